@@ -397,6 +397,8 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
         std::int64_t first = 0, visible = 0;
         frontend_list_window(list_, {cl::kCount, cl::kSelected, cl::kFirstVisible, cl::kVisible, cl::kScrolling},
                              kUnscrolledRows, first, visible);
+        // The window's end in 32 bits, as the game adds it.
+        const std::int64_t end = static_cast<std::int32_t>(static_cast<u32>(first) + static_cast<u32>(visible));
         float x = list_.f32(cl::kX), y = list_.f32(cl::kY);
         const float spacing = list_.f32(cl::kSpacing);
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing)) return false;
@@ -434,7 +436,7 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
             const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
             const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
             if (!frontend_ui_reset(*ui_, sprite) || !frontend_ui_reset(*ui_, marker)) return false;
-            if (index < first || index >= first + visible || row.i32(ci::kShown) == 0 || hidden) continue;
+            if (index < first || index >= end || row.i32(ci::kShown) == 0 || hidden) continue;
             const std::int32_t sprite_entry = row.i32(ci::kEntry);
             const bool chosen = index == selected;
             FrontendSpriteEntry look;
@@ -465,7 +467,7 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
             }
             if (!frontend_list_advance(vertical, spacing, x, y)) return false;
         }
-        if (arrows && index > first + visible && !hidden)
+        if (arrows && index > end && !hidden)
             images->push_back(frontend_arrow_image(trunc_i32(arrow_x), trunc_i32((y + kHalfHeight) - lift), 2,
                                                    arrow_depth, arrow_colour));
         return true;

@@ -46,17 +46,14 @@ void copy_padded(Bytes label, std::string_view text, std::size_t count) {
     std::memset(area.data + n, 0, count - n);
 }
 
-// Width and length of the whole text, and the copy of the text itself.
-void store_text(Bytes label, const FrontendFont& font, std::string_view text, bool terminated) {
+// Width and length of the whole text, and the copy of the text itself: at
+// most 99 characters, the buffer's last byte always the end.
+void store_text(Bytes label, const FrontendFont& font, std::string_view text) {
     text = until_zero(text);
     label.puti(st::kTextWidth, measure(font, text));
     label.put32(st::kLength, static_cast<std::uint32_t>(text.size()));
-    if (terminated) {
-        copy_padded(label, text, st::kTextBytes - 1);
-        label.data[st::kText + st::kTextBytes - 1] = 0;
-    } else {
-        copy_padded(label, text, st::kTextBytes);
-    }
+    copy_padded(label, text, st::kTextBytes - 1);
+    label.data[st::kText + st::kTextBytes - 1] = 0;
 }
 
 // One copy of the text from the pen at (x, y), its glyphs cut to the
@@ -98,7 +95,7 @@ bool frontend_scroll_text_init_4edaf0(Bytes label, const FrontendFont* font, std
     for (const std::uint32_t o : {st::kOffset, st::kTextWidth, st::kLength, st::kSpare, st::kRestart})
         label.put32(o, 0);
     label.puti(st::kWindow, width);
-    store_text(label, *font, text, true);
+    store_text(label, *font, text);
     label.put32(st::kColour, colour);
     return true;
 }
@@ -106,7 +103,7 @@ bool frontend_scroll_text_init_4edaf0(Bytes label, const FrontendFont* font, std
 bool frontend_scroll_text_set_4edcf0(Bytes label, const FrontendFont* font, std::string_view text) {
     using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
-    store_text(label, *font, text, true);
+    store_text(label, *font, text);
     label.put32(st::kRestart, 0);
     label.put32(st::kOffset, 0);
     return true;
@@ -115,7 +112,7 @@ bool frontend_scroll_text_set_4edcf0(Bytes label, const FrontendFont* font, std:
 bool label_text_4edd50(Bytes label, const FrontendFont* font, std::string_view text) {
     using namespace VLR_UNITY_ID;
     if (!whole(label) || font == nullptr) return false;
-    store_text(label, *font, text, false);
+    store_text(label, *font, text);
     return true;
 }
 

@@ -48,10 +48,9 @@ bool frontend_scroll_text_init_4edaf0(driving::Bytes label, const FrontendFont* 
 // for a short view or no font.
 bool frontend_scroll_text_set_4edcf0(driving::Bytes label, const FrontendFont* font, std::string_view text);
 
-// x86 0x4EDD50: a new text whose scroll goes on where it was. As the game
-// does, up to 100 characters fill the whole buffer, zero-padded, with no
-// terminator of their own when the text has 100 or more: every reader of
-// the text stops at the buffer's end. False, nothing written, for a short
+// x86 0x4EDD50: a new text stored as 0x4EDCF0 stores it (at most 99
+// characters and a terminator, the length word counting the whole text),
+// its scroll going on where it was. False, nothing written, for a short
 // view or no font.
 bool label_text_4edd50(driving::Bytes label, const FrontendFont* font, std::string_view text);
 

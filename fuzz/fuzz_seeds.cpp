@@ -1959,6 +1959,98 @@ void lan_seeds(const std::string& folder) {
               false);
     write(folder, "twins_lan_screens_fuzz", "motion_of_two_nans",
           {24, 0, 1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2}, false);
+    // The kept-scroll label setter (0x4EDD50) recorded in the guest room's
+    // leave, its text moved onto scratch bytes that run past 100 without
+    // an end: both keep 99 characters and end the text at the buffer's
+    // last byte.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_screens");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string() != "4EDD50_2") continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))};
+            const std::vector<std::uint8_t> ops = hex_bytes("7e7e7d8181817e1b001b7e7e7ef600");
+            v.insert(v.end(), ops.begin(), ops.end());
+            write(folder, "twins_lan_screens_fuzz", "label_text_past_100_without_an_end", v, false);
+            // The same call with its text moved onto the label itself: the
+            // ruling of a text over its label names it.
+            std::vector<std::uint8_t> over = {v[0], v[1]};
+            const std::vector<std::uint8_t> over_ops = hex_bytes("7e7e7d81fa807e7e7d8181817e1b001b7e837e81817e1b001b7e837ef600");
+            over.insert(over.end(), over_ops.begin(), over_ops.end());
+            write(folder, "twins_lan_screens_fuzz", "label_text_over_its_label", over, false);
+        }
+    }
+    // The message box drawn (the table's case 94) with an answer row's
+    // indent moved to 0x5E00 and, with the lines and rows perturbed
+    // besides, to 0xFF00: the answer menu's labels land off the screen,
+    // drawn by the module's menu on both sides and compared as the clip
+    // span shows them.
+    write(folder, "twins_lan_screens_fuzz", "answer_indented_off_the_screen_right",
+          hex_bytes("5e005e005e005e055e5e005e055e00"), false);
+    write(folder, "twins_lan_screens_fuzz", "answer_indented_off_the_screen_left",
+          hex_bytes("5e00"
+              "7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c"
+              "7c7c7c000000000000006e7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c"
+              "7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c7c00000000000000"
+              "6e7c7c7c7c7c7c7c7c7cffffffffffffffffffffffffffffffffffffffff6dffffffffffffffffffffffffffffffffff"
+              "7c7c7c7c7c7c7c7c7c01"),
+          false);
+    // The host list drawn (the table's case 148) with its window's first
+    // row at the top of its word and arrows on: the window's end, added
+    // in 32 bits, wraps past the sign bit in both bodies.
+    write(folder, "twins_lan_screens_fuzz", "window_end_past_the_sign_bit_under_arrows",
+          hex_bytes("9400"
+              "393900000000543439370000000154343938000000005434320054340000000000000000000000000000000000000000"
+              "0000000000000000000000000000000000000000000000000000003402ffffffffffffffffffffffffffffffffffffff"
+              "ffffff313200000000541d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d"
+              "1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d1d"
+              "1d1d1d1d1d1d1d1d1d1d1d1d323136ae00"),
+          false);
+    // The message box set up for a long notice (the table's case 62) with
+    // its panel's class word moved to a table whose reset slot names
+    // another routine: the ruling of a moved panel slot names it.
+    write(folder, "twins_lan_screens_fuzz", "box_set_up_over_a_moved_panel_slot",
+          hex_bytes("3e00"
+              "000000ff1700000000000eff21ffffffffffffffff000000000000000000004300050010000079c20000a06200000000"
+              "0000000000000000000000d4ab18003131313131314e293676656c6f0000007200000000603800000000706c61000000"
+              "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+              "00000000000000000000000000000000000000000000000074666f9172806d01"),
+          false);
+    // A panel kept on its deletion (the table's case 53) moved to the
+    // module's globals, where its record runs past the map: the ruling of a
+    // panel not mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "panel_deleted_past_the_map",
+          hex_bytes("3500"
+              "807e7e837ef6007e1b27c1007e4a7e7f837d7e1b011b8280807e7e837ef6007e1b27c1007e4a7e7f837d7e1b011b8283"
+              "7ef600"),
+          false);
+    // The scrolling draw (the table's case 30) over a widget moved to the
+    // module's globals, where its record runs past the map: the ruling of a
+    // widget not mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "text_scrolled_past_the_map",
+          hex_bytes("1e00"
+              "d801958001b9b9b9b9b93131313131313131313131313131313131313131313131313131313131313131313131313131"
+              "31313131313131313131313131313131313131313131313131313131313131313131313131313131313131b97e4a7e7f"
+              "837d7e1b011b82837ef6b9268008000000d60701"),
+          false);
+    // The host list drawn with its arrows (the table's case 141) moved to the
+    // module's globals, where its record runs past the map: the ruling of a
+    // record not mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "list_drawn_past_the_map",
+          hex_bytes("8d00"
+              "00807e7e837ef6007e1b27c1007e4a7e7f837d7e1b011b8280807e7e837e3500807e7e837ef6007e1b27c1007e4a7e7f"
+              "837d7e1b011b8280807e7e837ef6007e1b2bc1007e4a7e7f837d7e1b011b82837ef6007e1b2bc1007e4a7e7f837d7e1b"
+              "011b82837ef600"),
+          false);
+    // The error screen deleted (the table's case 137) moved to the module's
+    // globals, where its panel runs past the map: the ruling of a record
+    // not mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "error_screen_deleted_past_the_map",
+          hex_bytes("8900"
+              "00877e7e837ef6007e1b27c1007e4a7e7f837d7e1b011b822bc1007e4a7e7f837d7e1b011b82c37ef6007e1b2bc1007e"
+              "4a7e7f0000000040000000000000000000000000000000000000003131313131313131313131313131726f72837ef6b9"
+              "d5d51e00d801958001b9b9b9b9b9313131313131313131313131313131313131726f72837ef6b9263131313131317283"
+              "7ef6b9268008000000d6070100000000000303030303030303030303837d7e1b011b82837ef600"),
+          false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

@@ -141,21 +141,19 @@ u32 pop_440d70(N& n) {
 
 namespace {
 
-driving::CourseProbe vector_at(N& n, u32 address) {
-    return {n.memory.f32(address), n.memory.f32(address + 4), n.memory.f32(address + 8)};
-}
-void put_vector(N& n, u32 address, const driving::CourseProbe& v) {
-    n.memory.putf(address, v.x);
-    n.memory.putf(address + 4, v.y);
-    n.memory.putf(address + 8, v.z);
-}
-
+// Component by component, each read and written before the next, as the
+// game's routines go: vectors that overlap read what the earlier
+// components wrote.
 void vadd_40ef10(N& n, u32 destination, u32 source) {
-    put_vector(n, destination, driving::add_vec_x87(vector_at(n, destination), vector_at(n, source)));
+    using driving::X87;
+    for (const u32 o : {0u, 4u, 8u})
+        n.memory.putf(destination + o, (X87(n.memory.f32(destination + o)) + X87(n.memory.f32(source + o))).stored());
 }
 
 void vscale_40f050(N& n, u32 destination, u32 source, u32 factor) {
-    put_vector(n, destination, driving::scale_vec_x87(vector_at(n, source), as_float(factor)));
+    using driving::X87;
+    const X87 s(as_float(factor));
+    for (const u32 o : {0u, 4u, 8u}) n.memory.putf(destination + o, (s * X87(n.memory.f32(source + o))).stored());
 }
 
 // The motion record through the frontend's one body, with the game's 1.0

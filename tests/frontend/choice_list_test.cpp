@@ -482,6 +482,12 @@ TEST(ChoiceList, ScrollArrows) {
          0xFFFFFFFF, 4},
         {"a negative count", 8, 3, 0, false, kTableAddress, 0.0f, {{2, {119, 230}}}, 0xFFFFFFFF,
          static_cast<std::int32_t>(0xF0000008u)},
+        // A window whose end, added in 32 bits as the game adds it, wraps
+        // past the sign bit: no row is in it, and every row lies past its
+        // end, so both arrows show (the selection past the count keeps the
+        // window where it is).
+        {"a window's end past the sign bit", 8, 8, 0x7FFFFFFF, false, kTableAddress, 0.0f,
+         {{0, {119, 177}}, {2, {119, 182}}}, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         Rig r;

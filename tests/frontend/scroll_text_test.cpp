@@ -50,17 +50,16 @@ struct TextCase {
     Setter setter;
     std::size_t length;      // characters of the text given
     std::size_t kept;        // characters the buffer holds
-    bool last_byte_is_text;  // +135 holds the 100th character
 };
 
 TEST(ScrollText, TextSettersKeepTheBufferAndTheColourWord) {
     const FrontendFontPack fonts = font_pack();
     const TextCase cases[] = {
-        {"init 99", Setter::init, 99, 99, false},     {"init 100", Setter::init, 100, 99, false},
-        {"set 99", Setter::restart, 99, 99, false},   {"set 100", Setter::restart, 100, 99, false},
-        {"set 150", Setter::restart, 150, 99, false}, {"keep 99", Setter::keep, 99, 99, false},
-        {"keep 100", Setter::keep, 100, 100, true},   {"keep 120", Setter::keep, 120, 100, true},
-        {"keep 3", Setter::keep, 3, 3, false},
+        {"init 99", Setter::init, 99, 99},     {"init 100", Setter::init, 100, 99},
+        {"set 99", Setter::restart, 99, 99},   {"set 100", Setter::restart, 100, 99},
+        {"set 150", Setter::restart, 150, 99}, {"keep 99", Setter::keep, 99, 99},
+        {"keep 100", Setter::keep, 100, 99},   {"keep 120", Setter::keep, 120, 99},
+        {"keep 3", Setter::keep, 3, 3},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +87,9 @@ TEST(ScrollText, TextSettersKeepTheBufferAndTheColourWord) {
         EXPECT_EQ(word_at(label, st::kLength), c.length);
         EXPECT_EQ(word_at(label, st::kTextWidth), 10 * c.length);
         EXPECT_EQ(std::memcmp(label.data() + st::kText, text.data(), c.kept), 0);
+        // Every setter leaves the last of the 100 bytes 0: the text ends
+        // inside the buffer.
         for (std::size_t i = c.kept; i < st::kTextBytes; ++i) EXPECT_EQ(label[st::kText + i], 0) << "text byte " << i;
-        EXPECT_EQ(label[st::kText + 99] != 0, c.last_byte_is_text);
         EXPECT_EQ(word_at(label, st::kColour), 0x41414141u);
         EXPECT_EQ(frontend_scroll_text_value(view(label)), text.substr(0, c.kept));
 
@@ -106,12 +106,19 @@ TEST(ScrollText, TextSettersKeepTheBufferAndTheColourWord) {
             EXPECT_EQ(word_at(label, st::kWindow), 640u);
         }
 
-        // The reader stops at the buffer's end: a full buffer draws its 100
-        // characters and nothing of the colour word after it.
         put(label, st::kWindow, 5000);
         std::vector<FrontendGlyph> glyphs;
         ASSERT_TRUE(frontend_scroll_text_draw_4edb90(view(label), &fonts.fonts[9], glyphs));
         EXPECT_EQ(glyphs.size(), c.kept);
+
+        // The reader stops at the buffer's end all the same: a buffer whose
+        // 100 bytes are all text (guest bytes a setter never left) draws
+        // its 100 characters and nothing of the colour word after it.
+        std::memset(label.data() + st::kText, 'z', st::kTextBytes);
+        glyphs.clear();
+        ASSERT_TRUE(frontend_scroll_text_draw_4edb90(view(label), &fonts.fonts[9], glyphs));
+        EXPECT_EQ(glyphs.size(), st::kTextBytes);
+        EXPECT_EQ(frontend_scroll_text_value(view(label)), std::string(st::kTextBytes, 'z'));
     }
 }
 

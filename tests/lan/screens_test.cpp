@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bridge/guest_string.h"
@@ -436,6 +438,113 @@ TEST(LanScreenBase, TheArrowsRulingNamesAMarkerEntryOutsideTheCopy) {
         const unsigned what = ts::lan_screens_twin_ruled({0x48DDA0, list, nullptr, 0, &r.m});
         EXPECT_EQ((what & ts::kScreensRuledDraws) != 0, row.ruled);
     }
+}
+
+// The label text setter's ruling names a text whose bytes, up to its end,
+// reach a field the setter writes (the width +16, the length +24, the text
+// +36 to +135), and not one that ends before them, lies on the fields it
+// leaves (+28, the colour +136) or lies elsewhere.
+TEST(LanScreenBase, TheTextOverItsLabelRulingNamesATextOnTheWrittenFields) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 block = r.s.heap->alloc(400), label = block + 100, elsewhere = r.s.heap->alloc(8);
+    ASSERT_NE(block, 0u);
+    ASSERT_NE(elsewhere, 0u);
+    struct Row {
+        std::int32_t at;  // the text's first byte, from the label
+        u32 length;       // its characters, then its end
+        bool ruled;
+    };
+    for (const Row& row : {Row{-8, 7, false}, Row{-8, 30, true}, Row{0, 15, false}, Row{0, 16, true},
+                           Row{20, 4, true}, Row{28, 3, false}, Row{100, 0, true}, Row{136, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << row.at << " " << row.length);
+        std::memset(r.m.at(block, 400, true), 0, 400);
+        const u32 text = label + static_cast<u32>(row.at);
+        for (u32 i = 0; i < row.length; ++i) r.m.put8(text + i, 'a');
+        const u32 args[] = {text};
+        const unsigned what = ts::lan_screens_twin_ruled({0x4EDD50, label, args, 1, &r.m});
+        EXPECT_EQ((what & ts::kScreensRuledBytes) != 0, row.ruled);
+    }
+    r.m.put8(elsewhere, 'R');
+    r.m.put8(elsewhere + 1, 0);
+    const u32 args[] = {elsewhere};
+    EXPECT_EQ(ts::lan_screens_twin_ruled({0x4EDD50, label, args, 1, &r.m}) & ts::kScreensRuledBytes, 0u);
+}
+
+// The message box's ruling names a panel whose class table's slot, the one
+// the routine calls, names another routine than the panel's own table
+// does there: each routine by its own slots (the set-up +4, the draw +8
+// and +12, the suspension +16), and not the panel's table, a copy of it,
+// or a table whose slot lies outside the map.
+TEST(LanScreenBase, ThePanelSlotRulingNamesTheSlotTheRoutineCalls) {
+    namespace ts = velora::test_support;
+    constexpr u32 kPanelTable = 0x5C1838;
+    TransportRig r;
+    const u32 box = r.s.heap->alloc(4900), table = r.s.heap->alloc(32);
+    ASSERT_NE(box, 0u);
+    ASSERT_NE(table, 0u);
+    ASSERT_NE(r.m.find(kPanelTable, 20), nullptr);
+    const unsigned kAll = ts::kScreensRuledAnswer | ts::kScreensRuledBytes | ts::kScreensRuledDraws |
+                          ts::kScreensRuledCalls | ts::kScreensRuledRefusal;
+    struct Row {
+        u32 panel;       // the class word at +112
+        int moved_slot;  // the copy's slot changed, -1 none
+        bool setup, draw, suspend;
+    };
+    for (const Row& row : {Row{kPanelTable, -1, false, false, false}, Row{table, -1, false, false, false},
+                           Row{table, 4, true, false, false}, Row{table, 8, false, true, false},
+                           Row{table, 12, false, true, false}, Row{table, 16, false, false, true},
+                           Row{0xFFFFFFF8u, -1, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.panel << " " << row.moved_slot);
+        std::memset(r.m.at(box, 4900, true), 0, 4900);
+        for (u32 o = 0; o < 20; o += 4) r.m.put32(table + o, r.m.u32(kPanelTable + o));
+        if (row.moved_slot >= 0) r.m.put32(table + static_cast<u32>(row.moved_slot), 0x47F110);
+        r.m.put32(box + 112, row.panel);
+        for (const auto& [routine, ruled] : {std::pair<u32, bool>{0x4927B0, row.setup}, {0x492FB0, row.draw},
+                                             {0x492B50, row.suspend}}) {
+            const unsigned what = ts::lan_screens_twin_ruled({routine, box, nullptr, 0, &r.m});
+            EXPECT_EQ((what & kAll) == kAll, ruled) << std::hex << routine;
+        }
+    }
+}
+
+// The whole-record ruling names an object whose record runs past the map,
+// by the record its routine takes (a panel's 4,784 bytes, a choice list's
+// 1,144, a text widget's 1,164, a label's 140, the error screen's 4,840),
+// and only where the native row refused; a record mapped whole is
+// compared.
+TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 block = r.s.heap->alloc(4840);
+    ASSERT_NE(block, 0u);
+    const PcRaceMemory::Region* region = r.m.find(block, 4840);
+    ASSERT_NE(region, nullptr);
+    const u32 end = region->base + static_cast<u32>(region->length);
+    for (const auto& [routine, size] : {std::pair<u32, u32>{0x48C520, 4784}, {0x48CED0, 4784}, {0x48DDA0, 1144},
+                                        {0x48E6D0, 1164}, {0x4EDB90, 140}, {0x4DD1C0, 4840}}) {
+        for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - size, false}, {end - size + 1, true},
+                                        {end - 4, true}}) {
+            SCOPED_TRACE(testing::Message() << std::hex << routine << " " << at);
+            const u32 zeroed = end - at < 4840 ? end - at : 4840;
+            std::memset(r.m.at(at, zeroed, true), 0, zeroed);
+            // A text widget in font 9 at scale 1, so that the measure's
+            // ruling holds on none.
+            if (routine == 0x48E6D0 && end - at > 0x47C) {
+                r.m.put32(at + 0x450, 9);
+                r.m.putf(at + 0x478, 1.0f);
+            }
+            const u32 args[] = {0, 0, 0, 200, 400, 1};
+            unsigned if_refused = 0;
+            const unsigned what = ts::lan_screens_twin_ruled({routine, at, args, 6, &r.m}, &if_refused);
+            EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
+            EXPECT_EQ((if_refused & ts::kScreensRuledRefusal) != 0, ruled);
+        }
+    }
+    // A routine that takes no record of its own is not ruled.
+    unsigned if_refused = 0;
+    ts::lan_screens_twin_ruled({0x4C6390, end - 4, nullptr, 0, &r.m}, &if_refused);
+    EXPECT_EQ(if_refused & ts::kScreensRuledRefusal, 0u);
 }
 
 TEST(LanScreenBase, PreviewFrameByKind) {

@@ -265,7 +265,10 @@ TEST(LanWidgets, MessageMeasure) {
 // A label 300 pixels wide in a 200-pixel window scrolls one pixel a draw
 // and shows a second copy 32 pixels after the first, as the frontend's
 // label does on the same bytes; a new text through 0x4EDCF0 restarts the
-// marquee, through 0x4EDD50 it goes on; 150 characters keep 99.
+// marquee, through 0x4EDD50 it goes on; 150 characters keep 99, through
+// either setter: the last of the 100 text bytes is always the end, so a
+// text of 100 characters or more still ends inside the label, its length
+// word counting it whole.
 TEST(LanWidgets, LabelMarquee) {
     Rig rig;
     namespace st = vp::scroll_text;
@@ -290,6 +293,15 @@ TEST(LanWidgets, LabelMarquee) {
     EXPECT_EQ(rig.m().i32(label + st::kOffset), 0);
     rig.call(0x4EDCF0, label, {rig.text(std::string(150, 'p'))});
     EXPECT_EQ(rig.string_at(label + st::kText, 100), std::string(99, 'p'));
+    rig.call(0x4EDB90, label);
+    const std::int32_t offset = rig.m().i32(label + st::kOffset);
+    for (const u32 length : {99u, 100u, 150u}) {
+        rig.call(0x4EDD50, label, {rig.text(std::string(length, 'q'))});
+        EXPECT_EQ(rig.string_at(label + st::kText, 100), std::string(99, 'q')) << length;
+        EXPECT_EQ(rig.m().u8(label + st::kText + 99), 0) << length;
+        EXPECT_EQ(rig.m().u32(label + st::kLength), length);
+        EXPECT_EQ(rig.m().i32(label + st::kOffset), offset) << length;
+    }
 }
 
 TEST(LanWidgets, BarColours) {
@@ -390,6 +402,24 @@ TEST(LanWidgets, VectorsAndMotion) {
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.f32(a + 4 * i), va[i] + vb[i]);
     rig.call(0x40F050, 0, {a, b, bits(2.0f)});
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.f32(a + 4 * i), vb[i] * 2.0f);
+    // Component by component, as the game reads and writes them: over
+    // vectors that overlap, a component reads the ones already written. a
+    // one word after b: a.x += b.x, then a.y += b.y, which is a.x as just
+    // written, then a.z += a.y as just written; the scale into one word
+    // after its source carries each product on.
+    const u32 run = rig.alloc(20);
+    const auto lay = [&] {
+        const float words[5] = {1.0f, 2.0f, 4.0f, 8.0f, 16.0f};
+        for (u32 i = 0; i < 5; ++i) m.putf(run + 4 * i, words[i]);
+    };
+    lay();
+    rig.call(0x40EF10, 0, {run + 4, run});
+    const float added[5] = {1.0f, 3.0f, 7.0f, 15.0f, 16.0f};
+    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(m.f32(run + 4 * i), added[i]) << i;
+    lay();
+    rig.call(0x40F050, 0, {run + 4, run, bits(3.0f)});
+    const float scaled[5] = {1.0f, 3.0f, 9.0f, 27.0f, 16.0f};
+    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(m.f32(run + 4 * i), scaled[i]) << i;
     m.putf(record, 10.0f);
     m.putf(record + 4, 20.0f);
     rig.call(0x445E60, record, {bits(50.0f), bits(0.0f), bits(4.0f)});

@@ -495,6 +495,53 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         c.back().bulk = true;
     }
     lan_screens_twin_screen_cases(rig, c);
+    // ---- Laid after the screens' cases, so that the cases before keep
+    // their numbers (the seeds name some by number).
+    // A text of 100 characters or more through the kept-scroll setter:
+    // both keep 99 and end the text at the buffer's last byte.
+    {
+        const u32 long_name = twin(0x1A00);
+        add("label text of 120 characters", 0x4EDD50, label, {long_name},
+            {lb, TwinBytes::text(long_name, std::string(120, 'L'))}, 0);
+    }
+    // The question's first answer indented off the screen: 24,064 pixels
+    // (its label far right) and 65,280 (past the pen's 16 bits, its label
+    // lands left of the screen). The answer menu's draw is the module's on
+    // both sides; its glyphs are compared as the clip span shows them.
+    for (const u32 indent : {0x5E00u, 0xFF00u}) {
+        std::vector<TwinBytes> question = box_bytes(box, 3);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        for (u32 k = 0; k < 4; ++k) question[3].bytes[vp::list_item::kIndent + k] = static_cast<std::uint8_t>(indent >> (8 * k));
+        add("message box drawn over an answer indented off the screen", 0x492FB0, box, {}, question, 0);
+    }
+    // The host list (arrows on, three rows shown, scrolling) with its
+    // window at the top of its word and the selection past the count, so
+    // that the window stays: its end, added in 32 bits, wraps past the sign
+    // bit, and the down arrow shows.
+    {
+        std::vector<TwinBytes> topped = list_bytes;
+        topped.push_back(TwinBytes::raw(list + vp::choice_list::kSelected, {5, 0, 0, 0}));
+        topped.push_back(TwinBytes::raw(list + vp::choice_list::kArrows, {1}));
+        topped.push_back(TwinBytes::raw(list + vp::choice_list::kScrolling, {1}));
+        // As bytes: a word laid by value would be read as a scratch address.
+        topped.push_back(TwinBytes::raw(list + vp::choice_list::kFirstVisible, {0xFF, 0xFF, 0xFF, 0x7F, 3, 0, 0, 0}));
+        add("host list drawn with its window's end past the sign bit", 0x48DDA0, list, {}, topped, 0);
+    }
+    // The scrolling draw with a line height past the sign bit (0x8000003F)
+    // and with a bottom far below zero: the last row a line fits from, the
+    // bottom less the height, is the game's 32-bit difference.
+    for (const auto& [height, bottom] : {std::pair<u32, u32>{0x8000003Fu, 400}, {0x20645869u, 0xA0000070u}}) {
+        std::vector<std::uint8_t> h(4);
+        for (u32 k = 0; k < 4; ++k) h[k] = static_cast<std::uint8_t>(height >> (8 * k));
+        add("text scrolled past the word's ends", 0x48E6D0, widget, {said, 0, 0, 200, bottom, 1},
+            {w, text, TwinBytes::raw(widget + vp::text_widget::kLineHeight, h)}, kAll);
+    }
+    // The vector add and scale over vectors one word apart: each component
+    // is read and written before the next, so a later one reads what an
+    // earlier one wrote.
+    add("vectors added over each other", 0x40EF10, 0, {rec + 4, rec}, {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
+    add("vector scaled over its source", 0x40F050, 0, {rec + 4, rec, bits(3.0f)},
+        {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
     return c;
 }
 

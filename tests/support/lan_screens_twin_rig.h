@@ -351,7 +351,14 @@ public:
                                (translated.refused ? native.ruled_if_translation_refused : 0u);
         std::string out = differences(native, translated, twin_mask(c), ruled);
         if (both_answered(native, translated)) {
-            if ((ruled & kScreensRuledClippedGlyphs) != 0) clip_glyphs(native.glyphs);
+            // Both lists: the translation's own text draws come cut
+            // already (cutting them again keeps them), but the draws it
+            // hands to the module's rows (a box's answer menu) come as the
+            // native side's do.
+            if ((ruled & kScreensRuledClippedGlyphs) != 0) {
+                clip_glyphs(native.glyphs);
+                clip_glyphs(translated.glyphs);
+            }
             if ((ruled & kScreensRuledImages) != 0) translated.images = native.images;
             if ((ruled & kScreensRuledDraws) == 0) out += draw_differences(native, translated);
         }

@@ -177,6 +177,76 @@ inline bool room_of_another_kind(const ScreensRulingInput& in) {
 // A scrolling draw handed no text (its first word 0).
 inline bool no_text(const ScreensRulingInput& in) { return in.count >= 1 && in.args[0] == 0; }
 
+// A label text setter handed a text whose bytes, up to its end, lie over
+// the label's fields the setter writes (the width +16, the length +24, the
+// text +36 to +135). The game's routine writes those fields as it goes, so
+// its count and its copy read its own writes; the native row takes the
+// text as it stood. Every caller hands a text of another record (a
+// player's name, a looked-up text).
+inline bool text_over_its_label(const ScreensRulingInput& in) {
+    if (in.memory == nullptr || in.count < 1) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    const std::uint64_t text = in.args[0], label = in.self;
+    // The text's last byte read: its end, or the last mapped byte before
+    // one (the translation stops at 65,536 characters).
+    std::uint64_t last = text;
+    while (last < text + 0x10000 && last <= 0xFFFFFFFFu && m.find(static_cast<std::uint32_t>(last), 1) != nullptr &&
+           m.u8(static_cast<std::uint32_t>(last)) != 0)
+        ++last;
+    const auto over = [&](std::uint64_t from, std::uint64_t to) { return text < label + to && last >= label + from; };
+    return over(16, 20) || over(24, 28) || over(36, 136);
+}
+
+// A message box whose panel (+112) holds a class table whose slot at
+// `slot` names another routine than the panel's own table (0x5C1838)
+// does there: only the panel's constructor stores that word.
+inline bool box_panel_slot_moved(const ScreensRulingInput& in, std::uint32_t slot) {
+    constexpr std::uint32_t kPanelTable = 0x5C1838;
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self + 112, 4) == nullptr) return false;
+    const std::uint32_t table = m.u32(in.self + 112);
+    if (table == kPanelTable) return false;
+    // A slot outside the map refuses both alike.
+    if (std::uint64_t{table} + slot + 4 > 0x100000000ull || m.find(table + slot, 4) == nullptr) return false;
+    return m.find(kPanelTable + slot, 4) == nullptr || m.u32(table + slot) != m.u32(kPanelTable + slot);
+}
+// The box's set-up calls the panel's reset (+4), its draw the panel's
+// motion step (+8) and display (+12), its suspension the panel's (+16).
+inline bool box_panel_reset_moved(const ScreensRulingInput& in) { return box_panel_slot_moved(in, 4); }
+inline bool box_panel_draw_moved(const ScreensRulingInput& in) {
+    return box_panel_slot_moved(in, 8) || box_panel_slot_moved(in, 12);
+}
+inline bool box_panel_suspend_moved(const ScreensRulingInput& in) { return box_panel_slot_moved(in, 16); }
+
+// The records the native rows take whole (a panel, a choice list and its
+// rows, a menu and its rows, a text widget, a label, a bar, the error
+// screen with its panel at +0x38), by the routines that take them as
+// their object, and their sizes.
+struct ScreensWholeRecord {
+    std::uint32_t routine, size;
+};
+inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
+    {0x48C490, 4784}, {0x48C5B0, 4784}, {0x48D0C0, 4784}, {0x48CEF0, 4784}, {0x48CC00, 4784}, {0x48D420, 4784},
+    {0x48C5F0, 4784}, {0x48C520, 4784}, {0x48CED0, 4784}, {0x48CE20, 4784}, {0x48CBC0, 4784}, {0x48E310, 1144},
+    {0x48DA80, 1144}, {0x48DDA0, 1144}, {0x48DAD0, 1504}, {0x48DA20, 1504}, {0x4ED950, 60},   {0x4ED080, 60},
+    {0x4ED3E0, 60},   {0x4ED100, 376},  {0x4ED020, 376},  {0x48E590, 1164}, {0x48E640, 1164}, {0x48F2D0, 1164},
+    {0x48E6D0, 1164}, {0x48EA50, 1164}, {0x48EB60, 1164}, {0x48EF90, 1164}, {0x48F040, 1164}, {0x48F0B0, 1164},
+    {0x48F3C0, 1164}, {0x4EDC80, 140},  {0x4EDAF0, 140},  {0x4EDCF0, 140},  {0x4EDD50, 140},  {0x4EDB90, 140},
+    {0x51F580, 52},   {0x51F5B0, 52},   {0x4DCC00, 4840}, {0x4DCC60, 4840}, {0x4DCCC0, 4840}, {0x4DCD60, 4840},
+    {0x4DD190, 4840}, {0x4DD1B0, 4840}, {0x4DD1C0, 4840},
+};
+// The routine's object not mapped whole: the native row refuses a record
+// that runs past the map before it reads a field, the translation reads
+// and writes the fields it reaches, wherever the record ends. Every caller
+// hands a record of its own object or block.
+inline bool record_not_whole(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    for (const ScreensWholeRecord& r : kScreensWholeRecords)
+        if (r.routine == in.routine) return in.memory->find(in.self, r.size) == nullptr;
+    return false;
+}
+
 // The host list with its question up (state 3 at +8696), whose display
 // draws the question's menu.
 inline bool hosts_asking(const ScreensRulingInput& in) {
@@ -335,6 +405,14 @@ inline constexpr const char* kSettingNoText =
 inline constexpr const char* kRowTextClass =
     "a choice row whose text widget holds another class table: the native list draws the row's text itself, the "
     "translation calls the display through the table the row holds, as the game does";
+inline constexpr const char* kTextOverItsLabel =
+    "a label text over the label's own fields: the translation counts and copies it after its own writes to the "
+    "label, as the game does, the native row as the text stood";
+inline constexpr const char* kPanelSlotMoved =
+    "a message box's panel of another class: the routine its slot names takes words its caller never pushed, "
+    "which each side's stack holds otherwise";
+inline constexpr const char* kRecordNotWhole =
+    "a record not mapped whole: the native row refuses it, the translation reads and writes the fields it reaches";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -349,7 +427,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // game's text routine, which the translations call, cuts the glyphs to
     // the text layer's clip span (0 to 640 after a reset). What reaches the
     // screen is the same, and every native text draw of the frontend is of
-    // the first kind: the glyphs are compared as the span shows them.
+    // the first kind: the glyphs are compared as the span shows them, both
+    // lists, since a translation hands some draws to the module's rows (the
+    // message box's answer menu), which lay their glyphs out uncut.
     {0x48E6D0, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
     {0x48F040, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
     {0x48F0B0, kScreensRuledClippedGlyphs, lan_screens_twin_rulings_detail::always, kClipped},
@@ -511,6 +591,109 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // So does the label's text setter, which copies the text.
     {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    // A widget routine over an object whose record is not mapped whole.
+    // Held only where the native row refused.
+    {0x48C490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48C5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48D0C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CEF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CC00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48D420, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48C5F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48C520, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CED0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48CBC0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E310, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DA80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DAD0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48DA20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED950, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED080, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED3E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED100, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4ED020, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E590, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E640, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F2D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48EA50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48EB60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48EF90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F040, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F0B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48F3C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDC80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDAF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDCF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4EDB90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x51F580, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x51F5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCC00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCC60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCCC0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DCD60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DD190, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DD1B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x4DD1C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    // The label's text setter over a text that lies on the label itself.
+    {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel},
+    // The message box's routines that call the panel's slots through the
+    // class table the panel holds, over a table whose slot names another
+    // routine: every outcome may differ.
+    {0x4927B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_panel_reset_moved, kPanelSlotMoved},
+    {0x492FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_panel_draw_moved, kPanelSlotMoved},
+    {0x492B50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::box_panel_suspend_moved, kPanelSlotMoved},
     // The host list's fill for a count the search never stores (it counts
     // 0 to 25 hosts), and the slots that fill it: the open, the input and
     // the update's refill. The twin table rules the same rows.

@@ -192,11 +192,13 @@ struct ScrollBox {
     // (scrolled off) skipped.
     void emit() {
         const i32 h = height();
-        if (y >= y0 && y <= y1 - h) {
+        // The last row a line fits from, in 32 bits as the game takes it.
+        const i32 last = static_cast<i32>(static_cast<u32>(y1) - static_cast<u32>(h));
+        if (y >= y0 && y <= last) {
             k.external(kPen, static_cast<u32>(x0), static_cast<u32>(y));
             k.external(kDraw, kLineFormat, line);
             k.external(kSetFlags, flags());
-        } else if (y > y1 - h) {
+        } else if (y > last) {
             ++below;
         }
         y = static_cast<i32>(static_cast<u32>(y) + static_cast<u32>(h));

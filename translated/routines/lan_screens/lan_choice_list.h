@@ -95,6 +95,8 @@ void F_48dda0(Ctx<S>& k, u32 self) {
                        arrow_depth, colour);
     }
     const i32 first = word(self + 1136), visible = word(self + 1140), selected = word(self);
+    // The window's end in 32 bits, as the game adds it.
+    const i32 end = static_cast<i32>(static_cast<u32>(first) + static_cast<u32>(visible));
     const bool frames = k.r8(self + 24) != 0, vertical = k.r8(self + 25) != 0;
     const i32 indent = word(self + 1128);
     i32 i = 0;
@@ -103,7 +105,7 @@ void F_48dda0(Ctx<S>& k, u32 self) {
         k.external(kResourceReset);
         k.c.ecx = item + kFrame;
         k.external(kResourceReset);
-        if (i < first || i >= first + visible || k.r32(item + 4) == 0 || hidden) continue;
+        if (i < first || i >= end || k.r32(item + 4) == 0 || hidden) continue;
         const i32 style = word(item + 12);
         const u32 entry = table + 12 * static_cast<u32>(style);
         if (frames) {
@@ -132,7 +134,7 @@ void F_48dda0(Ctx<S>& k, u32 self) {
         else
             x += pitch;
     }
-    if (arrows && i > first + visible && !hidden)
+    if (arrows && i > end && !hidden)
         k.external(kListImage, kArrowSprite, whole(ax), whole((y + k.rf(kYOffset)) - lift), 2u, arrow_depth, colour);
 }
 

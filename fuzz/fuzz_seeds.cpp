@@ -3111,8 +3111,10 @@ int main(int argc, char** argv) {
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
             // The course position difference (pick 16) of the two cars'
             // probes {type, -, position, key}: by stage levels (same key,
-            // other keys, other types), plainly (spawned with a wrap
-            // length; the network race with a session).
+            // other keys, other types; stages one, two and four levels
+            // apart on other types, where only the levels' test answers),
+            // plainly (spawned with a wrap length; the network race with a
+            // session).
             if (pick == 16) {
                 struct Diff {
                     const char* name;
@@ -3123,6 +3125,10 @@ int main(int argc, char** argv) {
                                       Diff{"levels_other_keys", 0, 0, 0, 10, 1, 0, 3, 3},
                                       Diff{"levels_other_types", 0, 0, 0, 10, 1, 1, 3, 1},
                                       Diff{"levels_type_1_other_keys", 1, 0, 1, 10, 1, 0, 3, 2},
+                                      Diff{"levels_one_ahead_other_types", 0, 0, 0, 10, 1, 1, 3, 0},
+                                      Diff{"levels_two_ahead_other_types", 0, 0, 0, 10, 3, 1, 3, 0},
+                                      Diff{"levels_two_behind_other_types", 0, 0, 1, 10, 0, 0, 3, 3},
+                                      Diff{"levels_four_ahead_other_types", 0, 0, 2, 10, 14, 3, 3, 0},
                                       Diff{"plain_other_types", 1, 5, 0, 10, 1, 1, 3, 1},
                                       Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
                                       Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1}}) {

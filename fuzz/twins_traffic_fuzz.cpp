@@ -197,13 +197,10 @@ struct Rig {
         twins_traffic_lan_cars::put_length_floor(lan.memory);
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
-        // The stage level of a stage key and a lane's last position, which
-        // the course position difference asks for: answers that differ by
-        // their argument, so that a key or lane taken for another shows.
-        if (lan.answers.find(0x44C940) == lan.answers.end())
-            lan.answers[0x44C940] = [](const PcRaceCall& c) { return c.args[0] % 5; };
-        if (lan.answers.find(0x43D470) == lan.answers.end())
-            lan.answers[0x43D470] = [](const PcRaceCall& c) { return 0x1230 + 0x11 * (c.args[0] & 0xF); };
+        // The stage levels and the lanes' last positions the course position
+        // difference asks for are the course's (LaneCourse): stages of a
+        // forking course up to four levels apart, and ends that differ
+        // between the main road and the others.
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         compared = twins_traffic_lan_cars::compared_blocks(lan);
         marked.track(compared);
@@ -790,9 +787,10 @@ constexpr u32 kXMaxOfBox = 0, kZMaxOfBox = 8, kXMinOfBox = 12, kZMinOfBox = 20;
 
 // The course positions the difference 0x46F990 compares and the two words
 // that choose its plain mode: each car's probe from the first 16 bytes of
-// its record in the input (the course type and stage key taken modulo 4, so
-// that equal ones come up), the spawn word (bit 0 of word 4) and the wrap
-// length (byte 5, signed).
+// its record in the input (the course type taken modulo 4 and the stage key
+// modulo the course's stages, so that equal ones come up and the stages'
+// levels lie up to four apart either way), the spawn word (bit 0 of word 4)
+// and the wrap length (byte 5, signed).
 void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 b) {
     PcRaceMemory& m = r.lan.memory;
     for (const u32 car : {a, b}) {
@@ -802,7 +800,7 @@ void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 
         m.put32(car + kCarProbe, word(input, size, at) % 4);
         m.put32(car + kCarProbe + 4, word(input, size, at + 4));
         m.put32(car + kCarProbe + 8, word(input, size, at + 8));
-        m.put32(car + kCarProbe + 12, word(input, size, at + 12) % 4);
+        m.put32(car + kCarProbe + 12, word(input, size, at + 12) % LanCars::kCourseStages);
     }
     if (m.find(0x80FB14, 4) != nullptr) m.put32(0x80FB14, byte_at(input, size, 4) & 1u);
     if (m.find(0x804388, 2) != nullptr)

@@ -3140,6 +3140,75 @@ int main(int argc, char** argv) {
                     write(folder, "twins_traffic_fuzz", std::string("contact_course_diff_") + d.name, c, false);
                 }
             }
+            // Contact helpers at the states their cases' edges turn on. A
+            // car's record in the input: +12 position, +24 velocity, the box
+            // bounds at +144 (x max), +152 (z max), +156 (x min) and +160
+            // (z min); the picked group's contact records from +64, 40 bytes
+            // each (flag word, normal, inner and outer points).
+            {
+                const auto put_floats = [](std::vector<std::uint8_t>& c, std::size_t at, std::initializer_list<float> fs) {
+                    for (const float f : fs) std::memcpy(c.data() + at, &f, 4), at += 4;
+                };
+                const auto car_at = [](std::size_t car) { return std::size_t{8 + 8 + 224 * car}; };
+                const auto contact = [&](std::vector<std::uint8_t>& c, std::size_t car, std::size_t j, float depth,
+                                         float nx, float nz) {
+                    const std::uint32_t flag = 1;
+                    const std::size_t at = car_at(car) + 64 + 40 * j;
+                    std::memcpy(c.data() + at, &flag, 4);
+                    put_floats(c, at + 4, {nx, 0.0f, nz, depth * nx, 0.0f, depth * nz, 0.0f, 0.0f, 0.0f});
+                };
+                const auto clear_contacts = [&](std::vector<std::uint8_t>& c, std::size_t car) {
+                    std::memset(c.data() + car_at(car) + 64, 0, 160);
+                };
+                // The hit kind (pick 13) at a closing speed of exactly the
+                // hard threshold (8): A at 8 along the line to B.
+                if (pick == 13) {
+                    std::vector<std::uint8_t> c = v;
+                    put_floats(c, car_at(0) + 12, {0.0f, 0.0f, 0.0f, 8.0f, 0.0f, 0.0f});
+                    put_floats(c, car_at(1) + 12, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+                    write(folder, "twins_traffic_fuzz", "contact_hit_kind_at_the_hard_speed", c, false);
+                }
+                // The edge hit (pick 17) of a corner that stays inside car
+                // 0's box ([-1, 1] both ways) moving away from its x min, then
+                // its z min, edge: the edge behind it is the one found.
+                if (pick == 17) {
+                    for (const bool along_z : {false, true}) {
+                        std::vector<std::uint8_t> c = v;
+                        put_floats(c, car_at(0) + 144, {1.0f});
+                        put_floats(c, car_at(0) + 152, {1.0f, -1.0f});
+                        put_floats(c, car_at(0) + 160, {-1.0f});
+                        const float from = 0.25f, to = 0.5f;
+                        if (along_z)
+                            put_floats(c, car_at(1), {0.5f, 0.0f, from, 0.5f, 0.0f, to, 0.0f, 0.0f, 1.0f});
+                        else
+                            put_floats(c, car_at(1), {from, 0.0f, 0.5f, to, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f});
+                        write(folder, "twins_traffic_fuzz",
+                              std::string("contact_edge_hit_inside_off_the_") + (along_z ? "z" : "x") + "_min_edge", c,
+                              false);
+                    }
+                }
+                // The deepest contact (pick 2) of a group whose second contact
+                // is the deeper; the separation (pick 3) of two cars whose
+                // groups both hold one, the first car's the shallower, then
+                // the deeper, then as deep.
+                if (pick == 2) {
+                    std::vector<std::uint8_t> c = v;
+                    clear_contacts(c, 0);
+                    contact(c, 0, 0, 0.25f, 1.0f, 0.0f);
+                    contact(c, 0, 2, 0.5f, 0.0f, 1.0f);
+                    write(folder, "twins_traffic_fuzz", "contact_longest_the_later_deeper", c, false);
+                }
+                if (pick == 3) {
+                    for (const auto& [name, first] : {std::pair{"shallower", 0.25f}, {"deeper", 0.75f}, {"as_deep", 0.5f}}) {
+                        std::vector<std::uint8_t> c = v;
+                        clear_contacts(c, 0);
+                        clear_contacts(c, 1);
+                        contact(c, 0, 0, first, 1.0f, 0.0f);
+                        contact(c, 1, 1, 0.5f, 0.0f, 1.0f);
+                        write(folder, "twins_traffic_fuzz", std::string("contact_separate_first_") + name, c, false);
+                    }
+                }
+            }
             // The contact side (pick 0) from a record of face 1 exactly at
             // the half of its edge (+888 the face, +892 the position along).
             if (pick == 0) {

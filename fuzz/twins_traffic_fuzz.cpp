@@ -45,7 +45,9 @@
 // difference reads the two cars' road probes and mode words laid for it
 // (lay_course_positions), the edge hit one corner's path (lay_edge_path),
 // the gear speeds a parameter column the first car's work names
-// (lay_parameter_column); the car work's clear runs on the first car.
+// (lay_parameter_column), the deepest contact and the separation their box
+// groups' contact records (lay_group_records); the car work's clear runs on
+// the first car.
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -864,6 +866,30 @@ void lay_parameter_column(Rig& r, const u8* input, std::size_t size, u32 a, u32 
     m.put32(kParameterColumn + 76 * 56, byte_at(input, size, 3) % 8);
 }
 
+// The four contact records of a box group that the deepest contact 0x4F6AC0
+// walks (and the separation 0x4F8490 through it, for each car's group):
+// each record's contact flag (bit 0 of a word, so that a group with none,
+// one and several contacts comes up), its normal and its inner and outer
+// points, 40 bytes a record from byte 64 of the car's record in the input.
+// Without them only the first record's flag is laid and every depth is 0,
+// where the deepest and the push the separation takes from it are alike
+// whichever record or car is chosen.
+constexpr u32 kGroupRecords = 4, kContactFirst = 4, kContactBytes = 52, kContactFlag = 4, kContactNormal = 16;
+constexpr std::size_t kRecordsInInput = 64, kRecordInputBytes = 40;
+void lay_group_records(Rig& r, const u8* input, std::size_t size, u32 car, u32 group) {
+    PcRaceMemory& m = r.lan.memory;
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != car) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k + kRecordsInInput;
+    for (u32 j = 0; j < kGroupRecords; ++j) {
+        const u32 record = group + kContactFirst + kContactBytes * j;
+        const std::size_t from = at + kRecordInputBytes * j;
+        m.put32(record + kContactFlag, word(input, size, from) & 1u);
+        // The normal, the inner point and the outer point: nine words.
+        for (u32 o = 0; o < 36; o += 4) m.put32(record + kContactNormal + o, word(input, size, from + 4 + o));
+    }
+}
+
 // The ST0 driver (twins_st0_driver.h).
 using twins_st0::g_st0;
 using twins_st0::kSt0Driver;
@@ -911,6 +937,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         for (const u32 car : {a, b}) clear_corner_sides(r, car);
     const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
     if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
+    if (row.helper == Helper::longest || row.helper == Helper::separate) lay_group_records(r, input, input_size, a, ga);
+    if (row.helper == Helper::separate) lay_group_records(r, input, input_size, b, gb);
     const u32 box_a = a + kBox0;
     r.take(r.laid);
     const twins_traffic_marks::Shot& before = r.laid;

@@ -3144,7 +3144,8 @@ int main(int argc, char** argv) {
             // car's record in the input: +12 position, +24 velocity, the box
             // bounds at +144 (x max), +152 (z max), +156 (x min) and +160
             // (z min); the picked group's contact records from +64, 40 bytes
-            // each (flag word, normal, inner and outer points).
+            // each (flag word, normal, inner and outer points); the box's
+            // corner words from +184.
             {
                 const auto put_floats = [](std::vector<std::uint8_t>& c, std::size_t at, std::initializer_list<float> fs) {
                     for (const float f : fs) std::memcpy(c.data() + at, &f, 4), at += 4;
@@ -3160,6 +3161,16 @@ int main(int argc, char** argv) {
                 const auto clear_contacts = [&](std::vector<std::uint8_t>& c, std::size_t car) {
                     std::memset(c.data() + car_at(car) + 64, 0, 160);
                 };
+                // The contact side (pick 0) with one corner of car 0's box
+                // set, each in turn (bit 0 of the words from +184).
+                if (pick == 0)
+                    for (std::size_t corner = 0; corner < 4; ++corner) {
+                        std::vector<std::uint8_t> c = v;
+                        const std::uint32_t set = 1;
+                        std::memset(c.data() + car_at(0) + 184, 0, 16);
+                        std::memcpy(c.data() + car_at(0) + 184 + 4 * corner, &set, 4);
+                        write(folder, "twins_traffic_fuzz", "contact_side_corner_" + std::to_string(corner), c, false);
+                    }
                 // The hit kind (pick 13) at a closing speed of exactly the
                 // hard threshold (8): A at 8 along the line to B.
                 if (pick == 13) {

@@ -46,8 +46,8 @@
 // (lay_course_positions), the edge hit one corner's path (lay_edge_path),
 // the gear speeds a parameter column the first car's work names
 // (lay_parameter_column), the deepest contact and the separation their box
-// groups' contact records (lay_group_records); the car work's clear runs on
-// the first car.
+// groups' contact records (lay_group_records), the contact side its box's
+// corners (lay_box_corners); the car work's clear runs on the first car.
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -890,6 +890,20 @@ void lay_group_records(Rig& r, const u8* input, std::size_t size, u32 car, u32 g
     }
 }
 
+// The four corner words of a car's first box (+1300 to +1312), which the
+// contact side 0x4F6640 tests before its records: each bit 0 of a word of
+// the car's record in the input (bytes 184 to 199, where the pass lays the
+// first corner and the words after the fourth), so that every combination
+// comes up; the pass's layout lays only the first.
+constexpr u32 kBoxCorners = 1300;
+constexpr std::size_t kCornersInInput = 184;
+void lay_box_corners(Rig& r, const u8* input, std::size_t size, u32 car) {
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != car) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k + kCornersInInput;
+    for (u32 i = 0; i < 4; ++i) r.lan.memory.put32(car + kBoxCorners + 4 * i, word(input, size, at + 4 * i) & 1u);
+}
+
 // The ST0 driver (twins_st0_driver.h).
 using twins_st0::g_st0;
 using twins_st0::kSt0Driver;
@@ -939,6 +953,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
     if (row.helper == Helper::longest || row.helper == Helper::separate) lay_group_records(r, input, input_size, a, ga);
     if (row.helper == Helper::separate) lay_group_records(r, input, input_size, b, gb);
+    if (row.helper == Helper::side) lay_box_corners(r, input, input_size, a);
     const u32 box_a = a + kBox0;
     r.take(r.laid);
     const twins_traffic_marks::Shot& before = r.laid;

@@ -3324,8 +3324,10 @@ int main(int argc, char** argv) {
             write(folder, "twins_traffic_fuzz", "contact_" + std::to_string(pick), v, false);
             // The course position difference (pick 16) of the two cars'
             // probes {type, -, position, key}: by stage levels (same key,
-            // other keys, other types), plainly (spawned with a wrap
-            // length; the network race with a session).
+            // other keys, other types; stages one, two and four levels
+            // apart on other types, where only the levels' test answers),
+            // plainly (spawned with a wrap length; the network race with a
+            // session).
             if (pick == 16) {
                 struct Diff {
                     const char* name;
@@ -3336,6 +3338,10 @@ int main(int argc, char** argv) {
                                       Diff{"levels_other_keys", 0, 0, 0, 10, 1, 0, 3, 3},
                                       Diff{"levels_other_types", 0, 0, 0, 10, 1, 1, 3, 1},
                                       Diff{"levels_type_1_other_keys", 1, 0, 1, 10, 1, 0, 3, 2},
+                                      Diff{"levels_one_ahead_other_types", 0, 0, 0, 10, 1, 1, 3, 0},
+                                      Diff{"levels_two_ahead_other_types", 0, 0, 0, 10, 3, 1, 3, 0},
+                                      Diff{"levels_two_behind_other_types", 0, 0, 1, 10, 0, 0, 3, 3},
+                                      Diff{"levels_four_ahead_other_types", 0, 0, 2, 10, 14, 3, 3, 0},
                                       Diff{"plain_other_types", 1, 5, 0, 10, 1, 1, 3, 1},
                                       Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
                                       Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1}}) {
@@ -3345,6 +3351,86 @@ int main(int argc, char** argv) {
                     for (std::size_t car = 0; car < 2; ++car)
                         std::memcpy(c.data() + 8 + 8 + 224 * car, words[car], 16);
                     write(folder, "twins_traffic_fuzz", std::string("contact_course_diff_") + d.name, c, false);
+                }
+            }
+            // Contact helpers at the states their cases' edges turn on. A
+            // car's record in the input: +12 position, +24 velocity, the box
+            // bounds at +144 (x max), +152 (z max), +156 (x min) and +160
+            // (z min); the picked group's contact records from +64, 40 bytes
+            // each (flag word, normal, inner and outer points); the box's
+            // corner words from +184.
+            {
+                const auto put_floats = [](std::vector<std::uint8_t>& c, std::size_t at, std::initializer_list<float> fs) {
+                    for (const float f : fs) std::memcpy(c.data() + at, &f, 4), at += 4;
+                };
+                const auto car_at = [](std::size_t car) { return std::size_t{8 + 8 + 224 * car}; };
+                const auto contact = [&](std::vector<std::uint8_t>& c, std::size_t car, std::size_t j, float depth,
+                                         float nx, float nz) {
+                    const std::uint32_t flag = 1;
+                    const std::size_t at = car_at(car) + 64 + 40 * j;
+                    std::memcpy(c.data() + at, &flag, 4);
+                    put_floats(c, at + 4, {nx, 0.0f, nz, depth * nx, 0.0f, depth * nz, 0.0f, 0.0f, 0.0f});
+                };
+                const auto clear_contacts = [&](std::vector<std::uint8_t>& c, std::size_t car) {
+                    std::memset(c.data() + car_at(car) + 64, 0, 160);
+                };
+                // The contact side (pick 0) with one corner of car 0's box
+                // set, each in turn (bit 0 of the words from +184).
+                if (pick == 0)
+                    for (std::size_t corner = 0; corner < 4; ++corner) {
+                        std::vector<std::uint8_t> c = v;
+                        const std::uint32_t set = 1;
+                        std::memset(c.data() + car_at(0) + 184, 0, 16);
+                        std::memcpy(c.data() + car_at(0) + 184 + 4 * corner, &set, 4);
+                        write(folder, "twins_traffic_fuzz", "contact_side_corner_" + std::to_string(corner), c, false);
+                    }
+                // The hit kind (pick 13) at a closing speed of exactly the
+                // hard threshold (8): A at 8 along the line to B.
+                if (pick == 13) {
+                    std::vector<std::uint8_t> c = v;
+                    put_floats(c, car_at(0) + 12, {0.0f, 0.0f, 0.0f, 8.0f, 0.0f, 0.0f});
+                    put_floats(c, car_at(1) + 12, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+                    write(folder, "twins_traffic_fuzz", "contact_hit_kind_at_the_hard_speed", c, false);
+                }
+                // The edge hit (pick 17) of a corner that stays inside car
+                // 0's box ([-1, 1] both ways) moving away from its x min, then
+                // its z min, edge: the edge behind it is the one found.
+                if (pick == 17) {
+                    for (const bool along_z : {false, true}) {
+                        std::vector<std::uint8_t> c = v;
+                        put_floats(c, car_at(0) + 144, {1.0f});
+                        put_floats(c, car_at(0) + 152, {1.0f, -1.0f});
+                        put_floats(c, car_at(0) + 160, {-1.0f});
+                        const float from = 0.25f, to = 0.5f;
+                        if (along_z)
+                            put_floats(c, car_at(1), {0.5f, 0.0f, from, 0.5f, 0.0f, to, 0.0f, 0.0f, 1.0f});
+                        else
+                            put_floats(c, car_at(1), {from, 0.0f, 0.5f, to, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f});
+                        write(folder, "twins_traffic_fuzz",
+                              std::string("contact_edge_hit_inside_off_the_") + (along_z ? "z" : "x") + "_min_edge", c,
+                              false);
+                    }
+                }
+                // The deepest contact (pick 2) of a group whose second contact
+                // is the deeper; the separation (pick 3) of two cars whose
+                // groups both hold one, the first car's the shallower, then
+                // the deeper, then as deep.
+                if (pick == 2) {
+                    std::vector<std::uint8_t> c = v;
+                    clear_contacts(c, 0);
+                    contact(c, 0, 0, 0.25f, 1.0f, 0.0f);
+                    contact(c, 0, 2, 0.5f, 0.0f, 1.0f);
+                    write(folder, "twins_traffic_fuzz", "contact_longest_the_later_deeper", c, false);
+                }
+                if (pick == 3) {
+                    for (const auto& [name, first] : {std::pair{"shallower", 0.25f}, {"deeper", 0.75f}, {"as_deep", 0.5f}}) {
+                        std::vector<std::uint8_t> c = v;
+                        clear_contacts(c, 0);
+                        clear_contacts(c, 1);
+                        contact(c, 0, 0, first, 1.0f, 0.0f);
+                        contact(c, 1, 1, 0.5f, 0.0f, 1.0f);
+                        write(folder, "twins_traffic_fuzz", std::string("contact_separate_first_") + name, c, false);
+                    }
                 }
             }
             // The contact side (pick 0) from a record of face 1 exactly at

@@ -45,7 +45,9 @@
 // difference reads the two cars' road probes and mode words laid for it
 // (lay_course_positions), the edge hit one corner's path (lay_edge_path),
 // the gear speeds a parameter column the first car's work names
-// (lay_parameter_column); the car work's clear runs on the first car.
+// (lay_parameter_column), the deepest contact and the separation their box
+// groups' contact records (lay_group_records), the contact side its box's
+// corners (lay_box_corners); the car work's clear runs on the first car.
 //
 // A race-entry row runs on the library rows' network-car fixture and, as
 // the traffic runtime answers it, on native copies of the same blocks: the
@@ -197,13 +199,10 @@ struct Rig {
         twins_traffic_lan_cars::put_length_floor(lan.memory);
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
-        // The stage level of a stage key and a lane's last position, which
-        // the course position difference asks for: answers that differ by
-        // their argument, so that a key or lane taken for another shows.
-        if (lan.answers.find(0x44C940) == lan.answers.end())
-            lan.answers[0x44C940] = [](const PcRaceCall& c) { return c.args[0] % 5; };
-        if (lan.answers.find(0x43D470) == lan.answers.end())
-            lan.answers[0x43D470] = [](const PcRaceCall& c) { return 0x1230 + 0x11 * (c.args[0] & 0xF); };
+        // The stage levels and the lanes' last positions the course position
+        // difference asks for are the course's (LaneCourse): stages of a
+        // forking course up to four levels apart, and ends that differ
+        // between the main road and the others.
         for (u32 k = 0; k < kCars; ++k) lan.memory.put8(LanCars::work(k) + 821, 1);
         compared = twins_traffic_lan_cars::compared_blocks(lan);
         marked.track(compared);
@@ -790,9 +789,10 @@ constexpr u32 kXMaxOfBox = 0, kZMaxOfBox = 8, kXMinOfBox = 12, kZMinOfBox = 20;
 
 // The course positions the difference 0x46F990 compares and the two words
 // that choose its plain mode: each car's probe from the first 16 bytes of
-// its record in the input (the course type and stage key taken modulo 4, so
-// that equal ones come up), the spawn word (bit 0 of word 4) and the wrap
-// length (byte 5, signed).
+// its record in the input (the course type taken modulo 4 and the stage key
+// modulo the course's stages, so that equal ones come up and the stages'
+// levels lie up to four apart either way), the spawn word (bit 0 of word 4)
+// and the wrap length (byte 5, signed).
 void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 b) {
     PcRaceMemory& m = r.lan.memory;
     for (const u32 car : {a, b}) {
@@ -802,7 +802,7 @@ void lay_course_positions(Rig& r, const u8* input, std::size_t size, u32 a, u32 
         m.put32(car + kCarProbe, word(input, size, at) % 4);
         m.put32(car + kCarProbe + 4, word(input, size, at + 4));
         m.put32(car + kCarProbe + 8, word(input, size, at + 8));
-        m.put32(car + kCarProbe + 12, word(input, size, at + 12) % 4);
+        m.put32(car + kCarProbe + 12, word(input, size, at + 12) % LanCars::kCourseStages);
     }
     if (m.find(0x80FB14, 4) != nullptr) m.put32(0x80FB14, byte_at(input, size, 4) & 1u);
     if (m.find(0x804388, 2) != nullptr)
@@ -866,6 +866,44 @@ void lay_parameter_column(Rig& r, const u8* input, std::size_t size, u32 a, u32 
     m.put32(kParameterColumn + 76 * 56, byte_at(input, size, 3) % 8);
 }
 
+// The four contact records of a box group that the deepest contact 0x4F6AC0
+// walks (and the separation 0x4F8490 through it, for each car's group):
+// each record's contact flag (bit 0 of a word, so that a group with none,
+// one and several contacts comes up), its normal and its inner and outer
+// points, 40 bytes a record from byte 64 of the car's record in the input.
+// Without them only the first record's flag is laid and every depth is 0,
+// where the deepest and the push the separation takes from it are alike
+// whichever record or car is chosen.
+constexpr u32 kGroupRecords = 4, kContactFirst = 4, kContactBytes = 52, kContactFlag = 4, kContactNormal = 16;
+constexpr std::size_t kRecordsInInput = 64, kRecordInputBytes = 40;
+void lay_group_records(Rig& r, const u8* input, std::size_t size, u32 car, u32 group) {
+    PcRaceMemory& m = r.lan.memory;
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != car) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k + kRecordsInInput;
+    for (u32 j = 0; j < kGroupRecords; ++j) {
+        const u32 record = group + kContactFirst + kContactBytes * j;
+        const std::size_t from = at + kRecordInputBytes * j;
+        m.put32(record + kContactFlag, word(input, size, from) & 1u);
+        // The normal, the inner point and the outer point: nine words.
+        for (u32 o = 0; o < 36; o += 4) m.put32(record + kContactNormal + o, word(input, size, from + 4 + o));
+    }
+}
+
+// The four corner words of a car's first box (+1300 to +1312), which the
+// contact side 0x4F6640 tests before its records: each bit 0 of a word of
+// the car's record in the input (bytes 184 to 199, where the pass lays the
+// first corner and the words after the fourth), so that every combination
+// comes up; the pass's layout lays only the first.
+constexpr u32 kBoxCorners = 1300;
+constexpr std::size_t kCornersInInput = 184;
+void lay_box_corners(Rig& r, const u8* input, std::size_t size, u32 car) {
+    u32 k = 0;
+    while (k < kCars && LanCars::work(k) != car) ++k;
+    const std::size_t at = 8 + kHead + kCarBytes * k + kCornersInInput;
+    for (u32 i = 0; i < 4; ++i) r.lan.memory.put32(car + kBoxCorners + 4 * i, word(input, size, at + 4 * i) & 1u);
+}
+
 // The ST0 driver (twins_st0_driver.h).
 using twins_st0::g_st0;
 using twins_st0::kSt0Driver;
@@ -913,6 +951,9 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         for (const u32 car : {a, b}) clear_corner_sides(r, car);
     const EdgePath path = row.helper == Helper::edge_hit ? lay_edge_path(r, input, input_size, b) : EdgePath{};
     if (row.helper == Helper::gear_speeds) lay_parameter_column(r, input, input_size, a, b);
+    if (row.helper == Helper::longest || row.helper == Helper::separate) lay_group_records(r, input, input_size, a, ga);
+    if (row.helper == Helper::separate) lay_group_records(r, input, input_size, b, gb);
+    if (row.helper == Helper::side) lay_box_corners(r, input, input_size, a);
     const u32 box_a = a + kBox0;
     r.take(r.laid);
     const twins_traffic_marks::Shot& before = r.laid;

@@ -3,7 +3,7 @@
 // twelve lane tables, the two preloaded tables, the display matrices of both
 // roads, the image constants the lane routines read (chosen values) and the
 // course queries (road ends, current piece, stage and limit bytes, route)
-// answered from the fixture's own words.
+// answered from the fixture's own words and its stages' levels.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,7 @@ struct LaneCourse : FrameFixture {
         answers[0x44BED0] = [](const platform::PcRaceCall& c) { return c.args[0] == 0 ? kMainMatrix : kBranchMatrix; };
         answers[0x43D470] = [this](const platform::PcRaceCall& c) { return c.args[0] == 0 ? main_end : branch_end; };
         answers[0x44BDD0] = [this](const platform::PcRaceCall&) { return piece; };
-        answers[0x44C940] = [this](const platform::PcRaceCall&) { return stage; };
+        answers[0x44C940] = [this](const platform::PcRaceCall& c) { return level_of(c.args[0]); };
         answers[0x44BE00] = [this](const platform::PcRaceCall&) { return limit; };
         answers[0x44BE50] = [this](const platform::PcRaceCall&) { return far_stage; };
         answers[0x451350] = [this](const platform::PcRaceCall&) { return route; };
@@ -58,6 +58,20 @@ struct LaneCourse : FrameFixture {
         // x = lane, z = i, y 0, the slow lane speed.
         for (u32 lane = 0; lane < 6; ++lane) table(main_table(lane), 120, static_cast<std::int16_t>(8 * lane));
         for (u32 lane = 0; lane < 12; ++lane) table(branch_table(lane), 60, static_cast<std::int16_t>(8 * lane));
+    }
+
+    // The stage level of a stage key: the course's forking stages, keys 0
+    // to 14, at the levels the game's succession numbers them (one stage at
+    // level 0, each level one stage wider: 0; 1 and 2; 3 to 5; 6 to 9; 10 to
+    // 14), so that two cars can be up to four levels apart; any other key
+    // (the current piece's, a test's own) names a stage at level `stage`.
+    static constexpr u32 kCourseLevels = 5, kCourseStages = 15;
+    u32 level_of(u32 key) const { return key < kCourseStages ? course_level(key) : stage; }
+    // Level n's first key is n(n + 1) / 2.
+    static constexpr u32 course_level(u32 key) {
+        u32 level = 0;
+        while (level + 1 < kCourseLevels && (level + 1) * (level + 2) / 2 <= key) ++level;
+        return level;
     }
 
     static u32 main_table(u32 lane) { return kMain + 4144 * lane; }

@@ -260,8 +260,9 @@ TEST_F(RacerLanes, ALaneStepOffTheTableLeavesTheLaneAndItsOffset) {
 // distance d, with no weave: 4 lanes when the car is more than 2 sections
 // behind, 2 lanes from 5 to 9 ahead, none beyond. The distance is taken
 // over the two works as given: their +0, +8 and +12 words stand for the
-// probe's type, position and key, so the player's +8 sets d here. A weave
-// would add its sine step (amplitude 10) to the line.
+// probe's type, position and key, so the player's +8 sets d here and its
+// +12 is the car's, so that both lie on one stage. A weave would add its
+// sine step (amplitude 10) to the line.
 TEST_F(RacerLanes, TheTacticAgainstThePlayerStepsByItsDistanceWithoutAWeave) {
     const struct {
         u32 player_word;  // d = 50 - this
@@ -281,6 +282,7 @@ TEST_F(RacerLanes, TheTacticAgainstThePlayerStepsByItsDistanceWithoutAWeave) {
         racer(car, 2, 0.0f);
         c.memory.put8(car + kCurrent, 1);
         c.memory.put32(car + kFlagsC, 0x200000u);
+        c.memory.put32(c.kPlayer + kFlagsC, 0x200000u);
         c.memory.put32(c.kPlayer + 8, r.player_word);
         c.memory.putf(car + kRate, 7.0f);
         plan(2);

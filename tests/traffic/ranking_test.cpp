@@ -48,6 +48,8 @@ TEST_F(DiffTest, LevelModeComparesStagesFirst) {
         {"same stage, behind", 0, 0x21, 5, 0, 0x21, 9, -4},
         {"levels two apart", 0, 0x31, 5, 0, 0x11, 9, 100000},
         {"levels two apart the other way", 0, 0x11, 5, 0, 0x31, 9, -100000},
+        {"levels two apart on other types", 1, 0x31, 5, 0, 0x11, 9, 100000},
+        {"levels two apart the other way on other types", 0, 0x11, 5, 1, 0x31, 9, -100000},
         {"same type, other stage ahead", 0, 0x21, 5, 0, 0x11, 9, 100000},
         {"same type, other stage behind", 0, 0x11, 5, 0, 0x21, 9, -100000},
         {"same type, same level, other key", 0, 0x21, 5, 0, 0x22, 9, -100000},

@@ -465,6 +465,7 @@ TEST_F(NetcarContactsTest, CoursePositionDifferenceMatchesTheTwin) {
         {"same lane and stage", 0, 2, 2, 300, -5, 0x21, 0x21, 0, 305},
         {"levels two apart", 0, 0, 0, 1, 2, 0x30, 0x10, 0, 100000},
         {"levels two apart the other way", 0, 1, 0, 1, 2, 0x10, 0x30, 0, -100000},
+        {"levels two apart on other lanes", 0, 2, 0, 1, 2, 0x30, 0x10, 0, 100000},
         {"same lane, level one above", 0, 1, 1, 1, 9, 0x20, 0x10, 0, 100000},
         {"same lane, equal levels, other keys", 0, 1, 1, 9, 1, 0x21, 0x22, 0, -100000},
         {"lanes apart, keys apart", 0, 2, 1, 9, 1, 0x21, 0x22, 0, 9 - 1 + 50 + 1},

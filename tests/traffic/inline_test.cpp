@@ -648,7 +648,9 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
             EXPECT_EQ(state, 3u);
             EXPECT_GE(file, 0xD000000u);
             EXPECT_EQ(data, file + 8 + 8 * pairs) << c.name;
-            if (pairs != 0) EXPECT_EQ(rig.memory().u32(file + 16), file + 4);  // relocated
+            if (pairs != 0) {
+                EXPECT_EQ(rig.memory().u32(file + 16), file + 4);  // relocated
+            }
             EXPECT_EQ(bytes, c.bytes.size()) << "the extent of the block the file's records lie in";
         }
     }

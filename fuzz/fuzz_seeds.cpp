@@ -2312,6 +2312,14 @@ void twins_transport_finding_seeds(const std::string& folder) {
             "ebebebeb1aebebebebebeb9cebebebebebeb8f8f8f8f5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a8f8f"
             "8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8c8f0680ff0400ffffffff5bffffff61ffffff"
             "0a00ebebebebebebeb02");
+    // The receive loop draining with the session word bent into the
+    // translation's own stack (0x0FF000D4), which only a translation's run
+    // maps: the rig runs no input that names that stack.
+    in_case("datagrams received", "session_word_into_the_translation_stack",
+            "d4d4d4d4d4d4d4d4d4d4d4d4d4d40f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f"
+            "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f"
+            "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0fd4d4d4d4"
+            "d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d403");
 }
 
 int main(int argc, char** argv) {

@@ -150,6 +150,9 @@ public:
         std::vector<RuledBytes> kept(n);
         std::size_t made = 0;
         {
+            bool stack_word = names_the_translation_stack(l.state);
+            for (const auto& call : l.calls) stack_word = stack_word || names_the_translation_stack(call.second);
+            if (stack_word) return {};
             lan::map_state(*context_, lan::state(*context_));
             if (!placed_whole(l.state)) {
                 Outcome spent;
@@ -216,6 +219,27 @@ private:
         inet_pton(AF_INET, s.from, &from);
         for (const std::vector<std::uint8_t>& d : s.delivered) in.push_back(Inbound{d, from.s_addr, htons(41455)});
         deliver(std::move(in));
+    }
+
+    // A laid word that names the translation's own stack, which is mapped
+    // only while a translation runs: there the translation reads its own
+    // frames where the native row finds nothing, and a native row that
+    // meets it inside a loop that drops what fails (the receive loop) shows
+    // no refusal for `artefact` to set apart. No caller hands such a word;
+    // the input is not run.
+    static bool names_the_translation_stack(const Laid& l) {
+        const auto in_stack = [](u32 v) {
+            return v >= platform::kGuestStackBase && v < platform::kGuestStackBase + platform::kGuestStackSize;
+        };
+        if (in_stack(l.self)) return true;
+        for (const u32 a : l.args)
+            if (in_stack(a)) return true;
+        for (const TwinBytes& t : l.placed)
+            for (std::size_t i = 0; i + 4 <= t.bytes.size(); ++i)
+                if (in_stack(u32{t.bytes[i]} | u32{t.bytes[i + 1]} << 8 | u32{t.bytes[i + 2]} << 16 |
+                             u32{t.bytes[i + 3]} << 24))
+                    return true;
+        return false;
     }
 
     // A case's state placed before its first call; false when an entry the

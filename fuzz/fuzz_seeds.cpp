@@ -1994,6 +1994,26 @@ void lan_seeds(const std::string& folder) {
               "6e7c7c7c7c7c7c7c7c7cffffffffffffffffffffffffffffffffffffffff6dffffffffffffffffffffffffffffffffff"
               "7c7c7c7c7c7c7c7c7c01"),
           false);
+    // The host list destroyed with its object moved to 0x83001B, its
+    // choice list running past the globals' map: the native row refuses a
+    // record it cannot map whole (ruled), the translation frees the rows it
+    // reaches. The input as found.
+    write(folder, "twins_lan_screens_fuzz", "host_list_destroyed_past_the_map",
+          hex_bytes(
+              "8d2323232323232323232323232323232323232323232323000009232323232323232323232323232323232323232323"
+              "2323232323232323232323232323230000807e7e837ef6007e1b27c10000000000000000000000000000000000000000"
+              "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+              "00007e4a7e7fc01f150010610000807e7e837e3500807e7e837ef600017e1b27c1007e4a7e7f837d7e1b011b8280807e"
+              "7e837ef6007e1b2bc1007e4b7e7f837d7e1b011b82837ef6007e1b2bc1007e4a7e7f837d7e1b011b82837ef600"),
+          false);
+    // The host list's slot with a row in its list: the native list's sprite
+    // calls go through the list object, unseen (ruled). The input as found.
+    write(folder, "twins_lan_screens_fuzz", "host_list_drawn_over_a_row",
+          hex_bytes(
+              "9a00a500f80195b90180b9b9b9b900030025676767676767676767673131313100000000010000000000000000000000"
+              "0000000000000000170100000000000effffffff00000000000000000005000000000000000000000000000000000080"
+              "3f010000000e0000000000000000000000000000000000000000"),
+          false);
     // The host list drawn (the table's case 148) with its window's first
     // row at the top of its word and arrows on: the window's end, added
     // in 32 bits, wraps past the sign bit in both bodies.

@@ -414,6 +414,32 @@ TEST(LanScreenBase, TheRowTextRulingNamesARowOfAnotherClass) {
     }
 }
 
+// The host list's display has its calls ruled apart where its list holds a
+// row (the native list's sprite calls go through the list object) or its
+// question is up, and nothing else; with neither its calls are compared.
+TEST(LanScreenBase, TheHostListsCallsAreRuledOverRowsOrTheQuestion) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 screen = r.s.heap->alloc(8704), row = r.s.heap->alloc(1504);
+    ASSERT_NE(screen, 0u);
+    ASSERT_NE(row, 0u);
+    // A row of the list's own class, so that no other ruling holds.
+    std::memset(r.m.at(row, 1504, true), 0, 1504);
+    r.m.put32(row + 336, 0x5C18A0);
+    struct Case {
+        u32 state, first_row;
+        bool ruled;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{1, row, true}, Case{3, 0, true}, Case{2, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.state << " " << std::hex << c.first_row);
+        std::memset(r.m.at(screen, 8704, true), 0, 8704);
+        r.m.put32(screen + 8696, c.state);
+        r.m.put32(screen + 7552 + 8, c.first_row);
+        const unsigned what = ts::lan_screens_twin_ruled({0x4C6390, screen, nullptr, 0, &r.m});
+        EXPECT_EQ(what, c.ruled ? ts::kScreensRuledCalls : 0u);
+    }
+}
+
 // The arrows take the selected-row marker's width: the ruling names a list
 // with arrows whose marker entry lies outside the 64 entries the native
 // list copies, and not the host list's own entries, nor a list without
@@ -522,7 +548,7 @@ TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
     ASSERT_NE(region, nullptr);
     const u32 end = region->base + static_cast<u32>(region->length);
     for (const auto& [routine, size] : {std::pair<u32, u32>{0x48C520, 4784}, {0x48CED0, 4784}, {0x48DDA0, 1144},
-                                        {0x48E6D0, 1164}, {0x4EDB90, 140}, {0x4DD1C0, 4840}}) {
+                                        {0x48E490, 1144}, {0x48E6D0, 1164}, {0x4EDB90, 140}, {0x4DD1C0, 4840}}) {
         for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - size, false}, {end - size + 1, true},
                                         {end - 4, true}}) {
             SCOPED_TRACE(testing::Message() << std::hex << routine << " " << at);

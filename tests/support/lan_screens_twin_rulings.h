@@ -229,7 +229,7 @@ struct ScreensWholeRecord {
 inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
     {0x48C490, 4784}, {0x48C5B0, 4784}, {0x48D0C0, 4784}, {0x48CEF0, 4784}, {0x48CC00, 4784}, {0x48D420, 4784},
     {0x48C5F0, 4784}, {0x48C520, 4784}, {0x48CED0, 4784}, {0x48CE20, 4784}, {0x48CBC0, 4784}, {0x48E310, 1144},
-    {0x48DA80, 1144}, {0x48DDA0, 1144}, {0x48DAD0, 1504}, {0x48DA20, 1504}, {0x4ED950, 60},   {0x4ED080, 60},
+    {0x48DA80, 1144}, {0x48DDA0, 1144}, {0x48E490, 1144}, {0x48E4D0, 68}, {0x48DAD0, 1504}, {0x48DA20, 1504}, {0x4ED950, 60},   {0x4ED080, 60},
     {0x4ED3E0, 60},   {0x4ED100, 376},  {0x4ED020, 376},  {0x48E590, 1164}, {0x48E640, 1164}, {0x48F2D0, 1164},
     {0x48E6D0, 1164}, {0x48EA50, 1164}, {0x48EB60, 1164}, {0x48EF90, 1164}, {0x48F040, 1164}, {0x48F0B0, 1164},
     {0x48F3C0, 1164}, {0x4EDC80, 140},  {0x4EDAF0, 140},  {0x4EDCF0, 140},  {0x4EDD50, 140},  {0x4EDB90, 140},
@@ -251,6 +251,13 @@ inline bool record_not_whole(const ScreensRulingInput& in) {
 // draws the question's menu.
 inline bool hosts_asking(const ScreensRulingInput& in) {
     return in.memory != nullptr && in.memory->find(in.self + 8696, 4) != nullptr && in.memory->u32(in.self + 8696) == 3;
+}
+
+// The host list whose choice list (at +7552) holds a row: its display
+// draws the rows through the list object.
+inline bool hosts_list_with_rows(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(in.self + 7552 + 8, 4) != nullptr &&
+           in.memory->u32(in.self + 7552 + 8) != 0;
 }
 
 // The hosts found, as the search's count word holds them, below zero.
@@ -595,6 +602,10 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // Held only where the native row refused.
     {0x48C490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x48E4D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48C5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48D0C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
@@ -730,6 +741,8 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // The host list's display draws its question's menu (the menu's own
     // sprite resets and places, unseen natively) between its own calls.
     {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},
+    // So does its list's display over a list with rows.
+    {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_list_with_rows, kListSprites},
     // The rooms' display draws the command list between its own calls.
     {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},

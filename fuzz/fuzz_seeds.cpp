@@ -2332,6 +2332,12 @@ void twins_transport_finding_seeds(const std::string& folder) {
             "ebebebeb1aebebebebebeb9cebebebebebeb8f8f8f8f5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a8f8f"
             "8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8f8c8f0680ff0400ffffffff5bffffff61ffffff"
             "0a00ebebebebebebeb02");
+    // The parse behind a moved receive record answering a stranger's
+    // where-are-you on one side alone: the socket that walk opens and the
+    // answer it sends to the datagram's sender are the ruling's too.
+    in_case("datagrams parsed", "moved_reader_answers_a_stranger_on_one_side",
+            "ffffffff9c00efff2e3a012b000000007df1ffffffff03ffffffffffffffffffffffffffffffff015361090494ff35ff"
+            "fffb5609");
     // The receive loop draining with the session word bent into the
     // translation's own stack (0x0FF000D4), which only a translation's run
     // maps: the rig runs no input that names that stack.

@@ -598,6 +598,19 @@ inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, st
         emit(user, in.memory->u32(in.args[0]), held < 0x10002u ? held : 0x10002u);
     }
     if (in.count > 1 && in.args[1] != 0) emit(user, in.args[1], 0x86C);
+    // A socket one walk opens and the other does not: the three socket
+    // words.
+    emit(user, 0x65B51C, 12);
+}
+// What the two walks may send to: the datagram's sender (the receive
+// record's address at +16, its port at +20) and the sending player.
+inline void moved_record_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
+                              void* user) {
+    if (in.count > 0 && in.memory != nullptr && in.memory->find(in.args[0] + 16, 6) != nullptr) {
+        const std::uint16_t port = in.memory->u16(in.args[0] + 20);
+        emit(user, in.memory->u32(in.args[0] + 16), static_cast<std::uint16_t>((port >> 8) | (port << 8)));
+    }
+    if (in.count > 1) player_destination(in, in.args[1], emit, user);
 }
 inline void sent_to_the_second_word(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t),
                                     void* user) {
@@ -792,11 +805,11 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // native row reads the head word at the datagram's start, the
     // translation from the read position, as the game does, and the walk
     // goes on from what each read.
-    {0x490030, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+    {0x490030, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
      lan_twin_rulings_detail::receive_record_moved,
      "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
      "translation from the read position",
-     0, 0, lan_twin_rulings_detail::moved_record_bytes},
+     0, 0, lan_twin_rulings_detail::moved_record_bytes, lan_twin_rulings_detail::moved_record_sent},
     // The player-state read behind a reader over the player's first words:
     // the native row walks the seat count it checked, the translation the
     // count word as it stands before each seat and each clear.

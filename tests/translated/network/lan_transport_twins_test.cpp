@@ -396,12 +396,26 @@ void parse_rulings(bool translated) {
     EXPECT_TRUE(bytes.empty());
     const u32 moved = reader(r, {0x02, 0x00, 19, 1}, 3);
     EXPECT_EQ(ruled(moved), test_support::kTwinRuledAnswer | test_support::kTwinRuledCalls |
-                                test_support::kTwinRuledRefusal);
+                                test_support::kTwinRuledRefusal | test_support::kTwinRuledSent);
     // The bytes named: the record's words, the datagram's bytes held (each
-    // walk rewrites the type bytes of the region its own head gives) and
-    // the sender's record, what the parse reads into; not the own player's.
-    const std::vector<std::pair<u32, u32>> named = {{moved, 16}, {r.m.u32(moved), 4}, {p, 0x86C}};
+    // walk rewrites the type bytes of the region its own head gives), the
+    // sender's record, what the parse reads into, and the socket words (a
+    // socket one walk opens to answer); not the own player's.
+    const std::vector<std::pair<u32, u32>> named = {
+        {moved, 16}, {r.m.u32(moved), 4}, {p, 0x86C}, {0x65B51C, 12}};
     EXPECT_EQ(bytes, named);
+    // The datagrams that may differ: those to the datagram's sender and to
+    // the sending player, whichever walk answers.
+    r.m.put32(moved + 16, 0x0900000A);
+    r.m.put16(moved + 20, 41455);
+    std::vector<std::pair<u32, std::uint16_t>> sent;
+    {
+        const u32 words[2] = {moved, p};
+        test_support::lan_twin_ruled_sent({0x490030, 0x830BEC, words, 2, &r.m},
+                                          [&](u32 at, std::uint16_t port) { sent.push_back({at, port}); });
+    }
+    const std::vector<std::pair<u32, std::uint16_t>> destinations = {{0x0900000Au, 0xEFA1}, {0x0300000Au, 0xEFA1}};
+    EXPECT_EQ(sent, destinations);
     r.m.put8(p + 0x11, 0);
     if (translated) {
         const u32 faults = r.s.stats.faults;

@@ -1596,6 +1596,10 @@ void twins_seeds(const std::string& folder) {
             v.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex + i, 2), nullptr, 16)));
         return v;
     };
+    // The network update as a host flow recorded it, with the session's
+    // race record count moved past the sign bit: the line-up message takes
+    // min(count, 6) signed on both twins. The input as found.
+    write(folder, "twins_lan_session_fuzz", "line_up_under_a_record_count_past_the_sign_bit", bytes_of("e4e30338167e00"), false);
     // A stranger's join of too few bytes on a host whose session is full
     // (0x516AC0 in the joins' case of several calls): not taken, as the
     // game takes it, rather than refused.

@@ -142,10 +142,12 @@ void N::host_message_5162f0(u32 kind) {
         put_value(w, number, 4);
         put(w, kRaceLimit, 4);
         put(w, kSetup, 40);
-        u32 records = memory.u32(session + 96);
-        if (records > kLineUp) records = kLineUp;
-        write_byte(w, records);
-        for (u32 i = 0; i < records; ++i) put(w, kRaceRecords + 20 * i, 2);
+        // The count is the game's signed word: min(count, 6) is written,
+        // the low byte of a count past the sign bit with no record.
+        const std::int32_t count = memory.i32(session + 96);
+        const std::int32_t records = count < static_cast<std::int32_t>(kLineUp) ? count : static_cast<std::int32_t>(kLineUp);
+        write_byte(w, static_cast<u32>(records));
+        for (std::int32_t i = 0; i < records; ++i) put(w, kRaceRecords + 20 * static_cast<u32>(i), 2);
         u32 starts = memory.u32(kStartCount);
         if (starts > kLineUp) starts = kLineUp;
         write_byte(w, starts);

@@ -211,6 +211,25 @@ TEST(LanRaceStart, StartPacketFromHostToGuest) {
     EXPECT_EQ(r.m.u32(kSlot + 4), 0u);  // consumed
 }
 
+// The race record count is the game's signed word: the byte written is
+// min(count, 6), so that a count past the sign bit writes its low byte and
+// no record, and a count past six writes six.
+TEST(LanRaceStart, StartPacketTakesTheRecordCountSigned) {
+    struct Case {
+        u32 count, byte, records;
+    };
+    for (const Case& c : {Case{3, 3, 3}, Case{7, 6, 6}, Case{0, 0, 0}, Case{0xFFFFFFFE, 0xFE, 0}, Case{0x80000000, 0, 0}}) {
+        SCOPED_TRACE(c.count);
+        RaceRig r(3, 0, true);
+        r.n.new_race_4f50d0();
+        r.m.put32(r.session + 96, c.count);
+        r.n.host_message_5162f0(4);
+        const Bytes packet = r.written(0x63AFB0 + 4 * 1328);
+        ASSERT_EQ(packet.size(), 5u + 8 + 40 + 1 + 2 * c.records + 1 + 3 * 27);
+        EXPECT_EQ(packet[5 + 8 + 40], c.byte);
+    }
+}
+
 // Packets a guest leaves as they are: short, from a later limit, while
 // racing, and counts that claim more bytes than the packet holds.
 TEST(LanRaceStart, PacketsLeftUnapplied) {

@@ -1600,6 +1600,10 @@ void twins_seeds(const std::string& folder) {
     // race record count moved past the sign bit: the line-up message takes
     // min(count, 6) signed on both twins. The input as found.
     write(folder, "twins_lan_session_fuzz", "line_up_under_a_record_count_past_the_sign_bit", bytes_of("e4e30338167e00"), false);
+    // The connected test (0x456AE0) asked for entry 29, past the table's
+    // eight: ruled, the translation reading the entry's clock word first.
+    // The input as found.
+    write(folder, "twins_lan_race_fuzz", "connected_test_past_the_eighth_entry", bytes_of("4e313018005f5f63780ef10000786162761d313103375f5f636c611d03737321747970655f696e666f458201"), false);
     // A stranger's join of too few bytes on a host whose session is full
     // (0x516AC0 in the joins' case of several calls): not taken, as the
     // game takes it, rather than refused.

@@ -314,6 +314,18 @@ TEST(RaceProgressTwins, AFinderPastTheEighthEntryIsRuledOnTheEntryItFinds) {
     }
 }
 
+// The connected test of one entry is ruled only for an index past the
+// table's eight, which no caller hands it.
+TEST(RaceProgressTwins, TheConnectedTestIsRuledPastTheEighthEntryOnly) {
+    Twins t;
+    for (const auto& [index, ruled] : {std::pair<u32, bool>{0, false}, {7, false}, {8, true}, {29, true}}) {
+        SCOPED_TRACE(index);
+        const u32 words[] = {index};
+        const test_support::TwinRulingInput in{0x456AE0, 0x7DE418, words, 1, &t.m};
+        EXPECT_EQ((test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal) != 0, ruled);
+    }
+}
+
 // The entry table's tests and message writers through both bodies.
 TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     Twins t;

@@ -67,6 +67,11 @@ inline bool no_current_session(const TwinRulingInput& in) {
 inline bool entry_count_past_eight(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(in.self, 4) != nullptr && in.memory->u32(in.self) > 8;
 }
+// An entry index past the table's eight, which no caller hands the
+// connected test (its callers walk the count or ask by an id the table
+// holds): the translation reads the entry's clock word first, as the game
+// does, the native row its player word first.
+inline bool entry_index_past_eight(const TwinRulingInput& in) { return in.count > 0 && in.args[0] >= 8; }
 // An entry's player word is one of the session's player records or 0; a
 // word naming no mapped record, which the game never holds, tells the drop's
 // rows apart by the order they read in (the native row looks at the joined
@@ -660,6 +665,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // translation indexes the rank table by the whole word as the game does).
     {0x45A2B0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_car_byte,
      "the native row ranks the word's low byte, the translation the whole word"},
+    {0x456AE0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_index_past_eight,
+     "past the table's eight entries the translation reads the entry's clock word first, as the game does, the "
+     "native row its player word"},
     // The connected counts of the bulk set's bodies, as the drop above.
     {0x456B40, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,
      lan_twin_rulings_detail::kEightEntries},

@@ -2022,6 +2022,18 @@ void lan_seeds(const std::string& folder) {
               "0000000000000000170100000000000effffffff00000000000000000005000000000000000000000000000000000080"
               "3f010000000e0000000000000000000000000000000000000000"),
           false);
+    // A guest room's rows drawn with its object moved to 0x83001B, its
+    // record over the game's line table, which only the translation's side
+    // draws into: the rig compares no lines there. The input as found.
+    write(folder, "twins_lan_screens_fuzz", "room_rows_over_the_line_table",
+          hex_bytes(
+              "f7bbbbbbbbbbbbbbbbbbbbbbbb3bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb1e00"
+              "d801958001b9b9b9b9b93131313131313131313131313131313131313131313131313131313131313131af3131310001"
+              "00001062a980bbbbbbbbbbbbbbbbbbffffffffffffbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+              "bbbbbbbbbbbbbbbb31313131313131313131313131313131313131313131313131313131313131313131313131313131"
+              "3131313131b97e4a307f837d7e1b011b8283d5bbbbbbbbbbd5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5"
+              "d5d5e174a301d5d5d5d5d5d5d5d5d5d595d5"),
+          false);
     // The host list drawn (the table's case 148) with its window's first
     // row at the top of its word and arrows on: the window's end, added
     // in 32 bits, wraps past the sign bit in both bodies.

@@ -360,7 +360,14 @@ public:
                 clip_glyphs(translated.glyphs);
             }
             if ((ruled & kScreensRuledImages) != 0) translated.images = native.images;
-            if ((ruled & kScreensRuledDraws) == 0) out += draw_differences(native, translated);
+            if ((ruled & kScreensRuledDraws) == 0) {
+                // An object whose record reaches the game's line table
+                // (no screen lies in the module's globals) writes there on
+                // the translation's side alone: the native rows' table is
+                // the host's. Its lines are not compared.
+                if (record_over_the_line_table(l.self)) translated.lines = native.lines;
+                out += draw_differences(native, translated);
+            }
         }
         restore(translated);
         return out;
@@ -571,6 +578,12 @@ private:
             return out + "\n";
         }
         return {};
+    }
+    // The largest screen record (the host room's) from `self` on reaches
+    // into the guest line table.
+    static bool record_over_the_line_table(u32 self) {
+        constexpr u32 kLargestScreen = 12744;
+        return self < kLineTable + kLineBytes * kLines && std::uint64_t{self} + kLargestScreen > kLineTable;
     }
     static std::string draw_differences(const Outcome& a, const Outcome& b) {
         std::string out;

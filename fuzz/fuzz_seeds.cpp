@@ -2034,6 +2034,14 @@ void lan_seeds(const std::string& folder) {
               "3131313131b97e4a307f837d7e1b011b8283d5bbbbbbbbbbd5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5"
               "d5d5e174a301d5d5d5d5d5d5d5d5d5d595d5"),
           false);
+    // A recorded list draw moved 25 bytes down, its table word then 0x200:
+    // the translation reads that table for its arrows and faults, the
+    // native list keeps its own (ruled). The input as found.
+    write(folder, "twins_lan_screens_fuzz", "list_drawn_over_a_table_not_mapped",
+          hex_bytes(
+              "4280b7b7b7b7b731b7b7b7b700fd004db7b7b7b700b7b7b7b7b722b7ff2db7b7b7b7b7b7b7b7b7db5bdbdbdbdbdbdbdb"
+              "dbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbeb64f1f1f1f10000db001b80"),
+          false);
     // The host list drawn (the table's case 148) with its window's first
     // row at the top of its word and arrows on: the window's end, added
     // in 32 bits, wraps past the sign bit in both bodies.

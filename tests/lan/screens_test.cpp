@@ -414,6 +414,26 @@ TEST(LanScreenBase, TheRowTextRulingNamesARowOfAnotherClass) {
     }
 }
 
+// A list's table word naming no mapped table is ruled for the list's draw,
+// only where the translation refused; no table, or a mapped one, is not.
+TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 list = r.s.heap->alloc(1144), table = r.s.heap->alloc(64 * 12);
+    ASSERT_NE(list, 0u);
+    ASSERT_NE(table, 0u);
+    for (const auto& [word, ruled] : {std::pair<u32, bool>{0, false}, {table, false}, {0x200, true}}) {
+        SCOPED_TRACE(word);
+        std::memset(r.m.at(list, 1144, true), 0, 1144);
+        r.m.put32(list + 12, word);
+        unsigned if_native = 0, if_translation = 0;
+        const unsigned what = ts::lan_screens_twin_ruled({0x48DDA0, list, nullptr, 0, &r.m}, &if_native, &if_translation);
+        EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
+        EXPECT_EQ(if_native & ts::kScreensRuledRefusal, 0u);
+        EXPECT_EQ((if_translation & ts::kScreensRuledRefusal) != 0, ruled);
+    }
+}
+
 // The host list's display has its calls ruled apart where its list holds a
 // row (the native list's sprite calls go through the list object) or its
 // question is up, and nothing else; with neither its calls are compared.

@@ -120,6 +120,22 @@ inline bool entry_outside_the_copy_at(const ScreensRulingInput& in, std::uint32_
     return false;
 }
 inline bool entry_outside_the_copy(const ScreensRulingInput& in) { return entry_outside_the_copy_at(in, in.self); }
+// A list without a sprite table (+12 is 0) whose rows would take sprites
+// from it: a framed list, or a row of a style. The translation reads the
+// table at address 0 onwards and faults there, as the game's routine
+// would; the native list draws no sprite. The lists that draw sprites are
+// given their table when they are made.
+// A list whose sprite table word (+12) names no mapped table: the native
+// list keeps the table it was made with, the translation reads the table
+// the word names and faults there, as the game's routine would. A list's
+// table is set when it is made.
+inline bool table_not_mapped(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 1144) == nullptr) return false;
+    const std::uint32_t table = m.u32(in.self + 12);
+    return table != 0 && m.find(table, 12) == nullptr;
+}
 // A list with scroll arrows and a sprite table whose selected-row marker
 // entry lies outside the 64 the native list copies: the arrows' place
 // takes that marker's width, which the native list measures as 0 and the
@@ -482,6 +498,13 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
     {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
+    // A table word naming no mapped table. Held only where the translation
+    // refused.
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::table_not_mapped,
+     "the native list keeps the table it was made with, the translation reads the one the word names, as the game "
+     "does",
+     false, true},
     // A row's text widget of another class, under the list's draw and the
     // screens' displays that draw their lists.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,

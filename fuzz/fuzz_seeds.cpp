@@ -1604,6 +1604,14 @@ void twins_seeds(const std::string& folder) {
     // eight: ruled, the translation reading the entry's clock word first.
     // The input as found.
     write(folder, "twins_lan_race_fuzz", "connected_test_past_the_eighth_entry", bytes_of("4e313018005f5f63780ef10000786162761d313103375f5f636c611d03737321747970655f696e666f458201"), false);
+    // A join on the LAN session whose seat counts sit at the sign bit: the
+    // free seats are taken in 32 bits, as the game subtracts them (the
+    // translation's sum had overflowed a signed int). The input as found.
+    write(folder, "twins_lan_transport_fuzz", "join_over_seat_counts_at_the_sign_bit",
+          bytes_of(
+                   "0b80ff00000004060000ff07070000ff0b000000ff01007f0780ff00000004060000ff07070000ff0b000000ff01007f"
+                   "0779c880ad090000ff0a005a5b650000ffffff02000101000079c880ad090000ff0a005a5b650000ffffff0200010100"
+                   "0000ff"), false);
     // A stranger's join of too few bytes on a host whose session is full
     // (0x516AC0 in the joins' case of several calls): not taken, as the
     // game takes it, rather than refused.

@@ -586,16 +586,19 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
             const std::int32_t held = memory.i32(kHostBlock + 4);
             const std::int32_t taken = memory.i32(kHostBlock + 8);
             const std::int32_t held_taken = memory.i32(kHostBlock + 12);
-            const std::int64_t free_seats =
-                std::int64_t{total} - taken - (reserved != 0 ? held_taken : held);
-            if (free_seats < static_cast<std::int64_t>(seats)) {
+            // The seat sums in 32 bits, as the game subtracts them.
+            const auto minus = [](std::int32_t a, std::int32_t b) {
+                return static_cast<std::int32_t>(static_cast<u32>(a) - static_cast<u32>(b));
+            };
+            const std::int32_t free_seats = minus(minus(total, taken), reserved != 0 ? held_taken : held);
+            if (free_seats < static_cast<std::int32_t>(seats)) {
                 goodbye_4f4cd0(player, 1);
                 return;
             }
             std::int32_t j = 0;
             if (reserved != 0) {
-                const std::int64_t open = std::int64_t{held} - held_taken;
-                j = static_cast<std::int32_t>(open < seats ? open : seats);
+                const std::int32_t open = minus(held, held_taken);
+                j = open < static_cast<std::int32_t>(seats) ? open : static_cast<std::int32_t>(seats);
             }
             memory.put32(kHostBlock + 8, static_cast<u32>(taken) + seats - static_cast<u32>(j));
             memory.put32(kHostBlock + 12, static_cast<u32>(held_taken) + static_cast<u32>(j));

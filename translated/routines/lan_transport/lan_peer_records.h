@@ -369,15 +369,17 @@ void F_516850(Ctx<S>& k, kit::Eax key, kit::Ecx reader, kit::Esi player, u32 sen
             const i32 most = static_cast<i32>(k.r32(kLobbySettings)), held = static_cast<i32>(k.r32(kLobbySettings + 4));
             const i32 taken = static_cast<i32>(k.r32(kLobbySettings + 8));
             const i32 held_taken = static_cast<i32>(k.r32(kLobbySettings + 12));
-            const i32 free = most - taken - (reserved != 0 ? held_taken : held);
+            // The seat sums in 32 bits, as the game subtracts them.
+            const auto minus = [](i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); };
+            const i32 free = minus(minus(most, taken), reserved != 0 ? held_taken : held);
             if (static_cast<i32>(n) > free) {
                 k.template method<0x4f4cd0>(static_cast<u32>(player), 1u);
                 return;
             }
             i32 j = 0;
-            if (reserved != 0) j = held - held_taken < static_cast<i32>(n) ? held - held_taken : static_cast<i32>(n);
-            k.w32(kLobbySettings + 8, static_cast<u32>(taken + static_cast<i32>(n) - j));
-            k.w32(kLobbySettings + 12, static_cast<u32>(held_taken + j));
+            if (reserved != 0) j = minus(held, held_taken) < static_cast<i32>(n) ? minus(held, held_taken) : static_cast<i32>(n);
+            k.w32(kLobbySettings + 8, static_cast<u32>(taken) + n - static_cast<u32>(j));
+            k.w32(kLobbySettings + 12, static_cast<u32>(held_taken) + static_cast<u32>(j));
             k.w32(player + kReserved, static_cast<u32>(j));
         } else {
             k.template method<0x453f80>(session, counts, counts + 4);

@@ -247,22 +247,34 @@ TEST_F(NetcarBoxPairTest, SeparationPushesBAndThenAAsTheTwin) {
         float ratio;
         std::uint32_t flags_a, flags_b, mask;
         std::uint32_t result;
+        // The second penetration's x (its length from both components), and
+        // whether the first block's push is the one taken (B keeps its z).
+        float l2x = 0;
+        bool first_taken = false;
     } cases[] = {
         {"neither block", false, false, 0, 0, 0.5f, 0, 0, 4, 0},
         {"the first only", true, false, 1, 0, 0.25f, 0, 0, 4, 1},
         {"the second only, negated", false, true, 0, 1, 0.25f, 0, 0, 4, 1},
         {"equal lengths take the second", true, true, 1, 1, 0.25f, 0, 0, 4, 1},
-        {"the first longer", true, true, 2, 1, 0.75f, 0, 0, 4, 1},
+        {"the first longer", true, true, 2, 1, 0.75f, 0, 0, 4, 1, 0, true},
         {"w 0: A not pushed", true, false, 1, 0, 0.0f, 0, 0, 4, 1},
         {"w c1: B not pushed", true, false, 1, 0, 1.0f, 0, 0, 4, 1},
         {"flag 2 keeps the height", true, false, 1, 0, 0.5f, 2, 2, 4, 1},
         {"kind mask 1 keeps the height", true, false, 1, 0, 0.5f, 0, 0, 1, 1},
+        // Below the singles' normal range the x87 length keeps bits a single
+        // drops: only the first length is rounded before the comparison, so
+        // a second of 80^0.5 (8.94) units of the smallest single stays below
+        // a first of 9 even though it rounds to 9.
+        {"subnormal: the second just below the first, rounding to it: the first", true, true, 0x9p-149f, 0x8p-149f,
+         0.25f, 0, 0, 4, 1, 0x4p-149f, true},
+        {"subnormal: the second (3, 4) as long as the first: the second", true, true, 0x5p-149f, 0x4p-149f, 0.25f,
+         0, 0, 4, 1, 0x3p-149f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clear_block(first), clear_block(second);
         if (c.h1) hit(first, 2, {c.l1, 0, 0.5f}, {0, 0, 0.5f}, {0, 0, -1});
-        if (c.h2) hit(second, 1, {0, 0, c.l2}, {0, 0, 0}, {-1, 0, 0});
+        if (c.h2) hit(second, 1, {c.l2x, 0, c.l2}, {0, 0, 0}, {-1, 0, 0});
         put_vec(A + 20, 0, 1, 0), put_vec(B + 20, 3, 1, 0);
         f.put32(A + 4, c.flags_a), f.put32(B + 4, c.flags_b);
         mask = c.mask;
@@ -286,6 +298,8 @@ TEST_F(NetcarBoxPairTest, SeparationPushesBAndThenAAsTheTwin) {
         if (c.ratio == 1.0f) {
             EXPECT_EQ(fl(B + 20), 3.0f);
         }
+        // The first push runs along x and moves no z; the second's z moves B.
+        if (c.h1 && c.h2) EXPECT_EQ(fl(B + 28) == 0.0f, c.first_taken);
     }
 }
 

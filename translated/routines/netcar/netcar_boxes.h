@@ -251,7 +251,8 @@ u32 F_4f9000(Ctx<S>& k, kit::Edi a_in, kit::Ebx b_in, u32 block, u32 ia, u32 ib)
 }
 
 // 0x4F8490: two touching cars pushed apart by the deepest penetration of
-// the two blocks (the second block's negated, taken on equal lengths), less
+// the two blocks (the second block's negated, taken unless shorter than the
+// first's length as a single), less
 // its part along the crossed edge, split by the push ratio: B takes 1 - w
 // and is settled first, then A takes w. EAX 0 when no block holds a hit.
 template <class S>
@@ -265,9 +266,11 @@ u32 F_4f8490(Ctx<S>& k, u32 a, u32 b, u32 first, u32 second, float ratio) {
     if (hit1 == 0 && hit2 == 0) return 0;
     bool second_chosen = hit1 == 0;
     if (hit1 != 0 && hit2 != 0) {
+        // Only the first length goes through a single; the second is compared
+        // as the x87 left it, which keeps bits below the singles' range.
         const float l1 = static_cast<float>(k.template call_st0<0x40F0E0>(u1));
-        const float l2 = static_cast<float>(k.template call_st0<0x40F0E0>(u2));
-        second_chosen = !(l2 < l1);
+        const double l2 = k.template call_st0<0x40F0E0>(u2);
+        second_chosen = !(l2 < static_cast<double>(l1));
     }
     if (second_chosen) k.template call<0x40F050>(u2, u2, -1.0f);
     const u32 v = second_chosen ? u2 : u1, d = second_chosen ? d2 : d1;

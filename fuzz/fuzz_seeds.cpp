@@ -2050,6 +2050,14 @@ void lan_seeds(const std::string& folder) {
               "4280b7b7b7b7b731b7b7b7b700fd004db7b7b7b700b7b7b7b7b722b7ff2db7b7b7b7b7b7b7b7b7db5bdbdbdbdbdbdbdb"
               "dbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbeb64f1f1f1f10000db001b80"),
           false);
+    // A recorded message box's suspension with its object moved to
+    // 0x83001B, its panel at +0x70 running past the globals' map: the native
+    // row refuses the panel it cannot map whole (ruled). The input as found.
+    write(folder, "twins_lan_screens_fuzz", "box_suspended_past_the_map",
+          hex_bytes(
+              "64804e369b9b9b9b81f4480076656c6f726136706c6174666f7228ae83356d008027c1ae7ef6007e1b27c1000000ae00"
+              "7e4a1b27c1007e4a7e7f837d7e1b011b82837ef600"),
+          false);
     // The host list drawn (the table's case 148) with its window's first
     // row at the top of its word and arrows on: the window's end, added
     // in 32 bits, wraps past the sign bit in both bodies.

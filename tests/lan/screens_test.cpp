@@ -568,7 +568,8 @@ TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
     ASSERT_NE(region, nullptr);
     const u32 end = region->base + static_cast<u32>(region->length);
     for (const auto& [routine, size] : {std::pair<u32, u32>{0x48C520, 4784}, {0x48CED0, 4784}, {0x48DDA0, 1144},
-                                        {0x48E490, 1144}, {0x48E6D0, 1164}, {0x4EDB90, 140}, {0x4DD1C0, 4840}}) {
+                                        {0x48E490, 1144}, {0x48E6D0, 1164}, {0x4EDB90, 140}, {0x4DD1C0, 4840},
+                                        {0x492B70, 0x70 + 4784}}) {
         for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - size, false}, {end - size + 1, true},
                                         {end - 4, true}}) {
             SCOPED_TRACE(testing::Message() << std::hex << routine << " " << at);

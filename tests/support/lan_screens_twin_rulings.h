@@ -237,15 +237,16 @@ inline bool box_panel_suspend_moved(const ScreensRulingInput& in) { return box_p
 
 // The records the native rows take whole (a panel, a choice list and its
 // rows, a menu and its rows, a text widget, a label, a bar, the error
-// screen with its panel at +0x38), by the routines that take them as
-// their object, and their sizes.
+// screen with its panel at +0x38, the message box's suspension with its
+// panel at +0x70), by the routines that take them as their object, and
+// their sizes.
 struct ScreensWholeRecord {
     std::uint32_t routine, size;
 };
 inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
     {0x48C490, 4784}, {0x48C5B0, 4784}, {0x48D0C0, 4784}, {0x48CEF0, 4784}, {0x48CC00, 4784}, {0x48D420, 4784},
     {0x48C5F0, 4784}, {0x48C520, 4784}, {0x48CED0, 4784}, {0x48CE20, 4784}, {0x48CBC0, 4784}, {0x48E310, 1144},
-    {0x48DA80, 1144}, {0x48DDA0, 1144}, {0x48E490, 1144}, {0x48E4D0, 68}, {0x48DAD0, 1504}, {0x48DA20, 1504}, {0x4ED950, 60},   {0x4ED080, 60},
+    {0x48DA80, 1144}, {0x48DDA0, 1144}, {0x48E490, 1144}, {0x48E4D0, 68}, {0x492B70, 0x70 + 4784}, {0x48DAD0, 1504}, {0x48DA20, 1504}, {0x4ED950, 60},   {0x4ED080, 60},
     {0x4ED3E0, 60},   {0x4ED100, 376},  {0x4ED020, 376},  {0x48E590, 1164}, {0x48E640, 1164}, {0x48F2D0, 1164},
     {0x48E6D0, 1164}, {0x48EA50, 1164}, {0x48EB60, 1164}, {0x48EF90, 1164}, {0x48F040, 1164}, {0x48F0B0, 1164},
     {0x48F3C0, 1164}, {0x4EDC80, 140},  {0x4EDAF0, 140},  {0x4EDCF0, 140},  {0x4EDD50, 140},  {0x4EDB90, 140},
@@ -626,6 +627,8 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48C490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48E490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    {0x492B70, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x48E4D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},

@@ -1635,6 +1635,12 @@ void twins_seeds(const std::string& folder) {
     // that entry.
     write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry", bytes_of("2a7a0304001801040e01004b03010104"),
           false);
+    // The network start-up (0x45ACB0) as a flow recorded it, over a service
+    // descriptor whose name list holds no storage: its emptying hands the
+    // null block to the release hook, as the game's does. The input as found.
+    write(folder, "twins_lan_session_fuzz", "start_up_over_names_without_storage",
+          bytes_of("016902305f312eb1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b1b178cee3ec7f62000000000041cee3ec2c"
+                   "26ff6f72ff64"), false);
     // The network update (0x490940) on a recorded host frame with the race
     // number past the sign bit: below the settled one, as the game compares.
     write(folder, "twins_lan_session_fuzz", "race_number_past_the_sign_bit",

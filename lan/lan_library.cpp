@@ -167,7 +167,9 @@ void N::strings_clear_45aaa0(u32 array) {
     const u32 data = memory.u32(array);
     const u32 count = memory.u32(array + 8);
     for (u32 i = 0; i < count; ++i) string_free_523df0(data + 4 * i);
-    if (data != 0) free_block(data);
+    // Released also when there is none, as the growth does: the release
+    // hook sees the 0.
+    free_block(data);
     memory.put32(array, 0);
     memory.put32(array + 4, 0);
     memory.put32(array + 8, 0);

@@ -15,7 +15,7 @@ namespace netlib_records_twins {
 
 using u32 = std::uint32_t;
 
-constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10,52FD20,531C10,523E80,534090,45AAE0,45AB50";
+constexpr const char* kTwins = "VLR_NET_TR=56EE70,535EF0,570AC0,534A20,524E00,524EC0,438C60,567C10,52FD20,531C10,523E80,534090,45AAE0,45AB50,45AAA0";
 
 void run_cases() {
     platform::lan::State& s = lan_test::started();
@@ -86,8 +86,13 @@ void run_cases() {
         m.put32(0x85DE8C, hook);
         for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 4 * i), 0u) << std::hex << routine;
     }
-    // An empty array's growth hands its null storage to the release too.
-    for (const u32 routine : {0x567C10u, 0x45AAE0u, 0x45AB50u}) {
+    // An empty array's growth hands its null storage to the release too,
+    // and so does the emptying of a string array that holds none (as the
+    // client's shutdown leaves its name list): the release hook sees the 0.
+    struct Empty {
+        u32 routine, capacity;
+    };
+    for (const Empty e : {Empty{0x567C10, 2}, Empty{0x45AAE0, 2}, Empty{0x45AB50, 2}, Empty{0x45AAA0, 0}}) {
         const u32 array = block(12);
         std::vector<u32> released;
         platform::lan::CallWatch watch;
@@ -96,10 +101,10 @@ void run_cases() {
             if (call.address == 0x523200 || call.address == 0x525170) static_cast<std::vector<u32>*>(user)->push_back(call.args[0]);
         };
         s.call_watch = &watch;
-        platform::lan::run_list(lan_test::context(), routine, array, {2});
+        platform::lan::run_list(lan_test::context(), e.routine, array, {2});
         s.call_watch = nullptr;
-        EXPECT_EQ(m.u32(array + 4), 2u);
-        EXPECT_EQ(std::count(released.begin(), released.end(), 0u), 1) << std::hex << routine;
+        EXPECT_EQ(m.u32(array + 4), e.capacity) << std::hex << e.routine;
+        EXPECT_EQ(std::count(released.begin(), released.end(), 0u), 1) << std::hex << e.routine;
     }
     // An address array's growth copies its addresses and marks the old
     // ones destroyed; a pointer array's leaves the old words.

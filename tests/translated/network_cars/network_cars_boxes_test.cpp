@@ -299,7 +299,9 @@ TEST_F(NetcarBoxPairTest, SeparationPushesBAndThenAAsTheTwin) {
             EXPECT_EQ(fl(B + 20), 3.0f);
         }
         // The first push runs along x and moves no z; the second's z moves B.
-        if (c.h1 && c.h2) EXPECT_EQ(fl(B + 28) == 0.0f, c.first_taken);
+        if (c.h1 && c.h2) {
+            EXPECT_EQ(fl(B + 28) == 0.0f, c.first_taken);
+        }
     }
 }
 

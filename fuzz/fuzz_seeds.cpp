@@ -2388,6 +2388,13 @@ void twins_transport_finding_seeds(const std::string& folder) {
     in_case("datagrams parsed", "moved_reader_answers_a_stranger_on_one_side",
             "ffffffff9c00efff2e3a012b000000007df1ffffffff03ffffffffffffffffffffffffffffffff015361090494ff35ff"
             "fffb5609");
+    // The same behind a join from a player, which one walk alone takes:
+    // the id counter it spends is the ruling's too.
+    in_case("datagrams parsed", "moved_reader_takes_a_join_on_one_side",
+            "ffffffff9c00efff2e3a012b000000007df1ffffffff03fffffffffffffffffffffffdffffffff0153610904aa94ff34"
+            "fc03030303bffffffffeff030303030303030303030303595959d3595959d95959595959595959595959595959595958"
+            "5959595959595959595902000300ffffffffffffffffffffffffffffffffffffffffffffffff35ffffffffffffffffff"
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff09");
     // The receive loop draining with the session word bent into the
     // translation's own stack (0x0FF000D4), which only a translation's run
     // maps: the rig runs no input that names that stack.

@@ -604,8 +604,9 @@ inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, st
     }
     if (in.count > 1 && in.args[1] != 0) emit(user, in.args[1], 0x86C);
     // A socket one walk opens and the other does not: the three socket
-    // words.
+    // words; and the id counter, which a join one walk takes spends.
     emit(user, 0x65B51C, 12);
+    emit(user, 0x7D68B8, 4);
 }
 // What the two walks may send to: the datagram's sender (the receive
 // record's address at +16, its port at +20) and the sending player.

@@ -399,10 +399,11 @@ void parse_rulings(bool translated) {
                                 test_support::kTwinRuledRefusal | test_support::kTwinRuledSent);
     // The bytes named: the record's words, the datagram's bytes held (each
     // walk rewrites the type bytes of the region its own head gives), the
-    // sender's record, what the parse reads into, and the socket words (a
-    // socket one walk opens to answer); not the own player's.
+    // sender's record, what the parse reads into, the socket words (a
+    // socket one walk opens to answer) and the id counter (a join one walk
+    // takes); not the own player's.
     const std::vector<std::pair<u32, u32>> named = {
-        {moved, 16}, {r.m.u32(moved), 4}, {p, 0x86C}, {0x65B51C, 12}};
+        {moved, 16}, {r.m.u32(moved), 4}, {p, 0x86C}, {0x65B51C, 12}, {0x7D68B8, 4}};
     EXPECT_EQ(bytes, named);
     // The datagrams that may differ: those to the datagram's sender and to
     // the sending player, whichever walk answers.

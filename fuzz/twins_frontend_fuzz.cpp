@@ -1334,13 +1334,13 @@ int from_flow(const std::uint8_t* data, std::size_t size) {
     if (all.empty()) return 0;
     const Flowed& f = all[(std::size_t{size > 1 ? data[1] : u8{0}} | std::size_t{size > 2 ? data[2] : u8{0}} << 8) % all.size()];
     const twins_frontend_recorded::Laid laid = twins_frontend_recorded::perturbed(f.laid, data, size);
-    twins_frontend_recorded::replaying() = size <= 3 ? f.name.c_str() : nullptr;
+    velora::fuzz::recorded_replaying() = size <= 3 ? f.name.c_str() : nullptr;
     if (laid.form == twins_frontend_recorded::Form::owner_call)
         twins_frontend_services::owner_call_laid(services_rig(), f.x86, twins_frontend_services::kNetworkBlock + laid.self,
                                                  laid.record, laid.colour);
     else
         one_input(laid.input.data(), laid.input.size());
-    twins_frontend_recorded::replaying() = nullptr;
+    velora::fuzz::recorded_replaying() = nullptr;
     return 0;
 }
 

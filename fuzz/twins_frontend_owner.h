@@ -557,7 +557,7 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
     const vd::Bytes copy = rig.f.memory.bytes(OR::kKindCopy, 512);
     const u8* snapshot = rig.native->frontend.service.runtime_snapshot.data() + (ol::kStateTable - 4);
     if (velora::test_support::frontend_rulings::root_refresh_over_empty_stack(depth, refresh)) {
-        twins_frontend_recorded::held(x86, "back to the root screens over an empty stack, refreshed");
+        velora::fuzz::recorded_ruling_held(x86, "back to the root screens over an empty stack, refreshed");
         // Each twin's own outcome: the native writes the callback codes and
         // makes no screen, the game's routine makes the root screens and
         // refreshes the kind table from them.
@@ -584,7 +584,7 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
     // embedded slots' push, the game's leaves both as they were; the same
     // push run over the game's owner must then give the native's.
     const bool push_at_31 = rulings::root_push_at_depth_31(host.data[0x220], guest.data[0x220]);
-    if (push_at_31) twins_frontend_recorded::held(x86, "back to the root screens, the last push at depth 31");
+    if (push_at_31) velora::fuzz::recorded_ruling_held(x86, "back to the root screens, the last push at depth 31");
     if (push_at_31)
         rig.over_guest(rig.f, [&rig] {
             vd::PcObjectChildServices services;

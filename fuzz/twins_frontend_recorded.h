@@ -24,7 +24,7 @@
 // step's input from its byte 1 on, so a run perturbs the flow's state as it
 // does a laid one. The three-byte seed replays the call as recorded, and
 // with VLR_TWIN_RULINGS_HELD set names each ruling whose predicate holds on
-// it (`held`).
+// it (`velora::fuzz::recorded_ruling_held`).
 #pragma once
 
 #include <cstdint>
@@ -42,20 +42,6 @@ using u8 = std::uint8_t;
 using velora::test_support::RecordedTwinCall;
 
 inline constexpr u8 kFromFlow = 0xFF;
-
-// The recorded call being replayed as recorded, or null.
-inline const char*& replaying() {
-    static const char* name = nullptr;
-    return name;
-}
-
-// A ruling's predicate holds on the laid state: reported when the state is
-// a recorded call's own.
-inline void held(u32 x86, const char* ruling) {
-    static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;
-    if (report && replaying() != nullptr)
-        std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"%s\", %s\n", x86, ruling, replaying());
-}
 
 // How a recorded call is laid: the step's input (its byte 0 unread), or the
 // owner call's record and words.

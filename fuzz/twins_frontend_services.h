@@ -298,7 +298,7 @@ inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
     } catch (const std::exception&) {
     }
     if (velora::test_support::frontend_rulings::top_screen_depth_outside(depth)) {
-        twins_frontend_recorded::held(0x442EF0, "top screen at a depth outside the stack");
+        velora::fuzz::recorded_ruling_held(0x442EF0, "top screen at a depth outside the stack");
         // The kept difference: the native row refuses; the game's routine
         // answers 83 for a negative depth.
         if (!served && (depth > 0 || (!refused && translated == 83))) return;

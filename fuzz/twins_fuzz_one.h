@@ -102,8 +102,7 @@ int twin_family_fuzz(const char* family, const std::uint32_t (&reached)[N], cons
             const TwinCase& c = (*cases)[k];
             const test_support::TwinDiffRig::Laid laid = rig->lay(c, data + 2, 0);
             for (const test_support::LanTwinRuling* r : rig->rulings_held(c, laid))
-                std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"%s\", %s\n", c.routine, r->reason,
-                             c.name);
+                velora::fuzz::print_ruling_held(c.routine, r->reason, c.name);
         }
     }
     return twin_fuzz_one(*rig, *cases, data, size);

@@ -132,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;
     if (report && from_flow && size == 2)
         for (const velora::test_support::ScreensTwinRuling* r : rig->rulings_held(c, laid, true))
-            std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"%s\", %s\n", c.routine, r->reason,
-                         c.name);
+            velora::fuzz::print_ruling_held(c.routine, r->reason, c.name);
     const std::string differences = rig->compare(c, laid, from_flow);
     if (differences.empty()) return 0;
     std::fprintf(stderr, "twins: %06X (case \"%s\", scratch block at %08X) differ:\n%s", c.routine, c.name, rig->base(),

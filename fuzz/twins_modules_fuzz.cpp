@@ -2502,7 +2502,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool reads = !native.refused && !translated.refused && native.reads != translated.reads;
     if (!refusal && !answer && !bytes && !calls_differ && !reads) return 0;
     if ((refusal || (!answer && !calls_differ)) && ruled(pair.address, in, native, translated, after_native, after_translated)) {
-        twins_modules_recorded::held(pair.address);
+        velora::fuzz::recorded_ruling_held(pair.address, "the modules' ruled difference");
         return 0;
     }
     if (refusal) report(pair.address, in, native, translated, "refusal");

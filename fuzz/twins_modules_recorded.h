@@ -19,7 +19,7 @@
 // pair's input from its byte 1 on, so a run perturbs the flow's state as it
 // does a laid one. The three-byte seed replays the call as recorded, and
 // with VLR_TWIN_RULINGS_HELD set names a ruling that excuses a difference
-// on it (`held`).
+// on it (`velora::fuzz::recorded_ruling_held`).
 #pragma once
 
 #include <cstdint>
@@ -42,21 +42,6 @@ struct Flowed {
     std::string name;
     std::vector<u8> input;
 };
-
-// The recorded call being replayed as recorded, or null.
-inline const char*& replaying() {
-    static const char* name = nullptr;
-    return name;
-}
-
-// A ruling excused a difference: reported when the state is a recorded
-// call's own.
-inline void held(u32 x86) {
-    static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;
-    if (report && replaying() != nullptr)
-        std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"the modules' ruled difference\", %s\n",
-                     x86, replaying());
-}
 
 // A guest block of a pair as its edits name it: the edit's block index
 // among the pair's blocks, its address and size.
@@ -126,7 +111,7 @@ inline const std::vector<Flowed>& flowed(Calls calls, std::size_t (*index_of)(u3
 // The input a recorded pick stands for (`out`), perturbed by the input's
 // further bytes; false for an input that picks none.
 inline bool from_flow(const u8* data, std::size_t size, Calls calls, std::size_t (*index_of)(u32), std::vector<u8>& out) {
-    replaying() = nullptr;
+    velora::fuzz::recorded_replaying() = nullptr;
     if (size == 0 || data[0] != kFromFlow) return false;
     const std::vector<Flowed>& all = flowed(calls, index_of);
     if (all.empty()) return false;
@@ -137,7 +122,7 @@ inline bool from_flow(const u8* data, std::size_t size, Calls calls, std::size_t
         if (to >= out.size()) out.resize(to + 1, 0);
         out[to] ^= data[i];
     }
-    if (size <= 3) replaying() = all[at].name.c_str();
+    if (size <= 3) velora::fuzz::recorded_replaying() = all[at].name.c_str();
     return true;
 }
 

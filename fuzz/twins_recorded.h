@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,23 @@
 #endif
 
 namespace velora::fuzz {
+
+// A ruling whose predicate holds on a recorded call's own state, named
+// (the flows' states should need none).
+inline void print_ruling_held(std::uint32_t x86, const char* reason, const char* where) {
+    std::fprintf(stderr, "twins: a ruling holds on a recorded state: %06X \"%s\", %s\n", x86, reason, where);
+}
+// The recorded call a target replays as recorded, or null.
+inline const char*& recorded_replaying() {
+    static const char* name = nullptr;
+    return name;
+}
+// With VLR_TWIN_RULINGS_HELD set, a ruling that held while a recorded call
+// was replayed as recorded.
+inline void recorded_ruling_held(std::uint32_t x86, const char* reason) {
+    static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;
+    if (report && recorded_replaying() != nullptr) print_ruling_held(x86, reason, recorded_replaying());
+}
 
 // The family's files, in name order (the order of its seeds).
 inline std::vector<std::string> recorded_files(const char* family) {

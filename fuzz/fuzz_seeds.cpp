@@ -2048,6 +2048,16 @@ void lan_seeds(const std::string& folder) {
               "3131313131b97e4a307f837d7e1b011b8283d5bbbbbbbbbbd5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5d5"
               "d5d5e174a301d5d5d5d5d5d5d5d5d5d595d5"),
           false);
+    // A guest room built with its object moved to 0x83004E: its labels'
+    // array runs over the module's globals, which sit in windows of their
+    // own over the image; the array is built whole, as the native rows
+    // build it. The input as found.
+    write(folder, "twins_lan_screens_fuzz", "room_built_over_the_globals_windows",
+          hex_bytes(
+              "001f1f00002424242424242424242424242424242424242424242424242424242424242400d80195800128ff2dffffff"
+              "fffffffff9ff7cffffffff24ff303339384e304e303030303030303030303035d0cfcfcfcefffff77e1b011b82832c7e"
+              "f6b9268008000000d60781"),
+          false);
     // A recorded list draw moved 25 bytes down, its table word then 0x200:
     // the translation reads that table for its arrows and faults, the
     // native list keeps its own (ruled). The input as found.

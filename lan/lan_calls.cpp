@@ -47,15 +47,23 @@ std::string hex_text(const char* format, u32 value) {
 
 [[noreturn]] void array_outside() { throw std::runtime_error("network: array outside the guest map"); }
 
-// The whole array (size x count bytes, in 64 bits) must lie in one mapping.
+// Every byte of the array (size x count bytes, in 64 bits) must be mapped.
+// It may run over a seam between mappings (the module's globals sit in
+// windows of their own over its image), so the walk goes mapping by mapping.
 // A size of 0 with elements is refused too: it would name one address
 // `count` times.
 void require_array(const PcRaceMemory& memory, u32 base, u32 size, u32 count) {
     if (count == 0) return;
     if (size == 0) array_outside();
     const std::uint64_t bytes = std::uint64_t{size} * count;
-    if (std::uint64_t{base} + bytes > 0x100000000ull) array_outside();
-    if (memory.find(base, static_cast<std::size_t>(bytes)) == nullptr) array_outside();
+    const std::uint64_t end = std::uint64_t{base} + bytes;
+    if (end > 0x100000000ull) array_outside();
+    if (memory.find(base, static_cast<std::size_t>(bytes)) != nullptr) return;
+    for (std::uint64_t at = base; at < end;) {
+        const PcRaceMemory::Region* r = memory.find(static_cast<u32>(at), 1);
+        if (r == nullptr) array_outside();
+        at = std::min<std::uint64_t>(end, std::uint64_t{r->base} + r->length);
+    }
 }
 
 // The race area's stage lookup (0x44C940), with the context's pair as its cache.

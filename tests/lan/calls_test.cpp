@@ -3,6 +3,7 @@
 // import slots.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -299,6 +300,27 @@ TEST(LanArrays, WidgetRecordRowsLeaveTheConstructedRecord) {
         EXPECT_EQ(m.u32(record + 0x18), 0xDEADBEEFu);
         EXPECT_EQ(m.u32(record + 0x30), 0xDEADBEEFu);
     }
+}
+
+// The module's globals sit in windows of their own over its image, so a
+// global array may run over a seam between two mappings: it is built and
+// taken down whole, as every byte of it is mapped.
+TEST(LanArrays, AnArrayOverASeamOfMappingsIsBuiltWhole) {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    const u32 array = s.heap->alloc(4 * 8);
+    ASSERT_NE(array, 0u);
+    const std::size_t kept = m.count();
+    std::array<std::uint8_t, 8> window{};
+    m.map(array + 8, window.data(), window.size());  // the second element alone
+    ASSERT_EQ(m.find(array, 4 * 8), nullptr);
+    EXPECT_EQ(refusal([&] { external(0x5816BD, {array, 8, 4, 0x534A20, 0}); }), "(no error)");
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.u32(array + 8 * i), 0xFF00FF00u) << i;
+    EXPECT_EQ(refusal([&] { external(0x58165D, {array, 8, 4, 0x534A20}); }), "(no error)");
+    // A hole in the array is still refused.
+    m.truncate(kept);
+    EXPECT_EQ(refusal([] { external(0x5816BD, {0xEF90000 - 8, 8, 5, 0x534A20, 0}); }),
+              "network: array outside the guest map");
 }
 
 // Construction goes first to last, destruction last to first: an element

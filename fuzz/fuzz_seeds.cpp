@@ -2112,6 +2112,17 @@ void lan_seeds(const std::string& folder) {
               "31313131313131313131313131313131313131313131313131313131313131313131313131313131313131b97e4a7e7f"
               "837d7e1b011b82837ef6b9268008000000d60701"),
           false);
+    // The text style (the table's case 29) handed a format record moved to
+    // 0x7E0000, across the car block's end: every byte mapped, no one
+    // window holding the record whole. The ruling of a format record not
+    // mapped whole names it.
+    write(folder, "twins_lan_screens_fuzz", "widget_styled_from_a_record_across_two_windows",
+          hex_bytes("1d00"
+              "00d801958001b9b9b9b93030b93030303030301f30303030303030303030303030303034303030303030303030303030"
+              "303030303030303030303030303030303000000000303030323030303030303030303030303000000000303030303030"
+              "30302b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2b363836363334373538343234b93008870000000000dd00000006304a7e"
+              "7f8330303030303030303030303081"),
+          false);
     // The host list drawn with its arrows (the table's case 141) moved to the
     // module's globals, where its record runs past the map: the ruling of a
     // record not mapped whole names it.

@@ -594,6 +594,40 @@ TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
     EXPECT_EQ(if_refused & ts::kScreensRuledRefusal, 0u);
 }
 
+// The text style's ruling names a format record (its argument, 1,080
+// bytes) that no one window holds whole: one that runs past the heap's end,
+// and one whose every byte is mapped but across two windows (the car
+// block's end at 0x7E0418, the data image after it); and only where the
+// native row refused. A record whole in one window, to its last byte, is
+// compared, and so is a style call handed no record word.
+TEST(LanScreenBase, TheFormatRecordRulingNamesARecordNoOneWindowHoldsWhole) {
+    namespace ts = velora::test_support;
+    constexpr u32 kRecord = 1080, kCarBlockEnd = 0x7E0418;
+    TransportRig r;
+    const u32 widget = r.s.heap->alloc(1164), block = r.s.heap->alloc(kRecord);
+    ASSERT_NE(widget, 0u);
+    ASSERT_NE(block, 0u);
+    const PcRaceMemory::Region* region = r.m.find(block, kRecord);
+    ASSERT_NE(region, nullptr);
+    const u32 end = region->base + static_cast<u32>(region->length);
+    ASSERT_EQ(r.m.find(end, 1), nullptr);
+    ASSERT_NE(r.m.find(kCarBlockEnd - kRecord, kRecord), nullptr);
+    ASSERT_NE(r.m.find(kCarBlockEnd, kRecord), nullptr);
+    for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - kRecord, false},
+                                    {end - kRecord + 1, true}, {kCarBlockEnd - kRecord, false},
+                                    {kCarBlockEnd - 0x418, true}, {kCarBlockEnd - 1, true}, {kCarBlockEnd, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        const u32 args[] = {at};
+        unsigned if_refused = 0;
+        const unsigned what = ts::lan_screens_twin_ruled({0x48F2D0, widget, args, 1, &r.m}, &if_refused);
+        EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
+        EXPECT_EQ((if_refused & ts::kScreensRuledRefusal) != 0, ruled);
+    }
+    unsigned if_refused = 0;
+    ts::lan_screens_twin_ruled({0x48F2D0, widget, nullptr, 0, &r.m}, &if_refused);
+    EXPECT_EQ(if_refused & ts::kScreensRuledRefusal, 0u);
+}
+
 TEST(LanScreenBase, PreviewFrameByKind) {
     struct Case {
         std::int32_t kind, choice;

@@ -263,6 +263,14 @@ inline bool record_not_whole(const ScreensRulingInput& in) {
         if (r.routine == in.routine) return in.memory->find(in.self, r.size) == nullptr;
     return false;
 }
+// The text style's format record (its argument, 1,080 bytes) that no one
+// window holds whole: the native row takes the record whole before it
+// prints, the translation reads the fields it reaches wherever they lie,
+// across two windows too. Every caller hands a record of its own stack
+// frame or of its choice list (+0x30).
+inline bool format_record_not_whole(const ScreensRulingInput& in) {
+    return in.memory != nullptr && in.count >= 1 && in.memory->find(in.args[0], 1080) == nullptr;
+}
 
 // The host list with its question up (state 3 at +8696), whose display
 // draws the question's menu.
@@ -437,6 +445,9 @@ inline constexpr const char* kPanelSlotMoved =
     "which each side's stack holds otherwise";
 inline constexpr const char* kRecordNotWhole =
     "a record not mapped whole: the native row refuses it, the translation reads and writes the fields it reaches";
+inline constexpr const char* kFormatNotWhole =
+    "a format record not mapped whole in one window: the native row refuses it, the translation reads the fields "
+    "it reaches";
 inline constexpr const char* kClipped = "the native draw's glyphs are not cut to the text layer's clip span";
 
 inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
@@ -720,6 +731,8 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     {0x4DD1C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
+    // The text style over a format record no one window holds.
+    {0x48F2D0, kScreensRuledRefusal, lan_screens_twin_rulings_detail::format_record_not_whole, kFormatNotWhole, true},
     // The label's text setter over a text that lies on the label itself.
     {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel},
     // The message box's routines that call the panel's slots through the

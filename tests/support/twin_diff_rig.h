@@ -159,27 +159,35 @@ public:
                 restore_module(spent);
                 return {};
             }
+            // The chunks the last kept call found differing are all that
+            // differ when no run follows it: put back from its list, with
+            // no pass of its own over the module's windows.
+            Outcome spent;
             for (; made < n; ++made) {
                 const auto& [k, laid] = l.calls[made];
                 Outcome& o = native[made];
                 deliver_before(c.steps[k]);
                 run(c.steps[k].call, laid, false, o);
                 deliver({});
-                if (!o.answered) break;
+                if (!o.answered) {
+                    spent.dirty.clear();
+                    break;
+                }
                 keep_ruled(kept[made]);
                 keep(o);
                 take_books(o);
+                spent.dirty = o.dirty;
                 if (o.refused) {
                     ++made;
                     break;
                 }
             }
-            Outcome spent;
             restore_module(spent);
         }
         std::string out;
         lan::map_state(*context_, lan::state(*context_));
         placed_whole(l.state);
+        Outcome spent;
         for (std::size_t i = 0; i < made && out.empty(); ++i) {
             const auto& [k, laid] = l.calls[i];
             const TwinCase& call = c.steps[k].call;
@@ -192,6 +200,7 @@ public:
             // Compared as they stand, the translation's bytes read live.
             dirty(translated);
             take_books(translated);
+            spent.dirty = translated.dirty;
             std::string found;
             if ((native[i].ruled & kTwinKeptTranslationFaults) != 0) {
                 if (!translated.refused)
@@ -205,7 +214,6 @@ public:
             }
             if (translated.refused) break;
         }
-        Outcome spent;
         restore_module(spent);
         return out;
     }
@@ -226,19 +234,23 @@ private:
     // frames where the native row finds nothing, and a native row that
     // meets it inside a loop that drops what fails (the receive loop) shows
     // no refusal for `artefact` to set apart. No caller hands such a word;
-    // the input is not run.
-    static bool names_the_translation_stack(const Laid& l) {
-        const auto in_stack = [](u32 v) {
-            return v >= platform::kGuestStackBase && v < platform::kGuestStackBase + platform::kGuestStackSize;
-        };
+    // the input is not run. The scan reads a word at every byte offset of
+    // every entry of every call an input makes: the rig's own, kept out of
+    // the fuzzer's tracing (its traced compares were some thirtieth of the
+    // transport target's time).
+    VLR_TWIN_BOOKKEEPING static bool names_the_translation_stack(const Laid& l) {
+        const auto in_stack = [](u32 v) { return v - platform::kGuestStackBase < platform::kGuestStackSize; };
         if (in_stack(l.self)) return true;
         for (const u32 a : l.args)
             if (in_stack(a)) return true;
-        for (const TwinBytes& t : l.placed)
-            for (std::size_t i = 0; i + 4 <= t.bytes.size(); ++i)
-                if (in_stack(u32{t.bytes[i]} | u32{t.bytes[i + 1]} << 8 | u32{t.bytes[i + 2]} << 16 |
-                             u32{t.bytes[i + 3]} << 24))
-                    return true;
+        for (const TwinBytes& t : l.placed) {
+            const std::uint8_t* p = t.bytes.data();
+            for (std::size_t i = 0; i + 4 <= t.bytes.size(); ++i) {
+                u32 v;
+                std::memcpy(&v, p + i, 4);
+                if (in_stack(v)) return true;
+            }
+        }
         return false;
     }
 

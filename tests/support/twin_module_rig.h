@@ -344,7 +344,7 @@ protected:
             marked_chunks(candidates_);
             for (const std::size_t i : candidates_) {
                 const Chunk& c = chunks_[i];
-                if (std::memcmp(c.host, saved_.data() + c.saved, c.length) != 0) o.dirty.push_back(i);
+                if (!as_saved(c)) o.dirty.push_back(i);
             }
             return;
         }
@@ -352,13 +352,24 @@ protected:
             const Chunk& c = chunks_[i];
             const bool marked = !marking || c.touched();
             if (!marked && !audit) continue;
-            if (std::memcmp(c.host, saved_.data() + c.saved, c.length) == 0) continue;
+            if (as_saved(c)) continue;
             if (!marked)
                 throw std::logic_error(hex("twins: the rig missed a write in the chunk at %08X: its bytes changed "
                                            "with no write marked",
                                            c.guest));
             o.dirty.push_back(i);
         }
+    }
+    // Whether a chunk holds its saved bytes. Most of the module's host
+    // windows are a word or a byte, some ninety of them compared after
+    // every run: those a byte at a time here, where a library compare's
+    // checked call cost more than the bytes.
+    VLR_TWIN_BOOKKEEPING bool as_saved(const Chunk& c) const {
+        const std::uint8_t* saved = saved_.data() + c.saved;
+        if (c.length > 16) return std::memcmp(c.host, saved, c.length) == 0;
+        for (u32 k = 0; k < c.length; ++k)
+            if (c.host[k] != saved[k]) return false;
+        return true;
     }
     // The tracked chunks by their marks: each run of chunks whose mark
     // bytes follow one another in one tracked range, with the first chunk
@@ -426,6 +437,9 @@ protected:
     void audit_every(unsigned passes) { audit_every_ = passes == 0 ? 1 : passes; }
     VLR_TWIN_BOOKKEEPING void keep(Outcome& o) const {
         dirty(o);
+        std::size_t length = o.bytes.size();
+        for (const std::size_t i : o.dirty) length += chunks_[i].length;
+        o.bytes.reserve(length);
         for (const std::size_t i : o.dirty) o.bytes.insert(o.bytes.end(), chunks_[i].host, chunks_[i].host + chunks_[i].length);
         const platform::lan::State& s = platform::lan::state(*context_);
         o.sockets = s.sockets;

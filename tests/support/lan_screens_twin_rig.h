@@ -129,9 +129,14 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         u32 eax = 0;
+        // Down again when the row refuses as well: a depth left raised keeps
+        // every later run from mapping the module's per-call windows anew.
+        struct Depth {
+            lan::State& s;
+            ~Depth() { --s.depth; }
+        } depth{s};
         ++s.depth;
         const bool ran = lan::network_native_row(*context_, s, routine, self, args.data(), static_cast<u32>(args.size()), eax);
-        --s.depth;
         if (!ran) throw std::runtime_error(hex("the fixture's routine %06X has no native row", routine));
         return eax;
     }
@@ -186,6 +191,10 @@ public:
         screens.handles[screens.handle_count++] = {at, region->host + (at - region->base), kOwnerScreenBytes};
         return at;
     }
+
+    // The module's depth of calls between runs: 0, so that each run maps
+    // the module's per-call windows again.
+    u32 depth() const { return platform::lan::state(*context_).depth; }
 
     // The bytes a fixture left at an address, as a case places them.
     TwinBytes record(u32 at, u32 size) {

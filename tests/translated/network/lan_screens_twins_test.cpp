@@ -161,6 +161,45 @@ TEST(LanScreensTwinsChild, ARecordedCallThroughItsObjectsClassTableKeepsTheClass
     recorded_class_words();
 }
 
+// Each input starts from the state the one before it started from. A
+// native row the rig runs for itself outside a comparison (a recorded
+// list's set-up again over its laid record) may refuse; the module's call
+// depth it raised comes down all the same, or every later run would keep
+// the windows the runs before it mapped. The message box taken down over a
+// record the map does not hold whole (the native row refuses, the
+// translation answers: ruled) answers alike after such a refusal as alone.
+void one_input_after_another() {
+    LanScreensTwinRig rig(+[](LanScreensTwinRig& r) { g_cases = test_support::lan_screens_twin_cases(r); });
+    std::string name;
+    const std::optional<TwinCase> box = recorded_case(rig, "492B70_0.twin", name);
+    ASSERT_TRUE(box.has_value());
+    const std::vector<std::uint8_t> ops = {
+        0x4e, 0x36, 0x9b, 0x9b, 0x9b, 0x9b, 0x81, 0xf4, 0x48, 0x00, 0x76, 0x65, 0x6c, 0x6f, 0x72, 0x61, 0x36, 0x70,
+        0x6c, 0x61, 0x74, 0x66, 0x6f, 0x72, 0x28, 0xae, 0x83, 0x35, 0x6d, 0x00, 0x80, 0x27, 0xc1, 0xae, 0x7e, 0xf6,
+        0x00, 0x7e, 0x1b, 0x27, 0xc1, 0x00, 0x00, 0x00, 0xae, 0x00, 0x7e, 0x4a, 0x1b, 0x27, 0xc1, 0x00, 0x7e, 0x4a,
+        0x7e, 0x7f, 0x83, 0x7d, 0x7e, 0x1b, 0x01, 0x1b, 0x82, 0x83, 0x7e, 0xf6, 0x00};
+    const LanScreensTwinRig::Laid laid = rig.lay(*box, ops.data(), ops.size(), true);
+    const std::string alone = rig.compare(*box, laid, true);
+    EXPECT_EQ(alone, "");
+    EXPECT_ANY_THROW(rig.native(0x48E490, 0xFFFFFF00u));
+    EXPECT_EQ(rig.depth(), 0u);
+    EXPECT_EQ(rig.compare(*box, laid, true), alone);
+}
+
+TEST(LanScreensTwins, AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        one_input_after_another();
+        return;
+    }
+    const auto r = lan_test::child("LanScreensTwinsChild.AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanScreensTwinsChild, AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    one_input_after_another();
+}
+
 // The native half is the native row only while VLR_NET_TR names nothing:
 // under a list the table runs in a child that names none.
 TEST(LanScreensTwins, TheNativeRowsAndTheTranslationsAnswerTheTableAlike) {

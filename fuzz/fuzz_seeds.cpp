@@ -2001,6 +2001,19 @@ void lan_seeds(const std::string& folder) {
             write(folder, "twins_lan_screens_fuzz", "label_text_over_its_label", over, false);
         }
     }
+    // The guest room's control as a flow called it, with a scratch byte
+    // over the room's class word (the flow's room lies where the scratch
+    // block does): the room keeps the class its slots were called through.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_screens");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string() != "4C8360_0") continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))};
+            const std::vector<std::uint8_t> ops = hex_bytes("0000c9000c000114047e0001025f0000");
+            v.insert(v.end(), ops.begin(), ops.end());
+            write(folder, "twins_lan_screens_fuzz", "guest_room_control_over_a_moved_class_word", v, false);
+        }
+    }
     // The message box drawn (the table's case 94) with an answer row's
     // indent moved to 0x5E00 and, with the lines and rows perturbed
     // besides, to 0xFF00: the answer menu's labels land off the screen,

@@ -17,7 +17,8 @@
 // fifteen bits modulo their count) instead: laid over the module as the
 // flow found it (the fixture's bytes undone, the flow's changed bytes
 // placed, no host object of the fixture's), then perturbed and compared
-// as a case is. What a recorded call cannot carry, the rig's own serves
+// as a case is, but for the class word of an object whose class table
+// names the routine (the flow called its slot through it). What a recorded call cannot carry, the rig's own serves
 // both bodies alike: the frontend's host objects (the choice lists' and
 // menus' objects, made anew from their records; the owner's screen stack;
 // the text style the caller selected, which the draws that need one take
@@ -126,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool from_flow = (data[1] & 0x80) != 0 && !flows.empty();
     const std::size_t pick = std::size_t{data[0]} | (static_cast<std::size_t>(data[1] & (from_flow ? 0x7F : 0xFF)) << 8);
     const TwinCase& c = from_flow ? flows[pick % flows.size()] : cases()[pick % cases().size()];
-    const LanScreensTwinRig::Laid laid = rig->lay(c, data + 2, size - 2);
+    const LanScreensTwinRig::Laid laid = rig->lay(c, data + 2, size - 2, from_flow);
     // A recorded call laid as recorded (its seed) names each ruling whose
     // predicate holds on it.
     static const bool report = std::getenv("VLR_TWIN_RULINGS_HELD") != nullptr;

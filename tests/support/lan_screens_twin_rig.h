@@ -129,9 +129,14 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         u32 eax = 0;
+        // Down again when the row refuses as well: a depth left raised keeps
+        // every later run from mapping the module's per-call windows anew.
+        struct Depth {
+            lan::State& s;
+            ~Depth() { --s.depth; }
+        } depth{s};
         ++s.depth;
         const bool ran = lan::network_native_row(*context_, s, routine, self, args.data(), static_cast<u32>(args.size()), eax);
-        --s.depth;
         if (!ran) throw std::runtime_error(hex("the fixture's routine %06X has no native row", routine));
         return eax;
     }
@@ -187,6 +192,10 @@ public:
         return at;
     }
 
+    // The module's depth of calls between runs: 0, so that each run maps
+    // the module's per-call windows again.
+    u32 depth() const { return platform::lan::state(*context_).depth; }
+
     // The bytes a fixture left at an address, as a case places them.
     TwinBytes record(u32 at, u32 size) {
         std::vector<std::uint8_t> bytes(size);
@@ -203,19 +212,31 @@ public:
         u32 self = 0;                                        // resolved
         std::vector<std::array<std::uint8_t, 3>> lines;      // line, column, byte of the line table
         platform::FrontendInputSnapshot pad{};               // this frame's pad
+        // The object's class word as the case lays it, put back over
+        // whatever the input placed there (keeps_class): the frontend calls
+        // the object's slots through it.
+        bool keeps_class = false;
+        u32 class_word = 0;
     };
 
     // The case's state perturbed by `data`: ops of four bytes each
     // (kind, a, b, v), at most 64, as the shared differential rig reads
     // them (a kind byte below 5 means what it means there); a kind past 3
     // sets a byte of the widgets' line table, or on an odd page a byte of
-    // this frame's pad (its axes and button words).
-    Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size) const {
+    // this frame's pad (its axes and button words). A call `recorded` from
+    // a flow on an object whose class table names the routine was made
+    // through that table: the object is kept, as a fixture's screen is.
+    Laid lay(const TwinCase& c, const std::uint8_t* data, std::size_t size, bool recorded = false) const {
         Laid l;
         l.placed = c.placed;
         for (const u32 a : c.args) l.args.push_back(twin_resolve(a, base_));
         l.self = twin_resolve(c.self, base_);
         l.pad.buttons = c.buttons;
+        const bool kept = std::find(kept_.begin(), kept_.end(), l.self) != kept_.end();
+        if (kept || recorded) {
+            l.class_word = laid_word(c, l.self);
+            l.keeps_class = kept || names_in_its_slots(l.class_word, c.routine);
+        }
         for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) {
             const std::uint8_t kind = data[i] % 5, a = data[i + 1], b = data[i + 2], v = data[i + 3];
             // The kind byte's quotient picks a page of 256 bytes (or words)
@@ -243,7 +264,7 @@ public:
             case 1: {  // an argument word, or the object (index = count)
                 const std::size_t n = l.args.size() + 1;
                 const bool object = (a % n) == l.args.size();
-                if (object && std::find(kept_.begin(), kept_.end(), l.self) != kept_.end()) break;
+                if (object && l.keeps_class) break;
                 u32& w = object ? l.self : l.args[a % n];
                 if ((b & 4) != 0) {
                     // Whole: a count, a small negative word, or a pointer.
@@ -276,6 +297,32 @@ public:
                 l.placed[i].bytes.size() >= 4 && !c.placed[i].resolved)
                 std::copy_n(c.placed[i].bytes.begin(), 4, l.placed[i].bytes.begin());
         return l;
+    }
+
+    // The word a case lays at `at`: its last placed entry that covers all
+    // four bytes, else the module's as it stands between runs.
+    u32 laid_word(const TwinCase& c, u32 at) const {
+        for (auto b = c.placed.rbegin(); b != c.placed.rend(); ++b) {
+            const u32 from = twin_resolve(b->at, base_);
+            if (at < from || std::uint64_t{at} + 4 > std::uint64_t{from} + b->bytes.size()) continue;
+            const std::vector<std::uint8_t> bytes = b->resolved ? b->in(base_) : b->bytes;
+            u32 w = 0;
+            for (u32 k = 0; k < 4; ++k) w |= u32{bytes[at - from + k]} << (8 * k);
+            return w;
+        }
+        const platform::PcRaceMemory& m = platform::lan::state(*context_).memory;
+        return m.find(at, 4) != nullptr ? m.u32(at) : 0;
+    }
+    // Whether the class table at `table` names `routine` in one of its
+    // slots (the screens' tables hold eleven; the widgets' fewer).
+    bool names_in_its_slots(u32 table, u32 routine) const {
+        static constexpr u32 kSlots = 16;
+        const platform::PcRaceMemory& m = platform::lan::state(*context_).memory;
+        for (u32 k = 0; k < kSlots; ++k) {
+            if (m.find(table + 4 * k, 4) == nullptr) return false;
+            if (m.u32(table + 4 * k) == routine) return true;
+        }
+        return false;
     }
 
     // The module's writable bytes that the fixture changed, as they stood
@@ -642,6 +689,12 @@ private:
         platform::PcRaceMemory& m = memory();
         clear_stacks();
         place_bytes(l.placed, l.scratch);
+        // Last: an op of the scratch block or of another entry may lie over
+        // the object (a flow's heap object can lie where the scratch block
+        // does).
+        if (l.keeps_class) {
+            if (const auto* r = m.find(l.self, 4); r != nullptr && r->writable) m.put32(l.self, l.class_word);
+        }
         Lines& host = platform::lan::state(*context_).widgets.lines;
         if (recorded_ && lines_mapped_)
             for (u32 i = 0; i < kLines; ++i)

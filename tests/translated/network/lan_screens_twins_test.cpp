@@ -9,11 +9,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "../../lan/lan_rig.h"
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
+#include "support/twin_recorded.h"
 
 namespace velora::test {
 namespace {
@@ -72,6 +76,128 @@ TEST(LanScreensTwins, ARecordedListDrawMeetsItsListSetUpOverTheTableItsRecordNam
 TEST(LanScreensTwinsChild, ARecordedListDrawMeetsItsListSetUpOverTheTableItsRecordNames) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     recorded_draws();
+}
+
+// A flow's call as the screens' target lays it: its runs in the rig's
+// writable windows, over the fixture's bytes undone, with the answer's mask
+// and body of the routine's table cases.
+std::optional<TwinCase> recorded_case(LanScreensTwinRig& rig, const char* file, std::string& name) {
+    const char* source = std::getenv("VLR_SOURCE_DIR");
+    if (source == nullptr) return std::nullopt;
+    const auto call = test_support::read_recorded_twin(
+        (std::filesystem::path(source) / "fuzz/recorded/lan_screens" / file).string());
+    if (!call) return std::nullopt;
+    name = file;
+    TwinCase c{name.c_str(), call->routine, call->self, call->args, {}, {}, 0, 0xFFFFFFFF, 0, {}};
+    const platform::PcRaceMemory& m = rig.memory();
+    for (const test_support::TwinBytes& b : call->placed)
+        for (std::size_t i = 0; i < b.bytes.size();) {
+            const auto* r = m.find(b.at + static_cast<std::uint32_t>(i), 1);
+            if (r == nullptr || !r->writable) {
+                ++i;
+                continue;
+            }
+            const std::size_t end = static_cast<std::size_t>(
+                std::min<std::uint64_t>(b.bytes.size(), std::uint64_t{r->base} + r->length - b.at));
+            c.placed.push_back(test_support::TwinBytes::raw(
+                b.at + static_cast<std::uint32_t>(i), std::vector<std::uint8_t>(b.bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                                                                                b.bytes.begin() + static_cast<std::ptrdiff_t>(end))));
+            i = end;
+        }
+    c.placed.insert(c.placed.begin(), rig.before_fixture().begin(), rig.before_fixture().end());
+    for (const TwinCase& t : g_cases)
+        if (t.routine == c.routine) {
+            c.mask = t.mask;
+            c.bulk = t.bulk;
+            if (c.args.size() > t.args.size()) c.args.resize(t.args.size());
+            break;
+        }
+    return c;
+}
+
+// A flow's room lies in the module's heap where the rig's scratch block
+// does, so a scratch op of an input can land on its class word. A call the
+// flow made through the object's class table keeps that word, as a
+// fixture's screen does: the guest room's control, its class word's low
+// byte moved to 0x14, would call the room's suspend for its label refresh
+// and its destructor for its input query. A call that its class table does
+// not name (the destructor proper, which the deleting destructor calls by
+// address) and a call laid as a table's case leave the word to the input.
+void recorded_class_words() {
+    LanScreensTwinRig rig(+[](LanScreensTwinRig& r) { g_cases = test_support::lan_screens_twin_cases(r); });
+    struct Row {
+        const char* file;
+        std::uint32_t over;  // the object's class word, from the scratch block
+        bool recorded, kept;
+    };
+    const Row rows[] = {{"4C8360_0.twin", 0x100, true, true},
+                        {"4C8360_0.twin", 0x100, false, false},
+                        {"4C8B90_0.twin", 0x180, true, false}};
+    for (const Row& row : rows) {
+        std::string name;
+        const std::optional<TwinCase> c = recorded_case(rig, row.file, name);
+        ASSERT_TRUE(c.has_value()) << row.file;
+        const std::uint8_t ops[] = {2, static_cast<std::uint8_t>(row.over), static_cast<std::uint8_t>(row.over >> 8), 0x14};
+        const LanScreensTwinRig::Laid laid = rig.lay(*c, ops, sizeof ops, row.recorded);
+        ASSERT_EQ(laid.self, rig.base() + row.over) << row.file;
+        EXPECT_EQ(laid.keeps_class, row.kept) << row.file << (row.recorded ? ", recorded" : ", as a table's case");
+        if (!row.kept || !row.recorded) continue;
+        EXPECT_EQ(laid.class_word, 0x5C9A28u) << row.file;
+        EXPECT_EQ(rig.compare(*c, laid, true), "") << row.file;
+    }
+}
+
+TEST(LanScreensTwins, ARecordedCallThroughItsObjectsClassTableKeepsTheClassWord) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        recorded_class_words();
+        return;
+    }
+    const auto r = lan_test::child("LanScreensTwinsChild.ARecordedCallThroughItsObjectsClassTableKeepsTheClassWord");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanScreensTwinsChild, ARecordedCallThroughItsObjectsClassTableKeepsTheClassWord) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    recorded_class_words();
+}
+
+// Each input starts from the state the one before it started from. A
+// native row the rig runs for itself outside a comparison (a recorded
+// list's set-up again over its laid record) may refuse; the module's call
+// depth it raised comes down all the same, or every later run would keep
+// the windows the runs before it mapped. The message box taken down over a
+// record the map does not hold whole (the native row refuses, the
+// translation answers: ruled) answers alike after such a refusal as alone.
+void one_input_after_another() {
+    LanScreensTwinRig rig(+[](LanScreensTwinRig& r) { g_cases = test_support::lan_screens_twin_cases(r); });
+    std::string name;
+    const std::optional<TwinCase> box = recorded_case(rig, "492B70_0.twin", name);
+    ASSERT_TRUE(box.has_value());
+    const std::vector<std::uint8_t> ops = {
+        0x4e, 0x36, 0x9b, 0x9b, 0x9b, 0x9b, 0x81, 0xf4, 0x48, 0x00, 0x76, 0x65, 0x6c, 0x6f, 0x72, 0x61, 0x36, 0x70,
+        0x6c, 0x61, 0x74, 0x66, 0x6f, 0x72, 0x28, 0xae, 0x83, 0x35, 0x6d, 0x00, 0x80, 0x27, 0xc1, 0xae, 0x7e, 0xf6,
+        0x00, 0x7e, 0x1b, 0x27, 0xc1, 0x00, 0x00, 0x00, 0xae, 0x00, 0x7e, 0x4a, 0x1b, 0x27, 0xc1, 0x00, 0x7e, 0x4a,
+        0x7e, 0x7f, 0x83, 0x7d, 0x7e, 0x1b, 0x01, 0x1b, 0x82, 0x83, 0x7e, 0xf6, 0x00};
+    const LanScreensTwinRig::Laid laid = rig.lay(*box, ops.data(), ops.size(), true);
+    const std::string alone = rig.compare(*box, laid, true);
+    EXPECT_EQ(alone, "");
+    EXPECT_ANY_THROW(rig.native(0x48E490, 0xFFFFFF00u));
+    EXPECT_EQ(rig.depth(), 0u);
+    EXPECT_EQ(rig.compare(*box, laid, true), alone);
+}
+
+TEST(LanScreensTwins, AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        one_input_after_another();
+        return;
+    }
+    const auto r = lan_test::child("LanScreensTwinsChild.AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanScreensTwinsChild, AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    one_input_after_another();
 }
 
 // The native half is the native row only while VLR_NET_TR names nothing:

@@ -185,6 +185,19 @@ void append_span(std::vector<PcRaceMemory::Span>& table, std::uint64_t start, st
         table.push_back(PcRaceMemory::Span{start, end, index});
 }
 
+// The reuse test, field by field in this unit: the vector's own compare is
+// an inline template whose one copy the linker may take from a unit built
+// unoptimised and traced for the fuzzer, and it runs each time a call's
+// windows are mapped again.
+bool same_regions(const std::vector<PcRaceMemory::Region>& a, const std::vector<PcRaceMemory::Region>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].base != b[i].base || a[i].host != b[i].host || a[i].length != b[i].length ||
+            a[i].writable != b[i].writable)
+            return false;
+    return true;
+}
+
 // The table built the slow, obvious way (every pair of neighbouring
 // boundaries resolved by a newest-first scan), against which
 // VLR_MEMORY_BUILD_CHECK compares each sweep.
@@ -224,7 +237,7 @@ void PcRaceMemory::build() const {
     bool reused = false;
     for (std::size_t s = 0; s < kSlots; ++s) {
         const Built& slot = slots_[s];
-        if (!slot.regions.empty() && slot.regions == regions_) {
+        if (!slot.regions.empty() && same_regions(slot.regions, regions_)) {
             current_ = s;
             reused = true;
             break;

@@ -647,7 +647,14 @@ u32 N::guest_room_update_4c8360(u32 screen) {
             memory.put32(screen + 4, 25);
             memory.put32(screen + screen::kResult, 4);
             return 4;
-        default: return 0;
+        default: {
+            // Any other item: a pending 4 stands, else the room is left
+            // while the lobby holds more than one player.
+            if (memory.u32(screen + screen::kResult) == 4) return 4;
+            const u32 session = session_of(*this);
+            if (session != 0 && memory.i32(session + 20) > 1) vcall(screen, 40);
+            return 0;
+        }
         }
     case 1: {
         memory.put32(kLobbyState, 18);

@@ -414,6 +414,32 @@ TEST(LanScreenBase, TheRowTextRulingNamesARowOfAnotherClass) {
     }
 }
 
+// The guest room's control has its calls ruled apart only where an accept
+// would leave through its list: the list focused, an item past 1, no 4
+// pending.
+TEST(LanScreenBase, TheGuestRoomsLeaveRulingNamesAnItemPastTheTwo) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    const u32 room = r.s.heap->alloc(7952);
+    ASSERT_NE(room, 0u);
+    struct Case {
+        std::uint8_t focus;
+        u32 item, pending;
+        bool ruled;
+    };
+    for (const Case& c : {Case{1, 2, 0, true}, Case{1, 7, 2, true}, Case{1, 1, 0, false}, Case{1, 0, 0, false},
+                          Case{1, 2, 4, false}, Case{0, 2, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << int{c.focus} << " " << c.item << " " << c.pending);
+        std::memset(r.m.at(room, 7952, true), 0, 7952);
+        r.m.put8(room + 0x570, c.focus);
+        r.m.put32(room + 0x574, c.item);
+        r.m.put32(room + 0xA90, c.pending);
+        const unsigned what = ts::lan_screens_twin_ruled({0x4C8360, room, nullptr, 0, &r.m});
+        EXPECT_EQ((what & ts::kScreensRuledCalls) != 0, c.ruled);
+        EXPECT_EQ(what & (ts::kScreensRuledAnswer | ts::kScreensRuledBytes), 0u);
+    }
+}
+
 // A list's table word naming no mapped table is ruled for the list's draw,
 // only where the translation refused; no table, or a mapped one, is not.
 TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {

@@ -382,6 +382,17 @@ inline bool room_refresh_names_no_text(const ScreensRulingInput& in) {
     return screen_words_name_no_text(m, in.self);
 }
 
+// The guest room's control with its choice list focused on an item past
+// the two that open screens and no 4 pending: an accept there leaves the
+// room through its leave slot, whose frame animation the translation
+// resets a second time.
+inline bool guest_room_leaving_on_its_list(const ScreensRulingInput& in) {
+    constexpr std::uint32_t kFocus = 0x570, kItem = 0x574, kPending = 0xA90;
+    if (in.memory == nullptr || in.memory->find(in.self, kPending + 4) == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    return m.u8(in.self + kFocus) != 0 && m.u32(in.self + kItem) > 1 && m.u32(in.self + kPending) != 4;
+}
+
 // A choice list placed or spaced off the finite floats: its position, its
 // spacing, or the position after any of its chained rows.
 inline bool placed_off_the_floats(const ScreensRulingInput& in) {
@@ -574,6 +585,7 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // nothing between that touches it.
     {0x4C7410, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
     {0x4C8660, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    {0x4C8360, kScreensRuledCalls, lan_screens_twin_rulings_detail::guest_room_leaving_on_its_list, kLeaveReset},
     // The rooms' shared native rows tell the host room from the guest room
     // by the kind word (+8), which only the constructors write; the game's
     // routines, and the translations, are one routine a room. A room whose

@@ -235,6 +235,20 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
         add("a room drawn, its first row's text of another class", routine, screen, {}, v, 0);
     }
     add("the guest room drawn as it finishes", 0x4C8D00, guest_room, {}, with_byte(guest_room_bytes, kDone, 1), 0);
+    // The guest room's accept with its choice list focused on an item past
+    // the two it names (1 and 0 open their screens): with a 4 pending it
+    // answers 4, otherwise it leaves where the lobby holds more than one
+    // player.
+    constexpr u32 kFocus = 0x570, kItem = 0x574, kPending = 0xA90;
+    for (const auto& [item, pending] : {std::pair<u32, u32>{2, 0}, {2, 4}, {7, 0}}) {
+        std::vector<TwinBytes> v = with_byte(guest_room_bytes, kFocus, 1);
+        for (u32 i = 0; i < 4; ++i) {
+            v[0].bytes[kItem + i] = static_cast<std::uint8_t>(item >> (8 * i));
+            v[0].bytes[kPending + i] = static_cast<std::uint8_t>(pending >> (8 * i));
+        }
+        add("the guest room accepted on a list item past its two", 0x4C8360, guest_room, {}, v, kAll);
+        c.back().buttons = 0x1;
+    }
     // The start rule over the third player, a guest (the second is the
     // local one): in the lobby, joining, and each state from 3 to 7 (3 to 6
     // still racing, 7 done with the race).

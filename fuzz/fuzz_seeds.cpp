@@ -1677,6 +1677,16 @@ void twins_seeds(const std::string& folder) {
             break;
         }
     }
+    // The network start-up (0x45ACB0) as a flow recorded it, over a service
+    // descriptor whose address array has no storage and room to spare: the
+    // invalid address's slot is at 0, where the element construction makes
+    // nothing. The input as found.
+    write(folder, "twins_lan_session_fuzz", "start_up_over_an_address_slot_at_zero",
+          hex_bytes("016902305f00000000000000000000400000000000000000001800002f776f726b2f6d61696e2f66757a7a2f7265636f"
+                    "726465642f6c616e5f73657373696f6e2f3439343431305f322e7477696e0000000000000000000027000000000000"
+                    "0000000000004e300443117f000043117f000060ff27ff4b4b4b4b4b4b4b4b4b4b4b4b4b4b4b4b4bff69270ef000b0"
+                    "696e00666fb1b1b1b10000000000002300ffff2c000023ffff0004ff2c0000e3ec2c26ff6f72ff64"),
+          false);
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};

@@ -67,7 +67,9 @@ void N::startup_45acb0() {
     const u32 addresses = list + 24;
     if (memory.u32(addresses + 8) == memory.u32(addresses + 4)) array_grow(addresses, 1, Elements::Addresses);
     const u32 count = memory.u32(addresses + 8);
-    memory.put32(memory.u32(addresses) + 4 * count, 0xFF00FF00);
+    // The element's construction (0x4586A0) makes nothing in a slot at 0;
+    // the count is raised all the same.
+    if (const u32 slot = memory.u32(addresses) + 4 * count; slot != 0) memory.put32(slot, 0xFF00FF00);
     memory.put32(addresses + 8, count + 1);
     strings_clear_45aaa0(list + 8);
     push_string(list + 8, 0x5A9278);

@@ -153,6 +153,41 @@ TEST(NetSessionTwins, StartUpAgainAsTheNativeRowDoes) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The invalid address goes into its slot only when the slot's address is
+// not 0, as the element construction has it: an address array whose data
+// word and count put the next slot at 0 gets its count raised and nothing
+// written, by each body alike.
+TEST(NetSessionTwins, StartUpOverASlotAtZeroWritesNoAddress) {
+    Twins t;
+    lan::N n{lan_test::context(), t.s};
+    const u32 d = 0x836100, array = d + 24;
+    const u32 kept[3] = {t.m.u32(array), t.m.u32(array + 4), t.m.u32(array + 8)};
+    const struct {
+        u32 data, capacity, count;
+    } rows[] = {{0, 0x110000, 0}, {0, 1, 0}, {0xFFFFFFFC, 5, 1}, {0xFFFFFFF8, 7, 2}};
+    for (const auto& row : rows) {
+        for (const int body : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << std::hex << row.data << " " << row.count << " body " << body);
+            t.m.put32(array, row.data);
+            t.m.put32(array + 4, row.capacity);
+            t.m.put32(array + 8, row.count);
+            if (body == 0)
+                EXPECT_NO_THROW(n.startup_45acb0());
+            else if (body == 1)
+                t.bulk(0x45ACB0);
+            else
+                t.net(0x45ACB0);
+            EXPECT_EQ(t.m.u32(array), row.data);
+            EXPECT_EQ(t.m.u32(array + 4), row.capacity);
+            EXPECT_EQ(t.m.u32(array + 8), row.count + 1);
+        }
+    }
+    t.m.put32(array, kept[0]);
+    t.m.put32(array + 4, kept[1]);
+    t.m.put32(array + 8, kept[2]);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // The name checks, one table through lan/'s rows and the bulk set on the
 // module's map: the mapped name (limit 17) and the check's answer over an
 // empty word list. The bulk banned-word test reaches the C runtime's

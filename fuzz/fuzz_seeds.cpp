@@ -1589,6 +1589,29 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_session_fuzz", "names_without_a_session",
               {static_cast<std::uint8_t>(names), static_cast<std::uint8_t>(names >> 8), 3, 2, 0, 0}, false);
     }
+    // The player-state read (0x4F4950) behind a reader laid inside the
+    // player's second seat, its bytes word under the seat's id: the id's
+    // store moves the word, so that the count read is not the one checked
+    // (ruled). Its case, "laid by its state, on a guest", follows the
+    // recorded calls and the cases of the routines the LAN race target
+    // lists before it; the ops as found.
+    {
+        constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0,
+                                                       0x4E9FD0, 0x4F4680, 0x4F4700, 0x4F4740};
+        constexpr std::uint32_t kList[] = {0x4F4950};
+        std::size_t at = velora::fuzz::recorded_files("lan_race").size() +
+                         velora::fuzz::family_cases(kRaceListedBefore).size();
+        for (const velora::fuzz::TwinCase& c : velora::fuzz::family_cases(kList)) {
+            if (std::string(c.name) == "laid by its state, on a guest") break;
+            ++at;
+        }
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>((at >> 8) & 0x7F)};
+        const std::vector<std::uint8_t> ops = hex_bytes(
+            "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+            "0000000000000000000000000000000000f8f8013b01013f820000f8f80109335db1b1b1b1b1b1b1b1b1");
+        v.insert(v.end(), ops.begin(), ops.end());
+        write(folder, "twins_lan_race_fuzz", "state_read_behind_a_reader_in_a_seat", v, false);
+    }
     // Inputs the campaigns found, kept as they were written (hex).
     const auto bytes_of = [](const char* hex) {
         std::vector<std::uint8_t> v;

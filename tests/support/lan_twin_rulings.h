@@ -401,28 +401,49 @@ inline bool seats_past_four(const TwinRulingInput& in) {
 inline bool versus_byte_past_one(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x850B04, 1) != nullptr && in.memory->u8(0x850B04) > 1;
 }
-// The player-state read behind a reader that lies over the player record's
-// words it stores (+0 to +27: the id, the secondary value, the seat count),
-// its record or the bytes it reads from its position to its length, which
-// the datagram parse never hands over (the reader is the datagram's, the
-// player the session's). Both bodies check the block's count before they
-// store anything; the native row then walks that count, the translation
-// the count word again for each seat and each clear, as the game does, and
-// only there can that word change under the walk: the reader's position
-// lying on it, or the block's count byte under the id the read stores
-// first. Entry: the reader, then the player.
+// The player-state read's reader and player: the read itself (0x4F4950)
+// takes the player as its object and the reader as its word, the parse's
+// trampoline (0x4F4B80) the reader and then the player.
+struct StateRead {
+    std::uint32_t reader = 0, player = 0;
+};
+inline StateRead state_read_of(const TwinRulingInput& in) {
+    if (in.routine == 0x4F4950) return in.count >= 1 ? StateRead{in.args[0], in.self} : StateRead{};
+    return in.count >= 2 ? StateRead{in.args[0], in.args[1]} : StateRead{};
+}
 inline bool overlaps(std::uint64_t at, std::uint64_t n, std::uint64_t from, std::uint64_t length) {
     return at < from + length && from < at + n;
 }
+// The player-state read behind a reader that the read's own stores move
+// before it takes the block's count, or whose position word lies on the
+// count word, which the datagram parse never hands over (the reader and
+// its bytes are the datagram's, the player the session's). Both bodies
+// check the block's count before they store anything; the native row then
+// walks that count, the translation the count word again for each seat and
+// each clear, as the game does, and the two part only where the count
+// stored is not the one checked or changes under the walk. Before the count
+// is read the read stores the id (the player's +0 and its four seats' ids
+// at +72, +208, +344 and +480; with a session, the order of its list) and
+// advances the position: the reader's bytes or position word under an id
+// store, or the count byte under one or under the position word, move the
+// count read; the position word on the count word rewrites it at each read.
 inline bool reader_over_the_player(const TwinRulingInput& in) {
-    if (in.count < 2 || in.args[1] == 0) return false;
-    const std::uint32_t reader = in.args[0], player = in.args[1];
-    if (overlaps(reader, 16, player, 28)) return true;
+    const StateRead s = state_read_of(in);
+    if (s.player == 0) return false;
     const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || m->find(reader, 16) == nullptr) return false;
-    const std::uint64_t position = m->u32(reader + 12), held = m->u32(reader + 4);
-    if (held <= position) return false;
-    return overlaps(std::uint64_t{m->u32(reader)} + position, held - position, player, 28);
+    std::uint32_t list = 0;
+    if (m != nullptr && m->find(0x7D68AC, 4) != nullptr) list = m->u32(0x7D68AC);
+    auto under_the_id = [&](std::uint64_t at, std::uint64_t n) {
+        for (const std::uint32_t id : {0u, 72u, 208u, 344u, 480u})
+            if (overlaps(at, n, std::uint64_t{s.player} + id, 2)) return true;
+        return list != 0 && overlaps(at, n, std::uint64_t{list} + 24, 40);
+    };
+    const std::uint64_t position_word = std::uint64_t{s.reader} + 12;
+    if (overlaps(position_word, 4, std::uint64_t{s.player} + 24, 4)) return true;
+    if (under_the_id(s.reader, 4) || under_the_id(position_word, 4)) return true;
+    if (m == nullptr || m->find(s.reader, 16) == nullptr) return false;
+    const std::uint32_t count_byte = m->u32(s.reader) + m->u32(s.reader + 12) + 2;
+    return under_the_id(count_byte, 1) || overlaps(count_byte, 1, position_word, 4);
 }
 // The reader's position on the count word itself (the reader at player
 // +12): its bytes word then lies on the secondary value, which the read
@@ -430,19 +451,30 @@ inline bool reader_over_the_player(const TwinRulingInput& in) {
 // position to it, so the translation always reads a seat, and from the
 // first page, where the game faults. Only while nothing is mapped there.
 inline bool reader_position_on_the_count(const TwinRulingInput& in) {
-    if (in.count < 2 || in.args[1] == 0 || in.args[0] != in.args[1] + 12 || in.memory == nullptr) return false;
+    const StateRead s = state_read_of(in);
+    if (s.player == 0 || s.reader != s.player + 12 || in.memory == nullptr) return false;
     for (std::uint32_t at = 0; at < 0x1000; ++at)
         if (in.memory->find(at, 1) != nullptr) return false;
     return true;
 }
+inline constexpr const char* kMovedStateReader =
+    "with a reader the read's own stores move before it takes the count, or its position on the count word, the "
+    "native row walks the seats it checked, the translation the count word as it stands";
+inline constexpr const char* kStateReaderOnTheCount =
+    "with the reader's position on the player's count the translation reads its seats from the first page and "
+    "faults as the game does, the native row walks the seats it checked";
 // What the two walks of the seats touch: the count word, every seat a
-// count byte can name (each with its +44 word), and the reader's position.
+// count byte can name (each with its +44 word), the reader's position and,
+// with a session, the name slot table (with its count) from which the read
+// drops the entries of the seats it holds.
 inline void seats_either_walk(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
                               void* user) {
-    const std::uint32_t player = in.args[1];
-    emit(user, player + 24, 4);
-    emit(user, player + 32, 136 * 256);
-    emit(user, in.args[0] + 12, 4);
+    const StateRead s = state_read_of(in);
+    emit(user, s.player + 24, 4);
+    emit(user, s.player + 32, 136 * 256);
+    emit(user, s.reader + 12, 4);
+    if (in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr && in.memory->u32(0x7D68AC) != 0)
+        emit(user, 0x7DCBE0, 1364);
 }
 // What a walk of the race entry table past its eighth entry reaches: the
 // entries past the eighth up to the count (the native rows never read
@@ -819,19 +851,22 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "behind a receive record not at its first byte the native row reads the head at the datagram's start, the "
      "translation from the read position",
      0, 0, lan_twin_rulings_detail::moved_record_bytes, lan_twin_rulings_detail::moved_record_sent},
-    // The player-state read behind a reader over the player's first words:
-    // the native row walks the seat count it checked, the translation the
-    // count word as it stands before each seat and each clear.
+    // The player-state read behind a reader its own stores move: the native
+    // row walks the seat count it checked, the translation the count word as
+    // it stands before each seat and each clear.
     {0x4F4B80, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::reader_over_the_player,
-     "with the reader over the player's first words the native row walks the seats it checked, the translation "
-     "the count word the reads rewrite",
-     0, 0, lan_twin_rulings_detail::seats_either_walk},
+     lan_twin_rulings_detail::kMovedStateReader, 0, 0, lan_twin_rulings_detail::seats_either_walk},
     {0x4F4B80, kTwinKeptTranslationFaults, lan_twin_rulings_detail::reader_position_on_the_count,
-     "with the reader's position on the player's count the translation reads its seats from the first page and "
-     "faults as the game does, the native row walks the seats it checked"},
+     lan_twin_rulings_detail::kStateReaderOnTheCount},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},
+    // The same read at its own address, where the start records' handlers
+    // call it.
+    {0x4F4950, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::reader_over_the_player,
+     lan_twin_rulings_detail::kMovedStateReader, 0, 0, lan_twin_rulings_detail::seats_either_walk},
+    {0x4F4950, kTwinKeptTranslationFaults, lan_twin_rulings_detail::reader_position_on_the_count,
+     lan_twin_rulings_detail::kStateReaderOnTheCount},
 };
 
 // What the rulings let differ for this call (0: nothing). Bytes are not

@@ -524,6 +524,105 @@ void state_reader_rulings(bool translated) {
     EXPECT_EQ(r.m.u32(under + 12), 15 + 75 * walked);
 }
 
+// The same read behind a reader that the id's stores move before the count
+// is read, asked of the read itself (the player its object, the reader its
+// word) and of the parse's trampoline: a reader whose bytes word or
+// position lies under a seat's id word or whose position lies on the count
+// word, one whose count byte lies under its own position word, one in the
+// session's list the id's sort reorders. Not a reader just past a seat's
+// id, nor the list's reader without a session.
+// Then the state a run found: the reader inside seat 1, its bytes word
+// moved by the seat's id onto a block of one seat where the checked one
+// has none. The native row walks none; the translation reads the seat past
+// the bytes held and is refused.
+void state_reader_moved_rulings(bool translated) {
+    TransportRig r;
+    r.make_player(0, 0x0004, "10.0.0.2");
+    const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
+    r.m.put32(platform::lan::kSessionWord, 0);
+    const u32 heap = r.s.heap->alloc(0x1000);
+    std::memset(r.m.at(heap, 0x1000, true), 0, 0x1000);
+    auto lay = [&](u32 at, u32 bytes, u32 held, u32 position = 0) {
+        r.m.put32(at, bytes);
+        r.m.put32(at + 4, held);
+        r.m.put32(at + 8, held);
+        r.m.put32(at + 12, position);
+        return at;
+    };
+    auto ruled = [&](u32 rd, bool direct) {
+        const u32 words[2] = {rd, p};
+        const test_support::TwinRulingInput in =
+            direct ? test_support::TwinRulingInput{0x4F4950, p, words, 1, &r.m}
+                   : test_support::TwinRulingInput{0x4F4B80, 0, words, 2, &r.m};
+        return test_support::lan_twin_ruled(in);
+    };
+    const u32 session = r.s.heap->alloc(256);
+    std::memset(r.m.at(session, 256, true), 0, 256);
+    struct Row {
+        const char* name;
+        u32 reader;
+        u32 bytes, position;
+        bool session;
+        unsigned what;
+    };
+    const u32 scratch = heap + 0x800;
+    const Row rows[] = {
+        {"bytes word under seat 1's id", p + 207, heap, 0, false, test_support::kTwinRuledRefusal},
+        {"position under seat 3's id", p + 480 - 12, heap, 0, false, test_support::kTwinRuledRefusal},
+        {"position on the count word", p + 12, heap, 0, false,
+         test_support::kTwinRuledRefusal | test_support::kTwinKeptTranslationFaults},
+        {"just past seat 1's id", p + 210, heap, 0, false, 0},
+        {"a reader past the seats", p + 600, heap, 0, false, 0},
+        {"count byte under its own position", scratch, scratch + 10, 0, false, test_support::kTwinRuledRefusal},
+        {"count byte past its own position", scratch, scratch + 14, 0, false, 0},
+        {"bytes word in the sorted list", session + 24, heap, 0, true, test_support::kTwinRuledRefusal},
+        {"the list's reader without a session", session + 24, heap, 0, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        r.m.put32(platform::lan::kSessionWord, row.session ? session : 0);
+        lay(row.reader, row.bytes, 15, row.position);
+        EXPECT_EQ(ruled(row.reader, true), row.what);
+        EXPECT_EQ(ruled(row.reader, false), row.what);
+        std::memset(r.m.at(row.reader, 16, true), 0, 16);
+    }
+    r.m.put32(platform::lan::kSessionWord, 0);
+    r.make_player(1, 0x0008, "10.0.0.3");
+
+    // The found state. The bytes word's two middle bytes lie under seat 1's
+    // id, which the read sets to the block's id with its low bits 1: the
+    // moved word names `seat`, whose count byte says one seat, where the
+    // checked block (at `held`, the word less 0x100) holds none.
+    u32 seat = heap + 0x100;
+    while (((seat >> 8) & 3) != 1) seat += 0x100;
+    seat += 0x10;
+    const u32 checked = seat - 0x100;
+    const std::uint16_t id = static_cast<std::uint16_t>((seat >> 8) & 0xFFFC);
+    r.m.put16(checked, id);
+    r.m.put8(checked + 2, 0);
+    r.m.put8(seat + 2, 1);
+    const u32 inside = lay(p + 207, checked, 15);
+    EXPECT_EQ(ruled(inside, true), test_support::kTwinRuledRefusal);
+    r.m.put32(p + 76, 0xEEEEEEEE);
+    const u32 faults = r.s.stats.faults;
+    if (translated) {
+        EXPECT_FALSE(lan_test::invoke(0x4F4B80, 0, {inside, p}).first);
+        EXPECT_EQ(r.s.stats.faults, faults + 1);
+        r.s.stats.faults = faults;
+        EXPECT_NE(platform::native_network_stats().last_fault.find("read past the bytes held"), std::string::npos)
+            << platform::native_network_stats().last_fault;
+    } else {
+        call(0x4F4B80, 0, {inside, p});
+        EXPECT_EQ(r.m.u32(inside + 12), 15u);
+        EXPECT_EQ(r.m.u32(p + 76), 0xEEEEEEEEu) << "no seat walked, none cleared";
+    }
+    // Both stored the id, its seats' ids and the count read from the moved
+    // bytes.
+    EXPECT_EQ(r.m.u16(p), id);
+    EXPECT_EQ(r.m.u32(inside), seat);
+    EXPECT_EQ(r.m.u32(p + 24), 1u);
+}
+
 // ---- The receive loop ---------------------------------------------------------------------
 
 // Hostile datagrams through the loop: each dropped and counted, no fault,
@@ -635,6 +734,7 @@ void transport_table(bool translated) {
     in_race_rulings(translated);
     parse_rulings(translated);
     state_reader_rulings(translated);
+    state_reader_moved_rulings(translated);
     hostile(translated);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }

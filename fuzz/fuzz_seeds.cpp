@@ -1536,13 +1536,14 @@ void twins_seeds(const std::string& folder) {
     // fifteen of its table, which no caller sends: 15, and 248, whose count
     // word in the image is an address, which the translation would loop on
     // for hours; the rig runs neither twin there (a ruling names the state).
-    // 14, the table's last, both run. Its case follows the cases of the
-    // routines the LAN race target lists before it; the position is set
-    // whole, then 248 by its low byte, and the course to 93, so that each
-    // round's grade read lands in the licence record.
+    // 14, the table's last, both run. Its case follows the recorded calls
+    // and the cases of the routines the LAN race target lists before it;
+    // the position is set whole, then 248 by its low byte, and the course
+    // to 93, so that each round's grade read lands in the licence record.
     {
         constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0};
-        const std::size_t stage = velora::fuzz::family_cases(kRaceListedBefore).size();
+        const std::size_t stage = velora::fuzz::recorded_files("lan_race").size() +
+                                  velora::fuzz::family_cases(kRaceListedBefore).size();
         const std::uint8_t lo = static_cast<std::uint8_t>(stage), hi = static_cast<std::uint8_t>(stage >> 8);
         write(folder, "twins_lan_race_fuzz", "stage_14", {lo, hi, 1, 0, 4, 14}, false);
         write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);

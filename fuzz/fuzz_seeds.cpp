@@ -1659,6 +1659,21 @@ void twins_seeds(const std::string& folder) {
     // that entry.
     write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry", bytes_of("2a7a0304001801040e01004b03010104"),
           false);
+    // The race state's unpack (0x457210) as a guest's race recorded it, its
+    // table's count word moved to 0x7E000002: the translation finds the
+    // sender's id thousands of entries in and writes that entry, which the
+    // ruling names. The input as found, its case picked by the recording.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_race");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).filename().string() != "457210_0.twin") continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)};
+            const std::vector<std::uint8_t> ops = bytes_of("4e31301800df5f63780ef10000761d7ed5ba84180000666f4582b701");
+            v.insert(v.end(), ops.begin(), ops.end());
+            write(folder, "twins_lan_race_fuzz", "unpack_past_the_eighth_entry", v, false);
+            break;
+        }
+    }
     // The network start-up (0x45ACB0) as a flow recorded it, over a service
     // descriptor whose name list holds no storage: its emptying hands the
     // null block to the release hook, as the game's does. The input as found.

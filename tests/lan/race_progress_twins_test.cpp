@@ -287,30 +287,57 @@ TEST(RaceProgressTwins, AHistorySlotOffItsStepsNamesNoReadOnlyByte) {
     EXPECT_TRUE(ring_named);
 }
 
-// A race table whose count word is far past eight: the translation's
-// finders walk the count while the entries are mapped and write the entry
-// of the id they find, however far in; the ruling names that entry.
+// A race table whose count word is past eight: the translation's finders
+// walk the count while the entries are mapped and write the entry of the
+// first id they find, however far in (the unpack of a race state too);
+// the ruling names that entry, and no later one that holds the id again.
 TEST(RaceProgressTwins, AFinderPastTheEighthEntryIsRuledOnTheEntryItFinds) {
-    Twins t;
-    constexpr u32 kTable = 0x7DE418, kFar = 100;
-    const u32 far = kTable + 4 + 108 * kFar;
-    ASSERT_NE(t.m.find(far, 108), nullptr);
-    t.m.put32(kTable, 0x01000000);
-    for (u32 i = 0; i <= kFar; ++i) t.m.put32(kTable + 4 + 108 * i + 4, 0x77);
-    t.m.put32(far + 4, 0x42);
-    const u32 clock[] = {t.buffer, 0x42};
-    const u32 result[] = {1, 2, 3, 0, 0x42, 5};
-    const u32 finish[] = {1, 2, 0, 0x42, 5};
-    for (const auto& [routine, words, count] : {std::tuple{0x457410u, clock, 2u}, std::tuple{0x457790u, result, 6u},
-                                                std::tuple{0x4578D0u, finish, 5u}}) {
-        SCOPED_TRACE(routine);
-        const test_support::TwinRulingInput in{routine, 0, words, count, &t.m};
-        ASSERT_NE(test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal, 0u);
-        std::vector<std::pair<u32, u32>> named;
-        test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
-        bool found = false;
-        for (const auto& [at, n] : named) found = found || (at <= far && far + 108 - at <= n);
-        EXPECT_TRUE(found);
+    constexpr u32 kNone = ~0u;
+    struct Row {
+        const char* what;
+        u32 count, first, second;  // the count word; the entries holding the id (kNone: none)
+        bool ruled;
+        u32 named;    // the entry the walk writes, which must be named, or kNone
+        u32 unnamed;  // an entry that must not be named, or kNone
+    };
+    const Row rows[] = {
+        {"eight entries, the id in the last", 8, 7, kNone, false, kNone, kNone},
+        {"nine entries, the id in the ninth", 9, 8, kNone, true, kNone, kNone},
+        {"a count of 2^24, the id at entry 100", 0x01000000, 100, kNone, true, 100, kNone},
+        {"a count that stops the walk at entry 100", 100, 100, kNone, true, kNone, 100},
+        {"a count that lets it reach entry 100", 101, 100, kNone, true, 100, kNone},
+        {"the id at entry 5 first, again at 100", 0x01000000, 5, 100, true, kNone, 100},
+        {"the id at entry 20 first, again at 100", 0x01000000, 20, 100, true, 20, 100},
+        {"the id at entry 70 first, again at 100", 0x01000000, 70, 100, true, 70, 100},
+    };
+    for (const Row& row : rows) {
+        Twins t;
+        for (u32 i = 0; i <= 100; ++i) t.m.put32(Twins::entry(i) + 4, 0x77);
+        ASSERT_NE(t.m.find(Twins::entry(100), 108), nullptr);
+        t.m.put32(kTable, row.count);
+        for (u32 at : {row.first, row.second})
+            if (at != kNone) t.m.put32(Twins::entry(at) + 4, 0x42);
+        const u32 clock[] = {t.buffer, 0x42};
+        const u32 result[] = {1, 2, 3, 0, 0x42, 5};
+        const u32 finish[] = {1, 2, 0, 0x42, 5};
+        const u32 unpack[] = {t.buffer, 60, 0x42};
+        for (const auto& [routine, words, count] :
+             {std::tuple{0x457410u, clock, 2u}, std::tuple{0x457790u, result, 6u}, std::tuple{0x4578D0u, finish, 5u},
+              std::tuple{0x457210u, unpack, 3u}}) {
+            SCOPED_TRACE(std::string(row.what) + ", routine " + std::to_string(routine));
+            const test_support::TwinRulingInput in{routine, 0, words, count, &t.m};
+            EXPECT_EQ(test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal,
+                      row.ruled ? test_support::kTwinRuledRefusal : 0u);
+            std::vector<std::pair<u32, u32>> named;
+            test_support::lan_twin_ruled_bytes(in, [&named](u32 at, u32 n) { named.push_back({at, n}); });
+            auto covered = [&named](u32 e) {
+                for (const auto& [at, n] : named)
+                    if (at <= Twins::entry(e) && Twins::entry(e) + 108 - at <= n) return true;
+                return false;
+            };
+            if (row.named != kNone) EXPECT_TRUE(covered(row.named));
+            if (row.unnamed != kNone) EXPECT_FALSE(covered(row.unnamed));
+        }
     }
 }
 

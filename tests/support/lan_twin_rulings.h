@@ -514,19 +514,20 @@ void players_of_entries_past_eight(const TwinRulingInput& in, F&& each) {
 inline void player_packet(std::uint32_t player, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     if (player != 0) emit(user, player + 664, 24 + 1304);
 }
-// The entry a finder by player id reaches past those named: the first from
-// `from` on, up to the count word and while its id word is mapped, that
-// holds `id` (the walk reads only the id words, and its only writes land in
-// the entry it finds, however far in the count lets it).
+// The entry a finder by player id reaches past those named: the first, up
+// to the count word and while its id word is mapped, that holds `id`, when
+// it lies at `from` or beyond (the walk reads only the id words, and its
+// only writes land in the entry it finds, however far in the count lets
+// it; an entry holding the id again further in is never reached).
 inline void found_past_eight(const TwinRulingInput& in, std::uint32_t from, std::uint32_t id,
                              void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     const platform::PcRaceMemory* m = in.memory;
     const std::uint32_t table = race_table_of(in), count = m->u32(table);
-    for (std::uint32_t i = from; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t e = table + 4 + 108 * i;
         if (m->find(e + 4, 4) == nullptr) return;
         if (m->u32(e + 4) == id) {
-            emit(user, e, 108);
+            if (i >= from) emit(user, e, 108);
             return;
         }
     }
@@ -535,7 +536,9 @@ inline void past_eight_bytes(const TwinRulingInput& in, void (*emit)(void*, std:
     const std::uint32_t table = race_table_of(in), n = entries_past_eight(in);
     if (n <= 8) return;
     emit(user, table + 4 + 108 * 8, 108 * (n - 8));
-    // The finders by player id: the clock, the goal result and the finish.
+    // The finders by player id: the race state's unpack, the clock, the goal
+    // result and the finish.
+    if (in.routine == 0x457210 && in.count > 2) found_past_eight(in, n, in.args[2], emit, user);
     if (in.routine == 0x457410 && in.count > 1) found_past_eight(in, n, in.args[1], emit, user);
     if (in.routine == 0x457790 && in.count > 4) found_past_eight(in, n, in.args[4], emit, user);
     if (in.routine == 0x4578D0 && in.count > 3) found_past_eight(in, n, in.args[3], emit, user);

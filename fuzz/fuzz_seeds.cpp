@@ -1548,6 +1548,17 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);
         write(folder, "twins_lan_race_fuzz", "stage_248", {lo, hi, 1, 0, 4, 14, 1, 0, 0, 248, 1, 1, 4, 93}, false);
     }
+    // The lost players' drop (0x459F60) over an entry whose active byte is
+    // 0x10: the game drops only an entry whose byte is 1, as the join
+    // stores it. The rig's fonts and texts let both twins measure the
+    // notice. The input as found, its case picked by its first two bytes.
+    {
+        const std::string hex =
+            "6d0b6f0b0310f4003f6bffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff00"
+            "0800000000d7001f003affff6d036f01210000000000ffffff02a60056010000ff00000b1f1fa4ff000a";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_active_byte_not_one", hex_bytes(hex), false);
+    }
     // A finish rank (0x459D10) over a table moved off its block, the
     // entry's course word unmapped: the game reads it only for an entry
     // that finished by distance, and neither twin reads it here. The input

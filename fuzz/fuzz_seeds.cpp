@@ -1559,6 +1559,14 @@ void twins_seeds(const std::string& folder) {
             "0800000000d7001f003affff6d036f01210000000000ffffff02a60056010000ff00000b1f1fa4ff000a";
         write(folder, "twins_lan_race_fuzz", "lost_drop_active_byte_not_one", hex_bytes(hex), false);
     }
+    // The same drop over a lost entry that names no player record (its id
+    // held by no session player): no state to read, the notice says lost.
+    {
+        const std::string hex =
+            "4101fffff7ffffffffffffffffffffffffff00000000000000000000000000000000fffb00000000ffffffff55ffffff"
+            "ffffff163900ffffffffff00ff";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_entry_without_player", hex_bytes(hex), false);
+    }
     // A finish rank (0x459D10) over a table moved off its block, the
     // entry's course word unmapped: the game reads it only for an entry
     // that finished by distance, and neither twin reads it here. The input

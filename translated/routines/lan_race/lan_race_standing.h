@@ -299,7 +299,10 @@ u32 F_459f60(Ctx<S>& k, u32 table) {
         if (lan_entries::entry_connected(k, r) || k.r8(r + kJoined) != 1) continue;
         k.c.ecx = kAsker;
         if ((k.template call<0x4164F0>() & 0xFF) == 1) {
-            const u32 state = k.r32(k.r32(r + kPlayerRecord) + kSessionPlayerState);
+            // An entry whose id no session player holds names no record
+            // (as the connected test takes it): no state of 6 to read.
+            const u32 player = k.r32(r + kPlayerRecord);
+            const u32 state = player != 0 ? k.r32(player + kSessionPlayerState) : 0;
             k.template method<0x459AA0>(kQueue, state == kStateLeaving ? kTextLeft : kTextLost, r + kName);
         }
         const u32 session = k.r32(kSession);
@@ -309,7 +312,7 @@ u32 F_459f60(Ctx<S>& k, u32 table) {
                 k.template method<0x4F4CD0>(k.r32(session + kSessionHost), 0u);
             } else if (k.r8(session + kSessionAsks) != 0) {
                 const u32 player = k.r32(r + kPlayerRecord);
-                if (k.r32(r + kPlayerId) == k.r16(player)) k.template method<0x4F4CD0>(player, 0u);
+                if (player != 0 && k.r32(r + kPlayerId) == k.r16(player)) k.template method<0x4F4CD0>(player, 0u);
             }
         }
         for (u32 j = 0; j < k.r32(table); ++j) {

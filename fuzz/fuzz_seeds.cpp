@@ -1567,6 +1567,19 @@ void twins_seeds(const std::string& folder) {
             "ffffff163900ffffffffff00ff";
         write(folder, "twins_lan_race_fuzz", "lost_drop_entry_without_player", hex_bytes(hex), false);
     }
+    // The same drop over a notice ticker whose read index is 17, and over
+    // one whose count is 108: words the append and the race's reset never
+    // leave (a ruling names them).
+    {
+        const std::string hex =
+            "4101fffff7fffff8000063100011b700880003ffff939393938e939393010062300000fd00ff";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_index_past_15", hex_bytes(hex), false);
+    }
+    {
+        const std::string hex =
+            "4e363f76656c6f72a3c78f939efffbb8c99e9e00";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_count_past_16", hex_bytes(hex), false);
+    }
     // A finish rank (0x459D10) over a table moved off its block, the
     // entry's course word unmapped: the game reads it only for an entry
     // that finished by distance, and neither twin reads it here. The input

@@ -1580,6 +1580,9 @@ void twins_seeds(const std::string& folder) {
             "4e363f76656c6f72a3c78f939efffbb8c99e9e00";
         write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_count_past_16", hex_bytes(hex), false);
     }
+    // The append (0x459AA0) laid by its shape: its answer, the ticker's
+    // count, which its one caller never reads (a ruling names it).
+    write(folder, "twins_lan_race_fuzz", "notice_append_answer", hex_bytes("99fbfb87280d0d2a0d0d0404"), false);
     // A finish rank (0x459D10) over a table moved off its block, the
     // entry's course word unmapped: the game reads it only for an entry
     // that finished by distance, and neither twin reads it here. The input

@@ -682,6 +682,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does", 0, 0,
      lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
+    // The drop of the lost players, the append's one caller, never reads
+    // what the append leaves in EAX (the ticker's count); the native row
+    // gives 0.
+    {0x459AA0, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
     {0x459AA0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
      lan_twin_rulings_detail::ticker_out_of_range,
      "the native row masks the ticker's indices and drops the oldest at any count past 15, the translation reads "

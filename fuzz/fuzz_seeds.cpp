@@ -1583,6 +1583,13 @@ void twins_seeds(const std::string& folder) {
     // The append (0x459AA0) laid by its shape: its answer, the ticker's
     // count, which its one caller never reads (a ruling names it).
     write(folder, "twins_lan_race_fuzz", "notice_append_answer", hex_bytes("99fbfb87280d0d2a0d0d0404"), false);
+    // The same drop of entry 0 in a session that names no host player: no
+    // goodbye to send.
+    {
+        const std::string hex =
+            "4101ffff63ffffff000000f801ffff63ffffff000000f862006200fd00ff";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_session_without_host", hex_bytes(hex), false);
+    }
     // A finish rank (0x459D10) over a table moved off its block, the
     // entry's course word unmapped: the game reads it only for an entry
     // that finished by distance, and neither twin reads it here. The input

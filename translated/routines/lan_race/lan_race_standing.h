@@ -309,7 +309,9 @@ u32 F_459f60(Ctx<S>& k, u32 table) {
         if (session != 0 && (k.template call<0x4F53B0>() & 0xFF) != 0 &&
             static_cast<i32>(k.r32(kClock) - k.r32(r + kHeardClock)) >= static_cast<i32>(kSilence)) {
             if (i == 0) {
-                k.template method<0x4F4CD0>(k.r32(session + kSessionHost), 0u);
+                // A session that names no host player has no one to leave.
+                const u32 host = k.r32(session + kSessionHost);
+                if (host != 0) k.template method<0x4F4CD0>(host, 0u);
             } else if (k.r8(session + kSessionAsks) != 0) {
                 const u32 player = k.r32(r + kPlayerRecord);
                 if (player != 0 && k.r32(r + kPlayerId) == k.r16(player)) k.template method<0x4F4CD0>(player, 0u);

@@ -1549,6 +1549,48 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_race_fuzz", "stage_past_the_table", {lo, hi, 1, 0, 4, 15}, false);
         write(folder, "twins_lan_race_fuzz", "stage_248", {lo, hi, 1, 0, 4, 14, 1, 0, 0, 248, 1, 1, 4, 93}, false);
     }
+    // The lost players' drop (0x459F60) over an entry whose active byte is
+    // 0x10: the game drops only an entry whose byte is 1, as the join
+    // stores it. The rig's fonts and texts let both twins measure the
+    // notice. The input as found, its case picked by its first two bytes.
+    {
+        const std::string hex =
+            "6d0b6f0b0310f4003f6bffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+            "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff00"
+            "0800000000d7001f003affff6d036f01210000000000ffffff02a60056010000ff00000b1f1fa4ff000a";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_active_byte_not_one", hex_bytes(hex), false);
+    }
+    // The same drop over a lost entry that names no player record (its id
+    // held by no session player): no state to read, the notice says lost.
+    {
+        const std::string hex =
+            "4101fffff7ffffffffffffffffffffffffff00000000000000000000000000000000fffb00000000ffffffff55ffffff"
+            "ffffff163900ffffffffff00ff";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_entry_without_player", hex_bytes(hex), false);
+    }
+    // The same drop over a notice ticker whose read index is 17, and over
+    // one whose count is 108: words the append and the race's reset never
+    // leave (a ruling names them).
+    {
+        const std::string hex =
+            "4101fffff7fffff8000063100011b700880003ffff939393938e939393010062300000fd00ff";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_index_past_15", hex_bytes(hex), false);
+    }
+    {
+        const std::string hex =
+            "4e363f76656c6f72a3c78f939efffbb8c99e9e00";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_count_past_16", hex_bytes(hex), false);
+    }
+    // The append (0x459AA0) laid by its shape: its answer, the ticker's
+    // count, which its one caller never reads (a ruling names it).
+    write(folder, "twins_lan_race_fuzz", "notice_append_answer", hex_bytes("99fbfb87280d0d2a0d0d0404"), false);
+    // The same drop of entry 0 in a session that names no host player: no
+    // goodbye to send.
+    {
+        const std::string hex =
+            "4101ffff63ffffff000000f801ffff63ffffff000000f862006200fd00ff";
+        write(folder, "twins_lan_race_fuzz", "lost_drop_session_without_host", hex_bytes(hex), false);
+    }
     // A finish rank (0x459D10) over a table moved off its block, the
     // entry's course word unmapped: the game reads it only for an entry
     // that finished by distance, and neither twin reads it here. The input

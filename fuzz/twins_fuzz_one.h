@@ -78,11 +78,13 @@ inline int twin_steps_fuzz_one(test_support::TwinDiffRig& rig, const std::vector
 // reaches, made once, the family's recorded cases first
 // (fuzz/twins_recorded.h); and its cases of several calls, when it has
 // some. With VLR_TWIN_RULINGS_HELD set, a recorded case laid as recorded
-// (its seed, no ops) prints each ruling whose predicate holds on it.
-template <std::size_t N>
+// (its seed, no ops) prints each ruling whose predicate holds on it. A
+// family whose rows need more of the context than the rig's own names its
+// rig.
+template <class Rig = test_support::TwinRecordedRig, std::size_t N>
 int twin_family_fuzz(const char* family, const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size,
                      std::vector<TwinSteps> (*steps)() = nullptr) {
-    static test_support::TwinRecordedRig* rig = new test_support::TwinRecordedRig();
+    static Rig* rig = new Rig();
     static std::size_t recorded = 0;
     static const std::vector<TwinCase>* cases = [&] {
         namespace lan = platform::lan;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "fuzz/twins_fuzz_one.h"
+#include "support/lan_race_twin_rig.h"
 
 namespace {
 
@@ -27,5 +28,5 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::twin_family_fuzz("lan_race", kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_race", kTwinPairsReached, data, size);
 }

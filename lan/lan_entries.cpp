@@ -208,7 +208,8 @@ void N::drop_lost_459f60(u32 block) {
     const u32 count = entries_of(memory, block);
     for (u32 i = 0; i < count; ++i) {
         const u32 entry = entry_at(block, i);
-        if (memory.u8(entry + 8) == 0 || connected_456ae0(block, i) != 0) continue;
+        // Active is the byte 1 the join stores; the game skips any other value.
+        if (memory.u8(entry + 8) != 1 || connected_456ae0(block, i) != 0) continue;
         const u32 player = memory.u32(entry);
         const u32 state = player != 0 && memory.find(player + 8, 4) != nullptr ? memory.u32(player + 8) : 0;
         message_459aa0(kNoticeTicker, state == 6 ? 972 : 1153, entry + 11);

@@ -353,6 +353,41 @@ TEST(RaceProgressTwins, TheConnectedTestIsRuledPastTheEighthEntryOnly) {
     }
 }
 
+// The notice ticker's words are ruled past their ranges only (indices 0
+// to 15, the count 0 to 16), for the append on its own ticker and the drop
+// on the race's.
+TEST(RaceProgressTwins, TheNoticeTickerIsRuledPastItsRangesOnly) {
+    Twins t;
+    const u32 ticker = t.s.heap->alloc(408);
+    struct Row {
+        u32 head, tail, count;
+        bool ruled;
+    };
+    for (const Row& r : {Row{15, 15, 16, false}, Row{0, 0, 0, false}, Row{16, 0, 1, true}, Row{0, 16, 1, true},
+                         Row{3, 4, 17, true}, Row{0xFFFFFFFF, 0, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << r.head << " " << r.tail << " " << r.count);
+        for (const u32 q : {ticker, 0x7EE070u}) {
+            t.m.put32(q + 384, r.head);
+            t.m.put32(q + 388, r.tail);
+            t.m.put32(q + 404, r.count);
+        }
+        const u32 words[] = {1153, ticker + 200};
+        const unsigned append = test_support::lan_twin_ruled({0x459AA0, ticker, words, 2, &t.m});
+        const unsigned drop = test_support::lan_twin_ruled({0x459F60, kTable, nullptr, 0, &t.m});
+        EXPECT_EQ((append & test_support::kTwinRuledRefusal) != 0, r.ruled);
+        EXPECT_EQ((drop & test_support::kTwinRuledRefusal) != 0, r.ruled);
+    }
+    // The ruled bytes name the ticker and the slot at its write index.
+    t.m.put32(ticker + 388, 20);
+    std::vector<std::pair<u32, u32>> bytes;
+    test_support::lan_twin_ruled_bytes({0x459AA0, ticker, nullptr, 0, &t.m},
+                                       [&](u32 at, u32 length) { bytes.push_back({at, length}); });
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), std::pair<u32, u32>{ticker, 408}), 1);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), std::pair<u32, u32>{ticker + 480, 24}), 1);
+    for (const u32 q : {ticker, 0x7EE070u})
+        for (const u32 o : {384u, 388u, 404u}) t.m.put32(q + o, 0);
+}
+
 // The entry table's tests and message writers through both bodies.
 TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     Twins t;

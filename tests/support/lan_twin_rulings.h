@@ -476,6 +476,29 @@ inline void seats_either_walk(const TwinRulingInput& in, void (*emit)(void*, std
     if (in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr && in.memory->u32(0x7D68AC) != 0)
         emit(user, 0x7DCBE0, 1364);
 }
+// The race's notice ticker (0x459AA0 appends to it; the drop of the lost
+// players appends to the one at 0x7EE070): its read and write indices stay
+// 0 to 15 and its count 0 to 16, as the append and the race's reset of the
+// list leave them. Past them the native row masks the indices and drops
+// the oldest at any count of 16 or more, the translation indexes by the
+// words as they stand and drops only at 16, as the game does.
+inline constexpr std::uint32_t kTicker = 0x7EE070, kTickerSize = 408;
+inline std::uint32_t ticker_of(const TwinRulingInput& in) { return in.routine == 0x459AA0 ? in.self : kTicker; }
+inline bool ticker_out_of_range(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t q = ticker_of(in);
+    if (m == nullptr || m->find(q, kTickerSize) == nullptr) return false;
+    return m->u32(q + 384) > 15 || m->u32(q + 388) > 15 || m->u32(q + 404) > 16;
+}
+// The ticker, the message slot the translation writes at its write index,
+// and the module's text ring, where the text of whichever head id each
+// row read is copied.
+inline void ticker_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    const std::uint32_t q = ticker_of(in);
+    emit(user, q, kTickerSize);
+    emit(user, q + 24 * in.memory->u32(q + 388), 24);
+    emit(user, 0xEF80000, 16384);
+}
 // What a walk of the race entry table past its eighth entry reaches: the
 // entries past the eighth up to the count (the native rows never read
 // them), at most 64 of them and while they are mapped (the translation is
@@ -694,6 +717,20 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does", 0, 0,
      lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
+    // The drop of the lost players, the append's one caller, never reads
+    // what the append leaves in EAX (the ticker's count); the native row
+    // gives 0.
+    {0x459AA0, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
+    {0x459AA0, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::ticker_out_of_range,
+     "the native row masks the ticker's indices and drops the oldest at any count past 15, the translation reads "
+     "the words as they stand as the game does",
+     0, 0, lan_twin_rulings_detail::ticker_bytes},
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::ticker_out_of_range,
+     "the native row masks the ticker's indices and drops the oldest at any count past 15, the translation reads "
+     "the words as they stand as the game does",
+     0, 0, lan_twin_rulings_detail::ticker_bytes},
     {0x459F60, kTwinKeptTranslationFaults, lan_twin_rulings_detail::entry_names_unmapped_player,
      "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider

@@ -147,6 +147,7 @@ protected:
         seed_ = context_->frontend.random_seed;
         sockets_ = s.sockets;
         last_error_ = s.last_error;
+        text_used_ = s.text_used;
         const platform::NativeRaceEnd& end = platform::native_race_end(*context_);
         end_latch_ = {end.fault_latched, end.fault_address, end.fault_text};
     }
@@ -479,6 +480,9 @@ protected:
         // last socket error.
         s.sockets = sockets_;
         s.last_error = last_error_;
+        // So is where the next looked-up text goes in the module's text ring:
+        // each run starts at the same place.
+        s.text_used = text_used_;
         // So is the race end's latched fault (its blocks are module memory,
         // put back above): once latched, every later event a row hands it
         // is skipped.
@@ -688,6 +692,7 @@ private:
     u32 sp_ = 0;
     std::size_t mappings_ = 0;
     u32 seed_ = 0;
+    decltype(platform::lan::State::text_used) text_used_{};
     struct EndLatch {
         bool latched = false;
         u32 address = 0;

@@ -299,17 +299,22 @@ u32 F_459f60(Ctx<S>& k, u32 table) {
         if (lan_entries::entry_connected(k, r) || k.r8(r + kJoined) != 1) continue;
         k.c.ecx = kAsker;
         if ((k.template call<0x4164F0>() & 0xFF) == 1) {
-            const u32 state = k.r32(k.r32(r + kPlayerRecord) + kSessionPlayerState);
+            // An entry whose id no session player holds names no record
+            // (as the connected test takes it): no state of 6 to read.
+            const u32 player = k.r32(r + kPlayerRecord);
+            const u32 state = player != 0 ? k.r32(player + kSessionPlayerState) : 0;
             k.template method<0x459AA0>(kQueue, state == kStateLeaving ? kTextLeft : kTextLost, r + kName);
         }
         const u32 session = k.r32(kSession);
         if (session != 0 && (k.template call<0x4F53B0>() & 0xFF) != 0 &&
             static_cast<i32>(k.r32(kClock) - k.r32(r + kHeardClock)) >= static_cast<i32>(kSilence)) {
             if (i == 0) {
-                k.template method<0x4F4CD0>(k.r32(session + kSessionHost), 0u);
+                // A session that names no host player has no one to leave.
+                const u32 host = k.r32(session + kSessionHost);
+                if (host != 0) k.template method<0x4F4CD0>(host, 0u);
             } else if (k.r8(session + kSessionAsks) != 0) {
                 const u32 player = k.r32(r + kPlayerRecord);
-                if (k.r32(r + kPlayerId) == k.r16(player)) k.template method<0x4F4CD0>(player, 0u);
+                if (player != 0 && k.r32(r + kPlayerId) == k.r16(player)) k.template method<0x4F4CD0>(player, 0u);
             }
         }
         for (u32 j = 0; j < k.r32(table); ++j) {

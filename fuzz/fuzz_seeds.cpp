@@ -4431,6 +4431,11 @@ int main(int argc, char** argv) {
             in[9] = flags, in[10] = state, in[11] = one;
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
+        // A run's finding: a signalling NaN frame weight (0xFFA30000) with
+        // nothing holding the whole weight and the scene's state 5; the
+        // translation's load leaves it quiet.
+        write(folder, "twins_traffic_fuzz", "camera_blend_signalling_nan_weight", hex_bytes("f5000000000000a3ff005d"),
+              false);
     }
     return all_accepted ? 0 : 1;
 }

@@ -4436,6 +4436,15 @@ int main(int argc, char** argv) {
         // translation's load leaves it quiet.
         write(folder, "twins_traffic_fuzz", "camera_blend_signalling_nan_weight", hex_bytes("f5000000000000a3ff005d"),
               false);
+        // A run's finding: the contact boost (0xA4) of a car whose velocity
+        // scales into the subnormals, where the x87's product is rounded twice.
+        write(folder, "twins_traffic_fuzz", "contact_boost_into_the_subnormals",
+              hex_bytes(
+                      "a40001000000403f021004000300000001000000000000000000000000000000000000000000000000003f00000080bf"
+                      "00000040000000000000000000000000000000000000000000000000000000000000c07f000000000000000000000000"
+                      "1d0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "000000000000000000"),
+              false);
     }
     return all_accepted ? 0 : 1;
 }

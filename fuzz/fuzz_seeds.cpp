@@ -4556,6 +4556,33 @@ int main(int argc, char** argv) {
             in[9] = flags, in[10] = state, in[11] = one;
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
+        // A run's finding: a signalling NaN frame weight (0xFFA30000) with
+        // nothing holding the whole weight and the scene's state 5; the
+        // translation's load leaves it quiet.
+        write(folder, "twins_traffic_fuzz", "camera_blend_signalling_nan_weight", hex_bytes("f5000000000000a3ff005d"),
+              false);
+        // A run's finding: the contact boost (0xA4) of a car whose velocity
+        // scales into the subnormals, where the x87's product is rounded twice.
+        write(folder, "twins_traffic_fuzz", "contact_boost_into_the_subnormals",
+              hex_bytes(
+                      "a40001000000403f021004000300000001000000000000000000000000000000000000000000000000003f00000080bf"
+                      "00000040000000000000000000000000000000000000000000000000000000000000c07f000000000000000000000000"
+                      "1d0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                      "000000000000000000"),
+              false);
+        // A run's finding: the collision pass (byte 0 zero) over a car
+        // following the player's slot 8 whose crash time is a NaN, which the
+        // pass's compare keeps followed.
+        write(folder, "twins_traffic_fuzz", "pass_followed_car_with_a_nan_crash_time",
+              hex_bytes(
+                      "0002100400030000000100000800000000003f0001007fffe3c416730091000000000000fa0000000000000000000000"
+                      "00001f08000000000000009292929292929292929292929292929292ffffffffffffffffffffffffffffffffffffffff"
+                      "ffffffffffffffffffffffffffffff92000000000000000000000001000100007a08000000000000c040000060410000"
+                      "30c10000d04000007041000040c10000e04000008041000050c10000f04000008841000060c100000041000090410000"
+                      "70c10000084100009841000080c1000010410000a041000088c1000018410000a841000090c100002041000000000000"
+                      "000000000000000080bf00000000000000000000803f00000000000000000000803f0000000000000000000000000000"
+                      "000000000000000000000000000000004000000000000000"),
+              false);
     }
     return all_accepted ? 0 : 1;
 }

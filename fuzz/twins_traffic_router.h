@@ -276,9 +276,8 @@ inline int camera_blend_input(const u8* data, std::size_t size) {
     // native answer to compare.
     if ((flags & 3) == 2 && n.refused && n.why.find("4B5FD0") != std::string::npos) return 0;
     if (velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0)) {
-        // The native row's whole weight against the frame weight read (a
-        // signalling NaN comes out of the load quiet, as the host widens it).
-        const u32 read = std::bit_cast<u32>(static_cast<float>(static_cast<double>(std::bit_cast<float>(weight))));
+        // The native row's whole weight against the frame weight read.
+        const u32 read = velora::test_support::traffic_rulings::frame_weight_as_loaded(weight);
         if (n.refused || t.refused || n.value != 0x3F800000u || t.value != read)
             report(0x4493E0, n, t, 0, state, flags);
         return 0;

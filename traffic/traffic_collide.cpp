@@ -297,7 +297,9 @@ void T::collide_4f9ea0() {
         const u32 c = work_of(m, slot);
         if ((m.u8(c + kOff) & 1u) != 0) continue;
         reset_car(
-            *this, c, [&](u32 w) { return running(m, w) && double{m.f32(work_of(m, w) + kSpin)} > watch; },
+            // Dropped when the limit is at or above the watched car's spin, so
+            // a NaN on either side keeps the slot, as the game's compare does.
+            *this, c, [&](u32 w) { return running(m, w) && !(watch >= double{m.f32(work_of(m, w) + kSpin)}); },
             [&](u32 w) { return lan_parts(m, w); });
     }
 

@@ -540,12 +540,13 @@ void T::boost_4f6820(u32 c) {
     // the game's compare lets it through.
     if (m.f32(c + kSpeed) <= image_f32(kBoostLimit)) return;
     ScratchBlock s(*this, 16);
-    const CourseProbe u = driving::pc_normalize_vector_40ef00(velocity(m, c));
-    const float k = std::bit_cast<float>(0x3FB12FE9u);  // 1.3842746
-    const float x = u.x * k, y = u.y * k, z = u.z * k;
-    m.putf(c + kVel + 8, z);
-    m.putf(c + kVel + 4, y);
-    m.putf(c + kVel, x);
+    // Scaled as the x87 does it: a component that lands below the single
+    // range is rounded twice, to 24 bits and again as it is stored.
+    const CourseProbe u = driving::scale_vec_x87(driving::pc_normalize_vector_40ef00(velocity(m, c)),
+                                                 std::bit_cast<float>(0x3FB12FE9u));  // 1.3842746
+    m.putf(c + kVel + 8, u.z);
+    m.putf(c + kVel + 4, u.y);
+    m.putf(c + kVel, u.x);
     speed_1c4(c);
 }
 

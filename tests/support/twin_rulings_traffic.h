@@ -66,6 +66,16 @@ inline bool camera_blend_frame_weight(const platform::PcRaceMemory& m, std::uint
     return !(m.f32(0x634B34) == 1.0f);
 }
 
+// The frame weight's bits as the translation's answer carries them where
+// the ruling above holds: the x87 load of a signalling NaN makes it quiet
+// (its top fraction bit set), every other pattern passes unchanged. Kept as
+// bit work: a host float widened and narrowed back may be folded away by
+// the compiler and keep the signalling pattern.
+inline std::uint32_t frame_weight_as_loaded(std::uint32_t bits) {
+    const bool nan = (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
+    return nan ? bits | 0x00400000u : bits;
+}
+
 // A vector or matrix row whose output (its first argument) lies partly over
 // one of its inputs, starting elsewhere: the game's routines store each
 // output component as they go and read the input components they still

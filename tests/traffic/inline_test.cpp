@@ -812,6 +812,7 @@ TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
         {"slot 6 stopped, its state 3", 0, 3, 3, 0.5f, true},
         {"slot 6 in a state of bit 2", 0, 4, 3, 0.5f, true},
         {"a NaN frame weight", 0, 1, 0, nan, true},
+        {"a signalling NaN frame weight", 0, 0, 5, std::bit_cast<float>(0xFFA30000u), true},
         {"a frame weight of minus one", 0, 0, 0, -1.0f, true},
     };
     for (const Case& c : cases) {
@@ -838,7 +839,8 @@ TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
         EXPECT_EQ(velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0), c.ruled);
         EXPECT_EQ(native, 0x3F800000u) << "the native row's whole weight";
         if (c.ruled)
-            EXPECT_EQ(translated, std::bit_cast<std::uint32_t>(c.weight)) << "the frame weight the translation reads";
+            EXPECT_EQ(translated, velora::test_support::traffic_rulings::frame_weight_as_loaded(std::bit_cast<std::uint32_t>(c.weight)))
+                << "the frame weight the translation reads";
         else
             EXPECT_EQ(translated, native);
     }

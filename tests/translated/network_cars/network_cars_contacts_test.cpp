@@ -418,6 +418,9 @@ TEST_F(NetcarContactsTest, ContactBoostSetsTheSpeedFromTheStoredVelocity) {
         {"another reaction", 1, 0x19, 2, {3, 0, 4}, false},
         {"at the boost speed", 1, 0x1D, 0.5f, {3, 0, 4}, false},
         {"a NaN speed", 1, 0x1D, NAN, {4, 0, -3}, true},
+        // The scaled component lands below the single range, where the
+        // x87's product rounded to 24 bits is rounded again as it is stored.
+        {"a component scaled into the subnormals", 1, 0x1D, 2, {std::bit_cast<float>(0x00026372u), 0, 1}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

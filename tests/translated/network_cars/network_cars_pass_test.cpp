@@ -183,6 +183,17 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
         // passed over before the course test.
         {"a NaN box shift passes the pair over",
          [](PassRig& r) { r.lan.memory.putf(r.work(1) + 3364, std::numeric_limits<float>::quiet_NaN()); }},
+        // The followed slot (B following the player's slot 8) is dropped
+        // when the limit is at or above the followed car's crash time, so a
+        // NaN crash time keeps it.
+        {"a followed car with a long crash time stays followed",
+         [](PassRig& r) { r.lan.memory.put32(r.work(1) + 3168, 8), r.lan.memory.putf(r.work(0) + kCrashTime, 4.0f); }},
+        {"a followed car with no crash time is dropped", [](PassRig& r) { r.lan.memory.put32(r.work(1) + 3168, 8); }},
+        {"a followed car with a NaN crash time stays followed",
+         [](PassRig& r) {
+             r.lan.memory.put32(r.work(1) + 3168, 8);
+             r.lan.memory.putf(r.work(0) + kCrashTime, std::numeric_limits<float>::quiet_NaN());
+         }},
         {"two boxes each: L2 cleared once per box of the first car",
          [](PassRig& r) {
              for (u32 k = 0; k < 2; ++k) {

@@ -26,12 +26,7 @@ class LanRaceTwinRig : public TwinRecordedRig {
 public:
     // Made once a target; both twins read the same pack and table.
     LanRaceTwinRig() : fonts_(widget_fixture::fuzz_font_pack(3)) {
-        std::vector<std::vector<std::uint16_t>> strings(kLanRaceTwinTexts);
-        for (std::size_t i = 0; i < strings.size(); ++i) {
-            const std::string t = "N" + std::to_string(i);
-            strings[i].assign(t.begin(), t.end());
-        }
-        const std::vector<std::uint8_t> file = write_text_table(strings);
+        const std::vector<std::uint8_t> file = write_numbered_text_table(kLanRaceTwinTexts);
         if (!texts_.parse(file.data(), file.size())) throw std::runtime_error("the text table did not parse");
         context_->frontend.font_pack = &fonts_;
         context_->session.text_table = &texts_;

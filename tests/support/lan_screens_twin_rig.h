@@ -57,12 +57,8 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         context_->frontend.font_pack = &fonts_;
-        std::vector<std::vector<std::uint16_t>> strings(lan_screens_twin_rulings_detail::kScreensTwinTexts);
-        for (std::size_t i = 0; i < strings.size(); ++i) {
-            const std::string t = "T" + std::to_string(i);
-            strings[i].assign(t.begin(), t.end());
-        }
-        const std::vector<std::uint8_t> file = write_text_table(strings);
+        const std::vector<std::uint8_t> file =
+            write_numbered_text_table(lan_screens_twin_rulings_detail::kScreensTwinTexts);
         if (!texts_.parse(file.data(), file.size())) throw std::runtime_error("the text table did not parse");
         context_->session.text_table = &texts_;
         // A screen's display selects font 9 before its widgets draw through

@@ -2246,6 +2246,15 @@ void lan_seeds(const std::string& folder) {
               "d5d51e00d801958001b9b9b9b9b9313131313131313131313131313131313131726f72837ef6b9263131313131317283"
               "7ef6b9268008000000d6070100000000000303030303030303030303837d7e1b011b82837ef600"),
           false);
+    // The panel's message scrolled at scales of 0.0 (the table's case 58)
+    // over a panel whose left is a NaN (its word -1), the text moved back
+    // 128 bytes: the ruling of a panel placed off the finite floats names
+    // it.
+    write(folder, "twins_lan_screens_fuzz", "message_scrolled_on_a_panel_off_the_floats",
+          hex_bytes("3a00"
+              "000000000000000000000000000000000000090000000000000000800000002e0000003a3a0000000000000000000000"
+              "00000000000000000b00000000000000090000000000000000745c7330b74c7f00000100"),
+          false);
     // The bulk set's hosts list over 26 host records: counts -1, 0, 25 and
     // 26 (picks 0 to 3), names of 16 letters without their end and setting
     // words far past the texts, then the frames' selections and refills.

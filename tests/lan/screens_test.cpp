@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -652,6 +654,44 @@ TEST(LanScreenBase, TheFormatRecordRulingNamesARecordNoOneWindowHoldsWhole) {
     unsigned if_refused = 0;
     ts::lan_screens_twin_ruled({0x48F2D0, widget, nullptr, 0, &r.m}, &if_refused);
     EXPECT_EQ(if_refused & ts::kScreensRuledRefusal, 0u);
+}
+
+// The message scroll's ruling names a panel whose left (with the message's
+// inset) or top (with 38.0) is not finite, and only where the native row
+// refused; a panel placed anywhere on the finite floats, to their ends, is
+// compared.
+TEST(LanScreenBase, ThePlaceRulingNamesAPanelOffTheFiniteFloats) {
+    namespace ts = velora::test_support;
+    constexpr u32 kLeft = 0x1280, kTop = 0x1284, kMessage = 0x4D4, kInset = 0x628074;
+    constexpr float kNan = std::bit_cast<float>(0xFFFFFFFFu), kInf = std::numeric_limits<float>::infinity(),
+                    kMost = std::numeric_limits<float>::max();
+    TransportRig r;
+    const u32 panel = r.s.heap->alloc(4784);
+    ASSERT_NE(panel, 0u);
+    ASSERT_NE(r.m.find(kInset, 4), nullptr);
+    ASSERT_TRUE(std::isfinite(r.m.f32(kInset)));
+    std::memset(r.m.at(panel, 4784, true), 0, 4784);
+    // The message widget in font 9 at scale 1, so that the measure's
+    // ruling holds on none.
+    r.m.put32(panel + kMessage + 0x450, 9);
+    r.m.putf(panel + kMessage + 0x478, 1.0f);
+    const u32 args[] = {0, 0, 0};
+    for (const auto& [left, top, ruled] :
+         {std::tuple<float, float, bool>{0.0f, 0.0f, false}, {80.0f, 129.0f, false}, {kMost, -kMost, false},
+          {-kMost, kMost, false}, {kNan, 0.0f, true}, {0.0f, kNan, true}, {kInf, 0.0f, true}, {0.0f, -kInf, true},
+          {-kInf, kInf, true}}) {
+        SCOPED_TRACE(testing::Message() << left << " " << top);
+        r.m.putf(panel + kLeft, left);
+        r.m.putf(panel + kTop, top);
+        unsigned if_refused = 0;
+        const unsigned what = ts::lan_screens_twin_ruled({0x48CE20, panel, args, 3, &r.m}, &if_refused);
+        EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
+        EXPECT_EQ((if_refused & ts::kScreensRuledRefusal) != 0, ruled);
+        // The panel's other routines are not ruled for its place.
+        unsigned other = 0;
+        EXPECT_EQ(ts::lan_screens_twin_ruled({0x48C520, panel, args, 0, &r.m}, &other) & ts::kScreensRuledRefusal, 0u);
+        EXPECT_EQ(other & ts::kScreensRuledRefusal, 0u);
+    }
 }
 
 TEST(LanScreenBase, PreviewFrameByKind) {

@@ -412,6 +412,17 @@ inline bool placed_off_the_floats(const ScreensRulingInput& in) {
     }
     return false;
 }
+// A panel whose message box starts off the finite floats: its left (+0x1280)
+// with the message's inset (the image's f32 at 0x628074), or its top
+// (+0x1284) with the 38.0 below it, summed in single precision as the
+// native row sums them.
+inline bool message_placed_off_the_floats(const ScreensRulingInput& in) {
+    if (in.memory == nullptr) return false;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(in.self, 4784) == nullptr || m.find(0x628074, 4) == nullptr) return false;
+    const float left = m.f32(in.self + 0x1280) + m.f32(0x628074), top = m.f32(in.self + 0x1284) + 38.0f;
+    return !std::isfinite(left) || !std::isfinite(top);
+}
 }  // namespace lan_screens_twin_rulings_detail
 
 inline constexpr const char* kPanelBase =
@@ -797,6 +808,18 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // The rooms' display draws the command list between its own calls.
     {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    // The panel's message scroll over a panel placed off the finite floats:
+    // the native row refuses it, the translation truncates the sum to the
+    // integer indefinite and draws there, as the game does. Only the
+    // panel's open, move and motion (native rows alone) place a panel: they
+    // refuse a place, time or step that is not finite, and the screens hand
+    // them the image's layout words, so no panel a screen opens stands
+    // there. Held only where the native row refused.
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::message_placed_off_the_floats,
+     "the native message scroll refuses a panel placed off the finite floats, the translation draws at the "
+     "integer indefinite",
+     true},
 };
 
 // What the rulings let differ for this call (0: nothing); the rulings that

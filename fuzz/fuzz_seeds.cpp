@@ -2250,6 +2250,13 @@ void lan_seeds(const std::string& folder) {
     // over a panel whose left is a NaN (its word -1), the text moved back
     // 128 bytes: the ruling of a panel placed off the finite floats names
     // it.
+    // A run's finding: a choice list drawn with its object in the image's
+    // read-only constants (0x5E8910): the native refuses a record it
+    // cannot map for writing, the ruling of a record not whole names it.
+    write(folder, "twins_lan_screens_fuzz", "list_drawn_in_the_read_only_constants",
+          hex_bytes(
+              "39283a6d39037c000118c403625e7f00006d38038300"),
+          false);
     write(folder, "twins_lan_screens_fuzz", "message_scrolled_on_a_panel_off_the_floats",
           hex_bytes("3a00"
               "000000000000000000000000000000000000090000000000000000800000002e0000003a3a0000000000000000000000"
@@ -4569,6 +4576,12 @@ int main(int argc, char** argv) {
         // nothing holding the whole weight and the scene's state 5; the
         // translation's load leaves it quiet.
         write(folder, "twins_traffic_fuzz", "camera_blend_signalling_nan_weight", hex_bytes("f5000000000000a3ff005d"),
+              false);
+        // A run's finding: a rival's start speed handed a signalling NaN;
+        // its caller's store from the x87 stack leaves it quiet.
+        write(folder, "twins_traffic_fuzz", "start_speed_signalling_nan",
+              hex_bytes(
+                  "f2000000000000a3ff005d"),
               false);
         // A run's finding: the contact boost (0xA4) of a car whose velocity
         // scales into the subnormals, where the x87's product is rounded twice.

@@ -468,6 +468,9 @@ inline int router_input(const u8* data, std::size_t size, u8 pick) {
         n.refused = true;
         n.why = e.what();
     }
+    // The caller stores the start speed from the x87 stack, which makes a
+    // signalling NaN quiet: the native row's single is compared as stored.
+    if (x86 == 0x4B01A0 && !n.refused) n.value = velora::test_support::traffic_rulings::frame_weight_as_loaded(n.value);
     try {
         const velora::test::TranslatedFixture::Result r =
             x86 == 0x4B01A0 ? f.run(x86, 0, {speed, rank}) : f.run(x86, 0, {});

@@ -616,6 +616,17 @@ TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
             EXPECT_EQ((if_refused & ts::kScreensRuledRefusal) != 0, ruled);
         }
     }
+    // A record in the image's read-only constants, which the native row
+    // cannot map for writing, is ruled too.
+    constexpr u32 kConstants = 0x5E8910;
+    const PcRaceMemory::Region* constants = r.m.find(kConstants, 1144);
+    ASSERT_NE(constants, nullptr);
+    ASSERT_FALSE(constants->writable);
+    {
+        unsigned if_refused = 0;
+        ts::lan_screens_twin_ruled({0x48DDA0, kConstants, nullptr, 0, &r.m}, &if_refused);
+        EXPECT_NE(if_refused & ts::kScreensRuledRefusal, 0u);
+    }
     // A routine that takes no record of its own is not ruled.
     unsigned if_refused = 0;
     ts::lan_screens_twin_ruled({0x4C6390, end - 4, nullptr, 0, &r.m}, &if_refused);

@@ -253,14 +253,18 @@ inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
     {0x51F580, 52},   {0x51F5B0, 52},   {0x4DCC00, 4840}, {0x4DCC60, 4840}, {0x4DCCC0, 4840}, {0x4DCD60, 4840},
     {0x4DD190, 4840}, {0x4DD1B0, 4840}, {0x4DD1C0, 4840},
 };
-// The routine's object not mapped whole: the native row refuses a record
-// that runs past the map before it reads a field, the translation reads
-// and writes the fields it reaches, wherever the record ends. Every caller
+// The routine's object not mapped whole for writing: the native row
+// refuses a record that runs past the map, or lies in the image's
+// read-only constants, before it reads a field; the translation reads and
+// writes the fields it reaches, wherever the record ends. Every caller
 // hands a record of its own object or block.
 inline bool record_not_whole(const ScreensRulingInput& in) {
     if (in.memory == nullptr) return false;
     for (const ScreensWholeRecord& r : kScreensWholeRecords)
-        if (r.routine == in.routine) return in.memory->find(in.self, r.size) == nullptr;
+        if (r.routine == in.routine) {
+            const platform::PcRaceMemory::Region* whole = in.memory->find(in.self, r.size);
+            return whole == nullptr || !whole->writable;
+        }
     return false;
 }
 // The text style's format record (its argument, 1,080 bytes) that no one

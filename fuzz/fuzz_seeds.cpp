@@ -1825,6 +1825,14 @@ void twins_seeds(const std::string& folder) {
         v.insert(v.end(), ops.begin(), ops.end());
         write(folder, "twins_lan_transport_fuzz", "close_handing_on_its_slot_answer", v, false);
     }
+    // A run's finding: the player-state trampoline laid by its shape, whose
+    // answer (what the reader left in EAX) the parse never reads.
+    write(folder, "twins_lan_transport_fuzz", "state_trampoline_answer_unread",
+          hex_bytes(
+              "22022f776f72ffffffffffffffffffffffff9ce2ffffffff01ffffffffffffffffffffffff138078ffffffffffffffff"
+              "ffffffffffffffffffffffffffffffffffffcacacacacacacac8cacacaca539e9e9e00ffffffcacacacacacacacacafe"
+              "ffffff31ffffffffffffffff00ab0000"),
+          false);
     // A guest's player list (0x515C30 to 0x515440) over a session list whose
     // first entry lies 64 bytes below the host's record: the removal resets
     // the host's id, which both twins read again where the game reads it.

@@ -162,7 +162,7 @@ inline constexpr TwinShape kTwinShapes[] = {
     {0x4F4740, true, 1, 0},
     {0x4F4790, true, 1, 0xFFFFFFFF},
     {0x4F4950, true, 1, 0},
-    {0x4F4B80, false, 2, 0xFFFFFFFF},
+    {0x4F4B80, false, 2, 0},  // the parse reads no answer of the trampoline
     {0x4F4B90, true, 0, 0xFF},
     {0x4F4BD0, true, 0, 0},
     {0x4F4CD0, true, 1, 0},

@@ -1716,6 +1716,42 @@ void twins_seeds(const std::string& folder) {
             break;
         }
     }
+    // The lost players' drop (0x459F60) over a race table whose count word
+    // is 0x1002: the translation walks on through the data image after the
+    // table, drops the entry whose joined byte is the service's ready byte
+    // and posts its notice, the text copied into the module's text ring
+    // (ruled, with the bytes the walk reaches). The two inputs as found,
+    // their case "a peer in state 4 counts" picked by name: it follows the
+    // recorded calls and the cases of the routines the LAN race target
+    // lists before the drop.
+    {
+        constexpr std::uint32_t kRaceListedBefore[] = {
+            0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0, 0x4E9FD0, 0x4F4680, 0x4F4700, 0x4F4740,
+            0x4F4950, 0x4F4B90, 0x4F4CD0, 0x4F5360, 0x4F53A0, 0x4F53B0, 0x4F53D0, 0x4F5A60, 0x515EC0,
+            0x515EE0, 0x515EF0, 0x515F70, 0x5162F0, 0x5207F0, 0x520840, 0x456870, 0x45A2B0};
+        constexpr std::uint32_t kList[] = {0x459F60};
+        std::size_t at = velora::fuzz::recorded_files("lan_race").size() +
+                         velora::fuzz::family_cases(kRaceListedBefore).size();
+        for (const velora::fuzz::TwinCase& c : velora::fuzz::family_cases(kList)) {
+            if (std::string(c.name) == "a peer in state 4 counts") break;
+            ++at;
+        }
+        const std::pair<const char*, const char*> found[] = {
+            {"lost_drop_far_count_posts_a_notice",
+             "ffff26f7fffff8a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a78e9393930100000000000000000000fbfbfbfbfbfbfbfbfb"
+             "fb0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000800000"
+             "00000000000000000000000000000000000000000001007f4fbd32fa660000000000000000000000000000000b01100000fd2b"
+             "00ff"},
+            {"lost_drop_far_count_clears_the_ready_byte",
+             "fffff711b700880003ffff1c1c1c11b7001c011000ff17850b141c003e1c1c93"},
+        };
+        for (const auto& [name, hex] : found) {
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>((at >> 8) & 0x7F)};
+            const std::vector<std::uint8_t> ops = hex_bytes(hex);
+            v.insert(v.end(), ops.begin(), ops.end());
+            write(folder, "twins_lan_race_fuzz", name, v, false);
+        }
+    }
     // The network start-up (0x45ACB0) as a flow recorded it, over a service
     // descriptor whose name list holds no storage: its emptying hands the
     // null block to the release hook, as the game's does. The input as found.

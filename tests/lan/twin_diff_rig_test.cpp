@@ -4,13 +4,19 @@
 // moments what they would otherwise wait on for hours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
+#include "support/lan_race_twin_rig.h"
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_diff_rig.h"
+#include "translated/network/lan_race_entry_cases.h"
 
 namespace {
 
@@ -76,6 +82,67 @@ TEST(TwinDiffRig, ComparesTheNamesMarksWithASessionAndRulesThemWithout) {
         m.map(0x7D68AC, word.data(), word.size());
         EXPECT_EQ(velora::test_support::lan_twin_ruled({0x490810, 0, nullptr, 0, &m}),
                   with_session ? 0u : velora::test_support::kTwinRuledRefusal);
+    }
+}
+
+// The race rig with the bytes the rulings name over a case as laid.
+struct NamingRig : velora::test_support::LanRaceTwinRig {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> named(const TwinCase& c, const Laid& l) {
+        namespace lan = velora::platform::lan;
+        lan::map_state(*context_, lan::state(*context_));
+        place_bytes(l.placed, l.scratch);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        velora::test_support::lan_twin_ruled_bytes({c.routine, l.self, l.args.data(), 0, &memory()},
+                                                   [&](std::uint32_t at, std::uint32_t n) { out.push_back({at, n}); });
+        Outcome spent;
+        restore_module(spent);
+        return out;
+    }
+};
+
+// The lost players' drop over a count word past the table's eight entries
+// (no caller's: the table's builder counts six at most). The translation
+// walks the count as the game does, and the memory after the table is the
+// module's data image, mapped far on: each entry it finds joined, however
+// far in, loses its joined byte and posts the lost notice, whose text is
+// copied into the module's text ring; the native row stops at the eighth.
+// A ninth entry joined, and a far count whose walk reaches the service's
+// ready byte as an entry's joined byte (3,129 entries in), are ruled on
+// those bytes and compared on every other; the table's own count is
+// compared whole.
+TEST(TwinDiffRig, RulesTheDropsWalkPastTheEighthEntryOnTheBytesItReaches) {
+    namespace cases = velora::test::lan_race_entry_cases;
+    NamingRig rig;
+    const auto all = cases::cases();
+    const auto found = std::find_if(all.begin(), all.end(), [](const TwinCase& c) {
+        return c.routine == 0x459F60 && std::strcmp(c.name, "a peer in state 4 counts") == 0;
+    });
+    ASSERT_NE(found, all.end());
+    constexpr std::uint32_t kReady = 0x830C30, kRing = 0xEF80000;
+    const std::uint32_t far = (kReady - 8 - (cases::kTable + 4)) / 108;
+    ASSERT_EQ(cases::entry(far) + 8, kReady) << "the ready byte is an entry's joined byte";
+    struct Row {
+        const char* name;
+        std::uint32_t count;
+        std::vector<TwinBytes> joined;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> named;
+    };
+    const Row rows[] = {
+        {"the table's own count", 2, {}, {}},
+        {"a ninth entry joined", 9, {TwinBytes::raw(cases::entry(8) + 8, {1})}, {{cases::entry(8) + 8, 1}, {kRing, 16384}}},
+        {"a far count reaching the ready byte", far + 1, {TwinBytes::raw(kReady, {1})}, {{kReady, 1}, {kRing, 16384}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TwinCase drop = *found;
+        drop.placed.push_back(TwinBytes::words(cases::kTable, {r.count}));
+        for (const TwinBytes& b : r.joined) drop.placed.push_back(b);
+        const auto laid = rig.lay(drop, nullptr, 0);
+        const auto named = rig.named(drop, laid);
+        for (const auto& bytes : r.named)
+            EXPECT_EQ(std::count(named.begin(), named.end(), bytes), 1) << std::hex << bytes.first;
+        if (r.named.empty()) EXPECT_TRUE(named.empty());
+        EXPECT_EQ(rig.compare(drop, laid), "");
     }
 }
 

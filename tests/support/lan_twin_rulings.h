@@ -587,6 +587,58 @@ inline void past_eight_bytes(const TwinRulingInput& in, void (*emit)(void*, std:
 inline void past_eight_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
     players_of_entries_past_eight(in, [&](std::uint32_t p) { player_destination(in, p, emit, user); });
 }
+// The drop's walk past the eighth entry as far as the count word takes it:
+// the bytes after the table are the module's data image, mapped for nearly
+// two megabytes on, so a far count is walked far past the entries named
+// above. `each` sees every entry past the eighth whose joined byte is 1
+// before the call, while the words the walk reads of it (its player, id and
+// joined words, its heard clock) are mapped, until it answers false.
+inline bool walked_word(const platform::PcRaceMemory& m, std::uint32_t at) {
+    if (m.find(at, 4) != nullptr) return true;
+    for (std::uint32_t k = 0; k < 4; ++k)
+        if (m.find(at + k, 1) == nullptr) return false;
+    return true;
+}
+template <class F>
+void joined_past_eight(const TwinRulingInput& in, F&& each) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || m->find(in.self, 4) == nullptr) return;
+    const std::uint32_t count = m->u32(in.self);
+    for (std::uint32_t i = 8; i < count; ++i) {
+        const std::uint64_t e = std::uint64_t{in.self} + 4 + 108ull * i;
+        if (e + 88 > 0x100000000ull) return;
+        const std::uint32_t at = static_cast<std::uint32_t>(e);
+        if (!walked_word(*m, at) || !walked_word(*m, at + 4) || !walked_word(*m, at + 8) || !walked_word(*m, at + 84))
+            return;
+        if (m->u8(at + 8) == 1 && !each(at)) return;
+    }
+}
+inline bool drop_joined_past_eight(const TwinRulingInput& in) {
+    bool any = false;
+    joined_past_eight(in, [&](std::uint32_t) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+// Each such entry's joined byte and its player's state (the goodbye's mark),
+// the notices, and the text ring each notice's text is copied into.
+inline void drop_walk_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    joined_past_eight(in, [&](std::uint32_t e) {
+        emit(user, e + 8, 1);
+        if (const std::uint32_t p = in.memory->u32(e); p != 0) emit(user, p + 8, 4);
+        return true;
+    });
+    emit(user, kTicker, kTickerSize);
+    emit(user, 0xEF80000, 16384);
+}
+// The goodbyes to those entries' players.
+inline void drop_walk_sent(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    joined_past_eight(in, [&](std::uint32_t e) {
+        player_destination(in, in.memory->u32(e), emit, user);
+        return true;
+    });
+}
 // The session's players past the tenth, at most 64 and while mapped.
 template <class F>
 void players_past_ten(const TwinRulingInput& in, F&& each) {
@@ -717,6 +769,15 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::entry_count_past_eight,
      "the native row walks eight entries at most, the translation the table's count as the game does", 0, 0,
      lan_twin_rulings_detail::past_eight_bytes, lan_twin_rulings_detail::past_eight_sent},
+    // The same walk where it finds an entry joined past the eighth: it drops
+    // it, wherever the count word lets the walk reach (the service's ready
+    // byte lies at an entry's joined byte 3,129 entries in), and posts its
+    // notice, the text copied into the module's text ring.
+    {0x459F60, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::drop_joined_past_eight,
+     "the native row drops the lost players of eight entries at most, the translation of the table's count as the "
+     "game does",
+     0, 0, lan_twin_rulings_detail::drop_walk_bytes, lan_twin_rulings_detail::drop_walk_sent},
     // The drop of the lost players, the append's one caller, never reads
     // what the append leaves in EAX (the ticker's count); the native row
     // gives 0.

@@ -2580,6 +2580,13 @@ void twins_transport_finding_seeds(const std::string& folder) {
             "fc03030303bffffffffeff030303030303030303030303595959d3595959d95959595959595959595959595959595958"
             "5959595959595959595902000300ffffffffffffffffffffffffffffffffffffffffffffffff35ffffffffffffffffff"
             "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff09");
+    // The same behind a join from a stranger: the player the walk that
+    // takes it adds, the session's count and list, are the ruling's too
+    // (a campaign run's input, -seed=1).
+    in_case("datagrams parsed", "moved_reader_takes_a_stranger_join_on_one_side",
+            "ffffffff9c00efff2e3a012b000000007df1ffffffff03fffffffffffffffffffffffffffffffd0153610904aa94ff59ffdf"
+            "ffffffffffffffffffffffffffffffffff35ffffffffffffffff4e31305f5f63787861626976ffffffffffffffffffffffff"
+            "ffffffffffffff09");
     // The receive loop draining with the session word bent into the
     // translation's own stack (0x0FF000D4), which only a translation's run
     // maps: the rig runs no input that names that stack.

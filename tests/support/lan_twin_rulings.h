@@ -717,6 +717,24 @@ inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, st
     // words; and the id counter, which a join one walk takes spends.
     emit(user, 0x65B51C, 12);
     emit(user, 0x7D68B8, 4);
+    // From a stranger a join one walk takes adds a player: the session's
+    // count and list, the records not in the session (the free one it
+    // takes) and, on the LAN session object, its seat counts.
+    if (in.count < 2 || in.args[1] != 0 || in.memory == nullptr) return;
+    const platform::PcRaceMemory& m = *in.memory;
+    if (m.find(0x7D68AC, 4) == nullptr) return;
+    const std::uint32_t session = m.u32(0x7D68AC);
+    if (session == 0 || m.find(session + 20, 44) == nullptr) return;
+    emit(user, session + 20, 44);
+    const std::int32_t listed = static_cast<std::int32_t>(m.u32(session + 20));
+    const std::uint32_t count = listed <= 0 ? 0 : listed > 10 ? 10 : static_cast<std::uint32_t>(listed);
+    for (std::uint32_t k = 0; k < 10; ++k) {
+        const std::uint32_t player = 0x7D6958 + 2160 * k;
+        bool in_session = false;
+        for (std::uint32_t i = 0; i < count && !in_session; ++i) in_session = m.u32(session + 24 + 4 * i) == player;
+        if (!in_session) emit(user, player, 2160);
+    }
+    if (session == 0x98A650) emit(user, 0x77FF90 + 8, 8);
 }
 // What the two walks may send to: the datagram's sender (the receive
 // record's address at +16, its port at +20) and the sending player.

@@ -417,6 +417,34 @@ void parse_rulings(bool translated) {
     }
     const std::vector<std::pair<u32, std::uint16_t>> destinations = {{0x0900000Au, 0xEFA1}, {0x0300000Au, 0xEFA1}};
     EXPECT_EQ(sent, destinations);
+    // From a stranger the walk that takes a join adds a player: besides
+    // the same words, the session's count and list and every record not in
+    // the session (the one the join takes); on the LAN session object also
+    // its seat counts. A sending player's join adds none.
+    auto stranger_bytes = [&]() {
+        const u32 words[2] = {moved, 0};
+        bytes.clear();
+        test_support::lan_twin_ruled_bytes({0x490030, 0x830BEC, words, 2, &r.m},
+                                           [&](u32 at, u32 length) { bytes.push_back({at, length}); });
+        return bytes;
+    };
+    std::vector<std::pair<u32, u32>> from_stranger = {
+        {moved, 16}, {r.m.u32(moved), 4}, {0x65B51C, 12}, {0x7D68B8, 4}, {r.session + 20, 44}};
+    for (u32 k = 2; k < 10; ++k) from_stranger.push_back({TransportRig::player(k), 2160});
+    EXPECT_EQ(stranger_bytes(), from_stranger);
+    r.make_session({own}, own, own, true);
+    EXPECT_EQ(stranger_bytes().size(), 5u + 9u);
+    {
+        namespace lan = velora::platform::lan;
+        // The LAN session object and its seat counts.
+        const u32 lan_session = 0x98A650, seats = 0x77FF90;
+        r.m.put32(lan::kSessionWord, lan_session);
+        r.m.put32(lan_session + 20, 0);
+        const auto lan_bytes = stranger_bytes();
+        ASSERT_EQ(lan_bytes.size(), 5u + 10u + 1u);
+        EXPECT_EQ(lan_bytes.back(), (std::pair<u32, u32>{seats + 8, 8u}));
+    }
+    r.make_session({own, p}, own, own, true);
     r.m.put8(p + 0x11, 0);
     if (translated) {
         const u32 faults = r.s.stats.faults;

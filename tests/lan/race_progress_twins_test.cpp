@@ -335,8 +335,12 @@ TEST(RaceProgressTwins, AFinderPastTheEighthEntryIsRuledOnTheEntryItFinds) {
                     if (at <= Twins::entry(e) && Twins::entry(e) + 108 - at <= n) return true;
                 return false;
             };
-            if (row.named != kNone) EXPECT_TRUE(covered(row.named));
-            if (row.unnamed != kNone) EXPECT_FALSE(covered(row.unnamed));
+            if (row.named != kNone) {
+                EXPECT_TRUE(covered(row.named));
+            }
+            if (row.unnamed != kNone) {
+                EXPECT_FALSE(covered(row.unnamed));
+            }
         }
     }
 }

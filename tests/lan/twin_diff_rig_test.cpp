@@ -141,7 +141,9 @@ TEST(TwinDiffRig, RulesTheDropsWalkPastTheEighthEntryOnTheBytesItReaches) {
         const auto named = rig.named(drop, laid);
         for (const auto& bytes : r.named)
             EXPECT_EQ(std::count(named.begin(), named.end(), bytes), 1) << std::hex << bytes.first;
-        if (r.named.empty()) EXPECT_TRUE(named.empty());
+        if (r.named.empty()) {
+            EXPECT_TRUE(named.empty());
+        }
         EXPECT_EQ(rig.compare(drop, laid), "");
     }
 }

@@ -256,12 +256,12 @@ TEST(MetalDeviceFrame, ResizeKeepsOrDropsTheFrameTargetsAndReadbackFollowsTheSiz
     EXPECT_EQ(device.target_width(), kWidth);
 
     // 16384 is the widest and highest back buffer; zero and one past are refused.
-    for (const auto [w, h] : {std::pair{16385u, 24u}, std::pair{32u, 16385u}, std::pair{0u, 24u}, std::pair{32u, 0u}}) {
+    for (const auto& [w, h] : {std::pair{16385u, 24u}, std::pair{32u, 16385u}, std::pair{0u, 24u}, std::pair{32u, 0u}}) {
         EXPECT_EQ(thrown<std::runtime_error>([&] { device.resize_back_buffer(w, h); }),
                   "Invalid Metal back buffer size")
             << w << " x " << h;
     }
-    for (const auto [w, h] : {std::pair{16384u, 8u}, std::pair{8u, 16384u}}) {
+    for (const auto& [w, h] : {std::pair{16384u, 8u}, std::pair{8u, 16384u}}) {
         device.resize_back_buffer(w, h);
         EXPECT_EQ(device.presentation_width(), w);
         EXPECT_EQ(device.presentation_height(), h);

@@ -1794,6 +1794,11 @@ void twins_seeds(const std::string& folder) {
             break;
         }
     }
+    // The lobby wait's step (0x4946E0) as a flow recorded it, its names
+    // moved: the copy of a name takes three words, and the twelve a
+    // translation's call records go on into the caller's frame, which the
+    // two runs lay out apart. The input as found.
+    write(folder, "twins_lan_session_fuzz", "lobby_step_copy_past_its_words", hex_bytes("680021fddcb0c8695f30312e58"), false);
     // The network start-up (0x45ACB0) as a flow recorded it, over a service
     // descriptor whose address array has no storage and room to spare: the
     // invalid address's slot is at 0, where the element construction makes

@@ -597,6 +597,16 @@ private:
                (v >= platform::kGuestStackBase && v < platform::kGuestStackBase + platform::kGuestStackSize);
     }
 
+    // The stack words a called routine reads, where fewer than the twelve a
+    // translation's call records whatever its callee takes: the words past
+    // them are the caller's stale frame, which the two runs lay out apart.
+    static u32 words_read(u32 address, u32 recorded) {
+        switch (address) {
+        case 0x581780: return std::min<u32>(recorded, 3);  // strncpy: destination, source, count
+        default: return recorded;
+        }
+    }
+
     // The calls to routines both runs reach, and to those every native row
     // calls through the service as well (compare_calls_whenever), compared
     // in order.
@@ -623,7 +633,7 @@ private:
                 out += hex("calls: native calls %06X", ka[i]->address) + hex(" where the translation calls %06X\n", kb[i]->address);
                 break;
             }
-            const u32 n = std::min(ka[i]->count, kb[i]->count);
+            const u32 n = words_read(ka[i]->address, std::min(ka[i]->count, kb[i]->count));
             for (u32 j = 0; j < n; ++j) {
                 const u32 x = ka[i]->args[j], y = kb[i]->args[j];
                 if (x != y && !(on_stack(x) && on_stack(y))) {

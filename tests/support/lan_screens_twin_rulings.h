@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "bridge/pc_race_memory.h"
+#include "lan/lan_screens.h"
 
 namespace velora::test_support {
 
@@ -391,7 +392,8 @@ inline bool room_refresh_names_no_text(const ScreensRulingInput& in) {
 // room through its leave slot, whose frame animation the translation
 // resets a second time.
 inline bool guest_room_leaving_on_its_list(const ScreensRulingInput& in) {
-    constexpr std::uint32_t kFocus = 0x570, kItem = 0x574, kPending = 0xA90;
+    namespace scr = platform::lan::screen;
+    constexpr std::uint32_t kFocus = scr::kListFocus, kItem = scr::kList, kPending = scr::kResult;
     if (in.memory == nullptr || in.memory->find(in.self, kPending + 4) == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
     return m.u8(in.self + kFocus) != 0 && m.u32(in.self + kItem) > 1 && m.u32(in.self + kPending) != 4;

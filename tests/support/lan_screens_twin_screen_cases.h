@@ -239,7 +239,8 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     // the two it names (1 and 0 open their screens): with a 4 pending it
     // answers 4, otherwise it leaves where the lobby holds more than one
     // player.
-    constexpr u32 kFocus = 0x570, kItem = 0x574, kPending = 0xA90;
+    namespace scr = vp::lan::screen;
+    constexpr u32 kFocus = scr::kListFocus, kItem = scr::kList, kPending = scr::kResult;
     for (const auto& [item, pending] : {std::pair<u32, u32>{2, 0}, {2, 4}, {7, 0}}) {
         std::vector<TwinBytes> v = with_byte(guest_room_bytes, kFocus, 1);
         for (u32 i = 0; i < 4; ++i) {

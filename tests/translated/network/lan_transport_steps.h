@@ -291,6 +291,56 @@ inline TwinSteps parse() {
         s.tests.push_back({p, test_support::TwinWordTest::NotEqual, 8, 2});
         c.steps.push_back(std::move(s));
     }
+    // However many it carries, a datagram earns one answer: three requests,
+    // the first two sized by the trailer, the last running to it.
+    {
+        Bytes three = {0, 0};
+        for (int k = 0; k < 3; ++k) three.insert(three.end(), where.begin() + 2, where.end());
+        three[2] |= 0x20;
+        three[13] |= 0x20;
+        three.push_back(11);
+        three.push_back(11);
+        three[0] = static_cast<u8>(three.size() - 2);
+        c.steps.push_back(with_sent(parsed("three where-are-yous from a stranger", three, 0, 1,
+                                           {b8(kViewBytes + 2, 18), b8(kViewBytes + 13, 18)}, {}, ip(10, 0, 0, 9)),
+                                    {{"10.0.0.9", 1, 0, 13, answer}, {"10.0.0.3", 0}}));
+    }
+    // Two joins in one datagram from a stranger make one player.
+    {
+        Bytes two = join_of(0x55);
+        const Bytes second(two.begin() + 2, two.end());
+        two[2] |= 0x20;
+        two.insert(two.end(), second.begin(), second.end());
+        two.push_back(static_cast<u8>(second.size()));
+        two[0] = static_cast<u8>(two.size() - 2);
+        TwinStep s = with_sent(parsed("two joins from a stranger", two, 0, 1,
+                                      {w32(kSession + 20, 3), w32(kSession + 32, joined), w32(joined + 4, 0x55),
+                                       w32(kSession + 36, 0), w32(joined + 24, 1), b8(kViewBytes + 2, 10),
+                                       b8(kViewBytes + 19, 10)},
+                                      {b8(0x65A7A7, 2), session({own, p}, own, own, true)},
+                                      ip(10, 0, 0, 9)),
+                               {{"10.0.0.9", 0}});
+        s.tests.push_back({joined, test_support::TwinWordTest::NotEqual, 0, 2});
+        c.steps.push_back(std::move(s));
+    }
+    // Nine records, as many as any writer sends, are taken; a tenth drops
+    // the datagram before any is read.
+    const auto confirmations = [](u32 count) {
+        Bytes d = {0, 0};
+        for (u32 k = 0; k + 1 < count; ++k) d.insert(d.end(), {19 | 0x20, 1});
+        d.insert(d.end(), {19, 1});
+        for (u32 k = 0; k + 1 < count; ++k) d.push_back(2);
+        d[0] = static_cast<u8>(d.size() - 2);
+        return d;
+    };
+    c.steps.push_back(parsed("nine records", confirmations(9), p, 1, {b8(p + kConfirmed, 1), b8(kViewBytes + 18, 19)},
+                             {b8(p + kConfirmed, 0)}));
+    {
+        TwinStep s = parsed("ten records", confirmations(10), p, -1,
+                            {b8(p + kConfirmed, 0), b8(kViewBytes + 2, 19 | 0x20)}, {b8(p + kConfirmed, 0)});
+        s.native_refuses = s.translated_refuses = true;
+        c.steps.push_back(std::move(s));
+    }
     return c;
 }
 

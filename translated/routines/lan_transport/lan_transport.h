@@ -72,6 +72,35 @@ template <class S>
 u32 player_at(Ctx<S>& k, u32 session, u32 i) {
     return k.r32(session + 0x18 + 4 * i);
 }
+
+// No writer puts more records than this in one datagram.
+inline constexpr u32 kMostRecords = 9;
+
+// The records of the region [2, end) as the parse walks them, without
+// touching a byte; past kMostRecords + 1 the count stops growing, and a
+// region the walk cannot cross counts one record more (the parse refuses it
+// anyway).
+template <class S>
+u32 records_in(Ctx<S>& k, u32 buffer, std::uint64_t end) {
+    u32 records = 0;
+    for (std::uint64_t position = 2; position < end && records <= kMostRecords;) {
+        ++records;
+        const u32 code = k.r8(buffer + static_cast<u32>(position)) & 0x60;
+        std::uint64_t length = end - position;
+        if (code == 0x40) {
+            if (end < 2 || end - 2 <= position) return records + 1;
+            end -= 2;
+            length = k.r8(buffer + static_cast<u32>(end)) | u32{k.r8(buffer + static_cast<u32>(end) + 1)} << 8;
+        } else if (code == 0x20) {
+            if (end - 1 <= position) return records + 1;
+            end -= 1;
+            length = k.r8(buffer + static_cast<u32>(end));
+        }
+        if (length == 0 || position + length > end) return records + 1;
+        position += length;
+    }
+    return records;
+}
 }  // namespace lantr
 
 // ---- Packet fields ------------------------------------------------------------------
@@ -580,7 +609,11 @@ kit::Tail F_490020(Ctx<S>& k, u32 self) {
 // lengths taken from the trailer at the back, each handed to its handler
 // through a record view. A datagram shorter than its head, a region past the
 // bytes held, a record of length 0 and a trailer or record outside the
-// region are refused. AL 1 when the datagram was taken.
+// region are refused, and so is a datagram of more records than any writer
+// sends. On the host a datagram makes at most one join and earns at most one
+// answer to a where-are-you, however many such records it carries (a
+// stranger's datagram would otherwise be a flood of them). AL 1 when the
+// datagram was taken.
 template <class S>
 Al F_490030(Ctx<S>& k, u32, u32 reader, u32 sender) {
     using namespace lantr;
@@ -593,7 +626,9 @@ Al F_490030(Ctx<S>& k, u32, u32 reader, u32 sender) {
     const u32 buffer = k.r32(reader);
     const std::uint64_t region = std::uint64_t{k.r16(cell)} + 2;
     if (region > held) malformed("region past the bytes held");
+    if (records_in(k, buffer, region) > kMostRecords) malformed("more records than any writer sends");
     const u32 session = k.r32(kSession);
+    bool joined = false, answered = false;
     std::uint64_t end = region;
     for (std::uint64_t position = 2; position < end;) {
         const u32 at = buffer + static_cast<u32>(position);
@@ -653,7 +688,14 @@ Al F_490030(Ctx<S>& k, u32, u32 reader, u32 sender) {
                 // its host, a sender outside the session is not it.
                 if (sender == 0 || sender != k.r32(session + 0x5C)) break;
                 if ((k.template call<0x515c30>(type, view) & 0xFF) == 0) return {0};
-            } else if (sender != 0) {
+                break;
+            }
+            if (type == 18 || type == 10) {
+                bool& once = type == 18 ? answered : joined;
+                if (once) break;
+                once = true;
+            }
+            if (sender != 0) {
                 if ((k.template call<0x516c10>(type, view, sender, reader + 16) & 0xFF) == 0) return {0};
             } else if ((k.template call<0x516cf0>(type, view, reader + 16) & 0xFF) == 0 &&
                        (k.template call<0x516ac0>(type, view, reader + 16) & 0xFF) == 0) {

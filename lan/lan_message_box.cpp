@@ -275,7 +275,8 @@ void N::message_display_492fb0(u32 box) {
     vcall(box + kWindow, 12);
     if (!long_text) return;
     const u32 more = call(0x48CE20, {kMessageText, memory.u32(kFirstLine), 1}, box + kWindow);
-    memory.put8(kMoreBelow, (more & 0xFF) != 0 ? 1 : 0);
+    // The scroller answers how many lines lie below, not a flag.
+    memory.put8(kMoreBelow, more != 0 ? 1 : 0);
 }
 
 u32 N::message_suspend_492b50(u32 box) {

@@ -213,6 +213,32 @@ void run_table() {
         if (native_network_stats().faults != 0) r.fault("long text: fault " + native_network_stats().last_fault);
         faults += r.faults;
     }
+    // The flag says whether any line lies below, from the scroller's whole
+    // count: none below, one, and 256 (a count whose low byte is 0).
+    {
+        Rig r;
+        if (r.open(4, true)) {
+            const auto lines = [&](u32 count) {
+                std::memset(r.m.at(kText, 4096, true), 0, 4096);
+                // Lines of one glyph, the last with no line break after it.
+                for (u32 i = 0; i < count; ++i) r.m.put8(kText + 2 * i, 'm'), r.m.put8(kText + 2 * i + 1, '\n');
+                r.m.put8(kText + 2 * count - 1, 0);
+                r.m.put32(kFirstLine, 0);
+                r.m.put8(kMoreBelow, 7);
+                r.frame(0);
+                return r.m.u8(kMoreBelow);
+            };
+            // The window's lines: the most that leave none below.
+            u32 shown = 1;
+            while (shown < 100 && lines(shown + 1) == 0) ++shown;
+            expect(r, "lines below", "a window of a few lines", 1, shown > 1 && shown < 100 ? 1 : 0);
+            for (const u32 below : {0u, 1u, 256u})
+                expect(r, "lines below", std::to_string(below).c_str(), below != 0 ? 1 : 0, lines(shown + below));
+            r.close();
+        }
+        if (native_network_stats().faults != 0) r.fault("lines below: fault " + native_network_stats().last_fault);
+        faults += r.faults;
+    }
     if (!faults.empty()) ADD_FAILURE() << faults;
 }
 

@@ -2602,6 +2602,32 @@ void twins_transport_finding_seeds(const std::string& folder) {
             "d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d4d403");
 }
 
+// Inputs of the last round's runs that the rigs or the rulings now take,
+// each failing on the tree before its change.
+void twins_round_finding_seeds(const std::string& folder) {
+    // The lost players' drop over a race entry naming a player in the
+    // translation's own stack (0x0FF00000 on): only a translation's run
+    // maps it, and the rig runs no input that names it.
+    write(folder, "twins_lan_race_fuzz", "lost_drop_player_in_the_translation_stack",
+          hex_bytes("8700ccffff5374391c931c40930f"), false);
+    write(folder, "twins_lan_race_fuzz", "lost_drop_silent_player_in_the_translation_stack",
+          hex_bytes("0c0f765d301800df5f909cfaff0ff089a2170000001801"), false);
+    // The text style over a format record in the image's read-only
+    // constants (0x5F0000): the ruling of a record no writable window holds
+    // whole names it.
+    write(folder, "twins_lan_screens_fuzz", "widget_styled_from_a_record_in_the_read_only_constants",
+          hex_bytes("67b080010000726b6c6529642f0000e5b9fe00006c6e73d544ff1743312834305f302e6e025f0000"), false);
+    // The services stopped over a recorded state, the widget base
+    // destructor called from frames the two runs lay out apart: it reads no
+    // stack word, and the call watch compares none.
+    write(folder, "twins_lan_session_fuzz", "service_down_destructor_over_a_stale_frame",
+          hex_bytes("6800c869e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e5e55f7058"), false);
+    // The leave through a session table moved so that its slot 1 names the
+    // packet read, which reads two words where the leave hands one.
+    write(folder, "twins_lan_session_fuzz", "leave_through_a_slot_naming_the_packet_read",
+          hex_bytes("a3010001000c005800401063ff"), false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2639,6 +2665,7 @@ int main(int argc, char** argv) {
     twins_power_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
+    twins_round_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

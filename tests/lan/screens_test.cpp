@@ -636,8 +636,8 @@ TEST(LanScreenBase, TheWholeRecordRulingNamesARecordNotMappedWhole) {
 // The text style's ruling names a format record (its argument, 1,080
 // bytes) that no one window holds whole: one that runs past the heap's end,
 // and one whose every byte is mapped but across two windows (the car
-// block's end at 0x7E0418, the data image after it); and only where the
-// native row refused. A record whole in one window, to its last byte, is
+// block's end at 0x7E0418, the data image after it), and one in the
+// image's read-only constants; and only where the native row refused. A record whole in one window, to its last byte, is
 // compared, and so is a style call handed no record word.
 TEST(LanScreenBase, TheFormatRecordRulingNamesARecordNoOneWindowHoldsWhole) {
     namespace ts = velora::test_support;
@@ -652,9 +652,16 @@ TEST(LanScreenBase, TheFormatRecordRulingNamesARecordNoOneWindowHoldsWhole) {
     ASSERT_EQ(r.m.find(end, 1), nullptr);
     ASSERT_NE(r.m.find(kCarBlockEnd - kRecord, kRecord), nullptr);
     ASSERT_NE(r.m.find(kCarBlockEnd, kRecord), nullptr);
+    // And one in the image's read-only constants, which the native row
+    // cannot take for writing.
+    constexpr u32 kConstants = 0x5F0000;
+    const PcRaceMemory::Region* constants = r.m.find(kConstants, kRecord);
+    ASSERT_NE(constants, nullptr);
+    ASSERT_FALSE(constants->writable);
     for (const auto& [at, ruled] : {std::pair<u32, bool>{block, false}, {end - kRecord, false},
                                     {end - kRecord + 1, true}, {kCarBlockEnd - kRecord, false},
-                                    {kCarBlockEnd - 0x418, true}, {kCarBlockEnd - 1, true}, {kCarBlockEnd, false}}) {
+                                    {kCarBlockEnd - 0x418, true}, {kCarBlockEnd - 1, true}, {kCarBlockEnd, false},
+                                    {kConstants, true}}) {
         SCOPED_TRACE(testing::Message() << std::hex << at);
         const u32 args[] = {at};
         unsigned if_refused = 0;

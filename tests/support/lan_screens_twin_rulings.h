@@ -269,12 +269,14 @@ inline bool record_not_whole(const ScreensRulingInput& in) {
     return false;
 }
 // The text style's format record (its argument, 1,080 bytes) that no one
-// window holds whole: the native row takes the record whole before it
-// prints, the translation reads the fields it reaches wherever they lie,
-// across two windows too. Every caller hands a record of its own stack
-// frame or of its choice list (+0x30).
+// writable window holds whole: the native row takes the record whole before
+// it prints, the translation reads the fields it reaches wherever they lie,
+// across two windows or in the image's read-only constants too. Every
+// caller hands a record of its own stack frame or of its choice list (+0x30).
 inline bool format_record_not_whole(const ScreensRulingInput& in) {
-    return in.memory != nullptr && in.count >= 1 && in.memory->find(in.args[0], 1080) == nullptr;
+    if (in.memory == nullptr || in.count < 1) return false;
+    const platform::PcRaceMemory::Region* whole = in.memory->find(in.args[0], 1080);
+    return whole == nullptr || !whole->writable;
 }
 
 // The host list with its question up (state 3 at +8696), whose display

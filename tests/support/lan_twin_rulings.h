@@ -62,6 +62,42 @@ inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 &&
 inline bool no_current_session(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr && in.memory->u32(0x7D68AC) == 0;
 }
+// The query cases' sessions and join object carry routines of the set in
+// their class tables, each showing its call by its stores: the search
+// address (0x4306D0, one stack word), the packet read (0x491860, two) and
+// the event clear (0x48F900, none). A table word moved so that a slot names
+// one of them that reads more words than the call hands it has the twins
+// read apart: the native row reads a word the call does not carry as 0, the
+// translation the caller's frame, as the game would. No class of the game
+// has such a slot.
+inline std::uint32_t stand_in_words(std::uint32_t routine) {
+    switch (routine) {
+    case 0x4306D0: return 1;
+    case 0x491860: return 2;
+    default: return 0;
+    }
+}
+inline bool slot_reads_past_its_call(const TwinRulingInput& in, std::uint32_t object, std::uint32_t slot,
+                                     std::uint32_t handed) {
+    const platform::PcRaceMemory& m = *in.memory;
+    if (object == 0 || m.find(object, 4) == nullptr) return false;
+    const std::uint32_t table = m.u32(object);
+    if (table == 0 || m.find(table + 4 * slot, 4) == nullptr) return false;
+    return stand_in_words(m.u32(table + 4 * slot)) > handed;
+}
+// 0x434E00 tells the current session through its slot 1 with one word.
+inline bool leave_slot_reads_past_its_call(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr &&
+           slot_reads_past_its_call(in, in.memory->u32(0x7D68AC), 1, 1);
+}
+// 0x454180 hands the current session's slot 4 two words and the join
+// object's (0x830C08) slot 3 none.
+inline bool menu_slot_reads_past_its_call(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(0x7D68AC, 4) == nullptr || in.memory->find(0x830C08, 4) == nullptr)
+        return false;
+    return slot_reads_past_its_call(in, in.memory->u32(0x7D68AC), 4, 2) ||
+           slot_reads_past_its_call(in, in.memory->u32(0x830C08), 3, 0);
+}
 // The race entry table's builder counts six entries at most; only a count
 // word past eight, which the game never holds, tells the rows apart.
 inline bool entry_count_past_eight(const TwinRulingInput& in) {
@@ -779,6 +815,16 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // session's players: the native row takes no session as none to walk,
     // the translation reads the session's count at address 20 and faults,
     // as the game would; its one caller runs it with a session only.
+    // The LAN leave and menu action through a class table slot that names a
+    // stand-in reading more stack words than the call hands it.
+    {0x434E00, kTwinRuledAnswer | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::leave_slot_reads_past_its_call,
+     "the session's slot names a routine that reads more words than the leave hands it: the native row reads 0, "
+     "the translation the caller's frame"},
+    {0x454180, kTwinRuledAnswer | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::menu_slot_reads_past_its_call,
+     "a slot names a routine that reads more words than the menu action hands it: the native row reads 0, the "
+     "translation the caller's frame"},
     {0x490810, kTwinRuledRefusal, lan_twin_rulings_detail::no_current_session,
      "the native row walks no players without a session, the translation reads the session word as the game does"},
     {0x456870, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_count_past_eight,

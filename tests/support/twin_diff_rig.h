@@ -104,6 +104,7 @@ public:
     // this state: then the runner runs the translation either way) or a
     // ruling names the difference.
     std::string compare(const TwinCase& c, const Laid& l) {
+        if (names_the_translation_stack(l)) return {};
         Outcome native, translated;
         run(c, l, false, native);
         if (!native.answered) {

@@ -603,6 +603,12 @@ private:
     static u32 words_read(u32 address, u32 recorded) {
         switch (address) {
         case 0x581780: return std::min<u32>(recorded, 3);  // strncpy: destination, source, count
+        // Methods of the frontend's widgets and UI resources that take
+        // their object in ECX and nothing on the stack.
+        case 0x48F4D0:  // the widget base destructor
+        case 0x465250:  // a UI resource's reset
+        case 0x4652E0:  // a UI resource's ready test
+        case 0x465F30: return 0;  // the frontend's word at 0x7F9228
         default: return recorded;
         }
     }

@@ -116,5 +116,44 @@ TEST(LanQueryTwins, NativeLeaveStoresTheGameSession) {
     EXPECT_EQ(s.memory.u32(0x98A650 + 12), chain);
 }
 
+// The leave and the menu action are ruled where a class table slot they
+// call names a stand-in that reads more words than the call hands it (the
+// leave's session slot 1 with one, the menu's session slot 4 with two and
+// the join object's slot 3 with none), and only there.
+TEST(LanTwinRulings, AQuerySlotNamingARoutineOfMoreWordsThanItsCallIsRuled) {
+    platform::lan::State& s = lan_test::started();
+    platform::PcRaceMemory& m = s.memory;
+    const std::uint32_t session = s.heap->alloc(16), join = s.heap->alloc(16), table = s.heap->alloc(32);
+    const std::uint32_t kept_session = m.u32(kCurrent), kept_join = m.u32(kJoinTarget);
+    m.put32(session, table);
+    m.put32(join, table);
+    m.put32(kCurrent, session);
+    m.put32(kJoinTarget, join);
+    const struct {
+        std::uint32_t routine, slot, stand_in;
+        bool ruled;
+    } rows[] = {
+        {0x434E00, 1, 0x4306D0, false}, {0x434E00, 1, 0x491860, true},  {0x434E00, 1, 0x48F900, false},
+        {0x434E00, 4, 0x491860, false}, {0x454180, 4, 0x491860, false}, {0x454180, 3, 0x48F900, false},
+        {0x454180, 3, 0x4306D0, true},  {0x454180, 3, 0x491860, true},  {0x454180, 1, 0x491860, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.routine << " slot " << row.slot << " " << row.stand_in);
+        for (std::uint32_t k = 0; k < 8; ++k) m.put32(table + 4 * k, 0);
+        m.put32(table + 4 * row.slot, row.stand_in);
+        const std::uint32_t args[] = {1, 0};
+        const unsigned what = test_support::lan_twin_ruled({row.routine, 0, args, 2, &m});
+        EXPECT_EQ((what & test_support::kTwinRuledRefusal) != 0, row.ruled);
+    }
+    // A session without its table, and no session, call nothing.
+    m.put32(table + 4, 0x491860);
+    m.put32(session, 0);
+    EXPECT_EQ(test_support::lan_twin_ruled({0x434E00, 0, nullptr, 0, &m}), 0u);
+    m.put32(kCurrent, 0);
+    EXPECT_EQ(test_support::lan_twin_ruled({0x434E00, 0, nullptr, 0, &m}), 0u);
+    m.put32(kCurrent, kept_session);
+    m.put32(kJoinTarget, kept_join);
+}
+
 }  // namespace
 }  // namespace velora::test::lan_query_twin_tests

@@ -2628,6 +2628,23 @@ void twins_round_finding_seeds(const std::string& folder) {
           hex_bytes("a3010001000c005800401063ff"), false);
 }
 
+// The screens target's inputs of the message box drawn over a long notice
+// (0x492FB0, the table's case 95), each failing on the tree before its
+// ruling.
+void twins_scroll_finding_seeds(const std::string& folder) {
+    // The panel's message widget at a subnormal scale across (0x48's word
+    // over +0x94C), the notice cut to 767 letters: the native scroll counts
+    // the lines at that scale and finds none below the box, the
+    // translation's width calls are answered at scale 1 and find some, and
+    // the more-below byte follows each count.
+    write(folder, "twins_lan_screens_fuzz", "long_notice_drawn_at_a_subnormal_scale",
+          hex_bytes("5f0000000000000000007a9c000800000000005a0000000000000000000000000000000001000000cee384592c1728f5"
+                    "e600000000000000ac0000000000000000005a00000102000000000000000000000000000001000000cee384592c1728"
+                    "f5e600000000000000acd8248b17002800592c7f75f53100e600000001d8248be900ffffffffff82036eb7b7b7757f00"
+                    "00592c1728f5e604010020000000fd0049484843b7f7b72000db0000000000"),
+          false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2666,6 +2683,7 @@ int main(int argc, char** argv) {
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);
+    twins_scroll_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -712,6 +712,42 @@ TEST(LanScreenBase, ThePlaceRulingNamesAPanelOffTheFiniteFloats) {
     }
 }
 
+// The measure's ruling at the message box's draw names a long-text box
+// (+0x1322) whose panel's message widget (+0x70 + 0x4D4) is in another font
+// than 9, or at a scale across other than 1.0 (0.0 of either sign draws at
+// 1.0), a subnormal one too; under it the count below the box, and with it
+// the more-below byte the draw stores, follow each side's measure. A box
+// of a short text draws no scrolling text and is compared, and so is the
+// box's control, which reads the byte but draws nothing.
+TEST(LanScreenBase, TheMeasureRulingNamesTheBoxsMoreBelowByte) {
+    namespace ts = velora::test_support;
+    constexpr u32 kPanelTable = 0x5C1838, kLongText = 0x1322, kWidget = 0x70 + 0x4D4;
+    TransportRig r;
+    const u32 box = r.s.heap->alloc(4900);
+    ASSERT_NE(box, 0u);
+    const unsigned kAll = ts::kScreensRuledAnswer | ts::kScreensRuledBytes | ts::kScreensRuledDraws |
+                          ts::kScreensRuledCalls | ts::kScreensRuledRefusal;
+    struct Row {
+        u8 long_text;
+        u32 font;
+        float across;
+        bool ruled;
+    };
+    for (const Row& row : {Row{1, 9, 1.0f, false}, Row{1, 9, 0.0f, false}, Row{1, 9, -0.0f, false},
+                           Row{1, 9, 2.0f, true}, Row{1, 9, std::bit_cast<float>(0x48u), true},
+                           Row{1, 3, 1.0f, true}, Row{0, 9, 2.0f, false}, Row{0, 3, 1.0f, false}}) {
+        SCOPED_TRACE(testing::Message() << int{row.long_text} << " " << row.font << " " << row.across);
+        std::memset(r.m.at(box, 4900, true), 0, 4900);
+        r.m.put32(box + 112, kPanelTable);
+        r.m.put8(box + kLongText, row.long_text);
+        r.m.put32(box + kWidget + 0x450, row.font);
+        r.m.putf(box + kWidget + 0x478, row.across);
+        r.m.putf(box + kWidget + 0x47C, 1.0f);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({0x492FB0, box, nullptr, 0, &r.m}) & kAll, row.ruled ? kAll : 0u);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({0x492B90, box, nullptr, 0, &r.m}) & ts::kScreensRuledBytes, 0u);
+    }
+}
+
 TEST(LanScreenBase, PreviewFrameByKind) {
     struct Case {
         std::int32_t kind, choice;

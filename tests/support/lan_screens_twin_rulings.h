@@ -511,6 +511,11 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x492FB0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::box_message_measured_otherwise,
      "the width calls are answered in font 9 at scale 1, the native row measures in the widget's style"},
+    // The box's draw stores whether that count is non-zero as its
+    // more-below byte (0x65E014), which so follows each side's measure as
+    // well; the draw's other writes do not depend on it.
+    {0x492FB0, kScreensRuledBytes, lan_screens_twin_rulings_detail::box_message_measured_otherwise,
+     "the more-below byte is set from the count below the box, which each side measures in its own style"},
     // The native list keeps its own copy of the sprite table, taken when
     // the list is set up (none for a list set up without a table, or for
     // a record the native rows meet first at its draw), and draws its

@@ -2629,14 +2629,16 @@ void twins_round_finding_seeds(const std::string& folder) {
 }
 
 // The rooms' draws: the host room's with its notice up and its command
-// list's table word (+12) moved to 8, which the translation reads from
-// (ruled, the native list keeps the table it was made with); the guest
+// list's table word (+12) moved to 8 or to 0, which the translation reads
+// from (ruled, the native list keeps the table it was made with); the guest
 // room's as a flow drew it, through the class table the flow built in the
 // heap, with ops on its object word that would move the room onto other
 // records' bytes (the room is kept). The inputs as found, the recorded one
 // picked by its file.
 void twins_rooms_finding_seeds(const std::string& folder) {
     write(folder, "twins_lan_screens_fuzz", "host_room_drawn_over_a_table_word_of_8", hex_bytes("214008706008"), false);
+    write(folder, "twins_lan_screens_fuzz", "host_room_drawn_over_a_table_word_of_0",
+          hex_bytes("214008706000000000400000000008ffffffffff820be80000040000000000000000"), false);
     const std::vector<std::string> files = velora::fuzz::recorded_files("lan_screens");
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (std::filesystem::path(files[i]).stem().string() != "4C8D00_2") continue;

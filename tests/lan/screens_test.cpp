@@ -444,8 +444,9 @@ TEST(LanScreenBase, TheGuestRoomsLeaveRulingNamesAnItemPastTheTwo) {
 
 // A list's table word naming no mapped table is ruled for the list's draw
 // and the rooms' displays, which draw their command list at +1396, only
-// where the translation refused; no table, or a mapped one, is not. The
-// host room's display is laid over a room of its own kind (12).
+// where the translation refused; a mapped one is not, nor no table under
+// the list's draw. The host room's display is laid over a room of its own
+// kind (12).
 TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {
     namespace ts = velora::test_support;
     TransportRig r;
@@ -455,10 +456,12 @@ TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {
     ASSERT_NE(table, 0u);
     for (const auto& [routine, list, kind] :
          {std::tuple<u32, u32, u32>{0x48DDA0, 0, 0}, {0x4C7FB0, 1396, 12}, {0x4C8D00, 1396, 13}}) {
-        for (const auto& [word, ruled] : {std::pair<u32, bool>{0, false}, {table, false}, {0x200, true}, {8, true}}) {
+        // A list of no table is the rooms' (made with one) alone.
+        const bool room = routine != 0x48DDA0;
+        for (const auto& [word, ruled] : {std::pair<u32, bool>{0, room}, {table, false}, {0x200, true}, {8, true}}) {
             SCOPED_TRACE(testing::Message() << std::hex << routine << " " << word);
             std::memset(r.m.at(screen, kRoomBytes, true), 0, kRoomBytes);
-            if (routine != 0x48DDA0) r.m.put32(screen + 8, kind);
+            if (room) r.m.put32(screen + 8, kind);
             r.m.put32(screen + list + 12, word);
             unsigned if_native = 0, if_translation = 0;
             const unsigned what =

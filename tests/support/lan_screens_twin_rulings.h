@@ -130,17 +130,21 @@ inline bool entry_outside_the_copy(const ScreensRulingInput& in) { return entry_
 // list keeps the table it was made with, the translation reads the table
 // the word names and faults there, as the game's routine would. A list's
 // table is set when it is made.
-inline bool table_not_mapped_at(const ScreensRulingInput& in, std::uint32_t list) {
+inline bool table_not_mapped_at(const ScreensRulingInput& in, std::uint32_t list, bool or_none) {
     if (in.memory == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
     if (m.find(list, 1144) == nullptr) return false;
     const std::uint32_t table = m.u32(list + 12);
-    return table != 0 && m.find(table, 12) == nullptr;
+    return table == 0 ? or_none : m.find(table, 12) == nullptr;
 }
-inline bool table_not_mapped(const ScreensRulingInput& in) { return table_not_mapped_at(in, in.self); }
+inline bool table_not_mapped(const ScreensRulingInput& in) { return table_not_mapped_at(in, in.self, false); }
 // The rooms' displays draw their command list (+1396) through the list's
-// draw, so meet the same table word there.
-inline bool room_table_not_mapped(const ScreensRulingInput& in) { return table_not_mapped_at(in, in.self + 1396); }
+// draw, so meet the same table word there; and their lists, made with a
+// table, meet a word of 0 as one naming no table mapped (under the list's
+// draw alone the ruling of tables that differ names that).
+inline bool room_table_not_mapped(const ScreensRulingInput& in) {
+    return table_not_mapped_at(in, in.self + 1396, true);
+}
 // A list with scroll arrows and a sprite table whose selected-row marker
 // entry lies outside the 64 the native list copies: the arrows' place
 // takes that marker's width, which the native list measures as 0 and the

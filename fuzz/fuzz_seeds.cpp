@@ -2645,6 +2645,30 @@ void twins_scroll_finding_seeds(const std::string& folder) {
           false);
 }
 
+// The rooms' draws: the host room's with its notice up and its command
+// list's table word (+12) moved to 8 or to 0, which the translation reads
+// from (ruled, the native list keeps the table it was made with); the guest
+// room's as a flow drew it, through the class table the flow built in the
+// heap, with ops on its object word that would move the room onto other
+// records' bytes (the room is kept). The inputs as found, the recorded one
+// picked by its file.
+void twins_rooms_finding_seeds(const std::string& folder) {
+    write(folder, "twins_lan_screens_fuzz", "host_room_drawn_over_a_table_word_of_8", hex_bytes("214008706008"), false);
+    write(folder, "twins_lan_screens_fuzz", "host_room_drawn_over_a_table_word_of_0",
+          hex_bytes("214008706000000000400000000008ffffffffff820be80000040000000000000000"), false);
+    const std::vector<std::string> files = velora::fuzz::recorded_files("lan_screens");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::filesystem::path(files[i]).stem().string() != "4C8D00_2") continue;
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))};
+        const std::vector<std::uint8_t> ops = hex_bytes(
+            "010101010101010101010101fa01010101010101010a081d011f005c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c"
+            "5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c"
+            "5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c5c1000");
+        v.insert(v.end(), ops.begin(), ops.end());
+        write(folder, "twins_lan_screens_fuzz", "recorded_guest_room_drawn_with_its_object_word_moved", v, false);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2684,6 +2708,7 @@ int main(int argc, char** argv) {
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);
     twins_scroll_finding_seeds(folder);
+    twins_rooms_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -442,23 +442,34 @@ TEST(LanScreenBase, TheGuestRoomsLeaveRulingNamesAnItemPastTheTwo) {
     }
 }
 
-// A list's table word naming no mapped table is ruled for the list's draw,
-// only where the translation refused; no table, or a mapped one, is not.
+// A list's table word naming no mapped table is ruled for the list's draw
+// and the rooms' displays, which draw their command list at +1396, only
+// where the translation refused; a mapped one is not, nor no table under
+// the list's draw. The host room's display is laid over a room of its own
+// kind (12).
 TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {
     namespace ts = velora::test_support;
     TransportRig r;
-    const u32 list = r.s.heap->alloc(1144), table = r.s.heap->alloc(64 * 12);
-    ASSERT_NE(list, 0u);
+    constexpr u32 kRoomBytes = 8700;
+    const u32 screen = r.s.heap->alloc(kRoomBytes), table = r.s.heap->alloc(64 * 12);
+    ASSERT_NE(screen, 0u);
     ASSERT_NE(table, 0u);
-    for (const auto& [word, ruled] : {std::pair<u32, bool>{0, false}, {table, false}, {0x200, true}}) {
-        SCOPED_TRACE(word);
-        std::memset(r.m.at(list, 1144, true), 0, 1144);
-        r.m.put32(list + 12, word);
-        unsigned if_native = 0, if_translation = 0;
-        const unsigned what = ts::lan_screens_twin_ruled({0x48DDA0, list, nullptr, 0, &r.m}, &if_native, &if_translation);
-        EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
-        EXPECT_EQ(if_native & ts::kScreensRuledRefusal, 0u);
-        EXPECT_EQ((if_translation & ts::kScreensRuledRefusal) != 0, ruled);
+    for (const auto& [routine, list, kind] :
+         {std::tuple<u32, u32, u32>{0x48DDA0, 0, 0}, {0x4C7FB0, 1396, 12}, {0x4C8D00, 1396, 13}}) {
+        // A list of no table is the rooms' (made with one) alone.
+        const bool room = routine != 0x48DDA0;
+        for (const auto& [word, ruled] : {std::pair<u32, bool>{0, room}, {table, false}, {0x200, true}, {8, true}}) {
+            SCOPED_TRACE(testing::Message() << std::hex << routine << " " << word);
+            std::memset(r.m.at(screen, kRoomBytes, true), 0, kRoomBytes);
+            if (room) r.m.put32(screen + 8, kind);
+            r.m.put32(screen + list + 12, word);
+            unsigned if_native = 0, if_translation = 0;
+            const unsigned what =
+                ts::lan_screens_twin_ruled({routine, screen, nullptr, 0, &r.m}, &if_native, &if_translation);
+            EXPECT_EQ(what & ts::kScreensRuledRefusal, 0u);
+            EXPECT_EQ(if_native & ts::kScreensRuledRefusal, 0u);
+            EXPECT_EQ((if_translation & ts::kScreensRuledRefusal) != 0, ruled);
+        }
     }
 }
 

@@ -231,7 +231,7 @@ public:
         const bool kept = std::find(kept_.begin(), kept_.end(), l.self) != kept_.end();
         if (kept || recorded) {
             l.class_word = laid_word(c, l.self);
-            l.keeps_class = kept || names_in_its_slots(l.class_word, c.routine);
+            l.keeps_class = kept || names_in_its_slots(c, l.class_word, c.routine);
         }
         for (std::size_t i = 0; i + 4 <= size && i < 256; i += 4) {
             const std::uint8_t kind = data[i] % 5, a = data[i + 1], b = data[i + 2], v = data[i + 3];
@@ -310,13 +310,23 @@ public:
         return m.find(at, 4) != nullptr ? m.u32(at) : 0;
     }
     // Whether the class table at `table` names `routine` in one of its
-    // slots (the screens' tables hold eleven; the widgets' fewer).
-    bool names_in_its_slots(u32 table, u32 routine) const {
+    // slots (the screens' tables hold eleven; the widgets' fewer), as the
+    // case lays the table: a flow's object may hold a table the flow built
+    // in the module's heap, which only the case's bytes put back.
+    bool names_in_its_slots(const TwinCase& c, u32 table, u32 routine) const {
         static constexpr u32 kSlots = 16;
         const platform::PcRaceMemory& m = platform::lan::state(*context_).memory;
+        const auto laid_here = [&](u32 at) {
+            for (const TwinBytes& b : c.placed) {
+                const u32 from = twin_resolve(b.at, base_);
+                if (at >= from && std::uint64_t{at} + 4 <= std::uint64_t{from} + b.bytes.size()) return true;
+            }
+            return false;
+        };
         for (u32 k = 0; k < kSlots; ++k) {
-            if (m.find(table + 4 * k, 4) == nullptr) return false;
-            if (m.u32(table + 4 * k) == routine) return true;
+            const u32 at = table + 4 * k;
+            if (at < table || (!laid_here(at) && m.find(at, 4) == nullptr)) return false;
+            if (laid_word(c, at) == routine) return true;
         }
         return false;
     }

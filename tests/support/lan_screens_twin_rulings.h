@@ -130,12 +130,20 @@ inline bool entry_outside_the_copy(const ScreensRulingInput& in) { return entry_
 // list keeps the table it was made with, the translation reads the table
 // the word names and faults there, as the game's routine would. A list's
 // table is set when it is made.
-inline bool table_not_mapped(const ScreensRulingInput& in) {
+inline bool table_not_mapped_at(const ScreensRulingInput& in, std::uint32_t list, bool or_none) {
     if (in.memory == nullptr) return false;
     const platform::PcRaceMemory& m = *in.memory;
-    if (m.find(in.self, 1144) == nullptr) return false;
-    const std::uint32_t table = m.u32(in.self + 12);
-    return table != 0 && m.find(table, 12) == nullptr;
+    if (m.find(list, 1144) == nullptr) return false;
+    const std::uint32_t table = m.u32(list + 12);
+    return table == 0 ? or_none : m.find(table, 12) == nullptr;
+}
+inline bool table_not_mapped(const ScreensRulingInput& in) { return table_not_mapped_at(in, in.self, false); }
+// The rooms' displays draw their command list (+1396) through the list's
+// draw, so meet the same table word there; and their lists, made with a
+// table, meet a word of 0 as one naming no table mapped (under the list's
+// draw alone the ruling of tables that differ names that).
+inline bool room_table_not_mapped(const ScreensRulingInput& in) {
+    return table_not_mapped_at(in, in.self + 1396, true);
 }
 // A list with scroll arrows and a sprite table whose selected-row marker
 // entry lies outside the 64 the native list copies: the arrows' place
@@ -448,6 +456,8 @@ inline constexpr const char* kLeaveReset =
 inline constexpr const char* kListSprites =
     "the native list resets and places its rows' sprites through the frontend's list object, which the call watch "
     "does not see; the translation calls the sprite routines";
+inline constexpr const char* kTableNotMapped =
+    "the native list keeps the table it was made with, the translation reads the one the word names, as the game does";
 inline constexpr const char* kEntryOutside =
     "the native list refuses a sprite entry outside the 64 it copied, the translation reads the table at any entry";
 inline constexpr const char* kRoomKind =
@@ -545,12 +555,20 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
     {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
-    // A table word naming no mapped table. Held only where the translation
-    // refused.
+    // A table word naming no mapped table, under the list's draw and the
+    // rooms' displays that draw their command list. Held only where the
+    // translation refused.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::table_not_mapped,
-     "the native list keeps the table it was made with, the translation reads the one the word names, as the game "
-     "does",
+     kTableNotMapped,
+     false, true},
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_table_not_mapped,
+     kTableNotMapped,
+     false, true},
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::room_table_not_mapped,
+     kTableNotMapped,
      false, true},
     // A row's text widget of another class, under the list's draw and the
     // screens' displays that draw their lists.

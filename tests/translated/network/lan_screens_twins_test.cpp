@@ -145,6 +145,23 @@ void recorded_class_words() {
         EXPECT_EQ(laid.class_word, 0x5C9A28u) << row.file;
         EXPECT_EQ(rig.compare(*c, laid, true), "") << row.file;
     }
+    // A flow's guest room whose class table the flow built in the module's
+    // heap, so that only the call's own bytes lay it: its draw was called
+    // through that table and keeps its object, which an op on the object
+    // word (its second byte to 01) would move off the room onto another
+    // record's bytes. Laid as a table's case, the op moves it.
+    for (const bool recorded : {true, false}) {
+        std::string name;
+        const std::optional<TwinCase> c = recorded_case(rig, "4C8D00_2.twin", name);
+        ASSERT_TRUE(c.has_value());
+        const std::uint8_t ops[] = {1, 0, 1, 0x01};
+        const LanScreensTwinRig::Laid laid = rig.lay(*c, ops, sizeof ops, recorded);
+        EXPECT_EQ(laid.keeps_class, recorded);
+        EXPECT_EQ(laid.self == c->self, recorded) << std::hex << laid.self;
+        if (recorded) {
+            EXPECT_EQ(rig.compare(*c, laid, true), "");
+        }
+    }
 }
 
 TEST(LanScreensTwins, ARecordedCallThroughItsObjectsClassTableKeepsTheClassWord) {

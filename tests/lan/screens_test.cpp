@@ -442,11 +442,11 @@ TEST(LanScreenBase, TheGuestRoomsLeaveRulingNamesAnItemPastTheTwo) {
     }
 }
 
-// A list's table word naming no mapped table is ruled for the list's draw
-// and the rooms' displays, which draw their command list at +1396, only
-// where the translation refused; a mapped one is not, nor no table under
-// the list's draw. The host room's display is laid over a room of its own
-// kind (12).
+// A list's table word naming no mapped table is ruled for the list's draw,
+// the rooms' displays, which draw their command list at +1396, and the host
+// list's, which draws its list at +7552, only where the translation
+// refused; a mapped one is not, nor no table under the list's draw. The
+// host room's display is laid over a room of its own kind (12).
 TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {
     namespace ts = velora::test_support;
     TransportRig r;
@@ -455,8 +455,8 @@ TEST(LanScreenBase, TheTableRulingNamesATableNotMapped) {
     ASSERT_NE(screen, 0u);
     ASSERT_NE(table, 0u);
     for (const auto& [routine, list, kind] :
-         {std::tuple<u32, u32, u32>{0x48DDA0, 0, 0}, {0x4C7FB0, 1396, 12}, {0x4C8D00, 1396, 13}}) {
-        // A list of no table is the rooms' (made with one) alone.
+         {std::tuple<u32, u32, u32>{0x48DDA0, 0, 0}, {0x4C7FB0, 1396, 12}, {0x4C8D00, 1396, 13}, {0x4C6390, 7552, 0}}) {
+        // A list of no table is the screens' (made with one) alone.
         const bool room = routine != 0x48DDA0;
         for (const auto& [word, ruled] : {std::pair<u32, bool>{0, room}, {table, false}, {0x200, true}, {8, true}}) {
             SCOPED_TRACE(testing::Message() << std::hex << routine << " " << word);

@@ -145,6 +145,11 @@ inline bool table_not_mapped(const ScreensRulingInput& in) { return table_not_ma
 inline bool room_table_not_mapped(const ScreensRulingInput& in) {
     return table_not_mapped_at(in, in.self + 1396, true);
 }
+// So does the host list's display, over its list at +7552, made with the
+// list's table too.
+inline bool hosts_table_not_mapped(const ScreensRulingInput& in) {
+    return table_not_mapped_at(in, in.self + 7552, true);
+}
 // A list with scroll arrows and a sprite table whose selected-row marker
 // entry lies outside the 64 the native list copies: the arrows' place
 // takes that marker's width, which the native list measures as 0 and the
@@ -556,8 +561,8 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
     // A table word naming no mapped table, under the list's draw and the
-    // rooms' displays that draw their command list. Held only where the
-    // translation refused.
+    // rooms' and the host list's displays that draw their lists. Held only
+    // where the translation refused.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::table_not_mapped,
      kTableNotMapped,
@@ -568,6 +573,10 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      false, true},
     {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::room_table_not_mapped,
+     kTableNotMapped,
+     false, true},
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+     lan_screens_twin_rulings_detail::hosts_table_not_mapped,
      kTableNotMapped,
      false, true},
     // A row's text widget of another class, under the list's draw and the

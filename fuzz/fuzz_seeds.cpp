@@ -2669,6 +2669,28 @@ void twins_rooms_finding_seeds(const std::string& folder) {
     }
 }
 
+// The traffic twins' LAN contact pass (byte 0 0): two passes whose contact
+// records' last corner entry (which the record's clear leaves) is copied out
+// of the translation's frame; run one after the other in one process, the
+// one met the frame words the other left on the guest stack, in either order.
+void twins_traffic_carry_seeds(const std::string& folder) {
+    write(folder, "twins_traffic_fuzz", "pass_frame_after_a_pass_first",
+          hex_bytes("0000d6870077009100000000000000000000000000e50c0000008503000000000000e603000001000000040000000000"
+                    "000000000000004200000002000000000000000000000400000000000000000000000000010061ff0000000000e60300"
+                    "00000000000300000000000000000000003601000000000000000000000000000000000400000000f600000000005777"
+                    "777777000000001200106300ffffffffffff01000000000000000000000076"),
+          false);
+    write(folder, "twins_traffic_fuzz", "pass_frame_after_a_pass_second",
+          hex_bytes("0000d6870077009100000000000000000000000000e50c0000008503000000000000e603000001000000040000000000"
+                    "000000000000004200000002000000000000000000000400000000000000000000000000010061ff0000000000e60300"
+                    "000000000003000000000000000000000035010000000000000000000000000000000004000000000000000000005777"
+                    "777777000000001200106300bfffffffffff010000000000000000000000000000020000000000000000000000000000"
+                    "00000000000000000000010061ff0000000000e603000000000000030000000000000000000000300100000000000000"
+                    "00000000000000000000000000000000000000000077777757770000001200106300ffffffffffff0000000000000000"
+                    "0000000000016a3063786178626976"),
+          false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2709,6 +2731,7 @@ int main(int argc, char** argv) {
     twins_round_finding_seeds(folder);
     twins_scroll_finding_seeds(folder);
     twins_rooms_finding_seeds(folder);
+    twins_traffic_carry_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

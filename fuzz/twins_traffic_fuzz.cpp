@@ -175,6 +175,7 @@ struct Rig {
     // (twins_traffic_marks.h); the arena as the rig was made.
     twins_traffic_marks::Blocks marked;
     std::vector<u8> base_arena;
+    std::int64_t base_offset = 0;
     // The laid state and what each body left, kept from input to input.
     twins_traffic_marks::Shot laid, translated_left, native_left;
 
@@ -207,20 +208,27 @@ struct Rig {
         compared = twins_traffic_lan_cars::compared_blocks(lan);
         marked.track(compared);
         base_arena.assign(lan.arena.begin(), lan.arena.end());
+        base_offset = lan.stack.offset;
     }
     void take(twins_traffic_marks::Shot& to) {
         marked.take(to);
         to.extra.assign(lan.arena.begin(), lan.arena.end());
     }
+    // Each body runs from fresh frames and the matrix stack at its place as
+    // made: what a run before left in either is not what the next one meets.
     void put(const twins_traffic_marks::Shot& from) {
         marked.put(from);
         std::memcpy(lan.arena.data(), from.extra.data(), lan.arena.size());
         lan.stack.depth = 0;
+        lan.stack.offset = base_offset;
+        lan.fresh_frames();
     }
     void put_base() {
         marked.put_base();
         std::memcpy(lan.arena.data(), base_arena.data(), lan.arena.size());
         lan.stack.depth = 0;
+        lan.stack.offset = base_offset;
+        lan.fresh_frames();
     }
     std::vector<Out> outs(std::size_t from) const {
         std::vector<Out> v;

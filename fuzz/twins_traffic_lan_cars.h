@@ -186,13 +186,16 @@ struct TickRig {
         marked.take(to);
         to.extra = stack_bytes();
     }
+    // Each body runs from fresh frames (LanCars::fresh_frames).
     void put(const twins_traffic_marks::Shot& from) {
         marked.put(from);
         put_stack(from.extra);
+        lan.fresh_frames();
     }
     void put_base() {
         marked.put_base();
         put_stack(base_stack);
+        lan.fresh_frames();
     }
 };
 

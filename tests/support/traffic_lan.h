@@ -17,6 +17,7 @@
 #include "support/course_builder.h"
 #include "support/road_height_callees.h"
 #include "support/traffic_contact.h"
+#include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace velora::test_support {
@@ -126,6 +127,18 @@ struct LanCars : ContactCourse {
             std::memcpy(memory.bytes(block_at, n).data, bytes.data() + at, n);
             at += n;
         }
+    }
+    // The bodies' frames made fresh: the guest stack the translations' locals
+    // live on and the native scratch the twins' locals live on, each zeroed
+    // where mapped. A native frame starts zeroed as it is reserved; a
+    // translation's takes what the stack held, so a local the game leaves
+    // unset (the last corner entry of a contact record, which the record's
+    // clear skips) would read the words an earlier run's frames left there.
+    void fresh_frames() {
+        for (const auto& [at, n] : {std::pair<u32, u32>{platform::kGuestStackBase, platform::kGuestStackSize},
+                                    {platform::traffic_module::kScratchFloor,
+                                     platform::traffic_module::kScratchTop - platform::traffic_module::kScratchFloor}})
+            if (memory.find(at, n) != nullptr) std::memset(memory.bytes(at, n).data, 0, n);
     }
     void tick() {
         for (u32 k = 1; k < kCars; ++k) {

@@ -2674,6 +2674,17 @@ void twins_rooms_finding_seeds(const std::string& folder) {
 // of the translation's frame; run one after the other in one process, the
 // one met the frame words the other left on the guest stack, in either order.
 void twins_traffic_carry_seeds(const std::string& folder) {
+    // A pass alone, whose contact record's last corner entry was copied out
+    // of the translation's frame over the guest stack as the rig had left it
+    // (a byte 0xCD where the native frame holds 0).
+    write(folder, "twins_traffic_fuzz", "pass_frame_over_the_stack_as_found",
+          hex_bytes("0000d6870077009100000000000000000000000000e50c0000008503000000000000e603000001000000040000000000"
+                    "00000000000000000000000000fc00000000000000000400000000000000000000000000010061ff0000000000e60300"
+                    "00000000000300000000000000000000003601000000000000000000000000000000000400000000f600000000005777"
+                    "7777770000000012000000000000000000000000000000000000000000000000000000000000000000000400000000f6"
+                    "00000000005777777777000000001200000000000000000000000000000000000000000000000000000000000000ff01"
+                    "000000000000000000000076"),
+          false);
     write(folder, "twins_traffic_fuzz", "pass_frame_after_a_pass_first",
           hex_bytes("0000d6870077009100000000000000000000000000e50c0000008503000000000000e603000001000000040000000000"
                     "000000000000004200000002000000000000000000000400000000000000000000000000010061ff0000000000e60300"

@@ -2702,6 +2702,16 @@ void twins_traffic_carry_seeds(const std::string& folder) {
           false);
 }
 
+// The host list drawn with its arrows, scrolled (the table's case 141),
+// its object moved to 0x83061B: the list's record lies over the game's line
+// table, and its unscrolled window's row count (+1140) with it. The native
+// rows work on a host copy of the table, which they store back when the
+// draw ends, over what the draw wrote there (ruled). The input as found.
+void twins_list_finding_seeds(const std::string& folder) {
+    write(folder, "twins_lan_screens_fuzz", "host_list_drawn_over_the_line_table",
+          hex_bytes("8d0000000000313131b97e4a7e7f837d7e1b011b82837ef6b9068008000000d60701"), false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -2743,6 +2753,7 @@ int main(int argc, char** argv) {
     twins_scroll_finding_seeds(folder);
     twins_rooms_finding_seeds(folder);
     twins_traffic_carry_seeds(folder);
+    twins_list_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -525,6 +525,39 @@ TEST(LanScreenBase, TheArrowsRulingNamesAMarkerEntryOutsideTheCopy) {
     }
 }
 
+// The list's draw writes its window (the first visible row +1136, the
+// visible rows +1140), which the native row's store of its copy of the line
+// table (16 lines of 128 bytes at 0x8303E8) puts back where those words lie
+// over the table: the ruling names the bytes of a list whose window words
+// reach the table, from one byte over its start to one over its end (the
+// campaign's list at 0x83061B among them), and not a list whose window ends
+// where the table starts, nor one whose record starts in the table with its
+// window past the end, nor a list on the heap, nor another routine's list.
+TEST(LanScreenBase, TheLineTableRulingNamesAListWhoseWindowLiesOverTheTable) {
+    namespace ts = velora::test_support;
+    TransportRig r;
+    constexpr u32 kTable = 0x8303E8, kTableEnd = kTable + 16 * 128, kWindow = 1136;
+    const u32 heap = r.s.heap->alloc(1144);
+    ASSERT_NE(heap, 0u);
+    struct Row {
+        u32 list;
+        bool ruled;
+    };
+    for (const Row& row : {Row{kTable - kWindow - 8, false}, Row{kTable - kWindow - 7, true}, Row{0x83061B, true},
+                           Row{kTableEnd - kWindow - 1, true}, Row{kTableEnd - kWindow, false}, Row{heap, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.list);
+        // The record zeroed where it is mapped, so that no other ruling of
+        // the draw holds on what the module's globals hold there.
+        if (const PcRaceMemory::Region* whole = r.m.find(row.list, 1144); whole != nullptr && whole->writable)
+            std::memset(r.m.at(row.list, 1144, true), 0, 1144);
+        const unsigned what = ts::lan_screens_twin_ruled({0x48DDA0, row.list, nullptr, 0, &r.m});
+        EXPECT_EQ(what & ts::kScreensRuledBytes, row.ruled ? ts::kScreensRuledBytes : 0u);
+        // The bytes alone: the draws, calls, answer and refusal are compared.
+        EXPECT_EQ(what & ~ts::kScreensRuledBytes, 0u);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({0x48E490, row.list, nullptr, 0, &r.m}) & ts::kScreensRuledBytes, 0u);
+    }
+}
+
 // The label text setter's ruling names a text whose bytes, up to its end,
 // reach a field the setter writes (the width +16, the length +24, the text
 // +36 to +135), and not one that ends before them, lies on the fields it

@@ -414,6 +414,19 @@ inline bool guest_room_leaving_on_its_list(const ScreensRulingInput& in) {
     return m.u8(in.self + kFocus) != 0 && m.u32(in.self + kItem) > 1 && m.u32(in.self + kPending) != 4;
 }
 
+// A choice list whose window words (the first visible row +1136, the
+// visible rows +1140), which its draw writes, lie over the game's line
+// table (16 lines of 128 bytes at 0x8303E8). The native rows that split
+// into the table or draw from it work on a host copy of it, loaded when
+// the outermost of them starts and stored back when it ends, so the native
+// draw's window words there are put back as the table held them; the
+// translation's stay. Every list a caller draws is a screen's own, on the
+// module's heap: none lies among the module's globals.
+inline bool window_over_the_line_table(const ScreensRulingInput& in) {
+    constexpr std::uint64_t kTable = 0x8303E8, kTableEnd = kTable + 16 * 128, kWindow = 1136, kWindowEnd = 1144;
+    return std::uint64_t{in.self} + kWindow < kTableEnd && std::uint64_t{in.self} + kWindowEnd > kTable;
+}
+
 // A choice list placed or spaced off the finite floats: its position, its
 // spacing, or the position after any of its chained rows.
 inline bool placed_off_the_floats(const ScreensRulingInput& in) {
@@ -597,6 +610,11 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::placed_off_the_floats,
      "the native list refuses a position or spacing that is not finite, the translation draws with it"},
+    // The list's window words over the game's line table: the native row's
+    // store of its copy of the table puts them back as the table held them.
+    {0x48DDA0, kScreensRuledBytes, lan_screens_twin_rulings_detail::window_over_the_line_table,
+     "the native rows store their copy of the line table back when the draw ends, over the list's window words "
+     "there"},
     // The message box's panel: the native row builds the panel's frontend
     // base in the module, where the translation calls the base's
     // constructor, which the box's own base calls too. The calls to it

@@ -71,6 +71,18 @@ std::vector<std::uint8_t> hex_bytes(const std::string& hex) {
     return v;
 }
 
+// The LAN race target's case `name` of the routine list `list`: its cases
+// follow the recorded calls and the cases of the routines listed before it.
+template <std::size_t N, std::size_t M>
+std::size_t race_case_at(const std::uint32_t (&before)[N], const std::uint32_t (&list)[M], const char* name) {
+    std::size_t at = velora::fuzz::recorded_files("lan_race").size() + velora::fuzz::family_cases(before).size();
+    for (const velora::fuzz::TwinCase& c : velora::fuzz::family_cases(list)) {
+        if (std::string(c.name) == name) break;
+        ++at;
+    }
+    return at;
+}
+
 std::vector<std::uint8_t> join(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -1642,12 +1654,7 @@ void twins_seeds(const std::string& folder) {
         constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0,
                                                        0x4E9FD0, 0x4F4680, 0x4F4700, 0x4F4740};
         constexpr std::uint32_t kList[] = {0x4F4950};
-        std::size_t at = velora::fuzz::recorded_files("lan_race").size() +
-                         velora::fuzz::family_cases(kRaceListedBefore).size();
-        for (const velora::fuzz::TwinCase& c : velora::fuzz::family_cases(kList)) {
-            if (std::string(c.name) == "laid by its state, on a guest") break;
-            ++at;
-        }
+        const std::size_t at = race_case_at(kRaceListedBefore, kList, "laid by its state, on a guest");
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>((at >> 8) & 0x7F)};
         const std::vector<std::uint8_t> ops = hex_bytes(
             "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -1730,12 +1737,7 @@ void twins_seeds(const std::string& folder) {
             0x4F4950, 0x4F4B90, 0x4F4CD0, 0x4F5360, 0x4F53A0, 0x4F53B0, 0x4F53D0, 0x4F5A60, 0x515EC0,
             0x515EE0, 0x515EF0, 0x515F70, 0x5162F0, 0x5207F0, 0x520840, 0x456870, 0x45A2B0};
         constexpr std::uint32_t kList[] = {0x459F60};
-        std::size_t at = velora::fuzz::recorded_files("lan_race").size() +
-                         velora::fuzz::family_cases(kRaceListedBefore).size();
-        for (const velora::fuzz::TwinCase& c : velora::fuzz::family_cases(kList)) {
-            if (std::string(c.name) == "a peer in state 4 counts") break;
-            ++at;
-        }
+        const std::size_t at = race_case_at(kRaceListedBefore, kList, "a peer in state 4 counts");
         const std::pair<const char*, const char*> found[] = {
             {"lost_drop_far_count_posts_a_notice",
              "ffff26f7fffff8a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a78e9393930100000000000000000000fbfbfbfbfbfbfbfbfb"

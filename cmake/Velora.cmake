@@ -115,12 +115,15 @@ endfunction()
 set(VLR_TEST_CODE_FLAGS -Og)
 
 # vlr_add_tests(<name> [OPTIMISED] [PATTERNS <globs>...] [SOURCES <files>...]
-#               [LABELS <labels>...] [TIMEOUT <seconds>])
+#               [LABELS <labels>...] [TIMEOUT <seconds>] [COST <cost>])
 # One test executable from every *.cpp in the current tests folder plus the
 # shared support code; each test case runs in its own process under CTest,
-# which keeps process-wide state from leaking between cases.
+# which keeps process-wide state from leaking between cases. COST orders a
+# run that has no timings of an earlier one (a fresh build folder, as CI's):
+# CTest starts the costliest cases first, so that a case of minutes does not
+# start last and run on alone.
 function(vlr_add_tests name)
-  cmake_parse_arguments(ARG "OPTIMISED" "TIMEOUT" "LABELS;SOURCES;PATTERNS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "TIMEOUT;COST" "LABELS;SOURCES;PATTERNS" ${ARGN})
   if(ARG_SOURCES)
     set(_srcs ${ARG_SOURCES})
   elseif(ARG_PATTERNS)
@@ -158,6 +161,9 @@ function(vlr_add_tests name)
   set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT VLR_MAC_RENDER_SCALE=1)
   if(ARG_LABELS)
     list(APPEND _props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    list(APPEND _props COST ${ARG_COST})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
 endfunction()

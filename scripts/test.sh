@@ -30,9 +30,11 @@ vlr_phase "thread-sanitizer run"
 vlr_phase "test run"
 cd "$BUILD"
 status=0
-# Two more tests than processors: a good share of them wait on peers, clocks
-# and child processes rather than compute, and on two processors the run
-# takes a fifth less time so.
-ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(( $(nproc) + 2 ))}" "$@" || status=$?
+# Three tests a processor, and two more: a good share of them wait on
+# peers, clocks and child processes rather than compute (the LAN copies run
+# at the game's pace, some fifteen seconds each for a second of processor
+# time), and on two processors the run takes a fifth less time than with
+# two more tests than processors.
+ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(( 3 * $(nproc) + 2 ))}" "$@" || status=$?
 vlr_phase_end
 exit "$status"

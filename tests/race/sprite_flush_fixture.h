@@ -172,9 +172,13 @@ struct ImageRecord {
     }
 };
 
-// A quad record: the list image's corner order (x, y), (x, y + h),
-// (x + w, y), (x + w, y + h), an identity matrix by default.
-struct QuadRecord {
+// A sprite quad record, named apart from the collision writers'
+// QuadRecord (tests/support/pack_writers_world.h), which every test program
+// links: two classes of one name, each with its own inline constructor,
+// are one constructor for both at the linker's choice. The list image's
+// corner order (x, y), (x, y + h), (x + w, y), (x + w, y + h), an identity
+// matrix by default.
+struct SpriteQuadRecord {
     std::uint32_t colour = 0xFFFFFFFFu;
     std::uint32_t flags = 0x45;
     std::uint32_t handle = 0;
@@ -184,8 +188,8 @@ struct QuadRecord {
     std::uint32_t address_u = 3, address_v = 3;
     std::uint32_t next = 0;
 
-    static QuadRecord rect(float x, float y, float w, float h, std::uint32_t handle) {
-        QuadRecord q;
+    static SpriteQuadRecord rect(float x, float y, float w, float h, std::uint32_t handle) {
+        SpriteQuadRecord q;
         q.handle = handle;
         q.vertices = {{{x, y, 0}, {x, y + h, 0}, {x + w, y, 0}, {x + w, y + h, 0}}};
         q.pairs = {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}};
@@ -228,12 +232,12 @@ struct FlushBench {
     }
 
     void image(const ImageRecord& r, float priority) { platform::pc_image_record_42cfe0(s, r.bytes(), priority); }
-    void quad(const QuadRecord& q, float priority) {
+    void quad(const SpriteQuadRecord& q, float priority) {
         platform::sprite2d::Ctx ctx{s, nullptr, nullptr, 0};
         platform::sprite2d::queue_42d0c0(ctx, q.bytes(), priority);
     }
     // Mask slot k of the ring; its guest address.
-    std::uint32_t mask(std::uint32_t k, const QuadRecord& q) {
+    std::uint32_t mask(std::uint32_t k, const SpriteQuadRecord& q) {
         const platform::PcQuadRecord b = q.bytes();
         std::memcpy(s.mask_ring.data() + 184 * k, b.data(), b.size());
         return kRing + 184 * k;

@@ -62,13 +62,13 @@ TEST(Sprite2dFlush, CallsOfEachRecordKind) {
                  {"samp 0 1 3", "samp 0 2 3", "samp 0 3 3", "tex 0 11", "tex 1 12", "tex 2 13", "tex 3 14", "vs 0",
                   "fvf 144", "draw 5 2 28", "tex 0 0", "tex 1 0", "tex 2 0", "tex 3 0"}})},
         {"textured quad",
-         [](FlushBench& b) { b.quad(QuadRecord::rect(5, 6, 16, 8, 0x11), 3); },
+         [](FlushBench& b) { b.quad(SpriteQuadRecord::rect(5, 6, 16, 8, 0x11), 3); },
          framed({kAlphaBlend, {"tex 0 11", "samp 0 1 3", "samp 0 2 3", "fvf 144", "draw 5 2 28"}})},
         {"masked quad with a border, depth writes and alpha test",
          [](FlushBench& b) {
-             QuadRecord q = QuadRecord::rect(5, 6, 16, 8, 0x11);
+             SpriteQuadRecord q = SpriteQuadRecord::rect(5, 6, 16, 8, 0x11);
              q.flags = 0x45 | (1u << 18) | (1u << 19) | (1u << 21);
-             q.next = b.mask(0, QuadRecord::rect(0, 0, 32, 32, 0x21));
+             q.next = b.mask(0, SpriteQuadRecord::rect(0, 0, 32, 32, 0x21));
              b.quad(q, 3);
          },
          framed({{"rs 7 1", "rs 23 4", "rs 15 1", "rs 25 7", "rs 24 80"},
@@ -96,7 +96,7 @@ TEST(Sprite2dFlush, CallsOfEachRecordKind) {
 TEST(Sprite2dFlush, SecondEqualRecordWritesNoState) {
     FlushBench b;
     b.device.sizes = {{0x11, {64, 32}}};
-    QuadRecord q = QuadRecord::rect(5, 6, 16, 8, 0x11);
+    SpriteQuadRecord q = SpriteQuadRecord::rect(5, 6, 16, 8, 0x11);
     q.flags = 0x45 | (1u << 20);
     b.quad(q, 2);
     b.quad(q, 2);
@@ -331,7 +331,7 @@ TEST(Sprite2dFlush, TexturedQuadVertices) {
     for (const auto& c : cases) {
         FlushBench b;
         b.device.sizes = {{0x11, {128, 64}}};
-        QuadRecord q = QuadRecord::rect(10, 20, 16, 8, 0x11);
+        SpriteQuadRecord q = SpriteQuadRecord::rect(10, 20, 16, 8, 0x11);
         q.flags = c.flags;
         q.address_u = 1;
         q.address_v = 2;
@@ -375,12 +375,12 @@ TEST(Sprite2dFlush, MaskChains) {
         SCOPED_TRACE(c.masks);
         FlushBench b;
         b.device.sizes = {{0x11, {128, 64}}, {0x21, {32, 32}}};
-        QuadRecord q = QuadRecord::rect(8, 8, 16, 16, 0x11);
+        SpriteQuadRecord q = SpriteQuadRecord::rect(8, 8, 16, 16, 0x11);
         q.flags = 0x45 | (1u << 18);
         q.colour = 0xFFF0F0F0u;
         std::uint32_t next = 0, fifth = 0;
         for (std::uint32_t k = c.masks; k-- > 0;) {
-            QuadRecord m = QuadRecord::rect(0, 0, 32, 32, 0x21);
+            SpriteQuadRecord m = SpriteQuadRecord::rect(0, 0, 32, 32, 0x21);
             m.colour = 0xFF0FFFFFu >> k | 0xFF000000u;
             if (c.singular && k == 1) m.matrix[0] = 0.0f;
             m.next = next;
@@ -433,7 +433,7 @@ TEST(Sprite2dFlush, DepthModesAreUndoneAfterTheirRecord) {
         b.device.set_render_state(14, 1);
         b.device.set_render_state(15, 0);
         b.device.set_render_state(25, 5);
-        QuadRecord q = QuadRecord::rect(8, 8, 16, 16, 0x11);
+        SpriteQuadRecord q = SpriteQuadRecord::rect(8, 8, 16, 16, 0x11);
         q.flags = 0x45 | c.flags;
         b.quad(q, 0);
         std::array<std::uint32_t, 6> seen{};

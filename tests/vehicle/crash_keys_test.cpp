@@ -12,6 +12,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -199,5 +200,6 @@ TEST(CrashState, FailuresComeBeforeWrites) {
     EXPECT_EQ(pc_crash_duration(t.tables, 0x102), 1.0f);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

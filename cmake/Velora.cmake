@@ -52,7 +52,10 @@ set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
 # -DVLR_UNITY=OFF compiles every file alone, as a check that a file still
 # builds by itself. The rules in full: unity-batches.md beside this file.
 option(VLR_UNITY "Compile each target's sources in unity batches" ON)
-set(VLR_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
+# Sixteen files a batch rather than eight: a fifth less processor time in
+# the folders that batch (the library folders and most test folders), where
+# a cold build on two processors is bound by the processor time alone.
+set(VLR_UNITY_BATCH 16 CACHE STRING "Source files in one unity batch")
 
 # vlr_unity_target(<target>)
 function(vlr_unity_target target)

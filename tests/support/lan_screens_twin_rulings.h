@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "bridge/pc_race_memory.h"
+#include "frontend/frontend_text_widget.h"
 #include "lan/lan_screens.h"
 
 namespace velora::test_support {
@@ -423,7 +424,9 @@ inline bool guest_room_leaving_on_its_list(const ScreensRulingInput& in) {
 // translation's stay. Every list a caller draws is a screen's own, on the
 // module's heap: none lies among the module's globals.
 inline bool window_over_the_line_table(const ScreensRulingInput& in) {
-    constexpr std::uint64_t kTable = 0x8303E8, kTableEnd = kTable + 16 * 128, kWindow = 1136, kWindowEnd = 1144;
+    constexpr std::uint64_t kTable = 0x8303E8;
+    constexpr std::uint64_t kTableEnd = kTable + platform::kTextLineCount * platform::kTextLineBytes;
+    constexpr std::uint64_t kWindow = 1136, kWindowEnd = 1144;
     return std::uint64_t{in.self} + kWindow < kTableEnd && std::uint64_t{in.self} + kWindowEnd > kTable;
 }
 

@@ -249,12 +249,13 @@ float calc_y_pos_spl(float px, float pz, const CourseQuad& v, const CourseQuad& 
     if (std::fabs(h) > 1e-5f) {
         const float r = i * i - j * 2.0f * (h * 2.0f);
         const float root = x87_sqrt(X87(r)).stored();
-        const float first = i > 0.0f ? (-i - root) / (h * 2.0f) : (root - i) / (h * 2.0f);
+        const float first = i > 0.0f ? ((0.0f - i) - root) / (h * 2.0f) : (root - i) / (h * 2.0f);
         const float second = j / (h * first);
-        t = std::fabs(second - 0.5f) < std::fabs(first - 0.5f) ? second : first;
+        // The second root on a tie; an unordered comparison keeps the first.
+        t = std::fabs(first - 0.5f) >= std::fabs(second - 0.5f) ? second : first;
         fallback = t < -0.001f || t > 1.001f;
     } else if (i != 0.0f) {
-        t = -j / i;
+        t = 0.0f - j / i;
         fallback = t <= -0.01f || t >= 1.01f;
     } else {
         fallback = true;
@@ -266,7 +267,9 @@ float calc_y_pos_spl(float px, float pz, const CourseQuad& v, const CourseQuad& 
         const float ex = (x1 - x0) + ((x2 - x3) - (x1 - x0)) * t;
         const float ez = (z1 - z0) + ((z2 - z3) - (z1 - z0)) * t;
         const bool by_x = std::fabs(ex) > std::fabs(ez);
-        const float numerator = by_x ? px - (x0 + (x3 - x0) * t) : pz - (z0 + (z3 - z0) * t);
+        // The game's grouping of the numerator, each corner's offset from
+        // the point first: its last bit is the game's at any coordinate.
+        const float numerator = by_x ? 0.0f - ((x0 - px) + (x3 - x0) * t) : 0.0f - ((z0 - pz) + (z3 - z0) * t);
         s = numerator == 0.0f ? 0.0f : numerator / (by_x ? ex : ez);
         s = clamp01(s);
     }

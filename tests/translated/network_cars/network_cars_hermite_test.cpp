@@ -4,6 +4,8 @@
 // polygon, each beside its native twin on the same bytes.
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <stdexcept>
 
 #include "bridge/x87.h"
@@ -248,6 +250,100 @@ TEST_F(NetworkCarsHermiteTest, SplineHeightCentreBoundsAndLinearCases) {
     f.registers.esi = 0x51515151;
     put_vec(kPoint, 5, 0, 40);
     EXPECT_EQ(leaf(0x4953F0, {kPoint, nc_bits(0.5f), nc_bits(0.5f), kPoly, kNormals, 0, 0, 0, 0}).st0, centre);
+}
+
+// The spline height beside its twin at coordinates of a course's size,
+// where the grouping of each sum shows in the last bit: quads twelve by ten
+// with their corners moved, the V0 V3 edge along z (u from the x numerator)
+// or along x (u from the z numerator), and the tie of the two roots, which
+// takes the second root.
+class NetworkCarsSplineTest : public NetworkCarsHermiteTest {
+protected:
+    struct Spline {
+        std::uint32_t translated, native;
+    };
+    Spline spline(const CourseQuad& q, float x, float z) {
+        put_polygon(kPoly, q);
+        f.registers.esi = kPoly;
+        const auto r = leaf(0x43CD50, {nc_bits(x), nc_bits(z), kNormals, 0, 0, 0, 0});
+        f.registers.esi = 0x51515151;
+        return {nc_bits(static_cast<float>(r.st0)), nc_bits(driving::calc_y_pos_spl(x, z, q, kTilted, {}, tuning()))};
+    }
+    // A quad of the course's size from its first corner: V0 V3 along z
+    // (or along x), each corner moved by its own (dx, dz).
+    static CourseQuad course_quad(float x0, float z0, bool v_along_x, const std::array<std::array<float, 2>, 4>& moved,
+                                  const std::array<float, 4>& y) {
+        const std::array<std::array<float, 2>, 4> along_z = {{{0, 0}, {12, 0}, {12, 10}, {0, 10}}};
+        const std::array<std::array<float, 2>, 4> along_x = {{{0, 0}, {0, 12}, {10, 12}, {10, 0}}};
+        const auto& corner = v_along_x ? along_x : along_z;
+        CourseQuad q;
+        for (std::size_t i = 0; i < 4; ++i)
+            q[i] = {x0 + (corner[i][0] + moved[i][0]), y[i], z0 + (corner[i][1] + moved[i][1])};
+        return q;
+    }
+};
+
+TEST_F(NetworkCarsSplineTest, HeightAgreesInEveryBitAtCourseCoordinates) {
+    put_polygon(kNormals, kTilted);
+    struct Case {
+        const char* what;
+        CourseQuad q;
+        float x, z;
+    };
+    const std::vector<Case> cases = {
+        {"V0 V3 along z, u over x",
+         course_quad(-2360.21338f, 111.685303f, false,
+                     {{{-1.13393319f, -0.18825388f}, {0.869600296f, -0.887842119f}, {1.28036165f, 0.752032757f},
+                       {-0.465144157f, -0.0726985931f}}},
+                     {-4.91332579f, -3.64640355f, -4.16826773f, -1.33839488f}),
+         -2351.7854f, 115.062248f},
+        {"V0 V3 along x, u over z",
+         course_quad(1873.5542f, -2290.7717f, true, {{{-0.93f, 0.27f}, {1.18f, -0.66f}, {0.35f, 1.49f}, {-1.27f, 0.84f}}},
+                     {-1.4f, -0.9f, -2.3f, -1.7f}),
+         1878.2913f, -2285.0969f},
+        // Roots 1 and 0 at one distance from one half: the second root, 0,
+        // puts the point on the V0 V1 edge (y 0 and 1), not on V3 V2 (y 2, 3).
+        {"a tie of the roots", {{{0, 0, -1}, {0, 1, -2}, {0, 2, 0}, {-1, 3, 0}}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Spline s = spline(c.q, c.x, c.z);
+        EXPECT_EQ(s.native, s.translated);
+    }
+    // The tie's height is the one at v = 0: the patch between V0 and V1.
+    const Spline tie = spline(cases[2].q, 0, 0);
+    put_vec(kPoint, 0, 0, 0);
+    EXPECT_EQ(nc_bits(static_cast<float>(leaf(0x4953F0, {kPoint, nc_bits(0.0f), nc_bits(0.0f), kPoly, kNormals, 0, 0, 0, 0}).st0)),
+              tie.translated);
+}
+
+// Two thousand quads of a course's size, either way round, at random
+// corners, heights and points inside: every native height has the
+// translation's bits.
+TEST_F(NetworkCarsSplineTest, TwoThousandRandomQuadsAgreeInEveryBit) {
+    put_polygon(kNormals, kTilted);
+    std::mt19937 random(225);
+    // A float in [lo, hi) from the generator's top 24 bits, the same on any
+    // library.
+    const auto draw = [&random](float lo, float hi) {
+        return lo + (hi - lo) * (static_cast<float>(random() >> 8) * 0x1p-24f);
+    };
+    int differ = 0;
+    std::string first;
+    for (int n = 0; n < 2000; ++n) {
+        std::array<std::array<float, 2>, 4> moved;
+        std::array<float, 4> y;
+        for (std::size_t i = 0; i < 4; ++i) moved[i] = {draw(-1.5f, 1.5f), draw(-1.5f, 1.5f)}, y[i] = draw(-5, 5);
+        const float x0 = draw(-3000, 3000), z0 = draw(-3000, 3000);
+        const CourseQuad q = course_quad(x0, z0, n % 2 == 1, moved, y);
+        const float u = draw(0, 1), v = draw(0, 1);
+        const float x = (q[0].x + (q[3].x - q[0].x) * v) + ((q[1].x + (q[2].x - q[1].x) * v) - (q[0].x + (q[3].x - q[0].x) * v)) * u;
+        const float z = (q[0].z + (q[3].z - q[0].z) * v) + ((q[1].z + (q[2].z - q[1].z) * v) - (q[0].z + (q[3].z - q[0].z) * v)) * u;
+        const Spline s = spline(q, x, z);
+        if (s.native == s.translated) continue;
+        if (differ++ == 0) first = "quad " + std::to_string(n);
+    }
+    EXPECT_EQ(differ, 0) << "first: " << first;
 }
 
 }  // namespace

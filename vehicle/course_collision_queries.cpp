@@ -112,6 +112,7 @@ int run_search_for_record(const CourseCollisionTables& lane, Bytes selector, Byt
 }  // namespace VLR_UNITY_ID
 }  // namespace
 
+// 0x43CB40: the area cell, outside positions in the border cells.
 std::uint32_t calc_collision_area(float x, float z) {
     auto axis = [](float v) -> std::uint32_t {
         const float sum = v + 3072.0f;
@@ -242,6 +243,7 @@ int course_run_length_43e6c0(const CourseCollisionTables& lane, Bytes selector, 
     return 1;
 }
 
+// 0x401810: a polygon's length index.
 std::uint16_t course_length(Bytes keys, int polygon, bool present) {
     using namespace VLR_UNITY_ID;
     if (polygon == -1 || !present) return 0;
@@ -312,6 +314,7 @@ CourseVec3 course_collision_world_normal(const CourseCollisionTables& lane, int 
     return {world.x, world.y, world.z};
 }
 
+// 0x43DF20: the forward neighbour, only across an edge the two share.
 bool coli_get_forward_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
     using namespace VLR_UNITY_ID;
     check_course_type(lane);
@@ -350,6 +353,7 @@ bool coli_get_forward_polygon_number(const CourseCollisionTables& lane, int poly
     return true;
 }
 
+// 0x43E0D0: the back neighbour, by the same shared-edge rule.
 bool coli_get_back_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
     using namespace VLR_UNITY_ID;
     check_course_type(lane);
@@ -394,6 +398,7 @@ bool side_run(const CourseCollisionTables& lane, int polygon, int& first, int& l
 }  // namespace VLR_UNITY_ID
 }  // namespace
 
+// 0x43E250: the left neighbour within the polygon's road run.
 bool coli_get_left_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
     using namespace VLR_UNITY_ID;
     int first = 0, last = 0;
@@ -402,6 +407,7 @@ bool coli_get_left_polygon_number(const CourseCollisionTables& lane, int polygon
     return true;
 }
 
+// 0x43E300: the right neighbour within the polygon's road run.
 bool coli_get_right_polygon_number(const CourseCollisionTables& lane, int polygon, int& neighbour) {
     using namespace VLR_UNITY_ID;
     int first = 0, last = 0;
@@ -420,6 +426,7 @@ bool outside(const CourseVec3& a, const CourseVec3& b, float x, float z) {
 }  // namespace VLR_UNITY_ID
 }  // namespace
 
+// 0x43E7E0: the surface under the point among an area list's candidates.
 RoadCondition get_road_cond(const CourseCollisionTables& lane, std::uint16_t area_offset, std::uint32_t mode,
                             float x, float y, float z, CourseSplineTuning tuning) {
     using namespace VLR_UNITY_ID;

@@ -58,6 +58,8 @@ CourseQuad course_quad_from(Bytes view) {
     return q;
 }
 
+// 0x43CC90: the plane height over V0, V1, V2, unguarded against a vertical
+// triangle as the game leaves it.
 float course_triangle_plane_y(Bytes vertices, float px, float pz) {
     using namespace VLR_UNITY_ID;
     vertices.require(36);
@@ -72,6 +74,7 @@ float course_triangle_plane_y(Bytes vertices, float px, float pz) {
     return y0 - ((pz - z0) * nz + (px - x0) * nx) / ny;
 }
 
+// 0x43DE80: a quad as two triangles split along V0 V2.
 float course_quad_plane_y(Bytes vertices, float px, float pz) {
     vertices.require(48);
     const float x0 = vertices.f32(0), z0 = vertices.f32(8), x2 = vertices.f32(24), z2 = vertices.f32(32);
@@ -97,6 +100,7 @@ X87 course_vec3_distance_x87(const CourseVec3& a, const CourseVec3& b) {
 float course_vec3_length_squared(const CourseVec3& v) { return course_vec3_length_squared_x87(v).stored(); }
 float course_vec3_distance(const CourseVec3& a, const CourseVec3& b) { return course_vec3_distance_x87(a, b).stored(); }
 
+// 0x494B90: one edge's end tangents from the normals at its ends.
 CourseVec3 calc_normal_to_delta(const CourseVec3& p, const CourseVec3& q, const CourseVec3& np,
                                 const CourseVec3& nq, float scale, CourseVec3& tp, CourseVec3& tq) {
     using namespace VLR_UNITY_ID;
@@ -126,6 +130,7 @@ void calc_hermite_direction_vector2(std::array<CourseVec3, 4>& across, std::arra
     across[3] = sub(v[2], lf[3]);
 }
 
+// 0x495340: the four edges' tangents from the corner normals.
 std::uint8_t calc_hermite_tangent(CourseTangents& t, const CourseQuad& v, const CourseQuad& n,
                                   CourseSplineTuning tuning) {
     calc_normal_to_delta(v[0], v[1], n[0], n[1], tuning.t0, t[0], t[1]);
@@ -135,6 +140,7 @@ std::uint8_t calc_hermite_tangent(CourseTangents& t, const CourseQuad& v, const 
     return 0xFF;
 }
 
+// 0x4951D0: the tangents through the neighbouring polygons.
 std::uint8_t calc_hermite_tangent2(CourseTangents& t, const CourseQuad& v, const CourseSplineNeighbors& neighbours,
                                    CourseSplineTuning tuning) {
     using namespace VLR_UNITY_ID;
@@ -156,6 +162,7 @@ std::uint8_t calc_hermite_tangent2(CourseTangents& t, const CourseQuad& v, const
     return mask;
 }
 
+// 0x494E20: an edge's cubic, normalised along its longer horizontal axis.
 std::array<float, 3> calc_hermite_coefficients(const CourseVec3& p0, const CourseVec3& p1, const CourseVec3& m0,
                                                const CourseVec3& m1) {
     using namespace VLR_UNITY_ID;
@@ -168,6 +175,7 @@ std::array<float, 3> calc_hermite_coefficients(const CourseVec3& p0, const Cours
     return {(m + o) * r - 2.0f, 3.0f - (m * 2.0f + o) * r, m * r};
 }
 
+// 0x494D30: the curve parameter at which the normalised cubic reaches t.
 float calc_carry_variable(float t, const std::array<float, 3>& k) {
     const float a3 = k[0], a2 = k[1], a1 = k[2];
     if (a3 == 0.0f) return t;
@@ -202,6 +210,7 @@ void hermite_edge_points(const HermiteBasis& h, const CourseQuad& v, const Cours
     pr.z = ((h.h00 * v[1].z + h.h01 * v[2].z) + h.h10 * t[6].z) + h.h11 * t[7].z;
 }
 
+// 0x494EE0: the patch point under the query point.
 void solve_hermite(CourseVec3& out, const CourseVec3& point, float s, float t, const CourseQuad& v,
                    const CourseTangents& tangents) {
     using namespace VLR_UNITY_ID;
@@ -223,6 +232,8 @@ void solve_hermite(CourseVec3& out, const CourseVec3& point, float s, float t, c
     out.z = (z(pl) * keep + z(pr) * w).stored();
 }
 
+// 0x4953F0: the patch height; the neighbours bend it only when both back
+// and forward are there.
 float calc_hermite2(const CourseVec3& point, float s, float t, const CourseQuad& v, const CourseQuad& n,
                     const CourseSplineNeighbors& neighbours, CourseSplineTuning tuning) {
     CourseTangents tangents{};
@@ -236,6 +247,7 @@ float calc_hermite2(const CourseVec3& point, float s, float t, const CourseQuad&
     return out.y;
 }
 
+// 0x43CD50: the patch parameters of the point, then the patch height.
 float calc_y_pos_spl(float px, float pz, const CourseQuad& v, const CourseQuad& n,
                      const CourseSplineNeighbors& neighbours, CourseSplineTuning tuning) {
     using namespace VLR_UNITY_ID;

@@ -30,6 +30,7 @@ MatrixRollbackGuard::~MatrixRollbackGuard() {
     std::memcpy(stack_.arena + offset_, saved_.data(), saved_bytes_);
 }
 
+// 0x43CBC0: the course type history and the type it predicts.
 void update_easy_lct_prediction_table(EasyLctPredictionState& state, std::uint32_t type) {
     state.index = (state.index + 1) & 15;
     state.slots[state.index] = type;

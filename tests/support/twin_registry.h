@@ -70,6 +70,7 @@ struct Pair {
 
 // The pairs, in address order: X(address, family).
 #define VLR_TWIN_PAIRS(X) \
+    X(0x401810, course)                  \
     X(0x404310, modules)                 \
     X(0x406870, modules)                 \
     X(0x408A80, modules)                 \
@@ -141,9 +142,19 @@ struct Pair {
     X(0x435EF0, lan_session)             \
     X(0x435FF0, lan_session)             \
     X(0x438C60, netlib)                  \
+    X(0x43CB40, course)                  \
+    X(0x43CBC0, course)                  \
+    X(0x43CC90, course)                  \
+    X(0x43CD50, course)                  \
     X(0x43D4D0, course)                  \
     X(0x43D6E0, course)                  \
+    X(0x43DE80, course)                  \
+    X(0x43DF20, course)                  \
+    X(0x43E0D0, course)                  \
+    X(0x43E250, course)                  \
+    X(0x43E300, course)                  \
     X(0x43E3B0, course)                  \
+    X(0x43E7E0, course)                  \
     X(0x43EB60, course)                  \
     X(0x43ED20, course)                  \
     X(0x440D50, lan_screens)             \
@@ -387,6 +398,13 @@ struct Pair {
     X(0x4944A0, lan_session)             \
     X(0x4946E0, lan_session)             \
     X(0x494730, lan_session)             \
+    X(0x494B90, course)                  \
+    X(0x494D30, course)                  \
+    X(0x494E20, course)                  \
+    X(0x494EE0, course)                  \
+    X(0x4951D0, course)                  \
+    X(0x495340, course)                  \
+    X(0x4953F0, course)                  \
     X(0x495740, modules)                 \
     X(0x495790, modules)                 \
     X(0x4957A0, modules)                 \

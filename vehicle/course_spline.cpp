@@ -33,11 +33,13 @@ CourseVec3 scaled(const CourseVec3& v, X87 f) {
 // a * b - c * d, both products and the difference rounded.
 float mul_sub(X87 a, X87 b, X87 c, X87 d) { return (a * b - c * d).stored(); }
 
-// The bent chord of calc_normal_to_delta scaled to the target length.
-CourseVec3 fit_length(const CourseVec3& bent, float target_squared) {
-    const X87 length2 = course_vec3_length_squared_x87(bent);
-    if (length2 > X87(0.0f)) return scaled(bent, x87_sqrt(X87(target_squared) / length2));
-    return {bent.x * 0.0f, bent.y * 0.0f, bent.z * 0.0f};
+// The raw tangent rescaled to the wanted squared length: its squared length
+// stored as a float before the division, as the game stores it, so a length
+// past the float range gives the game's zero scale, not a finite one.
+CourseVec3 fit_length(const CourseVec3& raw, float wanted) {
+    const float length2 = course_vec3_length_squared_x87(raw).stored();
+    const float g = X87(0.0f) < X87(length2) ? x87_sqrt(X87(wanted / length2)).stored() : length2;
+    return {g * raw.x, g * raw.y, g * raw.z};
 }
 
 float clamp01(float v) {
@@ -106,8 +108,11 @@ CourseVec3 calc_normal_to_delta(const CourseVec3& p, const CourseVec3& q, const 
     using namespace VLR_UNITY_ID;
     const float dx = p.x - q.x;
     const float dz = q.z - p.z;
-    auto bend = [dx, dz](const CourseVec3& n) -> CourseVec3 { return {-dx * n.y, dx * n.x - dz * n.z, dz * n.y}; };
-    const float target = scale * (scale * (dx * dx + dz * dz));
+    // x as 0 - y dx: +0 where the product is a zero of either sign.
+    auto bend = [dx, dz](const CourseVec3& n) -> CourseVec3 {
+        return {0.0f - n.y * dx, n.x * dx - n.z * dz, n.y * dz};
+    };
+    const float target = ((dx * dx + dz * dz) * scale) * scale;
     tp = fit_length(bend(np), target);
     tq = fit_length(bend(nq), target);
     return tq;

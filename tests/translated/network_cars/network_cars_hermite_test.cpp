@@ -22,15 +22,6 @@ using driving::CourseVec3;
 using V3 = std::array<std::uint32_t, 3>;
 
 V3 vb(const CourseVec3& v) { return {nc_bits(v.x), nc_bits(v.y), nc_bits(v.z)}; }
-// The bits, a zero's sign left out: the raw tangent's x is 0 - y dx, +0 for
-// either zero, where the native twin keeps the sign of -(y dx).
-V3 vb_zero(const CourseVec3& v) {
-    V3 b = vb(v);
-    for (auto& w : b)
-        if ((w & 0x7FFFFFFFu) == 0) w = 0;
-    return b;
-}
-
 class NetworkCarsHermiteTest : public NetworkCarsCourseTest {
 protected:
     void put_polygon(std::uint32_t at, const CourseQuad& q) {
@@ -60,6 +51,10 @@ TEST_F(NetworkCarsHermiteTest, EdgeTangentsFromNormals) {
         {{1, 0, 1}, {1, 7, 1}, {0, 1, 0}, {0, 1, 0}, 2.0f},  // vertical: zero tangents
         {{0, 0, 0}, {5, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1.0f},  // a normal along the perpendicular
         {{-2, 1, 3}, {4, 0.5f, -1}, {0.1f, 0.9f, 0.2f}, {-0.3f, 0.8f, 0.1f}, 0.75f},
+        {{0, 0, 0}, {5, 2, 0}, {0, 1, 0}, {0, 0, 1}, 1.0f},  // x of a zero product: +0
+        // A raw tangent whose squared length passes the float range, stored
+        // as infinity: the scale is 0.
+        {{0, 0, 0}, {-1e17f, 0, 0}, {1000, 1, 0}, {0, 1, 0}, 1.0f},
     };
     for (const Case& c : cases) {
         put_vec(kNcData, c.a.x, c.a.y, c.a.z);
@@ -70,8 +65,8 @@ TEST_F(NetworkCarsHermiteTest, EdgeTangentsFromNormals) {
         EXPECT_EQ(r.fpu_top, 0u);
         CourseVec3 ta, tb;
         driving::calc_normal_to_delta(c.a, c.b, c.na, c.nb, c.s, ta, tb);
-        EXPECT_EQ(vb_zero(vec(kOut)), vb_zero(ta));
-        EXPECT_EQ(vb_zero(vec(kOut + 12)), vb_zero(tb));
+        EXPECT_EQ(vb(vec(kOut)), vb(ta));
+        EXPECT_EQ(vb(vec(kOut + 12)), vb(tb));
     }
     // A vertical edge: both tangents +0 in every component.
     put_vec(kNcData, 1, 0, 1), put_vec(kNcData + 12, 1, 7, 1);
@@ -92,7 +87,7 @@ TEST_F(NetworkCarsHermiteTest, TangentRecordFromNormalsMatchesItsTwin) {
     driving::CourseTangents want{};
     driving::calc_hermite_tangent(want, kBent, kTilted, tuning());
     const driving::CourseTangents got = tangents();
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(vb_zero(got[i]), vb_zero(want[i])) << i;
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(vb(got[i]), vb(want[i])) << i;
     // The v edges of this quad run along z: dx is 0 and x is +0.
     EXPECT_EQ(nc_bits(got[4].x), 0u);
 }

@@ -73,8 +73,10 @@ short key_step(short key, int by) {
     return static_cast<short>(static_cast<std::uint16_t>(static_cast<std::uint16_t>(key) + by));
 }
 
+// Refused only by a distance past one half, as the game compares: a NaN
+// distance (a corner of NaN) compares false and meets.
 bool edges_meet(const CourseQuad& a, int ia, int ib, const CourseQuad& b, int ja, int jb) {
-    return course_vec3_distance_x87(a[ia], b[ja]) <= X87(0.5f) && course_vec3_distance_x87(a[ib], b[jb]) <= X87(0.5f);
+    return !(course_vec3_distance_x87(a[ia], b[ja]) > X87(0.5f)) && !(course_vec3_distance_x87(a[ib], b[jb]) > X87(0.5f));
 }
 
 // Steps 1 to 3 of the run routines: clamp the selector's key to the course

@@ -151,17 +151,19 @@ std::uint8_t calc_hermite_tangent2(CourseTangents& t, const CourseQuad& v, const
     using namespace VLR_UNITY_ID;
     std::array<CourseVec3, 4> a, b;
     calc_hermite_direction_vector2(a, b, v, neighbours);
-    const X87 d = course_vec3_distance_x87(v[0], v[1]) * X87(tuning.t0);
-    const X87 g = course_vec3_distance_x87(v[3], v[2]) * X87(tuning.t0);
-    const X87 o = course_vec3_distance_x87(v[0], v[3]) * X87(tuning.t1);
-    const X87 u = course_vec3_distance_x87(v[1], v[2]) * X87(tuning.t1);
+    // Each edge's tangent length reaches the rescaling as a float argument:
+    // stored, as the game passes it, before the division.
+    const float d = (course_vec3_distance_x87(v[0], v[1]) * X87(tuning.t0)).stored();
+    const float g = (course_vec3_distance_x87(v[3], v[2]) * X87(tuning.t0)).stored();
+    const float o = (course_vec3_distance_x87(v[0], v[3]) * X87(tuning.t1)).stored();
+    const float u = (course_vec3_distance_x87(v[1], v[2]) * X87(tuning.t1)).stored();
     const CourseVec3* candidates[8] = {&a[0], &a[1], &a[3], &a[2], &b[0], &b[3], &b[1], &b[2]};
-    const X87 targets[8] = {d, d, g, g, o, o, u, u};
+    const float targets[8] = {d, d, g, g, o, o, u, u};
     std::uint8_t mask = 0;
     for (int i = 0; i < 8; ++i) {
         const X87 length = x87_sqrt(course_vec3_length_squared_x87(*candidates[i]));
         if (!(length > X87(1e-4f))) continue;
-        t[i] = scaled(*candidates[i], targets[i] / length);
+        t[i] = scaled(*candidates[i], X87(targets[i]) / length);
         mask = static_cast<std::uint8_t>(mask | 1u << i);
     }
     return mask;
@@ -224,29 +226,38 @@ void solve_hermite(CourseVec3& out, const CourseVec3& point, float s, float t, c
     const float u = ul + s * (ur - ul);
     CourseVec3 pl, pr;
     hermite_edge_points(hermite_basis(u), v, tangents, pl, pr);
-    const X87 dx = x(pr) - x(pl), dz = z(pr) - z(pl);
-    X87 w(0.0f);
-    if (std::fabs(dx.value) >= 0x1p-23 || std::fabs(dz.value) >= 0x1p-23) {
-        const X87 qx = X87(point.x) - x(pl), qy = X87(0.0f) - y(pl), qz = X87(point.z) - z(pl);
-        const X87 length2 = (dx * dx + X87(0.0f) * X87(0.0f)) + dz * dz;
-        w = ((dz * qz + qy * X87(0.0f)) + dx * qx) / length2;
+    // The flat line from the left point to the right one and the foot of the
+    // point on it, each vector and the parameter stored as floats between
+    // steps, as the game's vector routines store them: the last bits of a
+    // tiny patch are the game's. A NaN direction is not too short.
+    const float dx = (x(pr) - x(pl)).stored(), dz = (z(pr) - z(pl)).stored();
+    const X87 tiny(0x1p-23f);
+    float w = 0.0f;
+    if (!(tiny > X87(std::fabs(dx))) || !(tiny > X87(std::fabs(dz)))) {
+        const X87 qx((X87(point.x) - x(pl)).stored()), qy((X87(0.0f) - y(pl)).stored()),
+            qz((X87(point.z) - z(pl)).stored());
+        const X87 length2 = (X87(dx) * X87(dx) + X87(0.0f) * X87(0.0f)) + X87(dz) * X87(dz);
+        w = (((qy * X87(0.0f) + qz * X87(dz)) + qx * X87(dx)) / length2).stored();
     }
-    const X87 keep = X87(1.0f) - w;
-    out.x = (x(pl) * keep + x(pr) * w).stored();
-    out.y = (y(pl) * keep + y(pr) * w).stored();
-    out.z = (z(pl) * keep + z(pr) * w).stored();
+    const X87 keep((X87(1.0f) - X87(w)).stored());
+    out.x = (x(pl) * keep + x(pr) * X87(w)).stored();
+    out.y = (y(pl) * keep + y(pr) * X87(w)).stored();
+    out.z = (z(pl) * keep + z(pr) * X87(w)).stored();
 }
 
 // 0x4953F0: the patch height; the neighbours bend it only when both back
 // and forward are there.
 float calc_hermite2(const CourseVec3& point, float s, float t, const CourseQuad& v, const CourseQuad& n,
                     const CourseSplineNeighbors& neighbours, CourseSplineTuning tuning) {
+    // The neighbours' path leaves a tangent unwritten where its direction is
+    // too short to rescale, which the game then reads from whatever its
+    // stack held: zero here, as the translations clear their frame, so a
+    // degenerate corner gives a defined patch rather than a refused race.
     CourseTangents tangents{};
-    if (neighbours.back == nullptr || neighbours.forward == nullptr) {
+    if (neighbours.back == nullptr || neighbours.forward == nullptr)
         calc_hermite_tangent(tangents, v, n, tuning);
-    } else if (calc_hermite_tangent2(tangents, v, neighbours, tuning) != 0xFF) {
-        throw std::domain_error("PC Hermite neighbor path leaves undefined stack tangents for degenerate geometry");
-    }
+    else
+        calc_hermite_tangent2(tangents, v, neighbours, tuning);
     CourseVec3 out;
     solve_hermite(out, point, s, t, v, tangents);
     return out.y;

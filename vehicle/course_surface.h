@@ -141,7 +141,7 @@ void hermite_edge_points(const HermiteBasis& h, const CourseQuad& v, const Cours
 
 void solve_hermite(CourseVec3& out, const CourseVec3& point, float s, float t, const CourseQuad& v,
                    const CourseTangents& tangents);
-// Throws std::domain_error when the neighbours leave a tangent unset.
+// A tangent the neighbours leave unset is zero.
 float calc_hermite2(const CourseVec3& point, float s, float t, const CourseQuad& v, const CourseQuad& n,
                     const CourseSplineNeighbors& neighbours, CourseSplineTuning tuning);
 float calc_y_pos_spl(float x, float z, const CourseQuad& v, const CourseQuad& n,

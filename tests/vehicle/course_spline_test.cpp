@@ -171,7 +171,7 @@ TEST(CourseSpline, CarryVariable) {
     EXPECT_NE(u, 0.7f);
 }
 
-TEST(CourseSpline, NeighbourTangentsAndTheRefusal) {
+TEST(CourseSpline, NeighbourTangentsAndAnUnsetOne) {
     // V0 and V1 coincide: with no left neighbour the across candidate A0 is
     // V1 - V0, of length 0.
     const CourseQuad wedge = {{{0, 0, 0}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}}};
@@ -183,12 +183,16 @@ TEST(CourseSpline, NeighbourTangentsAndTheRefusal) {
     const std::uint8_t mask = calc_hermite_tangent2(t, wedge, both, CourseSplineTuning{});
     EXPECT_EQ(mask & 1, 0);
     EXPECT_EQ(t[0].x, 9.0f);  // a refused tangent is left as it was
-    try {
-        calc_y_pos_spl(0.3f, 0.7f, wedge, kUp, both, CourseSplineTuning{});
-        ADD_FAILURE() << "no refusal";
-    } catch (const std::domain_error& e) {
-        EXPECT_STREQ(e.what(), "PC Hermite neighbor path leaves undefined stack tangents for degenerate geometry");
-    }
+    // The patch over it takes that tangent as zero: the height of the patch
+    // solved with the record the neighbours leave over a cleared one.
+    CourseTangents cleared{};
+    calc_hermite_tangent2(cleared, wedge, both, CourseSplineTuning{});
+    EXPECT_EQ(cleared[0].x, 0.0f);
+    CourseVec3 patch;
+    solve_hermite(patch, {0.3f, 0.0f, 0.7f}, 0.25f, 0.5f, wedge, cleared);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(calc_hermite2({0.3f, 0.0f, 0.7f}, 0.25f, 0.5f, wedge, kUp, both, CourseSplineTuning{})),
+              std::bit_cast<std::uint32_t>(patch.y));
+    EXPECT_NO_THROW(calc_y_pos_spl(0.3f, 0.7f, wedge, kUp, both, CourseSplineTuning{}));
     CourseSplineNeighbors no_forward{&back, nullptr, nullptr, nullptr};
     EXPECT_TRUE(std::isfinite(calc_y_pos_spl(0.3f, 0.7f, wedge, kUp, no_forward, CourseSplineTuning{})));
 

@@ -328,6 +328,15 @@ TEST_F(NetworkCarsCourseRoutinesTest, NeighboursAlongAndAcrossTheRoad) {
     EXPECT_EQ(neighbour(0x43DF20, 1, 0, out), 0u);
     int native = 0;
     EXPECT_FALSE(driving::coli_get_forward_polygon_number(native_lane(0), 1, native));
+    // A corner of NaN: its distance compares false against one half, so the
+    // edge meets, in both.
+    put_quad(0, 3, {{{10.0f, 1, -10}, {20, 1, -10}, {20, 1, 0}, {10, std::nanf(""), 0}}});
+    EXPECT_EQ(neighbour(0x43DF20, 1, 0, out), 1u);
+    EXPECT_EQ(out, 3u);
+    native = 0;
+    EXPECT_TRUE(driving::coli_get_forward_polygon_number(native_lane(0), 1, native));
+    EXPECT_EQ(native, 3);
+    put_quad(0, 3, {{{10.0f, 1, -10}, {20, 1, -10}, {20, 1, 0}, {10, 1, 0}}});
 
     // Side kinds step one polygon where the length indices follow; other
     // kinds have no neighbours along the road and none across.

@@ -341,5 +341,70 @@ TEST_F(NetworkCarsSplineTest, TwoThousandRandomQuadsAgreeInEveryBit) {
     EXPECT_EQ(differ, 0) << "first: " << first;
 }
 
+// Inputs the differential target found, as found: a patch whose sizes lie
+// near the float range's bottom, where each stored step of the game's
+// vector routines shows in the last bits, and degenerate corners that leave
+// a tangent of the neighbours' path unset (zero in both).
+TEST_F(NetworkCarsSplineTest, FoundPatchesAgreeInEveryBit) {
+    struct Found {
+        const char* what;
+        std::uint32_t x86, given;
+        float x, z, u, v;
+        std::array<float, 12> polygon, normals;
+        std::array<std::array<float, 12>, 4> around;
+    };
+    const std::vector<Found> found = {
+        {"the spline height of a patch some 1e-38 across, the foot stored as the game stores it", 0x43CD50, 0u, 0x1.01p-133f, 0x1.ep-146f, 0x1.36p+10f, -0x1.b1p+9f,
+         {0x1.333334p-2f, 0x1.333334p-1f, 0x1.3498p+10f, 0x1.4p+1f, -0x1.b3ap+9f, 0x1.37ap+10f, 0x1.8p+1f, -0x1.b36p+9f, 0x1.3778p-126f, 0, 0, 0},
+         {0x1.1p-135f, 0x1.00811p-63f, 0x1.c457p-133f, 0x1.1144p-127f, 0x1.02p-127f, 0x1.88ae9p-126f, 0x1.12753p-127f, 0x1.01p-127f, 0x1.88b3ap-126f, 0x1.127b4p-127f, 0x1.5ep-134f, -0x1p-31f},
+         {{{-0x1.00008p-63f, -0x1.00007ep-79f, -0x1.8p-142f, 0x1.f8p-144f, -0x1p-63f, -0x1.00008p+17f, 0x1.000084p+17f, 0x1.020286p-125f, 0x1.028p-135f, 0x1.0b2p-135f, 0x1.02869p-125f, 0x1.01f002p-125f}, {0x1.020202p-125f, 0x1.360002p+10f, -0x1.b1p+9f, 0x1.333334p-2f, 0x1.333334p-1f, 0x1.3498p+10f, -0x1.4p-33f, 0, 0x1.02cp-127f, 0x1.fdp-128f, 0x1.813p-126f, 0x1.fcp-128f}, {-0x1.008p+33f, 0x1.0188b2p+33f, 0x1.128p-135f, -0x1.0080cp-31f, 0x1.0188b2p-7f, 0x1.128p-135f, -0x1.00813p+45f, -0x1.018948p-15f, 0x1.1278p-135f, 0x1.0081p+17f, 0x1.0188aep+25f, 0x1.128p-135f}, {0, 0x1.02p-125f, 0x1.ep-138f, -0x1p-73f, 0x1.000088p+50f, -0x1.333588p-76f, 0x1.33347cp-76f, -0x1.98007ep-75f, 0x1.000088p-63f, 0x1.a0008p+52f, -0x1.a00188p-72f, 0x1.000088p+1f}}}},
+        {"the tangents through two side neighbours, a length in the subnormal range passed as a float", 0x4951D0, 12u, 0x1.008p-127f, 0x1.88b3ap-126f, 0x1.126f4p-127f, 0x1.01p-127f,
+         {0x1.88b36p-126f, 0x1.126efp-127f, 0x1.022p-127f, 0x1.88ae4p-126f, 0x1.1268ep-127f, 0x1.018p-127f, -0x1.88ae9p+28f, -0x1.7b9998p-55f, 0x1.fbeb8p-128f, 0, 0x1p+17f, -0x1.7ef5c2p+27f},
+         {-0x1.7c9998p+27f, -0x1.7b9998p+90f, -0x1.7ef0a2p+27f, 0x1.ee666p-128f, 0, 0x1.99p-3f, -0x1.99999ap-4f, 0x1.f0a3d8p-1f, 0x1.99999ap-4f, 0, 0x1p+0f, 0},
+         {{{0x1.3798p+10f, 0x1.8p+1f, -0x1.b3ap+9f, 0x1.3aap+10f, 0x1.cp+1f, -0x1.b36p+9f, 0x1.3a78p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.377p+10f, 0x1p+2f, -0x1.ae9p+9f}, {0x1.3a98p+10f, 0x1.8p+1f, -0x1.b3ap+9f, 0x1.3dap+10f, 0x1.cp+1f, -0x1.b36p+9f, 0x1.3d78p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.3a7p+10f, 0x1p+2f, -0x1.ae9p+9f}, {0x1.3d98p+10f, 0x1.8p+1f, -0x1.b3ap+9f, 0x1.40ap+10f, 0x1.cp+1f, -0x1.b36p+9f, 0x1.4078p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.3d7p+10f, 0x1p+2f, -0x1.ae9p+9f}, {0x1.4098p+10f, 0x1.8p+1f, -0x1.b3ap+9f, 0x1.43ap+10f, 0x1.cp+1f, -0x1.b36p+9f, 0x1.4378p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.407p+10f, 0x1p+2f, -0x1.ae9p+9f}}}},
+        {"the spline height with every neighbour, a tangent left unset: zero", 0x43CD50, 15u, 0x1.fffep-134f, 0, 0, 0,
+         {0, 0x1.1268p-127f, 0x1.0081p-127f, 0x1.88b3ap-126f, 0x1.126f4p-127f, 0x1.01p-127f, 0x1.88b36p-126f, 0x1.126efp-127f, 0x1.022p-127f, 0x1.88ae4p-126f, 0x1.377p+10f, 0x1p+2f},
+         {-0x1.ae9p+9f, 0x1.3a98p+10f, 0x1.8p+1f, -0x1.b3ap+9f, 0x1.3dap+10f, 0x1.cp+1f, -0x1.b36p+9f, 0x1.3d78p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.3a72p+10f, 0},
+         {{{0, 0, 0, 0, 0, 0x1p+2f, -0x1.ae9p+9f, 0x1.3d98p+10f, 0x1.8p+51f, -0x1.01a08p+9f, 0x1.40ap+10f, 0x1.cp+1f}, {-0x1.b36p+9f, 0x1.4078p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.3d7p+10f, 0x1p+2f, -0x1.ae9p+9f, 0x1.4098p+10f, 0x1.8p+1f, -0x1.b3ap+9f, 0x1.43ap+10f, 0x1.cp+1f}, {-0x1.b36p+9f, 0x1.4378p+10f, 0x1.3p+2f, -0x1.ae4p+9f, 0x1.407p+10f, 0x1p+2f, -0x1.ae9p+9f, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
+    };
+    const auto quad = [](const std::array<float, 12>& w) {
+        CourseQuad q;
+        for (std::size_t i = 0; i < 4; ++i) q[i] = {w[3 * i], w[3 * i + 1], w[3 * i + 2]};
+        return q;
+    };
+    for (const Found& c : found) {
+        SCOPED_TRACE(c.what);
+        const CourseQuad q = quad(c.polygon), n = quad(c.normals);
+        std::array<CourseQuad, 4> around;
+        std::vector<std::uint32_t> at(4, 0);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            around[i] = quad(c.around[i]);
+            put_polygon(kNeighbours + 64 * i, around[i]);
+            if ((c.given >> i & 1) != 0) at[i] = kNeighbours + 64 * i;
+        }
+        const driving::CourseSplineNeighbors links{at[0] ? &around[0] : nullptr, at[1] ? &around[1] : nullptr,
+                                                   at[2] ? &around[2] : nullptr, at[3] ? &around[3] : nullptr};
+        put_polygon(kPoly, q);
+        put_polygon(kNormals, n);
+        if (c.x86 == 0x43CD50) {
+            f.registers.esi = kPoly;
+            const auto r = leaf(0x43CD50, {nc_bits(c.x), nc_bits(c.z), kNormals, at[0], at[1], at[2], at[3]});
+            f.registers.esi = 0x51515151;
+            EXPECT_EQ(nc_bits(static_cast<float>(r.st0)), nc_bits(driving::calc_y_pos_spl(c.x, c.z, q, n, links, tuning())));
+        } else {
+            // Tangents the path leaves unwritten keep what the record held.
+            driving::CourseTangents want;
+            for (std::uint32_t i = 0; i < 8; ++i) {
+                want[i] = {static_cast<float>(i), -1.0f, 0.5f};
+                put_vec(kTangents + 12 * i, want[i].x, want[i].y, want[i].z);
+            }
+            leaf(0x4951D0, {kTangents, kPoly, at[0], at[1], at[2], at[3]});
+            driving::calc_hermite_tangent2(want, q, links, tuning());
+            const driving::CourseTangents got = tangents();
+            for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(vb(got[i]), vb(want[i])) << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velora::test

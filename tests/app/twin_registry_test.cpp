@@ -325,5 +325,166 @@ TEST(TwinRegistry, PairWithoutItsBodyAndBodyWithoutItsPairFail) {
     EXPECT_EQ(lost[0].rfind("0x4F9EA0: traffic/", 0), 0u) << lost[0];
 }
 
+// ---- The rewrites the Parts name
+
+// The native functions that the Parts of the translated sets name as the
+// native rewrite of a routine a set holds, by a name that carries no
+// address (a name that ends in its address is found as a definition). Drawn
+// from every Part of a translated set: each sentence that names a native
+// function beside a game address in the Parts' words for a rewrite ("the
+// native rewrite", "stand for the same game routine", "native counterpart",
+// "rewrite the same game routines"), kept where a set list holds that
+// address. Each must open its definition with a comment that names its
+// address, and the address must be a pair.
+struct PartNamed {
+    const char* name;
+    std::uint32_t address;
+};
+constexpr PartNamed kPartNamedRewrites[] = {
+    {"course_length", 0x401810},
+    {"calc_collision_area", 0x43CB40},
+    {"update_easy_lct_prediction_table", 0x43CBC0},
+    {"course_triangle_plane_y", 0x43CC90},
+    {"calc_y_pos_spl", 0x43CD50},
+    {"course_quad_plane_y", 0x43DE80},
+    {"coli_get_forward_polygon_number", 0x43DF20},
+    {"coli_get_back_polygon_number", 0x43E0D0},
+    {"coli_get_left_polygon_number", 0x43E250},
+    {"coli_get_right_polygon_number", 0x43E300},
+    {"get_road_cond", 0x43E7E0},
+    {"calc_normal_to_delta", 0x494B90},
+    {"calc_carry_variable", 0x494D30},
+    {"calc_hermite_coefficients", 0x494E20},
+    {"solve_hermite", 0x494EE0},
+    {"calc_hermite_tangent2", 0x4951D0},
+    {"calc_hermite_tangent", 0x495340},
+    {"calc_hermite2", 0x4953F0},
+};
+
+struct Source {
+    std::string file, text;
+};
+
+const std::vector<Source>& tree_sources() {
+    static const std::vector<Source> sources = [] {
+        std::vector<Source> all;
+        const fs::path root = source_root();
+        for (const char* folder : kNativeFolders) {
+            const fs::path base = root / folder;
+            if (!fs::is_directory(base)) continue;
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {
+                const std::string ext = entry.path().extension().string();
+                if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".c")) continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                all.push_back({fs::relative(entry.path(), root).generic_string(),
+                               std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+            }
+        }
+        std::sort(all.begin(), all.end(), [](const Source& a, const Source& b) { return a.file < b.file; });
+        return all;
+    }();
+    return sources;
+}
+
+// The line numbers (from 1) of the definitions of `name` in a text: a line
+// at column 0 naming `name(` as a whole word, that reaches its `{` before
+// any `;`.
+std::vector<int> definitions_of(const std::string& text, const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<int> found;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) != 0 || line[0] == '_')) continue;
+        const std::size_t at = line.find(name + "(");
+        if (at == std::string::npos || (at > 0 && word_char(line[at - 1]))) continue;
+        if (line.substr(0, at).find_first_of(";=") != std::string::npos) continue;
+        std::string rest = line.substr(at);
+        for (std::size_t k = n + 1; k < lines.size() && k <= n + 8 && rest.find_first_of("{;") == std::string::npos; ++k)
+            rest += lines[k];
+        const std::size_t brace = rest.find('{'), semicolon = rest.find(';');
+        if (brace != std::string::npos && (semicolon == std::string::npos || brace < semicolon))
+            found.push_back(static_cast<int>(n + 1));
+    }
+    return found;
+}
+
+// What the list finds wrong in the sources, one line a fault: a name the
+// sources define nowhere, a definition whose opening comment does not name
+// the address, an address no pair holds.
+std::vector<std::string> part_named_faults(const std::vector<Source>& sources, std::span<const PartNamed> named,
+                                           std::span<const tw::Pair> pairs) {
+    std::vector<std::string> faults;
+    for (const PartNamed& p : named) {
+        const std::string what = std::string(p.name) + " (" + hex(p.address) + ")";
+        if (!tw::set_holds(p.address)) {
+            faults.push_back(what + ": no set holds the address");
+            continue;
+        }
+        int definitions = 0;
+        for (const Source& source : sources) {
+            for (const int line : definitions_of(source.text, p.name)) {
+                ++definitions;
+                // The comment block right above the definition, and whether
+                // its opening line names the address.
+                std::vector<std::string> lines;
+                std::istringstream in(source.text);
+                for (std::string l; std::getline(in, l);) lines.push_back(l);
+                int open = line - 1;
+                while (open >= 1 && trimmed_left(lines[static_cast<std::size_t>(open - 1)]).rfind("//", 0) == 0) --open;
+                bool names = false;
+                for (const Naming& n : scan_text(source.file, source.text))
+                    names = names || (n.address == p.address && n.form == "opening comment" && n.line == open + 1 &&
+                                      open + 1 < line);
+                if (!names)
+                    faults.push_back(what + ": " + source.file + ":" + std::to_string(line) +
+                                     " defines it without an opening comment that names its address");
+            }
+        }
+        if (definitions == 0) faults.push_back(what + ": no native folder defines it");
+        const bool paired =
+            std::any_of(pairs.begin(), pairs.end(), [&](const tw::Pair& pair) { return pair.address == p.address; });
+        if (!paired) faults.push_back(what + ": the registry has no pair for it");
+    }
+    return faults;
+}
+
+TEST(TwinRegistry, EveryRewriteThePartsNameIsAPair) {
+    const std::vector<std::string> faults = part_named_faults(tree_sources(), kPartNamedRewrites, tw::kPairs);
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << all;
+}
+
+// A named rewrite whose definition lost its comment, one the registry lost,
+// and one the tree defines nowhere are each reported.
+TEST(TwinRegistry, NamedRewriteWithoutItsCommentOrPairFails) {
+    const std::vector<Source> commented = {
+        {"vehicle/planted.cpp", "int a;\n\n// 0x43CD50: the planted spline.\nfloat calc_y_pos_spl(float x,\n    float z) {\n"}};
+    const PartNamed spline[] = {{"calc_y_pos_spl", 0x43CD50}};
+    EXPECT_TRUE(part_named_faults(commented, spline, tw::kPairs).empty());
+
+    const std::vector<Source> bare = {{"vehicle/planted.cpp", "int a;\n// The planted spline.\nfloat calc_y_pos_spl(float x) {\n"}};
+    std::vector<std::string> faults = part_named_faults(bare, spline, tw::kPairs);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "calc_y_pos_spl (0x43CD50): vehicle/planted.cpp:3 defines it without an opening comment that "
+                         "names its address");
+
+    std::vector<tw::Pair> fewer;
+    for (const tw::Pair& p : tw::kPairs)
+        if (p.address != 0x43CD50) fewer.push_back(p);
+    faults = part_named_faults(commented, spline, fewer);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "calc_y_pos_spl (0x43CD50): the registry has no pair for it");
+
+    // A declaration and a call are no definition.
+    const std::vector<Source> declared = {
+        {"vehicle/planted.h", "// 0x43CD50: declared.\nfloat calc_y_pos_spl(float x);\n    return calc_y_pos_spl(x) {\n"}};
+    faults = part_named_faults(declared, spline, tw::kPairs);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "calc_y_pos_spl (0x43CD50): no native folder defines it");
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace

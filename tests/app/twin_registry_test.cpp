@@ -325,22 +325,22 @@ TEST(TwinRegistry, PairWithoutItsBodyAndBodyWithoutItsPairFail) {
     EXPECT_EQ(lost[0].rfind("0x4F9EA0: traffic/", 0), 0u) << lost[0];
 }
 
-// ---- The rewrites the Parts name
+// ---- The rewrites the routines' descriptions name
 
-// The native functions that the Parts of the translated sets name as the
-// native rewrite of a routine a set holds, by a name that carries no
-// address (a name that ends in its address is found as a definition). Drawn
-// from every Part of a translated set: each sentence that names a native
-// function beside a game address in the Parts' words for a rewrite ("the
-// native rewrite", "stand for the same game routine", "native counterpart",
-// "rewrite the same game routines"), kept where a set list holds that
-// address. Each must open its definition with a comment that names its
-// address, and the address must be a pair.
-struct PartNamed {
+// The native functions that the descriptions of the translated sets'
+// routines name as the native rewrite of a routine a set holds, by a name
+// that carries no address (a name that ends in its address is found as a
+// definition). Drawn from the description of every routine of a translated
+// set: each sentence that names a native function beside a game address in
+// the words for a rewrite ("the native rewrite", "stand for the same game
+// routine", "native counterpart", "rewrite the same game routines"), kept
+// where a set list holds that address. Each must open its definition with a
+// comment that names its address, and the address must be a pair.
+struct NamedRewrite {
     const char* name;
     std::uint32_t address;
 };
-constexpr PartNamed kPartNamedRewrites[] = {
+constexpr NamedRewrite kNamedRewriteRewrites[] = {
     {"course_length", 0x401810},
     {"calc_collision_area", 0x43CB40},
     {"update_easy_lct_prediction_table", 0x43CBC0},
@@ -413,10 +413,10 @@ std::vector<int> definitions_of(const std::string& text, const std::string& name
 // What the list finds wrong in the sources, one line a fault: a name the
 // sources define nowhere, a definition whose opening comment does not name
 // the address, an address no pair holds.
-std::vector<std::string> part_named_faults(const std::vector<Source>& sources, std::span<const PartNamed> named,
+std::vector<std::string> named_rewrite_faults(const std::vector<Source>& sources, std::span<const NamedRewrite> named,
                                            std::span<const tw::Pair> pairs) {
     std::vector<std::string> faults;
-    for (const PartNamed& p : named) {
+    for (const NamedRewrite& p : named) {
         const std::string what = std::string(p.name) + " (" + hex(p.address) + ")";
         if (!tw::set_holds(p.address)) {
             faults.push_back(what + ": no set holds the address");
@@ -450,8 +450,8 @@ std::vector<std::string> part_named_faults(const std::vector<Source>& sources, s
     return faults;
 }
 
-TEST(TwinRegistry, EveryRewriteThePartsNameIsAPair) {
-    const std::vector<std::string> faults = part_named_faults(tree_sources(), kPartNamedRewrites, tw::kPairs);
+TEST(TwinRegistry, EveryNamedRewriteIsAPair) {
+    const std::vector<std::string> faults = named_rewrite_faults(tree_sources(), kNamedRewriteRewrites, tw::kPairs);
     std::string all;
     for (const std::string& f : faults) all += f + "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults:\n" << all;
@@ -462,11 +462,11 @@ TEST(TwinRegistry, EveryRewriteThePartsNameIsAPair) {
 TEST(TwinRegistry, NamedRewriteWithoutItsCommentOrPairFails) {
     const std::vector<Source> commented = {
         {"vehicle/planted.cpp", "int a;\n\n// 0x43CD50: the planted spline.\nfloat calc_y_pos_spl(float x,\n    float z) {\n"}};
-    const PartNamed spline[] = {{"calc_y_pos_spl", 0x43CD50}};
-    EXPECT_TRUE(part_named_faults(commented, spline, tw::kPairs).empty());
+    const NamedRewrite spline[] = {{"calc_y_pos_spl", 0x43CD50}};
+    EXPECT_TRUE(named_rewrite_faults(commented, spline, tw::kPairs).empty());
 
     const std::vector<Source> bare = {{"vehicle/planted.cpp", "int a;\n// The planted spline.\nfloat calc_y_pos_spl(float x) {\n"}};
-    std::vector<std::string> faults = part_named_faults(bare, spline, tw::kPairs);
+    std::vector<std::string> faults = named_rewrite_faults(bare, spline, tw::kPairs);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0], "calc_y_pos_spl (0x43CD50): vehicle/planted.cpp:3 defines it without an opening comment that "
                          "names its address");
@@ -474,14 +474,14 @@ TEST(TwinRegistry, NamedRewriteWithoutItsCommentOrPairFails) {
     std::vector<tw::Pair> fewer;
     for (const tw::Pair& p : tw::kPairs)
         if (p.address != 0x43CD50) fewer.push_back(p);
-    faults = part_named_faults(commented, spline, fewer);
+    faults = named_rewrite_faults(commented, spline, fewer);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0], "calc_y_pos_spl (0x43CD50): the registry has no pair for it");
 
     // A declaration and a call are no definition.
     const std::vector<Source> declared = {
         {"vehicle/planted.h", "// 0x43CD50: declared.\nfloat calc_y_pos_spl(float x);\n    return calc_y_pos_spl(x) {\n"}};
-    faults = part_named_faults(declared, spline, tw::kPairs);
+    faults = named_rewrite_faults(declared, spline, tw::kPairs);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0], "calc_y_pos_spl (0x43CD50): no native folder defines it");
 }

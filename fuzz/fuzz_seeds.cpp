@@ -4203,6 +4203,64 @@ int main(int argc, char** argv) {
             write(folder, "twins_course_fuzz", name, hex_bytes(hex), false);
     }
 
+    // The course target's surface pairs (byte 0 from 0xA0, by its
+    // remainder by 18, twins_course_surface.h) over the road height's world:
+    // a quad of a course's size with tilted normals and four neighbours
+    // beside it, each row once, then the patch with every neighbour, the
+    // surface query in spline and first-vertex modes, on a branch lane and
+    // on entry 0, and each neighbour and the section lookup at every polygon
+    // byte.
+    {
+        constexpr std::uint32_t kSurfaceRows[] = {0x43CB40, 0x43CBC0, 0x43CC90, 0x43DE80, 0x43CD50, 0x4953F0,
+                                                  0x494B90, 0x495340, 0x4951D0, 0x494E20, 0x494D30, 0x494EE0,
+                                                  0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0};
+        struct Surface {
+            std::string name;
+            std::uint32_t row;
+            std::uint8_t lane, polygon, entry, mode, given;
+            float x, z;
+        };
+        const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
+                                1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
+        const float normals[12] = {0.1f, 0.99f, 0.0f, 0.0f, 0.98f, 0.2f, -0.1f, 0.97f, 0.1f, 0.0f, 1.0f, 0.0f};
+        std::vector<Surface> surfaces;
+        for (const std::uint32_t row : kSurfaceRows) {
+            char name[32];
+            std::snprintf(name, sizeof name, "surface_%X", static_cast<unsigned>(row));
+            surfaces.push_back({name, row, 0, 0, 1, 0, 0, 1240.0f, -866.0f});
+        }
+        surfaces.push_back({"surface_spline_every_neighbour", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_patch_every_neighbour", 0x4953F0, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_query_spline", 0x43E7E0, 0, 0, 1, 1, 0, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_query_spline_branch", 0x43E7E0, 2, 0, 1, 1, 0, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_query_first_vertex", 0x43E7E0, 0, 0, 1, 7, 0, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_query_entry_0", 0x43E7E0, 0, 0, 0, 0, 0, 1240.0f, -866.0f});
+        for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
+            for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u, 0x401810u}) {
+                char name[40];
+                std::snprintf(name, sizeof name, "surface_%X_polygon_byte_%d", static_cast<unsigned>(row), polygon);
+                surfaces.push_back({name, row, 0, polygon, 1, 0, 0, 1240.0f, -866.0f});
+            }
+        surfaces.push_back({"surface_length_lane_not_loaded", 0x401810, 3, 3, 1, 0, 0, 1240.0f, -866.0f});
+        for (const Surface& c : surfaces) {
+            std::vector<std::uint8_t> in(472, 0);
+            const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
+            std::size_t pick = 0;
+            while (kSurfaceRows[pick] != c.row) ++pick;
+            in[0] = static_cast<std::uint8_t>(0xA0 + pick);
+            putf(4, 5.5f), putf(8, 1.25f), putf(12, -4.75f);
+            putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
+            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode, in[164] = c.given;
+            putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
+            for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, quad[i]), putf(232 + 4 * i, normals[i]);
+            for (std::size_t n = 0; n < 4; ++n)
+                for (std::size_t i = 0; i < 12; ++i)
+                    putf(280 + 48 * n + 4 * i, quad[i] + (i % 3 == 0 ? 12.0f * static_cast<float>(n + 1) : i % 3 == 1 ? 0.5f : 0.0f));
+            write(folder, "twins_course_fuzz", c.name, in, false);
+        }
+    }
+
     // The frontend twins target: an option widget over 2..6 at 4 (wrap
     // clear, then set, then at each end), a licence whose course grades
     // hold every nibble, and stage category counts of 1 to 4.

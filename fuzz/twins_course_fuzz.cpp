@@ -35,6 +35,7 @@
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_rig.h"
 #include "twins_course_placement.h"
+#include "twins_course_surface.h"
 #include "twins_course_world.h"
 #include "vehicle/road_info.h"
 #include "translated/network/network_set.h"
@@ -49,6 +50,9 @@ using u8 = std::uint8_t;
 
 constexpr std::uint32_t kTwinPairsReached[] = {
     0x43D4D0, 0x43D6E0, 0x44BEA0, 0x44BEC0, 0x44BEF0, 0x43ED20, 0x43E3B0, 0x43EB60, 0x44BC60, 0x4FB090, 0x457480, 0x457770,
+    // The surface pairs (twins_course_surface.h).
+    0x43CB40, 0x43CBC0, 0x43CC90, 0x43DE80, 0x43CD50, 0x4953F0, 0x494B90, 0x495340, 0x4951D0, 0x494E20, 0x494D30, 0x494EE0,
+    0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0,
 };
 
 constexpr u32 kGlobals = 0x780100, kGlobalsSize = 0x160;
@@ -239,7 +243,7 @@ Outcome run_translated(Copy& c, const Head& h) {
     __builtin_trap();
 }
 
-// ---- The race area's matrix and angle answers ---------------------------------------
+// ---- The race area's matrix and angle answers (byte 0 from 0x80 to 0x9F) ------------
 
 constexpr u32 kAreaRows[] = {0x44BEA0, 0x44BEC0, 0x44BEF0, 0x44BC60};
 constexpr u8 kAreaPick = 0x80;
@@ -548,6 +552,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Copy native_copy, translated_copy;
     (void)kTwinPairsReached;
     if (size > 0 && data[0] >= kWorldPick) return world_input(data, size);
+    if (size > 0 && data[0] >= twins_course_surface::kSurfacePick) return twins_course_surface::surface_input(data, size);
     if (size > 0 && data[0] >= kAreaPick) return area_input(data, size);
     const Head h = read_head(data, size);
     native_copy.lay(h, data, size);

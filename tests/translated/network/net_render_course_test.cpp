@@ -431,6 +431,51 @@ TEST_F(NetCourseTest, UnwrittenTangentsAreClearedFirst) {
     EXPECT_FALSE(std::isnan(std::bit_cast<double>(heights[0])));
     EXPECT_EQ(heights[0], heights[1]);
     EXPECT_EQ(heights[0], heights[2]);
+    // The native twin takes the unwritten tangent as zero too.
+    const drv::CourseQuad q = {{{0, 0, 0}, {10, 1, 0}, {10, 2, 10}, {0, 0, 10}}};
+    const drv::CourseQuad up = {{{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}}};
+    const drv::CourseQuad b = {{{0, 0, -20}, {10, 1, -20}, {10, 1, -10}, {0, 0, -10}}};
+    const drv::CourseQuad a = {{{0, 0, 10}, {10, 2, 20}, {10, 3, 30}, {0, 1, 30}}};
+    const float native = drv::calc_hermite2({4, 0, 3}, 0.4f, 0.3f, q, up, {&b, &a, nullptr, nullptr},
+                                            {fl(0x67D94C), fl(0x67D950)});
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(native)), heights[0]);
+}
+
+// The network set's spline height beside the native one at coordinates of a
+// course's size: V0 V3 along z (u over x), along x (u over z), and the tie
+// of the roots, which takes the second.
+TEST_F(NetCourseTest, SplineHeightAtCourseCoordinates) {
+    const std::uint32_t poly = kRenderData + 0x900, normals = poly + 0x40;
+    const drv::CourseQuad tilted = {{{0.1f, 0.99f, 0}, {0, 0.98f, 0.2f}, {-0.1f, 0.97f, 0.1f}, {0, 1, 0}}};
+    for (std::uint32_t v = 0; v < 4; ++v) vec(normals + 12 * v, tilted[v].x, tilted[v].y, tilted[v].z);
+    struct Case {
+        const char* what;
+        drv::CourseQuad q;
+        float x, z;
+    };
+    const std::vector<Case> cases = {
+        {"V0 V3 along z",
+         {{{-2361.347412109375f, -4.913325786590576f, 111.4970474243164f},
+           {-2347.34375f, -3.6464035511016846f, 110.7974624633789f},
+           {-2346.93310546875f, -4.168267726898193f, 122.43733215332031f},
+           {-2360.678466796875f, -1.3383948802947998f, 121.61260223388672f}}},
+         -2351.7854f, 115.062248f},
+        {"V0 V3 along x",
+         {{{1872.6241455078125f, -1.399999976158142f, -2290.501708984375f},
+           {1874.7342529296875f, -0.8999999761581421f, -2279.431640625f},
+           {1883.9041748046875f, -2.299999952316284f, -2277.28173828125f},
+           {1882.2841796875f, -1.7000000476837158f, -2289.931640625f}}},
+         1878.2913f, -2285.0969f},
+        {"a tie of the roots", {{{0, 0, -1}, {0, 1, -2}, {0, 2, 0}, {-1, 3, 0}}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint32_t v = 0; v < 4; ++v) vec(poly + 12 * v, c.q[v].x, c.q[v].y, c.q[v].z);
+        f.registers.esi = poly;
+        const auto r = f.run(0x43CD50, 0, {bits(c.x), bits(c.z), normals, 0, 0, 0, 0});
+        const float native = drv::calc_y_pos_spl(c.x, c.z, c.q, tilted, {}, {fl(0x67D94C), fl(0x67D950)});
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(r.st0)), std::bit_cast<std::uint32_t>(native));
+    }
 }
 
 }  // namespace

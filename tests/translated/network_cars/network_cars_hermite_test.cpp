@@ -227,6 +227,10 @@ TEST_F(NetworkCarsHermiteTest, SplineHeightCentreBoundsAndLinearCases) {
         {"parallelogram: linear, inside", kBent, 4, 6},
         {"parallelogram: linear, outside: the centre", kBent, 4, 20},
         {"degenerate: the centre", {{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}}}, 1, 1},
+        // I = 0 in the quadratic case takes the root (X - I) / Q.
+        {"quadratic with I = 0", {{{0, 0, -1}, {1, 1, -2}, {1, 2, 1}, {-1, 3, 2}}}, 0, 1},
+        // A parallelogram with I = 0 takes the centre, here for a point off it.
+        {"parallelogram with I = 0: the centre", {{{0, 0, -1}, {1, 1, -2}, {1, 2, 1}, {0, 3, 3}}}, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

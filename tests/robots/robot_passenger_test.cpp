@@ -52,6 +52,27 @@ void prepare(CharsWorld& x, std::vector<std::uint8_t>& lists) {
     for (u32 t : {0x6549E0u, 0x654A30u, 0x654B08u}) x.memory.put16(t + 8, 0x8000);
 }
 
+// Rival entries 0 .. n - 1 racing (flag bits 2) in a car work that counts
+// (+92 = 4, +1008 set); the car work lies in the lists' spare words.
+void rivals(CharsWorld& x, u32 n) {
+    const u32 work = kLists;
+    x.memory.put32(work + 92, 4);
+    x.memory.put32(work + 1008, 1);
+    for (u32 i = 0; i < 26; ++i) {
+        x.memory.put8(0x79FC62 + i, i < n ? 2 : (i == n ? 3 : 0));
+        x.memory.put32(0x79DD50 + 60 * i, work);
+    }
+}
+
+// The list block of mode 2 names the lists of states 6 and 7.
+void mode2_lists(CharsWorld& x) {
+    constexpr u32 kMode2 = 0x5C1150 - 64 - 312;
+    for (u32 s : {6u, 7u}) {
+        x.memory.put32(kMode2 + 8 * s, kLists + 32 * s);
+        x.memory.put32(kMode2 + 8 * s + 4, 2);
+    }
+}
+
 struct Passenger : ::testing::Test {
     CharsWorld w;
     std::vector<std::uint8_t> lists = std::vector<std::uint8_t>(1024);
@@ -151,6 +172,281 @@ TEST_F(Passenger, StateTableFromCarStates) {
          0, 0, {}, {}},
         {"race end flag 2", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); }, 0, 11, {0x60049}, {}},
         {"race end flag 0", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12, {0x60006}, {}},
+        // The step of the state once its motion has run.
+        {"state 1 ended: back to the seat", [](CharsWorld& x) { x.ended(true); }, 1, 0, {0x6004B}, {}},
+        {"state 3 still playing", [](CharsWorld&) {}, 3, 3, {}, {}},
+        {"crash still on when its motion ends", [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 4, 0x20000); },
+         4, 4, {0x250003}, {}},
+        {"crash over when its motion ends", [](CharsWorld& x) { x.ended(true); }, 4, 0, {}, {}},
+        {"crash in mode 2, bit 16", [](CharsWorld& x) { x.mode(2); x.memory.put32(kCar + 4, 0x10000); }, 0, 4, {0x60024}, {}},
+        {"crash in mode 2, bit 17", [](CharsWorld& x) { x.mode(2); x.memory.put32(kCar + 4, 0x20000); }, 0, 4, {0x60026}, {}},
+        {"crash in mode 2, chase mode 3",
+         [](CharsWorld& x) { x.mode(2); x.answer(0x45C440, 3); x.memory.put32(kCar + 4, 0x10000); }, 0, 4, {0x250003}, {}},
+        {"heading still turned when its motion ends",
+         [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 8193); }, 5, 5,
+         {0x61050}, {}},
+        {"heading straight when its motion ends", [](CharsWorld& x) { x.ended(true); }, 5, 0, {0x6004B}, {}},
+        {"heading at 16383", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 16383); }, 0, 5,
+         {0x61050}, {}},
+        {"heading at 16384", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 16384); }, 0, 0,
+         {}, {}},
+        {"heading at 8192", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 8192); }, 0, 0,
+         {}, {}},
+        {"state 6 ended outside mode 2", [](CharsWorld& x) { x.ended(true); }, 6, 0, {0x6004B}, {}},
+        {"state 7 ended in mode 2", [](CharsWorld& x) { x.mode(2); x.ended(true); }, 7, 0, {0x60055}, {}},
+        {"state 7 ended in mode 2, flagged model", [](CharsWorld& x) { x.mode(2); x.model(2); x.ended(true); }, 7, 0,
+         {0x6004B}, {}},
+        {"state 6 playing in mode 2", [](CharsWorld& x) { x.mode(2); }, 6, 6, {}, {}},
+        {"gesture held in its loop",
+         [](CharsWorld& x) {
+             x.ended(true);
+             x.memory.put32(kWork + 116, 0);
+             x.memory.put32(kWork + 120, 1);
+             x.memory.put32(kWork + 124, 1);
+         },
+         9, 9, {0x63001}, {}},
+        {"no gesture to follow", [](CharsWorld& x) { x.ended(true); x.memory.put32(kWork + 120, 0); }, 9, 9, {}, {}},
+        {"event reaction again while the event lasts", [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 584, 8); },
+         14, 14, {0x220007}, {}},
+        {"event reaction over", [](CharsWorld& x) { x.ended(true); }, 14, 0, {0x6004B}, {}},
+        {"event bit 2 in mode 2", [](CharsWorld& x) { x.mode(2); x.memory.put32(kCar + 584, 4); }, 0, 14, {0x22000D}, {}},
+        {"event bit 2 in mode 2, model 3", [](CharsWorld& x) { x.mode(2); x.model(3); x.memory.put32(kCar + 584, 4); }, 0,
+         14, {0x220007}, {}},
+        {"event bit 2 in mode 2, model 9", [](CharsWorld& x) { x.mode(2); x.model(9); x.memory.put32(kCar + 584, 4); }, 0,
+         14, {0x220007}, {}},
+        {"event bit 2 again in mode 2", [](CharsWorld& x) { x.mode(2); x.ended(true); x.memory.put32(kCar + 584, 4); }, 14,
+         14, {0x22000D}, {}},
+        {"event bit 2 again in mode 2, flagged model",
+         [](CharsWorld& x) { x.mode(2); x.model(2); x.ended(true); x.memory.put32(kCar + 584, 4); }, 14, 14, {0x230003}, {}},
+        {"event bit 2 again outside mode 2", [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 584, 4); }, 14, 14,
+         {0x230003}, {}},
+        {"special area ended", [](CharsWorld& x) { x.ended(true); }, 16, 0, {0x6004B}, {}},
+        {"special area playing", [](CharsWorld&) {}, 16, 16, {}, {}},
+        // The reactions.
+        {"special area",
+         [](CharsWorld& x) { x.answer(0x44BCE0, 1); x.answer(0x44BD20, 2); x.memory.put32(0x5C1410 + 8, 0x67000); }, 0, 16,
+         {0x67000}, {}},
+        {"special area in mode 3",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.answer(0x44BCE0, 1);
+             x.answer(0x44BD20, 2);
+             x.memory.put32(0x5C13D8 + 8, 0x67001);
+         },
+         0, 16, {0x67001}, {}},
+        {"special area without a motion",
+         [](CharsWorld& x) { x.answer(0x44BCE0, 1); x.answer(0x44BD20, 2); x.memory.put32(0x5C1410 + 8, 0xFFFFFFFF); }, 0, 0,
+         {}, {}},
+        {"special area already done",
+         [](CharsWorld& x) {
+             x.answer(0x44BCE0, 1);
+             x.memory.put32(0x5C1410, 0x67000);
+             x.memory.put32(0x82F5C0, 1);
+         },
+         0, 0, {}, {}},
+        {"no special area in mode 2",
+         [](CharsWorld& x) { x.mode(2); x.answer(0x44BCE0, 1); x.memory.put32(0x5C1410, 0x67000); }, 0, 0, {}, {}},
+        {"one-off motion in mode 3, branch 0", [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 388, 0); }, 0, 13,
+         {0x60075}, {}},
+        {"one-off motion in mode 4, branch 1",
+         [](CharsWorld& x) { x.mode(4); x.memory.put32(kCar + 388, 0); x.answer(0x451350, 1); }, 0, 13, {0x60030}, {}},
+        {"one-off motion, open branch",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 388, 0); x.answer(0x451350, 2); }, 0, 0, {}, {}},
+        {"one-off motion outside modes 3 and 4", [](CharsWorld& x) { x.memory.put32(kCar + 388, 0); }, 0, 0, {}, {}},
+        {"one-off motion playing", [](CharsWorld&) {}, 13, 13, {}, {}},
+        {"one-off motion ended", [](CharsWorld& x) { x.ended(true); }, 13, 0, {0x6004B}, {}},
+        {"one-off motion off the course", [](CharsWorld& x) { x.memory.put32(kCar + 92, 2); }, 13, 0, {0x6004B}, {}},
+        {"five rivals", [](CharsWorld& x) { x.mode(1); rivals(x, 5); }, 0, 13, {0x60070}, {}},
+        {"four rivals", [](CharsWorld& x) { x.mode(1); rivals(x, 4); }, 0, 0, {}, {}},
+        {"five rivals, flagged model", [](CharsWorld& x) { x.mode(1); x.model(2); rivals(x, 5); }, 0, 0, {}, {}},
+        {"state 2 of model 9", [](CharsWorld& x) { x.model(9); x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x6003D}, {}},
+        {"state 2 of a flagged model", [](CharsWorld& x) { x.model(2); x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x6004B},
+         {}},
+        {"status bit 0, model 9", [](CharsWorld& x) { x.model(9); x.memory.put8(kCar + 12, 0x01); }, 0, 2, {0x6003D}, {}},
+        {"status bit 0, the second motion", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x11); x.answer(0x580F40, 0x4000); },
+         0, 2, {0x62002}, {}},
+        {"status 0x51 with bit 5 too", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x53); }, 0, 2, {0x61020}, {}},
+        {"status 0x61", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x61); }, 0, 0, {}, {}},
+        {"state 2 in mode 3 speaks",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x1000); x.memory.put32(0x5C1540, 1000); }, 0, 2, {0x61020},
+         {1000}},
+        {"state 2 in mode 4 speaks the other line",
+         [](CharsWorld& x) {
+             x.mode(4);
+             x.memory.put32(kCar + 4, 0x1000);
+             x.memory.put32(0x5C1544, 1001);
+             x.memory.put8(kWork + 132, 1);
+         },
+         0, 2, {0x61020}, {1001}},
+        {"state 2 in mode 3 in the cooldown",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x1000); x.memory.put32(kWork + 128, 1); }, 0, 2, {0x61020},
+         {}},
+        {"state 2 in mode 1 keeps quiet", [](CharsWorld& x) { x.mode(1); x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x61020},
+         {}},
+        {"state 2 again", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x1000); }, 2, 2, {}, {}},
+        {"state 3 of a flagged model",
+         [](CharsWorld& x) {
+             x.model(2);
+             x.memory.put32(kCar + 4, 0x2000);
+             x.memory.put32(0x5C1150 + 24, kLists + 96);
+             x.memory.put32(0x5C1150 + 28, 4);
+             x.memory.put8(0x82F5AC, 3);
+         },
+         0, 3, {0x61031}, {}},
+        {"state 3 in mode 3 speaks",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x2000); x.memory.put32(0x5C1548, 1100); }, 0, 3, {0x61030},
+         {1100}},
+        {"state 3 in mode 3 in the cooldown",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x2000); x.memory.put32(kWork + 128, 1); }, 0, 3, {0x61030},
+         {}},
+        {"state 3 again", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x2000); }, 3, 3, {}, {}},
+        {"heading of a flagged model",
+         [](CharsWorld& x) { x.model(2); x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 9000); }, 0, 0, {}, {}},
+        {"mode 1 startle line", [](CharsWorld& x) { x.mode(1); x.memory.put32(0x82F23C, 1); }, 0, 0, {}, {355}},
+        {"mode 1 startle line in the cooldown",
+         [](CharsWorld& x) { x.mode(1); x.memory.put32(0x82F23C, 1); x.memory.put32(kWork + 128, 1); }, 0, 0, {}, {}},
+        {"exclamation",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.answer(0x580F40, 7);
+             x.memory.put32(0x5C1550 + 8, 1200);
+         },
+         0, 0, {}, {1200}},
+        {"exclamation after a request",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.memory.put32(kWork + 104, 0x65000);
+             x.memory.put32(0x5C1550, 1201);
+         },
+         0, 9, {0x65000}, {1201}},
+        {"exclamation in the cooldown",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.memory.put32(kWork + 128, 1);
+         },
+         0, 0, {}, {}},
+        {"no exclamation outside mode 1",
+         [](CharsWorld& x) {
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.memory.put32(0x5C1550, 1201);
+         },
+         0, 0, {}, {}},
+        {"event 712 kind 2, character 9",
+         [](CharsWorld& x) {
+             x.memory.putf(kCar + 712, 1.0f);
+             x.memory.put32(kCar + 752, 2 << 2);
+             x.memory.put32(kWork + 8, 9);
+             x.memory.put32(0x5C1190 + 4, 750);
+         },
+         0, 8, {0x6005F}, {750}},
+        {"event 712 kind 1, character 10",
+         [](CharsWorld& x) {
+             x.memory.putf(kCar + 712, 1.0f);
+             x.memory.put32(kCar + 752, 1 << 2);
+             x.memory.put32(kWork + 8, 10);
+             x.memory.put32(0x5C1190, 751);
+         },
+         0, 8, {0x6005F}, {751}},
+        {"event 712 kind 1 in mode 2", [](CharsWorld& x) { x.mode(2); x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 1 << 2); },
+         0, 8, {0x6005F}, {}},
+        {"event 712 while in state 8", [](CharsWorld& x) { x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 1 << 2); },
+         8, 8, {}, {}},
+        {"event 760 kind 2 in mode 2",
+         [](CharsWorld& x) {
+             x.mode(2);
+             mode2_lists(x);
+             x.memory.putf(kCar + 760, 1.0f);
+             x.memory.put32(kCar + 752, 2 << 2);
+             x.memory.put32(0x5C0FB0, 1300);
+         },
+         0, 6, {0x61060}, {1300}},
+        {"event 760 kind 4 in mode 2",
+         [](CharsWorld& x) {
+             x.mode(2);
+             mode2_lists(x);
+             x.memory.putf(kCar + 760, 1.0f);
+             x.memory.put32(kCar + 752, 4 << 2);
+             x.memory.put32(0x5C0FD0, 1400);
+         },
+         0, 7, {0x61070}, {1400}},
+        {"event 760 kind 6", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 6 << 2); }, 0, 7,
+         {0x61070}, {900}},
+        {"event 760 kind 8", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 8 << 2); }, 0, 6,
+         {0x61060}, {800}},
+        {"event 760 while in state 6", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); }, 6, 6, {}, {}},
+        {"only the robot control while 46C530 answers",
+         [](CharsWorld& x) { x.answer(0x46C530, 1); x.memory.put32(kCar + 4, 0x10000); }, 0, 0, {}, {}},
+        {"end motion of mode 1", [](CharsWorld& x) { x.mode(1); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12,
+         {0x60036}, {}},
+        {"end motion of mode 7 at race over",
+         [](CharsWorld& x) { x.mode(7); x.memory.put8(0x79FCAF, 2); x.answer(0x450240, 4); }, 0, 12, {0x60006}, {}},
+        {"end motion of mode 2", [](CharsWorld& x) { x.mode(2); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12,
+         {0x60006}, {}},
+        {"no end motion in mode 5", [](CharsWorld& x) { x.mode(5); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0,
+         12, {}, {}},
+        {"end motion of mode 3 by rank",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 0x102);
+             x.answer(0x455C10, 1);
+             x.memory.put32(0x5C1500 + 8, 0x68002);
+         },
+         0, 12, {0x68002}, {}},
+        {"end motion of mode 4, rank 7 held at 3, another context",
+         [](CharsWorld& x) {
+             x.mode(4);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 7);
+             x.answer(0x455C10, 2);
+             x.memory.put32(0x5C1500 + 28, 0x68007);
+         },
+         0, 12, {0x68007}, {}},
+        {"end motion of mode 3 for model 5",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.model(5);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 1);
+             x.answer(0x455C10, 4);
+             x.memory.put32(0x5C1520 + 4, 0x68011);
+         },
+         0, 12, {0x68011}, {}},
+        {"no end motion for a flagged model at rank 0",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.model(2);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x455C10, 1);
+             x.memory.put32(0x5C1520, 0x68010);
+             x.memory.put32(0x5C1500, 0x68000);
+         },
+         0, 12, {}, {}},
+        {"end motion already set", [](CharsWorld& x) { x.mode(1); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 12,
+         12, {}, {}},
+        {"end sequence running", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.memory.put32(0x82F5B0, 8); },
+         11, 11, {}, {}},
+        {"end sequence of a flagged model", [](CharsWorld& x) { x.model(2); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); },
+         0, 11, {0x25000C}, {}},
+        {"end sequence of mode 3, context 2",
+         [](CharsWorld& x) { x.mode(3); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.answer(0x455C10, 2); }, 0, 11,
+         {0x60071}, {}},
+        {"end sequence of mode 4, context 4",
+         [](CharsWorld& x) { x.mode(4); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.answer(0x455C10, 4); }, 0, 11,
+         {0x60049}, {}},
+        {"no end phase without bits 2", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 3); x.answer(0x44FF10, 1); }, 0, 0, {}, {}},
+        {"no stage sequence for a flagged model", [](CharsWorld& x) { x.model(2); x.answer(0x450160, 1); }, 0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         CharsWorld x;

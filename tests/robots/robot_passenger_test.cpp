@@ -556,6 +556,94 @@ TEST_F(Passenger, Kind7WaitsForEvent712ToFall) {
     EXPECT_EQ(w.memory.u8(0x82F2F8), 0u) << "advanced past the count of 2";
 }
 
+// The end sequence of state 11 in mode 2: the triple of the stage score,
+// its start motion, a hold of 360 frames that its loop fills when the
+// start ends early, then its end motion.
+TEST_F(Passenger, EndSequenceOfModeTwoWalksItsTriple) {
+    w.mode(2);
+    w.memory.put8(0x79FCAF, 2);
+    w.answer(0x44FF10, 1);
+    w.answer(0x45BF30, 1);
+    const u32 plain = 0x6545C8 + 12, flagged = 0x654628 + 12;
+    for (u32 i = 0; i < 3; ++i) {
+        w.memory.put32(plain + 4 * i, 0x69000 + i);
+        w.memory.put32(flagged + 4 * i, 0x69010 + i);
+    }
+    const auto phase = [&] { return w.memory.i32(0x82F5B0); };
+    state(11);
+    w.memory.put32(0x82F5B0, 0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F5B8), plain);
+    EXPECT_EQ(w.memory.i32(0x82F5B4), -1);
+    EXPECT_EQ(phase(), 1);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69000});
+    EXPECT_EQ(w.memory.i32(0x82F5B4), 360);
+    EXPECT_EQ(phase(), 2);
+    frame();
+    EXPECT_TRUE(w.motions().empty());
+    EXPECT_EQ(w.memory.i32(0x82F5B4), 359);
+    w.ended(true);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69001}) << "the loop once the start has ended";
+    EXPECT_EQ(phase(), 2);
+    w.ended(false);
+    w.memory.put32(0x82F5B4, 0);
+    frame();
+    EXPECT_EQ(phase(), 3);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69002});
+    EXPECT_EQ(phase(), 8);
+    frame();
+    EXPECT_TRUE(w.motions().empty());
+    EXPECT_EQ(state(), 11);
+    // A triple whose start is negative goes straight to its loop and ends.
+    w.model(2);
+    w.memory.put32(flagged, 0xFFFFFFFF);
+    w.memory.put32(0x82F5B0, 0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F5B8), flagged);
+    EXPECT_EQ(phase(), 2);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69011});
+    EXPECT_EQ(phase(), 8);
+}
+
+// The stage sequence of state 15 once race flag 3 has fallen: each phase
+// waits for its motion to end.
+TEST_F(Passenger, StageSequencePhases) {
+    struct Case {
+        i32 phase;
+        bool ended;
+        i32 first, third;
+        std::vector<u32> motions;
+        i32 phase_after, state_after;
+    };
+    const Case cases[] = {
+        {1, false, 0x64000, 0x64002, {0x64000}, 2, 15},
+        {1, true, -1, 0x64002, {0x6004B}, 1, 0},
+        {2, false, 0x64000, 0x64002, {}, 2, 15},
+        {2, true, 0x64000, 0x64002, {0x64001}, 3, 15},
+        {3, false, 0x64000, 0x64002, {}, 3, 15},
+        {3, true, 0x64000, 0x64002, {0x64002}, 8, 15},
+        {3, true, 0x64000, -1, {0x6004B}, 3, 0},
+        {8, false, 0x64000, 0x64002, {}, 8, 15},
+        {8, true, 0x64000, 0x64002, {0x6004B}, 8, 0},
+    };
+    for (const Case& c : cases) {
+        w.memory.put32(0x5C11B0, static_cast<u32>(c.first));
+        w.memory.put32(0x5C11B4, 0x64001);
+        w.memory.put32(0x5C11B8, static_cast<u32>(c.third));
+        w.ended(c.ended);
+        w.memory.put32(0x82F5B0, static_cast<u32>(c.phase));
+        state(15);
+        frame();
+        EXPECT_EQ(w.motions(), c.motions) << c.phase << " " << c.ended;
+        EXPECT_EQ(w.memory.i32(0x82F5B0), c.phase_after) << c.phase << " " << c.ended;
+        EXPECT_EQ(state(), c.state_after) << c.phase << " " << c.ended;
+    }
+}
+
 TEST_F(Passenger, PlainControlAlternatesTwoIdleMotions) {
     w.memory.put32(0x5C11A8, 0x66000);
     w.memory.put32(0x5C11AC, 0x66001);
@@ -650,6 +738,139 @@ TEST_F(Voices, EpisodesCountAfter120Frames) {
         EXPECT_EQ(w.memory.u32(0x82F2F4), 0u) << "cleared when the event ends";
         EXPECT_EQ(w.memory.u32(0x82F344), 0u);
     }
+}
+
+// The voices waiting in the queue, from the read index to the write index.
+std::vector<u32> queued(const CharsWorld& x) {
+    std::vector<u32> out;
+    for (i32 i = x.memory.i32(0x82F2EC); i != x.memory.i32(0x82F2E8); i = (i + 1) & 7)
+        out.push_back(x.memory.u32(0x82F268 + 16 * static_cast<u32>(i)));
+    return out;
+}
+
+// The stage lines of mode 1: race flag 3 arms the watch; the first frame
+// after it with the car 41 sections past its mark offers the first line of
+// the stage value and disarms it.
+TEST_F(Voices, StageLinesAfterRaceFlagThree) {
+    w.mode(1);
+    w.answer(0x44C940, 2);
+    record(0x6549E0, 500, 10, 1, 1);
+    record(0x6549E0 + 16, 501, 10, 1, 2);
+    record(0x6549E0 + 32, 502, 10, 1, 2);
+    w.memory.put16(0x6549E0 + 48 + 8, 0x8000);
+    w.answer(0x450160, 1);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 1u);
+    EXPECT_TRUE(queued(w).empty());
+    w.answer(0x450160, 0);
+    w.memory.put16(kCar + 606, 10);
+    w.memory.put16(kCar + 608, 50);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 1u) << "40 sections are too few";
+    EXPECT_TRUE(queued(w).empty());
+    w.memory.put16(kCar + 608, 51);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 0u);
+    EXPECT_EQ(voices(), std::vector<u32>{501});
+    // Another mode has no stage lines.
+    w.mode(3);
+    w.answer(0x450160, 1);
+    w.memory.put32(0x82F374, 0);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 0u);
+}
+
+// The episode lines by the episode count n: a line for n itself, a line
+// for a closed range holding n, and open-ended lines gathered as
+// candidates (at most eight) for one random pick.
+TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
+    struct Line {
+        i32 at, lo, hi;
+    };
+    struct Case {
+        const char* what;
+        i32 n;
+        std::vector<Line> lines;  // voices 600, 601, ...
+        u32 pick;                 // the random number
+        std::vector<u32> heard;
+        i32 candidates_left;
+    };
+    const Case cases[] = {
+        {"the line of its number", 3, {{2, 0, 0}, {3, 0, 0}, {3, 0, 0}}, 0, {601}, 0},
+        {"a closed range holding it", 3, {{-1, 4, 6}, {-1, 1, 3}, {3, 0, 0}}, 0, {601}, 0},
+        {"a range starting above it", 3, {{-1, 4, 6}, {2, 0, 0}}, 0, {}, 0},
+        {"open-ended lines from their low end", 3, {{-1, 1, -1}, {-1, 4, -1}, {-1, 3, -1}}, 1, {602}, 0},
+        {"an open low end", 3, {{-1, -1, 5}}, 0, {600}, 0},
+        {"at most eight candidates", 3,
+         {{-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}},
+         15, {607}, 0},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        std::vector<std::uint8_t> l(1024);
+        prepare(x, l);
+        x.mode(4);
+        x.memory.put32(0x82F258, 1);
+        x.memory.put32(0x82F228, static_cast<u32>(c.n));
+        u32 e = 0x654A30;
+        for (std::size_t i = 0; i < c.lines.size(); ++i, e += 24) {
+            x.memory.put32(e, 600 + static_cast<u32>(i));
+            x.memory.put32(e + 4, 10);
+            x.memory.put16(e + 8, 1);
+            x.memory.put32(e + 12, static_cast<u32>(c.lines[i].at));
+            x.memory.put32(e + 16, static_cast<u32>(c.lines[i].lo));
+            x.memory.put32(e + 20, static_cast<u32>(c.lines[i].hi));
+        }
+        x.memory.put16(e + 8, 0x8000);
+        x.answer(0x580F40, c.pick);
+        platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+        EXPECT_EQ(x.args_of(0x424940), c.heard) << c.what;
+        EXPECT_EQ(x.memory.i32(0x82F328), c.candidates_left) << c.what;
+        EXPECT_EQ(x.memory.u32(0x82F5A0), c.heard.empty() ? 0u : 1u) << c.what;
+    }
+}
+
+// The event-frame lines: the lines for the current frame count of a timed
+// event, the first through one latch and the second through the other.
+TEST_F(Voices, EventFrameLinesThroughTwoLatches) {
+    w.mode(1);
+    w.memory.put32(0x82F2F4, 30);
+    record(0x654B08, 700, 1, 1, 29);
+    record(0x654B08 + 16, 701, 1, 1, 30);
+    record(0x654B08 + 32, 702, 1, 2, 30);
+    record(0x654B08 + 48, 703, 1, 3, 30);
+    w.memory.put16(0x654B08 + 64 + 8, 0x8000);
+    state(0);
+    frame();
+    EXPECT_EQ(voices(), std::vector<u32>{701});
+    EXPECT_EQ(queued(w), (std::vector<u32>{701, 702}));
+    EXPECT_EQ(w.memory.u32(0x82F240), 1u);
+    EXPECT_EQ(w.memory.u32(0x82F5CC), 1u);
+    // Both latches set: nothing more is offered.
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.i32(0x82F2E8), 2);
+}
+
+// The scheduling waits while the course areas end under race flag 2.
+TEST_F(Voices, NothingIsScheduledAtTheEndOfTheCourseAreas) {
+    const u32 e = record(kLists, 42, 2, 1);
+    platform::race_robot_voice_queue_488130(*w.ctx, e);
+    w.answer(0x44B7B0, 0x100);  // only the low byte counts
+    w.answer(0x44FF10, 1);
+    w.memory.put8(0x79FCAF, 0);
+    state(0);
+    frame();
+    EXPECT_EQ(voices(), std::vector<u32>{42});
+    w.answer(0x44B7B0, 1);
+    w.memory.put32(0x82F268 + 12, 1);
+    state(0);
+    frame();
+    EXPECT_TRUE(voices().empty());
 }
 
 TEST_F(Voices, QueueHeadPlaysThenHoldsItsFrames) {

@@ -674,6 +674,119 @@ TEST_F(RacerLanes, ACostlyPlanLooksOnBothSidesThenNearTheCurrentLane) {
     }
 }
 
+// In partner mode with 0x800000 the plan goes to the nearest lane the
+// racer pass marked (a mark other than K[0x59943C]): outwards in turn from
+// the current lane when it is the aim, else towards the aim first; the
+// rate grows by K[0x628128] per lane crossed.
+TEST_F(RacerLanes, KeepingAFreeLaneTakesTheNearestMarkedLane) {
+    const struct {
+        const char* why;
+        std::int8_t plan, current;
+        std::initializer_list<u32> marked;
+        std::int8_t after;
+        float rate;
+    } rows[] = {
+        {"at the aim: one up first", 2, 2, {1, 3}, 3, 1.125f},
+        {"at the aim: then one down", 2, 2, {1, 4}, 1, 1.125f},
+        {"at the aim: two up", 2, 2, {0, 4}, 4, 1.25f},
+        {"at the aim: two down", 2, 2, {0}, 0, 1.25f},
+        {"at the aim: three up", 2, 2, {5}, 5, 1.375f},
+        {"at the aim: the current lane", 2, 2, {2, 3}, 2, 1.0f},
+        {"at the aim: none marked", 2, 2, {}, 2, 1.0f},
+        {"towards the aim first", 4, 2, {0, 3}, 3, 1.125f},
+        {"towards the aim to the edge", 4, 2, {0, 5}, 5, 1.375f},
+        {"then away from it", 4, 2, {0}, 0, 1.25f},
+        {"towards a lower aim", 1, 3, {0, 5}, 0, 1.375f},
+        {"away from a lower aim", 1, 3, {5}, 5, 1.25f},
+        {"the current lane on the way", 4, 2, {2, 3}, 2, 1.0f},
+    };
+    for (const auto& r : rows) {
+        racer(car, r.current, 0.0f);
+        c.memory.put32(car + kFlagsC, 0x8020000u | 0x800000u);
+        for (u32 k = 0; k < 6; ++k) c.memory.putf(car + 3080 + 4 * k, 999.0f);
+        for (u32 k : r.marked) c.memory.putf(car + 3080 + 4 * k, 5.0f);
+        plan(r.plan);
+        run();
+        EXPECT_EQ(plan(), r.after) << r.why;
+        EXPECT_EQ(c.memory.f32(car + kRate), r.rate) << r.why;
+    }
+    // A partner a player drives lends no lane: the marked lane is kept.
+    racer(car, 2, 0.0f);
+    c.memory.put32(car + kFlagsC, 0x8020000u | 0x800000u | 0x40000u);
+    c.memory.put32(car + 3132, c.memory.u32(c.kPlayer));
+    for (u32 k = 0; k < 6; ++k) c.memory.putf(car + 3080 + 4 * k, k == 4 ? 5.0f : 999.0f);
+    c.memory.put8(c.kPlayer + kCurrent, 0);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 4);
+}
+
+// With +8 bit 3 (a close car behind) and no pass or block move, a plan
+// across to the side the racer keeps clear of becomes the current lane.
+TEST_F(RacerLanes, AKeptSideHoldsTheCurrentLane) {
+    const struct {
+        float keep;
+        std::int8_t plan;
+        u32 tactic;
+        std::int8_t after;
+    } rows[] = {
+        {-1.0f, 4, 0, 2}, {-1.0f, 1, 0, 1}, {1.0f, 1, 0, 2}, {0.0f, 1, 0, 2},
+        {1.0f, 4, 0, 4},  {-1.0f, 4, 0x400, 4}, {-1.0f, 2, 0, 2},
+    };
+    for (const auto& r : rows) {
+        racer(car, 2, 0.0f);
+        c.memory.put32(car + kFlagsB, 8);
+        c.memory.putf(car + 3044, r.keep);
+        c.memory.put32(car + kFlagsC, r.tactic);
+        plan(r.plan);
+        run();
+        EXPECT_EQ(plan(), r.after) << r.keep << " " << int(r.plan) << " " << r.tactic;
+    }
+    racer(car, 2, 0.0f);
+    c.memory.put32(car + kFlagsB, 0);
+    c.memory.putf(car + 3044, -1.0f);
+    plan(4);
+    run();
+    EXPECT_EQ(plan(), 4) << "without bit 3";
+}
+
+// A racing-line hint that leaves the plan as it was lets the racing line's
+// next two points, blended by the section fraction, set the lateral bias
+// by their offset from the current lane.
+TEST_F(RacerLanes, TheRacingLinePointsSetTheBias) {
+    constexpr u32 kRace = 0x810900, kLines = 0x800DA8;
+    const auto point = [&](u32 section, std::int16_t x, std::uint16_t word) {
+        c.memory.put16(kLines + 4 + 6 * section, static_cast<std::uint16_t>(x));
+        c.memory.put16(kLines + 4 + 6 * section + 4, word);
+    };
+    const struct {
+        const char* why;
+        std::uint8_t race_bits;
+        std::uint16_t word21, word22;
+        float bias;
+    } rows[] = {
+        {"both points, blended", 3, 0, 0, -1.25f},
+        {"the first point alone", 3, 0, 0x1000, -0.5f},
+        {"no first point", 3, 0x1000, 0, 0.0f},
+        {"no point without bit 1", 1, 0, 0, 0.0f},
+    };
+    c.memory.put16(kLines, 0x4F53);
+    c.memory.put16(kLines + 2, 120);
+    c.memory.put32(0x80FB0C, kRace);
+    point(30, 0, 2u << 13);  // the hint ahead: lane 2
+    for (const auto& r : rows) {
+        racer(car, 2, 0.0f);
+        c.memory.putf(car + 3036, 0.25f);
+        c.memory.put8(kRace + 48, r.race_bits);
+        point(21, 20, r.word21);  // x 2.5
+        point(22, 28, r.word22);  // x 3.5
+        plan(2);
+        run();
+        EXPECT_EQ(plan(), 2) << r.why;
+        EXPECT_EQ(c.memory.f32(car + kBias), r.bias) << r.why;
+    }
+}
+
 TEST_F(RacerLanes, TheControlRowRunsTheLaneChoice) {
     plan(4);
     velora::platform::traffic_control_part(c.race, 0x47AD30, car, 0, 0);

@@ -208,6 +208,117 @@ TEST_F(AppearTest, LaneWalkTakesThePartnerOrGivesUp) {
     EXPECT_EQ(c.t.lane_walk_46cda0(1, 200), 218u);
 }
 
+// On the branch road the lane comes from the lane cursor, moved onto the
+// side of the player's route (and onto the far lanes unless the pick is a
+// rare one, every sixteenth), refused on a closed or unknown lane.
+TEST_F(AppearTest, BranchRoadLaneFromTheCursorAndThePlayersRoute) {
+    struct Case {
+        const char* what;
+        u32 route, player_road;
+        std::uint8_t cursor, count, closed;
+        std::uint8_t lane;
+        std::uint8_t cursor_after;
+    };
+    const Case cases[] = {
+        {"route 101: onto the right side and far", 101, 0, 1, 0, 0, 10, 2},
+        {"route 101, rare: onto the right side", 101, 0, 1, 13, 0, 4, 2},
+        {"route 101, rare, the other count", 101, 0, 1, 14, 0, 4, 2},
+        {"route 101, the count after the rare ones", 101, 0, 1, 15, 0, 10, 2},
+        {"route 101, a far left lane", 101, 0, 7, 13, 0, 10, 8},
+        {"route 101, already right", 101, 0, 4, 0, 0, 10, 5},
+        {"route 101, its lane closed", 101, 0, 4, 13, 0x02, 255, 5},
+        {"route 101, a far lane closed", 101, 0, 4, 0, 0x10, 255, 5},
+        {"route 100: onto the left side and far", 100, 0, 4, 0, 0, 7, 5},
+        {"route 100, rare", 100, 0, 4, 13, 0, 1, 5},
+        {"route 100, a far right lane", 100, 0, 10, 13, 0, 7, 11},
+        {"route 100, its lane closed", 100, 0, 1, 13, 0x02, 255, 2},
+        {"route 100, lane 0 by bit 2", 100, 0, 0, 13, 0x04, 255, 1},
+        {"another route, the player on the branch", 7, 1, 3, 0, 0, 255, 4},
+        {"another route, the lane kept", 7, 0, 3, 0, 0, 3, 4},
+        {"another route, the lane closed", 7, 0, 3, 0, 0x08, 255, 4},
+        {"a cursor of 11 restarts", 7, 0, 11, 0, 0, 11, 0},
+        {"a cursor past the lanes", 7, 0, 12, 0, 0, 255, 0},
+        {"a cursor of 127 steps on", 7, 0, 127, 0, 0, 255, 128},
+    };
+    for (const Case& k : cases) {
+        c.memory.put32(kPlayer + 92, k.player_road);
+        c.memory.put32(kPlayer + 96, k.route);
+        c.memory.put8(0x800D38, k.cursor);
+        c.memory.put8(0x803744, k.count);
+        c.memory.put8(kSection + 11, k.closed);
+        c.position(LaneCourse::kOut, 1, 100, 10, 0, c.piece);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), k.lane != 255 ? 1u : 0u) << k.what;
+        EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), k.lane) << k.what;
+        EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
+        EXPECT_EQ(c.memory.u8(0x803744), static_cast<std::uint8_t>(k.count + 1)) << k.what;
+    }
+}
+
+// The model of a class: classes 1 to 3 and 0 by the course set, class 4
+// (or a class forced to it by the race variant) from the course's list.
+TEST_F(AppearTest, ModelByClassVariantAndCourseSet) {
+    struct Case {
+        const char* what;
+        u32 cls, variant, chase, course_set, list_key;
+        std::uint8_t counter, counter4;
+        u32 model;
+        std::uint8_t counter_after, counter4_after;
+        u32 cursor_after;
+    };
+    const Case cases[] = {
+        {"class 3", 3, 0, 0, 0, 0, 5, 0, 31, 0, 0, 3},
+        {"class 1, odd course set", 1, 0, 0, 1, 0, 0, 0, 40, 0, 0, 1},
+        {"class 2, course set 3", 2, 0, 0, 3, 0, 0, 0, 40, 0, 0, 2},
+        {"class 1, even course set", 1, 0, 0, 2, 0, 0, 0, 43, 0, 0, 1},
+        {"class 0, a first car", 0, 0, 0, 0, 0, 0, 0, 41, 1, 0, 0},
+        {"class 0, a later car", 0, 0, 0, 0, 0, 1, 0, 41, 0, 0, 0},
+        {"class 0, the counter round to 0, odd set", 0, 0, 0, 1, 0, 255, 0, 39, 0, 0, 0},
+        {"class 0, the counter round to 0, even set", 0, 0, 0, 0, 0, 255, 0, 43, 0, 0, 0},
+        {"class 0 in the chase", 0, 2, 22, 0, 0, 0, 0, 41, 1, 0, 0},
+        {"class 0 in variant 2 is class 4", 0, 2, 0, 0, 0, 0, 9, 502, 1, 2, 4},
+        {"class 3 in variant 3 is class 4", 3, 3, 0, 0, 0, 0, 3, 503, 1, 3, 4},
+        {"class 1 in variant 4 is class 4", 1, 4, 0, 0, 0, 0, 0, 500, 1, 0, 4},
+        {"class 4 from the course's list", 4, 3, 0, 0, 0, 0, 8, 502, 2, 2, 4},
+        {"class 4 from the longer list", 4, 0, 0, 0, 26, 0, 10, 602, 2, 2, 4},
+        {"class 4, odd set: the fixed models", 4, 0, 0, 1, 0, 0, 4, 36, 5, 5, 4},
+        {"class 4, odd set, past the fixed models", 4, 0, 0, 3, 0, 0, 5, 30, 6, 0, 4},
+    };
+    for (u32 n = 0; n < 7; ++n) c.memory.put32(0x64E198 + 4 * n, 500 + n);
+    for (u32 n = 0; n < 9; ++n) c.memory.put32(0x64E1B4 + 4 * n, 600 + n);
+    for (const Case& k : cases) {
+        for (u32 b = 0; b < 5; ++b) {
+            c.memory.put8(kSection + 6 + b, b == k.cls ? 100 : 0);
+            c.memory.put8(0x80A668 + b, 0);
+            c.memory.put8(0x800D3C + b, 0);
+        }
+        c.memory.put8(0x800D3C + k.cls, k.counter);
+        c.memory.put8(0x800D40, k.counter4);  // class 4's own counter in its rows
+        c.memory.put32(0x800D9C, k.cls);
+        c.memory.put32(0x780258, k.variant);
+        c.answer(0x45C440, k.chase);
+        c.memory.put32(0x78024C, k.course_set);
+        c.answer(0x44DC50, k.list_key);
+        EXPECT_EQ(c.t.pick_model_46ce30(kSection), k.model) << k.what;
+        EXPECT_EQ(c.memory.u8(0x800D3C + k.cls), k.cls == 4 ? k.counter4_after : k.counter_after) << k.what;
+        EXPECT_EQ(c.memory.u8(0x800D40), k.counter4_after) << k.what;
+        EXPECT_EQ(c.memory.u32(0x800D9C), k.cursor_after) << k.what;
+    }
+    // The cursor moves on from a class of weight 0, from class 4 to class 0;
+    // a cursor past the classes starts at class 4.
+    for (u32 b = 0; b < 5; ++b) {
+        c.memory.put8(kSection + 6 + b, b == 0 ? 100 : 0);
+        c.memory.put8(0x80A668 + b, 0);
+    }
+    c.memory.put32(0x780258, 0);
+    c.memory.put32(0x800D9C, 4);
+    c.t.pick_model_46ce30(kSection);
+    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
+    c.memory.put32(0x800D9C, 9);
+    c.t.pick_model_46ce30(kSection);
+    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
+    EXPECT_EQ(c.memory.u8(0x80A668 + 4), 6u) << "class 4's state stepped from 1 to 6";
+}
+
 TEST_F(AppearTest, ModelClassAndFreeSlots) {
     c.memory.put32(0x78024C, 1);
     // All weights 0: class 4; its counter, now 1, picks the second model.

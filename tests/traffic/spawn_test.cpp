@@ -176,6 +176,49 @@ struct Spawn : ::testing::Test {
     }
 };
 
+// What holds a random car back before its place is even looked at: a LAN
+// race that forbids spawning, both race manager flags, variant 4, and a
+// ground test that reports the place unusable.
+TEST_F(Spawn, TheGatesBeforeACarIsPlaced) {
+    struct Row {
+        const char* why;
+        u32 session, held, first, second, variant, ground;
+        bool spawned;
+    } rows[] = {
+        {"nothing holds it", 0, 0, 0, 0, 0, 0, true},
+        {"the first flag alone", 0, 0, 1, 0, 0, 0, true},
+        {"the second flag alone", 0, 0, 0, 1, 0, 0, true},
+        {"both flags", 0, 0, 0x101, 1, 0, 0, false},
+        {"only the low byte of the first flag", 0, 0, 0x100, 1, 0, 0, true},
+        {"only the low byte of the second flag", 0, 0, 1, 0x200, 0, 0, true},
+        {"a LAN race holding spawns", 1, 1, 0, 0, 0, 0, false},
+        {"a LAN race without the hold", 1, 0, 0, 0, 0, 0, true},
+        {"the hold word outside a LAN race", 0, 1, 0, 0, 0, 0, true},
+        {"variant 4", 0, 0, 0, 0, 4, 0, false},
+        {"the ground refuses the place", 0, 0, 0, 0, 0, 1, false},
+    };
+    for (const Row& r : rows) {
+        c.session = r.session;
+        c.memory.put32(0x800AB0, r.held);
+        c.answer(0x4B00D0, r.first);
+        c.answer(0x4B00E0, r.second);
+        c.memory.put32(0x780258, r.variant);
+        c.ground_word = r.ground;
+        c.memory.put16(0x800D50, 10);
+        EXPECT_EQ(spawned(), r.spawned) << r.why;
+    }
+}
+
+// A change of road since the last tick clears the spawning state first, so
+// the gap counts from position 0 again.
+TEST_F(Spawn, AChangeOfRoadClearsTheLastSpawnsPlace) {
+    c.memory.put16(0x800D50, 18);
+    c.memory.put32(kPlayer + 388, 0);
+    EXPECT_FALSE(spawned());
+    c.memory.put32(kPlayer + 388, 1);
+    EXPECT_TRUE(spawned());
+}
+
 TEST_F(Spawn, GapOfAtLeast3AndTheCountLimit) {
     struct Row {
         std::int8_t gap_byte;

@@ -513,6 +513,50 @@ TEST_F(RacerPass, FrameZeroHoldsFarRacersAndTheThirdWobbleRunsAhead) {
 
 namespace {
 
+// The rival advance moves each unbound record by its speed times the pace:
+// twice the lead tuning while a rival leads, else twice, or twice the slow
+// tuning once the countdown has passed 1504 with the player below the slow
+// speed; scaled by the start ramp up to frame 1504.
+TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
+    struct Case {
+        const char* what;
+        u32 lead, race_state;
+        float player_speed;
+        u32 frames;
+        float advance;
+    } cases[] = {
+        {"a rival leads", 1, 16, 10.0f, 2000, 6.0f},
+        {"no lead, the player fast", 0, 16, 10.0f, 2000, 4.0f},
+        {"no lead, the player slow", 0, 16, 1.0f, 2000, 2.0f},
+        {"the player slow before 1504", 0, 16, 1.0f, 1504, 2.9375f},
+        {"the ramp at 1024", 0, 16, 10.0f, 1024, 2.0f},
+        {"a rival leads on the ramp", 1, 16, 10.0f, 1024, 3.0f},
+        {"not racing", 0, 0, 10.0f, 2000, 0.0f},
+    };
+    c.memory.put32(0x64DF64, 0x64D200);
+    c.memory.putf(0x64D200 + 16, 0.5f);
+    c.memory.putf(0x64D200 + 20, 1.5f);
+    c.memory.putf(0x5B4408, 5.0f);
+    c.memory.putf(0x5B4460, 1.0f / 2048.0f);
+    c.memory.put32(0x80FB04, 1);
+    c.memory.put32(0x80FB0C, kCourse);  // no wobble bits
+    c.memory.put32(kCourse + 72, kBlock);
+    c.memory.put32(0x803710, 1000);
+    for (const Case& k : cases) {
+        const u32 r = place(0, 500, 1);
+        c.memory.putf(r + 68, 2.0f);
+        c.memory.putf(r + 36, 1000.0f);
+        c.memory.put32(r + 156, 0);
+        c.memory.put32(0x8037B8, k.lead);
+        c.memory.put32(0x78026C, k.race_state);
+        c.memory.putf(kPlayer + 452, k.player_speed);
+        c.answer(0x44FDF0, k.frames);
+        c.t.appear_47c8a0();
+        EXPECT_EQ(c.memory.f32(r + 64), 500.0f + k.advance) << k.what;
+        EXPECT_FALSE(opened(r)) << k.what;
+    }
+}
+
 TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);
     c.memory.put32(0x80FB00, 0);  // the racer pass returns at once

@@ -145,6 +145,30 @@ TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
     EXPECT_EQ(c.memory.u32(s + 60), 89u);
 }
 
+// The push behind, 11 places behind x, only ever moves a record back, never
+// to 0 or below, and on a looping course only by less than half a lap.
+TEST_F(AppearTest, ThePushBehindStaysWithinHalfALap) {
+    struct Case {
+        const char* what;
+        std::int16_t wrap;
+        float at, x, after;
+    } cases[] = {
+        {"no loop", 0, 500.0f, 100.0f, 89.0f},
+        {"a loop, less than half a lap", 1000, 500.0f, 100.0f, 89.0f},
+        {"a loop, half a lap or more", 1000, 589.0f, 100.0f, 589.0f},
+        {"a loop, just under half a lap", 1000, 588.5f, 100.0f, 89.0f},
+        {"not backwards", 0, 80.0f, 100.0f, 80.0f},
+        {"not to 0", 0, 80.0f, 11.0f, 80.0f},
+    };
+    for (const Case& k : cases) {
+        const u32 r = place(0, 0, 0);
+        c.memory.putf(r + 64, k.at);
+        c.memory.put16(0x804388, static_cast<std::uint16_t>(k.wrap));
+        c.t.catchup_4764d0(kPlayer, r, k.x);
+        EXPECT_EQ(c.fx(r + 64), k.after) << k.what;
+    }
+}
+
 TEST_F(AppearTest, DistanceOfAFarRecordWrapsAsTheGameDoes) {
     // g - f across the integer range: the 32-bit difference wraps to a
     // large positive distance, so the record counts as ahead and, with its
@@ -172,6 +196,26 @@ TEST_F(AppearTest, MainRoadLaneChoiceAvoidsTheBusiestClass) {
     c.memory.put8(kSection + 11, 0x0F);
     EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
     EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 4u);
+
+    // The road's lane count is held to 1..6. With class 0's lane busy,
+    // six lanes leave classes 1..5, the busiest of them class 5, so class 1
+    // is taken; on a single lane all six classes tie and class 0 is the
+    // busiest, so class 2 is.
+    const auto lanes = [&](float n) {
+        c.answers[0x43E570] = [this, n](const PcRaceCall& call) {
+            c.memory.putf(call.args[0] + 84, n);
+            return 1u;
+        };
+        for (u32 k = 0; k < 6; ++k) c.memory.put16(0x800D2C + 2 * k, k == 0 ? 1 : 0);
+        c.memory.put8(kSection + 11, 0);
+        c.position(LaneCourse::kOut, 0, 0, 10, 0, c.piece);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u) << n;
+        return c.memory.u8(LaneCourse::kOut + 10);
+    };
+    EXPECT_EQ(lanes(6.0f), 1u);
+    EXPECT_EQ(lanes(9.0f), 1u);
+    EXPECT_EQ(lanes(1.0f), 2u);
+    EXPECT_EQ(lanes(0.5f), 2u);
 }
 
 TEST_F(AppearTest, LaneWalkTakesThePartnerOrGivesUp) {

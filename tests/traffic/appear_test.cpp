@@ -111,6 +111,57 @@ TEST_F(AppearTest, AReachPastTheRoadsEndOpensOnTheBranchByTheOverrun) {
     EXPECT_EQ(c.memory.u16(w + 100), 8u);  // the last index counts as the first of the 9
 }
 
+// Past the main road's end a racing record opens on the branch road when
+// the stage is the limit's and the branch is long enough: in lane 1 for
+// route 0, lane 4 for route 1, and for an open fork in the cursor's lane
+// (folded onto 0..5), after which the fork is told the car's side. The lane
+// goes to the lane cursor, which the lane choice then steps on.
+TEST_F(AppearTest, AnOverrunOntoTheBranchTakesTheRoutesLane) {
+    struct Case {
+        const char* what;
+        u32 route, limit, branch_end;
+        std::uint8_t cursor;
+        bool opens;
+        std::uint8_t cursor_after;
+        bool told;
+    } cases[] = {
+        {"route 1", 1, 3, 49, 0, true, 5, false},
+        {"route 0", 0, 3, 49, 0, true, 2, false},
+        {"open, a right lane", 2, 3, 49, 3, true, 4, true},
+        {"open, a far left lane", 2, 3, 49, 7, true, 2, true},
+        {"another stage than the limit's", 1, 2, 49, 0, false, 0, false},
+        {"a branch shorter than the overrun", 1, 3, 5, 0, false, 0, false},
+        {"no branch road", 1, 3, 0, 0, false, 0, false},
+    };
+    c.main_end = 70;
+    c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
+    c.answer(0x451140, 0);
+    c.memory.put32(0x78026C, 16);
+    for (const Case& k : cases) {
+        c.route = k.route;
+        c.limit = k.limit;
+        c.branch_end = k.branch_end;
+        c.memory.put8(0x800D38, k.cursor);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.memory.put32(0x800D98, 0);
+        c.calls.clear();
+        const u32 r = place(0, 159, 1);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        ASSERT_EQ(opened(r), k.opens) << k.what;
+        std::vector<u32> stages;
+        for (const auto& call : c.calls)
+            if (call.address == 0x451140) stages.push_back(call.args[0]);
+        EXPECT_EQ(stages, k.told ? std::vector<u32>{3} : std::vector<u32>{}) << k.what;
+        if (k.opens) {
+            const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
+            EXPECT_EQ(c.memory.u32(w + 92), 1u) << k.what;
+            EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
+        } else {
+            EXPECT_EQ(c.fx(r + 64), 161.0f) << k.what << ": pushed just outside the window";
+        }
+    }
+}
+
 TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
     c.memory.put16(0x804388, 1000);
     c.memory.put16(kPlayer + 608, 10);

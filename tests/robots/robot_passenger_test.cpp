@@ -697,6 +697,13 @@ TEST_F(Voices, EqualPriorityWaitsForTheLastEntrysFrames) {
     record(0x82F268 + 16 * 7, 9, 4, 10);
     platform::race_robot_voice_queue_488130(*w.ctx, a);
     EXPECT_EQ(written(), 0);
+    // Writing entry 7 wraps the write index to 0.
+    w.memory.put32(0x82F2E8, 7);
+    w.memory.put32(0x82F268 + 16 * 6 + 4, 0);
+    platform::race_robot_voice_queue_488130(*w.ctx, a);
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 7), 1u);
+    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 7 + 12), 1u);
 }
 
 TEST_F(Voices, PendingPickOfThreeCandidates) {
@@ -871,6 +878,17 @@ TEST_F(Voices, NothingIsScheduledAtTheEndOfTheCourseAreas) {
     state(0);
     frame();
     EXPECT_TRUE(voices().empty());
+}
+
+// A head at entry 7 whose frames run out moves the read index round to 0.
+TEST_F(Voices, TheReadIndexWrapsAfterEntrySeven) {
+    record(0x82F268 + 16 * 7, 5, 1, 1, 2);
+    w.memory.put32(0x82F2EC, 7);
+    w.memory.put32(0x82F2E8, 0);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.i32(0x82F2EC), 0);
+    EXPECT_TRUE(voices().empty()) << "an entry already playing is not played again";
 }
 
 TEST_F(Voices, QueueHeadPlaysThenHoldsItsFrames) {

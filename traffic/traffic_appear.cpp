@@ -277,15 +277,17 @@ u32 T::lane_478640(u32 a, u32 p, u32 section) {
         if (route == 101) {
             if (lane <= 2 || (lane >= 6 && lane <= 8)) lane += 3;
             if (!rare && lane <= 5) lane += 6;
+            // The fold leaves only the right side's lanes (3..5, 9..11) or
+            // lanes past 11.
             static constexpr std::uint8_t kBits[12] = {0, 0, 0, 1, 2, 4, 0, 0, 0, 8, 16, 32};
-            if (lane >= 6 && lane <= 8) refused = true;
-            else if (lane <= 11) bit = kBits[lane];
+            if (lane <= 11) bit = kBits[lane];
         } else if (route == 100) {
             if ((lane >= 3 && lane <= 5) || (lane >= 9 && lane <= 11)) lane -= 3;
             if (!rare && lane <= 2) lane += 6;
+            // The fold leaves only the left side's lanes (0..2, 6..8) or
+            // lanes past 11.
             static constexpr std::uint8_t kBits[12] = {4, 2, 1, 0, 0, 0, 32, 16, 8, 0, 0, 0};
-            if (lane >= 3 && lane <= 5) refused = true;
-            else if (lane <= 11) bit = kBits[lane];
+            if (lane <= 11) bit = kBits[lane];
         } else if (m.u32(a + rec::car::kCourseType) != 0) {
             refused = true;
         } else if (lane <= 11) {

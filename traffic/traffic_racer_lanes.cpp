@@ -308,8 +308,9 @@ void T::racer_lanes_47ad30(u32 car) {
                     for (i32 k = C + step; valid_lane(k); k += step)
                         if (cost[k] < cost[r]) r = k;
                     if (q > cost[r] && r != t) t = r;
-                    if (cost[t] > cost[P]) t = P;
                 }
+                // Each pick above is strictly cheaper than the plan's lane or is
+                // the plan itself, so none needs to fall back to the plan.
                 if (cost[t] >= cost[C]) {
                     bool found = false;
                     for (i32 k = 1; k <= 3 && cost[C] > threshold; ++k) {
@@ -351,7 +352,7 @@ void T::racer_lanes_47ad30(u32 car) {
             const u32 player = m.u32(kPlayer);
             bool done = false;
             if ((fc & 0x200000u) != 0 && player != 0) {
-                const i32 d = diff_46f990(car, player);
+                const i32 d = diff_46f990(car + kCourse, player + kCourse);
                 const i8 hint = static_cast<i8>(h);
                 u32 r = 0;
                 if (d < -2) {
@@ -405,7 +406,7 @@ void T::racer_lanes_47ad30(u32 car) {
                 }
             }
             if (!done && (fc & 0x200u) != 0 && player != 0) {
-                const i32 d = diff_46f990(car, player);
+                const i32 d = diff_46f990(car + kCourse, player + kCourse);
                 if (d >= -1 && d <= 7 && speed_of(m, car) > image_f32(0x5B43EC)) {
                     const double a = ahead_46e250(player, car).value;
                     const i32 e = 8 - d, pl = sb(m, player + kRacingLine);

@@ -221,6 +221,29 @@ TEST_F(Display, RecordRoutinesAtTheirEdges) {
     EXPECT_EQ(w.memory.u32(kRecord + 92), 0x00AA6604u);
 }
 
+// Init by kind: kinds 5 to 10 and 19 take the draw counts 45 and 29,
+// kinds 11, 12, 17 and 18 take 21 and 32, kinds outside 5 to 19 keep
+// theirs; all of these set the drawn flag.
+TEST_F(Display, InitByKindSetsTheDrawCounts) {
+    robot(5, 4, plain_character());
+    const u32 character = w.memory.u32(0x82F388 + 4 * 5);
+    struct Case {
+        u32 kind, first, second;
+    } cases[] = {{4, 0xAAAA, 0xBBBB}, {5, 45, 29},  {10, 45, 29}, {19, 45, 29}, {11, 21, 32},
+                 {12, 21, 32},        {17, 21, 32}, {18, 21, 32}, {20, 0xAAAA, 0xBBBB}};
+    for (const Case& k : cases) {
+        w.memory.put32(kWork + 8, k.kind);
+        w.memory.put32(0x82F388 + 4 * k.kind, character);
+        w.memory.put32(kRecord, 7);
+        w.memory.put32(kRecord + 80, 0xAAAA);
+        w.memory.put32(kRecord + 84, 0xBBBB);
+        rob_disp_init_514bf0(*w.ctx, kWork);
+        EXPECT_EQ(w.memory.u32(kRecord), 1u) << k.kind;
+        EXPECT_EQ(w.memory.u32(kRecord + 80), k.first) << k.kind;
+        EXPECT_EQ(w.memory.u32(kRecord + 84), k.second) << k.kind;
+    }
+}
+
 TEST_F(Display, AFaceInitKeepsTheFaceFlagClear) {
     robot(13, 4, CharacterSpec{});
     std::vector<std::uint8_t> table(64, 0);

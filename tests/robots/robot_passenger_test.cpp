@@ -52,6 +52,27 @@ void prepare(CharsWorld& x, std::vector<std::uint8_t>& lists) {
     for (u32 t : {0x6549E0u, 0x654A30u, 0x654B08u}) x.memory.put16(t + 8, 0x8000);
 }
 
+// Rival entries 0 .. n - 1 racing (flag bits 2) in a car work that counts
+// (+92 = 4, +1008 set); the car work lies in the lists' spare words.
+void rivals(CharsWorld& x, u32 n) {
+    const u32 work = kLists;
+    x.memory.put32(work + 92, 4);
+    x.memory.put32(work + 1008, 1);
+    for (u32 i = 0; i < 26; ++i) {
+        x.memory.put8(0x79FC62 + i, i < n ? 2 : (i == n ? 3 : 0));
+        x.memory.put32(0x79DD50 + 60 * i, work);
+    }
+}
+
+// The list block of mode 2 names the lists of states 6 and 7.
+void mode2_lists(CharsWorld& x) {
+    constexpr u32 kMode2 = 0x5C1150 - 64 - 312;
+    for (u32 s : {6u, 7u}) {
+        x.memory.put32(kMode2 + 8 * s, kLists + 32 * s);
+        x.memory.put32(kMode2 + 8 * s + 4, 2);
+    }
+}
+
 struct Passenger : ::testing::Test {
     CharsWorld w;
     std::vector<std::uint8_t> lists = std::vector<std::uint8_t>(1024);
@@ -151,6 +172,281 @@ TEST_F(Passenger, StateTableFromCarStates) {
          0, 0, {}, {}},
         {"race end flag 2", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); }, 0, 11, {0x60049}, {}},
         {"race end flag 0", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12, {0x60006}, {}},
+        // The step of the state once its motion has run.
+        {"state 1 ended: back to the seat", [](CharsWorld& x) { x.ended(true); }, 1, 0, {0x6004B}, {}},
+        {"state 3 still playing", [](CharsWorld&) {}, 3, 3, {}, {}},
+        {"crash still on when its motion ends", [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 4, 0x20000); },
+         4, 4, {0x250003}, {}},
+        {"crash over when its motion ends", [](CharsWorld& x) { x.ended(true); }, 4, 0, {}, {}},
+        {"crash in mode 2, bit 16", [](CharsWorld& x) { x.mode(2); x.memory.put32(kCar + 4, 0x10000); }, 0, 4, {0x60024}, {}},
+        {"crash in mode 2, bit 17", [](CharsWorld& x) { x.mode(2); x.memory.put32(kCar + 4, 0x20000); }, 0, 4, {0x60026}, {}},
+        {"crash in mode 2, chase mode 3",
+         [](CharsWorld& x) { x.mode(2); x.answer(0x45C440, 3); x.memory.put32(kCar + 4, 0x10000); }, 0, 4, {0x250003}, {}},
+        {"heading still turned when its motion ends",
+         [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 8193); }, 5, 5,
+         {0x61050}, {}},
+        {"heading straight when its motion ends", [](CharsWorld& x) { x.ended(true); }, 5, 0, {0x6004B}, {}},
+        {"heading at 16383", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 16383); }, 0, 5,
+         {0x61050}, {}},
+        {"heading at 16384", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 16384); }, 0, 0,
+         {}, {}},
+        {"heading at 8192", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 8192); }, 0, 0,
+         {}, {}},
+        {"state 6 ended outside mode 2", [](CharsWorld& x) { x.ended(true); }, 6, 0, {0x6004B}, {}},
+        {"state 7 ended in mode 2", [](CharsWorld& x) { x.mode(2); x.ended(true); }, 7, 0, {0x60055}, {}},
+        {"state 7 ended in mode 2, flagged model", [](CharsWorld& x) { x.mode(2); x.model(2); x.ended(true); }, 7, 0,
+         {0x6004B}, {}},
+        {"state 6 playing in mode 2", [](CharsWorld& x) { x.mode(2); }, 6, 6, {}, {}},
+        {"gesture held in its loop",
+         [](CharsWorld& x) {
+             x.ended(true);
+             x.memory.put32(kWork + 116, 0);
+             x.memory.put32(kWork + 120, 1);
+             x.memory.put32(kWork + 124, 1);
+         },
+         9, 9, {0x63001}, {}},
+        {"no gesture to follow", [](CharsWorld& x) { x.ended(true); x.memory.put32(kWork + 120, 0); }, 9, 9, {}, {}},
+        {"event reaction again while the event lasts", [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 584, 8); },
+         14, 14, {0x220007}, {}},
+        {"event reaction over", [](CharsWorld& x) { x.ended(true); }, 14, 0, {0x6004B}, {}},
+        {"event bit 2 in mode 2", [](CharsWorld& x) { x.mode(2); x.memory.put32(kCar + 584, 4); }, 0, 14, {0x22000D}, {}},
+        {"event bit 2 in mode 2, model 3", [](CharsWorld& x) { x.mode(2); x.model(3); x.memory.put32(kCar + 584, 4); }, 0,
+         14, {0x220007}, {}},
+        {"event bit 2 in mode 2, model 9", [](CharsWorld& x) { x.mode(2); x.model(9); x.memory.put32(kCar + 584, 4); }, 0,
+         14, {0x220007}, {}},
+        {"event bit 2 again in mode 2", [](CharsWorld& x) { x.mode(2); x.ended(true); x.memory.put32(kCar + 584, 4); }, 14,
+         14, {0x22000D}, {}},
+        {"event bit 2 again in mode 2, flagged model",
+         [](CharsWorld& x) { x.mode(2); x.model(2); x.ended(true); x.memory.put32(kCar + 584, 4); }, 14, 14, {0x230003}, {}},
+        {"event bit 2 again outside mode 2", [](CharsWorld& x) { x.ended(true); x.memory.put32(kCar + 584, 4); }, 14, 14,
+         {0x230003}, {}},
+        {"special area ended", [](CharsWorld& x) { x.ended(true); }, 16, 0, {0x6004B}, {}},
+        {"special area playing", [](CharsWorld&) {}, 16, 16, {}, {}},
+        // The reactions.
+        {"special area",
+         [](CharsWorld& x) { x.answer(0x44BCE0, 1); x.answer(0x44BD20, 2); x.memory.put32(0x5C1410 + 8, 0x67000); }, 0, 16,
+         {0x67000}, {}},
+        {"special area in mode 3",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.answer(0x44BCE0, 1);
+             x.answer(0x44BD20, 2);
+             x.memory.put32(0x5C13D8 + 8, 0x67001);
+         },
+         0, 16, {0x67001}, {}},
+        {"special area without a motion",
+         [](CharsWorld& x) { x.answer(0x44BCE0, 1); x.answer(0x44BD20, 2); x.memory.put32(0x5C1410 + 8, 0xFFFFFFFF); }, 0, 0,
+         {}, {}},
+        {"special area already done",
+         [](CharsWorld& x) {
+             x.answer(0x44BCE0, 1);
+             x.memory.put32(0x5C1410, 0x67000);
+             x.memory.put32(0x82F5C0, 1);
+         },
+         0, 0, {}, {}},
+        {"no special area in mode 2",
+         [](CharsWorld& x) { x.mode(2); x.answer(0x44BCE0, 1); x.memory.put32(0x5C1410, 0x67000); }, 0, 0, {}, {}},
+        {"one-off motion in mode 3, branch 0", [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 388, 0); }, 0, 13,
+         {0x60075}, {}},
+        {"one-off motion in mode 4, branch 1",
+         [](CharsWorld& x) { x.mode(4); x.memory.put32(kCar + 388, 0); x.answer(0x451350, 1); }, 0, 13, {0x60030}, {}},
+        {"one-off motion, open branch",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 388, 0); x.answer(0x451350, 2); }, 0, 0, {}, {}},
+        {"one-off motion outside modes 3 and 4", [](CharsWorld& x) { x.memory.put32(kCar + 388, 0); }, 0, 0, {}, {}},
+        {"one-off motion playing", [](CharsWorld&) {}, 13, 13, {}, {}},
+        {"one-off motion ended", [](CharsWorld& x) { x.ended(true); }, 13, 0, {0x6004B}, {}},
+        {"one-off motion off the course", [](CharsWorld& x) { x.memory.put32(kCar + 92, 2); }, 13, 0, {0x6004B}, {}},
+        {"five rivals", [](CharsWorld& x) { x.mode(1); rivals(x, 5); }, 0, 13, {0x60070}, {}},
+        {"four rivals", [](CharsWorld& x) { x.mode(1); rivals(x, 4); }, 0, 0, {}, {}},
+        {"five rivals, flagged model", [](CharsWorld& x) { x.mode(1); x.model(2); rivals(x, 5); }, 0, 0, {}, {}},
+        {"state 2 of model 9", [](CharsWorld& x) { x.model(9); x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x6003D}, {}},
+        {"state 2 of a flagged model", [](CharsWorld& x) { x.model(2); x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x6004B},
+         {}},
+        {"status bit 0, model 9", [](CharsWorld& x) { x.model(9); x.memory.put8(kCar + 12, 0x01); }, 0, 2, {0x6003D}, {}},
+        {"status bit 0, the second motion", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x11); x.answer(0x580F40, 0x4000); },
+         0, 2, {0x62002}, {}},
+        {"status 0x51 with bit 5 too", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x53); }, 0, 2, {0x61020}, {}},
+        {"status 0x61", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x61); }, 0, 0, {}, {}},
+        {"state 2 in mode 3 speaks",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x1000); x.memory.put32(0x5C1540, 1000); }, 0, 2, {0x61020},
+         {1000}},
+        {"state 2 in mode 4 speaks the other line",
+         [](CharsWorld& x) {
+             x.mode(4);
+             x.memory.put32(kCar + 4, 0x1000);
+             x.memory.put32(0x5C1544, 1001);
+             x.memory.put8(kWork + 132, 1);
+         },
+         0, 2, {0x61020}, {1001}},
+        {"state 2 in mode 3 in the cooldown",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x1000); x.memory.put32(kWork + 128, 1); }, 0, 2, {0x61020},
+         {}},
+        {"state 2 in mode 1 keeps quiet", [](CharsWorld& x) { x.mode(1); x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x61020},
+         {}},
+        {"state 2 again", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x1000); }, 2, 2, {}, {}},
+        {"state 3 of a flagged model",
+         [](CharsWorld& x) {
+             x.model(2);
+             x.memory.put32(kCar + 4, 0x2000);
+             x.memory.put32(0x5C1150 + 24, kLists + 96);
+             x.memory.put32(0x5C1150 + 28, 4);
+             x.memory.put8(0x82F5AC, 3);
+         },
+         0, 3, {0x61031}, {}},
+        {"state 3 in mode 3 speaks",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x2000); x.memory.put32(0x5C1548, 1100); }, 0, 3, {0x61030},
+         {1100}},
+        {"state 3 in mode 3 in the cooldown",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 4, 0x2000); x.memory.put32(kWork + 128, 1); }, 0, 3, {0x61030},
+         {}},
+        {"state 3 again", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x2000); }, 3, 3, {}, {}},
+        {"heading of a flagged model",
+         [](CharsWorld& x) { x.model(2); x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 9000); }, 0, 0, {}, {}},
+        {"mode 1 startle line", [](CharsWorld& x) { x.mode(1); x.memory.put32(0x82F23C, 1); }, 0, 0, {}, {355}},
+        {"mode 1 startle line in the cooldown",
+         [](CharsWorld& x) { x.mode(1); x.memory.put32(0x82F23C, 1); x.memory.put32(kWork + 128, 1); }, 0, 0, {}, {}},
+        {"exclamation",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.answer(0x580F40, 7);
+             x.memory.put32(0x5C1550 + 8, 1200);
+         },
+         0, 0, {}, {1200}},
+        {"exclamation after a request",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.memory.put32(kWork + 104, 0x65000);
+             x.memory.put32(0x5C1550, 1201);
+         },
+         0, 9, {0x65000}, {1201}},
+        {"exclamation in the cooldown",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.memory.put32(kWork + 128, 1);
+         },
+         0, 0, {}, {}},
+        {"no exclamation outside mode 1",
+         [](CharsWorld& x) {
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 2);
+             x.memory.put32(0x5C1550, 1201);
+         },
+         0, 0, {}, {}},
+        {"event 712 kind 2, character 9",
+         [](CharsWorld& x) {
+             x.memory.putf(kCar + 712, 1.0f);
+             x.memory.put32(kCar + 752, 2 << 2);
+             x.memory.put32(kWork + 8, 9);
+             x.memory.put32(0x5C1190 + 4, 750);
+         },
+         0, 8, {0x6005F}, {750}},
+        {"event 712 kind 1, character 10",
+         [](CharsWorld& x) {
+             x.memory.putf(kCar + 712, 1.0f);
+             x.memory.put32(kCar + 752, 1 << 2);
+             x.memory.put32(kWork + 8, 10);
+             x.memory.put32(0x5C1190, 751);
+         },
+         0, 8, {0x6005F}, {751}},
+        {"event 712 kind 1 in mode 2", [](CharsWorld& x) { x.mode(2); x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 1 << 2); },
+         0, 8, {0x6005F}, {}},
+        {"event 712 while in state 8", [](CharsWorld& x) { x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 1 << 2); },
+         8, 8, {}, {}},
+        {"event 760 kind 2 in mode 2",
+         [](CharsWorld& x) {
+             x.mode(2);
+             mode2_lists(x);
+             x.memory.putf(kCar + 760, 1.0f);
+             x.memory.put32(kCar + 752, 2 << 2);
+             x.memory.put32(0x5C0FB0, 1300);
+         },
+         0, 6, {0x61060}, {1300}},
+        {"event 760 kind 4 in mode 2",
+         [](CharsWorld& x) {
+             x.mode(2);
+             mode2_lists(x);
+             x.memory.putf(kCar + 760, 1.0f);
+             x.memory.put32(kCar + 752, 4 << 2);
+             x.memory.put32(0x5C0FD0, 1400);
+         },
+         0, 7, {0x61070}, {1400}},
+        {"event 760 kind 6", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 6 << 2); }, 0, 7,
+         {0x61070}, {900}},
+        {"event 760 kind 8", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 8 << 2); }, 0, 6,
+         {0x61060}, {800}},
+        {"event 760 while in state 6", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); }, 6, 6, {}, {}},
+        {"only the robot control while 46C530 answers",
+         [](CharsWorld& x) { x.answer(0x46C530, 1); x.memory.put32(kCar + 4, 0x10000); }, 0, 0, {}, {}},
+        {"end motion of mode 1", [](CharsWorld& x) { x.mode(1); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12,
+         {0x60036}, {}},
+        {"end motion of mode 7 at race over",
+         [](CharsWorld& x) { x.mode(7); x.memory.put8(0x79FCAF, 2); x.answer(0x450240, 4); }, 0, 12, {0x60006}, {}},
+        {"end motion of mode 2", [](CharsWorld& x) { x.mode(2); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12,
+         {0x60006}, {}},
+        {"no end motion in mode 5", [](CharsWorld& x) { x.mode(5); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0,
+         12, {}, {}},
+        {"end motion of mode 3 by rank",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 0x102);
+             x.answer(0x455C10, 1);
+             x.memory.put32(0x5C1500 + 8, 0x68002);
+         },
+         0, 12, {0x68002}, {}},
+        {"end motion of mode 4, rank 7 held at 3, another context",
+         [](CharsWorld& x) {
+             x.mode(4);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 7);
+             x.answer(0x455C10, 2);
+             x.memory.put32(0x5C1500 + 28, 0x68007);
+         },
+         0, 12, {0x68007}, {}},
+        {"end motion of mode 3 for model 5",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.model(5);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 1);
+             x.answer(0x455C10, 4);
+             x.memory.put32(0x5C1520 + 4, 0x68011);
+         },
+         0, 12, {0x68011}, {}},
+        {"no end motion for a flagged model at rank 0",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.model(2);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x455C10, 1);
+             x.memory.put32(0x5C1520, 0x68010);
+             x.memory.put32(0x5C1500, 0x68000);
+         },
+         0, 12, {}, {}},
+        {"end motion already set", [](CharsWorld& x) { x.mode(1); x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 12,
+         12, {}, {}},
+        {"end sequence running", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.memory.put32(0x82F5B0, 8); },
+         11, 11, {}, {}},
+        {"end sequence of a flagged model", [](CharsWorld& x) { x.model(2); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); },
+         0, 11, {0x25000C}, {}},
+        {"end sequence of mode 3, context 2",
+         [](CharsWorld& x) { x.mode(3); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.answer(0x455C10, 2); }, 0, 11,
+         {0x60071}, {}},
+        {"end sequence of mode 4, context 4",
+         [](CharsWorld& x) { x.mode(4); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.answer(0x455C10, 4); }, 0, 11,
+         {0x60049}, {}},
+        {"no end phase without bits 2", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 3); x.answer(0x44FF10, 1); }, 0, 0, {}, {}},
+        {"no stage sequence for a flagged model", [](CharsWorld& x) { x.model(2); x.answer(0x450160, 1); }, 0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         CharsWorld x;
@@ -260,6 +556,94 @@ TEST_F(Passenger, Kind7WaitsForEvent712ToFall) {
     EXPECT_EQ(w.memory.u8(0x82F2F8), 0u) << "advanced past the count of 2";
 }
 
+// The end sequence of state 11 in mode 2: the triple of the stage score,
+// its start motion, a hold of 360 frames that its loop fills when the
+// start ends early, then its end motion.
+TEST_F(Passenger, EndSequenceOfModeTwoWalksItsTriple) {
+    w.mode(2);
+    w.memory.put8(0x79FCAF, 2);
+    w.answer(0x44FF10, 1);
+    w.answer(0x45BF30, 1);
+    const u32 plain = 0x6545C8 + 12, flagged = 0x654628 + 12;
+    for (u32 i = 0; i < 3; ++i) {
+        w.memory.put32(plain + 4 * i, 0x69000 + i);
+        w.memory.put32(flagged + 4 * i, 0x69010 + i);
+    }
+    const auto phase = [&] { return w.memory.i32(0x82F5B0); };
+    state(11);
+    w.memory.put32(0x82F5B0, 0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F5B8), plain);
+    EXPECT_EQ(w.memory.i32(0x82F5B4), -1);
+    EXPECT_EQ(phase(), 1);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69000});
+    EXPECT_EQ(w.memory.i32(0x82F5B4), 360);
+    EXPECT_EQ(phase(), 2);
+    frame();
+    EXPECT_TRUE(w.motions().empty());
+    EXPECT_EQ(w.memory.i32(0x82F5B4), 359);
+    w.ended(true);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69001}) << "the loop once the start has ended";
+    EXPECT_EQ(phase(), 2);
+    w.ended(false);
+    w.memory.put32(0x82F5B4, 0);
+    frame();
+    EXPECT_EQ(phase(), 3);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69002});
+    EXPECT_EQ(phase(), 8);
+    frame();
+    EXPECT_TRUE(w.motions().empty());
+    EXPECT_EQ(state(), 11);
+    // A triple whose start is negative goes straight to its loop and ends.
+    w.model(2);
+    w.memory.put32(flagged, 0xFFFFFFFF);
+    w.memory.put32(0x82F5B0, 0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F5B8), flagged);
+    EXPECT_EQ(phase(), 2);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x69011});
+    EXPECT_EQ(phase(), 8);
+}
+
+// The stage sequence of state 15 once race flag 3 has fallen: each phase
+// waits for its motion to end.
+TEST_F(Passenger, StageSequencePhases) {
+    struct Case {
+        i32 phase;
+        bool ended;
+        i32 first, third;
+        std::vector<u32> motions;
+        i32 phase_after, state_after;
+    };
+    const Case cases[] = {
+        {1, false, 0x64000, 0x64002, {0x64000}, 2, 15},
+        {1, true, -1, 0x64002, {0x6004B}, 1, 0},
+        {2, false, 0x64000, 0x64002, {}, 2, 15},
+        {2, true, 0x64000, 0x64002, {0x64001}, 3, 15},
+        {3, false, 0x64000, 0x64002, {}, 3, 15},
+        {3, true, 0x64000, 0x64002, {0x64002}, 8, 15},
+        {3, true, 0x64000, -1, {0x6004B}, 3, 0},
+        {8, false, 0x64000, 0x64002, {}, 8, 15},
+        {8, true, 0x64000, 0x64002, {0x6004B}, 8, 0},
+    };
+    for (const Case& c : cases) {
+        w.memory.put32(0x5C11B0, static_cast<u32>(c.first));
+        w.memory.put32(0x5C11B4, 0x64001);
+        w.memory.put32(0x5C11B8, static_cast<u32>(c.third));
+        w.ended(c.ended);
+        w.memory.put32(0x82F5B0, static_cast<u32>(c.phase));
+        state(15);
+        frame();
+        EXPECT_EQ(w.motions(), c.motions) << c.phase << " " << c.ended;
+        EXPECT_EQ(w.memory.i32(0x82F5B0), c.phase_after) << c.phase << " " << c.ended;
+        EXPECT_EQ(state(), c.state_after) << c.phase << " " << c.ended;
+    }
+}
+
 TEST_F(Passenger, PlainControlAlternatesTwoIdleMotions) {
     w.memory.put32(0x5C11A8, 0x66000);
     w.memory.put32(0x5C11AC, 0x66001);
@@ -313,6 +697,13 @@ TEST_F(Voices, EqualPriorityWaitsForTheLastEntrysFrames) {
     record(0x82F268 + 16 * 7, 9, 4, 10);
     platform::race_robot_voice_queue_488130(*w.ctx, a);
     EXPECT_EQ(written(), 0);
+    // Writing entry 7 wraps the write index to 0.
+    w.memory.put32(0x82F2E8, 7);
+    w.memory.put32(0x82F268 + 16 * 6 + 4, 0);
+    platform::race_robot_voice_queue_488130(*w.ctx, a);
+    EXPECT_EQ(written(), 0);
+    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 7), 1u);
+    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 7 + 12), 1u);
 }
 
 TEST_F(Voices, PendingPickOfThreeCandidates) {
@@ -354,6 +745,150 @@ TEST_F(Voices, EpisodesCountAfter120Frames) {
         EXPECT_EQ(w.memory.u32(0x82F2F4), 0u) << "cleared when the event ends";
         EXPECT_EQ(w.memory.u32(0x82F344), 0u);
     }
+}
+
+// The voices waiting in the queue, from the read index to the write index.
+std::vector<u32> queued(const CharsWorld& x) {
+    std::vector<u32> out;
+    for (i32 i = x.memory.i32(0x82F2EC); i != x.memory.i32(0x82F2E8); i = (i + 1) & 7)
+        out.push_back(x.memory.u32(0x82F268 + 16 * static_cast<u32>(i)));
+    return out;
+}
+
+// The stage lines of mode 1: race flag 3 arms the watch; the first frame
+// after it with the car 41 sections past its mark offers the first line of
+// the stage value and disarms it.
+TEST_F(Voices, StageLinesAfterRaceFlagThree) {
+    w.mode(1);
+    w.answer(0x44C940, 2);
+    record(0x6549E0, 500, 10, 1, 1);
+    record(0x6549E0 + 16, 501, 10, 1, 2);
+    record(0x6549E0 + 32, 502, 10, 1, 2);
+    w.memory.put16(0x6549E0 + 48 + 8, 0x8000);
+    w.answer(0x450160, 1);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 1u);
+    EXPECT_TRUE(queued(w).empty());
+    w.answer(0x450160, 0);
+    w.memory.put16(kCar + 606, 10);
+    w.memory.put16(kCar + 608, 50);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 1u) << "40 sections are too few";
+    EXPECT_TRUE(queued(w).empty());
+    w.memory.put16(kCar + 608, 51);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 0u);
+    EXPECT_EQ(voices(), std::vector<u32>{501});
+    // Another mode has no stage lines.
+    w.mode(3);
+    w.answer(0x450160, 1);
+    w.memory.put32(0x82F374, 0);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 0u);
+}
+
+// The episode lines by the episode count n: a line for n itself, a line
+// for a closed range holding n, and open-ended lines gathered as
+// candidates (at most eight) for one random pick.
+TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
+    struct Line {
+        i32 at, lo, hi;
+    };
+    struct Case {
+        const char* what;
+        i32 n;
+        std::vector<Line> lines;  // voices 600, 601, ...
+        u32 pick;                 // the random number
+        std::vector<u32> heard;
+        i32 candidates_left;
+    };
+    const Case cases[] = {
+        {"the line of its number", 3, {{2, 0, 0}, {3, 0, 0}, {3, 0, 0}}, 0, {601}, 0},
+        {"a closed range holding it", 3, {{-1, 4, 6}, {-1, 1, 3}, {3, 0, 0}}, 0, {601}, 0},
+        {"a range starting above it", 3, {{-1, 4, 6}, {2, 0, 0}}, 0, {}, 0},
+        {"open-ended lines from their low end", 3, {{-1, 1, -1}, {-1, 4, -1}, {-1, 3, -1}}, 1, {602}, 0},
+        {"an open low end", 3, {{-1, -1, 5}}, 0, {600}, 0},
+        {"at most eight candidates", 3,
+         {{-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}},
+         15, {607}, 0},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        std::vector<std::uint8_t> l(1024);
+        prepare(x, l);
+        x.mode(4);
+        x.memory.put32(0x82F258, 1);
+        x.memory.put32(0x82F228, static_cast<u32>(c.n));
+        u32 e = 0x654A30;
+        for (std::size_t i = 0; i < c.lines.size(); ++i, e += 24) {
+            x.memory.put32(e, 600 + static_cast<u32>(i));
+            x.memory.put32(e + 4, 10);
+            x.memory.put16(e + 8, 1);
+            x.memory.put32(e + 12, static_cast<u32>(c.lines[i].at));
+            x.memory.put32(e + 16, static_cast<u32>(c.lines[i].lo));
+            x.memory.put32(e + 20, static_cast<u32>(c.lines[i].hi));
+        }
+        x.memory.put16(e + 8, 0x8000);
+        x.answer(0x580F40, c.pick);
+        platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+        EXPECT_EQ(x.args_of(0x424940), c.heard) << c.what;
+        EXPECT_EQ(x.memory.i32(0x82F328), c.candidates_left) << c.what;
+        EXPECT_EQ(x.memory.u32(0x82F5A0), c.heard.empty() ? 0u : 1u) << c.what;
+    }
+}
+
+// The event-frame lines: the lines for the current frame count of a timed
+// event, the first through one latch and the second through the other.
+TEST_F(Voices, EventFrameLinesThroughTwoLatches) {
+    w.mode(1);
+    w.memory.put32(0x82F2F4, 30);
+    record(0x654B08, 700, 1, 1, 29);
+    record(0x654B08 + 16, 701, 1, 1, 30);
+    record(0x654B08 + 32, 702, 1, 2, 30);
+    record(0x654B08 + 48, 703, 1, 3, 30);
+    w.memory.put16(0x654B08 + 64 + 8, 0x8000);
+    state(0);
+    frame();
+    EXPECT_EQ(voices(), std::vector<u32>{701});
+    EXPECT_EQ(queued(w), (std::vector<u32>{701, 702}));
+    EXPECT_EQ(w.memory.u32(0x82F240), 1u);
+    EXPECT_EQ(w.memory.u32(0x82F5CC), 1u);
+    // Both latches set: nothing more is offered.
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.i32(0x82F2E8), 2);
+}
+
+// The scheduling waits while the course areas end under race flag 2.
+TEST_F(Voices, NothingIsScheduledAtTheEndOfTheCourseAreas) {
+    const u32 e = record(kLists, 42, 2, 1);
+    platform::race_robot_voice_queue_488130(*w.ctx, e);
+    w.answer(0x44B7B0, 0x100);  // only the low byte counts
+    w.answer(0x44FF10, 1);
+    w.memory.put8(0x79FCAF, 0);
+    state(0);
+    frame();
+    EXPECT_EQ(voices(), std::vector<u32>{42});
+    w.answer(0x44B7B0, 1);
+    w.memory.put32(0x82F268 + 12, 1);
+    state(0);
+    frame();
+    EXPECT_TRUE(voices().empty());
+}
+
+// A head at entry 7 whose frames run out moves the read index round to 0.
+TEST_F(Voices, TheReadIndexWrapsAfterEntrySeven) {
+    record(0x82F268 + 16 * 7, 5, 1, 1, 2);
+    w.memory.put32(0x82F2EC, 7);
+    w.memory.put32(0x82F2E8, 0);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.i32(0x82F2EC), 0);
+    EXPECT_TRUE(voices().empty()) << "an entry already playing is not played again";
 }
 
 TEST_F(Voices, QueueHeadPlaysThenHoldsItsFrames) {

@@ -119,6 +119,12 @@ TEST_F(Robots, WorkTokensAreCheckedBeforeAnythingRuns) {
     }
     EXPECT_FALSE(native_race_robots_invoke(*c, 0x488000, stack));
     EXPECT_FALSE(native_race_robots_display(*c, 0x487881, 0x7A01E0, stack));
+    // The three robot displays are answered and each counts one display,
+    // whatever the display itself then meets in this empty world.
+    const auto before = c->race.robots.displays;
+    for (u32 callback : {0x487880u, 0x4879B0u, 0x4879D0u})
+        EXPECT_TRUE(native_race_robots_display(*c, callback, 0x7A01E0, stack)) << std::hex << callback;
+    EXPECT_EQ(c->race.robots.displays, before + 3);
 }
 
 TEST_F(Robots, AFaultLatchesOnlyItsSlot) {

@@ -111,6 +111,57 @@ TEST_F(AppearTest, AReachPastTheRoadsEndOpensOnTheBranchByTheOverrun) {
     EXPECT_EQ(c.memory.u16(w + 100), 8u);  // the last index counts as the first of the 9
 }
 
+// Past the main road's end a racing record opens on the branch road when
+// the stage is the limit's and the branch is long enough: in lane 1 for
+// route 0, lane 4 for route 1, and for an open fork in the cursor's lane
+// (folded onto 0..5), after which the fork is told the car's side. The lane
+// goes to the lane cursor, which the lane choice then steps on.
+TEST_F(AppearTest, AnOverrunOntoTheBranchTakesTheRoutesLane) {
+    struct Case {
+        const char* what;
+        u32 route, limit, branch_end;
+        std::uint8_t cursor;
+        bool opens;
+        std::uint8_t cursor_after;
+        bool told;
+    } cases[] = {
+        {"route 1", 1, 3, 49, 0, true, 5, false},
+        {"route 0", 0, 3, 49, 0, true, 2, false},
+        {"open, a right lane", 2, 3, 49, 3, true, 4, true},
+        {"open, a far left lane", 2, 3, 49, 7, true, 2, true},
+        {"another stage than the limit's", 1, 2, 49, 0, false, 0, false},
+        {"a branch shorter than the overrun", 1, 3, 5, 0, false, 0, false},
+        {"no branch road", 1, 3, 0, 0, false, 0, false},
+    };
+    c.main_end = 70;
+    c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
+    c.answer(0x451140, 0);
+    c.memory.put32(0x78026C, 16);
+    for (const Case& k : cases) {
+        c.route = k.route;
+        c.limit = k.limit;
+        c.branch_end = k.branch_end;
+        c.memory.put8(0x800D38, k.cursor);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.memory.put32(0x800D98, 0);
+        c.calls.clear();
+        const u32 r = place(0, 159, 1);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        ASSERT_EQ(opened(r), k.opens) << k.what;
+        std::vector<u32> stages;
+        for (const auto& call : c.calls)
+            if (call.address == 0x451140) stages.push_back(call.args[0]);
+        EXPECT_EQ(stages, k.told ? std::vector<u32>{3} : std::vector<u32>{}) << k.what;
+        if (k.opens) {
+            const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
+            EXPECT_EQ(c.memory.u32(w + 92), 1u) << k.what;
+            EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
+        } else {
+            EXPECT_EQ(c.fx(r + 64), 161.0f) << k.what << ": pushed just outside the window";
+        }
+    }
+}
+
 TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
     c.memory.put16(0x804388, 1000);
     c.memory.put16(kPlayer + 608, 10);
@@ -145,6 +196,30 @@ TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
     EXPECT_EQ(c.memory.u32(s + 60), 89u);
 }
 
+// The push behind, 11 places behind x, only ever moves a record back, never
+// to 0 or below, and on a looping course only by less than half a lap.
+TEST_F(AppearTest, ThePushBehindStaysWithinHalfALap) {
+    struct Case {
+        const char* what;
+        std::int16_t wrap;
+        float at, x, after;
+    } cases[] = {
+        {"no loop", 0, 500.0f, 100.0f, 89.0f},
+        {"a loop, less than half a lap", 1000, 500.0f, 100.0f, 89.0f},
+        {"a loop, half a lap or more", 1000, 589.0f, 100.0f, 589.0f},
+        {"a loop, just under half a lap", 1000, 588.5f, 100.0f, 89.0f},
+        {"not backwards", 0, 80.0f, 100.0f, 80.0f},
+        {"not to 0", 0, 80.0f, 11.0f, 80.0f},
+    };
+    for (const Case& k : cases) {
+        const u32 r = place(0, 0, 0);
+        c.memory.putf(r + 64, k.at);
+        c.memory.put16(0x804388, static_cast<std::uint16_t>(k.wrap));
+        c.t.catchup_4764d0(kPlayer, r, k.x);
+        EXPECT_EQ(c.fx(r + 64), k.after) << k.what;
+    }
+}
+
 TEST_F(AppearTest, DistanceOfAFarRecordWrapsAsTheGameDoes) {
     // g - f across the integer range: the 32-bit difference wraps to a
     // large positive distance, so the record counts as ahead and, with its
@@ -172,6 +247,26 @@ TEST_F(AppearTest, MainRoadLaneChoiceAvoidsTheBusiestClass) {
     c.memory.put8(kSection + 11, 0x0F);
     EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
     EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 4u);
+
+    // The road's lane count is held to 1..6. With class 0's lane busy,
+    // six lanes leave classes 1..5, the busiest of them class 5, so class 1
+    // is taken; on a single lane all six classes tie and class 0 is the
+    // busiest, so class 2 is.
+    const auto lanes = [&](float n) {
+        c.answers[0x43E570] = [this, n](const PcRaceCall& call) {
+            c.memory.putf(call.args[0] + 84, n);
+            return 1u;
+        };
+        for (u32 k = 0; k < 6; ++k) c.memory.put16(0x800D2C + 2 * k, k == 0 ? 1 : 0);
+        c.memory.put8(kSection + 11, 0);
+        c.position(LaneCourse::kOut, 0, 0, 10, 0, c.piece);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u) << n;
+        return c.memory.u8(LaneCourse::kOut + 10);
+    };
+    EXPECT_EQ(lanes(6.0f), 1u);
+    EXPECT_EQ(lanes(9.0f), 1u);
+    EXPECT_EQ(lanes(1.0f), 2u);
+    EXPECT_EQ(lanes(0.5f), 2u);
 }
 
 TEST_F(AppearTest, LaneWalkTakesThePartnerOrGivesUp) {
@@ -206,6 +301,117 @@ TEST_F(AppearTest, LaneWalkTakesThePartnerOrGivesUp) {
     // A table found in the memory an outside lane reads ends the walk there.
     c.memory.put16(LaneCourse::branch_table(218), 0x4F53);
     EXPECT_EQ(c.t.lane_walk_46cda0(1, 200), 218u);
+}
+
+// On the branch road the lane comes from the lane cursor, moved onto the
+// side of the player's route (and onto the far lanes unless the pick is a
+// rare one, every sixteenth), refused on a closed or unknown lane.
+TEST_F(AppearTest, BranchRoadLaneFromTheCursorAndThePlayersRoute) {
+    struct Case {
+        const char* what;
+        u32 route, player_road;
+        std::uint8_t cursor, count, closed;
+        std::uint8_t lane;
+        std::uint8_t cursor_after;
+    };
+    const Case cases[] = {
+        {"route 101: onto the right side and far", 101, 0, 1, 0, 0, 10, 2},
+        {"route 101, rare: onto the right side", 101, 0, 1, 13, 0, 4, 2},
+        {"route 101, rare, the other count", 101, 0, 1, 14, 0, 4, 2},
+        {"route 101, the count after the rare ones", 101, 0, 1, 15, 0, 10, 2},
+        {"route 101, a far left lane", 101, 0, 7, 13, 0, 10, 8},
+        {"route 101, already right", 101, 0, 4, 0, 0, 10, 5},
+        {"route 101, its lane closed", 101, 0, 4, 13, 0x02, 255, 5},
+        {"route 101, a far lane closed", 101, 0, 4, 0, 0x10, 255, 5},
+        {"route 100: onto the left side and far", 100, 0, 4, 0, 0, 7, 5},
+        {"route 100, rare", 100, 0, 4, 13, 0, 1, 5},
+        {"route 100, a far right lane", 100, 0, 10, 13, 0, 7, 11},
+        {"route 100, its lane closed", 100, 0, 1, 13, 0x02, 255, 2},
+        {"route 100, lane 0 by bit 2", 100, 0, 0, 13, 0x04, 255, 1},
+        {"another route, the player on the branch", 7, 1, 3, 0, 0, 255, 4},
+        {"another route, the lane kept", 7, 0, 3, 0, 0, 3, 4},
+        {"another route, the lane closed", 7, 0, 3, 0, 0x08, 255, 4},
+        {"a cursor of 11 restarts", 7, 0, 11, 0, 0, 11, 0},
+        {"a cursor past the lanes", 7, 0, 12, 0, 0, 255, 0},
+        {"a cursor of 127 steps on", 7, 0, 127, 0, 0, 255, 128},
+    };
+    for (const Case& k : cases) {
+        c.memory.put32(kPlayer + 92, k.player_road);
+        c.memory.put32(kPlayer + 96, k.route);
+        c.memory.put8(0x800D38, k.cursor);
+        c.memory.put8(0x803744, k.count);
+        c.memory.put8(kSection + 11, k.closed);
+        c.position(LaneCourse::kOut, 1, 100, 10, 0, c.piece);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), k.lane != 255 ? 1u : 0u) << k.what;
+        EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), k.lane) << k.what;
+        EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
+        EXPECT_EQ(c.memory.u8(0x803744), static_cast<std::uint8_t>(k.count + 1)) << k.what;
+    }
+}
+
+// The model of a class: classes 1 to 3 and 0 by the course set, class 4
+// (or a class forced to it by the race variant) from the course's list.
+TEST_F(AppearTest, ModelByClassVariantAndCourseSet) {
+    struct Case {
+        const char* what;
+        u32 cls, variant, chase, course_set, list_key;
+        std::uint8_t counter, counter4;
+        u32 model;
+        std::uint8_t counter_after, counter4_after;
+        u32 cursor_after;
+    };
+    const Case cases[] = {
+        {"class 3", 3, 0, 0, 0, 0, 5, 0, 31, 0, 0, 3},
+        {"class 1, odd course set", 1, 0, 0, 1, 0, 0, 0, 40, 0, 0, 1},
+        {"class 2, course set 3", 2, 0, 0, 3, 0, 0, 0, 40, 0, 0, 2},
+        {"class 1, even course set", 1, 0, 0, 2, 0, 0, 0, 43, 0, 0, 1},
+        {"class 0, a first car", 0, 0, 0, 0, 0, 0, 0, 41, 1, 0, 0},
+        {"class 0, a later car", 0, 0, 0, 0, 0, 1, 0, 41, 0, 0, 0},
+        {"class 0, the counter round to 0, odd set", 0, 0, 0, 1, 0, 255, 0, 39, 0, 0, 0},
+        {"class 0, the counter round to 0, even set", 0, 0, 0, 0, 0, 255, 0, 43, 0, 0, 0},
+        {"class 0 in the chase", 0, 2, 22, 0, 0, 0, 0, 41, 1, 0, 0},
+        {"class 0 in variant 2 is class 4", 0, 2, 0, 0, 0, 0, 9, 502, 1, 2, 4},
+        {"class 3 in variant 3 is class 4", 3, 3, 0, 0, 0, 0, 3, 503, 1, 3, 4},
+        {"class 1 in variant 4 is class 4", 1, 4, 0, 0, 0, 0, 0, 500, 1, 0, 4},
+        {"class 4 from the course's list", 4, 3, 0, 0, 0, 0, 8, 502, 2, 2, 4},
+        {"class 4 from the longer list", 4, 0, 0, 0, 26, 0, 10, 602, 2, 2, 4},
+        {"class 4, odd set: the fixed models", 4, 0, 0, 1, 0, 0, 4, 36, 5, 5, 4},
+        {"class 4, odd set, past the fixed models", 4, 0, 0, 3, 0, 0, 5, 30, 6, 0, 4},
+    };
+    for (u32 n = 0; n < 7; ++n) c.memory.put32(0x64E198 + 4 * n, 500 + n);
+    for (u32 n = 0; n < 9; ++n) c.memory.put32(0x64E1B4 + 4 * n, 600 + n);
+    for (const Case& k : cases) {
+        for (u32 b = 0; b < 5; ++b) {
+            c.memory.put8(kSection + 6 + b, b == k.cls ? 100 : 0);
+            c.memory.put8(0x80A668 + b, 0);
+            c.memory.put8(0x800D3C + b, 0);
+        }
+        c.memory.put8(0x800D3C + k.cls, k.counter);
+        c.memory.put8(0x800D40, k.counter4);  // class 4's own counter in its rows
+        c.memory.put32(0x800D9C, k.cls);
+        c.memory.put32(0x780258, k.variant);
+        c.answer(0x45C440, k.chase);
+        c.memory.put32(0x78024C, k.course_set);
+        c.answer(0x44DC50, k.list_key);
+        EXPECT_EQ(c.t.pick_model_46ce30(kSection), k.model) << k.what;
+        EXPECT_EQ(c.memory.u8(0x800D3C + k.cls), k.cls == 4 ? k.counter4_after : k.counter_after) << k.what;
+        EXPECT_EQ(c.memory.u8(0x800D40), k.counter4_after) << k.what;
+        EXPECT_EQ(c.memory.u32(0x800D9C), k.cursor_after) << k.what;
+    }
+    // The cursor moves on from a class of weight 0, from class 4 to class 0;
+    // a cursor past the classes starts at class 4.
+    for (u32 b = 0; b < 5; ++b) {
+        c.memory.put8(kSection + 6 + b, b == 0 ? 100 : 0);
+        c.memory.put8(0x80A668 + b, 0);
+    }
+    c.memory.put32(0x780258, 0);
+    c.memory.put32(0x800D9C, 4);
+    c.t.pick_model_46ce30(kSection);
+    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
+    c.memory.put32(0x800D9C, 9);
+    c.t.pick_model_46ce30(kSection);
+    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
+    EXPECT_EQ(c.memory.u8(0x80A668 + 4), 6u) << "class 4's state stepped from 1 to 6";
 }
 
 TEST_F(AppearTest, ModelClassAndFreeSlots) {
@@ -401,6 +607,50 @@ TEST_F(RacerPass, FrameZeroHoldsFarRacersAndTheThirdWobbleRunsAhead) {
 }  // namespace
 
 namespace {
+
+// The rival advance moves each unbound record by its speed times the pace:
+// twice the lead tuning while a rival leads, else twice, or twice the slow
+// tuning once the countdown has passed 1504 with the player below the slow
+// speed; scaled by the start ramp up to frame 1504.
+TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
+    struct Case {
+        const char* what;
+        u32 lead, race_state;
+        float player_speed;
+        u32 frames;
+        float advance;
+    } cases[] = {
+        {"a rival leads", 1, 16, 10.0f, 2000, 6.0f},
+        {"no lead, the player fast", 0, 16, 10.0f, 2000, 4.0f},
+        {"no lead, the player slow", 0, 16, 1.0f, 2000, 2.0f},
+        {"the player slow before 1504", 0, 16, 1.0f, 1504, 2.9375f},
+        {"the ramp at 1024", 0, 16, 10.0f, 1024, 2.0f},
+        {"a rival leads on the ramp", 1, 16, 10.0f, 1024, 3.0f},
+        {"not racing", 0, 0, 10.0f, 2000, 0.0f},
+    };
+    c.memory.put32(0x64DF64, 0x64D200);
+    c.memory.putf(0x64D200 + 16, 0.5f);
+    c.memory.putf(0x64D200 + 20, 1.5f);
+    c.memory.putf(0x5B4408, 5.0f);
+    c.memory.putf(0x5B4460, 1.0f / 2048.0f);
+    c.memory.put32(0x80FB04, 1);
+    c.memory.put32(0x80FB0C, kCourse);  // no wobble bits
+    c.memory.put32(kCourse + 72, kBlock);
+    c.memory.put32(0x803710, 1000);
+    for (const Case& k : cases) {
+        const u32 r = place(0, 500, 1);
+        c.memory.putf(r + 68, 2.0f);
+        c.memory.putf(r + 36, 1000.0f);
+        c.memory.put32(r + 156, 0);
+        c.memory.put32(0x8037B8, k.lead);
+        c.memory.put32(0x78026C, k.race_state);
+        c.memory.putf(kPlayer + 452, k.player_speed);
+        c.answer(0x44FDF0, k.frames);
+        c.t.appear_47c8a0();
+        EXPECT_EQ(c.memory.f32(r + 64), 500.0f + k.advance) << k.what;
+        EXPECT_FALSE(opened(r)) << k.what;
+    }
+}
 
 TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);

@@ -97,11 +97,27 @@ TEST_F(Collide, ExcludedCarsTakeNoPartAndTheOutOfPlayAreNotReset) {
             f.memory.put32(fresh.e + row.at, row.value);
         f.memory.put16(fresh.e + kCountdown, 3);
         f.memory.put32(fresh.e + kLastHitter, 7);
+        // Stale contact records of both of the first part's record sets.
+        for (u32 j = 0; j < 2; ++j) {
+            const u32 r = ContactCourse::record(fresh.e, 0, j);
+            f.memory.put32(r, 5);
+            for (u32 k = 0; k < 4; ++k)
+                for (u32 w = 4; w <= 12; w += 4) f.memory.put32(r + w + 52 * k, 0x55u + w + k);
+        }
         f.t.collide_4f9450();
         EXPECT_FALSE(fresh.touched()) << row.what;
         EXPECT_EQ(f.bits(fresh.o + kInContact), 410u) << row.what;
         EXPECT_EQ(f.memory.i16(fresh.e + kCountdown), row.reset ? 2 : 3) << row.what;
         EXPECT_EQ(f.bits(fresh.e + kLastHitter), row.reset ? 410u : 7u) << row.what;
+        for (u32 j = 0; j < 2; ++j) {
+            const u32 r = ContactCourse::record(fresh.e, 0, j);
+            EXPECT_EQ(f.bits(r), row.reset ? 0u : 5u) << row.what << " set " << j;
+            for (u32 k = 0; k < 4; ++k) {
+                EXPECT_EQ(f.bits(r + 4 + 52 * k), row.reset ? 0u : 0x59u + k) << row.what << " set " << j << " " << k;
+                EXPECT_EQ(f.bits(r + 8 + 52 * k), row.reset ? 0u : 0x5Du + k) << row.what << " set " << j << " " << k;
+                EXPECT_EQ(f.bits(r + 12 + 52 * k), row.reset ? 0xFFFFFFFFu : 0x61u + k) << row.what << " set " << j << " " << k;
+            }
+        }
     }
 }
 

@@ -66,6 +66,8 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         {"bus drifting fast", 6, 0, 1, 2, 4.5f, -0.75f, 0, 0, 0, 0, 0, 2},
         {"bus near the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 1, 20, 0, 3},
         {"bus near the player, left of it", 6, 0, 1, 2, 3.5f, 0, 0, 0, 1, 20, 0, 1},
+        {"bus right of the player in the top lane", 6, 0, 1, 5, 10.5f, 0, 0, 0, 1, 20, 0, 4},
+        {"bus left of the player in the bottom lane", 6, 0, 1, 0, 0.5f, 0, 0, 0, 1, 20, 0, 1},
         {"branch, route 100: lane 2", 0, 1, 100, 1, 1.5f, 0, 0, 0, 0, 0, 0x400, 1},
         {"branch, route 101: lane 5", 0, 1, 101, 4, 7.5f, 0, 0, 0, 0, 0, 0x400, 4},
     };

@@ -157,6 +157,44 @@ TEST(LanEntries, RanksAndTheOldestClock) {
     EXPECT_EQ(f.t.oldest_459bb0(kTable), 1000u);
 }
 
+// While some entry is still racing, an unfinished entry's place counts the
+// live entries further along, every finished one, and the earlier entries
+// level with it.
+TEST(LanEntries, APlaceCountsTheCarsAheadTheFinishedAndTheEarlierLevelOnes) {
+    Net f;
+    f.memory.put32(kClock, 1000);
+    f.memory.put32(0x78026C, 16);
+    f.memory.put32(0x780258, 3);
+    struct Entry {
+        float progress;
+        std::uint8_t finished;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        u32 own, place;
+    } cases[] = {
+        {"one ahead, one finished behind", {{50, 0}, {40, 0}, {30, 2}, {40, 0}}, 1, 2},
+        {"none ahead", {{30, 0}, {40, 0}, {20, 0}}, 1, 0},
+        {"level with an earlier entry", {{40, 0}, {40, 0}, {40, 0}}, 1, 1},
+        {"level with a later entry only", {{40, 0}, {40, 0}, {40, 0}}, 0, 0},
+        {"all others ahead", {{41, 0}, {40, 0}, {45, 0}}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const u32 n = static_cast<u32>(c.entries.size());
+        for (u32 i = 0; i < n; ++i) {
+            f.player(i, n, 990);
+            f.memory.putf(entry(i) + 100, c.entries[i].progress);
+            f.memory.put8(entry(i) + 88, c.entries[i].finished);
+        }
+        EXPECT_EQ(f.t.place_45a2b0(c.own), c.place) << c.what;
+    }
+    // Outside the race state the stored place answers.
+    f.memory.put32(0x78026C, 0);
+    f.memory.put8(0x7DF118 + 1, 6);
+    EXPECT_EQ(f.t.place_45a2b0(1), 6u);
+}
+
 TEST(LanTracks, ValueSamplesAndTheSixtiethSample) {
     Net f;
     const u32 tr = 0x7DD140;

@@ -75,6 +75,54 @@ TEST_F(RacerSpeed, TheFirstWaveAndTheBendLimit) {
     }
 }
 
+// The cases before the racer's own target: a recovery stop, and a player
+// whose byte +752 bit 1 is set or who has no lane (the plain cruise, never
+// below the own speed); then the race situation's scaling of the cruise:
+// the lead tuning while a rival leads, the slow tuning once the countdown
+// is past 1504 with the player below K[0x5B4408], and the tactic byte.
+TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
+    const struct {
+        const char* why;
+        std::uint8_t recovering;
+        std::int16_t hold;
+        std::uint8_t entries, player_bits;
+        std::int8_t player_lane;
+        float own;
+        u32 lead, frames;
+        std::uint8_t tactic;
+        float target;
+        std::uint8_t soft;
+    } rows[] = {
+        {"a recovery stop", 1, 0, 1, 0, 2, 10.0f, 0, 50, 0, 0.0f, 1},
+        {"recovering, still held", 1, 1, 1, 0, 2, 10.0f, 0, 50, 0, 20.0f, 0},
+        {"recovering with two entries", 1, 0, 2, 0, 2, 10.0f, 0, 50, 0, 20.0f, 0},
+        {"the player's bit 1", 0, 0, 0, 2, 2, 10.0f, 0, 50, 0, 20.0f, 0},
+        {"the player's bit 1, faster", 0, 0, 0, 2, 2, 30.0f, 0, 50, 0, 30.0f, 0},
+        {"a player without a lane: no lead scaling, the tactic byte still", 0, 0, 0, 0, -1, 10.0f, 1, 2000, 1, 10.0f, 0},
+        {"a rival leads", 0, 0, 0, 0, 2, 10.0f, 1, 50, 0, 30.0f, 0},
+        {"the player slow after 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1505, 0, 15.0f, 0},
+        {"the player slow at 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1504, 0, 20.0f, 0},
+        {"the tactic byte", 0, 0, 0, 0, 2, 10.0f, 0, 50, 1, 10.0f, 0},
+    };
+    c.memory.putf(0x64D100 + 16, 0.75f);
+    c.memory.putf(0x64D100 + 20, 1.5f);
+    c.memory.putf(0x5B4408, 20.0f);
+    for (const auto& r : rows) {
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.put16(car + 2912, static_cast<std::uint16_t>(r.hold));
+        c.memory.put8(0x800D4D, r.entries);
+        c.memory.put8(c.kPlayer + 752, r.player_bits);
+        c.memory.put8(c.kPlayer + 102, static_cast<std::uint8_t>(r.player_lane));
+        c.memory.putf(car + 452, r.own);
+        c.memory.put32(0x8037B8, r.lead);
+        c.countdown = r.frames;
+        c.memory.put8(car + 15, r.tactic);
+        run();
+        EXPECT_EQ(target(), r.target) << r.why;
+        EXPECT_EQ(c.memory.u8(car + 4313), r.soft) << r.why;
+    }
+}
+
 TEST_F(RacerSpeed, ATargetRaisedToTheLeastSpeedSkipsTheCap) {
     cap(10.0f);
     run();

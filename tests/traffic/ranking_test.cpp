@@ -297,6 +297,44 @@ TEST_F(RecordTest, DensityScalesCountAndGap) {
     EXPECT_EQ(d(4), 9u);
 }
 
+// Which row a probe takes and whether the rival-race density scales it:
+// the branch road past 119 takes the first region row (scaled) while the
+// course query allows, else the constant row (never scaled); a LAN race
+// scales as a spawned race does; a density of 0 or no rival-race object
+// counts as 1, and a negative one scales the count but leaves the gap.
+TEST_F(RecordTest, DensityRowAndScaleByRoadRaceAndDensity) {
+    struct Row {
+        const char* why;
+        u32 type;
+        int position;
+        u32 far_rows, session, spawned;
+        bool race;
+        float density;
+        u32 count, gap;
+    } rows[] = {
+        {"the branch road past 119", 1, 120, 1, 0, 1, true, 0.5f, 4, 15},
+        {"the branch road past 119, query off", 1, 120, 0, 0, 1, true, 0.5f, 7, 7},
+        {"a LAN race scales too", 0, 10, 1, 1, 0, true, 0.5f, 4, 15},
+        {"neither LAN nor spawned: no scaling", 0, 10, 1, 0, 0, true, 0.5f, 9, 10},
+        {"a density of 0 counts as 1", 0, 10, 1, 0, 1, true, 0.0f, 9, 10},
+        {"no rival-race object", 0, 10, 1, 0, 1, false, 0.5f, 9, 10},
+        {"a negative density", 0, 10, 1, 0, 1, true, -1.0f, 0xF7, 10},
+    };
+    for (const Row& r : rows) {
+        f.answer(0x44BE30, r.far_rows);
+        f.answer(0x55A930, r.session);
+        f.memory.put32(0x80FB14, r.spawned);
+        f.memory.put32(0x80FB0C, r.race ? kRace : 0);
+        f.memory.putf(kRace + 32, r.density);
+        f.memory.put32(kCourse + 100, 0);
+        f.memory.put32(kCourse + 104, 0);
+        probe(r.type, r.position);
+        f.t.appear_rec_4efb90(kProbe);
+        EXPECT_EQ(d(4), r.count) << r.why;
+        EXPECT_EQ(d(5), r.gap) << r.why;
+    }
+}
+
 TEST_F(RecordTest, SpeedRecordOverrideRowsAndWords) {
     f.memory.put32(0x84CC18, 0x7F23E0);
     probe(0, 10);

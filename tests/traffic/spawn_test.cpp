@@ -176,6 +176,49 @@ struct Spawn : ::testing::Test {
     }
 };
 
+// What holds a random car back before its place is even looked at: a LAN
+// race that forbids spawning, both race manager flags, variant 4, and a
+// ground test that reports the place unusable.
+TEST_F(Spawn, TheGatesBeforeACarIsPlaced) {
+    struct Row {
+        const char* why;
+        u32 session, held, first, second, variant, ground;
+        bool spawned;
+    } rows[] = {
+        {"nothing holds it", 0, 0, 0, 0, 0, 0, true},
+        {"the first flag alone", 0, 0, 1, 0, 0, 0, true},
+        {"the second flag alone", 0, 0, 0, 1, 0, 0, true},
+        {"both flags", 0, 0, 0x101, 1, 0, 0, false},
+        {"only the low byte of the first flag", 0, 0, 0x100, 1, 0, 0, true},
+        {"only the low byte of the second flag", 0, 0, 1, 0x200, 0, 0, true},
+        {"a LAN race holding spawns", 1, 1, 0, 0, 0, 0, false},
+        {"a LAN race without the hold", 1, 0, 0, 0, 0, 0, true},
+        {"the hold word outside a LAN race", 0, 1, 0, 0, 0, 0, true},
+        {"variant 4", 0, 0, 0, 0, 4, 0, false},
+        {"the ground refuses the place", 0, 0, 0, 0, 0, 1, false},
+    };
+    for (const Row& r : rows) {
+        c.session = r.session;
+        c.memory.put32(0x800AB0, r.held);
+        c.answer(0x4B00D0, r.first);
+        c.answer(0x4B00E0, r.second);
+        c.memory.put32(0x780258, r.variant);
+        c.ground_word = r.ground;
+        c.memory.put16(0x800D50, 10);
+        EXPECT_EQ(spawned(), r.spawned) << r.why;
+    }
+}
+
+// A change of road since the last tick clears the spawning state first, so
+// the gap counts from position 0 again.
+TEST_F(Spawn, AChangeOfRoadClearsTheLastSpawnsPlace) {
+    c.memory.put16(0x800D50, 18);
+    c.memory.put32(kPlayer + 388, 0);
+    EXPECT_FALSE(spawned());
+    c.memory.put32(kPlayer + 388, 1);
+    EXPECT_TRUE(spawned());
+}
+
 TEST_F(Spawn, GapOfAtLeast3AndTheCountLimit) {
     struct Row {
         std::int8_t gap_byte;
@@ -261,6 +304,79 @@ TEST_F(Spawn, ScriptedRecordFiresOnceAtItsPositionAndOver66Everywhere) {
     record(0, 70, 500);
     c.memory.put32(records + 4, 9);
     EXPECT_TRUE(fires()) << "a course word above 66 matches whatever the place";
+}
+
+// A scripted record's kind and refusals: a model from 30 up opens a car of
+// kind 89 (the chase's own models 39..43 not in variant 2); below 30 a car
+// of kind 85 outside a LAN race and before any spawn, unless variant 2, a
+// race state above 1 in variants 3 and 4, or two racers counted hold it; in
+// a LAN race or after the first spawn such a record opens kind 89, unless
+// the stage's course record holds the road.
+TEST_F(Spawn, AScriptedRecordsKindByModelVariantAndRace) {
+    const u32 records = 0x84CA00, course = 0x84CB00;
+    c.memory.put32(0x6A6CE0 + 4 * c.stage, records);
+    c.answer(0x44C8D0, course);
+    struct Row {
+        const char* why;
+        u32 model, variant, race_state, counted, session, spawned, course_flags, road_word;
+        u32 kind;  // 0: nothing opens
+    } rows[] = {
+        {"a traffic model", 35, 0, 0, 0, 0, 0, 0, 0, 89},
+        {"a chase model in variant 2", 40, 2, 0, 0, 0, 0, 0, 0, 0},
+        {"model 39 in variant 2", 39, 2, 0, 0, 0, 0, 0, 0, 0},
+        {"model 43 in variant 2", 43, 2, 0, 0, 0, 0, 0, 0, 0},
+        {"model 44 in variant 2", 44, 2, 0, 0, 0, 0, 0, 0, 89},
+        {"model 38 in variant 2", 38, 2, 0, 0, 0, 0, 0, 0, 89},
+        {"a racer model", 20, 0, 0, 0, 0, 0, 0, 0, 85},
+        {"a racer model in variant 2", 20, 2, 0, 0, 0, 0, 0, 0, 0},
+        {"a racer model in variant 3, race state 2", 20, 3, 2, 0, 0, 0, 0, 0, 0},
+        {"a racer model in variant 4, race state 1", 20, 4, 1, 0, 0, 0, 0, 0, 85},
+        {"a racer model with two racers counted", 20, 0, 0, 2, 0, 0, 0, 0, 0},
+        {"a racer model with one racer counted", 20, 0, 0, 1, 0, 0, 0, 0, 85},
+        {"a racer model in a LAN race", 20, 0, 0, 0, 1, 0, 0, 0, 89},
+        {"a racer model after the first spawn", 20, 2, 0, 2, 0, 1, 0, 0, 89},
+        {"a road the course record holds", 35, 0, 0, 0, 0, 1, 0, 1, 0},
+        {"a course record refusing scripts", 35, 0, 0, 0, 1, 0, 0x100, 0, 0},
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(records, c.stage);
+        c.memory.put32(records + 4, 0);
+        c.memory.put16(records + 8, 20);
+        c.memory.put32(records + 12, r.model);
+        c.memory.put8(records + 16, 1);
+        c.memory.put8(records + 17, 0);
+        c.memory.put32(records + 20, 66);
+        c.memory.put32(0x780258, r.variant);
+        c.race_state = r.race_state;
+        c.memory.put8(0x800D28, static_cast<std::uint8_t>(r.counted));
+        c.session = r.session;
+        c.memory.put32(0x80FB14, r.spawned);
+        c.memory.put32(course + 12, r.course_flags);
+        c.memory.put32(course + 100, r.road_word);
+        u32 kind = 0;
+        try {
+            c.t.fixed_478b90(kPlayer);
+        } catch (const Opened& o) {
+            kind = o.kind;
+        }
+        EXPECT_EQ(kind, r.kind) << r.why;
+    }
+    // With the course record's bit 9 any course word matches.
+    c.memory.put32(records, c.stage + 1);
+    c.memory.put32(records + 12, 35);
+    c.memory.put32(0x780258, 0);
+    c.memory.put32(course + 12, 0x200);
+    c.memory.put32(course + 100, 0);
+    c.session = 1;
+    u32 kind = 0;
+    try {
+        c.t.fixed_478b90(kPlayer);
+    } catch (const Opened& o) {
+        kind = o.kind;
+    }
+    EXPECT_EQ(kind, 89u);
+    c.memory.put32(course + 12, 0);
+    EXPECT_EQ(c.t.fixed_478b90(kPlayer), 0u) << "another course's record";
 }
 
 }  // namespace

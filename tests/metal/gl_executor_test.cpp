@@ -7,6 +7,7 @@
 // sampler make one GL object each; copies and read-back after GPU passes.
 #include "metal/gl_executor.h"
 #include "metal/metal_api.h"
+#include "metal/tile_executor.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,44 @@ bool cutout_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage
     return true;
 }
 
+// GLSL the executor cannot take: varyings it cannot read, a stage GL does
+// not compile, a function that has none for its constants.
+bool unreadable_vertex_glsl(const metal::FunctionConstantValues& c, metal::GlslStage& out, std::string& e) {
+    plain_vertex_glsl(c, out, e);
+    out.varyings = "vec4colour; vec4 coordinate;";
+    return true;
+}
+
+bool empty_array_vertex_glsl(const metal::FunctionConstantValues& c, metal::GlslStage& out, std::string& e) {
+    plain_vertex_glsl(c, out, e);
+    out.varyings = "vec4 colour[0]; vec4 coordinate;";
+    return true;
+}
+
+bool broken_vertex_glsl(const metal::FunctionConstantValues& c, metal::GlslStage& out, std::string& e) {
+    plain_vertex_glsl(c, out, e);
+    out.source = "vec4 vlr_vertex() { return vlr_attribute0 }";
+    return true;
+}
+
+bool broken_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vlr_in.colour return true; }";
+    return true;
+}
+
+bool refusing_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage&, std::string& error) {
+    error = "no GLSL for these constants";
+    return false;
+}
+
 const metal::FunctionEntry kEntries[] = {
+    {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
+    {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
+     empty_array_vertex_glsl},
+    {"broken_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, broken_vertex_glsl},
+    {"broken_fragment", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, broken_fragment_glsl},
+    {"refusing_fragment", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u,
+     refusing_fragment_glsl},
     {"plain_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, plain_vertex_glsl},
     {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
     {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
@@ -115,9 +153,10 @@ struct Scene {
     std::uint32_t samples = 1;
 
     std::shared_ptr<metal::RenderPipelineState> pipeline(const char* fragment,
-                                                         const metal::ColorAttachmentDescriptor* blend = nullptr) {
+                                                         const metal::ColorAttachmentDescriptor* blend = nullptr,
+                                                         const char* vertex = "plain_vertex") {
         metal::RenderPipelineDescriptor d;
-        d.vertex_function = library->new_function("plain_vertex");
+        d.vertex_function = library->new_function(vertex);
         d.fragment_function = library->new_function(fragment);
         for (std::uint32_t a = 0; a < 3; ++a) d.vertex_descriptor.attributes[a] = {metal::VertexFormat::Float4, 16 * a, 0};
         d.vertex_descriptor.layouts[0] = {sizeof(V), metal::VertexStepFunction::PerVertex, 1};
@@ -495,6 +534,99 @@ TEST(GlExecutorRefusals, ReadAsOnTheProcessor) {
     }
 }
 
+// Passes handed to the executors themselves, past the command buffer's
+// checks: the GPU executor refuses each as the processor does (a pass
+// without a colour attachment, which the processor would draw, it refuses
+// alone), and presents only a single-sample colour texture.
+TEST(GlExecutorRefusals, PassesRunDirectlyReadAsOnTheProcessor) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(device.gl_executor(), nullptr);
+    metal::TileExecutor tile(1);
+    auto texture = [&](std::uint32_t w, std::uint32_t h, metal::PixelFormat format, std::uint32_t samples = 1,
+                       metal::TextureType type = metal::TextureType::Type2D) {
+        metal::TextureDescriptor td;
+        td.width = w;
+        td.height = h;
+        td.pixel_format = format;
+        td.sample_count = samples;
+        td.texture_type = samples > 1 ? metal::TextureType::Type2DMultisample : type;
+        td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+        return device.new_texture(td);
+    };
+    constexpr auto kRgba = metal::PixelFormat::RGBA8Unorm;
+    constexpr auto kDepth = metal::PixelFormat::Depth32Float_Stencil8;
+    auto colour = texture(8, 8, kRgba);
+    auto depth = texture(8, 8, kDepth);
+    auto narrow = texture(4, 8, kDepth);
+    auto short_one = texture(8, 4, kDepth);
+    auto four = texture(8, 8, kDepth, 4);
+    Scene single{device, device.new_library("gl executor test library"), 1};
+    Scene multi{device, device.new_library("gl executor test library"), 4};
+    auto pipeline = single.pipeline("flat");
+    auto pipeline4 = multi.pipeline("flat");
+
+    enum class Draw { None, NoState, NoPipeline, Pipeline, Pipeline4 };
+    struct Case {
+        const char* name;
+        bool has_colour;
+        std::shared_ptr<metal::Texture> depth, stencil;
+        Draw draw;
+        const char* error;  // null: drawn
+    };
+    const char* const kMismatch = "render pass depth or stencil attachment does not match the colour attachment";
+    const Case cases[] = {
+        {"a fitting pass", true, depth, depth, Draw::Pipeline, nullptr},
+        {"no colour attachment", false, depth, depth, Draw::None,
+         "render pass colour attachment has no such level or slice"},
+        {"depth of another sample count", true, four, nullptr, Draw::None, kMismatch},
+        {"depth narrower than the colour", true, narrow, nullptr, Draw::None, kMismatch},
+        {"depth shorter than the colour", true, short_one, nullptr, Draw::None, kMismatch},
+        {"stencil narrower than the colour", true, nullptr, narrow, Draw::None, kMismatch},
+        {"a draw without a state", true, depth, depth, Draw::NoState, "draw without a render pipeline"},
+        {"a state without a pipeline", true, depth, depth, Draw::NoPipeline, "draw without a render pipeline"},
+        {"a four-sample pipeline on one sample", true, depth, depth, Draw::Pipeline4,
+         "render pipeline sample count differs from the attachments'"},
+    };
+    for (const Case& c : cases) {
+        metal::RenderPass pass;
+        if (c.has_colour) pass.descriptor.color_attachment.texture = colour;
+        pass.descriptor.depth_attachment.texture = c.depth;
+        pass.descriptor.stencil_attachment.texture = c.stencil;
+        if (c.draw != Draw::None) {
+            metal::DrawCommand d;
+            auto state = std::make_shared<metal::DrawState>();
+            if (c.draw == Draw::Pipeline) state->pipeline = pipeline;
+            if (c.draw == Draw::Pipeline4) state->pipeline = pipeline4;
+            if (c.draw != Draw::NoState) d.state = state;
+            pass.draws.push_back(d);
+        }
+        std::string gpu_error;
+        EXPECT_EQ(device.gl_executor()->run(pass, gpu_error), c.error == nullptr) << c.name;
+        EXPECT_EQ(gpu_error, c.error == nullptr ? "" : c.error) << c.name;
+        if (!c.has_colour) continue;
+        std::string tile_error;
+        EXPECT_EQ(tile.run(pass, tile_error), c.error == nullptr) << c.name;
+        EXPECT_EQ(tile_error, gpu_error) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        std::shared_ptr<metal::Texture> source;
+    } presents[] = {
+        {"depth", depth},
+        {"four samples", texture(8, 8, kRgba, 4)},
+        {"a cube", texture(8, 8, kRgba, 1, metal::TextureType::TypeCube)},
+    };
+    for (const auto& p : presents) {
+        ASSERT_NE(p.source, nullptr) << p.name;
+        std::string error;
+        EXPECT_FALSE(device.gl_executor()->present(*p.source, 0, error)) << p.name;
+        EXPECT_EQ(error, "GPU executor: only a single-sample colour texture can be presented") << p.name;
+    }
+}
+
 // One GL program per pipeline and one GL sampler per sampler state, however
 // many passes use them; the sampled texture goes up once while the
 // processor does not write it, and again after it does; attachments the
@@ -551,6 +683,49 @@ TEST(GlExecutorObjects, MadeOncePerStateObject) {
     after = device.gl_executor()->counts();
     EXPECT_EQ(after.uploads - before.uploads, 2u);
     EXPECT_EQ(after.programs - before.programs, 1u);
+}
+
+// A pipeline whose GLSL the executor cannot read or GL cannot build is
+// drawn by the processor inside the GPU pass, with the processor's pixels.
+TEST(GlExecutorObjects, ProgramsGlCannotTakeAreDrawnByTheProcessor) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        bool on_gpu;
+    };
+    const Case cases[] = {
+        {"GLSL GL takes", "plain_vertex", "flat", true},
+        {"varyings without a type", "unreadable_vertex", "flat", false},
+        {"a varying array of no elements", "empty_array_vertex", "flat", false},
+        {"a vertex stage GL does not compile", "broken_vertex", "flat", false},
+        {"a fragment stage GL does not compile", "plain_vertex", "broken_fragment", false},
+        {"no GLSL for the constants", "plain_vertex", "refusing_fragment", false},
+    };
+    metal::Device probe(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(probe.gl_executor(), nullptr);
+    for (const Case& c : cases) {
+        const PassCase pass{c.name, 1, [&c](Scene& s, metal::RenderCommandEncoder& e) {
+                                e.set_render_pipeline_state(s.pipeline(c.fragment, nullptr, c.vertex));
+                                e.set_vertex_buffer(
+                                    s.vertices({at(2, 2, 0.5f, kRed), at(30, 4, 0.5f, kRed), at(6, 26, 0.5f, kRed)}), 0, 0);
+                                e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+                            }};
+        const Drawn tile = draw(metal::ExecutorKind::Processor, pass);
+        const metal::GlExecutor::Counts before = probe.gl_executor()->counts();
+        const Drawn gpu = draw(metal::ExecutorKind::Gpu, pass);
+        const metal::GlExecutor::Counts after = probe.gl_executor()->counts();
+        ASSERT_EQ(gpu.error, "") << c.name;
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, c.on_gpu ? 1u : 0u) << c.name;
+        EXPECT_EQ(after.processor_draws - before.processor_draws, c.on_gpu ? 0u : 1u) << c.name;
+        EXPECT_EQ(after.programs - before.programs, c.on_gpu ? 1u : 0u) << c.name;
+        ASSERT_EQ(gpu.rgba.size(), tile.rgba.size()) << c.name;
+        std::size_t off = 0;
+        for (std::size_t k = 0; k < tile.rgba.size(); ++k) off += std::abs(int{gpu.rgba[k]} - int{tile.rgba[k]}) > 2;
+        EXPECT_EQ(off, 0u) << c.name;
+    }
 }
 
 // A copy of what a GPU pass drew, read back through the processor copy, and

@@ -325,7 +325,9 @@ TEST(PcSoundTest, StartingAVoiceTakesOnlyValuesInTheirRanges) {
         EXPECT_EQ(v.frequency, c.want_frequency) << c.what;
         EXPECT_EQ(v.pan, c.want_pan) << c.what;
         EXPECT_EQ(f.sound.start_list_size(), c.starts) << c.what;
-        if (c.starts != 0) EXPECT_EQ(v.fade_start, 250.0) << c.what;
+        if (c.starts != 0) {
+            EXPECT_EQ(v.fade_start, 250.0) << c.what;
+        }
     }
     // The next voice, then none: -1 and a saturated play; no samples: the
     // no-sample answer.

@@ -349,8 +349,9 @@ TEST(MissionControl, TheGradeGoesIntoTheLicenceWithinItsBounds) {
         k.st.time = 1;
         k.st.grade = 3;
         ASSERT_TRUE(k.run()) << c.category << " " << c.number << " " << std::hex << k.r.fault;
-        if (at < k.licence_bytes.size())
+        if (at < k.licence_bytes.size()) {
             EXPECT_EQ(k.licence_bytes[at], c.stored ? 3 : c.before) << c.category << " " << c.number << " " << c.size;
+        }
         EXPECT_EQ(k.licence_bytes[1012] & 2, c.stored ? 2 : 0) << c.category << " " << c.number << " " << c.size;
     }
 }

@@ -79,9 +79,11 @@ TEST_F(TyreSmoke, AShortMoveGivesOnePuffAtTheStartALongOneAPuffPerStep) {
     EXPECT_EQ(m().i32(first + 72), frames);
 
     f(W, 0.5f);  // exactly the distance per puff: still one, with the least spread
+    f(0x74FEA8, 2.0f);
     pd::tire_smoke_41cb30(p, W, 1.0f);
     EXPECT_EQ(puffs(), 2u);
     EXPECT_EQ(m().f32(kSmoke + em::kSpread), 0.01f);
+    f(0x74FEA8, 1.0f);
 
     f(W, 2.0f);  // four steps of 0.5; the spread grows with them
     pd::tire_smoke_41cb30(p, W, 1.0f);
@@ -95,6 +97,7 @@ TEST_F(TyreSmoke, TheKindComesFromTheSurfaceFlagsAndCarriesToTheNextWheel) {
         bool slips, odd_frame;
         std::uint32_t kind, bits;
         std::uint32_t area = 0, state = 0, position = 0;  // area kind, car work +92, course position
+        float moved = 0.3f;                               // wheel 0's distance this frame
     };
     const Case cases[] = {
         {0x10, false, false, 1, 1},       {0x8, false, false, 2, 1},        {0x2000000, false, false, 4, 1},
@@ -109,6 +112,8 @@ TEST_F(TyreSmoke, TheKindComesFromTheSurfaceFlagsAndCarriesToTheNextWheel) {
         {0x8, false, false, 2, 0, 15, 0, 231}, {0x8, false, false, 2, 0, 15, 0, 374},
         {0x8, false, false, 2, 1, 15, 0, 230}, {0x8, false, false, 2, 1, 15, 0, 375},
         {0x8, false, true, 2, 1, 15, 0, 300},  {0x8, false, false, 2, 1, 14, 0, 300},
+        // A wheel that reaches the end smokes only when it moved over 0.15.
+        {0x10, false, false, 1, 0, 0, 0, 0, 0.15f}, {0x10, false, false, 1, 1, 0, 0, 0, 0.16f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << k.flags << " slips " << k.slips << " odd " << k.odd_frame
@@ -124,6 +129,7 @@ TEST_F(TyreSmoke, TheKindComesFromTheSurfaceFlagsAndCarriesToTheNextWheel) {
             w(wheel(i) + 84, 7);
         }
         w(wheel(0) + 64, k.flags);
+        f(wheel(0), k.moved);
         f(wheel(0) + 56, k.slips ? -0.25f : 0.0f);
         f(wheel(0) + 60, k.slips ? 0.5f : 1.0f);
         w(0x95AF0C, k.odd_frame ? 1 : 0);

@@ -347,6 +347,7 @@ TEST(NaviSectors, SectorEndByStageSectorPresetAndLapFlag) {
         {"lap flag, not late", 6, 1, 0, 1, 59, 2, 20500, 500, 10000, 1},
         {"late without the lap flag", 6, 1, 0, 0, 60, 3, 20500, 500, 10000, 1},
         {"final sector of level 0 with the lap flag: level 0", 9, 3, 0, 1, 0, 2, 50000, 9000, 19500, 0},
+        {"final sector of level 1 with the lap flag: level 0", 6, 3, 0, 1, 0, 2, 50000, 9000, 19500, 0},
     };
     for (const Case& c : cases) {
         Sectors r;
@@ -556,6 +557,46 @@ TEST(NaviSectors, TimesPastTheirFieldsShowTheirCaps) {
     N b = wide.n();
     ASSERT_TRUE(banners_4be020(b));
     EXPECT_EQ(wide.transcript(), "|| 0 01 00010 01 000||9 59 999|||| <A> <B> <C> <D>");
+
+    // An hour's difference caps too, whatever its minutes.
+    Sectors hour;
+    PcRaceMemory& h = hour.memory;
+    hour.reference(0, {1000}, "ABCD", 0xFF, 0);
+    h.put32(0x7D3748, 3602000);
+    N n3 = hour.n();
+    ASSERT_TRUE(sectors_4ba3a0(n3));
+    hour.draws.clear();
+    h.put16(0x844894, 1);
+    h.put32(0x7D3934, 1);
+    N b3 = hour.n();
+    ASSERT_TRUE(banners_4be020(b3));
+    EXPECT_EQ(hour.transcript(), "|| 0 01 000 0 02 000||9 59 999|||| <A> <B> <C> <D>");
+}
+
+// Mode bit 1 alone: only the second slot's banner, on the left with block
+// A; a holder frame byte of 0 draws no icon.
+TEST(NaviSectors, BitOneAloneDrawsTheSecondSlot) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    r.reference(0, {10000}, "ABCD", 2, 3);
+    r.reference(1, {11000}, "EFGH", 2, 0);
+    m.put32(0x7D3748, 10500);
+    N n = r.n();
+    ASSERT_TRUE(sectors_4ba3a0(n));
+    r.draws.clear();
+    m.put16(0x844894, 2);
+    m.put32(0x7D3934, 1);
+    N b = r.n();
+    ASSERT_TRUE(banners_4be020(b));
+    EXPECT_EQ(r.transcript(), "|| 0 11 000 0 10 500||0 00 500|||| <E> <F> <G> <H>");
+    EXPECT_NE(r.find(0x429530, 0x2C0035), nullptr);
+    EXPECT_EQ(r.find(0x429530, 0x2C0034), nullptr);
+    EXPECT_EQ(r.find(0x429530, 0x2C0202), nullptr);
+    for (std::size_t i = 1; i < r.draws.size(); ++i) {
+        if (r.draws[i].kind != 0x42CCC0) continue;
+        EXPECT_EQ(r.draws[i - 1].params[0], 491u);  // the left-hand name x of slot 1
+        break;
+    }
 }
 
 }  // namespace

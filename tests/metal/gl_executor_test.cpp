@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -725,6 +726,45 @@ TEST(GlExecutorObjects, ProgramsGlCannotTakeAreDrawnByTheProcessor) {
         std::size_t off = 0;
         for (std::size_t k = 0; k < tile.rgba.size(); ++k) off += std::abs(int{gpu.rgba[k]} - int{tile.rgba[k]}) > 2;
         EXPECT_EQ(off, 0u) << c.name;
+    }
+}
+
+// Depth texels a GPU pass cleared, copied by a blit after it: the GPU
+// executor leaves depth to the processor copy, which reads the texels the
+// pass left.
+TEST(GlExecutorCopies, DepthAfterAGpuPassCopiesWhatThePassLeft) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    metal::TextureDescriptor td;
+    td.width = 8;
+    td.height = 4;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto colour = device.new_texture(td);
+    td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto drawn = device.new_texture(td);
+    auto copy = device.new_texture(td);
+    auto buffer = device.new_command_queue()->command_buffer();
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = colour;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.depth_attachment.texture = drawn;
+    pass.depth_attachment.load_action = metal::LoadAction::Clear;
+    pass.depth_attachment.clear_depth = 0.25;
+    pass.stencil_attachment.texture = drawn;
+    pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+    pass.stencil_attachment.clear_stencil = 7;
+    buffer->render_command_encoder(pass)->end_encoding();
+    auto blit = buffer->blit_command_encoder();
+    blit->copy_from_texture(drawn, copy);
+    blit->end_encoding();
+    buffer->commit();
+    ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed) << buffer->error()->description;
+    const metal::TexturePlane q = std::as_const(*copy).plane(0, 0);
+    ASSERT_NE(q.depth, nullptr);
+    for (std::size_t k = 0; k < 8 * 4; ++k) {
+        EXPECT_EQ(q.depth[k], 0.25f) << k;
+        EXPECT_EQ(q.stencil[k], 7) << k;
     }
 }
 

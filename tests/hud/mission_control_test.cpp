@@ -397,6 +397,13 @@ TEST(MissionControl, MarkerAndItsProjection) {
         EXPECT_EQ(k.st.marked_time, c.marked ? 1000 : 1000 - c.d) << c.kind << " " << c.d;
         EXPECT_TRUE(k.sounds.empty()) << c.kind << " " << c.d;
     }
+    // A kind 6 marker the interface refuses ends the frame with its fault.
+    Mission refused(6);
+    refused.st.time = 1000;
+    refused.st.marked_time = 1000 - 71;
+    refused.ui.error = 0x4F1234;
+    EXPECT_FALSE(mission_marker_495e90(refused.st, refused.sv, refused.r));
+    EXPECT_EQ(refused.r.fault, 0x4F1234u);
 
     // Camera mode 2 without a matrix stack fails at the projection; with
     // camera word +852 set the marker is skipped.

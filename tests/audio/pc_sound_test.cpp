@@ -498,6 +498,66 @@ struct IcsFixture : SoundFixture {
     }
 };
 
+// The parameter commands on a channel's words; an unknown command and a
+// control value the channel holds already change nothing.
+TEST(PcSoundTest, ParameterCommandsSetTheirWordsOnly) {
+    struct Case {
+        const char* what;
+        std::uint32_t value, command;
+        std::int32_t volume, pitch_offset, pan_offset, control;
+    };
+    // The channel starts at volume 127, pitch offset 0x1234560 (low ten
+    // bits 0x160), pan offset 5, control 0.
+    const Case cases[] = {
+        {"volume", 90, 0xA5100000, 90, 0x1234560, 5, 0},
+        {"pan offset", 0xFFFFFFC0u, 0xA5200000, 127, 0x1234560, -64, 0},
+        {"control", 50, 0xA6000000, 127, 0x1234560, 5, 50},
+        {"pitch offset's high part", 3, 0xA7000000, 127, (3 << 10) | 0x160, 5, 0},
+        {"pitch offset's low part", 0x21, 0xA7100000, 127, 0x1234400 | (0x21 << 4), 5, 0},
+        {"an unknown command", 77, 0xA7200000, 127, 0x1234560, 5, 0},
+        {"an unknown family", 77, 0xA4000000, 127, 0x1234560, 5, 0},
+    };
+    for (const Case& c : cases) {
+        IcsFixture f;
+        f.sound.ics_42eff0(0, 0x1234560 >> 10, 0xA7000000);
+        f.sound.ics_42eff0(0, 0x16, 0xA7100000);
+        f.sound.ics_42eff0(0, 5, 0xA5200000);
+        const PcSound::Channel& ch = f.sound.channel(0);
+        ASSERT_EQ(ch.pitch_offset, 0x1234560) << c.what;
+        const std::uint64_t params = f.sound.counters().ics_params;
+        f.sound.ics_42eff0(0, c.value, c.command);
+        EXPECT_EQ(ch.volume, c.volume) << c.what;
+        EXPECT_EQ(ch.pitch_offset, c.pitch_offset) << c.what;
+        EXPECT_EQ(ch.pan_offset, c.pan_offset) << c.what;
+        EXPECT_EQ(ch.control, c.control) << c.what;
+        EXPECT_EQ(ch.ics_id, 0x20) << c.what;
+        EXPECT_EQ(f.sound.counters().ics_params, params + 1) << c.what;
+    }
+}
+
+// Unloading every slot: those that hold a bank, all but slot 5; the phase
+// goes back to 0.
+TEST(PcSoundTest, UnloadAllLeavesSlotFive) {
+    SoundFixture f;
+    f.load(0);      // ALPHA into slot 0
+    f.load(0x101);  // BETA into slot 1
+    f.load(0x502);  // LAYERS into slot 5
+    ASSERT_EQ(f.sound.slot_bank(0), 0);
+    ASSERT_EQ(f.sound.slot_bank(1), 1);
+    ASSERT_EQ(f.sound.slot_bank(5), 2);
+    const std::uint64_t unloads = f.sound.counters().unloads;
+    f.sound.unload_all_4276b0();
+    EXPECT_EQ(f.sound.slot_bank(0), 255);
+    EXPECT_EQ(f.sound.slot_bank(1), 255);
+    EXPECT_EQ(f.sound.slot_bank(5), 2);
+    EXPECT_EQ(f.sound.counters().unloads, unloads + 2);
+    EXPECT_EQ(f.sound.id_slot(1), 255);
+    EXPECT_EQ(f.sound.id_slot(4), 255);
+    EXPECT_TRUE(f.sound.layer_buffer(10).samples);
+    EXPECT_EQ(f.sound.phase(), 0u);
+    EXPECT_TRUE(f.sound.errors().empty());
+}
+
 TEST(PcSoundTest, SilentLayerNeverStartsAndStartsWithinFourFramesOnceAudible) {
     IcsFixture f;
     f.ticks(8);

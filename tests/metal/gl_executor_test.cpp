@@ -310,8 +310,84 @@ void depth_and_counts(Scene& s, metal::RenderCommandEncoder& e) {
     triangles(s, e, {at(14, 12, 0.9f, kBlue), at(22, 12, 0.9f, kBlue), at(18, 18, 0.9f, kBlue)});
 }
 
+// A rectangle from (x0, y0) to (x1, y1) in one colour, as two triangles.
+std::vector<V> rectangle(float x0, float y0, float x1, float y1, float4 c) {
+    return {at(x0, y0, 0.5f, c), at(x1, y0, 0.5f, c), at(x0, y1, 0.5f, c),
+            at(x1, y0, 0.5f, c), at(x1, y1, 0.5f, c), at(x0, y1, 0.5f, c)};
+}
+
+// Eight blends over a background ramp, one 5-pixel column each: every
+// factor and operation the GPU maps, against the processor's blend.
+void blend_columns(Scene& s, metal::RenderCommandEncoder& e) {
+    using F = metal::BlendFactor;
+    using O = metal::BlendOperation;
+    triangles(s, e, {at(0, 0, 0.5f, kGreen), at(40, 0, 0.5f, kBlue), at(0, 30, 0.5f, kRed), at(40, 0, 0.5f, kBlue),
+                     at(40, 30, 0.5f, kGreen), at(0, 30, 0.5f, kRed)});
+    const struct {
+        F source, destination;
+        O operation;
+    } blends[] = {
+        {F::One, F::One, O::Subtract},
+        {F::OneMinusSourceColor, F::DestinationAlpha, O::Add},
+        {F::OneMinusDestinationAlpha, F::DestinationColor, O::ReverseSubtract},
+        {F::OneMinusDestinationColor, F::One, O::Min},
+        {F::SourceAlphaSaturated, F::OneMinusSourceColor, O::Max},
+        {F::DestinationColor, F::Zero, O::Add},
+        {F::SourceColor, F::OneMinusDestinationAlpha, O::Subtract},
+        {F::Zero, F::OneMinusDestinationColor, O::ReverseSubtract},
+    };
+    float x = 0.0f;
+    for (const auto& b : blends) {
+        metal::ColorAttachmentDescriptor c;
+        c.pixel_format = metal::PixelFormat::RGBA8Unorm;
+        c.blending_enabled = true;
+        c.source_rgb_blend_factor = c.source_alpha_blend_factor = b.source;
+        c.destination_rgb_blend_factor = c.destination_alpha_blend_factor = b.destination;
+        c.rgb_blend_operation = c.alpha_blend_operation = b.operation;
+        e.set_render_pipeline_state(s.pipeline("flat", &c));
+        e.set_vertex_buffer(s.vertices(rectangle(x, 2, x + 5, 28, x < 20 ? kBlue : kGreen)), 0, 0);
+        e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+        x += 5.0f;
+    }
+}
+
+// Seven stencil operations on a stencil of 7, one column each, then a
+// counted draw of each value the operations leave.
+void stencil_columns(Scene& s, metal::RenderCommandEncoder& e) {
+    using S = metal::StencilOperation;
+    auto stencil = [&](S operation, metal::CompareFunction compare) {
+        metal::DepthStencilDescriptor d;
+        d.stencil_enabled = true;
+        d.stencil.stencil_compare_function = compare;
+        d.stencil.depth_stencil_pass_operation = operation;
+        e.set_depth_stencil_state(s.device.new_depth_stencil_state(d));
+    };
+    stencil(S::Replace, metal::CompareFunction::Always);
+    e.set_stencil_reference_value(7);
+    triangles(s, e, rectangle(0, 0, 40, 30, kRed));
+    const S operations[] = {S::Zero,          S::DecrementClamp, S::Invert, S::IncrementWrap,
+                            S::DecrementWrap, S::IncrementClamp, S::Keep};
+    float x = 0.0f;
+    for (const S o : operations) {
+        stencil(o, metal::CompareFunction::Always);
+        triangles(s, e, rectangle(x, 0, x + 5, 30, kGreen));
+        x += 5.0f;
+    }
+    // Zero, 6, 248, 8, 6, 8 and 7 lie in the columns now.
+    const std::uint32_t values[] = {0, 6, 248, 8, 7};
+    std::size_t slot = 0;
+    for (const std::uint32_t v : values) {
+        stencil(S::Keep, metal::CompareFunction::Equal);
+        e.set_stencil_reference_value(v);
+        e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8 * slot++);
+        triangles(s, e, rectangle(0, 10, 40, 20, v == 7 ? kBlue : kRed));
+    }
+}
+
 const PassCase kCases[] = {
     {"depth_and_counts", 1, depth_and_counts},
+    {"blend_columns", 1, blend_columns},
+    {"stencil_columns", 1, stencil_columns},
     {"culling_and_winding", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          e.set_cull_mode(metal::CullMode::Back);

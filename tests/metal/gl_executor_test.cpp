@@ -450,6 +450,31 @@ const PassCase kCases[] = {
          d.border_color = metal::SamplerBorderColor::OpaqueWhite;
          textured(s, e, d, 1.4f, 1, 34);
      }},
+    {"mirror_clamp_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::MirrorClampToEdge, metal::SamplerMinMagFilter::Linear), 2.0f,
+                  1, 34);
+     }},
+    {"zero_clamp_nearest", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToZero, metal::SamplerMinMagFilter::Nearest);
+         d.border_color = metal::SamplerBorderColor::OpaqueWhite;  // a zero clamp keeps its transparent black
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"mipmaps_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e,
+                  sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Linear,
+                          metal::SamplerMipFilter::Linear),
+                  3.7f, 5, 23.3f);
+     }},
+    {"mipmaps_from_level_one", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Nearest);
+         d.lod_min_clamp = 1.5f;
+         textured(s, e, d, 1.2f, 5, 34);
+     }},
     {"mipmaps_minified", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          textured(s, e,

@@ -249,6 +249,11 @@ TEST(MusicStreamTest, LayoutsOnEachSideOfTheBounds) {
         EXPECT_EQ(stream.is_open(), c.opens) << c.channels << " " << c.rate;
         EXPECT_EQ(err, c.opens ? "" : "music: unsupported Vorbis layout") << c.channels << " " << c.rate;
     }
+    MusicStream stream;
+    std::string err;
+    EXPECT_FALSE(stream.open_decoder(nullptr, false, err));
+    EXPECT_EQ(err, "music: unsupported Vorbis layout");
+    EXPECT_FALSE(stream.is_open());
 }
 
 TEST(MusicStreamTest, HoleIsSkippedAndEndedTrackStaysSilentUntilStopped) {

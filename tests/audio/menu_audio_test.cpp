@@ -193,6 +193,17 @@ TEST(MenuAudioTest, CommandsPlayStopPairAndDrop) {
     EXPECT_DOUBLE_EQ(s4.voices[0].left, gain);
     EXPECT_DOUBLE_EQ(s4.voices[0].right, gain * std::pow(10.0, -0.5));
 
+    // Stopping every effect: each playing voice once, the idle ones left.
+    const std::uint64_t stopped = audio.counters().stopped;
+    ASSERT_EQ(audio.active_voices(), 2u);
+    audio.stop_effects();
+    EXPECT_EQ(audio.active_voices(), 0u);
+    EXPECT_EQ(audio.counters().stopped, stopped + 2);
+    EXPECT_EQ(s3.voices[0].active, 0);
+    EXPECT_EQ(s3.voices[0].loop, 0);
+    audio.stop_effects();
+    EXPECT_EQ(audio.counters().stopped, stopped + 2);
+
     MenuAudio none;
     EXPECT_FALSE(none.command(0, err));
     EXPECT_EQ(err, "MENU sound service is not loaded");

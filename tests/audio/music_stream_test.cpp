@@ -228,6 +228,34 @@ TEST(MusicStreamTest, DecoderResultsThatMakeNoProgressFailInsteadOfSpinning) {
     }
 }
 
+// A stream of one or two channels at 8 to 192 kHz opens; any other
+// layout is refused and leaves the stream closed.
+TEST(MusicStreamTest, LayoutsOnEachSideOfTheBounds) {
+    struct Case {
+        std::uint32_t channels, rate;
+        bool opens;
+    };
+    const Case cases[] = {
+        {1, 8000, true},    {2, 192000, true},  {1, 7999, false},  {2, 7999, false}, {1, 192001, false},
+        {2, 192001, false}, {0, 48000, false},  {3, 48000, false}, {2, 48000, true},
+    };
+    for (const Case& c : cases) {
+        auto decoder = std::make_unique<ScriptedDecoder>();
+        decoder->channels_ = c.channels;
+        decoder->rate_ = c.rate;
+        MusicStream stream;
+        std::string err;
+        EXPECT_EQ(stream.open_decoder(std::move(decoder), false, err), c.opens) << c.channels << " " << c.rate;
+        EXPECT_EQ(stream.is_open(), c.opens) << c.channels << " " << c.rate;
+        EXPECT_EQ(err, c.opens ? "" : "music: unsupported Vorbis layout") << c.channels << " " << c.rate;
+    }
+    MusicStream stream;
+    std::string err;
+    EXPECT_FALSE(stream.open_decoder(nullptr, false, err));
+    EXPECT_EQ(err, "music: unsupported Vorbis layout");
+    EXPECT_FALSE(stream.is_open());
+}
+
 TEST(MusicStreamTest, HoleIsSkippedAndEndedTrackStaysSilentUntilStopped) {
     auto decoder = std::make_unique<ScriptedDecoder>();
     decoder->channels_ = 2;

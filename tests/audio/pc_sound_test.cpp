@@ -276,6 +276,165 @@ TEST(PcSoundTest, StereoPairPlaysBothSidesAndStopFades) {
     EXPECT_EQ(f.sound.counters().fades, 2u);
 }
 
+// Starting a voice: which of volume, frequency and pan it takes, and the
+// start list for a voice with a second time.
+TEST(PcSoundTest, StartingAVoiceTakesOnlyValuesInTheirRanges) {
+    struct Case {
+        const char* what;
+        std::int32_t volume, frequency, pan;
+        float second;
+        std::int32_t want_volume;
+        std::uint32_t want_frequency;
+        std::int32_t want_pan;
+        std::size_t starts;
+    };
+    // The voice held volume -5, frequency 12345 and pan 7; the buffer's own
+    // frequency is 48000.
+    const Case cases[] = {
+        {"all in range", -300, 22050, -200, 0.0f, -300, 22050, -200, 0},
+        {"frequency -1 keeps", 0, -1, 0, 0.0f, 0, 12345, 0, 0},
+        {"frequency 0: the buffer's", 0, 0, 0, 0.0f, 0, 48000, 0, 0},
+        {"frequency 99 keeps", 0, 99, 0, 0.0f, 0, 12345, 0, 0},
+        {"frequency 100", 0, 100, 0, 0.0f, 0, 100, 0, 0},
+        {"frequency 200000", 0, 200000, 0, 0.0f, 0, 200000, 0, 0},
+        {"frequency 200001 keeps", 0, 200001, 0, 0.0f, 0, 12345, 0, 0},
+        {"pan 10000", 0, -1, 10000, 0.0f, 0, 12345, 10000, 0},
+        {"pan 10001 keeps", 0, -1, 10001, 0.0f, 0, 12345, 7, 0},
+        {"pan -10000", 0, -1, -10000, 0.0f, 0, 12345, -10000, 0},
+        {"pan -10001 keeps", 0, -1, -10001, 0.0f, 0, 12345, 7, 0},
+        {"volume -10000", -10000, -1, 0, 0.0f, -10000, 12345, 0, 0},
+        {"volume -10001 keeps", -10001, -1, 0, 0.0f, -5, 12345, 0, 0},
+        {"volume 1 keeps", 1, -1, 0, 0.0f, -5, 12345, 0, 0},
+        {"a second time: silent on the start list", -300, -1, 0, 0.5f, -10000, 12345, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SoundFixture f;
+        f.load(0);
+        f.clock.t = 250.0;
+        PcSound::Buffer& b = f.sound.effect_buffer(1);
+        ASSERT_EQ(b.default_frequency, 48000u) << c.what;
+        b.voices[0].volume = -5;
+        b.voices[0].frequency = 12345;
+        b.voices[0].pan = 7;
+        EXPECT_EQ(f.sound.play_412770(b, true, c.volume, c.frequency, c.pan, 100.0f, c.second), 0) << c.what;
+        const PcSound::Voice& v = b.voices[0];
+        EXPECT_EQ(v.state, 1) << c.what;
+        EXPECT_EQ(v.loop, 1) << c.what;
+        EXPECT_EQ(v.volume, c.want_volume) << c.what;
+        EXPECT_EQ(v.target_volume, c.volume) << c.what;
+        EXPECT_EQ(v.frequency, c.want_frequency) << c.what;
+        EXPECT_EQ(v.pan, c.want_pan) << c.what;
+        EXPECT_EQ(f.sound.start_list_size(), c.starts) << c.what;
+        if (c.starts != 0) {
+            EXPECT_EQ(v.fade_start, 250.0) << c.what;
+        }
+    }
+    // The next voice, then none: -1 and a saturated play; no samples: the
+    // no-sample answer.
+    SoundFixture f;
+    f.load(0);
+    PcSound::Buffer& b = f.sound.effect_buffer(1);
+    ASSERT_EQ(b.voices.size(), 2u);
+    EXPECT_EQ(f.sound.play_412770(b, false, 0, -1, 0, 0.0f, 0.0f), 0);
+    EXPECT_EQ(f.sound.play_412770(b, false, 0, -1, 0, 0.0f, 0.0f), 1);
+    EXPECT_EQ(b.voices[1].loop, 0);
+    EXPECT_EQ(f.sound.play_412770(b, false, 0, -1, 0, 0.0f, 0.0f), -1);
+    EXPECT_EQ(f.sound.counters().saturated, 1u);
+    PcSound::Buffer empty;
+    empty.voices.resize(2);
+    EXPECT_EQ(f.sound.play_412770(empty, false, 0, -1, 0, 0.0f, 0.0f), static_cast<std::int32_t>(0x800401F0u));
+    EXPECT_EQ(empty.voices[0].state, 0);
+}
+
+// The start fade over the first time; the stops at once and with a fade,
+// of one voice or all; the stop list's 32 entries; a slot's stop.
+TEST(PcSoundTest, StartFadeStopsAndTheStopListsLimit) {
+    SoundFixture f;
+    f.load(0);
+    PcSound::Buffer& b = f.sound.effect_buffer(1);
+    f.clock.t = 1000.0;
+    ASSERT_EQ(f.sound.play_412770(b, false, -300, -1, 0, 400.0f, 500.0f), 0);
+    PcSound::Voice& v = b.voices[0];
+    v.volume = -1000;
+    // r = (T - e) / T of the volume so far, while e <= T; then the entry
+    // leaves the list and the volume stays.
+    const std::pair<double, std::int32_t> steps[] = {{1200.0, -5500}, {1400.0, -10000}};
+    for (const auto& [t, volume] : steps) {
+        f.clock.t = t;
+        f.sound.fades_412120();
+        EXPECT_EQ(v.volume, volume) << t;
+        EXPECT_EQ(f.sound.start_list_size(), 1u) << t;
+    }
+    v.volume = -700;
+    f.clock.t = 1400.5;
+    f.sound.fades_412120();
+    EXPECT_EQ(v.volume, -700);
+    EXPECT_EQ(f.sound.start_list_size(), 0u);
+    EXPECT_EQ(v.state, 1);
+    // A first time of 0 at once: no finite ratio, the volume stays.
+    ASSERT_EQ(f.sound.play_412770(b, false, -300, -1, 0, 0.0f, 500.0f), 1);
+    b.voices[1].volume = -2000;
+    f.sound.fades_412120();
+    EXPECT_EQ(b.voices[1].volume, -2000);
+
+    // Stops at once: one voice, a voice past the buffer's, all.
+    f.sound.stop_412880(b, 1);
+    EXPECT_EQ(b.voices[1].state, 0);
+    EXPECT_EQ(b.voices[0].state, 1);
+    f.sound.stop_412880(b, 2);
+    EXPECT_EQ(b.voices[0].state, 1);
+    b.voices[0].position = 3.0;
+    f.sound.stop_412880(b, -1);
+    EXPECT_EQ(b.voices[0].state, 0);
+    EXPECT_EQ(b.voices[0].position, 0.0);
+
+    // With a fade: a voice with a second time joins the stop list and plays
+    // on; one without stops at once; a voice past the buffer's is left.
+    f.sound.play_412770(b, false, -300, -1, 0, 0.0f, 0.0f);
+    f.sound.play_412770(b, false, -300, -1, 0, 0.0f, 0.0f);
+    b.voices[0].second_time = 300.0f;
+    f.sound.stop_4129c0(b, 2);
+    EXPECT_EQ(f.sound.stop_list_size(), 0u);
+    f.sound.stop_4129c0(b, -1);
+    EXPECT_EQ(f.sound.stop_list_size(), 1u);
+    EXPECT_EQ(b.voices[0].state, 1);
+    EXPECT_EQ(b.voices[0].target_volume, -300);
+    EXPECT_EQ(b.voices[1].state, 0);
+
+    // The stop list holds 32 (the voice above and 31 more): a 33rd voice
+    // with a fade is left playing, and stays so once the others stopped.
+    PcSound::Buffer many;
+    many.samples = b.samples;
+    many.voices.resize(40);
+    for (PcSound::Voice& w : many.voices) {
+        w.state = 1;
+        w.second_time = 100.0f;
+    }
+    for (std::int32_t n = 0; n < 31; ++n) f.sound.stop_4129c0(many, n);
+    EXPECT_EQ(f.sound.stop_list_size(), 32u);
+    f.sound.stop_4129c0(many, 31);
+    EXPECT_EQ(f.sound.stop_list_size(), 32u);
+    EXPECT_EQ(many.voices[31].fade_start, 0.0);
+    f.clock.t = 5000.0;
+    f.sound.fades_412120();  // every fade long over: all stopped, the list empty
+    EXPECT_EQ(f.sound.stop_list_size(), 0u);
+    EXPECT_EQ(many.voices[30].state, 0);
+    EXPECT_EQ(many.voices[31].state, 1);
+    EXPECT_EQ(b.voices[0].state, 0);
+
+    // A slot's stop: the voices of its sounds only.
+    f.load(0x101);  // BETA into slot 1
+    ASSERT_EQ(f.sound.id_slot(4), 1);
+    ASSERT_EQ(f.sound.id_slot(1), 0);
+    f.sound.play_42f1a0(1);
+    f.sound.play_42f1a0(4);
+    f.sound.play_42f1a0(5);
+    f.sound.stop_slot_42f160(1);
+    EXPECT_EQ(f.sound.effect_buffer(4).voices[0].state, 0);
+    EXPECT_EQ(f.sound.effect_buffer(5).voices[0].state, 0);
+    EXPECT_EQ(f.sound.effect_buffer(1).voices[0].state, 1);
+}
+
 TEST(PcSoundTest, MixAddsExactInterpolatedSums) {
     struct Case {
         const char* name;
@@ -338,6 +497,66 @@ struct IcsFixture : SoundFixture {
         for (int k = 0; k < n; ++k) sound.tick_42f330();
     }
 };
+
+// The parameter commands on a channel's words; an unknown command and a
+// control value the channel holds already change nothing.
+TEST(PcSoundTest, ParameterCommandsSetTheirWordsOnly) {
+    struct Case {
+        const char* what;
+        std::uint32_t value, command;
+        std::int32_t volume, pitch_offset, pan_offset, control;
+    };
+    // The channel starts at volume 127, pitch offset 0x1234560 (low ten
+    // bits 0x160), pan offset 5, control 0.
+    const Case cases[] = {
+        {"volume", 90, 0xA5100000, 90, 0x1234560, 5, 0},
+        {"pan offset", 0xFFFFFFC0u, 0xA5200000, 127, 0x1234560, -64, 0},
+        {"control", 50, 0xA6000000, 127, 0x1234560, 5, 50},
+        {"pitch offset's high part", 3, 0xA7000000, 127, (3 << 10) | 0x160, 5, 0},
+        {"pitch offset's low part", 0x21, 0xA7100000, 127, 0x1234400 | (0x21 << 4), 5, 0},
+        {"an unknown command", 77, 0xA7200000, 127, 0x1234560, 5, 0},
+        {"an unknown family", 77, 0xA4000000, 127, 0x1234560, 5, 0},
+    };
+    for (const Case& c : cases) {
+        IcsFixture f;
+        f.sound.ics_42eff0(0, 0x1234560 >> 10, 0xA7000000);
+        f.sound.ics_42eff0(0, 0x16, 0xA7100000);
+        f.sound.ics_42eff0(0, 5, 0xA5200000);
+        const PcSound::Channel& ch = f.sound.channel(0);
+        ASSERT_EQ(ch.pitch_offset, 0x1234560) << c.what;
+        const std::uint64_t params = f.sound.counters().ics_params;
+        f.sound.ics_42eff0(0, c.value, c.command);
+        EXPECT_EQ(ch.volume, c.volume) << c.what;
+        EXPECT_EQ(ch.pitch_offset, c.pitch_offset) << c.what;
+        EXPECT_EQ(ch.pan_offset, c.pan_offset) << c.what;
+        EXPECT_EQ(ch.control, c.control) << c.what;
+        EXPECT_EQ(ch.ics_id, 0x20) << c.what;
+        EXPECT_EQ(f.sound.counters().ics_params, params + 1) << c.what;
+    }
+}
+
+// Unloading every slot: those that hold a bank, all but slot 5; the phase
+// goes back to 0.
+TEST(PcSoundTest, UnloadAllLeavesSlotFive) {
+    SoundFixture f;
+    f.load(0);      // ALPHA into slot 0
+    f.load(0x101);  // BETA into slot 1
+    f.load(0x502);  // LAYERS into slot 5
+    ASSERT_EQ(f.sound.slot_bank(0), 0);
+    ASSERT_EQ(f.sound.slot_bank(1), 1);
+    ASSERT_EQ(f.sound.slot_bank(5), 2);
+    const std::uint64_t unloads = f.sound.counters().unloads;
+    f.sound.unload_all_4276b0();
+    EXPECT_EQ(f.sound.slot_bank(0), 255);
+    EXPECT_EQ(f.sound.slot_bank(1), 255);
+    EXPECT_EQ(f.sound.slot_bank(5), 2);
+    EXPECT_EQ(f.sound.counters().unloads, unloads + 2);
+    EXPECT_EQ(f.sound.id_slot(1), 255);
+    EXPECT_EQ(f.sound.id_slot(4), 255);
+    EXPECT_TRUE(f.sound.layer_buffer(10).samples);
+    EXPECT_EQ(f.sound.phase(), 0u);
+    EXPECT_TRUE(f.sound.errors().empty());
+}
 
 TEST(PcSoundTest, SilentLayerNeverStartsAndStartsWithinFourFramesOnceAudible) {
     IcsFixture f;

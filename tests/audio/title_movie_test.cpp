@@ -139,11 +139,29 @@ TEST(TitleMovieTest, OpenRefusals) {
     wide.height = 2;
     wide.frames = 2;
     const std::string too_wide = written(dir, "wide.nut", wide);
+    MoviePlan high = wide;
+    high.width = 2;
+    high.height = 1081;
+    const std::string too_high = written(dir, "high.nut", high);
+    MoviePlan widest = wide;
+    widest.width = 1920;
+    widest.frames = 6;
+    widest.sound_rate = 0;
+    const std::string at_widest = written(dir, "widest.nut", widest);
+    MoviePlan highest = high;
+    highest.height = 1080;
+    highest.frames = 6;
+    highest.sound_rate = 0;
+    const std::string at_highest = written(dir, "highest.nut", highest);
     MoviePlan fast;
     fast.rate = 120;
     fast.frames = 4;
     fast.sound_rate = 0;
     const std::string at_120 = written(dir, "fast.nut", fast);
+    MoviePlan faster = fast;
+    faster.rate = 240;
+    faster.frames = 8;
+    const std::string at_240 = written(dir, "faster.nut", faster);
 
     struct Case {
         const char* name;
@@ -161,7 +179,12 @@ TEST(TitleMovieTest, OpenRefusals) {
         {"the seam's file, default settings", false, nut, "cannot open original title movie"},
         {"missing file", false, dir.file("none.bik"), "cannot open original title movie"},
         {"too wide", true, too_wide, "title movie dimensions outside bounds"},
+        {"too high", true, too_high, "title movie dimensions outside bounds"},
+        {"1920 wide", true, at_widest, nullptr},
+        {"1080 high", true, at_highest, nullptr},
         {"120 frames a second", true, at_120, nullptr},
+        {"240 frames a second", true, at_240, "invalid title movie rate"},
+        {"a file: name kept as it is", true, "file:" + nut, nullptr},
     };
     for (const Case& c : cases) {
         TitleMovie movie = c.seam ? seam_movie() : TitleMovie();

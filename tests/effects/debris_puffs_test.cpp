@@ -298,6 +298,24 @@ TEST_F(Puffs, APuffBornNearTheEyeStartsFaintAndBrightens) {
     vec(q + 4, 0.0f, 3.0f, 11.0f);  // behind the eye
     pd::misc_ctrl_41f2f0(p, q, kPuffs);
     EXPECT_EQ(m().u32(q + 28), 0u);
+
+    // In front of the eye: more than 200 from the camera point dies with
+    // frames to spare, and so does a near puff on its last frame.
+    const struct {
+        float z;
+        std::int32_t frames;
+        bool lives;
+    } cases[] = {{-199.0f, 10, true}, {-201.0f, 10, false}, {2.0f, 1, false}, {2.0f, 2, true}};
+    for (const auto& c : cases) {
+        m().put32(q, 0x80000000u);
+        w(q + 28, 0x41F2F0);
+        vec(q + 4, 0.0f, 0.0f, c.z);
+        vec(q + 16, 0.0f, 0.0f, 0.0f);
+        w(q + 68, static_cast<std::uint32_t>(c.frames));
+        f(q + 76, 2.0f);
+        pd::misc_ctrl_41f2f0(p, q, kPuffs);
+        EXPECT_EQ(m().u32(q + 28) != 0, c.lives) << c.z << " " << c.frames;
+    }
 }
 
 TEST(CourseNormal, TheUnitNormalOfThreePoints) {

@@ -78,9 +78,16 @@ TEST_F(TyreSmoke, AShortMoveGivesOnePuffAtTheStartALongOneAPuffPerStep) {
     EXPECT_LE(frames, 25);
     EXPECT_EQ(m().i32(first + 72), frames);
 
+    f(W, 0.5f);  // exactly the distance per puff: still one, with the least spread
+    f(0x74FEA8, 2.0f);
+    pd::tire_smoke_41cb30(p, W, 1.0f);
+    EXPECT_EQ(puffs(), 2u);
+    EXPECT_EQ(m().f32(kSmoke + em::kSpread), 0.01f);
+    f(0x74FEA8, 1.0f);
+
     f(W, 2.0f);  // four steps of 0.5; the spread grows with them
     pd::tire_smoke_41cb30(p, W, 1.0f);
-    EXPECT_EQ(puffs(), 5u);
+    EXPECT_EQ(puffs(), 6u);
     EXPECT_EQ(m().f32(kSmoke + em::kSpread), 0.04f);
 }
 
@@ -89,22 +96,40 @@ TEST_F(TyreSmoke, TheKindComesFromTheSurfaceFlagsAndCarriesToTheNextWheel) {
         std::uint32_t flags;
         bool slips, odd_frame;
         std::uint32_t kind, bits;
+        std::uint32_t area = 0, state = 0, position = 0;  // area kind, car work +92, course position
+        float moved = 0.3f;                               // wheel 0's distance this frame
     };
     const Case cases[] = {
         {0x10, false, false, 1, 1},       {0x8, false, false, 2, 1},        {0x2000000, false, false, 4, 1},
         {0x800000, true, false, 0, 0},    {0x800000, false, true, 5, 1},    {0x800000, false, false, 5, 0},
         {0x2, true, false, 0, 2},         {0x2, true, true, 0, 1},          {0x2, false, true, 0, 0},
         {0x0, false, false, 0, 0},
+        // A failed test in an area of kind 9 or 12 while car work +92 is 0:
+        // kind 3, on odd frames only.
+        {0x2, false, true, 3, 1, 9},      {0x2, false, true, 3, 1, 12},     {0x2, false, false, 3, 0, 12},
+        {0x2, false, true, 0, 0, 9, 1},   {0x2, false, true, 0, 0, 10},     {0x2, true, true, 0, 1, 9},
+        // Kind 2 in an area of kind 15 skips positions 231..374 on even frames.
+        {0x8, false, false, 2, 0, 15, 0, 231}, {0x8, false, false, 2, 0, 15, 0, 374},
+        {0x8, false, false, 2, 1, 15, 0, 230}, {0x8, false, false, 2, 1, 15, 0, 375},
+        {0x8, false, true, 2, 1, 15, 0, 300},  {0x8, false, false, 2, 1, 14, 0, 300},
+        // A wheel that reaches the end smokes only when it moved over 0.15.
+        {0x10, false, false, 1, 0, 0, 0, 0, 0.15f}, {0x10, false, false, 1, 1, 0, 0, 0, 0.16f},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << k.flags << " slips " << k.slips << " odd " << k.odd_frame);
+        SCOPED_TRACE(testing::Message() << std::hex << k.flags << " slips " << k.slips << " odd " << k.odd_frame
+                                        << std::dec << " area " << k.area << " state " << k.state << " at "
+                                        << k.position);
         build();
+        w(0x7D2DF4, k.area);
+        w(kWork + 92, k.state);
+        m().put16(kWork + 100, static_cast<std::uint16_t>(k.position));
         for (std::uint32_t i = 0; i < 4; ++i) {
             slide(i, 0.3f);
             w(wheel(i) + 64, 0);
             w(wheel(i) + 84, 7);
         }
         w(wheel(0) + 64, k.flags);
+        f(wheel(0), k.moved);
         f(wheel(0) + 56, k.slips ? -0.25f : 0.0f);
         f(wheel(0) + 60, k.slips ? 0.5f : 1.0f);
         w(0x95AF0C, k.odd_frame ? 1 : 0);
@@ -301,6 +326,191 @@ TEST_F(TyreSmoke, OtherCarsSmokeFromTheirRearWheelsOnly) {
     }
     EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 2) + 84), 7u);
     EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 2) + 88), m().u32(0x74FF60));
+}
+
+// A race-wide state word turns the wheel bits on from its two flag bits and
+// clears the surface's own; with the sub-state the player's puffs are the
+// other cars' kind, 0.5 apart unless the sub-state is 1.
+TEST_F(TyreSmoke, TheRaceWideStateSetsTheWheelsAndTheEmitter) {
+    struct Case {
+        const char* what;
+        std::uint32_t state, sub, flags, surface;
+        std::uint32_t bits;
+        std::uint32_t puffs, routine;
+    };
+    // Each wheel moved 1.0; the tuning's distance per puff is 0.25 here.
+    const Case cases[] = {
+        {"flag bit 0: the front wheels, the player's puffs", 1, 0, 1, 0, 3, 8, 0x41D330},
+        {"flag bit 1: the rear wheels, the other cars' puffs 0.5 apart", 1, 2, 2, 0, 12, 4, 0x41D5C0},
+        {"both flags, sub-state 1: the tuning's distance", 1, 1, 3, 0, 15, 16, 0x41D5C0},
+        {"no flag: nothing", 1, 2, 0, 0, 0, 0, 0},
+        {"no state: the flags are not read", 0, 2, 3, 0, 0, 0, 0},
+        {"a surface of the set and no flag: every wheel", 1, 0, 0, (2u << 2) | 2u, 15, 16, 0x41D330},
+        {"a surface of the set and a flag: the flag's wheels only", 1, 0, 1, (2u << 2) | 2u, 3, 8, 0x41D330},
+        {"a surface of the set without the state", 0, 0, 0, (19u << 2) | 2u, 15, 16, 0x41D330},
+        {"a surface outside the set", 0, 0, 0, (3u << 2) | 2u, 0, 0, 0},
+        {"a set number without bit 1", 0, 0, 0, 2u << 2, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        build();
+        P p(*pc);
+        pd::pc_tire_smoke_init_41c420(p);
+        w(kSmoke + em::kAux, kCarParams);
+        f(0x74FEA4, 0.25f);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            slide(i, 1.0f);
+            w(wheel(i) + 64, 0);
+            w(wheel(i) + 84, 0);
+            w(wheel(i) + 88, kColourTables);
+        }
+        w(0x82E7D8, k.state);
+        w(0x82E7C0, k.sub);
+        w(0x82E7C8, k.flags);
+        w(kWork + 752, k.surface);
+        w(0x95AFA8, 0);
+        w(0x95AFAC, 0);
+        pd::pc_tire_smoke_req_41c570(p);
+        EXPECT_EQ(m().u32(0x95AFA8), k.bits);
+        EXPECT_EQ(m().u32(0x95AFAC), 0u);
+        EXPECT_EQ(puffs(), k.puffs);
+        if (k.routine != 0) {
+            EXPECT_EQ(m().u32(kPuffs + 28), k.routine);
+        }
+        EXPECT_EQ((m().u32(kWork + 4) >> 27) & 1u, k.bits != 0 ? 1u : 0u);
+    }
+}
+
+// The player's puffs take the car's velocity scaled for kinds 0, 3 and 5
+// and whole for the others; their control drags them by the same split.
+TEST_F(TyreSmoke, TheKindScalesTheCarsVelocityAndPicksTheDrag) {
+    f(0x74FEA0, 0.0f);  // no launch
+    f(0x74FE94, 0.0f);  // no lift
+    f(0x74FE90, 0.5f);
+    f(0x74FE98, 0.5f);
+    f(0x74FE9C, 0.25f);
+    vec(kWork + 32, 2.0f, 4.0f, 6.0f);
+    for (std::uint32_t kind = 0; kind < 8; ++kind) {
+        SCOPED_TRACE(kind);
+        const bool scaled = kind == 0 || kind == 3 || kind == 5;
+        P p(*pc);
+        const std::uint32_t W = wheel(0);
+        f(W, 0.2f);
+        w(W + 84, kind);
+        w(W + 88, kColourTables);
+        pd::tire_smoke_41cb30(p, W, 1.0f);
+        EXPECT_EQ(m().f32(kSmoke + em::kBase + 12), scaled ? 1.0f : 2.0f);
+        EXPECT_EQ(m().f32(kSmoke + em::kBase + 16), scaled ? 2.0f : 4.0f);
+        EXPECT_EQ(m().f32(kSmoke + em::kBase + 20), scaled ? 3.0f : 6.0f);
+
+        const std::uint32_t q = kPuffs + 92;
+        m().put32(q, 0x80000000u);
+        vec(q + 4, 0.0f, 1.0f, 0.0f);
+        vec(q + 16, 4.0f, 0.0f, 8.0f);
+        w(q + 28, 0x41D330);
+        w(q + 68, 10);
+        w(q + 72, 10);
+        f(wheel(0) + 8, -5.0f);
+        pd::smoke_ctrl_41d330(p, q, kSmoke);
+        EXPECT_EQ(m().f32(q + 16), scaled ? 2.0f : 1.0f);
+        EXPECT_EQ(m().f32(q + 24), scaled ? 4.0f : 2.0f);
+    }
+}
+
+// Alphas above 1 are 1; an other car's puff more than 400 from the camera
+// point dies.
+TEST_F(TyreSmoke, AlphasAboveOneShowFullAndFarOtherCarPuffsDie) {
+    const std::uint32_t q = kPuffs;
+    P p(*pc);
+    for (std::uint32_t i = 0; i < 4; ++i) w(kSmokeColours + 4 * i, 0x10336699u);
+    f(0x74FED0, 8.0f);
+    pd::smoke_born_41d270(p, q, kSmoke);
+    EXPECT_EQ(m().u32(q + 36), 0xFF336699u);
+    vec(q + 4, 0.0f, 1.0f, 0.0f);
+    f(q + 32, 0.2f);
+    pd::smoke_ctrl_41d5c0(p, q, kSmoke);
+    EXPECT_EQ(m().u32(q + 36) >> 24, 0xFFu);
+    // 400 from the camera point lives, a little beyond dies.
+    for (const float x : {399.0f, 401.0f}) {
+        m().put32(q, 0x80000000u);
+        w(q + 28, 0x41D5C0);
+        vec(q + 4, x, 0.0f, 0.0f);
+        f(q + 32, 0.2f);
+        pd::smoke_ctrl_41d5c0(p, q, kSmoke);
+        EXPECT_EQ(m().u32(q + 28) != 0, x < 400.0f) << x;
+    }
+    // An emission puff whose float alpha exceeds 1 shows 255.
+    m().put32(q, 0x80000000u);
+    w(q + 28, 0x420A70);
+    f(q + 80, 2.0f);
+    w(q + 68, 4);
+    w(q + 72, 4);
+    pd::smoke_ctrl_420a70(p, q, kSmoke);
+    EXPECT_EQ(m().u32(q + 36) >> 24, 0xFFu);
+}
+
+// On a surface of the set the other cars' rear wheels go by the heading in
+// 65536ths of a turn (its low 16 bits signed): wheel 2 marks and smokes in
+// -8191..32766, wheel 3 marks at 8192 and below and smokes when the value
+// left for it has bit 3; off the set, a wheel that slides smokes.
+TEST_F(TyreSmoke, OtherCarsRearWheelsGoByTheHeadingOrTheirSlide) {
+    struct Case {
+        const char* what;
+        float turns;  // the heading in 65536ths of a turn
+        std::uint32_t surface, flags2, flags3;
+        float moved2, moved3;
+        std::uint32_t marks;
+        bool smokes2, smokes3;
+    };
+    constexpr std::uint32_t kOnSet = (12u << 2) | 2u;
+    const Case cases[] = {
+        {"heading 0", 0.5f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, false},
+        {"heading 8: bit 3 for wheel 3", 8.5f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, true},
+        {"heading 8192", 8192.5f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, false},
+        {"heading 8200: wheel 3 unmarked, smoking by wheel 2's value", 8200.5f, kOnSet, 0, 0, 0.3f, 0.3f, 4, true,
+         true},
+        {"heading 8208", 8208.5f, kOnSet, 0, 0, 0.3f, 0.3f, 4, true, false},
+        {"heading 32766 (bit 3 set)", 32766.5f, kOnSet, 0, 0, 0.3f, 0.3f, 4, true, true},
+        {"heading 32767", 32767.5f, kOnSet, 0, 0, 0.3f, 0.3f, 0, false, false},
+        {"heading -8191 (bit 3 clear)", -8191.5f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, false},
+        {"heading -8192", -8192.5f, kOnSet, 0, 0, 0.3f, 0.3f, 8, false, false},
+        {"heading -8", -8.5f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, true},
+        {"a whole turn and 8: the low 16 bits", 65544.5f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, true},
+        {"beyond the 32-bit range", 3.0e9f, kOnSet, 0, 0, 0.3f, 0.3f, 12, true, false},
+        {"off the set, both slide", 0.5f, 0, 2, 0x100, 0.3f, 0.3f, 0, true, true},
+        {"off the set, wheel 3 slides", 0.5f, 0, 0, 0x800, 0.3f, 0.3f, 0, false, true},
+        {"off the set, wheel 2 moved 0.1", 0.5f, 0, 2, 0, 0.1f, 0.3f, 0, false, false},
+        {"off the set, wheel 3 moved 0.1", 0.5f, 0, 0, 2, 0.3f, 0.1f, 0, false, false},
+        {"bit 1 outside the set: no slide counts", 0.5f, (3u << 2) | 2u, 2, 2, 0.3f, 0.3f, 0, false, false},
+    };
+    c->events.slots[9].flags = 2;
+    build();
+    std::vector<std::uint8_t> word(4);
+    driving::Bytes::store32(word.data(), kWork);
+    platform::native_race_area_memory(*c).map(0x799D54, word.data(), 4);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        build();
+        P p(*pc);
+        pd::pc_tire_smoke_init_41c420(p);
+        w(kWork + 4, 0);
+        w(kWork + 752, k.surface);
+        f(kWork + 748, (X87(k.turns) / X87(10430.378f)).stored());
+        w(0x95AFA8, 0);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::uint32_t W = platform::particles::wheel_entry(1, i);
+            w(W + 84, 9);
+            w(W + 64, i == 2 ? k.flags2 : i == 3 ? k.flags3 : 0);
+            f(W + 56, -0.25f);  // a slide the smoke test passes
+            f(W + 60, 0.5f);
+            f(W, i == 2 ? k.moved2 : i == 3 ? k.moved3 : 0.3f);
+        }
+        pd::oc_tire_smoke_req_41c940(p);
+        EXPECT_EQ(m().u32(0x95AFA8), k.marks);
+        EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 2) + 84), k.smokes2 ? 0u : 9u);
+        EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 3) + 84), k.smokes3 ? 0u : 9u);
+        EXPECT_EQ(puffs(), (k.smokes2 ? 1u : 0u) + (k.smokes3 ? 1u : 0u));
+    }
 }
 
 // The smoke emission with a count near 2^31 stops once emitter 4 is full;

@@ -321,6 +321,41 @@ TEST(MissionControl, GradesByKind) {
     EXPECT_EQ(one.r.fault, 0x495C9Eu);
 }
 
+// The grade goes into the licence byte of the mission's category and
+// number when it is better or the byte says none (7), and only inside the
+// licence's grade table and a licence long enough to hold its flags byte.
+TEST(MissionControl, TheGradeGoesIntoTheLicenceWithinItsBounds) {
+    struct Case {
+        u32 category, number;
+        std::size_t size;
+        std::uint8_t before;
+        bool stored;
+    };
+    const Case cases[] = {
+        {1, 2, 1036, 7, true},    {1, 2, 1036, 2, true},    {1, 2, 1036, 3, false},  {1, 2, 1036, 4, false},
+        {112, 4, 1036, 7, true},  {113, 0, 2000, 7, false}, {113, 4, 2000, 7, false}, {1, 2, 1013, 7, true},
+        {1, 2, 1012, 7, false},   {100, 0, 972, 7, false},
+    };
+    for (const Case& c : cases) {
+        Mission k(1);
+        const Bytes rec(k.pack.bytes.data(), 68);
+        rec.put32(0, c.category);
+        rec.put32(4, c.number);
+        k.licence_bytes.assign(std::max<std::size_t>(c.size, 1036), 0);
+        k.licence = Bytes(k.licence_bytes.data(), c.size);
+        const std::size_t at = 471 + 5 * c.category + c.number;
+        if (at < k.licence_bytes.size()) k.licence_bytes[at] = c.before;
+        k.car[3126] = 2;  // last: the mission ends with grade 3
+        k.st.time = 1;
+        k.st.grade = 3;
+        ASSERT_TRUE(k.run()) << c.category << " " << c.number << " " << std::hex << k.r.fault;
+        if (at < k.licence_bytes.size()) {
+            EXPECT_EQ(k.licence_bytes[at], c.stored ? 3 : c.before) << c.category << " " << c.number << " " << c.size;
+        }
+        EXPECT_EQ(k.licence_bytes[1012] & 2, c.stored ? 2 : 0) << c.category << " " << c.number << " " << c.size;
+    }
+}
+
 TEST(MissionControl, MarkerAndItsProjection) {
     struct Case {
         std::int32_t d;
@@ -344,6 +379,32 @@ TEST(MissionControl, MarkerAndItsProjection) {
         EXPECT_EQ(k.sounds, c.sound ? std::vector<u32>{82} : std::vector<u32>{}) << c.d;
         EXPECT_EQ(k.st.marked_time, c.grade_object ? 1000 - c.d : 1000) << c.d;
     }
+    // Kind 6 marks only a difference beyond 70 either way, without a sound;
+    // kinds without a marker touch neither object.
+    const struct {
+        u32 kind;
+        std::int32_t d;
+        bool marked;
+    } sixes[] = {{6, 70, false}, {6, 71, true},  {6, -70, false}, {6, -71, true},
+                 {6, 0, false},  {1, 600, false}, {0, -600, false}};
+    for (const auto& c : sixes) {
+        Mission k(c.kind);
+        k.st.time = 1000;
+        k.st.marked_time = 1000 - c.d;
+        const u32 untouched = Mission::configured(k.st.marker_object);
+        ASSERT_TRUE(mission_marker_495e90(k.st, k.sv, k.r)) << c.kind << " " << c.d << " " << std::hex << k.r.fault;
+        EXPECT_EQ(Mission::configured(k.st.marker_object), c.marked ? 0x2B000Eu : untouched) << c.kind << " " << c.d;
+        EXPECT_EQ(k.st.marked_time, c.marked ? 1000 : 1000 - c.d) << c.kind << " " << c.d;
+        EXPECT_TRUE(k.sounds.empty()) << c.kind << " " << c.d;
+    }
+    // A kind 6 marker the interface refuses ends the frame with its fault.
+    Mission refused(6);
+    refused.st.time = 1000;
+    refused.st.marked_time = 1000 - 71;
+    refused.ui.error = 0x4F1234;
+    EXPECT_FALSE(mission_marker_495e90(refused.st, refused.sv, refused.r));
+    EXPECT_EQ(refused.r.fault, 0x4F1234u);
+
     // Camera mode 2 without a matrix stack fails at the projection; with
     // camera word +852 set the marker is skipped.
     Mission none(2);

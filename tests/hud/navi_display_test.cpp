@@ -160,6 +160,9 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
         std::uint8_t flags;
         const char* text;
         float accumulator_after;
+        float slide = 0.0f;  // car +0xE68
+        std::int16_t steer = 0;
+        float pace = 0.0f, limit = 0.0f;  // car +0x1C4 against +0xE64
     } cases[] = {
         {"42 as seven digits", 15, 42, 0, 0, 0, 0, 0, 0, "s1@73:0000042", 0},
         {"9,999,999", 15, 9999999, 0, 0, 0, 0, 0, 0, "s1@73:9999999", 0},
@@ -171,6 +174,15 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
         {"drifting keeps it", 16, 35, 0, 7.5f, 100.0f, 4, 3, 0x10, "s13@73:0000042", 7.5f},
         {"a NaN gives -8", 16, 50, 0, std::numeric_limits<float>::quiet_NaN(), 0, 3, 3, 0x80, "s13@73:0000042",
          std::numeric_limits<float>::quiet_NaN()},
+        // A slide over 0.18 with the wheel within 1499 of straight and the
+        // pace over its limit: style 12, before the drift's 13.
+        {"a slide", 15, 42, 0, 0, 0, 0, 0, 0x10, "s12@73:0000042", 0, 0.19f, 0, 2.0f, 1.0f},
+        {"a slide of 0.18", 15, 42, 0, 0, 0, 0, 0, 0, "s1@73:0000042", 0, 0.18f, 0, 2.0f, 1.0f},
+        {"a slide, steered 1499", 15, 42, 0, 0, 0, 0, 0, 0, "s12@73:0000042", 0, 0.19f, 1499, 2.0f, 1.0f},
+        {"a slide, steered 1500", 15, 42, 0, 0, 0, 0, 0, 0, "s1@73:0000042", 0, 0.19f, 1500, 2.0f, 1.0f},
+        {"a slide, steered -1499", 15, 42, 0, 0, 0, 0, 0, 0, "s12@73:0000042", 0, 0.19f, -1499, 2.0f, 1.0f},
+        {"a slide, steered -1500", 15, 42, 0, 0, 0, 0, 0, 0, "s1@73:0000042", 0, 0.19f, -1500, 2.0f, 1.0f},
+        {"a slide at its limit", 15, 42, 0, 0, 0, 0, 0, 0, "s1@73:0000042", 0, 0.19f, 0, 1.0f, 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +202,10 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
         r.memory.put16(car + 0x260, c.lap);
         r.memory.put32(0x8446C0, c.seen_lap);
         r.memory.put8(car + 0x244, c.flags);
+        r.memory.putf(car + 0xE68, c.slide);
+        r.memory.put16(car + 0x162, static_cast<std::uint16_t>(c.steer));
+        r.memory.putf(car + 0x1C4, c.pace);
+        r.memory.putf(car + 0xE64, c.limit);
         show(r);
         ASSERT_EQ(r.draws[0].kind, 0x429530u);
         EXPECT_EQ(r.draws[0].params[0], 0x2C002Fu);

@@ -82,6 +82,13 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         {"ahead, car 2 hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0},
         {"ahead, car 2 hidden at 41", 10, 60 * 5 + 41, 2, true, false, 0},
         {"ahead, car 2 halved at 30", 10, 60 * 5 + 30, 2, true, true, 0.5f},
+        {"ahead, car 2 full at 29", 10, 60 * 5 + 29, 2, true, true, 1.0f},
+        {"ahead, car 2 halved at 32", 10, 60 * 5 + 32, 2, true, true, 0.5f},
+        {"ahead, car 2 halved at 42", 10, 60 * 5 + 42, 2, true, true, 0.5f},
+        {"ahead, car 2 halved at 44", 10, 60 * 5 + 44, 2, true, true, 0.5f},
+        {"ahead, car 2 full at 45", 10, 60 * 5 + 45, 2, true, true, 1.0f},
+        {"state 13: no blink", 10, 60 * 5 + 33, 2, true, true, 1.0f, 13},
+        {"state 13: no halving", 10, 60 * 5 + 30, 2, true, true, 1.0f, 13},
         {"state 16, variant 4: ahead by the callback, hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0, 16, 4},
         {"state 16, variant 3 without a callback", 10, 1000, 2, true, false, 0, 16, 3, false, false},
     };

@@ -322,6 +322,283 @@ TEST(NaviSectors, StageNumbers) {
     }
 }
 
+
+// The sector end by stage, sector, preset and the lap flag: which time each
+// slot is compared with, the shown time, the mode and the sector's own time.
+TEST(NaviSectors, SectorEndByStageSectorPresetAndLapFlag) {
+    struct Case {
+        const char* what;
+        u32 stage, sector, preset;
+        std::uint8_t lap;
+        std::int32_t timer;
+        u32 mode, shown, slot1_difference, own;
+        std::uint8_t slot1_faster;
+    };
+    // Records: slot 0 10/20/30/40 s, slot 1 11/21/31/41 s; the sector
+    // references 12/22/32/42 s; the player's ends 10.5/20.5/30.5/40.5 s; the
+    // stage times 50 s + 1 s a level, level 4's 25 s.
+    const Case cases[] = {
+        {"last stage: slot 1 against the reference", 8, 1, 0, 0, 0, 4, 20500, 1000, 10000, 0},
+        {"preset 2: level 4 is not the last", 8, 1, 2, 0, 0, 3, 20500, 500, 10000, 1},
+        {"preset 3: level 4 is not the last", 8, 1, 3, 0, 0, 3, 20500, 500, 10000, 1},
+        {"preset 1: level 4 is the last", 8, 1, 1, 0, 0, 4, 20500, 1000, 10000, 0},
+        {"last stage, sector 2: the stage time", 8, 2, 0, 0, 0, 4, 25000, 1000, 4500, 0},
+        {"lap flag, late: slot 1 again against the reference", 6, 1, 0, 1, 60, 2, 22000, 1000, 10000, 0},
+        {"lap flag, not late", 6, 1, 0, 1, 59, 2, 20500, 500, 10000, 1},
+        {"late without the lap flag", 6, 1, 0, 0, 60, 3, 20500, 500, 10000, 1},
+        {"final sector of level 0 with the lap flag: level 0", 9, 3, 0, 1, 0, 2, 50000, 9000, 19500, 0},
+        {"final sector of level 1 with the lap flag: level 0", 6, 3, 0, 1, 0, 2, 50000, 9000, 19500, 0},
+    };
+    for (const Case& c : cases) {
+        Sectors r;
+        PcRaceMemory& m = r.memory;
+        r.stage(8, 4, 1);
+        r.stage(9, 0, 1);
+        for (u32 level = 3; level < 5; ++level) m.put8(kLevels + 4052 * level + 0x2F, 6);
+        r.on_stage(c.stage);
+        r.reference(0, {10000, 20000, 30000, 40000}, "ABCD", 1, 1);
+        r.reference(1, {11000, 21000, 31000, 41000}, "EFGH", 1, 1);
+        for (u32 e = 0; e < 4; ++e) {
+            m.put32(0x7D3650 + 4 * e, 12000 + 10000 * e);
+            m.put32(0x7D3748 + 4 * e, 10500 + 10000 * e);
+            m.put32(0x844848 + 16 * e, 10500 + 10000 * e);
+        }
+        for (u32 n = 0; n < 4; ++n) m.put32(0x7D3954 + 4 * n, 50000 + 1000 * n);
+        m.put32(0x7D3954 + 16, 25000);
+        m.put32(0x7D39A0, 1);  // level 0 took branch 1
+        m.put32(0x7D3874, c.sector);
+        m.put32(0x78024C, c.preset);
+        m.put8(0x830394, c.lap);
+        m.put32(0x656234, static_cast<u32>(c.timer));
+        m.put8(0x84482C, 0x5A);  // holder slot 1's bytes, which the lap flag reads as the faster byte
+        m.put8(0x844896, 0x77);
+        m.put8(0x84489A, 0x77);
+        m.put8(0x8448A5, 0x77);
+        N n = r.n();
+        ASSERT_TRUE(sectors_4ba3a0(n)) << c.what;
+        EXPECT_EQ(m.u16(0x844894), c.mode) << c.what;
+        EXPECT_EQ(m.u32(0x8446B0), c.shown) << c.what;
+        EXPECT_EQ(m.u32(0x844790), c.slot1_difference) << c.what;
+        EXPECT_EQ(m.u8(0x84479C), c.slot1_faster) << c.what;
+        const u32 row = 0x844848 + 16 * c.sector;
+        EXPECT_EQ(m.u32(row), c.sector == 2 && c.stage == 8 ? 25000u : c.sector == 3 ? 50000u : 10500 + 10000 * c.sector)
+            << c.what;
+        const u32 own = 3600000 * m.u16(row + 4) + 60000 * m.u16(row + 6) + 1000 * m.u16(row + 8) + m.u16(row + 10);
+        EXPECT_EQ(own, c.own) << c.what;
+        // The faster byte of a final sector: level 4's sector 2 took slot 0's
+        // (25 s against 30 s); level 0's final the holder bytes of route 1.
+        const bool f3 = c.stage == 8 && c.sector == 2 && c.preset != 2 && c.preset != 3;
+        EXPECT_EQ(m.u8(0x84489A), f3 ? 1 : 0x77) << c.what;
+        EXPECT_EQ(m.u8(0x844896), c.sector == 3 ? 0x5A : 0x77) << c.what;
+        EXPECT_EQ(m.u8(0x8448A5), f3 ? 1 : c.sector == 3 ? 0x5A : 0x77) << c.what;
+    }
+}
+
+// A final sector of level 0 once the banner word is late keeps the level
+// before it: the stage time word before the table and no route.
+TEST(NaviSectors, LateFinalSectorOfLevelZeroReadsTheWordBeforeTheTable) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    r.block(kLevels - 0x1000, 0x1000);  // the level record before the first
+    m.put8(kLevels - 4052 + 0x2F, 6);
+    r.reference(0, {0, 0, 0, 40000}, "ABCD", 1, 1);
+    r.stage(9, 0, 1);
+    r.on_stage(9);
+    m.put32(0x7D3874, 3);
+    m.put32(0x7D3650 + 12, 42000);
+    m.put32(0x7D3950, 49000);
+    m.put32(0x7D3954, 50000);
+    m.put8(0x830394, 1);
+    m.put32(0x656234, 60);
+    N n = r.n();
+    ASSERT_TRUE(sectors_4ba3a0(n));
+    EXPECT_EQ(m.u16(0x844894), 2u);
+    EXPECT_EQ(m.u32(0x8446B0), 42000u);  // the reference, shown in the lap-flag race
+    EXPECT_EQ(m.u32(0x844848 + 48), 49000u);
+    EXPECT_EQ(m.u32(0x844780), 9000u);  // against the record of the level before the first
+}
+
+// The banners' draw by mode, lap flag, race variant and ghost record, and
+// the caps of the times they show.
+TEST(NaviSectors, BannersByModeLapFlagAndGhost) {
+    constexpr u32 kGhost = 0xD00000;
+    struct Case {
+        const char* what;
+        std::uint16_t mode;
+        std::uint8_t second, lap, loaded;
+        std::int32_t timer;
+        u32 variant, ghost_tag;
+        const char* transcript;
+        std::vector<u32> images;  // the 0x42D280 images that are no digits
+        float icon_x;             // 0: no holder icon
+        u32 icon_sprite;
+    };
+    const Case cases[] = {
+        {"bit 0 only", 1, 0, 0, 0, 0, 0, 0, "|| 0 10 000 0 10 500||0 00 500||||| <A> <B> <C> <D>", {}, 118, 0x2C0202},
+        {"mode 4, second banner off", 4, 0, 0, 0, 0, 0, 0, "|| 0 10 000 0 10 500||0 00 500||||| <A> <B> <C> <D>", {},
+         118, 0x2C0202},
+        {"mode 4, second banner on the right with block B", 4, 1, 0, 0, 0, 0, 0,
+         "|| 0 10 000 0 10 500||0 00 500||||| <A> <B> <C> <D>"
+         "|| 0 11 000 0 12 000||0 00 500||||| <E> <F> <G> <H>",
+         {}, 118, 0x2C0202},
+        {"lap flag, early, ghost loaded byte", 1, 0, 1, 1, 59, 0, 0,
+         "|||||| 0 10 000 0 10 500||0 00 500||||| <A> <B> <C> <D>", {0x2C0049, 0x2C00D4, 0x2C011A, 0x2C009E}, 118,
+         0x2C0202},
+        {"lap flag, late", 1, 0, 1, 1, 60, 0, 0, "||||| 0 10 000 0 10 500||0 00 500||||| <A> <B> <C> <D>",
+         {0x2C0049, 0x2C00D4, 0x2C011A}, 118, 0x2C0202},
+        {"lap flag, early, nothing loaded", 1, 0, 1, 0, 59, 0, 0,
+         "||||| 0 10 000 0 10 500||0 00 500||||| <A> <B> <C> <D>", {0x2C0049, 0x2C00D4, 0x2C011A}, 118, 0x2C0202},
+        {"ghost race, loaded: the loaded words", 1, 0, 0, 1, 0, 7, 0, "|| 0 10 000 0 10 500||0 00 500|||| <L> <D>",
+         {}, 108, 0x2C0203},
+        {"ghost race, valid record", 1, 0, 0, 0, 0, 7, 0x544F484E, "|| 0 10 000 0 10 500||0 00 500|||| <G> <R>",
+         {}, 108, 0x2C0204},
+        {"ghost race, no valid record: no icon, no name", 1, 0, 0, 0, 0, 7, 0x544F4851,
+         "|| 0 10 000 0 10 500||0 00 500|||", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Sectors r;
+        PcRaceMemory& m = r.memory;
+        r.block(kGhost, 0x10000);
+        r.block(0x7F8E00, 0x500);
+        r.reference(0, {10000}, "ABCD", 2, 3);
+        r.reference(1, {11000}, "EFGH", 2, 3);
+        m.put32(0x7D3748, 10500);
+        m.put32(0x7D3650, 12000);
+        N n = r.n();
+        ASSERT_TRUE(sectors_4ba3a0(n)) << c.what;
+        r.draws.clear();
+        m.put16(0x844894, c.mode);
+        m.put32(0x7D3934, 1);
+        m.put8(0x8448A6, c.second);
+        m.put8(0x830394, c.lap);
+        m.put8(0x7F8EF0, c.loaded);
+        m.put32(0x656234, static_cast<u32>(c.timer));
+        m.put32(0x780258, c.variant);
+        m.put32(0x5C6CF8 + 4 * 3, 0x2C0203);
+        m.put32(0x5C6CF8 + 4 * 4, 0x2C0204);
+        m.put8(0x7F91D0, 3);
+        m.put8(0x7F9204, 2);
+        for (u32 i = 0; i < 4; ++i) m.put8(0x7F9208 + i, static_cast<std::uint8_t>("LD\0Q"[i]));
+        m.put32(0x7F9224, kGhost);
+        m.put32(kGhost + 40108, c.ghost_tag);
+        m.put8(kGhost + 40391, 4);
+        m.put8(kGhost + 40392, 2);
+        for (u32 i = 0; i < 4; ++i) m.put8(kGhost + 40368 + i, static_cast<std::uint8_t>("GR\0Q"[i]));
+        N banners = r.n();
+        ASSERT_TRUE(banners_4be020(banners)) << c.what;
+        EXPECT_EQ(r.transcript(), c.transcript) << c.what;
+        std::vector<u32> images;
+        for (const RaceHudDraw& d : r.draws)
+            if (d.kind == 0x42D280 && !(d.params[0] >= kDigit && d.params[0] <= kDigit + 9)) images.push_back(d.params[0]);
+        EXPECT_EQ(images, c.images) << c.what;
+        if (c.images.size() == 4) {
+            EXPECT_EQ(r.draws[3].params[1], 104u) << c.what;  // banner x + 100
+            EXPECT_EQ(r.draws[3].params[2], 178u) << c.what;
+        }
+        const RaceHudDraw* icon = r.find(0x429530, c.icon_sprite);
+        if (c.icon_x == 0) {
+            EXPECT_EQ(r.find(0x429530, 0x2C0202), nullptr) << c.what;
+        } else {
+            ASSERT_NE(icon, nullptr) << c.what;
+            EXPECT_EQ(icon->params[1], bits(c.icon_x)) << c.what;
+            EXPECT_EQ(icon->params[4], c.icon_sprite == 0x2C0202 ? 2u : 1u) << c.what;
+        }
+        // The slot sprite is drawn outside the ghost race only.
+        EXPECT_EQ(r.find(0x429530, 0x2C0034) != nullptr || r.find(0x429530, 0x2C0032) != nullptr, c.variant != 7)
+            << c.what;
+        // The name row: x 102 (+32 in the ghost race), y 189 (+24).
+        for (std::size_t i = 1; i < r.draws.size(); ++i) {
+            if (r.draws[i].kind != 0x42CCC0) continue;
+            ASSERT_EQ(r.draws[i - 1].kind, 0x42CC00u) << c.what;
+            EXPECT_EQ(r.draws[i - 1].params[0], c.variant == 7 ? 134u : 102u) << c.what;
+            EXPECT_EQ(r.draws[i - 1].params[1], c.variant == 7 ? 213u : 189u) << c.what;
+            break;
+        }
+        if (c.second != 0 && c.mode == 4) {
+            const RaceHudDraw* right = r.find(0x429530, 0x2C0036);
+            ASSERT_NE(right, nullptr) << c.what;
+            const RaceHudDraw* icons[2] = {};
+            u32 k = 0;
+            for (const RaceHudDraw& d : r.draws)
+                if (d.kind == 0x429530 && d.params[0] == 0x2C0202 && k < 2) icons[k++] = &d;
+            ASSERT_EQ(k, 2u) << c.what;
+            EXPECT_EQ(icons[1]->params[1], bits(525.0f)) << c.what;  // icon x 477 on the right
+        }
+    }
+}
+
+// Two hours or more of a record show 59 59 999; ten minutes or more of a
+// difference 9 59 999; a sector row of a minute or more 59 999.
+TEST(NaviSectors, TimesPastTheirFieldsShowTheirCaps) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    r.reference(0, {7200000}, "ABCD", 0xFF, 0);
+    m.put32(0x7D3748, 7199999);  // 1:59:59.999
+    m.put32(0x7D3650, 12000);
+    N n = r.n();
+    ASSERT_TRUE(sectors_4ba3a0(n));
+    r.draws.clear();
+    m.put16(0x844894, 1);
+    m.put32(0x7D3934, 1);
+    ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << std::hex << r.s.missing << " " << r.s.unmapped;
+    // The record at two hours capped, the player's 59 59 999 of its own, the
+    // difference of 1 ms shown, then the row of 1:59:59.999 capped.
+    EXPECT_EQ(r.transcript(), "||59 59 99959 59 999||0 00 001|||| <A> <B> <C> <D>||59 999");
+
+    Sectors wide;
+    PcRaceMemory& w = wide.memory;
+    wide.reference(0, {1000}, "ABCD", 0xFF, 0);
+    w.put32(0x7D3748, 601000);  // ten minutes after the record
+    N n2 = wide.n();
+    ASSERT_TRUE(sectors_4ba3a0(n2));
+    wide.draws.clear();
+    w.put16(0x844894, 1);
+    w.put32(0x7D3934, 1);
+    N b = wide.n();
+    ASSERT_TRUE(banners_4be020(b));
+    EXPECT_EQ(wide.transcript(), "|| 0 01 00010 01 000||9 59 999|||| <A> <B> <C> <D>");
+
+    // An hour's difference caps too, whatever its minutes.
+    Sectors hour;
+    PcRaceMemory& h = hour.memory;
+    hour.reference(0, {1000}, "ABCD", 0xFF, 0);
+    h.put32(0x7D3748, 3602000);
+    N n3 = hour.n();
+    ASSERT_TRUE(sectors_4ba3a0(n3));
+    hour.draws.clear();
+    h.put16(0x844894, 1);
+    h.put32(0x7D3934, 1);
+    N b3 = hour.n();
+    ASSERT_TRUE(banners_4be020(b3));
+    EXPECT_EQ(hour.transcript(), "|| 0 01 000 0 02 000||9 59 999|||| <A> <B> <C> <D>");
+}
+
+// Mode bit 1 alone: only the second slot's banner, on the left with block
+// A; a holder frame byte of 0 draws no icon.
+TEST(NaviSectors, BitOneAloneDrawsTheSecondSlot) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    r.reference(0, {10000}, "ABCD", 2, 3);
+    r.reference(1, {11000}, "EFGH", 2, 0);
+    m.put32(0x7D3748, 10500);
+    N n = r.n();
+    ASSERT_TRUE(sectors_4ba3a0(n));
+    r.draws.clear();
+    m.put16(0x844894, 2);
+    m.put32(0x7D3934, 1);
+    N b = r.n();
+    ASSERT_TRUE(banners_4be020(b));
+    EXPECT_EQ(r.transcript(), "|| 0 11 000 0 10 500||0 00 500|||| <E> <F> <G> <H>");
+    EXPECT_NE(r.find(0x429530, 0x2C0035), nullptr);
+    EXPECT_EQ(r.find(0x429530, 0x2C0034), nullptr);
+    EXPECT_EQ(r.find(0x429530, 0x2C0202), nullptr);
+    for (std::size_t i = 1; i < r.draws.size(); ++i) {
+        if (r.draws[i].kind != 0x42CCC0) continue;
+        EXPECT_EQ(r.draws[i - 1].params[0], 491u);  // the left-hand name x of slot 1
+        break;
+    }
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

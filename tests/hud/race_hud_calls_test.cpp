@@ -291,6 +291,13 @@ TEST(HudMissionEntry, BookkeepingOfRowBlockWordAndFailures) {
     k.run();
     EXPECT_EQ(k.hud().missing.at(0x495DB9), 1u);
     EXPECT_EQ(k.hud().missing.at(0x46C530), 1u);
+    // Rows 0 and 19 are the table's own; one past either end is noted.
+    for (const auto& [row, noted] : {std::pair{0, false}, std::pair{19, false}, std::pair{-1, true}, std::pair{20, true}}) {
+        MissionEntry e(0);
+        e.context->start.g_655b59[0] = static_cast<std::uint8_t>(static_cast<std::int8_t>(row));
+        e.run();
+        EXPECT_EQ(e.hud().missing.count(0x495DB9), noted ? 1u : 0u) << row;
+    }
 
     MissionEntry broken(0);
     broken.context->mission_events.manager.phase = 0;

@@ -229,7 +229,8 @@ TEST(SdlDisplay, InvalidUploadsThrow) {
         const unsigned char* pixels;
         unsigned w, h;
     };
-    const Case cases[] = {{px.data(), 0, 2}, {px.data(), 2, 0}, {nullptr, 2, 2}, {px.data(), 0x40000000u, 1}};
+    const Case cases[] = {{px.data(), 0, 2},           {px.data(), 2, 0},          {nullptr, 2, 2},
+                          {px.data(), 0x40000000u, 1}, {px.data(), 0x20000000u, 1}, {px.data(), 1, 0x80000000u}};
     for (const Case& c : cases) {
         try {
             d.display.upload(&key, c.pixels, c.w, c.h, false);
@@ -239,6 +240,31 @@ TEST(SdlDisplay, InvalidUploadsThrow) {
         }
     }
     EXPECT_EQ(d.display.cached_textures(), 0u);
+}
+
+// A display of no width or height, or one wider or higher than an int
+// holds, is refused before any window; a GPU frame on a window without an
+// adopted GL context is refused.
+TEST(SdlDisplay, SizesAnIntCannotHoldAndGpuFramesWithoutGlAreRefused) {
+    velora::test::SdlSession sdl(SDL_INIT_VIDEO);
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    const std::pair<unsigned, unsigned> sizes[] = {{0, kH}, {kW, 0}, {0x80000000u, kH}, {kW, 0x80000000u}};
+    for (const auto& [w, h] : sizes) {
+        SdlDisplay display;
+        std::string error;
+        EXPECT_FALSE(display.open(w, h, error)) << w << "x" << h;
+        EXPECT_EQ(error, "invalid display size") << w << "x" << h;
+        EXPECT_EQ(display.renderer(), nullptr) << w << "x" << h;
+    }
+    OpenDisplay d;
+    d.open();
+    int key = 0;
+    try {
+        d.display.gpu_frame(&key, 4, 4, 0, 0, 4, 4, [](void*, unsigned, std::string&) { return true; }, nullptr);
+        ADD_FAILURE() << "a GPU frame was taken without GL";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the window has no OpenGL context for GPU frames");
+    }
 }
 
 TEST(SdlDisplay, RgbaRectanglesOpaqueAndBlended) {
@@ -362,6 +388,22 @@ TEST(SdlDisplay, ScreenshotOnlyOfTheAskedFrame) {
     SDL_FreeSurface(bmp);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(g, 255);  // the third frame's picture
+}
+
+// A frame word that is not a whole number asks for no frame at all.
+TEST(SdlDisplay, AFrameWordThatIsNoNumberShootsNothing) {
+    for (const char* word : {"3x", "", "x3"}) {
+        ScratchFolder folder;
+        setenv("VLR_MAC_SCREENSHOT_DIR", folder.path.c_str(), 1);
+        setenv("VLR_MAC_SCREENSHOT_FRAME", word, 1);
+        OpenDisplay d;
+        d.open();
+        std::string error;
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(d.display.present(error)) << error;
+        EXPECT_TRUE(!std::filesystem::exists(folder.path) || folder.names().empty()) << word;
+    }
+    unsetenv("VLR_MAC_SCREENSHOT_DIR");
+    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
 }
 
 TEST(SdlDisplay, EveryFrameIsShotWithoutAFrameNumber) {

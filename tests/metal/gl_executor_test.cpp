@@ -7,6 +7,7 @@
 // sampler make one GL object each; copies and read-back after GPU passes.
 #include "metal/gl_executor.h"
 #include "metal/metal_api.h"
+#include "metal/tile_executor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,7 +92,44 @@ bool cutout_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage
     return true;
 }
 
+// GLSL the executor cannot take: varyings it cannot read, a stage GL does
+// not compile, a function that has none for its constants.
+bool unreadable_vertex_glsl(const metal::FunctionConstantValues& c, metal::GlslStage& out, std::string& e) {
+    plain_vertex_glsl(c, out, e);
+    out.varyings = "vec4colour; vec4 coordinate;";
+    return true;
+}
+
+bool empty_array_vertex_glsl(const metal::FunctionConstantValues& c, metal::GlslStage& out, std::string& e) {
+    plain_vertex_glsl(c, out, e);
+    out.varyings = "vec4 colour[0]; vec4 coordinate;";
+    return true;
+}
+
+bool broken_vertex_glsl(const metal::FunctionConstantValues& c, metal::GlslStage& out, std::string& e) {
+    plain_vertex_glsl(c, out, e);
+    out.source = "vec4 vlr_vertex() { return vlr_attribute0 }";
+    return true;
+}
+
+bool broken_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vlr_in.colour return true; }";
+    return true;
+}
+
+bool refusing_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage&, std::string& error) {
+    error = "no GLSL for these constants";
+    return false;
+}
+
 const metal::FunctionEntry kEntries[] = {
+    {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
+    {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
+     empty_array_vertex_glsl},
+    {"broken_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, broken_vertex_glsl},
+    {"broken_fragment", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, broken_fragment_glsl},
+    {"refusing_fragment", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u,
+     refusing_fragment_glsl},
     {"plain_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, plain_vertex_glsl},
     {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
     {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
@@ -115,9 +154,10 @@ struct Scene {
     std::uint32_t samples = 1;
 
     std::shared_ptr<metal::RenderPipelineState> pipeline(const char* fragment,
-                                                         const metal::ColorAttachmentDescriptor* blend = nullptr) {
+                                                         const metal::ColorAttachmentDescriptor* blend = nullptr,
+                                                         const char* vertex = "plain_vertex") {
         metal::RenderPipelineDescriptor d;
-        d.vertex_function = library->new_function("plain_vertex");
+        d.vertex_function = library->new_function(vertex);
         d.fragment_function = library->new_function(fragment);
         for (std::uint32_t a = 0; a < 3; ++a) d.vertex_descriptor.attributes[a] = {metal::VertexFormat::Float4, 16 * a, 0};
         d.vertex_descriptor.layouts[0] = {sizeof(V), metal::VertexStepFunction::PerVertex, 1};
@@ -270,8 +310,84 @@ void depth_and_counts(Scene& s, metal::RenderCommandEncoder& e) {
     triangles(s, e, {at(14, 12, 0.9f, kBlue), at(22, 12, 0.9f, kBlue), at(18, 18, 0.9f, kBlue)});
 }
 
+// A rectangle from (x0, y0) to (x1, y1) in one colour, as two triangles.
+std::vector<V> rectangle(float x0, float y0, float x1, float y1, float4 c) {
+    return {at(x0, y0, 0.5f, c), at(x1, y0, 0.5f, c), at(x0, y1, 0.5f, c),
+            at(x1, y0, 0.5f, c), at(x1, y1, 0.5f, c), at(x0, y1, 0.5f, c)};
+}
+
+// Eight blends over a background ramp, one 5-pixel column each: every
+// factor and operation the GPU maps, against the processor's blend.
+void blend_columns(Scene& s, metal::RenderCommandEncoder& e) {
+    using F = metal::BlendFactor;
+    using O = metal::BlendOperation;
+    triangles(s, e, {at(0, 0, 0.5f, kGreen), at(40, 0, 0.5f, kBlue), at(0, 30, 0.5f, kRed), at(40, 0, 0.5f, kBlue),
+                     at(40, 30, 0.5f, kGreen), at(0, 30, 0.5f, kRed)});
+    const struct {
+        F source, destination;
+        O operation;
+    } blends[] = {
+        {F::One, F::One, O::Subtract},
+        {F::OneMinusSourceColor, F::DestinationAlpha, O::Add},
+        {F::OneMinusDestinationAlpha, F::DestinationColor, O::ReverseSubtract},
+        {F::OneMinusDestinationColor, F::One, O::Min},
+        {F::SourceAlphaSaturated, F::OneMinusSourceColor, O::Max},
+        {F::DestinationColor, F::Zero, O::Add},
+        {F::SourceColor, F::OneMinusDestinationAlpha, O::Subtract},
+        {F::Zero, F::OneMinusDestinationColor, O::ReverseSubtract},
+    };
+    float x = 0.0f;
+    for (const auto& b : blends) {
+        metal::ColorAttachmentDescriptor c;
+        c.pixel_format = metal::PixelFormat::RGBA8Unorm;
+        c.blending_enabled = true;
+        c.source_rgb_blend_factor = c.source_alpha_blend_factor = b.source;
+        c.destination_rgb_blend_factor = c.destination_alpha_blend_factor = b.destination;
+        c.rgb_blend_operation = c.alpha_blend_operation = b.operation;
+        e.set_render_pipeline_state(s.pipeline("flat", &c));
+        e.set_vertex_buffer(s.vertices(rectangle(x, 2, x + 5, 28, x < 20 ? kBlue : kGreen)), 0, 0);
+        e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+        x += 5.0f;
+    }
+}
+
+// Seven stencil operations on a stencil of 7, one column each, then a
+// counted draw of each value the operations leave.
+void stencil_columns(Scene& s, metal::RenderCommandEncoder& e) {
+    using S = metal::StencilOperation;
+    auto stencil = [&](S operation, metal::CompareFunction compare) {
+        metal::DepthStencilDescriptor d;
+        d.stencil_enabled = true;
+        d.stencil.stencil_compare_function = compare;
+        d.stencil.depth_stencil_pass_operation = operation;
+        e.set_depth_stencil_state(s.device.new_depth_stencil_state(d));
+    };
+    stencil(S::Replace, metal::CompareFunction::Always);
+    e.set_stencil_reference_value(7);
+    triangles(s, e, rectangle(0, 0, 40, 30, kRed));
+    const S operations[] = {S::Zero,          S::DecrementClamp, S::Invert, S::IncrementWrap,
+                            S::DecrementWrap, S::IncrementClamp, S::Keep};
+    float x = 0.0f;
+    for (const S o : operations) {
+        stencil(o, metal::CompareFunction::Always);
+        triangles(s, e, rectangle(x, 0, x + 5, 30, kGreen));
+        x += 5.0f;
+    }
+    // Zero, 6, 248, 8, 6, 8 and 7 lie in the columns now.
+    const std::uint32_t values[] = {0, 6, 248, 8, 7};
+    std::size_t slot = 0;
+    for (const std::uint32_t v : values) {
+        stencil(S::Keep, metal::CompareFunction::Equal);
+        e.set_stencil_reference_value(v);
+        e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8 * slot++);
+        triangles(s, e, rectangle(0, 10, 40, 20, v == 7 ? kBlue : kRed));
+    }
+}
+
 const PassCase kCases[] = {
     {"depth_and_counts", 1, depth_and_counts},
+    {"blend_columns", 1, blend_columns},
+    {"stencil_columns", 1, stencil_columns},
     {"culling_and_winding", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          e.set_cull_mode(metal::CullMode::Back);
@@ -333,6 +449,31 @@ const PassCase kCases[] = {
          auto d = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Nearest);
          d.border_color = metal::SamplerBorderColor::OpaqueWhite;
          textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"mirror_clamp_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::MirrorClampToEdge, metal::SamplerMinMagFilter::Linear), 2.0f,
+                  1, 34);
+     }},
+    {"zero_clamp_nearest", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToZero, metal::SamplerMinMagFilter::Nearest);
+         d.border_color = metal::SamplerBorderColor::OpaqueWhite;  // a zero clamp keeps its transparent black
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"mipmaps_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e,
+                  sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Linear,
+                          metal::SamplerMipFilter::Linear),
+                  3.7f, 5, 23.3f);
+     }},
+    {"mipmaps_from_level_one", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Nearest);
+         d.lod_min_clamp = 1.5f;
+         textured(s, e, d, 1.2f, 5, 34);
      }},
     {"mipmaps_minified", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
@@ -495,6 +636,99 @@ TEST(GlExecutorRefusals, ReadAsOnTheProcessor) {
     }
 }
 
+// Passes handed to the executors themselves, past the command buffer's
+// checks: the GPU executor refuses each as the processor does (a pass
+// without a colour attachment, which the processor would draw, it refuses
+// alone), and presents only a single-sample colour texture.
+TEST(GlExecutorRefusals, PassesRunDirectlyReadAsOnTheProcessor) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(device.gl_executor(), nullptr);
+    metal::TileExecutor tile(1);
+    auto texture = [&](std::uint32_t w, std::uint32_t h, metal::PixelFormat format, std::uint32_t samples = 1,
+                       metal::TextureType type = metal::TextureType::Type2D) {
+        metal::TextureDescriptor td;
+        td.width = w;
+        td.height = h;
+        td.pixel_format = format;
+        td.sample_count = samples;
+        td.texture_type = samples > 1 ? metal::TextureType::Type2DMultisample : type;
+        td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+        return device.new_texture(td);
+    };
+    constexpr auto kRgba = metal::PixelFormat::RGBA8Unorm;
+    constexpr auto kDepth = metal::PixelFormat::Depth32Float_Stencil8;
+    auto colour = texture(8, 8, kRgba);
+    auto depth = texture(8, 8, kDepth);
+    auto narrow = texture(4, 8, kDepth);
+    auto short_one = texture(8, 4, kDepth);
+    auto four = texture(8, 8, kDepth, 4);
+    Scene single{device, device.new_library("gl executor test library"), 1};
+    Scene multi{device, device.new_library("gl executor test library"), 4};
+    auto pipeline = single.pipeline("flat");
+    auto pipeline4 = multi.pipeline("flat");
+
+    enum class Draw { None, NoState, NoPipeline, Pipeline, Pipeline4 };
+    struct Case {
+        const char* name;
+        bool has_colour;
+        std::shared_ptr<metal::Texture> depth, stencil;
+        Draw draw;
+        const char* error;  // null: drawn
+    };
+    const char* const kMismatch = "render pass depth or stencil attachment does not match the colour attachment";
+    const Case cases[] = {
+        {"a fitting pass", true, depth, depth, Draw::Pipeline, nullptr},
+        {"no colour attachment", false, depth, depth, Draw::None,
+         "render pass colour attachment has no such level or slice"},
+        {"depth of another sample count", true, four, nullptr, Draw::None, kMismatch},
+        {"depth narrower than the colour", true, narrow, nullptr, Draw::None, kMismatch},
+        {"depth shorter than the colour", true, short_one, nullptr, Draw::None, kMismatch},
+        {"stencil narrower than the colour", true, nullptr, narrow, Draw::None, kMismatch},
+        {"a draw without a state", true, depth, depth, Draw::NoState, "draw without a render pipeline"},
+        {"a state without a pipeline", true, depth, depth, Draw::NoPipeline, "draw without a render pipeline"},
+        {"a four-sample pipeline on one sample", true, depth, depth, Draw::Pipeline4,
+         "render pipeline sample count differs from the attachments'"},
+    };
+    for (const Case& c : cases) {
+        metal::RenderPass pass;
+        if (c.has_colour) pass.descriptor.color_attachment.texture = colour;
+        pass.descriptor.depth_attachment.texture = c.depth;
+        pass.descriptor.stencil_attachment.texture = c.stencil;
+        if (c.draw != Draw::None) {
+            metal::DrawCommand d;
+            auto state = std::make_shared<metal::DrawState>();
+            if (c.draw == Draw::Pipeline) state->pipeline = pipeline;
+            if (c.draw == Draw::Pipeline4) state->pipeline = pipeline4;
+            if (c.draw != Draw::NoState) d.state = state;
+            pass.draws.push_back(d);
+        }
+        std::string gpu_error;
+        EXPECT_EQ(device.gl_executor()->run(pass, gpu_error), c.error == nullptr) << c.name;
+        EXPECT_EQ(gpu_error, c.error == nullptr ? "" : c.error) << c.name;
+        if (!c.has_colour) continue;
+        std::string tile_error;
+        EXPECT_EQ(tile.run(pass, tile_error), c.error == nullptr) << c.name;
+        EXPECT_EQ(tile_error, gpu_error) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        std::shared_ptr<metal::Texture> source;
+    } presents[] = {
+        {"depth", depth},
+        {"four samples", texture(8, 8, kRgba, 4)},
+        {"a cube", texture(8, 8, kRgba, 1, metal::TextureType::TypeCube)},
+    };
+    for (const auto& p : presents) {
+        ASSERT_NE(p.source, nullptr) << p.name;
+        std::string error;
+        EXPECT_FALSE(device.gl_executor()->present(*p.source, 0, error)) << p.name;
+        EXPECT_EQ(error, "GPU executor: only a single-sample colour texture can be presented") << p.name;
+    }
+}
+
 // One GL program per pipeline and one GL sampler per sampler state, however
 // many passes use them; the sampled texture goes up once while the
 // processor does not write it, and again after it does; attachments the
@@ -551,6 +785,88 @@ TEST(GlExecutorObjects, MadeOncePerStateObject) {
     after = device.gl_executor()->counts();
     EXPECT_EQ(after.uploads - before.uploads, 2u);
     EXPECT_EQ(after.programs - before.programs, 1u);
+}
+
+// A pipeline whose GLSL the executor cannot read or GL cannot build is
+// drawn by the processor inside the GPU pass, with the processor's pixels.
+TEST(GlExecutorObjects, ProgramsGlCannotTakeAreDrawnByTheProcessor) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+        bool on_gpu;
+    };
+    const Case cases[] = {
+        {"GLSL GL takes", "plain_vertex", "flat", true},
+        {"varyings without a type", "unreadable_vertex", "flat", false},
+        {"a varying array of no elements", "empty_array_vertex", "flat", false},
+        {"a vertex stage GL does not compile", "broken_vertex", "flat", false},
+        {"a fragment stage GL does not compile", "plain_vertex", "broken_fragment", false},
+        {"no GLSL for the constants", "plain_vertex", "refusing_fragment", false},
+    };
+    metal::Device probe(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(probe.gl_executor(), nullptr);
+    for (const Case& c : cases) {
+        const PassCase pass{c.name, 1, [&c](Scene& s, metal::RenderCommandEncoder& e) {
+                                e.set_render_pipeline_state(s.pipeline(c.fragment, nullptr, c.vertex));
+                                e.set_vertex_buffer(
+                                    s.vertices({at(2, 2, 0.5f, kRed), at(30, 4, 0.5f, kRed), at(6, 26, 0.5f, kRed)}), 0, 0);
+                                e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+                            }};
+        const Drawn tile = draw(metal::ExecutorKind::Processor, pass);
+        const metal::GlExecutor::Counts before = probe.gl_executor()->counts();
+        const Drawn gpu = draw(metal::ExecutorKind::Gpu, pass);
+        const metal::GlExecutor::Counts after = probe.gl_executor()->counts();
+        ASSERT_EQ(gpu.error, "") << c.name;
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, c.on_gpu ? 1u : 0u) << c.name;
+        EXPECT_EQ(after.processor_draws - before.processor_draws, c.on_gpu ? 0u : 1u) << c.name;
+        EXPECT_EQ(after.programs - before.programs, c.on_gpu ? 1u : 0u) << c.name;
+        ASSERT_EQ(gpu.rgba.size(), tile.rgba.size()) << c.name;
+        std::size_t off = 0;
+        for (std::size_t k = 0; k < tile.rgba.size(); ++k) off += std::abs(int{gpu.rgba[k]} - int{tile.rgba[k]}) > 2;
+        EXPECT_EQ(off, 0u) << c.name;
+    }
+}
+
+// Depth texels a GPU pass cleared, copied by a blit after it: the GPU
+// executor leaves depth to the processor copy, which reads the texels the
+// pass left.
+TEST(GlExecutorCopies, DepthAfterAGpuPassCopiesWhatThePassLeft) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    metal::TextureDescriptor td;
+    td.width = 8;
+    td.height = 4;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto colour = device.new_texture(td);
+    td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto drawn = device.new_texture(td);
+    auto copy = device.new_texture(td);
+    auto buffer = device.new_command_queue()->command_buffer();
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = colour;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.depth_attachment.texture = drawn;
+    pass.depth_attachment.load_action = metal::LoadAction::Clear;
+    pass.depth_attachment.clear_depth = 0.25;
+    pass.stencil_attachment.texture = drawn;
+    pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+    pass.stencil_attachment.clear_stencil = 7;
+    buffer->render_command_encoder(pass)->end_encoding();
+    auto blit = buffer->blit_command_encoder();
+    blit->copy_from_texture(drawn, copy);
+    blit->end_encoding();
+    buffer->commit();
+    ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed) << buffer->error()->description;
+    const metal::TexturePlane q = std::as_const(*copy).plane(0, 0);
+    ASSERT_NE(q.depth, nullptr);
+    for (std::size_t k = 0; k < 8 * 4; ++k) {
+        EXPECT_EQ(q.depth[k], 0.25f) << k;
+        EXPECT_EQ(q.stencil[k], 7) << k;
+    }
 }
 
 // A copy of what a GPU pass drew, read back through the processor copy, and

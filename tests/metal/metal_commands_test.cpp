@@ -292,6 +292,90 @@ INSTANTIATE_TEST_SUITE_P(
         Recorded{"DepthSmaller",
                  bad_pass([](Device& device, auto& d) { d.depth_attachment.texture = depth(device, 8, 7); }),
                  "depth attachment smaller"},
+        Recorded{"DepthNarrower",
+                 bad_pass([](Device& device, auto& d) { d.depth_attachment.texture = depth(device, 7, 8); }),
+                 "depth attachment smaller"},
+        Recorded{"LoadActionUnknown",
+                 bad_pass([](Device&, auto& d) { d.color_attachment.load_action = static_cast<LoadAction>(3); }),
+                 "colour attachment with an unknown load or store action"},
+        Recorded{"StoreActionUnknown",
+                 bad_pass([](Device&, auto& d) { d.color_attachment.store_action = static_cast<StoreAction>(3); }),
+                 "colour attachment with an unknown load or store action"},
+        Recorded{"ClearColourRedInfinite",
+                 bad_pass([](Device&, auto& d) { d.color_attachment.clear_color.red = INFINITY; }), "not finite"},
+        Recorded{"ClearColourBlueNaN",
+                 bad_pass([](Device&, auto& d) { d.color_attachment.clear_color.blue = std::nan(""); }), "not finite"},
+        Recorded{"ClearColourAlphaNaN",
+                 bad_pass([](Device&, auto& d) { d.color_attachment.clear_color.alpha = std::nan(""); }),
+                 "not finite"},
+        Recorded{"ResolveIntoDepth",
+                 bad_pass([](Device& device, auto& d) {
+                     d.color_attachment.texture = msaa(device, 8, 8, 4);
+                     d.color_attachment.store_action = StoreAction::MultisampleResolve;
+                     d.color_attachment.resolve_texture = depth(device, 8, 8);
+                 }),
+                 "resolve texture"},
+        Recorded{"ResolveIntoMultisample",
+                 bad_pass([](Device& device, auto& d) {
+                     d.color_attachment.texture = msaa(device, 8, 8, 4);
+                     d.color_attachment.store_action = StoreAction::MultisampleResolve;
+                     d.color_attachment.resolve_texture = msaa(device, 8, 8, 2);
+                 }),
+                 "resolve texture"},
+        Recorded{"ResolveLevelBeyond",
+                 bad_pass([](Device& device, auto& d) {
+                     d.color_attachment.texture = msaa(device, 8, 8, 4);
+                     d.color_attachment.store_action = StoreAction::MultisampleResolve;
+                     d.color_attachment.resolve_texture = rgba(device, 8, 8);
+                     d.color_attachment.resolve_level = 1;
+                 }),
+                 "resolve texture"},
+        Recorded{"ResolveSliceBeyond",
+                 bad_pass([](Device& device, auto& d) {
+                     d.color_attachment.texture = msaa(device, 8, 8, 4);
+                     d.color_attachment.store_action = StoreAction::MultisampleResolve;
+                     d.color_attachment.resolve_texture = rgba(device, 8, 8);
+                     d.color_attachment.resolve_slice = 1;
+                 }),
+                 "resolve texture"},
+        Recorded{"ResolveIntoAnotherHeight",
+                 bad_pass([](Device& device, auto& d) {
+                     d.color_attachment.texture = msaa(device, 8, 8, 4);
+                     d.color_attachment.store_action = StoreAction::MultisampleResolve;
+                     d.color_attachment.resolve_texture = rgba(device, 8, 4);
+                 }),
+                 "resolve texture"},
+        Recorded{"DepthResolved",
+                 bad_pass([](Device& device, auto& d) {
+                     d.depth_attachment.texture = depth(device, 8, 8);
+                     d.depth_attachment.store_action = StoreAction::MultisampleResolve;
+                 }),
+                 "depth attachments are not resolved"},
+        Recorded{"ClearDepthNaN",
+                 bad_pass([](Device& device, auto& d) {
+                     d.depth_attachment.texture = depth(device, 8, 8);
+                     d.depth_attachment.clear_depth = std::nan("");
+                 }),
+                 "clear depth"},
+        Recorded{"ClearDepthBelowZero",
+                 bad_pass([](Device& device, auto& d) {
+                     d.depth_attachment.texture = depth(device, 8, 8);
+                     d.depth_attachment.clear_depth = -0.25;
+                 }),
+                 "clear depth"},
+        Recorded{"ColourAsStencil",
+                 bad_pass([](Device& device, auto& d) {
+                     d.depth_attachment.texture = depth(device, 8, 8);
+                     d.stencil_attachment.texture = rgba(device, 8, 8);
+                 }),
+                 "stencil attachment of the wrong pixel format"},
+        Recorded{"StencilResolved",
+                 bad_pass([](Device& device, auto& d) {
+                     d.depth_attachment.texture = depth(device, 8, 8);
+                     d.stencil_attachment.texture = d.depth_attachment.texture;
+                     d.stencil_attachment.store_action = StoreAction::MultisampleResolve;
+                 }),
+                 "stencil attachments are not resolved"},
         Recorded{"DepthSamples",
                  bad_pass([](Device& device, auto& d) { d.depth_attachment.texture = depth(device, 8, 8, 2); }),
                  "sample count"},
@@ -345,6 +429,82 @@ INSTANTIATE_TEST_SUITE_P(
                  "index above 3"},
         Recorded{"ScissorOutside", misuse([](Device&, auto& e) { e.set_scissor_rect({4, 4, 5, 1}); }),
                  "set_scissor_rect"},
+        Recorded{"ScissorBelow", misuse([](Device&, auto& e) { e.set_scissor_rect({0, 4, 1, 5}); }),
+                 "set_scissor_rect"},
+        Recorded{"WindingUnknown",
+                 misuse([](Device&, auto& e) { e.set_front_facing_winding(static_cast<Winding>(2)); }),
+                 "unknown winding"},
+        Recorded{"CullModeUnknown", misuse([](Device&, auto& e) { e.set_cull_mode(static_cast<CullMode>(3)); }),
+                 "unknown cull mode"},
+        Recorded{"FillModeUnknown",
+                 misuse([](Device&, auto& e) { e.set_triangle_fill_mode(static_cast<TriangleFillMode>(2)); }),
+                 "unknown fill mode"},
+        Recorded{"ViewportOriginNaN", misuse([](Device&, auto& e) { e.set_viewport({NAN, 0, 8, 8, 0, 1}); }),
+                 "not finite"},
+        Recorded{"ViewportTopInfinite", misuse([](Device&, auto& e) { e.set_viewport({0, -INFINITY, 8, 8, 0, 1}); }),
+                 "not finite"},
+        Recorded{"ViewportHeightNaN", misuse([](Device&, auto& e) { e.set_viewport({0, 0, 8, NAN, 0, 1}); }),
+                 "not finite"},
+        Recorded{"ViewportNearNaN", misuse([](Device&, auto& e) { e.set_viewport({0, 0, 8, 8, NAN, 1}); }),
+                 "not finite"},
+        Recorded{"ViewportFarInfinite", misuse([](Device&, auto& e) { e.set_viewport({0, 0, 8, 8, 0, INFINITY}); }),
+                 "not finite"},
+        Recorded{"DepthClampInfinite", misuse([](Device&, auto& e) { e.set_depth_bias(0.0f, 0.0f, INFINITY); }),
+                 "not finite"},
+        Recorded{"VertexBytesEight",
+                 misuse([](Device&, auto& e) {
+                     const int x = 0;
+                     e.set_vertex_bytes(&x, 4, 8);
+                 }),
+                 "set_vertex_bytes: index above 7"},
+        Recorded{"VertexBytesMissing", misuse([](Device&, auto& e) { e.set_vertex_bytes(nullptr, 4, 0); }),
+                 "set_vertex_bytes: no bytes"},
+        Recorded{"FragmentBufferFour",
+                 misuse([](Device& device, auto& e) { e.set_fragment_buffer(device.new_buffer(16), 0, 4); }),
+                 "set_fragment_buffer: index above 3"},
+        Recorded{"FragmentBufferOffsetBeyond",
+                 misuse([](Device& device, auto& e) { e.set_fragment_buffer(device.new_buffer(16), 17, 0); }),
+                 "set_fragment_buffer: offset beyond the buffer"},
+        Recorded{"FragmentBytesMissing", misuse([](Device&, auto& e) { e.set_fragment_bytes(nullptr, 4, 0); }),
+                 "set_fragment_bytes: no bytes"},
+        Recorded{"VisibilityModeUnknown",
+                 misuse([](Device&, auto& e) {
+                     e.set_visibility_result_mode(static_cast<VisibilityResultMode>(2), 0);
+                 }),
+                 "set_visibility_result_mode: unknown mode"},
+        Recorded{"VisibilityWithoutItsBuffer",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto e = buffer.render_command_encoder(pass_on(rgba(device, 8, 8)));
+                     ASSERT_NE(e, nullptr);
+                     e->set_visibility_result_mode(VisibilityResultMode::Counting, 0);
+                     e->end_encoding();
+                 },
+                 "the pass has no visibility buffer"},
+        Recorded{"VertexIdsBeyond32Bits",
+                 misuse([](Device& device, auto& e) {
+                     e.set_render_pipeline_state(pipeline(device));
+                     e.draw_primitives(PrimitiveType::Triangle, 0xFFFFFFFEu, 3);
+                 }),
+                 "vertex ids beyond 2^32 - 1"},
+        Recorded{"IndicesOf32Bits",
+                 misuse([](Device& device, auto& e) {
+                     e.set_render_pipeline_state(pipeline(device));
+                     e.draw_indexed_primitives(PrimitiveType::Triangle, 3, static_cast<IndexType>(1),
+                                               device.new_buffer(8), 0, 0);
+                 }),
+                 "indices are 16-bit"},
+        Recorded{"IndexedWithoutPipeline",
+                 misuse([](Device& device, auto& e) {
+                     e.draw_indexed_primitives(PrimitiveType::Triangle, 3, IndexType::UInt16, device.new_buffer(8), 0,
+                                               0);
+                 }),
+                 "draw_indexed_primitives: no render pipeline state"},
+        Recorded{"IndexedWithoutIndices",
+                 misuse([](Device& device, auto& e) {
+                     e.set_render_pipeline_state(pipeline(device));
+                     e.draw_indexed_primitives(PrimitiveType::Triangle, 3, IndexType::UInt16, nullptr, 0, 0);
+                 }),
+                 "no index buffer"},
         Recorded{"ViewportInfinite",
                  misuse([](Device&, auto& e) { e.set_viewport({0, 0, INFINITY, 8, 0, 1}); }), "not finite"},
         Recorded{"DepthBiasNaN", misuse([](Device&, auto& e) { e.set_depth_bias(NAN, 0.0f, 0.0f); }), "not finite"},
@@ -445,6 +605,49 @@ INSTANTIATE_TEST_SUITE_P(
                      b->end_encoding();
                  },
                  "differ in pixel format"},
+        Recorded{"BlitWithoutASource",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(nullptr, 0, 0, {0, 0}, {1, 1}, rgba(device, 8, 8), 0, 0, {0, 0});
+                     b->end_encoding();
+                 },
+                 "a texture is missing"},
+        Recorded{"BlitWithoutADestination",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), 0, 0, {0, 0}, {1, 1}, nullptr, 0, 0, {0, 0});
+                     b->end_encoding();
+                 },
+                 "a texture is missing"},
+        Recorded{"BlitSampleCounts",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(depth(device, 8, 8, 2), 0, 0, {0, 0}, {1, 1}, depth(device, 8, 8), 0, 0,
+                                          {0, 0});
+                     b->end_encoding();
+                 },
+                 "differ in pixel format or sample count"},
+        Recorded{"BlitFromASliceBeyond",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), 1, 0, {0, 0}, {1, 1}, rgba(device, 8, 8), 0, 0, {0, 0});
+                     b->end_encoding();
+                 },
+                 "level or slice beyond a texture"},
+        Recorded{"BlitIntoALevelBeyond",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), 0, 0, {0, 0}, {1, 1}, rgba(device, 8, 8), 0, 1, {0, 0});
+                     b->end_encoding();
+                 },
+                 "level or slice beyond a texture"},
+        Recorded{"BlitIntoASliceBeyond",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), 0, 0, {0, 0}, {1, 1}, rgba(device, 8, 8), 1, 0, {0, 0});
+                     b->end_encoding();
+                 },
+                 "level or slice beyond a texture"},
         Recorded{"BlitOutside",
                  [](Device& device, CommandBuffer& buffer) {
                      auto b = buffer.blit_command_encoder();

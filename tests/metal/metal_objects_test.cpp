@@ -239,7 +239,102 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Device& device, Error& e) { return device.new_library("no_such_source", &e) != nullptr; },
                 "compilation failed"},
         Refusal{"EmptyBuffer", [](Device& device, Error& e) { return device.new_buffer(0, &e) != nullptr; },
-                "at least one byte"}),
+                "at least one byte"},
+        Refusal{"BufferWithoutItsBytes",
+                [](Device& device, Error& e) { return device.new_buffer(nullptr, 16, &e) != nullptr; },
+                "no source bytes"},
+        Refusal{"TextureZeroHeight", texture([](auto& d) { d.height = 0; }), "1 to 16384"},
+        Refusal{"TextureTooWide", texture([](auto& d) { d.width = 16385; }), "1 to 16384"},
+        Refusal{"TextureTypeUnknown", texture([](auto& d) { d.texture_type = static_cast<TextureType>(7); }),
+                "unknown texture type"},
+        Refusal{"AddressModeUnknownS",
+                sampler([](auto& d) { d.s_address_mode = static_cast<SamplerAddressMode>(6); }), "unknown address mode"},
+        Refusal{"AddressModeUnknownT",
+                sampler([](auto& d) { d.t_address_mode = static_cast<SamplerAddressMode>(6); }), "unknown address mode"},
+        Refusal{"AddressModeUnknownR",
+                sampler([](auto& d) { d.r_address_mode = static_cast<SamplerAddressMode>(6); }), "unknown address mode"},
+        Refusal{"BorderColourUnknown", sampler([](auto& d) { d.border_color = static_cast<SamplerBorderColor>(3); }),
+                "unknown border colour"},
+        Refusal{"MinFilterUnknown", sampler([](auto& d) { d.min_filter = static_cast<SamplerMinMagFilter>(2); }),
+                "unknown filter"},
+        Refusal{"MagFilterUnknown", sampler([](auto& d) { d.mag_filter = static_cast<SamplerMinMagFilter>(2); }),
+                "unknown filter"},
+        Refusal{"MipFilterUnknown", sampler([](auto& d) { d.mip_filter = static_cast<SamplerMipFilter>(3); }),
+                "unknown filter"},
+        Refusal{"ZeroOnRAndBlackBorderOnS",
+                sampler([](auto& d) {
+                    d.r_address_mode = SamplerAddressMode::ClampToZero;
+                    d.s_address_mode = SamplerAddressMode::ClampToBorderColor;
+                    d.border_color = SamplerBorderColor::OpaqueBlack;
+                }),
+                "clamp-to-zero"},
+        Refusal{"StencilFailureOperationZero",
+                depth_stencil([](auto& d) {
+                    d.stencil_enabled = true;
+                    d.stencil.stencil_failure_operation = static_cast<StencilOperation>(0);
+                }),
+                "stencil operation"},
+        Refusal{"StencilPassOperationNine",
+                depth_stencil([](auto& d) {
+                    d.stencil_enabled = true;
+                    d.stencil.depth_stencil_pass_operation = static_cast<StencilOperation>(9);
+                }),
+                "stencil operation"},
+        Refusal{"StencilReadMaskNineBits",
+                depth_stencil([](auto& d) {
+                    d.stencil_enabled = true;
+                    d.stencil.read_mask = 0x100;
+                }),
+                "8 bits"},
+        Refusal{"VertexAsFragment",
+                pipeline([](auto& d, Device&) { d.fragment_function = d.vertex_function; }), "no fragment function"},
+        Refusal{"SourceBlendFactorZero",
+                pipeline([](auto& d, Device&) {
+                    d.color_attachment.blending_enabled = true;
+                    d.color_attachment.source_rgb_blend_factor = static_cast<BlendFactor>(0);
+                }),
+                "blend factor"},
+        Refusal{"DestinationColourBlendFactorTwelve",
+                pipeline([](auto& d, Device&) {
+                    d.color_attachment.blending_enabled = true;
+                    d.color_attachment.destination_rgb_blend_factor = static_cast<BlendFactor>(12);
+                }),
+                "blend factor"},
+        Refusal{"SourceAlphaBlendFactorTwelve",
+                pipeline([](auto& d, Device&) {
+                    d.color_attachment.blending_enabled = true;
+                    d.color_attachment.source_alpha_blend_factor = static_cast<BlendFactor>(12);
+                }),
+                "blend factor"},
+        Refusal{"ColourBlendOperationZero",
+                pipeline([](auto& d, Device&) {
+                    d.color_attachment.blending_enabled = true;
+                    d.color_attachment.rgb_blend_operation = static_cast<BlendOperation>(0);
+                }),
+                "blend operation"},
+        Refusal{"DepthFormatOfColour",
+                pipeline([](auto& d, Device&) { d.depth_attachment_pixel_format = PixelFormat::RGBA8Unorm; }),
+                "must be Depth32Float_Stencil8"},
+        Refusal{"StencilFormatOfColour",
+                pipeline([](auto& d, Device&) { d.stencil_attachment_pixel_format = PixelFormat::RGBA8Unorm; }),
+                "must be Depth32Float_Stencil8"},
+        Refusal{"AttributeFormatUnknown",
+                pipeline([](auto& d, Device&) {
+                    d.vertex_descriptor.attributes[1] = {static_cast<VertexFormat>(40), 0, 0};
+                }),
+                "unknown format"},
+        Refusal{"StepFunctionUnknown",
+                pipeline([](auto& d, Device&) {
+                    d.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
+                    d.vertex_descriptor.layouts[0] = {16, static_cast<VertexStepFunction>(2), 1};
+                }),
+                "unknown step function"},
+        Refusal{"AttributeWithoutAStride",
+                pipeline([](auto& d, Device&) {
+                    d.vertex_descriptor.attributes[0] = {VertexFormat::Float, 0, 0};
+                    d.vertex_descriptor.layouts[0].stride = 0;
+                }),
+                "outside the stride"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Creation, WhatIsAccepted) {

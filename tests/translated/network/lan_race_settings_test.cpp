@@ -825,6 +825,34 @@ TEST_F(LanPlayerMenuTest, EntryOneFollowsTheRowAndTheSession) {
     EXPECT_TRUE(shown(1));
 }
 
+TEST_F(LanPlayerMenuTest, ACursorOnEntryTwoAsItHidesGoesToTheShownEntryBefore) {
+    struct Case {
+        const char* name;
+        std::uint32_t row;
+        std::uint8_t session_byte7;  // with a session object
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {"entry 1 shown", 3, 1, 1},
+        {"entry 1 hidden for the first row", 0, 1, 0},
+        {"entry 1 hidden for a session without its byte +7", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put8(W + 0x507, c.session_byte7);
+        open_menu(c.row, W + 0x500);
+        input = 12;
+        f.put8(0x830E2E + 184 * c.row, 1);
+        menu_control();
+        ASSERT_TRUE(shown(2));
+        f.put32(kPlayerMenu + 60, 2);
+        f.put8(0x830E2E + 184 * c.row, 0);
+        menu_control();
+        EXPECT_FALSE(shown(2));
+        EXPECT_EQ(sel(), c.want);
+    }
+}
+
 TEST_F(LanPlayerMenuTest, ControlCases) {
     open_menu(3, 0);
     input = 12;

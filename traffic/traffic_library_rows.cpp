@@ -399,6 +399,7 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     case 0x449860:
         routed(y);
         st0(t.project_449860(a[0], a[1], a[2], a[3]));
+        result = a[0];  // the foot's record, or 0 without one, on both paths
         return true;
     case 0x449940:
         // Scale x, scale y, source, destination; the routine leaves a value

@@ -677,6 +677,30 @@ TEST_F(TyreMarks, TheRingWrapsAndAZeroCapacityKeepsItsIndex) {
     EXPECT_EQ(m().find(0x7FFF0400, 4), nullptr);
 }
 
+TEST_F(TyreMarks, EachSurfaceBitChoosesItsKindAndWhetherItMarks) {
+    struct Row {
+        std::uint32_t flags, wheel_bits, kind;
+        bool marks;
+    };
+    const Row rows[] = {
+        {0x2, 1, 0, true},    {0x400, 1, 0, true},   {0x800, 1, 0, true}, {0x800, 0, 0, false},
+        {0x4, 0, 1, true},    {0x8000, 0, 1, true},  {0x8, 0, 2, true},   {0x10, 0, 2, true},
+        {0x1, 1, 0, false},   {0x6, 0, 0, false},    {0x14, 0, 1, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.flags);
+        P p(*pc);
+        pd::tire_mark_init_41fb10(p);
+        w(kState + 36, r.kind);  // the kind of the last edge: a marking segment starts a strip
+        vec(kState + 12, 0.0f, 0.0f, -10.0f);
+        w(0x95AFA8, r.wheel_bits);
+        roll(1.0f, r.flags);
+        EXPECT_EQ(m().u32(kState + 36), r.kind);
+        EXPECT_EQ(m().u32(kState), r.marks ? 1u : 0u);
+        EXPECT_EQ(m().u32(0x95AFA8), 0u);
+    }
+}
+
 TEST_F(TyreMarks, AStripStartsGrowsAndClosesOnAKindChange) {
     // Kind 1 (0x8004) marks whenever the car allows marks.
     roll(1.0f, 0x4);  // the state's kind was 0: nothing runs, the kind is taken

@@ -280,6 +280,19 @@ TEST_F(Display, TheReflectionSurroundings) {
     low32(0x5D4ED0 + 4 * 5, 0x600001);
     EXPECT_EQ(model(), "4044e0(6) | 405360(310000,0,41704100,0,ffffffff,0) [m12=41200000] | "
                        "405360(600001,0,0,0,ffffffff,0) | 4044e0(7)");
+    // A table per object of the reflection bank: each object's list found
+    // through its own offset, at the player's position.
+    memory.put16(kWork + 100, 150);
+    memory.put32(kG, 0);
+    memory.put32(kG + 8, 0x100);
+    memory.put32(kG + 12, 0x400);
+    memory.put32(kG + 0x100 + 4 * 150, 0x20);
+    memory.put32(kG + 0x400 + 4 * 150, 0x30);
+    service.answers[0x448810] = {2};
+    service.take();
+    EXPECT_EQ(model(), "4044e0(6) | 405360(310000,0,41700220,0,ffffffff,0) [m12=41200000] | "
+                       "405360(310001,0,41700530,0,ffffffff,0) | 405360(600001,0,0,0,ffffffff,0) | 4044e0(7)");
+    EXPECT_EQ(service.take(), "448810(31)");
     EXPECT_EQ(stack.depth, 0);
 }
 

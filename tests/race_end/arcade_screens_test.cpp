@@ -569,6 +569,7 @@ TEST_F(Stick, TheSmoothedPositionAndTheStepWithoutRepeat) {
         int a, b;
         float before, after;
         int step;
+        u32 g = 5;  // frames outside the band before this one
     } cases[] = {
         {60, 20, 0.0f, 50.0f, 1},       // moving out: the target at once
         {60, 60, 10.0f, 30.0f, 1},      // held: half-way from the old value
@@ -579,15 +580,17 @@ TEST_F(Stick, TheSmoothedPositionAndTheStepWithoutRepeat) {
         {12, 12, 0.5f, 1.25f, 0},       // inside the band: no step
         {11, 11, 0.0f, 1.0f, 0},        // the positive side's floor
         {-11, -11, 0.0f, -1.0f, 0},     // and the negative side's ceiling
+        {60, 20, 0.0f, 50.0f, 1, 0},    // the first frame out of the band (g = 1) steps
+        {-60, -20, 0.0f, -50.0f, -1, 0}, //
     };
     for (const auto& c : cases) {
         m.put32(0x689FB8, static_cast<u32>(-40));
         m.put32(0x689FB4, 40);
-        m.put32(0x84A9F4, 5);
+        m.put32(0x84A9F4, c.g);
         m.putf(0x84A314, c.before);
         steer(c.a, c.b);
-        EXPECT_EQ(arcade_stick_4c0bd0(rig.race, 0), c.step) << c.a << " " << c.b;
-        EXPECT_EQ(m.f32(0x84A314), c.after) << c.a << " " << c.b;
+        EXPECT_EQ(arcade_stick_4c0bd0(rig.race, 0), c.step) << c.a << " " << c.b << " g " << c.g;
+        EXPECT_EQ(m.f32(0x84A314), c.after) << c.a << " " << c.b << " g " << c.g;
     }
     // While the owner holds the pad the steering reads as 0.
     fresh();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/bytes.h"
+#include "lan/lan_state.h"
 #include "race_end/race_end_runner.h"
 #include "translated/bulk/bulk_set.h"
 #include "race_end_fixture.h"
@@ -42,6 +43,7 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
         bool taken;
         std::uint32_t counted;
         const char* hole;  // the stand-in that ran, if any
+        std::uint32_t variant = 0;
     };
     const Case cases[] = {
         {"empty routine outside the set", 6, 0x49A650, false, 0, nullptr},
@@ -52,18 +54,32 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
         {"mode 36 leave", 36, 0x4983D0, true, 1, nullptr},
         {"race-mode callback", 3, 0x49E830, true, 1, nullptr},
         {"translated", 2, 0x4B5000, true, 1, nullptr},
+        {"translated in a LAN race", 2, 0x4B5000, true, 1, nullptr, 4},
+        {"translated in the variant before it", 2, 0x4B5000, true, 1, nullptr, 3},
+        {"translated in the variant after it", 2, 0x4B5000, true, 1, nullptr, 5},
         {"nothing at all", 2, 0x4B5010, false, 0, nullptr},
     };
+    // The network set mapped, so that only the race variant decides
+    // whether a bulk run is handed it.
+    lan::map_state(context, lan::state(context));
+    const TranslatedModule* network = lan_network_module(context);
+    ASSERT_NE(network, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        context.frontend.event.race_variant = c.variant;
         const std::uint32_t modes = end().modes;
         const std::uint64_t holes = c.hole ? service_hole_count(c.hole, "native rewrite") : 0;
         fb.seen.clear();
+        fb.bulk_next.clear();
         EXPECT_EQ(native_race_end_mode(context, c.mode, c.callback, NativeModePhase::enter), c.taken);
         EXPECT_EQ(end().modes - modes, c.counted);
         if (c.hole) { EXPECT_EQ(service_hole_count(c.hole, "native rewrite"), holes + 1); }
         const bool translated = c.callback == 0x4B5000;
         EXPECT_EQ(fb.seen.size(), translated ? 1u : 0u);
+        if (translated) {
+            ASSERT_EQ(fb.bulk_next.size(), 1u);
+            EXPECT_EQ(fb.bulk_next[0], c.variant == 4 ? network : nullptr);
+        }
     }
     EXPECT_FALSE(end().latched());
     // The race-mode enter routine started the sequence.

@@ -24,6 +24,9 @@ struct RecordingFallbacks {
         bool operator==(const Seen&) const = default;
     };
     std::vector<Seen> seen;
+    // The translation set each bulk run was handed, in the order of the
+    // bulk entries of `seen`.
+    std::vector<const platform::TranslatedModule*> bulk_next;
     std::map<std::uint32_t, std::uint32_t> manager, crt, bulk;
     std::function<std::uint32_t(platform::PcRaceMemory&, const platform::PcRaceCall&)> bulk_body;
     platform::RaceEndFallbacks saved = platform::race_end_fallbacks();
@@ -43,9 +46,10 @@ struct RecordingFallbacks {
                    std::uint32_t& out) { return current()->answer("crt", current()->crt, c.address, out); };
         f.bulk_has = [](std::uint32_t x86) { return current()->bulk.count(x86) != 0; };
         f.bulk_run = [](platform::PcRaceMemory& memory, const platform::PcCallService&, const platform::PcRaceCall& c,
-                        driving::PcMatrixStack*, std::uint32_t*, const platform::TranslatedModule*) {
+                        driving::PcMatrixStack*, std::uint32_t*, const platform::TranslatedModule* next) {
             RecordingFallbacks& r = *current();
             r.seen.push_back({"bulk", c.address});
+            r.bulk_next.push_back(next);
             return r.bulk_body ? r.bulk_body(memory, c) : r.bulk.at(c.address);
         };
     }

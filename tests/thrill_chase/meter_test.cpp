@@ -126,11 +126,14 @@ TEST(ThrillMeter, IconsLightUpToNAndStop) {
         u32 lit;       // icons lit before
         u32 mishaps[5];  // 7F24EC .. 7F24FC
         u32 want_lit;
+        u32 level;  // 7F1CA8 after the frame
     };
     const Case cases[] = {
-        {"n = 5 with 1..3 lit: 4 and 5 light", 40000, 3, {0, 0, 0, 0, 0}, 5},
-        {"cap 0: s = 7 - 3 = 4, nothing stays", 40000, 3, {1, 0, 0, 1, 1}, 0},
-        {"cap of 2 mishap steps", 40000, 3, {1, 1, 1, 0, 0}, 4},
+        {"n = 5 with 1..3 lit: 4 and 5 light", 40000, 3, {0, 0, 0, 0, 0}, 5, 5},
+        {"cap 0: s = 7 - 3 = 4, nothing stays", 40000, 3, {1, 0, 0, 1, 1}, 0, 5},
+        {"cap of 2 mishap steps", 40000, 3, {1, 1, 1, 0, 0}, 4, 5},
+        // The two weights apart: a clear second word counts 2, the first 1.
+        {"n = 6 capped at s = 4 + 2 = 6", 50000, 3, {1, 1, 0, 0, 0}, 6, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +148,7 @@ TEST(ThrillMeter, IconsLightUpToNAndStop) {
         // The walk stops at the first unlit icon past n, before icon 8.
         EXPECT_EQ(m.u32(kRecords + 28 * 8), 1u);
         EXPECT_EQ(t.s.f.count(0x428460), c.want_lit > c.lit ? c.want_lit - c.lit : 0u);
-        EXPECT_EQ(m.u16(0x7F1CA8), 5u);
+        EXPECT_EQ(m.u16(0x7F1CA8), c.level);
     }
 }
 

@@ -362,7 +362,10 @@ TEST_F(Body, TheEyeInsideABoxFaceIncludedSwitchesTheScene) {
         bool inside;
     } rows[] = {{1.0f, 1.0f, 0.0f, 0.0f, true},   {1.5f, 1.0f, 0.0f, 0.0f, false}, {0.0f, 2.0f, -3.0f, 0.0f, true},
                 {0.0f, 1.0f, 4.5f, 0.0f, false},  {0.0f, 1.0f, 4.5f, 2.0f, true},  {0.0f, 1.0f, -2.0f, 2.0f, false},
-                {0.0f, 1.0f, 0.0f, 0.25f, true}};
+                {0.0f, 1.0f, 0.0f, 0.25f, true},
+                // Each lower face and the far z face count too.
+                {-1.0f, 1.0f, 0.0f, 0.0f, true},  {-1.5f, 1.0f, 0.0f, 0.0f, false}, {0.0f, 0.0f, 0.0f, 0.0f, true},
+                {0.0f, -0.5f, 0.0f, 0.0f, false}, {0.0f, 1.0f, 3.0f, 0.0f, true}};
     for (const Row& r : rows) {
         scenes.clear();
         eye = {r.x, r.y, r.z};

@@ -104,6 +104,23 @@ TEST_F(Rows, VectorRowsFollowTheirStackOrderAndResults) {
     EXPECT_EQ(rig.memory().f32(0x900040), 1.2f);
 }
 
+// The foot on a line answers t in ST(0) and its record in eax, 0 without
+// one, on the line and on a zero direction alike.
+TEST_F(Rows, FootOnALineAnswersItsRecordInEax) {
+    auto& m = rig.memory();
+    rig.block(0x6281F0, 4);
+    m.putf(0x6281F0, 0x1p-23f);  // the bound of a zero direction
+    for (const auto& [dx, out, t] : {std::tuple{2.0f, 0x900030u, 0.5}, std::tuple{2.0f, 0u, 0.5},
+                                     std::tuple{0.0f, 0x900030u, 0.0}, std::tuple{0.0f, 0u, 0.0}}) {
+        m.putf(0x900000, 1.0f);
+        m.putf(0x900004, 5.0f);
+        m.putf(0x900020, dx);
+        EXPECT_EQ(call(0x449860, {out, 0x900000, 0x900010, 0x900020}), out) << dx << " " << out;
+        EXPECT_TRUE(st0());
+        EXPECT_EQ(answer.st0, t) << dx << " " << out;
+    }
+}
+
 // The scale row multiplies the current matrix by its three factors, on the
 // left as every matrix row does: the first three rows scaled.
 TEST_F(Rows, ScaleRowScalesTheCurrentMatrix) {

@@ -825,6 +825,63 @@ TEST_F(LanPlayerMenuTest, EntryOneFollowsTheRowAndTheSession) {
     EXPECT_TRUE(shown(1));
 }
 
+TEST_F(LanPlayerMenuTest, ACursorOnEntryTwoAsItHidesGoesToTheShownEntryBefore) {
+    struct Case {
+        const char* name;
+        std::uint32_t row;
+        std::uint8_t session_byte7;  // with a session object
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {"entry 1 shown", 3, 1, 1},
+        {"entry 1 hidden for the first row", 0, 1, 0},
+        {"entry 1 hidden for a session without its byte +7", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put8(W + 0x507, c.session_byte7);
+        open_menu(c.row, W + 0x500);
+        input = 12;
+        f.put8(0x830E2E + 184 * c.row, 1);
+        menu_control();
+        ASSERT_TRUE(shown(2));
+        f.put32(kPlayerMenu + 60, 2);
+        f.put8(0x830E2E + 184 * c.row, 0);
+        menu_control();
+        EXPECT_FALSE(shown(2));
+        EXPECT_EQ(sel(), c.want);
+    }
+}
+
+// The destructor's parts come down under its exception frame, linked on
+// the caller's chain, its state naming the parts still standing at each
+// step, and unlinked at the end. The panel's own destructor links its frame
+// over it.
+TEST_F(LanPlayerMenuTest, TheDestructorTakesThePartsDownUnderItsFrame) {
+    open_menu(3, 0);
+    using Chain = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // {handler, state}, innermost first
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Chain> seen;        // {routine, ecx}: the chain it met first
+    const auto watch = [&](std::uint32_t address) {
+        f.stand_in(address, 0, [&seen](TranslatedFixture& x, const PcRaceCall& c) {
+            Chain chain;
+            for (std::uint32_t r = x.u32(kNetTib); r != kNetEndOfChain && chain.size() < 4; r = x.u32(r))
+                chain.push_back({x.u32(r + 4), x.u32(r + 8)});
+            seen.emplace(std::pair{c.address, c.ecx}, chain);
+            return 0u;
+        });
+    };
+    for (const std::uint32_t address : {0x4EDA60u, 0x48F4D0u, 0x465250u, 0x5801A7u}) watch(address);
+    f.run(0x4E8090, kPlayerMenu, {});
+    const auto met = [&seen](std::uint32_t routine, std::uint32_t ecx) { return seen[{routine, ecx}]; };
+    EXPECT_EQ(met(0x4EDA60, kPlayerMenu + 60), (Chain{{0x5917AE, 2}})) << "the menu emptied";
+    const Chain panel = met(0x48F4D0, kPlayerMenu + 124);
+    ASSERT_EQ(panel.size(), 2u) << "the panel's base, under the panel's frame";
+    EXPECT_EQ(panel[1], (std::pair{0x5917AEu, 1u}));
+    EXPECT_EQ(met(0x48F4D0, kPlayerMenu), (Chain{{0x5917AE, 0xFFFFFFFF}})) << "the base";
+    EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
+    EXPECT_EQ(f.u32(kPlayerMenu), 0x5CE094u);
+}
+
 TEST_F(LanPlayerMenuTest, ControlCases) {
     open_menu(3, 0);
     input = 12;

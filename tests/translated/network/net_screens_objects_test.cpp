@@ -306,5 +306,27 @@ TEST_P(NetScreensObjectTest, DeletingDestructorsFreeOnlyWhenBitZeroAsks) {
     }
 }
 
+// The bodies of kinds 17 and 19 take the panel down before the menu list,
+// the frontend base last.
+TEST_P(NetScreensObjectTest, TheBodiesTakeThePanelDownBeforeTheList) {
+    struct Case {
+        std::uint32_t routine, panel, list;
+    };
+    for (const Case c : {Case{0x4435A0, 484, 424}, Case{0x443660, 112, 52}}) {
+        SCOPED_TRACE(c.routine);
+        seen.clear();
+        const std::uint32_t item = kObject + 0x8000;
+        f.put32(kObject + c.list + 8, item);
+        f.put32(item + 372, 0);
+        f.run(c.routine, kObject, {});
+        std::vector<Seen> order;
+        for (const Seen& s : seen)
+            if ((s.address == 0x48F4D0 && (s.ecx == kObject + c.panel || s.ecx == kObject)) || s.address == 0x4ED020)
+                order.push_back({s.address, s.ecx, 0});
+        EXPECT_EQ(order, (std::vector<Seen>{{0x48F4D0, kObject + c.panel, 0}, {0x4ED020, item, 0}, {0x48F4D0, kObject, 0}}));
+        EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
+    }
+}
+
 }  // namespace
 }  // namespace velora::test::net_screens_objects

@@ -187,6 +187,33 @@ TEST_F(NetScreensVectorTest, FootOnALine) {
     EXPECT_EQ(at(O), (std::vector<float>{4.0f, 5.0f, 6.0f}));
 }
 
+// EAX answers the foot's record, 0 without one, on the line and on the
+// zero direction alike, whatever the caller or the helpers left there.
+TEST_F(NetScreensVectorTest, FootOnALineAnswersItsRecordInEax) {
+    struct Case {
+        const char* name;
+        float dx;
+        std::uint32_t out;
+        double t;
+    };
+    const Case cases[] = {
+        {"on the line, with a record", 2.0f, O, 0.5},
+        {"on the line, without one", 2.0f, 0, 0.5},
+        {"a zero direction, with a record", 0.0f, O, 0.0},
+        {"a zero direction, without one", 0.0f, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vec(A, 1.0f, 5.0f, 0.0f);
+        vec(Q, 0.0f, 0.0f, 0.0f);
+        vec(D, c.dx, 0.0f, 0.0f);
+        const auto r = f.run(0x449860, 0, {c.out, A, Q, D}, 0x0EAA0EAAu);
+        EXPECT_EQ(r.eax, c.out);
+        EXPECT_EQ(r.st0, c.t);
+        EXPECT_EQ(r.fpu_top, 7u);
+    }
+}
+
 TEST_F(NetScreensVectorTest, SingleOperandHelpers) {
     struct Case {
         std::uint32_t routine;

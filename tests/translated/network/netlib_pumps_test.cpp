@@ -1005,6 +1005,27 @@ TEST_P(SetTest, InsertionsGiveTheBalancedShapes) {
     }
 }
 
+// The keys are guest addresses compared unsigned: an object past 2^31 sorts
+// above every lower one.
+TEST_P(SetTest, KeysPastTheSignBitSortAboveTheLowerOnes) {
+    constexpr u32 kHigh = 0x90000000;
+    f.block(kHigh, 0x40);
+    label.clear();
+    const u32 low = object(8, 1);
+    label[low] = 1;
+    for (u32 n = 2; n <= 3; ++n) {
+        const u32 o = kHigh + 16 * (n - 2);
+        f.put32(o, f.u32(low));
+        f.put32(o + 4, 1);
+        label[o] = n;
+    }
+    for (const u32 n : {2u, 1u, 3u}) EXPECT_EQ(insert(element(n)), 1u) << n;
+    EXPECT_EQ(shape(), "(1r 2b 3r)");
+    reset();
+    for (const u32 n : {1u, 2u, 3u}) EXPECT_EQ(insert(element(n)), 1u) << n;
+    EXPECT_EQ(shape(), "(1r 2b 3r)");
+}
+
 TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     const u32 a = object(8, 1), b = object(8, 1), c = object(8, 1);
     EXPECT_EQ(insert(b), 1u);

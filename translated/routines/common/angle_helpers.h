@@ -120,7 +120,8 @@ void F_449800(Ctx<S>& k, u32 out, u32 v) {
 
 // 0x449860: the line parameter t of the foot of B on the line C + t N, and
 // the foot itself when out is not null. A direction below 2^-23 in every
-// component (a NaN is not) counts as the point C, t 0.
+// component (a NaN is not) counts as the point C, t 0. EAX is out on both
+// paths, 0 without one: not what the helpers called last leave there.
 template <class S>
 double F_449860(Ctx<S>& k, u32 out, u32 b, u32 c, u32 n) {
     using angles::X87;
@@ -130,6 +131,7 @@ double F_449860(Ctx<S>& k, u32 out, u32 b, u32 c, u32 n) {
     if (below(n) && below(n + 4) && below(n + 8)) {
         if (out != 0)
             for (const u32 o : {0u, 4u, 8u}) k.w32(out + o, k.r32(c + o));
+        k.c.eax = out;
         return 0.0;
     }
     Locals locals(k.c, 16);
@@ -139,6 +141,7 @@ double F_449860(Ctx<S>& k, u32 out, u32 b, u32 c, u32 n) {
     const double nn = k.template call_st0<angles::kSquared>(n);
     k.wf(t_at, (X87(dn) / X87(nn)).stored());
     if (out != 0) k.template call<angles::kBlend>(out, c, k.rf(angles::kOne), n, k.rf(t_at));
+    k.c.eax = out;
     return static_cast<double>(k.rf(t_at));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bridge/translation_kit.h"
+#include "translated/routines/lan_screens/net_screen_objects.h"
 
 namespace vlrx86::body {
 
@@ -22,6 +23,7 @@ inline constexpr u32 kMenuInit = 0x4ECFB0, kContentWidth = 0x48CA90, kContentX =
 inline constexpr u32 kMenuStep = 0x4ED880, kMenuPlace = 0x4ED8A0, kMenuClear = 0x4EDA60, kMenuDraw = 0x4ED3E0;
 inline constexpr u32 kMenuPrevious = 0x4ED250, kMenuNext = 0x4ED2A0;
 inline constexpr u32 kTitle = 840, kMessage = 1130, kLicences = 21, kMessageBox = 46;
+inline constexpr u32 kTakeDownHandler = 0x5917AE;
 
 template <class S>
 u32 on(Ctx<S>& k, u32 address, u32 object) {
@@ -145,15 +147,21 @@ u32 F_4e8070(Ctx<S>& k, u32 self) {
 }
 
 // 0x4E8090: the menu emptied, the window suspended and destroyed, the menu
-// and the base taken down.
+// and the base taken down, under an exception frame whose state names the
+// parts still standing.
 template <class S>
 void F_4e8090(Ctx<S>& k, u32 self) {
     using namespace playermenu;
+    netobj::Frame<S> frame(k, kTakeDownHandler);
     k.w32(self, kVtable);
+    frame.state(2);
     on(k, kMenuClear, self + kMenu);
     k.virtual_call(self + kWindow, 4);
+    frame.state(1);
     k.template method<0x48C520>(self + kWindow);
+    frame.state(0);
     k.template method<0x4EDAB0>(self + kMenu);
+    frame.state(netobj::kNoState);
     on(k, kTitleEnd, self);
 }
 

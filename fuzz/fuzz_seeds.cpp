@@ -1687,6 +1687,18 @@ void twins_seeds(const std::string& folder) {
         };
         for (const auto& [name, ops] : edges) write(folder, "twins_lan_race_fuzz", name, join(two, ops), false);
     }
+    // The send test (0x4F4B90) with the player's stamp past the sign bit:
+    // the game compares the session's clock with it signed, so a stamp a
+    // peer's records moved that far is older than the clock, not newer.
+    // The table's case with the stamp's top byte set (its third entry).
+    {
+        constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0,
+                                                       0x4E9FD0, 0x4F4680, 0x4F4700, 0x4F4740, 0x4F4950};
+        constexpr std::uint32_t kList[] = {0x4F4B90};
+        const std::size_t at = race_case_at(kRaceListedBefore, kList, "a newer stamp may be sent");
+        write(folder, "twins_lan_race_fuzz", "send_test_of_a_stamp_past_the_sign_bit",
+              {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>((at >> 8) & 0x7F), 0x00, 2, 3, 0x80}, false);
+    }
     // Inputs the campaigns found, kept as they were written (hex).
     const auto bytes_of = [](const char* hex) {
         std::vector<std::uint8_t> v;

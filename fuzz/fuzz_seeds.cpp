@@ -1661,6 +1661,43 @@ void twins_seeds(const std::string& folder) {
             "0000000000000000000000000000000000f8f8013b01013f820000f8f80109335db1b1b1b1b1b1b1b1b1");
         v.insert(v.end(), ops.begin(), ops.end());
         write(folder, "twins_lan_race_fuzz", "state_read_behind_a_reader_in_a_seat", v, false);
+        // The same read on the host of a block that holds its entries: the
+        // state's reader holds 65 counting bytes, too few for the count its
+        // byte gives, so that its block is refused. Here the reader holds
+        // 192, the block names the player's own id (4) and its two seats,
+        // and each entry's fields are read from counting bytes apart.
+        const std::size_t host = race_case_at(kRaceListedBefore, kList, "laid by its state, on the host");
+        const std::vector<std::uint8_t> two = {static_cast<std::uint8_t>(host),
+                                               static_cast<std::uint8_t>((host >> 8) & 0x7F),
+                                               0x00, 1, 4, 0xC0, 0x00, 1, 0x41, 4, 0x00, 1, 0x42, 0, 0x00, 1, 0x43, 2};
+        write(folder, "twins_lan_race_fuzz", "state_read_of_two_entries_on_the_host", two, false);
+        // Its edges, each an op more (a byte of a placed entry: the reader
+        // is the case's second, the host player its fourth, the session
+        // word its third): five entries, another id, one entry for two
+        // seats (each refused), a player of no seats or no id yet (the
+        // join's test not made), no session, and an entry's flag byte 0.
+        const std::pair<const char*, std::vector<std::uint8_t>> edges[] = {
+            {"state_read_of_five_entries", {0x00, 1, 0x43, 5}},
+            {"state_read_naming_another_id", {0x00, 1, 0x41, 5}},
+            {"state_read_of_one_entry_for_two_seats", {0x00, 1, 0x43, 1}},
+            {"state_read_for_a_player_of_no_seats", {0x00, 3, 24, 0}},
+            {"state_read_for_a_player_of_no_id", {0x00, 3, 0, 0, 0x00, 3, 1, 0}},
+            {"state_read_with_no_session", {0x00, 2, 0, 0, 0x00, 2, 1, 0, 0x00, 2, 2, 0, 0x00, 2, 3, 0}},
+            {"state_read_of_an_entry_flag_0", {0x00, 1, 0x70, 0}},
+        };
+        for (const auto& [name, ops] : edges) write(folder, "twins_lan_race_fuzz", name, join(two, ops), false);
+    }
+    // The send test (0x4F4B90) with the player's stamp past the sign bit:
+    // the game compares the session's clock with it signed, so a stamp a
+    // peer's records moved that far is older than the clock, not newer.
+    // The table's case with the stamp's top byte set (its third entry).
+    {
+        constexpr std::uint32_t kRaceListedBefore[] = {0x459AA0, 0x459BB0, 0x459D10, 0x45A0C0, 0x4E81D0,
+                                                       0x4E9FD0, 0x4F4680, 0x4F4700, 0x4F4740, 0x4F4950};
+        constexpr std::uint32_t kList[] = {0x4F4B90};
+        const std::size_t at = race_case_at(kRaceListedBefore, kList, "a newer stamp may be sent");
+        write(folder, "twins_lan_race_fuzz", "send_test_of_a_stamp_past_the_sign_bit",
+              {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>((at >> 8) & 0x7F), 0x00, 2, 3, 0x80}, false);
     }
     // Inputs the campaigns found, kept as they were written (hex).
     const auto bytes_of = [](const char* hex) {
@@ -1671,8 +1708,10 @@ void twins_seeds(const std::string& folder) {
     };
     // The network update as a host flow recorded it, with the session's
     // race record count moved past the sign bit: the line-up message takes
-    // min(count, 6) signed on both twins. The input as found.
-    write(folder, "twins_lan_session_fuzz", "line_up_under_a_record_count_past_the_sign_bit", bytes_of("e4e30338167e00"), false);
+    // min(count, 6) signed on both twins. The input as found, its case's
+    // index (0xE3E4 of 271 cases) written as the case's own number, below
+    // the bit that picks a case of several calls.
+    write(folder, "twins_lan_session_fuzz", "line_up_under_a_record_count_past_the_sign_bit", bytes_of("4b000338167e00"), false);
     // The connected test (0x456AE0) asked for entry 29, past the table's
     // eight: ruled, the translation reading the entry's clock word first.
     // The input as found.
@@ -1762,8 +1801,9 @@ void twins_seeds(const std::string& folder) {
                    "26ff6f72ff64"), false);
     // The network update (0x490940) on a recorded host frame with the race
     // number past the sign bit: below the settled one, as the game compares.
+    // As found, its case's index (0x9696) written as the case's own number.
     write(folder, "twins_lan_session_fuzz", "race_number_past_the_sign_bit",
-          bytes_of("9696969696969696969696969696969696969696969696969696969696963a009696969696969696969696966e969696"
+          bytes_of("4400969696969696969696969696969696969696969696969696969696963a009696969696969696969696966e969696"
                    "9696f6f6ff37f6f6f6f6969696969696969696969696969634969696963a009696969696969696969696966e96969696"
                    "96f6f6ff37f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6f6"
                    "f6f6f6f6f6f6f6f6f696ac8068034010fffaffffffffff327ff6ffff000000001f0000bb00030800f6f6f6f60000f6f6"
@@ -1811,6 +1851,11 @@ void twins_seeds(const std::string& folder) {
                     "0000000000004e300443117f000043117f000060ff27ff4b4b4b4b4b4b4b4b4b4b4b4b4b4b4b4b4bff69270ef000b0"
                     "696e00666fb1b1b1b10000000000002300ffff2c000023ffff0004ff2c0000e3ec2c26ff6f72ff64"),
           false);
+    // The session target's cases of several calls, every call in order.
+    const std::vector<velora::test_support::TwinSteps> session = velora::fuzz::session_family_steps();
+    for (std::size_t i = 0; i < session.size(); ++i)
+        write(folder, "twins_lan_session_fuzz", "steps_" + std::to_string(i),
+              {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))}, false);
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};

@@ -301,6 +301,82 @@ inline std::vector<TwinSteps> transport_family_steps() {
     return out;
 }
 
+// The session family's cases of several calls: the lobby's host search
+// (0x430B40) on the frames its listen lasts, each taking the datagram the
+// socket holds. A host's reply (type 27) is the entry the search lists:
+// the first of a search, another host's on the frame the request goes
+// out, a host already listed, a reply a byte short, a datagram of another
+// type, replies from new hosts until the table's 25 are listed, one more
+// to the full table, and the frames on which the search ends. The host
+// count is not laid: the search alone writes it, from zero up to the
+// table's 25, and a count past the table is no caller's (the game's walk
+// of the listed hosts would read past the table).
+inline std::vector<TwinSteps> session_family_steps() {
+    using test_support::TwinStep;
+    constexpr std::uint32_t kSockets = 0x65B51C, kHosts = 0x7DBDB8, kHostEntry = 144, kMaxHosts = 25;
+    const std::uint32_t listener = test_support::twin(0);
+    // A reply: its head, the type, three words of the host's, its free and
+    // used seats, the profile name and room text (17 bytes each, the name
+    // of the full length without its end byte), the flag and the race
+    // settings, each field's bytes apart from the others'.
+    auto reply = [](std::uint8_t host, std::uint8_t free, std::uint8_t used, std::uint8_t flag) {
+        std::vector<std::uint8_t> b(63, 0);
+        b[1] = 61;
+        b[2] = 27;
+        for (std::size_t i = 3; i < 13; ++i) b[i] = static_cast<std::uint8_t>(0x90 + i);
+        b[13] = free;
+        b[14] = used;
+        for (std::size_t i = 0; i < 17; ++i) b[15 + i] = static_cast<std::uint8_t>('A' + host + i);
+        for (std::size_t i = 0; i < 16; ++i) b[32 + i] = static_cast<std::uint8_t>('a' + host + i);
+        b[49] = flag;
+        for (std::size_t i = 0; i < 13; ++i) b[50 + i] = static_cast<std::uint8_t>(host * 16 + i + 1);
+        return b;
+    };
+    // The senders, one a host: 10.0.0.3 and up.
+    static const std::vector<std::string> senders = [] {
+        std::vector<std::string> v;
+        for (int i = 3; i < 3 + 40; ++i) v.push_back("10.0.0." + std::to_string(i));
+        return v;
+    }();
+    auto frame = [&](const char* note, std::vector<TwinBytes> placed, std::vector<std::uint8_t> datagram,
+                     std::size_t sender) {
+        TwinStep s{{note, 0x430B40, listener, {}, std::move(placed), {}}};
+        if (!datagram.empty()) s.delivered = {std::move(datagram)};
+        s.from = senders[sender].c_str();
+        return s;
+    };
+    // The listener: 31 frames left, no host heard yet this search (so the
+    // first reply starts the count afresh), no target.
+    std::vector<std::uint8_t> record(0x40, 0);
+    record[20] = 31;
+    record[32] = 0xEF;
+    record[33] = 0xA1;
+    TwinSteps c{"a host search taking replies",
+                {TwinBytes::words(kSockets, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}), TwinBytes::raw(listener, record),
+                 TwinBytes::raw(kHosts, std::vector<std::uint8_t>(kHostEntry * kMaxHosts, 0x5C))},
+                {},
+                {}};
+    c.steps.push_back(frame("the first reply of the search", {}, reply(1, 3, 1, 1), 0));
+    // The countdown at 30: the request goes out before the reply is read.
+    c.steps.push_back(frame("a second host's reply, the request broadcast", {}, reply(2, 1, 5, 0), 1));
+    c.steps.push_back(frame("the first host's reply again", {}, reply(3, 2, 2, 1), 0));
+    std::vector<std::uint8_t> short_reply = reply(4, 2, 2, 1);
+    short_reply.pop_back();
+    c.steps.push_back(frame("a reply a byte short", {}, short_reply, 2));
+    c.steps.push_back(frame("a search, not a reply", {}, {0x00, 0x01, 26}, 2));
+    for (std::uint8_t k = 2; k < kMaxHosts; ++k)
+        c.steps.push_back(frame("a new host's reply", {}, reply(static_cast<std::uint8_t>(k + 3), k % 5, 4 - k % 5, k & 1),
+                                k + 1));
+    c.steps.push_back(frame("a reply to the full table", {}, reply(5, 4, 0, 0), kMaxHosts + 2));
+    // The last frame: the hosts heard stay listed.
+    c.steps.push_back(frame("the search's last frame", {TwinBytes::raw(listener + 20, {1, 0, 0, 0})},
+                            reply(8, 2, 0, 0), kMaxHosts + 3));
+    // A search that heard nothing: its last frame clears the count.
+    c.steps.push_back(frame("the last frame of a search that heard nothing",
+                            {TwinBytes::raw(listener + 20, {1, 0, 0, 0, 0})}, {}, 0));
+    return {c};
+}
+
 // A family's cases of several calls, each call compared under what its
 // routine's callers read (as `family_cases` masks a table's case): the
 // step's mask within its shape's, or the shape's where the table leaves

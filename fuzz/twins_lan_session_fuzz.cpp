@@ -33,5 +33,6 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::twin_family_fuzz("lan_session", kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz("lan_session", kTwinPairsReached, data, size,
+                                          velora::fuzz::session_family_steps);
 }

@@ -444,6 +444,9 @@ private:
     // rest its stack words. The rows that take their first word in EAX
     // (the category hash's name, the sync's and the state offer's reader,
     // the join's key with its reader in ECX as the object) have it first.
+    // The session's base and a player's constructors (0x4545D0, 0x433270),
+    // which the native side has as members that its session and player
+    // rows call, take their object alone and answer it, as the game's do.
     struct RegisterRow {
         u32 routine;
         bool ebx, esi, edi;
@@ -456,6 +459,7 @@ private:
         {0x516500, false, true, false, 2, false}, {0x516B10, false, true, false, 2, false}, {0x455C30, false, true, false, 1, false},
         {0x48FD90, false, false, true, 2, false}, {0x4F1260, false, false, false, 1, true}, {0x515350, false, false, false, 1, true},
         {0x516850, false, true, false, 3, true}, {0x516A10, false, true, false, 2, true},
+        {0x4545D0, false, false, false, 0, false}, {0x433270, false, false, false, 0, false},
     };
     static const RegisterRow* register_row(u32 routine) {
         for (const RegisterRow& r : kRegisterRows)
@@ -505,6 +509,8 @@ private:
         case 0x516460: n.acknowledgement_516460(w[0], w[1]); return 0;
         case 0x516500: n.guest_status_516500(w[0], w[1]); return 0;
         case 0x516B10: return n.where_516b10(w[0], w[1]);
+        case 0x4545D0: n.session_base_4545d0(self); return self;
+        case 0x433270: n.player_433270(self); return self;
         default: throw std::logic_error("twins: a register row without its member");
         }
     }

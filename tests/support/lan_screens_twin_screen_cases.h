@@ -315,6 +315,10 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
             without_text(host_room_bytes, false), kAll);
         add("the guest room's update, the settings' kind naming no text", 0x4C8360, guest_room, {},
             without_text(guest_room_bytes, false), kAll);
+        add("the host list's label slot, the chosen host's kind naming no text", 0x4C67C0, hosts, {},
+            without_text(hosts_bytes, true), kAll);
+        add("the host list's update while it browses, the chosen host's kind naming no text", 0x4C6CB0, hosts, {},
+            with_byte(without_text(hosts_bytes, true), 8696, 1), kAll);
     }
 
     // ---- The screen base under each screen

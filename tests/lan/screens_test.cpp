@@ -303,9 +303,10 @@ TEST(LanScreenBase, NoRulingPassesTheLabelsOfASettingWithoutItsText) {
         r.m.put32(screen + 8696, 0);
         for (const u32 room : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u, 0x4C7770u, 0x4C8360u}) {
             r.m.put32(screen + 8, room < 0x4C8000 ? 12 : 13);  // the room's own kind word
-            EXPECT_EQ(ts::lan_screens_twin_ruled({room, screen, nullptr, 0, &r.m}) &
-                          (ts::kScreensRuledBytes | ts::kScreensRuledCalls | ts::kScreensRuledDraws),
-                      0u)
+            // The opens' calls alone, as ever: their list's sprite calls.
+            const bool open = room == 0x4C76A0 || room == 0x4C8710;
+            EXPECT_EQ(ts::lan_screens_twin_ruled({room, screen, nullptr, 0, &r.m}),
+                      open ? ts::kScreensRuledCalls : 0u)
                 << std::hex << room;
         }
     }

@@ -827,6 +827,10 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // The rooms' display draws the command list between its own calls.
     {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    // The rooms' open fills that list (its rows' sprites reset and
+    // configured through the list object) between its own calls.
+    {0x4C76A0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    {0x4C8710, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     // The panel's message scroll over a panel placed off the finite floats:
     // the native row refuses it, the translation truncates the sum to the
     // integer indefinite and draws there, as the game does. Only the

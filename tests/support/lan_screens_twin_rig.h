@@ -546,6 +546,7 @@ private:
     ScreensRulingInput ruling_input(u32 routine, const Laid& l) {
         platform::lan::State& s = platform::lan::state(*context_);
         ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        in.heap = s.heap.get();
         if (recorded_ && std::find(met_lists_.begin(), met_lists_.end(), l.self) != met_lists_.end() &&
             s.memory.find(l.self, platform::choice_list::kSize) != nullptr) {
             // The copy a recorded list holds: the table its record names now.

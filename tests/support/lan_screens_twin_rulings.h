@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <map>
 
+#include "bridge/guest_heap.h"
 #include "bridge/pc_race_memory.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan/lan_screens.h"
@@ -26,6 +29,8 @@ struct ScreensRulingInput {
     std::uint32_t copied_table = 0;
     const std::uint32_t* copied_words = nullptr;
     std::uint32_t copied_count = 0;
+    // The module's heap as the call finds it (null: not known).
+    const platform::GuestHeap* heap = nullptr;
 };
 
 // What a ruling lets differ: the list images alone (kScreensRuledImages)
@@ -429,22 +434,62 @@ inline void label_text_fields(const ScreensRulingInput& in, RuledOut out, void* 
 // The message box and its panel (+112), the object the routine its panel's
 // slot names takes.
 inline void box_and_panel(const ScreensRulingInput& in, RuledOut out, void* user) { out(user, in.self, 0x70 + 4784); }
-// The module's heap (the row one side adds lies anywhere in it) and its
-// text ring (the row's looked-up text).
-inline void heap_and_ring(RuledOut out, void* user) {
-    out(user, platform::lan::kHeapBase, platform::lan::kHeapSize);
+// The rows a list's refill gives back and the rows one side adds and the
+// other not: the list's chained rows (the refill frees them first), then
+// the blocks the heap's first fit gives `rows` choice rows (1,504 bytes
+// each) in turn from the free blocks with those rows given back, and the
+// text ring their looked-up texts go to.
+inline void rows_added(const ScreensRulingInput& in, std::uint32_t list, std::uint32_t rows, RuledOut out,
+                       void* user) {
     out(user, platform::lan::kTextRing, platform::lan::kTextRingSize);
+    if (in.heap == nullptr || in.memory == nullptr) return;
+    constexpr std::uint32_t kRow = 1504;
+    std::map<std::uint32_t, std::uint32_t> free = in.heap->free_blocks();
+    // A block given back, merged with the free blocks on either side.
+    const auto give_back = [&free](std::uint32_t at, std::uint32_t n) {
+        std::uint64_t start = at, end = std::uint64_t{at} + n;
+        auto next = free.lower_bound(at);
+        if (next != free.end() && next->first == end) {
+            end += next->second;
+            next = free.erase(next);
+        }
+        if (next != free.begin()) {
+            const auto before = std::prev(next);
+            if (std::uint64_t{before->first} + before->second == start) {
+                start = before->first;
+                free.erase(before);
+            }
+        }
+        free.emplace(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
+    };
+    each_row(*in.memory, list, [&](std::uint32_t row) {
+        if (const std::uint32_t n = in.heap->size_of(row); n != 0) {
+            out(user, row, n);
+            give_back(row, n);
+        }
+    });
+    for (std::uint32_t k = 0; k < rows; ++k)
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            if (it->second < kRow) continue;
+            const std::uint32_t at = it->first, rest = it->second - kRow;
+            out(user, at, kRow);
+            free.erase(it);
+            if (rest != 0) free.emplace(at + kRow, rest);
+            break;
+        }
 }
-// The host list's choice list (+7552) with the rows it holds.
+// The host list's choice list words (+7552: the selected row, the count and
+// the first row), its rows and the one row the native list adds.
 inline void hosts_list_rows(const ScreensRulingInput& in, RuledOut out, void* user) {
-    out(user, in.self + 7552, 1144);
-    heap_and_ring(out, user);
+    out(user, in.self + 7552, 12);
+    rows_added(in, in.self + 7552, 1, out, user);
 }
-// A room's record (the host room's layout, the larger, from the object on)
-// with the rows its lists hold.
+// A room's record (the host room's layout, the larger, from the object on),
+// its command list's rows and the rows the host room's fill adds (four
+// against the guest room's two).
 inline void room_record(const ScreensRulingInput& in, RuledOut out, void* user) {
     out(user, in.self, 12744);
-    heap_and_ring(out, user);
+    rows_added(in, in.self + 1396, 4, out, user);
 }
 }  // namespace lan_screens_twin_rulings_detail
 

@@ -258,6 +258,21 @@ TEST(LanScreensTwinRulings, EachRulingOfBytesListsThem) {
     ts::lan_screens_twin_ruled_bytes({0x4EDD50, kBox, text, 1, &m}, seen);
     EXPECT_EQ(bytes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                          {kBox + 16, 4}, {kBox + 24, 4}, {kBox + 36, 100}}));
+    // The host list's fill over a negative host count: its list's words and
+    // the block the heap's first fit gives the one row the native adds
+    // (past a free block too small for a row), with the heap's blocks.
+    platform::GuestHeap heap(0x0E100000, 0x10000);
+    heap.map(m);
+    const std::uint32_t small = heap.alloc(1000), kept = heap.alloc(16);
+    heap.free(small);
+    std::vector<std::uint8_t> count(4);
+    m.map(0x659930, count.data(), count.size());
+    m.put32(0x659930, 0xFFFFFFFFu);
+    bytes.clear();
+    ts::ScreensRulingInput fill{0x4C6860, kBox, nullptr, 0, &m};
+    fill.heap = &heap;
+    EXPECT_TRUE(ts::lan_screens_twin_ruled_bytes(fill, seen));
+    EXPECT_EQ(bytes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kBox + 7552, 12}, {kept + 16, 1504}}));
 }
 
 // The native half is the native row only while VLR_NET_TR names nothing:

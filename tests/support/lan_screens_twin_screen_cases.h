@@ -291,9 +291,12 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     // installation lacks: the host list's chosen host's kind word far past
     // the texts, the race settings record's kind byte -100 (text -1, as a
     // host's datagram may give it) under the rooms; each refreshed by the
-    // base's label slot, and by the rooms' update (the session's
-    // settings-changed byte set). The rooms' fill, which refreshes them
-    // too, meets the choice list its laid room already holds first.
+    // base's label slot, by the rooms' update (the session's
+    // settings-changed byte set) and by the host list's label slot and its
+    // update while it browses. Both twins look the missing text up at the
+    // label's site and show the empty one: every byte and call is compared.
+    // The rooms' fill, which refreshes them too, meets the choice list its
+    // laid room already holds first.
     {
         const auto without_text = [&](std::vector<TwinBytes> v, bool host_list) {
             const u32 chosen = kHosts + kHostBytes * rig.memory().u32(hosts + 7552);

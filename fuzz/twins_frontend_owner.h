@@ -60,6 +60,9 @@ struct Calls {
     u8 paired = 0;       // the session pair test's answer
     std::vector<u32> makes;  // the factory's answers in turn, `made` after them
     std::size_t next = 0;
+    // The factory's screen takes the class asked for, as the game's makes
+    // it (where a step reads the made screens' classes back).
+    bool classed = false;
     vd::PcNativeHandleResolver resolver{};
     void add(u32 routine, u32 a, u32 b) { lines.push_back({routine, a, b}); }
 };
@@ -334,7 +337,12 @@ struct OverlayRig {
     static unsigned callback(void* state, unsigned made_by, unsigned long cls) {
         Calls& c = side(state);
         c.add(0x443EB0, made_by, static_cast<u32>(cls));
-        return c.next < c.makes.size() ? c.makes[c.next++] : c.made;
+        const u32 made = c.next < c.makes.size() ? c.makes[c.next++] : c.made;
+        if (c.classed && made != 0) {
+            const u32 asked = static_cast<u32>(cls);
+            std::memcpy(current()->screens[(made - kScreens) / 0x40].data() + 8, &asked, 4);
+        }
+        return made;
     }
     static unsigned embedded_void(void* state, unsigned routine, vd::Bytes, unsigned long offset) {
         side(state).add(routine, static_cast<u32>(offset), 0);
@@ -469,6 +477,7 @@ inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size
         c->lines.clear();
         c->made = OverlayRig::pick(byte(data, size, 5));
         c->accepts = (bits >> 2) & 1;
+        c->classed = false;
     }
     const vp::FrontendServiceCalls& before = vp::frontend_service_calls();
     vp::FrontendServiceCalls kept = before;
@@ -524,13 +533,20 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
     std::memcpy(rig.f.memory.bytes(OR::kOwner, OR::kArena).data, host.data, OR::kArena);
     rig.native->frontend.service.runtime_snapshot.fill(0);
     std::memset(rig.f.memory.bytes(OR::kKindCopy, 512).data, 0, 512);
+    // Over an empty stack, refreshed, the game's routine makes the root
+    // screens and reads their kinds back: each made (the factory never
+    // fails a root screen), of the class asked for, in a screen of its own.
+    const bool roots_made = velora::test_support::frontend_rulings::root_refresh_over_empty_stack(depth, refresh);
     for (Calls* c : {&rig.native_calls, &rig.translated_calls}) {
         c->lines.clear();
         c->made = 0;
         c->makes.clear();
-        for (std::size_t i = 0; i < 4; ++i) c->makes.push_back(OverlayRig::pick(byte(data, size, 11 + i)));
+        for (std::size_t i = 0; i < 4; ++i)
+            c->makes.push_back(roots_made ? OverlayRig::handle(static_cast<u32>(i))
+                                          : OverlayRig::pick(byte(data, size, 11 + i)));
         c->next = 0;
         c->accepts = (bits >> 4) & 1;
+        c->classed = roots_made;
     }
     rig.destroys = 0;
     const vp::FrontendServiceCalls& before = vp::frontend_service_calls();
@@ -576,6 +592,11 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
                 differs(x86, "ruled: native snapshot", static_cast<u32>(at), snapshot[at]);
             if (copy.data[at] != guest.data[ol::kStateTable + at])
                 differs(x86, "ruled: kind copy", static_cast<u32>(at), copy.data[at]);
+            // The rebuild through 0x444E10 reads the kinds from the copy
+            // (the translation's) or the snapshot (the native's): whatever
+            // else each twin did, the two hold the same kinds.
+            if (snapshot[at] != copy.data[at])
+                differs(x86, "ruled: the native snapshot against the kind copy", static_cast<u32>(at), copy.data[at]);
         }
         return;
     }

@@ -197,9 +197,12 @@ u32 N::setting_text_4ede20(u32 screen, u32 setting) {
     }
 }
 
-u32 N::text_or_empty(u32 id, u32 empty) {
-    const FrontendTextTable* table = ctx.session.text_table;
-    if (table == nullptr || table->get(id) == nullptr) return empty;
+u32 N::setting_text_or_empty(u32 id) {
+    // A setting that another copy sent may name a text the installation
+    // lacks: the lookup at a label's site answers the empty text, copied
+    // into the text ring as any other, so the label shows nothing and the
+    // ring's next texts go where the game's lookups put them.
+    state.lookup_may_miss = true;
     return call(0x465EB0, {id});
 }
 
@@ -208,11 +211,8 @@ void N::labels_refresh_4edfc0(u32 screen, bool forced) {
     if (memory.u8(screen + screen::kChanged) == 0) return;
     Frame scratch(*this, 272);
     const u32 buffer = scratch.address();
-    // A setting that another copy sent may name a text the installation
-    // lacks: such a label shows nothing (the scratch's last byte stays 0).
-    const u32 empty = buffer + 271;
     for (u32 i = 0; i < 5; ++i)
-        call(0x4EDCF0, {text_or_empty(setting_text_4ede20(screen, i), empty)}, screen::label(screen, i));
+        call(0x4EDCF0, {setting_text_or_empty(setting_text_4ede20(screen, i))}, screen::label(screen, i));
     const u32 limit = memory.u32(screen + screen::kPlayerLimit);
     const u32 session = memory.u32(kSessionWord);
     if (forced)

@@ -115,7 +115,7 @@ struct State {
     std::array<u8, kTextRingSize> text_ring{};
     u32 text_used = 0;
     // The pending text lookup is a setting-label refresh's (the import hook
-    // saw its call site): a setting byte another copy sent may name a text
+    // saw its call site, or the native refresh asks so): a setting byte another copy sent may name a text
     // the installation lacks, and that label then shows the empty text.
     bool lookup_may_miss = false;
     // The next picture request comes from a room's player row, whose
@@ -511,9 +511,9 @@ struct N {
     u32 unlocked_4c8fc0(u32 row, u32 column);
     // The music volume from the active profile's level and a factor word.
     void music_volume(u32 factor);
-    // The guest address of UI text `id`, or `empty` (an empty string the
-    // caller holds) when the installation's text table lacks it.
-    u32 text_or_empty(u32 id, u32 empty);
+    // The guest address of UI text `id` as a setting label's lookup finds
+    // it: the empty text in the ring when the installation's table lacks it.
+    u32 setting_text_or_empty(u32 id);
 
     // ---- The host list screen (lan_host_list.cpp)
     u32 hosts_new_441690();

@@ -251,55 +251,13 @@ TEST(LanScreenBase, AMissingSettingTextLeavesItsLabelEmpty) {
     context().session.text_table = &r.screens.texts;
 }
 
-// The differential rigs' ruling on that label for the host list: its
-// label slot and its update (while it browses or asks) name a chosen host
-// whose settings name a text past the rigs' table, and only then.
-TEST(LanScreenBase, TheHostListRulingNamesAChosenHostWithoutItsText) {
-    namespace ts = velora::test_support;
-    TransportRig r;
-    const u32 screen = r.s.heap->alloc(8700);
-    ASSERT_NE(screen, 0u);
-    std::memset(r.m.at(screen, 8700, true), 0, 8700);
-    r.m.put32(screen + 7552, 2);  // the list's selected row
-    const u32 host = 0x7DBDB8 + 144 * 2;
-    const u32 texts = ts::lan_screens_twin_rulings_detail::kScreensTwinTexts;
-    struct Row {
-        const char* what;
-        u32 at, value;
-        bool ruled;
-    };
-    const Row rows[] = {
-        {"every text within the table", 100, 1, false},
-        {"a kind far past the texts", 100, 0x0B000009, true},
-        {"option 8 at the table's last text", 116, texts - 1 - 211, false},
-        {"option 8 one past it", 116, texts - 211, true},
-        {"option 11 one past it", 128, texts - 220, true},
-    };
-    const unsigned kLabels = ts::kScreensRuledBytes | ts::kScreensRuledCalls | ts::kScreensRuledDraws;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        std::memset(r.m.at(host, 144, true), 0, 144);
-        r.m.put32(host + row.at, row.value);
-        for (const u32 state : {0u, 1u, 2u, 3u}) {
-            r.m.put32(screen + 8696, state);
-            EXPECT_EQ(ts::lan_screens_twin_ruled({0x4C67C0, screen, nullptr, 0, &r.m}), row.ruled ? kLabels : 0u)
-                << state;
-            const bool updates = state == 1 || state == 3;
-            EXPECT_EQ(ts::lan_screens_twin_ruled({0x4C6CB0, screen, nullptr, 0, &r.m}) & kLabels,
-                      row.ruled && updates ? kLabels : 0u)
-                << state;
-        }
-    }
-    std::memset(r.m.at(host, 144, true), 0, 144);
-}
-
-// The same ruling for the screen base's label refresh (and the rooms'
-// fill, open and update, which reach it): the words the refresh shows are those
-// its settings slot leaves, the settings record's through the take-over
-// (each byte sign-extended, so only a negative kind or choice names no
-// text), the chosen host's through the host list's slot, else the
-// screen's own. Each source is ruled on only where the refresh shows it.
-TEST(LanScreenBase, TheRefreshRulingNamesTheSettingsItShows) {
+// No ruling of the differential rigs passes the labels over a setting that
+// names a text the rigs' table lacks: both twins look the text up at the
+// label's site and show the empty one, so every byte and call of the label
+// refresh, of the host list's label slot and update (the chosen host's
+// settings) and of the rooms' fill, open and update (the race settings
+// record's, each byte sign-extended) is compared there as anywhere.
+TEST(LanScreenBase, NoRulingPassesTheLabelsOfASettingWithoutItsText) {
     namespace ts = velora::test_support;
     TransportRig r;
     const u32 screen = r.s.heap->alloc(8700), table = r.s.heap->alloc(64);
@@ -307,27 +265,23 @@ TEST(LanScreenBase, TheRefreshRulingNamesTheSettingsItShows) {
     ASSERT_NE(table, 0u);
     constexpr u32 kTakeOver = 0x4EDF00, kHostsSlot = 0x4C6700, kOther = 0x47F110;
     const u32 host = 0x7DBDB8 + 144 * 2;
+    const u32 texts = ts::lan_screens_twin_rulings_detail::kScreensTwinTexts;
     struct Row {
         const char* what;
         u32 slot;
         std::uint8_t kind, choice;  // the record's bytes 4 and 5
-        u32 host_kind, screen_kind;
-        bool ruled;
+        u32 host_at, host_value;    // a word of the chosen host's settings
+        u32 screen_kind;
     };
     const Row rows[] = {
-        {"the take-over, every text there", kTakeOver, 0, 1, 0, 0, false},
-        {"the take-over, kind -99 at text 0", kTakeOver, 0x9D, 0, 0, 0, false},
-        {"the take-over, kind -100 one before it", kTakeOver, 0x9C, 0, 0, 0, true},
-        {"the take-over, choice -105 at text 0", kTakeOver, 0, 0x97, 0, 0, false},
-        {"the take-over, choice -106 before it", kTakeOver, 0, 0x96, 0, 0, true},
-        {"the take-over, a kind of no base, choice -1", kTakeOver, 40, 0xFF, 0, 0, true},
-        {"the take-over, the screen's own words unread", kTakeOver, 0, 1, 0x0B000009, 0x0B000009, false},
-        {"the host list's slot, its chosen host past the texts", kHostsSlot, 0, 1, 0x0B000009, 0, true},
-        {"the host list's slot, the record unread", kHostsSlot, 0x9C, 0x96, 0, 0, false},
-        {"another slot, the screen's words past the texts", kOther, 0, 1, 0, 0x0B000009, true},
-        {"another slot, the record unread", kOther, 0x9C, 0x96, 0x0B000009, 0, false},
+        {"the take-over, kind -100 one before text 0", kTakeOver, 0x9C, 0, 100, 1, 0},
+        {"the take-over, choice -106 before text 0", kTakeOver, 0, 0x96, 100, 1, 0},
+        {"the take-over, a kind of no base, choice -1", kTakeOver, 40, 0xFF, 100, 1, 0},
+        {"the host list's slot, its chosen host's kind far past the texts", kHostsSlot, 0, 1, 100, 0x0B000009, 0},
+        {"the host list's slot, option 8 one past the texts", kHostsSlot, 0, 1, 116, texts - 211, 0},
+        {"the host list's slot, option 11 one past the texts", kHostsSlot, 0, 1, 128, texts - 220, 0},
+        {"another slot, the screen's words past the texts", kOther, 0, 1, 100, 1, 0x0B000009},
     };
-    const unsigned kLabels = ts::kScreensRuledBytes | ts::kScreensRuledCalls;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::memset(r.m.at(screen, 8700, true), 0, 8700);
@@ -338,38 +292,23 @@ TEST(LanScreenBase, TheRefreshRulingNamesTheSettingsItShows) {
         r.m.put32(screen + 7552, 2);  // the host list's selected row
         r.m.put8(kSetup + 4, row.kind);
         r.m.put8(kSetup + 5, row.choice);
-        r.m.put32(host + 100, row.host_kind);
+        r.m.put32(host + row.host_at, row.host_value);
         r.m.put32(screen + scr::kKind, row.screen_kind);
-        EXPECT_EQ(ts::lan_screens_twin_ruled({0x4EDFC0, screen, nullptr, 0, &r.m}) & kLabels, row.ruled ? kLabels : 0u);
-        // The rooms through the take-over, their own slot: the record's.
-        if (row.slot == kTakeOver)
-            for (const u32 room : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u, 0x4C7770u, 0x4C8360u}) {
-                r.m.put32(screen + 8, room < 0x4C8000 ? 12 : 13);  // the room's own kind word
-                EXPECT_EQ(ts::lan_screens_twin_ruled({room, screen, nullptr, 0, &r.m}) & kLabels,
-                          row.ruled ? kLabels : 0u)
-                    << std::hex << room;
-            }
-    }
-    // A room whose settings slot is another: its fill (and open) shows the
-    // words it set apart (-2, no choice text), its update the words as they
-    // stand.
-    std::memset(r.m.at(screen, 8700, true), 0, 8700);
-    std::memset(r.m.at(kSetup, 16, true), 0, 16);
-    r.m.put32(screen, table);
-    r.m.put32(table + 32, kOther);
-    for (const u32 open : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u}) {
-        r.m.put32(screen + 8, open < 0x4C8000 ? 12 : 13);
-        EXPECT_EQ(ts::lan_screens_twin_ruled({open, screen, nullptr, 0, &r.m}) & kLabels, kLabels) << std::hex << open;
-    }
-    for (const u32 update : {0x4C7770u, 0x4C8360u}) {
-        r.m.put32(screen + 8, update < 0x4C8000 ? 12 : 13);
-        EXPECT_EQ(ts::lan_screens_twin_ruled({update, screen, nullptr, 0, &r.m}) & kLabels, 0u) << std::hex << update;
-        r.m.put32(screen + scr::kKind, 40);
-        r.m.put32(screen + scr::kChoice, 0xFFFFFFFE);
-        EXPECT_EQ(ts::lan_screens_twin_ruled({update, screen, nullptr, 0, &r.m}) & kLabels, kLabels)
-            << std::hex << update;
-        r.m.put32(screen + scr::kKind, 0);
-        r.m.put32(screen + scr::kChoice, 0);
+        EXPECT_EQ(ts::lan_screens_twin_ruled({0x4EDFC0, screen, nullptr, 0, &r.m}), 0u);
+        for (const u32 state : {0u, 1u, 2u, 3u}) {
+            r.m.put32(screen + 8696, state);
+            EXPECT_EQ(ts::lan_screens_twin_ruled({0x4C67C0, screen, nullptr, 0, &r.m}), 0u) << state;
+            EXPECT_EQ(ts::lan_screens_twin_ruled({0x4C6CB0, screen, nullptr, 0, &r.m}), 0u) << state;
+        }
+        r.m.put32(screen + 8696, 0);
+        for (const u32 room : {0x4C70F0u, 0x4C8140u, 0x4C76A0u, 0x4C8710u, 0x4C7770u, 0x4C8360u}) {
+            r.m.put32(screen + 8, room < 0x4C8000 ? 12 : 13);  // the room's own kind word
+            // The opens' calls alone, as ever: their list's sprite calls.
+            const bool open = room == 0x4C76A0 || room == 0x4C8710;
+            EXPECT_EQ(ts::lan_screens_twin_ruled({room, screen, nullptr, 0, &r.m}),
+                      open ? ts::kScreensRuledCalls : 0u)
+                << std::hex << room;
+        }
     }
     std::memset(r.m.at(host, 144, true), 0, 144);
     std::memset(r.m.at(kSetup, 16, true), 0, 16);

@@ -317,6 +317,11 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         std::vector<TwinBytes> long_notice = box_bytes(long_box, 24);
         long_notice.push_back(TwinBytes::text(kMessageText, notice));
         add("message box drawn over a long notice", 0x492FB0, long_box, {}, long_notice, 0);
+        // Its message widget at another scale: each side measures the
+        // notice in its own style, and every byte but the more-below one is
+        // compared.
+        long_notice.push_back(TwinBytes::words(long_box + 0x70 + 0x4D4 + 0x478, {0x40000000}));
+        add("message box drawn over a long notice at another scale", 0x492FB0, long_box, {}, long_notice, 0);
     }
     // ---- The LAN screens' factories and constructors
     for (const u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u, 0x441DB0u})

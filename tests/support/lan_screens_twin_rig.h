@@ -394,13 +394,23 @@ public:
             restore(native);
             return {};
         }
+        // The bytes a ruling lets differ: the native run's left in the
+        // translated run's place, so that only the others are compared.
+        RuledBytes kept;
+        keep_ruled(kept);
         keep(native);
         restore(native);
         run(c, l, true, translated);
         take_draws(translated, true);
+        lay_ruled(kept);
         dirty(translated);
         take_books(translated);
-        const unsigned ruled = native.ruled | (native.refused ? native.ruled_if_refused : 0u) |
+        if (ruled_heap_ && native.answered) {
+            translated.books = native.books;
+            translated.books_changed = native.books_changed;
+        }
+        const unsigned ruled = (native.ruled & ~kScreensRuledBytes) |
+                               (native.refused ? native.ruled_if_refused : 0u) |
                                (translated.refused ? native.ruled_if_translation_refused : 0u);
         std::string out = differences(native, translated, twin_mask(c), ruled);
         if (both_answered(native, translated)) {
@@ -536,6 +546,7 @@ private:
     ScreensRulingInput ruling_input(u32 routine, const Laid& l) {
         platform::lan::State& s = platform::lan::state(*context_);
         ScreensRulingInput in{routine, l.self, l.args.data(), static_cast<u32>(l.args.size()), &s.memory};
+        in.heap = s.heap.get();
         if (recorded_ && std::find(met_lists_.begin(), met_lists_.end(), l.self) != met_lists_.end() &&
             s.memory.find(l.self, platform::choice_list::kSize) != nullptr) {
             // The copy a recorded list holds: the table its record names now.
@@ -735,6 +746,11 @@ private:
         const ScreensRulingInput in = ruling_input(routine, l);
         o.ruled_if_refused = o.ruled_if_translation_refused = 0;
         o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
+        if (!translated) {
+            ruled_bytes_.clear();
+            ruled_heap_ =
+                lan_screens_twin_ruled_bytes(in, [this](u32 at, u32 length) { ruled_bytes_.push_back({at, length}); });
+        }
         // The pad and the menus' previous action as the frame found them:
         // the input action sounds only when the action changes.
         context.frontend.event.input = l.pad;
@@ -749,6 +765,51 @@ private:
                 o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()), c.bulk);
             }
         });
+    }
+
+    // The byte ranges the rulings let differ on the state of the current
+    // compare, taken before the native run, and their bytes as that run
+    // left them, in runs of consecutive mapped addresses.
+    std::vector<std::pair<u32, u32>> ruled_bytes_;
+    bool ruled_heap_ = false;  // and the heap's block lists
+    struct RuledBytes {
+        std::vector<std::pair<u32, u32>> runs;
+        std::vector<std::uint8_t> bytes;
+    };
+    void keep_ruled(RuledBytes& kept) {
+        platform::PcRaceMemory& m = memory();
+        for (const auto& [at, length] : ruled_bytes_) {
+            // Ranges are cut to writable mappings: most lie in one.
+            if (const auto* r = m.find(at, length); r != nullptr) {
+                const std::uint8_t* host = m.at(at, length, false);
+                kept.runs.push_back({at, length});
+                kept.bytes.insert(kept.bytes.end(), host, host + length);
+                continue;
+            }
+            for (u32 i = 0; i < length; ++i) {
+                const u32 a = at + i;
+                if (m.find(a, 1) == nullptr) continue;
+                if (!kept.runs.empty() && kept.runs.back().first + kept.runs.back().second == a)
+                    ++kept.runs.back().second;
+                else
+                    kept.runs.push_back({a, 1});
+                kept.bytes.push_back(m.u8(a));
+            }
+        }
+    }
+    void lay_ruled(const RuledBytes& kept) {
+        platform::PcRaceMemory& m = memory();
+        std::size_t offset = 0;
+        for (const auto& [at, count] : kept.runs) {
+            if (const auto* r = m.find(at, count); r != nullptr && r->writable) {
+                std::memcpy(m.at(at, count, true), kept.bytes.data() + offset, count);
+                offset += count;
+                continue;
+            }
+            for (u32 i = 0; i < count; ++i)
+                if (const auto* r = m.find(at + i, 1); r != nullptr && r->writable) m.put8(at + i, kept.bytes[offset + i]);
+            offset += count;
+        }
     }
 
     void restore(Outcome& o) {

@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <map>
 
+#include "bridge/guest_heap.h"
 #include "bridge/pc_race_memory.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan/lan_screens.h"
@@ -26,6 +29,8 @@ struct ScreensRulingInput {
     std::uint32_t copied_table = 0;
     const std::uint32_t* copied_words = nullptr;
     std::uint32_t copied_count = 0;
+    // The module's heap as the call finds it (null: not known).
+    const platform::GuestHeap* heap = nullptr;
 };
 
 // What a ruling lets differ: the list images alone (kScreensRuledImages)
@@ -42,8 +47,17 @@ struct ScreensTwinRuling {
     // The kept outcome: what the ruling lets differ only holds when the
     // native row refused (else both are compared whole)...
     bool native_refuses = false;
-    // ... or when the translation refused.
+    // ... or when the translation refused. Neither run's bytes are
+    // compared where one of them refused: such a ruling names no bytes.
     bool translation_refuses = false;
+    // With kScreensRuledBytes: only these bytes may differ, and those
+    // `bytes_of` names for the call.
+    std::uint32_t bytes_at = 0, bytes_length = 0;
+    void (*bytes_of)(const ScreensRulingInput&, void (*)(void*, std::uint32_t, std::uint32_t), void*) = nullptr;
+    // With kScreensRuledBytes: the module heap's block lists may differ too
+    // (a row one side adds and the other not); the heap's bytes are let
+    // differ only as listed.
+    bool heap_blocks = false;
 };
 
 namespace lan_screens_twin_rulings_detail {
@@ -315,94 +329,6 @@ inline bool negative_host_count(const ScreensRulingInput& in) {
 // The texts of the rigs' table: ids from 0 up to this one less.
 inline constexpr std::uint32_t kScreensTwinTexts = 1200;
 
-// The chosen host's settings (the record the list's selected row names):
-// a setting word that names a text past the table (a host's own words, as
-// its datagram gave them), for the kind (+100), the choice (+104, over the
-// kind's base), options 8, 9 and 11 (+116, +120, +128).
-// Setting words (the kind, the choice, options 8, 9 and 11) of which one
-// names a text past the table, as the labels' setting texts 0x4EDE20 make
-// their ids.
-inline bool settings_name_no_text(std::uint32_t kind, std::uint32_t choice, std::uint32_t option8,
-                                  std::uint32_t option9, std::uint32_t option11) {
-    static constexpr std::uint32_t kChoiceBase[] = {105, 108, 190, 195};
-    const std::uint32_t ids[] = {kind + 99, choice + (kind < 4 ? kChoiceBase[kind] : 0), option8 + 211,
-                                 option9 + 214, option11 + 220};
-    for (const std::uint32_t id : ids)
-        if (id >= kScreensTwinTexts) return true;
-    return false;
-}
-inline bool chosen_host_names_no_text(const platform::PcRaceMemory& m, std::uint32_t screen) {
-    if (m.find(screen + 7552, 4) == nullptr) return false;
-    const std::uint32_t host = 0x7DBDB8 + 144 * m.u32(screen + 7552);
-    if (m.find(host, 144) == nullptr) return false;
-    return settings_name_no_text(m.u32(host + 100), m.u32(host + 104), m.u32(host + 116), m.u32(host + 120),
-                                 m.u32(host + 128));
-}
-// The race settings record (0x65A7A4) as the settings take-over 0x4EDF00
-// reads it into a screen's words: its bytes 4, 5, 8, 9 and 11, each
-// sign-extended (a guest's record is the host's, as its datagram gave it).
-inline bool settings_record_names_no_text(const platform::PcRaceMemory& m) {
-    if (m.find(0x65A7A4, 12) == nullptr) return false;
-    const auto word = [&m](std::uint32_t at) {
-        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(m.u8(at))));
-    };
-    return settings_name_no_text(word(0x65A7A8), word(0x65A7A9), word(0x65A7AC), word(0x65A7AD), word(0x65A7AF));
-}
-// A screen's own setting words (+1196 on).
-inline bool screen_words_name_no_text(const platform::PcRaceMemory& m, std::uint32_t screen) {
-    if (m.find(screen + 1196, 20) == nullptr) return false;
-    return settings_name_no_text(m.u32(screen + 1196), m.u32(screen + 1200), m.u32(screen + 1204),
-                                 m.u32(screen + 1208), m.u32(screen + 1212));
-}
-// The screen's settings slot (+32 of its class table), or 0 where the
-// table is not mapped.
-inline std::uint32_t settings_slot(const platform::PcRaceMemory& m, std::uint32_t screen) {
-    if (m.find(screen, 4) == nullptr) return 0;
-    const std::uint32_t table = m.u32(screen);
-    return m.find(table + 32, 4) != nullptr ? m.u32(table + 32) : 0;
-}
-// The host list's update while it browses (state 1) or asks (3) refreshes
-// the labels from the chosen host's settings.
-inline bool hosts_setting_names_no_text(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return false;
-    const platform::PcRaceMemory& m = *in.memory;
-    if (m.find(in.self + 8696, 4) == nullptr) return false;
-    const std::uint32_t state = m.u32(in.self + 8696);
-    if (state != 1 && state != 3) return false;
-    return chosen_host_names_no_text(m, in.self);
-}
-// The host list's label slot polls the chosen host's settings in any state.
-inline bool hosts_labels_name_no_text(const ScreensRulingInput& in) {
-    return in.memory != nullptr && chosen_host_names_no_text(*in.memory, in.self);
-}
-// The screen base's label refresh shows the words its settings slot leaves:
-// the settings record's where that slot is the take-over 0x4EDF00 (the
-// rooms' and the base's own), the chosen host's where it is the host
-// list's 0x4C6700, else the screen's words as they stand.
-inline bool refresh_names_no_text(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return false;
-    const platform::PcRaceMemory& m = *in.memory;
-    switch (settings_slot(m, in.self)) {
-    case 0x4EDF00: return settings_record_names_no_text(m);
-    case 0x4C6700: return chosen_host_names_no_text(m, in.self);
-    default: return screen_words_name_no_text(m, in.self);
-    }
-}
-// The rooms' fill (0x4C70F0, 0x4C8140, and the open 0x4C76A0, 0x4C8710
-// that runs it) refreshes the labels once it has set their words apart
-// (every word -2, so that the refresh rewrites them), and their update
-// (0x4C7770, 0x4C8360) whenever the session says the settings changed:
-// through the take-over, the record's settings; through another slot, the
-// fill shows the words it set (the choice's -2 names no text), the update
-// the words as they stand.
-inline bool room_refresh_names_no_text(const ScreensRulingInput& in) {
-    if (in.memory == nullptr) return false;
-    const platform::PcRaceMemory& m = *in.memory;
-    if (settings_slot(m, in.self) == 0x4EDF00) return settings_record_names_no_text(m);
-    if (in.routine != 0x4C7770 && in.routine != 0x4C8360) return true;
-    return screen_words_name_no_text(m, in.self);
-}
-
 // The guest room's control with its choice list focused on an item past
 // the two that open screens and no 4 pending: an accept there leaves the
 // room through its leave slot, whose frame animation the translation
@@ -460,6 +386,111 @@ inline bool message_placed_off_the_floats(const ScreensRulingInput& in) {
     const float left = m.f32(in.self + 0x1280) + m.f32(0x628074), top = m.f32(in.self + 0x1284) + 38.0f;
     return !std::isfinite(left) || !std::isfinite(top);
 }
+
+// The byte lists: each hands `out` the ranges a ruling lets differ.
+using RuledOut = void (*)(void*, std::uint32_t, std::uint32_t);
+// A choice list's chained rows, each handed to `each` (at most the 4,096
+// the draw walks, and only while each row is mapped whole).
+template <class F>
+void each_row(const platform::PcRaceMemory& m, std::uint32_t list, F&& each) {
+    if (m.find(list + 8, 4) == nullptr) return;
+    std::uint32_t row = m.u32(list + 8);
+    for (std::uint32_t n = 0; row != 0 && n < 4096; ++n) {
+        if (m.find(row, 1504) == nullptr) return;
+        each(row);
+        row = m.u32(row + 1500);
+    }
+}
+// The sprite and frame resources (+16 and +176, 160 bytes each) of the
+// list's rows, which its draw configures: from another table's words, or
+// at positions off the floats.
+inline void row_sprites_at(const ScreensRulingInput& in, std::uint32_t list, RuledOut out, void* user) {
+    if (in.memory == nullptr) return;
+    each_row(*in.memory, list, [&](std::uint32_t row) { out(user, row + 16, 320); });
+}
+inline void row_sprites(const ScreensRulingInput& in, RuledOut out, void* user) { row_sprites_at(in, in.self, out, user); }
+// The text widgets (+336, 1,164 bytes) of the list's rows: the object the
+// display the row's class table names takes.
+inline void row_texts_at(const ScreensRulingInput& in, std::uint32_t list, RuledOut out, void* user) {
+    if (in.memory == nullptr) return;
+    each_row(*in.memory, list, [&](std::uint32_t row) { out(user, row + 336, 1164); });
+}
+inline void row_texts(const ScreensRulingInput& in, RuledOut out, void* user) { row_texts_at(in, in.self, out, user); }
+inline void room_row_texts(const ScreensRulingInput& in, RuledOut out, void* user) {
+    row_texts_at(in, in.self + 1396, out, user);
+}
+inline void hosts_row_texts(const ScreensRulingInput& in, RuledOut out, void* user) {
+    row_texts_at(in, in.self + 7552, out, user);
+}
+// The list's window words (+1136, +1140).
+inline void window_words(const ScreensRulingInput& in, RuledOut out, void* user) { out(user, in.self + 1136, 8); }
+// The label's fields its text setter writes: the width (+16), the length
+// (+24) and the text (+36 to +135).
+inline void label_text_fields(const ScreensRulingInput& in, RuledOut out, void* user) {
+    out(user, in.self + 16, 4);
+    out(user, in.self + 24, 4);
+    out(user, in.self + 36, 100);
+}
+// The message box and its panel (+112), the object the routine its panel's
+// slot names takes.
+inline void box_and_panel(const ScreensRulingInput& in, RuledOut out, void* user) { out(user, in.self, 0x70 + 4784); }
+// The rows a list's refill gives back and the rows one side adds and the
+// other not: the list's chained rows (the refill frees them first), then
+// the blocks the heap's first fit gives `rows` choice rows (1,504 bytes
+// each) in turn from the free blocks with those rows given back, and the
+// text ring their looked-up texts go to.
+inline void rows_added(const ScreensRulingInput& in, std::uint32_t list, std::uint32_t rows, RuledOut out,
+                       void* user) {
+    out(user, platform::lan::kTextRing, platform::lan::kTextRingSize);
+    if (in.heap == nullptr || in.memory == nullptr) return;
+    constexpr std::uint32_t kRow = 1504;
+    std::map<std::uint32_t, std::uint32_t> free = in.heap->free_blocks();
+    // A block given back, merged with the free blocks on either side.
+    const auto give_back = [&free](std::uint32_t at, std::uint32_t n) {
+        std::uint64_t start = at, end = std::uint64_t{at} + n;
+        auto next = free.lower_bound(at);
+        if (next != free.end() && next->first == end) {
+            end += next->second;
+            next = free.erase(next);
+        }
+        if (next != free.begin()) {
+            const auto before = std::prev(next);
+            if (std::uint64_t{before->first} + before->second == start) {
+                start = before->first;
+                free.erase(before);
+            }
+        }
+        free.emplace(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start));
+    };
+    each_row(*in.memory, list, [&](std::uint32_t row) {
+        if (const std::uint32_t n = in.heap->size_of(row); n != 0) {
+            out(user, row, n);
+            give_back(row, n);
+        }
+    });
+    for (std::uint32_t k = 0; k < rows; ++k)
+        for (auto it = free.begin(); it != free.end(); ++it) {
+            if (it->second < kRow) continue;
+            const std::uint32_t at = it->first, rest = it->second - kRow;
+            out(user, at, kRow);
+            free.erase(it);
+            if (rest != 0) free.emplace(at + kRow, rest);
+            break;
+        }
+}
+// The host list's choice list words (+7552: the selected row, the count and
+// the first row), its rows and the one row the native list adds.
+inline void hosts_list_rows(const ScreensRulingInput& in, RuledOut out, void* user) {
+    out(user, in.self + 7552, 12);
+    rows_added(in, in.self + 7552, 1, out, user);
+}
+// A room's record (the host room's layout, the larger, from the object on),
+// its command list's rows and the rows the host room's fill adds (four
+// against the guest room's two).
+inline void room_record(const ScreensRulingInput& in, RuledOut out, void* user) {
+    out(user, in.self, 12744);
+    rows_added(in, in.self + 1396, 4, out, user);
+}
 }  // namespace lan_screens_twin_rulings_detail
 
 inline constexpr const char* kPanelBase =
@@ -489,12 +520,6 @@ inline constexpr const char* kNoText =
 inline constexpr const char* kNegativeHosts =
     "the native host list adds one row for a negative host count, as max(1, count), the translation none, as the "
     "game's fill skips its loop";
-inline constexpr const char* kHostNoText =
-    "a host's setting that names a text the installation lacks: the native label shows nothing and looks nothing "
-    "up, the translation looks the text up as the game does";
-inline constexpr const char* kSettingNoText =
-    "a race setting (the host's, as its datagram gave it) that names a text the installation lacks: the native label "
-    "shows nothing and looks nothing up, the translation looks the text up as the game does";
 inline constexpr const char* kRowTextClass =
     "a choice row whose text widget holds another class table: the native list draws the row's text itself, the "
     "translation calls the display through the table the row holds, as the game does";
@@ -546,7 +571,7 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // more-below byte (0x65E014), which so follows each side's measure as
     // well; the draw's other writes do not depend on it.
     {0x492FB0, kScreensRuledBytes, lan_screens_twin_rulings_detail::box_message_measured_otherwise,
-     "the more-below byte is set from the count below the box, which each side measures in its own style"},
+     "the more-below byte is set from the count below the box, which each side measures in its own style", false, false, 0x65E014, 1},
     // The native list keeps its own copy of the sprite table, taken when
     // the list is set up (none for a list set up without a table, or for
     // a record the native rows meet first at its draw), and draws its
@@ -558,53 +583,53 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // both bodies draw.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledImages | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::tables_differ_for_rows_shown,
-     "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names"},
+     "the native list draws from the sprite table it copied at its set-up, the translation from the one its record names", false, false, 0, 0, lan_screens_twin_rulings_detail::row_sprites},
     // The native list copies the table's first 64 entries (as far as they
     // are mapped) and refuses a row or marker entry outside them; the
     // translation reads the table at any entry, as the game does, wherever
     // that lands in guest memory. The screens' rows and markers name
     // entries of their tables. Held only where the native row refused.
-    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::entry_outside_the_copy, kEntryOutside, true},
-    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::arrows_over_an_entry_outside_the_copy,
      "the native list places its arrows with no marker width for an entry outside its copy, the translation reads "
      "the table at that entry"},
-    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
-    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::room_entry_outside_the_copy, kEntryOutside, true},
-    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_entry_outside_the_copy, kEntryOutside, true},
     // A table word naming no mapped table, under the list's draw and the
     // rooms' and the host list's displays that draw their lists. Held only
     // where the translation refused.
-    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::table_not_mapped,
      kTableNotMapped,
      false, true},
-    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4C7FB0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::room_table_not_mapped,
      kTableNotMapped,
      false, true},
-    {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4C8D00, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::room_table_not_mapped,
      kTableNotMapped,
      false, true},
-    {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4C6390, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::hosts_table_not_mapped,
      kTableNotMapped,
      false, true},
     // A row's text widget of another class, under the list's draw and the
     // screens' displays that draw their lists.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::row_text_of_another_class, kRowTextClass},
+     lan_screens_twin_rulings_detail::row_text_of_another_class, kRowTextClass, false, false, 0, 0, lan_screens_twin_rulings_detail::row_texts},
     {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass},
+     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass, false, false, 0, 0, lan_screens_twin_rulings_detail::room_row_texts},
     {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass},
+     lan_screens_twin_rulings_detail::room_row_text_of_another_class, kRowTextClass, false, false, 0, 0, lan_screens_twin_rulings_detail::room_row_texts},
     {0x4C6390, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::hosts_row_text_of_another_class, kRowTextClass},
+     lan_screens_twin_rulings_detail::hosts_row_text_of_another_class, kRowTextClass, false, false, 0, 0, lan_screens_twin_rulings_detail::hosts_row_texts},
     // The native draw places its rows in the host's integers and refuses a
     // list whose position or spacing is not finite (or stops being so as
     // the rows advance); the translation hands the floats on to the
@@ -612,12 +637,12 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // with constants of the image.
     {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::placed_off_the_floats,
-     "the native list refuses a position or spacing that is not finite, the translation draws with it"},
+     "the native list refuses a position or spacing that is not finite, the translation draws with it", false, false, 0, 0, lan_screens_twin_rulings_detail::row_sprites},
     // The list's window words over the game's line table: the native row's
     // store of its copy of the table puts them back as the table held them.
     {0x48DDA0, kScreensRuledBytes, lan_screens_twin_rulings_detail::window_over_the_line_table,
      "the native rows store their copy of the line table back when the draw ends, over the list's window words "
-     "there"},
+     "there", false, false, 0, 0, lan_screens_twin_rulings_detail::window_words},
     // The message box's panel: the native row builds the panel's frontend
     // base in the module, where the translation calls the base's
     // constructor, which the box's own base calls too. The calls to it
@@ -663,204 +688,182 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // routines, and the translations, are one routine a room. A room whose
     // kind word is the other room's is no state a frontend reaches.
     {0x4C70F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C73A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C73E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7410, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C76A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7770, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7AB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7E30, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7F30, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7F90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8140, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8360, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C85F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8630, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8660, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8710, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C87F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8B90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8C80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8CE0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8D00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     // A scrolling draw of no text: the game's routine reads the text's
     // first byte at address 0 (a guest fault the translation keeps, as the
     // game's own behaviour on guest memory); the native row draws nothing.
     // Every caller hands a text. Held only where the translation refused.
-    {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E6D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
-    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
     // So does the label's text setter, which copies the text.
-    {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4EDD50, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
     // A widget routine over an object whose record is not mapped whole.
     // Held only where the native row refused.
-    {0x48C490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48C490, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48E490, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E490, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x492B70, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x492B70, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48E4D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E4D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48C5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48C5B0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48D0C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48D0C0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48CEF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CEF0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48CC00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CC00, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48D420, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48D420, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48C5F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48C5F0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48C520, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48C520, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48CED0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CED0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48CBC0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CBC0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48E310, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E310, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48DA80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DA80, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48DDA0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DDA0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48DAD0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DAD0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48DA20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48DA20, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4ED950, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4ED950, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4ED080, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4ED080, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4ED3E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4ED3E0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4ED100, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4ED100, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4ED020, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4ED020, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48E590, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E590, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48E640, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E640, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48F2D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48F2D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48E6D0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48E6D0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48EA50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48EA50, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48EB60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48EB60, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48EF90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48EF90, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48F040, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48F040, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48F0B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48F0B0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x48F3C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48F3C0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4EDC80, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4EDC80, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4EDAF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4EDAF0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4EDCF0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4EDCF0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4EDD50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4EDD50, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4EDB90, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4EDB90, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x51F580, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x51F580, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x51F5B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x51F5B0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DCC00, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DCC00, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DCC60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DCC60, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DCCC0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DCCC0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DCD60, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DCD60, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DD190, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DD190, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DD1B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DD1B0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
-    {0x4DD1C0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x4DD1C0, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::record_not_whole, kRecordNotWhole, true},
     // The text style over a format record no one window holds.
     {0x48F2D0, kScreensRuledRefusal, lan_screens_twin_rulings_detail::format_record_not_whole, kFormatNotWhole, true},
     // The label's text setter over a text that lies on the label itself.
-    {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel},
+    {0x4EDD50, kScreensRuledBytes, lan_screens_twin_rulings_detail::text_over_its_label, kTextOverItsLabel, false, false, 0, 0, lan_screens_twin_rulings_detail::label_text_fields},
     // The message box's routines that call the panel's slots through the
     // class table the panel holds, over a table whose slot names another
     // routine: every outcome may differ.
     {0x4927B0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::box_panel_reset_moved, kPanelSlotMoved},
+     lan_screens_twin_rulings_detail::box_panel_reset_moved, kPanelSlotMoved, false, false, 0, 0, lan_screens_twin_rulings_detail::box_and_panel},
     {0x492FB0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::box_panel_draw_moved, kPanelSlotMoved},
+     lan_screens_twin_rulings_detail::box_panel_draw_moved, kPanelSlotMoved, false, false, 0, 0, lan_screens_twin_rulings_detail::box_and_panel},
     {0x492B50, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
-     lan_screens_twin_rulings_detail::box_panel_suspend_moved, kPanelSlotMoved},
+     lan_screens_twin_rulings_detail::box_panel_suspend_moved, kPanelSlotMoved, false, false, 0, 0, lan_screens_twin_rulings_detail::box_and_panel},
     // The host list's fill for a count the search never stores (it counts
     // 0 to 25 hosts), and the slots that fill it: the open, the input and
     // the update's refill. The twin table rules the same rows.
     {0x4C6860, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts, false, false, 0, 0, lan_screens_twin_rulings_detail::hosts_list_rows, true},
     {0x4C6A90, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts, false, false, 0, 0, lan_screens_twin_rulings_detail::hosts_list_rows, true},
     {0x4C6B40, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts, false, false, 0, 0, lan_screens_twin_rulings_detail::hosts_list_rows, true},
     {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts},
-    // The host list's update refreshes its labels from the chosen host.
-    {0x4C6CB0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::hosts_setting_names_no_text, kHostNoText},
-    // Its label slot, which the update reaches, called by itself.
-    {0x4C67C0, kScreensRuledBytes | kScreensRuledCalls | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::hosts_labels_name_no_text, kHostNoText},
-    // The screen base's label refresh under any screen, and the rooms' fill,
-    // open and update that reach it, over the settings the refresh shows.
-    {0x4EDFC0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::refresh_names_no_text,
-     kSettingNoText},
-    {0x4C70F0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
-     kSettingNoText},
-    {0x4C8140, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
-     kSettingNoText},
-    {0x4C76A0, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
-     kSettingNoText},
-    {0x4C8710, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
-     kSettingNoText},
-    {0x4C7770, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
-     kSettingNoText},
-    {0x4C8360, kScreensRuledBytes | kScreensRuledCalls, lan_screens_twin_rulings_detail::room_refresh_names_no_text,
-     kSettingNoText},
+     lan_screens_twin_rulings_detail::negative_host_count, kNegativeHosts, false, false, 0, 0, lan_screens_twin_rulings_detail::hosts_list_rows, true},
     // The host list's display draws its question's menu (the menu's own
     // sprite resets and places, unseen natively) between its own calls.
     {0x4C6390, kScreensRuledCalls, lan_screens_twin_rulings_detail::hosts_asking, kListSprites},
@@ -869,6 +872,10 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // The rooms' display draws the command list between its own calls.
     {0x4C7FB0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     {0x4C8D00, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    // The rooms' open fills that list (its rows' sprites reset and
+    // configured through the list object) between its own calls.
+    {0x4C76A0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
+    {0x4C8710, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kListSprites},
     // The panel's message scroll over a panel placed off the finite floats:
     // the native row refuses it, the translation truncates the sum to the
     // integer indefinite and draws there, as the game does. Only the
@@ -876,7 +883,7 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // refuse a place, time or step that is not finite, and the screens hand
     // them the image's layout words, so no panel a screen opens stands
     // there. Held only where the native row refused.
-    {0x48CE20, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
+    {0x48CE20, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::message_placed_off_the_floats,
      "the native message scroll refuses a panel placed off the finite floats, the translation draws at the "
      "integer indefinite",
@@ -900,6 +907,54 @@ inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input, unsigned
         }
     }
     return what;
+}
+
+// The byte ranges the rulings let differ for this call, cut to the bytes a
+// twin can write (a ruling names its bytes through the words the call finds,
+// which may lead into read-only or unmapped memory, where neither twin
+// writes). What the rulings let differ holds the bytes bit for them, but
+// only the bytes listed here are let differ. True where a ruling lets the
+// heap's block lists differ too.
+template <class Out>
+bool lan_screens_twin_ruled_bytes(const ScreensRulingInput& input, Out&& out) {
+    bool heap_blocks = false;
+    struct Cut {
+        const platform::PcRaceMemory* memory;
+        Out& out;
+        void operator()(std::uint32_t at, std::uint32_t n) {
+            if (n == 0) return;
+            if (memory == nullptr) {
+                out(at, n);
+                return;
+            }
+            if (const platform::PcRaceMemory::Region* r = memory->find(at, n); r != nullptr && r->writable) {
+                out(at, n);
+                return;
+            }
+            std::uint32_t run = 0;
+            for (std::uint32_t i = 0; i <= n; ++i) {
+                const platform::PcRaceMemory::Region* r = i < n ? memory->find(at + i, 1) : nullptr;
+                if (r != nullptr && r->writable) {
+                    ++run;
+                    continue;
+                }
+                if (run != 0) out(at + i - run, run);
+                run = 0;
+            }
+        }
+    } cut{input.memory, out};
+    for (const ScreensTwinRuling& r : kScreensTwinRulings) {
+        if (r.routine != input.routine || (r.what & kScreensRuledBytes) == 0 || r.native_refuses ||
+            r.translation_refuses || !r.applies(input))
+            continue;
+        heap_blocks = heap_blocks || r.heap_blocks;
+        if (r.bytes_length != 0) cut(r.bytes_at, r.bytes_length);
+        if (r.bytes_of != nullptr)
+            r.bytes_of(
+                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<Cut*>(user))(at, n); },
+                static_cast<void*>(&cut));
+    }
+    return heap_blocks;
 }
 
 // The reason of the first ruling of a routine, or null.

@@ -291,9 +291,12 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
     // installation lacks: the host list's chosen host's kind word far past
     // the texts, the race settings record's kind byte -100 (text -1, as a
     // host's datagram may give it) under the rooms; each refreshed by the
-    // base's label slot, and by the rooms' update (the session's
-    // settings-changed byte set). The rooms' fill, which refreshes them
-    // too, meets the choice list its laid room already holds first.
+    // base's label slot, by the rooms' update (the session's
+    // settings-changed byte set) and by the host list's label slot and its
+    // update while it browses. Both twins look the missing text up at the
+    // label's site and show the empty one: every byte and call is compared.
+    // The rooms' fill, which refreshes them too, meets the choice list its
+    // laid room already holds first.
     {
         const auto without_text = [&](std::vector<TwinBytes> v, bool host_list) {
             const u32 chosen = kHosts + kHostBytes * rig.memory().u32(hosts + 7552);
@@ -315,6 +318,10 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
             without_text(host_room_bytes, false), kAll);
         add("the guest room's update, the settings' kind naming no text", 0x4C8360, guest_room, {},
             without_text(guest_room_bytes, false), kAll);
+        add("the host list's label slot, the chosen host's kind naming no text", 0x4C67C0, hosts, {},
+            without_text(hosts_bytes, true), kAll);
+        add("the host list's update while it browses, the chosen host's kind naming no text", 0x4C6CB0, hosts, {},
+            with_byte(without_text(hosts_bytes, true), 8696, 1), kAll);
     }
 
     // ---- The screen base under each screen

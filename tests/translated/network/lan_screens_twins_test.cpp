@@ -17,6 +17,7 @@
 #include "../../lan/lan_rig.h"
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
+#include "support/lan_screens_twin_rulings.h"
 #include "support/twin_recorded.h"
 
 namespace velora::test {
@@ -215,6 +216,63 @@ TEST(LanScreensTwins, AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid) {
 TEST(LanScreensTwinsChild, AnInputMeetsTheStateTheInputBeforeItMetWhateverThatDid) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     one_input_after_another();
+}
+
+// A ruling of bytes lets differ only what it lists: each lists some, and
+// the rig compares every other byte and the heap's blocks (unless the
+// ruling names them too). A ruling held only where one run refused names
+// no bytes: neither run's bytes are compared there.
+TEST(LanScreensTwinRulings, EachRulingOfBytesListsThem) {
+    namespace ts = test_support;
+    for (const ts::ScreensTwinRuling& r : ts::kScreensTwinRulings) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.routine << ": " << r.reason);
+        if ((r.what & ts::kScreensRuledBytes) != 0)
+            EXPECT_TRUE(r.bytes_length != 0 || r.bytes_of != nullptr) << "a ruling of bytes that lists none";
+        if (r.native_refuses || r.translation_refuses)
+            EXPECT_EQ(r.what & ts::kScreensRuledBytes, 0u) << "a ruling held on a refusal that names bytes";
+        if (r.heap_blocks) EXPECT_NE(r.what & ts::kScreensRuledBytes, 0u) << "heap blocks without bytes";
+    }
+    // The message box measured in another style lets its more-below byte
+    // differ and no other; a label's text over the label its three fields.
+    std::vector<std::uint8_t> box(0x2000), flags(0x100), read_only(0x100);
+    platform::PcRaceMemory m;
+    constexpr std::uint32_t kBox = 0x0E000000;
+    m.map(kBox, box.data(), box.size());
+    m.map(0x65E000, flags.data(), flags.size());
+    m.map_const(0x65E100, read_only.data(), read_only.size());
+    m.put8(kBox + 0x1322, 1);
+    m.put32(kBox + 0x70 + 0x4D4 + 0x450, 3);  // the message widget's font
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bytes;
+    const auto seen = [&](std::uint32_t at, std::uint32_t n) { bytes.push_back({at, n}); };
+    EXPECT_FALSE(ts::lan_screens_twin_ruled_bytes({0x492FB0, kBox, nullptr, 0, &m}, seen));
+    EXPECT_EQ(bytes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x65E014, 1}}));
+    // In font 9 nothing is ruled.
+    bytes.clear();
+    m.put32(kBox + 0x70 + 0x4D4 + 0x450, 9);
+    ts::lan_screens_twin_ruled_bytes({0x492FB0, kBox, nullptr, 0, &m}, seen);
+    EXPECT_TRUE(bytes.empty());
+    // A label whose text starts at its own length word (+24).
+    bytes.clear();
+    m.put8(kBox + 24, 'a');
+    const std::uint32_t text[1] = {kBox + 24};
+    ts::lan_screens_twin_ruled_bytes({0x4EDD50, kBox, text, 1, &m}, seen);
+    EXPECT_EQ(bytes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                         {kBox + 16, 4}, {kBox + 24, 4}, {kBox + 36, 100}}));
+    // The host list's fill over a negative host count: its list's words and
+    // the block the heap's first fit gives the one row the native adds
+    // (past a free block too small for a row), with the heap's blocks.
+    platform::GuestHeap heap(0x0E100000, 0x10000);
+    heap.map(m);
+    const std::uint32_t small = heap.alloc(1000), kept = heap.alloc(16);
+    heap.free(small);
+    std::vector<std::uint8_t> count(4);
+    m.map(0x659930, count.data(), count.size());
+    m.put32(0x659930, 0xFFFFFFFFu);
+    bytes.clear();
+    ts::ScreensRulingInput fill{0x4C6860, kBox, nullptr, 0, &m};
+    fill.heap = &heap;
+    EXPECT_TRUE(ts::lan_screens_twin_ruled_bytes(fill, seen));
+    EXPECT_EQ(bytes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kBox + 7552, 12}, {kept + 16, 1504}}));
 }
 
 // The native half is the native row only while VLR_NET_TR names nothing:

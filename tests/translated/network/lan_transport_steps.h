@@ -740,18 +740,13 @@ inline TwinSteps in_race() {
                               {w32(kView + 12, 2), w32(a + kOutLength, 2 + 12),
                                TwinBytes::raw(a + kPacket + 2, cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}}))}));
     c.steps.push_back(handled("a ping", 0x4F6020, cat({{24, 0}, le32(0x40)}), a, {}, {w32(kView + 12, 2)}));
-    // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
-    // nothing. On a guest, from its host, so the native row too reads the
-    // id the record names; it looks the id up on its low 16 bits and marks
-    // player 4.
-    {
-        TwinStep s = handled("progress naming the id 0x10004 on a guest", 0x4F6020,
-                             cat({{24, 1}, le32(0x10004), le32(5), {0}}), a,
-                             {session({own, a, b}, own, a, false), b8(own + 0x85C, 0)}, {});
-        s.native_expected = {b8(own + 0x85C, 1)};
-        s.translated_expected = {b8(own + 0x85C, 0)};
-        c.steps.push_back(s);
-    }
+    // An id of 0x10004 names nobody: the record's 4-byte id is compared
+    // whole with the players' ids, so player 4 is not marked. Sub-type 3 is
+    // nothing. On a guest, from its host, so both read the id the record
+    // names.
+    c.steps.push_back(handled("progress naming the id 0x10004 on a guest", 0x4F6020,
+                              cat({{24, 1}, le32(0x10004), le32(5), {0}}), a,
+                              {session({own, a, b}, own, a, false), b8(own + 0x85C, 0)}, {b8(own + 0x85C, 0)}));
     c.steps.push_back(handled("sub-type 3", 0x4F6020, {24, 3, 1, 2, 3, 4}, a, {b8(b + 0x85C, 0)}, {b8(b + 0x85C, 0)}));
     // A race state whose sum matches goes to the sender's race entry. The
     // sum is read from the record's end, where a dropped record leaves the

@@ -777,11 +777,26 @@ inline TwinSteps in_race() {
                                    w32(b + kOutLength, 2 + 11),
                                    TwinBytes::raw(b + kPacket + 2, cat({{24, 1}, le32(0x0008), le32(0x0A0B0C0D), {0x02}}))}));
     }
+    // On the host, a mark naming the host itself is the host's own, whoever
+    // sends it: a guest that sees the host waiting relays the host's mark
+    // back. The host's record is marked, A's not, and nothing is relayed.
+    {
+        std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true)};
+        for (const u32 p : {own, a, b}) {
+            placed.push_back(b8(p + 0x85C, 0));
+            for (const TwinBytes& t : fresh(p)) placed.push_back(t);
+        }
+        c.steps.push_back(handled("on the host, a guest relaying the host's mark back", 0x4F6020,
+                                  cat({{24, 1}, le32(0x0004), le32(0x0A0B0C0E), {0x81}}), a, placed,
+                                  {b8(own + 0x85C, 1), w32(own + 0x860, 0x0A0B0C0E), b8(own + 0x864, 1),
+                                   w32(own + 0x868, 1), b8(a + 0x85C, 0), w32(a + 0x860, 0x0A0B0C0D),
+                                   w32(a + kOutLength, 0), w32(b + kOutLength, 0), w32(own + kOutLength, 0)}));
+    }
     // On a guest whose host is A, B's mark naming the own player is not
     // taken (the game would mark it); A's is.
     c.steps.push_back(handled("on a guest, B's mark naming the own player", 0x4F6020,
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), b,
-                              {session({own, a, b}, own, a, false), b8(a + 0x85C, 0)},
+                              {session({own, a, b}, own, a, false), b8(a + 0x85C, 0), b8(own + 0x85C, 0)},
                               {b8(own + 0x85C, 0), b8(b + 0x85C, 0)}));
     // A mark that names nobody is not taken whatever follows its id: one
     // from B of the id alone is passed over by both, the reader left past

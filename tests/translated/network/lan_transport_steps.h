@@ -653,6 +653,14 @@ inline TwinSteps closing() {
     c.steps.push_back(close("a player count of -5", 0,
                             {session({me, p}, me, me, true), b8(kSession + 5, 1), w32(kSession + 20, 0xFFFFFFFB)},
                             {w32(kSession + 20, 0xFFFFFFFB), b8(kSession + 5, 0)}));
+    // The own player holds a named seat: it is still the own player while
+    // the session's players are removed, so its name goes to no name slot.
+    c.steps.push_back(close("the own player seated and named", 0,
+                            {player(0, 0x0004, ip(10, 0, 0, 2)), session({me}, me, me, true), b8(kSession + 5, 1),
+                             w32(me + 24, 1), TwinBytes::raw(me + 32, {'O', 'w', 'n', 0}), w32(0x7DD130, 0),
+                             TwinBytes::raw(0x7DCBE0, {0, 0, 0, 0})},
+                            {w32(kSession + 20, 0), w32(kSession + 0x58, 0), w32(0x7DD130, 0),
+                             TwinBytes::raw(0x7DCBE0, {0, 0, 0, 0})}));
     // A guest does not say goodbye to a host already gone.
     c.steps.push_back(with_sent(close("a guest whose host is gone", 1,
                                       {player(0, 0x0008, ip(10, 0, 0, 2)), player(1, 0x0004, ip(10, 0, 0, 3), 7),

@@ -68,18 +68,15 @@ TEST(LanChild, HostileHost) {
     c.m.put32(kLanFlags, 2);
     ASSERT_TRUE(c.until(10.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     c.arm();
-    // The start at the game's pace, a tick every 16 ms, until the guest has
-    // acknowledged: the host's wait for the last acknowledgement is counted
-    // in ticks, and a guest slowed by a loaded machine must still make it
-    // in the time a real one has. Past its acknowledgement only a stranger
-    // that never acknowledges holds the start, for the host's own count of
-    // ticks, which needs no pace. The wait is counted in the host's ticks
-    // too, so that a loaded machine that slows each tick does not end it;
-    // the time bound only ends a run that makes no progress at all.
+    // The start at the game's pace, a tick every 16 ms: the host's wait for
+    // the last acknowledgement and its silence limits are counted in ticks,
+    // and a guest slowed by a loaded machine must still make it in the
+    // ticks a real one has. The wait is counted in the host's ticks too, so
+    // that a loaded machine that slows each tick does not end it; the time
+    // bound only ends a run that makes no progress at all.
     u32 ticks = 0;
     c.until(90.0, [&] {
-        if (c.m.u32(kStartState) != 10 || c.m.u8(guest + 576) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(11));
+        std::this_thread::sleep_for(std::chrono::milliseconds(11));
         return c.m.u8(0x850B04) != 0 || ++ticks > kMostStartTicks;
     });
     ASSERT_NE(c.m.u8(0x850B04), 0) << "no start in " << ticks << " ticks, state " << c.m.u32(kStartState);
@@ -102,8 +99,12 @@ TEST(LanChild, HostileGuest) {
     ASSERT_TRUE(c.until(20.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     c.arm();
     // The host's go comes after its own count of ticks (at most
-    // kMostStartTicks), which a loaded machine stretches in time.
-    ASSERT_TRUE(c.until(60.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
+    // kMostStartTicks), which a loaded machine stretches in time: the guest
+    // waits for it while its host is there (one silent for 300 of the
+    // guest's ticks is gone, state 7).
+    c.until(90.0, [&] { return c.m.u8(0x850B04) != 0 || c.m.u32(kSecond + 8) == 7; });
+    ASSERT_NE(c.m.u8(0x850B04), 0) << "no start, state " << c.m.u32(kStartState) << ", the host's "
+                                   << c.m.u32(kSecond + 8);
     c.m.put32(0x78026C, 16);
     const u32 first = c.m.u32(kRaceFrame);
     u32 steps = 0;

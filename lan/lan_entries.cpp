@@ -358,12 +358,19 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
         // The id first: a mark that names nobody is passed over whatever
         // follows it; one taken must hold its value and flags.
         u32 id = r.take(4);
-        // A host takes a mark only as its sender's own, whatever id the
-        // record names; a guest hears marks of others only through its host.
+        // A host takes a mark naming itself as its own, relayed to no one
+        // (a guest relays the host's mark back to a host it sees waiting);
+        // any other id as its sender's own, so that no guest marks another.
+        // A guest hears marks of others only through its host.
         u32 player = 0;
         if (memory.u8(session + 7) != 0) {
-            player = sender;
-            if (player != 0) id = memory.u16(player);
+            const u32 own = memory.u32(session + 88);
+            if (own != 0 && memory.u16(own) == id) {
+                player = own;
+            } else {
+                player = sender;
+                if (player != 0) id = memory.u16(player);
+            }
         } else if (sender != 0 && sender == memory.u32(session + 92)) {
             player = player_by_id_453e70(session, id);
         }

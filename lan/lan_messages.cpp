@@ -36,11 +36,14 @@ u32 sequence_sum(const PcRaceMemory& m, u32 session) {
 
 // ---- Players and the state byte ------------------------------------------------
 
+// The id word is compared whole with the record's 16-bit id: a start record
+// or race mark carries 4 bytes of id, and one wider than 16 bits names no
+// player.
 u32 N::player_by_id_453e70(u32 session, u32 id) {
     if (session == 0) return 0;
     for (u32 i = 0; i < players_of(memory, session); ++i) {
         const u32 p = player_at(memory, session, i);
-        if (memory.u16(p) == (id & 0xFFFF)) return p;
+        if (memory.u16(p) == id) return p;
     }
     return 0;
 }

@@ -30,6 +30,11 @@ namespace {
 using namespace velora::platform;
 using namespace lan_test;
 
+// The host's ticks from the arm to the start at most: its wait of 600 for
+// the last acknowledgement, and as many again for the guest's own steps
+// there (its join of the race, the countdown's exchange).
+constexpr u32 kMostStartTicks = 1200;
+
 // The real guest: the player whose datagrams come from 10.0.0.3.
 u32 guest_of(Copy& c) {
     for (u32 i = 0; i < lan::race::players_of(c.m, c.session); ++i) {
@@ -64,12 +69,17 @@ TEST(LanChild, HostileHost) {
     ASSERT_TRUE(c.until(10.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     c.arm();
     // The start at the game's pace, a tick every 16 ms: the host's wait for
-    // the last acknowledgement is counted in ticks, and a guest slowed by a
-    // loaded machine must still make it in the time a real one has.
-    ASSERT_TRUE(c.until(30.0, [&] {
+    // the last acknowledgement and its silence limits are counted in ticks,
+    // and a guest slowed by a loaded machine must still make it in the
+    // ticks a real one has. The wait is counted in the host's ticks too, so
+    // that a loaded machine that slows each tick does not end it; the time
+    // bound only ends a run that makes no progress at all.
+    u32 ticks = 0;
+    c.until(90.0, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(11));
-        return c.m.u8(0x850B04) != 0;
-    })) << "no start, state " << c.m.u32(kStartState);
+        return c.m.u8(0x850B04) != 0 || ++ticks > kMostStartTicks;
+    });
+    ASSERT_NE(c.m.u8(0x850B04), 0) << "no start in " << ticks << " ticks, state " << c.m.u32(kStartState);
     c.m.put32(0x78026C, 16);
     const u32 entry = entry_of_id(c, id);
     ASSERT_NE(entry, 0u) << c.dump();
@@ -88,7 +98,13 @@ TEST(LanChild, HostileGuest) {
     c.m.put32(kLanFlags, 2);
     ASSERT_TRUE(c.until(20.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
     c.arm();
-    ASSERT_TRUE(c.until(30.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
+    // The host's go comes after its own count of ticks (at most
+    // kMostStartTicks), which a loaded machine stretches in time: the guest
+    // waits for it while its host is there (one silent for 300 of the
+    // guest's ticks is gone, state 7).
+    c.until(90.0, [&] { return c.m.u8(0x850B04) != 0 || c.m.u32(kSecond + 8) == 7; });
+    ASSERT_NE(c.m.u8(0x850B04), 0) << "no start, state " << c.m.u32(kStartState) << ", the host's "
+                                   << c.m.u32(kSecond + 8);
     c.m.put32(0x78026C, 16);
     const u32 first = c.m.u32(kRaceFrame);
     u32 steps = 0;

@@ -538,10 +538,10 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
 
 // The table rebuilt from the race player slots (0x4566C0, each entry by
 // 0x456560) and the race communication reset (0x456CB0) through both bodies.
-// Two rows are named: a session whose player count is 0 names, in the bulk
-// body, whatever its first player word holds (the native body none), and a
-// slot id above 16 bits finds its player natively (the ids compared as 16
-// bits) but not in the bulk body (compared whole).
+// One row is named: a session whose player count is 0 names, in the bulk
+// body, whatever its first player word holds (the native body none). A slot
+// id above 16 bits names no player in either (the slot's word is compared
+// whole with the players' ids), so its entry is built after the slot.
 TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
     Twins t;
     std::vector<u32> printed;
@@ -572,8 +572,8 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
         {"at most six entries", true, 2, 8, 0, true},
         {"no slots", true, 3, 0, 0, true},
         {"named: a session of no players", true, 0, 2, 0, false},
-        {"named: a slot id above 16 bits", true, 3, 2, 0x10000, false},
-        {"named: the one slot id above 16 bits, its entry alone", true, 3, 3, 0x10000, false, 0},
+        {"a slot id above 16 bits", true, 3, 2, 0x10000, true},
+        {"the one slot id above 16 bits", true, 3, 3, 0x10000, true, 0},
         {"a slot id above 16 bits past the six built", true, 3, 8, 0x10000, true, 6},
     };
     for (const auto& r : rows) {
@@ -613,10 +613,6 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
                     if (at + b >= kTable && at + b < kTable + 888) translated[at + b - kTable] = native[at + b - kTable];
             EXPECT_EQ(translated, native) << "a byte that differs outside those named";
         }
-        if (r.wide_slot == 0) {
-            const std::vector<std::pair<u32, u32>> entry0 = {{Twins::entry(0), 108}};
-            EXPECT_EQ(named, entry0);
-        }
         EXPECT_EQ(t.read(0x7EE1F0, 24), native_shown);
         EXPECT_EQ(t.m.u32(kTable), std::min(r.slot_count, 6u));
         EXPECT_EQ(native_shown[8], 240u);
@@ -632,9 +628,16 @@ TEST(RaceEntryTwins, EntriesBuiltFromTheSlots) {
             EXPECT_EQ(translated, native);
         }
         if (r.high_id != 0 && r.wide_slot <= 0) {
-            // Natively slot 0 finds its player, in the bulk body the slot names it.
-            EXPECT_EQ(native[4 + 9], t.m.u8(people + 148));
+            // Slot 0's id holds the first player's low bits and more: the
+            // slot names the entry's car in both, not that player; slot 2,
+            // its id exact in the one-slot row, finds its player.
+            EXPECT_NE(t.m.u8(people + 148), t.m.u8(slots + 24));
+            EXPECT_EQ(native[4 + 9], t.m.u8(slots + 24));
             EXPECT_EQ(t.m.u8(Twins::entry(0) + 9), t.m.u8(slots + 24));
+            if (r.wide_slot == 0) {
+                EXPECT_EQ(native[4 + 2 * 108 + 9], t.m.u8(people + 2 * 160 + 148));
+                EXPECT_EQ(t.m.u8(Twins::entry(2) + 9), t.m.u8(people + 2 * 160 + 148));
+            }
         }
     }
 }

@@ -148,23 +148,6 @@ inline bool session_past_ten(const TwinRulingInput& in) {
     std::int32_t n = 0;
     return session_count(in, n) && n > 10;
 }
-// Player ids are 16 bits wide, but a host's start records carry each race
-// player slot's id in 4 bytes, so a guest holds a wider id where its host's
-// bytes say so. Such a slot finds its player natively (the low bits
-// compared), not in the bulk set's body (the whole word, as the game
-// does). Both bodies stay within the entry they build, the slot and the
-// session's player records; only that entry differs (wide_slot_entries).
-inline bool wide_slot_id(const TwinRulingInput& in) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr) return false;
-    if (in.routine == 0x456560)
-        return in.count > 0 && m->find(in.args[0], 4) != nullptr && m->u32(in.args[0]) > 0xFFFF;
-    if (m->find(0x850B1C, 4) == nullptr || m->find(0x850B34, 4) == nullptr) return false;
-    const std::uint32_t slots = m->u32(0x850B1C), n = m->u32(0x850B34) < 6 ? m->u32(0x850B34) : 6;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (m->find(slots + 32 * i, 4) != nullptr && m->u32(slots + 32 * i) > 0xFFFF) return true;
-    return false;
-}
 // A race state payload's history slot word (0x7F1954) off its steps: only
 // the race reset's zero and this reader's advance by four modulo 64 write
 // it, so a race holds 0, 4, ..., 60 alone. The native row keeps the four
@@ -225,53 +208,6 @@ inline bool mission_records_read(const TwinRulingInput& in) {
     }
     return false;
 }
-// A player's outgoing queue in its record: the frames since its last
-// flush, its packet record (table, buffer, length, capacity, position),
-// the open record's offset, the closed records' lengths (eight slots) and
-// count, the tail block and its length.
-inline constexpr std::uint32_t kSinceFlush = 0x28C, kPacket = 0x298, kOpenRecord = 0x7C4, kClosedCount = 0x7E8,
-                               kTailBlock = 0x7EC, kTailLength = 0x858;
-// The bytes of a packet's buffer that the ruling names at most: a buffer
-// word, length or capacity that bends it further is no queue of the game's.
-inline constexpr std::uint32_t kQueueSpan = 0x2000;
-struct SenderQueue {
-    std::uint32_t data = 0, length = 0, capacity = 0, open = 0, closed = 0, tail = 0, table = 0;
-};
-// A player's queue as the call finds it; false with its fields unmapped.
-inline bool sender_queue(const TwinRulingInput& in, std::uint32_t sender, SenderQueue& q) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m->find(sender + kSinceFlush, kTailLength + 4 - kSinceFlush) == nullptr) return false;
-    q.table = m->u32(sender + kPacket);
-    q.data = m->u32(sender + kPacket + 4);
-    q.length = m->u32(sender + kPacket + 8);
-    q.capacity = m->u32(sender + kPacket + 12);
-    q.open = m->u32(sender + kOpenRecord);
-    q.closed = m->u32(sender + kClosedCount);
-    q.tail = m->u32(sender + kTailLength);
-    return true;
-}
-// What a relay to a player touches: the queue's words in the player's
-// record, the buffer's bytes (a flush rewrites them whole), the open
-// record's header byte and the bytes past those queued, where the relay
-// and a flush's trailer go.
-inline void queue_bytes(const TwinRulingInput& in, std::uint32_t player,
-                        void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
-    SenderQueue q;
-    if (player == 0 || !sender_queue(in, player, q)) return;
-    emit(user, player + kSinceFlush, 4);
-    emit(user, player + kPacket, kTailBlock - kPacket);
-    emit(user, player + kTailLength, 4);
-    const std::uint32_t span = q.capacity > q.length ? q.capacity : q.length;
-    emit(user, q.data, span < kQueueSpan ? span : kQueueSpan);
-    emit(user, q.data + q.open, 1);
-    // Past the bytes queued: the relay and a flush's trailer, a length for
-    // each closed record the count says (past the eight slots too, as no
-    // queue holds), the tail after them; within the span named.
-    const std::uint64_t closed = q.closed < kQueueSpan ? q.closed : kQueueSpan;
-    const std::uint64_t tail = q.tail < kQueueSpan ? q.tail : kQueueSpan;
-    const std::uint64_t past = 2 * closed + tail + 2 + 1 + 11 + 16;
-    emit(user, q.data + q.length, static_cast<std::uint32_t>(past < 0x100 ? 0x100 : past < kQueueSpan ? past : kQueueSpan));
-}
 // Where a send to a player goes, as the socket address holds it: its
 // address record's address and port, or its local address at the session
 // port where the record's address is the own public one.
@@ -287,45 +223,6 @@ inline void player_destination(const TwinRulingInput& in, std::uint32_t player,
         port = 41455;
     }
     emit(user, address, static_cast<std::uint16_t>((port >> 8) | (port << 8)));
-}
-// A race mark on a guest from its host whose id word is wider than 16
-// bits, as the mark's 4-byte id lets a host's bytes say: the native row
-// finds the player of the id's low 16 bits (its lookup takes a 16-bit id),
-// the translation compares the whole word and finds none, as the game
-// does. The player of the low bits, or 0.
-inline std::uint32_t wide_mark_player(const TwinRulingInput& in) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || in.count < 2 || in.args[1] == 0 || m->find(0x7D68AC, 4) == nullptr) return 0;
-    const std::uint32_t view = in.args[0], sender = in.args[1], session = m->u32(0x7D68AC);
-    if (session == 0 || m->find(session, 96) == nullptr || m->u8(session + 7) != 0 || m->u32(session + 92) != sender)
-        return 0;
-    if (m->find(view, 16) == nullptr) return 0;
-    const std::uint32_t at = m->u32(view) + m->u32(view + 12);
-    if (m->find(at, 5) == nullptr || m->u8(at) != 1 || m->u32(at + 1) <= 0xFFFF) return 0;
-    const std::uint32_t id = m->u32(at + 1) & 0xFFFF, n = m->u32(session + 20);
-    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
-        const std::uint32_t p = m->u32(session + 24 + 4 * i);
-        if (p != 0 && m->find(p, 2) != nullptr && m->u16(p) == id) return p;
-    }
-    return 0;
-}
-inline bool mark_of_a_wide_id(const TwinRulingInput& in) { return wide_mark_player(in) != 0; }
-// What the native row's mark of that player touches: the view's read
-// position, the player's mark fields and, when the player is the sender,
-// the queues of the players its relay reaches.
-inline void wide_mark_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                            void* user) {
-    const std::uint32_t player = wide_mark_player(in);
-    if (player == 0) return;
-    emit(user, in.args[0] + 12, 4);
-    emit(user, player + 0x85C, 16);
-    if (player != in.args[1]) return;
-    const platform::PcRaceMemory* m = in.memory;
-    const std::uint32_t session = m->u32(0x7D68AC), n = m->u32(session + 20);
-    for (std::uint32_t i = 0; i < n && i < 10; ++i) {
-        const std::uint32_t q = m->u32(session + 24 + 4 * i);
-        if (q != 0 && q != m->u32(session + 88)) queue_bytes(in, q, emit, user);
-    }
 }
 // A start sync record on a guest of 8 or 9 bytes after its sub-type, as
 // a guest's ask is and no host's answer (10) is: a guest sends its asks to
@@ -356,14 +253,6 @@ inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
 inline constexpr const char* kNoPlayers = "the translation names the session's first player word of a session of no players, the native row none";
-inline constexpr const char* kWideSlotId =
-    "a slot id above 16 bits, which a host's 4-byte start record makes: the native row builds the entry after the "
-    "player of the id's low 16 bits, the translation after the slot (the whole word compared); either writes that "
-    "entry alone";
-inline constexpr const char* kWideMarkId =
-    "a host's race mark on a guest with an id above 16 bits, which the mark's 4-byte id makes: the native row marks "
-    "the player of the id's low 16 bits and relays it, the translation finds none as the game does; either reads the "
-    "mark within its record and writes only that player's mark and the queues its relay reaches";
 // A record view whose length or read position has its top bit set: the
 // datagram parse makes none (a datagram holds a few hundred bytes), and
 // only there do the sync's two tests for its value part, the bytes left
@@ -718,21 +607,6 @@ inline void built_player_words(const TwinRulingInput& in, void (*emit)(void*, st
     const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
     for (std::uint32_t i = 0; i < 6; ++i) emit(user, table + 4 + 108 * i, 4);
 }
-// The entry built from a slot whose id word is wider than 16 bits, and
-// that one alone: 0x456560's object, or of the table's first six the
-// entries whose slot holds such an id.
-inline void wide_slot_entries(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
-                              void* user) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (in.routine == 0x456560) {
-        emit(user, in.self, 108);
-        return;
-    }
-    const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
-    const std::uint32_t slots = m->u32(0x850B1C), n = m->u32(0x850B34) < 6 ? m->u32(0x850B34) : 6;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (m->find(slots + 32 * i, 4) != nullptr && m->u32(slots + 32 * i) > 0xFFFF) emit(user, table + 4 + 108 * i, 108);
-}
 // The payload the packer writes for the peer's entry.
 inline void peer_payload(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
     if (in.count > 1) emit(user, in.args[1], 68);
@@ -801,11 +675,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // The race frame never reads what the drop of the lost players leaves in
     // EAX (the table's count); the native row gives 0.
     {0x459F60, kTwinRuledAnswer, lan_twin_rulings_detail::always, lan_twin_rulings_detail::kAnswersZero},
-    // Player ids are 16 bits wide wherever a record carries one: only an
-    // id word of more bits tells the two apart (the native row stops at the
-    // player of the low bits, the translation walks on past it).
-    {0x453E70, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
-     "the native row compares the id's low 16 bits and finds the second player"},
     // Only the native row checks the stage position against the fifteen the
     // table holds; the translation trusts its callers, as the game does, and
     // loops on whatever word lies past the table: the rigs run neither.
@@ -914,12 +783,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4F5F00, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
      lan_twin_rulings_detail::session_past_ten, lan_twin_rulings_detail::kTenPlayers, 0, 0,
      lan_twin_rulings_detail::past_ten_bytes, lan_twin_rulings_detail::past_ten_sent},
-    {0x456560, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
-    {0x4566C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
-    {0x456CB0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal, lan_twin_rulings_detail::wide_slot_id,
-     lan_twin_rulings_detail::kWideSlotId, 0, 0, lan_twin_rulings_detail::wide_slot_entries},
     {0x457210, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::history_slot_off_its_steps,
      "a history slot off its steps, which no race holds: the native row keeps the records in the sender's ring, "
      "the translation writes them from the slot onward as the game does",
@@ -939,11 +802,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4E8230, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::mission_records_read,
      "the native row grades the three missions of the host's progress tables, the translation the stage records "
      "the game's table names, past the three too"},
-    // A guest's host's mark of an id wider than 16 bits: only the mark of
-    // the player of the low bits, and what its relay queues, differ, and
-    // the native row's refusal of such a mark too short for its fields.
-    {0x4F6020, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::mark_of_a_wide_id,
-     lan_twin_rulings_detail::kWideMarkId, 0, 0, lan_twin_rulings_detail::wide_mark_bytes},
     // A guest's ask heard on a guest, which a peer's datagram makes.
     {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
      "a start sync record of 8 or 9 bytes on a guest, which any peer's datagram can carry: the translation refuses it "

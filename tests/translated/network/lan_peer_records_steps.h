@@ -179,6 +179,9 @@ inline TwinSteps joins() {
         {"reserved slots not asked for", 8, 2, 3, 1, 3, 0, true, 6, 1, 0},
         {"reserved slots not asked for, too many", 8, 2, 3, 1, 4, 0, false, 3, 1, 0},
         {"five players", 16, 0, 0, 0, 5, 0, false, 0, 0, 0},
+        // The free seats are a 32-bit difference: a maximum at the sign bit
+        // less the one seat taken leaves 0x7FFFFFFF free.
+        {"a maximum past the sign bit wraps", 0x80000000u, 0, 1, 0, 1, 0, true, 2, 0, 0},
     };
     for (const Admission& a : cases) {
         std::vector<TwinBytes> placed = object_session({me}, me, me);

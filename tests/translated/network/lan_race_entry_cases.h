@@ -104,6 +104,9 @@ inline const std::vector<Seen>& peers() {
         {"an entry whose player took another id does not", 1000, {3, 1000, true}, false},
         {"a player in state 2 does not", 1000, {2, 1000}, false},
         {"a player in state 5 does not", 1000, {5, 1000}, false},
+        // Unconnected for its state, yet heard ahead of the counter: it is
+        // not silent, so the drop sends it no goodbye.
+        {"a player in state 5 heard after the counter does not", 2, {5, 144}, false},
     };
     return all;
 }

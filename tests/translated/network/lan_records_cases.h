@@ -127,9 +127,9 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
                  {W(kSession + 20, {11, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdA, kIdB}),
                   B(kIdA, {4, 0}), B(kIdB, {8, 0})},
                  {}, 0, 0xFFFFFFFF, 4, {}});
+    // The id word is compared whole: its low bits naming a player find none.
     t.push_back({"player by id: the id word is compared whole", 0x453E70, kSession, {0x10008},
-                 {two_players, B(kIdA, {4, 0}), B(kIdB, {8, 0})}, {}, 0, 0xFFFFFFFF, 4, {},
-                 test_support::lan_twin_ruling_reason(0x453E70)});
+                 {two_players, B(kIdA, {4, 0}), B(kIdB, {8, 0})}, {}, 0, 0xFFFFFFFF, 4, {}});
     // ---- The player reset ----------------------------------------------------------
     t.push_back({"player reset", 0x4F4BD0, player(0), {}, {fill(player(0), kPlayerBytes, 0xAA)},
                  {B(player(0), player_reset_image())}, 0, 0, 0, {}});

@@ -265,6 +265,33 @@ TEST_F(LanSessionObjectsTest, ALookupWithEveryHandleBusyEndsRefused) {
     EXPECT_EQ(f.u32(kGuest + 20), 1u);
 }
 
+TEST_F(LanSessionObjectsTest, ALookupWithAFreeHandleKeepsItAndGoesOn) {
+    // The same service object, its channel's first handle busy, the second
+    // free, over a sending connection that takes the request: the lookup
+    // holds the second handle and is posted as begun.
+    const u32 n = f.bump(168), channel = f.bump(128), context = f.bump(8);
+    const u32 connection = f.bump(8), table = f.bump(16);
+    f.put32(channel + 4, 1);
+    f.put32(table + 8, kSlotPair);
+    f.put32(connection, table);
+    f.put32(channel + 124, connection);
+    f.stand_in(kSlotPair, 8, [](TranslatedFixture&, const PcRaceCall&) { return 1u; });
+    f.image32(0x60822C, {kDeleter});
+    f.put32(context, channel);
+    f.put32(n + 140, 0x5151);
+    f.put32(kServiceWord, n);
+    f.stand_in(0x526670, 0, [&](TranslatedFixture&, const PcRaceCall&) { return context; });
+    f.put32(kGuest + 28, 0xFFFFFFFF);
+    f.put32(kGuest + 36, 0xCCCC);
+    f.run(0x4359F0, kGuest, {});
+    EXPECT_EQ(f.u32(context + 4), 0u) << "the submission's status";
+    EXPECT_EQ(f.u32(channel + 4 + 12), 1u) << "the second handle taken";
+    EXPECT_EQ(f.u32(kGuest + 36), channel + 4 + 12);
+    EXPECT_EQ(f.u32(kGuest + 4), 1u);
+    EXPECT_EQ(f.u32(kGuest + 8), 0u);
+    EXPECT_EQ(f.u32(kGuest + 20), 1u);
+}
+
 TEST_F(LanSessionObjectsTest, JoinRequestStartsTheGuestEitherWay) {
     f.put32(kGuest, kClass);
     f.put8(0x98A700, 1);

@@ -653,6 +653,14 @@ inline TwinSteps closing() {
     c.steps.push_back(close("a player count of -5", 0,
                             {session({me, p}, me, me, true), b8(kSession + 5, 1), w32(kSession + 20, 0xFFFFFFFB)},
                             {w32(kSession + 20, 0xFFFFFFFB), b8(kSession + 5, 0)}));
+    // The own player holds a named seat: it is still the own player while
+    // the session's players are removed, so its name goes to no name slot.
+    c.steps.push_back(close("the own player seated and named", 0,
+                            {player(0, 0x0004, ip(10, 0, 0, 2)), session({me}, me, me, true), b8(kSession + 5, 1),
+                             w32(me + 24, 1), TwinBytes::raw(me + 32, {'O', 'w', 'n', 0}), w32(0x7DD130, 0),
+                             TwinBytes::raw(0x7DCBE0, {0, 0, 0, 0})},
+                            {w32(kSession + 20, 0), w32(kSession + 0x58, 0), w32(0x7DD130, 0),
+                             TwinBytes::raw(0x7DCBE0, {0, 0, 0, 0})}));
     // A guest does not say goodbye to a host already gone.
     c.steps.push_back(with_sent(close("a guest whose host is gone", 1,
                                       {player(0, 0x0008, ip(10, 0, 0, 2)), player(1, 0x0004, ip(10, 0, 0, 3), 7),
@@ -740,18 +748,13 @@ inline TwinSteps in_race() {
                               {w32(kView + 12, 2), w32(a + kOutLength, 2 + 12),
                                TwinBytes::raw(a + kPacket + 2, cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}}))}));
     c.steps.push_back(handled("a ping", 0x4F6020, cat({{24, 0}, le32(0x40)}), a, {}, {w32(kView + 12, 2)}));
-    // An id of 0x10004 names nobody (ids are 16-bit); sub-type 3 is
-    // nothing. On a guest, from its host, so the native row too reads the
-    // id the record names; it looks the id up on its low 16 bits and marks
-    // player 4.
-    {
-        TwinStep s = handled("progress naming the id 0x10004 on a guest", 0x4F6020,
-                             cat({{24, 1}, le32(0x10004), le32(5), {0}}), a,
-                             {session({own, a, b}, own, a, false), b8(own + 0x85C, 0)}, {});
-        s.native_expected = {b8(own + 0x85C, 1)};
-        s.translated_expected = {b8(own + 0x85C, 0)};
-        c.steps.push_back(s);
-    }
+    // An id of 0x10004 names nobody: the record's 4-byte id is compared
+    // whole with the players' ids, so player 4 is not marked. Sub-type 3 is
+    // nothing. On a guest, from its host, so both read the id the record
+    // names.
+    c.steps.push_back(handled("progress naming the id 0x10004 on a guest", 0x4F6020,
+                              cat({{24, 1}, le32(0x10004), le32(5), {0}}), a,
+                              {session({own, a, b}, own, a, false), b8(own + 0x85C, 0)}, {b8(own + 0x85C, 0)}));
     c.steps.push_back(handled("sub-type 3", 0x4F6020, {24, 3, 1, 2, 3, 4}, a, {b8(b + 0x85C, 0)}, {b8(b + 0x85C, 0)}));
     // A race state whose sum matches goes to the sender's race entry. The
     // sum is read from the record's end, where a dropped record leaves the
@@ -782,11 +785,26 @@ inline TwinSteps in_race() {
                                    w32(b + kOutLength, 2 + 11),
                                    TwinBytes::raw(b + kPacket + 2, cat({{24, 1}, le32(0x0008), le32(0x0A0B0C0D), {0x02}}))}));
     }
+    // On the host, a mark naming the host itself is the host's own, whoever
+    // sends it: a guest that sees the host waiting relays the host's mark
+    // back. The host's record is marked, A's not, and nothing is relayed.
+    {
+        std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true)};
+        for (const u32 p : {own, a, b}) {
+            placed.push_back(b8(p + 0x85C, 0));
+            for (const TwinBytes& t : fresh(p)) placed.push_back(t);
+        }
+        c.steps.push_back(handled("on the host, a guest relaying the host's mark back", 0x4F6020,
+                                  cat({{24, 1}, le32(0x0004), le32(0x0A0B0C0E), {0x81}}), a, placed,
+                                  {b8(own + 0x85C, 1), w32(own + 0x860, 0x0A0B0C0E), b8(own + 0x864, 1),
+                                   w32(own + 0x868, 1), b8(a + 0x85C, 0), w32(a + 0x860, 0x0A0B0C0D),
+                                   w32(a + kOutLength, 0), w32(b + kOutLength, 0), w32(own + kOutLength, 0)}));
+    }
     // On a guest whose host is A, B's mark naming the own player is not
     // taken (the game would mark it); A's is.
     c.steps.push_back(handled("on a guest, B's mark naming the own player", 0x4F6020,
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), b,
-                              {session({own, a, b}, own, a, false), b8(a + 0x85C, 0)},
+                              {session({own, a, b}, own, a, false), b8(a + 0x85C, 0), b8(own + 0x85C, 0)},
                               {b8(own + 0x85C, 0), b8(b + 0x85C, 0)}));
     // A mark that names nobody is not taken whatever follows its id: one
     // from B of the id alone is passed over by both, the reader left past

@@ -252,23 +252,16 @@ void in_race_rulings(bool translated) {
         r.m.put32(b + 0x7E8, 0);
     }
     // On a guest, a mark from its host whose id word is wider than 16 bits
-    // (0x10004): the native row marks the own player of the low bits, the
-    // translation nobody. Named: the view's position and the own player's
-    // mark fields, and the native row's refusal of such a mark cut short;
-    // not A's marks nor B's record. From B, not the host,
-    // neither body takes it, and nothing is named.
+    // (0x10004): both compare the whole word and mark nobody, so no ruling
+    // names it, from the host or from B.
     {
         r.make_session({own, a, b}, own, a, false);
         const u32 wide = reader(r, cat({{24, 1}, le32(0x10004), le32(5), {0}}));
-        Ranges bytes;
-        EXPECT_EQ(ruled(wide, a, &bytes), test_support::kTwinRuledRefusal);
-        EXPECT_TRUE(names(bytes, wide + 12, 4));
-        EXPECT_TRUE(names(bytes, own + 0x85C, 16));
-        EXPECT_FALSE(names(bytes, a + 0x85C, 16));
-        EXPECT_FALSE(names(bytes, b, 2160));
-        bytes.clear();
-        EXPECT_EQ(ruled(wide, b, &bytes), 0u);
-        EXPECT_TRUE(bytes.empty());
+        for (const u32 sender : {a, b}) {
+            Ranges bytes;
+            EXPECT_EQ(ruled(wide, sender, &bytes), 0u);
+            EXPECT_TRUE(bytes.empty());
+        }
         r.make_session({own, a, b}, own, own, true);
     }
     // A view not at its record's first payload byte, which the parse never

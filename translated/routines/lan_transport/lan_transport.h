@@ -412,12 +412,19 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
     case 1: {
         k.template method<0x491860>(view, cell, 4u);
         u32 id = k.r32(cell);
-        // A host takes a mark only as its sender's own, whatever id the
-        // record names; a guest takes marks of others only from its host.
+        // A host takes a mark naming itself as its own, relayed to no one
+        // (a guest relays the host's mark back to a host it sees waiting);
+        // any other id as its sender's own, so that no guest marks another.
+        // A guest takes marks of others only from its host.
         u32 player = 0;
         if (k.r8(session + 7) != 0) {
-            player = sender;
-            if (player != 0) id = k.r16(player);
+            const u32 own = k.r32(session + 0x58);
+            if (own != 0 && k.r16(own) == id) {
+                player = own;
+            } else {
+                player = sender;
+                if (player != 0) id = k.r16(player);
+            }
         } else if (sender != 0 && sender == k.r32(session + 0x5C)) {
             const u32 count = k.r32(session + 0x14);
             for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(count) && i < kMostPlayers; ++i) {

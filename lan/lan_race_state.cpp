@@ -214,7 +214,7 @@ void N::race_state_body(u32 writer, u32 index, u32 frames) {
 }
 
 u32 N::race_state_body_457600(u32 id, u32 out, u32 frames) {
-    const std::int32_t index = race_entry_of(memory, id & 0xFFFF);
+    const std::int32_t index = race_entry_of(memory, id);
     if (index < 0) return 0;
     Frame scratch(*this, 32);
     const u32 writer = scratch.address();

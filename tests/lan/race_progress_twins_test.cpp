@@ -123,6 +123,10 @@ TEST(RaceProgressTwins, PackersWriteTheSameBytes) {
         EXPECT_EQ(t.read(t.buffer, c.length), t.read(t.buffer + 96, c.length)) << c.length;
     }
     EXPECT_EQ(t.translated(0x457600, {0x99, t.buffer, kOwnHistory}), 0u);
+    // The peer's id is compared whole: one whose low half names the entry
+    // is no peer of it, on either side.
+    EXPECT_EQ(t.translated(0x457600, {0x10041, t.buffer, kOwnHistory}), 0u);
+    EXPECT_EQ(n.race_state_body_457600(0x10041, t.buffer + 96, kOwnHistory), 0u);
 }
 
 TEST(RaceProgressTwins, ReadersLeaveTheSameState) {

@@ -55,7 +55,6 @@ struct LanTwinRuling {
 
 namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
-inline bool wide_id(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFFFF; }
 inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
 // No current session (the word at 0x7D68AC 0): the names' marks are taken
 // in only by the network update's full path, which runs with a session.
@@ -607,10 +606,6 @@ inline void built_player_words(const TwinRulingInput& in, void (*emit)(void*, st
     const std::uint32_t table = in.routine == 0x4566C0 ? in.self : 0x7DE418u;
     for (std::uint32_t i = 0; i < 6; ++i) emit(user, table + 4 + 108 * i, 4);
 }
-// The payload the packer writes for the peer's entry.
-inline void peer_payload(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
-    if (in.count > 1) emit(user, in.args[1], 68);
-}
 // What the parse of a receive record moved on from its first byte reads
 // into: the record's words and the sender's player record.
 inline void moved_record_bytes(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t),
@@ -787,11 +782,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      "a history slot off its steps, which no race holds: the native row keeps the records in the sender's ring, "
      "the translation writes them from the slot onward as the game does",
      0, 0, lan_twin_rulings_detail::history_slot_bytes},
-    // The packer finds the peer's entry by the id's low 16 bits natively, by
-    // the whole word in the bulk set's body.
-    {0x457600, kTwinRuledAnswer | kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::wide_id,
-     "the native row finds the entry of the id's low 16 bits, the translation compares the whole word", 0, 0,
-     lan_twin_rulings_detail::peer_payload},
     // An error code without a text is a fault of the code's setter: the
     // native row refuses it, which its runner counts; the bulk set's body
     // opens nothing and answers 0, as the game does.

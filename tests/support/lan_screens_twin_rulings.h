@@ -13,6 +13,7 @@
 
 #include "bridge/guest_heap.h"
 #include "bridge/pc_race_memory.h"
+#include "tests/support/twin_writable_cut.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan/lan_screens.h"
 
@@ -918,31 +919,7 @@ inline unsigned lan_screens_twin_ruled(const ScreensRulingInput& input, unsigned
 template <class Out>
 bool lan_screens_twin_ruled_bytes(const ScreensRulingInput& input, Out&& out) {
     bool heap_blocks = false;
-    struct Cut {
-        const platform::PcRaceMemory* memory;
-        Out& out;
-        void operator()(std::uint32_t at, std::uint32_t n) {
-            if (n == 0) return;
-            if (memory == nullptr) {
-                out(at, n);
-                return;
-            }
-            if (const platform::PcRaceMemory::Region* r = memory->find(at, n); r != nullptr && r->writable) {
-                out(at, n);
-                return;
-            }
-            std::uint32_t run = 0;
-            for (std::uint32_t i = 0; i <= n; ++i) {
-                const platform::PcRaceMemory::Region* r = i < n ? memory->find(at + i, 1) : nullptr;
-                if (r != nullptr && r->writable) {
-                    ++run;
-                    continue;
-                }
-                if (run != 0) out(at + i - run, run);
-                run = 0;
-            }
-        }
-    } cut{input.memory, out};
+    TwinWritableCut<Out> cut{input.memory, out};
     for (const ScreensTwinRuling& r : kScreensTwinRulings) {
         if (r.routine != input.routine || (r.what & kScreensRuledBytes) == 0 || r.native_refuses ||
             r.translation_refuses || !r.applies(input))
@@ -950,9 +927,7 @@ bool lan_screens_twin_ruled_bytes(const ScreensRulingInput& input, Out&& out) {
         heap_blocks = heap_blocks || r.heap_blocks;
         if (r.bytes_length != 0) cut(r.bytes_at, r.bytes_length);
         if (r.bytes_of != nullptr)
-            r.bytes_of(
-                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<Cut*>(user))(at, n); },
-                static_cast<void*>(&cut));
+            r.bytes_of(input, &TwinWritableCut<Out>::emit, static_cast<void*>(&cut));
     }
     return heap_blocks;
 }

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "bridge/pc_race_memory.h"
+#include "tests/support/twin_writable_cut.h"
 #include "install/race_asset_packs.h"
 
 namespace velora::test_support {
@@ -899,39 +900,12 @@ inline unsigned lan_twin_ruled(const TwinRulingInput& input) {
 // memory, where neither twin writes (the game's write is refused there).
 template <class Out>
 void lan_twin_ruled_bytes(const TwinRulingInput& input, Out&& out) {
-    struct Cut {
-        const platform::PcRaceMemory* memory;
-        Out& out;
-        void operator()(std::uint32_t at, std::uint32_t n) {
-            if (n == 0) return;
-            if (memory == nullptr) {
-                out(at, n);
-                return;
-            }
-            // One writable mapping serves most ranges whole.
-            if (const platform::PcRaceMemory::Region* r = memory->find(at, n); r != nullptr && r->writable) {
-                out(at, n);
-                return;
-            }
-            std::uint32_t run = 0;
-            for (std::uint32_t i = 0; i <= n; ++i) {
-                const platform::PcRaceMemory::Region* r = i < n ? memory->find(at + i, 1) : nullptr;
-                if (r != nullptr && r->writable) {
-                    ++run;
-                    continue;
-                }
-                if (run != 0) out(at + i - run, run);
-                run = 0;
-            }
-        }
-    } cut{input.memory, out};
+    TwinWritableCut<Out> cut{input.memory, out};
     for (const LanTwinRuling& r : kLanTwinRulings) {
         if (r.routine != input.routine || (r.what & kTwinRuledBytes) == 0 || !r.applies(input)) continue;
         if (r.bytes_length != 0) cut(r.bytes_at, r.bytes_length);
         if (r.bytes_of != nullptr)
-            r.bytes_of(
-                input, [](void* user, std::uint32_t at, std::uint32_t n) { (*static_cast<Cut*>(user))(at, n); },
-                static_cast<void*>(&cut));
+            r.bytes_of(input, &TwinWritableCut<Out>::emit, static_cast<void*>(&cut));
     }
 }
 

@@ -772,45 +772,9 @@ private:
     // left them, in runs of consecutive mapped addresses.
     std::vector<std::pair<u32, u32>> ruled_bytes_;
     bool ruled_heap_ = false;  // and the heap's block lists
-    struct RuledBytes {
-        std::vector<std::pair<u32, u32>> runs;
-        std::vector<std::uint8_t> bytes;
-    };
-    void keep_ruled(RuledBytes& kept) {
-        platform::PcRaceMemory& m = memory();
-        for (const auto& [at, length] : ruled_bytes_) {
-            // Ranges are cut to writable mappings: most lie in one.
-            if (const auto* r = m.find(at, length); r != nullptr) {
-                const std::uint8_t* host = m.at(at, length, false);
-                kept.runs.push_back({at, length});
-                kept.bytes.insert(kept.bytes.end(), host, host + length);
-                continue;
-            }
-            for (u32 i = 0; i < length; ++i) {
-                const u32 a = at + i;
-                if (m.find(a, 1) == nullptr) continue;
-                if (!kept.runs.empty() && kept.runs.back().first + kept.runs.back().second == a)
-                    ++kept.runs.back().second;
-                else
-                    kept.runs.push_back({a, 1});
-                kept.bytes.push_back(m.u8(a));
-            }
-        }
-    }
-    void lay_ruled(const RuledBytes& kept) {
-        platform::PcRaceMemory& m = memory();
-        std::size_t offset = 0;
-        for (const auto& [at, count] : kept.runs) {
-            if (const auto* r = m.find(at, count); r != nullptr && r->writable) {
-                std::memcpy(m.at(at, count, true), kept.bytes.data() + offset, count);
-                offset += count;
-                continue;
-            }
-            for (u32 i = 0; i < count; ++i)
-                if (const auto* r = m.find(at + i, 1); r != nullptr && r->writable) m.put8(at + i, kept.bytes[offset + i]);
-            offset += count;
-        }
-    }
+    using RuledBytes = TwinRuledBytes;
+    void keep_ruled(RuledBytes& kept) { twin_keep_ruled(memory(), ruled_bytes_, kept); }
+    void lay_ruled(const RuledBytes& kept) { twin_lay_ruled(memory(), kept); }
 
     void restore(Outcome& o) {
         namespace lan = platform::lan;

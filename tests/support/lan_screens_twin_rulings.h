@@ -13,7 +13,7 @@
 
 #include "bridge/guest_heap.h"
 #include "bridge/pc_race_memory.h"
-#include "tests/support/twin_writable_cut.h"
+#include "tests/support/twin_ruled_bytes.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan/lan_screens.h"
 

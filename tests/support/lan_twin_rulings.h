@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "bridge/pc_race_memory.h"
-#include "tests/support/twin_writable_cut.h"
+#include "tests/support/twin_ruled_bytes.h"
 #include "install/race_asset_packs.h"
 
 namespace velora::test_support {

@@ -335,47 +335,9 @@ private:
     // compare, taken before the native run.
     std::vector<std::pair<u32, u32>> ruled_bytes_;
 
-    // The mapped bytes of those ranges as a run left them, in runs of
-    // consecutive addresses (each its first address and its count).
-    struct RuledBytes {
-        std::vector<std::pair<u32, u32>> runs;
-        std::vector<std::uint8_t> bytes;
-    };
-    // A range that one mapping serves is read in one copy; any other byte
-    // by byte, its unmapped bytes left out.
-    VLR_TWIN_BOOKKEEPING void keep_ruled(RuledBytes& kept) {
-        platform::PcRaceMemory& m = memory();
-        for (const auto& [at, length] : ruled_bytes_) {
-            if (length == 0) continue;
-            if (std::uint64_t{at} + length <= 0x100000000ull && m.find(at, length) != nullptr) {
-                const std::uint8_t* host = m.at(at, length, false);
-                kept.runs.push_back({at, length});
-                kept.bytes.insert(kept.bytes.end(), host, host + length);
-                continue;
-            }
-            for (u32 i = 0; i < length; ++i) {
-                const u32 a = at + i;
-                if (m.find(a, 1) == nullptr) continue;
-                if (!kept.runs.empty() && kept.runs.back().first + kept.runs.back().second == a)
-                    ++kept.runs.back().second;
-                else
-                    kept.runs.push_back({a, 1});
-                kept.bytes.push_back(m.u8(a));
-            }
-        }
-    }
-    // The kept bytes laid over the memory, in the order they were kept.
-    VLR_TWIN_BOOKKEEPING void lay_ruled(const RuledBytes& kept) {
-        platform::PcRaceMemory& m = memory();
-        std::size_t offset = 0;
-        for (const auto& [at, count] : kept.runs) {
-            if (std::uint64_t{at} + count <= 0x100000000ull && m.find(at, count) != nullptr)
-                std::memcpy(m.at(at, count, true), kept.bytes.data() + offset, count);
-            else
-                for (u32 i = 0; i < count; ++i) m.put8(at + i, kept.bytes[offset + i]);
-            offset += count;
-        }
-    }
+    using RuledBytes = TwinRuledBytes;
+    void keep_ruled(RuledBytes& kept) { twin_keep_ruled(memory(), ruled_bytes_, kept); }
+    void lay_ruled(const RuledBytes& kept) { twin_lay_ruled(memory(), kept); }
     // The calls refused before either twin ran (kTwinRuledUnrun).
     std::size_t unrun_ = 0;
 

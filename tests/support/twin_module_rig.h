@@ -35,16 +35,8 @@
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
+#include "tests/support/twin_ruled_bytes.h"
 
-// The rigs' own bookkeeping (which chunks a run wrote, comparing and
-// putting them back, the ruled bytes kept) is not the bodies' coverage:
-// left out of the fuzzer's tracing, whose hook at every comparison of a
-// pass over some two thousand chunks cost more than the pass itself.
-#if defined(__clang__)
-#define VLR_TWIN_BOOKKEEPING __attribute__((no_sanitize("coverage")))
-#else
-#define VLR_TWIN_BOOKKEEPING
-#endif
 
 namespace velora::test_support {
 

@@ -485,13 +485,6 @@ int world_input(const u8* data, std::size_t size) {
         translated.refused = true;
         translated.why = e.what();
     }
-    const auto written = [](const World& w) {
-        std::vector<u8> b = w.bytes();
-        // The matrix slots are each side's scratch (block 2 of the world,
-        // after the data block).
-        std::fill(b.begin() + 0x1000, b.begin() + 0x1000 + 64 * 64, 0);
-        return b;
-    };
     const char* what = nullptr;
     if (native.refused != translated.refused)
         what = "refusal";
@@ -501,13 +494,8 @@ int world_input(const u8* data, std::size_t size) {
         what = "answer";
     else if (!translated.calls.empty())
         what = "calls out";
-    else if (!native.refused && !World::same_written(native_world, translated_world)) {
-        // Words that differ only where both hold a NaN are kept (the
-        // traffic family's ruling: which NaN comes out follows each body's
-        // operand order).
-        const std::vector<u8> nb = written(native_world), tb = written(translated_world);
-        if (!velora::test_support::traffic_rulings::nan_words_only(nb.data(), tb.data(), nb.size())) what = "guest bytes";
-    }
+    else if (!native.refused && World::written_differ(native_world, translated_world))
+        what = "guest bytes";
     if (what == nullptr) return 0;
     namespace rulings = velora::test_support::course_rulings;
     if (rulings::lane_grid_without_polygons(translated_world.memory) && translated.refused && !native.refused) return 0;
@@ -521,7 +509,7 @@ int world_input(const u8* data, std::size_t size) {
     // byte agrees.
     if (road_info && what == std::string("guest bytes") &&
         rulings::road_centre_sum_leaves_floats(translated_world.memory, kInfo)) {
-        std::vector<u8> nb = written(native_world), tb = written(translated_world);
+        std::vector<u8> nb = native_world.written(), tb = translated_world.written();
         std::fill(nb.begin() + 0x508, nb.begin() + 0x514, 0);
         std::fill(tb.begin() + 0x508, tb.begin() + 0x514, 0);
         if (nb == tb) return 0;
@@ -533,7 +521,7 @@ int world_input(const u8* data, std::size_t size) {
         return 0;
     const PcRaceMemory& n = native_world.memory;
     const PcRaceMemory& t = translated_world.memory;
-    const std::vector<u8> nb = written(native_world), tb = written(translated_world);
+    const std::vector<u8> nb = native_world.written(), tb = translated_world.written();
     std::size_t at = 0;
     while (at < nb.size() && nb[at] == tb[at]) ++at;
     std::fprintf(stderr,

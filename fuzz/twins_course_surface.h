@@ -442,11 +442,6 @@ inline int surface_input(const u8* data, std::size_t size) {
     const auto nan_pair = [](u32 p, u32 q) {
         return std::isnan(std::bit_cast<float>(p)) && std::isnan(std::bit_cast<float>(q));
     };
-    const auto written = [](const World& w) {
-        std::vector<u8> b = w.bytes();
-        std::fill(b.begin() + 0x1000, b.begin() + 0x1000 + 64 * 64, 0);
-        return b;
-    };
     const char* what = nullptr;
     if (native.refused != translated.refused)
         what = "refusal";
@@ -454,13 +449,8 @@ inline int surface_input(const u8* data, std::size_t size) {
         what = "answer";
     else if (!translated.calls.empty())
         what = "calls out";
-    else if (!native.refused && !World::same_written(native_world, translated_world)) {
-        // Words that differ only where both hold a NaN are kept (the
-        // traffic family's ruling: which NaN comes out follows each body's
-        // operand order).
-        const std::vector<u8> nb = written(native_world), tb = written(translated_world);
-        if (!velora::test_support::traffic_rulings::nan_words_only(nb.data(), tb.data(), nb.size())) what = "guest bytes";
-    }
+    else if (!native.refused && World::written_differ(native_world, translated_world))
+        what = "guest bytes";
     if (what == nullptr) return 0;
     if (length_of_unloaded_lane(translated_world.memory, x86, a) && !native.refused && native.answer == 0 &&
         translated.refused)
@@ -470,7 +460,7 @@ inline int surface_input(const u8* data, std::size_t size) {
         ((neighbour && branch_run_ruled(translated_world.memory, a.lane, a.polygon)) ||
          (x86 == 0x43E7E0 && branch_run_ruled_in_list(translated_world.memory, a))))
         return 0;
-    const std::vector<u8> nb = written(native_world), tb = written(translated_world);
+    const std::vector<u8> nb = native_world.written(), tb = translated_world.written();
     std::size_t at = 0;
     while (at < nb.size() && nb[at] == tb[at]) ++at;
     at &= ~std::size_t{3};

@@ -19,6 +19,7 @@
 // and per lane six polygon flag bytes (from 128).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "bridge/translated_bridge.h"
 #include "install/course_collision.h"
 #include "install/course_world.h"
+#include "support/twin_rulings_traffic.h"
 #include "vehicle/course_surface.h"
 
 namespace twins_course_world {
@@ -240,6 +242,23 @@ struct World {
                 return false;
         }
         return true;
+    }
+    // Whether the two runs left other bytes where a query may write, the
+    // matrix slots (each side's scratch, block 2 after the data block) left
+    // out, and words that differ only where both hold a NaN kept (the
+    // traffic family's ruling: which NaN comes out follows each body's
+    // operand order).
+    static bool written_differ(const World& a, const World& b) {
+        if (same_written(a, b)) return false;
+        const std::vector<u8> ab = a.written(), bb = b.written();
+        return !velora::test_support::traffic_rulings::nan_words_only(ab.data(), bb.data(), ab.size());
+    }
+    // What `bytes()` holds with the matrix slots (each side's scratch)
+    // cleared.
+    std::vector<u8> written() const {
+        std::vector<u8> b = bytes();
+        std::fill(b.begin() + 0x1000, b.begin() + 0x1000 + 64 * 64, 0);
+        return b;
     }
     // Every block a query may write (the grids are only read).
     std::vector<u8> bytes() const {

@@ -210,6 +210,9 @@ bool TitleMovie::advance(double seconds, std::string& err) {
             ++frames_;
             ++decoded;
             if (frames_ >= due) return true;
+            // A movie shorter than one call's frames loops more than once;
+            // only a loop that yields no frame at all means it has none.
+            looped = false;
             continue;
         }
         if (got == AVERROR(EAGAIN)) {

@@ -225,7 +225,7 @@ bool TitleMovie::advance(double seconds, std::string& err) {
                     break;
                 }
                 if (read < 0) return fail(err, "title movie read failed");
-                if (av.packet->stream_index == av.audio_index && av.audio != nullptr) {
+                if (av.packet->stream_index == av.audio_index) {
                     const bool sound = sound_packet(err);
                     f.av_packet_unref(av.packet);
                     if (!sound) return false;

@@ -163,32 +163,48 @@ TEST(TitleMovieTest, OpenRefusals) {
     faster.rate = 240;
     faster.frames = 8;
     const std::string at_240 = written(dir, "faster.nut", faster);
+    // A wave file: one second of 48 kHz 16-bit stereo sound and no picture.
+    std::vector<std::uint8_t> wave_bytes;
+    const auto put = [&](std::uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) wave_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    };
+    const std::uint32_t sound_bytes = 48000 * 4;
+    wave_bytes.insert(wave_bytes.end(), {'R', 'I', 'F', 'F'});
+    put(36 + sound_bytes, 4);
+    wave_bytes.insert(wave_bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
+    wave_bytes.insert(wave_bytes.end(), {'d', 'a', 't', 'a'});
+    put(sound_bytes, 4);
+    for (std::uint32_t k = 0; k < sound_bytes / 2; ++k) put(static_cast<std::uint16_t>(movie_sample(k)), 2);
+    const std::string wav = dir.file("sound.wav");
+    test_support::write_bytes(wav, wave_bytes);
 
     struct Case {
         const char* name;
-        bool seam;
+        const char* seam;  // the seam's container; null: the retail settings
         std::string path;
         const char* error;  // null: opens
     };
     const Case cases[] = {
-        {"MPEG-4 file", false, mpeg4, "title movie is not retail Bink video"},
-        {"HLS playlist", false, dir.file("list.m3u8"), "cannot open original title movie"},
-        {"HLS playlist, seam", true, dir.file("list.m3u8"), "cannot open original title movie"},
-        {"concat list", false, dir.file("list.ffconcat"), "cannot open original title movie"},
-        {"concat list, seam", true, dir.file("list.ffconcat"), "cannot open original title movie"},
-        {"image sequence", true, dir.file("img%03d.png"), "cannot open original title movie"},
-        {"the seam's file, default settings", false, nut, "cannot open original title movie"},
-        {"missing file", false, dir.file("none.bik"), "cannot open original title movie"},
-        {"too wide", true, too_wide, "title movie dimensions outside bounds"},
-        {"too high", true, too_high, "title movie dimensions outside bounds"},
-        {"1920 wide", true, at_widest, nullptr},
-        {"1080 high", true, at_highest, nullptr},
-        {"120 frames a second", true, at_120, nullptr},
-        {"240 frames a second", true, at_240, "invalid title movie rate"},
-        {"a file: name kept as it is", true, "file:" + nut, nullptr},
+        {"sound only", "wav", wav, "title movie has no video stream"},
+        {"MPEG-4 file", nullptr, mpeg4, "title movie is not retail Bink video"},
+        {"HLS playlist", nullptr, dir.file("list.m3u8"), "cannot open original title movie"},
+        {"HLS playlist, seam", "nut", dir.file("list.m3u8"), "cannot open original title movie"},
+        {"concat list", nullptr, dir.file("list.ffconcat"), "cannot open original title movie"},
+        {"concat list, seam", "nut", dir.file("list.ffconcat"), "cannot open original title movie"},
+        {"image sequence", "nut", dir.file("img%03d.png"), "cannot open original title movie"},
+        {"the seam's file, default settings", nullptr, nut, "cannot open original title movie"},
+        {"missing file", nullptr, dir.file("none.bik"), "cannot open original title movie"},
+        {"too wide", "nut", too_wide, "title movie dimensions outside bounds"},
+        {"too high", "nut", too_high, "title movie dimensions outside bounds"},
+        {"1920 wide", "nut", at_widest, nullptr},
+        {"1080 high", "nut", at_highest, nullptr},
+        {"120 frames a second", "nut", at_120, nullptr},
+        {"240 frames a second", "nut", at_240, "invalid title movie rate"},
+        {"a file: name kept as it is", "nut", "file:" + nut, nullptr},
     };
     for (const Case& c : cases) {
-        TitleMovie movie = c.seam ? seam_movie() : TitleMovie();
+        TitleMovie movie = c.seam != nullptr ? TitleMovie("rawvideo", c.seam) : TitleMovie();
         std::string err;
         const bool opened = movie.open(c.path, err);
         if (c.error == nullptr) {

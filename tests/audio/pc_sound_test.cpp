@@ -140,6 +140,51 @@ TEST(PcSoundTest, VoiceBankNameAndMissingReaderLeaveSlotLoadedEmpty) {
     EXPECT_EQ(f.sound.errors().back(), "sound bank BETA: no reader");
 }
 
+// Requests whose tables or voice settings reach past what they index: the
+// reason is listed and what can be loaded still is.
+TEST(PcSoundTest, BankRequestBeyondItsTablesLoadsWhatItCan) {
+    struct Case {
+        const char* name;
+        void (*setup)(SoundFixture&);
+        std::uint32_t code;
+        const char* asked;  // null: no file is read
+        std::vector<std::uint32_t> mapped;
+        const char* error;  // null: none
+    };
+    const Case cases[] = {
+        {"voice set beyond the prefixes", [](SoundFixture& f) { f.sound.voice_set = 5; }, 0x8100, "ALPHA", {1, 2, 3},
+         "427700: voice set 5 / language 0 outside 754A88"},
+        {"language beyond the prefixes", [](SoundFixture& f) { f.sound.voice_set = 0, f.sound.language = 6; }, 0x8100,
+         "ALPHA", {1, 2, 3}, "427700: voice set 0 / language 6 outside 754A88"},
+        {"an id past the sound table", [](SoundFixture& f) { f.tables.bank_ids[1] = kSoundIdCount; }, 0x100, "ALPHA",
+         {1, 3}, "427700: bank id outside the sound table"},
+        {"a list running past the id table", [](SoundFixture& f) { f.tables.banks[2].count = 5; }, 0x102, "LAYERS",
+         {10, 576}, nullptr},
+        {"a bank within 168 but past the bank table", [](SoundFixture&) {}, 0x103, nullptr, {},
+         "427700: request 259 outside the 12 slots / bank table"},
+    };
+    for (const Case& c : cases) {
+        SoundFixture f;
+        c.setup(f);
+        f.load(c.code);
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(f.asked.empty()) << c.name;
+            EXPECT_EQ(f.sound.slot_bank(1), 255) << c.name;
+        } else {
+            EXPECT_EQ(f.asked, std::vector<std::string>{c.asked}) << c.name;
+            EXPECT_EQ(f.sound.slot_bank(1), c.code & 0xFF) << c.name;
+        }
+        for (const std::uint32_t id : c.mapped) EXPECT_EQ(f.sound.id_slot(id), 1) << c.name << " id " << id;
+        if (c.error == nullptr) {
+            EXPECT_TRUE(f.sound.errors().empty()) << c.name;
+        } else {
+            // Phase 1 names the file again at every poll, and so lists it again.
+            ASSERT_FALSE(f.sound.errors().empty()) << c.name;
+            for (const std::string& e : f.sound.errors()) EXPECT_EQ(e, c.error) << c.name;
+        }
+    }
+}
+
 TEST(PcSoundTest, VoiceSetFollowsFlagKindAndValue) {
     struct Case {
         bool flag;

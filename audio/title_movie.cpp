@@ -210,6 +210,9 @@ bool TitleMovie::advance(double seconds, std::string& err) {
             ++frames_;
             ++decoded;
             if (frames_ >= due) return true;
+            // A movie shorter than one call's frames loops more than once;
+            // only a loop that yields no frame at all means it has none.
+            looped = false;
             continue;
         }
         if (got == AVERROR(EAGAIN)) {
@@ -222,7 +225,7 @@ bool TitleMovie::advance(double seconds, std::string& err) {
                     break;
                 }
                 if (read < 0) return fail(err, "title movie read failed");
-                if (av.packet->stream_index == av.audio_index && av.audio != nullptr) {
+                if (av.packet->stream_index == av.audio_index) {
                     const bool sound = sound_packet(err);
                     f.av_packet_unref(av.packet);
                     if (!sound) return false;

@@ -141,9 +141,19 @@ TEST(MusicStreamTest, FortyEightKilohertzCopiesSamplesExactly) {
 TEST(MusicStreamTest, RefusedFilesAndTruncatedFile) {
     MusicStream stream;
     std::string err;
-    const auto six = encode_ogg_vorbis(sine_frames(4800, 6, 48000, 300.0), 6, 48000);
-    EXPECT_FALSE(stream.open(six, false, err));
-    EXPECT_EQ(err, "music: unsupported Vorbis layout");
+    // Real files on each side of the layouts the mixer takes.
+    const std::pair<int, long> layouts[] = {{6, 48000}, {2, 7999}, {1, 192001}, {1, 8000}, {2, 192000}};
+    for (const auto& [channels, rate] : layouts) {
+        const auto file = encode_ogg_vorbis(sine_frames(4800, channels, rate, 300.0), channels, rate);
+        ASSERT_FALSE(file.empty()) << channels << " " << rate;
+        const bool takes = channels <= 2 && rate >= 8000 && rate <= 192000;
+        err.clear();
+        EXPECT_EQ(stream.open(file, false, err), takes) << channels << " " << rate;
+        EXPECT_EQ(err, takes ? "" : "music: unsupported Vorbis layout") << channels << " " << rate;
+        EXPECT_EQ(stream.is_open(), takes) << channels << " " << rate;
+        stream.stop();
+    }
+    EXPECT_EQ(stream.counters().opens, 2u);
 
     std::vector<std::uint8_t> noise(20000);
     std::mt19937 random(7);
@@ -152,7 +162,7 @@ TEST(MusicStreamTest, RefusedFilesAndTruncatedFile) {
     EXPECT_EQ(err, "music: not an Ogg Vorbis stream");
     EXPECT_FALSE(stream.open({}, false, err));
     EXPECT_EQ(err, "music: not an Ogg Vorbis stream");
-    EXPECT_EQ(stream.counters().opens, 0u);
+    EXPECT_EQ(stream.counters().opens, 2u);
 
     auto bytes = encode_ogg_vorbis(sine_frames(44100, 2, 44100, 440.0), 2, 44100);
     // Cut inside a page, the file opens or is refused as the reference
@@ -226,6 +236,21 @@ TEST(MusicStreamTest, DecoderResultsThatMakeNoProgressFailInsteadOfSpinning) {
         EXPECT_FALSE(stream.mix_add(acc.data(), 64, 1.0, err)) << c.name;
         EXPECT_EQ(err, c.error) << c.name;
     }
+}
+
+// A decoder that answers more bytes than it was asked for gives only what
+// fits the read it was given.
+TEST(MusicStreamTest, ReadLongerThanAskedTakesOnlyTheAskedBytes) {
+    auto decoder = std::make_unique<ScriptedDecoder>();
+    decoder->reads = {1L << 20};
+    MusicStream stream;
+    std::string err;
+    ASSERT_TRUE(stream.open_decoder(std::move(decoder), false, err));
+    std::vector<double> acc(2 * 64, 0.0);
+    ASSERT_TRUE(stream.mix_add(acc.data(), 64, 1.0, err)) << err;
+    EXPECT_EQ(stream.buffered_frames(), 4096u);  // 8192 bytes of mono samples
+    EXPECT_NE(acc[0], 0.0);
+    EXPECT_EQ(acc[0], acc[1]);
 }
 
 // A stream of one or two channels at 8 to 192 kHz opens; any other

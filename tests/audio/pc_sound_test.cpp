@@ -140,6 +140,51 @@ TEST(PcSoundTest, VoiceBankNameAndMissingReaderLeaveSlotLoadedEmpty) {
     EXPECT_EQ(f.sound.errors().back(), "sound bank BETA: no reader");
 }
 
+// Requests whose tables or voice settings reach past what they index: the
+// reason is listed and what can be loaded still is.
+TEST(PcSoundTest, BankRequestBeyondItsTablesLoadsWhatItCan) {
+    struct Case {
+        const char* name;
+        void (*setup)(SoundFixture&);
+        std::uint32_t code;
+        const char* asked;  // null: no file is read
+        std::vector<std::uint32_t> mapped;
+        const char* error;  // null: none
+    };
+    const Case cases[] = {
+        {"voice set beyond the prefixes", [](SoundFixture& f) { f.sound.voice_set = 5; }, 0x8100, "ALPHA", {1, 2, 3},
+         "427700: voice set 5 / language 0 outside 754A88"},
+        {"language beyond the prefixes", [](SoundFixture& f) { f.sound.voice_set = 0, f.sound.language = 6; }, 0x8100,
+         "ALPHA", {1, 2, 3}, "427700: voice set 0 / language 6 outside 754A88"},
+        {"an id past the sound table", [](SoundFixture& f) { f.tables.bank_ids[1] = kSoundIdCount; }, 0x100, "ALPHA",
+         {1, 3}, "427700: bank id outside the sound table"},
+        {"a list running past the id table", [](SoundFixture& f) { f.tables.banks[2].count = 5; }, 0x102, "LAYERS",
+         {10, 576}, nullptr},
+        {"a bank within 168 but past the bank table", [](SoundFixture&) {}, 0x103, nullptr, {},
+         "427700: request 259 outside the 12 slots / bank table"},
+    };
+    for (const Case& c : cases) {
+        SoundFixture f;
+        c.setup(f);
+        f.load(c.code);
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(f.asked.empty()) << c.name;
+            EXPECT_EQ(f.sound.slot_bank(1), 255) << c.name;
+        } else {
+            EXPECT_EQ(f.asked, std::vector<std::string>{c.asked}) << c.name;
+            EXPECT_EQ(f.sound.slot_bank(1), c.code & 0xFF) << c.name;
+        }
+        for (const std::uint32_t id : c.mapped) EXPECT_EQ(f.sound.id_slot(id), 1) << c.name << " id " << id;
+        if (c.error == nullptr) {
+            EXPECT_TRUE(f.sound.errors().empty()) << c.name;
+        } else {
+            // Phase 1 names the file again at every poll, and so lists it again.
+            ASSERT_FALSE(f.sound.errors().empty()) << c.name;
+            for (const std::string& e : f.sound.errors()) EXPECT_EQ(e, c.error) << c.name;
+        }
+    }
+}
+
 TEST(PcSoundTest, VoiceSetFollowsFlagKindAndValue) {
     struct Case {
         bool flag;
@@ -647,6 +692,72 @@ TEST(PcSoundTest, DefinitionChangeStopsLayerVoicesAndUnknownIdKeepsTheOld) {
     EXPECT_EQ(f.sound.channel(0).ics_id, 0x20);
     f.sound.ics_42eff0(17, 0, 0xA5100000);
     EXPECT_EQ(f.sound.errors().back(), "42EFF0: channel outside the 17 ICS channels");
+}
+
+TEST(PcSoundTest, SameDefinitionAgainKeepsItsVoicesAndAnEmptyOneNeverPlays) {
+    SoundFixture f;
+    f.tables.ics.push_back({0x21, 0, 0});  // no layers
+    f.load(0x502);
+    for (const std::uint32_t c : {0u, 1u}) {
+        f.sound.ics_42eff0(c, c == 0 ? 0x20 : 0x21, 0xA5000000);
+        f.sound.ics_42eff0(c, 127, 0xA5100000);
+        f.sound.ics_42eff0(c, 50, 0xA6000000);
+    }
+    for (int k = 0; k < 4; ++k) f.sound.tick_42f330();
+    const PcSound::Channel& playing = f.sound.channel(0);
+    ASSERT_EQ(playing.layers[0].voice, 0);
+    ASSERT_EQ(playing.layers[0].level, 63);
+
+    f.sound.ics_42eff0(0, 0x20, 0xA5000000);
+    EXPECT_EQ(playing.layers[0].voice, 0);
+    EXPECT_EQ(playing.layers[0].level, 63);
+    EXPECT_EQ(f.sound.layer_buffer(10).voices[0].state, 1);
+    EXPECT_EQ(f.sound.counters().fades, 0u);
+
+    // The empty definition is taken, but its control and ticks touch no layer.
+    const PcSound::Channel& empty = f.sound.channel(1);
+    EXPECT_EQ(empty.ics_id, 0x21);
+    EXPECT_EQ(empty.control, 50);
+    EXPECT_EQ(empty.layers[0].level, 0);
+    EXPECT_EQ(empty.layers[0].voice, -1);
+    EXPECT_EQ(f.sound.counters().ics_starts, 1u);
+}
+
+// The channel entries taken by their own address leave every channel and
+// voice alone for a channel or layer beyond the tables.
+TEST(PcSoundTest, ChannelEntriesIgnoreAChannelOrLayerBeyondTheTables) {
+    IcsFixture f;
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.ticks(4);
+    PcSound::Voice& voice = f.sound.layer_buffer(10).voices[0];
+    ASSERT_EQ(voice.state, 1);
+    voice.volume = -1234;
+    voice.pan = 4321;
+    voice.frequency = 12345;
+    f.sound.ics_42eff0(0, 60, 0xA6000000);  // a new level to write
+    const PcSound::LayerState before = f.sound.channel(0).layers[0];
+
+    f.sound.definition_42f790(kIcsChannels, 0x20);
+    f.sound.curves_42fa30(kIcsChannels);
+    f.sound.volume_pan_42f850(kIcsChannels, 0);
+    f.sound.volume_pan_42f850(0, kIcsLayersPerChannel);
+    f.sound.frequency_42f980(kIcsChannels, 0);
+    f.sound.frequency_42f980(0, kIcsLayersPerChannel);
+    f.sound.volume_pan_42f850(0, 1);  // a layer the definition lacks
+    f.sound.frequency_42f980(0, 1);
+    EXPECT_EQ(voice.state, 1);
+    EXPECT_EQ(voice.volume, -1234);
+    EXPECT_EQ(voice.pan, 4321);
+    EXPECT_EQ(voice.frequency, 12345u);
+    const PcSound::LayerState& after = f.sound.channel(0).layers[0];
+    EXPECT_EQ(after.voice, before.voice);
+    EXPECT_EQ(after.level, before.level);
+    EXPECT_EQ(after.previous_level, before.previous_level);
+    EXPECT_EQ(f.sound.channel(0).ics_id, 0x20);
+
+    // The same layer by its own index is written.
+    f.sound.volume_pan_42f850(0, 0);
+    EXPECT_NE(voice.volume, -1234);
 }
 
 TEST(PcSoundTest, LayerWithoutSampleHoldsTheNoSampleAnswerAndNeverIndexes) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -162,32 +163,48 @@ TEST(TitleMovieTest, OpenRefusals) {
     faster.rate = 240;
     faster.frames = 8;
     const std::string at_240 = written(dir, "faster.nut", faster);
+    // A wave file: one second of 48 kHz 16-bit stereo sound and no picture.
+    std::vector<std::uint8_t> wave_bytes;
+    const auto put = [&](std::uint32_t v, int n) {
+        for (int k = 0; k < n; ++k) wave_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    };
+    const std::uint32_t sound_bytes = 48000 * 4;
+    wave_bytes.insert(wave_bytes.end(), {'R', 'I', 'F', 'F'});
+    put(36 + sound_bytes, 4);
+    wave_bytes.insert(wave_bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4), put(1, 2), put(2, 2), put(48000, 4), put(48000 * 4, 4), put(4, 2), put(16, 2);
+    wave_bytes.insert(wave_bytes.end(), {'d', 'a', 't', 'a'});
+    put(sound_bytes, 4);
+    for (std::uint32_t k = 0; k < sound_bytes / 2; ++k) put(static_cast<std::uint16_t>(movie_sample(k)), 2);
+    const std::string wav = dir.file("sound.wav");
+    test_support::write_bytes(wav, wave_bytes);
 
     struct Case {
         const char* name;
-        bool seam;
+        const char* seam;  // the seam's container; null: the retail settings
         std::string path;
         const char* error;  // null: opens
     };
     const Case cases[] = {
-        {"MPEG-4 file", false, mpeg4, "title movie is not retail Bink video"},
-        {"HLS playlist", false, dir.file("list.m3u8"), "cannot open original title movie"},
-        {"HLS playlist, seam", true, dir.file("list.m3u8"), "cannot open original title movie"},
-        {"concat list", false, dir.file("list.ffconcat"), "cannot open original title movie"},
-        {"concat list, seam", true, dir.file("list.ffconcat"), "cannot open original title movie"},
-        {"image sequence", true, dir.file("img%03d.png"), "cannot open original title movie"},
-        {"the seam's file, default settings", false, nut, "cannot open original title movie"},
-        {"missing file", false, dir.file("none.bik"), "cannot open original title movie"},
-        {"too wide", true, too_wide, "title movie dimensions outside bounds"},
-        {"too high", true, too_high, "title movie dimensions outside bounds"},
-        {"1920 wide", true, at_widest, nullptr},
-        {"1080 high", true, at_highest, nullptr},
-        {"120 frames a second", true, at_120, nullptr},
-        {"240 frames a second", true, at_240, "invalid title movie rate"},
-        {"a file: name kept as it is", true, "file:" + nut, nullptr},
+        {"sound only", "wav", wav, "title movie has no video stream"},
+        {"MPEG-4 file", nullptr, mpeg4, "title movie is not retail Bink video"},
+        {"HLS playlist", nullptr, dir.file("list.m3u8"), "cannot open original title movie"},
+        {"HLS playlist, seam", "nut", dir.file("list.m3u8"), "cannot open original title movie"},
+        {"concat list", nullptr, dir.file("list.ffconcat"), "cannot open original title movie"},
+        {"concat list, seam", "nut", dir.file("list.ffconcat"), "cannot open original title movie"},
+        {"image sequence", "nut", dir.file("img%03d.png"), "cannot open original title movie"},
+        {"the seam's file, default settings", nullptr, nut, "cannot open original title movie"},
+        {"missing file", nullptr, dir.file("none.bik"), "cannot open original title movie"},
+        {"too wide", "nut", too_wide, "title movie dimensions outside bounds"},
+        {"too high", "nut", too_high, "title movie dimensions outside bounds"},
+        {"1920 wide", "nut", at_widest, nullptr},
+        {"1080 high", "nut", at_highest, nullptr},
+        {"120 frames a second", "nut", at_120, nullptr},
+        {"240 frames a second", "nut", at_240, "invalid title movie rate"},
+        {"a file: name kept as it is", "nut", "file:" + nut, nullptr},
     };
     for (const Case& c : cases) {
-        TitleMovie movie = c.seam ? seam_movie() : TitleMovie();
+        TitleMovie movie = c.seam != nullptr ? TitleMovie("rawvideo", c.seam) : TitleMovie();
         std::string err;
         const bool opened = movie.open(c.path, err);
         if (c.error == nullptr) {
@@ -197,6 +214,101 @@ TEST(TitleMovieTest, OpenRefusals) {
         EXPECT_FALSE(opened) << c.name;
         EXPECT_EQ(err, c.error) << c.name;
         EXPECT_FALSE(movie.is_open()) << c.name;
+    }
+}
+
+TEST(TitleMovieTest, MovieShorterThanOneCallLoopsWithinTheCall) {
+    test_support::TempDir dir;
+    MoviePlan plan;
+    plan.frames = 3;
+    plan.sound_rate = 0;
+    TitleMovie movie = seam_movie();
+    std::string err;
+    ASSERT_TRUE(movie.open(written(dir, "short.nut", plan), err)) << err;
+    // Frames 2 to 9 in one call run through the three-frame movie three times.
+    ASSERT_TRUE(movie.advance(1.0, err)) << err;
+    EXPECT_EQ(movie.frames(), 9u);
+    expect_picture(movie, 8 % plan.frames, plan);
+    ASSERT_TRUE(movie.advance(1.0, err)) << err;
+    EXPECT_EQ(movie.frames(), 17u);
+    expect_picture(movie, 16 % plan.frames, plan);
+}
+
+// A damaged movie is refused with its reason: at open when the damage
+// reaches the headers or the first frames, by advance (leaving the movie
+// open) when it lies further on.
+TEST(TitleMovieTest, DamagedMovieFileIsRefusedWithItsReason) {
+    test_support::TempDir dir;
+    MoviePlan plan;
+    plan.frames = 4;
+    const std::vector<std::uint8_t> bytes = test_support::read_bytes(written(dir, "whole.nut", plan));
+    // Each frame's pixels are a run found nowhere else in the file; the
+    // sound repeats, so its last packet is the last place the run occurs.
+    const auto frame_at = [&](int index) {
+        std::vector<std::uint8_t> run;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(plan.width * plan.height * 4); ++k)
+            run.push_back(movie_pixel(index, k));
+        const auto at = std::search(bytes.begin(), bytes.end(), run.begin(), run.end());
+        EXPECT_NE(at, bytes.end()) << "frame " << index;
+        return static_cast<std::size_t>(at - bytes.begin());
+    };
+    const auto last_sound_at = [&](std::size_t sample) {
+        std::vector<std::uint8_t> run;
+        for (std::size_t k = 0; k < 200; ++k) {
+            const auto s = static_cast<std::uint16_t>(movie_sample(sample + k));
+            run.push_back(static_cast<std::uint8_t>(s));
+            run.push_back(static_cast<std::uint8_t>(s >> 8));
+        }
+        const auto at = std::find_end(bytes.begin(), bytes.end(), run.begin(), run.end());
+        EXPECT_NE(at, bytes.end());
+        return static_cast<std::size_t>(at - bytes.begin());
+    };
+    const std::size_t third = frame_at(2);
+    const std::size_t fourth = frame_at(3);
+    const std::size_t last_sound = last_sound_at(3 * (48000 / plan.rate) * 2);
+    ASSERT_LT(third, fourth);
+
+    struct Case {
+        const char* name;
+        std::size_t keep;  // bytes left of the file
+        bool opens;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cut inside the headers", 100, false, "cannot open original title movie"},
+        // Two frames leave the average frame rate unknown.
+        {"cut just before the third frame", third - 1, false, "invalid title movie rate"},
+        {"cut inside the third frame's pixels", third + 101, true, "title movie packet rejected"},
+        {"cut inside the fourth frame's header", fourth - 1, true, "title movie read failed"},
+        {"cut at an odd byte of the last sound packet", last_sound + 101, true, "Bink audio decode failed"},
+        {"whole file", bytes.size(), true, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.keep, bytes.size()) << c.name;
+        const std::string path = dir.file("damaged.nut");
+        test_support::write_bytes(path, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + c.keep));
+        TitleMovie movie = seam_movie();
+        std::string err;
+        const bool opened = movie.open(path, err);
+        ASSERT_EQ(opened, c.opens) << c.name << ": " << err;
+        if (!opened) {
+            EXPECT_EQ(err, c.error) << c.name;
+            EXPECT_FALSE(movie.is_open()) << c.name;
+            continue;
+        }
+        // Two seconds run the whole movie through several times.
+        std::string failure;
+        for (int k = 1; k <= 8 && failure.empty(); ++k) {
+            movie.samples().clear();
+            if (!movie.advance(k * 0.25, err)) failure = err.empty() ? "(empty)" : err;
+        }
+        if (c.error == nullptr) {
+            EXPECT_EQ(failure, "") << c.name;
+            EXPECT_EQ(movie.frames(), 61u) << c.name;
+        } else {
+            EXPECT_EQ(failure, c.error) << c.name;
+            EXPECT_TRUE(movie.is_open()) << c.name;
+        }
     }
 }
 

@@ -203,6 +203,42 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     bad.st.time = 500;
     EXPECT_FALSE(bad.run());
     EXPECT_EQ(bad.r.fault, 0x496E3Eu);
+
+    // A rival ahead of the player among three: the race goes on, the player
+    // moves up into the rival's place and so do those behind.
+    Mission ahead(1);
+    ahead.entrants.rival = 0;
+    ahead.st.time = 1;
+    ASSERT_TRUE(ahead.run()) << std::hex << ahead.r.fault;
+    EXPECT_EQ(ahead.r.over, 0u);
+    EXPECT_EQ(ahead.st.ended, 0);
+    EXPECT_EQ(ahead.car[3126], 0);
+    EXPECT_EQ(ahead.entrant(1).data[116], 0);
+    EXPECT_EQ(ahead.entrant(2).data[116], 1);
+    EXPECT_EQ(ahead.st.rival_tag, 0x2B0054);
+    EXPECT_EQ(ahead.st.time, 600);
+    EXPECT_TRUE(ahead.scored.empty());  // an entrant without an object is not scored
+
+    // A rival with an object the score refuses, or no score to ask: the
+    // release faults.
+    for (const bool refuses : {true, false}) {
+        Mission k(1);
+        k.entrants.rival = 0;
+        k.entrant(0).puti(76, 44);
+        k.st.time = 1;
+        if (refuses)
+            k.r.score_call = [](void*, u32) { return false; };
+        else
+            k.r.score_call = nullptr;
+        EXPECT_FALSE(k.run()) << refuses;
+        EXPECT_EQ(k.r.fault, 0x4763D0u) << refuses;
+    }
+    // A rival index past the entrant table.
+    Mission beyond(1);
+    beyond.entrants.rival = 3;
+    beyond.st.time = 500;
+    EXPECT_FALSE(beyond.run());
+    EXPECT_EQ(beyond.r.fault, 0x47735Cu);
 }
 
 TEST(MissionControl, GaugeBoundsAndItsFactor) {
@@ -293,6 +329,10 @@ TEST(MissionControl, GradesByKind) {
         {0, 0, 0, 0, 6},   {0, 2, 0, 0, 0},      {1, 2, 0, 0, 4},       {6, 1, 595, 0, 5},
         {6, 2, 595, 0, 0}, {6, 1, 900, 0, 6},    {2, 1, 130, 100, 6},   {2, 1, 100 + 1, 100, 5},
         {2, 1, 50, 100, 2}, {2, 1, 25, 100, 0},  {2, 1, 99, 100, 3},    {2, 1, 100, 100, -1},
+        // Past the sixth place no grade; each share's lower edge takes the
+        // higher grade; a kind without a grade rule leaves it.
+        {0, 6, 0, 0, 0},    {1, 6, 0, 0, 0},      {1, 5, 0, 0, 1},       {2, 1, 30, 100, 1},
+        {3, 1, 40, 100, 1}, {2, 1, 70, 100, 3},   {4, 0, 0, 0, -1},      {7, 0, 0, 0, -1},
     };
     for (const Case& c : cases) {
         Mission k(c.kind);
@@ -319,6 +359,20 @@ TEST(MissionControl, GradesByKind) {
     one.entrants.count = 1;
     EXPECT_FALSE(mission_rank_495c20(one.st, one.sv, one.r));
     EXPECT_EQ(one.r.fault, 0x495C9Eu);
+    // No entrant records, an index entry naming none, a player past the table.
+    for (int bad = 0; bad < 3; ++bad) {
+        Mission k(bad == 1 ? 3 : 2);
+        if (bad == 0) k.entrants.records = Bytes(k.records.data(), 0);
+        if (bad == 1) {
+            k.entrants.player = -1;
+            Bytes(k.index.data(), 40).puti(36, -1);
+        }
+        if (bad == 2) k.entrants.player = 3;
+        k.st.grade = -1;
+        EXPECT_FALSE(mission_rank_495c20(k.st, k.sv, k.r)) << bad;
+        EXPECT_EQ(k.r.fault, 0x495C9Eu) << bad;
+        EXPECT_EQ(k.st.grade, -1) << bad;
+    }
 }
 
 // The grade goes into the licence byte of the mission's category and

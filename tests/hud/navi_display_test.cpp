@@ -308,6 +308,34 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
         EXPECT_EQ(at, want) << style;
         EXPECT_EQ(e.s.missing, 0u);  // no flash outside race state 16
     }
+    // In race state 16 with the camera's flash byte 2, the row's last effect
+    // also starts the flash sprite; without the sprites it is noted missing.
+    for (const int setup : {0, 1, 2}) {  // no sprites, sprites, another camera byte
+        DisplayRace e;
+        FrontendSprites sprites;
+        ASSERT_TRUE(sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(0x50, FrontendSpriteTiming{5, 0, 64, 32, 0})));
+        if (setup != 0) e.s.sprites = &sprites;
+        e.memory.put32(0x780258, 1);
+        e.memory.put32(0x8446EC, 1);
+        e.memory.put32(0x78026C, 16);
+        e.memory.put8(kCamera + 0x34A, setup == 2 ? 1 : 2);
+        e.memory.put32(row + 0x0C, 5);
+        e.memory.put32(row + 0x18, 15);
+        EXPECT_EQ(show(e), setup != 0) << setup;
+        bool effect = false;
+        for (const RaceHudDraw& d : e.draws) effect = effect || (d.kind == 0x4249F0 && d.params[0] == 82);
+        EXPECT_TRUE(effect) << setup;
+        u32 flashes = 0;
+        for (u32 h = 0; h < 1344; ++h) {
+            const FrontendSprite* sprite = sprites.get(h);
+            // Later elements release the handles their zeroed words name, so
+            // the slot the flash took is known by its scene alone.
+            if (sprite != nullptr && sprite->token == 0x2B0046) ++flashes;
+        }
+        EXPECT_EQ(flashes, setup == 1 ? 1u : 0u) << setup;
+        if (setup == 0) EXPECT_EQ(e.s.missing, 0x428320u);
+        else EXPECT_NE(e.s.missing, 0x428320u) << setup;
+    }
 }
 
 TEST(NaviDisplay, ArcadeLabelsAndMissionVariantsRunWhole) {

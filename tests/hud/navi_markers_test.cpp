@@ -133,6 +133,13 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
     N n = r.n();
     EXPECT_FALSE(marker_4bbc70(n, Race::car(3), Race::car(0), 15));
     EXPECT_EQ(r.s.missing, 0x4BC204u);
+    // Without the matrix stack the car cannot be placed.
+    MarkerRig unplaced;
+    unplaced.s.matrix_stack = nullptr;
+    N u = unplaced.n();
+    EXPECT_FALSE(marker_4bbc70(u, Race::car(3), Race::car(0), 5));
+    EXPECT_EQ(unplaced.s.missing, 0x4BBD91u);
+    EXPECT_EQ(unplaced.memory.u32(0x842C04), 0u);  // nothing of the marker written
 }
 
 TEST(NaviMarkers, RankMarkersSkipThePlayerAndMarkTheLowerSlot) {

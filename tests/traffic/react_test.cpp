@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 
 #include "support/traffic_contact.h"
 
@@ -227,6 +228,190 @@ TEST_F(React, PlayersSideHitCallsInOrder) {
     EXPECT_EQ(c.bits(p + 0xDA8), c.bits(a));
     EXPECT_EQ(c.bits(p + 0xDAC), 19u);
     EXPECT_EQ(c.bits(p + kFlags) & 0x480000u, 0x80000u);
+}
+
+
+// The player's car at 10 runs into a traffic car standing 3 ahead: the base
+// case reaches the side hit. Each row changes what decides where the
+// reaction ends. The hold counter starts at 7 and the held flag is set with
+// no car named, so that a release shows.
+struct PlayerCase {
+    ContactCourse c;
+    const u32 p = ContactCourse::kPlayer, a = ContactCourse::car(0);
+    PlayerCase() {
+        c.memory.putf(0x5B43A4, 0.5f);
+        for (u32 w : {p, a}) c.clear_sides(w);
+        c.memory.put32(p + kFlags, 1 | 0x400000);
+        c.memory.put8(p + 0xDA4, 7);
+        c.putv(p + 0x14, 0.0f, 0.0f, 0.0f);
+        c.putv(a + 0x14, 0.0f, 0.0f, 3.0f);
+        c.velocity(p, 0.0f, 0.0f, 10.0f);
+        c.velocity(a, 0.0f, 0.0f, 0.0f);
+        c.memory.put32(p + 0x5C, 0);
+        c.memory.putf(a + kSpeed, 2.0f);
+    }
+    std::vector<u32> sounds() const {
+        std::vector<u32> out;
+        for (const auto& call : c.calls)
+            if (call.address == 0x424940) out.push_back(call.args[0]);
+        return out;
+    }
+    std::size_t crashes_of(u32 w) const {
+        std::size_t n = 0;
+        for (const auto& call : c.calls) n += call.address == 0x4A6EA0 && call.args[0] == w;
+        return n;
+    }
+};
+
+TEST(PlayerReaction, EachGateEndsTheReactionWhereItShould) {
+    enum End { Untouched, Held, Released, LightSound, Forced, Ended, SideHit };
+    constexpr u32 kIndex0 = 8 + 1;  // car(0)'s index
+    struct Row {
+        const char* what;
+        std::function<void(ContactCourse&, u32 p, u32 a)> set;
+        End end;
+        std::size_t crashes = 0;  // the player's own crash entries
+        bool hit_recorded = false;
+    } rows[] = {
+        {"timer running outside the chase mode and a session", [](ContactCourse& c, u32 p, u32) { c.memory.put16(p + 0x1030, 1); }, Untouched},
+        {"timer running, mode 20 outside the chase: the side hit stops at the timer",
+         [](ContactCourse& c, u32 p, u32) { c.memory.put16(p + 0x1030, 1); c.mode = 20; }, Released},
+        {"timer at 0 is not running", [](ContactCourse& c, u32 p, u32) { c.memory.put16(p + 0x1030, 0); }, SideHit, 1, true},
+        {"already held with this car", [](ContactCourse& c, u32 p, u32 a) { c.memory.put32(p + 0xDA0, c.memory.u32(a)); c.memory.put8(p + 0xDA4, 1); }, Held},
+        {"held with it but the hold ran out", [](ContactCourse& c, u32 p, u32 a) { c.memory.put32(p + 0xDA0, c.memory.u32(a)); c.memory.put8(p + 0xDA4, 0); }, SideHit, 1, true},
+        {"corner flag 0", [](ContactCourse& c, u32 p, u32) { c.memory.put32(ContactCourse::part(p, 0) + 476, 1); }, Held},
+        {"corner flag 3", [](ContactCourse& c, u32 p, u32) { c.memory.put32(ContactCourse::part(p, 0) + 476 + 12, 1); }, Held},
+        {"corner flag 1 does not hold", [](ContactCourse& c, u32 p, u32) { c.memory.put32(ContactCourse::part(p, 0) + 480, 1); }, SideHit, 1, true},
+        {"own entry 0 side 2", [](ContactCourse& c, u32 p, u32) { c.side(ContactCourse::record(p, 0, 0), 0, 2); }, Held},
+        {"own entry 2 side 1", [](ContactCourse& c, u32 p, u32) { c.side(ContactCourse::record(p, 0, 0), 2, 1); }, Held},
+        {"own entry 3 side 1 does not hold", [](ContactCourse& c, u32 p, u32) { c.side(ContactCourse::record(p, 0, 0), 3, 1); }, SideHit, 1, true},
+        {"own entry side 3 ends at the release", [](ContactCourse& c, u32 p, u32) { c.side(ContactCourse::record(p, 0, 0), 0, 3); }, Released},
+        {"own record B is read only as far as the other car's parts",
+         [](ContactCourse& c, u32 p, u32) { c.side(ContactCourse::record(p, 0, 1), 1, 0); }, SideHit, 1, true},
+        {"own record B with a second part of the other car",
+         [](ContactCourse& c, u32 p, u32 a) { c.side(ContactCourse::record(p, 0, 1), 1, 0); c.memory.put8(a + 0x335, 2); }, Held},
+        {"other's entry 3 side 0 far in", [](ContactCourse& c, u32, u32 a) { c.side(ContactCourse::record(a, 0, 0), 3, 0, 0.125f); }, Held},
+        {"other's entry 3 side 0 short of the limit", [](ContactCourse& c, u32, u32 a) { c.side(ContactCourse::record(a, 0, 0), 3, 0, 0.1f); }, SideHit, 1, true},
+        {"other's entry 1 side 1 at any fraction", [](ContactCourse& c, u32, u32 a) { c.side(ContactCourse::record(a, 0, 0), 1, 1); }, Held},
+        {"other's entry 1 side 2 far in", [](ContactCourse& c, u32, u32 a) { c.side(ContactCourse::record(a, 0, 0), 1, 2, 0.5f); }, Held},
+        {"the chase skips the side tests", [](ContactCourse& c, u32 p, u32) {
+             c.memory.put32(ContactCourse::part(p, 0) + 476, 1); c.memory.put32(0x780258, 2); c.mode = 20; }, SideHit, 1, true},
+        {"behaviour 1, own side 1", [](ContactCourse& c, u32 p, u32 a) {
+             c.memory.put32(a + 0x320, 1); c.side(ContactCourse::record(p, 0, 0), 3, 1); }, Held},
+        {"behaviour 1, other's side 3", [](ContactCourse& c, u32, u32 a) {
+             c.memory.put32(a + 0x320, 1); c.side(ContactCourse::record(a, 0, 0), 2, 3); }, Held},
+        {"behaviour 1, nothing in the records", [](ContactCourse& c, u32, u32 a) { c.memory.put32(a + 0x320, 1); }, SideHit, 1, true},
+        {"player already crashing", [](ContactCourse& c, u32 p, u32) { c.memory.putf(p + 0x2F8, 6.0f); }, Released},
+        {"other car off the road with its flag", [](ContactCourse& c, u32, u32 a) { c.memory.put32(a + kFlags, 3); }, LightSound},
+        {"other car with bit 1 only", [](ContactCourse& c, u32, u32 a) { c.memory.put32(a + kFlags, 2); }, SideHit, 1, true},
+        {"strong contact", [](ContactCourse& c, u32 p, u32) { c.memory.putf(p + 0xDB4, 0.75f); }, LightSound},
+        {"contact strength at the half", [](ContactCourse& c, u32 p, u32) { c.memory.putf(p + 0xDB4, 0.5f); }, SideHit, 1, true},
+        {"a session with its word: forced speed",
+         [](ContactCourse& c, u32, u32) { c.session = 1; c.memory.put32(0x7F95F4, 1); }, Forced},
+        {"a session without its word", [](ContactCourse& c, u32, u32) { c.session = 1; }, SideHit, 1, true},
+        {"the chase with a special car: forced speed", [](ContactCourse& c, u32, u32 a) {
+             c.memory.put32(0x780258, 2); c.mode = 20; c.memory.put32(a + kType, 3); }, Forced},
+        {"other car crashing: the side hit passes", [](ContactCourse& c, u32, u32 a) { c.memory.putf(a + 0x2C8, 6.0f); }, Ended},
+        {"other car's crash motion above 0", [](ContactCourse& c, u32, u32 a) { c.memory.putf(a + 0x2C8, 1.0f); }, Ended},
+        {"the player with U set by the chase timer", [](ContactCourse& c, u32 p, u32) {
+             c.memory.put16(p + 0x1030, 1); c.memory.put32(0x780258, 2); c.mode = 20; }, Released},
+        {"moving away: a crash but no hit", [](ContactCourse& c, u32 p, u32) { c.velocity(p, 0.0f, 0.0f, -10.0f); }, SideHit, 1, false},
+        {"slow closing, slow car: a hit without a crash", [](ContactCourse& c, u32 p, u32) {
+             c.velocity(p, 0.0f, 0.0f, 6.0f); c.memory.putf(p + kSpeed, 6.0f); }, SideHit, 0, true},
+        {"slow closing, fast car: still the crash", [](ContactCourse& c, u32 p, u32) {
+             c.velocity(p, 0.0f, 0.0f, 6.0f); c.memory.putf(p + kSpeed, 8.0f); }, SideHit, 1, true},
+        {"slow closing, fast car, behaviour 3", [](ContactCourse& c, u32 p, u32 a) {
+             c.velocity(p, 0.0f, 0.0f, 6.0f); c.memory.putf(p + kSpeed, 8.0f); c.memory.put32(a + 0x320, 3); }, SideHit, 0, true},
+        {"closing below the least hit", [](ContactCourse& c, u32 p, u32) {
+             c.velocity(p, 0.0f, 0.0f, 0.5f); c.memory.putf(p + kSpeed, 0.5f); }, SideHit, 0, false},
+        {"closing below the least hit, other car crashed by a car: raised to the next step",
+         [](ContactCourse& c, u32 p, u32 a) {
+             c.velocity(p, 0.0f, 0.0f, 0.5f); c.memory.putf(p + kSpeed, 0.5f); c.memory.put32(a + kFlags, 0x80000); }, SideHit, 0, true},
+        {"other's side word 18: a spin, no hit", [](ContactCourse& c, u32 p, u32 a) {
+             c.velocity(p, 0.0f, 0.0f, 6.0f); c.memory.putf(p + kSpeed, 6.0f); c.memory.put32(a + 0xB58, 18); }, SideHit, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        PlayerCase f;
+        ContactCourse& c = f.c;
+        const u32 pp = f.p, aa = f.a;
+        r.set(c, pp, aa);
+        const u32 side_word = c.bits(aa + 0xB58);
+        c.t.react_4f6fe0(pp, aa);
+        const std::vector<u32> s = f.sounds();
+        const bool held = (c.bits(pp + kFlags) & 0x400000u) != 0;
+        switch (r.end) {
+            case Untouched:
+                EXPECT_TRUE(held);
+                EXPECT_EQ(c.memory.u8(pp + 0xDA4), 7);
+                EXPECT_EQ(c.bits(pp + 0xDA0), 410u);
+                EXPECT_TRUE(s.empty());
+                break;
+            case Held:
+                EXPECT_TRUE(held);
+                EXPECT_EQ(c.bits(pp + 0xDA0), kIndex0);
+                EXPECT_EQ(c.memory.u8(pp + 0xDA4), 120);
+                EXPECT_TRUE(s.empty());
+                break;
+            default:
+                EXPECT_FALSE(held);
+                EXPECT_EQ(c.bits(pp + 0xDA0), 410u);
+                EXPECT_EQ(c.memory.u8(pp + 0xDA4), 0);
+                break;
+        }
+        EXPECT_EQ(f.crashes_of(pp), r.crashes);
+        EXPECT_EQ(c.bits(pp + 0xDA8) == kIndex0, r.hit_recorded);
+        const bool hit_reaction = c.bits(aa + 0xB58) == 11 || c.bits(aa + 0xB58) == 12;
+        EXPECT_EQ(c.count(0x43D470), r.end == SideHit ? 1u : 0u);
+        switch (r.end) {
+            case Untouched:
+            case Held:
+            case Released:
+                EXPECT_TRUE(s.empty());
+                EXPECT_EQ(c.bits(aa + 0xB58), side_word);
+                break;
+            case LightSound:
+                EXPECT_EQ(s, std::vector<u32>{0});
+                EXPECT_EQ(c.bits(aa + 0xB58), side_word);
+                break;
+            case Forced:
+            case Ended:
+                EXPECT_TRUE(hit_reaction);
+                // The forced hold of 60 stays: in the chase and in a session
+                // the hit reaction returns before it sets its own hold of 120.
+                EXPECT_EQ(c.memory.u16(aa + 0xB64), r.end == Forced ? 60 : 120);
+                break;
+            case SideHit:
+                ASSERT_FALSE(s.empty());
+                EXPECT_EQ(s.back(), 300u) << "the heavy row for the other car's model";
+                EXPECT_EQ(hit_reaction, r.hit_recorded);
+                break;
+        }
+    }
+}
+
+TEST(PlayerReaction, ForcedSpeedTakesTheSessionsFactorAndHold) {
+    struct Row {
+        u32 speed_word;
+        std::uint16_t hold;
+        float factor;
+    } rows[] = {{0, 60, 1.5f}, {1, 90, 0.5f}};
+    for (const Row& r : rows) {
+        PlayerCase f;
+        f.c.session = 1;
+        f.c.memory.put32(0x7F95F4, 1);
+        f.c.memory.put32(0x7F95F8, r.speed_word);
+        f.c.answer(0x4A2270, 0);
+        f.c.memory.putf(f.p + kSpeed, 12.0f);
+        f.c.memory.put32(f.a + 0xC5C, 0x10);
+        // The hit reaction that follows leaves the speed of a car of
+        // type 6 alone, so that the forced speed shows.
+        f.c.memory.put32(f.a + kType, 6);
+        f.c.t.react_4f6fe0(f.p, f.a);
+        EXPECT_EQ(f.c.bits(f.a + 0xC5C), 0x11u) << r.speed_word;
+        EXPECT_EQ(f.c.memory.u16(f.a + 0xB64), r.hold) << r.speed_word;
+        EXPECT_EQ(f.c.memory.f32(f.a + kSpeed), 12.0f * r.factor) << r.speed_word;
+    }
 }
 
 }  // namespace

@@ -178,6 +178,8 @@ struct Rival : React {
         c.memory.put32(a + 0xB4C, 0);
         c.memory.put32(a + kType, 0);
     }
+    void TestBody() override {}
+    void r_set(const std::function<void(ContactCourse&, u32, u32)>& set) { set(c, a, b); }
 };
 
 TEST_F(Rival, FlagBit0ClearPlaysOnlyTheLightSound) {
@@ -203,6 +205,104 @@ TEST_F(Rival, HeavyHitStartsTheHeavyKindUnlessItIsKind14) {
         EXPECT_EQ(sounds(), std::vector<u32>{300}) << "the heavy row";
         EXPECT_EQ(c.memory.u8(a + 0x282), r.crashes ? 64 : 0);
         if (r.crashes) { EXPECT_EQ(c.calls[c.calls.size() - 3].args[1], r.kind); }
+    }
+}
+
+TEST_F(Rival, TheHitStrengthChoosesTheKindLevelAndSound) {
+    // Base: b runs into e from behind at 12 (above the heavy 10). Kinds of
+    // the course: light 1/2, medium 3/4, heavy 5/6, side 7/8 (types 3 and
+    // above / 0..2). Sounds: row r column c is 100 r + c.
+    struct Row {
+        const char* what;
+        std::function<void(ContactCourse&, u32 e, u32 b)> set;
+        u32 kind;  // 0: no crash entry
+        u32 f;
+        std::vector<u32> sounds;
+        std::uint8_t impact;
+    } rows[] = {
+        {"heavy", [](ContactCourse&, u32, u32) {}, 6, 1, {300}, 64},
+        {"heavy for a special car", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kType, 3); }, 5, 1, {300}, 64},
+        {"heavy for a negative type", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kType, 0xFFFFFFFFu); }, 5, 1, {300}, 64},
+        {"heavy from the left side", [](ContactCourse& c, u32 e, u32) { c.memory.put32(ContactCourse::part(e, 0) + 476, 1); }, 6, 0, {300}, 64},
+        {"the level only rises", [](ContactCourse& c, u32 e, u32) { c.memory.put8(e + 0x282, 100); }, 6, 1, {300}, 100},
+        {"medium", [](ContactCourse& c, u32, u32 b) { c.velocity(b, 0.0f, 0.0f, 6.0f); }, 4, 1, {100}, 32},
+        {"medium by a car without its flag, near: heavy", [](ContactCourse& c, u32 e, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 6.0f); c.memory.put32(b + kFlags, 0); c.table(e, ContactCourse::kPlayer, 2.0f); }, 6, 1, {300}, 64},
+        {"medium by a car without its flag, far", [](ContactCourse& c, u32 e, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 6.0f); c.memory.put32(b + kFlags, 0); c.table(e, ContactCourse::kPlayer, 3.0f); }, 4, 1, {100}, 32},
+        {"light without contact: the light sound only", [](ContactCourse& c, u32, u32 b) { c.velocity(b, 0.0f, 0.0f, 2.0f); }, 0, 0, {0}, 0},
+        {"light in contact", [](ContactCourse& c, u32 e, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put16(e + 0xB4C, 1); }, 2, 1, {100}, 32},
+        {"light, timer running but no event", [](ContactCourse& c, u32 e, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put16(e + 0xB4C, 1); c.memory.put32(e + 0xAE8, 410); }, 0, 0, {0}, 0},
+        {"light on side 18", [](ContactCourse& c, u32 e, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put32(e + 0xB5C, 18); }, 8, 0, {100}, 32},
+        {"light on side 18, one side byte -1", [](ContactCourse& c, u32 e, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put32(e + 0xB5C, 18); c.memory.put32(ContactCourse::part(e, 0) + 476, 1); }, 8, 1, {100}, 32},
+        {"light by a crashing car, its code 3", [](ContactCourse& c, u32, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put32(b + kFlags, 0x80001); c.memory.put32(b + kHitWord, 3 << 2); }, 2, 1, {100}, 32},
+        {"light by a crashing car, its code 6", [](ContactCourse& c, u32, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put32(b + kFlags, 0x80001); c.memory.put32(b + kHitWord, 6 << 2); }, 2, 1, {100}, 32},
+        {"light by a crashing car, its code 4", [](ContactCourse& c, u32, u32 b) {
+             c.velocity(b, 0.0f, 0.0f, 2.0f); c.memory.put32(b + kFlags, 0x80001); c.memory.put32(b + kHitWord, 4 << 2); }, 4, 1, {100}, 32},
+        {"off the road: the light sound only", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kFlags, 3); }, 0, 0, {0}, 0},
+        {"at the far branch: the medium count less one", [](ContactCourse& c, u32 e, u32 b) {
+             c.memory.put32(b + 0x5C, 1); c.memory.put16(e + 0xB4C, 1); }, 2, 1, {100}, 32},
+        {"near the end of the main road", [](ContactCourse& c, u32 e, u32 b) {
+             c.memory.put32(b + 0x5C, 0); c.memory.put16(b + 0x64, 60); c.memory.put16(e + 0xB4C, 1); }, 2, 1, {100}, 32},
+        {"40 short of the end of the main road", [](ContactCourse& c, u32 e, u32 b) {
+             c.memory.put32(b + 0x5C, 0); c.memory.put16(b + 0x64, 59); c.memory.put16(e + 0xB4C, 1); }, 6, 1, {300}, 64},
+        {"a negative position index is not near the end", [](ContactCourse& c, u32 e, u32 b) {
+             c.memory.put32(b + 0x5C, 0); c.memory.put16(b + 0x64, 0xFFF0); c.memory.put16(e + 0xB4C, 1); }, 6, 1, {300}, 64},
+        {"crashing with a kind of lower priority", [](ContactCourse& c, u32 e, u32) {
+             c.memory.putf(e + 0x2C8, 6.0f); c.memory.put32(e + kHitWord, 7 << 2); }, 0, 0, {300}, 0},
+        {"crashing with a kind of equal priority", [](ContactCourse& c, u32 e, u32) {
+             c.memory.putf(e + 0x2F8, 6.0f); c.memory.put32(e + kHitWord, 6 << 2); }, 0, 0, {300}, 0},
+        {"crashing with a kind of higher priority", [](ContactCourse& c, u32 e, u32) {
+             c.memory.putf(e + 0x2C8, 6.0f); c.memory.put32(e + kHitWord, 5 << 2); }, 6, 1, {300}, 64},
+        {"touching sides: held, no reaction", [](ContactCourse& c, u32 e, u32) {
+             c.side(ContactCourse::record(e, 0, 0), 3, 2); }, 0, 0, {}, 0},
+        {"the other's touching sides", [](ContactCourse& c, u32, u32 b) {
+             c.side(ContactCourse::record(b, 0, 0), 1, 1); }, 0, 0, {}, 0},
+        {"entry 0 on side 1 is not touching (and puts the hit on the left)", [](ContactCourse& c, u32 e, u32) {
+             c.side(ContactCourse::record(e, 0, 0), 0, 1); }, 6, 0, {300}, 64},
+        {"touching sides on side 18 react", [](ContactCourse& c, u32 e, u32) {
+             c.side(ContactCourse::record(e, 0, 0), 3, 2); c.memory.put32(e + 0xB5C, 18); }, 6, 1, {300}, 64},
+        {"touching sides with a car crashed by a car react", [](ContactCourse& c, u32 e, u32 b) {
+             c.side(ContactCourse::record(e, 0, 0), 3, 2); c.memory.put32(b + kFlags, 0x80001); }, 6, 1, {300}, 64},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Rival f;
+        f.r_set(r.set);
+        f.c.t.react_4f76e0(f.a, f.b);
+        std::vector<u32> crash;
+        for (const auto& call : f.c.calls)
+            if (call.address == 0x4A6EA0) crash = {call.args[0], call.args[1], call.args[2], call.args[3]};
+        if (r.kind == 0) {
+            EXPECT_TRUE(crash.empty());
+        } else {
+            EXPECT_EQ(crash, (std::vector<u32>{f.a, r.kind, r.f, 0}));
+        }
+        EXPECT_EQ(f.sounds(), r.sounds);
+        EXPECT_EQ(f.c.memory.u8(f.a + 0x282), r.impact);
+        const u32 flags = f.c.bits(f.a + kFlags);
+        EXPECT_EQ(flags & 0x400000u, r.sounds.empty() ? 0x400000u : 0u);
+        EXPECT_EQ(flags & 0x80000u, r.sounds.empty() || r.sounds == std::vector<u32>{0} ? 0u : 0x80000u);
+    }
+}
+
+TEST_F(Rival, AHitWithCode6AndBit1NamesTheHitter) {
+    struct Row {
+        u32 word;
+        bool named;
+    } rows[] = {{0x1A, true}, {0x1B, true}, {0x18, false}, {0x1E, false}, {0x9A, true}};
+    for (const Row& r : rows) {
+        c.memory.put32(a + 0xC60, 410);
+        c.memory.put32(a + kHitWord, r.word);
+        c.memory.put8(a + kHold, 0);
+        c.t.react_4f76e0(a, b);
+        EXPECT_EQ(c.bits(a + 0xC60), r.named ? c.bits(b) : 410u) << r.word;
     }
 }
 

@@ -165,6 +165,140 @@ TEST_F(React, BoostOnlyAboveItsLimitToTheFixedLength) {
     EXPECT_EQ(v(a, 0), 18.0f);
 }
 
+TEST_F(React, SideOfTheHitFromCornersThenTheFirstEntryWithASide) {
+    constexpr u32 kOut = 0x5E0F00;  // o1, o2, o3
+    struct Row {
+        const char* what;
+        int corner;  // -1: none
+        u32 record, entry;
+        std::int32_t id;
+        float fraction;
+        std::int8_t o1, o2, o3;
+    } rows[] = {
+        {"corner 0", 0, 0, 0, -1, 0.0f, -1, -1, 1},
+        {"corner 1", 1, 0, 0, -1, 0.0f, -1, -1, -1},
+        {"corner 2", 2, 0, 0, -1, 0.0f, 1, 1, -1},
+        {"corner 3", 3, 0, 0, -1, 0.0f, 1, 1, 1},
+        {"nothing", -1, 0, 0, -1, 0.0f, 1, 0, 1},
+        {"side 2 in the first half", -1, 0, 1, 2, 0.25f, 1, 1, 1},
+        {"side 2 at the half", -1, 0, 1, 2, 0.5f, 1, 1, 1},
+        {"side 2 past the half", -1, 0, 1, 2, 0.75f, 1, 1, -1},
+        {"side 0 past the half", -1, 0, 2, 0, 0.75f, -1, -1, -1},
+        {"side 0 in the first half", -1, 0, 2, 0, 0.25f, -1, -1, 1},
+        {"side 1 past the half", -1, 0, 3, 1, 0.75f, 1, 0, -1},
+        {"side 3 in the first half", -1, 0, 0, 3, 0.25f, -1, 0, 1},
+        {"record B is read after record A", -1, 1, 3, 2, 0.75f, 1, 1, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.clear_sides(a);
+        if (r.corner >= 0) c.memory.put32(ContactCourse::part(a, 0) + 476 + 4 * r.corner, 1);
+        if (r.id >= 0) c.side(ContactCourse::record(a, 0, r.record), r.entry, r.id, r.fraction);
+        // A later entry never wins over the first one.
+        if (r.id >= 0 && r.record == 0) c.side(ContactCourse::record(a, 0, 1), 0, r.id == 2 ? 0 : 2, 0.75f);
+        for (u32 i = 0; i < 3; ++i) c.memory.put8(kOut + i, 0x55);
+        c.t.side_4f6640(a, kOut, kOut + 1, kOut + 2);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut)), r.o1);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut + 1)), r.o2);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(kOut + 2)), r.o3);
+    }
+}
+
+TEST_F(React, ImpactSoundsAreSilentForACarInStates2And3OfASession) {
+    struct Row {
+        u32 session;
+        std::int32_t state;
+        bool plays;
+    } rows[] = {{1, 2, false}, {1, 3, false}, {1, 1, true}, {1, 4, true}, {0, 2, true}, {0, 3, true}};
+    for (const Row& r : rows) {
+        c.session = r.session;
+        c.memory.put32(a + 0xD14, static_cast<u32>(r.state));
+        for (int which = 0; which < 2; ++which) {
+            c.calls.clear();
+            c.memory.put8(a + kHold, 0);
+            if (which == 0)
+                c.t.impact_se_4f65d0(b, a, 1);
+            else
+                c.t.impact_se_4f67a0(a, 1);
+            EXPECT_EQ(sounds().size(), r.plays ? 1u : 0u) << r.session << " " << r.state << " " << which;
+            EXPECT_EQ(c.memory.u8(a + kHold), r.plays ? 60 : 0) << r.session << " " << r.state << " " << which;
+        }
+    }
+}
+
+TEST_F(React, RestitutionFeedbackForARivalHitByThePlayer) {
+    // a (the player, flag bit 0) closes on the rival b along x at C.
+    struct Row {
+        float closing, crash;
+        u32 spawned;
+        u32 level;  // 0: no feedback
+    } rows[] = {{8.0f, 0.0f, 1, 3}, {6.0f, 0.0f, 1, 4}, {4.0f, 0.0f, 1, 4}, {3.0f, 0.0f, 1, 5},
+                {8.0f, 0.5f, 1, 0}, {8.0f, 0.25f, 1, 3}, {8.0f, 0.0f, 0, 0}};
+    c.answer(0x46C780, 0);
+    for (const Row& r : rows) {
+        c.calls.clear();
+        c.putv(a + 0x14, 0.0f, 0.0f, 0.0f);
+        c.putv(b + 0x14, 2.0f, 0.0f, 0.0f);
+        c.velocity(a, r.closing, 0.0f, 0.0f);
+        c.velocity(b, 0.0f, 0.0f, 0.0f);
+        c.memory.put32(a + kFlags, 1);
+        c.memory.put32(b + kFlags, 0x20);
+        c.memory.putf(b + 0x2C8, r.crash);
+        c.memory.put32(0x80FB14, r.spawned);
+        c.t.exchange_4f7bf0(a, b);
+        std::vector<u32> got;
+        for (const auto& call : c.calls)
+            if (call.address == 0x46C780) got = {call.args[0], call.args[1], call.args[2]};
+        if (r.level == 0)
+            EXPECT_TRUE(got.empty()) << r.closing << " " << r.crash;
+        else
+            EXPECT_EQ(got, (std::vector<u32>{b, r.level, 0x3F800000u})) << r.closing;
+    }
+}
+
+TEST_F(React, LightRestitutionPushesEachCarApartAtItsSpeedUpToTheMedium) {
+    // Closing 3, below the medium 4: each car is pushed along the other's
+    // relative direction by its own speed, at most 4.
+    c.putv(a + 0x14, 0.0f, 0.0f, 0.0f);
+    c.putv(b + 0x14, 2.0f, 0.0f, 0.0f);
+    struct Row {
+        u32 held;  // flags of a
+        float ax;
+    } rows[] = {{0, 1.5f - 2.0f}, {0x400000, 1.5f}};
+    for (const Row& r : rows) {
+        c.velocity(a, 1.5f, 0.0f, 0.0f);
+        c.velocity(b, -1.5f, 0.0f, 0.0f);
+        c.memory.put32(a + kFlags, r.held);
+        c.memory.put32(b + kFlags, 0);
+        c.memory.putf(a + kSpeed, 2.0f);
+        c.memory.putf(b + kSpeed, 6.0f);
+        c.t.exchange_4f7bf0(a, b);
+        EXPECT_EQ(v(a, 0), r.ax) << r.held;
+        EXPECT_EQ(v(b, 0), -1.5f + 4.0f) << "b's speed above the medium: pushed by the medium";
+        EXPECT_EQ(v(a, 1), 0.0f);
+        EXPECT_EQ(c.memory.f32(b + kSpeed), 2.5f);
+        EXPECT_EQ(c.bits(a + kFlags) & 0x4000000u, r.held ? 0u : 0x4000000u);
+    }
+}
+
+TEST_F(React, LineOfCentresExchangeWeightByClosingSpeed) {
+    // Factors: heavy 0.0625, medium 0.5, light 1.5; a's mass 0.5 (type 0).
+    struct Row {
+        float closing, w;
+    } rows[] = {{12.0f, 0.0625f}, {10.0f, 0.5f}, {6.0f, 0.5f}, {4.0f, 1.5f}};
+    for (const Row& r : rows) {
+        c.putv(a + 0x14, 0.0f, 0.0f, 0.0f);
+        c.putv(b + 0x14, 2.0f, 0.0f, 0.0f);
+        c.velocity(a, r.closing, 0.0f, 0.0f);
+        c.velocity(b, 0.0f, 0.0f, 0.0f);
+        c.memory.put32(a + kFlags, 0);
+        c.memory.put32(b + kFlags, 0);
+        c.t.exchange_4f8210(a, b);
+        EXPECT_EQ(v(a, 0), r.closing - r.w * (0.5f * r.closing)) << r.closing;
+        EXPECT_EQ(v(b, 0), r.w * (0.5f * r.closing)) << r.closing;
+    }
+}
+
 struct Rival : React {
     // e = a hit by b (two traffic cars): b runs into e from behind at 12.
     Rival() {

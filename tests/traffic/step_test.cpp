@@ -325,6 +325,75 @@ TEST(TrafficStep, NetworkSpawnDelayCountsDownWhileThePlayerLeads) {
     }
 }
 
+// A traffic car this machine drives in a network race: it leaves once its
+// hit is over, stays while near the local player's car, goes to the first
+// racer it runs near (to that racer's machine, or away for a racer without
+// a player), or leaves.
+TEST(TrafficStep, NetworkOwnerPassKeepsHandsOverOrSendsAway) {
+    struct Case {
+        const char* name;
+        std::int16_t car_ahead;  // of the player; racer 2 runs 80 ahead, racer 3 90 ahead
+        std::uint8_t hit = 0;
+        std::int16_t timer = 0;
+        u32 local_off = 0;  // 0x44FF10
+        std::uint8_t racer_player = 3;
+        bool racer2_running = true;
+        bool leaves = false;
+        std::uint8_t owner = 0x11;
+    };
+    const Case cases[] = {
+        {"near the player: kept", 30},
+        {"near the player with its hit over: leaves", 30, 1, 0, 0, 3, true, true},
+        {"near the player, hit timer still running: kept", 30, 1, 5},
+        {"near the player while the local car is off: to racer 2", 85, 0, 0, 1, 3, true, false, 0x44},
+        {"near racer 2: its machine", 100, 0, 0, 0, 3, true, false, 0x44},
+        {"near racer 2 without a player: leaves", 100, 0, 0, 0, 255, true, true},
+        {"racer 2 stopped: racer 3's machine", 100, 0, 0, 0, 3, false, false, 0x55},
+        {"near nobody: leaves", 200, 0, 0, 0, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        Step f(4);
+        f.memory.put32(0x680AD4, 4);
+        for (u32 j = 1; j < 4; ++j) f.run(j, static_cast<std::int16_t>(j == 1 ? 500 : 60 + 10 * j), true);
+        if (!c.racer2_running) f.memory.put8(0x79FB48 + 8 + 2, 0);
+        f.memory.put8(car(2) + 16, c.racer_player);
+        f.memory.put8(car(3) + 16, 4);
+        f.memory.put8(0x7DF110 + 3, 0x44);
+        f.memory.put8(0x7DF110 + 4, 0x55);
+        const u32 k = 12;
+        f.run(k, c.car_ahead);
+        f.memory.put8(0x7E16FC + 2140 * (k - 4), 1);
+        f.memory.put8(car(k) + 3528, 6);
+        f.memory.put8(car(k) + 3529, 0x11);
+        f.answer(0x455C10, 7);  // this machine's number 6, plus one
+        f.answer(0x44FF10, c.local_off);
+        f.memory.put8(car(k) + 2924, c.hit);
+        f.memory.put16(car(k) + 2916, static_cast<std::uint16_t>(c.timer));
+        f.t.lan_owners_4780d0(4);
+        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.memory.u8(car(k) + 3529), c.owner) << c.name;
+    }
+}
+
+// Another machine's car, or one whose record is gone.
+TEST(TrafficStep, NetworkOwnerPassLeavesOtherMachinesCarsAndClosesGoneOnes) {
+    for (const bool exists : {true, false}) {
+        Step f(4);
+        f.memory.put32(0x680AD4, 4);
+        const u32 k = 12;
+        f.run(k, 200);
+        f.memory.put32(car(k) + 3164, 1);
+        f.memory.put8(0x7E16FC + 2140 * (k - 4), exists ? 1 : 0);
+        f.memory.put8(car(k) + 3528, 5);
+        f.memory.put8(car(k) + 3529, 0x11);
+        f.answer(0x455C10, 7);
+        f.t.lan_owners_4780d0(4);
+        EXPECT_EQ(f.memory.u32(car(k) + 3164), exists ? 1u : 0u);
+        EXPECT_EQ(f.memory.u8(car(k) + 3529), exists ? 0x11 : 7);
+        EXPECT_EQ(f.closed(8 + k), exists ? 0u : 1u);
+    }
+}
+
 TEST(TrafficStep, SevenRacersInANetworkRaceRaiseInsteadOfRunningPastTheTable) {
     Step f(4);
     f.memory.put32(0x680AD4, 7);

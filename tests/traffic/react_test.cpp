@@ -356,6 +356,7 @@ TEST_F(Rival, TheHitStrengthChoosesTheKindLevelAndSound) {
     } rows[] = {
         {"heavy", [](ContactCourse&, u32, u32) {}, 6, 1, {300}, 64},
         {"heavy for a special car", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kType, 3); }, 5, 1, {300}, 64},
+        {"heavy for type 2", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kType, 2); }, 6, 1, {300}, 64},
         {"heavy for a negative type", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kType, 0xFFFFFFFFu); }, 5, 1, {300}, 64},
         {"heavy from the left side", [](ContactCourse& c, u32 e, u32) { c.memory.put32(ContactCourse::part(e, 0) + 476, 1); }, 6, 0, {300}, 64},
         {"the level only rises", [](ContactCourse& c, u32 e, u32) { c.memory.put8(e + 0x282, 100); }, 6, 1, {300}, 100},
@@ -382,6 +383,8 @@ TEST_F(Rival, TheHitStrengthChoosesTheKindLevelAndSound) {
         {"off the road: the light sound only", [](ContactCourse& c, u32 e, u32) { c.memory.put32(e + kFlags, 3); }, 0, 0, {0}, 0},
         {"at the far branch: the medium count less one", [](ContactCourse& c, u32 e, u32 b) {
              c.memory.put32(b + 0x5C, 1); c.memory.put16(e + 0xB4C, 1); }, 2, 1, {100}, 32},
+        {"at the far branch with a medium count of 0: the count less one wraps to heavy", [](ContactCourse& c, u32, u32 b) {
+             c.memory.put32(b + 0x5C, 1); c.memory.put32(0x6AC898, 0); }, 6, 1, {300}, 64},
         {"near the end of the main road", [](ContactCourse& c, u32 e, u32 b) {
              c.memory.put32(b + 0x5C, 0); c.memory.put16(b + 0x64, 60); c.memory.put16(e + 0xB4C, 1); }, 2, 1, {100}, 32},
         {"40 short of the end of the main road", [](ContactCourse& c, u32 e, u32 b) {

@@ -97,10 +97,14 @@ TEST(TrafficStep, LeavingTheThrillChaseWindow) {
         bool racer;
         std::int16_t ahead;
         bool leaves;
-        u32 flags_d = 0;  // +3164
+        u32 flags_d = 0;          // +3164
+        std::int16_t before = 0;  // the last position, from the player's
     };
     const Case cases[] = {
         {"traffic crossing out leaves", false, 10, true},
+        {"traffic crossing out from the window's first position leaves", false, 10, true, 0, -100},
+        {"traffic from before the window stays", false, 10, false, 0, -101},
+        {"traffic from the window's last position leaves", false, 10, true, 0, 5},
         {"traffic still inside stays", false, 4, false},
         {"a racer crossing out stays", true, 10, false},
         {"a car held by bit 18 crossing out stays", false, 10, false, 1u << 18},
@@ -113,7 +117,7 @@ TEST(TrafficStep, LeavingTheThrillChaseWindow) {
         f.answer(0x45C460, static_cast<u32>(kAt + 5));
         const u32 k = c.racer ? 10 : 9;
         f.run(k, c.ahead, c.racer);
-        f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt));
+        f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt + c.before));
         f.memory.put32(car(k) + 3164, c.flags_d);
         f.t.traffic_47eba0();
         EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;

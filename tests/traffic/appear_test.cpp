@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "support/traffic_course.h"
@@ -541,11 +540,12 @@ TEST_F(AppearTest, HitReactionByRace) {
         bool speed = true;
         std::uint16_t hold = 0;
         u32 leave = 0;
+        u32 kind = 18;
     };
     const u32 a = LaneCourse::kCarA, b = kSlotWorks;
     const Row rows[] = {
         {"ordinary", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 18, 0, 0}}, {100}, true, 120, 1},
-        {"ordinary, kind sound for 19", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 19, 0, 0}}, {101}, true, 120, 1},
+        {"ordinary, kind sound for 19", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 19, 0, 0}}, {101}, true, 120, 1, 19},
         {"a type-6 car keeps its speed", 0, 0, 0, 0, 0, 6, 0, 0, 0, {{b, 18, 0, 0}}, {100}, false, 120, 1},
         {"race variant 3: no leave bit", 0, 0, 0, 0, 0, 0, 0, 0, 3, {{b, 18, 0, 0}}, {100}, true, 120, 0},
         {"race variant 4: no leave bit", 0, 0, 0, 0, 0, 0, 0, 0, 4, {{b, 18, 0, 0}}, {100}, true, 120, 0},
@@ -590,8 +590,7 @@ TEST_F(AppearTest, HitReactionByRace) {
         c.memory.put16(b + 2912, 0);
         c.memory.put16(b + 2916, 0);
         c.memory.put32(b + 3164, 0);
-        const u32 kind = std::string(r.what).find("19") != std::string::npos ? 19 : 18;
-        c.t.hit_476040(a, b, kind);
+        c.t.hit_476040(a, b, r.kind);
         EXPECT_EQ(crashes, r.crashes);
         EXPECT_EQ(sounds, r.sounds);
         EXPECT_EQ(network_hit.empty(), !(r.cruise && r.net_hit && r.session));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "support/traffic_course.h"
 
@@ -525,6 +526,85 @@ TEST_F(AppearTest, HitOfKind17PlaysSound94) {
     c.answer(0x44FE40, 1);
     c.t.hit_476040(a, b, 17);
     EXPECT_EQ(sounds, (std::vector<u32>{206, 208}));
+}
+
+// What a hit car does by the race it is in: the spin of the chase or of a
+// cruising network car, the network's own hit, a car the network leaves
+// alone, and the ordinary hit with its holds.
+TEST_F(AppearTest, HitReactionByRace) {
+    struct Row {
+        const char* what;
+        u32 mode = 0, session = 0, cruise = 0, net_hit = 0, state = 0, type = 0, flags = 0, spawned = 0, variant = 0;
+        std::vector<std::vector<u32>> crashes;
+        std::vector<u32> sounds;
+        bool speed = true;
+        std::uint16_t hold = 0;
+        u32 leave = 0;
+        u32 kind = 18;
+    };
+    const u32 a = LaneCourse::kCarA, b = kSlotWorks;
+    const Row rows[] = {
+        {"ordinary", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 18, 0, 0}}, {100}, true, 120, 1},
+        {"ordinary, kind sound for 19", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 19, 0, 0}}, {101}, true, 120, 1, 19},
+        {"a type-6 car keeps its speed", 0, 0, 0, 0, 0, 6, 0, 0, 0, {{b, 18, 0, 0}}, {100}, false, 120, 1},
+        {"race variant 3: no leave bit", 0, 0, 0, 0, 0, 0, 0, 0, 3, {{b, 18, 0, 0}}, {100}, true, 120, 0},
+        {"race variant 4: no leave bit", 0, 0, 0, 0, 0, 0, 0, 0, 4, {{b, 18, 0, 0}}, {100}, true, 120, 0},
+        {"mode 14: no holds", 14, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 18, 0, 0}}, {100}, true, 0, 0},
+        {"a rival in a rival race: no holds", 0, 0, 0, 0, 0, 0, 0x20, 1, 0, {{b, 18, 0, 0}}, {100}, true, 0, 0},
+        {"a rival outside a rival race", 0, 0, 0, 0, 0, 0, 0x20, 0, 0, {{b, 18, 0, 0}}, {100}, true, 120, 1},
+        {"the chase spin", 20, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 16, 0, 0}}, {206, 207}, true, 0, 0},
+        {"a cruising network car in state 1 spins", 0, 1, 1, 0, 1, 0, 0, 0, 0, {{b, 16, 0, 0}}, {206, 207}, true, 0, 0},
+        {"a cruising network car in state 2: nothing more", 0, 1, 1, 0, 2, 0, 0, 0, 0, {}, {}, true, 0, 0},
+        {"a cruising network car with the network's hit", 0, 1, 1, 1, 0, 0, 0, 0, 0, {}, {}, false, 0, 0},
+        {"a cruising network car: the kind", 0, 1, 1, 0, 0, 0, 0, 0, 0, {{b, 18, 0, 0}}, {100}, true, 0, 0},
+        {"a network without cruise: ordinary", 0, 1, 0, 1, 1, 0, 0, 0, 0, {{b, 18, 0, 0}}, {100}, false, 120, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<u32> sounds;
+        std::vector<std::vector<u32>> crashes;
+        std::vector<u32> network_hit;
+        c.answers[0x424940] = [&](const PcRaceCall& call) { sounds.push_back(call.args[0]); return 0u; };
+        c.answers[0x4A6EA0] = [&](const PcRaceCall& call) {
+            crashes.push_back({call.args[0], call.args[1], call.args[2], call.args[3]});
+            return 0u;
+        };
+        c.answers[0x4A2270] = [&](const PcRaceCall& call) {
+            network_hit = {call.args[0], call.args[1], call.args[2], call.args[3], call.args[4]};
+            return 0u;
+        };
+        c.answer(0x45C440, r.mode);
+        c.answer(0x55A930, r.session);
+        c.memory.put32(0x7F95F4, r.cruise);
+        c.memory.put32(0x7F95F8, r.net_hit);
+        c.memory.put32(b + 3348, r.state);
+        c.memory.put32(b + 804, r.type);
+        c.memory.put32(b + 4, r.flags);
+        c.memory.put32(0x80FB14, r.spawned);
+        c.memory.put32(0x780258, r.variant);
+        c.memory.putf(a + 620, -1.0f);
+        c.memory.putf(a + 452, 10.0f);
+        c.memory.putf(b + 452, 3.0f);
+        c.memory.putf(0x5B005C, 0.5f);
+        c.memory.put8(b + 2925, 4);
+        c.memory.put16(b + 2912, 0);
+        c.memory.put16(b + 2916, 0);
+        c.memory.put32(b + 3164, 0);
+        c.t.hit_476040(a, b, r.kind);
+        EXPECT_EQ(crashes, r.crashes);
+        EXPECT_EQ(sounds, r.sounds);
+        EXPECT_EQ(network_hit.empty(), !(r.cruise && r.net_hit && r.session));
+        if (!network_hit.empty()) {
+            EXPECT_EQ(network_hit, (std::vector<u32>{b, 15, 0, 0, 0x3FC00000u}));
+        }
+        EXPECT_EQ(c.memory.u32(b + 2904), 12u) << "hit from a car moving left";
+        EXPECT_EQ(c.memory.u8(b + 2924), 1u);
+        EXPECT_EQ(c.memory.u8(b + 2925), 5u);
+        EXPECT_EQ(c.fx(b + 452), r.speed ? 5.0f : 3.0f);
+        EXPECT_EQ(c.memory.u16(b + 2912), r.speed ? 120u : 0u);
+        EXPECT_EQ(c.memory.u16(b + 2916), r.hold);
+        EXPECT_EQ(c.memory.u32(b + 3164) & 1u, r.leave);
+    }
 }
 
 TEST_F(AppearTest, RadiusRenewedEveryFifthTick) {

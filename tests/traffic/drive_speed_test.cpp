@@ -212,6 +212,55 @@ TEST_F(DriveSpeed, PaceRowsAreTriedInOrderAndAZeroAngleLimitNeverMatches) {
     EXPECT_EQ(c.t.pace_472b60(car, a, 7.0f), 7.0f);
 }
 
+// Late in the countdown a car close behind another moves to the side of it
+// (unless it already has, or the two are a pair the side move spares), and
+// a faster car ahead leaves the speed as it is.
+TEST_F(DriveSpeed, PaceLateInTheCountdownMovesAsideAndLetsAFasterCarGo) {
+    const u32 a = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        u32 countdown;
+        float d, a_left, a_speed;
+        std::uint8_t car_8, car_14, a_4, a_8;
+        bool moved;
+        float offset, result;
+    } rows[] = {
+        {"close, a to the left", 101, 0.25f, 4.5f, 8.0f, 0, 0, 0, 0, true, -0.5f, 16.0f},
+        {"close, a to the right", 101, 0.25f, 3.5f, 8.0f, 0, 0, 0, 0, true, 0.5f, 16.0f},
+        {"a a whole room aside", 101, 0.25f, 5.0f, 8.0f, 0, 0, 0, 0, false, 0.0f, 16.0f},
+        {"at the distance limit", 101, 1.0f, 4.5f, 8.0f, 0, 0, 0, 0, false, 0.0f, 16.0f},
+        {"already aside", 101, 0.25f, 4.5f, 8.0f, 8, 0, 0, 0, false, 0.0f, 16.0f},
+        {"both marked by bit 0", 101, 0.25f, 4.5f, 8.0f, 0, 1, 1, 0, false, 0.0f, 16.0f},
+        {"only the car marked", 101, 0.25f, 4.5f, 8.0f, 0, 1, 0, 0, true, -0.5f, 16.0f},
+        {"beyond the narrow distance, a aside", 101, 0.75f, 4.5f, 8.0f, 0, 0, 0, 8, false, 0.0f, 16.0f},
+        {"beyond the narrow distance", 101, 0.75f, 4.5f, 8.0f, 0, 0, 0, 0, true, -0.5f, 16.0f},
+        {"within the narrow distance, a aside", 101, 0.25f, 4.5f, 8.0f, 0, 0, 0, 8, true, -0.5f, 16.0f},
+        {"a faster: the speed stays", 101, 0.25f, 4.5f, 12.0f, 0, 0, 0, 0, true, -0.5f, 7.0f},
+        {"early in the countdown: no move, the rows", 100, 0.25f, 4.5f, 12.0f, 0, 0, 0, 0, false, 0.0f, 24.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(car, 2, 4.0f, 20.0f, 10.0f);
+        c.place(a, 2, r.a_left, 10.0f, r.a_speed);
+        c.memory.putf(0x628100, 1.0f);
+        c.countdown = r.countdown;
+        c.table(car, a, r.d);
+        c.memory.put8(car + 8, r.car_8);
+        c.memory.put8(car + 14, r.car_14);
+        c.memory.put8(a + 4, r.a_4);
+        c.memory.put8(a + 8, r.a_8);
+        c.memory.putf(car + 3044, 0.0f);
+        const u32 t = 0x5B40E0;
+        c.memory.putf(t + 60, 100.0f);
+        c.memory.putf(t, 10.0f);
+        c.memory.put16(t + 4, 30000);
+        c.memory.putf(t + 8, 2.0f);
+        EXPECT_EQ(c.t.pace_472b60(car, a, 7.0f), r.result);
+        EXPECT_EQ(c.memory.f32(car + 3044), r.offset);
+        EXPECT_EQ(c.memory.u8(car + 8) & 8u, r.moved || r.car_8 ? 8u : 0u);
+    }
+}
+
 struct TrafficRow {
     const char* why;
     float z, left, speed;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "manager_fixture.h"
 #include "runtime/service_hole.h"
@@ -96,10 +97,14 @@ TEST(TrafficStep, LeavingTheThrillChaseWindow) {
         bool racer;
         std::int16_t ahead;
         bool leaves;
-        u32 flags_d = 0;  // +3164
+        u32 flags_d = 0;          // +3164
+        std::int16_t before = 0;  // the last position, from the player's
     };
     const Case cases[] = {
         {"traffic crossing out leaves", false, 10, true},
+        {"traffic crossing out from the window's first position leaves", false, 10, true, 0, -100},
+        {"traffic from before the window stays", false, 10, false, 0, -101},
+        {"traffic from the window's last position leaves", false, 10, true, 0, 5},
         {"traffic still inside stays", false, 4, false},
         {"a racer crossing out stays", true, 10, false},
         {"a car held by bit 18 crossing out stays", false, 10, false, 1u << 18},
@@ -112,7 +117,7 @@ TEST(TrafficStep, LeavingTheThrillChaseWindow) {
         f.answer(0x45C460, static_cast<u32>(kAt + 5));
         const u32 k = c.racer ? 10 : 9;
         f.run(k, c.ahead, c.racer);
-        f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt));
+        f.memory.put16(car(k) + 396, static_cast<std::uint16_t>(kAt + c.before));
         f.memory.put32(car(k) + 3164, c.flags_d);
         f.t.traffic_47eba0();
         EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
@@ -161,6 +166,235 @@ TEST(TrafficStep, NetworkHandOverByOwnerFields) {
         EXPECT_EQ(f.memory.u8(car(12) + 3528), c.owner_bytes) << c.next;
         EXPECT_EQ(f.memory.u8(car(12) + 3529), c.owner_bytes) << c.next;
         EXPECT_EQ((f.memory.u32(car(12) + 4) & 2u) != 0, c.control == 0x4758C0) << c.next;
+    }
+}
+
+// A change of the control byte hands every traffic car driven from the
+// network back to the native control; a car also marked by bit 0 becomes a
+// racer in lane 3. The player's car and stopped slots are not touched, and
+// the same byte again changes nothing.
+TEST(TrafficStep, ControlReArmOnAChangeOfTheControlByte) {
+    struct Case {
+        const char* name;
+        u32 flags;
+        bool running;
+        bool rearmed;
+        u32 flags_after;
+        std::uint8_t lane_after;
+    };
+    const Case cases[] = {
+        {"network driven", 0x2, true, true, 0x0, 1},
+        {"network driven and marked", 0x3, true, true, 0x20, 3},
+        {"native", 0x1, true, false, 0x1, 1},
+        {"stopped", 0x2, false, false, 0x2, 1},
+    };
+    for (const Case& c : cases) {
+        Step f;
+        f.answer(0x456D60, 0x105);
+        const u32 k = 13;
+        if (c.running) f.run(k);
+        f.memory.put32(car(k), 8 + k);
+        f.memory.put32(car(k) + 4, c.flags);
+        f.memory.put8(car(k) + 102, 1);
+        f.memory.put32(car(0) + 4, 0x3);
+        f.t.traffic_47eba0();
+        std::vector<std::vector<u32>> rearms;
+        for (const auto& call : f.calls)
+            if (call.address == 0x440BB0) rearms.push_back({call.args[0], call.args[1]});
+        using Calls = std::vector<std::vector<u32>>;
+        const Calls expected = c.rearmed ? Calls{{8 + k, 0x47E780u}} : Calls{};
+        EXPECT_EQ(rearms, expected) << c.name;
+        EXPECT_EQ(f.memory.u32(car(k) + 4), c.flags_after) << c.name;
+        EXPECT_EQ(f.memory.u8(car(k) + 102), c.lane_after) << c.name;
+        EXPECT_EQ(f.memory.u32(car(0) + 4) & 3u, 3u) << "the player's car is not re-armed";
+        EXPECT_EQ(f.memory.u8(0x80373A), 5u);
+        EXPECT_EQ(f.memory.u8(0x800D4D), 5u);
+        f.calls.clear();
+        f.memory.put32(car(k) + 4, c.flags);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.count(0x440BB0), 0u) << c.name << ": the same byte again";
+        EXPECT_EQ(f.memory.u32(car(k) + 4), c.flags) << c.name;
+    }
+}
+
+// Off the main road on the player's stage, a car on the other branch of the
+// fork leaves though it is level with the player, while the player lies
+// strictly between section 60 and 50 before the route's end (500).
+TEST(TrafficStep, TheOtherBranchOfAForkLeaves) {
+    struct Case {
+        const char* name;
+        u32 player_branch, car_branch;
+        std::int16_t at;
+        u32 car_key;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"same branch", 100, 100, 200, 7, false},
+        {"101 and 100", 101, 100, 200, 7, true},
+        {"100 and 101", 100, 101, 200, 7, true},
+        {"101 and 101", 101, 101, 200, 7, false},
+        {"another stage", 101, 100, 200, 8, false},
+        {"at section 60", 101, 100, 60, 7, false},
+        {"at section 61", 101, 100, 61, 7, true},
+        {"at 449", 101, 100, 449, 7, true},
+        {"at 450, 50 before the end", 101, 100, 450, 7, false},
+    };
+    for (const Case& c : cases) {
+        Step f;
+        const u32 k = 9;
+        f.run(k);
+        for (u32 w : {car(0), car(k)}) {
+            f.memory.put32(w + 92, 1);
+            f.memory.put16(w + 100, static_cast<std::uint16_t>(c.at));
+        }
+        f.memory.put32(car(0) + 104, 7);
+        f.memory.put32(car(k) + 104, c.car_key);
+        f.memory.put32(car(0) + 96, c.player_branch);
+        f.memory.put32(car(k) + 96, c.car_branch);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.closed(8 + k), c.leaves ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.memory.u8(0x800D52), c.leaves ? 0u : 1u) << c.name;
+    }
+}
+
+// In Thrill Chase with the traffic off and the player on the main road,
+// every traffic car on the main road is sent away with a full timer.
+TEST(TrafficStep, ThrillChaseWithoutTrafficSendsTheMainRoadCarsAway) {
+    struct Case {
+        const char* name;
+        u32 flags, course, state, flags_d;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"a car on the main road", 0, 0, 3, 0, true},
+        {"a racer too", 0x20, 0, 3, 0, true},
+        {"marked by bit 0", 1, 0, 3, 0, false},
+        {"on a branch", 0, 1, 3, 0, false},
+        {"in state 6", 0, 0, 6, 0, false},
+        {"already leaving", 0, 0, 3, 1, false},
+        {"held by bit 18", 0, 0, 3, 1u << 18, false},
+    };
+    for (const Case& c : cases) {
+        Step f(2);
+        const u32 k = 9;
+        f.run(k, 5);
+        f.memory.put32(car(k) + 4, c.flags);
+        f.memory.put32(car(k) + 92, c.course);
+        f.memory.put32(car(k) + 804, c.state);
+        f.memory.put32(car(k) + 3164, c.flags_d);
+        f.memory.put16(car(k) + 2916, 0);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.memory.i16(car(k) + 2916), c.leaves ? 60 : 0) << c.name;
+        if (c.leaves) { EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, 1u) << c.name; }
+        if (c.leaves) { EXPECT_EQ(f.closed(8 + k), 0u) << c.name << ": the timer runs first"; }
+    }
+}
+
+// Traffic cars are counted only on the player's side of the road (bits
+// 24-25 of their flags against the player's byte +7), or all of them when
+// the player's side is 2.
+TEST(TrafficStep, TrafficIsCountedOnThePlayersSide) {
+    struct Case {
+        std::uint8_t player_side;
+        u32 car_side;
+        u32 counted;
+    };
+    const Case cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 0, 1}, {2, 1, 1}, {2, 3, 1}, {3, 1, 0}, {0x81, 1, 1}};
+    for (const Case& c : cases) {
+        Step f;
+        const u32 k = 9;
+        f.run(k, 5);
+        f.memory.put32(car(k) + 4, c.car_side << 24);
+        f.memory.put8(car(0) + 7, c.player_side);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.memory.u8(0x800D52), c.counted) << int(c.player_side) << ' ' << c.car_side;
+    }
+}
+
+// In a network race the player's lead counts down the spawn delay; another
+// leader sets it back to 4.
+TEST(TrafficStep, NetworkSpawnDelayCountsDownWhileThePlayerLeads) {
+    struct Case {
+        u32 leader;
+        std::uint8_t delay, after;
+    };
+    const Case cases[] = {{8, 3, 2}, {8, 1, 0}, {9, 0, 4}, {9, 2, 4}};
+    for (const Case& c : cases) {
+        Step f(4);
+        f.memory.put32(0x680AD4, 4);
+        f.answer(0x4503C0, c.leader);
+        f.memory.put8(0x804348, c.delay);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.memory.u8(0x804348), c.after) << c.leader << ' ' << int(c.delay);
+    }
+}
+
+// A traffic car this machine drives in a network race: it leaves once its
+// hit is over, stays while near the local player's car, goes to the first
+// racer it runs near (to that racer's machine, or away for a racer without
+// a player), or leaves.
+TEST(TrafficStep, NetworkOwnerPassKeepsHandsOverOrSendsAway) {
+    struct Case {
+        const char* name;
+        std::int16_t car_ahead;  // of the player; racer 2 runs 80 ahead, racer 3 90 ahead
+        std::uint8_t hit = 0;
+        std::int16_t timer = 0;
+        u32 local_off = 0;  // 0x44FF10
+        std::uint8_t racer_player = 3;
+        bool racer2_running = true;
+        bool leaves = false;
+        std::uint8_t owner = 0x11;
+    };
+    const Case cases[] = {
+        {"near the player: kept", 30},
+        {"near the player with its hit over: leaves", 30, 1, 0, 0, 3, true, true},
+        {"near the player, hit timer still running: kept", 30, 1, 5},
+        {"near the player while the local car is off: to racer 2", 85, 0, 0, 1, 3, true, false, 0x44},
+        {"near racer 2: its machine", 100, 0, 0, 0, 3, true, false, 0x44},
+        {"near racer 2 without a player: leaves", 100, 0, 0, 0, 255, true, true},
+        {"racer 2 stopped: racer 3's machine", 100, 0, 0, 0, 3, false, false, 0x55},
+        {"near nobody: leaves", 200, 0, 0, 0, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        Step f(4);
+        f.memory.put32(0x680AD4, 4);
+        for (u32 j = 1; j < 4; ++j) f.run(j, static_cast<std::int16_t>(j == 1 ? 500 : 60 + 10 * j), true);
+        if (!c.racer2_running) f.memory.put8(0x79FB48 + 8 + 2, 0);
+        f.memory.put8(car(2) + 16, c.racer_player);
+        f.memory.put8(car(3) + 16, 4);
+        f.memory.put8(0x7DF110 + 3, 0x44);
+        f.memory.put8(0x7DF110 + 4, 0x55);
+        const u32 k = 12;
+        f.run(k, c.car_ahead);
+        f.memory.put8(0x7E16FC + 2140 * (k - 4), 1);
+        f.memory.put8(car(k) + 3528, 6);
+        f.memory.put8(car(k) + 3529, 0x11);
+        f.answer(0x455C10, 7);  // this machine's number 6, plus one
+        f.answer(0x44FF10, c.local_off);
+        f.memory.put8(car(k) + 2924, c.hit);
+        f.memory.put16(car(k) + 2916, static_cast<std::uint16_t>(c.timer));
+        f.t.lan_owners_4780d0(4);
+        EXPECT_EQ(f.memory.u32(car(k) + 3164) & 1u, c.leaves ? 1u : 0u) << c.name;
+        EXPECT_EQ(f.memory.u8(car(k) + 3529), c.owner) << c.name;
+    }
+}
+
+// Another machine's car, or one whose record is gone.
+TEST(TrafficStep, NetworkOwnerPassLeavesOtherMachinesCarsAndClosesGoneOnes) {
+    for (const bool exists : {true, false}) {
+        Step f(4);
+        f.memory.put32(0x680AD4, 4);
+        const u32 k = 12;
+        f.run(k, 200);
+        f.memory.put32(car(k) + 3164, 1);
+        f.memory.put8(0x7E16FC + 2140 * (k - 4), exists ? 1 : 0);
+        f.memory.put8(car(k) + 3528, 5);
+        f.memory.put8(car(k) + 3529, 0x11);
+        f.answer(0x455C10, 7);
+        f.t.lan_owners_4780d0(4);
+        EXPECT_EQ(f.memory.u32(car(k) + 3164), exists ? 1u : 0u);
+        EXPECT_EQ(f.memory.u8(car(k) + 3529), exists ? 0x11 : 7);
+        EXPECT_EQ(f.closed(8 + k), exists ? 0u : 1u);
     }
 }
 

@@ -257,7 +257,7 @@ TEST(MetalDeviceFrame, ResizeKeepsOrDropsTheFrameTargetsAndReadbackFollowsTheSiz
 
     // 16384 is the widest and highest back buffer; zero and one past are refused.
     for (const auto& [w, h] : {std::pair{16385u, 24u}, std::pair{32u, 16385u}, std::pair{0u, 24u}, std::pair{32u, 0u}}) {
-        EXPECT_EQ(thrown<std::runtime_error>([&] { device.resize_back_buffer(w, h); }),
+        EXPECT_EQ(thrown<std::runtime_error>([&, w = w, h = h] { device.resize_back_buffer(w, h); }),
                   "Invalid Metal back buffer size")
             << w << " x " << h;
     }

@@ -633,6 +633,16 @@ TEST_F(RaceModes, EnterAndLeaveRoutinesOfTheWaitingModes) {
     rig.calls.clear();
     run(0x49EFE0);
     EXPECT_EQ(rig.of(0x42DEB0)[0].args, (std::vector<u32>{0x20, 9}));
+    // Group A's enter starts 0x45A840 only when 0x4556F0 answers.
+    for (const u32 answer : {0u, 1u}) {
+        rig.calls.clear();
+        rig.answer_with(0x4556F0, answer);
+        run(0x49E790);
+        Calls want = {0x42DEB0, 0x455710, 0x4556F0};
+        if (answer != 0) want.push_back(0x45A840);
+        EXPECT_EQ(rig.addresses(), want) << answer;
+        EXPECT_EQ(rig.calls[0].args, (std::vector<u32>{0x13, 9}));
+    }
 }
 
 struct RaceModesRun : test_support::RaceEndFixture {};

@@ -221,6 +221,73 @@ TEST_F(RaceModes, WaitingStepOneRunsStepTwoInTheSameCall) {
     }
 }
 
+// The exits of groups B and C before their timers: the quit (to the title
+// from step 2, at once from step 0), a LAN opponent's request (mode 6),
+// every LAN player gone (mode 2); step 0 stays without both banks.
+TEST_F(RaceModes, WaitingAndCourseStepsLeaveOnTheQuitAnOpponentOrEveryoneGone) {
+    enum class Why { quit, opponent, gone, banks_short, timer_running };
+    struct Case {
+        const char* what;
+        u32 routine, step_word, step;
+        Why why;
+        u32 step_after;
+        u32 mode;  // 0: none
+        bool animation;  // 0x4B72F0(1)
+    };
+    const Case cases[] = {
+        {"B step 0 quit", 0x49E8B0, kStepB, 0, Why::quit, 0, 7, true},
+        {"B step 0 without the second bank", 0x49E8B0, kStepB, 0, Why::banks_short, 0, 0, false},
+        {"B step 1 opponent", 0x49E8B0, kStepB, 1, Why::opponent, 0, 6, true},
+        {"B step 2 quit", 0x49E8B0, kStepB, 2, Why::quit, 0, 7, true},
+        {"B step 2 everyone gone", 0x49E8B0, kStepB, 2, Why::gone, 0, 2, false},
+        {"B step 3 does nothing", 0x49E8B0, kStepB, 3, Why::quit, 3, 0, false},
+        {"C step 0 quit", 0x49EB80, kStepC, 0, Why::quit, 0, 7, true},
+        {"C step 0 without the second bank", 0x49EB80, kStepC, 0, Why::banks_short, 0, 0, false},
+        {"C step 2 quit", 0x49EB80, kStepC, 2, Why::quit, 0, 7, true},
+        {"C step 2 opponent", 0x49EB80, kStepC, 2, Why::opponent, 0, 6, true},
+        {"C step 2 everyone gone", 0x49EB80, kStepC, 2, Why::gone, 0, 2, false},
+        {"C step 2 the timer running", 0x49EB80, kStepC, 2, Why::timer_running, 2, 0, false},
+        {"C step 1 does nothing", 0x49EB80, kStepC, 1, Why::quit, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.calls.clear();
+        rig.answers.clear();
+        SetUp();
+        m.put32(kSequence, 2);
+        m.put32(c.step_word, c.step);
+        m.put32(0x7D6738, c.why == Why::quit ? 1 : 0);
+        rig.answer_with(0x42DF90, 1);
+        rig.answer_with(0x4299A0, c.why == Why::banks_short ? 0 : 1);
+        rig.answer_with(0x45A920, 1);
+        rig.answer_with(0x43F910, 5);  // the timer reads 5
+        m.put8(0x7DF108, 0);
+        if (c.why == Why::opponent) {
+            session(2, 0);
+            m.put16(record(1) + 16, 4);
+        } else if (c.why == Why::gone) {
+            session(1, 0);
+            player(-1, 2, {});
+            m.put16(kOwn + 16, 0);
+            m.put8(0x7DF10E, 1);
+        } else {
+            m.put32(0x7DF34C, 0);
+        }
+        run(c.routine);
+        EXPECT_EQ(m.u32(c.step_word), c.step_after);
+        const auto modes = rig.of(0x43F8C0);
+        ASSERT_EQ(modes.size(), c.mode != 0 ? 1u : 0u);
+        if (c.mode != 0) {
+            EXPECT_EQ(modes[0].args[0], c.mode);
+        }
+        EXPECT_EQ(rig.of(0x4B72F0).size(), c.animation ? 1u : 0u);
+        if (c.why == Why::opponent) {
+            EXPECT_EQ(m.u32(0x7F1930), record(1));
+            EXPECT_EQ(m.u8(kOwn + 21), 1);
+        }
+    }
+}
+
 TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
     const RaceModeSelection own{{2, 3, 7, 1, 9}};
     race_mode_select(m, own);

@@ -279,6 +279,8 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         {sh::kWelcome, 8, 0, 0x4C5210},
         {sh::kWelcome, 0, 0, 0},
         {sh::kWelcome, 12, 0, 0},
+        {sh::kWelcome, 16, 0, 0},
+        {sh::kTitle, 16, 0, 0},
         {sh::kGate, 4, 1, 0},
         {sh::kGate, 8, 0, 0},
         {sh::kGate, 16, 0, 0},

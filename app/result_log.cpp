@@ -38,18 +38,18 @@ bool finite_all(std::initializer_list<float> values) {
 
 }  // namespace
 
-std::FILE* open_result_log(const char** path, int* err) {
+std::FILE* open_result_log(const char*& path, int& err) {
     std::string& stored = log_path_storage();
     stored = home() + "/" + product().log_name;
-    if (path) *path = nullptr;
-    if (err) *err = 0;
+    path = nullptr;
+    err = 0;
     errno = 0;
     std::FILE* file = std::fopen(stored.c_str(), "wb");
     if (file == nullptr) {
-        if (err) *err = errno;
+        err = errno;
         return nullptr;
     }
-    if (path) *path = stored.c_str();
+    path = stored.c_str();
     return file;
 }
 
@@ -71,7 +71,7 @@ int result_printf(std::FILE* file, const char* format, ...) {
 void write_failure_log(unsigned code, const char* phase, const char* detail) {
     const char* path = nullptr;
     int err = 0;
-    std::FILE* file = open_result_log(&path, &err);
+    std::FILE* file = open_result_log(path, err);
     if (file == nullptr) return;
     std::fprintf(file, "%s - authored frontend/title ownership\n\n", product().tag.c_str());
     std::fprintf(file, "verdict=FAIL\nphase=%s\ncode=%u\n", phase ? phase : "unknown", code);

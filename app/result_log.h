@@ -12,7 +12,7 @@ namespace velora::runtime {
 // Opens home()/<log name> for writing, truncating it. On success `path`
 // points to the stored path and `err` is 0; on failure the result is null
 // and `err` holds the open's errno.
-std::FILE* open_result_log(const char** path, int* err);
+std::FILE* open_result_log(const char*& path, int& err);
 // The path of the log last opened; stays valid after the file is closed.
 const std::string& result_log_path();
 

@@ -42,7 +42,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
 
     const char* log_path = nullptr;
     int log_errno = 0;
-    std::FILE* f = open_result_log(&log_path, &log_errno);
+    std::FILE* f = open_result_log(log_path, log_errno);
 
     // The values that decide the verdict.
     ReportValues v;

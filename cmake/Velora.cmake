@@ -10,6 +10,24 @@ if(VLR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The coverage build counts every region and every leaf condition of the
+# program and the tests. Its counters slow the drawing and the race loops,
+# so each case's time limit, and the end-to-end runs' own deadline
+# (VLR_COVERAGE_BUILD), grow by VLR_TEST_TIME_SCALE.
+set(VLR_TEST_TIME_SCALE 1)
+if(VLR_COVERAGE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VLR_COVERAGE needs clang (scripts/coverage.sh configures clang-14)")
+  endif()
+  if(VLR_SANITIZE OR VLR_TSAN)
+    message(FATAL_ERROR "VLR_COVERAGE and the sanitizer builds exclude each other")
+  endif()
+  add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+  add_link_options(-fprofile-instr-generate)
+  add_compile_definitions(VLR_COVERAGE_BUILD=1)
+  set(VLR_TEST_TIME_SCALE 4)
+endif()
+
 if(VLR_TSAN)
   if(VLR_SANITIZE)
     message(FATAL_ERROR "VLR_TSAN and VLR_SANITIZE exclude each other")
@@ -158,6 +176,7 @@ function(vlr_add_tests name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${VLR_TEST_TIME_SCALE}")
   # The test environment (headless SDL drivers, source and build folders)
   # is set by the support library itself, so it also holds when a test
   # binary is run by hand.
@@ -212,6 +231,7 @@ function(vlr_fresh_blocks_run target)
   endforeach()
   list(REMOVE_DUPLICATES _suites)
   list(JOIN _suites ":" _filter)
+  math(EXPR _timeout "300 * ${VLR_TEST_TIME_SCALE}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_SUFFIX ".fresh_blocks" TEST_FILTER "${_filter}"
-    PROPERTIES TIMEOUT 300 ENVIRONMENT VLR_MAC_RENDER_SCALE=1 ENVIRONMENT_MODIFICATION VLR_TEST_FRESH_FILL=set:0xA5)
+    PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT VLR_MAC_RENDER_SCALE=1 ENVIRONMENT_MODIFICATION VLR_TEST_FRESH_FILL=set:0xA5)
 endfunction()

@@ -1,6 +1,6 @@
 // The screen handles of the welcome screen and the title owner: their
 // virtual slots, the title controller's window answers and tick calls, the
-// pause setter, and the services the title owner's init and tick are given.
+// pause, and the services the title owner's init and tick are given.
 #include <cstdint>
 
 #include "frontend/frontend_glue.h"
@@ -62,18 +62,6 @@ u32 welcome_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
             s.event.missing = services.missing != 0 ? services.missing : welcome_routine::kSuspend;
         return 0;
     default: return 0;
-    }
-}
-
-void pause_setter(void* user, u32 routine, u32 value) {
-    State& s = *as_state(user);
-    switch (routine) {
-    case 0x429810: s.service.sprite_pause = value; break;
-    case 0x449040: s.service.second_pause = value; break;
-    case 0x43F9D0:
-        if (s.event.pause_flag != nullptr) *s.event.pause_flag = static_cast<u8>(value);
-        break;
-    default: break;
     }
 }
 
@@ -213,7 +201,7 @@ bool native_title_call(NativeEventFunction36State& state, std::uint32_t routine,
 void native_title_pause_flag(NativeEventFunction36State& state) {
     using namespace VLR_UNITY_ID;
     if (state.event.event_pause == nullptr || state.event.pause_flag == nullptr) return;
-    driving::set_ev_pause_flag_440930(*state.event.event_pause, driving::PcEventPauseServices{&state, &pause_setter});
+    driving::set_ev_pause_flag_440930(*state.event.event_pause, native_frontend_pause_services(state));
     ++native_frontend_screen_store(state).counters.pause_flags;
 }
 

@@ -132,6 +132,29 @@ TEST(HostDiagnosticSettings, ValuesParse) {
         {"VLR_HOST_DISPLAY", "49e4b0",
          [](const HostDiagnosticSettings& s) { EXPECT_EQ(s.display_routine, 0x49E4B0u); }},
         {"VLR_HOST_ALL_EVENTS", "3,10", [](const HostDiagnosticSettings& s) { EXPECT_EQ(s.all_events, ",3,10,"); }},
+        // A value that is no number gives the default; one past 32 bits the
+        // largest.
+        {"VLR_HOST_GOAL", "soon",
+         [](const HostDiagnosticSettings& s) {
+             EXPECT_TRUE(s.goal);
+             EXPECT_EQ(s.goal_frame, 0u);
+             EXPECT_EQ(s.goal_state, 1u);
+         }},
+        {"VLR_HOST_GOAL", "4294967296:4294967297",
+         [](const HostDiagnosticSettings& s) {
+             EXPECT_EQ(s.goal_frame, 0xFFFFFFFFu);
+             EXPECT_EQ(s.goal_state, 0xFFFFFFFFu);
+         }},
+        {"VLR_HOST_GOAL", "4294967295:4294967294",
+         [](const HostDiagnosticSettings& s) {
+             EXPECT_EQ(s.goal_frame, 0xFFFFFFFFu);
+             EXPECT_EQ(s.goal_state, 0xFFFFFFFEu);
+         }},
+        {"VLR_HOST_UNLOCK", ",x,7;;y9",
+         [](const HostDiagnosticSettings& s) {
+             EXPECT_TRUE(s.unlock);
+             EXPECT_EQ(s.unlock_bits, (std::vector<std::uint64_t>{7, 9}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + "=" + c.value);

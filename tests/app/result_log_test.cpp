@@ -61,7 +61,7 @@ TEST_F(ResultLog, UnopenableLogWritesNothingAndReportsErrno) {
     home() = dir.path() + "/missing-folder";
     const char* path = "stale";
     int err = -1;
-    EXPECT_EQ(open_result_log(&path, &err), nullptr);
+    EXPECT_EQ(open_result_log(path, err), nullptr);
     EXPECT_EQ(path, nullptr);
     EXPECT_EQ(err, ENOENT);
     write_failure_log(2, "retail-root", "x");
@@ -72,7 +72,7 @@ TEST_F(ResultLog, UnopenableLogWritesNothingAndReportsErrno) {
 TEST_F(ResultLog, PrintfMirrorsIntoTheFile) {
     const char* path = nullptr;
     int err = 0;
-    std::FILE* file = open_result_log(&path, &err);
+    std::FILE* file = open_result_log(path, err);
     ASSERT_NE(file, nullptr);
     EXPECT_STREQ(path, log_path().c_str());
     ::testing::internal::CaptureStdout();
@@ -252,6 +252,56 @@ TEST(Verdict, EachCheckFallsOnItsOwnFields) {
         {"loader differs", [](ReportValues& v) { v.loader_bytes = 99; }, &ReportChecks::loader_bytes},
         {"shared zero", [](ReportValues& v) { v.shared_bytes = v.shared_expected = 0; }, &ReportChecks::loader_bytes},
         {"log", [](ReportValues& v) { v.log_open = false; }, &ReportChecks::log},
+        {"no hits", [](ReportValues& v) { v.collision_hits = 0; v.collision_rejects = 30; }, &ReportChecks::collision},
+        {"fewer poses than frames", [](ReportValues& v) { v.swept_poses = 5; }, &ReportChecks::collision},
+        {"pose filter never on", [](ReportValues& v) { v.swept_pose_filter = 0; }, &ReportChecks::collision},
+        {"column", [](ReportValues& v) { v.driving_column = 7; }, &ReportChecks::pc_vehicle},
+        {"vehicle frames not the game's", [](ReportValues& v) { v.vehicle_frames = 7; }, &ReportChecks::pc_vehicle},
+        {"vehicle input", [](ReportValues& v) { v.vehicle_input = 7; }, &ReportChecks::pc_vehicle},
+        {"vehicle steer", [](ReportValues& v) { v.vehicle_steer = 7; }, &ReportChecks::pc_vehicle},
+        {"vehicle transmission", [](ReportValues& v) { v.vehicle_transmission = 7; }, &ReportChecks::pc_vehicle},
+        {"torque calls", [](ReportValues& v) { v.torque_calls = 7; }, &ReportChecks::pc_vehicle},
+        {"contact frames", [](ReportValues& v) { v.contact_frames = 7; }, &ReportChecks::pc_vehicle},
+        {"suspension", [](ReportValues& v) { v.suspension = 7; }, &ReportChecks::pc_vehicle},
+        {"tire load", [](ReportValues& v) { v.tire_load = 7; }, &ReportChecks::pc_vehicle},
+        {"driving control", [](ReportValues& v) { v.driving_control = 7; }, &ReportChecks::pc_vehicle},
+        {"full lock high", [](ReportValues& v) { v.full_lock = v.full_lock_copy = 1400; }, &ReportChecks::pc_vehicle},
+        {"normalized nan", [](ReportValues& v) { v.normalized = NAN; }, &ReportChecks::pc_vehicle},
+        {"scenes", [](ReportValues& v) { v.scene_scenes = 223; }, &ReportChecks::frontend},
+        {"width", [](ReportValues& v) { v.scene_width = 641; }, &ReportChecks::frontend},
+        {"height", [](ReportValues& v) { v.scene_height = 481; }, &ReportChecks::frontend},
+        {"mode init", [](ReportValues& v) { v.mode_init = 1; }, &ReportChecks::game_transition},
+        {"mode ctrl", [](ReportValues& v) { v.mode_ctrl = 11; }, &ReportChecks::game_transition},
+        {"mode exit", [](ReportValues& v) { v.mode_exit = 0; }, &ReportChecks::game_transition},
+        {"mode32 reset", [](ReportValues& v) { v.mode32_reset = 0; }, &ReportChecks::game_transition},
+        {"mode32 event406 setup", [](ReportValues& v) { v.mode32_event406_setup = 0; }, &ReportChecks::game_transition},
+        {"mode32 close", [](ReportValues& v) { v.mode32_close = 0; }, &ReportChecks::game_transition},
+        {"mode32 game requests", [](ReportValues& v) { v.mode32_game_requests = 2; }, &ReportChecks::game_transition},
+        {"owner polls", [](ReportValues& v) { v.owner_polls = 0; }, &ReportChecks::game_transition},
+        {"owner last", [](ReportValues& v) { v.owner_last = 0x11; }, &ReportChecks::game_transition},
+        {"game16 active", [](ReportValues& v) { v.game16_active = 0; }, &ReportChecks::game_transition},
+        {"game16 init", [](ReportValues& v) { v.game16_init = 0; }, &ReportChecks::game_transition},
+        {"game16 exit", [](ReportValues& v) { v.game16_exit = 1; }, &ReportChecks::game_transition},
+        {"game16 previous", [](ReportValues& v) { v.game16_previous = 16; }, &ReportChecks::game_transition},
+        {"game16 empty440d90", [](ReportValues& v) { v.game16_empty440d90 = 0; }, &ReportChecks::game_transition},
+        {"game16 effect count", [](ReportValues& v) { v.game16_effect_count = 2; }, &ReportChecks::game_transition},
+        {"game16 timing reset", [](ReportValues& v) { v.game16_timing_reset = 0; }, &ReportChecks::game_transition},
+        {"game16 polls a", [](ReportValues& v) { v.game16_polls_a = 5; }, &ReportChecks::game_transition},
+        {"event406 init", [](ReportValues& v) { v.event406_init = 0; }, &ReportChecks::game_transition},
+        {"event406 ctrl", [](ReportValues& v) { v.event406_ctrl = 0; }, &ReportChecks::game_transition},
+        {"event406 dest", [](ReportValues& v) { v.event406_dest = 2; }, &ReportChecks::game_transition},
+        {"game never ticked", [](ReportValues& v) { v.game16_ctrl = v.game16_polls_a = v.game16_polls_b = 0; }, &ReportChecks::game_transition},
+        {"course success", [](ReportValues& v) { v.course_success = 0; }, &ReportChecks::course_runtime},
+        {"course reads", [](ReportValues& v) { v.course_reads = 2; }, &ReportChecks::course_runtime},
+        {"course provider", [](ReportValues& v) { v.course_provider = 0; }, &ReportChecks::course_runtime},
+        {"course phase", [](ReportValues& v) { v.course_phase = 2; }, &ReportChecks::course_runtime},
+        {"course sync", [](ReportValues& v) { v.course_sync = 0; }, &ReportChecks::course_runtime},
+        {"descriptor records", [](ReportValues& v) { v.descriptor_records = 14; }, &ReportChecks::course_runtime},
+        {"descriptor selected", [](ReportValues& v) { v.descriptor_selected = 1; }, &ReportChecks::course_runtime},
+        {"descriptor copy", [](ReportValues& v) { v.descriptor_copy = 0; }, &ReportChecks::course_runtime},
+        {"shared differs", [](ReportValues& v) { v.shared_bytes = 199; }, &ReportChecks::loader_bytes},
+        {"frontend zero", [](ReportValues& v) { v.frontend_bytes = v.frontend_expected = 0; }, &ReportChecks::loader_bytes},
+        {"frontend differs", [](ReportValues& v) { v.frontend_bytes = 299; }, &ReportChecks::loader_bytes},
     };
     for (const Case& c : cases) {
         ReportValues v = start_route();
@@ -280,6 +330,67 @@ TEST(Verdict, StartRouteNeedsItsCountersBeyondTheChecks) {
         {"welcome controls", [](ReportValues& v) { v.welcome_controls = 0; }},
         {"pack incomplete", [](ReportValues& v) { v.pack_complete = false; }},
         {"host failed", [](ReportValues& v) { v.host_failed = true; }},
+        {"event405 function", [](ReportValues& v) { v.event405_function = 35; }},
+        {"ev36 init", [](ReportValues& v) { v.ev36_init = 0; }},
+        {"ev36 ctrl", [](ReportValues& v) { v.ev36_ctrl = 9; }},
+        {"ev36 disp", [](ReportValues& v) { v.ev36_disp = 9; }},
+        {"ev36 owner state", [](ReportValues& v) { v.ev36_owner_state = 1; }},
+        {"ev36 loader stage", [](ReportValues& v) { v.ev36_loader_stage = 13; }},
+        {"loader begin", [](ReportValues& v) { v.loader_begin = 0; }},
+        {"loader requests", [](ReportValues& v) { v.loader_requests = 1; }},
+        {"loader ready", [](ReportValues& v) { v.loader_ready = 1; }},
+        {"loader gate", [](ReportValues& v) { v.loader_gate = 0; }},
+        {"loader pending", [](ReportValues& v) { v.loader_pending = 1; }},
+        {"shared stage", [](ReportValues& v) { v.shared_stage = 5; }},
+        {"shared calls", [](ReportValues& v) { v.shared_calls = 2; }},
+        {"shared requests", [](ReportValues& v) { v.shared_requests = 2; }},
+        {"shared last group", [](ReportValues& v) { v.shared_last_group = 7; }},
+        {"shared ready", [](ReportValues& v) { v.shared_ready = 2; }},
+        {"shared pending", [](ReportValues& v) { v.shared_pending = 1; }},
+        {"shared release", [](ReportValues& v) { v.shared_release = 2; }},
+        {"shared reset", [](ReportValues& v) { v.shared_reset = 0; }},
+        {"shared final", [](ReportValues& v) { v.shared_final = 0; }},
+        {"frontend request", [](ReportValues& v) { v.frontend_request = 0; }},
+        {"frontend ready", [](ReportValues& v) { v.frontend_ready = 0; }},
+        {"frontend pending", [](ReportValues& v) { v.frontend_pending = 1; }},
+        {"frontend release", [](ReportValues& v) { v.frontend_release = 0; }},
+        {"select open", [](ReportValues& v) { v.select_open = 0; }},
+        {"select read", [](ReportValues& v) { v.select_read = 0; }},
+        {"select close", [](ReportValues& v) { v.select_close = 0; }},
+        {"frontend init", [](ReportValues& v) { v.frontend_init = 1; }},
+        {"frontend async", [](ReportValues& v) { v.frontend_async = 0; }},
+        {"frontend bulk", [](ReportValues& v) { v.frontend_bulk = 0; }},
+        {"scripts requests", [](ReportValues& v) { v.scripts_requests = 63; }},
+        {"scripts ready", [](ReportValues& v) { v.scripts_ready = 63; }},
+        {"scripts pending", [](ReportValues& v) { v.scripts_pending = 1; }},
+        {"scripts format", [](ReportValues& v) { v.scripts_format = 59; }},
+        {"scripts binds", [](ReportValues& v) { v.scripts_binds = 3; }},
+        {"scripts last", [](ReportValues& v) { v.scripts_last = 62; }},
+        {"frontend stage12", [](ReportValues& v) { v.frontend_stage12 = 0; }},
+        {"stage12 body calls", [](ReportValues& v) { v.stage12_body_calls = 0; }},
+        {"stage12 stage14", [](ReportValues& v) { v.stage12_stage14 = 0; }},
+        {"stage12 list", [](ReportValues& v) { v.stage12_list = 0; }},
+        {"stage12 global", [](ReportValues& v) { v.stage12_global = 0; }},
+        {"stage12 embedded a", [](ReportValues& v) { v.stage12_embedded_a = 0; }},
+        {"stage12 embedded b", [](ReportValues& v) { v.stage12_embedded_b = 0; }},
+        {"stage12 dispatch", [](ReportValues& v) { v.stage12_dispatch = 0; }},
+        {"stage12 factory a", [](ReportValues& v) { v.stage12_factory_a = 0; }},
+        {"stage12 factory b", [](ReportValues& v) { v.stage12_factory_b = 0; }},
+        {"stage12 ready", [](ReportValues& v) { v.stage12_ready = 0; }},
+        {"final transition", [](ReportValues& v) { v.final_transition = 0; }},
+        {"final scene", [](ReportValues& v) { v.final_scene = 0; }},
+        {"final manager", [](ReportValues& v) { v.final_manager = 0; }},
+        {"final optional", [](ReportValues& v) { v.final_optional = 1; }},
+        {"state2 transition", [](ReportValues& v) { v.state2_transition = 8; }},
+        {"state2 ui state", [](ReportValues& v) { v.state2_ui_state = 8; }},
+        {"state2 ui tick", [](ReportValues& v) { v.state2_ui_tick = 8; }},
+        {"state2 embedded", [](ReportValues& v) { v.state2_embedded = 8; }},
+        {"state2 gate", [](ReportValues& v) { v.state2_gate = 8; }},
+        {"state2 runtime transition", [](ReportValues& v) { v.state2_runtime_transition = 8; }},
+        {"state2 shutdown", [](ReportValues& v) { v.state2_shutdown = 8; }},
+        {"state2 selector polls", [](ReportValues& v) { v.state2_selector_polls = 8; }},
+        {"no screen handle", [](ReportValues& v) { v.stage12_handle = v.ev36_final_handle = 0; }},
+        {"no state 2 frames", [](ReportValues& v) { v.state2_frames = v.state2_transition = v.state2_ui_state = v.state2_ui_tick = 0; v.state2_embedded = v.state2_gate = v.state2_runtime_transition = v.state2_queue = 0; v.state2_shutdown = v.state2_selector_polls = 0; }},
     };
     for (const auto& [what, change] : cases) {
         ReportValues v = start_route();
@@ -299,6 +410,7 @@ TEST(Verdict, FrontendRouteWithoutStartProbe) {
         {"no ui calls", [](ReportValues& v) { v.state2_ui4447d0 = v.state2_valid = 0; }},
         {"host failed", [](ReportValues& v) { v.host_failed = true; }},
         {"log closed", [](ReportValues& v) { v.log_open = false; }},
+        {"no welcome controls", [](ReportValues& v) { v.welcome_controls = 0; }},
     };
     for (const auto& [what, change] : cases) {
         ReportValues v = frontend_route();
@@ -328,6 +440,23 @@ TEST(Verdict, FrontendRouteWithStartProbe) {
     ReportValues no_frames = v;
     no_frames.start_gpu_frames = 0;
     EXPECT_STREQ(report_verdict(no_frames), "FAIL");
+    const std::pair<const char*, std::function<void(ReportValues&)>> cases[] = {
+        {"no init", [](ReportValues& w) { w.start_init = 0; }},
+        {"stage", [](ReportValues& w) { w.start_stage = 4; }},
+        {"owner stage", [](ReportValues& w) { w.start_owner_stage = 60; }},
+        {"sprite requests", [](ReportValues& w) { w.start_sprite_requests = 2; }},
+        {"next service", [](ReportValues& w) { w.start_next_service = 0x4B00D1; }},
+        {"authored scenes", [](ReportValues& w) { w.start_authored_scenes = 8; }},
+        {"textures", [](ReportValues& w) { w.start_textures = 4; }},
+        {"draws", [](ReportValues& w) { w.start_draws = 170; }},
+        {"rc", [](ReportValues& w) { w.runtime_rc = 1; }},
+        {"host failed", [](ReportValues& w) { w.host_failed = true; }},
+    };
+    for (const auto& [what, change] : cases) {
+        ReportValues w = v;
+        change(w);
+        EXPECT_STREQ(report_verdict(w), "FAIL") << what;
+    }
     // With the probe requested, the no-probe conditions do not count.
     ReportValues probe_but_frontend = frontend_route();
     probe_but_frontend.start_requested = 1;

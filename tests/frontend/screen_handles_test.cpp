@@ -279,6 +279,8 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         {sh::kWelcome, 8, 0, 0x4C5210},
         {sh::kWelcome, 0, 0, 0},
         {sh::kWelcome, 12, 0, 0},
+        {sh::kWelcome, 16, 0, 0},
+        {sh::kTitle, 16, 0, 0},
         {sh::kGate, 4, 1, 0},
         {sh::kGate, 8, 0, 0},
         {sh::kGate, 16, 0, 0},
@@ -621,6 +623,54 @@ TEST_F(TitleCall, WithoutWidgetsOnlyTheControllerTickIsServed) {
     EXPECT_EQ(s_.screens.title_missing, 0x48D420u);
 }
 
+// Without widgets the controller's tick runs over the title's own window:
+// the motion on the owner's step, then the input action unless the window
+// skips its first input, then the title and message.
+TEST_F(TitleCall, AnOpenWindowMovesAndReadsItsInputWithoutWidgets) {
+    attach();
+    auto& block = c_->session.title_state;
+    const std::size_t w = title_owner::kWindow;
+    struct Case {
+        const char* what;
+        std::uint8_t skip;
+        std::uint32_t buttons;
+        bool served;
+        u32 missing;
+        u32 input_word;  // the menus' previous action afterwards
+    };
+    const Case cases[] = {
+        {"the first tick skips the input", 1, 0x8, true, 0, 12},
+        {"no button", 0, 0, true, 0, 12},
+        {"a held button sounds nothing", 0, 0x8, true, 0, 1},
+        {"a new button is taken", 0, 0x10, true, 0, 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::fill(block.begin() + w, block.begin() + w + frontend_window::kSize, 0);
+        block[w + frontend_window::kOpen] = 1;
+        block[w + frontend_window::kSkipInput] = k.skip;
+        block[w + frontend_window::kMoving] = 1;
+        const float target = 100.0f;
+        std::memcpy(&block[w + frontend_window::kTargetX], &target, 4);
+        s_.event.input.buttons = k.buttons;
+        s_.screens.input_word = k.skip == 0 && k.buttons == 0x8 ? 1 : 12;
+        s_.screens.title_missing = 0;
+        s_.event.missing = 0;
+        const u32 motions = store().counters.title_motions;
+        u32 out = 99;
+        EXPECT_EQ(native_title_call(s_, 0x48D420, title_owner::kWindow, out), k.served);
+        EXPECT_EQ(s_.screens.title_missing, k.missing);
+        EXPECT_EQ(out, 0u);
+        EXPECT_EQ(store().counters.title_motions, motions + 1);
+        float x = 0;
+        std::memcpy(&x, &block[w + frontend_window::kX], 4);
+        EXPECT_EQ(x, 100.0f) << "a window that does not move stands on its target";
+        EXPECT_EQ(block[w + frontend_window::kMoving], 0);
+        EXPECT_EQ(block[w + frontend_window::kSkipInput], 0);
+        EXPECT_EQ(s_.screens.input_word, k.input_word);
+    }
+}
+
 TEST_F(TitleCall, PauseFlagServiceNeedsTheEventPauseAndTheFlag) {
     native_title_pause_flag(s_);
     EXPECT_EQ(store().counters.pause_flags, 0u);
@@ -628,8 +678,14 @@ TEST_F(TitleCall, PauseFlagServiceNeedsTheEventPauseAndTheFlag) {
     std::uint8_t flag = 0;
     s_.event.event_pause = &events;
     s_.event.pause_flag = &flag;
+    s_.service.sprite_pause = s_.service.second_pause = 0;
     native_title_pause_flag(s_);
     EXPECT_EQ(store().counters.pause_flags, 1u);
+    // The pause reaches the flag and both pause words, and the event work.
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(s_.service.sprite_pause, 1u);
+    EXPECT_EQ(s_.service.second_pause, 1u);
+    EXPECT_EQ(events.pause_depth, 1u);
 }
 
 // The title owner's init is handed the controller init and the pause-flag

@@ -514,7 +514,7 @@ TEST(RaceEntryTwins, ConnectedTestsCountsClockAndResults) {
     };
     for (const auto& [word, stamp] : {std::pair{0x8u, 100u}, std::pair{0x2u, 99u}, std::pair{0x55555555u, 100u},
                                       std::pair{0x800u, 120u}})
-        same([&] { n.packed_4567d0(kTable, 1, word, stamp); }, 0x4567D0, {1, word, stamp}, kTable);
+        same([&, word = word, stamp = stamp] { n.packed_4567d0(kTable, 1, word, stamp); }, 0x4567D0, {1, word, stamp}, kTable);
     // An index past the table's eight entries names none: both leave the
     // table and what follows it as they were.
     for (const u32 index : {8u, 9u, 0x40000000u}) {

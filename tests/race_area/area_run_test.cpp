@@ -359,7 +359,7 @@ TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
     const auto [report2, trace2] = run(nullptr);
     EXPECT_EQ(report2, report);
     EXPECT_EQ(trace2, trace);
-    EXPECT_EQ(trace, kTrace) << [&trace] {
+    EXPECT_EQ(trace, kTrace) << [&trace = trace] {
         std::string text;
         char word[24];
         for (std::uint64_t h : trace) {

@@ -204,6 +204,76 @@ TEST_F(ManagerFixture, AccessorCallsAnswerTheTableAndNothingElse) {
     EXPECT_EQ(platform::native_race_route_451350(*c, 0), accessor(0x451350, {0}));
 }
 
+// Each accessor address reads its own word of the state: every word holds a
+// value of its own, so an address that reached another word's rule shows.
+TEST_F(ManagerFixture, EachAccessorAnswersItsOwnWord) {
+    namespace rm = platform::race_manager;
+    const std::uint32_t B = platform::RaceManagerState::kBase;
+    struct Case {
+        std::uint32_t x86;
+        std::initializer_list<std::uint32_t> args;
+        std::uint32_t offset;
+    };
+    const Case cases[] = {
+        {0x450580, {}, rm::kSplit},
+        {0x450590, {}, rm::kSectorMs},
+        {0x4505A0, {2}, rm::kStageSplits + 8},
+        {0x4505B0, {}, rm::kNewSector},
+        {0x4505C0, {}, rm::kSectorSet},
+        {0x450630, {1, 2}, rm::kSectorStageTimes + 16 + 8},
+        {0x450670, {}, rm::kBanner},
+        {0x450690, {}, rm::kSectorGoal},
+        {0x4506A0, {3}, rm::kStageFlags + 12},
+        {0x450240, {}, rm::kOverState},
+    };
+    std::uint32_t value = 0x1000;
+    for (const Case& k : cases) m.state.put32(B + k.offset, value++);
+    value = 0x1000;
+    for (const Case& k : cases) {
+        bool answered = false;
+        EXPECT_EQ(accessor(k.x86, k.args, &answered), value++) << std::hex << k.x86;
+        EXPECT_TRUE(answered) << std::hex << k.x86;
+    }
+    EXPECT_EQ(m.accessor_calls, std::size(cases));
+}
+
+// The setters write their own bit or word, and the flag readers read them.
+TEST_F(ManagerFixture, EachAccessorSetterWritesItsOwnBitOrWord) {
+    namespace rm = platform::race_manager;
+    const std::uint32_t B = platform::RaceManagerState::kBase;
+    struct Case {
+        std::uint32_t x86;
+        std::uint32_t argument;
+        std::uint32_t offset;
+        std::uint32_t word;    // the word afterwards, from zero
+        std::uint32_t reader;  // the flag's reader, or 0
+    };
+    const Case cases[] = {
+        {0x44FE50, 1, rm::kFlags, 1u << 0, 0x44FE70},
+        {0x450110, 1, rm::kFlags, 1u << 1, 0},
+        {0x44FEF0, 1, rm::kFlags, 1u << 2, 0x44FF10},
+        {0x450140, 1, rm::kFlags, 1u << 3, 0x450160},
+        {0x450600, 0x77, rm::kTimeAdjust, 0x77, 0},
+        {0x4502E0, 0, rm::kBranch, 0x10, 0},
+        {0x4502E0, 1, rm::kBranch, 0x20, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << k.x86 << " " << k.argument);
+        for (const std::uint32_t offset : {rm::kFlags, rm::kTimeAdjust, rm::kBranch}) m.state.put32(B + offset, 0);
+        if (k.reader != 0) {
+            EXPECT_EQ(accessor(k.reader, {}), 0u);
+        }
+        accessor(k.x86, {k.argument});
+        EXPECT_EQ(m.state.u32(B + k.offset), k.word);
+        if (k.reader != 0) {
+            EXPECT_EQ(accessor(k.reader, {}), 1u);
+            accessor(k.x86, {0});
+            EXPECT_EQ(m.state.u32(B + k.offset), 0u);
+            EXPECT_EQ(accessor(k.reader, {}), 0u);
+        }
+    }
+}
+
 // ---- the binding's operations
 
 TEST_F(ManagerFixture, LastLevelFollowsTheCoursePreset) {

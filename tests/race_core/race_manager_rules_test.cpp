@@ -4,9 +4,11 @@
 // states, the sector times and the ranks, with the exact calls they make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -413,6 +415,56 @@ TEST(RaceManagerBranches, ThroughAForkAndAStageClear) {
     race_request_lamp_4502e0(r.state, 1);
     tick();
     EXPECT_EQ(r.get(kBranch), 8u);
+}
+
+// The stage clear's mode branch: the goal of a mode whose stage count is
+// met, the records mode's key, the two lamps' requests, or the speed latched
+// for the new level unless the world turns the latch off.
+TEST(RaceManagerBranches, TheStageClearsModeBranch) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::uint32_t> answers;
+        std::uint8_t latch_off;
+        bool goal;
+        const char* call;  // the branch's own call, or null
+        bool latched;      // the new level's speed
+        bool route_open;   // the new level's route marked 2
+    };
+    const Case cases[] = {
+        {"the count met", {{"4957F0", 1}, {"495B10", 2}, {"495B30", 3}, {"495B70", 3}}, 0, true, "495B60", true,
+         false},
+        {"the count short", {{"4957F0", 1}, {"495B10", 2}, {"495B30", 4}, {"495B70", 3}}, 0, false, "495B60", false,
+         false},
+        {"the count in another state", {{"4957F0", 1}, {"495B10", 1}, {"495B30", 0}, {"495B70", 3}}, 0, false,
+         "495B60", false, false},
+        {"the records mode", {{"4B00D0", 1}, {"4B0190", 7}}, 0, false, "4B0110(1,7)", false, true},
+        {"the first lamp", {{"48B310", 1}}, 0, false, "48B3A0", false, true},
+        {"the second lamp", {{"495490", 1}}, 0, false, "495610", false, true},
+        {"none: the speed latched", {}, 0, false, nullptr, true, true},
+        {"none with the latch off", {}, 1, false, nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Race r;
+        r.init();
+        r.svc.standing = c.answers;
+        r.svc.standing["44BDD0"] = 1;  // the next stage: key 1, level 1
+        r.world.latch_off = c.latch_off;
+        r.set(kBranch, 2);
+        r.set(kRoutes + 4, 0);  // the start opens every level's route
+        r.set(kAverageSpeed, std::bit_cast<std::uint32_t>(80.0f));
+        Bytes p = r.player();
+        p.put32(w::kStageKey, 0);
+        p.data[w::kStageFlags] = 0x10;
+        EXPECT_EQ(race_check_stage_clear_44ff20(r.state, r.world, r.svc, p), 1u);
+        EXPECT_EQ((r.get(kFlags) & kFlagGoal) != 0, c.goal);
+        if (c.call != nullptr) {
+            EXPECT_NE(std::find(r.svc.log.begin(), r.svc.log.end(), c.call), r.svc.log.end());
+        }
+        EXPECT_EQ(r.getf(kLevelSpeeds), 80.0f);  // the cleared level's, always
+        EXPECT_EQ(r.getf(kLevelSpeeds + 4), c.latched ? 80.0f : 0.0f);
+        EXPECT_EQ(r.get(kRoutes + 4), c.route_open ? 2u : 0u);
+    }
 }
 
 TEST(RaceManagerBranches, LampRequestsMoveAOn) {

@@ -209,6 +209,95 @@ TEST_F(Goal, OpcodeEdgeCases) {
     }
 }
 
+// Every opcode that calls the game: its routine, its arguments, and the
+// answers that choose between them.
+TEST_F(Goal, OpcodesCallTheirRoutinesWithTheirArguments) {
+    struct Case {
+        const char* name;
+        Record record;
+        std::vector<std::pair<u32, u32>> answers;
+        std::vector<Call> calls;
+    };
+    const u32 one9 = std::bit_cast<u32>(1.9f), minus19 = std::bit_cast<u32>(-1.9f);
+    std::vector<Call> resume;
+    for (const auto& [first, count] : {std::pair{8u, 1u}, {385u, 1u}, {397u, 1u}, {391u, 1u}, {32u, 250u},
+                                       {282u, 26u}, {362u, 21u}})
+        resume.push_back({0x440A30, {first, count}});
+    const Case cases[] = {
+        {"0", {0, {1, 2, 3}}, {}, {{0x428320, {1, 2, 3}}}},
+        {"1", {1, {1, 2, 3}}, {}, {{0x401000, {1, 2, 3}}}},
+        {"2 takes the fifth word second", {2, {1, 2, 3, 4, 5}}, {}, {{0x42E020, {1, 5, 2}}}},
+        {"4 the sound of the answer's low byte",
+         {4, {3}},
+         {{0x48B1E0, 0x1207}, {0x427AA0, 0x99}},
+         {{0x48B1E0, {}}, {0x401000, {3, 7, 1}}, {0x48B1E0, {}}, {0x427AA0, {7}}, {0x42E020, {3, 0x99, 0}}}},
+        {"5 plays its sound", {5, {12}}, {}, {{0x450240, {}}, {0x450240, {}}, {0x4249F0, {12}}}},
+        {"5 with 362 while 0x4493C0 answers", {5, {362}}, {{0x4493C0, 1}}, {{0x4493C0, {}}}},
+        {"5 with 362 otherwise",
+         {5, {362}},
+         {},
+         {{0x4493C0, {}}, {0x450240, {}}, {0x450240, {}}, {0x4249F0, {362}}}},
+        {"5 in state 6", {5, {12}}, {{0x450240, 6}}, {{0x450240, {}}}},
+        {"5 in state 7", {5, {12}}, {{0x450240, 7}}, {{0x450240, {}}, {0x450240, {}}}},
+        {"10 resumes seven ranges", {10, {}}, {}, resume},
+        {"16", {16, {}}, {}, {{0x41FB10, {}}, {0x49A650, {}}}},
+        {"17 the first when 0x4532E0 answers 1", {17, {1, 2, 3, 4}}, {{0x4532E0, 1}},
+         {{0x4532E0, {}}, {0x428320, {1, 3, 4}}}},
+        {"17 the second otherwise", {17, {1, 2, 3, 4}}, {{0x4532E0, 2}}, {{0x4532E0, {}}, {0x428320, {2, 3, 4}}}},
+        {"18", {18, {5}}, {}, {{0x49A650, {362, 5}}, {0x49A650, {363, 5}}}},
+        {"21", {21, {1, 2}}, {}, {{0x41FB10, {}}, {0x41C420, {}}, {0x4A7D70, {1, 2}}}},
+        {"22", {22, {1, 2}}, {}, {{0x49F7C0, {1, 2}}}},
+        {"24 the first when 0x4532E0 answers 1", {24, {1, 2, 3, 4, one9, minus19}}, {{0x4532E0, 1}},
+         {{0x4532E0, {}}, {0x428460, {1, 3, 4, 1, 0xFFFFFFFF}}}},
+        {"24 the second otherwise", {24, {1, 2, 3, 4, one9, minus19}}, {{0x4532E0, 0}},
+         {{0x4532E0, {}}, {0x428460, {2, 3, 4, 1, 0xFFFFFFFF}}}},
+        {"25", {25, {1, 2}}, {}, {{0x440A10, {1, 2}}}},
+        {"26", {26, {1, 2}}, {}, {{0x440A30, {1, 2}}}},
+        {"27", {27, {1, 2}}, {}, {{0x49F7D0, {1, 2}}}},
+        {"28", {28, {1, 2}}, {}, {{0x4502E0, {1}}}},
+        {"29", {29, {1, 2}}, {}, {{0x4502E0, {1}}}},
+        {"40 does nothing", {40, {1, 2}}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.answers.clear();
+        for (const auto& [address, eax] : c.answers) rig.answer_with(address, eax);
+        script(4, {c.record});
+        goal_camera_4871a0(rig.race, 4);
+        rig.calls.clear();
+        goal_script_486730(rig.race);
+        EXPECT_EQ(rig.calls, c.calls);
+    }
+}
+
+// The opcodes that write the car and the event work.
+TEST_F(Goal, OpcodesWriteTheCarAndTheEventWork) {
+    struct Case {
+        const char* name;
+        Record record;
+        u32 address;
+        u32 value;
+    };
+    const Case cases[] = {
+        {"11 with 1 the colour", {11, {1}}, kCar + 56, 255},
+        {"11 with 1 the time", {11, {1}}, kCar + 500, 480},
+        {"11 with 0 the colour", {11, {0}}, kCar + 56, 0},
+        {"11 with 0 the time", {11, {0}}, kCar + 500, 0},
+        {"19", {19, {1, 2, 3, 4, 77}}, kWork + 188, 77},
+        {"20", {20, {1, 2, 3, 4, 78}}, kWork + 192, 78},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.put32(c.address, 0x5555);
+        script(4, {c.record});
+        goal_camera_4871a0(rig.race, 4);
+        rig.calls.clear();
+        goal_script_486730(rig.race);
+        EXPECT_EQ(m.u32(c.address), c.value);
+        EXPECT_TRUE(rig.calls.empty());
+    }
+}
+
 TEST_F(Goal, MotionEndTimeLensAndLan) {
     motion(9, 2.0f);
     channel(19, 50.0f);

@@ -221,6 +221,73 @@ TEST_F(RaceModes, WaitingStepOneRunsStepTwoInTheSameCall) {
     }
 }
 
+// The exits of groups B and C before their timers: the quit (to the title
+// from step 2, at once from step 0), a LAN opponent's request (mode 6),
+// every LAN player gone (mode 2); step 0 stays without both banks.
+TEST_F(RaceModes, WaitingAndCourseStepsLeaveOnTheQuitAnOpponentOrEveryoneGone) {
+    enum class Why { quit, opponent, gone, banks_short, timer_running };
+    struct Case {
+        const char* what;
+        u32 routine, step_word, step;
+        Why why;
+        u32 step_after;
+        u32 mode;  // 0: none
+        bool animation;  // 0x4B72F0(1)
+    };
+    const Case cases[] = {
+        {"B step 0 quit", 0x49E8B0, kStepB, 0, Why::quit, 0, 7, true},
+        {"B step 0 without the second bank", 0x49E8B0, kStepB, 0, Why::banks_short, 0, 0, false},
+        {"B step 1 opponent", 0x49E8B0, kStepB, 1, Why::opponent, 0, 6, true},
+        {"B step 2 quit", 0x49E8B0, kStepB, 2, Why::quit, 0, 7, true},
+        {"B step 2 everyone gone", 0x49E8B0, kStepB, 2, Why::gone, 0, 2, false},
+        {"B step 3 does nothing", 0x49E8B0, kStepB, 3, Why::quit, 3, 0, false},
+        {"C step 0 quit", 0x49EB80, kStepC, 0, Why::quit, 0, 7, true},
+        {"C step 0 without the second bank", 0x49EB80, kStepC, 0, Why::banks_short, 0, 0, false},
+        {"C step 2 quit", 0x49EB80, kStepC, 2, Why::quit, 0, 7, true},
+        {"C step 2 opponent", 0x49EB80, kStepC, 2, Why::opponent, 0, 6, true},
+        {"C step 2 everyone gone", 0x49EB80, kStepC, 2, Why::gone, 0, 2, false},
+        {"C step 2 the timer running", 0x49EB80, kStepC, 2, Why::timer_running, 2, 0, false},
+        {"C step 1 does nothing", 0x49EB80, kStepC, 1, Why::quit, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.calls.clear();
+        rig.answers.clear();
+        SetUp();
+        m.put32(kSequence, 2);
+        m.put32(c.step_word, c.step);
+        m.put32(0x7D6738, c.why == Why::quit ? 1 : 0);
+        rig.answer_with(0x42DF90, 1);
+        rig.answer_with(0x4299A0, c.why == Why::banks_short ? 0 : 1);
+        rig.answer_with(0x45A920, 1);
+        rig.answer_with(0x43F910, 5);  // the timer reads 5
+        m.put8(0x7DF108, 0);
+        if (c.why == Why::opponent) {
+            session(2, 0);
+            m.put16(record(1) + 16, 4);
+        } else if (c.why == Why::gone) {
+            session(1, 0);
+            player(-1, 2, {});
+            m.put16(kOwn + 16, 0);
+            m.put8(0x7DF10E, 1);
+        } else {
+            m.put32(0x7DF34C, 0);
+        }
+        run(c.routine);
+        EXPECT_EQ(m.u32(c.step_word), c.step_after);
+        const auto modes = rig.of(0x43F8C0);
+        ASSERT_EQ(modes.size(), c.mode != 0 ? 1u : 0u);
+        if (c.mode != 0) {
+            EXPECT_EQ(modes[0].args[0], c.mode);
+        }
+        EXPECT_EQ(rig.of(0x4B72F0).size(), c.animation ? 1u : 0u);
+        if (c.why == Why::opponent) {
+            EXPECT_EQ(m.u32(0x7F1930), record(1));
+            EXPECT_EQ(m.u8(kOwn + 21), 1);
+        }
+    }
+}
+
 TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
     const RaceModeSelection own{{2, 3, 7, 1, 9}};
     race_mode_select(m, own);
@@ -407,6 +474,244 @@ TEST_F(RaceModes, AttractResetFreesTheEventWork) {
 
 // Outside LAN races the runner maps the event flags for the callbacks:
 // slot 2's byte decides whether the empty routine is called.
+// The waiting controls of groups A and E: step 0 waits for the bank, opens
+// the event with its timer and goes to step 2; step 2 leaves on the timer
+// (E also on a quit, a LAN opponent's request, or every LAN player gone).
+TEST_F(RaceModes, WaitingControlsStepOnTheBankAndTheTimer) {
+    constexpr u32 kStepA = 0x83DB1C, kStepE = 0x83DB2C, kNextModeE = 0x83DB04;
+    struct Case {
+        const char* what;
+        u32 routine, step_word, step;
+        bool bank, quit, opponent, timer_out;
+        Calls calls;
+        u32 step_after;
+        u32 mode;  // 0: none requested
+    };
+    const Case cases[] = {
+        {"A: no bank yet", 0x49E7B0, kStepA, 0, false, false, false, false, {0x42DF70}, 0, 0},
+        {"A: the bank opens event 0x2E", 0x49E7B0, kStepA, 0, true, false, false, false,
+         {0x42DF70, 0x43F900, 0x440110}, 2, 0},
+        {"A: the timer runs", 0x49E7B0, kStepA, 2, false, false, false, false, {0x43FA90}, 2, 0},
+        {"A: the timer out asks for mode 32", 0x49E7B0, kStepA, 2, false, false, false, true,
+         {0x43FA90, 0x43F8C0}, 0, 32},
+        {"A: another step does nothing", 0x49E7B0, kStepA, 1, true, false, false, true, {}, 1, 0},
+        {"E: no bank yet", 0x49F1E0, kStepE, 0, false, false, false, false, {0x42DF70}, 0, 0},
+        {"E: the bank opens event 0x31", 0x49F1E0, kStepE, 0, true, false, false, false,
+         {0x42DF70, 0x43F900, 0x440110}, 2, 0},
+        {"E: the quit", 0x49F1E0, kStepE, 2, false, true, true, true, {0x43F8C0, 0x4249F0, 0x4B72F0}, 0, 7},
+        {"E: an opponent's request", 0x49F1E0, kStepE, 2, false, false, true, true,
+         {0x4BFB20, 0x42E030, 0x43F8C0, 0x4B72F0}, 0, 1},
+        {"E: the timer out asks for the kept mode", 0x49F1E0, kStepE, 2, false, false, false, true,
+         {0x4BFB20, 0x43FA90, 0x43F8C0}, 0, 6},
+        {"E: the timer runs", 0x49F1E0, kStepE, 2, false, false, false, false, {0x4BFB20, 0x43FA90}, 2, 0},
+        {"E: another step does nothing", 0x49F1E0, kStepE, 3, true, true, false, true, {}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.calls.clear();
+        m.put32(c.step_word, c.step);
+        m.put32(kNextModeE, 6);
+        m.put32(0x7D6738, c.quit ? 1 : 0);
+        rig.answer_with(0x42DF70, c.bank ? 1 : 0);
+        rig.answer_with(0x43FA90, c.timer_out ? 1 : 0);
+        session(c.opponent ? 1 : 0, 5);
+        m.put16(record(0) + 16, c.opponent ? 3 : 0);
+        run(c.routine);
+        EXPECT_EQ(rig.addresses(), c.calls);
+        EXPECT_EQ(m.u32(c.step_word), c.step_after);
+        const auto modes = rig.of(0x43F8C0);
+        ASSERT_EQ(modes.size(), c.mode != 0 ? 1u : 0u);
+        if (c.mode != 0) {
+            EXPECT_EQ(modes[0].args[0], c.mode);
+        }
+        if (!rig.of(0x440110).empty()) {
+            EXPECT_EQ(rig.of(0x440110)[0].args, (std::vector<u32>{3, c.routine == 0x49E7B0 ? 0x2Eu : 0x31u}));
+            EXPECT_EQ(rig.of(0x43F900)[0].args, (std::vector<u32>{c.routine == 0x49E7B0 ? 600u : 180u}));
+        }
+        if (!rig.of(0x4B72F0).empty()) {
+            EXPECT_EQ(rig.of(0x4B72F0)[0].args, (std::vector<u32>{1}));
+        }
+    }
+    // E with every LAN player gone: mode 2 is kept for the timer, which starts again.
+    rig.calls.clear();
+    m.put32(kStepE, 2);
+    m.put32(0x7D6738, 0);
+    rig.answer_with(0x43FA90, 1);
+    session(1, 0);
+    m.put16(kOwn + 16, 0);
+    m.put8(kOwn + 40, 2);
+    m.put8(0x7DF10E, 1);  // one present before
+    run(0x49F1E0);
+    EXPECT_EQ(m.u32(kNextModeE), 2u);
+    EXPECT_EQ(m.u32(kStepE), 2u);
+    EXPECT_TRUE(rig.of(0x43F8C0).empty());
+    ASSERT_EQ(rig.of(0x43F900).size(), 1u);
+    EXPECT_EQ(rig.of(0x43F900)[0].args, (std::vector<u32>{180}));
+}
+
+// Group D's control: step 0 waits for both banks (or the quit), step 2 for
+// the quit, an opponent, every player gone or the timer, and plays the two
+// timed sounds outside a LAN race with players present.
+TEST_F(RaceModes, GroupDStepsOnTheBanksAndPlaysTheTimedSounds) {
+    constexpr u32 kStepD = 0x83DB28;
+    struct Case {
+        const char* what;
+        u32 step;
+        u32 bank_a, bank_b;
+        bool quit;
+        Calls calls;
+        u32 step_after;
+    };
+    const Case zero[] = {
+        {"both banks ready", 0, 1, 1, false, {0x4BFB20, 0x42DF90, 0x4299A0, 0x4B72F0}, 2},
+        {"the first bank not ready", 0, 0, 1, false, {0x4BFB20, 0x42DF90}, 0},
+        {"the second bank not ready", 0, 1, 0, false, {0x4BFB20, 0x42DF90, 0x4299A0}, 0},
+        {"the quit", 0, 1, 1, true, {0x43F8C0, 0x4249F0, 0x4B72F0}, 0},
+        {"another step", 1, 1, 1, true, {}, 1},
+    };
+    for (const Case& c : zero) {
+        SCOPED_TRACE(c.what);
+        rig.calls.clear();
+        m.put32(kStepD, c.step);
+        m.put32(0x7D6738, c.quit ? 1 : 0);
+        rig.answer_with(0x42DF90, c.bank_a);
+        rig.answer_with(0x4299A0, c.bank_b);
+        run(0x49F040);
+        EXPECT_EQ(rig.addresses(), c.calls);
+        EXPECT_EQ(m.u32(kStepD), c.step_after);
+    }
+
+    struct Timed {
+        const char* what;
+        u32 music;
+        u32 session;   // the session word
+        bool suspended;  // the LAN session suspended
+        std::uint8_t present;  // players counted present
+        std::int32_t now;
+        u32 sound;     // 0x401000's first argument, or ~0 for none
+        bool timer_out;
+    };
+    const Timed timed[] = {
+        {"t 420, no session", 1, 0, false, 0, 420, 0, false},
+        {"t 840, no session", 1, 0, false, 0, 840, 1, false},
+        {"t 421", 1, 0, false, 0, 421, ~0u, false},
+        {"t 839", 1, 0, false, 0, 839, ~0u, false},
+        {"no music", 0, 0, false, 0, 420, ~0u, false},
+        {"a session with nobody present", 1, 1, false, 0, 420, 0, false},
+        {"a suspended session with players present", 1, 1, true, 1, 420, ~0u, false},
+        {"the timer out", 1, 0, false, 0, 900, ~0u, true},
+    };
+    rig.answer_with(0x427AA0, 0x1234);
+    m.put32(0x7D6738, 0);
+    for (const Timed& t : timed) {
+        SCOPED_TRACE(t.what);
+        rig.calls.clear();
+        m.put32(kStepD, 2);
+        m.put32(0x7D6734, t.music);
+        m.put32(0x7DF34C, t.session);
+        m.put8(0x7DF10A, 0);  // no LAN player to ask
+        m.put8(0x7DF108, t.suspended ? 1 : 0);
+        m.put8(0x7DF10E, t.present);
+        rig.answer_with(0x43F910, static_cast<u32>(t.now));
+        rig.answer_with(0x43FA90, t.timer_out ? 1 : 0);
+        run(0x49F040);
+        const auto sounds = rig.of(0x401000);
+        ASSERT_EQ(sounds.size(), t.sound != ~0u ? 1u : 0u);
+        if (t.sound == 0) {
+            EXPECT_EQ(sounds[0].args, (std::vector<u32>{0, 2, 1}));
+            EXPECT_EQ(rig.of(0x427AA0)[0].args, (std::vector<u32>{2, 0}));
+            EXPECT_EQ(rig.of(0x42E020)[0].args, (std::vector<u32>{0, 0x1234, 0}));
+        } else if (t.sound == 1) {
+            EXPECT_EQ(sounds[0].args, (std::vector<u32>{1, 0x20, 0}));
+            EXPECT_EQ(rig.of(0x427AA0)[0].args, (std::vector<u32>{0x20, 0}));
+            EXPECT_EQ(rig.of(0x42E020)[0].args, (std::vector<u32>{1, 0x1234, 0}));
+        }
+        EXPECT_EQ(m.u32(kStepD), t.timer_out ? 0u : 2u);
+        const auto modes = rig.of(0x43F8C0);
+        ASSERT_EQ(modes.size(), t.timer_out ? 1u : 0u);
+        if (t.timer_out) {
+            EXPECT_EQ(modes[0].args[0], 3u);
+        }
+    }
+
+    // Step 2's exits before the timer: the quit to the title, an opponent's
+    // request (mode 1), every player gone (mode 2).
+    rig.answer_with(0x43FA90, 0);
+    m.put32(0x7D6734, 0);
+    m.put8(0x7DF108, 0);
+    rig.calls.clear();
+    m.put32(kStepD, 2);
+    m.put32(0x7D6738, 1);
+    run(0x49F040);
+    EXPECT_EQ(rig.addresses(), (Calls{0x43F8C0, 0x4249F0, 0x4B72F0}));
+    EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], 7u);
+    EXPECT_EQ(m.u32(kStepD), 0u);
+    m.put32(0x7D6738, 0);
+
+    session(1, 5);
+    m.put16(record(0) + 16, 3);
+    rig.calls.clear();
+    m.put32(kStepD, 2);
+    run(0x49F040);
+    ASSERT_EQ(rig.of(0x43F8C0).size(), 1u);
+    EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], 1u);
+    EXPECT_EQ(rig.of(0x4B72F0).size(), 1u);
+    EXPECT_EQ(m.u32(kStepD), 0u);
+
+    session(1, 0);
+    m.put16(kOwn + 16, 0);
+    m.put8(kOwn + 40, 2);
+    m.put8(0x7DF10E, 1);
+    rig.calls.clear();
+    m.put32(kStepD, 2);
+    run(0x49F040);
+    ASSERT_EQ(rig.of(0x43F8C0).size(), 1u);
+    EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], 2u);
+    EXPECT_TRUE(rig.of(0x4B72F0).empty());
+    EXPECT_EQ(m.u32(kStepD), 0u);
+}
+
+// The one-call enter and leave routines of groups A, D and E.
+TEST_F(RaceModes, EnterAndLeaveRoutinesOfTheWaitingModes) {
+    struct Case {
+        u32 routine;
+        Calls calls;
+        std::vector<u32> first_args;
+    };
+    rig.answer_with(0x4532E0, 1);
+    const Case cases[] = {
+        {0x49E810, {0x42DFB0, 0x4401D0}, {0x13}},
+        {0x49EFE0, {0x4532E0, 0x42DEB0, 0x429920, 0x42DEB0, 0x429920, 0x42DEB0, 0x429920}, {}},
+        {0x49F1D0, {0x42DEB0}, {0x13, 9}},
+        {0x49F2D0, {0x42DFB0, 0x4401D0}, {0x13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        rig.calls.clear();
+        m.put32(0x83DB04, 7);
+        run(c.routine);
+        EXPECT_EQ(rig.addresses(), c.calls);
+        if (!c.first_args.empty()) {
+            EXPECT_EQ(rig.calls[0].args, c.first_args);
+        }
+        EXPECT_EQ(m.u32(0x83DB04), c.routine == 0x49F2D0 ? 2u : 7u);
+    }
+    // Group D's banks: 0x20 first when 0x4532E0 answers 1.
+    rig.calls.clear();
+    run(0x49EFE0);
+    EXPECT_EQ(rig.of(0x42DEB0)[0].args, (std::vector<u32>{0x20, 9}));
+    // Group A's enter starts 0x45A840 only when 0x4556F0 answers.
+    for (const u32 answer : {0u, 1u}) {
+        rig.calls.clear();
+        rig.answer_with(0x4556F0, answer);
+        run(0x49E790);
+        Calls want = {0x42DEB0, 0x455710, 0x4556F0};
+        if (answer != 0) want.push_back(0x45A840);
+        EXPECT_EQ(rig.addresses(), want) << answer;
+        EXPECT_EQ(rig.calls[0].args, (std::vector<u32>{0x13, 9}));
+    }
+}
+
 struct RaceModesRun : test_support::RaceEndFixture {};
 
 TEST_F(RaceModesRun, SlotTwoFlagsAreReadOutsideLan) {

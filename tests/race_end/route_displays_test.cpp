@@ -119,6 +119,8 @@ TEST(RouteDisplays, ProgressBarLastFrame) {
     const Case cases[] = {
         {4, 0, 1.0f, 166},  {14, 0, 0.5f, 495}, {0, 0, 1.0f, 23},   {7, 0, 0.0f, 240},
         {11, 0, 0.0f, 390}, {9, 1, 0.5f, 353}, {-1, 1, 1.0f, 30},
+        // Stage 10's own step is 30; the 60 is the step from stage 10 to 11.
+        {10, 0, 0.0f, 330}, {6, 0, 0.0f, 210}, {1, 0, 0.0f, 30},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ta_result_last_frame(c.stage, c.half, c.fraction), c.last) << c.stage << " " << c.fraction;

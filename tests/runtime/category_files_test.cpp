@@ -433,14 +433,26 @@ TEST(CourseDescriptorPack, EveryRefusalLeavesThePackZeroed) {
         s.stored_record_count = 0x80000000u;  // n * S wraps in 32 bits
         rows.push_back({"huge descriptor count", write_course_descriptor_pack(s)});
     }
-    const auto zero = std::make_unique<PcCourseDescriptorPackR078>();
+    // Field by field: the reset need not clear the padding, which nothing
+    // reads.
+    const auto zeroed = [](const PcCourseDescriptorPackR078& p) {
+        for (const auto& image : p.images)
+            for (const std::uint8_t b : image)
+                if (b != 0) return false;
+        for (const auto& e : p.entries)
+            if (e.id != 0 || e.image != nullptr || e.length != 0) return false;
+        for (const std::uint32_t w : p.words)
+            if (w != 0) return false;
+        return p.descriptor_count == 0 && p.word_count == 0 && p.extended == 0;
+    };
     for (auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto pack = std::make_unique<PcCourseDescriptorPackR078>();
         auto good = write_course_descriptor_pack(base());
         ASSERT_TRUE(course_descriptor_pack_open_r078(good.data(), good.size(), *pack));
+        ASSERT_FALSE(zeroed(*pack));
         EXPECT_FALSE(course_descriptor_pack_open_r078(row.file.data(), row.file.size(), *pack));
-        EXPECT_EQ(std::memcmp(pack.get(), zero.get(), sizeof(PcCourseDescriptorPackR078)), 0);
+        EXPECT_TRUE(zeroed(*pack));
     }
     auto pack = std::make_unique<PcCourseDescriptorPackR078>();
     EXPECT_FALSE(course_descriptor_pack_open_r078(nullptr, 24, *pack));

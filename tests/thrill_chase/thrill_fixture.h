@@ -143,7 +143,7 @@ struct ThrillScene {
             {0x440110, "open"},    {0x4401D0, "close"},  {0x429530, "sprite"}, {0x4295D0, "icon"},
             {0x4BC990, "text"},    {0x450380, "stage key"}};
         for (const auto& [x86, what] : plain)
-            f.answers[x86] = [this, what](const platform::PcRaceCall& c) {
+            f.answers[x86] = [this, what = what](const platform::PcRaceCall& c) {
                 line(what, c);
                 if (c.address == 0x4BC990) screen << " '" << text(c.args[3]) << "'";
                 screen << "\n";

@@ -27,8 +27,9 @@ namespace velora::e2e {
 // How long one run may take: a run draws every frame on the processor, and
 // on a two-processor machine running other tests beside it a 1,510-frame run
 // at one drawing thread takes minutes. The address sanitizer's build (the
-// program is built with the tests) draws several times slower.
-#if defined(__SANITIZE_ADDRESS__)
+// program is built with the tests) draws several times slower, and so does
+// the coverage build, whose counters sit in every loop of the drawing.
+#if defined(__SANITIZE_ADDRESS__) || defined(VLR_COVERAGE_BUILD)
 constexpr int kRunTimeoutMs = 4 * 900000;
 #else
 constexpr int kRunTimeoutMs = 900000;

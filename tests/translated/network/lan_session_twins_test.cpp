@@ -71,7 +71,7 @@ protected:
         const std::pair<std::uint32_t, std::uint32_t> readers[] = {
             {0x48B140, 0x655B59}, {0x48B160, 0x655B5A}, {0x48B180, 0x830374}};
         for (const auto& [routine, byte] : readers)
-            f.stand_in(routine, 0, [byte](TranslatedFixture& x, const PcRaceCall&) { return 0x5A00u | x.u8(byte); });
+            f.stand_in(routine, 0, [byte = byte](TranslatedFixture& x, const PcRaceCall&) { return 0x5A00u | x.u8(byte); });
     }
 };
 

@@ -1311,7 +1311,7 @@ TEST_P(NetlibChainStepTest, WalksRefuseAChainThatMeetsItself) {
         const auto [routine, ecx, check] = t.arrange(c);
         const u32 key = routine == 0x56A040u || routine == 0x56E2F0u ? f.bump(4) : 0;
         if (key != 0) f.put32(key, 9);  // bucket 3, in no node
-        EXPECT_NE(test_support::thrown<std::runtime_error>([&] {
+        EXPECT_NE(test_support::thrown<std::runtime_error>([&, routine = routine, ecx = ecx] {
                       if (key != 0)
                           f.run(routine, ecx, {key});
                       else

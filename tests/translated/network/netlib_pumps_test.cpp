@@ -445,7 +445,7 @@ TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
         f.put32(e + 4, 2);  // the caller's and the by-value one
         u32 message = 0;
         std::vector<std::uint8_t> content;
-        acts[{kSend, conn}] = [&](const PcRaceCall& c) -> u32 {
+        acts[{kSend, conn}] = [&, routine = routine](const PcRaceCall& c) -> u32 {
             message = c.args[0];
             EXPECT_EQ(c.args[1], 1u);
             EXPECT_EQ(f.u8(message + 8), routine == 0x532890 ? 23u : 24u);
@@ -1087,7 +1087,7 @@ TEST_P(SetTest, ATreeThatMeetsItselfIsRefusedAtItsCount) {
             for (const auto& [l, n] : nodes) held.push_back(f.read(n, 16));
             frees.clear();
             f.calls.clear();
-            const std::string error = test_support::thrown<std::runtime_error>([&] { f.run(routine, set, args); });
+            const std::string error = test_support::thrown<std::runtime_error>([&, routine = routine, args = args] { f.run(routine, set, args); });
             EXPECT_NE(error.find("chain holds more nodes than its count"), std::string::npos)
                 << std::hex << routine << ": " << error;
             EXPECT_EQ(f.read(set, 40), before) << std::hex << routine;

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""The report scripts/coverage.sh prints from a merged coverage profile.
+
+Lines and branch outcomes by product folder (the first path component, the
+first two under translated/; tests/, fuzz/ and bench/ are not product), the
+files over 150 lines that take the fewest outcomes, the list of untaken
+outcomes checked against the run, the one summary line, and on request one
+file's untaken outcomes with their conditions.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+NOT_PRODUCT = ("tests", "fuzz", "bench")
+BIG_FILE_LINES = 150
+FILE_FLOOR = 75.0
+LOWEST_FILES = 15
+
+
+def folder_of(rel):
+    parts = rel.split("/")
+    if len(parts) < 2:
+        return None
+    if parts[0] == "translated" and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
+    return parts[0]
+
+
+def percent(taken, count):
+    return 100.0 * taken / count if count else 100.0
+
+
+def objects_of(tests_json, build):
+    """The executables the listed cases run, then every other program of the
+    build (the application the end-to-end cases start, the test-support
+    programs cases run): one that no case ran adds its code untaken."""
+    with open(tests_json) as f:
+        tests = json.load(f)["tests"]
+    found = []
+    for t in tests:
+        command = t.get("command") or []
+        if not command:
+            continue
+        exe = os.path.realpath(command[0])
+        if exe.startswith(build + "/") and os.path.isfile(exe) and exe not in found:
+            found.append(exe)
+    for folder, dirs, files in os.walk(build):
+        dirs[:] = [d for d in dirs if d != "CMakeFiles" and d != "profiles"]
+        for name in files:
+            path = os.path.realpath(os.path.join(folder, name))
+            if path in found or not os.access(path, os.X_OK) or name.endswith((".sh", ".py")):
+                continue
+            with open(path, "rb") as f:
+                if f.read(4) == b"\x7fELF":
+                    found.append(path)
+    return found
+
+
+def llvm_cov_export(llvm_cov, profile, objects, root, build, sources=(), summary=False):
+    args = [llvm_cov, "export", "-format=text", "-instr-profile", profile]
+    if summary:
+        args.append("-summary-only")
+    else:
+        args.append("-skip-expansions")
+    args.append(objects[0])
+    for o in objects[1:]:
+        args += ["-object", o]
+    args += list(sources)
+    out = subprocess.run(args, check=True, stdout=subprocess.PIPE).stdout
+    files = {}
+    for entry in json.loads(out)["data"][0]["files"]:
+        path = os.path.realpath(entry["filename"])
+        if not path.startswith(root + "/") or path.startswith(build + "/"):
+            continue
+        files[os.path.relpath(path, root)] = entry
+    return files
+
+
+def outcomes_of(entry):
+    """{(line, column): [true count, false count, end line, end column]}, the
+    instantiations of one condition merged."""
+    merged = {}
+    for b in entry.get("branches", []):
+        line, col, end_line, end_col, true_count, false_count = b[:6]
+        key = (line, col)
+        if key in merged:
+            merged[key][0] += true_count
+            merged[key][1] += false_count
+        else:
+            merged[key] = [true_count, false_count, end_line, end_col]
+    return merged
+
+
+def untaken_of(outcomes):
+    result = []
+    for (line, col), (t, f, _, _) in sorted(outcomes.items()):
+        if t == 0:
+            result.append((line, col, "true"))
+        if f == 0:
+            result.append((line, col, "false"))
+    return result
+
+
+def read_list(path):
+    """[(file, line, column, outcome, list line number)] and the errors."""
+    listed, errors = [], []
+    if not os.path.exists(path):
+        return listed, errors
+    with open(path) as f:
+        for number, text in enumerate(f, 1):
+            text = text.strip()
+            if not text or text.startswith("#"):
+                continue
+            fields = text.split(None, 2)
+            where = fields[0].rsplit(":", 2) if fields else []
+            if (len(fields) < 3 or len(where) != 3 or not where[1].isdigit() or not where[2].isdigit()
+                    or fields[1] not in ("true", "false")):
+                errors.append(f"{path}:{number}: not 'file:line:column true|false  why': {text}")
+                continue
+            listed.append((where[0], int(where[1]), int(where[2]), fields[1], number))
+    return listed, errors
+
+
+def condition_text(root, rel, line, col, end_line, end_col):
+    try:
+        with open(os.path.join(root, rel), errors="replace") as f:
+            lines = f.readlines()
+    except OSError:
+        return ""
+    if line - 1 >= len(lines):
+        return ""
+    if end_line == line:
+        return lines[line - 1][col - 1:end_col - 1].strip()
+    return lines[line - 1][col - 1:].strip() + " ..."
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--root", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--llvm-cov", required=True)
+    p.add_argument("--profile", required=True)
+    p.add_argument("--tests", required=True)
+    p.add_argument("--untaken", required=True)
+    p.add_argument("--file")
+    a = p.parse_args()
+    root, build = os.path.realpath(a.root), os.path.realpath(a.build)
+
+    objects = objects_of(a.tests, build)
+    if not objects:
+        print("coverage: no executable to read", file=sys.stderr)
+        return 1
+    summary = llvm_cov_export(a.llvm_cov, a.profile, objects, root, build, summary=True)
+    product = {rel: e["summary"] for rel, e in summary.items()
+               if folder_of(rel) and rel.split("/")[0] not in NOT_PRODUCT}
+
+    listed, errors = read_list(a.untaken)
+    big_low = [rel for rel, s in product.items()
+               if s["lines"]["count"] > BIG_FILE_LINES
+               and percent(s["branches"]["covered"], s["branches"]["count"]) < FILE_FLOOR]
+    wanted_file = None
+    if a.file:
+        wanted_file = os.path.relpath(os.path.realpath(os.path.join(root, a.file)), root)
+    detail_files = sorted({l[0] for l in listed if l[0] in product} | set(big_low)
+                          | ({wanted_file} if wanted_file in product else set()))
+    details = {}
+    if detail_files:
+        exported = llvm_cov_export(a.llvm_cov, a.profile, objects, root, build,
+                                   sources=[os.path.join(root, r) for r in detail_files])
+        details = {rel: outcomes_of(e) for rel, e in exported.items()}
+
+    # The list: each line names an outcome of a branch, and one the run left untaken.
+    named = set()
+    listed_by_folder = {}
+    for rel, line, col, outcome, number in listed:
+        outcomes = details.get(rel, {})
+        if (line, col) not in outcomes:
+            errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} names no branch outcome")
+            continue
+        t, f, _, _ = outcomes[(line, col)]
+        if (t if outcome == "true" else f) != 0:
+            errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} {outcome} is taken")
+            continue
+        if (rel, line, col, outcome) in named:
+            errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} {outcome} is listed twice")
+            continue
+        named.add((rel, line, col, outcome))
+        listed_by_folder[folder_of(rel)] = listed_by_folder.get(folder_of(rel), 0) + 1
+
+    folders = {}
+    for rel, s in product.items():
+        f = folders.setdefault(folder_of(rel), [0, 0, 0, 0])
+        f[0] += s["lines"]["count"]
+        f[1] += s["lines"]["covered"]
+        f[2] += s["branches"]["count"]
+        f[3] += s["branches"]["covered"]
+    print(f"{'folder':24} {'lines':>9} {'taken':>7} {'outcomes':>9} {'taken':>7}")
+    for name in sorted(folders, key=lambda n: percent(folders[n][3], folders[n][2])):
+        lc, lt, bc, bt = folders[name]
+        print(f"{name:24} {lc:9} {percent(lt, lc):6.1f}% {bc:9} {percent(bt, bc):6.1f}%")
+    lines_count = sum(f[0] for f in folders.values())
+    lines_taken = sum(f[1] for f in folders.values())
+    count = sum(f[2] for f in folders.values())
+    taken = sum(f[3] for f in folders.values())
+    print(f"{'all':24} {lines_count:9} {percent(lines_taken, lines_count):6.1f}% {count:9} {percent(taken, count):6.1f}%")
+
+    print(f"\nThe {LOWEST_FILES} files over {BIG_FILE_LINES} lines that take the fewest branch outcomes:")
+    big = [(percent(s["branches"]["covered"], s["branches"]["count"]), rel, s) for rel, s in product.items()
+           if s["lines"]["count"] > BIG_FILE_LINES and s["branches"]["count"]]
+    for pct, rel, s in sorted(big)[:LOWEST_FILES]:
+        print(f"  {rel:60} {pct:5.1f}% of {s['branches']['count']} ({s['lines']['count']} lines)")
+
+    unnamed = []
+    for rel in big_low:
+        left = [u for u in untaken_of(details.get(rel, {})) if (rel,) + u not in named]
+        if left or rel not in details:
+            unnamed.append(rel)
+
+    if wanted_file is not None:
+        print(f"\nUntaken outcomes in {wanted_file}:")
+        if wanted_file not in details:
+            print("  (no product file of that name in the run)")
+        else:
+            outcomes = details[wanted_file]
+            for line, col, outcome in untaken_of(outcomes):
+                mark = "  (listed)" if (wanted_file, line, col, outcome) in named else ""
+                _, _, end_line, end_col = outcomes[(line, col)]
+                text = condition_text(root, wanted_file, line, col, end_line, end_col)
+                print(f"  {wanted_file}:{line}:{col} {outcome:5}  {text}{mark}")
+
+    for e in errors:
+        print(e, file=sys.stderr)
+    lowest = min(folders, key=lambda n: percent(folders[n][3] + listed_by_folder.get(n, 0), folders[n][2]))
+    lowest_pct = percent(folders[lowest][3] + listed_by_folder.get(lowest, 0), folders[lowest][2])
+    print(f"coverage: {taken} of {count} branch outcomes taken ({percent(taken, count):.1f}%); "
+          f"lowest folder {lowest} at {lowest_pct:.1f}%; files over {BIG_FILE_LINES} lines under "
+          f"{FILE_FLOOR:.0f}%: {len(unnamed)}")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

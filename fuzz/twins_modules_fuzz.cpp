@@ -101,7 +101,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x411230, 0x408A80, 0x412880, 0x482F20, 0x4B0390, 0x484BD0, 0x406870, 0x49A400, 0x49D210, 0x485590, 0x49D2E0, 0x485B40, 0x488340,
     0x4ED360, 0x457940, 0x409E00, 0x409DF0,
     0x46C2F0, 0x46C240,  // the course data request and the stage script load (twins_modules_requests.h)
-    0x4B0490, 0x4B0790,  // race variant 9's display and its event entry (twins_modules_attack.h)
+    0x4B0490,  // race variant 9's display (twins_modules_attack.h; its event entry's row runs too)
     0x455B80, 0x455BA0, 0x455BD0, 0x4B5FD0, 0x46BBF0,
 };
 

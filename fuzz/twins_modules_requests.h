@@ -34,6 +34,7 @@
 #include "runtime/course_loading.h"
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/start_owned_call.h"
 #include "race/race_traffic.h"
 #include "traffic/request_files.h"
 #include "traffic/traffic_frame.h"
@@ -651,12 +652,10 @@ inline NativeRun native_load(const Load& l) {
     };
     lay_manager(l, put);
     lay_list(l, heap, put);
-    std::array<u8, 64 * 16> arena{};
-    const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(arena.data(), unit, 64);
-    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    // Through the start phase's row, as the game's own call of it comes: the
+    // row lends the request a fresh matrix stack, the identity on top.
     try {
-        if (!platform::native_race_requests_call(*context, stack, 0x46C240, nullptr, 0, out.answer)) {
+        if (!platform::native_start_owned_call(*context, 0x46C240, nullptr, 0, out.answer)) {
             out.refused = true;
             out.why = t.traffic.text;
         }

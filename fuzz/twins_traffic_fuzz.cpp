@@ -1,10 +1,11 @@
 // The traffic family's twins, each over one laid guest state run twice:
 // the network-car (or network) set's translation on one copy, the traffic
 // runtime's native body on a second copy made from the same bytes. Any
-// difference in the answer the caller reads (EAX, and ST0 where the row
-// answers on the x87 stack), the guest bytes written, the matrix stack,
-// refusal against success or the calls made out through the call service
-// (order, address, arguments) is printed and trapped.
+// difference in the answer the caller reads (EAX, ST0 where the row
+// answers on the x87 stack, both where it answers in each), the guest bytes
+// written, the matrix stack, refusal against success or the calls made out
+// through the call service (order, address, arguments) is printed and
+// trapped.
 //
 // Byte 0 picks the pair: 0 the LAN race's car-to-car collision pass
 // 0x4F9EA0, 0x90 to 0x9F a LAN car's parameter column or construction
@@ -107,7 +108,7 @@ struct Row {
     u32 x86;
     bool network;
     const char* shape;
-    char answer;  // what the caller reads: 'e' EAX, 's' ST0, 'v' nothing
+    char answer;  // what the caller reads: 'e' EAX, 's' ST0, 'b' both, 'v' nothing
 };
 constexpr Row kRows[] = {
     {0x409EF0, false, "", 'e'},    {0x409F30, false, "", 'e'},    {0x409F90, false, "p", 'e'},   {0x40A010, false, "", 'v'},
@@ -120,7 +121,7 @@ constexpr Row kRows[] = {
     {0x40F180, false, "ppfpf", 'e'}, {0x40F1F0, false, "ppp", 'e'}, {0x40F480, true, "pppf", 'v'}, {0x449330, false, "ff", 's'},
     {0x449360, false, "f", 's'},   {0x449370, false, "f", 's'},   {0x449380, false, "f", 's'},   {0x449390, false, "f", 's'},
     {0x4493A0, false, "", 's'},    {0x4493B0, false, "f", 'e'},   {0x449580, true, "fff", 's'},  {0x449640, false, "pz", 'v'},
-    {0x449800, false, "pp", 'v'},  {0x449860, false, "pppp", 's'},
+    {0x449800, false, "pp", 'v'},  {0x449860, false, "zppp", 'b'},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
@@ -543,8 +544,9 @@ int library_input(const u8* data, std::size_t size) {
     // The answer the caller reads, and only that: what EAX holds after a
     // row that answers on the x87 stack, or answers nothing, is read by no
     // caller.
-    if (row.answer == 'e' && !status_word && n.eax != t.eax) report_row(row, n, t, "eax");
-    if (row.answer == 's' && (!n.st0 || !t.st0 || !same_value(n.value, t.value))) report_row(row, n, t, "st0");
+    if ((row.answer == 'e' || row.answer == 'b') && !status_word && n.eax != t.eax) report_row(row, n, t, "eax");
+    if ((row.answer == 's' || row.answer == 'b') && (!n.st0 || !t.st0 || !same_value(n.value, t.value)))
+        report_row(row, n, t, "st0");
     if (n.data != t.data && !rulings::nan_words_only(n.data.data(), t.data.data(), kDataBytes))
         report_row(row, n, t, "guest bytes");
     if (n.arena != t.arena || n.offset != t.offset || n.depth != t.depth) report_row(row, n, t, "matrix stack");

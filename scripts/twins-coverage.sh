@@ -16,7 +16,10 @@
 #     Q%; pairs run one way only: K`.
 # The native bodies are what the twin registry's scan names for a pair (a
 # dispatch row, a function that an opening comment names, a function named
-# after the address: tests/app/twin_registry_test.cpp); the translations
+# after the address: tests/app/twin_registry_test.cpp), with the row
+# function of a table's entry that such a comment opens and the functions a
+# file's "Game routines answered by x86 address:" list names (the body the
+# rows route to, which a target may call itself); the translations
 # are the set lists' bodies (`X(address, F_x, ...)`), an outcome taken if
 # any instantiation took it. fuzz/twins_untaken.txt lists the outcomes that
 # no caller, peer or file can take, with why; they count as not taken.
@@ -203,6 +206,15 @@ def scan(file, text):
                         if v is not None:
                             found.append((v, file, n + 1, "comment", 0))
                     at = head.find("0x", at + 1)
+        # A file's opening list of the routines it answers ("Game routines
+        # answered by x86 address: 0x43EB60 get_y_position_prog, ..."), read
+        # here beside the registry's forms: the function each entry names.
+        if comment and "answered by x86 address:" in t:
+            k = n
+            while k < len(lines) and lines[k].lstrip(" \t").startswith("//"):
+                for m in re.finditer(r"\b0x([0-9A-F]{6}) ([A-Za-z_][A-Za-z0-9_]*)", lines[k]):
+                    found.append((int(m.group(1), 16), file, k + 1, "list:" + m.group(2), 0))
+                k += 1
         prev_comment = comment
         if not line or not (line[0].isalpha() or line[0] == "_"):
             continue
@@ -308,10 +320,25 @@ def lines_to_next_row(file, line, last):
         end += 1
     return end
 
+# The definitions of a function by its name, in the native folders (or in
+# one file), every overload and instantiation together.
+def by_name(name, funcs, form, only=None):
+    pat = re.compile(r"(?<![0-9])%d%s[EIC]" % (len(name), name))
+    out = []
+    for other, ofl in funcs.items():
+        if (other == only) if only else other.startswith(tuple(f + "/" for f in NATIVE)):
+            got = [f for f in ofl if pat.search(f[3])]
+            if got:
+                out.append((other, min(f[0] for f in got), max(f[1] for f in got), sum(f[2] for f in got), form))
+    return out
+
 def native_bodies(address, prof):
     funcs = prof[0]
     bodies = []
     for file, line, form in named.get(address, []):
+        if form.startswith("list:"):
+            bodies += by_name(form[5:], funcs, "list")
+            continue
         fl = funcs.get(file, [])
         outer = [f for f in fl if f[0] < line <= f[1]]
         if form == "row" or (form == "comment" and outer):
@@ -334,16 +361,15 @@ def native_bodies(address, prof):
                 k += 1
             cands = [f for f in fl if k + 1 <= f[0] <= k + 9]
             if not cands and k < len(lines):
+                # A table's entry after the comment names its row's function
+                # ({0x48F970, &row_zero, ...}): the one of this file.
+                m = re.match(r"\s*\{\s*0x[0-9A-Fa-f]+\s*,\s*&([A-Za-z_][A-Za-z0-9_]*)", lines[k])
+                if m:
+                    bodies += by_name(m.group(1), funcs, form, only=file)
+                    continue
                 m = re.search(r"([A-Za-z_][A-Za-z0-9_]*)\s*\(", lines[k])
                 if m and m.group(1) not in STATEMENTS:
-                    name = m.group(1)
-                    pat = re.compile(r"(?<![0-9])%d%s[EIC]" % (len(name), name))
-                    for other, ofl in funcs.items():
-                        if other.startswith(tuple(f + "/" for f in NATIVE)):
-                            got = [f for f in ofl if pat.search(f[3])]
-                            if got:
-                                bodies.append((other, min(f[0] for f in got), max(f[1] for f in got),
-                                               sum(f[2] for f in got), form))
+                    bodies += by_name(m.group(1), funcs, form)
                     continue
         if not cands:
             continue

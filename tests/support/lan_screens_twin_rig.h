@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bridge/diff_harness.h"
+#include "bridge/guest_string.h"
 #include "bridge/translated_bridge.h"
 #include "lan/lan_state.h"
 #include "network/pc_network.h"
@@ -722,6 +724,42 @@ private:
         }
     }
 
+    // Routines the module's code only calls out to: the call service's own
+    // row answers them natively (no row of the module's dispatch does), and
+    // the network set sends them to the owner call, which would answer with
+    // that same row; the translation half is the bulk set's body.
+    static bool answered_as_a_call_out(u32 routine) {
+        static constexpr u32 kCallOuts[] = {0x42C370};
+        return std::find(std::begin(kCallOuts), std::end(kCallOuts), routine) != std::end(kCallOuts);
+    }
+
+    // The bulk set's body of such a routine over the module. The text
+    // measure it calls (0x42C480) no module answers by address; it stands
+    // here as the frontend measures for a screen's display: font 9 in the
+    // style the label rows measure with, at the scale the call passes, so
+    // that a text or a scale the body passes amiss shows in its answer.
+    u32 call_out_translated(u32 routine, const platform::TranslatedRegisters& registers, std::span<const u32> words) {
+        namespace lan = platform::lan;
+        platform::NativeRuntimeContext& context = *context_;
+        lan::State& s = lan::state(context);
+        platform::TranslatedModule module = lan::network_module(context, s);
+        module.functions = platform::bulk_functions;
+        module.pops = platform::bulk_pops_table();
+        module.code_data = platform::bulk_code_data;
+        const platform::PcCallService service = [this, &context, &s](const platform::PcRaceCall& call) -> u32 {
+            if (call.address != kTextMeasure) return lan::network_external(context, s, call);
+            if (call.count < 1) throw std::runtime_error("the text measure without its scale");
+            if (fonts_.fonts[9].index != 9) throw std::runtime_error("network: 42C370 font 9 not loaded");
+            platform::FrontendTextStyle style;
+            style.mode = 4;
+            style.flags = 0x100;
+            return static_cast<u32>(platform::frontend_text_width_42c480(
+                fonts_.fonts[9], style, platform::guest_string(s.memory, call.eax), std::bit_cast<float>(call.args[0])));
+        };
+        return platform::translated_call_list(s.memory, service, module, routine, registers, words);
+    }
+    static constexpr u32 kTextMeasure = 0x42C480;
+
     void run(const TwinCase& c, const Laid& l, bool translated, Outcome& o) {
         namespace lan = platform::lan;
         const u32 routine = c.routine;
@@ -755,14 +793,25 @@ private:
         // the input action sounds only when the action changes.
         context.frontend.event.input = l.pad;
         context.frontend.screens.input_word = input_word_;
+        const bool answered_out = answered_as_a_call_out(routine);
         watched(o, [&] {
-            if (!translated) {
+            if (!translated && answered_out) {
+                platform::PcRaceCall call;
+                call.address = routine;
+                call.ecx = l.self;
+                call.count = static_cast<u32>(std::min<std::size_t>(l.args.size(), 12));
+                for (u32 i = 0; i < call.count; ++i) call.args[i] = l.args[i];
+                o.answered = true;
+                o.eax = lan::network_external(context, s, call);
+            } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);
             } else {
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
-                o.eax = this->translated(routine, registers, std::span<const u32>(l.args.data(), l.args.size()), c.bulk);
+                const std::span<const u32> words(l.args.data(), l.args.size());
+                o.eax = answered_out ? call_out_translated(routine, registers, words)
+                                     : this->translated(routine, registers, words, c.bulk);
             }
         });
     }

@@ -148,13 +148,7 @@ struct Copy {
     }
 };
 
-// What a run leaves: the answer, refusal and the calls made out.
-struct Outcome {
-    bool refused = false;
-    std::string why;
-    u32 answer = 0;
-    std::vector<u32> calls;
-};
+using twins_course_world::Outcome;
 
 // The native twin's collision tables over a copy: each view from its
 // table's guest address to its block's end, as the installed tables end

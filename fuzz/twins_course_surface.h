@@ -119,13 +119,6 @@ inline const vp::TranslatedModule& network_set() {
     return m;
 }
 
-struct Outcome {
-    bool refused = false;
-    std::string why;
-    u32 answer = 0;
-    std::vector<u32> calls;
-};
-
 inline u32 fbits(float v) { return std::bit_cast<u32>(v); }
 
 // The world with the image constants the patch reads beside the course

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -280,6 +281,15 @@ struct World {
         return g;
     }
 
+};
+
+// What a run of either twin leaves: the answer, a refusal and why, and
+// the calls it made out.
+struct Outcome {
+    bool refused = false;
+    std::string why;
+    u32 answer = 0;
+    std::vector<u32> calls;
 };
 
 }  // namespace twins_course_world

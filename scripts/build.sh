@@ -8,7 +8,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 if [ -n "${VLR_TARGET:-}" ]; then
-  cmake --build "$BUILD" -j "$JOBS" --target "$VLR_TARGET"
+  # Several targets may be named, separated by spaces.
+  read -r -a targets <<< "$VLR_TARGET"
+  cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
 else
   cmake --build "$BUILD" -j "$JOBS"
 fi

@@ -984,12 +984,14 @@ TEST_F(ConfigScreen, DebugLineAfterEachControl) {
     set_pad(p);
     select_row(4);
     m().put32(kTimer, 9);
-    m().put8(pad() + 0x2A4 + 2, 0x41);
+    // Four activity bytes that differ, so that one read twice shows.
+    const std::uint8_t activity[4] = {0x12, 0x23, 0x41, 0x54};
+    for (u32 i = 0; i < 4; ++i) m().put8(pad() + 0x2A4 + i, activity[i]);
     testing::internal::CaptureStderr();
     control();
     const std::string out = testing::internal::GetCapturedStderr();
     unsetenv("VLR_INPUT_DEBUG");
-    EXPECT_EQ(out, "[config] row 4 state 0 timer 8 wait -1 buttons 00 00 41 00 pad 00 80 00 00\n");
+    EXPECT_EQ(out, "[config] row 4 state 0 timer 8 wait -1 buttons 12 23 41 54 pad 00 80 00 00\n");
 }
 
 TEST_F(ConfigScreen, DebugLineNeedsTheWholeOwner) {

@@ -713,6 +713,109 @@ TEST_F(PcInput, PadDefaultsAssignTheJoystick) {
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.i32(j + 0x174 + 8 * i), 32767) << i;
 }
 
+// The selected index (the configuration screen's word) decides which
+// devices are polled and whose bits count: the joystick in slot 0 answers a
+// hat pushed up with its button 8 (+0x4C) and, held over two polls, the
+// input bit 0x40; the keyboard in slot 1 never presses anything.
+TEST_F(PcInput, TheSelectedIndexChoosesTheDevicesPolledAndRead) {
+    struct Case {
+        const char* name;
+        std::int32_t selected;
+        u32 count;
+        bool joystick_polled;
+        u32 input_bits;
+    };
+    const Case cases[] = {
+        {"the joystick selected, the keyboard last", 0, 2, true, 0x40},
+        {"the keyboard selected: the joystick is left", 1, 2, false, 0},
+        {"none selected with two devices", -1, 2, false, 0},
+        {"an index past the count", 2, 2, false, 0},
+        {"none selected with the joystick alone", -1, 1, true, 0x40},
+        {"the joystick selected and last", 0, 1, true, 0x40},
+        {"no device", -1, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc_input_testing::reset();
+        context = std::make_unique<NativeRuntimeContext>();
+        ASSERT_EQ(native_pc_input_create_403de0(*context), 1u) << native_pc_input_stats().text;
+        PcRaceMemory& m = memory();
+        m.put32(kSelected, static_cast<u32>(c.selected));
+        m.put32(kCount, c.count);
+        PcDirectInputPad pad{};
+        pad.pov = 0;
+        tick(pad);
+        const PcInputDevice second = tick(pad);
+        EXPECT_EQ(m.u32(joystick() + 0x4C), c.joystick_polled ? 1u << 8 : 0u);
+        EXPECT_EQ(second.buttons, c.input_bits);
+    }
+}
+
+// A device whose DirectInput object went away between ticks is created
+// again by its own poll, which goes on only when that succeeds: the joystick
+// through slot 0x48 when its device word is 0, the keyboard when its created
+// byte is 0. The keyboard's result word, which its poll clears, shows
+// whether it was polled; the joystick's changes only with a creation.
+TEST_F(PcInput, ALostDeviceIsCreatedAgainByItsPoll) {
+    constexpr u32 kDirectInput = 0x8606E8, kWindow = 0x8A8C88, kMarker = 0x5EED;
+    struct Case {
+        const char* name;
+        bool joystick_lost, keyboard_lost, no_direct_input, no_window, other_guid;
+        u32 joystick_device, joystick_result, joystick_bits;
+        std::uint8_t keyboard_created;
+        u32 keyboard_result;
+    };
+    const Case cases[] = {
+        {"both present", false, false, false, false, false, 0xD1000010, kMarker, 1u << 8, 1, 0},
+        {"the joystick created again", true, false, false, false, false, 0xD1000010, 0, 1u << 8, 1, 0},
+        {"the joystick without DirectInput", true, false, true, false, false, 0, kMarker, 0, 1, 0},
+        {"the joystick of another device", true, false, false, false, true, 0, 0x80040154, 0, 1, 0},
+        {"the keyboard created again", false, true, false, false, false, 0xD1000010, kMarker, 1u << 8, 1, 0},
+        {"the keyboard without a window", false, true, false, true, false, 0xD1000010, kMarker, 1u << 8, 0, kMarker},
+        {"the keyboard without DirectInput", false, true, true, false, false, 0xD1000010, kMarker, 1u << 8, 0, kMarker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc_input_testing::reset();
+        context = std::make_unique<NativeRuntimeContext>();
+        ASSERT_EQ(native_pc_input_create_403de0(*context), 1u) << native_pc_input_stats().text;
+        PcRaceMemory& m = memory();
+        const u32 j = joystick(), k = m.u32(kSlots + 4);
+        m.put32(j + 0x08, kMarker);
+        m.put32(k + 0x08, kMarker);
+        if (c.joystick_lost) m.put32(j + 0x0C, 0);
+        if (c.keyboard_lost) m.put8(k + 0x04, 0);
+        if (c.other_guid) std::memcpy(m.at(j + 0x3C, 16, true), "SOMEOTHERDEVICE!", 16);
+        if (c.no_direct_input) m.put32(kDirectInput, 0);
+        if (c.no_window) m.put32(kWindow, 0);
+        PcDirectInputPad pad{};
+        pad.pov = 0;
+        tick(pad);
+        EXPECT_EQ(m.u32(j + 0x0C), c.joystick_device);
+        EXPECT_EQ(m.u32(j + 0x08), c.joystick_result);
+        EXPECT_EQ(m.u32(j + 0x4C), c.joystick_bits);
+        EXPECT_EQ(m.u8(k + 0x04), c.keyboard_created);
+        EXPECT_EQ(m.u32(k + 0x08), c.keyboard_result);
+    }
+}
+
+// Without a window the keyboard is built but not created: it keeps the
+// base's button sources 0..15 and takes only the race key codes, and the
+// count still counts it.
+TEST_F(PcInput, CreationWithoutAWindowLeavesTheKeyboardUncreated) {
+    memory().put32(0x8A8C88, 0);
+    ASSERT_EQ(native_pc_input_create_403de0(*context), 1u) << native_pc_input_stats().text;
+    PcRaceMemory& m = memory();
+    EXPECT_EQ(m.u32(kCount), 2u);
+    const u32 k = m.u32(kSlots + 4);
+    EXPECT_EQ(m.u32(k), 0x624B88u);
+    EXPECT_EQ(m.u8(k + 4), 0);
+    EXPECT_EQ(m.u32(k + 0x0C), 0u);
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(m.u32(k + 0x70 + 4 * i), i) << i;
+    EXPECT_EQ(m.u32(k + 0x3D0 + 60), 0x3Fu);
+    EXPECT_EQ(m.u32(joystick() + 0x0C), 0xD1000010u);
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

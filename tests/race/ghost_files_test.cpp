@@ -175,6 +175,43 @@ TEST(GhostRecords, PoseClearAndBestFlag) {
     EXPECT_EQ(ghost_recording_record(g.memory), kRecord);
 }
 
+// The new-best flag by what the two ghost words hold: the recording must
+// be a sealed ghost, and it beats an empty or unsealed stored slot, or a
+// stored ghost only when strictly faster.
+TEST(GhostRecords, BestFlagByTheRecordingAndTheStoredGhost) {
+    struct Case {
+        const char* name;
+        bool recording, recording_sealed, stored, stored_sealed;
+        std::uint32_t recorded_time, stored_time;
+        std::uint8_t flag;
+    };
+    const Case cases[] = {
+        {"faster than the stored ghost", true, true, true, true, 60000, 65000, 1},
+        {"as fast as the stored ghost", true, true, true, true, 65000, 65000, 0},
+        {"one frame slower", true, true, true, true, 65001, 65000, 0},
+        {"nothing stored", true, true, false, false, 90000, 0, 1},
+        {"a stored slot never sealed", true, true, true, false, 90000, 1000, 1},
+        {"no recording", false, false, true, true, 1, 65000, 0},
+        {"a recording never sealed", true, false, true, true, 1, 65000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GhostGuest g;
+        NativeGhostRuntime runtime;
+        runtime.map(g.memory);
+        g.add(kRecord, 2 * kGhostRecordSize);
+        const std::uint32_t stored = kRecord + kGhostRecordSize;
+        g.memory.put32(0x7F9228, c.recording ? kRecord : 0);
+        g.memory.put32(kRecord, c.recording_sealed ? kGhostMagic : 0);
+        g.memory.put32(kRecord + 4, c.recorded_time);
+        g.memory.put32(0x7F9224, c.stored ? stored : 0);
+        g.memory.put32(stored, c.stored_sealed ? kGhostMagic : 0);
+        g.memory.put32(stored + 4, c.stored_time);
+        ghost_best_467c60(g.memory);
+        EXPECT_EQ(g.memory.u8(0x7F8EF0), c.flag);
+    }
+}
+
 TEST(GhostFiles, OpenWriteFlushLoadRoundTrip) {
     TempDir dir;
     GhostGuest g;
@@ -255,13 +292,16 @@ TEST(GhostFiles, DamagedOrMissingFilesCountAsAbsent) {
 }
 
 TEST(GhostFiles, LoaderRefusesNamesWithAFolderPart) {
-    for (const char* name : {"../GHOST01.DAT", "a/b", "a\\b", "", ".."}) {
+    const std::string longest(0x130, 'G');
+    for (const std::string& name :
+         {std::string("../GHOST01.DAT"), std::string("a/b"), std::string("a\\b"), std::string(""), std::string(".."),
+          std::string("."), longest}) {
         SCOPED_TRACE(name);
         GhostGuest g;
         GuestHeap heap(0x70000000, 0x1000);
         heap.map(g.memory);
         g.add(0x64000000, 0x140);
-        g.add(0x65000000, 32);
+        g.add(0x65000000, 0x140);
         guest_put_string(g.memory, 0x65000000, name);
         EXPECT_THROW(ghost_save_load_423030(g.memory, heap, "/tmp", 0x64000000, 16, 0x65000000), std::runtime_error);
         EXPECT_TRUE(heap.allocated().empty());
@@ -288,6 +328,27 @@ TEST(GhostFiles, FailedFlushKeepsTheOldFileAndReportsIt) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("GHOST02.DAT/keep")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("GHOST02.DAT.tmp")));
     EXPECT_THROW(ghost_save_write_4168d0(runtime, g.memory, 1, kRecord, kGhostRecordSize + 1), PcRaceUnmapped);
+}
+
+// A slot whose folder is gone fails to create its file and says so; a write
+// through another handle is refused; a record of no bytes saves its length
+// word alone.
+TEST(GhostFiles, FlushIntoAMissingFolderAndAnEmptyRecord) {
+    TempDir dir;
+    GhostGuest g;
+    g.add(kRecord, kGhostRecordSize);
+    NativeGhostRuntime runtime;
+    std::string error;
+    ASSERT_EQ(ghost_save_open_416700(runtime, dir.file("gone"), {0, 0, 0, 0, 0, 0, 3}), 1u);
+    EXPECT_FALSE(ghost_save_write_4168d0(runtime, g.memory, 2, kRecord, 288));
+    ASSERT_TRUE(ghost_save_write_4168d0(runtime, g.memory, 1, kRecord, 288));
+    EXPECT_FALSE(ghost_save_flush_4167f0(runtime, &error));
+    EXPECT_EQ(error, "ghost save: cannot create " + dir.file("gone") + "/GHOST03.DAT.tmp");
+
+    ASSERT_EQ(ghost_save_open_416700(runtime, dir.path(), {0, 0, 0, 0, 0, 0, 3}), 1u);
+    ASSERT_TRUE(ghost_save_write_4168d0(runtime, g.memory, 1, kRecord, 0));
+    ASSERT_TRUE(ghost_save_flush_4167f0(runtime, &error)) << error;
+    EXPECT_EQ(read_bytes(dir.file("GHOST03.DAT")), std::vector<std::uint8_t>(4, 0));
 }
 
 TEST(GhostFiles, FileNameOfTheCourseByte) {

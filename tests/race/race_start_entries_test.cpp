@@ -42,11 +42,20 @@ Row row(const char* name, F* entry, F* routine = nullptr) {
     return {name, entry != nullptr, routine == nullptr || entry == routine};
 }
 
-// Every entry of the race start's block, as static initialisation left it;
-// where the folder hands a routine of its own over unchanged, that routine.
+// Every entry of the race loop's and the race start's blocks, as static
+// initialisation left it; where the folder hands a routine of its own over
+// unchanged, that routine.
 TEST(RaceStartEntries, EachIsRegisteredByTheFolderThatOwnsIt) {
     const NativeModuleEntries& e = native_module_entries();
     const Row rows[] = {
+        // The race loop's own, ahead of the race start's.
+        row("race_input_update_453bb0", e.race_input_update_453bb0, &race_input_update_453bb0),
+        row("rob_chr_load_488b80", e.rob_chr_load_488b80, &native_rob_chr_load_488b80),
+        row("race_end_miles_init", e.race_end_miles_init, &native_race_end_miles_init),
+        row("race_end_mode_active", e.race_end_mode_active, &native_race_end_mode_active),
+        row("race_end_mode", e.race_end_mode, &native_race_end_mode),
+        row("records_frame_480f80", e.records_frame_480f80, &native_records_frame_480f80),
+        row("ghost_frame_4666a0", e.ghost_frame_4666a0, &native_ghost_frame_4666a0),
         row("vehicle_creation_reset_49fa60", e.vehicle_creation_reset_49fa60),
         row("vehicle_creation_network_440380", e.vehicle_creation_network_440380),
         row("vehicle_creation_offline_440380", e.vehicle_creation_offline_440380),

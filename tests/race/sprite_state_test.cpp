@@ -111,7 +111,7 @@ TEST(Sprite2dNodes, PriorityToList) {
         float priority;
         std::uint32_t list;
     } cases[] = {{20.9f, 20}, {-3.0f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0}, {25.0f, 20},
-                 {1e30f, 0},  {-0.9f, 0}, {7.99f, 7}, {-1e30f, 0}, {9.2233715e18f, 20}};
+                 {1e30f, 0},  {-0.9f, 0}, {7.99f, 7}, {-1e30f, 0}, {9.2233715e18f, 20}, {21.0f, 20}, {21.9f, 20}, {20.0f, 20}};
     for (const auto& c : cases) {
         State st;
         const std::uint32_t head = sprite2d::list_head(st.ctx, c.priority);

@@ -79,6 +79,24 @@ TEST_F(SoftDrawTest, SpriteBeginAndEnd) {
     }
 }
 
+// A begin forgets what an earlier begin saved, so an end after a begin that
+// saved nothing restores nothing, even when the earlier one was never ended.
+TEST_F(SoftDrawTest, SpriteBeginForgetsAnEarlierSave) {
+    for (const std::uint32_t second : {1u, 2u, 3u}) {
+        SCOPED_TRACE(second);
+        StateLogDevice d(8, 8);
+        d.set_render_state(52, 1);
+        platform::PcD3DXSprite* sprite = d.sprite();
+        ASSERT_NE(sprite, nullptr);
+        sprite->begin(0);
+        sprite->begin(second);
+        d.writes.clear();
+        sprite->end();
+        EXPECT_TRUE(d.writes.empty());
+        EXPECT_EQ(d.get_render_state(52), 0u);
+    }
+}
+
 struct Corner {
     float x, y, u, v;
 };

@@ -85,6 +85,79 @@ Bytes host_hmac(const char* name, const Bytes& key, const Bytes& data) {
     return out;
 }
 
+// ---- The game's calls ---------------------------------------------------------------
+
+// The translated code reaches each entry by its game address through one
+// call: the same session of CBC and HMAC calls made through it and made
+// directly leaves the same guest bytes and answers; an address it does not
+// own is declined with the answer untouched.
+TEST(CryptWrappers, TheCallRoutesEachAddressToItsEntry) {
+    WrapRig direct, routed;
+    struct Layout {
+        u32 key, iv, in, out, back, state, hstate, data, mac, room, export_out, export_length, export_key;
+    };
+    auto lay = [](WrapRig& r) {
+        r.cipher_slot(0, "3des");
+        r.hash_slot(2, "sha1");
+        Layout l{};
+        l.key = r.put(pattern(24, 1));
+        l.iv = r.put(pattern(8, 2));
+        l.in = r.put(pattern(16, 3));
+        l.out = r.fill(16, 0);
+        l.back = r.fill(16, 0);
+        l.state = r.fill(lan::kCbcStateBytes, 0);
+        l.hstate = r.fill(lan::kHmacStateBytes, 0);
+        l.data = r.put(pattern(8, 4));
+        l.mac = r.fill(20, 0);
+        l.room = r.fill(4, 0);
+        r.memory.put32(l.room, 20);
+        l.export_out = r.fill(160, 0);
+        l.export_length = r.fill(4, 0);
+        r.memory.put32(l.export_length, 160);
+        l.export_key = r.fill(lan::kKeyRecordBytes, 0);
+        return l;
+    };
+    const Layout a = lay(direct), b = lay(routed);
+    ASSERT_EQ(a.export_key, b.export_key);
+    std::vector<u32> want, got;
+    want.push_back(direct.wrappers.cbc_start_572740(0, a.iv, a.key, 24, 0, a.state));
+    want.push_back(direct.wrappers.cbc_encrypt_572600(a.in, a.out, 16, a.state));
+    want.push_back(direct.wrappers.cbc_start_572740(0, a.iv, a.key, 24, 0, a.state));
+    want.push_back(direct.wrappers.cbc_decrypt_572880(a.out, a.back, 16, a.state));
+    want.push_back(direct.wrappers.hmac_init_573ca0(a.hstate, 2, a.key, 20));
+    want.push_back(direct.wrappers.hmac_process_573a90(a.hstate, a.data, 8));
+    want.push_back(direct.wrappers.hmac_done_573b00(a.hstate, a.mac, a.room));
+    want.push_back(direct.wrappers.dh_export_5710a0(a.export_out, a.export_length, 0, a.export_key));
+    const struct {
+        u32 address;
+        std::vector<u32> args;
+    } calls[] = {
+        {0x572740, {0, b.iv, b.key, 24, 0, b.state}},
+        {0x572600, {b.in, b.out, 16, b.state}},
+        {0x572740, {0, b.iv, b.key, 24, 0, b.state}},
+        {0x572880, {b.out, b.back, 16, b.state}},
+        {0x573CA0, {b.hstate, 2, b.key, 20}},
+        {0x573A90, {b.hstate, b.data, 8}},
+        {0x573B00, {b.hstate, b.mac, b.room}},
+        {0x5710A0, {b.export_out, b.export_length, 0, b.export_key}},
+    };
+    for (const auto& c : calls) {
+        u32 args[6] = {};
+        std::copy(c.args.begin(), c.args.end(), args);
+        u32 result = 0xBADu;
+        EXPECT_TRUE(routed.wrappers.call(c.address, args, result)) << std::hex << c.address;
+        got.push_back(result);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(routed.get(b.back, 16), pattern(16, 3)) << "the routed decryption undid the routed encryption";
+    EXPECT_EQ(routed.data, direct.data);
+
+    u32 args[6] = {};
+    u32 result = 0xBADu;
+    EXPECT_FALSE(routed.wrappers.call(0x572000, args, result));
+    EXPECT_EQ(result, 0xBADu);
+}
+
 // ---- CBC --------------------------------------------------------------------------
 
 TEST(CryptWrappersCbc, TripleDesByNameAgreesWithTheHostAndRoundTrips) {
@@ -143,6 +216,17 @@ TEST(CryptWrappersCbc, EveryRefusalComesBeforeAnyWrite) {
         else
             EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, c.length, state), c.pass) << c.what;
         EXPECT_EQ(r.get(out, 24), Bytes(24, 0xEE)) << c.what << ": nothing written";
+    }
+    // A key, IV or state the guest does not hold, and a key longer than any
+    // secret, refused at the start with the state untouched.
+    {
+        const u32 state = r.fill(lan::kCbcStateBytes, 0xCC);
+        EXPECT_EQ(r.wrappers.cbc_start_572740(0, v, 0x00001000u, 24, 0, state), 16u) << "an unmapped key";
+        EXPECT_EQ(r.wrappers.cbc_start_572740(0, 0x00001000u, k, 24, 0, state), 16u) << "an unmapped IV";
+        EXPECT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, 0x00001000u), 16u) << "an unmapped state";
+        EXPECT_EQ(r.wrappers.cbc_start_572740(0, v, k, 1025, 0, state), 3u) << "a key longer than 1024 bytes";
+        EXPECT_EQ(r.get(state, 16), Bytes(16, 0xCC));
+        EXPECT_FALSE(r.wrappers.holds_cbc(state));
     }
     // A state never started, and a range past the end of the address space.
     const u32 cold = r.fill(lan::kCbcStateBytes, 0);

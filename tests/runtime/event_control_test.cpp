@@ -64,6 +64,34 @@ struct EventControl : ::testing::Test {
     void pass() { event_control_43fab0(*state, services_for(rec)); }
 };
 
+// Initialisation starts every slot afresh: what an earlier run left in a
+// slot (its flags, routines and work) is gone, whether the slot is opened
+// again or not.
+TEST_F(EventControl, InitialisationClearsWhatAnEarlierRunLeft) {
+    (*t.events)[3] = {77, 0x1234, 1, 1, 5, 99};
+    (*t.events)[5] = {79, 0x9ABC, 1, 0, 6, 97};  // not resident
+    for (const u32 i : {3u, 5u}) {
+        PcEventSlot& slot = state->slots[i];
+        slot.flags = 0xFF;
+        slot.init = slot.control = slot.display = slot.shadow = slot.destructor = 0xDEAD0000u + i;
+        slot.work_end = 0x7000 + i;
+    }
+    init_event_control_440bf0(*state, *t.events, *t.routines);
+    const PcEventSlot& s5 = state->slots[5];
+    EXPECT_EQ(s5.flags, 0u);
+    EXPECT_EQ(s5.init, 0u);
+    EXPECT_EQ(s5.control, 0u);
+    EXPECT_EQ(s5.display, 0u);
+    EXPECT_EQ(s5.shadow, 0u);
+    EXPECT_EQ(s5.destructor, 0u);
+    EXPECT_EQ(s5.work_end, 0u);
+    EXPECT_EQ(s5.event_id, 79u);
+    const PcEventSlot& s3 = state->slots[3];
+    EXPECT_EQ(s3.flags, kEventOpenPending);
+    EXPECT_EQ(s3.init, t.init(5));
+    EXPECT_EQ(s3.work_end, 0u);
+}
+
 TEST_F(EventControl, InitialisationOpensOnlyResidentSlotsAndKeepsDescriptorWords) {
     (*t.events)[3] = {77, 0x1234, 1, 1, 5, 99};
     (*t.events)[4] = {78, 0x5678, 0, 1, 128, 98};  // resident but no routine descriptor

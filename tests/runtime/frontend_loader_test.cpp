@@ -357,4 +357,28 @@ TEST(FrontendLoader, BulkLoader) {
     for (u32 w : st.items) EXPECT_EQ(w, 3u);
 }
 
+// A group or item word of 2 or less is still to be loaded, whatever value
+// below 3 it holds; 3 is loaded and is not opened again.
+TEST(FrontendLoader, BulkLoaderOpensEveryWordOfTwoOrLess) {
+    service_hole_reset_for_tests();
+    PcFrontendBulkLoaderState4e8620 st;
+    frontend_bulk_loader_initialize_4e85e0(st);
+    st.groups = {2, 3, 0, 1};
+    st.items.fill(3);
+    st.items[0] = 2;
+    st.items[1] = 0;
+    Script s;
+    s.standing = {{0x4F12A0, 1}, {0x4F1A90, 0x40}};
+    EXPECT_TRUE(frontend_bulk_loader_4e8620(st, {&s, scripted}));
+    Lines opened;
+    for (const std::string& line : s.calls)
+        if (line.rfind("call 4f12a0 ", 0) == 0) opened.push_back(line);
+    EXPECT_EQ(opened, (Lines{"call 4f12a0 5ce138 84b3c0 1 1", "call 4f12a0 5ce0f0 84b3e0 1 1",
+                             "call 4f12a0 5ce0cc 84b3f0 1 1", "call 4f12a0 5b4a14 84b400 1 1",
+                             "call 4f12a0 5b4a04 84b410 1 1"}));
+    for (u32 w : st.groups) EXPECT_EQ(w, 3u);
+    EXPECT_EQ(st.items[0], 3u);
+    EXPECT_EQ(st.items[1], 3u);
+}
+
 }  // namespace

@@ -258,6 +258,15 @@ TEST(PairRecords, LivePairsKeptBrokenAndMadeAgain) {
     p.distance(9, 10, 3.0f);
     p.run();
     EXPECT_EQ(p.pairs(), (std::vector<std::pair<u32, u32>>{{20, 21}, {9, 10}}));
+    // Exactly the longest distance still holds a live pair, in its record.
+    const std::uint32_t before = m.u32(pair(1) + 48);
+    p.distance(9, 10, kLongest);
+    p.run();
+    EXPECT_EQ(p.pairs(), (std::vector<std::pair<u32, u32>>{{20, 21}, {9, 10}}));
+    EXPECT_EQ(m.u32(pair(1)), 9u);
+    EXPECT_NE(m.u32(pair(1) + 48), before) << "the kept pair's icon moved on";
+    p.distance(9, 10, 3.0f);
+    p.run();
 
     m.put8(0x79FB48 + 10, 0);  // car 10's slot closes
     p.run();

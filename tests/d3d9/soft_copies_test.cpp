@@ -72,6 +72,55 @@ TEST(SoftCopies, StretchRectNearestAndLinear) {
     EXPECT_EQ(d.errors().size(), 2u);
 }
 
+// What StretchRect refuses, each with one error and the destination left
+// as it was, and the copies that change nothing: onto itself, and while
+// the frame's draws are suppressed.
+TEST(SoftCopies, StretchRectRefusalsAndCopiesThatChangeNothing) {
+    struct Case {
+        const char* what;
+        int source;  // 0 the gradient's surface, 1 its texture, 2 no object
+        bool onto_itself, suppressed;
+        u32 answer;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"a texture for a surface", 1, false, false, 1, 1},
+        {"a handle of no object", 2, false, false, 1, 1},
+        {"a surface onto itself", 0, true, false, 0, 0},
+        {"draws suppressed", 0, false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyDevice d(8, 8);
+        const u32 texture = copy_gradient(d);
+        const u32 surface = d.get_surface_level(texture, 0);
+        const u32 target = d.create_texture(2, 2, 1, 1, 21, 0);
+        d.level(target).assign(16, 0x5A);
+        const u32 source = c.source == 0 ? surface : c.source == 1 ? texture : 0x7777u;
+        const u32 destination = c.onto_itself ? surface : d.get_surface_level(target, 0);
+        const std::vector<std::uint8_t> gradient = d.level(texture);
+        d.suppress_draws = c.suppressed ? 1 : 0;
+        EXPECT_EQ(d.stretch_rect(source, destination, 0), c.answer);
+        EXPECT_EQ(d.errors().size(), c.errors);
+        EXPECT_EQ(d.level(target), std::vector<std::uint8_t>(16, 0x5A));
+        EXPECT_EQ(d.level(texture), gradient);
+    }
+}
+
+// Stretched down one side only: the same width, twice the height, each
+// source row taken twice under the nearest filter.
+TEST(SoftCopies, StretchRectOfOneSideOnly) {
+    CopyDevice d(8, 8);
+    const u32 texture = copy_gradient(d);
+    const u32 target = d.create_texture(2, 4, 1, 1, 21, 0);
+    ASSERT_EQ(d.stretch_rect(d.get_surface_level(texture, 0), d.get_surface_level(target, 0), 0), 0u);
+    for (u32 y = 0; y < 4; ++y)
+        for (u32 x = 0; x < 2; ++x)
+            EXPECT_EQ(copied_pixel(d.level(target), 2, x, y), copied_pixel(d.level(texture), 2, x, y / 2))
+                << x << "," << y;
+    EXPECT_TRUE(d.errors().empty());
+}
+
 TEST(SoftCopies, TheBackBufferIsTheFramesColourTarget) {
     CopyDevice d(4, 4);
     d.clear(1, 0xFF112233u, 1.0f, 0);
@@ -149,6 +198,37 @@ TEST(SoftCopies, DrawPrimitiveFromStreamZeroDrawsWhatTheCallersBytesDraw) {
     streamed.set_stream_source(0, 0, 0, 24);
     EXPECT_EQ(streamed.draw_primitive(5, 0, 6), 1u);
     EXPECT_EQ(streamed.errors().size(), 2u);
+}
+
+// How many vertices each primitive type reads from stream 0, against a
+// buffer of exactly twelve: the count that needs all twelve draws, one more
+// is refused; a type it does not draw, a zero stride and a texture on the
+// stream are refused, and a strip of 0 draws nothing and is no error.
+TEST(SoftCopies, DrawPrimitiveVerticesByTypeAgainstTheBuffersEnd) {
+    struct Case {
+        const char* what;
+        u32 type, count, stride;
+        bool texture_on_stream;
+        u32 answer;
+    };
+    const Case cases[] = {
+        {"a list of 4 triangles", 4, 4, 24, false, 0},  {"a list of 5 triangles", 4, 5, 24, false, 1},
+        {"a strip of 10", 5, 10, 24, false, 0},         {"a strip of 11", 5, 11, 24, false, 1},
+        {"a fan of 10", 6, 10, 24, false, 0},           {"a fan of 11", 6, 11, 24, false, 1},
+        {"6 lines", 2, 6, 24, false, 0},                {"7 lines", 2, 7, 24, false, 1},
+        {"points", 1, 1, 24, false, 1},                 {"a strip of no triangles", 5, 0, 24, false, 0},
+        {"a zero stride", 4, 1, 0, false, 1},           {"a texture on the stream", 4, 1, 24, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device d(16, 16);
+        copy_states(d);
+        const u32 vb = d.create_vertex_buffer(12 * 24, 0, 0x142, 1);
+        const u32 texture = d.create_texture(2, 2, 1, 0, 21, 0);
+        d.set_stream_source(0, c.texture_on_stream ? texture : vb, 0, c.stride);
+        EXPECT_EQ(d.draw_primitive(c.type, 0, c.count), c.answer);
+        EXPECT_EQ(d.errors().size(), c.answer == 0 ? 0u : 1u);
+    }
 }
 
 TEST(SoftCopies, ALockedBufferKeepsWhatWasWritten) {

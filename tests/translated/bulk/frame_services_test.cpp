@@ -582,8 +582,10 @@ TEST_F(ClosingTest, StatesBeyondTheTableOnlyCopyTheState) {
 }
 
 TEST_F(ClosingTest, RevealsEachCourseWithASpinAndRunsToTheNextMode) {
-    // Three stages, grades 4, 0 and 6 (spins start at 0, 2 and 2).
-    for (const auto& [stage, course, grade] : {std::tuple{0u, 10u, 4u}, {1u, 11u, 0u}, {2u, 12u, 6u}}) {
+    // Three stages, grades 4, 0 and 6 (spins start at 0, 2 and 2); a fourth
+    // course word past the stages, of grade 1, is never revealed.
+    for (const auto& [stage, course, grade] :
+         {std::tuple{0u, 10u, 4u}, {1u, 11u, 0u}, {2u, 12u, 6u}, {3u, 13u, 1u}}) {
         set_field(kStageCourses + 4 * stage, course);
         f.put32(rm::course_request(course) + 0x28, grade);
     }

@@ -415,6 +415,27 @@ TEST_F(LanResultsTest, MessageEndsAndTheNextStarts) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+// The shown message ends when its time is up to the tick: one tick left
+// keeps it shown and answers that tick, none left moves the ring on.
+TEST_F(LanResultsTest, AMessageEndsOnTheTickItsTimeRunsOut) {
+    struct Case {
+        std::uint32_t timer;
+        bool ends;
+    };
+    for (const Case c : {Case{2, true}, Case{3, false}}) {
+        SCOPED_TRACE(c.timer);
+        f.put32(kList + 404, 2);
+        f.put32(kList + 384, 15);
+        f.put32(kList + 392, c.timer);
+        ticks = 2;
+        const auto r = f.run(0x4562C0, kList, {600, 440});
+        EXPECT_EQ(r.eax, 1u) << (c.ends ? "the new pending count" : "the tick left");
+        EXPECT_EQ(f.u32(kList + 384), c.ends ? 0u : 15u);
+        EXPECT_EQ(f.u32(kList + 392), c.ends ? 240u : 1u);
+        EXPECT_EQ(f.u32(kList + 404), c.ends ? 1u : 2u);
+    }
+}
+
 // ---- Library elements --------------------------------------------------------------------------
 
 TEST_F(LanResultsTest, ElementCopies) {

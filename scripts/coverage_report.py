@@ -170,6 +170,13 @@ def main():
         exported = llvm_cov_export(a.llvm_cov, a.profile, objects, root, build,
                                    sources=[os.path.join(root, r) for r in detail_files])
         details = {rel: outcomes_of(e) for rel, e in exported.items()}
+        # A header the compiler reached through the build folder is recorded
+        # as build/../path, a name no source filter matches: such files come
+        # from one export of every file.
+        missing = [r for r in detail_files if r not in details]
+        if missing:
+            everything = llvm_cov_export(a.llvm_cov, a.profile, objects, root, build)
+            details.update({r: outcomes_of(everything[r]) for r in missing if r in everything})
 
     # The list: each line names an outcome of a branch, and one the run left untaken.
     named = set()

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "frontend/font_pack.h"
+#include "frontend/frontend_board_entries.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_entries.h"
@@ -15,6 +17,8 @@
 #include "frontend/frontend_title_widgets.h"
 #include "frontend/frontend_window.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/frontend/ranking_boards_fixture.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace velora::platform {
 namespace {
@@ -520,6 +524,226 @@ TEST_F(ScreenHandles, EntriesOfScreensNeverBuiltRefuseTheirControl) {
         EXPECT_EQ(entry_point(*c_, 8), 0u);
         EXPECT_EQ(c_->frontend.event.missing, missing);
     }
+}
+
+// The gate's list is rebuilt from the count the state's list holds: 0
+// profiles give four entries, n profiles n + 5, and no more than eight
+// profiles are taken.
+TEST_F(ScreenHandles, TheGateListIsRebuiltFromTheProfilesTheStatesListCounts) {
+    struct Case {
+        u32 count_before;
+        u32 profiles;  // the gate's profile word (+52) afterwards
+        u32 count_after;
+    };
+    const Case cases[] = {
+        {0, 0, 4}, {4, 0, 4}, {5, 0, 4}, {6, 1, 6}, {9, 4, 9}, {13, 8, 13}, {14, 8, 13}, {40, 8, 13},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.event.gate_list.count = k.count_before;
+        ASSERT_EQ(native_stage12_callback(&s, 0x441F90, 22), sh::kGate) << k.count_before;
+        const driving::Bytes gate(native_frontend_screen_store(s).gate.data(), native_frontend_screen_store(s).gate.size());
+        EXPECT_EQ(gate.u32(52), k.profiles) << k.count_before;
+        EXPECT_EQ(s.event.gate_list.count, k.count_after) << k.count_before;
+        EXPECT_EQ(gate.u32(56), 0u) << k.count_before;
+        EXPECT_EQ(gate.u32(6068), 2u) << k.count_before;
+    }
+}
+
+// The runtime's control of the current screen runs the handle's control
+// only when the class word of the handle's storage names that handle's
+// screen; a handle whose storage names another class answers 0 and runs
+// nothing. Each row's control, run on a fresh state, refuses with the
+// screen's own routine, which shows that it ran.
+TEST_F(ScreenHandles, SelectorRunsTheControlOnlyOfTheHandleItsClassNames) {
+    struct Case {
+        u32 cls;
+        u32 handle;
+        u32 missing;  // the screen's refusal of its control on a fresh state
+    };
+    const Case cases[] = {
+        {4, sh::kMusic, 0x4C9C20},
+        {6, sh::kNetwork6, 0x4C5BF0},
+        {7, sh::kNetwork7, 0x4C5DF0},
+        {8, sh::kNetwork8, 0x4C61A0},
+        {10, sh::kCarSelect, 0x4C9290},
+        {16, sh::kTransmission, 0x4DD4A0},
+        {21, sh::kLicence21, 0x443EB0},
+        {24, sh::kLicence24, 0x443EB0},
+        {44, sh::kTitle, 0x4D8C50},
+        {49, sh::kRankingSelector, 0x4D90A0},
+        {58, sh::kCategories, 0x4E8780},
+        {59, sh::kMissions, 0x4E9360},
+        {60, sh::kRequests, 0x4EA3C0},
+        {11, sh::kNetworkBase + 11, sh::kNetworkBase + 11},
+        {74, sh::kNetworkBase + 74, sh::kNetworkBase + 74},
+    };
+    const auto run = [](u32 cls, u32 handle, u32& missing) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.context = c.get();
+        if (handle == sh::kTitle) {
+            EXPECT_EQ(native_stage12_callback(&s, 0x441B10, 44), sh::kTitle);
+        } else if (handle == sh::kRequests) {
+            EXPECT_EQ(native_stage12_callback(&s, 0x442650, 60), sh::kRequests);
+        }
+        std::array<std::uint8_t, 16> storage{};
+        driving::Bytes(storage.data(), storage.size()).put32(8, cls);
+        s.screens.handles[30] = driving::PcNativeHandleEntry{handle, storage.data(), storage.size()};
+        s.screens.handle_count = 31;
+        if (handle == sh::kTitle) s.screens.handles[4] = s.screens.handles[30];
+        s.event.missing = 0;
+        s.event.requested_action = 1;
+        const u32 result = native_state2_selector_virtual(&s, handle, 8);
+        EXPECT_EQ(s.event.requested_action, -1);
+        EXPECT_EQ(native_frontend_screen_store(s).selector_class, cls);
+        missing = s.event.missing;
+        return result;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        u32 missing = 0;
+        EXPECT_EQ(run(k.cls, k.handle, missing), 0u) << k.cls;
+        EXPECT_EQ(missing, k.missing) << "class " << k.cls << " with its own handle";
+        // The next row's handle (another screen) under this class runs nothing.
+        const u32 other = cases[(i + 1) % std::size(cases)].handle;
+        EXPECT_EQ(run(k.cls, other, missing), 0u) << k.cls;
+        EXPECT_EQ(missing, 0u) << "class " << k.cls << " with handle " << std::hex << other;
+    }
+}
+
+// The boards: each built at its table index with the storage of its size
+// (the ghosts, courses, modes and list boards sized afresh, the rankings
+// and board48 storages as the state keeps them), the class at +8 of the
+// zeroed storage left to the board's construct; the teardown destroys the
+// boards that were constructed.
+TEST_F(ScreenHandles, EveryBoardIsBuiltAtItsIndexAndTheTeardownDestroysIt) {
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        std::size_t board;
+        u32 index;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {0x441870, 36, sh::kRankings, board_index::kRankings, 12, 163740},
+        {0x441990, 37, sh::kGhosts, board_index::kGhosts, 13, 162408},
+        {0x4419F0, 38, sh::kCourses, board_index::kCourses, 14, 162728},
+        {0x441930, 51, sh::kModes, board_index::kModes, 17, 162244},
+        {0x4418D0, 57, sh::kBoard48, board_index::kBoard48, 18, 163740},
+        {0x4418D0, 48, sh::kBoard48, board_index::kBoard48, 18, 163740},
+        {0x441BD0, 53, sh::kBoard50, board_index::kBoard50, 19, 162568},
+        {0x441BD0, 50, sh::kBoard50, board_index::kBoard50, 19, 162568},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.context = c.get();
+        const FrontendFontPack fonts = widget_fixture::font_pack();
+        s.font_pack = &fonts;
+        const FrontendTextTable texts = ranking_boards_fixture::text_table();
+        c->session.text_table = &texts;
+        s.rankings[board_index::kRankings].buffer.assign(163740, 0);
+        s.rankings[board_index::kBoard48].buffer.assign(163740, 0);
+        ASSERT_EQ(native_stage12_callback(&s, k.factory, k.cls), k.handle) << std::hex << k.factory << " " << std::dec << k.cls << " missing " << std::hex << s.event.missing;
+        const auto& e = s.screens.handles[k.index];
+        EXPECT_EQ(e.handle, k.handle) << k.cls;
+        EXPECT_EQ(e.storage, s.rankings[k.board].buffer.data()) << k.cls;
+        EXPECT_EQ(e.length, k.length) << k.cls;
+        EXPECT_EQ(s.screens.handle_count, k.index + 1) << k.cls;
+        EXPECT_TRUE(native_board_constructed(s, static_cast<NativeBoard>(k.board))) << k.cls;
+        // Another board's constructor with this handle builds nothing.
+        const u32 foreign = k.board == board_index::kRankings ? 0x4CEBF0 : 0x4CB300;
+        EXPECT_EQ(native_stage12_factory_construct(&s, foreign, k.handle), 0u) << k.cls;
+        native_frontend_destroy_screens(s);
+        EXPECT_FALSE(native_board_constructed(s, static_cast<NativeBoard>(k.board))) << k.cls;
+    }
+}
+
+// The car select, the transmission and music selects and the showroom
+// answer only while the context is attached.
+TEST_F(ScreenHandles, TheContextsScreensAnswerNothingWithoutTheContext) {
+    for (u32 handle : {sh::kCarSelect, sh::kTransmission, sh::kMusic, sh::kShowroom}) {
+        for (unsigned slot : {0u, 4u, 8u, 16u}) {
+            s_.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s_, handle, slot), 0u) << std::hex << handle;
+            EXPECT_EQ(s_.event.missing, 0u) << std::hex << handle << " slot " << std::dec << slot;
+        }
+    }
+    store().showroom_constructed = 1;
+    native_stage12_handle_virtual(&s_, sh::kShowroom, 0);
+    EXPECT_EQ(store().showroom_constructed, 1u);
+    attach();
+    native_stage12_handle_virtual(&s_, sh::kShowroom, 0);
+    EXPECT_EQ(store().showroom_constructed, 0u);
+}
+
+// Each constructor builds only the handle of its own screen: a handle of
+// another screen is refused before anything runs.
+TEST_F(ScreenHandles, EachConstructorRefusesAnotherScreensHandle) {
+    attach();
+    struct Case {
+        u32 routine;
+        u32 handle;
+    };
+    const Case cases[] = {
+        {0x4E8130, sh::kMissions},     {0x4E9160, sh::kCategories},   {0x4E9E50, sh::kCategories},
+        {0x4D9010, sh::kRequests},     {0x4CB300, sh::kGhosts},       {0x4CEBF0, sh::kCourses},
+        {0x4D05E0, sh::kModes},        {0x4CE170, sh::kBoard48},      {0x4CCFC0, sh::kBoard50},
+        {0x4DA2F0, sh::kRankings},     {0x4C8DE0, sh::kMusic},        {0x4DD410, sh::kCarSelect},
+        {0x4C9A90, sh::kShowroom},     {0x4D4230, sh::kTransmission}, {0x4E1890, sh::kLicence24},
+        {0x4DD5C0, sh::kLicence21},    {0x4C5550, sh::kChoice2},      {0x4C5980, sh::kChoice1},
+        {0x4D7140, sh::kWelcome},      {0x4DEC60, sh::kTitle},
+    };
+    auto owners = std::make_unique<FrontendLicenseOwners>(*c_, fonts_, texts_);
+    c_->session.license_owners = owners.get();
+    for (auto [factory, cls] : {std::pair{0x4414B0u, 1u}, {0x441510u, 2u}, {0x441B10u, 44u}, {0x441F90u, 22u}})
+        ASSERT_NE(build(factory, cls), 0u);
+    for (const Case& k : cases) {
+        s_.event.missing = 0;
+        EXPECT_EQ(native_stage12_factory_construct(&s_, k.routine, k.handle), 0u) << std::hex << k.routine;
+        EXPECT_EQ(s_.event.missing, 0u) << std::hex << k.routine;
+    }
+    EXPECT_EQ(store().missions_constructed, 0u);
+    EXPECT_EQ(store().categories_constructed, 0u);
+    EXPECT_EQ(store().showroom_constructed, 0u);
+}
+
+// The licence owners exist but build no screen: the factory's construct is
+// refused with the owner's constructor as the missing routine, and a slot
+// of either owner is refused with the same routine.
+TEST_F(ScreenHandles, TheLicenceOwnersRefuseTheirConstructAndTheirSlots) {
+    attach();
+    auto owners = std::make_unique<FrontendLicenseOwners>(*c_, fonts_, texts_);
+    c_->session.license_owners = owners.get();
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        u32 constructor;
+    };
+    for (const Case& k : {Case{0x442110, 21, sh::kLicence21, 0x4E1890}, Case{0x441E70, 24, sh::kLicence24, 0x4DD5C0}}) {
+        s_.event.missing = 0;
+        s_.screens.unserved_class = 0xFFFFFFFF;
+        EXPECT_EQ(build(k.factory, k.cls), 0u) << k.cls;
+        EXPECT_EQ(s_.event.missing, k.constructor) << k.cls;
+        EXPECT_EQ(s_.screens.unserved_class, 0xFFFFFFFFu) << k.cls;
+        EXPECT_EQ(entry(k.handle), nullptr) << k.cls;
+        for (unsigned slot : {4u, 8u}) {
+            s_.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s_, k.handle, slot), 0u) << k.cls;
+            EXPECT_EQ(s_.event.missing, k.constructor) << k.cls << " slot " << slot;
+        }
+    }
+}
+
+// Without a context, a routine passed to the network answers 0.
+TEST_F(ScreenHandles, TheSelectorsVoidCallNeedsTheContextAndTheNetwork) {
+    EXPECT_EQ(native_state2_selector_void(&s_, 0x453CA0, 0), 0u);
+    attach();
+    EXPECT_EQ(native_state2_selector_void(&s_, 0x453CA0, 0), 0u);
 }
 
 // --- The title call service -------------------------------------------------

@@ -949,6 +949,58 @@ TEST_F(TitleCall, TheTitleOwnersInitAndTickAreHandedTheirServices) {
     EXPECT_TRUE(tick.call(tick.user, 0x48D420, title_owner::kWindow, out));  // the closed controller ticks
 }
 
+// The title owner's control with the widgets copies the owner's phase and
+// the race variant for the widgets; in variant 4 it reads the network
+// session (none without network play: word and presence cleared), in any
+// other variant the session words stay; the read byte is set either way.
+TEST_F(TitleCall, TheControlCopiesThePhaseVariantAndSessionForTheWidgets) {
+    struct Case {
+        u32 phase;
+        u32 variant;
+        std::uint8_t present_after;
+        u32 word_after;
+    };
+    const Case cases[] = {{3, 4, 0, 0}, {1, 4, 0, 0}, {3, 1, 1, 0x55}, {0, 0, 1, 0x55}};
+    with_widgets();
+    ASSERT_EQ(build(0x441B10, 44), sh::kTitle);
+    auto& title = store().title;
+    for (const Case& k : cases) {
+        frontend_owner_bytes(s_).put32(536, k.phase);
+        s_.event.variant_copy = k.variant;
+        title.session_present = 1;
+        title.session_word = 0x55;
+        title.session_read = 0;
+        const u32 controls = store().counters.title_controls;
+        native_stage12_handle_virtual(&s_, sh::kTitle, 8);
+        EXPECT_EQ(store().counters.title_controls, controls + 1);
+        EXPECT_EQ(title.phase, k.phase) << k.variant;
+        EXPECT_EQ(title.variant, k.variant);
+        EXPECT_EQ(title.session_present, k.present_after) << k.variant;
+        EXPECT_EQ(title.session_word, k.word_after) << k.variant;
+        EXPECT_EQ(title.session_read, 1) << k.variant;
+    }
+    // The slots other than init and control answer 0 and count nothing.
+    const u32 controls = store().counters.title_controls;
+    for (unsigned slot : {0u, 12u, 16u}) EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, slot), 0u);
+    EXPECT_EQ(store().counters.title_controls, controls);
+}
+
+// Without the context the title owner has no storage: its slots answer 0
+// and run nothing.
+TEST_F(TitleCall, TheTitleOwnerWithoutTheContextRunsNothing) {
+    s_.screens.building_class = 44;
+    ASSERT_EQ(native_stage12_factory_allocate(&s_, kOperatorNew, 7568), sh::kTitle);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4D7140, sh::kTitle), 0u);
+    for (unsigned slot : {4u, 8u}) {
+        s_.event.missing = 0;
+        EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, slot), 0u);
+        EXPECT_EQ(s_.event.missing, 0u) << slot;
+    }
+    EXPECT_EQ(store().counters.title_controls, 0u);
+    EXPECT_EQ(store().counters.title_inits, 0u);
+    EXPECT_EQ(store().counters.title_constructions, 0u);
+}
+
 // --- The network menus' name copy --------------------------------------------
 
 TEST_F(ScreenHandles, NetworkMenuNameCopyIsBoundToTheNameBuffer) {

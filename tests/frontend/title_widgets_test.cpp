@@ -173,6 +173,58 @@ TEST_F(Widgets, ConfigurationCallsThatCannotBeServedAreRefusedWithTheirAddress) 
     EXPECT_FALSE(call(tr::kFont, 0, {10}));
 }
 
+// Each configuration routine takes a number of stack words: one word short
+// of it is refused with the routine's address, exactly that many are
+// served (the routines whose service needs nothing else), and a missing
+// word array counts as no words at all.
+TEST_F(Widgets, ConfigurationCallsShortOfTheirWordsAreRefusedWithTheirAddress) {
+    struct Case {
+        const char* name;
+        std::uint32_t routine;
+        unsigned long offset;
+        std::size_t words;
+        std::vector<std::string> strings;
+        bool served_with_all;  // checked with exactly `words` words
+    };
+    listen();
+    const Case cases[] = {
+        {"sound", tr::kSound, 0, 1, {}, true},
+        {"input action", tr::kInputAction, 0, 1, {}, false},
+        {"font", tr::kFont, 0, 1, {}, true},
+        {"position", tr::kPosition, 0, 2, {}, true},
+        {"colour", tr::kColour, 0, 1, {}, true},
+        {"mode", tr::kMode, 0, 1, {}, true},
+        {"image", tr::kImage, 0, 6, {}, true},
+        {"window open", tr::kWindowOpen, ts::kWindow, 9, {"T", "M"}, false},
+        {"slider init", tr::kSliderInit, 0x100, 6, {}, true},
+        {"list init", tr::kListInit, 0x100, 5, {}, false},
+        {"list add text", tr::kListAddText, 0x100, 2, {"A"}, false},
+        {"list hide", tr::kListHide, 0x100, 1, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> words(c.words, 0);
+        words[0] = c.routine == tr::kFont ? 9u : 7u;
+        std::uint32_t result = 0;
+        EXPECT_FALSE(widgets->config_call(c.routine, c.offset, words.data(), c.words - 1, c.strings, result));
+        EXPECT_EQ(widgets->failing_routine(), c.routine);
+        EXPECT_FALSE(widgets->config_call(c.routine, c.offset, nullptr, c.words, c.strings, result));
+        EXPECT_EQ(widgets->failing_routine(), c.routine);
+        if (c.served_with_all) {
+            EXPECT_TRUE(widgets->config_call(c.routine, c.offset, words.data(), c.words, c.strings, result));
+        }
+    }
+    EXPECT_EQ(effects, std::vector<std::uint32_t>{7});
+    // The formatted text needs its second string, the caption its text.
+    std::uint32_t result = 0;
+    const std::uint32_t font[1] = {9};
+    ASSERT_TRUE(widgets->config_call(tr::kFont, 0, font, 1, {}, result));
+    EXPECT_FALSE(widgets->config_call(tr::kFormattedText, 0, nullptr, 0, {"%s"}, result));
+    EXPECT_EQ(widgets->failing_routine(), tr::kFormattedText);
+    EXPECT_TRUE(widgets->config_call(tr::kFormattedText, 0, nullptr, 0, {"%s", "AB"}, result));
+    EXPECT_EQ(result, 1u);
+}
+
 TEST_F(Widgets, ConfigurationImagesKeepTheirSixWords) {
     ASSERT_TRUE(call(tr::kImage, 0, {0x3004A, 10, 20, 0, 1, 14}));
     ASSERT_EQ(widgets->images().size(), 1u);

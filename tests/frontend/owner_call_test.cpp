@@ -471,6 +471,91 @@ TEST_F(OwnerCall, TheTextLayerWords) {
     EXPECT_EQ(t.sprite_pause, 4u);
 }
 
+// Each routine of the text, sprite and owner layers one stack word short
+// of what it takes answers 0 and changes none of the layer's words, lists
+// or the owner; a missing word array counts as no words.
+TEST_F(OwnerCall, RoutinesShortOfTheirWordsAnswer0AndChangeNothing) {
+    struct Case {
+        u32 routine;
+        std::size_t words;
+    };
+    const Case cases[] = {
+        {0x4249F0, 1}, {0x4294C0, 3}, {0x429810, 1}, {0x42C360, 1}, {0x42C370, 1}, {0x42C820, 2},
+        {0x42CA60, 1}, {0x42CC00, 2}, {0x42CC60, 2}, {0x42CCA0, 1}, {0x42CCB0, 1}, {0x42CDD0, 1},
+        {0x429530, 5}, {0x42D280, 6}, {0x42D300, 9}, {0x42EFA0, 1}, {0x42FC90, 1}, {0x440E00, 1},
+        {0x440F70, 3}, {0x442F20, 2}, {0x4440F0, 1}, {0x444780, 1}, {0x444B20, 3}, {0x4459F0, 1},
+        {0x441300, 1},
+    };
+    platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    for (const Case& c : cases) {
+        World w;
+        w.s.context = w.context.get();
+        w.s.font_pack = &fonts;
+        w.s.service.font = 9;
+        w.context->session.effect.user = &w;
+        w.context->session.effect.play = [](void*, u32) { return true; };
+        overlay_up(w);
+        w.screen(0x73000001, 0, 0);
+        w.stack({0x73000001});
+        const std::vector<std::uint8_t> owner_before(w.owner().data, w.owner().data + w.owner().size);
+        const platform::NativeFrontendServiceWords before = w.s.service;
+        const std::vector<u32> args(c.words, 0x3F800000);
+        for (const bool no_array : {false, true}) {
+            u32 out = 0;
+            const unsigned answer = no_array ? platform::native_frontend_owner_call(*w.context, c.routine, 0, nullptr,
+                                                                                    c.words, out)
+                                             : platform::native_frontend_owner_call(*w.context, c.routine, 0,
+                                                                                    args.data(), c.words - 1, out);
+            EXPECT_EQ(answer, 0u) << std::hex << c.routine << (no_array ? " without words" : " one word short");
+            EXPECT_EQ(out, 0u) << std::hex << c.routine;
+        }
+        const auto& t = w.s.service;
+        EXPECT_EQ(t.sprite_pause, before.sprite_pause) << std::hex << c.routine;
+        EXPECT_EQ(t.text_ready, before.text_ready) << std::hex << c.routine;
+        EXPECT_EQ(t.text_drawn, before.text_drawn) << std::hex << c.routine;
+        EXPECT_EQ(t.font, before.font) << std::hex << c.routine;
+        EXPECT_EQ(t.text_scale[0], before.text_scale[0]) << std::hex << c.routine;
+        EXPECT_EQ(t.text_scale[1], before.text_scale[1]) << std::hex << c.routine;
+        EXPECT_EQ(t.text_colour, before.text_colour) << std::hex << c.routine;
+        EXPECT_EQ(t.text_mode, before.text_mode) << std::hex << c.routine;
+        EXPECT_EQ(t.clip_start, before.clip_start) << std::hex << c.routine;
+        EXPECT_EQ(t.clip_end, before.clip_end) << std::hex << c.routine;
+        EXPECT_EQ(t.cursor_x, before.cursor_x) << std::hex << c.routine;
+        EXPECT_EQ(t.cursor_y, before.cursor_y) << std::hex << c.routine;
+        const auto& lists = platform::native_frontend_lists(*w.context);
+        EXPECT_TRUE(lists.glyphs.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(lists.images.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(lists.icons.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(std::equal(owner_before.begin(), owner_before.end(), w.owner().data)) << std::hex << c.routine;
+        EXPECT_TRUE(w.log.empty()) << std::hex << c.routine << ": " << w.log.front();
+    }
+}
+
+// The menu sound goes to the host's effect hook, whose refusal is the
+// answer; without a hook nothing plays. The volume routines need the title
+// widgets.
+TEST_F(OwnerCall, TheMenuSoundAndTheVolumeAnswerWhatTheirHooksAnswer) {
+    struct Sounds {
+        std::vector<u32> played;
+        bool accept = true;
+    } sounds;
+    World w;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x4249F0, 0, {5}, out), 0u);
+    w.context->session.effect.user = &sounds;
+    w.context->session.effect.play = [](void* user, u32 sound) {
+        auto& self = *static_cast<Sounds*>(user);
+        self.played.push_back(sound);
+        return self.accept;
+    };
+    EXPECT_EQ(call(w, 0x4249F0, 0, {5}, out), 1u);
+    sounds.accept = false;
+    EXPECT_EQ(call(w, 0x4249F0, 0, {6}, out), 0u);
+    EXPECT_EQ(sounds.played, (std::vector<u32>{5, 6}));
+    EXPECT_EQ(call(w, 0x42EFA0, 0, {3}, out), 0u);
+    EXPECT_EQ(call(w, 0x42FC90, 0, {3}, out), 0u);
+}
+
 TEST_F(OwnerCall, ListImagesTakeTheirArgumentWords) {
     World w;
     u32 out = 0;

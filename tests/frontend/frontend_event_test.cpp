@@ -513,6 +513,34 @@ TEST_F(FrontendEvent, DisplayOfTheTitleOwnerWithoutWidgetsIsRefused) {
     EXPECT_EQ(s().event.missing, 0x4D7260u);
 }
 
+// The display draws the screens that draw themselves: the licence owners
+// to the showroom, the two list boards, the requests and the network
+// screens get their display slot; the welcome screen, the gate, the fixed
+// choices, the ranking selector, the modes board and the network menus do
+// not. Each drawn screen here, never constructed, refuses its display.
+TEST_F(FrontendEvent, DisplayDrawsOnlyTheScreensThatDrawThemselves) {
+    struct Row {
+        std::uint32_t handle;
+        std::uint32_t missing;  // 0: no display slot was run
+    };
+    const Row rows[] = {
+        {0x73000001, 0},          {0x73000002, 0},          {0x73000003, 0},          {0x73000004, 0},
+        {0x73000008, 0x4E8C60},   {0x73000009, 0x4E95A0},   {0x73000011, 0},          {0x73000012, 0},
+        {0x73000013, 0x4CC390},   {0x73000014, 0x4D9430},   {0x73000015, 0},          {0x73000016, 0},
+        {0x73000017, 0},          {0x73000018, 0x4EA610},   {0x7300010B, 0x7300010B}, {0x7300014A, 0x7300014A},
+        {0x7300010A, 0},          {0x7300014B, 0},          {0x73000160, 0},
+    };
+    for (const Row& row : rows) {
+        c = std::make_unique<NativeRuntimeContext>();
+        c->object_runtime_ready = 1;
+        c->events.slots[405].flags = driving::kEventRunning;
+        c->events.slots[405].display = kDisplay;
+        stack_top(row.handle);
+        ASSERT_EQ(platform::native_runtime_event_function36_display(*c), 1u);
+        EXPECT_EQ(s().event.missing, row.missing) << std::hex << row.handle;
+    }
+}
+
 TEST_F(FrontendEvent, OwnerCallsNeedTheirOffset) {
     struct Row {
         unsigned routine;

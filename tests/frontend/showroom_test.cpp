@@ -822,6 +822,26 @@ TEST(ShowroomLists, EachMainRowOpensItsListOverItsItems) {
     }
 }
 
+// Each list's window: the main menu shows all of its five rows without
+// scrolling (96 rows from row 0), every list a main row opens scrolls a
+// window of seven rows over its items.
+TEST(ShowroomLists, TheMainMenuShowsEveryRowAndEachListScrollsSeven) {
+    struct Case {
+        int main_row;  // -1: the main menu itself
+        std::int32_t rows;
+    };
+    const Case cases[] = {{-1, 5}, {0, 28}, {1, 34}, {2, 14}, {3, 21}, {4, 110}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.open();
+        if (c.main_row >= 0) rig.open_list(c.main_row);
+        const bool scrolls = c.main_row >= 0;
+        EXPECT_EQ(rig.object().i32(sr::kList + choice_list::kCount), c.rows) << c.main_row;
+        EXPECT_EQ(rig.byte(sr::kList + choice_list::kScrolling), scrolls ? 1 : 0) << c.main_row;
+        EXPECT_EQ(rig.object().i32(sr::kList + choice_list::kVisible), scrolls ? 7 : 96) << c.main_row;
+    }
+}
+
 TEST(ShowroomDestroy, DestroyTakesTheScreenDown) {
     Rig rig;
     rig.open();

@@ -578,6 +578,16 @@ TEST_F(ScreenHandles, SelectorRunsTheControlOnlyOfTheHandleItsClassNames) {
         {60, sh::kRequests, 0x4EA3C0},
         {11, sh::kNetworkBase + 11, sh::kNetworkBase + 11},
         {74, sh::kNetworkBase + 74, sh::kNetworkBase + 74},
+        {36, sh::kRankings, 0x4CB480},
+        {37, sh::kGhosts, 0x4CEF30},
+        {38, sh::kCourses, 0x4D06D0},
+        {51, sh::kModes, 0x4CDF40},
+        {48, sh::kBoard48, 0x4CD140},
+        {57, sh::kBoard48, 0x4CD140},
+        {50, sh::kBoard50, 0x4DA3F0},
+        {53, sh::kBoard50, 0x4DA3F0},
+        {1, sh::kChoice1, 0x4C5620},
+        {2, sh::kChoice2, 0x4C5A50},
     };
     const auto run = [](u32 cls, u32 handle, u32& missing) {
         auto c = std::make_unique<NativeRuntimeContext>();
@@ -588,6 +598,9 @@ TEST_F(ScreenHandles, SelectorRunsTheControlOnlyOfTheHandleItsClassNames) {
         } else if (handle == sh::kRequests) {
             EXPECT_EQ(native_stage12_callback(&s, 0x442650, 60), sh::kRequests);
         }
+        // The fixed choices answer only the handles the allocation kept.
+        s.screens.choice_handle[0] = sh::kChoice1;
+        s.screens.choice_handle[1] = sh::kChoice2;
         std::array<std::uint8_t, 16> storage{};
         driving::Bytes(storage.data(), storage.size()).put32(8, cls);
         s.screens.handles[30] = driving::PcNativeHandleEntry{handle, storage.data(), storage.size()};
@@ -606,8 +619,10 @@ TEST_F(ScreenHandles, SelectorRunsTheControlOnlyOfTheHandleItsClassNames) {
         u32 missing = 0;
         EXPECT_EQ(run(k.cls, k.handle, missing), 0u) << k.cls;
         EXPECT_EQ(missing, k.missing) << "class " << k.cls << " with its own handle";
-        // The next row's handle (another screen) under this class runs nothing.
-        const u32 other = cases[(i + 1) % std::size(cases)].handle;
+        // The next row's screen under this class runs nothing.
+        std::size_t j = (i + 1) % std::size(cases);
+        while (cases[j].handle == k.handle) j = (j + 1) % std::size(cases);
+        const u32 other = cases[j].handle;
         EXPECT_EQ(run(k.cls, other, missing), 0u) << k.cls;
         EXPECT_EQ(missing, 0u) << "class " << k.cls << " with handle " << std::hex << other;
     }
@@ -660,6 +675,26 @@ TEST_F(ScreenHandles, EveryBoardIsBuiltAtItsIndexAndTheTeardownDestroysIt) {
         native_frontend_destroy_screens(s);
         EXPECT_FALSE(native_board_constructed(s, static_cast<NativeBoard>(k.board))) << k.cls;
     }
+}
+
+// The teardown runs the destroy slot of each screen still constructed:
+// the categories, missions and requests, the showroom and every network
+// menu, which each clear their constructed byte.
+TEST_F(ScreenHandles, TheTeardownDestroysEveryConstructedScreen) {
+    attach();
+    for (auto [factory, cls] : {std::pair{0x441570u, 6u}, {0x441630u, 8u}, {0x4415D0u, 7u}, {0x442650u, 60u}})
+        ASSERT_NE(build(factory, cls), 0u) << cls;
+    store().categories_constructed = 1;
+    store().missions_constructed = 1;
+    store().showroom_constructed = 1;
+    for (const auto& menu : store().network_menus) ASSERT_EQ(menu.constructed, 1u) << menu.kind;
+    ASSERT_EQ(store().requests_constructed, 1u);
+    native_frontend_destroy_screens(s_);
+    EXPECT_EQ(store().categories_constructed, 0u);
+    EXPECT_EQ(store().missions_constructed, 0u);
+    EXPECT_EQ(store().requests_constructed, 0u);
+    EXPECT_EQ(store().showroom_constructed, 0u);
+    for (const auto& menu : store().network_menus) EXPECT_EQ(menu.constructed, 0u) << menu.kind;
 }
 
 // The car select, the transmission and music selects and the showroom

@@ -299,6 +299,7 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         {sh::kShowroom, 8, 0, 0},  // a showroom the host never attached reports nothing
         {sh::kNetworkBase + 11, 8, 0, sh::kNetworkBase + 11},
         {sh::kNetworkBase + 10, 8, 0, 0},
+        {sh::kNetworkBase + 96 + 11, 8, 0, 0},  // past the network classes, whatever the low bits
         {0x73000099, 8, 0, 0},
         {0, 8, 0, 0},
     };

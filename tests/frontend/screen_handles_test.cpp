@@ -964,6 +964,18 @@ TEST_F(TitleCall, TheTitleOwnersInitAndTickAreHandedTheirServices) {
     init.controller_init(init.user);
     EXPECT_EQ(block[window + frontend_window::kOpen], 0);
     EXPECT_EQ(block[window + frontend_window::kSkipInput], 1);
+    // Without the context there is no controller to set up.
+    block[window + frontend_window::kOpen] = 1;
+    s_.context = nullptr;
+    init.controller_init(init.user);
+    EXPECT_EQ(block[window + frontend_window::kOpen], 1);
+    attach();
+
+    // The pause-flag service needs the flag as well as the event pause.
+    driving::PcEventControlState pause_only{};
+    s_.event.event_pause = &pause_only;
+    EXPECT_EQ(native_title_init_services(s_).pause_flag, nullptr);
+    s_.event.event_pause = nullptr;
 
     driving::PcEventControlState events{};
     std::uint8_t flag = 0;
@@ -1019,6 +1031,29 @@ TEST_F(TitleCall, TheControlCopiesThePhaseVariantAndSessionForTheWidgets) {
     const u32 controls = store().counters.title_controls;
     for (unsigned slot : {0u, 12u, 16u}) EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, slot), 0u);
     EXPECT_EQ(store().counters.title_controls, controls);
+}
+
+// The title owner's init with the widgets first clears their choice list:
+// widgets whose block holds no choice list refuse the clear, and the init
+// answers 0 before the owner's own init runs.
+TEST_F(TitleCall, TheInitClearsTheWidgetsChoiceListFirst) {
+    with_widgets();
+    ASSERT_EQ(build(0x441B10, 44), sh::kTitle);
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, 4), 0u);
+    EXPECT_EQ(s_.event.missing, 0x4D5D00u);  // the owner's init, past the clear
+    EXPECT_EQ(widgets_->failing_routine(), 0u);
+
+    std::vector<std::uint8_t> small(title_state::kChoiceList, 0);
+    FrontendTitleWidgets without_list(small.data(), small.size(),
+                                      driving::Bytes(s_.object_arena.data(), s_.object_arena.size()), s_.sprites,
+                                      fonts_, texts_, c_->session.input, c_->session.input_word);
+    c_->session.title_widgets = &without_list;
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, 4), 0u);
+    EXPECT_EQ(s_.event.missing, 0u);
+    EXPECT_EQ(without_list.failing_routine(), 0x48E440u);
+    EXPECT_EQ(store().counters.title_inits, 0u);
 }
 
 // Without the context the title owner has no storage: its slots answer 0

@@ -477,7 +477,16 @@ TEST(FrontendList, RoutinesByAddress) {
         {0x4ED9B0, {2}, false, 0},
         {0x4ED810, {}, true, 2},
         {0x4ED2A0, {}, true, 0},
+        {0x4ED250, {}, true, 0},
+        {0x4ED2A0, {}, true, 0},
         {0x4ED7C0, {}, true, 1},
+        // The selection back on the first shown item.
+        {0x4ED8D0, {}, true, 0},
+        {0x4ED7C0, {}, true, 0},
+        // A setter short of its words changes nothing.
+        {0x4ED880, {}, false, 0},
+        {0x4ED8A0, {std::bit_cast<u32>(9.0f)}, false, 0},
+        {0x4ED8C0, {}, false, 0},
         {0x4ED880, {std::bit_cast<u32>(17.0f)}, true, 0},
         {0x4ED8A0, {std::bit_cast<u32>(1.5f), std::bit_cast<u32>(2.5f)}, true, 0},
         {0x4ED8C0, {8}, true, 8},

@@ -556,6 +556,50 @@ TEST_F(OwnerCall, TheMenuSoundAndTheVolumeAnswerWhatTheirHooksAnswer) {
     EXPECT_EQ(call(w, 0x42FC90, 0, {3}, out), 0u);
 }
 
+// The remaining text and sprite words: the text-ready word, a width asked
+// without a font, a scale that keeps its other axis, a sprite draw joining
+// the icons only when the frontend layer can take it.
+TEST_F(OwnerCall, TheTextReadyWordTheScaleAndTheSpriteDraw) {
+    World w;
+    auto& t = w.s.service;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x42C360, 0, {5}, out), 1u);
+    EXPECT_EQ(t.text_ready, 5u);
+    EXPECT_EQ(call(w, 0x42C370, 0, {0x830C20}, out), 0u);  // no font chosen
+    t.text_scale[1] = 0.75f;
+    EXPECT_EQ(call(w, 0x42CC60, 0, {std::bit_cast<u32>(2.0f), std::bit_cast<u32>(0.0f)}, out), 1u);
+    EXPECT_EQ(t.text_scale[0], 2.0f);
+    EXPECT_EQ(t.text_scale[1], 0.75f);
+    auto& icons = platform::native_frontend_lists(*w.context).icons;
+    // Scene 0x13A of pack 0x2C at (10, 20) on layer 5, frame 0.
+    EXPECT_EQ(call(w, 0x429530, 0, {0x2C013A, std::bit_cast<u32>(10.0f), std::bit_cast<u32>(20.0f), 5, 0}, out), 1u);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].scene, 0x13A);
+    EXPECT_EQ(icons[0].tag, 0x2C);
+    EXPECT_EQ(icons[0].layer, 5u);
+    // Layer 21 lies above the frontend layer's: answered, but not drawn.
+    EXPECT_EQ(call(w, 0x429530, 0, {0x2C013A, std::bit_cast<u32>(10.0f), std::bit_cast<u32>(20.0f), 21, 0}, out), 1u);
+    EXPECT_EQ(icons.size(), 1u);
+}
+
+// The embedded slots block's level decrement on the block inside the owner:
+// the level goes down by one where a whole block lies at the offset, and a
+// block that would run past the owner's page is refused.
+TEST_F(OwnerCall, TheSlotsBlocksLevelDecrementStaysInsideTheOwner) {
+    World w;
+    u32 out = 0;
+    const u32 owner = platform::kFrontendOwnerGuest;
+    w.put(1308 + 1032, 3);
+    EXPECT_EQ(call(w, 0x4464F0, owner + 1308, {}, out), 1u);
+    EXPECT_EQ(w.word(1308 + 1032), 2u);
+    const u32 last = 4096 - 1036;
+    w.put(last + 1032, 3);
+    EXPECT_EQ(call(w, 0x4464F0, owner + last, {}, out), 1u);
+    EXPECT_EQ(w.word(last + 1032), 2u);
+    EXPECT_EQ(call(w, 0x4464F0, owner + last + 4, {}, out), 0u);
+    EXPECT_EQ(call(w, 0x4464F0, owner + 4095, {}, out), 0u);
+}
+
 TEST_F(OwnerCall, ListImagesTakeTheirArgumentWords) {
     World w;
     u32 out = 0;

@@ -292,6 +292,42 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackReleasesItAndPushesTheWelcomeScreens) {
     EXPECT_EQ(w.word(ol::kCommit), 1u);
 }
 
+// The full stack's rebuild by its three flags: a kept top pushes only the
+// three first roots, the drop takes a shown overlay down (released) after
+// the stack, and neither touches the other's part.
+TEST_F(OwnerCall, TheRebuildOfAFullStackByItsFlags) {
+    struct Case {
+        const char* name;
+        std::vector<u32> args;  // keep top, refresh, drop overlay
+        std::int32_t depth;
+        bool overlay_dropped;
+    };
+    const Case cases[] = {
+        {"kept top: three roots", {1, 0, 0}, 3, false},
+        {"dropped overlay", {0, 0, 1}, 4, true},
+        {"kept top and dropped overlay", {1, 0, 1}, 3, true},
+        {"refreshed", {0, 1, 0}, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.screen(0x73000009, 59);
+        w.stack({0x73000009});
+        pair_depth(w, 1);
+        overlay_up(w);
+        welcome_screens_made(w);
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, c.args, out), 1u);
+        EXPECT_TRUE(w.logged("slot 16 73000009"));
+        EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
+        EXPECT_EQ(w.word(ol::kStack + 12), 0x73000015u);
+        EXPECT_EQ(w.word(ol::kStack + 16), c.depth == 4 ? 0x73000016u : 0u);
+        EXPECT_EQ(w.byte(ol::kOverlayUp), c.overlay_dropped ? 0 : 1);
+        EXPECT_EQ(w.word(ol::kOverlay), c.overlay_dropped ? 0u : kOverlay);
+        EXPECT_EQ(w.logged("slot 16 73000011"), c.overlay_dropped);
+    }
+}
+
 // A last root screen the factory could not make leaves no screen on top:
 // nothing is initialised and no header is opened for it, the layout words
 // staying as they were; a made one is opened as ever.

@@ -326,6 +326,33 @@ TEST(ShowroomFaults, ATrueAnswerWithTheErrorWordSetFailsWithThatAddress) {
     EXPECT_EQ(rig.sv.fault_out, 0x465860u);
 }
 
+// The item words live in the object: an item past the price table, and a
+// car list's row past its records, fault with their routine rather than
+// read past the tables.
+TEST(ShowroomFaults, ItemWordsOutsideTheirTablesFault) {
+    struct Case {
+        const char* name;
+        int main_row;
+        std::int32_t base;
+        std::int32_t row;
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"an item past the price table", 1, 190, 20, 0x4EF4D0},
+        {"a car row past the records", 0, -1, 40, 0x4D4200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.open();
+        rig.open_list(c.main_row);
+        rig.object().puti(sr::kItemBase, c.base);
+        rig.object().puti(sr::kList, c.row);
+        EXPECT_FALSE(rig.display());
+        EXPECT_EQ(rig.sv.fault_out, c.fault);
+    }
+}
+
 TEST(ShowroomFrame, TheBadgeLoopsTheHoldOfItsSetOnceItsAnimationEnds) {
     struct Case {
         std::uint8_t set;

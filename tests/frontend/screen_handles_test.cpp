@@ -1096,11 +1096,38 @@ TEST_F(ScreenHandles, NetworkMenuNameCopyIsBoundToTheNameBuffer) {
     ASSERT_NE(services.copy_name, nullptr);
     EXPECT_TRUE(services.copy_name(services.user));
     EXPECT_TRUE(services.copy_entered_name(services.user));
-    // No network play: not ready, and its routines are refused.
+    // No network play: not ready, and its routines are refused, with the
+    // context attached too; its memory reads as zero and takes writes.
     EXPECT_FALSE(services.ready(services.user));
     u32 eax = 5;
     EXPECT_FALSE(services.call(services.user, 0x454220, 0, nullptr, 0, eax));
     EXPECT_EQ(eax, 0u);
+    attach();
+    eax = 5;
+    EXPECT_FALSE(services.call(services.user, 0x454220, 0, nullptr, 0, eax));
+    EXPECT_EQ(eax, 0u);
+    std::uint8_t value = 7;
+    EXPECT_TRUE(services.read8(services.user, 0x7D68D4, value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(services.put32(services.user, 0x7D68B0, 1));
+    EXPECT_TRUE(services.put8(services.user, 0x7D68D4, 1));
+}
+
+// A network screen runs only through a recorded guest object and the
+// network play; without either the slot is refused with the handle.
+TEST_F(ScreenHandles, ANetworkScreenWithoutItsObjectOrTheNetworkIsRefused) {
+    const u32 handle = sh::kNetworkBase + 12;
+    for (const bool context : {false, true}) {
+        for (const u32 object : {0u, 0x98A650u}) {
+            s_.context = context ? c_.get() : nullptr;
+            s_.screens.network_objects[12] = object;
+            s_.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s_, handle, 8), 0u);
+            EXPECT_EQ(s_.event.missing, handle) << context << " " << object;
+            native_stage12_handle_virtual(&s_, handle, 0);
+            EXPECT_EQ(s_.screens.network_objects[12], object) << "a refused destroy forgets nothing";
+        }
+    }
 }
 
 }  // namespace

@@ -266,6 +266,39 @@ TEST_F(Frontend, WelcomeReloadWithoutASaveFolderReadsTheInstallationsSaveGame) {
     EXPECT_EQ(state().profiles.queried, queried);
 }
 
+// Each welcome routine that reads stack words, called one word short or
+// with its count but no words, answers 0 and changes nothing.
+TEST_F(Frontend, WelcomeRoutinesShortOfTheirWordsDoNothing) {
+    struct Case {
+        u32 routine;
+        std::size_t words;
+    };
+    const Case cases[] = {{0x401000, 3}, {0x414790, 1}, {0x4249F0, 1}, {0x428320, 3},
+                          {0x4285A0, 1}, {0x4413F0, 1}, {0x442F20, 2}, {0x4536C0, 1}, {0x4536F0, 1}};
+    attach_host();
+    state().event.requested_action = 0;
+    for (const Case& c : cases) {
+        const std::vector<u32> args(c.words, 1);
+        const auto owner_before = state().object_arena;
+        const NativeFrontendWelcomeWords words_before = state().welcome;
+        state().event.missing = 0;
+        EXPECT_EQ(native_welcome_call(&state(), c.routine, args.data(), c.words - 1), 0u) << std::hex << c.routine;
+        EXPECT_EQ(native_welcome_call(&state(), c.routine, nullptr, c.words), 0u) << std::hex << c.routine;
+        EXPECT_EQ(state().welcome.music_starts, words_before.music_starts) << std::hex << c.routine;
+        EXPECT_EQ(state().welcome.welcome_state_sets, words_before.welcome_state_sets) << std::hex << c.routine;
+        EXPECT_EQ(state().welcome.welcome_sprite[1], words_before.welcome_sprite[1]) << std::hex << c.routine;
+        EXPECT_EQ(state().event.missing, 0u) << std::hex << c.routine;
+        EXPECT_TRUE(state().object_arena == owner_before) << std::hex << c.routine;
+    }
+    EXPECT_TRUE(host_.plays.empty());
+    EXPECT_TRUE(host_.effects.empty());
+    // With their words the two action questions answer.
+    EXPECT_EQ(welcome(0x4536C0, {1}), 1u);
+    state().event.requested_action = 1;
+    EXPECT_EQ(welcome(0x4536F0, {2}), 2u);
+    EXPECT_EQ(welcome(0x4536F0, {1}), 0u);
+}
+
 TEST_F(Frontend, NullStatesAnswerZero) {
     const u32 args[3] = {0, 30, 1};
     EXPECT_EQ(native_welcome_call(nullptr, 0x401000, args, 3), 0u);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "frontend/font_pack.h"
 #include "frontend/frontend_board_entries.h"
@@ -318,6 +319,28 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         EXPECT_EQ(native_stage12_handle_virtual(&s, k.handle, k.slot), k.result)
             << std::hex << k.handle << " slot " << std::dec << k.slot;
         EXPECT_EQ(s.event.missing, k.missing) << std::hex << k.handle << " slot " << std::dec << k.slot;
+    }
+}
+
+// The fixed choices' init and suspend run with the owner's prompt
+// services: the init answers 1, the suspend 0, and neither latches.
+TEST_F(ScreenHandles, TheFixedChoicesInitAndSuspendWithTheOwnersPrompts) {
+    for (const auto [factory, cls, handle] : {std::tuple{0x4414B0u, 1u, sh::kChoice1}, {0x441510u, 2u, sh::kChoice2}}) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        ASSERT_EQ(native_stage12_callback(&s, factory, cls), handle);
+        namespace ol = driving::owner_layout;
+        const driving::Bytes owner = frontend_owner_bytes(s);
+        owner.data[ol::kPairFirst] = owner.data[ol::kPairSecond] = 0;
+        s.event.missing = 0;
+        EXPECT_EQ(native_stage12_handle_virtual(&s, handle, 4), 1u) << cls;
+        EXPECT_EQ(s.event.missing, 0u) << cls;
+        // The first choice sets the prompt pair of the owner's level to (1, 1).
+        EXPECT_EQ(owner.data[ol::kPairFirst], cls == 1 ? 1 : 0) << cls;
+        EXPECT_EQ(owner.data[ol::kPairSecond], cls == 1 ? 1 : 0) << cls;
+        EXPECT_EQ(native_stage12_handle_virtual(&s, handle, 16), 0u) << cls;
+        EXPECT_EQ(s.event.missing, 0u) << cls;
+        EXPECT_EQ(native_frontend_screen_store(s).choice_latch[cls - 1], 0u) << cls;
     }
 }
 

@@ -3,6 +3,7 @@
 // owner's input slot, the state block's backdrop byte and the settings
 // page's hooks.
 #include "frontend/frontend_title_widgets.h"
+#include "frontend/frontend_window.h"
 
 #include <bit>
 #include <cstring>
@@ -223,6 +224,42 @@ TEST_F(Widgets, ConfigurationCallsShortOfTheirWordsAreRefusedWithTheirAddress) {
     EXPECT_EQ(widgets->failing_routine(), tr::kFormattedText);
     EXPECT_TRUE(widgets->config_call(tr::kFormattedText, 0, nullptr, 0, {"%s", "AB"}, result));
     EXPECT_EQ(result, 1u);
+}
+
+// The configuration routines on widgets that lie in the block: a caption
+// takes its new text, a slider set up ticks, a UI record resets, and the
+// list routines by address reach the list; the same routines on an offset
+// whose widget runs past the block are refused with their address.
+// (A slider's tick refused by its refresh reports the refresh.)
+TEST_F(Widgets, ConfigurationRoutinesReachTheirWidgetsInTheBlock) {
+    listen();
+    open_window();
+    const unsigned long title = ts::kWindow + platform::frontend_window::kTitle;
+    EXPECT_TRUE(call(tr::kCaption, title, {}, {"", "NEW"}));
+    EXPECT_EQ(std::string(platform::frontend_text_value_48eec0(
+                  driving::Bytes(state.data() + title, platform::text_widget::kSize))),
+              "NEW");
+    ASSERT_TRUE(call(tr::kSliderInit, 0x100, {0x5C0000, 0, 10, 0, 0, 3}));
+    // A frame table the sprites do not hold: the tick's refresh refuses, and
+    // the refusal names the refresh, not the tick.
+    EXPECT_FALSE(call(tr::kSliderTick, 0x100));
+    EXPECT_EQ(widgets->failing_routine(), 0x446440u);
+    std::vector<std::uint8_t> record(platform::ui_resource::kSize, 0);
+    ASSERT_TRUE(platform::title_ui_resource_construct_465160(state.data() + 0x200, record.size()));
+    EXPECT_TRUE(call(platform::ui_routine::kReset, 0x200));
+    ASSERT_TRUE(call(tr::kListInit, 0x400, {0, std::bit_cast<std::uint32_t>(200.0f), 1, 0, 0}));
+    std::uint32_t index = 9;
+    ASSERT_TRUE(call(tr::kListAddText, 0x400, {0, 0}, {"A"}, index));
+    ASSERT_TRUE(call(tr::kListAddText, 0x400, {0, 0}, {"B"}, index));
+    EXPECT_EQ(index, 1u);
+    for (std::uint32_t routine : {0x4ED250u, 0x4ED2A0u, 0x4ED880u, 0x4ED8A0u, 0x4ED8C0u})
+        EXPECT_TRUE(call(routine, 0x400, {1, 1})) << std::hex << routine;
+    const unsigned long end = ts::kSize - 8;
+    for (std::uint32_t routine : {tr::kCaption, tr::kSliderInit, tr::kSliderTick, platform::ui_routine::kReset,
+                                  tr::kWindowClose, 0x4ED250u}) {
+        EXPECT_FALSE(call(routine, end, {0, 0, 0, 0, 0, 0}, {"", "X"})) << std::hex << routine;
+        EXPECT_EQ(widgets->failing_routine(), routine);
+    }
 }
 
 TEST_F(Widgets, ConfigurationImagesKeepTheirSixWords) {

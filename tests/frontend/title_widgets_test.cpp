@@ -227,10 +227,10 @@ TEST_F(Widgets, ConfigurationCallsShortOfTheirWordsAreRefusedWithTheirAddress) {
 }
 
 // The configuration routines on widgets that lie in the block: a caption
-// takes its new text, a slider set up ticks, a UI record resets, and the
-// list routines by address reach the list; the same routines on an offset
-// whose widget runs past the block are refused with their address.
-// (A slider's tick refused by its refresh reports the refresh.)
+// takes its new text, a slider's tick reaches its refresh, a UI record
+// resets, and the list routines by address reach the list; the same
+// routines on an offset whose widget runs past the block are refused with
+// their address.
 TEST_F(Widgets, ConfigurationRoutinesReachTheirWidgetsInTheBlock) {
     listen();
     open_window();

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/font_pack.h"
 #include "frontend/frontend_glue.h"
+#include "frontend/frontend_license_owners.h"
+#include "frontend/frontend_text.h"
+#include "frontend/frontend_title_widgets.h"
 #include "runtime/event_control.h"
 #include "runtime/frontend_event.h"
 #include "runtime/native_runtime_context.h"
@@ -169,6 +173,27 @@ TEST_F(FrontendEvent, CloseTearsDownOnceAndClearsTheReadyFlag) {
     EXPECT_EQ(call(kControl), 0u);
     EXPECT_EQ(s().event.closes, 1u);
     EXPECT_EQ(s().event.controls, 0u);
+}
+
+// The close also resets the session's licence owners and title widgets.
+TEST_F(FrontendEvent, CloseResetsTheLicenceOwnersAndTheTitleWidgets) {
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    platform::FrontendLicenseOwners owners(*c, fonts, texts);
+    auto& block = c->session.title_state;
+    platform::FrontendTitleWidgets widgets(block.data(), block.size(), owner(), s().sprites, fonts, texts,
+                                           c->session.input, c->session.input_word);
+    c->session.license_owners = &owners;
+    c->session.title_widgets = &widgets;
+    ASSERT_EQ(call(kInit), 1u);
+    owners.storage(21)[100] = 7;
+    widgets.confirm(5);
+    ASSERT_EQ(call(kClose), 1u);
+    EXPECT_EQ(owners.storage(21)[100], 0);
+    std::uint32_t out = 9;
+    // The reset forgets the confirmation: the display no longer answers it.
+    widgets.invoke(0x4D6510, 0, out);
+    EXPECT_NE(out, 5u);
 }
 
 // A sprite that advances one frame per tick.

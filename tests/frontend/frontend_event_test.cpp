@@ -536,6 +536,21 @@ TEST_F(FrontendEvent, DisplayOfTheTitleOwnerWithoutWidgetsIsRefused) {
     stack_top(0x73000005);
     ASSERT_EQ(platform::native_runtime_event_function36_display(*c), 1u);
     EXPECT_EQ(s().event.missing, 0x4D7260u);
+
+    // With the widgets of an attached context the title owner's display goes
+    // to them; they refuse the display slot itself, and their failing
+    // routine is the one stored.
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    auto& block = c->session.title_state;
+    platform::FrontendTitleWidgets widgets(block.data(), block.size(), owner(), s().sprites, fonts, texts,
+                                           c->session.input, c->session.input_word);
+    c->session.title_widgets = &widgets;
+    s().context = c.get();
+    s().event.missing = 0;
+    ASSERT_EQ(platform::native_runtime_event_function36_display(*c), 1u);
+    EXPECT_EQ(widgets.failing_routine(), 0x4D7260u);
+    EXPECT_EQ(s().event.missing, 0x4D7260u);
 }
 
 // The display draws the screens that draw themselves: the licence owners

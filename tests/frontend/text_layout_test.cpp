@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/pack_writers_frontend.h"
@@ -331,6 +332,30 @@ TEST(FrontendTextGlyph, CellsComeFromTheAtlasGridAndByteZeroIsTheWidth) {
     f.font.texture.height = 15;
     FrontendGlyph g;
     EXPECT_FALSE(frontend_text_glyph_42c720(f.font, 3, style, cursor, 'D', g));
+    // Nor do cells without width or height, or an atlas narrower than a
+    // cell.
+    for (const auto [w, h, atlas] : {std::tuple{0, 10, 16u}, {8, 0, 16u}, {8, 10, 7u}}) {
+        Font bad;
+        bad.font.metric_a = w;
+        bad.font.metric_b = h;
+        bad.font.texture.width = atlas;
+        EXPECT_FALSE(frontend_text_glyph_42c720(bad.font, 3, style, cursor, 'A', g)) << w << " " << h << " " << atlas;
+    }
+}
+
+// The clip of a glyph by whole texel columns needs a positive, finite scale;
+// any other leaves the glyph as it was.
+TEST(FrontendTextGlyph, TheClipRefusesAScaleThatIsNotPositiveAndFinite) {
+    for (const double scale : {0.0, -1.0, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        FrontendGlyph glyph;
+        glyph.cell_x0 = 0;
+        glyph.cell_x1 = 6;
+        glyph.x = 100.0f;
+        EXPECT_FALSE(frontend_glyph_clip(glyph, scale, 0, 640)) << scale;
+        EXPECT_EQ(glyph.cell_x1, 6);
+        EXPECT_EQ(glyph.x, 100.0f);
+    }
 }
 
 TEST(FrontendTextGlyph, ClippedToTheClipSpanByWholeColumns) {

@@ -15,6 +15,7 @@
 
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_ui_resources.h"
 #include "glue_services_fixture.h"
 #include "runtime/event_control.h"
 #include "tests/support/race_count_cases.h"
@@ -791,6 +792,58 @@ TEST_F(StackServices, TheServicesAnswerNothingForANullStateOrAnotherRoutine) {
     platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), w.owner().size + 1);
     EXPECT_EQ(w.s.service.calls.count(0x4EEC80), 0u);
     EXPECT_EQ(w.s.service.stack_missing, 0u);
+}
+
+// The remaining answers of the services: a kind below the stack's, a
+// released sprite counted, creations and speeds with other word counts not
+// counted, the finalize of a record and its refusal, the pause without its
+// flag, and the loading animation's own sprite released.
+TEST_F(StackServices, TheSpriteServicesCountOnlyWhatTheyDid) {
+    World w;
+    w.stack({kTop});
+    w.screen(kTop, 0, 10);
+    platform::native_state2_owner_action(&w.s, 0x4450A0, w.owner(), -1, 0);
+    EXPECT_EQ(w.s.service.stack_missing, 0x4450A0u);
+    EXPECT_EQ(w.owner().i32(ol::kStackDepth), 1);
+
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x2C, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x48, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    const u32 scene[4] = {0x2C0000, 1, 0, 0};
+    platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 4);
+    EXPECT_EQ(w.s.service.calls.count(0x428320), 0u) << "four words are not the creation's three";
+    const u32 sprite = platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 3);
+    const u32 speed[3] = {sprite, 0x3F800000, 0};
+    platform::native_state2_ui_resource_call(&w.s, 0x428800, speed, 3);
+    EXPECT_EQ(w.s.service.calls.count(0x428800), 0u);
+    EXPECT_NE(platform::native_state2_ui_release(&w.s, 0x4285A0, sprite), 0u);
+    EXPECT_EQ(w.s.service.calls[0x4285A0], 1u);
+
+    std::array<std::uint8_t, platform::ui_resource::kSize> record{};
+    ASSERT_TRUE(platform::title_ui_resource_construct_465160(record.data(), record.size()));
+    const driving::Bytes r(record.data(), record.size());
+    EXPECT_EQ(platform::native_state2_ui_finalize(&w.s, 0x4656B0, r), 1u);
+    // A sprite record that follows another cannot take a matrix of its own.
+    r.put32(platform::ui_resource::kHandle, sprite);
+    r.put32(platform::ui_resource::kFollowed, 1);
+    w.s.event.missing = 0;
+    EXPECT_EQ(platform::native_state2_ui_finalize(&w.s, 0x4656B0, r), 0u);
+    EXPECT_NE(w.s.event.missing, 0u);
+
+    driving::PcEventControlState events{};
+    w.s.event.event_pause = &events;
+    EXPECT_EQ(platform::native_stage12_dispatch_global(&w.s, 0x440930, 0), 0u);
+    EXPECT_EQ(events.pause_depth, 0u);
+    w.s.event.event_pause = nullptr;
+
+    w.s.context = w.context.get();
+    const u32 loading_scene[3] = {0x480000, 1, 0};
+    const u32 loading = platform::native_state2_ui_resource_call(&w.s, 0x428320, loading_scene, 3);
+    ASSERT_NE(w.s.sprites.get(loading), nullptr);
+    ASSERT_EQ(w.s.sprites.get(loading)->token, 0x480000u);
+    w.context->words.loading_sprite = loading;
+    platform::native_stage12_global_call(&w.s, 0x4999F0, nullptr, 0);
+    EXPECT_EQ(w.context->words.loading_sprite, kNone);
+    EXPECT_EQ(w.s.sprites.status(loading), 0u) << "the loading animation's sprite is released";
 }
 
 // --- Pause, commit and the network query ---------------------------------------------------

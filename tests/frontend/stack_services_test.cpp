@@ -551,6 +551,17 @@ TEST_F(StackServices, TheNetworkMessageWithoutTheNetworkIsAHole) {
     EXPECT_THROW(platform::native_state2_queue_format(&w.s, 0, 1, driving::Bytes(message.data(), message.size()), 3,
                                                       0, 0),
                  std::out_of_range);
+    // Without the text (a table that ends before 0x341), or without a
+    // context to hold the table, nothing is sent either.
+    const auto short_file = text_file(0x341, {});
+    ASSERT_TRUE(w.texts.parse(short_file.data(), short_file.size()));
+    platform::native_state2_queue_format(&w.s, 1, 1, driving::Bytes(message.data(), message.size()), 0, 0, 0);
+    EXPECT_TRUE(w.invoked.empty());
+    ASSERT_TRUE(w.texts.parse(file.data(), file.size()));
+    w.s.context = nullptr;
+    platform::native_state2_queue_format(&w.s, 1, 1, driving::Bytes(message.data(), message.size()), 0, 0, 0);
+    EXPECT_TRUE(w.invoked.empty());
+    EXPECT_EQ(w.strings.count(0x65D40C), 0u);
 }
 
 // --- Stage 12 -----------------------------------------------------------------------------

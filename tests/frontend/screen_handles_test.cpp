@@ -186,6 +186,31 @@ TEST_F(ScreenHandles, BuildingRecordsEachScreenAtItsTableIndex) {
     EXPECT_EQ(store().requests_constructed, 1u);
 }
 
+// The selects and the showroom that the context holds, built while it is
+// attached: each at its table index over its own storage with its class.
+TEST_F(ScreenHandles, TheContextsScreensAreBuiltAtTheirIndex) {
+    attach();
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        u32 index;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {0x441E10, 16, sh::kTransmission, 10, 500},
+        {0x441810, 4, sh::kMusic, 11, 1140},
+    };
+    for (const Case& k : cases) {
+        s_.event.missing = 0;
+        ASSERT_EQ(build(k.factory, k.cls), k.handle) << k.cls << " missing " << std::hex << s_.event.missing;
+        const auto& e = s_.screens.handles[k.index];
+        EXPECT_EQ(e.handle, k.handle) << k.cls;
+        EXPECT_EQ(e.length, k.length) << k.cls;
+        EXPECT_EQ(driving::Bytes(e.storage, e.length).u32(8), k.cls) << k.cls;
+    }
+}
+
 TEST_F(ScreenHandles, UnservedPairsAndRefusedConstructorsBuildNothing) {
     struct Case {
         u32 factory;
@@ -462,6 +487,37 @@ TEST_F(ScreenHandles, SelectorStepsTheGateWithTheRequestedAction) {
     EXPECT_EQ(s_.event.gate_completion[0], 1u);
 }
 
+// The gate's completion follows actions 0 and 1 only while the gate is not
+// confirmed and has a result; moves are counted only when the cursor moved.
+TEST_F(ScreenHandles, TheGateCompletesOnlyUnconfirmedWithAResult) {
+    struct Case {
+        int action;
+        std::uint8_t confirmed;  // gate byte 6064
+        u32 result;              // gate word 6068
+        std::uint8_t completed;
+    };
+    const Case cases[] = {{1, 0, 2, 1}, {1, 1, 2, 0}, {3, 0, 2, 0}};
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        ASSERT_EQ(native_stage12_callback(&s, 0x441F90, 22), sh::kGate);
+        driving::Bytes gate(native_frontend_screen_store(s).gate.data(), native_frontend_screen_store(s).gate.size());
+        gate.data[6064] = k.confirmed;
+        gate.put32(6068, k.result);
+        s.event.requested_action = k.action;
+        native_state2_selector_virtual(&s, sh::kGate, 8);
+        EXPECT_EQ(s.event.gate_completion[0], k.completed) << k.action << " " << int(k.confirmed);
+    }
+    // A gate handle that is not the kept one runs no gate control.
+    attach();
+    ASSERT_EQ(build(0x441F90, 22), sh::kGate);
+    s_.screens.gate_handle = 0;
+    s_.event.requested_action = 4;
+    native_state2_selector_virtual(&s_, sh::kGate, 8);
+    EXPECT_EQ(store().counters.gate_moves, 0u);
+    EXPECT_EQ(driving::Bytes(store().gate.data(), store().gate.size()).u32(56), 0u);
+}
+
 TEST_F(ScreenHandles, SelectorCountsAChangeOfTheFixedChoiceItem) {
     ASSERT_EQ(build(0x4414B0, 1), sh::kChoice1);
     driving::Bytes(store().choices[0].data(), store().choices[0].size()).put32(fixed_choice::kItem, 3);
@@ -513,6 +569,9 @@ TEST_F(ScreenHandles, CommitVirtualPassesSuspendsAndForcedLicenceDestroys) {
     EXPECT_EQ(s_.event.missing, 0u);
     native_commit_virtual(&s_, sh::kLicence21, 0, 0, true);
     EXPECT_EQ(s_.event.missing, 0x443EB0u);
+    s_.event.missing = 0;
+    native_commit_virtual(&s_, sh::kLicence24, 0, 0, true);
+    EXPECT_EQ(s_.event.missing, 0x443EB0u);
 }
 
 TEST_F(ScreenHandles, DestroyTakesDownConstructedMenusAndClearEmptiesTheTable) {
@@ -531,6 +590,11 @@ TEST_F(ScreenHandles, DestroyTakesDownConstructedMenusAndClearEmptiesTheTable) {
     s_.event.missing = 0;
     EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kWelcome, 4), 0u);
     EXPECT_EQ(s_.event.missing, 0u);
+    // With the context the title owner's block is cleared too.
+    attach();
+    c_->session.title_state[100] = 7;
+    native_frontend_clear_screens(s_);
+    EXPECT_EQ(c_->session.title_state[100], 0);
 }
 
 // A control of a screen that was never built: the car select's unported

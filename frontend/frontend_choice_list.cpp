@@ -476,19 +476,6 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
     }
 }
 
-bool FrontendChoiceList::call(u32 routine, const u32* words, std::size_t count, u32& previous_action,
-                              u32& result) {
-    result = 0;
-    const bool worded = words != nullptr && count >= 1;
-    switch (routine) {
-    case 0x48E390: return worded && add_sprite_48e390(static_cast<std::int32_t>(words[0]), previous_action, result);
-    case 0x48DC60: return worded && next_48dc60(words[0]);
-    case 0x48DC10: return worded && prev_48dc10(words[0]);
-    case 0x48E440: return clear_48e440();
-    default: return false;
-    }
-}
-
 Bytes FrontendChoiceList::item(std::int32_t index) {
     try {
         if (!whole()) return {};

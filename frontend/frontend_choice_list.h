@@ -208,13 +208,6 @@ public:
     bool display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
                         std::vector<FrontendListImage>& images, float clock);
 
-    // The game routines above by x86 address, with their stack words:
-    // 0x48E390 (entry), 0x48DC60 and 0x48DC10 (sound flag) and 0x48E440;
-    // `result` is the routine's eax (the new row's index) or 0. False for
-    // another routine, missing words or a refusal.
-    bool call(std::uint32_t routine, const std::uint32_t* words, std::size_t count, std::uint32_t& previous_action,
-              std::uint32_t& result);
-
     // The row at `index` (a view of its 1,504 bytes), or an empty view when
     // the chain ends before it.
     driving::Bytes item(std::int32_t index);

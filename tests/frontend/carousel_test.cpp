@@ -471,6 +471,27 @@ TEST(Carousel, RoutinesByAddressRefusals) {
     EXPECT_FALSE(frontend_carousel_call(0x51BE30, plain.view(), nullptr, 0, plain.services, eax))
         << "no table lookup";
     EXPECT_EQ(plain.services.fault, 0x51BE30u);
+
+    // A count without its words, a lookup that answers another table, and
+    // a carousel view short of its record.
+    AddressRig words_missing;
+    EXPECT_FALSE(frontend_carousel_call(0x51B7B0, words_missing.view(), nullptr, 3, words_missing.services, eax));
+    EXPECT_EQ(words_missing.services.fault, 0x51B7B0u);
+    AddressRig other_table;
+    other_table.table.guest = kGuestTable + 4;
+    EXPECT_FALSE(other_table.call(0x51B7B0, {kGuestTable, 0, 10}, eax));
+    EXPECT_EQ(other_table.services.fault, 0x51B7B0u);
+    AddressRig short_view;
+    short_view.init();
+    const velora::driving::Bytes whole = short_view.view();
+    EXPECT_FALSE(frontend_carousel_call(0x51BE30, whole.sub(0, whole.size - 1), nullptr, 0, short_view.services, eax));
+    EXPECT_EQ(short_view.services.fault, 0x51BE30u);
+    const u32 item = 2;
+    AddressRig short_select;
+    short_select.init();
+    EXPECT_FALSE(frontend_carousel_call(0x51BDB0, short_select.view().sub(0, whole.size - 1), &item, 1,
+                                        short_select.services, eax));
+    EXPECT_EQ(short_select.services.fault, 0x51BDB0u);
 }
 
 }  // namespace

@@ -84,6 +84,33 @@ struct Rig {
     bool display() { return list->display_48dda0(1.0f, lines, glyphs); }
 };
 
+// A choice list over a view one byte short of its record, or without a UI
+// record, refuses every routine and leaves the bytes as they were.
+TEST(ChoiceList, AShortRecordOrNoUiRefusesEveryRoutine) {
+    for (const bool short_view : {true, false}) {
+        SCOPED_TRACE(short_view ? "short view" : "no UI record");
+        Rig r;
+        const std::vector<std::uint8_t> before = r.bytes;
+        FrontendChoiceList list(Bytes(r.bytes.data(), short_view ? cl::kSize - 1 : cl::kSize),
+                                short_view ? r.shared_ui : nullptr, &r.fonts);
+        u32 previous = 0, index = 0;
+        bool moved = true;
+        if (short_view) {
+            EXPECT_FALSE(list.initialize_48d970(kTableAddress, kSprites, true, 2, 1, false, 96, Bytes(), 0));
+            EXPECT_FALSE(list.add_sprite_48e390(3, previous, index));
+            EXPECT_FALSE(list.add_text_48db30("A", previous, index));
+            EXPECT_FALSE(list.move(true, moved));
+            EXPECT_FALSE(list.next_48dc60(0));
+            EXPECT_FALSE(list.prev_48dc10(0));
+            EXPECT_EQ(list.item(0).data, nullptr);
+        }
+        EXPECT_FALSE(list.clear_48e440());
+        EXPECT_FALSE(list.display_48dda0(1.0f, r.lines, r.glyphs));
+        EXPECT_TRUE(r.glyphs.empty());
+        EXPECT_EQ(r.bytes, before);
+    }
+}
+
 TEST(ChoiceList, EmptyRecordImage) {
     std::vector<std::uint8_t> bytes(cl::kSize, 0xAA);
     ASSERT_TRUE(title_transform_construct_48e310(bytes.data(), bytes.size()));

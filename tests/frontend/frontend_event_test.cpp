@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/font_pack.h"
 #include "frontend/frontend_glue.h"
+#include "frontend/frontend_license_owners.h"
+#include "frontend/frontend_text.h"
+#include "frontend/frontend_title_widgets.h"
 #include "runtime/event_control.h"
 #include "runtime/frontend_event.h"
 #include "runtime/native_runtime_context.h"
@@ -169,6 +173,27 @@ TEST_F(FrontendEvent, CloseTearsDownOnceAndClearsTheReadyFlag) {
     EXPECT_EQ(call(kControl), 0u);
     EXPECT_EQ(s().event.closes, 1u);
     EXPECT_EQ(s().event.controls, 0u);
+}
+
+// The close also resets the session's licence owners and title widgets.
+TEST_F(FrontendEvent, CloseResetsTheLicenceOwnersAndTheTitleWidgets) {
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    platform::FrontendLicenseOwners owners(*c, fonts, texts);
+    auto& block = c->session.title_state;
+    platform::FrontendTitleWidgets widgets(block.data(), block.size(), owner(), s().sprites, fonts, texts,
+                                           c->session.input, c->session.input_word);
+    c->session.license_owners = &owners;
+    c->session.title_widgets = &widgets;
+    ASSERT_EQ(call(kInit), 1u);
+    owners.storage(21)[100] = 7;
+    widgets.confirm(5);
+    ASSERT_EQ(call(kClose), 1u);
+    EXPECT_EQ(owners.storage(21)[100], 0);
+    std::uint32_t out = 9;
+    // The reset forgets the confirmation: the display no longer answers it.
+    widgets.invoke(0x4D6510, 0, out);
+    EXPECT_NE(out, 5u);
 }
 
 // A sprite that advances one frame per tick.
@@ -511,6 +536,49 @@ TEST_F(FrontendEvent, DisplayOfTheTitleOwnerWithoutWidgetsIsRefused) {
     stack_top(0x73000005);
     ASSERT_EQ(platform::native_runtime_event_function36_display(*c), 1u);
     EXPECT_EQ(s().event.missing, 0x4D7260u);
+
+    // With the widgets of an attached context the title owner's display goes
+    // to them; they refuse the display slot itself, and their failing
+    // routine is the one stored.
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    auto& block = c->session.title_state;
+    platform::FrontendTitleWidgets widgets(block.data(), block.size(), owner(), s().sprites, fonts, texts,
+                                           c->session.input, c->session.input_word);
+    c->session.title_widgets = &widgets;
+    s().context = c.get();
+    s().event.missing = 0;
+    ASSERT_EQ(platform::native_runtime_event_function36_display(*c), 1u);
+    EXPECT_EQ(widgets.failing_routine(), 0x4D7260u);
+    EXPECT_EQ(s().event.missing, 0x4D7260u);
+}
+
+// The display draws the screens that draw themselves: the licence owners
+// to the showroom, the two list boards, the requests and the network
+// screens get their display slot; the welcome screen, the gate, the fixed
+// choices, the ranking selector, the modes board and the network menus do
+// not. Each drawn screen here, never constructed, refuses its display.
+TEST_F(FrontendEvent, DisplayDrawsOnlyTheScreensThatDrawThemselves) {
+    struct Row {
+        std::uint32_t handle;
+        std::uint32_t missing;  // 0: no display slot was run
+    };
+    const Row rows[] = {
+        {0x73000001, 0},          {0x73000002, 0},          {0x73000003, 0},          {0x73000004, 0},
+        {0x73000008, 0x4E8C60},   {0x73000009, 0x4E95A0},   {0x73000011, 0},          {0x73000012, 0},
+        {0x73000013, 0x4CC390},   {0x73000014, 0x4D9430},   {0x73000015, 0},          {0x73000016, 0},
+        {0x73000017, 0},          {0x73000018, 0x4EA610},   {0x7300010B, 0x7300010B}, {0x7300014A, 0x7300014A},
+        {0x7300010A, 0},          {0x7300014B, 0},          {0x73000160, 0},
+    };
+    for (const Row& row : rows) {
+        c = std::make_unique<NativeRuntimeContext>();
+        c->object_runtime_ready = 1;
+        c->events.slots[405].flags = driving::kEventRunning;
+        c->events.slots[405].display = kDisplay;
+        stack_top(row.handle);
+        ASSERT_EQ(platform::native_runtime_event_function36_display(*c), 1u);
+        EXPECT_EQ(s().event.missing, row.missing) << std::hex << row.handle;
+    }
 }
 
 TEST_F(FrontendEvent, OwnerCallsNeedTheirOffset) {

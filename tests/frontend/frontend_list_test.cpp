@@ -92,6 +92,34 @@ struct Rig {
 
 float real(u32 w) { return std::bit_cast<float>(w); }
 
+// A list over a view one byte short of its record refuses every routine,
+// and one without a UI record cannot display or clear; the bytes stay.
+TEST(FrontendList, AShortRecordOrNoUiRefusesEveryRoutine) {
+    for (const bool short_view : {true, false}) {
+        SCOPED_TRACE(short_view ? "short view" : "no UI record");
+        Rig r;
+        const std::vector<std::uint8_t> before = r.bytes;
+        FrontendList list(Bytes(r.bytes.data(), short_view ? fl::kSize - 1 : fl::kSize),
+                          short_view ? r.shared_ui : nullptr, &r.fonts);
+        u32 index = 0;
+        if (short_view) {
+            EXPECT_FALSE(list.initialize_4ecfb0(0x68D56C, kSprites, 200.0f, 1, 0, 0));
+            EXPECT_FALSE(list.add_text_4ed160("ROW", 0, index));
+            EXPECT_FALSE(list.add_sprite_4ed9b0(1, 0, index));
+            EXPECT_FALSE(list.show_4ed390(0));
+            EXPECT_FALSE(list.reset_selection_4ed8d0());
+            EXPECT_FALSE(list.prev_4ed250());
+            EXPECT_FALSE(list.next_4ed2a0());
+            EXPECT_EQ(list.item(0).data, nullptr);
+        }
+        EXPECT_FALSE(list.display_4ed3e0(0.0f, r.glyphs, r.images));
+        EXPECT_FALSE(list.clear_4eda60());
+        EXPECT_TRUE(r.glyphs.empty());
+        EXPECT_TRUE(r.images.empty());
+        EXPECT_EQ(r.bytes, before);
+    }
+}
+
 TEST(FrontendList, EmptyRecordImage) {
     std::vector<std::uint8_t> bytes(fl::kSize, 0xAA);
     ASSERT_TRUE(title_list_construct_4ed950(bytes.data(), bytes.size()));
@@ -477,7 +505,16 @@ TEST(FrontendList, RoutinesByAddress) {
         {0x4ED9B0, {2}, false, 0},
         {0x4ED810, {}, true, 2},
         {0x4ED2A0, {}, true, 0},
+        {0x4ED250, {}, true, 0},
+        {0x4ED2A0, {}, true, 0},
         {0x4ED7C0, {}, true, 1},
+        // The selection back on the first shown item.
+        {0x4ED8D0, {}, true, 0},
+        {0x4ED7C0, {}, true, 0},
+        // A setter short of its words changes nothing.
+        {0x4ED880, {}, false, 0},
+        {0x4ED8A0, {std::bit_cast<u32>(9.0f)}, false, 0},
+        {0x4ED8C0, {}, false, 0},
         {0x4ED880, {std::bit_cast<u32>(17.0f)}, true, 0},
         {0x4ED8A0, {std::bit_cast<u32>(1.5f), std::bit_cast<u32>(2.5f)}, true, 0},
         {0x4ED8C0, {8}, true, 8},

@@ -456,6 +456,81 @@ TEST_F(CourseBoard, RestoreAfterTheFilterPutsTheArrowsBack) {
     }
 }
 
+// The restore after a refill, by whether the list was reloaded, the kind
+// it had and the kind it has now, and the focus: the focus, the selected
+// row, the top row, the page arrows and the lit row afterwards (-1: none
+// lit; rows that scroll the list are not checked for their light).
+TEST_F(CourseBoard, TheRestoreAfterARefillByKindAndFocus) {
+    struct Row {
+        const char* name;
+        bool flag, reload;
+        i32 kind, now;
+        std::uint8_t focus;
+        i32 top, sel;
+        std::uint8_t focus_after;
+        i32 top_after, sel_after;
+        std::uint8_t arrows;
+        i32 lit;  // -2: not checked
+    };
+    const Row rows[] = {
+        {"reload from 6 at row 5 into a list of 5", false, true, 6, 5, 3, 0, 5, 1, 0, 4, 0, 4},
+        {"reload from 6 at row 5 into a list of 1", false, true, 6, 1, 3, 0, 5, 2, 0, 4, 0, 4},
+        {"reload from 6 at row 5 into a list of 6", false, true, 6, 6, 3, 0, 5, 3, 0, 5, 0, 5},
+        {"reload from 6 at row 2", false, true, 6, 5, 3, 0, 2, 3, 0, 2, 0, 2},
+        {"reload from 3", false, true, 3, 5, 3, 0, 2, 3, 0, 2, 0, 2},
+        {"reload from 1 into 5 on the lower arrow", false, true, 1, 5, 1, 5, 2, 1, 0, 4, 0, 4},
+        {"reload from 1 into 5 on the upper arrow", false, true, 1, 5, 7, 5, 2, 5, 0, 0, 0, 0},
+        {"reload from 1 into 6 on the lower arrow", false, true, 1, 6, 1, 5, 2, 1, 0, 5, 0, 5},
+        {"reload from 1 into 6 on the upper arrow", false, true, 1, 6, 7, 5, 2, 6, 0, 0, 0, 0},
+        {"reload from 1 into 5 on a row", false, true, 1, 5, 3, 5, 2, 3, 0, 2, 0, 2},
+        {"reload from 1 into 1 on the lower arrow", false, true, 1, 1, 1, 0, 2, 1, 0, 5, 1, -2},
+        {"reload from 1 into 1 on the upper arrow", false, true, 1, 1, 7, 0, 2, 7, 0, 0, 2, -2},
+        {"reload from 1 into 1 on a row", false, true, 1, 1, 3, 0, 2, 3, 0, 2, 0, -2},
+        {"reload from 1 into 2", false, true, 1, 2, 3, 0, 2, 3, 0, 2, 0, 2},
+        {"no reload from 3", false, false, 3, 1, 3, 0, 2, 3, 0, 2, 0, 2},
+        {"no reload from 1 on the lower arrow", false, false, 1, 1, 1, 0, 2, 1, 0, 5, 1, -1},
+        {"no reload from 1 on the upper arrow", false, false, 1, 1, 7, 0, 2, 7, 0, 0, 2, -1},
+        {"no reload from 1 on a row", false, false, 1, 5, 3, 0, 2, 3, 0, 2, 0, 2},
+        {"no reload from 1 on a row, scrolled", true, false, 1, 1, 3, 0, 2, 3, 0, 2, 0, -2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        World w;
+        Course b(w);
+        w.set_owner_word(owner(0));
+        ASSERT_TRUE(b.construct());
+        ASSERT_TRUE(b.init());
+        for (i32 i = 0; i < 10; ++i) rk::flag_row(b.list(), i).puti(rk::row::kHighlight, 0);
+        b.list().data[lst::kArrows] = 0;
+        b.list().puti(lst::kKind, r.now);
+        b.set_byte(c::kFocus, r.focus);
+        vp::FrontendRankingServices sv = b.services();
+        rk::course_restore_4cfe10(b.state, sv, r.flag, r.reload, r.top, r.sel, r.kind);
+        EXPECT_EQ(b.focus(), r.focus_after);
+        EXPECT_EQ(b.sword(c::kTop), r.top_after);
+        EXPECT_EQ(w.global32(gl::kCourseSelected), r.sel_after);
+        EXPECT_EQ(b.arrows(), r.arrows);
+        if (r.lit != -2)
+            for (i32 i = 0; i < 10; ++i) EXPECT_EQ(highlight(b.list(), i), i == r.lit ? 1 : 0) << "row " << i;
+    }
+    // Outside the filter phases 0 and 3, or with the focus on the carousel,
+    // nothing changes.
+    for (const auto [phase, focus] : {std::pair<std::uint8_t, std::uint8_t>{1, 3}, {3, 0}}) {
+        World w;
+        Course b(w);
+        w.set_owner_word(owner(0));
+        ASSERT_TRUE(b.construct());
+        ASSERT_TRUE(b.init());
+        b.list().data[lst::kPhase] = phase;
+        b.set_byte(c::kFocus, focus);
+        b.object().puti(c::kTop, 9);
+        vp::FrontendRankingServices sv = b.services();
+        rk::course_restore_4cfe10(b.state, sv, false, true, 0, 5, 6);
+        EXPECT_EQ(b.focus(), focus);
+        EXPECT_EQ(b.sword(c::kTop), 9);
+    }
+}
+
 TEST_F(CourseBoard, DisplaySuspendAndDestroyInTheirOrder) {
     open(owner(0, 5));
     board.set_byte(kListAt + lst::kPhase, 4);

@@ -497,6 +497,19 @@ TEST(MusicSelect, FailuresCarryTheirAddresses) {
          ui_routine::kConfigure},
         {"title reset refused", [](Rig& r) { r.refuse(ui_routine::kReset, r.res(mo::kTitle)); }, buttons(fx::kRight),
          ui_routine::kReset},
+        // Leaving: the background, frame and label go back, the frame plays
+        // its outro, the preview stops.
+        {"leave: background reset refused", [](Rig& r) { r.refuse(ui_routine::kReset, r.res(mo::kBackground)); },
+         buttons(fx::kBack), ui_routine::kReset},
+        {"leave: frame reset refused", [](Rig& r) { r.refuse(ui_routine::kReset, r.res(mo::kFrame)); },
+         buttons(fx::kBack), ui_routine::kReset},
+        {"leave: label reset refused", [](Rig& r) { r.refuse(ui_routine::kReset, r.res(mo::kLabel)); },
+         buttons(fx::kBack), ui_routine::kReset},
+        {"leave: outro refused", [](Rig& r) { r.refuse(ui_routine::kConfigure, r.res(mo::kFrame)); },
+         buttons(fx::kBack), ui_routine::kConfigure},
+        {"leave: outro tick refused", [](Rig& r) { r.refuse(ui_routine::kTick, r.res(mo::kFrame)); },
+         buttons(fx::kBack), ui_routine::kTick},
+        {"leave: no stop hook", [](Rig& r) { r.hooks_missing = true; }, buttons(fx::kBack), 0x401030},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -508,6 +521,26 @@ TEST(MusicSelect, FailuresCarryTheirAddresses) {
         EXPECT_FALSE(rig.control(out));
         EXPECT_EQ(rig.state.fault, c.fault);
         EXPECT_EQ(rig.services.fault_out, c.fault);
+    }
+}
+
+TEST(MusicSelect, InitFailuresCarryTheirAddresses) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Rig&);
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"the intro refused", [](Rig& r) { r.refuse(ui_routine::kConfigure, r.res(mo::kFrame)); },
+         ui_routine::kConfigure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.construct());
+        c.arrange(rig);
+        EXPECT_FALSE(rig.init());
+        EXPECT_EQ(rig.state.fault, c.fault);
     }
 }
 

@@ -389,6 +389,85 @@ TEST(NetworkMenu, MissingServicesRefuseWithTheRoutineNotServed) {
     EXPECT_FALSE(network_menu_slot(r.object.data(), 331, 6, 4, r.s, result)) << "a short storage";
 }
 
+// Services that are there but refuse: a refused guest write or name copy
+// fails the slot with the slot's own routine, a refused network call with
+// the call's.
+TEST(NetworkMenu, RefusingServicesFailTheSlotWithTheirRoutine) {
+    struct Case {
+        const char* what;
+        u32 kind;
+        u32 slot;  // 4 init, 8 a confirm
+        void (*refuse)(NetworkMenuServices&);
+        u32 missing;
+    };
+    const auto no_put8 = [](NetworkMenuServices& s) {
+        s.put8 = [](void*, u32, std::uint8_t) { return false; };
+    };
+    const auto no_put32 = [](NetworkMenuServices& s) {
+        s.put32 = [](void*, u32, u32) { return false; };
+    };
+    const Case cases[] = {
+        {"init's guest byte", 7, 4, no_put8, 0x4C5DC0},
+        {"init's guest word", 7, 4, no_put32, 0x4C5DC0},
+        {"the entered name", 7, 8, [](NetworkMenuServices& s) { s.copy_entered_name = [](void*) { return false; }; },
+         0x4C5DF0},
+        {"confirm's guest byte", 7, 8, no_put8, 0x4C5DF0},
+        {"the licence name", 8, 8, [](NetworkMenuServices& s) { s.copy_name = [](void*) { return false; }; }, 0x4C61A0},
+        {"the network flag", 6, 8,
+         [](NetworkMenuServices& s) { s.read8 = [](void*, u32, std::uint8_t&) { return false; }; }, 0x4C5BF0},
+        {"confirm's guest word", 6, 8, no_put32, 0x4C5BF0},
+        {"the session check", 8, 8,
+         [](NetworkMenuServices& s) {
+             s.call = [](void*, u32, u32, const u32*, std::size_t, u32&) { return false; };
+         },
+         0x4164F0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r(c.kind);
+        if (c.slot == 8) {
+            r.init();
+            if (c.kind == 8) r.finish_overlay();
+            r.input.buttons = kConfirm;
+        }
+        c.refuse(r.s);
+        r.s.missing = 0;
+        u32 result = 0;
+        EXPECT_FALSE(r.slot(c.slot, result));
+        EXPECT_EQ(r.s.missing, c.missing);
+    }
+}
+
+// The display and suspend slots have nothing to do; the tables and the
+// constructor know only kinds 6, 7 and 8.
+TEST(NetworkMenu, DisplayAndSuspendAnswerAtOnceAndOtherKindsAreRefused) {
+    for (u32 kind : {6u, 7u, 8u}) {
+        Rig r(kind);
+        for (u32 slot : {12u, 16u}) {
+            u32 result = 5;
+            r.events.clear();
+            EXPECT_TRUE(r.slot(slot, result)) << kind << " slot " << slot;
+            EXPECT_EQ(result, 0u);
+            EXPECT_TRUE(r.events.empty());
+        }
+        EXPECT_NE(network_menu_table(kind).count, 0u) << kind;
+    }
+    for (u32 kind : {0u, 5u, 9u}) {
+        EXPECT_EQ(network_menu_table(kind).count, 0u) << kind;
+        std::vector<std::uint8_t> bytes(600, 0);
+        u32 w = 0;
+        EXPECT_FALSE(network_menu_construct(bytes.data(), bytes.size(), kind, w)) << kind;
+        Rig r(6);
+        u32 result = 0;
+        EXPECT_FALSE(network_menu_slot(r.object.data(), r.object.size(), kind, 4, r.s, result)) << kind;
+    }
+    u32 w = 0;
+    EXPECT_FALSE(network_menu_construct(nullptr, 600, 6, w));
+    Rig r(6);
+    u32 result = 0;
+    EXPECT_FALSE(network_menu_slot(nullptr, 600, 6, 4, r.s, result));
+}
+
 TEST(NetworkMenu, DestroyReleasesTheResourcesAndRestoresTheBase) {
     for (u32 kind : {6u, 8u}) {
         SCOPED_TRACE(kind);

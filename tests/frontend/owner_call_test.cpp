@@ -292,6 +292,42 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackReleasesItAndPushesTheWelcomeScreens) {
     EXPECT_EQ(w.word(ol::kCommit), 1u);
 }
 
+// The full stack's rebuild by its three flags: a kept top pushes only the
+// three first roots, the drop takes a shown overlay down (released) after
+// the stack, and neither touches the other's part.
+TEST_F(OwnerCall, TheRebuildOfAFullStackByItsFlags) {
+    struct Case {
+        const char* name;
+        std::vector<u32> args;  // keep top, refresh, drop overlay
+        std::int32_t depth;
+        bool overlay_dropped;
+    };
+    const Case cases[] = {
+        {"kept top: three roots", {1, 0, 0}, 3, false},
+        {"dropped overlay", {0, 0, 1}, 4, true},
+        {"kept top and dropped overlay", {1, 0, 1}, 3, true},
+        {"refreshed", {0, 1, 0}, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.screen(0x73000009, 59);
+        w.stack({0x73000009});
+        pair_depth(w, 1);
+        overlay_up(w);
+        welcome_screens_made(w);
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, c.args, out), 1u);
+        EXPECT_TRUE(w.logged("slot 16 73000009"));
+        EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
+        EXPECT_EQ(w.word(ol::kStack + 12), 0x73000015u);
+        EXPECT_EQ(w.word(ol::kStack + 16), c.depth == 4 ? 0x73000016u : 0u);
+        EXPECT_EQ(w.byte(ol::kOverlayUp), c.overlay_dropped ? 0 : 1);
+        EXPECT_EQ(w.word(ol::kOverlay), c.overlay_dropped ? 0u : kOverlay);
+        EXPECT_EQ(w.logged("slot 16 73000011"), c.overlay_dropped);
+    }
+}
+
 // A last root screen the factory could not make leaves no screen on top:
 // nothing is initialised and no header is opened for it, the layout words
 // staying as they were; a made one is opened as ever.
@@ -469,6 +505,135 @@ TEST_F(OwnerCall, TheTextLayerWords) {
     EXPECT_EQ(call(w, 0x429810, 0, {}, out), 0u);
     EXPECT_EQ(call(w, 0x429810, 0, {4}, out), 1u);
     EXPECT_EQ(t.sprite_pause, 4u);
+}
+
+// Each routine of the text, sprite and owner layers one stack word short
+// of what it takes answers 0 and changes none of the layer's words, lists
+// or the owner; a missing word array counts as no words.
+TEST_F(OwnerCall, RoutinesShortOfTheirWordsAnswer0AndChangeNothing) {
+    struct Case {
+        u32 routine;
+        std::size_t words;
+    };
+    const Case cases[] = {
+        {0x4249F0, 1}, {0x4294C0, 3}, {0x429810, 1}, {0x42C360, 1}, {0x42C370, 1}, {0x42C820, 2},
+        {0x42CA60, 1}, {0x42CC00, 2}, {0x42CC60, 2}, {0x42CCA0, 1}, {0x42CCB0, 1}, {0x42CDD0, 1},
+        {0x429530, 5}, {0x42D280, 6}, {0x42D300, 9}, {0x42EFA0, 1}, {0x42FC90, 1}, {0x440E00, 1},
+        {0x440F70, 3}, {0x442F20, 2}, {0x4440F0, 1}, {0x444780, 1}, {0x444B20, 3}, {0x4459F0, 1},
+        {0x441300, 1},
+    };
+    platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    for (const Case& c : cases) {
+        World w;
+        w.s.context = w.context.get();
+        w.s.font_pack = &fonts;
+        w.s.service.font = 9;
+        w.context->session.effect.user = &w;
+        w.context->session.effect.play = [](void*, u32) { return true; };
+        overlay_up(w);
+        w.screen(0x73000001, 0, 0);
+        w.stack({0x73000001});
+        const std::vector<std::uint8_t> owner_before(w.owner().data, w.owner().data + w.owner().size);
+        const platform::NativeFrontendServiceWords before = w.s.service;
+        const std::vector<u32> args(c.words, 0x3F800000);
+        for (const bool no_array : {false, true}) {
+            u32 out = 0;
+            const unsigned answer = no_array ? platform::native_frontend_owner_call(*w.context, c.routine, 0, nullptr,
+                                                                                    c.words, out)
+                                             : platform::native_frontend_owner_call(*w.context, c.routine, 0,
+                                                                                    args.data(), c.words - 1, out);
+            EXPECT_EQ(answer, 0u) << std::hex << c.routine << (no_array ? " without words" : " one word short");
+            EXPECT_EQ(out, 0u) << std::hex << c.routine;
+        }
+        const auto& t = w.s.service;
+        EXPECT_EQ(t.sprite_pause, before.sprite_pause) << std::hex << c.routine;
+        EXPECT_EQ(t.text_ready, before.text_ready) << std::hex << c.routine;
+        EXPECT_EQ(t.text_drawn, before.text_drawn) << std::hex << c.routine;
+        EXPECT_EQ(t.font, before.font) << std::hex << c.routine;
+        EXPECT_EQ(t.text_scale[0], before.text_scale[0]) << std::hex << c.routine;
+        EXPECT_EQ(t.text_scale[1], before.text_scale[1]) << std::hex << c.routine;
+        EXPECT_EQ(t.text_colour, before.text_colour) << std::hex << c.routine;
+        EXPECT_EQ(t.text_mode, before.text_mode) << std::hex << c.routine;
+        EXPECT_EQ(t.clip_start, before.clip_start) << std::hex << c.routine;
+        EXPECT_EQ(t.clip_end, before.clip_end) << std::hex << c.routine;
+        EXPECT_EQ(t.cursor_x, before.cursor_x) << std::hex << c.routine;
+        EXPECT_EQ(t.cursor_y, before.cursor_y) << std::hex << c.routine;
+        const auto& lists = platform::native_frontend_lists(*w.context);
+        EXPECT_TRUE(lists.glyphs.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(lists.images.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(lists.icons.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(std::equal(owner_before.begin(), owner_before.end(), w.owner().data)) << std::hex << c.routine;
+        EXPECT_TRUE(w.log.empty()) << std::hex << c.routine << ": " << w.log.front();
+    }
+}
+
+// The menu sound goes to the host's effect hook, whose refusal is the
+// answer; without a hook nothing plays. The volume routines need the title
+// widgets.
+TEST_F(OwnerCall, TheMenuSoundAndTheVolumeAnswerWhatTheirHooksAnswer) {
+    struct Sounds {
+        std::vector<u32> played;
+        bool accept = true;
+    } sounds;
+    World w;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x4249F0, 0, {5}, out), 0u);
+    w.context->session.effect.user = &sounds;
+    w.context->session.effect.play = [](void* user, u32 sound) {
+        auto& self = *static_cast<Sounds*>(user);
+        self.played.push_back(sound);
+        return self.accept;
+    };
+    EXPECT_EQ(call(w, 0x4249F0, 0, {5}, out), 1u);
+    sounds.accept = false;
+    EXPECT_EQ(call(w, 0x4249F0, 0, {6}, out), 0u);
+    EXPECT_EQ(sounds.played, (std::vector<u32>{5, 6}));
+    EXPECT_EQ(call(w, 0x42EFA0, 0, {3}, out), 0u);
+    EXPECT_EQ(call(w, 0x42FC90, 0, {3}, out), 0u);
+}
+
+// The remaining text and sprite words: the text-ready word, a width asked
+// without a font, a scale that keeps its other axis, a sprite draw joining
+// the icons only when the frontend layer can take it.
+TEST_F(OwnerCall, TheTextReadyWordTheScaleAndTheSpriteDraw) {
+    World w;
+    auto& t = w.s.service;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x42C360, 0, {5}, out), 1u);
+    EXPECT_EQ(t.text_ready, 5u);
+    EXPECT_EQ(call(w, 0x42C370, 0, {0x830C20}, out), 0u);  // no font chosen
+    t.text_scale[1] = 0.75f;
+    EXPECT_EQ(call(w, 0x42CC60, 0, {std::bit_cast<u32>(2.0f), std::bit_cast<u32>(0.0f)}, out), 1u);
+    EXPECT_EQ(t.text_scale[0], 2.0f);
+    EXPECT_EQ(t.text_scale[1], 0.75f);
+    auto& icons = platform::native_frontend_lists(*w.context).icons;
+    // Scene 0x13A of pack 0x2C at (10, 20) on layer 5, frame 0.
+    EXPECT_EQ(call(w, 0x429530, 0, {0x2C013A, std::bit_cast<u32>(10.0f), std::bit_cast<u32>(20.0f), 5, 0}, out), 1u);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].scene, 0x13A);
+    EXPECT_EQ(icons[0].tag, 0x2C);
+    EXPECT_EQ(icons[0].layer, 5u);
+    // Layer 21 lies above the frontend layer's: answered, but not drawn.
+    EXPECT_EQ(call(w, 0x429530, 0, {0x2C013A, std::bit_cast<u32>(10.0f), std::bit_cast<u32>(20.0f), 21, 0}, out), 1u);
+    EXPECT_EQ(icons.size(), 1u);
+}
+
+// The embedded slots block's level decrement on the block inside the owner:
+// the level goes down by one where a whole block lies at the offset, and a
+// block that would run past the owner's page is refused.
+TEST_F(OwnerCall, TheSlotsBlocksLevelDecrementStaysInsideTheOwner) {
+    World w;
+    u32 out = 0;
+    const u32 owner = platform::kFrontendOwnerGuest;
+    w.put(1308 + 1032, 3);
+    EXPECT_EQ(call(w, 0x4464F0, owner + 1308, {}, out), 1u);
+    EXPECT_EQ(w.word(1308 + 1032), 2u);
+    const u32 last = 4096 - 1036;
+    w.put(last + 1032, 3);
+    EXPECT_EQ(call(w, 0x4464F0, owner + last, {}, out), 1u);
+    EXPECT_EQ(w.word(last + 1032), 2u);
+    EXPECT_EQ(call(w, 0x4464F0, owner + last + 4, {}, out), 0u);
+    EXPECT_EQ(call(w, 0x4464F0, owner + 4095, {}, out), 0u);
 }
 
 TEST_F(OwnerCall, ListImagesTakeTheirArgumentWords) {

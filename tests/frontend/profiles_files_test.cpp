@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "frontend/frontend_profiles.h"
 #include "support/synthetic_install.h"
 
@@ -307,6 +309,72 @@ TEST_F(ProfileFiles, TheHostsWriteReportsADiskThatTakesNothing) {
     int error = 0;
     EXPECT_FALSE(profile_file_ops_posix().write("/dev/full", bytes.data(), bytes.size(), error));
     EXPECT_EQ(error, ENOSPC);
+}
+
+// The host's file operations on what a folder may hold instead of a save:
+// each refusal names its cause, and a file over the read limit gives its
+// size and no bytes.
+TEST_F(ProfileFiles, TheHostsOperationsReportEachRefusalWithItsCause) {
+    ProfileFileOps& ops = profile_file_ops_posix();
+    const std::string folder = at("sub");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    put_file(at("sub/inside"), {1});
+    put_file(at("eight"), std::vector<std::uint8_t>(8, 0x11));
+    std::vector<std::uint8_t> bytes{9};
+    std::uint64_t size = 77;
+    bool missing = true;
+    int error = 0;
+    EXPECT_FALSE(ops.read(folder, 100, bytes, size, missing, error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(bytes.empty());
+    error = 0;
+    EXPECT_FALSE(ops.read(at("none"), 100, bytes, size, missing, error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(missing);
+    EXPECT_TRUE(ops.read(at("eight"), 7, bytes, size, missing, error));
+    EXPECT_EQ(size, 8u);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(ops.read(at("eight"), 8, bytes, size, missing, error));
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(8, 0x11));
+
+    const std::uint8_t one = 1;
+    error = 0;
+    EXPECT_FALSE(ops.write(at("none/file"), &one, 1, error));
+    EXPECT_EQ(error, ENOENT);
+    error = 0;
+    EXPECT_TRUE(ops.remove(at("none"), error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(ops.remove(folder, error));
+    EXPECT_EQ(error, EISDIR);
+    error = 0;
+    EXPECT_FALSE(ops.link(at("eight"), at("sub/inside"), error));
+    EXPECT_EQ(error, EEXIST);
+    error = 0;
+    EXPECT_FALSE(ops.link(at("none"), at("other"), error));
+    EXPECT_EQ(error, ENOENT);
+    error = 0;
+    EXPECT_FALSE(ops.rename(at("none"), at("other"), error));
+    EXPECT_EQ(error, ENOENT);
+    error = 0;
+    EXPECT_FALSE(ops.sync_folder(at("none"), error));
+    EXPECT_EQ(error, ENOENT);
+    error = 0;
+    EXPECT_FALSE(ops.sync_folder(at("eight"), error));
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_TRUE(ops.sync_folder(folder, error));
+}
+
+// A folder given with its closing slash names the same files.
+TEST_F(ProfileFiles, AFolderWithItsClosingSlashNamesTheSameFiles) {
+    const LicenseRecord licence = licence_of(3);
+    int error = 0;
+    bool placed = false;
+    ASSERT_TRUE(profile_save_file(profile_file_ops_posix(), dir_.path() + "/", "License2.dat", licence.data(),
+                                  licence.size(), error, placed));
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(present(at("License2.dat")));
+    EXPECT_FALSE(present(at("License2.dat.new")));
 }
 
 TEST_F(ProfileFiles, ACorruptFileIsNotRotatedOverAGoodBackup) {

@@ -223,6 +223,54 @@ TEST(LicenseGrades, MissionGroupsFromTheirStageScores) {
     EXPECT_EQ(frontend_mission_grade_4e8230(one_off, t, 3), 7u);
 }
 
+// Whether a group's grade reads the licence: a category group only when
+// the tables count races for one of its categories (and mark categories at
+// all), a mission group only when its flag is exactly 1, no group past 6;
+// a group that does not read it has no grade whatever the licence holds.
+TEST(LicenseGrades, AGroupReadsTheLicenceOnlyWhenTheTablesGiveItSomething) {
+    struct Case {
+        const char* name;
+        std::uint32_t group;
+        std::uint8_t category_flag;  // flags[3]
+        int counted;                 // a category with races (-1: none)
+        std::uint8_t mission_flags;  // flags[0..2]
+        bool reads;
+    };
+    const Case cases[] = {
+        {"the first category of group 0", 0, 1, 0, 0, true},
+        {"the last category of group 0", 0, 1, 4, 0, true},
+        {"group 1's first category is not group 0's", 0, 1, 5, 0, false},
+        {"group 1 from its first category", 1, 1, 5, 0, true},
+        {"group 2 from its last category", 2, 1, 24, 0, true},
+        {"group 3 from category 25", 3, 1, 25, 0, true},
+        {"group 3 from its last category", 3, 1, 39, 0, true},
+        {"group 3 without races", 3, 1, -1, 0, false},
+        {"categories not marked", 0, 0, 0, 0, false},
+        {"only bit 0 marks the categories", 0, 2, 0, 0, false},
+        {"bit 0 with others", 0, 3, 0, 0, true},
+        {"mission group 4 marked", 4, 0, -1, 1, true},
+        {"mission group 6 marked", 6, 0, -1, 1, true},
+        {"a mission flag of 2 is no mark", 5, 0, -1, 2, false},
+        {"mission group unmarked", 5, 0, -1, 0, false},
+        {"no group 7", 7, 1, 0, 1, false},
+    };
+    LicenseRecord licence;
+    licence.fill(0xFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LicenseProgressTables tables;
+        tables.mode = 32;
+        tables.flags = {c.mission_flags, c.mission_flags, c.mission_flags, c.category_flag};
+        if (c.counted >= 0) tables.race_counts[static_cast<std::size_t>(c.counted)] = 3;
+        EXPECT_EQ(frontend_group_grade_reads_licence(tables, c.group), c.reads);
+        if (!c.reads) {
+            std::uint32_t grade = 0;
+            EXPECT_FALSE(frontend_group_grade_4e82a0(licence, tables, c.group, grade));
+            EXPECT_EQ(grade, 7u);
+        }
+    }
+}
+
 TEST(LicenseGrades, CompletionFromTheGradePoints) {
     const LicenseProgressTables t = tables_of(3);
     auto completion = [&](const LicenseRecord& l, const LicenseProgressTables& tables) {

@@ -690,6 +690,24 @@ TEST(RankingRowsDisplay, TickerTakesTheNameAndIsLogged) {
     EXPECT_EQ(std::memcmp(first.data + 36, "ABCDEFGHIJKLMNOP", 17), 0);
 }
 
+// The ticker's 100 text bytes are zero past the name up to and including
+// the last, and the scroll text's colour word after them stays the scroll
+// text's own.
+TEST(RankingRowsDisplay, TheTickersTextEndsInZeroAndLeavesTheColourWord) {
+    for (const std::string name : {"Q", "ABCDEFGHIJKLMNOP"}) {
+        Rig rig;
+        add_rows(rig, {{name, 0}});
+        const Bytes ticker = rig.view().sub(rk::list::kTickers, 140);
+        std::memset(ticker.data + 36, 0xAB, 100);
+        ticker.put32(0x88, 0x12345678);
+        rk::frontend_rankings_list_display_51edc0(rig.view(), rig.state, rig.services);
+        EXPECT_EQ(ticker.u32(24), name.size());
+        EXPECT_EQ(std::memcmp(ticker.data + 36, name.data(), name.size()), 0) << name;
+        for (std::size_t i = 36 + name.size(); i < 136; ++i) EXPECT_EQ(ticker.data[i], 0) << name << " byte " << i;
+        EXPECT_EQ(ticker.u32(0x88), 0x12345678u) << name;
+    }
+}
+
 TEST(RankingRowsDisplay, ClockAdvancesInSingleSteps) {
     Rig rig;
     const auto clock = [](float step) {

@@ -429,17 +429,28 @@ TEST(RequestScreen, TheDescriptionIsItsOwnFormat) {
         bool printed;
         std::string shown;
     };
+    // Past the text widget's 1,024 bytes, plain or formatted, nothing is
+    // printed; a description has no argument, so each "%s" is empty.
     for (const Case& c : {Case{"50%% DONE", true, "50% DONE"}, Case{"AT %d OF %s", true, "AT 0 OF"},
-                          Case{"%-4d|", true, "0   |"}, Case{"BAD %q", false, ""}}) {
-        SCOPED_TRACE(c.text);
+                          Case{"%-4d|", true, "0   |"}, Case{"BAD %q", false, ""}, Case{"A%sB%sC", true, "ABC"},
+                          Case{std::string(1023, 'A'), true, std::string(1023, 'A')},
+                          Case{std::string(1024, 'A'), false, ""}, Case{"%d" + std::string(1023, 'A'), false, ""},
+                          Case{"%d" + std::string(1022, 'A'), true, "0" + std::string(1022, 'A')}}) {
+        SCOPED_TRACE(c.text.substr(0, 16) + " (" + std::to_string(c.text.size()) + ")");
         Screen s;
         const auto file = velora::request_fixture::text_file(2100, {{1122, c.text}});
         ASSERT_TRUE(s.texts.parse(file.data(), file.size()));
         init(s);
         s.glyphs.clear();
         EXPECT_EQ(frontend_requests_display_4ea610(s.state, s.s), c.printed);
-        if (c.printed) {
+        if (c.printed && c.shown.size() < 20) {
             EXPECT_EQ(lines(s.glyphs), (std::vector<Line>{{300.0f, 330.0f, c.shown}}));
+        } else if (c.printed) {
+            // A long text runs on over the widget's lines, as far as they go.
+            std::string all;
+            for (const Line& line : lines(s.glyphs)) all += line.text;
+            EXPECT_GT(all.size(), 100u);
+            EXPECT_EQ(c.shown.compare(0, all.size(), all), 0);
         } else {
             EXPECT_EQ(s.s.missing, 0x48EE80u);
         }

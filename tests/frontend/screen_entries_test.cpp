@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frontend/font_pack.h"
+#include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_entry_routines.h"
 #include "frontend/frontend_text.h"
 #include "runtime/native_runtime_context.h"
@@ -430,6 +431,17 @@ TEST(ScreenExternalCalls, TheShowroomCallsServeMusicTheTransitionAndTheLicenceSa
     EXPECT_FALSE(showroom_external(c.get(), 0x401030, one, 1));
     EXPECT_EQ(log.plays, (std::vector<std::vector<u32>>{{0, 42, 1}}));
     EXPECT_EQ(log.stops, std::vector<u32>{0});
+    // Hooks that take the request answer true; a count without its words
+    // is declined before the hooks.
+    log.answer = true;
+    EXPECT_TRUE(showroom_external(c.get(), 0x401000, three, 3));
+    EXPECT_TRUE(showroom_external(c.get(), 0x401030, one, 1));
+    EXPECT_FALSE(showroom_external(c.get(), 0x401000, nullptr, 3));
+    EXPECT_FALSE(showroom_external(c.get(), 0x401030, nullptr, 1));
+    EXPECT_FALSE(showroom_external(c.get(), 0x4C50F0, nullptr, 1));
+    EXPECT_FALSE(showroom_external(c.get(), 0x4C5100, nullptr, 1));
+    EXPECT_EQ(log.plays.size(), 2u);
+    EXPECT_EQ(log.stops.size(), 2u);
 
     struct Row {
         u32 x86;
@@ -449,6 +461,13 @@ TEST(ScreenExternalCalls, TheShowroomCallsServeMusicTheTransitionAndTheLicenceSa
     EXPECT_EQ(c->screen_entries.showroom_counted, 2u);
     // The licence save has no owners to ask: true.
     EXPECT_EQ(c->session.license_owners, nullptr);
+    // Owners without a save folder cannot save the active licence: false.
+    FrontendFontPack fonts;
+    FrontendTextTable texts;
+    FrontendLicenseOwners owners(*c, fonts, texts);
+    c->session.license_owners = &owners;
+    EXPECT_FALSE(showroom_external(c.get(), 0x416420, words, 0));
+    c->session.license_owners = nullptr;
 }
 
 TEST(ScreenExternalCalls, ThePreviewCallsKeepTheirWordsAndRunTheEventCalls) {

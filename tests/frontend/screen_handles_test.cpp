@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "frontend/font_pack.h"
+#include "frontend/frontend_board_entries.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_entries.h"
@@ -15,6 +18,8 @@
 #include "frontend/frontend_title_widgets.h"
 #include "frontend/frontend_window.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/frontend/ranking_boards_fixture.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace velora::platform {
 namespace {
@@ -181,6 +186,31 @@ TEST_F(ScreenHandles, BuildingRecordsEachScreenAtItsTableIndex) {
     EXPECT_EQ(store().requests_constructed, 1u);
 }
 
+// The selects and the showroom that the context holds, built while it is
+// attached: each at its table index over its own storage with its class.
+TEST_F(ScreenHandles, TheContextsScreensAreBuiltAtTheirIndex) {
+    attach();
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        u32 index;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {0x441E10, 16, sh::kTransmission, 10, 500},
+        {0x441810, 4, sh::kMusic, 11, 1140},
+    };
+    for (const Case& k : cases) {
+        s_.event.missing = 0;
+        ASSERT_EQ(build(k.factory, k.cls), k.handle) << k.cls << " missing " << std::hex << s_.event.missing;
+        const auto& e = s_.screens.handles[k.index];
+        EXPECT_EQ(e.handle, k.handle) << k.cls;
+        EXPECT_EQ(e.length, k.length) << k.cls;
+        EXPECT_EQ(driving::Bytes(e.storage, e.length).u32(8), k.cls) << k.cls;
+    }
+}
+
 TEST_F(ScreenHandles, UnservedPairsAndRefusedConstructorsBuildNothing) {
     struct Case {
         u32 factory;
@@ -295,6 +325,7 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         {sh::kShowroom, 8, 0, 0},  // a showroom the host never attached reports nothing
         {sh::kNetworkBase + 11, 8, 0, sh::kNetworkBase + 11},
         {sh::kNetworkBase + 10, 8, 0, 0},
+        {sh::kNetworkBase + 96 + 11, 8, 0, 0},  // past the network classes, whatever the low bits
         {0x73000099, 8, 0, 0},
         {0, 8, 0, 0},
     };
@@ -313,6 +344,28 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         EXPECT_EQ(native_stage12_handle_virtual(&s, k.handle, k.slot), k.result)
             << std::hex << k.handle << " slot " << std::dec << k.slot;
         EXPECT_EQ(s.event.missing, k.missing) << std::hex << k.handle << " slot " << std::dec << k.slot;
+    }
+}
+
+// The fixed choices' init and suspend run with the owner's prompt
+// services: the init answers 1, the suspend 0, and neither latches.
+TEST_F(ScreenHandles, TheFixedChoicesInitAndSuspendWithTheOwnersPrompts) {
+    for (const auto [factory, cls, handle] : {std::tuple{0x4414B0u, 1u, sh::kChoice1}, {0x441510u, 2u, sh::kChoice2}}) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        ASSERT_EQ(native_stage12_callback(&s, factory, cls), handle);
+        namespace ol = driving::owner_layout;
+        const driving::Bytes owner = frontend_owner_bytes(s);
+        owner.data[ol::kPairFirst] = owner.data[ol::kPairSecond] = 0;
+        s.event.missing = 0;
+        EXPECT_EQ(native_stage12_handle_virtual(&s, handle, 4), 1u) << cls;
+        EXPECT_EQ(s.event.missing, 0u) << cls;
+        // The first choice sets the prompt pair of the owner's level to (1, 1).
+        EXPECT_EQ(owner.data[ol::kPairFirst], cls == 1 ? 1 : 0) << cls;
+        EXPECT_EQ(owner.data[ol::kPairSecond], cls == 1 ? 1 : 0) << cls;
+        EXPECT_EQ(native_stage12_handle_virtual(&s, handle, 16), 0u) << cls;
+        EXPECT_EQ(s.event.missing, 0u) << cls;
+        EXPECT_EQ(native_frontend_screen_store(s).choice_latch[cls - 1], 0u) << cls;
     }
 }
 
@@ -434,6 +487,37 @@ TEST_F(ScreenHandles, SelectorStepsTheGateWithTheRequestedAction) {
     EXPECT_EQ(s_.event.gate_completion[0], 1u);
 }
 
+// The gate's completion follows actions 0 and 1 only while the gate is not
+// confirmed and has a result; moves are counted only when the cursor moved.
+TEST_F(ScreenHandles, TheGateCompletesOnlyUnconfirmedWithAResult) {
+    struct Case {
+        int action;
+        std::uint8_t confirmed;  // gate byte 6064
+        u32 result;              // gate word 6068
+        std::uint8_t completed;
+    };
+    const Case cases[] = {{1, 0, 2, 1}, {1, 1, 2, 0}, {3, 0, 2, 0}};
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        ASSERT_EQ(native_stage12_callback(&s, 0x441F90, 22), sh::kGate);
+        driving::Bytes gate(native_frontend_screen_store(s).gate.data(), native_frontend_screen_store(s).gate.size());
+        gate.data[6064] = k.confirmed;
+        gate.put32(6068, k.result);
+        s.event.requested_action = k.action;
+        native_state2_selector_virtual(&s, sh::kGate, 8);
+        EXPECT_EQ(s.event.gate_completion[0], k.completed) << k.action << " " << int(k.confirmed);
+    }
+    // A gate handle that is not the kept one runs no gate control.
+    attach();
+    ASSERT_EQ(build(0x441F90, 22), sh::kGate);
+    s_.screens.gate_handle = 0;
+    s_.event.requested_action = 4;
+    native_state2_selector_virtual(&s_, sh::kGate, 8);
+    EXPECT_EQ(store().counters.gate_moves, 0u);
+    EXPECT_EQ(driving::Bytes(store().gate.data(), store().gate.size()).u32(56), 0u);
+}
+
 TEST_F(ScreenHandles, SelectorCountsAChangeOfTheFixedChoiceItem) {
     ASSERT_EQ(build(0x4414B0, 1), sh::kChoice1);
     driving::Bytes(store().choices[0].data(), store().choices[0].size()).put32(fixed_choice::kItem, 3);
@@ -485,6 +569,9 @@ TEST_F(ScreenHandles, CommitVirtualPassesSuspendsAndForcedLicenceDestroys) {
     EXPECT_EQ(s_.event.missing, 0u);
     native_commit_virtual(&s_, sh::kLicence21, 0, 0, true);
     EXPECT_EQ(s_.event.missing, 0x443EB0u);
+    s_.event.missing = 0;
+    native_commit_virtual(&s_, sh::kLicence24, 0, 0, true);
+    EXPECT_EQ(s_.event.missing, 0x443EB0u);
 }
 
 TEST_F(ScreenHandles, DestroyTakesDownConstructedMenusAndClearEmptiesTheTable) {
@@ -503,6 +590,11 @@ TEST_F(ScreenHandles, DestroyTakesDownConstructedMenusAndClearEmptiesTheTable) {
     s_.event.missing = 0;
     EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kWelcome, 4), 0u);
     EXPECT_EQ(s_.event.missing, 0u);
+    // With the context the title owner's block is cleared too.
+    attach();
+    c_->session.title_state[100] = 7;
+    native_frontend_clear_screens(s_);
+    EXPECT_EQ(c_->session.title_state[100], 0);
 }
 
 // A control of a screen that was never built: the car select's unported
@@ -520,6 +612,261 @@ TEST_F(ScreenHandles, EntriesOfScreensNeverBuiltRefuseTheirControl) {
         EXPECT_EQ(entry_point(*c_, 8), 0u);
         EXPECT_EQ(c_->frontend.event.missing, missing);
     }
+}
+
+// The gate's list is rebuilt from the count the state's list holds: 0
+// profiles give four entries, n profiles n + 5, and no more than eight
+// profiles are taken.
+TEST_F(ScreenHandles, TheGateListIsRebuiltFromTheProfilesTheStatesListCounts) {
+    struct Case {
+        u32 count_before;
+        u32 profiles;  // the gate's profile word (+52) afterwards
+        u32 count_after;
+    };
+    const Case cases[] = {
+        {0, 0, 4}, {4, 0, 4}, {5, 0, 4}, {6, 1, 6}, {9, 4, 9}, {13, 8, 13}, {14, 8, 13}, {40, 8, 13},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.event.gate_list.count = k.count_before;
+        ASSERT_EQ(native_stage12_callback(&s, 0x441F90, 22), sh::kGate) << k.count_before;
+        const driving::Bytes gate(native_frontend_screen_store(s).gate.data(), native_frontend_screen_store(s).gate.size());
+        EXPECT_EQ(gate.u32(52), k.profiles) << k.count_before;
+        EXPECT_EQ(s.event.gate_list.count, k.count_after) << k.count_before;
+        EXPECT_EQ(gate.u32(56), 0u) << k.count_before;
+        EXPECT_EQ(gate.u32(6068), 2u) << k.count_before;
+    }
+}
+
+// The runtime's control of the current screen runs the handle's control
+// only when the class word of the handle's storage names that handle's
+// screen; a handle whose storage names another class answers 0 and runs
+// nothing. Each row's control, run on a fresh state, refuses with the
+// screen's own routine, which shows that it ran.
+TEST_F(ScreenHandles, SelectorRunsTheControlOnlyOfTheHandleItsClassNames) {
+    struct Case {
+        u32 cls;
+        u32 handle;
+        u32 missing;  // the screen's refusal of its control on a fresh state
+    };
+    const Case cases[] = {
+        {4, sh::kMusic, 0x4C9C20},
+        {6, sh::kNetwork6, 0x4C5BF0},
+        {7, sh::kNetwork7, 0x4C5DF0},
+        {8, sh::kNetwork8, 0x4C61A0},
+        {10, sh::kCarSelect, 0x4C9290},
+        {16, sh::kTransmission, 0x4DD4A0},
+        {21, sh::kLicence21, 0x443EB0},
+        {24, sh::kLicence24, 0x443EB0},
+        {44, sh::kTitle, 0x4D8C50},
+        {49, sh::kRankingSelector, 0x4D90A0},
+        {58, sh::kCategories, 0x4E8780},
+        {59, sh::kMissions, 0x4E9360},
+        {60, sh::kRequests, 0x4EA3C0},
+        {11, sh::kNetworkBase + 11, sh::kNetworkBase + 11},
+        {74, sh::kNetworkBase + 74, sh::kNetworkBase + 74},
+        {36, sh::kRankings, 0x4CB480},
+        {37, sh::kGhosts, 0x4CEF30},
+        {38, sh::kCourses, 0x4D06D0},
+        {51, sh::kModes, 0x4CDF40},
+        {48, sh::kBoard48, 0x4CD140},
+        {57, sh::kBoard48, 0x4CD140},
+        {50, sh::kBoard50, 0x4DA3F0},
+        {53, sh::kBoard50, 0x4DA3F0},
+        {1, sh::kChoice1, 0x4C5620},
+        {2, sh::kChoice2, 0x4C5A50},
+    };
+    const auto run = [](u32 cls, u32 handle, u32& missing) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.context = c.get();
+        if (handle == sh::kTitle) {
+            EXPECT_EQ(native_stage12_callback(&s, 0x441B10, 44), sh::kTitle);
+        } else if (handle == sh::kRequests) {
+            EXPECT_EQ(native_stage12_callback(&s, 0x442650, 60), sh::kRequests);
+        }
+        // The fixed choices answer only the handles the allocation kept.
+        s.screens.choice_handle[0] = sh::kChoice1;
+        s.screens.choice_handle[1] = sh::kChoice2;
+        std::array<std::uint8_t, 16> storage{};
+        driving::Bytes(storage.data(), storage.size()).put32(8, cls);
+        s.screens.handles[30] = driving::PcNativeHandleEntry{handle, storage.data(), storage.size()};
+        s.screens.handle_count = 31;
+        if (handle == sh::kTitle) s.screens.handles[4] = s.screens.handles[30];
+        s.event.missing = 0;
+        s.event.requested_action = 1;
+        const u32 result = native_state2_selector_virtual(&s, handle, 8);
+        EXPECT_EQ(s.event.requested_action, -1);
+        EXPECT_EQ(native_frontend_screen_store(s).selector_class, cls);
+        missing = s.event.missing;
+        return result;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        u32 missing = 0;
+        EXPECT_EQ(run(k.cls, k.handle, missing), 0u) << k.cls;
+        EXPECT_EQ(missing, k.missing) << "class " << k.cls << " with its own handle";
+        // The next row's screen under this class runs nothing.
+        std::size_t j = (i + 1) % std::size(cases);
+        while (cases[j].handle == k.handle) j = (j + 1) % std::size(cases);
+        const u32 other = cases[j].handle;
+        EXPECT_EQ(run(k.cls, other, missing), 0u) << k.cls;
+        EXPECT_EQ(missing, 0u) << "class " << k.cls << " with handle " << std::hex << other;
+    }
+}
+
+// The boards: each built at its table index with the storage of its size
+// (the ghosts, courses, modes and list boards sized afresh, the rankings
+// and board48 storages as the state keeps them), the class at +8 of the
+// zeroed storage left to the board's construct; the teardown destroys the
+// boards that were constructed.
+TEST_F(ScreenHandles, EveryBoardIsBuiltAtItsIndexAndTheTeardownDestroysIt) {
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        std::size_t board;
+        u32 index;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {0x441870, 36, sh::kRankings, board_index::kRankings, 12, 163740},
+        {0x441990, 37, sh::kGhosts, board_index::kGhosts, 13, 162408},
+        {0x4419F0, 38, sh::kCourses, board_index::kCourses, 14, 162728},
+        {0x441930, 51, sh::kModes, board_index::kModes, 17, 162244},
+        {0x4418D0, 57, sh::kBoard48, board_index::kBoard48, 18, 163740},
+        {0x4418D0, 48, sh::kBoard48, board_index::kBoard48, 18, 163740},
+        {0x441BD0, 53, sh::kBoard50, board_index::kBoard50, 19, 162568},
+        {0x441BD0, 50, sh::kBoard50, board_index::kBoard50, 19, 162568},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.context = c.get();
+        const FrontendFontPack fonts = widget_fixture::font_pack();
+        s.font_pack = &fonts;
+        const FrontendTextTable texts = ranking_boards_fixture::text_table();
+        c->session.text_table = &texts;
+        s.rankings[board_index::kRankings].buffer.assign(163740, 0);
+        s.rankings[board_index::kBoard48].buffer.assign(163740, 0);
+        ASSERT_EQ(native_stage12_callback(&s, k.factory, k.cls), k.handle) << std::hex << k.factory << " " << std::dec << k.cls << " missing " << std::hex << s.event.missing;
+        const auto& e = s.screens.handles[k.index];
+        EXPECT_EQ(e.handle, k.handle) << k.cls;
+        EXPECT_EQ(e.storage, s.rankings[k.board].buffer.data()) << k.cls;
+        EXPECT_EQ(e.length, k.length) << k.cls;
+        EXPECT_EQ(s.screens.handle_count, k.index + 1) << k.cls;
+        EXPECT_TRUE(native_board_constructed(s, static_cast<NativeBoard>(k.board))) << k.cls;
+        // Another board's constructor with this handle builds nothing.
+        const u32 foreign = k.board == board_index::kRankings ? 0x4CEBF0 : 0x4CB300;
+        EXPECT_EQ(native_stage12_factory_construct(&s, foreign, k.handle), 0u) << k.cls;
+        native_frontend_destroy_screens(s);
+        EXPECT_FALSE(native_board_constructed(s, static_cast<NativeBoard>(k.board))) << k.cls;
+    }
+}
+
+// The teardown runs the destroy slot of each screen still constructed:
+// the categories, missions and requests, the showroom and every network
+// menu, which each clear their constructed byte.
+TEST_F(ScreenHandles, TheTeardownDestroysEveryConstructedScreen) {
+    attach();
+    for (auto [factory, cls] : {std::pair{0x441570u, 6u}, {0x441630u, 8u}, {0x4415D0u, 7u}, {0x442650u, 60u}})
+        ASSERT_NE(build(factory, cls), 0u) << cls;
+    store().categories_constructed = 1;
+    store().missions_constructed = 1;
+    store().showroom_constructed = 1;
+    for (const auto& menu : store().network_menus) ASSERT_EQ(menu.constructed, 1u) << menu.kind;
+    ASSERT_EQ(store().requests_constructed, 1u);
+    native_frontend_destroy_screens(s_);
+    EXPECT_EQ(store().categories_constructed, 0u);
+    EXPECT_EQ(store().missions_constructed, 0u);
+    EXPECT_EQ(store().requests_constructed, 0u);
+    EXPECT_EQ(store().showroom_constructed, 0u);
+    for (const auto& menu : store().network_menus) EXPECT_EQ(menu.constructed, 0u) << menu.kind;
+}
+
+// The car select, the transmission and music selects and the showroom
+// answer only while the context is attached.
+TEST_F(ScreenHandles, TheContextsScreensAnswerNothingWithoutTheContext) {
+    for (u32 handle : {sh::kCarSelect, sh::kTransmission, sh::kMusic, sh::kShowroom}) {
+        for (unsigned slot : {0u, 4u, 8u, 16u}) {
+            s_.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s_, handle, slot), 0u) << std::hex << handle;
+            EXPECT_EQ(s_.event.missing, 0u) << std::hex << handle << " slot " << std::dec << slot;
+        }
+    }
+    store().showroom_constructed = 1;
+    native_stage12_handle_virtual(&s_, sh::kShowroom, 0);
+    EXPECT_EQ(store().showroom_constructed, 1u);
+    attach();
+    native_stage12_handle_virtual(&s_, sh::kShowroom, 0);
+    EXPECT_EQ(store().showroom_constructed, 0u);
+}
+
+// Each constructor builds only the handle of its own screen: a handle of
+// another screen is refused before anything runs.
+TEST_F(ScreenHandles, EachConstructorRefusesAnotherScreensHandle) {
+    attach();
+    struct Case {
+        u32 routine;
+        u32 handle;
+    };
+    const Case cases[] = {
+        {0x4E8130, sh::kMissions},     {0x4E9160, sh::kCategories},   {0x4E9E50, sh::kCategories},
+        {0x4D9010, sh::kRequests},     {0x4CB300, sh::kGhosts},       {0x4CEBF0, sh::kCourses},
+        {0x4D05E0, sh::kModes},        {0x4CE170, sh::kBoard48},      {0x4CCFC0, sh::kBoard50},
+        {0x4DA2F0, sh::kRankings},     {0x4C8DE0, sh::kMusic},        {0x4DD410, sh::kCarSelect},
+        {0x4C9A90, sh::kShowroom},     {0x4D4230, sh::kTransmission}, {0x4E1890, sh::kLicence24},
+        {0x4DD5C0, sh::kLicence21},    {0x4C5550, sh::kChoice2},      {0x4C5980, sh::kChoice1},
+        {0x4D7140, sh::kWelcome},      {0x4DEC60, sh::kTitle},
+    };
+    auto owners = std::make_unique<FrontendLicenseOwners>(*c_, fonts_, texts_);
+    c_->session.license_owners = owners.get();
+    for (auto [factory, cls] : {std::pair{0x4414B0u, 1u}, {0x441510u, 2u}, {0x441B10u, 44u}, {0x441F90u, 22u}})
+        ASSERT_NE(build(factory, cls), 0u);
+    for (const Case& k : cases) {
+        s_.event.missing = 0;
+        EXPECT_EQ(native_stage12_factory_construct(&s_, k.routine, k.handle), 0u) << std::hex << k.routine;
+        EXPECT_EQ(s_.event.missing, 0u) << std::hex << k.routine;
+    }
+    EXPECT_EQ(store().missions_constructed, 0u);
+    EXPECT_EQ(store().categories_constructed, 0u);
+    EXPECT_EQ(store().showroom_constructed, 0u);
+}
+
+// The licence owners exist but build no screen: the factory's construct is
+// refused with the owner's constructor as the missing routine, and a slot
+// of either owner is refused with the same routine.
+TEST_F(ScreenHandles, TheLicenceOwnersRefuseTheirConstructAndTheirSlots) {
+    attach();
+    auto owners = std::make_unique<FrontendLicenseOwners>(*c_, fonts_, texts_);
+    c_->session.license_owners = owners.get();
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        u32 constructor;
+    };
+    for (const Case& k : {Case{0x442110, 21, sh::kLicence21, 0x4E1890}, Case{0x441E70, 24, sh::kLicence24, 0x4DD5C0}}) {
+        s_.event.missing = 0;
+        s_.screens.unserved_class = 0xFFFFFFFF;
+        EXPECT_EQ(build(k.factory, k.cls), 0u) << k.cls;
+        EXPECT_EQ(s_.event.missing, k.constructor) << k.cls;
+        EXPECT_EQ(s_.screens.unserved_class, 0xFFFFFFFFu) << k.cls;
+        EXPECT_EQ(entry(k.handle), nullptr) << k.cls;
+        for (unsigned slot : {4u, 8u}) {
+            s_.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s_, k.handle, slot), 0u) << k.cls;
+            EXPECT_EQ(s_.event.missing, k.constructor) << k.cls << " slot " << slot;
+        }
+    }
+}
+
+// Without a context, a routine passed to the network answers 0.
+TEST_F(ScreenHandles, TheSelectorsVoidCallNeedsTheContextAndTheNetwork) {
+    EXPECT_EQ(native_state2_selector_void(&s_, 0x453CA0, 0), 0u);
+    attach();
+    EXPECT_EQ(native_state2_selector_void(&s_, 0x453CA0, 0), 0u);
 }
 
 // --- The title call service -------------------------------------------------
@@ -704,6 +1051,18 @@ TEST_F(TitleCall, TheTitleOwnersInitAndTickAreHandedTheirServices) {
     init.controller_init(init.user);
     EXPECT_EQ(block[window + frontend_window::kOpen], 0);
     EXPECT_EQ(block[window + frontend_window::kSkipInput], 1);
+    // Without the context there is no controller to set up.
+    block[window + frontend_window::kOpen] = 1;
+    s_.context = nullptr;
+    init.controller_init(init.user);
+    EXPECT_EQ(block[window + frontend_window::kOpen], 1);
+    attach();
+
+    // The pause-flag service needs the flag as well as the event pause.
+    driving::PcEventControlState pause_only{};
+    s_.event.event_pause = &pause_only;
+    EXPECT_EQ(native_title_init_services(s_).pause_flag, nullptr);
+    s_.event.event_pause = nullptr;
 
     driving::PcEventControlState events{};
     std::uint8_t flag = 0;
@@ -723,6 +1082,81 @@ TEST_F(TitleCall, TheTitleOwnersInitAndTickAreHandedTheirServices) {
     EXPECT_EQ(out, 9u);
     EXPECT_EQ(s_.screens.title_missing, 0x46C270u);
     EXPECT_TRUE(tick.call(tick.user, 0x48D420, title_owner::kWindow, out));  // the closed controller ticks
+}
+
+// The title owner's control with the widgets copies the owner's phase and
+// the race variant for the widgets; in variant 4 it reads the network
+// session (none without network play: word and presence cleared), in any
+// other variant the session words stay; the read byte is set either way.
+TEST_F(TitleCall, TheControlCopiesThePhaseVariantAndSessionForTheWidgets) {
+    struct Case {
+        u32 phase;
+        u32 variant;
+        std::uint8_t present_after;
+        u32 word_after;
+    };
+    const Case cases[] = {{3, 4, 0, 0}, {1, 4, 0, 0}, {3, 1, 1, 0x55}, {0, 0, 1, 0x55}};
+    with_widgets();
+    ASSERT_EQ(build(0x441B10, 44), sh::kTitle);
+    auto& title = store().title;
+    for (const Case& k : cases) {
+        frontend_owner_bytes(s_).put32(536, k.phase);
+        s_.event.variant_copy = k.variant;
+        title.session_present = 1;
+        title.session_word = 0x55;
+        title.session_read = 0;
+        const u32 controls = store().counters.title_controls;
+        native_stage12_handle_virtual(&s_, sh::kTitle, 8);
+        EXPECT_EQ(store().counters.title_controls, controls + 1);
+        EXPECT_EQ(title.phase, k.phase) << k.variant;
+        EXPECT_EQ(title.variant, k.variant);
+        EXPECT_EQ(title.session_present, k.present_after) << k.variant;
+        EXPECT_EQ(title.session_word, k.word_after) << k.variant;
+        EXPECT_EQ(title.session_read, 1) << k.variant;
+    }
+    // The slots other than init and control answer 0 and count nothing.
+    const u32 controls = store().counters.title_controls;
+    for (unsigned slot : {0u, 12u, 16u}) EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, slot), 0u);
+    EXPECT_EQ(store().counters.title_controls, controls);
+}
+
+// The title owner's init with the widgets first clears their choice list:
+// widgets whose block holds no choice list refuse the clear, and the init
+// answers 0 before the owner's own init runs.
+TEST_F(TitleCall, TheInitClearsTheWidgetsChoiceListFirst) {
+    with_widgets();
+    ASSERT_EQ(build(0x441B10, 44), sh::kTitle);
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, 4), 0u);
+    EXPECT_EQ(s_.event.missing, 0x4D5D00u);  // the owner's init, past the clear
+    EXPECT_EQ(widgets_->failing_routine(), 0u);
+
+    std::vector<std::uint8_t> small(title_state::kChoiceList, 0);
+    FrontendTitleWidgets without_list(small.data(), small.size(),
+                                      driving::Bytes(s_.object_arena.data(), s_.object_arena.size()), s_.sprites,
+                                      fonts_, texts_, c_->session.input, c_->session.input_word);
+    c_->session.title_widgets = &without_list;
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, 4), 0u);
+    EXPECT_EQ(s_.event.missing, 0u);
+    EXPECT_EQ(without_list.failing_routine(), 0x48E440u);
+    EXPECT_EQ(store().counters.title_inits, 0u);
+}
+
+// Without the context the title owner has no storage: its slots answer 0
+// and run nothing.
+TEST_F(TitleCall, TheTitleOwnerWithoutTheContextRunsNothing) {
+    s_.screens.building_class = 44;
+    ASSERT_EQ(native_stage12_factory_allocate(&s_, kOperatorNew, 7568), sh::kTitle);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4D7140, sh::kTitle), 0u);
+    for (unsigned slot : {4u, 8u}) {
+        s_.event.missing = 0;
+        EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, slot), 0u);
+        EXPECT_EQ(s_.event.missing, 0u) << slot;
+    }
+    EXPECT_EQ(store().counters.title_controls, 0u);
+    EXPECT_EQ(store().counters.title_inits, 0u);
+    EXPECT_EQ(store().counters.title_constructions, 0u);
 }
 
 // --- The network menus' name copy --------------------------------------------
@@ -749,11 +1183,38 @@ TEST_F(ScreenHandles, NetworkMenuNameCopyIsBoundToTheNameBuffer) {
     ASSERT_NE(services.copy_name, nullptr);
     EXPECT_TRUE(services.copy_name(services.user));
     EXPECT_TRUE(services.copy_entered_name(services.user));
-    // No network play: not ready, and its routines are refused.
+    // No network play: not ready, and its routines are refused, with the
+    // context attached too; its memory reads as zero and takes writes.
     EXPECT_FALSE(services.ready(services.user));
     u32 eax = 5;
     EXPECT_FALSE(services.call(services.user, 0x454220, 0, nullptr, 0, eax));
     EXPECT_EQ(eax, 0u);
+    attach();
+    eax = 5;
+    EXPECT_FALSE(services.call(services.user, 0x454220, 0, nullptr, 0, eax));
+    EXPECT_EQ(eax, 0u);
+    std::uint8_t value = 7;
+    EXPECT_TRUE(services.read8(services.user, 0x7D68D4, value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(services.put32(services.user, 0x7D68B0, 1));
+    EXPECT_TRUE(services.put8(services.user, 0x7D68D4, 1));
+}
+
+// A network screen runs only through a recorded guest object and the
+// network play; without either the slot is refused with the handle.
+TEST_F(ScreenHandles, ANetworkScreenWithoutItsObjectOrTheNetworkIsRefused) {
+    const u32 handle = sh::kNetworkBase + 12;
+    for (const bool context : {false, true}) {
+        for (const u32 object : {0u, 0x98A650u}) {
+            s_.context = context ? c_.get() : nullptr;
+            s_.screens.network_objects[12] = object;
+            s_.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s_, handle, 8), 0u);
+            EXPECT_EQ(s_.event.missing, handle) << context << " " << object;
+            native_stage12_handle_virtual(&s_, handle, 0);
+            EXPECT_EQ(s_.screens.network_objects[12], object) << "a refused destroy forgets nothing";
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "frontend/frontend_category_screens.h"
 #include "frontend/frontend_welcome.h"
+#include "runtime/service_hole.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -74,8 +75,11 @@ TEST(WelcomeSuspend, WithoutACallServiceReportsTheFirstCallAndStillLeaves) {
     Welcome w;
     w.bytes[0x750] = 1;
     w.services.call = nullptr;
+    velora::driving::service_hole_reset_for_tests();
     EXPECT_FALSE(frontend_welcome_suspend_4c5350(w.view(), w.services));
     EXPECT_EQ(w.services.missing, 0x4285A0u);
+    // Each of the five calls it could not make is reported as the hole.
+    EXPECT_EQ(velora::driving::service_hole_count("frontend_welcome_suspend_4c5350", "services.call"), 5u);
     EXPECT_EQ(w.state(), 2u);
     EXPECT_EQ(w.bytes[0x750], 0);
     EXPECT_THROW(frontend_welcome_suspend_4c5350(Bytes(w.bytes.data(), 1879), w.services), std::out_of_range);

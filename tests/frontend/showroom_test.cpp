@@ -326,6 +326,33 @@ TEST(ShowroomFaults, ATrueAnswerWithTheErrorWordSetFailsWithThatAddress) {
     EXPECT_EQ(rig.sv.fault_out, 0x465860u);
 }
 
+// The item words live in the object: an item past the price table, and a
+// car list's row past its records, fault with their routine rather than
+// read past the tables.
+TEST(ShowroomFaults, ItemWordsOutsideTheirTablesFault) {
+    struct Case {
+        const char* name;
+        int main_row;
+        std::int32_t base;
+        std::int32_t row;
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"an item past the price table", 1, 190, 20, 0x4EF4D0},
+        {"a car row past the records", 0, -1, 40, 0x4D4200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.open();
+        rig.open_list(c.main_row);
+        rig.object().puti(sr::kItemBase, c.base);
+        rig.object().puti(sr::kList, c.row);
+        EXPECT_FALSE(rig.display());
+        EXPECT_EQ(rig.sv.fault_out, c.fault);
+    }
+}
+
 TEST(ShowroomFrame, TheBadgeLoopsTheHoldOfItsSetOnceItsAnimationEnds) {
     struct Case {
         std::uint8_t set;
@@ -819,6 +846,26 @@ TEST(ShowroomLists, EachMainRowOpensItsListOverItsItems) {
         ASSERT_TRUE(rig.control(kBack));
         ASSERT_TRUE(rig.control());
         EXPECT_EQ(rig.run_state(), 0u);
+    }
+}
+
+// Each list's window: the main menu shows all of its five rows without
+// scrolling (96 rows from row 0), every list a main row opens scrolls a
+// window of seven rows over its items.
+TEST(ShowroomLists, TheMainMenuShowsEveryRowAndEachListScrollsSeven) {
+    struct Case {
+        int main_row;  // -1: the main menu itself
+        std::int32_t rows;
+    };
+    const Case cases[] = {{-1, 5}, {0, 28}, {1, 34}, {2, 14}, {3, 21}, {4, 110}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.open();
+        if (c.main_row >= 0) rig.open_list(c.main_row);
+        const bool scrolls = c.main_row >= 0;
+        EXPECT_EQ(rig.object().i32(sr::kList + choice_list::kCount), c.rows) << c.main_row;
+        EXPECT_EQ(rig.byte(sr::kList + choice_list::kScrolling), scrolls ? 1 : 0) << c.main_row;
+        EXPECT_EQ(rig.object().i32(sr::kList + choice_list::kVisible), scrolls ? 7 : 96) << c.main_row;
     }
 }
 

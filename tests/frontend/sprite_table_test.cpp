@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -405,6 +406,113 @@ TEST(FrontendSpriteTransform, CornersFromTheCanvasCentreThroughTheMatrix) {
         frontend_sprite_transform(d, s, c.width, c.height);
         EXPECT_EQ(d.corners[6], c.want_x);
         EXPECT_EQ(d.corners[7], c.want_y);
+    }
+}
+
+TEST(FrontendGlyphs, TheLayerIsThePriorityClampedTo0Through20) {
+    const std::pair<std::int32_t, std::uint32_t> cases[] = {
+        {std::numeric_limits<std::int32_t>::min(), 0}, {-1, 0}, {0, 0}, {7, 7}, {20, 20}, {21, 20},
+        {std::numeric_limits<std::int32_t>::max(), 20},
+    };
+    for (auto [priority, layer] : cases) {
+        FrontendGlyph glyph;
+        glyph.layer = priority;
+        EXPECT_EQ(frontend_glyph_layer(glyph), layer) << priority;
+    }
+}
+
+// A glyph's quad on a 64 x 32 atlas: the texel rectangle it shows (an axis
+// whose edges are both 0 spans the atlas; a cell wider than two texels
+// loses its last column; y counted up from the atlas's bottom row, the
+// higher edge shown at the top), and the refusals, which leave the quad
+// as it was.
+TEST(FrontendGlyphs, TheQuadShowsTheCellsTexelsAndRefusesWhatLeavesTheAtlas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::int32_t x0, y0, x1, y1;
+        float scale_x, scale_y, x, y;
+        std::uint32_t width, height;  // the atlas
+        bool accepted;
+        float u0, u1, v_top, v_bottom;  // in texels
+    };
+    const Case cases[] = {
+        {"a cell", 8, 4, 16, 12, 1, 1, 100, 50, 64, 32, true, 8, 15, 28, 20},
+        {"the whole atlas", 0, 0, 0, 0, 1, 1, 0, 0, 64, 32, true, 0, 63, 32, 0},
+        {"a cell two texels wide keeps both", 4, 4, 6, 12, 1, 1, 0, 0, 64, 32, true, 4, 6, 28, 20},
+        {"a cell three texels wide loses one", 4, 4, 7, 12, 1, 1, 0, 0, 64, 32, true, 4, 6, 28, 20},
+        {"x edges only: all rows", 4, 0, 10, 0, 1, 1, 0, 0, 64, 32, true, 4, 9, 32, 0},
+        {"y edges only: all columns", 0, 2, 0, 30, 2, 0.5f, 0, 0, 64, 32, true, 0, 63, 30, 2},
+        {"the atlas's own edges", 0, 0, 64, 32, 1, 1, 0, 0, 64, 32, true, 0, 63, 32, 0},
+        {"no atlas width", 8, 4, 16, 12, 1, 1, 0, 0, 0, 32, false, 0, 0, 0, 0},
+        {"no atlas height", 8, 4, 16, 12, 1, 1, 0, 0, 64, 0, false, 0, 0, 0, 0},
+        {"x not a number", 8, 4, 16, 12, 1, 1, nan, 0, 64, 32, false, 0, 0, 0, 0},
+        {"y infinite", 8, 4, 16, 12, 1, 1, 0, inf, 64, 32, false, 0, 0, 0, 0},
+        {"x scale not a number", 8, 4, 16, 12, nan, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"y scale infinite", 8, 4, 16, 12, 1, inf, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"x scale 0", 8, 4, 16, 12, 0, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"y scale 0", 8, 4, 16, 12, 1, 0, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"y scale negative", 8, 4, 16, 12, 1, -1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"left of the atlas", -1, 4, 16, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"right of the atlas", 8, 4, 65, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"above the atlas", 8, 4, 16, 33, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"below the atlas", 8, -1, 16, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"no columns", 8, 4, 8, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"columns reversed", 9, 4, 8, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"no rows", 8, 12, 16, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"rows reversed", 8, 20, 16, 12, 1, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+        {"a size past the float range", 8, 4, 16, 12, 1e38f, 1, 0, 0, 64, 32, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendGlyph glyph;
+        glyph.cell_x0 = c.x0;
+        glyph.cell_y0 = c.y0;
+        glyph.cell_x1 = c.x1;
+        glyph.cell_y1 = c.y1;
+        glyph.scale_x = c.scale_x;
+        glyph.scale_y = c.scale_y;
+        glyph.x = c.x;
+        glyph.y = c.y;
+        glyph.colour = 0x80FF4020;
+        GameUiTexture texture;
+        texture.width = c.width;
+        texture.height = c.height;
+        std::array<MeshPreviewVertex, 4> quad{};
+        for (auto& v : quad) v.u = 7.0f;
+        ASSERT_EQ(frontend_glyph_quad(glyph, texture, quad), c.accepted);
+        if (!c.accepted) {
+            for (const auto& v : quad) EXPECT_EQ(v.u, 7.0f);
+            continue;
+        }
+        // Corners: top left, top right, bottom right, bottom left.
+        EXPECT_EQ(quad[0].u, c.u0 / 64.0f);
+        EXPECT_EQ(quad[1].u, c.u1 / 64.0f);
+        EXPECT_EQ(quad[2].u, c.u1 / 64.0f);
+        EXPECT_EQ(quad[3].u, c.u0 / 64.0f);
+        EXPECT_EQ(quad[0].v, c.v_top / 32.0f);
+        EXPECT_EQ(quad[1].v, c.v_top / 32.0f);
+        EXPECT_EQ(quad[2].v, c.v_bottom / 32.0f);
+        EXPECT_EQ(quad[3].v, c.v_bottom / 32.0f);
+        // The canvas's top left corner is the 4:3 area's, the size the
+        // texels times the scales.
+        const float width = (c.u1 - c.u0) * c.scale_x, height = (c.v_top - c.v_bottom) * c.scale_y;
+        EXPECT_FLOAT_EQ(quad[0].x, c.x / 640.0f * 1.35f - 0.675f);
+        EXPECT_FLOAT_EQ(quad[0].y, 0.9f - c.y / 480.0f * 1.8f);
+        EXPECT_NEAR(quad[1].x - quad[0].x, width / 640.0f * 1.35f, 1e-6);
+        EXPECT_NEAR(quad[0].y - quad[3].y, height / 480.0f * 1.8f, 1e-6);
+        EXPECT_EQ(quad[2].x, quad[1].x);
+        EXPECT_EQ(quad[3].x, quad[0].x);
+        EXPECT_EQ(quad[1].y, quad[0].y);
+        EXPECT_EQ(quad[2].y, quad[3].y);
+        for (const auto& v : quad) {
+            EXPECT_EQ(v.a, 128.0f / 255.0f);
+            EXPECT_EQ(v.r, 1.0f);
+            EXPECT_EQ(v.g, 64.0f / 255.0f);
+            EXPECT_EQ(v.b, 32.0f / 255.0f);
+            EXPECT_EQ(v.z, 0.0f);
+        }
     }
 }
 

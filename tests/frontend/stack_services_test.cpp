@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_ui_resources.h"
 #include "glue_services_fixture.h"
 #include "runtime/event_control.h"
 #include "tests/support/race_count_cases.h"
@@ -100,6 +102,114 @@ TEST_F(StackServices, AdmitsKeysByRoutineKindAndWhatTheStateHolds) {
         // 0: the overlay that is not up stays as it was.
         EXPECT_EQ(w.word(ol::kOverlay), c.overlay == 0 ? 0x73000005 : c.overlay);
         EXPECT_EQ(w.byte(ol::kOverlayUp), c.overlay == 0 || c.overlay == 0x73000005 ? 0 : 1);
+    }
+}
+
+// Every key a push may name: the classes the game's stack never holds are
+// refused as unserved, every other class up to 74 is pushed (21 and 24 with
+// the licence owners), and the fixed choices' pushes are counted apart.
+TEST_F(StackServices, APushAdmitsEveryClassButTheNeverPushedOnes) {
+    const std::vector<u32> never = {3,  5,  7,  9,  18, 20, 23, 29, 30, 31, 32, 33, 35, 39, 40,
+                                    41, 42, 45, 47, 52, 54, 55, 56, 62, 63, 64, 66, 67, 68, 69};
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    for (u32 key = 0; key <= 76; ++key) {
+        for (const bool owners_present : {false, true}) {
+            World w;
+            platform::FrontendLicenseOwners owners(*w.context, fonts, texts);
+            if (owners_present) {
+                w.s.context = w.context.get();
+                w.context->session.license_owners = &owners;
+            }
+            w.screen(kTop, 0, key);
+            w.stack({kTop});
+            w.makes(key, 0x7300A000 + key);
+            w.s.screens.unserved_class = 99;
+            w.s.service.stack_missing = 0x1234;
+            platform::native_state2_owner_action(&w.s, 0x4450A0, w.owner(), 0, 0);
+            const bool licence = key == 21 || key == 24;
+            const bool admitted =
+                key <= 74 && std::find(never.begin(), never.end(), key) == never.end() && (!licence || owners_present);
+            EXPECT_EQ(w.owner().i32(ol::kStackDepth), admitted ? 2 : 1) << key << (owners_present ? " owners" : "");
+            EXPECT_EQ(w.s.screens.unserved_class, admitted ? kNone : key) << key;
+            EXPECT_EQ(w.s.service.stack_missing, admitted ? 0u : 0x4450A0u) << key;
+            EXPECT_EQ(w.s.service.choice_pushes[0], key == 1 ? 1u : 0u) << key;
+            EXPECT_EQ(w.s.service.choice_pushes[1], key == 2 ? 1u : 0u) << key;
+        }
+    }
+}
+
+// A push from the callback list's head releases that head and compacts the
+// list before the new screen goes on the stack; a push whose screen cannot
+// be made leaves the refusal words as they were.
+TEST_F(StackServices, APushFromTheListReleasesItsHeadAndAFailedPushCountsNothing) {
+    World w;
+    w.screen(kListed, 2, 10);
+    w.stack({kTop});
+    w.screen(kTop, 0, 0);
+    w.put(ol::kList, kListed);
+    w.put(ol::kList + 4, 0x7300C000);
+    w.owner().puti(ol::kListCount, 2);
+    w.makes(10, 0x7300A00A);
+    w.s.service.stack_missing = 0x1234;
+    platform::native_state2_owner_action(&w.s, 0x4450A0, w.owner(), 3, 0);
+    EXPECT_TRUE(w.logged("slot 16 73000004"));
+    EXPECT_EQ(w.word(ol::kList), 0x7300C000u);
+    EXPECT_EQ(w.owner().i32(ol::kListCount), 1);
+    EXPECT_EQ(w.owner().i32(ol::kStackDepth), 2);
+    EXPECT_EQ(w.s.service.stack_missing, 0u);
+    EXPECT_EQ(w.s.service.calls[0x4450A0], 1u);
+
+    World failed;
+    failed.screen(kTop, 0, 12);
+    failed.stack({kTop});
+    failed.s.screens.unserved_class = 99;
+    failed.s.service.stack_missing = 0x1234;
+    platform::native_state2_owner_action(&failed.s, 0x4450A0, failed.owner(), 0, 0);
+    EXPECT_EQ(failed.owner().i32(ol::kStackDepth), 1);
+    EXPECT_EQ(failed.s.service.stack_missing, 0x1234u);
+    EXPECT_EQ(failed.s.screens.unserved_class, 99u);
+    EXPECT_EQ(failed.s.service.calls.count(0x4450A0), 0u);
+}
+
+// The unwind and the close child from the overlay and the list: the overlay
+// is closed, the list's head suspended and the list compacted.
+TEST_F(StackServices, UnwindAndCloseChildFromTheOverlayAndTheList) {
+    struct Case {
+        const char* name;
+        u32 routine;
+        int kind;
+        u32 flag;
+        const char* logged;  // a slot call that must have been made
+        bool list_compacted;
+    };
+    const Case cases[] = {
+        {"unwind from the overlay closes it", 0x4448C0, 1, 0, "slot 16 73000005", false},
+        {"unwind from the list releases its head", 0x4448C0, 3, 0, "slot 16 73000004", true},
+        {"close child of the overlay closes it", 0x445160, 1, 1, "slot 16 73000005", false},
+        {"close child of the list suspends its head", 0x445160, 3, 1, "slot 16 73000004", true},
+        {"pop of the overlay closes it", 0x445160, 1, 0, "slot 16 73000005", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.screen(kTop, 0, 0);
+        w.screen(0x73000005, 44, 0);
+        w.screen(kListed, 2, 0);
+        w.stack({kTop});
+        w.put(ol::kOverlay, 0x73000005);
+        w.byte(ol::kOverlayUp) = 1;
+        w.put(ol::kList, kListed);
+        w.put(ol::kList + 4, 0x7300C000);
+        w.owner().puti(ol::kListCount, 2);
+        platform::native_state2_owner_action(&w.s, c.routine, w.owner(), c.kind, c.flag);
+        EXPECT_TRUE(w.logged(c.logged));
+        EXPECT_EQ(w.word(ol::kList), c.list_compacted ? 0x7300C000u : kListed);
+        EXPECT_EQ(w.owner().i32(ol::kListCount), c.list_compacted ? 1 : 2);
+        if (c.kind == 1) {
+            EXPECT_EQ(w.word(ol::kOverlay), 0u);
+        }
+        EXPECT_EQ(w.s.service.stack_missing, 0u);
     }
 }
 
@@ -353,6 +463,52 @@ TEST_F(StackServices, TheTextDrawWithoutAFontOrATextDrawsNothing) {
     EXPECT_EQ(w.s.service.text_drawn, 0u);
 }
 
+// The UI services answer only their own routines: another routine to the
+// font or the text draws nothing, the status of another routine is 0, and
+// the lookup hands back its argument whatever the routine; without the
+// state's font pack, or without the context's text table, nothing is
+// chosen or drawn.
+TEST_F(StackServices, TheUiServicesAnswerOnlyTheirOwnRoutines) {
+    TextWorld w;
+    const auto ui = platform::native_state2_ui_services(w.s);
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x2C, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    const u32 scene[3] = {0x2C0000, 1, 0};
+    const u32 sprite = platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 3);
+    const std::int32_t status = static_cast<std::int32_t>(w.s.sprites.status(sprite));
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(ui.handle_i32(ui.user, 0x428880, sprite), status);
+    EXPECT_EQ(ui.handle_i32(ui.user, 0x428881, sprite), 0);
+    EXPECT_EQ(ui.lookup(ui.user, 0x465EB0, 17), 17u);
+    EXPECT_EQ(ui.lookup(ui.user, 0x465EB1, 17), 17u);
+    ui.value_void(ui.user, 0x42CA61, 9);
+    EXPECT_EQ(w.s.service.text_ready, 0u);
+    ui.value_void(ui.user, 0x42CA60, 9);
+    EXPECT_EQ(w.s.service.text_ready, 1u);
+    EXPECT_EQ(w.s.service.font, 9u);
+    ui.draw(ui.user, 0x42CDD1, 4, 0);
+    EXPECT_TRUE(w.glyphs().empty());
+    // Without the text table, and without the font pack.
+    w.context->session.text_table = nullptr;
+    ui.draw(ui.user, 0x42CDD0, 4, 0);
+    EXPECT_TRUE(w.glyphs().empty());
+    w.context->session.text_table = &w.texts;
+    w.s.font_pack = nullptr;
+    ui.draw(ui.user, 0x42CDD0, 4, 0);
+    EXPECT_TRUE(w.glyphs().empty());
+    w.s.service.text_ready = 0;
+    w.s.service.font = 3;
+    ui.value_void(ui.user, 0x42CA60, 9);
+    EXPECT_EQ(w.s.service.text_ready, 0u);
+    EXPECT_EQ(w.s.service.font, 3u);
+    EXPECT_EQ(w.s.service.text_drawn, 0u);
+    // With both back the plain text draws.
+    w.s.font_pack = &w.fonts;
+    ui.value_void(ui.user, 0x42CA60, 9);
+    ui.draw(ui.user, 0x42CDD0, 4, 0);
+    EXPECT_EQ(w.glyphs().size(), 5u);
+    EXPECT_EQ(w.s.service.text_drawn, 1u);
+}
+
 // --- The queued network message ---------------------------------------------------------
 
 struct QueueCase {
@@ -395,6 +551,17 @@ TEST_F(StackServices, TheNetworkMessageWithoutTheNetworkIsAHole) {
     EXPECT_THROW(platform::native_state2_queue_format(&w.s, 0, 1, driving::Bytes(message.data(), message.size()), 3,
                                                       0, 0),
                  std::out_of_range);
+    // Without the text (a table that ends before 0x341), or without a
+    // context to hold the table, nothing is sent either.
+    const auto short_file = text_file(0x341, {});
+    ASSERT_TRUE(w.texts.parse(short_file.data(), short_file.size()));
+    platform::native_state2_queue_format(&w.s, 1, 1, driving::Bytes(message.data(), message.size()), 0, 0, 0);
+    EXPECT_TRUE(w.invoked.empty());
+    ASSERT_TRUE(w.texts.parse(file.data(), file.size()));
+    w.s.context = nullptr;
+    platform::native_state2_queue_format(&w.s, 1, 1, driving::Bytes(message.data(), message.size()), 0, 0, 0);
+    EXPECT_TRUE(w.invoked.empty());
+    EXPECT_EQ(w.strings.count(0x65D40C), 0u);
 }
 
 // --- Stage 12 -----------------------------------------------------------------------------
@@ -495,6 +662,199 @@ TEST_F(StackServices, TheStageTwelveCallsByRoutineAndArguments) {
     w.makes(0, 0x73000001);
     EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x443EB0, w.owner(), 0, zero, 1), 0x73000001u);
     EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x443EB0, w.owner(), 0, one + 1, 1), 0u);
+}
+
+// The stage-12 calls with any other offset or argument shape answer 0 and
+// count nothing.
+TEST_F(StackServices, TheStageTwelveThisCallRefusesEveryOtherShape) {
+    struct Case {
+        u32 routine;
+        unsigned long offset;
+        std::vector<u32> args;
+    };
+    const Case cases[] = {
+        {0x4470F0, 0, {}},          {0x4470F0, 1308, {0}},     {0x447000, 1308, {0}},
+        {0x447000, 1308, {1, 0}},   {0x447000, 1308, {0, 0, 0}}, {0x443EB0, 4, {0}},
+        {0x443EB0, 0, {}},          {0x444E10, 4, {}},         {0x444E10, 0, {0}},
+        {0x441200, 4, {kTop}},      {0x441200, 0, {}},         {0x443C30, 4, {}},
+        {0x443C30, 0, {0}},         {0x447001, 1308, {}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.screen(kTop, 0, 0);
+        w.makes(0, 0x73000001);
+        EXPECT_EQ(platform::native_stage12_this_call(&w.s, c.routine, w.owner(), c.offset, c.args.data(), c.args.size()),
+                  0u)
+            << std::hex << c.routine << " @" << std::dec << c.offset << " " << c.args.size();
+        EXPECT_TRUE(w.s.service.calls.empty()) << std::hex << c.routine;
+        EXPECT_TRUE(w.log.empty()) << std::hex << c.routine << ": " << w.log.front();
+    }
+    EXPECT_EQ(platform::native_stage12_this_call(nullptr, 0x4470F0, driving::Bytes{}, 1308, nullptr, 0), 0u);
+}
+
+TEST_F(StackServices, TheStageTwelveGlobalCallsOfTheSpritesAndTheRaceEnd) {
+    World w;
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x2C, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    const u32 scene[3] = {0x2C0000, 1, 0};
+    const u32 sprite = platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 3);
+    ASSERT_EQ(sprite, 64u);
+    const u32 one[1] = {sprite};
+    const u32 two[2] = {sprite, 0};
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x428880, two, 2), 0u);
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x428880, one, 1), w.s.sprites.status(sprite));
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x4285A0, two, 2), 0u);
+    EXPECT_NE(w.s.sprites.get(sprite), nullptr);
+    EXPECT_NE(platform::native_stage12_global_call(&w.s, 0x4285A0, one, 1), 0u);
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x4285A0, one, 1), 0u);  // already gone
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x48C370, nullptr, 0), 0u);
+    EXPECT_EQ(w.s.service.calls[0x48C370], 1u);
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x400FFF, one, 1), 0u);
+    EXPECT_EQ(platform::native_stage12_global_call(nullptr, 0x48C370, nullptr, 0), 0u);
+
+    // The race end's word: three arguments are refused; without the context
+    // only a 2 is counted.
+    const u32 three[3] = {0x659930, 2, 0};
+    platform::native_stage12_global_call(&w.s, 0x4EDCE0, three, 3);
+    EXPECT_EQ(w.s.service.race_end_twos, 0u);
+    const u32 end[2] = {0x659930, 2};
+    const u32 other[2] = {0x659930, 3};
+    platform::native_stage12_global_call(&w.s, 0x4EDCE0, end, 2);
+    platform::native_stage12_global_call(&w.s, 0x4EDCE0, other, 2);
+    EXPECT_EQ(w.s.service.race_end_twos, 1u);
+
+    // The loading animation's sprite stays unless it is the animation's
+    // scene, and the context forgets it all the same; the music start goes
+    // without the context too.
+    w.s.context = w.context.get();
+    w.context->words.loading_sprite = sprite;
+    const u32 second = platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 3);
+    w.context->words.loading_sprite = second;
+    platform::native_stage12_global_call(&w.s, 0x4999F0, nullptr, 0);
+    EXPECT_EQ(w.context->words.loading_sprite, kNone);
+    EXPECT_NE(w.s.sprites.get(second), nullptr);
+    w.s.context = nullptr;
+    const u32 music[3] = {1, 30, 1};
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x401000, music, 3), 1u);
+    EXPECT_EQ(w.s.service.title_music_starts, 0u);
+    const u32 music_once[3] = {0, 30, 0};
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x401000, music_once, 3), 1u);
+    EXPECT_EQ(w.s.service.title_music_starts, 0u);
+    EXPECT_EQ(w.s.welcome.last_music_track, 30u);
+}
+
+// The services' answers to a null state and to routines they do not serve.
+TEST_F(StackServices, TheServicesAnswerNothingForANullStateOrAnotherRoutine) {
+    EXPECT_EQ(platform::native_state2_runtime_u32(nullptr, 0x564C90, kTop), 0u);
+    EXPECT_EQ(platform::native_state2_network_query(nullptr, 0x453CA0, 1), 0u);
+    EXPECT_EQ(platform::native_state2_ui_open(nullptr, 0x4447D0, driving::Bytes{}, 0), 0u);
+    EXPECT_EQ(platform::native_state2_ui_release(nullptr, 0x4285A0, 64), 0u);
+    EXPECT_EQ(platform::native_state2_ui_finalize(nullptr, 0x4656B0, driving::Bytes{}), 0u);
+    EXPECT_EQ(platform::native_event_timer(nullptr, 0x4AF500), 0.0f);
+    EXPECT_EQ(platform::native_stage12_dispatch_global(nullptr, 0x43F9E0, 1), 0u);
+    EXPECT_NO_THROW(platform::native_state2_ui_invalid(nullptr, 0x1039CC4));
+    EXPECT_NO_THROW(platform::native_state2_gate_configure(nullptr));
+    EXPECT_NO_THROW(platform::native_state2_gate_action(nullptr, 0x444FE0));
+    EXPECT_NO_THROW(platform::native_state2_transition_activate(nullptr));
+    EXPECT_NO_THROW(platform::native_state2_queue_format(nullptr, 0, 0, driving::Bytes{}, 0, 0, 0));
+    EXPECT_NO_THROW(platform::native_commit_prepare(nullptr, 0x4EEC80, driving::Bytes{}, 0));
+    EXPECT_NO_THROW(platform::native_commit_global(nullptr, 0x43F870, 1));
+
+    World w;
+    w.screen(kTop, 5, 0);
+    EXPECT_EQ(platform::native_state2_runtime_u32(&w.s, 0x564C90, kTop), 5u);
+    EXPECT_EQ(platform::native_state2_runtime_u32(&w.s, 0x564C91, kTop), 0u);
+    w.s.event.event_timer = 2.5f;
+    EXPECT_EQ(platform::native_event_timer(&w.s, 0x4AF500), 2.5f);
+    EXPECT_EQ(platform::native_event_timer(&w.s, 0x4AF501), 0.0f);
+    EXPECT_EQ(platform::native_state2_ui_release(&w.s, 0x4285A1, 64), 0u);
+    EXPECT_EQ(platform::native_state2_ui_release(&w.s, 0x4285A0, 64), 0u);  // no such sprite
+    EXPECT_EQ(w.s.service.calls.count(0x4285A0), 0u);
+    std::array<std::uint8_t, 64> record{};
+    EXPECT_EQ(platform::native_state2_ui_finalize(&w.s, 0x4656B1, driving::Bytes(record.data(), record.size())), 0u);
+    EXPECT_EQ(w.s.event.missing, 0u);
+    EXPECT_EQ(platform::native_state2_ui_open(&w.s, 0x4447D1, w.owner(), 0), 0u);
+    EXPECT_EQ(platform::native_stage12_dispatch_global(&w.s, 0x43F9E1, 1), 0u);
+    EXPECT_EQ(w.s.service.title_pause, 0);
+    // The counted services.
+    platform::native_state2_ui_invalid(&w.s, 0x1039CC4);
+    platform::native_state2_ui_invalid(&w.s, 0x1039CC5);
+    platform::native_state2_gate_action(&w.s, 0x444FE0);
+    platform::native_state2_gate_action(&w.s, 0x444FE1);
+    platform::native_state2_gate_configure(&w.s);
+    platform::native_state2_transition_activate(&w.s);
+    platform::native_state2_transition_activate(&w.s);
+    EXPECT_EQ(w.s.service.calls[0x1039CC4], 1u);
+    EXPECT_EQ(w.s.service.calls.count(0x1039CC5), 0u);
+    EXPECT_EQ(w.s.service.calls[0x444FE0], 1u);
+    EXPECT_EQ(w.s.service.calls.count(0x444FE1), 0u);
+    EXPECT_EQ(w.s.service.gate_configures, 1u);
+    EXPECT_EQ(w.s.service.transition_activations, 2u);
+    // The commit globals need the context, and the prepare its own routine,
+    // the context and an offset within the object.
+    platform::native_commit_global(&w.s, 0x43F870, 3);
+    platform::native_commit_global(&w.s, 0x4957E0, 0);
+    EXPECT_EQ(w.s.service.stack_missing, 0u);
+    platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), 4);
+    EXPECT_EQ(w.s.service.calls.count(0x4EEC80), 0u);
+    platform::native_commit_prepare(&w.s, 0x4EEC81, w.owner(), 4);
+    EXPECT_EQ(w.s.service.stack_missing, 0x4EEC81u);
+    w.s.context = w.context.get();
+    w.s.service.stack_missing = 0;
+    platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), w.owner().size + 1);
+    EXPECT_EQ(w.s.service.calls.count(0x4EEC80), 0u);
+    EXPECT_EQ(w.s.service.stack_missing, 0u);
+}
+
+// The remaining answers of the services: a kind below the stack's, a
+// released sprite counted, creations and speeds with other word counts not
+// counted, the finalize of a record and its refusal, the pause without its
+// flag, and the loading animation's own sprite released.
+TEST_F(StackServices, TheSpriteServicesCountOnlyWhatTheyDid) {
+    World w;
+    w.stack({kTop});
+    w.screen(kTop, 0, 10);
+    platform::native_state2_owner_action(&w.s, 0x4450A0, w.owner(), -1, 0);
+    EXPECT_EQ(w.s.service.stack_missing, 0x4450A0u);
+    EXPECT_EQ(w.owner().i32(ol::kStackDepth), 1);
+
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x2C, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x48, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    const u32 scene[4] = {0x2C0000, 1, 0, 0};
+    platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 4);
+    EXPECT_EQ(w.s.service.calls.count(0x428320), 0u) << "four words are not the creation's three";
+    const u32 sprite = platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 3);
+    const u32 speed[3] = {sprite, 0x3F800000, 0};
+    platform::native_state2_ui_resource_call(&w.s, 0x428800, speed, 3);
+    EXPECT_EQ(w.s.service.calls.count(0x428800), 0u);
+    EXPECT_NE(platform::native_state2_ui_release(&w.s, 0x4285A0, sprite), 0u);
+    EXPECT_EQ(w.s.service.calls[0x4285A0], 1u);
+
+    std::array<std::uint8_t, platform::ui_resource::kSize> record{};
+    ASSERT_TRUE(platform::title_ui_resource_construct_465160(record.data(), record.size()));
+    const driving::Bytes r(record.data(), record.size());
+    EXPECT_EQ(platform::native_state2_ui_finalize(&w.s, 0x4656B0, r), 1u);
+    // A sprite record that follows another cannot take a matrix of its own.
+    r.put32(platform::ui_resource::kHandle, sprite);
+    r.put32(platform::ui_resource::kFollowed, 1);
+    w.s.event.missing = 0;
+    EXPECT_EQ(platform::native_state2_ui_finalize(&w.s, 0x4656B0, r), 0u);
+    EXPECT_NE(w.s.event.missing, 0u);
+
+    driving::PcEventControlState events{};
+    w.s.event.event_pause = &events;
+    EXPECT_EQ(platform::native_stage12_dispatch_global(&w.s, 0x440930, 0), 0u);
+    EXPECT_EQ(events.pause_depth, 0u);
+    w.s.event.event_pause = nullptr;
+
+    w.s.context = w.context.get();
+    const u32 loading_scene[3] = {0x480000, 1, 0};
+    const u32 loading = platform::native_state2_ui_resource_call(&w.s, 0x428320, loading_scene, 3);
+    ASSERT_NE(w.s.sprites.get(loading), nullptr);
+    ASSERT_EQ(w.s.sprites.get(loading)->token, 0x480000u);
+    w.context->words.loading_sprite = loading;
+    platform::native_stage12_global_call(&w.s, 0x4999F0, nullptr, 0);
+    EXPECT_EQ(w.context->words.loading_sprite, kNone);
+    EXPECT_EQ(w.s.sprites.status(loading), 0u) << "the loading animation's sprite is released";
 }
 
 // --- Pause, commit and the network query ---------------------------------------------------

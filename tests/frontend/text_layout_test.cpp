@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/pack_writers_frontend.h"
@@ -92,6 +93,44 @@ TEST(FrontendTextTable, RefusesUnsoundFilesAndKeepsTheTableItHad) {
     std::string error;
     EXPECT_FALSE(table.load(nullptr, &error));
     EXPECT_EQ(error, "null text table path");
+}
+
+// The parse itself, given bytes that no file rule checked: no bytes, fewer
+// than a header's twelve, more than the largest table, and an even offset
+// on a file's odd last byte are refused; the table loaded before stays.
+TEST(FrontendTextTable, TheParseRefusesBytesNoFileRuleChecked) {
+    std::vector<std::uint8_t> odd_end = text_file({{'A', 'B'}});
+    odd_end.push_back(0);
+    const std::uint32_t last = static_cast<std::uint32_t>(odd_end.size() - 1);
+    std::memcpy(odd_end.data() + 8, &last, 4);
+    const std::vector<std::uint8_t> twelve = {'t', 'x', 'e', 't', 12, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> header(11, 0);
+    const struct {
+        const char* name;
+        const std::uint8_t* data;
+        std::uint64_t size;
+        const char* error;
+    } cases[] = {
+        {"no bytes", nullptr, 100, "text table size invalid"},
+        {"eleven bytes", header.data(), header.size(), "text table size invalid"},
+        {"past the largest table", twelve.data(), FrontendTextTable::kMaxFileSize + 1, "text table size invalid"},
+        {"an even offset on the odd last byte", odd_end.data(), odd_end.size(), "text table offset outside file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendTextTable table;
+        ASSERT_EQ(load_text_table(text_file({{'K', 'E', 'P', 'T'}}), table), "");
+        std::string error;
+        EXPECT_FALSE(table.parse(c.data, c.size, &error));
+        EXPECT_EQ(error, c.error);
+        ASSERT_EQ(table.count(), 1u);
+        EXPECT_STREQ(table.get(0), "KEPT");
+    }
+    // Twelve bytes whose one offset ends the table: an empty table.
+    FrontendTextTable table;
+    std::string error;
+    EXPECT_TRUE(table.parse(twelve.data(), twelve.size(), &error));
+    EXPECT_EQ(table.count(), 0u);
 }
 
 // Entries may share a string, but what they keep together is bounded by
@@ -293,6 +332,30 @@ TEST(FrontendTextGlyph, CellsComeFromTheAtlasGridAndByteZeroIsTheWidth) {
     f.font.texture.height = 15;
     FrontendGlyph g;
     EXPECT_FALSE(frontend_text_glyph_42c720(f.font, 3, style, cursor, 'D', g));
+    // Nor do cells without width or height, or an atlas narrower than a
+    // cell.
+    for (const auto [w, h, atlas] : {std::tuple{0, 10, 16u}, {8, 0, 16u}, {8, 10, 7u}}) {
+        Font bad;
+        bad.font.metric_a = w;
+        bad.font.metric_b = h;
+        bad.font.texture.width = atlas;
+        EXPECT_FALSE(frontend_text_glyph_42c720(bad.font, 3, style, cursor, 'A', g)) << w << " " << h << " " << atlas;
+    }
+}
+
+// The clip of a glyph by whole texel columns needs a positive, finite scale;
+// any other leaves the glyph as it was.
+TEST(FrontendTextGlyph, TheClipRefusesAScaleThatIsNotPositiveAndFinite) {
+    for (const double scale : {0.0, -1.0, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        FrontendGlyph glyph;
+        glyph.cell_x0 = 0;
+        glyph.cell_x1 = 6;
+        glyph.x = 100.0f;
+        EXPECT_FALSE(frontend_glyph_clip(glyph, scale, 0, 640)) << scale;
+        EXPECT_EQ(glyph.cell_x1, 6);
+        EXPECT_EQ(glyph.x, 100.0f);
+    }
 }
 
 TEST(FrontendTextGlyph, ClippedToTheClipSpanByWholeColumns) {

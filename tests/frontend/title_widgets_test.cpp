@@ -3,6 +3,7 @@
 // owner's input slot, the state block's backdrop byte and the settings
 // page's hooks.
 #include "frontend/frontend_title_widgets.h"
+#include "frontend/frontend_window.h"
 
 #include <bit>
 #include <cstring>
@@ -171,6 +172,94 @@ TEST_F(Widgets, ConfigurationCallsThatCannotBeServedAreRefusedWithTheirAddress) 
     // A font that is not in the pack.
     EXPECT_FALSE(call(tr::kFont, 0, {3}));
     EXPECT_FALSE(call(tr::kFont, 0, {10}));
+}
+
+// Each configuration routine takes a number of stack words: one word short
+// of it is refused with the routine's address, exactly that many are
+// served (the routines whose service needs nothing else), and a missing
+// word array counts as no words at all.
+TEST_F(Widgets, ConfigurationCallsShortOfTheirWordsAreRefusedWithTheirAddress) {
+    struct Case {
+        const char* name;
+        std::uint32_t routine;
+        unsigned long offset;
+        std::size_t words;
+        std::vector<std::string> strings;
+        bool served_with_all;  // checked with exactly `words` words
+    };
+    listen();
+    const Case cases[] = {
+        {"sound", tr::kSound, 0, 1, {}, true},
+        {"input action", tr::kInputAction, 0, 1, {}, false},
+        {"font", tr::kFont, 0, 1, {}, true},
+        {"position", tr::kPosition, 0, 2, {}, true},
+        {"colour", tr::kColour, 0, 1, {}, true},
+        {"mode", tr::kMode, 0, 1, {}, true},
+        {"image", tr::kImage, 0, 6, {}, true},
+        {"window open", tr::kWindowOpen, ts::kWindow, 9, {"T", "M"}, false},
+        {"slider init", tr::kSliderInit, 0x100, 6, {}, true},
+        {"list init", tr::kListInit, 0x100, 5, {}, false},
+        {"list add text", tr::kListAddText, 0x100, 2, {"A"}, false},
+        {"list hide", tr::kListHide, 0x100, 1, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> words(c.words, 0);
+        words[0] = c.routine == tr::kFont ? 9u : 7u;
+        std::uint32_t result = 0;
+        EXPECT_FALSE(widgets->config_call(c.routine, c.offset, words.data(), c.words - 1, c.strings, result));
+        EXPECT_EQ(widgets->failing_routine(), c.routine);
+        EXPECT_FALSE(widgets->config_call(c.routine, c.offset, nullptr, c.words, c.strings, result));
+        EXPECT_EQ(widgets->failing_routine(), c.routine);
+        if (c.served_with_all) {
+            EXPECT_TRUE(widgets->config_call(c.routine, c.offset, words.data(), c.words, c.strings, result));
+        }
+    }
+    EXPECT_EQ(effects, std::vector<std::uint32_t>{7});
+    // The formatted text needs its second string, the caption its text.
+    std::uint32_t result = 0;
+    const std::uint32_t font[1] = {9};
+    ASSERT_TRUE(widgets->config_call(tr::kFont, 0, font, 1, {}, result));
+    EXPECT_FALSE(widgets->config_call(tr::kFormattedText, 0, nullptr, 0, {"%s"}, result));
+    EXPECT_EQ(widgets->failing_routine(), tr::kFormattedText);
+    EXPECT_TRUE(widgets->config_call(tr::kFormattedText, 0, nullptr, 0, {"%s", "AB"}, result));
+    EXPECT_EQ(result, 1u);
+}
+
+// The configuration routines on widgets that lie in the block: a caption
+// takes its new text, a slider's tick reaches its refresh, a UI record
+// resets, and the list routines by address reach the list; the same
+// routines on an offset whose widget runs past the block are refused with
+// their address.
+TEST_F(Widgets, ConfigurationRoutinesReachTheirWidgetsInTheBlock) {
+    listen();
+    open_window();
+    const unsigned long title = ts::kWindow + platform::frontend_window::kTitle;
+    EXPECT_TRUE(call(tr::kCaption, title, {}, {"", "NEW"}));
+    EXPECT_EQ(std::string(platform::frontend_text_value_48eec0(
+                  driving::Bytes(state.data() + title, platform::text_widget::kSize))),
+              "NEW");
+    ASSERT_TRUE(call(tr::kSliderInit, 0x100, {0x5C0000, 0, 10, 0, 0, 3}));
+    // A frame table the sprites do not hold: the tick's refresh refuses, and
+    // the refusal names the refresh, not the tick.
+    EXPECT_FALSE(call(tr::kSliderTick, 0x100));
+    EXPECT_EQ(widgets->failing_routine(), 0x446440u);
+    std::vector<std::uint8_t> record(platform::ui_resource::kSize, 0);
+    ASSERT_TRUE(platform::title_ui_resource_construct_465160(state.data() + 0x200, record.size()));
+    EXPECT_TRUE(call(platform::ui_routine::kReset, 0x200));
+    ASSERT_TRUE(call(tr::kListInit, 0x400, {0, std::bit_cast<std::uint32_t>(200.0f), 1, 0, 0}));
+    std::uint32_t index = 9;
+    ASSERT_TRUE(call(tr::kListAddText, 0x400, {0, 0}, {"A"}, index));
+    ASSERT_TRUE(call(tr::kListAddText, 0x400, {0, 0}, {"B"}, index));
+    EXPECT_EQ(index, 1u);
+    for (std::uint32_t routine : {0x4ED250u, 0x4ED2A0u, 0x4ED880u, 0x4ED8A0u, 0x4ED8C0u})
+        EXPECT_TRUE(call(routine, 0x400, {1, 1})) << std::hex << routine;
+    const unsigned long end = ts::kSize - 8;
+    for (std::uint32_t routine : {tr::kCaption, tr::kSliderInit, tr::kSliderTick, platform::ui_routine::kReset,
+                                  tr::kWindowClose, 0x4ED250u}) {
+        EXPECT_FALSE(call(routine, end, {0, 0, 0, 0, 0, 0}, {"", "X"})) << std::hex << routine;
+        EXPECT_EQ(widgets->failing_routine(), routine);
+    }
 }
 
 TEST_F(Widgets, ConfigurationImagesKeepTheirSixWords) {

@@ -146,6 +146,44 @@ TEST(TransmissionSelect, SlotsOfAnUnconstructedScreenFailAtTheirOwnAddress) {
     EXPECT_TRUE(other.log.empty());
 }
 
+// A constructed screen whose services lack a word it writes fails at its
+// slot's address and leaves the object as it was.
+TEST(TransmissionSelect, MissingServiceWordsFailAtTheSlotAddress) {
+    struct Case {
+        const char* name;
+        bool control;
+        void (*remove)(FrontendTransmissionServices&);
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"init without the transitions", false, [](FrontendTransmissionServices& s) { s.transitions = nullptr; },
+         0x4DD250},
+        {"control without the last action", true, [](FrontendTransmissionServices& s) { s.last_action = nullptr; },
+         0x4DD4A0},
+        {"control without the leave code", true, [](FrontendTransmissionServices& s) { s.leave_code = nullptr; },
+         0x4DD4A0},
+        {"control without the choice word", true, [](FrontendTransmissionServices& s) { s.transmission = nullptr; },
+         0x4DD4A0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.construct());
+        if (c.control) {
+            ASSERT_TRUE(rig.init());
+        }
+        const auto before = fx::image(rig.state.object);
+        FrontendTransmissionServices& services = rig.call();
+        c.remove(services);
+        u32 out = 99;
+        EXPECT_FALSE(c.control ? frontend_transmission_control_4dd4a0(rig.state, services, out)
+                               : frontend_transmission_init_4dd250(rig.state, services));
+        EXPECT_EQ(rig.state.fault, c.fault);
+        EXPECT_EQ(services.fault_out, c.fault);
+        EXPECT_EQ(fx::image(rig.state.object), before);
+    }
+}
+
 TEST(TransmissionSelect, InputDuringTheIntroIsNeverRead) {
     Rig rig;
     rig.start();

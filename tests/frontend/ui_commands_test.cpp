@@ -208,6 +208,17 @@ TEST(UiCommands, Refusals) {
         EXPECT_EQ(result, 0u);
         EXPECT_EQ(o.bytes, before);
     }
+    // Each command that reads words, given their count but no words.
+    for (const auto [routine, count] : {std::pair<u32, std::size_t>{0x440EA0, 8}, {0x446D90, 8}, {0x446EA0, 1},
+                                        {0x447000, 2}}) {
+        Owner o;
+        const auto before = o.bytes;
+        u32 result = 5;
+        EXPECT_FALSE(o.ui.commands(routine, Bytes(o.bytes.data() + kBlock, 1676), nullptr, count, o.globals, result))
+            << std::hex << routine;
+        EXPECT_EQ(o.ui.error, routine);
+        EXPECT_EQ(o.bytes, before);
+    }
 }
 
 TEST(UiCommands, NestedRefusalStops) {
@@ -326,6 +337,12 @@ TEST(UiInputFeedback, Refusals) {
         EXPECT_FALSE(o.ui.input_feedback(Bytes(o.bytes.data(), c.view), 8, 0));
         EXPECT_EQ(o.ui.error, c.error);
     }
+    // The input action's hook without its feedback record, or without a UI.
+    EXPECT_FALSE(frontend_ui_input_feedback(nullptr, 8, 0));
+    Feedback o({4, 0x295, 8, 0x296, kNone, kNone, kNone, kNone});
+    FrontendUiFeedback no_ui{nullptr, o.owner()};
+    EXPECT_FALSE(frontend_ui_input_feedback(&no_ui, 8, 0));
+    EXPECT_TRUE(o.sounds.played.empty());
 }
 
 TEST(UiInputFeedback, FromTheInputAction) {

@@ -397,8 +397,11 @@ TEST(UiResource, SpriteCalls) {
         {"status without its handle", 0x428880, 0, 0},
         {"matrix from guest memory", 0x4287B0, 2, 0},
         {"scene size into guest memory", 0x4294C0, 3, 0},
+        {"guest memory's third routine", 0x429780, 3, 0},
     };
     const u32 args[5] = {0x2B0001, 4, 1, 0, 1};
+    // With the sprite table back: each is refused on its own account.
+    r.ui.sprites = r.sprites.get();
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         r.ui.error = 0;

@@ -360,6 +360,17 @@ TEST(VehiclePreview, RoutinesByAddress) {
                                                    fresh.services, eax));
         EXPECT_EQ(fresh.services.fault, c.routine);
     }
+    // Counts without their words, and a construct over a short view.
+    for (const u32 routine : {0x48C170u, 0x48C290u}) {
+        Rig fresh;
+        EXPECT_FALSE(frontend_vehicle_preview_call(routine, fresh.view(), nullptr, 3, fresh.services, eax));
+        EXPECT_EQ(fresh.services.fault, routine);
+    }
+    Rig fresh;
+    const velora::driving::Bytes whole = fresh.view();
+    EXPECT_FALSE(frontend_vehicle_preview_call(0x48BF00, whole.sub(0, whole.size - 1), nullptr, 0, fresh.services, eax));
+    EXPECT_EQ(fresh.services.fault, 0x48BF00u);
+    EXPECT_EQ(eax, 0u);
 }
 
 }  // namespace

@@ -266,6 +266,39 @@ TEST_F(Frontend, WelcomeReloadWithoutASaveFolderReadsTheInstallationsSaveGame) {
     EXPECT_EQ(state().profiles.queried, queried);
 }
 
+// Each welcome routine that reads stack words, called one word short or
+// with its count but no words, answers 0 and changes nothing.
+TEST_F(Frontend, WelcomeRoutinesShortOfTheirWordsDoNothing) {
+    struct Case {
+        u32 routine;
+        std::size_t words;
+    };
+    const Case cases[] = {{0x401000, 3}, {0x414790, 1}, {0x4249F0, 1}, {0x428320, 3},
+                          {0x4285A0, 1}, {0x4413F0, 1}, {0x442F20, 2}, {0x4536C0, 1}, {0x4536F0, 1}};
+    attach_host();
+    state().event.requested_action = 0;
+    for (const Case& c : cases) {
+        const std::vector<u32> args(c.words, 1);
+        const auto owner_before = state().object_arena;
+        const NativeFrontendWelcomeWords words_before = state().welcome;
+        state().event.missing = 0;
+        EXPECT_EQ(native_welcome_call(&state(), c.routine, args.data(), c.words - 1), 0u) << std::hex << c.routine;
+        EXPECT_EQ(native_welcome_call(&state(), c.routine, nullptr, c.words), 0u) << std::hex << c.routine;
+        EXPECT_EQ(state().welcome.music_starts, words_before.music_starts) << std::hex << c.routine;
+        EXPECT_EQ(state().welcome.welcome_state_sets, words_before.welcome_state_sets) << std::hex << c.routine;
+        EXPECT_EQ(state().welcome.welcome_sprite[1], words_before.welcome_sprite[1]) << std::hex << c.routine;
+        EXPECT_EQ(state().event.missing, 0u) << std::hex << c.routine;
+        EXPECT_TRUE(state().object_arena == owner_before) << std::hex << c.routine;
+    }
+    EXPECT_TRUE(host_.plays.empty());
+    EXPECT_TRUE(host_.effects.empty());
+    // With their words the two action questions answer.
+    EXPECT_EQ(welcome(0x4536C0, {1}), 1u);
+    state().event.requested_action = 1;
+    EXPECT_EQ(welcome(0x4536F0, {2}), 2u);
+    EXPECT_EQ(welcome(0x4536F0, {1}), 0u);
+}
+
 TEST_F(Frontend, NullStatesAnswerZero) {
     const u32 args[3] = {0, 30, 1};
     EXPECT_EQ(native_welcome_call(nullptr, 0x401000, args, 3), 0u);
@@ -377,6 +410,64 @@ TEST_F(Pause, WithoutAContextOnlyTheTokenAndTheSaveServe) {
     }
     EXPECT_EQ(owner().u32(velora::driving::kObjectToken), 13u);
     EXPECT_TRUE(n_.log.empty());
+}
+
+// Each neighbour a routine needs, taken away: the routine is refused (0)
+// and calls none of the others; the race-end byte without its reader is
+// served as 0, and the session check without the network reads the game's
+// own byte.
+TEST_F(Pause, EachMissingNeighbourRefusesTheRoutineThatNeedsIt) {
+    struct Row {
+        const char* name;
+        unsigned routine;
+        void (*remove)(TitlePauseCalls&);
+    };
+    const Row rows[] = {
+        {"leave check without the guest byte", 0x4D7C9A, [](TitlePauseCalls& c) { c.network_u8 = nullptr; }},
+        {"leave check without the owner", 0x4D7C9A, [](TitlePauseCalls& c) { c.owner_call = nullptr; }},
+        {"network leave without the owner", 0x4D7D05, [](TitlePauseCalls& c) { c.owner_call = nullptr; }},
+        {"network leave without the network", 0x4D7D05, [](TitlePauseCalls& c) { c.network_invoke = nullptr; }},
+        {"network leave without the words", 0x4D7D05, [](TitlePauseCalls& c) { c.network_u32 = nullptr; }},
+        {"network leave without the bytes", 0x4D7D05, [](TitlePauseCalls& c) { c.network_u8 = nullptr; }},
+        {"network leave without the writes", 0x4D7D05, [](TitlePauseCalls& c) { c.network_put32 = nullptr; }},
+        {"network leave without the race", 0x4D7D05, [](TitlePauseCalls& c) { c.race_manager_call = nullptr; }},
+        {"race query without the race", 0x450230, [](TitlePauseCalls& c) { c.race_manager_call = nullptr; }},
+        {"race state without the race", 0x4505D0, [](TitlePauseCalls& c) { c.race_manager_call = nullptr; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        calls_ = fakes();
+        r.remove(calls_);
+        n_.log.clear();
+        unsigned out = 9;
+        EXPECT_EQ(pause(r.routine, 3, 0, out), 0u);
+        EXPECT_EQ(out, 0u);
+        EXPECT_TRUE(n_.log.empty()) << n_.log.front();
+    }
+    // A refused session call stops the network leave before the race.
+    calls_ = fakes();
+    n_.session = 0x98A650;
+    n_.session_byte5 = 1;
+    n_.log.clear();
+    unsigned out = 0;
+    calls_.network_invoke = [](NativeRuntimeContext&, u32 routine, u32, const u32*, unsigned long, u32&) -> unsigned {
+        g_n->log.push_back("network " + hex(routine));
+        return routine == 0x454220 ? 1u : 0u;
+    };
+    EXPECT_EQ(pause(0x4D7D05, 0, 0, out), 0u);
+    EXPECT_EQ(n_.log.back(), "network 456789");
+    // The session check without the network's words: the game's byte 0 lets
+    // the title go; without the network call, a session refuses.
+    calls_ = fakes();
+    calls_.network_u32 = nullptr;
+    context_->words.game_byte_456e10 = 0;
+    EXPECT_EQ(pause(0x456E10, 0, 0, out), 1u);
+    context_->words.game_byte_456e10 = 1;
+    EXPECT_EQ(pause(0x456E10, 0, 0, out), 0u);
+    calls_ = fakes();
+    calls_.network_invoke = nullptr;
+    n_.session = 0x98A650;
+    EXPECT_EQ(pause(0x456E10, 0, 0, out), 0u);
 }
 
 TEST_F(Pause, GameWordsEventsAndTheRaceEnd) {

@@ -120,6 +120,34 @@ struct Opened {
     }
 };
 
+// The deleting destructor: the class words of the destroyed window, and
+// the record freed only when bit 0 of the flags is set and there is a free.
+TEST(WindowRecord, DeleteTakesTheWindowDownAndFreesOnlyWithBit0) {
+    struct Freed {
+        std::vector<std::uint32_t> addresses;
+    };
+    for (const std::uint32_t flags : {0u, 1u, 2u, 3u}) {
+        for (const bool with_free : {true, false}) {
+            std::vector<std::uint8_t> window = constructed();
+            Freed freed;
+            FrontendItemAllocator allocator;
+            allocator.user = &freed;
+            if (with_free)
+                allocator.release = [](void* user, std::uint32_t address) {
+                    static_cast<Freed*>(user)->addresses.push_back(address);
+                };
+            frontend_window_delete_48ced0(view(window), 0x1234, flags, allocator);
+            const Bytes w = view(window);
+            EXPECT_EQ(w.u32(0), frontend_base::kBaseVtable) << flags;
+            for (std::uint32_t at : {fw::kTitle, fw::kMessage, fw::kBackCaption, fw::kConfirmCaption})
+                EXPECT_EQ(w.u32(at), frontend_base::kBaseVtable) << flags << " text " << at;
+            const bool freed_one = (flags & 1) != 0 && with_free;
+            EXPECT_EQ(freed.addresses, freed_one ? std::vector<std::uint32_t>{0x1234} : std::vector<std::uint32_t>{})
+                << flags;
+        }
+    }
+}
+
 TEST(WindowOpen, SizeAndButtonsFollowTheFlags) {
     struct Case {
         std::uint32_t flags;
@@ -528,6 +556,41 @@ TEST(WindowDisplay, PlainWindowAndClosedWindow) {
     std::vector<std::uint8_t> short_view = record(fw::kSize - 1);
     EXPECT_THROW(frontend_window_suspend_48ca30(view(short_view)), std::out_of_range);
     EXPECT_FALSE(frontend_window_display_48c5f0(view(short_view), &o.fonts, o.lines, glyphs, images, icons));
+}
+
+// The message box's scrolling draw: refused for a short view, without the
+// fonts, with a message font the pack lacks or a position that is not
+// finite; drawn otherwise with the message's flags set.
+TEST(WindowMessage, TheScrollDrawsInsideTheBoxAndRefusesWhatItCannotDraw) {
+    Opened o;
+    ASSERT_TRUE(o.open(1, 40.0f, 60.0f, 200.0f, 300.0f));
+    std::vector<FrontendGlyph> glyphs;
+    std::uint32_t below = 9;
+    EXPECT_FALSE(frontend_window_message_scroll_48ce20(view(o.window).sub(0, fw::kSize - 1), &o.fonts, "A", " ", 0,
+                                                       false, glyphs, below));
+    EXPECT_EQ(below, 0u);
+    EXPECT_FALSE(frontend_window_message_scroll_48ce20(view(o.window), nullptr, "A", " ", 0, false, glyphs, below));
+    {
+        Opened other;
+        ASSERT_TRUE(other.open(1, 40.0f, 60.0f, 200.0f, 300.0f));
+        view(other.window).put32(fw::kMessage + tw::kFont, 3);
+        EXPECT_FALSE(
+            frontend_window_message_scroll_48ce20(view(other.window), &other.fonts, "A", " ", 0, false, glyphs, below));
+        Opened lost;
+        ASSERT_TRUE(lost.open(1, 40.0f, 60.0f, 200.0f, 300.0f));
+        view(lost.window).putf(fw::kX, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_FALSE(
+            frontend_window_message_scroll_48ce20(view(lost.window), &lost.fonts, "A", " ", 0, false, glyphs, below));
+        view(lost.window).putf(fw::kX, 40.0f);
+        view(lost.window).putf(fw::kY, std::numeric_limits<float>::infinity());
+        EXPECT_FALSE(
+            frontend_window_message_scroll_48ce20(view(lost.window), &lost.fonts, "A", " ", 0, false, glyphs, below));
+    }
+    EXPECT_TRUE(glyphs.empty());
+    EXPECT_TRUE(frontend_window_message_scroll_48ce20(view(o.window), &o.fonts, "AB CD", " ", 0, false, glyphs, below));
+    EXPECT_EQ(glyphs.size(), 4u);
+    EXPECT_EQ(below, 0u);
+    EXPECT_EQ(view(o.window).u32(fw::kMessage + tw::kFlags), 1u);
 }
 
 TEST(WindowAccessors, GeometryAndTheConfirmCaptionText) {

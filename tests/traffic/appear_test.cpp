@@ -758,3 +758,60 @@ TEST_F(RacerPass, AFarPositionKeepsTheLowSixteenBitsOfItsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Far mode's pace: twice the lead tuning while a rival leads, twice the
+// slow tuning past frame 1504 behind a slow player, the start ramp folded
+// into the pace once by the walk behind and then taken again by the walk
+// ahead; an inactive racer is passed over and far mode starts past it.
+TEST_F(RacerPass, FarModesPaceByLeadSlowPlayerAndRamp) {
+    struct Case {
+        const char* what;
+        u32 lead;
+        float player_speed;
+        u32 frames;
+        std::int32_t behind;
+        float behind_step, ahead_step;
+    } cases[] = {
+        {"a rival leads", 1, 10.0f, 2000, -21, 3.0f, 3.0f},
+        {"the player slow past 1504", 0, 1.0f, 2000, -21, 1.0f, 1.0f},
+        {"the player slow at 1504", 0, 1.0f, 1504, -21, 1.46875f, 1.07861328125f},
+        {"the ramp ahead alone", 0, 10.0f, 1504, -20, -1.0f, 1.46875f},
+    };
+    c.memory.putf(0x64E000 + 16, 0.5f);
+    c.memory.putf(0x64E000 + 20, 1.5f);
+    c.memory.putf(0x5B4408, 5.0f);
+    c.memory.putf(0x5B4460, 1.0f / 2048.0f);
+    for (const Case& k : cases) {
+        for (u32 i = 0; i <= 4; ++i) c.memory.putf(record(i) + 64, 100.0f);
+        c.memory.put32(0x8037B8, k.lead);
+        c.memory.putf(kPlayer + 452, k.player_speed);
+        c.answer(0x44FDF0, k.frames);
+        c.memory.put32(record(3) + 72, static_cast<u32>(k.behind));
+        c.memory.put32(record(1) + 72, 81);
+        c.t.appear_47ca40();
+        if (k.behind_step >= 0.0f) {
+            EXPECT_EQ(c.fx(record(3) + 64), 100.0f + k.behind_step) << k.what;
+            EXPECT_EQ(c.fx(record(4) + 64), 100.0f + k.behind_step) << k.what;
+        }
+        EXPECT_EQ(c.fx(record(1) + 64), 100.0f + k.ahead_step) << k.what;
+        EXPECT_EQ(c.fx(record(0) + 64), 100.0f + k.ahead_step) << k.what;
+    }
+}
+
+TEST_F(RacerPass, AnInactiveRacerIsPassedOverAndFarModeStartsPastIt) {
+    c.memory.put32(record(3) + 84, 0);
+    c.memory.put32(record(3) + 72, static_cast<u32>(-30));
+    c.memory.put32(record(4) + 72, static_cast<u32>(-21));
+    c.memory.put32(record(1) + 84, 0);
+    c.memory.put32(record(1) + 72, 90);
+    c.memory.put32(record(0) + 72, 81);
+    c.t.appear_47ca40();
+    EXPECT_EQ(c.fx(record(3) + 64), 100.0f);
+    EXPECT_EQ(c.fx(record(4) + 64), 102.0f);
+    EXPECT_EQ(c.fx(record(1) + 64), 100.0f);
+    EXPECT_EQ(c.fx(record(0) + 64), 102.0f);
+}
+
+}  // namespace

@@ -139,6 +139,29 @@ TEST_F(Hook, FixedAndMemoryRows) {
              h.call(0x440D30);
              EXPECT_EQ(s.count_a, 0u);
          }},
+        {"display word, second hand", 0x514800, {w, 0x1234, 1}, 0, [&](Hook& h) { h.m().put32(w, 1); }, 0,
+         [&](Hook& h) {
+             EXPECT_EQ(h.m().u32(0x8577D8 + 96 + 92), 0x1234u);
+             EXPECT_EQ(h.m().u32(0x8577D8 + 96 + 88), 0u);
+         }},
+        {"display vector, first", 0x514880, {w, 0x7A01E0, 0}, 0,
+         [&](Hook& h) {
+             h.m().put32(w, 1);
+             for (u32 i = 0; i < 3; ++i) h.m().putf(0x7A01E0 + 4 * i, 1.0f + i);
+         },
+         0,
+         [&](Hook& h) {
+             for (u32 i = 0; i < 3; ++i) {
+                 EXPECT_EQ(h.m().f32(0x8577D8 + 96 + 56 + 4 * i), 1.0f + i);
+                 EXPECT_EQ(h.m().f32(0x8577D8 + 96 + 68 + 4 * i), 0.0f);
+             }
+         }},
+        {"display model none", 0x514830, {w, 0xFFFFFFFF, 4}, 0,
+         [&](Hook& h) { h.m().put32(0x8577D8 + 20, 0xFFFF0001); }, 0,
+         [&](Hook& h) {
+             EXPECT_EQ(h.m().u32(0x8577D8 + 16), 0xFFFFFFFFu);
+             EXPECT_EQ(h.m().u32(0x8577D8 + 4), 4u);
+         }},
         {"camera set without a position", 0x483E10, {0, 0x7A01E0, 0x7A01F0, 0x7A01F4}, 0,
          [](Hook& h) {
              h.c->events.slots[385].argument = 0x79FE10;

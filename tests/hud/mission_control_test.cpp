@@ -674,4 +674,81 @@ TEST(MissionControl, Kind6PlayerLastRunsTheTimeOut) {
     EXPECT_EQ(k.st.time, 5);
 }
 
+// The running values stop while the car is marked (contact bits 0x9C of
+// +580) or holds a penalty; kind 2 also needs the driving byte and more
+// than 10 km/h; kinds without a running value change nothing.
+TEST(MissionControl, RunningValuesStopWhileMarkedOrPenalised) {
+    struct Case {
+        const char* why;
+        u32 kind;
+        std::int8_t driving;
+        std::uint8_t flags;
+        std::int8_t penalty;
+        std::int32_t gain;
+    };
+    const Case cases[] = {
+        {"kind 2 scoring", 2, 1, 0, 0, 20},
+        {"kind 2, a contact bit", 2, 1, 0x04, 0, 0},
+        {"kind 2, contact bits outside the mask", 2, 1, 0x63, 0, 20},
+        {"kind 2, a penalty", 2, 1, 0, 1, 0},
+        {"kind 2, a negative penalty", 2, 1, 0, -1, 20},
+        {"kind 2, not driving", 2, 0, 0, 0, 0},
+        {"kind 3 scoring", 3, 1, 0, 0, 10},
+        {"kind 3, a contact bit", 3, 1, 0x80, 0, 0},
+        {"kind 3, a penalty", 3, 1, 0, 2, 0},
+        {"kind 4", 4, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.car[3382] = static_cast<std::uint8_t>(c.driving);
+        k.car[580] = c.flags;
+        k.car[3492] = static_cast<std::uint8_t>(c.penalty);
+        const float speed = 1.4f, drift = 0.2f;
+        std::memcpy(k.car.data() + 452, &speed, 4);
+        std::memcpy(k.car.data() + 3688, &drift, 4);
+        k.st.time = 1000;
+        k.st.marked_time = 1000;
+        ASSERT_TRUE(k.run()) << c.why << " " << std::hex << k.r.fault;
+        EXPECT_EQ(k.st.time, 1000 + c.gain) << c.why;
+    }
+    // A penalised kind 3 car ignores the crash bits too.
+    Mission held(3);
+    held.car[3492] = 5;
+    Bytes(held.car.data(), held.car.size()).put32(4, 0x4010000);
+    held.st.time = 1000;
+    held.st.marked_time = 1000;
+    ASSERT_TRUE(held.run());
+    EXPECT_EQ(held.st.time, 1000);
+    EXPECT_EQ(held.car[3492], 5);
+}
+
+TEST(MissionControl, EachMissingPieceFaultsBeforeAnythingRuns) {
+    for (int piece = 0; piece < 3; ++piece) {
+        Mission k(1);
+        k.st.time = 100;
+        if (piece == 0) k.r.ui = nullptr;
+        if (piece == 1) k.r.entrants = nullptr;
+        if (piece == 2) k.r.licence = nullptr;
+        EXPECT_FALSE(k.run()) << piece;
+        EXPECT_EQ(k.r.fault, 0x496A3Du) << piece;
+        EXPECT_EQ(k.st.time, 100) << piece;
+    }
+}
+
+// A UI that noted an unhandled address fails the frame's first UI call
+// with that address; a fault already kept is not overwritten.
+TEST(MissionControl, AUiFaultEndsTheFrameWithItsAddressOnce) {
+    Mission k(1);
+    k.st.time = 100;
+    k.ui.error = 0x465ABC;
+    EXPECT_FALSE(k.run());
+    EXPECT_EQ(k.r.fault, 0x465ABCu);
+    EXPECT_EQ(k.st.time, 100);
+    Mission kept(1);
+    kept.ui.error = 0x465ABC;
+    kept.r.fault = 0x495844;
+    EXPECT_FALSE(kept.run());
+    EXPECT_EQ(kept.r.fault, 0x495844u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // slots, the racer pass, following, the wobbles, the hit and the radius.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <stdexcept>
 #include <vector>
 
@@ -812,6 +813,50 @@ TEST_F(RacerPass, AnInactiveRacerIsPassedOverAndFarModeStartsPastIt) {
     EXPECT_EQ(c.fx(record(4) + 64), 102.0f);
     EXPECT_EQ(c.fx(record(1) + 64), 100.0f);
     EXPECT_EQ(c.fx(record(0) + 64), 102.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A racer with a car follows it: the car's route position with the
+// fraction of its course progress, never backwards; the car's lamp value;
+// its three status flags in the record's low bits; in a mission the fourth
+// bit from the mission's test of the car.
+TEST_F(AppearTest, ARacerWithACarFollowsIt) {
+    const u32 car = kSlotWorks + 0x2000;  // slot 10
+    struct Case {
+        const char* why;
+        float before;
+        u32 flags, mission, marked;
+        float after;
+        std::uint8_t status;
+    } cases[] = {
+        {"ahead of the record", 100.0f, 0, 0, 0, 120.25f, 0xF8},
+        {"behind it: kept", 200.0f, 0, 0, 0, 200.0f, 0xF8},
+        {"the three status flags", 100.0f, (1u << 18) | (1u << 20) | (1u << 25), 0, 0, 120.25f, 0xFF},
+        {"one of them", 100.0f, 1u << 20, 0, 0, 120.25f, 0xFA},
+        {"a mission clears bit 3", 100.0f, 0, 1, 0, 120.25f, 0xF0},
+        {"a mission sets it", 100.0f, 0, 1, 1, 120.25f, 0xF8},
+    };
+    for (const Case& k : cases) {
+        const u32 r = place(0, 100, 0);
+        c.memory.putf(r + 64, k.before);
+        c.memory.put32(r + 76, 10);
+        c.memory.put8(r + 113, 0xFA);
+        c.memory.put32(car + 8, 0);
+        c.memory.put32(car + 12, k.flags);
+        c.memory.put16(car + 608, 120);
+        c.memory.putf(car + 3024, 0.5f);
+        c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
+        c.answer(0x4957F0, k.mission);
+        c.answer(0x4960A0, k.marked);
+        c.t.follow_477090(r);
+        EXPECT_EQ(c.memory.f32(r + 64), k.after) << k.why;
+        EXPECT_EQ(c.memory.u32(r + 60), k.after == k.before ? 100u : 120u) << k.why;
+        EXPECT_EQ(c.memory.f32(r + 32), 0.5f) << k.why;
+        EXPECT_EQ(c.memory.u8(r + 113), k.status) << k.why;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 // and the ground query the navigation code is handed.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>

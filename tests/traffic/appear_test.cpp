@@ -733,6 +733,29 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
     }
 }
 
+// The rival advance runs the first wobble only under the rival race's bit
+// 3: its timer grows and its bit clears; without the bit both stay.
+TEST_F(AppearTest, TheRivalAdvanceWobblesByTheRaceFlags) {
+    c.memory.put32(0x80FB04, 1);
+    c.memory.put32(0x80FB0C, kCourse);
+    c.memory.put32(kCourse + 68, kBlock);
+    c.memory.putf(kBlock, 0.25f);
+    c.memory.put32(0x803710, 1000);
+    c.memory.put32(0x78026C, 0);
+    c.answer(0x44FDF0, 2000);
+    for (const std::uint8_t flags : {0x00, 0x08}) {
+        const u32 r = place(0, 500, 1);
+        c.memory.put8(kCourse + 48, flags);
+        c.memory.putf(r + 36, 100.0f);
+        c.memory.putf(r + 40, 1.0f);
+        c.memory.put32(r + 100, 0);
+        c.memory.put8(r + 113, 0x01);
+        c.t.appear_47c8a0();
+        EXPECT_EQ(c.fx(r + 40), flags != 0 ? 1.5f : 1.0f) << int(flags);
+        EXPECT_EQ(c.memory.u8(r + 113) & 1u, flags != 0 ? 0u : 1u) << int(flags);
+    }
+}
+
 TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);
     c.memory.put32(0x80FB00, 0);  // the racer pass returns at once

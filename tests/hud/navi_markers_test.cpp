@@ -316,4 +316,25 @@ TEST(NaviMarkers, TrackedCarsOfTheThrillChaseMode) {
     }
 }
 
+// A name that fills its 32-character field without an end is drawn whole
+// and no further.
+TEST(NaviMarkers, AFullLengthNameStopsAtItsField) {
+    MarkerRig r;
+    const u32 car = Race::car(2);
+    r.memory.put32(0x799B38 + 60 * 10, car);
+    r.memory.put8(0x79FB48 + 10, 2);
+    r.memory.put32(car + 0x324, 5);
+    r.memory.put32(car + 0x1054, 1);
+    r.memory.put32(0x5C6FA0 + 4, 0x2C0150);
+    std::memcpy(r.owned.back().data(), "", 1);
+    for (u32 k = 0; k < 40; ++k) r.memory.put8(0x7DE427 + 108 + k, static_cast<std::uint8_t>('A' + k % 26));
+    r.place(car, -50.0f);
+    N n = r.n();
+    EXPECT_TRUE(lan_markers_4bb300(n));
+    std::string name;
+    for (const RaceHudDraw& d : r.draws)
+        if (d.kind == 0x42CDD0) name = reinterpret_cast<const char*>(d.data);
+    EXPECT_EQ(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF");
+}
+
 }  // namespace

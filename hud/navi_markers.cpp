@@ -104,10 +104,12 @@ bool lan_markers_4bb300(N& n) {
             n.emit(record(0x42CCB0, {0}));
             n.emit(record(0x42CCB0, {layer}));
             RaceHudDraw name = record(0x42CDD0, {});
+            // A name field holds at most 32 characters, well inside the
+            // record's text.
             for (u32 k = 0; k < 32; ++k) {
                 const std::uint8_t c = m.u8(0x7DE427 + 108 * index + k);
                 if (c == 0) break;
-                if (k < 71) name.data[k] = c;
+                name.data[k] = c;
             }
             n.emit(name);
         }

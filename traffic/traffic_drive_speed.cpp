@@ -409,7 +409,8 @@ void T::traffic_472450(u32 c, u32 section, u32 w) {
         set_t(v_of(v28 + 20));
     } else if (near && (m.u32(p + kBehind) == c || g < 0)) {
         if (g < 0 && r && spawned && lanes_apart(c, p) > 1) {
-            set_t(v_of((m.u32(c + kFlagsB) & 0x40000000u) != 0 ? v28 + 20 : v28));
+            // A racer with flags B bit 30 took the case above.
+            set_t(v_of(v28));
             g = 3;
         } else {
             set_t(v_of(v12));

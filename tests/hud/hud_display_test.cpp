@@ -241,6 +241,23 @@ TEST_F(HudDisplay, QueuedTextCallsReachTheDrawExecution) {
     ASSERT_EQ(with_digits.size(), texts.size() + 2);
     EXPECT_EQ(std::vector<std::uint32_t>(with_digits.begin(), with_digits.begin() + 2), texts);
     EXPECT_EQ(hud().missing.count(0x4BC990), 0u);
+    // Every text-layer kind keeps its place; a sprite record is kept too,
+    // and nothing of the texts is resolved as a scene sprite.
+    std::vector<RaceHudDraw> layer;
+    for (const std::uint32_t kind : {0x42CC00u, 0x42CC60u, 0x42CCB0u, 0x42CA60u, 0x42CCE0u}) {
+        RaceHudDraw d;
+        d.kind = kind;
+        layer.push_back(d);
+    }
+    EXPECT_EQ(kinds(layer), (std::vector<std::uint32_t>{0x42CC00, 0x42CC60, 0x42CCB0, 0x42CA60, 0x42CCE0}));
+    EXPECT_TRUE(hud().sprani_draws.empty());
+    RaceHudDraw scene;
+    scene.kind = 0x429530;
+    scene.params[0] = 0x2C0031;
+    const std::vector<std::uint32_t> with_scene = kinds({font, scene});
+    ASSERT_GE(with_scene.size(), 2u);
+    EXPECT_EQ(with_scene[0], 0x42CA60u);
+    EXPECT_EQ(with_scene[1], 0x429530u);
 }
 
 // A 3D sprite a request's display queued is played through the navigation

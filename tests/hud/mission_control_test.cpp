@@ -547,4 +547,208 @@ TEST(MissionControl, FaultsAndTheQuietFrames) {
     EXPECT_EQ(eight.r.fault, 0x496B5Eu);
 }
 
+// Kinds 2 and 3 score the entrants their flags name: 20 with flag 8, else
+// 10, none while an entrant's lock word is set or the pass is off.
+TEST(MissionControl, EntrantsScoreByTheirKindsFlag) {
+    struct Case {
+        u32 kind;
+        std::uint8_t flags;
+        std::int32_t lock;
+        std::uint8_t update;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {2, 2, 0, 1, 110}, {2, 10, 0, 1, 120}, {2, 1, 0, 1, 100}, {2, 2, 1, 1, 100}, {2, 2, 0, 0, 100},
+        {3, 1, 0, 1, 110}, {3, 9, 0, 1, 120}, {3, 2, 0, 1, 100}, {3, 1, -1, 1, 100},
+        {1, 3, 0, 1, 100}, {6, 3, 0, 1, 100},
+    };
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.st.entrant_update = c.update;
+        k.st.time = 10;
+        k.st.marked_time = 10;
+        k.entrant(0).data[113] = c.flags;
+        k.entrant(0).puti(108, c.lock);
+        k.entrant(0).puti(152, 100);
+        k.entrant(1).puti(152, 100);
+        ASSERT_TRUE(k.run()) << c.kind << " " << int(c.flags) << " " << std::hex << k.r.fault;
+        EXPECT_EQ(k.entrant(0).i32(152), c.want) << c.kind << " " << int(c.flags) << " " << c.lock;
+        EXPECT_EQ(k.entrant(1).i32(152), 100) << c.kind << " " << int(c.flags);
+    }
+}
+
+// Kind 6: the last entrant whose value runs out is beaten: its caption,
+// the countdown, and with two entrants the mission's end.
+TEST(MissionControl, TheLastEntrantBeatenInKind6) {
+    struct Case {
+        const char* why;
+        u32 count;
+        std::int32_t value;
+        std::uint8_t label;
+        bool ok;
+        u32 caption;
+        std::int32_t countdown;
+        u32 over;
+        std::int32_t tag;
+    };
+    const Case cases[] = {
+        {"still counting", 3, 5, 2, true, 0, 0, 0, -1},
+        {"runs out among three", 3, 1, 2, true, 0x2B0053, 180, 0, -1},
+        {"already out", 3, 0, 4, true, 0x2B004F, 180, 0, -1},
+        {"label past the table among three", 3, 1, 7, true, 0x2B004E, 180, 0, -1},
+        {"runs out of two", 2, 1, 5, true, 0x2B0050, 180, 1, 0x2B0050},
+        {"label past the table of two", 2, 1, 6, false, 0x2B004E, 180, 1, -1},
+    };
+    for (const Case& c : cases) {
+        Mission k(6);
+        k.entrants.count = c.count;
+        k.entrants.record_count = c.count;
+        k.st.time = 50;
+        k.st.grade = 3;
+        const u32 last = c.count - 1;  // entrant i holds rank i
+        if (c.count == 2) k.car[3126] = 0;
+        k.entrant(last).puti(152, c.value);
+        k.entrant(last).data[118] = c.label;
+        const u32 before = Mission::configured(k.st.caption_object);
+        EXPECT_EQ(k.run(), c.ok) << c.why;
+        EXPECT_EQ(k.r.fault, c.ok ? 0u : 0x495844u) << c.why;
+        EXPECT_EQ(Mission::configured(k.st.caption_object), c.caption ? c.caption : before) << c.why;
+        EXPECT_EQ(k.st.rival_countdown, c.countdown) << c.why;
+        EXPECT_EQ(k.r.over, c.over) << c.why;
+        EXPECT_EQ(k.st.ended, c.over) << c.why;
+        EXPECT_EQ(k.st.rival_tag, c.tag) << c.why;
+        // The mission's end stores the grade; a beaten entrant among three
+        // leaves the licence.
+        EXPECT_EQ(k.licence_bytes[471 + 5 + 2], c.over ? 3 : 7) << c.why;
+        // A beaten entrant leaves the ranking: word 88 marks it.
+        EXPECT_EQ(k.entrant(last).i32(88), c.ok && c.caption ? 1 : 0) << c.why;
+    }
+}
+
+TEST(MissionControl, EntrantGaugesRiseForTheLastAndFallForTheOthers) {
+    struct Case {
+        u32 kind;
+        std::int32_t last_gauge, other_gauge;
+        std::int32_t last_want, other_want;
+    };
+    const Case cases[] = {{6, 5, 5, 6, 4}, {6, 600, 0, 600, 0}, {1, 599, 1, 600, 0}, {2, 5, 5, 5, 5}};
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.st.time = 5000;
+        k.st.marked_time = 5000;
+        k.entrant(2).puti(152, 50);
+        k.entrant(2).puti(156, c.last_gauge);
+        k.entrant(0).puti(156, c.other_gauge);
+        ASSERT_TRUE(k.run()) << c.kind << " " << std::hex << k.r.fault;
+        EXPECT_EQ(k.entrant(2).i32(156), c.last_want) << c.kind << " " << c.last_gauge;
+        EXPECT_EQ(k.entrant(0).i32(156), c.other_want) << c.kind << " " << c.other_gauge;
+    }
+}
+
+// Kind 6 with the player last: the time runs down one a frame, and its end
+// ends the mission as lost with the grade stored.
+TEST(MissionControl, Kind6PlayerLastRunsTheTimeOut) {
+    struct Case {
+        std::int32_t time;
+        std::int32_t want;
+        u32 over;
+    };
+    const Case cases[] = {{5, 4, 0}, {1, 0, 2}, {0, 0, 2}};
+    for (const Case& c : cases) {
+        Mission k(6);
+        k.car[3126] = 2;
+        k.st.entrant_update = 0;
+        k.st.time = c.time;
+        k.st.grade = 3;
+        ASSERT_TRUE(k.run()) << c.time << " " << std::hex << k.r.fault;
+        EXPECT_EQ(k.st.time, c.want) << c.time;
+        EXPECT_EQ(k.r.over, c.over) << c.time;
+        EXPECT_EQ(k.st.ended, c.over != 0 ? 1 : 0) << c.time;
+        EXPECT_EQ(k.licence_bytes[471 + 5 + 2], c.over != 0 ? 3 : 7) << c.time;
+    }
+    // Not last: the time stands.
+    Mission k(6);
+    k.st.entrant_update = 0;
+    k.st.time = 5;
+    ASSERT_TRUE(k.run());
+    EXPECT_EQ(k.st.time, 5);
+}
+
+// The running values stop while the car is marked (contact bits 0x9C of
+// +580) or holds a penalty; kind 2 also needs the driving byte and more
+// than 10 km/h; kinds without a running value change nothing.
+TEST(MissionControl, RunningValuesStopWhileMarkedOrPenalised) {
+    struct Case {
+        const char* why;
+        u32 kind;
+        std::int8_t driving;
+        std::uint8_t flags;
+        std::int8_t penalty;
+        std::int32_t gain;
+    };
+    const Case cases[] = {
+        {"kind 2 scoring", 2, 1, 0, 0, 20},
+        {"kind 2, a contact bit", 2, 1, 0x04, 0, 0},
+        {"kind 2, contact bits outside the mask", 2, 1, 0x63, 0, 20},
+        {"kind 2, a penalty", 2, 1, 0, 1, 0},
+        {"kind 2, a negative penalty", 2, 1, 0, -1, 20},
+        {"kind 2, not driving", 2, 0, 0, 0, 0},
+        {"kind 3 scoring", 3, 1, 0, 0, 10},
+        {"kind 3, a contact bit", 3, 1, 0x80, 0, 0},
+        {"kind 3, a penalty", 3, 1, 0, 2, 0},
+        {"kind 4", 4, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.car[3382] = static_cast<std::uint8_t>(c.driving);
+        k.car[580] = c.flags;
+        k.car[3492] = static_cast<std::uint8_t>(c.penalty);
+        const float speed = 1.4f, drift = 0.2f;
+        std::memcpy(k.car.data() + 452, &speed, 4);
+        std::memcpy(k.car.data() + 3688, &drift, 4);
+        k.st.time = 1000;
+        k.st.marked_time = 1000;
+        ASSERT_TRUE(k.run()) << c.why << " " << std::hex << k.r.fault;
+        EXPECT_EQ(k.st.time, 1000 + c.gain) << c.why;
+    }
+    // A penalised kind 3 car ignores the crash bits too.
+    Mission held(3);
+    held.car[3492] = 5;
+    Bytes(held.car.data(), held.car.size()).put32(4, 0x4010000);
+    held.st.time = 1000;
+    held.st.marked_time = 1000;
+    ASSERT_TRUE(held.run());
+    EXPECT_EQ(held.st.time, 1000);
+    EXPECT_EQ(held.car[3492], 5);
+}
+
+TEST(MissionControl, EachMissingPieceFaultsBeforeAnythingRuns) {
+    for (int piece = 0; piece < 3; ++piece) {
+        Mission k(1);
+        k.st.time = 100;
+        if (piece == 0) k.r.ui = nullptr;
+        if (piece == 1) k.r.entrants = nullptr;
+        if (piece == 2) k.r.licence = nullptr;
+        EXPECT_FALSE(k.run()) << piece;
+        EXPECT_EQ(k.r.fault, 0x496A3Du) << piece;
+        EXPECT_EQ(k.st.time, 100) << piece;
+    }
+}
+
+// A UI that noted an unhandled address fails the frame's first UI call
+// with that address; a fault already kept is not overwritten.
+TEST(MissionControl, AUiFaultEndsTheFrameWithItsAddressOnce) {
+    Mission k(1);
+    k.st.time = 100;
+    k.ui.error = 0x465ABC;
+    EXPECT_FALSE(k.run());
+    EXPECT_EQ(k.r.fault, 0x465ABCu);
+    EXPECT_EQ(k.st.time, 100);
+    Mission kept(1);
+    kept.ui.error = 0x465ABC;
+    kept.r.fault = 0x495844;
+    EXPECT_FALSE(kept.run());
+    EXPECT_EQ(kept.r.fault, 0x495844u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // and variant, the time-attack layout as a whole draw list, the score
 // panel with its bonus rows, the stage list's times and levels, and the
 // variants whose elements come later stopping where they begin.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -445,6 +446,110 @@ TEST(NaviDisplayVariants, GoldenListsOfTheOtherVariants) {
         EXPECT_EQ(texts(r.draws), c.texts);
         EXPECT_EQ(others(r.draws), c.others);
         EXPECT_EQ(r.calls, c.calls);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The split timer running: variant 2 adds its level panel, variant 1 the
+// split time, variant 0 the split time with the ghost announcement in the
+// one frame the timer is 210 ahead of; the other variants draw neither.
+TEST(NaviDisplayVariants, TheSplitTimerAddsEachVariantsOwnElement) {
+    const struct {
+        u32 variant;
+        s32 timer;
+        bool split;
+        std::uint8_t announced;
+    } cases[] = {
+        {1, 100, true, 0}, {1, 0, false, 0},   {0, 100, true, 0}, {0, 210, true, 1},
+        {0, 209, true, 0}, {0, 211, true, 0}, {0, -1, false, 0}, {3, 100, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.variant << " " << c.timer);
+        DisplayRace r;
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put16(0x8446E8, static_cast<std::uint16_t>(c.timer));
+        r.memory.put32(0x810124, 1);  // a ghost in the race
+        r.memory.put32(0x78024C, 2);  // a preset whose announcement needs no stage
+        FrontendSprites sprites;
+        r.s.sprites = &sprites;
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        const Strings o = others(r.draws);
+        EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2c00bc"), c.split ? 1 : 0);
+        EXPECT_EQ(r.memory.u8(0x8448A6), c.announced);
+    }
+    // The announcement without a sprite table latches its fault, and is
+    // spent all the same.
+    DisplayRace bare;
+    bare.memory.put16(0x8446E8, 210);
+    bare.memory.put32(0x810124, 1);
+    bare.memory.put32(0x78024C, 2);
+    EXPECT_FALSE(show(bare));
+    EXPECT_EQ(bare.s.missing, 0x428320u);
+    EXPECT_EQ(bare.memory.u8(0x8448A6), 1);
+    // Variant 2: the level panel's sprite and value, nothing of the split.
+    DisplayRace quiet, running;
+    for (DisplayRace* r : {&quiet, &running}) r->memory.put32(0x780258, 2);
+    running.memory.put16(0x8446E8, 100);
+    EXPECT_TRUE(show(quiet));
+    EXPECT_TRUE(show(running));
+    const Strings a = others(quiet.draws), b = others(running.draws);
+    EXPECT_EQ(std::count(b.begin(), b.end(), "429530:2c00bc"), 0);
+    EXPECT_GT(b.size(), a.size());
+    EXPECT_GT(texts(running.draws).size(), texts(quiet.draws).size());
+}
+
+}  // namespace
+
+namespace {
+
+// The time-attack labels: the layout byte picks the frame label, the car's
+// byte at +0x13 the name label.
+TEST(NaviDisplay, TimeAttackLabelsByLayoutAndCar) {
+    const struct {
+        std::uint8_t layout, car_byte;
+        const char* frame;
+        const char* name;
+    } cases[] = {
+        {0, 0, "428980:2c00ad", "428980:2c00a9"},
+        {1, 0, "428980:2c00ab", "428980:2c00a9"},
+        {2, 1, "428980:2c00ac", "428980:2c00aa"},
+        {255, 2, "428980:2c00ac", "428980:2c00a9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.layout));
+        DisplayRace r;
+        time_attack(r);
+        r.memory.put8(0x83036D, c.layout);
+        r.block(0x95A000, 0x1000);  // the hand-gear cluster reads the shift-light word
+        r.memory.put8(navi_player_car(r.memory) + 0x13, c.car_byte);
+        EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        const Strings o = others(r.draws);
+        ASSERT_GE(o.size(), 3u);
+        EXPECT_EQ(o[1], c.frame);
+        EXPECT_EQ(o[2], c.name);
+    }
+}
+
+// In the automatic layout the best time comes from the second record when
+// the byte 0x7F8EF0 is set.
+TEST(NaviDisplay, TheBestTimeOfTheSecondRecord) {
+    for (const std::uint8_t second : {0, 1}) {
+        SCOPED_TRACE(int(second));
+        DisplayRace r;
+        r.stage(20, 7, 0);
+        r.on_stage(20);
+        r.memory.put8(0x830394, 1);
+        r.memory.put32(0x656234, 30);
+        r.memory.put8(0x7F8EF0, second);
+        r.memory.put32(0x7F8FFC, 61005);
+        r.memory.put32(0x7F91E0, 1000);
+        EXPECT_TRUE(show(r));
+        const Strings t = texts(r.draws);
+        EXPECT_EQ(std::count(t.begin(), t.end(), second ? "s10@104:0 01 000" : "s10@104:1 01 005"), 1);
     }
 }
 

@@ -169,4 +169,172 @@ TEST(NaviMarkers, RankMarkersSkipThePlayerAndMarkTheLowerSlot) {
     EXPECT_NE(r.memory.f32(0x8448B4 + 8 * 7), 0.0f);
 }
 
+// The marker's place on the screen: pinned to an edge past 250 across or
+// below -200, faint and still when far or behind the camera, and its
+// words for the sprite table.
+TEST(NaviMarkers, TrackedMarkerPlaceByDepthEdgeAndGap) {
+    const struct {
+        const char* name;
+        float x, y, z;
+        s32 gap;
+        float k, s, alpha, step, phase;
+        u32 far_front, pinned, far, behind;
+    } cases[] = {
+        {"in front, near", 0, 0, -50, 10, 0, 0.02f, 1.0f, 990 * 0.002f, 7 + 990 * 0.002f, 0, 0, 0, 0},
+        {"far in front", 0, 0, -600, 10, 0, 1.0f / 600, 1.0f, 990 * 0.002f, 7 + 990 * 0.002f, 1, 0, 0, 0},
+        {"behind the camera", 0, 0, 50, 10, 0, -240, 0.4f, 0, 0, 0, 0, 0, 1},
+        {"far behind the camera", 0, 0, 150, 10, 0, -240, 0.4f, 0, 0, 0, 0, 0, 2},
+        {"far along the road", 0, 0, -50, 1500, 0, 0.02f, 0.4f, -500 * 0.002f, 7 - 500 * 0.002f, 0, 0, 1, 0},
+        {"pinned right", 20000, 0, -50, 10, 290, 0.02f, 0.4f, 990 * 0.002f, 7 + 990 * 0.002f, 0, 1, 0, 0},
+        {"pinned left", -20000, 0, -50, 10, -290, 0.02f, 0.4f, 990 * 0.002f, 7 + 990 * 0.002f, 0, 1, 0, 0},
+        {"pinned below", 0, -20000, -50, 10, 0, -240, 0.4f, 990 * 0.002f, 7 + 990 * 0.002f, 0, 1, 0, 0},
+        {"pinned and far", 20000, 0, -50, 1500, 290, 0.02f, 0.4f, 0, 0, 0, 1, 1, 0},
+        // Pinned first, then turned: the left edge of the camera's back.
+        {"pinned behind the camera", 20000, 0, 50, 10, 290, -240, 0.4f, 0, 0, 0, 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerRig r;
+        r.memory.put32(0x78026C, 15);
+        const u32 tracked = Race::car(3), player = Race::car(0);
+        r.place(tracked, c.z);
+        r.memory.putf(tracked + 0xB0 + 48, c.x);
+        r.memory.putf(tracked + 0xB0 + 52, c.y);
+        r.memory.putf(tracked + 0x14, c.x);
+        r.memory.putf(tracked + 0x18, c.y);
+        r.memory.put16(player + 0x260, 500);
+        r.memory.put16(tracked + 0x260, static_cast<std::uint16_t>(500 + c.gap));
+        r.memory.put8(tracked + 4, 0x20);
+        r.memory.put8(tracked + 0x10, 1);
+        r.memory.put8(0x7DF118 + 0, 3);
+        r.memory.put8(0x7DF118 + 1, 1);
+        r.memory.put32(0x7D394C, 1000);
+        r.memory.putf(0x8448B0 + 8 * 5, 7.0f);
+        N n = r.n();
+        ASSERT_TRUE(marker_4bbc70(n, tracked, player, 5)) << std::hex << r.s.missing;
+        EXPECT_EQ(r.memory.f32(0x8446F0), c.k);
+        EXPECT_FLOAT_EQ(r.memory.f32(0x8446F4), c.s);
+        EXPECT_FLOAT_EQ(r.memory.f32(0x8448B0 + 8 * 5), c.phase);
+        EXPECT_EQ(r.memory.f32(0x8447E8), c.alpha);
+        EXPECT_FLOAT_EQ(r.memory.f32(0x8448B4 + 8 * 5), c.step);
+        EXPECT_EQ(r.memory.u32(0x842BF4), c.far_front);
+        EXPECT_EQ(r.memory.u32(0x842BF8), c.pinned);
+        EXPECT_EQ(r.memory.u32(0x842BFC), c.far);
+        EXPECT_EQ(r.memory.u32(0x842C00), c.far | c.pinned);
+        EXPECT_EQ(r.memory.u32(0x842C04), c.behind);
+    }
+}
+
+// A tracked car behind the player in the race order: the trail sprite's
+// frame and alpha by the gap, outside variants 2 and 9 and while the
+// remaining time is at most 5,993.
+TEST(NaviMarkers, TheTrailBehindByGapVariantAndTime) {
+    const struct {
+        s32 gap;
+        u32 variant, remaining;
+        bool drawn;
+        u32 frame;
+        float alpha;
+    } cases[] = {
+        {-2, 0, 1001, true, 15, 1.0f},  {-3, 0, 1001, true, 15, 0.3f},  {-5, 0, 1001, true, 15, 0.3f},
+        {-6, 0, 1001, true, 18, 0.3f},  {-11, 0, 1001, true, 18, 0.3f}, {-12, 0, 1001, true, 29, 0.0f},
+        {-2, 0, 5993, true, 27, 1.0f},  {-2, 0, 5994, false, 0, 0.0f},  {-2, 2, 1001, false, 0, 0.0f},
+        {-2, 9, 1001, false, 0, 0.0f},  {-2, 6, 1001, true, 15, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gap << " " << c.variant << " " << c.remaining);
+        MarkerRig r;
+        r.memory.put32(0x78026C, 15);
+        r.memory.put32(0x780258, c.variant);
+        const u32 tracked = Race::car(3), player = Race::car(0);
+        r.place(tracked, -50.0f);
+        r.memory.put16(player + 0x260, 500);
+        r.memory.put16(tracked + 0x260, static_cast<std::uint16_t>(500 + c.gap));
+        r.memory.put8(tracked + 4, 0x20);
+        r.memory.put8(tracked + 0x10, 1);
+        r.memory.put8(0x7DF118 + 0, 3);
+        r.memory.put8(0x7DF118 + 1, 3);
+        r.memory.put32(0x7D394C, c.remaining);
+        N n = r.n();
+        ASSERT_TRUE(marker_4bbc70(n, tracked, player, 5)) << std::hex << r.s.missing;
+        u32 trails = 0;
+        for (const RaceHudDraw& d : r.draws) {
+            if (d.kind != 0x429580 || d.params[0] != 0x2C00DFu) continue;
+            ++trails;
+            float a;
+            std::memcpy(&a, &d.params[5], 4);
+            EXPECT_EQ(d.params[3], 3u);
+            EXPECT_EQ(d.params[4], c.frame);
+            EXPECT_EQ(a, c.alpha);
+        }
+        EXPECT_EQ(trails, c.drawn ? 1u : 0u);
+    }
+}
+
+// The Thrill Chase mode's tracked cars: each pair's car gets the marker of
+// its index word + 5; an empty pair is skipped, an index past the markers
+// ends the element, and other modes draw none.
+TEST(NaviMarkers, TrackedCarsOfTheThrillChaseMode) {
+    const struct {
+        const char* name;
+        u32 mode, second_index;
+        bool ok;
+        u32 missing;
+        bool first_marked, second_marked;
+    } cases[] = {
+        {"mode 14", 14, 2, true, 0, true, true},
+        {"another mode", 13, 2, true, 0, false, false},
+        {"an index past the markers", 14, 10, false, 0x4BC204, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerRig r;
+        r.memory.put32(0x78026C, 15);
+        r.memory.put32(0x7F2428, c.mode);
+        const u32 player = Race::car(0);
+        r.memory.put16(player + 0x260, 500);
+        r.memory.put8(0x7DF118 + 0, 3);
+        for (const u32 k : {3u, 4u}) {
+            r.place(Race::car(k), -50.0f);
+            r.memory.put16(Race::car(k) + 0x260, 510);
+            r.memory.put8(Race::car(k) + 4, 0x20);
+            r.memory.put8(Race::car(k) + 0x10, static_cast<std::uint8_t>(k));
+            r.memory.put8(0x7DF118 + k, 1);
+        }
+        r.memory.put32(0x7F8B00, Race::car(3));
+        r.memory.put32(0x7F8B04, 1);
+        r.memory.put32(0x7F8B08, 0);
+        r.memory.put32(0x7F8B0C, 0);
+        r.memory.put32(0x7F8B10, Race::car(4));
+        r.memory.put32(0x7F8B14, c.second_index);
+        N n = r.n();
+        EXPECT_EQ(tracked_45b790(n), c.ok);
+        EXPECT_EQ(r.s.missing, c.missing);
+        EXPECT_EQ(r.memory.f32(0x8448B4 + 8 * 6) != 0.0f, c.first_marked);
+        EXPECT_EQ(r.memory.f32(0x8448B4 + 8 * 7) != 0.0f, c.second_marked);
+        EXPECT_EQ(r.memory.f32(0x8448B4 + 8 * 5), 0.0f);  // the empty pair's index 0 + 5
+    }
+}
+
+// A name that fills its 32-character field without an end is drawn whole
+// and no further.
+TEST(NaviMarkers, AFullLengthNameStopsAtItsField) {
+    MarkerRig r;
+    const u32 car = Race::car(2);
+    r.memory.put32(0x799B38 + 60 * 10, car);
+    r.memory.put8(0x79FB48 + 10, 2);
+    r.memory.put32(car + 0x324, 5);
+    r.memory.put32(car + 0x1054, 1);
+    r.memory.put32(0x5C6FA0 + 4, 0x2C0150);
+    std::memcpy(r.owned.back().data(), "", 1);
+    for (u32 k = 0; k < 40; ++k) r.memory.put8(0x7DE427 + 108 + k, static_cast<std::uint8_t>('A' + k % 26));
+    r.place(car, -50.0f);
+    N n = r.n();
+    EXPECT_TRUE(lan_markers_4bb300(n));
+    std::string name;
+    for (const RaceHudDraw& d : r.draws)
+        if (d.kind == 0x42CDD0) name = reinterpret_cast<const char*>(d.data);
+    EXPECT_EQ(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF");
+}
+
 }  // namespace

@@ -100,4 +100,52 @@ TEST(NaviMission, BadgesAndBarsWithoutARivalOrALength) {
     EXPECT_EQ(r.draws[2].params[4], 0x80000000u);  // the conversion's indefinite
 }
 
+// The score row's style: marked (13) while the car's contact flags, its
+// penalty count or its flag byte say so; the rows without a rival; the
+// badge of each stage value.
+TEST(NaviMission, ScoreStyleByTheCarsMarksAndRowsWithoutARival) {
+    const struct {
+        const char* name;
+        u32 kind;
+        std::uint8_t contact, penalty, flag;
+        bool rival;
+        Strings texts;
+    } cases[] = {
+        {"kind 3, unmarked", 3, 0, 0, 0, true, {"s1@73:0000042", "s1@103:0000007"}},
+        {"a contact flag", 2, 0x04, 0, 0, true, {"s13@73:0000042", "s1@103:0000007"}},
+        {"contact bits outside the mask", 2, 0x63, 0, 0, true, {"s1@73:0000042", "s1@103:0000007"}},
+        {"a penalty", 2, 0, 1, 0, true, {"s13@73:0000042", "s1@103:0000007"}},
+        {"a negative penalty", 2, 0, 0xFF, 0, true, {"s1@73:0000042", "s1@103:0000007"}},
+        {"the flag byte", 3, 0, 0, 1, true, {"s13@73:0000042", "s1@103:0000007"}},
+        {"score without a rival", 2, 0, 0, 0, false, {"s1@73:0000042"}},
+        {"time without a rival", 6, 0, 0, 0, false, {"s1@73:0007"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionRace r;
+        r.kind(c.kind);
+        if (!c.rival) r.memory.put32(0x80FB2C, 1);
+        r.memory.put32(0x836388, 42);
+        r.memory.put32(kRivals + 160 + 152, 7);
+        r.memory.put8(Race::car(0) + 0x244, c.contact);
+        r.memory.put8(Race::car(0) + 0xDA4, c.penalty);
+        r.memory.put8(Race::car(0) + 6, c.flag);
+        N n = r.n();
+        EXPECT_TRUE(mission_4bed13(n, Race::car(0)));
+        EXPECT_EQ(texts(r.draws), c.texts);
+    }
+    const std::pair<u32, const char*> badges[] = {
+        {1, "429530:2c0118"}, {2, "429530:2c0119"}, {3, "429530:2c011a"}, {4, "429530:2d0001"}, {5, "429530:2c011c"}};
+    for (const auto& [value, badge] : badges) {
+        MissionRace r;
+        r.kind(4);
+        r.memory.put32(0x80FB2C, 1);
+        r.memory.put32(0x7D33C0, value);
+        N n = r.n();
+        mission_4bed13(n, Race::car(0));
+        ASSERT_GE(others(r.draws).size(), 2u);
+        EXPECT_EQ(others(r.draws)[1], badge) << value;
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,6 +357,26 @@ TEST(HudGround, KindHundredWithARendererIsAnswered) {
     }
     GroundUser none{context.get(), nullptr};
     EXPECT_FALSE(ground_43eb60(&none, 0x100, probe, hint));
+}
+
+// The car's model row picks the marker's point on the car: rows 1, 3, 4
+// and 6 each their own, every other row the common one; the marker lands
+// where its point projects.
+TEST(HudMissionEntry, TheModelRowMovesTheMarkersPoint) {
+    std::map<int, std::array<std::uint8_t, 160>> markers;
+    for (const int row : {0, 1, 2, 3, 4, 5, 6, 19}) {
+        MissionEntry e(0);
+        e.context->start.g_655b59[0] = static_cast<std::uint8_t>(row);
+        e.run();
+        ASSERT_EQ(e.hud().missing.count(0x495DB9), 0u) << row;
+        markers[row] = e.context->mission_events.manager.marker_object;
+        EXPECT_EQ(Bytes::load32(markers[row].data()), 0x2B000Eu) << row;
+    }
+    for (const int common : {2, 5, 19}) EXPECT_EQ(markers[common], markers[0]) << common;
+    const int own[] = {0, 1, 3, 4, 6};
+    for (const int a : own)
+        for (const int b : own)
+            if (a < b) EXPECT_NE(markers[a], markers[b]) << a << " " << b;
 }
 
 }  // namespace

@@ -179,6 +179,69 @@ TEST_F(Chains, SpheresPushJointsOut) {
     EXPECT_LT(q.x, p.x) << "pushed away from the centre";
 }
 
+// One step over the shared sphere list: an entry of another type is passed
+// over, a joint outside a sphere stays, one inside is pushed to its
+// surface; a chain without its bone or its joints takes no step; the two
+// sphere lists the game never sets refuse.
+TEST_F(Chains, AStepOverTheSharedSphereList) {
+    robot(0, 1, 1, 1, 10.0f);  // a kind without sphere tables of its own
+    init(0);
+    const u32 chain = platform::kRobotChainRecords;
+    const u32 joint = joints(0) + 44;
+    const u32 count = w.memory.u32(chain + 8);
+    std::vector<std::uint8_t> saved(44 * count);
+    for (u32 i = 0; i < saved.size(); ++i) saved[i] = w.memory.u8(joints(0) + i);
+    const auto restore = [&] {
+        for (u32 i = 0; i < saved.size(); ++i) w.memory.put8(joints(0) + i, saved[i]);
+        w.memory.putf(joint + 4, 5.0f);
+        for (u32 o = 8; o < 28; o += 4) w.memory.putf(joint + o, o == 8 ? 1.0f : 0.0f);
+    };
+    w.memory.put32(0x85A710, 0);  // no placing first
+    const auto step = [&] {
+        restore();
+        ctrl(0);
+        return position(0, 1);
+    };
+    const driving::CourseProbe free = step();
+    const u32 list = kSpheres + 256;
+    w.memory.put32(0x85DE5C, list);
+    const auto sphere = [&](u32 e, u32 type, float dx, float radius) {
+        w.memory.put32(list + 28 * e, type);
+        w.memory.putf(list + 28 * e + 4, free.x + dx);
+        w.memory.putf(list + 28 * e + 8, free.y);
+        w.memory.putf(list + 28 * e + 12, free.z);
+        w.memory.putf(list + 28 * e + 16, radius);
+    };
+    sphere(0, 2, 0.1f, 0.5f);
+    w.memory.put32(list + 28, 0);
+    const driving::CourseProbe other = step();
+    EXPECT_EQ(other.x, free.x) << "another type is passed over";
+    sphere(0, 1, 0.1f, 0.05f);
+    const driving::CourseProbe outside = step();
+    EXPECT_EQ(outside.x, free.x) << "outside the sphere";
+    sphere(0, 2, 0.1f, 0.5f);
+    sphere(1, 1, 0.1f, 0.5f);
+    w.memory.put32(list + 56, 0);
+    const driving::CourseProbe inside = step();
+    EXPECT_NEAR(distance(inside, {free.x + 0.1f, free.y, free.z}), 0.5f, 1e-5) << "on the surface";
+
+    w.memory.put32(0x85DE5C, 0x722C60);
+    EXPECT_THROW(step(), std::logic_error);
+    w.memory.put32(0x85DE5C, 0);
+    w.memory.put32(0x85DE58, 1);
+    EXPECT_THROW(step(), std::logic_error);
+    w.memory.put32(0x85DE58, 0);
+
+    // No bone, or no joints: the joints stay as they were.
+    for (const u32 field : {0u, 4u}) {
+        const u32 before = w.memory.u32(chain + field);
+        w.memory.put32(chain + field, 0);
+        const driving::CourseProbe held = step();
+        EXPECT_EQ(held.x, 5.0f) << field;
+        w.memory.put32(chain + field, before);
+    }
+}
+
 TEST_F(Chains, SoloWordMovesOnlyItsRobot) {
     robot(0, 9, 1, 3, 0.1f);
     init(0);

@@ -255,6 +255,56 @@ TEST_F(Display, AFaceInitKeepsTheFaceFlagClear) {
     EXPECT_EQ(w.memory.u32(kRecord + 80), 40u);
 }
 
+// The face block: only kinds 13 to 16 with a face bone below the count and
+// bones laid; the blend weight only while both face models are of one bank
+// and a count runs, and no morph call for an absent face model.
+TEST_F(Display, TheFaceBlockByKindBoneAndItsModels) {
+    struct Case {
+        const char* what;
+        u32 kind, face_bone;
+        bool bones;
+        u32 now, before, count, left;
+        float weight;  // -1: no face block
+        std::vector<u32> morph;
+    } cases[] = {
+        {"kind 13, bone 29 of 30", 13, 29, true, 0x00500001, 0x00500002, 8, 4, 0.5f, {0x00500001, 0x00500002}},
+        {"kind 16", 16, 3, true, 0x00500001, 0x00500002, 8, 2, 0.75f, {0x00500001, 0x00500002}},
+        {"bone 30 of 30", 13, 30, true, 0x00500001, 0x00500002, 8, 4, -1.0f, {}},
+        {"a flagged bone", 13, 0x8003, true, 0x00500001, 0x00500002, 8, 4, -1.0f, {}},
+        {"no bones laid", 13, 3, false, 0x00500001, 0x00500002, 8, 4, -1.0f, {}},
+        {"kind 12", 12, 3, true, 0x00500001, 0x00500002, 8, 4, -1.0f, {}},
+        {"kind 17", 17, 3, true, 0x00500001, 0x00500002, 8, 4, -1.0f, {}},
+        {"two banks: the new face whole", 13, 3, true, 0x00500001, 0x00600002, 8, 4, 1.0f, {0x00500001, 0x00500001}},
+        {"no count: the new face whole", 13, 3, true, 0x00500001, 0x00500002, 0, 0, 1.0f, {0x00500001, 0x00500001}},
+        {"no new face", 13, 3, true, 0xFFFFFFFF, 0xFFFF0002, 8, 4, 0.5f, {}},
+        {"no old face", 13, 3, true, 0x00500001, 0xFFFFFFFF, 8, 4, 1.0f, {0x00500001, 0x00500001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        robot(c.kind, 30, CharacterSpec{});
+        if (!c.bones) w.memory.put32(kMotion + 116, 0);
+        w.memory.put32(kRecord + 12, c.face_bone);
+        w.memory.put32(kRecord + 16, c.now);
+        w.memory.put32(kRecord + 20, c.before);
+        w.memory.put32(kRecord + 4, c.count);
+        w.memory.put32(kRecord + 8, c.left);
+        w.memory.put32(kRecord + 24, 0xFFFFFFFF);
+        w.memory.put32(kRecord + 28, 0xFFFFFFFF);
+        w.memory.put32(kRecord + 80, 0x8000);
+        w.memory.put32(kRecord + 84, 0x8000);
+        w.calls.clear();
+        rob_disp_disp_514e60(*w.ctx, kWork);
+        float weight = -1.0f;
+        std::vector<u32> morph;
+        for (const PcRaceCall& k : w.calls) {
+            if (k.address == 0x406800) weight = std::bit_cast<float>(k.args[0]);
+            if (k.address == 0x405450 && morph.empty()) morph = {k.args[0], k.args[1]};
+        }
+        EXPECT_EQ(weight, c.weight);
+        EXPECT_EQ(morph, c.morph);
+    }
+}
+
 TEST(RobotDisplayState, NamesOutsideTheReadOnlyDataAreRefused) {
     EXPECT_THROW(rdata_string(0x5E62EF), std::out_of_range);
     EXPECT_THROW(rdata_string(0x5E6B40), std::out_of_range);
@@ -264,3 +314,4 @@ TEST(RobotDisplayState, NamesOutsideTheReadOnlyDataAreRefused) {
 
 }  // namespace VLR_UNITY_ID
 }  // namespace
+

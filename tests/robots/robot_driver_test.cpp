@@ -361,6 +361,65 @@ TEST_F(Driver, PlainControlDisplayAndDestroy) {
     EXPECT_EQ(w.calls[1].args[0], kWork);
 }
 
+// The reaction's motion: none of the tables outside modes 1 to 6 and 8
+// (the plain reaction 0x6005A), the mode 2 tables or the others, their
+// second halves for a model with the model flag, and the index byte of each
+// kind.
+TEST_F(Driver, ReactionMotionByModeModelFlagAndIndexByte) {
+    struct Case {
+        u32 mode;
+        std::int8_t model;
+        bool seven;
+        std::uint8_t index;
+        u32 motion;
+    } cases[] = {
+        {1, 0, false, 0, 0x5C0E60}, {1, 0, false, 1, 0x5C0E64}, {1, 0, true, 1, 0x5C0E84},
+        {2, 0, false, 0, 0x5C0E50}, {2, 0, true, 0, 0x5C0E70}, {1, 2, false, 0, 0x5C0E68},
+        {2, 2, true, 0, 0x5C0E78}, {0, 0, false, 0, 0x6005A},   {7, 0, true, 0, 0x6005A},
+    };
+    // Each table word holds its own address as the motion it names.
+    for (u32 at = 0x5C0E50; at < 0x5C0E90; at += 4) w.memory.put32(at, at);
+    for (const Case& c : cases) {
+        state(1);
+        w.mode(c.mode);
+        w.model(c.model);
+        w.memory.put8(c.seven ? 0x82F2F8 : 0x82F2F9, c.index);
+        w.memory.put8(c.seven ? 0x82F2F9 : 0x82F2F8, 3);
+        w.memory.putf(RobotsWorld::kCar + 760, 1.0f);
+        w.memory.put32(RobotsWorld::kCar + 752, (c.seven ? 1u : 2u) << 2);
+        frame();
+        EXPECT_EQ(state(), c.seven ? 7 : 6) << c.mode << " " << int(c.model);
+        EXPECT_EQ(w.motions(), std::vector<u32>{c.motion}) << c.mode << " " << int(c.model);
+    }
+}
+
+// A special area in modes 0 and 7 takes the motions of the fixed table; a
+// negative motion connects nothing but still spends the area.
+TEST_F(Driver, SpecialAreaOfTheFixedTable) {
+    w.memory.put32(0x5C1270, 0x40070);
+    for (const u32 mode : {0u, 7u}) {
+        for (const i32 motion : {0x40070, -1}) {
+            state(1);
+            w.mode(mode);
+            w.memory.put32(0x5C1270, static_cast<u32>(motion));
+            w.memory.put32(0x82F59C, 0);
+            w.answer(0x44BCE0, 1);
+            w.answer(0x44BD20, 5);
+            steer(-32767);
+            frame();
+            EXPECT_EQ(state(), motion >= 0 ? 13 : 1) << mode << " " << motion;
+            EXPECT_EQ(w.motions(), motion >= 0 ? std::vector<u32>{0x40070} : std::vector<u32>{}) << mode;
+            EXPECT_EQ(w.memory.u32(0x82F59C), 1u) << mode << " " << motion;
+        }
+    }
+    // Spent: the area is asked no more.
+    state(1);
+    w.mode(0);
+    w.memory.put32(0x5C1270, 0x40070);
+    frame();
+    EXPECT_TRUE(w.motions().empty());
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

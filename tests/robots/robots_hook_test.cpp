@@ -127,6 +127,60 @@ TEST_F(Hook, FixedAndMemoryRows) {
              h.call(0x440D70);
              EXPECT_EQ(s.count_b, 0u);
          }},
+        {"always 0: 417F70", 0x417F70, {}, 0, none, 0, none},
+        {"always 0: 42EBF0", 0x42EBF0, {}, 0, none, 0, none},
+        {"always 0: 4489F0", 0x4489F0, {}, 0, none, 0, none},
+        {"always 0: 44FD00", 0x44FD00, {}, 0, none, 0, none},
+        {"always 0: 49A650", 0x49A650, {}, 0, none, 0, none},
+        {"allocator state a", 0x440D10, {3}, 0, none, 0, [](Hook& h) {
+             const driving::PcAllocatorStateStacks& s = native_race_area(*h.c).allocator_states;
+             EXPECT_EQ(s.count_a, 1u);
+             EXPECT_EQ(s.a[0], 3u);
+             h.call(0x440D30);
+             EXPECT_EQ(s.count_a, 0u);
+         }},
+        {"display word, second hand", 0x514800, {w, 0x1234, 1}, 0, [&](Hook& h) { h.m().put32(w, 1); }, 0,
+         [&](Hook& h) {
+             EXPECT_EQ(h.m().u32(0x8577D8 + 96 + 92), 0x1234u);
+             EXPECT_EQ(h.m().u32(0x8577D8 + 96 + 88), 0u);
+         }},
+        {"display vector, first", 0x514880, {w, 0x7A01E0, 0}, 0,
+         [&](Hook& h) {
+             h.m().put32(w, 1);
+             for (u32 i = 0; i < 3; ++i) h.m().putf(0x7A01E0 + 4 * i, 1.0f + i);
+         },
+         0,
+         [&](Hook& h) {
+             for (u32 i = 0; i < 3; ++i) {
+                 EXPECT_EQ(h.m().f32(0x8577D8 + 96 + 56 + 4 * i), 1.0f + i);
+                 EXPECT_EQ(h.m().f32(0x8577D8 + 96 + 68 + 4 * i), 0.0f);
+             }
+         }},
+        {"display model none", 0x514830, {w, 0xFFFFFFFF, 4}, 0,
+         [&](Hook& h) { h.m().put32(0x8577D8 + 20, 0xFFFF0001); }, 0,
+         [&](Hook& h) {
+             EXPECT_EQ(h.m().u32(0x8577D8 + 16), 0xFFFFFFFFu);
+             EXPECT_EQ(h.m().u32(0x8577D8 + 4), 4u);
+         }},
+        {"camera set without a position", 0x483E10, {0, 0x7A01E0, 0x7A01F0, 0x7A01F4}, 0,
+         [](Hook& h) {
+             h.c->events.slots[385].argument = 0x79FE10;
+             robots_detail::map_memory(*h.c, h.r, true);
+             for (u32 i = 0; i < 3; ++i) h.m().putf(0x7A01E0 + 4 * i, 1.0f + i);
+             h.m().putf(0x7A01F0, 7.0f);
+             h.m().putf(0x7A01F4, 8.0f);
+             for (u32 i = 0; i < 3; ++i) h.m().putf(0x79FE10 + 224 + 4 * i, 5.0f);
+         },
+         0, [](Hook& h) {
+             for (u32 i = 0; i < 3; ++i) {
+                 EXPECT_EQ(h.m().f32(0x79FE10 + 236 + 4 * i), 1.0f + i);
+                 EXPECT_EQ(h.m().f32(0x79FE10 + 224 + 4 * i), 5.0f);
+                 EXPECT_EQ(h.m().f32(0x79FE10 + 212 + 4 * i), 5.0f);
+             }
+             EXPECT_EQ(h.m().f32(0x79FE10 + 304), 7.0f);
+             EXPECT_EQ(h.m().f32(0x79FE10 + 308), 0.0f);
+             EXPECT_EQ(h.m().f32(0x79FE10 + 164), 8.0f);
+         }},
         {"camera set", 0x483E10, {0x7A01E0, 0, 0, 0}, 0,
          [](Hook& h) {
              h.c->events.slots[385].argument = 0x79FE10;
@@ -275,6 +329,16 @@ TEST_F(Hook, FreesAWorkHandle) {
     EXPECT_EQ(m().u32(pointer), pointee) << "a refused free leaves the pointer";
     m().put32(pointer, 0);
     EXPECT_EQ(call(0x440CD0, {pointer}), 0u);
+    // A handle in the script heap is dropped without a heap free; one past
+    // its end is refused.
+    for (const u32 q : {0x73900000u, 0x73FFFFF0u, 0x74000000u}) {
+        m().put32(pointer, pointee);
+        m().put32(pointee, q);
+        const bool inside = q < 0x74000000u;
+        EXPECT_EQ(refused(0x440CD0, {pointer}), inside ? 0u : 0x440CD0u) << std::hex << q;
+        EXPECT_EQ(m().u32(pointer), inside ? 0u : pointee) << std::hex << q;
+        EXPECT_EQ(r.heap.frees, 1u) << std::hex << q;
+    }
 }
 
 TEST_F(Hook, MallocMapsItsBlockAtOnce) {
@@ -457,6 +521,16 @@ TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
     am().put32(0x50000000 + 744, 4);
     am().put32(0x50000000, 19);
     EXPECT_EQ(call(0x44BD20), 0xFFFFFFFFu);
+    // On the main road, or with no current record: no special area.
+    am().put32(0x50000000, 20);
+    m().put32(0x7804B0 + 92, 0);
+    EXPECT_EQ(call(0x44BCE0), 0u);
+    m().put32(0x7804B0 + 92, 1);
+    am().put32(0x7D3188, 0);
+    EXPECT_EQ(call(0x44BCE0), 0u);
+    EXPECT_EQ(call(0x44BD20), 0xFFFFFFFFu);
+    am().put32(0x7D3188, 0x50000000);
+    EXPECT_EQ(call(0x44BCE0), 1u);
 }
 
 TEST_F(Hook, AutosceneWorkRowsTakeOnlyEventSixsRequest) {

@@ -242,6 +242,55 @@ TEST_F(Robots, AutosceneServiceRunsOnceUnlatched) {
     EXPECT_EQ(r.autoscene_calls, 1u);
 }
 
+// Each character callback counts in its class before its token is
+// checked; a token outside the works runs none of them.
+TEST_F(Robots, CharacterCallbacksCountByTheirClass) {
+    struct Case {
+        u32 callback;
+        u32 destroys, controls, inits;
+    } cases[] = {
+        {0x487980, 1, 0, 0}, {0x487A00, 1, 0, 0}, {0x488820, 0, 1, 0}, {0x488DD0, 0, 1, 0},
+        {0x489850, 0, 1, 0}, {0x489A90, 0, 1, 0}, {0x48AD60, 0, 1, 0}, {0x4885A0, 0, 0, 1},
+        {0x488710, 0, 0, 1},
+    };
+    for (const Case& k : cases) {
+        auto fresh = std::make_unique<NativeRuntimeContext>();
+        c.swap(fresh);
+        NativeRaceRobots& rr = c->race.robots;
+        EXPECT_TRUE(invoke(k.callback, 20, 0x7A01E0 - 144)) << std::hex << k.callback;
+        EXPECT_EQ(rr.destroys, k.destroys) << std::hex << k.callback;
+        EXPECT_EQ(rr.controls, k.controls) << std::hex << k.callback;
+        EXPECT_EQ(rr.inits, k.inits) << std::hex << k.callback;
+        EXPECT_EQ(rr.skipped, 1u) << std::hex << k.callback;
+        EXPECT_EQ(rr.fault_text, "robot work token outside 7A01E0..7A0660") << std::hex << k.callback;
+        // A work of its own runs it, into what this empty world lacks: no
+        // other slot latches.
+        EXPECT_TRUE(invoke(k.callback, 20, 0x7A01E0 + 3 * 144)) << std::hex << k.callback;
+        EXPECT_EQ(rr.skipped, 1u) << std::hex << k.callback;
+        for (u32 s = 0; s < 8; ++s)
+            if (s != 3) EXPECT_EQ(rr.latches[s], 0u) << std::hex << k.callback << " " << s;
+        EXPECT_NE(rr.fault_text, "robot work token outside 7A01E0..7A0660") << std::hex << k.callback;
+    }
+}
+
+// The AUTOSCENE's three callbacks under a latch: counted and skipped.
+TEST_F(Robots, AutosceneCallbacksUnderALatchAreSkipped) {
+    c->events.slots[6].argument = 0x73800000;
+    r.autoscene_latch = 0x4B5150;
+    for (const u32 callback : {0x4B5150u, 0x4B6CD0u, 0x4B6690u}) {
+        const auto calls = r.autoscene_calls, skipped = r.autoscene_skipped;
+        EXPECT_TRUE(native_race_robots_invoke(*c, callback, stack)) << std::hex << callback;
+        EXPECT_EQ(r.autoscene_calls, calls + 1) << std::hex << callback;
+        EXPECT_EQ(r.autoscene_skipped, skipped + 1) << std::hex << callback;
+    }
+    EXPECT_EQ(r.autoscene_latch, 0x4B5150u);
+    // Unlatched, the destroy callback runs and latches what it meets.
+    r.autoscene_latch = 0;
+    EXPECT_TRUE(native_race_robots_invoke(*c, 0x4B6690, stack));
+    EXPECT_EQ(r.autoscene_latch, 0x4B6690u);
+    EXPECT_EQ(r.fault_text, "AUTOSCENE: scene callback 4B6690 not ported");
+}
+
 // The scene's state answers 0 while event slot 6 is not running the scene;
 // only a running scene reads the scene's work, through its unported callback.
 TEST(RobotsAutosceneState, AnswersUnlessTheSceneRuns) {

@@ -3,6 +3,7 @@
 // slots, the racer pass, following, the wobbles, the hit and the radius.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <stdexcept>
 #include <vector>
 
@@ -732,6 +733,29 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
     }
 }
 
+// The rival advance runs the first wobble only under the rival race's bit
+// 3: its timer grows and its bit clears; without the bit both stay.
+TEST_F(AppearTest, TheRivalAdvanceWobblesByTheRaceFlags) {
+    c.memory.put32(0x80FB04, 1);
+    c.memory.put32(0x80FB0C, kCourse);
+    c.memory.put32(kCourse + 68, kBlock);
+    c.memory.putf(kBlock, 0.25f);
+    c.memory.put32(0x803710, 1000);
+    c.memory.put32(0x78026C, 0);
+    c.answer(0x44FDF0, 2000);
+    for (const std::uint8_t flags : {0x00, 0x08}) {
+        const u32 r = place(0, 500, 1);
+        c.memory.put8(kCourse + 48, flags);
+        c.memory.putf(r + 36, 100.0f);
+        c.memory.putf(r + 40, 1.0f);
+        c.memory.put32(r + 100, 0);
+        c.memory.put8(r + 113, 0x01);
+        c.t.appear_47c8a0();
+        EXPECT_EQ(c.fx(r + 40), flags != 0 ? 1.5f : 1.0f) << int(flags);
+        EXPECT_EQ(c.memory.u8(r + 113) & 1u, flags != 0 ? 0u : 1u) << int(flags);
+    }
+}
+
 TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);
     c.memory.put32(0x80FB00, 0);  // the racer pass returns at once
@@ -755,6 +779,107 @@ TEST_F(RacerPass, AFarPositionKeepsTheLowSixteenBitsOfItsWhole) {
     c.t.appear_47ca40();
     EXPECT_EQ(c.fx(record(3) + 64), 70000.5f);
     EXPECT_EQ(c.memory.u32(record(3) + 60), 4464u);
+}
+
+}  // namespace
+
+namespace {
+
+// Far mode's pace: twice the lead tuning while a rival leads, twice the
+// slow tuning past frame 1504 behind a slow player, the start ramp folded
+// into the pace once by the walk behind and then taken again by the walk
+// ahead; an inactive racer is passed over and far mode starts past it.
+TEST_F(RacerPass, FarModesPaceByLeadSlowPlayerAndRamp) {
+    struct Case {
+        const char* what;
+        u32 lead;
+        float player_speed;
+        u32 frames;
+        std::int32_t behind;
+        float behind_step, ahead_step;
+    } cases[] = {
+        {"a rival leads", 1, 10.0f, 2000, -21, 3.0f, 3.0f},
+        {"the player slow past 1504", 0, 1.0f, 2000, -21, 1.0f, 1.0f},
+        {"the player slow at 1504", 0, 1.0f, 1504, -21, 1.46875f, 1.07861328125f},
+        {"the ramp ahead alone", 0, 10.0f, 1504, -20, -1.0f, 1.46875f},
+    };
+    c.memory.putf(0x64E000 + 16, 0.5f);
+    c.memory.putf(0x64E000 + 20, 1.5f);
+    c.memory.putf(0x5B4408, 5.0f);
+    c.memory.putf(0x5B4460, 1.0f / 2048.0f);
+    for (const Case& k : cases) {
+        for (u32 i = 0; i <= 4; ++i) c.memory.putf(record(i) + 64, 100.0f);
+        c.memory.put32(0x8037B8, k.lead);
+        c.memory.putf(kPlayer + 452, k.player_speed);
+        c.answer(0x44FDF0, k.frames);
+        c.memory.put32(record(3) + 72, static_cast<u32>(k.behind));
+        c.memory.put32(record(1) + 72, 81);
+        c.t.appear_47ca40();
+        if (k.behind_step >= 0.0f) {
+            EXPECT_EQ(c.fx(record(3) + 64), 100.0f + k.behind_step) << k.what;
+            EXPECT_EQ(c.fx(record(4) + 64), 100.0f + k.behind_step) << k.what;
+        }
+        EXPECT_EQ(c.fx(record(1) + 64), 100.0f + k.ahead_step) << k.what;
+        EXPECT_EQ(c.fx(record(0) + 64), 100.0f + k.ahead_step) << k.what;
+    }
+}
+
+TEST_F(RacerPass, AnInactiveRacerIsPassedOverAndFarModeStartsPastIt) {
+    c.memory.put32(record(3) + 84, 0);
+    c.memory.put32(record(3) + 72, static_cast<u32>(-30));
+    c.memory.put32(record(4) + 72, static_cast<u32>(-21));
+    c.memory.put32(record(1) + 84, 0);
+    c.memory.put32(record(1) + 72, 90);
+    c.memory.put32(record(0) + 72, 81);
+    c.t.appear_47ca40();
+    EXPECT_EQ(c.fx(record(3) + 64), 100.0f);
+    EXPECT_EQ(c.fx(record(4) + 64), 102.0f);
+    EXPECT_EQ(c.fx(record(1) + 64), 100.0f);
+    EXPECT_EQ(c.fx(record(0) + 64), 102.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A racer with a car follows it: the car's route position with the
+// fraction of its course progress, never backwards; the car's lamp value;
+// its three status flags in the record's low bits; in a mission the fourth
+// bit from the mission's test of the car.
+TEST_F(AppearTest, ARacerWithACarFollowsIt) {
+    const u32 car = kSlotWorks + 0x2000;  // slot 10
+    struct Case {
+        const char* why;
+        float before;
+        u32 flags, mission, marked;
+        float after;
+        std::uint8_t status;
+    } cases[] = {
+        {"ahead of the record", 100.0f, 0, 0, 0, 120.25f, 0xF8},
+        {"behind it: kept", 200.0f, 0, 0, 0, 200.0f, 0xF8},
+        {"the three status flags", 100.0f, (1u << 18) | (1u << 20) | (1u << 25), 0, 0, 120.25f, 0xFF},
+        {"one of them", 100.0f, 1u << 20, 0, 0, 120.25f, 0xFA},
+        {"a mission clears bit 3", 100.0f, 0, 1, 0, 120.25f, 0xF0},
+        {"a mission sets it", 100.0f, 0, 1, 1, 120.25f, 0xF8},
+    };
+    for (const Case& k : cases) {
+        const u32 r = place(0, 100, 0);
+        c.memory.putf(r + 64, k.before);
+        c.memory.put32(r + 76, 10);
+        c.memory.put8(r + 113, 0xFA);
+        c.memory.put32(car + 8, 0);
+        c.memory.put32(car + 12, k.flags);
+        c.memory.put16(car + 608, 120);
+        c.memory.putf(car + 3024, 0.5f);
+        c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
+        c.answer(0x4957F0, k.mission);
+        c.answer(0x4960A0, k.marked);
+        c.t.follow_477090(r);
+        EXPECT_EQ(c.memory.f32(r + 64), k.after) << k.why;
+        EXPECT_EQ(c.memory.u32(r + 60), k.after == k.before ? 100u : 120u) << k.why;
+        EXPECT_EQ(c.memory.f32(r + 32), 0.5f) << k.why;
+        EXPECT_EQ(c.memory.u8(r + 113), k.status) << k.why;
+    }
 }
 
 }  // namespace

@@ -483,6 +483,35 @@ TEST_F(Move, AHeldCarOnAnotherStageReturns1Unmoved) {
     EXPECT_TRUE(c.calls.empty());
 }
 
+TEST_F(Move, AHeldCarMovesOnlyOnThePlayersCourseTypeAndBeforeTheMainRoadsEnd) {
+    struct Row {
+        const char* why;
+        u32 course, player_course;
+        std::uint16_t index;
+        u32 result;
+        bool moved;
+    } rows[] = {
+        {"the player on a branch", 0, 1, 30, 1, false},
+        {"on the player's branch", 1, 1, 30, 1, true},
+        {"at the main road's last index", 0, 0, 99, 1, false},
+        {"past it", 0, 0, 120, 1, false},
+        {"one before it", 0, 0, 98, 1, true},
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(car + kFlagsA, 0x60);
+        c.memory.put32(car + 92, r.course);
+        c.memory.put32(p + 92, r.player_course);
+        c.memory.put16(car + 100, r.index);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, 1.0f);
+        c.calls.clear();
+        EXPECT_EQ(move(), r.result) << r.why;
+        EXPECT_EQ(c.memory.f32(car + 28) != 10.0f, r.moved) << r.why;
+        // Unmoved, it asks no more than the main road's end.
+        EXPECT_EQ(c.calls.size() == c.count(0x43D470), !r.moved) << r.why;
+    }
+}
+
 TEST_F(Move, ACarMovesAlongItsLaneAndTheGroundPlacesIt) {
     c.memory.putf(car + 452, 1.0f);
     c.memory.putf(car + 32 + 8, 1.0f);

@@ -370,4 +370,219 @@ TEST_F(DriveSpeed, BusTakesTheSlowerOfTwoCarsAhead) {
     }
 }
 
+// The target cases of an ordinary car, tried in order; the player's stop bit
+// is set in every row, so a row whose case does not apply lands on the
+// stop's cruise speed, which the rows' figures tell apart.
+TEST_F(DriveSpeed, OrdinaryCarTakesTheFirstTargetCaseThatApplies) {
+    struct Row {
+        const char* why;
+        u32 type, flags_a, flags_b, partner;
+        std::uint8_t recovering;
+        std::int16_t hold;
+        std::uint8_t entries;
+        float z, left;
+        bool is_previous, spawned;
+        u32 variant, race_state;
+        float target, rate;
+        std::uint8_t soft;
+        bool flags_b_30;
+    };
+    const Row rows[] = {
+        {"recovery stop", 3, 0, 0, 0, 1, 0, 1, 5, 4.0f, false, false, 0, 0, 0.0f, 1.0f, 1, false},
+        {"recovery, hold below zero", 3, 0, 0, 0, 1, -1, 1, 5, 4.0f, false, false, 0, 0, 0.0f, 1.0f, 1, false},
+        {"recovery, hold left", 3, 0, 0, 0, 1, 1, 1, 5, 4.0f, false, false, 0, 0, 25.0f, 0.75f, 0, false},
+        {"recovery, state 2", 2, 0, 0, 0, 1, 0, 1, 5, 4.0f, false, false, 0, 0, 22.0f, 0.75f, 0, false},
+        {"recovery, two entries", 3, 0, 0, 0, 1, 0, 2, 5, 4.0f, false, false, 0, 0, 25.0f, 0.75f, 0, false},
+        // Racers: the contact slot 8 case leaves flags B alone, the stop
+        // case marks a racer.
+        {"racer in contact slot 8", 0, 0x10020, 0, 8, 0, 0, 0, 5, 4.0f, false, false, 0, 0, 30.0f, 0.1875f, 0, false},
+        {"racer in slot 7", 0, 0x10020, 0, 7, 0, 0, 0, 5, 4.0f, false, false, 0, 0, 30.0f, 0.1875f, 0, true},
+        {"slot 8, not a racer", 0, 0x10000, 0, 8, 0, 0, 0, 5, 4.0f, false, false, 0, 0, 30.0f, 0.1875f, 0, false},
+        {"racer with flags B bit 30", 0, 0x20, 0x40000000, 0, 0, 0, 0, 5, 4.0f, false, false, 0, 0, 40.0f, 0.1875f,
+         0, true},
+        // Near the player.
+        {"the player's previous car", 0, 0, 0, 0, 0, 0, 0, 5, 4.0f, true, false, 0, 0, 4.0f, 0.75f, 0, false},
+        {"behind, spawned racer lanes away", 0, 0x20, 0, 0, 0, 0, 0, -5, 8.0f, false, true, 0, 0, 30.0f, 0.1625f, 0,
+         false},
+        // A racer with bit 30 is the flags B case's before it is near: g
+        // stays -5 for the rates.
+        {"behind, spawned racer with bit 30", 0, 0x20, 0x40000000, 0, 0, 0, 0, -5, 8.0f, false, true, 0, 0, 40.0f,
+         0.125f, 0, true},
+        {"behind, racer not spawned", 0, 0x20, 0, 0, 0, 0, 0, -5, 8.0f, false, false, 0, 0, 4.0f, 0.5f, 0, false},
+        {"behind, spawned racer a lane away", 0, 0x20, 0, 0, 0, 0, 0, -5, 6.5f, false, true, 0, 0, 4.0f, 0.5f, 0,
+         false},
+        {"inside D6 lanes away", 0, 0, 0, 0, 0, 0, 0, 4, 8.0f, false, false, 0, 0, 4.0f, 1.0f, 0, false},
+        {"inside D6 a lane away", 0, 0, 0, 0, 0, 0, 0, 4, 6.5f, false, false, 0, 0, 30.0f, 0.175f, 0, false},
+        {"at D6 lanes away", 0, 0, 0, 0, 0, 0, 0, 5, 8.0f, false, false, 0, 0, 30.0f, 0.1875f, 0, false},
+        {"previous car, near off", 0, 0, 0, 0, 0, 0, 0, 5, 4.0f, true, false, 3, 2, 30.0f, 0.1875f, 0, false},
+    };
+    c.memory.putf(p + kSpeedF, 30.0f);
+    c.memory.put8(p + 752, 2);
+    c.speed_word(32, 44);
+    c.speed_word(34, 50);
+    for (const Row& r : rows) {
+        c.memory.put32(car + 804, r.type);
+        c.memory.put32(car + 4, r.flags_a);
+        c.memory.put32(car + 8, r.flags_b);
+        c.memory.put32(car + 3540, r.partner);
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.put16(car + 2912, static_cast<std::uint16_t>(r.hold));
+        c.memory.put8(0x800D4D, r.entries);
+        c.memory.put32(p + 792, r.is_previous ? car : 0);
+        c.memory.put32(0x80FB14, r.spawned ? 1 : 0);
+        c.memory.put32(0x780258, r.variant);
+        c.race_state = r.race_state;
+        c.place(car, 2, r.left, r.z, 10.0f);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target) << r.why;
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kRate), r.rate) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kHard), 0) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kSoft), r.soft) << r.why;
+        EXPECT_EQ((c.memory.u32(car + 8) & 0x40000000u) != 0, r.flags_b_30) << r.why;
+        EXPECT_EQ(c.bits(car + kRateTable), 0x5B3E08u + 20 * r.type) << r.why;
+        // The behind-the-player racer case moves g to 3 for the rates only.
+        EXPECT_EQ(c.memory.i32(0x800DA0), static_cast<std::int32_t>(r.z)) << r.why;
+    }
+}
+
+TEST_F(DriveSpeed, SpawnedTrafficScalesItsTargetByTheRivalTuningButRacersDoNot) {
+    c.memory.putf(p + kSpeedF, 30.0f);
+    c.memory.put8(p + 752, 2);
+    c.memory.put32(0x80FB14, 1);
+    c.memory.putf(0x64D100 + 24, 0.5f);
+    for (const u32 flags : {0u, 0x20u}) {
+        c.memory.put32(car + 4, flags);
+        c.place(car, 2, 4.0f, 5.0f, 10.0f);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), flags == 0 ? 15.0f : 30.0f) << flags;
+        // The rate was set from the target before the scaling.
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kRate), 0.1875f) << flags;
+    }
+}
+
+// A bus outside the stop request (d = 2) and in it past every window
+// (d = 0): its target cases, the bend table, the player behind it, and the
+// rate rules near the player.
+TEST_F(DriveSpeed, BusTargetsByRecoveryThePlayersStopAndItsStopState) {
+    struct Row {
+        const char* why;
+        std::uint8_t recovering;
+        std::int16_t hold;
+        std::uint8_t entries, p752;
+        std::int8_t p_lane;
+        float speed, target, rate;
+        std::uint8_t soft;
+    } rows[] = {
+        {"recovery stop, floored at V12", 1, 0, 1, 0, 2, 10.0f, 4.0f, 1.0f, 1},
+        {"recovery, hold left", 1, 1, 1, 0, 2, 10.0f, 30.0f, 1.0f, 0},
+        {"recovery, two entries", 1, 0, 2, 0, 2, 10.0f, 30.0f, 1.0f, 0},
+        {"the player's stop bit", 0, 0, 0, 2, 2, 10.0f, 30.0f, 0.5f, 0},
+        {"the player's stop bit, a faster bus", 0, 0, 0, 2, 2, 35.0f, 35.0f, 0.5f, 0},
+        {"the player off the lanes", 0, 0, 0, 0, -1, 10.0f, 30.0f, 0.0625f, 0},
+        {"d = 2 cruises", 0, 0, 0, 0, 2, 10.0f, 30.0f, 1.0f, 0},
+        {"d = 2 keeps a faster speed", 0, 0, 0, 0, 2, 35.0f, 35.0f, 1.0f, 0},
+    };
+    c.memory.put32(car + 804, 6);
+    c.speed_word(14 + 12, 40);
+    c.speed_word(28 + 12, 60);
+    for (const Row& r : rows) {
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.put16(car + 2912, static_cast<std::uint16_t>(r.hold));
+        c.memory.put8(0x800D4D, r.entries);
+        c.memory.put8(p + 752, r.p752);
+        c.place(p, r.p_lane, 4.0f, 0.0f, 30.0f);
+        c.place(car, 2, 4.0f, 5.0f, r.speed);
+        c.t.bus_472fe0(car, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target) << r.why;
+        EXPECT_EQ(c.memory.f32(car + kRate), r.rate) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kSoft), r.soft) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kHard), 0) << r.why;
+    }
+}
+
+TEST_F(DriveSpeed, BusPastItsWindowsSlowsForBendsAndThePlayerBehindIt) {
+    c.memory.put32(car + 804, 6);
+    c.speed_word(14 + 12, 40);
+    c.mode = 14;
+    c.memory.put16(DriveCourse::kStop + 4, 0);
+    c.memory.put16(0x5B3F10, 5);
+    c.memory.put16(0x5B3F12, 10);
+    c.memory.put32(car + 788, 0);
+    // Bend points (radius, speed): the band from 10 to 20 blends 40 into
+    // 12, the band from 20 to 30 blends 12 into 100.
+    const float points[6][2] = {{0, 100}, {10, 40}, {20, 12}, {30, 100}, {40, 100}, {50, 100}};
+    for (u32 i = 0; i < 6; ++i) {
+        c.memory.putf(0x5B3F50 + 8 * i, points[i][0]);
+        c.memory.putf(0x5B3F50 + 8 * i + 4, points[i][1]);
+    }
+    struct Row {
+        const char* why;
+        float radius, z, speed, close_edge, left;
+        float target;
+        std::uint8_t hard;
+    } rows[] = {
+        {"a bend above the cruise", 15, 30, 10, 1, 4, 20.0f, 0},
+        {"a radius on a point takes its band", 20, 30, 10, 1, 4, 12.0f, 1},
+        {"a negative radius counts by size", -20, 30, 10, 1, 4, 12.0f, 1},
+        {"a radius at the last point", 50, 30, 10, 1, 4, 20.0f, 0},
+        {"a radius past the last point", 60, 30, 10, 1, 4, 20.0f, 0},
+        {"the player close behind", 60, 5, 10, 10, 4, 25.0f, 0},
+        {"the player behind, a fast bus beside it", 60, 5, 20, 1, 4, 300.0f, 0},
+        {"the player behind, a slow bus", 60, 5, 10, 1, 4, 20.0f, 0},
+        {"the player behind, a fast bus lanes away", 60, 5, 20, 1, 8, 20.0f, 0},
+    };
+    // The player counts as behind the bus within 10 units of it.
+    c.memory.putf(0x5B43A8, 10.0f);
+    for (const Row& r : rows) {
+        c.memory.putf(0x5B4394, r.close_edge);
+        c.memory.putf(car + 2900, r.radius);
+        c.place(p, 2, 4.0f, 0.0f, 30.0f);
+        c.place(car, 2, r.left, r.z, r.speed);
+        c.t.bus_472fe0(car, DriveCourse::kSpeed);
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kTarget), r.target) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kHard), r.hard) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kSoft), 0) << r.why;
+    }
+    c.memory.putf(car + 2900, 19.0f);
+    c.place(car, 2, 4.0f, 30.0f, 10.0f);
+    c.t.bus_472fe0(car, DriveCourse::kSpeed);
+    EXPECT_FLOAT_EQ(c.memory.f32(car + kTarget), 0.9f * 12.0f + 0.1f * 40.0f);
+}
+
+TEST_F(DriveSpeed, BusRateNearThePlayerStaysWithinItsBounds) {
+    c.memory.put32(car + 804, 6);
+    c.speed_word(14 + 12, 40);
+    c.mode = 14;
+    c.memory.put16(DriveCourse::kStop + 4, 0);
+    c.memory.put16(0x5B3F10, 5);
+    c.memory.put16(0x5B3F12, 10);
+    c.memory.put32(car + 788, 0);
+    c.memory.putf(car + 2900, 60.0f);
+    struct Row {
+        const char* why;
+        float z, left, speed, player_speed;
+        float rate;
+        std::uint8_t soft;
+    } rows[] = {
+        {"faster than the target, far: capped at I", 5, 4, 25, 30, 1.0f, 0},
+        {"faster, level and in lane: yield", 2, 4, 25, 30, 0.125f, 1},
+        {"faster, level, lanes away: by g", 2, 8, 25, 30, 0.5f, 0},
+        {"faster at g 3 in lane: yield", 3, 4, 25, 30, 0.125f, 1},
+        {"faster at g 4 in lane: by g", 4, 4, 25, 30, 1.0f, 0},
+        {"slower, a fast player: capped at I", 5, 4, 10, 30, 1.0f, 0},
+        {"slower, a slow player: raised to the least", 5, 4, 10, 8, 0.5f, 0},
+        {"slower, a player between", 5, 4, 10, 12, 1.5f - 10.0f / 12.0f, 0},
+        {"slower, the player at the least speed", 5, 4, 10, 0.5f, 1.0f, 0},
+        {"at D4 the rules are off", 10, 4, 25, 30, 1.0f, 0},
+    };
+    for (const Row& r : rows) {
+        c.place(p, 2, 4.0f, 0.0f, r.player_speed);
+        c.place(car, 2, r.left, r.z, r.speed);
+        c.t.bus_472fe0(car, DriveCourse::kSpeed);
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kRate), r.rate) << r.why;
+        EXPECT_EQ(c.memory.u8(car + kSoft), r.soft) << r.why;
+        EXPECT_EQ(c.memory.f32(car + kTarget), 20.0f) << r.why;
+    }
+}
+
 }  // namespace

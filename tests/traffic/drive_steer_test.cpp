@@ -303,6 +303,106 @@ TEST_F(DriveSteer, RacerOffsetReachesItsBiasInCappedStepsAndStopsOnIt) {
     EXPECT_EQ(c.memory.f32(car + 3052), 0.0f);
 }
 
+// The tactic's side and target line on the open road (lines 0 to 5, edge
+// margin 2) and on branch road 1 (groups 0 to 2 and 3 to 5, margin 1):
+// which way the car moves, where the target line is held, and where a swing
+// turns the move back.
+TEST_F(DriveSteer, TacticSideTargetLineAndSwing) {
+    const u32 t = p;
+    struct Row {
+        const char* why;
+        u32 branch;
+        std::int8_t g, e, hint, step;
+        float target_left;
+        bool swing;
+        u32 result;
+        std::int8_t line;
+    } rows[] = {
+        {"above the target: up", 0, 3, 2, -1, 2, 3.0f, false, 1, 4},
+        {"below the target: down", 0, 1, 2, -1, 2, 3.0f, false, 1, 0},
+        {"level, right of the target: up", 0, 2, 2, -1, 2, 3.0f, false, 1, 4},
+        {"level, left of the target: down", 0, 2, 2, -1, 2, 5.0f, false, 1, 0},
+        {"level, preferring its own low line: up", 0, 2, 2, 2, 2, 5.0f, false, 1, 4},
+        {"level, preferring its own high line: down", 0, 3, 3, 3, 2, 3.0f, false, 1, 1},
+        {"level, preferring a higher line: up", 0, 2, 2, 4, 2, 5.0f, false, 1, 4},
+        {"level, preferring a lower line: down", 0, 2, 2, 1, 2, 3.0f, false, 1, 0},
+        {"up past the top: held", 0, 5, 4, -1, 2, 3.0f, false, 1, 5},
+        {"up past the top, swinging near it", 0, 5, 4, -1, 2, 3.0f, true, 1, 2},
+        {"up past the top, swinging from the margin", 0, 5, 3, -1, 3, 3.0f, true, 1, 5},
+        {"down past the bottom: held", 0, 0, 1, -1, 2, 3.0f, false, 1, 0},
+        {"down past the bottom, swinging near it", 0, 0, 1, -1, 2, 3.0f, true, 1, 3},
+        {"down past the bottom, swinging from the margin", 0, 1, 2, -1, 3, 3.0f, true, 1, 0},
+        {"down swinging past the top: held there", 0, 0, 1, -1, 5, 3.0f, true, 1, 5},
+        {"up below line 0", 0, -2, -3, -1, 2, 3.0f, false, 0, 0x77},
+        {"as far apart as the step", 0, 0, 2, -1, 2, 3.0f, false, 0, 0x77},
+        {"branch, low group, up past its top", 1, 2, 1, -1, 4, 3.0f, false, 1, 2},
+        {"branch, low group, swinging at its top", 1, 2, 2, -1, 4, 3.0f, true, 1, 0},
+        {"branch, high group, down past its bottom", 1, 3, 4, -1, 4, 3.0f, false, 1, 3},
+        {"branch, high group, swinging at its bottom", 1, 3, 3, -1, 4, 5.0f, true, 1, 5},
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(car + 92, r.branch);
+        c.memory.put8(car + 3122, static_cast<std::uint8_t>(r.g));
+        c.memory.put8(t + 3122, static_cast<std::uint8_t>(r.e));
+        c.memory.putf(t + 616, r.target_left);
+        c.memory.put8(car + 3120, 0x77);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, r.hint, r.step, r.swing, false, false), r.result) << r.why;
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.line) << r.why;
+        if (r.result != 0) {
+            const int apart = r.line > r.g ? r.line - r.g : r.g - r.line;
+            EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + 0.5f * static_cast<float>(apart)) << r.why;
+        }
+    }
+}
+
+TEST_F(DriveSteer, TacticMarksATargetFasterByMoreThanTheMargin) {
+    const u32 t = p;
+    c.memory.put8(car + 3122, 3);
+    c.memory.put8(t + 3122, 2);
+    for (const float speed : {10.5f, 10.75f}) {
+        c.memory.put32(car + 12, 0);
+        c.memory.putf(car + 452, 10.0f);
+        c.memory.putf(t + 452, speed);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, 2, false, true, false), 1u);
+        EXPECT_EQ(c.memory.u32(car + 12), speed > 10.5f ? 0x1000000u : 0u) << speed;
+        // Without the flag asked, never.
+        c.memory.put32(car + 12, 0);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, 2, false, false, false), 1u);
+        EXPECT_EQ(c.memory.u32(car + 12), 0u) << speed;
+    }
+}
+
+// The weave's step folded back into the group on branch road 1 and below
+// line 0 on the open road (at position 30 the sine is about 0.219).
+TEST_F(DriveSteer, TacticWeaveFoldsIntoTheBranchGroups) {
+    const u32 t = p;
+    c.memory.putf(t + 616, 3.0f);  // the car right of the target: up
+    struct Row {
+        u32 branch;
+        std::int8_t g;
+        float amplitude;
+        std::int8_t line;
+    } rows[] = {
+        {1, 0, 10.0f, 0},   // 2 + 2 = 4 folds to 0
+        {1, 0, -15.0f, 1},  // 2 - 3 = -1 folds to 1
+        {1, 3, 10.0f, 3},   // 5 + 2 = 7 folds to 3
+        {1, 3, -15.0f, 4},  // 5 - 3 = 2 folds to 4
+        {0, 0, -15.0f, 1},  // 2 - 3 = -1 folds to 1
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(car + 92, r.branch);
+        c.memory.put8(car + 3122, static_cast<std::uint8_t>(r.g));
+        c.memory.put8(t + 3122, static_cast<std::uint8_t>(r.g));
+        c.memory.putf(0x6281EC, r.amplitude);
+        c.memory.put8(car + 15, 0);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, 2, false, false, true), 1u);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.line) << r.branch << " " << r.amplitude;
+        const int apart = r.line > r.g ? r.line - r.g : r.g - r.line;
+        EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + (0.25f + 0.5f * static_cast<float>(apart)))
+            << r.branch << " " << r.amplitude;
+    }
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

@@ -1516,4 +1516,113 @@ TEST(TrafficInline, CourseEventRoadRows) {
               "PC 470240: 470240 with a lift other than 0.0");
 }
 
+// The stage that follows a stage by a route: the pyramid of levels, key + 1
+// under the two presets that run the stages in a row.
+TEST(TrafficInline, NextStageKeyClimbsThePyramidByItsRoute) {
+    struct Case {
+        std::uint32_t preset, key, side, next;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},  {0, 0, 1, 2},  {0, 1, 0, 3},  {0, 1, 1, 4},  {0, 4, 0, 7},          {0, 4, 1, 8},
+        {0, 6, 0, 10}, {0, 6, 1, 11}, {0, 6, 2, 10}, {0, 12, 0, 0xFFFFFFFF}, {0, 12, 1, 0xFFFFFFFF},
+        {2, 4, 1, 5},  {3, 12, 0, 13}, {0x103, 6, 1, 11}, {0x10002, 6, 1, 7}, {1, 4, 1, 8},
+    };
+    // Stage records (key, level): the level of each key the cases ask.
+    const std::pair<std::uint32_t, std::uint32_t> levels[] = {{0, 0}, {1, 1}, {4, 2}, {6, 3}, {12, 4}};
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.start.preset = c.preset;
+        ++rig.context.frame_number;
+        rig.rebuild();
+        std::uint8_t* words = rig.block(0x7D33BC, 12);
+        rig.block(0x920000, 120 * 5);
+        velora::driving::Bytes::store32(words, 0x920000);
+        velora::driving::Bytes::store32(words + 8, 5);
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            rig.memory().put32(0x920000 + 120 * i + 4, levels[i].first);
+            rig.memory().put32(0x920000 + 120 * i + 8, levels[i].second);
+        }
+        EXPECT_EQ(rig.call(0x450250, {c.key, c.side}), c.next) << c.preset << " " << c.key << " " << c.side;
+        EXPECT_EQ(rig.missing(0x450250), 0u);
+    }
+}
+
+// The race area's end of course: set once when the current area record has
+// no successor, answered while set to argument 0 only.
+TEST(TrafficInline, EndOfTheAreasIsLatchedByARecordWithoutSuccessor) {
+    struct Case {
+        const char* why;
+        std::uint8_t latched;
+        std::uint32_t arg, next, other, answer;
+        std::uint8_t after;
+    };
+    const Case cases[] = {
+        {"latched", 1, 0, 5, 5, 1, 1},
+        {"latched, asked with an argument", 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 1},
+        {"no successor", 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 1, 1},
+        {"a successor", 0, 0, 5, 0xFFFFFFFF, 0, 0},
+        {"a second successor", 0, 0, 0xFFFFFFFF, 5, 0, 0},
+        {"no successor, asked with an argument", 0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        std::uint8_t* area = rig.block(0x7D3188, 0x300);
+        rig.block(0x920000, 64);
+        velora::driving::Bytes::store32(area, 0x920000);
+        area[0x7D33D0 - 0x7D3188] = c.latched;
+        rig.memory().put32(0x920000 + 44, c.next);
+        rig.memory().put32(0x920000 + 48, c.other);
+        EXPECT_EQ(rig.call(0x44B7B0, {c.arg}), c.answer) << c.why;
+        EXPECT_EQ(rig.memory().u8(0x7D33D0), c.after) << c.why;
+    }
+}
+
+// The stage-key words of the race area: the current record's key past
+// area 8, else the next record's, else the stored key; the window of the
+// Thrill Chase mode from its record.
+TEST(TrafficInline, AreaKeysAndTheChaseWindow) {
+    struct Case {
+        const char* why;
+        std::uint32_t current, next, area;
+        std::uint32_t key, next_key;
+    };
+    const Case cases[] = {
+        {"past area 8: the current record's", 0x920000, 0x920100, 9, 0x11, 0x22},
+        {"area 8: the next record's", 0x920000, 0x920100, 8, 0x22, 0x22},
+        {"no next record: the stored key", 0x920000, 0, 8, 0x33, 15},
+        {"no current record", 0, 0x920100, 9, 0x33, 0x22},
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        std::uint8_t* area = rig.block(0x7D2DA0, 0x700);
+        rig.block(0x920000, 0x200);
+        rig.memory().put32(0x920000 + 4, 0x11);
+        rig.memory().put32(0x920100 + 4, 0x22);
+        (void)area;
+        rig.memory().put32(0x7D3188, c.current);
+        rig.memory().put32(0x7D31DC, c.next);
+        rig.memory().put32(0x7D2E80, c.area);
+        rig.memory().put32(0x7D30AC, 0x33);
+        EXPECT_EQ(rig.call(0x44BDD0, {}), c.key) << c.why;
+        EXPECT_EQ(rig.call(0x44BE10, {}), c.next_key) << c.why;
+    }
+    // Past area 17 the last leg; the second record base.
+    for (const std::int32_t at : {17, 18, -1}) {
+        TrafficRig rig;
+        rig.block(0x7D2DA0, 0x700);
+        rig.memory().put32(0x7D2E80, static_cast<std::uint32_t>(at));
+        EXPECT_EQ(rig.call(0x44BE30, {}), at > 17 ? 1u : 0u) << at;
+        EXPECT_EQ(rig.call(0x44BEC0, {}), 0x7D3190u);
+    }
+    TrafficRig rig;
+    rig.block(0x7F2430, 4);
+    rig.block(0x920000, 4);
+    rig.memory().put32(0x7F2430, 0x920000);
+    rig.memory().put16(0x920000, 120);
+    rig.memory().put16(0x920002, 480);
+    EXPECT_EQ(rig.call(0x45C450, {}), 0x00920000u | 120);
+    EXPECT_EQ(rig.call(0x45C460, {}), 0x00920000u | 480);
+    EXPECT_EQ(rig.missing(0x45C450) + rig.missing(0x45C460), 0u);
+}
+
 }  // namespace

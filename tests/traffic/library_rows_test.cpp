@@ -104,6 +104,89 @@ TEST_F(Rows, VectorRowsFollowTheirStackOrderAndResults) {
     EXPECT_EQ(rig.memory().f32(0x900040), 1.2f);
 }
 
+// Every vector row's effect on the guest vectors it names, with A = (1, 2,
+// 3) and B = (4, -1, 0.5).
+TEST_F(Rows, VectorRowsWriteWhatTheirRoutinesMake) {
+    constexpr u32 kA = 0x900000, kB = 0x900010, kOut = 0x900020, kWork = 0x900030;
+    const auto put = [&](u32 at, float x, float y, float z) {
+        rig.memory().putf(at, x);
+        rig.memory().putf(at + 4, y);
+        rig.memory().putf(at + 8, z);
+    };
+    const auto expect = [&](u32 at, float x, float y, float z, const char* what) {
+        EXPECT_FLOAT_EQ(rig.memory().f32(at), x) << what;
+        EXPECT_FLOAT_EQ(rig.memory().f32(at + 4), y) << what;
+        EXPECT_FLOAT_EQ(rig.memory().f32(at + 8), z) << what;
+    };
+    const auto reset = [&] {
+        put(kA, 1.0f, 2.0f, 3.0f);
+        put(kB, 4.0f, -1.0f, 0.5f);
+        put(kOut, 99.0f, 99.0f, 99.0f);
+        put(kWork, 1.0f, 2.0f, 3.0f);
+    };
+    reset();
+    call(0x40EF10, {kWork, kB});
+    expect(kWork, 5.0f, 1.0f, 3.5f, "a += b");
+    reset();
+    call(0x40EF40, {kOut, kA, kB});
+    expect(kOut, 5.0f, 1.0f, 3.5f, "dst = a + b");
+    expect(kA, 1.0f, 2.0f, 3.0f, "a kept");
+    reset();
+    call(0x40EF70, {kWork, kB});
+    expect(kWork, -3.0f, 3.0f, 2.5f, "a -= b");
+    reset();
+    call(0x40EFA0, {kOut, kA, kB});
+    expect(kOut, -3.0f, 3.0f, 2.5f, "dst = a - b");
+    reset();
+    call(0x40EFF0, {kOut, kA, kB});
+    expect(kOut, 4.0f, 11.5f, -9.0f, "dst = a x b");
+    reset();
+    call(0x40F050, {kOut, kA, bits(2.0f)});
+    expect(kOut, 2.0f, 4.0f, 6.0f, "dst = 2 a");
+    reset();
+    put(kB, 0.0f, 0.0f, 1.0f);
+    call(0x40F1F0, {kOut, kA, kB});
+    expect(kOut, 0.0f, 0.0f, 3.0f, "a projected on z");
+    reset();
+    put(kWork, 3.0f, 4.0f, 0.0f);
+    call(0x40EF00, {kWork});
+    expect(kWork, 0.6f, 0.8f, 0.0f, "normalised in place");
+    reset();
+    put(kA, 0.0f, 0.0f, 0.0f);
+    put(kB, 1.0f, 2.0f, -1.0f);
+    call(0x40F480, {kOut, kA, kB, bits(0.5f)});
+    expect(kOut, 0.5f, 1.0f, -0.5f, "angles halfway");
+
+    reset();
+    call(0x40EFD0, {kA, kB});
+    EXPECT_TRUE(st0());
+    EXPECT_FLOAT_EQ(static_cast<float>(answer.st0), 3.5f);
+    call(0x40F110, {kA});
+    EXPECT_FLOAT_EQ(static_cast<float>(answer.st0), 14.0f);
+    call(0x40F140, {kA, kB});
+    EXPECT_FLOAT_EQ(static_cast<float>(answer.st0), std::sqrt(24.25f));
+    call(0x449580, {bits(0.5f), bits(1.5f), bits(0.5f)});
+    EXPECT_FLOAT_EQ(static_cast<float>(answer.st0), 1.0f);
+    call(0x449370, {bits(0.0f)});
+    EXPECT_EQ(answer.st0, 1.0);
+}
+
+// The matrix rows: the identity, a translation and a product.
+TEST_F(Rows, MatrixRowsWriteTheirMatrices) {
+    constexpr u32 kM = 0x900040, kT = 0x900080, kOut = 0x9000C0;
+    for (u32 i = 0; i < 16; ++i) rig.memory().putf(kM + 4 * i, 7.0f);
+    call(0x40A060, {kM});
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(rig.memory().f32(kM + 4 * i), i % 5 == 0 ? 1.0f : 0.0f) << i;
+    call(0x4393A6, {kT, bits(2.0f), bits(3.0f), bits(4.0f)});
+    for (u32 i = 0; i < 12; ++i) EXPECT_EQ(rig.memory().f32(kT + 4 * i), i % 5 == 0 ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(rig.memory().f32(kT + 48), 2.0f);
+    EXPECT_EQ(rig.memory().f32(kT + 52), 3.0f);
+    EXPECT_EQ(rig.memory().f32(kT + 56), 4.0f);
+    EXPECT_EQ(rig.memory().f32(kT + 60), 1.0f);
+    call(0x439394, {kOut, kM, kT});
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(rig.memory().f32(kOut + 4 * i), rig.memory().f32(kT + 4 * i)) << i;
+}
+
 // The foot on a line answers t in ST(0) and its record in eax, 0 without
 // one, on the line and on a zero direction alike.
 TEST_F(Rows, FootOnALineAnswersItsRecordInEax) {

@@ -100,6 +100,44 @@ TEST_F(Lod, OverBudgetLowersTheFarthestFirstForPasses1And2Only) {
     EXPECT_EQ(c.memory.u8(work(9) + kLevel), 9) << "out of view keeps its level";
 }
 
+// Past the far plane or the screen's upper and lower bounds a car is not
+// drawn; a drawn car's level falls by its depth past 1,000, 2,000, 3,000
+// and 4,000, moved by its model's bias.
+TEST_F(Lod, CullingByFarPlaneAndHeightAndLevelsByDepth) {
+    c.memory.putf(0x5B4364, 500.0f);   // models 31 and 39
+    c.memory.putf(0x6282D0, 1500.0f);  // model 40
+    struct Row {
+        const char* why;
+        float y, z, far;
+        std::int8_t model;
+        bool drawn;
+        std::uint8_t level;
+    } rows[] = {
+        {"past the far plane", 0, -1100, 1000, 0, false, 9},
+        {"above the screen", 50, -20, 1000, 0, false, 9},
+        {"below the screen", -50, -20, 1000, 0, false, 9},
+        {"just inside the top", 47, -20, 1000, 0, true, 0},
+        {"1,000 deep", 0, -1000, 1e6f, 0, true, 0},
+        {"past 1,000", 0, -1001, 1e6f, 0, true, 1},
+        {"past 2,000", 0, -2001, 1e6f, 0, true, 2},
+        {"past 3,000", 0, -3001, 1e6f, 0, true, 3},
+        {"past 4,000", 0, -4001, 1e6f, 0, true, 4},
+        {"model 31 moves the levels nearer", 0, -600, 1e6f, 31, true, 1},
+        {"model 39 alike", 0, -600, 1e6f, 39, true, 1},
+        {"model 40 by its own bias", 0, -600, 1e6f, 40, true, 2},
+        {"model 41 without one", 0, -600, 1e6f, 41, true, 0},
+    };
+    for (const Row& r : rows) {
+        c.memory.putf(kCamera + 192, r.far);
+        c.memory.put8(work(3) + 17, static_cast<std::uint8_t>(r.model));
+        c.memory.put8(work(3) + kLevel, 9);
+        c.putv(work(3) + 20, 0.0f, r.y, r.z);
+        c.t.lod_479500();
+        EXPECT_EQ(drawn(3), r.drawn) << r.why;
+        EXPECT_EQ(c.memory.u8(work(3) + kLevel), r.level) << r.why;
+    }
+}
+
 TEST_F(Lod, FlagsBits1KeepLevelAndRank) {
     c.memory.put32(work(4) + kFlagsA, 1);
     c.putv(work(4) + 20, 0.0f, 0.0f, -30.0f);

@@ -140,6 +140,68 @@ TEST_F(Pass, TheLeaderPastTheRoadEndChoosesTheBranchOnce) {
     }
 }
 
+// The leader's branch is chosen only with the player on the main road, at
+// a level the preset does not skip (14 with it, 4 without), with a leader
+// and while no attack is on.
+TEST_F(Pass, TheLeaderChoosesOnlyPastItsGates) {
+    c.block(0x64E000, 0x1000);
+    const u32 racers = 0x80F000;
+    c.memory.put32(0x80FB00, racers);
+    c.memory.put32(racers + 72, 60);
+    c.memory.put32(racers + 76, 0xFFFFFFFFu);
+    c.memory.put16(kPlayer + 100, 50);
+    c.answer(0x450380, 0x300);
+    c.answer(0x44B750, 0);
+    c.answer(0x451140, 0);
+    struct Row {
+        const char* why;
+        u32 course_type, level, preset;
+        std::int32_t leader;
+        u32 attack;
+        bool chosen;
+    } rows[] = {
+        {"level 3", 0, 3, 0, 0, 0, true},
+        {"the player on a branch", 1, 3, 0, 0, 0, false},
+        {"level 14 under the preset", 0, 14, 1, 0, 0, false},
+        {"level 14 without it", 0, 14, 0, 0, 0, true},
+        {"level 4 without the preset", 0, 4, 0, 0, 0, false},
+        {"level 4 under it", 0, 4, 1, 0, 0, true},
+        {"no leader", 0, 3, 0, -1, 0, false},
+        {"an attack on", 0, 3, 0, 0, 1, false},
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(kPlayer + 92, r.course_type);
+        c.stage = r.level;
+        c.limit = r.level;
+        c.route = 2;
+        c.answer(0x43F960, r.preset);
+        c.memory.put32(0x64E190, static_cast<u32>(r.leader));
+        c.answer(0x4B00D0, r.attack);
+        c.calls.clear();
+        c.t.leader_477e00();
+        EXPECT_EQ(c.count(0x451140), r.chosen ? 1u : 0u) << r.why;
+    }
+}
+
+// On a branch the run length is the branch's between positions 8 and 173
+// and the off-road one outside them, the least over the walk.
+TEST_F(Pass, RunLengthOnABranchByItsPosition) {
+    c.memory.putf(0x5B4440, 77.0f);
+    c.branch_end = 400;
+    struct Row {
+        std::uint16_t at;
+        float least;
+    } rows[] = {{7, 0.75f}, {8, 0.75f}, {173, 0.75f}, {174, 77.0f}, {300, 77.0f}};
+    for (const Row& r : rows) {
+        c.memory.put32(kPlayer + 92, 1);
+        c.memory.put16(kPlayer + 100, r.at);
+        c.calls.clear();
+        c.t.gap_479580();
+        EXPECT_EQ(c.memory.f32(0x803714), r.least) << r.at;
+        EXPECT_EQ(c.count(0x43E6C0), 0u) << r.at;
+    }
+}
+
 // The opening of the new car's event: the run ends there.
 struct Opened {
     u32 slot, kind;

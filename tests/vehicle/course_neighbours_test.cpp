@@ -114,6 +114,24 @@ TEST(CourseNeighbours, CountsKindsAndLanes) {
     }
 }
 
+// A strip's forward neighbour is the next polygon only when its key is the
+// next key: a gap in the keys, or two polygons of one key, end the strip.
+TEST(CourseNeighbours, AStripEndsWhereTheNextKeyIsNotTheNextOne) {
+    struct Case {
+        const char* what;
+        int step;
+        int answer;
+    };
+    const Case cases[] = {{"the next key", 1, 2}, {"a gap of two keys", 2, -1}, {"the same key", 0, -1}};
+    for (const Case& c : cases) {
+        CourseLanePlan layout = runs_of({1, 1, 1}, 8);
+        layout.runs[2].key_step = c.step;
+        CourseWorldFixture f;
+        f.admit(0, layout);
+        check(f.tables().lanes[0], {c.what, kForward, 1, c.answer});
+    }
+}
+
 TEST(CourseNeighbours, SharedEdgeWithinHalfAUnit) {
     struct Case {
         float shift;

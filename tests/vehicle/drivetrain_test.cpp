@@ -300,6 +300,12 @@ TEST(VehicleClutch, AutomaticClutchStates) {
         {"down-shift opens the clutch", 200, 0, 3, 0, 0, 3},
         {"other modes add 10", 100, 0, 0, 0, 110, 0},
         {"held car: open", 200, 0, 0, 8, 0, 1},
+        {"after an up-shift it closes by 32", 100, 2, 0, 0, 132, 2},
+        {"after a down-shift it closes by 32", 100, 3, 0, 0, 132, 3},
+        {"after the limiter it closes by 16", 100, 4, 0, 0, 116, 4},
+        {"closing stops at 255", 240, 2, 0, 0, 255, 2},
+        {"the limiter on grip below 1 slips it by 4", 100, 0, 4, 0, 96, 4},
+        {"the limiter never opens it below 0", 2, 0, 4, 0, 0, 4},
     };
     for (const ClutchCase& k : cases) {
         CarBlocks c;
@@ -317,6 +323,41 @@ TEST(VehicleClutch, AutomaticClutchStates) {
         EXPECT_EQ(c.cw().f32(car::clutch_capacity), capacity) << k.what;
         EXPECT_EQ(c.cw().f32(car::clutch_engagement), static_cast<float>(k.clutch_after) * 0.0039215689f) << k.what;
     }
+}
+
+// On the limiter the rear wheels' mean grip decides: below 1 the clutch
+// slips by 4, else it closes by 4, within 0 and 255; mode 1 closes by 16
+// while the revolutions rise.
+TEST(VehicleClutch, TheLimiterFollowsTheRearWheelsGrip) {
+    struct Case {
+        float left, right;
+        std::uint32_t clutch, after;
+    } cases[] = {{0.5f, 1.4f, 100, 96}, {0.5f, 1.5f, 100, 104}, {2.0f, 2.0f, 253, 255}, {0.0f, 0.0f, 3, 0}};
+    for (const Case& k : cases) {
+        CarBlocks c;
+        c.pv().putf(6004, 400.0f);
+        c.cw().put32(car::speed, 30);
+        c.cw().put32(car::clutch, k.clutch);
+        put_u8(c.cw(), car::gear_sequence, 4);
+        c.cw().put32(car::revolutions, 3000);
+        c.cw().put32(car::previous_revolutions, 3000);
+        const std::array<Bytes, 4> w = embedded_wheels(c.pw());
+        w[2].putf(wheel::friction_circle, k.left);
+        w[3].putf(wheel::friction_circle, k.right);
+        auto_clutch_control(c.cw(), c.pw(), c.pv());
+        EXPECT_EQ(c.cw().u32(car::clutch), k.after) << k.left << " " << k.right;
+        EXPECT_EQ(get_u8(c.cw(), car::clutch_mode), 4) << k.left;
+    }
+    CarBlocks c;
+    c.pv().putf(6004, 400.0f);
+    c.cw().put32(car::speed, 30);
+    c.cw().put32(car::clutch, 100);
+    put_u8(c.cw(), car::clutch_mode, 1);
+    c.cw().put32(car::revolutions, 3100);
+    c.cw().put32(car::previous_revolutions, 3000);
+    auto_clutch_control(c.cw(), c.pw(), c.pv());
+    EXPECT_EQ(c.cw().u32(car::clutch), 116u);
+    EXPECT_EQ(get_u8(c.cw(), car::clutch_mode), 1);
 }
 
 }  // namespace

@@ -90,6 +90,51 @@ TEST(VehicleForcedCruise, KeepsDirectionAndSubstitutesZeroForAnOutOfRangeCount) 
     EXPECT_EQ(s.manager, manager);
 }
 
+// The cruise level follows its target: up by four rates and held at the
+// target, else down by 0.55 of a rate with the target, both floored at 0;
+// a boost adds its step while its frames last; the minimum speed holds.
+TEST(VehicleForcedCruise, LevelTargetBoostAndMinimum) {
+    struct Case {
+        const char* what;
+        float level, target, rate;
+        std::uint32_t boost;
+        std::int32_t frames;
+        float speed, minimum;
+        float level_after, target_after, speed_after;
+        std::int32_t frames_after;
+        std::uint32_t boost_after;
+    } cases[] = {
+        {"rise held at the target", 1.0f, 1.2f, 0.125f, 0, 0, 2.0f, 0.0f, 1.2f, 1.2f, 2.0f, 0, 0},
+        {"rise below the target", 1.0f, 3.0f, 0.125f, 0, 0, 2.0f, 0.0f, 1.5f, 3.0f, 2.0f, 0, 0},
+        {"fall with the target", 1.0f, 0.5f, 1.0f, 0, 0, 2.0f, 0.0f, 1.0f - 0.55f, 0.0f, 2.0f, 0, 0},
+        {"fall at the target", 1.0f, 1.0f, 0.5f, 0, 0, 2.0f, 0.0f, 1.0f - 0.275f, 1.0f - 0.275f, 2.0f, 0, 0},
+        {"both floored", 0.3f, 0.2f, 1.0f, 0, 0, 2.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0, 0},
+        {"boost frames left", 1.0f, 1.0f, 0.0f, 1, 3, 2.0f, 0.0f, 1.0f, 1.0f, 2.0f + 0.004614249f, 2, 1},
+        {"boost without frames", 1.0f, 1.0f, 0.0f, 1, 0, 2.0f, 0.0f, 1.0f, 1.0f, 2.0f, 0, 1},
+        {"frames without the boost", 1.0f, 1.0f, 0.0f, 0, 3, 2.0f, 0.0f, 1.0f, 1.0f, 2.0f, 3, 0},
+        {"the minimum speed", 1.0f, 1.0f, 0.0f, 0, 0, 2.0f, 5.0f, 1.0f, 1.0f, 5.0f, 0, 0},
+        {"above the minimum", 1.0f, 1.0f, 0.0f, 0, 0, 6.0f, 5.0f, 1.0f, 1.0f, 6.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Cruise k;
+        k.m().putf(0x7670, c.level);
+        k.m().putf(0x7674, c.target);
+        k.m().putf(0x184, c.rate);
+        k.m().put32(0x7668, c.boost);
+        k.m().puti(0x766C, c.frames);
+        k.c().putf(0x1C4, c.speed);
+        k.c().putf(0x178, c.minimum);
+        k.p().putf(0xB48, 0.5f);
+        k.p().putf(0xB94, 0.25f);
+        k.run();
+        EXPECT_EQ(k.m().f32(0x7670), c.level_after) << c.what;
+        EXPECT_EQ(k.m().f32(0x7674), c.target_after) << c.what;
+        EXPECT_EQ(k.c().f32(0x1C4), c.speed_after) << c.what;
+        EXPECT_EQ(k.m().i32(0x766C), c.frames_after) << c.what;
+        EXPECT_EQ(k.m().u32(0x7668), c.boost_after) << c.what;
+    }
+}
+
 struct MuCase {
     float mu;
     unsigned kind;
@@ -99,6 +144,8 @@ struct MuCase {
 TEST(VehicleRaceState, RoadGripBySurfaceKind) {
     const MuCase cases[] = {
         {0.9f, 1, 0.0f},       {0.9f, 2, 0.9f},         {0.9f, 0x800000, 0.9f}, {0.95f, 4, 1.5f},
+        {0.9f, 256, 0.9f},     {0.8f, 1024, 0.8f},      {0.7f, 0x100000, 0.7f}, {0.6f, 0x200000, 0.6f},
+        {0.5f, 0x400000, 0.5f}, {0.96f, 8, 0.7f},       {0.2f, 16, 1.5f},       {0.96f, 0x10, 0.7f},
         {0.96f, 0x8000, 0.7f}, {0.5f, 0x8001, 1.0f},    {0.5f, 0, 1.0f},
     };
     for (const MuCase& m : cases) {

@@ -170,5 +170,58 @@ TEST(VehicleRoadTables, RouteWidthAndFlags) {
     EXPECT_EQ(pc_route_flags_46f7a0(cw, arena.view()), 0u);
 }
 
+// Which lines coincide at a car's sample: each pair's flag, the fallback
+// pairs of flags 0x20 and 0x01, and the fields a sample compares.
+TEST(VehicleRoadTables, RouteFlagsByTheLinesThatDiffer) {
+    struct Case {
+        const char* what;
+        int block;
+        std::size_t field;  // byte of the sample changed
+        std::uint8_t value;
+        std::uint16_t sample;
+        unsigned flags;
+    } cases[] = {
+        {"every line alike", -1, 0, 0, 0, 0x33},
+        {"line 0 apart", 0, 0, 7, 0, 0x13},
+        {"line 2 apart: 0x20 from lines 1 and 0", 2, 0, 7, 0, 0x23},
+        {"line 3 apart: 0x01 from lines 4 and 5", 3, 0, 7, 0, 0x31},
+        {"line 4 apart", 4, 0, 7, 0, 0x31},
+        {"line 5 apart", 5, 0, 7, 0, 0x32},
+        {"line 0 apart by z", 0, 2, 7, 0, 0x13},
+        {"line 0 apart by byte 4", 0, 4, 7, 0, 0x13},
+        {"line 0 apart by the low bits of byte 5", 0, 5, 0x01, 0, 0x13},
+        {"line 0 apart by the absent bit alone", 0, 5, 0x80, 0, 0x33},
+        {"line 0 apart at another sample", 0, 0, 7, 1, 0x33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena arena;
+        if (c.block >= 0) arena.a[static_cast<std::size_t>(c.block) * 4144 + 4 + c.field] = c.value;
+        std::vector<std::uint8_t> car(0x68);
+        Bytes cw(car.data(), car.size());
+        put_u16(cw, 0x64, c.sample);
+        EXPECT_EQ(pc_route_flags_46f7a0(cw, arena.view()), c.flags);
+    }
+    // Lines 3 and 5 apart from the rest and from each other: no 0x01.
+    Arena arena;
+    arena.a[3 * 4144 + 4] = 7;
+    arena.a[5 * 4144 + 4] = 9;
+    std::vector<std::uint8_t> car(0x68);
+    EXPECT_EQ(pc_route_flags_46f7a0(Bytes(car.data(), car.size()), arena.view()), 0x30u);
+}
+
+TEST(VehicleRoadTables, AnAsyncSlotIsUnfinishedOnlyWhileKnownActiveAndBelowThree) {
+    struct Case {
+        bool known;
+        unsigned active;
+        int slot;
+        bool finished;
+    } cases[] = {{true, 1, 0, false}, {true, 1, 2, false}, {true, 1, 3, true},  {true, 1, -1, true},
+                 {true, 0, 1, true},  {false, 1, 1, true}, {true, 7, 1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pc_async_slot_finished_44f880(c.known, c.active, c.slot), c.finished)
+            << c.known << " " << c.active << " " << c.slot;
+}
+
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -91,6 +91,31 @@ TEST(CbwColiWall, RefusesBeforeWriting) {
     }
 }
 
+// A contact's polygon must have its attribute byte: the last one is read,
+// one past the course type's attributes is refused before anything is
+// written.
+TEST(CbwColiWall, APolygonPastItsAttributesIsRefusedBeforeWriting) {
+    for (const std::uint32_t polygon : {1u, 2u}) {
+        WallRig r;
+        for (auto& a : r.context.attributes) a = Bytes(r.attribute_bytes.data(), 2);
+        r.physical().put32(1676, 1);
+        r.contact(0, polygon, 0x40, 0);
+        const std::vector<std::uint8_t> before = r.physical_bytes;
+        const std::vector<std::uint8_t> car_before = r.car_bytes;
+        bool refused = false;
+        try {
+            cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+        } catch (const std::out_of_range&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, polygon == 2) << polygon;
+        if (refused) {
+            EXPECT_EQ(r.physical_bytes, before);
+            EXPECT_EQ(r.car_bytes, car_before);
+        }
+    }
+}
+
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 TEST(CbwColiWall, FirstThresholdFollowsSpeedAndHeadingGap) {

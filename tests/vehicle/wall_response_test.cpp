@@ -288,6 +288,72 @@ TEST(WallImpactAngle, Cases) {
     EXPECT_NEAR(calc_wall_impact_angle({1, 0, 1}, {1, 0, 0}, stack, 0).stored(), 0.7853982f, 1e-6f);
 }
 
+// Which rebound a wall hit takes: the float formula when gentle, the plain
+// turn when slow or still counting down, the route's choice off the main
+// road (plain while undecided), the integer formula otherwise; the impact
+// level only outside the countdown; a crush zone slows the car by a
+// quarter of its unreduced part.
+TEST(ReboundStatus, TheReboundByGentleSpeedCountdownAndRoute) {
+    struct Case {
+        const char* what;
+        std::uint32_t gentle, speed;
+        std::uint8_t countdown;
+        std::uint32_t course_type, route_word;
+        std::uint32_t choice, mode;
+        std::uint8_t impact;
+    } cases[] = {
+        {"slow", 0, 99, 0, 1, 1, 0, 0, 24},
+        {"counting down", 0, 100, 5, 1, 1, 0, 0, 0},
+        {"off the main road, undecided", 0, 100, 0, 1, 2, 2, 0, 24},
+        {"off the main road, decided", 0, 100, 0, 1, 1, 1, 1, 24},
+        {"on the main road", 0, 100, 0, 0, 2, 0, 1, 24},
+        {"gentle", 1, 100, 0, 1, 1, 0, 2, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallScene s;
+        s.words.fill(c.route_word);
+        Bytes car = s.car.view();
+        car.data[3363] = 1;  // no sound
+        car.put32(3576, c.gentle);
+        car.put32(500, c.speed);
+        car.data[644] = c.countdown;
+        car.put32(92, c.course_type);
+        car.putf(3516, 0.01f);
+        car.putf(452, 10.0f);
+        car.put32(656, 7);
+        EXPECT_EQ(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), c.choice);
+        EXPECT_EQ(car.u32(656), c.mode);
+        EXPECT_EQ(car.data[642], c.impact);
+        EXPECT_EQ(car.data[644], 36);
+    }
+}
+
+TEST(ReboundStatus, ACrushZoneSlowsTheCarOnTheMainRoad) {
+    for (const std::uint32_t course_type : {0u, 1u}) {
+        SCOPED_TRACE(course_type);
+        WallScene s;
+        s.crush[0] = 90;
+        s.crush[1] = 110;
+        Bytes car = s.car.view();
+        Bytes ph = s.physical.view();
+        car.data[3363] = 1;
+        car.put32(500, 10);
+        car.put32(92, course_type);
+        car.data[100] = 100;
+        car.putf(3508, 0.5f);
+        car.putf(452, 8.0f);
+        for (int i = 0; i < 3; ++i) ph.putf(92 + 4 * i, 4.0f);
+        cw_rebound_status(car, ph, CourseProbe{0, 0, 1}, s.rebound);
+        // (1 - 0.5) x -0.25 + 1 = 0.875.
+        const float r = course_type == 0 ? 0.875f : 1.0f;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ph.f32(92 + 4 * i), 4.0f * r) << i;
+        EXPECT_EQ(car.f32(452), 8.0f * r);
+        EXPECT_EQ(car.f32(652), 8.0f * r);
+        EXPECT_EQ(car.data[642], 12);
+    }
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

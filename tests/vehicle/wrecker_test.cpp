@@ -201,6 +201,30 @@ TEST(Wrecker, TurnAndMaxPolygon) {
     WreckRig rig;
     EXPECT_EQ(r034_get_max_road_pnum(rig.tables, 4), 0);
     EXPECT_EQ(r034_get_max_road_pnum(rig.tables, 1), 0);  // not loaded
+    admit_branch(rig);
+    EXPECT_EQ(r034_get_max_road_pnum(rig.tables, 1), 2);  // three polygon records
+}
+
+// While the countdown runs, crash kinds 2 and 5 keep the velocity's y and
+// clear the pull's y; the other kinds clear the whole velocity.
+TEST(Wrecker, TheFramesVelocityByCrashKind) {
+    for (const std::uint32_t kind : {0u, 2u, 3u, 5u}) {
+        SCOPED_TRACE(kind);
+        WreckRig rig;
+        rig.c().putf(452, 1.0f);
+        rig.wreck(2);
+        rig.c().put32(752, kind << 2);
+        const Bytes ph = rig.physical.view();
+        for (std::size_t at : {92u, 96u, 100u}) ph.putf(at, 5.0f);
+        rig.c().putf(24, 2.0f);  // below the target's height: a pull in y
+        rig.frame();
+        const bool keeps = kind == 2 || kind == 5;
+        EXPECT_EQ(ph.f32(92), 0.0f);
+        EXPECT_EQ(ph.f32(100), 0.0f);
+        EXPECT_EQ(ph.f32(96), keeps ? 5.0f : 0.0f);
+        EXPECT_EQ(ph.f32(196) == 0.0f, keeps);
+        EXPECT_LT(ph.f32(200), 0.0f);
+    }
 }
 
 TEST(Wrecker, RefusedContextsAndBranches) {

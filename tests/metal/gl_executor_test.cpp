@@ -171,6 +171,27 @@ struct Scene {
         EXPECT_NE(p, nullptr) << e.description;
         return p;
     }
+    // Position from buffer 0 as usual; the colour (attribute 1) in `format`
+    // at `offset` of buffer `colour_buffer`, stepped as `step` says.
+    std::shared_ptr<metal::RenderPipelineState> coloured_by(metal::VertexFormat format, std::uint32_t colour_buffer,
+                                                            std::uint32_t offset, std::uint32_t stride,
+                                                            metal::VertexStepFunction step) {
+        metal::RenderPipelineDescriptor d;
+        d.vertex_function = library->new_function("plain_vertex");
+        d.fragment_function = library->new_function("flat");
+        d.vertex_descriptor.attributes[0] = {metal::VertexFormat::Float4, 0, 0};
+        d.vertex_descriptor.attributes[1] = {format, offset, colour_buffer};
+        d.vertex_descriptor.layouts[0] = {sizeof(V), metal::VertexStepFunction::PerVertex, 1};
+        if (colour_buffer != 0) d.vertex_descriptor.layouts[colour_buffer] = {stride, step, 0};
+        d.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+        d.depth_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        d.stencil_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        d.raster_sample_count = samples;
+        metal::Error e;
+        auto p = device.new_render_pipeline_state(d, &e);
+        EXPECT_NE(p, nullptr) << e.description;
+        return p;
+    }
     std::shared_ptr<metal::Buffer> vertices(const std::vector<V>& v) {
         return device.new_buffer(v.data(), v.size() * sizeof(V));
     }
@@ -557,6 +578,121 @@ const PassCase kCases[] = {
                    "flat_processor_only");
          e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
          triangles(s, e, {at(0, 10, 0.4f, kBlue), at(40, 12, 0.4f, kBlue), at(20, 30, 0.4f, kBlue)});
+     }},
+    // GL blends for itself only where no exact program does: with more
+    // than one sample, every factor and operation goes through its mapping.
+    {"blend_columns_multisampled", 4, blend_columns},
+    {"border_black_nearest", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Nearest);
+         d.border_color = metal::SamplerBorderColor::OpaqueBlack;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"zero_clamp_on_t_alone", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest);
+         d.t_address_mode = metal::SamplerAddressMode::ClampToZero;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"zero_clamp_on_r_of_a_flat_texture", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToEdge, metal::SamplerMinMagFilter::Linear);
+         d.r_address_mode = metal::SamplerAddressMode::ClampToZero;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"mipmaps_blended_between_nearest_levels", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e,
+                  sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Linear),
+                  3.7f, 5, 23.3f);
+     }},
+    {"constant_colour_in_each_format", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         using F = metal::VertexFormat;
+         // Floats 0.8, 0.3, 0.6, 0.9, then the bytes B G R A of a colour.
+         std::vector<std::uint8_t> bytes(20);
+         const float f[4] = {0.8f, 0.3f, 0.6f, 0.9f};
+         std::memcpy(bytes.data(), f, sizeof f);
+         const std::uint8_t bgra[4] = {40, 120, 230, 255};
+         std::memcpy(bytes.data() + 16, bgra, 4);
+         auto colour = s.device.new_buffer(bytes.data(), bytes.size());
+         std::vector<std::uint8_t> ones = {1, 0, 1, 1};
+         auto unit = s.device.new_buffer(ones.data(), ones.size());
+         const struct {
+             F format;
+             std::uint32_t offset;
+             bool unit_bytes;
+         } columns[] = {
+             {F::Float, 0, false},  {F::Float2, 0, false}, {F::Float3, 0, false},
+             {F::Float4, 0, false}, {F::UChar4Normalized_BGRA, 16, false},
+             {F::UChar4, 0, true},
+         };
+         float x = 0.0f;
+         for (const auto& c : columns) {
+             e.set_render_pipeline_state(
+                 s.coloured_by(c.format, 1, c.offset, 0, metal::VertexStepFunction::Constant));
+             e.set_vertex_buffer(c.unit_bytes ? unit : colour, 0, 1);
+             e.set_vertex_buffer(s.vertices(rectangle(x, 3, x + 5, 27, kRed)), 0, 0);
+             e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+             x += 5.5f;
+         }
+     }},
+    {"per_vertex_byte_colours", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Three vertices' colours as bytes, four a vertex.
+         const std::uint8_t bgra[12] = {20, 200, 240, 255, 230, 40, 10, 200, 90, 160, 30, 128};
+         const std::uint8_t units[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+         const std::vector<V> left = {at(1, 2, 0.5f, kRed), at(19, 4, 0.5f, kRed), at(3, 28, 0.5f, kRed)};
+         const std::vector<V> right = {at(21, 2, 0.5f, kRed), at(39, 4, 0.5f, kRed), at(23, 28, 0.5f, kRed)};
+         e.set_render_pipeline_state(
+             s.coloured_by(metal::VertexFormat::UChar4Normalized_BGRA, 1, 0, 4, metal::VertexStepFunction::PerVertex));
+         e.set_vertex_buffer(s.device.new_buffer(bgra, sizeof bgra), 0, 1);
+         e.set_vertex_buffer(s.vertices(left), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         e.set_render_pipeline_state(
+             s.coloured_by(metal::VertexFormat::UChar4, 1, 0, 4, metal::VertexStepFunction::PerVertex));
+         e.set_vertex_buffer(s.device.new_buffer(units, sizeof units), 0, 1);
+         e.set_vertex_buffer(s.vertices(right), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+     }},
+    {"indexed_strip_from_a_base_vertex", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         // Two unused vertices first; the indices count from the third.
+         e.set_vertex_buffer(s.vertices({at(0, 0, 0.5f, kBlue), at(1, 1, 0.5f, kBlue), at(3.3f, 2.1f, 0.5f, kRed),
+                                         at(35.2f, 3.7f, 0.5f, kGreen), at(4.1f, 26.6f, 0.5f, kBlue),
+                                         at(37.4f, 27.8f, 0.5f, kRed)}),
+                             0, 0);
+         const std::uint16_t indices[] = {9, 0, 1, 2, 3};  // the first is skipped by the offset
+         e.draw_indexed_primitives(metal::PrimitiveType::TriangleStrip, 4, metal::IndexType::UInt16,
+                                   s.device.new_buffer(indices, sizeof indices), 2, 2);
+     }},
+    {"constant_depth_bias", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The same triangle twice: only the second's constant offset lets
+         // it pass a Less test.
+         e.set_depth_stencil_state(s.depth(metal::CompareFunction::Less, true));
+         triangles(s, e, {at(2.3f, 2.1f, 0.5f, kRed), at(37.7f, 4.4f, 0.5f, kRed), at(6.2f, 28.3f, 0.5f, kRed)});
+         e.set_depth_bias(-0.01f, 0.0f, 0.0f);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(2.3f, 2.1f, 0.5f, kGreen), at(37.7f, 4.4f, 0.5f, kGreen), at(6.2f, 28.3f, 0.5f, kGreen)});
+     }},
+    {"sampling_with_no_texture_bound", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // A texture drawn first, then a draw with none through a white
+         // border sampler, its coordinates beyond the border: it reads
+         // transparent black, nothing of the first binding nor the border.
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest), 1.0f, 1, 16);
+         e.set_fragment_texture(nullptr, 0);
+         auto border = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Linear);
+         border.border_color = metal::SamplerBorderColor::OpaqueWhite;
+         e.set_fragment_sampler_state(s.device.new_sampler_state(border), 0);
+         e.set_vertex_buffer(s.vertices({at(20, 2, 0.5f, kRed, -0.5f, -0.5f), at(39, 2, 0.5f, kRed, 1.5f, -0.5f),
+                                         at(20, 28, 0.5f, kRed, -0.5f, 1.5f)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
      }},
     {"processor_draw_multisampled", 4,
      [](Scene& s, metal::RenderCommandEncoder& e) {

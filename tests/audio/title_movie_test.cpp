@@ -188,6 +188,7 @@ TEST(TitleMovieTest, OpenRefusals) {
     const Case cases[] = {
         {"sound only", "wav", wav, "title movie has no video stream"},
         {"MPEG-4 file", nullptr, mpeg4, "title movie is not retail Bink video"},
+        {"MPEG-4 file in the seam's settings", "mov", mpeg4, "title movie is not retail Bink video"},
         {"HLS playlist", nullptr, dir.file("list.m3u8"), "cannot open original title movie"},
         {"HLS playlist, seam", "nut", dir.file("list.m3u8"), "cannot open original title movie"},
         {"concat list", nullptr, dir.file("list.ffconcat"), "cannot open original title movie"},

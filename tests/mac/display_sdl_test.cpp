@@ -403,6 +403,26 @@ TEST(SdlDisplay, ScreenshotOnlyOfTheAskedFrame) {
     EXPECT_EQ(g, 255);  // the third frame's picture
 }
 
+// A screenshot that cannot be saved (its file's name taken by a folder)
+// fails the present with SDL's reason, and nothing is presented; the next
+// frame's goes on.
+TEST(SdlDisplay, AScreenshotThatCannotBeSavedFailsThePresent) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.path / "frame-0001.bmp");
+    setenv("VLR_MAC_SCREENSHOT_DIR", folder.path.c_str(), 1);
+    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
+    OpenDisplay d;
+    d.open();
+    std::string error;
+    EXPECT_FALSE(d.display.present(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path / "frame-0001.bmp"));
+    error.clear();
+    EXPECT_TRUE(d.display.present(error)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path / "frame-0002.bmp"));
+    unsetenv("VLR_MAC_SCREENSHOT_DIR");
+}
+
 // A frame word that is not a whole number asks for no frame at all.
 TEST(SdlDisplay, AFrameWordThatIsNoNumberShootsNothing) {
     for (const char* word : {"3x", "", "x3"}) {

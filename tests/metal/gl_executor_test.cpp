@@ -669,6 +669,21 @@ const PassCase kCases[] = {
          e.draw_indexed_primitives(metal::PrimitiveType::TriangleStrip, 4, metal::IndexType::UInt16,
                                    s.device.new_buffer(indices, sizeof indices), 2, 2);
      }},
+    {"indices_far_into_the_buffer", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The first draw of the device names vertices past a thousand: the
+         // processor's per-vertex bookkeeping grows to hold them.
+         std::vector<V> v(5000, at(0, 0, 0.5f, kBlue));
+         v[4997] = at(3.4f, 2.6f, 0.5f, kRed);
+         v[4998] = at(36.2f, 5.3f, 0.5f, kGreen);
+         v[4999] = at(9.7f, 27.1f, 0.5f, kBlue);
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_vertex_buffer(s.vertices(v), 0, 0);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         const std::uint16_t indices[] = {4997, 4998, 4999};
+         e.draw_indexed_primitives(metal::PrimitiveType::Triangle, 3, metal::IndexType::UInt16,
+                                   s.device.new_buffer(indices, sizeof indices), 0, 0);
+     }},
     {"constant_depth_bias", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          // The same triangle twice: only the second's constant offset lets

@@ -684,6 +684,12 @@ const PassCase kCases[] = {
          e.draw_indexed_primitives(metal::PrimitiveType::Triangle, 3, metal::IndexType::UInt16,
                                    s.device.new_buffer(indices, sizeof indices), 0, 0);
      }},
+    // A sample count GL cannot make exactly: the whole pass, its texture
+    // brought back first, is the processor's.
+    {"textured_at_two_samples", 2,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Linear), 1.5f, 1, 34);
+     }},
     {"constant_depth_bias", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          // The same triangle twice: only the second's constant offset lets
@@ -1054,6 +1060,70 @@ TEST(GlExecutorCopies, CopyAndReadBackAfterAGpuPass) {
             EXPECT_EQ(p[1], inside ? 128 : 0) << x << "," << y;
             EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
         }
+}
+
+
+// Copies onto a part of a texture the processor filled, after a GPU pass
+// drew the source: the region takes the source's pixels and the rest keeps
+// the destination's own, whatever part, level count or source it is; a
+// source the processor wrote is copied as the processor copies.
+TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    struct Case {
+        const char* name;
+        std::uint32_t x, y, width, height, levels;
+        bool source_drawn;
+    };
+    const Case cases[] = {
+        {"the whole texture", 0, 0, 8, 4, 1, true},
+        {"a lower band", 0, 2, 8, 2, 1, true},
+        {"a left part", 0, 0, 5, 4, 1, true},
+        {"an upper band", 0, 0, 8, 3, 1, true},
+        {"level 0 of a mipmapped texture", 0, 0, 8, 4, 2, true},
+        {"a source the processor wrote", 0, 1, 6, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        metal::Device device(1, metal::ExecutorKind::Gpu);
+        metal::TextureDescriptor td;
+        td.width = 8;
+        td.height = 4;
+        td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+        auto source = device.new_texture(td);
+        td.mipmap_level_count = c.levels;
+        auto destination = device.new_texture(td);
+        std::vector<std::uint8_t> own(8 * 4 * 4);
+        for (std::size_t k = 0; k < own.size(); ++k) own[k] = static_cast<std::uint8_t>(17 + 5 * k);
+        ASSERT_TRUE(destination->replace_region({{0, 0}, {8, 4}}, 0, 0, own.data(), 32)) << c.name;
+        auto buffer = device.new_command_queue()->command_buffer();
+        if (c.source_drawn) {
+            metal::RenderPassDescriptor pass;
+            pass.color_attachment.texture = source;
+            pass.color_attachment.load_action = metal::LoadAction::Clear;
+            pass.color_attachment.clear_color = {1.0, 0.5, 0.0, 1.0};
+            buffer->render_command_encoder(pass)->end_encoding();
+        } else {
+            std::vector<std::uint8_t> orange(8 * 4 * 4);
+            for (std::size_t k = 0; k < orange.size(); k += 4) orange[k] = 255, orange[k + 1] = 128, orange[k + 3] = 255;
+            ASSERT_TRUE(source->replace_region({{0, 0}, {8, 4}}, 0, 0, orange.data(), 32)) << c.name;
+        }
+        auto blit = buffer->blit_command_encoder();
+        blit->copy_from_texture(source, 0, 0, {0, 0}, {c.width, c.height}, destination, 0, 0, {c.x, c.y});
+        blit->end_encoding();
+        buffer->commit();
+        ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed) << c.name;
+        EXPECT_EQ(destination->gpu_newer(), c.source_drawn) << c.name;
+        std::vector<std::uint8_t> px(8 * 4 * 4);
+        ASSERT_TRUE(destination->get_bytes(px.data(), 32, {{0, 0}, {8, 4}}, 0, 0)) << c.name;
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                const std::size_t at = (std::size_t{y} * 8 + x) * 4;
+                const std::uint8_t want[4] = {255, 128, 0, 255};
+                for (std::size_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(px[at + k], inside ? want[k] : own[at + k]) << c.name << " at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace

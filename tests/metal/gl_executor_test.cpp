@@ -122,6 +122,11 @@ bool refusing_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslSta
     return false;
 }
 
+bool refusing_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage&, std::string& error) {
+    error = "no GLSL for these constants";
+    return false;
+}
+
 const metal::FunctionEntry kEntries[] = {
     {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
     {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
@@ -134,6 +139,9 @@ const metal::FunctionEntry kEntries[] = {
     {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
     {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
     {"cutout", metal::FunctionType::Fragment, nullptr, cutout_fragment, 0, nullptr, ~0u, cutout_fragment_glsl},
+    {"refusing_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, refusing_vertex_glsl},
+    {"processor_only_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, nullptr},
+    {"textured_processor_only", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, nullptr},
     // The same as "flat" with no GLSL: the processor draws it inside GPU passes.
     {"flat_processor_only", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, nullptr},
 };
@@ -715,6 +723,17 @@ const PassCase kCases[] = {
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
      }},
+    {"processor_textured_draw_after_a_gpu_one", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The processor's segment samples the texture the GPU one used.
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest), 1.3f, 1, 20);
+         e.set_render_pipeline_state(s.pipeline("textured_processor_only"));
+         const float4 white{1, 1, 1, 1};
+         e.set_vertex_buffer(s.vertices({at(22, 3, 0.5f, white, 0, 0), at(39, 3, 0.5f, white, 1.2f, 0),
+                                         at(22, 28, 0.5f, white, 0, 1.4f)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+     }},
     {"processor_draw_multisampled", 4,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          e.set_depth_stencil_state(s.depth(metal::CompareFunction::LessEqual, true));
@@ -962,6 +981,8 @@ TEST(GlExecutorObjects, ProgramsGlCannotTakeAreDrawnByTheProcessor) {
         {"a vertex stage GL does not compile", "broken_vertex", "flat", false},
         {"a fragment stage GL does not compile", "plain_vertex", "broken_fragment", false},
         {"no GLSL for the constants", "plain_vertex", "refusing_fragment", false},
+        {"a vertex function without GLSL", "processor_only_vertex", "flat", false},
+        {"no vertex GLSL for the constants", "refusing_vertex", "flat", false},
     };
     metal::Device probe(1, metal::ExecutorKind::Gpu);
     ASSERT_NE(probe.gl_executor(), nullptr);

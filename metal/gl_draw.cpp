@@ -418,14 +418,15 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
                     GlTexture& m = mirror_of(*texture);
                     glBindTexture(m.target, m.name);
                 } else {
-                    // Nothing of an earlier draw's binding may show through.
-                    glBindTexture(GL_TEXTURE_2D, 0);
-                    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+                    // Nothing of an earlier draw's binding may show through,
+                    // nor a border colour of the sampler.
+                    glBindTexture(GL_TEXTURE_2D, absent_2d);
+                    glBindTexture(GL_TEXTURE_CUBE_MAP, absent_cube);
                 }
                 const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
                                             ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
                                             : nullptr;
-                glBindSampler(t, s != nullptr ? sampler_of(*s) : 0);
+                glBindSampler(t, s != nullptr && texture != nullptr ? sampler_of(*s) : 0);
                 const GLint exact = p.exact_of(program)[t];
                 if (exact >= 0) {
                     const std::array<GLint, 4> e = exact_sampling(texture, s);

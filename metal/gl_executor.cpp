@@ -49,6 +49,20 @@ GlExecutor::GlExecutor(TileExecutor& fallback) : state_(std::make_unique<State>(
     glGenFramebuffers(1, &s.resolve_fbo);
     glGenVertexArrays(1, &s.vao);
     glGenBuffers(1, &s.stream);
+    const std::uint8_t clear[4] = {0, 0, 0, 0};
+    glGenTextures(1, &s.absent_2d);
+    glBindTexture(GL_TEXTURE_2D, s.absent_2d);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &s.absent_cube);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, s.absent_cube);
+    for (GLenum face = 0; face < 6; ++face)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &s.uniform_alignment);
     if (s.uniform_alignment <= 0) s.uniform_alignment = 256;
     s.float_viewport = gl::version() >= 41 || has_extension("GL_ARB_viewport_array");
@@ -99,6 +113,8 @@ GlExecutor::~GlExecutor() {
     glDeleteFramebuffers(1, &s.resolve_fbo);
     glDeleteVertexArrays(1, &s.vao);
     glDeleteBuffers(1, &s.stream);
+    glDeleteTextures(1, &s.absent_2d);
+    glDeleteTextures(1, &s.absent_cube);
     if (!s.queries.empty()) glDeleteQueries(static_cast<GLsizei>(s.queries.size()), s.queries.data());
 }
 

@@ -130,6 +130,10 @@ bool sample_count_supported(std::uint32_t samples);
 struct GlExecutor::State {
     TileExecutor* fallback = nullptr;
     GLuint pass_fbo = 0, resolve_fbo = 0, vao = 0, stream = 0;
+    // One transparent black texel in each target: what a draw samples where
+    // it binds no texture, as the processor reads (GL's unbound name reads
+    // opaque black).
+    GLuint absent_2d = 0, absent_cube = 0;
     GLint uniform_alignment = 256;
     bool float_viewport = false;
     std::vector<std::uint8_t> staging;

@@ -218,7 +218,6 @@ private:
     void forget_fades(const Buffer& buffer);
     void drop_buffer(Buffer& buffer);
     void write_layer_frequency(Channel& channel, std::uint32_t layer);
-    void trace_ics();
 
     const SoundTables* tables_;
     SoundClock* clock_;

@@ -317,6 +317,9 @@ TEST(MusicStreamTest, TrackNamesComeFromTheImage) {
     const std::uint32_t tail = kExeImageEnd - 4;
     image.put32(test_support::kMusicTableAddress + 16, tail);
     image.put32(tail, 0x41414141);
+    // Entries 5 and 6 point at the image's end and far past it.
+    image.put32(test_support::kMusicTableAddress + 20, kExeImageEnd);
+    image.put32(test_support::kMusicTableAddress + 24, 0xFFFFFFF0u);
     std::string error;
     ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
         << error;
@@ -325,6 +328,8 @@ TEST(MusicStreamTest, TrackNamesComeFromTheImage) {
     EXPECT_EQ(std::string(music_track_name_771ad8(66)), test_support::default_music_name(66));
     EXPECT_EQ(music_track_name_771ad8(3), nullptr);
     EXPECT_EQ(music_track_name_771ad8(4), nullptr);
+    EXPECT_EQ(music_track_name_771ad8(5), nullptr);
+    EXPECT_EQ(music_track_name_771ad8(6), nullptr);
     EXPECT_EQ(music_track_name_771ad8(67), nullptr);
 }
 

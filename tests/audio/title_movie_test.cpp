@@ -115,6 +115,31 @@ TEST(TitleMovieTest, ConsumerThatTakesNoSoundStallsTheMovie) {
     EXPECT_TRUE(movie.is_open());  // a failed advance leaves it open
 }
 
+// A second sound track's packets are passed over: the sound is the one
+// track's, once.
+TEST(TitleMovieTest, SecondSoundTrackIsPassedOver) {
+    test_support::TempDir dir;
+    MoviePlan plan;
+    plan.sound_tracks = 2;
+    TitleMovie movie = seam_movie();
+    std::string err;
+    ASSERT_TRUE(movie.open(written(dir, "two_tracks.nut", plan), err)) << err;
+    ASSERT_TRUE(movie.has_audio());
+    std::vector<std::int16_t> sound(movie.samples().begin(), movie.samples().end());
+    movie.samples().clear();
+    for (int k = 1; k <= 4; ++k) {
+        ASSERT_TRUE(movie.advance(k * 0.25, err)) << err;
+        sound.insert(sound.end(), movie.samples().begin(), movie.samples().end());
+        movie.samples().clear();
+    }
+    EXPECT_EQ(movie.frames(), 31u);
+    expect_picture(movie, 30 % plan.frames, plan);
+    const std::size_t track = static_cast<std::size_t>(plan.frames) * (48000 / plan.rate) * 2;
+    ASSERT_GT(sound.size(), track);
+    for (std::size_t k = 0; k < sound.size(); ++k) ASSERT_EQ(sound[k], movie_sample(k % track)) << k;
+    EXPECT_EQ(movie.sound_frames(), sound.size() / 2);
+}
+
 TEST(TitleMovieTest, PathWithAColonIsAPlainFile) {
     test_support::TempDir dir;
     TitleMovie movie = seam_movie();
@@ -188,6 +213,7 @@ TEST(TitleMovieTest, OpenRefusals) {
     const Case cases[] = {
         {"sound only", "wav", wav, "title movie has no video stream"},
         {"MPEG-4 file", nullptr, mpeg4, "title movie is not retail Bink video"},
+        {"MPEG-4 file in the seam's settings", "mov", mpeg4, "title movie is not retail Bink video"},
         {"HLS playlist", nullptr, dir.file("list.m3u8"), "cannot open original title movie"},
         {"HLS playlist, seam", "nut", dir.file("list.m3u8"), "cannot open original title movie"},
         {"concat list", nullptr, dir.file("list.ffconcat"), "cannot open original title movie"},

@@ -139,6 +139,11 @@ TEST(SdlDisplay, QuadColoursReachTheTargetClamped) {
     bad[2].x = INFINITY;
     EXPECT_NO_THROW(d.display.quad(bad, texture, 4, 4));
     EXPECT_EQ(d.centre()[0], 0);
+    // So is one whose corner's height is not a number.
+    bad = full_quad(1, 1, 1, 1);
+    bad[1].y = NAN;
+    EXPECT_NO_THROW(d.display.quad(bad, texture, 4, 4));
+    EXPECT_EQ(d.centre()[0], 0);
 }
 
 TEST(SdlDisplay, OpenMakesTheGamesWindowAndSaysSo) {
@@ -214,6 +219,14 @@ TEST(SdlDisplay, TextureCacheReusesAndReplaces) {
     d.display.clear();
     d.display.quad(full_quad(1, 1, 1, 1), resized, 3, 3);
     EXPECT_EQ(d.centre()[1], 255);
+    EXPECT_EQ(d.display.cached_textures(), 1u);
+    // The same width at another height replaces it too.
+    const auto flat = solid(3, 2, 255, 0, 255);
+    SDL_Texture* lower = d.display.upload(&key, flat.data(), 3, 2, false);
+    d.display.clear();
+    d.display.quad(full_quad(1, 1, 1, 1), lower, 3, 2);
+    EXPECT_EQ(d.centre()[0], 255);
+    EXPECT_EQ(d.centre()[1], 0);
     EXPECT_EQ(d.display.cached_textures(), 1u);
     int other = 0;
     d.display.upload(&other, red.data(), 2, 2, false);
@@ -390,6 +403,26 @@ TEST(SdlDisplay, ScreenshotOnlyOfTheAskedFrame) {
     EXPECT_EQ(g, 255);  // the third frame's picture
 }
 
+// A screenshot that cannot be saved (its file's name taken by a folder)
+// fails the present with SDL's reason, and nothing is presented; the next
+// frame's goes on.
+TEST(SdlDisplay, AScreenshotThatCannotBeSavedFailsThePresent) {
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder.path / "frame-0001.bmp");
+    setenv("VLR_MAC_SCREENSHOT_DIR", folder.path.c_str(), 1);
+    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
+    OpenDisplay d;
+    d.open();
+    std::string error;
+    EXPECT_FALSE(d.display.present(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path / "frame-0001.bmp"));
+    error.clear();
+    EXPECT_TRUE(d.display.present(error)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path / "frame-0002.bmp"));
+    unsetenv("VLR_MAC_SCREENSHOT_DIR");
+}
+
 // A frame word that is not a whole number asks for no frame at all.
 TEST(SdlDisplay, AFrameWordThatIsNoNumberShootsNothing) {
     for (const char* word : {"3x", "", "x3"}) {
@@ -460,6 +493,16 @@ TEST(SdlDisplay, TexelsDecodeOncePerKeyAndRefuseAShortDecode) {
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[2], 0);
 
+    // Format 2 is DXT3: explicit alpha, then a colour block (pure blue).
+    std::vector<unsigned char> dxt3(8, 0xFF);
+    dxt3.insert(dxt3.end(), blue_block.begin(), blue_block.end());
+    int dxt3_key = 0;
+    SDL_Texture* third = d.display.texels(&dxt3_key, 2, 4, 4, dxt3);
+    d.display.clear();
+    d.display.quad(full_quad(1, 1, 1, 1), third, 4, 4);
+    EXPECT_EQ(d.centre()[0], 0);
+    EXPECT_EQ(d.centre()[2], 255);
+
     // Formats other than 1 to 3 are plain RGBA rows, copied.
     int raw_key = 0;
     const auto green = solid(2, 2, 0, 255, 0);
@@ -490,7 +533,7 @@ TEST(SdlDisplay, TexelsDecodeOncePerKeyAndRefuseAShortDecode) {
             EXPECT_STREQ(e.what(), "DDS decode size mismatch");
         }
     }
-    EXPECT_EQ(d.display.cached_textures(), 2u);
+    EXPECT_EQ(d.display.cached_textures(), 3u);
 }
 
 }  // namespace

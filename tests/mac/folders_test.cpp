@@ -92,6 +92,18 @@ TEST_F(Chooser, DialogCancelledOrEmptyAnswer) {
     }
 }
 
+// A Wayland display alone is a display; an answer's line end, a carriage
+// return before the newline included, is not part of the folder.
+TEST_F(Chooser, WaylandAloneIsADisplayAndLineEndsAreDropped) {
+    unsetenv("DISPLAY");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    fake_dialog(bin.path() + "/zenity", record(), "/games/velora\r", 0);
+    std::string folder;
+    ASSERT_TRUE(velora::mac::choose_retail_directory(folder));
+    EXPECT_EQ(folder, "/games/velora");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
 TEST_F(Chooser, NoDisplayAndNoTerminalIsCancelled) {
     unsetenv("DISPLAY");
     fake_dialog(bin.path() + "/zenity", record(), "/games/velora", 0);
@@ -130,6 +142,11 @@ TEST(FindProgram, SearchesThePathInOrder) {
     EXPECT_EQ(velora::mac::find_program("tool"), second.path() + "/tool");
     EXPECT_EQ(velora::mac::find_program("missing"), "");
     EXPECT_EQ(velora::mac::find_program(second.path() + "/tool"), second.path() + "/tool");
+    // A path to a file that cannot run, no name, and no search path: none.
+    EXPECT_EQ(velora::mac::find_program(first.path() + "/tool"), "");
+    EXPECT_EQ(velora::mac::find_program(""), "");
+    unsetenv("PATH");
+    EXPECT_EQ(velora::mac::find_program("tool"), "");
 }
 
 TEST(ApplicationFolder, IsTheFolderOfTheRunningExecutable) {

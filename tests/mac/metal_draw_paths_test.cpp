@@ -2,6 +2,7 @@
 // takes, the order of strip triangles, refusals, the split of polygons and
 // the collection of segments, and point lists widened into quads.
 #include "mac/metal_d3d9_device.h"
+#include "mac/metal_d3d9_impl.h"
 #include "metal_scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,33 @@ TEST_F(MetalDrawPaths, SuppressedIndexedDrawsKeepTheirStatisticsAndDrawNothing) 
     EXPECT_EQ(d.triangles(), 0u);
     EXPECT_EQ(d.cache_generation, 0u);
     d.end_frame();
+}
+
+// A vertex program's pipeline reads its declaration's layout: a native draw
+// whose declaration places an element elsewhere, at the same stride, takes
+// a pipeline of its own; the first declaration again finds the first.
+TEST_F(MetalDrawPaths, NativeDrawsOfAnotherDeclarationTakeTheirOwnPipeline) {
+    const scene::VertexPathSwitch path(nullptr);
+    Recording d;
+    d.begin_frame();
+    bind_geometry(d, numbered_vertices(6), {0, 1, 2, 3, 4, 5});
+    const std::uint32_t first = d.create_vertex_declaration(
+        std::vector<PcVertexElement>{{0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, {0, 16, 1, 0, 5, 0}, kPcDeclEnd}.data());
+    const std::uint32_t moved = d.create_vertex_declaration(
+        std::vector<PcVertexElement>{{0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, {0, 12, 1, 0, 5, 0}, kPcDeclEnd}.data());
+    const auto& pipelines = d.metal().pipelines;
+    d.set_vertex_declaration(first);
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 6, 0, 2), 0u);
+    ASSERT_EQ(d.cache_generation, 0u) << "not the executor's vertex path";
+    const std::size_t after_first = pipelines.size();
+    d.set_vertex_declaration(moved);
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 6, 0, 2), 0u);
+    EXPECT_EQ(pipelines.size(), after_first + 1);
+    d.set_vertex_declaration(first);
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 6, 0, 2), 0u);
+    EXPECT_EQ(pipelines.size(), after_first + 1);
+    d.end_frame();
+    EXPECT_TRUE(d.errors().empty());
 }
 
 // A target larger than the depth surface refuses the draw with an error

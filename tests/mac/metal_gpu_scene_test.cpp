@@ -149,4 +149,87 @@ TEST(MetalGpuPrograms, ASaturatedResultIsHeldForTheNextInstruction) {
     EXPECT_EQ(pixels[centre + 3], 0);
 }
 
+
+// Each pixel instruction, source modifier and result shift as written
+// GLSL draws what the processor's interpreter draws: one body a row over a
+// quad of four corner colours with the checker at stage 0, on the GPU and
+// on the processor, compared pixel by pixel.
+TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
+    gpu::require_gpu();
+    namespace sw = velora::test_support::shader_words;
+    using sw::d;
+    using sw::op;
+    using sw::s;
+    constexpr std::uint32_t kNeg = 1, kBx2 = 4, kBx2Neg = 5, kComp = 6;
+    const std::uint32_t t0 = sw::kTex, v = sw::kInput, r = sw::kTemp;
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> body;  // after t0 = tex 0
+    };
+    const Row rows[] = {
+        {"add_negated", {op(sw::ADD), d(r, 0), s(t0, 0), s(v, 0, sw::kXYZW, kNeg)}},
+        {"mul_biased_x2", {op(sw::MUL), d(r, 0), s(t0, 0, sw::kXYZW, kBx2), s(v, 0)}},
+        {"add_negated_bias_x2", {op(sw::ADD), d(r, 0), s(t0, 0), s(v, 0, sw::kXYZW, kBx2Neg)}},
+        {"mul_complement", {op(sw::MUL), d(r, 0), s(t0, 0, sw::kXYZW, kComp), s(v, 0)}},
+        {"dp3", {op(sw::DP3), d(r, 0), s(t0, 0, sw::kXYZW, kBx2), s(v, 0, sw::kXYZW, kBx2)}},
+        {"dp4", {op(sw::DP4), d(r, 0), s(t0, 0), s(v, 0)}},
+        {"mad", {op(sw::MAD), d(r, 0), s(t0, 0), s(v, 0), s(v, 0, sw::kXYZW, kNeg)}},
+        {"lrp_by_alpha", {op(sw::LRP), d(r, 0), s(v, 0, sw::kWWWW), s(t0, 0), s(v, 0, sw::kXYZW, kComp)}},
+        // The texel alphas, biased, lie on both sides of one half and
+        // none near it.
+        {"cnd_on_r0_alpha",
+         {op(sw::MOV), d(r, 0), s(t0, 0, sw::kXYZW, kBx2), op(sw::CND), d(r, 0), s(r, 0, sw::kWWWW), s(v, 0),
+          s(v, 0, sw::kXYZW, kComp)}},
+        {"mul_x2", {op(sw::MUL), d(r, 0, sw::kAll, false, 1), s(t0, 0), s(v, 0)}},
+        {"mul_x4_saturated", {op(sw::MUL), d(r, 0, sw::kAll, true, 2), s(t0, 0), s(v, 0)}},
+    };
+    const scene::SceneBlobs blobs;
+    ASSERT_TRUE(blobs.decoded);
+    const std::size_t words = sw::short_body(velora::platform::kPcPs11, 2).size();
+    const std::uint32_t corners[4] = {scene::colour_word(0.9f, 0.2f, 0.4f, 1.0f), scene::colour_word(0.1f, 0.7f, 0.3f, 0.6f),
+                                      scene::colour_word(0.3f, 0.4f, 0.95f, 0.2f), scene::colour_word(0.6f, 0.6f, 0.1f, 0.8f)};
+    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+        const gpu::ExecutorSwitch choice(executor);
+        MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+        velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+        const std::uint64_t before = executor_object != nullptr ? executor_object->counts().gpu_draws : 0;
+        dev.begin_frame();
+        dev.clear(7, 0xFF000000, 1.0f, 0);
+        const std::uint32_t texture = scene::checker_texture(dev);
+        dev.set_texture(0, texture);
+        const auto ps = sw::stream(velora::platform::kPcPs11, {body});
+        const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
+        dev.set_pixel_shader(pixel_shader);
+        dev.set_render_state(7, 0);
+        dev.set_render_state(22, 1);
+        // The coordinates are offset so that no pixel centre samples on a
+        // texel edge, where a point sample may round either way.
+        const float w = scene::kWidth, h = scene::kHeight, u0 = 0.013f, v0 = 0.021f;
+        scene::screen_quad(dev, {0, 0, 0.5f, 1.0f, corners[0], u0, v0}, {w, 0, 0.5f, 1.0f, corners[1], 1 + u0, v0},
+                           {w, h, 0.5f, 1.0f, corners[2], 1 + u0, 1 + v0}, {0, h, 0.5f, 1.0f, corners[3], u0, 1 + v0});
+        dev.set_pixel_shader(0);
+        dev.release(pixel_shader);
+        dev.set_texture(0, 0);
+        dev.release(texture);
+        dev.finish_scene();
+        dev.end_frame();
+        EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+        gpu_draws = executor_object != nullptr ? executor_object->counts().gpu_draws - before : 0;
+        return dev.presentation_pixels();
+    };
+    for (const Row& row : rows) {
+        std::vector<std::uint32_t> body = {op(sw::TEX), d(t0, 0)};
+        body.insert(body.end(), row.body.begin(), row.body.end());
+        ASSERT_LE(body.size(), words) << row.name;
+        body.resize(words, op(sw::NOP));
+        sw::inject(velora::platform::kPcPs11, 2, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+}
+
 }  // namespace

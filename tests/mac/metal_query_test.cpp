@@ -81,5 +81,28 @@ TEST(MetalQuery, ReadinessFollowsTheQueryAndItsCommandBuffer) {
     EXPECT_EQ(value, 16u);
 }
 
+
+// Handles that name no query (below the first, past the last) are ignored
+// by issue and read as not ready with a value of 0, leaving the real
+// query's run untouched.
+TEST(MetalQuery, HandlesThatNameNoQueryAreIgnored) {
+    Rig rig(1);
+    const std::uint32_t query = rig.device.create_occlusion_query();
+    rig.device.query_issue(query, 2);
+    rig.draw_rectangle(0, 0, 4, 4, kWhite);
+    for (const std::uint32_t other : {0u, query + 1}) {
+        rig.device.query_issue(other, 1);
+        rig.device.query_issue(other, 2);
+        std::uint32_t value = 7;
+        EXPECT_EQ(rig.device.query_get_data(other, value), 1u) << other;
+        EXPECT_EQ(value, 0u) << other;
+    }
+    rig.device.query_issue(query, 1);
+    rig.frame();
+    std::uint32_t value = 7;
+    EXPECT_EQ(rig.device.query_get_data(query, value), 0u);
+    EXPECT_EQ(value, 16u);
+}
+
 }  // namespace
 }  // namespace velora::mac

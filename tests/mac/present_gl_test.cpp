@@ -16,6 +16,7 @@
 #include "tests/mac/audio_sdl_session.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,6 +117,93 @@ TEST(GpuFrames, TheSceneAndALayerOverItReachTheWindowWithoutARead_back) {
         EXPECT_EQ(blended, half);
         before = before + 1;
     }
+}
+
+// A fill that writes one colour into the window's texture by GL, keeping
+// the renderer's binding.
+struct SolidFill {
+    std::uint8_t rgba[4];
+    unsigned width, height;
+    std::vector<unsigned> names;
+    static bool fill(void* user, unsigned int name, std::string&) {
+        auto* f = static_cast<SolidFill*>(user);
+        f->names.push_back(name);
+        GLint was = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+        glBindTexture(GL_TEXTURE_2D, name);
+        std::vector<std::uint8_t> px(std::size_t{f->width} * f->height * 4);
+        for (std::size_t k = 0; k < px.size(); ++k) px[k] = f->rgba[k % 4];
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(f->width), static_cast<GLsizei>(f->height),
+                        GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(was));
+        return true;
+    }
+};
+
+// A GPU frame of no width or height, or one an int cannot hold, is refused;
+// a fill's failure is the frame's, with its text; a key whose texture was
+// made for another size, or by a plain upload, gets a new one that the
+// fill writes and the window shows.
+TEST(GpuFrames, RefusalsAndTexturesMadeAgainForAKey) {
+    const OffscreenDriver driver;
+    test::SdlSession sdl{SDL_INIT_VIDEO | SDL_INIT_EVENTS};
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SdlDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.open(scene::kWidth, scene::kHeight, error, true)) << error;
+    ASSERT_TRUE(display.gpu_frames()) << "no OpenGL window under " << SDL_GetCurrentVideoDriver();
+    int key = 0;
+    SolidFill green{{0, 255, 0, 255}, 4, 4, {}};
+    const std::pair<unsigned, unsigned> sizes[] = {{0, 4}, {4, 0}, {0x80000000u, 4}, {4, 0x80000000u}};
+    for (const auto& [w, h] : sizes) {
+        try {
+            display.gpu_frame(&key, w, h, 0, 0, 8, 8, SolidFill::fill, &green);
+            ADD_FAILURE() << w << "x" << h << " was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "invalid display texture") << w << "x" << h;
+        }
+    }
+    EXPECT_TRUE(green.names.empty());
+    try {
+        display.gpu_frame(
+            &key, 4, 4, 0, 0, 8, 8,
+            [](void*, unsigned, std::string& e) {
+                e = "the frame could not be copied";
+                return false;
+            },
+            nullptr);
+        ADD_FAILURE() << "a failed fill was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the frame could not be copied");
+    }
+
+    auto centre = [&] {
+        std::vector<unsigned char> window;
+        EXPECT_TRUE(display.read_pixels(window, error)) << error;
+        const std::size_t at = (std::size_t{scene::kHeight / 2} * scene::kWidth + scene::kWidth / 2) * 4;
+        return window.size() >= at + 4 ? std::vector<unsigned char>(window.begin() + at, window.begin() + at + 3)
+                                       : std::vector<unsigned char>{};
+    };
+    const int full[4] = {0, 0, static_cast<int>(scene::kWidth), static_cast<int>(scene::kHeight)};
+    // A plain upload under the key first: its texture has no GL name.
+    const unsigned char red[4] = {255, 0, 0, 255};
+    display.upload(&key, red, 1, 1, false);
+    display.clear();
+    display.gpu_frame(&key, 4, 4, full[0], full[1], full[2], full[3], SolidFill::fill, &green);
+    EXPECT_EQ(centre(), (std::vector<unsigned char>{0, 255, 0}));
+    ASSERT_EQ(green.names.size(), 1u);
+    EXPECT_GT(green.names[0], 0u);
+    // Another height, then another width: made again each time.
+    SolidFill blue{{0, 0, 255, 255}, 4, 2, {}};
+    display.clear();
+    display.gpu_frame(&key, 4, 2, full[0], full[1], full[2], full[3], SolidFill::fill, &blue);
+    EXPECT_EQ(centre(), (std::vector<unsigned char>{0, 0, 255}));
+    SolidFill white{{255, 255, 255, 255}, 2, 2, {}};
+    display.clear();
+    display.gpu_frame(&key, 2, 2, full[0], full[1], full[2], full[3], SolidFill::fill, &white);
+    EXPECT_EQ(centre(), (std::vector<unsigned char>{255, 255, 255}));
+    EXPECT_EQ(display.cached_textures(), 1u);
 }
 
 // The renderer with its window: the GPU line names GL, the window says

@@ -122,6 +122,11 @@ bool refusing_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslSta
     return false;
 }
 
+bool refusing_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage&, std::string& error) {
+    error = "no GLSL for these constants";
+    return false;
+}
+
 const metal::FunctionEntry kEntries[] = {
     {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
     {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
@@ -134,6 +139,9 @@ const metal::FunctionEntry kEntries[] = {
     {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
     {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
     {"cutout", metal::FunctionType::Fragment, nullptr, cutout_fragment, 0, nullptr, ~0u, cutout_fragment_glsl},
+    {"refusing_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, refusing_vertex_glsl},
+    {"processor_only_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, nullptr},
+    {"textured_processor_only", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, nullptr},
     // The same as "flat" with no GLSL: the processor draws it inside GPU passes.
     {"flat_processor_only", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, nullptr},
 };
@@ -163,6 +171,27 @@ struct Scene {
         d.vertex_descriptor.layouts[0] = {sizeof(V), metal::VertexStepFunction::PerVertex, 1};
         d.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
         if (blend != nullptr) d.color_attachment = *blend;
+        d.depth_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        d.stencil_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        d.raster_sample_count = samples;
+        metal::Error e;
+        auto p = device.new_render_pipeline_state(d, &e);
+        EXPECT_NE(p, nullptr) << e.description;
+        return p;
+    }
+    // Position from buffer 0 as usual; the colour (attribute 1) in `format`
+    // at `offset` of buffer `colour_buffer`, stepped as `step` says.
+    std::shared_ptr<metal::RenderPipelineState> coloured_by(metal::VertexFormat format, std::uint32_t colour_buffer,
+                                                            std::uint32_t offset, std::uint32_t stride,
+                                                            metal::VertexStepFunction step) {
+        metal::RenderPipelineDescriptor d;
+        d.vertex_function = library->new_function("plain_vertex");
+        d.fragment_function = library->new_function("flat");
+        d.vertex_descriptor.attributes[0] = {metal::VertexFormat::Float4, 0, 0};
+        d.vertex_descriptor.attributes[1] = {format, offset, colour_buffer};
+        d.vertex_descriptor.layouts[0] = {sizeof(V), metal::VertexStepFunction::PerVertex, 1};
+        if (colour_buffer != 0) d.vertex_descriptor.layouts[colour_buffer] = {stride, step, 0};
+        d.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
         d.depth_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
         d.stencil_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
         d.raster_sample_count = samples;
@@ -558,6 +587,153 @@ const PassCase kCases[] = {
          e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
          triangles(s, e, {at(0, 10, 0.4f, kBlue), at(40, 12, 0.4f, kBlue), at(20, 30, 0.4f, kBlue)});
      }},
+    // GL blends for itself only where no exact program does: with more
+    // than one sample, every factor and operation goes through its mapping.
+    {"blend_columns_multisampled", 4, blend_columns},
+    {"border_black_nearest", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Nearest);
+         d.border_color = metal::SamplerBorderColor::OpaqueBlack;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"zero_clamp_on_t_alone", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest);
+         d.t_address_mode = metal::SamplerAddressMode::ClampToZero;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"zero_clamp_on_r_of_a_flat_texture", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToEdge, metal::SamplerMinMagFilter::Linear);
+         d.r_address_mode = metal::SamplerAddressMode::ClampToZero;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"mipmaps_blended_between_nearest_levels", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e,
+                  sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Linear),
+                  3.7f, 5, 23.3f);
+     }},
+    {"constant_colour_in_each_format", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         using F = metal::VertexFormat;
+         // Floats 0.8, 0.3, 0.6, 0.9, then the bytes B G R A of a colour.
+         std::vector<std::uint8_t> bytes(20);
+         const float f[4] = {0.8f, 0.3f, 0.6f, 0.9f};
+         std::memcpy(bytes.data(), f, sizeof f);
+         const std::uint8_t bgra[4] = {40, 120, 230, 255};
+         std::memcpy(bytes.data() + 16, bgra, 4);
+         auto colour = s.device.new_buffer(bytes.data(), bytes.size());
+         std::vector<std::uint8_t> ones = {1, 0, 1, 1};
+         auto unit = s.device.new_buffer(ones.data(), ones.size());
+         const struct {
+             F format;
+             std::uint32_t offset;
+             bool unit_bytes;
+         } columns[] = {
+             {F::Float, 0, false},  {F::Float2, 0, false}, {F::Float3, 0, false},
+             {F::Float4, 0, false}, {F::UChar4Normalized_BGRA, 16, false},
+             {F::UChar4, 0, true},
+         };
+         float x = 0.0f;
+         for (const auto& c : columns) {
+             e.set_render_pipeline_state(
+                 s.coloured_by(c.format, 1, c.offset, 0, metal::VertexStepFunction::Constant));
+             e.set_vertex_buffer(c.unit_bytes ? unit : colour, 0, 1);
+             e.set_vertex_buffer(s.vertices(rectangle(x, 3, x + 5, 27, kRed)), 0, 0);
+             e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+             x += 5.5f;
+         }
+     }},
+    {"per_vertex_byte_colours", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Three vertices' colours as bytes, four a vertex.
+         const std::uint8_t bgra[12] = {20, 200, 240, 255, 230, 40, 10, 200, 90, 160, 30, 128};
+         const std::uint8_t units[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+         const std::vector<V> left = {at(1, 2, 0.5f, kRed), at(19, 4, 0.5f, kRed), at(3, 28, 0.5f, kRed)};
+         const std::vector<V> right = {at(21, 2, 0.5f, kRed), at(39, 4, 0.5f, kRed), at(23, 28, 0.5f, kRed)};
+         e.set_render_pipeline_state(
+             s.coloured_by(metal::VertexFormat::UChar4Normalized_BGRA, 1, 0, 4, metal::VertexStepFunction::PerVertex));
+         e.set_vertex_buffer(s.device.new_buffer(bgra, sizeof bgra), 0, 1);
+         e.set_vertex_buffer(s.vertices(left), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         e.set_render_pipeline_state(
+             s.coloured_by(metal::VertexFormat::UChar4, 1, 0, 4, metal::VertexStepFunction::PerVertex));
+         e.set_vertex_buffer(s.device.new_buffer(units, sizeof units), 0, 1);
+         e.set_vertex_buffer(s.vertices(right), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+     }},
+    {"indexed_strip_from_a_base_vertex", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         // Two unused vertices first; the indices count from the third.
+         e.set_vertex_buffer(s.vertices({at(0, 0, 0.5f, kBlue), at(1, 1, 0.5f, kBlue), at(3.3f, 2.1f, 0.5f, kRed),
+                                         at(35.2f, 3.7f, 0.5f, kGreen), at(4.1f, 26.6f, 0.5f, kBlue),
+                                         at(37.4f, 27.8f, 0.5f, kRed)}),
+                             0, 0);
+         const std::uint16_t indices[] = {9, 0, 1, 2, 3};  // the first is skipped by the offset
+         e.draw_indexed_primitives(metal::PrimitiveType::TriangleStrip, 4, metal::IndexType::UInt16,
+                                   s.device.new_buffer(indices, sizeof indices), 2, 2);
+     }},
+    {"indices_far_into_the_buffer", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The first draw of the device names vertices past a thousand: the
+         // processor's per-vertex bookkeeping grows to hold them.
+         std::vector<V> v(5000, at(0, 0, 0.5f, kBlue));
+         v[4997] = at(3.4f, 2.6f, 0.5f, kRed);
+         v[4998] = at(36.2f, 5.3f, 0.5f, kGreen);
+         v[4999] = at(9.7f, 27.1f, 0.5f, kBlue);
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_vertex_buffer(s.vertices(v), 0, 0);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         const std::uint16_t indices[] = {4997, 4998, 4999};
+         e.draw_indexed_primitives(metal::PrimitiveType::Triangle, 3, metal::IndexType::UInt16,
+                                   s.device.new_buffer(indices, sizeof indices), 0, 0);
+     }},
+    // A sample count GL cannot make exactly: the whole pass, its texture
+    // brought back first, is the processor's.
+    {"textured_at_two_samples", 2,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Linear), 1.5f, 1, 34);
+     }},
+    {"constant_depth_bias", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The same triangle twice: only the second's constant offset lets
+         // it pass a Less test.
+         e.set_depth_stencil_state(s.depth(metal::CompareFunction::Less, true));
+         triangles(s, e, {at(2.3f, 2.1f, 0.5f, kRed), at(37.7f, 4.4f, 0.5f, kRed), at(6.2f, 28.3f, 0.5f, kRed)});
+         e.set_depth_bias(-0.01f, 0.0f, 0.0f);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(2.3f, 2.1f, 0.5f, kGreen), at(37.7f, 4.4f, 0.5f, kGreen), at(6.2f, 28.3f, 0.5f, kGreen)});
+     }},
+    {"sampling_with_no_texture_bound", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // A texture drawn first, then a draw with none through a white
+         // border sampler, its coordinates beyond the border: it reads
+         // transparent black, nothing of the first binding nor the border.
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest), 1.0f, 1, 16);
+         e.set_fragment_texture(nullptr, 0);
+         auto border = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Linear);
+         border.border_color = metal::SamplerBorderColor::OpaqueWhite;
+         e.set_fragment_sampler_state(s.device.new_sampler_state(border), 0);
+         e.set_vertex_buffer(s.vertices({at(20, 2, 0.5f, kRed, -0.5f, -0.5f), at(39, 2, 0.5f, kRed, 1.5f, -0.5f),
+                                         at(20, 28, 0.5f, kRed, -0.5f, 1.5f)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+     }},
+    {"processor_textured_draw_after_a_gpu_one", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // The processor's segment samples the texture the GPU one used.
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest), 1.3f, 1, 20);
+         e.set_render_pipeline_state(s.pipeline("textured_processor_only"));
+         const float4 white{1, 1, 1, 1};
+         e.set_vertex_buffer(s.vertices({at(22, 3, 0.5f, white, 0, 0), at(39, 3, 0.5f, white, 1.2f, 0),
+                                         at(22, 28, 0.5f, white, 0, 1.4f)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+     }},
     {"processor_draw_multisampled", 4,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          e.set_depth_stencil_state(s.depth(metal::CompareFunction::LessEqual, true));
@@ -805,6 +981,8 @@ TEST(GlExecutorObjects, ProgramsGlCannotTakeAreDrawnByTheProcessor) {
         {"a vertex stage GL does not compile", "broken_vertex", "flat", false},
         {"a fragment stage GL does not compile", "plain_vertex", "broken_fragment", false},
         {"no GLSL for the constants", "plain_vertex", "refusing_fragment", false},
+        {"a vertex function without GLSL", "processor_only_vertex", "flat", false},
+        {"no vertex GLSL for the constants", "refusing_vertex", "flat", false},
     };
     metal::Device probe(1, metal::ExecutorKind::Gpu);
     ASSERT_NE(probe.gl_executor(), nullptr);
@@ -903,6 +1081,70 @@ TEST(GlExecutorCopies, CopyAndReadBackAfterAGpuPass) {
             EXPECT_EQ(p[1], inside ? 128 : 0) << x << "," << y;
             EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
         }
+}
+
+
+// Copies onto a part of a texture the processor filled, after a GPU pass
+// drew the source: the region takes the source's pixels and the rest keeps
+// the destination's own, whatever part, level count or source it is; a
+// source the processor wrote is copied as the processor copies.
+TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    struct Case {
+        const char* name;
+        std::uint32_t x, y, width, height, levels;
+        bool source_drawn;
+    };
+    const Case cases[] = {
+        {"the whole texture", 0, 0, 8, 4, 1, true},
+        {"a lower band", 0, 2, 8, 2, 1, true},
+        {"a left part", 0, 0, 5, 4, 1, true},
+        {"an upper band", 0, 0, 8, 3, 1, true},
+        {"level 0 of a mipmapped texture", 0, 0, 8, 4, 2, true},
+        {"a source the processor wrote", 0, 1, 6, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        metal::Device device(1, metal::ExecutorKind::Gpu);
+        metal::TextureDescriptor td;
+        td.width = 8;
+        td.height = 4;
+        td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+        auto source = device.new_texture(td);
+        td.mipmap_level_count = c.levels;
+        auto destination = device.new_texture(td);
+        std::vector<std::uint8_t> own(8 * 4 * 4);
+        for (std::size_t k = 0; k < own.size(); ++k) own[k] = static_cast<std::uint8_t>(17 + 5 * k);
+        ASSERT_TRUE(destination->replace_region({{0, 0}, {8, 4}}, 0, 0, own.data(), 32)) << c.name;
+        auto buffer = device.new_command_queue()->command_buffer();
+        if (c.source_drawn) {
+            metal::RenderPassDescriptor pass;
+            pass.color_attachment.texture = source;
+            pass.color_attachment.load_action = metal::LoadAction::Clear;
+            pass.color_attachment.clear_color = {1.0, 0.5, 0.0, 1.0};
+            buffer->render_command_encoder(pass)->end_encoding();
+        } else {
+            std::vector<std::uint8_t> orange(8 * 4 * 4);
+            for (std::size_t k = 0; k < orange.size(); k += 4) orange[k] = 255, orange[k + 1] = 128, orange[k + 3] = 255;
+            ASSERT_TRUE(source->replace_region({{0, 0}, {8, 4}}, 0, 0, orange.data(), 32)) << c.name;
+        }
+        auto blit = buffer->blit_command_encoder();
+        blit->copy_from_texture(source, 0, 0, {0, 0}, {c.width, c.height}, destination, 0, 0, {c.x, c.y});
+        blit->end_encoding();
+        buffer->commit();
+        ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed) << c.name;
+        EXPECT_EQ(destination->gpu_newer(), c.source_drawn) << c.name;
+        std::vector<std::uint8_t> px(8 * 4 * 4);
+        ASSERT_TRUE(destination->get_bytes(px.data(), 32, {{0, 0}, {8, 4}}, 0, 0)) << c.name;
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                const std::size_t at = (std::size_t{y} * 8 + x) * 4;
+                const std::uint8_t want[4] = {255, 128, 0, 255};
+                for (std::size_t k = 0; k < 4; ++k)
+                    ASSERT_EQ(px[at + k], inside ? want[k] : own[at + k]) << c.name << " at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace

@@ -21,8 +21,10 @@ struct Writer {
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
+    AVCodecContext* audio2 = nullptr;
     AVStream* video_stream = nullptr;
     AVStream* audio_stream = nullptr;
+    AVStream* audio2_stream = nullptr;
     AVPacket* packet;
     AVFrame* frame;
     ~Writer() {
@@ -30,6 +32,7 @@ struct Writer {
         f.av_packet_free(&packet);
         f.avcodec_free_context(&video);
         f.avcodec_free_context(&audio);
+        f.avcodec_free_context(&audio2);
         if (format != nullptr) {
             if (format->pb != nullptr) f.avio_closep(&format->pb);
             f.avformat_free_context(format);
@@ -91,6 +94,17 @@ bool write_movie(const std::string& path, const MoviePlan& plan, std::string* er
         w.audio_stream = f.avformat_new_stream(w.format, nullptr);
         f.avcodec_parameters_from_context(w.audio_stream->codecpar, w.audio);
         w.audio_stream->time_base = w.audio->time_base;
+        if (plan.sound_tracks == 2) {
+            w.audio2 = f.avcodec_alloc_context3(ac);
+            w.audio2->sample_fmt = AV_SAMPLE_FMT_S16;
+            w.audio2->sample_rate = plan.sound_rate;
+            f.av_channel_layout_default(&w.audio2->ch_layout, 2);
+            w.audio2->time_base = {1, plan.sound_rate};
+            if (f.avcodec_open2(w.audio2, ac, nullptr) < 0) return fail(error, "audio encoder refused");
+            w.audio2_stream = f.avformat_new_stream(w.format, nullptr);
+            f.avcodec_parameters_from_context(w.audio2_stream->codecpar, w.audio2);
+            w.audio2_stream->time_base = w.audio2->time_base;
+        }
     }
     if (f.avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return fail(error, "cannot create the file");
     if (f.avformat_write_header(w.format, nullptr) < 0) return fail(error, "header refused");
@@ -131,6 +145,9 @@ bool write_movie(const std::string& path, const MoviePlan& plan, std::string* er
             for (int k = 0; k < 2 * per_frame; ++k) out[k] = movie_sample(sample++);
             if (f.avcodec_send_frame(w.audio, w.frame) < 0 || !w.drain(w.audio, w.audio_stream))
                 return fail(error, "sound frame refused");
+            if (w.audio2 != nullptr &&
+                (f.avcodec_send_frame(w.audio2, w.frame) < 0 || !w.drain(w.audio2, w.audio2_stream)))
+                return fail(error, "sound frame refused");
         }
     }
     f.avcodec_send_frame(w.video, nullptr);
@@ -138,6 +155,10 @@ bool write_movie(const std::string& path, const MoviePlan& plan, std::string* er
     if (w.audio != nullptr) {
         f.avcodec_send_frame(w.audio, nullptr);
         w.drain(w.audio, w.audio_stream);
+    }
+    if (w.audio2 != nullptr) {
+        f.avcodec_send_frame(w.audio2, nullptr);
+        w.drain(w.audio2, w.audio2_stream);
     }
     if (f.av_write_trailer(w.format) < 0) return fail(error, "trailer refused");
     return true;

@@ -17,6 +17,7 @@ struct MoviePlan {
     int rate = 30;  // frames a second
     int frames = 12;
     int sound_rate = 48000;  // 0: no sound stream
+    int sound_tracks = 1;    // 2: the same sound again in a second stream
 };
 
 // Byte k of the RGBA picture of frame `index`.

@@ -6,7 +6,8 @@
 // game session, a peer's race state with its optional blocks, the drop of
 // the lost players on a guest and of a player with a car, the send test
 // with nothing extra, the start list and finish message without a
-// session, and the entries built from a start list. Each is a single call
+// session, the entries built from a start list, and the race state body's
+// optional words. Each is a single call
 // both twins make over the same bytes; the target compares what the
 // callers read.
 #pragma once
@@ -332,7 +333,6 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         c.push_back(t);
         TwinCase b = shaped_case(ls::shape_of(0x4566C0));
         b.name = "the entries of a start count past the six";
-        b.self = 0x7DE418;
         std::vector<std::uint8_t> records(32 * 6, 0);
         for (u32 i = 0; i < 6; ++i) {
             twin_state::put(records, 32 * i, 200 + i);
@@ -343,6 +343,28 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         b.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1000)}));
         b.placed.push_back(TwinBytes::words(0x850B34, {7}));
         c.push_back(b);
+    }
+
+    // The race state body for a peer: the own status and versus words sent
+    // when the peer has not yet echoed them and they are recent, left out
+    // when echoed or past the 255 frames a byte tells.
+    {
+        namespace nc = test::network_cars_race_cases;
+        struct Body {
+            const char* name;
+            u32 clock, stamps, echoed;
+        };
+        for (const Body b : {Body{"a state body with the own words not yet echoed", 1000, 990, 992},
+                             Body{"a state body with the own words echoed", 1000, 980, 992},
+                             Body{"a state body with the own words too old to send", 2000, 1500, 1400}}) {
+            nc::E own;
+            own.route_clock = b.stamps, own.route = 0x1234, own.version_clock = b.stamps + 3, own.version = 5,
+            own.value = 9;
+            std::vector<TwinBytes> st = nc::race(b.clock, 0, {own, nc::E{}});
+            st.push_back(TwinBytes::words(nc::entry(1) + 40, {b.echoed}));
+            c.push_back({b.name, 0x457600, 0, {101, twin(0x800), 0x7DF350}, st, {}, 0, 0xFFFFFFFF});
+            c.back().bulk = true;
+        }
     }
     return c;
 }

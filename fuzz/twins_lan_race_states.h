@@ -328,7 +328,10 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
     {
         TwinCase t = shaped_case(ls::shape_of(0x456560));
         t.name = "an entry of no player in a session of none";
-        t.placed.push_back(TwinBytes::raw(twin(0x1D00), std::vector<std::uint8_t>(0x100, 0)));
+        // The first player word the last player to leave left behind.
+        std::vector<std::uint8_t> empty(0x100, 0);
+        twin_state::put(empty, 24, 0x12345678);
+        t.placed.push_back(TwinBytes::raw(twin(0x1D00), empty));
         t.placed.push_back(TwinBytes::words(0x7D68AC, {twin(0x1D00)}));
         c.push_back(t);
         TwinCase b = shaped_case(ls::shape_of(0x4566C0));
@@ -343,6 +346,13 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         b.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1000)}));
         b.placed.push_back(TwinBytes::words(0x850B34, {7}));
         c.push_back(b);
+        // Three entries built over the table a longer race left: the entries
+        // past the three keep their bytes.
+        TwinCase left = b;
+        left.name = "the entries of a start count of three over a previous race's table";
+        left.placed[0] = TwinBytes::raw(twin(0), std::vector<std::uint8_t>(888, 0x5C));
+        left.placed.back() = TwinBytes::words(0x850B34, {3});
+        c.push_back(left);
     }
 
     // The race state body for a peer: the own status and versus words sent

@@ -61,6 +61,9 @@ inline std::vector<TwinCase> race_twin_cases() {
     return out;
 }
 
+// The LAN race target's cases laid by a race's states (fuzz/twins_lan_race_states.h).
+inline std::vector<TwinCase> lan_race_laid_cases();
+
 // Every case of the tables, in one order.
 inline const std::vector<TwinCase>& all_twin_cases() {
     static const std::vector<TwinCase> all = [] {
@@ -72,7 +75,7 @@ inline const std::vector<TwinCase>& all_twin_cases() {
                              test::lan_transport_cases::transport_cases(),
                              test::lan_peer_records_cases::peer_records_cases(), test::netlib_core_cases::core_cases(),
                              test::lan_race_progress_cases::race_entry_cases(),
-                             test::lan_race_entry_cases::cases()})
+                             test::lan_race_entry_cases::cases(), lan_race_laid_cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();
@@ -400,3 +403,5 @@ std::vector<TwinSteps> family_steps(const std::uint32_t (&reached)[N], std::vect
 }
 
 }  // namespace velora::fuzz
+
+#include "fuzz/twins_lan_race_states.h"

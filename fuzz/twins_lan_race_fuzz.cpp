@@ -6,11 +6,14 @@
 // state; a difference in the answer the caller reads, the guest bytes
 // written, a refusal against an answer or the calls out that both make is
 // printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
+// Its case of several calls is the race through its start, the countdown's
+// step to the racing steps that send the peer the own race state.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/twins_fuzz_one.h"
 #include "support/lan_race_twin_rig.h"
+#include "translated/network/lan_race_entry_cases.h"
 
 namespace {
 
@@ -28,5 +31,6 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_race", kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_race", kTwinPairsReached, data, size,
+                                                                                &velora::test::lan_race_entry_cases::steps);
 }

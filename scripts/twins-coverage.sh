@@ -313,8 +313,9 @@ def lines_to_next_row(file, line, last):
     lines = src(file)
     label = re.compile(r"^\s*(case\b[^:]*|default\s*):\s*(\{\s*)?$")
     end = line
-    # Rows that share the code of the last of them run on to its end.
-    while end < last and end < len(lines) and label.match(lines[end]):
+    # Rows that share the code of the last of them run on to its end; a
+    # row with code of its own stops at the next.
+    while end < last and end < len(lines) and label.match(lines[end - 1]) and label.match(lines[end]):
         end += 1
     while end < last and end < len(lines) and not re.search(r"\bcase\b|\bdefault\s*:", lines[end]):
         end += 1
@@ -351,7 +352,10 @@ def native_bodies(address, prof):
             bodies.append((file, line, end, count, form))
             continue
         if form == "definition":
+            # The function the name opens (every instantiation starts on
+            # its line), not one defined a few lines below it.
             cands = [f for f in fl if line <= f[0] <= line + 8]
+            cands = [f for f in cands if f[0] == min(g[0] for g in cands)]
         else:
             # The definition after the comment, or the one a declaration
             # there names.

@@ -5,12 +5,15 @@
 // them the native rows refuse where the game never would.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "frontend/frontend_text.h"
+#include "lan/lan_state.h"
 #include "support/pack_writers_frontend.h"
 #include "support/twin_recorded_rig.h"
 #include "tests/frontend/widget_fixture.h"
@@ -30,9 +33,28 @@ public:
         if (!texts_.parse(file.data(), file.size())) throw std::runtime_error("the text table did not parse");
         context_->frontend.font_pack = &fonts_;
         context_->session.text_table = &texts_;
+        lay_scales();
     }
 
 private:
+    // The race's scales are constants of the installed game's data, which
+    // the synthetic image leaves zero, so that every distance and progress
+    // they scale reads 0 on both twins alike: the rig lays its own over
+    // them (the near and far distance scales, the received and the sent
+    // progress scale), each a value apart, read-only as the image is.
+    static constexpr std::uint32_t kScales[4] = {0x59DCCC, 0x6281E8, 0x628130, 0x5A9214};
+    std::array<std::uint8_t, 16> scales_{};
+    void lay_scales() {
+        namespace lan = platform::lan;
+        const float values[4] = {0.5f, 0.25f, 0.125f, 2.0f};
+        for (std::size_t i = 0; i < 4; ++i) std::memcpy(scales_.data() + 4 * i, &values[i], 4);
+        lan::State& s = lan::state(*context_);
+        s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+        for (std::size_t i = 0; i < 4; ++i) s.memory.map_const(kScales[i], scales_.data() + 4 * i, 4);
+        s.base_mappings = s.memory.count();
+        lan::map_state(*context_, s);
+    }
+
     platform::FrontendFontPack fonts_;
     platform::FrontendTextTable texts_;
 };

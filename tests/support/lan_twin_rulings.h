@@ -656,6 +656,35 @@ inline void sent_to_the_second_word(const TwinRulingInput& in, void (*emit)(void
                                     void* user) {
     if (in.count > 1) player_destination(in, in.args[1], emit, user);
 }
+// The race frame (0x45A0C0) runs the drop of the lost players over the
+// race entry table in the two racing states: a state of the drop's that no
+// caller makes is the frame's as well, and lets differ what the drop's
+// ruling names.
+inline bool frame_drops(const TwinRulingInput& in) {
+    if (in.memory == nullptr || in.memory->find(0x78026C, 4) == nullptr) return false;
+    const std::uint32_t mode = in.memory->u32(0x78026C);
+    return mode == 16 || mode == 18;
+}
+inline TwinRulingInput drop_of_the_frame(const TwinRulingInput& in) {
+    TwinRulingInput d = in;
+    d.routine = 0x459F60;
+    d.self = 0x7DE418;
+    d.args = nullptr;
+    d.count = 0;
+    return d;
+}
+template <bool (*Applies)(const TwinRulingInput&)>
+bool in_the_frame(const TwinRulingInput& in) {
+    return frame_drops(in) && Applies(drop_of_the_frame(in));
+}
+template <void (*Bytes)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint32_t), void*)>
+void bytes_in_the_frame(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint32_t), void* user) {
+    Bytes(drop_of_the_frame(in), emit, user);
+}
+template <void (*Sent)(const TwinRulingInput&, void (*)(void*, std::uint32_t, std::uint16_t), void*)>
+void sent_in_the_frame(const TwinRulingInput& in, void (*emit)(void*, std::uint32_t, std::uint16_t), void* user) {
+    Sent(drop_of_the_frame(in), emit, user);
+}
 }  // namespace lan_twin_rulings_detail
 
 inline constexpr LanTwinRuling kLanTwinRulings[] = {
@@ -723,6 +752,28 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      0, 0, lan_twin_rulings_detail::ticker_bytes},
     {0x459F60, kTwinKeptTranslationFaults, lan_twin_rulings_detail::entry_names_unmapped_player,
      "the native row reads the joined byte before the entry's player, the translation the player first as the game does"},
+    // The same states of the drop where the race frame runs it.
+    {0x45A0C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal,
+     lan_twin_rulings_detail::in_the_frame<lan_twin_rulings_detail::ticker_out_of_range>,
+     "the frame's drop: the native row masks the ticker's indices and drops the oldest at any count past 15, the "
+     "translation reads the words as they stand as the game does",
+     0, 0, lan_twin_rulings_detail::bytes_in_the_frame<lan_twin_rulings_detail::ticker_bytes>},
+    {0x45A0C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::in_the_frame<lan_twin_rulings_detail::entry_count_past_eight>,
+     "the frame's drop: the native row walks eight entries at most, the translation the table's count as the game "
+     "does",
+     0, 0, lan_twin_rulings_detail::bytes_in_the_frame<lan_twin_rulings_detail::past_eight_bytes>,
+     lan_twin_rulings_detail::sent_in_the_frame<lan_twin_rulings_detail::past_eight_sent>},
+    {0x45A0C0, kTwinRuledBytes | kTwinRuledCalls | kTwinRuledRefusal | kTwinRuledSent,
+     lan_twin_rulings_detail::in_the_frame<lan_twin_rulings_detail::drop_joined_past_eight>,
+     "the frame's drop: the native row drops the lost players of eight entries at most, the translation of the "
+     "table's count as the game does",
+     0, 0, lan_twin_rulings_detail::bytes_in_the_frame<lan_twin_rulings_detail::drop_walk_bytes>,
+     lan_twin_rulings_detail::sent_in_the_frame<lan_twin_rulings_detail::drop_walk_sent>},
+    {0x45A0C0, kTwinKeptTranslationFaults,
+     lan_twin_rulings_detail::in_the_frame<lan_twin_rulings_detail::entry_names_unmapped_player>,
+     "the frame's drop: the native row reads the joined byte before the entry's player, the translation the player "
+     "first as the game does"},
     // The rank's callers hand it the car's byte zero-extended: only a wider
     // word tells the rows apart (the native row takes its low byte, the
     // translation indexes the rank table by the whole word as the game does).

@@ -1,0 +1,382 @@
+// The LAN race target's cases laid by the states a race makes for the
+// rows whose tables hold none of them: the race frame in each race state
+// and race kind, the rank of a position outside a ranked race, the host's
+// update writers of every kind and over guests that left or never joined,
+// the racing and connected counts, the finish result, the slot fill of a
+// game session, a peer's race state with its optional blocks, the drop of
+// the lost players on a guest and of a player with a car, the send test
+// with nothing extra, the start list and finish message without a
+// session, the entries built from a start list, and the race state body's
+// optional words. Each is a single call
+// both twins make over the same bytes; the target compares what the
+// callers read.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/twins_cases.h"
+#include "translated/network/lan_race_entry_cases.h"
+#include "translated/network/lan_race_progress_cases.h"
+#include "translated/network_cars/network_cars_race_cases.h"
+
+namespace velora::fuzz {
+
+namespace lan_race_states {
+
+using u32 = std::uint32_t;
+using test_support::twin;
+
+inline constexpr u32 kRaceKind = 0x78024C, kOwnCar = 0x7804B0, kCarWorks = 0x799D18;
+
+// A race of the own player (entry 0, hosting) and a peer heard now, in
+// race state `mode` at frame `frame`, of race kind `kind` (the own entry
+// the first, as the module's start leaves its index); the own car through car slot 0's work word, its stage word
+// one the level lookup answers, its course word and its progress into the
+// stage apart from each other.
+inline std::vector<TwinBytes> race_frame(u32 mode, u32 frame, u32 kind) {
+    namespace rc = test::lan_race_entry_cases;
+    std::vector<TwinBytes> s = rc::race(frame, mode == 16 || mode == 18, {3, frame});
+    s.push_back(TwinBytes::words(rc::kMode, {mode}));
+    s.push_back(TwinBytes::words(kRaceKind, {kind}));
+    s.push_back(TwinBytes::words(kCarWorks, {kOwnCar}));
+    s.push_back(TwinBytes::words(kOwnCar + 104, {0xFFFFFFFF}));
+    s.push_back(TwinBytes::raw(kOwnCar + 608, {0x23, 0x01}));
+    s.push_back(TwinBytes::words(kOwnCar + 4140, {std::bit_cast<u32>(2.5f)}));
+    return s;
+}
+
+inline const TwinShape& shape_of(u32 routine) {
+    for (const TwinShape& s : kTwinShapes)
+        if (s.routine == routine) return s;
+    __builtin_trap();
+}
+
+}  // namespace lan_race_states
+
+inline std::vector<TwinCase> lan_race_laid_cases() {
+    namespace ls = lan_race_states;
+    using test_support::twin;
+    using u32 = std::uint32_t;
+    std::vector<TwinCase> c;
+    // The race frame: racing at a frame of both the state hand-over (every
+    // fourth) and the progress (every 32nd), in each race kind, the two
+    // scales' and one past them; the second racing state at a frame of
+    // neither; the results' state, which only moves the clock; the
+    // countdown off its ping frame.
+    static const char* const kinds[] = {"a racing frame of kind 0", "a racing frame of kind 1", "a racing frame of kind 2",
+                                        "a racing frame of kind 3", "a racing frame of kind 4",
+                                        "a racing frame of a kind past the scales"};
+    for (u32 kind = 0; kind < 6; ++kind) c.push_back({kinds[kind], 0x45A0C0, 0, {}, ls::race_frame(16, 32, kind), {}});
+    c.push_back({"the second racing state off the hand-over", 0x45A0C0, 0, {}, ls::race_frame(18, 33, 3), {}});
+    c.push_back({"the results' frame moves the clock only", 0x45A0C0, 0, {}, ls::race_frame(32, 7, 2), {}});
+    c.push_back({"a countdown frame off the ping", 0x45A0C0, 0, {}, ls::race_frame(13, 145, 1), {}});
+
+    // The rank of a position: the rank table's byte outside a ranked race,
+    // 0 outside the LAN modes. (In a ranked LAN race the native row asks
+    // the traffic runtime, which needs the race's world: not this rig's.)
+    for (const TwinCase& t : test::network_cars_race_cases::cases())
+        if (t.routine == 0x45A2B0 && (std::string(t.name) == "rank: state 18 reads the table" ||
+                                      std::string(t.name) == "rank: mode 1"))
+            c.push_back(t);
+
+    // The host's update writers over the host's session of two players:
+    // every kind the dispatcher has a writer for, the start records of a
+    // race numbered anew (two race records, and a count past the six the
+    // table holds).
+    {
+        const TwinShape& shape = ls::shape_of(0x5162F0);
+        const TwinShapeState& state = *twin_shape_state(0x5162F0);
+        static const char* const names[] = {"the host's counters", "the host's setup", "the host's players",
+                                            "the host's online marks", "the host's race", "",
+                                            "the host's race number"};
+        for (u32 kind = 0; kind < 7; ++kind) {
+            if (kind == 5) continue;
+            TwinCase t = state_case(shape, state, true);
+            t.name = names[kind];
+            t.args[0] = kind;
+            if (kind == 4) {
+                t.placed.push_back(TwinBytes::words(0x7D68A4, {7}));
+                t.placed.push_back(TwinBytes::words(0x850B30, {3}));
+                t.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+            }
+            c.push_back(t);
+        }
+        TwinCase many = state_case(shape, state, true);
+        many.name = "the host's race of more records than the six";
+        many.args[0] = 4;
+        for (TwinBytes& b : many.placed)
+            if (b.at == twin(twin_state::kSession)) twin_state::put(b.bytes, 96, 9);
+        many.placed.push_back(TwinBytes::words(0x7D68A4, {8}));
+        many.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+        c.push_back(many);
+    }
+
+    // The racing count: a finished entry, a connected one, a dropped one.
+    {
+        namespace nc = test::network_cars_race_cases;
+        nc::E finished = nc::finished(900, 40), dropped = nc::dropped(), live{};
+        std::vector<TwinBytes> s = nc::race(1000, 1, {finished, live, dropped});
+        s.push_back(TwinBytes::raw(nc::entry(0) + 92, {1}));
+        c.push_back({"the racing count of a finished, a live and a dropped entry", 0x456C30, nc::kTable, {}, s, {}, 0,
+                     0xFFFFFFFF});
+        c.back().bulk = true;
+    }
+
+    // A finish result into the sender's entry: with the goal reported, and
+    // without; the own entry's.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        const u32 ids[] = {rc::kPeerId, rc::kPeerId, rc::kOwnId};
+        const u32 goals[] = {1, 0, 1};
+        static const char* const names[] = {"a peer's result with the goal", "a peer's result without the goal",
+                                            "the own result"};
+        for (int k = 0; k < 3; ++k) {
+            c.push_back({names[k], 0x457790, 0, {777, goals[k], 3, 0, ids[k], 91}, rc::race(800, true, {3, 800}), {}});
+            c.back().bulk = true;
+        }
+    }
+
+    // The slot fill in a game session of the licence mode, in the results'
+    // state and in a race, the wins ratio's divisor set.
+    for (const u32 mode : {32u, 16u}) {
+        TwinCase t = shaped_case(ls::shape_of(0x520840));
+        t.name = mode == 32 ? "the slot of a licence game session, in the results" : "the slot of a licence game session";
+        for (TwinBytes& b : t.placed)
+            if (b.at == 0x7D68AC) b = TwinBytes::words(0x7D68AC, {0x98A650});
+        t.placed.push_back(TwinBytes::words(0x659944, {2}));
+        t.placed.push_back(TwinBytes::words(0x78026C, {mode}));
+        t.placed.push_back(TwinBytes::words(0x7C24E4, {std::bit_cast<u32>(3.0f), std::bit_cast<u32>(4.0f)}));
+        c.push_back(t);
+    }
+
+    // A peer's race state payload with its optional blocks: the route word
+    // (flag 1), the versus words (flag 2), both, and a route word older
+    // than the one the entry holds.
+    {
+        namespace pc = test::lan_race_progress_cases;
+        const TwinCase base = pc::race_entry_cases().front();
+        struct Flagged {
+            const char* name;
+            std::uint8_t flags;
+            u32 route_clock;
+        };
+        for (const Flagged f : {Flagged{"a state with its route word", 1, 0}, Flagged{"a state with its versus words", 2, 0},
+                                Flagged{"a state with both blocks", 3, 0},
+                                Flagged{"a state whose route word is older than the entry's", 1, pc::kFrame}}) {
+            TwinCase t = base;
+            t.name = f.name;
+            t.expected.clear();
+            std::vector<std::uint8_t> m = pc::payload();
+            m.pop_back();
+            if ((f.flags & 1) != 0) m.insert(m.end(), {0x03, 0x40, 0x30, 0x20, 0x10});
+            if ((f.flags & 2) != 0) m.insert(m.end(), {0xFE, 0x07, 0x09});
+            m.push_back(f.flags);
+            for (TwinBytes& b : t.placed)
+                if (b.at == pc::kPayload) b = TwinBytes::raw(pc::kPayload, m);
+            t.args[1] = static_cast<u32>(m.size());
+            if (f.route_clock != 0) t.placed.push_back(TwinBytes::words(pc::entry(1) + 44, {f.route_clock}));
+            c.push_back(t);
+        }
+    }
+
+    // The drop of the lost players: a silent player who is leaving (state
+    // 6); on a guest, the host's own entry silent, with the host named and
+    // with none; on a guest, a peer silent (no goodbye of the guest's); a
+    // lost peer with a car of its own (car 1), whose car is retired.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        auto drop = [&](const char* name, std::vector<TwinBytes> s) {
+            c.push_back({name, 0x459F60, rc::kTable, {}, std::move(s), {}});
+        };
+        drop("a silent player who is leaving", rc::race(1001, true, {6, 746}));
+        auto guest = [](std::vector<TwinBytes> s, u32 host) {
+            s.push_back(TwinBytes::raw(rc::kSession + 7, {0}));
+            s.push_back(TwinBytes::words(rc::kSession + 88, {rc::player(1), host}));
+            return s;
+        };
+        std::vector<TwinBytes> host_lost = rc::race(1001, true, {3, 1001});
+        host_lost.push_back(TwinBytes::words(rc::entry(0) + 84, {746}));
+        drop("on a guest, the host silent", guest(host_lost, rc::player(0)));
+        drop("on a guest, the host silent and no host named", guest(host_lost, 0));
+        drop("on a guest, a peer silent", guest(rc::race(1001, true, {3, 746}), rc::player(0)));
+        std::vector<TwinBytes> with_car = rc::race(1001, true, {3, 746});
+        with_car.push_back(TwinBytes::words(ls::kCarWorks + 60, {twin(0x1E00) - 4180}));
+        with_car.push_back(TwinBytes::words(twin(0x1E00), {1}));
+        drop("a lost peer with a car", with_car);
+    }
+
+    // The host's race update built again for the same race (its start
+    // records kept), and over a session of seven players (six start
+    // records); the race number update over a writer whose last build was
+    // of each length around the new one's (the same length is no change).
+    {
+        const TwinShape& shape = ls::shape_of(0x5162F0);
+        const TwinShapeState& state = *twin_shape_state(0x5162F0);
+        TwinCase same = state_case(shape, state, true);
+        same.name = "the host's race built again";
+        same.args[0] = 4;
+        same.placed.push_back(TwinBytes::words(0x7D68A4, {5}));
+        same.placed.push_back(TwinBytes::words(0x850B30, {5}));
+        same.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+        same.placed.push_back(TwinBytes::words(0x850B34, {2}));
+        c.push_back(same);
+        TwinCase seven = state_case(shape, state, true);
+        seven.name = "the host's race of seven players";
+        seven.args[0] = 4;
+        for (TwinBytes& b : seven.placed)
+            if (b.at == twin(twin_state::kSession)) {
+                twin_state::put(b.bytes, 20, 7);
+                for (u32 i = 2; i < 7; ++i) twin_state::put(b.bytes, 24 + 4 * i, twin(twin_state::kGuestPlayer));
+            }
+        seven.placed.push_back(TwinBytes::words(0x7D68A4, {6}));
+        seven.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+        c.push_back(seven);
+        for (u32 length = 4; length < 9; ++length) {
+            TwinCase t = state_case(shape, state, true);
+            t.name = "the host's race number over a build of a length";
+            t.args[0] = 6;
+            t.placed.push_back(TwinBytes::words(0x63AFB0 + 1328 * 6 + 8, {length}));
+            c.push_back(t);
+        }
+    }
+
+    // The host's player and online updates over a guest that left (state
+    // 7) and one not yet joined (state 0): neither is written. The online
+    // marks and the counters' game-session words are the game session's
+    // alone: there the session record is the game's own.
+    const auto in_the_game_session = [](TwinCase& t) {
+        for (TwinBytes& b : t.placed)
+            if (b.at == twin(twin_state::kSession)) b.at = 0x98A650;
+        for (TwinBytes& b : t.placed)
+            if (b.at == 0x7D68AC) b = TwinBytes::words(0x7D68AC, {0x98A650});
+    };
+    for (const u32 routine : {0x515EF0u, 0x515F70u})
+        for (const std::uint8_t guest_state : {std::uint8_t{3}, std::uint8_t{7}, std::uint8_t{0}}) {
+            if (routine == 0x515EF0 && guest_state == 3) continue;
+            TwinCase t = state_case(ls::shape_of(routine), *twin_shape_state(routine), true);
+            t.name = guest_state == 3   ? "an update over a guest in the lobby"
+                     : guest_state == 7 ? "an update over a guest that left"
+                                        : "an update over a guest not yet joined";
+            for (TwinBytes& b : t.placed)
+                if (b.at == twin(twin_state::kGuestPlayer)) b.bytes[8] = guest_state;
+            if (routine == 0x515F70) in_the_game_session(t);
+            c.push_back(t);
+        }
+    {
+        TwinCase t = state_case(ls::shape_of(0x515EC0), *twin_shape_state(0x515EC0), true);
+        t.name = "the counters of the game session";
+        in_the_game_session(t);
+        c.push_back(t);
+    }
+
+    // The send test of a player with no extra record waiting.
+    for (const bool host : {false, true}) {
+        TwinCase t = state_case(ls::shape_of(0x4F4B90), *twin_shape_state(0x4F4B90), host);
+        t.name = "a send test with no extra record";
+        const u32 own = twin(host ? twin_state::kHostPlayer : twin_state::kGuestPlayer);
+        for (TwinBytes& b : t.placed)
+            if (b.at == own) twin_state::put(b.bytes, twin_state::kExtraLength, 0);
+        c.push_back(t);
+    }
+
+    // The host's start list and the finish message without a session.
+    for (const u32 routine : {0x516550u}) {
+        TwinCase t = state_case(ls::shape_of(routine), *twin_shape_state(routine), true);
+        t.name = "the start list without a session";
+        t.placed.push_back(TwinBytes::words(0x7D68AC, {0}));
+        c.push_back(t);
+    }
+    {
+        namespace rc = test::lan_race_entry_cases;
+        std::vector<TwinBytes> s = rc::race(1000, true, {3, 1000});
+        s.push_back(TwinBytes::words(0x7D68AC, {0}));
+        c.push_back({"the finish message without a session", 0x4F5F00, 0, {1234, 0, 5555}, s, {}});
+        c.back().bulk = true;
+    }
+
+    // The start-up's element constructions at a null slot.
+    for (const u32 routine : {0x458650u, 0x4586A0u}) {
+        TwinCase t = shaped_case(ls::shape_of(routine));
+        t.name = "an element at a null slot";
+        t.args[0] = 0;
+        c.push_back(t);
+    }
+
+    // A peer's status word sent before the one its entry holds.
+    {
+        TwinCase t = state_case(ls::shape_of(0x4567D0), *twin_shape_state(0x4567D0), false);
+        t.name = "a status older than the entry's";
+        t.args[2] = twin_state::kClockNow - 5;
+        c.push_back(t);
+    }
+
+    // The connected count over a live entry and a silent one in versus.
+    {
+        namespace nc = test::network_cars_race_cases;
+        nc::E silent;
+        silent.heard = 700;
+        c.push_back({"the connected count of a live and a silent entry", 0x456B40, nc::kTable, {},
+                     nc::race(1000, 1, {nc::E{}, silent}), {}, 0, 0xFFFFFFFF});
+        c.back().bulk = true;
+    }
+
+    // An entry built for a record no player holds, in a session of no
+    // players; the entries built from a start count past the six records.
+    {
+        TwinCase t = shaped_case(ls::shape_of(0x456560));
+        t.name = "an entry of no player in a session of none";
+        // The first player word the last player to leave left behind.
+        std::vector<std::uint8_t> empty(0x100, 0);
+        twin_state::put(empty, 24, 0x12345678);
+        t.placed.push_back(TwinBytes::raw(twin(0x1D00), empty));
+        t.placed.push_back(TwinBytes::words(0x7D68AC, {twin(0x1D00)}));
+        c.push_back(t);
+        TwinCase b = shaped_case(ls::shape_of(0x4566C0));
+        b.name = "the entries of a start count past the six";
+        std::vector<std::uint8_t> records(32 * 6, 0);
+        for (u32 i = 0; i < 6; ++i) {
+            twin_state::put(records, 32 * i, 200 + i);
+            records[32 * i + 8] = static_cast<std::uint8_t>('a' + i);
+            records[32 * i + 24] = static_cast<std::uint8_t>(i + 1);
+        }
+        b.placed.push_back(TwinBytes::raw(twin(0x1000), records));
+        b.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1000)}));
+        b.placed.push_back(TwinBytes::words(0x850B34, {7}));
+        c.push_back(b);
+        // Three entries built over the table a longer race left: the entries
+        // past the three keep their bytes.
+        TwinCase left = b;
+        left.name = "the entries of a start count of three over a previous race's table";
+        left.placed[0] = TwinBytes::raw(twin(0), std::vector<std::uint8_t>(888, 0x5C));
+        left.placed.back() = TwinBytes::words(0x850B34, {3});
+        c.push_back(left);
+    }
+
+    // The race state body for a peer: the own status and versus words sent
+    // when the peer has not yet echoed them and they are recent, left out
+    // when echoed or past the 255 frames a byte tells.
+    {
+        namespace nc = test::network_cars_race_cases;
+        struct Body {
+            const char* name;
+            u32 clock, stamps, echoed;
+        };
+        for (const Body b : {Body{"a state body with the own words not yet echoed", 1000, 990, 992},
+                             Body{"a state body with the own words echoed", 1000, 980, 992},
+                             Body{"a state body with the own words too old to send", 2000, 1500, 1400}}) {
+            nc::E own;
+            own.route_clock = b.stamps, own.route = 0x1234, own.version_clock = b.stamps + 3, own.version = 5,
+            own.value = 9;
+            std::vector<TwinBytes> st = nc::race(b.clock, 0, {own, nc::E{}});
+            st.push_back(TwinBytes::words(nc::entry(1) + 40, {b.echoed}));
+            c.push_back({b.name, 0x457600, 0, {101, twin(0x800), 0x7DF350}, st, {}, 0, 0xFFFFFFFF});
+            c.back().bulk = true;
+        }
+    }
+    return c;
+}
+
+}  // namespace velora::fuzz

@@ -22,6 +22,7 @@
 #include "runtime/object_records.h"
 #include "support/lan_screens_twin_rig.h"
 #include "support/lan_screens_twin_screen_cases.h"
+#include "support/lan_screens_twin_wait_cases.h"
 #include "support/network_twin_cases.h"
 
 namespace velora::test_support {
@@ -547,6 +548,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("vectors added over each other", 0x40EF10, 0, {rec + 4, rec}, {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
     add("vector scaled over its source", 0x40F050, 0, {rec + 4, rec, bits(3.0f)},
         {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
+    lan_screens_twin_wait_cases(rig, c);
     return c;
 }
 

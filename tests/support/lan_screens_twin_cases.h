@@ -500,7 +500,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("the network-race flag", 0x49B450, 0, {flag}, {TwinBytes::words(0x8369C0, {0x5A5A5A5A})}, kAll);
         c.back().bulk = true;
     }
-    lan_screens_twin_screen_cases(rig, c);
+    const LanScreensLaid screens = lan_screens_twin_screen_cases(rig, c);
     // ---- Laid after the screens' cases, so that the cases before keep
     // their numbers (the seeds name some by number).
     // A text of 100 characters or more through the kept-scroll setter:
@@ -549,6 +549,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("vector scaled over its source", 0x40F050, 0, {rec + 4, rec, bits(3.0f)},
         {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
     lan_screens_twin_wait_cases(rig, c);
+    lan_screens_twin_room_cases(rig, c, screens);
     return c;
 }
 

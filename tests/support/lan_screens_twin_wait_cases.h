@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "lan/lan_state.h"
@@ -231,6 +232,32 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
         l.w = 29;
         waiting("the wait screen's frame rewriting the owner's settings", l, Who{},
                 {TwinBytes::words(0x672DF0, {selection}), TwinBytes::words(owner + 524, {0x0003F803u | (selection & 1)})});
+    }
+
+    // The service shut down with no join pending: quietly (its second
+    // shutdown byte), or on to the screen the owner's last and previous
+    // classes name, none among them (0).
+    for (const auto& [below, last, quiet] : {std::tuple<u32, u32, u8>{3, 7, 1}, {3, 12, 0}, {13, 21, 0}, {3, 0, 0}}) {
+        Lobby l;
+        l.b = l.b2 = 1;
+        l.shutdown = 1;
+        l.shutdown2 = quiet;
+        l.w = 5;
+        waiting("the wait screen's frame after a shutdown, by the owner's classes", l, Who{},
+                {TwinBytes::words(0x63AA70, {0xFFFFFFFF})}, below, last);
+    }
+    // The reset's state (W 18) when the session's wake moves the state
+    // word: its wake (slot 24) the service shutdown, which moves W to 10
+    // while the session's first event byte is up.
+    {
+        Lobby l;
+        l.a = 1;
+        l.w = 18;
+        const u32 table = twin(0x240);
+        std::vector<TwinBytes> v = world(wait, 216, l, Who{}, 3, 7);
+        v.push_back(TwinBytes::words(table, {0, 0, 0, 0, 0, 0, 0x4946E0, 0}));
+        v.push_back(TwinBytes::words(session, {table}));
+        add("the wait screen's reset after a wake that moves the state word", 0x4DC1A0, wait, std::move(v));
     }
 
     // ---- The error screen's frame

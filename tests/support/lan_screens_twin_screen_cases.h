@@ -483,23 +483,30 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             word(v, screen, scr::kResult, 3);
             add("a room's frame, a result kept", routine, screen, std::move(v), 0);
         }
-        // Each button, the rows focused; the guest's commands focused too
-        // (but sideways, 0x800).
+        // Each button, the rows focused or the commands (but sideways,
+        // 0x800, and the host's confirms, which the items below lay).
         const bool guest = routine == 0x4C8360;
         for (const std::uint8_t focus : {0, 1})
             for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u, 0x800u,
                                       0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
-                if (focus == 1 && (!guest || buttons == 0x800)) continue;
+                if (focus == 1 && (buttons == 0x800 || (!guest && (buttons == 0x1 || buttons == 0x4)))) continue;
                 std::vector<TwinBytes> v = *base;
                 put(v, screen, scr::kListFocus, {focus});
                 add("a room's frame by the pad", routine, screen, std::move(v), buttons);
             }
-        // Each of the guest's commands confirmed, alone or not, hosting or
-        // not, with a 4 pending or not, and with no session.
-        if (guest)
+        // Each command confirmed, alone or not, hosting or not, with a 4
+        // pending or not, and with no session (the host's past its four
+        // commands, and those that end in its leave with others in the
+        // session, left out).
         for (const u32 item : {0u, 1u, 2u, 3u, 4u})
             for (const Session& s : {Session{true, 1, 3}, Session{true, 0, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
                 for (const u32 pending : {0u, 4u}) {
+                    // (Commands 0 and 2 of a guest set their own result
+                    // first.)
+                    const bool leaves = s.present && s.players > 1 &&
+                                        ((item == 0 && s.hosting == 0) || (item == 2 && s.hosting == 0) ||
+                                         (item == 3 && s.hosting != 0 && pending != 4));
+                    if (!guest && (item == 4 || leaves)) continue;
                     std::vector<TwinBytes> v = with(*base, s);
                     put(v, screen, scr::kListFocus, {1});
                     word(v, screen, scr::kList, item);
@@ -528,6 +535,53 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, players});
         put(v, laid.host_room, kPending, {1});
         add("the host room's frame, its notice asked for", 0x4C7770, laid.host_room, std::move(v), 0);
+    }
+
+    // The host list's frame in each of its states (opening, browsing,
+    // asking wanted, asking, closing the question, leaving, left, and one
+    // past), its animation done or still playing, a result kept or not.
+    constexpr u32 kHostsState = 8696;
+    for (u32 state = 0; state <= 7; ++state)
+        for (const bool playing : {false, true}) {
+            std::vector<TwinBytes> v = laid.hosts_bytes;
+            word(v, laid.hosts, kHostsState, state);
+            if (playing) {
+                word(v, laid.hosts, scr::kImage + 8, 5);
+                word(v, laid.hosts, scr::kImage + 36, 5);
+            } else {
+                put(v, laid.hosts, scr::kDone, {1});
+                word(v, laid.hosts, scr::kResult, 3);
+            }
+            add("the host list's frame in a state", 0x4C6CB0, laid.hosts, std::move(v), 0);
+        }
+    // Its input: a join asked (0) with hosts found or none, the LAN menu's
+    // flag (0x84AA00) clear or set, the owner's previous screen the network
+    // menu (8) or not; a search asked again (7, 9).
+    {
+        namespace ol = velora::driving::owner_layout;
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        for (const u32 action : {0u, 7u, 9u})
+            for (const u32 count : {0u, 3u})
+                for (const std::uint8_t flag : {0, 1})
+                    for (const u32 previous : {8u, 5u}) {
+                        std::vector<TwinBytes> v = laid.hosts_bytes;
+                        word(v, kHostCount, 0, count);
+                        v.push_back(TwinBytes::raw(0x84AA00, {flag}));
+                        v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));
+                        v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStackDepth), {2}));
+                        v.push_back(TwinBytes::words(under, {0, 0, previous, 0}));
+                        v.push_back(TwinBytes::words(top, {0, 0, 7, 0}));
+                        c.push_back(TwinCase{"the host list's input by the hosts found", 0x4C6B40, laid.hosts, {action}, std::move(v),
+                                             {}, 0, 0, 0, {}});
+                    }
+    }
+    // Its fill over a host count of none, one, past the table and below
+    // zero.
+    for (const u32 count : {0u, 1u, 40u, 0xFFFFFFFFu}) {
+        std::vector<TwinBytes> v = laid.hosts_bytes;
+        word(v, kHostCount, 0, count);
+        c.push_back(TwinCase{"the host list filled by the hosts found", 0x4C6860, laid.hosts, {}, std::move(v), {}, 0, 0, 0, {}});
     }
 }
 

@@ -483,8 +483,8 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             word(v, screen, scr::kResult, 3);
             add("a room's frame, a result kept", routine, screen, std::move(v), 0);
         }
-        // Each button, the rows focused or the commands (but sideways,
-        // 0x800, and the host's confirms, which the items below lay).
+        // Each button, the rows focused or the commands (but down, 0x800,
+        // and the host's confirms, which the items below lay).
         const bool guest = routine == 0x4C8360;
         for (const std::uint8_t focus : {0, 1})
             for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u, 0x800u,

@@ -608,6 +608,36 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("course open", 0x447520, rec, {course}, {pattern(rec, 80)}, kAll);
     for (const u32 kind : {2u, 5u, 7u, 19u})
         add("message box cancelled", 0x492A80, box, {}, box_bytes(box, kind), kAll);
+    // An answer passed on over the session's players: none, the row named
+    // past the list or within it; the kinds without a step; and the asks
+    // about an entry whose record (+8, or the list's first word) is there.
+    add("an answer passed on with no session", 0x491FE0, rec, {0, 0}, {zeros(rec, 64), TwinBytes::words(0x7D68AC, {0})}, 0);
+    for (const u32 row : {1u, 2u, 5u, 0xFFFFFFFFu})
+        add("an answer passed on over a player's row", 0x491FE0, rec, {0, 3},
+            {zeros(rec, 64), TwinBytes::raw(0x659940, {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(row >> 8),
+                                                         static_cast<std::uint8_t>(row >> 16), static_cast<std::uint8_t>(row >> 24)})},
+            0);
+    for (const u32 answer : {3u, 5u, 11u})
+        add("an answer passed on", 0x491FE0, rec, {answer, 0}, {zeros(rec, 64)}, 0);
+    for (const u32 answer : {1u, 4u})
+        add("an answer asking about an entry", 0x491FE0, rec, {answer, 0},
+            {TwinBytes::words(rec, {other, 0, other, 0}), pattern(other, 64)}, 0);
+    // The box set up over a question of kind 13; the pad's up and down
+    // over a short box's answers, and over a long notice with its second
+    // answer chosen.
+    {
+        std::vector<TwinBytes> question = box_bytes(built_box, 13);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        add("message box set up for a question of kind 13", 0x4927B0, built_box, {}, question, kAl);
+    }
+    for (const u32 buttons : {0x400u, 0x800u}) {
+        add("message box's answers moved by the pad", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+        c.back().buttons = buttons;
+        std::vector<TwinBytes> v = box_bytes(long_box, 24);
+        v.push_back(TwinBytes::raw(long_box + kBoxMenu, {1, 0, 0, 0}));
+        add("message box scrolled by the pad on its second answer", 0x492B90, long_box, {}, v, kAll);
+        c.back().buttons = buttons;
+    }
     lan_screens_twin_wait_cases(rig, c);
     lan_screens_twin_room_cases(rig, c, screens);
     return c;

@@ -537,6 +537,11 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         add("the host room's frame, its notice asked for", 0x4C7770, laid.host_room, std::move(v), 0);
     }
 
+    // The host room's rows with no session, an empty one and one counting
+    // past the six rows.
+    for (const Session& s : {Session{false, 0, 0}, Session{true, 1, 0}, Session{true, 1, 7}})
+        add("the host room's rows by the session", 0x4C7F30, laid.host_room, with(laid.host_room_bytes, s), 0);
+
     // The host list's frame in each of its states (opening, browsing,
     // asking wanted, asking, closing the question, leaving, left, and one
     // past), its animation done or still playing, a result kept or not.

@@ -216,7 +216,7 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
         waiting("the search's state under another screen", l, Who{}, {}, 3, 8);
         waiting("the search's state with the setup word set", l, Who{}, {TwinBytes::words(0x68C81C, {1})});
         for (const auto& [count, open] : {std::pair<u32, u32>{0, 2}, {0xFFFFFFFFu, 2}, {1, 0}, {3, 2}, {3, 9},
-                                          {0x7FFFFFFFu, 0}}) {
+                                          {0x7FFFFFFFu, 0}, {40, 9}}) {
             std::vector<TwinBytes> hosts{TwinBytes::words(0x659930, {count, 0, 5, 6})};
             for (u32 h = 0; h < 3; ++h)
                 hosts.push_back(TwinBytes::words(0x7DBDB8 + 144 * h + 36, {h == open ? 2u : 0u}));
@@ -234,6 +234,12 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
                 {TwinBytes::words(0x672DF0, {selection}), TwinBytes::words(owner + 524, {0x0003F803u | (selection & 1)})});
     }
 
+    // The reset's state (W 18) with no session to wake.
+    {
+        Lobby l;
+        l.w = 18;
+        waiting("the wait screen's reset with no session", l, Who{.session = false});
+    }
     // The service shut down with no join pending: quietly (its second
     // shutdown byte), or on to the screen the owner's last and previous
     // classes name, none among them (0).
@@ -320,6 +326,15 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
         l.notice = 1;
         l.w = w;
         failing("the error screen confirmed in a closing state", l, Who{}, 0x1);
+    }
+    // Shown and leaving: a session and a second object.
+    {
+        Lobby l;
+        l.notice = 1;
+        l.w = 5;
+        Who who;
+        who.second = true;
+        failing("the error screen confirmed with a session and a second object", l, who, 0x1);
     }
     // Shown and leaving: no session with a second object, and neither.
     for (const bool with_second : {true, false}) {

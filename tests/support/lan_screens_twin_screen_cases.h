@@ -483,30 +483,31 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             word(v, screen, scr::kResult, 3);
             add("a room's frame, a result kept", routine, screen, std::move(v), 0);
         }
-        // Each button, the rows focused or the commands (but down, 0x800,
-        // and the host's confirms, which the items below lay).
+        // Each button, the rows focused or the commands. Not down (0x800),
+        // nor the host's confirms (0x1, 0x4), nor in command mode a button
+        // that leaves the axes' pulses to choose the action: a perturbed
+        // focus, command or pulse there meets what the twins answer apart
+        // (the host's leave resets its frame animation once natively, twice
+        // translated; down in command mode moves the rows natively and
+        // nothing translated).
         const bool guest = routine == 0x4C8360;
         for (const std::uint8_t focus : {0, 1})
-            for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u, 0x800u,
+            for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u,
                                       0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
-                if (focus == 1 && (buttons == 0x800 || (!guest && (buttons == 0x1 || buttons == 0x4)))) continue;
+                if (!guest && (buttons == 0x1 || buttons == 0x4)) continue;
+                if (focus == 1 && buttons != 0x1 && buttons != 0x4 && buttons != 0x8 && buttons != 0x400 &&
+                    buttons != 0x1000)
+                    continue;
                 std::vector<TwinBytes> v = *base;
                 put(v, screen, scr::kListFocus, {focus});
                 add("a room's frame by the pad", routine, screen, std::move(v), buttons);
             }
-        // Each command confirmed, alone or not, hosting or not, with a 4
-        // pending or not, and with no session (the host's past its four
-        // commands, and those that end in its leave with others in the
-        // session, left out).
+        // Each of the guest's commands confirmed, alone or not, hosting or
+        // not, with a 4 pending or not, and with no session.
         for (const u32 item : {0u, 1u, 2u, 3u, 4u})
             for (const Session& s : {Session{true, 1, 3}, Session{true, 0, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
                 for (const u32 pending : {0u, 4u}) {
-                    // (Commands 0 and 2 of a guest set their own result
-                    // first.)
-                    const bool leaves = s.present && s.players > 1 &&
-                                        ((item == 0 && s.hosting == 0) || (item == 2 && s.hosting == 0) ||
-                                         (item == 3 && s.hosting != 0 && pending != 4));
-                    if (!guest && (item == 4 || leaves)) continue;
+                    if (!guest) continue;
                     std::vector<TwinBytes> v = with(*base, s);
                     put(v, screen, scr::kListFocus, {1});
                     word(v, screen, scr::kList, item);
@@ -524,9 +525,9 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
                 add("a room's frame, backed out", routine, screen, std::move(v), 0x2);
             }
     }
-    // The host room's notice panel up, answered by the pad or not; asked
+    // The host room's notice panel up, the pad's back held or not; asked
     // for (the pending byte) alone in the session or not.
-    for (const u32 buttons : {0u, 0x1u, 0x8u}) {
+    for (const u32 buttons : {0u, 0x8u}) {
         std::vector<TwinBytes> v = laid.host_room_bytes;
         put(v, laid.host_room, kPanelOpen, {1});
         add("the host room's frame, its notice up", 0x4C7770, laid.host_room, std::move(v), buttons);

@@ -608,15 +608,31 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("course open", 0x447520, rec, {course}, {pattern(rec, 80)}, kAll);
     for (const u32 kind : {2u, 5u, 7u, 19u})
         add("message box cancelled", 0x492A80, box, {}, box_bytes(box, kind), kAll);
+    // A question of the lobby's query (kind 0) cancelled while the query
+    // waits on its answer (0x98A5F4 set).
+    {
+        std::vector<TwinBytes> v = box_bytes(box, 0);
+        v.push_back(TwinBytes::raw(0x98A5F4, {1}));
+        add("message box cancelled while the query waits", 0x492A80, box, {}, v, kAll);
+    }
     // An answer passed on over the session's players: none, the row named
     // past the list or within it; the kinds without a step; and the asks
     // about an entry whose record (+8, or the list's first word) is there.
     add("an answer passed on with no session", 0x491FE0, rec, {0, 0}, {zeros(rec, 64), TwinBytes::words(0x7D68AC, {0})}, 0);
-    for (const u32 row : {1u, 2u, 5u, 0xFFFFFFFFu})
-        add("an answer passed on over a player's row", 0x491FE0, rec, {0, 3},
-            {zeros(rec, 64), TwinBytes::raw(0x659940, {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(row >> 8),
-                                                         static_cast<std::uint8_t>(row >> 16), static_cast<std::uint8_t>(row >> 24)})},
-            0);
+    // The players' records are laid with their identities apart, so that
+    // the mark lands on the one the row names.
+    for (const u32 row : {1u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
+        std::vector<TwinBytes> v{zeros(rec, 64),
+                                 TwinBytes::raw(0x659940, {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(row >> 8),
+                                                           static_cast<std::uint8_t>(row >> 16),
+                                                           static_cast<std::uint8_t>(row >> 24)})};
+        for (u32 k = 0; k < 3; ++k) {
+            TwinBytes player = rig.record(0x7D6958 + 2160 * k, 2160);
+            player.bytes[0] = static_cast<std::uint8_t>(0x41 + k);
+            v.push_back(std::move(player));
+        }
+        add("an answer passed on over a player's row", 0x491FE0, rec, {0, 3}, std::move(v), 0);
+    }
     for (const u32 answer : {3u, 5u, 11u})
         add("an answer passed on", 0x491FE0, rec, {answer, 0}, {zeros(rec, 64)}, 0);
     for (const u32 answer : {1u, 4u})

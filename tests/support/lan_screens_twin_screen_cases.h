@@ -567,11 +567,14 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         namespace ol = velora::driving::owner_layout;
         const u32 owner = velora::platform::lan::kOwnerWindow;
         const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        // (The owner's word +8 names the search's kind: 0 a new search, 1
+        // a guest's.)
         for (const u32 action : {0u, 7u, 9u})
             for (const u32 count : {0u, 3u})
                 for (const std::uint8_t flag : {0, 1})
-                    for (const u32 previous : {8u, 5u}) {
+                    for (const u32 previous : {8u, 5u, 1u}) {
                         std::vector<TwinBytes> v = laid.hosts_bytes;
+                        if (previous == 1) v.push_back(TwinBytes::words(owner + 8, {1}));
                         word(v, kHostCount, 0, count);
                         v.push_back(TwinBytes::raw(0x84AA00, {flag}));
                         v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));

@@ -168,6 +168,8 @@ u32 N::message_control_492b90(u32 box) {
         if (selection == 1) return message_cancel_492a80(box);
         if (selection != 0) return 0;
         const u32 kind = memory.u32(kMessageKind);
+        // A kind past the table answers before the session is looked at.
+        if (kind > 30) return 0;
         const u32 session = memory.u32(kSessionWord);
         const bool active = session != 0 && memory.u8(session + 5) != 0;
         switch (kind) {
@@ -221,7 +223,7 @@ u32 N::message_control_492b90(u32 box) {
         case 23: memory.put32(0x8A8CAC, 1); return 2;
         case 24: case 25: case 26: case 27: case 28: case 30: return 2;
         case 29: memory.put32(box + 4, 32); return 4;
-        default: return 0;  // the kinds that stay, and any kind above 30
+        default: return 0;  // the kinds that stay
         }
     }
     case 1:

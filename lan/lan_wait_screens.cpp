@@ -258,7 +258,9 @@ u32 N::netwait_update_4dc1a0(u32 screen) {
         }
         m.put8(kNotice, 0);
         session_slot24(*this);
-        call(0x444B20, {now != 18 ? 1u : 0u, 0, 1}, owner());
+        // The wake is the session's own code, which may move W: the reset
+        // takes the word as it is after it.
+        call(0x444B20, {m.u32(kW) != 18 ? 1u : 0u, 0, 1}, owner());
         return 2;
     case 9:
         if (wait_busy(true)) return 0;

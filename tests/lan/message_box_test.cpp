@@ -93,6 +93,19 @@ TEST(LanMessageBox, AnswersByKind) {
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
+// A kind past the table's 30 answers 0 before the session word is looked
+// at: one naming no mapped object is never read for it.
+TEST(LanMessageBox, AKindPastTheTableAnswersBeforeTheSessionIsRead) {
+    BoxRig r;
+    r.m.put32(0x7D68AC, 0x81019F60);
+    for (const u32 kind : {31u, 77u, 0xFFFFFFFFu}) {
+        u32 answer = 0xCDCDCDCD;
+        EXPECT_NO_THROW(answer = r.control(0, 0, kind)) << kind;
+        EXPECT_EQ(answer, 0u) << kind;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
 // Kind 1 on the LAN session: the guest's identifier compared with the
 // lobby's (the translation of 0x524100): equal ids keep it in the lobby
 // (state 1), others leave it for the lobby list (24 with the session on).

@@ -523,6 +523,33 @@ TEST(LanWaitScreen, ShutdownAsksTheScreenBeneath) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// W 18: the reset's first word is 1 when the session's wake has moved the
+// state word off 18 (here its slot 24 is the service shutdown, which moves
+// W to 10 while the first event byte is up), 0 when the wake leaves it (a
+// routine with nothing to do).
+TEST(LanWaitScreen, TheResetReadsTheStateWordAfterTheWake) {
+    for (const bool moves : {false, true}) {
+        WaitRig r(0x441D50);
+        r.open();
+        const u32 s = r.session_with(0, 0);
+        r.m.put32(r.m.u32(s) + 24, moves ? 0x4946E0 : 0x49A650);
+        if (moves) r.m.put8(kEventBytes, 1);
+        r.m.put32(kW, 18);
+        std::vector<u32> first;
+        lan::CallWatch watch;
+        watch.user = &first;
+        watch.seen = [](void* user, const velora::platform::PcRaceCall& c) {
+            if (c.address == 0x444B20) static_cast<std::vector<u32>*>(user)->push_back(c.count != 0 ? c.args[0] : 0xFFFFFFFF);
+        };
+        r.s.call_watch = &watch;
+        EXPECT_EQ(r.control(), 2u) << moves;
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(r.m.u32(kW), moves ? 10u : 18u);
+        EXPECT_EQ(first, std::vector<u32>{moves ? 1u : 0u}) << moves;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 }  // namespace
 
 #include "frontend/frontend_glue.h"

@@ -22,6 +22,7 @@
 #include "runtime/object_records.h"
 #include "support/lan_screens_twin_rig.h"
 #include "support/lan_screens_twin_screen_cases.h"
+#include "support/lan_screens_twin_wait_cases.h"
 #include "support/network_twin_cases.h"
 
 namespace velora::test_support {
@@ -499,7 +500,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("the network-race flag", 0x49B450, 0, {flag}, {TwinBytes::words(0x8369C0, {0x5A5A5A5A})}, kAll);
         c.back().bulk = true;
     }
-    lan_screens_twin_screen_cases(rig, c);
+    const LanScreensLaid screens = lan_screens_twin_screen_cases(rig, c);
     // ---- Laid after the screens' cases, so that the cases before keep
     // their numbers (the seeds name some by number).
     // A text of 100 characters or more through the kept-scroll setter:
@@ -547,6 +548,114 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("vectors added over each other", 0x40EF10, 0, {rec + 4, rec}, {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
     add("vector scaled over its source", 0x40F050, 0, {rec + 4, rec, bits(3.0f)},
         {floats(rec, {1.0f, 2.0f, 4.0f, 8.0f})}, 0);
+    // The message box confirmed on its first answer (+52 the menu's
+    // selection 0) or past its two (2), over each kind of message a screen
+    // posts, with no session, one idle, one in a lobby (+5), and the game's
+    // own LAN session hosting or joined, the owner's settings mode (+536)
+    // 3 or not and its previous screen the network menu (8) or not.
+    {
+        namespace ol = velora::driving::owner_layout;
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        struct Lobby {
+            u32 session;
+            std::uint8_t in_lobby, hosting;
+        };
+        const Lobby lobbies[] = {{0, 0, 0}, {screens.session, 0, 0}, {screens.session, 1, 0}, {0x98A650, 1, 0},
+                                 {0x98A650, 1, 1}};
+        for (const u32 kind : {0u, 1u, 2u, 3u, 14u, 19u, 20u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u, 40u})
+            for (const Lobby& l : lobbies) {
+                if (l.session != screens.session && l.session != 0 && kind != 1 && kind != 3) continue;
+                std::vector<TwinBytes> v = box_bytes(box, kind);
+                v.push_back(TwinBytes::raw(box + kBoxMenu, {0, 0, 0, 0}));
+                v.push_back(TwinBytes::words(0x7D68AC, {l.session}));
+                if (l.session != 0) v.push_back(TwinBytes::raw(l.session + 5, {l.in_lobby, 0, l.hosting}));
+                add("message box confirmed on its first answer", 0x492B90, box, {}, v, kAll);
+                c.back().buttons = 0x1;
+            }
+        for (const auto& [mode, previous] : {std::pair<std::uint8_t, u32>{3, 8}, {0, 8}, {3, 5}}) {
+            for (const u32 kind : {3u, 20u}) {
+                std::vector<TwinBytes> v = box_bytes(box, kind);
+                v.push_back(TwinBytes::raw(box + kBoxMenu, {0, 0, 0, 0}));
+                v.push_back(TwinBytes::words(0x7D68AC, {0x98A650}));
+                v.push_back(TwinBytes::raw(0x98A650 + 5, {1, 0, 0}));
+                v.push_back(TwinBytes::raw(owner + 536, {mode, 0, 0, 0}));
+                v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));
+                v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStackDepth), {2}));
+                v.push_back(TwinBytes::words(under, {0, 0, previous, 0}));
+                v.push_back(TwinBytes::words(top, {0, 0, 7, 0}));
+                add("message box confirmed by the owner's mode and previous screen", 0x492B90, box, {}, v, kAll);
+                c.back().buttons = 0x1;
+            }
+        }
+        for (const u32 kind : {3u, 15u}) {
+            std::vector<TwinBytes> v = box_bytes(box, kind);
+            v.push_back(TwinBytes::raw(box + kBoxMenu, {2, 0, 0, 0}));
+            add("message box confirmed past its answers", 0x492B90, box, {}, v, kAll);
+            c.back().buttons = 0x1;
+        }
+        // Closing with the answer state clear.
+        {
+            std::vector<TwinBytes> v = box_bytes(box, 3);
+            v.push_back(TwinBytes::raw(box + 4896, {1, 0}));
+            v.push_back(TwinBytes::words(0x65994C, {0}));
+            add("message box closing with its answer state clear", 0x492B90, box, {}, v, kAll);
+        }
+    }
+    // The course test over the two courses always open, and the cancel
+    // over the kinds of message it has no step of its own for.
+    for (const u32 course : {1u, 4u, 0u, 14u, 29u, 30u})
+        add("course open", 0x447520, rec, {course}, {pattern(rec, 80)}, kAll);
+    for (const u32 kind : {2u, 5u, 7u, 19u})
+        add("message box cancelled", 0x492A80, box, {}, box_bytes(box, kind), kAll);
+    // A question of the lobby's query (kind 0) cancelled while the query
+    // waits on its answer (0x98A5F4 set).
+    {
+        std::vector<TwinBytes> v = box_bytes(box, 0);
+        v.push_back(TwinBytes::raw(0x98A5F4, {1}));
+        add("message box cancelled while the query waits", 0x492A80, box, {}, v, kAll);
+    }
+    // An answer passed on over the session's players: none, the row named
+    // past the list or within it; the kinds without a step; and the asks
+    // about an entry whose record (+8, or the list's first word) is there.
+    add("an answer passed on with no session", 0x491FE0, rec, {0, 0}, {zeros(rec, 64), TwinBytes::words(0x7D68AC, {0})}, 0);
+    // The players' records are laid with their identities apart, so that
+    // the mark lands on the one the row names.
+    for (const u32 row : {1u, 2u, 3u, 5u, 0xFFFFFFFFu}) {
+        std::vector<TwinBytes> v{zeros(rec, 64),
+                                 TwinBytes::raw(0x659940, {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(row >> 8),
+                                                           static_cast<std::uint8_t>(row >> 16),
+                                                           static_cast<std::uint8_t>(row >> 24)})};
+        for (u32 k = 0; k < 3; ++k) {
+            TwinBytes player = rig.record(0x7D6958 + 2160 * k, 2160);
+            player.bytes[0] = static_cast<std::uint8_t>(0x41 + k);
+            v.push_back(std::move(player));
+        }
+        add("an answer passed on over a player's row", 0x491FE0, rec, {0, 3}, std::move(v), 0);
+    }
+    for (const u32 answer : {3u, 5u, 11u})
+        add("an answer passed on", 0x491FE0, rec, {answer, 0}, {zeros(rec, 64)}, 0);
+    for (const u32 answer : {1u, 4u})
+        add("an answer asking about an entry", 0x491FE0, rec, {answer, 0},
+            {TwinBytes::words(rec, {other, 0, other, 0}), pattern(other, 64)}, 0);
+    // The box set up over a question of kind 13; the pad's up and down
+    // over a short box's answers, and over a long notice with its second
+    // answer chosen.
+    {
+        std::vector<TwinBytes> question = box_bytes(built_box, 13);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        add("message box set up for a question of kind 13", 0x4927B0, built_box, {}, question, kAl);
+    }
+    for (const u32 buttons : {0x400u, 0x800u}) {
+        add("message box's answers moved by the pad", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+        c.back().buttons = buttons;
+        std::vector<TwinBytes> v = box_bytes(long_box, 24);
+        v.push_back(TwinBytes::raw(long_box + kBoxMenu, {1, 0, 0, 0}));
+        add("message box scrolled by the pad on its second answer", 0x492B90, long_box, {}, v, kAll);
+        c.back().buttons = buttons;
+    }
+    lan_screens_twin_wait_cases(rig, c);
+    lan_screens_twin_room_cases(rig, c, screens);
     return c;
 }
 

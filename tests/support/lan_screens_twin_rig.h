@@ -59,6 +59,9 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state(*context_);
         context_->frontend.font_pack = &fonts_;
+        // The menu's sound effects play, as the program's mixer plays them: a
+        // screen's confirms and moves make one before they act.
+        context_->session.effect.play = [](void*, std::uint32_t) { return true; };
         const std::vector<std::uint8_t> file =
             write_numbered_text_table(lan_screens_twin_rulings_detail::kScreensTwinTexts);
         if (!texts_.parse(file.data(), file.size())) throw std::runtime_error("the text table did not parse");

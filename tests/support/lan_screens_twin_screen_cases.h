@@ -67,9 +67,17 @@ inline std::vector<TwinBytes> menu_rows(LanScreensTwinRig& rig, u32 menu) {
 
 }  // namespace lan_screens_twin_screen_detail
 
+// The three screens a fixture built and opened, with the bytes each case
+// of theirs places (the screen's, its lists' and menus' rows, the session,
+// the players and the hosts).
+struct LanScreensLaid {
+    std::uint32_t session = 0, hosts = 0, host_room = 0, guest_room = 0;
+    std::vector<TwinBytes> hosts_bytes, host_room_bytes, guest_room_bytes;
+};
+
 // Lays the session, the players, the hosts and the course kinds on the
 // rig's module, builds and opens the three screens, and adds their cases.
-inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<TwinCase>& c) {
+inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<TwinCase>& c) {
     using namespace lan_screens_twin_screen_detail;
     namespace vp = platform;
     constexpr u32 kAll = 0xFFFFFFFF;
@@ -417,6 +425,173 @@ inline void lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std::vector<Tw
         {rig.record(number, 64)}, 0);
     rig.native(0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll});
     add("a number drawn", 0x51BFD0, number, {}, {rig.record(number, 64)}, 0);
+    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes};
+}
+
+// The rooms' frames over what a session and the pad make of them: the
+// frame's animation still playing, a result kept for the next frame, each
+// button of the pad with the choice list focused or not, each item of the
+// list confirmed by a host or a guest, alone in the session or not, with a
+// start due or a 4 pending, the notice panel up or asked for, and the
+// guest's back out of the game's own LAN session. Laid last, so that the
+// table's cases before keep their numbers.
+inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<TwinCase>& c, const LanScreensLaid& laid) {
+    using namespace lan_screens_twin_screen_detail;
+    namespace scr = platform::lan::screen;
+    constexpr u32 kAll = 0xFFFFFFFF;
+    constexpr u32 kPanelOpen = 12740, kPending = 12741;
+    const auto put = [](std::vector<TwinBytes>& v, u32 at, u32 offset, std::initializer_list<std::uint8_t> bytes) {
+        for (TwinBytes& b : v)
+            if (b.at == at) {
+                u32 k = offset;
+                for (const std::uint8_t x : bytes) b.bytes[k++] = x;
+                return;
+            }
+    };
+    const auto word = [&](std::vector<TwinBytes>& v, u32 at, u32 offset, u32 w) {
+        put(v, at, offset,
+            {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w >> 16),
+             static_cast<std::uint8_t>(w >> 24)});
+    };
+    struct Session {
+        bool present;
+        std::uint8_t hosting;
+        u32 players;
+    };
+    const auto with = [&](const std::vector<TwinBytes>& base, const Session& s) {
+        std::vector<TwinBytes> v = base;
+        if (!s.present) word(v, kSessionWord, 0, 0);
+        put(v, laid.session, 7, {s.hosting});
+        word(v, laid.session, 20, s.players);
+        return v;
+    };
+    const auto add = [&](const char* name, u32 routine, u32 self, std::vector<TwinBytes> placed, u32 buttons) {
+        c.push_back(TwinCase{name, routine, self, {}, std::move(placed), {}, 0, kAll, 0, {}});
+        c.back().buttons = buttons;
+    };
+    for (const auto& [routine, screen, base] :
+         {std::tuple<u32, u32, const std::vector<TwinBytes>*>{0x4C7770, laid.host_room, &laid.host_room_bytes},
+          {0x4C8360, laid.guest_room, &laid.guest_room_bytes}}) {
+        // The frame's animation still playing; a result kept.
+        {
+            std::vector<TwinBytes> v = *base;
+            word(v, screen, scr::kImage + 8, 5);
+            word(v, screen, scr::kImage + 36, 5);
+            add("a room's frame, its animation playing", routine, screen, std::move(v), 0);
+            v = *base;
+            put(v, screen, scr::kDone, {1});
+            word(v, screen, scr::kResult, 3);
+            add("a room's frame, a result kept", routine, screen, std::move(v), 0);
+        }
+        // Each button, the rows focused or the commands. Not down (0x800),
+        // nor the host's confirms (0x1, 0x4), nor in command mode a button
+        // that leaves the axes' pulses to choose the action: a perturbed
+        // focus, command or pulse there meets what the twins answer apart
+        // (the host's leave resets its frame animation once natively, twice
+        // translated; down in command mode moves the rows natively and
+        // nothing translated).
+        const bool guest = routine == 0x4C8360;
+        for (const std::uint8_t focus : {0, 1})
+            for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u,
+                                      0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
+                if (!guest && (buttons == 0x1 || buttons == 0x4)) continue;
+                if (focus == 1 && buttons != 0x1 && buttons != 0x4 && buttons != 0x8 && buttons != 0x400 &&
+                    buttons != 0x1000)
+                    continue;
+                std::vector<TwinBytes> v = *base;
+                put(v, screen, scr::kListFocus, {focus});
+                add("a room's frame by the pad", routine, screen, std::move(v), buttons);
+            }
+        // Each of the guest's commands confirmed, alone or not, hosting or
+        // not, with a 4 pending or not, and with no session.
+        for (const u32 item : {0u, 1u, 2u, 3u, 4u})
+            for (const Session& s : {Session{true, 1, 3}, Session{true, 0, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
+                for (const u32 pending : {0u, 4u}) {
+                    if (!guest) continue;
+                    std::vector<TwinBytes> v = with(*base, s);
+                    put(v, screen, scr::kListFocus, {1});
+                    word(v, screen, scr::kList, item);
+                    word(v, screen, scr::kResult, pending);
+                    add("a room's item confirmed", routine, screen, std::move(v), 0x1);
+                }
+        // Back out of the game's own LAN session, hosting or not, and out
+        // of none.
+        for (const u32 session : {0x98A650u, 0u})
+            for (const std::uint8_t hosting : {0, 1}) {
+                std::vector<TwinBytes> v = *base;
+                word(v, kSessionWord, 0, session);
+                v.push_back(TwinBytes::raw(0x98A650 + 7, {hosting}));
+                add("a room's frame, backed out", routine, screen, v, 0x8);
+                add("a room's frame, backed out", routine, screen, std::move(v), 0x2);
+            }
+    }
+    // The host room's notice panel up, the pad's back held or not; asked
+    // for (the pending byte) alone in the session or not.
+    for (const u32 buttons : {0u, 0x8u}) {
+        std::vector<TwinBytes> v = laid.host_room_bytes;
+        put(v, laid.host_room, kPanelOpen, {1});
+        add("the host room's frame, its notice up", 0x4C7770, laid.host_room, std::move(v), buttons);
+    }
+    for (const u32 players : {1u, 3u}) {
+        std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, players});
+        put(v, laid.host_room, kPending, {1});
+        add("the host room's frame, its notice asked for", 0x4C7770, laid.host_room, std::move(v), 0);
+    }
+
+    // The host room's rows with no session, an empty one and one counting
+    // past the six rows.
+    for (const Session& s : {Session{false, 0, 0}, Session{true, 1, 0}, Session{true, 1, 7}})
+        add("the host room's rows by the session", 0x4C7F30, laid.host_room, with(laid.host_room_bytes, s), 0);
+
+    // The host list's frame in each of its states (opening, browsing,
+    // asking wanted, asking, closing the question, leaving, left, and one
+    // past), its animation done or still playing, a result kept or not.
+    constexpr u32 kHostsState = 8696;
+    for (u32 state = 0; state <= 7; ++state)
+        for (const bool playing : {false, true}) {
+            std::vector<TwinBytes> v = laid.hosts_bytes;
+            word(v, laid.hosts, kHostsState, state);
+            if (playing) {
+                word(v, laid.hosts, scr::kImage + 8, 5);
+                word(v, laid.hosts, scr::kImage + 36, 5);
+            } else {
+                put(v, laid.hosts, scr::kDone, {1});
+                word(v, laid.hosts, scr::kResult, 3);
+            }
+            add("the host list's frame in a state", 0x4C6CB0, laid.hosts, std::move(v), 0);
+        }
+    // Its input: a join asked (0) with hosts found or none, the LAN menu's
+    // flag (0x84AA00) clear or set, the owner's previous screen the network
+    // menu (8) or not; a search asked again (7, 9).
+    {
+        namespace ol = velora::driving::owner_layout;
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        // (The owner's word +8 names the search's kind: 0 a new search, 1
+        // a guest's.)
+        for (const u32 action : {0u, 7u, 9u})
+            for (const u32 count : {0u, 3u})
+                for (const std::uint8_t flag : {0, 1})
+                    for (const u32 previous : {8u, 5u, 1u}) {
+                        std::vector<TwinBytes> v = laid.hosts_bytes;
+                        if (previous == 1) v.push_back(TwinBytes::words(owner + 8, {1}));
+                        word(v, kHostCount, 0, count);
+                        v.push_back(TwinBytes::raw(0x84AA00, {flag}));
+                        v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));
+                        v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStackDepth), {2}));
+                        v.push_back(TwinBytes::words(under, {0, 0, previous, 0}));
+                        v.push_back(TwinBytes::words(top, {0, 0, 7, 0}));
+                        c.push_back(TwinCase{"the host list's input by the hosts found", 0x4C6B40, laid.hosts, {action}, std::move(v),
+                                             {}, 0, 0, 0, {}});
+                    }
+    }
+    // Its fill over a host count of none, one, past the table and below
+    // zero.
+    for (const u32 count : {0u, 1u, 40u, 0xFFFFFFFFu}) {
+        std::vector<TwinBytes> v = laid.hosts_bytes;
+        word(v, kHostCount, 0, count);
+        c.push_back(TwinCase{"the host list filled by the hosts found", 0x4C6860, laid.hosts, {}, std::move(v), {}, 0, 0, 0, {}});
+    }
 }
 
 }  // namespace velora::test_support

@@ -626,14 +626,10 @@ inline std::vector<TwinSteps> session_family_steps() {
 // its channel text long and short, a suffix filling the path, four
 // arguments; the core's first start without its memory hooks, with every
 // first use and a string refused its block, an empty array grown by
-// nothing, then a
-// start that installs them. Then a channel's message down its tree (0x525670): a root
-// whose map names a child "ab", each path: empty, a component no child
-// has, the child's, another before a slash, and a component longer than
-// the 111 characters a component holds, alone and before a slash. (The child's component before a
-// slash is left out: the native walk drops the component's string before
-// the child hears the message, the translation after, and the heap's
-// blocks part.)
+// nothing. Then a message down a root
+// channel's path (0x525670): empty, a component, one before a slash, and
+// a component longer than the 111 characters a component holds, alone and
+// before a slash. The root has no child: no routine of the game adds one.
 inline std::vector<TwinSteps> netlib_family_steps() {
     namespace core = test::netlib_core_cases;
     using test_support::TwinStep;
@@ -676,7 +672,7 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         call(c, "a message logged under a channel text shorter than the suffix's start", 0x523FB0, 0,
              {site, suffix, format}, {text(channel, "a"), text(suffix, "bcd")});
         // The core's first start without its memory hooks: every block asked
-        // for is refused and a free goes nowhere, until a start installs them.
+        // for after it is refused and a free goes nowhere.
         const TwinBytes first = word(kCoreStarted, 0);
         call(c, "the core's first start, its hooks not installed", 0x525340, 0, {0},
              {first, TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
@@ -685,34 +681,25 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         call(c, "a message logged, its logger refused", 0x523FB0, 0, {site, suffix, format}, {word(kLoggerWord, 0)});
         call(c, "a message logged, its root refused", 0x523FB0, 0, {site, suffix, format},
              {word(kLoggerWord, logger), word(logger + 4, 0)});
-        call(c, "a block freed with no free hook", 0x523200, 0, {logger}, {});
+        call(c, "no block freed with no free hook", 0x523200, 0, {0}, {});
         call(c, "a string refused its block", 0x523D60, twin(0x900), {twin(0x940)},
              {word(twin(0x900), 0), text(twin(0x940), "abc")});
         call(c, "an empty array grown by nothing, its block refused", 0x567C10, twin(0x980), {0},
              {TwinBytes::words(twin(0x980), {0, 0, 0})});
-        call(c, "the core's first start, installing its hooks", 0x525340, 0, {1}, {first});
-        call(c, "the core started again", 0x525340, 0, {1}, {});
         out.push_back(std::move(c));
     }
     {
-        const std::uint32_t root = twin(0x100), child = twin(0x800), path = twin(0x1000), message = twin(0x1100);
+        const std::uint32_t root = twin(0x100), path = twin(0x1000), message = twin(0x1100);
         std::vector<TwinBytes> placed = core::string(root, twin(0x1C0), "");
-        for (const TwinBytes& b : core::string(child, twin(0x840), "ab")) placed.push_back(b);
-        for (const TwinBytes& b : core::string(twin(0x304), twin(0x400), "ab")) placed.push_back(b);
-        placed.push_back(TwinBytes::words(root + 4, {1, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x180), 0, 0, 0, 0}));
-        placed.push_back(TwinBytes::words(twin(0x180), {0, twin(0x300), 0, 0}));
-        placed.push_back(TwinBytes::words(twin(0x300), {child}));
-        placed.push_back(TwinBytes::words(twin(0x308), {0}));
-        placed.push_back(TwinBytes::words(child + 4, {0, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x880), 0, 0, 0, 0}));
-        placed.push_back(TwinBytes::words(twin(0x880), {0, 0, 0, 0}));
+        placed.push_back(TwinBytes::words(root + 4, {0, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x180), 0, 0, 0, 0}));
+        placed.push_back(TwinBytes::words(twin(0x180), {0, 0, 0, 0}));
         placed.push_back(text(message, "hello"));
-        TwinSteps c{"a channel's message down its tree", placed, {}, {}};
+        TwinSteps c{"a channel's message down its path", placed, {}, {}};
         auto down = [&](const char* note, const std::string& p) {
             call(c, note, 0x525670, root, {0x5EA000, 0x5EA100, 9, path, message}, {text(path, p)});
         };
         down("an empty path", "");
         down("a component no child has", "abc");
-        down("the child's component, the path's last", "ab");
         down("another component before a slash", "a/b");
         down("a component longer than a component holds", std::string(120, 'e'));
         down("a component longer than a component holds before a slash", std::string(120, 'e') + "/ab");

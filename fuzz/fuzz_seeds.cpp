@@ -1860,6 +1860,11 @@ void twins_seeds(const std::string& folder) {
     for (std::size_t i = 0; i < velora::test::lan_race_entry_cases::steps().size(); ++i)
         write(folder, "twins_lan_race_fuzz", "steps_" + std::to_string(i),
               {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))}, false);
+    // The library target's cases of several calls, every call in order.
+    const std::vector<velora::test_support::TwinSteps> library = velora::fuzz::netlib_family_steps();
+    for (std::size_t i = 0; i < library.size(); ++i)
+        write(folder, "twins_netlib_fuzz", "steps_" + std::to_string(i),
+              {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))}, false);
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     for (std::size_t i = 0; i < transport.size(); ++i) {
         std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};

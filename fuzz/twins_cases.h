@@ -4,6 +4,7 @@
 // the cases as the tables lay them: an index alone.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -304,6 +305,244 @@ inline std::vector<TwinSteps> transport_family_steps() {
     return out;
 }
 
+// A routine's shape, which the session family's cases of several calls lay
+// their state by.
+inline const TwinShape& shape_of(std::uint32_t routine) {
+    for (const TwinShape& shape : kTwinShapes)
+        if (shape.routine == routine) return shape;
+    std::fprintf(stderr, "twins: %06X has no shape\n", routine);
+    __builtin_trap();
+}
+
+// The class table a session of these cases calls through: the empty row
+// at +4 (the lobby state's call, one word left to the caller) and the
+// game's empty routine that removes its word at +28 (the join's guest
+// start), at the scratch block's +0x1E10.
+inline void session_class(std::vector<TwinBytes>& placed) {
+    using test_support::twin;
+    constexpr std::uint32_t kTable = 0x1E10, kEmptyRow = 0x49A650, kEmptyOneWord = 0x491E50;
+    placed.push_back(TwinBytes::words(twin(kTable), {0, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow,
+                                                     kEmptyRow, kEmptyOneWord, kEmptyRow}));
+    placed.push_back(TwinBytes::words(twin(twin_state::kSession), {twin(kTable)}));
+}
+
+// The session update (0x490940) frame after frame over a running session
+// of three players as a routine's state lays it (state_case): the host (id
+// 4), a guest below the own (id 6, the record at +0x200) and the own guest
+// (id 8), the listener at the scratch block's start with no event waiting.
+// On a guest the link work walks its states: the ids the host lists
+// (none, one above the own, one no player holds, one of a player not yet
+// joined, all present), a player ahead still linking (either link state),
+// the own turn, the wait for a player below that is or is not heard, the
+// wait run out, the link answers
+// and a state past them; then the mode's flags over each own state, a
+// start taken from the packet slot, a start generation ahead with the own
+// player in the race's line-up and not, the state packet moved, a pending
+// message due and one not yet, the host gone over each own state, the
+// listener closed, and last the host gone in the LAN session (its
+// listener the LAN listener, whose event the lobby's frame posts). On the host
+// every guest answers, then one has left.
+inline TwinSteps session_update_steps(bool host) {
+    namespace ts = twin_state;
+    using test_support::TwinStep;
+    using test_support::twin;
+    const TwinShapeState state{0x490940, TwinLay::Record, {}};
+    const TwinCase base = state_case(shape_of(0x490940), state, host);
+    constexpr std::uint32_t kThird = 0x200, kFlags = 0x659944, kLinkClock = 0x830C04, kStatePacket = 0x63D930,
+                            kPacketSlot = 0x63AA78, kRaceRecords = 0x7D68E0, kLanSession = 0x98A650,
+                            kLanListener = 0x830BEC, kCurrent = 0x7D68AC;
+    const std::uint32_t session = twin(ts::kSession), own = twin(host ? ts::kHostPlayer : ts::kGuestPlayer);
+    const std::uint32_t host_player = twin(ts::kHostPlayer), third = twin(kThird), listener = twin(0);
+    TwinSteps c{host ? "the session's frames on the host" : "the session's frames on a guest", base.placed, {}, {}};
+    // The session running, with the third player.
+    std::vector<std::uint8_t> running;
+    for (TwinBytes& b : c.placed)
+        if (b.at == session) {
+            b.bytes[5] = 1;
+            ts::put(b.bytes, 20, 3);
+            ts::put(b.bytes, 32, third);
+            running = b.bytes;
+        }
+    c.placed.push_back(ts::player(kThird, 6, 4));
+    c.placed.push_back(TwinBytes::words(kFlags, {0}));
+    c.placed.push_back(TwinBytes::words(kLinkClock, {0}));
+    session_class(c.placed);
+    auto frame = [&](const char* note, std::vector<TwinBytes> placed, std::uint32_t self = 0) {
+        TwinStep s{{note, 0x490940, self != 0 ? self : listener, {}, std::move(placed), {}}};
+        c.steps.push_back(std::move(s));
+    };
+    auto word = [](std::uint32_t at, std::uint32_t v) { return TwinBytes::words(at, {v}); };
+    auto ids = [&](std::uint32_t listed, std::vector<std::uint16_t> list) {
+        std::vector<std::uint8_t> b;
+        for (const std::uint16_t id : list) b.insert(b.end(), {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)});
+        return std::vector<TwinBytes>{word(session + 84, listed), TwinBytes::raw(session + 64, b)};
+    };
+    auto with = [](std::vector<TwinBytes> a, std::initializer_list<TwinBytes> b) {
+        a.insert(a.end(), b);
+        return a;
+    };
+    if (!host) {
+        frame("link state 2, no ids listed", with(ids(0xFFFFFFFF, {}), {word(own + 12, 2)}));
+        frame("link state 2, an id above the own and one no player holds", ids(2, {9, 5}));
+        frame("link state 2, an id of a player not yet joined", with(ids(1, {6}), {word(third + 8, 0)}));
+        frame("link state 2, a player ahead still linking", with(ids(0, {}), {word(third + 8, 3), word(host_player + 12, 1)}));
+        frame("link state 2, a player ahead waiting its turn", {word(host_player + 12, 2)});
+        frame("link state 2, every id listed present: the own turn",
+              with(ids(12, {4, 6, 8, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}), {word(host_player + 12, 0)}));
+        frame("link state 1, a player below unheard", {word(kLinkClock, 6), word(session + 168, 720)});
+        frame("link state 1, the wait for it run out", {word(session + 168, 1)});
+        frame("link state 1, every player below heard", {TwinBytes::raw(third + 16, {1}), word(own + 12, 1)});
+        frame("link state 0, the links answered",
+              {word(kLinkClock, 6), word(third + 12, 1), word(host_player + 12, 1), TwinBytes::raw(host_player + 16, {0})});
+        frame("a link state past 2", {word(own + 12, 5), word(third + 12, 0), word(host_player + 12, 0)});
+    }
+    frame("the mode's first flag, the own player in the lobby", {word(own + 12, 0), word(kFlags, 1), word(own + 8, 3)});
+    frame("the mode's first flag, the own player gone", {word(own + 8, 7)});
+    frame("the mode's first flag, the own player not joined", {word(own + 8, 0)});
+    // A start packet of 13 bytes whose limit the session's word allows,
+    // read with the mode's first flag: taken as it stands.
+    std::vector<std::uint8_t> start(16, 0);
+    start[0] = 24;
+    ts::put(start, 5, 3);
+    ts::put(start, 9, 0);
+    frame("the mode's second flag, a start in the packet slot",
+          {word(own + 8, 3), word(kFlags, 3), TwinBytes::raw(twin(0x1E40), start),
+           TwinBytes::words(kPacketSlot, {twin(0x1E40), 13, 0, 0})});
+    frame("the mode's second flag, a start generation ahead, the own player in the line-up",
+          {word(kFlags, 2), word(kPacketSlot + 4, 0), word(0x7D68A4, 2), word(0x7D68A8, 1), word(session + 96, 1),
+           TwinBytes::raw(kRaceRecords, {static_cast<std::uint8_t>(host ? 4 : 8), 0})});
+    frame("the mode's second flag, a start generation ahead, the own player not in the line-up",
+          {word(0x7D68A4, 2), word(session + 96, 0)});
+    frame("the mode's second flag, no start generation ahead", {word(0x7D68A4, 1)});
+    frame("the state packet moved since the last frame", {word(kFlags, 0), word(kStatePacket + 8, 0x40)});
+    frame("a pending message due, another not yet",
+          {word(host_player + ts::kExtraLength, 3), word(host_player + ts::kFramesUnsent, 7),
+           word(third + ts::kExtraLength, 3), word(third + ts::kFramesUnsent, 2)});
+    if (!host) {
+        // The lost host's event on the listener: each next frame starts clear.
+        const TwinBytes clear = word(listener + 4, 0);
+        frame("the host gone, the own player in the lobby", {word(host_player + 8, 7)});
+        frame("the host gone, the own player gone", {clear, word(own + 8, 7)});
+        frame("the host gone, the own player not joined", {clear, word(own + 8, 0)});
+        frame("the listener closed", {clear, TwinBytes::raw(listener + 20, {1})});
+        std::vector<std::uint8_t> listening(24, 0);
+        frame("the host gone in the LAN session, through the LAN listener",
+              {word(own + 8, 3), TwinBytes::raw(kLanListener, listening), TwinBytes::raw(kLanSession, running),
+               word(kLanSession, twin(0x1E10)), word(kCurrent, kLanSession)},
+              kLanListener);
+    } else {
+        frame("a guest gone", {word(third + 8, 7)});
+    }
+    return c;
+}
+
+// The join's frame (0x491CD0) while it waits for the host, over a guest's
+// session as a routine's state lays it: a frame of the wait, a failure
+// posted, the own player joined, and the 601st frame with another screen
+// on top, with the host list on top and a request pending, and with the
+// host list on top and none: the next usable host after the selected one,
+// the first after none selected, none past the last, none usable. The
+// listed hosts are four of the table's, some with no address. Then the
+// join's start, with a record free for the host and with none.
+inline TwinSteps join_wait_steps() {
+    namespace ts = twin_state;
+    using test_support::TwinStep;
+    using test_support::twin;
+    constexpr std::uint32_t kEvent = 0x830BF0, kHostCount = 0x659930, kSelected = 0x659934, kHosts = 0x7DBDB8,
+                            kHostEntry = 144, kHostList = 7, kRequest = 0x68C81C;
+    const TwinShapeState state{0x491CD0, TwinLay::Record, {}};
+    const TwinCase base = state_case(shape_of(0x491CD0), state, false);
+    const std::uint32_t join = twin(0), own = twin(ts::kGuestPlayer);
+    TwinSteps c{"a join waiting for its host", base.placed, {}, {}};
+    std::vector<std::uint8_t> hosts(kHostEntry * 4, 0x5C);
+    for (std::uint32_t i = 0; i < 4; ++i) ts::put(hosts, kHostEntry * i + 36, i == 0 || i == 2 ? 0x0300000A + i : 0);
+    c.placed.push_back(TwinBytes::raw(kHosts, hosts));
+    c.placed.push_back(TwinBytes::words(kHostCount, {4, 0}));
+    c.placed.push_back(TwinBytes::words(kEvent, {0}));
+    c.placed.push_back(TwinBytes::words(kRequest, {0}));
+    c.placed.push_back(TwinBytes::words(0x7D6898, {41455, 0x0400000A}));
+    session_class(c.placed);
+    auto word = [](std::uint32_t at, std::uint32_t v) { return TwinBytes::words(at, {v}); };
+    auto frame = [&](const char* note, std::vector<TwinBytes> placed, std::uint32_t top = 0) {
+        TwinStep s{{note, 0x491CD0, join, {}, std::move(placed), {}}};
+        s.call.top_screen = top;
+        c.steps.push_back(std::move(s));
+    };
+    const TwinBytes waiting = TwinBytes::words(join + 20, {6, 0});
+    // Each end of the wait posts its event: the next frame starts clear.
+    const TwinBytes waited = TwinBytes::words(join + 20, {6, 600}), clear = TwinBytes::words(kEvent, {0});
+    frame("a frame of the wait", {waiting, word(own + 8, 0)});
+    frame("a failure posted", {word(kEvent, 2)});
+    frame("the own player joined", {waiting, word(kEvent, 0), word(own + 8, 3)});
+    frame("the wait out, another screen on top", {waited, word(own + 8, 0)});
+    frame("the wait out on the host list, a request pending", {waited, clear, word(kRequest, 1)}, kHostList);
+    frame("the wait out on the host list: the next usable host", {waited, clear, word(kRequest, 0), word(kSelected, 0)},
+          kHostList);
+    frame("the wait out on the host list: the first after none selected", {waited, clear, word(kSelected, 0xFFFFFFFF)},
+          kHostList);
+    frame("the wait out on the host list: none past the last", {waited, clear, word(kSelected, 3)}, kHostList);
+    frame("the wait out on the host list: none usable after the selected", {waited, clear, word(kSelected, 2)}, kHostList);
+    // The join's start, a record taken for the host; then over a session
+    // whose ten are all listed.
+    const std::uint32_t session = twin(ts::kSession), a = twin(ts::kHostPlayer), b = twin(ts::kGuestPlayer);
+    frame("the join's start: a record for the host", {word(join + 20, 5), clear});
+    frame("the join's start over a full session",
+          {word(join + 20, 5), clear, TwinBytes::words(session + 20, {10, a, b, a, b, a, b, a, b, a, b})});
+    return c;
+}
+
+// The race setup's level against its open courses (0x491280), the
+// record at the scratch block's start: courses 1 and 4 always open, course
+// 0 by its bit of the mask; the kinds of the fifteen laid with each level.
+inline TwinSteps setup_level_steps() {
+    using test_support::TwinStep;
+    using test_support::twin;
+    constexpr std::uint32_t kCourseKinds = 0x5E3104;
+    TwinSteps c{"the setup's level over the kinds of its open courses",
+                {TwinBytes::raw(twin(0), std::vector<std::uint8_t>(0x40, 0))},
+                {},
+                {}};
+    auto level = [&](const char* note, std::uint8_t v, std::uint32_t mask, std::uint32_t k0, std::uint32_t k1,
+                     std::uint32_t k4) {
+        std::vector<std::uint8_t> record(20, 0);
+        record[7] = v;
+        twin_state::put(record, 16, mask);
+        std::vector<std::uint8_t> kinds(4 * 15, 0);
+        for (std::uint32_t k = 0; k < 15; ++k) twin_state::put(kinds, 4 * k, k == 0 ? k0 : k == 1 ? k1 : k == 4 ? k4 : 14);
+        TwinStep s{{note, 0x491280, twin(0), {}, {TwinBytes::raw(twin(0), record), TwinBytes::raw(kCourseKinds, kinds)}, {}}};
+        c.steps.push_back(std::move(s));
+    };
+    level("level 3 over courses of kind 14 alone", 3, 0, 18, 14, 14);
+    level("level 3 over kinds 16 and 17, and 17 again", 3, 1u << 4, 17, 16, 17);
+    level("level 2 over a kind 15 course", 2, 0, 18, 15, 14);
+    level("level 2 over kind 14 and none of 15 or 16", 2, 0, 18, 14, 18);
+    level("level 1 over no kind 14 course", 1, 0, 14, 18, 18);
+    level("level 4 with no course of the upper bits", 4, 0, 14, 17, 18);
+    return c;
+}
+
+// The error notice (0x48FC70) of each error code the network leaves, with
+// and without the flag.
+inline TwinSteps error_notice_steps() {
+    using test_support::TwinStep;
+    constexpr std::uint32_t kErrorCode = 0x830C34;
+    TwinSteps c{"the error notice of each code", {TwinBytes::words(kErrorCode, {0})}, {}, {}};
+    auto notice = [&](const char* note, std::uint32_t code, std::uint32_t flag) {
+        TwinStep s{{note, 0x48FC70, 0, {flag}, {TwinBytes::words(kErrorCode, {code})}, {}}};
+        s.call.bulk = true;
+        c.steps.push_back(std::move(s));
+    };
+    notice("code 1", 1, 0);
+    notice("code 2 with the flag", 2, 1);
+    notice("code 2 without it", 2, 0);
+    notice("code 3", 3, 0);
+    notice("code 4", 4, 1);
+    notice("code 5", 5, 0);
+    notice("code 7", 7, 0);
+    notice("code 6", 6, 0);
+    return c;
+}
+
 // The session family's cases of several calls: the lobby's host search
 // (0x430B40) on the frames its listen lasts, each taking the datagram the
 // socket holds. A host's reply (type 27) is the entry the search lists:
@@ -313,7 +552,9 @@ inline std::vector<TwinSteps> transport_family_steps() {
 // to the full table, and the frames on which the search ends. The host
 // count is not laid: the search alone writes it, from zero up to the
 // table's 25, and a count past the table is no caller's (the game's walk
-// of the listed hosts would read past the table).
+// of the listed hosts would read past the table). Then the session's
+// frames on a guest and on the host, a join waiting for its host, the
+// setup's level and the error notice (above).
 inline std::vector<TwinSteps> session_family_steps() {
     using test_support::TwinStep;
     constexpr std::uint32_t kSockets = 0x65B51C, kHosts = 0x7DBDB8, kHostEntry = 144, kMaxHosts = 25;
@@ -377,7 +618,97 @@ inline std::vector<TwinSteps> session_family_steps() {
     // A search that heard nothing: its last frame clears the count.
     c.steps.push_back(frame("the last frame of a search that heard nothing",
                             {TwinBytes::raw(listener + 20, {1, 0, 0, 0, 0})}, {}, 0));
-    return {c};
+    return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
+            error_notice_steps()};
+}
+
+// The network library family's cases of several calls. The service
+// registry and the logger made on first use: each made afresh, the logger
+// enrolled with a registry the first use made, with one laid with room
+// and with one laid closed; a message logged through a logger made on the way,
+// its channel text long and short, a suffix filling the path, four
+// arguments; the core's first start without its memory hooks, with every
+// first use and a string refused its block, an empty array grown by
+// nothing. Then a message down a root
+// channel's path (0x525670): empty, a component, one before a slash, and
+// a component longer than the 111 characters a component holds, alone and
+// before a slash. The root has no child: no routine of the game adds one.
+inline std::vector<TwinSteps> netlib_family_steps() {
+    namespace core = test::netlib_core_cases;
+    using test_support::TwinStep;
+    using test_support::twin;
+    constexpr std::uint32_t kRegistryWord = 0x85DEB0, kLoggerWord = 0x85DEA8, kLoggerTable = 0x5EA73C,
+                            kCoreStarted = 0x85DEB4, kHooks = 0x85DE8C;
+    auto call = [](TwinSteps& c, const char* note, std::uint32_t routine, std::uint32_t self,
+                   std::vector<std::uint32_t> args, std::vector<TwinBytes> placed) {
+        TwinStep s{{note, routine, self, std::move(args), std::move(placed), {}}};
+        c.steps.push_back(std::move(s));
+    };
+    auto word = [](std::uint32_t at, std::uint32_t v) { return TwinBytes::words(at, {v}); };
+    auto text = [](std::uint32_t at, const std::string& t) { return TwinBytes::text(at, t); };
+    std::vector<TwinSteps> out;
+    {
+        const std::uint32_t registry = twin(0x100), entries = twin(0x140), logger = twin(0x600);
+        const std::uint32_t site = twin(0x700), channel = twin(0x740), suffix = twin(0x800), format = twin(0x880);
+        TwinSteps c{"the library's registry and logger made on first use",
+                    {word(kRegistryWord, 0), word(kLoggerWord, 0), TwinBytes::words(logger, {kLoggerTable, 0}),
+                     TwinBytes::words(site, {0x5EA000, 0x5EA100, 77, channel}),
+                     text(format, "%d-%d-%d-%d")},
+                    {},
+                    {}};
+        call(c, "the registry made", 0x438C60, 0, {}, {});
+        call(c, "the registry as made", 0x438C60, 0, {}, {});
+        call(c, "the logger made, enrolled with the registry made", 0x523F40, 0, {}, {});
+        call(c, "the logger made, enrolled with a registry with room", 0x523F40, 0, {},
+             {word(kLoggerWord, 0), TwinBytes::words(registry, {0x627FFC, entries, 4, 1, 0}),
+              TwinBytes::words(entries, {0x438CF0, 0, 0, 0}), word(kRegistryWord, registry)});
+        call(c, "the logger made, the registry closed", 0x523F40, 0, {},
+             {word(kLoggerWord, 0), TwinBytes::raw(registry + 16, {1})});
+        call(c, "a message logged, the logger made on the way", 0x523FB0, 0, {site, suffix, format, 1, 2, 3, 4},
+             {word(kLoggerWord, 0), text(channel, "net/lan"), text(suffix, "/session")});
+        call(c, "a message logged under a channel text past the path", 0x523FB0, 0, {site, suffix, format, 5, 6, 7, 8},
+             {text(channel, std::string(160, 'c'))});
+        call(c, "a message logged, the suffix filling the path", 0x523FB0, 0, {site, suffix, format},
+             {text(channel, std::string(140, 'd')), text(suffix, std::string(20, 's'))});
+        call(c, "a message logged, a logger without its root", 0x523FB0, 0, {site, suffix, format},
+             {word(kLoggerWord, logger), word(logger + 4, 0), text(channel, "ab"), text(suffix, "")});
+        call(c, "a message logged under a channel text shorter than the suffix's start", 0x523FB0, 0,
+             {site, suffix, format}, {text(channel, "a"), text(suffix, "bcd")});
+        // The core's first start without its memory hooks: every block asked
+        // for after it is refused and a free goes nowhere.
+        const TwinBytes first = word(kCoreStarted, 0);
+        call(c, "the core's first start, its hooks not installed", 0x525340, 0, {0},
+             {first, TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
+        call(c, "the registry refused its block", 0x438C60, 0, {}, {word(kRegistryWord, 0)});
+        call(c, "the logger refused its block", 0x523F40, 0, {}, {word(kLoggerWord, 0)});
+        call(c, "a message logged, its logger refused", 0x523FB0, 0, {site, suffix, format}, {word(kLoggerWord, 0)});
+        call(c, "a message logged, its root refused", 0x523FB0, 0, {site, suffix, format},
+             {word(kLoggerWord, logger), word(logger + 4, 0)});
+        call(c, "no block freed with no free hook", 0x523200, 0, {0}, {});
+        call(c, "a string refused its block", 0x523D60, twin(0x900), {twin(0x940)},
+             {word(twin(0x900), 0), text(twin(0x940), "abc")});
+        call(c, "an empty array grown by nothing, its block refused", 0x567C10, twin(0x980), {0},
+             {TwinBytes::words(twin(0x980), {0, 0, 0})});
+        out.push_back(std::move(c));
+    }
+    {
+        const std::uint32_t root = twin(0x100), path = twin(0x1000), message = twin(0x1100);
+        std::vector<TwinBytes> placed = core::string(root, twin(0x1C0), "");
+        placed.push_back(TwinBytes::words(root + 4, {0, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x180), 0, 0, 0, 0}));
+        placed.push_back(TwinBytes::words(twin(0x180), {0, 0, 0, 0}));
+        placed.push_back(text(message, "hello"));
+        TwinSteps c{"a channel's message down its path", placed, {}, {}};
+        auto down = [&](const char* note, const std::string& p) {
+            call(c, note, 0x525670, root, {0x5EA000, 0x5EA100, 9, path, message}, {text(path, p)});
+        };
+        down("an empty path", "");
+        down("a component no child has", "abc");
+        down("another component before a slash", "a/b");
+        down("a component longer than a component holds", std::string(120, 'e'));
+        down("a component longer than a component holds before a slash", std::string(120, 'e') + "/ab");
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 // A family's cases of several calls, each call compared under what its

@@ -6,6 +6,8 @@
 // state; a difference in the answer the caller reads, the guest bytes
 // written, a refusal against an answer or the calls out that both make is
 // printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
+// Its cases of several calls (fuzz/twins_cases.h) lay the library's
+// singletons and a channel tree as first uses and messages leave them.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,5 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // bodies: a string copy that leaves out its zero or a character shows.
     static const bool patterned = (velora::platform::set_fresh_block_fill(0xA5), true);
     (void)patterned;
-    return velora::fuzz::twin_family_fuzz("netlib", kTwinPairsReached, data, size);
+    return velora::fuzz::twin_family_fuzz("netlib", kTwinPairsReached, data, size, velora::fuzz::netlib_family_steps);
 }

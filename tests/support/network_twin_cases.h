@@ -80,6 +80,10 @@ struct TwinCase {
     // frame asks its input action of this frame's pad, which is the
     // host's, not guest bytes. The same for both bodies.
     std::uint32_t buttons = 0;
+    // The class of the frontend's top screen while the routine runs (0: no
+    // screen stacked): a join that waited out its frames asks whether the
+    // host list is on top. The same for both bodies.
+    std::uint32_t top_screen = 0;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_glue.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
+#include "runtime/object_records.h"
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
@@ -376,6 +378,7 @@ private:
             o.answered = false;
             return;
         }
+        const TopScreen top(context.frontend, c.top_screen);
         watched(o, [&] {
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
@@ -396,6 +399,47 @@ private:
             }
         });
     }
+
+    // The frontend's top screen a case names, stacked on the owner for the
+    // call alone: one screen of that class at level 1, its handle past the
+    // runtime's, and the owner's depth and handles put back after it.
+    class TopScreen {
+    public:
+        TopScreen(platform::NativeEventFunction36State& frontend, u32 cls) : frontend_(frontend), cls_(cls) {
+            if (cls_ == 0) return;
+            namespace ol = driving::owner_layout;
+            auto& screens = frontend_.screens;
+            count_ = screens.handle_count;
+            if (count_ >= platform::NativeFrontendScreens::kHandles) throw std::logic_error("twins: no handle left for a top screen");
+            const driving::Bytes owner = platform::frontend_owner_bytes(frontend_);
+            depth_ = owner.u32(ol::kStackDepth);
+            level_ = owner.u32(ol::kStack + 4);
+            storage_.fill(0);
+            std::memcpy(storage_.data() + 8, &cls_, 4);
+            screens.handles[count_] = {kHandle, storage_.data(), storage_.size()};
+            screens.handle_count = count_ + 1;
+            owner.put32(ol::kStackDepth, 1);
+            owner.put32(ol::kStack + 4, kHandle);
+        }
+        ~TopScreen() {
+            if (cls_ == 0) return;
+            namespace ol = driving::owner_layout;
+            const driving::Bytes owner = platform::frontend_owner_bytes(frontend_);
+            owner.put32(ol::kStackDepth, depth_);
+            owner.put32(ol::kStack + 4, level_);
+            frontend_.screens.handles[count_] = {};
+            frontend_.screens.handle_count = count_;
+        }
+        TopScreen(const TopScreen&) = delete;
+        TopScreen& operator=(const TopScreen&) = delete;
+
+    private:
+        static constexpr u32 kHandle = 0x7F01;
+        platform::NativeEventFunction36State& frontend_;
+        u32 cls_;
+        u32 count_ = 0, depth_ = 0, level_ = 0;
+        std::array<std::uint8_t, 16> storage_{};
+    };
 
     // The rows that take registers beside their stack words, which the
     // native side has as members its dispatchers call (0x515C30, 0x516C10,

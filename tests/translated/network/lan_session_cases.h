@@ -378,6 +378,14 @@ inline std::vector<TwinCase> lan_session_twin_cases() {
                  {W(kPlayer, {3}), W(kInterfaceAddress, {0x0100007F}), W(kInterfaceAddress + 76, {0x0501A8C0}),
                   W(kInterfaceAddress + 152, {0x090010AC})},
                  {}, 0x090010AC, 0xFFFFFFFF, 0, {}});
+    // With no public address the first that is not the loopback, a 10.x
+    // one here; the loopback alone, no count or a negative one picks none.
+    t.push_back({"a 10.x address when no other is public", 0x516DC0, kPlayer, {},
+                 {W(kPlayer, {2}), W(kInterfaceAddress, {0x0100007F}), W(kInterfaceAddress + 76, {0x0700000A})}, {},
+                 0x0700000A, 0xFFFFFFFF, 0, {}});
+    for (const std::uint32_t count : {1u, 0u, 0xFFFFFFFFu})
+        t.push_back({count == 1 ? "the loopback alone picks none" : "no interface counted picks none", 0x516DC0,
+                     kPlayer, {}, {W(kPlayer, {count}), W(kInterfaceAddress, {0x0100007F})}, {}, 0, 0xFFFFFFFF, 0, {}});
     // ---- The race set-up record's name ----
     // Its 16 bytes at +20 into the name words up to the first zero, the
     // rest of them zero; a name of all 16 keeps no zero.

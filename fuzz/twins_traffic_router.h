@@ -157,6 +157,15 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
     m.put32(kCategoryRecord + 12, bytes);
     const char* name = names[byte(3) % 9];
     for (u32 c = 0; c < 8; ++c) m.put8(kCategoryName + c, static_cast<u8>(name[c]));
+    // A request whose file is not loaded (byte 2's bit 6): its table word
+    // (bit 5 set) or its file word cleared.
+    if ((byte(2) & 0x40) != 0) m.put32(kCategoryRecord + ((byte(2) & 0x20) != 0 ? 0 : 4), 0);
+}
+
+// The request record the caller hands: none where byte 2's bits 6 and 4
+// are both set.
+inline u32 category_record(const u8* data, std::size_t size) {
+    return size > 2 && (data[2] & 0x50) == 0x50 ? 0 : kCategoryRecord;
 }
 
 inline int category_input(const u8* data, std::size_t size, u32 x86) {
@@ -188,13 +197,13 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
     f.calls.clear();
     Answer n, t;
     try {
-        n.value = rig.call(x86, {kCategoryName, kCategoryRecord});
+        n.value = rig.call(x86, {kCategoryName, category_record(data, size)});
     } catch (const std::exception& e) {
         n.refused = true;
         n.why = e.what();
     }
     try {
-        t.value = f.run(x86, 0, {kCategoryName, kCategoryRecord}).eax;
+        t.value = f.run(x86, 0, {kCategoryName, category_record(data, size)}).eax;
     } catch (const std::exception& e) {
         t.refused = true;
         t.why = e.what();

@@ -5087,6 +5087,56 @@ int main(int argc, char** argv) {
             for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
+        // The same race on a branch (course type 1, whose last index is
+        // 0x211), where the pair test reaches the ways and stage keys: every
+        // car on way 100, on 101, on none; the racers on another stage key,
+        // on another way; the first racer near the branch's start and the
+        // second near its end; with the manager bit up, the second racer
+        // of no player, and not running; a traffic car whose leave timer
+        // runs out or still runs.
+        {
+            struct Branch {
+                const char* name;
+                std::uint8_t way, racer_way, racer_key, manager;
+                std::int16_t first_at, second_at;
+                std::uint8_t second_player, timer_flag;
+                std::int16_t timer;
+                std::uint32_t states;
+            };
+            for (const Branch& b : {Branch{"way_100", 1, 1, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"way_101", 2, 2, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"way_0", 0, 0, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"other_stage_key", 1, 1, 1, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"other_way", 2, 1, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"racers_at_the_ends", 1, 1, 0, 1, 50, 500, 1, 0, 0, 0xAAAu},
+                                    Branch{"manager_second_of_no_player", 1, 1, 0, 1, 100, 300, 255, 0, 0, 0xAAAu},
+                                    Branch{"manager_second_not_running", 1, 1, 0, 1, 100, 300, 1, 0, 0, 0xAA2u},
+                                    Branch{"leave_timer_out", 1, 1, 0, 0, 100, 300, 1, 1, 0, 0xAAAu},
+                                    Branch{"leave_timer_running", 1, 1, 0, 0, 100, 300, 1, 1, 5, 0xAAAu}}) {
+                std::vector<std::uint8_t> in(280, 0);
+                in[0] = 0xF6, in[1] = 2;
+                std::memcpy(in.data() + 2, &b.states, 4);
+                in[6] = 1, in[7] = b.manager;
+                in[8] = 0x0E;
+                in[11] = 8;
+                const std::int16_t positions[6] = {b.first_at, b.second_at, 110, 104, 305, 200};
+                for (std::size_t i = 0; i < 6; ++i) {
+                    const std::size_t c = 16 + 16 * i;
+                    const bool racer = i < 2;
+                    in[c] = 1;
+                    in[c + 1] = racer ? b.racer_way : b.way;
+                    std::memcpy(in.data() + c + 2, &positions[i], 2);
+                    in[c + 4] = racer ? b.racer_key : 0;
+                    if (!racer) {
+                        in[c + 6] = b.timer_flag;
+                        std::memcpy(in.data() + c + 7, &b.timer, 2);
+                    }
+                    in[c + 9] = i == 1 ? b.second_player : static_cast<std::uint8_t>(i);
+                }
+                for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
+                write(folder, "twins_traffic_fuzz", std::string("handover_on_a_branch_") + b.name, in, false);
+            }
+        }
         // The camera blend weight (0xF5): a frame weight of a quarter with
         // nothing holding the whole weight, the override up, the automatic
         // scene's slot stopped in its state 3 and idle in a state of bit 2,

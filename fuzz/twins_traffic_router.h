@@ -215,6 +215,14 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
         }
     namespace rulings = velora::test_support::traffic_rulings;
     const u32 bytes = f.memory.u32(kCategoryRecord + 12);
+    // A request whose file is not loaded reads no file: the rulings over a
+    // loaded one's bytes are not met.
+    const u32 record = category_record(data, size);
+    const bool loaded = record != 0 && f.memory.u32(record) != 0 && f.memory.u32(record + 4) != 0;
+    if (!loaded) {
+        if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, 0, 0, 0);
+        return 0;
+    }
     if (rulings::category_file_refused(f.memory, kCategoryBlock, bytes)) {
         if (n.refused || n.value != 0) report(x86, n, t, 0, 0, 0);
         return 0;

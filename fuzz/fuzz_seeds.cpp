@@ -4956,6 +4956,13 @@ int main(int argc, char** argv) {
             putf(12, 0.75f), putf(16, -2.5f), putf(20, 3.0f);
             write(folder, "twins_traffic_fuzz", "row_floats_" + std::to_string(pick), row, false);
         }
+        // The rows whose first pointer may be null, handed none: the matrix
+        // read (pick 6) and the vector normalised with its frame (pick 42).
+        for (const std::uint8_t pick : {6, 42}) {
+            row[0] = pick;
+            put32(12, 0x100), put32(16, 3), put32(20, 6), put32(24, 9);
+            write(folder, "twins_traffic_fuzz", "row_null_first_" + std::to_string(pick), row, false);
+        }
     }
     // The traffic twins target's race-entry rows (byte 0 from 0xC0): clock
     // 1000, three entries of live session players heard at 998 with state
@@ -5108,7 +5115,7 @@ int main(int argc, char** argv) {
                                     Branch{"way_0", 0, 0, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
                                     Branch{"other_stage_key", 1, 1, 1, 0, 100, 300, 1, 0, 0, 0xAAAu},
                                     Branch{"other_way", 2, 1, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
-                                    Branch{"racers_at_the_ends", 1, 1, 0, 1, 50, 500, 1, 0, 0, 0xAAAu},
+                                    Branch{"racers_at_the_ends", 1, 1, 0, 0, 50, 500, 1, 0, 0, 0xAAAu},
                                     Branch{"manager_second_of_no_player", 1, 1, 0, 1, 100, 300, 255, 0, 0, 0xAAAu},
                                     Branch{"manager_second_not_running", 1, 1, 0, 1, 100, 300, 1, 0, 0, 0xAA2u},
                                     Branch{"leave_timer_out", 1, 1, 0, 0, 100, 300, 1, 1, 0, 0xAAAu},
@@ -5119,7 +5126,11 @@ int main(int argc, char** argv) {
                 in[6] = 1, in[7] = b.manager;
                 in[8] = 0x0E;
                 in[11] = 8;
-                const std::int16_t positions[6] = {b.first_at, b.second_at, 110, 104, 305, 200};
+                // The traffic cars beside the racers, two near each.
+                const std::int16_t positions[6] = {b.first_at, b.second_at, static_cast<std::int16_t>(b.first_at + 2),
+                                                   static_cast<std::int16_t>(b.second_at + 2),
+                                                   static_cast<std::int16_t>(b.first_at + 4),
+                                                   static_cast<std::int16_t>(b.second_at + 4)};
                 for (std::size_t i = 0; i < 6; ++i) {
                     const std::size_t c = 16 + 16 * i;
                     const bool racer = i < 2;

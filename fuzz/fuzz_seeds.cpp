@@ -2942,6 +2942,9 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"replace_on_a_section_of_lane_1", kReplace, 4, 0, 0.5f, {K(kSection, 0), K(kBranch, 1), G(kLane1Sections, 0x7F9000)}},
         {"replace_back_to_lane_0", kReplace, 4, 0, 0.5f, {K(kSection, 0), W(0, 92, 1)}},
         {"replace_hold_pair", kReplace, 4, 0, 0.5f, {W(0, 936, 1), W(0, 940, 3)}},
+        // The same pair in the second box's records, past the car's one box
+        // (as a car of two boxes left them): no hold.
+        {"replace_hold_pair_past_the_box_count", kReplace, 4, 0, 0.5f, {W(0, 936 + 492, 1), W(0, 940 + 492, 3)}},
         {"boxes_second_boxes", kBoxes, 4, 3, 0.5f, {}},
         // The gear speeds 0x487570 of a column of seven gears (one past the
         // tables) and of one.
@@ -5000,6 +5003,38 @@ int main(int argc, char** argv) {
             put32(1, a), put32(5, b), put32(9, c);
             write(folder, "twins_traffic_fuzz", "entry_" + std::to_string(pick), in, false);
         }
+        // The rows at their edges: the route of a pattern whose first pair
+        // is 2, and of one whose second is; the earliest finish of three
+        // finished entries, the last finishing later; the wait for a clock
+        // still ahead, and for an entry not heard since 900; the shared value
+        // the own entry already holds; the state lookup one record behind
+        // the freshest block end, over an empty record.
+        const auto edge = [&](const char* name, std::uint8_t pick, std::uint32_t a, auto&& change) {
+            std::vector<std::uint8_t> c = in;
+            c[0] = static_cast<std::uint8_t>(0xC0 + pick);
+            std::memcpy(c.data() + 1, &a, 4);
+            // The arguments as the rows' seeds above hand them.
+            const std::uint32_t b = pick == 5 ? 2 : static_cast<std::uint32_t>(-5), k = pick == 5 ? 0x100 : 3;
+            std::memcpy(c.data() + 5, &b, 4), std::memcpy(c.data() + 9, &k, 4);
+            change(c);
+            write(folder, "twins_traffic_fuzz", name, c, false);
+        };
+        const auto entry_word = [](std::vector<std::uint8_t>& c, std::size_t i, std::size_t at, std::uint32_t v) {
+            std::memcpy(c.data() + 30 + 108 * i + at, &v, 4);
+        };
+        edge("entry_route_first_pair_2", 3, 2, [](std::vector<std::uint8_t>&) {});
+        edge("entry_route_second_pair_2", 3, 8, [](std::vector<std::uint8_t>&) {});
+        edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {
+            entry_word(c, 0, 56, 995), entry_word(c, 2, 56, 999);
+        });
+        edge("entry_waiting_clock_ahead", 6, 5, [](std::vector<std::uint8_t>&) {});
+        edge("entry_waiting_one_not_heard", 6, static_cast<std::uint32_t>(-5),
+             [&](std::vector<std::uint8_t>& c) { entry_word(c, 0, 36, 900); });
+        edge("entry_shared_held_by_the_own_entry", 5, 4, [&](std::vector<std::uint8_t>& c) { entry_word(c, 1, 68, 100); });
+        edge("entry_state_lag_1_over_an_empty_record", 1, 1001, [&](std::vector<std::uint8_t>& c) {
+            c[21] = 1;
+            c[stamps + 2] = 0xFF;
+        });
     }
     // The traffic twins target's router rows over the race's host records
     // (byte 0 from 0xF0): the flag-B word, the last rank, and the start
@@ -5116,6 +5151,9 @@ int main(int argc, char** argv) {
                                     Branch{"other_stage_key", 1, 1, 1, 0, 100, 300, 1, 0, 0, 0xAAAu},
                                     Branch{"other_way", 2, 1, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
                                     Branch{"racers_at_the_ends", 1, 1, 0, 0, 50, 500, 1, 0, 0, 0xAAAu},
+                                    // The second racer exactly 50 short of the
+                                    // branch's end, its way not the cars'.
+                                    Branch{"racer_fifty_from_the_end_other_way", 2, 1, 0, 0, 100, 479, 1, 0, 0, 0xAAAu},
                                     Branch{"manager_second_of_no_player", 1, 1, 0, 1, 100, 300, 255, 0, 0, 0xAAAu},
                                     Branch{"manager_second_not_running", 1, 1, 0, 1, 100, 300, 1, 0, 0, 0xAA2u},
                                     Branch{"leave_timer_out", 1, 1, 0, 0, 100, 300, 1, 1, 0, 0xAAAu},

@@ -5186,6 +5186,22 @@ int main(int argc, char** argv) {
                 write(folder, "twins_traffic_fuzz", std::string("handover_on_a_branch_") + b.name, in, false);
             }
         }
+        // The car work's clear (0xF7), whole and in part, and its gear speeds
+        // (0xF8) of columns of no gear, one, five, six and seven (one past
+        // the tables), over a work of a repeated pattern: the wheel, tyre,
+        // seven ratios, final drive, the shift numerators, idle and reverse.
+        for (const auto& [name, pick, flag] : {std::tuple<const char*, std::uint8_t, std::uint8_t>{"car_work_clear_whole", 0xF7, 1},
+                                               {"car_work_clear_in_part", 0xF7, 0}, {"car_work_gears_0", 0xF8, 0},
+                                               {"car_work_gears_1", 0xF8, 1}, {"car_work_gears_5", 0xF8, 5},
+                                               {"car_work_gears_6", 0xF8, 6}, {"car_work_gears_7", 0xF8, 7}}) {
+            std::vector<std::uint8_t> in(71 + 64, 0);
+            in[0] = pick, in[1] = flag, in[2] = flag;
+            for (std::size_t i = 0; const float f : {0.3f, 1.0f, 3.5f, 3.0f, 2.0f, 1.5f, 1.0f, 0.8f, 3.2f, 4.0f, 6000.0f,
+                                                     5500.0f, 5000.0f, 4500.0f, 7000.0f, 800.0f, 5000.0f})
+                std::memcpy(in.data() + 3 + 4 * i++, &f, 4);
+            for (std::size_t i = 0; i < 64; ++i) in[71 + i] = static_cast<std::uint8_t>(0x11 * (i % 7) + i);
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
         // The camera blend weight (0xF5): a frame weight of a quarter with
         // nothing holding the whole weight, the override up, the automatic
         // scene's slot stopped in its state 3 and idle in a state of bit 2,

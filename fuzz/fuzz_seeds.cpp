@@ -2759,6 +2759,251 @@ void twins_traffic_carry_seeds(const std::string& folder) {
           false);
 }
 
+// The traffic twins' collision pass and contact helpers (fuzz/twins_traffic_fuzz.cpp)
+// at the states the cars' records leave unlaid, laid by pokes past the
+// eight records: two cars of one box each closing along z (car 0 at z 0
+// moving +s, car 1 at z 1.5 moving -s), each watching no partner (410)
+// and with no face code on its box's first contact entry (-1), then each
+// case's pokes. Car 0 is the player's slot 8, car 1 slot 9; a helper's first
+// car is car 0, its second car 1.
+void twins_traffic_poke_seeds(const std::string& folder) {
+    struct Poke {
+        std::uint8_t kind, car;
+        std::uint16_t place;
+        std::uint32_t value;
+    };
+    const auto W = [](std::uint8_t car, std::uint16_t at, std::uint32_t v) { return Poke{0, car, at, v}; };
+    const auto F = [](std::uint8_t car, std::uint16_t at, float v) {
+        return Poke{0, car, at, std::bit_cast<std::uint32_t>(v)};
+    };
+    const auto B = [](std::uint8_t car, std::uint16_t at, std::uint8_t v) { return Poke{1, car, at, v}; };
+    // The guest words and the rig's answers, as the target numbers them.
+    enum : std::uint16_t { kCourseSet, kSectionMode, kContactFlag, kPushFlag, kDistanceRow, kKindLight, kLane1Sections = 13 };
+    enum : std::uint16_t { kCalcMode, kSession, kMainEnd, kTrace, kSection, kBranch };
+    const auto G = [](std::uint16_t word, std::uint32_t v) { return Poke{2, 0, word, v}; };
+    const auto K = [](std::uint16_t knob, std::uint32_t v) { return Poke{3, 0, knob, v}; };
+    // The cars' records as the pass lays them (a record's word i goes to
+    // the work field the target's table names).
+    const auto records = [](std::uint8_t variant, float s) {
+        std::vector<std::uint8_t> d(8 + 224 * 8, 0);
+        const auto put32 = [&d](std::size_t at, std::uint32_t v) { std::memcpy(d.data() + at, &v, 4); };
+        const auto putf = [&d](std::size_t at, float v) { std::memcpy(d.data() + at, &v, 4); };
+        put32(0, 2u | (16u << 8) | (std::uint32_t{variant} << 16));
+        put32(4, 3);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            const std::size_t car = 8 + 224 * k;
+            put32(car + 0, 1);                                   // +4 flags
+            put32(car + 8, k);                                   // +16 participant, model 0
+            putf(car + 20, 1.5f * static_cast<float>(k));        // +28 position z
+            putf(car + 32, k == 0 ? s : -s);                     // +40 velocity z
+            putf(car + 52, 4.0f * static_cast<float>(k));        // +372 previous z
+            putf(car + 64, 0.5f);                                // +452 speed
+            putf(car + 88, 1.0f);                                // +768 ranking
+            put32(car + 104, 1u << 8);                           // +821 one box
+            put32(car + 120, 410);                               // +3168 watching no partner
+            putf(car + 144, 1.0f), putf(car + 148, 1.0f), putf(car + 152, 2.0f);   // x max, height, z max
+            putf(car + 156, -1.0f), putf(car + 160, -2.0f), putf(car + 164, 2.5f);  // x min, z min, radius
+            put32(car + 176, 0xFFFFFFFFu);                       // +888 no face code
+        }
+        return d;
+    };
+    const auto with_pokes = [](std::vector<std::uint8_t> v, std::size_t at, const std::vector<Poke>& pokes) {
+        v.resize(at, 0);
+        for (const Poke& p : pokes) {
+            const std::uint8_t b[8] = {p.kind, p.car, static_cast<std::uint8_t>(p.place), static_cast<std::uint8_t>(p.place >> 8),
+                                       static_cast<std::uint8_t>(p.value), static_cast<std::uint8_t>(p.value >> 8),
+                                       static_cast<std::uint8_t>(p.value >> 16), static_cast<std::uint8_t>(p.value >> 24)};
+            v.insert(v.end(), b, b + 8);
+        }
+        return v;
+    };
+    // Car 0's first box's second group with no face code (as the record's
+    // clear leaves it), so that the contact side finds no entry there.
+    const auto no_second_group = [&W](std::vector<Poke> p) {
+        for (const std::uint16_t at : {1100, 1152, 1204, 1256}) p.push_back(W(0, at, 0xFFFFFFFFu));
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t pick;  // byte 0: 0 the pass, 0xA0 on a contact helper
+        std::uint8_t variant, groups;
+        float s;  // each car's speed along z, toward the other
+        std::vector<Poke> pokes;
+    };
+    constexpr std::uint8_t kSide = 0xA0, kReplace = 0xA5, kExchange = 0xA6, kExchangeHeld = 0xA7, kRivalSound = 0xA8,
+                           kSound = 0xA9, kBoxes = 0xAA, kDriven = 0xAB, kRival = 0xAC;
+    const Case cases[] = {
+        // The driven car's reaction 0x4F6FE0: the network hold, the repeat,
+        // the releases, the interlocks, the push and the full grading.
+        {"driven_hold_without_a_session", kDriven, 4, 0, 0.5f, {W(0, 4144, 1)}},
+        {"driven_hold_in_thrill_mode", kDriven, 4, 0, 0.5f, {W(0, 4144, 1), K(kCalcMode, 20)}},
+        {"driven_hold_in_a_session", kDriven, 4, 0, 0.5f, {W(0, 4144, 1), K(kSession, 1), G(kContactFlag, 1)}},
+        {"driven_hold_session_without_contact_flag", kDriven, 4, 0, 0.5f, {W(0, 4144, 1), K(kSession, 1)}},
+        {"driven_repeat", kDriven, 4, 0, 0.5f, {W(0, 3488, 9), B(0, 3492, 5)}},
+        {"driven_repeat_timer_negative", kDriven, 4, 0, 0.5f, {W(0, 3488, 9), B(0, 3492, 0x80)}},
+        {"driven_release_hit_state_18", kDriven, 4, 0, 0.5f, {W(1, 2904, 18)}},
+        {"driven_release_gate_a", kDriven, 4, 0, 0.5f, {F(1, 712, 6.0f)}},
+        {"driven_release_gate_b", kDriven, 4, 0, 0.5f, {F(1, 760, 6.0f)}},
+        {"driven_thrill_mode", kDriven, 2, 0, 0.5f, {K(kCalcMode, 20)}},
+        {"driven_thrill_mode_calc_other", kDriven, 2, 0, 0.5f, {K(kCalcMode, 19)}},
+        {"driven_thrill_push_class_3", kDriven, 2, 0, 0.5f, {K(kCalcMode, 20), W(1, 804, 3)}},
+        {"driven_session_push_flag", kDriven, 4, 0, 0.5f,
+         {K(kSession, 1), G(kContactFlag, 1), G(kPushFlag, 1)}},
+        {"driven_session_no_push_flag", kDriven, 4, 0, 0.5f, {K(kSession, 1), G(kContactFlag, 1)}},
+        {"driven_corner_3", kDriven, 4, 0, 0.5f, {W(0, 1312, 1)}},
+        {"driven_a_face_2_entry_0", kDriven, 4, 0, 0.5f, {W(0, 888, 2)}},
+        {"driven_a_face_0_entry_1", kDriven, 4, 0, 0.5f, {W(0, 940, 0)}},
+        {"driven_a_face_1_entry_1", kDriven, 4, 0, 0.5f, {W(0, 940, 1)}},
+        {"driven_a_face_2_entry_2", kDriven, 4, 0, 0.5f, {W(0, 992, 2)}},
+        {"driven_b_face_2_far_entry_0", kDriven, 4, 0, 0.5f, {W(1, 888, 2), F(1, 892, 0.25f)}},
+        {"driven_b_face_1_entry_1", kDriven, 4, 0, 0.5f, {W(1, 940, 1)}},
+        {"driven_b_face_0_far_entry_1", kDriven, 4, 0, 0.5f, {W(1, 940, 0), F(1, 944, 0.25f)}},
+        {"driven_b_face_2_near_entry_2", kDriven, 4, 0, 0.5f, {W(1, 992, 2), F(1, 996, 0.0f)}},
+        {"driven_b_body_class_1", kDriven, 4, 0, 0.5f, {W(1, 800, 1)}},
+        {"driven_b_body_class_1_a_face_1", kDriven, 4, 0, 0.5f, {W(1, 800, 1), W(0, 888, 1)}},
+        {"driven_b_body_class_1_b_face_0", kDriven, 4, 0, 0.5f, {W(1, 800, 1), W(1, 888, 0)}},
+        {"driven_b_body_class_1_b_face_2", kDriven, 4, 0, 0.5f, {W(1, 800, 1), W(1, 888, 2)}},
+        {"driven_b_body_class_1_b_face_3", kDriven, 4, 0, 0.5f, {W(1, 800, 1), W(1, 888, 3)}},
+        {"driven_a_gate_a", kDriven, 4, 0, 0.5f, {F(0, 712, 6.0f)}},
+        {"driven_a_face_3", kDriven, 4, 0, 0.5f, {W(0, 888, 3)}},
+        {"driven_b_flags_3", kDriven, 4, 0, 0.5f, {W(1, 4, 3)}},
+        {"driven_impact_gate", kDriven, 4, 0, 0.5f, {F(0, 3508, 0.75f)}},
+        {"driven_impact_gate_thrill", kDriven, 2, 0, 0.5f, {F(0, 3508, 0.75f), K(kCalcMode, 20)}},
+        {"driven_impact_gate_session", kDriven, 4, 0, 0.5f, {F(0, 3508, 0.75f), K(kSession, 1), G(kContactFlag, 1)}},
+        {"driven_b_gate_a_above_zero", kDriven, 4, 0, 0.5f, {F(1, 712, 0.25f)}},
+        {"driven_grade_2", kDriven, 4, 0, 0.5f, {}},
+        {"driven_grade_2_variant_3", kDriven, 3, 0, 0.5f, {}},
+        {"driven_grade_2_variant_1", kDriven, 1, 0, 0.5f, {}},
+        {"driven_moving_away", kDriven, 4, 0, 0.5f, {F(0, 40, -0.5f)}},
+        {"driven_fast_grade_1", kDriven, 4, 0, 5.0f, {}},
+        {"driven_fast_grade_1_no_side_entry", kDriven, 4, 0, 5.0f, no_second_group({})},
+        {"driven_thrill_push_top_bit_class", kDriven, 2, 0, 0.5f, {K(kCalcMode, 20), W(1, 804, 0x80000001u)}},
+        {"driven_fast_corner_1", kDriven, 4, 0, 5.0f, {W(0, 1304, 1)}},
+        {"driven_fast_no_trace_ending", kDriven, 4, 0, 5.0f, {K(kTrace, 2)}},
+        {"driven_fast_trace_ending_1", kDriven, 4, 0, 5.0f, {K(kTrace, 1)}},
+        {"driven_a_at_the_hard_speed", kDriven, 4, 0, 0.5f, {F(0, 452, 8.0f)}},
+        {"driven_b_body_class_3_hard_speed", kDriven, 4, 0, 0.5f, {F(0, 452, 8.0f), W(1, 800, 3)}},
+        {"driven_grade_3_side_value_negative", kDriven, 4, 0, 0.5f, {W(1, 2904, 18), F(1, 620, -1.0f)}},
+        {"driven_b_bit_19_slow", kDriven, 4, 0, 0.5f, {W(1, 4, 0x80001)}},
+        {"driven_b_bit_19_fast", kDriven, 4, 0, 5.0f, {W(1, 4, 0x80001)}},
+        // The rival car's reaction 0x4F76E0.
+        {"rival_gate_a", kRival, 4, 0, 0.5f, {F(0, 712, 6.0f)}},
+        {"rival_gate_b", kRival, 4, 0, 0.5f, {F(0, 760, 6.0f)}},
+        {"rival_hit_word_1a", kRival, 4, 0, 0.5f, {W(0, 752, 0x1A)}},
+        {"rival_running_contact", kRival, 4, 0, 0.5f, {W(0, 2892, 5), W(0, 2792, 9)}},
+        {"rival_state_18", kRival, 4, 0, 0.5f, {W(0, 2908, 18)}},
+        {"rival_state_18_no_side_entry", kRival, 4, 0, 0.5f, no_second_group({W(0, 2908, 18)})},
+        {"rival_state_18_corner_0", kRival, 4, 0, 0.5f, no_second_group({W(0, 2908, 18), W(0, 1300, 1)})},
+        {"rival_state_bit_1", kRival, 4, 0, 0.5f, {W(0, 4, 3)}},
+        {"rival_top_bit_class", kRival, 4, 0, 0.5f, {W(0, 804, 0x80000000u)}},
+        {"rival_face_0_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 0)}},
+        {"rival_face_1_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 1)}},
+        {"rival_face_2_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 2)}},
+        {"rival_b_lane_1", kRival, 4, 0, 0.5f, {W(1, 92, 1)}},
+        {"rival_b_lane_2", kRival, 4, 0, 0.5f, {W(1, 92, 2)}},
+        {"rival_b_near_the_road_end", kRival, 4, 0, 0.5f, {B(1, 100, 70), B(1, 101, 0)}},
+        {"rival_b_near_the_road_end_course_set_1", kRival, 4, 0, 0.5f, {B(1, 100, 70), B(1, 101, 0), G(kCourseSet, 1)}},
+        {"rival_b_near_the_road_end_course_set_3", kRival, 4, 0, 0.5f, {B(1, 100, 70), B(1, 101, 0), G(kCourseSet, 3)}},
+        {"rival_medium_b_without_bit_0_near", kRival, 4, 0, 3.0f, {W(1, 4, 0), G(kDistanceRow, std::bit_cast<std::uint32_t>(1.0f))}},
+        {"rival_medium_b_without_bit_0_far", kRival, 4, 0, 3.0f, {W(1, 4, 0), G(kDistanceRow, std::bit_cast<std::uint32_t>(5.0f))}},
+        {"rival_medium_b_with_bit_0", kRival, 4, 0, 3.0f, {}},
+        {"rival_light_running_contact_code_14", kRival, 4, 0, 0.5f,
+         {W(0, 2892, 5), W(0, 2792, 9), G(kKindLight + 1, 14)}},
+        {"rival_crashing_higher_priority", kRival, 4, 0, 0.5f, {W(0, 2892, 5), W(0, 2792, 9), F(0, 712, 6.0f), W(0, 752, 5 << 2)}},
+        {"rival_crashing_lower_priority", kRival, 4, 0, 0.5f, {W(0, 2892, 5), W(0, 2792, 9), F(0, 712, 6.0f), W(0, 752, 1 << 2)}},
+        {"rival_shake_already_higher", kRival, 4, 0, 0.5f, {W(0, 2892, 5), W(0, 2792, 9), B(0, 642, 200)}},
+        // The velocity exchanges 0x4F7BF0 and 0x4F8210.
+        {"exchange_course_set_1", kExchange, 4, 0, 0.5f, {G(kCourseSet, 1)}},
+        {"exchange_medium", kExchange, 4, 0, 3.0f, {}},
+        {"exchange_heavy", kExchange, 4, 0, 6.0f, {}},
+        {"exchange_heavy_course_set_3", kExchange, 4, 0, 6.0f, {G(kCourseSet, 3)}},
+        {"exchange_b_held", kExchange, 4, 0, 0.5f, {W(1, 4, 0x400001)}},
+        {"exchange_feedback_level_3", kExchange, 4, 0, 3.5f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
+        {"exchange_feedback_level_4", kExchange, 4, 0, 2.0f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
+        {"exchange_feedback_level_5", kExchange, 4, 0, 0.5f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
+        {"exchange_feedback_gated", kExchange, 4, 0, 0.5f, {W(1, 4, 0x21), G(kSectionMode, 1), F(1, 712, 1.0f)}},
+        {"exchange_feedback_no_section_mode", kExchange, 4, 0, 0.5f, {W(1, 4, 0x21)}},
+        {"exchange_feedback_a_without_bit_0", kExchange, 4, 0, 0.5f, {W(1, 4, 0x21), W(0, 4, 0), G(kSectionMode, 1)}},
+        {"exchange_held_heavy", kExchangeHeld, 4, 0, 6.0f, {}},
+        {"exchange_held_medium", kExchangeHeld, 4, 0, 3.0f, {}},
+        {"exchange_held_by_the_partner", kExchangeHeld, 4, 0, 0.5f, {W(1, 4, 0x400001), W(0, 3488, 9)}},
+        {"exchange_held_by_another", kExchangeHeld, 4, 0, 0.5f, {W(1, 4, 0x400001), W(0, 3488, 12)}},
+        // The impact sounds 0x4F67A0 and 0x4F65D0.
+        {"rival_sound_held", kRivalSound, 4, 0, 0.5f, {B(0, 3362, 5)}},
+        {"rival_sound_session_role_2", kRivalSound, 4, 0, 0.5f, {K(kSession, 1), W(0, 3348, 2)}},
+        {"rival_sound_session_role_0", kRivalSound, 4, 0, 0.5f, {K(kSession, 1)}},
+        {"rival_sound_class_1", kRivalSound, 4, 0, 0.5f, {W(0, 796, 1)}},
+        {"rival_sound_class_2", kRivalSound, 4, 0, 0.5f, {W(0, 796, 2)}},
+        {"sound_session_role_2", kSound, 4, 0, 0.5f, {K(kSession, 1), W(0, 3348, 2)}},
+        {"sound_session_role_0", kSound, 4, 0, 0.5f, {K(kSession, 1)}},
+        {"sound_held", kSound, 4, 0, 0.5f, {B(0, 3362, 5)}},
+        {"sound_model_31", kSound, 4, 0, 0.5f, {B(1, 17, 31)}},
+        {"sound_model_40", kSound, 4, 0, 0.5f, {B(1, 17, 40)}},
+        {"sound_model_45", kSound, 4, 0, 0.5f, {B(1, 17, 45)}},
+        // The contact side 0x4F6640 off the first box's two groups' entries.
+        {"side_no_entry", kSide, 4, 0, 0.5f,
+         {W(0, 940, 0xFFFFFFFFu), W(0, 992, 0xFFFFFFFFu), W(0, 1044, 0xFFFFFFFFu), W(0, 1100, 0xFFFFFFFFu),
+          W(0, 1152, 0xFFFFFFFFu), W(0, 1204, 0xFFFFFFFFu), W(0, 1256, 0xFFFFFFFFu)}},
+        {"side_face_2_past_the_half", kSide, 4, 0, 0.5f, {W(0, 888, 2), F(0, 892, 0.75f)}},
+        {"side_face_2_before_the_half", kSide, 4, 0, 0.5f, {W(0, 888, 2), F(0, 892, 0.25f)}},
+        {"side_face_3", kSide, 4, 0, 0.5f, {W(0, 888, 3)}},
+        // The re-placing 0x4F69F0 and the box test's second box 0x4F9000.
+        {"replace_state_bit_1", kReplace, 4, 0, 0.5f, {W(0, 4, 3)}},
+        {"replace_on_a_section_of_lane_1", kReplace, 4, 0, 0.5f, {K(kSection, 0), K(kBranch, 1), G(kLane1Sections, 0x7F9000)}},
+        {"replace_back_to_lane_0", kReplace, 4, 0, 0.5f, {K(kSection, 0), W(0, 92, 1)}},
+        {"replace_hold_pair", kReplace, 4, 0, 0.5f, {W(0, 936, 1), W(0, 940, 3)}},
+        // The same pair in the second box's records, past the car's one box
+        // (as a car of two boxes left them): no hold.
+        {"replace_hold_pair_past_the_box_count", kReplace, 4, 0, 0.5f, {W(0, 936 + 492, 1), W(0, 940 + 492, 3)}},
+        {"boxes_second_boxes", kBoxes, 4, 3, 0.5f, {}},
+        // The gear speeds 0x487570 of a column of seven gears (one past the
+        // tables) and of one.
+        {"gear_count_past_the_tables", 0xB3, 4, 7, 0.5f, {}},
+        {"gear_count_one", 0xB3, 4, 1, 0.5f, {}},
+        {"boxes_second_box_of_the_first", kBoxes, 4, 1, 0.5f, {}},
+        // The pass itself: the reactions of a LAN race (each order), of
+        // another race (slot 8 driven, the other a rival), in race state 3,
+        // and the exchanges after them.
+        {"pass_lan_reactions", 0, 4, 0, 0.5f, {}},
+        {"pass_lan_reactions_second_first", 0, 4, 0, 0.5f, {B(0, 16, 1), B(1, 16, 0)}},
+        {"pass_other_race_reactions", 0, 1, 0, 0.5f, {}},
+        {"pass_other_race_player_second", 0, 1, 0, 0.5f, {W(0, 0, 9), W(1, 0, 8)}},
+        {"pass_race_state_3", 0, 4, 0, 0.5f, {}},
+        {"pass_count_past_the_order", 0, 4, 0, 0.5f, {}},
+        {"pass_exchange_both_driven_one_flagged", 0, 4, 0, 0.5f, {W(0, 4, 3)}},
+        {"pass_exchange_crash_time_above", 0, 4, 0, 0.5f, {F(0, 712, 1.0f)}},
+        {"pass_exchange_second_not_driven", 0, 4, 0, 0.5f, {W(1, 4, 0)}},
+        {"pass_second_shallow", 0, 4, 0, 0.5f, {F(1, 768, 0.0f)}},
+        {"pass_second_near_11", 0, 4, 0, 0.5f, {B(1, 809, 11)}},
+        {"pass_second_flag_17", 0, 4, 0, 0.5f, {W(1, 4, 0x20001)}},
+        {"pass_second_slow", 0, 4, 0, 0.5f, {F(1, 452, 0.01f)}},
+        {"pass_first_high", 0, 4, 0, 0.5f, {F(0, 732, 10.0f)}},
+        {"pass_second_high", 0, 4, 0, 0.5f, {F(1, 732, 10.0f)}},
+        {"pass_participant_past_the_order", 0, 4, 0, 0.5f, {B(1, 16, 8)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> v;
+        std::vector<std::uint8_t> d = records(c.variant, c.s);
+        if (std::string(c.name) == "pass_race_state_3") d[1] = 3;
+        // By slot (a count of 0), so that the first car met is the later
+        // participant; nine counted cars, one past the order's room.
+        if (std::string(c.name) == "pass_lan_reactions_second_first") d[0] = 0;
+        if (std::string(c.name) == "pass_count_past_the_order") d[0] = 9;
+        std::size_t at = 0;
+        if (c.pick == 0) {
+            v.push_back(0);
+            at = 1 + d.size();
+        } else {
+            const float ratio = 0.75f;
+            v = {c.pick, 0, 1, c.groups, 0, 0, 0, 0};
+            std::memcpy(v.data() + 4, &ratio, 4);
+            at = 8 + d.size();
+        }
+        v.insert(v.end(), d.begin(), d.end());
+        write(folder, "twins_traffic_fuzz", std::string("poke_") + c.name, with_pokes(v, at, c.pokes), false);
+    }
+}
+
 // The host list drawn with its arrows, scrolled (the table's case 141),
 // its object moved to 0x83061B: the list's record lies over the game's line
 // table, and its unscrolled window's row count (+1140) with it. The native
@@ -2810,6 +3055,7 @@ int main(int argc, char** argv) {
     twins_scroll_finding_seeds(folder);
     twins_rooms_finding_seeds(folder);
     twins_traffic_carry_seeds(folder);
+    twins_traffic_poke_seeds(folder);
     twins_list_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
@@ -4723,6 +4969,13 @@ int main(int argc, char** argv) {
             putf(12, 0.75f), putf(16, -2.5f), putf(20, 3.0f);
             write(folder, "twins_traffic_fuzz", "row_floats_" + std::to_string(pick), row, false);
         }
+        // The rows whose first pointer may be null, handed none: the matrix
+        // read (pick 6) and the vector normalised with its frame (pick 42).
+        for (const std::uint8_t pick : {6, 42}) {
+            row[0] = pick;
+            put32(12, 0x100), put32(16, 3), put32(20, 6), put32(24, 9);
+            write(folder, "twins_traffic_fuzz", "row_null_first_" + std::to_string(pick), row, false);
+        }
     }
     // The traffic twins target's race-entry rows (byte 0 from 0xC0): clock
     // 1000, three entries of live session players heard at 998 with state
@@ -4760,6 +5013,38 @@ int main(int argc, char** argv) {
             put32(1, a), put32(5, b), put32(9, c);
             write(folder, "twins_traffic_fuzz", "entry_" + std::to_string(pick), in, false);
         }
+        // The rows at their edges: the route of a pattern whose first pair
+        // is 2, and of one whose second is; the earliest finish of three
+        // finished entries, the last finishing later; the wait for a clock
+        // still ahead, and for an entry not heard since 900; the shared value
+        // the own entry already holds; the state lookup one record behind
+        // the freshest block end, over an empty record.
+        const auto edge = [&](const char* name, std::uint8_t pick, std::uint32_t a, auto&& change) {
+            std::vector<std::uint8_t> c = in;
+            c[0] = static_cast<std::uint8_t>(0xC0 + pick);
+            std::memcpy(c.data() + 1, &a, 4);
+            // The arguments as the rows' seeds above hand them.
+            const std::uint32_t b = pick == 5 ? 2 : static_cast<std::uint32_t>(-5), k = pick == 5 ? 0x100 : 3;
+            std::memcpy(c.data() + 5, &b, 4), std::memcpy(c.data() + 9, &k, 4);
+            change(c);
+            write(folder, "twins_traffic_fuzz", name, c, false);
+        };
+        const auto entry_word = [](std::vector<std::uint8_t>& c, std::size_t i, std::size_t at, std::uint32_t v) {
+            std::memcpy(c.data() + 30 + 108 * i + at, &v, 4);
+        };
+        edge("entry_route_first_pair_2", 3, 2, [](std::vector<std::uint8_t>&) {});
+        edge("entry_route_second_pair_2", 3, 8, [](std::vector<std::uint8_t>&) {});
+        edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {
+            entry_word(c, 0, 56, 995), entry_word(c, 2, 56, 999);
+        });
+        edge("entry_waiting_clock_ahead", 6, 5, [](std::vector<std::uint8_t>&) {});
+        edge("entry_waiting_one_not_heard", 6, static_cast<std::uint32_t>(-5),
+             [&](std::vector<std::uint8_t>& c) { entry_word(c, 0, 36, 900); });
+        edge("entry_shared_held_by_the_own_entry", 5, 4, [&](std::vector<std::uint8_t>& c) { entry_word(c, 1, 68, 100); });
+        edge("entry_state_lag_1_over_an_empty_record", 1, 1001, [&](std::vector<std::uint8_t>& c) {
+            c[21] = 1;
+            c[stamps + 2] = 0xFF;
+        });
     }
     // The traffic twins target's router rows over the race's host records
     // (byte 0 from 0xF0): the flag-B word, the last rank, and the start
@@ -4816,6 +5101,18 @@ int main(int argc, char** argv) {
             }
             for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
             write(folder, "twins_traffic_fuzz", name, in, false);
+            // The same request with its file not loaded (its file word, its
+            // table word cleared), handed as no record, and with a byte count
+            // of 4, short of the file's head.
+            if (!further && change == 0)
+                for (const auto& [how, bits, cut] : {std::tuple<const char*, std::uint8_t, std::uint8_t>{"_file_not_loaded", 0x40, 0},
+                                                     {"_table_not_loaded", 0x60, 0}, {"_no_record", 0x50, 0},
+                                                     {"_four_bytes", 0, 0xFC}}) {
+                    std::vector<std::uint8_t> c = in;
+                    c[2] = static_cast<std::uint8_t>(c[2] | bits);
+                    if (cut != 0) c[4] = cut;
+                    write(folder, "twins_traffic_fuzz", std::string(name) + how, c, false);
+                }
         }
         // The LAN traffic hand-over (0xF6): two racing cars (slots 8 and 9)
         // and four traffic cars driven here (own machine 1, driver 0), all
@@ -4840,6 +5137,79 @@ int main(int argc, char** argv) {
                 in[c + 9] = static_cast<std::uint8_t>(i);
             }
             for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
+        // The same race on a branch (course type 1, whose last index is
+        // 0x211), where the pair test reaches the ways and stage keys: every
+        // car on way 100, on 101, on none; the racers on another stage key,
+        // on another way; the first racer near the branch's start and the
+        // second near its end; with the manager bit up, the second racer
+        // of no player, and not running; a traffic car whose leave timer
+        // runs out or still runs.
+        {
+            struct Branch {
+                const char* name;
+                std::uint8_t way, racer_way, racer_key, manager;
+                std::int16_t first_at, second_at;
+                std::uint8_t second_player, timer_flag;
+                std::int16_t timer;
+                std::uint32_t states;
+            };
+            for (const Branch& b : {Branch{"way_100", 1, 1, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"way_101", 2, 2, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"way_0", 0, 0, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"other_stage_key", 1, 1, 1, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"other_way", 2, 1, 0, 0, 100, 300, 1, 0, 0, 0xAAAu},
+                                    Branch{"racers_at_the_ends", 1, 1, 0, 0, 50, 500, 1, 0, 0, 0xAAAu},
+                                    // The second racer exactly 50 short of the
+                                    // branch's end, its way not the cars'.
+                                    Branch{"racer_fifty_from_the_end_other_way", 2, 1, 0, 0, 100, 479, 1, 0, 0, 0xAAAu},
+                                    Branch{"manager_second_of_no_player", 1, 1, 0, 1, 100, 300, 255, 0, 0, 0xAAAu},
+                                    Branch{"manager_second_not_running", 1, 1, 0, 1, 100, 300, 1, 0, 0, 0xAA2u},
+                                    Branch{"leave_timer_out", 1, 1, 0, 0, 100, 300, 1, 1, 0, 0xAAAu},
+                                    Branch{"leave_timer_running", 1, 1, 0, 0, 100, 300, 1, 1, 5, 0xAAAu}}) {
+                std::vector<std::uint8_t> in(280, 0);
+                in[0] = 0xF6, in[1] = 2;
+                std::memcpy(in.data() + 2, &b.states, 4);
+                in[6] = 1, in[7] = b.manager;
+                in[8] = 0x0E;
+                in[11] = 8;
+                // The traffic cars beside the racers, two near each.
+                const std::int16_t positions[6] = {b.first_at, b.second_at, static_cast<std::int16_t>(b.first_at + 2),
+                                                   static_cast<std::int16_t>(b.second_at + 2),
+                                                   static_cast<std::int16_t>(b.first_at + 4),
+                                                   static_cast<std::int16_t>(b.second_at + 4)};
+                for (std::size_t i = 0; i < 6; ++i) {
+                    const std::size_t c = 16 + 16 * i;
+                    const bool racer = i < 2;
+                    in[c] = 1;
+                    in[c + 1] = racer ? b.racer_way : b.way;
+                    std::memcpy(in.data() + c + 2, &positions[i], 2);
+                    in[c + 4] = racer ? b.racer_key : 0;
+                    if (!racer) {
+                        in[c + 6] = b.timer_flag;
+                        std::memcpy(in.data() + c + 7, &b.timer, 2);
+                    }
+                    in[c + 9] = i == 1 ? b.second_player : static_cast<std::uint8_t>(i);
+                }
+                for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
+                write(folder, "twins_traffic_fuzz", std::string("handover_on_a_branch_") + b.name, in, false);
+            }
+        }
+        // The car work's clear (0xF7), whole and in part, and its gear speeds
+        // (0xF8) of columns of no gear, one, five, six and seven (one past
+        // the tables), over a work of a repeated pattern: the wheel, tyre,
+        // seven ratios, final drive, the shift numerators, idle and reverse.
+        for (const auto& [name, pick, flag] : {std::tuple<const char*, std::uint8_t, std::uint8_t>{"car_work_clear_whole", 0xF7, 1},
+                                               {"car_work_clear_in_part", 0xF7, 0}, {"car_work_gears_0", 0xF8, 0},
+                                               {"car_work_gears_1", 0xF8, 1}, {"car_work_gears_5", 0xF8, 5},
+                                               {"car_work_gears_6", 0xF8, 6}, {"car_work_gears_7", 0xF8, 7}}) {
+            std::vector<std::uint8_t> in(71 + 64, 0);
+            in[0] = pick, in[1] = flag, in[2] = flag;
+            for (std::size_t i = 0; const float f : {0.3f, 1.0f, 3.5f, 3.0f, 2.0f, 1.5f, 1.0f, 0.8f, 3.2f, 4.0f, 6000.0f,
+                                                     5500.0f, 5000.0f, 4500.0f, 7000.0f, 800.0f, 5000.0f})
+                std::memcpy(in.data() + 3 + 4 * i++, &f, 4);
+            for (std::size_t i = 0; i < 64; ++i) in[71 + i] = static_cast<std::uint8_t>(0x11 * (i % 7) + i);
             write(folder, "twins_traffic_fuzz", name, in, false);
         }
         // The camera blend weight (0xF5): a frame weight of a quarter with

@@ -26,7 +26,8 @@
 // collision target's layout (fuzz/network_cars_collision_fuzz.cpp): an
 // 8-byte head (car count byte, race state, game mode; the present-slot
 // mask), then per car of slots 8 to 15 a 224-byte record laid over its car
-// work's fields.
+// work's fields; past the eight records, pokes of the words the records
+// do not reach (lay_pokes), as for the contact helpers.
 //
 // A library row runs as the router answers a translated caller
 // (Run::library_row) against the set's routine over a 256-byte data block,
@@ -199,7 +200,9 @@ struct Rig {
         // The game's length floor of the unit vector (a double), which the
         // native twin holds as a constant and the translation reads.
         twins_traffic_lan_cars::put_length_floor(lan.memory);
-        for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u})
+        // The hit's effect on the other car 0x4A2270, which a pushed car's
+        // hit asks, answered as the race's other calls out are.
+        for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u, 0x4A2270u})
             if (lan.answers.find(x86) == lan.answers.end()) lan.answer(x86, 0);
         // The stage levels and the lanes' last positions the course position
         // difference asks for are the course's (LaneCourse): stages of a
@@ -914,6 +917,70 @@ void lay_box_corners(Rig& r, const u8* input, std::size_t size, u32 car) {
     for (u32 i = 0; i < 4; ++i) r.lan.memory.put32(car + kBoxCorners + 4 * i, word(input, size, at + 4 * i) & 1u);
 }
 
+// Words the cars' records do not reach, which the pass's and the helpers'
+// branches turn on: past the eight cars' records (kPokesAt for a helper,
+// one byte earlier for the pass, which has no 8-byte head of its own) the
+// input's further bytes are pokes of eight bytes each, laid over the laid
+// state in order: byte 0 the kind, byte 1 the car (0 to 7, the car index of
+// the cars' records, whatever bytes 1 and 2 pick), bytes 2 and 3 the place,
+// bytes 4 to 7 the value. Kind 0 puts a word into the car's work at the
+// place (modulo the work), kind 1 a byte; kind 2 a word at one of the
+// guest words below (the place modulo their count), kind 3 one of the
+// rig's answers (kKnobs). Before any poke every answer is the rig's own.
+constexpr std::size_t kPokeBytes = 8, kPokesAt = 8 + kHead + kCarBytes * kCars;
+constexpr u32 kWorkBytes = LanCars::kWorkBytes;
+// The guest words: the race variant, the section mode the spawn query
+// reads, the session's contact and push flags, the distance row of the
+// car the poke names (its slot's row, column 8, as a rival's reaction
+// reads it), the image's crash kind tables (light, medium, heavy and side,
+// two columns each) and the course's section table of lane 1.
+constexpr u32 kPokeWords[] = {0x78024C, 0x80FB14, 0x7F95F4, 0x7F95F8, 0,        0x6AC8C0, 0x6AC8C4,
+                              0x6AC8C8, 0x6AC8CC, 0x6AC8D0, 0x6AC8D4, 0x6AC8D8, 0x6AC8DC, 0x78022C};
+constexpr u32 kDistanceRow = 4;
+// The rig's answers: the thrill calc mode 0x45C440, the session query
+// 0x55A930, the main road's last index 0x43D470, the trace selection
+// byte of crash code 7 in the image's code data, and the ground query
+// 0x43EB60's section word and branch, which a re-placed car reads.
+enum Knob : u32 { kCalcModeKnob, kSessionKnob, kMainEndKnob, kTraceKnob, kSectionKnob, kBranchKnob, kKnobs };
+
+void reset_knobs(Rig& r) {
+    r.lan.mode = 0;
+    r.lan.session = 0;
+    r.lan.main_end = 99;
+    r.trace[6] = 0;
+    r.lan.section_word = 0xFFFFFFFFu;
+    r.lan.ground_branch = 0;
+}
+
+void lay_pokes(Rig& r, const u8* pokes, std::size_t size) {
+    PcRaceMemory& m = r.lan.memory;
+    for (std::size_t at = 0; at + kPokeBytes <= size; at += kPokeBytes) {
+        const u8* p = pokes + at;
+        const u32 car = LanCars::work(p[1] % kCars), place = p[2] | u32{p[3]} << 8;
+        u32 value = 0;
+        std::memcpy(&value, p + 4, 4);
+        switch (p[0] % 4) {
+        case 0: m.put32(car + place % (kWorkBytes - 3), value); break;
+        case 1: m.put8(car + place % kWorkBytes, static_cast<u8>(value)); break;
+        case 2: {
+            const u32 pick = place % (sizeof kPokeWords / sizeof kPokeWords[0]);
+            const u32 where = pick == kDistanceRow ? 0x802B10 + 96 * m.u32(car) : kPokeWords[pick];
+            if (m.find(where, 4) != nullptr) m.put32(where, value);
+            break;
+        }
+        default:
+            switch (place % kKnobs) {
+            case kCalcModeKnob: r.lan.mode = value; break;
+            case kSessionKnob: r.lan.session = value; break;
+            case kMainEndKnob: r.lan.main_end = value; break;
+            case kTraceKnob: r.trace[6] = static_cast<u8>(value); break;
+            case kSectionKnob: r.lan.section_word = value; break;
+            default: r.lan.ground_branch = value; break;
+            }
+        }
+    }
+}
+
 // The ST0 driver (twins_st0_driver.h).
 using twins_st0::g_st0;
 using twins_st0::kSt0Driver;
@@ -954,8 +1021,8 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     const twins_traffic_marks::Blocks::Active marking(r.marked);
     r.put_base();
     r.lan.calls.clear();
+    reset_knobs(r);
     lay(r, data, size);
-    r.lan.session = 0;
     if (row.helper == Helper::course_diff) lay_course_positions(r, input, input_size, a, b);
     if (row.helper == Helper::react_6fe0 || row.helper == Helper::react_76e0)
         for (const u32 car : {a, b}) clear_corner_sides(r, car);
@@ -964,6 +1031,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
     if (row.helper == Helper::longest || row.helper == Helper::separate) lay_group_records(r, input, input_size, a, ga);
     if (row.helper == Helper::separate) lay_group_records(r, input, input_size, b, gb);
     if (row.helper == Helper::side) lay_box_corners(r, input, input_size, a);
+    if (input_size > kPokesAt) lay_pokes(r, input + kPokesAt, input_size - kPokesAt);
     const u32 box_a = a + kBox0;
     r.take(r.laid);
     const twins_traffic_marks::Shot& before = r.laid;
@@ -1102,8 +1170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
     const twins_traffic_marks::Blocks::Active marking(r.marked);
     r.put_base();
     r.lan.calls.clear();
-    r.lan.session = 0;
+    reset_knobs(r);
     lay(r, data, size);
+    if (size > kPokesAt - 8) lay_pokes(r, data + (kPokesAt - 8), size - (kPokesAt - 8));
     r.take(r.laid);
     const twins_traffic_marks::Shot& before = r.laid;
 

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -40,13 +41,14 @@
 #include "traffic/traffic_rig.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
+#include "translated/network_cars/network_cars_set.h"
 
 namespace twins_traffic_router {
 
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 
-inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0, 0x4493E0, 0x4780D0};
+inline constexpr u32 kRows[] = {0x455670, 0x4B00F0, 0x4B01A0, 0x4F1A90, 0x4F1BA0, 0x4493E0, 0x4780D0, 0x4874F0, 0x487570};
 inline constexpr u32 kFlagBAll = 0x7DF1A4, kCarBlock = 0x7DE418, kLastRank = 0x68625C, kState = 0x8421C0,
                      kStartFlag = 0x8421C4, kRankFactors = 0x686274, kPlayerTable = 0x799D18, kPlayerCar = 0x0C100000,
                      kCarSpeed = 452, kBaseFactor = 0x5B43C8, kIdleSpeed = 0x619A34;
@@ -157,6 +159,15 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
     m.put32(kCategoryRecord + 12, bytes);
     const char* name = names[byte(3) % 9];
     for (u32 c = 0; c < 8; ++c) m.put8(kCategoryName + c, static_cast<u8>(name[c]));
+    // A request whose file is not loaded (byte 2's bit 6): its table word
+    // (bit 5 set) or its file word cleared.
+    if ((byte(2) & 0x40) != 0) m.put32(kCategoryRecord + ((byte(2) & 0x20) != 0 ? 0 : 4), 0);
+}
+
+// The request record the caller hands: none where byte 2's bits 6 and 4
+// are both set.
+inline u32 category_record(const u8* data, std::size_t size) {
+    return size > 2 && (data[2] & 0x50) == 0x50 ? 0 : kCategoryRecord;
 }
 
 inline int category_input(const u8* data, std::size_t size, u32 x86) {
@@ -188,13 +199,13 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
     f.calls.clear();
     Answer n, t;
     try {
-        n.value = rig.call(x86, {kCategoryName, kCategoryRecord});
+        n.value = rig.call(x86, {kCategoryName, category_record(data, size)});
     } catch (const std::exception& e) {
         n.refused = true;
         n.why = e.what();
     }
     try {
-        t.value = f.run(x86, 0, {kCategoryName, kCategoryRecord}).eax;
+        t.value = f.run(x86, 0, {kCategoryName, category_record(data, size)}).eax;
     } catch (const std::exception& e) {
         t.refused = true;
         t.why = e.what();
@@ -206,6 +217,14 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
         }
     namespace rulings = velora::test_support::traffic_rulings;
     const u32 bytes = f.memory.u32(kCategoryRecord + 12);
+    // A request whose file is not loaded reads no file: the rulings over a
+    // loaded one's bytes are not met.
+    const u32 record = category_record(data, size);
+    const bool loaded = record != 0 && f.memory.u32(record) != 0 && f.memory.u32(record + 4) != 0;
+    if (!loaded) {
+        if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, 0, 0, 0);
+        return 0;
+    }
     if (rulings::category_file_refused(f.memory, kCategoryBlock, bytes)) {
         if (n.refused || n.value != 0) report(x86, n, t, 0, 0, 0);
         return 0;
@@ -435,6 +454,101 @@ inline int handover_input(const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// A car work's clear 0x4874F0 and its gear speeds 0x487570 as the router's
+// rows answer them (through the work and the parameter column the work's
+// word +692 names) against the network-car set's routines, over one work
+// and column laid twice: byte 1's bit 0 the clear's full flag, byte 2 the
+// column's gear count (0 to 7: one past the six the tables hold), from
+// byte 3 the words of the speeds' formula rows, each at the column, and
+// from byte 71 the work's bytes, 64 of them repeated over it. Compared:
+// refusal and the work's bytes.
+namespace car_work {
+inline constexpr u32 kWork = 0x0C700000, kWorkBytes = 4336, kColumn = 0x0C710000, kColumnBytes = 9808,
+                     kColumnWord = 692, kRowBytes = 76, kGearCountRow = 56, kWorkPattern = 71;
+inline constexpr u32 kFormulaRows[] = {39, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 74, 75};
+inline void lay(velora::platform::PcRaceMemory& m, const u8* data, std::size_t size) {
+    const auto byte = [&](std::size_t i) -> u8 { return i < size ? data[i] : 0; };
+    for (u32 i = 0; i < kWorkBytes; ++i) m.put8(kWork + i, byte(kWorkPattern + i % 64));
+    m.put32(kWork + kColumnWord, kColumn);
+    for (u32 i = 0; i < kColumnBytes; i += 4) m.put32(kColumn + i, 0);
+    for (u32 i = 0; i < sizeof kFormulaRows / sizeof kFormulaRows[0]; ++i)
+        m.put32(kColumn + kRowBytes * kFormulaRows[i], word_of(data, size, 3 + 4 * i));
+    m.put32(kColumn + kRowBytes * kGearCountRow, byte(2) % 8);
+}
+}  // namespace car_work
+
+inline int car_work_input(const u8* data, std::size_t size, u32 x86) {
+    using namespace car_work;
+    struct Cars {
+        velora::test::TranslatedFixture f{velora::platform::network_cars_functions,
+                                          velora::platform::network_cars_pops_table()};
+        Cars() {
+            f.block(kWork, kWorkBytes);
+            f.block(kColumn, kColumnBytes);
+            // The image constants the two read, at the game's values: 1, 10000,
+            // the shift scale and the open ends.
+            std::vector<u8> low(0x1000, 0), high(0x1000, 0);
+            const auto putf = [](std::vector<u8>& b, u32 at, float v) { std::memcpy(b.data() + at, &v, 4); };
+            putf(high, 0x06C, 1.0f), putf(high, 0x0A0, 10000.0f), putf(high, 0x110, 60.2f);
+            putf(low, 0x9C4, -9999.0f), putf(low, 0x9C8, 9999.0f);
+            f.image(0x628000, high);
+            f.image(0x5C0000, low);
+        }
+    };
+    static Cars cars;
+    static velora::test_support::TrafficRig rig;
+    static const bool mapped = (rig.block(kWork, kWorkBytes), rig.block(kColumn, kColumnBytes), true);
+    (void)mapped;
+    velora::test::TranslatedFixture& f = cars.f;
+    lay(f.memory, data, size);
+    lay(rig.memory(), data, size);
+    const u32 full = size > 1 ? data[1] & 1u : 0u;
+    f.calls.clear();
+    Answer n, t;
+    try {
+        if (x86 == 0x4874F0)
+            rig.call(x86, {kWork, full});
+        else
+            rig.call(x86, {kWork});
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    try {
+        if (x86 == 0x4874F0)
+            f.run(x86, 0, {kWork, full});
+        else
+            f.run(x86, 0, {kWork});
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    if (!f.calls.empty()) {
+        t.refused = true;
+        t.why = "called out";
+    }
+    namespace rulings = velora::test_support::traffic_rulings;
+    const u32 gears = f.memory.u32(kColumn + kRowBytes * kGearCountRow);
+    if (x86 == 0x487570 && rulings::gear_count_past_tables(gears)) {
+        if (!n.refused || t.refused) report(x86, n, t, gears, 0, 0);
+        return 0;
+    }
+    if (n.refused != t.refused) report(x86, n, t, gears, 0, 0);
+    if (n.refused) return 0;
+    const velora::platform::PcRaceMemory& nm = rig.memory();
+    std::array<u8, kWorkBytes> nw{}, tw{};
+    for (u32 i = 0; i < kWorkBytes; ++i) nw[i] = nm.u8(kWork + i), tw[i] = f.memory.u8(kWork + i);
+    if (nw != tw && !rulings::nan_words_only(nw.data(), tw.data(), kWorkBytes)) {
+        for (u32 i = 0; i < kWorkBytes; ++i)
+            if (nw[i] != tw[i]) {
+                std::fprintf(stderr, "twins_traffic: 0x%X work +%u: native %02x translation %02x\n", x86, i, nw[i], tw[i]);
+                break;
+            }
+        report(x86, n, t, gears, 0, 0);
+    }
+    return 0;
+}
+
 inline int router_input(const u8* data, std::size_t size, u8 pick) {
     static Guest guest;
     static velora::test_support::TrafficRig rig;
@@ -442,6 +556,7 @@ inline int router_input(const u8* data, std::size_t size, u8 pick) {
     if (x86 == 0x4F1A90 || x86 == 0x4F1BA0) return category_input(data, size, x86);
     if (x86 == 0x4493E0) return camera_blend_input(data, size);
     if (x86 == 0x4780D0) return handover_input(data, size);
+    if (x86 == 0x4874F0 || x86 == 0x487570) return car_work_input(data, size, x86);
     const u32 a = word_of(data, size, 1), speed = word_of(data, size, 5), car_speed = word_of(data, size, 12);
     const u32 rank = (size > 9 ? data[9] : 0) % 8, state = (size > 10 ? data[10] : 0) % 8;
     const u8 flag = size > 11 ? data[11] : 0;

@@ -377,7 +377,12 @@ def native_bodies(address, prof):
                     continue
         if not cands:
             continue
-        s, e = min(f[0] for f in cands), max(f[1] for f in cands)
+        # The first definition in the window is the one named (its
+        # instantiations share its start); a short function after it is
+        # another's.
+        first = min(f[0] for f in cands)
+        cands = [f for f in cands if f[0] == first]
+        s, e = first, max(f[1] for f in cands)
         bodies.append((file, s, e, sum(f[2] for f in cands), form))
     return bodies
 

@@ -301,7 +301,9 @@ void T::react_4f6fe0(u32 a, u32 b) {
     // 10.
     bool side_hit = true;
     if (q20() || rs()) {
-        if (rs() || m.i32(b + kType) > 2) {
+        // B's class word read unsigned, as the mass factor reads it: a
+        // top-bit class takes the push.
+        if (rs() || m.u32(b + kType) > 2) {
             m.put32(b + kForced, m.u32(b + kForced) | 1u);
             if (call(kSession, {}, kSessionObject) != 0 && m.u32(kSessionSpeed) != 0) {
                 m.put16(b + kForcedHold, 90);

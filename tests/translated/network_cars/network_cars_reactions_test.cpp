@@ -133,6 +133,11 @@ TEST_F(NetcarReactionsTest, DrivenCarHoldsGradesAndRecordsAsTheTwin) {
          true},
         {"thrill mode 20: the push without it, class 3", 2, 0, 20, [this] { f.put32(B + 804, 3); },
          {}, true},
+        // The class word is read unsigned: one with its top bit set is above 2.
+        {"thrill mode 20: a top-bit class takes the push", 2, 0, 20, [this] { f.put32(B + 804, 0x80000001u); },
+         {}, true},
+        {"thrill mode 20: class 2 takes no push, grade 1", 2, 0, 20, [this] { f.put32(B + 804, 2); },
+         {{A, 7, 1, 0}}, true},
         {"B's gate level A above 0: the hit alone", 4, 0, 0, [this] { putf(B + 712, 0.00005f); },
          {}, true},
         {"grade 1 outside LAN races applies the hit", 1, 0, 0, [] {}, {{A, 7, 1, 0}}, true},

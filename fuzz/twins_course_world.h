@@ -16,7 +16,9 @@
 // each lane's height and the two lane matrices' lifts (floats at 16 to 32),
 // each lane's six polygon kinds (bytes 36 to 53), then per lane six
 // vertex-height offsets added to each quad's first corner (floats at 56),
-// and per lane six polygon flag bytes (from 128).
+// and per lane six polygon flag bytes (from 128). Byte 3's bit 5 lays
+// every lane's sections as runs of one, two and three polygons, bit 6 a
+// header of no section polygons: tables a course file may hold.
 #pragma once
 
 #include <algorithm>
@@ -164,6 +166,16 @@ struct World {
             }
             memory.put32(l.header() + 8, kPolygonCount);
             memory.put32(l.header() + 12, kPolygonCount);
+            // Byte 3's bit 5: runs of one, two and three polygons, the run
+            // table as the loader makes it from the sections; bit 6: no
+            // section polygons (the loader admits a count of 0).
+            static constexpr std::uint16_t kUneven[kPolygonCount] = {0, 1, 1, 2, 2, 2};
+            if ((drop & 0x20) != 0) {
+                const std::uint16_t runs[6] = {0, 0, 1, 2, 3, 5};
+                for (u32 p = 0; p < kPolygonCount; ++p) memory.put16(l.sections() + 2 * p, kUneven[p]);
+                for (u32 i = 0; i < 6; ++i) memory.put16(l.runs() + 2 * i, runs[i]);
+            }
+            if ((drop & 0x40) != 0) memory.put32(l.header() + 12, 0);
             for (const u32 e : {0u, 1u}) {
                 memory.put16(l.lists() + 2 * e * 8, static_cast<std::uint16_t>(kPolygonCount));
                 for (u32 p = 0; p < kPolygonCount; ++p)

@@ -4286,7 +4286,8 @@ int main(int argc, char** argv) {
             // a run of the upper kinds).
             std::array<std::uint8_t, 6> kinds{1, 1, 1, 1, 1, 1};
             // The lanes' tables as a course file may lay them otherwise
-            // (byte 3's bits 5 and 6, twins_course_world.h): 0 as laid.
+            // (byte 3's bits 5 and 6, twins_course_world.h) and the polygons
+            // in one column (bit 7): 0 as laid.
             std::uint8_t tables = 0;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
@@ -4332,7 +4333,7 @@ int main(int argc, char** argv) {
                     }
         // Every neighbour and the section lookup over each of those tables,
         // over runs and over strips; the surface query's spline over them.
-        for (std::uint8_t tables = 1; tables < 4; ++tables)
+        for (std::uint8_t tables = 1; tables < 8; ++tables)
             for (const bool strips : {false, true})
                 for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
                     for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u, 0x401810u, 0x43E7E0u}) {

@@ -18,7 +18,8 @@
 // vertex-height offsets added to each quad's first corner (floats at 56),
 // and per lane six polygon flag bytes (from 128). Byte 3's bit 5 lays
 // every lane's sections as runs of one, two and three polygons, bit 6 a
-// header of no section polygons: tables a course file may hold.
+// header of no section polygons: tables a course file may hold; bit 7 the
+// six polygons in one column, polygon p from z = -10 p.
 #pragma once
 
 #include <algorithm>
@@ -145,7 +146,11 @@ struct World {
             const Lane& l = kLane[lane];
             const float y = float_of(in, size, 16 + 4 * lane);
             for (u32 p = 0; p < kPolygonCount; ++p) {
-                const float x0 = 10.0f * static_cast<float>(p % 2), z0 = -10.0f * static_cast<float>(p / 2);
+                // Bit 7 of byte 3: the polygons in one column, each in front
+                // of the one before it (the strips' neighbours).
+                const bool column = (drop & 0x80) != 0;
+                const float x0 = column ? 0.0f : 10.0f * static_cast<float>(p % 2),
+                            z0 = -10.0f * static_cast<float>(column ? p : p / 2);
                 const float lift = float_of(in, size, 56 + 24 * lane + 4 * p);
                 const float v[4][3] = {{x0, y + lift, z0}, {x0 + 10, y, z0}, {x0 + 10, y, z0 + 10}, {x0, y, z0 + 10}};
                 for (u32 i = 0; i < 4; ++i)
@@ -222,7 +227,9 @@ struct World {
         t.run_flag_b = 1;
         t.kind_table = memory.bytes(l.kinds(), kPolygonCount);
         t.normal_table = memory.bytes(l.normals(), 48 * kPolygonCount);
-        t.area_lists = memory.bytes(l.lists(), 0x100);
+        // The area lists' section as a course file lays it: ending with the
+        // last list (entry 8's count and its six polygons).
+        t.area_lists = memory.bytes(l.lists(), 2 * 8 + 2 + 2 * kPolygonCount);
         t.lane = lane;
         if (memory.u32(0x780110 + 4 * lane) != 0) {
             t.polygon_table = memory.bytes(l.polygons(), 64 * kPolygonCount);

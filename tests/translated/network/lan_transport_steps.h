@@ -443,6 +443,15 @@ inline TwinSteps guest_frame() {
         lost.sent.push_back(leave);
         c.steps.push_back(lost);
     }
+    // 299 ticks and the frame's own tick reach the limit exactly.
+    {
+        TwinStep lost = frame("299 ticks of silence and one more", {w32(h + kState, 3), w32(h + kSilence, 299)},
+                              {w32(h + kSilence, 300), w32(h + kState, 7)}, 0);
+        TwinSent leave{peer, 1, 0, 4, {TwinBytes::raw(0, {0x00, 0x04, 17, 0})}};
+        leave.at_least = true;
+        lost.sent.push_back(leave);
+        c.steps.push_back(lost);
+    }
     // An acknowledgement with only +0x8C: the seven versions and one word.
     // A negative count of frames since the last acknowledgement is not past
     // seven.
@@ -933,6 +942,12 @@ inline TwinSteps in_race() {
                                   {b8(a + 0x85C, 1), w32(a + kOutLength, 0), w32(b + kOutLength, 2 + 11),
                                    TwinBytes::raw(b + kPacket + 2, progress)}));
     }
+    // A ping (a clock, kind 0) shorter than its frame: both refuse it.
+    {
+        TwinStep s = handled("a ping shorter than its frame", 0x4F6020, {24, 0, 0x11, 0x22}, a, {}, {});
+        s.native_refuses = s.translated_refuses = true;
+        c.steps.push_back(std::move(s));
+    }
     return c;
 }
 
@@ -978,6 +993,11 @@ inline TwinSteps lobby_on_a_guest() {
                               1));
     // ... after which the gone host is refused.
     c.steps.push_back(host_in("type 20 from the gone host", 20, {20}, {}, {}, 0));
+    // Reason 1, the lowest with an event: value 5.
+    c.steps.push_back(host_in("a leave with reason 1", 17, {17, 1},
+                              {w32(host + kState, 3), w32(0x830BF0, 3), w32(0x830BF8, 4)},
+                              {w32(host + kState, 7), w32(0x830BF0, 7), w32(0x830BF4, 5), w32(0x830BF8, 0xFFFFFFFF)},
+                              1));
     // Reason 0: gone, no event.
     c.steps.push_back(host_in("a leave with reason 0", 17, {17, 0}, {w32(host + kState, 3), w32(0x830BF0, 0)},
                               {w32(host + kState, 7), w32(0x830BF0, 0)}));
@@ -1040,6 +1060,11 @@ inline TwinSteps lobby_on_the_host() {
     c.steps.push_back(guest_in("type 9 from the gone guest", 9, {9}, {}, {}, 0));
     return c;
 }
+
+// The cases the family's list holds before the peer records' (the
+// differential target's inputs name a case by its number there): the
+// cases past them follow the peer records'.
+inline constexpr std::size_t kTransportCasesBeforePeers = 9;
 
 inline std::vector<TwinSteps> transport_steps() {
     return {queue_and_flush(), parse(),         guest_frame(),        receive_loop(),

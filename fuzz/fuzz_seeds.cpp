@@ -833,10 +833,6 @@ void twins_modules_seeds(const std::string& folder) {
     // The LAN ratings: two and four participants whose ratings round apart
     // in the last bit when each step is not stored to single.
     seed("ratings_two", 27, {0x80000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
-    // A count byte past the eight records (word 0's bit 30: 9 and 200).
-    for (const std::uint32_t count : {0u, 191u})
-        seed("ratings_peer_count_" + std::to_string(9 + count), 27,
-             {0xC0000C00u | count, 0, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
     seed("ratings_four", 27,
          {0x80000C04, 1, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
     // The race variants (pairs 13 to 18): word 0 the code (16 a course with

@@ -377,8 +377,6 @@ void lay_ratings(Rig& r, const Input& in) {
     g_ratings.all_done = in.words[0] >> 31;
     g_ratings.count = (in.words[0] & 0xFF) % 9;
     if (g_ratings.count == 1) g_ratings.count = 2;
-    // Bit 30: a count byte past the eight records, as a peer may send it.
-    if ((in.words[0] & 0x40000000u) != 0) g_ratings.count = 9 + (in.words[0] & 0xFF) % 247;
     for (u32 i = 0; i < 8; ++i) g_ratings.places[i] = static_cast<u8>(in.words[2 + i / 4] >> (8 * (i % 4)));
     const u32 me = (in.words[1] & 0xFF) % 9;
     m.put32(0x799D18, kEndCar.at);

@@ -977,6 +977,10 @@ inline TwinSteps lobby_on_a_guest() {
     c.steps.push_back(host_in("a message 0 not newer", 0, cat({{0}, le32(5)}), {w32(kSession + 0x68, 5)},
                               {w32(kSession + 0x68, 5)}, 1));
     c.steps.push_back(host_in("a newer message 0", 0, cat({{0}, le32(6)}), {}, {w32(kSession + 0x68, 6)}, 1));
+    // A number past the sign bit is older than 6, as the game compares the
+    // two signed.
+    c.steps.push_back(host_in("a message 0 numbered past the sign bit", 0, cat({{0}, le32(0x80000006)}), {},
+                              {w32(kSession + 0x68, 6)}, 1));
     // While the own player does not take part nothing is handled.
     c.steps.push_back(host_in("the own player not taking part", 0, cat({{0}, le32(9)}), {w32(own + kState, 0)},
                               {w32(kSession + 0x68, 6)}));

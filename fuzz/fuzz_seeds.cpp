@@ -960,6 +960,11 @@ void twins_modules_seeds(const std::string& folder) {
                 seed("lan_control_" + std::to_string(pair) + "_" + std::to_string(answers % 97) + (lan == 1 ? "_lan" : ""),
                      pair, {lan, 2, 0x3F03 | 0x700u << 8, answers, 5000, 0x64002, single(3.0f), 0});
             }
+    // The same with the results not all in (word 3 makes 0x456D70's answer
+    // 0) while the timer runs out: the tally made at the timer.
+    for (std::uint8_t pair = 37; pair <= 38; ++pair)
+        seed("lan_control_" + std::to_string(pair) + "_results_not_in", pair,
+             {1, 2, 0x3F03 | 0x700u << 8, 0x60DF3070u, 5000, 0x64002, single(3.0f), 0});
     // Mode 22 at its edge: the least stamp 660 ticks back and one more
     // (word 7), with the goal met (word 3's answers).
     for (const std::uint32_t stamp : {0xFFFFFD6Cu, 0xFFFFFD6Bu})

@@ -4638,6 +4638,18 @@ int main(int argc, char** argv) {
                                   std::to_string(menu) + "_" + std::to_string(mode),
                               q, false);
                     }
+        // A confirm in category mode over a settings word whose category
+        // bits an earlier choice left set (byte 3's bits 2 to 6).
+        for (const std::uint8_t cursor : {0, 1, 2})
+            for (const std::uint8_t left : {0x04, 0x20, 0x7C}) {
+                std::vector<std::uint8_t> q(40 + 16, 0);
+                q[0] = 63, q[1] = 3, q[2] = static_cast<std::uint8_t>(1 | cursor << 1 | 1 << 3);
+                q[3] = static_cast<std::uint8_t>(left | 1);
+                for (std::size_t i = 4; i < 36; ++i) q[i] = 0x71;
+                q[36] = 2;
+                write(folder, "twins_frontend_fuzz",
+                      "requests_confirm_over_settings_" + std::to_string(cursor) + "_" + std::to_string(left), q, false);
+            }
         // A licence graded past seven (as a profile may hold it): the first
         // category 8 and the second 6, whose mean over two categories is the
         // grade past the last one shown.

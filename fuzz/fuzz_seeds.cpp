@@ -960,6 +960,11 @@ void twins_modules_seeds(const std::string& folder) {
                 seed("lan_control_" + std::to_string(pair) + "_" + std::to_string(answers % 97) + (lan == 1 ? "_lan" : ""),
                      pair, {lan, 2, 0x3F03 | 0x700u << 8, answers, 5000, 0x64002, single(3.0f), 0});
             }
+    // The same with the results not all in (word 3 makes 0x456D70's answer
+    // 0) while the timer runs out: the tally made at the timer.
+    for (std::uint8_t pair = 37; pair <= 38; ++pair)
+        seed("lan_control_" + std::to_string(pair) + "_results_not_in", pair,
+             {1, 2, 0x3F03 | 0x700u << 8, 0x60DF3070u, 5000, 0x64002, single(3.0f), 0});
     // Mode 22 at its edge: the least stamp 660 ticks back and one more
     // (word 7), with the goal met (word 3's answers).
     for (const std::uint32_t stamp : {0xFFFFFD6Cu, 0xFFFFFD6Bu})
@@ -980,11 +985,15 @@ void twins_modules_seeds(const std::string& folder) {
                       0x777, 0x999, 0x01F40FFFu});
             }
     // The race close after the continue mode (pair 40): word 0 bit 1 the
-    // close runs (bit 0 LAN play, bits 8 to 10 the variant), words 1 and 2
+    // close runs (bit 0 LAN play, bits 8 to 11 the variant), words 1 and 2
     // the caller's words, word 3 the callees' answers.
     for (const std::uint32_t variant : {0u, 4u, 6u, 7u, 8u, 9u})
         seed("race_close_" + std::to_string(variant), 40, {2u | variant << 8, 3, 4, 0x2468ACE0u + variant});
     seed("race_close_not_now", 40, {0x1900u, 3, 4, 1});
+    // The same with the continue answer 0 (word 3 makes 0x55A930's answer
+    // 0), so that the variant names the slot it closes.
+    for (const std::uint32_t variant : {0u, 4u, 7u, 8u, 9u})
+        seed("race_close_no_continue_" + std::to_string(variant), 40, {2u | variant << 8, 3, 4, 0x523A5830u});
     // The demo camera (pair 41): word 1's low bits no record (0), a fixed
     // point (1) or a preset on the car (2), bit 4 the car's lane, bits 5
     // and 6 the view timer, bits 16 to 23 the preset, bits 24 to 29 the
@@ -1871,6 +1880,15 @@ void twins_seeds(const std::string& folder) {
         for (std::size_t k = 0; k < transport[i].steps.size() && k < 64; ++k)
             v.insert(v.end(), {velora::test_support::kTwinCallNow, static_cast<std::uint8_t>(k), 0, 0});
         write(folder, "twins_lan_transport_fuzz", "steps_" + std::to_string(i), v, false);
+        // A call both sides refuse ends the run of the case: each such call
+        // made alone as well, from the case's state.
+        for (std::size_t k = 0; k < transport[i].steps.size() && k < 256; ++k) {
+            if (!transport[i].steps[k].native_refuses || !transport[i].steps[k].translated_refuses) continue;
+            write(folder, "twins_lan_transport_fuzz", "steps_" + std::to_string(i) + "_refused_" + std::to_string(k),
+                  {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8)),
+                   velora::test_support::kTwinCallNow, static_cast<std::uint8_t>(k), 0, 0},
+                  false);
+        }
     }
     // The parse's first case made twelve times, the last behind a placed
     // word moved (here the receive record's read position): the two walks
@@ -4520,6 +4538,14 @@ int main(int argc, char** argv) {
             std::uint32_t row;
             std::uint8_t lane, polygon, entry, mode, given;
             float x, z;
+            // The six polygon kinds of each lane: every one of run kind 1,
+            // else this list's (0 neither a run nor a strip, 8 a strip, 20
+            // a run of the upper kinds).
+            std::array<std::uint8_t, 6> kinds{1, 1, 1, 1, 1, 1};
+            // The lanes' tables as a course file may lay them otherwise
+            // (byte 3's bits 5 and 6, twins_course_world.h) and the polygons
+            // in one column (bit 7): 0 as laid.
+            std::uint8_t tables = 0;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
@@ -4543,6 +4569,41 @@ int main(int argc, char** argv) {
                 surfaces.push_back({name, row, 0, polygon, 1, 0, 0, 1240.0f, -866.0f});
             }
         surfaces.push_back({"surface_length_lane_not_loaded", 0x401810, 3, 3, 1, 0, 0, 1240.0f, -866.0f});
+        // The neighbours over strips, over runs beside strips and over
+        // polygons of neither kind, on the first lane and on the third.
+        const std::pair<const char*, std::array<std::uint8_t, 6>> kind_rows[] = {
+            {"strips", {8, 8, 8, 8, 8, 8}},
+            {"runs_beside_strips", {1, 1, 9, 11, 20, 20}},
+            {"strip_then_runs", {12, 13, 1, 1, 8, 1}},
+            {"neither", {0, 0, 0, 0, 0, 0}},
+        };
+        for (const auto& [kind_name, kinds] : kind_rows)
+            for (const std::uint8_t lane : {0, 2})
+                for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
+                    for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) {
+                        char name[64];
+                        std::snprintf(name, sizeof name, "surface_%X_%s_lane_%d_polygon_byte_%d",
+                                      static_cast<unsigned>(row), kind_name, lane, polygon);
+                        Surface s{name, row, lane, polygon, 1, 0, 0, 1240.0f, -866.0f};
+                        s.kinds = kinds;
+                        surfaces.push_back(s);
+                    }
+        // Every neighbour and the section lookup over each of those tables,
+        // over runs and over strips; the surface query's spline over them.
+        for (std::uint8_t tables = 1; tables < 8; ++tables)
+            for (const bool strips : {false, true})
+                for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
+                    for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u, 0x401810u, 0x43E7E0u}) {
+                        if (row == 0x43E7E0 && polygon != 0) continue;
+                        char name[64];
+                        std::snprintf(name, sizeof name, "surface_%X_tables_%d_%s_polygon_byte_%d",
+                                      static_cast<unsigned>(row), tables, strips ? "strips" : "runs", polygon);
+                        Surface s{name, row, 0, polygon, 1, static_cast<std::uint8_t>(row == 0x43E7E0 ? 1 : 0), 0,
+                                  1240.0f, -866.0f};
+                        if (strips) s.kinds = {8, 8, 8, 8, 8, 8};
+                        s.tables = tables;
+                        surfaces.push_back(s);
+                    }
         for (const Surface& c : surfaces) {
             std::vector<std::uint8_t> in(472, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
@@ -4551,7 +4612,8 @@ int main(int argc, char** argv) {
             in[0] = static_cast<std::uint8_t>(0xA0 + pick);
             putf(4, 5.5f), putf(8, 1.25f), putf(12, -4.75f);
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
-            for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
+            for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
+            in[3] = static_cast<std::uint8_t>(c.tables << 5);
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode, in[164] = c.given;
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, quad[i]), putf(232 + 4 * i, normals[i]);
@@ -4793,6 +4855,67 @@ int main(int argc, char** argv) {
                                   std::to_string(mode) + "_" + std::to_string(pad),
                               q, false);
                     }
+        // The requests screen's control over up, down and left as well, in
+        // the map and at each category cursor (the first has nothing to its
+        // left, the last reached nothing to its right); then the display
+        // and control over every map position and menu category with a
+        // licence whose first category is ungraded below a graded second
+        // one (a reached row without a grade), in either mode.
+        for (const std::uint8_t position : {0, 3, 15})
+            for (const std::uint8_t cursor : {0, 1, 2, 4})  // 4: the map mode
+                for (std::uint8_t pad = 1; pad <= 6; ++pad) {
+                    std::vector<std::uint8_t> q(40 + 16, 0);
+                    const std::uint8_t mode = cursor < 4 ? 1 : 0;
+                    q[0] = 63, q[1] = position;
+                    q[2] = static_cast<std::uint8_t>(mode | (cursor & 3) << 1 | pad << 3);
+                    q[3] = static_cast<std::uint8_t>(position % 3);
+                    for (std::size_t i = 4; i < 36; ++i) q[i] = 0x77;
+                    q[4] = 0x71, q[6] = 0x32, q[7] = 0x74, q[8] = 0x60, q[10] = 0x55;
+                    q[36] = 5, q[37] = 1;
+                    for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 3 + 1);
+                    write(folder, "twins_frontend_fuzz",
+                          "requests_steer_" + std::to_string(position) + "_" + std::to_string(cursor) + "_" +
+                              std::to_string(pad),
+                          q, false);
+                }
+        for (const std::uint8_t pick : {61, 63, 64})
+            for (std::uint8_t position = 0; position < 16; ++position)
+                for (std::uint8_t menu = 0; menu < 3; ++menu)
+                    for (const std::uint8_t mode : {0, 1}) {
+                        std::vector<std::uint8_t> q(40 + 24, 0);
+                        q[0] = pick, q[1] = position;
+                        q[2] = static_cast<std::uint8_t>(mode | (pick == 63 ? 1 << 3 : 0));
+                        q[3] = menu;
+                        for (std::size_t i = 4; i < 36; i += 2) q[i] = 0x27, q[i + 1] = 0x77;
+                        q[36] = 4, q[37] = 2, q[38] = 3, q[39] = 1;
+                        for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 5 + 2);
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_ungraded_first_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(menu) + "_" + std::to_string(mode),
+                              q, false);
+                    }
+        // A confirm in category mode over a settings word whose category
+        // bits an earlier choice left set (byte 3's bits 2 to 6).
+        for (const std::uint8_t cursor : {0, 1, 2})
+            for (const std::uint8_t left : {0x04, 0x20, 0x7C}) {
+                std::vector<std::uint8_t> q(40 + 16, 0);
+                q[0] = 63, q[1] = 3, q[2] = static_cast<std::uint8_t>(1 | cursor << 1 | 1 << 3);
+                q[3] = static_cast<std::uint8_t>(left | 1);
+                for (std::size_t i = 4; i < 36; ++i) q[i] = 0x71;
+                q[36] = 2;
+                write(folder, "twins_frontend_fuzz",
+                      "requests_confirm_over_settings_" + std::to_string(cursor) + "_" + std::to_string(left), q, false);
+            }
+        // A licence graded past seven (as a profile may hold it): the first
+        // category 8 and the second 6, whose mean over two categories is the
+        // grade past the last one shown.
+        for (std::uint8_t position = 0; position < 16; ++position) {
+            std::vector<std::uint8_t> q(40 + 16, 0);
+            q[0] = 64, q[1] = position, q[3] = 0x80;
+            for (std::size_t i = 4; i < 36; i += 2) q[i] = 0x68, q[i + 1] = 0x77;
+            q[36] = 1;
+            write(folder, "twins_frontend_fuzz", "requests_graded_past_seven_" + std::to_string(position), q, false);
+        }
         // A request record's caption (pick 66): each category's first and
         // a later record of courses 30 and 59, records of every type.
         for (const std::uint8_t course : {30, 59})

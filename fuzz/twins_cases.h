@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -300,8 +301,12 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
 // The transport family's cases of several calls, the transport table's and
 // the peer records table's, in one order for the target and its seeds.
 inline std::vector<TwinSteps> transport_family_steps() {
-    std::vector<TwinSteps> out = test::lan_transport_steps::transport_steps();
+    std::vector<TwinSteps> transport = test::lan_transport_steps::transport_steps();
+    const std::size_t before = test::lan_transport_steps::kTransportCasesBeforePeers;
+    std::vector<TwinSteps> out(std::make_move_iterator(transport.begin()),
+                               std::make_move_iterator(transport.begin() + static_cast<std::ptrdiff_t>(before)));
     for (TwinSteps& c : test::lan_peer_records_steps::peer_records_steps()) out.push_back(std::move(c));
+    for (std::size_t i = before; i < transport.size(); ++i) out.push_back(std::move(transport[i]));
     return out;
 }
 

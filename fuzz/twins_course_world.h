@@ -16,7 +16,10 @@
 // each lane's height and the two lane matrices' lifts (floats at 16 to 32),
 // each lane's six polygon kinds (bytes 36 to 53), then per lane six
 // vertex-height offsets added to each quad's first corner (floats at 56),
-// and per lane six polygon flag bytes (from 128).
+// and per lane six polygon flag bytes (from 128). Byte 3's bit 5 lays
+// every lane's sections as runs of one, two and three polygons, bit 6 a
+// header of no section polygons: tables a course file may hold; bit 7 the
+// six polygons in one column, polygon p from z = -10 p.
 #pragma once
 
 #include <algorithm>
@@ -143,7 +146,11 @@ struct World {
             const Lane& l = kLane[lane];
             const float y = float_of(in, size, 16 + 4 * lane);
             for (u32 p = 0; p < kPolygonCount; ++p) {
-                const float x0 = 10.0f * static_cast<float>(p % 2), z0 = -10.0f * static_cast<float>(p / 2);
+                // Bit 7 of byte 3: the polygons in one column, each in front
+                // of the one before it (the strips' neighbours).
+                const bool column = (drop & 0x80) != 0;
+                const float x0 = column ? 0.0f : 10.0f * static_cast<float>(p % 2),
+                            z0 = -10.0f * static_cast<float>(column ? p : p / 2);
                 const float lift = float_of(in, size, 56 + 24 * lane + 4 * p);
                 const float v[4][3] = {{x0, y + lift, z0}, {x0 + 10, y, z0}, {x0 + 10, y, z0 + 10}, {x0, y, z0 + 10}};
                 for (u32 i = 0; i < 4; ++i)
@@ -164,6 +171,16 @@ struct World {
             }
             memory.put32(l.header() + 8, kPolygonCount);
             memory.put32(l.header() + 12, kPolygonCount);
+            // Byte 3's bit 5: runs of one, two and three polygons, the run
+            // table as the loader makes it from the sections; bit 6: no
+            // section polygons (the loader admits a count of 0).
+            static constexpr std::uint16_t kUneven[kPolygonCount] = {0, 1, 1, 2, 2, 2};
+            if ((drop & 0x20) != 0) {
+                const std::uint16_t runs[6] = {0, 0, 1, 2, 3, 5};
+                for (u32 p = 0; p < kPolygonCount; ++p) memory.put16(l.sections() + 2 * p, kUneven[p]);
+                for (u32 i = 0; i < 6; ++i) memory.put16(l.runs() + 2 * i, runs[i]);
+            }
+            if ((drop & 0x40) != 0) memory.put32(l.header() + 12, 0);
             for (const u32 e : {0u, 1u}) {
                 memory.put16(l.lists() + 2 * e * 8, static_cast<std::uint16_t>(kPolygonCount));
                 for (u32 p = 0; p < kPolygonCount; ++p)
@@ -210,7 +227,9 @@ struct World {
         t.run_flag_b = 1;
         t.kind_table = memory.bytes(l.kinds(), kPolygonCount);
         t.normal_table = memory.bytes(l.normals(), 48 * kPolygonCount);
-        t.area_lists = memory.bytes(l.lists(), 0x100);
+        // The area lists' section as a course file lays it: ending with the
+        // last list (entry 8's count and its six polygons).
+        t.area_lists = memory.bytes(l.lists(), 2 * 8 + 2 + 2 * kPolygonCount);
         t.lane = lane;
         if (memory.u32(0x780110 + 4 * lane) != 0) {
             t.polygon_table = memory.bytes(l.polygons(), 64 * kPolygonCount);

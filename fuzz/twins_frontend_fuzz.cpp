@@ -1029,12 +1029,11 @@ ListOutcome list_native(const Pair& p, const LaidList& laid) {
     ListOutcome o;
     {
         FrontendList list(velora::driving::Bytes(record.data(), record.size()), nullptr, nullptr, allocator);
-        switch (p.x86) {
-        case 0x4ED7C0: o.eax = static_cast<u32>(list.visible_index_4ed7c0()); break;
-        case 0x4ED810: o.eax = static_cast<u32>(list.height_count_4ed810()); break;
-        case 0x4ED390: o.refused = !list.show_4ed390(laid.index); break;
-        default: o.refused = !list.reset_selection_4ed8d0(); break;
-        }
+        // Through the list's call, as the game's callers reach each row.
+        const u32 words[1] = {static_cast<u32>(laid.index)};
+        u32 result = 0;
+        o.refused = !list.call(p.x86, words, p.x86 == 0x4ED390 ? 1 : 0, result);
+        if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810) o.eax = result;
         o.list = record;
         o.items = items;
     }
@@ -1173,7 +1172,8 @@ void list_add_step(Sides& s, const u8* data, std::size_t size) {
         list.initialize_4ecfb0(0x0C4F0000, sprites, 200.0f, 0, 0, 4);
         record = laid.list;
         u32 index = 0;
-        n.refused = !list.add_sprite_4ed9b0(entry, indent, index);
+        const u32 words[2] = {static_cast<u32>(entry), static_cast<u32>(indent)};
+        n.refused = !list.call(0x4ED9B0, words, 2, index);
         n.eax = index;
         n.list = record;
         n.items = items;

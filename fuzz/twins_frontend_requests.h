@@ -14,7 +14,8 @@
 //
 // Byte 1: the map position (0 to 15); byte 2: bit 0 the mode, bits 1 and
 // 2 the category cursor (0 to 2, 3 as 0), bits 3 on the pad; byte 3: the
-// menu category (4 to 6), bit 7 grade nibbles past 7 (else each nibble
+// menu category (4 to 6; its remainder by 3), bits 2 to 6 the settings
+// word's bits 18 to 22, bit 7 grade nibbles past 7 (else each nibble
 // within 0 to 7); bytes 4 to 35: the licence's grade nibbles of courses 30
 // to 45; bytes 36 to 39: the counts (0 to 5) of course 32's
 // four categories of request records, whose types and parameters follow,
@@ -183,7 +184,9 @@ struct Requests {
                 f.put32(words, records[k][e].first);
                 f.put32(words + 4, records[k][e].second);
             }
-        f.put32(kOwner + rg::kSettings, (4 + at(3) % 3) << 8);
+        // The settings word: the menu category, and bits 2 to 6 of byte 3 at
+        // bits 18 to 22 (where an earlier choice leaves its category).
+        f.put32(kOwner + rg::kSettings, (4 + at(3) % 3) << 8 | u32{at(3) & 0x7Cu} << 16);
         f.put32(rg::kMapPosition, at(1) % 16);
         // The screen as its construct leaves it, its mode and cursor laid.
         n.state = vp::FrontendRequestState{};

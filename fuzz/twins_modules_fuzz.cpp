@@ -861,7 +861,11 @@ void lay_lan_control(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     g_end_answer_seed = in.words[3];
     g_least_stamp = in.words[7];
-    m.put32(0x780258, (in.words[0] & 1) != 0 ? 4 : in.words[0] >> 8 & 7);
+    // The variant: bits 8 to 10, and 8 more where bit 11 is set over 0 or 1 (the
+    // variants 8 and 9).
+    u32 variant = in.words[0] >> 8 & 7;
+    if ((in.words[0] & 0x800) != 0 && variant < 2) variant += 8;
+    m.put32(0x780258, (in.words[0] & 1) != 0 ? 4 : variant);
     m.put8(0x7DD138, static_cast<u8>(in.words[1] % 8));
     m.put32(0x7DE418, in.words[2] % 9);
     for (u32 i = 0; i < 8; ++i) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "support/twin_steps.h"
@@ -26,6 +27,8 @@ using u8 = std::uint8_t;
 using Bytes = std::vector<u8>;
 
 inline constexpr u32 kWriterTable = 0x627C48, kSessionWord = 0x7D68AC, kListener = 0x830BEC;
+// The game's own session blocks: the LAN race's and the lobby's.
+inline constexpr u32 kLanSessionBlock = 0x98A650, kLobbySessionBlock = 0x988DC8;
 inline constexpr u32 kPlayers = 0x7D6958, kPlayerSize = 2160;
 // A player's fields the steps move: its state, the frames since it was
 // last acknowledged and since its last status, its silence, its packet's
@@ -63,8 +66,9 @@ inline TwinBytes player(u32 k, std::uint16_t id, u32 address, u32 state = 3) {
     return TwinBytes::raw(player_at(k), std::move(b));
 }
 
-// A session of `players` in order, cleared, in the scratch block.
-inline TwinBytes session(std::initializer_list<u32> players, u32 own, u32 host, bool is_host) {
+// A session of `players` in order, cleared, in the scratch block (or at
+// `at`, one of the game's own session blocks).
+inline TwinBytes session(std::initializer_list<u32> players, u32 own, u32 host, bool is_host, u32 at = kSession) {
     Bytes b(256, 0);
     const auto put = [&b](u32 at, u32 v) {
         for (int i = 0; i < 4; ++i) b[at + static_cast<u32>(i)] = static_cast<u8>(v >> (8 * i));
@@ -76,7 +80,7 @@ inline TwinBytes session(std::initializer_list<u32> players, u32 own, u32 host, 
     put(92, host);
     b[7] = is_host ? 1 : 0;
     put(144, 1000);
-    return TwinBytes::raw(kSession, std::move(b));
+    return TwinBytes::raw(at, std::move(b));
 }
 
 // The state every case starts from: the game's socket words closed, no
@@ -344,6 +348,66 @@ inline TwinSteps parse() {
     return c;
 }
 
+// Datagrams of one record each, from a stranger and from a player of the
+// session, over the same state as the parse's.
+inline TwinSteps parse_single_records() {
+    const u32 own = player_at(0), p = player_at(1);
+    TwinSteps c{"datagrams of one record parsed",
+                ground({player(0, 0x0004, ip(10, 0, 0, 2)), player(1, 0x0008, ip(10, 0, 0, 3)),
+                        session({own, p}, own, own, true)}),
+                {"10.0.0.3", "10.0.0.9"},
+                {}};
+    auto parsed = [&](const char* note, const Bytes& d, u32 from, int al, std::vector<TwinBytes> expected = {},
+                      std::vector<TwinBytes> placed = {}) {
+        std::vector<TwinBytes> laid = join(std::move(placed), reader(d, 0));
+        return step(note, 0x490030, kListener, {kView, from}, std::move(laid), std::move(expected), al);
+    };
+    // A stranger's in-race records are not read: each datagram is taken,
+    // nothing written but the type bytes.
+    for (const u8 type : {19, 24, 25, 28, 29}) {
+        const Bytes d = {0x03, 0x00, type, 1, 2};
+        c.steps.push_back(parsed(type == 19   ? "type 19 from a stranger"
+                                 : type == 24 ? "type 24 from a stranger"
+                                 : type == 25 ? "type 25 from a stranger"
+                                 : type == 28 ? "type 28 from a stranger"
+                                              : "type 29 from a stranger",
+                                 d, 0, 1, {b8(kViewBytes + 2, type)}, {}));
+    }
+    // A player's records of the in-race types go to their readers: a race
+    // state of a matching sum, and the records of types 28 and 29.
+    for (const u8 type : {23, 28, 29}) {
+        Bytes d = {0x00, 0x00, type};
+        if (type == 23) {
+            d.insert(d.end(), {0x34, 0x12});
+            d.resize(2 + 61, 0);
+            u32 sum = 0;
+            for (std::size_t i = 2; i < d.size(); ++i) sum += d[i];
+            d.push_back(static_cast<u8>(sum));
+        } else {
+            for (u8 i = 0; i < 70; ++i) d.push_back(static_cast<u8>(i * 7 + 1));
+        }
+        d[0] = static_cast<u8>(d.size() - 2);
+        c.steps.push_back(parsed(type == 23 ? "type 23 from a player" : type == 28 ? "type 28 from a player" : "type 29 from a player",
+                                 d, p, -1, {b8(kViewBytes + 2, type)}));
+    }
+    // With no session word, a session record from a player is passed over.
+    c.steps.push_back(parsed("a session record with no session", {0x02, 0x00, 15, 1}, p, 1, {}, {w32(kSessionWord, 0)}));
+    // Trailers that do not fit before their record, a record of length 0
+    // and one longer than the bytes left: the datagram is malformed.
+    const std::pair<const char*, Bytes> malformed[] = {
+        {"a two-byte trailer over the record", {0x01, 0x00, 19 | 0x40}},
+        {"a one-byte trailer over the record", {0x01, 0x00, 19 | 0x20}},
+        {"a record of length 0", {0x02, 0x00, 19 | 0x20, 0}},
+        {"a record past the bytes left", {0x02, 0x00, 19 | 0x20, 5}},
+    };
+    for (const auto& [note, d] : malformed) {
+        TwinStep s = parsed(note, d, p, -1);
+        s.native_refuses = s.translated_refuses = true;
+        c.steps.push_back(std::move(s));
+    }
+    return c;
+}
+
 // ---- The guest's frame ------------------------------------------------------------------------
 
 inline TwinSteps guest_frame() {
@@ -374,6 +438,15 @@ inline TwinSteps guest_frame() {
     // 300 ticks of silence: a leave with reason 0, and the link is lost.
     {
         TwinStep lost = frame("300 ticks of silence", {w32(h + kSilence, 300)}, {w32(h + kState, 7)}, 0);
+        TwinSent leave{peer, 1, 0, 4, {TwinBytes::raw(0, {0x00, 0x04, 17, 0})}};
+        leave.at_least = true;
+        lost.sent.push_back(leave);
+        c.steps.push_back(lost);
+    }
+    // 299 ticks and the frame's own tick reach the limit exactly.
+    {
+        TwinStep lost = frame("299 ticks of silence and one more", {w32(h + kState, 3), w32(h + kSilence, 299)},
+                              {w32(h + kSilence, 300), w32(h + kState, 7)}, 0);
         TwinSent leave{peer, 1, 0, 4, {TwinBytes::raw(0, {0x00, 0x04, 17, 0})}};
         leave.at_least = true;
         lost.sent.push_back(leave);
@@ -667,6 +740,38 @@ inline TwinSteps closing() {
                                        session({p, me}, me, p, false), b8(kSession + 5, 1)},
                                       {w32(kSession + 20, 0)}),
                                 {{"10.0.0.3", 0}}));
+    // A guest says goodbye to a host still there; one that knows no host
+    // yet says it to nobody.
+    c.steps.push_back(with_sent(close("a guest's goodbye to its host", 1,
+                                      {player(0, 0x0008, ip(10, 0, 0, 2)), player(1, 0x0004, ip(10, 0, 0, 3)),
+                                       session({p, me}, me, p, false), b8(kSession + 5, 1)},
+                                      {w32(kSession + 20, 0), w32(kSession + 0x5C, 0)}),
+                                {{"10.0.0.3", 6}, {"10.0.0.4", 0}}));
+    c.steps.push_back(with_sent(close("a guest that knows no host", 1,
+                                      {player(0, 0x0008, ip(10, 0, 0, 2)), session({me}, me, 0, false),
+                                       b8(kSession + 5, 1)},
+                                      {w32(kSession + 20, 0)}),
+                                {{"10.0.0.3", 0}, {"10.0.0.4", 0}}));
+    // The game's own LAN session and lobby session blocks, hosted and
+    // joined: each closes its own listener or event as well, the LAN
+    // host with a last request when it says goodbye.
+    for (const u32 at : {kLanSessionBlock, kLobbySessionBlock})
+        for (const bool hosting : {true, false})
+            for (const u32 flag : {0u, 1u}) {
+                const char* note = at == kLanSessionBlock ? (hosting ? (flag != 0 ? "the LAN session's host, saying goodbye"
+                                                                                  : "the LAN session's host, silent")
+                                                                     : (flag != 0 ? "the LAN session's guest, saying goodbye"
+                                                                                  : "the LAN session's guest, silent"))
+                                                          : (hosting ? (flag != 0 ? "the lobby session's host, saying goodbye"
+                                                                                  : "the lobby session's host, silent")
+                                                                     : (flag != 0 ? "the lobby session's guest, saying goodbye"
+                                                                                  : "the lobby session's guest, silent"));
+                c.steps.push_back(close(note, flag,
+                                        {player(0, 0x0004, ip(10, 0, 0, 2)), player(1, 0x0008, ip(10, 0, 0, 3)),
+                                         hosting ? session({me, p}, me, me, true, at) : session({p, me}, me, p, false, at),
+                                         w32(kSessionWord, at), b8(at + 5, 1)},
+                                        {w32(at + 20, 0), w32(at + 0x58, 0), w32(at + 0x5C, 0)}));
+            }
     return c;
 }
 
@@ -837,6 +942,12 @@ inline TwinSteps in_race() {
                                   {b8(a + 0x85C, 1), w32(a + kOutLength, 0), w32(b + kOutLength, 2 + 11),
                                    TwinBytes::raw(b + kPacket + 2, progress)}));
     }
+    // A ping (a clock, kind 0) shorter than its frame: both refuse it.
+    {
+        TwinStep s = handled("a ping shorter than its frame", 0x4F6020, {24, 0, 0x11, 0x22}, a, {}, {});
+        s.native_refuses = s.translated_refuses = true;
+        c.steps.push_back(std::move(s));
+    }
     return c;
 }
 
@@ -866,6 +977,10 @@ inline TwinSteps lobby_on_a_guest() {
     c.steps.push_back(host_in("a message 0 not newer", 0, cat({{0}, le32(5)}), {w32(kSession + 0x68, 5)},
                               {w32(kSession + 0x68, 5)}, 1));
     c.steps.push_back(host_in("a newer message 0", 0, cat({{0}, le32(6)}), {}, {w32(kSession + 0x68, 6)}, 1));
+    // A number past the sign bit is older than 6, as the game compares the
+    // two signed.
+    c.steps.push_back(host_in("a message 0 numbered past the sign bit", 0, cat({{0}, le32(0x80000006)}), {},
+                              {w32(kSession + 0x68, 6)}, 1));
     // While the own player does not take part nothing is handled.
     c.steps.push_back(host_in("the own player not taking part", 0, cat({{0}, le32(9)}), {w32(own + kState, 0)},
                               {w32(kSession + 0x68, 6)}));
@@ -882,6 +997,11 @@ inline TwinSteps lobby_on_a_guest() {
                               1));
     // ... after which the gone host is refused.
     c.steps.push_back(host_in("type 20 from the gone host", 20, {20}, {}, {}, 0));
+    // Reason 1, the lowest with an event: value 5.
+    c.steps.push_back(host_in("a leave with reason 1", 17, {17, 1},
+                              {w32(host + kState, 3), w32(0x830BF0, 3), w32(0x830BF8, 4)},
+                              {w32(host + kState, 7), w32(0x830BF0, 7), w32(0x830BF4, 5), w32(0x830BF8, 0xFFFFFFFF)},
+                              1));
     // Reason 0: gone, no event.
     c.steps.push_back(host_in("a leave with reason 0", 17, {17, 0}, {w32(host + kState, 3), w32(0x830BF0, 0)},
                               {w32(host + kState, 7), w32(0x830BF0, 0)}));
@@ -945,10 +1065,15 @@ inline TwinSteps lobby_on_the_host() {
     return c;
 }
 
+// The cases the family's list holds before the peer records' (the
+// differential target's inputs name a case by its number there): the
+// cases past them follow the peer records'.
+inline constexpr std::size_t kTransportCasesBeforePeers = 9;
+
 inline std::vector<TwinSteps> transport_steps() {
     return {queue_and_flush(), parse(),         guest_frame(),        receive_loop(),
             host_frame(),      closing(),       in_race(),            lobby_on_a_guest(),
-            lobby_on_the_host()};
+            lobby_on_the_host(), parse_single_records()};
 }
 
 }  // namespace velora::test::lan_transport_steps

@@ -48,6 +48,16 @@ std::int32_t evaluate_curve(std::int32_t x, X xs, Y ys) {
     return 0;
 }
 
+std::uint32_t trace_period() {
+    static const std::uint32_t period = [] {
+        const char* text = std::getenv("VLR_ICS_TRACE");
+        if (text == nullptr) return 0u;
+        const unsigned long n = std::strtoul(text, nullptr, 10);
+        return n == 0 || n > 0xFFFFFFFFul ? 60u : static_cast<std::uint32_t>(n);
+    }();
+    return period;
+}
+
 }  // namespace
 
 PcSound::PcSound() : PcSound(image_sound_tables(), nullptr) {}
@@ -580,6 +590,34 @@ void PcSound::tick_42f330() {
         }
     }
     fades_412120();
+    trace_ics();
+}
+
+void PcSound::trace_ics() {
+    const std::uint32_t period = trace_period();
+    if (period == 0 || counters_.ticks % period != 0) return;
+    for (std::uint32_t c = 0; c < kIcsChannels; ++c) {
+        const Channel& ch = channels_[c];
+        if (ch.definition == nullptr || ch.volume == 0) continue;
+        std::fprintf(stderr, "[ics] ch%u id=%x x=%d vol=%d:", c, static_cast<unsigned>(ch.ics_id), ch.control,
+                     ch.volume);
+        for (std::uint32_t k = 0; k < kIcsLayersPerChannel; ++k) {
+            const IcsLayer* layer = layer_of(ch, k);
+            if (layer == nullptr) break;
+            const LayerState& l = ch.layers[k];
+            std::fprintf(stderr, " [l%u s%x lv%d v%d", k, layer->sound_id(), l.level, l.voice);
+            const std::uint32_t id = layer->sound_id();
+            if (l.voice >= 0 && id < kSoundIdCount) {
+                const Buffer& b = layer_buffers_[id];
+                if (b.samples && static_cast<std::size_t>(l.voice) < b.voices.size()) {
+                    const Voice& v = b.voices[static_cast<std::size_t>(l.voice)];
+                    std::fprintf(stderr, " mb%d f%u play%d n%zu", v.volume, v.frequency, v.state, b.samples->size());
+                }
+            }
+            std::fprintf(stderr, "]");
+        }
+        std::fprintf(stderr, "\n");
+    }
 }
 
 // ---------------------------------------------------------------- mixing

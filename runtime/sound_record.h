@@ -218,6 +218,7 @@ private:
     void forget_fades(const Buffer& buffer);
     void drop_buffer(Buffer& buffer);
     void write_layer_frequency(Channel& channel, std::uint32_t layer);
+    void trace_ics();
 
     const SoundTables* tables_;
     SoundClock* clock_;

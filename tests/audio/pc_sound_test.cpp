@@ -1,10 +1,13 @@
 #include "audio/pc_sound.h"
 
+#include "support/process.h"
 #include "support/sound_bank_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -813,6 +816,43 @@ TEST(PcSoundTest, NothingRunsUntilReady) {
     EXPECT_TRUE(f.sound.load_42f620(0, "ALPHA"));
     EXPECT_EQ(f.sound.counters().requests + f.sound.counters().effects + f.sound.counters().ics_params, 0u);
     EXPECT_TRUE(f.asked.empty());
+}
+
+// Runs only in a child started with VLR_ICS_TRACE set: the period is read
+// once a process.
+TEST(IcsTraceChild, TracesTheAudibleChannels) {
+    if (std::getenv("VLR_ICS_TRACE") == nullptr) GTEST_SKIP() << "child of IcsTrace.EveryNthTick";
+    IcsFixture f;
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.ticks(4 * 60);  // the channels' tick runs every fourth call: 60 of them
+    std::fflush(stderr);
+}
+
+// Every Nth tick of the channels each channel with a definition and a
+// volume writes one line with its layers; 0 or no number traces every 60.
+TEST(IcsTrace, EveryNthTick) {
+    struct Case {
+        const char* period;
+        std::size_t lines;
+    };
+    for (const Case c : {Case{"4", 15}, Case{"25", 2}, Case{"0", 1}, Case{"often", 1}}) {
+        SCOPED_TRACE(c.period);
+        const auto result = velora::test_support::run_process(
+            {velora::test_support::self_exe(), "--gtest_filter=IcsTraceChild.*"},
+            {std::string("VLR_ICS_TRACE=") + c.period});
+        ASSERT_EQ(result.exit_code, 0) << result.output;
+        std::size_t lines = 0;
+        for (std::size_t at = result.output.find("[ics] ch0 id=20 "); at != std::string::npos;
+             at = result.output.find("[ics] ch0 id=20 ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.lines) << result.output;
+        if (c.lines != 0) {
+            EXPECT_NE(result.output.find("[ics] ch0 id=20 x=50 vol=127: [l0 sa lv63 v0 mb-1197 f22050 play1 n64]\n"),
+                      std::string::npos)
+                << result.output;
+        }
+        EXPECT_EQ(result.output.find("[ics] ch1 "), std::string::npos) << "a channel without a definition";
+    }
 }
 
 }  // namespace

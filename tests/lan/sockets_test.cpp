@@ -280,6 +280,16 @@ TEST(Vlan, NamesUpTo103Characters) {
         ASSERT_EQ((d + tail).size(), total);
         const int fd = p.open(41455, false);
         EXPECT_EQ(fd >= 0, total == 103) << total;
+        if (total == 103) {
+            // A datagram reaches a peer whose name is as long.
+            const PcNetworkPlatform peer = velora::platform::vlan_platform(d + ":10.0.0.3");
+            const int peer_fd = peer.open(41455, false);
+            ASSERT_GE(peer_fd, 0);
+            const unsigned char bytes[3] = {7, 8, 9};
+            EXPECT_EQ(p.send(fd, bytes, 3, ip("10.0.0.3"), htons(41455)), 3);
+            EXPECT_GT(waiting(peer, peer_fd), 0) << "the 103-character name was sent to";
+            peer.close(peer_fd);
+        }
         p.close(fd);
     }
 }

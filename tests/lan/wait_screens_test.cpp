@@ -209,6 +209,39 @@ TEST(LanWaitScreen, EventPairs) {
     EXPECT_EQ(r.control(), 0u);
 }
 
+// Event pair B goes through (clearing the pairs and the latch) only when
+// its first byte is set and nothing is busy: the busy byte or a busy
+// session keeps it waiting, as a first byte of 0 does.
+TEST(LanWaitScreen, EventPairBWaitsWhileAnythingIsBusy) {
+    struct Case {
+        const char* what;
+        u8 first, busy;
+        bool through;
+    };
+    const Case cases[] = {
+        {"ready and idle", 1, 0, true},
+        {"its first byte not set", 0, 0, false},
+        {"the busy byte set", 1, 1, false},
+        {"both", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, 5);
+        r.m.put8(0x7D68BE, c.first);
+        r.m.put8(0x7D68BF, 1);
+        r.m.put8(0x830C00, c.busy);
+        r.m.put8(kLatch, 1);
+        const u32 answer = r.control();
+        EXPECT_EQ(r.m.u8(0x7D68BF), c.through ? 0u : 1u);
+        EXPECT_EQ(r.m.u8(kLatch), c.through ? 0u : 1u);
+        if (!c.through) {
+            EXPECT_EQ(answer, 0u) << "waiting";
+        }
+    }
+}
+
 TEST(LanWaitScreen, OwnerField) {
     struct Case {
         u32 w, u, want;

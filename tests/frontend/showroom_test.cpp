@@ -440,6 +440,9 @@ TEST(ShowroomFaults, AMissingOrRefusingServiceFailsAtItsRoutine) {
         {"no preview services", -1, kDown, [](Rig& r) { r.tweak = [](auto& s) { s.preview = nullptr; }; }, 0x48C170},
         {"preview fault word", 0, kDown, [](Rig& r) { r.preview.fault = 0x4406F0; }, 0x4406F0},
         {"sound refused", 1, kUp, [](Rig& r) { r.fx.sound_accepted = false; }, 0x4249F0},
+        // Every frame starts with the screen transition's call.
+        {"no external calls", 3, kDown, [](Rig& r) { r.tweak = [](auto& s) { s.external.call = nullptr; }; },
+         0x4C50D0},
     };
     for (const Case& c : cases) {
         Rig rig;

@@ -683,6 +683,34 @@ TEST(ShowroomPurchase, AnsweringNoBuysNothing) {
     EXPECT_EQ(rig.run_state(), 10u);
 }
 
+// Backing out of the purchase dialog returns to the list it was opened
+// from, at that list's run state.
+TEST(ShowroomPurchase, BackingOutOfTheDialogReturnsToItsList) {
+    struct Case {
+        int main_row;
+        u32 list_state;
+    };
+    const Case cases[] = {{0, 4}, {1, 7}, {2, 16}, {3, 10}, {4, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main_row);
+        Rig rig;
+        rig.open();
+        rig.open_list(c.main_row);
+        if (c.main_row == 0 || c.main_row == 4) {
+            ASSERT_TRUE(rig.control());
+            rig.press(kDown);
+        }
+        ASSERT_EQ(rig.run_state(), c.list_state);
+        ASSERT_TRUE(rig.control(kConfirm));
+        ASSERT_TRUE(rig.control());
+        ASSERT_EQ(rig.run_state(), 22u);
+        ASSERT_TRUE(rig.control(kBack));
+        EXPECT_EQ(rig.run_state(), 23u);
+        ASSERT_TRUE(rig.control());
+        EXPECT_EQ(rig.run_state(), c.list_state);
+    }
+}
+
 TEST(ShowroomCars, BuyingACarOwnsItsRecordAndRecomputesAffordabilityNextFrame) {
     Rig rig;
     rig.set_miles(45.0f);

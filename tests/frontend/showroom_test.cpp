@@ -543,6 +543,20 @@ TEST(ShowroomDisplay, ThePriceIsHiddenOnTheMainMenuAndWhileOwned) {
     EXPECT_EQ(services.fault_out, 0x4EF4D0u);
 }
 
+// Run states 18 to 20 and those past 23 have no step: a frame in one
+// changes no state and answers nothing.
+TEST(ShowroomRun, RunStatesWithoutAStepDoNothing) {
+    for (const u32 state : {18u, 19u, 20u, 24u, 1000u}) {
+        Rig rig;
+        rig.open();
+        rig.object().put32(sr::kRunState, state);
+        u32 out = 99;
+        ASSERT_TRUE(frontend_showroom_control_4d5880(rig.state, rig.services(), out)) << state;
+        EXPECT_EQ(out, 0u) << state;
+        EXPECT_EQ(rig.run_state(), state);
+    }
+}
+
 TEST(ShowroomRun, ControlAfterSuspendLeaves) {
     Rig rig;
     rig.open();

@@ -111,6 +111,24 @@ TEST(ChoiceList, AShortRecordOrNoUiRefusesEveryRoutine) {
     }
 }
 
+// The display of a list placed or spaced by a value that is not finite is
+// refused and draws nothing; a non-finite step too.
+TEST(ChoiceList, ADisplayAtANonFinitePlaceOrSpacingIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const std::uint32_t at : {cl::kX, cl::kY, cl::kSpacing}) {
+        Rig r;
+        ASSERT_TRUE(r.init());
+        r.rows(2);
+        r.view().putf(at, at == cl::kSpacing ? std::numeric_limits<float>::infinity() : nan);
+        EXPECT_FALSE(r.display()) << at;
+        EXPECT_TRUE(r.glyphs.empty()) << at;
+    }
+    Rig r;
+    ASSERT_TRUE(r.init());
+    r.rows(2);
+    EXPECT_FALSE(r.list->display_48dda0(nan, r.lines, r.glyphs));
+}
+
 TEST(ChoiceList, EmptyRecordImage) {
     std::vector<std::uint8_t> bytes(cl::kSize, 0xAA);
     ASSERT_TRUE(title_transform_construct_48e310(bytes.data(), bytes.size()));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/frontend/ghosts_courses_fixture.h"
+// After the fixture: the boards' parts name the rankings globals it brings.
+#include "frontend/frontend_rankings_board48_board50_parts.h"
 
 namespace {
 
@@ -510,12 +512,13 @@ TEST_F(CourseBoard, TheRestoreAfterARefillByKindAndFocus) {
         EXPECT_EQ(b.sword(c::kTop), r.top_after);
         EXPECT_EQ(w.global32(gl::kCourseSelected), r.sel_after);
         EXPECT_EQ(b.arrows(), r.arrows);
-        if (r.lit != -2)
+        if (r.lit != -2) {
             for (i32 i = 0; i < 10; ++i) EXPECT_EQ(highlight(b.list(), i), i == r.lit ? 1 : 0) << "row " << i;
+        }
     }
     // Outside the filter phases 0 and 3, or with the focus on the carousel,
     // nothing changes.
-    for (const auto [phase, focus] : {std::pair<std::uint8_t, std::uint8_t>{1, 3}, {3, 0}}) {
+    for (const auto& [phase, focus] : {std::pair<std::uint8_t, std::uint8_t>{1, 3}, {3, 0}}) {
         World w;
         Course b(w);
         w.set_owner_word(owner(0));
@@ -528,6 +531,92 @@ TEST_F(CourseBoard, TheRestoreAfterARefillByKindAndFocus) {
         rk::course_restore_4cfe10(b.state, sv, false, true, 0, 5, 6);
         EXPECT_EQ(b.focus(), focus);
         EXPECT_EQ(b.sword(c::kTop), 9);
+    }
+}
+
+// The mode and list boards apply the course board's restore rule to their
+// own focus, top and selected words: from the same list, words and
+// arguments both give the same focus, top, selected row, arrows and lit
+// rows. The list board also acts in the records-book filter phases of mode
+// 0x80, where the course board does not.
+TEST_F(CourseBoard, TheBoardsRestoreIsTheCourseRuleOnTheirOwnWords) {
+    struct Args {
+        bool flag, reload;
+        i32 kind, now;
+        std::uint8_t focus, phase;
+        i32 top, sel;
+    };
+    const Args rows[] = {
+        {false, true, 6, 5, 3, 0, 0, 5},  {false, true, 6, 1, 3, 3, 0, 5},  {false, true, 1, 5, 1, 0, 5, 2},
+        {false, true, 1, 6, 7, 0, 5, 2},  {false, true, 1, 1, 1, 0, 0, 2},  {false, true, 1, 1, 3, 0, 0, 2},
+        {false, true, 1, 2, 3, 0, 0, 2},  {false, false, 3, 1, 3, 0, 0, 2}, {false, false, 1, 1, 7, 0, 0, 2},
+        {true, false, 1, 1, 3, 0, 0, 2},  {false, true, 6, 5, 0, 0, 0, 5},  {false, true, 6, 5, 3, 1, 0, 5},
+        {false, true, 6, 5, 3, 7, 0, 5},
+    };
+    for (const Args& a : rows) {
+        SCOPED_TRACE(testing::Message() << a.reload << " kind " << a.kind << " now " << a.now << " focus "
+                                        << int(a.focus) << " phase " << int(a.phase));
+        struct Outcome {
+            std::uint8_t focus, arrows;
+            i32 top, sel;
+            std::vector<i32> lit;
+            bool operator==(const Outcome&) const = default;
+        };
+        const auto run = [&](bool board, bool book_phases) {
+            World w;
+            Course b(w);
+            w.set_owner_word(owner(0));
+            EXPECT_TRUE(b.construct());
+            EXPECT_TRUE(b.init());
+            for (i32 i = 0; i < 10; ++i) rk::flag_row(b.list(), i).puti(rk::row::kHighlight, 0);
+            b.list().data[lst::kArrows] = 0;
+            b.list().data[lst::kPhase] = a.phase;
+            b.list().puti(lst::kKind, a.now);
+            vp::FrontendRankingServices sv = b.services();
+            Outcome o;
+            if (board) {
+                std::array<std::uint8_t, 8> words{};
+                words[0] = a.focus;
+                velora::driving::Bytes(words.data(), 8).puti(4, -9);
+                std::array<std::uint8_t, 4> selected{};
+                velora::driving::Bytes(selected.data(), 4).puti(0, a.sel);
+                const vp::board48_board50_parts::RestoreView view{velora::driving::Bytes(words.data(), words.size()),
+                                                                  b.list(),
+                                                                  velora::driving::Bytes(selected.data(), 4), 0, 4,
+                                                                  book_phases};
+                vp::board48_board50_parts::restore_rule(view, sv, a.flag, a.reload, a.top, a.sel, a.kind);
+                o.focus = words[0];
+                o.top = velora::driving::Bytes(words.data(), 8).i32(4);
+                o.sel = velora::driving::Bytes(selected.data(), 4).i32(0);
+            } else {
+                b.set_byte(c::kFocus, a.focus);
+                b.object().puti(c::kTop, -9);
+                std::memcpy(w.globals.data() + gl::kCourseSelected, &a.sel, 4);
+                rk::course_restore_4cfe10(b.state, sv, a.flag, a.reload, a.top, a.sel, a.kind);
+                o.focus = b.focus();
+                o.top = b.sword(c::kTop);
+                o.sel = w.global32(gl::kCourseSelected);
+            }
+            o.arrows = b.arrows();
+            for (i32 i = 0; i < 10; ++i) o.lit.push_back(highlight(b.list(), i));
+            return o;
+        };
+        const Outcome course = run(false, false);
+        EXPECT_TRUE(run(true, false) == course) << "the mode board";
+        if (a.phase >= 7) {
+            // The list board acts where the course board left everything:
+            // from kind 6 at row 5 into a list of 5, focus 1 and row 4.
+            const Outcome list = run(true, true);
+            EXPECT_EQ(course.focus, a.focus);
+            EXPECT_EQ(course.top, -9);
+            EXPECT_EQ(course.sel, a.sel);
+            EXPECT_EQ(list.focus, 1);
+            EXPECT_EQ(list.top, a.top);
+            EXPECT_EQ(list.sel, 4);
+            EXPECT_EQ(list.lit[static_cast<std::size_t>(a.top + 4)], 1);
+        } else {
+            EXPECT_TRUE(run(true, true) == course) << "the list board";
+        }
     }
 }
 

@@ -238,6 +238,42 @@ TEST(MusicSelect, BadStateOrNoConstructFailsAtTheSlotAddress) {
     }
 }
 
+// A constructed screen whose services lack a word they must carry fails at
+// the slot's address (the hints without the notify service at theirs).
+TEST(MusicSelect, MissingServiceWordsFailAtTheSlotAddress) {
+    struct Case {
+        const char* name;
+        bool control;
+        void (*remove)(FrontendMusicServices&);
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"init without the selection", false, [](FrontendMusicServices& s) { s.selection = nullptr; }, 0x4C9790},
+        {"init without the notify service", false, [](FrontendMusicServices& s) { s.notify = nullptr; }, 0x440EA0},
+        {"control without the selection", true, [](FrontendMusicServices& s) { s.selection = nullptr; }, 0x4C9C20},
+        {"control without the last action", true, [](FrontendMusicServices& s) { s.last_action = nullptr; },
+         0x4C9C20},
+        {"control without the seed", true, [](FrontendMusicServices& s) { s.seed = nullptr; }, 0x4C9C20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.construct());
+        if (c.control) {
+            ASSERT_TRUE(rig.init());
+        }
+        FrontendMusicServices& services = rig.call();
+        c.remove(services);
+        u32 out = 99;
+        EXPECT_FALSE(c.control ? frontend_music_control_4c9c20(rig.state, services, out)
+                               : frontend_music_init_4c9790(rig.state, services));
+        EXPECT_EQ(rig.state.fault, c.fault);
+    }
+    // A group past the three has no tracks of its own.
+    EXPECT_EQ(frontend_music_track(3, 5), 5u);
+    EXPECT_EQ(frontend_music_track(1, 0), frontend_music_track(0, 0) + 9);
+}
+
 TEST(MusicSelect, IntroMapsInputButIgnoresIt) {
     Rig rig;
     rig.set_highlight(0, 2);

@@ -438,6 +438,72 @@ TEST(NetworkMenu, RefusingServicesFailTheSlotWithTheirRoutine) {
     }
 }
 
+// The event whose service the next row refuses, matched by its start.
+const char* g_refused = "";
+bool refused_event(const std::string& event) { return event.rfind(g_refused, 0) == 0; }
+
+// The confirm's guest writes by item, each refused in turn: kind 7's menu
+// choice and name entry, its lobby state; kind 8's lobby state and the
+// network's gate and search; and a missing input word.
+TEST(NetworkMenu, EachItemsWritesAndCallsRefusedInTurn) {
+    struct Case {
+        const char* what;
+        u32 kind;
+        std::int32_t item;
+        bool ready;
+        const char* refused;  // the event whose service answers false
+        u32 missing;
+    };
+    const Case cases[] = {
+        {"kind 7, name entry's choice word", 7, 1, false, "put32 68c81c", 0x4C5DF0},
+        {"kind 7, name entry's flag", 7, 1, false, "put8 84aa00 1", 0x4C5DF0},
+        {"kind 7, search's choice word", 7, 2, false, "put32 68c81c", 0x4C5DF0},
+        {"kind 7, search's lobby state", 7, 2, false, "put32 7d68d8", 0x4C5DF0},
+        {"kind 7, the network's search", 7, 2, false, "call 454100", 0x454100},
+        {"kind 8, lobby state", 8, 1, true, "put32 7d68d8", 0x4C61A0},
+        {"kind 8, the network's gate", 8, 1, true, "call 454220", 0x454220},
+        {"kind 8, the network's search", 8, 1, true, "call 454100", 0x454100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r(c.kind);
+        r.init();
+        if (c.kind == 8) r.finish_overlay();
+        r.select(c.item);
+        r.ready = c.ready;
+        g_refused = c.refused;
+        r.s.put32 = [](void* user, u32 address, u32 value) {
+            const std::string e = "put32 " + hex(address) + " " + std::to_string(value);
+            static_cast<Rig*>(user)->events.push_back(e);
+            return !refused_event(e);
+        };
+        r.s.put8 = [](void* user, u32 address, std::uint8_t value) {
+            const std::string e = "put8 " + hex(address) + " " + std::to_string(value);
+            static_cast<Rig*>(user)->events.push_back(e);
+            return !refused_event(e);
+        };
+        r.s.call = [](void* user, u32 routine, u32, const u32*, std::size_t, u32& eax) {
+            const std::string e = "call " + hex(routine);
+            static_cast<Rig*>(user)->events.push_back(e);
+            eax = 1;
+            return !refused_event(e);
+        };
+        r.input.buttons = kConfirm;
+        r.s.missing = 0;
+        u32 result = 0;
+        EXPECT_FALSE(r.slot(8, result));
+        EXPECT_EQ(r.s.missing, c.missing) << hex(r.s.missing);
+        ASSERT_FALSE(r.events.empty());
+        EXPECT_TRUE(refused_event(r.events.back())) << r.events.back();
+    }
+    Rig r(6);
+    r.init();
+    r.s.input_word = nullptr;
+    u32 result = 0;
+    EXPECT_FALSE(r.slot(8, result));
+    EXPECT_EQ(r.s.missing, 0x48F5F0u);
+}
+
 // The display and suspend slots have nothing to do; the tables and the
 // constructor know only kinds 6, 7 and 8.
 TEST(NetworkMenu, DisplayAndSuspendAnswerAtOnceAndOtherKindsAreRefused) {

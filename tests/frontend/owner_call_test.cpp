@@ -196,6 +196,21 @@ TEST_F(OwnerCall, OwnerRoutinesByAddress) {
          }},
         {"0x43FA00 at 60 Hz answers 1", 0x43FA00, {}, [](World& w) { w.context->words.word_43fa00 = 3; }, 1, 1,
          nothing},
+        {"0x4440F0 whose factory makes nothing leaves the list empty", 0x4440F0, {58}, nothing, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.owner().i32(ol::kListCount), 0);
+             EXPECT_EQ(w.word(ol::kList), 0u);
+         }},
+        {"0x444B20 over a stack deeper than 128", 0x444B20, {0, 0, 0},
+         [](World& w) { w.owner().puti(ol::kStackDepth, 129); }, 0, 0,
+         [](World& w) { EXPECT_EQ(w.owner().i32(ol::kStackDepth), 129); }},
+        {"0x442EC0 the previous state's class", 0x442EC0, {}, nothing, 1, 83, nothing},
+        {"0x443040 the last state's class", 0x443040, {}, nothing, 1, 83, nothing},
+        {"0x441130 latches the transition towards 1.0", 0x441130, {}, nothing, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.byte(610), 1);  // latched
+             EXPECT_EQ(w.owner().f32(620), 1.0f);
+         }},
         {"a routine nobody answers", 0x440000, {}, nothing, 0, 0, nothing},
     };
     for (const Row& r : rows) {

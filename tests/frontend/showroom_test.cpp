@@ -440,6 +440,9 @@ TEST(ShowroomFaults, AMissingOrRefusingServiceFailsAtItsRoutine) {
         {"no preview services", -1, kDown, [](Rig& r) { r.tweak = [](auto& s) { s.preview = nullptr; }; }, 0x48C170},
         {"preview fault word", 0, kDown, [](Rig& r) { r.preview.fault = 0x4406F0; }, 0x4406F0},
         {"sound refused", 1, kUp, [](Rig& r) { r.fx.sound_accepted = false; }, 0x4249F0},
+        // Every frame starts with the screen transition's call.
+        {"no external calls", 3, kDown, [](Rig& r) { r.tweak = [](auto& s) { s.external.call = nullptr; }; },
+         0x4C50D0},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -538,6 +541,20 @@ TEST(ShowroomDisplay, ThePriceIsHiddenOnTheMainMenuAndWhileOwned) {
     services.prices = nullptr;
     EXPECT_FALSE(frontend_showroom_display_4d4350(rig.state, services));
     EXPECT_EQ(services.fault_out, 0x4EF4D0u);
+}
+
+// Run states 18 to 20 and those past 23 have no step: a frame in one
+// changes no state and answers nothing.
+TEST(ShowroomRun, RunStatesWithoutAStepDoNothing) {
+    for (const u32 state : {18u, 19u, 20u, 24u, 1000u}) {
+        Rig rig;
+        rig.open();
+        rig.object().put32(sr::kRunState, state);
+        u32 out = 99;
+        ASSERT_TRUE(frontend_showroom_control_4d5880(rig.state, rig.services(), out)) << state;
+        EXPECT_EQ(out, 0u) << state;
+        EXPECT_EQ(rig.run_state(), state);
+    }
 }
 
 TEST(ShowroomRun, ControlAfterSuspendLeaves) {
@@ -678,6 +695,34 @@ TEST(ShowroomPurchase, AnsweringNoBuysNothing) {
     EXPECT_FALSE(rig.bit(172));
     ASSERT_TRUE(rig.control());
     EXPECT_EQ(rig.run_state(), 10u);
+}
+
+// Backing out of the purchase dialog returns to the list it was opened
+// from, at that list's run state.
+TEST(ShowroomPurchase, BackingOutOfTheDialogReturnsToItsList) {
+    struct Case {
+        int main_row;
+        u32 list_state;
+    };
+    const Case cases[] = {{0, 4}, {1, 7}, {2, 16}, {3, 10}, {4, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.main_row);
+        Rig rig;
+        rig.open();
+        rig.open_list(c.main_row);
+        if (c.main_row == 0 || c.main_row == 4) {
+            ASSERT_TRUE(rig.control());
+            rig.press(kDown);
+        }
+        ASSERT_EQ(rig.run_state(), c.list_state);
+        ASSERT_TRUE(rig.control(kConfirm));
+        ASSERT_TRUE(rig.control());
+        ASSERT_EQ(rig.run_state(), 22u);
+        ASSERT_TRUE(rig.control(kBack));
+        EXPECT_EQ(rig.run_state(), 23u);
+        ASSERT_TRUE(rig.control());
+        EXPECT_EQ(rig.run_state(), c.list_state);
+    }
 }
 
 TEST(ShowroomCars, BuyingACarOwnsItsRecordAndRecomputesAffordabilityNextFrame) {

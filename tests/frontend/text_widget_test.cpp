@@ -78,6 +78,11 @@ TEST(TextWidgetRecords, ConstructorRefusesAShortOrNullView) {
     EXPECT_EQ(widget, record(tw::kSize - 1));
     EXPECT_EQ(previous, 7u);
     EXPECT_FALSE(title_widget_construct_48e590(Bytes(), previous));
+    // The placed base under it wants its own 68 bytes.
+    std::vector<std::uint8_t> placed = record(kPlacedWidgetSize - 1);
+    EXPECT_FALSE(frontend_placed_construct_48e4d0(view(placed), previous));
+    EXPECT_EQ(placed, record(kPlacedWidgetSize - 1));
+    EXPECT_EQ(previous, 7u);
 }
 
 TEST(TextWidgetRecords, ResetRestoresTheDefaultsOfAUsedWidget) {
@@ -273,6 +278,13 @@ TEST(TextWidgetSetters, StoreTheirWordsByRoutine) {
             for (std::uint32_t i = 0; i < f.width; ++i) want[f.offset + i] = static_cast<std::uint8_t>(f.value >> (8 * i));
         EXPECT_EQ(frontend_text_setter(c.routine, view(widget), c.words.data(), c.words.size()), c.answered);
         EXPECT_EQ(widget, want);
+    }
+    // Each setter given its count but no words changes nothing.
+    for (const std::uint32_t routine : {0x48E530u, 0x48EF30u, 0x48EF40u, 0x48EED0u, 0x48EEE0u}) {
+        std::vector<std::uint8_t> widget = fresh_widget();
+        const std::vector<std::uint8_t> before = widget;
+        EXPECT_FALSE(frontend_text_setter(routine, view(widget), nullptr, 4)) << std::hex << routine;
+        EXPECT_EQ(widget, before);
     }
 }
 

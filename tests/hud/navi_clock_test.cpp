@@ -178,6 +178,7 @@ TEST(NaviClock, SplitTimeTextColourSoundAndSprite) {
         std::vector<u32> sounds;
     } cases[] = {
         {"ten minutes are capped", 1, 600000, 0, 200, " 9 59 999", 0xFFFFFFFFu, {}},
+        {"an hour is capped", 1, 3661005, 0, 200, " 9 59 999", 0xFFFFFFFFu, {}},
         {"kind 1 is never green", 1, 61005, 1, 240, " 1 01 005", 0xFFFFFFFFu, {}},
         {"the first frame of a green split", 0, 61005, 1, 240, " 1 01 005", 0xFF00FF00u, {175}},
         {"a later frame of a green split", 0, 5, 1, 239, " 0 00 005", 0xFF00FF00u, {}},
@@ -211,6 +212,23 @@ TEST(NaviClock, SplitTimeTextColourSoundAndSprite) {
     }
 }
 
+// With the sprite table the first green frame's sprite is made and placed,
+// and nothing is latched.
+TEST(NaviClock, AGreenSplitWithTheSpriteTableMakesItsSprite) {
+    DisplayRace r;
+    FrontendSprites sprites;
+    ASSERT_TRUE(sprites.bind_timing(0x2C, std::vector<FrontendSpriteTiming>(0x100, FrontendSpriteTiming{1, 0, 64, 32, 0})));
+    r.s.sprites = &sprites;
+    r.memory.put32(0x7D387C, 61005);
+    r.memory.put8(0x8448A5, 1);
+    r.memory.put16(0x8446E8, 240);
+    N n = r.n();
+    split_4b9320(n, 0);
+    EXPECT_EQ(r.s.missing, 0u);
+    EXPECT_EQ(r.sounds, std::vector<u32>{175});
+    EXPECT_EQ(r.draws[3].params[0], 0xFF00FF00u);
+}
+
 TEST(NaviClock, GhostAnnouncementOnce) {
     const struct {
         const char* name;
@@ -220,6 +238,7 @@ TEST(NaviClock, GhostAnnouncementOnce) {
         u32 missing;
     } cases[] = {
         {"preset 2 takes index 5", 2, 99, 1, 0, {219}, 0x428320},
+        {"preset 3 alike", 3, 99, 1, 0, {219}, 0x428320},
         {"stage 12 takes index 2", 0, 12, 1, 0, {219}, 0x428320},
         {"stage 9 is outside the table", 0, 9, 1, 0, {}, 0},
         {"no ghost", 0, 12, 0, 0, {}, 0},

@@ -259,6 +259,36 @@ TEST(NaviClock, GhostAnnouncementOnce) {
     }
 }
 
+// In a mission outside race variant 4 the banner starts from the mission's
+// offset word instead of -340.
+TEST(NaviClock, TheStageBannerStartsFromTheMissionsOffset) {
+    const struct {
+        std::uint8_t mission;
+        u32 variant;
+        float x;
+    } cases[] = {{0, 0, -340.0f}, {1, 0, 100.0f - 340.0f}, {1, 4, -340.0f}};
+    for (const auto& c : cases) {
+        DisplayRace r;
+        const u32 record = r.memory.u32(0x7D3188);
+        r.memory.put32(record + 4, 20);
+        r.memory.put32(record + 0x14, kCourse + 0x1800);
+        r.memory.put32(kCourse + 0x1800, 3);
+        r.memory.put32(0x6890E0 + 12, 0x2C0070);
+        r.memory.put32(Race::car(0) + 0x68, 21);
+        r.memory.put32(Race::car(0) + 0x5C, 1);
+        r.memory.put8(0x836374, c.mission);
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put32(0x688B4C, 100);
+        r.memory.put16(0x844900, 2);
+        N n = r.n();
+        stage_banner_4b9450(n, Race::car(0));
+        ASSERT_EQ(r.draws.size(), 1u) << int(c.mission) << " " << c.variant;
+        float x;
+        std::memcpy(&x, &r.draws[0].params[1], 4);
+        EXPECT_EQ(x, c.x - 320.0f) << int(c.mission) << " " << c.variant;
+    }
+}
+
 TEST(NaviClock, StageBannerBlinksThenStays) {
     DisplayRace r;
     FrontendSprites sprites;

@@ -554,3 +554,36 @@ TEST(NaviDisplay, TheBestTimeOfTheSecondRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the LAN variants the rank position is drawn only in a mission of type
+// 0 while the position word is set.
+TEST(NaviDisplayVariants, TheLanPositionInATypeZeroMissionOnly) {
+    const struct {
+        const char* why;
+        std::uint8_t mission;
+        u32 type, word;
+        bool drawn;
+    } cases[] = {
+        {"a type 0 mission", 1, 0, 1, true},
+        {"no mission", 0, 0, 1, false},
+        {"a type 1 mission", 1, 1, 1, false},
+        {"no position word", 1, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DisplayRace r;
+        r.block(0xAC0000, 0x100);
+        r.memory.put32(0x780258, 3);
+        r.memory.put8(0x836374, c.mission);
+        r.memory.put32(0x83637C, 0xAC0000);
+        r.memory.put32(0xAC0000 + 0x20, c.type);
+        r.memory.put32(0x8446D0, c.word);
+        EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        const Strings o = others(r.draws);
+        EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2b005f"), c.drawn ? 1 : 0);
+    }
+}
+
+}  // namespace

@@ -587,3 +587,45 @@ TEST(NaviDisplayVariants, TheLanPositionInATypeZeroMissionOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ghost's marker waits for the announcement, the ghost mode byte 1, a
+// ghost car and its bit 13.
+TEST(NaviDisplayVariants, TheGhostMarkerWaitsForItsGhost) {
+    const struct {
+        const char* why;
+        std::uint8_t announced, mode;
+        bool ghost;
+        u32 flags;
+    } cases[] = {
+        {"not announced", 0, 1, true, 0x2000},
+        {"another ghost mode", 1, 2, true, 0x2000},
+        {"no ghost car", 1, 1, false, 0x2000},
+        {"the ghost's bit clear", 1, 1, true, 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DisplayRace r;
+        r.memory.put8(0x8448A6, c.announced);
+        r.memory.put8(0x81044C, c.mode);
+        r.memory.put32(0x810438, c.ghost ? Race::car(3) : 0);
+        r.memory.put32(Race::car(3) + 0xC5C, c.flags);
+        EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        const Strings o = others(r.draws);
+        EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
+    }
+    // All four: the sight test asks the course's ground query, which this
+    // race does not answer, and the display ends naming it.
+    DisplayRace r;
+    r.memory.put8(0x8448A6, 1);
+    r.memory.put8(0x81044C, 1);
+    r.memory.put32(0x810438, Race::car(3));
+    r.memory.put32(Race::car(3) + 0xC5C, 0x2000);
+    EXPECT_FALSE(show(r));
+    EXPECT_EQ(r.s.missing, 0x43EB60u);
+    const Strings o = others(r.draws);
+    EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
+}
+
+}  // namespace

@@ -272,6 +272,43 @@ TEST(NaviDisplay, BonusRowsEaseFadeAndCountDown) {
     }
 }
 
+// A bonus row's badge: kinds 1 to 4 only; kind 4 counts its own frames,
+// kinds 1 to 3 from the frame table of the row's two indices.
+TEST(NaviDisplay, BonusRowBadgeByKind) {
+    const struct {
+        u32 kind;
+        bool badge;
+        u32 frame;
+    } cases[] = {{0, false, 0}, {1, true, 1000 - 60 + 140}, {3, true, 1000 - 60 + 140}, {4, true, 4550 - 60},
+                 {5, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DisplayRace r;
+        r.memory.put32(0x780258, 1);
+        r.memory.put32(0x8446EC, 1);
+        r.memory.put32(0x78026C, 15);
+        const u32 row = 0x8444C8 + 36 * 2;
+        r.memory.put32(row + 0x04, c.kind);
+        r.memory.put32(row + 0x08, 250);
+        r.memory.put32(row + 0x0C, 60);
+        r.memory.put32(row + 0x10, 100);
+        r.memory.putf(row + 0x14, 0.5f);
+        r.memory.put32(row + 0x18, 4);
+        r.memory.put32(row + 0x1C, 1);
+        r.memory.put32(row + 0x20, 2);
+        r.memory.put32(0x688B50 + 4 * (3 * 1 + 2), 1000);
+        show(r);
+        u32 badges = 0, frame = 0;
+        for (const RaceHudDraw& d : r.draws)
+            if (d.kind == 0x429530 && d.params[0] == 0x2B0044) {
+                ++badges;
+                frame = d.params[4];
+            }
+        EXPECT_EQ(badges, c.badge ? 1u : 0u);
+        if (c.badge) { EXPECT_EQ(frame, c.frame); }
+    }
+}
+
 TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     DisplayRace r;
     r.memory.put32(0x780258, 1);

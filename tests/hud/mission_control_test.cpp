@@ -751,4 +751,56 @@ TEST(MissionControl, AUiFaultEndsTheFrameWithItsAddressOnce) {
     EXPECT_EQ(kept.r.fault, 0x495844u);
 }
 
+// Without a sprite table the UI refuses to configure an object: each step
+// that shows a banner, a caption or a marker ends the frame there with the
+// UI's refused address, after the steps before it ran.
+TEST(MissionControl, AConfigureTheUiRefusesEndsTheFrameAtThatStep) {
+    struct Case {
+        const char* why;
+        u32 kind;
+        std::int32_t banner, time, marked;
+        std::int32_t time_after;
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"the kind's banner", 1, 180, 5000, 5000, 5000, 0x428320},
+        {"the start banner", 1, 360, 5000, 5000, 5000, 0x428320},
+        {"the countdown's caption at 360", 1, 0, 361, 361, 360, 0x428320},
+        {"a kind 2 marker far from its time", 2, 0, 1000, 0, 1000, 0x428460},
+        {"a kind 2 marker before its time", 2, 0, 1000, 2000, 1000, 0x428320},
+        {"a kind 6 marker", 6, 0, 1000, 0, 1000, 0x428320},
+    };
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.st.banner_countdown = c.banner;
+        k.st.time = c.time;
+        k.st.marked_time = c.marked;
+        k.ui.sprites = nullptr;
+        EXPECT_FALSE(k.run()) << c.why;
+        EXPECT_EQ(k.r.fault, c.fault) << c.why;
+        EXPECT_EQ(k.ui.error, c.fault) << c.why;
+        EXPECT_EQ(k.st.time, c.time_after) << c.why;
+    }
+    // The rival's caption once it is beaten: the rival has left the
+    // ranking before the caption fails.
+    Mission rival(1);
+    rival.entrants.rival = 0;
+    rival.st.time = 1;
+    rival.ui.sprites = nullptr;
+    EXPECT_FALSE(rival.run());
+    EXPECT_EQ(rival.r.fault, 0x428320u);
+    EXPECT_EQ(rival.entrant(0).i32(88), 1);
+    EXPECT_EQ(rival.st.rival_countdown, 180);
+    // The last entrant beaten in kind 6: its caption fails before it
+    // leaves the ranking.
+    Mission last(6);
+    last.st.time = 50;
+    last.entrant(2).puti(152, 1);
+    last.ui.sprites = nullptr;
+    EXPECT_FALSE(last.run());
+    EXPECT_EQ(last.r.fault, 0x428320u);
+    EXPECT_EQ(last.entrant(2).i32(88), 0);
+    EXPECT_EQ(last.st.rival_countdown, 180);
+}
+
 }  // namespace

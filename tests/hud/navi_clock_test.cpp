@@ -178,6 +178,7 @@ TEST(NaviClock, SplitTimeTextColourSoundAndSprite) {
         std::vector<u32> sounds;
     } cases[] = {
         {"ten minutes are capped", 1, 600000, 0, 200, " 9 59 999", 0xFFFFFFFFu, {}},
+        {"an hour is capped", 1, 3661005, 0, 200, " 9 59 999", 0xFFFFFFFFu, {}},
         {"kind 1 is never green", 1, 61005, 1, 240, " 1 01 005", 0xFFFFFFFFu, {}},
         {"the first frame of a green split", 0, 61005, 1, 240, " 1 01 005", 0xFF00FF00u, {175}},
         {"a later frame of a green split", 0, 5, 1, 239, " 0 00 005", 0xFF00FF00u, {}},
@@ -211,6 +212,23 @@ TEST(NaviClock, SplitTimeTextColourSoundAndSprite) {
     }
 }
 
+// With the sprite table the first green frame's sprite is made and placed,
+// and nothing is latched.
+TEST(NaviClock, AGreenSplitWithTheSpriteTableMakesItsSprite) {
+    DisplayRace r;
+    FrontendSprites sprites;
+    ASSERT_TRUE(sprites.bind_timing(0x2C, std::vector<FrontendSpriteTiming>(0x100, FrontendSpriteTiming{1, 0, 64, 32, 0})));
+    r.s.sprites = &sprites;
+    r.memory.put32(0x7D387C, 61005);
+    r.memory.put8(0x8448A5, 1);
+    r.memory.put16(0x8446E8, 240);
+    N n = r.n();
+    split_4b9320(n, 0);
+    EXPECT_EQ(r.s.missing, 0u);
+    EXPECT_EQ(r.sounds, std::vector<u32>{175});
+    EXPECT_EQ(r.draws[3].params[0], 0xFF00FF00u);
+}
+
 TEST(NaviClock, GhostAnnouncementOnce) {
     const struct {
         const char* name;
@@ -220,6 +238,7 @@ TEST(NaviClock, GhostAnnouncementOnce) {
         u32 missing;
     } cases[] = {
         {"preset 2 takes index 5", 2, 99, 1, 0, {219}, 0x428320},
+        {"preset 3 alike", 3, 99, 1, 0, {219}, 0x428320},
         {"stage 12 takes index 2", 0, 12, 1, 0, {219}, 0x428320},
         {"stage 9 is outside the table", 0, 9, 1, 0, {}, 0},
         {"no ghost", 0, 12, 0, 0, {}, 0},
@@ -237,6 +256,36 @@ TEST(NaviClock, GhostAnnouncementOnce) {
         EXPECT_EQ(r.sounds, c.sounds);
         EXPECT_EQ(r.s.missing, c.missing);
         EXPECT_EQ(r.memory.u8(0x8448A6), c.announced != 0 || !c.sounds.empty() ? 1 : 0);
+    }
+}
+
+// In a mission outside race variant 4 the banner starts from the mission's
+// offset word instead of -340.
+TEST(NaviClock, TheStageBannerStartsFromTheMissionsOffset) {
+    const struct {
+        std::uint8_t mission;
+        u32 variant;
+        float x;
+    } cases[] = {{0, 0, -340.0f}, {1, 0, 100.0f - 340.0f}, {1, 4, -340.0f}};
+    for (const auto& c : cases) {
+        DisplayRace r;
+        const u32 record = r.memory.u32(0x7D3188);
+        r.memory.put32(record + 4, 20);
+        r.memory.put32(record + 0x14, kCourse + 0x1800);
+        r.memory.put32(kCourse + 0x1800, 3);
+        r.memory.put32(0x6890E0 + 12, 0x2C0070);
+        r.memory.put32(Race::car(0) + 0x68, 21);
+        r.memory.put32(Race::car(0) + 0x5C, 1);
+        r.memory.put8(0x836374, c.mission);
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put32(0x688B4C, 100);
+        r.memory.put16(0x844900, 2);
+        N n = r.n();
+        stage_banner_4b9450(n, Race::car(0));
+        ASSERT_EQ(r.draws.size(), 1u) << int(c.mission) << " " << c.variant;
+        float x;
+        std::memcpy(&x, &r.draws[0].params[1], 4);
+        EXPECT_EQ(x, c.x - 320.0f) << int(c.mission) << " " << c.variant;
     }
 }
 

@@ -272,6 +272,43 @@ TEST(NaviDisplay, BonusRowsEaseFadeAndCountDown) {
     }
 }
 
+// A bonus row's badge: kinds 1 to 4 only; kind 4 counts its own frames,
+// kinds 1 to 3 from the frame table of the row's two indices.
+TEST(NaviDisplay, BonusRowBadgeByKind) {
+    const struct {
+        u32 kind;
+        bool badge;
+        u32 frame;
+    } cases[] = {{0, false, 0}, {1, true, 1000 - 60 + 140}, {3, true, 1000 - 60 + 140}, {4, true, 4550 - 60},
+                 {5, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DisplayRace r;
+        r.memory.put32(0x780258, 1);
+        r.memory.put32(0x8446EC, 1);
+        r.memory.put32(0x78026C, 15);
+        const u32 row = 0x8444C8 + 36 * 2;
+        r.memory.put32(row + 0x04, c.kind);
+        r.memory.put32(row + 0x08, 250);
+        r.memory.put32(row + 0x0C, 60);
+        r.memory.put32(row + 0x10, 100);
+        r.memory.putf(row + 0x14, 0.5f);
+        r.memory.put32(row + 0x18, 4);
+        r.memory.put32(row + 0x1C, 1);
+        r.memory.put32(row + 0x20, 2);
+        r.memory.put32(0x688B50 + 4 * (3 * 1 + 2), 1000);
+        show(r);
+        u32 badges = 0, frame = 0;
+        for (const RaceHudDraw& d : r.draws)
+            if (d.kind == 0x429530 && d.params[0] == 0x2B0044) {
+                ++badges;
+                frame = d.params[4];
+            }
+        EXPECT_EQ(badges, c.badge ? 1u : 0u);
+        if (c.badge) { EXPECT_EQ(frame, c.frame); }
+    }
+}
+
 TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     DisplayRace r;
     r.memory.put32(0x780258, 1);
@@ -551,6 +588,81 @@ TEST(NaviDisplay, TheBestTimeOfTheSecondRecord) {
         const Strings t = texts(r.draws);
         EXPECT_EQ(std::count(t.begin(), t.end(), second ? "s10@104:0 01 000" : "s10@104:1 01 005"), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In the LAN variants the rank position is drawn only in a mission of type
+// 0 while the position word is set.
+TEST(NaviDisplayVariants, TheLanPositionInATypeZeroMissionOnly) {
+    const struct {
+        const char* why;
+        std::uint8_t mission;
+        u32 type, word;
+        bool drawn;
+    } cases[] = {
+        {"a type 0 mission", 1, 0, 1, true},
+        {"no mission", 0, 0, 1, false},
+        {"a type 1 mission", 1, 1, 1, false},
+        {"no position word", 1, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DisplayRace r;
+        r.block(0xAC0000, 0x100);
+        r.memory.put32(0x780258, 3);
+        r.memory.put8(0x836374, c.mission);
+        r.memory.put32(0x83637C, 0xAC0000);
+        r.memory.put32(0xAC0000 + 0x20, c.type);
+        r.memory.put32(0x8446D0, c.word);
+        EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        const Strings o = others(r.draws);
+        EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2b005f"), c.drawn ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The ghost's marker waits for the announcement, the ghost mode byte 1, a
+// ghost car and its bit 13.
+TEST(NaviDisplayVariants, TheGhostMarkerWaitsForItsGhost) {
+    const struct {
+        const char* why;
+        std::uint8_t announced, mode;
+        bool ghost;
+        u32 flags;
+    } cases[] = {
+        {"not announced", 0, 1, true, 0x2000},
+        {"another ghost mode", 1, 2, true, 0x2000},
+        {"no ghost car", 1, 1, false, 0x2000},
+        {"the ghost's bit clear", 1, 1, true, 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DisplayRace r;
+        r.memory.put8(0x8448A6, c.announced);
+        r.memory.put8(0x81044C, c.mode);
+        r.memory.put32(0x810438, c.ghost ? Race::car(3) : 0);
+        r.memory.put32(Race::car(3) + 0xC5C, c.flags);
+        EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        const Strings o = others(r.draws);
+        EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
+    }
+    // All four: the sight test asks the course's ground query, which this
+    // race does not answer, and the display ends naming it.
+    DisplayRace r;
+    r.memory.put8(0x8448A6, 1);
+    r.memory.put8(0x81044C, 1);
+    r.memory.put32(0x810438, Race::car(3));
+    r.memory.put32(Race::car(3) + 0xC5C, 0x2000);
+    EXPECT_FALSE(show(r));
+    EXPECT_EQ(r.s.missing, 0x43EB60u);
+    const Strings o = others(r.draws);
+    EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
 }
 
 }  // namespace

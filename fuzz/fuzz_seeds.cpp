@@ -2897,6 +2897,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_medium_b_without_bit_0_near", kRival, 4, 0, 3.0f, {W(1, 4, 0), G(kDistanceRow, std::bit_cast<std::uint32_t>(1.0f))}},
         {"rival_medium_b_without_bit_0_far", kRival, 4, 0, 3.0f, {W(1, 4, 0), G(kDistanceRow, std::bit_cast<std::uint32_t>(5.0f))}},
         {"rival_medium_b_with_bit_0", kRival, 4, 0, 3.0f, {}},
+        {"rival_heavy", kRival, 4, 0, 6.0f, {}},
         {"rival_light_running_contact_code_14", kRival, 4, 0, 0.5f,
          {W(0, 2892, 5), W(0, 2792, 9), G(kKindLight + 1, 14)}},
         {"rival_crashing_higher_priority", kRival, 4, 0, 0.5f, {W(0, 2892, 5), W(0, 2792, 9), F(0, 712, 6.0f), W(0, 752, 5 << 2)}},
@@ -5027,6 +5028,7 @@ int main(int argc, char** argv) {
         edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {
             entry_word(c, 0, 56, 995), entry_word(c, 2, 56, 999);
         });
+        edge("entry_finish_none_finished", 4, 1, [&](std::vector<std::uint8_t>& c) { entry_word(c, 1, 56, 0); });
         edge("entry_waiting_clock_ahead", 6, 5, [](std::vector<std::uint8_t>&) {});
         edge("entry_waiting_one_not_heard", 6, static_cast<std::uint32_t>(-5),
              [&](std::vector<std::uint8_t>& c) { entry_word(c, 0, 36, 900); });

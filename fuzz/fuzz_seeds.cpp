@@ -2966,6 +2966,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"pass_exchange_second_not_driven", 0, 4, 0, 0.5f, {W(1, 4, 0)}},
         {"pass_second_shallow", 0, 4, 0, 0.5f, {F(1, 768, 0.0f)}},
         {"pass_second_near_11", 0, 4, 0, 0.5f, {B(1, 809, 11)}},
+        {"pass_second_off", 0, 4, 0, 0.5f, {B(1, 8, 1)}},
         {"pass_second_flag_17", 0, 4, 0, 0.5f, {W(1, 4, 0x20001)}},
         {"pass_second_slow", 0, 4, 0, 0.5f, {F(1, 452, 0.01f)}},
         {"pass_first_high", 0, 4, 0, 0.5f, {F(0, 732, 10.0f)}},

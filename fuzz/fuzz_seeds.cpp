@@ -2925,6 +2925,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_medium_b_without_bit_0_near", kRival, 4, 0, 3.0f, {W(1, 4, 0), G(kDistanceRow, std::bit_cast<std::uint32_t>(1.0f))}},
         {"rival_medium_b_without_bit_0_far", kRival, 4, 0, 3.0f, {W(1, 4, 0), G(kDistanceRow, std::bit_cast<std::uint32_t>(5.0f))}},
         {"rival_medium_b_with_bit_0", kRival, 4, 0, 3.0f, {}},
+        {"rival_heavy", kRival, 4, 0, 6.0f, {}},
         {"rival_light_running_contact_code_14", kRival, 4, 0, 0.5f,
          {W(0, 2892, 5), W(0, 2792, 9), G(kKindLight + 1, 14)}},
         {"rival_crashing_higher_priority", kRival, 4, 0, 0.5f, {W(0, 2892, 5), W(0, 2792, 9), F(0, 712, 6.0f), W(0, 752, 5 << 2)}},
@@ -2993,6 +2994,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"pass_exchange_second_not_driven", 0, 4, 0, 0.5f, {W(1, 4, 0)}},
         {"pass_second_shallow", 0, 4, 0, 0.5f, {F(1, 768, 0.0f)}},
         {"pass_second_near_11", 0, 4, 0, 0.5f, {B(1, 809, 11)}},
+        {"pass_second_off", 0, 4, 0, 0.5f, {B(1, 8, 1)}},
         {"pass_second_flag_17", 0, 4, 0, 0.5f, {W(1, 4, 0x20001)}},
         {"pass_second_slow", 0, 4, 0, 0.5f, {F(1, 452, 0.01f)}},
         {"pass_first_high", 0, 4, 0, 0.5f, {F(0, 732, 10.0f)}},
@@ -5160,6 +5162,7 @@ int main(int argc, char** argv) {
         edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {
             entry_word(c, 0, 56, 995), entry_word(c, 2, 56, 999);
         });
+        edge("entry_finish_none_finished", 4, 1, [&](std::vector<std::uint8_t>& c) { entry_word(c, 1, 56, 0); });
         edge("entry_waiting_clock_ahead", 6, 5, [](std::vector<std::uint8_t>&) {});
         edge("entry_waiting_one_not_heard", 6, static_cast<std::uint32_t>(-5),
              [&](std::vector<std::uint8_t>& c) { entry_word(c, 0, 36, 900); });

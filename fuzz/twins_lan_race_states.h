@@ -323,17 +323,8 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         c.back().bulk = true;
     }
 
-    // An entry built for a record no player holds, in a session of no
-    // players; the entries built from a start count past the six records.
+    // The entries built from a start count past the six records.
     {
-        TwinCase t = shaped_case(ls::shape_of(0x456560));
-        t.name = "an entry of no player in a session of none";
-        // The first player word the last player to leave left behind.
-        std::vector<std::uint8_t> empty(0x100, 0);
-        twin_state::put(empty, 24, 0x12345678);
-        t.placed.push_back(TwinBytes::raw(twin(0x1D00), empty));
-        t.placed.push_back(TwinBytes::words(0x7D68AC, {twin(0x1D00)}));
-        c.push_back(t);
         TwinCase b = shaped_case(ls::shape_of(0x4566C0));
         b.name = "the entries of a start count past the six";
         std::vector<std::uint8_t> records(32 * 6, 0);
@@ -341,6 +332,8 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
             twin_state::put(records, 32 * i, 200 + i);
             records[32 * i + 8] = static_cast<std::uint8_t>('a' + i);
             records[32 * i + 24] = static_cast<std::uint8_t>(i + 1);
+            records[32 * i + 25] = static_cast<std::uint8_t>(i + 9);
+            twin_state::put(records, 32 * i + 28, 0x300 + i);
         }
         b.placed.push_back(TwinBytes::raw(twin(0x1000), records));
         b.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1000)}));

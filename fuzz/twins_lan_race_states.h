@@ -12,6 +12,7 @@
 // callers read.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -180,6 +181,23 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
             if (f.route_clock != 0) t.placed.push_back(TwinBytes::words(pc::entry(1) + 44, {f.route_clock}));
             c.push_back(t);
         }
+        // A payload a byte short of the least, and a state from the seventh
+        // entry, which has no history ring.
+        TwinCase short_one = base;
+        short_one.name = "a state a byte short";
+        short_one.expected.clear();
+        short_one.args[1] = 59;
+        c.push_back(short_one);
+        TwinCase seventh = base;
+        seventh.name = "a state from the seventh entry";
+        seventh.expected.clear();
+        for (TwinBytes& b : seventh.placed)
+            if (b.at == pc::kTable) {
+                std::copy(b.bytes.begin() + 4 + 108, b.bytes.begin() + 4 + 216, b.bytes.begin() + 4 + 108 * 6);
+                pc::put(b.bytes, 4 + 108 + 4, 0);
+                pc::put(b.bytes, 0, 7);
+            }
+        c.push_back(seventh);
     }
 
     // The drop of the lost players: a silent player who is leaving (state

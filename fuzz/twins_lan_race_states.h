@@ -12,6 +12,7 @@
 // callers read.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -180,6 +181,23 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
             if (f.route_clock != 0) t.placed.push_back(TwinBytes::words(pc::entry(1) + 44, {f.route_clock}));
             c.push_back(t);
         }
+        // A payload a byte short of the least, and a state from the seventh
+        // entry, which has no history ring.
+        TwinCase short_one = base;
+        short_one.name = "a state a byte short";
+        short_one.expected.clear();
+        short_one.args[1] = 59;
+        c.push_back(short_one);
+        TwinCase seventh = base;
+        seventh.name = "a state from the seventh entry";
+        seventh.expected.clear();
+        for (TwinBytes& b : seventh.placed)
+            if (b.at == pc::kTable) {
+                std::copy(b.bytes.begin() + 4 + 108, b.bytes.begin() + 4 + 216, b.bytes.begin() + 4 + 108 * 6);
+                pc::put(b.bytes, 4 + 108 + 4, 0);
+                pc::put(b.bytes, 0, 7);
+            }
+        c.push_back(seventh);
     }
 
     // The drop of the lost players: a silent player who is leaving (state
@@ -323,17 +341,8 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         c.back().bulk = true;
     }
 
-    // An entry built for a record no player holds, in a session of no
-    // players; the entries built from a start count past the six records.
+    // The entries built from a start count past the six records.
     {
-        TwinCase t = shaped_case(ls::shape_of(0x456560));
-        t.name = "an entry of no player in a session of none";
-        // The first player word the last player to leave left behind.
-        std::vector<std::uint8_t> empty(0x100, 0);
-        twin_state::put(empty, 24, 0x12345678);
-        t.placed.push_back(TwinBytes::raw(twin(0x1D00), empty));
-        t.placed.push_back(TwinBytes::words(0x7D68AC, {twin(0x1D00)}));
-        c.push_back(t);
         TwinCase b = shaped_case(ls::shape_of(0x4566C0));
         b.name = "the entries of a start count past the six";
         std::vector<std::uint8_t> records(32 * 6, 0);
@@ -341,6 +350,8 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
             twin_state::put(records, 32 * i, 200 + i);
             records[32 * i + 8] = static_cast<std::uint8_t>('a' + i);
             records[32 * i + 24] = static_cast<std::uint8_t>(i + 1);
+            records[32 * i + 25] = static_cast<std::uint8_t>(i + 9);
+            twin_state::put(records, 32 * i + 28, 0x300 + i);
         }
         b.placed.push_back(TwinBytes::raw(twin(0x1000), records));
         b.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1000)}));

@@ -707,6 +707,35 @@ TEST_P(RaceSetsTest, RaceFrameHandsOverAndAdvancesTheClock) {
     }
 }
 
+// A copy the start list did not name keeps the own index 0xFF: the frame
+// still hands over and advances the clock, but writes no entry (the table
+// holds eight) and asks no race word for one.
+TEST_P(RaceSetsTest, RaceFrameOfAnOwnIndexPastTheTableWritesNoEntry) {
+    stand_all_outside();
+    players(2);
+    f.put8(kOwn, 0xFF);
+    const u32 w = car(0);
+    f.put32(w + 104, 3);
+    putf(w + 4140, 2.0f);
+    f.stand_in(0x495800, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xCAFEu; });
+    for (const u32 state : {16u, 18u, 3u}) {
+        SCOPED_TRACE(state);
+        f.calls.clear();
+        f.put32(kRaceState, state);
+        f.put32(kVariant, 0);
+        f.put32(kClock, 0);
+        const std::vector<std::uint8_t> table = f.read(kTable, 4 + 108 * 8);
+        f.run(0x45A0C0, 0, {});
+        EXPECT_EQ(f.u32(kClock), 1u);
+        EXPECT_EQ(f.read(kTable, 4 + 108 * 8), table);
+        EXPECT_TRUE(f.calls_to(0x495800).empty());
+        if (state != 3) {
+            ASSERT_EQ(f.calls_to(0x4F5C70).size(), 1u);
+            EXPECT_EQ(f.calls_to(0x4F5C70)[0].args[1], 0xFFu) << "the progress names the index as it is";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, RaceSetsTest, ::testing::Values(RaceSet::network_cars, RaceSet::network),
                          [](const ::testing::TestParamInfo<RaceSet>& info) {
                              return info.param == RaceSet::network ? "Network" : "NetworkCars";

@@ -332,6 +332,9 @@ u32 F_459f60(Ctx<S>& k, u32 table) {
 // byte, the local states handed over every fourth frame and the progress
 // every 32nd, and the clock advanced by one. Outside the racing states
 // only the clock and the stamps move (with the ping every fourth frame).
+// An own index past the table's eight entries (a start list that did not
+// name this copy leaves it at 0xFF) writes no entry, as the native frame
+// does: the game would write past the table.
 template <class S>
 void F_45a0c0(Ctx<S>& k) {
     using namespace lan_standing;
@@ -341,7 +344,9 @@ void F_45a0c0(Ctx<S>& k) {
         return;
     }
     const u32 own = k.r8(kOwnIndex);
+    const bool listed = own < lan_entries::kEntryRoom;
     const auto stamp = [&](u32 t) {
+        if (!listed) return;
         const u32 r = race_entry(kTable, own);
         k.w32(r + kEchoClock, t);
         k.w32(r + kStateClock, t);
@@ -363,8 +368,10 @@ void F_45a0c0(Ctx<S>& k) {
     const u32 car = k.r32(kCarWorks);
     const u32 r = race_entry(kTable, own);
     stamp(t);
-    k.w32(r + kCourse, k.r16(car + kCarCourse));
-    k.w32(r + kRaceWord, k.external(kRaceWordOf));
+    if (listed) {
+        k.w32(r + kCourse, k.r16(car + kCarCourse));
+        k.w32(r + kRaceWord, k.external(kRaceWordOf));
+    }
     const float v = static_cast<float>(static_cast<i32>(k.external(kRecordValue, k.r32(car + kCarCourseRecord))));
     const u32 g = k.r32(kVariant);
     // Variants past 4 have no scale: the game stores a byte it never
@@ -377,8 +384,10 @@ void F_45a0c0(Ctx<S>& k) {
         k.fld(d.value);
         distance = k.template call_fpu<0x582194>() & 0xFF;
     }
-    k.w8(r + kDistance, distance);
-    k.w16(r + kCourseCopy, k.r16(car + kCarCourse));
+    if (listed) {
+        k.w8(r + kDistance, distance);
+        k.w16(r + kCourseCopy, k.r16(car + kCarCourse));
+    }
     t = k.r32(kClock);
     if (t % 4 == 0) {
         k.external(kSendBlock, kOwnHistory + kStateSize * ((t + 60) & 60), kBlockBytes, 0u, 0u);

@@ -575,6 +575,7 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
                     for (const u32 previous : {8u, 5u, 1u}) {
                         std::vector<TwinBytes> v = laid.hosts_bytes;
                         if (previous == 1) v.push_back(TwinBytes::words(owner + 8, {1}));
+                        v.push_back(TwinBytes::words(0x7D68D8, {5}));  // the lobby waiting
                         word(v, kHostCount, 0, count);
                         v.push_back(TwinBytes::raw(0x84AA00, {flag}));
                         v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));

@@ -525,6 +525,26 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
                 add("a room's frame, backed out", routine, screen, std::move(v), 0x2);
             }
     }
+    // The host's confirms over a session it hosts: on a row, and on each
+    // command whose answer is not its leave (the settings, the car choice,
+    // random settings, a start the rule refuses, a start alone).
+    {
+        std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, 3});
+        add("the host room's row confirmed", 0x4C7770, laid.host_room, v, 0x1);
+        for (const u32 item : {0u, 1u, 2u}) {
+            std::vector<TwinBytes> on = v;
+            put(on, laid.host_room, scr::kListFocus, {1});
+            word(on, laid.host_room, scr::kList, item);
+            add("the host room's command confirmed", 0x4C7770, laid.host_room, std::move(on), 0x1);
+        }
+        for (const auto& [players, guest] : {std::pair<u32, u32>{3, 3}, {3, 5}, {1, 7}}) {
+            std::vector<TwinBytes> start = with(laid.host_room_bytes, Session{true, 1, players});
+            put(start, laid.host_room, scr::kListFocus, {1});
+            word(start, laid.host_room, scr::kList, 3);
+            for (u32 k = 0; k < 3; ++k) word(start, kPlayers + kPlayerBytes * k, 8, k == 1 ? 1 : guest);
+            add("the host room's start confirmed", 0x4C7770, laid.host_room, std::move(start), 0x1);
+        }
+    }
     // The host room's notice panel up, the pad's back held or not; asked
     // for (the pending byte) alone in the session or not.
     for (const u32 buttons : {0u, 0x8u}) {
@@ -575,6 +595,7 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
                     for (const u32 previous : {8u, 5u, 1u}) {
                         std::vector<TwinBytes> v = laid.hosts_bytes;
                         if (previous == 1) v.push_back(TwinBytes::words(owner + 8, {1}));
+                        v.push_back(TwinBytes::words(0x7D68D8, {5}));  // the lobby waiting
                         word(v, kHostCount, 0, count);
                         v.push_back(TwinBytes::raw(0x84AA00, {flag}));
                         v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));

@@ -227,12 +227,14 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
     }
     // The settings word the owner keeps (+524), rewritten from the
     // selection word (W 29) over selections of each range.
-    for (const u32 selection : {0u, 29u, 30u, 45u, 59u, 60u, 65u, 69u, 70u, 75u, 79u, 80u, 81u, 83u, 90u, 0xFFFFFFF0u}) {
-        Lobby l;
-        l.w = 29;
-        waiting("the wait screen's frame rewriting the owner's settings", l, Who{},
-                {TwinBytes::words(0x672DF0, {selection}), TwinBytes::words(owner + 524, {0x0003F803u | (selection & 1)})});
-    }
+    // Its mode bits (0 and 1) set or clear.
+    for (const u32 selection : {0u, 29u, 30u, 45u, 59u, 60u, 65u, 69u, 70u, 75u, 79u, 80u, 81u, 83u, 90u, 0xFFFFFFF0u})
+        for (const u32 mode : {0u, 1u, 3u}) {
+            Lobby l;
+            l.w = 29;
+            waiting("the wait screen's frame rewriting the owner's settings", l, Who{},
+                    {TwinBytes::words(0x672DF0, {selection}), TwinBytes::words(owner + 524, {0x0003F800u | mode})});
+        }
 
     // The reset's state (W 18) with no session to wake.
     {

@@ -310,14 +310,14 @@ inline const TwinShape& shape_of(std::uint32_t routine) {
     __builtin_trap();
 }
 
-// The class table a session of these cases calls through: the empty row
-// at +4 (the lobby state's call, one word left to the caller) and the
-// game's empty routine that removes its word at +28 (the join's guest
-// start), at the scratch block's +0x1E10.
+// The class table a session of these cases calls through, at the scratch
+// block's +0x1E10: the game's empty routine that removes its one word at
+// +4 (the lobby state's report of a change) and +28 (the join's guest
+// start), the empty row elsewhere.
 inline void session_class(std::vector<TwinBytes>& placed) {
     using test_support::twin;
     constexpr std::uint32_t kTable = 0x1E10, kEmptyRow = 0x49A650, kEmptyOneWord = 0x491E50;
-    placed.push_back(TwinBytes::words(twin(kTable), {0, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow,
+    placed.push_back(TwinBytes::words(twin(kTable), {0, kEmptyOneWord, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow,
                                                      kEmptyRow, kEmptyOneWord, kEmptyRow}));
     placed.push_back(TwinBytes::words(twin(twin_state::kSession), {twin(kTable)}));
 }

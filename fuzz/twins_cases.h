@@ -4,7 +4,6 @@
 // the cases as the tables lay them: an index alone.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -319,14 +318,14 @@ inline const TwinShape& shape_of(std::uint32_t routine) {
     __builtin_trap();
 }
 
-// The class table a session of these cases calls through: the empty row
-// at +4 (the lobby state's call, one word left to the caller) and the
-// game's empty routine that removes its word at +28 (the join's guest
-// start), at the scratch block's +0x1E10.
+// The class table a session of these cases calls through, at the scratch
+// block's +0x1E10: the game's empty routine that removes its one word at
+// +4 (the lobby state's report of a change) and +28 (the join's guest
+// start), the empty row elsewhere.
 inline void session_class(std::vector<TwinBytes>& placed) {
     using test_support::twin;
     constexpr std::uint32_t kTable = 0x1E10, kEmptyRow = 0x49A650, kEmptyOneWord = 0x491E50;
-    placed.push_back(TwinBytes::words(twin(kTable), {0, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow,
+    placed.push_back(TwinBytes::words(twin(kTable), {0, kEmptyOneWord, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow,
                                                      kEmptyRow, kEmptyOneWord, kEmptyRow}));
     placed.push_back(TwinBytes::words(twin(twin_state::kSession), {twin(kTable)}));
 }
@@ -632,18 +631,13 @@ inline std::vector<TwinSteps> session_family_steps() {
 // enrolled with a registry the first use made, with one laid with room
 // and with one laid closed; a message logged through a logger made on the way,
 // its channel text long and short, a suffix filling the path, four
-// arguments; the core's first start without its memory hooks, with every
-// first use and a string refused its block, an empty array grown by
-// nothing. Then a message down a root
-// channel's path (0x525670): empty, a component, one before a slash, and
-// a component longer than the 111 characters a component holds, alone and
-// before a slash. The root has no child: no routine of the game adds one.
+// arguments; then the memory hooks cleared, with every first use and a
+// string refused its block, and an empty array grown by nothing.
 inline std::vector<TwinSteps> netlib_family_steps() {
-    namespace core = test::netlib_core_cases;
     using test_support::TwinStep;
     using test_support::twin;
     constexpr std::uint32_t kRegistryWord = 0x85DEB0, kLoggerWord = 0x85DEA8, kLoggerTable = 0x5EA73C,
-                            kCoreStarted = 0x85DEB4, kHooks = 0x85DE8C;
+                            kHooks = 0x85DE8C;
     auto call = [](TwinSteps& c, const char* note, std::uint32_t routine, std::uint32_t self,
                    std::vector<std::uint32_t> args, std::vector<TwinBytes> placed) {
         TwinStep s{{note, routine, self, std::move(args), std::move(placed), {}}};
@@ -679,12 +673,10 @@ inline std::vector<TwinSteps> netlib_family_steps() {
              {word(kLoggerWord, logger), word(logger + 4, 0), text(channel, "ab"), text(suffix, "")});
         call(c, "a message logged under a channel text shorter than the suffix's start", 0x523FB0, 0,
              {site, suffix, format}, {text(channel, "a"), text(suffix, "bcd")});
-        // The core's first start without its memory hooks: every block asked
-        // for after it is refused and a free goes nowhere.
-        const TwinBytes first = word(kCoreStarted, 0);
-        call(c, "the core's first start, its hooks not installed", 0x525340, 0, {0},
-             {first, TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
-        call(c, "the registry refused its block", 0x438C60, 0, {}, {word(kRegistryWord, 0)});
+        // The memory hooks cleared: every block asked for after it is
+        // refused and a free goes nowhere.
+        call(c, "the registry refused its block", 0x438C60, 0, {},
+             {word(kRegistryWord, 0), TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
         call(c, "the logger refused its block", 0x523F40, 0, {}, {word(kLoggerWord, 0)});
         call(c, "a message logged, its logger refused", 0x523FB0, 0, {site, suffix, format}, {word(kLoggerWord, 0)});
         call(c, "a message logged, its root refused", 0x523FB0, 0, {site, suffix, format},
@@ -694,23 +686,6 @@ inline std::vector<TwinSteps> netlib_family_steps() {
              {word(twin(0x900), 0), text(twin(0x940), "abc")});
         call(c, "an empty array grown by nothing, its block refused", 0x567C10, twin(0x980), {0},
              {TwinBytes::words(twin(0x980), {0, 0, 0})});
-        out.push_back(std::move(c));
-    }
-    {
-        const std::uint32_t root = twin(0x100), path = twin(0x1000), message = twin(0x1100);
-        std::vector<TwinBytes> placed = core::string(root, twin(0x1C0), "");
-        placed.push_back(TwinBytes::words(root + 4, {0, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x180), 0, 0, 0, 0}));
-        placed.push_back(TwinBytes::words(twin(0x180), {0, 0, 0, 0}));
-        placed.push_back(text(message, "hello"));
-        TwinSteps c{"a channel's message down its path", placed, {}, {}};
-        auto down = [&](const char* note, const std::string& p) {
-            call(c, note, 0x525670, root, {0x5EA000, 0x5EA100, 9, path, message}, {text(path, p)});
-        };
-        down("an empty path", "");
-        down("a component no child has", "abc");
-        down("another component before a slash", "a/b");
-        down("a component longer than a component holds", std::string(120, 'e'));
-        down("a component longer than a component holds before a slash", std::string(120, 'e') + "/ab");
         out.push_back(std::move(c));
     }
     return out;

@@ -271,9 +271,11 @@ void N::join_frame_491cd0(u32 j) {
             event_clear_48f900(j);
             return;
         }
+        // The wait is the game's signed count: past the sign bit it has not
+        // exceeded the 600 frames.
         const u32 waited = memory.u32(j + 24) + 1;
         memory.put32(j + 24, waited);
-        if (waited <= 600) return;
+        if (static_cast<std::int32_t>(waited) <= 600) return;
         if (call(0x442EF0, {}, owner()) == 7 && memory.u32(0x68C81C) == 0) {
             memory.put32(j + 20, 0);
             event_clear_48f900(j);

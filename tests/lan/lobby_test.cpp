@@ -257,6 +257,16 @@ TEST(LanLobbyJoin, StepsAndTimeouts) {
     t.m.put32(kJoin + 24, 0);
     t.n.join_frame_491cd0(kJoin);
     EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
+    // The wait is a signed count: one past the sign bit has not exceeded
+    // 600 frames, and the join keeps waiting.
+    t.n.clear_event_48f8e0(0x830BF0);
+    const u32 quiet = t.m.u32(0x830BF0);
+    t.m.put32(kJoin + 20, 6);
+    t.m.put32(kJoin + 24, 0x7FFFFFFFu);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 6u);
+    EXPECT_EQ(t.m.u32(kJoin + 24), 0x80000000u);
+    EXPECT_EQ(t.m.u32(0x830BF0), quiet);
     // Accepted: joined.
     t.n.clear_event_48f8e0(0x830BF0);
     const u32 own = t.n.new_player_453df0(kLobby);

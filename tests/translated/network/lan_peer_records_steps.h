@@ -251,6 +251,18 @@ inline TwinSteps joins() {
                                  w32(kSessionWord, kSession), b8(0x65A7A7, 2)},
                                 view(join_record(0x55, 4, 0))),
                            {w32(g + kState, 7)}));
+    // A join request shorter than its fields on a host with room: refused
+    // before any record is taken for it.
+    {
+        std::vector<TwinBytes> placed = object_session({me}, me, me);
+        placed.push_back(lobby_counts(8, 0, 1, 0));
+        Bytes request = join_record(0x66, 2, 0);
+        request.resize(10);
+        TwinStep s = step("a short join on a host with room", 0x516AC0, 0, {10, kView, source},
+                          join(std::move(placed), view(request)), {});
+        s.native_refuses = s.translated_refuses = true;
+        c.steps.push_back(std::move(s));
+    }
     return c;
 }
 

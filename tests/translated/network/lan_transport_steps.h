@@ -499,6 +499,16 @@ inline TwinSteps guest_frame() {
     c.steps.push_back(frame("the generation -1", {w32(0x7D68A4, 0xFFFFFFFF), w32(h + kSinceStatus, 11)},
                             {w32(h + kOutLength, 2 + 2 + 4), TwinBytes::raw(h + kPacket + 4, {0xEE, 0x45, 0x23, 0x01})}));
     c.steps.push_back(flush());
+    // A record is the own one by either of its two ids: here the second.
+    {
+        std::vector<TwinBytes> placed = records(0, 3, 2, 0x12345);
+        for (u32 i = 0; i < 3; ++i) placed.push_back(w16(0x7D68E0 + 20 * i, 0x0008));
+        placed.push_back(w32(0x7D68A4, 4));
+        placed.push_back(w32(h + kSinceStatus, 11));
+        c.steps.push_back(frame("three race records of the own second id", placed,
+                                {w32(h + kOutLength, 2 + 2 + 4), TwinBytes::raw(h + kPacket + 4, {0x96, 0x45, 0x23, 0x01})}));
+    }
+    c.steps.push_back(flush());
     // The table holds six race records: a count past them walks six.
     c.steps.push_back(frame("seven race records asked",
                             join({w32(kSession + 0x60, 7), w32(h + kSinceStatus, 11)}, records(3, 7, 6, 9)),

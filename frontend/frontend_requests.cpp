@@ -112,7 +112,8 @@ bool format_text(std::string_view format, const char* arg, Text& out) {
             }
         }
         if (piece.size() >= out.bytes.size() - n) return false;
-        std::memcpy(out.bytes.data() + n, piece.data(), piece.size());
+        // An empty piece may have no bytes at all: nothing to copy.
+        if (!piece.empty()) std::memcpy(out.bytes.data() + n, piece.data(), piece.size());
         n += piece.size();
     }
     if (plain) {

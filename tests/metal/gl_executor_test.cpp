@@ -1156,4 +1156,48 @@ TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
     }
 }
 
+
+// A copy between multisample textures after a GPU pass cleared the source:
+// GL copies no samples, so the processor copies every sample of the region.
+TEST(GlExecutorCopies, MultisampleCopiesTakeEverySample) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    metal::TextureDescriptor td;
+    td.width = 8;
+    td.height = 4;
+    td.sample_count = 4;
+    td.texture_type = metal::TextureType::Type2DMultisample;
+    td.storage_mode = metal::StorageMode::Private;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto source = device.new_texture(td);
+    auto destination = device.new_texture(td);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    auto buffer = device.new_command_queue()->command_buffer();
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = source;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.color_attachment.clear_color = {1.0, 0.5, 0.0, 1.0};
+    buffer->render_command_encoder(pass)->end_encoding();
+    auto blit = buffer->blit_command_encoder();
+    blit->copy_from_texture(source, 0, 0, {0, 0}, {3, 2}, destination, 0, 0, {4, 1});
+    blit->end_encoding();
+    buffer->commit();
+    ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed)
+        << (buffer->error() != nullptr ? buffer->error()->description : "");
+    const metal::TexturePlane q = std::as_const(*destination).plane(0, 0);
+    ASSERT_NE(q.rgba, nullptr);
+    ASSERT_EQ(q.samples, 4u);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 4 && x < 7 && y >= 1 && y < 3;
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint8_t* p = q.rgba + ((std::size_t{y} * 8 + x) * 4 + k) * 4;
+                EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y << " sample " << k;
+                EXPECT_EQ(p[1], inside ? 128 : 0) << x << "," << y << " sample " << k;
+            }
+        }
+}
+
 }  // namespace

@@ -429,6 +429,9 @@ TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     // The title mode's frame asks for the 2D flush, which the sprite
     // runtime answers; the summary reports the run.
     EXPECT_EQ(host.scene_renderer->missing_leaves.count(0x42D710), 0u);
+    // A host not set to widescreen draws the 640-unit view.
+    EXPECT_EQ(platform::pc_scene_view_width(*host.scene_renderer), 640.0f);
+    EXPECT_EQ(platform::g_pc_view_half_width, 320.0f);
     EXPECT_NE(runtime::pc_scene_summary(host).find(" frames=40 "), std::string::npos)
         << runtime::pc_scene_summary(host);
 

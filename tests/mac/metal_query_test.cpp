@@ -83,7 +83,7 @@ TEST(MetalQuery, ReadinessFollowsTheQueryAndItsCommandBuffer) {
 
 
 // Handles that name no query (below the first, past the last) are ignored
-// by issue and read as not ready with a value of 0, leaving the real
+// by query_issue and read as not ready with a value of 0, leaving the real
 // query's run untouched.
 TEST(MetalQuery, HandlesThatNameNoQueryAreIgnored) {
     Rig rig(1);

@@ -1095,14 +1095,16 @@ TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
         const char* name;
         std::uint32_t x, y, width, height, levels;
         bool source_drawn;
+        bool cube;  // the destination a cube of 8 x 8 faces, face 2 written
     };
     const Case cases[] = {
-        {"the whole texture", 0, 0, 8, 4, 1, true},
-        {"a lower band", 0, 2, 8, 2, 1, true},
-        {"a left part", 0, 0, 5, 4, 1, true},
-        {"an upper band", 0, 0, 8, 3, 1, true},
-        {"level 0 of a mipmapped texture", 0, 0, 8, 4, 2, true},
-        {"a source the processor wrote", 0, 1, 6, 3, 1, false},
+        {"the whole texture", 0, 0, 8, 4, 1, true, false},
+        {"a lower band", 0, 2, 8, 2, 1, true, false},
+        {"a left part", 0, 0, 5, 4, 1, true, false},
+        {"an upper band", 0, 0, 8, 3, 1, true, false},
+        {"level 0 of a mipmapped texture", 0, 0, 8, 4, 2, true, false},
+        {"a source the processor wrote", 0, 1, 6, 3, 1, false, false},
+        {"the upper half of a cube's face", 0, 0, 8, 4, 1, true, true},
     };
     for (const Case& c : cases) {
         metal::Device device(1, metal::ExecutorKind::Gpu);
@@ -1112,10 +1114,16 @@ TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
         td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
         auto source = device.new_texture(td);
         td.mipmap_level_count = c.levels;
+        const std::uint32_t rows = c.cube ? 8 : 4, slice = c.cube ? 2 : 0;
+        if (c.cube) {
+            td.texture_type = metal::TextureType::TypeCube;
+            td.height = 8;
+        }
         auto destination = device.new_texture(td);
-        std::vector<std::uint8_t> own(8 * 4 * 4);
+        ASSERT_NE(destination, nullptr) << c.name;
+        std::vector<std::uint8_t> own(std::size_t{8} * rows * 4);
         for (std::size_t k = 0; k < own.size(); ++k) own[k] = static_cast<std::uint8_t>(17 + 5 * k);
-        ASSERT_TRUE(destination->replace_region({{0, 0}, {8, 4}}, 0, 0, own.data(), 32)) << c.name;
+        ASSERT_TRUE(destination->replace_region({{0, 0}, {8, rows}}, 0, slice, own.data(), 32)) << c.name;
         auto buffer = device.new_command_queue()->command_buffer();
         if (c.source_drawn) {
             metal::RenderPassDescriptor pass;
@@ -1129,14 +1137,15 @@ TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
             ASSERT_TRUE(source->replace_region({{0, 0}, {8, 4}}, 0, 0, orange.data(), 32)) << c.name;
         }
         auto blit = buffer->blit_command_encoder();
-        blit->copy_from_texture(source, 0, 0, {0, 0}, {c.width, c.height}, destination, 0, 0, {c.x, c.y});
+        blit->copy_from_texture(source, 0, 0, {0, 0}, {c.width, c.height}, destination, slice, 0, {c.x, c.y});
         blit->end_encoding();
         buffer->commit();
-        ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed) << c.name;
+        ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed)
+            << c.name << ": " << (buffer->error() != nullptr ? buffer->error()->description : "");
         EXPECT_EQ(destination->gpu_newer(), c.source_drawn) << c.name;
-        std::vector<std::uint8_t> px(8 * 4 * 4);
-        ASSERT_TRUE(destination->get_bytes(px.data(), 32, {{0, 0}, {8, 4}}, 0, 0)) << c.name;
-        for (std::uint32_t y = 0; y < 4; ++y)
+        std::vector<std::uint8_t> px(own.size());
+        ASSERT_TRUE(destination->get_bytes(px.data(), 32, {{0, 0}, {8, rows}}, 0, slice)) << c.name;
+        for (std::uint32_t y = 0; y < rows; ++y)
             for (std::uint32_t x = 0; x < 8; ++x) {
                 const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
                 const std::size_t at = (std::size_t{y} * 8 + x) * 4;
@@ -1145,6 +1154,50 @@ TEST(GlExecutorCopies, PartsOfADestinationKeepTheirPixels) {
                     ASSERT_EQ(px[at + k], inside ? want[k] : own[at + k]) << c.name << " at " << x << "," << y;
             }
     }
+}
+
+
+// A copy between multisample textures after a GPU pass cleared the source:
+// GL copies no samples, so the processor copies every sample of the region.
+TEST(GlExecutorCopies, MultisampleCopiesTakeEverySample) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    metal::TextureDescriptor td;
+    td.width = 8;
+    td.height = 4;
+    td.sample_count = 4;
+    td.texture_type = metal::TextureType::Type2DMultisample;
+    td.storage_mode = metal::StorageMode::Private;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto source = device.new_texture(td);
+    auto destination = device.new_texture(td);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    auto buffer = device.new_command_queue()->command_buffer();
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = source;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.color_attachment.clear_color = {1.0, 0.5, 0.0, 1.0};
+    buffer->render_command_encoder(pass)->end_encoding();
+    auto blit = buffer->blit_command_encoder();
+    blit->copy_from_texture(source, 0, 0, {0, 0}, {3, 2}, destination, 0, 0, {4, 1});
+    blit->end_encoding();
+    buffer->commit();
+    ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed)
+        << (buffer->error() != nullptr ? buffer->error()->description : "");
+    const metal::TexturePlane q = std::as_const(*destination).plane(0, 0);
+    ASSERT_NE(q.rgba, nullptr);
+    ASSERT_EQ(q.samples, 4u);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 4 && x < 7 && y >= 1 && y < 3;
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint8_t* p = q.rgba + ((std::size_t{y} * 8 + x) * 4 + k) * 4;
+                EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y << " sample " << k;
+                EXPECT_EQ(p[1], inside ? 128 : 0) << x << "," << y << " sample " << k;
+            }
+        }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // ThreadSanitizer as its own step of the test command.
 #include "app/audio_thread.h"
 #include "app/game_host.h"
+#include "app/profile.h"
 #include "audio/pc_sound.h"
 #include "runtime/native_runtime_context.h"
 
@@ -42,6 +43,32 @@ public:
     std::uint64_t submitted_frames() const override { return frames; }
     std::uint32_t queued_frames() const override { return 0; }
 };
+
+// The frame profile is the main thread's: a pump there is timed in it, a
+// pump on the audio thread is not (the profile is not the audio thread's
+// to write).
+TEST(HostAudioThreads, OnlyTheMainThreadsPumpsAreTimedInTheFrameProfile) {
+    runtime::GameHost host;
+    host.audio_open = true;  // no output: the pump fails once it is timed
+    runtime::FrameProfile& profile = runtime::frame_profile();
+    profile.clear();
+    profile.active = true;
+    const std::uint64_t key = runtime::host_zone_key(runtime::kHostZoneAudioMix);
+    EXPECT_FALSE(runtime::pump_audio(host));
+    ASSERT_EQ(profile.buckets[key].calls, 1u);
+    runtime::AudioThread& thread = runtime::audio_thread();
+    const std::uint64_t pumps = thread.pumps();
+    thread.start(host);
+    runtime::audio_main_release();
+    for (int k = 0; k < 2000 && !thread.failed(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime::audio_main_acquire();
+    EXPECT_TRUE(thread.failed());
+    EXPECT_GT(thread.pumps(), pumps);
+    thread.stop();
+    runtime::audio_main_release();
+    EXPECT_EQ(profile.buckets[key].calls, 1u);
+    profile.clear();
+}
 
 TEST(HostAudioThreads, AudioThreadMixesWhileTheMainThreadLoadsPlaysAndTicks) {
     std::string err;

@@ -474,6 +474,10 @@ inline TwinSteps guest_frame() {
                             {w32(kSession + 0x90, 0xFFFFFFFF), w32(kSession + 0x98, 100),
                              w32(h + kSinceStatus, 0x80000000)},
                             {w32(h + kOutLength, 0)}));
+    // Ten frames are not past ten: the status waits, its count kept.
+    c.steps.push_back(frame("ten frames since the status",
+                            {w32(kSession + 0x90, 0xFFFFFFFF), w32(kSession + 0x98, 100), w32(h + kSinceStatus, 10)},
+                            {w32(h + kOutLength, 0), w32(h + kSinceStatus, 10)}));
     c.steps.push_back(frame("a negative count of frames of an unchanged state",
                             {w32(kSession + 0x98, 0xFFFFFFF0), w32(h + kSinceStatus, 0)}, {w32(h + kOutLength, 2 + 2)}));
     c.steps.push_back(flush());

@@ -422,6 +422,10 @@ inline TwinSteps session_update_steps(bool host) {
     frame("a pending message due, another not yet",
           {word(host_player + ts::kExtraLength, 3), word(host_player + ts::kFramesUnsent, 7),
            word(third + ts::kExtraLength, 3), word(third + ts::kFramesUnsent, 2)});
+    // The count of unsent frames is signed: past the sign bit it is not due.
+    frame("a pending message whose unsent frames are past the sign bit",
+          {word(host_player + ts::kExtraLength, 3), word(host_player + ts::kFramesUnsent, 0x80000000),
+           word(third + ts::kExtraLength, 0)});
     if (!host) {
         // The lost host's event on the listener: each next frame starts clear.
         const TwinBytes clear = word(listener + 4, 0);

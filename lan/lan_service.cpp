@@ -406,7 +406,7 @@ u32 N::update_490940(u32 listener) {
     }
     for (u32 i = 0; i < player_count(memory, s); ++i) {
         const u32 q = player_at(memory, s, i);
-        if (memory.u32(q + 672) != 0 || (memory.u32(q + 2136) != 0 && memory.u32(q + 652) >= 8)) flush_4f4d80(q);
+        if (memory.u32(q + 672) != 0 || (memory.u32(q + 2136) != 0 && memory.i32(q + 652) >= 8)) flush_4f4d80(q);
     }
     const u32 frames = memory.u32(0x830BE8) + 1;
     memory.put32(0x830BE8, frames);

@@ -4840,18 +4840,25 @@ int main(int argc, char** argv) {
         // position, either mode, cursors 0 and 2, no button, confirm, back
         // and right; courses 30 to 33 graded in some categories; course
         // records in two of the four categories.
+        // The screen's bytes over those courses, its pick, position and
+        // mode byte given.
+        const auto graded_requests = [](std::uint8_t pick, std::uint8_t position, std::uint8_t flags) {
+            std::vector<std::uint8_t> q(40 + 16, 0);
+            q[0] = pick, q[1] = position, q[2] = flags;
+            q[3] = static_cast<std::uint8_t>(position % 3);
+            for (std::size_t i = 4; i < 36; ++i) q[i] = 0x77;
+            q[4] = 0x71, q[6] = 0x32, q[7] = 0x74, q[8] = 0x60, q[10] = 0x55;
+            q[36] = 5, q[37] = 1;
+            for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 3 + 1);
+            return q;
+        };
         for (std::uint8_t pick = 61; pick <= 65; ++pick)
             for (const std::uint8_t position : {0, 3, 15})
                 for (const std::uint8_t mode : {0, 1})
                     for (const std::uint8_t pad : {0, 1, 2, 6}) {
                         if (pick != 63 && pad != 0) continue;  // only the control reads the pad
-                        std::vector<std::uint8_t> q(40 + 16, 0);
-                        q[0] = pick, q[1] = position, q[2] = static_cast<std::uint8_t>(mode | (mode << 2) | pad << 3);
-                        q[3] = static_cast<std::uint8_t>(position % 3);
-                        for (std::size_t i = 4; i < 36; ++i) q[i] = 0x77;
-                        q[4] = 0x71, q[6] = 0x32, q[7] = 0x74, q[8] = 0x60, q[10] = 0x55;
-                        q[36] = 5, q[37] = 1;
-                        for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 3 + 1);
+                        const std::vector<std::uint8_t> q =
+                            graded_requests(pick, position, static_cast<std::uint8_t>(mode | (mode << 2) | pad << 3));
                         write(folder, "twins_frontend_fuzz",
                               "requests_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
                                   std::to_string(mode) + "_" + std::to_string(pad),
@@ -4866,15 +4873,9 @@ int main(int argc, char** argv) {
         for (const std::uint8_t position : {0, 3, 15})
             for (const std::uint8_t cursor : {0, 1, 2, 4})  // 4: the map mode
                 for (std::uint8_t pad = 1; pad <= 6; ++pad) {
-                    std::vector<std::uint8_t> q(40 + 16, 0);
                     const std::uint8_t mode = cursor < 4 ? 1 : 0;
-                    q[0] = 63, q[1] = position;
-                    q[2] = static_cast<std::uint8_t>(mode | (cursor & 3) << 1 | pad << 3);
-                    q[3] = static_cast<std::uint8_t>(position % 3);
-                    for (std::size_t i = 4; i < 36; ++i) q[i] = 0x77;
-                    q[4] = 0x71, q[6] = 0x32, q[7] = 0x74, q[8] = 0x60, q[10] = 0x55;
-                    q[36] = 5, q[37] = 1;
-                    for (std::size_t i = 40; i < q.size(); ++i) q[i] = static_cast<std::uint8_t>(i * 3 + 1);
+                    const std::vector<std::uint8_t> q =
+                        graded_requests(63, position, static_cast<std::uint8_t>(mode | (cursor & 3) << 1 | pad << 3));
                     write(folder, "twins_frontend_fuzz",
                           "requests_steer_" + std::to_string(position) + "_" + std::to_string(cursor) + "_" +
                               std::to_string(pad),

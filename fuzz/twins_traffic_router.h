@@ -66,6 +66,15 @@ struct Answer {
     u32 value = 0;
 };
 
+// A translation that calls out of its set is not the routine the native row
+// stands for: its answer is refused, whatever it was.
+template <class Side>
+void refuse_if_called_out(Side& t, const velora::test::TranslatedFixture& f) {
+    if (f.calls.empty()) return;
+    t.refused = true;
+    t.why = "called out";
+}
+
 // The bulk set over the guest blocks the three routines read, with the
 // game's image values: the rank factors, 0.95 and the speed outside a race
 // (the word 0).
@@ -286,10 +295,7 @@ inline int camera_blend_input(const u8* data, std::size_t size) {
         t.refused = true;
         t.why = e.what();
     }
-    if (!f.calls.empty()) {
-        t.refused = true;
-        t.why = "called out";
-    }
+    refuse_if_called_out(t, f);
     // While the automatic scene runs, the native row asks for its state,
     // which is unported (0x4B5FD0's line in fuzz/twins_unreached.txt): no
     // native answer to compare.
@@ -523,10 +529,7 @@ inline int car_work_input(const u8* data, std::size_t size, u32 x86) {
         t.refused = true;
         t.why = e.what();
     }
-    if (!f.calls.empty()) {
-        t.refused = true;
-        t.why = "called out";
-    }
+    refuse_if_called_out(t, f);
     namespace rulings = velora::test_support::traffic_rulings;
     const u32 gears = f.memory.u32(kColumn + kRowBytes * kGearCountRow);
     if (x86 == 0x487570 && rulings::gear_count_past_tables(gears)) {
@@ -597,10 +600,7 @@ inline int router_input(const u8* data, std::size_t size, u8 pick) {
         t.refused = true;
         t.why = e.what();
     }
-    if (!f.calls.empty()) {
-        t.refused = true;
-        t.why = "called out";
-    }
+    refuse_if_called_out(t, f);
     if (velora::test_support::traffic_rulings::start_speed_rank_past_table(x86, state, flag, rank)) {
         if (!n.refused || t.refused) report(x86, n, t, rank, state, flag);
         return 0;

@@ -133,13 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const u32 args[5] = {method, kData, kData + 0x10, kData + 0x14, kData + 0x18};
             // A polygon may name its run by a signed index the pack's tables do
             // not hold, which the game reads as it stands: the refused read ends
-            // the query. Anything else raised is a finding.
+            // the query. A run lookup's own refusals of such an index (one
+            // below zero, or a course with no length index to clamp to), made
+            // before the read that would fall before its table, end it alike.
+            // Anything else raised is a finding.
             try {
                 translated_call_list(run.memory, run.service, run.module, 0x43EB60, {}, args);
             } catch (const PcRaceUnmapped&) {
                 return 0;
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
+                const std::string text = e.what();
+                if (text.rfind("translated code at ", 0) == 0 &&
+                    (text.find("negative course range index") != std::string::npos ||
+                     text.find("course length domain is empty") != std::string::npos))
+                    return 0;
+                std::fprintf(stderr, "%s\n", text.c_str());
                 __builtin_trap();
             }
         }

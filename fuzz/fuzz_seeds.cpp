@@ -4548,9 +4548,15 @@ int main(int argc, char** argv) {
             // (byte 3's bits 5 and 6, twins_course_world.h) and the polygons
             // in one column (bit 7): 0 as laid.
             std::uint8_t tables = 0;
+            // The polygon an axis-aligned rectangle: its opposite edges
+            // parallel, so the patch's parameter along z is a straight
+            // line's, not a quadratic's root.
+            bool rectangle = false;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
+        const float rectangle[12] = {1234.0f, 2.5f, -871.0f, 1246.0f, 3.0f, -871.0f,
+                                     1246.0f, 4.25f, -861.0f, 1234.0f, 3.5f, -861.0f};
         const float normals[12] = {0.1f, 0.99f, 0.0f, 0.0f, 0.98f, 0.2f, -0.1f, 0.97f, 0.1f, 0.0f, 1.0f, 0.0f};
         std::vector<Surface> surfaces;
         for (const std::uint32_t row : kSurfaceRows) {
@@ -4560,6 +4566,17 @@ int main(int argc, char** argv) {
         }
         surfaces.push_back({"surface_spline_every_neighbour", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         surfaces.push_back({"surface_patch_every_neighbour", 0x4953F0, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        // The rectangle's patch at a point within it, before and past its
+        // z edges by more than the straight line's tolerance (the centre
+        // taken instead), and on its first edge in x (no offset across).
+        for (const auto& [name, x, z] : {std::tuple<const char*, float, float>{"surface_spline_rectangle", 1240.0f, -866.0f},
+                                         {"surface_spline_rectangle_before_its_edge", 1240.0f, -875.0f},
+                                         {"surface_spline_rectangle_past_its_edge", 1240.0f, -850.0f},
+                                         {"surface_spline_rectangle_on_its_first_edge", 1234.0f, -866.0f}}) {
+            Surface r{name, 0x43CD50, 0, 0, 1, 0, 15, x, z};
+            r.rectangle = true;
+            surfaces.push_back(r);
+        }
         surfaces.push_back({"surface_query_spline", 0x43E7E0, 0, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_spline_branch", 0x43E7E0, 2, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_first_vertex", 0x43E7E0, 0, 0, 1, 7, 0, 1240.0f, -866.0f});
@@ -4618,10 +4635,12 @@ int main(int argc, char** argv) {
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode, in[164] = c.given;
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
-            for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, quad[i]), putf(232 + 4 * i, normals[i]);
+            const float* corners = c.rectangle ? rectangle : quad;
+            for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
             for (std::size_t n = 0; n < 4; ++n)
                 for (std::size_t i = 0; i < 12; ++i)
-                    putf(280 + 48 * n + 4 * i, quad[i] + (i % 3 == 0 ? 12.0f * static_cast<float>(n + 1) : i % 3 == 1 ? 0.5f : 0.0f));
+                    putf(280 + 48 * n + 4 * i,
+                         corners[i] + (i % 3 == 0 ? 12.0f * static_cast<float>(n + 1) : i % 3 == 1 ? 0.5f : 0.0f));
             write(folder, "twins_course_fuzz", c.name, in, false);
         }
     }
@@ -4719,10 +4738,13 @@ int main(int argc, char** argv) {
                       false);
             }
         // The screen transition's active byte (pick 26): clear, set, and a
-        // byte of other bits, among other network bytes.
+        // byte of other bits, among other network bytes; asked by the
+        // vehicle menu and (byte 17 odd) by the showroom.
         for (const std::uint8_t active : {0, 1, 0xFF}) {
             std::vector<std::uint8_t> t = {26, 0x11, 0x22, 0x33, 0x44, 0x55, active, 0x66, 0x77, 0, 0, 1, 2, 3, 4, 5, 6};
             write(folder, "twins_frontend_fuzz", "transition_" + std::to_string(active), t, false);
+            t.push_back(1);
+            write(folder, "twins_frontend_fuzz", "transition_showroom_" + std::to_string(active), t, false);
         }
         // The list rows (picks 27 to 29): lists of 0, 1, 3 and 8 items, some
         // hidden or not selectable, the selection before, on and past them,
@@ -4928,6 +4950,17 @@ int main(int argc, char** argv) {
                 q[36] = 5, q[37] = 5, q[38] = 5, q[39] = 5;
                 for (std::size_t e = 0; e < 20; ++e) q[40 + 2 * e] = static_cast<std::uint8_t>(e + 1 + 4 * category), q[41 + 2 * e] = static_cast<std::uint8_t>(e);
                 write(folder, "twins_frontend_fuzz", "caption_" + std::to_string(course) + "_" + std::to_string(category), q,
+                      false);
+            }
+        // Every type's caption, and those that turn on the record's
+        // parameter (types 3, 5, 11 and 16's table of seven, a parameter
+        // past it) at every parameter a file holds.
+        for (std::uint8_t type = 0; type < 26; ++type)
+            for (std::uint8_t parameter = 0; parameter < 8; ++parameter) {
+                if (parameter != 0 && type != 3 && type != 5 && type != 11 && type != 16) continue;
+                std::vector<std::uint8_t> q(40 + 2, 0);
+                q[0] = 66, q[1] = 30, q[36] = 1, q[40] = type, q[41] = parameter;
+                write(folder, "twins_frontend_fuzz", "caption_type_" + std::to_string(type) + "_" + std::to_string(parameter), q,
                       false);
             }
         // The licence's completion (pick 67): inside the licence state and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -809,6 +810,17 @@ void twins_modules_seeds(const std::string& folder) {
         seed("ftol2_" + std::to_string(n++), 0, {real(v, 0), real(v, 1)});
     seed("pow_ten_two", 1, {real(10.0, 0), real(10.0, 1), real(2.0, 0), real(2.0, 1)});
     seed("pow_half_big", 1, {real(0.5, 0), real(0.5, 1), real(1e300, 0), real(1e300, 1)});
+    // The power's edges: a base of zero under a positive and a negative
+    // exponent, a negative base, and an infinite or undefined base or
+    // exponent (the domain's).
+    for (const auto& [name, b, e] : {std::tuple<const char*, double, double>{"pow_zero_two", 0.0, 2.0},
+                                     {"pow_zero_minus_one", 0.0, -1.0},
+                                     {"pow_minus_two_half", -2.0, 0.5},
+                                     {"pow_infinite_base", HUGE_VAL, 2.0},
+                                     {"pow_undefined_base", std::nan(""), 2.0},
+                                     {"pow_infinite_exponent", 10.0, HUGE_VAL},
+                                     {"pow_undefined_exponent", 10.0, std::nan("")}})
+        seed(name, 1, {real(b, 0), real(b, 1), real(e, 0), real(e, 1)});
     seed("transition_active", 2, {0x12345600, 1, 0xCAFE});
     seed("transition_token", 3, {0xCAFE, 1, 0x1234});
     for (const std::uint32_t i : {0u, 65u, 66u, 1000u}) seed("course_word_" + std::to_string(i), 4, {i, 0x1000, 0});
@@ -945,6 +957,9 @@ void twins_modules_seeds(const std::string& folder) {
     seed("models_past_the_flags", 35, {2, 0x03, 0x0D03, 0x25, 0x25, 0, 0, 0});
     seed("models_rival_past_the_flags", 35, {1, 0x5, 0x0301, 0x250201, 0, 0, 0x100, 0});
     seed("models_none", 35, {0, 0, 0, 0, 0, 0, 0, 0});
+    // A race file's first class word past the executable's lists (word 0
+    // bit 2): the list's entry lies outside the tables, a refusal.
+    seed("models_class_past_the_lists", 35, {2 | 4 | 0x1200, 0x20, 0, 0, 0, 0, 0, 0});
     // The sun's depth restore (pair 36): word 0 bit 0 the device already
     // holds the kept value, word 1 the kept value, word 2 the device's.
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
@@ -1010,6 +1025,15 @@ void twins_modules_seeds(const std::string& folder) {
             seed("demo_near_" + std::to_string(kind) + (zero == 0x80 ? "_zero" : "_minus_zero"), 41,
                  {0x4u | 1u << 4 | 3u << 9, kind | zero | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
                   0x00030107u, 77, 0x01F40FFFu});
+    // A fixed point that does not shake (word 1 bit 12) and one whose zoom
+    // reaches past the distance to its target (bit 13), so that the field
+    // of view blends towards the close one.
+    for (const std::uint32_t still_and_zoom : {0x1000u, 0x2000u, 0x3000u})
+        seed("demo_fixed_" + std::string((still_and_zoom & 0x1000) != 0 ? "still" : "shaking") +
+                 ((still_and_zoom & 0x2000) != 0 ? "_zoomed" : ""),
+             41,
+             {0x4u | 1u << 4 | 3u << 9, 1u | still_and_zoom | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
+              0x00030107u, 77, 0x01F40FFFu});
     // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
     // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
     // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.
@@ -2553,11 +2577,12 @@ void lobby_query_seeds(const std::string& folder) {
 
 // Inputs that reach a walk no other seed gets to in a short run: the LAN
 // ratings with the player's own slot at the count and past it (no one is
-// rated) beside the last slot the count holds.
+// rated) beside the last slot the count holds, and a count of none.
 void twins_power_seeds(const std::string& folder) {
     const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     for (const auto& [name, count, me] : {std::tuple<const char*, std::uint32_t, std::uint32_t>{"ratings_own_last", 3, 2},
-                                          {"ratings_own_at_the_count", 3, 3}, {"ratings_own_past_the_count", 2, 5}}) {
+                                          {"ratings_own_at_the_count", 3, 3}, {"ratings_own_past_the_count", 2, 5},
+                                          {"ratings_no_participants", 0, 0}}) {
         const std::uint32_t words[] = {0x80000C00u | count, me, 0x00020001, 0, single(1500.0f), single(1620.5f),
                                        single(1733.25f), single(1410.0f)};
         std::vector<std::uint8_t> bytes(33, 0);
@@ -4341,6 +4366,22 @@ int main(int argc, char** argv) {
         lane[0] = 1, lane[1] = 2;
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_group_0_to_2", lane, false);
+        // The last run (sections 2) under a group that closes on the last
+        // polygon and under one that never closes, both route codes; and the
+        // grouped lookup on a lane whose polygon table the file left out.
+        put16(160, 0), put16(164, 0);
+        for (const std::uint16_t close : {0x800, 0})
+            for (const std::uint32_t route : {101u, 103u}) {
+                put16(168, 0x400), put16(170, close);
+                put16(6, 2), put32(8, route);
+                write(folder, "twins_course_fuzz",
+                      std::string("branch_last_run_group_") + (close != 0 ? "closed_" : "unclosed_") + std::to_string(route),
+                      lane, false);
+            }
+        put16(168, 0), put16(170, 0);
+        lane[3] = 2;
+        put16(6, 1), put32(8, 101);
+        write(folder, "twins_course_fuzz", "branch_grouped_without_polygons", lane, false);
     }
     // The course target's race area answers (byte 0 from 0x80): the two
     // course transforms, and the area angles of lane 0 and of lane 2.
@@ -4884,6 +4925,20 @@ int main(int argc, char** argv) {
                         write(folder, "twins_frontend_fuzz",
                               "requests_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
                                   std::to_string(mode) + "_" + std::to_string(pad),
+                              q, false);
+                    }
+        // The same screens over stages of one, three and four categories
+        // (bytes 100 to 115: the map start's rows and each stage's count).
+        for (std::uint8_t pick = 61; pick <= 65; ++pick)
+            for (const std::uint8_t position : {0, 3, 15})
+                for (const std::uint8_t mode : {0, 1})
+                    for (const std::uint8_t rows : {1, 3, 4}) {
+                        std::vector<std::uint8_t> q =
+                            graded_requests(pick, position, static_cast<std::uint8_t>(mode | (mode << 2) | 1 << 3));
+                        q.resize(116, static_cast<std::uint8_t>(rows - 1));
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(mode) + "_rows_" + std::to_string(rows),
                               q, false);
                     }
         // The requests screen's control over up, down and left as well, in

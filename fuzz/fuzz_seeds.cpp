@@ -4607,6 +4607,9 @@ int main(int argc, char** argv) {
         }
         surfaces.push_back({"surface_spline_every_neighbour", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         surfaces.push_back({"surface_patch_every_neighbour", 0x4953F0, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        // The quad's plane height at a point on the diagonal its two
+        // triangles share (the midpoint of V0 and V2, exactly on it).
+        surfaces.push_back({"surface_43DE80_on_its_diagonal", 0x43DE80, 0, 0, 1, 0, 0, 1240.125f, -865.875f});
         // The rectangle's patch at a point within it, before and past its
         // z edges by more than the straight line's tolerance (the centre
         // taken instead), and on its first edge in x (no offset across).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -809,6 +810,17 @@ void twins_modules_seeds(const std::string& folder) {
         seed("ftol2_" + std::to_string(n++), 0, {real(v, 0), real(v, 1)});
     seed("pow_ten_two", 1, {real(10.0, 0), real(10.0, 1), real(2.0, 0), real(2.0, 1)});
     seed("pow_half_big", 1, {real(0.5, 0), real(0.5, 1), real(1e300, 0), real(1e300, 1)});
+    // The power's edges: a base of zero under a positive and a negative
+    // exponent, a negative base, and an infinite or undefined base or
+    // exponent (the domain's).
+    for (const auto& [name, b, e] : {std::tuple<const char*, double, double>{"pow_zero_two", 0.0, 2.0},
+                                     {"pow_zero_minus_one", 0.0, -1.0},
+                                     {"pow_minus_two_half", -2.0, 0.5},
+                                     {"pow_infinite_base", HUGE_VAL, 2.0},
+                                     {"pow_undefined_base", std::nan(""), 2.0},
+                                     {"pow_infinite_exponent", 10.0, HUGE_VAL},
+                                     {"pow_undefined_exponent", 10.0, std::nan("")}})
+        seed(name, 1, {real(b, 0), real(b, 1), real(e, 0), real(e, 1)});
     seed("transition_active", 2, {0x12345600, 1, 0xCAFE});
     seed("transition_token", 3, {0xCAFE, 1, 0x1234});
     for (const std::uint32_t i : {0u, 65u, 66u, 1000u}) seed("course_word_" + std::to_string(i), 4, {i, 0x1000, 0});
@@ -945,6 +957,9 @@ void twins_modules_seeds(const std::string& folder) {
     seed("models_past_the_flags", 35, {2, 0x03, 0x0D03, 0x25, 0x25, 0, 0, 0});
     seed("models_rival_past_the_flags", 35, {1, 0x5, 0x0301, 0x250201, 0, 0, 0x100, 0});
     seed("models_none", 35, {0, 0, 0, 0, 0, 0, 0, 0});
+    // A race file's first class word past the executable's lists (word 0
+    // bit 2): the list's entry lies outside the tables, a refusal.
+    seed("models_class_past_the_lists", 35, {2 | 4 | 0x1200, 0x20, 0, 0, 0, 0, 0, 0});
     // The sun's depth restore (pair 36): word 0 bit 0 the device already
     // holds the kept value, word 1 the kept value, word 2 the device's.
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
@@ -1010,6 +1025,15 @@ void twins_modules_seeds(const std::string& folder) {
             seed("demo_near_" + std::to_string(kind) + (zero == 0x80 ? "_zero" : "_minus_zero"), 41,
                  {0x4u | 1u << 4 | 3u << 9, kind | zero | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
                   0x00030107u, 77, 0x01F40FFFu});
+    // A fixed point that does not shake (word 1 bit 12) and one whose zoom
+    // reaches past the distance to its target (bit 13), so that the field
+    // of view blends towards the close one.
+    for (const std::uint32_t still_and_zoom : {0x1000u, 0x2000u, 0x3000u})
+        seed("demo_fixed_" + std::string((still_and_zoom & 0x1000) != 0 ? "still" : "shaking") +
+                 ((still_and_zoom & 0x2000) != 0 ? "_zoomed" : ""),
+             41,
+             {0x4u | 1u << 4 | 3u << 9, 1u | still_and_zoom | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
+              0x00030107u, 77, 0x01F40FFFu});
     // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
     // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
     // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.
@@ -2553,11 +2577,12 @@ void lobby_query_seeds(const std::string& folder) {
 
 // Inputs that reach a walk no other seed gets to in a short run: the LAN
 // ratings with the player's own slot at the count and past it (no one is
-// rated) beside the last slot the count holds.
+// rated) beside the last slot the count holds, and a count of none.
 void twins_power_seeds(const std::string& folder) {
     const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     for (const auto& [name, count, me] : {std::tuple<const char*, std::uint32_t, std::uint32_t>{"ratings_own_last", 3, 2},
-                                          {"ratings_own_at_the_count", 3, 3}, {"ratings_own_past_the_count", 2, 5}}) {
+                                          {"ratings_own_at_the_count", 3, 3}, {"ratings_own_past_the_count", 2, 5},
+                                          {"ratings_no_participants", 0, 0}}) {
         const std::uint32_t words[] = {0x80000C00u | count, me, 0x00020001, 0, single(1500.0f), single(1620.5f),
                                        single(1733.25f), single(1410.0f)};
         std::vector<std::uint8_t> bytes(33, 0);
@@ -4341,6 +4366,22 @@ int main(int argc, char** argv) {
         lane[0] = 1, lane[1] = 2;
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_group_0_to_2", lane, false);
+        // The last run (sections 2) under a group that closes on the last
+        // polygon and under one that never closes, both route codes; and the
+        // grouped lookup on a lane whose polygon table the file left out.
+        put16(160, 0), put16(164, 0);
+        for (const std::uint16_t close : {0x800, 0})
+            for (const std::uint32_t route : {101u, 103u}) {
+                put16(168, 0x400), put16(170, close);
+                put16(6, 2), put32(8, route);
+                write(folder, "twins_course_fuzz",
+                      std::string("branch_last_run_group_") + (close != 0 ? "closed_" : "unclosed_") + std::to_string(route),
+                      lane, false);
+            }
+        put16(168, 0), put16(170, 0);
+        lane[3] = 2;
+        put16(6, 1), put32(8, 101);
+        write(folder, "twins_course_fuzz", "branch_grouped_without_polygons", lane, false);
     }
     // The course target's race area answers (byte 0 from 0x80): the two
     // course transforms, and the area angles of lane 0 and of lane 2.
@@ -4548,9 +4589,15 @@ int main(int argc, char** argv) {
             // (byte 3's bits 5 and 6, twins_course_world.h) and the polygons
             // in one column (bit 7): 0 as laid.
             std::uint8_t tables = 0;
+            // The polygon an axis-aligned rectangle: its opposite edges
+            // parallel, so the patch's parameter along z is a straight
+            // line's, not a quadratic's root.
+            bool rectangle = false;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
+        const float rectangle[12] = {1234.0f, 2.5f, -871.0f, 1246.0f, 3.0f, -871.0f,
+                                     1246.0f, 4.25f, -861.0f, 1234.0f, 3.5f, -861.0f};
         const float normals[12] = {0.1f, 0.99f, 0.0f, 0.0f, 0.98f, 0.2f, -0.1f, 0.97f, 0.1f, 0.0f, 1.0f, 0.0f};
         std::vector<Surface> surfaces;
         for (const std::uint32_t row : kSurfaceRows) {
@@ -4560,6 +4607,20 @@ int main(int argc, char** argv) {
         }
         surfaces.push_back({"surface_spline_every_neighbour", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         surfaces.push_back({"surface_patch_every_neighbour", 0x4953F0, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        // The quad's plane height at a point on the diagonal its two
+        // triangles share (the midpoint of V0 and V2, exactly on it).
+        surfaces.push_back({"surface_43DE80_on_its_diagonal", 0x43DE80, 0, 0, 1, 0, 0, 1240.125f, -865.875f});
+        // The rectangle's patch at a point within it, before and past its
+        // z edges by more than the straight line's tolerance (the centre
+        // taken instead), and on its first edge in x (no offset across).
+        for (const auto& [name, x, z] : {std::tuple<const char*, float, float>{"surface_spline_rectangle", 1240.0f, -866.0f},
+                                         {"surface_spline_rectangle_before_its_edge", 1240.0f, -875.0f},
+                                         {"surface_spline_rectangle_past_its_edge", 1240.0f, -850.0f},
+                                         {"surface_spline_rectangle_on_its_first_edge", 1234.0f, -866.0f}}) {
+            Surface r{name, 0x43CD50, 0, 0, 1, 0, 15, x, z};
+            r.rectangle = true;
+            surfaces.push_back(r);
+        }
         surfaces.push_back({"surface_query_spline", 0x43E7E0, 0, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_spline_branch", 0x43E7E0, 2, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_first_vertex", 0x43E7E0, 0, 0, 1, 7, 0, 1240.0f, -866.0f});
@@ -4618,10 +4679,12 @@ int main(int argc, char** argv) {
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode, in[164] = c.given;
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
-            for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, quad[i]), putf(232 + 4 * i, normals[i]);
+            const float* corners = c.rectangle ? rectangle : quad;
+            for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
             for (std::size_t n = 0; n < 4; ++n)
                 for (std::size_t i = 0; i < 12; ++i)
-                    putf(280 + 48 * n + 4 * i, quad[i] + (i % 3 == 0 ? 12.0f * static_cast<float>(n + 1) : i % 3 == 1 ? 0.5f : 0.0f));
+                    putf(280 + 48 * n + 4 * i,
+                         corners[i] + (i % 3 == 0 ? 12.0f * static_cast<float>(n + 1) : i % 3 == 1 ? 0.5f : 0.0f));
             write(folder, "twins_course_fuzz", c.name, in, false);
         }
     }
@@ -4719,10 +4782,13 @@ int main(int argc, char** argv) {
                       false);
             }
         // The screen transition's active byte (pick 26): clear, set, and a
-        // byte of other bits, among other network bytes.
+        // byte of other bits, among other network bytes; asked by the
+        // vehicle menu and (byte 17 odd) by the showroom.
         for (const std::uint8_t active : {0, 1, 0xFF}) {
             std::vector<std::uint8_t> t = {26, 0x11, 0x22, 0x33, 0x44, 0x55, active, 0x66, 0x77, 0, 0, 1, 2, 3, 4, 5, 6};
             write(folder, "twins_frontend_fuzz", "transition_" + std::to_string(active), t, false);
+            t.push_back(1);
+            write(folder, "twins_frontend_fuzz", "transition_showroom_" + std::to_string(active), t, false);
         }
         // The list rows (picks 27 to 29): lists of 0, 1, 3 and 8 items, some
         // hidden or not selectable, the selection before, on and past them,
@@ -4864,6 +4930,20 @@ int main(int argc, char** argv) {
                                   std::to_string(mode) + "_" + std::to_string(pad),
                               q, false);
                     }
+        // The same screens over stages of one, three and four categories
+        // (bytes 100 to 115: the map start's rows and each stage's count).
+        for (std::uint8_t pick = 61; pick <= 65; ++pick)
+            for (const std::uint8_t position : {0, 3, 15})
+                for (const std::uint8_t mode : {0, 1})
+                    for (const std::uint8_t rows : {1, 3, 4}) {
+                        std::vector<std::uint8_t> q =
+                            graded_requests(pick, position, static_cast<std::uint8_t>(mode | (mode << 2) | 1 << 3));
+                        q.resize(116, static_cast<std::uint8_t>(rows - 1));
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(mode) + "_rows_" + std::to_string(rows),
+                              q, false);
+                    }
         // The requests screen's control over up, down and left as well, in
         // the map and at each category cursor (the first has nothing to its
         // left, the last reached nothing to its right); then the display
@@ -4928,6 +5008,17 @@ int main(int argc, char** argv) {
                 q[36] = 5, q[37] = 5, q[38] = 5, q[39] = 5;
                 for (std::size_t e = 0; e < 20; ++e) q[40 + 2 * e] = static_cast<std::uint8_t>(e + 1 + 4 * category), q[41 + 2 * e] = static_cast<std::uint8_t>(e);
                 write(folder, "twins_frontend_fuzz", "caption_" + std::to_string(course) + "_" + std::to_string(category), q,
+                      false);
+            }
+        // Every type's caption, and those that turn on the record's
+        // parameter (types 3, 5, 11 and 16's table of seven, a parameter
+        // past it) at every parameter a file holds.
+        for (std::uint8_t type = 0; type < 26; ++type)
+            for (std::uint8_t parameter = 0; parameter < 8; ++parameter) {
+                if (parameter != 0 && type != 3 && type != 5 && type != 11 && type != 16) continue;
+                std::vector<std::uint8_t> q(40 + 2, 0);
+                q[0] = 66, q[1] = 30, q[36] = 1, q[40] = type, q[41] = parameter;
+                write(folder, "twins_frontend_fuzz", "caption_type_" + std::to_string(type) + "_" + std::to_string(parameter), q,
                       false);
             }
         // The licence's completion (pick 67): inside the licence state and

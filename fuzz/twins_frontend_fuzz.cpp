@@ -66,6 +66,7 @@
 #include "frontend/frontend_option.h"
 #include "frontend/frontend_profiles.h"
 #include "frontend/frontend_requests.h"
+#include "frontend/frontend_screen_entries.h"
 #include "frontend/frontend_ui_resources.h"
 #include "runtime/float_transition.h"
 #include "runtime/native_runtime_context.h"
@@ -938,9 +939,20 @@ void transition_step(Sides& s, const u8* data, std::size_t size) {
     } catch (const std::exception&) {
         refused = true;
     }
-    velora::driving::PcFloatTransitionGlobals globals;
+    // The native body as the screens reach it, through their external
+    // calls by address: the vehicle menu's, or the showroom's (byte 17 odd).
+    static auto context = std::make_unique<NativeRuntimeContext>();
+    velora::driving::PcFloatTransitionGlobals& globals = context->frontend.event.transition;
+    globals = {};
     globals.active = laid[kTransitionActive - kTransitionBytes];
-    velora::driving::transition_global_clear_active_4c5110(globals);
+    const bool showroom = 17 < size && (data[17] & 1) != 0;
+    const bool answered = showroom ? showroom_external(context.get(), 0x4C5110, nullptr, 0)
+                                   : menu_external(context.get(), 0x4C5110, nullptr, 0, velora::driving::Bytes{});
+    if (!answered) {
+        std::fprintf(stderr, "twins_frontend: 0x4C5110 unanswered by the %s's external calls\n",
+                     showroom ? "showroom" : "vehicle menu");
+        __builtin_trap();
+    }
     std::array<u8, 16> want = laid;
     want[kTransitionActive - kTransitionBytes] = globals.active;
     const u8* got = f.memory.bytes(kTransitionBytes, laid.size()).data;

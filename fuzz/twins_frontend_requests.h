@@ -19,7 +19,8 @@
 // within 0 to 7); bytes 4 to 35: the licence's grade nibbles of courses 30
 // to 45; bytes 36 to 39: the counts (0 to 5) of course 32's
 // four categories of request records, whose types and parameters follow,
-// held by every course with loaded data.
+// held by every course with loaded data; bytes 100 to 115, the map start's
+// row count and each stage's category count.
 #pragma once
 
 #include <bit>
@@ -148,6 +149,11 @@ struct Requests {
         const auto at = [&](std::size_t i) -> u8 { return i < size ? in[i] : 0; };
         velora::request_fixture::Screen& n = *native;
         mirror(0x5CE700, tables);
+        // Bytes 100 to 115, where the input holds them: the map start's row
+        // count and the fifteen stages' category counts (1 to 4, as the
+        // game's table holds them), else the two of the laid tables.
+        for (u32 i = 0; i < 16; ++i)
+            if (100 + i < size) f.put32(rg::kRowCounts + 4 * i, 1 + at(100 + i) % 4);
         mirror(0x626000, data);
         mirror(0x69EF00, pixels);
         mirror(0x84B7C0, globals);

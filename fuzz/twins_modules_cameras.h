@@ -248,6 +248,10 @@ inline u32 lay_demo(PcRaceMemory& m, const u32 (&w)[8]) {
     if ((w[1] & 0x80) != 0) m.put32(kScene + 64, (w[1] & 0x800) != 0 ? 0x80000000u : 0);
     m.putf(kScene + 36, 60.0f), m.putf(kScene + 40, 20.0f);
     m.putf(kScene + 44, static_cast<float>(w[1] >> 24 & 0x3F));
+    // Bit 12 a fixed point that does not shake (+32 of 0.0, no draw of the
+    // seed), bit 13 a zoom reaching past any distance of the course.
+    if ((w[1] & 0x1000) != 0) m.putf(kScene + 32, 0.0f);
+    if ((w[1] & 0x2000) != 0) m.putf(kScene + 44, 3.0e38f);
     m.put32(kPlayerCarWord, kCar);
     m.put32(kCar + 0x5C, w[1] >> 4 & 1);
     m.put16(kRecord + 0x340, static_cast<std::uint16_t>(w[1] >> 5 & 3));

@@ -54,6 +54,7 @@
 #include "race/race_attack_models.h"
 #include "race/race_robots.h"
 #include "race_core/race_variants.h"
+#include "race/race_core.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
 #include "render/pc_flush.h"
@@ -808,6 +809,16 @@ Outcome translated_variant(Rig& r, u32 x86, bool nine) {
     o.answers = false;
     o.reads = nine ? ms::variant9_reads_guest(r.f) : ms::variant8_reads_guest(r.f);
     return o;
+}
+
+// A variant's routine as the race manager reaches it: through the
+// variants' dispatch by address, whose caught failure the caller reads as
+// the routine's refusal.
+void invoke_variant(ms::NativeVariants& n, u32 routine) {
+    if (!velora::platform::native_race_variant_invoke(*n.context, routine, n.stack))
+        throw std::logic_error("no variant row for the routine");
+    const velora::platform::NativeRaceVariants& records = velora::platform::native_race_variants(*n.context);
+    if (records.failed_routine != 0) throw std::runtime_error(records.failure);
 }
 
 // A native body of the variants over a context laid from the same state.
@@ -1683,31 +1694,31 @@ const Pair kPairs[] = {
     {0x495740, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495740, false); },
      [](Rig&, const Input& in) {
          return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
-             velora::platform::native_race_variant8_init_495740(*n.context);
+             invoke_variant(n, 0x495740);
          });
      }},
     {0x495790, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x495790, false); },
      [](Rig&, const Input& in) {
          return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
-             velora::platform::native_race_variant8_control_495790(*n.context);
+             invoke_variant(n, 0x495790);
          });
      }},
     {0x4957A0, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4957A0, false); },
      [](Rig&, const Input& in) {
          return native_variant(in, false, [](ms::NativeVariants& n, Outcome&) {
-             velora::platform::native_race_variant8_destroy_4957a0(*n.context);
+             invoke_variant(n, 0x4957A0);
          });
      }},
     {0x4B0400, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4B0400, true); },
      [](Rig&, const Input& in) {
          return native_variant(in, true, [](ms::NativeVariants& n, Outcome&) {
-             velora::platform::native_race_variant9_init_4b0400(*n.context);
+             invoke_variant(n, 0x4B0400);
          });
      }},
     {0x4B07A0, variants_rig, lay_variants, [](Rig& r, const Input&) { return translated_variant(r, 0x4B07A0, true); },
      [](Rig&, const Input& in) {
          return native_variant(in, true, [](ms::NativeVariants& n, Outcome&) {
-             velora::platform::native_race_variant9_destroy_4b07a0(*n.context, n.stack);
+             invoke_variant(n, 0x4B07A0);
          });
      }},
     {0x4B02A0, variants_rig, lay_variants,

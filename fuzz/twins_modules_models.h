@@ -98,7 +98,8 @@ private:
     std::array<u8*, platform::EmbeddedExeRangeCount> saved_{};
 };
 
-// Word 0's low two bits the races (0 to 3); word 1's nibbles their classes;
+// Word 0's low two bits the races (0 to 3); word 1's nibbles their classes
+// (bit 2 of word 0: the first's past the lists, below);
 // word 2's bit i whether race i has rivals and its bits 8 + 2i their
 // number (0 to 3, all three races' lists one after the other in the file);
 // words 3 to 5 the rivals' code bytes (each of 0 to 40: 30 is model 29's)
@@ -121,6 +122,10 @@ inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
             m.put32(list + kRivalBytes * r, (w[3 + i] >> (8 * r) & 0xFF) % kPairCount | (w[6] & 0x7FFFFF00u));
         m.put32(list + kRivalBytes * rivals, 0x80000000u | w[6]);
     }
+    // Word 0's bit 2: the first race's class word far past the six lists
+    // (2^28 on, from word 0's bits 8 to 23), as a race file may hold one;
+    // the entry it names lies outside the executable.
+    if ((w[0] & 4) != 0 && races > 0) m.put32(first + kClassWord, 0x10000000u | (w[0] >> 8 & 0xFFFF));
 }
 
 }  // namespace velora::test::modules_models

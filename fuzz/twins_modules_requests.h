@@ -177,7 +177,10 @@ inline std::vector<u32> native_run(const Request& r, u32& answer) {
         std::abort();
     }
     *level_of(*context) = r.level;
-    answer = platform::native_game_load_request_course(*context);
+    // Through the start-owned call's row, as the game's callers ask for
+    // the course data by address.
+    if (!platform::native_start_owned_call(*context, 0x46C2F0, nullptr, 0, answer))
+        throw std::runtime_error("the start-owned call refused 46C2F0");
     std::vector<u32> out;
     course_reads(g.course, out);
     out.push_back(*level_of(*context));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,53 @@ TEST_F(Machine, SoundBankExchanges) {
     memory.put32(0x7D2E80, 24);
     EXPECT_EQ(frame(), "427700(206)");
     EXPECT_EQ(state(), 24u);
+}
+
+// Each load state waits on its own answer: the state word stays and the
+// frame's calls end at the one that refused; the same frame goes on when
+// the answers agree. Rows run on record 1 (its layout above).
+TEST_F(Machine, EachLoadStateWaitsOnItsOwnAnswer) {
+    struct Answer {
+        std::uint32_t address;
+        std::vector<std::uint32_t> values;
+    };
+    struct Case {
+        std::uint32_t state;
+        std::vector<Answer> answers;
+        std::uint32_t copy;         // record + 100
+        std::uint32_t same_layout;  // 0x7D33B4
+        std::uint32_t preset;
+        const char* log;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {10, {{0x44AA80, {1}}}, 0, 0, 0, "448980 44aa80(31,32,33)", 10},
+        {11, {{0x448980, {0}}}, 0, 0, 0, "451e90 448980", 11},
+        {12, {{0x448980, {0}}}, 0, 0, 0, "451e90 448980", 12},
+        {15, {{0x42DF90, {0}}}, 0, 0, 0, "451e90 4efb50(5) 4efaf0(6) 42df90", 15},
+        {15, {{0x4299A0, {0}}}, 0, 0, 0, "451e90 4efb50(5) 4efaf0(6) 42df90 4299a0", 15},
+        {15, {}, 0x5F5000, 0, 0, "451e90 4efb50(5) 4efaf0(6) 4efd20(5f5000,0) 42df90 4299a0", 17},
+        {17, {{0x451E90, {0, 1}}}, 0, 0, 0, "451e90 451e90", 17},
+        {17, {}, 0, 1, 0, "451e90 451e90", 20},  // the same layout keeps its property
+        {22, {{0x427700, {0, 1}}}, 0, 0, 1, "427700(206) 427700(8443)", 22},
+        {22, {{0x427700, {0, 1}}}, 0, 0, 0, "427700(206) 427700(841a)", 22},
+        {23, {{0x46C250, {1}}}, 0, 0, 0, "427700(206) 46c250", 23},
+        {25, {{0x427700, {0, 1}}}, 0, 0, 0, "427700(206) 427700(879d)", 25},
+    };
+    const std::map<std::uint32_t, std::vector<std::uint32_t>> base = service.answers;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.state << " " << k.log);
+        service.answers = base;
+        for (const Answer& a : k.answers) service.answers[a.address] = a.values;
+        service.counts.clear();
+        memory.put32(0x7D3188, kTable + 120);
+        memory.put32(kTable + 120 + 100, k.copy);
+        memory.put32(0x7D33B4, k.same_layout);
+        memory.put32(0x78024C, k.preset);
+        memory.put32(0x7D2E80, k.state);
+        EXPECT_EQ(frame(), k.log);
+        EXPECT_EQ(state(), k.after);
+    }
 }
 
 }  // namespace

@@ -176,6 +176,49 @@ TEST_F(DriverAssists, ChickenAssistDropsAtOnceAndRisesSlowly) {
     EXPECT_THROW(assist_chicken_driver_4a4ba0(short_car.view(), {2, 255, 0}), std::out_of_range);
 }
 
+// Each reason to drop the assist at once, alone, against the car that would
+// otherwise rise by the limit: speed at 0.0001, an impact, a wall contact,
+// a crash time, a recovery timer, flag bit 16. Flag bit 15 and a speed just
+// above 0.0001 drop nothing. The base car's e is 1 = 2 - T (its bound), so
+// a and the clamp of e are checked by the last two rows.
+TEST_F(DriverAssists, ChickenAssistDropsForEachReasonAlone) {
+    struct Case {
+        const char* what;
+        void (*set)(CarWork&);
+        std::int32_t a;
+        float old_step;
+        float step;
+    };
+    const Case cases[] = {
+        {"speed 0.0001", [](CarWork& c) { c.putf(452, 0.0001f); }, 255, 0.5f, 0.0f},
+        {"impact level", [](CarWork& c) { c.put8(642, 1); }, 255, 0.5f, 0.0f},
+        {"wall contact", [](CarWork& c) { c.put8(643, 1); }, 255, 0.5f, 0.0f},
+        {"crash time", [](CarWork& c) { c.putf(712, 0.25f); }, 255, 0.5f, 0.0f},
+        {"recovery timer", [](CarWork& c) { c.putf(760, 0.25f); }, 255, 0.5f, 0.0f},
+        {"flag bit 16", [](CarWork& c) { c.put32(4, 1u << 16); }, 255, 0.5f, 0.0f},
+        {"flag bit 15", [](CarWork& c) { c.put32(4, 1u << 15); }, 255, 0.5f, 0.503f},
+        {"speed 0.0002", [](CarWork& c) { c.putf(452, 0.0002f); }, 255, 0.5f, 0.503f},
+        // e = 3 above its bound 1: w = 1 x a / 255, reached from 0.002.
+        {"e above 2 - T", [](CarWork& c) { c.putf(3684, 4.0f); }, 1, 0.002f, 0.0039215689f},
+        // e = -0.5 below 0: w = 0, the step falls by the limit.
+        {"e below 0", [](CarWork& c) { c.putf(3684, 0.5f); }, 255, 0.5f, 0.48f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarWork car;
+        car.putf(452, 1.0f);
+        car.putf(3516, 1.0f);
+        car.putf(3684, 2.0f);
+        car.putf(3508, 1.0f);
+        car.putf(3588, 1.0f);
+        car.putf(3592, k.old_step);
+        k.set(car);
+        assist_chicken_driver_4a4ba0(car.view(), {2, k.a, 0});
+        EXPECT_FLOAT_EQ(car.f32(3592), k.step);
+        EXPECT_FLOAT_EQ(car.f32(3516), 1.0f + k.step);
+    }
+}
+
 struct Handicap {
     CarWork car;
     PcHandicapInputs in;

@@ -389,7 +389,9 @@ TEST_F(Events, TheTracePrintsOnlyWhenItsLineChanges) {
         const bool ok = lines == 2 && err.find(" 2E80=12 ") != std::string::npos;
         std::fprintf(stderr, "%s%s", err.c_str(), ok ? "" : "(not two lines, or no state 18 line)\n");
         std::fflush(stderr);
-        std::_Exit(ok ? 0 : 1);
+        // exit, not _Exit: the child's exit handlers run, among them the one
+        // that writes an instrumented build's profile of what the child took.
+        std::exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
                 "AREA f0 2E80=14 2E88=0 2D80=0 2E5C=0 33B4=0 3188=7d30a8 2E7C=0 306C=0 3070=0 lanes=0000\n");

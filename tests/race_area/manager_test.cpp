@@ -359,6 +359,61 @@ TEST_F(ManagerFixture, LastLevelFollowsTheCoursePreset) {
     EXPECT_EQ(m.routed.at(0x4EF710), 5u);
 }
 
+// The next stage key: the current record's key past state 8, else the
+// left record's, else the word at 0x7D30AC. (The records' layout is the
+// stage record at 0x7D33D8, which the binding's fill reads.)
+TEST_F(ManagerFixture, NextStageKeyByStateAndRecords) {
+    PcRaceMemory& mm = map();
+    constexpr std::uint32_t kRecord = 0x7D3200, kLeft = 0x7D3280;
+    mm.put32(kRecord + 20, 0x7D33D8);
+    mm.put32(kRecord + 4, 0x11);
+    mm.put32(kLeft + 4, 0x22);
+    mm.put32(0x7D30AC, 0x33);
+    struct Case {
+        std::uint32_t state, record, left, key;
+    };
+    const Case cases[] = {{9, kRecord, kLeft, 0x11}, {8, kRecord, kLeft, 0x22}, {8, kRecord, 0, 0x33}};
+    for (const Case& k : cases) {
+        driving::Bytes::store32(c->race.g_7d2e80.data(), k.state);
+        mm.put32(0x7D3188, k.record);
+        mm.put32(0x7D31DC, k.left);
+        std::uint32_t got = 0;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_44bdd0(); });
+        EXPECT_EQ(got, k.key) << k.state << " " << std::hex << k.record << " " << k.left;
+    }
+}
+
+// The last-stage test: with flag 0 a set latch answers at once; otherwise
+// the current record must have no successor on either side (+44 and +48
+// all ones), and flag 0 then sets the latch.
+TEST_F(ManagerFixture, LastStageTestAndItsLatch) {
+    PcRaceMemory& mm = map();
+    constexpr std::uint32_t kRecord = 0x7D3200;
+    mm.put32(0x7D3188, kRecord);
+    mm.put32(kRecord + 20, 0x7D33D8);
+    struct Case {
+        std::uint32_t flag, latch, w44, w48;
+        bool last;
+        std::uint32_t latch_after;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, true, 1},
+        {0, 0, 3, 0xFFFFFFFF, false, 0},
+        {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, false, 1},
+        {0, 0, 0xFFFFFFFF, 5, false, 0},
+        {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, true, 1},
+    };
+    for (const Case& k : cases) {
+        mm.put8(0x7D33D0, static_cast<std::uint8_t>(k.latch));
+        mm.put32(kRecord + 44, k.w44);
+        mm.put32(kRecord + 48, k.w48);
+        bool got = !k.last;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_44b7b0(k.flag); });
+        EXPECT_EQ(got, k.last) << k.flag << " " << k.latch << " " << std::hex << k.w44 << " " << k.w48;
+        EXPECT_EQ(mm.u8(0x7D33D0), k.latch_after);
+    }
+}
+
 TEST_F(ManagerFixture, CourseEndPositionRefusesType4AndAnswersAnAbsentLane) {
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_43d470(4); }),
               "PC 43D470: course type 4 outside 0..3");

@@ -301,6 +301,17 @@ TEST_F(RaceAreaSlots, SubmitPollTakeAndRelease) {
 
     EXPECT_EQ(call(0x44F880, {token}), 1u);
     EXPECT_EQ(call(0x44F880, {0x7D34D0 + 4}), 1u);  // no token
+    // The null slot, a token past the last slot and an idle slot's token
+    // poll as finished, and a take of them does nothing.
+    using Runtime = NativeRaceAreaRuntime;
+    const std::uint32_t past = Runtime::kSlotBase + Runtime::kSlotStride * static_cast<std::uint32_t>(Runtime::kSlots);
+    const std::uint32_t idle = Runtime::kSlotBase + Runtime::kSlotStride * 2;
+    for (const std::uint32_t t : {0u, Runtime::kSlotBase - Runtime::kSlotStride, past, idle}) {
+        EXPECT_EQ(call(0x44F880, {t}), 1u) << std::hex << t;
+        EXPECT_EQ(call(0x44FC60, {t, 0, 0, 0}), 0u) << std::hex << t;
+    }
+    EXPECT_EQ(r().windows.size(), 2u);
+    EXPECT_EQ(r().slots[0].async.active, 1u);
 
     // A take with a data pointer leaves the window; the release frees it.
     std::array<std::uint8_t, 16> out{};

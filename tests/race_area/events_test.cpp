@@ -138,6 +138,15 @@ TEST_F(Events, ControlInStateZeroAndASkyTokenMismatch) {
     EXPECT_EQ(r().sky.word, 2u);
     EXPECT_FALSE(r().sky_failed);
     EXPECT_EQ(r().sky_init_count, 1u);
+    // A sky control over no current course record is an abort of its own,
+    // counted as the sky control's; the sky stays ready.
+    invoke(0x451B40, 0x7D3B00);
+    EXPECT_EQ(r().sky_control_aborts, 1u);
+    EXPECT_EQ(r().control_aborts, 1u);
+    const std::string tail = "null course record leaves [esp+14]/[esp+18] unwritten";
+    ASSERT_GE(r().last_error.size(), tail.size());
+    EXPECT_EQ(r().last_error.substr(r().last_error.size() - tail.size()), tail);
+    EXPECT_TRUE(r().sky_ready);
 }
 
 TEST_F(Events, TheLoadingTextIsOnlyCounted) {

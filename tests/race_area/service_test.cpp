@@ -95,6 +95,7 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
         {0x448980, {}, 1},        {0x4299C0, {}, 0},      {0x42DFB0, {}, 0},      {0x4556F0, {}, 1},
         {0x455BA0, {}, 0},        {0x45AEE0, {}, 1},      {0x4103A0, {5, 12}, 0}, {0x440D50, {6}, 0},
         {0x46C360, {4}, 0},       {0x46C500, {}, 0},      {0x455B80, {}, 0},      {0x455BD0, {}, 0},
+        {0x427700, {0x206}, 0},  // no sound manager ready: nothing requested
     };
     for (const Row& row : rows) {
         PcRaceCall k;

@@ -271,6 +271,15 @@ TEST(MeanDrift, TwentyOneFramesAndTheRearGripBit) {
     set_old_param_buffer_4a2ee0(wrap.view());
     EXPECT_EQ(wrap.i16(3380), -31224);
     EXPECT_NE(wrap.u32(12) & (1u << 20), 0u);  // not the player's: the bit stays
+
+    CarWork below;  // a mean below -pi comes back by a turn the other way
+    below.put32(4, 1);
+    for (int k = 0; k < 22; ++k) below.put16(402 + 2 * k, 0x8010);
+    below.put16(354, 0x8010);
+    below.put32(12, (1u << 20) | 1u);
+    set_old_param_buffer_4a2ee0(below.view());
+    EXPECT_EQ(below.i16(3380), 31224);
+    EXPECT_EQ(below.u32(12), 1u);  // the player's, with no rear grip: the bit cleared
 }
 
 TEST(SteeringHistory, OverrideRecordModeAndScaledAngle) {
@@ -306,7 +315,8 @@ TEST(DisplayedSteering, StepTowardsZeroCappedAtFive) {
         std::uint32_t lock;
         std::uint8_t want;
     } rows[] = {{-7.9f, 0, 0xFF}, {23.0f, 0, 5}, {-24.0f, 0, 0xFA}, {std::nanf(""), 0, 0},
-                {3e9f, 0, 0},     {-3e9f, 0, 0}, {200.0f, 0, 0xF2},  {1.0f, 1, 255}};
+                {3e9f, 0, 0},     {-3e9f, 0, 0}, {200.0f, 0, 0xF2},  {1.0f, 1, 255},
+                {24.0f, 0, 5},    {100.0f, 0, 5}};
     for (const auto& r : rows) {
         CarWork car;
         car.putf(616, r.value);

@@ -85,6 +85,34 @@ TEST(CopyCarWork, MovingCarTakesPositionAnglesAndSpeeds) {
     EXPECT_EQ(c.car.u32(588 + 12), 8u);
 }
 
+// The displayed speed of the car moving one unit a frame (216.7 km/h by
+// the factor at +9272): scaled by 1.010101 below 300 unless +8360 is set,
+// and kept within 0..300 after the scaling.
+TEST(CopyCarWork, TheDisplayedSpeedIsScaledAndKeptWithin300) {
+    struct Case {
+        const char* what;
+        float factor, flag;
+        float low, high;  // the displayed speed lies within
+    };
+    const Case cases[] = {
+        {"scaled", 1.0f, 0.0f, 218.8f, 219.0f},
+        {"not scaled under +8360", 1.0f, 1.0f, 216.6f, 216.8f},
+        {"a negative factor: 0", -1.0f, 0.0f, 0.0f, 0.0f},
+        {"just below 300, scaled past it: 300", 1.38f, 0.0f, 300.0f, 300.0f},
+        {"300 and more: as it is", 1.4f, 0.0f, 303.3f, 303.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Copy c;
+        c.physical.vec(92, 60.2f, 0.0f, 0.0f);
+        c.params.putf(9272, k.factor);
+        c.params.putf(8360, k.flag);
+        c.run();
+        EXPECT_GE(c.car.f32(504), k.low);
+        EXPECT_LE(c.car.f32(504), k.high);
+    }
+}
+
 TEST(CopyCarWork, SlowCarHeadsAlongTheBodyAndHeldCarKeepsItsPose) {
     Copy slow;
     slow.physical.vec(92, 0.6f, 0.0f, 0.0f);  // 0.00997 a frame

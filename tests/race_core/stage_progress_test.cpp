@@ -152,6 +152,26 @@ TEST(StageProgress, WrapsBackwardAndForwardByCourseKind) {
     car_calc_current_stage_progress_4a2130(refused.view(), {0, 100, 1, 1}, history);
     EXPECT_EQ(refused.u16(610), 0x1234);
     EXPECT_EQ(refused.u16(608), 200);
+    // Forward too: (600 + 0 - 500 - 1) lies below 200.
+    CarWork ahead;
+    ahead.put16(100, 600);
+    ahead.put16(608, 200);
+    ahead.put16(610, 0x1234);
+    car_calc_current_stage_progress_4a2130(ahead.view(), {500, 900, 1, 1}, history);
+    EXPECT_EQ(ahead.u16(610), 0x1234);
+    EXPECT_EQ(ahead.u16(608), 200);
+    // A wrap of another car, or of the player's with neither record bit,
+    // is not kept in the history.
+    for (const auto& [flags, record] : {std::pair<std::uint32_t, std::uint8_t>{0, 1}, {1, 0}}) {
+        CarWork car;
+        car.put32(4, flags);
+        car.put16(100, 2);
+        car.put16(608, 900);
+        PcStageProgressHistory kept;
+        car_calc_current_stage_progress_4a2130(car.view(), {500, 900, record, 0}, kept);
+        EXPECT_EQ(car.u16(608), 903);
+        EXPECT_EQ(kept.count, 0u) << flags << " " << int(record);
+    }
     // A full history takes no more.
     CarWork full;
     full.put32(4, 1);

@@ -278,7 +278,7 @@ void chicken_driver_4a4900(Frame& f) {
     const std::int32_t section = static_cast<std::uint16_t>(queries[0][8] | queries[0][9] << 8);
     const std::int32_t end = driving::pc_course_end_position(f.ends[lane]);
     const std::int32_t ahead = section + 8 > end ? (section > end ? section : end) : section + 8;
-    const std::int32_t behind = section - 8 < 0 ? (section < 0 ? section : 0) : section - 8;
+    const std::int32_t behind = section - 8 < 0 ? 0 : section - 8;  // the section is a u16: never below 0
     for (auto [q, value] : {std::pair{1, ahead}, std::pair{2, behind}}) {
         queries[q][8] = static_cast<std::uint8_t>(value);
         queries[q][9] = static_cast<std::uint8_t>(value >> 8);

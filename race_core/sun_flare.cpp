@@ -206,9 +206,7 @@ float visibility(PcSceneRenderer& r, u32 query) {
             s.reference_pixels += static_cast<u32>(step);
         }
         r.globals.putf(kSunVisibility, 0.22f);
-    } else if (ratio < 0.0f) {
-        r.globals.putf(kSunVisibility, 0.0f);
-    }
+    }  // a ratio of two pixel counts is never below 0
     return r.globals.f(kSunVisibility);
 }
 

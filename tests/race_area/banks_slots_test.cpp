@@ -235,6 +235,35 @@ TEST_F(RaceAreaBanks, ObjectQueriesWithAndWithoutARenderer) {
     EXPECT_EQ(r().skipped_banks, 2u);
 }
 
+// With a renderer: the object count of a loaded bank; an object index past
+// the count and a bank the course does not declare answer 0 meshes. A bank
+// requested through 0x448AD0 is queued once and then loads from the queue.
+TEST_F(RaceAreaBanks, ObjectAndMeshCountsOfALoadedBank) {
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    test_support::PmtBankPlan plan;
+    plan.objects.resize(2);
+    for (const std::uint32_t flags : {1u, 2u, 3u}) plan.objects[0].nodes.push_back({.flags = flags});
+    plan.objects[1].nodes.push_back({.flags = 4});
+    file(bank_path(10), true, test_support::write_pmt(plan));
+    plan.objects.resize(1);
+    file(bank_path(11), true, test_support::write_pmt(plan));
+    c->start.scene_owner.requests.ids[0] = 10;
+    c->start.scene_owner.requests.count = 1;
+    EXPECT_EQ(call(0x448810, {10}, &renderer), 2u) << r().last_error;
+    EXPECT_EQ(call(0x406780, {0x000A0002, 0xFFFFFFFF}, &renderer), 0u);  // past the count
+    EXPECT_EQ(r().routed[0x406780], 1u);
+    EXPECT_EQ(call(0x406780, {0x000F0000, 1}, &renderer), 0u);
+    EXPECT_EQ(r().skipped_banks, 1u);
+
+    EXPECT_EQ(call(0x448AD0, {11}, &renderer), 0u);
+    EXPECT_TRUE(renderer.bank_queued(11));
+    EXPECT_EQ(call(0x448AD0, {11}, &renderer), 0u);  // already queued: once
+    EXPECT_EQ(call(0x448810, {11}, &renderer), 1u) << r().last_error;
+    EXPECT_EQ(r().loaded_banks, (std::set<std::uint32_t>{10, 11}));
+    EXPECT_EQ(r().bank_failures, 0u);
+}
+
 TEST_F(RaceAreaBanks, StartResourceIdsAndReadiness) {
     EXPECT_THROW(call(0x4299A0), PcRaceMissingService);
     EXPECT_EQ(r().first_fault, "PC 4299a0: readiness not owned");
@@ -272,6 +301,17 @@ TEST_F(RaceAreaSlots, SubmitPollTakeAndRelease) {
 
     EXPECT_EQ(call(0x44F880, {token}), 1u);
     EXPECT_EQ(call(0x44F880, {0x7D34D0 + 4}), 1u);  // no token
+    // The null slot, a token past the last slot and an idle slot's token
+    // poll as finished, and a take of them does nothing.
+    using Runtime = NativeRaceAreaRuntime;
+    const std::uint32_t past = Runtime::kSlotBase + Runtime::kSlotStride * static_cast<std::uint32_t>(Runtime::kSlots);
+    const std::uint32_t idle = Runtime::kSlotBase + Runtime::kSlotStride * 2;
+    for (const std::uint32_t t : {0u, Runtime::kSlotBase - Runtime::kSlotStride, past, idle}) {
+        EXPECT_EQ(call(0x44F880, {t}), 1u) << std::hex << t;
+        EXPECT_EQ(call(0x44FC60, {t, 0, 0, 0}), 0u) << std::hex << t;
+    }
+    EXPECT_EQ(r().windows.size(), 2u);
+    EXPECT_EQ(r().slots[0].async.active, 1u);
 
     // A take with a data pointer leaves the window; the release frees it.
     std::array<std::uint8_t, 16> out{};

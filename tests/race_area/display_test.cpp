@@ -164,6 +164,49 @@ TEST_F(Display, AreaForkAndTheTwoSpecialLayouts) {
     EXPECT_EQ(memory.u32(0x636BB8), 0u);
 }
 
+// Layout 28, one row a branch: the long-course answer, the network and
+// mission answers that set the counter to 2, then, without successors, the
+// extra model at position 400 on the main road or, with flag bit 2, while
+// the counter lasts.
+TEST_F(Display, LayoutTwentyEightByEachAnswer) {
+    single_geometry(0x7D306C);
+    layout_word(28);
+    struct Case {
+        const char* what;
+        std::uint32_t long_course, network, mission, mission_counter, successor, flag2, kind_word;
+        std::uint16_t position;
+        std::uint32_t counter_before;
+        bool extra;
+        std::uint32_t counter_after;
+    };
+    const Case cases[] = {
+        {"the long course", 1, 0, 0, 0, 0xFFFFFFFF, 0, 0, 400, 5, false, 5},
+        {"a mission with its counter", 0, 0, 1, 1, 0xFFFFFFFF, 0, 0, 400, 5, false, 2},
+        {"a mission without its counter", 0, 0, 1, 0, 0xFFFFFFFF, 0, 0, 400, 5, true, 5},
+        {"a successor", 0, 0, 0, 0, 0, 0, 0, 400, 5, false, 5},
+        {"before position 400", 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 399, 5, false, 5},
+        {"on the second road", 0, 0, 0, 0, 0xFFFFFFFF, 0, 1, 400, 5, false, 5},
+        {"flag bit 2 with the counter", 0, 0, 0, 0, 0xFFFFFFFF, 1, 0, 10, 3, true, 2},
+        {"flag bit 2, the counter spent", 0, 0, 0, 0, 0xFFFFFFFF, 1, 0, 400, 0, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        service.answers[0x43F960] = {k.long_course};
+        service.answers[0x46C500] = {k.network};
+        service.answers[0x48B310] = {k.mission};
+        service.answers[0x48B350] = {k.mission_counter};
+        service.answers[0x44FF10] = {k.flag2};
+        memory.put32(kRecord1 + 36, k.successor);
+        memory.put32(kRecord1 + 40, 0xFFFFFFFF);
+        memory.put32(kWork + 92, k.kind_word);
+        memory.put16(kWork + 100, k.position);
+        memory.put32(0x636BB8, k.counter_before);
+        const std::string drawn = geometry();
+        EXPECT_EQ(drawn.find("405360(1010002,") != std::string::npos, k.extra) << drawn;
+        EXPECT_EQ(memory.u32(0x636BB8), k.counter_after);
+    }
+}
+
 TEST_F(Display, TheForkWindowOfTheStageRoad) {
     const std::string after = "4052b0 [m14=41a00000] | 405360(670000,0,0,6368b0,1,0) | "
                               "405360(400000,0,0,0,ffffffff,0) | 4052c0";

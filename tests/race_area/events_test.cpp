@@ -138,6 +138,15 @@ TEST_F(Events, ControlInStateZeroAndASkyTokenMismatch) {
     EXPECT_EQ(r().sky.word, 2u);
     EXPECT_FALSE(r().sky_failed);
     EXPECT_EQ(r().sky_init_count, 1u);
+    // A sky control over no current course record is an abort of its own,
+    // counted as the sky control's; the sky stays ready.
+    invoke(0x451B40, 0x7D3B00);
+    EXPECT_EQ(r().sky_control_aborts, 1u);
+    EXPECT_EQ(r().control_aborts, 1u);
+    const std::string tail = "null course record leaves [esp+14]/[esp+18] unwritten";
+    ASSERT_GE(r().last_error.size(), tail.size());
+    EXPECT_EQ(r().last_error.substr(r().last_error.size() - tail.size()), tail);
+    EXPECT_TRUE(r().sky_ready);
 }
 
 TEST_F(Events, TheLoadingTextIsOnlyCounted) {
@@ -389,7 +398,9 @@ TEST_F(Events, TheTracePrintsOnlyWhenItsLineChanges) {
         const bool ok = lines == 2 && err.find(" 2E80=12 ") != std::string::npos;
         std::fprintf(stderr, "%s%s", err.c_str(), ok ? "" : "(not two lines, or no state 18 line)\n");
         std::fflush(stderr);
-        std::_Exit(ok ? 0 : 1);
+        // exit, not _Exit: the child's exit handlers run, among them the one
+        // that writes an instrumented build's profile of what the child took.
+        std::exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
                 "AREA f0 2E80=14 2E88=0 2D80=0 2E5C=0 33B4=0 3188=7d30a8 2E7C=0 306C=0 3070=0 lanes=0000\n");

@@ -225,6 +225,12 @@ TEST_F(ManagerFixture, EachAccessorAnswersItsOwnWord) {
         {0x450690, {}, rm::kSectorGoal},
         {0x4506A0, {3}, rm::kStageFlags + 12},
         {0x450240, {}, rm::kOverState},
+        {0x44FDF0, {}, rm::kCountdown},
+        {0x4503C0, {}, rm::kRanks},
+        {0x450560, {4}, rm::kStageKeys + 16},
+        {0x450570, {}, rm::kStageFrames},
+        {0x4505D0, {}, rm::kTotalFrames},
+        {0x450680, {}, rm::kDisplayCount},
     };
     std::uint32_t value = 0x1000;
     for (const Case& k : cases) m.state.put32(B + k.offset, value++);
@@ -250,16 +256,19 @@ TEST_F(ManagerFixture, EachAccessorSetterWritesItsOwnBitOrWord) {
     };
     const Case cases[] = {
         {0x44FE50, 1, rm::kFlags, 1u << 0, 0x44FE70},
-        {0x450110, 1, rm::kFlags, 1u << 1, 0},
+        {0x450110, 1, rm::kFlags, 1u << 1, 0x450130},
+        {0x450110, 3, rm::kFlags, 1u << 1, 0x450130},  // bit 0 of the argument only
         {0x44FEF0, 1, rm::kFlags, 1u << 2, 0x44FF10},
         {0x450140, 1, rm::kFlags, 1u << 3, 0x450160},
         {0x450600, 0x77, rm::kTimeAdjust, 0x77, 0},
+        {0x450230, 1, rm::kOverState, 1, 0x450240},
         {0x4502E0, 0, rm::kBranch, 0x10, 0},
         {0x4502E0, 1, rm::kBranch, 0x20, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << k.x86 << " " << k.argument);
-        for (const std::uint32_t offset : {rm::kFlags, rm::kTimeAdjust, rm::kBranch}) m.state.put32(B + offset, 0);
+        for (const std::uint32_t offset : {rm::kFlags, rm::kTimeAdjust, rm::kBranch, rm::kOverState})
+            m.state.put32(B + offset, 0);
         if (k.reader != 0) {
             EXPECT_EQ(accessor(k.reader, {}), 0u);
         }
@@ -274,6 +283,68 @@ TEST_F(ManagerFixture, EachAccessorSetterWritesItsOwnBitOrWord) {
     }
 }
 
+// Bits 5 and 6 are read and cleared each by their own pair; clearing one
+// leaves the other and the rest of the word.
+TEST_F(ManagerFixture, EachFlagClearerClearsOnlyItsOwnBit) {
+    namespace rm = platform::race_manager;
+    const std::uint32_t B = platform::RaceManagerState::kBase;
+    struct Case {
+        std::uint32_t reader;
+        std::uint32_t clearer;
+        std::uint32_t bit;
+    };
+    const Case cases[] = {{0x4502C0, 0x4502D0, 5}, {0x450300, 0x450310, 6}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << k.reader);
+        const std::uint32_t all = (1u << 5) | (1u << 6) | 0x8001u;
+        m.state.put32(B + rm::kFlags, all);
+        EXPECT_EQ(accessor(k.reader, {}), 1u);
+        accessor(k.clearer, {});
+        EXPECT_EQ(m.state.u32(B + rm::kFlags), all & ~(1u << k.bit));
+        EXPECT_EQ(accessor(k.reader, {}), 0u);
+        m.state.put32(B + rm::kFlags, ~(1u << k.bit));
+        EXPECT_EQ(accessor(k.reader, {}), 0u);
+    }
+}
+
+// The accessors that need the race answer from the race's own state: the
+// short course (preset 0) against the long one (preset 2), with the route
+// words, the final sector times, the player's position and the game timer
+// each set to a value of its own.
+TEST_F(ManagerFixture, TheWorldAccessorsFollowTheCoursePreset) {
+    namespace rm = platform::race_manager;
+    const std::uint32_t B = platform::RaceManagerState::kBase;
+    struct Case {
+        std::uint32_t preset;
+        std::uint32_t last_level;
+        std::uint32_t route_number;  // route words 1, 3 and 13 set
+        std::uint32_t final_time;
+    };
+    const Case cases[] = {{0, 4, 0xA, 0x4444}, {2, 14, 0x200A, 0xEEEE}};
+    for (std::uint32_t i = 0; i < 14; ++i) m.state.put32(B + rm::kRoutes + 4 * i, (i == 1 || i == 3 || i == 13) ? 1 : 0);
+    m.state.put32(B + rm::kSectorTimes + 4 * (4 * 4 + 2), 0x4444);
+    m.state.put32(B + rm::kSectorTimes + 4 * (14 * 4 + 2), 0xEEEE);
+    c->race_area_inputs.word_49b2d0 = 0x1234;
+    c->frontend.g_7804b0[0x64] = 0x97;  // the player's position, a u16
+    c->frontend.g_7804b0[0x65] = 0x01;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.preset);
+        c->start.preset = k.preset;
+        c->frame_number = k.preset + 1;  // a fresh map takes the new preset
+        EXPECT_EQ(accessor(0x450780, {}), k.last_level);
+        EXPECT_EQ(accessor(0x450750, {k.last_level}), 1u);
+        EXPECT_EQ(accessor(0x450750, {k.last_level == 4 ? 14u : 4u}), 0u);
+        EXPECT_EQ(accessor(0x450320, {}), k.route_number);
+        EXPECT_EQ(accessor(0x451180, {0}), k.final_time);
+        EXPECT_EQ(accessor(0x4503A0, {8}), 0x197u);
+        EXPECT_EQ(accessor(0x49B2D0, {}), 0x1234u);
+    }
+    // An unset final time (all ones) reads as none.
+    m.state.put32(B + rm::kSectorTimes + 4 * (14 * 4 + 2), 0xFFFFFFFF);
+    EXPECT_EQ(accessor(0x451180, {0}), 0u);
+    EXPECT_EQ(m.routed.at(0x49B2D0), 2u);
+}
+
 // ---- the binding's operations
 
 TEST_F(ManagerFixture, LastLevelFollowsTheCoursePreset) {
@@ -286,6 +357,61 @@ TEST_F(ManagerFixture, LastLevelFollowsTheCoursePreset) {
         EXPECT_EQ(got, expected[preset]) << preset;
     }
     EXPECT_EQ(m.routed.at(0x4EF710), 5u);
+}
+
+// The next stage key: the current record's key past state 8, else the
+// left record's, else the word at 0x7D30AC. (The records' layout is the
+// stage record at 0x7D33D8, which the binding's fill reads.)
+TEST_F(ManagerFixture, NextStageKeyByStateAndRecords) {
+    PcRaceMemory& mm = map();
+    constexpr std::uint32_t kRecord = 0x7D3200, kLeft = 0x7D3280;
+    mm.put32(kRecord + 20, 0x7D33D8);
+    mm.put32(kRecord + 4, 0x11);
+    mm.put32(kLeft + 4, 0x22);
+    mm.put32(0x7D30AC, 0x33);
+    struct Case {
+        std::uint32_t state, record, left, key;
+    };
+    const Case cases[] = {{9, kRecord, kLeft, 0x11}, {8, kRecord, kLeft, 0x22}, {8, kRecord, 0, 0x33}};
+    for (const Case& k : cases) {
+        driving::Bytes::store32(c->race.g_7d2e80.data(), k.state);
+        mm.put32(0x7D3188, k.record);
+        mm.put32(0x7D31DC, k.left);
+        std::uint32_t got = 0;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_44bdd0(); });
+        EXPECT_EQ(got, k.key) << k.state << " " << std::hex << k.record << " " << k.left;
+    }
+}
+
+// The last-stage test: with flag 0 a set latch answers at once; otherwise
+// the current record must have no successor on either side (+44 and +48
+// all ones), and flag 0 then sets the latch.
+TEST_F(ManagerFixture, LastStageTestAndItsLatch) {
+    PcRaceMemory& mm = map();
+    constexpr std::uint32_t kRecord = 0x7D3200;
+    mm.put32(0x7D3188, kRecord);
+    mm.put32(kRecord + 20, 0x7D33D8);
+    struct Case {
+        std::uint32_t flag, latch, w44, w48;
+        bool last;
+        std::uint32_t latch_after;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, true, 1},
+        {0, 0, 3, 0xFFFFFFFF, false, 0},
+        {1, 1, 0xFFFFFFFF, 0xFFFFFFFF, false, 1},
+        {0, 0, 0xFFFFFFFF, 5, false, 0},
+        {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, true, 1},
+    };
+    for (const Case& k : cases) {
+        mm.put8(0x7D33D0, static_cast<std::uint8_t>(k.latch));
+        mm.put32(kRecord + 44, k.w44);
+        mm.put32(kRecord + 48, k.w48);
+        bool got = !k.last;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_44b7b0(k.flag); });
+        EXPECT_EQ(got, k.last) << k.flag << " " << k.latch << " " << std::hex << k.w44 << " " << k.w48;
+        EXPECT_EQ(mm.u8(0x7D33D0), k.latch_after);
+    }
 }
 
 TEST_F(ManagerFixture, CourseEndPositionRefusesType4AndAnswersAnAbsentLane) {

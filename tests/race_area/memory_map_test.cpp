@@ -286,6 +286,29 @@ TEST(RaceMemoryMap, FindsTheTableInItsThreeSourcesInOrder) {
         t.c->game_mode.course.loaded = 0;
         EXPECT_FALSE(platform::native_race_area_bind_records(*t.c));
     }
+    {
+        // The map binds the records of a table found earlier only while the
+        // course is loaded, and binds nothing without a table.
+        CourseTable t(3, 1);
+        t.c->game_mode.course.records = t.records.data();
+        t.c->game_mode.course.length = t.records.size();
+        ASSERT_TRUE(platform::native_race_area_bind_records(*t.c));
+        NativeRaceAreaRuntime& r = platform::native_race_area(*t.c);
+        const auto clear = [&r] {
+            for (const std::uint32_t guest : {0x7D33BCu, 0x7D3188u})
+                driving::Bytes::store32(r.area.globals.data() + (guest - 0x7D2D80), 0);
+        };
+        clear();
+        t.c->game_mode.course.loaded = 0;
+        platform::native_race_area_memory(*t.c);
+        EXPECT_EQ(global(r, 0x7D33BC), 0u);
+        EXPECT_EQ(global(r, 0x7D3188), 0u);
+        t.c->game_mode.course.loaded = 1;
+        r.course_table = driving::Bytes();
+        platform::native_race_area_memory(*t.c);
+        EXPECT_EQ(global(r, 0x7D33BC), 0u);
+        EXPECT_EQ(global(r, 0x7D3188), 0u);
+    }
 }
 
 TEST(RaceMemoryMap, StartLanesTakeAWindowAtEverySynchronisation) {

@@ -4,7 +4,9 @@
 // and the temporary mappings of the object routines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ using platform::PcRaceMissingService;
 
 constexpr std::uint32_t kName = 0x5F2A00;  // free room in the image's first data range
 const char kFile[] = "Stage/obj.sz";
+// Names whose tails decide whether the file is read inflated.
+constexpr std::uint32_t kOtherName = kName + 0x40;
+const char* const kOtherNames[] = {"Stage/OBJ.SZ", "Stage/obj.bin", "a.z"};
 
 struct Objects : ::testing::Test {
     std::unique_ptr<platform::NativeRuntimeContext> c;
@@ -34,6 +39,8 @@ struct Objects : ::testing::Test {
     void SetUp() override {
         test_support::SyntheticImage image;
         image.put(kName, kFile, sizeof kFile);
+        for (std::uint32_t i = 0; i < std::size(kOtherNames); ++i)
+            image.put(kOtherName + 0x40 * i, kOtherNames[i], static_cast<std::uint32_t>(std::strlen(kOtherNames[i]) + 1));
         // The event ranges of the group-0 lanes: lane 1 holds 320..322.
         image.put32(0x5DA050 + 8, 320);
         image.put32(0x5DA050 + 12, 3);
@@ -50,6 +57,13 @@ struct Objects : ::testing::Test {
         store.guest_file_cache[std::string("I:") + kFile] = file;
     }
     NativeRaceAreaRuntime& r() { return platform::native_race_area(*c); }
+    // A new context over the installed image, the store holding the file.
+    void fresh() {
+        c = std::make_unique<platform::NativeRuntimeContext>();
+        c->game_mode.retail_store = &store;
+        store.guest_file_cache.clear();
+        store.guest_file_cache[std::string("I:") + kFile] = file;
+    }
     std::uint32_t call(std::uint32_t x86, std::initializer_list<std::uint32_t> args = {}) {
         PcRaceCall k;
         k.address = x86;
@@ -84,6 +98,93 @@ TEST_F(Objects, AGroupOneLaneLoadsThenBecomesReadyWithoutAnotherRead) {
     EXPECT_EQ(call(0x4F0430, {kName, 2}), 0u);  // ready: nothing to do
     EXPECT_EQ(lane.loads, 1u);
     EXPECT_EQ(refusal(0x4F0430, {kName, 3}), "PC 4f0430: stage-object lane 3 outside 0..2");
+}
+
+// A name ending in .sz or .SZ is read inflated, any other as it is; a name
+// word of 0 makes the lane ready without a file.
+TEST_F(Objects, TheNamesTailChoosesTheInflatedFile) {
+    struct Case {
+        std::uint32_t name;
+        const char* file;
+        bool inflated;
+    };
+    const Case cases[] = {{kOtherName, "Stage/OBJ.SZ", true},
+                          {kOtherName + 0x40, "Stage/obj.bin", false},
+                          {kOtherName + 0x80, "a.z", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        store.guest_file_cache.clear();
+        store.guest_file_cache[std::string(k.inflated ? "I:" : "R:") + k.file] = file;
+        call(0x4F11B0, {1});
+        EXPECT_EQ(call(0x4F10D0, {k.name, 1}), 1u) << r().first_fault;
+        EXPECT_EQ(r().object_lanes[0][1].name, k.file);
+        if (k.inflated) EXPECT_EQ(r().memory.u8(0x29000004), 0xAB);
+    }
+    call(0x4F11B0, {2});
+    EXPECT_EQ(call(0x4F10D0, {0, 2}), 0u);
+    EXPECT_EQ(r().object_lanes[0][2].state, 2u);
+    EXPECT_TRUE(r().object_lanes[0][2].bytes.empty());
+}
+
+// Each refusal of a load names the file; the lane is left as it was. An
+// image of exactly the lane's 16 MB window loads; one byte more does not.
+TEST_F(Objects, EachRefusalOfALoadNamesItsFile) {
+    const auto sized = [](std::size_t payload) {
+        std::vector<std::uint8_t> f(4 + payload, 0);
+        driving::Bytes::store32(f.data(), static_cast<std::uint32_t>(payload));
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        const char* refusal;  // its start
+    };
+    const Case cases[] = {
+        {"no store", [this] { c->game_mode.retail_store = nullptr; }, "PC 44fd80: no retail store for Stage/obj.sz"},
+        {"no file", [this] { store.guest_file_cache.clear(); }, "PC 44f990: file Stage/obj.sz unreadable: "},
+        {"a size past the file", [this] { store.guest_file_cache[std::string("I:") + kFile] = {64, 0, 0, 0, 1}; },
+         "PC 44f990: Stage/obj.sz: "},
+        {"one byte past the window",
+         [&] { store.guest_file_cache[std::string("I:") + kFile] = sized(0x1000000 - 8 + 1); },
+         "PC 44f990: Stage/obj.sz: larger than the synthetic window"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fresh();
+        k.set();
+        const std::string text = refusal(0x4F0430, {kName, 2});
+        EXPECT_EQ(text.rfind(k.refusal, 0), 0u) << text;
+        EXPECT_EQ(r().object_lanes[1][2].state, 0u);
+        EXPECT_TRUE(r().object_lanes[1][2].bytes.empty());
+    }
+    fresh();
+    store.guest_file_cache[std::string("I:") + kFile] = sized(0x1000000 - 8);
+    EXPECT_EQ(call(0x4F0430, {kName, 2}), 1u) << r().first_fault;
+    EXPECT_EQ(r().object_lanes[1][2].bytes.size(), 0x1000000u);
+}
+
+// 0x4F03A0 points a group-0 lane's data at the word its first argument
+// names, and a zero word leaves the lane without data; an address the
+// stage objects do not answer is refused, not answered with 0.
+TEST_F(Objects, TheLaneDataWordAndAnUnknownAddress) {
+    // A word of the area globals (the current record's), which every call's
+    // map holds.
+    constexpr std::uint32_t kWord = 0x7D3188;
+    const auto put = [this](std::uint32_t v) {
+        driving::Bytes::store32(r().area.globals.data() + (kWord - 0x7D2D80), v);
+    };
+    put(0x1234);
+    EXPECT_EQ(call(0x4F03A0, {kWord, 1}), 0u);
+    EXPECT_EQ(r().object_lanes[0][1].data, 0x1234u);
+    EXPECT_EQ(r().object_lanes[0][2].data, 0u);
+    put(0x5678);
+    EXPECT_EQ(call(0x4F03A0, {kWord, 1}), 0u);
+    EXPECT_EQ(r().object_lanes[0][1].data, 0x5678u);
+    put(0);
+    EXPECT_EQ(call(0x4F03A0, {kWord, 1}), 0u);
+    EXPECT_EQ(r().object_lanes[0][1].data, 0u);
+    EXPECT_EQ(r().routed[0x4F03A0], 3u);
+    EXPECT_NE(refusal(0x4F0D11, {}), "");
 }
 
 TEST_F(Objects, LoadingGroupZeroLaneZeroClosesTheOpenedObjects) {

@@ -94,7 +94,8 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
         {0x48B350, {}, 1},        {0x495490, {}, 3},      {0x4957F0, {}, 4},      {0x43F960, {}, 1},
         {0x448980, {}, 1},        {0x4299C0, {}, 0},      {0x42DFB0, {}, 0},      {0x4556F0, {}, 1},
         {0x455BA0, {}, 0},        {0x45AEE0, {}, 1},      {0x4103A0, {5, 12}, 0}, {0x440D50, {6}, 0},
-        {0x46C360, {4}, 0},       {0x46C500, {}, 0},
+        {0x46C360, {4}, 0},       {0x46C500, {}, 0},      {0x455B80, {}, 0},      {0x455BD0, {}, 0},
+        {0x427700, {0x206}, 0},  // no sound manager ready: nothing requested
     };
     for (const Row& row : rows) {
         PcRaceCall k;
@@ -105,6 +106,9 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
     }
     EXPECT_EQ(r.shader_mode, (std::array<std::uint32_t, 3>{5, 1, 2}));
     EXPECT_EQ(r.allocator_states.count_b, 1u);
+    EXPECT_EQ(call(0x440D70), 0u);  // the word above the top of stack b
+    EXPECT_EQ(r.allocator_states.count_b, 0u);
+    EXPECT_EQ(r.allocator_states.count_a, 0u);
     // The allocator stacks as the game pops them: the word above the top.
     call(0x440D10, {7});
     call(0x440D10, {8});
@@ -113,7 +117,7 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
     EXPECT_EQ(r.allocator_states.count_a, 0u);
     EXPECT_EQ(c->game_mode.course.mode, 4u);
     EXPECT_TRUE(r.missing.empty());
-    EXPECT_EQ(r.routed_first.size(), std::size(rows) + 2);  // and 440D10, 440D30
+    EXPECT_EQ(r.routed_first.size(), std::size(rows) + 3);  // and 440D70, 440D10, 440D30
     EXPECT_EQ(r.routed_first[0], 0x40ECB0u);  // frame 0
 
     // Words that change the answer.
@@ -128,6 +132,8 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
     platform::set_guest_word(c->start.g_7f94c0, 1);
     platform::native_race_traffic(*c).request_block[0x7F94C8 - 0x7F9460] = 1;
     EXPECT_EQ(call(0x46C500), 1u);
+    platform::native_race_traffic(*c).request_block[0x7F94C8 - 0x7F9460] = 2;  // a session, not its first state
+    EXPECT_EQ(call(0x46C500), 0u);
     EXPECT_EQ(call(0x4278C0, {0x0203}), 0u);
     EXPECT_EQ(call(0x4278C0, {0x0504}), 0u);
     EXPECT_EQ(c->race_area_inputs.unloaded_sound_banks, (std::vector<std::uint32_t>{0x0203, 0x0504}));

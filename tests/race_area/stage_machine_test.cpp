@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,109 @@ TEST_F(Machine, SoundBankExchanges) {
     memory.put32(0x7D2E80, 24);
     EXPECT_EQ(frame(), "427700(206)");
     EXPECT_EQ(state(), 24u);
+}
+
+// Each load state waits on its own answer: the state word stays and the
+// frame's calls end at the one that refused; the same frame goes on when
+// the answers agree. Rows run on record 1 (its layout above).
+TEST_F(Machine, EachLoadStateWaitsOnItsOwnAnswer) {
+    struct Answer {
+        std::uint32_t address;
+        std::vector<std::uint32_t> values;
+    };
+    struct Case {
+        std::uint32_t state;
+        std::vector<Answer> answers;
+        std::uint32_t copy;         // record + 100
+        std::uint32_t same_layout;  // 0x7D33B4
+        std::uint32_t preset;
+        const char* log;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {10, {{0x44AA80, {1}}}, 0, 0, 0, "448980 44aa80(31,32,33)", 10},
+        {11, {{0x448980, {0}}}, 0, 0, 0, "451e90 448980", 11},
+        {12, {{0x448980, {0}}}, 0, 0, 0, "451e90 448980", 12},
+        {15, {{0x42DF90, {0}}}, 0, 0, 0, "451e90 4efb50(5) 4efaf0(6) 42df90", 15},
+        {15, {{0x4299A0, {0}}}, 0, 0, 0, "451e90 4efb50(5) 4efaf0(6) 42df90 4299a0", 15},
+        {15, {}, 0x5F5000, 0, 0, "451e90 4efb50(5) 4efaf0(6) 4efd20(5f5000,0) 42df90 4299a0", 17},
+        {17, {{0x451E90, {0, 1}}}, 0, 0, 0, "451e90 451e90", 17},
+        {17, {}, 0, 1, 0, "451e90 451e90", 20},  // the same layout keeps its property
+        {22, {{0x427700, {0, 1}}}, 0, 0, 1, "427700(206) 427700(8443)", 22},
+        {22, {{0x427700, {0, 1}}}, 0, 0, 0, "427700(206) 427700(841a)", 22},
+        {23, {{0x46C250, {1}}}, 0, 0, 0, "427700(206) 46c250", 23},
+        {25, {{0x427700, {0, 1}}}, 0, 0, 0, "427700(206) 427700(879d)", 25},
+    };
+    const std::map<std::uint32_t, std::vector<std::uint32_t>> base = service.answers;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.state << " " << k.log);
+        service.answers = base;
+        for (const Answer& a : k.answers) service.answers[a.address] = a.values;
+        service.counts.clear();
+        memory.put32(0x7D3188, kTable + 120);
+        memory.put32(kTable + 120 + 100, k.copy);
+        memory.put32(0x7D33B4, k.same_layout);
+        memory.put32(0x78024C, k.preset);
+        memory.put32(0x7D2E80, k.state);
+        EXPECT_EQ(frame(), k.log);
+        EXPECT_EQ(state(), k.after);
+    }
+}
+
+// The branches of the release, the leave, the placement, the loads, the
+// weather and the objects, one frame each on record 1: play modes 5 and 2,
+// the lane words, the course objects' states, the road word and the same
+// layout.
+TEST_F(Machine, EachStateByPlayModeAndWords) {
+    struct Case {
+        const char* what;
+        std::uint32_t state, mode;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> words;
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> answers;
+        const char* log;  // nullptr: not compared
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {"the release of both lane words", 5, 0, {{0x7D306C, 0x5F6000}, {0x7D3070, 0x5F7000}}, {},
+         "43de50(0) 440cd0(7d306c) 440cd0(7d3070) 44a1a0 4f11b0(0) 4f0600(0) 46fc30(0) 4ef860 4ef850 4299c0(3c) "
+         "42dfb0(3c)",
+         6},
+        {"the leave of play mode 5", 6, 5, {{0x7D2E5C, 1}}, {}, "46c4c0 46c260 46c2c0(1)", 7},
+        {"the placement waits in play mode 5", 7, 5, {{0x7D2D80, 20}}, {{0x46C240, {0}}}, "46c240", 7},
+        {"course objects in state 1", 7, 0, {{0x7D2D80, 1}}, {}, "", 7},
+        {"course objects in state 2", 7, 0, {{0x7D2D80, 2}}, {}, "", 7},
+        {"the loads with the road word and the same layout", 9, 0,
+         {{0x7D2E70, 2}, {0x7D33C8, 1}, {0x7D33B4, 1}}, {}, "46fe50(0,12d) 448980 44aa80(31,32,33)", 16},
+        {"the weather waits in play mode 5", 13, 5, {}, {{0x46C250, {1}}},
+         "451e90 4afd90(0) 4af570 4afb50 4afb80 4af590 46c250", 13},
+        {"the weather's bank in play mode 2, preset 1", 13, 2, {{0x78024C, 1}}, {{0x45DFB0, {0x77}}, {0x427700, {1}}},
+         "451e90 4afd90(0) 4af570 4afb50 4afb80 4af590 45dfb0(65) 427700(77)", 13},
+        {"the weather's bank in play mode 2, preset 0", 13, 2, {{0x78024C, 0}}, {{0x45E000, {0x78}}, {0x427700, {1}}},
+         "451e90 4afd90(0) 4af570 4afb50 4afb80 4af590 45e000(65) 427700(78)", 13},
+        {"the objects wait in play mode 2", 14, 2, {}, {{0x45C470, {0}}, {0x4F10D0, {1}}},
+         "451e90 45c470(65) 4f10d0(5f3000,0)", 14},
+        {"the objects wait for the scratch word in play mode 5", 14, 5, {}, {{0x46C380, {1}}}, nullptr, 14},
+    };
+    const std::map<std::uint32_t, std::vector<std::uint32_t>> base = service.answers;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        service.answers = base;
+        for (const auto& [address, values] : k.answers) service.answers[address] = values;
+        service.counts.clear();
+        memory.put32(0x7D3188, kTable + 120);
+        play_mode(k.mode);
+        for (const auto& [address, value] : k.words) memory.put32(address, value);
+        memory.put32(0x7D2E80, k.state);
+        const std::string log = frame();
+        if (k.log != nullptr) EXPECT_EQ(log, k.log);
+        EXPECT_EQ(state(), k.after);
+        if (k.state == 5) {
+            EXPECT_EQ(memory.u32(0x7D306C), 0u);
+            EXPECT_EQ(memory.u32(0x7D3070), 0u);
+        }
+        if (k.state == 9) EXPECT_EQ(memory.u32(0x7D33CC), 1u);  // the road word seen
+        for (const auto& [address, value] : k.words) memory.put32(address, 0);
+    }
 }
 
 }  // namespace

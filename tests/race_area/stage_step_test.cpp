@@ -187,6 +187,53 @@ TEST_F(StageStep, TheSubstituteTestPicksTheFixedNameAndTheSubstituteResource) {
     EXPECT_EQ(frame(), "440d10(1) 4957f0 48b310 495490 46c500 448ad0(29,2) 448ad0(23,2) 440d30");
 }
 
+// Each reason to take the substitute resource (load word 16) at the
+// placement, alone; the network test needs both session words; the last
+// stage keeps its own resource (load word 4) whatever the reason.
+TEST_F(StageStep, EachReasonForTheSubstituteResource) {
+    const std::uint32_t last = kTable + 360;
+    memory.put32(kLoads + 768 + 4, 0x41);
+    memory.put32(kLoads + 768 + 16, 0x49);
+    struct Case {
+        const char* what;
+        std::uint32_t mode, answer;  // the routine answering 1, or 0
+        std::uint32_t session, session2, record, resource;
+    };
+    const Case cases[] = {
+        {"play mode 4", 4, 0, 0, 0, kRecord1, 0x29},
+        {"4957F0", 0, 0x4957F0, 0, 0, kRecord1, 0x29},
+        {"48B310", 0, 0x48B310, 0, 0, kRecord1, 0x29},
+        {"495490", 0, 0x495490, 0, 0, kRecord1, 0x29},
+        {"a network without its second word", 0, 0x46C500, 1, 0, kRecord1, 0x21},
+        {"nothing", 0, 0, 0, 0, kRecord1, 0x21},
+        {"play mode 3 on the last stage", 3, 0, 0, 0, last, 0x41},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        play_mode(k.mode);
+        for (const std::uint32_t a : {0x4957F0u, 0x48B310u, 0x495490u, 0x46C500u}) service.answers[a] = {0};
+        if (k.answer != 0) service.answers[k.answer] = {1};
+        memory.put32(0x7F94C0, k.session);
+        memory.put32(0x7F95A8, k.session2);
+        memory.put32(0x7D3188, k.record);
+        at(7);
+        frame();
+        EXPECT_EQ(memory.u32(0x7D2E78), k.resource);
+        EXPECT_EQ(sub(), 11u);
+    }
+}
+
+// The two states that wait for the resources to be resident stay until
+// 0x448980 answers.
+TEST_F(StageStep, TheResidencyWaitsStay) {
+    service.answers[0x448980] = {0};
+    for (const std::uint32_t state : {11u, 19u}) {
+        at(state);
+        EXPECT_EQ(frame(), "440d10(1) 448980 440d30");
+        EXPECT_EQ(sub(), state);
+    }
+}
+
 TEST_F(StageStep, SuccessorRowsOfNoneAndOfTheForcedPair) {
     memory.put32(kRecord1 + 36, 0xFFFFFFFF);
     service.answers[0x48B310] = {1};

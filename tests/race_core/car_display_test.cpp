@@ -85,6 +85,34 @@ TEST(CopyCarWork, MovingCarTakesPositionAnglesAndSpeeds) {
     EXPECT_EQ(c.car.u32(588 + 12), 8u);
 }
 
+// The displayed speed of the car moving one unit a frame (216.7 km/h by
+// the factor at +9272): scaled by 1.010101 below 300 unless +8360 is set,
+// and kept within 0..300 after the scaling.
+TEST(CopyCarWork, TheDisplayedSpeedIsScaledAndKeptWithin300) {
+    struct Case {
+        const char* what;
+        float factor, flag;
+        float low, high;  // the displayed speed lies within
+    };
+    const Case cases[] = {
+        {"scaled", 1.0f, 0.0f, 218.8f, 219.0f},
+        {"not scaled under +8360", 1.0f, 1.0f, 216.6f, 216.8f},
+        {"a negative factor: 0", -1.0f, 0.0f, 0.0f, 0.0f},
+        {"just below 300, scaled past it: 300", 1.38f, 0.0f, 300.0f, 300.0f},
+        {"300 and more: as it is", 1.4f, 0.0f, 303.3f, 303.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Copy c;
+        c.physical.vec(92, 60.2f, 0.0f, 0.0f);
+        c.params.putf(9272, k.factor);
+        c.params.putf(8360, k.flag);
+        c.run();
+        EXPECT_GE(c.car.f32(504), k.low);
+        EXPECT_LE(c.car.f32(504), k.high);
+    }
+}
+
 TEST(CopyCarWork, SlowCarHeadsAlongTheBodyAndHeldCarKeepsItsPose) {
     Copy slow;
     slow.physical.vec(92, 0.6f, 0.0f, 0.0f);  // 0.00997 a frame
@@ -271,6 +299,15 @@ TEST(MeanDrift, TwentyOneFramesAndTheRearGripBit) {
     set_old_param_buffer_4a2ee0(wrap.view());
     EXPECT_EQ(wrap.i16(3380), -31224);
     EXPECT_NE(wrap.u32(12) & (1u << 20), 0u);  // not the player's: the bit stays
+
+    CarWork below;  // a mean below -pi comes back by a turn the other way
+    below.put32(4, 1);
+    for (int k = 0; k < 22; ++k) below.put16(402 + 2 * k, 0x8010);
+    below.put16(354, 0x8010);
+    below.put32(12, (1u << 20) | 1u);
+    set_old_param_buffer_4a2ee0(below.view());
+    EXPECT_EQ(below.i16(3380), 31224);
+    EXPECT_EQ(below.u32(12), 1u);  // the player's, with no rear grip: the bit cleared
 }
 
 TEST(SteeringHistory, OverrideRecordModeAndScaledAngle) {
@@ -306,7 +343,8 @@ TEST(DisplayedSteering, StepTowardsZeroCappedAtFive) {
         std::uint32_t lock;
         std::uint8_t want;
     } rows[] = {{-7.9f, 0, 0xFF}, {23.0f, 0, 5}, {-24.0f, 0, 0xFA}, {std::nanf(""), 0, 0},
-                {3e9f, 0, 0},     {-3e9f, 0, 0}, {200.0f, 0, 0xF2},  {1.0f, 1, 255}};
+                {3e9f, 0, 0},     {-3e9f, 0, 0}, {200.0f, 0, 0xF2},  {1.0f, 1, 255},
+                {24.0f, 0, 5},    {100.0f, 0, 5}};
     for (const auto& r : rows) {
         CarWork car;
         car.putf(616, r.value);

@@ -130,6 +130,29 @@ TEST(CarFrame, BuildsOverTheContextAndCountsMisses) {
     EXPECT_EQ(c.race.car_world.misses.at(0x519830), 1u);
 }
 
+// Without the inline record the frame's stages are the course's own record
+// table, of the course's length; without either, none.
+TEST(CarFrame, StagesOverTheCoursesRecordTable) {
+    ContextRig rig;
+    NativeRuntimeContext& c = *rig.context;
+    std::vector<std::uint8_t> records(2 * 120, 0);
+    c.game_mode.course.inline_used = 0;
+    c.game_mode.course.records = records.data();
+    c.game_mode.course.length = records.size();
+    c.game_mode.course.record_count = 2;
+    Frame frame(c, c.race.car_world, rig.stack);
+    build_frame(frame);
+    EXPECT_EQ(frame.stages.records.data, records.data());
+    EXPECT_EQ(frame.stages.records.size, records.size());
+    EXPECT_EQ(frame.stages.count, 2u);
+
+    c.game_mode.course.records = nullptr;
+    Frame none(c, c.race.car_world, rig.stack);
+    build_frame(none);
+    EXPECT_EQ(none.stages.records.data, nullptr);
+    EXPECT_EQ(none.stages.records.size, 0u);
+}
+
 // A crash kind table with kinds placed for the cases: 0 none, 1 curves,
 // 2 channel records outside every range, 3 keys outside (creation fails).
 constexpr std::uint32_t kKind1 = 0x600000, kKeys = 0x601000, kKind3 = 0x602000;

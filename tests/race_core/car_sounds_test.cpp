@@ -330,7 +330,10 @@ TEST_F(CarSoundsTest, NearCarsWithATableAndWithout) {
 TEST_F(CarSoundsTest, CarEventsChooseTheEventSound) {
     const struct {
         u32 k, c, flag, index;
-    } cases[] = {{1, 112, 1, 1}, {2, 1, 0, 3}, {3, 41, 1, 6}, {5, 45, 0, 4}, {7, 47, 1, 5}, {7, 46, 1, 0}, {12, 0, 0, 0}};
+    } cases[] = {{1, 112, 1, 1}, {2, 1, 0, 3}, {3, 41, 1, 6}, {5, 45, 0, 4}, {7, 47, 1, 5}, {7, 46, 1, 0}, {12, 0, 0, 0},
+                 // Each kind's sound needs its own code; the quiet kinds raise no flag.
+                 {1, 111, 1, 0}, {2, 0, 0, 0}, {3, 40, 1, 0}, {5, 44, 0, 0}, {13, 0, 0, 0}, {15, 0, 0, 0},
+                 {17, 0, 0, 0}, {18, 0, 0, 0}, {19, 0, 0, 0}, {20, 0, 1, 0}, {3, 112, 1, 0}};
     for (const auto& k : cases) {
         w.put(8, 0x2F0, 2 | k.k << 2);
         w.put(8, 0x2F4, k.c);
@@ -338,6 +341,12 @@ TEST_F(CarSoundsTest, CarEventsChooseTheEventSound) {
         EXPECT_EQ(s.u32(R + 0xC8), k.flag) << k.k;
         EXPECT_EQ(s.u32(R + 0xCC), k.index) << k.k;
     }
+    // Without its bit 1 the event word is no event at all.
+    w.put(8, 0x2F0, 1 << 2);
+    w.put(8, 0x2F4, 112);
+    race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+    EXPECT_EQ(s.u32(R + 0xC8), 0u);
+    EXPECT_EQ(s.u32(R + 0xCC), 0u);
     w.put(8, 0x2F0, 2 | 3 << 2);
     w.put(8, 0x2F4, 41);
     race_sound_car_425100(s, w.world, r);

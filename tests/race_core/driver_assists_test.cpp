@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -174,6 +176,49 @@ TEST_F(DriverAssists, ChickenAssistDropsAtOnceAndRisesSlowly) {
     EXPECT_EQ(menu.f32(3516), 1.0f);  // untouched
     Record short_car(3687);
     EXPECT_THROW(assist_chicken_driver_4a4ba0(short_car.view(), {2, 255, 0}), std::out_of_range);
+}
+
+// Each reason to drop the assist at once, alone, against the car that would
+// otherwise rise by the limit: speed at 0.0001, an impact, a wall contact,
+// a crash time, a recovery timer, flag bit 16. Flag bit 15 and a speed just
+// above 0.0001 drop nothing. The base car's e is 1 = 2 - T (its bound), so
+// a and the clamp of e are checked by the last two rows.
+TEST_F(DriverAssists, ChickenAssistDropsForEachReasonAlone) {
+    struct Case {
+        const char* what;
+        void (*set)(CarWork&);
+        std::int32_t a;
+        float old_step;
+        float step;
+    };
+    const Case cases[] = {
+        {"speed 0.0001", [](CarWork& c) { c.putf(452, 0.0001f); }, 255, 0.5f, 0.0f},
+        {"impact level", [](CarWork& c) { c.put8(642, 1); }, 255, 0.5f, 0.0f},
+        {"wall contact", [](CarWork& c) { c.put8(643, 1); }, 255, 0.5f, 0.0f},
+        {"crash time", [](CarWork& c) { c.putf(712, 0.25f); }, 255, 0.5f, 0.0f},
+        {"recovery timer", [](CarWork& c) { c.putf(760, 0.25f); }, 255, 0.5f, 0.0f},
+        {"flag bit 16", [](CarWork& c) { c.put32(4, 1u << 16); }, 255, 0.5f, 0.0f},
+        {"flag bit 15", [](CarWork& c) { c.put32(4, 1u << 15); }, 255, 0.5f, 0.503f},
+        {"speed 0.0002", [](CarWork& c) { c.putf(452, 0.0002f); }, 255, 0.5f, 0.503f},
+        // e = 3 above its bound 1: w = 1 x a / 255, reached from 0.002.
+        {"e above 2 - T", [](CarWork& c) { c.putf(3684, 4.0f); }, 1, 0.002f, 0.0039215689f},
+        // e = -0.5 below 0: w = 0, the step falls by the limit.
+        {"e below 0", [](CarWork& c) { c.putf(3684, 0.5f); }, 255, 0.5f, 0.48f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarWork car;
+        car.putf(452, 1.0f);
+        car.putf(3516, 1.0f);
+        car.putf(3684, 2.0f);
+        car.putf(3508, 1.0f);
+        car.putf(3588, 1.0f);
+        car.putf(3592, k.old_step);
+        k.set(car);
+        assist_chicken_driver_4a4ba0(car.view(), {2, k.a, 0});
+        EXPECT_FLOAT_EQ(car.f32(3592), k.step);
+        EXPECT_FLOAT_EQ(car.f32(3516), 1.0f + k.step);
+    }
 }
 
 struct Handicap {
@@ -364,6 +409,52 @@ TEST_F(DriverAssists, ShiftWarningAt180AndAutomaticAt480) {
     automatic.put32(3708, 50);
     check_shift_warning_4a50f0(automatic.view(), params.view(), {200, 0});
     EXPECT_EQ(automatic.i32(3708), 50);
+}
+
+// Each part of the shift warning's gate and of its condition, alone, from a
+// car over its shift point that would count on (178 to 179): the gate
+// leaves the counter, a false condition counts down, the up-shift lift
+// clears it.
+TEST_F(DriverAssists, ShiftWarningEachConditionAlone) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(CarWork&)> set;
+        std::int32_t accelerator, brake;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {"over the shift point", [](CarWork&) {}, 200, 0, 179},
+        {"an impact", [](CarWork& c) { c.put8(642, 1); }, 200, 0, 178},
+        {"a wall contact", [](CarWork& c) { c.put8(643, 1); }, 200, 0, 178},
+        {"a crash time", [](CarWork& c) { c.putf(712, 0.5f); }, 200, 0, 178},
+        {"a recovery timer", [](CarWork& c) { c.putf(760, 0.5f); }, 200, 0, 178},
+        {"the limiter gear", [](CarWork& c) { c.put32(520, 5); }, 200, 0, 177},
+        {"no speed", [nan](CarWork& c) { c.putf(452, nan); }, 200, 0, 177},
+        {"no shift speed", [nan](CarWork& c) { c.putf(3604, nan); }, 200, 0, 177},
+        {"the clutch at 254", [](CarWork& c) { c.put32(60, 254); }, 200, 0, 177},
+        {"the accelerator at 174", [](CarWork&) {}, 174, 0, 177},
+        {"the brake at 1", [](CarWork&) {}, 200, 1, 177},
+        {"the rear grip counter", [](CarWork& c) { c.put8(3382, 1); }, 200, 0, 177},
+        {"the up-shift lift", [](CarWork& c) { c.put8(662, 1); }, 200, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarWork car;
+        Parameters params;
+        params.put32(4256, 5);
+        car.put8(19, 1);
+        car.put32(520, 1);
+        car.putf(3604, 1.0f);
+        car.putf(452, 2.0f);
+        car.put32(60, 255);
+        car.put32(3708, 178);
+        car.put32(3712, 7);
+        k.set(car);
+        check_shift_warning_4a50f0(car.view(), params.view(), {k.accelerator, k.brake});
+        EXPECT_EQ(car.i32(3708), k.want);
+        EXPECT_EQ(car.u32(3712), k.want == 178 ? 7u : 0u);  // the gate writes nothing
+    }
 }
 
 TEST_F(DriverAssists, WandererTimeToTheEdge) {

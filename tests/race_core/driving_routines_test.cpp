@@ -204,6 +204,92 @@ TEST(DrivingRoutines, GhostRecordWritesItsSlotAndResetsTheState) {
     EXPECT_EQ(q.state, (std::array<std::uint8_t, 32>{}));
 }
 
+// The record's other branches: byte 24 makes slot 14 the last (k), a set
+// word +8 records nothing, bit 0 of +12 on slot k takes the time word, and
+// the countdown's frames mark +26 and +28.
+TEST(DrivingRoutines, GhostRecordOfTheLongCourseAndTheCountdown) {
+    Ghost a;
+    a.in().puti(0, 14);
+    a.inputs[24] = 1;
+    a.in().put32(16, 4);
+    a.run();
+    EXPECT_EQ(a.slot(14).u32(28), 0x10Eu);  // slot 14 is k: the array's word
+    Ghost b;
+    b.in().puti(0, 14);
+    b.in().put32(16, 4);
+    b.run();
+    EXPECT_EQ(b.slot(14).u32(28), 0x2E2u);  // slot 14 is not k: the entry's word
+
+    Ghost c;
+    c.in().put32(8, 1);
+    c.in().put32(16, 4);
+    c.run();
+    EXPECT_EQ(c.state, (std::array<std::uint8_t, 32>{}));
+    EXPECT_EQ(c.slot(0).u32(8), 0u);
+
+    Ghost d;
+    d.in().puti(0, 4);
+    d.inputs[12] = 1;
+    d.in().put32(28, 0xDEF);
+    d.inputs[26] = 60;
+    d.run();
+    EXPECT_EQ(d.slot(4).u32(16), 0xDEFu);  // s is k
+    EXPECT_EQ(d.state[26], 1);
+    EXPECT_EQ(d.state[28], 1);
+    EXPECT_EQ(d.state[27], 0);
+}
+
+// The route runs in modes 16 and 18, for kind 7 or a session (byte 8 = 1,
+// bit 0 of byte 9, word 12 = 4); each part of the session test alone.
+TEST(DrivingRoutines, GhostRouteModesKindsAndTheSession) {
+    struct Case {
+        const char* what;
+        std::uint32_t mode, kind;
+        std::uint8_t b8, b9;
+        std::uint32_t w12;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"mode 18", 18, 7, 0, 0, 0, true},
+        {"a session", 16, 3, 1, 1, 4, true},
+        {"a session, other bits of byte 9", 16, 3, 1, 3, 4, true},
+        {"byte 8 not 1", 16, 3, 2, 1, 4, false},
+        {"bit 0 of byte 9 clear", 16, 3, 1, 2, 4, false},
+        {"word 12 not 4", 16, 3, 1, 1, 3, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::array<std::uint8_t, 24> car{}, in{}, st{};
+        const Bytes i(in.data(), in.size()), s(st.data(), st.size());
+        i.put32(0, k.mode);
+        i.put32(4, k.kind);
+        in[8] = k.b8;
+        in[9] = k.b9;
+        i.put32(12, k.w12);
+        in[16] = 61;
+        ghost_route_frame(Bytes(car.data(), car.size()), i, s);
+        EXPECT_EQ(s.u32(0), k.runs ? 288u : 0u);
+    }
+    // In the countdown a nonzero low nibble of byte 18 leaves +20 and +16;
+    // a word +20 of 60 or more gives +16 = 0.
+    std::array<std::uint8_t, 24> car{}, in{}, st{};
+    const Bytes i(in.data(), in.size()), s(st.data(), st.size());
+    i.put32(0, 16);
+    i.put32(4, 7);
+    in[16] = 10;
+    in[18] = 0x01;
+    ghost_route_frame(Bytes(car.data(), car.size()), i, s);
+    EXPECT_EQ(st[14], 1);
+    EXPECT_EQ(st[20], 0);
+    st = {};
+    in[18] = 0x10;
+    i.put32(20, 60);
+    s.put32(16, 7);
+    ghost_route_frame(Bytes(car.data(), car.size()), i, s);
+    EXPECT_EQ(st[20], 1);
+    EXPECT_EQ(s.u32(16), 0u);
+}
+
 TEST(DrivingRoutines, GhostRoute) {
     std::array<std::uint8_t, 24> car{};
     car[17] = 0x11;

@@ -281,7 +281,7 @@ TEST(CommonPlCar, AShortViewRaisesBeforeAnything) {
 
 TEST(PasPlCarCtrl, ByInputByteAndWheelWord) {
     const Seq own = {0x4A2650, 0x409F30, 0x40A0D0, 0x40A010, 0x4A2EE0, 0x4A4710};
-    for (std::uint8_t kind : {0, 8, 14, 15}) {
+    for (std::uint8_t kind : {0, 1, 7, 8, 14, 15}) {
         CarWork car;
         PhysicalWork physical;
         Record in(196);
@@ -301,7 +301,7 @@ TEST(PasPlCarCtrl, ByInputByteAndWheelWord) {
         pas_pl_car_ctrl_475720(car.view(), wheels, in.view(), {log.user(), &CallLog::record});
 
         Seq want = {0x4755C0, 0x4872F0};
-        if (kind == 15)
+        if (kind != 0 && (kind < 8 || kind > 14))  // the player's own children
             want = concat(want, own);
         else
             want.push_back(0x4A8330);

@@ -550,8 +550,13 @@ TEST(PlayerCarRunner, RaceReadyReadsTheRacesRecordInALanRaceOnly) {
         bool view;
         bool want;
         const char* error;
+        std::uint32_t offset = 32;  // the records' offset word at +24
+        std::size_t view_bytes = 0;  // the view's length; 0: the whole file
     } rows[] = {
         {"not a LAN race", 3, 0, 1, true, false, nullptr},
+        {"the offset word unreadable", 4, 0, 1, true, false, nullptr, 32, 24},
+        {"a records offset past the address space", 4, 0, 1, true, false, "4963E0 record outside the Races view",
+         0xFFFFFFF0u},
         {"race 1", 4, 0, 1, true, true, nullptr},
         {"race 0", 4, 0, 0, true, false, nullptr},
         {"no race", 4, 0, -1, true, false, nullptr},
@@ -567,8 +572,9 @@ TEST(PlayerCarRunner, RaceReadyReadsTheRacesRecordInALanRaceOnly) {
         rig.c.frontend.event.race_variant = r.mode;
         rig.c.mission_events.network_record = r.network_record;
         rig.c.scene_world.start_words.mission_race_index = r.index;
+        Bytes(races.data(), races.size()).put32(24, r.offset);
         if (r.view) {
-            rig.c.races.view.add(0x30000000, races.data(), races.size());
+            rig.c.races.view.add(0x30000000, races.data(), r.view_bytes != 0 ? r.view_bytes : races.size());
             rig.c.races.view_ready = 1;
         }
         if (r.error != nullptr) {

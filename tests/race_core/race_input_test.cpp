@@ -147,6 +147,28 @@ TEST(RaceInputTick, DigitalRatesByRow) {
     EXPECT_EQ(t.input().analog.current.steer, -127);
 }
 
+// Held either way the digital steering stops at 1 and -1; released, it
+// returns toward 0 a step a frame from either side and stops there.
+TEST(RaceInputTick, DigitalSteeringClampsAndReturnsFromBothSides) {
+    for (const std::uint32_t button : {0x80u, 0x100u}) {
+        SCOPED_TRACE(button);
+        const float end = button == 0x80 ? 1.0f : -1.0f;
+        Tick t(4, 16);
+        t.device.buttons = button;
+        for (int i = 0; i < 12; ++i) t.run(false);
+        EXPECT_EQ(t.input().digital_steer, end);
+        t.device.buttons = 0;
+        t.run(false);
+        const float one = t.input().digital_steer;
+        EXPECT_GT(one * end, 0.0f);
+        EXPECT_LT(one * end, 1.0f);
+        t.run(false);
+        EXPECT_LT(t.input().digital_steer * end, one * end);
+        for (int i = 0; i < 60; ++i) t.run(false);
+        EXPECT_EQ(t.input().digital_steer, 0.0f);
+    }
+}
+
 TEST(RaceInputSwitches, EachLayoutMapsItsBits) {
     const struct Case {
         PcInputConfig config;

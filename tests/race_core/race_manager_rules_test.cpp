@@ -719,6 +719,60 @@ TEST(RaceManagerSectors, RecordedOnceAndResetWhenTheStageRestarts) {
     EXPECT_EQ(t.geti(kRaceTime), 1000);  // the start key's frames again
 }
 
+// The sector a frame closes in a mission with its counter (0x48B310 and
+// 0x48B350 set) is of level 0, timed from the stage frames or, for the
+// sector that closes the stage, the previous stage's frames, and only when
+// 0x48B330 allows it; otherwise it is of the stage's level, timed from the
+// race's frames. A banner that runs out in such a mission calls 0x465F20;
+// a closed stage calls 0x48B3D0 under 0x48B310.
+TEST(RaceManagerSectors, MissionSectorsByCounterAndBanner) {
+    const struct Case {
+        const char* what;
+        std::uint32_t m310, m350, m330, key;
+        std::int16_t position;
+        std::uint32_t banner;
+        std::int32_t cell;  // -1: nothing recorded
+        std::uint32_t time, level, slot;
+        bool banner_call, stage_call;
+    } cases[] = {
+        // 61, 31 and 91 frames, less the half tick of the fake's offsets, at
+        // 1/60.2 s each: 1004, 506 and 1503 ms.
+        {"mission, sector 1", 1, 1, 0, 3, 300, 0, 0, 506, 0, 0, false, false},
+        {"mission, the stage closed", 1, 1, 1, 3, 100, 0, 3, 1503, 0, 3, false, true},  // 90.5 ticks
+        {"mission, the stage closed, not allowed", 1, 1, 0, 3, 100, 0, -1, 0, 0, 0, false, false},
+        {"mission, the banner runs out", 1, 1, 0, 3, 300, 1, 0, 506, 0, 0, true, false},
+        {"no counter, the banner runs out", 1, 0, 0, 3, 300, 1, 8, 1004, 2, 0, false, false},
+        {"no counter, the stage closed", 1, 0, 0, 3, 100, 0, 7, 1004, 1, 3, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Race r;
+        r.init();
+        r.svc.standing = {{"48B310", k.m310}, {"48B350", k.m350}, {"48B330", k.m330}};
+        r.set(kTotalFrames, 61);
+        r.set(kStageFrames, 31);
+        r.set(kPreviousFrames, 91);
+        r.set(kBanner, k.banner);
+        r.set(kLatestLevel, 0xEE);
+        r.player().put32(w::kStageKey, k.key);
+        r.player().puti(w::kPosition, k.position);
+        race_check_sector_time_450e10(r.state, r.world, r.svc, r.player());
+        for (std::int32_t cell = 0; cell < 60; ++cell)
+            EXPECT_EQ(r.get(kSectorTimes + 4 * cell), cell == k.cell ? k.time : 0xFFFFFFFFu) << cell;
+        if (k.cell >= 0) {
+            EXPECT_EQ(r.get(kLatestLevel), k.level);
+            EXPECT_EQ(r.get(kLatestSector), k.slot);
+        } else {
+            EXPECT_EQ(r.get(kLatestLevel), 0xEEu);
+        }
+        const auto called = [&r](const char* name) {
+            return std::find(r.svc.log.begin(), r.svc.log.end(), name) != r.svc.log.end();
+        };
+        EXPECT_EQ(called("465F20"), k.banner_call);
+        EXPECT_EQ(called("48B3D0"), k.stage_call);
+    }
+}
+
 TEST(RaceManagerSectors, ThresholdsByStageNumber) {
     const struct Case {
         std::uint32_t number;

@@ -238,6 +238,64 @@ TEST_F(Runner, CourseServicesAnswerFromTheRecordsAndTheCache) {
     EXPECT_EQ(m.u8(0x7D33D0), 1u);
 }
 
+// The last-stage test the cheer asks (0x44B7B0 with flag 0), without its
+// latch: the current record with no successor on either side (+0x2C and
+// +0x30 all ones) answers 1 and sets the latch, and the cheer takes the
+// last stage's ramp; a successor on either side answers 0, the latch stays
+// clear and the cheer falls silent.
+TEST_F(Runner, TheCheersLastStageTestReadsTheCurrentRecord) {
+    struct Case {
+        const char* what;
+        u32 left, right;
+        u32 intensity, level, latch;
+    };
+    const Case cases[] = {
+        {"no successor", 0xFFFFFFFF, 0xFFFFFFFF, 50, 80, 1},
+        {"a successor on the first side", 0, 0xFFFFFFFF, 0, 0, 0},
+        {"a successor on the second side", 0xFFFFFFFF, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        context = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& cx = *context;
+        NativeRaceSound& snd = cx.race.sound;
+        snd.audio_ready = [] { return true; };
+        snd.play = [](u32) { return true; };
+        cx.mode.current = 16;
+        cx.events.slots[8].flags = 2;
+        cx.events.slots[383].flags = 2;
+        driving::Bytes::store32(cx.frontend.g_7804b0.data() + 0x2B4, 0x700000);
+        PcRaceMemory& m = native_race_area_memory(cx, nullptr, true);
+        m.map(0x6F0000, defaults.data(), defaults.size());
+        m.put32(0x7D2DF4, 0x6F0000);
+        std::array<std::uint8_t, 256> block{};
+        driving::Bytes b(block.data(), block.size());
+        constexpr u32 kBase = 0x6E0000;
+        b.put32(4, 7);
+        b.put32(8, 1);
+        b.put32(20, kBase + 128);
+        b.put32(128, kBase + 200);
+        b.put32(200, 30);
+        b.put32(128 + 124, 60);
+        b.put32(0x40 + 0x2C, k.left);  // the current record
+        b.put32(0x40 + 0x30, k.right);
+        m.map(kBase, block.data(), block.size());
+        m.put32(0x7D33BC, kBase);
+        m.put32(0x7D3188, kBase + 0x40);
+        cx.game_mode.course.record_count = 1;
+        m.put8(0x7D33D0, 0);
+        driving::Bytes work(cx.frontend.g_7804b0.data(), cx.frontend.g_7804b0.size());
+        work.put32(0x68, 7);
+        work.put32(0x64, 30);
+        native_race_sound_invoke(cx, 0x424650, nullptr);
+        native_race_sound_invoke(cx, 0x424700, nullptr);
+        ASSERT_EQ(snd.fault_latched, 0u) << snd.message;
+        EXPECT_EQ(snd.state.cheer_intensity, k.intensity);
+        EXPECT_EQ(snd.state.cheer_level, k.level);
+        EXPECT_EQ(m.u8(0x7D33D0), k.latch);
+    }
+}
+
 // A traffic car in slot 9 near the player: the near-car choice reads the
 // traffic runtime's distance between the two slots.
 TEST_F(Runner, NearCarsTakeTheTrafficRuntimesDistances) {

@@ -206,6 +206,68 @@ TEST_F(RaceSoundStateTest, ModeSixteenCheerRampsAndFades) {
     EXPECT_EQ(s.cheer_level, 80u);
 }
 
+// The cheer targets of each mode and each branch of mode 16, one row each:
+// the stage kind r, the record value (0x44C940), the trigger (0x44B7B0),
+// both-zero (0x44B800), the side, the position e and the two offsets of
+// 0x44DD60 and 0x44DD90. A row run twice shows its once-flag; 99/99 is the
+// mark of a target left alone.
+TEST_F(RaceSoundStateTest, CheerTargetsOfEachModeAndBranch) {
+    struct Case {
+        const char* what;
+        u32 mode, r, value, trigger, both_zero, side;
+        std::int16_t e;
+        u32 dd60, dd90, stage_test, runs;
+        u32 intensity, level;
+    };
+    const Case cases[] = {
+        {"13 on a loud kind", 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 127, 80},
+        {"13 once", 13, 15, 0, 0, 0, 0, 0, 0, 0, 0, 2, 99, 99},
+        {"13 on another kind", 13, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"19 with the first-stage test", 19, 3, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0},
+        {"24 on a quiet kind", 24, 12, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"24 on kind 28", 24, 28, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"24 on another kind", 24, 3, 0, 0, 0, 0, 0, 0, 0, 0, 1, 63, 80},
+        {"24 once", 24, 3, 0, 0, 0, 0, 0, 0, 0, 0, 2, 99, 99},
+        {"24 with the first-stage test", 24, 3, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0},
+        {"16.1 kind 45, side 0", 16, 45, 1, 0, 0, 0, 10, 14, 0, 0, 1, 76, 80},  // (10 - 4) x 0.1 x 127
+        {"16.1 kind 30, side 0, behind", 16, 30, 1, 0, 0, 0, 10, 30, 0, 0, 1, 0, 80},
+        {"16.1 kind 45, side 1, past 4", 16, 45, 1, 0, 0, 1, 5, 0, 0, 0, 1, 0, 80},
+        {"16.1 another kind", 16, 3, 1, 0, 0, 0, 10, 0, 0, 0, 1, 0, 0},
+        {"16.2 ahead", 16, 3, 1, 1, 0, 0, 10, 55, 0, 0, 1, 12, 80},  // (10 - 5) x 0.02 x 127
+        {"16.2 behind", 16, 3, 1, 1, 0, 0, 10, 70, 0, 0, 1, 0, 80},
+        {"16.2 on a quiet kind", 16, 12, 1, 1, 0, 0, 10, 55, 0, 0, 1, 0, 0},
+        {"16.3 past 79", 16, 15, 0, 0, 0, 0, 80, 0, 0, 0, 1, 0, 80},
+        {"16.3 side 1 ahead", 16, 15, 0, 0, 1, 1, 10, 0, 25, 0, 1, 31, 80},  // (10 - 5) x 0.05 x 127
+        {"16.3 side 1 behind", 16, 15, 0, 0, 1, 1, 10, 0, 40, 0, 1, 0, 80},
+        {"16.3 side 2", 16, 15, 0, 0, 1, 2, 10, 0, 25, 0, 1, 0, 80},
+        {"18 does nothing", 18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 99, 99},
+        {"25 does nothing", 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 99, 99},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto fresh = std::make_unique<RaceSoundState>();
+        Recorder rec;
+        w.world.mode = k.mode;
+        w.put(8, 0x68, 5);
+        w.put(8, 0x5C, k.side);
+        w.put16(8, 0x64, static_cast<std::uint16_t>(k.e));
+        rec.kinds[5] = k.r;
+        rec.value_44c940 = k.value;
+        rec.trigger = k.trigger;
+        rec.both_zero = k.both_zero;
+        rec.word_44dd60 = k.dd60;
+        rec.word_44dd90 = k.dd90;
+        rec.flag_48b310 = k.stage_test;
+        rec.counter_48b350 = k.stage_test;
+        for (u32 n = 1; n < k.runs; ++n) race_sound_cheer_targets_424c80(*fresh, w.world, rec);
+        fresh->cheer_intensity = 99;
+        fresh->cheer_level = 99;
+        race_sound_cheer_targets_424c80(*fresh, w.world, rec);
+        EXPECT_EQ(fresh->cheer_intensity, k.intensity);
+        EXPECT_EQ(fresh->cheer_level, k.level);
+    }
+}
+
 // The course ambience of kind 22 peaks in the middle of its stretch.
 TEST_F(RaceSoundStateTest, AmbienceOfKindTwentyTwo) {
     start(s, w, r);

@@ -374,5 +374,51 @@ TEST_F(AttackModels, ClassListAndRivalCodesMarkTheirModels) {
     }
 }
 
+// Each read of the executable that fails ends the marking with false: a
+// class whose list entry lies past the address space or outside the
+// image's ranges, a list that points nowhere, a negative model. A rival
+// list below the race image throws.
+TEST_F(AttackModels, EachUnreadableListOrModelFails) {
+    image.put32(0x64E090 + 8, 0x5F0000);  // class 1: model 3
+    image.put32(0x64E094 + 8, 1);
+    image.put8(0x5F0000, 3);
+    image.put32(0x64E090 + 16, 0x10);  // class 2: a list at an unmapped address
+    image.put32(0x64E094 + 16, 1);
+    image.put32(0x64E090 + 24, 0x5F0010);  // class 3: model -1
+    image.put32(0x64E094 + 24, 1);
+    image.put8(0x5F0010, 0xFF);
+    image.put8(0x5B3C74, 12);  // code 12 -> model 9
+    image.put8(0x5B3C75, 9);
+    install();
+    struct Case {
+        const char* what;
+        u32 model_class;
+        std::vector<std::int32_t> rivals;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"the class and a named code", 1, {12}, true},
+        {"an entry past the address space", 0x1FFFFFFF, {}, false},
+        {"an entry outside the ranges", 0x100000, {}, false},
+        {"a list outside the ranges", 2, {}, false},
+        {"a negative model", 3, {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        race(k.rivals);
+        driving::Bytes(variant9(*context).image.data(), 76).put32(36, k.model_class);
+        flags.fill(0);
+        EXPECT_EQ(native_race_attack_models_4b0390(*context, flags.data(), flags.size()), k.marked);
+    }
+    race({12});
+    driving::Bytes(variant9(*context).image.data(), 76).put32(52, kBase - 40);
+    try {
+        native_race_attack_models_4b0390(*context, flags.data(), flags.size());
+        ADD_FAILURE();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "DaveZavovo record outside the file");
+    }
+}
+
 }  // namespace
 }  // namespace velora::platform

@@ -304,6 +304,9 @@ TEST(RoadSamples, DecodeAndTableChoice) {
         {1, 178956970, 7, true, true, 2147483647, 2147483647ull * 1804},  // the last index below 2^31
         {1, 178956970, 8, false, false, 2147483648, 0},
         {1, -1, 0, false, false, 0, 0},
+        {1, 0, -1, false, false, 0, 0},
+        {0, -1, 0, false, false, 0, 0},
+        {0, 0, -1, false, false, 0, 0},
         {0, 4, 5, true, false, 29, 29 * 4144},
         {0, 0x7FFFFFFF, 5, true, false, 12884901887, 12884901887ull * 4144},
         {0, 1, 6, false, false, 0, 0},

@@ -297,5 +297,51 @@ TEST(SceneOwner, AWholePreparationPerMode) {
     }
 }
 
+// Each wait of the preparation: the step stores its own code again and ends
+// on the call that refused; the row of mode 1 whose 0x4962A0 answers 1 runs
+// on past the course loads to the end.
+TEST(SceneOwner, EachStepWaitsOnItsOwnAnswer) {
+    const struct Case {
+        std::uint32_t code, mode;
+        std::map<std::uint32_t, std::deque<std::uint32_t>> queued;
+        std::uint32_t after, result;
+        const char* last;
+    } cases[] = {
+        {21, 0, {{0x42DF90, {0}}}, 21, 0, "42DF90"},
+        {21, 0, {{0x4299A0, {0}}}, 21, 0, "4299A0"},
+        {21, 0, {{0x427700, {1}}}, 21, 0, "427700(0;45A7,0,0)"},
+        {21, 0, {{0x427700, {0, 1}}}, 21, 0, "427700(0;1,0,0)"},
+        {22, 0, {{0x4299A0, {0}}}, 22, 0, "4299A0"},
+        {52, 0, {{0x42DF90, {0}}}, 52, 0, "42DF90"},
+        {52, 0, {{0x4299A0, {0}}}, 52, 0, "4299A0"},
+        {9, 0, {{0x43DBA0, {1}}}, 9, 0, "43DBA0"},
+        {13, 0, {{0x44AA80, {1}}}, 13, 0, "44AA80"},
+        {15, 0, {{0x44C310, {1}}}, 15, 0, "44C310"},
+        {15, 0, {{0x44C310, {0, 1}}}, 15, 0, "44C310(0;0,1,0)"},
+        {17, 0, {{0x4F10D0, {1}}}, 17, 0, "4F10D0"},
+        {17, 2, {{0x45C470, {0x99}}, {0x4F10D0, {1}}}, 17, 0, "4F10D0(0;99,0,0)"},  // the quest's object file
+        {17, 0, {{0x4F0430, {1}}}, 17, 0, "4F0430"},
+        {17, 1, {{0x46FE50, {1}}}, 17, 0, "46FE50(0;0,0,B)"},
+        {17, 1, {{0x4EFB50, {1}}}, 17, 0, "4EFB50(0;0,D,0)"},
+        {17, 1, {{0x4EFAF0, {1}}}, 17, 0, "4EFAF0(0;0,F,0)"},
+        {17, 1, {{0x4962A0, {1}}}, 56, 1, "427700(0;207,0,0)"},
+        {54, 0, {{0x47F110, {1}}}, 54, 0, "47F110"},
+        {63, 0, {{0x427700, {1}}}, 63, 0, "427700(0;1,0,0)"},
+        {63, 0, {{0x427700, {0, 0, 0, 1}}}, 63, 0, "427700(0;207,0,0)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.code << " mode " << k.mode << " " << k.last);
+        Script s;
+        s.queued = k.queued;
+        std::uint32_t c = k.code;
+        EXPECT_EQ(s.step(c, inputs(k.mode)), k.result);
+        EXPECT_EQ(c, k.after);
+        ASSERT_FALSE(s.log.empty());
+        EXPECT_EQ(s.log.back(), k.last);
+        const bool loads = std::find(s.log.begin(), s.log.end(), "46FE50(0;0,0,B)") != s.log.end();
+        EXPECT_EQ(loads, k.mode == 1 && k.after == 17);
+    }
+}
+
 }  // namespace
 }  // namespace velora::test_race_core

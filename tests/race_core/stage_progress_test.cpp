@@ -2,6 +2,8 @@
 // the stage progress with its wraps and history, and the section samples.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 
 #include "race_core/stage_progress.h"
@@ -67,6 +69,16 @@ TEST(TurningRadius, KeptInTheCarWork) {
         othcar_get_r_479670(c.view(), in);
         EXPECT_FLOAT_EQ(c.f32(2900), r.want) << r.name;
     }
+    // The branch road's upper end, on a longer stage.
+    for (const auto& [section, want] : {std::pair<std::int16_t, float>{170, -7.0710678f}, {171, 100000.0f}}) {
+        PcOthcarGetRInputs longer = in;
+        longer.last_section = 300;
+        CarWork c;
+        c.put16(100, static_cast<std::uint16_t>(section));
+        c.put32(92, 1);
+        othcar_get_r_479670(c.view(), longer);
+        EXPECT_FLOAT_EQ(c.f32(2900), want) << section;
+    }
     CarWork bounded;  // flag bit 5 with byte +46 = 1: the bounded variant
     bounded.put32(4, 1u << 5);
     bounded.put16(100, 50);
@@ -83,6 +95,20 @@ TEST(TurningRadius, KeptInTheCarWork) {
     othcar_get_r_479670(unselected.view(), in);
     EXPECT_EQ(unselected.f32(2900), 3.0f);
     EXPECT_EQ(unselected.u8(2898), 0);
+    // Each of the other selection bytes alone leaves the radius too.
+    const std::array<std::uint8_t PcOthcarGetRInputs::*, 4> bytes = {
+        &PcOthcarGetRInputs::b2, &PcOthcarGetRInputs::b44, &PcOthcarGetRInputs::b3, &PcOthcarGetRInputs::b45};
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        PcOthcarGetRInputs one = in;
+        one.b4 = 1;
+        one.*bytes[k] = 2;  // not 1, and bit 0 clear
+        CarWork c;
+        c.put16(100, 50);
+        c.putf(2900, 3.0f);
+        othcar_get_r_479670(c.view(), one);
+        EXPECT_EQ(c.f32(2900), 3.0f) << k;
+        EXPECT_EQ(c.u8(2898), 0) << k;
+    }
 }
 
 TEST(StageProgress, WrapsBackwardAndForwardByCourseKind) {
@@ -126,6 +152,26 @@ TEST(StageProgress, WrapsBackwardAndForwardByCourseKind) {
     car_calc_current_stage_progress_4a2130(refused.view(), {0, 100, 1, 1}, history);
     EXPECT_EQ(refused.u16(610), 0x1234);
     EXPECT_EQ(refused.u16(608), 200);
+    // Forward too: (600 + 0 - 500 - 1) lies below 200.
+    CarWork ahead;
+    ahead.put16(100, 600);
+    ahead.put16(608, 200);
+    ahead.put16(610, 0x1234);
+    car_calc_current_stage_progress_4a2130(ahead.view(), {500, 900, 1, 1}, history);
+    EXPECT_EQ(ahead.u16(610), 0x1234);
+    EXPECT_EQ(ahead.u16(608), 200);
+    // A wrap of another car, or of the player's with neither record bit,
+    // is not kept in the history.
+    for (const auto& [flags, record] : {std::pair<std::uint32_t, std::uint8_t>{0, 1}, {1, 0}}) {
+        CarWork car;
+        car.put32(4, flags);
+        car.put16(100, 2);
+        car.put16(608, 900);
+        PcStageProgressHistory kept;
+        car_calc_current_stage_progress_4a2130(car.view(), {500, 900, record, 0}, kept);
+        EXPECT_EQ(car.u16(608), 903);
+        EXPECT_EQ(kept.count, 0u) << flags << " " << int(record);
+    }
     // A full history takes no more.
     CarWork full;
     full.put32(4, 1);

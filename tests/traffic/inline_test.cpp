@@ -72,6 +72,78 @@ TEST(TrafficInline, EventWorkOf440A60) {
     }
 }
 
+// Event control rows reach the slot they name, or the running one: the
+// close-pending bit, a control routine replaced (only for slots up to 409),
+// and the race variant word; the counted rows answer 0.
+TEST(TrafficInline, EventControlRowsReachTheirSlot) {
+    TrafficRig rig;
+    rig.context.events.current = 5;
+    rig.memory().put8(0x79FB48 + 6, 4 | 2);
+    rig.memory().put8(0x79FB48 + 7, 2 | 1);
+    EXPECT_EQ(rig.call(0x440370, {6}), 4u);
+    EXPECT_EQ(rig.call(0x440370, {7}), 0u);
+    rig.call(0x440B90, {0x4AE5F0});
+    rig.call(0x440BB0, {8, 0x47E780});
+    rig.call(0x440BB0, {410, 0x4758C0});
+    EXPECT_EQ(rig.context.events.slots[5].control, 0x4AE5F0u);
+    EXPECT_EQ(rig.context.events.slots[8].control, 0x47E780u);
+    EXPECT_EQ(rig.context.events.slots[6].control, 0u);
+    EXPECT_EQ(rig.context.events.slots[409].control, 0u);
+    rig.call(0x43F940, {7});
+    EXPECT_EQ(rig.context.frontend.event.race_variant, 7u);
+    for (const std::uint32_t address : {0x440370u, 0x440B90u, 0x440BB0u, 0x43F940u})
+        EXPECT_EQ(rig.routed(address), address == 0x440BB0u || address == 0x440370u ? 2u : 1u) << std::hex << address;
+    for (const std::uint32_t address : {0x417F70u, 0x49A650u, 0x440D30u, 0x440D50u, 0x440D70u}) {
+        EXPECT_EQ(rig.call(address, {1, 2}), 0u) << std::hex << address;
+        EXPECT_EQ(rig.routed(address), 1u) << std::hex << address;
+        EXPECT_EQ(rig.missing(address), 0u) << std::hex << address;
+    }
+}
+
+// The restart's hitch point: 0x40A290 translates the current matrix by its
+// three floats and 0x40A250 stores the current origin's three floats.
+TEST(TrafficInline, HitchTranslateAndOriginOfTheCurrentMatrix) {
+    TrafficRig rig;
+    velora::driving::pc_matrix_identity(rig.stack);
+    rig.block(0x62000000, 16);
+    rig.memory().put32(0x62000000 + 12, 0xA5A5A5A5);
+    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.5f), std::bit_cast<std::uint32_t>(-2.0f),
+                        std::bit_cast<std::uint32_t>(0.25f)});
+    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.0f), 0, std::bit_cast<std::uint32_t>(4.0f)});
+    rig.call(0x40A250, {0x62000000});
+    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000000)), 2.5f);
+    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000004)), -2.0f);
+    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000008)), 4.25f);
+    EXPECT_EQ(rig.memory().u32(0x6200000C), 0xA5A5A5A5u);
+    EXPECT_EQ(rig.routed(0x40A290), 2u);
+    EXPECT_EQ(rig.routed(0x40A250), 1u);
+}
+
+// The frontend sprite rows hand their words to the frontend's sprites; a
+// call with fewer words than its routine takes is refused and counted.
+TEST(TrafficInline, SpriteRowsRefuseACallShortOfItsWords) {
+    for (const std::uint32_t address :
+         {0x428320u, 0x428460u, 0x4285A0u, 0x428770u, 0x4287B0u, 0x428800u, 0x428880u, 0x428940u, 0x4294C0u,
+          0x429780u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << address);
+        TrafficRig rig;
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(address, {}); }),
+                  "PC " + (::testing::Message() << std::uppercase << std::hex << address).GetString() +
+                      ": sprite call arguments");
+        EXPECT_EQ(rig.routed(address), 1u);
+        EXPECT_EQ(rig.missing(address), 1u);
+    }
+    // With its words: a bank with no scene answers -1 and writes no size.
+    TrafficRig rig;
+    rig.block(0x62000000, 8);
+    rig.memory().put32(0x62000000, 0x11111111);
+    EXPECT_EQ(rig.call(0x4294C0, {3, 0x62000000, 0x62000004}), 0xFFFFFFFFu);
+    EXPECT_EQ(rig.memory().u32(0x62000000), 0x11111111u);
+    EXPECT_EQ(rig.missing(0x4294C0), 0u);
+    EXPECT_EQ(rig.call(0x428880, {0xFFFFFFFF}), 0u);  // a negative handle has no status
+    EXPECT_EQ(rig.missing(0x428880), 0u);
+}
+
 TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
     for (std::uint32_t seed : {0x5u, 0xABCD0005u, 0xFFFFu, 0xFFFFFFFFu}) {
         TrafficRig rig;
@@ -971,8 +1043,10 @@ TEST(TrafficInline, NetworkRowsAnswerZeroOnlyWithoutASession) {
         std::uint32_t address, network;
         bool refused, counted;
     };
-    const Case cases[] = {{0x45AFF0, 0, false, true}, {0x45AFF0, 1, true, true},
-                          {0x46C500, 0, false, true}, {0x46C500, 1, true, false}};
+    const Case cases[] = {{0x45AFF0, 0, false, true}, {0x45AFF0, 1, true, true}, {0x45B510, 0, false, true},
+                          {0x45B510, 1, true, true},  {0x45B810, 0, false, true}, {0x45B810, 1, true, true},
+                          {0x45D820, 0, false, true}, {0x45D820, 1, true, true},  {0x46C500, 0, false, true},
+                          {0x46C500, 1, true, false}};
     for (const Case& c : cases) {
         TrafficRig rig;
         velora::platform::set_guest_word(rig.context.start.g_7f94c0, c.network);
@@ -1030,21 +1104,29 @@ TEST(TrafficInline, RaceRecordWordsStayInsideRacesBin) {
     velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x20, 3);
     velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x34, 0x77);
     velora::driving::Bytes::store32(pack.bytes.data() + 16 + 2 * 68 + 0x20, 5);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x08, 0x1234);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x0C, 9);
     struct Case {
         std::int32_t index;
         std::uint32_t address;
         std::uint32_t answer;
         bool refused;
+        std::uint32_t variant = 0;  // 4: network play
     };
     const Case cases[] = {
         {1, 0x495880, 0x77, false}, {1, 0x495B20, 3, false}, {2, 0x495B20, 5, false},
         {2, 0x495880, 0, true},     {3, 0x495880, 0, false},  // not selected: 0
         {-1, 0x495B20, 0, false},
+        // Word +8 outside network play only; in it, whether word +12 is set.
+        {1, 0x496390, 0x1234, false}, {1, 0x496390, 0, false, 4}, {3, 0x496390, 0, false},
+        {1, 0x4963B0, 1, false, 4},   {0, 0x4963B0, 0, false, 4}, {3, 0x4963B0, 1, false, 4},
+        {0, 0x4963B0, 1, false},      {1, 0x495B00, 1, false, 4}, {1, 0x495B00, 0, false, 3},
     };
     for (const Case& c : cases) {
         TrafficRig rig;
         rig.context.start.race_pack = &pack;
         rig.context.scene_world.start_words.mission_race_index = c.index;
+        rig.context.frontend.event.race_variant = c.variant;
         if (c.refused)
             EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(c.address, {}); }),
                       "PC 4F1A90: Races record outside Races.bin");

@@ -160,6 +160,15 @@ TEST(GhostRecords, FinalizeChecksHoldBackWithoutWritingAndTheRestIsUnported) {
     }
 }
 
+// Past its own checks the finalize asks the race frames through the call
+// service: a context without one is refused.
+TEST(GhostRecords, FinalizeWithoutACallServiceIsRefused) {
+    FinalizeGuest g;
+    PcRaceContext bare{g.memory, g.stack, {}};
+    EXPECT_THROW(ghost_finalize_4675f0(g.runtime, bare, 3, 0x830C10), std::logic_error);
+    EXPECT_EQ(g.memory.u32(kRecord), 0u);
+}
+
 TEST(GhostRecords, PathStoresTheCourseAndGivesAnEmptyNameForNamedKinds) {
     for (std::uint32_t kind : {0u, 2u, 3u, 11u, 12u}) {
         SCOPED_TRACE(kind);

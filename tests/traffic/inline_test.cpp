@@ -1696,6 +1696,20 @@ TEST(TrafficInline, AreaKeysAndTheChaseWindow) {
         EXPECT_EQ(rig.call(0x44BE30, {}), at > 17 ? 1u : 0u) << at;
         EXPECT_EQ(rig.call(0x44BEC0, {}), 0x7D3190u);
     }
+    // 0x44BE50 tests, and writes nothing: with a flag (a car's course type
+    // off the main road) whether the stage step is idle (state 20), without
+    // one whether the area state is above 9.
+    struct Gate {
+        std::uint32_t flag, area, step, answer;
+    };
+    for (const Gate& g : {Gate{1, 5, 20, 1}, Gate{1, 15, 7, 0}, Gate{0, 10, 7, 1}, Gate{0, 9, 20, 0}}) {
+        TrafficRig rig;
+        rig.memory().put32(0x7D2E80, g.area);
+        rig.memory().put32(0x7D2E88, g.step);
+        EXPECT_EQ(rig.call(0x44BE50, {g.flag}), g.answer) << g.flag << " " << g.area << " " << g.step;
+        EXPECT_EQ(rig.memory().u32(0x7D2E88), g.step);
+        EXPECT_EQ(rig.memory().u32(0x7D2E80), g.area);
+    }
     TrafficRig rig;
     rig.block(0x7F2430, 4);
     rig.block(0x920000, 4);

@@ -144,6 +144,36 @@ TEST(TrafficInline, SpriteRowsRefuseACallShortOfItsWords) {
     EXPECT_EQ(rig.missing(0x428880), 0u);
 }
 
+// Small routes and what each reads or writes: the mission word, a byte of
+// the table at 0x8367C0 by a signed index, a course record's word, the
+// display matrix by course type, the random seed, and a texture swap with
+// no renderer counted as not applied.
+TEST(TrafficInline, SmallRoutesReadAndWriteTheirWords) {
+    TrafficRig rig;
+    velora::platform::set_guest_word(rig.context.mission.g_836388, 77);
+    EXPECT_EQ(rig.call(0x495800, {}), 77u);
+    rig.block(0x836700, 0x200);
+    rig.memory().put8(0x8367BF, 0x31);
+    rig.memory().put8(0x8367C5, 0x35);
+    EXPECT_EQ(rig.call(0x499BA0, {0xFF}), 0x31u);
+    EXPECT_EQ(rig.call(0x499BA0, {0x105}), 0x35u);  // the low byte, signed
+    rig.block(0x6A54E0, 16);
+    rig.block(0x930000, 256);
+    rig.memory().put32(0x6A54E0 + 8, 0x930000);
+    rig.memory().put16(0x930000 + 126, 0x4321);
+    EXPECT_EQ(rig.call(0x44C990, {2}), 0x4321u);
+    EXPECT_EQ(rig.call(0x44BED0, {1}), 0x7D3190u);
+    EXPECT_EQ(rig.call(0x44BED0, {0}), 0x7D2DA0u);
+    rig.call(0x580F33, {0x12345});
+    EXPECT_EQ(rig.context.frontend.random_seed, 0x12345u);
+    ASSERT_EQ(rig.context.car_events.scene_renderer, nullptr);
+    rig.call(0x406630, {1, 2});
+    EXPECT_EQ(rig.traffic.swaps_not_applied, 1u);
+    for (const std::uint32_t address : {0x495800u, 0x44C990u, 0x580F33u, 0x406630u})
+        EXPECT_EQ(rig.routed(address), 1u) << std::hex << address;
+    EXPECT_EQ(rig.routed(0x499BA0), 2u);
+}
+
 TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
     for (std::uint32_t seed : {0x5u, 0xABCD0005u, 0xFFFFu, 0xFFFFFFFFu}) {
         TrafficRig rig;

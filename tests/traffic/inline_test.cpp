@@ -144,6 +144,48 @@ TEST(TrafficInline, SpriteRowsRefuseACallShortOfItsWords) {
     EXPECT_EQ(rig.missing(0x428880), 0u);
 }
 
+// The HUD draws: inside a Thrill Chase binding with a draw list, 0x4289E0
+// goes to the binding's list and 0x429530 only while the display runs; the
+// rest join the pending draws. The draws of 0x4289E0 and 0x428AC0 carry the
+// matrix their words name (the third and the second word).
+TEST(TrafficInline, HudDrawsGoToTheBindingOrThePendingDraws) {
+    struct Case {
+        const char* what;
+        std::uint32_t address;
+        bool bound, display, to_binding;
+    };
+    const Case cases[] = {
+        {"4289E0 unbound", 0x4289E0, false, false, false}, {"4289E0 bound", 0x4289E0, true, false, true},
+        {"429530 bound", 0x429530, true, false, false},    {"429530 in the display", 0x429530, true, true, true},
+        {"428AC0 in the display", 0x428AC0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficRig rig;
+        rig.block(0x62000000, 64);
+        rig.block(0x62000040, 64);
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            rig.memory().putf(0x62000000 + 4 * i, static_cast<float>(i + 1));
+            rig.memory().putf(0x62000040 + 4 * i, -static_cast<float>(i + 1));
+        }
+        std::vector<velora::platform::RaceHudDraw> hud;
+        velora::platform::NativeThrillBinding binding;
+        binding.hud_draws = &hud;
+        binding.display = c.display;
+        if (c.bound) rig.run.binding = &binding;
+        rig.call(c.address, {7, 0x62000040, 0x62000000, 4});
+        const std::vector<velora::platform::RaceHudDraw>& list = c.to_binding ? hud : rig.traffic.pending_draws;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ((c.to_binding ? rig.traffic.pending_draws : hud).size(), 0u);
+        EXPECT_EQ(list[0].kind, c.address);
+        EXPECT_EQ(list[0].params[0], 7u);
+        const float first = c.address == 0x4289E0 ? 1.0f : c.address == 0x428AC0 ? -1.0f : 0.0f;
+        EXPECT_EQ(list[0].matrix[0], first);
+        EXPECT_EQ(list[0].matrix[15], 16 * first);
+        EXPECT_EQ(rig.routed(c.address), 1u);
+    }
+}
+
 // Small routes and what each reads or writes: the mission word, a byte of
 // the table at 0x8367C0 by a signed index, a course record's word, the
 // display matrix by course type, the random seed, and a texture swap with

@@ -1157,6 +1157,37 @@ TEST(TrafficInline, CachedRoadInfo4A3F80) {
     EXPECT_EQ(rig.routed(0x4A3F80), 3u);
 }
 
+// Each word of the cache's key must match for the cached answer: the course
+// type, the position's low half and the road piece, and a cached length at
+// all (a dropped cache, -1, never matches); a miss drops the cache and,
+// with no course loaded, finds no road.
+TEST(TrafficInline, CachedRoadInfoNeedsItsWholeKey) {
+    struct Case {
+        const char* what;
+        std::uint32_t at, value, length;
+    };
+    const Case cases[] = {
+        {"another course type", 0x5C, 1, 40},
+        {"another position", 0x64, 0x120034, 40},
+        {"another road piece", 0x68, 8, 40},
+        {"a dropped cache", 0x10D0, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TrafficRig rig;
+        std::uint8_t* car = rig.block(0x900000, 4336);
+        const velora::driving::Bytes c(car, 4336);
+        c.put32(0x5C, 0);
+        c.put32(0x64, 0x120033);
+        c.put32(0x68, 7);
+        for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
+        c.put32(0x10D0, 40);
+        c.put32(k.at, k.value);
+        EXPECT_EQ(rig.call(0x4A3F80, {0x900000, k.length}), 0u);
+        EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+    }
+}
+
 TEST(TrafficInline, PolygonWord43D440) {
     TrafficRig rig;
     EXPECT_EQ(rig.call(0x43D440, {2, 5}), 0u);  // no table: the lane's upper half

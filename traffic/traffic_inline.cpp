@@ -23,6 +23,7 @@
 #include "traffic/request_files.h"
 #include "race_core/car_display.h"
 #include "race_core/car_frame.h"
+#include "race_core/driving_routines.h"
 #include "race_core/exe_tables.h"
 #include "race_core/pas_save.h"
 #include "race_core/player_car_runner.h"
@@ -611,10 +612,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x44BE50:
         routed(y);
-        if (a[0] != 0)
-            m.put32(0x7D2E88, 20);
-        else
-            result = flag(m.i32(0x7D2E80) > 9);
+        result = driving::course_type_gate_44be50(a[0] != 0, m.i32(0x7D2E80), m.i32(0x7D2E88));
         return true;
     case 0x44BEA0:
         routed(y);

@@ -2,11 +2,14 @@
 // save slot written through a temporary file, and the save file loader on
 // good and damaged files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "bridge/guest_heap.h"
 #include "bridge/guest_string.h"
@@ -84,6 +87,29 @@ TEST(GhostRecords, SealStoresLengthAndACrcThatVerifies) {
     EXPECT_EQ(ghost_crc_449a80(g.memory, kRecord, 324), crc);
 }
 
+// A packet count whose walk stays in mapped bytes but runs past the heap
+// block the CRC is taken in is refused before the CRC is written.
+TEST(GhostRecords, SealRefusesALengthPastItsCrcBlock) {
+    GhostGuest g;
+    g.place_crc_table();
+    g.add(kRecord, 41000);
+    g.memory.put32(kRecord + 0xFC, 0x1234);
+    for (const auto& [packets, length, refused] :
+         {std::tuple{5018u, 40444u, false}, std::tuple{5019u, 40452u, true}}) {
+        SCOPED_TRACE(packets);
+        g.memory.put32(kRecord + 0xF8, packets);
+        if (refused) {
+            EXPECT_THROW(ghost_seal_record(g.memory, kRecord), std::runtime_error);
+            EXPECT_EQ(g.memory.u32(kRecord + 0xFC), 0x1234u);
+        } else {
+            ghost_seal_record(g.memory, kRecord);
+            EXPECT_NE(g.memory.u32(kRecord + 0xFC), 0x1234u);
+        }
+        EXPECT_EQ(g.memory.u32(kRecord + 0x100), length);
+        g.memory.put32(kRecord + 0xFC, 0x1234);
+    }
+}
+
 // Ghost globals, a recording, a name and a call service that answers the
 // race frames; the runtime latches what the finalize cannot do.
 struct FinalizeGuest : GhostGuest {
@@ -134,6 +160,15 @@ TEST(GhostRecords, FinalizeChecksHoldBackWithoutWritingAndTheRestIsUnported) {
     }
 }
 
+// Past its own checks the finalize asks the race frames through the call
+// service: a context without one is refused.
+TEST(GhostRecords, FinalizeWithoutACallServiceIsRefused) {
+    FinalizeGuest g;
+    PcRaceContext bare{g.memory, g.stack, {}};
+    EXPECT_THROW(ghost_finalize_4675f0(g.runtime, bare, 3, 0x830C10), std::logic_error);
+    EXPECT_EQ(g.memory.u32(kRecord), 0u);
+}
+
 TEST(GhostRecords, PathStoresTheCourseAndGivesAnEmptyNameForNamedKinds) {
     for (std::uint32_t kind : {0u, 2u, 3u, 11u, 12u}) {
         SCOPED_TRACE(kind);
@@ -146,6 +181,11 @@ TEST(GhostRecords, PathStoresTheCourseAndGivesAnEmptyNameForNamedKinds) {
         const bool named = kind <= 11 && kind != 2 && kind != 3;
         EXPECT_EQ(buffer[0], named ? 0 : 'X');
     }
+    // No buffer: the course byte alone.
+    GhostGuest g;
+    g.add(0x64BFEC, 4);
+    ghost_path_466be0(g.memory, 0, 0x205, 0);
+    EXPECT_EQ(g.memory.u8(0x64BFED), 0x05);
 }
 
 TEST(GhostRecords, PoseClearAndBestFlag) {
@@ -328,6 +368,8 @@ TEST(GhostFiles, FailedFlushKeepsTheOldFileAndReportsIt) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("GHOST02.DAT/keep")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("GHOST02.DAT.tmp")));
     EXPECT_THROW(ghost_save_write_4168d0(runtime, g.memory, 1, kRecord, kGhostRecordSize + 1), PcRaceUnmapped);
+    runtime = {};
+    EXPECT_FALSE(ghost_save_flush_4167f0(runtime, nullptr));  // no text asked for
 }
 
 // A slot whose folder is gone fails to create its file and says so; a write
@@ -349,6 +391,71 @@ TEST(GhostFiles, FlushIntoAMissingFolderAndAnEmptyRecord) {
     ASSERT_TRUE(ghost_save_write_4168d0(runtime, g.memory, 1, kRecord, 0));
     ASSERT_TRUE(ghost_save_flush_4167f0(runtime, &error)) << error;
     EXPECT_EQ(read_bytes(dir.file("GHOST03.DAT")), std::vector<std::uint8_t>(4, 0));
+}
+
+// A disk that takes no more bytes (here the process's file size limit): the
+// write or its flush fails, the flush says so, and the old file stays whole.
+TEST(GhostFiles, AFullDiskFailsTheFlushAndKeepsTheOldFile) {
+    for (const std::uint32_t length : {288u, 40000u}) {  // buffered, and past the stream's buffer
+        SCOPED_TRACE(length);
+        TempDir dir;
+        GhostGuest g;
+        g.add(kRecord, kGhostRecordSize);
+        write_bytes(dir.file("GHOST05.DAT"), {1, 2, 3});
+        NativeGhostRuntime runtime;
+        ASSERT_EQ(ghost_save_open_416700(runtime, dir.path(), {0, 0, 0, 0, 0, 0, 5}), 1u);
+        ASSERT_TRUE(ghost_save_write_4168d0(runtime, g.memory, 1, kRecord, length));
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 100;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string error;
+        const bool flushed = ghost_save_flush_4167f0(runtime, &error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, was);
+        EXPECT_FALSE(flushed);
+        EXPECT_EQ(error, "ghost save: cannot write " + dir.file("GHOST05.DAT") + ".tmp");
+        EXPECT_EQ(read_bytes(dir.file("GHOST05.DAT")), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("GHOST05.DAT.tmp")));
+    }
+}
+
+// A slot flushed with nothing written leaves an empty file, which the loader
+// counts as absent.
+TEST(GhostFiles, FlushWithNothingWrittenLeavesAnEmptyFile) {
+    TempDir dir;
+    NativeGhostRuntime runtime;
+    ASSERT_EQ(ghost_save_open_416700(runtime, dir.path(), {0, 0, 0, 0, 0, 0, 4}), 1u);
+    ASSERT_TRUE(ghost_save_flush_4167f0(runtime, nullptr));
+    EXPECT_FALSE(runtime.save.open);
+    EXPECT_TRUE(read_bytes(dir.file("GHOST04.DAT")).empty());
+    GhostGuest g;
+    GuestHeap heap(0x70000000, 0x1000);
+    heap.map(g.memory);
+    g.add(0x64000000, 0x140);
+    g.add(0x65000000, 16);
+    guest_put_string(g.memory, 0x65000000, "GHOST04.DAT");
+    g.memory.put8(0x64000000 + 0x138, 1);
+    EXPECT_EQ(ghost_save_load_423030(g.memory, heap, dir.path(), 0x64000000, 16, 0x65000000), 0u);
+    EXPECT_EQ(g.memory.u8(0x64000000 + 0x138), 1);
+}
+
+// A save buffer the guest heap cannot give is refused with the old buffer
+// already returned and the file's buffer word cleared.
+TEST(GhostFiles, LoaderRefusesABufferTheHeapCannotGive) {
+    GhostGuest g;
+    GuestHeap heap(0x70000000, 0x1000);
+    heap.map(g.memory);
+    g.add(0x64000000, 0x140);
+    g.add(0x65000000, 16);
+    guest_put_string(g.memory, 0x65000000, "GHOST01.DAT");
+    g.memory.put32(0x64000000 + 0x130, heap.alloc(64));
+    g.memory.put32(0x64000000 + 0x134, 64);
+    EXPECT_THROW(ghost_save_load_423030(g.memory, heap, "/tmp", 0x64000000, 0x2000, 0x65000000), std::runtime_error);
+    EXPECT_EQ(g.memory.u32(0x64000000 + 0x130), 0u);
+    EXPECT_TRUE(heap.allocated().empty());
 }
 
 TEST(GhostFiles, FileNameOfTheCourseByte) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -184,6 +185,21 @@ TEST(GhostAnswers, ReleaseClearsTheGhostStateAndClosesTheSave) {
     EXPECT_EQ(runtime.ghost[0x170], 0);
     EXPECT_FALSE(runtime.ghosts_loaded);
     EXPECT_FALSE(runtime.save.open);
+}
+
+// A slot outside 0..2 has no car without a fault; a loaded ghost's car is
+// not built here, so asking for one reports the routine unported.
+TEST(GhostAnswers, GhostCarSlotsOutsideTheThreeAreNoneAndALoadedOneIsUnported) {
+    for (const auto& [slot, latched] : {std::pair{-1, false}, std::pair{0, true}, std::pair{2, true},
+                                        std::pair{3, false}}) {
+        SCOPED_TRACE(slot);
+        auto context = std::make_unique<NativeRuntimeContext>();
+        NativeGhostRuntime& runtime = native_race_ghosts(*context);
+        runtime.ghosts_loaded = true;
+        EXPECT_EQ(native_ghost_car_465f40(*context, slot), -1);
+        EXPECT_EQ(runtime.fault_address, latched ? 0x465F40u : 0u);
+        EXPECT_EQ(runtime.fault.empty(), !latched);
+    }
 }
 
 // Every unported routine: its answer, text and address; the runtime keeps

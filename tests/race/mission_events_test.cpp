@@ -246,6 +246,23 @@ TEST_F(MissionEvents, RacerSetupReadsTheRacerWordThroughTheRelocatedView) {
     EXPECT_EQ(m().failed_service, 0x47CF71u);
     EXPECT_EQ(m().racer_setup_result, 0);  // as it started: nothing published
     EXPECT_EQ(m().relocated_races.data(), relocated);  // built once, kept
+
+    // A racer whose word would lie past the 32-bit guest space is refused
+    // the same way, not wrapped back into the records.
+    EXPECT_FALSE(mission_setup_racer(*context, 0x04000000));
+    EXPECT_EQ(m().failed_service, 0x47CF71u);  // the earlier stop, no new one
+}
+
+// Races data whose fix-up table runs past its bytes builds no view, and no
+// racer is set up from it.
+TEST_F(MissionEvents, RacerSetupRefusesRacesDataItCannotRelocate) {
+    std::vector<std::uint8_t> blob;
+    RaceAssetPack pack = one_race_pack(blob);
+    Bytes(pack.bytes.data(), pack.bytes.size()).put32(4, 100);  // 100 fix-ups in 100 bytes
+    context->start.race_pack = &pack;
+    EXPECT_FALSE(mission_setup_racer(*context, 0));
+    EXPECT_EQ(m().race_view_built, 0);
+    EXPECT_EQ(m().failed_service, 0u);
 }
 
 TEST_F(MissionEvents, RecordStartIsTheRacerSetUp) {

@@ -184,6 +184,16 @@ TEST(SpriteBankAni, EachRefusalComesFromOneField) {
         // the walk relocated already.
         {"ani layer",
          [](AniFile& f) { put_payload(f, f.components[0][1] + 32, static_cast<std::uint32_t>(f.layers[0][0][0])); }},
+        // Laid 4 bytes before it: the layer's second pointer word is the one
+        // relocated already.
+        {"ani layer",
+         [](AniFile& f) {
+             put_payload(f, f.components[0][1] + 32, static_cast<std::uint32_t>(f.layers[0][0][0] - 4));
+         }},
+        // The footage table laid so that a footage's frame pointer is the
+        // root component's layer pointer.
+        {"ani footage",
+         [](AniFile& f) { put_payload(f, f.scenes[0] + 12, static_cast<std::uint32_t>(f.components[0][0] + 16)); }},
     };
     for (const AniRefusal& c : cases) {
         AniFile file = write_ani(simple_ani());

@@ -198,6 +198,103 @@ TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
     EXPECT_EQ(c.memory.u32(s + 60), 89u);
 }
 
+// Past the branch road's end a record ahead opens on the main road of the
+// next piece when the limit's stage lies below the piece's (or the course
+// loops) and the main road holds the overrun; else it waits 61 ahead.
+TEST_F(AppearTest, AnOverrunOffTheBranchOpensOnTheMainRoad) {
+    struct Case {
+        const char* what;
+        u32 limit;
+        std::int16_t wrap;
+        u32 main_end;
+        bool opens;
+    } cases[] = {
+        {"the limit's stage below", 2, 0, 99, true},
+        {"a looping course", 3, 1000, 99, true},
+        {"the stages agree", 3, 0, 99, false},
+        {"no main road", 2, 0, 0, false},
+        {"a main road just short", 2, 0, 7, false},
+        {"a main road just long enough", 2, 0, 8, true},
+    };
+    c.branch_end = 70;  // the reach, 20 + 59, runs 9 past the branch's last index
+    c.answer(0x44BEC0, LaneCourse::kMainMatrix);
+    c.memory.put32(0x78026C, 16);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.limit = k.limit;
+        c.main_end = k.main_end;
+        c.memory.put16(0x804388, static_cast<std::uint16_t>(k.wrap));
+        c.position(kPlayer + 92, 1, 0, 20, 2, c.piece);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.memory.put32(0x800D98, 0);
+        const u32 r = place(0, 159, 1);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        ASSERT_EQ(opened(r), k.opens);
+        if (!k.opens) {
+            EXPECT_EQ(c.fx(r + 64), 161.0f);
+            continue;
+        }
+        const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
+        EXPECT_EQ(c.memory.u32(w + 92), 0u);
+        EXPECT_EQ(c.memory.u16(w + 100), 8u);
+        EXPECT_EQ(c.memory.u32(w + 104), c.piece);
+    }
+}
+
+// Behind the player and before the start of the player's road piece, a
+// record opens on the previous piece: from the main road back onto the
+// branch road when the limit's stage is below the piece's (at the branch's
+// end less the shortfall, on the piece 0x44BE10 names, in lane 4 for route
+// 1 and 1 otherwise, stored to the lane cursor), from the branch road back onto the main road when the
+// stages agree; a failed test pushes it 11 behind the player.
+TEST_F(AppearTest, AnUnderrunOntoThePreviousPieceOpensThereOrWaitsBehind) {
+    struct Case {
+        const char* what;
+        u32 branch;            // the player's road
+        std::int16_t index;    // the player's position index
+        std::int32_t g;        // the record, behind the player's 100
+        u32 limit, main_end, branch_end, route;
+        bool opens;
+        std::uint16_t at;      // the new car's position index
+    } cases[] = {
+        {"main road onto the branch, route 1", 0, 5, 93, 2, 99, 49, 1, true, 48},
+        {"main road onto the branch, route 0", 0, 5, 93, 2, 99, 49, 0, true, 48},
+        {"main road, the stages agree", 0, 5, 93, 3, 99, 49, 1, false, 0},
+        {"main road, no branch road", 0, 5, 93, 2, 99, 0, 1, false, 0},
+        {"main road, a branch shorter than the shortfall", 0, 2, 90, 2, 99, 6, 1, false, 0},
+        {"main road, a branch just long enough", 0, 2, 90, 2, 99, 7, 1, true, 0},
+        {"branch road back onto the main road", 1, 5, 93, 3, 99, 49, 1, true, 98},
+        {"branch road, the stages differ", 1, 5, 93, 2, 99, 49, 1, false, 0},
+        {"branch road, no main road", 1, 5, 93, 3, 0, 49, 1, false, 0},
+    };
+    c.answer(0x44BE10, 0x300);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.limit = k.limit;
+        c.main_end = k.main_end;
+        c.branch_end = k.branch_end;
+        c.route = k.route;
+        c.answer(0x44BEC0, k.branch == 0 ? LaneCourse::kBranchMatrix : LaneCourse::kMainMatrix);
+        c.position(kPlayer + 92, k.branch, 0, k.index, 2, c.piece);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.memory.put32(0x80A5A0, 0);
+        c.memory.put8(0x800D38, 0);
+        const u32 r = place(0, k.g, 0);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        ASSERT_EQ(opened(r), k.opens);
+        if (!k.opens) {
+            EXPECT_EQ(c.fx(r + 64), 89.0f);
+            continue;
+        }
+        const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
+        EXPECT_EQ(c.memory.u32(w + 92), 1u - k.branch);
+        EXPECT_EQ(c.memory.u16(w + 100), k.at);
+        EXPECT_EQ(c.memory.u32(w + 104), k.branch == 0 ? 0x300u : c.piece);
+        // The route's lane went to the cursor, which the lane choice stepped on.
+        if (k.branch == 0) EXPECT_EQ(c.memory.u8(0x800D38), k.route == 1 ? 5 : 2);
+    }
+}
+
 // The push behind, 11 places behind x, only ever moves a record back, never
 // to 0 or below, and on a looping course only by less than half a lap.
 TEST_F(AppearTest, ThePushBehindStaysWithinHalfALap) {

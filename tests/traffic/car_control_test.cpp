@@ -559,6 +559,43 @@ TEST_F(Move, SpeedZeroStillGroundsAndTurnsNot) {
     EXPECT_EQ(c.memory.f32(car + 40), 0.0f);
 }
 
+// The forward extension follows the lean source at speed: its step towards
+// |source| x scale (capped) x factor is held to a band, the result to 0..its
+// top; below the speed it is left, and bit 1 of +752 clears it.
+TEST_F(Move, TheForwardExtensionStepsTowardsTheLeanWithinItsBands) {
+    c.memory.putf(0x5B4404, 2.0f);   // the least speed
+    c.memory.putf(0x628138, 10.0f);  // the source's cap (scale 0.01)
+    c.memory.putf(0x5B441C, 0.3f);
+    c.memory.putf(0x599428, -0.25f);  // the step's band, up to 0.5
+    struct Row {
+        const char* what;
+        float speed;
+        std::int16_t source;
+        float before, after;
+        std::uint8_t flags = 0;  // +752
+    } rows[] = {
+        {"a small step", 3.0f, 100, 0.0f, 0.3f},
+        {"the step held to its top", 3.0f, 2000, 0.0f, 0.5f},
+        {"the step held to its foot", 3.0f, 0, 1.0f, 0.75f},
+        {"a capped source, the result held to its top", 3.0f, -20000, 1.4f, 1.5f},
+        {"the result held to 0", 3.0f, 0, -1.0f, 0.0f},
+        {"below the least speed", 1.0f, 2000, 0.4f, 0.4f},
+        {"no look-ahead", 3.0f, 2000, 0.4f, 0.0f, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 30);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, r.speed);
+        c.memory.put16(car + 3380, static_cast<std::uint16_t>(r.source));
+        c.memory.putf(car + 3364, r.before);
+        c.memory.put8(car + 752, r.flags);
+        EXPECT_EQ(move(), 1u);
+        EXPECT_NEAR(c.memory.f32(car + 3364), r.after, 1e-6);
+    }
+}
+
 TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
     // Near the end of the main road (last section 24) the sample index
     // stops at the last - 1: the near target kept at +2804 is the lane point

@@ -311,6 +311,33 @@ TEST(LanOrder, TheLowerPlayerNumberReactsFirstInBothPasses) {
     }
 }
 
+// A touching pair is recorded in any race state; the cars react only in
+// race state 16, and in the LAN pass also in state 3.
+TEST(LanOrder, ReactionsOnlyInTheRacingStates) {
+    struct Row {
+        u32 state;
+        bool plain_reacts, lan_reacts;
+    } rows[] = {{16, true, true}, {3, false, true}, {5, false, false}};
+    for (const Row& row : rows) {
+        for (bool lan : {false, true}) {
+            LanPair fresh;
+            ContactCourse& f = fresh.c;
+            f.memory.put8(fresh.e + kNumber, 3);
+            f.memory.put8(fresh.o + kNumber, 1);
+            f.memory.put32(0x680AD4, 1);
+            f.memory.put32(0x78026C, row.state);
+            if (lan)
+                fresh.c.t.collide_4f9ea0();
+            else
+                fresh.c.t.collide_4f9450();
+            const bool reacts = lan ? row.lan_reacts : row.plain_reacts;
+            const std::vector<u32> want = reacts ? std::vector<u32>{8, 4} : std::vector<u32>{};
+            EXPECT_EQ(fresh.sounds(), want) << row.state << (lan ? " lan" : "");
+            EXPECT_EQ(f.bits(fresh.o + kInContact), 20u) << row.state << (lan ? " lan" : "");
+        }
+    }
+}
+
 TEST_F(Collide, LanPassRaisesOnAPlayerNumberAbove7) {
     c.memory.put32(0x680AD4, 1);
     c.memory.put8(ContactCourse::kPlayer + kNumber, 8);

@@ -227,6 +227,61 @@ TEST_F(DriveLanes, ChangeIsCancelledNearTheRoadStartAndByAClosedTarget) {
     }
 }
 
+// The checks of a change's frame in their order: a given-up change (byte
+// +640 negative) is cancelled unless the car is an ordinary one in a race
+// with rival cars; a closed target cancels, except for a rival there; a
+// closed current lane ends the checks; a partner cancels a change towards
+// its far side; without one, the ends of the road cancel (the main road's
+// first 10 indexes, the branch road's last 5).
+TEST_F(DriveLanes, AChangesChecksGiveUpClosedLanesPartnerAndRoadEnds) {
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);  // no player hold
+    c.answer(0x43D470, 60);                             // the branch road's last index
+    const u32 partner = DriveCourse::car(1);            // event 10
+    struct Row {
+        const char* what;
+        u32 flag;
+        float z;
+        std::int8_t give_up;
+        u32 spawned;
+        bool rival;
+        std::uint8_t closed;
+        float partner_left;  // 0: no partner
+        u32 branch;
+        bool kept;
+    } rows[] = {
+        {"given up", 0x400, 10, -1, 0, false, 0, 0, 0, false},
+        {"given up, an ordinary car among rivals", 0x400, 10, -1, 1, false, 0, 0, 0, true},
+        {"given up, a rival among rivals", 0x400, 10, -1, 1, true, 0, 0, 0, false},
+        {"a closed target", 0x400, 10, 0, 0, false, 0x08, 0, 0, false},
+        {"a closed target, a rival among rivals", 0x400, 10, 0, 1, true, 0x08, 0, 0, true},
+        {"a closed current lane near the road start", 0x400, -11, 0, 0, false, 0x04, 0, 0, true},
+        {"right, the partner further right", 0x400, 10, 0, 0, false, 0, 5.0f, 0, false},
+        {"right, the partner further left, near the road start", 0x400, -11, 0, 0, false, 0, 3.0f, 0, true},
+        {"left, the partner further left", 0x200, 10, 0, 0, false, 0, 3.0f, 0, false},
+        {"left, the partner further right", 0x200, 10, 0, 0, false, 0, 5.0f, 0, true},
+        {"the branch road, 6 before its end", 0x400, 34, 0, 0, false, 0, 0, 1, true},
+        {"the branch road, 5 before its end", 0x400, 35, 0, 0, false, 0, 0, 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(car, 2, 4.0f, r.z, 10.0f);
+        c.memory.put32(car + 92, r.branch);
+        c.memory.put8(car + 640, static_cast<std::uint8_t>(r.give_up));
+        c.memory.put32(0x80FB14, r.spawned);
+        c.memory.put8(car + 4, r.rival ? 0x20 : 0);
+        c.close_lanes(r.closed);
+        c.memory.put8(car + 6, r.partner_left != 0 ? 1 : 0);
+        c.memory.put32(car + 3540, 10);
+        c.memory.putf(partner + 616, r.partner_left);
+        c.memory.put32(car + kFlags, r.flag);
+        c.memory.put32(car + kRest, 180);
+        c.memory.put32(car + 2840, 180);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.kept ? r.flag : 0u);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
+    }
+}
+
 TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
     c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
     struct Row {

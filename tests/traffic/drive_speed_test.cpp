@@ -182,6 +182,43 @@ TEST_F(DriveSpeed, MovingAsideAnswersZeroWhenTheOtherLaneIsNoFarther) {
     }
 }
 
+// Which side the car moves to: away from its follower when they are lanes
+// apart, else away from the player when they are, else towards the middle of
+// its lane range (lanes 0 to 5); the Thrill Chase's modes 2, 6 and 11 never
+// move aside.
+TEST_F(DriveSpeed, MovingAsideChoosesItsSideByFollowerPlayerAndTheMiddle) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        std::int8_t lane;
+        float left, x_left, p_left;
+        u32 variant, mode;
+        u32 result, flag;
+    } rows[] = {
+        {"the follower to the right", 2, 4.0f, 8.0f, 4.0f, 0, 0, 1, 0x200},
+        {"the follower to the left", 2, 4.0f, 0.0f, 4.0f, 0, 0, 1, 0x400},
+        {"the player to the right", 2, 4.0f, 4.0f, 8.0f, 0, 0, 1, 0x200},
+        {"the player to the left", 2, 4.0f, 4.0f, 0.0f, 0, 0, 1, 0x400},
+        {"alone, lane 2 of 0..5", 2, 4.0f, 4.0f, 4.0f, 0, 0, 1, 0x400},
+        {"alone, lane 3 of 0..5", 3, 6.0f, 6.0f, 6.0f, 0, 0, 1, 0x200},
+        {"Thrill Chase mode 2", 2, 4.0f, 8.0f, 4.0f, 2, 2, 0, 0},
+        {"Thrill Chase mode 6", 2, 4.0f, 8.0f, 4.0f, 2, 6, 0, 0},
+        {"Thrill Chase mode 11", 2, 4.0f, 8.0f, 4.0f, 2, 11, 0, 0},
+        {"Thrill Chase mode 20", 2, 4.0f, 8.0f, 4.0f, 2, 20, 1, 0x200},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x780258, r.variant);
+        c.mode = r.mode;
+        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        c.place(x, r.lane, r.x_left, 0.0f, 20.0f);
+        c.memory.putf(p + 616, r.p_left);
+        c.memory.put32(car + 3164, 0);
+        EXPECT_EQ(c.t.overtake_471680(car, x, DriveCourse::kSection, DriveCourse::kSpeed), r.result);
+        EXPECT_EQ(c.bits(car + 3164) & 0x600u, r.flag);
+    }
+}
+
 TEST_F(DriveSpeed, PaceRowsAreTriedInOrderAndAZeroAngleLimitNeverMatches) {
     const u32 a = DriveCourse::car(1);
     c.place(car, 2, 4.0f, 20.0f, 10.0f);

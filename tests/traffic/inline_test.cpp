@@ -72,6 +72,150 @@ TEST(TrafficInline, EventWorkOf440A60) {
     }
 }
 
+// Event control rows reach the slot they name, or the running one: the
+// close-pending bit, a control routine replaced (only for slots up to 409),
+// and the race variant word; the counted rows answer 0.
+TEST(TrafficInline, EventControlRowsReachTheirSlot) {
+    TrafficRig rig;
+    rig.context.events.current = 5;
+    rig.memory().put8(0x79FB48 + 6, 4 | 2);
+    rig.memory().put8(0x79FB48 + 7, 2 | 1);
+    EXPECT_EQ(rig.call(0x440370, {6}), 4u);
+    EXPECT_EQ(rig.call(0x440370, {7}), 0u);
+    rig.call(0x440B90, {0x4AE5F0});
+    rig.call(0x440BB0, {8, 0x47E780});
+    rig.call(0x440BB0, {410, 0x4758C0});
+    EXPECT_EQ(rig.context.events.slots[5].control, 0x4AE5F0u);
+    EXPECT_EQ(rig.context.events.slots[8].control, 0x47E780u);
+    EXPECT_EQ(rig.context.events.slots[6].control, 0u);
+    EXPECT_EQ(rig.context.events.slots[409].control, 0u);
+    rig.call(0x43F940, {7});
+    EXPECT_EQ(rig.context.frontend.event.race_variant, 7u);
+    for (const std::uint32_t address : {0x440370u, 0x440B90u, 0x440BB0u, 0x43F940u})
+        EXPECT_EQ(rig.routed(address), address == 0x440BB0u || address == 0x440370u ? 2u : 1u) << std::hex << address;
+    for (const std::uint32_t address : {0x417F70u, 0x49A650u, 0x440D30u, 0x440D50u, 0x440D70u}) {
+        EXPECT_EQ(rig.call(address, {1, 2}), 0u) << std::hex << address;
+        EXPECT_EQ(rig.routed(address), 1u) << std::hex << address;
+        EXPECT_EQ(rig.missing(address), 0u) << std::hex << address;
+    }
+}
+
+// The restart's hitch point: 0x40A290 translates the current matrix by its
+// three floats and 0x40A250 stores the current origin's three floats.
+TEST(TrafficInline, HitchTranslateAndOriginOfTheCurrentMatrix) {
+    TrafficRig rig;
+    velora::driving::pc_matrix_identity(rig.stack);
+    rig.block(0x62000000, 16);
+    rig.memory().put32(0x62000000 + 12, 0xA5A5A5A5);
+    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.5f), std::bit_cast<std::uint32_t>(-2.0f),
+                        std::bit_cast<std::uint32_t>(0.25f)});
+    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.0f), 0, std::bit_cast<std::uint32_t>(4.0f)});
+    rig.call(0x40A250, {0x62000000});
+    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000000)), 2.5f);
+    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000004)), -2.0f);
+    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000008)), 4.25f);
+    EXPECT_EQ(rig.memory().u32(0x6200000C), 0xA5A5A5A5u);
+    EXPECT_EQ(rig.routed(0x40A290), 2u);
+    EXPECT_EQ(rig.routed(0x40A250), 1u);
+}
+
+// The frontend sprite rows hand their words to the frontend's sprites; a
+// call with fewer words than its routine takes is refused and counted.
+TEST(TrafficInline, SpriteRowsRefuseACallShortOfItsWords) {
+    for (const std::uint32_t address :
+         {0x428320u, 0x428460u, 0x4285A0u, 0x428770u, 0x4287B0u, 0x428800u, 0x428880u, 0x428940u, 0x4294C0u,
+          0x429780u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << address);
+        TrafficRig rig;
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(address, {}); }),
+                  "PC " + (::testing::Message() << std::uppercase << std::hex << address).GetString() +
+                      ": sprite call arguments");
+        EXPECT_EQ(rig.routed(address), 1u);
+        EXPECT_EQ(rig.missing(address), 1u);
+    }
+    // With its words: a bank with no scene answers -1 and writes no size.
+    TrafficRig rig;
+    rig.block(0x62000000, 8);
+    rig.memory().put32(0x62000000, 0x11111111);
+    EXPECT_EQ(rig.call(0x4294C0, {3, 0x62000000, 0x62000004}), 0xFFFFFFFFu);
+    EXPECT_EQ(rig.memory().u32(0x62000000), 0x11111111u);
+    EXPECT_EQ(rig.missing(0x4294C0), 0u);
+    EXPECT_EQ(rig.call(0x428880, {0xFFFFFFFF}), 0u);  // a negative handle has no status
+    EXPECT_EQ(rig.missing(0x428880), 0u);
+}
+
+// The HUD draws: inside a Thrill Chase binding with a draw list, 0x4289E0
+// goes to the binding's list and 0x429530 only while the display runs; the
+// rest join the pending draws. The draws of 0x4289E0 and 0x428AC0 carry the
+// matrix their words name (the third and the second word).
+TEST(TrafficInline, HudDrawsGoToTheBindingOrThePendingDraws) {
+    struct Case {
+        const char* what;
+        std::uint32_t address;
+        bool bound, display, to_binding;
+    };
+    const Case cases[] = {
+        {"4289E0 unbound", 0x4289E0, false, false, false}, {"4289E0 bound", 0x4289E0, true, false, true},
+        {"429530 bound", 0x429530, true, false, false},    {"429530 in the display", 0x429530, true, true, true},
+        {"428AC0 in the display", 0x428AC0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrafficRig rig;
+        rig.block(0x62000000, 64);
+        rig.block(0x62000040, 64);
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            rig.memory().putf(0x62000000 + 4 * i, static_cast<float>(i + 1));
+            rig.memory().putf(0x62000040 + 4 * i, -static_cast<float>(i + 1));
+        }
+        std::vector<velora::platform::RaceHudDraw> hud;
+        velora::platform::NativeThrillBinding binding;
+        binding.hud_draws = &hud;
+        binding.display = c.display;
+        if (c.bound) rig.run.binding = &binding;
+        rig.call(c.address, {7, 0x62000040, 0x62000000, 4});
+        const std::vector<velora::platform::RaceHudDraw>& list = c.to_binding ? hud : rig.traffic.pending_draws;
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ((c.to_binding ? rig.traffic.pending_draws : hud).size(), 0u);
+        EXPECT_EQ(list[0].kind, c.address);
+        EXPECT_EQ(list[0].params[0], 7u);
+        const float first = c.address == 0x4289E0 ? 1.0f : c.address == 0x428AC0 ? -1.0f : 0.0f;
+        EXPECT_EQ(list[0].matrix[0], first);
+        EXPECT_EQ(list[0].matrix[15], 16 * first);
+        EXPECT_EQ(rig.routed(c.address), 1u);
+    }
+}
+
+// Small routes and what each reads or writes: the mission word, a byte of
+// the table at 0x8367C0 by a signed index, a course record's word, the
+// display matrix by course type, the random seed, and a texture swap with
+// no renderer counted as not applied.
+TEST(TrafficInline, SmallRoutesReadAndWriteTheirWords) {
+    TrafficRig rig;
+    velora::platform::set_guest_word(rig.context.mission.g_836388, 77);
+    EXPECT_EQ(rig.call(0x495800, {}), 77u);
+    rig.block(0x836700, 0x200);
+    rig.memory().put8(0x8367BF, 0x31);
+    rig.memory().put8(0x8367C5, 0x35);
+    EXPECT_EQ(rig.call(0x499BA0, {0xFF}), 0x31u);
+    EXPECT_EQ(rig.call(0x499BA0, {0x105}), 0x35u);  // the low byte, signed
+    rig.block(0x6A54E0, 16);
+    rig.block(0x930000, 256);
+    rig.memory().put32(0x6A54E0 + 8, 0x930000);
+    rig.memory().put16(0x930000 + 126, 0x4321);
+    EXPECT_EQ(rig.call(0x44C990, {2}), 0x4321u);
+    EXPECT_EQ(rig.call(0x44BED0, {1}), 0x7D3190u);
+    EXPECT_EQ(rig.call(0x44BED0, {0}), 0x7D2DA0u);
+    rig.call(0x580F33, {0x12345});
+    EXPECT_EQ(rig.context.frontend.random_seed, 0x12345u);
+    ASSERT_EQ(rig.context.car_events.scene_renderer, nullptr);
+    rig.call(0x406630, {1, 2});
+    EXPECT_EQ(rig.traffic.swaps_not_applied, 1u);
+    for (const std::uint32_t address : {0x495800u, 0x44C990u, 0x580F33u, 0x406630u})
+        EXPECT_EQ(rig.routed(address), 1u) << std::hex << address;
+    EXPECT_EQ(rig.routed(0x499BA0), 2u);
+}
+
 TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
     for (std::uint32_t seed : {0x5u, 0xABCD0005u, 0xFFFFu, 0xFFFFFFFFu}) {
         TrafficRig rig;
@@ -971,8 +1115,10 @@ TEST(TrafficInline, NetworkRowsAnswerZeroOnlyWithoutASession) {
         std::uint32_t address, network;
         bool refused, counted;
     };
-    const Case cases[] = {{0x45AFF0, 0, false, true}, {0x45AFF0, 1, true, true},
-                          {0x46C500, 0, false, true}, {0x46C500, 1, true, false}};
+    const Case cases[] = {{0x45AFF0, 0, false, true}, {0x45AFF0, 1, true, true}, {0x45B510, 0, false, true},
+                          {0x45B510, 1, true, true},  {0x45B810, 0, false, true}, {0x45B810, 1, true, true},
+                          {0x45D820, 0, false, true}, {0x45D820, 1, true, true},  {0x46C500, 0, false, true},
+                          {0x46C500, 1, true, false}};
     for (const Case& c : cases) {
         TrafficRig rig;
         velora::platform::set_guest_word(rig.context.start.g_7f94c0, c.network);
@@ -1011,6 +1157,37 @@ TEST(TrafficInline, CachedRoadInfo4A3F80) {
     EXPECT_EQ(rig.routed(0x4A3F80), 3u);
 }
 
+// Each word of the cache's key must match for the cached answer: the course
+// type, the position's low half and the road piece, and a cached length at
+// all (a dropped cache, -1, never matches); a miss drops the cache and,
+// with no course loaded, finds no road.
+TEST(TrafficInline, CachedRoadInfoNeedsItsWholeKey) {
+    struct Case {
+        const char* what;
+        std::uint32_t at, value, length;
+    };
+    const Case cases[] = {
+        {"another course type", 0x5C, 1, 40},
+        {"another position", 0x64, 0x120034, 40},
+        {"another road piece", 0x68, 8, 40},
+        {"a dropped cache", 0x10D0, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TrafficRig rig;
+        std::uint8_t* car = rig.block(0x900000, 4336);
+        const velora::driving::Bytes c(car, 4336);
+        c.put32(0x5C, 0);
+        c.put32(0x64, 0x120033);
+        c.put32(0x68, 7);
+        for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
+        c.put32(0x10D0, 40);
+        c.put32(k.at, k.value);
+        EXPECT_EQ(rig.call(0x4A3F80, {0x900000, k.length}), 0u);
+        EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+    }
+}
+
 TEST(TrafficInline, PolygonWord43D440) {
     TrafficRig rig;
     EXPECT_EQ(rig.call(0x43D440, {2, 5}), 0u);  // no table: the lane's upper half
@@ -1030,21 +1207,29 @@ TEST(TrafficInline, RaceRecordWordsStayInsideRacesBin) {
     velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x20, 3);
     velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x34, 0x77);
     velora::driving::Bytes::store32(pack.bytes.data() + 16 + 2 * 68 + 0x20, 5);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x08, 0x1234);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x0C, 9);
     struct Case {
         std::int32_t index;
         std::uint32_t address;
         std::uint32_t answer;
         bool refused;
+        std::uint32_t variant = 0;  // 4: network play
     };
     const Case cases[] = {
         {1, 0x495880, 0x77, false}, {1, 0x495B20, 3, false}, {2, 0x495B20, 5, false},
         {2, 0x495880, 0, true},     {3, 0x495880, 0, false},  // not selected: 0
         {-1, 0x495B20, 0, false},
+        // Word +8 outside network play only; in it, whether word +12 is set.
+        {1, 0x496390, 0x1234, false}, {1, 0x496390, 0, false, 4}, {3, 0x496390, 0, false},
+        {1, 0x4963B0, 1, false, 4},   {0, 0x4963B0, 0, false, 4}, {3, 0x4963B0, 1, false, 4},
+        {0, 0x4963B0, 1, false},      {1, 0x495B00, 1, false, 4}, {1, 0x495B00, 0, false, 3},
     };
     for (const Case& c : cases) {
         TrafficRig rig;
         rig.context.start.race_pack = &pack;
         rig.context.scene_world.start_words.mission_race_index = c.index;
+        rig.context.frontend.event.race_variant = c.variant;
         if (c.refused)
             EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(c.address, {}); }),
                       "PC 4F1A90: Races record outside Races.bin");
@@ -1613,6 +1798,20 @@ TEST(TrafficInline, AreaKeysAndTheChaseWindow) {
         rig.memory().put32(0x7D2E80, static_cast<std::uint32_t>(at));
         EXPECT_EQ(rig.call(0x44BE30, {}), at > 17 ? 1u : 0u) << at;
         EXPECT_EQ(rig.call(0x44BEC0, {}), 0x7D3190u);
+    }
+    // 0x44BE50 tests, and writes nothing: with a flag (a car's course type
+    // off the main road) whether the stage step is idle (state 20), without
+    // one whether the area state is above 9.
+    struct Gate {
+        std::uint32_t flag, area, step, answer;
+    };
+    for (const Gate& g : {Gate{1, 5, 20, 1}, Gate{1, 15, 7, 0}, Gate{0, 10, 7, 1}, Gate{0, 9, 20, 0}}) {
+        TrafficRig rig;
+        rig.memory().put32(0x7D2E80, g.area);
+        rig.memory().put32(0x7D2E88, g.step);
+        EXPECT_EQ(rig.call(0x44BE50, {g.flag}), g.answer) << g.flag << " " << g.area << " " << g.step;
+        EXPECT_EQ(rig.memory().u32(0x7D2E88), g.step);
+        EXPECT_EQ(rig.memory().u32(0x7D2E80), g.area);
     }
     TrafficRig rig;
     rig.block(0x7F2430, 4);

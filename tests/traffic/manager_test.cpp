@@ -124,6 +124,83 @@ TEST(TrafficManager, OneRacerRanksTwoEntriesAndTheLeadFlag) {
     }
 }
 
+// A later run refills each active record's entry at its last place and the
+// player's at its own, sorts, and places the player, the records and the
+// car of a record with a slot; an inactive record is passed over.
+TEST(TrafficManager, ALaterRankingRefillsTheLastPlacesAndPlacesEveryCar) {
+    Manager f;
+    f.memory.put32(0x80FB00, kRacers);
+    f.memory.put32(0x80FB04, 3);
+    f.memory.put32(0x80FB1C, kRanks);
+    f.memory.put8(0x80FB18, 1);
+    f.memory.put32(0x799D18, car(0));
+    f.memory.put16(car(0) + 608, 100);
+    f.memory.put8(car(0) + 3126, 1);
+    struct Racer {
+        u32 active, slot, whole;
+        std::uint8_t place;
+    };
+    const Racer racers[] = {{0, 0xFFFFFFFF, 500, 0}, {1, 0xFFFFFFFF, 150, 0}, {1, 10, 90, 2}};
+    for (u32 i = 0; i < 3; ++i) {
+        const u32 r = kRacers + 160 * i;
+        f.memory.put32(r + 84, racers[i].active);
+        f.memory.put32(r + 76, racers[i].slot);
+        f.memory.put32(r + 60, racers[i].whole);
+        f.memory.put8(r + 116, racers[i].place);
+    }
+    f.memory.put8(car(2) + 3126, 5);
+    velora::platform::traffic_ranks_477510(f.race);
+    EXPECT_EQ(f.memory.u32(0x80FB2C), 3u);
+    EXPECT_EQ(f.memory.i32(0x64E190), 1);  // record 1 leads
+    EXPECT_EQ(f.memory.i32(0x64E194), 2);
+    EXPECT_EQ(f.memory.u8(kRacers + 160 + 116), 0u);
+    EXPECT_EQ(f.memory.i32(kRacers + 160 + 72), 50);
+    EXPECT_EQ(f.memory.u8(car(0) + 3126), 1u);
+    EXPECT_EQ(f.memory.u8(car(0) + 3127), 1u);
+    EXPECT_EQ(f.memory.u8(kRacers + 320 + 116), 2u);
+    EXPECT_EQ(f.memory.u8(car(2) + 3126), 2u);  // the record's car takes its place
+    EXPECT_EQ(f.memory.u8(car(2) + 3127), 5u);
+    EXPECT_EQ(f.memory.i32(car(2) + 3104), -10);
+    EXPECT_EQ(f.memory.u32(0x8037B8), 0u);  // a record leads
+    EXPECT_EQ(f.memory.u8(kRacers + 116), 0u);  // the inactive record keeps its place
+}
+
+// Neither ordering runs while 0x44FF10 answers nonzero or without its
+// entry list; the second one also not while 0x495B20 answers 0.
+TEST(TrafficManager, OrderingsStopBeforeTheirListsAreTouched) {
+    struct Case {
+        const char* what;
+        u32 busy, ranks, keys, selected;
+        bool ranked, ordered;
+    };
+    const Case cases[] = {
+        {"both run", 0, kRanks, kKeys, 1, true, true},
+        {"0x44FF10 busy", 1, kRanks, kKeys, 1, false, false},
+        {"no lists", 0, 0, 0, 1, false, false},
+        {"no mission record", 0, kRanks, kKeys, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager f;
+        f.memory.put32(0x80FB00, kRacers);
+        f.memory.put32(0x80FB04, 1);
+        f.memory.put32(0x80FB1C, c.ranks);
+        f.memory.put32(0x80FB30, c.keys);
+        f.memory.put32(0x799D18, car(0));
+        f.memory.put32(kRacers + 84, 0);  // no active record: the player alone
+        f.memory.put8(car(0) + 3126, 4);
+        f.memory.put8(car(0) + 3136, 4);
+        f.answer(0x44FF10, c.busy);
+        f.answer(0x495B20, c.selected);
+        velora::platform::traffic_ranks_477510(f.race);
+        velora::platform::traffic_order_477c90(f.race);
+        EXPECT_EQ(f.memory.u32(0x80FB2C), c.ranked ? 1u : 0u);
+        EXPECT_EQ(f.memory.u8(car(0) + 3126), c.ranked ? 0u : 4u);
+        EXPECT_EQ(f.memory.u8(car(0) + 3136), c.ordered ? 0u : 4u);
+        EXPECT_EQ(f.memory.u32(kKeys + 4), c.ordered ? 0xFFFFFFFFu : 0u);
+    }
+}
+
 TEST(TrafficManager, SecondOrderingSortsKeysDescending) {
     Manager f;
     f.memory.put32(0x80FB00, kRacers);

@@ -157,6 +157,118 @@ TEST(LanEntries, RanksAndTheOldestClock) {
     EXPECT_EQ(f.t.oldest_459bb0(kTable), 1000u);
 }
 
+// The rank of one entry among four connected ones (their oldest clock 900):
+// a finish past the oldest clock is not rankable yet; a finished entry
+// counts the finished ones of lower keys (equal keys by index); an
+// unfinished one with its result counts the finished entries and those of
+// a greater course word (equal ones by index).
+TEST(LanEntries, RankByFinishKeyAndByCourseWithAResult) {
+    struct Entry {
+        u32 finish, key, course;
+        std::uint8_t result;
+    };
+    struct Case {
+        const char* what;
+        Entry e[4];
+        std::int32_t i, rank;
+    };
+    const Case cases[] = {
+        {"a finish past the oldest clock", {{0, 0, 0, 0}, {901, 5, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, -1},
+        {"a finish at the oldest clock", {{0, 0, 0, 0}, {900, 5, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 1, 0},
+        {"finished: lower keys before", {{800, 3, 0, 0}, {800, 5, 0, 0}, {800, 6, 0, 0}, {800, 4, 0, 0}}, 1, 2},
+        {"finished: equal keys by index", {{800, 5, 0, 0}, {800, 5, 0, 0}, {800, 5, 0, 0}, {0, 1, 0, 0}}, 1, 1},
+        {"a result: finished and further entries first",
+         {{800, 9, 1, 0}, {0, 0, 20, 0}, {0, 0, 10, 1}, {0, 0, 10, 0}}, 2, 2},
+        {"a result: an equal course before it by index", {{0, 0, 10, 0}, {0, 0, 5, 0}, {0, 0, 10, 1}, {0, 0, 11, 0}}, 2, 2},
+        {"a result: an equal course after it", {{0, 0, 10, 1}, {0, 0, 5, 0}, {0, 0, 10, 0}, {0, 0, 9, 0}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net f;
+        f.memory.put32(kClock, 1000);
+        for (u32 j = 0; j < 4; ++j) {
+            f.player(j, 4, 990);
+            f.memory.put32(entry(j) + 36, 900 + j);
+            f.memory.put32(entry(j) + 56, c.e[j].finish);
+            f.memory.put32(entry(j) + 60, c.e[j].key);
+            f.memory.put32(entry(j) + 64, c.e[j].course);
+            f.memory.put8(entry(j) + 88, c.e[j].result);
+        }
+        EXPECT_EQ(f.t.rank_459d10(kTable, c.i), c.rank);
+    }
+    // No entries at all: a dropped entry ranks first.
+    Net f;
+    f.memory.put32(kClock, 1000);
+    f.player(0, 1);
+    f.memory.put32(kRecords + 8, 0);
+    f.memory.put32(kTable, 0);
+    EXPECT_EQ(f.t.rank_459d10(kTable, 0), 0);
+}
+
+// 0x4569D0: 1 while no live entry's stamp lies before the clock plus the
+// (not positive) offset; 0x456E00: an entry's grid slot.
+TEST(LanEntries, WaitingForTheStampsAndTheGridSlot) {
+    struct Case {
+        const char* what;
+        u32 offset;
+        bool first_dropped;
+        u32 waiting;
+    };
+    const Case cases[] = {
+        {"a positive offset", 1, false, 0},
+        {"every stamp at the limit or after", static_cast<u32>(-40), false, 1},
+        {"one stamp before the limit", static_cast<u32>(-39), false, 0},
+        {"that stamp's entry dropped", static_cast<u32>(-39), true, 1},
+        {"no offset", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net f;
+        f.memory.put32(kClock, 1000);
+        for (u32 j = 0; j < 3; ++j) {
+            f.player(j, 3, 990);
+            f.memory.put32(entry(j) + 36, 960 + 10 * j);
+        }
+        if (c.first_dropped) f.memory.put32(kRecords + 8, 0);
+        EXPECT_EQ(f.net(0x4569D0, {c.offset}), c.waiting);
+    }
+    Net f;
+    f.player(2, 3);
+    f.memory.put32(entry(2) + 92, 7);
+    f.memory.put32(entry(1) + 92, 5);
+    EXPECT_EQ(f.net(0x456E00, {2}), 7u);
+}
+
+// 0x459C30 takes the route of the live entry with the greatest step among
+// those chosen no later than the oldest stamp and no later than the last
+// taken; a dropped entry or one chosen later is passed over.
+TEST(LanEntries, RoutePickTakesTheGreatestStepChosenInTime) {
+    Net f;
+    f.memory.put32(kClock, 1000);
+    struct Entry {
+        u32 chosen, pattern, step;
+    };
+    const Entry entries[] = {{900, 0x10, 5}, {800, 0x11, 6}, {950, 0x12, 9}, {850, 0x13, 7}, {0, 0x14, 100}};
+    for (u32 j = 0; j < 5; ++j) {
+        f.player(j, 5, 990);
+        f.memory.put32(entry(j) + 36, 900 + 10 * j);
+        f.memory.put32(entry(j) + 44, entries[j].chosen);
+        f.memory.put32(entry(j) + 48, entries[j].pattern);
+        f.memory.put32(entry(j) + 52, entries[j].step);
+    }
+    f.memory.put32(kRecords + 16 * 4 + 8, 0);  // entry 4 dropped
+    f.memory.put32(kTable + 868, 0xAA);
+    f.memory.put32(kTable + 872, 3);
+    EXPECT_EQ(f.net(0x459C30, {}), 0u);
+    EXPECT_EQ(f.memory.u32(kTable + 868), 0x11u);
+    EXPECT_EQ(f.memory.u32(kTable + 872), 6u);
+    // No entry's step above the table's: the table keeps its route.
+    f.memory.put32(kTable + 872, 100);
+    f.net(0x459C30, {});
+    EXPECT_EQ(f.memory.u32(kTable + 868), 0x11u);
+    EXPECT_EQ(f.memory.u32(kTable + 872), 100u);
+}
+
 // While some entry is still racing, an unfinished entry's place counts the
 // live entries further along, every finished one, and the earlier entries
 // level with it.

@@ -92,6 +92,7 @@ TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
         std::uint8_t tactic;
         float target;
         std::uint8_t soft;
+        float player_speed = 10.0f;
     } rows[] = {
         {"a recovery stop", 1, 0, 1, 0, 2, 10.0f, 0, 50, 0, 0.0f, 1},
         {"recovering, still held", 1, 1, 1, 0, 2, 10.0f, 0, 50, 0, 20.0f, 0},
@@ -102,6 +103,8 @@ TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
         {"a rival leads", 0, 0, 0, 0, 2, 10.0f, 1, 50, 0, 30.0f, 0},
         {"the player slow after 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1505, 0, 15.0f, 0},
         {"the player slow at 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1504, 0, 20.0f, 0},
+        {"the player at the slow speed after 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1505, 0, 20.0f, 0, 20.0f},
+        {"the player just below it after 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1505, 0, 15.0f, 0, 19.99f},
         {"the tactic byte", 0, 0, 0, 0, 2, 10.0f, 0, 50, 1, 10.0f, 0},
     };
     c.memory.putf(0x64D100 + 16, 0.75f);
@@ -114,6 +117,7 @@ TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
         c.memory.put8(c.kPlayer + 752, r.player_bits);
         c.memory.put8(c.kPlayer + 102, static_cast<std::uint8_t>(r.player_lane));
         c.memory.putf(car + 452, r.own);
+        c.memory.putf(c.kPlayer + 452, r.player_speed);
         c.memory.put32(0x8037B8, r.lead);
         c.countdown = r.frames;
         c.memory.put8(car + 15, r.tactic);

@@ -382,6 +382,40 @@ TEST_F(RecordTest, SpeedRecordOverrideRowsAndWords) {
     EXPECT_EQ(f.memory.u8(0x84C6FA), 2u);
 }
 
+// Off the main road the speed record takes row 0 from index 120 on while the
+// course query allows; else row 4 when any of rows 0 to 3 ends the table or
+// row 4 itself does, and no row at all when none does.
+TEST_F(RecordTest, SpeedRecordRowOffTheMainRoad) {
+    struct Case {
+        const char* what;
+        int position;
+        u32 query;
+        std::uint16_t starts[5];
+        std::uint16_t tag;  // the copied row's last word; 0xBEEF: none copied
+    };
+    const Case cases[] = {
+        {"index 120, allowed", 120, 1, {0, 200, 0xFFFF, 0xFFFF, 0xFFFF}, 0x5150},
+        {"index 119", 119, 1, {0, 200, 0xFFFF, 0xFFFF, 0xFFFF}, 0x5154},
+        {"index 120, not allowed", 120, 0, {0, 200, 0xFFFF, 0xFFFF, 0xFFFF}, 0x5154},
+        {"row 3 ends the table", 10, 1, {0, 200, 300, 0xFFFF, 500}, 0x5154},
+        {"row 4 ends the table", 10, 1, {0, 200, 300, 400, 0xFFFF}, 0x5154},
+        {"no row ends the table", 10, 1, {0, 200, 300, 400, 500}, 0xBEEF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (u32 k = 0; k < 5; ++k) {
+            const u32 row = 0x84BF60 + 70 * k;
+            f.memory.put16(row, c.starts[k]);
+            f.memory.put16(row + 68, static_cast<std::uint16_t>(0x5150 + k));
+        }
+        f.memory.put16(0x84C73C, 0xBEEF);
+        f.answer(0x44BE30, c.query);
+        probe(1, c.position);
+        EXPECT_EQ(f.t.speed_rec_4f0030(kProbe, 0), 0x84C6F8u);
+        EXPECT_EQ(f.memory.u16(0x84C73C), c.tag);
+    }
+}
+
 // ---- Course progress ------------------------------------------------------------
 
 TEST(TrafficProgress, OnAndBehindItsLinesAndWithoutARoad) {

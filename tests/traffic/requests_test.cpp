@@ -126,6 +126,11 @@ struct RequestsTest : ::testing::Test {
         image.put32(0x64EF38 + 4 * 5, 0x64E300);
         image.put(0x64E340, std::string(63, 'Z').c_str(), 64);
         image.put32(0x64EF38 + 4 * 6, 0x64E340);
+        // Course 7's name lies in the image far from the others; course 8's
+        // nowhere in it.
+        image.put(0x700000, "FAR", 4);
+        image.put32(0x64EF38 + 4 * 7, 0x700000);
+        image.put32(0x64EF38 + 4 * 8, 0x10);
         std::string error;
         ASSERT_TRUE(velora::test_support::install_synthetic_image(
             image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
@@ -215,6 +220,7 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         {"no pack", 0xFFFFFFFF, "PC 4829D0: no course descriptors"},
         {"long name", 4, "PC 4829D0: stage script name too long"},
         {"a name one past the path's 80 bytes", 6, "PC 4829D0: stage script name too long"},
+        {"a name outside the image", 8, "PC 4829D0: stage script name outside the image"},
         // The 16th load without a restart would write its course over the
         // stage token after the history.
         {"a 16th load", 3, "PC 4829D0: the stage script history holds 15 loads", 14},
@@ -242,20 +248,21 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         EXPECT_EQ(word(0x7F9504), 0u);
     }
     // A good course goes on to the script start, which the bulk set holds;
-    // so does a name of 62 characters.
-    for (const u32 course : {3u, 5u}) {
+    // so do a name of 62 characters and one far from the others.
+    for (const u32 course : {3u, 5u, 7u}) {
         SCOPED_TRACE(course);
         owned = std::make_unique<NativeRuntimeContext>();
         context = owned.get();
         traffic = &velora::platform::native_race_traffic(*context);
         context->game_mode.retail_store = &install.store;
         install.write(std::string(62, 'Y') + ".bin");
+        install.write("FAR.bin");
         descriptors(course);
         u32 result = 9;
         velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
         put(0x7F9508, 1);
         put(0x7F95C8, 0xFFFFFFFF);
-        EXPECT_TRUE(script(result));
+        EXPECT_TRUE(script(result)) << traffic->traffic.text;
         EXPECT_EQ(result, 1u);
         EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
         EXPECT_EQ(word(0x7F9508), 3u);

@@ -118,6 +118,67 @@ TEST_F(SettleTest, WallProbesOnlyNearAnEdgeAndOnlyWithAWallBit) {
     EXPECT_EQ(c.stack.depth, 0);
 }
 
+// A racer on the fork (spawned race, racer flag, the branch road, sections
+// 41 to 56) asks the branch ground query; any other car the plain one.
+TEST_F(SettleTest, RacersOnTheForkProbeTheBranchGround) {
+    c.answer(0x5041B0, 0);
+    c.answers[0x43F110] = [this](const PcRaceCall& call) {
+        c.memory.put32(call.args[5], 0);
+        return 7u;
+    };
+    struct Case {
+        const char* what;
+        u32 spawned, flags, type;
+        std::int16_t section;
+        bool fork;
+    } cases[] = {
+        {"section 41", 1, 0x20, 1, 41, true},   {"section 56", 1, 0x20, 1, 56, true},
+        {"section 40", 1, 0x20, 1, 40, false},  {"section 57", 1, 0x20, 1, 57, false},
+        {"not spawned", 0, 0x20, 1, 48, false}, {"not a racer", 1, 0, 1, 48, false},
+        {"the main road", 1, 0x20, 0, 48, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.calls.clear();
+        c.memory.put32(0x80FB14, k.spawned);
+        c.memory.put32(kCar + 4, k.flags);
+        c.memory.put32(kCar + 92, k.type);
+        c.memory.put16(kCar + 100, static_cast<std::uint16_t>(k.section));
+        c.memory.putf(kCar + 612, 4.0f);  // near the right edge
+        c.t.wall_504e70(kCar);
+        EXPECT_EQ(c.count(0x43F110), k.fork ? 4u : 0u);
+        EXPECT_EQ(c.count(0x43EB60), k.fork ? 0u : 4u);
+    }
+}
+
+// The probe corners move back by a lean above its floor, and turn with the
+// car's slide angle while its slide speed is above the floor.
+TEST_F(SettleTest, WallProbesLeanAndTurnWithTheSlide) {
+    c.answer(0x5041B0, 0);
+    c.memory.putf(0x6281F0, 0.25f);
+    c.memory.putf(kCar + 836, 1.0f);  // corner 0 at (1, 0, 2) in the car's frame
+    c.memory.putf(kCar + 844, 2.0f);
+    c.memory.putf(kCar + 612, 4.0f);
+    struct Case {
+        const char* what;
+        float lean, slide_speed, slide;
+        float x, z;  // corner 0 in the world
+    } cases[] = {
+        {"no lean, no slide", 0.25f, 100.0f, 3.14159265f, 11.0f, 22.0f},
+        {"a lean", 0.5f, 100.0f, 3.14159265f, 11.0f, 22.5f},
+        {"a slide", 0.25f, 100.5f, 3.14159265f, 9.0f, 18.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.memory.putf(kCar + 3364, k.lean);
+        c.memory.putf(kCar + 712, k.slide_speed);
+        c.memory.putf(kCar + 744, k.slide);
+        c.t.wall_504e70(kCar);
+        EXPECT_NEAR(c.fx(0x850BA0 + 0x690), k.x, 1e-5);
+        EXPECT_NEAR(c.fx(0x850BA0 + 0x698), k.z, 1e-5);
+    }
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

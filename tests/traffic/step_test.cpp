@@ -61,8 +61,18 @@ TEST(TrafficStep, LeavingTheWindow) {
         bool racer;
         u32 calc;
         bool leaves;
+        bool spawned = true;
+        u32 rear = 0;  // 0x7F9600
     };
     const Case cases[] = {
+        {"an unspawned racer 60 ahead stays", 60, true, 0, false, false},
+        {"an unspawned racer 61 ahead leaves", 61, true, 0, true, false},
+        {"an unspawned racer 4 behind stays", -4, true, 0, false, false},
+        {"an unspawned racer 5 behind leaves", -5, true, 0, true, false},
+        {"a spawned racer 15 behind stays", -15, true, 0, false},
+        {"a spawned racer 16 behind leaves", -16, true, 0, true},
+        {"the rear word: 10 behind stays", -10, false, 0, false, true, 1},
+        {"the rear word: 11 behind leaves", -11, false, 0, true, true, 1},
         {"traffic 60 ahead stays", 60, false, 0, false},
         {"traffic 61 ahead leaves", 61, false, 0, true},
         {"racer 70 ahead stays", 70, true, 0, false},
@@ -78,13 +88,41 @@ TEST(TrafficStep, LeavingTheWindow) {
         f.run(k, c.ahead, c.racer);
         f.memory.put8(car(k) + 17, 33);
         f.answer(0x45C440, c.calc);
+        f.memory.put32(0x80FB14, c.spawned ? 1 : 0);
+        f.answer(0x44C940, 3);  // unspawned, the distance compares stages first: one stage
+        f.memory.put32(0x7F9600, c.rear);
         f.t.traffic_47eba0();
         // A leaving car's timer is 0: it closes (traffic) or is released
         // (racer) in the same step and is not counted.
         const u32 counted = f.memory.u8(c.racer ? 0x800D28 : 0x800D52);
         EXPECT_EQ(counted, c.leaves ? 0u : 1u) << c.name;
         EXPECT_EQ(f.memory.u8(0x800D41) == 33, c.racer && c.leaves && c.ahead > 60) << c.name;
-        EXPECT_EQ(f.closed(8 + k), 0u + (!c.racer && c.leaves)) << c.name;
+        // An unspawned race's racer is closed as traffic is.
+        EXPECT_EQ(f.closed(8 + k), 0u + ((!c.racer || !c.spawned) && c.leaves)) << c.name;
+    }
+}
+
+// No car is sent out of the window in game modes 0, 7 and 8, in a race of
+// a type-4 mission, or in race states 3 and 19.
+TEST(TrafficStep, NoCarLeavesInTheseModesAndStates) {
+    struct Case {
+        const char* name;
+        u32 mode, mission, state;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"mode 1", 1, 0, 16, true},      {"mode 0", 0, 0, 16, false},    {"mode 7", 7, 0, 16, false},
+        {"mode 8", 8, 0, 16, false},     {"a type-4 mission", 1, 1, 16, false},
+        {"state 3", 1, 0, 3, false},     {"state 19", 1, 0, 19, false},
+    };
+    for (const Case& c : cases) {
+        Step f(c.mode);
+        f.answer(0x4962A0, c.mission);
+        f.memory.put32(0x78026C, c.state);
+        f.run(9, 61);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.memory.u32(car(9) + 3164) & 1u, 0u) << c.name;  // gone in the same step, or kept
+        EXPECT_EQ(f.closed(17), c.leaves ? 1u : 0u) << c.name;
     }
 }
 

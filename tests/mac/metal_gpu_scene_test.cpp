@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -229,6 +230,112 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
         EXPECT_GT(on_gpu, 0u) << row.name;
         gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+}
+
+// Each vertex instruction as written GLSL computes what the processor's
+// vertex function computes: a body a row writes the colour output from the
+// vertex colour, the coordinate pair and a few constants over a quad whose
+// corners differ in every input, drawn through the GPU's vertex stage and on
+// the processor, compared pixel by pixel.
+TEST(MetalGpuPrograms, EachVertexInstructionDrawsAsOnTheProcessor) {
+    gpu::require_gpu();
+    namespace sw = velora::test_support::shader_words;
+    using sw::d;
+    using sw::op;
+    using sw::s;
+    const std::uint32_t v = sw::kInput, c = sw::kConst, od = sw::kAttr;
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> body;  // after oPos = v0 x c64..c67
+    };
+    const Row rows[] = {
+        {"rcp_of_coordinate_y", {op(sw::RCP), d(od, 0), s(v, 5, sw::kYYYY)}},
+        {"rsq_of_coordinate_y", {op(sw::RSQ), d(od, 0), s(v, 5, sw::kYYYY)}},
+        {"lit_of_colour", {op(sw::LIT), d(od, 0), s(v, 3)}},
+        {"m3x4", {op(sw::M3X4), d(od, 0), s(v, 3), s(c, 70)}},
+        {"m3x3", {op(sw::M3X3), d(od, 0), s(v, 3), s(c, 70)}},
+        {"m3x2", {op(sw::M3X2), d(od, 0), s(v, 3), s(c, 70)}},
+        {"min", {op(sw::MIN), d(od, 0), s(v, 3), s(c, 74)}},
+        {"max", {op(sw::MAX), d(od, 0), s(v, 3), s(c, 74)}},
+        {"slt", {op(sw::SLT), d(od, 0), s(v, 3), s(c, 74)}},
+        {"sge", {op(sw::SGE), d(od, 0), s(v, 3), s(c, 74)}},
+        {"dst", {op(sw::DST), d(od, 0), s(v, 3), s(v, 5, sw::kYYYY)}},
+    };
+    const scene::SceneBlobs blobs;
+    ASSERT_TRUE(blobs.decoded);
+    const std::size_t words = sw::short_body(velora::platform::kPcVs11, 0).size();
+    // Identity rows for the position, rows that mix the colour's channels,
+    // and a threshold between the corners' channel values.
+    // c64..c67, unused c68 and c69, c70..c73 and c74.
+    const float constants[11][4] = {{1, 0, 0, 0},       {0, 1, 0, 0},          {0, 0, 1, 0},
+                                    {0, 0, 0, 1},       {0, 0, 0, 0},          {0, 0, 0, 0},
+                                    {0.5f, 0.25f, 0.25f, 0}, {0, 0.75f, 0.25f, 0}, {0.25f, 0, 0.5f, 0},
+                                    {0.3f, 0.3f, 0.3f, 0},   {0.5f, 0.45f, 0.35f, 0.55f}};
+    const std::uint32_t corners[4] = {scene::colour_word(0.9f, 0.2f, 0.4f, 1.0f), scene::colour_word(0.1f, 0.7f, 0.3f, 0.6f),
+                                      scene::colour_word(0.3f, 0.4f, 0.95f, 0.2f), scene::colour_word(0.6f, 0.6f, 0.1f, 0.8f)};
+    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+        using namespace velora::platform;
+        const gpu::ExecutorSwitch choice(executor);
+        const scene::VertexPathSwitch gpu_vertex(nullptr);
+        MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+        velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+        const std::uint64_t before = executor_object != nullptr ? executor_object->counts().gpu_draws : 0;
+        dev.begin_frame();
+        dev.clear(7, 0xFF000000, 1.0f, 0);
+        const PcVertexElement elements[] = {{0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, {0, 16, 1, 0, 5, 0}, kPcDeclEnd};
+        const std::uint32_t declaration = dev.create_vertex_declaration(elements);
+        dev.set_vertex_declaration(declaration);
+        const auto vs = sw::stream(kPcVs11, {sw::inputs_body(), body});
+        const std::uint32_t vertex_shader = dev.create_vertex_shader(vs.data());
+        dev.set_vertex_shader(vertex_shader);
+        const auto ps = sw::stream(kPcPs11, {sw::short_body(kPcPs11, 0)});
+        const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
+        dev.set_pixel_shader(pixel_shader);
+        dev.set_vertex_shader_constant_f(64, constants[0], 11);
+        const scene::ModelVertex quad[4] = {{-1, 1, 0.5f, corners[0], 0.25f, 1.0f},
+                                            {1, 1, 0.5f, corners[1], 0.5f, 2.0f},
+                                            {1, -1, 0.5f, corners[2], 0.75f, 3.0f},
+                                            {-1, -1, 0.5f, corners[3], 1.0f, 4.0f}};
+        const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        const std::uint32_t vb = dev.create_vertex_buffer(sizeof quad, 0, 0, 0);
+        std::memcpy(dev.lock(vb, 0, sizeof quad, 0), quad, sizeof quad);
+        dev.unlock(vb);
+        const std::uint32_t ib = dev.create_index_buffer(sizeof indices, 0, kPcIndex16, 0);
+        std::memcpy(dev.lock(ib, 0, sizeof indices, 0), indices, sizeof indices);
+        dev.unlock(ib);
+        dev.set_stream_source(0, vb, 0, sizeof(scene::ModelVertex));
+        dev.set_indices(ib);
+        dev.set_render_state(7, 0);
+        dev.set_render_state(22, 1);
+        dev.draw_indexed_primitive(kPcTriangleList, 0, 0, 4, 0, 2);
+        dev.set_vertex_shader(0);
+        dev.set_pixel_shader(0);
+        dev.set_stream_source(0, 0, 0, 0);
+        dev.set_indices(0);
+        dev.release(vb);
+        dev.release(ib);
+        dev.release(declaration);
+        dev.release(vertex_shader);
+        dev.release(pixel_shader);
+        dev.finish_scene();
+        dev.end_frame();
+        EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+        gpu_draws = executor_object != nullptr ? executor_object->counts().gpu_draws - before : 0;
+        return dev.presentation_pixels();
+    };
+    for (const Row& row : rows) {
+        std::vector<std::uint32_t> body = {op(sw::M4X4), d(sw::kRast, 0), s(v, 0), s(c, 64)};
+        body.insert(body.end(), row.body.begin(), row.body.end());
+        ASSERT_LE(body.size(), words) << row.name;
+        body.resize(words, op(sw::NOP));
+        sw::inject(velora::platform::kPcVs11, 0, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("vertex_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
     }
 }
 

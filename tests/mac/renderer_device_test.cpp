@@ -4,6 +4,7 @@
 #include "mac/mac_renderer.h"
 #include "mac/metal_d3d9_device.h"
 #include "mac/metal_d3d9_impl.h"
+#include "runtime/frontend_records.h"
 #include "tests/app/renderer_fixture.h"
 #include "tests/support/pack_writers_frontend.h"
 #include "tests/support/synthetic_image.h"
@@ -264,6 +265,54 @@ TEST_F(RendererDevice, WindowIconsAreTakenOnlyFromTheSharedPackWithinTheirRanges
     }
     EXPECT_TRUE(mac_renderer_set_frontend_icons(renderer, {good, good}));
     EXPECT_EQ(mac_renderer_stats(renderer).icons, 2u);
+}
+
+// A handle before initialisation (and after a refused one): every operation
+// does nothing and answers false, null, zero or the not-initialised text.
+TEST(RendererHandle, OperationsOnAHandleWithoutARendererRefuseAndChangeNothing) {
+    MacRenderer renderer;
+    std::string error;
+    const std::string missing = "/nonexistent-vlr-folder/pack.bin";
+    // Refused sources leave the handle null as well.
+    EXPECT_FALSE(mac_renderer_initialize(renderer, missing.c_str(), error, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(mac_renderer_initialize(renderer, nullptr, error, nullptr, missing.c_str(), nullptr, nullptr));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(mac_renderer_pc_device(renderer), nullptr);
+
+    const unsigned char pixel[4] = {1, 2, 3, 4};
+    platform::FrontendSprites sprites;
+    EXPECT_FALSE(mac_renderer_set_start_loading_scene(renderer, 0));
+    EXPECT_FALSE(mac_renderer_set_start_loading_visible(renderer, false));
+    EXPECT_FALSE(mac_renderer_set_frontend_visible(renderer, true));
+    EXPECT_FALSE(mac_renderer_set_frontend_game_backdrop(renderer, true));
+    EXPECT_FALSE(mac_renderer_set_frontend_glyphs(renderer, {}));
+    EXPECT_FALSE(mac_renderer_set_frontend_images(renderer, {}));
+    EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, {}));
+    EXPECT_FALSE(mac_renderer_set_frontend_token(renderer, 0));
+    EXPECT_FALSE(mac_renderer_set_frontend_overlay(renderer, 0, 0.0f));
+    EXPECT_FALSE(mac_renderer_set_movie_frame(renderer, pixel, 1, 1));
+    EXPECT_FALSE(mac_renderer_set_movie_frame(renderer, nullptr, 0, 0));
+    EXPECT_FALSE(mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device&) {}));
+    EXPECT_FALSE(mac_renderer_attach_frontend_sprites(renderer, sprites));
+    g_widescreen = false;
+    mac_renderer_set_video(renderer, 800, 600, true, 4, true);
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    mac_renderer_scene_to_frame(renderer);
+    EXPECT_FALSE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_frontend_fonts(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_display(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.frames, 0u);
+    EXPECT_EQ(stats.gpu_ns, 0u);
+    EXPECT_EQ(stats.bank_textures, 0u);
+    // The widescreen switch is the renderer's to write: a null handle leaves it.
+    EXPECT_FALSE(g_widescreen);
+    mac_renderer_shutdown(renderer);
+    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
 }
 
 }  // namespace

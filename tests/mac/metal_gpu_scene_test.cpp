@@ -181,6 +181,8 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         {"cnd_on_r0_alpha",
          {op(sw::MOV), d(r, 0), s(t0, 0, sw::kXYZW, kBx2), op(sw::CND), d(r, 0), s(r, 0, sw::kWWWW), s(v, 0),
           s(v, 0, sw::kXYZW, kComp)}},
+        // The biased colour lies on both sides of zero across the quad.
+        {"cmp_on_biased_colour", {op(sw::CMP), d(r, 0), s(v, 0, sw::kXYZW, kBx2), s(t0, 0), s(v, 0, sw::kXYZW, kComp)}},
         {"mul_x2", {op(sw::MUL), d(r, 0, sw::kAll, false, 1), s(t0, 0), s(v, 0)}},
         {"mul_x4_saturated", {op(sw::MUL), d(r, 0, sw::kAll, true, 2), s(t0, 0), s(v, 0)}},
     };

@@ -267,6 +267,52 @@ TEST_F(RendererDevice, WindowIconsAreTakenOnlyFromTheSharedPackWithinTheirRanges
     EXPECT_EQ(mac_renderer_stats(renderer).icons, 2u);
 }
 
+// Window icons are painted from the shared UI pack on their layer while
+// the frontend shows with sprites attached: a red 16 x 8 scene placed at
+// canvas (100, 100) covers window x 343 to 364, y 171 to 182 (the canvas
+// fills 864 x 648 from window (208, 36)); with the game's own text on, the
+// renderer leaves icons to the game.
+TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) {
+    mac_renderer_shutdown(renderer);
+    test_support::GuiPackPlan plan;
+    platform::GameUiTexture red{16, 8, 1u, {}};
+    for (int block = 0; block < 8; ++block) red.blocks.insert(red.blocks.end(), {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0});
+    plan.textures.assign(11, red);
+    test_support::SprAniPlan animation;
+    animation.scenes.push_back(test_support::simple_scene(0, 16, 8, {0, 0, 16, 8}));
+    animation.pointer_count = 319;
+    plan.animation = test_support::sprani_body(animation);
+    test_support::TempFolder folder;
+    const std::string path = folder.file("shared.gui1");
+    test_support::write_bytes(path, test_support::write_gui_pack(plan));
+    ASSERT_TRUE(mac_runtime::mac_renderer_initialize(renderer, nullptr, error, nullptr, path.c_str(), nullptr, nullptr))
+        << error;
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    platform::FrontendSprites sprites;
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, sprites));
+    platform::FrontendWindowIcon icon;
+    icon.layer = 3;
+    icon.x = 100.0f;
+    icon.y = 100.0f;
+    ASSERT_TRUE(mac_renderer_set_frontend_icons(renderer, {icon}));
+    const renderer_test::Rgb painted{255, 0, 0}, black{0, 0, 0};
+    struct Case {
+        bool pc_text;
+        renderer_test::Rgb inside;
+    };
+    for (const Case c : {Case{false, painted}, Case{true, black}}) {
+        SCOPED_TRACE(c.pc_text);
+        mac_renderer_set_pc_text(renderer, c.pc_text);
+        const std::vector<unsigned char> pixels = frame();
+        ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+        EXPECT_EQ(window_pixel(pixels, 345, 173), c.inside);
+        EXPECT_EQ(window_pixel(pixels, 362, 180), c.inside);
+        EXPECT_EQ(window_pixel(pixels, 341, 176), black);
+        EXPECT_EQ(window_pixel(pixels, 354, 185), black);
+    }
+    mac_renderer_set_pc_text(renderer, false);
+}
+
 // A handle before initialisation (and after a refused one): every operation
 // does nothing and answers false, null, zero or the not-initialised text.
 TEST(RendererHandle, OperationsOnAHandleWithoutARendererRefuseAndChangeNothing) {

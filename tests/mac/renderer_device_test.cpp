@@ -313,6 +313,111 @@ TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) 
     mac_renderer_set_pc_text(renderer, false);
 }
 
+// A preview pack of one scene, token 0x440005, whose one draw shows the
+// green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
+// `end_frame`; with the animation the renderer evaluates, or in the older
+// layout that has none.
+std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame) {
+    test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
+    plan.textures.clear();
+    plan.scenes.clear();
+    plan.draws.clear();
+    plan.animation_source.clear();
+    for (std::uint32_t t = 0; t < 2; ++t) {
+        platform::FrontendPreviewTexture texture;
+        texture.id = t;
+        texture.width = 4;
+        texture.height = 4;
+        texture.format = 1;
+        const std::uint8_t low = t == 0 ? 0x00 : 0xE0, high = t == 0 ? 0xF8 : 0x07;  // red, green
+        texture.data = {low, high, low, high, 0, 0, 0, 0};
+        plan.textures.push_back(texture);
+    }
+    if (with_animation) {
+        test_support::SprAniPlan animation;
+        animation.pointer_count = 224;
+        test_support::SprAniScene square = test_support::simple_scene(1, 4, 4, {0, 0, 4, 4});
+        test_support::SprAniLayer& layer = square.components[0].layers[0];
+        layer.position_x = 100;
+        layer.position_y = 100;
+        layer.scale_x = 5000;
+        layer.scale_y = 5000;
+        layer.end_frame = end_frame;
+        for (std::uint32_t s = 0; s < 6; ++s) animation.scenes.push_back(square);
+        plan.animation_source = test_support::sprani_body(animation);
+    }
+    plan.scenes.push_back(platform::FrontendPreviewScene{0x440005, 640, 480, 0, 1});
+    platform::FrontendPreviewDraw d;
+    d.texture_id = 1;
+    d.x1 = 4;
+    d.y1 = 4;
+    plan.draws.push_back(d);
+    return test_support::write_preview_pack(plan);
+}
+
+struct RendererPreview : renderer_test::RendererFixture {
+    test_support::TempFolder folder;
+    void start(bool with_animation, std::int16_t end_frame) {
+        const std::string path = folder.file("preview.pack");
+        test_support::write_bytes(path, preview_pack(with_animation, end_frame));
+        initialize(path.c_str(), nullptr, nullptr);
+        ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+    }
+};
+
+// An animated scene is evaluated at the token's frame time, which advances
+// one a frame until the scene's end frame and holds there; the scene is
+// complete from the frame that reaches the end.
+TEST_F(RendererPreview, AnAnimatedSceneRunsToItsEndFrameAndHoldsThere) {
+    start(true, 3);
+    struct Step {
+        float frame;
+        std::uint32_t complete;
+    };
+    const Step steps[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {3, 1}, {3, 1}};
+    std::uint32_t updates = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(updates);
+        ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        const MacRendererStats stats = mac_renderer_stats(renderer);
+        EXPECT_EQ(stats.animation_end, 3.0f);
+        EXPECT_EQ(stats.animation_frame, step.frame);
+        EXPECT_EQ(stats.animation_complete, step.complete);
+        EXPECT_EQ(stats.animation_updates, ++updates);
+    }
+    // The bank's first scene was current from the start: choosing it is
+    // no change, and the time holds at the end.
+    ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+    ASSERT_TRUE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_stats(renderer).animation_frame, 3.0f);
+    EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 0u);
+}
+
+// Without the animation the bank's scenes have nothing to evaluate: the
+// scene counts as complete, an overlay is taken but neither counted nor
+// drawn, and the frontend leaves the window black.
+TEST_F(RendererPreview, WithoutTheAnimationTheSceneIsCompleteAndNothingIsDrawn) {
+    start(false, 1);
+    ASSERT_TRUE(mac_renderer_set_frontend_overlay(renderer, 0x440005, 0));
+    const std::vector<unsigned char> pixels = frame();
+    ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.animation_complete, 1u);
+    EXPECT_EQ(stats.animation_updates, 0u);
+    EXPECT_EQ(stats.overlay_frames, 0u);
+    EXPECT_EQ(stats.frontend_frames, 1u);
+    EXPECT_EQ(stats.scene_token, 0x440005u);
+    EXPECT_EQ(window_pixel(pixels, 208 + 270, 36 + 270), (renderer_test::Rgb{0, 0, 0}));
+}
+
+// With the animation the same scene shows its green square.
+TEST_F(RendererPreview, WithTheAnimationTheSceneShowsItsDraw) {
+    start(true, 1);
+    const std::vector<unsigned char> pixels = frame();
+    EXPECT_EQ(window_pixel(pixels, 208 + 270, 36 + 270), (renderer_test::Rgb{0, 255, 0}));
+    EXPECT_EQ(mac_renderer_stats(renderer).animation_complete, 1u);
+}
+
 // A handle before initialisation (and after a refused one): every operation
 // does nothing and answers false, null, zero or the not-initialised text.
 TEST(RendererHandle, OperationsOnAHandleWithoutARendererRefuseAndChangeNothing) {

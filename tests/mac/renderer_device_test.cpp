@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -416,6 +417,65 @@ TEST_F(RendererPreview, WithTheAnimationTheSceneShowsItsDraw) {
     const std::vector<unsigned char> pixels = frame();
     EXPECT_EQ(window_pixel(pixels, 208 + 270, 36 + 270), (renderer_test::Rgb{0, 255, 0}));
     EXPECT_EQ(mac_renderer_stats(renderer).animation_complete, 1u);
+}
+
+// A movie frame is taken from 1 x 1 to 1920 x 1080; a refused size keeps
+// the frame shown before.
+TEST_F(RendererDevice, MovieFramesOutsideTheirSizesAreRefused) {
+    struct Case {
+        unsigned width, height;
+        bool taken;
+    };
+    const Case cases[] = {{1, 1, true},      {1920, 1080, true}, {0, 1, false},
+                          {1, 0, false},     {1921, 1, false},   {1, 1081, false}};
+    const std::vector<unsigned char> pixels(std::size_t{1920} * 1080 * 4, 7);
+    for (const Case& c : cases) {
+        EXPECT_EQ(mac_renderer_set_movie_frame(renderer, pixels.data(), c.width, c.height), c.taken)
+            << c.width << "x" << c.height;
+    }
+    // Only the taken frames are drawn as movie frames.
+    ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+    EXPECT_EQ(mac_renderer_stats(renderer).movie_frames, 1u);
+    ASSERT_TRUE(mac_renderer_set_movie_frame(renderer, nullptr, 0, 0));
+    ASSERT_TRUE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_stats(renderer).movie_frames, 1u);
+}
+
+// A texture of no width or height gives texture coordinates of 0 rather
+// than a division by zero; the block decoder takes only DXT1 to DXT5 of a
+// size and with blocks, and leaves the output alone otherwise.
+TEST(RendererQuads, ATextureOfNoSideGivesZeroCoordinatesAndTheDecoderRefusesWhatItCannotRead) {
+    const std::array<float, 8> corners = {0, 0, 640, 0, 640, 480, 0, 480};
+    const auto flat = animated_frontend_quad(corners, 1, 2, 3, 4, 0, 0, true, 1.0f);
+    for (const platform::MeshPreviewVertex& c : flat) {
+        EXPECT_EQ(c.u, 0.0f);
+        EXPECT_EQ(c.v, 0.0f);
+    }
+    const auto wide = animated_frontend_quad(corners, 1, 2, 3, 4, 4, 0, true, 1.0f);
+    EXPECT_EQ(wide[1].u, 0.75f);
+    EXPECT_EQ(wide[1].v, 0.0f);
+    const auto tall = animated_frontend_quad(corners, 1, 2, 3, 4, 0, 8, true, 1.0f);
+    EXPECT_EQ(tall[2].u, 0.0f);
+    EXPECT_EQ(tall[2].v, 0.5f);
+
+    const std::uint8_t block[16] = {0x00, 0xF8, 0x00, 0xF8};
+    struct Case {
+        const char* what;
+        const std::uint8_t* blocks;
+        unsigned width, height, format;
+    };
+    const Case refused[] = {{"format 0", block, 4, 4, 0},   {"format 4", block, 4, 4, 4},
+                            {"no width", block, 0, 4, 1},   {"no height", block, 4, 0, 1},
+                            {"no blocks", nullptr, 4, 4, 1}};
+    for (const Case& c : refused) {
+        std::vector<std::uint8_t> rgba(3, 9);
+        EXPECT_FALSE(decode_dxt_rgba(c.blocks, sizeof block, c.width, c.height, c.format, rgba)) << c.what;
+        EXPECT_EQ(rgba, std::vector<std::uint8_t>(3, 9)) << c.what;
+    }
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(decode_dxt_rgba(block, 8, 4, 4, 1, rgba));
+    ASSERT_EQ(rgba.size(), 64u);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<std::uint8_t>{255, 0, 0, 255}));
 }
 
 // A handle before initialisation (and after a refused one): every operation

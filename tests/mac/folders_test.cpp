@@ -132,6 +132,13 @@ TEST(RunForOutput, ArgumentsPassUnchangedAndFailuresShow) {
     EXPECT_FALSE(velora::mac::run_for_output({"/bin/false"}, out));
     EXPECT_FALSE(velora::mac::run_for_output({"/nonexistent/program"}, out));
     EXPECT_FALSE(velora::mac::run_for_output({}, out));
+    // Output past 64 KiB is dropped, and the program still runs to its end
+    // (its exit status is still read).
+    const std::string writer = "i=0; while [ $i -lt 7000 ]; do printf aaaaaaaaaa; i=$((i+1)); done";
+    ASSERT_TRUE(velora::mac::run_for_output({"/bin/sh", "-c", writer}, out));
+    EXPECT_EQ(out.size(), 64u * 1024);
+    EXPECT_EQ(out.find_first_not_of('a'), std::string::npos);
+    EXPECT_FALSE(velora::mac::run_for_output({"/bin/sh", "-c", writer + "; exit 3"}, out));
 }
 
 TEST(FindProgram, SearchesThePathInOrder) {
@@ -152,6 +159,31 @@ TEST(FindProgram, SearchesThePathInOrder) {
 TEST(ApplicationFolder, IsTheFolderOfTheRunningExecutable) {
     const fs::path self = velora::test_support::self_exe();
     EXPECT_EQ(fs::canonical(velora::mac::application_folder()), fs::canonical(self.parent_path()));
+}
+
+// Started by a path relative to its working folder, or by a bare name (from
+// its own folder, with no search), the program still finds its own folder.
+TEST(ApplicationFolder, IsFoundWhenStartedByARelativePathOrABareName) {
+    const fs::path self = velora::test_support::self_exe();
+    const std::string name = self.filename().string();
+    for (const std::string& started_as : {"./" + name, name}) {
+        SCOPED_TRACE(started_as);
+        const velora::test_support::RunResult r = velora::test_support::run_process(
+            {started_as, "--gtest_filter=ApplicationFolderChild.Prints"}, {"VLR_APP_FOLDER_CHILD=1"}, {}, 20000, {},
+            self.parent_path().string());
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        const std::size_t at = r.output.find("application folder: ");
+        ASSERT_NE(at, std::string::npos) << r.output;
+        const std::size_t end = r.output.find('\n', at);
+        const std::string folder = r.output.substr(at + 20, end - at - 20);
+        EXPECT_EQ(fs::canonical(folder), fs::canonical(self.parent_path())) << folder;
+    }
+}
+
+TEST(ApplicationFolderChild, Prints) {
+    if (std::getenv("VLR_APP_FOLDER_CHILD") == nullptr) GTEST_SKIP() << "runs only as the child of another case";
+    std::printf("application folder: %s\n", velora::mac::application_folder().c_str());
 }
 
 TEST(UserPaths, SavesFolderUnderTheDataHome) {

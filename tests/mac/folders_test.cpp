@@ -9,7 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <poll.h>
 #include <sys/stat.h>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include "support/text_file.h"
 
 namespace {
@@ -115,6 +121,78 @@ TEST_F(Chooser, NoDisplayAndNoTerminalIsCancelled) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("chooser answered: cancelled"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(record()));
+}
+
+// Without a display the question goes to a terminal on standard input and
+// error: a line is the folder, an empty line or the end of input cancels,
+// and a terminal on standard input alone is not asked. The child's streams
+// are a pseudo-terminal the case types into.
+TEST_F(Chooser, ATerminalIsAskedWhenThereIsNoDisplay) {
+    unsetenv("DISPLAY");
+    struct Case {
+        const char* typed;
+        bool error_on_terminal;
+        velora::mac::FolderChoice choice;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/games/velora pc\n", true, velora::mac::FolderChoice::chosen, "/games/velora pc"},
+        {"\n", true, velora::mac::FolderChoice::cancelled, "unchanged"},
+        {"\x04", true, velora::mac::FolderChoice::cancelled, "unchanged"},
+        {"/games/velora\n", false, velora::mac::FolderChoice::unavailable, "unchanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string terminal = ptsname(master);
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setsid();
+            const int slave = open(terminal.c_str(), O_RDWR);
+            if (slave < 0) _exit(3);
+            dup2(slave, STDIN_FILENO);
+            if (c.error_on_terminal) dup2(slave, STDERR_FILENO);
+            else dup2(answer[1], STDERR_FILENO);
+            std::string folder = "unchanged";
+            const velora::mac::FolderChoice choice = velora::mac::ask_retail_directory(folder);
+            const std::string result = std::to_string(static_cast<int>(choice)) + " " + folder;
+            if (write(answer[1], result.data(), result.size()) < 0) _exit(4);
+            _exit(0);
+        }
+        close(answer[1]);
+        // Typed once the question stands on the terminal.
+        if (c.error_on_terminal) {
+            std::string shown;
+            char seen[256];
+            while (shown.find("(empty line cancels): ") == std::string::npos) {
+                pollfd wait{master, POLLIN, 0};
+                ASSERT_GT(poll(&wait, 1, 20000), 0) << shown;
+                const ssize_t n = read(master, seen, sizeof seen);
+                ASSERT_GT(n, 0) << shown;
+                shown.append(seen, static_cast<std::size_t>(n));
+            }
+            EXPECT_EQ(shown.rfind(velora::mac::kChooseFolderMessage, 0), 0u) << shown;
+        }
+        ASSERT_EQ(write(master, c.typed, std::strlen(c.typed)), static_cast<ssize_t>(std::strlen(c.typed)));
+        std::string result;
+        char buffer[256];
+        for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
+        close(answer[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(master);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        // Only the result: with standard error not a terminal nothing else
+        // is written to it.
+        EXPECT_EQ(result, std::to_string(static_cast<int>(c.choice)) + " " + c.folder);
+    }
     EXPECT_FALSE(fs::exists(record()));
 }
 

@@ -4,6 +4,7 @@
 #include "mac/mac_renderer.h"
 #include "mac/metal_d3d9_device.h"
 #include "mac/metal_d3d9_impl.h"
+#include "mac/sdl_display.h"
 #include "runtime/frontend_records.h"
 #include "tests/app/renderer_fixture.h"
 #include "tests/support/pack_writers_frontend.h"
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -318,7 +320,7 @@ TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) 
 // green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
 // `end_frame`; with the animation the renderer evaluates, or in the older
 // layout that has none.
-std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame) {
+std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005) {
     test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
     plan.textures.clear();
     plan.scenes.clear();
@@ -347,7 +349,7 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
         for (std::uint32_t s = 0; s < 6; ++s) animation.scenes.push_back(square);
         plan.animation_source = test_support::sprani_body(animation);
     }
-    plan.scenes.push_back(platform::FrontendPreviewScene{0x440005, 640, 480, 0, 1});
+    plan.scenes.push_back(platform::FrontendPreviewScene{token, 640, 480, 0, 1});
     platform::FrontendPreviewDraw d;
     d.texture_id = 1;
     d.x1 = 4;
@@ -476,6 +478,44 @@ TEST(RendererQuads, ATextureOfNoSideGivesZeroCoordinatesAndTheDecoderRefusesWhat
     ASSERT_TRUE(decode_dxt_rgba(block, 8, 4, 4, 1, rgba));
     ASSERT_EQ(rgba.size(), 64u);
     EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+}
+
+// The menu's first scene (token 0x440094), when the pack holds it, is the
+// current scene from the start and its figures are in the statistics
+// before any token is chosen.
+TEST_F(RendererPreview, TheMenusFirstSceneIsCurrentFromTheStart) {
+    const std::string path = folder.file("preview.pack");
+    test_support::write_bytes(path, preview_pack(true, 1, 0x440094));
+    initialize(path.c_str(), nullptr, nullptr);
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.scene_token, 0x440094u);
+    EXPECT_EQ(stats.scene_draws, 1u);
+    EXPECT_EQ(stats.scene_width, 640u);
+    EXPECT_EQ(stats.scene_height, 480u);
+    EXPECT_EQ(window_pixel(frame(), 208 + 270, 36 + 270), (renderer_test::Rgb{0, 255, 0}));
+}
+
+// A present that fails (here the screenshot the display is asked for
+// cannot be written: its file name is taken by a folder) fails the frame
+// with the display's error.
+TEST_F(RendererDevice, AFailedPresentFailsTheFrameWithTheDisplaysError) {
+    mac_renderer_shutdown(renderer);
+    test_support::TempFolder shots;
+    std::filesystem::create_directories(shots.path() + "/frame-0001.bmp");
+    setenv("VLR_MAC_SCREENSHOT_DIR", shots.path().c_str(), 1);
+    setenv("VLR_MAC_SCREENSHOT_FRAME", "1", 1);
+    const bool opened = mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr);
+    unsetenv("VLR_MAC_SCREENSHOT_DIR");
+    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
+    ASSERT_TRUE(opened) << error;
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    sdl_display_reset_for_tests();
+    EXPECT_FALSE(mac_renderer_draw(renderer));
+    const std::string failed = mac_renderer_pc_error(renderer);
+    EXPECT_NE(failed.find("frame-0001.bmp"), std::string::npos) << failed;
+    EXPECT_EQ(mac_renderer_stats(renderer).frames, 1u);
+    // The next present is not the one asked for and goes through.
+    EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
 }
 
 // A handle before initialisation (and after a refused one): every operation

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdio>
 #include <poll.h>
 #include <sys/stat.h>
 #include <cstdlib>
@@ -78,14 +79,21 @@ TEST_F(Chooser, ZenityGetsTheTitleAsOneArgumentAndItsAnswerIsTakenVerbatim) {
     EXPECT_FALSE(fs::exists(bin.path() + "/kdialog.txt")) << "zenity comes first";
 }
 
+// kdialog starts in the home folder, or in the working folder when HOME is
+// unset or empty.
 TEST_F(Chooser, KdialogWhenThereIsNoZenity) {
-    setenv("HOME", "/home/player", 1);
-    fake_dialog(bin.path() + "/kdialog", record(), "/games/velora", 0);
-    std::string folder;
-    ASSERT_TRUE(velora::mac::choose_retail_directory(folder));
-    EXPECT_EQ(folder, "/games/velora");
-    EXPECT_EQ(slurp(record()), std::string("--getexistingdirectory\n/home/player\n--title\n") +
-                                   velora::mac::kChooseFolderMessage + "\n");
+    const std::pair<const char*, const char*> homes[] = {{"/home/player", "/home/player"}, {"", "."}, {nullptr, "."}};
+    for (const auto& [home, start] : homes) {
+        SCOPED_TRACE(home != nullptr ? home : "unset");
+        if (home != nullptr) setenv("HOME", home, 1);
+        else unsetenv("HOME");
+        fake_dialog(bin.path() + "/kdialog", record(), "/games/velora", 0);
+        std::string folder;
+        ASSERT_TRUE(velora::mac::choose_retail_directory(folder));
+        EXPECT_EQ(folder, "/games/velora");
+        EXPECT_EQ(slurp(record()), std::string("--getexistingdirectory\n") + start + "\n--title\n" +
+                                       velora::mac::kChooseFolderMessage + "\n");
+    }
 }
 
 TEST_F(Chooser, DialogCancelledOrEmptyAnswer) {
@@ -141,9 +149,14 @@ TEST_F(Chooser, ATerminalIsAskedWhenThereIsNoDisplay) {
         {"\n", true, velora::mac::FolderChoice::cancelled, "unchanged"},
         {"\x04", true, velora::mac::FolderChoice::cancelled, "unchanged"},
         {"/games/velora\n", false, velora::mac::FolderChoice::unavailable, "unchanged"},
+        // Display variables set but empty name no display.
+        {"/games/x11\n", true, velora::mac::FolderChoice::chosen, "/games/x11"},
+        {"/games/wayland\n", true, velora::mac::FolderChoice::chosen, "/games/wayland"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        if (std::strcmp(c.typed, "/games/x11\n") == 0) setenv("DISPLAY", "", 1);
+        if (std::strcmp(c.typed, "/games/wayland\n") == 0) setenv("WAYLAND_DISPLAY", "", 1);
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -151,6 +164,7 @@ TEST_F(Chooser, ATerminalIsAskedWhenThereIsNoDisplay) {
         const std::string terminal = ptsname(master);
         int answer[2];
         ASSERT_EQ(pipe(answer), 0);
+        std::fflush(nullptr);  // nothing buffered is written twice
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -164,7 +178,7 @@ TEST_F(Chooser, ATerminalIsAskedWhenThereIsNoDisplay) {
             const velora::mac::FolderChoice choice = velora::mac::ask_retail_directory(folder);
             const std::string result = std::to_string(static_cast<int>(choice)) + " " + folder;
             if (write(answer[1], result.data(), result.size()) < 0) _exit(4);
-            _exit(0);
+            std::exit(0);  // an ordinary exit, so the child's at-exit work runs as the program's would
         }
         close(answer[1]);
         // Typed once the question stands on the terminal.
@@ -193,6 +207,8 @@ TEST_F(Chooser, ATerminalIsAskedWhenThereIsNoDisplay) {
         // is written to it.
         EXPECT_EQ(result, std::to_string(static_cast<int>(c.choice)) + " " + c.folder);
     }
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(fs::exists(record()));
 }
 
@@ -227,6 +243,12 @@ TEST(FindProgram, SearchesThePathInOrder) {
     EXPECT_EQ(velora::mac::find_program("tool"), second.path() + "/tool");
     EXPECT_EQ(velora::mac::find_program("missing"), "");
     EXPECT_EQ(velora::mac::find_program(second.path() + "/tool"), second.path() + "/tool");
+    // An empty entry is the working folder.
+    const fs::path here = fs::current_path();
+    fs::current_path(second.path());
+    setenv("PATH", (":" + first.path()).c_str(), 1);
+    EXPECT_EQ(velora::mac::find_program("tool"), "./tool");
+    fs::current_path(here);
     // A path to a file that cannot run, no name, and no search path: none.
     EXPECT_EQ(velora::mac::find_program(first.path() + "/tool"), "");
     EXPECT_EQ(velora::mac::find_program(""), "");

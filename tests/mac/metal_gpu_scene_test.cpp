@@ -191,7 +191,8 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
     const std::size_t words = sw::short_body(velora::platform::kPcPs11, 2).size();
     const std::uint32_t corners[4] = {scene::colour_word(0.9f, 0.2f, 0.4f, 1.0f), scene::colour_word(0.1f, 0.7f, 0.3f, 0.6f),
                                       scene::colour_word(0.3f, 0.4f, 0.95f, 0.2f), scene::colour_word(0.6f, 0.6f, 0.1f, 0.8f)};
-    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+    auto drawn = [&](const char* executor, std::uint32_t version, const std::vector<std::uint32_t>& body,
+                     std::uint64_t& gpu_draws) {
         const gpu::ExecutorSwitch choice(executor);
         MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
         velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
@@ -200,7 +201,7 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         dev.clear(7, 0xFF000000, 1.0f, 0);
         const std::uint32_t texture = scene::checker_texture(dev);
         dev.set_texture(0, texture);
-        const auto ps = sw::stream(velora::platform::kPcPs11, {body});
+        const auto ps = sw::stream(version, {body});
         const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
         dev.set_pixel_shader(pixel_shader);
         dev.set_render_state(7, 0);
@@ -228,8 +229,29 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         sw::inject(velora::platform::kPcPs11, 2, body);
         ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
         std::uint64_t on_gpu = 0, unused = 0;
-        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
-        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
+        const std::vector<std::uint8_t> processor = drawn("cpu", velora::platform::kPcPs11, body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", velora::platform::kPcPs11, body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+    // Version 1.4 programs: the texture read into a temporary, and an
+    // instruction pair issued together, in the seven words of ps14_43.
+    const Row rows14[] = {
+        {"ps14_texld_times_colour", {op(sw::TEX), d(r, 0), s(t0, 0), op(sw::MUL), d(r, 0), s(r, 0), s(v, 0)}},
+        {"ps14_coissued_alpha",
+         {op(sw::ADD), d(r, 0, sw::kRGB), s(v, 0), s(v, 0, sw::kXYZW, kNeg), op(sw::MOV, true), d(r, 0, sw::kA),
+          s(v, 0, sw::kXYZW, kComp)}},
+    };
+    const std::size_t words14 = sw::short_body(velora::platform::kPcPs14, 43).size();
+    for (const Row& row : rows14) {
+        std::vector<std::uint32_t> body = row.body;
+        ASSERT_LE(body.size(), words14) << row.name;
+        body.resize(words14, op(sw::NOP));
+        sw::inject(velora::platform::kPcPs14, 43, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", velora::platform::kPcPs14, body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", velora::platform::kPcPs14, body, on_gpu);
         EXPECT_GT(on_gpu, 0u) << row.name;
         gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
     }

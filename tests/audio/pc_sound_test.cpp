@@ -233,6 +233,27 @@ TEST(PcSoundTest, ParseStopsAtAnEntryBeyondTheFileAndSkipsForeignIds) {
     EXPECT_EQ(f.sound.counters().replaced, 2u);  // ids 1 and 576 of the second array
 }
 
+// An unload releases the slot's buffers whole: samples, default frequency
+// and voices (a playing one included) go, and the ids leave the slot.
+TEST(PcSoundTest, UnloadReleasesSamplesFrequencyAndVoices) {
+    SoundFixture f;
+    f.load(0);
+    f.sound.effect_volume = 128;
+    f.sound.effect_42f0d0(1);
+    ASSERT_EQ(f.sound.effect_buffer(1).voices.size(), 2u);
+    ASSERT_EQ(f.sound.effect_buffer(1).voices[0].state, 1);
+    f.sound.unload_4278d0(0);
+    for (std::uint32_t id : {1u, 2u, 3u}) {
+        const PcSound::Buffer& b = f.sound.effect_buffer(id);
+        EXPECT_FALSE(b.samples) << id;
+        EXPECT_EQ(b.default_frequency, 0u) << id;
+        EXPECT_TRUE(b.voices.empty()) << id;
+        EXPECT_FALSE(f.sound.holds_effect(id)) << id;
+    }
+    EXPECT_EQ(f.sound.slot_bank(0), 255);
+    EXPECT_EQ(f.sound.counters().unloads, 1u);
+}
+
 TEST(PcSoundTest, SlotFiveBuffersSurviveUnload) {
     SoundFixture f;
     f.load(0x502);  // LAYERS into slot 5

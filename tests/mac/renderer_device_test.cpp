@@ -320,7 +320,8 @@ TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) 
 // green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
 // `end_frame`; with the animation the renderer evaluates, or in the older
 // layout that has none.
-std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005) {
+std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005,
+                                        std::uint32_t drawn_texture = 1) {
     test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
     plan.textures.clear();
     plan.scenes.clear();
@@ -351,7 +352,7 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
     }
     plan.scenes.push_back(platform::FrontendPreviewScene{token, 640, 480, 0, 1});
     platform::FrontendPreviewDraw d;
-    d.texture_id = 1;
+    d.texture_id = drawn_texture;
     d.x1 = 4;
     d.y1 = 4;
     plan.draws.push_back(d);
@@ -516,6 +517,32 @@ TEST_F(RendererDevice, AFailedPresentFailsTheFrameWithTheDisplaysError) {
     EXPECT_EQ(mac_renderer_stats(renderer).frames, 1u);
     // The next present is not the one asked for and goes through.
     EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+}
+
+// The scene is laid on the window opaque, whatever alpha it leaves: a
+// clear of alpha 0 still shows its colour, in either aspect.
+TEST_F(RendererDevice, TheSceneIsShownOpaqueWhateverItsAlpha) {
+    mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device& d) { d.clear(1, 0x000000FFu, 1.0f, 0); });
+    for (const bool widescreen : {false, true}) {
+        SCOPED_TRACE(widescreen);
+        mac_renderer_set_video(renderer, widescreen ? 854 : 640, 480, widescreen, 1, false);
+        const std::vector<unsigned char> pixels = frame();
+        ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+        EXPECT_EQ(window_pixel(pixels, 625, 300), (renderer_test::Rgb{0, 0, 255}));
+    }
+}
+
+// A preview pack whose animation does not match its draws is refused with
+// the view's reason, and the handle stays without a renderer.
+TEST_F(RendererPreview, APackWhoseAnimationDisagreesWithItsDrawsIsRefused) {
+    // The pack's one draw names texture 0; its scene's animation draws 1.
+    const std::string path = folder.file("preview.pack");
+    test_support::write_bytes(path, preview_pack(true, 1, 0x440005, 0));
+    std::string why;
+    EXPECT_FALSE(mac_renderer_initialize(renderer, path.c_str(), why, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(why, "KOVA_FE animated layer order mismatch");
+    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
 }
 
 // A handle before initialisation (and after a refused one): every operation

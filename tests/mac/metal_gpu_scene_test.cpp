@@ -257,6 +257,87 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
     }
 }
 
+// The texture-addressing instructions as written GLSL sample where the
+// processor samples: a bumped read of stage 1 through stage 0's texel and
+// the stage's matrix, and the three-row reflection read of stage 3, over a
+// quad whose four coordinate sets (each of four components) differ at
+// every corner, on the GPU and on the processor, compared pixel by pixel.
+TEST(MetalGpuPrograms, EachTextureAddressingInstructionDrawsAsOnTheProcessor) {
+    gpu::require_gpu();
+    namespace sw = velora::test_support::shader_words;
+    using sw::d;
+    using sw::op;
+    using sw::s;
+    const std::uint32_t t = sw::kTex, r = sw::kTemp;
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> body;
+    };
+    const Row rows[] = {
+        {"texbem", {op(sw::TEX), d(t, 0), op(sw::TEXBEM), d(t, 1), s(t, 0), op(sw::MOV), d(r, 0), s(t, 1)}},
+        {"texm3x3vspec",
+         {op(sw::TEX), d(t, 0), op(sw::TEXM3X3PAD), d(t, 1), s(t, 0), op(sw::TEXM3X3PAD), d(t, 2), s(t, 0),
+          op(sw::TEXM3X3VSPEC), d(t, 3), s(t, 0), op(sw::MOV), d(r, 0), s(t, 3)}},
+    };
+    struct Vertex {
+        float x, y, z, rhw;
+        std::uint32_t colour;
+        float t[4][4];
+    };
+    const float w = scene::kWidth, h = scene::kHeight;
+    const Vertex corners[4] = {
+        {0, 0, 0.5f, 1, 0xFFFFFFFFu, {{0.013f, 0.021f, 0, 1}, {0.9f, 0.1f, 0.3f, 0.4f}, {0.2f, 0.8f, 0.1f, 0.6f}, {0.1f, 0.3f, 0.7f, 0.9f}}},
+        {w, 0, 0.5f, 1, 0xFFFFFFFFu, {{1.013f, 0.021f, 0, 1}, {0.2f, 0.7f, 0.5f, 0.8f}, {0.6f, 0.3f, 0.2f, 0.5f}, {0.4f, 0.1f, 0.9f, 0.3f}}},
+        {w, h, 0.5f, 1, 0xFFFFFFFFu, {{1.013f, 1.021f, 0, 1}, {0.5f, 0.5f, 0.8f, 0.2f}, {0.3f, 0.9f, 0.4f, 0.7f}, {0.8f, 0.6f, 0.2f, 0.1f}}},
+        {0, h, 0.5f, 1, 0xFFFFFFFFu, {{0.013f, 1.021f, 0, 1}, {0.7f, 0.3f, 0.1f, 0.9f}, {0.1f, 0.4f, 0.6f, 0.3f}, {0.6f, 0.8f, 0.3f, 0.5f}}},
+    };
+    const scene::SceneBlobs blobs;
+    ASSERT_TRUE(blobs.decoded);
+    // ps11_4 holds 24 words: room for the four reads and the move.
+    const std::size_t words = sw::blob_of(velora::platform::kPcPs11, 4).count;
+    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+        const gpu::ExecutorSwitch choice(executor);
+        MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+        velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+        const std::uint64_t before = executor_object != nullptr ? executor_object->counts().gpu_draws : 0;
+        dev.begin_frame();
+        dev.clear(7, 0xFF000000, 1.0f, 0);
+        const std::uint32_t texture = scene::checker_texture(dev);
+        for (std::uint32_t stage = 0; stage < 4; ++stage) dev.set_texture(stage, texture);
+        // Stage 1's bump matrix: a quarter turn and a scale, every entry its own.
+        const float matrix[4] = {0.25f, -0.5f, 0.375f, 0.125f};
+        for (std::uint32_t k = 0; k < 4; ++k) dev.set_texture_stage_state(1, 7 + k, sw::fbits(matrix[k]));
+        const auto ps = sw::stream(velora::platform::kPcPs11, {body});
+        const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
+        dev.set_pixel_shader(pixel_shader);
+        dev.set_render_state(7, 0);
+        dev.set_render_state(22, 1);
+        dev.set_fvf(0x444u | 0xAA0000u);  // screen position, colour, four sets of four
+        dev.draw_primitive_up(velora::platform::kPcTriangleFan, 2, corners, sizeof(Vertex));
+        dev.set_pixel_shader(0);
+        dev.release(pixel_shader);
+        for (std::uint32_t stage = 0; stage < 4; ++stage) dev.set_texture(stage, 0);
+        dev.release(texture);
+        dev.finish_scene();
+        dev.end_frame();
+        EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+        gpu_draws = executor_object != nullptr ? executor_object->counts().gpu_draws - before : 0;
+        return dev.presentation_pixels();
+    };
+    for (const Row& row : rows) {
+        std::vector<std::uint32_t> body = row.body;
+        ASSERT_LE(body.size(), words) << row.name;
+        body.resize(words, op(sw::NOP));
+        sw::inject(velora::platform::kPcPs11, 4, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+}
+
 // Each vertex instruction as written GLSL computes what the processor's
 // vertex function computes: a body a row writes the colour output from the
 // vertex colour, the coordinate pair and a few constants over a quad whose

@@ -17,6 +17,22 @@ constexpr std::array<const char*, kMovieCodecLibraries> kStems = {"libavformat",
 
 std::size_t slot(MovieCodecLibraryId id) { return static_cast<std::size_t>(id); }
 
+// One entry a function: its library, its name and where its address goes.
+// The table is walked by one loop, so a missing function takes one path
+// whichever it is.
+struct Resolver {
+    MovieCodecLibraryId library;
+    const char* name;
+    void (*store)(MovieCodecFunctions&, void*);
+};
+
+#define VLR_MOVIE_CODEC_RESOLVER(library, function)                                                  \
+    Resolver{MovieCodecLibraryId::library, #function, [](MovieCodecFunctions& table, void* symbol) { \
+                 table.function = reinterpret_cast<decltype(table.function)>(symbol);                \
+             }},
+const Resolver kResolvers[] = {VLR_MOVIE_CODEC_FUNCTIONS(VLR_MOVIE_CODEC_RESOLVER)};
+#undef VLR_MOVIE_CODEC_RESOLVER
+
 std::string last_dl_error() {
     const char* text = dlerror();
     return text != nullptr ? text : "unknown reason";
@@ -50,24 +66,19 @@ bool load_movie_codec_functions(const MovieCodecSonames& sonames, MovieCodecFunc
             return false;
         }
     }
-    MovieCodecFunctions found;
-    bool complete = true;
     // dlsym's null is also a valid symbol value in principle; none of these
-    // functions can be at address 0, so null means absent.
-#define VLR_MOVIE_CODEC_RESOLVE(library, function)                                                   \
-    if (complete) {                                                                                  \
-        const std::size_t at = slot(MovieCodecLibraryId::library);                                   \
-        found.function = reinterpret_cast<decltype(found.function)>(dlsym(handles[at], #function));  \
-        if (found.function == nullptr) {                                                             \
-            error = sonames[at] + " has no function " #function;                                     \
-            complete = false;                                                                        \
-        }                                                                                            \
-    }
-    VLR_MOVIE_CODEC_FUNCTIONS(VLR_MOVIE_CODEC_RESOLVE)
-#undef VLR_MOVIE_CODEC_RESOLVE
-    if (!complete) {
-        close_all();
-        return false;
+    // functions can be at address 0, so null means absent. The first absent
+    // function is named and nothing of the table is kept.
+    MovieCodecFunctions found;
+    for (const Resolver& r : kResolvers) {
+        const std::size_t at = slot(r.library);
+        void* symbol = dlsym(handles[at], r.name);
+        if (symbol == nullptr) {
+            error = sonames[at] + " has no function " + r.name;
+            close_all();
+            return false;
+        }
+        r.store(found, symbol);
     }
     // The sonames normally guarantee the major versions; a name given
     // otherwise (or a library installed under a name not its own) must not

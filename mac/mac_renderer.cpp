@@ -127,10 +127,10 @@ MacRenderer::~MacRenderer() = default;
 
 namespace {
 
-const platform::FrontendPreviewTexture* bank_texture(const RendererImpl& r, std::uint32_t id, std::size_t* index) {
+const platform::FrontendPreviewTexture* bank_texture(const RendererImpl& r, std::uint32_t id, std::size_t& index) {
     for (std::size_t i = 0; i < r.bank.textures.size(); ++i) {
         if (r.bank.textures[i].id == id) {
-            if (index != nullptr) *index = i;
+            index = i;
             return &r.bank.textures[i];
         }
     }
@@ -181,7 +181,7 @@ std::uint64_t now_ns(const RendererImpl& r) { return r.clock.now_ns(r.clock.user
 // has no such texture.
 bool draw_quad(RendererImpl& r, const platform::GameUiDraw& d, std::uint32_t id) {
     std::size_t index = 0;
-    const platform::FrontendPreviewTexture* t = bank_texture(r, id, &index);
+    const platform::FrontendPreviewTexture* t = bank_texture(r, id, index);
     if (t == nullptr) return false;
     const std::vector<std::uint8_t>* pixels = texture_pixels(r, index);
     if (pixels == nullptr) throw std::runtime_error("frontend texture cannot be decoded");

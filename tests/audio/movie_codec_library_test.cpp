@@ -80,15 +80,28 @@ TEST(MovieCodecLibraryTest, AMissingLibraryIsNamedAndFillsNothing) {
 }
 
 TEST(MovieCodecLibraryTest, ALibraryWithoutAFunctionIsNamedAndFillsNothing) {
-    // A library every test process already has, standing where the scaler
-    // should be: it opens, but has none of the scaler's functions.
-    MovieCodecSonames names = movie_codec_sonames();
-    names[slot(MovieCodecLibraryId::scale)] = "libz.so.1";
-    MovieCodecFunctions table;
-    std::string error;
-    EXPECT_FALSE(load_movie_codec_functions(names, table, error));
-    EXPECT_EQ(error, "libz.so.1 has no function swscale_version");
-    for (const auto& [name, filled] : entries(table)) EXPECT_FALSE(filled) << name;
+    // A library every test process already has, standing where one of the
+    // five should be: it opens, but has none of their functions, so the
+    // first function looked up in it is the one named.
+    struct Row {
+        MovieCodecLibraryId library;
+        const char* first_function;
+    };
+    const Row rows[] = {{MovieCodecLibraryId::format, "avformat_version"},
+                        {MovieCodecLibraryId::codec, "avcodec_version"},
+                        {MovieCodecLibraryId::scale, "swscale_version"},
+                        {MovieCodecLibraryId::resample, "swresample_version"},
+                        {MovieCodecLibraryId::util, "avutil_version"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.first_function);
+        MovieCodecSonames names = movie_codec_sonames();
+        names[slot(row.library)] = "libz.so.1";
+        MovieCodecFunctions table;
+        std::string error;
+        EXPECT_FALSE(load_movie_codec_functions(names, table, error));
+        EXPECT_EQ(error, std::string("libz.so.1 has no function ") + row.first_function);
+        for (const auto& [name, filled] : entries(table)) EXPECT_FALSE(filled) << name;
+    }
 }
 
 TEST(MovieCodecLibraryTest, TheRealNamesLoadAgainIntoAnotherTable) {

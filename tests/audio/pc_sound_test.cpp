@@ -233,6 +233,27 @@ TEST(PcSoundTest, ParseStopsAtAnEntryBeyondTheFileAndSkipsForeignIds) {
     EXPECT_EQ(f.sound.counters().replaced, 2u);  // ids 1 and 576 of the second array
 }
 
+// An unload releases the slot's buffers whole: samples, default frequency
+// and voices (a playing one included) go, and the ids leave the slot.
+TEST(PcSoundTest, UnloadReleasesSamplesFrequencyAndVoices) {
+    SoundFixture f;
+    f.load(0);
+    f.sound.effect_volume = 128;
+    f.sound.effect_42f0d0(1);
+    ASSERT_EQ(f.sound.effect_buffer(1).voices.size(), 2u);
+    ASSERT_EQ(f.sound.effect_buffer(1).voices[0].state, 1);
+    f.sound.unload_4278d0(0);
+    for (std::uint32_t id : {1u, 2u, 3u}) {
+        const PcSound::Buffer& b = f.sound.effect_buffer(id);
+        EXPECT_FALSE(b.samples) << id;
+        EXPECT_EQ(b.default_frequency, 0u) << id;
+        EXPECT_TRUE(b.voices.empty()) << id;
+        EXPECT_FALSE(f.sound.holds_effect(id)) << id;
+    }
+    EXPECT_EQ(f.sound.slot_bank(0), 255);
+    EXPECT_EQ(f.sound.counters().unloads, 1u);
+}
+
 TEST(PcSoundTest, SlotFiveBuffersSurviveUnload) {
     SoundFixture f;
     f.load(0x502);  // LAYERS into slot 5
@@ -283,6 +304,36 @@ TEST(PcSoundTest, UnmappedAndSaturatedPlaysAreCountedAndListed) {
     EXPECT_EQ(f.sound.counters().saturated, 1u);
     const std::string status = f.sound.status();
     EXPECT_TRUE(status.ends_with(" unmapped: 7x2 1fx1")) << status;
+}
+
+// Plays and stops of ids past the sound table, of an id a bank names but
+// whose file holds no samples for it, and of an id no bank names: none of
+// them touches a voice, and only a play past the table is an error.
+TEST(PcSoundTest, EffectsOnIdsWithoutSamplesTouchNoVoice) {
+    struct Case {
+        std::uint32_t code;
+        bool error;
+        std::uint64_t unmapped;
+    };
+    const Case cases[] = {{0x8000 | 577, false, 0}, {0x8000 | 0x7FF, false, 0}, {0x8000 | 3, false, 0},
+                          {0x8000 | 7, false, 0},   {577, true, 0},             {0x7FF, true, 0},
+                          {576, false, 1},          {3, false, 1}};
+    for (const Case& c : cases) {
+        SoundFixture f;
+        f.files["ALPHA"] = write_sound_bank({{1, ramp_samples(8)}, {2, ramp_samples(8)}});
+        f.load(0);
+        f.sound.effect_volume = 128;
+        f.sound.effect_42f0d0(1);
+        ASSERT_EQ(f.sound.effect_buffer(1).voices[0].state, 1);
+        f.sound.effect_42f0d0(c.code);
+        EXPECT_EQ(f.sound.effect_buffer(1).voices[0].state, 1) << c.code;
+        EXPECT_EQ(f.sound.counters().stops, 0u) << c.code;
+        EXPECT_EQ(f.sound.counters().plays, 1u) << c.code;
+        EXPECT_EQ(f.sound.counters().unmapped, c.unmapped) << c.code;
+        EXPECT_EQ(!f.sound.errors().empty() && f.sound.errors().back() == "42F1A0: id outside the sound table",
+                  c.error)
+            << c.code;
+    }
 }
 
 TEST(PcSoundTest, StereoPairPlaysBothSidesAndStopFades) {
@@ -806,16 +857,35 @@ TEST(PcSoundTest, StatusLineListsCountersSlotsChannelsAndErrors) {
                   " unmapped: 9x1 error: 427700: request 169 outside the 12 slots / bank table;");
 }
 
+TEST(PcSoundTest, StatusOfAFreshSoundListsNoSlotChannelOrUnmappedId) {
+    const SoundTables tables = small_tables();
+    FakeClock clock;
+    const PcSound sound{tables, &clock};
+    EXPECT_EQ(sound.status(),
+              "pc sound ready=0 requests=0 loads=0 bytes=0 unloads=0 effects=0 plays=0 stops=0 unmapped=0"
+              " saturated=0 ics_params=0 ics_starts=0 ics_stops=0 ticks=0 fades=0 replaced=0 slots: voice_set=4"
+              " channels:");
+}
+
 TEST(PcSoundTest, NothingRunsUntilReady) {
     SoundFixture f;
+    f.load(0);
+    f.sound.effect_volume = 128;
+    f.sound.effect_42f0d0(1);
+    const std::uint64_t requests = f.sound.counters().requests;
+    const std::size_t asked = f.asked.size();
     f.sound.ready = 0;
+    f.sound.clear_all_427630();
+    EXPECT_EQ(f.sound.effect_buffer(1).voices[0].state, 1);
     EXPECT_FALSE(f.sound.request_427700(0));
     f.sound.effect_42f0d0(1);
     f.sound.ics_42eff0(0, 1, 0xA5100000);
     f.sound.tick_42f330();
     EXPECT_TRUE(f.sound.load_42f620(0, "ALPHA"));
-    EXPECT_EQ(f.sound.counters().requests + f.sound.counters().effects + f.sound.counters().ics_params, 0u);
-    EXPECT_TRUE(f.asked.empty());
+    EXPECT_EQ(f.sound.counters().requests, requests);
+    EXPECT_EQ(f.sound.counters().effects, 1u);
+    EXPECT_EQ(f.sound.counters().ics_params, 0u);
+    EXPECT_EQ(f.asked.size(), asked);
 }
 
 // Runs only in a child started with VLR_ICS_TRACE set: the period is read

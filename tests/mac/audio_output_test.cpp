@@ -85,6 +85,19 @@ TEST(MacAudio, RefusalsInTheirOrder) {
     audio.close();  // again: nothing
 }
 
+// An output SDL cannot open (here its audio is not started) is refused
+// with SDL's reason and stays closed.
+TEST(MacAudio, AnOutputSdlCannotOpenIsRefusedWithItsReason) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    MacAudio audio;
+    std::string error;
+    EXPECT_FALSE(audio.open(error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(audio.is_open());
+    EXPECT_FALSE(audio.submit(frames(1), error));
+    EXPECT_EQ(error, "macOS audio output not open");
+}
+
 TEST(MacAudio, ReopeningRestartsTheCountAndDropsTheQueue) {
     SdlAudio sdl;
     ASSERT_TRUE(sdl.ok) << SDL_GetError();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -180,6 +181,8 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         {"cnd_on_r0_alpha",
          {op(sw::MOV), d(r, 0), s(t0, 0, sw::kXYZW, kBx2), op(sw::CND), d(r, 0), s(r, 0, sw::kWWWW), s(v, 0),
           s(v, 0, sw::kXYZW, kComp)}},
+        // The biased colour lies on both sides of zero across the quad.
+        {"cmp_on_biased_colour", {op(sw::CMP), d(r, 0), s(v, 0, sw::kXYZW, kBx2), s(t0, 0), s(v, 0, sw::kXYZW, kComp)}},
         {"mul_x2", {op(sw::MUL), d(r, 0, sw::kAll, false, 1), s(t0, 0), s(v, 0)}},
         {"mul_x4_saturated", {op(sw::MUL), d(r, 0, sw::kAll, true, 2), s(t0, 0), s(v, 0)}},
     };
@@ -188,7 +191,8 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
     const std::size_t words = sw::short_body(velora::platform::kPcPs11, 2).size();
     const std::uint32_t corners[4] = {scene::colour_word(0.9f, 0.2f, 0.4f, 1.0f), scene::colour_word(0.1f, 0.7f, 0.3f, 0.6f),
                                       scene::colour_word(0.3f, 0.4f, 0.95f, 0.2f), scene::colour_word(0.6f, 0.6f, 0.1f, 0.8f)};
-    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+    auto drawn = [&](const char* executor, std::uint32_t version, const std::vector<std::uint32_t>& body,
+                     std::uint64_t& gpu_draws) {
         const gpu::ExecutorSwitch choice(executor);
         MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
         velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
@@ -197,7 +201,7 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         dev.clear(7, 0xFF000000, 1.0f, 0);
         const std::uint32_t texture = scene::checker_texture(dev);
         dev.set_texture(0, texture);
-        const auto ps = sw::stream(velora::platform::kPcPs11, {body});
+        const auto ps = sw::stream(version, {body});
         const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
         dev.set_pixel_shader(pixel_shader);
         dev.set_render_state(7, 0);
@@ -225,10 +229,218 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
         sw::inject(velora::platform::kPcPs11, 2, body);
         ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
         std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", velora::platform::kPcPs11, body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", velora::platform::kPcPs11, body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+    // Version 1.4 programs: the texture read into a temporary, and an
+    // instruction pair issued together, in the seven words of ps14_43.
+    const Row rows14[] = {
+        {"ps14_texld_times_colour", {op(sw::TEX), d(r, 0), s(t0, 0), op(sw::MUL), d(r, 0), s(r, 0), s(v, 0)}},
+        {"ps14_coissued_alpha",
+         {op(sw::ADD), d(r, 0, sw::kRGB), s(v, 0), s(v, 0, sw::kXYZW, kNeg), op(sw::MOV, true), d(r, 0, sw::kA),
+          s(v, 0, sw::kXYZW, kComp)}},
+    };
+    const std::size_t words14 = sw::short_body(velora::platform::kPcPs14, 43).size();
+    for (const Row& row : rows14) {
+        std::vector<std::uint32_t> body = row.body;
+        ASSERT_LE(body.size(), words14) << row.name;
+        body.resize(words14, op(sw::NOP));
+        sw::inject(velora::platform::kPcPs14, 43, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", velora::platform::kPcPs14, body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", velora::platform::kPcPs14, body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+}
+
+// The texture-addressing instructions as written GLSL sample where the
+// processor samples: a bumped read of stage 1 through stage 0's texel and
+// the stage's matrix, and the three-row reflection read of stage 3, over a
+// quad whose four coordinate sets (each of four components) differ at
+// every corner, on the GPU and on the processor, compared pixel by pixel.
+TEST(MetalGpuPrograms, EachTextureAddressingInstructionDrawsAsOnTheProcessor) {
+    gpu::require_gpu();
+    namespace sw = velora::test_support::shader_words;
+    using sw::d;
+    using sw::op;
+    using sw::s;
+    const std::uint32_t t = sw::kTex, r = sw::kTemp;
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> body;
+    };
+    const Row rows[] = {
+        {"texbem", {op(sw::TEX), d(t, 0), op(sw::TEXBEM), d(t, 1), s(t, 0), op(sw::MOV), d(r, 0), s(t, 1)}},
+        {"texm3x3vspec",
+         {op(sw::TEX), d(t, 0), op(sw::TEXM3X3PAD), d(t, 1), s(t, 0), op(sw::TEXM3X3PAD), d(t, 2), s(t, 0),
+          op(sw::TEXM3X3VSPEC), d(t, 3), s(t, 0), op(sw::MOV), d(r, 0), s(t, 3)}},
+    };
+    struct Vertex {
+        float x, y, z, rhw;
+        std::uint32_t colour;
+        float t[4][4];
+    };
+    const float w = scene::kWidth, h = scene::kHeight;
+    const Vertex corners[4] = {
+        {0, 0, 0.5f, 1, 0xFFFFFFFFu, {{0.013f, 0.021f, 0, 1}, {0.9f, 0.1f, 0.3f, 0.4f}, {0.2f, 0.8f, 0.1f, 0.6f}, {0.1f, 0.3f, 0.7f, 0.9f}}},
+        {w, 0, 0.5f, 1, 0xFFFFFFFFu, {{1.013f, 0.021f, 0, 1}, {0.2f, 0.7f, 0.5f, 0.8f}, {0.6f, 0.3f, 0.2f, 0.5f}, {0.4f, 0.1f, 0.9f, 0.3f}}},
+        {w, h, 0.5f, 1, 0xFFFFFFFFu, {{1.013f, 1.021f, 0, 1}, {0.5f, 0.5f, 0.8f, 0.2f}, {0.3f, 0.9f, 0.4f, 0.7f}, {0.8f, 0.6f, 0.2f, 0.1f}}},
+        {0, h, 0.5f, 1, 0xFFFFFFFFu, {{0.013f, 1.021f, 0, 1}, {0.7f, 0.3f, 0.1f, 0.9f}, {0.1f, 0.4f, 0.6f, 0.3f}, {0.6f, 0.8f, 0.3f, 0.5f}}},
+    };
+    const scene::SceneBlobs blobs;
+    ASSERT_TRUE(blobs.decoded);
+    // ps11_4 holds 24 words: room for the four reads and the move.
+    const std::size_t words = sw::blob_of(velora::platform::kPcPs11, 4).count;
+    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+        const gpu::ExecutorSwitch choice(executor);
+        MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+        velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+        const std::uint64_t before = executor_object != nullptr ? executor_object->counts().gpu_draws : 0;
+        dev.begin_frame();
+        dev.clear(7, 0xFF000000, 1.0f, 0);
+        const std::uint32_t texture = scene::checker_texture(dev);
+        for (std::uint32_t stage = 0; stage < 4; ++stage) dev.set_texture(stage, texture);
+        // Stage 1's bump matrix: a quarter turn and a scale, every entry its own.
+        const float matrix[4] = {0.25f, -0.5f, 0.375f, 0.125f};
+        for (std::uint32_t k = 0; k < 4; ++k) dev.set_texture_stage_state(1, 7 + k, sw::fbits(matrix[k]));
+        const auto ps = sw::stream(velora::platform::kPcPs11, {body});
+        const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
+        dev.set_pixel_shader(pixel_shader);
+        dev.set_render_state(7, 0);
+        dev.set_render_state(22, 1);
+        dev.set_fvf(0x444u | 0xAA0000u);  // screen position, colour, four sets of four
+        dev.draw_primitive_up(velora::platform::kPcTriangleFan, 2, corners, sizeof(Vertex));
+        dev.set_pixel_shader(0);
+        dev.release(pixel_shader);
+        for (std::uint32_t stage = 0; stage < 4; ++stage) dev.set_texture(stage, 0);
+        dev.release(texture);
+        dev.finish_scene();
+        dev.end_frame();
+        EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+        gpu_draws = executor_object != nullptr ? executor_object->counts().gpu_draws - before : 0;
+        return dev.presentation_pixels();
+    };
+    for (const Row& row : rows) {
+        std::vector<std::uint32_t> body = row.body;
+        ASSERT_LE(body.size(), words) << row.name;
+        body.resize(words, op(sw::NOP));
+        sw::inject(velora::platform::kPcPs11, 4, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
         const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
         const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
         EXPECT_GT(on_gpu, 0u) << row.name;
         gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+}
+
+// Each vertex instruction as written GLSL computes what the processor's
+// vertex function computes: a body a row writes the colour output from the
+// vertex colour, the coordinate pair and a few constants over a quad whose
+// corners differ in every input, drawn through the GPU's vertex stage and on
+// the processor, compared pixel by pixel.
+TEST(MetalGpuPrograms, EachVertexInstructionDrawsAsOnTheProcessor) {
+    gpu::require_gpu();
+    namespace sw = velora::test_support::shader_words;
+    using sw::d;
+    using sw::op;
+    using sw::s;
+    const std::uint32_t v = sw::kInput, c = sw::kConst, od = sw::kAttr;
+    struct Row {
+        const char* name;
+        std::vector<std::uint32_t> body;  // after oPos = v0 x c64..c67
+    };
+    const Row rows[] = {
+        {"rcp_of_coordinate_y", {op(sw::RCP), d(od, 0), s(v, 5, sw::kYYYY)}},
+        {"rsq_of_coordinate_y", {op(sw::RSQ), d(od, 0), s(v, 5, sw::kYYYY)}},
+        {"lit_of_colour", {op(sw::LIT), d(od, 0), s(v, 3)}},
+        {"m3x4", {op(sw::M3X4), d(od, 0), s(v, 3), s(c, 70)}},
+        {"m3x3", {op(sw::M3X3), d(od, 0), s(v, 3), s(c, 70)}},
+        {"m3x2", {op(sw::M3X2), d(od, 0), s(v, 3), s(c, 70)}},
+        {"min", {op(sw::MIN), d(od, 0), s(v, 3), s(c, 74)}},
+        {"max", {op(sw::MAX), d(od, 0), s(v, 3), s(c, 74)}},
+        {"slt", {op(sw::SLT), d(od, 0), s(v, 3), s(c, 74)}},
+        {"sge", {op(sw::SGE), d(od, 0), s(v, 3), s(c, 74)}},
+        {"dst", {op(sw::DST), d(od, 0), s(v, 3), s(v, 5, sw::kYYYY)}},
+    };
+    const scene::SceneBlobs blobs;
+    ASSERT_TRUE(blobs.decoded);
+    const std::size_t words = sw::short_body(velora::platform::kPcVs11, 0).size();
+    // Identity rows for the position, rows that mix the colour's channels,
+    // and a threshold between the corners' channel values.
+    // c64..c67, unused c68 and c69, c70..c73 and c74.
+    const float constants[11][4] = {{1, 0, 0, 0},       {0, 1, 0, 0},          {0, 0, 1, 0},
+                                    {0, 0, 0, 1},       {0, 0, 0, 0},          {0, 0, 0, 0},
+                                    {0.5f, 0.25f, 0.25f, 0}, {0, 0.75f, 0.25f, 0}, {0.25f, 0, 0.5f, 0},
+                                    {0.3f, 0.3f, 0.3f, 0},   {0.5f, 0.45f, 0.35f, 0.55f}};
+    const std::uint32_t corners[4] = {scene::colour_word(0.9f, 0.2f, 0.4f, 1.0f), scene::colour_word(0.1f, 0.7f, 0.3f, 0.6f),
+                                      scene::colour_word(0.3f, 0.4f, 0.95f, 0.2f), scene::colour_word(0.6f, 0.6f, 0.1f, 0.8f)};
+    auto drawn = [&](const char* executor, const std::vector<std::uint32_t>& body, std::uint64_t& gpu_draws) {
+        using namespace velora::platform;
+        const gpu::ExecutorSwitch choice(executor);
+        const scene::VertexPathSwitch gpu_vertex(nullptr);
+        MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+        velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+        const std::uint64_t before = executor_object != nullptr ? executor_object->counts().gpu_draws : 0;
+        dev.begin_frame();
+        dev.clear(7, 0xFF000000, 1.0f, 0);
+        const PcVertexElement elements[] = {{0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, {0, 16, 1, 0, 5, 0}, kPcDeclEnd};
+        const std::uint32_t declaration = dev.create_vertex_declaration(elements);
+        dev.set_vertex_declaration(declaration);
+        const auto vs = sw::stream(kPcVs11, {sw::inputs_body(), body});
+        const std::uint32_t vertex_shader = dev.create_vertex_shader(vs.data());
+        dev.set_vertex_shader(vertex_shader);
+        const auto ps = sw::stream(kPcPs11, {sw::short_body(kPcPs11, 0)});
+        const std::uint32_t pixel_shader = dev.create_pixel_shader(ps.data());
+        dev.set_pixel_shader(pixel_shader);
+        dev.set_vertex_shader_constant_f(64, constants[0], 11);
+        const scene::ModelVertex quad[4] = {{-1, 1, 0.5f, corners[0], 0.25f, 1.0f},
+                                            {1, 1, 0.5f, corners[1], 0.5f, 2.0f},
+                                            {1, -1, 0.5f, corners[2], 0.75f, 3.0f},
+                                            {-1, -1, 0.5f, corners[3], 1.0f, 4.0f}};
+        const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        const std::uint32_t vb = dev.create_vertex_buffer(sizeof quad, 0, 0, 0);
+        std::memcpy(dev.lock(vb, 0, sizeof quad, 0), quad, sizeof quad);
+        dev.unlock(vb);
+        const std::uint32_t ib = dev.create_index_buffer(sizeof indices, 0, kPcIndex16, 0);
+        std::memcpy(dev.lock(ib, 0, sizeof indices, 0), indices, sizeof indices);
+        dev.unlock(ib);
+        dev.set_stream_source(0, vb, 0, sizeof(scene::ModelVertex));
+        dev.set_indices(ib);
+        dev.set_render_state(7, 0);
+        dev.set_render_state(22, 1);
+        dev.draw_indexed_primitive(kPcTriangleList, 0, 0, 4, 0, 2);
+        dev.set_vertex_shader(0);
+        dev.set_pixel_shader(0);
+        dev.set_stream_source(0, 0, 0, 0);
+        dev.set_indices(0);
+        dev.release(vb);
+        dev.release(ib);
+        dev.release(declaration);
+        dev.release(vertex_shader);
+        dev.release(pixel_shader);
+        dev.finish_scene();
+        dev.end_frame();
+        EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+        gpu_draws = executor_object != nullptr ? executor_object->counts().gpu_draws - before : 0;
+        return dev.presentation_pixels();
+    };
+    for (const Row& row : rows) {
+        std::vector<std::uint32_t> body = {op(sw::M4X4), d(sw::kRast, 0), s(v, 0), s(c, 64)};
+        body.insert(body.end(), row.body.begin(), row.body.end());
+        ASSERT_LE(body.size(), words) << row.name;
+        body.resize(words, op(sw::NOP));
+        sw::inject(velora::platform::kPcVs11, 0, body);
+        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
+        std::uint64_t on_gpu = 0, unused = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
+        EXPECT_GT(on_gpu, 0u) << row.name;
+        gpu::expect_close(std::string("vertex_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
     }
 }
 

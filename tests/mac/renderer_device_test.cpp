@@ -4,6 +4,8 @@
 #include "mac/mac_renderer.h"
 #include "mac/metal_d3d9_device.h"
 #include "mac/metal_d3d9_impl.h"
+#include "mac/sdl_display.h"
+#include "runtime/frontend_records.h"
 #include "tests/app/renderer_fixture.h"
 #include "tests/support/pack_writers_frontend.h"
 #include "tests/support/synthetic_image.h"
@@ -11,7 +13,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -264,6 +268,329 @@ TEST_F(RendererDevice, WindowIconsAreTakenOnlyFromTheSharedPackWithinTheirRanges
     }
     EXPECT_TRUE(mac_renderer_set_frontend_icons(renderer, {good, good}));
     EXPECT_EQ(mac_renderer_stats(renderer).icons, 2u);
+}
+
+// Window icons are painted from the shared UI pack on their layer while
+// the frontend shows with sprites attached: a red 16 x 8 scene placed at
+// canvas (100, 100) covers window x 343 to 364, y 171 to 182 (the canvas
+// fills 864 x 648 from window (208, 36)); with the game's own text on, the
+// renderer leaves icons to the game.
+TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) {
+    mac_renderer_shutdown(renderer);
+    test_support::GuiPackPlan plan;
+    platform::GameUiTexture red{16, 8, 1u, {}};
+    for (int block = 0; block < 8; ++block) red.blocks.insert(red.blocks.end(), {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0});
+    plan.textures.assign(11, red);
+    test_support::SprAniPlan animation;
+    animation.scenes.push_back(test_support::simple_scene(0, 16, 8, {0, 0, 16, 8}));
+    animation.pointer_count = 319;
+    plan.animation = test_support::sprani_body(animation);
+    test_support::TempFolder folder;
+    const std::string path = folder.file("shared.gui1");
+    test_support::write_bytes(path, test_support::write_gui_pack(plan));
+    ASSERT_TRUE(mac_runtime::mac_renderer_initialize(renderer, nullptr, error, nullptr, path.c_str(), nullptr, nullptr))
+        << error;
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    platform::FrontendSprites sprites;
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, sprites));
+    platform::FrontendWindowIcon icon;
+    icon.layer = 3;
+    icon.x = 100.0f;
+    icon.y = 100.0f;
+    ASSERT_TRUE(mac_renderer_set_frontend_icons(renderer, {icon}));
+    const renderer_test::Rgb painted{255, 0, 0}, black{0, 0, 0};
+    struct Case {
+        bool pc_text;
+        renderer_test::Rgb inside;
+    };
+    for (const Case c : {Case{false, painted}, Case{true, black}}) {
+        SCOPED_TRACE(c.pc_text);
+        mac_renderer_set_pc_text(renderer, c.pc_text);
+        const std::vector<unsigned char> pixels = frame();
+        ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+        EXPECT_EQ(window_pixel(pixels, 345, 173), c.inside);
+        EXPECT_EQ(window_pixel(pixels, 362, 180), c.inside);
+        EXPECT_EQ(window_pixel(pixels, 341, 176), black);
+        EXPECT_EQ(window_pixel(pixels, 354, 185), black);
+    }
+    mac_renderer_set_pc_text(renderer, false);
+}
+
+// A preview pack of one scene, token 0x440005, whose one draw shows the
+// green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
+// `end_frame`; with the animation the renderer evaluates, or in the older
+// layout that has none.
+std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005,
+                                        std::uint32_t drawn_texture = 1) {
+    test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
+    plan.textures.clear();
+    plan.scenes.clear();
+    plan.draws.clear();
+    plan.animation_source.clear();
+    for (std::uint32_t t = 0; t < 2; ++t) {
+        platform::FrontendPreviewTexture texture;
+        texture.id = t;
+        texture.width = 4;
+        texture.height = 4;
+        texture.format = 1;
+        const std::uint8_t low = t == 0 ? 0x00 : 0xE0, high = t == 0 ? 0xF8 : 0x07;  // red, green
+        texture.data = {low, high, low, high, 0, 0, 0, 0};
+        plan.textures.push_back(texture);
+    }
+    if (with_animation) {
+        test_support::SprAniPlan animation;
+        animation.pointer_count = 224;
+        test_support::SprAniScene square = test_support::simple_scene(1, 4, 4, {0, 0, 4, 4});
+        test_support::SprAniLayer& layer = square.components[0].layers[0];
+        layer.position_x = 100;
+        layer.position_y = 100;
+        layer.scale_x = 5000;
+        layer.scale_y = 5000;
+        layer.end_frame = end_frame;
+        for (std::uint32_t s = 0; s < 6; ++s) animation.scenes.push_back(square);
+        plan.animation_source = test_support::sprani_body(animation);
+    }
+    plan.scenes.push_back(platform::FrontendPreviewScene{token, 640, 480, 0, 1});
+    platform::FrontendPreviewDraw d;
+    d.texture_id = drawn_texture;
+    d.x1 = 4;
+    d.y1 = 4;
+    plan.draws.push_back(d);
+    return test_support::write_preview_pack(plan);
+}
+
+struct RendererPreview : renderer_test::RendererFixture {
+    test_support::TempFolder folder;
+    void start(bool with_animation, std::int16_t end_frame) {
+        const std::string path = folder.file("preview.pack");
+        test_support::write_bytes(path, preview_pack(with_animation, end_frame));
+        initialize(path.c_str(), nullptr, nullptr);
+        ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+    }
+};
+
+// An animated scene is evaluated at the token's frame time, which advances
+// one a frame until the scene's end frame and holds there; the scene is
+// complete from the frame that reaches the end.
+TEST_F(RendererPreview, AnAnimatedSceneRunsToItsEndFrameAndHoldsThere) {
+    start(true, 3);
+    struct Step {
+        float frame;
+        std::uint32_t complete;
+    };
+    const Step steps[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {3, 1}, {3, 1}};
+    std::uint32_t updates = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(updates);
+        ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        const MacRendererStats stats = mac_renderer_stats(renderer);
+        EXPECT_EQ(stats.animation_end, 3.0f);
+        EXPECT_EQ(stats.animation_frame, step.frame);
+        EXPECT_EQ(stats.animation_complete, step.complete);
+        EXPECT_EQ(stats.animation_updates, ++updates);
+    }
+    // The bank's first scene was current from the start: choosing it is
+    // no change, and the time holds at the end.
+    ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+    ASSERT_TRUE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_stats(renderer).animation_frame, 3.0f);
+    EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 0u);
+}
+
+// Without the animation the bank's scenes have nothing to evaluate: the
+// scene counts as complete, an overlay is taken but neither counted nor
+// drawn, and the frontend leaves the window black.
+TEST_F(RendererPreview, WithoutTheAnimationTheSceneIsCompleteAndNothingIsDrawn) {
+    start(false, 1);
+    ASSERT_TRUE(mac_renderer_set_frontend_overlay(renderer, 0x440005, 0));
+    const std::vector<unsigned char> pixels = frame();
+    ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.animation_complete, 1u);
+    EXPECT_EQ(stats.animation_updates, 0u);
+    EXPECT_EQ(stats.overlay_frames, 0u);
+    EXPECT_EQ(stats.frontend_frames, 1u);
+    EXPECT_EQ(stats.scene_token, 0x440005u);
+    EXPECT_EQ(window_pixel(pixels, 208 + 270, 36 + 270), (renderer_test::Rgb{0, 0, 0}));
+}
+
+// With the animation the same scene shows its green square.
+TEST_F(RendererPreview, WithTheAnimationTheSceneShowsItsDraw) {
+    start(true, 1);
+    const std::vector<unsigned char> pixels = frame();
+    EXPECT_EQ(window_pixel(pixels, 208 + 270, 36 + 270), (renderer_test::Rgb{0, 255, 0}));
+    EXPECT_EQ(mac_renderer_stats(renderer).animation_complete, 1u);
+}
+
+// A movie frame is taken from 1 x 1 to 1920 x 1080; a refused size keeps
+// the frame shown before.
+TEST_F(RendererDevice, MovieFramesOutsideTheirSizesAreRefused) {
+    struct Case {
+        unsigned width, height;
+        bool taken;
+    };
+    const Case cases[] = {{1, 1, true},      {1920, 1080, true}, {0, 1, false},
+                          {1, 0, false},     {1921, 1, false},   {1, 1081, false}};
+    const std::vector<unsigned char> pixels(std::size_t{1920} * 1080 * 4, 7);
+    for (const Case& c : cases) {
+        EXPECT_EQ(mac_renderer_set_movie_frame(renderer, pixels.data(), c.width, c.height), c.taken)
+            << c.width << "x" << c.height;
+    }
+    // Only the taken frames are drawn as movie frames.
+    ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+    EXPECT_EQ(mac_renderer_stats(renderer).movie_frames, 1u);
+    ASSERT_TRUE(mac_renderer_set_movie_frame(renderer, nullptr, 0, 0));
+    ASSERT_TRUE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_stats(renderer).movie_frames, 1u);
+}
+
+// A texture of no width or height gives texture coordinates of 0 rather
+// than a division by zero; the block decoder takes only DXT1 to DXT5 of a
+// size and with blocks, and leaves the output alone otherwise.
+TEST(RendererQuads, ATextureOfNoSideGivesZeroCoordinatesAndTheDecoderRefusesWhatItCannotRead) {
+    const std::array<float, 8> corners = {0, 0, 640, 0, 640, 480, 0, 480};
+    const auto flat = animated_frontend_quad(corners, 1, 2, 3, 4, 0, 0, true, 1.0f);
+    for (const platform::MeshPreviewVertex& c : flat) {
+        EXPECT_EQ(c.u, 0.0f);
+        EXPECT_EQ(c.v, 0.0f);
+    }
+    const auto wide = animated_frontend_quad(corners, 1, 2, 3, 4, 4, 0, true, 1.0f);
+    EXPECT_EQ(wide[1].u, 0.75f);
+    EXPECT_EQ(wide[1].v, 0.0f);
+    const auto tall = animated_frontend_quad(corners, 1, 2, 3, 4, 0, 8, true, 1.0f);
+    EXPECT_EQ(tall[2].u, 0.0f);
+    EXPECT_EQ(tall[2].v, 0.5f);
+
+    const std::uint8_t block[16] = {0x00, 0xF8, 0x00, 0xF8};
+    struct Case {
+        const char* what;
+        const std::uint8_t* blocks;
+        unsigned width, height, format;
+    };
+    const Case refused[] = {{"format 0", block, 4, 4, 0},   {"format 4", block, 4, 4, 4},
+                            {"no width", block, 0, 4, 1},   {"no height", block, 4, 0, 1},
+                            {"no blocks", nullptr, 4, 4, 1}};
+    for (const Case& c : refused) {
+        std::vector<std::uint8_t> rgba(3, 9);
+        EXPECT_FALSE(decode_dxt_rgba(c.blocks, sizeof block, c.width, c.height, c.format, rgba)) << c.what;
+        EXPECT_EQ(rgba, std::vector<std::uint8_t>(3, 9)) << c.what;
+    }
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(decode_dxt_rgba(block, 8, 4, 4, 1, rgba));
+    ASSERT_EQ(rgba.size(), 64u);
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+}
+
+// The menu's first scene (token 0x440094), when the pack holds it, is the
+// current scene from the start and its figures are in the statistics
+// before any token is chosen.
+TEST_F(RendererPreview, TheMenusFirstSceneIsCurrentFromTheStart) {
+    const std::string path = folder.file("preview.pack");
+    test_support::write_bytes(path, preview_pack(true, 1, 0x440094));
+    initialize(path.c_str(), nullptr, nullptr);
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.scene_token, 0x440094u);
+    EXPECT_EQ(stats.scene_draws, 1u);
+    EXPECT_EQ(stats.scene_width, 640u);
+    EXPECT_EQ(stats.scene_height, 480u);
+    EXPECT_EQ(window_pixel(frame(), 208 + 270, 36 + 270), (renderer_test::Rgb{0, 255, 0}));
+}
+
+// A present that fails (here the screenshot the display is asked for
+// cannot be written: its file name is taken by a folder) fails the frame
+// with the display's error.
+TEST_F(RendererDevice, AFailedPresentFailsTheFrameWithTheDisplaysError) {
+    mac_renderer_shutdown(renderer);
+    test_support::TempFolder shots;
+    std::filesystem::create_directories(shots.path() + "/frame-0001.bmp");
+    setenv("VLR_MAC_SCREENSHOT_DIR", shots.path().c_str(), 1);
+    setenv("VLR_MAC_SCREENSHOT_FRAME", "1", 1);
+    const bool opened = mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr);
+    unsetenv("VLR_MAC_SCREENSHOT_DIR");
+    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
+    ASSERT_TRUE(opened) << error;
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    sdl_display_reset_for_tests();
+    EXPECT_FALSE(mac_renderer_draw(renderer));
+    const std::string failed = mac_renderer_pc_error(renderer);
+    EXPECT_NE(failed.find("frame-0001.bmp"), std::string::npos) << failed;
+    EXPECT_EQ(mac_renderer_stats(renderer).frames, 1u);
+    // The next present is not the one asked for and goes through.
+    EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+}
+
+// The scene is laid on the window opaque, whatever alpha it leaves: a
+// clear of alpha 0 still shows its colour, in either aspect.
+TEST_F(RendererDevice, TheSceneIsShownOpaqueWhateverItsAlpha) {
+    mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device& d) { d.clear(1, 0x000000FFu, 1.0f, 0); });
+    for (const bool widescreen : {false, true}) {
+        SCOPED_TRACE(widescreen);
+        mac_renderer_set_video(renderer, widescreen ? 854 : 640, 480, widescreen, 1, false);
+        const std::vector<unsigned char> pixels = frame();
+        ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+        EXPECT_EQ(window_pixel(pixels, 625, 300), (renderer_test::Rgb{0, 0, 255}));
+    }
+}
+
+// A preview pack whose animation does not match its draws is refused with
+// the view's reason, and the handle stays without a renderer.
+TEST_F(RendererPreview, APackWhoseAnimationDisagreesWithItsDrawsIsRefused) {
+    // The pack's one draw names texture 0; its scene's animation draws 1.
+    const std::string path = folder.file("preview.pack");
+    test_support::write_bytes(path, preview_pack(true, 1, 0x440005, 0));
+    std::string why;
+    EXPECT_FALSE(mac_renderer_initialize(renderer, path.c_str(), why, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(why, "KOVA_FE animated layer order mismatch");
+    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
+}
+
+// A handle before initialisation (and after a refused one): every operation
+// does nothing and answers false, null, zero or the not-initialised text.
+TEST(RendererHandle, OperationsOnAHandleWithoutARendererRefuseAndChangeNothing) {
+    MacRenderer renderer;
+    std::string error;
+    const std::string missing = "/nonexistent-vlr-folder/pack.bin";
+    // Refused sources leave the handle null as well.
+    EXPECT_FALSE(mac_renderer_initialize(renderer, missing.c_str(), error, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(mac_renderer_initialize(renderer, nullptr, error, nullptr, missing.c_str(), nullptr, nullptr));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(mac_renderer_pc_device(renderer), nullptr);
+
+    const unsigned char pixel[4] = {1, 2, 3, 4};
+    platform::FrontendSprites sprites;
+    EXPECT_FALSE(mac_renderer_set_start_loading_scene(renderer, 0));
+    EXPECT_FALSE(mac_renderer_set_start_loading_visible(renderer, false));
+    EXPECT_FALSE(mac_renderer_set_frontend_visible(renderer, true));
+    EXPECT_FALSE(mac_renderer_set_frontend_game_backdrop(renderer, true));
+    EXPECT_FALSE(mac_renderer_set_frontend_glyphs(renderer, {}));
+    EXPECT_FALSE(mac_renderer_set_frontend_images(renderer, {}));
+    EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, {}));
+    EXPECT_FALSE(mac_renderer_set_frontend_token(renderer, 0));
+    EXPECT_FALSE(mac_renderer_set_frontend_overlay(renderer, 0, 0.0f));
+    EXPECT_FALSE(mac_renderer_set_movie_frame(renderer, pixel, 1, 1));
+    EXPECT_FALSE(mac_renderer_set_movie_frame(renderer, nullptr, 0, 0));
+    EXPECT_FALSE(mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device&) {}));
+    EXPECT_FALSE(mac_renderer_attach_frontend_sprites(renderer, sprites));
+    g_widescreen = false;
+    mac_renderer_set_video(renderer, 800, 600, true, 4, true);
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    mac_renderer_scene_to_frame(renderer);
+    EXPECT_FALSE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_frontend_fonts(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_display(renderer), nullptr);
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.frames, 0u);
+    EXPECT_EQ(stats.gpu_ns, 0u);
+    EXPECT_EQ(stats.bank_textures, 0u);
+    // The widescreen switch is the renderer's to write: a null handle leaves it.
+    EXPECT_FALSE(g_widescreen);
+    mac_renderer_shutdown(renderer);
+    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
 }
 
 }  // namespace

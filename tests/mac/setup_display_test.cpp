@@ -91,6 +91,12 @@ TEST(SetupDisplay, EachScreenOfTheWindowsSizeIsPresented) {
         display.show(other);
         EXPECT_EQ(presented_middle(window), SetupScreen::light_grey);
     }
+    // The window's size with fewer pixels than it needs is not read.
+    SetupScreen short_screen(320, 240);
+    short_screen.fill(0, 0, 320, 240, SetupScreen::mid_grey);
+    short_screen.pixels.pop_back();
+    display.show(short_screen);
+    EXPECT_EQ(presented_middle(window), SetupScreen::light_grey);
 }
 
 TEST(SetupDisplay, AQuitEventClosesForGood) {
@@ -106,6 +112,28 @@ TEST(SetupDisplay, AQuitEventClosesForGood) {
     EXPECT_TRUE(display.closed());
     EXPECT_FALSE(display.pump());  // the flag stays set
     display.wait_for_close();      // returns at once
+}
+
+// A quit or the window's close closes; another window event does not.
+TEST(SetupDisplay, TheWindowsCloseEventClosesAndItsOtherEventsDoNot) {
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    struct Case {
+        Uint8 window_event;
+        bool closes;
+    };
+    for (const Case c : {Case{SDL_WINDOWEVENT_MOVED, false}, Case{SDL_WINDOWEVENT_FOCUS_LOST, false},
+                         Case{SDL_WINDOWEVENT_CLOSE, true}}) {
+        SCOPED_TRACE(int{c.window_event});
+        SetupDisplay display;
+        display.show(SetupScreen(320, 240));
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = c.window_event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_EQ(display.pump(), !c.closes);
+        EXPECT_EQ(display.closed(), c.closes);
+    }
 }
 
 TEST(SetupDisplay, WaitForCloseReturnsAtOnceWhenHeadless) {

@@ -118,7 +118,7 @@ TEST_F(Objects, TheNamesTailChoosesTheInflatedFile) {
         call(0x4F11B0, {1});
         EXPECT_EQ(call(0x4F10D0, {k.name, 1}), 1u) << r().first_fault;
         EXPECT_EQ(r().object_lanes[0][1].name, k.file);
-        if (k.inflated) EXPECT_EQ(r().memory.u8(0x29000004), 0xAB);
+        if (k.inflated) { EXPECT_EQ(r().memory.u8(0x29000004), 0xAB); }
     }
     call(0x4F11B0, {2});
     EXPECT_EQ(call(0x4F10D0, {0, 2}), 0u);

@@ -387,13 +387,13 @@ TEST_F(Machine, EachStateByPlayModeAndWords) {
         for (const auto& [address, value] : k.words) memory.put32(address, value);
         memory.put32(0x7D2E80, k.state);
         const std::string log = frame();
-        if (k.log != nullptr) EXPECT_EQ(log, k.log);
+        if (k.log != nullptr) { EXPECT_EQ(log, k.log); }
         EXPECT_EQ(state(), k.after);
         if (k.state == 5) {
             EXPECT_EQ(memory.u32(0x7D306C), 0u);
             EXPECT_EQ(memory.u32(0x7D3070), 0u);
         }
-        if (k.state == 9) EXPECT_EQ(memory.u32(0x7D33CC), 1u);  // the road word seen
+        if (k.state == 9) { EXPECT_EQ(memory.u32(0x7D33CC), 1u); }  // the road word seen
         for (const auto& [address, value] : k.words) memory.put32(address, 0);
     }
 }

@@ -291,7 +291,7 @@ TEST_F(AppearTest, AnUnderrunOntoThePreviousPieceOpensThereOrWaitsBehind) {
         EXPECT_EQ(c.memory.u16(w + 100), k.at);
         EXPECT_EQ(c.memory.u32(w + 104), k.branch == 0 ? 0x300u : c.piece);
         // The route's lane went to the cursor, which the lane choice stepped on.
-        if (k.branch == 0) EXPECT_EQ(c.memory.u8(0x800D38), k.route == 1 ? 5 : 2);
+        if (k.branch == 0) { EXPECT_EQ(c.memory.u8(0x800D38), k.route == 1 ? 5 : 2); }
     }
 }
 

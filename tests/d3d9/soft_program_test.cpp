@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -33,11 +35,12 @@ protected:
             << error;
     }
 
-    static PcShaderProgram program(std::initializer_list<std::uint32_t> ids) {
-        std::vector<std::uint32_t> tokens{velora::platform::kPcPs11};
+    static PcShaderProgram program(std::initializer_list<std::uint32_t> ids,
+                                   std::uint32_t version = velora::platform::kPcPs11) {
+        std::vector<std::uint32_t> tokens{version};
         for (std::uint32_t id : ids)
             for (const Body& b : short_bodies())
-                if (b.version == velora::platform::kPcPs11 && b.id == id)
+                if (b.version == version && b.id == id)
                     tokens.insert(tokens.end(), b.words.begin(), b.words.end());
         tokens.push_back(velora::platform::kPcShaderEnd);
         PcShaderProgram p;
@@ -61,12 +64,17 @@ protected:
         return t;
     }
 
-    static void draw_row(SoftDrawDevice& d, float r, float g, float b, float a) {
+    static void draw_row(SoftDrawDevice& d, float r, float g, float b, float a,
+                         std::array<float, 4> specular = {0, 0, 0, 0}) {
         d.screen_space(true);
         d.set_render_state(22, 1);
-        const Vertex v[3] = {coloured(vertex(0, -1), r, g, b, a), coloured(vertex(8, -1), r, g, b, a),
-                             coloured(vertex(0, 3), r, g, b, a)};
+        Vertex v[3] = {coloured(vertex(0, -1), r, g, b, a), coloured(vertex(8, -1), r, g, b, a),
+                       coloured(vertex(0, 3), r, g, b, a)};
+        for (Vertex& each : v) std::copy(specular.begin(), specular.end(), each.specular);
         d.raster(v, 3);
+    }
+    static std::array<std::uint8_t, 4> first_pixel(const SoftDrawDevice& d) {
+        return {d.colour_buffer()[0], d.colour_buffer()[1], d.colour_buffer()[2], d.colour_buffer()[3]};
     }
 };
 
@@ -102,6 +110,31 @@ TEST_F(SoftPrograms, TextureReadsUseTheDeviceSamplers) {
         const std::array<std::uint8_t, 4> got = {d.colour_buffer()[0], d.colour_buffer()[1], d.colour_buffer()[2],
                                                  d.colour_buffer()[3]};
         EXPECT_EQ(got, c.pixel) << c.name;
+    }
+}
+
+// The 1.4 programs read their coordinates into t0..t5 and the two colours
+// into v0 and v1; the pair's second half reads r4 as the first found it.
+TEST_F(SoftPrograms, VersionOneFourProgramsReadTexturesAndBothColours) {
+    using velora::platform::kPcPs14;
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint32_t> ids;
+        std::array<std::uint8_t, 4> pixel;
+    };
+    // r0 = tex; then r4.rgb = r0, r0.rgb = r4 + v1 and r0.a = r4.a, whose
+    // alpha no instruction wrote.
+    const Case cases[] = {{"texture_only", {2}, {255, 0, 0, 255}},
+                          {"texture_plus_specular", {2, 19, 43}, {255, 255, 0, 0}}};
+    for (const Case& c : cases) {
+        const PcShaderProgram p = program(c.ids, kPcPs14);
+        ASSERT_EQ(p.version, kPcPs14) << c.name;
+        SoftDrawDevice d(1, 1);
+        d.set_texture(0, solid_texture(d, 255, 0, 0));
+        d.use_program(&p);
+        draw_row(d, 0.25f, 0.25f, 0.25f, 0.25f, {0.5f, 1.0f, 0.0f, 0.75f});
+        EXPECT_EQ(d.debug_shaded(), 1u) << c.name;
+        EXPECT_EQ(first_pixel(d), c.pixel) << c.name;
     }
 }
 

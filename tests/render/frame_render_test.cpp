@@ -358,6 +358,54 @@ TEST_F(Frame, DisplayHookOrder) {
     }
 }
 
+// The renderer's own displays: the car displays without a car, a camera or
+// a physical work answer nothing and are counted missing; the two empty
+// displays and the headlight display of a frame without the car-select slot
+// answer, and none of them is offered to the hooks.
+TEST_F(Frame, TheRenderersOwnDisplays) {
+    bool asked_a_hook = false;
+    renderer->cars_display = [&](std::uint32_t, std::uint32_t) { return asked_a_hook = true; };
+    renderer->hud_display = [&](std::uint32_t) { return asked_a_hook = true; };
+    std::vector<std::uint8_t> car(4096, 0), camera(512, 0), physical(4096, 0);
+    struct Case {
+        const char* name;
+        bool views_hook, views, physical;
+    };
+    const Case without[] = {
+        {"no view hook", false, false, false},
+        {"no car view", true, false, true},
+        {"no physical work", true, true, false},
+    };
+    for (const std::uint32_t display : {0x49F3E0u, 0x49F4C0u, 0x49F4D0u, 0x49F500u}) {
+        for (const Case& c : without) {
+            SCOPED_TRACE(testing::Message() << std::hex << display << " " << c.name);
+            renderer->missing_displays.clear();
+            renderer->car_camera_views = nullptr;
+            if (c.views_hook)
+                renderer->car_camera_views = [&, c](velora::driving::Bytes& a, velora::driving::Bytes& b) {
+                    a = velora::driving::Bytes(car.data(), car.size());
+                    b = velora::driving::Bytes(camera.data(), camera.size());
+                    return c.views;
+                };
+            renderer->physical_work_view = [&, c](velora::driving::Bytes& p) {
+                p = velora::driving::Bytes(physical.data(), physical.size());
+                return c.physical;
+            };
+            renderer->display_dispatch(display, 0xC000, 0);
+            EXPECT_EQ(renderer->missing_displays.count(display), 1u);
+        }
+    }
+    renderer->render_frame(*events, 0);
+    for (const std::uint32_t display : {0x49A650u, 0x414A40u, 0x49F400u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << display);
+        renderer->missing_displays.clear();
+        renderer->display_dispatch(display, 0xC000, 0);
+        EXPECT_TRUE(renderer->missing_displays.empty());
+    }
+    EXPECT_FALSE(asked_a_hook);
+    EXPECT_EQ(renderer->headlight_draws, 0u);
+}
+
 // The walkers hand each display the slot's work and kind; the current slot
 // index is the slot being drawn.
 TEST_F(Frame, DisplaysGetTheSlotsWorkAndKind) {

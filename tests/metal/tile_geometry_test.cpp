@@ -241,6 +241,10 @@ TEST(TileAssembly, IndexedWithBaseVertex) {
         {{0, 1, 2}, metal::PrimitiveType::TriangleStrip, 3, true},
         {{3, 4, 5}, metal::PrimitiveType::Triangle, -3, false},  // reads the decoy, which misses (2, 2)
         {{3, 4, 5}, metal::PrimitiveType::Triangle, -4, false},  // a negative vertex id: nothing
+        // Indices far above any the executor has seen, brought back by the
+        // base: the per-index cache grows to hold them.
+        {{5000, 5001, 5002}, metal::PrimitiveType::Triangle, -4997, true},
+        {{65533, 65534, 65535}, metal::PrimitiveType::TriangleStrip, -65530, true},
     };
     for (const Case& c : cases) {
         TargetSet target(W, H);

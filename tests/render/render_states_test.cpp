@@ -411,6 +411,18 @@ TEST_F(RenderStates, PassWithAlphaTest) {
     device.log.clear();
     EXPECT_TRUE(Flush(context).pass_404600(0));
     EXPECT_TRUE(device.log.empty());
+    // The same alpha instruction is no change; a cleared alpha count is.
+    globals->w(0x89BC00) = 0;
+    globals->w(0x89B5B4 + 4 * 483) = 5;
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_EQ(W(403), 0u);
+    EXPECT_EQ(W(483), 5u);
+    globals->w(0x89B5B4 + 4 * (74 * 4 + 34)) = 0;
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_EQ(W(403), 1u);
+    EXPECT_EQ(W(483), 27u);
+    EXPECT_EQ(W(74 * 4 + 34), 1u);
+    EXPECT_EQ(combiner(4, 0, 2), 0x10101230u);
 }
 
 TEST_F(RenderStates, StageFourConstantsWriteOnlyC7) {

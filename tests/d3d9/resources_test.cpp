@@ -352,6 +352,12 @@ TEST(SoftResources, ImpossibleSizesAndHandlesOfTheWrongKind) {
     Device d(8, 8);
     EXPECT_EQ(d.create_texture(0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0, 21, 0), 0u);
     EXPECT_EQ(d.create_depth_stencil_surface(0xFFFFFFFFu, 0xFFFFFFFFu, 75, 0, 0, 0), 0u);
+    // Sizes whose bytes just fit in 64 bits (2^64 - 4), which no allocation
+    // holds: refused, not thrown, and nothing is added.
+    EXPECT_NO_THROW(EXPECT_EQ(d.create_texture(0x7FFFFFFFu, 0x80000001u, 1, 0, 21, 0), 0u));
+    EXPECT_NO_THROW(EXPECT_EQ(d.create_cube_texture(0x7FFFFFFFu, 1, 0, 21, 0), 0u));
+    EXPECT_NO_THROW(EXPECT_EQ(d.create_depth_stencil_surface(0x7FFFFFFFu, 0x80000001u, 75, 0, 0, 0), 0u));
+    EXPECT_TRUE(d.objects().empty());
     const std::uint32_t texture = d.create_texture(4, 2, 1, 0, 21, 0);
     const std::uint32_t depth = d.create_depth_stencil_surface(4, 4, 75, 0, 0, 0);
     ASSERT_NE(texture, 0u);

@@ -563,6 +563,61 @@ TEST(TilePixels, DepthOnlyPassWritesDepthAndStencil) {
     }
 }
 
+// Eight varyings: the vertex colour, then clip x times 4, whose change one
+// pixel to the right is 1 on a target 8 pixels wide.
+void colour_and_x_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    pass_through_vertex(in, out);
+    out.varyings[4] = in.attributes[0].x * 4.0f;
+    for (int k = 5; k < 8; ++k) out.varyings[k] = 0.0f;
+}
+
+// Red: the change of varying 4 to the right; green: varying 0; blue: the
+// change of varying 0 to the right (0 on this draw).
+bool derivative_colour(const metal::FragmentIn& in, float4& colour) {
+    colour = {in.ddx != nullptr ? in.ddx[4] : 0.0f, in.varyings[0], in.ddx != nullptr ? in.ddx[0] : 0.0f, 1.0f};
+    return true;
+}
+
+// Varyings a fragment function does not read are 0, and derivatives are
+// worked out only for the groups asked for; the pixels right of a shaded
+// pixel take theirs from the same points.
+TEST(TilePixels, VaryingsNotReadAreZeroAndDerivativesOnlyWhereAsked) {
+    constexpr std::uint32_t W = 8, H = 8;
+    const std::vector<PlainVertex> vs = {at_pixel(0, 0, W, H), at_pixel(16, 0, W, H), at_pixel(0, 16, W, H)};
+    struct Case {
+        const char* name;
+        std::uint32_t varying_mask, derivative_mask;
+        std::uint8_t red, green;
+    };
+    const Case cases[] = {
+        {"both groups read, derivatives of the second", 0x3, 0x2, 255, 255},
+        {"both groups read, every derivative", 0x3, 0x3, 255, 255},
+        {"the first group not read", 0x2, 0x2, 255, 0},
+        {"no derivatives", 0x3, 0x0, 0, 255},
+        {"the second group read without derivatives", 0x3, 0x1, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetSet target(W, H);
+        tile::Pass pass = pass_over(target);
+        Bound bound;
+        tile::Draw d = plain_draw(vs, target, bound);
+        d.vertex = colour_and_x_vertex;
+        d.fragment = derivative_colour;
+        d.varying_count = 8;
+        d.varying_mask = c.varying_mask;
+        d.derivative_mask = c.derivative_mask;
+        pass.draws.push_back(d);
+        run(pass);
+        for (const std::uint32_t x : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(target.pixel(x, 2)[0], c.red);
+            EXPECT_EQ(target.pixel(x, 2)[1], c.green);
+            EXPECT_EQ(target.pixel(x, 2)[2], 0);
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

@@ -453,6 +453,55 @@ TEST(TileVisibility, CountsPassingSamplesPerDrawAtItsOffset) {
     EXPECT_EQ(slots[2], 4u * 8 * 4);
 }
 
+// A pass whose depth-stencil plane is smaller than its colour level or of
+// another sample count, and a draw of another sample count, draw nothing; a
+// count whose slot lies outside the visibility buffer is not written.
+TEST(TileVisibility, WhatTheExecutorCannotAddressIsNotTouched) {
+    struct Case {
+        const char* name;
+        void (*spoil)(tile::Pass&);
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a sound pass", [](tile::Pass&) {}, true},
+        {"a depth plane of fewer rows", [](tile::Pass& p) { p.depth.height -= 1; }, false},
+        {"a depth plane of fewer columns", [](tile::Pass& p) { p.depth.width -= 1; }, false},
+        {"a depth plane of another sample count", [](tile::Pass& p) { p.depth.samples = 2; }, false},
+        {"a stencil plane alone, of fewer rows",
+         [](tile::Pass& p) {
+             p.depth.depth = nullptr;
+             p.depth.height -= 1;
+         },
+         false},
+        {"a draw of another sample count", [](tile::Pass& p) { p.draws[0].sample_count = 4; }, false},
+        {"the count's slot past the buffer", [](tile::Pass& p) { p.draws[0].visibility_offset = 32; }, true},
+        {"the count's slot with 4 bytes left", [](tile::Pass& p) { p.visibility_size = 12; }, true},
+        {"no visibility buffer", [](tile::Pass& p) { p.visibility = nullptr; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetSet target(8, 8);
+        std::uint64_t slots[3] = {7, 7, 7};
+        const auto quad = full_quad(8, 8, 0.25f, {1, 0, 0, 1});
+        tile::Pass pass = pass_over(target);
+        pass.visibility = reinterpret_cast<std::uint8_t*>(slots);
+        pass.visibility_size = sizeof slots;
+        Bound b;
+        tile::Draw d = plain_draw(quad, target, b);
+        d.count_visibility = true;
+        d.visibility_offset = 8;
+        pass.draws = {d};
+        c.spoil(pass);
+        const bool counted = pass.visibility != nullptr && pass.draws[0].visibility_offset == 8 &&
+                             pass.visibility_size == sizeof slots;
+        run(pass);
+        EXPECT_EQ(target.pixel(3, 3)[0], c.drawn ? 255 : 0);
+        EXPECT_EQ(slots[0], 7u);
+        EXPECT_EQ(slots[1], 7u + (c.drawn && counted ? 64u : 0u));
+        EXPECT_EQ(slots[2], 7u);
+    }
+}
+
 bool discard_red(const metal::FragmentIn& in, float4& colour) {
     colour = {in.varyings[0], in.varyings[1], in.varyings[2], in.varyings[3]};
     return in.varyings[0] < 0.5f;

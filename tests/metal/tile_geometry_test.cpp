@@ -482,6 +482,39 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
     }
 }
 
+// Segments with a NaN end draw nothing, nor does one wholly outside the
+// depth range.
+TEST(TileHostileInput, SegmentsWithBadOrClippedEnds) {
+    constexpr std::uint32_t W = 8, H = 8;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto raw = [](float x, float y, float z, float w) { return PlainVertex{{x, y, z, w}, {1, 1, 1, 1}}; };
+    struct Case {
+        const char* name;
+        std::vector<PlainVertex> vertices;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a sound segment", {raw(-0.9f, 0.1f, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, true},
+        {"a NaN end", {raw(-0.9f, 0.1f, 0.5f, 1), raw(nan, 0.3f, 0.5f, 1)}, false},
+        {"a NaN first end", {raw(-0.9f, nan, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, false},
+        {"both ends in front of the near plane", {raw(-0.9f, 0.1f, -0.5f, 1), raw(0.9f, 0.3f, -0.25f, 1)}, false},
+        {"both ends beyond the far plane", {raw(-0.9f, 0.1f, 1.5f, 1), raw(0.9f, 0.3f, 2.0f, 1)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetSet target(W, H);
+        tile::Pass pass = pass_over(target);
+        Bound bound;
+        tile::Draw d = plain_draw(c.vertices, target, bound, metal::PrimitiveType::Line);
+        count_in_stencil(d);
+        pass.draws.push_back(d);
+        EXPECT_NO_THROW(run(pass));
+        int drawn = 0;
+        for (const std::uint8_t v : target.stencil) drawn += v;
+        EXPECT_EQ(drawn > 0, c.drawn) << drawn;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -591,6 +591,43 @@ TEST(EventDisplay, PulseTintsPassSixAndRestoresTheLight) {
     EXPECT_EQ(light, before);
 }
 
+// The shadow walk runs only with bit 2 of the display flags: each running
+// slot with a shadow routine has it called with its work and kind, the
+// current slot index being that slot's.
+TEST(EventDisplay, ShadowDisplaysOnlyWithTheirFlag) {
+    auto events = std::make_unique<PcEventControlState>();
+    auto set = [&](std::uint32_t i, bool running, std::uint32_t shadow) {
+        auto& s = events->slots[i];
+        s.flags = running ? velora::driving::kEventRunning : 0;
+        s.shadow = shadow;
+        s.argument = 0xA000 + i;
+        s.slot_number = 7 * i;
+    };
+    set(0, true, 0x111);
+    set(3, false, 0x333);
+    set(4, true, 0);
+    set(409, true, 0x409);
+    struct Seen {
+        std::vector<std::array<std::uint32_t, 4>> calls;
+        PcEventControlState* events;
+    } seen{{}, events.get()};
+    PcSceneDisplayServices services;
+    services.user = &seen;
+    services.display = [](void* u, std::uint32_t d, std::uint32_t w, std::uint32_t k) {
+        auto& self = *static_cast<Seen*>(u);
+        self.calls.push_back({d, w, k, self.events->current});
+    };
+    PcSceneDisplayGlobals globals;
+    globals.flags = 0x3;
+    event_shadow_display_4400c0(*events, globals, services);
+    EXPECT_TRUE(seen.calls.empty());
+    globals.flags = 0x4;
+    event_shadow_display_4400c0(*events, globals, services);
+    using Call = std::array<std::uint32_t, 4>;
+    EXPECT_EQ(seen.calls, (std::vector<Call>{Call{0x111, 0xA000, 0, 0}, Call{0x409, 0xA000 + 409, 7 * 409, 409}}));
+    EXPECT_EQ(events->current, 409u);
+}
+
 // On the software device a frame leaves no device error and holds no
 // reference to the frame's targets.
 TEST(FrameSoftDevice, FrameLeavesNoErrorAndNoReference) {

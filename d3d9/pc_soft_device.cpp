@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "d3d9/d3d9_local.h"
 
@@ -252,15 +254,23 @@ std::uint32_t PcSoftD3D9Device::empty_texture(bool cube, std::uint32_t width, st
     o.texture.height = height;
     o.texture.level_count = levels;
     const std::uint32_t faces = cube ? 6 : 1;
-    o.texture.faces.resize(faces);
-    o.rgba.resize(faces);
-    for (std::uint32_t f = 0; f < faces; ++f) {
-        for (std::uint32_t i = 0; i < levels; ++i) {
-            const std::uint32_t w = std::max<std::uint32_t>(1, width >> i);
-            const std::uint32_t h = std::max<std::uint32_t>(1, height >> i);
-            o.texture.faces[f].push_back({w, h, {}});
-            o.rgba[f].emplace_back(std::uint64_t{w} * h * 4, 0);
+    // Pixels no allocation can hold are refused as Direct3D 9 refuses them
+    // (out of memory), rather than thrown at the caller.
+    try {
+        o.texture.faces.resize(faces);
+        o.rgba.resize(faces);
+        for (std::uint32_t f = 0; f < faces; ++f) {
+            for (std::uint32_t i = 0; i < levels; ++i) {
+                const std::uint32_t w = std::max<std::uint32_t>(1, width >> i);
+                const std::uint32_t h = std::max<std::uint32_t>(1, height >> i);
+                o.texture.faces[f].push_back({w, h, {}});
+                o.rgba[f].emplace_back(std::uint64_t{w} * h * 4, 0);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    } catch (const std::length_error&) {
+        return 0;
     }
     o.format = format;
     o.width = width;
@@ -302,7 +312,13 @@ std::uint32_t PcSoftD3D9Device::create_depth_stencil_surface(std::uint32_t width
     o.format = format;
     o.width = width;
     o.height = height;
-    o.bytes.assign(bytes, 0);
+    try {
+        o.bytes.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    } catch (const std::length_error&) {
+        return 0;
+    }
     return append(std::move(o));
 }
 

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <numeric>
 
@@ -173,6 +176,32 @@ TEST(Png, ShortBufferIsRefusedAndWritesNothing) {
         EXPECT_EQ(!velora::test_support::slurp(path).empty(), c.written);
     }
     EXPECT_FALSE(write_png(dir.file("missing/shot.png"), padded.data(), padded.size(), 4, 4));
+}
+
+// A write that fails (the file size limit reached) answers false, leaves
+// no temporary file and keeps the file it would have replaced.
+TEST(Png, AFailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("shot.png");
+    const std::vector<std::uint8_t> small(4, 7);
+    ASSERT_TRUE(write_png(path, small.data(), small.size(), 1, 1));
+    const std::string before = velora::test_support::slurp(path);
+    for (const std::uint32_t side : {8u, 128u}) {  // within and beyond the stream's buffer
+        SCOPED_TRACE(side);
+        const std::vector<std::uint8_t> big(std::size_t{side} * side * 4, 9);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = 100;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        const bool written = write_png(path, big.data(), big.size(), side, side);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(velora::test_support::slurp(path), before);
+        EXPECT_TRUE(velora::test_support::slurp(path + ".tmp").empty());
+    }
 }
 
 TEST(Png, DeviceWritesItsColourTarget) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -342,6 +343,54 @@ TEST(SoftResources, UnlockRectOfTheBoundTargetConvertsNothing) {
               (std::vector<std::uint8_t>{0x22, 0x33, 0x44, 0x11}));
     d.unlock_rect(s);  // unbound: the upload area converts again
     EXPECT_EQ(d.object(t)->rgba[0][0][0], 255);
+}
+
+// A size whose bytes do not fit in 64 bits is refused before anything is
+// allocated; a handle of no object or of the wrong kind answers nothing
+// and changes nothing.
+TEST(SoftResources, ImpossibleSizesAndHandlesOfTheWrongKind) {
+    Device d(8, 8);
+    EXPECT_EQ(d.create_texture(0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0, 21, 0), 0u);
+    EXPECT_EQ(d.create_depth_stencil_surface(0xFFFFFFFFu, 0xFFFFFFFFu, 75, 0, 0, 0), 0u);
+    // Sizes whose bytes just fit in 64 bits (2^64 - 4), which no allocation
+    // holds: refused, not thrown, and nothing is added.
+    EXPECT_NO_THROW(EXPECT_EQ(d.create_texture(0x7FFFFFFFu, 0x80000001u, 1, 0, 21, 0), 0u));
+    EXPECT_NO_THROW(EXPECT_EQ(d.create_cube_texture(0x7FFFFFFFu, 1, 0, 21, 0), 0u));
+    EXPECT_NO_THROW(EXPECT_EQ(d.create_depth_stencil_surface(0x7FFFFFFFu, 0x80000001u, 75, 0, 0, 0), 0u));
+    EXPECT_TRUE(d.objects().empty());
+    const std::uint32_t texture = d.create_texture(4, 2, 1, 0, 21, 0);
+    const std::uint32_t depth = d.create_depth_stencil_surface(4, 4, 75, 0, 0, 0);
+    ASSERT_NE(texture, 0u);
+    ASSERT_NE(depth, 0u);
+    const std::uint32_t past = depth + 100;
+    for (const std::uint32_t handle : {0u, past, depth}) {
+        SCOPED_TRACE(handle);
+        std::uint32_t w = 9, h = 9;
+        EXPECT_FALSE(d.texture_level_size(handle, 0, w, h));
+        EXPECT_EQ(w, 0u);
+        EXPECT_EQ(h, 0u);
+        EXPECT_EQ(d.get_surface_level(handle, 0), 0u);
+        EXPECT_EQ(d.get_cube_map_surface(handle, 0, 0), 0u);
+    }
+    // A flat texture has no cube faces.
+    EXPECT_EQ(d.get_cube_map_surface(texture, 0, 0), 0u);
+    for (const std::uint32_t handle : {0u, past, texture}) {
+        SCOPED_TRACE(handle);
+        std::uint32_t pitch = 9;
+        EXPECT_EQ(d.lock_rect(handle, pitch), nullptr);
+        EXPECT_EQ(pitch, 0u);
+        d.unlock_rect(handle);
+    }
+    // A depth surface has no level to convert into.
+    std::uint32_t pitch = 0;
+    auto* bytes = static_cast<std::uint8_t*>(d.lock_rect(depth, pitch));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(pitch, 16u);
+    std::memset(bytes, 0x7F, 64);
+    d.unlock_rect(depth);
+    EXPECT_EQ(d.object(texture)->rgba[0][0], std::vector<std::uint8_t>(4 * 2 * 4, 0));
+    EXPECT_EQ(refs(d, texture), 1u);
+    EXPECT_EQ(refs(d, depth), 1u);
 }
 
 TEST(SoftResources, DepthStencilSurfaces) {

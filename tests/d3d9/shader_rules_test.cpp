@@ -163,6 +163,23 @@ std::vector<RuleCase> rule_cases() {
           {File::constant, 6, {9, 9, 9, 9}},
           {File::constant, 7, {9, 9, 9, 9}}},
          {{File::temp, 2, {1, 4, 9, 16}}}},
+        {"sub", VS, {op(SUB), d(kTemp, 2), s(kTemp, 0), s(kTemp, 1)},
+         {{File::temp, 0, {5, 6, 7, 8}}, {File::temp, 1, {1, 1, 2, 3}}},
+         {{File::temp, 2, {4, 5, 5, 5}}}},
+        {"m3x4 takes four rows of three", VS, {op(M3X4), d(kTemp, 2), s(kTemp, 0), s(kConst, 4)},
+         {{File::temp, 0, {1, 2, 3, 4}},
+          {File::constant, 4, {1, 0, 0, 9}},
+          {File::constant, 5, {0, 1, 0, 9}},
+          {File::constant, 6, {0, 0, 1, 9}},
+          {File::constant, 7, {1, 1, 1, 9}}},
+         {{File::temp, 2, {1, 2, 3, 6}}}},
+        {"m3x3 with its rows in temps", VS, {op(M3X3), d(kTemp, 6), s(kTemp, 0), s(kTemp, 3)},
+         {{File::temp, 0, {1, 2, 3, 4}},
+          {File::temp, 3, {1, 0, 0, 0}},
+          {File::temp, 4, {0, 0, 2, 0}},
+          {File::temp, 5, {1, 1, 1, 0}},
+          {File::temp, 6, {9, 9, 9, 9}}},
+         {{File::temp, 6, {1, 6, 6, 9}}}},
         {"m3x2 writes x and y", VS, {op(M3X2), d(kTexOut, 1), s(kTemp, 0), s(kConst, 4)},
          {{File::temp, 0, {1, 2, 3, 4}}, {File::constant, 4, {1, 0, 0, 5}}, {File::constant, 5, {0, 0, 1, 5}}},
          {{File::out_texture, 1, {1, 3, 0, 0}}}},
@@ -222,6 +239,13 @@ TEST(ShaderRules, SingleInstructions) {
     }
 }
 
+// `n` defs of c0 in a row.
+std::vector<std::uint32_t> many_defs(std::uint32_t n) {
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t i = 0; i < n; ++i) words.insert(words.end(), {op(DEF), d(kConst, 0), 0, 0, 0, 0});
+    return words;
+}
+
 // Bodies the decoder refuses, with the word it names.
 TEST(ShaderRules, RefusedBodies) {
     struct Bad {
@@ -254,6 +278,30 @@ TEST(ShaderRules, RefusedBodies) {
         {"texm3x3vspec at stage 1", kPcPs11, {op(TEXM3X3VSPEC), d(kTex, 1), s(kTex, 0)}, 1},
         {"end token inside", kPcPs11, {0x0000FFFFu}, 0},
         {"phase in pixel shader 1.1", kPcPs11, {op(PHASE)}, 0},
+        {"relative addressing on the destination", kPcVs11, {op(MOV), d(kTemp, 0) | (1u << 13), s(kTemp, 1)}, 1},
+        {"a rasteriser register read", kPcVs11, {op(MOV), d(kTemp, 0), s(kRast, 0)}, 2},
+        {"a constant written in pixel shader 1.1", kPcPs11, {op(MOV), d(kConst, 0), s(kTemp, 1)}, 1},
+        {"a constant written in a vertex shader", kPcVs11, {op(MOV), d(kConst, 0), s(kTemp, 1)}, 1},
+        {"a texture register written in pixel shader 1.4", kPcPs14, {op(MOV), d(kTex, 0), s(kTemp, 1)}, 1},
+        {"a result modifier other than saturate", kPcPs11, {op(MOV), d(kTemp, 0) | (2u << 20), s(kTemp, 1)}, 1},
+        {"a shift in a vertex shader", kPcVs11, {op(MOV), d(kTemp, 0, kAll, false, 1), s(kTemp, 1)}, 1},
+        {"def of a word without the parameter bit", kPcPs14, {op(DEF), d(kConst, 0) & 0x7FFFFFFFu, 0, 0, 0, 0}, 1},
+        {"def of a temp", kPcPs14, {op(DEF), d(kTemp, 0), 0, 0, 0, 0}, 1},
+        {"def past the constants", kPcPs11, {op(DEF), d(kConst, 8), 0, 0, 0, 0}, 1},
+        {"a co-issued def", kPcPs14, {op(DEF, true), d(kConst, 0), 0, 0, 0, 0}, 0},
+        {"nop with an operand", kPcPs11, {op(NOP), s(kTemp, 1)}, 0},
+        {"a co-issued nop", kPcPs14, {op(NOP, true)}, 0},
+        {"a declaration in a pixel shader", kPcPs11, {op(DCL), 0x80000000u, d(kInput, 0)}, 0},
+        {"a declaration of one operand", kPcVs11, {op(DCL), 0x80000000u}, 0},
+        {"tex in a vertex shader", kPcVs11, {op(TEX), d(kTemp, 0)}, 0},
+        {"saturate on a texture instruction", kPcPs11, {op(TEX), d(kTex, 0, kAll, true)}, 1},
+        {"a shift on a texture instruction", kPcPs11, {op(TEX), d(kTex, 0, kAll, false, 1)}, 1},
+        {"a co-issued texture instruction", kPcPs11, {op(MOV), d(kTemp, 0), s(kTemp, 1), op(TEX, true), d(kTex, 0)}, 4},
+        {"tex into a temp", kPcPs11, {op(TEX), d(kTemp, 0)}, 1},
+        {"texbem from a temp", kPcPs11, {op(TEXBEM), d(kTex, 1), s(kTemp, 0)}, 2},
+        {"texbem from a negated texture", kPcPs11, {op(TEXBEM), d(kTex, 1), s(kTex, 0, kXYZW, 1)}, 2},
+        {"texbem from a swizzled texture", kPcPs11, {op(TEXBEM), d(kTex, 1), s(kTex, 0, kXXXX)}, 2},
+        {"def 257 times", kPcVs11, many_defs(257), 6 * 256},
     };
     for (const Bad& b : cases) {
         BlobProgram program;

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -33,11 +37,12 @@ protected:
             << error;
     }
 
-    static PcShaderProgram program(std::initializer_list<std::uint32_t> ids) {
-        std::vector<std::uint32_t> tokens{velora::platform::kPcPs11};
+    static PcShaderProgram program(std::initializer_list<std::uint32_t> ids,
+                                   std::uint32_t version = velora::platform::kPcPs11) {
+        std::vector<std::uint32_t> tokens{version};
         for (std::uint32_t id : ids)
             for (const Body& b : short_bodies())
-                if (b.version == velora::platform::kPcPs11 && b.id == id)
+                if (b.version == version && b.id == id)
                     tokens.insert(tokens.end(), b.words.begin(), b.words.end());
         tokens.push_back(velora::platform::kPcShaderEnd);
         PcShaderProgram p;
@@ -61,12 +66,17 @@ protected:
         return t;
     }
 
-    static void draw_row(SoftDrawDevice& d, float r, float g, float b, float a) {
+    static void draw_row(SoftDrawDevice& d, float r, float g, float b, float a,
+                         std::array<float, 4> specular = {0, 0, 0, 0}) {
         d.screen_space(true);
         d.set_render_state(22, 1);
-        const Vertex v[3] = {coloured(vertex(0, -1), r, g, b, a), coloured(vertex(8, -1), r, g, b, a),
-                             coloured(vertex(0, 3), r, g, b, a)};
+        Vertex v[3] = {coloured(vertex(0, -1), r, g, b, a), coloured(vertex(8, -1), r, g, b, a),
+                       coloured(vertex(0, 3), r, g, b, a)};
+        for (Vertex& each : v) std::copy(specular.begin(), specular.end(), each.specular);
         d.raster(v, 3);
+    }
+    static std::array<std::uint8_t, 4> first_pixel(const SoftDrawDevice& d) {
+        return {d.colour_buffer()[0], d.colour_buffer()[1], d.colour_buffer()[2], d.colour_buffer()[3]};
     }
 };
 
@@ -103,6 +113,103 @@ TEST_F(SoftPrograms, TextureReadsUseTheDeviceSamplers) {
                                                  d.colour_buffer()[3]};
         EXPECT_EQ(got, c.pixel) << c.name;
     }
+}
+
+// The 1.4 programs read their coordinates into t0..t5 and the two colours
+// into v0 and v1; the pair's second half reads r4 as the first found it.
+TEST_F(SoftPrograms, VersionOneFourProgramsReadTexturesAndBothColours) {
+    using velora::platform::kPcPs14;
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint32_t> ids;
+        std::array<std::uint8_t, 4> pixel;
+    };
+    // r0 = tex; then r4.rgb = r0, r0.rgb = r4 + v1 and r0.a = r4.a, whose
+    // alpha no instruction wrote.
+    const Case cases[] = {{"texture_only", {2}, {255, 0, 0, 255}},
+                          {"texture_plus_specular", {2, 19, 43}, {255, 255, 0, 0}}};
+    for (const Case& c : cases) {
+        const PcShaderProgram p = program(c.ids, kPcPs14);
+        ASSERT_EQ(p.version, kPcPs14) << c.name;
+        SoftDrawDevice d(1, 1);
+        d.set_texture(0, solid_texture(d, 255, 0, 0));
+        d.use_program(&p);
+        draw_row(d, 0.25f, 0.25f, 0.25f, 0.25f, {0.5f, 1.0f, 0.0f, 0.75f});
+        EXPECT_EQ(d.debug_shaded(), 1u) << c.name;
+        EXPECT_EQ(first_pixel(d), c.pixel) << c.name;
+    }
+}
+
+// texbem on the processor: stage 1's coordinate moved by the bump matrix
+// (stage 1's states 7 to 10) times stage 0's texel, the sample scaled by
+// the luminance offset and scale (states 23 and 22).
+TEST_F(SoftPrograms, BumpMappingReadsTheStageMatrixAndLuminance) {
+    using velora::platform::kPcPs11;
+    using velora::platform::PcShaderBlobs;
+    // Three blobs of the image, none a short body, take the three steps.
+    const std::vector<std::vector<std::uint32_t>> steps = {
+        {op(TEX), d(kTex, 0)}, {op(TEXBEM), d(kTex, 1), s(kTex, 0)}, {op(MOV), d(kTemp, 0), s(kTex, 1)}};
+    std::vector<std::uint32_t> tokens{kPcPs11};
+    std::vector<std::uint32_t> used;
+    for (const auto& step : steps) {
+        for (const auto& blob : PcShaderBlobs) {
+            bool short_body = false;
+            for (const Body& b : short_bodies()) short_body = short_body || (b.version == kPcPs11 && b.id == blob.id);
+            if (blob.version != kPcPs11 || blob.count != step.size() || short_body ||
+                std::find(used.begin(), used.end(), blob.id) != used.end())
+                continue;
+            inject(kPcPs11, blob.id, step);
+            used.push_back(blob.id);
+            break;
+        }
+        tokens.insert(tokens.end(), step.begin(), step.end());
+    }
+    ASSERT_EQ(used.size(), 3u);
+    ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u);
+    tokens.push_back(velora::platform::kPcShaderEnd);
+    PcShaderProgram p;
+    ASSERT_TRUE(velora::platform::pc_shader_split(tokens.data(), p));
+    SoftDrawDevice dev(1, 1);
+    // Stage 0: the bump texel (1, 0, 0); stage 1: four texels, (1, 1) yellow.
+    dev.set_texture(0, solid_texture(dev, 255, 0, 0));
+    const std::uint32_t t = dev.create_texture(2, 2, 1, 0, 21, 0);
+    const std::uint32_t surface = dev.get_surface_level(t, 0);
+    std::uint32_t pitch = 0;
+    auto* bytes = static_cast<std::uint8_t*>(dev.lock_rect(surface, pitch));
+    const std::uint8_t texels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 255, 255, 255}};
+    for (int i = 0; i < 4; ++i) std::memcpy(bytes + 4 * i, texels[i], 4);  // B, G, R, A
+    dev.unlock_rect(surface);
+    dev.set_texture(1, t);
+    auto bits = [](float f) {
+        std::uint32_t w;
+        std::memcpy(&w, &f, 4);
+        return w;
+    };
+    struct Case {
+        const char* name;
+        std::array<float, 4> matrix;
+        float scale, offset;
+        std::array<std::uint8_t, 4> pixel;
+    };
+    const Case cases[] = {
+        {"both rows of the matrix", {0.75f, 0.75f, 0.0f, 0.0f}, 0.0f, 1.0f, {255, 255, 0, 255}},
+        {"the first row only", {0.75f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, {0, 255, 0, 255}},
+        {"a second row the bump's y never moves", {0.0f, 0.0f, 0.75f, 0.75f}, 0.0f, 1.0f, {0, 0, 255, 255}},
+        {"luminance scale by the bump's z, which is 0", {0.75f, 0.75f, 0.0f, 0.0f}, 1.0f, 0.0f, {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t k = 0; k < 4; ++k) dev.set_texture_stage_state(1, 7 + k, bits(c.matrix[k]));
+        dev.set_texture_stage_state(1, 22, bits(c.scale));
+        dev.set_texture_stage_state(1, 23, bits(c.offset));
+        dev.use_program(&p);
+        draw_row(dev, 1, 1, 1, 1);
+        EXPECT_EQ(first_pixel(dev), c.pixel);
+    }
+    // The blobs the test wrote hold nothing again for the next one.
+    for (std::size_t k = 0; k < used.size(); ++k)
+        inject(kPcPs11, used[k], std::vector<std::uint32_t>(steps[k].size(), 0));
+    EXPECT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u);
 }
 
 }  // namespace

@@ -119,6 +119,24 @@ TEST_F(SoftDrawTest, UserPointerPositionsThatDrawNothing) {
         d.draw_primitive_up(4, 1, v.data(), c.screen ? 28 : 24);
         EXPECT_EQ(d.drawn.size(), c.drawn ? 1u : 0u) << c.screen << " " << c.x << " " << c.rhw;
     }
+    // The first and the last vertex count as the middle one does, and so
+    // does every coordinate of the position.
+    const struct {
+        bool screen;
+        int vertex, word;  // the word of the vertex spoilt: 0 x, 2 z, 3 reciprocal w
+        float value;
+    } spoilt[] = {
+        {true, 0, 3, 0.0f}, {true, 2, 3, -1.0f}, {false, 0, 0, nan}, {false, 2, 0, inf}, {false, 1, 2, nan},
+        {true, 0, 2, inf},  {true, 2, 0, nan},
+    };
+    for (const auto& c : spoilt) {
+        RecordingDevice d(8, 8);
+        d.set_fvf(c.screen ? 0x144 : 0x142);
+        Words v = numbered_vertices(3, c.screen);
+        std::memcpy(&v.w[(c.screen ? 7 : 6) * c.vertex + c.word], &c.value, 4);
+        d.draw_primitive_up(4, 1, v.data(), c.screen ? 28 : 24);
+        EXPECT_TRUE(d.drawn.empty()) << c.screen << " vertex " << c.vertex << " word " << c.word;
+    }
 }
 
 // The vertex made from each format, read at vertex 0 of a one-triangle list.
@@ -209,16 +227,26 @@ TEST_F(SoftDrawTest, LineListSegments) {
         bool screen;
         float rhw;
         std::vector<std::array<int, 2>> segments;
+        int vertex = -1, word = 0;  // a vertex's word set to `value`
+        float value = 0.0f;
     } cases[] = {
         {"clip space pairs", false, 1.0f, {{0, 1}, {2, 3}, {4, 5}}},
         {"screen-space pairs", true, 1.0f, {{0, 1}, {2, 3}, {4, 5}}},
         {"screen space with reciprocal w 0", true, 0.0f, {}},
         {"screen space with reciprocal w below the depth", true, 0.25f, {{0, 1}, {2, 3}, {4, 5}}},
+        // One bad vertex drops its own pair only.
+        {"screen space, the second of a pair at reciprocal w 0", true, 1.0f, {{0, 1}, {4, 5}}, 3, 3, 0.0f},
+        {"screen space, the first of a pair at reciprocal w -1", true, 1.0f, {{0, 1}, {2, 3}}, 4, 3, -1.0f},
+        {"clip space, the second of a pair with x NaN", false, 1.0f, {{2, 3}, {4, 5}}, 1, 0,
+         std::numeric_limits<float>::quiet_NaN()},
+        {"clip space, the first of a pair with y infinite", false, 1.0f, {{0, 1}, {4, 5}}, 2, 1,
+         std::numeric_limits<float>::infinity()},
     };
     for (const auto& c : cases) {
         RecordingDevice d(8, 8);
         d.set_fvf(c.screen ? 0x144 : 0x142);
-        const Words v = numbered_vertices(6, c.screen, c.rhw);
+        Words v = numbered_vertices(6, c.screen, c.rhw);
+        if (c.vertex >= 0) std::memcpy(&v.w[(c.screen ? 7 : 6) * c.vertex + c.word], &c.value, 4);
         d.draw_primitive_up(2, 3, v.data(), c.screen ? 28 : 24);
         std::vector<std::array<int, 2>> got;
         for (const Drawn& s : d.segments) {

@@ -679,8 +679,130 @@ INSTANTIATE_TEST_SUITE_P(
                      b->copy_from_texture(rgba(device, 8, 8), rgba(device, 8, 4));
                      b->end_encoding();
                  },
+                 "differ in kind, format, size or levels"},
+        Recorded{"BlitIntoARegionOutsideTheDestination",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), 0, 0, {0, 0}, {3, 1}, rgba(device, 8, 8), 0, 0,
+                                          {6, 0});
+                     b->end_encoding();
+                 },
+                 "outside a level"},
+        Recorded{"BlitFromRowsBelowTheSource",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), 0, 0, {0, 6}, {1, 3}, rgba(device, 8, 8), 0, 0,
+                                          {0, 0});
+                     b->end_encoding();
+                 },
+                 "outside a level"},
+        Recorded{"BlitWholeWithoutASource",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(nullptr, rgba(device, 8, 8));
+                     b->end_encoding();
+                 },
+                 "a texture is missing"},
+        Recorded{"BlitWholeWithoutADestination",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), nullptr);
+                     b->end_encoding();
+                 },
+                 "a texture is missing"},
+        Recorded{"BlitWholeOntoItself",
+                 [](Device& device, CommandBuffer& buffer) {
+                     const auto t = rgba(device, 8, 8);
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(t, t);
+                     b->end_encoding();
+                 },
+                 "onto itself"},
+        Recorded{"BlitWholeOfAnotherWidth",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8), rgba(device, 4, 8));
+                     b->end_encoding();
+                 },
+                 "differ in kind, format, size or levels"},
+        Recorded{"BlitWholeOfAnotherLevelCount",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(rgba(device, 8, 8, 2), rgba(device, 8, 8));
+                     b->end_encoding();
+                 },
+                 "differ in kind, format, size or levels"},
+        Recorded{"BlitWholeOfAnotherFormat",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(depth(device, 8, 8), rgba(device, 8, 8));
+                     b->end_encoding();
+                 },
+                 "differ in kind, format, size or levels"},
+        Recorded{"BlitWholeOfAnotherSampleCount",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     b->copy_from_texture(msaa(device, 8, 8, 4), msaa(device, 8, 8, 2));
+                     b->end_encoding();
+                 },
+                 "differ in kind, format, size or levels"},
+        Recorded{"BlitWholeOfAnotherKind",
+                 [](Device& device, CommandBuffer& buffer) {
+                     auto b = buffer.blit_command_encoder();
+                     TextureDescriptor d;
+                     d.texture_type = TextureType::TypeCube;
+                     d.width = d.height = 8;
+                     b->copy_from_texture(device.new_texture(d), rgba(device, 8, 8));
+                     b->end_encoding();
+                 },
                  "differ in kind, format, size or levels"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Within one level of one texture, a region apart from its destination on
+// any side copies; other slices of the texture may sit at any place.
+TEST(CommandBuffers, RegionCopiesWithinOneTexture) {
+    struct Case {
+        const char* name;
+        Origin from, to;
+        std::uint32_t to_slice;
+    };
+    const Case cases[] = {
+        {"destination to the right", {0, 0}, {2, 1}, 0},
+        {"destination to the left", {2, 1}, {0, 1}, 0},
+        {"destination below", {1, 0}, {1, 2}, 0},
+        {"destination above", {1, 2}, {0, 0}, 0},
+        {"the same place on another face", {1, 1}, {1, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device device(1);
+        TextureDescriptor d;
+        d.texture_type = TextureType::TypeCube;
+        d.width = d.height = 4;
+        const auto cube = device.new_texture(d);
+        fill(*cube, 0, 0, 11);
+        const auto before = read(*cube, 0, 0);
+        const auto buffer = device.new_command_queue()->command_buffer();
+        auto blit = buffer->blit_command_encoder();
+        blit->copy_from_texture(cube, 0, 0, c.from, {2, 2}, cube, c.to_slice, 0, c.to);
+        blit->end_encoding();
+        buffer->commit();
+        ASSERT_EQ(buffer->status(), CommandBufferStatus::Completed) << buffer->error()->description;
+        const auto after = read(*cube, 0, c.to_slice);
+        for (std::uint32_t y = 0; y < 4; ++y) {
+            for (std::uint32_t x = 0; x < 4; ++x) {
+                const bool inside = x >= c.to.x && x < c.to.x + 2 && y >= c.to.y && y < c.to.y + 2;
+                const std::uint32_t sx = inside ? x - c.to.x + c.from.x : x, sy = inside ? y - c.to.y + c.from.y : y;
+                for (int ch = 0; ch < 4; ++ch) {
+                    const std::uint8_t want = inside ? before[(sy * 4 + sx) * 4 + ch]
+                                              : c.to_slice == 0 ? before[(y * 4 + x) * 4 + ch]
+                                                                : 0;
+                    EXPECT_EQ(after[(y * 4 + x) * 4 + ch], want) << x << "," << y;
+                }
+            }
+        }
+    }
+}
 
 TEST(CommandBuffers, ACommittedBufferRecordsNothingMore) {
     Device device(1);

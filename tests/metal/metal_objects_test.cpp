@@ -444,6 +444,37 @@ TEST(TextureRegions, ASubRegionWithAWiderRowPitch) {
     }
 }
 
+// Null bytes are refused only for a region that has pixels.
+TEST(TextureRegions, NoBytesOnlyForAnEmptyRegion) {
+    struct Case {
+        const char* name;
+        Region region;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a pixel", {{0, 0}, {1, 1}}, false},
+        {"no width", {{0, 0}, {0, 3}}, true},
+        {"no height", {{1, 1}, {2, 0}}, true},
+    };
+    Device device(1);
+    TextureDescriptor d;
+    d.width = d.height = 4;
+    const auto t = device.new_texture(d);
+    ASSERT_NE(t, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Error e, f;
+        EXPECT_EQ(t->replace_region(c.region, 0, 0, nullptr, 16, &e), c.taken);
+        EXPECT_EQ(t->get_bytes(nullptr, 16, c.region, 0, 0, &f), c.taken);
+        if (!c.taken) {
+            EXPECT_NE(e.description.find("no source bytes"), std::string::npos) << e.description;
+            EXPECT_NE(f.description.find("no destination"), std::string::npos) << f.description;
+        }
+    }
+    const TexturePlane p = t->plane(0, 0);
+    for (std::size_t i = 0; i < 64; ++i) ASSERT_EQ(p.rgba[i], 0);
+}
+
 struct RegionRefusal {
     const char* name;
     TextureDescriptor texture;
@@ -500,6 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RegionRefusal{"RightOfTheLevel", flat(8, 8, 2), {{2, 0}, {3, 1}}, 1, 0, 64, "outside the level"},
         RegionRefusal{"HugeOriginWraps", flat(8, 8), {{0xFFFFFFFFu, 0}, {2, 1}}, 0, 0, 64, "outside the level"},
+        RegionRefusal{"BelowTheLevel", flat(8, 8, 2), {{0, 3}, {1, 2}}, 1, 0, 64, "outside the level"},
         RegionRefusal{"LevelBeyond", flat(8, 8, 2), {{0, 0}, {1, 1}}, 2, 0, 64, "mipmap level"},
         RegionRefusal{"SliceBeyond", flat(8, 8), {{0, 0}, {1, 1}}, 0, 1, 64, "slice"},
         RegionRefusal{"PitchShort", flat(8, 8), {{0, 0}, {8, 1}}, 0, 0, 31, "bytes per row"},

@@ -68,6 +68,12 @@ SamplerDescriptor filtered(SamplerMinMagFilter filter, SamplerMipFilter mip, flo
     return d;
 }
 
+SamplerDescriptor vertical_border() {
+    SamplerDescriptor d = addressed(SamplerAddressMode::ClampToEdge, SamplerBorderColor::OpaqueWhite);
+    d.t_address_mode = SamplerAddressMode::ClampToBorderColor;
+    return d;
+}
+
 void PrintTo(const Sampled& c, std::ostream* os) { *os << c.name; }
 
 class Sampling : public ::testing::TestWithParam<Sampled> {};
@@ -147,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         Sampled{"ClampBeyondTheChain", filtered(F::Nearest, M::Nearest, 7), {0.375f, 0.375f, 0, 0}, {}, {}, 0,
                 texel(0, 0, 2)},
         Sampled{"NegativeClampIsZero", filtered(F::Nearest, M::Nearest, -3), {0.375f, 0.375f, 0, 0}, {}, {}, 0,
-                texel(1, 1, 0)}),
+                texel(1, 1, 0)},
+        Sampled{"AHugeClampReadsTheLastLevel", filtered(F::Nearest, M::Nearest, 1e10f), {0.375f, 0.375f, 0, 0}, {},
+                {}, 0, texel(0, 0, 2)},
+        // A border on one axis alone: the other axis clamps to its edge.
+        Sampled{"BorderOnTheVerticalAxisOnly", vertical_border(), {1.5f, 1.25f, 0, 0}, {}, {}, 0, {1, 1, 1, 1}},
+        Sampled{"EdgeOnTheHorizontalAxisBesideABorder", vertical_border(), {1.5f, 0.375f, 0, 0}, {}, {}, 0,
+                texel(3, 1, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sampling, ExplicitLevels) {

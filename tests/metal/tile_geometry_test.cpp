@@ -241,6 +241,10 @@ TEST(TileAssembly, IndexedWithBaseVertex) {
         {{0, 1, 2}, metal::PrimitiveType::TriangleStrip, 3, true},
         {{3, 4, 5}, metal::PrimitiveType::Triangle, -3, false},  // reads the decoy, which misses (2, 2)
         {{3, 4, 5}, metal::PrimitiveType::Triangle, -4, false},  // a negative vertex id: nothing
+        // Indices far above any the executor has seen, brought back by the
+        // base: the per-index cache grows to hold them.
+        {{5000, 5001, 5002}, metal::PrimitiveType::Triangle, -4997, true},
+        {{65533, 65534, 65535}, metal::PrimitiveType::TriangleStrip, -65530, true},
     };
     for (const Case& c : cases) {
         TargetSet target(W, H);
@@ -475,6 +479,39 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
             if (c.drawn == something) { EXPECT_GT(drawn, 0) << c.name; }
             else EXPECT_EQ(drawn, 0) << c.name;
         }
+    }
+}
+
+// Segments with a NaN end draw nothing, nor does one wholly outside the
+// depth range.
+TEST(TileHostileInput, SegmentsWithBadOrClippedEnds) {
+    constexpr std::uint32_t W = 8, H = 8;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto raw = [](float x, float y, float z, float w) { return PlainVertex{{x, y, z, w}, {1, 1, 1, 1}}; };
+    struct Case {
+        const char* name;
+        std::vector<PlainVertex> vertices;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a sound segment", {raw(-0.9f, 0.1f, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, true},
+        {"a NaN end", {raw(-0.9f, 0.1f, 0.5f, 1), raw(nan, 0.3f, 0.5f, 1)}, false},
+        {"a NaN first end", {raw(-0.9f, nan, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, false},
+        {"both ends in front of the near plane", {raw(-0.9f, 0.1f, -0.5f, 1), raw(0.9f, 0.3f, -0.25f, 1)}, false},
+        {"both ends beyond the far plane", {raw(-0.9f, 0.1f, 1.5f, 1), raw(0.9f, 0.3f, 2.0f, 1)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetSet target(W, H);
+        tile::Pass pass = pass_over(target);
+        Bound bound;
+        tile::Draw d = plain_draw(c.vertices, target, bound, metal::PrimitiveType::Line);
+        count_in_stencil(d);
+        pass.draws.push_back(d);
+        EXPECT_NO_THROW(run(pass));
+        int drawn = 0;
+        for (const std::uint8_t v : target.stencil) drawn += v;
+        EXPECT_EQ(drawn > 0, c.drawn) << drawn;
     }
 }
 

@@ -453,6 +453,55 @@ TEST(TileVisibility, CountsPassingSamplesPerDrawAtItsOffset) {
     EXPECT_EQ(slots[2], 4u * 8 * 4);
 }
 
+// A pass whose depth-stencil plane is smaller than its colour level or of
+// another sample count, and a draw of another sample count, draw nothing; a
+// count whose slot lies outside the visibility buffer is not written.
+TEST(TileVisibility, WhatTheExecutorCannotAddressIsNotTouched) {
+    struct Case {
+        const char* name;
+        void (*spoil)(tile::Pass&);
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a sound pass", [](tile::Pass&) {}, true},
+        {"a depth plane of fewer rows", [](tile::Pass& p) { p.depth.height -= 1; }, false},
+        {"a depth plane of fewer columns", [](tile::Pass& p) { p.depth.width -= 1; }, false},
+        {"a depth plane of another sample count", [](tile::Pass& p) { p.depth.samples = 2; }, false},
+        {"a stencil plane alone, of fewer rows",
+         [](tile::Pass& p) {
+             p.depth.depth = nullptr;
+             p.depth.height -= 1;
+         },
+         false},
+        {"a draw of another sample count", [](tile::Pass& p) { p.draws[0].sample_count = 4; }, false},
+        {"the count's slot past the buffer", [](tile::Pass& p) { p.draws[0].visibility_offset = 32; }, true},
+        {"the count's slot with 4 bytes left", [](tile::Pass& p) { p.visibility_size = 12; }, true},
+        {"no visibility buffer", [](tile::Pass& p) { p.visibility = nullptr; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetSet target(8, 8);
+        std::uint64_t slots[3] = {7, 7, 7};
+        const auto quad = full_quad(8, 8, 0.25f, {1, 0, 0, 1});
+        tile::Pass pass = pass_over(target);
+        pass.visibility = reinterpret_cast<std::uint8_t*>(slots);
+        pass.visibility_size = sizeof slots;
+        Bound b;
+        tile::Draw d = plain_draw(quad, target, b);
+        d.count_visibility = true;
+        d.visibility_offset = 8;
+        pass.draws = {d};
+        c.spoil(pass);
+        const bool counted = pass.visibility != nullptr && pass.draws[0].visibility_offset == 8 &&
+                             pass.visibility_size == sizeof slots;
+        run(pass);
+        EXPECT_EQ(target.pixel(3, 3)[0], c.drawn ? 255 : 0);
+        EXPECT_EQ(slots[0], 7u);
+        EXPECT_EQ(slots[1], 7u + (c.drawn && counted ? 64u : 0u));
+        EXPECT_EQ(slots[2], 7u);
+    }
+}
+
 bool discard_red(const metal::FragmentIn& in, float4& colour) {
     colour = {in.varyings[0], in.varyings[1], in.varyings[2], in.varyings[3]};
     return in.varyings[0] < 0.5f;
@@ -560,6 +609,61 @@ TEST(TilePixels, DepthOnlyPassWritesDepthAndStencil) {
     for (std::size_t i = 0; i < depth.depth.size(); ++i) {
         EXPECT_EQ(depth.depth[i], 0.25f);
         EXPECT_EQ(depth.stencil[i], 1);
+    }
+}
+
+// Eight varyings: the vertex colour, then clip x times 4, whose change one
+// pixel to the right is 1 on a target 8 pixels wide.
+void colour_and_x_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    pass_through_vertex(in, out);
+    out.varyings[4] = in.attributes[0].x * 4.0f;
+    for (int k = 5; k < 8; ++k) out.varyings[k] = 0.0f;
+}
+
+// Red: the change of varying 4 to the right; green: varying 0; blue: the
+// change of varying 0 to the right (0 on this draw).
+bool derivative_colour(const metal::FragmentIn& in, float4& colour) {
+    colour = {in.ddx != nullptr ? in.ddx[4] : 0.0f, in.varyings[0], in.ddx != nullptr ? in.ddx[0] : 0.0f, 1.0f};
+    return true;
+}
+
+// Varyings a fragment function does not read are 0, and derivatives are
+// worked out only for the groups asked for; the pixels right of a shaded
+// pixel take theirs from the same points.
+TEST(TilePixels, VaryingsNotReadAreZeroAndDerivativesOnlyWhereAsked) {
+    constexpr std::uint32_t W = 8, H = 8;
+    const std::vector<PlainVertex> vs = {at_pixel(0, 0, W, H), at_pixel(16, 0, W, H), at_pixel(0, 16, W, H)};
+    struct Case {
+        const char* name;
+        std::uint32_t varying_mask, derivative_mask;
+        std::uint8_t red, green;
+    };
+    const Case cases[] = {
+        {"both groups read, derivatives of the second", 0x3, 0x2, 255, 255},
+        {"both groups read, every derivative", 0x3, 0x3, 255, 255},
+        {"the first group not read", 0x2, 0x2, 255, 0},
+        {"no derivatives", 0x3, 0x0, 0, 255},
+        {"the second group read without derivatives", 0x3, 0x1, 0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TargetSet target(W, H);
+        tile::Pass pass = pass_over(target);
+        Bound bound;
+        tile::Draw d = plain_draw(vs, target, bound);
+        d.vertex = colour_and_x_vertex;
+        d.fragment = derivative_colour;
+        d.varying_count = 8;
+        d.varying_mask = c.varying_mask;
+        d.derivative_mask = c.derivative_mask;
+        pass.draws.push_back(d);
+        run(pass);
+        for (const std::uint32_t x : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(target.pixel(x, 2)[0], c.red);
+            EXPECT_EQ(target.pixel(x, 2)[1], c.green);
+            EXPECT_EQ(target.pixel(x, 2)[2], 0);
+        }
     }
 }
 

@@ -358,6 +358,54 @@ TEST_F(Frame, DisplayHookOrder) {
     }
 }
 
+// The renderer's own displays: the car displays without a car, a camera or
+// a physical work answer nothing and are counted missing; the two empty
+// displays and the headlight display of a frame without the car-select slot
+// answer, and none of them is offered to the hooks.
+TEST_F(Frame, TheRenderersOwnDisplays) {
+    bool asked_a_hook = false;
+    renderer->cars_display = [&](std::uint32_t, std::uint32_t) { return asked_a_hook = true; };
+    renderer->hud_display = [&](std::uint32_t) { return asked_a_hook = true; };
+    std::vector<std::uint8_t> car(4096, 0), camera(512, 0), physical(4096, 0);
+    struct Case {
+        const char* name;
+        bool views_hook, views, physical;
+    };
+    const Case without[] = {
+        {"no view hook", false, false, false},
+        {"no car view", true, false, true},
+        {"no physical work", true, true, false},
+    };
+    for (const std::uint32_t display : {0x49F3E0u, 0x49F4C0u, 0x49F4D0u, 0x49F500u}) {
+        for (const Case& c : without) {
+            SCOPED_TRACE(testing::Message() << std::hex << display << " " << c.name);
+            renderer->missing_displays.clear();
+            renderer->car_camera_views = nullptr;
+            if (c.views_hook)
+                renderer->car_camera_views = [&, c](velora::driving::Bytes& a, velora::driving::Bytes& b) {
+                    a = velora::driving::Bytes(car.data(), car.size());
+                    b = velora::driving::Bytes(camera.data(), camera.size());
+                    return c.views;
+                };
+            renderer->physical_work_view = [&, c](velora::driving::Bytes& p) {
+                p = velora::driving::Bytes(physical.data(), physical.size());
+                return c.physical;
+            };
+            renderer->display_dispatch(display, 0xC000, 0);
+            EXPECT_EQ(renderer->missing_displays.count(display), 1u);
+        }
+    }
+    renderer->render_frame(*events, 0);
+    for (const std::uint32_t display : {0x49A650u, 0x414A40u, 0x49F400u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << display);
+        renderer->missing_displays.clear();
+        renderer->display_dispatch(display, 0xC000, 0);
+        EXPECT_TRUE(renderer->missing_displays.empty());
+    }
+    EXPECT_FALSE(asked_a_hook);
+    EXPECT_EQ(renderer->headlight_draws, 0u);
+}
+
 // The walkers hand each display the slot's work and kind; the current slot
 // index is the slot being drawn.
 TEST_F(Frame, DisplaysGetTheSlotsWorkAndKind) {
@@ -541,6 +589,43 @@ TEST(EventDisplay, PulseTintsPassSixAndRestoresTheLight) {
     event_display_43fb40(*events, 64, 0, 409, light.data(), globals, services);
     EXPECT_EQ(globals.slow_phase, phase);
     EXPECT_EQ(light, before);
+}
+
+// The shadow walk runs only with bit 2 of the display flags: each running
+// slot with a shadow routine has it called with its work and kind, the
+// current slot index being that slot's.
+TEST(EventDisplay, ShadowDisplaysOnlyWithTheirFlag) {
+    auto events = std::make_unique<PcEventControlState>();
+    auto set = [&](std::uint32_t i, bool running, std::uint32_t shadow) {
+        auto& s = events->slots[i];
+        s.flags = running ? velora::driving::kEventRunning : 0;
+        s.shadow = shadow;
+        s.argument = 0xA000 + i;
+        s.slot_number = 7 * i;
+    };
+    set(0, true, 0x111);
+    set(3, false, 0x333);
+    set(4, true, 0);
+    set(409, true, 0x409);
+    struct Seen {
+        std::vector<std::array<std::uint32_t, 4>> calls;
+        PcEventControlState* events;
+    } seen{{}, events.get()};
+    PcSceneDisplayServices services;
+    services.user = &seen;
+    services.display = [](void* u, std::uint32_t d, std::uint32_t w, std::uint32_t k) {
+        auto& self = *static_cast<Seen*>(u);
+        self.calls.push_back({d, w, k, self.events->current});
+    };
+    PcSceneDisplayGlobals globals;
+    globals.flags = 0x3;
+    event_shadow_display_4400c0(*events, globals, services);
+    EXPECT_TRUE(seen.calls.empty());
+    globals.flags = 0x4;
+    event_shadow_display_4400c0(*events, globals, services);
+    using Call = std::array<std::uint32_t, 4>;
+    EXPECT_EQ(seen.calls, (std::vector<Call>{Call{0x111, 0xA000, 0, 0}, Call{0x409, 0xA000 + 409, 7 * 409, 409}}));
+    EXPECT_EQ(events->current, 409u);
 }
 
 // On the software device a frame leaves no device error and holds no

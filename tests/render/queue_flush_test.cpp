@@ -83,6 +83,30 @@ TEST_F(QueueFlush, PaletteOfThreeFillsSlotsSevenAndEight) {
     EXPECT_EQ(device.count("vsc 92 4"), 0u);
 }
 
+// A palette matrix equal to the one a slot already holds is not sent
+// again, though it comes from another pool slot; a world matrix equal to
+// the loaded one keeps the palette held.
+TEST_F(QueueFlush, PaletteMatricesEqualToTheLoadedOnesAreNotSentAgain) {
+    queue_entries(2);
+    queue.entries[0] = bank->entry(4, 3);
+    queue.entries[1] = bank->entry(8, 3);
+    queue.matrices[4][12] = 3.0f;
+    queue.matrices[8] = queue.matrices[4];
+    queue.matrices[5][13] = 7.0f;
+    queue.matrices[9] = queue.matrices[5];
+    queue.matrices[6][14] = 9.0f;
+    queue.matrices[10][14] = 11.0f;
+    flush();
+    EXPECT_EQ(device.count("vsc 64 4"), 1u);
+    EXPECT_EQ(device.count("vsc 84 4"), 1u);
+    // Matrix 2 differs, so each change of entry sends it: entry 1, 0, then
+    // 1 again (the opaque pass walks the entries backwards).
+    EXPECT_EQ(device.count("vsc 88 4"), 3u);
+    EXPECT_EQ(globals->matrix(0x95DA20), queue.matrices[5]);
+    EXPECT_EQ(globals->matrix(0x95DA60), queue.matrices[10]);
+    EXPECT_EQ(device.count("dip "), 4u);
+}
+
 TEST_F(QueueFlush, PaletteLimits) {
     struct Case {
         std::uint32_t slot, count, pool;

@@ -177,6 +177,42 @@ TEST(RenderWalk, NodesReachTheQueueByVisibilityDetailAndList) {
     }
 }
 
+// The four side planes of a view 90 degrees wide and high: a node whose
+// sphere lies wholly outside one of them is culled, one that still reaches
+// inside is drawn.
+TEST(RenderWalk, NodesOutsideASidePlaneAreCulled) {
+    const float k = 0.70710677f;
+    struct Case {
+        const char* name;
+        std::array<float, 3> centre;
+        bool queued;
+    };
+    const Case cases[] = {
+        {"inside all four", {0.0f, 0.0f, -10.0f}, true},
+        {"left of the left plane", {-20.0f, 0.0f, -10.0f}, false},
+        {"right of the right plane", {20.0f, 0.0f, -10.0f}, false},
+        {"above the top plane", {0.0f, 20.0f, -10.0f}, false},
+        {"below the bottom plane", {0.0f, -20.0f, -10.0f}, false},
+        {"its sphere still reaching inside the right plane", {10.5f, 0.0f, -10.0f}, true},
+        {"past the right plane by more than its radius", {11.5f, 0.0f, -10.0f}, false},
+        {"its sphere still reaching inside the bottom plane", {0.0f, -10.5f, -10.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walk w;
+        w.view.planes = {{{-k, 0.0f, k, 0.0f}, {k, 0.0f, k, 0.0f}, {0.0f, k, k, 0.0f}, {0.0f, -k, k, 0.0f}}};
+        PmtNodePlan n = node();
+        n.centre = c.centre;
+        w.load_object(object_of({n}));
+        w.context.detail_threshold = 7;
+        render_object_405360(w.context, 0x10000, 1, Bytes(), 0, 0, 0);
+        using Queued = std::vector<std::array<std::uint32_t, 2>>;
+        const Queued want = c.queued ? Queued{std::array<std::uint32_t, 2>{0, 0}} : Queued{};
+        ASSERT_EQ(want.size(), c.queued ? 1u : 0u);
+        EXPECT_EQ(w.queued(w.opaque), want);
+    }
+}
+
 TEST(RenderWalk, EntryWordsOfTheEntryPoints) {
     Walk w;
     PmtBankPlan plan;

@@ -84,6 +84,15 @@ TEST_F(RenderStates, StageModes) {
         {3, 17, 0x0B0B0000, 0xC0},
         {4, 20, 0x3C0C0C20, 0xC00},
         {4, 26, 0x010C210C, 0xC00},
+        {1, 6, 0x090C0000, 0x200C0},
+        {2, 8, 0x0A200C20, 0x8C00},
+        {3, 9, 0x0B200C20, 0x18C00},
+        {0, 10, 0x0820E420, 0xC00},
+        {1, 12, 0x09140C34, 0xC00},
+        {2, 14, 0x0A110C31, 0xC00},
+        {0, 15, 0x08300438, 0xC00},
+        {3, 18, 0x0B200C1B, 0xC00},
+        {2, 21, 0x2A0C1A20, 0xC00},
     };
     PcRenderStageOps ops{&context};
     for (const Case& c : cases) {
@@ -124,6 +133,100 @@ TEST_F(RenderStates, StageModeEdges) {
     ops.colour_40b710(2, 0x1234, 0x9ABC);
     EXPECT_EQ(W(403), 1u);
     EXPECT_EQ(combiner(2, 0, 1), 0x9ABCu);
+}
+
+// The alpha words of instruction 0 change as the colour words do, and mark
+// the stage's alpha mode as set by hand (27); a stage's bound slot is dirty
+// only when it changes.
+TEST_F(RenderStates, AlphaInstructionsAndBoundSlots) {
+    PcRenderStageOps ops{&context};
+    ops.alpha_40b7b0(2, 0x1234, 0x5678);
+    EXPECT_EQ(combiner(2, 0, 2), 0x1234u);
+    EXPECT_EQ(combiner(2, 0, 3), 0x5678u);
+    EXPECT_EQ(W(74 * 2 + 34), 1u);
+    EXPECT_EQ(W(479 + 2), 27u);
+    EXPECT_EQ(W(479 + 1), 0u);
+    EXPECT_EQ(W(403), 1u);
+    struct Case {
+        const char* name;
+        std::uint32_t op, modifier;
+        bool alpha_count_cleared;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"the same words", 0x1234, 0x5678, false, false},
+        {"a new op alone", 0x4321, 0x5678, false, true},
+        {"a new modifier alone", 0x4321, 0x9ABC, false, true},
+        {"the same words, the count cleared", 0x4321, 0x9ABC, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        globals->w(0x89BC00) = 0;
+        globals->w(0x89B5B4 + 4 * (479 + 2)) = 3;
+        if (c.alpha_count_cleared) globals->w(0x89B5B4 + 4 * (74 * 2 + 34)) = 0;
+        ops.alpha_40b7b0(2, c.op, c.modifier);
+        EXPECT_EQ(W(403), c.dirty ? 1u : 0u);
+        EXPECT_EQ(W(479 + 2), c.dirty ? 27u : 3u);
+        EXPECT_EQ(combiner(2, 0, 2), c.op);
+        EXPECT_EQ(combiner(2, 0, 3), c.modifier);
+        EXPECT_EQ(W(74 * 2 + 34), 1u);
+    }
+    globals->w(0x89BC00) = 0;
+    ops.bound(3, 5);
+    EXPECT_EQ(W(18 + 12), 5u);
+    EXPECT_EQ(W(18 + 8), 0u);
+    EXPECT_EQ(W(403), 1u);
+    globals->w(0x89BC00) = 0;
+    ops.bound(3, 5);
+    EXPECT_EQ(W(403), 0u);
+    EXPECT_TRUE(device.log.empty());
+}
+
+// A stage's texture transform: the identity for no coordinates; else its
+// slot's matrix, after the camera without its translation (generations
+// 0x10000 and 0x30000) or after the whole camera (0x20000), transposed into
+// the stage's four vertex constants.
+TEST_F(RenderStates, TextureTransformsByGeneration) {
+    using M = std::array<float, 16>;
+    // Stage 1 reads slot 3; slot 2 (stage 0's) differs, so a slip shows.
+    const M stage_matrix = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+    const M other = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    // The camera swaps x and y and moves by (10, 20, 30).
+    const M camera = {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    using C = std::array<std::array<float, 4>, 4>;
+    const C identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    const C plain = {{{2, 0, 0, 5}, {0, 3, 0, 6}, {0, 0, 4, 7}, {0, 0, 0, 1}}};
+    const C turned = {{{0, 2, 0, 5}, {3, 0, 0, 6}, {0, 0, 4, 7}, {0, 0, 0, 1}}};
+    const C moved = {{{0, 2, 0, 25}, {3, 0, 0, 66}, {0, 0, 4, 127}, {0, 0, 0, 1}}};
+    struct Case {
+        const char* name;
+        std::uint32_t count, generation;
+        const C* constants;
+        std::uint32_t camera_flag;
+    };
+    const Case cases[] = {
+        {"no coordinates", 0, 0x20000, &identity, 0},
+        {"its own matrix", 2, 0, &plain, 0},
+        {"another generation", 2, 0x40000, &plain, 0},
+        {"camera without translation", 2, 0x10000, &turned, 1},
+        {"camera without translation, 3", 3, 0x30000, &turned, 1},
+        {"the whole camera", 2, 0x20000, &moved, 1},
+    };
+    PcRenderStageOps ops{&context};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_globals();
+        globals->put_matrix(kTransformBlock + 64 * 2, other);
+        globals->put_matrix(kTransformBlock + 64 * 3, stage_matrix);
+        globals->put_matrix(kTransformBlock + 64 * 11, camera);
+        globals->w(kTransformBlock + 4 * 422) = 7;
+        ops.texture_matrix_411230(c.count, 1, c.generation);
+        EXPECT_EQ(device.log, Log{"vsc 72 4"});
+        for (std::uint32_t r = 0; r < 4; ++r) EXPECT_EQ(device.vs_constants()[72 + r], (*c.constants)[r]) << r;
+        EXPECT_EQ(transform(413 + 1), c.generation);
+        EXPECT_EQ(transform(417 + 1), c.count);
+        EXPECT_EQ(transform(421 + 1), c.camera_flag);
+    }
 }
 
 TEST_F(RenderStates, MaterialFlagsToStates) {
@@ -308,6 +411,18 @@ TEST_F(RenderStates, PassWithAlphaTest) {
     device.log.clear();
     EXPECT_TRUE(Flush(context).pass_404600(0));
     EXPECT_TRUE(device.log.empty());
+    // The same alpha instruction is no change; a cleared alpha count is.
+    globals->w(0x89BC00) = 0;
+    globals->w(0x89B5B4 + 4 * 483) = 5;
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_EQ(W(403), 0u);
+    EXPECT_EQ(W(483), 5u);
+    globals->w(0x89B5B4 + 4 * (74 * 4 + 34)) = 0;
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_EQ(W(403), 1u);
+    EXPECT_EQ(W(483), 27u);
+    EXPECT_EQ(W(74 * 4 + 34), 1u);
+    EXPECT_EQ(combiner(4, 0, 2), 0x10101230u);
 }
 
 TEST_F(RenderStates, StageFourConstantsWriteOnlyC7) {

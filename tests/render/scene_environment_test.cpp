@@ -59,6 +59,27 @@ TEST_F(SceneEnvironment, InitialState) {
     EXPECT_EQ(t.fog.size, 84u);
 }
 
+// The default lights write their words over whatever the records held:
+// the three tail words of the three directional records and of the last
+// record are cleared, and the directional records' specular power is 1.
+TEST_F(SceneEnvironment, DefaultLightsRewriteWhatTheRecordsHeld) {
+    Bytes b = environment.view();
+    for (std::uint32_t at = 0; at < 2400; at += 4) b.put32(at, 0xABABABABu);
+    scene_environment_lights_407940(environment, device, stack);
+    for (const std::uint32_t r : {0u, 1u, 2u, 14u}) {
+        SCOPED_TRACE(r);
+        const Bytes l = environment.light(r);
+        for (std::uint32_t at = 148; at < 160; at += 4) EXPECT_EQ(l.u32(at), 0u) << at;
+    }
+    for (const std::uint32_t r : {0u, 1u, 2u}) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(environment.light(r).u32(0), 1u);
+        EXPECT_EQ(environment.light(r).u32(4), 3u);
+        EXPECT_EQ(environment.light(r).f32(140), 300.0f);
+        EXPECT_EQ(environment.light(r).f32(144), 1.0f);
+    }
+}
+
 TEST_F(SceneEnvironment, LightOnePositionFromItsDirection) {
     const CourseProbe d = velora::driving::environment_direction_44a430(0.7853982f, -2.3561945f, stack);
     Bytes one = environment.light(1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -273,6 +274,72 @@ TEST_F(ShaderData, MaterialSetUpChoosesTheShader) {
     material_kind_setup_4104d0(b, m, p, 5, device, cache, shader_globals);
     EXPECT_EQ(b.u32(8), 12u);
     EXPECT_EQ(device.shaders.back()[1], 0xA000000Cu);
+}
+
+// The shader a requested kind sets up: the table entry it reads (the test
+// image's tokens name their entry in word 1) and the kind the binding keeps.
+TEST_F(ShaderData, KindSetUpChoosesTheTableEntry) {
+    struct Case {
+        const char* name;
+        std::uint32_t kind, fvf, group;
+        std::uint32_t binding_kind;  // also the table entry
+    };
+    const Case cases[] = {
+        {"fixed kind 2", 2, 0x102, 0, 2},
+        {"fixed kind 3", 3, 0x102, 0, 3},
+        {"5, morphing with colour", 5, 0x142, 2, 7},
+        {"5, colour, two sets", 5, 0x242, 0, 6},
+        {"5, colour, one set", 5, 0x142, 0, 13},
+        {"5, no colour, three sets", 5, 0x302, 0, 5},
+        {"5, no colour, one set", 5, 0x102, 0, 12},
+        {"10, one set", 10, 0x102, 0, 10},
+        {"10, no set", 10, 0x002, 0, 11},
+        {"another kind", 8, 0x102, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShaderDevice device;
+        PcShaderCache cache;
+        PcShaderGlobals shader_globals;
+        std::uint8_t binding[24] = {}, part[44] = {}, material[88] = {};
+        Bytes b(binding, 24), p(part, 44), m(material, 88);
+        p.put32(32, c.fvf);
+        p.put32(40, c.group);
+        material_kind_setup_4104d0(b, m, p, c.kind, device, cache, shader_globals);
+        EXPECT_EQ(b.u32(8), c.binding_kind);
+        EXPECT_EQ(b.u32(12), 0xFFFFFFFFu);
+        EXPECT_EQ(b.u32(20), 1u);
+        ASSERT_EQ(device.shaders.size(), 1u);
+        EXPECT_EQ(device.shaders.back()[1], 0xA0000000u | c.binding_kind);
+        EXPECT_EQ(b.u32(0), device.next);
+    }
+    // Kind 1 links a shader from the part and material under the globals'
+    // kind, for an FVF part and a morphing one alike.
+    for (const std::uint32_t group : {0u, 2u}) {
+        SCOPED_TRACE(group);
+        ShaderDevice device;
+        PcShaderCache cache;
+        PcShaderGlobals shader_globals;
+        shader_globals.mode = 1;
+        shader_globals.linked_kind = 4;
+        std::uint8_t binding[24] = {}, part[44] = {}, material[88] = {};
+        Bytes b(binding, 24), p(part, 44), m(material, 88);
+        p.put32(32, 0x142);
+        p.put32(40, group);
+        m.puti(24, 0);
+        m.puti(44, -1);
+        m.puti(64, -1);
+        material_kind_setup_4104d0(b, m, p, 1, device, cache, shader_globals);
+        EXPECT_EQ(b.u32(8), 4u);
+        ASSERT_EQ(device.shaders.size(), 1u);
+        EXPECT_EQ(device.shaders.back(), link_vertex_shader_40e140(b.u32(12)));
+        ASSERT_EQ(device.declarations.size(), 1u);
+        // The morphing part's second positions come from stream 1.
+        const bool second_stream =
+            std::any_of(device.declarations[0].begin(), device.declarations[0].end(),
+                        [](const PcVertexElement& e) { return e.stream == 1; });
+        EXPECT_EQ(second_stream, group == 2);
+    }
 }
 
 TEST_F(ShaderData, LinkKeyOfPartAndMaterial) {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -412,15 +413,62 @@ TEST_F(ShadowModels, AWalkOfSharedCallsAndRangesIsBounded) {
 }
 
 TEST_F(ShadowModels, AMissingBankCastsNothing) {
+    // No reader, a reader without the file, and a file that is no bank: the
+    // fault names the bank and the loader's text, and the block has no
+    // object to cast.
+    struct Case {
+        const char* name;
+        std::function<bool(std::uint32_t, std::vector<std::uint8_t>&)> reader;
+        bool loader_text;
+    };
+    const Case cases[] = {
+        {"no reader", nullptr, false},
+        {"reader without the file", [](std::uint32_t, std::vector<std::uint8_t>&) { return false; }, false},
+        {"a file that is no bank",
+         [](std::uint32_t, std::vector<std::uint8_t>& file) {
+             file.assign(24, 0x5A);
+             return true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.shadow_heap = {};
+        device.drawn.clear();
+        layout(0, 0);
+        const std::uint32_t id = (9u << 16);
+        std::memcpy(layouts.data() + 8, &id, 4);
+        renderer.asset_reader = c.reader;
+        EXPECT_TRUE(renderer.shadow_alloc(model()));
+        const std::string& fault = renderer.last_shadow_fault;
+        EXPECT_EQ(fault.rfind("bank 9: ", 0), 0u) << fault;
+        EXPECT_EQ(fault.size() > 8, c.loader_text) << fault;
+        EXPECT_EQ(heap(word(0x2BC) + blk::kObject), 0u);
+        EXPECT_TRUE(renderer.banks.installed.empty());
+        EXPECT_TRUE(call(0x422550, word(0x2BC)));
+        EXPECT_TRUE(device.drawn.empty());
+    }
+}
+
+// A model record too short to hold the words of its mesh A is a shadow
+// fault, and the heap keeps the blocks; one that ends inside the words of
+// the mesh B it does not have frees mesh A.
+TEST_F(ShadowModels, AModelTooShortForItsBlockWordsFreesNothing) {
+    load({cube_mesh()});
     layout(0, 0);
-    const std::uint32_t id = (9u << 16);
-    std::memcpy(layouts.data() + 8, &id, 4);
-    renderer.asset_reader = [](std::uint32_t, std::vector<std::uint8_t>&) { return false; };
-    EXPECT_TRUE(renderer.shadow_alloc(model()));
-    EXPECT_EQ(renderer.last_shadow_fault, "bank 9: ");
-    EXPECT_EQ(heap(word(0x2BC) + blk::kObject), 0u);
-    EXPECT_TRUE(call(0x422550, word(0x2BC)));
-    EXPECT_TRUE(device.drawn.empty());
+    ASSERT_TRUE(renderer.shadow_alloc(model()));
+    const std::size_t live = renderer.shadow_heap.blocks.size();
+    ASSERT_GT(live, 0u);
+    const std::uint32_t faults = renderer.shadow_faults;
+    for (const std::size_t size : {std::size_t{0x12}, std::size_t{0x2BA}, std::size_t{0x2BE}}) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(renderer.shadow_free(Bytes(car.data(), size)));
+        EXPECT_EQ(renderer.shadow_heap.blocks.size(), live);
+    }
+    EXPECT_EQ(renderer.shadow_faults, faults + 3);
+    ASSERT_TRUE(renderer.shadow_free(Bytes(car.data(), 0x2C6))) << renderer.last_shadow_fault;
+    EXPECT_TRUE(renderer.shadow_heap.blocks.empty());
+    EXPECT_EQ(word(0x2BC), 0u);
 }
 
 // The edges of random triangles over a few positions, matched through the
@@ -682,6 +730,17 @@ TEST_F(ShadowModels, DebugTracesOfAVolumeAndADarken) {
         << text;
     EXPECT_NE(text.find("[shadow] colour sum 0 -> 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[shadow] after darken shaded=0 stencil=0 rs: 7=1 14=1"), std::string::npos) << text;
+    // A block without an object (its bank missing) traces none, and a
+    // darken of no block traces no strip.
+    put_heap(word(0x2BC) + blk::kObject, 0);
+    ::setenv("VLR_SHADOW_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(call(0x422550, word(0x2BC))) << renderer.last_shadow_fault;
+    EXPECT_TRUE(call(0x422740, 0)) << renderer.last_shadow_fault;
+    const std::string none = testing::internal::GetCapturedStderr();
+    ::unsetenv("VLR_SHADOW_DEBUG");
+    EXPECT_NE(none.find("[shadow] obj=00000000 verts=0 light="), std::string::npos) << none;
+    EXPECT_NE(none.find("quad:\n"), std::string::npos) << none;
 }
 
 using ShadowOnTheSoftDevice = ShadowScene<PcSoftD3D9Device>;

@@ -65,6 +65,45 @@ inline std::vector<TwinCase> race_twin_cases() {
 // The LAN race target's cases laid by a race's states (fuzz/twins_lan_race_states.h).
 inline std::vector<TwinCase> lan_race_laid_cases();
 
+// The session target's laid cases. The category name hash (0x4F1260, its
+// name in EAX): the empty name, a name of the game's own (lower case and an
+// underscore), and the bytes on each edge of the lower-case range and past
+// the sign bit, which the hash takes signed.
+inline std::vector<TwinCase> session_laid_cases() {
+    using test_support::twin;
+    std::vector<TwinCase> out;
+    auto hash = [&out](const char* name, std::string text) {
+        out.push_back({name, 0x4F1260, 0, {twin(0x200)}, {TwinBytes::text(twin(0x200), text)}, {}, 0, 0xFFFFFFFF, 0, {}});
+    };
+    hash("the category hash of the empty name", "");
+    hash("the category hash of a name of the game's", "csc_data_cvt_course");
+    hash("the category hash of the bytes on the lower-case range's edges", "`az{@AZ[");
+    hash("the category hash of bytes past the sign bit", std::string("\x80\xE1\xFA\xFF", 4) + "q");
+    // The race reset (0x459210) without a current session, and over one of
+    // no players, of two, of the six the start table has records for and
+    // of seven: each player's start word is copied from its record, at most
+    // six of them. The records' first words differ, so that a record read
+    // out of its place shows.
+    std::vector<std::uint32_t> records(7 * 8, 0);
+    for (std::uint32_t i = 0; i < 7; ++i) records[8 * i] = 0x1100 + 0x11 * i;
+    auto reset = [&](const char* name, std::uint32_t players) {
+        TwinBytes table = TwinBytes::raw(twin(0x400), std::vector<std::uint8_t>(records.size() * 4, 0));
+        for (std::size_t i = 0; i < records.size(); ++i)
+            for (int k = 0; k < 4; ++k) table.bytes[4 * i + k] = static_cast<std::uint8_t>(records[i] >> (8 * k));
+        out.push_back({name, 0x459210, 0, {},
+                       {TwinBytes::words(0x7D68AC, {twin(0x100)}), TwinBytes::words(twin(0x100), {0, 0, 0, 0, 0, players}),
+                        TwinBytes::words(0x850B1C, {twin(0x400)}), table},
+                       {}, 0, 0, 0, {}});
+    };
+    out.push_back({"the race reset without a current session", 0x459210, 0, {},
+                   {TwinBytes::words(0x7D68AC, {0}), TwinBytes::words(0x850B1C, {twin(0x400)})}, {}, 0, 0, 0, {}});
+    reset("the race reset over a session of no players", 0);
+    reset("the race reset over a session of two players", 2);
+    reset("the race reset over a session of six players", 6);
+    reset("the race reset over a session of seven players", 7);
+    return out;
+}
+
 // Every case of the tables, in one order.
 inline const std::vector<TwinCase>& all_twin_cases() {
     static const std::vector<TwinCase> all = [] {
@@ -76,7 +115,7 @@ inline const std::vector<TwinCase>& all_twin_cases() {
                              test::lan_transport_cases::transport_cases(),
                              test::lan_peer_records_cases::peer_records_cases(), test::netlib_core_cases::core_cases(),
                              test::lan_race_progress_cases::race_entry_cases(),
-                             test::lan_race_entry_cases::cases(), lan_race_laid_cases()})
+                             test::lan_race_entry_cases::cases(), lan_race_laid_cases(), session_laid_cases()})
             v.insert(v.end(), table.begin(), table.end());
         return v;
     }();

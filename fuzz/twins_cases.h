@@ -569,7 +569,7 @@ inline TwinSteps setup_level_steps() {
 }
 
 // The error notice (0x48FC70) of each error code the network leaves, with
-// and without the flag.
+// and without the flag, the resume byte set before code 6.
 inline TwinSteps error_notice_steps() {
     using test_support::TwinStep;
     constexpr std::uint32_t kErrorCode = 0x830C34;
@@ -587,6 +587,9 @@ inline TwinSteps error_notice_steps() {
     notice("code 5", 5, 0);
     notice("code 7", 7, 0);
     notice("code 6", 6, 0);
+    // Code 6 clears the resume byte, which the game sets: laid set, with its
+    // neighbours, so that a store to another byte or of another value shows.
+    c.steps.back().call.placed.push_back(TwinBytes::raw(0x659950, {1, 1, 1, 1}));
     return c;
 }
 

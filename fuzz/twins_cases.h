@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -86,21 +88,45 @@ inline std::vector<TwinCase> session_laid_cases() {
     // out of its place shows.
     std::vector<std::uint32_t> records(7 * 8, 0);
     for (std::uint32_t i = 0; i < 7; ++i) records[8 * i] = 0x1100 + 0x11 * i;
+    // The race-control block as a race leaves it: every span the reset
+    // stores to holds bytes of its own, so that a store off its place, or
+    // one left out, shows.
+    std::vector<TwinBytes> raced;
+    std::uint8_t next = 0x21;
+    for (const auto& [at, length] : std::initializer_list<std::pair<std::uint32_t, std::uint32_t>>{
+             {0x7DE388, 0x90}, {0x7DE790, 4}, {0x7DEBF4, 0x514}, {0x7DF19C, 0x198}, {0x7E15D8, 32},
+             {0x7E16C8, 0x28}, {0x7EDFB0, 0xC0}, {0x7EE208, 0x38}, {0x7F1840, 0x44}}) {
+        std::vector<std::uint8_t> b(length);
+        for (std::uint8_t& v : b) v = next = static_cast<std::uint8_t>(next * 5 + 3) | 1;
+        raced.push_back(TwinBytes::raw(at, std::move(b)));
+    }
     auto reset = [&](const char* name, std::uint32_t players) {
         TwinBytes table = TwinBytes::raw(twin(0x400), std::vector<std::uint8_t>(records.size() * 4, 0));
         for (std::size_t i = 0; i < records.size(); ++i)
             for (int k = 0; k < 4; ++k) table.bytes[4 * i + k] = static_cast<std::uint8_t>(records[i] >> (8 * k));
-        out.push_back({name, 0x459210, 0, {},
-                       {TwinBytes::words(0x7D68AC, {twin(0x100)}), TwinBytes::words(twin(0x100), {0, 0, 0, 0, 0, players}),
-                        TwinBytes::words(0x850B1C, {twin(0x400)}), table},
-                       {}, 0, 0, 0, {}});
+        std::vector<TwinBytes> placed = raced;
+        for (TwinBytes b : {TwinBytes::words(0x7D68AC, {twin(0x100)}), TwinBytes::words(twin(0x100), {0, 0, 0, 0, 0, players}),
+                            TwinBytes::words(0x850B1C, {twin(0x400)}), table})
+            placed.push_back(std::move(b));
+        out.push_back({name, 0x459210, 0, {}, std::move(placed), {}, 0, 0, 0, {}});
     };
-    out.push_back({"the race reset without a current session", 0x459210, 0, {},
-                   {TwinBytes::words(0x7D68AC, {0}), TwinBytes::words(0x850B1C, {twin(0x400)})}, {}, 0, 0, 0, {}});
+    std::vector<TwinBytes> alone = raced;
+    alone.push_back(TwinBytes::words(0x7D68AC, {0}));
+    alone.push_back(TwinBytes::words(0x850B1C, {twin(0x400)}));
+    out.push_back({"the race reset without a current session", 0x459210, 0, {}, std::move(alone), {}, 0, 0, 0, {}});
     reset("the race reset over a session of no players", 0);
     reset("the race reset over a session of two players", 2);
     reset("the race reset over a session of six players", 6);
     reset("the race reset over a session of seven players", 7);
+    // An arcade car's test (0x4BFA70) over class 0's list of the image
+    // (cars 2 and 3, then its end): the car of the list's head, of the
+    // entry after it, and one the list lacks, from two course slots of
+    // class 0.
+    for (const auto& [name, slot, car] : std::initializer_list<std::tuple<const char*, std::uint32_t, std::uint32_t>>{
+             {"an arcade car at its list's head", 0, 2},
+             {"an arcade car in its list's next entry", 1, 3},
+             {"an arcade car its list lacks", 0, 4}})
+        out.push_back({name, 0x4BFA70, 0, {slot, car}, {TwinBytes::raw(0x689FA8, {0, 0})}, {}, 0, 0xFFFFFFFF, 0, {}});
     return out;
 }
 

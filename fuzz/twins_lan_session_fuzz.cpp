@@ -6,10 +6,15 @@
 // state; a difference in the answer the caller reads, the guest bytes
 // written, a refusal against an answer or the calls out that both make is
 // printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
+// It runs over the race rig's fonts and text table: the session's error
+// notices look their texts up and copy them into the message box, so that
+// without a table both twins refuse at the lookup and nothing after it (the
+// text a code and its flag pick) is compared.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/twins_fuzz_one.h"
+#include "support/lan_race_twin_rig.h"
 
 namespace {
 
@@ -33,6 +38,6 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::twin_family_fuzz("lan_session", kTwinPairsReached, data, size,
-                                          velora::fuzz::session_family_steps);
+    return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_session", kTwinPairsReached, data,
+                                                                                size, velora::fuzz::session_family_steps);
 }

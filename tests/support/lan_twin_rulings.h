@@ -148,6 +148,14 @@ inline bool session_past_ten(const TwinRulingInput& in) {
     std::int32_t n = 0;
     return session_count(in, n) && n > 10;
 }
+// A negative count, which no session holds (a join past ten is refused
+// and a leave takes a listed player): the race reset's native row copies
+// no player's start word for it, the translation reads the count unsigned
+// and copies the six the start table has.
+inline bool session_count_negative(const TwinRulingInput& in) {
+    std::int32_t n = 0;
+    return session_count(in, n) && n < 0;
+}
 // A race state payload's history slot word (0x7F1954) off its steps: only
 // the race reset's zero and this reader's advance by four modulo 64 write
 // it, so a race holds 0, 4, ..., 60 alone. The native row keeps the four
@@ -867,6 +875,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5157B0, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
+    {0x459210, kTwinRuledBytes, lan_twin_rulings_detail::session_count_negative,
+     "a session of a negative count, which the game never holds: the native row copies no start word, the "
+     "translation reads the count unsigned and copies six",
+     0x7EE010, 24},
     // A null category name: the game's hash reads the byte at 0 and faults,
     // which the translation keeps (the game's own behaviour on guest
     // memory); the native row hashes no byte. Its callers name a category.

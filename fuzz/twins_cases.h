@@ -714,13 +714,10 @@ inline std::vector<TwinSteps> session_family_steps() {
 // The network library family's cases of several calls. The service
 // registry and the logger made on first use: each made afresh, the logger
 // enrolled with a registry the first use made, with one laid with room
-// and with one laid closed; then the memory hooks cleared, with every
-// first use and a string refused its block, and an empty array grown by
-// nothing. A message logged (0x523FB0) is left out: the twins bound a path
-// component apart (the native row refuses one of 112 characters or more,
-// the translation one of 100 or more), and the fuzzer makes components of
-// 100 to 111 characters of the laid channel texts, which no game text
-// holds.
+// and with one laid closed; a message logged through a logger made on the way,
+// its channel text long and short, a suffix filling the path, four
+// arguments; then the memory hooks cleared, with every first use and a
+// string refused its block, and an empty array grown by nothing.
 inline std::vector<TwinSteps> netlib_family_steps() {
     using test_support::TwinStep;
     using test_support::twin;
@@ -751,11 +748,24 @@ inline std::vector<TwinSteps> netlib_family_steps() {
               TwinBytes::words(entries, {0x438CF0, 0, 0, 0}), word(kRegistryWord, registry)});
         call(c, "the logger made, the registry closed", 0x523F40, 0, {},
              {word(kLoggerWord, 0), TwinBytes::raw(registry + 16, {1})});
+        call(c, "a message logged, the logger made on the way", 0x523FB0, 0, {site, suffix, format, 1, 2, 3, 4},
+             {word(kLoggerWord, 0), text(channel, "net/lan"), text(suffix, "/session")});
+        call(c, "a message logged under a channel text past the path", 0x523FB0, 0, {site, suffix, format, 5, 6, 7, 8},
+             {text(channel, std::string(160, 'c'))});
+        call(c, "a message logged, the suffix filling the path", 0x523FB0, 0, {site, suffix, format},
+             {text(channel, std::string(140, 'd')), text(suffix, std::string(20, 's'))});
+        call(c, "a message logged, a logger without its root", 0x523FB0, 0, {site, suffix, format},
+             {word(kLoggerWord, logger), word(logger + 4, 0), text(channel, "ab"), text(suffix, "")});
+        call(c, "a message logged under a channel text shorter than the suffix's start", 0x523FB0, 0,
+             {site, suffix, format}, {text(channel, "a"), text(suffix, "bcd")});
         // The memory hooks cleared: every block asked for after it is
         // refused and a free goes nowhere.
         call(c, "the registry refused its block", 0x438C60, 0, {},
              {word(kRegistryWord, 0), TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
         call(c, "the logger refused its block", 0x523F40, 0, {}, {word(kLoggerWord, 0)});
+        call(c, "a message logged, its logger refused", 0x523FB0, 0, {site, suffix, format}, {word(kLoggerWord, 0)});
+        call(c, "a message logged, its root refused", 0x523FB0, 0, {site, suffix, format},
+             {word(kLoggerWord, logger), word(logger + 4, 0)});
         call(c, "no block freed with no free hook", 0x523200, 0, {0}, {});
         call(c, "a string refused its block", 0x523D60, twin(0x900), {twin(0x940)},
              {word(twin(0x900), 0), text(twin(0x940), "abc")});

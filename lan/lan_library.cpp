@@ -32,7 +32,8 @@ constexpr u32 kLoadLimit = 0x62806C;
 constexpr u32 kThreeQuarters = 0x3F400000;  // 0.75f
 // The second log-site word of the client's and the task manager's map.
 constexpr u32 kClientMapSite = 0x5EC4F8, kTaskMapSite = 0x5ECA88;
-constexpr u32 kComponentRoom = 112;
+// The game's frame buffer for one path component of a channel path.
+constexpr u32 kComponentRoom = 100;
 constexpr u32 kPathRoom = 150;
 constexpr u32 kMessageRoom = 1024;
 // A chain of nodes in guest memory longer than this has a loop.
@@ -385,8 +386,9 @@ void N::channel_log_525670(u32 channel, u32 first, u32 second, u32 line, u32 pat
     while (true) {
         const u8 c = memory.u8(path + length);
         if (c == 0 || c == '/') break;
-        // The component's scratch holds 111 characters and the NUL: a longer
-        // one is refused and the message goes no further.
+        // The component's buffer holds 99 characters and the NUL: a longer
+        // one, which the game would copy past its frame buffer, is refused
+        // and the message goes no further.
         if (++length >= kComponentRoom) return;
     }
     const bool slash = memory.u8(path + length) == '/';

@@ -247,7 +247,7 @@ TEST(LanLibrary, SingletonsAndTheirRegistrations) {
 
 // A message along the path alpha/beta reaches the root's sinks, then
 // alpha's, then beta's; without a child beta it stops after alpha. A
-// component of 112 bytes or more is refused. Each sink hears the
+// component of 100 bytes or more is refused. Each sink hears the
 // delivering channel's name, the three log-site words and the message.
 TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
     Library l;
@@ -272,7 +272,7 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
     const auto root = channel("root");
     const auto alpha = channel("alpha");
     const auto beta = channel("beta");
-    const std::string long_name(111, 'x');
+    const std::string long_name(99, 'x');
     const auto longest = channel(long_name);
     add_child(root.first, alpha.first);
     add_child(alpha.first, beta.first);
@@ -297,10 +297,9 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
         EXPECT_EQ(l.heard_name(root.second), c.root ? "root" : "") << c.path;
         EXPECT_EQ(l.heard_name(alpha.second), c.alpha ? "alpha" : "") << c.path;
         EXPECT_EQ(l.heard_name(beta.second), c.beta ? "beta" : "") << c.path;
-        // The label keeps 99 characters of the name and its whole length.
-        EXPECT_EQ(l.heard_name(longest.second), c.longest ? long_name.substr(0, 99) : "") << c.path.size();
+        EXPECT_EQ(l.heard_name(longest.second), c.longest ? long_name : "") << c.path.size();
         if (c.longest) {
-            EXPECT_EQ(l.m.u32(longest.second + 0x18), 111u);
+            EXPECT_EQ(l.m.u32(longest.second + 0x18), 99u);
         }
         // The site words and the message travel unchanged.
         EXPECT_EQ(l.m.u32(root.second + 4), 1u) << c.path;
@@ -308,6 +307,21 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
         EXPECT_EQ(l.m.u32(root.second + 0x14), 3u) << c.path;
         EXPECT_EQ(l.m.u32(root.second + 0x88), message) << c.path;
     }
+    // A child named by 100 characters is past the component's buffer: the
+    // message stops at the root.
+    const auto over = channel(std::string(100, 'z'));
+    add_child(root.first, over.first);
+    for (const auto& ch : {root, over}) l.arm(ch.second);
+    l.n.channel_log_525670(root.first, 1, 2, 3, l.text(std::string(100, 'z')), l.text("message"));
+    EXPECT_EQ(l.heard_name(root.second), "root");
+    EXPECT_FALSE(l.heard(over.second));
+    // A sink's label keeps 99 characters of a longer channel name, and the
+    // name's whole length.
+    const auto named = channel(std::string(111, 'n'));
+    l.arm(named.second);
+    l.n.channel_log_525670(named.first, 1, 2, 3, l.text(""), l.text("message"));
+    EXPECT_EQ(l.heard_name(named.second), std::string(99, 'n'));
+    EXPECT_EQ(l.m.u32(named.second + 0x18), 111u);
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 

@@ -151,6 +151,13 @@ TEST_F(Present, TheBackdropByteOfTheTitleBlockShowsTheFrontend) {
     EXPECT_EQ(presenter.backdrops.back(), true);
     EXPECT_TRUE(host.frontend_visible);
     EXPECT_EQ(host.frontend_visibility_changes, 1u);
+    // In the title mode the backdrop shows it on the title screen too.
+    context->mode.current = 32;
+    context->session.screen = 1;
+    present();
+    EXPECT_TRUE(host.frontend_visible);
+    EXPECT_EQ(host.frontend_visibility_changes, 1u);
+    context->mode.current = 16;
     // Without title widgets there is no backdrop.
     context->session.title_widgets = nullptr;
     present();

@@ -394,6 +394,12 @@ TEST_F(Host, SceneViewFollowsTheWidescreenFlag) {
         EXPECT_EQ(platform::g_pc_view_half_width, c.half);
         EXPECT_EQ(std::count(presenter.calls.begin(), presenter.calls.end(), "pc_scene"), 1);
     }
+    // Without a context no scene is handed on.
+    presenter.calls.clear();
+    host.context = nullptr;
+    runtime::present_frame_449050(host);
+    EXPECT_EQ(std::count(presenter.calls.begin(), presenter.calls.end(), "pc_scene"), 0);
+    host.context = context.get();
     // The scene function the presenter keeps renders while the host has a
     // renderer and a context, and does nothing once either is gone.
     runtime::FrameProfile& profile = runtime::frame_profile();

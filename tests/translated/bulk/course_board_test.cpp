@@ -719,6 +719,71 @@ TEST_F(CourseBoard, RowConfirmOpensTheRecordMessage) {
     }
 }
 
+// A course turn asks the network for the new course's first page in board
+// modes 0, 4, 5 and 6; off the network or in another mode it lays the local
+// rows. A table change (6 or 8) ends on the network prompt set unless the
+// network is off or closing.
+TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
+    struct Turn {
+        const char* name;
+        std::uint8_t net, mode;
+        std::size_t requests, local_rows;
+    };
+    const Turn turns[] = {
+        {"mode 0", 1, 0, 1, 0}, {"mode 4", 1, 4, 1, 0}, {"mode 5", 1, 5, 1, 0},
+        {"mode 6", 1, 6, 1, 0}, {"mode 1", 1, 1, 0, 10}, {"off the network", 0, 0, 0, 10},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.name);
+        lay_out();
+        f.put8(kNet, t.net);
+        f.put8(kB + 0x511, t.net);
+        f.put8(kMode, t.mode);
+        f.put32(kCourse, 3);
+        f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
+        f.put32(kTop, 5);
+        control(3);
+        EXPECT_EQ(f.u32(kCourse), 2u);
+        EXPECT_EQ(f.u32(kTop), 0u);
+        EXPECT_EQ(requests().size(), t.requests);
+        EXPECT_EQ(only(0x51E140, 1).size(), t.local_rows);
+    }
+    struct Change {
+        const char* name;
+        std::uint32_t code;
+        std::uint8_t net, closing;
+        std::uint32_t filter;
+        const std::vector<std::uint32_t>* prompts;
+    };
+    const Change changes[] = {
+        {"code 6 on the network", 6, 1, 0, 0, &kNetworkSet},
+        {"code 8 on the network", 8, 1, 0, 1, &kNetworkSet},
+        {"code 8 off the network", 8, 0, 0, 1, &kIdle},
+        {"code 6 while closing", 6, 1, 1, 0, &kIdle},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        lay_out();
+        f.put8(kNet, c.net);
+        f.put8(kB + 0x511, c.net);
+        f.put8(kClosing, c.closing);
+        filter = c.filter;
+        control(c.code);
+        ASSERT_FALSE(prompt_sets().empty());
+        EXPECT_EQ(prompt_sets().back(), *c.prompts);
+    }
+    f.put8(kClosing, 0);
+    // The network rising while it closes: no prompt change, no rebuild.
+    lay_out();
+    f.put8(kNet, 1);
+    f.put8(kB + 0x511, 0);
+    f.put8(kClosing, 1);
+    control(12);
+    EXPECT_EQ(f.u8(kB + 0x511), 0u);
+    EXPECT_TRUE(prompt_sets().empty());
+    f.put8(kClosing, 0);
+}
+
 TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
     struct Case {
         const char* name;

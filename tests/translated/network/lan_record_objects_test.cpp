@@ -507,6 +507,33 @@ TEST_F(LanRecordObjectsTest, ClientCloseObject) {
     EXPECT_EQ(f.u32(kClose + 24), 0u);
 }
 
+// The close run while running: a close already done answers its byte and
+// does nothing; without a service object it fails as a start does. The
+// library client's close without a connection frees the rest; a
+// connection still held elsewhere is released, not deleted.
+TEST_F(LanRecordObjectsTest, ClientCloseWithoutAServiceOrAConnection) {
+    f.put32(kServiceWord, 0);
+    f.put32(kClose + 4, 1);
+    f.put32(kClose + 8, 0);
+    f.put8(kClose + 20, 1);
+    EXPECT_EQ(f.run(0x437E90, kClose, {}).eax, 1u);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{1, 0, 0}));
+    f.put8(kClose + 20, 0);
+    EXPECT_EQ(f.run(0x437E90, kClose, {}).eax, 2u);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{2, 37, 0xFFFFFFFF}));
+
+    const u32 client = f.bump(48), channel = object();
+    f.put32(client + 4, channel);
+    const u32 block = f.bump(8);
+    f.put32(client + 20, block);
+    f.put32(client + 40, 3);
+    f.run(0x526C20, client, {});
+    EXPECT_TRUE(bare.empty()) << "no connection to take down";
+    EXPECT_EQ(deleted, std::vector<u32>{channel});
+    EXPECT_EQ(frees, std::vector<u32>{block});
+    for (const u32 at : {4u, 20u, 40u, 44u}) EXPECT_EQ(f.u32(client + at), 0u) << at;
+}
+
 // The name hash: case-insensitive for ASCII letters, bytes from 0x80 on
 // adding negative amounts.
 TEST_F(LanRecordObjectsTest, CategoryNameHash) {

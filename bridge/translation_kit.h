@@ -651,8 +651,10 @@ struct Ctx {
     void fsin() { st0() = trig(velora::driving::x87_sin); }
     void fcos() { st0() = trig(velora::driving::x87_cos); }
     void fptan() {
-        st0() = trig(velora::driving::x87_tan);
-        if (c.fpu_c2 == 0) fpu_push(c, 1.0);
+        const double t = trig(velora::driving::x87_tan);
+        if (c.fpu_c2 != 0) return;  // beyond 2^63 the operand stays and nothing is pushed
+        st0() = t;
+        fpu_push(c, 1.0);
     }
     void fpatan() {
         st(c, 1) = velora::driving::x87_atan2(X87(st(c, 1)), X87(st0()));

@@ -1,7 +1,9 @@
 // The frontend's part of the present steps: the first showing on the
 // context's ready word, the frontend items gathered in drawing order, the
 // game backdrop from the title widgets' state block and the animation word
-// stored after a drawn frame of the title mode.
+// stored after a drawn frame of the title mode, and the developer dump of
+// every 100th frame.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,13 @@ TEST_F(Present, TheBackdropByteOfTheTitleBlockShowsTheFrontend) {
     EXPECT_EQ(presenter.backdrops.back(), true);
     EXPECT_TRUE(host.frontend_visible);
     EXPECT_EQ(host.frontend_visibility_changes, 1u);
+    // In the title mode the backdrop shows it on the title screen too.
+    context->mode.current = 32;
+    context->session.screen = 1;
+    present();
+    EXPECT_TRUE(host.frontend_visible);
+    EXPECT_EQ(host.frontend_visibility_changes, 1u);
+    context->mode.current = 16;
     // Without title widgets there is no backdrop.
     context->session.title_widgets = nullptr;
     present();
@@ -185,6 +194,71 @@ TEST_F(Present, TheTitleModeStoresWhetherTheFrontendAnimationIsComplete) {
     present();
     EXPECT_TRUE(host.frontend_visible);
     EXPECT_EQ(context->session.animation, 7u);
+}
+
+// With VLR_FE_DUMP set, the frames counted 0, 100, ... write three lines:
+// the list sizes, event slot 405 and the visible sprite numbers in their
+// first order, a repeated one with its count.
+TEST_F(Present, TheFrontendDumpDescribesEveryHundredthFrame) {
+    platform::NativeFrontendLists& lists = platform::native_frontend_lists(*context);
+    lists.glyphs = {glyph(1), glyph(2)};
+    lists.images = {image(1), image(2), image(3)};
+    lists.icons = {icon(1)};
+    lists.screen_glyphs[platform::NativeFrontendLists::kMissionsGlyphs] = {glyph(3), glyph(4), glyph(5), glyph(6)};
+    lists.screen_glyphs[platform::NativeFrontendLists::kCategoriesGlyphs] = {glyph(7), glyph(8), glyph(9), glyph(10),
+                                                                              glyph(11)};
+    context->title_movie.token = 0x2C0011;
+    context->title_movie.overlay_token = 0x2D0022;
+    driving::PcEventSlot& slot = context->events.slots[405];
+    slot.flags = 0x0B;
+    slot.display_scene = 0x1A;
+    slot.display = 0x4D1C80;
+    slot.control = 0x4D2820;
+    platform::FrontendSprites& sprites = context->frontend.sprites;
+    auto put = [&](std::uint32_t n, std::uint8_t in_use, std::uint8_t shown, std::uint32_t token) {
+        platform::FrontendSprite& s = *sprites.get(n);
+        s.in_use = in_use;
+        s.shown = shown;
+        s.token = token;
+    };
+    put(3, 1, 1, 0x2C0001);
+    put(5, 1, 0, 0x2D0002);    // hidden
+    put(9, 0, 1, 0x2E0003);    // out of use
+    put(70, 1, 1, 0x300004);
+    put(1343, 1, 1, 0x2C0001);  // the last slot, the same number again
+    host.frontend_gate = true;
+    host.frontend_visible = true;
+    context->mode.current = 32;
+    context->session.screen = 2;
+
+    ASSERT_EQ(setenv("VLR_FE_DUMP", "1", 1), 0);
+    auto dump_of_frame = [&](std::uint32_t presented) {
+        host.presented_frames = presented;
+        ::testing::internal::CaptureStderr();
+        present();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::size_t at = err.find("fe dump frame");
+        return at == std::string::npos ? std::string() : err.substr(at);
+    };
+    EXPECT_EQ(dump_of_frame(200),
+              "fe dump frame 200: glyphs=11 images=3 icons=1 missions=4 cats=5 title=0 visible=1 "
+              "token=002c0011 overlay=002d0022\n"
+              "fe 405: flags 0b scene 1a disp 4d1c80 ctrl 4d2820\n"
+              "fe sprites: 2c0001x2 300004\n");
+    EXPECT_EQ(dump_of_frame(201), "");
+    EXPECT_EQ(dump_of_frame(99), "");
+    // Hidden and without title widgets: no items, no title count.
+    context->session.title_widgets = nullptr;
+    context->mode.current = 16;
+    host.frontend_visible = false;
+    put(70, 1, 1, 0x2C0001);
+    const std::string hidden = dump_of_frame(0);
+    EXPECT_EQ(hidden.substr(0, hidden.find('\n') + 1),
+              "fe dump frame 0: glyphs=0 images=0 icons=0 missions=4 cats=5 title=0 visible=0 "
+              "token=002c0011 overlay=002d0022\n");
+    EXPECT_NE(hidden.find("fe sprites: 2c0001x3\n"), std::string::npos);
+    unsetenv("VLR_FE_DUMP");
+    EXPECT_EQ(dump_of_frame(300), "");
 }
 
 }  // namespace

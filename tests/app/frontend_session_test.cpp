@@ -22,6 +22,8 @@
 #include "runtime/native_runtime_context.h"
 #include "support/pack_writers_frontend.h"
 #include "support/sound_bank_writer.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_image_sound.h"
 #include "support/synthetic_install.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -86,6 +88,43 @@ struct Rig {
 };
 
 struct Session : ::testing::Test, Rig {};
+
+// A sound file of the installation: the name as given, else the one of the
+// Sound folder that matches it ignoring letter case; a missing file or
+// folder is refused with its reason.
+TEST_F(Session, SoundFilesAreFoundIgnoringLetterCase) {
+    const std::vector<std::uint8_t> menu = test_support::write_menu_bank(false);
+    struct Case {
+        const char* name;
+        bool found;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"MENU.pak", true, ""},
+        {"menu.PAK", true, ""},
+        {"fe.pak", true, ""},
+        {"MENU.pa", false, "Sound/MENU.pa missing"},
+    };
+    host.sound_store = &store;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        std::string e;
+        EXPECT_EQ(runtime::read_sound_file(host, c.name, bytes, e), c.found);
+        if (c.found) EXPECT_FALSE(bytes.empty());
+        else EXPECT_EQ(e, c.error);
+        if (std::string(c.name) == "menu.PAK") EXPECT_EQ(bytes, menu);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string e;
+    std::filesystem::remove_all(install.path("Sound"));
+    EXPECT_FALSE(runtime::read_sound_file(host, "menu.PAK", bytes, e));
+    EXPECT_EQ(e, "Sound folder missing");
+    host.sound_store = nullptr;
+    e.clear();
+    EXPECT_FALSE(runtime::read_sound_file(host, "MENU.pak", bytes, e));
+    EXPECT_EQ(e, "Sound folder missing");
+}
 
 TEST_F(Session, TheReportsOwnerLineShowsBothLicenceScreensStorageOnceOpen) {
     TempDir home;
@@ -322,6 +361,60 @@ TEST_F(Callbacks, ATrackBeyondTheTableFailsWithItsNumber) {
     // Stopping music that does not play counts nothing.
     EXPECT_TRUE(runtime::menu_music_stop(&host, 0x42FB40));
     EXPECT_EQ(host.music_stops, 0u);
+}
+
+// The volumes with audio not open run no pump; with audio open a pump that
+// fails refuses them. The effect volume needs a context.
+TEST_F(Callbacks, VolumesWithoutAPumpOrAContext) {
+    host.audio_open = false;
+    EXPECT_TRUE(runtime::menu_volume(&host, 0x42FC90, std::bit_cast<std::uint32_t>(0.25f)));
+    EXPECT_TRUE(runtime::menu_volume(&host, 0x42EFA0, 200));
+    EXPECT_EQ(context->sound.effect_volume, 101);
+    host.context = nullptr;
+    EXPECT_FALSE(runtime::menu_volume(&host, 0x42EFA0, 300));
+    EXPECT_EQ(context->sound.effect_volume, 101);
+    host.context = context.get();
+    host.audio_open = true;
+    host.audio_output = nullptr;  // the pump refuses
+    EXPECT_FALSE(runtime::menu_volume(&host, 0x42EFA0, 300));
+    EXPECT_EQ(context->sound.effect_volume, 101);
+    EXPECT_FALSE(runtime::menu_music_stop(&host, 0x42FB40));
+    EXPECT_FALSE(runtime::menu_music_play(&host, 0x42FB00, 1, 1));
+    EXPECT_EQ(host.music_failed, 0u);
+}
+
+// The sound routine's call without its word is not answered; a sound that
+// MENU.pak lacks outside the title, with no context, is counted unplayed.
+TEST_F(Callbacks, MenuPlatformWithoutWordsAndAnEffectWithoutAContext) {
+    std::uint32_t result = 9;
+    EXPECT_FALSE(runtime::menu_platform(&host, 0x4249F0, nullptr, 1, result));
+    EXPECT_EQ(result, 9u);
+    const std::uint32_t command = foreign();
+    host.context = nullptr;
+    EXPECT_FALSE(runtime::menu_effect(&host, command));
+    EXPECT_FALSE(host.host_failure);
+    EXPECT_EQ(host.unplayed_effects[command & 0x7FF], 1u);
+}
+
+// A track of the image's table is read from the installation's Sound
+// folder; without an installation, or without the file, it fails with the
+// reason and counts the failure.
+TEST_F(Callbacks, AMusicTrackIsReadFromTheInstallation) {
+    const test_support::ImageStateScope image_state;
+    std::string e;
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&e)) << e;
+    const std::string name = test_support::default_music_name(3);
+    EXPECT_FALSE(runtime::menu_music_play(&host, 0x42FB00, 3, 0));
+    EXPECT_EQ(host.music_error, "music: no installation to read " + name + " from");
+    SyntheticInstall install;
+    install.write("Sound/OTHER.ogg", {1, 2, 3});
+    platform::RetailAssetStore store;
+    ASSERT_TRUE(platform::retail_asset_store_open(store, install.root(), &e)) << e;
+    host.sound_store = &store;
+    EXPECT_FALSE(runtime::menu_music_play(&host, 0x42FB00, 3, 0));
+    EXPECT_EQ(host.music_error, "Sound/" + name + " missing");
+    EXPECT_EQ(host.music_failed, 2u);
+    EXPECT_EQ(host.music_started, 0u);
 }
 
 TEST(TitleMovieClock, APauseAdvancesTheMovieByOneFrameAndReportsAResume) {

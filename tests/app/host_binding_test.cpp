@@ -5,12 +5,18 @@
 #include "runtime/display_rate.h"
 #include "app/game_host.h"
 #include "app/presenter.h"
+#include "app/profile.h"
+#include "d3d9/pc_soft_device.h"
 #include "install/loader_asset_pack.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +46,11 @@ public:
     bool set_frontend_overlay(unsigned int, float) override { return note("overlay"); }
     bool set_frontend_game_backdrop(bool) override { return note("backdrop"); }
     bool set_movie_frame(const unsigned char*, unsigned int, unsigned int) override { return note("movie"); }
-    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)>) override { return note("pc_scene"); }
+    std::function<void(platform::PcD3D9Device&)> scene;  // kept, as a renderer keeps it for later draws
+    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)> s) override {
+        scene = std::move(s);
+        return note("pc_scene");
+    }
     bool draw() override {
         ++draws;
         note("draw");
@@ -211,18 +221,22 @@ TEST_F(Host, BindingReadsTheDeveloperSwitchesFromTheEnvironment) {
         const char* fixed_clock;  // null: unset
         const char* glyphs;
         const char* variant;
+        const char* live;
         bool want_fixed, want_glyphs, want_variant_set;
         std::uint32_t want_variant;
+        bool want_live;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, false, false, false, 0},
-        {"", "0", "4", true, true, true, 4},  // set is on, whatever the value
-        {"1", nullptr, "0x0A", true, false, true, 10},
-        {nullptr, "1", "010", false, true, true, 8},  // C syntax: a leading 0 is octal
-        {nullptr, nullptr, "race", false, false, true, 0},
+        {nullptr, nullptr, nullptr, nullptr, false, false, false, 0, false},
+        {"", "0", "4", nullptr, true, true, true, 4, false},  // set is on, whatever the value
+        {"1", nullptr, "0x0A", "0", true, false, true, 10, true},
+        {nullptr, "1", "010", nullptr, false, true, true, 8, false},  // C syntax: a leading 0 is octal
+        {nullptr, nullptr, "race", "", false, false, true, 0, true},
     };
+    const bool kept_live = runtime::frame_profile_live();
     for (const Case& c : cases) {
         platform::dev_hooks() = platform::DevHooks{};
+        runtime::frame_profile_live() = false;
         auto put = [](const char* name, const char* value) {
             if (value != nullptr) setenv(name, value, 1);
             else unsetenv(name);
@@ -230,6 +244,7 @@ TEST_F(Host, BindingReadsTheDeveloperSwitchesFromTheEnvironment) {
         put("VLR_HOST_FIXEDCLOCK", c.fixed_clock);
         put("VLR_HOST_GLYPHS", c.glyphs);
         put("VLR_HOST_VARIANT", c.variant);
+        put("VLR_HOST_LIVE", c.live);
         runtime::GameHost fresh;
         runtime::RuntimeBinding binding;
         ASSERT_TRUE(runtime::bind_runtime(fresh, *context, binding));
@@ -239,7 +254,10 @@ TEST_F(Host, BindingReadsTheDeveloperSwitchesFromTheEnvironment) {
         EXPECT_EQ(hooks.glyphs, c.want_glyphs);
         EXPECT_EQ(hooks.variant_set, c.want_variant_set);
         EXPECT_EQ(hooks.variant, c.want_variant);
+        EXPECT_EQ(runtime::frame_profile_live(), c.want_live);
     }
+    runtime::frame_profile_live() = kept_live;
+    unsetenv("VLR_HOST_LIVE");
     unsetenv("VLR_HOST_FIXEDCLOCK");
     unsetenv("VLR_HOST_GLYPHS");
     unsetenv("VLR_HOST_VARIANT");
@@ -308,6 +326,97 @@ TEST_F(Host, FrameWithoutTheAudioThreadPumpsOnceAndAudioThatCannotBePumpedFailsI
         EXPECT_EQ(output.submits, c.failed ? 0u : 1u);
         EXPECT_EQ(runtime::input_continue(&host, 1), c.failed ? 0 : 1);
     }
+}
+
+// Without a context the frame asks nothing of the game: the START view
+// hidden, token and overlay 0, no backdrop, no scene, and the draw.
+TEST_F(Host, FrameWithoutAContextShowsNothingOfTheGame) {
+    host.presenter = &presenter;
+    host.frontend_gate = true;
+    runtime::present_frame_449050(host);
+    EXPECT_EQ(presenter.calls, (std::vector<std::string>{"start_visible 0", "token 0", "overlay", "backdrop", "draw"}));
+    EXPECT_FALSE(host.host_failure);
+    EXPECT_EQ(host.presented_frames, 1u);
+}
+
+// The frontend token is the movie request's when it has one, else the
+// context's start-up routine word.
+TEST_F(Host, FrontendTokenIsTheMoviesOrElseTheFallback) {
+    host.context = context.get();
+    host.presenter = &presenter;
+    struct Case {
+        std::uint32_t movie_token, fallback;
+        std::string want;
+    };
+    for (const Case& c : {Case{0, 0x440010, "token 4456464"}, Case{0x2C0003, 0x440010, "token 2883587"},
+                          Case{0, 0, "token 0"}}) {
+        SCOPED_TRACE(c.want);
+        presenter.calls.clear();
+        context->title_movie.token = c.movie_token;
+        context->startup_routine = c.fallback;
+        runtime::present_frame_449050(host);
+        std::vector<std::string> tokens;
+        for (const std::string& call : presenter.calls)
+            if (call.rfind("token ", 0) == 0) tokens.push_back(call);
+        EXPECT_EQ(tokens, (std::vector<std::string>{c.want}));
+    }
+}
+
+// The scene's view follows the widescreen flag: 853.3333 x 480 or 640 x
+// 480, the half width set with it; a view already that wide is left alone.
+TEST_F(Host, SceneViewFollowsTheWidescreenFlag) {
+    const test_support::ImageStateScope image_state;
+    test_support::SyntheticImage image;
+    test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    host.context = context.get();
+    host.presenter = &presenter;
+    host.scene_renderer = runtime::SceneRendererPtr(&renderer, {});
+    const float kept_half = platform::g_pc_view_half_width;
+    struct Case {
+        bool widescreen;
+        float width, half;
+    };
+    constexpr float kUntouched = -1.0f;
+    for (const Case& c : {Case{false, 640.0f, kUntouched}, Case{true, 853.3333f, 853.3333f / 2.0f},
+                          Case{true, 853.3333f, kUntouched}, Case{false, 640.0f, 320.0f}}) {
+        SCOPED_TRACE(c.width);
+        presenter.calls.clear();
+        platform::g_pc_view_half_width = kUntouched;
+        host.widescreen = c.widescreen;
+        runtime::present_frame_449050(host);
+        EXPECT_EQ(renderer.camera_screen[0], c.width);
+        EXPECT_EQ(renderer.camera_screen[1], 480.0f);
+        EXPECT_EQ(platform::g_pc_view_half_width, c.half);
+        EXPECT_EQ(std::count(presenter.calls.begin(), presenter.calls.end(), "pc_scene"), 1);
+    }
+    // Without a context no scene is handed on.
+    presenter.calls.clear();
+    host.context = nullptr;
+    runtime::present_frame_449050(host);
+    EXPECT_EQ(std::count(presenter.calls.begin(), presenter.calls.end(), "pc_scene"), 0);
+    host.context = context.get();
+    // The scene function the presenter keeps renders while the host has a
+    // renderer and a context, and does nothing once either is gone.
+    runtime::FrameProfile& profile = runtime::frame_profile();
+    profile.clear();
+    profile.active = true;
+    const std::uint64_t render = runtime::host_zone_key(runtime::kHostZoneRender);
+    ASSERT_TRUE(presenter.scene);
+    presenter.scene(device);
+    EXPECT_EQ(profile.buckets[render].calls, 1u);
+    host.context = nullptr;
+    presenter.scene(device);
+    host.context = context.get();
+    host.scene_renderer.reset();
+    presenter.scene(device);
+    EXPECT_EQ(profile.buckets[render].calls, 1u);
+    profile.clear();
+    platform::g_pc_view_half_width = kept_half;
 }
 
 }  // namespace

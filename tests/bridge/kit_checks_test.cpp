@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
@@ -52,6 +53,18 @@ Tail jumps_with_locals(Ctx<Set>& k) {
 }
 u32 clobbers_ebx(Ctx<Set>& k) {
     k.c.ebx = 0x1234;
+    return 0;
+}
+u32 clobbers_esi(Ctx<Set>& k) {
+    k.c.esi = 0x2345;
+    return 0;
+}
+u32 clobbers_edi(Ctx<Set>& k) {
+    k.c.edi = 0x3456;
+    return 0;
+}
+u32 clobbers_ebp(Ctx<Set>& k) {
+    k.c.ebp = 0x4567;
     return 0;
 }
 
@@ -108,7 +121,10 @@ double caller_of_wide(Ctx<Set>& k) {
     X(0x4030C0, F_4030c0, plain, 0, to_xmm)                                \
     X(0x4030D0, F_4030d0, plain, 0, truth)                                 \
     X(0x4030E0, F_4030e0, plain, 0, caller_of_wide)                       \
-    X(0x4030F0, F_4030f0, plain, 0, chain_last)
+    X(0x4030F0, F_4030f0, plain, 0, chain_last)                            \
+    X(0x403100, F_403100, plain, 0, clobbers_esi)                          \
+    X(0x403110, F_403110, plain, 0, clobbers_edi)                          \
+    X(0x403120, F_403120, plain, 0, clobbers_ebp)
 
 CHECKS_LIST(VLR_LIST_DECLARE)
 CHECKS_LIST(VLR_LIST_KNOW)
@@ -187,6 +203,9 @@ TEST_F(KitChecks, PlantedMistakesAreCaughtAtTheirRoutineAndCallSite) {
         {0x403060, "translated code at 403060: jump to 403000 with 4 bytes of guest-stack locals alive"},
         // A register the caller relies on, changed.
         {0x403070, "translated code at 403070: ebx not preserved (0 at entry, 1234 at ret)"},
+        {0x403100, "translated code at 403100: esi not preserved (0 at entry, 2345 at ret)"},
+        {0x403110, "translated code at 403110: edi not preserved (0 at entry, 3456 at ret)"},
+        {0x403120, "translated code at 403120: ebp not preserved (0 at entry, 4567 at ret)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fault_of(c.x86), c.message);
@@ -306,6 +325,45 @@ TEST(KitAnswers, RegisterAndTwoWordParametersFromACallServiceCall) {
               5000u + 100 + 20 + 7 + 6);
 }
 
+// A result beside EAX (EDX, ST(0), ECX) goes to the call's answer record; a
+// native caller without one cannot take it, and the answer says so instead
+// of dropping the value.
+TEST(KitAnswers, ResultsBesideEaxNeedTheCallersAnswerRecord) {
+    PcRaceCall call;
+    call.address = 0x4A0000;
+    call.eax = 0x11223344;
+    int context = 0;
+    auto wide = +[](int&) -> u64 { return 0x0000000500000006ull; };
+    auto real = +[](int&) -> double { return 2.5; };
+    auto both = +[](int&) -> kit::AndEcx<u32> { return {7, 8}; };
+    PcCallAnswer answer;
+    call.answer = &answer;
+    EXPECT_EQ(kit::answer(context, call, wide), 6u);
+    EXPECT_EQ(kit::answer(context, call, real), 0x11223344u);
+    EXPECT_EQ(kit::answer(context, call, both), 7u);
+    EXPECT_EQ(answer.edx, 5u);
+    EXPECT_EQ(answer.st0, 2.5);
+    EXPECT_EQ(answer.ecx, 8u);
+    EXPECT_EQ(answer.gave, PcCallAnswer::kEdx | PcCallAnswer::kSt0 | PcCallAnswer::kEcx);
+
+    call.answer = nullptr;
+    EXPECT_FALSE(pc_answer_ecx(call, 1));
+    EXPECT_FALSE(pc_answer_edx(call, 1));
+    EXPECT_FALSE(pc_answer_st0(call, 1.0));
+    auto refusal = [&](auto body) -> std::string {
+        try {
+            kit::answer(context, call, body);
+        } catch (const std::logic_error& e) {
+            return e.what();
+        }
+        return "no refusal";
+    };
+    EXPECT_NE(refusal(wide).find("an EDX result"), std::string::npos);
+    EXPECT_NE(refusal(real).find("an x87 result"), std::string::npos);
+    EXPECT_NE(refusal(both).find("an ECX result"), std::string::npos);
+    EXPECT_NE(refusal(real).find("4A0000"), std::string::npos);
+}
+
 // ---- x87 ------------------------------------------------------------------
 
 struct KitX87Stack : ::testing::Test {
@@ -399,6 +457,99 @@ TEST_F(KitX87Stack, TranscendentalsGoThroughTheExactHelpers) {
     k->fsin();
     EXPECT_EQ(c.fpu_c2, 1);  // beyond 2^63 the argument stays
     EXPECT_EQ(st(0), std::ldexp(1.0, 64));
+    // FPTAN beyond 2^63 leaves the argument and pushes no 1.0.
+    const u32 top = c.fpu_top;
+    k->fptan();
+    EXPECT_EQ(c.fpu_c2, 1);
+    EXPECT_EQ(c.fpu_top, top);
+    EXPECT_EQ(st(0), std::ldexp(1.0, 64));
+    // An infinite argument is no argument out of range: C2 is clear.
+    vlrx86::st(c, 0) = INFINITY;
+    k->fcos();
+    EXPECT_EQ(c.fpu_c2, 0);
+}
+
+// DIV faults (#DE) on a zero divisor and on a quotient past 32 bits, and
+// gives quotient and remainder up to the largest quotient.
+TEST_F(KitX87Stack, DivideFaultsOnZeroAndOnAQuotientPastThirtyTwoBits) {
+    const struct {
+        u64 dividend;
+        u32 divisor;
+        bool faults;
+        u32 quotient, remainder;
+    } cases[] = {
+        {10, 3, false, 3, 1},
+        {0x1FFFFFFFFull, 2, false, 0xFFFFFFFFu, 1},
+        {0x200000000ull, 2, true, 0, 0},
+        {0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFu, true, 0, 0},
+        {0xFFFFFFFEFFFFFFFFull, 0xFFFFFFFFu, false, 0xFFFFFFFFu, 0xFFFFFFFEu},
+        {5, 0, true, 0, 0},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.dividend);
+        try {
+            const auto [q, r] = k->div(t.dividend, t.divisor);
+            EXPECT_FALSE(t.faults);
+            EXPECT_EQ(q, t.quotient);
+            EXPECT_EQ(r, t.remainder);
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(t.faults);
+            EXPECT_STREQ(e.what(), "translated code at 403000: #DE");
+        }
+    }
+}
+
+// Outside the bridge a Cpu may have no routine lookup: calls through code
+// pointers then leave through the external-call hook, and with no hook
+// either a call outside the set is refused, not made.
+struct KitBareCpu : ::testing::Test {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0x10000);
+    Cpu c;
+    std::unique_ptr<Ctx<Set>> k;
+    static inline std::vector<u32> targets;
+    void SetUp() override {
+        targets.clear();
+        c.memory_base = memory.data();
+        c.esp = 0x8000;
+        k = std::make_unique<Ctx<Set>>(c, 0x403000);
+    }
+};
+
+TEST_F(KitBareCpu, CallsThroughPointersLeaveThroughTheHookWithoutALookup) {
+    // The hook plays the callee: its return address and one argument removed
+    // for a callee that pops, ST(0) pushed for a float result.
+    c.call_external = +[](Cpu& cpu, u32 target) {
+        targets.push_back(target);
+        const bool pops = target != 0x480008;
+        cpu.esp += pops ? 8 : 4;
+        if (target == 0x480004 || target == 0x480008) vlrx86::fpu_push(cpu, 2.5);
+        cpu.eax = target & 0xFF;
+    };
+    const u32 object = 0x100, vtable = 0x200;
+    std::memcpy(&memory[object], &vtable, 4);
+    const u32 slot1 = 0x480000;
+    std::memcpy(&memory[vtable + 4], &slot1, 4);
+    EXPECT_EQ(k->virtual_call(object, 1, 7u), 0u);
+    EXPECT_EQ(c.ecx, object);
+    EXPECT_EQ(k->indirect_st0(0x480004, true, 7u), 2.5);
+    EXPECT_EQ(k->indirect_st0(0x480008, false, 7u), 2.5);
+    EXPECT_EQ(targets, (std::vector<u32>{0x480000, 0x480004, 0x480008}));
+    EXPECT_EQ(c.esp, 0x8000u);
+    const Tail t = k->jump_to(0x480000);
+    EXPECT_EQ(t.routine, nullptr);
+    EXPECT_TRUE(t.jumps);
+    EXPECT_EQ(t.target, 0x480000u);
+}
+
+TEST_F(KitBareCpu, ACallOutsideTheSetWithoutAHookIsRefused) {
+    try {
+        k->external(0x480000, 1u);
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("without an external-call hook"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("480000"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(targets.empty());
 }
 
 }  // namespace checks

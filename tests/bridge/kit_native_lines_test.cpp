@@ -395,10 +395,48 @@ static_assert(kit::alias_key(0x5E0010, 1) == 0x5E0014);
 TEST(KitAliasNames, TheHeadTheVtableAndTheSlotMustAllAgree) {
     const struct {
         const char* name;
+        u32 vtable, slot;
         bool matches;
-    } rows[] = {{"V_5e6144_0", true}, {"X_5e6144_0", false}, {"VX5e6144_0", false}, {"V_5e6145_0", false},
-                {"V_5e6144_1", false}};
-    for (const auto& r : rows) EXPECT_EQ(kit::alias_name_matches(r.name, 0x5E6144, 0), r.matches) << r.name;
+    } rows[] = {
+        {"V_5e6144_0", 0x5E6144, 0, true},     {"X_5e6144_0", 0x5E6144, 0, false},
+        {"VX5e6144_0", 0x5E6144, 0, false},    {"V_5e6145_0", 0x5E6144, 0, false},
+        {"V_5e6144_1", 0x5E6144, 0, false},    {"V_5e6144_12", 0x5E6144, 12, true},
+        {"V_5E6144_0", 0x5E6144, 0, false},    {"V_5e6g44_0", 0x5E6144, 0, false},
+        {"V_e6144_0", 0xE6144, 0, false},      {"V_0e6144_0", 0xE6144, 0, true},
+        {"V_005e6144_0", 0x5E6144, 0, true},   {"V_0005e6144_0", 0x5E6144, 0, false},
+        {"V_5e6144", 0x5E6144, 0, false},      {"V_5e6144_", 0x5E6144, 0, false},
+        {"V_5e6144_1x", 0x5E6144, 1, false},   {"V_5e6144_/", 0x5E6144, 0, false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(kit::alias_name_matches(r.name, r.vtable, r.slot), r.matches) << r.name;
+}
+
+// A routine line's name at run time: "F_" and the address in six to eight
+// lower-case hexadecimal digits.
+TEST(KitAliasNames, ARoutineNameCarriesItsAddress) {
+    const struct {
+        const char* name;
+        u32 address;
+        bool matches;
+    } rows[] = {
+        {"F_403000", 0x403000, true},  {"F_40300a", 0x40300A, true},   {"F_40300A", 0x40300A, false},
+        {"F_40300g", 0x40300, false},  {"F_40300", 0x40300, false},    {"F_040300", 0x40300, true},
+        {"F_00403000", 0x403000, true}, {"F_000403000", 0x403000, false}, {"G_403000", 0x403000, false},
+        {"FX403000", 0x403000, false}, {"F_403001", 0x403000, false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(kit::name_matches(r.name, r.address), r.matches) << r.name;
+}
+
+// The alias list's own mistakes: a line twice and a name that does not
+// carry its vtable and slot.
+TEST(KitAliasNames, AliasListMistakesAreNamed) {
+    const TranslatedAlias aliases[] = {
+        {0x5E0010, 0, nullptr, 4, "V_5e0010_0"},
+        {0x5E0010, 0, nullptr, 4, "V_5e0010_0"},
+        {0x5E0020, 1, nullptr, 4, "V_5e0020_2"},
+    };
+    EXPECT_EQ(kit::alias_mistakes(std::array<kit::ListLine, 0>{}, aliases),
+              "V_5e0010_0 (vtable 5E0010 slot 0) is listed twice; "
+              "V_5e0020_2 (vtable 5E0020 slot 1): its name does not carry its slot; ");
 }
 
 bool image_words(u32 address, u32& word) {

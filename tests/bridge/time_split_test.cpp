@@ -32,6 +32,7 @@ TEST(TimeSplit, SplitOfFrameCounts) {
         {61, 0.0f, "0:00:01.013"},     {602, 0.0f, "0:00:09.999"},   {3612, 0.0f, "0:00:59.999"},
         {3613, 0.0f, "0:01:00.016"},   {216720, 0.0f, "0:59:59.999"}, {1, -0.5f, "0:00:00.008"},
         {0, -1.0f, "18:12:15.983"},
+        {2107, 0.0f, "0:00:35.000"},  // 34.999998 s, whose single is 35.0: the 1,000 ms carry into the seconds
     };
     for (const auto& c : cases) EXPECT_EQ(clock(pc_time_split_449b30(c.frames, c.fraction)), c.want) << c.frames;
 }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "bridge/x87.h"
+#include "bridge/x87_pow.h"
 #include "tests/bridge/x87_oracle.h"
 
 namespace velora::test_x87 {
@@ -217,6 +218,47 @@ TEST(X87Precision, RoundBits) {
         if (g.chance(50)) x = -x;
         ASSERT_EQ(bits(driving::x87_round_bits_d(x, n)), bits(exact_round(Op::add, x, 0.0, n))) << hex(x) << " " << n;
         ASSERT_EQ(static_cast<double>(driving::x87_round_bits(x, n)), driving::x87_round_bits_d(x, n)) << hex(x) << " " << n;
+    }
+}
+
+// The runtime's power: a zero base gives 0, a domain fault unless the
+// exponent is above 0; a negative, infinite or NaN base, or an infinite or
+// NaN exponent, a fault and NaN; otherwise 2 to the power e * log2(b) with
+// its fraction's power rounded to single precision.
+TEST(X87Power, DomainAndTheSinglePrecisionFraction) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        double b, e;
+        bool domain;
+        double want;  // NaN: a NaN result
+    };
+    const Case cases[] = {
+        {0.0, 2.0, false, 0.0},
+        {0.0, 0.0, true, 0.0},
+        {0.0, -1.0, true, 0.0},
+        {-0.0, 1.0, false, 0.0},
+        {-2.0, 2.0, true, nan},
+        {inf, 1.0, true, nan},
+        {nan, 1.0, true, nan},
+        {2.0, inf, true, nan},
+        {2.0, -inf, true, nan},
+        {2.0, nan, true, nan},
+        {2.0, 10.0, false, 1024.0},
+        {10.0, 2.0, false, 100.0},
+        {4.0, 0.5, false, 2.0},
+        {2.0, -3.0, false, 0.125},
+        {2.0, 5000.0, false, inf},  // the scale held at 2^4096
+        {0.5, 5000.0, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.b << " ^ " << c.e);
+        bool domain = !c.domain;
+        const double r = driving::x87_pow_5826d0(c.b, c.e, domain);
+        EXPECT_EQ(domain, c.domain);
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(r)) << r;
+        else
+            EXPECT_EQ(r, c.want);
     }
 }
 

@@ -64,6 +64,14 @@ TEST(HostAudioThreads, OnlyTheMainThreadsPumpsAreTimedInTheFrameProfile) {
     runtime::audio_main_acquire();
     EXPECT_TRUE(thread.failed());
     EXPECT_GT(thread.pumps(), pumps);
+    // A frame presented while the failed thread still runs fails the host,
+    // and gives the lock back to the main thread at its end.
+    test_support::AcceptingPresenter presenter;
+    host.presenter = &presenter;
+    EXPECT_FALSE(host.host_failure);
+    runtime::present_frame_449050(host);
+    EXPECT_TRUE(host.host_failure);
+    EXPECT_TRUE(runtime::audio_main_holds());
     thread.stop();
     runtime::audio_main_release();
     EXPECT_EQ(profile.buckets[key].calls, 1u);

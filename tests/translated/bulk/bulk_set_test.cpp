@@ -12,6 +12,7 @@
 #include <vector>
 #include <sstream>
 
+#include "bridge/pc_com_bridge.h"
 #include "bridge/pc_matrix_stack.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
@@ -270,6 +271,48 @@ TEST_F(BulkCall, ACallersThreadBlockIsUsedAndKept) {
     EXPECT_EQ(seen, bulk_tib());
     EXPECT_EQ(bulk_tib()[0], 0xFF);  // the end-of-chain mark
     EXPECT_EQ(bare.count(), 1u);
+}
+
+// With a device bridge lent to the set, its proxy block and the device word
+// are mapped for a call that finds them missing and removed after it; a
+// caller that has them keeps its own.
+TEST_F(BulkCall, ALentDeviceBridgeIsMappedOnlyWhereTheCallerHasNone) {
+    struct NoTarget final : PcComTarget {
+        std::uint32_t invoke(const PcComCall&) override { return 0; }
+    } target;
+    PcComBridge bridge(target);
+    bulk_set_device_bridge(&bridge);
+    memory.map(0x85DE80, hooks.data(), hooks.size());
+    memory.put32(0x85DE90, 0x525170);  // the free hook: the call leaves through the service
+    const std::size_t before = memory.count();
+    int served = 0;
+    bool com = false, word = false;
+    service = [&](const PcRaceCall&) -> std::uint32_t {
+        ++served;
+        com = memory.find(kComBlock, 4) != nullptr;
+        word = memory.find(0x89BD60, 4) != nullptr;
+        return 0;
+    };
+    bulk_call(memory, service, call(0x523200, 1, 0x500), nullptr, nullptr, nullptr);
+    ASSERT_EQ(served, 1);
+    EXPECT_TRUE(com);
+    EXPECT_TRUE(word);
+    EXPECT_EQ(memory.count(), before);
+    EXPECT_EQ(memory.find(kComBlock, 4), nullptr);
+    // The caller's own: nothing mapped over them, and they stay.
+    bridge.map(memory);
+    std::vector<std::uint8_t> own_word(4, 0x77);
+    memory.map(0x89BD60, own_word.data(), own_word.size());
+    const std::size_t mapped = memory.count();
+    const std::uint8_t* seen = nullptr;
+    service = [&](const PcRaceCall&) -> std::uint32_t {
+        seen = memory.at(0x89BD60, 4, false);
+        return 0;
+    };
+    bulk_call(memory, service, call(0x523200, 1, 0x500), nullptr, nullptr, nullptr);
+    bulk_set_device_bridge(nullptr);
+    EXPECT_EQ(seen, own_word.data());
+    EXPECT_EQ(memory.count(), mapped);
 }
 
 }  // namespace

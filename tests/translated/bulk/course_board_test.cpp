@@ -417,6 +417,14 @@ TEST_F(CourseBoard, CursorMoves) {
         {"down, local with top 5", 4, 1, 1, 5, 5, 1, 0, 4, 0, 2, 1u << 7, {1}},
         {"down to the carousel", 4, 1, 0, 1, 0, 5, 3, 0, 0, 5, 0, {1}},
         {"down on a network page far in", 4, 1, 0, 6, 40, 0, 5, 5, 0, 1, 1u << 1, {1}},
+        {"down from page up, local with top 5", 4, 1, 1, 7, 5, 0, 0, 6, 0, 0, 1u << 5, {1}},
+        {"down from page up onto the network rows", 4, 1, 0, 7, 0, 3, 3, 6, 0, 0, 1u << 0, {1}},
+        {"down from page up, no network rows", 4, 1, 0, 7, 0, 2, 0, 1, 1, 2, 0, {1}},
+        {"down from row 4, local: it stays", 4, 1, 1, 3, 0, 4, 0, 2, 0, 4, 1u << 4, {1}},
+        {"down from row 4 to page down, local", 4, 1, 1, 2, 0, 4, 0, 1, 1, 4, 0, {1}},
+        {"down from page down to the carousel", 4, 1, 1, 1, 0, 4, 0, 0, 0, 4, 0, {1}},
+        {"up, rows skipped in board mode 3", 2, 1, 3, 1, 0, 5, 3, 7, 2, 5, 0, {1}},
+        {"up, local in board mode 2", 2, 1, 2, 1, 0, 5, 0, 2, 0, 4, 1u << 4, {1}},
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(m.name);
@@ -571,6 +579,209 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     control(11);
     EXPECT_EQ(f.u8(kSet), 1u);
     EXPECT_EQ(f.u8(kRemembered), 1u);
+}
+
+// Down on the first course's carousel toggles the variant badge: a kept
+// badge plays back (15 to 30) and is dropped; an unlocked variant plays in
+// (0 to 15) and is kept; a locked one does nothing. The motion and the
+// unlock bit follow the menu's low bits and the course set.
+TEST_F(CourseBoard, DownOnTheFirstCourseTogglesTheBadge) {
+    struct Case {
+        const char* name;
+        std::uint32_t menu;
+        std::uint8_t set, kept;
+        std::int32_t unlocked;  // the one unlock bit set, -1 for none
+        std::vector<std::uint32_t> play;  // motion, from, to; empty for none
+        std::uint8_t kept_after;
+    };
+    const Case cases[] = {
+        {"kept, menu 1, first set", 1, 0, 1, -1, {0x4400BE, 15, 30}, 0},
+        {"kept, menu 0, second set", 0, 1, 1, -1, {0x4400CE, 15, 30}, 0},
+        {"unlocked, menu 1, second set", 1, 1, 0, 170, {0x4400CF, 0, 15}, 1},
+        {"unlocked, menu 1, first set", 1, 0, 0, 168, {0x4400BE, 0, 15}, 1},
+        {"unlocked, menu 2, first set", 2, 0, 0, 169, {0x4400BD, 0, 15}, 1},
+        {"unlocked, menu 0, second set", 0, 1, 0, 171, {0x4400CE, 0, 15}, 1},
+        {"locked, menu 1: the other set's bit", 1, 0, 0, 170, {}, 0},
+        {"locked, menu 0: menu 1's bit", 0, 0, 0, 168, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lay_out();
+        f.put8(0x7C23E0 + 40 + 21, 0);  // unlock bits 168 to 175
+        if (c.unlocked >= 0) unlock(static_cast<std::uint32_t>(c.unlocked));
+        f.put32(kMenuWord, c.menu);
+        f.put8(kSet, c.set);
+        f.put8(kKept, c.kept);
+        f.put32(kCourse, 0);
+        f.put8(kState, 0);
+        control(4);
+        std::vector<std::uint32_t> played;
+        for (const Logged& l : only(0x465860, 3))
+            if (l.ecx == kB + 0x330) played = l.args;
+        EXPECT_EQ(played, c.play);
+        EXPECT_EQ(f.u8(kKept), c.kept_after);
+        EXPECT_EQ(f.u8(kState), 0u);
+        EXPECT_TRUE(effects().empty());
+    }
+    // On another course, down on the carousel does nothing.
+    unlock(168);
+    f.put32(kMenuWord, 1);
+    f.put8(kKept, 0);
+    f.put32(kCourse, 2);
+    control(4);
+    EXPECT_EQ(f.u8(kKept), 0u);
+    EXPECT_TRUE(effects().empty());
+}
+
+// Paging in each board mode: down (state 1) by five while the mode's test
+// allows it, up (state 7) by five down to 0; the network modes ask for the
+// new page, the others move the local rows.
+TEST_F(CourseBoard, PagingByBoardMode) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode, state;
+        std::int32_t top, pages, total;
+        std::uint32_t top_after;
+        std::size_t requests;
+        std::vector<std::uint32_t> effects;
+        std::uint8_t edge_after;
+    };
+    const Case cases[] = {
+        {"down, mode 4, a full page", 4, 1, 0, 5, 0, 5, 1, {64}, 1},
+        {"down, mode 5, a short page", 5, 1, 0, 4, 0, 0, 0, {}, 1},
+        {"down, mode 6, rows on the page", 6, 1, 0, 5, 12, 5, 1, {64}, 1},
+        {"down, mode 6, an empty page", 6, 1, 0, 0, 12, 0, 0, {}, 1},
+        {"down, mode 0, the last page", 0, 1, 5, 5, 10, 5, 0, {}, 1},
+        {"down, mode 7: nothing", 7, 1, 0, 5, 12, 0, 0, {}, 1},
+        {"down, mode 2 pages locally", 2, 1, 0, 0, 0, 5, 0, {64}, 1},
+        {"up on the first page: nothing", 0, 7, 0, 5, 12, 0, 0, {}, 2},
+        {"up, mode 6", 6, 7, 10, 5, 12, 5, 1, {64}, 2},
+        {"up, mode 4 from 3: to 0", 4, 7, 3, 5, 0, 0, 1, {64}, 2},
+        {"up, mode 5", 5, 7, 5, 5, 0, 0, 1, {64}, 2},
+        {"up, mode 0", 0, 7, 5, 5, 12, 0, 1, {64}, 2},
+        {"up, mode 7: nothing", 7, 7, 5, 5, 0, 5, 0, {}, 2},
+        {"up, mode 3 scrolls locally", 3, 7, 5, 0, 0, 0, 0, {64}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lay_out();
+        f.put8(kNet, 1);
+        f.put8(kB + 0x511, 1);
+        f.put8(kSent, 0);
+        f.put8(kMode, c.mode);
+        f.put8(kState, c.state);
+        f.put8(kEdge, 0);
+        f.put32(kTop, static_cast<std::uint32_t>(c.top));
+        f.put32(kPageRows, static_cast<std::uint32_t>(c.pages));
+        f.put32(kTotal, static_cast<std::uint32_t>(c.total));
+        control(0);
+        EXPECT_EQ(f.u32(kTop), c.top_after);
+        EXPECT_EQ(requests().size(), c.requests);
+        EXPECT_EQ(effects(), c.effects);
+        EXPECT_EQ(f.u8(kEdge), c.edge_after);
+    }
+}
+
+// Confirming a record row (states 2 to 6, slot 6 - state) opens its
+// message only on the network, outside board mode 3, on an unlocked course
+// and for a slot that holds a record.
+TEST_F(CourseBoard, RowConfirmOpensTheRecordMessage) {
+    struct Case {
+        const char* name;
+        std::uint8_t net, mode;
+        std::uint32_t menu, record;
+        std::uint32_t chosen_after;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"a slot with a record", 1, 0, 0, 1, 2, true},
+        {"a slot without a record", 1, 0, 0, 0, 2, false},
+        {"board mode 3", 1, 3, 0, 1, 0x55, false},
+        {"off the network", 0, 0, 0, 1, 0x55, false},
+        {"a locked course", 1, 0, 0xA1, 1, 0x55, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lay_out();
+        f.put8(kNet, c.net);
+        f.put8(kB + 0x511, c.net);
+        f.put8(kMode, c.mode);
+        f.put32(kMenuWord, c.menu);
+        f.put8(kSet, 1);
+        f.put32(kCourse, 3);
+        f.put8(kState, 4);
+        f.put32(0x672DFC, 0x55);
+        f.put32(kRecordManager + 0x30 + 0x40 * 2, c.record);
+        control(0);
+        EXPECT_EQ(f.u32(0x672DFC), c.chosen_after);
+        EXPECT_EQ(only(0x4459F0, 1).size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(effects(), c.opened ? std::vector<std::uint32_t>{64} : std::vector<std::uint32_t>{});
+    }
+}
+
+// A course turn asks the network for the new course's first page in board
+// modes 0, 4, 5 and 6; off the network or in another mode it lays the local
+// rows. A table change (6 or 8) ends on the network prompt set unless the
+// network is off or closing.
+TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
+    struct Turn {
+        const char* name;
+        std::uint8_t net, mode;
+        std::size_t requests, local_rows;
+    };
+    const Turn turns[] = {
+        {"mode 0", 1, 0, 1, 0}, {"mode 4", 1, 4, 1, 0}, {"mode 5", 1, 5, 1, 0},
+        {"mode 6", 1, 6, 1, 0}, {"mode 1", 1, 1, 0, 10}, {"off the network", 0, 0, 0, 10},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.name);
+        lay_out();
+        f.put8(kNet, t.net);
+        f.put8(kB + 0x511, t.net);
+        f.put8(kMode, t.mode);
+        f.put32(kCourse, 3);
+        f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
+        f.put32(kTop, 5);
+        control(3);
+        EXPECT_EQ(f.u32(kCourse), 2u);
+        EXPECT_EQ(f.u32(kTop), 0u);
+        EXPECT_EQ(requests().size(), t.requests);
+        EXPECT_EQ(only(0x51E140, 1).size(), t.local_rows);
+    }
+    struct Change {
+        const char* name;
+        std::uint32_t code;
+        std::uint8_t net, closing;
+        std::uint32_t filter;
+        const std::vector<std::uint32_t>* prompts;
+    };
+    const Change changes[] = {
+        {"code 6 on the network", 6, 1, 0, 0, &kNetworkSet},
+        {"code 8 on the network", 8, 1, 0, 1, &kNetworkSet},
+        {"code 8 off the network", 8, 0, 0, 1, &kIdle},
+        {"code 6 while closing", 6, 1, 1, 0, &kIdle},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        lay_out();
+        f.put8(kNet, c.net);
+        f.put8(kB + 0x511, c.net);
+        f.put8(kClosing, c.closing);
+        filter = c.filter;
+        control(c.code);
+        ASSERT_FALSE(prompt_sets().empty());
+        EXPECT_EQ(prompt_sets().back(), *c.prompts);
+    }
+    f.put8(kClosing, 0);
+    // The network rising while it closes: no prompt change, no rebuild.
+    lay_out();
+    f.put8(kNet, 1);
+    f.put8(kB + 0x511, 0);
+    f.put8(kClosing, 1);
+    control(12);
+    EXPECT_EQ(f.u8(kB + 0x511), 0u);
+    EXPECT_TRUE(prompt_sets().empty());
+    f.put8(kClosing, 0);
 }
 
 TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {

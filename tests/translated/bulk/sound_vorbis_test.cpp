@@ -219,6 +219,10 @@ TEST_F(VorbisFileTest, RefusedFilesAnswerFail) {
         EXPECT_EQ(f.u32(rec + 8), 0u);
         f.write(kName, {'m', 'u', 's', 'i', 'c', '.', 'o', 'g', 'g', 0});
         EXPECT_EQ(read(rec, 100), 0u) << c.name;
+        // A state no open took has no length: OV_EINVAL in edx:eax.
+        const auto total = f.run(0x549B60, 0, {rec + 16, 0xFFFFFFFFu});
+        EXPECT_EQ(total.eax, static_cast<u32>(-131)) << c.name;
+        EXPECT_EQ(total.edx, 0xFFFFFFFFu) << c.name;
     }
 }
 

@@ -166,6 +166,86 @@ TEST_F(LanRecordObjectsTest, AttachmentTimeOut) {
     EXPECT_EQ(f.u32(kAttachment + 56), 1202u);
 }
 
+// The update once the library's pump reports its connection ready (2):
+// service 10's context taken from the client when there is none, then the
+// current phase's block: its result object made when missing, its request
+// polled while it runs. A library not ready runs no block; the counter
+// advances either way.
+TEST_F(LanRecordObjectsTest, AttachmentUpdateRunsThePhaseOfAReadyLibrary) {
+    // The connection's next message (none) and its state, in slots of test
+    // objects that remove one argument and none.
+    constexpr u32 kNextMessage = kSlotTwo, kConnectionState = kSlotBare;
+    f.drop_stand_in(kConnectionState);
+    f.module.tib = kNetTib;
+    f.block(kNetTib, 64);
+    f.put32(kNetTib, kNetEndOfChain);
+    u32 library_state = 2;
+    f.stand_in(kNextMessage, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.stand_in(kConnectionState, 0, [&](TranslatedFixture&, const PcRaceCall&) { return library_state; });
+    const u32 connection_vtable = f.bump(32);
+    f.put32(connection_vtable + 12, kNextMessage);
+    f.put32(connection_vtable + 16, kConnectionState);
+    const u32 connection = f.bump(16), client = f.bump(64), service = f.bump(160), context = f.bump(64);
+    f.put32(connection, connection_vtable);
+    f.put32(client + 44, connection);
+    f.put32(client + 36, context);  // service 10's context, made already
+    f.put32(service + 140, client);
+    f.put32(kServiceWord, service);
+    f.image32(0x5EBB60, {kDeleter});  // the upload's blob buffer class
+    f.stand_in(0x465F30, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });  // no ghost record
+    bool storage = true;
+    f.drop_stand_in(kNetAlloc);
+    f.stand_in(kNetAlloc, 0, [&](TranslatedFixture& x, const PcRaceCall& c) { return storage ? x.fresh(c.args[0]) : 0u; });
+
+    struct Case {
+        const char* name;
+        u32 state, phase;
+        bool context_made, result_there, handle_there, storage;
+        // after the update
+        bool result_made;
+        std::vector<u32> event;
+    };
+    const Case cases[] = {
+        {"not ready, phase 0", 1, 0, true, false, true, true, false, {1, 0, 0}},
+        {"phase 0 running", 2, 0, true, false, true, true, true, {1, 0, 0}},
+        {"phase 0 running, no storage for its result", 2, 0, true, false, true, false, false, {1, 0, 0}},
+        {"phase 0 without a ghost record", 2, 0, true, true, false, true, true, {2, 48, 0xFFFFFFFF}},
+        {"phase 1 running", 2, 1, true, false, true, true, true, {1, 0, 0}},
+        {"phase 1 running, no storage for its list", 2, 1, true, false, true, false, false, {1, 0, 0}},
+        {"phase 2 running", 2, 2, true, false, true, true, false, {1, 0, 0}},
+        {"phase 2 running, the context taken from the client", 2, 2, false, false, true, true, false, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library_state = c.state;
+        storage = c.storage;
+        f.put32(service + 156, c.context_made ? context : 0);
+        for (u32 at = 4; at < 60; at += 4) f.put32(kAttachment + at, 0);
+        f.put32(kAttachment + 4, 1);
+        f.put32(kAttachment + 52, c.phase);
+        f.put32(kAttachment + 56, 7);
+        const u32 result_field = c.phase == 0 ? 44 : 48, handle_field = 32 + 4 * c.phase;
+        const u32 result = c.result_there ? object() : 0;
+        if (c.phase != 2) f.put32(kAttachment + result_field, result);
+        const u32 h = c.handle_there ? handle(1) : 0;
+        f.put32(kAttachment + handle_field, h);
+        deleted.clear();
+        f.run(0x4373E0, kAttachment, {});
+        EXPECT_EQ(f.u32(kAttachment + 56), 8u);
+        EXPECT_EQ(event(kAttachment), c.event);
+        EXPECT_EQ(f.u32(kAttachment + 52), c.phase);
+        EXPECT_EQ(f.u32(service + 156), c.state == 2 ? context : (c.context_made ? context : 0u));
+        if (c.handle_there) EXPECT_EQ(f.u32(kAttachment + handle_field), h) << "a running request is kept";
+        if (c.phase != 2) {
+            const u32 now = f.u32(kAttachment + result_field);
+            if (c.result_there) EXPECT_EQ(now, result);
+            else if (c.result_made) EXPECT_NE(now, 0u);
+            else EXPECT_EQ(now, 0u);
+            if (c.phase == 0 && c.result_made && !c.result_there) EXPECT_EQ(f.u32(now), 0x627EF4u);
+        }
+    }
+}
+
 // Phase starts drop their own phase's handle only; the failure ends the
 // handles +36, +32, +40 in that order, the reset +32, +36, +40 and then its
 // result objects; the record request's signal keeps its event record while
@@ -271,6 +351,93 @@ TEST_F(LanRecordObjectsTest, AttachmentRefusals) {
     EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
 }
 
+// The completion poll answers 0 and leaves everything as it is while its
+// field holds no handle or the request is still running (status not 2).
+TEST_F(LanRecordObjectsTest, AttachmentPollWaitsForItsRequest) {
+    f.put32(kAttachment + 4, 1);
+    f.put32(kAttachment + 8, 0);
+    f.put32(kAttachment + 52, 2);
+    for (const u32 status : {0u, 1u, 3u}) {
+        const u32 h = status == 0 ? 0 : handle(status);
+        f.put32(kAttachment + 40, h);
+        deleted.clear();
+        f.registers.edi = kAttachment + 40;
+        const auto r = f.run(0x4377F0, 0, {0}, kAttachment);
+        EXPECT_EQ(r.eax & 0xFF, 0u) << status;
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(kAttachment + 40), h) << status;
+        EXPECT_TRUE(deleted.empty()) << status;
+        EXPECT_EQ(event(kAttachment), (std::vector<u32>{1, 0, 0}));
+        EXPECT_EQ(f.u32(kAttachment + 52), 2u);
+    }
+}
+
+// Phase 0's upload with a ghost record and a blob: without the service
+// context, or without storage for the copy, the phase fails before anything
+// is read or sent. The blob is deleted each time, and no handle is kept.
+TEST_F(LanRecordObjectsTest, AttachmentUploadFailsWithoutContextOrStorage) {
+    constexpr u32 kAllocatorWord = 0x753D2C, kAllocatorRoutine = 0x4FFF00;
+    f.block(0x753D00, 0x40);
+    f.put32(kAllocatorWord, kAllocatorRoutine);
+    f.image32(0x5EBB60, {kDeleter});  // the blob buffer's class
+    const u32 ghost = f.bump(260);
+    for (u32 i = 0; i < 4; ++i) f.put8(ghost + i, static_cast<std::uint8_t>(0xC0 + i));
+    f.put32(ghost + 256, 4);
+    f.stand_in(0x465F30, 0, [ghost](TranslatedFixture&, const PcRaceCall&) { return ghost; });
+    u32 storage = 0;
+    std::vector<u32> asked;
+    f.stand_in(kAllocatorRoutine, 0, [&](TranslatedFixture&, const PcRaceCall& c) {
+        asked.push_back(c.args[0]);
+        return storage;
+    });
+    const u32 service = f.bump(160);
+    f.put32(kServiceWord, service);
+    struct Case {
+        const char* name;
+        bool context, storage;
+        std::size_t asked;  // storage requests
+    };
+    const Case cases[] = {
+        {"no service context", false, true, 0},
+        {"no storage", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put32(service + 156, c.context ? f.bump(64) : 0);
+        storage = c.storage ? f.bump(8) : 0;
+        if (storage != 0) f.put32(storage, 0);
+        asked.clear();
+        deleted.clear();
+        f.put32(kAttachment + 4, 1);
+        f.put32(kAttachment + 8, 0);
+        f.put32(kAttachment + 32, 0);
+        EXPECT_EQ(f.run(0x4375D0, 0, {kAttachment}).removed, 4u);
+        EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+        EXPECT_EQ(f.u32(kAttachment + 32), 0u);
+        EXPECT_EQ(asked.size(), c.asked);
+        if (!asked.empty()) EXPECT_EQ(asked[0], 4u);
+        ASSERT_EQ(deleted.size(), 1u) << "the blob, and only it";
+        if (storage != 0) EXPECT_EQ(f.u32(storage), 0u) << "nothing copied";
+    }
+}
+
+// Phase 1's start asks for the attachment with the object's id when service
+// 10 has a context; without one it stores no handle.
+TEST_F(LanRecordObjectsTest, AttachmentFetchStartNeedsTheServiceContext) {
+    const u32 service = f.bump(160);
+    f.put32(kServiceWord, service);
+    f.put32(service + 156, 0);
+    f.put32(kAttachment + 36, 0x1234);
+    f.registers.esi = kAttachment;
+    f.run(0x4376A0, 0, {});
+    EXPECT_EQ(f.u32(kAttachment + 36), 0u);
+    f.put32(kServiceWord, 0);
+    f.put32(kAttachment + 36, 0x1234);
+    f.registers.esi = kAttachment;
+    f.run(0x4376A0, 0, {});
+    EXPECT_EQ(f.u32(kAttachment + 36), 0u);
+}
+
 // The close object: refused without a ready service object (code 37, both
 // bytes cleared, the one the listener reset set too); run once with one;
 // an update without a client fails as a start does.
@@ -338,6 +505,33 @@ TEST_F(LanRecordObjectsTest, ClientCloseObject) {
     f.put32(kClose + 24, 9);
     f.run(0x437E70, kClose, {});
     EXPECT_EQ(f.u32(kClose + 24), 0u);
+}
+
+// The close run while running: a close already done answers its byte and
+// does nothing; without a service object it fails as a start does. The
+// library client's close without a connection frees the rest; a
+// connection still held elsewhere is released, not deleted.
+TEST_F(LanRecordObjectsTest, ClientCloseWithoutAServiceOrAConnection) {
+    f.put32(kServiceWord, 0);
+    f.put32(kClose + 4, 1);
+    f.put32(kClose + 8, 0);
+    f.put8(kClose + 20, 1);
+    EXPECT_EQ(f.run(0x437E90, kClose, {}).eax, 1u);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{1, 0, 0}));
+    f.put8(kClose + 20, 0);
+    EXPECT_EQ(f.run(0x437E90, kClose, {}).eax, 2u);
+    EXPECT_EQ(event(kClose), (std::vector<u32>{2, 37, 0xFFFFFFFF}));
+
+    const u32 client = f.bump(48), channel = object();
+    f.put32(client + 4, channel);
+    const u32 block = f.bump(8);
+    f.put32(client + 20, block);
+    f.put32(client + 40, 3);
+    f.run(0x526C20, client, {});
+    EXPECT_TRUE(bare.empty()) << "no connection to take down";
+    EXPECT_EQ(deleted, std::vector<u32>{channel});
+    EXPECT_EQ(frees, std::vector<u32>{block});
+    for (const u32 at : {4u, 20u, 40u, 44u}) EXPECT_EQ(f.u32(client + at), 0u) << at;
 }
 
 // The name hash: case-insensitive for ASCII letters, bytes from 0x80 on

@@ -113,7 +113,7 @@ TEST_F(Session, SoundFilesAreFoundIgnoringLetterCase) {
         EXPECT_EQ(runtime::read_sound_file(host, c.name, bytes, e), c.found);
         if (c.found) EXPECT_FALSE(bytes.empty());
         else EXPECT_EQ(e, c.error);
-        if (std::string(c.name) == "menu.PAK") EXPECT_EQ(bytes, menu);
+        if (std::string(c.name) == "menu.PAK") { EXPECT_EQ(bytes, menu); }
     }
     std::vector<std::uint8_t> bytes;
     std::string e;

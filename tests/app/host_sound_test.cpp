@@ -224,7 +224,7 @@ TEST_F(HostSound, MovieStepsThatFailMarkTheHostFailed) {
         EXPECT_EQ(host.menu_mixer.movie_queued_samples() != 0, c.queued);
         EXPECT_TRUE(host.title_movie->is_open());
         // A refused picture is not recorded as shown.
-        if (c.refuse_frame) EXPECT_EQ(host.movie_last_frame, ~std::uint64_t{0});
+        if (c.refuse_frame) { EXPECT_EQ(host.movie_last_frame, ~std::uint64_t{0}); }
         host.host_failure = false;
         presenter.refuse_movie = false;
     }

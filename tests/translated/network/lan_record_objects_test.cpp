@@ -235,13 +235,13 @@ TEST_F(LanRecordObjectsTest, AttachmentUpdateRunsThePhaseOfAReadyLibrary) {
         EXPECT_EQ(event(kAttachment), c.event);
         EXPECT_EQ(f.u32(kAttachment + 52), c.phase);
         EXPECT_EQ(f.u32(service + 156), c.state == 2 ? context : (c.context_made ? context : 0u));
-        if (c.handle_there) EXPECT_EQ(f.u32(kAttachment + handle_field), h) << "a running request is kept";
+        if (c.handle_there) { EXPECT_EQ(f.u32(kAttachment + handle_field), h) << "a running request is kept"; }
         if (c.phase != 2) {
             const u32 now = f.u32(kAttachment + result_field);
             if (c.result_there) EXPECT_EQ(now, result);
             else if (c.result_made) EXPECT_NE(now, 0u);
             else EXPECT_EQ(now, 0u);
-            if (c.phase == 0 && c.result_made && !c.result_there) EXPECT_EQ(f.u32(now), 0x627EF4u);
+            if (c.phase == 0 && c.result_made && !c.result_there) { EXPECT_EQ(f.u32(now), 0x627EF4u); }
         }
     }
 }
@@ -415,9 +415,9 @@ TEST_F(LanRecordObjectsTest, AttachmentUploadFailsWithoutContextOrStorage) {
         EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
         EXPECT_EQ(f.u32(kAttachment + 32), 0u);
         EXPECT_EQ(asked.size(), c.asked);
-        if (!asked.empty()) EXPECT_EQ(asked[0], 4u);
+        if (!asked.empty()) { EXPECT_EQ(asked[0], 4u); }
         ASSERT_EQ(deleted.size(), 1u) << "the blob, and only it";
-        if (storage != 0) EXPECT_EQ(f.u32(storage), 0u) << "nothing copied";
+        if (storage != 0) { EXPECT_EQ(f.u32(storage), 0u) << "nothing copied"; }
     }
 }
 

@@ -226,11 +226,13 @@ TEST(LanScreensTwinRulings, EachRulingOfBytesListsThem) {
     namespace ts = test_support;
     for (const ts::ScreensTwinRuling& r : ts::kScreensTwinRulings) {
         SCOPED_TRACE(testing::Message() << std::hex << r.routine << ": " << r.reason);
-        if ((r.what & ts::kScreensRuledBytes) != 0)
+        if ((r.what & ts::kScreensRuledBytes) != 0) {
             EXPECT_TRUE(r.bytes_length != 0 || r.bytes_of != nullptr) << "a ruling of bytes that lists none";
-        if (r.native_refuses || r.translation_refuses)
+        }
+        if (r.native_refuses || r.translation_refuses) {
             EXPECT_EQ(r.what & ts::kScreensRuledBytes, 0u) << "a ruling held on a refusal that names bytes";
-        if (r.heap_blocks) EXPECT_NE(r.what & ts::kScreensRuledBytes, 0u) << "heap blocks without bytes";
+        }
+        if (r.heap_blocks) { EXPECT_NE(r.what & ts::kScreensRuledBytes, 0u) << "heap blocks without bytes"; }
     }
     // The message box measured in another style lets its more-below byte
     // differ and no other; a label's text over the label its three fields.

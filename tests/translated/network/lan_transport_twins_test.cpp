@@ -162,11 +162,6 @@ void in_race_rulings(bool translated) {
             test_support::lan_twin_ruled_bytes(in, [&](u32 at, u32 length) { bytes->push_back({at, length}); });
         return test_support::lan_twin_ruled(in);
     };
-    auto names = [](const Ranges& ranges, u32 at, u32 length) {
-        for (const auto& [from, n] : ranges)
-            if (std::uint64_t{from} < std::uint64_t{at} + length && at < std::uint64_t{from} + n) return true;
-        return false;
-    };
     // A mark from a waiting sender is relayed back to it by both twins, as
     // to every waiting player but the own one: no ruling names it, nor a
     // sender that races, nor a ping. Its queue, B's and the own player's

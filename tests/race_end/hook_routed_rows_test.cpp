@@ -14,6 +14,8 @@
 #include "race_core/race_sound_module.h"
 #include "hud/race_hud_runtime.h"
 #include "robots/object_db.h"
+#include "vehicle/car_event_invoke.h"
+#include "vehicle/vehicle_construction.h"
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
@@ -426,6 +428,19 @@ TEST_F(RoutedRows, MilesCategoriesAndResourceTableRefuseByName) {
         {"SETUP in another record", 0x4F1A90, {0x5CEE04, 0x84BCB4}, 0, "PC 4F1A90: unexpected category"},
         {"resource index past the image", 0x46BBE0, {0x10000000}, 0, "PC 46BBE0: vehicle resource table"},
     });
+}
+
+// A vehicle creation queue that holds a failure refuses the model event's
+// record and the reset, each at its own address.
+TEST_F(RoutedRows, AFailedVehicleQueueRefusesByName) {
+    native_vehicle_creation_queue(context).fault = 0x49FA80;
+    expect_cases(*this, {
+        {"model event on a failed queue", 0x4406A0, {0x501, 3}, 0, "PC 49FA80: 49FA80 record"},
+        {"reset of a failed queue", 0x49FA60, {}, 0, "PC 49FA60: vehicle creation queue"},
+    });
+    native_vehicle_creation_queue(context).fault = 0;
+    EXPECT_TRUE(call_one(0x49FA60).ok);
+    EXPECT_TRUE(call_one(0x4406A0, {0x501, 3}).ok);
 }
 
 }  // namespace

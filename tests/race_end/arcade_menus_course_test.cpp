@@ -362,6 +362,32 @@ TEST_F(Course, TheModelStartsWithTheModesKind) {
     EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x503, 6}));
     EXPECT_EQ(m.u32(0x8449EC), 0x206u);
     EXPECT_EQ(m.u32(0x84A2E4), 0u);
+    // A course without kinds copies the chosen variant's byte to the
+    // preview car's record every frame.
+    rig.block(0x799D18, 4);
+    rig.block(0x5D1000, 32);
+    m.put32(0x799D18, 0x5D1000);
+    m.put32(0x84A2DC, 1);
+    m.put32(0x844954, 2);
+    m.put32(0x84A208, 0);
+    arcade_course_4c1ac0(rig.race, E);
+    EXPECT_EQ(m.u8(0x5D1000 + 18), 0x06);
+    EXPECT_EQ(m.u32(0x84A208), table(3));
+}
+
+// Control phase 1 waits until both the resources and the motion tables are
+// ready.
+TEST_F(Course, PhaseOneWaitsForTheResourcesAndTheMotionTables) {
+    const struct {
+        u32 resources, tables, phase;
+    } cases[] = {{0, 1, 1}, {1, 0, 1}, {0, 0, 1}, {1, 1, 2}};
+    for (const auto& c : cases) {
+        m.put32(0x84A2E0, 1);
+        rig.answer_with(0x448980, c.resources);
+        rig.answer_with(0x4F21B0, c.tables);
+        frame();
+        EXPECT_EQ(m.u32(0x84A2E0), c.phase) << c.resources << c.tables;
+    }
 }
 
 // The preview animations, each sprite's end on its own: the course's

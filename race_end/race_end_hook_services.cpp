@@ -168,9 +168,9 @@ u32 row_scene_effects_setter(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
 
 u32 row_area_release_44fd00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     race_end_released(*f.end, c.address);
-    // The running maps may point into the area's blocks: it lives until the
-    // outermost run ends.
-    if (f.end->depth > 0) f.end->kept_in_run.push_back(f.context->race_area);
+    // A row runs only inside a run, whose maps may point into the area's
+    // blocks: it lives until the outermost run ends.
+    f.end->kept_in_run.push_back(f.context->race_area);
     f.context->race_area.reset();
     return 0;
 }
@@ -213,9 +213,9 @@ u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRo
     std::vector<u8> bytes;
     if (!retail_asset_read_relative(*store, "Scripts/bin/VeloraMiles.bin", bytes, 0x100000, error))
         throw EndUnported(c.address, "VeloraMiles.bin: " + error);
-    // The running maps may still point at the bytes of an earlier load:
-    // they live until the outermost run ends.
-    if (end.depth > 0 && !end.miles_file.empty()) end.released_in_run.push_back(std::move(end.miles_file));
+    // A row runs only inside a run, whose maps may still point at the bytes
+    // of an earlier load: they live until the outermost run ends.
+    if (!end.miles_file.empty()) end.released_in_run.push_back(std::move(end.miles_file));
     end.miles_file = std::move(bytes);
     end.miles_file_open = false;
     if (!driving::course_reloc_blob_open_r077(end.miles_file.data(), end.miles_file.size(), end.miles_blob))

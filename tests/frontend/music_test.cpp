@@ -349,6 +349,20 @@ TEST(MusicSelect, MovesStopAtTheEndsAndFollowTheLock) {
     EXPECT_FALSE(rig.lock_shown()) << "track 11 is unlocked";
     EXPECT_EQ(flat(rig.hooks()), flat({sound(menu_sound::kMove), play(43), sound(menu_sound::kMove), play(44)}));
 
+    // Back to the left, the lock following again.
+    rig.clear_log();
+    EXPECT_EQ(rig.frame(buttons(0)), 0u);
+    EXPECT_EQ(rig.frame(buttons(fx::kLeft)), 0u);
+    EXPECT_EQ(rig.highlight(1), 1);
+    EXPECT_EQ(rig.word(mo::kItem), 1u);
+    EXPECT_TRUE(rig.lock_shown()) << "track 10 is locked";
+    EXPECT_EQ(rig.frame(buttons(0)), 0u);
+    EXPECT_EQ(rig.frame(buttons(fx::kLeft)), 0u);
+    EXPECT_EQ(rig.highlight(1), 0);
+    EXPECT_EQ(rig.configured(rig.res(mo::kTitle)), rig.title_words(0x44001A, 0));
+    EXPECT_FALSE(rig.lock_shown()) << "track 9 is unlocked";
+    EXPECT_EQ(flat(rig.hooks()), flat({sound(menu_sound::kMove), play(43), sound(menu_sound::kMove), play(42)}));
+
     rig.set_highlight(1, 6);
     frontend_carousel_select_51bdb0(velora::driving::Bytes(rig.state.object.data() + mo::kCarousel, 280), 6);
     rig.clear_log();

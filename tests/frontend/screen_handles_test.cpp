@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -17,6 +18,7 @@
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_title_widgets.h"
 #include "frontend/frontend_window.h"
+#include "input/pc_input_devices.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/frontend/ranking_boards_fixture.h"
 #include "tests/frontend/widget_fixture.h"
@@ -984,17 +986,23 @@ TEST_F(TitleCall, AnOpenWindowMovesAndReadsItsInputWithoutWidgets) {
         bool served;
         u32 missing;
         u32 input_word;  // the menus' previous action afterwards
+        std::uint8_t back = 0;  // the window's back button
     };
+    // A back taken in a window with a back button asks for the menu sound,
+    // which the title's answers do not serve: refused, and named.
     const Case cases[] = {
         {"the first tick skips the input", 1, 0x8, true, 0, 12},
         {"no button", 0, 0, true, 0, 12},
         {"a held button sounds nothing", 0, 0x8, true, 0, 1},
         {"a new button is taken", 0, 0x10, true, 0, 6},
+        {"a back without a back button", 0, 0x8, true, 0, 1, 0},
+        {"a back with a back button", 0, 0x8, false, 0x4249F0, 1, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::fill(block.begin() + w, block.begin() + w + frontend_window::kSize, 0);
         block[w + frontend_window::kOpen] = 1;
+        block[w + frontend_window::kBack] = k.back;
         block[w + frontend_window::kSkipInput] = k.skip;
         block[w + frontend_window::kMoving] = 1;
         const float target = 100.0f;
@@ -1016,6 +1024,15 @@ TEST_F(TitleCall, AnOpenWindowMovesAndReadsItsInputWithoutWidgets) {
         EXPECT_EQ(block[w + frontend_window::kSkipInput], 0);
         EXPECT_EQ(s_.screens.input_word, k.input_word);
     }
+    // An owner's step that is not a number: the motion refuses, and the
+    // tick is named for it.
+    block[w + frontend_window::kOpen] = 1;
+    frontend_owner_bytes(s_).putf(3488, std::numeric_limits<float>::quiet_NaN());
+    s_.screens.title_missing = 0;
+    u32 out = 99;
+    EXPECT_FALSE(native_title_call(s_, 0x48D420, title_owner::kWindow, out));
+    EXPECT_EQ(s_.screens.title_missing, 0x48D420u);
+    frontend_owner_bytes(s_).putf(3488, 0.0f);
 }
 
 TEST_F(TitleCall, PauseFlagServiceNeedsTheEventPauseAndTheFlag) {
@@ -1024,6 +1041,9 @@ TEST_F(TitleCall, PauseFlagServiceNeedsTheEventPauseAndTheFlag) {
     driving::PcEventControlState events{};
     std::uint8_t flag = 0;
     s_.event.event_pause = &events;
+    native_title_pause_flag(s_);  // the event pause without the flag
+    EXPECT_EQ(store().counters.pause_flags, 0u);
+    EXPECT_EQ(events.pause_depth, 0u);
     s_.event.pause_flag = &flag;
     s_.service.sprite_pause = s_.service.second_pause = 0;
     native_title_pause_flag(s_);
@@ -1114,6 +1134,19 @@ TEST_F(TitleCall, TheControlCopiesThePhaseVariantAndSessionForTheWidgets) {
         EXPECT_EQ(title.session_word, k.word_after) << k.variant;
         EXPECT_EQ(title.session_read, 1) << k.variant;
     }
+    // The input-configuration word hands the widgets the configuration
+    // screen's runner; until then they refuse its routines themselves.
+    std::uint32_t result = 7;
+    EXPECT_FALSE(widgets_->configure(0x4D7E00, result));
+    EXPECT_EQ(widgets_->failing_routine(), 0x4D7E00u);
+    pc_input_testing::reset();
+    c_->words.input_config = 1;
+    native_stage12_handle_virtual(&s_, sh::kTitle, 8);
+    EXPECT_FALSE(widgets_->configure(0x4D7E00, result));
+    // Reached: without a game image it fails making the devices.
+    EXPECT_EQ(native_pc_input_stats().failures, 1u);
+    pc_input_testing::reset();
+    c_->words.input_config = 0;
     // The slots other than init and control answer 0 and count nothing.
     const u32 controls = store().counters.title_controls;
     for (unsigned slot : {0u, 12u, 16u}) EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kTitle, slot), 0u);

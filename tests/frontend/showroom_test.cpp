@@ -488,6 +488,31 @@ TEST(ShowroomRun, SuspendReleasesTheListThePreviewAndTheSprites) {
     EXPECT_EQ(rig.external.back().routine, 0x4C5110u) << "the transition is cleared last";
 }
 
+// The badge comes in and goes out by whether the item is owned: 20 to 35
+// owned, 0 to 15 not, played backward (mode 3) at the suspend.
+TEST(ShowroomRun, TheBadgeFollowsWhetherTheItemIsOwned) {
+    for (bool owned : {false, true}) {
+        SCOPED_TRACE(owned);
+        Rig rig;
+        if (owned)
+            for (u32 n = 0; n < 207; ++n) rig.set_bit(n);
+        rig.open();
+        const std::uint8_t* badge = rig.state.object.data() + sr::kBadge;
+        auto first5 = [](const auto& c) { return std::vector<u32>(c.words.begin(), c.words.begin() + 5); };
+        const auto shows = rig.fx.calls(ui_routine::kConfigure, badge);
+        ASSERT_FALSE(shows.empty());
+        EXPECT_EQ(first5(shows.back()), owned ? (std::vector<u32>{0x440033, 20, 35, 0, 0})
+                                              : (std::vector<u32>{0x440033, 0, 15, 0, 0}));
+        EXPECT_EQ(rig.byte(sr::kOwned), owned ? 1 : 0);
+        rig.fx.clear_log();
+        ASSERT_TRUE(rig.suspend()) << std::hex << rig.sv.fault_out;
+        const auto leaves = rig.fx.calls(ui_routine::kConfigure, badge);
+        ASSERT_FALSE(leaves.empty());
+        EXPECT_EQ(first5(leaves[0]), owned ? (std::vector<u32>{0x440033, 35, 20, 0, 3})
+                                           : (std::vector<u32>{0x440033, 15, 0, 0, 3}));
+    }
+}
+
 TEST(ShowroomDisplay, MilesOutOfTheIntegerRangeShowTheIndefinite) {
     struct Case {
         float miles;

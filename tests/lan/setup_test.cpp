@@ -75,6 +75,50 @@ TEST(LanSetup, UnpackSignExtendsIntoTheOptionWords) {
     EXPECT_EQ(m.u8(0x84B3B0), 0x5A);
 }
 
+// The race configuration record from the ten option indices: each word by
+// its own rule, a value past its rule's range leaving the word as it was,
+// the course counted over the three course sets less the set's base.
+TEST(LanSetup, RaceConfigurationFromTheOptionIndices) {
+    vp::PcRaceMemory& m = memory();
+    constexpr u32 kIndices = 0x8360D8, kConfig = 0x77FFEC;
+    constexpr std::int32_t S = 0x100;  // every word before the call
+    constexpr std::int32_t A = -1;     // any
+    struct Row {
+        const char* what;
+        u32 index[10];
+        std::int32_t word[13];  // +4 to +52
+        u32 eax;
+    };
+    const Row rows[] = {
+        {"nothing chosen", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {A, A, A, A, A, A, A, A, A, A, A, A, A}, 0},
+        {"the last value of each range", {2, 25, 5, 6, 1, 2, 3, 5, 2, 2}, {1, 25, 5, 4, 0, 1, A, 4, 1, 1, A, 1, A}, 0},
+        {"one past each range", {3, 26, 6, 7, 2, 20, 1, 6, 3, 3}, {S, S, S, S, 1, 19, A, S, S, S, A, S, A}, 1},
+        {"the first values", {1, 1, 1, 1, 1, 1, 2, 1, 1, 1}, {0, 1, 0, 0, 0, 0, A, 0, 0, 0, A, 0, A}, 0},
+        {"set 1 past its courses", {0, 0, 0, 0, 1, 3, 0, 0, 0, 7}, {A, A, A, A, 0, S, A, A, A, A, A, S, A}, 5},
+        {"set 2 without a course", {0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, {A, A, A, A, 1, -3, A, A, A, A, A, A, A}, 0},
+        {"set 2 past its courses", {0, 0, 0, 0, 2, 21, 0, 0, 0, 0}, {A, A, A, A, 1, S - 2, A, A, A, A, A, A, A}, 0},
+        {"set 3", {0, 0, 0, 0, 3, 4, 0, 0, 0, 0}, {A, A, A, A, 2, 3, A, A, A, A, A, A, A}, 0},
+        {"set 3 without a course", {0, 0, 0, 0, 3, 0, 0, 0, 0, 0}, {A, A, A, A, 2, -23, A, A, A, A, A, A, A}, 0},
+        {"set 3 past its courses", {0, 0, 0, 0, 3, 5, 0, 0, 0, 0}, {A, A, A, A, 2, S - 22, A, A, A, A, A, A, A}, 0},
+        {"set 4", {0, 0, 0, 0, 4, 3, 0, 0, 0, 0}, {A, A, A, A, 3, 2, A, A, A, A, A, A, A}, 0},
+        {"set 4 without a course", {0, 0, 0, 0, 4, 0, 0, 0, 0, 0}, {A, A, A, A, 3, -27, A, A, A, A, A, A, A}, 0},
+        {"set 4 past its courses", {0, 0, 0, 0, 4, 4, 0, 0, 0, 0}, {A, A, A, A, 3, S - 26, A, A, A, A, A, A, A}, 0},
+        {"no such set", {0, 0, 0, 0, 5, 1, 0, 0, 0, 0}, {A, A, A, A, S, S, A, A, A, A, A, A, A}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        m.put32(kConfig, 0);
+        for (u32 w = 1; w <= 13; ++w) m.put32(kConfig + 4 * w, static_cast<u32>(S));
+        for (u32 i = 0; i < 10; ++i) m.put32(kIndices + 4 * i, r.index[i]);
+        const auto [ran, eax] = invoke(0x48F950, 0);
+        ASSERT_TRUE(ran) << vp::native_network_stats().last_fault;
+        EXPECT_EQ(eax, r.eax);
+        EXPECT_EQ(m.u32(kConfig), 1u);
+        for (u32 w = 1; w <= 13; ++w)
+            EXPECT_EQ(static_cast<std::int32_t>(m.u32(kConfig + 4 * w)), r.word[w - 1]) << "+" << 4 * w;
+    }
+}
+
 // A record whose 36 bytes run off their mapping is refused before a single
 // option word changes; so is a message whose text does.
 TEST(LanSetup, ADamagedRecordIsRefusedWithNothingLost) {

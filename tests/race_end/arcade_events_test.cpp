@@ -319,6 +319,58 @@ TEST_F(Events, TheTogglesDecide) {
     }
 }
 
+// The title swap: a title whose animation ended gives way to the option's
+// first title row (the shown flag then set) and, once shown, to its option
+// row; fn3 takes the rows from the course entry, fn7 has its own. While the
+// step's sprites are up the frame stops after the swap.
+TEST_F(Events, TheTogglesTitleSwapsToTheOptionsRows) {
+    m.put32(0x84A240, 0x5C9500);
+    for (u32 w = 1; w <= 4; ++w) m.put32(0x5C9500 + 4 * w, 40 + w);
+    for (u32 r : {41u, 42u, 43u, 44u, 109u, 110u, 111u, 112u}) row(r, 0x2E0000 + r, r, r + 5);
+    rig.answers[0x428880] = [](const PcRaceCall& c) { return c.args[0] == 50 ? 3u : 1u; };
+    const struct {
+        bool fn3;
+        std::uint8_t option, shown;
+        u32 steps;  // 0x844958 before
+        u32 row;    // the row made
+        bool into_title;
+        bool runs_on;  // the frame goes on to the running step
+    } cases[] = {
+        {true, 0, 0, 0, 41, true, true},     {true, 1, 0, 0, 42, true, true},
+        {true, 0, 1, 1, 43, false, true},    {true, 1, 1, 1, 44, false, true},
+        {false, 0, 0, 0, 109, true, true},   {false, 1, 0, 0, 110, true, true},
+        {false, 0, 1, 1, 111, false, true},  {false, 1, 1, 1, 112, false, true},
+        {true, 0, 0, 1, 41, true, false},    {false, 1, 0, 1, 110, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fn3 << " option " << int(c.option) << " shown " << int(c.shown));
+        (c.fn3 ? arcade_fn3_init_4c2240 : arcade_fn7_init_4c1f10)(rig.race, E);
+        const u32 title = c.fn3 ? 0x8449A0 : 0x844990, option = c.fn3 ? 0x84499C : 0x84498C;
+        const u32 shown = c.fn3 ? 0x84A2A8 : 0x844940;
+        m.put8(E + 62, c.option);
+        m.put32(title, 50);
+        m.put32(option, kNone);
+        m.put8(shown, c.shown);
+        m.put32(0x844958, c.steps);
+        m.put8(E + 24, 7);
+        next_handle = 300;
+        fresh();
+        (c.fn3 ? arcade_fn3_ctrl_4c3960 : arcade_fn7_ctrl_4c30b0)(rig.race, E);
+        std::vector<std::vector<u32>> made;
+        for (const auto& call : rig.of(0x428460))
+            if (call.args[1] == (c.fn3 ? 12u : 8u)) made.push_back(call.args);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(made[0], (std::vector<u32>{0x2E0000 + c.row, c.fn3 ? 12u : 8u, c.into_title ? 1u : 0u, c.row,
+                                             c.row + 5}));
+        EXPECT_EQ(rig.of(0x4285A0).at(0).args, (std::vector<u32>{50}));
+        EXPECT_EQ(m.u32(c.into_title ? title : option), 300u);
+        if (!c.into_title) EXPECT_EQ(m.u32(title), kNone);
+        EXPECT_EQ(m.u8(shown), 1u);
+        EXPECT_EQ(m.u32(0x844958), c.into_title ? c.steps : 0u);
+        EXPECT_EQ(u8(24), c.runs_on ? 0u : 7u);
+    }
+}
+
 // ---- fn11 -----------------------------------------------------------------------------
 
 struct Closing : Events {

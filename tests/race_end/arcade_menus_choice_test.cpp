@@ -122,6 +122,25 @@ TEST_F(Choice, MovesPlayTransitionsAndStopAtTheEnds) {
     }
 }
 
+// The input delay holds the stick off for its frames, one a frame, then
+// the move goes.
+TEST_F(Choice, TheInputDelayCountsDownBeforeAMove) {
+    open();
+    m.put8(E + 76, 2);
+    push(1);
+    EXPECT_EQ(u8(76), 1u);
+    EXPECT_EQ(u8(60), 1u);
+    EXPECT_TRUE(made().empty());
+    push(1);
+    EXPECT_EQ(u8(76), 0u);
+    EXPECT_EQ(u8(60), 1u);
+    EXPECT_EQ(u8(24), 0u);
+    push(1);
+    EXPECT_EQ(u8(60), 2u);
+    EXPECT_EQ(u8(24), 1u);
+    EXPECT_EQ(made().size(), 1u);
+}
+
 TEST_F(Choice, TimeUpTakesTheChoiceAndTheCloseSavesIt) {
     open(127);
     m.put16(E + 16, 0);  // the countdown below 1

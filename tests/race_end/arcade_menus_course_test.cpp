@@ -4,6 +4,7 @@
 // variant search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -253,6 +254,198 @@ TEST_F(Course, InitAndDestroy) {
     arcade_fn6_dest_4bfdb0(rig.race, E);
     EXPECT_EQ((std::vector<u32>{0x4556E0, 0x448FD0, 0x446D90}), rig.addresses());
     EXPECT_EQ(m.u32(0x84A318), 0u);
+}
+
+// The other players' markers: one a slot but the own, its row the slot's
+// course row, its column the slot's kind (above 9 the first), shifted one
+// step for each other slot whose row is below it (the own slot and ties do
+// not count).
+TEST_F(Course, NetworkMarkersStandForEveryOtherSlot) {
+    rig.block(0x5C2130, 16);
+    rig.block(0x6281C8, 12);
+    running();
+    m.put8(E + 27, 4);
+    rig.answer_with(0x456D60, 4);
+    rig.answer_with(0x455AD0, 1);
+    const u32 rows[] = {5, 2, 3, 5}, kinds[] = {10, 7, 2, 9};
+    rig.answers[0x455B00] = [&](const PcRaceCall& c) { return rows[c.args[0]]; };
+    rig.answers[0x4591F0] = [&](const PcRaceCall& c) { return kinds[c.args[0]]; };
+    m.putf(0x6281D0, 20.0f);
+    m.putf(0x5C2138, 100.0f);  // kind 0
+    m.putf(0x6281C8, 300.0f);  // kind 2
+    m.putf(0x5C94E4, 700.0f);  // kind 7, the own slot's
+    m.putf(0x5C94E0, 900.0f);  // kind 9
+    m.put16(E + 8, 2);         // closing: the markers are drawn before the close
+    // The panel and the markers, after the banner's draws.
+    const auto panel = [this] {
+        std::vector<Draw> out;
+        for (const Draw& d : draws())
+            if (d.code == 0x2C00E2 || d.code == 0x2E0005 || d.code == 0x2E0056) out.push_back(d);
+        return out;
+    };
+    frame();
+    EXPECT_EQ(panel(), (std::vector<Draw>{{0x2C00E2, 0.0f, 0.0f, 10, 0},
+                                          {0x2E0056, 120.0f, 385.0f, 10, 5},
+                                          {0x2E0056, 300.0f, 385.0f, 10, 3},
+                                          {0x2E0056, 920.0f, 385.0f, 10, 5}}));
+    // One player: the panel of a single player and no marker.
+    rig.answer_with(0x456D60, 1);
+    m.put8(E + 27, 1);
+    fresh();
+    frame();
+    EXPECT_EQ(panel(), (std::vector<Draw>{{0x2E0005, 0.0f, 0.0f, 10, 0}}));
+}
+
+// In network play (race variant 3 or 4) the list and the chosen animation
+// take the codes of the own player's colour.
+TEST_F(Course, NetworkVariantsTakeTheColoursCodes) {
+    rig.answer_with(0x455AD0, 2);
+    rig.answers[0x455B00] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 0x301u : 0x302u; };
+    m.put32(0x689AAC + 4, 0x2E7701);
+    m.put32(0x689ABC + 4, 0x2E7801);
+    const struct {
+        u32 variant, list, chosen;
+    } cases[] = {{2, 0x2E0019, 0x2E001A}, {3, 0x2E7701, 0x2E7801}, {4, 0x2E7701, 0x2E7801}, {5, 0x2E0019, 0x2E001A}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        m.put32(0x780258, c.variant);
+        m.put32(E + 80, 1);
+        arcade_fn6_init_4c18c0(rig.race, E);
+        EXPECT_EQ(m.u32(kCodeWanted), c.list);
+        running();
+        m.put8(E + 25, 4);
+        m.put16(E + 16, 0);
+        fresh();
+        frame();
+        ASSERT_FALSE(rig.of(0x428460).empty());
+        EXPECT_EQ(rig.of(0x428460).back().args, (std::vector<u32>{c.chosen, 3, 1, 60 + 32 + 4, 60 + 32 + 4 + 9}));
+    }
+}
+
+// Control phase 2 with the mode's variant kinds: the kind comes from the
+// mode's table and picks the variant; without kinds entry 0 is taken and
+// the variant byte is copied on. The course change keeps the kind it has.
+TEST_F(Course, TheModelStartsWithTheModesKind) {
+    m.put8(E + 25, 3);
+    const struct {
+        u32 mode, kind, variant, no_kinds;
+    } cases[] = {{2, 0x206, 6, 0}, {2, 0x105, 5, 0}, {2, 0x999, 4, 0}, {0, 0, 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        m.put32(0x84A2E0, 2);
+        m.put32(0x84A2D8, 0);
+        m.put32(0x84A2DC, 0);
+        m.put32(0x8449EC, 0);
+        m.put32(0x84A218, c.mode);
+        m.put32(0x5C70A8 + 40 * 2 + 4 * 3, c.kind);
+        fresh();
+        frame();
+        ASSERT_EQ(rig.of(0x4406A0).size(), 1u);
+        EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x503, c.variant}));
+        EXPECT_EQ(m.u32(0x8449EC), c.kind);
+        EXPECT_EQ(m.u32(0x84A208), table(3));
+        EXPECT_EQ(m.u32(0x84A2DC), c.no_kinds);
+        EXPECT_EQ(m.u32(0x84A2D8), 1u);
+        EXPECT_EQ(m.u32(0x84A2E0), 3u);
+    }
+    // The course change's model: the kind kept (0x206), not the table's.
+    m.put32(0x84A218, 2);
+    m.put32(0x5C70A8 + 40 * 2 + 4 * 3, 0x105);
+    m.put32(0x8449EC, 0x206);
+    m.put32(0x84A2DC, 0);
+    m.put32(0x84A2E4, 3);
+    m.put32(0x689AFC + 4 * 3, 7);
+    m.put32(0x84A2E8 + 4 * 7, 2);
+    fresh();
+    arcade_course_4c1ac0(rig.race, E);
+    ASSERT_EQ(rig.of(0x4406A0).size(), 1u);
+    EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x503, 6}));
+    EXPECT_EQ(m.u32(0x8449EC), 0x206u);
+    EXPECT_EQ(m.u32(0x84A2E4), 0u);
+    // A course without kinds copies the chosen variant's byte to the
+    // preview car's record every frame.
+    rig.block(0x799D18, 4);
+    rig.block(0x5D1000, 32);
+    m.put32(0x799D18, 0x5D1000);
+    m.put32(0x84A2DC, 1);
+    m.put32(0x844954, 2);
+    m.put32(0x84A208, 0);
+    arcade_course_4c1ac0(rig.race, E);
+    EXPECT_EQ(m.u8(0x5D1000 + 18), 0x06);
+    EXPECT_EQ(m.u32(0x84A208), table(3));
+}
+
+// Control phase 1 waits until both the resources and the motion tables are
+// ready.
+TEST_F(Course, PhaseOneWaitsForTheResourcesAndTheMotionTables) {
+    const struct {
+        u32 resources, tables, phase;
+    } cases[] = {{0, 1, 1}, {1, 0, 1}, {0, 0, 1}, {1, 1, 2}};
+    for (const auto& c : cases) {
+        m.put32(0x84A2E0, 1);
+        rig.answer_with(0x448980, c.resources);
+        rig.answer_with(0x4F21B0, c.tables);
+        frame();
+        EXPECT_EQ(m.u32(0x84A2E0), c.phase) << c.resources << c.tables;
+    }
+}
+
+// The preview animations, each sprite's end on its own: the course's
+// transition gives way to its loop (the list remade only while the step's
+// sprites are up), the resting sprite to the pending row played towards the
+// speed's side, or to the course's resting loop.
+TEST_F(Course, PreviewAnimationsFollowEachOther) {
+    m.put8(E + 25, 2);  // record words: +8 row 78, +28 row 83
+    m.putf(0x628064, 0.5f);
+    m.putf(0x62806C, 0.25f);
+    std::vector<u32> done;
+    rig.answers[0x428880] = [&](const PcRaceCall& c) {
+        return std::find(done.begin(), done.end(), c.args[0]) != done.end() ? 3u : 1u;
+    };
+    const u32 course = 0x8449CC, rest0 = 0x84497C, rest1 = 0x844980, rest2 = 0x844984;
+    const struct {
+        const char* name;
+        u32 ends;      // the sprite whose animation ended
+        u32 steps;     // 0x844958
+        u32 pending;   // 0x84A2B8
+        float speed;   // 0x84A20C
+        std::vector<std::vector<u32>> made;
+        u32 slot;      // where the last one made goes
+    } cases[] = {
+        {"course, steps down", course, 0, kNone, 0.0f, {{0x2E3000 + 78, 3, 0, 78, 87}}, course},
+        {"course, steps up", course, 1, kNone, 0.0f, {{0x2E0019, 7, 2, 0, 0}, {0x2E3000 + 78, 3, 0, 78, 87}}, course},
+        {"rest, pending forward", rest0, 0, 90, 0.75f, {{0x2E3000 + 90, 4, 1, 90, 99}}, rest1},
+        {"rest, pending back", rest0, 0, 90, 0.5f, {{0x2E3000 + 90, 4, 1, 99, 90}}, rest1},
+        {"rest, none pending", rest0, 0, kNone, 0.75f, {{0x2E3000 + 83, 4, 0, 83, 92}}, rest2},
+        {"second rest", rest1, 0, 90, 0.75f, {{0x2E3000 + 83, 4, 0, 83, 92}}, rest2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (u32 slot : {course, rest0, rest1, rest2}) m.put32(slot, kNone);
+        m.put32(0x8449C4, 40);
+        m.put32(c.ends, 41);
+        done = {41};
+        m.put32(0x844958, c.steps);
+        m.put32(0x84A2B8, c.pending);
+        m.putf(0x84A20C, c.speed);
+        next_handle = 200;
+        fresh();
+        arcade_4bf030(rig.race, E);
+        std::vector<std::vector<u32>> made;
+        for (const auto& call : rig.of(0x428460)) made.push_back(call.args);
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(m.u32(c.slot), 200 + static_cast<u32>(c.made.size()) - 1);
+        EXPECT_EQ(m.u32(0x844958), 0u);
+        if (c.ends != course) EXPECT_EQ(m.u32(c.ends), kNone);
+        if (c.slot == rest1) {
+            ASSERT_EQ(rig.of(0x428800).size(), 1u);
+            EXPECT_EQ(rig.of(0x428800)[0].args, (std::vector<u32>{200, bits(c.speed)}));
+        }
+        if (c.slot == rest2) {
+            EXPECT_EQ(m.u32(0x84A2B8), kNone);
+            EXPECT_EQ(m.f32(0x84A20C), 0.25f);
+        }
+    }
 }
 
 }  // namespace

@@ -536,6 +536,43 @@ TEST(GadDisplays, GoalVariant0FirstFrameLog) {
 
 TEST(GadDisplays, GoalVariantEdges) {
     {
+        // The goal banner by variant: variant 6's result banner for a grade
+        // of 0 in a graded race (with its sound) and for k = 6, the standard
+        // banner otherwise; the HUD word cleared unless v is 1, 3 or 4.
+        struct Banner {
+            u32 variant, k, grade;
+            bool result_banner;
+            std::vector<u32> sounds;
+            bool cleared;
+        };
+        const Banner banners[] = {
+            {6, 1, 0, true, {496, 160}, true}, {6, 1, 2, false, {160}, true}, {6, 6, 0, true, {160}, true},
+            {6, 2, 0, false, {160}, true},     {0, 0, 0, false, {160}, true}, {1, 0, 0, false, {160}, false},
+            {3, 0, 0, false, {160}, false},    {9, 0, 0, false, {160}, true},
+        };
+        for (const Banner& b : banners) {
+            SCOPED_TRACE(testing::Message() << b.variant << "/" << b.k << "/" << b.grade);
+            DisplayRig rig;
+            rig.mode(19);
+            rig.variant(b.variant);
+            rig.answer_with(0x495B20, b.k);
+            rig.answer_with(0x496510, b.grade);
+            rig.answer_with(0x495830, 0x2B0077);
+            rig.frame();
+            if (b.result_banner) {
+                EXPECT_EQ(rig.of(0x428320).at(0).args, (std::vector<u32>{0x2B0077, 0, 1}));
+                EXPECT_TRUE(rig.of(0x428460).empty());
+            } else {
+                EXPECT_EQ(rig.of(0x428460).at(0).args, (std::vector<u32>{0x2C000F, 2, 1, 0, 90}));
+            }
+            // The start's sounds come first (the grades' phases may add theirs).
+            std::vector<u32> start = rig.sounds();
+            start.resize(std::min(start.size(), b.sounds.size()));
+            EXPECT_EQ(start, b.sounds);
+            EXPECT_EQ(rig.of(0x4B8E20).size(), b.cleared ? 1u : 0u);
+        }
+    }
+    {
         // Without the start flag: no banner, no time, the phases still run.
         DisplayRig rig;
         rig.mode(19);
@@ -634,21 +671,40 @@ TEST(GadDisplays, GoalVariantEdges) {
 }
 
 TEST(GadDisplays, TimeOverVariantEdges) {
+    // The banner by variant, and the HUD word cleared for the variants with
+    // a table or medals, and for any variant whose byte 0x4957F0 is set.
     struct Banner {
         u32 variant, k, sprite, sound;
+        bool cleared;
+        u32 byte = 0;  // 0x4957F0's answer
     };
     const Banner banners[] = {
-        {6, 6, 0x2B004E, 534}, {6, 3, 0x2C0012, 483}, {6, 1, 0x2B0054, 496}, {4, 0, 0x2C0012, 483}, {0, 0, 0x2C0012, 341},
+        {6, 6, 0x2B004E, 534, false}, {6, 3, 0x2C0012, 483, false}, {6, 1, 0x2B0054, 496, false},
+        {4, 0, 0x2C0012, 483, false}, {0, 0, 0x2C0012, 341, true},  {1, 0, 0x2C0012, 341, true},
+        {2, 0, 0x2C0012, 341, true},  {3, 0, 0x2C0012, 341, false}, {5, 0, 0x2C0012, 341, false},
+        {5, 0, 0x2C0012, 341, true, 1}, {7, 0, 0x2C0012, 341, true}, {8, 0, 0x2C0012, 341, true},
+        {9, 0, 0x2C0012, 341, true},
     };
     for (const Banner& b : banners) {
         DisplayRig rig;
         rig.mode(20);
         rig.variant(b.variant);
         rig.answer_with(0x495B20, b.k);
+        rig.answer_with(0x4957F0, b.byte);
         rig.frame();
         EXPECT_EQ(rig.of(0x428320)[0].args, (std::vector<u32>{b.sprite, 0, 1})) << b.variant << "/" << b.k;
         EXPECT_EQ(rig.sounds().at(0), b.sound) << b.variant << "/" << b.k;
+        EXPECT_EQ(rig.of(0x4B8E20).size(), b.cleared ? 1u : 0u) << b.variant << "/" << b.byte;
         EXPECT_EQ(rig.memory.u8(0x67EF6D), 1);
+    }
+    // Variants 1, 8 and 9 run the stage table as variant 0 does: held while
+    // it is not done.
+    for (u32 v : {1u, 8u, 9u}) {
+        TableRig rig(0, 0.0f, v);
+        rig.mode(20);
+        rig.frame();
+        EXPECT_EQ(rig.timer_holds(180), 1u) << v;
+        EXPECT_TRUE(rig.of(0x4285A0).empty()) << v;
     }
     for (auto [v, hold] : {std::pair<u32, u32>{2, 600}, {5, 600}, {0, 240}, {4, 240}}) {
         DisplayRig rig;

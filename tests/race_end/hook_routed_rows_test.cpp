@@ -12,6 +12,10 @@
 #include "race/race_area_manager.h"
 #include "race/race_score.h"
 #include "race_core/race_sound_module.h"
+#include "hud/race_hud_runtime.h"
+#include "robots/object_db.h"
+#include "vehicle/car_event_invoke.h"
+#include "vehicle/vehicle_construction.h"
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
@@ -351,6 +355,92 @@ TEST_F(RoutedRows, OtherModulesBodiesAnswer) {
     // The autoscene's refusals carry the robots' text.
     const Outcome scene = call_one(0x4B5FC0);
     if (!scene.ok) { EXPECT_EQ(scene.fault.rfind("PC 4B5FC0: AUTOSCENE: ", 0), 0u) << scene.fault; }
+}
+
+// The reward is asked for once: a reward word already set answers 1 as it
+// is, in both variants that ask.
+TEST_F(RoutedRows, RewardIsAskedOnceForVariantsFiveAndSix) {
+    auto& gad = native_race_hud(context).gad;
+    for (u32 variant : {5u, 6u}) {
+        context.frontend.event.race_variant = variant;
+        gad.put32(0x67EE4C, 3);
+        EXPECT_EQ(call_one(0x499890).eax, 1u) << variant;
+        EXPECT_EQ(gad.u32(0x67EE4C), 3u) << variant;
+        EXPECT_EQ(end().rewards, 0u) << variant;
+    }
+    // Asked with no licence progress: none due, and the word says so.
+    gad.put32(0x67EE4C, 0xFFFFFFFF);
+    EXPECT_EQ(call_one(0x499890).eax, 0u);
+    EXPECT_EQ(gad.u32(0x67EE4C), 0xFFFFFFFFu);
+    EXPECT_EQ(end().rewards, 0u);
+}
+
+// The object database's lookups by name, counted, and its misses.
+TEST_F(RoutedRows, ObjectLookupsCountTheirMisses) {
+    PcObjectDb& db = context.object_table;
+    db.built = 1;
+    db.count = 2;
+    db.entries[0] = {static_cast<std::int32_t>(object_db_hash_448a70("CAR07")), 42};
+    db.entries[1] = {static_cast<std::int32_t>(object_db_hash_448a70("TREE")), 43};
+    db.sorted = 0;
+    auto put = [&](const char* text) { std::memcpy(end().text_buffer.data(), text, std::strlen(text) + 1); };
+    const struct {
+        const char* name;
+        u32 handle, misses;
+    } rows[] = {{"CAR07", 42, 0}, {"TREE", 43, 0}, {"CAR08", 0xFFFFFFFF, 1}, {"", 0xFFFFFFFF, 2}};
+    u32 lookups = 0;
+    for (const auto& r : rows) {
+        put(r.name);
+        EXPECT_EQ(call_one(0x448CD0, {0x5EF00000}).eax, r.handle) << r.name;
+        EXPECT_EQ(context.object_db.lookups, ++lookups) << r.name;
+        EXPECT_EQ(context.object_db.misses, r.misses) << r.name;
+    }
+}
+
+// In mode 24 the area runtime answers the resource rows while it exists;
+// without it, or in another mode, the frontend loader does.
+TEST_F(RoutedRows, ModeTwentyFourResourcesGoToTheAreaWhileItExists) {
+    context.frontend.loader.busy = 1;
+    driving::PcRuntimeResourceEntry448ad0& entry = context.frontend.loader.resources[0];
+    entry.state = 7;
+    entry.value = 3;
+    context.mode.current = 24;
+    native_race_area(context);
+    EXPECT_EQ(call_one(0x448980).eax, 1u);
+    EXPECT_TRUE(call_one(0x448AD0, {0xBA, 8}).ok);
+    EXPECT_EQ(entry.value, 3u);
+    context.race_area.reset();
+    EXPECT_EQ(call_one(0x448980).eax, 0u);
+    context.frontend.loader.busy = 0;
+    EXPECT_EQ(call_one(0x448980).eax, 1u);
+    EXPECT_TRUE(call_one(0x448AD0, {0xBA, 8}).ok);
+    EXPECT_EQ(entry.value, 8u);
+}
+
+// The miles file's categories: only SETUP and PRICES, only in the record
+// 0x84BCB0, only with the file loaded; and a vehicle resource index outside
+// the image's table.
+TEST_F(RoutedRows, MilesCategoriesAndResourceTableRefuseByName) {
+    end().miles_file_open = false;
+    expect_cases(*this, {
+        {"SETUP without the file", 0x4F1A90, {0x5CEE04, 0x84BCB0}, 0, "PC 4F1A90: unexpected category"},
+        {"PRICES without the file", 0x4F1A90, {0x5CEDFC, 0x84BCB0}, 0, "PC 4F1A90: unexpected category"},
+        {"SETUP in another record", 0x4F1A90, {0x5CEE04, 0x84BCB4}, 0, "PC 4F1A90: unexpected category"},
+        {"resource index past the image", 0x46BBE0, {0x10000000}, 0, "PC 46BBE0: vehicle resource table"},
+    });
+}
+
+// A vehicle creation queue that holds a failure refuses the model event's
+// record and the reset, each at its own address.
+TEST_F(RoutedRows, AFailedVehicleQueueRefusesByName) {
+    native_vehicle_creation_queue(context).fault = 0x49FA80;
+    expect_cases(*this, {
+        {"model event on a failed queue", 0x4406A0, {0x501, 3}, 0, "PC 49FA80: 49FA80 record"},
+        {"reset of a failed queue", 0x49FA60, {}, 0, "PC 49FA60: vehicle creation queue"},
+    });
+    native_vehicle_creation_queue(context).fault = 0;
+    EXPECT_TRUE(call_one(0x49FA60).ok);
+    EXPECT_TRUE(call_one(0x4406A0, {0x501, 3}).ok);
 }
 
 }  // namespace

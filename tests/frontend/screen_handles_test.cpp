@@ -352,7 +352,7 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
 // The fixed choices' init and suspend run with the owner's prompt
 // services: the init answers 1, the suspend 0, and neither latches.
 TEST_F(ScreenHandles, TheFixedChoicesInitAndSuspendWithTheOwnersPrompts) {
-    for (const auto [factory, cls, handle] : {std::tuple{0x4414B0u, 1u, sh::kChoice1}, {0x441510u, 2u, sh::kChoice2}}) {
+    for (const auto& [factory, cls, handle] : {std::tuple{0x4414B0u, 1u, sh::kChoice1}, {0x441510u, 2u, sh::kChoice2}}) {
         auto c = std::make_unique<NativeRuntimeContext>();
         NativeEventFunction36State& s = c->frontend;
         ASSERT_EQ(native_stage12_callback(&s, factory, cls), handle);

@@ -364,7 +364,7 @@ TEST_F(Events, TheTogglesTitleSwapsToTheOptionsRows) {
                                              c.row + 5}));
         EXPECT_EQ(rig.of(0x4285A0).at(0).args, (std::vector<u32>{50}));
         EXPECT_EQ(m.u32(c.into_title ? title : option), 300u);
-        if (!c.into_title) EXPECT_EQ(m.u32(title), kNone);
+        if (!c.into_title) { EXPECT_EQ(m.u32(title), kNone); }
         EXPECT_EQ(m.u8(shown), 1u);
         EXPECT_EQ(m.u32(0x844958), c.into_title ? c.steps : 0u);
         EXPECT_EQ(u8(24), c.runs_on ? 0u : 7u);

@@ -436,7 +436,7 @@ TEST_F(Course, PreviewAnimationsFollowEachOther) {
         EXPECT_EQ(made, c.made);
         EXPECT_EQ(m.u32(c.slot), 200 + static_cast<u32>(c.made.size()) - 1);
         EXPECT_EQ(m.u32(0x844958), 0u);
-        if (c.ends != course) EXPECT_EQ(m.u32(c.ends), kNone);
+        if (c.ends != course) { EXPECT_EQ(m.u32(c.ends), kNone); }
         if (c.slot == rest1) {
             ASSERT_EQ(rig.of(0x428800).size(), 1u);
             EXPECT_EQ(rig.of(0x428800)[0].args, (std::vector<u32>{200, bits(c.speed)}));

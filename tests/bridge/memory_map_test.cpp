@@ -117,7 +117,7 @@ TEST(MemoryMap, ExactFaultTexts) {
     std::array<std::uint8_t, 8> rw{9, 8, 7, 6, 5, 4, 3, 2};
     m.map(0x3000, rw.data(), rw.size());
     for (const auto& [p, q] : {std::pair<std::uint32_t, std::uint32_t>{0x2000, 0x3000}, {0x3004, 0x2004}}) {
-        EXPECT_EQ(fault_of([&] { velora::platform::guest_swap(m, p, q, 4); }).kind, "logic") << std::hex << p;
+        EXPECT_EQ(fault_of([&, p = p, q = q] { velora::platform::guest_swap(m, p, q, 4); }).kind, "logic") << std::hex << p;
         EXPECT_EQ((std::array<std::uint8_t, 8>{1, 2, 3, 4, 0, 0, 0, 0}), (std::array<std::uint8_t, 8>{ro[0], ro[1], ro[2], ro[3], ro[4], ro[5], ro[6], ro[7]}));
         EXPECT_EQ(rw, (std::array<std::uint8_t, 8>{9, 8, 7, 6, 5, 4, 3, 2}));
     }

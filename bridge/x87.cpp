@@ -229,7 +229,12 @@ double x87_cos(X87 x) {
     return x.value;
 }
 
-double x87_tan(X87 x) { return std::tan(x.value); }
+double x87_tan(X87 x) {
+    // The unit's FPTAN refuses a finite operand from 2^63 up (C2 set) and
+    // leaves it in place, as the translation kit's FPTAN does.
+    if (std::isfinite(x.value) && std::fabs(x.value) >= 0x1p63) return x.value;
+    return std::tan(x.value);
+}
 
 double x87_atan2(X87 y, X87 x) { return std::atan2(y.value, x.value); }
 

@@ -187,7 +187,8 @@ int& x87_precision();
 //
 // Sine and cosine: the platform's below 256; from 256 up to 2^63 the x87's
 // own reduction by its 66-bit pi; beyond that (and for infinities and NaN)
-// the argument itself, which the x87 leaves in place.
+// the argument itself, which the x87 leaves in place. Tangent: the
+// platform's, and a finite argument from 2^63 up itself, as for the sine.
 double x87_sin(X87 x);
 double x87_cos(X87 x);
 double x87_tan(X87 x);

@@ -149,6 +149,11 @@ TEST(X87Trig, TangentAndArctangentArePlatformFunctionsUnrounded) {
         EXPECT_EQ(bits(driving::x87_tan(X87(c.y))), bits(std::tan(c.y))) << hex(c.y);
         EXPECT_EQ(bits(driving::x87_atan2(X87(c.y), X87(c.x))), bits(std::atan2(c.y, c.x))) << hex(c.y);
     }
+    // A finite angle from 2^63 up is refused by the unit and left in place;
+    // an infinity or a NaN is the platform's answer.
+    for (const double x : {0x1p63, -0x1p63, 1e300}) EXPECT_EQ(bits(driving::x87_tan(X87(x))), bits(x)) << hex(x);
+    EXPECT_EQ(bits(driving::x87_tan(X87(0x1.fffffffffffffp62))), bits(std::tan(0x1.fffffffffffffp62)));
+    EXPECT_TRUE(std::isnan(driving::x87_tan(X87(HUGE_VAL))));
     // Transcendental results keep their double bits until the next
     // arithmetic operation rounds them.
     const double t = driving::x87_tan(X87(0.1));

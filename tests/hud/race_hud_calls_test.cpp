@@ -376,7 +376,7 @@ TEST(HudMissionEntry, TheModelRowMovesTheMarkersPoint) {
     const int own[] = {0, 1, 3, 4, 6};
     for (const int a : own)
         for (const int b : own)
-            if (a < b) EXPECT_NE(markers[a], markers[b]) << a << " " << b;
+            if (a < b) { EXPECT_NE(markers[a], markers[b]) << a << " " << b; }
 }
 
 }  // namespace

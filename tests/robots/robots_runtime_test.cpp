@@ -268,7 +268,7 @@ TEST_F(Robots, CharacterCallbacksCountByTheirClass) {
         EXPECT_TRUE(invoke(k.callback, 20, 0x7A01E0 + 3 * 144)) << std::hex << k.callback;
         EXPECT_EQ(rr.skipped, 1u) << std::hex << k.callback;
         for (u32 s = 0; s < 8; ++s)
-            if (s != 3) EXPECT_EQ(rr.latches[s], 0u) << std::hex << k.callback << " " << s;
+            if (s != 3) { EXPECT_EQ(rr.latches[s], 0u) << std::hex << k.callback << " " << s; }
         EXPECT_NE(rr.fault_text, "robot work token outside 7A01E0..7A0660") << std::hex << k.callback;
     }
 }

@@ -589,6 +589,85 @@ TEST_F(AppearTest, WobbleTimersGrowByHPlusHOrTwoOverH) {
     EXPECT_EQ(c.memory.u8(r + 113), 0x08u);
 }
 
+// Each wobble's four steps, on its own state, timer and status bit; the third
+// tests the first two's timer. Course block: first h 0.25 (grows 0.5), second
+// h 1 (grows 2); third block l3 0.0625 (grows 0.125). Without a course record
+// or block the image defaults rule: first h 0.375 (0.75), second and third 8
+// (0.25). Turning off draws (random(l - m) + m) x 2 from seed 0.
+TEST_F(AppearTest, WobbleStepsOnTheirOwnStateTimerAndBit) {
+    enum Which { kFirst, kSecond, kThird };
+    enum Course { kNone, kWithBlock, kNoBlock };
+    struct Case {
+        const char* what;
+        Which which;
+        Course course;
+        bool bound;
+        u32 state;
+        float t40, t48;
+        std::uint8_t status;
+        u32 state_after;
+        float t40_after, t48_after, threshold_after;
+        std::uint8_t status_after;
+    };
+    // l - m = 2 for both: random gives 82 / 65536; m is 1 for the first, 3 for the second.
+    constexpr float kDrawnFirst = (1.0f + 82.0f / 65536.0f) * 2.0f, kDrawnSecond = (3.0f + 82.0f / 65536.0f) * 2.0f;
+    const Case cases[] = {
+        {"first on, time left: counts down, shows", kFirst, kWithBlock, false, 1, 3.0f, 7.0f, 0xA0, 1, 1.0f, 7.0f, 9.0f, 0xA1},
+        {"first on, time out: off, new threshold, grows", kFirst, kWithBlock, false, 1, -1.0f, 7.0f, 0xA1, 0, 0.5f, 7.0f, kDrawnFirst, 0xA0},
+        {"first off, at the threshold: on, bit kept", kFirst, kWithBlock, false, 0, 9.0f, 7.0f, 0xA0, 1, 9.0f, 7.0f, 9.0f, 0xA0},
+        {"first off, below: grows by h + h", kFirst, kWithBlock, false, 0, 1.0f, 7.0f, 0xA1, 0, 1.5f, 7.0f, 9.0f, 0xA0},
+        {"first bound: only the bit clears", kFirst, kWithBlock, true, 0, 1.0f, 7.0f, 0xA1, 0, 1.0f, 7.0f, 9.0f, 0xA0},
+        {"first, no course record: default h", kFirst, kNone, false, 0, 1.0f, 7.0f, 0xA1, 0, 1.75f, 7.0f, 9.0f, 0xA0},
+        {"second on, time left: counts down, shows", kSecond, kWithBlock, false, 1, 3.0f, 7.0f, 0xA0, 1, 1.0f, 7.0f, 9.0f, 0xA2},
+        {"second on, time out: off, new threshold, grows", kSecond, kWithBlock, false, 1, 0.0f, 7.0f, 0xA2, 0, 2.0f, 7.0f, kDrawnSecond, 0xA0},
+        {"second off, below: grows by 2 / h", kSecond, kWithBlock, false, 0, 1.0f, 7.0f, 0xA3, 0, 3.0f, 7.0f, 9.0f, 0xA1},
+        {"second, no course record: default h", kSecond, kNone, false, 0, 1.0f, 7.0f, 0xA2, 0, 1.25f, 7.0f, 9.0f, 0xA0},
+        {"second bound: only the bit clears", kSecond, kWithBlock, true, 1, 3.0f, 7.0f, 0xA3, 1, 3.0f, 7.0f, 9.0f, 0xA1},
+        {"third off, below: its own timer grows", kThird, kWithBlock, false, 0, 1.0f, 1.0f, 0xA8, 0, 1.0f, 1.125f, 9.0f, 0xA0},
+        {"third off, own timer past, first two's not: grows", kThird, kWithBlock, false, 0, 1.0f, 20.0f, 0xA0, 0, 1.0f, 20.125f, 9.0f, 0xA0},
+        {"third off, first two's timer at the threshold: on", kThird, kWithBlock, false, 0, 9.0f, 1.0f, 0xA0, 1, 9.0f, 1.0f, 9.0f, 0xA0},
+        {"third on, time left: counts down, shows", kThird, kWithBlock, false, 1, 7.0f, 3.0f, 0xA0, 1, 7.0f, 1.0f, 9.0f, 0xA8},
+        {"third, course without a block: default l3", kThird, kNoBlock, false, 0, 1.0f, 1.0f, 0xA8, 0, 1.0f, 1.25f, 9.0f, 0xA0},
+        {"third bound: only its bit clears", kThird, kWithBlock, true, 0, 1.0f, 1.0f, 0xA9, 0, 1.0f, 1.0f, 9.0f, 0xA1},
+    };
+    constexpr u32 kThirdBlock = kBlock + 0x40;
+    c.memory.putf(kBlock + 0, 0.25f);
+    c.memory.putf(kBlock + 4, 1.0f);
+    c.memory.putf(kBlock + 8, 3.0f);
+    c.memory.putf(kBlock + 12, 5.0f);
+    c.memory.putf(kThirdBlock + 0, 0.0625f);
+    c.memory.putf(kThirdBlock + 4, 1.0f);
+    c.memory.putf(kThirdBlock + 8, 3.0f);
+    c.memory.putf(0x628194, 0.375f);
+    c.memory.putf(0x5B0058, 8.0f);
+    c.memory.putf(0x628134, 2.0f);
+    c.memory.put32(0x803710, 500);
+    for (const Case& k : cases) {
+        const u32 r = place(0, 100, 0);
+        c.memory.put32(0x6A4E2C, 0);
+        c.memory.put32(0x80FB0C, k.course == kNone ? 0 : kCourse);
+        c.memory.put32(kCourse + 68, k.course == kWithBlock ? kBlock : 0);
+        c.memory.put32(kCourse + 72, kThirdBlock);
+        if (k.bound) c.memory.put32(r + 76, 12);
+        const u32 state_at = k.which == kThird ? r + 104 : r + 100;
+        c.memory.put32(r + 100, 0);
+        c.memory.put32(r + 104, 0);
+        c.memory.put32(state_at, k.state);
+        c.memory.putf(r + 36, 9.0f);
+        c.memory.putf(r + 40, k.t40);
+        c.memory.putf(r + 48, k.t48);
+        c.memory.put8(r + 113, k.status);
+        if (k.which == kFirst) c.t.wobble_476ca0(r);
+        if (k.which == kSecond) c.t.wobble_476df0(r);
+        if (k.which == kThird) c.t.wobble_476f40(r);
+        EXPECT_EQ(c.memory.u32(state_at), k.state_after) << k.what;
+        EXPECT_EQ(c.fx(r + 40), k.t40_after) << k.what;
+        EXPECT_EQ(c.fx(r + 48), k.t48_after) << k.what;
+        EXPECT_EQ(c.fx(r + 36), k.threshold_after) << k.what;
+        EXPECT_EQ(c.memory.u8(r + 113), k.status_after) << k.what;
+    }
+}
+
 TEST_F(AppearTest, ReleasingAnUnboundSlotChangesNothing) {
     place(0, 100, 0);
     c.memory.put32(0x80FB04, 1);

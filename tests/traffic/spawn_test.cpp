@@ -301,7 +301,7 @@ TEST_F(Spawn, CountLimitFromTheFactorAndTwentyCountedCars) {
     struct Row {
         std::int8_t allowed, counted;
         bool spawned;
-    } rows[] = {{3, 0, true}, {3, 1, false}, {-1, 0, false}, {30, 19, true}, {30, 20, false}};
+    } rows[] = {{3, 0, true}, {3, 1, false}, {-1, 0, false}, {-5, 0, false}, {30, 19, true}, {30, 20, false}};
     for (const Row& r : rows) {
         c.memory.put8(kDensity + 4, static_cast<std::uint8_t>(r.allowed));
         c.memory.put8(0x800D52, static_cast<std::uint8_t>(r.counted));
@@ -439,6 +439,52 @@ TEST_F(Spawn, AScriptedRecordsKindByModelVariantAndRace) {
     EXPECT_EQ(kind, 89u);
     c.memory.put32(course + 12, 0);
     EXPECT_EQ(c.t.fixed_478b90(kPlayer), 0u) << "another course's record";
+}
+
+// What holds a scripted car back once its record matched: both race manager
+// flags, no free slot, a ground test that reports the place taken; and a
+// record on the player's position but another course type does not match.
+TEST_F(Spawn, AScriptedRecordsRefusals) {
+    const u32 records = 0x84CA00;
+    c.memory.put32(0x6A6CE0 + 4 * c.stage, records);
+    struct Row {
+        const char* why;
+        u32 first, second, slot_state, ground, record_type;
+        bool opens;
+    } rows[] = {
+        {"nothing holds it", 0, 0, 0, 0, 0, true},
+        {"both manager flags", 1, 1, 0, 0, 0, false},
+        {"the first manager flag alone", 1, 0, 0, 0, 0, true},
+        {"no free slot", 0, 0, 1, 0, 0, false},
+        {"the ground reports the place taken", 0, 0, 0, 1, 0, false},
+        {"another course type", 0, 0, 0, 0, 1, false},
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(records, c.stage);
+        c.memory.put32(records + 4, r.record_type);
+        c.memory.put16(records + 8, 20);
+        c.memory.put32(records + 12, 35);
+        c.memory.put8(records + 16, 1);
+        c.memory.put8(records + 17, 0);
+        c.memory.put32(records + 20, 66);
+        c.answer(0x4B00D0, r.first);
+        c.answer(0x4B00E0, r.second);
+        c.memory.put8(0x79FB48 + 30, static_cast<std::uint8_t>(r.slot_state));
+        c.ground_word = r.ground;
+        bool opened = false;
+        u32 result = 9;
+        try {
+            result = c.t.fixed_478b90(kPlayer);
+        } catch (const Opened& o) {
+            opened = true;
+            EXPECT_EQ(o.slot, 30u) << r.why;
+        }
+        EXPECT_EQ(opened, r.opens) << r.why;
+        if (!r.opens) {
+            EXPECT_EQ(result, 0u) << r.why;
+            EXPECT_EQ(c.memory.u8(records + 17), 0u) << r.why << ": the record stays unused";
+        }
+    }
 }
 
 }  // namespace

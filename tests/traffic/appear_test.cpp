@@ -1058,4 +1058,73 @@ TEST_F(AppearTest, ARacerWithACarFollowsIt) {
     }
 }
 
+// A rival car in a rival race carries its light level: the group step times
+// the signed difference of its group bytes, then the bump step while its
+// bump count is positive, each clamped to 0..1; other cars keep theirs.
+TEST_F(AppearTest, ARivalCarsLightLevelMovesByGroupAndBump) {
+    const u32 car = kSlotWorks + 0x2000;  // slot 10
+    c.memory.put32(0x64DEF0, 0x64D200);
+    c.memory.putf(0x64D200 + 24, 0.375f);  // the group step
+    c.memory.putf(0x64D200 + 28, 0.125f);  // the bump step
+    struct Case {
+        const char* why;
+        u32 car_flags, rival_race;
+        std::uint8_t g1, g2;
+        std::int16_t bump;
+        float level;
+    } cases[] = {
+        {"groups apart upward: held at 1", 0x20, 1, 5, 3, 0, 1.0f},
+        {"groups apart downward: held at 0", 0x20, 1, 3, 5, 0, 0.0f},
+        {"one group up", 0x20, 1, 4, 3, 0, 0.875f},
+        {"one group up and a bump: exactly 1", 0x20, 1, 4, 3, 1, 1.0f},
+        {"a bump alone", 0x20, 1, 3, 3, 2, 0.625f},
+        {"a negative bump count", 0x20, 1, 3, 3, -1, 0.5f},
+        {"outside a rival race", 0x20, 0, 5, 3, 1, 0.5f},
+        {"not a rival car", 0x00, 1, 5, 3, 1, 0.5f},
+    };
+    for (const Case& k : cases) {
+        const u32 r = place(0, 100, 0);
+        c.memory.put32(r + 76, 10);
+        c.memory.put32(car + 4, k.car_flags);
+        c.memory.put32(car + 8, 0);
+        c.memory.put32(car + 12, 0);
+        c.memory.put16(car + 608, 120);
+        c.memory.put8(car + 3126, k.g1);
+        c.memory.put8(car + 3127, k.g2);
+        c.memory.put16(car + 2930, static_cast<std::uint16_t>(k.bump));
+        c.memory.putf(car + 3024, 0.5f);
+        c.memory.put32(0x80FB14, k.rival_race);
+        c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
+        c.t.follow_477090(r);
+        EXPECT_EQ(c.memory.f32(car + 3024), k.level) << k.why;
+        EXPECT_EQ(c.memory.f32(r + 32), k.level) << k.why << ": the record carries it";
+    }
+}
+
+// A car marked for removal is released instead of followed: the record
+// unbinds, notes it was ahead of the player, and the car loses flag 18.
+TEST_F(AppearTest, ACarMarkedForRemovalIsReleasedNotFollowed) {
+    const u32 car = kSlotWorks + 0x2000;  // slot 10
+    const u32 r = place(0, 130, 0);
+    c.memory.put32(0x80FB04, 1);  // one record in the table
+    c.memory.put32(r + 76, 10);
+    c.memory.put32(car + 0, 10);
+    c.memory.put32(car + 8, 1);
+    c.memory.put32(car + 12, (1u << 18) | (1u << 20));
+    c.memory.put32(car + 3132, 7);
+    c.memory.put16(car + 608, 150);
+    c.memory.putf(car + 3024, 0.75f);
+    c.memory.put32(0x800D98, 5);
+    c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
+    c.t.follow_477090(r);
+    EXPECT_EQ(c.memory.u32(r + 76), 0xFFFFFFFFu);
+    EXPECT_EQ(c.memory.u32(r + 80), 1u) << "130 is ahead of the player's 100";
+    EXPECT_EQ(c.fx(r + 64), 130.0f) << "not moved to the car";
+    EXPECT_EQ(c.fx(r + 32), 0.75f);
+    EXPECT_EQ(c.memory.u32(car + 12), 1u << 20);
+    EXPECT_EQ(c.memory.u32(car + 3132), 410u);
+    EXPECT_EQ(c.memory.u32(0x800D98), 0u);
+    EXPECT_EQ(c.count(0x440200), 1u);
+}
+
 }  // namespace

@@ -723,6 +723,9 @@ TEST_F(AppearTest, HitReactionByRace) {
     const Row rows[] = {
         {"ordinary", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 18, 0, 0}}, {100}, true, 120, 1},
         {"ordinary, kind sound for 19", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 19, 0, 0}}, {101}, true, 120, 1, 19},
+        {"ordinary, kind sound for 16", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 16, 0, 0}}, {79}, true, 120, 1, 16},
+        {"ordinary, kind 20 plays none", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 20, 0, 0}}, {}, true, 120, 1, 20},
+        {"ordinary, kind 15 plays none", 0, 0, 0, 0, 0, 0, 0, 0, 0, {{b, 15, 0, 0}}, {}, true, 120, 1, 15},
         {"a type-6 car keeps its speed", 0, 0, 0, 0, 0, 6, 0, 0, 0, {{b, 18, 0, 0}}, {100}, false, 120, 1},
         {"race variant 3: no leave bit", 0, 0, 0, 0, 0, 0, 0, 0, 3, {{b, 18, 0, 0}}, {100}, true, 120, 0},
         {"race variant 4: no leave bit", 0, 0, 0, 0, 0, 0, 0, 0, 4, {{b, 18, 0, 0}}, {100}, true, 120, 0},

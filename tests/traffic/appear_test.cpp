@@ -801,6 +801,39 @@ TEST_F(AppearTest, RadiusRenewedEveryFifthTick) {
     EXPECT_EQ(c.memory.u8(car + 2898), 4u);
 }
 
+// On the branch road a car within 10 of its start or past 170 is at an
+// edge: its radius is the straight road's (100000) and nothing is sampled,
+// the countdown left at 0; the main road knows no such edge.
+TEST_F(AppearTest, RadiusAtABranchRoadsEdgesIsTheDefault) {
+    const u32 car = kSlotWorks;
+    c.branch_end = 300;
+    c.answers[0x43E570] = [this](const PcRaceCall& call) {
+        const float z = static_cast<float>(c.memory.i16(call.args[1] + 8));
+        c.putv(call.args[0] + 8, z * z * 0.01f, 0.0f, z);
+        return 1u;
+    };
+    struct Case {
+        u32 type;
+        std::int16_t index;
+        bool edge;
+    } cases[] = {{1, 5, true}, {1, 9, true}, {1, 171, true}, {1, 170, false}, {1, 10, false}, {0, 5, false}};
+    for (const Case& k : cases) {
+        c.position(car + 92, k.type, 0, k.index, 2, c.piece);
+        c.memory.put8(car + 2898, 0);
+        c.memory.putf(car + 2900, 0.0f);
+        c.calls.clear();
+        c.t.radius_479670(car);
+        if (k.edge) {
+            EXPECT_EQ(c.fx(car + 2900), 100000.0f) << k.type << " " << k.index;
+            EXPECT_EQ(c.memory.u8(car + 2898), 0u) << k.type << " " << k.index;
+            EXPECT_EQ(c.count(0x43E570), 0u) << k.type << " " << k.index;
+        } else {
+            EXPECT_EQ(c.count(0x43E570), 3u) << k.type << " " << k.index;
+            EXPECT_EQ(c.memory.u8(car + 2898), 4u) << k.type << " " << k.index;
+        }
+    }
+}
+
 // ---- The odd-tick racer pass ----
 
 struct RacerPass : AppearTest {

@@ -441,6 +441,25 @@ TEST_F(Spawn, AScriptedRecordsKindByModelVariantAndRace) {
     EXPECT_EQ(c.t.fixed_478b90(kPlayer), 0u) << "another course's record";
 }
 
+// The new car's place is 50 positions ahead; when that runs off the main
+// road's end into a stage beyond the limit nothing is placed, not even the
+// ground asked.
+TEST_F(Spawn, NoCarWhereTheRoadAheadEndsBeyondTheStageLimit) {
+    struct Row {
+        std::int16_t at;
+        u32 limit;
+        bool spawned;
+    } rows[] = {{49, 2, true}, {50, 2, false}, {50, 3, true}};
+    for (const Row& r : rows) {
+        c.memory.put16(kPlayer + 100, r.at);
+        c.memory.put16(0x800D50, 10);
+        c.limit = r.limit;
+        c.calls.clear();
+        EXPECT_EQ(spawned(), r.spawned) << r.at << " " << r.limit;
+        if (!r.spawned) EXPECT_EQ(c.count(0x43EB60), 0u) << r.at << " " << r.limit;
+    }
+}
+
 // What holds a scripted car back once its record matched: both race manager
 // flags, no free slot, a ground test that reports the place taken; and a
 // record on the player's position but another course type does not match.

@@ -460,6 +460,28 @@ TEST_F(Spawn, NoCarWhereTheRoadAheadEndsBeyondTheStageLimit) {
     }
 }
 
+// On the branch road from position 120 on, while at least 15 short of its
+// end, the new car's place is only 35 ahead: from 120 it stays on a branch
+// ending at 160, from 119 the 50 would run off into a stage that refuses.
+TEST_F(Spawn, OnTheBranchRoadFrom120ThePlaceIs35Ahead) {
+    c.branch_end = 160;
+    c.far_stage = 0;
+    c.block(0x860000, 0x30000);  // the course tables this far along the branch
+    struct Row {
+        std::int16_t at;
+        bool spawned;
+    } rows[] = {{120, true}, {119, false}};
+    for (const Row& r : rows) {
+        c.memory.put32(kPlayer + 92, 1);
+        c.memory.put32(kPlayer + 388, 1);
+        c.memory.put16(kPlayer + 100, r.at);
+        c.memory.put16(0x800D50, 10);
+        c.calls.clear();
+        EXPECT_EQ(spawned(), r.spawned) << r.at;
+        if (!r.spawned) EXPECT_EQ(c.count(0x43EB60), 0u) << r.at;
+    }
+}
+
 // What holds a scripted car back once its record matched: both race manager
 // flags, no free slot, a ground test that reports the place taken; and a
 // record on the player's position but another course type does not match.

@@ -541,6 +541,43 @@ TEST_F(AppearTest, ModelClassAndFreeSlots) {
     EXPECT_EQ(c.t.free_event_46ef40(), 410u);
 }
 
+// Past race state 1 a free rival slot is taken only when its rival record's
+// bit 0 is clear and its car has neither bit of 0x4001 in its flags D; in
+// states 0 and 1 the first free slot is taken whatever they hold.
+TEST_F(AppearTest, FreeRivalSlotPastRaceState1SkipsHeldRecordsAndCars) {
+    c.block(0x7E1000, 0x4000);
+    c.memory.put32(0x680AD4, 4);  // rival slots from 12
+    const u32 work12 = kSlotWorks + 0x4000, work13 = kSlotWorks + 0x5000, work14 = kSlotWorks + 0x6000;
+    struct Case {
+        const char* why;
+        u32 state;
+        std::uint8_t record12, record13, record14;
+        u32 flags12, flags13, flags14;
+        u32 slot;
+    } cases[] = {
+        {"state 2, nothing held", 2, 0, 0, 0, 0, 0, 0, 12},
+        {"state 2, record 0 held", 2, 1, 0, 0, 0, 0, 0, 13},
+        {"state 2, record bit 1 only", 2, 2, 0, 0, 0, 0, 0, 12},
+        {"state 2, car flag 0x4000 and car flag 1", 2, 0, 0, 0, 0x4000, 1, 0, 14},
+        {"state 2, car flag 0x8000 only", 2, 0, 0, 0, 0x8000, 0, 0, 12},
+        {"state 2, all three held", 2, 1, 1, 0, 0, 0, 0x4001, 410},
+        {"state 1 takes the held slot", 1, 1, 0, 0, 0x4001, 0, 0, 12},
+        {"state 0x102: its low byte is 2", 0x102, 1, 0, 0, 0, 0, 0, 13},
+    };
+    for (const Case& k : cases) {
+        for (u32 s = 15; s <= 30; ++s) c.memory.put8(0x79FB48 + s, 1);  // the later slots taken
+        for (u32 s = 12; s <= 14; ++s) c.memory.put8(0x79FB48 + s, 0);
+        c.answer(0x456D60, k.state);
+        c.memory.put8(0x7E16FC, k.record12);
+        c.memory.put8(0x7E16FC + 2140, k.record13);
+        c.memory.put8(0x7E16FC + 2 * 2140, k.record14);
+        c.memory.put32(work12 + 3164, k.flags12);
+        c.memory.put32(work13 + 3164, k.flags13);
+        c.memory.put32(work14 + 3164, k.flags14);
+        EXPECT_EQ(c.t.free_event_46ef40(), k.slot) << k.why;
+    }
+}
+
 TEST_F(AppearTest, ClearResetsTheSpawningState) {
     c.memory.put32(0x800D9C, 3);
     c.memory.put32(0x803718 + 20, 9);

@@ -1005,6 +1005,24 @@ TEST_F(AppearTest, TheRivalAdvanceWobblesByTheRaceFlags) {
     }
 }
 
+// Far mode is allowed only in the racing state (16) while the clock query
+// answers at most 59; otherwise the byte keeps its value.
+TEST_F(AppearTest, FarModeAllowedOnlyRacingWithinTheClock) {
+    struct Case {
+        u32 race_state, clock;
+        std::uint8_t allowed;
+    } cases[] = {{16, 59, 1}, {16, 60, 0}, {16, 0xFFFF, 1}, {15, 0, 0}, {17, 0, 0}};
+    c.memory.put32(0x80FB00, 0);  // the racer pass returns at once
+    c.memory.put8(0x80FB18, 1);
+    for (const Case& k : cases) {
+        c.memory.put32(0x78026C, k.race_state);
+        c.answer(0x49B2D0, k.clock);
+        c.memory.put8(0x80FB09, 0);
+        c.t.appear_47cf00();
+        EXPECT_EQ(c.memory.u8(0x80FB09), k.allowed) << k.race_state << " " << k.clock;
+    }
+}
+
 TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);
     c.memory.put32(0x80FB00, 0);  // the racer pass returns at once

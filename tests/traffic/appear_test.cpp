@@ -949,6 +949,7 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
         float player_speed;
         u32 frames;
         float advance;
+        u32 clock = 0;
     } cases[] = {
         {"a rival leads", 1, 16, 10.0f, 2000, 6.0f},
         {"no lead, the player fast", 0, 16, 10.0f, 2000, 4.0f},
@@ -957,6 +958,8 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
         {"the ramp at 1024", 0, 16, 10.0f, 1024, 2.0f},
         {"a rival leads on the ramp", 1, 16, 10.0f, 1024, 3.0f},
         {"not racing", 0, 0, 10.0f, 2000, 0.0f},
+        {"racing with the clock at 59", 0, 16, 10.0f, 2000, 4.0f, 59},
+        {"racing with the clock past 59", 0, 16, 10.0f, 2000, 0.0f, 60},
     };
     c.memory.put32(0x64DF64, 0x64D200);
     c.memory.putf(0x64D200 + 16, 0.5f);
@@ -976,6 +979,7 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
         c.memory.put32(0x78026C, k.race_state);
         c.memory.putf(kPlayer + 452, k.player_speed);
         c.answer(0x44FDF0, k.frames);
+        c.answer(0x49B2D0, k.clock);
         c.t.appear_47c8a0();
         EXPECT_EQ(c.memory.f32(r + 64), 500.0f + k.advance) << k.what;
         EXPECT_FALSE(opened(r)) << k.what;

@@ -576,6 +576,13 @@ TEST_F(AppearTest, FreeRivalSlotPastRaceState1SkipsHeldRecordsAndCars) {
         c.memory.put32(work14 + 3164, k.flags14);
         EXPECT_EQ(c.t.free_event_46ef40(), k.slot) << k.why;
     }
+    // With 23 racing the one slot after them, 31, is still examined.
+    c.answer(0x456D60, 1);
+    c.memory.put32(0x680AD4, 23);
+    c.memory.put8(0x79FB48 + 31, 0);
+    EXPECT_EQ(c.t.free_event_46ef40(), 31u);
+    c.memory.put8(0x79FB48 + 31, 1);
+    EXPECT_EQ(c.t.free_event_46ef40(), 410u);
 }
 
 TEST_F(AppearTest, ClearResetsTheSpawningState) {

@@ -461,10 +461,11 @@ TEST_F(Spawn, NoCarWhereTheRoadAheadEndsBeyondTheStageLimit) {
 }
 
 // On the branch road from position 120 on, while at least 15 short of its
-// end, the new car's place is only 35 ahead: from 120 it stays on a branch
-// ending at 160, from 119 the 50 would run off into a stage that refuses.
+// end, the new car's place is only 35 ahead: from 120 it just stays on a
+// branch ending at 155, from 119 the 50 would run off into a stage that
+// refuses.
 TEST_F(Spawn, OnTheBranchRoadFrom120ThePlaceIs35Ahead) {
-    c.branch_end = 160;
+    c.branch_end = 155;
     c.far_stage = 0;
     c.block(0x860000, 0x30000);  // the course tables this far along the branch
     struct Row {

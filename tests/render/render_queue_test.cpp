@@ -268,6 +268,16 @@ TEST(RenderWalk, ErrorsOfTheEntryPoints) {
          "405580 object bank not loaded"},
         {"override bank not loaded", [&] { render_object_override_4056d0(w.context, 0x70000, 1, 0, 0); },
          "4056D0 object bank not loaded"},
+        {"palette without its matrices",
+         [&] { render_object_palette_405580(w.context, 0x20000, 1, 0, 0, nullptr, 2); },
+         "405580 palette without matrices"},
+        {"override without the queues",
+         [&] {
+             PcRenderContext queueless = w.context;
+             queueless.opaque = nullptr;
+             render_object_override_4056d0(queueless, 0x20000, 1, 0, 0);
+         },
+         "render context without its queues"},
         {"immediate mode without an owner",
          [&] {
              w.context.immediate = 1;

@@ -230,6 +230,18 @@ TEST_F(QueueFlush, DeclarationWithoutElements) {
     EXPECT_EQ(what_of([&] { flush(); }), "404700 declaration without elements");
 }
 
+// A device that reports an element count outside 2..65 for a known
+// declaration is refused alike, at both ends.
+TEST_F(QueueFlush, DeclarationElementCountsOutsideTheArray) {
+    for (std::uint32_t count : {1u, 66u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        queue_entries(1);
+        globals->declaration_strides.clear();
+        device.element_count = count;
+        EXPECT_EQ(what_of([&] { flush(); }), "404700 declaration without elements");
+    }
+}
+
 TEST_F(QueueFlush, PassSelectionAndPerPrimitiveNodes) {
     struct Case {
         std::uint32_t flags;

@@ -176,6 +176,9 @@ class FlushDevice : public LoggingDevice {
 public:
     // declaration -> {offset, type} of its last element
     std::map<std::uint32_t, std::pair<std::uint16_t, std::uint8_t>> strides;
+    // The element count the device reports for a known declaration; its
+    // first element and end marker are written whatever the count.
+    std::uint32_t element_count = 2;
     bool accept_textures = true;
     bool accept_cubes = true;
     bool fail_locks = false;
@@ -211,7 +214,7 @@ public:
             out[0] = platform::PcVertexElement{0, it->second.first, it->second.second, 0, 0, 0};
             out[1] = platform::kPcDeclEnd;
         }
-        return 2;
+        return element_count;
     }
     std::uint32_t create_cube_texture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
                                       std::uint32_t format, std::uint32_t pool) override {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -589,6 +590,33 @@ TEST(EventDisplay, PulseTintsPassSixAndRestoresTheLight) {
     event_display_43fb40(*events, 64, 0, 409, light.data(), globals, services);
     EXPECT_EQ(globals.slow_phase, phase);
     EXPECT_EQ(light, before);
+}
+
+// The first and last slots come from the game's stack: a range that leaves
+// the 410 slots is refused, at either end.
+TEST(EventDisplay, SlotsOutsideTheTableAreRefused) {
+    auto events = std::make_unique<PcEventControlState>();
+    for (std::uint32_t i : {0u, 409u}) {
+        events->slots[i].flags = velora::driving::kEventRunning;
+        events->slots[i].display_scene = 8;
+        events->slots[i].display = 0x5000 + i;
+    }
+    std::vector<std::uint32_t> shown;
+    PcSceneDisplayServices services;
+    services.user = &shown;
+    services.display = [](void* u, std::uint32_t d, std::uint32_t, std::uint32_t) {
+        static_cast<std::vector<std::uint32_t>*>(u)->push_back(d);
+    };
+    PcSceneDisplayGlobals globals;
+    const std::array<std::int32_t, 2> cases[] = {{-1, 0}, {408, 410}, {410, 410}, {-5, -2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_THROW(event_display_43fb40(*events, 8, c[0], c[1], nullptr, globals, services), std::out_of_range);
+    }
+    // The two ends of the table are inside it.
+    shown.clear();
+    event_display_43fb40(*events, 8, 0, 409, nullptr, globals, services);
+    EXPECT_EQ(shown, (std::vector<std::uint32_t>{0x5000, 0x5000 + 409}));
 }
 
 // The shadow walk runs only with bit 2 of the display flags: each running

@@ -87,6 +87,18 @@ TEST_F(Lights, SlotsAndCounts) {
     device.log.clear();
     render_light_add_4107a0(context, other.view());
     EXPECT_TRUE(device.log.empty());
+    // A disabled point light is not counted; the third spot light is, and
+    // takes no slot.
+    Light point_off(0, 1);
+    render_light_add_4107a0(context, point_off.view());
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(counts(), (std::array<std::uint32_t, 3>{2, 1, 3}));
+    render_light_add_4107a0(context, spot.view());
+    EXPECT_EQ(enables(), (std::array<std::uint32_t, 5>{1, 1, 1, 1, 1}));
+    device.log.clear();
+    render_light_add_4107a0(context, spot.view());
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(counts(), (std::array<std::uint32_t, 3>{2, 3, 3}));
     // Slot 1 holds the spot light's copy and its scaled colour (power 1.5: k 0.75).
     EXPECT_EQ(globals->w(0x95DC7C + 104), 2u);
     EXPECT_EQ(globals->f(0x95DE84 + 16), 0.375f);
@@ -223,6 +235,11 @@ TEST_F(Lights, EnvironmentGateAndErrors) {
     PcEnvironmentRenderTables no_lights = scene.tables();
     no_lights.lights = Bytes();
     EXPECT_THROW(render_environment_40d840(context, 0, 2, no_lights), std::invalid_argument);
+    PcEnvironmentRenderTables no_fog = scene.tables();
+    no_fog.fog = Bytes();
+    EXPECT_THROW(render_environment_40d840(context, 0, 2, no_fog), std::invalid_argument);
+    // An index below -1 is no environment either.
+    EXPECT_THROW(render_environment_40d840(context, -2, 2, scene.tables()), std::runtime_error);
     PcEnvironmentRenderTables short_lights = scene.tables();
     short_lights.lights.size = 2399;
     EXPECT_THROW(render_environment_40d840(context, 2, 2, short_lights), std::exception);

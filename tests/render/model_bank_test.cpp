@@ -193,6 +193,13 @@ TEST(ModelBanks, QueueingRefusesWhatOpeningRefuses) {
     EXPECT_EQ(error, "PMT too small");
     EXPECT_THROW(f.banks.queue_bank(1, std::vector<std::uint8_t>(16, 0), error), std::out_of_range);
     EXPECT_TRUE(f.banks.pending.empty());
+    // An installed number is not opened again: even a file it would refuse
+    // is taken as done, and nothing is queued.
+    ASSERT_TRUE(f.banks.load_bank(2, write_pmt(empty_objects_bank(0, 0)), error)) << error;
+    error = "stale";
+    EXPECT_TRUE(f.banks.queue_bank(2, std::vector<std::uint8_t>(3, 0), error));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(f.banks.pending.empty());
 }
 
 TEST(ModelBanks, ValidBankCreatesItsBuffersAndTexturesInOrder) {
@@ -494,6 +501,8 @@ TEST(ModelBanks, ObjectOperations) {
         {"group type: every part", [&] { return f.banks.object_group_type_4066d0(0x30000, 9); }, 1, 9, 9, 0xF0F3},
         {"mesh flags: no resource", [&] { return f.banks.object_mesh_flags_406730(0xFFFFFFFFu, 0, 0); }, 0, 9, 9,
          0xF0F3},
+        {"mesh flags: bank not installed", [&] { return f.banks.object_mesh_flags_406730(0x40000, 0, 0); }, 0, 9, 9,
+         0xF0F3},
         {"mesh flags: index past the objects", [&] { return f.banks.object_mesh_flags_406730(0x30002, 0, 0); }, 0, 9,
          9, 0xF0F3},
         {"mesh flags: and, then or", [&] { return f.banks.object_mesh_flags_406730(0x30000, 0xFF0F, 0x0004); }, 1,
@@ -525,6 +534,13 @@ TEST(ModelBanks, ObjectShadersCheckTheBankTable) {
     EXPECT_EQ(f.banks.object_shaders_4103f0(0x30000, 1), 1u);  // no materials
     EXPECT_EQ(f.banks.object_shaders_4103f0(0x30001, 1), 0u);  // no such object
     EXPECT_EQ(f.device.log, (std::vector<std::string>{"vs 0", "vs 0"}));
+    // An object without parts is done at once, whatever its materials.
+    PmtBankPlan no_parts;
+    no_parts.objects.push_back(pmt_node_chain_object());
+    ASSERT_TRUE(f.banks.load_bank(4, write_pmt(no_parts), error)) << error;
+    f.device.log.clear();
+    EXPECT_EQ(f.banks.object_shaders_4103f0(0x40000, 1), 1u);
+    EXPECT_EQ(f.device.log, std::vector<std::string>{"vs 0"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -229,6 +230,18 @@ TEST_F(QueueFlush, DeclarationWithoutElements) {
     EXPECT_EQ(what_of([&] { flush(); }), "404700 declaration without elements");
 }
 
+// A device that reports an element count outside 2..65 for a known
+// declaration is refused alike, at both ends.
+TEST_F(QueueFlush, DeclarationElementCountsOutsideTheArray) {
+    for (std::uint32_t count : {1u, 66u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        queue_entries(1);
+        globals->declaration_strides.clear();
+        device.element_count = count;
+        EXPECT_EQ(what_of([&] { flush(); }), "404700 declaration without elements");
+    }
+}
+
 TEST_F(QueueFlush, PassSelectionAndPerPrimitiveNodes) {
     struct Case {
         std::uint32_t flags;
@@ -328,6 +341,14 @@ TEST_F(QueueFlush, OpaqueFlushUndoesOverridesAndEmpties) {
     render.immediate = 0;
     EXPECT_EQ(what_of([&] { render_queue_flush_4052c0(context, render); }), "4052C0 undo bank not loaded");
     EXPECT_EQ(queue.count, 1u);
+
+    // An empty queue with a record to undo still needs the lookup.
+    queue.count = 0;
+    queue.restore = {{FlushBank::kNumber, word, 0x3333}};
+    context.bank_resources = nullptr;
+    EXPECT_THROW(render_queue_flush_4052c0(context, render), std::bad_function_call);
+    EXPECT_EQ(bank->get(word), 0x1111u);
+    EXPECT_EQ(queue.restore.size(), 1u);
 }
 
 TEST(QueueSort, DepthOrders) {

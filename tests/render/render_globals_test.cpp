@@ -108,6 +108,16 @@ TEST_F(RenderGlobals, Matrices) {
     // A matrix over the end of range 8 writes the words before the gap and fails.
     EXPECT_EQ(error_of([&] { globals->put_matrix(0x95DEF0, m); }), kOutside);
     EXPECT_EQ(globals->f(0x95DF00), 4.5f);
+    // Reads of a matrix that no range holds whole fail alike: in a gap, below
+    // the lowest range, just past the highest one, and over a range's end.
+    for (std::uint32_t address : {0x89BD48u, 0x00000000u, 0x95DF04u, 0xFFFFFFC0u, 0x95DEF0u}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(error_of([&] { globals->matrix(address); }), kOutside);
+    }
+    // A matrix that spans two ranges side by side is read word by word.
+    for (std::uint32_t i = 0; i < 16; ++i) globals->putf(0x8A89F0 + 4 * i, static_cast<float>(i) - 3.0f);
+    const std::array<float, 16> spanning = globals->matrix(0x8A89F0);
+    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(spanning[i], static_cast<float>(i) - 3.0f) << i;
 }
 
 TEST_F(RenderGlobals, ObjectKeysRunInOrderOfFirstUse) {

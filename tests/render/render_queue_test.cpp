@@ -268,6 +268,16 @@ TEST(RenderWalk, ErrorsOfTheEntryPoints) {
          "405580 object bank not loaded"},
         {"override bank not loaded", [&] { render_object_override_4056d0(w.context, 0x70000, 1, 0, 0); },
          "4056D0 object bank not loaded"},
+        {"palette without its matrices",
+         [&] { render_object_palette_405580(w.context, 0x20000, 1, 0, 0, nullptr, 2); },
+         "405580 palette without matrices"},
+        {"override without the queues",
+         [&] {
+             PcRenderContext queueless = w.context;
+             queueless.opaque = nullptr;
+             render_object_override_4056d0(queueless, 0x20000, 1, 0, 0);
+         },
+         "render context without its queues"},
         {"immediate mode without an owner",
          [&] {
              w.context.immediate = 1;
@@ -304,11 +314,48 @@ TEST(RenderWalk, ErrorsOfTheEntryPoints) {
     }
     PcRenderContext empty;
     EXPECT_THROW(render_object_405360(empty, 0x20000, 1, Bytes(), 0, 0, 0), std::bad_function_call);
-    // Nothing at all for no resource or an index past the objects.
-    const std::uint32_t queued = w.opaque.count;
-    render_object_405360(empty, 0xFFFFFFFFu, 1, Bytes(), 0, 0, 0);
-    render_object_405360(w.context, 0x20005, 1, Bytes(), 0, 0, 0);
-    EXPECT_EQ(w.opaque.count, queued);
+}
+
+// No resource, or an index at or past a bank's objects, draws nothing and
+// changes nothing. The context without banks shows that no resource is
+// refused before any bank is asked for; the palette rows pass no matrices,
+// so a call that went on would fail.
+TEST(RenderWalk, NoObjectDrawsNothing) {
+    Walk w;
+    PmtBankPlan plan;
+    plan.objects.push_back(object_of({node()}));
+    w.load(2, plan);
+    PcRenderContext empty;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"405360 no resource", [&] { render_object_405360(empty, 0xFFFFFFFFu, 1, Bytes(), 0, 0, 0); }},
+        {"405360 index past", [&] { render_object_405360(w.context, 0x20005, 1, Bytes(), 0, 0, 0); }},
+        {"morph no resource", [&] { render_object_morph_405450(empty, 0xFFFFFFFFu, 0x20000, 1, 0, 0); }},
+        {"morph no target", [&] { render_object_morph_405450(w.context, 0x20000, 0xFFFFFFFFu, 1, 0, 0); }},
+        {"morph index at the count", [&] { render_object_morph_405450(w.context, 0x20001, 0x20000, 1, 0, 0); }},
+        {"morph target at the count", [&] { render_object_morph_405450(w.context, 0x20000, 0x20001, 1, 0, 0); }},
+        {"palette no resource", [&] { render_object_palette_405580(empty, 0xFFFFFFFFu, 1, 0, 0, nullptr, 3); }},
+        {"palette index at the count",
+         [&] { render_object_palette_405580(w.context, 0x20001, 1, 0, 0, nullptr, 3); }},
+        {"override no resource", [&] { render_object_override_4056d0(empty, 0xFFFFFFFFu, 0xABCD, 0, 0); }},
+        {"override index at the count",
+         [&] { render_object_override_4056d0(w.context, 0x20001, 0xABCD, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(c.call());
+        EXPECT_EQ(w.opaque.count, 0u);
+        EXPECT_EQ(w.alpha.count, 0u);
+        EXPECT_EQ(w.opaque.matrix_count, 0u);
+        EXPECT_EQ(w.alpha.matrix_count, 0u);
+        EXPECT_TRUE(w.opaque.restore.empty());
+    }
+    // The object itself is there: the same calls with index 0 draw it.
+    render_object_morph_405450(w.context, 0x20000, 0x20000, 1, 0, 0);
+    EXPECT_EQ(w.opaque.count, 1u);
 }
 
 TEST(RenderWalk, ImmediateModeFlushesOnceAndStaysCleared) {

@@ -297,6 +297,23 @@ TEST_F(ShadowModels, AllocBuildsTheBlocksOfBothMeshes) {
     EXPECT_EQ(edges(b).size(), 18u);
 }
 
+// A shadow id whose index is at the bank's object count names no object:
+// its block is made, but it holds no object and casts nothing, and mesh A
+// beside it is built as ever.
+TEST_F(ShadowModels, AnIndexAtTheObjectCountCastsNothing) {
+    load({cube_mesh()});
+    layout(4, 0, 1);
+    ASSERT_TRUE(renderer.shadow_alloc(model())) << renderer.last_shadow_fault;
+    EXPECT_EQ(renderer.shadow_faults, 0u);
+    const std::uint32_t a = word(0x2BC), b = word(0x2C4);
+    ASSERT_NE(b, 0u);
+    EXPECT_EQ(heap(a + blk::kObject), kShadowBankBase + 24);
+    EXPECT_EQ(heap(b + blk::kObject), 0u);
+    device.drawn.clear();
+    EXPECT_TRUE(call(0x422550, b));
+    EXPECT_TRUE(device.drawn.empty());
+}
+
 TEST_F(ShadowModels, AnEdgeOfThreeTrianglesIsOneTwoFaceEdgeAndOneNew) {
     Mesh fin;
     fin.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};

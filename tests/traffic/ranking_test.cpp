@@ -446,4 +446,22 @@ TEST(TrafficProgress, OnAndBehindItsLinesAndWithoutARoad) {
     EXPECT_EQ(velora::platform::traffic_progress_4a6cf0(f.race, kCar), -7.5f);
 }
 
+TEST_F(RecordTest, SpeedRecordScaleFollowsTheFastModesOnly) {
+    f.memory.put32(0x84CC18, 0);
+    for (u32 k = 0; k < 5; ++k) {
+        const u32 row = 0x84BF60 + 70 * k;
+        f.memory.put16(row, static_cast<std::uint16_t>(k == 0 ? 0 : k == 1 ? 200 : 0xFFFF));
+    }
+    f.block(0x300000, 16);
+    f.memory.put8(0x300004, 10);
+    probe(0, 250);
+    // Modes 3 and 4 take the fast scale; the modes beside them do not.
+    for (auto [mode, word] : {std::pair{0u, 100u}, std::pair{3u, 201u}, std::pair{4u, 201u}, std::pair{5u, 100u}}) {
+        f.memory.put32(0x780258, mode);
+        f.memory.put16(0x84C716, 0xBEEF);
+        f.t.speed_rec_4f0030(kProbe, 0x300000);
+        EXPECT_EQ(f.memory.u16(0x84C716), word) << mode;
+    }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "support/synthetic_image.h"
+#include "traffic/request_files.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace requests_fake {
@@ -369,6 +370,74 @@ TEST_F(RequestsTest, MapReusesHeapAndTablesAndWritesTheNetworkWord) {
     // The heap and the path block are apart.
     EXPECT_EQ(heap->base() + heap->size(), 0xD7FFF00u);
     EXPECT_NE(b.find(0xD7FFF00, 256), nullptr);
+}
+
+// A request file's relocation table is outside bytes: every bound it names is
+// checked before a word is written, with the table's own extent checked first.
+std::vector<std::uint8_t> request_reloc_file(std::size_t size, std::uint32_t count,
+                                     std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> pairs) {
+    std::vector<std::uint8_t> f(size, 0xA5);
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int b = 0; b < 4; ++b)
+            if (at + b < f.size()) f[at + b] = static_cast<std::uint8_t>(v >> (8 * b));
+    };
+    put(4, count);
+    std::size_t at = 8;
+    for (const auto& [offset, target] : pairs) {
+        put(at, offset);
+        put(at + 4, target);
+        at += 8;
+    }
+    return f;
+}
+
+std::uint32_t request_le32(const std::vector<std::uint8_t>& f, std::size_t at) {
+    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | static_cast<std::uint32_t>(f[at + 3]) << 24;
+}
+
+TEST(RequestFileRelocate, TableAndPairBoundsAreCheckedBeforeAnyWrite) {
+    constexpr std::uint32_t kBase = 0x0C000000;
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        bool ok;
+        std::size_t written_at;  // where base + target lands when ok (SIZE_MAX: nothing written)
+        std::uint32_t expect;
+    };
+    const std::size_t none = SIZE_MAX;
+    const Row rows[] = {
+        {"empty file has no table", {}, false, none, 0},
+        {"seven bytes has no table", std::vector<std::uint8_t>(7, 0), false, none, 0},
+        {"eight bytes, no pairs", request_reloc_file(8, 0, {}), true, none, 0},
+        {"one pair needs sixteen bytes", request_reloc_file(15, 1, {{0, 0}}), false, none, 0},
+        {"two pairs counted, one present", request_reloc_file(16, 2, {{0, 0}}), false, none, 0},
+        {"a count whose table passes 32 bits", request_reloc_file(16, 0xFFFFFFFFu, {{0, 0}}), false, none, 0},
+        {"target at the file's end", request_reloc_file(16, 1, {{0, 16}}), true, 0, kBase + 16},
+        {"word ending at the file's end", request_reloc_file(20, 1, {{16, 3}}), true, 16, kBase + 3},
+        {"word one byte past the end", request_reloc_file(20, 1, {{17, 0}}), false, none, 0},
+        {"target one byte past the end", request_reloc_file(20, 1, {{0, 21}}), false, none, 0},
+        // The first pair rewrites the second's target to base + 4, which then
+        // lies past the file: the pairs are read as the relocation leaves them.
+        {"a pair rewritten by the one before", request_reloc_file(28, 2, {{20, 4}, {24, 0}}), false, none, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::uint8_t> f = r.file;
+        const std::vector<std::uint8_t> before = f;
+        EXPECT_EQ(velora::platform::request_file_relocate(f, kBase), r.ok);
+        ASSERT_EQ(f.size(), before.size());
+        if (r.written_at == none) {
+            if (r.ok) {
+                EXPECT_EQ(f, before);
+            }
+            continue;
+        }
+        EXPECT_EQ(request_le32(f, r.written_at), r.expect);
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (i < r.written_at || i >= r.written_at + 4) {
+                EXPECT_EQ(f[i], before[i]) << i;
+            }
+    }
 }
 
 }  // namespace

@@ -87,6 +87,39 @@ TEST(TrafficRoadOffset, ACurrentCacheIsNotRefreshed) {
     EXPECT_EQ(Bytes::load32(in.bytes.data()), 3u);
 }
 
+TEST(TrafficRoadOffset, ACacheStaleInAnyOneWordIsRefreshed) {
+    // The cache is current only when its course words, its piece and its
+    // selector all match the car's: one stale word sends it to the road info.
+    struct Row {
+        const char* why;
+        std::size_t at;
+    };
+    for (const Row& r : {Row{"none stale", 0}, Row{"course", 4288}, Row{"position", 4296}, Row{"piece", 4300},
+                         Row{"selector", 448}}) {
+        RoadRig rig;
+        rig.put(92, 0);
+        rig.put(100, 0x55);
+        rig.put(104, 9);
+        std::memcpy(rig.car + 4288, rig.car + 92, 16);
+        rig.put(0x10D0, 3);
+        rig.put(448, 3);
+        std::memset(rig.car + 4188, 0x77, 100);
+        if (r.at != 0) rig.put(r.at, Bytes::load32(rig.car + r.at) + 1);
+        std::string error;
+        velora::driving::PcGetRoadOfsInputs in;
+        ASSERT_TRUE(rig.inputs(false, error, in)) << r.why;
+        if (r.at == 0) {
+            EXPECT_EQ(in.bytes[5], 0) << r.why;
+        } else {
+            EXPECT_EQ(std::memcmp(in.bytes.data() + 5, rig.car + 4188,
+                                  velora::driving::PcGetRoadOfsInputs::kSectionBytes),
+                      0)
+                << r.why;
+            EXPECT_NE(in.bytes[5], 0) << r.why;
+        }
+    }
+}
+
 TEST(TrafficRoadOffset, TheBranchRoadNeverAsksForTheRouteWidth) {
     for (std::uint32_t branch : {1u, 0u}) {
         RoadRig rig;

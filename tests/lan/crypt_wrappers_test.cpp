@@ -237,6 +237,43 @@ TEST(CryptWrappersCbc, EveryRefusalComesBeforeAnyWrite) {
     EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, 0x00001000u, 8, state), 16u) << "an unmapped output";
 }
 
+// The index and block words of a started state are the guest's: a state
+// the guest does not hold, or words that no longer match the cipher it was
+// started with, refused with the output untouched.
+TEST(CryptWrappersCbc, AStateWhoseWordsChangedIsRefused) {
+    WrapRig r;
+    r.cipher_slot(0, "3des");
+    r.cipher_slot(4, "3des");
+    const u32 k = r.put(pattern(24, 1)), v = r.put(pattern(8, 2)), in = r.put(pattern(16, 3));
+    struct Case {
+        const char* what;
+        u32 index, block;
+        u32 error;
+    };
+    const Case cases[] = {
+        {"an empty slot", 9, 8, 10},
+        {"another slot of the same cipher", 4, 8, 16},
+        {"a block of 0", 0, 0, 16},
+        {"a block of 6", 0, 6, 16},
+        {"a block past the IV's room", 0, 136, 16},
+        {"a block of 16 for an 8-byte cipher", 0, 16, 16},
+    };
+    for (const Case& c : cases) {
+        const u32 state = r.fill(lan::kCbcStateBytes, 0), out = r.fill(16, 0xEE);
+        ASSERT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, state), 0u) << c.what;
+        r.memory.put32(state + lan::kCbcIndex, c.index);
+        r.memory.put32(state + lan::kCbcBlock, c.block);
+        EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, state), c.error) << c.what;
+        EXPECT_EQ(r.wrappers.cbc_decrypt_572880(in, out, 16, state), c.error) << c.what;
+        EXPECT_EQ(r.get(out, 16), Bytes(16, 0xEE)) << c.what;
+        EXPECT_EQ(r.get(state + lan::kCbcIv, 8), pattern(8, 2)) << c.what << ": the IV kept";
+    }
+    const u32 out = r.fill(16, 0xEE);
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, 0x00001000u), 16u) << "an unmapped state";
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, 0), 16u) << "a state at 0";
+    EXPECT_EQ(r.get(out, 16), Bytes(16, 0xEE));
+}
+
 // Keys, IVs and the data to encrypt or digest are only read: each is taken
 // from read-only memory (the image's own data), and the results match.
 TEST(CryptWrappers, ReadOnlyInputsAreTaken) {
@@ -349,6 +386,42 @@ TEST(CryptWrappersHmac, RefusalsByHashKeyAndState) {
     ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 16), 0u);
     ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u);
     EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 16u);
+}
+
+// Guest ranges the state, key, data, output or length word would cover but
+// the guest does not hold, a key longer than any secret, and a state that
+// names another hash than the one it was started with.
+TEST(CryptWrappersHmac, OutsideRangesAndAForeignSlotAreRefused) {
+    WrapRig r;
+    r.hash_slot(2, "sha1");
+    r.hash_slot(5, "tiger");
+    constexpr u32 kNowhere = 0x00001000u;
+    const u32 key = r.put(pattern(16, 1)), out = r.fill(32, 0xEE), room = r.fill(4, 0);
+    r.memory.put32(room, 20);
+    const u32 cold = r.fill(lan::kHmacStateBytes, 0xCC);
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(cold, 2, key, 1025), 3u) << "a key longer than 1024 bytes";
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(kNowhere, 2, key, 16), 16u) << "an unmapped state";
+    EXPECT_EQ(r.wrappers.hmac_init_573ca0(cold, 2, kNowhere, 16), 16u) << "an unmapped key";
+    EXPECT_EQ(r.get(cold, lan::kHmacStateBytes), Bytes(lan::kHmacStateBytes, 0xCC)) << "the state untouched";
+    EXPECT_FALSE(r.wrappers.holds_hmac(cold));
+
+    const u32 state = r.fill(lan::kHmacStateBytes, 0);
+    ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 16), 0u);
+    ASSERT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 0u);
+    EXPECT_EQ(r.wrappers.hmac_process_573a90(kNowhere, key, 4), 16u) << "process: an unmapped state";
+    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, kNowhere, 4), 16u) << "process: unmapped data";
+    EXPECT_EQ(r.wrappers.hmac_done_573b00(kNowhere, out, room), 16u) << "done: an unmapped state";
+    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, kNowhere), 16u) << "done: an unmapped length word";
+    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, kNowhere, room), 16u) << "done: an unmapped output";
+    EXPECT_EQ(r.memory.u32(room), 20u);
+    EXPECT_EQ(r.get(out, 32), Bytes(32, 0xEE));
+    // The refusals left the digest in progress: the state still finishes.
+    r.memory.put32(state + lan::kHmacIndex, 5);
+    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 16u) << "a state naming another hash";
+    r.memory.put32(state + lan::kHmacIndex, 2);
+    ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u);
+    const Bytes key_bytes = pattern(16, 1);
+    EXPECT_EQ(r.get(out, 20), host_hmac("sha1", key_bytes, Bytes(key_bytes.begin(), key_bytes.begin() + 4)));
 }
 
 // ---- Digest ----------------------------------------------------------------------
@@ -469,6 +542,46 @@ TEST(CryptWrappersExport, TheFieldsLengthWordAndRefusals) {
     const u32 out = r.fill(140, 0), length = r.fill(4, 0);
     r.memory.put32(length, 140);
     EXPECT_EQ(r.wrappers.dh_export_5710a0(out, length, 0, public_only.record, groups), 15u);
+}
+
+// A word, record or digit run the guest does not hold, a group past the
+// table and more digits than any group's prime: refused with the output and
+// the length word untouched.
+TEST(CryptWrappersExport, OutsideBytesAreRefusedBeforeAnyWrite) {
+    WrapRig r;
+    const u32 groups = r.fill(16 * 16, 0);
+    r.memory.put32(groups + 16, 128);
+    Bytes y = pattern(128, 3);
+    y[0] |= 0x80;
+    enum Spoil { kLength, kNullLength, kKey, kOut, kGroup, kDigitCount, kDigits };
+    struct Case {
+        const char* what;
+        Spoil spoil;
+    };
+    const Case cases[] = {
+        {"an unmapped length word", kLength}, {"a length word at 0", kNullLength},
+        {"an unmapped key record", kKey},     {"an unmapped output", kOut},
+        {"group 16", kGroup},                 {"161 digits", kDigitCount},
+        {"unmapped digits", kDigits},
+    };
+    for (const Case& c : cases) {
+        const KeyRecord key = key_record(r, y);
+        u32 out = r.fill(140, 0xEE), length = r.fill(4, 0), record = key.record;
+        r.memory.put32(length, 140);
+        const u32 kept_out = out, kept_length = length;
+        switch (c.spoil) {
+            case kLength: length = 0x00001000u; break;
+            case kNullLength: length = 0; break;
+            case kKey: record = 0x00001000u; break;
+            case kOut: out = 0x00001000u; break;
+            case kGroup: r.memory.put32(record, 16); break;
+            case kDigitCount: r.memory.put32(record + 24, 161); break;
+            case kDigits: r.memory.put32(record + 36, 0x00001000u); break;
+        }
+        EXPECT_EQ(r.wrappers.dh_export_5710a0(out, length, 1, record, groups), 16u) << c.what;
+        EXPECT_EQ(r.memory.u32(kept_length), 140u) << c.what;
+        EXPECT_EQ(r.get(kept_out, 140), Bytes(140, 0xEE)) << c.what;
+    }
 }
 
 }  // namespace crypt_wrappers_suite

@@ -456,7 +456,7 @@ TEST_F(Spawn, NoCarWhereTheRoadAheadEndsBeyondTheStageLimit) {
         c.limit = r.limit;
         c.calls.clear();
         EXPECT_EQ(spawned(), r.spawned) << r.at << " " << r.limit;
-        if (!r.spawned) EXPECT_EQ(c.count(0x43EB60), 0u) << r.at << " " << r.limit;
+        if (!r.spawned) { EXPECT_EQ(c.count(0x43EB60), 0u) << r.at << " " << r.limit; }
     }
 }
 
@@ -479,7 +479,7 @@ TEST_F(Spawn, OnTheBranchRoadFrom120ThePlaceIs35Ahead) {
         c.memory.put16(0x800D50, 10);
         c.calls.clear();
         EXPECT_EQ(spawned(), r.spawned) << r.at;
-        if (!r.spawned) EXPECT_EQ(c.count(0x43EB60), 0u) << r.at;
+        if (!r.spawned) { EXPECT_EQ(c.count(0x43EB60), 0u) << r.at; }
     }
 }
 

@@ -109,6 +109,23 @@ TEST(MetalGpuSceneObjects, ASteadyFrameMakesAndUploadsNothing) {
 
 namespace {
 
+// One row's program laid in its blob and drawn by the processor and by the
+// GPU, the two images compared pixel by pixel.
+template <class Version, class Index, class Draw>
+void expect_drawn_alike(const char* row, const std::string& image, Version version, Index index,
+                        std::vector<std::uint32_t> body, std::size_t words, Draw drawn) {
+    namespace sw = velora::test_support::shader_words;
+    ASSERT_LE(body.size(), words) << row;
+    body.resize(words, sw::op(sw::NOP));
+    sw::inject(version, index, body);
+    ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row;
+    std::uint64_t on_gpu = 0, unused = 0;
+    const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
+    const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
+    EXPECT_GT(on_gpu, 0u) << row;
+    gpu::expect_close(image, processor, gl, scene::kWidth, scene::kHeight);
+}
+
 // A result saturated by its instruction is held in [0, 1] before the next
 // one reads it: r0 = sat(v0 + v0), then r0 - v0, over a grey of 0.6 gives
 // 0.4 (0.6 unsaturated), with alpha 1 + 1 held at 1 and then 0.
@@ -224,15 +241,11 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
     for (const Row& row : rows) {
         std::vector<std::uint32_t> body = {op(sw::TEX), d(t0, 0)};
         body.insert(body.end(), row.body.begin(), row.body.end());
-        ASSERT_LE(body.size(), words) << row.name;
-        body.resize(words, op(sw::NOP));
-        sw::inject(velora::platform::kPcPs11, 2, body);
-        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
-        std::uint64_t on_gpu = 0, unused = 0;
-        const std::vector<std::uint8_t> processor = drawn("cpu", velora::platform::kPcPs11, body, unused);
-        const std::vector<std::uint8_t> gl = drawn("gpu", velora::platform::kPcPs11, body, on_gpu);
-        EXPECT_GT(on_gpu, 0u) << row.name;
-        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+        ASSERT_NO_FATAL_FAILURE(expect_drawn_alike(
+            row.name, std::string("pixel_instruction_") + row.name, velora::platform::kPcPs11, 2, body, words,
+            [&](const char* e, const std::vector<std::uint32_t>& b, std::uint64_t& n) {
+                return drawn(e, velora::platform::kPcPs11, b, n);
+            }));
     }
     // Version 1.4 programs: the texture read into a temporary, and an
     // instruction pair issued together, in the seven words of ps14_43.
@@ -244,16 +257,11 @@ TEST(MetalGpuPrograms, EachPixelInstructionDrawsAsOnTheProcessor) {
     };
     const std::size_t words14 = sw::short_body(velora::platform::kPcPs14, 43).size();
     for (const Row& row : rows14) {
-        std::vector<std::uint32_t> body = row.body;
-        ASSERT_LE(body.size(), words14) << row.name;
-        body.resize(words14, op(sw::NOP));
-        sw::inject(velora::platform::kPcPs14, 43, body);
-        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
-        std::uint64_t on_gpu = 0, unused = 0;
-        const std::vector<std::uint8_t> processor = drawn("cpu", velora::platform::kPcPs14, body, unused);
-        const std::vector<std::uint8_t> gl = drawn("gpu", velora::platform::kPcPs14, body, on_gpu);
-        EXPECT_GT(on_gpu, 0u) << row.name;
-        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+        ASSERT_NO_FATAL_FAILURE(expect_drawn_alike(
+            row.name, std::string("pixel_instruction_") + row.name, velora::platform::kPcPs14, 43, row.body, words14,
+            [&](const char* e, const std::vector<std::uint32_t>& b, std::uint64_t& n) {
+                return drawn(e, velora::platform::kPcPs14, b, n);
+            }));
     }
 }
 
@@ -325,16 +333,8 @@ TEST(MetalGpuPrograms, EachTextureAddressingInstructionDrawsAsOnTheProcessor) {
         return dev.presentation_pixels();
     };
     for (const Row& row : rows) {
-        std::vector<std::uint32_t> body = row.body;
-        ASSERT_LE(body.size(), words) << row.name;
-        body.resize(words, op(sw::NOP));
-        sw::inject(velora::platform::kPcPs11, 4, body);
-        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
-        std::uint64_t on_gpu = 0, unused = 0;
-        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
-        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
-        EXPECT_GT(on_gpu, 0u) << row.name;
-        gpu::expect_close(std::string("pixel_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+        ASSERT_NO_FATAL_FAILURE(expect_drawn_alike(row.name, std::string("pixel_instruction_") + row.name,
+                                                   velora::platform::kPcPs11, 4, row.body, words, drawn));
     }
 }
 
@@ -432,15 +432,8 @@ TEST(MetalGpuPrograms, EachVertexInstructionDrawsAsOnTheProcessor) {
     for (const Row& row : rows) {
         std::vector<std::uint32_t> body = {op(sw::M4X4), d(sw::kRast, 0), s(v, 0), s(c, 64)};
         body.insert(body.end(), row.body.begin(), row.body.end());
-        ASSERT_LE(body.size(), words) << row.name;
-        body.resize(words, op(sw::NOP));
-        sw::inject(velora::platform::kPcVs11, 0, body);
-        ASSERT_EQ(velora::platform::pc_shader_decode_blobs(false), 0u) << row.name;
-        std::uint64_t on_gpu = 0, unused = 0;
-        const std::vector<std::uint8_t> processor = drawn("cpu", body, unused);
-        const std::vector<std::uint8_t> gl = drawn("gpu", body, on_gpu);
-        EXPECT_GT(on_gpu, 0u) << row.name;
-        gpu::expect_close(std::string("vertex_instruction_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+        ASSERT_NO_FATAL_FAILURE(expect_drawn_alike(row.name, std::string("vertex_instruction_") + row.name,
+                                                   velora::platform::kPcVs11, 0, body, words, drawn));
     }
 }
 

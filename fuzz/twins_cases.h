@@ -67,6 +67,8 @@ inline std::vector<TwinCase> race_twin_cases() {
 // The LAN race target's cases laid by a race's states (fuzz/twins_lan_race_states.h).
 inline std::vector<TwinCase> lan_race_laid_cases();
 
+inline TwinCase shaped_case(const TwinShape& shape);
+
 // The session target's laid cases. The category name hash (0x4F1260, its
 // name in EAX): the empty name, a name of the game's own (lower case and an
 // underscore), and the bytes on each edge of the lower-case range and past
@@ -81,6 +83,219 @@ inline std::vector<TwinCase> session_laid_cases() {
     hash("the category hash of a name of the game's", "csc_data_cvt_course");
     hash("the category hash of the bytes on the lower-case range's edges", "`az{@AZ[");
     hash("the category hash of bytes past the sign bit", std::string("\x80\xE1\xFA\xFF", 4) + "q");
+    // The banned-word test (0x48FDF0) and the name check over it (0x48FEA0)
+    // over a list of the image's kind laid at 0x659890: its words stored
+    // each character one above, ended by a zero address. The list holds a
+    // word no name here carries, an empty entry, a word of 40 characters
+    // (searched as its first 31), a word ended early by a stored 1 and
+    // "cat"; the texts hold capitals, bytes on each side of 'A' to 'Z', and
+    // run past the 19 characters the search keeps.
+    {
+        constexpr std::uint32_t kList = 0x659890, kMapWord = 0x659928;
+        const std::uint32_t map = twin(0xA00);
+        auto stored = [](const std::string& word) {
+            std::string s;
+            for (const char c : word) s.push_back(static_cast<char>(c + 1));
+            return s;
+        };
+        const std::uint32_t dog = twin(0x900), empty = twin(0x910), longest = twin(0x920), early = twin(0x960),
+                            cat = twin(0x970);
+        std::vector<std::uint8_t> identity(224);
+        for (std::uint32_t b = 0; b < identity.size(); ++b) identity[b] = static_cast<std::uint8_t>(b + 32);
+        const std::vector<TwinBytes> list = {
+            TwinBytes::words(kList, {dog, empty, longest, early, cat, 0}),
+            TwinBytes::text(dog, stored("dog")),
+            TwinBytes::text(empty, ""),
+            TwinBytes::text(longest, stored(std::string(40, 'q'))),
+            // "xy", then the stored 1 that ends it, then "zz" the search never sees.
+            TwinBytes::text(early, stored("xy") + "\x01" + stored("zz")),
+            TwinBytes::text(cat, stored("cat")),
+            TwinBytes::words(kMapWord, {map}),
+            TwinBytes::raw(map, identity),
+        };
+        auto banned = [&](const char* name, std::uint32_t routine, const std::string& text) {
+            std::vector<TwinBytes> placed = list;
+            placed.push_back(TwinBytes::text(twin(0x200), text));
+            TwinCase c{name, routine, 0, {twin(0x200)}, std::move(placed), {}, 0, 0xFF, 0, {}};
+            c.bulk = routine == 0x48FDF0;
+            out.push_back(std::move(c));
+        };
+        for (const std::uint32_t routine : {0x48FEA0u}) {
+            banned("a banned word in capitals past the words the name lacks", routine, "My@CAT[`{z");
+            banned("a name the list lacks, past the 19 characters kept", routine, "Qqqq-Zy-X-Y-Z-w-abc-dog");
+            banned("a word the stored 1 ends early", routine, "abXYz");
+            banned("the empty name", routine, "");
+        }
+        std::vector<TwinBytes> none = list;
+        none.front() = TwinBytes::words(kList, {0});
+        none.push_back(TwinBytes::text(twin(0x200), "cat"));
+        TwinCase c{"an empty banned-word list", 0x48FDF0, 0, {twin(0x200)}, std::move(none), {}, 0, 0xFF, 0, {}};
+        c.bulk = true;
+        out.push_back(std::move(c));
+    }
+    // The session records in the states their callers make and the tables
+    // lack: a guest's own removal from the game session (no host places to
+    // give back), a slot insert past the count (refused), a slot of the
+    // player's first key word but not its second, a leaving player with no
+    // session current, the lobby state on the game session while joined,
+    // and the line-up test outside any session and over a full line-up
+    // that lacks the own player.
+    {
+        namespace r = test::lan_records_cases;
+        using r::B;
+        using r::W;
+        using r::operator+;
+        auto add = [&out](const char* name, std::uint32_t routine, std::uint32_t self, std::vector<std::uint32_t> args,
+                          std::vector<TwinBytes> placed) {
+            // The line-up test answers in AL; the others answer nothing.
+            out.push_back({name, routine, self, std::move(args), std::move(placed), {}, 0,
+                           routine == 0x4904E0 ? 0xFFu : 0u, 0, {}});
+        };
+        add("a guest removed from the game session it joined", 0x454BB0, r::kGame, {r::player(0)},
+            {W(r::kCurrent, {r::kGame}), B(r::kGame + 7, {0}), W(r::kGame + 20, {2, r::player(1), r::player(0)}),
+             W(r::kGame + 88, {r::player(0), r::player(1)}), W(r::player(0) + 20, {1, 2}), W(r::kOccupied, {5, 3}),
+             W(r::kSlotCount, {0})});
+        add("a slot insert past the count", 0x454490, r::kSlots, {3, r::kRecord},
+            {r::fill(r::slot(0), r::kSlotBytes, 0x10), W(r::kSlotCount, {1}), r::fill(r::kRecord, r::kSlotBytes, 0x33)});
+        add("a slot of the player's first key word, not its second", 0x4549F0, 0, {r::player(1)},
+            r::slots_of({7, 9}) + r::info(r::player(1) + 32, 'A', 7) +
+                std::vector<TwinBytes>{W(r::slot(0) + 28, {0x51}), W(r::player(1) + 60, {0x52}),
+                                       W(r::player(1) + 20, {0, 1})});
+        add("a player leaving with no session current", 0x454A90, 0, {r::player(1)},
+            r::slots_of({5}) + r::info(r::player(1) + 32, 'A', 7) +
+                std::vector<TwinBytes>{W(r::player(1) + 20, {0, 1}), W(r::kCurrent, {0})});
+        add("the lobby state on the game session joined as a guest", 0x48FF00, 0, {21},
+            {W(r::kCurrent, {r::kGame}), B(r::kGame + 7, {0}), W(r::kGame, {r::kClass}),
+             W(r::kClass + 4, {r::kStoreFirstWord}), B(r::kGate, {0})});
+        add("the line-up test outside a session", 0x4904E0, 0, {}, {W(r::kCurrent, {0})});
+        std::vector<TwinBytes> lineup = {W(r::kCurrent, {r::kSession}), W(r::kSession + 88, {r::player(0)}),
+                                         W(r::kSession + 96, {0x7FFFFFFF}), B(r::player(0), {0x24, 0x01})};
+        for (std::uint32_t i = 0; i < 8; ++i) lineup.push_back(B(0x7D68E0 + 20 * i, {static_cast<std::uint8_t>(0x30 + 4 * i), 0x01}));
+        add("the line-up test over a full line-up that lacks the own player", 0x4904E0, 0, {}, std::move(lineup));
+    }
+    // The criteria record (0x48F950) of the choices the tables lack: set
+    // 1 with its second course, set 4 with a course inside it, set 2 with
+    // its last course, each with the third wait choice.
+    {
+        namespace r = test::lan_records_cases;
+        struct Criteria {
+            const char* name;
+            std::uint32_t indices[10];
+        };
+        static const Criteria kCriteria[] = {
+            {"criteria: set 1 and its second course", {1, 2, 3, 4, 1, 2, 3, 2, 2, 1}},
+            {"criteria: set 4 and a course inside it", {2, 5, 4, 5, 4, 2, 3, 1, 0, 2}},
+            {"criteria: set 2 and its last course", {0, 25, 5, 6, 2, 20, 3, 5, 1, 3}},
+        };
+        for (const Criteria& k : kCriteria) {
+            TwinBytes indices = TwinBytes::raw(r::kIndices, std::vector<std::uint8_t>(40));
+            for (std::size_t i = 0; i < 40; ++i) indices.bytes[i] = static_cast<std::uint8_t>(k.indices[i / 4] >> (8 * (i % 4)));
+            out.push_back({k.name, 0x48F950, r::kNetObject, {},
+                           {r::W(r::kCriteria, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}), indices}, {}, 0, 0xFFFFFFFF,
+                           0, {}});
+        }
+    }
+    // The LAN menu's choices as the network menus and the host list make
+    // them: hosting (the host open told 1), a guest's open with and without
+    // the fresh flag, and the guest open alone without it.
+    {
+        constexpr std::uint32_t kPublisher = 0x988ED4, kSettings = 0x77FF90;
+        const std::vector<TwinBytes> host = {TwinBytes::raw(0x65A7B1, {4, 2}), TwinBytes::words(kSettings + 8, {9, 9, 9}),
+                                             TwinBytes::words(kPublisher + 4, {7, 9, 5}),
+                                             TwinBytes::words(kPublisher + 32, {55})};
+        out.push_back({"the LAN menu's host choice", 0x454100, 0, {1}, host, {}, 0, 0, 0, {}});
+        out.push_back({"the LAN menu's lobby choice", 0x454100, 0, {0}, {TwinBytes::words(0x7D68AC, {0})}, {}, 0, 0, 0, {}});
+        out.push_back({"the LAN menu's host service of another choice", 0x454100, 0, {2}, host, {}, 0, 0, 0, {}});
+        const std::vector<TwinBytes> guest = {TwinBytes::words(0x7D68AC, {0}),
+                                              TwinBytes::raw(0x77FFEC, std::vector<std::uint8_t>(56, 0x07))};
+        out.push_back({"the LAN menu's join choice, fresh", 0x454140, 0, {1, 1}, guest, {}, 0, 0, 0, {}});
+        out.push_back({"the LAN menu's join choice, not fresh", 0x454140, 0, {1, 0}, guest, {}, 0, 0, 0, {}});
+        out.push_back({"the LAN menu's search choice", 0x454140, 0, {0, 1}, guest, {}, 0, 0, 0, {}});
+        out.push_back({"the LAN menu's join service of another choice", 0x454140, 0, {2, 1}, guest, {}, 0, 0, 0, {}});
+        out.push_back({"the guest open keeping the criteria", 0x435AE0, 0, {0}, guest, {}, 0, 0, 0, {}});
+        out.push_back({"the guest open clearing the criteria", 0x435AE0, 0, {1}, guest, {}, 0, 0, 0, {}});
+    }
+    // The session poll (0x454B00) signed out, as the wait screen calls it
+    // with a stored entry and 0: an entry whose name fills its 16 bytes
+    // (cut to 15) and one of a short name, the fields past it laid apart.
+    for (const auto& [name, index] : std::initializer_list<std::pair<const char*, std::uint32_t>>{
+             {"the session poll of a stored name filling its field", 1},
+             {"the session poll of a short stored name", 2}}) {
+        std::vector<std::uint8_t> names(16 * 4);
+        for (std::size_t i = 0; i < names.size(); ++i) names[i] = static_cast<std::uint8_t>('a' + i % 26);
+        for (std::size_t i = 0; i < 16; ++i) names[32 + i] = i < 5 ? static_cast<std::uint8_t>('V' + i) : 0;
+        out.push_back({name, 0x454B00, 0, {index, 0},
+                       {TwinBytes::raw(0x7D68BC, {0}), TwinBytes::raw(0x659952, names),
+                        TwinBytes::raw(0x830C10, std::vector<std::uint8_t>(32, 0xCC))},
+                       {}, 0, 0, 0, {}});
+    }
+    out.push_back({"the session poll signed in", 0x454B00, 0, {3, 0},
+                   {TwinBytes::raw(0x7D68BC, {1}), TwinBytes::words(0x63AA70, {0xFFFFFFFF})}, {}, 0, 0, 0, {}});
+    // The library client made on first use (0x45AC10): enrolled with a
+    // registry laid with room, with one laid closed, and with every block
+    // refused (the library's memory hooks cleared: no client, no registry).
+    // The start-up (0x45ACB0) over a descriptor made before whose address
+    // and name lists have room, and with the hooks cleared over empty lists
+    // (the address grows into no block).
+    {
+        constexpr std::uint32_t kClientWord = 0x85DED0, kRegistryWord = 0x85DEB0, kHooks = 0x85DE8C;
+        constexpr std::uint32_t kDescriptor = 0x836100, kGuard = 0x836128;
+        const std::uint32_t registry = twin(0xB00), entries = twin(0xB40);
+        auto client = [&](const char* name, std::vector<TwinBytes> placed) {
+            placed.insert(placed.begin(), TwinBytes::words(kClientWord, {0}));
+            out.push_back({name, 0x45AC10, 0, {}, std::move(placed), {}, 0, 0xFFFFFFFF, 0, {}});
+        };
+        const TwinBytes roomy = TwinBytes::words(registry, {0x627FFC, entries, 4, 1, 0});
+        client("the client enrolled with a registry with room",
+               {TwinBytes::words(kRegistryWord, {registry}), roomy, TwinBytes::words(entries, {0x438CF0, 0, 0, 0})});
+        client("the client made, the registry closed",
+               {TwinBytes::words(kRegistryWord, {registry}), roomy, TwinBytes::raw(registry + 16, {1})});
+        client("the client refused its block", {TwinBytes::words(kRegistryWord, {0}), TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
+        const std::uint32_t names = twin(0xC00), addresses = twin(0xC40);
+        out.push_back({"the start-up over lists with room", 0x45ACB0, 0, {},
+                       {TwinBytes::words(kGuard, {1}), TwinBytes::words(kDescriptor + 8, {names, 4, 1}),
+                        TwinBytes::words(kDescriptor + 24, {addresses, 4, 1}), TwinBytes::words(names, {0, 0, 0, 0}),
+                        TwinBytes::words(addresses, {0xFF00FF00, 0, 0, 0}), TwinBytes::words(kClientWord, {twin(0xD00)})},
+                       {}, 0, 0, 0, {}});
+        out.push_back({"the start-up with every block refused", 0x45ACB0, 0, {},
+                       {TwinBytes::words(kGuard, {1}), TwinBytes::words(kDescriptor + 8, {0, 0, 0}),
+                        TwinBytes::words(kDescriptor + 24, {0, 0, 0}), TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0}),
+                        TwinBytes::words(kClientWord, {twin(0xD00)})},
+                       {}, 0, 0, 0, {}});
+    }
+    // A host search answered by the lobby that hosts, in a LAN state whose
+    // flag the reply carries: the host's own addresses and the room's
+    // texts laid apart.
+    {
+        namespace lb = test::lobby_cases;
+        const std::uint32_t own = twin(0x600);
+        std::vector<std::uint8_t> player(600, 0);
+        for (std::size_t i = 580; i < 592; ++i) player[i] = static_cast<std::uint8_t>(0x40 + i);
+        out.push_back({"a host search answered in a flagged LAN state", 0x4307B0, lb::kPacket, {},
+                       {lb::W(lb::kPacket, {lb::kPacketData, 3, 64, 2}), lb::B(lb::kPacketData, {1, 0, 26}),
+                        lb::W(0x7D68AC, {lb::kLobby}), lb::B(lb::kLobby + 4, {0, 1, 0, 1}), lb::W(lb::kLanState, {5}),
+                        lb::W(lb::kLobby + 88, {own}), TwinBytes::raw(own, player),
+                        TwinBytes::text(0x7C23E0, "hostname"), TwinBytes::text(0x65A7B8, "room")},
+                       {}, 0, 0xFF, 0, {}});
+    }
+    // The names' announcement (0x490810) once every recent slot is
+    // announced, with no session left to walk.
+    {
+        namespace r = test::lan_records_cases;
+        std::vector<TwinBytes> placed = {r::W(0x659944, {1}), r::W(r::kCurrent, {0})};
+        for (TwinBytes& b : r::slots_of({5, 6, 7})) placed.push_back(std::move(b));
+        out.push_back({"the names announced, every slot told, no session", 0x490810, 0, {}, std::move(placed), {}, 0, 0, 0,
+                       {}});
+    }
+    // The interface listing on an open socket that the back end cannot
+    // list: the error asked for, the count kept.
+    out.push_back({"the interfaces of a socket the back end cannot list", 0x516D10, twin(0x000), {7},
+                   {TwinBytes::words(twin(0x000), {5})}, {}, 0, 0xFF, 0, {}});
+    // The routines above had their shape's case alone: it stays, for the
+    // input to perturb.
+    for (const std::uint32_t a : {0x48FDF0u, 0x48FEA0u, 0x454100u, 0x454140u, 0x435AE0u, 0x454B00u, 0x45AC10u, 0x45ACB0u})
+        for (const TwinShape& shape : kTwinShapes)
+            if (shape.routine == a) out.push_back(shaped_case(shape));
     // The race reset (0x459210) without a current session, and over one of
     // no players, of two, of the six the start table has records for and
     // of seven: each player's start word is copied from its record, at most

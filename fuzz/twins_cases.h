@@ -125,6 +125,9 @@ inline std::vector<TwinCase> session_laid_cases() {
             banned("a name the list lacks, past the 19 characters kept", routine, "Qqqq-Zy-X-Y-Z-w-abc-dog");
             banned("a word the stored 1 ends early", routine, "abXYz");
             banned("the empty name", routine, "");
+            // Mapped: the dots dropped, the first space kept and the later
+            // ones dropped, which joins "x" and "y".
+            banned("a name whose dots and later spaces fall out", routine, "c.a t  x.y");
         }
         std::vector<TwinBytes> none = list;
         none.front() = TwinBytes::words(kList, {0});
@@ -291,9 +294,65 @@ inline std::vector<TwinCase> session_laid_cases() {
     // list: the error asked for, the count kept.
     out.push_back({"the interfaces of a socket the back end cannot list", 0x516D10, twin(0x000), {7},
                    {TwinBytes::words(twin(0x000), {5})}, {}, 0, 0xFF, 0, {}});
+    // The record request's reset with handles outstanding and an owned
+    // object: each handle released (one still referenced after, one left
+    // free), the object destroyed through its class's first slot, here one
+    // that stores its argument over the object's first word.
+    {
+        constexpr std::uint32_t kRequest = 0x98A708, kStoreFirstWord = 0x4F1CE0;
+        const std::uint32_t kept = twin(0x100), freed = twin(0x120), owned = twin(0x200), table = twin(0x240);
+        out.push_back({"the record request reset over handles and an owned object", 0x435FF0, kRequest, {},
+                       {TwinBytes::words(kRequest + 24, {0, kept, 0, freed, 0, 0, owned}),
+                        TwinBytes::words(kRequest + 20, {4}), TwinBytes::words(kept, {3, twin(0x140)}),
+                        TwinBytes::words(freed, {1, 0}), TwinBytes::words(owned, {table, 0x55}),
+                        TwinBytes::words(table, {kStoreFirstWord})},
+                       {}, 0, 0, 0, {}});
+    }
+    // The random race of start tick counts 0 and 2, whose fifth draw sets
+    // the last byte (the fourth draw apart on them).
+    for (const std::uint32_t count : {0u, 2u})
+        out.push_back({count == 0 ? "the random race of tick count 0" : "the random race of tick count 2", 0x490FD0,
+                       twin(0x1C00), {}, {TwinBytes::raw(twin(0x1C00), std::vector<std::uint8_t>(12, 0xEE)),
+                                          TwinBytes::words(0x850B18, {count})},
+                       {}, 0, 0, 0, {}});
+    // The query left with no session current and no LAN flag: the game
+    // session made current and the join handed no host (none selected, no
+    // host listed) through its slot 4, here one that stores its argument.
+    {
+        namespace r = test::lan_records_cases;
+        out.push_back({"the query left with no session and no LAN flag", 0x434E00, 0, {},
+                       {TwinBytes::words(0x7D68AC, {0}), TwinBytes::words(0x659944, {0}),
+                        TwinBytes::words(0x659930, {0, 3}), TwinBytes::words(r::kGame, {r::kClass}),
+                        TwinBytes::words(r::kClass + 16, {r::kStoreFirstWord})},
+                       {}, 0, 0, 0, {}});
+        out.push_back({"the join of no host with none listed", 0x454180, 0, {1, 6},
+                       {TwinBytes::words(0x7D68AC, {r::kSession}), TwinBytes::words(0x659930, {0, 0xFFFFFFFF}),
+                        TwinBytes::words(r::kSession, {r::kClass}), TwinBytes::words(r::kClass + 16, {r::kStoreFirstWord})},
+                       {}, 0, 0, 0, {}});
+        // The name slots' guards: an insert into a full table and a removal
+        // past the count, each refused before anything moves.
+        out.push_back({"a slot insert into a full table", 0x454490, r::kSlots, {0, r::kRecord},
+                       {r::W(r::kSlotCount, {10}), r::fill(r::kRecord, r::kSlotBytes, 0x33)}, {}, 0, 0, 0, {}});
+        out.push_back({"a slot removal past the count", 0x4544F0, r::kSlots, {2},
+                       {r::W(r::kSlotCount, {2}), r::fill(r::slot(0), 2 * r::kSlotBytes, 0x10)}, {}, 0, 0, 0, {}});
+    }
+    // An array element inside the count; the publisher closed when it was
+    // never advertised; a network message whose text runs past the 4,096
+    // bytes the message keeps.
+    out.push_back({"an array element inside the count", 0x494370, twin(0x100), {1},
+                   {TwinBytes::words(twin(0x100), {twin(0x200), 4, 2})}, {}, 0, 0xFFFFFFFF, 0, {}});
+    {
+        constexpr std::uint32_t kPublisher = 0x988ED4;
+        out.push_back({"the publisher closed, never advertised", 0x431380, kPublisher, {},
+                       {TwinBytes::words(kPublisher + 4, {2, 11, 5}), TwinBytes::words(kPublisher + 20, {0, 0, 4, 5}),
+                        TwinBytes::raw(kPublisher + 36, {0})},
+                       {}, 0, 0, 0, {}});
+    }
+    out.push_back({"a network message past the text the message keeps", 0x492690, 0, {24, twin(0x0), 0xFFFFFFFF, 10},
+                   {TwinBytes::text(twin(0x0), std::string(4200, 'x'))}, {}, 0, 0xFFFFFFFF, 0, {}});
     // The routines above had their shape's case alone: it stays, for the
     // input to perturb.
-    for (const std::uint32_t a : {0x48FDF0u, 0x48FEA0u, 0x454100u, 0x454140u, 0x435AE0u, 0x454B00u, 0x45AC10u, 0x45ACB0u})
+    for (const std::uint32_t a : {0x48FDF0u, 0x48FEA0u, 0x454100u, 0x454140u, 0x435AE0u, 0x454B00u, 0x45AC10u, 0x45ACB0u, 0x494370u})
         for (const TwinShape& shape : kTwinShapes)
             if (shape.routine == a) out.push_back(shaped_case(shape));
     // The race reset (0x459210) without a current session, and over one of

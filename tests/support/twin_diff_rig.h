@@ -23,7 +23,9 @@
 #include "frontend/frontend_glue.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
+#include "network/pc_network_services.h"
 #include "runtime/object_records.h"
+#include "runtime/start_owned_call.h"
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
@@ -384,8 +386,7 @@ private:
                 lan::N n(context, s);
                 o.eax = native_register_row(context, s, n, routine, l.self, words);
             } else if (!translated) {
-                o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
-                                                     static_cast<u32>(l.args.size()), o.eax);
+                native_row(context, s, routine, l, o);
             } else {
                 platform::TranslatedRegisters registers;
                 registers.ecx = l.self;
@@ -398,6 +399,35 @@ private:
                                          std::span<const u32>(words.data() + first, words.size() - first), c.bulk);
             }
         });
+    }
+
+    // The race reset (0x459210) is asked for by the runtime's start call by
+    // its address, which hands it to the network module only while a
+    // session is current: the native side is reached as the game reaches
+    // it, through the start call's row. Without a session the start call
+    // declines, having run nothing, and the module's own row answers the
+    // module's callers. A fault the module's entry catches and counts is the
+    // native side's refusal, the count put back as the run found it.
+    static void native_row(platform::NativeRuntimeContext& context, platform::lan::State& s, u32 routine, const Laid& l,
+                           Outcome& o) {
+        namespace lan = platform::lan;
+        constexpr u32 kRaceReset = 0x459210;
+        if (routine == kRaceReset) {
+            platform::NativeNetworkStats& stats = platform::native_network_stats();
+            const auto faults = stats.faults;
+            const std::string last = stats.last_fault;
+            const bool started = platform::native_start_owned_call(context, routine, l.args.data(), l.args.size(), o.eax);
+            if (stats.faults != faults) {
+                o.refused = true;
+                o.why = stats.last_fault;
+                stats.faults = faults;
+                stats.last_fault = last;
+                return;
+            }
+            if (started) return;
+        }
+        o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(), static_cast<u32>(l.args.size()),
+                                             o.eax);
     }
 
     // The frontend's top screen a case names, stacked on the owner for the

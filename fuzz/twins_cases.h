@@ -350,6 +350,25 @@ inline std::vector<TwinCase> session_laid_cases() {
     }
     out.push_back({"a network message past the text the message keeps", 0x492690, 0, {24, twin(0x0), 0xFFFFFFFF, 10},
                    {TwinBytes::text(twin(0x0), std::string(4200, 'x'))}, {}, 0, 0xFFFFFFFF, 0, {}});
+    // The search answer while the lobby is not running; the names'
+    // announcement over a full table of ten whose last slot is untold; the
+    // session's frame with no session current.
+    {
+        namespace lb = test::lobby_cases;
+        namespace r = test::lan_records_cases;
+        out.push_back({"no search answer while the lobby is not running", 0x4307B0, lb::kPacket, {},
+                       {lb::W(lb::kPacket, {lb::kPacketData, 3, 64, 2}), lb::B(lb::kPacketData, {1, 0, 26}),
+                        lb::W(0x7D68AC, {lb::kLobby}), lb::B(lb::kLobby + 4, {0, 0, 0, 1})},
+                       {}, 0, 0xFF, 0, {}});
+        std::vector<TwinBytes> placed = {r::W(0x659944, {2}), r::W(r::kCurrent, {0})};
+        for (TwinBytes& b : r::slots_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) placed.push_back(std::move(b));
+        placed.push_back(r::B(r::slot(9) + 128, {0}));
+        out.push_back({"the names announced over ten slots, the last untold", 0x490810, 0, {}, std::move(placed), {}, 0, 0,
+                       0, {}});
+        out.push_back({"the session's frame with no session current", 0x490940, twin(0x0), {},
+                       {TwinBytes::raw(twin(0x0), std::vector<std::uint8_t>(0x40, 0)), r::W(r::kCurrent, {0})}, {}, 0,
+                       0xFFFFFFFF, 0, {}});
+    }
     // The routines above had their shape's case alone: it stays, for the
     // input to perturb.
     for (const std::uint32_t a : {0x48FDF0u, 0x48FEA0u, 0x454100u, 0x454140u, 0x435AE0u, 0x454B00u, 0x45AC10u, 0x45ACB0u, 0x494370u})

@@ -83,13 +83,16 @@ inline std::vector<TwinCase> session_laid_cases() {
     hash("the category hash of a name of the game's", "csc_data_cvt_course");
     hash("the category hash of the bytes on the lower-case range's edges", "`az{@AZ[");
     hash("the category hash of bytes past the sign bit", std::string("\x80\xE1\xFA\xFF", 4) + "q");
-    // The banned-word test (0x48FDF0) and the name check over it (0x48FEA0)
-    // over a list of the image's kind laid at 0x659890: its words stored
-    // each character one above, ended by a zero address. The list holds a
-    // word no name here carries, an empty entry, a word of 40 characters
-    // (searched as its first 31), a word ended early by a stored 1 and
-    // "cat"; the texts hold capitals, bytes on each side of 'A' to 'Z', and
-    // run past the 19 characters the search keeps.
+    // The name check (0x48FEA0) over a banned-word list of the image's kind
+    // laid at 0x659890: its words stored each character one above, ended by
+    // a zero address. The list holds a word no name here carries, an empty
+    // entry, a word of 40 characters (searched as its first 31), a word
+    // ended early by a stored 1 and "cat"; the names hold capitals, bytes on
+    // each side of 'A' to 'Z', dots and spaces the map drops, and run past
+    // the 17 characters the map keeps. The banned-word test alone is laid
+    // over the empty list only: over any other the bulk set's translation
+    // calls the guest's lower-case routine, which nothing answers, and
+    // faults where the native row answers.
     {
         constexpr std::uint32_t kList = 0x659890, kMapWord = 0x659928;
         const std::uint32_t map = twin(0xA00);
@@ -232,8 +235,9 @@ inline std::vector<TwinCase> session_laid_cases() {
                         TwinBytes::raw(0x830C10, std::vector<std::uint8_t>(32, 0xCC))},
                        {}, 0, 0, 0, {}});
     }
+    // Signed in, with the status request's byte set as the sign-in leaves it.
     out.push_back({"the session poll signed in", 0x454B00, 0, {3, 0},
-                   {TwinBytes::raw(0x7D68BC, {1}), TwinBytes::words(0x63AA70, {0xFFFFFFFF})}, {}, 0, 0, 0, {}});
+                   {TwinBytes::raw(0x7D68BC, {1, 0, 1}), TwinBytes::words(0x63AA70, {0xFFFFFFFF})}, {}, 0, 0, 0, {}});
     // The library client made on first use (0x45AC10): enrolled with a
     // registry laid with room, with one laid closed, and with every block
     // refused (the library's memory hooks cleared: no client, no registry).

@@ -125,7 +125,7 @@ inline std::vector<TwinCase> session_laid_cases() {
         };
         for (const std::uint32_t routine : {0x48FEA0u}) {
             banned("a banned word in capitals past the words the name lacks", routine, "My@CAT[`{z");
-            banned("a name the list lacks, past the 19 characters kept", routine, "Qqqq-Zy-X-Y-Z-w-abc-dog");
+            banned("a name whose banned word lies past the characters kept", routine, "Qqqq-Zy-X-Y-Z-w-abc-dog");
             banned("a word the stored 1 ends early", routine, "abXYz");
             banned("the empty name", routine, "");
             // Mapped: the dots dropped, the first space kept and the later

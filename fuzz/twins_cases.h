@@ -131,6 +131,8 @@ inline std::vector<TwinCase> session_laid_cases() {
             // Mapped: the dots dropped, the first space kept and the later
             // ones dropped, which joins "x" and "y".
             banned("a name whose dots and later spaces fall out", routine, "c.a t  x.y");
+            // Bytes below 32 are dropped, which joins "c", "a" and "t".
+            banned("a name whose control bytes fall out", routine, "c\x07" "a\x1F" "t");
         }
         std::vector<TwinBytes> none = list;
         none.front() = TwinBytes::words(kList, {0});
@@ -373,9 +375,13 @@ inline std::vector<TwinCase> session_laid_cases() {
                        {TwinBytes::raw(twin(0x0), std::vector<std::uint8_t>(0x40, 0)), r::W(r::kCurrent, {0})}, {}, 0,
                        0xFFFFFFFF, 0, {}});
     }
+    // The race's player count read over a session of three.
+    out.push_back({"the race's player count over a session", 0x4F5390, 0, {},
+                   {TwinBytes::words(0x7D68AC, {twin(0x100)}), TwinBytes::words(twin(0x100), {0, 0, 0, 0, 0, 3})}, {}, 0,
+                   0xFFFFFFFF, 0, {}});
     // The routines above had their shape's case alone: it stays, for the
     // input to perturb.
-    for (const std::uint32_t a : {0x48FDF0u, 0x48FEA0u, 0x454100u, 0x454140u, 0x435AE0u, 0x454B00u, 0x45AC10u, 0x45ACB0u, 0x494370u})
+    for (const std::uint32_t a : {0x48FDF0u, 0x48FEA0u, 0x454100u, 0x454140u, 0x435AE0u, 0x454B00u, 0x45AC10u, 0x45ACB0u, 0x494370u, 0x4F5390u})
         for (const TwinShape& shape : kTwinShapes)
             if (shape.routine == a) out.push_back(shaped_case(shape));
     // The race reset (0x459210) without a current session, and over one of

@@ -226,15 +226,21 @@ inline std::vector<TwinCase> session_laid_cases() {
     // The session poll (0x454B00) signed out, as the wait screen calls it
     // with a stored entry and 0: an entry whose name fills its 16 bytes
     // (cut to 15) and one of a short name, the fields past it laid apart.
+    // The sign-in lists the stored names (0x7C205C) first; the game
+    // session's chain holds one listener, whose reset clears its event.
     for (const auto& [name, index] : std::initializer_list<std::pair<const char*, std::uint32_t>>{
              {"the session poll of a stored name filling its field", 1},
              {"the session poll of a short stored name", 2}}) {
+        constexpr std::uint32_t kEventClear = 0x48F900;
+        const std::uint32_t listener = twin(0x300), table = twin(0x340);
         std::vector<std::uint8_t> names(16 * 4);
         for (std::size_t i = 0; i < names.size(); ++i) names[i] = static_cast<std::uint8_t>('a' + i % 26);
         for (std::size_t i = 0; i < 16; ++i) names[32 + i] = i < 5 ? static_cast<std::uint8_t>('V' + i) : 0;
         out.push_back({name, 0x454B00, 0, {index, 0},
-                       {TwinBytes::raw(0x7D68BC, {0}), TwinBytes::raw(0x659952, names),
-                        TwinBytes::raw(0x830C10, std::vector<std::uint8_t>(32, 0xCC))},
+                       {TwinBytes::raw(0x7D68BC, {0}), TwinBytes::raw(0x7C205C, names),
+                        TwinBytes::raw(0x830C10, std::vector<std::uint8_t>(32, 0xCC)),
+                        TwinBytes::words(table, {0, kEventClear}), TwinBytes::words(listener, {table, 3, 0, 0, 0}),
+                        TwinBytes::words(0x98A650 + 12, {listener})},
                        {}, 0, 0, 0, {}});
     }
     // Signed in, with the status request's byte set as the sign-in leaves it.

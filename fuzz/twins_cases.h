@@ -246,6 +246,12 @@ inline std::vector<TwinCase> session_laid_cases() {
     // Signed in, with the status request's byte set as the sign-in leaves it.
     out.push_back({"the session poll signed in", 0x454B00, 0, {3, 0},
                    {TwinBytes::raw(0x7D68BC, {1, 0, 1}), TwinBytes::words(0x63AA70, {0xFFFFFFFF})}, {}, 0, 0, 0, {}});
+    // And with the network service ready, whose status request starts
+    // without clearing the status byte itself.
+    out.push_back({"the session poll signed in, the network service ready", 0x454B00, 0, {3, 0},
+                   {TwinBytes::raw(0x7D68BC, {1, 0, 1}), TwinBytes::words(0x63AA70, {0xFFFFFFFF}),
+                    TwinBytes::words(0x98A6FC, {twin(0x400)}), TwinBytes::words(twin(0x400), {0, 0, 1})},
+                   {}, 0, 0, 0, {}});
     // The library client made on first use (0x45AC10): enrolled with a
     // registry laid with room, with one laid closed, and with every block
     // refused (the library's memory hooks cleared: no client, no registry).

@@ -73,6 +73,10 @@ inline std::vector<TwinBytes> menu_rows(LanScreensTwinRig& rig, u32 menu) {
 struct LanScreensLaid {
     std::uint32_t session = 0, hosts = 0, host_room = 0, guest_room = 0;
     std::vector<TwinBytes> hosts_bytes, host_room_bytes, guest_room_bytes;
+    // The host room with its notice panel open.
+    std::vector<TwinBytes> host_room_noticed;
+    // The setup's course and car choices' tables.
+    std::vector<TwinBytes> setup;
 };
 
 // Lays the session, the players, the hosts and the course kinds on the
@@ -425,7 +429,7 @@ inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std:
         {rig.record(number, 64)}, 0);
     rig.native(0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll});
     add("a number drawn", 0x51BFD0, number, {}, {rig.record(number, 64)}, 0);
-    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes};
+    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes, noticed, setup};
 }
 
 // The rooms' frames over what a session and the pad make of them: the
@@ -483,31 +487,33 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             word(v, screen, scr::kResult, 3);
             add("a room's frame, a result kept", routine, screen, std::move(v), 0);
         }
-        // Each button, the rows focused or the commands. Not down (0x800),
-        // nor the host's confirms (0x1, 0x4), nor in command mode a button
-        // that leaves the axes' pulses to choose the action: a perturbed
-        // focus, command or pulse there meets what the twins answer apart
-        // (the host's leave resets its frame animation once natively, twice
-        // translated; down in command mode moves the rows natively and
-        // nothing translated).
+        // Each button, the rows focused or the commands (down among them:
+        // a move of the rows only).
         const bool guest = routine == 0x4C8360;
         for (const std::uint8_t focus : {0, 1})
             for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u,
-                                      0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
-                if (!guest && (buttons == 0x1 || buttons == 0x4)) continue;
-                if (focus == 1 && buttons != 0x1 && buttons != 0x4 && buttons != 0x8 && buttons != 0x400 &&
-                    buttons != 0x1000)
-                    continue;
+                                      0x800u, 0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
                 std::vector<TwinBytes> v = *base;
                 put(v, screen, scr::kListFocus, {focus});
                 add("a room's frame by the pad", routine, screen, std::move(v), buttons);
             }
-        // Each of the guest's commands confirmed, alone or not, hosting or
-        // not, with a 4 pending or not, and with no session.
-        for (const u32 item : {0u, 1u, 2u, 3u, 4u})
+        // Down over the session: on the last row (into the commands), on a
+        // row above it, with no session; and in the commands on a row above
+        // the last (a player joined since the cursor left the rows).
+        for (const std::uint8_t focus : {0, 1})
+            for (const Session& s : {Session{true, 1, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
+                for (const u32 cursor : {0u, 2u}) {
+                    std::vector<TwinBytes> v = with(*base, s);
+                    put(v, screen, scr::kListFocus, {focus});
+                    word(v, screen, guest ? 1388u : 6788u, cursor);
+                    add("a room's frame, down over the session", routine, screen, std::move(v), 0x800);
+                }
+        // Each command confirmed, alone or not, hosting or not, with a 4
+        // pending or not, and with no session; past the commands and none
+        // (-1) as well.
+        for (const u32 item : {0u, 1u, 2u, 3u, 4u, 7u, 0xFFFFFFFFu})
             for (const Session& s : {Session{true, 1, 3}, Session{true, 0, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
                 for (const u32 pending : {0u, 4u}) {
-                    if (!guest) continue;
                     std::vector<TwinBytes> v = with(*base, s);
                     put(v, screen, scr::kListFocus, {1});
                     word(v, screen, scr::kList, item);
@@ -552,8 +558,8 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         put(v, laid.host_room, kPanelOpen, {1});
         add("the host room's frame, its notice up", 0x4C7770, laid.host_room, std::move(v), buttons);
     }
-    for (const u32 players : {1u, 3u}) {
-        std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, players});
+    for (const Session& s : {Session{true, 1, 1}, Session{true, 1, 3}, Session{false, 0, 0}}) {
+        std::vector<TwinBytes> v = with(laid.host_room_bytes, s);
         put(v, laid.host_room, kPending, {1});
         add("the host room's frame, its notice asked for", 0x4C7770, laid.host_room, std::move(v), 0);
     }
@@ -612,6 +618,56 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         std::vector<TwinBytes> v = laid.hosts_bytes;
         word(v, kHostCount, 0, count);
         c.push_back(TwinCase{"the host list filled by the hosts found", 0x4C6860, laid.hosts, {}, std::move(v), {}, 0, 0, 0, {}});
+    }
+    // The host room's notice up and answered by the pad: confirmed, backed out of.
+    for (const u32 buttons : {0x1u, 0x8u})
+        add("the host room's frame, its notice answered", 0x4C7770, laid.host_room, laid.host_room_noticed, buttons);
+
+    // The screen base drawn over each setting's category and item as a
+    // host's settings give them (their picture's frame by the pair, none
+    // past each category's items or past the four categories), its picture
+    // made again as it has no handle; and over a picture still playing,
+    // which stays.
+    {
+        namespace lsc = platform::lan::screen;
+        struct Setting {
+            u32 category, item;
+        };
+        for (const Setting& s : {Setting{0, 0}, Setting{0, 1}, Setting{0, 2}, Setting{1, 0}, Setting{1, 19},
+                                 Setting{1, 20}, Setting{2, 0}, Setting{2, 3}, Setting{2, 4}, Setting{3, 2},
+                                 Setting{3, 3}, Setting{4, 0}, Setting{0xFFFFFFFF, 1}}) {
+            std::vector<TwinBytes> v = laid.hosts_bytes;
+            word(v, laid.hosts, lsc::kKind, s.category);
+            word(v, laid.hosts, lsc::kChoice, s.item);
+            word(v, laid.hosts, lsc::kPreview + 8, 0xFFFFFFFF);
+            c.push_back(TwinCase{"the screen base drawn over a setting", 0x4EE090, laid.hosts, {}, std::move(v), {}, 0,
+                                 kAll, 0, {}});
+        }
+        std::vector<TwinBytes> v = laid.hosts_bytes;
+        word(v, laid.hosts, lsc::kPreview + 8, 5);
+        word(v, laid.hosts, lsc::kPreview + 36, 5);
+        c.push_back(TwinCase{"the screen base drawn over a picture still playing", 0x4EE090, laid.hosts, {}, std::move(v),
+                             {}, 0, kAll, 0, {}});
+    }
+
+    // The setup checked under the fixed group word (set, its group word 1
+    // or another), and with none over a chosen course of the second half
+    // (15 on) or the first; the frontend's on-off byte past its two
+    // values (a peer's settings may leave any byte) cleared.
+    {
+        constexpr u32 kFixedGroup = 0x84B390, kFrontendFlag = 0x830374;
+        struct Check {
+            u32 fixed, group;
+            std::uint8_t course, flag;
+        };
+        for (const Check& k : {Check{1, 1, 7, 0}, Check{1, 2, 7, 1}, Check{0, 1, 16, 2}, Check{0, 0, 14, 0xFF},
+                               Check{0, 0, 20, 3}}) {
+            std::vector<TwinBytes> v = laid.setup;
+            v.push_back(TwinBytes::words(kFixedGroup, {k.fixed, k.group}));
+            v.push_back(TwinBytes::raw(kFrontendFlag, {k.flag}));
+            v.push_back(TwinBytes::raw(kChosen, {k.course, 1}));
+            c.push_back(TwinCase{"the setup checked over the group words", 0x4EE930, 0, {}, std::move(v), {}, 0, 0, 0, {}});
+        }
     }
 }
 

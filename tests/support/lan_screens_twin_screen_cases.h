@@ -641,13 +641,13 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             word(v, laid.hosts, lsc::kChoice, s.item);
             word(v, laid.hosts, lsc::kPreview + 8, 0xFFFFFFFF);
             c.push_back(TwinCase{"the screen base drawn over a setting", 0x4EE090, laid.hosts, {}, std::move(v), {}, 0,
-                                 kAll, 0, {}});
+                                 0, 0, {}});
         }
         std::vector<TwinBytes> v = laid.hosts_bytes;
         word(v, laid.hosts, lsc::kPreview + 8, 5);
         word(v, laid.hosts, lsc::kPreview + 36, 5);
         c.push_back(TwinCase{"the screen base drawn over a picture still playing", 0x4EE090, laid.hosts, {}, std::move(v),
-                             {}, 0, kAll, 0, {}});
+                             {}, 0, 0, 0, {}});
     }
 
     // The setup checked under the fixed group word (set, its group word 1
@@ -668,6 +668,57 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             v.push_back(TwinBytes::raw(kChosen, {k.course, 1}));
             c.push_back(TwinCase{"the setup checked over the group words", 0x4EE930, 0, {}, std::move(v), {}, 0, 0, 0, {}});
         }
+    }
+
+    // The rooms' parts over the session as a frame may find it: none (the
+    // session closed), its settings not shown, the cursor on the last row
+    // or past the players (who left), on the first row; the rows drawn
+    // with the commands focused; the display while the frames still play.
+    // (The moves and the displays leave an answer no caller reads.)
+    const auto part = [&](const char* name, u32 routine, u32 self, std::vector<TwinBytes> placed) {
+        add(name, routine, self, std::move(placed), 0);
+        for (const u32 unread : {0x4C73A0u, 0x4C85F0u, 0x4C73E0u, 0x4C8630u, 0x4C7FB0u, 0x4C8D00u, 0x4EDFC0u, 0x4C6640u})
+            if (routine == unread) c.back().mask = 0;
+    };
+    for (const auto& [screen, base, host] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, bool>{laid.host_room, &laid.host_room_bytes, true},
+          {laid.guest_room, &laid.guest_room_bytes, false}}) {
+        const u32 cursor_at = host ? 6788u : 1388u;
+        const u32 next = host ? 0x4C73A0u : 0x4C85F0u, prev = host ? 0x4C73E0u : 0x4C8630u;
+        const u32 rows = host ? 0x4C7F30u : 0x4C8C80u, draw = host ? 0x4C7FB0u : 0x4C8D00u;
+        const std::vector<TwinBytes> closed = with(*base, Session{false, 0, 0});
+        for (const u32 routine : {next, prev, rows, draw, 0x4EDF00u, 0x4EDFC0u})
+            part("a room's part, its session closed", routine, screen, closed);
+        for (const u32 cursor : {0u, 2u, 5u}) {
+            std::vector<TwinBytes> v = with(*base, Session{true, 1, 3});
+            word(v, screen, cursor_at, cursor);
+            part("a room's row moved over the players", next, screen, v);
+            part("a room's row moved over the players", prev, screen, std::move(v));
+        }
+        {
+            std::vector<TwinBytes> v = with(*base, Session{true, 1, 3});
+            put(v, screen, scr::kListFocus, {1});
+            part("a room's rows drawn, the commands focused", rows, screen, std::move(v));
+            v = *base;
+            put(v, laid.session, 5, {0});
+            part("a room drawn, its settings not shown", draw, screen, std::move(v));
+            v = *base;
+            word(v, screen, scr::kImage + 8, 5);
+            word(v, screen, scr::kImage + 36, 5);
+            part("a room drawn, its frames playing", draw, screen, std::move(v));
+        }
+    }
+    // The start rule and the ready marks with the session closed, and the
+    // rule over a session whose player slot holds no record.
+    {
+        const std::vector<TwinBytes> closed = with(laid.host_room_bytes, Session{false, 0, 0});
+        part("the host room's start asked, its session closed", 0x4C74C0, 0, closed);
+        c.push_back(TwinCase{"the ready marks, the session closed", 0x4465E0, 0, {0, 0, 2}, closed, {}, 0, kAll, 0, {}});
+        std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, 3});
+        word(v, laid.session, 24 + 4 * 2, 0);
+        part("the host room's start asked, a slot holding no player", 0x4C74C0, 0, std::move(v));
+        part("the host list's next row, the session closed", 0x4C6640, laid.hosts,
+             with(laid.hosts_bytes, Session{false, 0, 0}));
     }
 }
 

@@ -656,6 +656,38 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     }
     lan_screens_twin_wait_cases(rig, c);
     lan_screens_twin_room_cases(rig, c, screens);
+    // Laid after the screens' cases, so that theirs keep their numbers.
+    // The message box's close over each variant (3 and 4 wait for the
+    // answer's state to settle), an answer kept or not, the close blocked
+    // (0x830C00) or not; the control while such a close is not ready.
+    for (const u32 variant : {3u, 4u, 0u})
+        for (const std::uint8_t kept : {0, 1})
+            for (const std::uint8_t blocked : {0, 1}) {
+                std::vector<TwinBytes> closing = box_bytes(box, 3);
+                closing.push_back(TwinBytes::raw(box + 4896, {1, kept}));
+                closing.push_back(TwinBytes::words(0x780258, {variant}));
+                closing.push_back(TwinBytes::raw(0x830C00, {blocked}));
+                add("message box ready to close by its variant", 0x492A00, box, {}, closing, kAll);
+                closing.push_back(TwinBytes::words(0x65994C, {1}));
+                add("message box closing by its variant", 0x492B90, box, {}, closing, kAll);
+            }
+    // Its display while the owner holds a message over it (+1304), short
+    // and long; its control by the pad's other buttons.
+    {
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        std::vector<TwinBytes> question = box_bytes(box, 3);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        question.push_back(TwinBytes::words(owner + 1304, {1}));
+        add("message box drawn under the owner's message", 0x492FB0, box, {}, question, 0);
+        std::vector<TwinBytes> long_notice = box_bytes(long_box, 24);
+        long_notice.push_back(TwinBytes::text(kMessageText, notice));
+        long_notice.push_back(TwinBytes::words(owner + 1304, {1}));
+        add("message box drawn under the owner's message", 0x492FB0, long_box, {}, long_notice, 0);
+    }
+    for (const u32 buttons : {0x10u, 0x20u, 0x2000u}) {
+        add("message box controlled by another button", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+        c.back().buttons = buttons;
+    }
     return c;
 }
 

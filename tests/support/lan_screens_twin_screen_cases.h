@@ -77,6 +77,8 @@ struct LanScreensLaid {
     std::vector<TwinBytes> host_room_noticed;
     // The setup's course and car choices' tables.
     std::vector<TwinBytes> setup;
+    // The host list with its question up.
+    std::vector<TwinBytes> hosts_asking;
 };
 
 // Lays the session, the players, the hosts and the course kinds on the
@@ -429,7 +431,7 @@ inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std:
         {rig.record(number, 64)}, 0);
     rig.native(0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll});
     add("a number drawn", 0x51BFD0, number, {}, {rig.record(number, 64)}, 0);
-    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes, noticed, setup};
+    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes, noticed, setup, asking};
 }
 
 // The rooms' frames over what a session and the pad make of them: the
@@ -658,11 +660,13 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         constexpr u32 kFixedGroup = 0x84B390, kFrontendFlag = 0x830374;
         struct Check {
             u32 fixed, group;
-            std::uint8_t course, flag;
+            std::uint8_t course, flag, courses;
         };
-        for (const Check& k : {Check{1, 1, 7, 0}, Check{1, 2, 7, 1}, Check{0, 1, 16, 2}, Check{0, 0, 14, 0xFF},
-                               Check{0, 0, 20, 3}}) {
+        // (The setup's course group 4 lists the courses from 15.)
+        for (const Check& k : {Check{1, 1, 7, 0, 0}, Check{1, 2, 7, 1, 0}, Check{0, 1, 16, 2, 0}, Check{0, 0, 14, 0xFF, 0},
+                               Check{0, 0, 20, 3, 0}, Check{0, 1, 16, 0, 4}, Check{0, 0, 20, 2, 4}, Check{0, 0, 14, 0, 4}}) {
             std::vector<TwinBytes> v = laid.setup;
+            if (k.courses != 0) v.push_back(TwinBytes::raw(kSetupRecord + 7, {k.courses, 0}));
             v.push_back(TwinBytes::words(kFixedGroup, {k.fixed, k.group}));
             v.push_back(TwinBytes::raw(kFrontendFlag, {k.flag}));
             v.push_back(TwinBytes::raw(kChosen, {k.course, 1}));
@@ -719,6 +723,41 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         part("the host room's start asked, a slot holding no player", 0x4C74C0, 0, std::move(v));
         part("the host list's next row, the session closed", 0x4C6640, laid.hosts,
              with(laid.hosts_bytes, Session{false, 0, 0}));
+    }
+
+    // The host list's settings taken over from a chosen host whose values
+    // its labels already hold: nothing changed, so the labels stay; and its
+    // label slot over them.
+    {
+        namespace lsc = platform::lan::screen;
+        const platform::PcRaceMemory& m = rig.memory();
+        const u32 h = kHosts + kHostBytes * m.u32(laid.hosts + kHostsList);
+        const u32 values[] = {m.u32(h + 100), m.u32(h + 104), m.u32(h + 116), m.u32(h + 120),
+                              m.u32(h + 128), m.u32(h + 44),  m.u32(h + 96) + 2};
+        std::vector<TwinBytes> v = laid.hosts_bytes;
+        for (u32 i = 0; i < 7; ++i) word(v, laid.hosts, lsc::kWords + 4 * i, values[i]);
+        add("the host list's settings taken over unchanged", 0x4C6700, laid.hosts, v, 0);
+        c.back().mask = 0;
+        add("the host list's label slot over unchanged settings", 0x4C67C0, laid.hosts, std::move(v), 0);
+        c.back().mask = 0;
+    }
+    // The host list's question answered by a confirm on each answer, the
+    // owner's previous screen the network menu (8) or another.
+    {
+        namespace ol = velora::driving::owner_layout;
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        for (const u32 item : {0u, 1u})
+            for (const u32 previous : {8u, 5u}) {
+                std::vector<TwinBytes> v = laid.hosts_asking;
+                word(v, laid.hosts, kHostsMenu, item);
+                v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));
+                v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStackDepth), {2}));
+                v.push_back(TwinBytes::words(under, {0, 0, previous, 0}));
+                v.push_back(TwinBytes::words(top, {0, 0, 7, 0}));
+                c.push_back(TwinCase{"the host list's question answered on an answer", 0x4C6540, laid.hosts, {0},
+                                     std::move(v), {}, 0, 0, 0, {}});
+            }
     }
 }
 

@@ -688,6 +688,17 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("message box controlled by another button", 0x492B90, box, {}, box_bytes(box, 3), kAll);
         c.back().buttons = buttons;
     }
+    // The wrapped lines drawn raised by their block's height (0x2000, and
+    // 0x3000), or by half of it (0x1000): a text set bottom or centre.
+    for (const u32 flags : {0x1000u, 0x2000u, 0x3000u}) {
+        TwinBytes raised = wr;
+        const u32 at = vp::text_widget::kFlags;
+        const u32 was = static_cast<u32>(raised.bytes[at]) | (static_cast<u32>(raised.bytes[at + 1]) << 8) |
+                        (static_cast<u32>(raised.bytes[at + 2]) << 16) | (static_cast<u32>(raised.bytes[at + 3]) << 24);
+        const u32 now = (was & ~0x3000u) | flags;
+        for (u32 k = 0; k < 4; ++k) raised.bytes[at + k] = static_cast<std::uint8_t>(now >> (8 * k));
+        add("wrapped lines drawn raised", 0x48F0B0, wrapped, {}, {raised}, 0);
+    }
     return c;
 }
 

@@ -699,6 +699,17 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (u32 k = 0; k < 4; ++k) raised.bytes[at + k] = static_cast<std::uint8_t>(now >> (8 * k));
         add("wrapped lines drawn raised", 0x48F0B0, wrapped, {}, {raised}, 0);
     }
+    // The panel's message scrolled over each pair of its button bytes: any
+    // set byte keeps the button row free, none leaves it to the text.
+    for (const auto& [back, confirm] : {std::pair<std::uint8_t, std::uint8_t>{0, 0}, {0, 1}, {1, 0}, {0, 2}}) {
+        TwinBytes panel_bytes = rig.record(opened, vp::frontend_window::kSize);
+        panel_bytes.bytes[vp::frontend_window::kBack] = back;
+        panel_bytes.bytes[vp::frontend_window::kConfirm] = confirm;
+        add("panel's message scrolled by its buttons", 0x48CE20, opened, {scrolled, 0, 0}, {panel_bytes, scrolled_text},
+            kAll);
+    }
+    // The mission groups' grades (4 to 6) and a group below zero.
+    for (const u32 group : {4u, 6u, 0xFFFFFFFFu}) add("group grade of the missions", 0x4E82A0, 0, {group, 0}, {}, kAll);
     return c;
 }
 

@@ -622,8 +622,34 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         c.push_back(TwinCase{"the host list filled by the hosts found", 0x4C6860, laid.hosts, {}, std::move(v), {}, 0, 0, 0, {}});
     }
     // The host room's notice up and answered by the pad: confirmed, backed out of.
-    for (const u32 buttons : {0x1u, 0x8u})
-        add("the host room's frame, its notice answered", 0x4C7770, laid.host_room, laid.host_room_noticed, buttons);
+    // (Its first tick after opening reads no input: that one is past.)
+    for (const u32 buttons : {0x1u, 0x8u}) {
+        std::vector<TwinBytes> v = laid.host_room_noticed;
+        constexpr u32 kPanel = 7956, kSkipInput = 0x40;
+        put(v, laid.host_room, kPanel + kSkipInput, {0});
+        add("the host room's frame, its notice answered", 0x4C7770, laid.host_room, v, buttons);
+        add("the host room's notice frame answered", 0x4C7670, laid.host_room, std::move(v), buttons);
+        c.back().mask = 0;
+    }
+    // The host's start that the rule lets through (the guests in the lobby
+    // or done with a race), then the leave check; over a session counting
+    // past its ten slots.
+    for (const u32 guest : {1u, 7u, 0u}) {
+        std::vector<TwinBytes> start = with(laid.host_room_bytes, Session{true, 1, 3});
+        put(start, laid.host_room, scr::kListFocus, {1});
+        word(start, laid.host_room, scr::kList, 3);
+        for (u32 k = 0; k < 3; ++k) word(start, kPlayers + kPlayerBytes * k, 8, k == 1 ? 1 : guest);
+        add("the host room's start let through", 0x4C7770, laid.host_room, std::move(start), 0x1);
+    }
+    add("the host room's start asked over a session past its slots", 0x4C74C0, 0,
+        with(laid.host_room_bytes, Session{true, 1, 11}), 0);
+    // A new race over no session, a session another player hosts, and
+    // sessions of seven and of more than the ten slots: six race records
+    // at most.
+    for (const Session& s : {Session{false, 0, 0}, Session{true, 0, 3}, Session{true, 1, 7}, Session{true, 1, 12}}) {
+        add("a new race over the session", 0x4F50D0, 0, with(laid.host_room_bytes, s), 0);
+        c.back().mask = 0;
+    }
 
     // The screen base drawn over each setting's category and item as a
     // host's settings give them (their picture's frame by the pair, none

@@ -751,6 +751,19 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
              with(laid.hosts_bytes, Session{false, 0, 0}));
     }
 
+    // A leave check over a session whose player count reads below zero
+    // (a count is a signed word the game compares as one) or as none: a
+    // room confirmed on a command that leaves, as a guest of the session.
+    for (const auto& [screen, base, item] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, u32>{laid.host_room, &laid.host_room_bytes, 0},
+          {laid.host_room, &laid.host_room_bytes, 2}, {laid.guest_room, &laid.guest_room_bytes, 3}})
+        for (const u32 players : {0xFFFFFFFFu, 0u}) {
+            std::vector<TwinBytes> v = with(*base, Session{true, 0, players});
+            put(v, screen, scr::kListFocus, {1});
+            word(v, screen, scr::kList, item);
+            add("a room's leave check over a count below zero or none", screen == laid.host_room ? 0x4C7770 : 0x4C8360,
+                screen, std::move(v), 0x1);
+        }
     // The host list's settings taken over from a chosen host whose values
     // its labels already hold: nothing changed, so the labels stay; and its
     // label slot over them.

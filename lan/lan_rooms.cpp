@@ -510,7 +510,8 @@ void move(N& n, u32 screen, const Room& room, u32 action) {
         if (commands) return;
         const u32 session = session_of(n);
         if (session == 0) return;
-        if (m.i32(screen + room.cursor) == m.i32(session + 20) - 1) {
+        // The count's word less one wraps, as the game's subtraction does.
+        if (m.u32(screen + room.cursor) == m.u32(session + 20) - 1) {
             m.put8(screen + screen::kListFocus, 1);
             m.put8(list + 27, 0);
             n.call(0x4249F0, {1});

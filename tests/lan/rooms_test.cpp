@@ -598,6 +598,27 @@ TEST(LanRooms, AHostsChoicePastTheFourEndsWithTheLeaveCheck) {
     }
 }
 
+// A player count past the sign bit: the cursor is kept on the count less
+// one as the game's 32-bit word wraps (0x7FFFFFFF), and down from there is
+// the last row, into the command list.
+TEST(LanRooms, ACountPastTheSignBitWrapsAsTheGamesWord) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        const u32 cursor_at = host ? kHostCursor : 1388;
+        r.m.put32(r.session + 20, 0x80000000u);
+        r.control(kNone);
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
+        EXPECT_EQ(r.m.u32(kRowMirror), 0x7FFFFFFFu);
+        r.control(kDown);
+        EXPECT_EQ(r.commands(), 1u);
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
+        r.m.put32(r.session + 20, 2);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
 TEST(LanRooms, GuestRoom) {
     RoomRig r(false, 2, 1);
     r.open();

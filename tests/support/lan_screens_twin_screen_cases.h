@@ -757,13 +757,24 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
     for (const auto& [screen, base, item] :
          {std::tuple<u32, const std::vector<TwinBytes>*, u32>{laid.host_room, &laid.host_room_bytes, 0},
           {laid.host_room, &laid.host_room_bytes, 2}, {laid.guest_room, &laid.guest_room_bytes, 3}})
-        for (const u32 players : {0xFFFFFFFFu, 0u}) {
+        for (const u32 players : {0xFFFFFFFFu, 0x80000000u, 0u}) {
             std::vector<TwinBytes> v = with(*base, Session{true, 0, players});
             put(v, screen, scr::kListFocus, {1});
             word(v, screen, scr::kList, item);
             add("a room's leave check over a count below zero or none", screen == laid.host_room ? 0x4C7770 : 0x4C8360,
                 screen, std::move(v), 0x1);
         }
+    // Down on the rows over a count past the sign bit, the cursor on the
+    // count's word less one (0x7FFFFFFF): the last row, as the words wrap.
+    for (const auto& [screen, base, host] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, bool>{laid.host_room, &laid.host_room_bytes, true},
+          {laid.guest_room, &laid.guest_room_bytes, false}}) {
+        std::vector<TwinBytes> v = with(*base, Session{true, 1, 0x80000000u});
+        put(v, screen, scr::kListFocus, {0});
+        word(v, screen, host ? 6788u : 1388u, 0x7FFFFFFF);
+        add("a room's frame, down over a count past the sign bit", host ? 0x4C7770 : 0x4C8360, screen, std::move(v),
+            0x800);
+    }
     // The host list's settings taken over from a chosen host whose values
     // its labels already hold: nothing changed, so the labels stay; and its
     // label slot over them.

@@ -708,6 +708,15 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("panel's message scrolled by its buttons", 0x48CE20, opened, {scrolled, 0, 0}, {panel_bytes, scrolled_text},
             kAll);
     }
+    // A scrolling draw over a text of line breaks (an empty line among
+    // them), in the box and in a box narrower than any character, where
+    // each character is a line of its own.
+    for (const u32 right : {200u, 3u}) {
+        add("text scrolled over its line breaks", 0x48E6D0, widget, {said, 0, 0, right, 400, 1},
+            {w, TwinBytes::text(said, "first\nsecond line\n\nthird")}, kAll);
+        add("text scrolled, a word past the box", 0x48E6D0, widget, {said, 0, 0, right, 400, 1},
+            {w, TwinBytes::text(said, "an extraordinarily long word")}, kAll);
+    }
     // The mission groups' grades (4 to 6) and a group below zero.
     for (const u32 group : {4u, 6u, 0xFFFFFFFFu}) add("group grade of the missions", 0x4E82A0, 0, {group, 0}, {}, kAll);
     return c;

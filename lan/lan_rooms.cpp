@@ -442,8 +442,9 @@ void N::room_next(u32 screen) {
 }
 
 void N::room_prev(u32 screen) {
+    // The row above needs no session to count the rows: up is the same
+    // with one open or none.
     const Room& room = room_of(*this, screen);
-    if (session_of(*this) == 0) return;
     const std::int32_t cursor = memory.i32(screen + room.cursor);
     if (cursor <= 0) return;
     memory.put32(screen + room.cursor, static_cast<u32>(cursor - 1));

@@ -619,6 +619,33 @@ TEST(LanRooms, ACountPastTheSignBitWrapsAsTheGamesWord) {
     }
 }
 
+// Up on the rows moves the cursor whether a session is open or not: the
+// row above is the one above, the sound plays.
+TEST(LanRooms, UpOnTheRowsLooksAtNoSession) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        RoomRig r(host, 3, host ? 0 : 1);
+        r.open();
+        const u32 cursor_at = host ? kHostCursor : 1388;
+        r.m.put32(r.screen + cursor_at, 2);
+        r.m.put32(kRowMirror, 2);
+        r.m.put32(lan::kSessionWord, 0);
+        u32 sounds = 0;
+        velora::platform::lan::CallWatch watch;
+        watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
+            if (call.address == 0x4249F0) ++*static_cast<u32*>(user);
+        };
+        watch.user = &sounds;
+        r.s.call_watch = &watch;
+        r.n.call(host ? 0x4C73E0 : 0x4C8630, {}, r.screen);
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 1u);
+        EXPECT_EQ(r.m.u32(kRowMirror), 1u);
+        EXPECT_EQ(sounds, 1u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
 TEST(LanRooms, GuestRoom) {
     RoomRig r(false, 2, 1);
     r.open();

@@ -775,6 +775,17 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         add("a room's frame, down over a count past the sign bit", host ? 0x4C7770 : 0x4C8360, screen, std::move(v),
             0x800);
     }
+    // Up on the rows with the session closed, the cursor below the first
+    // row: the row above, with or without a session.
+    for (const auto& [screen, base, host] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, bool>{laid.host_room, &laid.host_room_bytes, true},
+          {laid.guest_room, &laid.guest_room_bytes, false}}) {
+        std::vector<TwinBytes> v = with(*base, Session{false, 0, 0});
+        put(v, screen, scr::kListFocus, {0});
+        word(v, screen, host ? 6788u : 1388u, 2);
+        add("a room's frame, up over a closed session", host ? 0x4C7770 : 0x4C8360, screen, v, 0x400);
+        part("a room's row above, the session closed", host ? 0x4C73E0 : 0x4C8630, screen, std::move(v));
+    }
     // The host list's settings taken over from a chosen host whose values
     // its labels already hold: nothing changed, so the labels stay; and its
     // label slot over them.

@@ -2186,7 +2186,7 @@ void lan_seeds(const std::string& folder) {
     // fixture lays it (the case's index alone, no perturbation; an index
     // past the cases' count wraps). The bound stays above the table's count,
     // so that every case has its seed.
-    for (std::uint32_t index = 0; index < 1024; ++index)
+    for (std::uint32_t index = 0; index < 1536; ++index)
         write(folder, "twins_lan_screens_fuzz", "case_" + std::to_string(index),
               {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)}, false);
     // The host list's input with a refill due (0x4C6B40) over a perturbed

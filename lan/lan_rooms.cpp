@@ -396,6 +396,9 @@ void N::room_leave(u32 screen) {
     call(0x465250, {}, screen + screen::kPreview);
     reset_rows(*this, screen);
     reset_names(*this, screen);
+    // The animation is reset a second time before its closing frames, as
+    // the game's leave does.
+    call(0x465250, {}, screen + screen::kImage);
     // Backwards: the rate is the tenth word, the one the runtime reads.
     configure(*this, screen + screen::kImage, {0x440001, 116, 82, 1, 1, 0, 0, kOne, kOne, kMinusOne, 0});
     memory.put8(screen + screen::kDone, 1);
@@ -439,8 +442,9 @@ void N::room_next(u32 screen) {
 }
 
 void N::room_prev(u32 screen) {
+    // The row above needs no session to count the rows: up is the same
+    // with one open or none.
     const Room& room = room_of(*this, screen);
-    if (session_of(*this) == 0) return;
     const std::int32_t cursor = memory.i32(screen + room.cursor);
     if (cursor <= 0) return;
     memory.put32(screen + room.cursor, static_cast<u32>(cursor - 1));
@@ -502,8 +506,13 @@ void move(N& n, u32 screen, const Room& room, u32 action) {
         }
         return;
     case 4: {
+        // Down moves the rows only: in the command list, or with no
+        // session to count the rows, it is no move at all.
+        if (commands) return;
         const u32 session = session_of(n);
-        if (session != 0 && m.i32(screen + room.cursor) == m.i32(session + 20) - 1) {
+        if (session == 0) return;
+        // The count's word less one wraps, as the game's subtraction does.
+        if (m.u32(screen + room.cursor) == m.u32(session + 20) - 1) {
             m.put8(screen + screen::kListFocus, 1);
             m.put8(list + 27, 0);
             n.call(0x4249F0, {1});
@@ -616,7 +625,8 @@ u32 N::room_update_4c7770(u32 screen) {
                 return 4;
             }
             return finish();
-        default: return 0;
+        // A choice past the four, or none (-1), ends as a leave does.
+        default: return finish();
         }
     }
     case 1:

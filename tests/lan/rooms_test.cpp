@@ -517,10 +517,131 @@ TEST(LanRooms, LeavePlaysTheFramesBackwards) {
     for (const bool host : {true, false}) {
         RoomRig r(host, 2, host ? 0 : 1);
         r.open();
+        // The frame animation is reset as the leave starts and again just
+        // before its closing frames are configured.
+        struct Resets {
+            u32 image = 0, count = 0;
+        } resets{r.screen + scr::kImage, 0};
+        velora::platform::lan::CallWatch watch;
+        watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
+            auto& seen = *static_cast<Resets*>(user);
+            if (call.address == 0x465250 && call.ecx == seen.image) ++seen.count;
+        };
+        watch.user = &resets;
+        r.s.call_watch = &watch;
         r.slot(40);
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(resets.count, 2u) << host;
         EXPECT_EQ(r.m.u8(r.screen + 2700), 1) << host;
         EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u) << host;
         EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 36), 0u) << host;
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// Down while the command list has the focus is no move in either room: the
+// row cursor stays and no sound plays, on the last row and on a row above it
+// (a player who joined since the cursor left the rows).
+TEST(LanRooms, DownInTheCommandListIsNoMove) {
+    struct Case {
+        bool host;
+        u32 players, own, cursor;
+    };
+    for (const Case& c : {Case{true, 3, 0, 2}, Case{true, 3, 0, 0}, Case{false, 3, 1, 2}, Case{false, 3, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << (c.host ? "host" : "guest") << " row " << c.cursor);
+        RoomRig r(c.host, c.players, c.own);
+        r.open();
+        const u32 cursor_at = c.host ? kHostCursor : 1388;
+        r.m.put32(r.screen + cursor_at, c.cursor);
+        r.m.put32(kRowMirror, c.cursor);
+        r.m.put8(r.screen + scr::kListFocus, 1);
+        r.m.put8(r.screen + scr::kList + 27, 0);
+        u32 sounds = 0;
+        velora::platform::lan::CallWatch watch;
+        watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
+            if (call.address == 0x4249F0) ++*static_cast<u32*>(user);
+        };
+        watch.user = &sounds;
+        r.s.call_watch = &watch;
+        EXPECT_EQ(r.control(kDown), 0u);
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), c.cursor);
+        EXPECT_EQ(r.m.u32(kRowMirror), c.cursor);
+        EXPECT_EQ(r.commands(), 1u);
+        EXPECT_EQ(sounds, 0u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// The host's confirm on a current choice past its four (or none, -1) ends
+// with the leave check: a 4 pending answers 4, a room of more than one
+// player is left (the finish flag set, the frames played backwards), a room
+// of one stays.
+TEST(LanRooms, AHostsChoicePastTheFourEndsWithTheLeaveCheck) {
+    struct Case {
+        u32 choice, players, pending, answer;
+        bool left;
+    };
+    for (const Case& c : {Case{7, 2, 0, 0, true}, Case{0xFFFFFFFF, 2, 0, 0, true}, Case{4, 1, 0, 0, false},
+                          Case{5, 2, 4, 4, false}}) {
+        SCOPED_TRACE(testing::Message() << "choice " << static_cast<std::int32_t>(c.choice) << ", " << c.players
+                                        << " players, " << c.pending << " pending");
+        RoomRig r(true, c.players, 0);
+        r.open();
+        r.to_command(0);
+        r.m.put32(r.screen + scr::kList, c.choice);
+        r.m.put32(r.screen + scr::kResult, c.pending);
+        EXPECT_EQ(r.control(kDecide), c.answer);
+        EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
+        if (c.left) EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// A player count past the sign bit: the cursor is kept on the count less
+// one as the game's 32-bit word wraps (0x7FFFFFFF), and down from there is
+// the last row, into the command list.
+TEST(LanRooms, ACountPastTheSignBitWrapsAsTheGamesWord) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        const u32 cursor_at = host ? kHostCursor : 1388;
+        r.m.put32(r.session + 20, 0x80000000u);
+        r.control(kNone);
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
+        EXPECT_EQ(r.m.u32(kRowMirror), 0x7FFFFFFFu);
+        r.control(kDown);
+        EXPECT_EQ(r.commands(), 1u);
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
+        r.m.put32(r.session + 20, 2);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// Up on the rows moves the cursor whether a session is open or not: the
+// row above is the one above, the sound plays.
+TEST(LanRooms, UpOnTheRowsLooksAtNoSession) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        RoomRig r(host, 3, host ? 0 : 1);
+        r.open();
+        const u32 cursor_at = host ? kHostCursor : 1388;
+        r.m.put32(r.screen + cursor_at, 2);
+        r.m.put32(kRowMirror, 2);
+        r.m.put32(lan::kSessionWord, 0);
+        u32 sounds = 0;
+        velora::platform::lan::CallWatch watch;
+        watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
+            if (call.address == 0x4249F0) ++*static_cast<u32*>(user);
+        };
+        watch.user = &sounds;
+        r.s.call_watch = &watch;
+        r.n.call(host ? 0x4C73E0 : 0x4C8630, {}, r.screen);
+        r.s.call_watch = nullptr;
+        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 1u);
+        EXPECT_EQ(r.m.u32(kRowMirror), 1u);
+        EXPECT_EQ(sounds, 1u);
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }

@@ -656,6 +656,69 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     }
     lan_screens_twin_wait_cases(rig, c);
     lan_screens_twin_room_cases(rig, c, screens);
+    // Laid after the screens' cases, so that theirs keep their numbers.
+    // The message box's close over each variant (3 and 4 wait for the
+    // answer's state to settle), an answer kept or not, the close blocked
+    // (0x830C00) or not; the control while such a close is not ready.
+    for (const u32 variant : {3u, 4u, 0u})
+        for (const std::uint8_t kept : {0, 1})
+            for (const std::uint8_t blocked : {0, 1}) {
+                std::vector<TwinBytes> closing = box_bytes(box, 3);
+                closing.push_back(TwinBytes::raw(box + 4896, {1, kept}));
+                closing.push_back(TwinBytes::words(0x780258, {variant}));
+                closing.push_back(TwinBytes::raw(0x830C00, {blocked}));
+                add("message box ready to close by its variant", 0x492A00, box, {}, closing, kAll);
+                closing.push_back(TwinBytes::words(0x65994C, {1}));
+                add("message box closing by its variant", 0x492B90, box, {}, closing, kAll);
+            }
+    // Its display while the owner holds a message over it (+1304), short
+    // and long; its control by the pad's other buttons.
+    {
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        std::vector<TwinBytes> question = box_bytes(box, 3);
+        question.push_back(TwinBytes::text(kMessageText, "Leave the room?"));
+        question.push_back(TwinBytes::words(owner + 1304, {1}));
+        add("message box drawn under the owner's message", 0x492FB0, box, {}, question, 0);
+        std::vector<TwinBytes> long_notice = box_bytes(long_box, 24);
+        long_notice.push_back(TwinBytes::text(kMessageText, notice));
+        long_notice.push_back(TwinBytes::words(owner + 1304, {1}));
+        add("message box drawn under the owner's message", 0x492FB0, long_box, {}, long_notice, 0);
+    }
+    for (const u32 buttons : {0x10u, 0x20u, 0x2000u}) {
+        add("message box controlled by another button", 0x492B90, box, {}, box_bytes(box, 3), kAll);
+        c.back().buttons = buttons;
+    }
+    // The wrapped lines drawn raised by their block's height (0x2000, and
+    // 0x3000), or by half of it (0x1000): a text set bottom or centre.
+    for (const u32 flags : {0x1000u, 0x2000u, 0x3000u}) {
+        TwinBytes raised = wr;
+        const u32 at = vp::text_widget::kFlags;
+        const u32 was = static_cast<u32>(raised.bytes[at]) | (static_cast<u32>(raised.bytes[at + 1]) << 8) |
+                        (static_cast<u32>(raised.bytes[at + 2]) << 16) | (static_cast<u32>(raised.bytes[at + 3]) << 24);
+        const u32 now = (was & ~0x3000u) | flags;
+        for (u32 k = 0; k < 4; ++k) raised.bytes[at + k] = static_cast<std::uint8_t>(now >> (8 * k));
+        add("wrapped lines drawn raised", 0x48F0B0, wrapped, {}, {raised}, 0);
+    }
+    // The panel's message scrolled over each pair of its button bytes: any
+    // set byte keeps the button row free, none leaves it to the text.
+    for (const auto& [back, confirm] : {std::pair<std::uint8_t, std::uint8_t>{0, 0}, {0, 1}, {1, 0}, {0, 2}}) {
+        TwinBytes panel_bytes = rig.record(opened, vp::frontend_window::kSize);
+        panel_bytes.bytes[vp::frontend_window::kBack] = back;
+        panel_bytes.bytes[vp::frontend_window::kConfirm] = confirm;
+        add("panel's message scrolled by its buttons", 0x48CE20, opened, {scrolled, 0, 0}, {panel_bytes, scrolled_text},
+            kAll);
+    }
+    // A scrolling draw over a text of line breaks (an empty line among
+    // them), in the box and in a box narrower than any character, where
+    // each character is a line of its own.
+    for (const u32 right : {200u, 3u}) {
+        add("text scrolled over its line breaks", 0x48E6D0, widget, {said, 0, 0, right, 400, 1},
+            {w, TwinBytes::text(said, "first\nsecond line\n\nthird")}, kAll);
+        add("text scrolled, a word past the box", 0x48E6D0, widget, {said, 0, 0, right, 400, 1},
+            {w, TwinBytes::text(said, "an extraordinarily long word")}, kAll);
+    }
+    // The mission groups' grades (4 to 6) and a group below zero.
+    for (const u32 group : {4u, 6u, 0xFFFFFFFFu}) add("group grade of the missions", 0x4E82A0, 0, {group, 0}, {}, kAll);
     return c;
 }
 

@@ -678,11 +678,7 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C7F90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
     {0x4C8B90, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
     {0x4C8CE0, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kScreenTakenDown},
-    // The rooms' leave: the game's routine resets the frame animation at
-    // its first step and again before its closing configuration, with
-    // nothing between that touches it.
-    {0x4C7410, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
-    {0x4C8660, kScreensRuledCalls, lan_screens_twin_rulings_detail::always, kLeaveReset},
+    // The guest room's leave through its list.
     {0x4C8360, kScreensRuledCalls, lan_screens_twin_rulings_detail::guest_room_leaving_on_its_list, kLeaveReset},
     // The rooms' shared native rows tell the host room from the guest room
     // by the kind word (+8), which only the constructors write; the game's

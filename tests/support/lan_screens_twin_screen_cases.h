@@ -73,6 +73,12 @@ inline std::vector<TwinBytes> menu_rows(LanScreensTwinRig& rig, u32 menu) {
 struct LanScreensLaid {
     std::uint32_t session = 0, hosts = 0, host_room = 0, guest_room = 0;
     std::vector<TwinBytes> hosts_bytes, host_room_bytes, guest_room_bytes;
+    // The host room with its notice panel open.
+    std::vector<TwinBytes> host_room_noticed;
+    // The setup's course and car choices' tables.
+    std::vector<TwinBytes> setup;
+    // The host list with its question up.
+    std::vector<TwinBytes> hosts_asking;
 };
 
 // Lays the session, the players, the hosts and the course kinds on the
@@ -425,7 +431,7 @@ inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std:
         {rig.record(number, 64)}, 0);
     rig.native(0x51BF50, number, {0x00050007, 4, 0, std::bit_cast<u32>(228.0f), std::bit_cast<u32>(-10.7f), kAll});
     add("a number drawn", 0x51BFD0, number, {}, {rig.record(number, 64)}, 0);
-    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes};
+    return LanScreensLaid{session, hosts, host_room, guest_room, hosts_bytes, host_room_bytes, guest_room_bytes, noticed, setup, asking};
 }
 
 // The rooms' frames over what a session and the pad make of them: the
@@ -483,31 +489,33 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
             word(v, screen, scr::kResult, 3);
             add("a room's frame, a result kept", routine, screen, std::move(v), 0);
         }
-        // Each button, the rows focused or the commands. Not down (0x800),
-        // nor the host's confirms (0x1, 0x4), nor in command mode a button
-        // that leaves the axes' pulses to choose the action: a perturbed
-        // focus, command or pulse there meets what the twins answer apart
-        // (the host's leave resets its frame animation once natively, twice
-        // translated; down in command mode moves the rows natively and
-        // nothing translated).
+        // Each button, the rows focused or the commands (down among them:
+        // a move of the rows only).
         const bool guest = routine == 0x4C8360;
         for (const std::uint8_t focus : {0, 1})
             for (const u32 buttons : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u, 0x80u, 0x100u, 0x200u, 0x400u,
-                                      0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
-                if (!guest && (buttons == 0x1 || buttons == 0x4)) continue;
-                if (focus == 1 && buttons != 0x1 && buttons != 0x4 && buttons != 0x8 && buttons != 0x400 &&
-                    buttons != 0x1000)
-                    continue;
+                                      0x800u, 0x1000u, 0x2000u, 0x4000u, 0x8000u}) {
                 std::vector<TwinBytes> v = *base;
                 put(v, screen, scr::kListFocus, {focus});
                 add("a room's frame by the pad", routine, screen, std::move(v), buttons);
             }
-        // Each of the guest's commands confirmed, alone or not, hosting or
-        // not, with a 4 pending or not, and with no session.
-        for (const u32 item : {0u, 1u, 2u, 3u, 4u})
+        // Down over the session: on the last row (into the commands), on a
+        // row above it, with no session; and in the commands on a row above
+        // the last (a player joined since the cursor left the rows).
+        for (const std::uint8_t focus : {0, 1})
+            for (const Session& s : {Session{true, 1, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
+                for (const u32 cursor : {0u, 2u}) {
+                    std::vector<TwinBytes> v = with(*base, s);
+                    put(v, screen, scr::kListFocus, {focus});
+                    word(v, screen, guest ? 1388u : 6788u, cursor);
+                    add("a room's frame, down over the session", routine, screen, std::move(v), 0x800);
+                }
+        // Each command confirmed, alone or not, hosting or not, with a 4
+        // pending or not, and with no session; past the commands and none
+        // (-1) as well.
+        for (const u32 item : {0u, 1u, 2u, 3u, 4u, 7u, 0xFFFFFFFFu})
             for (const Session& s : {Session{true, 1, 3}, Session{true, 0, 3}, Session{true, 1, 1}, Session{false, 0, 0}})
                 for (const u32 pending : {0u, 4u}) {
-                    if (!guest) continue;
                     std::vector<TwinBytes> v = with(*base, s);
                     put(v, screen, scr::kListFocus, {1});
                     word(v, screen, scr::kList, item);
@@ -552,8 +560,8 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         put(v, laid.host_room, kPanelOpen, {1});
         add("the host room's frame, its notice up", 0x4C7770, laid.host_room, std::move(v), buttons);
     }
-    for (const u32 players : {1u, 3u}) {
-        std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, players});
+    for (const Session& s : {Session{true, 1, 1}, Session{true, 1, 3}, Session{false, 0, 0}}) {
+        std::vector<TwinBytes> v = with(laid.host_room_bytes, s);
         put(v, laid.host_room, kPending, {1});
         add("the host room's frame, its notice asked for", 0x4C7770, laid.host_room, std::move(v), 0);
     }
@@ -612,6 +620,205 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
         std::vector<TwinBytes> v = laid.hosts_bytes;
         word(v, kHostCount, 0, count);
         c.push_back(TwinCase{"the host list filled by the hosts found", 0x4C6860, laid.hosts, {}, std::move(v), {}, 0, 0, 0, {}});
+    }
+    // The host room's notice up and answered by the pad: confirmed, backed out of.
+    // (Its first tick after opening reads no input: that one is past.)
+    for (const u32 buttons : {0x1u, 0x8u}) {
+        std::vector<TwinBytes> v = laid.host_room_noticed;
+        constexpr u32 kPanel = 7956, kSkipInput = 0x40;
+        put(v, laid.host_room, kPanel + kSkipInput, {0});
+        add("the host room's frame, its notice answered", 0x4C7770, laid.host_room, v, buttons);
+        add("the host room's notice frame answered", 0x4C7670, laid.host_room, std::move(v), buttons);
+        c.back().mask = 0;
+    }
+    // The host's start that the rule lets through (the guests in the lobby
+    // or done with a race), then the leave check; over a session counting
+    // past its ten slots.
+    for (const u32 guest : {1u, 7u, 0u}) {
+        std::vector<TwinBytes> start = with(laid.host_room_bytes, Session{true, 1, 3});
+        put(start, laid.host_room, scr::kListFocus, {1});
+        word(start, laid.host_room, scr::kList, 3);
+        for (u32 k = 0; k < 3; ++k) word(start, kPlayers + kPlayerBytes * k, 8, k == 1 ? 1 : guest);
+        add("the host room's start let through", 0x4C7770, laid.host_room, std::move(start), 0x1);
+    }
+    add("the host room's start asked over a session past its slots", 0x4C74C0, 0,
+        with(laid.host_room_bytes, Session{true, 1, 11}), 0);
+    // A new race over no session, a session another player hosts, and
+    // sessions of seven and of more than the ten slots: six race records
+    // at most.
+    for (const Session& s : {Session{false, 0, 0}, Session{true, 0, 3}, Session{true, 1, 7}, Session{true, 1, 12}}) {
+        add("a new race over the session", 0x4F50D0, 0, with(laid.host_room_bytes, s), 0);
+        c.back().mask = 0;
+    }
+
+    // The screen base drawn over each setting's category and item as a
+    // host's settings give them (their picture's frame by the pair, none
+    // past each category's items or past the four categories), its picture
+    // made again as it has no handle; and over a picture still playing,
+    // which stays.
+    {
+        namespace lsc = platform::lan::screen;
+        struct Setting {
+            u32 category, item;
+        };
+        for (const Setting& s : {Setting{0, 0}, Setting{0, 1}, Setting{0, 2}, Setting{1, 0}, Setting{1, 19},
+                                 Setting{1, 20}, Setting{2, 0}, Setting{2, 3}, Setting{2, 4}, Setting{3, 2},
+                                 Setting{3, 3}, Setting{4, 0}, Setting{0xFFFFFFFF, 1}}) {
+            std::vector<TwinBytes> v = laid.hosts_bytes;
+            word(v, laid.hosts, lsc::kKind, s.category);
+            word(v, laid.hosts, lsc::kChoice, s.item);
+            word(v, laid.hosts, lsc::kPreview + 8, 0xFFFFFFFF);
+            c.push_back(TwinCase{"the screen base drawn over a setting", 0x4EE090, laid.hosts, {}, std::move(v), {}, 0,
+                                 0, 0, {}});
+        }
+        std::vector<TwinBytes> v = laid.hosts_bytes;
+        word(v, laid.hosts, lsc::kPreview + 8, 5);
+        word(v, laid.hosts, lsc::kPreview + 36, 5);
+        c.push_back(TwinCase{"the screen base drawn over a picture still playing", 0x4EE090, laid.hosts, {}, std::move(v),
+                             {}, 0, 0, 0, {}});
+    }
+
+    // The setup checked under the fixed group word (set, its group word 1
+    // or another), and with none over a chosen course of the second half
+    // (15 on) or the first; the frontend's on-off byte past its two
+    // values (a peer's settings may leave any byte) cleared.
+    {
+        constexpr u32 kFixedGroup = 0x84B390, kFrontendFlag = 0x830374;
+        struct Check {
+            u32 fixed, group;
+            std::uint8_t course, flag, courses;
+        };
+        // (The setup's course group 4 lists the courses from 15.)
+        for (const Check& k : {Check{1, 1, 7, 0, 0}, Check{1, 2, 7, 1, 0}, Check{0, 1, 16, 2, 0}, Check{0, 0, 14, 0xFF, 0},
+                               Check{0, 0, 20, 3, 0}, Check{0, 1, 16, 0, 4}, Check{0, 0, 20, 2, 4}, Check{0, 0, 14, 0, 4}}) {
+            std::vector<TwinBytes> v = laid.setup;
+            if (k.courses != 0) v.push_back(TwinBytes::raw(kSetupRecord + 7, {k.courses, 0}));
+            v.push_back(TwinBytes::words(kFixedGroup, {k.fixed, k.group}));
+            v.push_back(TwinBytes::raw(kFrontendFlag, {k.flag}));
+            v.push_back(TwinBytes::raw(kChosen, {k.course, 1}));
+            c.push_back(TwinCase{"the setup checked over the group words", 0x4EE930, 0, {}, std::move(v), {}, 0, 0, 0, {}});
+        }
+    }
+
+    // The rooms' parts over the session as a frame may find it: none (the
+    // session closed), its settings not shown, the cursor on the last row
+    // or past the players (who left), on the first row; the rows drawn
+    // with the commands focused; the display while the frames still play.
+    // (The moves and the displays leave an answer no caller reads.)
+    const auto part = [&](const char* name, u32 routine, u32 self, std::vector<TwinBytes> placed) {
+        add(name, routine, self, std::move(placed), 0);
+        for (const u32 unread : {0x4C73A0u, 0x4C85F0u, 0x4C73E0u, 0x4C8630u, 0x4C7FB0u, 0x4C8D00u, 0x4EDFC0u, 0x4C6640u})
+            if (routine == unread) c.back().mask = 0;
+    };
+    for (const auto& [screen, base, host] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, bool>{laid.host_room, &laid.host_room_bytes, true},
+          {laid.guest_room, &laid.guest_room_bytes, false}}) {
+        const u32 cursor_at = host ? 6788u : 1388u;
+        const u32 next = host ? 0x4C73A0u : 0x4C85F0u, prev = host ? 0x4C73E0u : 0x4C8630u;
+        const u32 rows = host ? 0x4C7F30u : 0x4C8C80u, draw = host ? 0x4C7FB0u : 0x4C8D00u;
+        const std::vector<TwinBytes> closed = with(*base, Session{false, 0, 0});
+        for (const u32 routine : {next, prev, rows, draw, 0x4EDF00u, 0x4EDFC0u})
+            part("a room's part, its session closed", routine, screen, closed);
+        for (const u32 cursor : {0u, 2u, 5u}) {
+            std::vector<TwinBytes> v = with(*base, Session{true, 1, 3});
+            word(v, screen, cursor_at, cursor);
+            part("a room's row moved over the players", next, screen, v);
+            part("a room's row moved over the players", prev, screen, std::move(v));
+        }
+        {
+            std::vector<TwinBytes> v = with(*base, Session{true, 1, 3});
+            put(v, screen, scr::kListFocus, {1});
+            part("a room's rows drawn, the commands focused", rows, screen, std::move(v));
+            v = *base;
+            put(v, laid.session, 5, {0});
+            part("a room drawn, its settings not shown", draw, screen, std::move(v));
+            v = *base;
+            word(v, screen, scr::kImage + 8, 5);
+            word(v, screen, scr::kImage + 36, 5);
+            part("a room drawn, its frames playing", draw, screen, std::move(v));
+        }
+    }
+    // The start rule and the ready marks with the session closed, and the
+    // rule over a session whose player slot holds no record.
+    {
+        const std::vector<TwinBytes> closed = with(laid.host_room_bytes, Session{false, 0, 0});
+        part("the host room's start asked, its session closed", 0x4C74C0, 0, closed);
+        c.push_back(TwinCase{"the ready marks, the session closed", 0x4465E0, 0, {0, 0, 2}, closed, {}, 0, kAll, 0, {}});
+        std::vector<TwinBytes> v = with(laid.host_room_bytes, Session{true, 1, 3});
+        word(v, laid.session, 24 + 4 * 2, 0);
+        part("the host room's start asked, a slot holding no player", 0x4C74C0, 0, std::move(v));
+        part("the host list's next row, the session closed", 0x4C6640, laid.hosts,
+             with(laid.hosts_bytes, Session{false, 0, 0}));
+    }
+
+    // A leave check over a session whose player count reads below zero
+    // (a count is a signed word the game compares as one) or as none: a
+    // room confirmed on a command that leaves, as a guest of the session.
+    for (const auto& [screen, base, item] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, u32>{laid.host_room, &laid.host_room_bytes, 0},
+          {laid.host_room, &laid.host_room_bytes, 2}, {laid.guest_room, &laid.guest_room_bytes, 3}})
+        for (const u32 players : {0xFFFFFFFFu, 0x80000000u, 0u}) {
+            std::vector<TwinBytes> v = with(*base, Session{true, 0, players});
+            put(v, screen, scr::kListFocus, {1});
+            word(v, screen, scr::kList, item);
+            add("a room's leave check over a count below zero or none", screen == laid.host_room ? 0x4C7770 : 0x4C8360,
+                screen, std::move(v), 0x1);
+        }
+    // Down on the rows over a count past the sign bit, the cursor on the
+    // count's word less one (0x7FFFFFFF): the last row, as the words wrap.
+    for (const auto& [screen, base, host] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, bool>{laid.host_room, &laid.host_room_bytes, true},
+          {laid.guest_room, &laid.guest_room_bytes, false}}) {
+        std::vector<TwinBytes> v = with(*base, Session{true, 1, 0x80000000u});
+        put(v, screen, scr::kListFocus, {0});
+        word(v, screen, host ? 6788u : 1388u, 0x7FFFFFFF);
+        add("a room's frame, down over a count past the sign bit", host ? 0x4C7770 : 0x4C8360, screen, std::move(v),
+            0x800);
+    }
+    // Up on the rows with the session closed, the cursor below the first
+    // row: the row above, with or without a session.
+    for (const auto& [screen, base, host] :
+         {std::tuple<u32, const std::vector<TwinBytes>*, bool>{laid.host_room, &laid.host_room_bytes, true},
+          {laid.guest_room, &laid.guest_room_bytes, false}}) {
+        std::vector<TwinBytes> v = with(*base, Session{false, 0, 0});
+        put(v, screen, scr::kListFocus, {0});
+        word(v, screen, host ? 6788u : 1388u, 2);
+        add("a room's frame, up over a closed session", host ? 0x4C7770 : 0x4C8360, screen, v, 0x400);
+        part("a room's row above, the session closed", host ? 0x4C73E0 : 0x4C8630, screen, std::move(v));
+    }
+    // The host list's settings taken over from a chosen host whose values
+    // its labels already hold: nothing changed, so the labels stay; and its
+    // label slot over them.
+    {
+        namespace lsc = platform::lan::screen;
+        const platform::PcRaceMemory& m = rig.memory();
+        const u32 h = kHosts + kHostBytes * m.u32(laid.hosts + kHostsList);
+        const u32 values[] = {m.u32(h + 100), m.u32(h + 104), m.u32(h + 116), m.u32(h + 120),
+                              m.u32(h + 128), m.u32(h + 44),  m.u32(h + 96) + 2};
+        std::vector<TwinBytes> v = laid.hosts_bytes;
+        for (u32 i = 0; i < 7; ++i) word(v, laid.hosts, lsc::kWords + 4 * i, values[i]);
+        add("the host list's settings taken over unchanged", 0x4C6700, laid.hosts, v, 0);
+        c.back().mask = 0;
+        add("the host list's label slot over unchanged settings", 0x4C67C0, laid.hosts, std::move(v), 0);
+        c.back().mask = 0;
+    }
+    // The host list's question answered by a confirm on each answer, the
+    // owner's previous screen the network menu (8) or another.
+    {
+        namespace ol = velora::driving::owner_layout;
+        const u32 owner = velora::platform::lan::kOwnerWindow;
+        const u32 under = rig.owner_screen(), top = rig.owner_screen();
+        for (const u32 item : {0u, 1u})
+            for (const u32 previous : {8u, 5u}) {
+                std::vector<TwinBytes> v = laid.hosts_asking;
+                word(v, laid.hosts, kHostsMenu, item);
+                v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStack) + 4, {under, top}));
+                v.push_back(TwinBytes::words(owner + static_cast<u32>(ol::kStackDepth), {2}));
+                v.push_back(TwinBytes::words(under, {0, 0, previous, 0}));
+                v.push_back(TwinBytes::words(top, {0, 0, 7, 0}));
+                c.push_back(TwinCase{"the host list's question answered on an answer", 0x4C6540, laid.hosts, {0},
+                                     std::move(v), {}, 0, 0, 0, {}});
+            }
     }
 }
 

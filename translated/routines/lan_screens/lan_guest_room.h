@@ -270,7 +270,7 @@ u32 F_4c8360(Ctx<S>& k, u32 self) {
         if (menu) return 0;
         lobby = k.r32(kSessionWord);
         if (lobby == 0) return 0;
-        if (static_cast<i32>(k.r32(self + kCursor)) + 1 == static_cast<i32>(k.r32(lobby + kSessionPlayers))) {
+        if (k.r32(self + kCursor) + 1 == k.r32(lobby + kSessionPlayers)) {
             k.w8(self + kFocus, 1);
             k.w8(list + kListDim, 0);
             k.external(hostroom::kSound, 1u);

@@ -679,10 +679,11 @@ void follow_session(Ctx<S>& k, u32 self, u32 cursor) {
         session = k.r32(kSessionWord);
         if (session == 0) return;
     }
-    const i32 count = static_cast<i32>(k.r32(session + kSessionPlayers));
-    if (static_cast<i32>(k.r32(self + cursor)) >= count) {
-        k.w32(self + cursor, static_cast<u32>(count - 1));
-        k.w32(kMirror, static_cast<u32>(count - 1));
+    // The count's word less one, wrapping as the game's 32-bit subtraction.
+    const u32 count = k.r32(session + kSessionPlayers);
+    if (static_cast<i32>(k.r32(self + cursor)) >= static_cast<i32>(count)) {
+        k.w32(self + cursor, count - 1);
+        k.w32(kMirror, count - 1);
     }
 }
 }  // namespace hostroom
@@ -826,7 +827,7 @@ u32 F_4c7770(Ctx<S>& k, u32 self) {
     case 4:
         if (choices) return 0;
         if (session == 0) return 0;
-        if (static_cast<i32>(k.r32(self + kCursor)) + 1 == static_cast<i32>(k.r32(session + kSessionPlayers))) {
+        if (k.r32(self + kCursor) + 1 == k.r32(session + kSessionPlayers)) {
             k.w8(self + lanscreen::kFocus, 1);
             k.w8(list + kListDim, 0);
             k.external(kSound, 1u);

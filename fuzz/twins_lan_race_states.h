@@ -534,19 +534,22 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     }
 
     // The ranks by finish of a finished player behind faster ones, and of
-    // a done player behind one of the same course listed before it.
+    // a done player behind one of the same course listed before it (one of
+    // a course behind its own after it).
     {
         namespace nc = test::network_cars_race_cases;
         nc::E stamped;
         stamped.state_clock = 990;
-        nc::E done, done_before;
+        nc::E done, done_before, behind;
         done.done = 1, done.course = 30;
         done_before = done;
+        behind = done;
+        behind.course = 20;
         c.push_back({"finish behind faster ones", 0x459D10, nc::kTable, {1},
                      nc::race(1000, 0, {stamped, nc::finished(900, 50), nc::finished(900, 40), nc::finished(900, 45)}),
                      {}, 0, 0xFFFFFFFF, 4});
         c.push_back({"done behind one of the same course", 0x459D10, nc::kTable, {2},
-                     nc::race(1000, 0, {done_before, nc::finished(900, 50), done}), {}, 0, 0xFFFFFFFF, 4});
+                     nc::race(1000, 0, {done_before, nc::finished(900, 50), done, behind}), {}, 0, 0xFFFFFFFF, 4});
     }
 
     // The own index byte past the eight entries: a racing frame and a
@@ -611,6 +614,36 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         t.placed.push_back(TwinBytes::words(twin(0x400 + 20), {players, twin(0x600), twin(0x900)}));
         t.placed.push_back(TwinBytes::words(twin(0x600), {4}));
         t.placed.push_back(TwinBytes::words(twin(0x900), {8}));
+        c.push_back(t);
+    }
+
+    // The start sync records out of their step: the host's answer outside
+    // its ask state, the guest's echo outside its countdown and of another
+    // race than its own.
+    for (const TwinCase& k : test::lan_session_cases::lan_session_twin_cases()) {
+        if (k.routine != 0x4F53D0) continue;
+        const std::string name = k.name;
+        const bool host = name == "the host answers an ask of its race";
+        if (!host && name != "the guest's first echo") continue;
+        for (const bool race : {false, true}) {
+            if (host && race) continue;
+            TwinCase t = k;
+            t.name = host ? "the host's answer outside its ask state"
+                          : race ? "the guest's echo of another race" : "the guest's echo outside its countdown";
+            for (TwinBytes& b : t.placed) {
+                if (!race && b.at == 0x850B10) b = TwinBytes::words(0x850B10, {b.bytes.at(0) + 1u});
+                if (race && b.at == 0x7D68A4) b = TwinBytes::words(0x7D68A4, {b.bytes.at(0) + 1u});
+            }
+            t.expected.clear();
+            c.push_back(t);
+        }
+    }
+
+    // A peer's status for an entry index past the eight.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4567D0), *twin_shape_state(0x4567D0), false);
+        t.name = "a status for an index past the entries";
+        t.args[0] = 8;
         c.push_back(t);
     }
     return c;

@@ -646,6 +646,26 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         t.args[0] = 8;
         c.push_back(t);
     }
+
+    // The rank of a car as the race HUD asks it: the rank table's byte
+    // outside a ranked race, 0 outside the LAN modes, and in a ranked LAN
+    // race of either kind the network cars' rank the traffic runtime gives
+    // (by progress, by finish when all are done). The table's case whose
+    // answer the traffic's native rank gives otherwise by its ruling (a
+    // dropped player ahead of a live negative progress) is left to the
+    // table.
+    for (const TwinCase& k : test::network_cars_race_cases::cases()) {
+        if (k.routine != 0x45A2B0 || k.ruling != nullptr) continue;
+        TwinCase t = k;
+        t.hud_rank = true;
+        c.push_back(t);
+        for (TwinBytes& b : t.placed)
+            if (b.at == test::network_cars_race_cases::kGameMode && b.bytes.at(0) == 3) {
+                b = TwinBytes::words(test::network_cars_race_cases::kGameMode, {4});
+                c.push_back(t);
+                break;
+            }
+    }
     return c;
 }
 

@@ -103,6 +103,10 @@ struct TwinCase {
     // through the network module only while a session is set); its
     // decline is a refusal, compared as any other.
     bool start_owned = false;
+    // The native half is the race HUD's rank of a car (0x45A2B0 as the HUD
+    // asks it), whose services answer a ranked LAN race with the traffic
+    // runtime's rank of the network cars over the same bytes.
+    bool hud_rank = false;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

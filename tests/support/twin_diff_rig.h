@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "frontend/frontend_glue.h"
+#include "hud/navi_pub.h"
+#include "hud/navi_quest.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
 #include "runtime/object_records.h"
@@ -30,6 +33,7 @@
 #include "support/twin_module_rig.h"
 #include "support/twin_steps.h"
 #include "support/twin_word_op.h"
+#include "traffic/traffic_wrappers.h"
 
 namespace velora::test_support {
 
@@ -389,6 +393,8 @@ private:
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
                 o.eax = native_register_row(context, s, n, routine, l.self, words);
+            } else if (!translated && c.hud_rank) {
+                o.eax = hud_rank(s.memory, l.args.empty() ? 0 : l.args[0]);
             } else if (!translated && c.start_owned) {
                 if (!platform::native_start_owned_call(context, routine, l.args.data(), l.args.size(), o.eax))
                     throw std::runtime_error("the start mode's call declined");
@@ -407,6 +413,28 @@ private:
                                          std::span<const u32>(words.data() + first, words.size() - first), c.bulk);
             }
         });
+    }
+
+    // 0x45A2B0 as the race HUD asks it of a car byte, the HUD's rank
+    // service the traffic runtime's rank of the network cars.
+    static u32 hud_rank(platform::PcRaceMemory& memory, u32 car) {
+        platform::NaviPubServices hud;
+        hud.memory = &memory;
+        hud.rank_user = &memory;
+        hud.rank = [](void* user, std::uint8_t position, unsigned& rank) {
+            std::array<std::uint8_t, 64 * 16> arena{};
+            driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+            platform::PcRaceContext race{*static_cast<platform::PcRaceMemory*>(user), stack, {}};
+            const u32 words[1] = {position};
+            u32 result = 0;
+            if (!platform::traffic_network_call(race, 0x45A2B0, 0, words, 1, result)) return false;
+            rank = result;
+            return true;
+        };
+        u32 rank = 0;
+        if (!platform::navi::rank_45a2b0(hud, memory, static_cast<std::uint8_t>(car), rank))
+            throw std::runtime_error("the HUD's rank found no answer");
+        return rank;
     }
 
     // The progress tables' race counts and loaded flag as the frontend

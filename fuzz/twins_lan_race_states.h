@@ -654,6 +654,20 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     // answer the traffic's native rank gives otherwise by its ruling (a
     // dropped player ahead of a live negative progress) is left to the
     // table.
+    // Besides the table's: a player behind one done and one level with it
+    // listed before it, and the done one's own rank among those racing.
+    {
+        namespace nc = test::network_cars_race_cases;
+        const auto field = nc::ranked(
+            16, 3, nc::race(1000, 0, {nc::finished(900, 50), nc::progressed(5.0f), nc::progressed(5.0f)}));
+        for (const u32 position : {2u, 0u}) {
+            TwinCase t{position == 2 ? "rank: behind a done one and a level one before it"
+                                     : "rank: a done one among those racing",
+                       0x45A2B0, 0, {position}, field, {}, 0, 0xFF};
+            t.hud_rank = true;
+            c.push_back(t);
+        }
+    }
     for (const TwinCase& k : test::network_cars_race_cases::cases()) {
         if (k.routine != 0x45A2B0 || k.ruling != nullptr) continue;
         TwinCase t = k;

@@ -680,6 +680,34 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
                 break;
             }
     }
+
+    // The host's race numbered anew over players whose setup words differ
+    // from the words beside them: each start record takes its player's.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x5162F0), *twin_shape_state(0x5162F0), true);
+        t.name = "the host's race of players with setup words";
+        t.args[0] = 4;
+        for (TwinBytes& b : t.placed)
+            if (b.at == twin(twin_state::kHostPlayer) || b.at == twin(twin_state::kGuestPlayer)) {
+                const u32 k = b.at == twin(twin_state::kHostPlayer) ? 1 : 2;
+                twin_state::put(b.bytes, 124, 0x1100 * k);
+                twin_state::put(b.bytes, 128, 0x2200 * k);
+                twin_state::put(b.bytes, 132, 0x3300 * k);
+                b.bytes[148] = static_cast<std::uint8_t>(3 * k), b.bytes[152] = static_cast<std::uint8_t>(5 * k);
+            }
+        t.placed.push_back(TwinBytes::words(0x7D68A4, {7}));
+        t.placed.push_back(TwinBytes::words(0x850B30, {3}));
+        t.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+        c.push_back(t);
+    }
+
+    // A peer's result for an id no entry holds.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        c.push_back({"a result for an id no entry holds", 0x457790, 0, {777, 1, 3, 0, 999, 91},
+                     rc::race(800, true, {3, 800}), {}});
+        c.back().bulk = true;
+    }
     return c;
 }
 

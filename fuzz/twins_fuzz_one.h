@@ -77,13 +77,15 @@ inline int twin_steps_fuzz_one(test_support::TwinDiffRig& rig, const std::vector
 // A LAN family's whole target: the rig and the cases of the pairs it
 // reaches, made once, the family's recorded cases first
 // (fuzz/twins_recorded.h); and its cases of several calls, when it has
-// some. With VLR_TWIN_RULINGS_HELD set, a recorded case laid as recorded
+// some, and the cases it appends after all the others (each of a listed
+// routine, its answer masked by the routine's shape as the table's are).
+// With VLR_TWIN_RULINGS_HELD set, a recorded case laid as recorded
 // (its seed, no ops) prints each ruling whose predicate holds on it. A
 // family whose rows need more of the context than the rig's own names its
 // rig.
 template <class Rig = test_support::TwinRecordedRig, std::size_t N>
 int twin_family_fuzz(const char* family, const std::uint32_t (&reached)[N], const std::uint8_t* data, std::size_t size,
-                     std::vector<TwinSteps> (*steps)() = nullptr) {
+                     std::vector<TwinSteps> (*steps)() = nullptr, std::vector<TwinCase> (*appended)() = nullptr) {
     static Rig* rig = new Rig();
     static std::size_t recorded = 0;
     static const std::vector<TwinCase>* cases = [&] {
@@ -92,6 +94,18 @@ int twin_family_fuzz(const char* family, const std::uint32_t (&reached)[N], cons
         auto* all = new std::vector<TwinCase>(recorded_cases(family, rig->memory()));
         recorded = all->size();
         for (TwinCase& c : family_cases(reached)) all->push_back(std::move(c));
+        if (appended != nullptr)
+            for (TwinCase& c : appended()) {
+                bool listed = false;
+                for (const std::uint32_t a : reached) listed = listed || a == c.routine;
+                if (!listed) {
+                    std::fprintf(stderr, "twins: an appended case of %06X, which the family does not list\n", c.routine);
+                    __builtin_trap();
+                }
+                for (const TwinShape& shape : kTwinShapes)
+                    if (shape.routine == c.routine) c.mask &= shape.mask;
+                all->push_back(std::move(c));
+            }
         return all;
     }();
     static const std::vector<TwinSteps>* sequences =

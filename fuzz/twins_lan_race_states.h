@@ -15,10 +15,15 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/twins_cases.h"
+#include "install/category_files.h"
+#include "install/race_asset_packs.h"
+#include "network/pc_network_services.h"
+#include "support/licence_grade_cases.h"
 #include "translated/network/lan_race_entry_cases.h"
 #include "translated/network/lan_race_progress_cases.h"
 #include "translated/network_cars/network_cars_race_cases.h"
@@ -386,6 +391,322 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
             c.push_back({b.name, 0x457600, 0, {101, twin(0x800), 0x7DF350}, st, {}, 0, 0xFFFFFFFF});
             c.back().bulk = true;
         }
+    }
+    return c;
+}
+
+// The LAN race target's cases after all the others of its share (the
+// inputs found before them keep the case their first bytes pick): the
+// start mode's network calls through the runtime's call, and the licence
+// grades over the host's progress tables.
+inline std::vector<TwinCase> lan_race_appended_cases() {
+    using test_support::twin;
+    using u32 = std::uint32_t;
+    std::vector<TwinCase> c;
+
+    // The start mode's network calls, as it makes them in a network race:
+    // through the runtime's call, which runs them only while the session
+    // word is set. The arming from 0 and once armed, the failed start and
+    // the countdown, the versus flag clear and set; each once without the
+    // session, where the call declines.
+    {
+        struct Start {
+            const char* name;
+            u32 routine, at, value;
+            bool word;
+        };
+        for (const Start& k : {Start{"the start mode arms the start", 0x4F5360, 0x850B10, 0, true},
+                               Start{"the start mode arms the start once armed", 0x4F5360, 0x850B10, 2, true},
+                               Start{"the start mode asks after a failed start", 0x4F53A0, 0x850B10, 1, true},
+                               Start{"the start mode asks in the countdown", 0x4F53A0, 0x850B10, 9, true},
+                               Start{"the start mode asks the versus flag, clear", 0x4F53B0, 0x850B04, 0, false},
+                               Start{"the start mode asks the versus flag, set", 0x4F53B0, 0x850B04, 1, false}})
+            for (const u32 session : {twin(0x100), 0u}) {
+                TwinCase t{session != 0 ? k.name : "the start mode's call without a session", k.routine, 0, {}, {}, {}};
+                t.placed.push_back(k.word ? TwinBytes::words(k.at, {k.value})
+                                          : TwinBytes::raw(k.at, {static_cast<std::uint8_t>(k.value)}));
+                if (k.routine != 0x4F53B0) t.placed.push_back(TwinBytes::raw(0x850B04, {1}));
+                t.placed.push_back(TwinBytes::words(0x7D68AC, {session}));
+                t.mask = 0xFFFFFFFF;
+                t.start_owned = true;
+                c.push_back(t);
+            }
+    }
+
+    // The licence grades over the host's progress tables as the race data
+    // makes them: a mission whose fifteen stages the tables know, the same
+    // stages in the game's stage records, graded from a licence of each
+    // sum around the 41 (the given record and the active one); a mission
+    // neither knows; a stage score of ungraded and graded categories.
+    {
+        namespace tc = test_support;
+        constexpr u32 kLicence = twin(0), kStages = twin(0x800), kActive = 0x7C23E0;
+        auto tables = std::make_shared<platform::LicenseProgressTables>();
+        for (u32 i = 0; i < 15; ++i) tables->championship_types[15 + i] = tc::kMissionCourses[i];
+        tables->flags = {0, 1, 0, 1};
+        std::vector<std::uint8_t> stages(15 * 120, 0);
+        for (u32 i = 0; i < 15; ++i) twin_state::put(stages, 120 * i + 28, tc::kMissionCourses[i]);
+        for (const tc::MissionCase& m : tc::mission_cases())
+            for (const bool active : {false, true}) {
+                if (active && m.grade != 6) continue;
+                TwinCase t{active ? "a mission's grade of the active licence" : "a mission's grade", 0x4E8230, 0,
+                           {1, active ? 0u : kLicence}, {}, {}};
+                t.placed.push_back(TwinBytes::raw(active ? kActive : kLicence, tc::mission_licence(m)));
+                t.placed.push_back(TwinBytes::raw(kStages, stages));
+                t.placed.push_back(TwinBytes::words(0x84B7E0, {0, kStages, 0, 0}));
+                t.mask = 0xFFFFFFFF;
+                t.progress = tables;
+                c.push_back(t);
+            }
+        TwinCase unknown{"a mission's grade neither the tables nor the records know", 0x4E8230, 0, {0, kLicence}, {}, {}};
+        unknown.placed.push_back(TwinBytes::raw(kLicence, tc::mission_licence(tc::mission_cases().front())));
+        unknown.placed.push_back(TwinBytes::words(0x84B7E0, {0, kStages, 0, 0}));
+        unknown.mask = 0xFFFFFFFF;
+        unknown.progress = tables;
+        c.push_back(unknown);
+        for (const tc::StageScoreCase& k : tc::stage_score_cases()) {
+            std::vector<std::uint8_t> licence(tc::kLicenceBytes, 0);
+            licence[tc::kCourseWordBytes + 24] = static_cast<std::uint8_t>(k.word);
+            licence[tc::kCourseWordBytes + 25] = static_cast<std::uint8_t>(k.word >> 8);
+            c.push_back({"a stage score", 0x4E9FD0, 0, {k.position, 12, kLicence}, {TwinBytes::raw(kLicence, licence)}, {},
+                         0, 0xFFFFFFFF});
+            if (k.position == 3)
+                c.push_back({"a stage score of the active licence", 0x4E9FD0, 0, {k.position, 12, 0},
+                             {TwinBytes::raw(kActive, licence)}, {}, 0, 0xFFFFFFFF});
+        }
+    }
+
+    // A race category's grade over the race data as the game's race
+    // category holds it (one category of records keyed 100 + the race
+    // category, found by the hash of the name the image holds, read while
+    // the module is mapped) and the frontend's tables count it: each of
+    // the grade cases' categories, one past the forty, and the race data
+    // not loaded.
+    {
+        namespace tc = test_support;
+        constexpr u32 kLicence = twin(0), kIndex = twin(0x600), kBase = twin(0x800), kSelectors = twin(0xC00);
+        std::string name;
+        for (u32 a = 0x5C1D6C; name.size() < 64 && platform::native_network_u8(a) != 0; ++a)
+            name.push_back(static_cast<char>(platform::native_network_u8(a)));
+        const auto tables = std::make_shared<const platform::LicenseProgressTables>();
+        std::vector<std::uint8_t> licence(tc::kLicenceBytes, 7), base(0x40, 0), selectors(8 * 41, 0);
+        twin_state::put(base, 0, 1);
+        for (u32 k = 0; k < 41; ++k) twin_state::put(selectors, 8 * k, 100 + k);
+        u32 records = 0;
+        for (const tc::CategoryCase& k : tc::category_cases()) {
+            for (u32 j = 0; j < 5; ++j) licence[tc::kCategoryGradeBytes + 5 * k.category + j] = k.grades[j];
+            for (u32 j = 0; j < k.stages; ++j, ++records) {
+                base.resize(base.size() + 68, 0);
+                twin_state::put(base, 0x40 + 68 * records, 100 + k.category);
+            }
+        }
+        const std::vector<TwinBytes> races = {
+            TwinBytes::raw(kLicence, licence),
+            TwinBytes::words(kIndex, {driving::runtime_category_hash_4f1260(name.c_str()), records, 0x40}),
+            TwinBytes::raw(kBase, base), TwinBytes::raw(kSelectors, selectors),
+            TwinBytes::words(0x836350, {kIndex, kBase, 3}), TwinBytes::words(0x836370, {kSelectors})};
+        std::vector<u32> categories;
+        for (const tc::CategoryCase& k : tc::category_cases()) categories.push_back(k.category);
+        categories.push_back(40);
+        for (const u32 category : categories) {
+            TwinCase t{"a race category's grade", 0x4E81D0, 0, {category, kLicence}, races, {}, 0, 0xFFFFFFFF};
+            t.progress = tables;
+            t.counts_of_the_race_category = true;
+            c.push_back(t);
+        }
+        TwinCase t{"a race category's grade before the race data", 0x4E81D0, 0, {0, kLicence}, races, {}, 0, 0xFFFFFFFF};
+        t.placed.push_back(TwinBytes::words(0x836358, {0}));
+        t.progress = tables;
+        t.counts_of_the_race_category = true;
+        c.push_back(t);
+    }
+
+    // A full notice ticker: the oldest notice gives way to the new one.
+    {
+        std::vector<std::uint8_t> ticker(408, 0);
+        twin_state::put(ticker, 384, 2);
+        twin_state::put(ticker, 388, 2);
+        twin_state::put(ticker, 404, 16);
+        for (u32 i = 0; i < 16; ++i) twin_state::put(ticker, 24 * i, 20 + i);
+        c.push_back({"a notice on a full ticker", 0x459AA0, twin(0), {7, twin(0x200)},
+                     {TwinBytes::raw(twin(0), ticker), TwinBytes::raw(twin(0x200), {'a', 'b', 'c', 0})}, {}, 0,
+                     0xFFFFFFFF});
+    }
+
+    // The ranks by finish of a finished player behind faster ones, and of
+    // a done player behind one of the same course listed before it (one of
+    // a course behind its own after it).
+    {
+        namespace nc = test::network_cars_race_cases;
+        nc::E stamped;
+        stamped.state_clock = 990;
+        nc::E done, done_before, behind;
+        done.done = 1, done.course = 30;
+        done_before = done;
+        behind = done;
+        behind.course = 20;
+        c.push_back({"finish behind faster ones", 0x459D10, nc::kTable, {1},
+                     nc::race(1000, 0, {stamped, nc::finished(900, 50), nc::finished(900, 40), nc::finished(900, 45)}),
+                     {}, 0, 0xFFFFFFFF, 4});
+        c.push_back({"done behind one of the same course", 0x459D10, nc::kTable, {2},
+                     nc::race(1000, 0, {done_before, nc::finished(900, 50), done, behind}), {}, 0, 0xFFFFFFFF, 4});
+    }
+
+    // The own index byte past the eight entries: a racing frame and a
+    // countdown frame stamp no entry.
+    for (const u32 mode : {16u, 13u}) {
+        TwinCase t{mode == 16 ? "a racing frame of an own index past the entries"
+                              : "a countdown frame of an own index past the entries",
+                   0x45A0C0, 0, {}, lan_race_states::race_frame(mode, mode == 16 ? 32 : 145, 1), {}};
+        t.placed.push_back(TwinBytes::raw(0x7DD138, {8}));
+        c.push_back(t);
+    }
+
+    // The host's updates and the start ask without a session; the host's
+    // race update of a start count past the six records.
+    for (const u32 routine : {0x5162F0u, 0x4F55D0u}) {
+        const TwinShape& shape = lan_race_states::shape_of(routine);
+        const TwinShapeState* state = twin_shape_state(routine);
+        TwinCase t = state != nullptr ? state_case(shape, *state, true) : shaped_case(shape);
+        t.name = "without a session";
+        if (routine == 0x5162F0) t.args[0] = 0;
+        t.placed.push_back(TwinBytes::words(0x7D68AC, {0}));
+        c.push_back(t);
+    }
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x5162F0), *twin_shape_state(0x5162F0), true);
+        t.name = "the host's race of a start count past the six";
+        t.args[0] = 4;
+        t.placed.push_back(TwinBytes::words(0x7D68A4, {5}));
+        t.placed.push_back(TwinBytes::words(0x850B30, {5}));
+        t.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+        t.placed.push_back(TwinBytes::words(0x850B34, {9}));
+        c.push_back(t);
+    }
+
+    // A peer's state block of two entries read on a guest, from the host
+    // (the session's host player): no join's test, the host's seats kept.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4F4950), *twin_shape_state(0x4F4950), false);
+        t.name = "a state block of two entries from the host, on a guest";
+        t.self = twin(twin_state::kHostPlayer);
+        std::vector<std::uint8_t>& r = t.placed[1].bytes;
+        twin_state::put(r, 4, 0xC0);
+        for (std::size_t i = 0; i < 0x1C0; ++i) r[0x40 + i] = static_cast<std::uint8_t>(i);
+        r[0x41] = 4, r[0x42] = 0, r[0x43] = 2;
+        c.push_back(t);
+    }
+
+    // An entry built from a start record whose id no player of the current
+    // session holds: it names the session's first player, or none in a
+    // session of no players.
+    for (const u32 players : {2u, 0u}) {
+        TwinCase t = shaped_case(lan_race_states::shape_of(0x456560));
+        t.name = players != 0 ? "an entry of a record naming no player of the session"
+                              : "an entry of a record in a session of no players";
+        std::vector<std::uint8_t>& record = t.placed[1].bytes;
+        twin_state::put(record, 0, 77);
+        for (u32 i = 0; i < 3; ++i) record[8 + i] = static_cast<std::uint8_t>('a' + i);
+        record[24] = 1, record[25] = 2;
+        twin_state::put(record, 28, 0x300);
+        for (TwinBytes& b : t.placed)
+            if (b.at == 0x7D68AC) b = TwinBytes::words(0x7D68AC, {twin(0x400)});
+        t.placed.push_back(TwinBytes::words(twin(0x400 + 20), {players, twin(0x600), twin(0x900)}));
+        t.placed.push_back(TwinBytes::words(twin(0x600), {4}));
+        t.placed.push_back(TwinBytes::words(twin(0x900), {8}));
+        c.push_back(t);
+    }
+
+    // The start sync records out of their step: the host's answer outside
+    // its ask state, the guest's echo outside its countdown and of another
+    // race than its own.
+    for (const TwinCase& k : test::lan_session_cases::lan_session_twin_cases()) {
+        if (k.routine != 0x4F53D0) continue;
+        const std::string name = k.name;
+        const bool host = name == "the host answers an ask of its race";
+        if (!host && name != "the guest's first echo") continue;
+        for (const bool race : {false, true}) {
+            if (host && race) continue;
+            TwinCase t = k;
+            t.name = host ? "the host's answer outside its ask state"
+                          : race ? "the guest's echo of another race" : "the guest's echo outside its countdown";
+            for (TwinBytes& b : t.placed) {
+                if (!race && b.at == 0x850B10) b = TwinBytes::words(0x850B10, {b.bytes.at(0) + 1u});
+                if (race && b.at == 0x7D68A4) b = TwinBytes::words(0x7D68A4, {b.bytes.at(0) + 1u});
+            }
+            t.expected.clear();
+            c.push_back(t);
+        }
+    }
+
+    // A peer's status for an entry index past the eight.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4567D0), *twin_shape_state(0x4567D0), false);
+        t.name = "a status for an index past the entries";
+        t.args[0] = 8;
+        c.push_back(t);
+    }
+
+    // The rank of a car as the race HUD asks it: the rank table's byte
+    // outside a ranked race, 0 outside the LAN modes, and in a ranked LAN
+    // race of either kind the network cars' rank the traffic runtime gives
+    // (by progress, by finish when all are done). The table's case whose
+    // answer the traffic's native rank gives otherwise by its ruling (a
+    // dropped player ahead of a live negative progress) is left to the
+    // table.
+    // Besides the table's: a player behind one done and one level with it
+    // listed before it, and the done one's own rank among those racing.
+    {
+        namespace nc = test::network_cars_race_cases;
+        const auto field = nc::ranked(
+            16, 3, nc::race(1000, 0, {nc::finished(900, 50), nc::progressed(5.0f), nc::progressed(5.0f)}));
+        for (const u32 position : {2u, 0u}) {
+            TwinCase t{position == 2 ? "rank: behind a done one and a level one before it"
+                                     : "rank: a done one among those racing",
+                       0x45A2B0, 0, {position}, field, {}, 0, 0xFF};
+            t.hud_rank = true;
+            c.push_back(t);
+        }
+    }
+    for (const TwinCase& k : test::network_cars_race_cases::cases()) {
+        if (k.routine != 0x45A2B0 || k.ruling != nullptr) continue;
+        TwinCase t = k;
+        t.hud_rank = true;
+        c.push_back(t);
+        for (TwinBytes& b : t.placed)
+            if (b.at == test::network_cars_race_cases::kGameMode && b.bytes.at(0) == 3) {
+                b = TwinBytes::words(test::network_cars_race_cases::kGameMode, {4});
+                c.push_back(t);
+                break;
+            }
+    }
+
+    // The host's race numbered anew over players whose setup words differ
+    // from the words beside them: each start record takes its player's.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x5162F0), *twin_shape_state(0x5162F0), true);
+        t.name = "the host's race of players with setup words";
+        t.args[0] = 4;
+        for (TwinBytes& b : t.placed)
+            if (b.at == twin(twin_state::kHostPlayer) || b.at == twin(twin_state::kGuestPlayer)) {
+                const u32 k = b.at == twin(twin_state::kHostPlayer) ? 1 : 2;
+                twin_state::put(b.bytes, 124, 0x1100 * k);
+                twin_state::put(b.bytes, 128, 0x2200 * k);
+                twin_state::put(b.bytes, 132, 0x3300 * k);
+                b.bytes[148] = static_cast<std::uint8_t>(3 * k), b.bytes[152] = static_cast<std::uint8_t>(5 * k);
+            }
+        t.placed.push_back(TwinBytes::words(0x7D68A4, {7}));
+        t.placed.push_back(TwinBytes::words(0x850B30, {3}));
+        t.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
+        c.push_back(t);
+    }
+
+    // A peer's result for an id no entry holds.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        c.push_back({"a result for an id no entry holds", 0x457790, 0, {777, 1, 3, 0, 999, 91},
+                     rc::race(800, true, {3, 800}), {}});
+        c.back().bulk = true;
     }
     return c;
 }

@@ -392,7 +392,9 @@ u32 T::place_45a2b0(u32 i) {
         const u32 e = entry_at(kTable, j);
         const bool live = alive_456670(e);
         const float pj = progress(e, live);
-        if ((live && pj > u) || m.u8(e + 88) != 0 || (j < i && pj == u)) ++n;
+        // A record that is not live stands at 0.0: ahead of a live negative
+        // progress, as the game counts it.
+        if (pj > u || m.u8(e + 88) != 0 || (j < i && pj == u)) ++n;
     }
     return n & 0xFFu;
 }

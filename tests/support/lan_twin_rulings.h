@@ -329,11 +329,23 @@ inline bool second_word_null(const TwinRulingInput& in) { return in.count > 1 &&
 inline bool seats_past_four(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(in.self + 24, 4) != nullptr && in.memory->u32(in.self + 24) > 4;
 }
+// A race category past the forty the progress tables count: the grade's
+// callers pass 0 to 39 (the group grade walks its categories within them).
+inline bool category_past_the_tables(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 39; }
+// No network session word: the start mode calls its network routines only
+// with that word set (the network flag it reads), and the runtime's call
+// that runs them tests it again and declines without it.
+inline bool start_call_without_a_session(const TwinRulingInput& in) {
+    return in.memory != nullptr && in.memory->find(0x7D68AC, 4) != nullptr && in.memory->u32(0x7D68AC) == 0;
+}
 // The versus flag byte holds other values than 0 and 1 only when a writer
 // outside the race start set it so.
 inline bool versus_byte_past_one(const TwinRulingInput& in) {
     return in.memory != nullptr && in.memory->find(0x850B04, 1) != nullptr && in.memory->u8(0x850B04) > 1;
 }
+inline constexpr const char* kStartCallWithoutASession =
+    "the start mode calls it only in a network race, its network flag the session word: without that word the "
+    "runtime's call declines, the routine itself answers";
 // The player-state read's reader and player: the read itself (0x4F4950)
 // takes the player as its object and the reader as its word, the parse's
 // trampoline (0x4F4B80) the reader and then the player.
@@ -935,6 +947,18 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
      lan_twin_rulings_detail::kMovedStateReader, 0, 0, lan_twin_rulings_detail::seats_either_walk},
     {0x4F4B80, kTwinKeptTranslationFaults, lan_twin_rulings_detail::reader_position_on_the_count,
      lan_twin_rulings_detail::kStateReaderOnTheCount},
+    // A category grade past the forty, which no caller asks for.
+    {0x4E81D0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::category_past_the_tables,
+     "a race category past the forty, which no caller passes: the native row answers 7, the translation counts the "
+     "races of the selector entry past the table and grades from them"},
+    // The start mode's network calls without a session, which the start
+    // mode never makes.
+    {0x4F5360, kTwinRuledRefusal, lan_twin_rulings_detail::start_call_without_a_session,
+     lan_twin_rulings_detail::kStartCallWithoutASession},
+    {0x4F53A0, kTwinRuledRefusal, lan_twin_rulings_detail::start_call_without_a_session,
+     lan_twin_rulings_detail::kStartCallWithoutASession},
+    {0x4F53B0, kTwinRuledRefusal, lan_twin_rulings_detail::start_call_without_a_session,
+     lan_twin_rulings_detail::kStartCallWithoutASession},
     // The versus flag: its callers test the answer against 0.
     {0x4F53B0, kTwinRuledAnswer, lan_twin_rulings_detail::versus_byte_past_one,
      "the native row answers whether the versus flag byte is set, the translation the byte itself"},

@@ -15,8 +15,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace velora::platform {
+struct LicenseProgressTables;
+}
 
 namespace velora::test_support {
 
@@ -84,6 +89,24 @@ struct TwinCase {
     // screen stacked): a join that waited out its frames asks whether the
     // host list is on top. The same for both bodies.
     std::uint32_t top_screen = 0;
+    // The host's progress tables while the routine runs (null: the rig's
+    // own), as the frontend built them from the race data it loaded: the
+    // native grade rows read them where the translations read the game's
+    // records. The same for both bodies.
+    std::shared_ptr<const platform::LicenseProgressTables> progress{};
+    // With `progress`: its race counts and race data flag as the game's race
+    // category in the laid bytes holds them, as the frontend builds both
+    // from the same race data (a change to those bytes changes the two).
+    bool counts_of_the_race_category = false;
+    // The native half is the start mode's call of the routine, the way the
+    // game's start mode reaches it (the runtime's owned call, which runs it
+    // through the network module only while a session is set); its
+    // decline is a refusal, compared as any other.
+    bool start_owned = false;
+    // The native half is the race HUD's rank of a car (0x45A2B0 as the HUD
+    // asks it), whose services answer a ranked LAN race with the traffic
+    // runtime's rank of the network cars over the same bytes.
+    bool hud_rank = false;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

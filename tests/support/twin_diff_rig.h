@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "frontend/frontend_glue.h"
+#include "hud/navi_pub.h"
+#include "hud/navi_quest.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
 #include "network/pc_network_services.h"
@@ -31,6 +34,7 @@
 #include "support/twin_module_rig.h"
 #include "support/twin_steps.h"
 #include "support/twin_word_op.h"
+#include "traffic/traffic_wrappers.h"
 
 namespace velora::test_support {
 
@@ -351,10 +355,15 @@ private:
         platform::NativeRuntimeContext& context = *context_;
         lan::State& s = lan::state(context);
         lan::map_state(context, s);
+        const ProgressTables progress(context.frontend.event.progress, c.progress.get());
         try {
             place_bytes(l.placed, l.scratch);
         } catch (const std::exception& e) {
             // A perturbed entry that lies outside the map: the same for both.
+            o.answered = false;
+            return;
+        }
+        if (c.counts_of_the_race_category && c.progress != nullptr && !count_the_race_category(context.frontend.event.progress)) {
             o.answered = false;
             return;
         }
@@ -385,6 +394,11 @@ private:
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
                 o.eax = native_register_row(context, s, n, routine, l.self, words);
+            } else if (!translated && c.hud_rank) {
+                o.eax = hud_rank(s.memory, l.args.empty() ? 0 : l.args[0]);
+            } else if (!translated && c.start_owned) {
+                if (!platform::native_start_owned_call(context, routine, l.args.data(), l.args.size(), o.eax))
+                    throw std::runtime_error("the start mode's call declined");
             } else if (!translated) {
                 native_row(context, s, routine, l, o);
             } else {
@@ -429,6 +443,70 @@ private:
         o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(), static_cast<u32>(l.args.size()),
                                              o.eax);
     }
+
+    // 0x45A2B0 as the race HUD asks it of a car byte, the HUD's rank
+    // service the traffic runtime's rank of the network cars.
+    static u32 hud_rank(platform::PcRaceMemory& memory, u32 car) {
+        platform::NaviPubServices hud;
+        hud.memory = &memory;
+        hud.rank_user = &memory;
+        hud.rank = [](void* user, std::uint8_t position, unsigned& rank) {
+            std::array<std::uint8_t, 64 * 16> arena{};
+            driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+            platform::PcRaceContext race{*static_cast<platform::PcRaceMemory*>(user), stack, {}};
+            const u32 words[1] = {position};
+            u32 result = 0;
+            if (!platform::traffic_network_call(race, 0x45A2B0, 0, words, 1, result)) return false;
+            rank = result;
+            return true;
+        };
+        u32 rank = 0;
+        if (!platform::navi::rank_45a2b0(hud, memory, static_cast<std::uint8_t>(car), rank))
+            throw std::runtime_error("the HUD's rank found no answer");
+        return rank;
+    }
+
+    // The progress tables' race counts and loaded flag as the frontend
+    // builds them from the race data the game's race category holds in the
+    // laid bytes: each category's count as the set's count of it answers,
+    // loaded where the category is (state 3). False where a count faults:
+    // no race data loaded makes such a category, and the frontend built no
+    // tables from it.
+    bool count_the_race_category(platform::LicenseProgressTables& tables) {
+        const platform::PcRaceMemory& m = memory();
+        tables.flags[3] = m.find(0x836358, 4) != nullptr && m.u32(0x836358) == 3 ? 1 : 0;
+        for (u32 category = 0; category < tables.race_counts.size(); ++category) {
+            const u32 word[1] = {category};
+            try {
+                tables.race_counts[category] =
+                    static_cast<std::uint8_t>(this->translated(0x495930, platform::TranslatedRegisters{}, word));
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The host's progress tables a case names, in place for the call alone
+    // (the ruling over the call reads them too), the rig's own put back
+    // after it.
+    class ProgressTables {
+    public:
+        ProgressTables(platform::LicenseProgressTables& tables, const platform::LicenseProgressTables* laid)
+            : tables_(tables), kept_(tables), laid_(laid != nullptr) {
+            if (laid_) tables_ = *laid;
+        }
+        ~ProgressTables() {
+            if (laid_) tables_ = kept_;
+        }
+        ProgressTables(const ProgressTables&) = delete;
+        ProgressTables& operator=(const ProgressTables&) = delete;
+
+    private:
+        platform::LicenseProgressTables& tables_;
+        const platform::LicenseProgressTables kept_;
+        bool laid_;
+    };
 
     // The frontend's top screen a case names, stacked on the owner for the
     // call alone: one screen of that class at level 1, its handle past the

@@ -206,12 +206,10 @@ inline const std::vector<TwinCase>& cases() {
                      ranked(16, 3, race(1000, 0, {progressed(5.0f), progressed(0.0f, 7.0f), progressed(5.0f)})), {}, 1, 0xFF});
         c.push_back({"rank: all done, by finish", 0x45A2B0, 0, {1},
                      ranked(16, 4, race(1000, 0, {finished(900, 50), finished(900, 40)})), {}, 0, 0xFF});
-        TwinCase negative{"rank: negative progress counts a dropped player", 0x45A2B0, 0, {1},
-                          ranked(16, 3, race(1000, 0, {dropped(), progressed(-1.0f)})), {}, 1, 0xFF};
-        negative.ruling =
-            "the rank counts a record that is not live at 0.0 ahead of a live negative progress; the traffic's "
-            "native case counts live records only";
-        c.push_back(negative);
+        // A record that is not live stands at progress 0.0, ahead of a live
+        // negative progress.
+        c.push_back({"rank: negative progress counts a dropped player", 0x45A2B0, 0, {1},
+                     ranked(16, 3, race(1000, 0, {dropped(), progressed(-1.0f)})), {}, 1, 0xFF});
         c.push_back({"versus flag", 0x4F53B0, 0, {}, race(1, 1, {}), {}, 1, 0xFF});
         c.push_back({"goodbye, reason 5: marked left, nothing sent", 0x4F4CD0, twin(0x100), {5},
                      with(race(1, 0, {E{}, E{}}), {}), {TwinBytes::words(twin(0x108), {7})}, 0, 0, 4});

@@ -89,10 +89,10 @@ inline std::vector<TwinCase> session_laid_cases() {
     // entry, a word of 40 characters (searched as its first 31), a word
     // ended early by a stored 1 and "cat"; the names hold capitals, bytes on
     // each side of 'A' to 'Z', dots and spaces the map drops, and run past
-    // the 17 characters the map keeps. The banned-word test alone is laid
-    // over the empty list only: over any other the bulk set's translation
-    // calls the guest's lower-case routine, which nothing answers, and
-    // faults where the native row answers.
+    // the 17 characters the map keeps. The banned-word test (0x48FDF0)
+    // searches the same names unmapped, its cases after the table's others
+    // so that the seeds' indices stay.
+    std::vector<TwinCase> banned_tests;
     {
         constexpr std::uint32_t kList = 0x659890, kMapWord = 0x659928;
         const std::uint32_t map = twin(0xA00);
@@ -121,9 +121,9 @@ inline std::vector<TwinCase> session_laid_cases() {
             placed.push_back(TwinBytes::text(twin(0x200), text));
             TwinCase c{name, routine, 0, {twin(0x200)}, std::move(placed), {}, 0, 0xFF, 0, {}};
             c.bulk = routine == 0x48FDF0;
-            out.push_back(std::move(c));
+            (routine == 0x48FDF0 ? banned_tests : out).push_back(std::move(c));
         };
-        for (const std::uint32_t routine : {0x48FEA0u}) {
+        for (const std::uint32_t routine : {0x48FEA0u, 0x48FDF0u}) {
             banned("a banned word in capitals past the words the name lacks", routine, "My@CAT[`{z");
             banned("a name whose banned word lies past the characters kept", routine, "Qqqq-Zy-X-Y-Z-w-abc-dog");
             banned("a word the stored 1 ends early", routine, "abXYz");
@@ -442,6 +442,7 @@ inline std::vector<TwinCase> session_laid_cases() {
              {"an arcade car in its list's next entry", 1, 3},
              {"an arcade car its list lacks", 0, 4}})
         out.push_back({name, 0x4BFA70, 0, {slot, car}, {TwinBytes::raw(0x689FA8, {0, 0})}, {}, 0, 0xFFFFFFFF, 0, {}});
+    for (TwinCase& c : banned_tests) out.push_back(std::move(c));
     return out;
 }
 

@@ -236,8 +236,13 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     }
     case 0x43F8C0: native_runtime_request_mode(context, a[0]); return a[0];
     // The current player's held pad buttons under a mask, as the race end's
-    // row answers them (the course table's variant button).
-    case 0x4536C0: {
+    // row answers them (the course table's variant button). The banned-word
+    // test's lower-case and substring search too: left unanswered, the
+    // translated test faults over any list the image holds, where the
+    // native test answers.
+    case 0x4536C0:
+    case 0x581000:
+    case 0x58F5E4: {
         RaceEndHookFrame frame;
         frame.context = &context;
         frame.memory = &s.memory;

@@ -420,6 +420,7 @@ constexpr HookRow kRows[] = {
     {0x581000, &row_strstr_581000, nullptr},
     {0x581780, &row_strncpy_581780, nullptr},
     {0x58DD1E, &row_stricmp_58dd1e, nullptr},
+    {0x58F5E4, &row_lower_58f5e4, nullptr},
 };
 
 constexpr bool ascending() {

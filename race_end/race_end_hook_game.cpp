@@ -43,6 +43,16 @@ u32 row_strstr_581000(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) 
     const std::size_t at = haystack.find(needle);
     return at == std::string::npos ? 0 : c.args[0] + static_cast<u32>(at);
 }
+// In place, A to Z only: the banned-word test lowers its copy of a name
+// before it searches it.
+u32 row_lower_58f5e4(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    for (u32 at = c.args[0];; ++at) {
+        const u8 byte = m.u8(at);
+        if (byte == 0) return c.args[0];
+        if (byte >= 'A' && byte <= 'Z') m.put8(at, static_cast<u8>(byte + ('a' - 'A')));
+    }
+}
 // The count is the guest's: only the mappings bound it, as in the game.
 u32 row_strncpy_581780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     PcRaceMemory& m = *f.memory;

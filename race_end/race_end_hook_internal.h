@@ -34,6 +34,7 @@ u32 row_record_4f3810(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_record_4f3870(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_record_4f3910(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_stricmp_58dd1e(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
+u32 row_lower_58f5e4(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_event_destroy_440200(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_event_close_4401d0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_event_close_all_440240(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);

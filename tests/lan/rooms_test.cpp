@@ -593,7 +593,7 @@ TEST(LanRooms, AHostsChoicePastTheFourEndsWithTheLeaveCheck) {
         r.m.put32(r.screen + scr::kResult, c.pending);
         EXPECT_EQ(r.control(kDecide), c.answer);
         EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
-        if (c.left) EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u);
+        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }

@@ -124,7 +124,7 @@ constexpr u32 kAnswered[] = {
     0x4AF590, 0x4AF5A0, 0x4AFB40, 0x4AFB50, 0x4AFB60, 0x4AFB70, 0x4AFB80, 0x4AFB90,
     0x4AFBA0, 0x4AFD90, 0x4B0100, 0x4B5F60, 0x4B5FC0, 0x4B5FD0, 0x4B99D0, 0x4F2020,
     // guest C runtime
-    0x5802DD, 0x580F40, 0x581000, 0x581780, 0x58DD1E,
+    0x5802DD, 0x580F40, 0x581000, 0x581780, 0x58DD1E, 0x58F5E4,
 };
 
 struct Hook : RaceEndFixture {
@@ -268,6 +268,11 @@ TEST_F(Hook, GuestRuntimeAndAttractRowsOverGuestMemory) {
     std::memset(end().text_buffer.data() + 100, 0x55, 10);
     EXPECT_EQ(call_one(0x581780, {base + 100, base + 32, 8}).eax, base + 100);
     EXPECT_EQ(std::memcmp(end().text_buffer.data() + 100, "lap\0\0\0\0\0\x55", 9), 0);
+    // The lower-case in place: A to Z only, the bytes on either side of
+    // the range and past the sign bit kept, the text's own address back.
+    put(400, "@AZ[`az{\xC1Q");
+    EXPECT_EQ(call_one(0x58F5E4, {base + 400}).eax, base + 400);
+    EXPECT_STREQ(reinterpret_cast<const char*>(end().text_buffer.data() + 400), "@az[`az{\xC1q");
     put(200, "%s %d");
     EXPECT_EQ(call_one(0x5802DD, {base + 300, base + 200, base + 32, 3}).eax, 5u);
     EXPECT_STREQ(reinterpret_cast<const char*>(end().text_buffer.data() + 300), "lap 3");

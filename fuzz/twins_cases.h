@@ -781,11 +781,12 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         // sub-channel a, a's sub-channel b, each map of four buckets with
         // its one entry in the bucket its key's hash names, no sinks. The
         // paths a/b, a, a followed by its slash, one that starts with the
-        // slash and a component past the buffer before its slash; then a
-        // root made and replaced, its first tree destroyed; then maps of no
-        // buckets, with the allocation there and refused, an empty array
-        // grown by nothing, a word pushed onto an array with room, and a
-        // map of more buckets than 32 bits of bytes hold.
+        // slash, a component as long as the buffer and one past it before
+        // its slash; then a root made and replaced, its first tree
+        // destroyed; then maps of no buckets, with the allocation there and
+        // refused, an empty array grown by nothing, a word pushed onto an
+        // array with room, and a map of more buckets than 32 bits of bytes
+        // hold.
         auto counted = [](std::uint32_t block, const std::string& t) {
             std::vector<TwinBytes> b = {TwinBytes::words(block, {1, static_cast<std::uint32_t>(t.size()), 64})};
             b.push_back(TwinBytes::text(block + 12, t));
@@ -822,6 +823,7 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         deliver("the path a", "a");
         deliver("the path a and its slash", "a/");
         deliver("a path that starts with the slash", "/a");
+        deliver("a component of the buffer's hundred characters", std::string(100, 'a'));
         deliver("a component past the buffer before its slash", std::string(120, 'a') + "/b");
         call(c, "a root made", 0x523E80, logger, {logger + 0x20}, {});
         call(c, "the root replaced", 0x523E80, logger, {logger + 0x30}, {});

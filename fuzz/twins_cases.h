@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/network_twin_cases.h"
+#include "fuzz/twins_lan_transport_states.h"
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
 #include "translated/network/lan_peer_records_cases.h"
@@ -692,7 +693,8 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
 }
 
 // The transport family's cases of several calls, the transport table's and
-// the peer records table's, in one order for the target and its seeds.
+// the peer records table's, in one order for the target and its seeds, then
+// the target's own (fuzz/twins_lan_transport_states.h).
 inline std::vector<TwinSteps> transport_family_steps() {
     std::vector<TwinSteps> transport = test::lan_transport_steps::transport_steps();
     const std::size_t before = test::lan_transport_steps::kTransportCasesBeforePeers;
@@ -700,6 +702,7 @@ inline std::vector<TwinSteps> transport_family_steps() {
                                std::make_move_iterator(transport.begin() + static_cast<std::ptrdiff_t>(before)));
     for (TwinSteps& c : test::lan_peer_records_steps::peer_records_steps()) out.push_back(std::move(c));
     for (std::size_t i = before; i < transport.size(); ++i) out.push_back(std::move(transport[i]));
+    for (TwinSteps& c : transport_reach_steps()) out.push_back(std::move(c));
     return out;
 }
 
@@ -1088,6 +1091,77 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         call(c, "an empty array grown by nothing, its block refused", 0x567C10, twin(0x980), {0},
              {TwinBytes::words(twin(0x980), {0, 0, 0})});
         out.push_back(std::move(c));
+    }
+    {
+        // A channel tree laid as the delivery walks it: the root, its
+        // sub-channel a, a's sub-channel b, each map of four buckets with
+        // its one entry in the bucket its key's hash names, no sinks. The
+        // paths a/b, a, a followed by its slash, one that starts with the
+        // slash, a component as long as the buffer and one past it before
+        // its slash; then a root made and replaced, its first tree
+        // destroyed; then maps of no buckets, with the allocation there and
+        // refused, an empty array grown by nothing, a word pushed onto an
+        // array with room, and a map of more buckets than 32 bits of bytes
+        // hold.
+        auto counted = [](std::uint32_t block, const std::string& t) {
+            std::vector<TwinBytes> b = {TwinBytes::words(block, {1, static_cast<std::uint32_t>(t.size()), 64})};
+            b.push_back(TwinBytes::text(block + 12, t));
+            return b;
+        };
+        auto channel = [&](std::vector<TwinBytes>& placed, std::uint32_t at, const std::string& name,
+                           std::uint32_t heads, std::uint32_t node, const std::string& key, std::uint32_t child) {
+            for (TwinBytes& b : counted(at + 0x80, name)) placed.push_back(std::move(b));
+            const std::uint32_t entries = node != 0 ? 1 : 0;
+            placed.push_back(TwinBytes::words(at, {at + 0x8C, entries, 4, 0x3F400000, 3, heads, 0, 0, 0, 0}));
+            placed.push_back(TwinBytes::words(heads, {0, 0, 0, 0}));
+            if (node == 0) return;
+            std::uint32_t hash = 0;
+            for (const char ch : key) hash = hash * 31 + static_cast<std::uint32_t>(static_cast<std::int32_t>(ch));
+            placed.push_back(TwinBytes::words(heads + 4 * (hash & 3), {node}));
+            for (TwinBytes& b : counted(node + 0x40, key)) placed.push_back(std::move(b));
+            placed.push_back(TwinBytes::words(node, {child, node + 0x4C, 0}));
+        };
+        const std::uint32_t root = twin(0x100), a = twin(0x400), b = twin(0x600), message = twin(0x880);
+        const std::uint32_t logger = twin(0x900), map = twin(0xA00);
+        std::vector<TwinBytes> placed;
+        channel(placed, root, "root", twin(0x200), twin(0x300), "a", a);
+        channel(placed, a, "a", twin(0x500), twin(0x540), "b", b);
+        channel(placed, b, "b", twin(0x700), 0, "", 0);
+        placed.push_back(text(message, "m"));
+        placed.push_back(TwinBytes::words(logger, {kLoggerTable, 0}));
+        placed.push_back(text(logger + 0x20, "first"));
+        placed.push_back(text(logger + 0x30, "second"));
+        TwinSteps c{"the log channels' tree, its root replaced, and maps at their sizes' edges", std::move(placed), {}, {}};
+        auto deliver = [&](const char* note, const std::string& path) {
+            call(c, note, 0x525670, root, {1, 2, 3, twin(0x800), message}, {text(twin(0x800), path)});
+        };
+        deliver("the path a/b", "a/b");
+        deliver("the path a", "a");
+        deliver("the path a and its slash", "a/");
+        deliver("a path that starts with the slash", "/a");
+        deliver("a component of the buffer's hundred characters", std::string(100, 'a'));
+        deliver("a component past the buffer before its slash", std::string(120, 'a') + "/b");
+        call(c, "a root made", 0x523E80, logger, {logger + 0x20}, {});
+        call(c, "the root replaced", 0x523E80, logger, {logger + 0x30}, {});
+        call(c, "a map of no buckets", 0x5255A0, map, {0, 0x3F400000}, {});
+        call(c, "a map of no buckets, its allocation refused", 0x5255A0, map, {0, 0x3F400000},
+             {TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
+        call(c, "an empty array grown by nothing, its block refused", 0x567C10, twin(0xA40), {0},
+             {TwinBytes::words(twin(0xA40), {0, 0, 0})});
+        call(c, "a word pushed onto an array with room", 0x534090, twin(0xA60), {0x1234},
+             {TwinBytes::words(twin(0xA60), {twin(0xA80), 4, 1}), TwinBytes::words(twin(0xA80), {0x11, 0, 0, 0})});
+        call(c, "a map of 2^31 buckets", 0x5255A0, map, {0x40000001, 0x3F400000}, {});
+        c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
+        out.push_back(std::move(c));
+        // An entry that names no channel, where the path goes down to it:
+        // both refuse.
+        std::vector<TwinBytes> hollow;
+        channel(hollow, root, "root", twin(0x200), twin(0x300), "a", 0);
+        hollow.push_back(text(message, "m"));
+        TwinSteps h{"the log channels' tree with an entry that names no channel", std::move(hollow), {}, {}};
+        call(h, "the path a", 0x525670, root, {1, 2, 3, twin(0x800), message}, {text(twin(0x800), "a")});
+        h.steps.back().native_refuses = h.steps.back().translated_refuses = true;
+        out.push_back(std::move(h));
     }
     return out;
 }

@@ -381,7 +381,6 @@ void N::channel_log_525670(u32 channel, u32 first, u32 second, u32 line, u32 pat
     const u32 count = memory.u32(channel + 36);
     for (u32 i = 0; i < count; ++i)
         vcall(memory.u32(sinks + 4 * i), 4, {memory.u32(channel), first, second, line, message});
-    if (memory.u8(path) == 0) return;
     u32 length = 0;
     while (true) {
         const u8 c = memory.u8(path + length);
@@ -391,20 +390,28 @@ void N::channel_log_525670(u32 channel, u32 first, u32 second, u32 line, u32 pat
         // and the message goes no further.
         if (++length >= kComponentRoom) return;
     }
+    // An empty path, or one that starts with the slash, names no
+    // sub-channel: the descent ends here.
+    if (length == 0) return;
     const bool slash = memory.u8(path + length) == '/';
-    u32 child = 0;
-    {
-        Frame scratch(*this, kComponentRoom + 16);
-        const u32 text = scratch.address();
-        const u32 cell = text + kComponentRoom;
-        for (u32 i = 0; i < length; ++i) memory.put8(text + i, memory.u8(path + i));
-        memory.put8(text + length, 0);
-        string_523d60(cell, text);
-        const u32 node = hashmap_find_5254e0(channel + 4, cell);
-        if (node != 0) child = memory.u32(node);
-        string_free_523df0(cell);
+    Frame scratch(*this, kComponentRoom + 16);
+    const u32 text = scratch.address();
+    const u32 cell = text + kComponentRoom;
+    for (u32 i = 0; i < length; ++i) memory.put8(text + i, memory.u8(path + i));
+    memory.put8(text + length, 0);
+    string_523d60(cell, text);
+    const u32 node = hashmap_find_5254e0(channel + 4, cell);
+    // The component's string is held while the sub-channel hears the
+    // message and released after it, as the game's is: the blocks the
+    // descent takes and frees come in the game's order.
+    if (node != 0) {
+        // The game goes down to whatever channel the entry names: one that
+        // names none is refused, as the translation's read of it is.
+        const u32 child = memory.u32(node);
+        if (child == 0) throw std::runtime_error("network: a sub-channel entry names no channel");
+        channel_log_525670(child, first, second, line, path + length + (slash ? 1 : 0), message);
     }
-    if (child != 0) channel_log_525670(child, first, second, line, path + length + (slash ? 1 : 0), message);
+    string_free_523df0(cell);
 }
 
 u32 N::log_523fb0(u32 site, u32 suffix, u32 format, const u32* args, u32 count) {

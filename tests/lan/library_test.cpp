@@ -307,6 +307,18 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
         EXPECT_EQ(l.m.u32(root.second + 0x14), 3u) << c.path;
         EXPECT_EQ(l.m.u32(root.second + 0x88), message) << c.path;
     }
+    // The component's string is held while its sub-channel hears the
+    // message: the descent's second string takes a block of its own, and
+    // the first block keeps the first component.
+    {
+        for (const auto& ch : {root, alpha, beta, longest}) l.arm(ch.second);
+        const u32 path = l.text("alpha/beta"), message = l.text("message");
+        const u32 first = l.s.heap->alloc(76);
+        l.s.heap->free(first);
+        l.n.channel_log_525670(root.first, 1, 2, 3, path, message);
+        EXPECT_EQ(guest_text(l.m, first + 12, 16), "alpha");
+        EXPECT_EQ(l.s.heap->size_of(first), 0u);
+    }
     // A child named by 100 characters is past the component's buffer: the
     // message stops at the root.
     const auto over = channel(std::string(100, 'z'));
@@ -322,6 +334,24 @@ TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
     l.n.channel_log_525670(named.first, 1, 2, 3, l.text(""), l.text("message"));
     EXPECT_EQ(l.heard_name(named.second), std::string(99, 'n'));
     EXPECT_EQ(l.m.u32(named.second + 0x18), 111u);
+    // A path that starts with the slash names no component: the message
+    // stops at the root, even where a sub-channel has the empty name.
+    const auto unnamed = channel("");
+    add_child(root.first, unnamed.first);
+    for (const auto& ch : {root, alpha, unnamed}) l.arm(ch.second);
+    l.n.channel_log_525670(root.first, 1, 2, 3, l.text("/alpha"), l.text("message"));
+    EXPECT_EQ(l.heard_name(root.second), "root");
+    EXPECT_FALSE(l.heard(unnamed.second));
+    EXPECT_FALSE(l.heard(alpha.second));
+    // An entry that names no channel is refused where the message would
+    // go down to it, as the translation's read of a channel at 0 is.
+    const auto hollow = channel("hollow");
+    add_child(root.first, hollow.first);
+    for (u32 b = 0; b < l.m.u32(root.first + 8); ++b)
+        for (u32 node = l.m.u32(l.m.u32(root.first + 20) + 4 * b); node != 0; node = l.m.u32(node + 8))
+            if (l.m.u32(node) == hollow.first) l.m.put32(node, 0);
+    l.arm(root.second);
+    EXPECT_THROW(l.n.channel_log_525670(root.first, 1, 2, 3, l.text("hollow"), l.text("message")), std::runtime_error);
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 

@@ -595,6 +595,9 @@ private:
     static u32 words_read(u32 address, u32 recorded) {
         switch (address) {
         case 0x581780: return std::min<u32>(recorded, 3);  // strncpy: destination, source, count
+        // The library's free hook reads its block alone: the free entry
+        // jumps to it over its caller's stack, whatever lies past the block.
+        case 0x525170: return std::min<u32>(recorded, 1);
         // Methods of the frontend's widgets and UI resources that take
         // their object in ECX and nothing on the stack.
         case 0x48F4D0:  // the widget base destructor

@@ -1,0 +1,309 @@
+// The transport target's cases of several calls past the transport and
+// peer record tables' own: the states a peer's datagrams, the lobby's
+// calls and the LAN session block lay that those tables leave out. The
+// rig runs both twins over each call and compares them; nothing here is
+// checked against a table's expected bytes.
+#pragma once
+
+#include <vector>
+
+#include "translated/network/lan_transport_steps.h"
+
+namespace velora::fuzz {
+
+namespace transport_states {
+
+namespace st = test::lan_transport_steps;
+using st::b8;
+using st::Bytes;
+using st::cat;
+using st::ip;
+using st::le32;
+using st::player_at;
+using st::u32;
+using st::w16;
+using st::w32;
+using test_support::TwinBytes;
+using test_support::TwinStep;
+using test_support::TwinSteps;
+
+// A host's session of two at the scratch block: the own host (id 4, at
+// 10.0.0.2) and a guest (id 8, at 10.0.0.3).
+inline std::vector<TwinBytes> two_on_the_host() {
+    const u32 own = player_at(0), p = player_at(1);
+    return st::ground({st::player(0, 0x0004, ip(10, 0, 0, 2)), st::player(1, 0x0008, ip(10, 0, 0, 3)),
+                       st::session({own, p}, own, own, true)});
+}
+
+// The receive loop at its edges: a datagram too short for its head, one
+// that reaches a lobby session that is not running, one with no session
+// at all, and more datagrams waiting than one call takes.
+inline TwinSteps receive_edges() {
+    TwinSteps c{"datagrams received at the loop's edges", two_on_the_host(), {"10.0.0.3"}, {}};
+    auto loop = [](const char* note, std::vector<TwinBytes> placed, std::vector<Bytes> delivered) {
+        TwinStep s = st::step(note, 0x490690, st::kListener, {0}, std::move(placed), {});
+        s.delivered = std::move(delivered);
+        return s;
+    };
+    const Bytes state{0x00, 0x08, 19, 1};
+    c.steps.push_back(loop("a datagram of one byte", {}, {{0x00}}));
+    c.steps.push_back(loop("the lobby's session, not running",
+                           {w32(st::kSessionWord, st::kLobbySessionBlock), b8(st::kLobbySessionBlock + 5, 0),
+                            b8(st::kLobbySessionBlock + 7, 1)},
+                           {state}));
+    c.steps.push_back(loop("no session", {w32(st::kSessionWord, 0)}, {state}));
+    c.steps.push_back(loop("257 datagrams waiting", {w32(st::kSessionWord, st::kSession)},
+                           std::vector<Bytes>(257, state)));
+    return c;
+}
+
+// Records parsed that name their sender's part: a start acknowledgement
+// from no player, and a player's state block, each with the sender words
+// of the peer at 10.0.0.3; then a tagged value read past its record.
+inline TwinSteps parse_by_sender() {
+    const u32 p = player_at(1);
+    TwinSteps c{"records parsed by their sender", two_on_the_host(), {"10.0.0.3"}, {}};
+    auto parsed = [](const char* note, const Bytes& d, u32 from) {
+        std::vector<TwinBytes> laid = st::reader(d, 0);
+        laid.push_back(w32(st::kView + 16, ip(10, 0, 0, 3)));
+        return st::step(note, 0x490030, st::kListener, {st::kView, from}, std::move(laid), {});
+    };
+    c.steps.push_back(parsed("a start acknowledgement from no player", {0x01, 0x00, 22}, 0));
+    c.steps.push_back(parsed("a start acknowledgement from no player, its id behind it", {0x02, 0x00, 22, 0x08}, 0));
+    // The state block: its id, then the head's other fields, no seats.
+    Bytes block(16, 0);
+    block[0] = 25;
+    block[1] = 0x08;
+    c.steps.push_back(parsed("a player's state block", cat({{16, 0}, block}), p));
+    block[7] = 3;
+    block[13] = 1;
+    c.steps.push_back(parsed("a player's state block of another state", cat({{16, 0}, block}), p));
+    // A tagged value whose head asks for four bytes where one is left: both
+    // refuse it, the last call.
+    TwinStep cut = st::step("a tagged value cut short", 0x491C50, st::kView,
+                            {test_support::twin(0x400), test_support::twin(0x404)}, st::reader({0xC1, 0x01}, 0), {});
+    cut.native_refuses = cut.translated_refuses = true;
+    c.steps.push_back(std::move(cut));
+    return c;
+}
+
+// The lobby's own use of the packets: a datagram taken on the broadcast
+// socket (the host search's second try), and a broadcast sent with no
+// destination (the search's request).
+inline TwinSteps lobby_packets() {
+    TwinSteps c{"the lobby's broadcast datagrams", two_on_the_host(), {"10.0.0.3"}, {}};
+    const u32 sender = test_support::twin(0x400);
+    {
+        TwinStep s = st::step("a datagram on the broadcast socket", 0x491A90, st::kView, {1, sender, 0},
+                              st::reader(Bytes(64, 0), 0), {}, 1);
+        s.delivered = {{0x00, 0x01, 26}};
+        c.steps.push_back(std::move(s));
+    }
+    {
+        TwinStep s = st::step("nothing waiting on the broadcast socket", 0x491A90, st::kView, {1, sender, 0},
+                              st::reader(Bytes(64, 0), 0), {}, 0);
+        c.steps.push_back(std::move(s));
+    }
+    c.steps.push_back(st::step("a search broadcast", 0x491B60, st::kView, {0, 1, 0}, st::message({0x00, 0x01, 26}), {}, 1));
+    return c;
+}
+
+// The host's race-record feed over records whose second half alone names
+// the own player, then with no own record, then with no session.
+inline TwinSteps race_record_feed() {
+    const u32 own = player_at(0);
+    constexpr u32 kRaceRecords = 0x7D68E0, kTicks = 0x7D68B4, kRaceSetting = 0x850B00;
+    TwinSteps c{"the race records fed at their edges", two_on_the_host(), {"10.0.0.3"}, {}};
+    c.placed.push_back(w32(kTicks, 120));
+    c.placed.push_back(w32(kRaceSetting, 0));
+    c.placed.push_back(w32(st::kSession + 96, 2));
+    c.placed.push_back(TwinBytes::words(kRaceRecords, {0x00040010, 7, 0, 0, 0, 0x00080004, 9, 0, 0, 0}));
+    auto feed = [](const char* note, std::vector<TwinBytes> placed) {
+        return st::step(note, 0x4F51E0, 0, {}, std::move(placed), {});
+    };
+    c.steps.push_back(feed("a record whose second half alone is the own player's", {}));
+    c.steps.push_back(feed("a session without its own record", {w32(st::kSession + 88, 0)}));
+    c.steps.push_back(feed("no session", {w32(st::kSession + 88, own), w32(st::kSessionWord, 0)}));
+    return c;
+}
+
+// A guest in the LAN session block hearing its host: the slot counters,
+// the race settings and the ready mark, each newer than the one held, and
+// a leave of a reason past the four the notice knows; then its frames
+// while it joins, the lobby's second word on either side of the sign bit,
+// and with no own record.
+inline TwinSteps lan_session_guest() {
+    const u32 own = player_at(0), h = player_at(1);
+    constexpr u32 kLan = st::kLanSessionBlock, kSecondLobbyWord = 0x98A644, kRaceNumber = 0x7D68A4;
+    TwinSteps c{"a guest in the LAN session hearing its host",
+                st::ground({st::player(0, 0x0008, ip(10, 0, 0, 2), 1), st::player(1, 0x0004, ip(10, 0, 0, 3), 3),
+                            st::session({h, own}, own, h, false, kLan), w32(st::kSessionWord, kLan),
+                            w32(kRaceNumber, 0x0305)}),
+                {"10.0.0.3"},
+                {}};
+    auto host_in = [](const char* note, u32 type, const Bytes& r) {
+        return st::step(note, 0x515C30, 0, {type, st::kView}, st::reader(r, 1), {});
+    };
+    Bytes counters(20), settings(40);
+    for (u32 i = 0; i < 20; ++i) counters[i] = static_cast<std::uint8_t>(0x40 + i);
+    for (u32 i = 0; i < 40; ++i) settings[i] = static_cast<std::uint8_t>(0x60 + i);
+    c.steps.push_back(host_in("the slot counters", 0, cat({{0}, le32(1), counters})));
+    c.steps.push_back(host_in("the race settings", 1, cat({{1}, le32(1), settings})));
+    c.steps.push_back(host_in("the ready mark of this race", 6, cat({{6}, le32(1), {0x05}})));
+    c.steps.push_back(host_in("the ready mark of another race", 6, cat({{6}, le32(2), {0x04}})));
+    c.steps.push_back(host_in("a leave of reason 5", 17, {17, 5}));
+    auto frame = [](const char* note, std::vector<TwinBytes> placed) {
+        return st::step(note, 0x515800, 0, {}, std::move(placed), {});
+    };
+    c.steps.push_back(frame("joining, the second lobby word negative",
+                            {w32(h + st::kState, 3), w32(own + st::kState, 0), w32(h + st::kSinceStatus, 5),
+                             w32(kSecondLobbyWord, 0xFFFFFFFF)}));
+    c.steps.push_back(frame("joining, the second lobby word positive",
+                            {w32(h + st::kSinceStatus, 5), w32(kSecondLobbyWord, 1)}));
+    c.steps.push_back(frame("no own record", {w32(kLan + 88, 0)}));
+    // A line-up longer than the stored buffer takes: both refuse it.
+    TwinStep long_line_up = host_in("a line-up past the stored buffer", 4, cat({{4}, le32(1), Bytes(300, 0x33)}));
+    long_line_up.call.placed.push_back(w32(kLan + 88, own));
+    long_line_up.native_refuses = long_line_up.translated_refuses = true;
+    c.steps.push_back(std::move(long_line_up));
+    return c;
+}
+
+// A guest's frame whose session wants ids with its flag clear, and whose
+// race records name another player in both halves.
+inline TwinSteps guest_wants() {
+    const u32 own = player_at(0), h = player_at(1);
+    constexpr u32 kRaceRecords = 0x7D68E0;
+    TwinBytes s = st::session({h, own}, own, h, false);
+    TwinSteps c{"a guest's frames asking for players",
+                st::ground({st::player(0, 0x0004, ip(10, 0, 0, 2), 1), st::player(1, 0x0008, ip(10, 0, 0, 3)), s}),
+                {"10.0.0.3"},
+                {}};
+    auto frame = [](const char* note, std::vector<TwinBytes> placed) {
+        return st::step(note, 0x515800, 0, {}, std::move(placed), {});
+    };
+    c.steps.push_back(frame("an id wanted, the flag clear",
+                            {w32(st::kSession + 0x90, 0xFFFFFFFF), b8(st::kSession + 132, 0),
+                             w16(st::kSession + 134 + 2, 0x000C), w32(h + st::kSinceAck, 8),
+                             w32(st::kSession + 0x98, 100)}));
+    c.steps.push_back(frame("an id wanted while the host may not be sent to",
+                            {w32(st::kSession + 0x90, 1000), w32(h + st::kSilence, 0), w16(st::kSession + 134, 0x0010),
+                             w32(h + st::kSinceAck, 8)}));
+    c.steps.push_back(frame("race records of another player",
+                            {w32(st::kSession + 0x90, 0xFFFFFFFF), w32(st::kSession + 0x98, 3), w32(st::kSession + 96, 2),
+                             TwinBytes::words(kRaceRecords, {0x000C0010, 7, 0, 0, 0, 0x00040010, 9, 0, 0, 0})}));
+    c.steps.push_back(frame("the host gone", {w32(h + st::kState, 7)}));
+    return c;
+}
+
+// The host's frame of a guest that asked for ids: of no player, of its
+// own, of the host's; and a racing guest in a session without its host.
+inline TwinSteps host_asked_ids() {
+    const u32 me = player_at(0), p = player_at(1);
+    TwinBytes s = st::session({me, p, player_at(2)}, me, me, true);
+    for (int i = 0; i < 4; ++i) {
+        s.bytes[0x98 + static_cast<u32>(i)] = static_cast<std::uint8_t>(100u >> (8 * i));
+        s.bytes[0x90 + static_cast<u32>(i)] = 0xFF;
+    }
+    TwinSteps c{"the host's frames of asked ids",
+                st::ground({st::player(0, 0x0004, ip(10, 0, 0, 2)), st::player(1, 0x0008, ip(10, 0, 0, 3)),
+                            st::player(2, 0x000C, ip(10, 0, 0, 4)), s}),
+                {"10.0.0.3"},
+                {}};
+    auto frame = [&](const char* note, std::vector<TwinBytes> placed) {
+        return st::step(note, 0x5165F0, 0, {p, 1}, std::move(placed), {});
+    };
+    constexpr u32 kAsked = 0x264;
+    c.steps.push_back(frame("an id of no player asked", {w16(p + kAsked, 0x0099), w32(p + st::kSinceAck, 8)}));
+    c.steps.push_back(frame("the guest's own id asked", {w16(p + kAsked + 2, 0x0008), w32(p + st::kSinceAck, 8)}));
+    c.steps.push_back(frame("the host's id asked", {w16(p + kAsked + 4, 0x0004), w32(p + st::kSinceAck, 8)}));
+    c.steps.push_back(frame("a racing guest, the session without its host",
+                            {w32(p + st::kState, 3), w32(st::kSession + 92, 0), w32(p + st::kSilence, 238)}));
+    c.steps.push_back(frame("a waiting guest's status", {w32(st::kSession + 92, me), w32(p + st::kState, 2),
+                                                         w32(p + st::kSilence, 0), w32(p + st::kSinceStatus, 11)}));
+    c.steps.push_back(frame("a removal asked, not as a kick", {b8(p + 0x26C, 1), b8(p + 0x26D, 0)}));
+    return c;
+}
+
+// A joining guest's records on the host: an acknowledgement before it has
+// joined, and a leave whose byte is not 0.
+inline TwinSteps joining_guest_records() {
+    const u32 p = player_at(1);
+    TwinSteps c{"a joining guest's records on the host", two_on_the_host(), {"10.0.0.3"}, {}};
+    auto guest_in = [&](const char* note, u32 type, const Bytes& r, std::vector<TwinBytes> placed) {
+        std::vector<TwinBytes> laid = st::join(std::move(placed), st::reader(r, 1));
+        return st::step(note, 0x516C10, 0, {type, st::kView, p, p + 580}, std::move(laid), {});
+    };
+    c.steps.push_back(guest_in("an acknowledgement before the join", 8, cat({{8}, Bytes(28, 0)}),
+                               {w32(p + st::kState, 0)}));
+    c.steps.push_back(guest_in("a leave of reason 2", 17, {17, 2}, {w32(p + st::kState, 3)}));
+    return c;
+}
+
+
+// Race states whose flags ask for the extra fields, held whole and short
+// of them; a host's mark while its own word is clear; a guest of ten
+// players hearing a mark of an id none of them holds; a host of ten
+// relaying a waiting sender's mark.
+inline TwinSteps race_states_and_marks() {
+    const u32 own = player_at(0), a = player_at(1);
+    TwinSteps c{"race states of their flags and marks over ten players", two_on_the_host(), {"10.0.0.3"}, {}};
+    auto handled = [](const char* note, u32 routine, const Bytes& r, u32 from, std::vector<TwinBytes> placed) {
+        return st::step(note, routine, 0, {st::kView, from}, st::join(std::move(placed), st::reader(r, 1)), {});
+    };
+    auto state = [](std::size_t length, std::uint8_t flags) {
+        Bytes b(length, 0);
+        b[0] = 23;
+        b[1] = 0x34;
+        b[2] = 0x12;
+        b[length - 2] = flags;
+        u32 sum = 0;
+        for (std::size_t i = 0; i + 1 < length; ++i) sum += b[i];
+        b[length - 1] = static_cast<std::uint8_t>(sum);
+        return b;
+    };
+    c.steps.push_back(handled("a race state of both extra fields", 0x4F5910, state(70, 3), a, {}));
+    c.steps.push_back(handled("a race state of the first extra field", 0x4F5910, state(67, 1), a, {}));
+    c.steps.push_back(handled("a race state of the second extra field", 0x4F5910, state(65, 2), a, {}));
+    const Bytes mark = cat({{24, 1}, le32(0x0008), le32(0x0A0B0C0D), {0x01}});
+    c.steps.push_back(handled("a mark while the host's own word is clear", 0x4F6020, mark, a, {w32(st::kSession + 88, 0)}));
+    std::vector<TwinBytes> ten;
+    std::vector<u32> players;
+    for (u32 k = 0; k < 10; ++k) {
+        ten.push_back(st::player(k, static_cast<std::uint16_t>(4 * (k + 1)), ip(10, 0, 0, static_cast<std::uint8_t>(2 + k)),
+                                 k == 1 ? 1 : 3));
+        players.push_back(player_at(k));
+    }
+    TwinBytes guest = st::session({}, own, a, false);
+    TwinBytes host = st::session({}, own, own, true);
+    for (TwinBytes* t : {&guest, &host}) {
+        t->bytes[20] = 10;
+        for (u32 k = 0; k < 10; ++k)
+            for (u32 i = 0; i < 4; ++i) t->bytes[24 + 4 * k + i] = static_cast<std::uint8_t>(players[k] >> (8 * i));
+    }
+    std::vector<TwinBytes> on_a_guest = ten;
+    on_a_guest.push_back(guest);
+    on_a_guest.push_back(w32(st::kSession + 88, own));
+    c.steps.push_back(handled("on a guest of ten, the host's mark of an id none holds", 0x4F6020,
+                              cat({{24, 1}, le32(0x0099), le32(5), {0}}), a, on_a_guest));
+    std::vector<TwinBytes> on_the_host = ten;
+    on_the_host.push_back(host);
+    c.steps.push_back(handled("on a host of ten, a waiting sender's mark", 0x4F6020, mark, a, on_the_host));
+    // Both refuse a race state shorter than its flags' fields: the last call.
+    TwinStep short_state = handled("a race state shorter than its flags' fields", 0x4F5910, state(62, 1), a, {});
+    short_state.native_refuses = short_state.translated_refuses = true;
+    c.steps.push_back(std::move(short_state));
+    return c;
+}
+
+}  // namespace transport_states
+
+// The transport target's cases of several calls that follow the tables'.
+inline std::vector<test_support::TwinSteps> transport_reach_steps() {
+    namespace ts = transport_states;
+    return {ts::receive_edges(),     ts::parse_by_sender(),  ts::lobby_packets(),  ts::race_record_feed(),
+            ts::lan_session_guest(), ts::guest_wants(),      ts::host_asked_ids(), ts::joining_guest_records(),
+            ts::race_states_and_marks()};
+}
+
+}  // namespace velora::fuzz

@@ -1447,8 +1447,7 @@ int one_input(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     if (twins_frontend_screens::Pick pick; twins_frontend_screens::picked(p.x86, pick)) {
-        static velora::test_support::ScreenTwinFixture screens;
-        twins_frontend_screens::step(screens, p.x86, data, size);
+        twins_frontend_screens::step(twins_frontend_screens::fixture(), p.x86, data, size);
         return 0;
     }
     if ((p.x86 & 0xFFF000) == 0x4C5000 || (p.x86 & 0xFFF000) == 0x4C6000) {

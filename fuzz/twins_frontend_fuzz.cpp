@@ -944,8 +944,20 @@ void transition_step(Sides& s, const u8* data, std::size_t size) {
     static auto context = std::make_unique<NativeRuntimeContext>();
     velora::driving::PcFloatTransitionGlobals& globals = context->frontend.event.transition;
     globals = {};
-    globals.active = laid[kTransitionActive - kTransitionBytes];
     const bool showroom = 17 < size && (data[17] & 1) != 0;
+    // A set byte as the screens set it, through the same external calls;
+    // any other byte laid as it is.
+    const u8 active = laid[kTransitionActive - kTransitionBytes];
+    if (active == 1) {
+        const bool set = showroom ? showroom_external(context.get(), 0x4C50D0, nullptr, 0)
+                                  : menu_external(context.get(), 0x4C50D0, nullptr, 0, velora::driving::Bytes{});
+        if (!set || globals.active != 1) {
+            std::fprintf(stderr, "twins_frontend: 0x4C50D0 left the active byte %02x\n", globals.active);
+            __builtin_trap();
+        }
+    } else {
+        globals.active = active;
+    }
     const bool answered = showroom ? showroom_external(context.get(), 0x4C5110, nullptr, 0)
                                    : menu_external(context.get(), 0x4C5110, nullptr, 0, velora::driving::Bytes{});
     if (!answered) {

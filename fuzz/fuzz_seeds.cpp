@@ -4961,6 +4961,23 @@ int main(int argc, char** argv) {
                                   std::to_string(mode) + "_rows_" + std::to_string(rows),
                               q, false);
                     }
+        // The same screens with the map position's stage on course 60 or 61
+        // (byte 116), the codes past the loaded course data, in the map and
+        // at each category cursor.
+        for (std::uint8_t pick = 61; pick <= 65; ++pick)
+            for (const std::uint8_t position : {0, 3, 15})
+                for (const std::uint8_t cursor : {0, 1, 2, 4})  // 4: the map mode
+                    for (const std::uint8_t code : {0x80, 0x81}) {
+                        const std::uint8_t mode = cursor < 4 ? 1 : 0;
+                        std::vector<std::uint8_t> q = graded_requests(
+                            pick, position, static_cast<std::uint8_t>(mode | (cursor & 3) << 1 | 1 << 3));
+                        q.resize(116, 2);
+                        q.push_back(code);
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_past_loaded_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(cursor) + "_" + std::to_string(code & 1),
+                              q, false);
+                    }
         // The requests screen's control over up, down and left as well, in
         // the map and at each category cursor (the first has nothing to its
         // left, the last reached nothing to its right); then the display

@@ -4862,6 +4862,18 @@ int main(int argc, char** argv) {
             const std::vector<std::uint8_t> o = {pick, 2, 0, 0, 0, 0, 0, 0, 0x5A, 0xA5, 0x3C};
             write(folder, "twins_frontend_fuzz", "screen_deleted_" + std::to_string(pick), o, false);
         }
+        // The destroyers over a menu list holding one item, a clear block
+        // past the object on the heap (its link 0), without and (byte 1's
+        // bit 2) with the session's menu sound player.
+        for (std::uint8_t pick = 51; pick <= 54; ++pick)
+            for (const std::uint8_t flags : {0, 2, 4, 6}) {
+                const std::uint16_t list_first = pick == 51 || pick == 52 ? 432 : 60;
+                const std::uint8_t page = pick == 51 || pick == 52 ? 0x30 : 0x20;
+                std::vector<std::uint8_t> o = {pick, flags, 0, 0, 0, page, 0, 0x0D, 0x5A, 0xA5, 0x3C};
+                std::memcpy(o.data() + 2, &list_first, 2);
+                write(folder, "twins_frontend_fuzz",
+                      "screen_listed_" + std::to_string(pick) + "_" + std::to_string(flags), o, false);
+            }
         // The glyph advance (pick 55): a font of 16 glyphs from 'A' with and
         // without kerning, a pair and a lone character, scales of a half,
         // one and a quarter; the base destructor and the tint (56, 57); the

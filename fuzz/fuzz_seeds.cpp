@@ -4803,6 +4803,17 @@ int main(int argc, char** argv) {
                           "list_" + std::to_string(pick) + "_" + std::to_string(items) + "_" + std::to_string(selected), l,
                           false);
                 }
+        // The same rows over lists whose first items a selection must pass:
+        // one hidden, then one shown but not selectable, before the first
+        // item that is both.
+        for (std::uint8_t pick = 27; pick <= 29; ++pick)
+            for (const std::uint8_t items : {3, 8}) {
+                std::vector<std::uint8_t> l(8 + 16, 0);
+                l[0] = pick, l[1] = items, l[2] = 2, l[4] = 4;
+                for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i != 0, l[9 + 2 * i] = i != 1;
+                write(folder, "twins_frontend_fuzz", "list_passed_" + std::to_string(pick) + "_" + std::to_string(items), l,
+                      false);
+            }
         // Showing an item (pick 34): lists of 0, 1, 3 and 8 items, some
         // hidden or not selectable, the index on the first and last item
         // and past the chain.
@@ -4844,6 +4855,24 @@ int main(int argc, char** argv) {
                 if (pick >= 51 && flags >= 2) std::memcpy(o.data() + 2, &list_first, 2), o[7] = 0x0D;
                 write(folder, "twins_frontend_fuzz", "screen_" + std::to_string(pick) + "_" + std::to_string(flags), o,
                       false);
+            }
+        // The destroyers with the delete bit over the object as built (its
+        // first word, which the base destructor writes again, cleared).
+        for (std::uint8_t pick = 51; pick <= 54; ++pick) {
+            const std::vector<std::uint8_t> o = {pick, 2, 0, 0, 0, 0, 0, 0, 0x5A, 0xA5, 0x3C};
+            write(folder, "twins_frontend_fuzz", "screen_deleted_" + std::to_string(pick), o, false);
+        }
+        // The destroyers over a menu list holding one item, a clear block
+        // past the object on the heap (its link 0), without and (byte 1's
+        // bit 2) with the session's menu sound player.
+        for (std::uint8_t pick = 51; pick <= 54; ++pick)
+            for (const std::uint8_t flags : {0, 2, 4, 6}) {
+                const std::uint16_t list_first = pick == 51 || pick == 52 ? 432 : 60;
+                const std::uint8_t page = pick == 51 || pick == 52 ? 0x30 : 0x20;
+                std::vector<std::uint8_t> o = {pick, flags, 0, 0, 0, page, 0, 0x0D, 0x5A, 0xA5, 0x3C};
+                std::memcpy(o.data() + 2, &list_first, 2);
+                write(folder, "twins_frontend_fuzz",
+                      "screen_listed_" + std::to_string(pick) + "_" + std::to_string(flags), o, false);
             }
         // The glyph advance (pick 55): a font of 16 glyphs from 'A' with and
         // without kerning, a pair and a lone character, scales of a half,
@@ -4944,6 +4973,23 @@ int main(int argc, char** argv) {
                                   std::to_string(mode) + "_rows_" + std::to_string(rows),
                               q, false);
                     }
+        // The same screens with the map position's stage on course 60 or 61
+        // (byte 116), the codes past the loaded course data, in the map and
+        // at each category cursor.
+        for (std::uint8_t pick = 61; pick <= 65; ++pick)
+            for (const std::uint8_t position : {0, 3, 15})
+                for (const std::uint8_t cursor : {0, 1, 2, 4})  // 4: the map mode
+                    for (const std::uint8_t code : {0x80, 0x81}) {
+                        const std::uint8_t mode = cursor < 4 ? 1 : 0;
+                        std::vector<std::uint8_t> q = graded_requests(
+                            pick, position, static_cast<std::uint8_t>(mode | (cursor & 3) << 1 | 1 << 3));
+                        q.resize(116, 2);
+                        q.push_back(code);
+                        write(folder, "twins_frontend_fuzz",
+                              "requests_past_loaded_" + std::to_string(pick) + "_" + std::to_string(position) + "_" +
+                                  std::to_string(cursor) + "_" + std::to_string(code & 1),
+                              q, false);
+                    }
         // The requests screen's control over up, down and left as well, in
         // the map and at each category cursor (the first has nothing to its
         // left, the last reached nothing to its right); then the display
@@ -5033,6 +5079,15 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "completion_" + std::to_string(state) + "_" + std::to_string(flags), c,
                       false);
             }
+        // A licence a profile file holds with course grade nibbles past
+        // seven (byte 1's bit 1 keeps them), inside the licence state.
+        for (const std::uint8_t grades : {0x88, 0x9F}) {
+            std::vector<std::uint8_t> c(46 + 79, 0);
+            c[0] = 67, c[1] = 3;
+            for (std::size_t i = 2; i < 46; ++i) c[i] = 1;
+            for (std::size_t i = 46; i < c.size(); ++i) c[i] = grades;
+            write(folder, "twins_frontend_fuzz", "completion_past_seven_" + std::to_string(grades), c, false);
+        }
         // The title pause's rating step (pick 68): the owner in the penalty
         // state and in another, no step, one, three and a negative count,
         // ratings of 0, 40, 1,500 and 9,000 points.
@@ -5079,10 +5134,10 @@ int main(int argc, char** argv) {
                 }
         // Back to the root screens (pick 71): an empty stack, one with a
         // gap and a full one of six, refreshed or opened, the top kept or
-        // not, the overlay dropped while up; the factory making every root
-        // screen, none of them, or all but the last; pair stack depths 0, 3,
-        // 30, 31 and 32.
-        for (const std::uint8_t bits : {0x00, 0x01, 0x02, 0x03, 0x0C, 0x1C, 0x3E, 0x2D, 0x12})
+        // not, the overlay dropped while up and asked dropped while down;
+        // the factory making every root screen, none of them, or all but
+        // the last; pair stack depths 0, 3, 30, 31 and 32.
+        for (const std::uint8_t bits : {0x00, 0x01, 0x02, 0x03, 0x0C, 0x1C, 0x3E, 0x2D, 0x12, 0x06})
             for (const std::uint8_t depth : {0, 2, 6})
                 for (const std::uint8_t pairs : {0, 3, 30, 31, 32}) {
                     const std::uint8_t makes = static_cast<std::uint8_t>(pairs == 3 ? 4 : pairs == 30 ? 0 : 1);
@@ -5120,6 +5175,16 @@ int main(int argc, char** argv) {
                                   std::to_string(requests) + "_" + std::to_string(shared),
                               o, false);
                     }
+        // Stages 12 and 13 with an active profile whose options do not ask
+        // for its save.
+        for (const std::uint8_t stage : {12, 13})
+            for (const std::uint8_t bits : {0x80, 0xA1}) {
+                std::vector<std::uint8_t> o = {72, stage, bits, static_cast<std::uint8_t>(stage % 3), 0x03, 0x00, 3, 1, 2,
+                                               0x07, 9, 14, 15, 27, 44, 1, 0, 3, 2, 0x5A, 0};
+                for (std::uint8_t i = 0; i < 52; ++i) o.push_back(static_cast<std::uint8_t>(3 * i + stage));
+                write(folder, "twins_frontend_fuzz",
+                      "staged_loader_unsaved_" + std::to_string(stage) + "_" + std::to_string(bits), o, false);
+            }
         // Stages 0 to 7 over the loader's assets: the three shared parts,
         // with the morph table, the sprite records and the shared models
         // joining in turn; nothing asked yet or the morph table asked; the

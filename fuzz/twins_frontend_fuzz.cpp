@@ -944,8 +944,20 @@ void transition_step(Sides& s, const u8* data, std::size_t size) {
     static auto context = std::make_unique<NativeRuntimeContext>();
     velora::driving::PcFloatTransitionGlobals& globals = context->frontend.event.transition;
     globals = {};
-    globals.active = laid[kTransitionActive - kTransitionBytes];
     const bool showroom = 17 < size && (data[17] & 1) != 0;
+    // A set byte as the screens set it, through the same external calls;
+    // any other byte laid as it is.
+    const u8 active = laid[kTransitionActive - kTransitionBytes];
+    if (active == 1) {
+        const bool set = showroom ? showroom_external(context.get(), 0x4C50D0, nullptr, 0)
+                                  : menu_external(context.get(), 0x4C50D0, nullptr, 0, velora::driving::Bytes{});
+        if (!set || globals.active != 1) {
+            std::fprintf(stderr, "twins_frontend: 0x4C50D0 left the active byte %02x\n", globals.active);
+            __builtin_trap();
+        }
+    } else {
+        globals.active = active;
+    }
     const bool answered = showroom ? showroom_external(context.get(), 0x4C5110, nullptr, 0)
                                    : menu_external(context.get(), 0x4C5110, nullptr, 0, velora::driving::Bytes{});
     if (!answered) {
@@ -1447,8 +1459,7 @@ int one_input(const std::uint8_t* data, std::size_t size) {
         return 0;
     }
     if (twins_frontend_screens::Pick pick; twins_frontend_screens::picked(p.x86, pick)) {
-        static velora::test_support::ScreenTwinFixture screens;
-        twins_frontend_screens::step(screens, p.x86, data, size);
+        twins_frontend_screens::step(twins_frontend_screens::fixture(), p.x86, data, size);
         return 0;
     }
     if ((p.x86 & 0xFFF000) == 0x4C5000 || (p.x86 & 0xFFF000) == 0x4C6000) {

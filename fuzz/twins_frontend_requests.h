@@ -20,7 +20,8 @@
 // to 45; bytes 36 to 39: the counts (0 to 5) of course 32's
 // four categories of request records, whose types and parameters follow,
 // held by every course with loaded data; bytes 100 to 115, the map start's
-// row count and each stage's category count.
+// row count and each stage's category count; byte 116, bit 7 the map
+// position's stage on course 60 or (bit 0) 61.
 #pragma once
 
 #include <bit>
@@ -158,6 +159,11 @@ struct Requests {
         mirror(0x69EF00, pixels);
         mirror(0x84B7C0, globals);
         mirror(kStageBase, stages);
+        // Byte 116's bit 7: the map position's stage holds course 60 or 61
+        // (bit 0) on every route, the codes past the loaded course data.
+        if ((at(116) & 0x80) != 0)
+            for (u32 m = 0; m < 8; ++m)
+                f.put32(kStageBase + 0x800 * m + 120 * (at(1) % 16 == 0 ? 0 : at(1) % 16 - 1) + 28, 60 + (at(116) & 1));
         f.put32(kTib, kEndOfChain);
         std::vector<u8> grades = licence;
         for (u32 i = 0; i < 32; ++i) grades[rg::kLicenceGrades + 2 * 30 + i] = (at(3) & 0x80) != 0 ? at(4 + i) : at(4 + i) & 0x77;

@@ -11,13 +11,25 @@
 // then constructed on both sides by the translated constructor and bytes
 // 2 and 3 name a word of it (within the object) that bytes 4 to 7 replace,
 // so that its parts are taken down from a state the screen's steps could
-// have left.
+// have left. Bit 2 of byte 1 binds the session's menu sound player.
+//
+// The base's construct and destroy (0x48F480, 0x48F4D0) and the UI
+// resource's construct and reset (0x465160, 0x465250) are answered on each
+// side as the network module answers the set's calls of them: by the
+// native frontend's owner call over that side's own heap, a refusal thrown
+// as the module's frontend call throws it; the guest's array construction
+// and destruction run the resource's construct and reset on each element.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_stack_services.h"
+#include "runtime/native_runtime_context.h"
 #include "runtime/object_records.h"
 #include "support/twin_screen_fixture.h"
 
@@ -49,6 +61,76 @@ inline bool picked(u32 x86, Pick& out) {
     return true;
 }
 
+// The owner call's frontend, and the side whose heap its guest views see
+// while a call runs.
+struct OwnerCalls {
+    std::unique_ptr<velora::platform::NativeRuntimeContext> context =
+        std::make_unique<velora::platform::NativeRuntimeContext>();
+    velora::platform::FrontendServiceCalls calls = velora::platform::frontend_default_service_calls();
+    static velora::test::TranslatedFixture*& side() {
+        static velora::test::TranslatedFixture* f = nullptr;
+        return f;
+    }
+    static std::uint8_t* view(u32 address, unsigned long length) {
+        velora::test::TranslatedFixture* f = side();
+        if (f == nullptr || address < ScreenTwinFixture::kHeap || address - ScreenTwinFixture::kHeap > ScreenTwinFixture::kHeapBytes ||
+            length > ScreenTwinFixture::kHeapBytes - (address - ScreenTwinFixture::kHeap))
+            return nullptr;
+        return f->memory.bytes(address, length).data;
+    }
+    static bool play(void*, u32) { return true; }
+    OwnerCalls() { calls.network_view = view; }
+};
+inline OwnerCalls& owner_calls() {
+    static OwnerCalls o;
+    return o;
+}
+
+// The fixture with those four routines answered by the owner call.
+inline ScreenTwinFixture& fixture() {
+    static ScreenTwinFixture fx;
+    static const bool served = [] {
+        for (const u32 x86 : {ScreenTwinFixture::kBaseMake, ScreenTwinFixture::kBaseEnd, 0x465160u, 0x465250u})
+            fx.stand_in(x86, 0, true, [x86](velora::test::TranslatedFixture& f, const velora::platform::PcRaceCall& c) {
+                OwnerCalls& o = owner_calls();
+                OwnerCalls::side() = &f;
+                u32 out = 0;
+                const unsigned served = velora::platform::native_frontend_owner_call(*o.context, x86, c.ecx, nullptr, 0, out);
+                OwnerCalls::side() = nullptr;
+                if (served == 0) throw std::runtime_error("network: frontend call failed");
+                return c.ecx;
+            });
+        // The guest's array construction and destruction run the UI
+        // resource's construct and reset on each element, as the game's
+        // do; the arrays of other elements are left as they lie.
+        const auto each = [](velora::test::TranslatedFixture& f, u32 at, u32 bytes, u32 count, u32 routine) {
+            if (routine != 0x465160 && routine != 0x465250) return;
+            if (bytes == 0 || count > ScreenTwinFixture::kHeapBytes / bytes) throw std::out_of_range("array past the heap");
+            OwnerCalls& o = owner_calls();
+            for (u32 i = 0; i < count; ++i) {
+                OwnerCalls::side() = &f;
+                u32 out = 0;
+                const unsigned ok = velora::platform::native_frontend_owner_call(*o.context, routine, at + i * bytes, nullptr, 0, out);
+                OwnerCalls::side() = nullptr;
+                if (ok == 0) throw std::runtime_error("network: frontend call failed");
+            }
+        };
+        fx.stand_in(ScreenTwinFixture::kArrayMake, 5, false,
+                    [each](velora::test::TranslatedFixture& f, const velora::platform::PcRaceCall& c) {
+                        each(f, c.args[0], c.args[1], c.args[2], c.args[3]);
+                        return 0u;
+                    });
+        fx.stand_in(ScreenTwinFixture::kArrayEnd, 4, false,
+                    [each](velora::test::TranslatedFixture& f, const velora::platform::PcRaceCall& c) {
+                        each(f, c.args[0], c.args[1], c.args[2], c.args[3]);
+                        return 0u;
+                    });
+        return true;
+    }();
+    (void)served;
+    return fx;
+}
+
 inline u32 native_destroy(ScreenTwinFixture& fx, u32 x86, u32 flags) {
     namespace d = velora::driving;
     const d::Bytes object = fx.native.object(ScreenTwinFixture::kHeap);
@@ -66,6 +148,15 @@ inline void step(ScreenTwinFixture& fx, u32 x86, const u8* data, std::size_t siz
     Pick p;
     if (!picked(x86, p)) return;
     const u8 flags = size > 1 ? data[1] : 0;
+    // The owner call's services for this run, the ones kept before it back after.
+    const velora::platform::FrontendServiceCalls kept = velora::platform::frontend_service_calls();
+    struct Restore {
+        const velora::platform::FrontendServiceCalls& kept;
+        ~Restore() { velora::platform::frontend_set_service_calls(&kept); }
+    } restore{kept};
+    velora::platform::frontend_set_service_calls(&owner_calls().calls);
+    owner_calls().context->session.effect = {nullptr, (flags & 4) != 0 ? &OwnerCalls::play : nullptr};
+    owner_calls().context->frontend.sprites.reset();
     const u8* heap = size > 2 ? data + 2 : data;
     const std::size_t heap_size = size > 2 ? size - 2 : 0;
     fx.lay(heap, heap_size, p.size, p.kind == Kind::factory && (flags & 1) != 0);

@@ -190,9 +190,8 @@ TEST(NetSessionTwins, StartUpOverASlotAtZeroWritesNoAddress) {
 
 // The name checks, one table through lan/'s rows and the bulk set on the
 // module's map: the mapped name (limit 17) and the check's answer over an
-// empty word list. The bulk banned-word test reaches the C runtime's
-// lower-case and search, which nothing answers: with a list of words it is
-// refused there.
+// empty word list and over a list of one word, where the bulk banned-word
+// test reaches the C runtime's lower-case and search.
 TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
     Twins t;
     const u32 map = t.s.heap->alloc(224), name = t.s.heap->alloc(64), out = t.s.heap->alloc(32),
@@ -220,14 +219,21 @@ TEST(NetSessionTwins, NameChecksAnswerAsTheRows) {
         ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FEA0, 0, &name, 1, native_ok));
         EXPECT_EQ(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}) & 0xFF, native_ok & 0xFF);
     }
-    // A list of words: the bulk test is refused at the lower-case
-    // conversion, which nothing answers.
+    // A list of one word, "c": the bulk test answers as the row, the names
+    // holding it (in either case) refused and the others kept.
     const u32 word = t.s.heap->alloc(8);
     t.m.put8(word, 'c' + 1);
     t.m.put8(word + 1, 0);
     t.m.put32(list, word);
     t.m.put32(list + 4, 0);
-    EXPECT_ANY_THROW(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}));
+    for (const std::string& text : names) {
+        SCOPED_TRACE(text + " over the bulk test with a word");
+        for (u32 i = 0; i <= text.size(); ++i) t.m.put8(name + i, i < text.size() ? text[i] : 0);
+        u32 native_ok = 0;
+        ASSERT_TRUE(lan::network_native_row(lan_test::context(), t.s, 0x48FEA0, 0, &name, 1, native_ok));
+        EXPECT_EQ(native_ok & 0xFF, text.find('c') != std::string::npos ? 0u : 1u);
+        EXPECT_EQ(translated_call_list(t.m, t.service, t.module, 0x48FEA0, {}, {&name, 1}) & 0xFF, native_ok & 0xFF);
+    }
     // The network set's check maps and tests through the rows, the name map
     // handed the game's registers (source in ECX, destination in EDI): its
     // answers are the row's, over the one-word table at 0x659890 too.

@@ -583,6 +583,13 @@ void twins_draw_rows_seeds(const std::string& folder) {
     seed("draw_transform_far", 45, 0xFFFFFF00u, 0x2545F491u);
     for (const std::uint32_t k : {0u, 1u, 2u, 6u, 7u, 15u})
         seed("draw_leaf_" + std::to_string(k), 46, k, 0x85EBCA6Bu * (k + 1));
+    // The same rows as their other callers reach them: the transform
+    // through the robots' call hook (word 0 bit 7), the slot's matrix
+    // through the particles' display (bit 4).
+    for (const std::uint32_t k : {0u, 2u, 6u, 9u, 11u})
+        seed("draw_transform_robots_" + std::to_string(k), 45, 0x80u | k, 0x27D4EB2Fu * (k + 1));
+    for (const std::uint32_t k : {0u, 1u, 6u, 15u})
+        seed("draw_leaf_display_" + std::to_string(k), 46, 0x10u | k, 0x165667B1u * (k + 1));
 }
 
 void twins_modules_hud_seeds(const std::string& folder) {
@@ -840,6 +847,9 @@ void twins_modules_seeds(const std::string& folder) {
             seed("lan_end_" + std::to_string(pair) + (flags != 0 ? "_lan_run" : ""), pair, {0, 0, flags, 1, 7});
     seed("handle_key", 8, {0, 8}, {0, 12, 0, 0x2A});
     seed("handle_key_unmapped", 8, {0, 0x80000000});
+    // Through the robots' call hook (word 0 bit 0).
+    seed("handle_key_robots", 8, {1, 8}, {0, 12, 0, 0x2A});
+    seed("handle_key_robots_unmapped", 8, {1, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});
     seed("reset_timer_unmapped", 9, {0, 0x80000000});
     // The LAN ratings: two and four participants whose ratings round apart
@@ -876,6 +886,8 @@ void twins_modules_seeds(const std::string& folder) {
              {16u | 5u << 8, speed, 0x8002, 1u | 2u << 2 | 1u << 10, flags | 1u << 9, 100, 0x01020304, 500});
     seed("name_check", 19, {0x12345678, 8});
     seed("camera_override", 20, {0, 0xCAFE0001});
+    // Through the race area's service (word 2 bit 0).
+    seed("camera_override_race_area", 20, {0, 0xCAFE0001, 1});
     seed("class_flag", 21, {0x12345600, 1});
     // The camera record's steps (pairs 22 to 24): word 0 the frames of the
     // save (high half) and the screen's shape, words 1 to 7 the record's

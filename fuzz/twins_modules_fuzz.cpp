@@ -57,6 +57,7 @@
 #include "race/race_core.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
+#include "runtime/scene_owner.h"
 #include "render/pc_flush.h"
 #include "runtime/sound_record.h"
 #include "render/embedded_shader_data.h"
@@ -1804,7 +1805,8 @@ const Pair kPairs[] = {
      [](Rig& r, const Input& in) {
          Outcome o = translated_run(r, 0x48B1A0, 0, {}, in.words[0], {}, false);
          o.answer &= 0xFF;
-         o.reads = {static_cast<u32>(o.answer)};
+         // Read as the start phase and the scene owner answer it.
+         o.reads = {static_cast<u32>(o.answer), static_cast<u32>(o.answer)};
          return o;
      },
      [](Rig& r, const Input&) {
@@ -1824,7 +1826,8 @@ const Pair kPairs[] = {
              u32 start = 0;
              if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
                  throw std::runtime_error("the start-owned call refused 48B1A0");
-             o.reads = {start & 0xFF};
+             const u32 scene = velora::platform::native_scene_owner_service(*context, 0x48B1A0, 0, {});
+             o.reads = {start & 0xFF, scene & 0xFF};
          });
      }},
     // The race camera's record steps: the blend source saved (EAX the

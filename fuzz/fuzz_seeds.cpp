@@ -1011,7 +1011,7 @@ void twins_modules_seeds(const std::string& folder) {
     // 16 to 18 the blend's frames left; word 1's top byte the model; word
     // 2's top byte the blend's total (0: no total); word 4 the presets'
     // selectors, word 7 the pitch sample and bank.
-    for (const std::uint32_t mode : {0u, 1u, 2u, 9u, 21u, 27u, 30u})
+    for (const std::uint32_t mode : {0u, 1u, 2u, 9u, 21u, 27u, 28u, 30u})
         for (const std::uint32_t frames : {0u, 3u})
             for (const std::uint32_t total : {30u, 0u}) {
                 if (frames == 0 && total == 0) continue;

@@ -619,7 +619,8 @@ void twins_modules_hud_seeds(const std::string& folder) {
         const char* name;
         std::uint8_t count, kind, last_record;
     };
-    for (const Ranks& r : {Ranks{"short_bar", 3, 2, 5}, Ranks{"long_bar", 3, 4, 5}, Ranks{"no_bar", 3, 5, 5},
+    for (const Ranks& r : {Ranks{"short_bar", 3, 2, 5}, Ranks{"short_bar_kind_3", 3, 3, 5}, Ranks{"long_bar", 3, 4, 5},
+                           Ranks{"no_bar", 3, 5, 5},
                            Ranks{"alone", 1, 2, 5}, Ranks{"record_past", 6, 1, 8}}) {
         std::vector<std::uint8_t> v{0xF9, r.count, r.kind, 2, 2, 0, 2, 2, 0xFF, 0, 1, 2, 3, 4, r.last_record};
         for (std::uint8_t i = 0; i < 9; ++i) v.push_back(static_cast<std::uint8_t>(1 + i));
@@ -1054,6 +1055,14 @@ void twins_modules_seeds(const std::string& folder) {
              41,
              {0x4u | 1u << 4 | 3u << 9, 1u | still_and_zoom | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
               0x00030107u, 77, 0x01F40FFFu});
+    // The same over the anchor matrices of a loaded course (word 1 bit 14),
+    // either anchor (bit 4 the car's lane), with the zoom past the distance
+    // and within it.
+    for (const std::uint32_t lane : {0u, 0x10u})
+        for (const std::uint32_t zoom : {0u, 0x2000u})
+            seed("demo_fixed_anchored" + std::string(lane != 0 ? "_lane" : "") + (zoom != 0 ? "_zoomed" : ""), 41,
+                 {0x4u | 1u << 4 | 3u << 9, 1u | lane | zoom | 0x4000u | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234,
+                  0x55AA55AAu, 0x00030107u, 77, 0x01F40FFFu});
     // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
     // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
     // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.

@@ -253,6 +253,8 @@ inline u32 lay_demo(PcRaceMemory& m, const u32 (&w)[8]) {
     // seed), bit 13 a zoom reaching past any distance of the course.
     if ((w[1] & 0x1000) != 0) m.putf(kScene + 32, 0.0f);
     if ((w[1] & 0x2000) != 0) m.putf(kScene + 44, 3.0e38f);
+    // Bit 15 a record that shakes by 2 and whose near plane is 0.5.
+    if ((w[1] & 0x8000) != 0) m.putf(kScene + 32, 2.0f), m.putf(kScene + 64, 0.5f);
     // Bit 14 the course's two anchor matrices as a loaded course holds them
     // (its identity moved by a point of the hash); else as the clear leaves
     // them, all zero, where a fixed point's anchor is no number.

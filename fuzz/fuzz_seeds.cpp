@@ -1001,6 +1001,9 @@ void twins_modules_seeds(const std::string& folder) {
     // A race file's first class word past the executable's lists (word 0
     // bit 2): the list's entry lies outside the tables, a refusal.
     seed("models_class_past_the_lists", 35, {2 | 4 | 0x1200, 0x20, 0, 0, 0, 0, 0, 0});
+    // A class word past the table (54, word 0 bit 3), whose entry reads
+    // class 4's models as a list word and count: a list outside the tables.
+    seed("models_class_among_the_lists", 35, {2 | 8 | 0x600, 0x20, 0, 0, 0, 0, 0, 0});
     // The sun's depth restore (pair 36): word 0 bit 0 the device already
     // holds the kept value, word 1 the kept value, word 2 the device's.
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});

@@ -963,6 +963,8 @@ void twins_modules_seeds(const std::string& folder) {
         seed((which & 0x80000000u) != 0 ? std::string("sound_stop_every_voice") : "sound_stop_" + std::to_string(which),
              32, {which, 5, 0b10111, 0x51051});
     seed("sound_stop_none", 32, {0x80000000u, 0, 0, 0});
+    // A record with no voice array (word 6 bit 0), every voice asked.
+    seed("sound_stop_no_voice_array", 32, {0x80000000u, 5, 0b10111, 0x51051, 0, 0, 1});
     // A voice past a full array of eight: its word lies past the record's.
     seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
     // The camera's view and projection (pairs 33 and 34): word 0 the

@@ -701,7 +701,9 @@ Rig& sound_rig() {
     return *rig;
 }
 
-u32 sound_count(const Input& in) { return in.words[1] % 9; }
+// Word 6's bit 0: a record with no voice array, and so no voices.
+bool sound_without_voices(const Input& in) { return (in.words[6] & 1) != 0; }
+u32 sound_count(const Input& in) { return sound_without_voices(in) ? 0 : in.words[1] % 9; }
 u32 sound_buffer(u32 i) { return kSoundBuffers.at + 16 * i; }
 // Word 0: the voice (top bit: every voice); a voice one past the count, whose
 // slot the record's array leaves empty, stops nothing either way.
@@ -715,7 +717,7 @@ u32 sound_which(const Input& in) {
 void lay_sound(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     const u32 count = sound_count(in);
-    m.put32(kSoundRecord.at + 4, kSoundVoices.at);
+    m.put32(kSoundRecord.at + 4, sound_without_voices(in) ? 0 : kSoundVoices.at);
     m.put32(kSoundRecord.at + 16, count);
     for (u32 i = 0; i < count; ++i)
         m.put32(kSoundVoices.at + 72 * i, (in.words[2] >> i & 1) != 0 ? sound_buffer(i) : 0);

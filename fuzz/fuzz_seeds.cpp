@@ -1028,12 +1028,13 @@ void twins_modules_seeds(const std::string& folder) {
              {1, 2, 0x3F03 | 0x700u << 8, 0x60DF3070u, 5000, 0x64002, single(3.0f), 0});
     // Mode 21 with its timer still running (0x43FA90 answers 0), and with
     // LAN play while one participant or none is counted (0x456D60 answers
-    // 0); mode 22 past its edge before the results are all in (0x456D70
-    // answers 0).
+    // 0); mode 22 with its mode state clear (0x43F980 answers 0) and past
+    // its edge before the results are all in (0x456D70 answers 0).
     // Mode 21 with its tally already made (word 5 bit 0).
     seed("lan_control_38_tallied", 38, {1, 2, 0x3F03 | 0x700u << 8, 1, 5000, 0x64003, single(3.0f), 0});
     seed("lan_control_38_timer_running", 38, {1, 2, 0x3F03 | 0x700u << 8, 0x7CB2B790u, 5000, 0x64002, single(3.0f), 0});
     seed("lan_control_38_one_participant", 38, {1, 2, 0x3F03 | 0x700u << 8, 0x782C3B60u, 5000, 0x64002, single(3.0f), 0});
+    seed("lan_control_37_mode_state_clear", 37, {1, 2, 0x3F03 | 0x700u << 8, 0x08D07180u, 5000, 0x64002, single(3.0f), 0});
     seed("lan_control_37_past_the_edge_results_not_in", 37,
          {1, 2, 0x3F03 | 0x700u << 8, 0x60DF3070u, 5000, 0x64002, single(3.0f), 0xFFFFFD6Bu});
     // Mode 22 at its edge: the least stamp 660 ticks back and one more

@@ -583,6 +583,13 @@ void twins_draw_rows_seeds(const std::string& folder) {
     seed("draw_transform_far", 45, 0xFFFFFF00u, 0x2545F491u);
     for (const std::uint32_t k : {0u, 1u, 2u, 6u, 7u, 15u})
         seed("draw_leaf_" + std::to_string(k), 46, k, 0x85EBCA6Bu * (k + 1));
+    // The same rows as their other callers reach them: the transform
+    // through the robots' call hook (word 0 bit 7), the slot's matrix
+    // through the particles' display (bit 4).
+    for (const std::uint32_t k : {0u, 2u, 6u, 9u, 11u})
+        seed("draw_transform_robots_" + std::to_string(k), 45, 0x80u | k, 0x27D4EB2Fu * (k + 1));
+    for (const std::uint32_t k : {0u, 1u, 6u, 15u})
+        seed("draw_leaf_display_" + std::to_string(k), 46, 0x10u | k, 0x165667B1u * (k + 1));
 }
 
 void twins_modules_hud_seeds(const std::string& folder) {
@@ -610,11 +617,13 @@ void twins_modules_hud_seeds(const std::string& folder) {
     }
     struct Ranks {
         const char* name;
-        std::uint8_t count, kind, last_record;
+        std::uint8_t count, kind, last_record, shown = 0xFF;
     };
-    for (const Ranks& r : {Ranks{"short_bar", 3, 2, 5}, Ranks{"long_bar", 3, 4, 5}, Ranks{"no_bar", 3, 5, 5},
-                           Ranks{"alone", 1, 2, 5}, Ranks{"record_past", 6, 1, 8}}) {
-        std::vector<std::uint8_t> v{0xF9, r.count, r.kind, 2, 2, 0, 2, 2, 0xFF, 0, 1, 2, 3, 4, r.last_record};
+    for (const Ranks& r : {Ranks{"short_bar", 3, 2, 5}, Ranks{"short_bar_kind_3", 3, 3, 5}, Ranks{"long_bar", 3, 4, 5},
+                           Ranks{"no_bar", 3, 5, 5},
+                           Ranks{"alone", 1, 2, 5}, Ranks{"record_past", 6, 1, 8},
+                           Ranks{"some_cars_hidden", 6, 2, 5, 0xF5}}) {
+        std::vector<std::uint8_t> v{0xF9, r.count, r.kind, 2, 2, 0, 2, 2, r.shown, 0, 1, 2, 3, 4, r.last_record};
         for (std::uint8_t i = 0; i < 9; ++i) v.push_back(static_cast<std::uint8_t>(1 + i));
         write(folder, "twins_modules_fuzz", std::string("hud_ranks_") + r.name, v, false);
     }
@@ -623,6 +632,7 @@ void twins_modules_hud_seeds(const std::string& folder) {
         std::uint8_t record;
         std::int16_t index;
         bool skipped;
+        bool out = false;
     };
     struct Markers {
         const char* name;
@@ -637,6 +647,8 @@ void twins_modules_hud_seeds(const std::string& folder) {
         {"band_end", 0, 0, {{-150.0f, 4, 0, false}}},
         {"marker_fading", 0, 0, {{-450.0f, 0, 0, false}}},
         {"nearest_depth", 0, 0, {{-500.0f, 1, 0, false}}},
+        {"past_the_nearest_depth", 0, 0, {{-520.0f, 1, 0, false}, {-200.0f, 2, 0, false}}},
+        {"a_car_out_of_the_race", 0, 0, {{-200.0f, 1, 0, false, true}, {-220.0f, 2, 0, false}}},
         {"behind", 0, 0, {{30.0f, 1, 0, false}}},
         {"under_the_ground", 1, 0, {{-200.0f, 1, 0, false}}},
         {"route_window", 0, 100, {{-200.0f, 1, 150, false}, {-220.0f, 2, 151, false}, {-240.0f, 3, 50, false}, {-260.0f, 4, 49, false}}},
@@ -653,7 +665,7 @@ void twins_modules_hud_seeds(const std::string& folder) {
         put16(v, mk.player);
         for (std::size_t k = 0; k < 5; ++k) {
             const Racer r = k < mk.racers.size() ? mk.racers[k] : Racer{0.0f, 0, 0, false};
-            v.push_back(k < mk.racers.size() ? static_cast<std::uint8_t>(r.skipped ? 0x40 : 0) : 0x80);
+            v.push_back(k < mk.racers.size() ? static_cast<std::uint8_t>((r.skipped ? 0x40 : 0) | (r.out ? 0x20 : 0)) : 0x80);
             v.push_back(r.record);
             put16(v, r.index);
             std::uint32_t bits;
@@ -767,6 +779,7 @@ void twins_modules_attack_seeds(const std::string& folder) {
         {"waiting", 3, 0, 1, 3, 2, 0x1E00140A, kLeading},
         {"started", 4, 0, 1, 3, 3, 0x1E00140A, kLeading},
         {"finished", 6, 0, 1, 3, 1, 0x1E00140A, kLeading},
+        {"before_the_countdown", 2, 0, 1, 3, 1, 0x1E00140A, kLeading},
         {"outside_the_race", 5, 1, 1, 3, 1, 0x1E00140A, kLeading},
         {"language_past_the_tables", 4, 0, 6, 3, 1, 0x1E00140A, kLeading},
         // Word 0 bit 14: slot 1 without a car (the search stops there), and
@@ -840,6 +853,9 @@ void twins_modules_seeds(const std::string& folder) {
             seed("lan_end_" + std::to_string(pair) + (flags != 0 ? "_lan_run" : ""), pair, {0, 0, flags, 1, 7});
     seed("handle_key", 8, {0, 8}, {0, 12, 0, 0x2A});
     seed("handle_key_unmapped", 8, {0, 0x80000000});
+    // Through the robots' call hook (word 0 bit 0).
+    seed("handle_key_robots", 8, {1, 8}, {0, 12, 0, 0x2A});
+    seed("handle_key_robots_unmapped", 8, {1, 0x80000000});
     seed("reset_timer", 9, {0, 0x100}, {0, 0xB1, 0x0D, 0x7F});
     seed("reset_timer_unmapped", 9, {0, 0x80000000});
     // The LAN ratings: two and four participants whose ratings round apart
@@ -847,6 +863,11 @@ void twins_modules_seeds(const std::string& folder) {
     seed("ratings_two", 27, {0x80000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
     seed("ratings_four", 27,
          {0x80000C04, 1, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
+    // Three whose first and last share a place, and two before the results
+    // are all in (word 0's top bit clear: 0x456D70 answers 0).
+    seed("ratings_a_shared_place", 27,
+         {0x80000C03, 1, 0x00010001, 0, single(1908.25f), single(1977.75f), single(1560.25f), 0});
+    seed("ratings_results_not_in", 27, {0x00000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
     // The race variants (pairs 13 to 18): word 0 the code (16 a course with
     // a goal, 85 none), variant 9's state, grade, count and countdown; word
     // 1 the speed in thousandths a frame; word 2 the reference (2.3 at
@@ -874,8 +895,18 @@ void twins_modules_seeds(const std::string& folder) {
                                              std::tuple{"at_the_kind3_threshold", 0x3FBBD181u, 0x10000u}})
         seed(std::string("variant_14_") + name, 14,
              {16u | 5u << 8, speed, 0x8002, 1u | 2u << 2 | 1u << 10, flags | 1u << 9, 100, 0x01020304, 500});
+    // The frame outside the driving state (word 3's bits 10 to 12 clear,
+    // state 5 from bit 13) and once the race is over (bit 20).
+    seed("variant_14_not_driving", 14,
+         {16u | 5u << 8 | 2u << 11 | 3u << 14 | 20u << 20, 1500u << 8, 0x8000, 1u | 2u << 2 | 5u << 13, 1u << 9, 100,
+          0x01020304, 500});
+    seed("variant_14_race_over", 14,
+         {16u | 5u << 8 | 2u << 11 | 3u << 14 | 20u << 20, 1500u << 8, 0x8000, 1u | 2u << 2 | 1u << 10 | 1u << 20, 1u << 9,
+          100, 0x01020304, 500});
     seed("name_check", 19, {0x12345678, 8});
     seed("camera_override", 20, {0, 0xCAFE0001});
+    // Through the race area's service (word 2 bit 0).
+    seed("camera_override_race_area", 20, {0, 0xCAFE0001, 1});
     seed("class_flag", 21, {0x12345600, 1});
     // The camera record's steps (pairs 22 to 24): word 0 the frames of the
     // save (high half) and the screen's shape, words 1 to 7 the record's
@@ -913,6 +944,13 @@ void twins_modules_seeds(const std::string& folder) {
                  {slot, stage | 0x2D00u | 0xF0000u * (slot & 1), 0x15501Fu ^ (slot << 9), 0x11 * slot, 0x82, 0x7F01,
                   0x40C0, slot * 0x1234567u});
         }
+    // The world matrix's lights with two switched off (word 2's bits 1
+    // and 3), and a texture stage's matrix of stage 1 by the camera (mode
+    // 0x20000, word 1's bits 10 and 11 at 1) and of the mode with the
+    // coordinate index (3).
+    seed("render_29_lights_off", 29, {0, 0x2D00, 0x155015, 0x11, 0x82, 0x7F01, 0x40C0, 0x1234567});
+    seed("render_30_stage_1_camera", 30, {1, 1 | 0x2500, 0x15501F, 0x11, 0x82, 0x7F01, 0x40C0, 0x1234567});
+    seed("render_30_stage_1_indexed", 30, {1, 1 | 0x2D00, 0x15501F, 0x11, 0x82, 0x7F01, 0x40C0, 0x1234567});
     // A NaN in the view's copy under the reflection matrix (the camera
     // record's word at 0x95BFE0), set alone and through slot 0.
     for (std::uint8_t pair : {std::uint8_t{28}, std::uint8_t{31}})
@@ -922,8 +960,11 @@ void twins_modules_seeds(const std::string& folder) {
     // word 1 the count, word 2 which voices have a buffer, word 3 their
     // statuses by nibble (bit 0 playing).
     for (const std::uint32_t which : {0x80000000u, 0u, 2u, 5u})
-        seed("sound_stop_" + std::to_string(which & 0xFF), 32, {which, 5, 0b10111, 0x51051});
+        seed((which & 0x80000000u) != 0 ? std::string("sound_stop_every_voice") : "sound_stop_" + std::to_string(which),
+             32, {which, 5, 0b10111, 0x51051});
     seed("sound_stop_none", 32, {0x80000000u, 0, 0, 0});
+    // A record with no voice array (word 6 bit 0), every voice asked.
+    seed("sound_stop_no_voice_array", 32, {0x80000000u, 5, 0b10111, 0x51051, 0, 0, 1});
     // A voice past a full array of eight: its word lies past the record's.
     seed("sound_stop_past_the_count", 32, {8, 8, 0xFF, 0x11111111});
     // The camera's view and projection (pairs 33 and 34): word 0 the
@@ -957,9 +998,14 @@ void twins_modules_seeds(const std::string& folder) {
     seed("models_past_the_flags", 35, {2, 0x03, 0x0D03, 0x25, 0x25, 0, 0, 0});
     seed("models_rival_past_the_flags", 35, {1, 0x5, 0x0301, 0x250201, 0, 0, 0x100, 0});
     seed("models_none", 35, {0, 0, 0, 0, 0, 0, 0, 0});
+    // Two races, the second without rivals (word 2 bit 1 clear).
+    seed("models_a_race_without_rivals", 35, {2, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
     // A race file's first class word past the executable's lists (word 0
     // bit 2): the list's entry lies outside the tables, a refusal.
     seed("models_class_past_the_lists", 35, {2 | 4 | 0x1200, 0x20, 0, 0, 0, 0, 0, 0});
+    // A class word past the table (54, word 0 bit 3), whose entry reads
+    // class 4's models as a list word and count: a list outside the tables.
+    seed("models_class_among_the_lists", 35, {2 | 8 | 0x600, 0x20, 0, 0, 0, 0, 0, 0});
     // The sun's depth restore (pair 36): word 0 bit 0 the device already
     // holds the kept value, word 1 the kept value, word 2 the device's.
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
@@ -980,6 +1026,17 @@ void twins_modules_seeds(const std::string& folder) {
     for (std::uint8_t pair = 37; pair <= 38; ++pair)
         seed("lan_control_" + std::to_string(pair) + "_results_not_in", pair,
              {1, 2, 0x3F03 | 0x700u << 8, 0x60DF3070u, 5000, 0x64002, single(3.0f), 0});
+    // Mode 21 with its timer still running (0x43FA90 answers 0), and with
+    // LAN play while one participant or none is counted (0x456D60 answers
+    // 0); mode 22 with its mode state clear (0x43F980 answers 0) and past
+    // its edge before the results are all in (0x456D70 answers 0).
+    // Mode 21 with its tally already made (word 5 bit 0).
+    seed("lan_control_38_tallied", 38, {1, 2, 0x3F03 | 0x700u << 8, 1, 5000, 0x64003, single(3.0f), 0});
+    seed("lan_control_38_timer_running", 38, {1, 2, 0x3F03 | 0x700u << 8, 0x7CB2B790u, 5000, 0x64002, single(3.0f), 0});
+    seed("lan_control_38_one_participant", 38, {1, 2, 0x3F03 | 0x700u << 8, 0x782C3B60u, 5000, 0x64002, single(3.0f), 0});
+    seed("lan_control_37_mode_state_clear", 37, {1, 2, 0x3F03 | 0x700u << 8, 0x08D07180u, 5000, 0x64002, single(3.0f), 0});
+    seed("lan_control_37_past_the_edge_results_not_in", 37,
+         {1, 2, 0x3F03 | 0x700u << 8, 0x60DF3070u, 5000, 0x64002, single(3.0f), 0xFFFFFD6Bu});
     // Mode 22 at its edge: the least stamp 660 ticks back and one more
     // (word 7), with the goal met (word 3's answers).
     for (const std::uint32_t stamp : {0xFFFFFD6Cu, 0xFFFFFD6Bu})
@@ -991,7 +1048,7 @@ void twins_modules_seeds(const std::string& folder) {
     // 16 to 18 the blend's frames left; word 1's top byte the model; word
     // 2's top byte the blend's total (0: no total); word 4 the presets'
     // selectors, word 7 the pitch sample and bank.
-    for (const std::uint32_t mode : {0u, 1u, 2u, 9u, 21u, 27u, 30u})
+    for (const std::uint32_t mode : {0u, 1u, 2u, 9u, 21u, 27u, 28u, 30u})
         for (const std::uint32_t frames : {0u, 3u})
             for (const std::uint32_t total : {30u, 0u}) {
                 if (frames == 0 && total == 0) continue;
@@ -999,12 +1056,19 @@ void twins_modules_seeds(const std::string& folder) {
                      {mode << 11 | frames << 16 | 1u << 4 | 3u << 9, 5u << 24, total << 24, 0x1234, 0x55AA55AAu ^ mode,
                       0x777, 0x999, 0x01F40FFFu});
             }
+    // Mode 0 with its preset's selector set (word 4 bit 0), out of a blend
+    // and in one.
+    for (const std::uint32_t frames : {0u, 3u})
+        seed("eye_look_0_selected_" + std::to_string(frames), 39,
+             {frames << 16 | 1u << 4 | 3u << 9, 5u << 24, 30u << 24, 0x1234, 0x55AA55ABu, 0x777, 0x999, 0x01F40FFFu});
     // The race close after the continue mode (pair 40): word 0 bit 1 the
     // close runs (bit 0 LAN play, bits 8 to 11 the variant), words 1 and 2
     // the caller's words, word 3 the callees' answers.
     for (const std::uint32_t variant : {0u, 4u, 6u, 7u, 8u, 9u})
         seed("race_close_" + std::to_string(variant), 40, {2u | variant << 8, 3, 4, 0x2468ACE0u + variant});
     seed("race_close_not_now", 40, {0x1900u, 3, 4, 1});
+    // Outside the continue mode (0x43F8E0 answers 26): nothing closes.
+    seed("race_close_in_another_mode", 40, {0x1A00u, 3, 4, 1});
     // The same with the continue answer 0 (word 3 makes 0x55A930's answer
     // 0), so that the variant names the slot it closes.
     for (const std::uint32_t variant : {0u, 4u, 7u, 8u, 9u})
@@ -1034,6 +1098,24 @@ void twins_modules_seeds(const std::string& folder) {
              41,
              {0x4u | 1u << 4 | 3u << 9, 1u | still_and_zoom | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
               0x00030107u, 77, 0x01F40FFFu});
+    // A record of another kind than the two (word 1's kind 3, the record's
+    // 2 from bits 8 to 10), and a shaking record whose near plane lies past
+    // zero (bit 15) as a fixed point and as a preset on the car.
+    seed("demo_record_of_another_kind", 41,
+         {0x4u | 1u << 4 | 3u << 9, 3u | 2u << 8 | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu, 0x00030107u, 77,
+          0x01F40FFFu});
+    for (const std::uint32_t kind : {1u, 2u})
+        seed("demo_shaking_near_" + std::to_string(kind), 41,
+             {0x4u | 1u << 4 | 3u << 9, kind | 0x8000u | 0x4000u | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234, 0x55AA55AAu,
+              0x00030107u, 77, 0x01F40FFFu});
+    // The same over the anchor matrices of a loaded course (word 1 bit 14),
+    // either anchor (bit 4 the car's lane), with the zoom past the distance
+    // and within it.
+    for (const std::uint32_t lane : {0u, 0x10u})
+        for (const std::uint32_t zoom : {0u, 0x2000u})
+            seed("demo_fixed_anchored" + std::string(lane != 0 ? "_lane" : "") + (zoom != 0 ? "_zoomed" : ""), 41,
+                 {0x4u | 1u << 4 | 3u << 9, 1u | lane | zoom | 0x4000u | 4u << 16 | 25u << 24, 0x100u << 8, 0x1234,
+                  0x55AA55AAu, 0x00030107u, 77, 0x01F40FFFu});
     // The robots' reset (pair 42): word 0 the race mode (3, 4 or the
     // byte at bits 8 to 15), word 1 the local player's byte (0, 3 and the
     // 0xFF of none), word 2 the traffic count, words 3 and 4 the globals.

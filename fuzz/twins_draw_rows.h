@@ -3,7 +3,9 @@
 // current matrix made a device transform (0x409E00) and the current matrix
 // recorded into a display's draw list for a renderer slot (0x409DF0). The
 // native side is the traffic router's own row on a traffic rig whose
-// context links a scene renderer over the call-list device; the
+// context links a scene renderer over the call-list device, or the row of
+// another caller of the address (the robots' hook, the particles' display),
+// as a bit of word 0 picks; the
 // translation's side runs the network set over the guest blocks, its
 // current matrix the one the stack record names. A draw list is compared
 // after the race's player has played it, so what is compared is the
@@ -17,6 +19,8 @@
 #include "race/race_hud_draws.h"
 #include "render/pc_vehicle_draw.h"
 #include "traffic/traffic_rig.h"
+#include "effects/native_race_effects.h"
+#include "robots/robots_module.h"
 
 namespace twins_draw_rows {
 
@@ -83,19 +87,51 @@ Outcome native_outcome(Native& n, Outcome o) {
 Outcome transform_translated(Rig& r, const Input& in) {
     return render_translated(r, 0x409E00, 0, 0, {transform_slot(in)});
 }
+// Word 0's bit 7: the robots' call hook answers the row, as an AUTOSCENE
+// display reaches it; else the traffic router.
+bool through_the_robots(const Input& in) { return (in.words[0] & 0x80) != 0; }
 Outcome transform_native(Rig& r, const Input& in) {
     Native& n = native();
     lay_native(n, r);
     g_device_calls.clear();
     n.traffic.race->draws = nullptr;
+    if (through_the_robots(in))
+        return native_outcome(n, guarded([&](Outcome&) {
+                                  PcRaceCall call;
+                                  call.address = 0x409E00;
+                                  call.args[call.count++] = transform_slot(in);
+                                  velora::platform::robots_detail::make_hook(n.traffic.context, n.traffic.context.race.robots,
+                                                                             n.traffic.stack, nullptr)(call);
+                              }));
     return native_outcome(n, guarded([&](Outcome&) { n.traffic.call(0x409E00, {transform_slot(in)}); }));
+}
+
+// The particles' display answers its matrix rows itself: the renderer's
+// current matrix set for the slot the call names (0x409DF0), or for the
+// world (0x411060). The laid matrix is made the renderer's current one.
+Outcome display_row_native(Rig& r, u32 x86, u32 slot) {
+    Native& n = native();
+    lay_native(n, r);
+    const std::array<float, 16> m = render_matrix(r);
+    velora::driving::PcMatrixStack& stack = n.renderer->matrix_stack;
+    if (stack.offset < 0 || static_cast<std::uint64_t>(stack.offset) + 64 > stack.size) std::abort();
+    std::memcpy(stack.arena + stack.offset, m.data(), 64);
+    g_device_calls.clear();
+    return native_outcome(n, guarded([&](Outcome&) {
+                              PcRaceCall call;
+                              call.address = x86;
+                              if (x86 == 0x409DF0) call.args[call.count++] = slot;
+                              race_effects_display_call(n.traffic.context, *n.renderer, call);
+                          }));
 }
 
 Outcome leaf_translated(Rig& r, const Input& in) {
     return render_translated(r, 0x409DF0, 0, 0, {renderer_slot(in)});
 }
 // The row records into the display's list; the race's player plays it.
+// Word 0's bit 4: the particles' display answers it instead.
 Outcome leaf_native(Rig& r, const Input& in) {
+    if ((in.words[0] & 0x10) != 0) return display_row_native(r, 0x409DF0, renderer_slot(in));
     Native& n = native();
     lay_native(n, r);
     static std::vector<PcVehicleDrawCall>* list = new std::vector<PcVehicleDrawCall>();

@@ -195,7 +195,8 @@ inline void lay_eye_look(PcRaceMemory& m, const u32 (&w)[8]) {
 }
 
 // The demo camera's scene record (68 bytes, its kind at +4: 0 a fixed
-// point, 1 a preset on the car, or none at all) and the player's car word.
+// point, 1 a preset on the car, or none at all), the player's car word and
+// the course's anchor matrices of a fixed point.
 inline constexpr u32 kScene = 0x0C6C0000, kSceneBytes = 0x100, kPlayerCarWord = 0x799D18, kPlayerCarBlock = 0x799D00;
 inline constexpr GuestBlock kDemoBlocks[] = {{kScene, kSceneBytes}, {kPlayerCarBlock, 0x40}};
 
@@ -252,6 +253,15 @@ inline u32 lay_demo(PcRaceMemory& m, const u32 (&w)[8]) {
     // seed), bit 13 a zoom reaching past any distance of the course.
     if ((w[1] & 0x1000) != 0) m.putf(kScene + 32, 0.0f);
     if ((w[1] & 0x2000) != 0) m.putf(kScene + 44, 3.0e38f);
+    // Bit 15 a record that shakes by 2 and whose near plane is 0.5.
+    if ((w[1] & 0x8000) != 0) m.putf(kScene + 32, 2.0f), m.putf(kScene + 64, 0.5f);
+    // Bit 14 the course's two anchor matrices as a loaded course holds them
+    // (its identity moved by a point of the hash); else as the clear leaves
+    // them, all zero, where a fixed point's anchor is no number.
+    if ((w[1] & 0x4000) != 0)
+        for (const u32 anchor : {0x7D2DA0u, 0x7D3190u})
+            for (u32 i = 0; i < 16; ++i)
+                m.putf(anchor + 4 * i, i >= 12 && i < 15 ? spread(h, w[4], 30) : i % 5 == 0 ? 1.0f : 0.0f);
     m.put32(kPlayerCarWord, kCar);
     m.put32(kCar + 0x5C, w[1] >> 4 & 1);
     m.put16(kRecord + 0x340, static_cast<std::uint16_t>(w[1] >> 5 & 3));

@@ -57,6 +57,7 @@
 #include "race/race_core.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
+#include "runtime/scene_owner.h"
 #include "render/pc_flush.h"
 #include "runtime/sound_record.h"
 #include "render/embedded_shader_data.h"
@@ -83,6 +84,8 @@
 #include "race/race_hud_draws.h"
 #include "render/pc_vehicle_draw.h"
 #include "traffic/traffic_rig.h"
+#include "effects/native_race_effects.h"
+#include "robots/robots_module.h"
 #include "hud/navi_viewed_race.h"
 #include "race/race_end.h"
 #include "support/pmt_bank_writer.h"
@@ -461,6 +464,8 @@ Outcome translated_run(Rig& r, u32 x86, u32 ecx, std::vector<u32> args, u32 eax,
 // after the run.
 constexpr Block kTransforms{0x95D860, 1700}, kRenderCamera{0x95BF40, 280}, kRenderMatrix{0x0B500000, 0x40};
 constexpr Block kRenderDevicePointer{0x89BD60, 0x10}, kRenderDevice{0x0B400000, 0x400};
+// The world matrix (transform slot 6) within the transform block.
+constexpr u32 kWorldSlot = 0x95D9E0;
 constexpr u32 kRenderDeviceTable = 0x0B400100, kDeviceSetTransform = 0x400F00, kDeviceSetConstants = 0x400F10;
 constexpr u32 kConstantsCall = 0xC0C0C0C0, kTransformCall = 0x7F7F7F7F;
 std::vector<u32> g_device_calls;
@@ -696,7 +701,9 @@ Rig& sound_rig() {
     return *rig;
 }
 
-u32 sound_count(const Input& in) { return in.words[1] % 9; }
+// Word 6's bit 0: a record with no voice array, and so no voices.
+bool sound_without_voices(const Input& in) { return (in.words[6] & 1) != 0; }
+u32 sound_count(const Input& in) { return sound_without_voices(in) ? 0 : in.words[1] % 9; }
 u32 sound_buffer(u32 i) { return kSoundBuffers.at + 16 * i; }
 // Word 0: the voice (top bit: every voice); a voice one past the count, whose
 // slot the record's array leaves empty, stops nothing either way.
@@ -710,7 +717,7 @@ u32 sound_which(const Input& in) {
 void lay_sound(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     const u32 count = sound_count(in);
-    m.put32(kSoundRecord.at + 4, kSoundVoices.at);
+    m.put32(kSoundRecord.at + 4, sound_without_voices(in) ? 0 : kSoundVoices.at);
     m.put32(kSoundRecord.at + 16, count);
     for (u32 i = 0; i < count; ++i)
         m.put32(kSoundVoices.at + 72 * i, (in.words[2] >> i & 1) != 0 ? sound_buffer(i) : 0);
@@ -959,6 +966,35 @@ u32 race_end_row(Rig& r, u32 x86) {
     PcRaceCall call;
     call.address = x86;
     return race_end_hook(frame, call);
+}
+
+// The robots' call hook over the objects' block: a robot's callback key.
+Outcome robots_key(Rig& r, u32 object) {
+    static NativeRuntimeContext* context = [&r] {
+        auto* c = new NativeRuntimeContext();
+        c->race.robots.memory.map(kObjects.at, r.f.memory.at(kObjects.at, kObjects.size, true), kObjects.size);
+        return c;
+    }();
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    return guarded([&](Outcome& o) {
+        PcRaceCall call;
+        call.address = 0x48F4E0;
+        call.ecx = object;
+        o.answer = velora::platform::robots_detail::make_hook(*context, context->race.robots, stack, nullptr)(call);
+    });
+}
+
+// The race area's service answers the external block from the context's
+// copy of the word the race keeps at 0x82E7D8.
+Outcome external_block_of_the_race_area(Rig& r) {
+    static NativeRuntimeContext* context = new NativeRuntimeContext();
+    context->race_area_inputs.external_block = r.f.memory.u32(0x82E7D8);
+    return guarded([&](Outcome& o) {
+        PcRaceCall call;
+        call.address = 0x4872E0;
+        o.answer = native_race_area_call(*context, nullptr, call);
+    });
 }
 
 // The camera record as a race leaves it: every word a value of a tenth
@@ -1632,7 +1668,10 @@ const Pair kPairs[] = {
      }},
     {0x48F4E0, network_rig, [](Rig& r, const Input& in) { r.edit(in, {kObjects}); },
      [](Rig& r, const Input& in) { return translated_run(r, 0x48F4E0, handle_object(in), {}, 0, {}, false); },
+     // Word 0's bit 0: the robots' call hook answers it over the objects'
+     // block, as a robot's callback asks its key; else the runtime's body.
      [](Rig& r, const Input& in) {
+         if ((in.words[0] & 1) != 0) return robots_key(r, handle_object(in));
          return guarded([&](Outcome& o) {
              o.answer = velora::driving::callback_key_48f4e0(r.f.memory.bytes(handle_object(in), 8));
          });
@@ -1754,7 +1793,12 @@ const Pair kPairs[] = {
          r.edit(in, {kCameraOverride});
      },
      [](Rig& r, const Input& in) { return translated_run(r, 0x4872E0, 0, {}, in.words[0], {}, false); },
-     [](Rig& r, const Input&) { return guarded([&](Outcome& o) { o.answer = race_end_row(r, 0x4872E0); }); }},
+     // Word 2's bit 0: the race area's service answers it from the
+     // context's copy of the word; else the race end's hook.
+     [](Rig& r, const Input& in) {
+         if ((in.words[2] & 1) != 0) return external_block_of_the_race_area(r);
+         return guarded([&](Outcome& o) { o.answer = race_end_row(r, 0x4872E0); });
+     }},
     {0x48B1A0, network_cars_rig,
      [](Rig& r, const Input& in) {
          r.f.memory.put8(0x83036D, static_cast<u8>(in.words[1]));
@@ -1763,7 +1807,8 @@ const Pair kPairs[] = {
      [](Rig& r, const Input& in) {
          Outcome o = translated_run(r, 0x48B1A0, 0, {}, in.words[0], {}, false);
          o.answer &= 0xFF;
-         o.reads = {static_cast<u32>(o.answer)};
+         // Read as the start phase and the scene owner answer it.
+         o.reads = {static_cast<u32>(o.answer), static_cast<u32>(o.answer)};
          return o;
      },
      [](Rig& r, const Input&) {
@@ -1783,7 +1828,8 @@ const Pair kPairs[] = {
              u32 start = 0;
              if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
                  throw std::runtime_error("the start-owned call refused 48B1A0");
-             o.reads = {start & 0xFF};
+             const u32 scene = velora::platform::native_scene_owner_service(*context, 0x48B1A0, 0, {});
+             o.reads = {start & 0xFF, scene & 0xFF};
          });
      }},
     // The race camera's record steps: the blend source saved (EAX the
@@ -1899,9 +1945,19 @@ const Pair kPairs[] = {
      [](Rig& r, const Input& in) {
          return render_native(r, [&](PcFlushContext& c) { render_set_matrix_410f90(c, render_matrix(r), in.words[0] % 16); });
      }},
-    {0x411060, render_rig, lay_render,
+    // Word 0's bit 0: the particles' display answers the call, which sets
+    // slot 6 from the current matrix before the follow-up; the game's
+    // callers copy the current matrix there before they call, which the lay
+    // then does.
+    {0x411060, render_rig,
+     [](Rig& r, const Input& in) {
+         lay_render(r, in);
+         if ((in.words[0] & 1) != 0)
+             for (u32 i = 0; i < 16; ++i) r.f.memory.put32(kWorldSlot + 4 * i, r.f.memory.u32(kRenderMatrix.at + 4 * i));
+     },
      [](Rig& r, const Input&) { return render_translated(r, 0x411060, kRenderMatrix.at, 0, {}); },
-     [](Rig& r, const Input&) {
+     [](Rig& r, const Input& in) {
+         if ((in.words[0] & 1) != 0) return twins_draw_rows::display_row_native(r, 0x411060, 0);
          return render_native(r, [&](PcFlushContext& c) { Flush(c).world_411060(render_matrix(r)); });
      }},
     {0x411230, render_rig, lay_render,

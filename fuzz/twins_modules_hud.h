@@ -34,7 +34,7 @@
 // racer laid, its kind 2, else the byte's low bits as the kind of a car not
 // laid), its race record (0 to 7), its route index (two bytes), its depth
 // ahead of the camera (a float) and, in bit 6 of the first byte, the car's
-// order flag.
+// order flag, in bit 5 a car out of the race (its state word 4, not 5).
 #pragma once
 
 #include <cstdint>
@@ -276,6 +276,7 @@ inline void lay_markers(lan_markers_twin::TwinRace& r, const u8* data, std::size
         std::memcpy(&z, &w, 4);
         r.racer(k, z, byte_of(data, size, at + 1) % 8, static_cast<std::uint16_t>(short_of(data, size, at + 2)));
         r.memory.put8(navi_test::Race::car(k) + 0x08, (head >> 6) & 1);
+        if ((head & 0x20) != 0) r.memory.put32(navi_test::Race::car(k) + 0x324, 4);
     }
 }
 

@@ -99,7 +99,7 @@ private:
 };
 
 // Word 0's low two bits the races (0 to 3); word 1's nibbles their classes
-// (bit 2 of word 0: the first's past the lists, below);
+// (bits 2 and 3 of word 0: the first's past the lists, below);
 // word 2's bit i whether race i has rivals and its bits 8 + 2i their
 // number (0 to 3, all three races' lists one after the other in the file);
 // words 3 to 5 the rivals' code bytes (each of 0 to 40: 30 is model 29's)
@@ -126,6 +126,12 @@ inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
     // (2^28 on, from word 0's bits 8 to 23), as a race file may hold one;
     // the entry it names lies outside the executable.
     if ((w[0] & 4) != 0 && races > 0) m.put32(first + kClassWord, 0x10000000u | (w[0] >> 8 & 0xFFFF));
+    // Bit 3: the first race's class word past the lists' table (48 to 57,
+    // from bits 8 to 11), whose entry lies among the lists' own bytes (at 54
+    // class 4's list read as a list word and a count); the image past those
+    // bytes is not laid for the translation.
+    else if ((w[0] & 8) != 0 && races > 0)
+        m.put32(first + kClassWord, 48 + (w[0] >> 8 & 0xF) % 10);
 }
 
 }  // namespace velora::test::modules_models

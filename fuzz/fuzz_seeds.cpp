@@ -3018,6 +3018,9 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"pass_exchange_crash_time_above", 0, 4, 0, 0.5f, {F(0, 712, 1.0f)}},
         {"pass_exchange_second_not_driven", 0, 4, 0, 0.5f, {W(1, 4, 0)}},
         {"pass_second_shallow", 0, 4, 0, 0.5f, {F(1, 768, 0.0f)}},
+        {"pass_second_below_the_floor", 0, 4, 0, 0.5f, {F(1, 768, -2000.0f)}},
+        {"pass_weight_of_the_states_above_the_share", 0, 4, 0, 0.5f, {W(0, 804, 2), W(1, 804, 1)}},
+        {"pass_exchange_first_not_driven", 0, 4, 0, 0.5f, {W(0, 4, 0)}},
         {"pass_second_near_11", 0, 4, 0, 0.5f, {B(1, 809, 11)}},
         {"pass_second_off", 0, 4, 0, 0.5f, {B(1, 8, 1)}},
         {"pass_second_flag_17", 0, 4, 0, 0.5f, {W(1, 4, 0x20001)}},
@@ -4296,7 +4299,8 @@ int main(int argc, char** argv) {
     // race outside it, the settings record's car mode byte at 1, the last
     // entry of a full queue, the models on each side of the pairs' split and
     // one past the tables, six and seven gears, an idle speed past the
-    // 32-bit engine speed, a column past the table, a latched queue fault.
+    // 32-bit engine speed or infinite, a column past the table, a latched
+    // queue fault, a queue position below the first entry.
     {
         struct Car {
             const char* name;
@@ -4318,7 +4322,11 @@ int main(int argc, char** argv) {
                              Car{"lan_car_build_seven_gears", 0x91, 0, 4, 0, 0, 5, 1, 3, 7, 0, 0, 0, 0},
                              Car{"lan_car_build_engine_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1, 3.0e8f},
                              Car{"lan_car_build_column_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0xB9, 0, 0},
-                             Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1}}) {
+                             Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1},
+                             Car{"lan_car_build_queue_position_negative", 0x91, 0, 4, 0, 0, 5, 0xFF, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_model_30", 0x91, 0, 2, 0, 0, 30, 1, 3, 4, 1, 0, 0, 0},
+                             Car{"lan_car_build_engine_infinite", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1,
+                                 std::numeric_limits<float>::infinity()}}) {
             std::vector<std::uint8_t> v{c.pick, c.cls, c.mode, c.variant, c.word, 0, c.model, c.next, c.filled,
                                         c.g0, c.g1, 0, c.past, 0x11, c.idle, c.fault};
             v.resize(20);
@@ -5193,6 +5201,43 @@ int main(int argc, char** argv) {
             put32(12, 0x100), put32(16, 3), put32(20, 6), put32(24, 9);
             write(folder, "twins_traffic_fuzz", "row_null_first_" + std::to_string(pick), row, false);
         }
+        // The foot of a point on a line (pick 42) whose direction counts as
+        // a point (every component below the float epsilon: the foot is the
+        // line's origin, written where an out is given), and directions
+        // along y or z alone, which the test of each component passes.
+        for (const auto& [name, out, x, y, z] :
+             {std::tuple<const char*, std::uint32_t, float, float, float>{"row_foot_on_a_point_line", 0, 0.0f, 0.0f, 0.0f},
+              {"row_foot_on_a_point_line_no_out", 0x100, 1e-8f, 0.0f, 1e-8f},
+              {"row_foot_along_y", 0, 0.0f, 1.0f, 0.0f},
+              {"row_foot_along_z", 0, 0.0f, 1e-8f, -2.0f}}) {
+            row[0] = 42;
+            put32(12, out), put32(16, 3), put32(20, 6), put32(24, 9);
+            putf(32 + 36, x), putf(32 + 40, y), putf(32 + 44, z);
+            write(folder, "twins_traffic_fuzz", name, row, false);
+        }
+        // The rotation angles of a matrix (pick 40) at word 12 of the block:
+        // its second row level (the first row's y decides), and both level
+        // with the third row straight up or down; then those of the
+        // current matrix (the matrix handed as null).
+        const float turns[3][9] = {{0, 1, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 0, 0, 0, -1, 0, -1, 0}};
+        const char* const turn_names[3] = {"row_angles_second_row_level", "row_angles_third_row_up", "row_angles_third_row_down"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            row[0] = 40;
+            put32(12, 0), put32(16, 12);
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 4; ++c) putf(32 + 48 + 16 * r + 4 * c, c < 3 ? turns[i][3 * r + c] : 0.0f);
+            write(folder, "twins_traffic_fuzz", turn_names[i], row, false);
+        }
+        put32(12, 0), put32(16, 0x100);
+        write(folder, "twins_traffic_fuzz", "row_angles_of_the_current_matrix", row, false);
+        // The three pushes (picks 1 to 3) one push short of the stack's
+        // limit, where the game's push counts the depth and fills no slot.
+        for (const std::uint8_t pick : {1, 2, 3}) {
+            row[0] = pick, row[5] = 0xF0;
+            put32(12, 0);
+            write(folder, "twins_traffic_fuzz", "row_push_at_the_limit_" + std::to_string(pick), row, false);
+        }
+        row[5] = 1;
     }
     // The traffic twins target's race-entry rows (byte 0 from 0xC0): clock
     // 1000, three entries of live session players heard at 998 with state
@@ -5249,6 +5294,21 @@ int main(int argc, char** argv) {
         const auto entry_word = [](std::vector<std::uint8_t>& c, std::size_t i, std::size_t at, std::uint32_t v) {
             std::memcpy(c.data() + 30 + 108 * i + at, &v, 4);
         };
+        // The route pick over an entry whose chosen clock is past the
+        // oldest heard one (which it passes over); the sample of a channel
+        // one short of full and of a full one, which stays at 59 changes.
+        edge("entry_route_pick_chosen_after_the_oldest", 8, 1,
+             [&](std::vector<std::uint8_t>& c) { entry_word(c, 2, 44, 999); });
+        for (const std::uint32_t count : {58u, 59u})
+            edge(count == 58 ? "entry_sample_channel_one_short_of_full" : "entry_sample_full_channel", 0, 1001,
+                 [&](std::vector<std::uint8_t>& c) {
+                     std::memcpy(c.data() + 5, &value, 4), std::memcpy(c.data() + 9, &rate, 4);
+                     std::memcpy(c.data() + track, &count, 4);
+                     for (std::size_t j = 0; j < 59; ++j) {
+                         const float change = 0.0625f * static_cast<float>(j % 7) - 0.125f;
+                         std::memcpy(c.data() + track + 20 + 4 * j, &change, 4);
+                     }
+                 });
         edge("entry_route_first_pair_2", 3, 2, [](std::vector<std::uint8_t>&) {});
         edge("entry_route_second_pair_2", 3, 8, [](std::vector<std::uint8_t>&) {});
         edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {

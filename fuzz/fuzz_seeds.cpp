@@ -2978,6 +2978,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_sound_session_role_0", kRivalSound, 4, 0, 0.5f, {K(kSession, 1)}},
         {"rival_sound_class_1", kRivalSound, 4, 0, 0.5f, {W(0, 796, 1)}},
         {"rival_sound_class_2", kRivalSound, 4, 0, 0.5f, {W(0, 796, 2)}},
+        {"rival_sound_below_the_loudness_floor", kRivalSound, 4, 0, 0.5f, {F(0, 768, 0.25f)}},
         {"sound_session_role_2", kSound, 4, 0, 0.5f, {K(kSession, 1), W(0, 3348, 2)}},
         {"sound_session_role_0", kSound, 4, 0, 0.5f, {K(kSession, 1)}},
         {"sound_held", kSound, 4, 0, 0.5f, {B(0, 3362, 5)}},
@@ -4081,7 +4082,8 @@ int main(int argc, char** argv) {
             // other keys, other types; stages one, two and four levels
             // apart on other types, where only the levels' test answers),
             // plainly (spawned with a wrap length; the network race with a
-            // session).
+            // session); by levels in a session outside a network race, and
+            // spawned from type 0 onto another key.
             if (pick == 16) {
                 struct Diff {
                     const char* name;
@@ -4098,7 +4100,9 @@ int main(int argc, char** argv) {
                                       Diff{"levels_four_ahead_other_types", 0, 0, 2, 10, 14, 3, 3, 0},
                                       Diff{"plain_other_types", 1, 5, 0, 10, 1, 1, 3, 1},
                                       Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
-                                      Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1}}) {
+                                      Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1},
+                                      Diff{"levels_session_outside_a_network_race", 4, 0, 0, 10, 1, 1, 3, 1},
+                                      Diff{"levels_spawned_type_0_other_keys", 1, 0, 0, 10, 1, 1, 3, 2}}) {
                     std::vector<std::uint8_t> c = v;
                     c[4] = d.modes, c[5] = d.wrap;
                     const std::uint32_t words[2][4] = {{d.type_a, 0, d.position_a, d.key_a}, {d.type_b, 0, d.position_b, d.key_b}};
@@ -4300,7 +4304,8 @@ int main(int argc, char** argv) {
     // entry of a full queue, the models on each side of the pairs' split and
     // one past the tables, six and seven gears, an idle speed past the
     // 32-bit engine speed or infinite, a column past the table, a latched
-    // queue fault, a queue position below the first entry.
+    // queue fault, a queue position below the first entry, a queue (and a
+    // full one) whose entries are all built.
     {
         struct Car {
             const char* name;
@@ -4324,6 +4329,8 @@ int main(int argc, char** argv) {
                              Car{"lan_car_build_column_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0xB9, 0, 0},
                              Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1},
                              Car{"lan_car_build_queue_position_negative", 0x91, 0, 4, 0, 0, 5, 0xFF, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_queue_used_up", 0x91, 0, 4, 0, 0, 5, 3, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_full_queue_used_up", 0x91, 0, 4, 0, 0, 5, 16, 16, 4, 0, 0, 0, 0},
                              Car{"lan_car_build_model_30", 0x91, 0, 2, 0, 0, 30, 1, 3, 4, 1, 0, 0, 0},
                              Car{"lan_car_build_engine_infinite", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1,
                                  std::numeric_limits<float>::infinity()}}) {
@@ -5309,6 +5316,12 @@ int main(int argc, char** argv) {
                          std::memcpy(c.data() + track + 20 + 4 * j, &change, 4);
                      }
                  });
+        // The sample at the channel's own clock (no newer), and the state
+        // lookup at a clock before every block end.
+        edge("entry_sample_at_the_channel_clock", 0, 990, [&](std::vector<std::uint8_t>& c) {
+            std::memcpy(c.data() + 5, &value, 4), std::memcpy(c.data() + 9, &rate, 4);
+        });
+        edge("entry_state_before_every_block_end", 1, 900, [](std::vector<std::uint8_t>&) {});
         edge("entry_route_first_pair_2", 3, 2, [](std::vector<std::uint8_t>&) {});
         edge("entry_route_second_pair_2", 3, 8, [](std::vector<std::uint8_t>&) {});
         edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {

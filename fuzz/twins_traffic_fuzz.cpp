@@ -80,6 +80,7 @@
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
 #include "vehicle/vehicle_construction.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
@@ -1216,7 +1217,9 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::hit_kind: neax = t.hit_kind_475f70(a, b); break;
         case Helper::step_entry: neax = t.base_4f65b0(); break;
         case Helper::closing: nst0 = t.closing_4f68f0(a, b).value; break;
-        case Helper::course_diff: neax = static_cast<u32>(t.diff_46f990(a + kCarProbe, b + kCarProbe)); break;
+        // The difference as the traffic module's callers reach it, through
+        // the control-part dispatch.
+        case Helper::course_diff: neax = traffic_control_part(r.lan.race, 0x46F990, a + kCarProbe, b + kCarProbe, 0); break;
         case Helper::clear_work: vehicle_clear_4874f0(r.lan.memory.bytes(a, 4336), (groups & 1u) != 0); break;
         case Helper::gear_speeds:
             if (!vehicle_gear_thresholds_487570(r.lan.memory.bytes(a, 4336),

@@ -2978,7 +2978,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_sound_session_role_0", kRivalSound, 4, 0, 0.5f, {K(kSession, 1)}},
         {"rival_sound_class_1", kRivalSound, 4, 0, 0.5f, {W(0, 796, 1)}},
         {"rival_sound_class_2", kRivalSound, 4, 0, 0.5f, {W(0, 796, 2)}},
-        {"rival_sound_below_the_loudness_floor", kRivalSound, 4, 0, 0.5f, {F(0, 768, 0.25f)}},
+        {"rival_sound_below_the_loudness_floor", kRivalSound, 4, 0, 0.5f, {F(0, 768, -0.25f)}},
         {"sound_session_role_2", kSound, 4, 0, 0.5f, {K(kSession, 1), W(0, 3348, 2)}},
         {"sound_session_role_0", kSound, 4, 0, 0.5f, {K(kSession, 1)}},
         {"sound_held", kSound, 4, 0, 0.5f, {B(0, 3362, 5)}},
@@ -4082,8 +4082,10 @@ int main(int argc, char** argv) {
             // other keys, other types; stages one, two and four levels
             // apart on other types, where only the levels' test answers),
             // plainly (spawned with a wrap length; the network race with a
-            // session); by levels in a session outside a network race, and
-            // spawned from type 0 onto another key.
+            // session); by levels in a session outside a network race,
+            // spawned from type 0 onto another key, the keys the other way
+            // round and type 2 on one key; plainly with the cars' order
+            // and types the other way round.
             if (pick == 16) {
                 struct Diff {
                     const char* name;
@@ -4102,7 +4104,11 @@ int main(int argc, char** argv) {
                                       Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
                                       Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1},
                                       Diff{"levels_session_outside_a_network_race", 4, 0, 0, 10, 1, 1, 3, 1},
-                                      Diff{"levels_spawned_type_0_other_keys", 1, 0, 0, 10, 1, 1, 3, 2}}) {
+                                      Diff{"levels_spawned_type_0_other_keys", 1, 0, 0, 10, 1, 1, 3, 2},
+                                      Diff{"levels_same_type_other_keys_reversed", 0, 0, 0, 10, 3, 0, 3, 1},
+                                      Diff{"levels_type_2_same_key", 0, 0, 2, 10, 1, 0, 3, 1},
+                                      Diff{"plain_other_types_behind", 1, 5, 1, 3, 1, 0, 10, 1},
+                                      Diff{"plain_other_types_reversed", 1, 5, 0, 3, 1, 1, 10, 1}}) {
                     std::vector<std::uint8_t> c = v;
                     c[4] = d.modes, c[5] = d.wrap;
                     const std::uint32_t words[2][4] = {{d.type_a, 0, d.position_a, d.key_a}, {d.type_b, 0, d.position_b, d.key_b}};
@@ -5322,6 +5328,19 @@ int main(int argc, char** argv) {
             std::memcpy(c.data() + 5, &value, 4), std::memcpy(c.data() + 9, &rate, 4);
         });
         edge("entry_state_before_every_block_end", 1, 900, [](std::vector<std::uint8_t>&) {});
+        // The route pick from a table step below every entry's (each newer
+        // step taken in turn) and over an entry whose player has left; the
+        // shared value at or past the table's counter, and over an entry
+        // whose player has left; the wait over such an entry.
+        edge("entry_route_pick_from_step_0", 8, 1, [&](std::vector<std::uint8_t>& c) {
+            const std::uint32_t zero = 0;
+            std::memcpy(c.data() + tail + 4, &zero, 4);
+        });
+        edge("entry_route_pick_over_a_player_gone", 8, 1, [](std::vector<std::uint8_t>& c) { c[22 + 1] = 1; });
+        edge("entry_shared_at_the_counter", 5, 8, [](std::vector<std::uint8_t>&) {});
+        edge("entry_shared_over_a_player_gone", 5, 4, [](std::vector<std::uint8_t>& c) { c[22 + 1] = 1; });
+        edge("entry_waiting_over_a_player_gone", 6, static_cast<std::uint32_t>(-5),
+             [](std::vector<std::uint8_t>& c) { c[22 + 1] = 1; });
         edge("entry_route_first_pair_2", 3, 2, [](std::vector<std::uint8_t>&) {});
         edge("entry_route_second_pair_2", 3, 8, [](std::vector<std::uint8_t>&) {});
         edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {

@@ -2939,6 +2939,9 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_state_18_corner_0", kRival, 4, 0, 0.5f, no_second_group({W(0, 2908, 18), W(0, 1300, 1)})},
         {"rival_state_bit_1", kRival, 4, 0, 0.5f, {W(0, 4, 3)}},
         {"rival_top_bit_class", kRival, 4, 0, 0.5f, {W(0, 804, 0x80000000u)}},
+        {"rival_class_3", kRival, 4, 0, 0.5f, {W(0, 804, 3)}},
+        {"rival_not_driven", kRival, 4, 0, 0.5f, {W(0, 4, 0)}},
+        {"rival_light_b_without_bit_0", kRival, 4, 0, 0.5f, {W(1, 4, 0)}},
         {"rival_face_0_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 0)}},
         {"rival_face_1_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 1)}},
         {"rival_face_2_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 2)}},
@@ -5243,6 +5246,19 @@ int main(int argc, char** argv) {
         }
         put32(12, 0), put32(16, 0x100);
         write(folder, "twins_traffic_fuzz", "row_angles_of_the_current_matrix", row, false);
+        // The inverse (pick 9) of a current matrix that has none (all zero),
+        // and the unit vector (pick 19) of a zero vector.
+        {
+            std::vector<std::uint8_t> flat = row;
+            flat[0] = 9;
+            std::fill(flat.begin() + 352, flat.begin() + 416, std::uint8_t{0});
+            write(folder, "twins_traffic_fuzz", "row_inverse_of_a_singular_matrix", flat, false);
+            std::vector<std::uint8_t> zero = row;
+            zero[0] = 19;
+            std::memset(&zero[12], 0, 4);
+            std::fill(zero.begin() + 32, zero.begin() + 44, std::uint8_t{0});
+            write(folder, "twins_traffic_fuzz", "row_unit_vector_of_zero", zero, false);
+        }
         // The three pushes (picks 1 to 3) one push short of the stack's
         // limit, where the game's push counts the depth and fills no slot.
         for (const std::uint8_t pick : {1, 2, 3}) {

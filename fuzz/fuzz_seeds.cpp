@@ -3000,6 +3000,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"replace_on_a_section_of_lane_1", kReplace, 4, 0, 0.5f, {K(kSection, 0), K(kBranch, 1), G(kLane1Sections, 0x7F9000)}},
         {"replace_back_to_lane_0", kReplace, 4, 0, 0.5f, {K(kSection, 0), W(0, 92, 1)}},
         {"replace_hold_pair", kReplace, 4, 0, 0.5f, {W(0, 936, 1), W(0, 940, 3)}},
+        {"replace_while_held", kReplace, 4, 0, 0.5f, {B(0, 2894, 30)}},
         // The same pair in the second box's records, past the car's one box
         // (as a car of two boxes left them): no hold.
         {"replace_hold_pair_past_the_box_count", kReplace, 4, 0, 0.5f, {W(0, 936 + 492, 1), W(0, 940 + 492, 3)}},
@@ -5541,11 +5542,12 @@ int main(int argc, char** argv) {
         // The camera blend weight (0xF5): a frame weight of a quarter with
         // nothing holding the whole weight, the override up, the automatic
         // scene's slot stopped in its state 3 and idle in a state of bit 2,
-        // and the weight 1.0.
+        // the weight 1.0, and the scene running (its work asked for).
         for (const auto& [name, override_word, flags, state, one] :
              {std::tuple<const char*, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t>{"camera_blend_frame", 0, 0, 0, 0},
               {"camera_blend_override", 1, 0, 0, 0}, {"camera_blend_scene_stopped", 0, 3, 3, 0},
-              {"camera_blend_scene_bit_2", 0, 4, 1, 0}, {"camera_blend_whole_frame", 0, 1, 0, 1}}) {
+              {"camera_blend_scene_bit_2", 0, 4, 1, 0}, {"camera_blend_whole_frame", 0, 1, 0, 1},
+              {"camera_blend_scene_running", 0, 2, 5, 0}}) {
             std::vector<std::uint8_t> in(16, 0);
             in[0] = 0xF5;
             const float weight = 0.25f;

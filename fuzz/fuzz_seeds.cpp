@@ -5441,6 +5441,23 @@ int main(int argc, char** argv) {
                     write(folder, "twins_traffic_fuzz", std::string(name) + how, c, false);
                 }
         }
+        // The race end's miles file: its two categories PRICES and SETUP
+        // (the latter five letters: a sixth byte of 0xFF) among three, each
+        // looked up, and PRICES asked of a file that does not hold it.
+        for (const auto& [name, which, held] : {std::tuple<const char*, std::uint8_t, bool>{"category_miles_prices", 0, true},
+                                               {"category_miles_setup", 1, true},
+                                               {"category_miles_prices_absent", 8, false}}) {
+            std::vector<std::uint8_t> in{0xF3, 3, 1, which, 0};
+            for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+            const auto put_name = [&in](std::size_t k, const char* letters) {
+                for (std::size_t c = 0; c < 6; ++c)
+                    in[5 + 6 * k + c] = letters[c] == 0 ? 0xFF : static_cast<std::uint8_t>(letters[c] - 'A');
+            };
+            put_name(held ? 0 : 8, "PRICES");
+            if (held) put_name(1, "SETUP");
+            for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
+            write(folder, "twins_traffic_fuzz", name, in, false);
+        }
         // The LAN traffic hand-over (0xF6): two racing cars (slots 8 and 9)
         // and four traffic cars driven here (own machine 1, driver 0), all
         // on the main course at positions 100 on; a car whose entry left

@@ -1441,8 +1441,17 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
         // (the field's index, the float).
         std::int8_t vy = 0;
         std::vector<std::pair<int, float>> ops = {};
+        std::uint8_t model = 0;
     };
     for (const Tick& t : {Tick{"lan_tick_on_the_road", 0, 0, 0, 0, 25, 8, 0, 0},
+                          // A model with no wheel-spin divisor (past the
+                          // eight that turn their wheels): the spin is out of
+                          // range and turns nothing.
+                          Tick{"lan_tick_model_without_a_wheel_divisor", 0, 0, 0, 0, 25, 8, 0, 0, 0, {}, 9},
+                          // Off the lane, and off the road, with no state to
+                          // follow.
+                          Tick{"lan_tick_moved_off_lane_no_state", 8, 127, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_predicted_off_road_no_state", 9, 0, 0, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_on_the_prediction", 0, 0, 2, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_far_behind", 0, 0, -20, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_prediction_behind", 0, 0, 40, 0, 25, 8, 0, 0},
@@ -1473,6 +1482,7 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
         v[8] = static_cast<std::uint8_t>(t.speed);
         v[14] = t.blend, v[15] = t.margin, v[16] = 128, v[17] = 32;
         v[20] = t.type, v[21] = t.hint;
+        v[18] = t.model;
         v[7] = static_cast<std::uint8_t>(t.vy);
         for (const auto& [field, value] : t.ops) {
             v.push_back(static_cast<std::uint8_t>(field));

@@ -2974,6 +2974,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"exchange_medium", kExchange, 4, 0, 3.0f, {}},
         {"exchange_heavy", kExchange, 4, 0, 6.0f, {}},
         {"exchange_heavy_course_set_3", kExchange, 4, 0, 6.0f, {G(kCourseSet, 3)}},
+        {"exchange_heavy_first_car_past_the_medium_speed", kExchange, 4, 0, 6.0f, {F(0, 452, 9.0f)}},
         {"exchange_b_held", kExchange, 4, 0, 0.5f, {W(1, 4, 0x400001)}},
         {"exchange_feedback_level_3", kExchange, 4, 0, 3.5f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
         {"exchange_feedback_level_4", kExchange, 4, 0, 2.0f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
@@ -5412,13 +5413,14 @@ int main(int argc, char** argv) {
         }
         // The category search by name (0xF3) and its count (0xF4) over a
         // loaded file of three categories and one relocation: a name of the
-        // file, one it does not hold, the file cut short of its table, and a
-        // name above every entry that the further entry holds.
+        // file, one it does not hold, the file cut short of its table, a
+        // name above every entry that the further entry holds, and a byte
+        // count that runs past the loaded block.
         for (const auto& [name, pick, which, change] :
              {std::tuple<const char*, std::uint8_t, std::uint8_t, std::uint8_t>{"category_records_found", 0xF3, 1, 0},
               {"category_count_found", 0xF4, 2, 0}, {"category_records_absent", 0xF3, 8, 0},
               {"category_file_cut_short", 0xF3, 1, 0xC0}, {"category_records_further", 0xF3, 8, 0x80},
-              {"category_count_further", 0xF4, 8, 0x80}}) {
+              {"category_count_further", 0xF4, 8, 0x80}, {"category_file_past_its_block", 0xF3, 1, 0x7F}}) {
             // The further entry seeds (change 0x80 here) hold the ninth
             // name's hash after the table, with the byte count the file's;
             // the ninth name's first letter is the first whose hash lies

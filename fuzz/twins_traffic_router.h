@@ -21,7 +21,9 @@
 // The category search by name 0x4F1A90 and its record count 0x4F1BA0 run
 // over one loaded file laid in guest memory (lay_category gives the layout)
 // on both sides: the router's row opens the block as a category file, the
-// network set's routine bisects the record's index as the game does.
+// network set's routine bisects the record's index as the game does. Where
+// the name looked up is one of the race end's two (PRICES, SETUP), the race
+// end's miles row answers the search as well (race_end_miles_route).
 #pragma once
 
 #include <algorithm>

@@ -5231,13 +5231,15 @@ int main(int argc, char** argv) {
         }
         // The foot of a point on a line (pick 42) whose direction counts as
         // a point (every component below the float epsilon: the foot is the
-        // line's origin, written where an out is given), and directions
-        // along y or z alone, which the test of each component passes.
+        // line's origin, written where an out is given), directions along
+        // y or z alone, which the test of each component passes, and one
+        // along x of the epsilon itself (a line, not a point).
         for (const auto& [name, out, x, y, z] :
              {std::tuple<const char*, std::uint32_t, float, float, float>{"row_foot_on_a_point_line", 0, 0.0f, 0.0f, 0.0f},
               {"row_foot_on_a_point_line_no_out", 0x100, 1e-8f, 0.0f, 1e-8f},
               {"row_foot_along_y", 0, 0.0f, 1.0f, 0.0f},
-              {"row_foot_along_z", 0, 0.0f, 1e-8f, -2.0f}}) {
+              {"row_foot_along_z", 0, 0.0f, 1e-8f, -2.0f},
+              {"row_foot_along_x_at_the_epsilon", 0, 0x1p-23f, 0.0f, 0.0f}}) {
             row[0] = 42;
             put32(12, out), put32(16, 3), put32(20, 6), put32(24, 9);
             putf(32 + 36, x), putf(32 + 40, y), putf(32 + 44, z);
@@ -5245,11 +5247,14 @@ int main(int argc, char** argv) {
         }
         // The rotation angles of a matrix (pick 40) at word 12 of the block:
         // its second row level (the first row's y decides), and both level
-        // with the third row straight up or down; then those of the
-        // current matrix (the matrix handed as null).
-        const float turns[3][9] = {{0, 1, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 0, 0, 0, -1, 0, -1, 0}};
-        const char* const turn_names[3] = {"row_angles_second_row_level", "row_angles_third_row_up", "row_angles_third_row_down"};
-        for (std::size_t i = 0; i < 3; ++i) {
+        // with the third row straight up or down, the second row's y at the
+        // floor 1e-4 itself (still level); then those of the current matrix
+        // (the matrix handed as null).
+        const float turns[4][9] = {{0, 1, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 0, 0, 0, -1, 0, -1, 0},
+                                   {0, 1, 0, 1, 1e-4f, 0, 0, 0, 1}};
+        const char* const turn_names[4] = {"row_angles_second_row_level", "row_angles_third_row_up", "row_angles_third_row_down",
+                                           "row_angles_second_row_at_the_floor"};
+        for (std::size_t i = 0; i < 4; ++i) {
             row[0] = 40;
             put32(12, 0), put32(16, 12);
             for (std::size_t r = 0; r < 3; ++r)

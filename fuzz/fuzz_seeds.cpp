@@ -1523,8 +1523,17 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
         // (the field's index, the float).
         std::int8_t vy = 0;
         std::vector<std::pair<int, float>> ops = {};
+        std::uint8_t model = 0;
     };
     for (const Tick& t : {Tick{"lan_tick_on_the_road", 0, 0, 0, 0, 25, 8, 0, 0},
+                          // A model with no wheel-spin divisor (past the
+                          // eight that turn their wheels): the spin is out of
+                          // range and turns nothing.
+                          Tick{"lan_tick_model_without_a_wheel_divisor", 0, 0, 0, 0, 25, 8, 0, 0, 0, {}, 9},
+                          // Off the lane, and off the road, with no state to
+                          // follow.
+                          Tick{"lan_tick_moved_off_lane_no_state", 8, 127, 0, 0, 25, 8, 0, 0},
+                          Tick{"lan_tick_predicted_off_road_no_state", 9, 0, 0, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_on_the_prediction", 0, 0, 2, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_far_behind", 0, 0, -20, 0, 25, 8, 0, 0},
                           Tick{"lan_tick_prediction_behind", 0, 0, 40, 0, 25, 8, 0, 0},
@@ -1555,6 +1564,7 @@ void twins_traffic_lan_car_seeds(const std::string& folder) {
         v[8] = static_cast<std::uint8_t>(t.speed);
         v[14] = t.blend, v[15] = t.margin, v[16] = 128, v[17] = 32;
         v[20] = t.type, v[21] = t.hint;
+        v[18] = t.model;
         v[7] = static_cast<std::uint8_t>(t.vy);
         for (const auto& [field, value] : t.ops) {
             v.push_back(static_cast<std::uint8_t>(field));
@@ -3021,6 +3031,9 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_state_18_corner_0", kRival, 4, 0, 0.5f, no_second_group({W(0, 2908, 18), W(0, 1300, 1)})},
         {"rival_state_bit_1", kRival, 4, 0, 0.5f, {W(0, 4, 3)}},
         {"rival_top_bit_class", kRival, 4, 0, 0.5f, {W(0, 804, 0x80000000u)}},
+        {"rival_class_3", kRival, 4, 0, 0.5f, {W(0, 804, 3)}},
+        {"rival_not_driven", kRival, 4, 0, 0.5f, {W(0, 4, 0)}},
+        {"rival_light_b_without_bit_0", kRival, 4, 0, 0.5f, {W(1, 4, 0)}},
         {"rival_face_0_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 0)}},
         {"rival_face_1_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 1)}},
         {"rival_face_2_entry_1", kRival, 4, 0, 0.5f, {W(0, 940, 2)}},
@@ -3043,6 +3056,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"exchange_medium", kExchange, 4, 0, 3.0f, {}},
         {"exchange_heavy", kExchange, 4, 0, 6.0f, {}},
         {"exchange_heavy_course_set_3", kExchange, 4, 0, 6.0f, {G(kCourseSet, 3)}},
+        {"exchange_heavy_first_car_past_the_medium_speed", kExchange, 4, 0, 6.0f, {F(0, 452, 9.0f)}},
         {"exchange_b_held", kExchange, 4, 0, 0.5f, {W(1, 4, 0x400001)}},
         {"exchange_feedback_level_3", kExchange, 4, 0, 3.5f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
         {"exchange_feedback_level_4", kExchange, 4, 0, 2.0f, {W(1, 4, 0x21), G(kSectionMode, 1)}},
@@ -3060,6 +3074,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"rival_sound_session_role_0", kRivalSound, 4, 0, 0.5f, {K(kSession, 1)}},
         {"rival_sound_class_1", kRivalSound, 4, 0, 0.5f, {W(0, 796, 1)}},
         {"rival_sound_class_2", kRivalSound, 4, 0, 0.5f, {W(0, 796, 2)}},
+        {"rival_sound_below_the_loudness_floor", kRivalSound, 4, 0, 0.5f, {F(0, 768, -0.25f)}},
         {"sound_session_role_2", kSound, 4, 0, 0.5f, {K(kSession, 1), W(0, 3348, 2)}},
         {"sound_session_role_0", kSound, 4, 0, 0.5f, {K(kSession, 1)}},
         {"sound_held", kSound, 4, 0, 0.5f, {B(0, 3362, 5)}},
@@ -3078,6 +3093,7 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"replace_on_a_section_of_lane_1", kReplace, 4, 0, 0.5f, {K(kSection, 0), K(kBranch, 1), G(kLane1Sections, 0x7F9000)}},
         {"replace_back_to_lane_0", kReplace, 4, 0, 0.5f, {K(kSection, 0), W(0, 92, 1)}},
         {"replace_hold_pair", kReplace, 4, 0, 0.5f, {W(0, 936, 1), W(0, 940, 3)}},
+        {"replace_while_held", kReplace, 4, 0, 0.5f, {B(0, 2894, 30)}},
         // The same pair in the second box's records, past the car's one box
         // (as a car of two boxes left them): no hold.
         {"replace_hold_pair_past_the_box_count", kReplace, 4, 0, 0.5f, {W(0, 936 + 492, 1), W(0, 940 + 492, 3)}},
@@ -3100,6 +3116,9 @@ void twins_traffic_poke_seeds(const std::string& folder) {
         {"pass_exchange_crash_time_above", 0, 4, 0, 0.5f, {F(0, 712, 1.0f)}},
         {"pass_exchange_second_not_driven", 0, 4, 0, 0.5f, {W(1, 4, 0)}},
         {"pass_second_shallow", 0, 4, 0, 0.5f, {F(1, 768, 0.0f)}},
+        {"pass_second_below_the_floor", 0, 4, 0, 0.5f, {F(1, 768, -2000.0f)}},
+        {"pass_weight_of_the_states_above_the_share", 0, 4, 0, 0.5f, {W(0, 804, 2), W(1, 804, 1)}},
+        {"pass_exchange_first_not_driven", 0, 4, 0, 0.5f, {W(0, 4, 0)}},
         {"pass_second_near_11", 0, 4, 0, 0.5f, {B(1, 809, 11)}},
         {"pass_second_off", 0, 4, 0, 0.5f, {B(1, 8, 1)}},
         {"pass_second_flag_17", 0, 4, 0, 0.5f, {W(1, 4, 0x20001)}},
@@ -4160,7 +4179,10 @@ int main(int argc, char** argv) {
             // other keys, other types; stages one, two and four levels
             // apart on other types, where only the levels' test answers),
             // plainly (spawned with a wrap length; the network race with a
-            // session).
+            // session); by levels in a session outside a network race,
+            // spawned from type 0 onto another key, the keys the other way
+            // round and type 2 on one key; plainly with the cars' order
+            // and types the other way round.
             if (pick == 16) {
                 struct Diff {
                     const char* name;
@@ -4177,7 +4199,13 @@ int main(int argc, char** argv) {
                                       Diff{"levels_four_ahead_other_types", 0, 0, 2, 10, 14, 3, 3, 0},
                                       Diff{"plain_other_types", 1, 5, 0, 10, 1, 1, 3, 1},
                                       Diff{"plain_same_type", 1, 5, 2, 10, 1, 2, 30, 1},
-                                      Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1}}) {
+                                      Diff{"network_session", 6, 0, 0, 10, 1, 1, 3, 1},
+                                      Diff{"levels_session_outside_a_network_race", 4, 0, 0, 10, 1, 1, 3, 1},
+                                      Diff{"levels_spawned_type_0_other_keys", 1, 0, 0, 10, 1, 1, 3, 2},
+                                      Diff{"levels_same_type_other_keys_reversed", 0, 0, 0, 10, 3, 0, 3, 1},
+                                      Diff{"levels_type_2_same_key", 0, 0, 2, 10, 1, 0, 3, 1},
+                                      Diff{"plain_other_types_behind", 1, 5, 1, 3, 1, 0, 10, 1},
+                                      Diff{"plain_other_types_reversed", 1, 5, 0, 3, 1, 1, 10, 1}}) {
                     std::vector<std::uint8_t> c = v;
                     c[4] = d.modes, c[5] = d.wrap;
                     const std::uint32_t words[2][4] = {{d.type_a, 0, d.position_a, d.key_a}, {d.type_b, 0, d.position_b, d.key_b}};
@@ -4378,7 +4406,9 @@ int main(int argc, char** argv) {
     // race outside it, the settings record's car mode byte at 1, the last
     // entry of a full queue, the models on each side of the pairs' split and
     // one past the tables, six and seven gears, an idle speed past the
-    // 32-bit engine speed, a column past the table, a latched queue fault.
+    // 32-bit engine speed or infinite, a column past the table, a latched
+    // queue fault, a queue position below the first entry, a queue (and a
+    // full one) whose entries are all built.
     {
         struct Car {
             const char* name;
@@ -4400,7 +4430,13 @@ int main(int argc, char** argv) {
                              Car{"lan_car_build_seven_gears", 0x91, 0, 4, 0, 0, 5, 1, 3, 7, 0, 0, 0, 0},
                              Car{"lan_car_build_engine_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1, 3.0e8f},
                              Car{"lan_car_build_column_past", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0xB9, 0, 0},
-                             Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1}}) {
+                             Car{"lan_car_build_fault_latched", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 0, 0, 1},
+                             Car{"lan_car_build_queue_position_negative", 0x91, 0, 4, 0, 0, 5, 0xFF, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_queue_used_up", 0x91, 0, 4, 0, 0, 5, 3, 3, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_full_queue_used_up", 0x91, 0, 4, 0, 0, 5, 16, 16, 4, 0, 0, 0, 0},
+                             Car{"lan_car_build_model_30", 0x91, 0, 2, 0, 0, 30, 1, 3, 4, 1, 0, 0, 0},
+                             Car{"lan_car_build_engine_infinite", 0x91, 0, 4, 0, 0, 5, 1, 3, 4, 0, 0, 1,
+                                 std::numeric_limits<float>::infinity()}}) {
             std::vector<std::uint8_t> v{c.pick, c.cls, c.mode, c.variant, c.word, 0, c.model, c.next, c.filled,
                                         c.g0, c.g1, 0, c.past, 0x11, c.idle, c.fault};
             v.resize(20);
@@ -5340,6 +5376,61 @@ int main(int argc, char** argv) {
             put32(12, 0x100), put32(16, 3), put32(20, 6), put32(24, 9);
             write(folder, "twins_traffic_fuzz", "row_null_first_" + std::to_string(pick), row, false);
         }
+        // The foot of a point on a line (pick 42) whose direction counts as
+        // a point (every component below the float epsilon: the foot is the
+        // line's origin, written where an out is given), directions along
+        // y or z alone, which the test of each component passes, and one
+        // along x of the epsilon itself (a line, not a point).
+        for (const auto& [name, out, x, y, z] :
+             {std::tuple<const char*, std::uint32_t, float, float, float>{"row_foot_on_a_point_line", 0, 0.0f, 0.0f, 0.0f},
+              {"row_foot_on_a_point_line_no_out", 0x100, 1e-8f, 0.0f, 1e-8f},
+              {"row_foot_along_y", 0, 0.0f, 1.0f, 0.0f},
+              {"row_foot_along_z", 0, 0.0f, 1e-8f, -2.0f},
+              {"row_foot_along_x_at_the_epsilon", 0, 0x1p-23f, 0.0f, 0.0f}}) {
+            row[0] = 42;
+            put32(12, out), put32(16, 3), put32(20, 6), put32(24, 9);
+            putf(32 + 36, x), putf(32 + 40, y), putf(32 + 44, z);
+            write(folder, "twins_traffic_fuzz", name, row, false);
+        }
+        // The rotation angles of a matrix (pick 40) at word 12 of the block:
+        // its second row level (the first row's y decides), and both level
+        // with the third row straight up or down, the second row's y at the
+        // floor 1e-4 itself (still level); then those of the current matrix
+        // (the matrix handed as null).
+        const float turns[4][9] = {{0, 1, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 1, 0}, {1, 0, 0, 0, 0, -1, 0, -1, 0},
+                                   {0, 1, 0, 1, 1e-4f, 0, 0, 0, 1}};
+        const char* const turn_names[4] = {"row_angles_second_row_level", "row_angles_third_row_up", "row_angles_third_row_down",
+                                           "row_angles_second_row_at_the_floor"};
+        for (std::size_t i = 0; i < 4; ++i) {
+            row[0] = 40;
+            put32(12, 0), put32(16, 12);
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 4; ++c) putf(32 + 48 + 16 * r + 4 * c, c < 3 ? turns[i][3 * r + c] : 0.0f);
+            write(folder, "twins_traffic_fuzz", turn_names[i], row, false);
+        }
+        put32(12, 0), put32(16, 0x100);
+        write(folder, "twins_traffic_fuzz", "row_angles_of_the_current_matrix", row, false);
+        // The inverse (pick 9) of a current matrix that has none (all zero),
+        // and the unit vector (pick 19) of a zero vector.
+        {
+            std::vector<std::uint8_t> flat = row;
+            flat[0] = 9;
+            std::fill(flat.begin() + 352, flat.begin() + 416, std::uint8_t{0});
+            write(folder, "twins_traffic_fuzz", "row_inverse_of_a_singular_matrix", flat, false);
+            std::vector<std::uint8_t> zero = row;
+            zero[0] = 19;
+            std::memset(&zero[12], 0, 4);
+            std::fill(zero.begin() + 32, zero.begin() + 44, std::uint8_t{0});
+            write(folder, "twins_traffic_fuzz", "row_unit_vector_of_zero", zero, false);
+        }
+        // The three pushes (picks 1 to 3) one push short of the stack's
+        // limit, where the game's push counts the depth and fills no slot.
+        for (const std::uint8_t pick : {1, 2, 3}) {
+            row[0] = pick, row[5] = 0xF0;
+            put32(12, 0);
+            write(folder, "twins_traffic_fuzz", "row_push_at_the_limit_" + std::to_string(pick), row, false);
+        }
+        row[5] = 1;
     }
     // The traffic twins target's race-entry rows (byte 0 from 0xC0): clock
     // 1000, three entries of live session players heard at 998 with state
@@ -5396,6 +5487,40 @@ int main(int argc, char** argv) {
         const auto entry_word = [](std::vector<std::uint8_t>& c, std::size_t i, std::size_t at, std::uint32_t v) {
             std::memcpy(c.data() + 30 + 108 * i + at, &v, 4);
         };
+        // The route pick over an entry whose chosen clock is past the
+        // oldest heard one (which it passes over); the sample of a channel
+        // one short of full and of a full one, which stays at 59 changes.
+        edge("entry_route_pick_chosen_after_the_oldest", 8, 1,
+             [&](std::vector<std::uint8_t>& c) { entry_word(c, 2, 44, 999); });
+        for (const std::uint32_t count : {58u, 59u})
+            edge(count == 58 ? "entry_sample_channel_one_short_of_full" : "entry_sample_full_channel", 0, 1001,
+                 [&](std::vector<std::uint8_t>& c) {
+                     std::memcpy(c.data() + 5, &value, 4), std::memcpy(c.data() + 9, &rate, 4);
+                     std::memcpy(c.data() + track, &count, 4);
+                     for (std::size_t j = 0; j < 59; ++j) {
+                         const float change = 0.0625f * static_cast<float>(j % 7) - 0.125f;
+                         std::memcpy(c.data() + track + 20 + 4 * j, &change, 4);
+                     }
+                 });
+        // The sample at the channel's own clock (no newer), and the state
+        // lookup at a clock before every block end.
+        edge("entry_sample_at_the_channel_clock", 0, 990, [&](std::vector<std::uint8_t>& c) {
+            std::memcpy(c.data() + 5, &value, 4), std::memcpy(c.data() + 9, &rate, 4);
+        });
+        edge("entry_state_before_every_block_end", 1, 900, [](std::vector<std::uint8_t>&) {});
+        // The route pick from a table step below every entry's (each newer
+        // step taken in turn) and over an entry whose player has left; the
+        // shared value at or past the table's counter, and over an entry
+        // whose player has left; the wait over such an entry.
+        edge("entry_route_pick_from_step_0", 8, 1, [&](std::vector<std::uint8_t>& c) {
+            const std::uint32_t zero = 0;
+            std::memcpy(c.data() + tail + 4, &zero, 4);
+        });
+        edge("entry_route_pick_over_a_player_gone", 8, 1, [](std::vector<std::uint8_t>& c) { c[22 + 1] = 1; });
+        edge("entry_shared_at_the_counter", 5, 8, [](std::vector<std::uint8_t>&) {});
+        edge("entry_shared_over_a_player_gone", 5, 4, [](std::vector<std::uint8_t>& c) { c[22 + 1] = 1; });
+        edge("entry_waiting_over_a_player_gone", 6, static_cast<std::uint32_t>(-5),
+             [](std::vector<std::uint8_t>& c) { c[22 + 1] = 1; });
         edge("entry_route_first_pair_2", 3, 2, [](std::vector<std::uint8_t>&) {});
         edge("entry_route_second_pair_2", 3, 8, [](std::vector<std::uint8_t>&) {});
         edge("entry_finish_three_finished", 4, 1, [&](std::vector<std::uint8_t>& c) {
@@ -5440,13 +5565,14 @@ int main(int argc, char** argv) {
         }
         // The category search by name (0xF3) and its count (0xF4) over a
         // loaded file of three categories and one relocation: a name of the
-        // file, one it does not hold, the file cut short of its table, and a
-        // name above every entry that the further entry holds.
+        // file, one it does not hold, the file cut short of its table, a
+        // name above every entry that the further entry holds, and a byte
+        // count that runs past the loaded block.
         for (const auto& [name, pick, which, change] :
              {std::tuple<const char*, std::uint8_t, std::uint8_t, std::uint8_t>{"category_records_found", 0xF3, 1, 0},
               {"category_count_found", 0xF4, 2, 0}, {"category_records_absent", 0xF3, 8, 0},
               {"category_file_cut_short", 0xF3, 1, 0xC0}, {"category_records_further", 0xF3, 8, 0x80},
-              {"category_count_further", 0xF4, 8, 0x80}}) {
+              {"category_count_further", 0xF4, 8, 0x80}, {"category_file_past_its_block", 0xF3, 1, 0x7F}}) {
             // The further entry seeds (change 0x80 here) hold the ninth
             // name's hash after the table, with the byte count the file's;
             // the ninth name's first letter is the first whose hash lies
@@ -5478,6 +5604,23 @@ int main(int argc, char** argv) {
                     if (cut != 0) c[4] = cut;
                     write(folder, "twins_traffic_fuzz", std::string(name) + how, c, false);
                 }
+        }
+        // The race end's miles file: its two categories PRICES and SETUP
+        // (the latter five letters: a sixth byte of 0xFF) among three, each
+        // looked up, and PRICES asked of a file that does not hold it.
+        for (const auto& [name, which, held] : {std::tuple<const char*, std::uint8_t, bool>{"category_miles_prices", 0, true},
+                                               {"category_miles_setup", 1, true},
+                                               {"category_miles_prices_absent", 8, false}}) {
+            std::vector<std::uint8_t> in{0xF3, 3, 1, which, 0};
+            for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+            const auto put_name = [&in](std::size_t k, const char* letters) {
+                for (std::size_t c = 0; c < 6; ++c)
+                    in[5 + 6 * k + c] = letters[c] == 0 ? 0xFF : static_cast<std::uint8_t>(letters[c] - 'A');
+            };
+            put_name(held ? 0 : 8, "PRICES");
+            if (held) put_name(1, "SETUP");
+            for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
+            write(folder, "twins_traffic_fuzz", name, in, false);
         }
         // The LAN traffic hand-over (0xF6): two racing cars (slots 8 and 9)
         // and four traffic cars driven here (own machine 1, driver 0), all
@@ -5580,11 +5723,12 @@ int main(int argc, char** argv) {
         // The camera blend weight (0xF5): a frame weight of a quarter with
         // nothing holding the whole weight, the override up, the automatic
         // scene's slot stopped in its state 3 and idle in a state of bit 2,
-        // and the weight 1.0.
+        // the weight 1.0, and the scene running (its work asked for).
         for (const auto& [name, override_word, flags, state, one] :
              {std::tuple<const char*, std::uint32_t, std::uint8_t, std::uint8_t, std::uint8_t>{"camera_blend_frame", 0, 0, 0, 0},
               {"camera_blend_override", 1, 0, 0, 0}, {"camera_blend_scene_stopped", 0, 3, 3, 0},
-              {"camera_blend_scene_bit_2", 0, 4, 1, 0}, {"camera_blend_whole_frame", 0, 1, 0, 1}}) {
+              {"camera_blend_scene_bit_2", 0, 4, 1, 0}, {"camera_blend_whole_frame", 0, 1, 0, 1},
+              {"camera_blend_scene_running", 0, 2, 5, 0}}) {
             std::vector<std::uint8_t> in(16, 0);
             in[0] = 0xF5;
             const float weight = 0.25f;

@@ -32,10 +32,14 @@
 // A library row runs as the router answers a translated caller
 // (Run::library_row) against the set's routine over a 256-byte data block,
 // the matrix stack (two input matrices, the depth) and argument words: its
-// input after byte 0 is EAX (word at 1), the depth (byte 5), ECX (word at
+// input after byte 0 is EAX (word at 1), the depth (byte 5: 0 to 2, or
+// one push short of the stack's limit from 0xF0), ECX (word at
 // 8), five argument words (12 to 31: a pointer into the data block, a
 // float or a pointer-or-null by the row's shape), the data block (256
-// bytes at 32) and the two matrices (128 bytes at 288).
+// bytes at 32) and the two matrices (128 bytes at 288). A matrix routine
+// the player car's runner answers as well, as a child of the control or of
+// the passenger-mode control, runs through those rows too on a third copy
+// (runner_rows), compared against the translation's run.
 //
 // A contact helper runs over the pass's laid state as the pass does, the
 // translation through the set's call list and the native twin as the
@@ -64,14 +68,19 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "race/race_traffic.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
+#include "runtime/native_runtime_context.h"
 #include "support/traffic_lan.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
 #include "vehicle/vehicle_construction.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
@@ -200,6 +209,12 @@ struct Rig {
         // The game's length floor of the unit vector (a double), which the
         // native twin holds as a constant and the translation reads.
         twins_traffic_lan_cars::put_length_floor(lan.memory);
+        // The contact weights of a pair of car states (7 by 7, the first
+        // car's row), as an image holds them: below and above the share of
+        // the closing speeds, which the pass takes the larger of.
+        for (u32 first = 0; first < 7; ++first)
+            for (u32 other = 0; other < 7; ++other)
+                lan.memory.putf(0x6AC8F0 + 4 * (7 * first + other), 0.125f * static_cast<float>((3 * first + other) % 8));
         // The hit's effect on the other car 0x4A2270, which a pushed car's
         // hit asks, answered as the race's other calls out are.
         for (const u32 x86 : {0x55A930u, 0x45C440u, 0x476260u, 0x4A2270u})
@@ -376,7 +391,10 @@ struct Side {
         const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (u32 slot = 0; slot < 16; ++slot) std::memcpy(arena.data() + 64 * slot, unit, 64);
         for (std::size_t i = 0; i < 128 && kMatrixInput + i < size; ++i) arena[i] = input[kMatrixInput + i];
-        const u32 depth = (5 < size ? input[5] : 0) % 3;
+        // From 0xF0 the stack lies one push short of its limit, as callers
+        // nested that deep leave it: a push there fills no slot.
+        const u32 laid = 5 < size ? input[5] : 0;
+        const u32 depth = laid >= 0xF0 ? 15 : laid % 3;
         stack.depth = static_cast<std::int32_t>(depth);
         stack.offset = 64 * static_cast<std::int64_t>(depth);
     }
@@ -480,6 +498,110 @@ std::array<u32, 5> g_args{};
     __builtin_trap();
 }
 
+// The player car's runner answers the matrix routines too, as children of
+// the control (its game rows, over the frame) and of the passenger-mode
+// control (its own rows, over the run): there the game's words are the
+// frame's records, not argument pointers. Each row the runner has for the
+// library row's routine runs on a third copy of the laid stack with the
+// translation's guest input moved where the control keeps it, and must
+// leave what the translation left: the matrix stack, and the matrix or
+// point at the record the control names.
+struct Runner {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    Side side;
+};
+Runner& runner() {
+    static Runner* r = new Runner();
+    return *r;
+}
+
+[[noreturn]] void report_runner(const Row& row, const char* which, const char* what, const Frame& f) {
+    std::fprintf(stderr, "twins_traffic: 0x%X through the player car's %s rows differs (%s)%s%s\n", row.x86, which,
+                 what, f.latched ? ": latched " : "", f.latched ? f.world.fault_message.c_str() : "");
+    __builtin_trap();
+}
+
+void runner_rows(const Row& row, const u8* data, std::size_t size, const std::array<u32, 5>& args,
+                 const LibraryOutcome& t) {
+    const u32 y = row.x86;
+    const bool game = y == 0x409EF0 || y == 0x40A010 || y == 0x40A0D0 || y == 0x40A7D0;
+    const bool pas = y == 0x409F30 || y == 0x409F90 || y == 0x40A010 || y == 0x40A0D0 || y == 0x40A7D0;
+    if (!game && !pas) return;
+    // The control always names its record: a null destination is no call
+    // of its.
+    if (y == 0x40A0D0 && args[0] == 0) return;
+    Runner& r = runner();
+    // The laid data block as the translation found it (its input words).
+    const auto laid = [&](u32 at, std::size_t n) {
+        std::vector<u8> b(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = at - kData + i;
+            if (k < kDataBytes && kLibHead + k < size) b[i] = data[kLibHead + k];
+        }
+        return b;
+    };
+    const auto written = [&](u32 at, std::size_t n) {
+        std::vector<u8> b(n, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            if (at - kData + i < kDataBytes) b[i] = t.data[at - kData + i];
+        return b;
+    };
+    const auto same_stack = [&](const Side& s) {
+        return s.arena == t.arena && s.stack.offset == t.offset && s.stack.depth == t.depth;
+    };
+    const auto same_words = [](const std::vector<u8>& a, const u8* b) {
+        return std::memcmp(a.data(), b, a.size()) == 0 || velora::test_support::traffic_rulings::nan_words_only(
+                                                               a.data(), b, static_cast<std::size_t>(a.size()));
+    };
+    for (int which = 0; which < 2; ++which) {
+        if (which == 0 ? !game : !pas) continue;
+        r.side.lay(data, size);
+        Frame f(*r.context, r.context->race.car_world, r.side.stack);
+        build_frame(f);
+        if (which == 0) {
+            if (y == 0x40A7D0) {
+                const std::vector<u8> in = laid(args[1], 12);
+                std::memcpy(f.physical.data + 0x220, in.data(), 12);
+            }
+            game_service(reinterpret_cast<std::uintptr_t>(&f), y, 0);
+            if (f.latched || !same_stack(r.side)) report_runner(row, "control", "matrix stack", f);
+            if (y == 0x40A0D0 && !same_words(written(args[0], 64), f.physical.data + 16))
+                report_runner(row, "control", "matrix at the physical work + 16", f);
+            if (y == 0x40A7D0) {
+                const float p[3] = {f.point.x, f.point.y, f.point.z};
+                if (!same_words(written(args[0], 12), reinterpret_cast<const u8*>(p)))
+                    report_runner(row, "control", "the frame's point", f);
+            }
+            continue;
+        }
+        // A wheel's placement names its wheel; the input's EAX picks it.
+        const u32 wheel = word(data, size, 1) % 4;
+        if (y == 0x409F90) {
+            const std::vector<u8> m = laid(args[0], 64);
+            std::memcpy(f.car.data + 176, m.data(), 64);
+        }
+        if (y == 0x40A7D0) {
+            const std::vector<u8> in = laid(args[1], 12);
+            std::memcpy(f.car.data + 304 + 12 * wheel, in.data(), 12);
+        }
+        auto run = std::make_unique<PasRun>(f);
+        try {
+            pas_service(reinterpret_cast<std::uintptr_t>(run.get()), y, wheel);
+        } catch (const std::exception& e) {
+            latch(f, y, e.what());
+        }
+        if (f.latched || !same_stack(r.side)) report_runner(row, "passenger-mode", "matrix stack", f);
+        if (y == 0x40A0D0 && !same_words(written(args[0], 64), f.car.data + 240))
+            report_runner(row, "passenger-mode", "matrix at the car work + 240", f);
+        if (y == 0x40A7D0) {
+            const std::vector<u8> out = written(args[0], 12);
+            if (!same_words(out, run->scratch.data() + 0x14) || !same_words(out, run->scratch.data() + 0x20) ||
+                !same_words(out, run->inputs.data() + 4 + 48 * wheel))
+                report_runner(row, "passenger-mode", "the wheel's point", f);
+        }
+    }
+}
+
 int library_input(const u8* data, std::size_t size) {
     Library& lib = library();
     const Row& row = kRows[(data[0] - 1u) % kRowCount];
@@ -553,6 +675,7 @@ int library_input(const u8* data, std::size_t size) {
     if (n.data != t.data && !rulings::nan_words_only(n.data.data(), t.data.data(), kDataBytes))
         report_row(row, n, t, "guest bytes");
     if (n.arena != t.arena || n.offset != t.offset || n.depth != t.depth) report_row(row, n, t, "matrix stack");
+    runner_rows(row, data, size, args, t);
     return 0;
 }
 
@@ -1094,7 +1217,9 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
         case Helper::hit_kind: neax = t.hit_kind_475f70(a, b); break;
         case Helper::step_entry: neax = t.base_4f65b0(); break;
         case Helper::closing: nst0 = t.closing_4f68f0(a, b).value; break;
-        case Helper::course_diff: neax = static_cast<u32>(t.diff_46f990(a + kCarProbe, b + kCarProbe)); break;
+        // The difference as the traffic module's callers reach it, through
+        // the control-part dispatch.
+        case Helper::course_diff: neax = traffic_control_part(r.lan.race, 0x46F990, a + kCarProbe, b + kCarProbe, 0); break;
         case Helper::clear_work: vehicle_clear_4874f0(r.lan.memory.bytes(a, 4336), (groups & 1u) != 0); break;
         case Helper::gear_speeds:
             if (!vehicle_gear_thresholds_487570(r.lan.memory.bytes(a, 4336),

@@ -21,7 +21,9 @@
 // The category search by name 0x4F1A90 and its record count 0x4F1BA0 run
 // over one loaded file laid in guest memory (lay_category gives the layout)
 // on both sides: the router's row opens the block as a category file, the
-// network set's routine bisects the record's index as the game does.
+// network set's routine bisects the record's index as the game does. Where
+// the name looked up is one of the race end's two (PRICES, SETUP), the race
+// end's miles row answers the search as well (race_end_miles_route).
 #pragma once
 
 #include <algorithm>
@@ -34,7 +36,11 @@
 #include <string>
 #include <vector>
 
+#include "install/category_files.h"
+#include "race/race_end.h"
 #include "race_core/race_variants.h"
+#include "race_end/race_end_hook.h"
+#include "race_end/race_end_miles.h"
 #include "support/translated_fixture.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_frame.h"
@@ -111,7 +117,7 @@ struct Guest {
 // looked-up name's hash in the further entry after the table), byte 3 the name
 // (0 to 7 one of the file's, else one of its own), byte 4 a change to the
 // byte count (bits 0-6 signed by bit 7, eight bytes a step upward), then eight six-letter names (from
-// 5), the relocation pairs and each entry's record count and offset (words
+// 5; a sixth byte of 0xFF ends a name at five letters), the relocation pairs and each entry's record count and offset (words
 // from 53, an offset past the file now and then). The index holds the
 // names' hashes ascending unsigned, as the file check wants them; the
 // record {data, block, state, byte count} as the race's loader fills it.
@@ -131,7 +137,8 @@ inline void lay_category(velora::platform::PcRaceMemory& m, const u8* data, std:
     const u32 n = byte(1) % 8, r = byte(2) % 4;
     char names[9][8] = {};
     for (u32 i = 0; i < 9; ++i)
-        for (u32 c = 0; c < 6; ++c) names[i][c] = static_cast<char>('A' + byte(5 + 6 * i + c) % 26);
+        for (u32 c = 0; c < 6; ++c)
+            names[i][c] = c == 5 && byte(5 + 6 * i + c) == 0xFF ? '\0' : static_cast<char>('A' + byte(5 + 6 * i + c) % 26);
     for (u32 i = 0; i < kCategoryBytes; i += 4) m.put32(kCategoryBlock + i, 0);
     const u32 table = 8 + 8 * r, length = table + 12 * n + 12 + 64;
     const std::size_t words = 5 + 6 * 9;
@@ -179,6 +186,44 @@ inline u32 category_record(const u8* data, std::size_t size) {
     return size > 2 && (data[2] & 0x50) == 0x50 ? 0 : kCategoryRecord;
 }
 
+// The race end asks the search by name for its miles file's two
+// categories, through its own hook row: the names' image strings and the
+// file's loader record as its callers hand them, the file the row's load
+// opened. Run over the laid file where the name looked up is one of the
+// two, it must find the records where the translation found them (their
+// offset in the file), or refuse where it refused.
+inline void race_end_miles_route(const std::array<u8, kCategoryBytes>& laid, u32 bytes, const std::string& name,
+                                 const Answer& t) {
+    if (name != "PRICES" && name != "SETUP") return;
+    if (bytes < 8 || bytes > kCategoryBytes) return;
+    static velora::platform::NativeRaceEnd* end = new velora::platform::NativeRaceEnd();
+    end->miles_file.assign(laid.begin(), laid.begin() + bytes);
+    end->miles_file_open =
+        velora::driving::course_reloc_blob_open_r077(end->miles_file.data(), end->miles_file.size(), end->miles_blob);
+    if (!end->miles_file_open) return;
+    velora::platform::RaceEndHookFrame hook;
+    hook.end = end;
+    velora::platform::PcRaceCall call;
+    call.address = 0x4F1A90;
+    call.args[0] = name == "PRICES" ? 0x5CEDFC : 0x5CEE04;
+    call.args[1] = 0x84BCB0;
+    call.count = 2;
+    Answer r;
+    try {
+        r.value = velora::platform::race_end_hook(hook, call);
+    } catch (const std::exception& e) {
+        r.refused = true;
+        r.why = e.what();
+    }
+    const auto offset = [](u32 v, u32 base) { return v == 0 ? 0xFFFFFFFFu : v - base; };
+    if (r.refused != t.refused ||
+        (!r.refused && offset(r.value, velora::platform::kRaceEndMilesBase) != offset(t.value, kCategoryBlock))) {
+        std::fprintf(stderr, "twins_traffic: the race end's miles search of %s differs from the translation\n",
+                     name.c_str());
+        report(0x4F1A90, r, t, 0, 0, 0);
+    }
+}
+
 inline int category_input(const u8* data, std::size_t size, u32 x86) {
     struct Network {
         velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
@@ -205,6 +250,8 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
     (void)mapped;
     lay_category(f.memory, data, size);
     lay_category(rig.memory(), data, size);
+    std::array<u8, kCategoryBytes> laid{};
+    for (u32 i = 0; i < kCategoryBytes; ++i) laid[i] = rig.memory().u8(kCategoryBlock + i);
     f.calls.clear();
     Answer n, t;
     try {
@@ -247,6 +294,7 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
         return 0;
     }
     if (n.refused != t.refused || (!n.refused && n.value != t.value)) report(x86, n, t, 0, 0, 0);
+    if (x86 == 0x4F1A90) race_end_miles_route(laid, bytes, name, t);
     return 0;
 }
 

@@ -4563,6 +4563,82 @@ int main(int argc, char** argv) {
                   "c405020000000000000c0001000100000d030100000c0001000000000000000000000c0001000100000d030100000c00"
                   "010000000000000000000000000000000000000000000000000000008000000000000000020000"}})
             write(folder, "twins_course_fuzz", name, hex_bytes(hex), false);
+        // The ground queries through the traffic router's rows over the
+        // same course (0xC6 0x43EB60, 0xC7 0x43ED20, 0xC8 0x43F110 on the
+        // ordinary road), and a wheel's ground through the passenger-mode
+        // control (0xC9): a probe over a flat run and over a climbing one
+        // from a polygon, off the course with and without a polygon word,
+        // in the spline mode, each word the caller may leave out left out
+        // alone and all three, the first types of 0x43ED20 (lane 0, lanes 1
+        // and 3 not loaded), a prediction of lane 1 and a history turning
+        // to it; each wheel of a car at (0, 0.5, -2), one over no road and
+        // one on a lane not loaded.
+        struct Ground {
+            std::string name;
+            std::uint8_t pick, mode, first, outs, prediction;
+            float x, z;
+            std::uint8_t polygon;
+            std::uint16_t slots;
+        };
+        std::vector<Ground> grounds;
+        for (const std::uint8_t pick : {0xC6, 0xC7, 0xC8}) {
+            const std::string row = pick == 0xC6 ? "43EB60" : pick == 0xC7 ? "43ED20" : "43F110";
+            const auto named = [&](const char* what) { return "ground_router_" + row + "_" + what; };
+            grounds.push_back({named("flat"), pick, 0, 0, 0, 0, 0.0f, -1.0f, 0x80, 0});
+            grounds.push_back({named("climbing_from_a_polygon"), pick, 0, 0, 0, 0, 2.0f, -14.0f, 7, 0});
+            grounds.push_back({named("off_the_course"), pick, 0, 0, 0, 0, 500.0f, 500.0f, 0x80, 0});
+            grounds.push_back({named("off_the_course_from_a_polygon"), pick, 0, 0, 0, 0, 500.0f, 500.0f, 3, 0});
+            grounds.push_back({named("spline"), pick, 1, 0, 0, 0, 1.0f, -6.0f, 0x80, 0});
+            for (const std::uint8_t outs : {1, 2, 4, 7})
+                grounds.push_back({"ground_router_" + row + "_words_left_out_" + std::to_string(outs), pick, 0, 0, outs, 0,
+                                   0.0f, -1.0f, 0x80, 0});
+            grounds.push_back({named("all_left_out_off_the_course"), pick, 0, 0, 7, 0, 500.0f, 500.0f, 0x80, 0});
+            grounds.push_back({named("predicted_lane_1"), pick, 0, 0, 0, 0x10, 0.0f, -1.0f, 0x80, 0});
+            grounds.push_back({named("history_to_lane_1"), pick, 0, 0, 0, 0x03, 0.0f, -1.0f, 0x80, 0x01FF});
+        }
+        for (const std::uint8_t first : {1, 3}) {
+            grounds.push_back({first == 1 ? "ground_router_43ED20_type_1" : "ground_router_43ED20_type_3", 0xC7, 0, first,
+                               0, 0, 0.0f, -1.0f, 0x80, 0});
+        }
+        for (const Ground& g : grounds) {
+            std::vector<std::uint8_t> in(100, 0);
+            in[0] = g.pick, in[1] = 5, in[2] = 2, in[3] = g.mode, in[4] = g.first, in[5] = g.outs, in[6] = g.prediction;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float y = 10.0f;
+            std::memcpy(in.data() + 76, &g.x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &g.z, 4);
+            in[88] = g.polygon;
+            std::memcpy(in.data() + 97, &g.slots, 2);
+            write(folder, "twins_course_fuzz", g.name, in, false);
+        }
+        struct Wheel {
+            const char* name;
+            std::uint8_t wheel, lane;
+            float x, z;
+            std::uint8_t polygon;
+        };
+        for (const Wheel& w : {Wheel{"wheel_front_left", 0, 0, -1.0f, -1.0f, 0x80}, Wheel{"wheel_front_right", 1, 0, 1.0f, -1.0f, 0x80},
+                               Wheel{"wheel_rear_left", 2, 0, -1.0f, 1.0f, 3}, Wheel{"wheel_rear_right", 3, 0, 1.0f, 1.0f, 4},
+                               Wheel{"wheel_over_no_road", 0, 0, 400.0f, 400.0f, 0x80},
+                               Wheel{"wheel_on_a_lane_not_loaded", 1, 2, 1.0f, -1.0f, 0x80}}) {
+            std::vector<std::uint8_t> in(104, 0);
+            in[0] = 0xC9, in[1] = 5, in[2] = 2, in[3] = w.wheel, in[4] = w.lane;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float body[3] = {0.0f, 0.5f, -2.0f}, point[3] = {w.x, 0.0f, w.z};
+            std::memcpy(in.data() + 76, body, 12);
+            in[88] = w.polygon;
+            std::memcpy(in.data() + 89, point, 12);
+            write(folder, "twins_course_fuzz", w.name, in, false);
+        }
     }
 
     // The course target's surface pairs (byte 0 from 0xA0, by its

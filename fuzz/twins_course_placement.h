@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
 #include "race_core/race_variants.h"
 #include "support/course_builder.h"
 #include "support/pack_writers_world.h"
@@ -39,6 +41,7 @@
 #include "traffic/traffic_wrappers.h"
 #include "vehicle/road_info.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "twins_st0_driver.h"
 
@@ -134,6 +137,33 @@ inline velora::test_support::TrafficRig& rig() {
         // the game's values (the word at 0x619A34, no run's progress, is 0).
         map(0x628000, 0x400);
         map(0x619000, 0x1000);
+        // The ground queries' constants: the grid's half width, the corner
+        // tolerances and the height of no road, at the game's values.
+        map(0x599000, 0x1000);
+        m.putf(0x599420, 3072.0f);
+        m.putf(0x599424, 1.01f);
+        m.putf(0x599428, -0.01f);
+        m.putf(0x59942C, 1.001f);
+        m.putf(0x599430, -0.001f);
+        m.putf(0x599434, 1e-5f);
+        m.putf(0x59943C, 3.4028235e38f);
+        m.put32(0x599440, 0xBDCCCCCDu);
+        // The spline's tangent scales, as the course world runtime holds
+        // them for the native queries.
+        map(0x67D000, 0x1000);
+        m.putf(0x67D94C, 1.0f);
+        m.putf(0x67D950, 1.0f);
+        // And the constants the spline mode's surface patch reads.
+        map(0x5A2000, 0x1000);
+        map(0x5C1000, 0x1000);
+        m.putf(0x5A29E0, 0.0001f);
+        m.putf(0x5C1D40, -3.0f);
+        m.putf(0x6280A0, 10000.0f);
+        m.putf(0x6280B0, 2.0f);
+        m.putf(0x628110, 60.2f);
+        m.putf(0x62825C, -1.5707964f);
+        m.putf(0x628260, 1.5707964f);
+        m.putf(0x6282A4, 3.0f);
         m.putf(0x628064, 0.5f);
         m.putf(0x62806C, 1.0f);
         m.putf(0x6281E8, 0.5f);
@@ -382,6 +412,283 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
         if (!velora::test_support::traffic_rulings::nan_words_only(native_records.data(), tr.data(), tr.size()))
             report("0x457770 race record", n, t, length, 0);
     }
+    return 0;
+}
+
+// The ground queries as the race's translated callers reach them: the
+// traffic router's rows for 0x43EB60, 0x43ED20 and 0x43F110 over the
+// context's course world (the row reads the call's words and routes them
+// to the native body), their translations over the same world laid in
+// guest memory, their calls out answered by the same router. 0x43F110 on
+// the route choice 2 the router gives here is the ground query by the
+// predicted lane, so the network set's 0x43EB60 is its twin. What a caller
+// reads is compared: the answer, the probe and the three words, and the
+// lane prediction each side keeps (the router's, the course globals').
+//
+// Input as the placement's for the world, then: the mode (byte 3: 0 the
+// callers' 256, 1 the spline mode, else the byte), the first course type
+// of 0x43ED20 (byte 4, low two bits), which of the three words the caller
+// leaves out (byte 5, bits 0 to 2: the address 0), the prediction's history
+// slot and predicted lane (byte 6, low four bits and bits 4 and 5), the
+// probe (three floats at 76), the polygon word (byte 88: -1 where bit 7 is
+// set, else a polygon up to two past the last), the run polygon and flags
+// words (at 89 and 93) and the slots' lanes (bits of the u16 at 97: lane 1
+// where set).
+inline constexpr u32 kGroundProbe = kOut + 0x40, kGroundWords = kOut + 0x50;
+
+inline void put_guest_prediction(velora::platform::PcRaceMemory& m, const velora::driving::EasyLctPredictionState& p) {
+    for (u32 i = 0; i < 16; ++i) m.put32(0x7801A8 + 4 * i, p.slots[i]);
+    m.put32(0x780240, p.index);
+    m.put32(0x78023C, p.predicted);
+}
+inline velora::driving::EasyLctPredictionState guest_prediction(const velora::platform::PcRaceMemory& m) {
+    velora::driving::EasyLctPredictionState p;
+    for (u32 i = 0; i < 16; ++i) p.slots[i] = m.u32(0x7801A8 + 4 * i);
+    p.index = m.u32(0x780240);
+    p.predicted = m.u32(0x78023C);
+    return p;
+}
+
+struct Ground {
+    bool refused = false;
+    std::string why;
+    u32 answer = 0;
+    std::array<u32, 6> words{};  // the probe, then the three words
+    velora::driving::EasyLctPredictionState prediction;
+};
+
+[[noreturn]] inline void report_ground(const char* what, u32 x86, const Ground& n, const Ground& t) {
+    std::fprintf(stderr,
+                 "twins_course: 0x%X through the router differs (%s): native %s %s answer %u, translation %s %s "
+                 "answer %u\n  native     %08x %08x %08x | %08x %08x %08x; prediction %u %u\n"
+                 "  translated %08x %08x %08x | %08x %08x %08x; prediction %u %u\n",
+                 x86, what, n.refused ? "refused" : "ran", n.why.c_str(), n.answer, t.refused ? "refused" : "ran",
+                 t.why.c_str(), t.answer, n.words[0], n.words[1], n.words[2], n.words[3], n.words[4], n.words[5],
+                 n.prediction.index, n.prediction.predicted, t.words[0], t.words[1], t.words[2], t.words[3], t.words[4],
+                 t.words[5], t.prediction.index, t.prediction.predicted);
+    __builtin_trap();
+}
+
+inline int ground_input(const u8* data, std::size_t size, u32 x86) {
+    velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
+    if (!admit(data, size)) return 0;
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    velora::platform::PcRaceMemory& m = rig.memory();
+    const velora::driving::CourseWorldTables tables = rig.context.game_mode.world.tables();
+    velora::test_support::lay_course_in_guest(tables, m, kGuestLanes);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (u32 i = 0; i < 16; ++i) m.putf(0x7D2DA0 + 4 * i, identity[i]), m.putf(0x7D3190 + 4 * i, identity[i]);
+    m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0), m.put32(kRecord + 8, 64);
+
+    const u32 mode = byte(3) == 0 ? 0x100u : byte(3) == 1 ? velora::driving::kRoadModeSpline : byte(3);
+    const u32 first = byte(4) & 3;
+    const u32 polygons = tables.lanes[0].header.u32(8);
+    const u32 laid_words[3] = {(byte(88) & 0x80) != 0 ? 0xFFFFFFFFu : byte(88) % (polygons + 3), word_of(data, size, 89),
+                               word_of(data, size, 93)};
+    u32 at[3];
+    for (u32 i = 0; i < 3; ++i) at[i] = (byte(5) >> i & 1) != 0 ? 0 : kGroundWords + 4 * i;
+    velora::driving::EasyLctPredictionState laid;
+    laid.index = byte(6) & 15;
+    laid.predicted = (byte(6) >> 4) & 3;
+    const u32 slots = (word_of(data, size, 97) & 0xFFFF);
+    for (u32 i = 0; i < 16; ++i) laid.slots[i] = slots >> i & 1;
+    const auto lay_call = [&] {
+        for (u32 i = 0; i < 3; ++i) m.put32(kGroundProbe + 4 * i, word_of(data, size, 76 + 4 * i));
+        for (u32 i = 0; i < 3; ++i) m.put32(kGroundWords + 4 * i, laid_words[i]);
+    };
+    const auto taken = [&](Ground& g) {
+        for (u32 i = 0; i < 3; ++i) g.words[i] = m.u32(kGroundProbe + 4 * i), g.words[3 + i] = m.u32(kGroundWords + 4 * i);
+    };
+
+    Ground n, t;
+    lay_call();
+    rig.run.prediction = laid;
+    put_guest_prediction(m, laid);
+    // The router's stage cache as the other inputs find it, after.
+    std::array<u32, 2> cache{};
+    struct Restore {
+        velora::platform::PcRaceMemory& m;
+        const std::array<u32, 2>& words;
+        bool armed = false;
+        ~Restore() {
+            if (armed) m.put32(0x635F2C, words[0]), m.put32(0x635F30, words[1]);
+        }
+    } restore{m, cache, x86 == 0x43F110};
+    if (x86 == 0x43F110) {
+        // The player's car work in event slot 8, as a race holds it, on a
+        // stage whose level (the course record's value, here the router's
+        // cached one) lies past the route choices: the choice is 2, the
+        // ordinary road. Another choice has no twin among the sets.
+        rig.context.events.slots[8].argument = 0x7804B0;
+        const u32 stage = rig.call(0x450380, {8});
+        cache = {m.u32(0x635F2C), m.u32(0x635F30)};
+        m.put32(0x635F2C, stage), m.put32(0x635F30, 14);
+        if (rig.call(0x451350, {rig.call(0x44C940, {stage})}) != 2) return 0;
+    }
+    try {
+        if (x86 == 0x43EB60)
+            n.answer = rig.call(x86, {mode, kGroundProbe, at[0], at[1], at[2]});
+        else if (x86 == 0x43ED20)
+            n.answer = rig.call(x86, {first, mode, kGroundProbe, at[0], at[1], at[2]});
+        else
+            n.answer = rig.call(x86, {1, mode, kGroundProbe, at[0], at[1], at[2]});
+        taken(n);
+    } catch (const std::exception& e) {
+        n.refused = true;
+        n.why = e.what();
+    }
+    n.prediction = rig.run.prediction;
+    const bool stack_kept = rig.stack.depth == 0 && rig.stack.offset == 0;
+
+    fresh_stack(rig);
+    lay_call();
+    put_guest_prediction(m, laid);
+    static const velora::platform::TranslatedModule network{velora::platform::network_functions,
+                                                            velora::platform::network_pops_table()};
+    static const velora::platform::TranslatedModule cars = [] {
+        velora::platform::TranslatedModule c = velora::platform::network_cars_module(nullptr, nullptr);
+        c.code_data = nullptr;
+        return c;
+    }();
+    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
+        return rig.run(call);
+    };
+    try {
+        if (x86 == 0x43ED20) {
+            const u32 args[6] = {first, mode, kGroundProbe, at[0], at[1], at[2]};
+            t.answer = velora::platform::translated_call_list(m, service, cars, 0x43ED20, {}, args);
+        } else {
+            const u32 args[5] = {mode, kGroundProbe, at[0], at[1], at[2]};
+            t.answer = velora::platform::translated_call_list(m, service, network, 0x43EB60, {}, args);
+        }
+        taken(t);
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    t.prediction = guest_prediction(m);
+    if (n.refused != t.refused) report_ground("refusal", x86, n, t);
+    if (n.refused) return 0;
+    if (!stack_kept) report_ground("the router's matrix stack", x86, n, t);
+    if (n.answer != t.answer) report_ground("answer", x86, n, t);
+    if (n.words != t.words &&
+        !velora::test_support::traffic_rulings::nan_words_only(reinterpret_cast<const u8*>(n.words.data()),
+                                                               reinterpret_cast<const u8*>(t.words.data()), 24))
+        report_ground("probe or words", x86, n, t);
+    if (n.prediction.slots != t.prediction.slots || n.prediction.index != t.prediction.index ||
+        n.prediction.predicted != t.prediction.predicted)
+        report_ground("prediction", x86, n, t);
+    return 0;
+}
+
+// A wheel's ground as the passenger-mode control asks for it (0x475720):
+// through its call service, the body matrix pushed (0x409F90), the wheel's
+// point placed in the world (0x40A7D0), the ground under it (the service's
+// 0x43EB60 row, in spline mode, the polygon word the wheel's, no run word,
+// the status word the run's scratch), the wheel's normal (0x43D390), the
+// matrix popped; the network set's 0x43EB60 over the same world in guest
+// memory, given the probe, the polygon and the status the native row read.
+// Compared: the height, polygon and status the control reads, and the lane
+// prediction (the car world's selector words, the course globals').
+//
+// Input as the placement's for the world, then: the wheel (byte 3, low two
+// bits), the car's lane (byte 4, low two bits), the prediction (byte 6 as
+// the ground's), the body's place (three floats at 76), the polygon word
+// (byte 88 as the ground's), the wheel's point in the car (three floats
+// at 89) and the slots' lanes (the u16 at 101).
+inline int wheel_input(const u8* data, std::size_t size) {
+    using velora::platform::PasRun;
+    velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
+    if (!admit(data, size)) return 0;
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    velora::platform::NativeRuntimeContext& c = rig.context;
+    const velora::driving::CourseWorldTables tables = c.game_mode.world.tables();
+    const u32 k = byte(3) & 3, wheel = 0x82E7F0 + 600 + 244 * k;
+    velora::driving::Bytes car(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size());
+    velora::driving::Bytes physical(c.frontend.g_82e7f0.data(), c.frontend.g_82e7f0.size());
+    car.put32(92, byte(4) & 3);
+    const float body[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (u32 i = 0; i < 16; ++i) car.putf(176 + 4 * i, body[i]);
+    for (u32 i = 0; i < 3; ++i) car.put32(176 + 48 + 4 * i, word_of(data, size, 76 + 4 * i));
+    for (u32 i = 0; i < 3; ++i) car.put32(304 + 12 * k + 4 * i, word_of(data, size, 89 + 4 * i));
+    const u32 polygons = tables.lanes[0].header.u32(8);
+    physical.put32(600 + 244 * k + 16, (byte(88) & 0x80) != 0 ? 0xFFFFFFFFu : byte(88) % (polygons + 3));
+    velora::driving::EasyLctPredictionState laid;
+    laid.index = byte(6) & 15;
+    laid.predicted = (byte(6) >> 4) & 3;
+    const u32 slots = word_of(data, size, 101) & 0xFFFF;
+    for (u32 i = 0; i < 16; ++i) laid.slots[i] = slots >> i & 1;
+    std::array<u32, 18>& selectors = c.race.car_world.lane_selectors;
+    std::copy(laid.slots.begin(), laid.slots.end(), selectors.begin());
+    selectors[16] = laid.index, selectors[17] = laid.predicted;
+
+    Ground n, t;
+    u32 probe[3] = {}, polygon = 0, status = 0;
+    // How far the control's steps went: the point placed, the ground given.
+    enum { kNone, kPlaced, kGrounded } reached = kNone;
+    try {
+        velora::platform::Frame frame(c, c.race.car_world, rig.stack);
+        velora::platform::build_frame(frame, {}, true);
+        PasRun run(frame);
+        const std::uint64_t user = reinterpret_cast<std::uintptr_t>(&run);
+        velora::platform::pas_service(user, 0x409F90, 0);
+        velora::platform::pas_service(user, 0x40A7D0, k);
+        for (u32 i = 0; i < 3; ++i) probe[i] = run.map.u32(PasRun::kScratch + 0x14 + 4 * i);
+        polygon = run.map.u32(wheel + 16);
+        status = run.map.u32(PasRun::kScratch + 0x30);
+        reached = kPlaced;
+        velora::platform::pas_service(user, 0x43EB60, k);
+        const velora::driving::Bytes in(run.inputs.data(), run.inputs.size());
+        n.words = {in.u32(4 + 48 * k + 12), in.u32(4 + 48 * k + 16), in.u32(4 + 48 * k + 20), 0, 0, 0};
+        std::copy(selectors.begin(), selectors.begin() + 16, n.prediction.slots.begin());
+        n.prediction.index = selectors[16];
+        n.prediction.predicted = selectors[17];
+        reached = kGrounded;
+        velora::platform::pas_service(user, 0x43D390, k);
+        velora::platform::pas_service(user, 0x40A010, 0);
+    } catch (const std::exception& e) {
+        // A refusal past the ground (the normal of a lane not loaded)
+        // leaves what the ground gave, compared still.
+        n.refused = reached == kPlaced;
+        n.why = e.what();
+    }
+    // Nothing asked of the ground: no twin ran.
+    if (reached == kNone) return 0;
+
+    fresh_stack(rig);
+    velora::platform::PcRaceMemory& m = rig.memory();
+    velora::test_support::lay_course_in_guest(tables, m, kGuestLanes);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (u32 i = 0; i < 16; ++i) m.putf(0x7D2DA0 + 4 * i, identity[i]), m.putf(0x7D3190 + 4 * i, identity[i]);
+    m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0), m.put32(kRecord + 8, 64);
+    for (u32 i = 0; i < 3; ++i) m.put32(kGroundProbe + 4 * i, probe[i]);
+    m.put32(kGroundWords, polygon), m.put32(kGroundWords + 8, status);
+    put_guest_prediction(m, laid);
+    static const velora::platform::TranslatedModule network{velora::platform::network_functions,
+                                                            velora::platform::network_pops_table()};
+    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
+        return rig.run(call);
+    };
+    try {
+        const u32 args[5] = {velora::driving::kRoadModeSpline, kGroundProbe, kGroundWords, 0, kGroundWords + 8};
+        velora::platform::translated_call_list(m, service, network, 0x43EB60, {}, args);
+        t.words = {m.u32(kGroundProbe + 4), m.u32(kGroundWords), m.u32(kGroundWords + 8), 0, 0, 0};
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    t.prediction = guest_prediction(m);
+    if (n.refused != t.refused) report_ground("refusal", 0x475720, n, t);
+    if (n.refused) return 0;
+    if (n.words != t.words &&
+        !velora::test_support::traffic_rulings::nan_words_only(reinterpret_cast<const u8*>(n.words.data()),
+                                                               reinterpret_cast<const u8*>(t.words.data()), 24))
+        report_ground("height, polygon or status", 0x475720, n, t);
+    if (n.prediction.slots != t.prediction.slots || n.prediction.index != t.prediction.index ||
+        n.prediction.predicted != t.prediction.predicted)
+        report_ground("prediction", 0x475720, n, t);
     return 0;
 }
 

@@ -4543,6 +4543,35 @@ int main(int argc, char** argv) {
             in[93] = 1;
             write(folder, "twins_course_fuzz", "progress_far_from_its_run", in, false);
         }
+        // The route progress and the local player's of a car on a branch
+        // lane (the course's block admitted as lane 2 too, byte 7's bit 0),
+        // by the plain and the grouped route, and past the branch's keys.
+        struct Branch {
+            const char* name;
+            std::uint8_t pick, route;
+            std::int16_t length;
+        };
+        for (const Branch& b : {Branch{"progress_branch_plain", 0xC4, 1, 1}, Branch{"progress_branch_grouped", 0xC4, 2, 2},
+                                Branch{"progress_branch_past_its_keys", 0xC4, 1, 20},
+                                Branch{"progress_local_branch", 0xC5, 1, 1}}) {
+            std::vector<std::uint8_t> in(96, 0);
+            in[0] = b.pick, in[1] = 5, in[2] = 2, in[7] = 1;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float x = 0.0f, y = 0.5f, z = -1.0f;
+            std::memcpy(in.data() + 76, &x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &z, 4);
+            in[88] = b.route;
+            std::memcpy(in.data() + 89, &b.length, 2);
+            const std::uint16_t course = static_cast<std::uint16_t>(b.length * 4);
+            std::memcpy(in.data() + 91, &course, 2);
+            in[93] = 2, in[94] = 1;
+            write(folder, "twins_course_fuzz", b.name, in, false);
+        }
         // The route progress of a car a subnormal distance from its run's
         // C-D edge, at course position 0: the progress is subnormal, and
         // the two rules' values, a 24-bit midpoint of the float's grid on
@@ -4600,6 +4629,12 @@ int main(int argc, char** argv) {
             grounds.push_back({first == 1 ? "ground_router_43ED20_type_1" : "ground_router_43ED20_type_3", 0xC7, 0, first,
                                0, 0, 0.0f, -1.0f, 0x80, 0});
         }
+        // Over the course with its block as the branch lane 2 too: that
+        // lane first, and the prediction of lane 2.
+        const std::size_t plain = grounds.size();
+        grounds.push_back({"ground_router_43ED20_branch_type_2", 0xC7, 0, 2, 0, 0, 0.0f, -1.0f, 0x80, 0});
+        grounds.push_back({"ground_router_43EB60_branch_predicted", 0xC6, 0, 0, 0, 0x20, 0.0f, -1.0f, 0x80, 0});
+        grounds.push_back({"ground_router_43F110_branch_predicted", 0xC8, 0, 0, 0, 0x20, 0.0f, -1.0f, 0x80, 0});
         for (const Ground& g : grounds) {
             std::vector<std::uint8_t> in(100, 0);
             in[0] = g.pick, in[1] = 5, in[2] = 2, in[3] = g.mode, in[4] = g.first, in[5] = g.outs, in[6] = g.prediction;
@@ -4614,6 +4649,7 @@ int main(int argc, char** argv) {
             std::memcpy(in.data() + 84, &g.z, 4);
             in[88] = g.polygon;
             std::memcpy(in.data() + 97, &g.slots, 2);
+            if (static_cast<std::size_t>(&g - grounds.data()) >= plain) in[7] = 1;
             write(folder, "twins_course_fuzz", g.name, in, false);
         }
         struct Wheel {
@@ -4669,6 +4705,9 @@ int main(int argc, char** argv) {
             // parallel, so the patch's parameter along z is a straight
             // line's, not a quadratic's root.
             bool rectangle = false;
+            // Five section polygons of six and a last section falling back
+            // to 0 (byte 164's bit 4).
+            bool falling = false;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
@@ -4743,6 +4782,18 @@ int main(int argc, char** argv) {
                         s.tables = tables;
                         surfaces.push_back(s);
                     }
+        // The neighbours over strips whose last polygon lies past the keyed
+        // ones, its section fallen back to 0.
+        for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
+            for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) {
+                char name[64];
+                std::snprintf(name, sizeof name, "surface_%X_falling_sections_polygon_byte_%d", static_cast<unsigned>(row),
+                              polygon);
+                Surface s{name, row, 0, polygon, 1, 0, 0, 1240.0f, -866.0f};
+                s.kinds = {8, 8, 8, 8, 8, 8};
+                s.falling = true;
+                surfaces.push_back(s);
+            }
         for (const Surface& c : surfaces) {
             std::vector<std::uint8_t> in(472, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
@@ -4753,7 +4804,8 @@ int main(int argc, char** argv) {
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
-            in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode, in[164] = c.given;
+            in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode,
+            in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0));
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
             const float* corners = c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);

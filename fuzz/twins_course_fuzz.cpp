@@ -244,12 +244,17 @@ constexpr u8 kAreaPick = 0x80;
 
 // The time-mark cues 0x44BC60 of a count: the sounds the race area's
 // service starts natively, against the sound calls (0x4249F0) the bulk
-// set's routine makes, each answered as that service answers it.
+// set's routine makes, each answered by that service (its sound row) in a
+// context of its own, as the race routes the set's calls out.
 int cues_input(u32 count) {
     static std::unique_ptr<velora::platform::NativeRuntimeContext> context =
         std::make_unique<velora::platform::NativeRuntimeContext>();
+    static std::unique_ptr<velora::platform::NativeRuntimeContext> translated_context =
+        std::make_unique<velora::platform::NativeRuntimeContext>();
     velora::platform::NativeRaceAreaRuntime& area = velora::platform::native_race_area(*context);
+    velora::platform::NativeRaceAreaRuntime& translated_area = velora::platform::native_race_area(*translated_context);
     area.sound_requests.clear();
+    translated_area.sound_requests.clear();
     Outcome native, translated;
     std::vector<u32> native_sounds, translated_sounds;
     try {
@@ -269,16 +274,14 @@ int cues_input(u32 count) {
     (void)mapped;
     static const TranslatedModule bulk{velora::platform::bulk_functions, velora::platform::bulk_pops_table()};
     const PcCallService service = [&](const PcRaceCall& call) -> u32 {
-        if (call.address == 0x4249F0) {
-            translated_sounds.push_back(call.args[0]);
-            return 0;
-        }
+        if (call.address == 0x4249F0) return velora::platform::native_race_area_call(*translated_context, nullptr, call);
         translated.calls.push_back(call.address);
         throw std::runtime_error("no routine outside the set answers here");
     };
     try {
         const u32 args[1] = {count};
         translated_call_list(memory, service, bulk, 0x44BC60, {}, args);
+        translated_sounds = translated_area.sound_requests;
     } catch (const std::exception& e) {
         translated.refused = true;
         translated.why = e.what();

@@ -181,12 +181,13 @@ inline velora::test_support::TrafficRig& rig() {
 
 // The lane the input describes admitted into the context's course world,
 // again only where its bytes changed; false where the builder or the world
-// refuses it.
+// refuses it. Bit 0 of byte 7 admits the same block as lane 2 too, a
+// branch lane beside the course (its group transform the identity).
 inline bool admit(const u8* data, std::size_t size) {
     const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
     static std::vector<u8> laid_key;
     static bool laid = false;
-    std::vector<u8> key{byte(1), byte(2)};
+    std::vector<u8> key{byte(1), byte(2), static_cast<u8>(byte(7) & 1)};
     for (std::size_t at = 8; at < 40 + 2 * 18; ++at) key.push_back(byte(at));
     velora::platform::CourseWorldRuntime& world = rig().context.game_mode.world;
     if (key != laid_key) {
@@ -196,6 +197,9 @@ inline bool admit(const u8* data, std::size_t size) {
         laid = lay_lane(data, size, block) &&
                world.admit_lane(0, block.data(), block.size(), velora::platform::CourseWorldSourceIdentity{}) &&
                world.set_transform(0, velora::platform::course_world_identity_transform());
+        if (laid && (byte(7) & 1) != 0)
+            laid = world.admit_lane(2, block.data(), block.size(), velora::platform::CourseWorldSourceIdentity{}) &&
+                   world.set_transform(1, velora::platform::course_world_identity_transform());
     }
     return laid;
 }
@@ -270,7 +274,8 @@ inline int placement_input(const u8* data, std::size_t size) {
 // placement's route (byte 88: 0, 100, 101 or the byte) and length index
 // (s16 at 89), its course position (u16 at 91); the own entry's index (byte
 // 93, 0 to 5). The caller reads the progress in ST0 (0x457480) or the race
-// record's word and EAX (0x457770).
+// record's word and EAX (0x457770). The placement's lane: the branch lane
+// where bit 0 of byte 94 is set and the world holds it, else lane 0.
 inline constexpr u32 kWork = 0x0C000100, kLocalCarWord = 0x799D18, kOwnIndex = 0x7DD138;
 
 // The ST0 driver (twins_st0_driver.h).
@@ -294,7 +299,7 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
     for (u32 o = 0; o < 0x400; o += 4) m.put32(kWork + o, 0);
     for (u32 i = 0; i < 3; ++i) m.put32(kWork + 20 + 4 * i, word_of(data, size, 76 + 4 * i));
     const u8 route = byte(88);
-    m.put32(kWork + 92, 0);
+    m.put32(kWork + 92, (byte(94) & 1) != 0 && (byte(7) & 1) != 0 ? 2 : 0);
     m.put32(kWork + 96, route % 4 == 0 ? 0u : route % 4 == 1 ? 100u : route % 4 == 2 ? 101u : route);
     m.put16(kWork + 100, static_cast<std::uint16_t>(byte(89) | byte(90) << 8));
     m.put16(kWork + 608, static_cast<std::uint16_t>(byte(91) | byte(92) << 8));

@@ -4500,7 +4500,13 @@ int main(int argc, char** argv) {
                                   Progress{"progress_banked", 0xC4, -1, -10, 2, true},
                                   Progress{"progress_past_the_keys", 0xC4, 0, -1, 9, false},
                                   Progress{"progress_local_player", 0xC5, 1, -6, 1, false},
-                                  Progress{"progress_local_banked", 0xC5, -1, -10, 2, true}}) {
+                                  Progress{"progress_local_banked", 0xC5, -1, -10, 2, true},
+                                  // The local player's through the player car
+                                  // control's call service (0xCA), and one
+                                  // before the first key, which both refuse.
+                                  Progress{"control_progress_local_player", 0xCA, 1, -6, 1, false},
+                                  Progress{"control_progress_banked", 0xCA, -1, -10, 2, true},
+                                  Progress{"control_progress_before_the_keys", 0xCA, 0, -1, -1, false}}) {
             std::vector<std::uint8_t> in(96, 0);
             in[0] = g.pick, in[1] = 5, in[2] = 2;
             for (std::size_t r = 0; r < 6; ++r) {
@@ -4553,7 +4559,7 @@ int main(int argc, char** argv) {
         };
         for (const Branch& b : {Branch{"progress_branch_plain", 0xC4, 1, 1}, Branch{"progress_branch_grouped", 0xC4, 2, 2},
                                 Branch{"progress_branch_past_its_keys", 0xC4, 1, 20},
-                                Branch{"progress_local_branch", 0xC5, 1, 1}}) {
+                                Branch{"progress_local_branch", 0xC5, 1, 1}, Branch{"control_progress_branch", 0xCA, 1, 1}}) {
             std::vector<std::uint8_t> in(96, 0);
             in[0] = b.pick, in[1] = 5, in[2] = 2, in[7] = 1;
             for (std::size_t r = 0; r < 6; ++r) {

@@ -338,13 +338,14 @@ int area_input(const u8* data, std::size_t size) {
 
 // ---- The surface queries over one course world ---------------------------------------
 
-// Byte 0 from 0xC0, by its remainder by 10: the road height at a course
+// Byte 0 from 0xC0, by its remainder by 11: the road height at a course
 // type 0x43ED20, the road info 0x43E3B0, the ground by the predicted lane
 // 0x43EB60, or over the context's course world (twins_course_placement.h)
 // the road placement 0x4FB090, the route progress 0x457480, the local
 // player's 0x457770, the ground queries through the traffic router's
-// rows: 0x43EB60, 0x43ED20 and 0x43F110, or a wheel's ground through the
-// passenger-mode control's call service.
+// rows: 0x43EB60, 0x43ED20 and 0x43F110, a wheel's ground through the
+// passenger-mode control's call service, or the local player's progress
+// through the player car control's.
 constexpr u8 kWorldPick = 0xC0;
 
 // The calls a course query makes out, as the traffic router answers them
@@ -396,10 +397,11 @@ void put_prediction(twins_course_world::World& w, const velora::driving::EasyLct
 
 int world_input(const u8* data, std::size_t size) {
     using namespace twins_course_world;
-    const u32 row = (data[0] - kWorldPick) % 10;
+    const u32 row = (data[0] - kWorldPick) % 11;
     if (row == 3) return twins_course_placement::placement_input(data, size);
     if (row == 4 || row == 5) return twins_course_placement::progress_input(data, size, row == 5);
     if (row == 9) return twins_course_placement::wheel_input(data, size);
+    if (row == 10) return twins_course_placement::control_input(data, size);
     if (row >= 6) return twins_course_placement::ground_input(data, size, row == 6 ? 0x43EB60 : row == 7 ? 0x43ED20 : 0x43F110);
     static World native_world, translated_world;
     native_world.lay(data, size);

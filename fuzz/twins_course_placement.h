@@ -179,6 +179,12 @@ inline velora::test_support::TrafficRig& rig() {
     return r;
 }
 
+// The collision block last admitted.
+inline std::vector<u8>& laid_block() {
+    static std::vector<u8> block;
+    return block;
+}
+
 // The lane the input describes admitted into the context's course world,
 // again only where its bytes changed; false where the builder or the world
 // refuses it. Bit 0 of byte 7 admits the same block as lane 2 too, a
@@ -192,7 +198,8 @@ inline bool admit(const u8* data, std::size_t size) {
     velora::platform::CourseWorldRuntime& world = rig().context.game_mode.world;
     if (key != laid_key) {
         laid_key = key;
-        std::vector<u8> block;
+        std::vector<u8>& block = laid_block();
+        block.clear();
         world.reset();
         laid = lay_lane(data, size, block) &&
                world.admit_lane(0, block.data(), block.size(), velora::platform::CourseWorldSourceIdentity{}) &&
@@ -397,7 +404,11 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
             for (u32 i = 0; i < 3; ++i) car[i] = std::bit_cast<float>(word_of(data, size, 76 + 4 * i));
             const double bound = velora::test_support::traffic_rulings::route_progress_bound(
                 info.data(), car, static_cast<u32>(byte(91) | byte(92) << 8));
-            if (std::isfinite(a) && std::isfinite(bound) && !(std::fabs(a - b) <= bound))
+            // On a branch lane by the plain route the run itself is each
+            // twin's own (the plain branch run's end, the course family's
+            // ruling), and the progress along it with it.
+            const bool plain_ruled = velora::test_support::course_rulings::plain_branch_run_end_differs(m, kWork + 92);
+            if (!plain_ruled && std::isfinite(a) && std::isfinite(bound) && !(std::fabs(a - b) <= bound))
                 report("0x457480 progress past the rules' rounding", n, t, length, 0);
         }
         if (local) {
@@ -694,6 +705,141 @@ inline int wheel_input(const u8* data, std::size_t size) {
     if (n.prediction.slots != t.prediction.slots || n.prediction.index != t.prediction.index ||
         n.prediction.predicted != t.prediction.predicted)
         report_ground("prediction", 0x475720, n, t);
+    return 0;
+}
+
+// The local player's progress 0x457770 as the player car's control asks
+// for it: through its call service's row (game_service), which runs the
+// LAN progress in a traffic run of the race's own (native_race_network_call)
+// over a second context holding the same course and the same car work; the
+// network-car set's routine as the progress input runs it. Compared: whether
+// either refuses (the row latches the frame), the own entry's progress word
+// (within the bound of the two precision rules where a run lies under the
+// car, as for 0x457480) and the own entry's other words. Input as the
+// progress's.
+inline int control_input(const u8* data, std::size_t size) {
+    if (!admit(data, size)) return 0;
+    const auto byte = [&](std::size_t at) -> u8 { return at < size ? data[at] : 0; };
+    static std::unique_ptr<velora::platform::NativeRuntimeContext> owned =
+        std::make_unique<velora::platform::NativeRuntimeContext>();
+    velora::platform::NativeRuntimeContext& c = *owned;
+    // The block and whether it is the branch lane too, as last admitted.
+    static std::vector<u8> admitted;
+    const bool branch = (byte(7) & 1) != 0;
+    std::vector<u8> key = laid_block();
+    key.push_back(branch ? 1 : 0);
+    if (admitted != key) {
+        admitted.clear();
+        const std::vector<u8>& block = laid_block();
+        velora::platform::CourseWorldRuntime& world = c.game_mode.world;
+        world.reset();
+        const bool ok = world.admit_lane(0, block.data(), block.size(), {}) &&
+                        world.set_transform(0, velora::platform::course_world_identity_transform()) &&
+                        (!branch || (world.admit_lane(2, block.data(), block.size(), {}) &&
+                                     world.set_transform(1, velora::platform::course_world_identity_transform())));
+        if (!ok) return 0;
+        admitted = key;
+    }
+    // The car work the progress reads, as the progress input lays it.
+    constexpr u32 kCarWork = 0x0C000100;
+    c.events.slots[8].argument = kCarWork;
+    c.race.work.assign(4336, 0);
+    velora::driving::Bytes work(c.race.work.data(), c.race.work.size());
+    for (u32 i = 0; i < 3; ++i) work.put32(20 + 4 * i, word_of(data, size, 76 + 4 * i));
+    const u8 route = byte(88);
+    work.put32(92, (byte(94) & 1) != 0 && (byte(7) & 1) != 0 ? 2 : 0);
+    work.put32(96, route % 4 == 0 ? 0u : route % 4 == 1 ? 100u : route % 4 == 2 ? 101u : route);
+    for (const auto& [at, from] : {std::pair<u32, std::size_t>{100, 89}, {608, 91}})
+        c.race.work[at] = byte(from), c.race.work[at + 1] = byte(from + 1);
+    const u32 own = byte(93) % 6;
+    c.race.g_7dd138[0] = static_cast<u8>(own);
+    std::array<u8, 8192>& records = c.race.car_world.car_block_7de418;
+    std::fill(records.begin(), records.end(), 0);
+    velora::platform::NativeRaceTraffic& traffic = velora::platform::native_race_traffic(c);
+    traffic.traffic.latched = false;
+    std::array<u8, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    Placed n, t;
+    {
+        velora::platform::Frame frame(c, c.race.car_world, stack);
+        velora::platform::build_frame(frame);
+        velora::platform::game_service(reinterpret_cast<std::uintptr_t>(&frame), 0x457770, 0);
+        n.refused = frame.latched;
+        n.why = frame.world.fault_message;
+    }
+    const u32 entry = 0x7DE480 + 108 * own - 0x7DE418;
+    std::array<u8, 108> native_entry{};
+    std::copy_n(records.begin() + (entry - 100), 108, native_entry.begin());
+
+    // The translation over the router's rig, as the progress input runs it.
+    velora::test_support::TrafficRig& rig = twins_course_placement::rig();
+    fresh_stack(rig);
+    velora::platform::PcRaceMemory& m = rig.memory();
+    static const bool arena_mapped = (m.find(kWork, 0x400) == nullptr ? (rig.block(kWork, 0x400), true) : true);
+    (void)arena_mapped;
+    const velora::driving::CourseWorldTables tables = rig.context.game_mode.world.tables();
+    velora::test_support::lay_course_in_guest(tables, m, kGuestLanes);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (u32 i = 0; i < 16; ++i) m.putf(0x7D2DA0 + 4 * i, identity[i]), m.putf(0x7D3190 + 4 * i, identity[i]);
+    m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0), m.put32(kRecord + 8, 64);
+    for (u32 o = 0; o < 0x400; ++o) m.put8(kWork + o, c.race.work[o]);
+    m.put32(kLocalCarWord, kWork);
+    m.put8(kOwnIndex, static_cast<u8>(own));
+    for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, 0);
+    static const velora::platform::TranslatedModule cars = [] {
+        velora::platform::TranslatedModule x = velora::platform::network_cars_module(nullptr, nullptr);
+        x.code_data = nullptr;
+        return x;
+    }();
+    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
+        return rig.run(call);
+    };
+    try {
+        velora::platform::TranslatedRegisters regs;
+        regs.edi = kWork;
+        velora::platform::translated_call_list(m, service, cars, 0x457770, regs, {});
+    } catch (const std::exception& e) {
+        t.refused = true;
+        t.why = e.what();
+    }
+    std::array<u8, 108> translated_entry{};
+    for (u32 i = 0; i < 108; ++i) translated_entry[i] = m.u8(0x7DE480 + 108 * own - 100 + i);
+    const std::int16_t length = static_cast<std::int16_t>(byte(89) | byte(90) << 8);
+    n.words[0] = velora::driving::Bytes::load32(native_entry.data() + 100);
+    t.words[0] = velora::driving::Bytes::load32(translated_entry.data() + 100);
+    if (n.refused != t.refused) report("0x457770 through the control's service: refusal", n, t, length, 0);
+    if (n.refused) return 0;
+    // The road info of the car's placement, as the progress input finds it.
+    std::array<u8, 100> info{};
+    fresh_stack(rig);
+    bool found = false;
+    try {
+        velora::driving::PcRoadInfoContext road{&tables, &rig.stack, 0.0f, 0.0f};
+        std::array<u8, 16> place{};
+        for (u32 i = 0; i < 16; ++i) place[i] = c.race.work[92 + i];
+        found = velora::driving::pc_get_cs_road_info_by_cs_len(velora::driving::Bytes(info.data(), info.size()),
+                                                               velora::driving::Bytes(place.data(), place.size()), -1,
+                                                               road) == 1;
+    } catch (const std::exception&) {
+    }
+    const float a = std::bit_cast<float>(n.words[0]), b = std::bit_cast<float>(t.words[0]);
+    if (velora::test_support::traffic_rulings::route_progress_precision(0x457770, found)) {
+        float car[3];
+        for (u32 i = 0; i < 3; ++i) car[i] = std::bit_cast<float>(word_of(data, size, 76 + 4 * i));
+        const double bound = velora::test_support::traffic_rulings::route_progress_bound(
+            info.data(), car, static_cast<u32>(byte(91) | byte(92) << 8));
+        // The plain branch run's end (as for 0x457480): the progress along
+        // each twin's own run.
+        const bool plain_ruled = velora::test_support::course_rulings::plain_branch_run_end_differs(m, kWork + 92);
+        if (!plain_ruled && std::isfinite(a) && std::isfinite(bound) &&
+            !(std::fabs(static_cast<double>(a) - b) <= bound))
+            report("0x457770 through the control's service: progress past the rules' rounding", n, t, length, 0);
+    } else if (n.words[0] != t.words[0] && !(std::isnan(a) && std::isnan(b))) {
+        report("0x457770 through the control's service: progress", n, t, length, 0);
+    }
+    std::fill_n(native_entry.begin() + 100, 4, 0);
+    std::fill_n(translated_entry.begin() + 100, 4, 0);
+    if (native_entry != translated_entry) report("0x457770 through the control's service: the entry", n, t, length, 0);
     return 0;
 }
 

@@ -4606,8 +4606,8 @@ int main(int argc, char** argv) {
         // in the spline mode, each word the caller may leave out left out
         // alone and all three, the first types of 0x43ED20 (lane 0, lanes 1
         // and 3 not loaded), a prediction of lane 1 and a history turning
-        // to it; each wheel of a car at (0, 0.5, -2), one over no road and
-        // one on a lane not loaded.
+        // to it; each wheel of a car at (0, 0.5, -2) with its radius, one
+        // over no road and one on a lane not loaded.
         struct Ground {
             std::string name;
             std::uint8_t pick, mode, first, outs, prediction;
@@ -4668,8 +4668,14 @@ int main(int argc, char** argv) {
                                Wheel{"wheel_rear_left", 2, 0, -1.0f, 1.0f, 3}, Wheel{"wheel_rear_right", 3, 0, 1.0f, 1.0f, 4},
                                Wheel{"wheel_over_no_road", 0, 0, 400.0f, 400.0f, 0x80},
                                Wheel{"wheel_on_a_lane_not_loaded", 1, 2, 1.0f, -1.0f, 0x80}}) {
-            std::vector<std::uint8_t> in(104, 0);
+            std::vector<std::uint8_t> in(120, 0);
             in[0] = 0xC9, in[1] = 5, in[2] = 2, in[3] = w.wheel, in[4] = w.lane;
+            // The car's model, and its layout's radii 0.3 to 0.6.
+            in[103] = static_cast<std::uint8_t>(2 + 7 * w.wheel);
+            for (std::size_t k = 0; k < 4; ++k) {
+                const float radius = 0.3f + 0.1f * static_cast<float>(k);
+                std::memcpy(in.data() + 104 + 4 * k, &radius, 4);
+            }
             for (std::size_t r = 0; r < 6; ++r) {
                 in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
                 in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;

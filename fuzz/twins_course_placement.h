@@ -117,6 +117,7 @@ struct Placed {
 // stack, the out words, the lanes' guest tables and the course globals, the
 // race area's matrices and angles, the matrix-stack record and its slots.
 inline constexpr u32 kGuestLanes = 0x0E000000, kSlots = 0x0D000000, kRecord = 0x89B564;
+inline constexpr u32 kModels = 0x5B2F68, kLayout = 0x0C480000;
 inline velora::test_support::TrafficRig& rig() {
     static velora::test_support::TrafficRig r;
     static const bool mapped = [] {
@@ -164,6 +165,10 @@ inline velora::test_support::TrafficRig& rig() {
         m.putf(0x62825C, -1.5707964f);
         m.putf(0x628260, 1.5707964f);
         m.putf(0x6282A4, 3.0f);
+        // The car models' layout table and one layout record, which the
+        // wheel input lays (its copies in the passenger-mode map beside).
+        r.block(kModels, 4 * 30);
+        map(kLayout, 0x100);
         m.putf(0x628064, 0.5f);
         m.putf(0x62806C, 1.0f);
         m.putf(0x6281E8, 0.5f);
@@ -602,17 +607,20 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
 // through its call service, the body matrix pushed (0x409F90), the wheel's
 // point placed in the world (0x40A7D0), the ground under it (the service's
 // 0x43EB60 row, in spline mode, the polygon word the wheel's, no run word,
-// the status word the run's scratch), the wheel's normal (0x43D390), the
-// matrix popped; the network set's 0x43EB60 over the same world in guest
-// memory, given the probe, the polygon and the status the native row read.
-// Compared: the height, polygon and status the control reads, and the lane
-// prediction (the car world's selector words, the course globals').
+// the status word the run's scratch), the wheel's radius in the car model's
+// layout (0x46BBF0), the wheel's normal (0x43D390), the matrix popped; the
+// network set's 0x43EB60 over the same world in guest memory, given the
+// probe, the polygon and the status the native row read, and the set's
+// 0x46BBF0 over the same layout. Compared: the height, polygon and status
+// the control reads, the lane prediction (the car world's selector words,
+// the course globals') and the radius.
 //
 // Input as the placement's for the world, then: the wheel (byte 3, low two
 // bits), the car's lane (byte 4, low two bits), the prediction (byte 6 as
 // the ground's), the body's place (three floats at 76), the polygon word
 // (byte 88 as the ground's), the wheel's point in the car (three floats
-// at 89) and the slots' lanes (the u16 at 101).
+// at 89), the slots' lanes (the u16 at 101), the car's model (byte 103, 0
+// to 29) and the four wheels' radii in its layout (floats at 104).
 inline int wheel_input(const u8* data, std::size_t size) {
     using velora::platform::PasRun;
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();
@@ -636,6 +644,14 @@ inline int wheel_input(const u8* data, std::size_t size) {
     laid.predicted = (byte(6) >> 4) & 3;
     const u32 slots = word_of(data, size, 101) & 0xFFFF;
     for (u32 i = 0; i < 16; ++i) laid.slots[i] = slots >> i & 1;
+    // Every model's layout the one record, each wheel's radius (+156 of
+    // its 32 bytes) from the input.
+    const u32 model = byte(103) % 30;
+    c.frontend.g_7804b0[17] = static_cast<u8>(model);
+    std::array<u8, 4 * 30> models{};
+    std::array<u8, 0x100> layout{};
+    for (u32 i = 0; i < 30; ++i) velora::driving::Bytes::store32(models.data() + 4 * i, kLayout);
+    for (u32 w = 0; w < 4; ++w) velora::driving::Bytes::store32(layout.data() + 156 + 32 * w, word_of(data, size, 104 + 4 * w));
     std::array<u32, 18>& selectors = c.race.car_world.lane_selectors;
     std::copy(laid.slots.begin(), laid.slots.end(), selectors.begin());
     selectors[16] = laid.index, selectors[17] = laid.predicted;
@@ -643,11 +659,13 @@ inline int wheel_input(const u8* data, std::size_t size) {
     Ground n, t;
     u32 probe[3] = {}, polygon = 0, status = 0;
     // How far the control's steps went: the point placed, the ground given.
-    enum { kNone, kPlaced, kGrounded } reached = kNone;
+    enum { kNone, kPlaced, kGrounded, kSized } reached = kNone;
     try {
         velora::platform::Frame frame(c, c.race.car_world, rig.stack);
         velora::platform::build_frame(frame, {}, true);
         PasRun run(frame);
+        run.map.map(kModels, models.data(), models.size());
+        run.map.map(kLayout, layout.data(), layout.size());
         const std::uint64_t user = reinterpret_cast<std::uintptr_t>(&run);
         velora::platform::pas_service(user, 0x409F90, 0);
         velora::platform::pas_service(user, 0x40A7D0, k);
@@ -662,14 +680,18 @@ inline int wheel_input(const u8* data, std::size_t size) {
         n.prediction.index = selectors[16];
         n.prediction.predicted = selectors[17];
         reached = kGrounded;
+        velora::platform::pas_service(user, 0x46BBF0, k);
+        n.words[3] = in.u32(4 + 48 * k + 28);
+        reached = kSized;
         velora::platform::pas_service(user, 0x43D390, k);
         velora::platform::pas_service(user, 0x40A010, 0);
     } catch (const std::exception& e) {
-        // A refusal past the ground (the normal of a lane not loaded)
-        // leaves what the ground gave, compared still.
+        // A refusal past the ground (the radius, the normal of a lane not
+        // loaded) leaves what the ground gave, compared still.
         n.refused = reached == kPlaced;
         n.why = e.what();
     }
+    const bool sized = reached == kSized;
     // Nothing asked of the ground: no twin ran.
     if (reached == kNone) return 0;
 
@@ -694,6 +716,28 @@ inline int wheel_input(const u8* data, std::size_t size) {
     } catch (const std::exception& e) {
         t.refused = true;
         t.why = e.what();
+    }
+    // The radius where the native went past the ground: the set's routine
+    // answers the wheel's record, whose +4 the control reads.
+    bool translated_sized = false;
+    if (!t.refused && reached >= kGrounded) {
+        for (u32 i = 0; i < 4 * 30; ++i) m.put8(kModels + i, models[i]);
+        for (u32 i = 0; i < layout.size(); ++i) m.put8(kLayout + i, layout[i]);
+        constexpr u32 kCar = kOut + 0x80;
+        m.put8(kCar + 17, static_cast<u8>(model));
+        static const velora::platform::TranslatedModule cars = [] {
+            velora::platform::TranslatedModule x = velora::platform::network_cars_module(nullptr, nullptr);
+            x.code_data = nullptr;
+            return x;
+        }();
+        try {
+            const u32 args[2] = {kCar, k};
+            const u32 record = velora::platform::translated_call_list(m, service, cars, 0x46BBF0, {}, args);
+            t.words[3] = m.u32(record + 4);
+            translated_sized = true;
+        } catch (const std::exception&) {
+        }
+        if (sized != translated_sized) report_ground("the radius refused one way", 0x475720, n, t);
     }
     t.prediction = guest_prediction(m);
     if (n.refused != t.refused) report_ground("refusal", 0x475720, n, t);

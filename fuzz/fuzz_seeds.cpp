@@ -4427,10 +4427,13 @@ int main(int argc, char** argv) {
         // slots that turns the prediction to lane 1.
         for (const auto& [name, index_and_lane, slots] :
              {std::tuple<const char*, std::uint8_t, std::uint16_t>{"ground_lane_0", 0x00, 0},
-              {"ground_lane_1", 0x10, 0}, {"ground_history_to_lane_1", 0x03, 0x01FF}}) {
+              {"ground_lane_1", 0x10, 0}, {"ground_history_to_lane_1", 0x03, 0x01FF}, {"ground_zero_entry", 0x00, 0}}) {
             std::vector<std::uint8_t> in(56 + 72, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
             in[0] = 0xC2, in[1] = index_and_lane;
+            // The last: the cell under the probe names area entry 0, whose
+            // list holds the polygon the surface query then finds.
+            if (std::string(name) == "ground_zero_entry") in[3] = 2;
             putf(4, 15.0f), putf(8, 150.0f), putf(12, -5.0f);
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
@@ -4806,6 +4809,11 @@ int main(int argc, char** argv) {
                 s.falling = true;
                 surfaces.push_back(s);
             }
+        // The curve parameter (0x494D30) of a cubic whose turning point
+        // lies past the patch (the record's first vertex holds the cubic's
+        // coefficients: -1, 6, 0.5, its turning point at 2).
+        surfaces.push_back({"surface_494D30_turning_point_past_the_patch", 0x494D30, 0, 0, 1, 0, 0, 1240.0f, -866.0f});
+        const std::size_t turning = surfaces.size() - 1;
         for (const Surface& c : surfaces) {
             std::vector<std::uint8_t> in(472, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
@@ -4821,6 +4829,7 @@ int main(int argc, char** argv) {
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
             const float* corners = c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
+            if (&c == &surfaces[turning]) putf(184, -1.0f), putf(188, 6.0f), putf(192, 0.5f);
             for (std::size_t n = 0; n < 4; ++n)
                 for (std::size_t i = 0; i < 12; ++i)
                     putf(280 + 48 * n + 4 * i,

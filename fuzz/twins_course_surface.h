@@ -143,13 +143,19 @@ struct SurfaceWorld : World {
     void lay_all(const u8* in, std::size_t size) {
         lay(in, size);
         // Byte 164's bit 4: every lane's header counts five section
-        // polygons of its six and the last polygon's section falls back to
-        // 0, tables a course file may hold (the loader admits a count up to
-        // the polygon count and keeps a falling table, marked not
-        // monotone): the strip neighbours then look past the last keyed
-        // polygon.
+        // polygons of its six and the last polygon, a strip, has its section
+        // fall back to 0, tables a course file may hold (the loader admits a
+        // count up to the polygon count and keeps a falling table, marked
+        // not monotone): the strip neighbours then look past the last keyed
+        // polygon. (A run polygon there would have its run's neighbour past
+        // the polygon table, which the native body refuses and the game
+        // reads on: left out.)
         if (kIn + 4 < size && (in[kIn + 4] & 0x10) != 0)
-            for (const Lane& l : kLane) memory.put32(l.header() + 12, kPolygonCount - 1), memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
+            for (const Lane& l : kLane) {
+                memory.put32(l.header() + 12, kPolygonCount - 1);
+                memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
+                memory.put8(l.kinds() + kPolygonCount - 1, 8);
+            }
         memory.putf(0x5A29E0, 0.0001f);
         memory.putf(0x5C1D40, -3.0f);
         const auto byte = [&](std::size_t at) -> u8 { return at < size ? in[at] : 0; };

@@ -4379,6 +4379,17 @@ int main(int argc, char** argv) {
                       lane, false);
             }
         put16(168, 0), put16(170, 0);
+        // A group opening inside the run of length index 1 (polygons 2 and
+        // 3) at its second polygon, that never closes and that closes on
+        // the last polygon.
+        for (const std::uint16_t close : {0, 0x800}) {
+            put16(166, 0x400), put16(170, close);
+            put16(6, 1), put32(8, 101);
+            write(folder, "twins_course_fuzz",
+                  std::string("branch_group_opening_in_the_run_") + (close != 0 ? "closed_on_the_last" : "unclosed"), lane,
+                  false);
+        }
+        put16(166, 0), put16(170, 0);
         lane[3] = 2;
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_grouped_without_polygons", lane, false);

@@ -4762,6 +4762,10 @@ int main(int argc, char** argv) {
             r.rectangle = true;
             surfaces.push_back(r);
         }
+        // The quad's patch (a quadratic's root along z) at points before and
+        // past its z edges by more than the tolerance.
+        surfaces.push_back({"surface_spline_before_its_edge", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -875.0f});
+        surfaces.push_back({"surface_spline_past_its_edge", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -850.0f});
         surfaces.push_back({"surface_query_spline", 0x43E7E0, 0, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_spline_branch", 0x43E7E0, 2, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_first_vertex", 0x43E7E0, 0, 0, 1, 7, 0, 1240.0f, -866.0f});

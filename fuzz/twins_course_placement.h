@@ -807,6 +807,9 @@ inline int control_input(const u8* data, std::size_t size) {
     {
         velora::platform::Frame frame(c, c.race.car_world, stack);
         velora::platform::build_frame(frame);
+        // The control's last two children in a LAN race: the old parameter
+        // buffer (its step 15), then the progress.
+        velora::platform::game_service(reinterpret_cast<std::uintptr_t>(&frame), 0x4A2EE0, 0);
         velora::platform::game_service(reinterpret_cast<std::uintptr_t>(&frame), 0x457770, 0);
         n.refused = frame.latched;
         n.why = frame.world.fault_message;

@@ -4829,6 +4829,10 @@ int main(int argc, char** argv) {
         // coefficients: -1, 6, 0.5, its turning point at 2).
         surfaces.push_back({"surface_494D30_turning_point_past_the_patch", 0x494D30, 0, 0, 1, 0, 0, 1240.0f, -866.0f});
         const std::size_t turning = surfaces.size() - 1;
+        // And one whose turning point lies on the patch's far edge (-1, 3,
+        // 0.5: at exactly 1).
+        surfaces.push_back({"surface_494D30_turning_point_on_the_far_edge", 0x494D30, 0, 0, 1, 0, 0, 1240.0f, -866.0f});
+        const std::size_t on_edge = surfaces.size() - 1;
         for (const Surface& c : surfaces) {
             std::vector<std::uint8_t> in(472, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
@@ -4845,6 +4849,7 @@ int main(int argc, char** argv) {
             const float* corners = c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
             if (&c == &surfaces[turning]) putf(184, -1.0f), putf(188, 6.0f), putf(192, 0.5f);
+            if (&c == &surfaces[on_edge]) putf(184, -1.0f), putf(188, 3.0f), putf(192, 0.5f);
             for (std::size_t n = 0; n < 4; ++n)
                 for (std::size_t i = 0; i < 12; ++i)
                     putf(280 + 48 * n + 4 * i,

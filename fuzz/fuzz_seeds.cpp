@@ -4352,6 +4352,7 @@ int main(int argc, char** argv) {
                                 Lookup{"primary_after_hint", 0, 0, 0, 2, 0, 1},
                                 Lookup{"primary_before_hint", 0, 0, 0, 0, 0, 5},
                                 Lookup{"primary_clamped", 0, 0, 0, 9, 0, 0},
+                                Lookup{"primary_hint_below_minus_one", 0, 0, 0, 1, 0, 0xFFFFFFFE},
                                 Lookup{"branch_plain_0", 1, 2, 0, 0, 100, 0},
                                 Lookup{"branch_plain_1", 1, 2, 0, 1, 100, 0},
                                 Lookup{"branch_grouped_101", 1, 2, 0, 1, 101, 0},

@@ -4470,6 +4470,7 @@ int main(int argc, char** argv) {
                                 Lookup{"primary_after_hint", 0, 0, 0, 2, 0, 1},
                                 Lookup{"primary_before_hint", 0, 0, 0, 0, 0, 5},
                                 Lookup{"primary_clamped", 0, 0, 0, 9, 0, 0},
+                                Lookup{"primary_hint_below_minus_one", 0, 0, 0, 1, 0, 0xFFFFFFFE},
                                 Lookup{"branch_plain_0", 1, 2, 0, 0, 100, 0},
                                 Lookup{"branch_plain_1", 1, 2, 0, 1, 100, 0},
                                 Lookup{"branch_grouped_101", 1, 2, 0, 1, 101, 0},
@@ -4497,6 +4498,17 @@ int main(int argc, char** argv) {
                       lane, false);
             }
         put16(168, 0), put16(170, 0);
+        // A group opening inside the run of length index 1 (polygons 2 and
+        // 3) at its second polygon, that never closes and that closes on
+        // the last polygon.
+        for (const std::uint16_t close : {0, 0x800}) {
+            put16(166, 0x400), put16(170, close);
+            put16(6, 1), put32(8, 101);
+            write(folder, "twins_course_fuzz",
+                  std::string("branch_group_opening_in_the_run_") + (close != 0 ? "closed_on_the_last" : "unclosed"), lane,
+                  false);
+        }
+        put16(166, 0), put16(170, 0);
         lane[3] = 2;
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_grouped_without_polygons", lane, false);
@@ -4545,10 +4557,13 @@ int main(int argc, char** argv) {
         // slots that turns the prediction to lane 1.
         for (const auto& [name, index_and_lane, slots] :
              {std::tuple<const char*, std::uint8_t, std::uint16_t>{"ground_lane_0", 0x00, 0},
-              {"ground_lane_1", 0x10, 0}, {"ground_history_to_lane_1", 0x03, 0x01FF}}) {
+              {"ground_lane_1", 0x10, 0}, {"ground_history_to_lane_1", 0x03, 0x01FF}, {"ground_zero_entry", 0x00, 0}}) {
             std::vector<std::uint8_t> in(56 + 72, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
             in[0] = 0xC2, in[1] = index_and_lane;
+            // The last: the cell under the probe names area entry 0, whose
+            // list holds the polygon the surface query then finds.
+            if (std::string(name) == "ground_zero_entry") in[3] = 2;
             putf(4, 15.0f), putf(8, 150.0f), putf(12, -5.0f);
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = 1;
@@ -4618,7 +4633,13 @@ int main(int argc, char** argv) {
                                   Progress{"progress_banked", 0xC4, -1, -10, 2, true},
                                   Progress{"progress_past_the_keys", 0xC4, 0, -1, 9, false},
                                   Progress{"progress_local_player", 0xC5, 1, -6, 1, false},
-                                  Progress{"progress_local_banked", 0xC5, -1, -10, 2, true}}) {
+                                  Progress{"progress_local_banked", 0xC5, -1, -10, 2, true},
+                                  // The local player's through the player car
+                                  // control's call service (0xCA), and one
+                                  // before the first key, which both refuse.
+                                  Progress{"control_progress_local_player", 0xCA, 1, -6, 1, false},
+                                  Progress{"control_progress_banked", 0xCA, -1, -10, 2, true},
+                                  Progress{"control_progress_before_the_keys", 0xCA, 0, -1, -1, false}}) {
             std::vector<std::uint8_t> in(96, 0);
             in[0] = g.pick, in[1] = 5, in[2] = 2;
             for (std::size_t r = 0; r < 6; ++r) {
@@ -4661,6 +4682,35 @@ int main(int argc, char** argv) {
             in[93] = 1;
             write(folder, "twins_course_fuzz", "progress_far_from_its_run", in, false);
         }
+        // The route progress and the local player's of a car on a branch
+        // lane (the course's block admitted as lane 2 too, byte 7's bit 0),
+        // by the plain and the grouped route, and past the branch's keys.
+        struct Branch {
+            const char* name;
+            std::uint8_t pick, route;
+            std::int16_t length;
+        };
+        for (const Branch& b : {Branch{"progress_branch_plain", 0xC4, 1, 1}, Branch{"progress_branch_grouped", 0xC4, 2, 2},
+                                Branch{"progress_branch_past_its_keys", 0xC4, 1, 20},
+                                Branch{"progress_local_branch", 0xC5, 1, 1}, Branch{"control_progress_branch", 0xCA, 1, 1}}) {
+            std::vector<std::uint8_t> in(96, 0);
+            in[0] = b.pick, in[1] = 5, in[2] = 2, in[7] = 1;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float x = 0.0f, y = 0.5f, z = -1.0f;
+            std::memcpy(in.data() + 76, &x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &z, 4);
+            in[88] = b.route;
+            std::memcpy(in.data() + 89, &b.length, 2);
+            const std::uint16_t course = static_cast<std::uint16_t>(b.length * 4);
+            std::memcpy(in.data() + 91, &course, 2);
+            in[93] = 2, in[94] = 1;
+            write(folder, "twins_course_fuzz", b.name, in, false);
+        }
         // The route progress of a car a subnormal distance from its run's
         // C-D edge, at course position 0: the progress is subnormal, and
         // the two rules' values, a 24-bit midpoint of the float's grid on
@@ -4681,6 +4731,95 @@ int main(int argc, char** argv) {
                   "c405020000000000000c0001000100000d030100000c0001000000000000000000000c0001000100000d030100000c00"
                   "010000000000000000000000000000000000000000000000000000008000000000000000020000"}})
             write(folder, "twins_course_fuzz", name, hex_bytes(hex), false);
+        // The ground queries through the traffic router's rows over the
+        // same course (0xC6 0x43EB60, 0xC7 0x43ED20, 0xC8 0x43F110 on the
+        // ordinary road), and a wheel's ground through the passenger-mode
+        // control (0xC9): a probe over a flat run and over a climbing one
+        // from a polygon, off the course with and without a polygon word,
+        // in the spline mode, each word the caller may leave out left out
+        // alone and all three, the first types of 0x43ED20 (lane 0, lanes 1
+        // and 3 not loaded), a prediction of lane 1 and a history turning
+        // to it; each wheel of a car at (0, 0.5, -2) with its radius, one
+        // over no road and one on a lane not loaded.
+        struct Ground {
+            std::string name;
+            std::uint8_t pick, mode, first, outs, prediction;
+            float x, z;
+            std::uint8_t polygon;
+            std::uint16_t slots;
+        };
+        std::vector<Ground> grounds;
+        for (const std::uint8_t pick : {0xC6, 0xC7, 0xC8}) {
+            const std::string row = pick == 0xC6 ? "43EB60" : pick == 0xC7 ? "43ED20" : "43F110";
+            const auto named = [&](const char* what) { return "ground_router_" + row + "_" + what; };
+            grounds.push_back({named("flat"), pick, 0, 0, 0, 0, 0.0f, -1.0f, 0x80, 0});
+            grounds.push_back({named("climbing_from_a_polygon"), pick, 0, 0, 0, 0, 2.0f, -14.0f, 7, 0});
+            grounds.push_back({named("off_the_course"), pick, 0, 0, 0, 0, 500.0f, 500.0f, 0x80, 0});
+            grounds.push_back({named("off_the_course_from_a_polygon"), pick, 0, 0, 0, 0, 500.0f, 500.0f, 3, 0});
+            grounds.push_back({named("spline"), pick, 1, 0, 0, 0, 1.0f, -6.0f, 0x80, 0});
+            for (const std::uint8_t outs : {1, 2, 4, 7})
+                grounds.push_back({"ground_router_" + row + "_words_left_out_" + std::to_string(outs), pick, 0, 0, outs, 0,
+                                   0.0f, -1.0f, 0x80, 0});
+            grounds.push_back({named("all_left_out_off_the_course"), pick, 0, 0, 7, 0, 500.0f, 500.0f, 0x80, 0});
+            grounds.push_back({named("predicted_lane_1"), pick, 0, 0, 0, 0x10, 0.0f, -1.0f, 0x80, 0});
+            grounds.push_back({named("history_to_lane_1"), pick, 0, 0, 0, 0x03, 0.0f, -1.0f, 0x80, 0x01FF});
+        }
+        for (const std::uint8_t first : {1, 3}) {
+            grounds.push_back({first == 1 ? "ground_router_43ED20_type_1" : "ground_router_43ED20_type_3", 0xC7, 0, first,
+                               0, 0, 0.0f, -1.0f, 0x80, 0});
+        }
+        // Over the course with its block as the branch lane 2 too: that
+        // lane first, and the prediction of lane 2.
+        const std::size_t plain = grounds.size();
+        grounds.push_back({"ground_router_43ED20_branch_type_2", 0xC7, 0, 2, 0, 0, 0.0f, -1.0f, 0x80, 0});
+        grounds.push_back({"ground_router_43EB60_branch_predicted", 0xC6, 0, 0, 0, 0x20, 0.0f, -1.0f, 0x80, 0});
+        grounds.push_back({"ground_router_43F110_branch_predicted", 0xC8, 0, 0, 0, 0x20, 0.0f, -1.0f, 0x80, 0});
+        for (const Ground& g : grounds) {
+            std::vector<std::uint8_t> in(100, 0);
+            in[0] = g.pick, in[1] = 5, in[2] = 2, in[3] = g.mode, in[4] = g.first, in[5] = g.outs, in[6] = g.prediction;
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float y = 10.0f;
+            std::memcpy(in.data() + 76, &g.x, 4);
+            std::memcpy(in.data() + 80, &y, 4);
+            std::memcpy(in.data() + 84, &g.z, 4);
+            in[88] = g.polygon;
+            std::memcpy(in.data() + 97, &g.slots, 2);
+            if (static_cast<std::size_t>(&g - grounds.data()) >= plain) in[7] = 1;
+            write(folder, "twins_course_fuzz", g.name, in, false);
+        }
+        struct Wheel {
+            const char* name;
+            std::uint8_t wheel, lane;
+            float x, z;
+            std::uint8_t polygon;
+        };
+        for (const Wheel& w : {Wheel{"wheel_front_left", 0, 0, -1.0f, -1.0f, 0x80}, Wheel{"wheel_front_right", 1, 0, 1.0f, -1.0f, 0x80},
+                               Wheel{"wheel_rear_left", 2, 0, -1.0f, 1.0f, 3}, Wheel{"wheel_rear_right", 3, 0, 1.0f, 1.0f, 4},
+                               Wheel{"wheel_over_no_road", 0, 0, 400.0f, 400.0f, 0x80},
+                               Wheel{"wheel_on_a_lane_not_loaded", 1, 2, 1.0f, -1.0f, 0x80}}) {
+            std::vector<std::uint8_t> in(120, 0);
+            in[0] = 0xC9, in[1] = 5, in[2] = 2, in[3] = w.wheel, in[4] = w.lane;
+            // The car's model, and its layout's radii 0.3 to 0.6.
+            in[103] = static_cast<std::uint8_t>(2 + 7 * w.wheel);
+            for (std::size_t k = 0; k < 4; ++k) {
+                const float radius = 0.3f + 0.1f * static_cast<float>(k);
+                std::memcpy(in.data() + 104 + 4 * k, &radius, 4);
+            }
+            for (std::size_t r = 0; r < 6; ++r) {
+                in[8 + 5 * r] = 0, in[9 + 5 * r] = 12;
+                in[10 + 5 * r] = r < 2 || r == 5 ? 0 : 3;
+                in[11 + 5 * r] = 1;
+            }
+            const float body[3] = {0.0f, 0.5f, -2.0f}, point[3] = {w.x, 0.0f, w.z};
+            std::memcpy(in.data() + 76, body, 12);
+            in[88] = w.polygon;
+            std::memcpy(in.data() + 89, point, 12);
+            write(folder, "twins_course_fuzz", w.name, in, false);
+        }
     }
 
     // The course target's surface pairs (byte 0 from 0xA0, by its
@@ -4711,6 +4850,9 @@ int main(int argc, char** argv) {
             // parallel, so the patch's parameter along z is a straight
             // line's, not a quadratic's root.
             bool rectangle = false;
+            // Five section polygons of six and a last section falling back
+            // to 0 (byte 164's bit 4).
+            bool falling = false;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
@@ -4739,6 +4881,10 @@ int main(int argc, char** argv) {
             r.rectangle = true;
             surfaces.push_back(r);
         }
+        // The quad's patch (a quadratic's root along z) at points before and
+        // past its z edges by more than the tolerance.
+        surfaces.push_back({"surface_spline_before_its_edge", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -875.0f});
+        surfaces.push_back({"surface_spline_past_its_edge", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -850.0f});
         surfaces.push_back({"surface_query_spline", 0x43E7E0, 0, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_spline_branch", 0x43E7E0, 2, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_first_vertex", 0x43E7E0, 0, 0, 1, 7, 0, 1240.0f, -866.0f});
@@ -4785,6 +4931,27 @@ int main(int argc, char** argv) {
                         s.tables = tables;
                         surfaces.push_back(s);
                     }
+        // The neighbours over strips whose last polygon lies past the keyed
+        // ones, its section fallen back to 0.
+        for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
+            for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) {
+                char name[64];
+                std::snprintf(name, sizeof name, "surface_%X_falling_sections_polygon_byte_%d", static_cast<unsigned>(row),
+                              polygon);
+                Surface s{name, row, 0, polygon, 1, 0, 0, 1240.0f, -866.0f};
+                s.kinds = {8, 8, 8, 8, 8, 8};
+                s.falling = true;
+                surfaces.push_back(s);
+            }
+        // The curve parameter (0x494D30) of a cubic whose turning point
+        // lies past the patch (the record's first vertex holds the cubic's
+        // coefficients: -1, 6, 0.5, its turning point at 2).
+        surfaces.push_back({"surface_494D30_turning_point_past_the_patch", 0x494D30, 0, 0, 1, 0, 0, 1240.0f, -866.0f});
+        const std::size_t turning = surfaces.size() - 1;
+        // And one whose turning point lies on the patch's far edge (-1, 3,
+        // 0.5: at exactly 1).
+        surfaces.push_back({"surface_494D30_turning_point_on_the_far_edge", 0x494D30, 0, 0, 1, 0, 0, 1240.0f, -866.0f});
+        const std::size_t on_edge = surfaces.size() - 1;
         for (const Surface& c : surfaces) {
             std::vector<std::uint8_t> in(472, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
@@ -4795,10 +4962,13 @@ int main(int argc, char** argv) {
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
-            in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode, in[164] = c.given;
+            in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode,
+            in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0));
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
             const float* corners = c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
+            if (&c == &surfaces[turning]) putf(184, -1.0f), putf(188, 6.0f), putf(192, 0.5f);
+            if (&c == &surfaces[on_edge]) putf(184, -1.0f), putf(188, 3.0f), putf(192, 0.5f);
             for (std::size_t n = 0; n < 4; ++n)
                 for (std::size_t i = 0; i < 12; ++i)
                     putf(280 + 48 * n + 4 * i,

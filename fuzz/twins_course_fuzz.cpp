@@ -244,12 +244,17 @@ constexpr u8 kAreaPick = 0x80;
 
 // The time-mark cues 0x44BC60 of a count: the sounds the race area's
 // service starts natively, against the sound calls (0x4249F0) the bulk
-// set's routine makes, each answered as that service answers it.
+// set's routine makes, each answered by that service (its sound row) in a
+// context of its own, as the race routes the set's calls out.
 int cues_input(u32 count) {
     static std::unique_ptr<velora::platform::NativeRuntimeContext> context =
         std::make_unique<velora::platform::NativeRuntimeContext>();
+    static std::unique_ptr<velora::platform::NativeRuntimeContext> translated_context =
+        std::make_unique<velora::platform::NativeRuntimeContext>();
     velora::platform::NativeRaceAreaRuntime& area = velora::platform::native_race_area(*context);
+    velora::platform::NativeRaceAreaRuntime& translated_area = velora::platform::native_race_area(*translated_context);
     area.sound_requests.clear();
+    translated_area.sound_requests.clear();
     Outcome native, translated;
     std::vector<u32> native_sounds, translated_sounds;
     try {
@@ -269,16 +274,14 @@ int cues_input(u32 count) {
     (void)mapped;
     static const TranslatedModule bulk{velora::platform::bulk_functions, velora::platform::bulk_pops_table()};
     const PcCallService service = [&](const PcRaceCall& call) -> u32 {
-        if (call.address == 0x4249F0) {
-            translated_sounds.push_back(call.args[0]);
-            return 0;
-        }
+        if (call.address == 0x4249F0) return velora::platform::native_race_area_call(*translated_context, nullptr, call);
         translated.calls.push_back(call.address);
         throw std::runtime_error("no routine outside the set answers here");
     };
     try {
         const u32 args[1] = {count};
         translated_call_list(memory, service, bulk, 0x44BC60, {}, args);
+        translated_sounds = translated_area.sound_requests;
     } catch (const std::exception& e) {
         translated.refused = true;
         translated.why = e.what();
@@ -335,11 +338,14 @@ int area_input(const u8* data, std::size_t size) {
 
 // ---- The surface queries over one course world ---------------------------------------
 
-// Byte 0 from 0xC0, by its remainder by 6: the road height at a course
+// Byte 0 from 0xC0, by its remainder by 11: the road height at a course
 // type 0x43ED20, the road info 0x43E3B0, the ground by the predicted lane
 // 0x43EB60, or over the context's course world (twins_course_placement.h)
-// the road placement 0x4FB090, the route progress 0x457480 or the local
-// player's 0x457770.
+// the road placement 0x4FB090, the route progress 0x457480, the local
+// player's 0x457770, the ground queries through the traffic router's
+// rows: 0x43EB60, 0x43ED20 and 0x43F110, a wheel's ground through the
+// passenger-mode control's call service, or the local player's progress
+// through the player car control's.
 constexpr u8 kWorldPick = 0xC0;
 
 // The calls a course query makes out, as the traffic router answers them
@@ -391,9 +397,12 @@ void put_prediction(twins_course_world::World& w, const velora::driving::EasyLct
 
 int world_input(const u8* data, std::size_t size) {
     using namespace twins_course_world;
-    const u32 row = (data[0] - kWorldPick) % 6;
+    const u32 row = (data[0] - kWorldPick) % 11;
     if (row == 3) return twins_course_placement::placement_input(data, size);
-    if (row >= 4) return twins_course_placement::progress_input(data, size, row == 5);
+    if (row == 4 || row == 5) return twins_course_placement::progress_input(data, size, row == 5);
+    if (row == 9) return twins_course_placement::wheel_input(data, size);
+    if (row == 10) return twins_course_placement::control_input(data, size);
+    if (row >= 6) return twins_course_placement::ground_input(data, size, row == 6 ? 0x43EB60 : row == 7 ? 0x43ED20 : 0x43F110);
     static World native_world, translated_world;
     native_world.lay(data, size);
     translated_world.lay(data, size);

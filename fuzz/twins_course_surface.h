@@ -14,7 +14,8 @@
 //     (remainder by 7, less 1: -1 to 5; 0 to 5 for the forward and side neighbours), 162 bit 0: the area entry (list 1,
 //     as every grid cell names it, or entry 0), 163: the height mode (0 the
 //     plane, 1 the spline, else the byte), 164: which neighbours a patch is
-//     given (bits 0 to 3: back, forward, left, right);
+//     given (bits 0 to 3: back, forward, left, right; bit 4 lays a falling
+//     section table, below);
 //   - 168, 172, 176, 180: the floats x, z, u and v;
 //   - 184: a polygon record's four vertices (48 bytes), 232: its corner
 //     normals (48), 280: four neighbour polygons (48 bytes each).
@@ -141,6 +142,20 @@ struct SurfaceWorld : World {
     }
     void lay_all(const u8* in, std::size_t size) {
         lay(in, size);
+        // Byte 164's bit 4: every lane's header counts five section
+        // polygons of its six and the last polygon, a strip, has its section
+        // fall back to 0, tables a course file may hold (the loader admits a
+        // count up to the polygon count and keeps a falling table, marked
+        // not monotone): the strip neighbours then look past the last keyed
+        // polygon. (A run polygon there would have its run's neighbour past
+        // the polygon table, which the native body refuses and the game
+        // reads on: left out.)
+        if (kIn + 4 < size && (in[kIn + 4] & 0x10) != 0)
+            for (const Lane& l : kLane) {
+                memory.put32(l.header() + 12, kPolygonCount - 1);
+                memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
+                memory.put8(l.kinds() + kPolygonCount - 1, 8);
+            }
         memory.putf(0x5A29E0, 0.0001f);
         memory.putf(0x5C1D40, -3.0f);
         const auto byte = [&](std::size_t at) -> u8 { return at < size ? in[at] : 0; };

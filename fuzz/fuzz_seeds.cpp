@@ -5003,6 +5003,14 @@ int main(int argc, char** argv) {
                 put32(4, pick >= 6 ? 3 : 1), put32(8, pick >= 6 ? 12 : 3), put32(12, 1), put32(16, 7);
                 write(folder, "twins_frontend_fuzz", std::string(o.name) + "_" + std::to_string(pick), in, false);
             }
+        // The option set (pick 5) handed an index before the span, as a
+        // step left from the first value asks, and one far past it.
+        for (const std::uint32_t index : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+            in[0] = 5;
+            put32(20, 2), put32(24, 6), put32(28, 4), put32(32, 4), in[36] = 0, put32(40, 9);
+            put32(4, index), put32(8, 3), put32(12, 1), put32(16, 7);
+            write(folder, "twins_frontend_fuzz", "option_set_" + std::to_string(index), in, false);
+        }
         // The carousel steps (picks 8 and 9): ten entries over items 0 to 4,
         // from each item, at an end and between, with a group, position and
         // scale of its own.
@@ -5113,6 +5121,20 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "show_" + std::to_string(items) + "_" + std::to_string(index), l,
                       false);
             }
+        // The same show as the configuration screen makes it (bit 0 of byte
+        // 6): 1, 3 and 8 rows (byte 1 one less), the first and the last row
+        // shown, the selection none, on the first row and one past the rows.
+        for (const std::uint8_t rows : {1, 3, 8})
+            for (const std::uint8_t index : {std::uint8_t{0}, static_cast<std::uint8_t>(rows - 1)})
+                for (const std::uint8_t selected : {std::uint8_t{0}, std::uint8_t{1}, static_cast<std::uint8_t>(rows + 1)}) {
+                    std::vector<std::uint8_t> l(8 + 16, 0);
+                    l[0] = 34, l[1] = rows - 1, l[2] = selected, l[5] = index, l[6] = 1;
+                    for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 == 1, l[9 + 2 * i] = i % 4 != 2;
+                    write(folder, "twins_frontend_fuzz",
+                          "config_show_" + std::to_string(rows) + "_" + std::to_string(index) + "_" +
+                              std::to_string(selected),
+                          l, false);
+                }
         // The profile defaults (picks 30 and 31): a record and the common
         // block over a short and a long run of bytes.
         for (std::uint8_t pick = 30; pick <= 31; ++pick)

@@ -81,6 +81,7 @@
 #include "twins_frontend_requests.h"
 #include "twins_frontend_services.h"
 #include "twins_frontend_recorded.h"
+#include "twins_modules_startup.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 
@@ -258,6 +259,9 @@ struct Sides {
             for (const u32 x86 : {0x4249F0u, 0x42D280u}) f->stand_in(x86, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
         }
         network.block(0x84A000, 0x1000);  // the transition's active byte among the network words
+        // The configuration screen's row list and its item heap.
+        network.block(velora::test::modules_startup::kList, 0x40);
+        network.block(velora::test::modules_startup::kItems, velora::test::modules_startup::kItemBytes);
         // The carousel's blocks, and its UI requests served on the guest
         // resource by the translation's own service; the menu sound accepts,
         // as the native hook does.
@@ -1097,6 +1101,46 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     __builtin_trap();
 }
 
+// ---- An item shown as the configuration screen shows it (0x4ED390) --------
+//
+// Bit 0 of byte 6 routes the show through the configuration screen: its
+// call hook forwards 0x4ED390, with the owner offset ECX gives, to the
+// title widgets' list (fuzz/twins_modules_startup.h), and the translation
+// runs on the same record and items in guest memory. Byte 1 the rows (1 to
+// 8), bytes 8 on their shown and selectable flags, byte 2 the selection
+// and byte 5 the row shown, always one of the rows, as the screen hands it.
+namespace cfg = velora::test::modules_startup;
+
+void config_show_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
+    const auto at = [&](std::size_t i) -> u32 { return i < size ? data[i] : 0u; };
+    u32 w[8] = {at(1), 0, at(2), at(5)};
+    for (u32 i = 0; i < cfg::kMostRows; ++i) w[1] |= (at(8 + 2 * i) & 1) << (2 * i) | (at(9 + 2 * i) & 1) << (2 * i + 1);
+    const cfg::Rows rows = cfg::rows_of(w);
+    TranslatedFixture& f = s.network;
+    if (!cfg::lay(f.memory, w)) {
+        std::fprintf(stderr, "twins_frontend: the configuration rows were not laid\n");
+        std::abort();
+    }
+    bool t_refused = false;
+    try {
+        (void)f.run(0x4ED390, cfg::kList, {static_cast<u32>(rows.hidden)});
+    } catch (const std::exception&) {
+        t_refused = true;
+    }
+    cfg::Screen& screen = cfg::screen();
+    u32 result = 0;
+    const bool n_refused = !pc_input_config_testing::hook(*screen.context, *screen.widgets, 0x4ED390, cfg::kList,
+                                                          {static_cast<u32>(rows.hidden)}, result);
+    const char* what = n_refused != t_refused ? "refusal"
+                       : !n_refused && cfg::native_reads(rows.count) != cfg::guest_reads(f.memory, rows.count)
+                           ? "rows"
+                           : nullptr;
+    if (what == nullptr) return;
+    differs_head(p, what, n_refused, 0, t_refused, 0);
+    if (n_refused) std::fprintf(stderr, "  native: %s\n", native_pc_input_stats().text.c_str());
+    __builtin_trap();
+}
+
 // ---- A picture item added (0x4ED9B0) over the guest heap ------------------
 //
 // The list and its chain as the list rows lay them (bytes 1 to 5 and 8 on),
@@ -1378,6 +1422,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace {
 
 int one_input(const std::uint8_t* data, std::size_t size) {
+    // The configuration screen's devices are made over a synthetic image,
+    // whose tables the runtime keeps copies of: made before any rig lays
+    // the game's tables from those copies, both twins read the same ones.
+    static const bool screen_made = (velora::test::modules_startup::screen(), true);
+    (void)screen_made;
     static Sides s;
     (void)kTwinPairsReached;
     if (size == 0) return 0;
@@ -1388,6 +1437,10 @@ int one_input(const std::uint8_t* data, std::size_t size) {
     }
     if (p.x86 == 0x4C5450 || p.x86 == 0x4C58B0 || p.x86 == 0x4C5530) {
         fixed_step(s, p, data, size);
+        return 0;
+    }
+    if (p.x86 == 0x4ED390 && size > 6 && (data[6] & 1) != 0) {
+        config_show_step(s, p, data, size);
         return 0;
     }
     if (p.x86 == 0x4ED7C0 || p.x86 == 0x4ED810 || p.x86 == 0x4ED8D0 || p.x86 == 0x4ED390) {

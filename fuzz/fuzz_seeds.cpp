@@ -1134,6 +1134,11 @@ void twins_modules_seeds(const std::string& folder) {
                         {"next_disabled", 3, 0xDF, 2, 1}, {"elsewhere", 4, 0x3FF, 1, 3}, {"none", 0, 3, 0, 0},
                         {"past_the_rows", 7, 0xFFFF, 9, 7}};
     for (const HideSeed& h : kHides) seed("config_hide_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row});
+    // The other device's rows shown again (word 4's bit 0): a hidden and
+    // disabled row, a shown one, the selected one and the last.
+    const HideSeed kShows[] = {{"hidden", 3, 0x33, 1, 1},  {"shown", 2, 0x3F, 0, 1},
+                               {"selected", 3, 0x03, 3, 2}, {"last_row", 7, 0x3FFF, 0, 7}};
+    for (const HideSeed& h : kShows) seed("config_show_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row, 1});
     // The LAN finish (pair 44): the count, the own car, the clock, the
     // race's frames, three goal stamps and the earlier finish time; the
     // twin table's rows, a full table with the last car, and a countdown

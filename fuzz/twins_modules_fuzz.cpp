@@ -2225,8 +2225,9 @@ const Pair kPairs[] = {
          o.reads = words_of(robots.robot.globals.data(), robots.robot.globals.size());
          return o;
      }},
-    // The configuration screen hides a row: the screen's dispatch over the
-    // widgets' list against the list routine over the guest list.
+    // The configuration screen hides a row, or shows one again: the
+    // screen's dispatch over the widgets' list against the list routine
+    // over the guest list.
     {0x4ED360, config_list_rig,
      [](Rig& r, const Input& in) {
          if (!mst::lay(r.f.memory, in.words)) {
@@ -2238,7 +2239,7 @@ const Pair kPairs[] = {
      },
      [](Rig& r, const Input& in) {
          const mst::Rows rows = mst::rows_of(in.words);
-         Outcome o = translated_run(r, 0x4ED360, mst::kList, {static_cast<u32>(rows.hidden)}, 0, {}, false);
+         Outcome o = translated_run(r, rows.routine, mst::kList, {static_cast<u32>(rows.hidden)}, 0, {}, false);
          o.answers = false;
          o.reads = mst::guest_reads(r.f.memory, rows.count);
          return o;
@@ -2249,7 +2250,7 @@ const Pair kPairs[] = {
          Outcome o = guarded([&](Outcome& out) {
              out.answers = false;
              u32 result = 0;
-             if (!velora::platform::pc_input_config_testing::hook(*s.context, *s.widgets, 0x4ED360, mst::kList,
+             if (!velora::platform::pc_input_config_testing::hook(*s.context, *s.widgets, rows.routine, mst::kList,
                                                                  {static_cast<u32>(rows.hidden)}, result))
                  throw std::runtime_error(velora::platform::native_pc_input_stats().text);
          });

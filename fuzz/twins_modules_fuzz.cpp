@@ -1760,17 +1760,25 @@ const Pair kPairs[] = {
              invoke_variant(n, 0x4B07A0);
          });
      }},
+    // The target word, and after it the last rank the display reads through
+    // the same accessor (a twin of the traffic family's).
     {0x4B02A0, variants_rig, lay_variants,
      [](Rig& r, const Input&) {
          Outcome o = translated_variant(r, 0x4B02A0, true);
          o.answers = true;
+         const Outcome rank = translated_run(r, 0x4B00F0, 0, {}, 0, {}, false);
+         o.refused = o.refused || rank.refused;
+         o.reads.push_back(static_cast<u32>(rank.answer));
          return o;
      },
      [](Rig&, const Input& in) {
-         Outcome o = native_variant(in, true, [](ms::NativeVariants& n, Outcome& out) {
+         u32 rank = 0;
+         Outcome o = native_variant(in, true, [&rank](ms::NativeVariants& n, Outcome& out) {
              out.answer = velora::platform::native_race_attack_value(*n.context, 0x4B02A0, nullptr, 0);
+             rank = velora::platform::native_race_attack_value(*n.context, 0x4B00F0, nullptr, 0);
          });
          o.answers = true;
+         o.reads.push_back(rank);
          return o;
      }},
     // The race end's rows over the words the translations read: the edited

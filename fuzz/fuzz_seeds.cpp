@@ -1006,6 +1006,10 @@ void twins_modules_seeds(const std::string& folder) {
     // A class word past the table (54, word 0 bit 3), whose entry reads
     // class 4's models as a list word and count: a list outside the tables.
     seed("models_class_among_the_lists", 35, {2 | 8 | 0x600, 0x20, 0, 0, 0, 0, 0, 0});
+    // A rival's code byte that no pair holds (word 0 bit 4; 41, the first
+    // past the pairs, and 127, the last): the walk leaves the tables.
+    seed("models_rival_code_past_the_pairs", 35, {1 | 0x10, 0x5, 0x0301, 0x0201, 0, 0, 0x100, 0});
+    seed("models_rival_code_127", 35, {2 | 0x10 | 86u << 24, 0x25, 0x0303, 0x0201, 0x0302, 0, 0x100, 0});
     // The sun's depth restore (pair 36): word 0 bit 0 the device already
     // holds the kept value, word 1 the kept value, word 2 the device's.
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});

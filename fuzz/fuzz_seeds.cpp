@@ -1006,6 +1006,10 @@ void twins_modules_seeds(const std::string& folder) {
     // A class word past the table (54, word 0 bit 3), whose entry reads
     // class 4's models as a list word and count: a list outside the tables.
     seed("models_class_among_the_lists", 35, {2 | 8 | 0x600, 0x20, 0, 0, 0, 0, 0, 0});
+    // A rival's code byte that no pair holds (word 0 bit 4; 41, the first
+    // past the pairs, and 127, the last): the walk leaves the tables.
+    seed("models_rival_code_past_the_pairs", 35, {1 | 0x10, 0x5, 0x0301, 0x0201, 0, 0, 0x100, 0});
+    seed("models_rival_code_127", 35, {2 | 0x10 | 86u << 24, 0x25, 0x0303, 0x0201, 0x0302, 0, 0x100, 0});
     // The sun's depth restore (pair 36): word 0 bit 0 the device already
     // holds the kept value, word 1 the kept value, word 2 the device's.
     seed("depth_restore_kept", 36, {1, 1, 0, 0x11});
@@ -1134,6 +1138,11 @@ void twins_modules_seeds(const std::string& folder) {
                         {"next_disabled", 3, 0xDF, 2, 1}, {"elsewhere", 4, 0x3FF, 1, 3}, {"none", 0, 3, 0, 0},
                         {"past_the_rows", 7, 0xFFFF, 9, 7}};
     for (const HideSeed& h : kHides) seed("config_hide_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row});
+    // The other device's rows shown again (word 4's bit 0): a hidden and
+    // disabled row, a shown one, the selected one and the last.
+    const HideSeed kShows[] = {{"hidden", 3, 0x33, 1, 1},  {"shown", 2, 0x3F, 0, 1},
+                               {"selected", 3, 0x03, 3, 2}, {"last_row", 7, 0x3FFF, 0, 7}};
+    for (const HideSeed& h : kShows) seed("config_show_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row, 1});
     // The LAN finish (pair 44): the count, the own car, the clock, the
     // race's frames, three goal stamps and the earlier finish time; the
     // twin table's rows, a full table with the last car, and a countdown

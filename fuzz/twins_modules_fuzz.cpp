@@ -1760,17 +1760,25 @@ const Pair kPairs[] = {
              invoke_variant(n, 0x4B07A0);
          });
      }},
+    // The target word, and after it the last rank the display reads through
+    // the same accessor (a twin of the traffic family's).
     {0x4B02A0, variants_rig, lay_variants,
      [](Rig& r, const Input&) {
          Outcome o = translated_variant(r, 0x4B02A0, true);
          o.answers = true;
+         const Outcome rank = translated_run(r, 0x4B00F0, 0, {}, 0, {}, false);
+         o.refused = o.refused || rank.refused;
+         o.reads.push_back(static_cast<u32>(rank.answer));
          return o;
      },
      [](Rig&, const Input& in) {
-         Outcome o = native_variant(in, true, [](ms::NativeVariants& n, Outcome& out) {
+         u32 rank = 0;
+         Outcome o = native_variant(in, true, [&rank](ms::NativeVariants& n, Outcome& out) {
              out.answer = velora::platform::native_race_attack_value(*n.context, 0x4B02A0, nullptr, 0);
+             rank = velora::platform::native_race_attack_value(*n.context, 0x4B00F0, nullptr, 0);
          });
          o.answers = true;
+         o.reads.push_back(rank);
          return o;
      }},
     // The race end's rows over the words the translations read: the edited
@@ -2225,8 +2233,9 @@ const Pair kPairs[] = {
          o.reads = words_of(robots.robot.globals.data(), robots.robot.globals.size());
          return o;
      }},
-    // The configuration screen hides a row: the screen's dispatch over the
-    // widgets' list against the list routine over the guest list.
+    // The configuration screen hides a row, or shows one again: the
+    // screen's dispatch over the widgets' list against the list routine
+    // over the guest list.
     {0x4ED360, config_list_rig,
      [](Rig& r, const Input& in) {
          if (!mst::lay(r.f.memory, in.words)) {
@@ -2238,7 +2247,7 @@ const Pair kPairs[] = {
      },
      [](Rig& r, const Input& in) {
          const mst::Rows rows = mst::rows_of(in.words);
-         Outcome o = translated_run(r, 0x4ED360, mst::kList, {static_cast<u32>(rows.hidden)}, 0, {}, false);
+         Outcome o = translated_run(r, rows.routine, mst::kList, {static_cast<u32>(rows.hidden)}, 0, {}, false);
          o.answers = false;
          o.reads = mst::guest_reads(r.f.memory, rows.count);
          return o;
@@ -2249,7 +2258,7 @@ const Pair kPairs[] = {
          Outcome o = guarded([&](Outcome& out) {
              out.answers = false;
              u32 result = 0;
-             if (!velora::platform::pc_input_config_testing::hook(*s.context, *s.widgets, 0x4ED360, mst::kList,
+             if (!velora::platform::pc_input_config_testing::hook(*s.context, *s.widgets, rows.routine, mst::kList,
                                                                  {static_cast<u32>(rows.hidden)}, result))
                  throw std::runtime_error(velora::platform::native_pc_input_stats().text);
          });

@@ -132,6 +132,10 @@ inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
     // bytes is not laid for the translation.
     else if ((w[0] & 8) != 0 && races > 0)
         m.put32(first + kClassWord, 48 + (w[0] >> 8 & 0xF) % 10);
+    // Bit 4: the first race's first rival a code byte no pair holds (41 to
+    // 127, from bits 24 to 30), as a race file may name one.
+    if ((w[0] & 0x10) != 0 && races > 0 && (w[2] & 1) != 0 && (w[2] >> 8 & 3) != 0)
+        m.put32(kImageBase + 0x200, (kPairCount + (w[0] >> 24 & 0x7F) % (128 - kPairCount)) | (w[6] & 0x7FFFFF00u));
 }
 
 }  // namespace velora::test::modules_models

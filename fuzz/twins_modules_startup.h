@@ -91,17 +91,21 @@ inline Screen& screen() {
 // bit 2i whether row i is shown and bit 2i + 1 whether it can be chosen;
 // word 2 the selected row (-1 to the number, one past the rows too); word 3
 // the row the call hides, always one of the rows, as the screen's callers
-// hand it.
+// hand it; word 4's bit 0 whether the call shows that row again in place
+// of hiding it, as the screen's row switch does with the other device's
+// rows.
 struct Rows {
     u32 count = 1;
     i32 selected = 0;
     i32 hidden = 0;
+    u32 routine = 0x4ED360;
 };
 inline Rows rows_of(const u32 (&w)[8]) {
     Rows r;
     r.count = 1 + w[0] % kMostRows;
     r.selected = static_cast<i32>(w[2] % (r.count + 2)) - 1;
     r.hidden = static_cast<i32>(w[3] % r.count);
+    r.routine = (w[4] & 1) != 0 ? 0x4ED390 : 0x4ED360;
     return r;
 }
 

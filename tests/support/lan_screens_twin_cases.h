@@ -278,6 +278,8 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     add("message box freed", 0x492750, box, {}, box_bytes(box, 3), 0);
     add("message box ready to close", 0x492A00, box, {}, box_bytes(box, 3), kAll);
     add("message box back to the title", 0x492A40, 0, {}, {}, 0);
+    add("message box back to the title, the game byte clear", 0x492A40, 0, {}, {}, 0);
+    c.back().game_byte = 0;
     for (const u32 kind : {0u, 1u, 3u, 15u, 29u, 40u})
         add("message box cancelled", 0x492A80, box, {}, box_bytes(box, kind), kAll);
     add("message box suspended", 0x492B50, box, {}, box_bytes(box, 3), kAll);
@@ -327,6 +329,12 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     // ---- The LAN screens' factories and constructors
     for (const u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u, 0x441DB0u})
         add("a screen made", factory, 0, {}, {}, kAll);
+    // Each factory over a heap with no block left: no object, and nothing
+    // built or called.
+    for (const u32 factory : {0x441C90u, 0x441690u, 0x4416F0u, 0x441750u, 0x441D50u, 0x441DB0u}) {
+        add("a screen made with the heap full", factory, 0, {}, {}, kAll);
+        c.back().heap_full = true;
+    }
     for (const auto& [constructor, size] : {std::pair<u32, u32>{0x4C6300, 8704}, {0x4C6FD0, 12744}, {0x4C8030, 7952},
                                             {0x4DC080, 216}, {0x4DCC00, 4840}}) {
         const u32 at = rig.alloc(size);
@@ -361,6 +369,13 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         }
         for (const u32 slot : {0x4DCC60u, 0x4DCCC0u, 0x4DCD60u, 0x4DD190u, 0x4DD1B0u})
             add("the error screen's slot", slot, error, {}, error_bytes, kAll);
+        // The error whose text is the table's format (its last text): the
+        // copy takes a zero word for each of its conversions.
+        {
+            std::vector<TwinBytes> formatted = error_bytes;
+            formatted.push_back(TwinBytes::words(0x7D68CC, {lan_screens_twin_rulings_detail::kScreensTwinTexts - 1 - 568}));
+            add("the error screen opened over a text of conversions", 0x4DCCC0, error, {}, formatted, kAll);
+        }
         // The owner's stack, two screens deep: the one under the top (the
         // owner's previous state) and the top (its last), whose classes
         // decide where a screen goes after a shutdown or a lost session.
@@ -719,6 +734,20 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
     }
     // The mission groups' grades (4 to 6) and a group below zero.
     for (const u32 group : {4u, 6u, 0xFFFFFFFFu}) add("group grade of the missions", 0x4E82A0, 0, {group, 0}, {}, kAll);
+    // The measures and the scrolling draws over an installation whose font
+    // pack did not load: each first case of theirs again, the pack missing.
+    // (The split and wrapped draws are left out: the native row refuses
+    // them before it looks at the lines, where the game's draws meet the
+    // missing font only at a line to draw.)
+    for (const u32 routine : {0x42C370u, 0x48E6D0u, 0x4EDD50u, 0x48CE20u})
+        for (std::size_t i = 0, n = c.size(); i < n; ++i)
+            if (c[i].routine == routine) {
+                TwinCase missing = c[i];
+                missing.name = "measured or drawn with no font pack";
+                missing.no_font_pack = true;
+                c.push_back(std::move(missing));
+                break;
+            }
     return c;
 }
 

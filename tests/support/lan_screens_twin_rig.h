@@ -62,8 +62,14 @@ public:
         // The menu's sound effects play, as the program's mixer plays them: a
         // screen's confirms and moves make one before they act.
         context_->session.effect.play = [](void*, std::uint32_t) { return true; };
-        const std::vector<std::uint8_t> file =
-            write_numbered_text_table(lan_screens_twin_rulings_detail::kScreensTwinTexts);
+        // Each text names its id ("T<id>"), but the last, which is a format
+        // as the game's error texts are.
+        std::vector<std::vector<std::uint16_t>> strings(lan_screens_twin_rulings_detail::kScreensTwinTexts);
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            const std::string t = i + 1 == strings.size() ? std::string("Error %d of %u%%") : "T" + std::to_string(i);
+            strings[i].assign(t.begin(), t.end());
+        }
+        const std::vector<std::uint8_t> file = write_text_table(strings);
         if (!texts_.parse(file.data(), file.size())) throw std::runtime_error("the text table did not parse");
         context_->session.text_table = &texts_;
         // A screen's display selects font 9 before its widgets draw through
@@ -752,7 +758,8 @@ private:
         const platform::PcCallService service = [this, &context, &s](const platform::PcRaceCall& call) -> u32 {
             if (call.address != kTextMeasure) return lan::network_external(context, s, call);
             if (call.count < 1) throw std::runtime_error("the text measure without its scale");
-            if (fonts_.fonts[9].index != 9) throw std::runtime_error("network: 42C370 font 9 not loaded");
+            if (context.frontend.font_pack == nullptr || fonts_.fonts[9].index != 9)
+                throw std::runtime_error("network: 42C370 font 9 not loaded");
             platform::FrontendTextStyle style;
             style.mode = 4;
             style.flags = 0x100;
@@ -797,6 +804,20 @@ private:
         context.frontend.event.input = l.pad;
         context.frontend.screens.input_word = input_word_;
         const bool answered_out = answered_as_a_call_out(routine);
+        context.frontend.font_pack = c.no_font_pack ? nullptr : &fonts_;
+        context.start.start_flag = c.game_byte;
+        struct HostBack {
+            platform::NativeRuntimeContext& context;
+            const platform::FrontendFontPack* pack;
+            ~HostBack() {
+                context.frontend.font_pack = pack;
+                context.start.start_flag = 1;
+            }
+        } host_back{context, &fonts_};
+        if (c.heap_full)
+            for (u32 n = 1u << 28; n != 0; n >>= 1)
+                while (s.heap->alloc(n) != 0) {
+                }
         watched(o, [&] {
             if (!translated && answered_out) {
                 platform::PcRaceCall call;

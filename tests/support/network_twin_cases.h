@@ -107,6 +107,17 @@ struct TwinCase {
     // asks it), whose services answer a ranked LAN race with the traffic
     // runtime's rank of the network cars over the same bytes.
     bool hud_rank = false;
+    // The routine runs with no font pack loaded (an installation whose font
+    // file is missing or did not parse): each body's measure or draw meets
+    // the missing pack. The same for both bodies.
+    bool no_font_pack = false;
+    // The game's byte (the one 0x43F860 reads) while the routine runs. The
+    // same for both bodies.
+    std::uint8_t game_byte = 1;
+    // The module's heap has no block left to give while the routine runs
+    // (every free block taken first): an object's allocation fails. The
+    // same for both bodies.
+    bool heap_full = false;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

@@ -680,6 +680,31 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
                 break;
             }
     }
+    // The rank as the player car's control and the race manager's rules ask
+    // it, through their rows: the rank table's byte outside the racing state
+    // (in either LAN mode and outside them), 0 racing outside the LAN modes.
+    {
+        namespace nc = test::network_cars_race_cases;
+        struct Row {
+            const char* name;
+            u32 state, mode, position, rank;
+            bool runner;
+        };
+        static const Row rows[] = {
+            {"rank by the car's control: state 18 of mode 4", 18, 4, 2, 6, true},
+            {"rank by the car's control: state 18 of mode 3", 18, 3, 3, 7, true},
+            {"rank by the car's control: racing in mode 1", 16, 1, 1, 0, true},
+            {"rank by the race manager: state 18 of mode 3", 18, 3, 1, 5, false},
+            {"rank by the race manager: state 0 of mode 0", 0, 0, 0, 4, false},
+            {"rank by the race manager: racing in mode 1", 16, 1, 2, 0, false},
+        };
+        for (const Row& r : rows) {
+            TwinCase t{r.name, 0x45A2B0, 0, {r.position}, nc::ranked(r.state, r.mode, nc::race(1, 0, {nc::E{}})), {},
+                       r.rank, 0xFF};
+            (r.runner ? t.runner_rank : t.manager_rank) = true;
+            c.push_back(t);
+        }
+    }
 
     // The host's race numbered anew over players whose setup words differ
     // from the words beside them: each start record takes its player's.

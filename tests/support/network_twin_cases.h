@@ -107,6 +107,12 @@ struct TwinCase {
     // asks it), whose services answer a ranked LAN race with the traffic
     // runtime's rank of the network cars over the same bytes.
     bool hud_rank = false;
+    // The native half is 0x45A2B0 as the player car's control asks it (the
+    // runner's child row, over a frame of a car whose entry byte is the
+    // position) or as the race manager's rules ask it (the manager's row),
+    // over the race state, mode and rank table the laid bytes hold.
+    bool runner_rank = false;
+    bool manager_rank = false;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

@@ -229,6 +229,9 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         with_car.push_back(TwinBytes::words(ls::kCarWorks + 60, {twin(0x1E00) - 4180}));
         with_car.push_back(TwinBytes::words(twin(0x1E00), {1}));
         drop("a lost peer with a car", with_car);
+        // A silent peer whose entry's player record now carries another id:
+        // the host sends that player no goodbye.
+        drop("a silent peer whose record carries another id", rc::race(1001, true, {3, 746, true}));
     }
 
     // The host's race update built again for the same race (its start

@@ -670,6 +670,11 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
             t.hud_rank = true;
             c.push_back(t);
         }
+        // One listed before it and behind it: not counted ahead.
+        TwinCase behind{"rank: ahead of one listed before it", 0x45A2B0, 0, {1},
+                        nc::ranked(16, 3, nc::race(1000, 0, {nc::progressed(3.0f), nc::progressed(5.0f)})), {}, 0, 0xFF};
+        behind.hud_rank = true;
+        c.push_back(behind);
     }
     for (const TwinCase& k : test::network_cars_race_cases::cases()) {
         if (k.routine != 0x45A2B0 || k.ruling != nullptr) continue;
@@ -737,6 +742,27 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         c.back().bulk = true;
     }
     return c;
+}
+
+// The race target's cases of several calls: the race through its start,
+// and the host's race number built twice over one session, whose second
+// build writes the bytes the first left (its sequence over the old one) and
+// so sends nothing.
+inline std::vector<TwinSteps> lan_race_family_steps() {
+    std::vector<TwinSteps> out = test::lan_race_entry_cases::steps();
+    const TwinCase build = state_case(lan_race_states::shape_of(0x5162F0), *twin_shape_state(0x5162F0), true);
+    TwinSteps twice{"the host's race number built twice", build.placed, {}, {}};
+    for (const char* name : {"the first build sends the race number", "the second build finds it unchanged"}) {
+        test_support::TwinStep step;
+        step.call = build;
+        step.call.name = name;
+        step.call.placed.clear();
+        step.call.expected.clear();
+        step.call.args[0] = 6;
+        twice.steps.push_back(step);
+    }
+    out.push_back(twice);
+    return out;
 }
 
 }  // namespace velora::fuzz

@@ -1991,7 +1991,8 @@ void twins_seeds(const std::string& folder) {
         write(folder, "twins_lan_session_fuzz", "steps_" + std::to_string(i),
               {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))}, false);
     // The race target's race through its start, every call in order.
-    for (std::size_t i = 0; i < velora::test::lan_race_entry_cases::steps().size(); ++i)
+    const std::vector<velora::test_support::TwinSteps> race_steps = velora::fuzz::lan_race_family_steps();
+    for (std::size_t i = 0; i < race_steps.size(); ++i)
         write(folder, "twins_lan_race_fuzz", "steps_" + std::to_string(i),
               {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))}, false);
     // The library target's cases of several calls, every call in order.

@@ -32,6 +32,6 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_race", kTwinPairsReached, data, size,
-                                                                                &velora::test::lan_race_entry_cases::steps,
+                                                                                &velora::fuzz::lan_race_family_steps,
                                                                                 &velora::fuzz::lan_race_appended_cases);
 }

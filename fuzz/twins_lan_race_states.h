@@ -229,6 +229,9 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         with_car.push_back(TwinBytes::words(ls::kCarWorks + 60, {twin(0x1E00) - 4180}));
         with_car.push_back(TwinBytes::words(twin(0x1E00), {1}));
         drop("a lost peer with a car", with_car);
+        // A silent peer whose entry's player record now carries another id:
+        // the host sends that player no goodbye.
+        drop("a silent peer whose record carries another id", rc::race(1001, true, {3, 746, true}));
     }
 
     // The host's race update built again for the same race (its start
@@ -667,6 +670,11 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
             t.hud_rank = true;
             c.push_back(t);
         }
+        // One listed before it and behind it: not counted ahead.
+        TwinCase behind{"rank: ahead of one listed before it", 0x45A2B0, 0, {1},
+                        nc::ranked(16, 3, nc::race(1000, 0, {nc::progressed(3.0f), nc::progressed(5.0f)})), {}, 0, 0xFF};
+        behind.hud_rank = true;
+        c.push_back(behind);
     }
     for (const TwinCase& k : test::network_cars_race_cases::cases()) {
         if (k.routine != 0x45A2B0 || k.ruling != nullptr) continue;
@@ -679,6 +687,31 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
                 c.push_back(t);
                 break;
             }
+    }
+    // The rank as the player car's control and the race manager's rules ask
+    // it, through their rows: the rank table's byte outside the racing state
+    // (in either LAN mode and outside them), 0 racing outside the LAN modes.
+    {
+        namespace nc = test::network_cars_race_cases;
+        struct Row {
+            const char* name;
+            u32 state, mode, position, rank;
+            bool runner;
+        };
+        static const Row rows[] = {
+            {"rank by the car's control: state 18 of mode 4", 18, 4, 2, 6, true},
+            {"rank by the car's control: state 18 of mode 3", 18, 3, 3, 7, true},
+            {"rank by the car's control: racing in mode 1", 16, 1, 1, 0, true},
+            {"rank by the race manager: state 18 of mode 3", 18, 3, 1, 5, false},
+            {"rank by the race manager: state 0 of mode 0", 0, 0, 0, 4, false},
+            {"rank by the race manager: racing in mode 1", 16, 1, 2, 0, false},
+        };
+        for (const Row& r : rows) {
+            TwinCase t{r.name, 0x45A2B0, 0, {r.position}, nc::ranked(r.state, r.mode, nc::race(1, 0, {nc::E{}})), {},
+                       r.rank, 0xFF};
+            (r.runner ? t.runner_rank : t.manager_rank) = true;
+            c.push_back(t);
+        }
     }
 
     // The host's race numbered anew over players whose setup words differ
@@ -709,6 +742,27 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         c.back().bulk = true;
     }
     return c;
+}
+
+// The race target's cases of several calls: the race through its start,
+// and the host's race number built twice over one session, whose second
+// build writes the bytes the first left (its sequence over the old one) and
+// so sends nothing.
+inline std::vector<TwinSteps> lan_race_family_steps() {
+    std::vector<TwinSteps> out = test::lan_race_entry_cases::steps();
+    const TwinCase build = state_case(lan_race_states::shape_of(0x5162F0), *twin_shape_state(0x5162F0), true);
+    TwinSteps twice{"the host's race number built twice", build.placed, {}, {}};
+    for (const char* name : {"the first build sends the race number", "the second build finds it unchanged"}) {
+        test_support::TwinStep step;
+        step.call = build;
+        step.call.name = name;
+        step.call.placed.clear();
+        step.call.expected.clear();
+        step.call.args[0] = 6;
+        twice.steps.push_back(step);
+    }
+    out.push_back(twice);
+    return out;
 }
 
 }  // namespace velora::fuzz

@@ -118,6 +118,12 @@ struct TwinCase {
     // (every free block taken first): an object's allocation fails. The
     // same for both bodies.
     bool heap_full = false;
+    // The native half is 0x45A2B0 as the player car's control asks it (the
+    // runner's child row, over a frame of a car whose entry byte is the
+    // position) or as the race manager's rules ask it (the manager's row),
+    // over the race state, mode and rank table the laid bytes hold.
+    bool runner_rank = false;
+    bool manager_rank = false;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

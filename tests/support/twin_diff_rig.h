@@ -28,6 +28,11 @@
 #include "lan/lan_widgets.h"
 #include "network/pc_network_services.h"
 #include "runtime/object_records.h"
+#include "race/race_area_manager.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/race_services.h"
 #include "runtime/start_owned_call.h"
 #include "support/lan_twin_rulings.h"
 #include "support/network_twin_cases.h"
@@ -396,6 +401,8 @@ private:
                 o.eax = native_register_row(context, s, n, routine, l.self, words);
             } else if (!translated && c.hud_rank) {
                 o.eax = hud_rank(s.memory, l.args.empty() ? 0 : l.args[0]);
+            } else if (!translated && (c.runner_rank || c.manager_rank)) {
+                o.eax = race_rank(context, s.memory, l.args.empty() ? 0 : l.args[0], c.runner_rank);
             } else if (!translated && c.start_owned) {
                 if (!platform::native_start_owned_call(context, routine, l.args.data(), l.args.size(), o.eax))
                     throw std::runtime_error("the start mode's call declined");
@@ -464,6 +471,73 @@ private:
         if (!platform::navi::rank_45a2b0(hud, memory, static_cast<std::uint8_t>(car), rank))
             throw std::runtime_error("the HUD's rank found no answer");
         return rank;
+    }
+
+    // 0x45A2B0 as the race's own callers reach it: the player car's control
+    // through its runner's child row, or the race manager's rules through the
+    // manager's row. Both read the host's words, laid here from the guest
+    // bytes the translation reads (in its order, so an unmapped word faults
+    // on both sides): the race state, the mode in a racing state, the rank
+    // table's byte of the position otherwise. In a ranked LAN race both rows
+    // ask the traffic runtime over the race's own world, which this rig does
+    // not build; the HUD's route asks the same body over the laid bytes.
+    // The manager's row asks the network module in play mode 4 whatever the
+    // state, through a matrix stack its row has none of: it refuses there,
+    // and the HUD's route answers that state too.
+    static u32 race_rank(platform::NativeRuntimeContext& context, platform::PcRaceMemory& memory, u32 car,
+                         bool runner) {
+        constexpr u32 kRaceState = 0x78026C, kMode = 0x780258, kRanks = 0x7DF118, kRankTable = 3328;
+        const u32 state = memory.u32(kRaceState);
+        const u32 mode = state == 16 ? memory.u32(kMode) : memory.find(kMode, 4) != nullptr ? memory.u32(kMode) : 0;
+        if ((state == 16 && (mode == 3 || mode == 4)) || (!runner && mode == 4)) return hud_rank(memory, car);
+        const std::uint8_t position = static_cast<std::uint8_t>(car);
+        if (state != 16) (void)memory.u8(kRanks + position);
+        std::array<std::uint8_t, 256> ranks{};
+        for (u32 i = 0; i < ranks.size(); ++i)
+            if (memory.find(kRanks + i, 1) != nullptr) ranks[i] = memory.u8(kRanks + i);
+        std::uint8_t* table =
+            runner ? context.race.car_world.car_block_7de418.data() + kRankTable : context.race.manager.ranks.data();
+        std::array<std::uint8_t, 256> kept{};
+        std::memcpy(kept.data(), table, kept.size());
+        const u32 kept_state = context.mode.current, kept_mode = context.frontend.event.race_variant;
+        u32& car_event = context.events.slots[8].argument;
+        const u32 kept_event = car_event;
+        std::memcpy(table, ranks.data(), ranks.size());
+        context.mode.current = state;
+        context.frontend.event.race_variant = mode;
+        // The race's player car event holds the car work the manager binds.
+        car_event = 0x7804B0;
+        struct PutBack {
+            platform::NativeRuntimeContext& c;
+            std::uint8_t* table;
+            const std::array<std::uint8_t, 256>& kept;
+            u32 state, mode, event;
+            ~PutBack() {
+                std::memcpy(table, kept.data(), kept.size());
+                c.mode.current = state;
+                c.frontend.event.race_variant = mode;
+                c.events.slots[8].argument = event;
+            }
+        } put_back{context, table, kept, kept_state, kept_mode, kept_event};
+        if (!runner) {
+            // A case is a frame of its own: the race area maps the host's
+            // words anew for it, as it does once a frame.
+            platform::native_race_area(context).map_generation = context.frame_number;
+            const u32 word = position;
+            u32 result = 0;
+            if (platform::native_race_manager_call(context, 0x45A2B0, &word, 1, result, false) == 0)
+                throw std::runtime_error("the race manager declined 0x45A2B0");
+            return result;
+        }
+        std::array<std::uint8_t, 4336> work{};
+        work[16] = position;
+        std::array<std::uint8_t, 64 * 16> arena{};
+        driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+        platform::Frame f(context, context.race.car_world, stack);
+        platform::build_frame(f, driving::Bytes(work.data(), work.size()));
+        platform::game_service(reinterpret_cast<std::uintptr_t>(&f), 0x45A2B0, 0);
+        if (f.latched) throw std::runtime_error("the player car's rank latched: " + f.world.fault_message);
+        return f.parent_inputs.rank;
     }
 
     // The progress tables' race counts and loaded flag as the frontend

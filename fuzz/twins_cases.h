@@ -4,17 +4,24 @@
 // the cases as the tables lay them: an index alone.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "install/category_files.h"
+#include "install/race_asset_packs.h"
+#include "network/pc_network.h"
+#include "network/pc_network_services.h"
 #include "support/network_twin_cases.h"
+#include "support/race_count_cases.h"
 #include "fuzz/twins_lan_transport_states.h"
 #include "fuzz/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
@@ -444,6 +451,70 @@ inline std::vector<TwinCase> session_laid_cases() {
              {"an arcade car its list lacks", 0, 4}})
         out.push_back({name, 0x4BFA70, 0, {slot, car}, {TwinBytes::raw(0x689FA8, {0, 0})}, {}, 0, 0xFFFFFFFF, 0, {}});
     for (TwinCase& c : banned_tests) out.push_back(std::move(c));
+    // The race count (0x495930) over the race data as the game's race
+    // category holds it (its index the hash of the name the image holds,
+    // its data the races file's 94 records) and the frontend loaded it: the
+    // shared race count cases the guest layout holds, the selector table the
+    // forty race keys and, past them, a key no race carries. Races not
+    // loaded leave the category in state 0.
+    {
+        constexpr std::uint32_t kSelectors = twin(0), kIndex = twin(0x180), kBase = twin(0x200);
+        std::string name;
+        for (std::uint32_t a = 0x5C1D6C; name.size() < 64 && platform::native_network_u8(a) != 0; ++a)
+            name.push_back(static_cast<char>(platform::native_network_u8(a)));
+        const auto keys = test_support::race_count_keys();
+        std::vector<std::uint8_t> selectors(8 * (keys.size() + 1), 0);
+        for (std::size_t i = 0; i <= keys.size(); ++i) {
+            const std::uint32_t key = i < keys.size() ? keys[i] : 5;
+            for (int k = 0; k < 4; ++k) selectors[8 * i + k] = static_cast<std::uint8_t>(key >> (8 * k));
+        }
+        for (const test_support::RaceCountCase& row : test_support::kRaceCountCases) {
+            if (!row.guest || !row.selector || row.index > keys.size()) continue;
+            test_support::RaceCountCase laid = row;
+            laid.loaded = true;
+            auto pack = std::make_shared<const platform::RaceAssetPack>(test_support::race_count_pack(laid));
+            std::vector<std::uint8_t> base(0x40 + std::size_t{68} * platform::kRaceRecordCount, 0);
+            base[0] = 1;
+            std::copy_n(pack->bytes.begin() + pack->records_offset, base.size() - 0x40, base.begin() + 0x40);
+            TwinCase c{row.name, 0x495930, 0, {row.index},
+                       {TwinBytes::raw(kSelectors, selectors),
+                        TwinBytes::words(kIndex, {driving::runtime_category_hash_4f1260(name.c_str()),
+                                                  platform::kRaceRecordCount, 0x40}),
+                        TwinBytes::raw(kBase, base), TwinBytes::words(0x836350, {kIndex, kBase, row.loaded ? row.state : 0}),
+                        TwinBytes::words(0x836370, {kSelectors})},
+                       {}, row.count, 0xFFFFFFFF};
+            c.race_pack = pack;
+            out.push_back(std::move(c));
+        }
+    }
+    // The race count before the frontend loaded any race data, the race
+    // category empty.
+    out.push_back({"the race count before any race data", 0x495930, 0, {0}, {TwinBytes::words(0x836358, {1})}, {}, 0,
+                   0xFFFFFFFF});
+    // The query left over a current session not started, with no LAN
+    // flag: the session kept current and the join handed no host through
+    // its slot 4, here one that stores its argument.
+    {
+        namespace r = test::lan_records_cases;
+        out.push_back({"the query left over a session not started and no LAN flag", 0x434E00, 0, {},
+                       {TwinBytes::words(0x7D68AC, {r::kSession}), TwinBytes::words(0x659944, {0}),
+                        TwinBytes::words(0x659930, {0, 3}), TwinBytes::words(r::kSession, {r::kClass, 0}),
+                        TwinBytes::words(r::kClass + 16, {r::kStoreFirstWord})},
+                       {}, 0, 0, 0, {}});
+    }
+    // The interface listing on an open socket whose back end lists none,
+    // two, and more than the ten records the listing's buffer holds.
+    for (const auto& [name, count] : std::initializer_list<std::pair<const char*, std::uint32_t>>{
+             {"the interfaces of a socket whose back end lists none", 0},
+             {"the interfaces of a socket whose back end lists two", 2},
+             {"the interfaces of a socket whose back end lists more than its buffer holds", 12}}) {
+        auto listed = std::make_shared<std::vector<platform::PcNetworkInterface>>();
+        for (std::uint32_t i = 0; i < count; ++i)
+            listed->push_back({0x0A000001 + (i << 8), 0x0A0000FF + (i << 8), 0xFFFFFF00});
+        TwinCase c{name, 0x516D10, twin(0x000), {7}, {TwinBytes::words(twin(0x000), {5})}, {}, 0, 0xFF, 0, {}};
+        c.interfaces = std::move(listed);
+        out.push_back(std::move(c));
+    }
     return out;
 }
 

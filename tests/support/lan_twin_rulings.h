@@ -57,6 +57,8 @@ struct LanTwinRuling {
 namespace lan_twin_rulings_detail {
 inline bool always(const TwinRulingInput&) { return true; }
 inline bool past_stage_table(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 14; }
+// A race count's selector past the forty race keys the menus offer.
+inline bool past_race_keys(const TwinRulingInput& in) { return in.count > 0 && in.args[0] >= 40; }
 // No current session (the word at 0x7D68AC 0): the names' marks are taken
 // in only by the network update's full path, which runs with a session.
 inline bool no_current_session(const TwinRulingInput& in) {
@@ -723,6 +725,12 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // Only the native row checks the stage position against the fifteen the
     // table holds; the translation trusts its callers, as the game does, and
     // loops on whatever word lies past the table: the rigs run neither.
+    // Only the native race count checks its selector against the forty race
+    // keys; the translation trusts its callers, which pass an index of
+    // those keys, and reads the key past the table as the game does.
+    {0x495930, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::past_race_keys,
+     "the native race count answers 0 for a selector past the forty race keys, the translation reads on past the "
+     "table as the game does"},
     {0x4E9FD0, kTwinRuledAnswer | kTwinRuledRefusal | kTwinRuledUnrun, lan_twin_rulings_detail::past_stage_table,
      "the native row refuses a stage position past the table, the translation reads on as the game does"},
     // The names' marks (0x490810) past every name slot read the current

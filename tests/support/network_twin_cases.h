@@ -21,6 +21,8 @@
 
 namespace velora::platform {
 struct LicenseProgressTables;
+struct RaceAssetPack;
+struct PcNetworkInterface;
 }
 
 namespace velora::test_support {
@@ -98,6 +100,18 @@ struct TwinCase {
     // category in the laid bytes holds them, as the frontend builds both
     // from the same race data (a change to those bytes changes the two).
     bool counts_of_the_race_category = false;
+    // The race data the frontend loaded (null: the rig's own, none), as the
+    // game's race category and selector table in the laid bytes hold it:
+    // the native race counts read the frontend's races and race keys where
+    // the translations read those bytes, and the frontend builds both from
+    // the same files. This pack's races as the category's records, its
+    // race keys the table's first forty; no races loaded where the category
+    // is not (state 3). A change to the laid bytes changes the two.
+    std::shared_ptr<const platform::RaceAssetPack> race_pack{};
+    // The interfaces the socket back end lists while the routine runs (null:
+    // the back end lists none, refusing the query). The same for both
+    // bodies.
+    std::shared_ptr<const std::vector<platform::PcNetworkInterface>> interfaces{};
     // The native half is the start mode's call of the routine, the way the
     // game's start mode reaches it (the runtime's owned call, which runs it
     // through the network module only while a session is set); its

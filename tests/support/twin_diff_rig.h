@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,7 @@
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_glue.h"
 #include "hud/navi_pub.h"
+#include "install/race_asset_packs.h"
 #include "hud/navi_quest.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
@@ -372,6 +375,15 @@ private:
             o.answered = false;
             return;
         }
+        std::optional<platform::RaceAssetPack> races_laid;
+        platform::RaceAssignmentPack keys_laid;
+        if (c.race_pack != nullptr && !races_of_the_race_category(*c.race_pack, races_laid, keys_laid)) {
+            o.answered = false;
+            return;
+        }
+        const RaceData races(context.frontend, races_laid ? &*races_laid : nullptr,
+                             c.race_pack != nullptr ? &keys_laid : nullptr);
+        const Interfaces interfaces(s.platform, c.interfaces.get());
         const TwinRulingInput ruling{routine,   l.self,    l.args.data(), static_cast<u32>(l.args.size()),
                                      &s.memory, &context.frontend.event.progress};
         o.ruled = lan_twin_ruled(ruling);
@@ -579,6 +591,87 @@ private:
     private:
         platform::LicenseProgressTables& tables_;
         const platform::LicenseProgressTables kept_;
+        bool laid_;
+    };
+
+    // The frontend's race data as the game's race category in the laid
+    // bytes holds it (the case's pack, its records the category's) and its
+    // race keys the selector table's first forty; no races where the
+    // category is not loaded. False where the bytes hold no such data: a
+    // category of another count than the races file's or bytes outside the
+    // map, which no file the frontend loads makes.
+    bool races_of_the_race_category(const platform::RaceAssetPack& pack, std::optional<platform::RaceAssetPack>& races,
+                                    platform::RaceAssignmentPack& keys) {
+        constexpr u32 kCategory = 0x836350, kSelectors = 0x836370, kName = 0x5C1D6C;
+        const platform::PcRaceMemory& m = memory();
+        if (m.find(kSelectors, 4) == nullptr || m.find(kCategory + 8, 4) == nullptr) return false;
+        const u32 table = m.u32(kSelectors);
+        if (m.find(table, 8 * platform::kRaceAssignmentCount) == nullptr) return false;
+        keys.count = platform::kRaceAssignmentCount;
+        keys.keys.resize(platform::kRaceAssignmentCount);
+        for (u32 i = 0; i < platform::kRaceAssignmentCount; ++i) keys.keys[i] = m.u32(table + 8 * i);
+        if (m.u32(kCategory + 8) != 3) return true;
+        const u32 words[2] = {kName, kCategory};
+        u32 records = 0, count = 0;
+        try {
+            records = this->translated(0x4F1A90, platform::TranslatedRegisters{}, words);
+            count = this->translated(0x4F1BA0, platform::TranslatedRegisters{}, words);
+        } catch (const std::exception&) {
+            return false;
+        }
+        constexpr u32 kBytes = platform::kRaceRecordCount * platform::kRaceRecordSize;
+        if (count != platform::kRaceRecordCount || m.find(records, kBytes) == nullptr) return false;
+        races = pack;
+        for (u32 i = 0; i < kBytes; ++i) races->bytes.at(races->records_offset + i) = m.u8(records + i);
+        return true;
+    }
+
+    // The interfaces a case names, the socket back end's list for the call
+    // alone, the back end's own (none) put back after it.
+    class Interfaces {
+    public:
+        Interfaces(platform::PcNetworkPlatform& platform, const std::vector<platform::PcNetworkInterface>* listed)
+            : platform_(platform), laid_(listed != nullptr) {
+            if (!laid_) return;
+            kept_ = std::move(platform_.interfaces);
+            platform_.interfaces = [listed] { return *listed; };
+        }
+        ~Interfaces() {
+            if (laid_) platform_.interfaces = std::move(kept_);
+        }
+        Interfaces(const Interfaces&) = delete;
+        Interfaces& operator=(const Interfaces&) = delete;
+
+    private:
+        platform::PcNetworkPlatform& platform_;
+        std::function<std::vector<platform::PcNetworkInterface>()> kept_;
+        bool laid_;
+    };
+
+    // The race data and race keys a case names, the frontend's for the call
+    // alone, the rig's own put back after it.
+    class RaceData {
+    public:
+        RaceData(platform::NativeEventFunction36State& frontend, const platform::RaceAssetPack* races,
+                 const platform::RaceAssignmentPack* keys)
+            : frontend_(frontend), races_(frontend.race_pack), keys_(frontend.assignment_pack),
+              laid_(races != nullptr || keys != nullptr) {
+            if (!laid_) return;
+            frontend_.race_pack = races;
+            frontend_.assignment_pack = keys;
+        }
+        ~RaceData() {
+            if (!laid_) return;
+            frontend_.race_pack = races_;
+            frontend_.assignment_pack = keys_;
+        }
+        RaceData(const RaceData&) = delete;
+        RaceData& operator=(const RaceData&) = delete;
+
+    private:
+        platform::NativeEventFunction36State& frontend_;
+        const platform::RaceAssetPack* races_;
+        const platform::RaceAssignmentPack* keys_;
         bool laid_;
     };
 

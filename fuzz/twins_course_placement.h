@@ -222,6 +222,21 @@ inline void fresh_stack(velora::test_support::TrafficRig& rig) {
     rig.stack = velora::driving::PcMatrixStack{rig.arena.data(), rig.arena.size(), 0, 0, 16};
 }
 
+// The network cars set the translations run in, without its code bytes.
+inline const velora::platform::TranslatedModule& cars_module() {
+    static const velora::platform::TranslatedModule cars = [] {
+        velora::platform::TranslatedModule c = velora::platform::network_cars_module(nullptr, nullptr);
+        c.code_data = nullptr;
+        return c;
+    }();
+    return cars;
+}
+
+// A translation's calls out, answered as the router answers them in a race.
+inline velora::platform::PcCallService rig_service(velora::test_support::TrafficRig& rig) {
+    return [&rig](const velora::platform::PcRaceCall& call) { return rig.run(call); };
+}
+
 inline int placement_input(const u8* data, std::size_t size) {
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();
     fresh_stack(rig);
@@ -248,10 +263,7 @@ inline int placement_input(const u8* data, std::size_t size) {
     for (u32 o = 0; o < 0x100; o += 4) m.put32(kOut + o, kUnwritten);
     static const velora::platform::TranslatedModule bulk{velora::platform::bulk_functions,
                                                          velora::platform::bulk_pops_table()};
-    // The set's calls out, answered as the router answers them in a race.
-    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
-        return rig.run(call);
-    };
+    const velora::platform::PcCallService service = rig_service(rig);
     try {
         const u32 args[5] = {static_cast<u32>(static_cast<std::uint16_t>(position)), 0, kPoint, kAngles, hint};
         velora::platform::translated_call_list(m, service, bulk, 0x4FB090, {}, args);
@@ -349,21 +361,15 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
     for (u32 o = 0; o < 0x400; ++o) m.put8(kWork + o, laid_work[o]);
     for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, kUnwritten);
     m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0);
-    static const velora::platform::TranslatedModule cars = [] {
-        velora::platform::TranslatedModule c = velora::platform::network_cars_module(nullptr, nullptr);
-        c.code_data = nullptr;
-        return c;
-    }();
-    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
-        return rig.run(call);
-    };
+    const velora::platform::TranslatedModule& cars = cars_module();
+    const velora::platform::PcCallService service = rig_service(rig);
     try {
         velora::platform::TranslatedRegisters regs;
         regs.edi = kWork;
         if (local) {
             t.words[0] = velora::platform::translated_call_list(m, service, cars, 0x457770, regs, {});
         } else {
-            static const std::vector<velora::platform::TranslatedFunction> table = [] {
+            static const std::vector<velora::platform::TranslatedFunction> table = [&cars] {
                 std::vector<velora::platform::TranslatedFunction> d{{kSt0Driver, &st0_driver}};
                 for (const velora::platform::TranslatedFunction* f = cars.functions; f->routine != nullptr; ++f)
                     d.push_back(*f);
@@ -567,14 +573,8 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
     put_guest_prediction(m, laid);
     static const velora::platform::TranslatedModule network{velora::platform::network_functions,
                                                             velora::platform::network_pops_table()};
-    static const velora::platform::TranslatedModule cars = [] {
-        velora::platform::TranslatedModule c = velora::platform::network_cars_module(nullptr, nullptr);
-        c.code_data = nullptr;
-        return c;
-    }();
-    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
-        return rig.run(call);
-    };
+    const velora::platform::TranslatedModule& cars = cars_module();
+    const velora::platform::PcCallService service = rig_service(rig);
     try {
         if (x86 == 0x43ED20) {
             const u32 args[6] = {first, mode, kGroundProbe, at[0], at[1], at[2]};
@@ -706,9 +706,7 @@ inline int wheel_input(const u8* data, std::size_t size) {
     put_guest_prediction(m, laid);
     static const velora::platform::TranslatedModule network{velora::platform::network_functions,
                                                             velora::platform::network_pops_table()};
-    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
-        return rig.run(call);
-    };
+    const velora::platform::PcCallService service = rig_service(rig);
     try {
         const u32 args[5] = {velora::driving::kRoadModeSpline, kGroundProbe, kGroundWords, 0, kGroundWords + 8};
         velora::platform::translated_call_list(m, service, network, 0x43EB60, {}, args);
@@ -725,11 +723,7 @@ inline int wheel_input(const u8* data, std::size_t size) {
         for (u32 i = 0; i < layout.size(); ++i) m.put8(kLayout + i, layout[i]);
         constexpr u32 kCar = kOut + 0x80;
         m.put8(kCar + 17, static_cast<u8>(model));
-        static const velora::platform::TranslatedModule cars = [] {
-            velora::platform::TranslatedModule x = velora::platform::network_cars_module(nullptr, nullptr);
-            x.code_data = nullptr;
-            return x;
-        }();
+        const velora::platform::TranslatedModule& cars = cars_module();
         try {
             const u32 args[2] = {kCar, k};
             const u32 record = velora::platform::translated_call_list(m, service, cars, 0x46BBF0, {}, args);
@@ -833,14 +827,8 @@ inline int control_input(const u8* data, std::size_t size) {
     m.put32(kLocalCarWord, kWork);
     m.put8(kOwnIndex, static_cast<u8>(own));
     for (u32 o = 0; o < 0x400; o += 4) m.put32(0x7DE400 + o, 0);
-    static const velora::platform::TranslatedModule cars = [] {
-        velora::platform::TranslatedModule x = velora::platform::network_cars_module(nullptr, nullptr);
-        x.code_data = nullptr;
-        return x;
-    }();
-    const velora::platform::PcCallService service = [&rig](const velora::platform::PcRaceCall& call) {
-        return rig.run(call);
-    };
+    const velora::platform::TranslatedModule& cars = cars_module();
+    const velora::platform::PcCallService service = rig_service(rig);
     try {
         velora::platform::TranslatedRegisters regs;
         regs.edi = kWork;

@@ -26,7 +26,7 @@ using u8 = std::uint8_t;
 
 constexpr u32 kNone = 12;
 enum : u32 { kDecide = 0, kCancel = 1, kUp = 2, kBack = 3, kDown = 4, kForward = 5 };
-constexpr u32 kHostCursor = 6788;
+constexpr u32 kHostCursor = 6788, kGuestCursor = 1388;
 constexpr u32 kPanelOpen = 12740;
 constexpr u32 kRefusal = 0x68DC70;
 constexpr u32 kRowMirror = 0x659940;
@@ -551,7 +551,7 @@ TEST(LanRooms, DownInTheCommandListIsNoMove) {
         SCOPED_TRACE(testing::Message() << (c.host ? "host" : "guest") << " row " << c.cursor);
         RoomRig r(c.host, c.players, c.own);
         r.open();
-        const u32 cursor_at = c.host ? kHostCursor : 1388;
+        const u32 cursor_at = c.host ? kHostCursor : kGuestCursor;
         r.m.put32(r.screen + cursor_at, c.cursor);
         r.m.put32(kRowMirror, c.cursor);
         r.m.put8(r.screen + scr::kListFocus, 1);
@@ -606,7 +606,7 @@ TEST(LanRooms, ACountPastTheSignBitWrapsAsTheGamesWord) {
         SCOPED_TRACE(host ? "host" : "guest");
         RoomRig r(host, 2, host ? 0 : 1);
         r.open();
-        const u32 cursor_at = host ? kHostCursor : 1388;
+        const u32 cursor_at = host ? kHostCursor : kGuestCursor;
         r.m.put32(r.session + 20, 0x80000000u);
         r.control(kNone);
         EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
@@ -626,7 +626,7 @@ TEST(LanRooms, UpOnTheRowsLooksAtNoSession) {
         SCOPED_TRACE(host ? "host" : "guest");
         RoomRig r(host, 3, host ? 0 : 1);
         r.open();
-        const u32 cursor_at = host ? kHostCursor : 1388;
+        const u32 cursor_at = host ? kHostCursor : kGuestCursor;
         r.m.put32(r.screen + cursor_at, 2);
         r.m.put32(kRowMirror, 2);
         r.m.put32(lan::kSessionWord, 0);
@@ -651,7 +651,7 @@ TEST(LanRooms, GuestRoom) {
     r.open();
     EXPECT_EQ(r.m.u32(r.screen + 8), 13u);
     r.control(kDown);
-    EXPECT_EQ(r.m.u32(r.screen + 1388), 1u);
+    EXPECT_EQ(r.m.u32(r.screen + kGuestCursor), 1u);
     r.control(kDown);
     EXPECT_EQ(r.commands(), 1u);
     EXPECT_EQ(r.control(kDecide), 4u);

@@ -363,7 +363,9 @@ private:
         platform::NativeRuntimeContext& context = *context_;
         lan::State& s = lan::state(context);
         lan::map_state(context, s);
-        const ProgressTables progress(context.frontend.event.progress, c.progress.get());
+        const ForTheCall<platform::LicenseProgressTables> progress(
+            context.frontend.event.progress, c.progress != nullptr,
+            c.progress != nullptr ? *c.progress : platform::LicenseProgressTables{});
         try {
             place_bytes(l.placed, l.scratch);
         } catch (const std::exception& e) {
@@ -381,9 +383,14 @@ private:
             o.answered = false;
             return;
         }
-        const RaceData races(context.frontend, races_laid ? &*races_laid : nullptr,
-                             c.race_pack != nullptr ? &keys_laid : nullptr);
-        const Interfaces interfaces(s.platform, c.interfaces.get());
+        const bool race_data_laid = c.race_pack != nullptr;
+        const ForTheCall<const platform::RaceAssetPack*> races(context.frontend.race_pack, race_data_laid,
+                                                               races_laid ? &*races_laid : nullptr);
+        const ForTheCall<const platform::RaceAssignmentPack*> keys(context.frontend.assignment_pack, race_data_laid,
+                                                                   &keys_laid);
+        const std::vector<platform::PcNetworkInterface>* listed = c.interfaces.get();
+        const ForTheCall<std::function<std::vector<platform::PcNetworkInterface>()>> interfaces(
+            s.platform.interfaces, listed != nullptr, [listed] { return *listed; });
         const TwinRulingInput ruling{routine,   l.self,    l.args.data(), static_cast<u32>(l.args.size()),
                                      &s.memory, &context.frontend.event.progress};
         o.ruled = lan_twin_ruled(ruling);
@@ -552,6 +559,29 @@ private:
         return f.parent_inputs.rank;
     }
 
+    // A host value a case names (the progress tables, the race data, the
+    // socket back end's interfaces), in place for the call alone and the
+    // rig's own put back after it; left as it is where the case names none.
+    template <class T>
+    class ForTheCall {
+    public:
+        ForTheCall(T& at, bool laid, T value) : at_(at), laid_(laid) {
+            if (!laid_) return;
+            kept_ = std::move(at_);
+            at_ = std::move(value);
+        }
+        ~ForTheCall() {
+            if (laid_) at_ = std::move(kept_);
+        }
+        ForTheCall(const ForTheCall&) = delete;
+        ForTheCall& operator=(const ForTheCall&) = delete;
+
+    private:
+        T& at_;
+        T kept_{};
+        bool laid_;
+    };
+
     // The progress tables' race counts and loaded flag as the frontend
     // builds them from the race data the game's race category holds in the
     // laid bytes: each category's count as the set's count of it answers,
@@ -572,27 +602,6 @@ private:
         }
         return true;
     }
-
-    // The host's progress tables a case names, in place for the call alone
-    // (the ruling over the call reads them too), the rig's own put back
-    // after it.
-    class ProgressTables {
-    public:
-        ProgressTables(platform::LicenseProgressTables& tables, const platform::LicenseProgressTables* laid)
-            : tables_(tables), kept_(tables), laid_(laid != nullptr) {
-            if (laid_) tables_ = *laid;
-        }
-        ~ProgressTables() {
-            if (laid_) tables_ = kept_;
-        }
-        ProgressTables(const ProgressTables&) = delete;
-        ProgressTables& operator=(const ProgressTables&) = delete;
-
-    private:
-        platform::LicenseProgressTables& tables_;
-        const platform::LicenseProgressTables kept_;
-        bool laid_;
-    };
 
     // The frontend's race data as the game's race category in the laid
     // bytes holds it (the case's pack, its records the category's) and its
@@ -625,55 +634,6 @@ private:
         for (u32 i = 0; i < kBytes; ++i) races->bytes.at(races->records_offset + i) = m.u8(records + i);
         return true;
     }
-
-    // The interfaces a case names, the socket back end's list for the call
-    // alone, the back end's own (none) put back after it.
-    class Interfaces {
-    public:
-        Interfaces(platform::PcNetworkPlatform& platform, const std::vector<platform::PcNetworkInterface>* listed)
-            : platform_(platform), laid_(listed != nullptr) {
-            if (!laid_) return;
-            kept_ = std::move(platform_.interfaces);
-            platform_.interfaces = [listed] { return *listed; };
-        }
-        ~Interfaces() {
-            if (laid_) platform_.interfaces = std::move(kept_);
-        }
-        Interfaces(const Interfaces&) = delete;
-        Interfaces& operator=(const Interfaces&) = delete;
-
-    private:
-        platform::PcNetworkPlatform& platform_;
-        std::function<std::vector<platform::PcNetworkInterface>()> kept_;
-        bool laid_;
-    };
-
-    // The race data and race keys a case names, the frontend's for the call
-    // alone, the rig's own put back after it.
-    class RaceData {
-    public:
-        RaceData(platform::NativeEventFunction36State& frontend, const platform::RaceAssetPack* races,
-                 const platform::RaceAssignmentPack* keys)
-            : frontend_(frontend), races_(frontend.race_pack), keys_(frontend.assignment_pack),
-              laid_(races != nullptr || keys != nullptr) {
-            if (!laid_) return;
-            frontend_.race_pack = races;
-            frontend_.assignment_pack = keys;
-        }
-        ~RaceData() {
-            if (!laid_) return;
-            frontend_.race_pack = races_;
-            frontend_.assignment_pack = keys_;
-        }
-        RaceData(const RaceData&) = delete;
-        RaceData& operator=(const RaceData&) = delete;
-
-    private:
-        platform::NativeEventFunction36State& frontend_;
-        const platform::RaceAssetPack* races_;
-        const platform::RaceAssignmentPack* keys_;
-        bool laid_;
-    };
 
     // The frontend's top screen a case names, stacked on the owner for the
     // call alone: one screen of that class at level 1, its handle past the

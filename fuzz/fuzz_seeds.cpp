@@ -4522,6 +4522,17 @@ int main(int argc, char** argv) {
         lane[3] = 2;
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_grouped_without_polygons", lane, false);
+        // A header whose section polygon count has its top bit set, for the
+        // lane-0 lookup from a hint and without one: both twins refuse it.
+        lane[3] = 0;
+        put32(24, 0xFFFFFFFF);
+        for (const std::uint32_t hint : {3u, 0xFFFFFFFFu}) {
+            lane[0] = 0, lane[1] = 0, lane[2] = 0;
+            put16(6, 1), put32(8, 0), put32(12, hint);
+            write(folder, "twins_course_fuzz",
+                  std::string("primary_negative_polygon_count_") + (hint == 3 ? "hint" : "no_hint"), lane, false);
+        }
+        put32(24, 6);
     }
     // The course target's race area answers (byte 0 from 0x80): the two
     // course transforms, and the area angles of lane 0 and of lane 2.
@@ -4587,13 +4598,17 @@ int main(int argc, char** argv) {
             const char* name;
             std::uint8_t lane, route;
             std::int16_t length, hint;
+            // Byte 3 of the world (twins_course_world.h): 4 clears lane 1's
+            // polygon table, its run found all the same.
+            std::uint8_t drop = 0;
         };
         for (const Info& i : {Info{"road_info_lane_0", 0, 0, 1, -1}, Info{"road_info_lane_0_hint", 0, 0, 2, 3},
                               Info{"road_info_lane_2_plain", 2, 1, 1, -1}, Info{"road_info_lane_2_grouped", 2, 2, 0, -1},
-                              Info{"road_info_lane_3", 3, 0, 1, -1}}) {
+                              Info{"road_info_lane_3", 3, 0, 1, -1},
+                              Info{"road_info_lane_1_without_polygons", 1, 0, 1, -1, 4}}) {
             std::vector<std::uint8_t> in(56 + 72, 0);
             const auto putf = [&in](std::size_t at, float v) { std::memcpy(in.data() + at, &v, 4); };
-            in[0] = 0xC1, in[1] = i.lane, in[2] = i.route;
+            in[0] = 0xC1, in[1] = i.lane, in[2] = i.route, in[3] = i.drop;
             std::memcpy(in.data() + 4, &i.length, 2);
             std::memcpy(in.data() + 6, &i.hint, 2);
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
@@ -4774,6 +4789,13 @@ int main(int argc, char** argv) {
             grounds.push_back({named("predicted_lane_1"), pick, 0, 0, 0, 0x10, 0.0f, -1.0f, 0x80, 0});
             grounds.push_back({named("history_to_lane_1"), pick, 0, 0, 0, 0x03, 0.0f, -1.0f, 0x80, 0x01FF});
         }
+        // 0x43EB60 as the race HUD's navigation sight asks it (bit 6 of
+        // the prediction byte): over a flat run, a climbing one from a
+        // polygon, off the course, and with a history turning to lane 1.
+        grounds.push_back({"ground_sight_flat", 0xC6, 0, 0, 0, 0x40, 0.0f, -1.0f, 0x80, 0});
+        grounds.push_back({"ground_sight_climbing_from_a_polygon", 0xC6, 0, 0, 0, 0x40, 2.0f, -14.0f, 7, 0});
+        grounds.push_back({"ground_sight_off_the_course", 0xC6, 0, 0, 0, 0x40, 500.0f, 500.0f, 0x80, 0});
+        grounds.push_back({"ground_sight_history_to_lane_1", 0xC6, 0, 0, 0, 0x43, 0.0f, -1.0f, 0x80, 0x01FF});
         for (const std::uint8_t first : {1, 3}) {
             grounds.push_back({first == 1 ? "ground_router_43ED20_type_1" : "ground_router_43ED20_type_3", 0xC7, 0, first,
                                0, 0, 0.0f, -1.0f, 0x80, 0});
@@ -4863,6 +4885,9 @@ int main(int argc, char** argv) {
             // Five section polygons of six and a last section falling back
             // to 0 (byte 164's bit 4).
             bool falling = false;
+            // Lane 2's header counting no section polygons, its sections
+            // what the file left (byte 164's bit 5).
+            bool unread = false;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
@@ -4953,6 +4978,25 @@ int main(int argc, char** argv) {
                 s.falling = true;
                 surfaces.push_back(s);
             }
+        // The neighbours, the section lookup and the surface query's
+        // spline on the third lane when its header counts no section
+        // polygons and its sections hold values the loader never read (the
+        // first above 0, two past 0x7FFF), over runs and over strips, the
+        // polygons in one column so that each meets the next.
+        for (const bool strips : {false, true})
+            for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
+                for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u, 0x401810u, 0x43E7E0u}) {
+                    if (row == 0x43E7E0 && polygon != 0) continue;
+                    char name[64];
+                    std::snprintf(name, sizeof name, "surface_%X_unread_sections_%s_polygon_byte_%d",
+                                  static_cast<unsigned>(row), strips ? "strips" : "runs", polygon);
+                    Surface s{name, row, 2, polygon, 1, static_cast<std::uint8_t>(row == 0x43E7E0 ? 1 : 0), 0,
+                              1240.0f, -866.0f};
+                    if (strips) s.kinds = {8, 8, 8, 8, 8, 8};
+                    s.tables = 4;
+                    s.unread = true;
+                    surfaces.push_back(s);
+                }
         // The curve parameter (0x494D30) of a cubic whose turning point
         // lies past the patch (the record's first vertex holds the cubic's
         // coefficients: -1, 6, 0.5, its turning point at 2).
@@ -4973,7 +5017,7 @@ int main(int argc, char** argv) {
             for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode,
-            in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0));
+            in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0) | (c.unread ? 0x20 : 0));
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
             const float* corners = c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);

@@ -28,15 +28,23 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "d3d9/pc_soft_device.h"
+#include "hud/race_hud_display.h"
+#include "hud/race_hud_runtime.h"
+#include "race/race_hud_sprites.h"
 #include "race_core/car_frame.h"
 #include "race_core/player_car_runner.h"
 #include "race_core/race_variants.h"
 #include "support/course_builder.h"
 #include "support/pack_writers_world.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 #include "support/twin_rulings_course.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/traffic_rig.h"
 #include "race/race_traffic.h"
+#include "render/embedded_shader_data.h"
+#include "render/pc_scene_renderer.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "vehicle/road_info.h"
@@ -452,6 +460,13 @@ inline int progress_input(const u8* data, std::size_t size, bool local) {
 // reads is compared: the answer, the probe and the three words, and the
 // lane prediction each side keeps (the router's, the course globals').
 //
+// Bit 6 of byte 6 asks 0x43EB60 as the race HUD's navigation sight does:
+// through the ground row of the services the HUD's navigation fill binds
+// (the context and a scene renderer), kind 256 and the hint word alone, the
+// lane prediction the context's course query words. The row keeps no
+// answer of the query (the sight reads the probe's height and the hint),
+// so the answer is not compared there.
+//
 // Input as the placement's for the world, then: the mode (byte 3: 0 the
 // callers' 256, 1 the spline mode, else the byte), the first course type
 // of 0x43ED20 (byte 4, low two bits), which of the three words the caller
@@ -496,6 +511,35 @@ struct Ground {
     __builtin_trap();
 }
 
+// The scene renderer the navigation sight's ground row is given: its
+// start-up reads the executable's shader and constant words, so it is built
+// over the synthetic image's, which go again once it stands; the render
+// globals' range the start-up bound is bound to bytes of its own. The row
+// uses only its matrix stack.
+inline velora::platform::PcSceneRenderer& sight_renderer() {
+    static velora::platform::PcSoftD3D9Device device(64, 48);
+    static velora::platform::PcSceneRenderer* built = [] {
+        velora::platform::PcSceneRenderer* r = nullptr;
+        {
+            const velora::test_support::ImageStateScope scope;
+            velora::test_support::SyntheticImage image;
+            velora::test_support::place_scene_render_words(image);
+            std::string error;
+            if (!velora::test_support::install_synthetic_image(
+                    image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
+                std::fprintf(stderr, "twins_course: the synthetic image: %s\n", error.c_str());
+                std::abort();
+            }
+            r = new velora::platform::PcSceneRenderer(device);
+        }
+        static std::array<u8, 8> globals{};
+        for (velora::platform::EmbeddedRenderRange& range : velora::platform::EmbeddedRenderRanges::table)
+            if (range.address == 0x740C98) range.bytes = globals.data();
+        return r;
+    }();
+    return *built;
+}
+
 inline int ground_input(const u8* data, std::size_t size, u32 x86) {
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();
     fresh_stack(rig);
@@ -508,13 +552,14 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
     for (u32 i = 0; i < 16; ++i) m.putf(0x7D2DA0 + 4 * i, identity[i]), m.putf(0x7D3190 + 4 * i, identity[i]);
     m.put32(kRecord, kSlots), m.put32(kRecord + 4, 0), m.put32(kRecord + 8, 64);
 
-    const u32 mode = byte(3) == 0 ? 0x100u : byte(3) == 1 ? velora::driving::kRoadModeSpline : byte(3);
+    const bool sight = x86 == 0x43EB60 && (byte(6) & 0x40) != 0;
+    const u32 mode = sight || byte(3) == 0 ? 0x100u : byte(3) == 1 ? velora::driving::kRoadModeSpline : byte(3);
     const u32 first = byte(4) & 3;
     const u32 polygons = tables.lanes[0].header.u32(8);
     const u32 laid_words[3] = {(byte(88) & 0x80) != 0 ? 0xFFFFFFFFu : byte(88) % (polygons + 3), word_of(data, size, 89),
                                word_of(data, size, 93)};
     u32 at[3];
-    for (u32 i = 0; i < 3; ++i) at[i] = (byte(5) >> i & 1) != 0 ? 0 : kGroundWords + 4 * i;
+    for (u32 i = 0; i < 3; ++i) at[i] = (sight ? i < 2 : (byte(5) >> i & 1) != 0) ? 0 : kGroundWords + 4 * i;
     velora::driving::EasyLctPredictionState laid;
     laid.index = byte(6) & 15;
     laid.predicted = (byte(6) >> 4) & 3;
@@ -553,8 +598,23 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
         m.put32(0x635F2C, stage), m.put32(0x635F30, 14);
         if (rig.call(0x451350, {rig.call(0x44C940, {stage})}) != 2) return 0;
     }
+    static velora::platform::PcSceneRenderer& renderer = sight_renderer();
+    std::array<u32, 18>& course_query = rig.context.race_area_inputs.course_query;
     try {
-        if (x86 == 0x43EB60)
+        if (sight) {
+            std::copy(laid.slots.begin(), laid.slots.end(), course_query.begin());
+            course_query[16] = laid.index, course_query[17] = laid.predicted;
+            velora::platform::NaviPubServices services;
+            if (!velora::platform::race_hud_navi_services(rig.context, velora::platform::native_race_hud(rig.context),
+                                                          renderer, false, services))
+                throw std::runtime_error("no navigation services");
+            velora::driving::CourseProbe probe{m.f32(kGroundProbe), m.f32(kGroundProbe + 4), m.f32(kGroundProbe + 8)};
+            unsigned hint = laid_words[2];
+            if (!services.ground(services.ground_user, 0x100, probe, hint))
+                throw std::runtime_error("the HUD's ground row answered nothing");
+            m.putf(kGroundProbe, probe.x), m.putf(kGroundProbe + 4, probe.y), m.putf(kGroundProbe + 8, probe.z);
+            m.put32(kGroundWords + 8, hint);
+        } else if (x86 == 0x43EB60)
             n.answer = rig.call(x86, {mode, kGroundProbe, at[0], at[1], at[2]});
         else if (x86 == 0x43ED20)
             n.answer = rig.call(x86, {first, mode, kGroundProbe, at[0], at[1], at[2]});
@@ -566,7 +626,13 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
         n.why = e.what();
     }
     n.prediction = rig.run.prediction;
-    const bool stack_kept = rig.stack.depth == 0 && rig.stack.offset == 0;
+    bool stack_kept = rig.stack.depth == 0 && rig.stack.offset == 0;
+    if (sight) {
+        std::copy_n(course_query.begin(), 16, n.prediction.slots.begin());
+        n.prediction.index = course_query[16], n.prediction.predicted = course_query[17];
+        stack_kept = renderer.matrix_stack.depth == 0 && renderer.matrix_stack.offset == 0;
+        renderer.matrix_stack.depth = 0, renderer.matrix_stack.offset = 0;
+    }
 
     fresh_stack(rig);
     lay_call();
@@ -592,7 +658,7 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
     if (n.refused != t.refused) report_ground("refusal", x86, n, t);
     if (n.refused) return 0;
     if (!stack_kept) report_ground("the router's matrix stack", x86, n, t);
-    if (n.answer != t.answer) report_ground("answer", x86, n, t);
+    if (!sight && n.answer != t.answer) report_ground("answer", x86, n, t);
     if (n.words != t.words &&
         !velora::test_support::traffic_rulings::nan_words_only(reinterpret_cast<const u8*>(n.words.data()),
                                                                reinterpret_cast<const u8*>(t.words.data()), 24))

@@ -15,7 +15,7 @@
 //     as every grid cell names it, or entry 0), 163: the height mode (0 the
 //     plane, 1 the spline, else the byte), 164: which neighbours a patch is
 //     given (bits 0 to 3: back, forward, left, right; bit 4 lays a falling
-//     section table, below);
+//     section table, bit 5 lane 2's sections unread by the loader, below);
 //   - 168, 172, 176, 180: the floats x, z, u and v;
 //   - 184: a polygon record's four vertices (48 bytes), 232: its corner
 //     normals (48), 280: four neighbour polygons (48 bytes each).
@@ -156,6 +156,21 @@ struct SurfaceWorld : World {
                 memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
                 memory.put8(l.kinds() + kPolygonCount - 1, 8);
             }
+        // Byte 164's bit 5: lane 2's header counts no section polygons,
+        // which the loader admits on a lane other than 0 and then reads no
+        // section at all (install/course_collision.cpp:78, its first
+        // section's check runs only under a count): its sections hold what
+        // the file left, polygon 0's above 0 and two past 0x7FFF. A run
+        // polygon 0 there would have its back neighbour before the polygon
+        // table, which the native body refuses and the game reads on: it
+        // is laid a strip.
+        if (kIn + 4 < size && (in[kIn + 4] & 0x20) != 0) {
+            static constexpr std::uint16_t kUnread[kPolygonCount] = {8, 0x8001, 2, 0xFFFF, 1, 5};
+            const Lane& l = kLane[2];
+            memory.put32(l.header() + 12, 0);
+            for (u32 p = 0; p < kPolygonCount; ++p) memory.put16(l.sections() + 2 * p, kUnread[p]);
+            if (((1u << (memory.u8(l.kinds()) & 31)) & vd::kCourseRunKinds) != 0) memory.put8(l.kinds(), 8);
+        }
         memory.putf(0x5A29E0, 0.0001f);
         memory.putf(0x5C1D40, -3.0f);
         const auto byte = [&](std::size_t at) -> u8 { return at < size ? in[at] : 0; };

@@ -4523,7 +4523,8 @@ int main(int argc, char** argv) {
         put16(6, 1), put32(8, 101);
         write(folder, "twins_course_fuzz", "branch_grouped_without_polygons", lane, false);
         // A header whose section polygon count has its top bit set, for the
-        // lane-0 lookup from a hint and without one: both twins refuse it.
+        // lane-0 lookup from a hint and without one and for the branch
+        // lookup: both twins refuse it.
         lane[3] = 0;
         put32(24, 0xFFFFFFFF);
         for (const std::uint32_t hint : {3u, 0xFFFFFFFFu}) {
@@ -4532,7 +4533,36 @@ int main(int argc, char** argv) {
             write(folder, "twins_course_fuzz",
                   std::string("primary_negative_polygon_count_") + (hint == 3 ? "hint" : "no_hint"), lane, false);
         }
+        lane[0] = 1, lane[1] = 2;
+        put16(6, 1), put32(8, 100);
+        write(folder, "twins_course_fuzz", "branch_negative_polygon_count", lane, false);
         put32(24, 6);
+        // Both lookups on a lane whose header the file left out, which find
+        // no run; the grouped lookup of a length index no polygon holds; the
+        // lane-0 lookup of a negative length index from a hint.
+        lane[3] = 1;
+        lane[0] = 0, lane[1] = 0;
+        put16(6, 1), put32(8, 0), put32(12, 0xFFFFFFFF);
+        write(folder, "twins_course_fuzz", "primary_without_header", lane, false);
+        lane[0] = 1, lane[1] = 2;
+        put32(8, 100);
+        write(folder, "twins_course_fuzz", "branch_without_header", lane, false);
+        lane[3] = 0;
+        put16(6, 7), put32(8, 101);
+        write(folder, "twins_course_fuzz", "branch_grouped_no_such_length", lane, false);
+        lane[0] = 0, lane[1] = 0;
+        put16(6, static_cast<std::uint16_t>(-1)), put32(8, 0), put32(12, 3);
+        write(folder, "twins_course_fuzz", "primary_negative_length_from_a_hint", lane, false);
+        // Sections 0, 0, 2, 2, 3, 3: length index 1 held by no polygon,
+        // sought from a hint before it and from one after it.
+        const std::uint16_t gapped[6] = {0, 0, 2, 2, 3, 3};
+        for (std::uint16_t p = 0; p < 6; ++p) put16(32 + 2 * p, gapped[p]);
+        for (const std::uint32_t hint : {0u, 4u}) {
+            put16(6, 1), put32(12, hint);
+            write(folder, "twins_course_fuzz",
+                  std::string("primary_missing_length_") + (hint == 0 ? "after_the_hint" : "before_the_hint"), lane, false);
+        }
+        for (std::uint16_t p = 0; p < 6; ++p) put16(32 + 2 * p, static_cast<std::uint16_t>(p / 2));
     }
     // The course target's race area answers (byte 0 from 0x80): the two
     // course transforms, and the area angles of lane 0 and of lane 2.
@@ -4888,6 +4918,9 @@ int main(int argc, char** argv) {
             // Lane 2's header counting no section polygons, its sections
             // what the file left (byte 164's bit 5).
             bool unread = false;
+            // Every polygon's flag byte (bytes 128 to 145): 1 a triangle,
+            // 2 a split quad, 4 taken at once.
+            std::uint8_t flags = 0;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
@@ -4924,6 +4957,20 @@ int main(int argc, char** argv) {
         surfaces.push_back({"surface_query_spline_branch", 0x43E7E0, 2, 0, 1, 1, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_first_vertex", 0x43E7E0, 0, 0, 1, 7, 0, 1240.0f, -866.0f});
         surfaces.push_back({"surface_query_entry_0", 0x43E7E0, 0, 0, 0, 0, 0, 1240.0f, -866.0f});
+        // The surface query over triangles, over split quads and over
+        // polygons taken at once; the grid cell of a point outside the grid
+        // on both sides; the forward and back neighbours on lane 1, which
+        // has none.
+        for (const auto& [name, flags] : {std::pair<const char*, std::uint8_t>{"surface_query_triangles", 1},
+                                          {"surface_query_split_quads", 2},
+                                          {"surface_query_taken_at_once", 4}}) {
+            Surface q{name, 0x43E7E0, 0, 0, 1, 0, 0, 1240.0f, -866.0f};
+            q.flags = flags;
+            surfaces.push_back(q);
+        }
+        surfaces.push_back({"surface_43CB40_outside_the_grid", 0x43CB40, 0, 0, 1, 0, 0, -5000.0f, 5000.0f});
+        surfaces.push_back({"surface_43DF20_lane_1", 0x43DF20, 1, 1, 1, 0, 0, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_43E0D0_lane_1", 0x43E0D0, 1, 1, 1, 0, 0, 1240.0f, -866.0f});
         for (std::uint8_t polygon = 0; polygon < 7; ++polygon)
             for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u, 0x401810u}) {
                 char name[40];
@@ -5016,6 +5063,8 @@ int main(int argc, char** argv) {
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
+            if (c.flags != 0)
+                for (std::size_t k = 128; k < 146; ++k) in[k] = c.flags;
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode,
             in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0) | (c.unread ? 0x20 : 0));
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);

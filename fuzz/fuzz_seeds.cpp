@@ -4921,13 +4921,37 @@ int main(int argc, char** argv) {
             // Every polygon's flag byte (bytes 128 to 145): 1 a triangle,
             // 2 a split quad, 4 taken at once.
             std::uint8_t flags = 0;
+            // The record's corners where neither of the two above.
+            const float* corners = nullptr;
         };
         const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                                 1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
         const float rectangle[12] = {1234.0f, 2.5f, -871.0f, 1246.0f, 3.0f, -871.0f,
                                      1246.0f, 4.25f, -861.0f, 1234.0f, 3.5f, -861.0f};
         const float normals[12] = {0.1f, 0.99f, 0.0f, 0.0f, 0.98f, 0.2f, -0.1f, 0.97f, 0.1f, 0.0f, 1.0f, 0.0f};
+        // A trapezoid turned so that its front and back edges run along z;
+        // a quad whose edges cross; a quad of one point.
+        const float turned[12] = {1234.0f, 2.5f, -871.0f, 1234.0f, 3.0f, -861.0f,
+                                  1244.0f, 4.25f, -863.0f, 1244.0f, 3.5f, -869.0f};
+        const float crossed[12] = {1236.0f, 2.5f, -869.0f, 1240.0f, 3.0f, -873.0f,
+                                   1235.0f, 4.25f, -867.0f, 1241.0f, 3.5f, -863.0f};
+        const float point[12] = {1240.0f, 3.0f, -866.0f, 1240.0f, 3.0f, -866.0f,
+                                 1240.0f, 3.0f, -866.0f, 1240.0f, 3.0f, -866.0f};
         std::vector<Surface> surfaces;
+        // The patch parameters over them: the turned trapezoid's at a point
+        // within it, the crossed quad's where its first root is the nearer
+        // the middle, the point's (no parameters: the centre), each with
+        // and without the neighbours.
+        for (const auto& [name, corners, x, z] :
+             {std::tuple<const char*, const float*, float, float>{"turned_trapezoid", turned, 1239.0f, -866.0f},
+              {"crossed_quad", crossed, 1238.09383f, -870.50356f},
+              {"one_point", point, 1240.0f, -866.0f}})
+            for (const std::uint8_t given : {0, 15}) {
+                Surface q{std::string("surface_spline_") + name + (given != 0 ? "_every_neighbour" : ""), 0x43CD50, 0, 0, 1,
+                          0, given, x, z};
+                q.corners = corners;
+                surfaces.push_back(q);
+            }
         for (const std::uint32_t row : kSurfaceRows) {
             char name[32];
             std::snprintf(name, sizeof name, "surface_%X", static_cast<unsigned>(row));
@@ -5068,7 +5092,7 @@ int main(int argc, char** argv) {
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode,
             in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0) | (c.unread ? 0x20 : 0));
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
-            const float* corners = c.rectangle ? rectangle : quad;
+            const float* corners = c.corners != nullptr ? c.corners : c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
             if (&c == &surfaces[turning]) putf(184, -1.0f), putf(188, 6.0f), putf(192, 0.5f);
             if (&c == &surfaces[on_edge]) putf(184, -1.0f), putf(188, 3.0f), putf(192, 0.5f);

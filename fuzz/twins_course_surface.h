@@ -161,15 +161,13 @@ struct SurfaceWorld : World {
         // section at all (install/course_collision.cpp:78, its first
         // section's check runs only under a count): its sections hold what
         // the file left, polygon 0's above 0 and two past 0x7FFF. A run
-        // polygon 0 there would have its back neighbour before the polygon
-        // table, which the native body refuses and the game reads on: it
-        // is laid a strip.
+        // polygon 0 there has its back run before the polygon table, where
+        // neither twin looks.
         if (kIn + 4 < size && (in[kIn + 4] & 0x20) != 0) {
             static constexpr std::uint16_t kUnread[kPolygonCount] = {8, 0x8001, 2, 0xFFFF, 1, 5};
             const Lane& l = kLane[2];
             memory.put32(l.header() + 12, 0);
             for (u32 p = 0; p < kPolygonCount; ++p) memory.put16(l.sections() + 2 * p, kUnread[p]);
-            if (((1u << (memory.u8(l.kinds()) & 31)) & vd::kCourseRunKinds) != 0) memory.put8(l.kinds(), 8);
         }
         memory.putf(0x5A29E0, 0.0001f);
         memory.putf(0x5C1D40, -3.0f);

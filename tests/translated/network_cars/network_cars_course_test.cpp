@@ -353,6 +353,25 @@ TEST_F(NetworkCarsCourseRoutinesTest, NeighboursAlongAndAcrossTheRoad) {
     EXPECT_EQ(neighbour(0x43E300, 0, 0, out), 1u);
 }
 
+// A branch lane whose header counts no section polygons keeps the
+// sections its file left (the loader reads none of them), so its first
+// polygon, of a run kind, may stand above section 0: the run behind it would
+// begin before the polygon table. Neither twin looks there; both answer no
+// neighbour and write nothing.
+TEST_F(NetworkCarsCourseRoutinesTest, BackNeighbourOfTheFirstPolygonAboveSectionZero) {
+    f.put32(lanes[2].header() + 12, 0);
+    for (const std::uint16_t section : {std::uint16_t{1}, std::uint16_t{8}}) {
+        SCOPED_TRACE(section);
+        f.memory.put16(lanes[2].sections(), section);
+        std::uint32_t out = 0;
+        EXPECT_EQ(neighbour(0x43E0D0, 0, 2, out), 0u);
+        EXPECT_EQ(out, 0xEEEEu);
+        int native = 0xEEEE;
+        EXPECT_FALSE(driving::coli_get_back_polygon_number(native_lane(2), 0, native));
+        EXPECT_EQ(native, 0xEEEE);
+    }
+}
+
 TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {
     constexpr std::uint32_t kOut = kNcData + 0x600;
     for (const std::uint32_t mode : {256u, 7u}) {

@@ -116,6 +116,11 @@ u32 F_43e0d0(Ctx<S>& k, u32 out, u32 polygon, u32 lane) {
     } else {
         return 0;
     }
+    // A run behind the lane's first polygons (sections a file left falling,
+    // or unread on a lane that counts none) would begin before the polygon
+    // table: no neighbour, as the native twin answers, rather than a read
+    // before the table.
+    if (step > polygon) return 0;
     const u32 q = polygon - step;
     if (!edges_meet(k, polygons, q, polygon)) return 0;
     k.w32(out, q);

@@ -701,7 +701,9 @@ void twins_modules_requests_seeds(const std::string& folder) {
     // asked for, 3 loaded), word 2 the load depth plus one, word 3 the stage
     // key, word 4 the category enabled bit, the active category before
     // (bits 4 to 7) and the enabled one (from bit 8: EASY, HARD, a name no
-    // script holds, none), word 5 the pop after the load, word 6 the request
+    // script holds, none), word 5 the pop after the load (bit 0) and the
+    // file dropped first through the same row (from bit 1: none, the course
+    // file, the script file), word 6 the request
     // list (none, empty, with an earlier item; bit 8 owning), word 7 a
     // requested stage (bit 0, its token from bit 4, its level from bit 8).
     struct Load {
@@ -738,7 +740,14 @@ void twins_modules_requests_seeds(const std::string& folder) {
                            {"requested_no_file", 2, 1, 3, 0x001, 0, 2, 0x0F1},
                            {"requested_no_name", 4, 1, 0, 0x001, 0, 1, 0x101},
                            {"past_the_names", 11, 1, 0, 0x001, 0, 1},
-                           {"requested_past_the_names", 11, 1, 0, 0x001, 0, 1, 0x501}};
+                           {"requested_past_the_names", 11, 1, 0, 0x001, 0, 1, 0x501},
+                           // The start phase's drop of the course file leaves a
+                           // loaded script as it is; a stage set-up's drop of
+                           // the script file clears the list and loads it again.
+                           {"course_file_dropped", 0, 3, 0, 0x001, 1u << 1, 1},
+                           {"script_file_dropped", 0, 3, 0, 0x001, 2u << 1, 0x102},
+                           {"script_file_dropped_popped", 1, 3, 14, 0x101, 1 | 2u << 1, 2},
+                           {"script_file_dropped_asked", 0, 1, 0, 0x301, 2u << 1, 0}};
     for (const Load& l : kLoads) {
         std::vector<std::uint8_t> bytes(33, 0);
         bytes[0] = 48;

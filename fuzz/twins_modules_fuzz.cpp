@@ -2347,8 +2347,17 @@ const Pair kPairs[] = {
          mrq::script::guest().native = mrq::script::native_load(l);
          mrq::script::lay_guest(r.f, l);
      },
-     [](Rig& r, const Input&) {
+     [](Rig& r, const Input& in) {
+         // The file drop the native made first, through the same stub; its
+         // calls are counted with the load's, as the native's router counts.
+         std::vector<PcRaceCall> dropped_calls;
+         if (const u32 drop = mrq::script::load_of(in.words).drop; drop != mrq::script::kNoDrop) {
+             Outcome dropped = translated_run(r, 0x46C2C0, 0, {drop}, 0, {}, false);
+             if (dropped.refused) return dropped;
+             dropped_calls = std::move(dropped.calls);
+         }
          Outcome o = translated_run(r, 0x46C240, 0, {}, 0, {}, false);
+         r.f.calls.insert(r.f.calls.begin(), dropped_calls.begin(), dropped_calls.end());
          // The native's router counts its calls, without their words: the
          // calls both make are compared as counts among the reads.
          o.calls.clear();

@@ -851,6 +851,17 @@ void twins_modules_seeds(const std::string& folder) {
         for (const std::uint32_t stage : {1u, 4u, 9u})
             seed("voice_bank_" + std::to_string(pair) + "_" + std::to_string(stage), pair, {stage, 0, 3, 7, 12, 18, 25, 31},
                  {4, 0x48, 0x06, 0x02});
+    // The same through the race area's call service (word 7 bit 31), as the
+    // stage machine asks for the weather's bank: a decided stage, one with
+    // results that set its class, an undecided one, one the table lacks.
+    for (std::uint8_t pair : {std::uint8_t{5}, std::uint8_t{6}})
+        for (const std::uint32_t stage : {1u, 4u, 9u, 40u})
+            seed("voice_bank_race_area_" + std::to_string(pair) + "_" + std::to_string(stage), pair,
+                 {stage, 0, 3, 7, 12, 18, 25, 0x80000000u | 31}, {3, 0x80, 0x0C, 0x01});
+    // Stage 1's course value behind a pointer into no block: both refuse.
+    for (std::uint8_t pair : {std::uint8_t{5}, std::uint8_t{6}})
+        seed("voice_bank_race_area_unmapped_" + std::to_string(pair), pair, {1, 0, 3, 7, 12, 18, 25, 0x80000000u | 31},
+             {4, 0x17, 0x00, 0xE0});
     for (const float x : {50.0f, -3.0f, 2399.0f, 2400.0f})
         seed("rating_" + std::to_string(static_cast<int>(x)), 7, {single(x), 0, single(1.0f), 0, 5});
     seed("rating_nan", 7, {0x7FC00001, 0, single(1.0f), 0, 5});

@@ -701,7 +701,9 @@ void twins_modules_requests_seeds(const std::string& folder) {
     // asked for, 3 loaded), word 2 the load depth plus one, word 3 the stage
     // key, word 4 the category enabled bit, the active category before
     // (bits 4 to 7) and the enabled one (from bit 8: EASY, HARD, a name no
-    // script holds, none), word 5 the pop after the load, word 6 the request
+    // script holds, none), word 5 the pop after the load (bit 0) and the
+    // file dropped first through the same row (from bit 1: none, the course
+    // file, the script file), word 6 the request
     // list (none, empty, with an earlier item; bit 8 owning), word 7 a
     // requested stage (bit 0, its token from bit 4, its level from bit 8).
     struct Load {
@@ -738,7 +740,14 @@ void twins_modules_requests_seeds(const std::string& folder) {
                            {"requested_no_file", 2, 1, 3, 0x001, 0, 2, 0x0F1},
                            {"requested_no_name", 4, 1, 0, 0x001, 0, 1, 0x101},
                            {"past_the_names", 11, 1, 0, 0x001, 0, 1},
-                           {"requested_past_the_names", 11, 1, 0, 0x001, 0, 1, 0x501}};
+                           {"requested_past_the_names", 11, 1, 0, 0x001, 0, 1, 0x501},
+                           // The start phase's drop of the course file leaves a
+                           // loaded script as it is; a stage set-up's drop of
+                           // the script file clears the list and loads it again.
+                           {"course_file_dropped", 0, 3, 0, 0x001, 1u << 1, 1},
+                           {"script_file_dropped", 0, 3, 0, 0x001, 2u << 1, 0x102},
+                           {"script_file_dropped_popped", 1, 3, 14, 0x101, 1 | 2u << 1, 2},
+                           {"script_file_dropped_asked", 0, 1, 0, 0x301, 2u << 1, 0}};
     for (const Load& l : kLoads) {
         std::vector<std::uint8_t> bytes(33, 0);
         bytes[0] = 48;
@@ -842,6 +851,17 @@ void twins_modules_seeds(const std::string& folder) {
         for (const std::uint32_t stage : {1u, 4u, 9u})
             seed("voice_bank_" + std::to_string(pair) + "_" + std::to_string(stage), pair, {stage, 0, 3, 7, 12, 18, 25, 31},
                  {4, 0x48, 0x06, 0x02});
+    // The same through the race area's call service (word 7 bit 31), as the
+    // stage machine asks for the weather's bank: a decided stage, one with
+    // results that set its class, an undecided one, one the table lacks.
+    for (std::uint8_t pair : {std::uint8_t{5}, std::uint8_t{6}})
+        for (const std::uint32_t stage : {1u, 4u, 9u, 40u})
+            seed("voice_bank_race_area_" + std::to_string(pair) + "_" + std::to_string(stage), pair,
+                 {stage, 0, 3, 7, 12, 18, 25, 0x80000000u | 31}, {3, 0x80, 0x0C, 0x01});
+    // Stage 1's course value behind a pointer into no block: both refuse.
+    for (std::uint8_t pair : {std::uint8_t{5}, std::uint8_t{6}})
+        seed("voice_bank_race_area_unmapped_" + std::to_string(pair), pair, {1, 0, 3, 7, 12, 18, 25, 0x80000000u | 31},
+             {4, 0x17, 0x00, 0xE0});
     for (const float x : {50.0f, -3.0f, 2399.0f, 2400.0f})
         seed("rating_" + std::to_string(static_cast<int>(x)), 7, {single(x), 0, single(1.0f), 0, 5});
     seed("rating_nan", 7, {0x7FC00001, 0, single(1.0f), 0, 5});

@@ -34,6 +34,7 @@
 #include "bridge/x87_pow.h"
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
+#include "hud/race_hud_runtime.h"
 #include "race_core/driving_routines.h"
 #include "race_end/lan_ratings.h"
 #include "race_end/race_end_routines.h"
@@ -213,7 +214,7 @@ constexpr Block kTransitionActive{0x84A9F0, 0x20}, kTransitionToken{0x68A660, 0x
 constexpr Block kCourseWords{0x635F00, 0x200};
 constexpr u32 kCourseTable = 0x635F40, kCourseWordCount = 66;
 constexpr Block kQuestCache{0x635F00, 0x100}, kQuestRace{0x780000, 0x400}, kQuestStages{0x7D2D00, 0x800},
-    kQuestRecords{0x7F1900, 0x1100}, kQuestTable{0x900000, 0x2000};
+    kQuestRecords{0x7F1900, 0x1100}, kQuestTable{0x41000000, 0x2000};
 constexpr Block kRatingRecords{0x7C2500, 0x20};
 constexpr Block kObjects{0x0C100000, 0x40};
 // The camera override word and the class flag byte that the race end's
@@ -741,8 +742,8 @@ void lay_quest(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     m.put32(0x635F2C, 0xFFFFFFFF);
     m.put32(0x7D33BC, kQuestTable.at);
-    m.put32(0x7D2DF4, 0x901F00);
-    m.put32(0x901F00, 99);
+    m.put32(0x7D2DF4, kQuestTable.at + 0x1F00);
+    m.put32(kQuestTable.at + 0x1F00, 99);
     for (u32 n = 0; n < 15; ++n) {
         m.put8(0x7F2548 + 68 * n, 0xFF);
         m.put32(0x7F2548 + 68 * n + 4, 41);
@@ -759,7 +760,54 @@ void lay_quest(Rig& r, const Input& in) {
     r.edit(in, {kQuestCache, kQuestRace, kQuestStages, kQuestRecords, kQuestTable});
 }
 
+// Word 7's bit 31: the race area's call service answers the call, as the
+// race HUD's and the stage machine's asks reach it, over a context that
+// holds the laid words where the game keeps them: the record table the race
+// area identifies (its first record the current one) at the base where the
+// HUD maps it, which is where the guest's lies; the area globals and the
+// course state's words of the stage block; the quest cache words; the
+// navigation blocks' quest records. What the call writes there is read
+// back into the guest for the comparison.
+bool through_the_race_area(const Input& in) { return (in.words[7] & 0x80000000u) != 0; }
+Outcome native_quest_row(Rig& r, const Input& in, u32 x86) {
+    PcRaceMemory& m = r.f.memory;
+    static std::vector<u8> table;
+    const u8* laid = m.at(kQuestTable.at, kQuestTable.size, false);
+    table.assign(laid, laid + kQuestTable.size);
+    auto context = std::make_unique<NativeRuntimeContext>();
+    NativeRuntimeContext& c = *context;
+    velora::driving::PcCourseRuntimeState44d720& course = c.game_mode.course;
+    course.loaded = 1;
+    course.first_index = 0;
+    course.records = table.data();
+    course.length = table.size();
+    std::memcpy(course.first_copy, table.data(), sizeof course.first_copy);
+    course.record_count = m.u32(0x7D33C4);
+    course.word_a = m.u32(0x635F2C);
+    course.word_b = m.u32(0x635F30);
+    std::memcpy(course.second_copy, m.at(0x7D2DE0, sizeof course.second_copy, false), sizeof course.second_copy);
+    velora::platform::NativeRaceAreaRuntime& area = velora::platform::native_race_area(c);
+    const u8* globals = m.at(velora::platform::PcRaceAreaState::kGlobalsBase, area.area.globals.size(), false);
+    std::copy(globals, globals + area.area.globals.size(), area.area.globals.begin());
+    // The globals as laid, the record table's word among them.
+    area.area_ready = true;
+    c.frontend.event.race_variant = m.u32(0x780258);
+    c.mission_events.mission_scene = m.u32(0x78024C);
+    u8* navi = velora::platform::native_race_hud(c).navi.bytes() + 0x2A00;
+    std::memcpy(navi, m.at(kQuestRecords.at, kQuestRecords.size, false), kQuestRecords.size);
+    PcRaceCall call;
+    call.address = x86;
+    call.args[call.count++] = in.words[0];
+    Outcome o = guarded([&](Outcome& out) { out.answer = velora::platform::native_race_area_call(c, nullptr, call); });
+    m.put32(0x635F2C, course.word_a);
+    m.put32(0x635F30, course.word_b);
+    std::memcpy(m.at(kQuestRecords.at, kQuestRecords.size, true), navi, kQuestRecords.size);
+    std::memcpy(m.at(kQuestTable.at, kQuestTable.size, true), table.data(), kQuestTable.size);
+    return o;
+}
+
 Outcome native_quest_bank(Rig& r, const Input& in, u32 x86) {
+    if (through_the_race_area(in)) return native_quest_row(r, in, x86);
     return guarded([&](Outcome& o) {
         NaviPubServices s;
         s.memory = &r.f.memory;
@@ -2347,8 +2395,17 @@ const Pair kPairs[] = {
          mrq::script::guest().native = mrq::script::native_load(l);
          mrq::script::lay_guest(r.f, l);
      },
-     [](Rig& r, const Input&) {
+     [](Rig& r, const Input& in) {
+         // The file drop the native made first, through the same stub; its
+         // calls are counted with the load's, as the native's router counts.
+         std::vector<PcRaceCall> dropped_calls;
+         if (const u32 drop = mrq::script::load_of(in.words).drop; drop != mrq::script::kNoDrop) {
+             Outcome dropped = translated_run(r, 0x46C2C0, 0, {drop}, 0, {}, false);
+             if (dropped.refused) return dropped;
+             dropped_calls = std::move(dropped.calls);
+         }
          Outcome o = translated_run(r, 0x46C240, 0, {}, 0, {}, false);
+         r.f.calls.insert(r.f.calls.begin(), dropped_calls.begin(), dropped_calls.end());
          // The native's router counts its calls, without their words: the
          // calls both make are compared as counts among the reads.
          o.calls.clear();

@@ -295,7 +295,7 @@ inline std::vector<u32> guest_reads(TranslatedFixture& f) {
 // manager's request list (absent, empty, or with an earlier item), so the
 // script step lists the active category's request records on both sides:
 // the native through its router (the file loader, the category lookups
-// over the loaded file and operator new on its request heap), the
+// over the loaded file, operator new and delete on its request heap), the
 // translation through stand-ins that answer as those routines do over the
 // guest heap. A caller reads the answer, the manager's load words, the
 // list and its nodes, the course's request record, the loaded script's
@@ -313,9 +313,9 @@ inline constexpr u32 kHeap = 0xD000000, kHeapBytes = 0x800000 - 0x100, kPath = 0
 inline constexpr u32 kToken = 0x7777, kPopAfterLoad = 0x7F9460 + 0x148;
 inline constexpr u32 kCurrentStage = 0x44C830, kLoadFile = 0x4F12A0, kSprintf = 0x5802DD, kPushB = 0x440D50,
                      kPopB = 0x440D70, kRecords = 0x4F1A90, kCount = 0x4F1BA0, kNew = 0x5802CF,
-                     kLevelOf = 0x44C940;
+                     kLevelOf = 0x44C940, kDelete = 0x5801A7;
 // The routines both twins call, counted on both sides.
-inline constexpr u32 kBothCall[] = {kLevelOf, kLoadFile, kRecords, kCount, kNew};
+inline constexpr u32 kBothCall[] = {kLevelOf, kLoadFile, kRecords, kCount, kNew, kDelete};
 inline constexpr u32 kRequestList = 0x7F9460 + 0x7C, kRequestCount = 0x7F9460 + 0x84, kPrepareFlag = 0x7F9460 + 0xD8,
                      kActiveCategory = 0x7F9460 + 0x5810, kCourseRequests = 0x7F9460 + 0x3A14;
 inline constexpr u32 kRequestSize = 116, kKindSize = 0x70, kKindPointer = 0x58;
@@ -452,15 +452,20 @@ inline void write_edited(const u8* edits, std::size_t count) {
 // requested stage (bit 0; its token 0x20 to 0x2F from bit 4, its level
 // from bit 8), whose load keeps the manager's course id, laid as the
 // course. The stage level routine answers the requested stage's level on
-// both sides (the native's from the course state's stage cache).
+// both sides (the native's from the course state's stage cache). Word 5
+// past its bit 0: whether a file drop comes first (none, the course file,
+// the script file), as the start phase drops the course file and a stage
+// set-up the script file before the load.
 struct Load {
-    u32 course, state, depth, stage_key, enabled, category, active, pop, list, owns, requested, level;
+    u32 course, state, depth, stage_key, enabled, category, active, pop, list, owns, requested, level, drop;
 };
+inline constexpr u32 kNoDrop = 0xFFFFFFFF;
 inline Load load_of(const u32 (&w)[8]) {
     static const u32 kCourses[] = {3, 65, 7, 9, 70, 11, 12, 13, 14, 15, 16, 66};
     return {kCourses[w[0] % 12], w[1] % 5, static_cast<u32>(static_cast<std::int32_t>(w[2] % 16) - 1), w[3],
             w[4] & 1, (w[4] >> 8) % 5, (w[4] >> 4 & 15) % 5, w[5] & 1, (w[6] & 0xFF) % 3, w[6] >> 8 & 1,
-            (w[7] & 1) != 0 ? 0x20 + (w[7] >> 4 & 15) : 0xFFFFFFFF, w[7] >> 8 & 0xFF};
+            (w[7] & 1) != 0 ? 0x20 + (w[7] >> 4 & 15) : 0xFFFFFFFF, w[7] >> 8 & 0xFF,
+            (w[5] >> 1) % 3 == 0 ? kNoDrop : (w[5] >> 1) % 3 - 1};
 }
 inline void lay_manager(const Load& l, const std::function<void(u32, u32)>& put) {
     put(kPopAfterLoad, l.pop);
@@ -655,10 +660,14 @@ inline NativeRun native_load(const Load& l) {
     };
     lay_manager(l, put);
     lay_list(l, heap, put);
-    // Through the start phase's row, as the game's own call of it comes: the
-    // row lends the request a fresh matrix stack, the identity on top.
+    // Through the start phase's row, as the game's own calls of it come: the
+    // row lends each request a fresh matrix stack, the identity on top.
     try {
-        if (!platform::native_start_owned_call(*context, 0x46C240, nullptr, 0, out.answer)) {
+        u32 dropped = 0;
+        if (l.drop != kNoDrop && !platform::native_start_owned_call(*context, 0x46C2C0, &l.drop, 1, dropped)) {
+            out.refused = true;
+            out.why = t.traffic.text;
+        } else if (!platform::native_start_owned_call(*context, 0x46C240, nullptr, 0, out.answer)) {
             out.refused = true;
             out.why = t.traffic.text;
         }
@@ -681,7 +690,7 @@ inline NativeRun native_load(const Load& l) {
 
 // The translation's side: the guest blocks and heap, and the stand-ins of
 // the current stage, the path format, the allocation state, the file
-// loader, the category lookups and operator new.
+// loader, the category lookups, operator new and delete.
 inline constexpr u32 kManagerSpan = 0x5820, kNamePageAt = 0x64E000, kNamePageSpan = 0x1100, kFormatPage = 0x5A4300;
 struct Guest {
     Load load{};
@@ -780,6 +789,12 @@ inline void stand_ins(TranslatedFixture& f) {
     f.stand_in(kNew, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
         u32 r = 0;
         if (!platform::translated_crt_call(fx.memory, *guest().heap, c, r)) throw std::logic_error("operator new");
+        return r;
+    });
+    // A file drop clears the list: its nodes go back to the heap.
+    f.stand_in(kDelete, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        u32 r = 0;
+        if (!platform::translated_crt_call(fx.memory, *guest().heap, c, r)) throw std::logic_error("operator delete");
         return r;
     });
 }

@@ -79,6 +79,12 @@ struct Screen {
         words.resize(12, 0);
         return widgets->config_call(routine, kListOffset, words.data(), words.size(), strings, result);
     }
+    // A list routine the way the screen's own bodies call it: through the
+    // screen's call hook, ECX the list's guest address.
+    bool screen_call(u32 routine, const std::vector<u32>& words) {
+        u32 result = 0;
+        return platform::pc_input_config_testing::hook(*context, *widgets, routine, kList, words, result);
+    }
     platform::FrontendList& list() { return *widgets->list(kListOffset); }
 };
 
@@ -93,7 +99,8 @@ inline Screen& screen() {
 // the row the call hides, always one of the rows, as the screen's callers
 // hand it; word 4's bit 0 whether the call shows that row again in place
 // of hiding it, as the screen's row switch does with the other device's
-// rows.
+// rows; word 5 the list's left edge (its low byte) and its draw layer (bits
+// 8 to 10).
 struct Rows {
     u32 count = 1;
     i32 selected = 0;
@@ -114,9 +121,16 @@ inline Rows rows_of(const u32 (&w)[8]) {
 inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
     Screen& s = screen();
     const Rows r = rows_of(w);
-    if (!s.call(0x4EDA60, {}) || !s.call(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1, 0, 0})) return false;
+    // The screen's leaving clears the last opening's list; its opening
+    // makes the list, places it, spaces and layers its rows and adds them;
+    // each frame draws it before the row switch hides or shows a row.
+    if (!s.screen_call(0x4EDA60, {}) || !s.screen_call(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1}) ||
+        !s.screen_call(0x4ED8A0, {std::bit_cast<u32>(17.0f + static_cast<float>(w[5] & 0xFF)), std::bit_cast<u32>(64.0f)}) ||
+        !s.screen_call(0x4ED880, {std::bit_cast<u32>(17.0f)}) || !s.screen_call(0x4ED8C0, {w[5] >> 8 & 7}))
+        return false;
     for (u32 i = 0; i < r.count; ++i)
         if (!s.call(0x4ED160, {0, 2 * i}, {"R"})) return false;
+    if (!s.screen_call(0x4ED3E0, {})) return false;
     platform::FrontendList& list = s.list();
     for (u32 i = 0; i < r.count; ++i) {
         driving::Bytes item = list.item(static_cast<i32>(i));

@@ -111,9 +111,12 @@ void T::sub_40efa0(u32 dst, u32 a, u32 b) {
     put_vec(*memory, dst, driving::sub_vec_x87(vec(a), vec(b)));
 }
 
+// Component by component, each read and written before the next, as the
+// game's routine goes: a destination that overlaps its source reads what
+// the earlier components wrote.
 void T::scale_40f050(u32 dst, u32 v, float s) {
-    using namespace VLR_UNITY_ID;
-    put_vec(*memory, dst, driving::scale_vec_x87(vec(v), s));
+    const X87 k(s);
+    for (u32 c = 0; c < 12; c += 4) memory->putf(dst + c, (k * X87(memory->f32(v + c))).stored());
 }
 
 bool T::scale_to_40f080(u32 dst, u32 v, float s, double floor) {

@@ -21,6 +21,7 @@
 #include "lan/lan_state.h"
 #include "runtime/object_records.h"
 #include "support/lan_screens_twin_rig.h"
+#include "support/lan_screens_twin_routes.h"
 #include "support/lan_screens_twin_screen_cases.h"
 #include "support/lan_screens_twin_wait_cases.h"
 #include "support/network_twin_cases.h"
@@ -748,6 +749,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
                 c.push_back(std::move(missing));
                 break;
             }
+    add_lan_screens_twin_routes(c);
     return c;
 }
 

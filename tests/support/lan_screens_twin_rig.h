@@ -827,6 +827,8 @@ private:
                 for (u32 i = 0; i < call.count; ++i) call.args[i] = l.args[i];
                 o.answered = true;
                 o.eax = lan::network_external(context, s, call);
+            } else if (!translated && c.native_route != nullptr) {
+                o.answered = c.native_route(context, s.memory, routine, l.self, l.args, o.eax);
             } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);

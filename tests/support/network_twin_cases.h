@@ -21,6 +21,8 @@
 
 namespace velora::platform {
 struct LicenseProgressTables;
+struct NativeRuntimeContext;
+class PcRaceMemory;
 struct RaceAssetPack;
 struct PcNetworkInterface;
 }
@@ -138,6 +140,12 @@ struct TwinCase {
     // over the race state, mode and rank table the laid bytes hold.
     bool runner_rank = false;
     bool manager_rank = false;
+    // The native half through another runner's row of the routine (null:
+    // the module's own): the row over that runner's records, laid from the
+    // guest bytes and laid back there; false where the bytes make a state
+    // none of that runner's records holds.
+    bool (*native_route)(platform::NativeRuntimeContext& context, platform::PcRaceMemory& memory, std::uint32_t routine,
+                         std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& eax) = nullptr;
 };
 
 // A runner's steps over one memory: the bytes placed, the answer and the

@@ -193,6 +193,28 @@ TEST_F(VectorTest, DestinationMayBeAnOperand) {
     EXPECT_EQ(std::memcmp(f.memory.at(kM, 64, false), f.memory.at(kM3, 64, false), 64), 0);
 }
 
+// The scale goes component by component, each read and written before the
+// next: a destination a word or two past its source reads the components
+// the earlier steps wrote, where a whole-vector read would scale the old
+// ones. Scaled by 3 over (1, 2, 4, 8).
+TEST_F(VectorTest, AScaleOverlappingItsSourceReadsWhatItWrote) {
+    struct Row {
+        const char* name;
+        u32 dst, src;
+        float factor, want[3];
+    };
+    const Row rows[] = {
+        {"a word past", kA + 4, kA, 3.0f, {3.0f, 9.0f, 27.0f}},
+        {"two words past", kA + 8, kA, 3.0f, {3.0f, 6.0f, 9.0f}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (u32 i = 0; i < 4; ++i) f.memory.putf(kA + 4 * i, static_cast<float>(1u << i));
+        f.t.scale_40f050(r.dst, r.src, r.factor);
+        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(f.memory.f32(r.dst + 4 * i), r.want[i]) << i;
+    }
+}
+
 TEST_F(VectorTest, ScreenProjectionAndTheWrittenMatrices) {
     f.block(0x628000, 0x400);
     f.memory.putf(0x6281F0, 0x1p-23f);

@@ -5145,6 +5145,18 @@ int main(int argc, char** argv) {
                               std::to_string(selected),
                           l, false);
                 }
+        // The same over the frames the screen makes first (bit 1 of byte
+        // 6): its init's placing, row height and draw layer, a draw, and
+        // no move, one move down, three up and seven down, over 3 and 8
+        // rows with the last row shown.
+        for (const std::uint8_t rows : {3, 8})
+            for (const std::uint8_t moves : {0x00, 0x2A, 0x67, 0xE2}) {
+                std::vector<std::uint8_t> l(8 + 16, 0);
+                l[0] = 34, l[1] = rows - 1, l[2] = 1, l[5] = rows - 1, l[6] = 3, l[7] = moves;
+                for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 != 1, l[9 + 2 * i] = i % 4 != 2;
+                write(folder, "twins_frontend_fuzz",
+                      "config_framed_" + std::to_string(rows) + "_" + std::to_string(moves), l, false);
+            }
         // The profile defaults (picks 30 and 31): a record and the common
         // block over a short and a long run of bytes.
         for (std::uint8_t pick = 30; pick <= 31; ++pick)
@@ -5216,6 +5228,32 @@ int main(int argc, char** argv) {
             for (std::size_t i = 2; i < r.size(); ++i) r[i] = static_cast<std::uint8_t>(i * 13);
             r[2] = 7, r[3] = 0, r[4] = 0, r[5] = 0;  // the tint's sprite handle
             write(folder, "twins_frontend_fuzz", "owner_call_" + std::to_string(pick), r, false);
+        }
+        // The base destroyed after a network screen's frames (byte 54 odd):
+        // its input mapped over the old bytes and over a base built again;
+        // no button, confirm (a new action, its feedback asked) and the
+        // second word's action; without and with the menu sound player,
+        // over an owner outside and in its menu phase, a hint level inside
+        // the sets and past them; feedback arguments -1 and 1.
+        {
+            struct Frame {
+                std::uint8_t flags;
+                std::uint32_t buttons;
+                std::uint8_t second, level, argument;
+            };
+            const Frame frames[] = {{1, 0, 0, 0, 0xFF},     {1, 8, 0, 0, 0xFF},    {3, 8, 0, 0, 1},
+                                    {3, 0, 0x10, 0, 1},     {7, 8, 0, 3, 0xFF},    {15, 8, 0, 3, 0xFF},
+                                    {15, 0x400, 0, 5, 1},   {15, 8, 0, 35, 0xFF},  {11, 8, 0, 32, 1},
+                                    {13, 0x1000, 0, 0, 1}};
+            std::size_t n = 0;
+            for (const Frame& fr : frames) {
+                std::vector<std::uint8_t> r(2 + 160, 0);
+                r[0] = 56, r[1] = 5;
+                for (std::size_t i = 2; i < 54; ++i) r[i] = static_cast<std::uint8_t>(i * 13);
+                r[54] = fr.flags, r[55] = fr.argument, r[60] = fr.second, r[61] = fr.level;
+                std::memcpy(r.data() + 56, &fr.buttons, 4);
+                write(folder, "twins_frontend_fuzz", "base_frames_" + std::to_string(n++), r, false);
+            }
         }
         for (const std::uint16_t depth : {4, 5, 7, 132, 3, 133}) {  // -4 from each: 0, 1, 3, 128, -1, 129
             std::vector<std::uint8_t> t(7 + 129, 0);

@@ -1109,16 +1109,33 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
 // runs on the same record and items in guest memory. Byte 1 the rows (1 to
 // 8), bytes 8 on their shown and selectable flags, byte 2 the selection
 // and byte 5 the row shown, always one of the rows, as the screen hands it.
+// Bit 1 of byte 6: the frames before the show as the screen makes them,
+// every call through its hook: the list cleared, placed, given its row
+// height and (bits 1 to 4 of byte 7) draw layer as the init does, drawn
+// as the display does, then (bits 5 to 7 of byte 7) up to seven moves of
+// the control, up or down by bit 0 of byte 7; the list then laid on the
+// guest as the screen left it.
 namespace cfg = velora::test::modules_startup;
 
 void config_show_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     const auto at = [&](std::size_t i) -> u32 { return i < size ? data[i] : 0u; };
-    u32 w[8] = {at(1), 0, at(2), at(5)};
+    u32 w[8] = {at(1), 0, at(2), at(5), at(7)};
     for (u32 i = 0; i < cfg::kMostRows; ++i) w[1] |= (at(8 + 2 * i) & 1) << (2 * i) | (at(9 + 2 * i) & 1) << (2 * i + 1);
     const cfg::Rows rows = cfg::rows_of(w);
     TranslatedFixture& f = s.network;
-    if (!cfg::lay(f.memory, w)) {
-        std::fprintf(stderr, "twins_frontend: the configuration rows were not laid\n");
+    const bool framed = (at(6) & 2) != 0;
+    bool laid = cfg::lay_rows(w, framed);
+    if (laid && framed) {
+        // The session's menu sound player, which a move plays through.
+        static const auto play = [](void*, unsigned) { return true; };
+        cfg::screen().widgets->effect(nullptr, +play);
+        laid = cfg::hooked(0x4ED3E0, {});
+        for (u32 i = 0; laid && i < at(7) >> 5; ++i) laid = cfg::hooked((at(7) & 1) != 0 ? 0x4ED250 : 0x4ED2A0, {});
+        cfg::screen().widgets->effect(nullptr, nullptr);
+    }
+    if (!laid || !cfg::copy_to_guest(f.memory, w)) {
+        std::fprintf(stderr, "twins_frontend: the configuration rows were not laid: %s\n",
+                     native_pc_input_stats().text.c_str());
         std::abort();
     }
     bool t_refused = false;

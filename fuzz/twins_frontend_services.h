@@ -206,6 +206,46 @@ inline void advance_step(Services& s, const u8* data, std::size_t size) {
 // or past it) and the colour from word 6.
 inline void owner_call_laid(Services& s, u32 x86, u32 self, const std::vector<u8>& record, u32 colour);
 
+//
+// For the destructor, bit 0 of byte 54: the frames a network screen's
+// base lives through first, each through the owner call as the module
+// makes it: built again (0x48F480) when bit 1 is set, then its input
+// mapped (0x48F5F0) with the feedback argument of byte 55, the buttons
+// of word 56 and the second button word of byte 60 (its actions 10 and
+// 11), with the session's menu sound player when bit 2 is set, over an
+// owner in its menu phase when bit 3 is set, whose hint level is byte 61
+// (32 and past it refuse the feedback). Both sides then destroy the base
+// as those frames left it.
+inline void base_frames(Services& s, u32 self, std::vector<u8>& record, const u8* data, std::size_t size) {
+    namespace ol = velora::driving::owner_layout;
+    namespace sl = velora::driving::slots_layout;
+    const u8 flags = byte(data, size, 54);
+    vp::NativeRuntimeContext& c = *s.context;
+    const velora::driving::Bytes owner = vp::frontend_owner_bytes(c.frontend);
+    const u32 phase = owner.u32(ol::kPhase), level = owner.u32(ol::kSlots + sl::kLevel);
+    const vp::NativeFrontendEffect effect = c.session.effect;
+    const vp::FrontendInputSnapshot input = c.frontend.event.input;
+    static const auto play = [](void*, u32) { return true; };
+    if ((flags & 4) != 0) c.session.effect = {nullptr, +play};
+    else c.session.effect = {};
+    owner.put32(ol::kPhase, (flags & 8) != 0 ? 2u : 0u);
+    owner.put32(ol::kSlots + sl::kLevel, byte(data, size, 61) % 40);
+    c.frontend.event.input = {};
+    c.frontend.event.input.buttons = word(data, size, 56);
+    c.frontend.event.input.second = u32{byte(data, size, 60)} << 8;
+    network_block().fill(0);
+    std::memcpy(network_block().data() + (self - kNetworkBlock), record.data(), record.size());
+    u32 out = 0;
+    if ((flags & 2) != 0) (void)vp::native_frontend_owner_call(c, 0x48F480, self, nullptr, 0, out);
+    const u32 argument = static_cast<u32>(static_cast<std::int8_t>(byte(data, size, 55)));
+    (void)vp::native_frontend_owner_call(c, 0x48F5F0, self, &argument, 1, out);
+    std::memcpy(record.data(), network_block().data() + (self - kNetworkBlock), record.size());
+    c.frontend.event.input = input;
+    c.session.effect = effect;
+    owner.put32(ol::kPhase, phase);
+    owner.put32(ol::kSlots + sl::kLevel, level);
+}
+
 inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t size) {
     const u32 length = x86 == 0x48F4D0 ? 52 : 160;
     const u32 self = kNetworkBlock + 4 * (byte(data, size, 1) % ((kNetworkBytes - length) / 4));
@@ -216,6 +256,7 @@ inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t si
         const u32 handle = word(data, size, 2) % (vp::FrontendSprites::kSlots + 8);
         std::memcpy(record.data() + velora::driving::ui_record::kHandle, &handle, 4);
     }
+    if (x86 == 0x48F4D0 && (byte(data, size, 54) & 1) != 0) base_frames(s, self, record, data, size);
     owner_call_laid(s, x86, self, record, colour);
 }
 

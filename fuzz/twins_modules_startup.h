@@ -109,12 +109,26 @@ inline Rows rows_of(const u32 (&w)[8]) {
     return r;
 }
 
-// Lays the rows in the widgets' list, then copies its record and items to
-// the guest at the same addresses.
-inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
+// One call of the screen's call hook on the row list, as the screen's
+// bodies make it (ECX the list's guest address).
+inline bool hooked(u32 routine, std::vector<u32> words) {
+    Screen& s = screen();
+    u32 result = 0;
+    return platform::pc_input_config_testing::hook(*s.context, *s.widgets, routine, kList, words, result);
+}
+
+// The rows as `lay` makes them; with `as_screen` the list is cleared,
+// placed, given its row height and draw layer through the screen's call
+// hook, as the screen's init does, in place of the widgets' own calls.
+inline bool lay_rows(const u32 (&w)[8], bool as_screen) {
     Screen& s = screen();
     const Rows r = rows_of(w);
-    if (!s.call(0x4EDA60, {}) || !s.call(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1, 0, 0})) return false;
+    if (!(as_screen ? hooked(0x4EDA60, {}) : s.call(0x4EDA60, {}))) return false;
+    if (!s.call(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1, 0, 0})) return false;
+    if (as_screen && (!hooked(0x4ED8A0, {std::bit_cast<u32>(17.0f + 4.0f * static_cast<float>(w[0] & 3)),
+                                          std::bit_cast<u32>(82.0f)}) ||
+                      !hooked(0x4ED880, {std::bit_cast<u32>(17.0f)}) || !hooked(0x4ED8C0, {w[4] >> 1 & 15})))
+        return false;
     for (u32 i = 0; i < r.count; ++i)
         if (!s.call(0x4ED160, {0, 2 * i}, {"R"})) return false;
     platform::FrontendList& list = s.list();
@@ -124,8 +138,17 @@ inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
         item.puti(li::kShown, static_cast<i32>(w[1] >> (2 * i) & 1));
         item.puti(li::kSelectable, static_cast<i32>(w[1] >> (2 * i + 1) & 1));
     }
-    driving::Bytes record = list.list();
-    record.puti(fl::kSelected, r.selected);
+    list.list().puti(fl::kSelected, r.selected);
+    return true;
+}
+
+// Copies the widgets' list record and its items to the guest at the same
+// addresses.
+inline bool copy_to_guest(PcRaceMemory& m, const u32 (&w)[8]) {
+    Screen& s = screen();
+    const Rows r = rows_of(w);
+    platform::FrontendList& list = s.list();
+    const driving::Bytes record = list.list();
     for (u32 i = 0; i < fl::kSize; ++i) m.put8(kList + i, record.data[i]);
     u32 at = record.u32(fl::kFirst);
     for (u32 i = 0; i < r.count && at != 0; ++i) {
@@ -136,6 +159,10 @@ inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
     }
     return true;
 }
+
+// Lays the rows in the widgets' list, then copies its record and items to
+// the guest at the same addresses.
+inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) { return lay_rows(w, false) && copy_to_guest(m, w); }
 
 // What a caller reads: the selected row, the item count, each row's shown
 // and choosable words; from the guest after the translation.

@@ -5086,6 +5086,13 @@ int main(int argc, char** argv) {
                 std::memcpy(fixed.data() + 22, &memory, 4);
                 write(folder, "twins_frontend_fuzz", "fixed_" + std::to_string(pick) + "_" + std::to_string(bits), fixed,
                       false);
+                // The inits again once a deeper screen closed over the
+                // screen's suspend (byte 20 odd), chosen flag set or not.
+                if (pick == 18 || bits > 3) continue;
+                std::vector<std::uint8_t> back = fixed;
+                back[20] = 1;
+                write(folder, "twins_frontend_fuzz", "fixed_back_" + std::to_string(pick) + "_" + std::to_string(bits), back,
+                      false);
             }
         // The screen transition's active byte (pick 26): clear, set, and a
         // byte of other bits, among other network bytes; asked by the
@@ -5287,6 +5294,10 @@ int main(int argc, char** argv) {
             for (std::size_t i = 6; i < 20; ++i) t[i] = static_cast<std::uint8_t>(i % 8 == 7 ? 0 : 33 + i);
             t[22] = 10, t[23] = 20, t[24] = 30, t[25] = 40;
             write(folder, "twins_frontend_fuzz", "title_" + std::to_string(confirmation), t, false);
+            // The same after the frame's display slot asked the widgets
+            // for the title owner's display (byte 26 odd).
+            t.push_back(1);
+            write(folder, "twins_frontend_fuzz", "title_after_slot_" + std::to_string(confirmation), t, false);
         }
         // The requests screen (picks 61 to 65: init, selection, control,
         // display, suspend): the map's first, a middle and the last
@@ -5461,6 +5472,12 @@ int main(int argc, char** argv) {
                           "rating_" + std::to_string(owner) + "_" + std::to_string(steps) + "_" + std::to_string(points), r,
                           false);
                 }
+        // The same after the quit's ask for the game flag (byte 19 odd).
+        for (const std::uint8_t owner : {1, 4}) {
+            std::vector<std::uint8_t> r(20, 0);
+            r[0] = 68, r[1] = owner, r[2] = 3, r[6] = 0xDC, r[7] = 0x05, r[11] = 2, r[15] = 5, r[19] = 1;
+            write(folder, "twins_frontend_fuzz", "rating_after_flag_" + std::to_string(owner), r, false);
+        }
         // The owner's second overlay (pick 69): screens of the status and
         // network kinds and another, the second overlay empty, showing each
         // and open or not, the factory making each or nothing, the init

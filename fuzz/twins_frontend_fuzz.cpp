@@ -798,7 +798,9 @@ void menu_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
 //
 // Bytes 22 to 25 are the owner's menu memory word, bytes 26 on the base's
 // input fields; byte 21 the chosen flag a suspend finds. A suspend's screen
-// is first built and initialised on each side's own UI service.
+// is first built and initialised on each side's own UI service; so is an
+// init's when byte 20 is odd, then suspended there as a deeper screen's
+// opening does, so the init is the one the screen's return makes.
 constexpr u32 kMemory = fixed_choice::kOwnerMemory;
 
 struct FixedOutcome {
@@ -840,6 +842,12 @@ bool lay_fixed(CarouselUi& ui, u32 kind, bool suspend, const u8* data, std::size
         scratch.bind(ui, &fixed_records());
         if (!fixed_choice_init(velora::driving::Bytes(screen.data(), screen.size()), kind, scratch.s)) return false;
         screen[fixed_choice::kChosen] = size > 21 ? data[21] : 0;
+    } else if (size > 20 && (data[20] & 1) != 0) {
+        FixedSide scratch;
+        scratch.bind(ui, &fixed_records());
+        const velora::driving::Bytes view(screen.data(), screen.size());
+        screen[fixed_choice::kChosen] = size > 21 ? data[21] : 0;
+        if (!fixed_choice_init(view, kind, scratch.s) || !fixed_choice_suspend(view, kind, scratch.s)) return false;
     }
     for (std::size_t i = 0; i < 40; ++i)
         if (26 + i < size) screen[frontend_base::kAxes + i] = data[26 + i];

@@ -354,7 +354,9 @@ inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
 // (printable, 0 ends each); word 22 and on: the window's place (x, y,
 // width, height as small whole floats). The window is opened on the
 // native title widgets, the guest title object laid from their state, and
-// the confirmation word laid on both.
+// the confirmation word laid on both. Bit 0 of byte 26: the frame's display
+// slot first asks the widgets for the title owner's display (0x4D7260), as
+// the runtime's slot service does, before the title asks its target.
 inline void title_display_step(Services& s, const u8* data, std::size_t size) {
     namespace ts = vp::title_state;
     namespace tr = vp::title_routine;
@@ -409,6 +411,7 @@ inline void title_display_step(Services& s, const u8* data, std::size_t size) {
         refused = true;
     }
     u32 native = 0;
+    if ((byte(data, size, 26) & 1) != 0) (void)widgets.invoke(0x4D7260, 0, native);
     const bool served = widgets.invoke(tr::kConfirmDisplay, 0, native);
     if (served == refused) differs(0x4D6510, "refusal", !served, native, refused, translated);
     if (refused) return;
@@ -505,6 +508,8 @@ inline void completion_step(Completion& s, const u8* data, std::size_t size) {
 // word 11: the record's count word; word 15: its grade word. The native
 // step reads the active licence's rating block and the owner record of the
 // runtime; the game's routine the block at ECX and the owner's state word.
+// Bit 0 of byte 19: the pause's quit first asks the game flag (0x43F860)
+// through the same service, as the race's leaving does before the penalty.
 inline void rating_step(Services& s, const u8* data, std::size_t size) {
     constexpr std::size_t kRatingOffset = 272;
     vp::NativeEventFunction36State& st = s.context->frontend;
@@ -535,6 +540,7 @@ inline void rating_step(Services& s, const u8* data, std::size_t size) {
     }
     u32 out = 0;
     st.context = s.context.get();  // the runtime the pause service answers in
+    if ((byte(data, size, 19) & 1) != 0) (void)vp::title_pause_service(&st, 0x43F860, 0, 0, out, vp::title_pause_calls());
     const bool served = vp::title_pause_service(&st, 0x4EEF20, steps, 0, out, vp::title_pause_calls()) != 0;
     st.context = nullptr;
     if (served == refused) differs(0x4EEF20, "refusal", !served, 0, refused, 0);

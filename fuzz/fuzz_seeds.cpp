@@ -5042,6 +5042,14 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "carousel_" + std::to_string(pick) + "_" + std::to_string(from), step,
                       false);
             }
+        // A step between the ends under a menu sound player that refuses
+        // (byte 1 odd), as over a sound bank without the effect.
+        for (std::uint8_t pick = 8; pick <= 9; ++pick) {
+            step[0] = pick, step[1] = 1;
+            put(4 + 0xB0, 0x55), put(4 + 0xB4, 2);
+            write(folder, "twins_frontend_fuzz", "carousel_muted_" + std::to_string(pick), step, false);
+            step[1] = 0;
+        }
         // The network menus' inits (picks 10 to 12) and controls (13 to
         // 15): every item and a step past each end, under confirm, back,
         // left, right and no button, with the network there or not and

@@ -221,13 +221,18 @@ struct CarouselUi {
     FrontendSprites sprites;
     FrontendUiResources ui;
     std::vector<Out> sounds;
+    // The menu sound player refuses, as the session's does over a sound
+    // bank that lacks the effect.
+    bool mute = false;
     CarouselUi() {
         sprites.bind_timing(0x44, std::vector<FrontendSpriteTiming>(0x100, {101, 0, 64, 48, 0}));
         ui.sprites = &sprites;
         ui.step = 1.0f / 60;
         ui.sound.user = this;
         ui.sound.play = [](void* user, u32 sound) {
-            static_cast<CarouselUi*>(user)->sounds.push_back({0x4249F0, {sound}});
+            CarouselUi& u = *static_cast<CarouselUi*>(user);
+            if (u.mute) return false;
+            u.sounds.push_back({0x4249F0, {sound}});
             return true;
         };
     }
@@ -282,7 +287,10 @@ struct Sides {
                     throw std::runtime_error("UI request refused");
                 return result;
             });
+        // A refused sound stops the game's caller, as the runtime's answer
+        // to the game's menu sound does (the effect missing).
         bulk.stand_in(0x4249F0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            if (translated_ui.mute) throw std::runtime_error("menu sound refused");
             translated_ui.sounds.push_back({0x4249F0, {c.args[0]}});
             return 1u;
         });
@@ -439,11 +447,14 @@ using velora::fuzz::first_byte_apart;
     __builtin_trap();
 }
 
+// Bit 0 of byte 1: the menu sound player refuses on both sides.
 void carousel_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     LaidCarousel laid;
     laid.lay(data, size);
+    s.native_ui.mute = s.translated_ui.mute = size > 1 && (data[1] & 1) != 0;
     const CarouselOutcome t = carousel_translated(s, p, laid);
     const CarouselOutcome n = carousel_native(s, p, laid);
+    s.native_ui.mute = s.translated_ui.mute = false;
     if (n.refused != t.refused) carousel_report(p, n, t, "refusal");
     if (n.refused) return;
     if (n.eax != t.eax) carousel_report(p, n, t, "eax");

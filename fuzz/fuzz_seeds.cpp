@@ -5083,6 +5083,21 @@ int main(int argc, char** argv) {
                           "menu_" + std::to_string(pick) + "_" + std::to_string(item) + "_" + std::to_string(b), menu,
                           false);
                 }
+        // Kind 8's control once its leave ran and the outro played out
+        // (byte 1's bit 1): under no button and under confirm, on either
+        // item, the network there.
+        for (const std::uint32_t button : {0u, 4u})
+            for (const std::uint8_t item : {1, 2}) {
+                std::fill(menu.begin(), menu.end(), 0);
+                menu[0] = 15, menu[1] = 3;
+                mput(12, button);
+                menu[20] = 12, menu[21] = item, menu[22] = 1;
+                mput(27, 9), mput(32, 5), mput(125, 4);
+                const float place[2] = {320.0f, 1.0f};
+                std::memcpy(menu.data() + 129, place, 8);
+                write(folder, "twins_frontend_fuzz", "menu_left_" + std::to_string(button) + "_" + std::to_string(item),
+                      menu, false);
+            }
         // The fixed-choice inits (picks 16 and 17) and kind 1's suspend (18):
         // every remembered item of either kind beside the other kind's bits.
         std::vector<std::uint8_t> fixed(26 + 40, 0);

@@ -596,9 +596,17 @@ bool lay_menu(CarouselUi& ui, const MenuPick& m, const u8* data, std::size_t siz
         scratch.bind(ui);
         u32 result = 0;
         if (!network_menu_slot(object.data(), object.size(), m.kind, 4, scratch.s, result)) return false;
-        if (m.kind == 8 && (m.op == MenuOp::leave || (size > 1 && (data[1] & 1) != 0)) &&
+        // Bit 1 of byte 1, for kind 8's control: the leave has run and its
+        // outro played out (the overlay reset as bit 0 resets it), so the
+        // control answers the leave's result.
+        const bool left = m.kind == 8 && m.op == MenuOp::control && size > 1 && (data[1] & 2) != 0;
+        if (m.kind == 8 && (m.op == MenuOp::leave || left || (size > 1 && (data[1] & 1) != 0)) &&
             !frontend_ui_reset(ui.ui, view.sub(network_menu::kOverlay, ui_resource::kSize)))
             return false;
+        if (left) {
+            object[network_menu::kLeaving] = 1;
+            view.put32(network_menu::kLeaveResult, 2);
+        }
         view.puti(network_menu::kCurrentItem, static_cast<std::int32_t>(size > 21 ? data[21] % 5 : 0) - 1);
         for (std::size_t i = 0; i < 3; ++i) {  // the group, x and y of the position, and x of the scale
             const std::size_t at = network_menu::kCarousel + (i == 0 ? cs::kGroup : i == 1 ? cs::kPosition : cs::kScale);

@@ -5601,6 +5601,19 @@ int main(int argc, char** argv) {
                                   std::to_string(requests) + "_" + std::to_string(shared),
                               o, false);
                     }
+        // Stage 7 once the bulk loader's groups and items were loaded by the
+        // frames before (byte 74 odd), over every asset and the shared
+        // loader at each of its steps over a relocated races pack.
+        for (const std::uint8_t shared : {0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x00, 0x08, 0x10})
+            for (const std::uint8_t requests : {0x03, 0x00}) {
+                std::vector<std::uint8_t> o = {72, 7, 0, 2, requests, shared, 1, 1, 2, 0x07, 9, 14, 15, 27, 44, 1, 0, 3, 2,
+                                               0x5A, 0};
+                o.resize(73, 0);
+                o.push_back(0x7F);
+                o.push_back(1);
+                write(folder, "twins_frontend_fuzz",
+                      "staged_loader_bulk_done_" + std::to_string(shared) + "_" + std::to_string(requests), o, false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

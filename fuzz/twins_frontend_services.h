@@ -225,6 +225,7 @@ inline void base_frames(Services& s, u32 self, std::vector<u8>& record, const u8
     const u32 phase = owner.u32(ol::kPhase), level = owner.u32(ol::kSlots + sl::kLevel);
     const vp::NativeFrontendEffect effect = c.session.effect;
     const vp::FrontendInputSnapshot input = c.frontend.event.input;
+    const auto input_word = c.frontend.screens.input_word;
     static const auto play = [](void*, u32) { return true; };
     if ((flags & 4) != 0) c.session.effect = {nullptr, +play};
     else c.session.effect = {};
@@ -241,6 +242,7 @@ inline void base_frames(Services& s, u32 self, std::vector<u8>& record, const u8
     (void)vp::native_frontend_owner_call(c, 0x48F5F0, self, &argument, 1, out);
     std::memcpy(record.data(), network_block().data() + (self - kNetworkBlock), record.size());
     c.frontend.event.input = input;
+    c.frontend.screens.input_word = input_word;
     c.session.effect = effect;
     owner.put32(ol::kPhase, phase);
     owner.put32(ol::kSlots + sl::kLevel, level);

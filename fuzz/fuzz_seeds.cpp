@@ -5179,6 +5179,14 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz", "carousel_" + std::to_string(pick) + "_" + std::to_string(from), step,
                       false);
             }
+        // A step between the ends under a menu sound player that refuses
+        // (byte 1 odd), as over a sound bank without the effect.
+        for (std::uint8_t pick = 8; pick <= 9; ++pick) {
+            step[0] = pick, step[1] = 1;
+            put(4 + 0xB0, 0x55), put(4 + 0xB4, 2);
+            write(folder, "twins_frontend_fuzz", "carousel_muted_" + std::to_string(pick), step, false);
+            step[1] = 0;
+        }
         // The network menus' inits (picks 10 to 12) and controls (13 to
         // 15): every item and a step past each end, under confirm, back,
         // left, right and no button, with the network there or not and
@@ -5212,6 +5220,21 @@ int main(int argc, char** argv) {
                           "menu_" + std::to_string(pick) + "_" + std::to_string(item) + "_" + std::to_string(b), menu,
                           false);
                 }
+        // Kind 8's control once its leave ran and the outro played out
+        // (byte 1's bit 1): under no button and under confirm, on either
+        // item, the network there.
+        for (const std::uint32_t button : {0u, 4u})
+            for (const std::uint8_t item : {1, 2}) {
+                std::fill(menu.begin(), menu.end(), 0);
+                menu[0] = 15, menu[1] = 3;
+                mput(12, button);
+                menu[20] = 12, menu[21] = item, menu[22] = 1;
+                mput(27, 9), mput(32, 5), mput(125, 4);
+                const float place[2] = {320.0f, 1.0f};
+                std::memcpy(menu.data() + 129, place, 8);
+                write(folder, "twins_frontend_fuzz", "menu_left_" + std::to_string(button) + "_" + std::to_string(item),
+                      menu, false);
+            }
         // The fixed-choice inits (picks 16 and 17) and kind 1's suspend (18):
         // every remembered item of either kind beside the other kind's bits.
         std::vector<std::uint8_t> fixed(26 + 40, 0);
@@ -5222,6 +5245,13 @@ int main(int argc, char** argv) {
                 const std::uint32_t memory = pick == 16 ? (bits << 2) | 0xE0 | 0x100 : (bits << 5) | 0x1C | 0x100;
                 std::memcpy(fixed.data() + 22, &memory, 4);
                 write(folder, "twins_frontend_fuzz", "fixed_" + std::to_string(pick) + "_" + std::to_string(bits), fixed,
+                      false);
+                // The inits again once a deeper screen closed over the
+                // screen's suspend (byte 20 odd), chosen flag set or not.
+                if (pick == 18 || bits > 3) continue;
+                std::vector<std::uint8_t> back = fixed;
+                back[20] = 1;
+                write(folder, "twins_frontend_fuzz", "fixed_back_" + std::to_string(pick) + "_" + std::to_string(bits), back,
                       false);
             }
         // The screen transition's active byte (pick 26): clear, set, and a
@@ -5282,6 +5312,18 @@ int main(int argc, char** argv) {
                               std::to_string(selected),
                           l, false);
                 }
+        // The same over the frames the screen makes first (bit 1 of byte
+        // 6): its init's placing, row height and draw layer, a draw, and
+        // no move, one move down, three up and seven down, over 3 and 8
+        // rows with the last row shown.
+        for (const std::uint8_t rows : {3, 8})
+            for (const std::uint8_t moves : {0x00, 0x2A, 0x67, 0xE2}) {
+                std::vector<std::uint8_t> l(8 + 16, 0);
+                l[0] = 34, l[1] = rows - 1, l[2] = 1, l[5] = rows - 1, l[6] = 3, l[7] = moves;
+                for (std::size_t i = 0; i < 8; ++i) l[8 + 2 * i] = i % 3 != 1, l[9 + 2 * i] = i % 4 != 2;
+                write(folder, "twins_frontend_fuzz",
+                      "config_framed_" + std::to_string(rows) + "_" + std::to_string(moves), l, false);
+            }
         // The profile defaults (picks 30 and 31): a record and the common
         // block over a short and a long run of bytes.
         for (std::uint8_t pick = 30; pick <= 31; ++pick)
@@ -5354,6 +5396,32 @@ int main(int argc, char** argv) {
             r[2] = 7, r[3] = 0, r[4] = 0, r[5] = 0;  // the tint's sprite handle
             write(folder, "twins_frontend_fuzz", "owner_call_" + std::to_string(pick), r, false);
         }
+        // The base destroyed after a network screen's frames (byte 54 odd):
+        // its input mapped over the old bytes and over a base built again;
+        // no button, confirm (a new action, its feedback asked) and the
+        // second word's action; without and with the menu sound player,
+        // over an owner outside and in its menu phase, a hint level inside
+        // the sets and past them; feedback arguments -1 and 1.
+        {
+            struct Frame {
+                std::uint8_t flags;
+                std::uint32_t buttons;
+                std::uint8_t second, level, argument;
+            };
+            const Frame frames[] = {{1, 0, 0, 0, 0xFF},     {1, 8, 0, 0, 0xFF},    {3, 8, 0, 0, 1},
+                                    {3, 0, 0x10, 0, 1},     {7, 8, 0, 3, 0xFF},    {15, 8, 0, 3, 0xFF},
+                                    {15, 0x400, 0, 5, 1},   {15, 8, 0, 35, 0xFF},  {11, 8, 0, 32, 1},
+                                    {13, 0x1000, 0, 0, 1}};
+            std::size_t n = 0;
+            for (const Frame& fr : frames) {
+                std::vector<std::uint8_t> r(2 + 160, 0);
+                r[0] = 56, r[1] = 5;
+                for (std::size_t i = 2; i < 54; ++i) r[i] = static_cast<std::uint8_t>(i * 13);
+                r[54] = fr.flags, r[55] = fr.argument, r[60] = fr.second, r[61] = fr.level;
+                std::memcpy(r.data() + 56, &fr.buttons, 4);
+                write(folder, "twins_frontend_fuzz", "base_frames_" + std::to_string(n++), r, false);
+            }
+        }
         for (const std::uint16_t depth : {4, 5, 7, 132, 3, 133}) {  // -4 from each: 0, 1, 3, 128, -1, 129
             std::vector<std::uint8_t> t(7 + 129, 0);
             t[0] = 58, t[1] = static_cast<std::uint8_t>(depth), t[2] = 0;
@@ -5386,6 +5454,10 @@ int main(int argc, char** argv) {
             for (std::size_t i = 6; i < 20; ++i) t[i] = static_cast<std::uint8_t>(i % 8 == 7 ? 0 : 33 + i);
             t[22] = 10, t[23] = 20, t[24] = 30, t[25] = 40;
             write(folder, "twins_frontend_fuzz", "title_" + std::to_string(confirmation), t, false);
+            // The same after the frame's display slot asked the widgets
+            // for the title owner's display (byte 26 odd).
+            t.push_back(1);
+            write(folder, "twins_frontend_fuzz", "title_after_slot_" + std::to_string(confirmation), t, false);
         }
         // The requests screen (picks 61 to 65: init, selection, control,
         // display, suspend): the map's first, a middle and the last
@@ -5560,6 +5632,12 @@ int main(int argc, char** argv) {
                           "rating_" + std::to_string(owner) + "_" + std::to_string(steps) + "_" + std::to_string(points), r,
                           false);
                 }
+        // The same after the quit's ask for the game flag (byte 19 odd).
+        for (const std::uint8_t owner : {1, 4}) {
+            std::vector<std::uint8_t> r(20, 0);
+            r[0] = 68, r[1] = owner, r[2] = 3, r[6] = 0xDC, r[7] = 0x05, r[11] = 2, r[15] = 5, r[19] = 1;
+            write(folder, "twins_frontend_fuzz", "rating_after_flag_" + std::to_string(owner), r, false);
+        }
         // The owner's second overlay (pick 69): screens of the status and
         // network kinds and another, the second overlay empty, showing each
         // and open or not, the factory making each or nothing, the init
@@ -5660,6 +5738,19 @@ int main(int argc, char** argv) {
                                   std::to_string(requests) + "_" + std::to_string(shared),
                               o, false);
                     }
+        // Stage 7 once the bulk loader's groups and items were loaded by the
+        // frames before (byte 74 odd), over every asset and the shared
+        // loader at each of its steps over a relocated races pack.
+        for (const std::uint8_t shared : {0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x00, 0x08, 0x10})
+            for (const std::uint8_t requests : {0x03, 0x00}) {
+                std::vector<std::uint8_t> o = {72, 7, 0, 2, requests, shared, 1, 1, 2, 0x07, 9, 14, 15, 27, 44, 1, 0, 3, 2,
+                                               0x5A, 0};
+                o.resize(73, 0);
+                o.push_back(0x7F);
+                o.push_back(1);
+                write(folder, "twins_frontend_fuzz",
+                      "staged_loader_bulk_done_" + std::to_string(shared) + "_" + std::to_string(requests), o, false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

@@ -221,13 +221,18 @@ struct CarouselUi {
     FrontendSprites sprites;
     FrontendUiResources ui;
     std::vector<Out> sounds;
+    // The menu sound player refuses, as the session's does over a sound
+    // bank that lacks the effect.
+    bool mute = false;
     CarouselUi() {
         sprites.bind_timing(0x44, std::vector<FrontendSpriteTiming>(0x100, {101, 0, 64, 48, 0}));
         ui.sprites = &sprites;
         ui.step = 1.0f / 60;
         ui.sound.user = this;
         ui.sound.play = [](void* user, u32 sound) {
-            static_cast<CarouselUi*>(user)->sounds.push_back({0x4249F0, {sound}});
+            CarouselUi& u = *static_cast<CarouselUi*>(user);
+            if (u.mute) return false;
+            u.sounds.push_back({0x4249F0, {sound}});
             return true;
         };
     }
@@ -282,7 +287,10 @@ struct Sides {
                     throw std::runtime_error("UI request refused");
                 return result;
             });
+        // A refused sound stops the game's caller, as the runtime's answer
+        // to the game's menu sound does (the effect missing).
         bulk.stand_in(0x4249F0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            if (translated_ui.mute) throw std::runtime_error("menu sound refused");
             translated_ui.sounds.push_back({0x4249F0, {c.args[0]}});
             return 1u;
         });
@@ -439,11 +447,14 @@ using velora::fuzz::first_byte_apart;
     __builtin_trap();
 }
 
+// Bit 0 of byte 1: the menu sound player refuses on both sides.
 void carousel_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     LaidCarousel laid;
     laid.lay(data, size);
+    s.native_ui.mute = s.translated_ui.mute = size > 1 && (data[1] & 1) != 0;
     const CarouselOutcome t = carousel_translated(s, p, laid);
     const CarouselOutcome n = carousel_native(s, p, laid);
+    s.native_ui.mute = s.translated_ui.mute = false;
     if (n.refused != t.refused) carousel_report(p, n, t, "refusal");
     if (n.refused) return;
     if (n.eax != t.eax) carousel_report(p, n, t, "eax");
@@ -585,9 +596,17 @@ bool lay_menu(CarouselUi& ui, const MenuPick& m, const u8* data, std::size_t siz
         scratch.bind(ui);
         u32 result = 0;
         if (!network_menu_slot(object.data(), object.size(), m.kind, 4, scratch.s, result)) return false;
-        if (m.kind == 8 && (m.op == MenuOp::leave || (size > 1 && (data[1] & 1) != 0)) &&
+        // Bit 1 of byte 1, for kind 8's control: the leave has run and its
+        // outro played out (the overlay reset as bit 0 resets it), so the
+        // control answers the leave's result.
+        const bool left = m.kind == 8 && m.op == MenuOp::control && size > 1 && (data[1] & 2) != 0;
+        if (m.kind == 8 && (m.op == MenuOp::leave || left || (size > 1 && (data[1] & 1) != 0)) &&
             !frontend_ui_reset(ui.ui, view.sub(network_menu::kOverlay, ui_resource::kSize)))
             return false;
+        if (left) {
+            object[network_menu::kLeaving] = 1;
+            view.put32(network_menu::kLeaveResult, 2);
+        }
         view.puti(network_menu::kCurrentItem, static_cast<std::int32_t>(size > 21 ? data[21] % 5 : 0) - 1);
         for (std::size_t i = 0; i < 3; ++i) {  // the group, x and y of the position, and x of the scale
             const std::size_t at = network_menu::kCarousel + (i == 0 ? cs::kGroup : i == 1 ? cs::kPosition : cs::kScale);
@@ -798,7 +817,9 @@ void menu_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
 //
 // Bytes 22 to 25 are the owner's menu memory word, bytes 26 on the base's
 // input fields; byte 21 the chosen flag a suspend finds. A suspend's screen
-// is first built and initialised on each side's own UI service.
+// is first built and initialised on each side's own UI service; so is an
+// init's when byte 20 is odd, then suspended there as a deeper screen's
+// opening does, so the init is the one the screen's return makes.
 constexpr u32 kMemory = fixed_choice::kOwnerMemory;
 
 struct FixedOutcome {
@@ -840,6 +861,12 @@ bool lay_fixed(CarouselUi& ui, u32 kind, bool suspend, const u8* data, std::size
         scratch.bind(ui, &fixed_records());
         if (!fixed_choice_init(velora::driving::Bytes(screen.data(), screen.size()), kind, scratch.s)) return false;
         screen[fixed_choice::kChosen] = size > 21 ? data[21] : 0;
+    } else if (size > 20 && (data[20] & 1) != 0) {
+        FixedSide scratch;
+        scratch.bind(ui, &fixed_records());
+        const velora::driving::Bytes view(screen.data(), screen.size());
+        screen[fixed_choice::kChosen] = size > 21 ? data[21] : 0;
+        if (!fixed_choice_init(view, kind, scratch.s) || !fixed_choice_suspend(view, kind, scratch.s)) return false;
     }
     for (std::size_t i = 0; i < 40; ++i)
         if (26 + i < size) screen[frontend_base::kAxes + i] = data[26 + i];
@@ -1109,16 +1136,33 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
 // runs on the same record and items in guest memory. Byte 1 the rows (1 to
 // 8), bytes 8 on their shown and selectable flags, byte 2 the selection
 // and byte 5 the row shown, always one of the rows, as the screen hands it.
+// Bit 1 of byte 6: the frames before the show as the screen makes them,
+// every call through its hook: the list cleared, placed, given its row
+// height and (bits 1 to 4 of byte 7) draw layer as the init does, drawn
+// as the display does, then (bits 5 to 7 of byte 7) up to seven moves of
+// the control, up or down by bit 0 of byte 7; the list then laid on the
+// guest as the screen left it.
 namespace cfg = velora::test::modules_startup;
 
 void config_show_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
     const auto at = [&](std::size_t i) -> u32 { return i < size ? data[i] : 0u; };
-    u32 w[8] = {at(1), 0, at(2), at(5)};
+    u32 w[8] = {at(1), 0, at(2), at(5), at(7)};
     for (u32 i = 0; i < cfg::kMostRows; ++i) w[1] |= (at(8 + 2 * i) & 1) << (2 * i) | (at(9 + 2 * i) & 1) << (2 * i + 1);
     const cfg::Rows rows = cfg::rows_of(w);
     TranslatedFixture& f = s.network;
-    if (!cfg::lay(f.memory, w)) {
-        std::fprintf(stderr, "twins_frontend: the configuration rows were not laid\n");
+    const bool framed = (at(6) & 2) != 0;
+    bool laid = cfg::lay_rows(w, framed);
+    if (laid && framed) {
+        // The session's menu sound player, which a move plays through.
+        static const auto play = [](void*, unsigned) { return true; };
+        cfg::screen().widgets->effect(nullptr, +play);
+        laid = cfg::hooked(0x4ED3E0, {});
+        for (u32 i = 0; laid && i < at(7) >> 5; ++i) laid = cfg::hooked((at(7) & 1) != 0 ? 0x4ED250 : 0x4ED2A0, {});
+        cfg::screen().widgets->effect(nullptr, nullptr);
+    }
+    if (!laid || !cfg::copy_to_guest(f.memory, w)) {
+        std::fprintf(stderr, "twins_frontend: the configuration rows were not laid: %s\n",
+                     native_pc_input_stats().text.c_str());
         std::abort();
     }
     bool t_refused = false;

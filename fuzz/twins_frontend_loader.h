@@ -247,7 +247,8 @@ inline void same_sprites(u32 x86, const vp::FrontendSprites& n, const vp::Fronte
 // the runtime flag, byte 20 the loader flag; bytes 21 to 72 the loader
 // record; byte 73 the loader's assets (bits 0 to 2 the three shared parts,
 // bit 3 the morph table, bit 4 the sprite records, bits 5 and 6 the two
-// shared models).
+// shared models); byte 74 bit 0: the bulk loader's groups and items all
+// loaded by the frames before, as a stage it waits in finds them.
 inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     constexpr u32 x86 = 0x445500;
     using LR = LoaderRig;
@@ -295,6 +296,11 @@ inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     for (vp::NativeRuntimeContext* c : {rig.native.get(), rig.translated.get()}) {
         vp::NativeEventFunction36State& s = c->frontend;
         s.loader = vp::NativeFrontendLoaderState{};
+        if ((byte(data, size, 74) & 1) != 0) {
+            s.loader.bulk.groups.fill(3);
+            s.loader.bulk.items.fill(3);
+            s.loader.bulk.further.fill(3);
+        }
         s.loader.parts_loaded = requests & 3;
         s.loader.parts_pending = (requests >> 2) & 1;
         s.loader.morph_asked = (requests >> 3) & 1;

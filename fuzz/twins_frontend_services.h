@@ -206,6 +206,48 @@ inline void advance_step(Services& s, const u8* data, std::size_t size) {
 // or past it) and the colour from word 6.
 inline void owner_call_laid(Services& s, u32 x86, u32 self, const std::vector<u8>& record, u32 colour);
 
+//
+// For the destructor, bit 0 of byte 54: the frames a network screen's
+// base lives through first, each through the owner call as the module
+// makes it: built again (0x48F480) when bit 1 is set, then its input
+// mapped (0x48F5F0) with the feedback argument of byte 55, the buttons
+// of word 56 and the second button word of byte 60 (its actions 10 and
+// 11), with the session's menu sound player when bit 2 is set, over an
+// owner in its menu phase when bit 3 is set, whose hint level is byte 61
+// (32 and past it refuse the feedback). Both sides then destroy the base
+// as those frames left it.
+inline void base_frames(Services& s, u32 self, std::vector<u8>& record, const u8* data, std::size_t size) {
+    namespace ol = velora::driving::owner_layout;
+    namespace sl = velora::driving::slots_layout;
+    const u8 flags = byte(data, size, 54);
+    vp::NativeRuntimeContext& c = *s.context;
+    const velora::driving::Bytes owner = vp::frontend_owner_bytes(c.frontend);
+    const u32 phase = owner.u32(ol::kPhase), level = owner.u32(ol::kSlots + sl::kLevel);
+    const vp::NativeFrontendEffect effect = c.session.effect;
+    const vp::FrontendInputSnapshot input = c.frontend.event.input;
+    const auto input_word = c.frontend.screens.input_word;
+    static const auto play = [](void*, u32) { return true; };
+    if ((flags & 4) != 0) c.session.effect = {nullptr, +play};
+    else c.session.effect = {};
+    owner.put32(ol::kPhase, (flags & 8) != 0 ? 2u : 0u);
+    owner.put32(ol::kSlots + sl::kLevel, byte(data, size, 61) % 40);
+    c.frontend.event.input = {};
+    c.frontend.event.input.buttons = word(data, size, 56);
+    c.frontend.event.input.second = u32{byte(data, size, 60)} << 8;
+    network_block().fill(0);
+    std::memcpy(network_block().data() + (self - kNetworkBlock), record.data(), record.size());
+    u32 out = 0;
+    if ((flags & 2) != 0) (void)vp::native_frontend_owner_call(c, 0x48F480, self, nullptr, 0, out);
+    const u32 argument = static_cast<u32>(static_cast<std::int8_t>(byte(data, size, 55)));
+    (void)vp::native_frontend_owner_call(c, 0x48F5F0, self, &argument, 1, out);
+    std::memcpy(record.data(), network_block().data() + (self - kNetworkBlock), record.size());
+    c.frontend.event.input = input;
+    c.frontend.screens.input_word = input_word;
+    c.session.effect = effect;
+    owner.put32(ol::kPhase, phase);
+    owner.put32(ol::kSlots + sl::kLevel, level);
+}
+
 inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t size) {
     const u32 length = x86 == 0x48F4D0 ? 52 : 160;
     const u32 self = kNetworkBlock + 4 * (byte(data, size, 1) % ((kNetworkBytes - length) / 4));
@@ -216,6 +258,7 @@ inline void owner_call_step(Services& s, u32 x86, const u8* data, std::size_t si
         const u32 handle = word(data, size, 2) % (vp::FrontendSprites::kSlots + 8);
         std::memcpy(record.data() + velora::driving::ui_record::kHandle, &handle, 4);
     }
+    if (x86 == 0x48F4D0 && (byte(data, size, 54) & 1) != 0) base_frames(s, self, record, data, size);
     owner_call_laid(s, x86, self, record, colour);
 }
 
@@ -313,7 +356,9 @@ inline void top_screen_step(Services& s, const u8* data, std::size_t size) {
 // (printable, 0 ends each); word 22 and on: the window's place (x, y,
 // width, height as small whole floats). The window is opened on the
 // native title widgets, the guest title object laid from their state, and
-// the confirmation word laid on both.
+// the confirmation word laid on both. Bit 0 of byte 26: the frame's display
+// slot first asks the widgets for the title owner's display (0x4D7260), as
+// the runtime's slot service does, before the title asks its target.
 inline void title_display_step(Services& s, const u8* data, std::size_t size) {
     namespace ts = vp::title_state;
     namespace tr = vp::title_routine;
@@ -368,6 +413,7 @@ inline void title_display_step(Services& s, const u8* data, std::size_t size) {
         refused = true;
     }
     u32 native = 0;
+    if ((byte(data, size, 26) & 1) != 0) (void)widgets.invoke(0x4D7260, 0, native);
     const bool served = widgets.invoke(tr::kConfirmDisplay, 0, native);
     if (served == refused) differs(0x4D6510, "refusal", !served, native, refused, translated);
     if (refused) return;
@@ -464,6 +510,8 @@ inline void completion_step(Completion& s, const u8* data, std::size_t size) {
 // word 11: the record's count word; word 15: its grade word. The native
 // step reads the active licence's rating block and the owner record of the
 // runtime; the game's routine the block at ECX and the owner's state word.
+// Bit 0 of byte 19: the pause's quit first asks the game flag (0x43F860)
+// through the same service, as the race's leaving does before the penalty.
 inline void rating_step(Services& s, const u8* data, std::size_t size) {
     constexpr std::size_t kRatingOffset = 272;
     vp::NativeEventFunction36State& st = s.context->frontend;
@@ -494,6 +542,7 @@ inline void rating_step(Services& s, const u8* data, std::size_t size) {
     }
     u32 out = 0;
     st.context = s.context.get();  // the runtime the pause service answers in
+    if ((byte(data, size, 19) & 1) != 0) (void)vp::title_pause_service(&st, 0x43F860, 0, 0, out, vp::title_pause_calls());
     const bool served = vp::title_pause_service(&st, 0x4EEF20, steps, 0, out, vp::title_pause_calls()) != 0;
     st.context = nullptr;
     if (served == refused) differs(0x4EEF20, "refusal", !served, 0, refused, 0);

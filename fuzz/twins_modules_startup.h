@@ -116,21 +116,28 @@ inline Rows rows_of(const u32 (&w)[8]) {
     return r;
 }
 
-// Lays the rows in the widgets' list, then copies its record and items to
-// the guest at the same addresses.
-inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
+// One call of the screen's call hook on the row list, as the screen's
+// bodies make it (ECX the list's guest address).
+inline bool hooked(u32 routine, const std::vector<u32>& words) { return screen().screen_call(routine, words); }
+
+// The rows as `lay` makes them; with `as_screen` the list is cleared, made,
+// placed, spaced and layered through the screen's call hook, as the
+// screen's leaving and opening do, in place of the widgets' own calls.
+inline bool lay_rows(const u32 (&w)[8], bool as_screen) {
     Screen& s = screen();
     const Rows r = rows_of(w);
-    // The screen's leaving clears the last opening's list; its opening
-    // makes the list, places it, spaces and layers its rows and adds them;
-    // each frame draws it before the row switch hides or shows a row.
-    if (!s.screen_call(0x4EDA60, {}) || !s.screen_call(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1}) ||
-        !s.screen_call(0x4ED8A0, {std::bit_cast<u32>(17.0f + static_cast<float>(w[5] & 0xFF)), std::bit_cast<u32>(64.0f)}) ||
-        !s.screen_call(0x4ED880, {std::bit_cast<u32>(17.0f)}) || !s.screen_call(0x4ED8C0, {w[5] >> 8 & 7}))
+    if (as_screen) {
+        // The screen's leaving clears the last opening's list; its opening
+        // makes the list, places it, spaces and layers its rows and adds them.
+        if (!hooked(0x4EDA60, {}) || !hooked(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1}) ||
+            !hooked(0x4ED8A0, {std::bit_cast<u32>(17.0f + static_cast<float>(w[5] & 0xFF)), std::bit_cast<u32>(64.0f)}) ||
+            !hooked(0x4ED880, {std::bit_cast<u32>(17.0f)}) || !hooked(0x4ED8C0, {w[5] >> 8 & 7}))
+            return false;
+    } else if (!s.call(0x4EDA60, {}) || !s.call(0x4ECFB0, {0, std::bit_cast<u32>(200.0f), 1, 0, 0})) {
         return false;
+    }
     for (u32 i = 0; i < r.count; ++i)
         if (!s.call(0x4ED160, {0, 2 * i}, {"R"})) return false;
-    if (!s.screen_call(0x4ED3E0, {})) return false;
     platform::FrontendList& list = s.list();
     for (u32 i = 0; i < r.count; ++i) {
         driving::Bytes item = list.item(static_cast<i32>(i));
@@ -138,8 +145,17 @@ inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
         item.puti(li::kShown, static_cast<i32>(w[1] >> (2 * i) & 1));
         item.puti(li::kSelectable, static_cast<i32>(w[1] >> (2 * i + 1) & 1));
     }
-    driving::Bytes record = list.list();
-    record.puti(fl::kSelected, r.selected);
+    list.list().puti(fl::kSelected, r.selected);
+    return true;
+}
+
+// Copies the widgets' list record and its items to the guest at the same
+// addresses.
+inline bool copy_to_guest(PcRaceMemory& m, const u32 (&w)[8]) {
+    Screen& s = screen();
+    const Rows r = rows_of(w);
+    platform::FrontendList& list = s.list();
+    const driving::Bytes record = list.list();
     for (u32 i = 0; i < fl::kSize; ++i) m.put8(kList + i, record.data[i]);
     u32 at = record.u32(fl::kFirst);
     for (u32 i = 0; i < r.count && at != 0; ++i) {
@@ -149,6 +165,13 @@ inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
         at = item.u32(li::kNext);
     }
     return true;
+}
+
+// Lays the rows as the screen does, each frame drawing the list before the
+// row switch hides or shows a row, then copies its record and items to the
+// guest at the same addresses.
+inline bool lay(PcRaceMemory& m, const u32 (&w)[8]) {
+    return lay_rows(w, true) && hooked(0x4ED3E0, {}) && copy_to_guest(m, w);
 }
 
 // What a caller reads: the selected row, the item count, each row's shown

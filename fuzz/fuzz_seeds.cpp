@@ -5472,6 +5472,22 @@ int main(int argc, char** argv) {
                               std::to_string(made),
                           o, false);
                 }
+        // The same step through the frontend's own row (byte 13, bit 0), with
+        // the network memory mapped and not: the requests alone and
+        // together, the loading request, the gate, the child showing a
+        // status or a network screen or none and open or not, the overlay
+        // open, the factory making a screen or nothing, a session or none.
+        for (const std::uint8_t mapped : {0, 1})
+            for (const std::uint8_t bits : {0x00, 0x02, 0x04, 0x30, 0x24, 0x64, 0x2E, 0xF0, 0x32})
+                for (const std::uint8_t child : {4, 0, 1})
+                    for (const std::uint8_t made : {0, 1, 4}) {
+                        std::vector<std::uint8_t> o = {69, static_cast<std::uint8_t>(bits | mapped), child, 4, made, 0, 1,
+                                                       27, 4, 3, 3, 0, static_cast<std::uint8_t>(child == 0 ? 1 : 0), 1};
+                        write(folder, "twins_frontend_fuzz",
+                              "second_overlay_row_" + std::to_string(mapped) + "_" + std::to_string(bits) + "_" +
+                                  std::to_string(child) + "_" + std::to_string(made),
+                              o, false);
+                    }
         // The first overlay (pick 70): the status and network classes and one
         // without a screen factory, over no overlay, an open one and both
         // open, the factory making a screen or nothing, the init taking it or

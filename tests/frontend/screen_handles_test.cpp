@@ -1348,6 +1348,13 @@ TEST_F(RequestsInTheFrontend, ConstructsInitsAndDrawsBothModes) {
     EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{40.0f, "-T2013"}, {60.0f, "-T2006"}}))
         << "the captions of course 31's first category (the font draws no space)";
     EXPECT_EQ(native_frontend_screen_store(s_).requests_latch, 0u) << "nothing was refused";
+    // Built again, the screen starts in the map at the stage it was left on.
+    slot(0);
+    ASSERT_EQ(build(0x442650, 60), sh::kRequests);
+    EXPECT_EQ(slot(4), 1u);
+    frame();
+    slot(12);
+    EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "GRADED"}}));
 }
 
 // Without the image's tables the screen cannot run: its routine is the

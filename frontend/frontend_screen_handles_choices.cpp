@@ -168,12 +168,12 @@ const PcRaceMemory* request_memory(State& s, NativeFrontendScreenStore& st) {
     return &g.memory;
 }
 
-// Category file n of course code n, as the frontend's loader opened it
-// into slot n + 4 of its table of loaded course data.
+// The category file of course code c, as the frontend's loader opened it
+// into slot c + 4 of its table of loaded course data. The screen asks only
+// for the codes 0 to 59, which have a slot.
 bool request_category_blob(void* user, std::int32_t course, driving::PcRelocCategoryBlobR077& blob) {
-    State* s = as_state(user);
-    if (s == nullptr || course < 0 || course >= static_cast<std::int32_t>(kCategoryBlobCount) - 4) return false;
-    const LoaderAssetRecord* asset = runtime_asset(*s, kCategoryBlobId + 4 + static_cast<u32>(course), 0);
+    const LoaderAssetRecord* asset =
+        runtime_asset(*as_state(user), kCategoryBlobId + 4 + static_cast<u32>(course), 0);
     return asset != nullptr && driving::course_reloc_blob_open_r077(asset->bytes.data(), asset->bytes.size(), blob);
 }
 

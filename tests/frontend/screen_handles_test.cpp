@@ -1355,6 +1355,15 @@ TEST_F(RequestsInTheFrontend, ConstructsInitsAndDrawsBothModes) {
     frame();
     slot(12);
     EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "GRADED"}}));
+    // A course table the loader makes anew is read from then on: stage 1 on
+    // course 32, which has no grade.
+    FrontendCourseTable next = s_.course_tables[0];
+    const u32 code = 32;
+    std::memcpy(next.records.data() + 120 + 28, &code, 4);
+    s_.course_tables[0] = std::move(next);
+    frame();
+    slot(12);
+    EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "UNGRADED"}}));
 }
 
 // Without the image's tables the screen cannot run: its routine is the

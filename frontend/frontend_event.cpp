@@ -92,23 +92,25 @@ FrontendUiResources ui_resources(NativeEventFunction36State& s) {
 }
 
 // --- Adapters from the object runtime's service shapes to the glue ---------
+// The screens' factory, slots and the embedded slots are reached through the
+// frontend's service calls, as the stack services reach them.
 
 void embedded_void(void* s, u32 routine, Bytes owner, unsigned long offset) {
-    native_stage12_embedded_void(s, routine, owner, offset);
+    frontend_service_calls().embedded_void(s, routine, owner, offset);
 }
 
 u32 embedded_u32(void* s, u32 routine, Bytes owner, unsigned long offset, u32 value) {
-    return native_stage12_embedded_u32(s, routine, owner, offset, value);
+    return frontend_service_calls().embedded_u32(s, routine, owner, offset, value);
 }
 
-u32 stage12_callback(void* s, u32 factory, u32 index) { return native_stage12_callback(s, factory, index); }
+u32 stage12_callback(void* s, u32 factory, u32 index) { return frontend_service_calls().callback(s, factory, index); }
 
 void dispatch_global(void* s, u32 routine, u32 a, u32) { native_stage12_dispatch_global(s, routine, a); }
 
-void handle_virtual_void(void* s, u32 handle, u32 slot) { native_stage12_handle_virtual(s, handle, slot); }
+void handle_virtual_void(void* s, u32 handle, u32 slot) { frontend_service_calls().handle_virtual(s, handle, slot); }
 
 u8 handle_ready(void* s, u32 handle, u32 slot) {
-    return static_cast<u8>(native_stage12_handle_virtual(s, handle, slot));
+    return static_cast<u8>(frontend_service_calls().handle_virtual(s, handle, slot));
 }
 
 void selector_void(void* s, u32 routine, u32 handle) { native_state2_selector_void(s, routine, handle); }
@@ -745,29 +747,41 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             count_owner_call(s, routine);
             break;
         }
-        case 0x444530:
+        case 0x444530: {
+            native_network_globals_in(s);
+            driving::PcRuntimeControlGlobals& globals = s.service.network_globals;
+            driving::PcRuntimeTransitionFlags444530 flags{globals.first_transition, globals.second_transition};
+            const OpenServices open(s);
+            driving::object_runtime_transition_444530(object, flags, globals, frontend_handle_resolver(s),
+                                                      open.context());
+            globals.first_transition = flags.request;
+            globals.second_transition = flags.done;
+            const FrontendServiceCalls& net = frontend_service_calls();
+            if (net.network_mapped()) {
+                net.network_put8(kFirstTransitionFlag, flags.request);
+                net.network_put8(kSecondTransitionFlag, flags.done);
+            }
+            count_owner_call(s, routine);
+            break;
+        }
         case 0x444650: {
             native_network_globals_in(s);
             driving::PcRuntimeControlGlobals& globals = s.service.network_globals;
             driving::PcRuntimeTransitionFlags444530 flags{globals.first_transition, globals.second_transition};
             const OpenServices open(s);
-            if (routine == 0x444530) {
-                driving::object_runtime_transition_444530(object, flags, globals, frontend_handle_resolver(s),
-                                                          open.context());
-            } else {
-                // The loading request byte lies in the network play's memory,
-                // beside the transition flags; without it there is none.
-                std::uint8_t loading = native_network_mapped() ? native_network_u8(kLoadingRequest) : 0;
-                const driving::PcRuntimeLoadingServices444650 services{&s, add_loading_object};
-                driving::object_runtime_second_overlay_444650(object, loading, flags, globals,
-                                                              frontend_handle_resolver(s), open.context(), services);
-                if (native_network_mapped()) native_network_put8(kLoadingRequest, loading);
-            }
+            // The loading request byte lies in the network play's memory,
+            // beside the transition flags; without it there is none.
+            const FrontendServiceCalls& net = frontend_service_calls();
+            std::uint8_t loading = net.network_mapped() ? net.network_u8(kLoadingRequest) : 0;
+            const driving::PcRuntimeLoadingServices444650 services{&s, add_loading_object};
+            driving::object_runtime_second_overlay_444650(object, loading, flags, globals, frontend_handle_resolver(s),
+                                                          open.context(), services);
             globals.first_transition = flags.request;
             globals.second_transition = flags.done;
-            if (native_network_mapped()) {
-                native_network_put8(kFirstTransitionFlag, flags.request);
-                native_network_put8(kSecondTransitionFlag, flags.done);
+            if (net.network_mapped()) {
+                net.network_put8(kLoadingRequest, loading);
+                net.network_put8(kFirstTransitionFlag, flags.request);
+                net.network_put8(kSecondTransitionFlag, flags.done);
             }
             count_owner_call(s, routine);
             break;

@@ -8,7 +8,13 @@
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_screen_entries.h"
 #include "frontend/frontend_screen_handles_parts.h"
+#include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_screen_store.h"
+#include "frontend/frontend_stack_services.h"
+#include "install/embedded_exe_ranges.h"
+#include "install/retail_asset_store.h"
+#include "runtime/exe_view.h"
+#include "runtime/frontend_loader_services.h"
 #include "runtime/object_records.h"
 #include "runtime/object_states.h"
 
@@ -120,9 +126,63 @@ u32 missions_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
     return answer(slot, result);
 }
 
-FrontendRequestServices request_services(State& s, FrontendUiResources& ui) {
+// Where the request screen's map and stage records lie in its memory: the
+// menu categories 4 to 6 are the missions 0 to 2, whose stage records are
+// the frontend's first three request-course tables.
+constexpr u32 kRequestStageWords = request_guest::kStageRecords;
+constexpr u32 kRequestMissionFirst = 4, kRequestMissions = 3;
+constexpr u32 kRequestTablesBase = 0x31000000, kRequestTableStep = 0x10000;
+
+// The memory of the requests screen, mapped again when the image's bytes or
+// a course table moved; null while no image is installed (the tables are
+// the image's). The licence is the services' own.
+const PcRaceMemory* request_memory(State& s, NativeFrontendScreenStore& st) {
+    NativeFrontendScreenStore::RequestGuest& g = st.request_guest;
+    if (EmbeddedExeRanges[0].bytes == nullptr) return nullptr;
+    std::array<const void*, 4> bound{EmbeddedExeRanges[0].bytes};
+    std::array<std::size_t, 3> lengths{};
+    for (u32 m = 0; m < kRequestMissions; ++m) {
+        bound[1 + m] = s.course_tables[m].records.data();
+        lengths[m] = s.course_tables[m].records.size();
+    }
+    if (g.mapped != 0 && g.bound == bound && g.lengths == lengths) return &g.memory;
+    g.memory = PcRaceMemory();
+    // Earlier rows serve a byte two rows cover, as in the image's view.
+    for (std::size_t i = EmbeddedExeRangeCount; i-- > 0;) {
+        const EmbeddedExeRange& r = EmbeddedExeRanges[i];
+        if (r.bytes != nullptr) g.memory.map_const(r.address, r.bytes, static_cast<std::size_t>(r.length));
+    }
+    const Bytes words(g.words.data(), g.words.size());
+    for (u32 m = 0; m < kRequestMissions; ++m) {
+        const FrontendCourseTable& table = s.course_tables[m];
+        const u32 at = kRequestTablesBase + kRequestTableStep * m;
+        const bool whole = table.records.size() <= kRequestTableStep && !table.records.empty();
+        // The records are only read: a copy the loader owns.
+        if (whole) g.memory.map_const(at, table.records.data(), table.records.size());
+        words.put32(4 * (kRequestMissionFirst + m), whole ? at : 0);
+    }
+    g.memory.map(kRequestStageWords, g.words.data(), g.words.size());
+    g.bound = bound;
+    g.lengths = lengths;
+    g.mapped = 1;
+    return &g.memory;
+}
+
+// The category file of course code c, as the frontend's loader opened it
+// into slot c + 4 of its table of loaded course data. The screen asks only
+// for the codes 0 to 59, which have a slot.
+bool request_category_blob(void* user, std::int32_t course, driving::PcRelocCategoryBlobR077& blob) {
+    const LoaderAssetRecord* asset =
+        runtime_asset(*as_state(user), kCategoryBlobId + 4 + static_cast<u32>(course), 0);
+    return asset != nullptr && driving::course_reloc_blob_open_r077(asset->bytes.data(), asset->bytes.size(), blob);
+}
+
+FrontendRequestServices request_services(State& s, NativeFrontendScreenStore& st, FrontendUiResources& ui) {
     FrontendRequestServices services;
     services.ui = &ui;
+    services.memory = request_memory(s, st);
+    services.glyphs = &frontend_text_lists(s).screen_glyphs[NativeFrontendLists::kRequestsGlyphs];
+    services.category_blob = request_category_blob;
     services.owner = frontend_owner_bytes(s);
     services.licence = Bytes(s.g_7c23e0.data(), s.g_7c23e0.size());
     services.input = &s.event.input;
@@ -137,7 +197,7 @@ u32 requests_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
     constexpr u32 kDefault = request_routine::kControl;
     if (!latched_answers(st.requests_latch, slot)) return 0;
     FrontendUiResources ui = make_ui(s);
-    FrontendRequestServices services = request_services(s, ui);
+    FrontendRequestServices services = request_services(s, st, ui);
     u32 result = 0;
     bool ok = false;
     switch (slot) {

@@ -20,9 +20,11 @@ struct NativeFrontendLists {
     std::vector<FrontendWindowIcon> icons;
 
     // The native screens' lists, in the order they are drawn: glyph list 0
-    // is the categories screen's, 1 the missions screen's.
+    // is the categories screen's, 1 the missions screen's, 2 the requests
+    // screen's.
     static constexpr std::size_t kCategoriesGlyphs = 0;
     static constexpr std::size_t kMissionsGlyphs = 1;
+    static constexpr std::size_t kRequestsGlyphs = 2;
     std::array<std::vector<FrontendGlyph>, 9> screen_glyphs;
     std::array<std::vector<FrontendListImage>, 6> screen_images;
     std::vector<FrontendWindowIcon> screen_icons;

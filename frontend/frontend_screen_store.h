@@ -128,6 +128,17 @@ struct NativeFrontendScreenStore {
     std::uint32_t categories_latch = 0;
     std::uint32_t missions_latch = 0;
     std::uint32_t requests_latch = 0;
+    // The game as the requests screen reads it: the image's tables, the
+    // three missions' stage records and the words at 0x84B7D0 (each menu
+    // category's stage records, then the map position, which outlives the
+    // screen). Mapped again whenever what it maps moved.
+    struct RequestGuest {
+        std::array<std::uint8_t, 44> words{};
+        PcRaceMemory memory;
+        std::array<const void*, 4> bound{};
+        std::array<std::size_t, 3> lengths{};
+        std::uint8_t mapped = 0;
+    } request_guest;
 
     std::array<std::uint8_t, kRankingSelectorSize> ranking_selector{};
     std::uint32_t ranking_selector_latch = 0;

@@ -436,6 +436,7 @@ FrontendServiceCalls frontend_default_service_calls() {
     calls.network_u8 = native_network_u8;
     calls.network_string = native_network_string;
     calls.network_put32 = native_network_put32;
+    calls.network_put8 = native_network_put8;
     calls.network_put_string = native_network_put_string;
     calls.network_view = native_network_view;
     calls.network_format = native_network_format;

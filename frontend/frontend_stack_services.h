@@ -27,6 +27,7 @@ struct FrontendServiceCalls {
     std::uint8_t (*network_u8)(std::uint32_t address) = nullptr;
     std::string (*network_string)(std::uint32_t address) = nullptr;
     void (*network_put32)(std::uint32_t address, std::uint32_t value) = nullptr;
+    void (*network_put8)(std::uint32_t address, std::uint8_t value) = nullptr;
     void (*network_put_string)(std::uint32_t address, const std::string& text) = nullptr;
     std::uint8_t* (*network_view)(std::uint32_t address, unsigned long length) = nullptr;
     std::string (*network_format)(std::uint32_t format, const std::uint32_t* args, unsigned long count) = nullptr;

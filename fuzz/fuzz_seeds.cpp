@@ -5519,6 +5519,39 @@ int main(int argc, char** argv) {
                                   std::to_string(cursor) + "_" + std::to_string(code & 1),
                               q, false);
                     }
+        // The display with the frontend's texts as its files can leave them
+        // (byte 117): no font 9 in the pack, descriptions and captions too
+        // long for a text buffer, or holding a character the font has no
+        // glyph for; in the map and in category mode, at the map's start and
+        // on a stage.
+        for (const std::uint8_t position : {0, 3})
+            for (const std::uint8_t mode : {0, 1})
+                for (const std::uint8_t texts : {1, 2, 3}) {
+                    std::vector<std::uint8_t> q = graded_requests(64, position, mode);
+                    q.resize(116, 2);
+                    q.push_back(0);
+                    q.push_back(texts);
+                    write(folder, "twins_frontend_fuzz",
+                          "requests_texts_" + std::to_string(position) + "_" + std::to_string(mode) + "_" +
+                              std::to_string(texts),
+                          q, false);
+                }
+        // A category file that relocates no category's last record: the
+        // display in category mode at a category of one record and at one of
+        // five (of which it shows three), and the caption of that record.
+        for (const std::uint8_t cursor : {0, 1}) {
+            std::vector<std::uint8_t> q = graded_requests(64, 3, static_cast<std::uint8_t>(1 | cursor << 1));
+            q.resize(116, 2);
+            q.insert(q.end(), {0, 0, 1});
+            write(folder, "twins_frontend_fuzz", "requests_unrelocated_" + std::to_string(cursor), q, false);
+        }
+        {
+            std::vector<std::uint8_t> q = graded_requests(66, 0, 0);
+            q[1] = 31, q[2] = 1, q[3] = 0;
+            q.resize(116, 2);
+            q.insert(q.end(), {0, 0, 1});
+            write(folder, "twins_frontend_fuzz", "requests_caption_unrelocated", q, false);
+        }
         // The requests screen's control over up, down and left as well, in
         // the map and at each category cursor (the first has nothing to its
         // left, the last reached nothing to its right); then the display
@@ -5654,6 +5687,22 @@ int main(int argc, char** argv) {
                               std::to_string(made),
                           o, false);
                 }
+        // The same step through the frontend's own row (byte 13, bit 0), with
+        // the network memory mapped and not: the requests alone and
+        // together, the loading request, the gate, the child showing a
+        // status or a network screen or none and open or not, the overlay
+        // open, the factory making a screen or nothing, a session or none.
+        for (const std::uint8_t mapped : {0, 1})
+            for (const std::uint8_t bits : {0x00, 0x02, 0x04, 0x30, 0x24, 0x64, 0x2E, 0xF0, 0x32})
+                for (const std::uint8_t child : {4, 0, 1})
+                    for (const std::uint8_t made : {0, 1, 4}) {
+                        std::vector<std::uint8_t> o = {69, static_cast<std::uint8_t>(bits | mapped), child, 4, made, 0, 1,
+                                                       27, 4, 3, 3, 0, static_cast<std::uint8_t>(child == 0 ? 1 : 0), 1};
+                        write(folder, "twins_frontend_fuzz",
+                              "second_overlay_row_" + std::to_string(mapped) + "_" + std::to_string(bits) + "_" +
+                                  std::to_string(child) + "_" + std::to_string(made),
+                              o, false);
+                    }
         // The first overlay (pick 70): the status and network classes and one
         // without a screen factory, over no overlay, an open one and both
         // open, the factory making a screen or nothing, the init taking it or

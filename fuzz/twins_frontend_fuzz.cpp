@@ -1500,6 +1500,13 @@ int one_input(const std::uint8_t* data, std::size_t size) {
         twins_frontend_services::completion_step(completion, data, size);
         return 0;
     }
+    // 0x444650: the body over recording services, or (byte 13, bit 0) the
+    // frontend's own row.
+    if (p.x86 == 0x444650 && size > 13 && (data[13] & 1) != 0) {
+        static twins_frontend_owner::TransitionRig row;
+        twins_frontend_owner::second_overlay_row_step(row, data, size);
+        return 0;
+    }
     if (p.x86 == 0x444650) {
         static twins_frontend_owner::Rig owner;
         twins_frontend_owner::second_overlay_step(owner, data, size);

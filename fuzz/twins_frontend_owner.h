@@ -630,4 +630,175 @@ inline void root_screens_step(OverlayRig& rig, const u8* data, std::size_t size)
             if (snapshot[at] != copy.data[at]) differs(x86, "kind table copy", static_cast<u32>(at), copy.data[at]);
 }
 
+// 0x444650 as the frontend owner calls it: through the frontend's own row
+// (the owner call at offset 0), over the first overlay's rig. The native
+// row runs in the native frontend, its factory, inits and releases through
+// the frontend's service calls, and reads and writes the network play's
+// bytes through them too (a byte store here, mapped or not); the game's
+// routine runs over the guest owner, its calls out served by the same
+// native rows on the second frontend, and reads the same bytes in guest
+// memory (without the network memory: no loading request, and the
+// transition flags the frontend keeps). Byte 1: bit 0 the network memory
+// mapped, bit 1 the loading request, bit 2 the network request, bit 3 the
+// shown byte, bit 4 the status gate, bit 5 the init's answer, bit 6 the
+// second overlay open, bit 7 the first overlay open; bytes 2 to 4: the
+// second overlay's screen, the first overlay's, the one the factory makes;
+// bytes 5 to 8 the screens' classes (the status and network kinds, or any
+// class); byte 9 the owner's phase, byte 10 the pair stack depth, byte 11
+// the session mode, byte 12 bit 0 a session handle.
+struct TransitionRig : OverlayRig {
+    static constexpr u32 kNetPage = 0x7D6800, kLoadingPage = 0x7B1700;
+    static constexpr u32 kLoadingRequest = 0x7B17ED, kNetworkRequest = 0x7D68CB, kNetworkShown = 0x7D68D0;
+    static constexpr u32 kGate = 0x7D68D4, kSession = 0x7D68AC, kSessionMode = 0x836130;
+    std::array<u8, 0x100> net_page{}, loading_page{};
+    u32 session_mode = 0;
+    bool mapped = false;
+
+    static TransitionRig*& live() {
+        static TransitionRig* rig = nullptr;
+        return rig;
+    }
+    static u8* byte_at(u32 address) {
+        TransitionRig& r = *live();
+        if (address - kNetPage < r.net_page.size()) return &r.net_page[address - kNetPage];
+        if (address - kLoadingPage < r.loading_page.size()) return &r.loading_page[address - kLoadingPage];
+        return nullptr;
+    }
+    static u8 net_u8(u32 address) {
+        const u8* p = byte_at(address);
+        return p != nullptr ? *p : 0;
+    }
+    static u32 net_u32(u32 address) {
+        if (address == kSessionMode) return live()->session_mode;
+        u32 v = 0;
+        for (u32 i = 0; i < 4; ++i) v |= u32{net_u8(address + i)} << (8 * i);
+        return v;
+    }
+    static void net_put8(u32 address, u8 value) {
+        if (u8* p = byte_at(address)) *p = value;
+    }
+
+    TransitionRig() {
+        calls.network_mapped = [] { return live()->mapped; };
+        calls.network_u8 = net_u8;
+        calls.network_u32 = net_u32;
+        calls.network_put8 = net_put8;
+        f.block(kNetPage & ~0xFFFu, 0x1000);
+        for (vp::NativeRuntimeContext* c : {native.get(), translated.get()}) c->frontend.context = c;
+        // The loading object and the readiness test, as the owner call
+        // answers them over the guest owner.
+        f.stand_in(0x4440F0, 4, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const u32 kind = c.args[0];
+            return over_guest(fx, [this, kind] {
+                u32 out = 0;
+                if (vp::native_frontend_owner_call(*translated, 0x4440F0, 0, &kind, 1, out) == 0)
+                    throw std::runtime_error("the loading object refused");
+                return out;
+            });
+        });
+        f.stand_in(0x441260, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall&) {
+            return over_guest(fx, [this] {
+                u32 out = 0;
+                if (vp::native_frontend_owner_call(*translated, 0x441260, 0, nullptr, 0, out) == 0)
+                    throw std::runtime_error("the readiness test refused");
+                return out;
+            });
+        });
+    }
+};
+
+inline void second_overlay_row_step(TransitionRig& rig, const u8* data, std::size_t size) {
+    constexpr u32 x86 = 0x444650;
+    using TR = TransitionRig;
+    TR::live() = &rig;
+    const u8 bits = byte(data, size, 1);
+    rig.mapped = (bits & 1) != 0;
+    for (u32 i = 0; i < OverlayRig::kScreenCount; ++i) {
+        const u8 b = byte(data, size, 5 + i);
+        const u32 cls = (b & 3) == 0 ? 14u : (b & 3) == 1 ? 15u : b % 90;
+        rig.screens[i].fill(0);
+        std::memcpy(rig.screens[i].data() + 8, &cls, 4);
+        rig.f.put32(OverlayRig::handle(i), OverlayRig::kVtable);
+    }
+    const vd::Bytes host = vp::frontend_owner_bytes(rig.native->frontend);
+    std::memset(host.data, 0, host.size);
+    host.put32(ol::kChild, OverlayRig::pick(byte(data, size, 2)));
+    host.data[ol::kChildUp] = (bits >> 6) & 1;
+    host.put32(ol::kOverlay, OverlayRig::pick(byte(data, size, 3)));
+    host.data[ol::kOverlayUp] = (bits >> 7) & 1;
+    host.put32(ol::kPhase, byte(data, size, 9) % 5);
+    host.data[ol::kPairDepth] = byte(data, size, 10) % 36;
+    std::memcpy(rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena).data, host.data, OverlayRig::kArena);
+    const u8 loading = (bits >> 1) & 1, request = (bits >> 2) & 1, shown = (bits >> 3) & 1, gate = (bits >> 4) & 1;
+    const u32 session = (byte(data, size, 12) & 1) != 0 ? 0x0D00u : 0u;
+    rig.session_mode = byte(data, size, 11) % 3;
+    // The frontend's own copy of the network words, as a last visit left
+    // them; with the network memory mapped the row reads them afresh.
+    for (vp::NativeRuntimeContext* c : {rig.native.get(), rig.translated.get()}) {
+        vd::PcRuntimeControlGlobals& g = c->frontend.service.network_globals;
+        g = {};
+        g.gate = gate;
+        g.session_handle = session;
+        g.session_mode = rig.session_mode;
+        g.first_transition = request;
+        g.second_transition = shown;
+    }
+    rig.net_page.fill(0);
+    rig.loading_page.fill(0);
+    TR::net_put8(TR::kGate, gate);
+    for (u32 i = 0; i < 4; ++i) TR::net_put8(TR::kSession + i, static_cast<u8>(session >> (8 * i)));
+    TR::net_put8(TR::kNetworkRequest, request);
+    TR::net_put8(TR::kNetworkShown, shown);
+    TR::net_put8(TR::kLoadingRequest, rig.mapped ? loading : 0);
+    TranslatedFixture& f = rig.f;
+    f.memory.put8(TR::kLoadingRequest, rig.mapped ? loading : 0);
+    f.memory.put8(TR::kNetworkRequest, request);
+    f.memory.put8(TR::kNetworkShown, shown);
+    for (Calls* c : {&rig.native_calls, &rig.translated_calls}) {
+        c->lines.clear();
+        c->made = OverlayRig::pick(byte(data, size, 4));
+        c->makes.clear();
+        c->next = 0;
+        c->accepts = (bits >> 5) & 1;
+        c->classed = false;
+    }
+    const vp::FrontendServiceCalls kept = vp::frontend_service_calls();
+    OverlayRig::current() = &rig;
+    vp::frontend_set_service_calls(&rig.calls);
+    bool t_refused = false, n_refused = false;
+    try {
+        f.run(x86, OverlayRig::kOwner, {});
+    } catch (const std::exception&) {
+        t_refused = true;
+    }
+    vp::NativeEventFunction36State& s = rig.native->frontend;
+    s.event.missing = 0;
+    try {
+        vp::native_event36_owner_call(&s, x86, host, 0);
+        if (s.event.missing != 0) n_refused = true;
+    } catch (const std::exception&) {
+        n_refused = true;
+    }
+    restore_service_calls(kept);
+    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
+    same_calls(x86, rig.native_calls, rig.translated_calls);
+    if (n_refused) return;
+    const vd::Bytes guest = f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
+    for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
+        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    // The flags as the frontend keeps them, and in the network memory when
+    // it is mapped.
+    const vd::PcRuntimeControlGlobals& g = s.service.network_globals;
+    if (g.first_transition != f.memory.u8(TR::kNetworkRequest))
+        differs(x86, "network request", g.first_transition, f.memory.u8(TR::kNetworkRequest));
+    if (g.second_transition != f.memory.u8(TR::kNetworkShown))
+        differs(x86, "network shown", g.second_transition, f.memory.u8(TR::kNetworkShown));
+    if (rig.mapped) {
+        for (const u32 at : {TR::kLoadingRequest, TR::kNetworkRequest, TR::kNetworkShown})
+            if (TR::net_u8(at) != f.memory.u8(at)) differs(x86, "network byte", at, f.memory.u8(at));
+    } else if (f.memory.u8(TR::kLoadingRequest) != 0) {
+        differs(x86, "loading request", 0, f.memory.u8(TR::kLoadingRequest));
+    }
+}
+
 }  // namespace twins_frontend_owner

@@ -21,7 +21,13 @@
 // four categories of request records, whose types and parameters follow,
 // held by every course with loaded data; bytes 100 to 115, the map start's
 // row count and each stage's category count; byte 116, bit 7 the map
-// position's stage on course 60 or (bit 0) 61.
+// position's stage on course 60 or (bit 0) 61; byte 117, bits 0 and 1,
+// the frontend's texts as its files can leave them: 1 a font pack without
+// the screen's font 9, 2 texts too long for a text buffer, 3 texts with a
+// character the font has no glyph for; byte 118, bit 0: the category file
+// relocates no category's last record. The set's text calls are answered
+// as the native text layer answers them (the font chosen, a line printed
+// and drawn), so that a text the native refuses is refused on both sides.
 #pragma once
 
 #include <bit>
@@ -29,8 +35,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "frontend/frontend_requests.h"
@@ -87,6 +95,25 @@ struct Requests {
     vp::FrontendUiResources replay_ui;
     std::vector<u32> actions;
     std::vector<u8> tables, data, pixels, globals, stages, licence, owner;
+    vp::FrontendFontPack fonts;  // the fixture's pack, font 9 put back from here
+    u32 texts_laid = 0;          // the text variant the native table holds
+
+    // The native text table of variant `v` (byte 117): the fixture's texts,
+    // or the screen's descriptions and captions too long or holding a
+    // character the font has no glyph for.
+    void lay_texts(u32 v) {
+        if (v == texts_laid) return;
+        std::map<u32, std::string> given{{1122, "START"}, {1123, "GRADED"}, {897, "UNGRADED"}};
+        if (v >= 2) {
+            const std::string text = v == 2 ? std::string(1100, 'A') : std::string("T\x01");
+            for (const u32 id : {1122u, 1123u, 897u}) given[id] = text;
+            for (u32 q = 0; q < 33; ++q) given[velora::request_fixture::kCaptionText + q] = text;
+        }
+        const auto file = velora::request_fixture::text_file(velora::request_fixture::kCaptionText + 40, given);
+        native->texts = vp::FrontendTextTable{};
+        native->texts.parse(file.data(), file.size());
+        texts_laid = v;
+    }
 
     // Bytes into guest memory and back, through one view each.
     void put(u32 address, const std::vector<u8>& bytes) {
@@ -143,6 +170,58 @@ struct Requests {
         // The native screen's guest memory as it starts, kept to lay again.
         tables = native->tables, data = native->data, pixels = native->pixels, globals = native->globals;
         stages = native->stages, licence = native->licence, owner = native->owner;
+        fonts = native->fonts;
+        // The set's text calls, answered by the native text layer over the
+        // native screen's fonts and texts: the font must be in the pack, and
+        // a printed line must fit a text buffer and have a glyph for each
+        // character.
+        f.stand_in(0x42CA60, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            if (!vp::frontend_font_valid(native->fonts, c.args[0])) throw std::runtime_error("no font " + std::to_string(c.args[0]));
+            return 0u;
+        });
+        f.stand_in(0x42CDD0, 0, [this](TranslatedFixture& fx, const vp::PcRaceCall& c) {
+            const char* text = native->texts.get(c.args[1] - 0x7000000u);
+            std::string line;
+            for (u32 i = 0; i < 256 && fx.memory.u8(c.args[0] + i) != 0; ++i)
+                line += static_cast<char>(fx.memory.u8(c.args[0] + i));
+            const std::size_t at = line.find("%s");
+            if (text == nullptr || at == std::string::npos) throw std::runtime_error("a caption line the rig does not lay");
+            line.replace(at, 2, text);
+            std::vector<vp::FrontendGlyph> drawn;
+            if (line.size() >= vp::text_widget::kTextCapacity ||
+                !vp::frontend_text_draw(native->fonts.fonts[9], 9, vp::FrontendTextStyle{}, vp::FrontendTextCursor{}, line,
+                                        drawn))
+                throw std::runtime_error("a caption line the text layer refuses");
+            return 0u;
+        });
+        f.stand_in(vp::request_routine::kWidgetPrint, 0, [this](TranslatedFixture&, const vp::PcRaceCall& c) {
+            const char* text = native->texts.get(c.args[1] - 0x7000000u);
+            if (text == nullptr || std::strlen(text) >= vp::text_widget::kTextCapacity)
+                throw std::runtime_error("a description the widget cannot hold");
+            return 0u;
+        });
+    }
+
+    // The category file with the relocation of each category's last record
+    // turned to the record's first word, so that the record's pointer to
+    // its type and parameter is left as the file stores it.
+    static void drop_last_relocations(std::vector<u8>& file) {
+        static const char* const kNames[4] = {"REQUEST_NORMAL", "REQUEST_SPECIAL1", "REQUEST_SPECIAL2",
+                                              "REQUEST_SPECIAL3"};
+        velora::driving::PcRelocCategoryBlobR077 blob;
+        if (!velora::driving::course_reloc_blob_open_r077(file.data(), file.size(), blob)) return;
+        for (const char* name : kNames) {
+            const u32 n = velora::driving::runtime_category_count_4f1ba0(name, blob);
+            const u8* records = n != 0 ? velora::driving::runtime_category_records_4f1a90(name, blob) : nullptr;
+            if (records == nullptr) continue;
+            const u32 slot = static_cast<u32>(records - file.data()) + 116 * (n - 1) + 88;
+            for (u32 i = 0; i < blob.relocations; ++i) {
+                u8* entry = file.data() + 8 + 8 * i;
+                if (velora::driving::Bytes::load32(entry) != slot) continue;
+                const u32 first = slot - 88;
+                std::memcpy(entry, &first, 4);
+            }
+        }
     }
 
     // One state from the input, on the guest memory both read.
@@ -187,12 +266,15 @@ struct Requests {
         }
         // Every course with loaded data holds them (the set's record routines
         // answer the same records whichever course asks).
-        const std::vector<u8> file = velora::request_fixture::request_file(records);
+        std::vector<u8> file = velora::request_fixture::request_file(records);
+        const bool unrelocated = (at(118) & 1) != 0;
+        if (unrelocated) drop_last_relocations(file);
         for (std::int32_t course = 0; course < 60; ++course) n.files[course] = file;
         for (u32 k = 0; k < 4; ++k)
             for (u32 e = 0; e < records[k].size(); ++e) {
                 const u32 base = kCategoryRecords + 0x1000 * k, words = base + 0x800 + 8 * e;
-                f.put32(base + 116 * e + 88, words);
+                // A record the file does not relocate keeps its stored word, 0.
+                f.put32(base + 116 * e + 88, unrelocated && e + 1 == records[k].size() ? 0 : words);
                 f.put32(words, records[k][e].first);
                 f.put32(words + 4, records[k][e].second);
             }
@@ -216,6 +298,9 @@ struct Requests {
         replay_ui.sprites = replay_sprites.get();
         replay_ui.step = n.ui.step;
         n.glyphs.clear();
+        n.fonts = fonts;
+        if ((at(117) & 3) == 1) n.fonts.fonts[9] = vp::FrontendFont{};
+        lay_texts(at(117) & 3);
     }
 };
 

@@ -18,9 +18,13 @@
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_title_widgets.h"
 #include "frontend/frontend_window.h"
+#include "frontend/frontend_screen_lists.h"
+#include "install/embedded_exe_ranges.h"
+#include "install/loader_asset_pack.h"
 #include "input/pc_input_devices.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/frontend/ranking_boards_fixture.h"
+#include "tests/frontend/request_fixture.h"
 #include "tests/frontend/widget_fixture.h"
 
 namespace velora::platform {
@@ -1248,6 +1252,128 @@ TEST_F(ScreenHandles, ANetworkScreenWithoutItsObjectOrTheNetworkIsRefused) {
             EXPECT_EQ(s_.screens.network_objects[12], object) << "a refused destroy forgets nothing";
         }
     }
+}
+
+// The requests screen over the frontend's own services: the image's tables
+// (laid as the screen's own tests lay them), the first request-course
+// table as menu category 4's route, the frontend's texts, font and menu
+// sprites, the licence, and the category files from the loader's assets.
+// It constructs, inits, moves, enters a stage and draws both modes.
+class RequestsInTheFrontend : public ScreenHandles {
+protected:
+    static constexpr u32 kSpanBase = 0x596000, kSpanEnd = 0x780100;
+    request_fixture::Screen laid_;  // the tables and texts, laid once
+    std::vector<std::uint8_t> span_ = std::vector<std::uint8_t>(kSpanEnd - kSpanBase, 0);
+    std::array<std::uint8_t*, EmbeddedExeRangeCount> saved_{};
+    LoaderAssetPack assets_;
+    std::vector<u32> sounds_;
+
+    void SetUp() override {
+        namespace rg = request_guest;
+        // Navigation from the start entry: right to stage 1 (map position 2).
+        laid_.put(rg::kNavigation + 8, 2);
+        for (const auto& [base, bytes] : {std::pair{0x5CE700u, &laid_.tables}, {0x626000u, &laid_.data},
+                                          {0x69EF00u, &laid_.pixels}})
+            std::memcpy(span_.data() + (base - kSpanBase), bytes->data(), bytes->size());
+        for (std::size_t i = 0; i < EmbeddedExeRangeCount; ++i) {
+            EmbeddedExeRange& r = EmbeddedExeRanges[i];
+            saved_[i] = r.bytes;
+            r.bytes = r.address >= kSpanBase && r.address + r.length <= kSpanEnd ? span_.data() + (r.address - kSpanBase)
+                                                                                 : nullptr;
+        }
+        attach();
+        FrontendCourseTable& route = s_.course_tables[0];
+        route.count = 15;
+        route.records.assign(15 * 120, 0);
+        for (u32 st = 0; st < 15; ++st) {
+            const u32 code = 30 + st;
+            std::memcpy(route.records.data() + 120 * st + 28, &code, 4);
+        }
+        s_.font_pack = &laid_.fonts;
+        c_->session.text_table = &laid_.texts;
+        s_.sprites.bind_timing(0x44, std::vector<FrontendSpriteTiming>(0x100, {300, 0, 64, 48, 0}));
+        frontend_owner_bytes(s_).put32(rg::kSettings, 4u << 8);
+        std::memset(s_.g_7c23e0.data() + rg::kLicenceGrades, 0x77, s_.g_7c23e0.size() - rg::kLicenceGrades);
+        s_.g_7c23e0.data()[rg::kLicenceGrades + 2 * 31] = 0x21;  // course 31: categories 0 and 1 graded
+        request_fixture::Requests requests;
+        requests[0] = {{1, 0}, {3, 1}};
+        assets_.records.push_back({0x20004 + 31, 0, request_fixture::request_file(requests)});
+        s_.loader_pack = &assets_;
+        c_->session.effect.user = &sounds_;
+        c_->session.effect.play = [](void* user, u32 sound) {
+            static_cast<std::vector<u32>*>(user)->push_back(sound);
+            return true;
+        };
+    }
+    void TearDown() override {
+        for (std::size_t i = 0; i < EmbeddedExeRangeCount; ++i) EmbeddedExeRanges[i].bytes = saved_[i];
+    }
+
+    u32 slot(unsigned n, u32 buttons = 0) {
+        s_.event.input.buttons = buttons;
+        s_.event.missing = 0;
+        const u32 answer = native_stage12_handle_virtual(&s_, sh::kRequests, n);
+        s_.event.input.buttons = 0;
+        EXPECT_EQ(s_.event.missing, 0u) << std::hex << "slot " << n << " missing " << s_.event.missing;
+        return answer;
+    }
+    // The drawn lines: the test font's cells are 16 pixels, 16 to a row,
+    // from the top of a 128-pixel atlas, for the characters from 32 on; a
+    // space draws no glyph.
+    std::vector<std::pair<float, std::string>> lines() {
+        std::vector<std::pair<float, std::string>> out;
+        for (const FrontendGlyph& g : native_frontend_lists(*c_).screen_glyphs[NativeFrontendLists::kRequestsGlyphs]) {
+            if (out.empty() || out.back().first != g.y) out.push_back({g.y, ""});
+            out.back().second += static_cast<char>(32 + g.cell_x0 / 16 + (128 - g.cell_y1) / 16 * 16);
+        }
+        return out;
+    }
+    void frame() { native_frontend_lists(*c_).screen_glyphs[NativeFrontendLists::kRequestsGlyphs].clear(); }
+};
+
+TEST_F(RequestsInTheFrontend, ConstructsInitsAndDrawsBothModes) {
+    ASSERT_EQ(build(0x442650, 60), sh::kRequests);
+    EXPECT_EQ(slot(4), 1u);
+    frame();
+    EXPECT_EQ(slot(12), 0u);
+    EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "START"}}));
+    // Right moves to stage 1, whose course is graded: a decide enters it.
+    constexpr u32 kConfirm = 0x4, kRight = 0x2000;
+    EXPECT_EQ(slot(8, kRight), 0u);
+    EXPECT_EQ(slot(8), 0u);
+    EXPECT_EQ(slot(8, kConfirm), 0u);
+    EXPECT_EQ(sounds_, (std::vector<u32>{1, 64})) << "a move, then the entry";
+    frame();
+    slot(12);
+    EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{40.0f, "-T2013"}, {60.0f, "-T2006"}}))
+        << "the captions of course 31's first category (the font draws no space)";
+    EXPECT_EQ(native_frontend_screen_store(s_).requests_latch, 0u) << "nothing was refused";
+    // Built again, the screen starts in the map at the stage it was left on.
+    slot(0);
+    ASSERT_EQ(build(0x442650, 60), sh::kRequests);
+    EXPECT_EQ(slot(4), 1u);
+    frame();
+    slot(12);
+    EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "GRADED"}}));
+    // A course table the loader makes anew is read from then on: stage 1 on
+    // course 32, which has no grade.
+    FrontendCourseTable next = s_.course_tables[0];
+    const u32 code = 32;
+    std::memcpy(next.records.data() + 120 + 28, &code, 4);
+    s_.course_tables[0] = std::move(next);
+    frame();
+    slot(12);
+    EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "UNGRADED"}}));
+}
+
+// Without the image's tables the screen cannot run: its routine is the
+// missing one, as before any image was installed.
+TEST_F(RequestsInTheFrontend, WithoutTheImageTheInitIsRefused) {
+    for (std::size_t i = 0; i < EmbeddedExeRangeCount; ++i) EmbeddedExeRanges[i].bytes = nullptr;
+    ASSERT_EQ(build(0x442650, 60), sh::kRequests);
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kRequests, 4), 0u);
+    EXPECT_EQ(s_.event.missing, 0x4EA330u);
 }
 
 }  // namespace

@@ -5800,6 +5800,20 @@ int main(int argc, char** argv) {
                 write(folder, "twins_frontend_fuzz",
                       "staged_loader_bulk_done_" + std::to_string(shared) + "_" + std::to_string(requests), o, false);
             }
+        // Stage 6 with the sound on and no bank in its slots yet (byte 74
+        // bit 1): the first request of the sound bank has the loader wait
+        // in stage 6, over the shared parts alone and over every asset,
+        // the bulk loader's items loaded by the frames before or not.
+        for (const std::uint8_t assets : {0x07, 0x7F})
+            for (const std::uint8_t loaded : {0x02, 0x03}) {
+                std::vector<std::uint8_t> o = {72, 6, 0, 2, 0x03, 0x00, 1, 1, 2, 0x07, 9, 14, 15, 27, 44, 1, 0, 3, 2,
+                                               0x5A, 0};
+                o.resize(73, 0);
+                o.push_back(assets);
+                o.push_back(loaded);
+                write(folder, "twins_frontend_fuzz",
+                      "staged_loader_sound_" + std::to_string(assets) + "_" + std::to_string(loaded), o, false);
+            }
     }
 
     // The traffic twins target's library rows: each row over a data block

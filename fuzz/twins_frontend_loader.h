@@ -248,7 +248,9 @@ inline void same_sprites(u32 x86, const vp::FrontendSprites& n, const vp::Fronte
 // record; byte 73 the loader's assets (bits 0 to 2 the three shared parts,
 // bit 3 the morph table, bit 4 the sprite records, bits 5 and 6 the two
 // shared models); byte 74 bit 0: the bulk loader's groups and items all
-// loaded by the frames before, as a stage it waits in finds them.
+// loaded by the frames before, as a stage it waits in finds them, bit 1
+// the sound on with no bank in its slots yet (the first request of a bank
+// then has the loader wait a frame).
 inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     constexpr u32 x86 = 0x445500;
     using LR = LoaderRig;
@@ -307,6 +309,8 @@ inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
         s.loader.morph_waiting = (requests >> 4) & 1;
         s.loader.morph_loaded = (requests >> 5) & 1;
         s.loader.busy = (requests >> 6) & 1;
+        c->sound.ready = (byte(data, size, 74) & 2) != 0 ? 1 : 0;
+        c->sound.unload_all_4276b0();
         s.service.calls.clear();
         s.service.title_music_starts = 0;
         s.service.race_end_twos = 0;
@@ -418,6 +422,8 @@ inline void loader_step(LoaderRig& rig, const u8* data, std::size_t size) {
     const vp::NativeRuntimeContext& nc = *rig.native;
     const vp::NativeRuntimeContext& tc = *rig.translated;
     if (nc.races.stage != tc.races.stage) differs(x86, "races stage", nc.races.stage, tc.races.stage);
+    if (nc.sound.phase() != tc.sound.phase() || nc.sound.slot_bank(0) != tc.sound.slot_bank(0))
+        differs(x86, "sound bank request", nc.sound.phase(), tc.sound.phase());
     if (nc.words.loading_sprite != tc.words.loading_sprite)
         differs(x86, "loading sprite", nc.words.loading_sprite, tc.words.loading_sprite);
     const bool built = stage >= 6 && stage <= 12 && guest.u32(0) == 14;

@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -748,6 +749,78 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
                 c.push_back(std::move(missing));
                 break;
             }
+    // The split and wrapped draws with no font pack: the split text is
+    // refused at its first line to draw and the wrap at its first measure;
+    // a widget whose text leaves no line answers, drawing nothing.
+    {
+        TwinCase missing{"split lines drawn with no font pack", 0x48F040, widget, {}, {w}, {}, 0, 0, 0, {}};
+        missing.no_font_pack = true;
+        c.push_back(missing);
+        TwinBytes empty = w;
+        empty.bytes[vp::text_widget::kText] = 0;
+        missing.name = "split lines of no text drawn with no font pack";
+        missing.placed = {empty};
+        c.push_back(missing);
+        TwinCase wrapped_missing{"wrapped lines drawn with no font pack", 0x48F0B0, wrapped, {}, {wr}, {}, 0, 0, 0, {}};
+        wrapped_missing.no_font_pack = true;
+        c.push_back(std::move(wrapped_missing));
+    }
+    // A push on a full stack (four slots taken) and on a count an unbalanced
+    // pop wrapped below zero: both dropped.
+    for (const u32 count : {4u, 0xFFFFFFFFu}) {
+        std::vector<std::uint8_t> full(48, 0);
+        for (u32 i = 0; i < 4; ++i) full[4 * i] = static_cast<std::uint8_t>(0x11 * (i + 1));
+        for (u32 k = 0; k < 4; ++k) full[44 + k] = static_cast<std::uint8_t>(count >> (8 * k));
+        add("state pushed on a full stack", 0x440D50, 0, {0x55}, {TwinBytes::raw(0x7B1194, full)}, 0);
+    }
+    // A scrolling draw whose line reaches the 255 characters a line holds
+    // inside a box wide enough for them: one word of 300 characters, and
+    // words of two with their spaces.
+    {
+        std::string words;
+        while (words.size() < 300) words += "ab ";
+        for (const std::string& t : {std::string(300, 'w'), words})
+            add("text scrolled over a line of 255 characters", 0x48E6D0, widget, {said, 0, 0, 100000, 400, 0},
+                {w, TwinBytes::text(said, t)}, kAll);
+    }
+    // The panel's message scroll over a panel placed at an infinite y, and
+    // over a message widget naming no font of the pack.
+    {
+        namespace fw = vp::frontend_window;
+        const TwinBytes panel_bytes = rig.record(opened, fw::kSize);
+        add("panel's message scrolled at an infinite y", 0x48CE20, opened, {scrolled, 0, 0},
+            {panel_bytes, scrolled_text, floats(opened + fw::kY, {std::numeric_limits<float>::infinity()})}, kAll);
+        add("panel's message scrolled in a font the pack lacks", 0x48CE20, opened, {scrolled, 0, 0},
+            {panel_bytes, scrolled_text, TwinBytes::raw(opened + fw::kMessage + vp::text_widget::kFont, {12, 0, 0, 0})},
+            kAll);
+    }
+    // The host list scrolling (three rows shown of five) with its cursor
+    // above the window, with the window's first row below zero, and hidden
+    // with its arrows and the window one row down; shown without markers.
+    {
+        namespace cl = vp::choice_list;
+        auto window = [&](u32 first, u32 selected, std::uint8_t hidden) {
+            std::vector<TwinBytes> v = list_bytes;
+            v.push_back(TwinBytes::raw(list + cl::kScrolling, {1}));
+            v.push_back(TwinBytes::raw(list + cl::kFirstVisible,
+                                       {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8),
+                                        static_cast<std::uint8_t>(first >> 16), static_cast<std::uint8_t>(first >> 24),
+                                        3, 0, 0, 0}));
+            v.push_back(TwinBytes::raw(list + cl::kSelected,
+                                       {static_cast<std::uint8_t>(selected), static_cast<std::uint8_t>(selected >> 8),
+                                        static_cast<std::uint8_t>(selected >> 16),
+                                        static_cast<std::uint8_t>(selected >> 24)}));
+            v.push_back(TwinBytes::raw(list + cl::kHidden, {hidden}));
+            v.push_back(TwinBytes::raw(list + cl::kArrows, {1}));
+            return v;
+        };
+        add("host list drawn with its cursor above the window", 0x48DDA0, list, {}, window(2, 0, 0), 0);
+        add("host list drawn with its window before the first row", 0x48DDA0, list, {}, window(0xFFFFFFFEu, 0, 0), 0);
+        add("host list hidden with its arrows", 0x48DDA0, list, {}, window(1, 1, 1), 0);
+        std::vector<TwinBytes> plain_rows = list_bytes;
+        plain_rows.push_back(TwinBytes::raw(list + cl::kMarkers, {0}));
+        add("host list drawn without markers", 0x48DDA0, list, {}, plain_rows, 0);
+    }
     return c;
 }
 

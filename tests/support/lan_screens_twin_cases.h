@@ -773,6 +773,26 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         for (u32 k = 0; k < 4; ++k) full[44 + k] = static_cast<std::uint8_t>(count >> (8 * k));
         add("state pushed on a full stack", 0x440D50, 0, {0x55}, {TwinBytes::raw(0x7B1194, full)}, 0);
     }
+    // The message box's close while the owner waits to show the network
+    // overlay (the network gate byte set): not ready; and its control
+    // closing then.
+    {
+        std::vector<TwinBytes> closing = box_bytes(box, 3);
+        closing.push_back(TwinBytes::raw(box + 4896, {1, 1}));
+        closing.push_back(TwinBytes::words(0x780258, {3}));
+        closing.push_back(TwinBytes::raw(0x830C00, {0}));
+        closing.push_back(TwinBytes::raw(0x7D68D4, {1}));
+        add("message box ready to close while the owner waits on the network", 0x492A00, box, {}, closing, kAll);
+        closing.push_back(TwinBytes::words(0x65994C, {1}));
+        add("message box closing while the owner waits on the network", 0x492B90, box, {}, closing, kAll);
+    }
+    // The box confirmed on its first answer over kinds that stay up.
+    for (const u32 kind : {5u, 12u, 16u, 21u}) {
+        std::vector<TwinBytes> v = box_bytes(box, kind);
+        v.push_back(TwinBytes::raw(box + kBoxMenu, {0, 0, 0, 0}));
+        add("message box confirmed on a kind that stays", 0x492B90, box, {}, v, kAll);
+        c.back().buttons = 0x1;
+    }
     // A scrolling draw whose line reaches the 255 characters a line holds
     // inside a box wide enough for them: one word of 300 characters, and
     // words of two with their spaces.
@@ -820,6 +840,27 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         std::vector<TwinBytes> plain_rows = list_bytes;
         plain_rows.push_back(TwinBytes::raw(list + cl::kMarkers, {0}));
         add("host list drawn without markers", 0x48DDA0, list, {}, plain_rows, 0);
+    }
+    // A list with its markers (each row framed) over a sprite table of four
+    // entries, its texts byte clear: text rows that so show no text, and a
+    // row of a sprite entry; with its arrows as well.
+    {
+        namespace cl = vp::choice_list;
+        const u32 table = rig.alloc(12 * 4), framed = rig.alloc(cl::kSize);
+        for (u32 i = 0; i < 3 * 4; ++i) rig.memory().put32(table + 4 * i, 0x2000 + i);
+        rig.native(0x48E310, framed);
+        rig.native(0x48D970, framed, {table, 0, 0, 1, 0, 3, 0, 0});
+        for (u32 i = 0; i < 3; ++i) rig.native(0x48DB30, framed, {rig.text("Framed " + std::to_string(i))});
+        std::vector<TwinBytes> drawn{rig.record(framed, cl::kSize), rig.record(table, 12 * 4)};
+        std::vector<u32> rows;
+        for (u32 row = memory_u32(rig, framed + cl::kFirst); row != 0 && rows.size() < 3;
+             row = memory_u32(rig, row + vp::choice_item::kNext))
+            rows.push_back(row);
+        for (const u32 row : rows) drawn.push_back(rig.record(row, vp::choice_item::kSize));
+        if (rows.size() == 3) drawn.push_back(TwinBytes::raw(rows[1] + vp::choice_item::kEntry, {2, 0, 0, 0}));
+        add("framed list drawn over text and sprite rows", 0x48DDA0, framed, {}, drawn, 0);
+        drawn.push_back(TwinBytes::raw(framed + cl::kArrows, {1}));
+        add("framed list drawn with its arrows", 0x48DDA0, framed, {}, drawn, 0);
     }
     return c;
 }

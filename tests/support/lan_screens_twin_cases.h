@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "support/lan_screens_twin_screen_cases.h"
 #include "support/lan_screens_twin_wait_cases.h"
 #include "support/network_twin_cases.h"
+#include "support/licence_grade_cases.h"
+#include "install/race_asset_packs.h"
 
 namespace velora::test_support {
 
@@ -785,6 +788,68 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("message box ready to close while the owner waits on the network", 0x492A00, box, {}, closing, kAll);
         closing.push_back(TwinBytes::words(0x65994C, {1}));
         add("message box closing while the owner waits on the network", 0x492B90, box, {}, closing, kAll);
+    }
+    // Leaving (kind 1) the game's own LAN session joined, with the record
+    // the leave compares against its own (0x7DCBC8 against 0x989328) the
+    // same or not.
+    for (const std::uint8_t other : {std::uint8_t{0x15}, std::uint8_t{0x16}}) {
+        std::vector<TwinBytes> v = box_bytes(box, 1);
+        v.push_back(TwinBytes::raw(box + kBoxMenu, {0, 0, 0, 0}));
+        v.push_back(TwinBytes::words(0x7D68AC, {0x98A650}));
+        v.push_back(TwinBytes::raw(0x98A650 + 5, {1, 0, 0}));
+        v.push_back(TwinBytes::raw(0x7DCBC8, {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
+        v.push_back(TwinBytes::raw(0x989328, {0x11, 0x12, 0x13, 0x14, other, 0x16, 0x17, 0x18}));
+        add("message box leaving the joined session it names", 0x492B90, box, {}, v, kAll);
+        c.back().buttons = 0x1;
+    }
+    // A widget styled by a record whose box is wide and of no height (its
+    // wrap byte left as it was), and wrapped lines drawn inside a box that
+    // holds them, raised or not.
+    {
+        namespace tf = vp::text_format;
+        namespace tw = vp::text_widget;
+        add("widget styled by a box of no height", 0x48F2D0, widget, {style},
+            {w, st, TwinBytes::raw(style + tf::kClipX0, {0, 0, 0, 0, 10, 0, 0, 0, 100, 0, 0, 0, 10, 0, 0, 0})}, 0);
+        for (const u32 flags : {0u, 0x1000u, 0x2000u}) {
+            TwinBytes boxed = wr;
+            const std::uint8_t clip[16] = {10, 0, 0, 0, 10, 0, 0, 0, 0x90, 0, 0, 0, 200, 0, 0, 0};
+            for (u32 k = 0; k < 16; ++k) boxed.bytes[tw::kClipX0 + k] = clip[k];
+            boxed.bytes[tw::kWrap] = 1;
+            for (u32 k = 0; k < 4; ++k) boxed.bytes[tw::kFlags + k] = static_cast<std::uint8_t>(flags >> (8 * k));
+            add("wrapped lines drawn inside their box", 0x48F0B0, wrapped, {}, {boxed}, 0);
+        }
+    }
+    // A mission group's grade (5, the second mission) over progress tables
+    // that know the mission's fifteen stages and the same stages in the
+    // game's stage records, graded from a licence of each sum around the 41:
+    // the licence given and the active one (0); the first mission, which
+    // neither knows.
+    {
+        namespace tc = test_support;
+        const u32 stage_records = twin(0x800);
+        auto tables = std::make_shared<platform::LicenseProgressTables>();
+        for (u32 i = 0; i < 15; ++i) tables->championship_types[15 + i] = tc::kMissionCourses[i];
+        tables->flags = {0, 1, 0, 1};
+        std::vector<std::uint8_t> stages(15 * 120, 0);
+        for (u32 i = 0; i < 15; ++i)
+            for (u32 k = 0; k < 4; ++k) stages[120 * i + 28 + k] = static_cast<std::uint8_t>(tc::kMissionCourses[i] >> (8 * k));
+        for (const tc::MissionCase& m : tc::mission_cases())
+            for (const u32 group : {5u, 4u})
+                for (const bool active : {false, true}) {
+                    if ((active || group == 4) && m.grade != 6) continue;
+                    TwinCase t{"group grade of a mission", 0x4E82A0, 0, {group, active ? 0u : rec},
+                               {TwinBytes::raw(active ? 0x7C23E0u : rec, tc::mission_licence(m)),
+                                TwinBytes::raw(stage_records, stages), TwinBytes::words(0x84B7E0, {0, stage_records, 0, 0})},
+                               {}, 0, kAll, 0, {}};
+                    t.progress = tables;
+                    c.push_back(std::move(t));
+                }
+    }
+    // The value bar drawn hidden.
+    {
+        TwinBytes hidden = br;
+        hidden.bytes[vp::item_bar::kShown] = 0;
+        add("bar drawn hidden", 0x51F5B0, bar, {}, {hidden}, 0);
     }
     // The box confirmed on its first answer over kinds that stay up.
     for (const u32 kind : {5u, 12u, 16u, 21u}) {

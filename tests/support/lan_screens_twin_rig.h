@@ -791,7 +791,8 @@ private:
             o.answered = false;
             return;
         }
-        const ScreensRulingInput in = ruling_input(routine, l);
+        ScreensRulingInput in = ruling_input(routine, l);
+        in.progress = c.progress.get();
         o.ruled_if_refused = o.ruled_if_translation_refused = 0;
         o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
         if (!translated) {

@@ -845,6 +845,16 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
                     c.push_back(std::move(t));
                 }
     }
+    // An answer about the selected player passed on over a session that
+    // lists none, and over one whose count is past the sign bit.
+    for (const u32 listed : {0u, 0x80000002u}) {
+        std::vector<std::uint8_t> count(4);
+        for (u32 k = 0; k < 4; ++k) count[k] = static_cast<std::uint8_t>(listed >> (8 * k));
+        add("an answer passed on over a session listing no player", 0x491FE0, rec, {0, 3},
+            {zeros(rec, 64), TwinBytes::words(0x7D68AC, {screens.session}), TwinBytes::raw(screens.session + 20, count),
+             TwinBytes::raw(0x659940, {0, 0, 0, 0})},
+            0);
+    }
     // The value bar drawn hidden.
     {
         TwinBytes hidden = br;

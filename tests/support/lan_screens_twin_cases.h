@@ -855,6 +855,16 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
              TwinBytes::raw(0x659940, {0, 0, 0, 0})},
             0);
     }
+    // The ready marks over the session's players each in the other style
+    // (+2148), as a player of the other kind shows.
+    {
+        constexpr u32 kPlayers = 0x7D6958, kPlayerBytes = 2160, kStyle = 2148;
+        std::vector<TwinBytes> styled = screens.guest_room_bytes;
+        for (TwinBytes& b : styled)
+            for (u32 k = 0; k < 10; ++k)
+                if (b.at == kPlayers + kPlayerBytes * k && b.bytes.size() > kStyle) b.bytes[kStyle] = 1;
+        add("the ready marks of players in the other style", 0x4465E0, 0, {100, 40, 3}, styled, kAll);
+    }
     // The value bar drawn hidden.
     {
         TwinBytes hidden = br;

@@ -469,10 +469,13 @@ bool frontend_text_draw_wrapped_48f0b0(Bytes widget, const FrontendFont& font, s
     return true;
 }
 
-bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont* font, std::uint32_t font_index,
                                      FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
     using namespace VLR_UNITY_ID;
     widget.require(tw::kSize);
+    // The split needs no font: with none, the lines are split all the same
+    // and only a line to draw is refused, as the text layer refuses a draw
+    // without a font.
     frontend_text_split_48ea50(widget, widget_text(widget), lines);
     const FrontendTextStyle style = frontend_text_style(widget);
     const std::int32_t line_height = widget.i32(tw::kLineHeight);
@@ -482,7 +485,8 @@ bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont& font, std
     for (std::size_t i = 0; i < kTextLineCount; ++i) {
         if (lines[i][0] == 0) continue;
         const std::int32_t line_y = wrapping::add(y, wrapping::mul(static_cast<std::int32_t>(i), line_height));
-        if (!draw_at(font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
+        if (font == nullptr) return false;
+        if (!draw_at(*font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
     }
     return true;
 }
@@ -503,7 +507,7 @@ bool frontend_text_display_48f3c0(Bytes widget, const FrontendFontPack* fonts, F
         return draw_at(*font, font_index, frontend_text_style(widget), trunc_i32(widget.f32(tw::kX)),
                        trunc_i32(widget.f32(tw::kY)), widget_text(widget), glyphs);
     }
-    if (limit > 1 && length > limit) return frontend_text_draw_split_48f040(widget, *font, font_index, lines, glyphs);
+    if (limit > 1 && length > limit) return frontend_text_draw_split_48f040(widget, font, font_index, lines, glyphs);
     return true;
 }
 

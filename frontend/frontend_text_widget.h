@@ -189,10 +189,12 @@ FrontendTextStyle frontend_text_style(driving::Bytes widget);
 // splits (0x48EA50) and draws line i at (x, y + i x line height). x and y
 // are the widget's position truncated toward zero. A line is drawn as a
 // format without values: "%%" shows one "%". A character outside the font
-// draws nothing and moves the pen by nothing; both answer true.
+// draws nothing and moves the pen by nothing; both answer true. The split
+// draw given no font (none selected) splits all the same and answers true
+// when no line is left to draw, false at the first line to draw.
 bool frontend_text_draw_wrapped_48f0b0(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
                                        FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
-bool frontend_text_draw_split_48f040(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+bool frontend_text_draw_split_48f040(driving::Bytes widget, const FrontendFont* font, std::uint32_t font_index,
                                      FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
 
 // x86 0x48F3C0: appends the widget's text as glyphs. Nothing while +0x4C is

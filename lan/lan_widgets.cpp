@@ -241,14 +241,22 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
         check(frontend_text_height_48ef90(view(n, self, tw::kSize), fonts(n), lines(n), height));
         return give(static_cast<u32>(height));
     }
-    case 0x48F040:
+    // Without the widget's font (no font pack loaded) the text is still
+    // split, and the draw refused only at a line to draw, as the text layer
+    // refuses a draw without a font: a text of no line answers. The wrap
+    // measures its words in the font, and refuses without it.
+    case 0x48F040: {
+        const Bytes w = view(n, self, tw::kSize);
+        const u32 index = w.u32(tw::kFont);
+        check(frontend_text_draw_split_48f040(w, font_of(n, index), index, lines(n), glyphs(n)));
+        return give(0);
+    }
     case 0x48F0B0: {
         const Bytes w = view(n, self, tw::kSize);
         const u32 index = w.u32(tw::kFont);
         const FrontendFont* font = font_of(n, index);
         if (font == nullptr) refused(address);
-        check(address == 0x48F040 ? frontend_text_draw_split_48f040(w, *font, index, lines(n), glyphs(n))
-                                  : frontend_text_draw_wrapped_48f0b0(w, *font, index, lines(n), glyphs(n)));
+        check(frontend_text_draw_wrapped_48f0b0(w, *font, index, lines(n), glyphs(n)));
         return give(0);
     }
     case 0x48F3C0:

@@ -241,6 +241,60 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
     EXPECT_TRUE(rig.frame().glyphs.empty());
 }
 
+// An installation whose font pack did not load: the split draw still
+// splits the widget's text into the shared lines (the split needs no font)
+// and is refused at the first line to draw, as the text layer refuses a
+// draw without a font; a text that leaves no line answers 0 and draws
+// nothing. The wrapped draw, whose wrap measures in the font, refuses. With
+// the pack, a widget naming no font of it is refused by both.
+TEST(LanWidgets, MultiLineDrawsWithoutAFontPack) {
+    Rig rig;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int32_t limit;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"split over the tag and a space", "abcd<newline>efgh ijkl mnop qrst", 10, false},
+        {"one short line", "abc", 10, false},
+        {"no text", "", 10, true},
+        {"a limit that splits nothing", "abcd efgh ijkl", 1, true},
+    };
+    for (const Case& c : cases) {
+        const u32 w = rig.widget();
+        rig.call(0x48EE80, 0, {w, rig.plain, rig.text(c.text)});
+        rig.m().put32(w + tw::kLineLimit, static_cast<u32>(c.limit));
+        // Lines an earlier widget left, which the split must replace.
+        vp::FrontendTextLines& shared = vp::lan::state(context()).widgets.lines;
+        for (auto& line : shared) line.fill('z');
+        std::vector<std::uint8_t> host = rig.copy(w, tw::kSize);
+        vp::FrontendTextLines want{};
+        vp::frontend_text_split_48ea50(wf::view(host), c.text, want);
+        rig.frame().glyphs.clear();
+        context().frontend.font_pack = nullptr;
+        const auto [ran, eax] = invoke(0x48F040, w, {});
+        context().frontend.font_pack = &rig.fonts;
+        EXPECT_EQ(ran, c.answers) << c.name << ": " << vp::native_network_stats().last_fault;
+        if (c.answers) EXPECT_EQ(eax, 0u) << c.name;
+        EXPECT_TRUE(rig.frame().glyphs.empty()) << c.name;
+        EXPECT_EQ(vp::lan::state(context()).widgets.lines, want) << c.name;
+    }
+    const u32 wrapped = rig.widget();
+    rig.call(0x48EE80, 0, {wrapped, rig.plain, rig.text("alpha beta gamma")});
+    for (u32 i = 0; i < 4; ++i) rig.m().put32(wrapped + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 100));
+    rig.m().put8(wrapped + tw::kWrap, 1);
+    context().frontend.font_pack = nullptr;
+    EXPECT_FALSE(invoke(0x48F0B0, wrapped, {}).first);
+    context().frontend.font_pack = &rig.fonts;
+    const u32 unknown = rig.widget();
+    rig.call(0x48EE80, 0, {unknown, rig.plain, rig.text("abcd efgh ijkl")});
+    rig.m().put32(unknown + tw::kLineLimit, 5);
+    rig.m().put32(unknown + tw::kFont, 12);
+    EXPECT_FALSE(invoke(0x48F040, unknown, {}).first);
+    EXPECT_FALSE(invoke(0x48F0B0, unknown, {}).first);
+}
+
 // The message boxes' measure: font 9 at scale 1 with the flags 0x100,
 // as the frontend's width gives it; no font 9, a clear error.
 TEST(LanWidgets, MessageMeasure) {

@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -25,6 +27,8 @@
 #include "support/lan_screens_twin_screen_cases.h"
 #include "support/lan_screens_twin_wait_cases.h"
 #include "support/network_twin_cases.h"
+#include "support/licence_grade_cases.h"
+#include "install/race_asset_packs.h"
 
 namespace velora::test_support {
 
@@ -750,6 +754,201 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
                 break;
             }
     add_lan_screens_twin_routes(c);
+    // The split and wrapped draws with no font pack: the split text is
+    // refused at its first line to draw and the wrap at its first measure;
+    // a widget whose text leaves no line answers, drawing nothing.
+    {
+        TwinCase missing{"split lines drawn with no font pack", 0x48F040, widget, {}, {w}, {}, 0, 0, 0, {}};
+        missing.no_font_pack = true;
+        c.push_back(missing);
+        TwinBytes empty = w;
+        empty.bytes[vp::text_widget::kText] = 0;
+        missing.name = "split lines of no text drawn with no font pack";
+        missing.placed = {empty};
+        c.push_back(missing);
+        TwinCase wrapped_missing{"wrapped lines drawn with no font pack", 0x48F0B0, wrapped, {}, {wr}, {}, 0, 0, 0, {}};
+        wrapped_missing.no_font_pack = true;
+        c.push_back(std::move(wrapped_missing));
+    }
+    // A push on a full stack (four slots taken) and on a count an unbalanced
+    // pop wrapped below zero: both dropped.
+    for (const u32 count : {4u, 0xFFFFFFFFu}) {
+        std::vector<std::uint8_t> full(48, 0);
+        for (u32 i = 0; i < 4; ++i) full[4 * i] = static_cast<std::uint8_t>(0x11 * (i + 1));
+        for (u32 k = 0; k < 4; ++k) full[44 + k] = static_cast<std::uint8_t>(count >> (8 * k));
+        add("state pushed on a full stack", 0x440D50, 0, {0x55}, {TwinBytes::raw(0x7B1194, full)}, 0);
+    }
+    // The message box's close while the owner waits to show the network
+    // overlay (the network gate byte set): not ready; and its control
+    // closing then.
+    {
+        std::vector<TwinBytes> closing = box_bytes(box, 3);
+        closing.push_back(TwinBytes::raw(box + 4896, {1, 1}));
+        closing.push_back(TwinBytes::words(0x780258, {3}));
+        closing.push_back(TwinBytes::raw(0x830C00, {0}));
+        closing.push_back(TwinBytes::raw(0x7D68D4, {1}));
+        add("message box ready to close while the owner waits on the network", 0x492A00, box, {}, closing, kAll);
+        closing.push_back(TwinBytes::words(0x65994C, {1}));
+        add("message box closing while the owner waits on the network", 0x492B90, box, {}, closing, kAll);
+    }
+    // Leaving (kind 1) the game's own LAN session joined, with the record
+    // the leave compares against its own (0x7DCBC8 against 0x989328) the
+    // same or not.
+    for (const std::uint8_t other : {std::uint8_t{0x15}, std::uint8_t{0x16}}) {
+        std::vector<TwinBytes> v = box_bytes(box, 1);
+        v.push_back(TwinBytes::raw(box + kBoxMenu, {0, 0, 0, 0}));
+        v.push_back(TwinBytes::words(0x7D68AC, {0x98A650}));
+        v.push_back(TwinBytes::raw(0x98A650 + 5, {1, 0, 0}));
+        v.push_back(TwinBytes::raw(0x7DCBC8, {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
+        v.push_back(TwinBytes::raw(0x989328, {0x11, 0x12, 0x13, 0x14, other, 0x16, 0x17, 0x18}));
+        add("message box leaving the joined session it names", 0x492B90, box, {}, v, kAll);
+        c.back().buttons = 0x1;
+    }
+    // A widget styled by a record whose box is wide and of no height (its
+    // wrap byte left as it was), and wrapped lines drawn inside a box that
+    // holds them, raised or not.
+    {
+        namespace tf = vp::text_format;
+        namespace tw = vp::text_widget;
+        add("widget styled by a box of no height", 0x48F2D0, widget, {style},
+            {w, st, TwinBytes::raw(style + tf::kClipX0, {0, 0, 0, 0, 10, 0, 0, 0, 100, 0, 0, 0, 10, 0, 0, 0})}, 0);
+        for (const u32 flags : {0u, 0x1000u, 0x2000u}) {
+            TwinBytes boxed = wr;
+            const std::uint8_t clip[16] = {10, 0, 0, 0, 10, 0, 0, 0, 0x90, 0, 0, 0, 200, 0, 0, 0};
+            for (u32 k = 0; k < 16; ++k) boxed.bytes[tw::kClipX0 + k] = clip[k];
+            boxed.bytes[tw::kWrap] = 1;
+            for (u32 k = 0; k < 4; ++k) boxed.bytes[tw::kFlags + k] = static_cast<std::uint8_t>(flags >> (8 * k));
+            add("wrapped lines drawn inside their box", 0x48F0B0, wrapped, {}, {boxed}, 0);
+        }
+    }
+    // A mission group's grade (5, the second mission) over progress tables
+    // that know the mission's fifteen stages and the same stages in the
+    // game's stage records, graded from a licence of each sum around the 41:
+    // the licence given and the active one (0); the first mission, which
+    // neither knows.
+    {
+        namespace tc = test_support;
+        const u32 stage_records = twin(0x800);
+        auto tables = std::make_shared<platform::LicenseProgressTables>();
+        for (u32 i = 0; i < 15; ++i) tables->championship_types[15 + i] = tc::kMissionCourses[i];
+        tables->flags = {0, 1, 0, 1};
+        std::vector<std::uint8_t> stages(15 * 120, 0);
+        for (u32 i = 0; i < 15; ++i)
+            for (u32 k = 0; k < 4; ++k) stages[120 * i + 28 + k] = static_cast<std::uint8_t>(tc::kMissionCourses[i] >> (8 * k));
+        for (const tc::MissionCase& m : tc::mission_cases())
+            for (const u32 group : {5u, 4u})
+                for (const bool active : {false, true}) {
+                    if ((active || group == 4) && m.grade != 6) continue;
+                    TwinCase t{"group grade of a mission", 0x4E82A0, 0, {group, active ? 0u : rec},
+                               {TwinBytes::raw(active ? 0x7C23E0u : rec, tc::mission_licence(m)),
+                                TwinBytes::raw(stage_records, stages), TwinBytes::words(0x84B7E0, {0, stage_records, 0, 0})},
+                               {}, 0, kAll, 0, {}};
+                    t.progress = tables;
+                    c.push_back(std::move(t));
+                }
+    }
+    // An answer about the selected player passed on over a session that
+    // lists none, and over one whose count is past the sign bit.
+    for (const u32 listed : {0u, 0x80000002u}) {
+        std::vector<std::uint8_t> count(4);
+        for (u32 k = 0; k < 4; ++k) count[k] = static_cast<std::uint8_t>(listed >> (8 * k));
+        add("an answer passed on over a session listing no player", 0x491FE0, rec, {0, 3},
+            {zeros(rec, 64), TwinBytes::words(0x7D68AC, {screens.session}), TwinBytes::raw(screens.session + 20, count),
+             TwinBytes::raw(0x659940, {0, 0, 0, 0})},
+            0);
+    }
+    // The ready marks over the session's players each in the other style
+    // (+2148), as a player of the other kind shows.
+    {
+        constexpr u32 kPlayers = 0x7D6958, kPlayerBytes = 2160, kStyle = 2148;
+        std::vector<TwinBytes> styled = screens.guest_room_bytes;
+        for (TwinBytes& b : styled)
+            for (u32 k = 0; k < 10; ++k)
+                if (b.at == kPlayers + kPlayerBytes * k && b.bytes.size() > kStyle) b.bytes[kStyle] = 1;
+        add("the ready marks of players in the other style", 0x4465E0, 0, {100, 40, 3}, styled, kAll);
+    }
+    // The value bar drawn hidden.
+    {
+        TwinBytes hidden = br;
+        hidden.bytes[vp::item_bar::kShown] = 0;
+        add("bar drawn hidden", 0x51F5B0, bar, {}, {hidden}, 0);
+    }
+    // The box confirmed on its first answer over kinds that stay up.
+    for (const u32 kind : {5u, 12u, 16u, 21u}) {
+        std::vector<TwinBytes> v = box_bytes(box, kind);
+        v.push_back(TwinBytes::raw(box + kBoxMenu, {0, 0, 0, 0}));
+        add("message box confirmed on a kind that stays", 0x492B90, box, {}, v, kAll);
+        c.back().buttons = 0x1;
+    }
+    // A scrolling draw whose line reaches the 255 characters a line holds
+    // inside a box wide enough for them: one word of 300 characters, and
+    // words of two with their spaces.
+    {
+        std::string words;
+        while (words.size() < 300) words += "ab ";
+        for (const std::string& t : {std::string(300, 'w'), words})
+            add("text scrolled over a line of 255 characters", 0x48E6D0, widget, {said, 0, 0, 100000, 400, 0},
+                {w, TwinBytes::text(said, t)}, kAll);
+    }
+    // The panel's message scroll over a panel placed at an infinite y, and
+    // over a message widget naming no font of the pack.
+    {
+        namespace fw = vp::frontend_window;
+        const TwinBytes panel_bytes = rig.record(opened, fw::kSize);
+        add("panel's message scrolled at an infinite y", 0x48CE20, opened, {scrolled, 0, 0},
+            {panel_bytes, scrolled_text, floats(opened + fw::kY, {std::numeric_limits<float>::infinity()})}, kAll);
+        add("panel's message scrolled in a font the pack lacks", 0x48CE20, opened, {scrolled, 0, 0},
+            {panel_bytes, scrolled_text, TwinBytes::raw(opened + fw::kMessage + vp::text_widget::kFont, {12, 0, 0, 0})},
+            kAll);
+    }
+    // The host list scrolling (three rows shown of five) with its cursor
+    // above the window, with the window's first row below zero, and hidden
+    // with its arrows and the window one row down; shown without markers.
+    {
+        namespace cl = vp::choice_list;
+        auto window = [&](u32 first, u32 selected, std::uint8_t hidden) {
+            std::vector<TwinBytes> v = list_bytes;
+            v.push_back(TwinBytes::raw(list + cl::kScrolling, {1}));
+            v.push_back(TwinBytes::raw(list + cl::kFirstVisible,
+                                       {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8),
+                                        static_cast<std::uint8_t>(first >> 16), static_cast<std::uint8_t>(first >> 24),
+                                        3, 0, 0, 0}));
+            v.push_back(TwinBytes::raw(list + cl::kSelected,
+                                       {static_cast<std::uint8_t>(selected), static_cast<std::uint8_t>(selected >> 8),
+                                        static_cast<std::uint8_t>(selected >> 16),
+                                        static_cast<std::uint8_t>(selected >> 24)}));
+            v.push_back(TwinBytes::raw(list + cl::kHidden, {hidden}));
+            v.push_back(TwinBytes::raw(list + cl::kArrows, {1}));
+            return v;
+        };
+        add("host list drawn with its cursor above the window", 0x48DDA0, list, {}, window(2, 0, 0), 0);
+        add("host list drawn with its window before the first row", 0x48DDA0, list, {}, window(0xFFFFFFFEu, 0, 0), 0);
+        add("host list hidden with its arrows", 0x48DDA0, list, {}, window(1, 1, 1), 0);
+        std::vector<TwinBytes> plain_rows = list_bytes;
+        plain_rows.push_back(TwinBytes::raw(list + cl::kMarkers, {0}));
+        add("host list drawn without markers", 0x48DDA0, list, {}, plain_rows, 0);
+    }
+    // A list with its markers (each row framed) over a sprite table of four
+    // entries, its texts byte clear: text rows that so show no text, and a
+    // row of a sprite entry; with its arrows as well.
+    {
+        namespace cl = vp::choice_list;
+        const u32 table = rig.alloc(12 * 4), framed = rig.alloc(cl::kSize);
+        for (u32 i = 0; i < 3 * 4; ++i) rig.memory().put32(table + 4 * i, 0x2000 + i);
+        rig.native(0x48E310, framed);
+        rig.native(0x48D970, framed, {table, 0, 0, 1, 0, 3, 0, 0});
+        for (u32 i = 0; i < 3; ++i) rig.native(0x48DB30, framed, {rig.text("Framed " + std::to_string(i))});
+        std::vector<TwinBytes> drawn{rig.record(framed, cl::kSize), rig.record(table, 12 * 4)};
+        std::vector<u32> rows;
+        for (u32 row = memory_u32(rig, framed + cl::kFirst); row != 0 && rows.size() < 3;
+             row = memory_u32(rig, row + vp::choice_item::kNext))
+            rows.push_back(row);
+        for (const u32 row : rows) drawn.push_back(rig.record(row, vp::choice_item::kSize));
+        if (rows.size() == 3) drawn.push_back(TwinBytes::raw(rows[1] + vp::choice_item::kEntry, {2, 0, 0, 0}));
+        add("framed list drawn over text and sprite rows", 0x48DDA0, framed, {}, drawn, 0);
+        drawn.push_back(TwinBytes::raw(framed + cl::kArrows, {1}));
+        add("framed list drawn with its arrows", 0x48DDA0, framed, {}, drawn, 0);
+    }
     return c;
 }
 

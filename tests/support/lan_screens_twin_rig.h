@@ -791,7 +791,8 @@ private:
             o.answered = false;
             return;
         }
-        const ScreensRulingInput in = ruling_input(routine, l);
+        ScreensRulingInput in = ruling_input(routine, l);
+        in.progress = c.progress.get();
         o.ruled_if_refused = o.ruled_if_translation_refused = 0;
         o.ruled = lan_screens_twin_ruled(in, &o.ruled_if_refused, &o.ruled_if_translation_refused);
         if (!translated) {
@@ -806,14 +807,21 @@ private:
         const bool answered_out = answered_as_a_call_out(routine);
         context.frontend.font_pack = c.no_font_pack ? nullptr : &fonts_;
         context.start.start_flag = c.game_byte;
+        // The grade rows read the frontend's progress tables, which a case
+        // may lay as the frontend built them from the race data it loaded
+        // (the same for both bodies); the rig's own otherwise.
+        const auto progress = context.frontend.event.progress;
+        if (c.progress != nullptr) context.frontend.event.progress = *c.progress;
         struct HostBack {
             platform::NativeRuntimeContext& context;
             const platform::FrontendFontPack* pack;
+            const decltype(context.frontend.event.progress)& progress;
             ~HostBack() {
                 context.frontend.font_pack = pack;
                 context.start.start_flag = 1;
+                context.frontend.event.progress = progress;
             }
-        } host_back{context, &fonts_};
+        } host_back{context, &fonts_, progress};
         if (c.heap_full)
             for (u32 n = 1u << 28; n != 0; n >>= 1)
                 while (s.heap->alloc(n) != 0) {

@@ -15,6 +15,7 @@
 #include "bridge/pc_race_memory.h"
 #include "tests/support/twin_ruled_bytes.h"
 #include "frontend/frontend_text_widget.h"
+#include "install/race_asset_packs.h"
 #include "lan/lan_screens.h"
 
 namespace velora::test_support {
@@ -32,6 +33,9 @@ struct ScreensRulingInput {
     std::uint32_t copied_count = 0;
     // The module's heap as the call finds it (null: not known).
     const platform::GuestHeap* heap = nullptr;
+    // The frontend's progress tables the case lays (null: the rig's own,
+    // which know no mission).
+    const platform::LicenseProgressTables* progress = nullptr;
 };
 
 // What a ruling lets differ: the list images alone (kScreensRuledImages)
@@ -283,6 +287,29 @@ inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
     {0x51F580, 52},   {0x51F5B0, 52},   {0x4DCC00, 4840}, {0x4DCC60, 4840}, {0x4DCCC0, 4840}, {0x4DCD60, 4840},
     {0x4DD190, 4840}, {0x4DD1B0, 4840}, {0x4DD1C0, 4840},
 };
+// A mission group's grade (groups 4 to 6): the native row takes the
+// mission's stages from the host's progress tables (its flag 1, its fifteen
+// courses), the translation from the game's stage-record word of the
+// mission (0: not loaded) and the course of each of its fifteen records.
+// The frontend builds both from the same race data: only a stage-record
+// word the tables do not mirror (records where the tables know no stages
+// or other courses, none where they know them) tells them apart.
+inline bool group_mission_records_read(const ScreensRulingInput& in) {
+    if (in.count == 0 || in.args[0] < 4 || in.args[0] > 6) return false;
+    const std::uint32_t mission = in.args[0] - 4;
+    const platform::PcRaceMemory* m = in.memory;
+    const std::uint32_t at = 0x84B7E0 + 4 * mission;
+    if (m == nullptr || m->find(at, 4) == nullptr) return false;
+    const std::uint32_t records = m->u32(at);
+    const bool known = in.progress != nullptr && in.progress->flags[mission] == 1;
+    if (records == 0 || !known) return (records != 0) != known;
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        const std::uint32_t course = records + 120 * i + 28;
+        if (m->find(course, 4) == nullptr || m->u32(course) != in.progress->championship_types[15 * mission + i])
+            return true;
+    }
+    return false;
+}
 // The routine's object not mapped whole for writing: the native row
 // refuses a record that runs past the map, or lies in the image's
 // read-only constants, before it reads a field; the translation reads and
@@ -739,6 +766,11 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     // So does the label's text setter, which copies the text.
     {0x4EDD50, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,
      lan_screens_twin_rulings_detail::no_text, kNoText, false, true},
+    // A mission group's grade takes the mission's stages from two places:
+    // the host's progress tables, the game's stage-record words.
+    {0x4E82A0, kScreensRuledAnswer | kScreensRuledRefusal, lan_screens_twin_rulings_detail::group_mission_records_read,
+     "the native row grades a mission group from the host's progress tables, the translation from the stage records "
+     "the game's table names"},
     // A widget routine over an object whose record is not mapped whole.
     // Held only where the native row refused.
     {0x48C490, kScreensRuledAnswer | kScreensRuledDraws | kScreensRuledCalls | kScreensRuledRefusal,

@@ -334,7 +334,7 @@ TEST(FrontendTextGlyph, CellsComeFromTheAtlasGridAndByteZeroIsTheWidth) {
     EXPECT_FALSE(frontend_text_glyph_42c720(f.font, 3, style, cursor, 'D', g));
     // Nor do cells without width or height, or an atlas narrower than a
     // cell.
-    for (const auto [w, h, atlas] : {std::tuple{0, 10, 16u}, {8, 0, 16u}, {8, 10, 7u}}) {
+    for (const auto& [w, h, atlas] : {std::tuple{0, 10, 16u}, {8, 0, 16u}, {8, 10, 7u}}) {
         Font bad;
         bad.font.metric_a = w;
         bad.font.metric_b = h;

@@ -276,7 +276,9 @@ TEST(LanWidgets, MultiLineDrawsWithoutAFontPack) {
         const auto [ran, eax] = invoke(0x48F040, w, {});
         context().frontend.font_pack = &rig.fonts;
         EXPECT_EQ(ran, c.answers) << c.name << ": " << vp::native_network_stats().last_fault;
-        if (c.answers) EXPECT_EQ(eax, 0u) << c.name;
+        if (c.answers) {
+            EXPECT_EQ(eax, 0u) << c.name;
+        }
         EXPECT_TRUE(rig.frame().glyphs.empty()) << c.name;
         EXPECT_EQ(vp::lan::state(context()).widgets.lines, want) << c.name;
     }

@@ -590,6 +590,14 @@ void twins_draw_rows_seeds(const std::string& folder) {
         seed("draw_transform_robots_" + std::to_string(k), 45, 0x80u | k, 0x27D4EB2Fu * (k + 1));
     for (const std::uint32_t k : {0u, 1u, 6u, 15u})
         seed("draw_leaf_display_" + std::to_string(k), 46, 0x10u | k, 0x165667B1u * (k + 1));
+    // The rows among their neighbours: the transform after a pass's end
+    // (bit 6) through the router and through the robots' hook, the leaf in
+    // a model's display frame (bit 5).
+    for (const std::uint32_t k : {0u, 7u, 10u})
+        seed("draw_transform_after_pass_" + std::to_string(k), 45, 0x40u | k, 0x61C88647u * (k + 1));
+    seed("draw_transform_robots_after_pass", 45, 0xC0u | 3u, 0x7A3B9D15u);
+    for (const std::uint32_t k : {0u, 3u, 14u})
+        seed("draw_leaf_in_a_frame_" + std::to_string(k), 46, 0x20u | k, 0x2C1B3C6Du * (k + 1));
 }
 
 void twins_modules_hud_seeds(const std::string& folder) {

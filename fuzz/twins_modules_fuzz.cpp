@@ -1561,8 +1561,18 @@ struct PasWorld {
     std::array<u8, kPasModels.size> models{};
     std::array<u8, kPasLayouts.size> layouts{};
 };
+// The control runs over a course of one loaded lane, under which the
+// wheel's ground normal is asked.
 PasWorld& pas_world() {
-    static PasWorld* world = new PasWorld();
+    static PasWorld* world = [] {
+        auto* w = new PasWorld();
+        std::string error;
+        if (!velora::test_support::lan_finish::course_world(*w->context, error)) {
+            std::fprintf(stderr, "twins_modules: the passenger control's course: %s\n", error.c_str());
+            std::abort();
+        }
+        return w;
+    }();
     return *world;
 }
 u32 pas_model(const Input& in) { return in.words[0] % 30; }
@@ -1606,7 +1616,10 @@ Outcome pas_native(Rig& r, const Input& in) {
         run->map.map(kPasModels.at, w.models.data(), w.models.size());
         run->map.map(kPasLayouts.at, w.layouts.data(), w.layouts.size());
         const u32 k = pas_wheel_of(in);
+        // The wheel's step as the control makes it: the radius, then the
+        // ground normal under the wheel, the radius read after both.
         pas_service(reinterpret_cast<std::uintptr_t>(run.get()), 0x46BBF0, k);
+        pas_service(reinterpret_cast<std::uintptr_t>(run.get()), 0x43D390, k);
         o.answer = velora::driving::Bytes(run->inputs.data(), run->inputs.size()).u32(4 + 48 * k + 28);
     });
 }
@@ -1884,6 +1897,9 @@ const Pair kPairs[] = {
              u32 start = 0;
              if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
                  throw std::runtime_error("the start-owned call refused 48B1A0");
+             // The scene owner's service as the race's scene asks it, the
+             // selected car before the option byte.
+             (void)velora::platform::native_scene_owner_service(*context, 0x48B140, 0, {});
              const u32 scene = velora::platform::native_scene_owner_service(*context, 0x48B1A0, 0, {});
              o.reads = {start & 0xFF, scene & 0xFF};
          });
@@ -2275,6 +2291,11 @@ const Pair kPairs[] = {
          (void)in;
          Outcome o = guarded([&](Outcome& out) {
              out.answers = false;
+             // The car events ask the robots' station first with every
+             // routine of the frame: one of the race variant's goes on to
+             // its own station, the robots' words untouched.
+             if (native_race_robots_invoke(*context, 0x495790, stack))
+                 throw std::runtime_error("the robots answered race variant 8's control");
              if (!native_race_robots_invoke(*context, 0x488340, stack)) throw std::runtime_error("488340 not a robots routine");
              if (!robots.fault_text.empty()) throw std::runtime_error(robots.fault_text);
          });

@@ -798,7 +798,20 @@ Outcome native_quest_row(Rig& r, const Input& in, u32 x86) {
     PcRaceCall call;
     call.address = x86;
     call.args[call.count++] = in.words[0];
-    Outcome o = guarded([&](Outcome& out) { out.answer = velora::platform::native_race_area_call(c, nullptr, call); });
+    Outcome o = guarded([&](Outcome& out) {
+        // The same service's earlier asks of the frame, the stage ending's
+        // choice: the stage's times of the two recorded runs (none recorded
+        // here), which leave what the pair reads.
+        for (const u32 run : {0u, 1u}) {
+            PcRaceCall times;
+            times.address = 0x47FBD0;
+            times.args[times.count++] = in.words[0];
+            times.args[times.count++] = 2;
+            times.args[times.count++] = run;
+            (void)velora::platform::native_race_area_call(c, nullptr, times);
+        }
+        out.answer = velora::platform::native_race_area_call(c, nullptr, call);
+    });
     m.put32(0x635F2C, course.word_a);
     m.put32(0x635F30, course.word_b);
     std::memcpy(m.at(kQuestRecords.at, kQuestRecords.size, true), navi, kQuestRecords.size);

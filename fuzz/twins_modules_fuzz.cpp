@@ -1985,11 +1985,19 @@ const Pair kPairs[] = {
          });
      }},
     // The racers' release of a finished race.
-    {0x47DA40, racers_rig, [](Rig& r, const Input& in) { ms::lay_variants_guest(r.f, ms::variant_state(in.words, true)); },
+    // The racers' cars go back through the traffic module's release on
+    // both sides (twins_modules_states.h).
+    {0x47DA40, racers_rig,
+     [](Rig& r, const Input& in) {
+         const ms::VariantState s = ms::variant_state(in.words, true);
+         ms::lay_variants_guest(r.f, s);
+         ms::lay_release_side(s);
+     },
      [](Rig& r, const Input&) {
          Outcome o = translated_run(r, 0x47DA40, 0, {}, 0, {}, false);
          o.answers = false;
          o.reads = ms::racers_reads_guest(r.f);
+         o.reads.push_back(ms::traffic_releases(*ms::release_side()->context));
          return o;
      },
      [](Rig&, const Input& in) {
@@ -1998,6 +2006,7 @@ const Pair kPairs[] = {
          Outcome o = guarded([&](Outcome&) { velora::platform::racers_release_47da40(*n.context, n.stack); });
          o.answers = false;
          o.reads = ms::racers_reads_native(*n.context);
+         o.reads.push_back(ms::traffic_releases(*n.context));
          return o;
      }},
     {0x498410, ratings_rig, lay_ratings,
@@ -2543,10 +2552,11 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         std::vector<u32> table(s.rivals.begin(), s.rivals.end());
         for (u32 i = 0; i < s.racers; ++i)
             if (s.keeps[i] != 0 && s.rival[i] <= 5) table[s.rival[i]] = s.value[i];
+        // The reads: three words, the rival values, the traffic's releases.
         if (native.refused != true || native.why != "505370: rival index outside 8514A4" || translated.refused ||
-            translated.reads.size() != 3 + table.size())
+            translated.reads.size() != 3 + table.size() + 1)
             return false;
-        return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
+        return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end() - 1) == table;
     }
     if (pair == 0x4B0490 || pair == 0x4B0790) return twins_modules_attack::language_ruled(native, translated);
     if (pair == 0x455B80 || pair == 0x455BA0 || pair == 0x455BD0) {

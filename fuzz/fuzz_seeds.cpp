@@ -590,6 +590,14 @@ void twins_draw_rows_seeds(const std::string& folder) {
         seed("draw_transform_robots_" + std::to_string(k), 45, 0x80u | k, 0x27D4EB2Fu * (k + 1));
     for (const std::uint32_t k : {0u, 1u, 6u, 15u})
         seed("draw_leaf_display_" + std::to_string(k), 46, 0x10u | k, 0x165667B1u * (k + 1));
+    // The rows among their neighbours: the transform after a pass's end
+    // (bit 6) through the router and through the robots' hook, the leaf in
+    // a model's display frame (bit 5).
+    for (const std::uint32_t k : {0u, 7u, 10u})
+        seed("draw_transform_after_pass_" + std::to_string(k), 45, 0x40u | k, 0x61C88647u * (k + 1));
+    seed("draw_transform_robots_after_pass", 45, 0xC0u | 3u, 0x7A3B9D15u);
+    for (const std::uint32_t k : {0u, 3u, 14u})
+        seed("draw_leaf_in_a_frame_" + std::to_string(k), 46, 0x20u | k, 0x2C1B3C6Du * (k + 1));
 }
 
 void twins_modules_hud_seeds(const std::string& folder) {
@@ -953,6 +961,14 @@ void twins_modules_seeds(const std::string& folder) {
     seed("racers_release", 26, {3, 0b101, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
     seed("racers_release_past_the_table", 26, {3, 0b111, 0x572, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
     seed("racers_release_none", 26, {0, 0, 0, 0, 0xAAAA0000, 0x1234, 0x55, 0});
+    // Racers with cars, released through the traffic module (word 1 bits 4
+    // to 6 which have one, bit 8 the car the module holds, bit 9 a module
+    // stopped at an earlier fault, the top half the player's route
+    // position; word 5 the car's value, word 6 its flags).
+    seed("racers_release_cars_held", 26, {3, 0x00400155, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
+    seed("racers_release_cars_held_flagged", 26, {2, 0x7FFF0133, 0x210, 0x3F000000, 0xAAAA0000, 0x9876, 0x40055, 0});
+    seed("racers_release_car_not_held", 26, {3, 0x00000025, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
+    seed("racers_release_traffic_stopped", 26, {3, 0x00400355, 0x520, 0x3F000000, 0xAAAA0000, 0x1234, 0x55, 0});
     // The renderer's slots (pairs 28 to 31): word 0 the slot set or the
     // stage's flags, word 1 the stage and the stages' modes, follow and
     // flag bits, word 2 the lights' switches and types, words 3 to 7 the

@@ -90,6 +90,9 @@ Outcome transform_translated(Rig& r, const Input& in) {
 // Word 0's bit 7: the robots' call hook answers the row, as an AUTOSCENE
 // display reaches it; else the traffic router.
 bool through_the_robots(const Input& in) { return (in.words[0] & 0x80) != 0; }
+// Word 0's bit 6: the row follows a pass's end (0x410670, the pass words
+// cleared through the same row), as a display's next pass sets its view.
+bool after_a_pass(const Input& in) { return (in.words[0] & 0x40) != 0; }
 Outcome transform_native(Rig& r, const Input& in) {
     Native& n = native();
     lay_native(n, r);
@@ -97,13 +100,21 @@ Outcome transform_native(Rig& r, const Input& in) {
     n.traffic.race->draws = nullptr;
     if (through_the_robots(in))
         return native_outcome(n, guarded([&](Outcome&) {
+                                  const auto hook = velora::platform::robots_detail::make_hook(
+                                      n.traffic.context, n.traffic.context.race.robots, n.traffic.stack, nullptr);
                                   PcRaceCall call;
+                                  if (after_a_pass(in)) {
+                                      call.address = 0x410670;
+                                      hook(call);
+                                  }
                                   call.address = 0x409E00;
                                   call.args[call.count++] = transform_slot(in);
-                                  velora::platform::robots_detail::make_hook(n.traffic.context, n.traffic.context.race.robots,
-                                                                             n.traffic.stack, nullptr)(call);
+                                  hook(call);
                               }));
-    return native_outcome(n, guarded([&](Outcome&) { n.traffic.call(0x409E00, {transform_slot(in)}); }));
+    return native_outcome(n, guarded([&](Outcome&) {
+                              if (after_a_pass(in)) n.traffic.call(0x410670, {});
+                              n.traffic.call(0x409E00, {transform_slot(in)});
+                          }));
 }
 
 // The particles' display answers its matrix rows itself: the renderer's
@@ -128,6 +139,26 @@ Outcome display_row_native(Rig& r, u32 x86, u32 slot) {
 Outcome leaf_translated(Rig& r, const Input& in) {
     return render_translated(r, 0x409DF0, 0, 0, {renderer_slot(in)});
 }
+// Word 0's bit 5: the slot's matrix recorded in a display's frame as a
+// model's display records it, between the immediate mode's end and the
+// opaque queue's flush, with a model and an overridden one of no resource
+// (a car whose bank is not loaded): the router's other leaf rows and the
+// player's other leaves run around the row, and leave the device and the
+// renderer's words as the row alone does.
+bool in_a_frame(const Input& in) { return (in.words[0] & 0x20) != 0; }
+void record_leaf(Native& n, const Input& in) {
+    using namespace velora::platform;
+    if (!in_a_frame(in)) {
+        n.traffic.call(0x409DF0, {renderer_slot(in)});
+        return;
+    }
+    n.traffic.call(kDrawImmediateOff, {});
+    n.traffic.call(0x409DF0, {renderer_slot(in)});
+    n.traffic.call(kDrawObject, {0xFFFFFFFFu, 1, 0, 0, 0, 0});
+    n.traffic.call(kDrawObjectOverride, {0xFFFFFFFFu, 0, 0, 0});
+    n.traffic.call(kDrawQueueFlush, {});
+}
+
 // The row records into the display's list; the race's player plays it.
 // Word 0's bit 4: the particles' display answers it instead.
 Outcome leaf_native(Rig& r, const Input& in) {
@@ -139,7 +170,7 @@ Outcome leaf_native(Rig& r, const Input& in) {
     g_device_calls.clear();
     n.traffic.race->draws = list;
     Outcome o = guarded([&](Outcome&) {
-        n.traffic.call(0x409DF0, {renderer_slot(in)});
+        record_leaf(n, in);
         g_device_calls.clear();
         native_race_draw_list_execute(n.traffic.context, *n.renderer, *list);
     });

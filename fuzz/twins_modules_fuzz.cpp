@@ -798,7 +798,20 @@ Outcome native_quest_row(Rig& r, const Input& in, u32 x86) {
     PcRaceCall call;
     call.address = x86;
     call.args[call.count++] = in.words[0];
-    Outcome o = guarded([&](Outcome& out) { out.answer = velora::platform::native_race_area_call(c, nullptr, call); });
+    Outcome o = guarded([&](Outcome& out) {
+        // The same service's earlier asks of the frame, the stage ending's
+        // choice: the stage's times of the two recorded runs (none recorded
+        // here), which leave what the pair reads.
+        for (const u32 run : {0u, 1u}) {
+            PcRaceCall times;
+            times.address = 0x47FBD0;
+            times.args[times.count++] = in.words[0];
+            times.args[times.count++] = 2;
+            times.args[times.count++] = run;
+            (void)velora::platform::native_race_area_call(c, nullptr, times);
+        }
+        out.answer = velora::platform::native_race_area_call(c, nullptr, call);
+    });
     m.put32(0x635F2C, course.word_a);
     m.put32(0x635F30, course.word_b);
     std::memcpy(m.at(kQuestRecords.at, kQuestRecords.size, true), navi, kQuestRecords.size);
@@ -1561,8 +1574,18 @@ struct PasWorld {
     std::array<u8, kPasModels.size> models{};
     std::array<u8, kPasLayouts.size> layouts{};
 };
+// The control runs over a course of one loaded lane, under which the
+// wheel's ground normal is asked.
 PasWorld& pas_world() {
-    static PasWorld* world = new PasWorld();
+    static PasWorld* world = [] {
+        auto* w = new PasWorld();
+        std::string error;
+        if (!velora::test_support::lan_finish::course_world(*w->context, error)) {
+            std::fprintf(stderr, "twins_modules: the passenger control's course: %s\n", error.c_str());
+            std::abort();
+        }
+        return w;
+    }();
     return *world;
 }
 u32 pas_model(const Input& in) { return in.words[0] % 30; }
@@ -1606,7 +1629,10 @@ Outcome pas_native(Rig& r, const Input& in) {
         run->map.map(kPasModels.at, w.models.data(), w.models.size());
         run->map.map(kPasLayouts.at, w.layouts.data(), w.layouts.size());
         const u32 k = pas_wheel_of(in);
+        // The wheel's step as the control makes it: the radius, then the
+        // ground normal under the wheel, the radius read after both.
         pas_service(reinterpret_cast<std::uintptr_t>(run.get()), 0x46BBF0, k);
+        pas_service(reinterpret_cast<std::uintptr_t>(run.get()), 0x43D390, k);
         o.answer = velora::driving::Bytes(run->inputs.data(), run->inputs.size()).u32(4 + 48 * k + 28);
     });
 }
@@ -1884,6 +1910,9 @@ const Pair kPairs[] = {
              u32 start = 0;
              if (!velora::platform::native_start_owned_call(*context, 0x48B1A0, nullptr, 0, start))
                  throw std::runtime_error("the start-owned call refused 48B1A0");
+             // The scene owner's service as the race's scene asks it, the
+             // selected car before the option byte.
+             (void)velora::platform::native_scene_owner_service(*context, 0x48B140, 0, {});
              const u32 scene = velora::platform::native_scene_owner_service(*context, 0x48B1A0, 0, {});
              o.reads = {start & 0xFF, scene & 0xFF};
          });
@@ -1956,11 +1985,19 @@ const Pair kPairs[] = {
          });
      }},
     // The racers' release of a finished race.
-    {0x47DA40, racers_rig, [](Rig& r, const Input& in) { ms::lay_variants_guest(r.f, ms::variant_state(in.words, true)); },
+    // The racers' cars go back through the traffic module's release on
+    // both sides (twins_modules_states.h).
+    {0x47DA40, racers_rig,
+     [](Rig& r, const Input& in) {
+         const ms::VariantState s = ms::variant_state(in.words, true);
+         ms::lay_variants_guest(r.f, s);
+         ms::lay_release_side(s);
+     },
      [](Rig& r, const Input&) {
          Outcome o = translated_run(r, 0x47DA40, 0, {}, 0, {}, false);
          o.answers = false;
          o.reads = ms::racers_reads_guest(r.f);
+         o.reads.push_back(ms::traffic_releases(*ms::release_side()->context));
          return o;
      },
      [](Rig&, const Input& in) {
@@ -1969,6 +2006,7 @@ const Pair kPairs[] = {
          Outcome o = guarded([&](Outcome&) { velora::platform::racers_release_47da40(*n.context, n.stack); });
          o.answers = false;
          o.reads = ms::racers_reads_native(*n.context);
+         o.reads.push_back(ms::traffic_releases(*n.context));
          return o;
      }},
     {0x498410, ratings_rig, lay_ratings,
@@ -2275,6 +2313,11 @@ const Pair kPairs[] = {
          (void)in;
          Outcome o = guarded([&](Outcome& out) {
              out.answers = false;
+             // The car events ask the robots' station first with every
+             // routine of the frame: one of the race variant's goes on to
+             // its own station, the robots' words untouched.
+             if (native_race_robots_invoke(*context, 0x495790, stack))
+                 throw std::runtime_error("the robots answered race variant 8's control");
              if (!native_race_robots_invoke(*context, 0x488340, stack)) throw std::runtime_error("488340 not a robots routine");
              if (!robots.fault_text.empty()) throw std::runtime_error(robots.fault_text);
          });
@@ -2509,10 +2552,11 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         std::vector<u32> table(s.rivals.begin(), s.rivals.end());
         for (u32 i = 0; i < s.racers; ++i)
             if (s.keeps[i] != 0 && s.rival[i] <= 5) table[s.rival[i]] = s.value[i];
+        // The reads: three words, the rival values, the traffic's releases.
         if (native.refused != true || native.why != "505370: rival index outside 8514A4" || translated.refused ||
-            translated.reads.size() != 3 + table.size())
+            translated.reads.size() != 3 + table.size() + 1)
             return false;
-        return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end()) == table;
+        return std::vector<u32>(translated.reads.begin() + 3, translated.reads.end() - 1) == table;
     }
     if (pair == 0x4B0490 || pair == 0x4B0790) return twins_modules_attack::language_ruled(native, translated);
     if (pair == 0x455B80 || pair == 0x455BA0 || pair == 0x455BD0) {

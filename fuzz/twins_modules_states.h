@@ -21,6 +21,7 @@
 #include "race_core/race_variants.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
+#include "race/race_traffic.h"
 #include "support/translated_fixture.h"
 
 namespace velora::test::modules_states {
@@ -54,6 +55,8 @@ inline constexpr GuestBlock kVariantBlocks[] = {{0x836100, 0x100}, {0x780200, 0x
 inline constexpr u32 kRacerRecords = 0x80FB00, kRacerCount = 0x80FB04, kValueRecord = 0x80FB0C,
                      kRacersStarted = 0x80FB14, kRacers = 0x0C800000, kRivalValues = 0x8514A4;
 inline constexpr u32 kRacerBytes = 160;
+// Where the car work of the racers' car slot lies for the traffic module.
+inline constexpr u32 kReleasedWork = 0x0C900000;
 
 // One state of both variants, read from the input's eight words.
 struct VariantState {
@@ -75,6 +78,15 @@ struct VariantState {
     // values before the release.
     u32 racers = 0, value_record = 0;
     std::array<u32, 3> keeps{}, rival{}, value{};
+    // Each racer's car: its event slot (-1: none). Slot 8 is the one whose
+    // car work the traffic module holds here (its word +3024 the value the
+    // release takes, +12 its flags, the route position the player's); any
+    // other slot's work it does not hold, and a module stopped at an
+    // earlier fault releases nothing: the release refuses on both sides.
+    std::array<u32, 3> car_slot{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    u32 car_value = 0, car_flags = 0;
+    std::uint16_t route_position = 0;
+    bool traffic_stopped = false;
     std::array<u32, 6> rivals{};
 };
 
@@ -119,10 +131,17 @@ inline VariantState variant_state(const u32* w, bool racers = false) {
         s.keeps[i] = (w[1] >> i) & 1;
         s.rival[i] = (w[2] >> (4 * i)) & 7;
         s.value[i] = w[3] + 0x01000000u * i;
+        if (racers && ((w[1] >> (4 + i)) & 1) != 0) s.car_slot[i] = ((w[1] >> 8) & 1) != 0 ? 8 : 20 + i;
     }
+    s.car_value = w[5] ^ 0x5A5A0000u;
+    s.car_flags = w[6];
+    s.route_position = static_cast<std::uint16_t>(w[1] >> 16);
+    s.traffic_stopped = ((w[1] >> 9) & 1) != 0;
     for (u32 i = 0; i < 6; ++i) s.rivals[i] = w[4] ^ (w[6] >> i);
     return s;
 }
+
+inline u32 release_through_the_traffic(TranslatedFixture& f, const platform::PcRaceCall& c);
 
 // What the translation's callees outside the set answer, from the same
 // state; the play mode it sets and whether it released the racers.
@@ -175,7 +194,10 @@ inline void variant_stand_ins(TranslatedFixture& f, bool racers_release) {
     // The release's: the heap's free, and no mission (no result snapshot).
     f.stand_in(0x580BC2, 0);
     f.stand_in(0x4957F0, 0);
-    if (!racers_release) return;
+    if (!racers_release) {
+        f.stand_in(0x4763D0, 0, release_through_the_traffic);
+        return;
+    }
     f.stand_in(0x47DA40, 0, [](TranslatedFixture&, const PcRaceCall&) {
         callees().released = true;
         return 0u;
@@ -213,7 +235,7 @@ inline void lay_variants_guest(TranslatedFixture& f, const VariantState& s) {
     m.put32(kValueRecord, s.value_record);
     for (u32 i = 0; i < s.racers; ++i) {
         const u32 r = kRacers + kRacerBytes * i;
-        m.put32(r + 76, 0xFFFFFFFF);
+        m.put32(r + 76, s.car_slot[i]);
         m.put32(r + 96, s.keeps[i]);
         m.put8(r + 118, static_cast<std::uint8_t>(s.rival[i]));
         m.put32(r + 32, s.value[i]);
@@ -269,7 +291,7 @@ inline void lay_variants_native(NativeVariants& n, const VariantState& s) {
     setup.count = s.racers;
     for (u32 i = 0; i < s.racers; ++i) {
         driving::Bytes r(setup.racers.data() + kRacerBytes * i, kRacerBytes);
-        r.put32(76, 0xFFFFFFFF);
+        r.put32(76, s.car_slot[i]);
         r.put32(96, s.keeps[i]);
         r.data[118] = static_cast<std::uint8_t>(s.rival[i]);
         r.put32(32, s.value[i]);
@@ -278,7 +300,41 @@ inline void lay_variants_native(NativeVariants& n, const VariantState& s) {
     platform::set_guest_word(c.race.g_80fb14, 1);
     platform::set_guest_word(c.mission.g_80fb0c, s.value_record);
     for (u32 i = 0; i < 6; ++i) driving::Bytes::store32(records.rival_table.data() + 4 * i, s.rivals[i]);
+    // The traffic module's side of the racers' cars: the car work of slot
+    // 8 and the player's route position in it.
+    if (s.racers == 0) return;
+    c.events.slots[8].argument = kReleasedWork;
+    c.race.work.assign(4336, 0);
+    driving::Bytes work(c.race.work.data(), c.race.work.size());
+    work.put32(3024, s.car_value);
+    work.put32(12, s.car_flags);
+    work.data[608] = static_cast<std::uint8_t>(s.route_position);
+    work.data[609] = static_cast<std::uint8_t>(s.route_position >> 8);
+    platform::native_race_traffic(c).score.latched = s.traffic_stopped;
 }
+
+// The racers' cars released as the release's caller in the traffic module
+// sees them, over a context laid from the same state: the translation's
+// call out to 0x4763D0 runs the same native release, whose writes to the
+// racer records go back to the guest's.
+inline std::unique_ptr<NativeVariants>& release_side() {
+    static std::unique_ptr<NativeVariants> n;
+    return n;
+}
+inline void lay_release_side(const VariantState& s) {
+    release_side() = std::make_unique<NativeVariants>();
+    lay_variants_native(*release_side(), s);
+}
+inline u32 release_through_the_traffic(TranslatedFixture& f, const platform::PcRaceCall& c) {
+    NativeVariants& n = *release_side();
+    if (!platform::native_race_score(*n.context, n.stack, 0x4763D0, c.args[0]))
+        throw std::runtime_error("4763D0: the traffic module refused the release");
+    const std::vector<std::uint8_t>& racers = n.context->mission_events.racer_setup.racers;
+    for (std::size_t i = 0; i < racers.size(); ++i) f.memory.put8(kRacers + static_cast<u32>(i), racers[i]);
+    return 0;
+}
+// The releases the traffic module ran, a caller's count of them.
+inline u32 traffic_releases(NativeRuntimeContext& c) { return platform::native_race_traffic(c).score_runs; }
 
 // The release's words as a caller reads them: the racer count (0x477320),
 // the started flag, the value record and the six rival values.

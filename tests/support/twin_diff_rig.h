@@ -737,16 +737,35 @@ private:
             call.eax = w[0];
             return platform::lan::network_external(context, s, call);
         }
+        case 0x5162F0:
+        case 0x455C30: {
+            // The host message rebuild (its type in EBX) and the pose clear
+            // (its record in ESI) as the module's translated callers reach
+            // them: through the call service's rows.
+            platform::PcRaceCall call{};
+            call.address = routine;
+            (routine == 0x5162F0 ? call.ebx : call.esi) = w[0];
+            // The row is the call the case makes, not one out of it: the
+            // watch sees the calls its body makes as it sees a member's.
+            platform::lan::CallWatch* watch = s.call_watch;
+            if (watch != nullptr) --watch->inside;
+            struct Level {
+                platform::lan::CallWatch* watch;
+                ~Level() {
+                    if (watch != nullptr) ++watch->inside;
+                }
+            } level{watch};
+            platform::lan::network_external(context, s, call);
+            return 0;
+        }
         case 0x515350: return n.sync_in_515350(w[0]);
         case 0x516850: n.join_516850(self, w[0], w[1], w[2]); return 0;
         case 0x516A10: n.state_offer_516a10(w[0], w[1]); return 0;
-        case 0x455C30: n.pose_reset_455c30(w[0]); return 0;
         case 0x48FD90: return platform::lan::name_map_48fd90(n, self, w[0], w[1]);
         case 0x5152B0: return n.start_in_5152b0(w[0]);
         case 0x515300: return n.other_in_515300(w[0]);
         case 0x5157B0: n.version_gate_5157b0(w[0], w[1], w[2]); return 0;
         case 0x515B60: return n.welcome_515b60(w[0]);
-        case 0x5162F0: n.host_message_5162f0(w[0]); return 0;
         case 0x516460: n.acknowledgement_516460(w[0], w[1]); return 0;
         case 0x516500: n.guest_status_516500(w[0], w[1]); return 0;
         case 0x516B10: return n.where_516b10(w[0], w[1]);

@@ -703,6 +703,8 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
             {"rank by the car's control: state 18 of mode 3", 18, 3, 3, 7, true},
             {"rank by the car's control: racing in mode 1", 16, 1, 1, 0, true},
             {"rank by the race manager: state 18 of mode 3", 18, 3, 1, 5, false},
+            {"rank by the race manager: state 18 of mode 4", 18, 4, 3, 7, false},
+            {"rank by the race manager: state 0 of mode 4", 0, 4, 0, 4, false},
             {"rank by the race manager: state 0 of mode 0", 0, 0, 0, 4, false},
             {"rank by the race manager: racing in mode 1", 16, 1, 2, 0, false},
         };

@@ -703,6 +703,8 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
             {"rank by the car's control: state 18 of mode 3", 18, 3, 3, 7, true},
             {"rank by the car's control: racing in mode 1", 16, 1, 1, 0, true},
             {"rank by the race manager: state 18 of mode 3", 18, 3, 1, 5, false},
+            {"rank by the race manager: state 18 of mode 4", 18, 4, 3, 7, false},
+            {"rank by the race manager: state 0 of mode 4", 0, 4, 0, 4, false},
             {"rank by the race manager: state 0 of mode 0", 0, 0, 0, 4, false},
             {"rank by the race manager: racing in mode 1", 16, 1, 2, 0, false},
         };
@@ -732,6 +734,23 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         t.placed.push_back(TwinBytes::words(0x850B30, {3}));
         t.placed.push_back(TwinBytes::words(0x850B1C, {twin(0x1F00)}));
         c.push_back(t);
+    }
+
+    // A peer's race state whose length its flags byte does not give: a
+    // 61-byte payload whose last byte asks for no extra field, and a
+    // 63-byte one whose last asks for the first alone.
+    for (const TwinCase& k : test::lan_race_progress_cases::race_entry_cases()) {
+        if (k.routine != 0x457210 || std::string(k.name) != "a 60-byte state from the sender's entry") continue;
+        for (const auto& [length, flags] : {std::pair{61u, 0u}, std::pair{63u, 1u}}) {
+            TwinCase t = k;
+            t.name = length == 61 ? "a 61-byte state of no extra field" : "a 63-byte state of the first extra field";
+            t.args[1] = length;
+            std::vector<std::uint8_t> tail(length - 60, 0);
+            tail.back() = static_cast<std::uint8_t>(flags);
+            t.placed.push_back(TwinBytes::raw(test::lan_race_progress_cases::kPayload + 60, tail));
+            t.expected.clear();
+            c.push_back(t);
+        }
     }
 
     // A peer's result for an id no entry holds.

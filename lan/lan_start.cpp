@@ -190,8 +190,11 @@ void N::start_sync_4f53d0(u32 data, u32 length, u32 sender) {
         queue_4f4ed0(sender, w);
         return;
     }
-    if (sender != memory.u32(session + 92) || state != 9 || memory.u32(data) != race) return;
+    // A guest's record carries the host's countdown too: one without it is
+    // refused whoever sent it and in any state, as the translated record
+    // handler refuses it.
     if (length < 10) refuse("start sync answer without the host's countdown");
+    if (sender != memory.u32(session + 92) || state != 9 || memory.u32(data) != race) return;
     const u32 k = memory.u32(data + 4);
     if (k <= memory.u32(kAsked)) return;
     memory.put32(kAsked, k);

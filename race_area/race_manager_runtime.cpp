@@ -183,7 +183,9 @@ public:
             skip(x86);
     }
     u32 commrace(u32 x86, const u32* args, u32 count, u32* out = nullptr) {
-        driving::PcMatrixStack& s = need_stack(x86, "CommRace save without the matrix stack");
+        return commrace_on(need_stack(x86, "CommRace save without the matrix stack"), x86, args, count, out);
+    }
+    u32 commrace_on(driving::PcMatrixStack& s, u32 x86, const u32* args, u32 count, u32* out = nullptr) {
         u32 result = 0;
         u32 value = 0;
         if (!native_race_network_call(context, s, x86, args, count, result, 0x7DE418, value))
@@ -240,7 +242,13 @@ public:
         const u32 play = memory.u32(0x780258);
         if (play == 4) {
             const u32 a = car;
-            return static_cast<u8>(commrace(0x45A2B0, &a, 1));
+            if (stack != nullptr) return static_cast<u8>(commrace(0x45A2B0, &a, 1));
+            // The rank reads the race entries and nothing of the matrices:
+            // asked through an accessor call, which holds no stack, the
+            // network call runs on a scratch one of one zeroed matrix.
+            std::array<std::uint8_t, 64> matrix{};
+            driving::PcMatrixStack scratch{matrix.data(), matrix.size(), 0, 0, 1};
+            return static_cast<u8>(commrace_on(scratch, 0x45A2B0, &a, 1));
         }
         routed(0x45A2B0);
         driving::PcRankProviderServices services;

@@ -101,6 +101,45 @@ TEST(LanRaceStart, ClockAgreement) {
     EXPECT_EQ(r.m.i32(0x850B20), static_cast<std::int32_t>(0x7FFFFFFFu + 1024u) / 2);
 }
 
+// A start sync shorter than its role's fields is refused whoever sent it
+// and whatever the state: eight bytes on the host (race number and ask
+// counter), ten on a guest (the host's countdown too). One of its fields'
+// length goes on to the routing checks.
+TEST(LanRaceStart, ShortStartSyncsAreRefusedBeforeTheirSender) {
+    struct Row {
+        const char* name;
+        bool hosting;
+        u32 length, state;
+        bool from_host, refused;
+    };
+    const Row rows[] = {
+        {"a host's ask of 7 bytes", true, 7, 7, false, true},
+        {"a host's ask of 8 bytes", true, 8, 7, false, false},
+        {"a guest's answer of 9 bytes from the host", false, 9, 9, true, true},
+        {"a guest's answer of 9 bytes from another guest", false, 9, 9, false, true},
+        {"a guest's answer of 9 bytes outside its countdown", false, 9, 2, true, true},
+        {"a guest's answer of 7 bytes from another guest", false, 7, 9, false, true},
+        {"a guest's answer of 10 bytes from another guest", false, 10, 9, false, false},
+    };
+    for (const Row& row : rows) {
+        RaceRig r(3, row.hosting ? 0 : 1, row.hosting);
+        r.m.put32(kRaceNumber, 7);
+        r.m.put32(kStartState, row.state);
+        const u32 data = r.s.heap->alloc(16);
+        r.m.put32(data, 7);
+        r.m.put32(data + 4, 3);
+        r.m.put16(data + 8, 40);
+        const u32 sender = row.from_host ? r.players[0] : r.players[2];
+        bool refused = false;
+        try {
+            r.n.start_sync_4f53d0(data, row.length, sender);
+        } catch (const MalformedDatagram&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, row.refused) << row.name;
+    }
+}
+
 TEST(LanRaceStart, HostArmsWaitsAndSendsTheGo) {
     RaceRig r(3, 0, true);
     EXPECT_EQ(r.n.start_arm_4f5360(), 0u);

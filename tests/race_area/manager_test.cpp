@@ -18,6 +18,7 @@
 #include "render/pc_scene_display_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
+#include "support/netcar_lane_image.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -202,6 +203,43 @@ TEST_F(ManagerFixture, AccessorCallsAnswerTheTableAndNothingElse) {
     }
     EXPECT_EQ(m.accessor_calls, 3u);
     EXPECT_EQ(platform::native_race_route_451350(*c, 0), accessor(0x451350, {0}));
+}
+
+// The rank of a car as a module's call service asks it outside a LAN race's
+// racing state: in play mode 4 through the network's race entries (their
+// rank bytes beside the entries), otherwise the manager's rank block, and 0
+// racing outside the LAN modes. An accessor call has no matrix stack of its
+// own, and the rank needs none.
+TEST_F(ManagerFixture, TheRankAccessorAnswersInEveryPlayMode) {
+    struct Row {
+        std::uint32_t state, mode, car, expected;
+    };
+    // The two tables apart, so that a rank read from the other shows.
+    const Row rows[] = {
+        {0, 4, 2, 0x82}, {18, 4, 5, 0x85}, {32, 4, 0, 0x80}, {18, 3, 5, 0x45}, {0, 0, 2, 0x42}, {16, 1, 2, 0},
+    };
+    // The network's run needs the course world a race has loaded.
+    test_support::netcar_lane::admit_course_lane(*c);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        c->race.car_world.car_block_7de418[3328 + i] = static_cast<std::uint8_t>(0x80 + i);
+        m.ranks[i] = static_cast<std::uint8_t>(0x40 + i);
+    }
+    for (const Row& r : rows) {
+        // Each row a frame of its own: the race memory maps the words anew.
+        ++c->frame_number;
+        c->mode.current = r.state;
+        c->frontend.event.race_variant = r.mode;
+        bool answered = false;
+        std::uint32_t rank = 0;
+        try {
+            rank = accessor(0x45A2B0, {r.car}, &answered);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "state " << r.state << " mode " << r.mode << ": " << e.what();
+            continue;
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(rank, r.expected) << "state " << r.state << " mode " << r.mode << " car " << r.car;
+    }
 }
 
 // Each accessor address reads its own word of the state: every word holds a

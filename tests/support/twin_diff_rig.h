@@ -38,6 +38,7 @@
 #include "runtime/race_services.h"
 #include "runtime/start_owned_call.h"
 #include "support/lan_twin_rulings.h"
+#include "support/course_builder.h"
 #include "support/network_twin_cases.h"
 #include "support/twin_module_rig.h"
 #include "support/twin_steps.h"
@@ -501,23 +502,34 @@ private:
     // ask the traffic runtime over the race's own world, which this rig does
     // not build; the HUD's route asks the same body over the laid bytes.
     // The manager's row asks the network module in play mode 4 whatever the
-    // state, through a matrix stack its row has none of: it refuses there,
-    // and the HUD's route answers that state too.
+    // state: outside the racing state the network's rank bytes beside its
+    // entries, which hold the same rank table, over the course world a race
+    // has loaded (the network's run needs it).
     static u32 race_rank(platform::NativeRuntimeContext& context, platform::PcRaceMemory& memory, u32 car,
                          bool runner) {
         constexpr u32 kRaceState = 0x78026C, kMode = 0x780258, kRanks = 0x7DF118, kRankTable = 3328;
         const u32 state = memory.u32(kRaceState);
         const u32 mode = state == 16 ? memory.u32(kMode) : memory.find(kMode, 4) != nullptr ? memory.u32(kMode) : 0;
-        if ((state == 16 && (mode == 3 || mode == 4)) || (!runner && mode == 4)) return hud_rank(memory, car);
+        if (state == 16 && (mode == 3 || mode == 4)) return hud_rank(memory, car);
+        const bool network = !runner && mode == 4;
         const std::uint8_t position = static_cast<std::uint8_t>(car);
         if (state != 16) (void)memory.u8(kRanks + position);
         std::array<std::uint8_t, 256> ranks{};
         for (u32 i = 0; i < ranks.size(); ++i)
             if (memory.find(kRanks + i, 1) != nullptr) ranks[i] = memory.u8(kRanks + i);
-        std::uint8_t* table =
-            runner ? context.race.car_world.car_block_7de418.data() + kRankTable : context.race.manager.ranks.data();
+        std::uint8_t* table = runner || network ? context.race.car_world.car_block_7de418.data() + kRankTable
+                                                : context.race.manager.ranks.data();
         std::array<std::uint8_t, 256> kept{};
         std::memcpy(kept.data(), table, kept.size());
+        platform::CourseWorldRuntime& world = context.game_mode.world;
+        if (network) lay_race_world(world);
+        struct Unload {
+            platform::CourseWorldRuntime& world;
+            bool laid;
+            ~Unload() {
+                if (laid) world.reset();
+            }
+        } unload{world, network};
         const u32 kept_state = context.mode.current, kept_mode = context.frontend.event.race_variant;
         u32& car_event = context.events.slots[8].argument;
         const u32 kept_event = car_event;
@@ -557,6 +569,18 @@ private:
         platform::game_service(reinterpret_cast<std::uintptr_t>(&f), 0x45A2B0, 0);
         if (f.latched) throw std::runtime_error("the player car's rank latched: " + f.world.fault_message);
         return f.parent_inputs.rank;
+    }
+
+    // The course world a race has loaded: one road lane, both group
+    // transforms the identity.
+    static void lay_race_world(platform::CourseWorldRuntime& world) {
+        static const BuiltCourseLane lane = build_course_lane(flat_and_sloped_lane());
+        std::string error;
+        std::array<float, 16> identity{};
+        for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
+        if (!world.admit_lane(0, lane.block.data(), lane.block.size(), platform::CourseWorldSourceIdentity{}, &error) ||
+            !world.set_transform(0, identity, &error) || !world.set_transform(1, identity, &error))
+            throw std::logic_error("twins: the race's course world: " + error);
     }
 
     // A host value a case names (the progress tables, the race data, the
@@ -737,16 +761,35 @@ private:
             call.eax = w[0];
             return platform::lan::network_external(context, s, call);
         }
+        case 0x5162F0:
+        case 0x455C30: {
+            // The host message rebuild (its type in EBX) and the pose clear
+            // (its record in ESI) as the module's translated callers reach
+            // them: through the call service's rows.
+            platform::PcRaceCall call{};
+            call.address = routine;
+            (routine == 0x5162F0 ? call.ebx : call.esi) = w[0];
+            // The row is the call the case makes, not one out of it: the
+            // watch sees the calls its body makes as it sees a member's.
+            platform::lan::CallWatch* watch = s.call_watch;
+            if (watch != nullptr) --watch->inside;
+            struct Level {
+                platform::lan::CallWatch* watch;
+                ~Level() {
+                    if (watch != nullptr) ++watch->inside;
+                }
+            } level{watch};
+            platform::lan::network_external(context, s, call);
+            return 0;
+        }
         case 0x515350: return n.sync_in_515350(w[0]);
         case 0x516850: n.join_516850(self, w[0], w[1], w[2]); return 0;
         case 0x516A10: n.state_offer_516a10(w[0], w[1]); return 0;
-        case 0x455C30: n.pose_reset_455c30(w[0]); return 0;
         case 0x48FD90: return platform::lan::name_map_48fd90(n, self, w[0], w[1]);
         case 0x5152B0: return n.start_in_5152b0(w[0]);
         case 0x515300: return n.other_in_515300(w[0]);
         case 0x5157B0: n.version_gate_5157b0(w[0], w[1], w[2]); return 0;
         case 0x515B60: return n.welcome_515b60(w[0]);
-        case 0x5162F0: n.host_message_5162f0(w[0]); return 0;
         case 0x516460: n.acknowledgement_516460(w[0], w[1]); return 0;
         case 0x516500: n.guest_status_516500(w[0], w[1]); return 0;
         case 0x516B10: return n.where_516b10(w[0], w[1]);

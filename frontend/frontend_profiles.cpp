@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "runtime/native_runtime_context.h"
 
@@ -408,7 +409,9 @@ bool frontend_profiles_save_common_4164d0(FrontendProfiles& profiles, const std:
 }
 
 std::uint8_t unlocked_4474e0(const LicenseRecord& licence, std::uint32_t n) {
-    return static_cast<std::uint8_t>((licence.at(kLicenseUnlockOffset + n / 8) >> (n % 8)) & 1);
+    const std::uint64_t index = std::uint64_t{kLicenseUnlockOffset} + n / 8;
+    if (index >= licence.size()) throw std::out_of_range("array::at");
+    return static_cast<std::uint8_t>((licence[static_cast<std::size_t>(index)] >> (n % 8)) & 1);
 }
 
 std::uint32_t frontend_category_grade_4e81d0(const LicenseRecord& licence, const LicenseProgressTables& tables,

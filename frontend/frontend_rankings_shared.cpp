@@ -183,13 +183,6 @@ void text_printf(Bytes widget, const char* text, std::size_t length) {
     put16(widget, tw::kLength + 2, 0);
 }
 
-// x86 0x4474E0
-u32 unlocked_4474e0(const LicenseRecord& licence, u32 bit) {
-    const std::uint64_t index = 40ull + bit / 8;
-    if (index >= licence.size()) throw std::out_of_range("array::at");
-    return (licence[static_cast<std::size_t>(index)] >> (bit % 8)) & 1u;
-}
-
 u32 owner_word_get(Bytes owner) { using namespace VLR_UNITY_ID; return owner.u32(kOwnerWord); }
 
 void owner_word_set(Bytes owner, u32 value) { using namespace VLR_UNITY_ID; owner.put32(kOwnerWord, value); }

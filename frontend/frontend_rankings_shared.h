@@ -18,6 +18,7 @@
 
 #include "bridge/bytes.h"
 #include "frontend/frontend_carousel.h"
+#include "frontend/frontend_profiles.h"
 #include "frontend/frontend_items.h"
 #include "frontend/frontend_rankings.h"
 #include "frontend/frontend_text_widget.h"
@@ -138,9 +139,8 @@ void text_printf(driving::Bytes widget, const char* text, std::size_t length);
 // ---------------------------------------------------------------------------
 // Licence, owner word, rows
 
-// x86 0x4474E0: unlock bit `bit` of the licence (bit bit % 8 of byte
-// 40 + bit / 8), 0 or 1. Past the record: std::out_of_range "array::at".
-std::uint32_t unlocked_4474e0(const LicenseRecord& licence, std::uint32_t bit);
+// The licence's unlock bit, the profiles' one body of x86 0x4474E0.
+using ::velora::platform::unlocked_4474e0;
 
 // The owner word (u32 at owner +524): bits 0 to 1 the table choice, bits
 // 5 to 7 the ranking mode, bit 11 a remembered choice, bits 12 to 17 the

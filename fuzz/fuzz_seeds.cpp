@@ -896,6 +896,10 @@ void twins_modules_seeds(const std::string& folder) {
     seed("ratings_a_shared_place", 27,
          {0x80000C03, 1, 0x00010001, 0, single(1908.25f), single(1977.75f), single(1560.25f), 0});
     seed("ratings_results_not_in", 27, {0x00000C02, 1, 0x0001, 0, single(1450.5f), single(1888.75f), 0, 0});
+    // A peer's count past the 75 records the CommRace block holds (word 1
+    // bit 8): 76 and 255 participants rate as the block's 75.
+    seed("ratings_count_76", 27, {0x80000C00, 0x101, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
+    seed("ratings_count_255", 27, {0x80000CB3, 0x103, 0x02030001, 0, single(1450.5f), single(1888.75f), single(1560.25f), single(1053.0f)});
     // The race variants (pairs 13 to 18): word 0 the code (16 a course with
     // a goal, 85 none), variant 9's state, grade, count and countdown; word
     // 1 the speed in thousandths a frame; word 2 the reference (2.3 at

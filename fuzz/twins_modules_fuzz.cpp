@@ -330,7 +330,7 @@ Rig& bulk_rig() {
 // The LAN ratings after a race: the CommRace entries, the player's car word
 // and car, the licence's own record and flags, the done word and the change;
 // the heap the translation keeps its working records in is not compared.
-constexpr Block kRatingEntries{0x7DE400, 0x400}, kOwnRating{0x7C24F0, 0x10}, kOwnFlags{0x7C27D0, 0x10},
+constexpr Block kRatingEntries{0x7DE400, 0x2400}, kOwnRating{0x7C24F0, 0x10}, kOwnFlags{0x7C27D0, 0x10},
     kRatingsDone{0x836700, 0x10}, kRatingChange{0x84BD00, 0x10};
 constexpr u32 kRatingHeap = 0x0C600000, kRatingTib = 0x0EFB8000;
 constexpr u32 kRatingHeapCalls[] = {0x580253, 0x580C33, 0x580C38, 0x580BC2, 0x4EF260};
@@ -376,18 +376,22 @@ float rating_of(const Input& in, u32 i) {
 
 // The count of 0 to 8, but not 1: a single participant is the twin table's
 // named row, whose grade the translation sets from the kept rating and the
-// race end's body leaves.
+// race end's body leaves. With bit 8 of word 1, a peer's count of 76 to 255,
+// past the 75 records the CommRace block holds: the ratings are laid in the
+// records past the block too, where neither twin may read or write.
 void lay_ratings(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     g_ratings.all_done = in.words[0] >> 31;
     g_ratings.count = (in.words[0] & 0xFF) % 9;
     if (g_ratings.count == 1) g_ratings.count = 2;
+    if ((in.words[1] & 0x100) != 0) g_ratings.count = 76 + (in.words[0] & 0xFF) % 180;
     for (u32 i = 0; i < 8; ++i) g_ratings.places[i] = static_cast<u8>(in.words[2 + i / 4] >> (8 * (i % 4)));
     const u32 me = (in.words[1] & 0xFF) % 9;
     m.put32(0x799D18, kEndCar.at);
     m.put8(kEndCar.at + 16, static_cast<u8>(me));
     m.put32(0x7DE418, 8);
     for (u32 i = 0; i < 8; ++i) m.putf(0x7DE438 + 108 * i, rating_of(in, i));
+    for (u32 i = 8; i < 77; ++i) m.putf(0x7DE438 + 108 * i, (in.words[1] & 0x100) != 0 ? rating_of(in, i) : 0.0f);
     m.putf(0x7C24F0, rating_of(in, me));
     m.put32(0x7C24F4, in.words[1] >> 16);
     m.put32(0x7C24F8, in.words[0] >> 8 & 0x1F);

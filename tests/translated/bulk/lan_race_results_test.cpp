@@ -609,6 +609,33 @@ TEST_F(LanRatingsTest, OneParticipantAndAPlayerNumberPastTheCount) {
     EXPECT_EQ(f.u32(0x83670C), 0u);
 }
 
+// The count is a peer's byte, and the CommRace block holds 75 records:
+// past them the ratings would be read from and written to the words that
+// follow the block. 76 participants rate as the 75 the block holds.
+TEST_F(LanRatingsTest, AParticipantCountPastTheBlockRatesTheRecordsItHolds) {
+    f.block(0x7DE800, 0x800);
+    f.block(0x0C601000, 0x3000);
+    f.heap_end = 0x0C604000;
+    std::vector<float> before;
+    for (std::uint32_t i = 0; i < 76; ++i) before.push_back(1000.0f + 10.0f * static_cast<float>(i));
+    const auto rate = [&](std::uint32_t count) {
+        places.clear();
+        for (std::uint32_t i = 0; i < count; ++i) places.push_back(i % 9);
+        ratings(std::vector<float>(before.begin(), before.begin() + count), 3, 1030.0f);
+        f.put32(entry(75) + 28, 0xEEEEEEEE);
+        f.put32(entry(75) + 32, 0xEEEEEEEE);
+        f.heap_next = 0x0C600000;
+        EXPECT_EQ(run(0x498410), 1u);
+        std::vector<std::uint32_t> after{f.u32(0x7C24F0), f.u32(0x84BD00)};
+        for (std::uint32_t i = 0; i < 75; ++i) after.push_back(f.u32(entry(i) + 32));
+        return after;
+    };
+    const std::vector<std::uint32_t> peer = rate(76);
+    EXPECT_EQ(f.u32(entry(75) + 28), 0xEEEEEEEEu);
+    EXPECT_EQ(f.u32(entry(75) + 32), 0xEEEEEEEEu) << "nothing written past the block";
+    EXPECT_EQ(peer, rate(75));
+}
+
 // The ratings after a LAN race through the race end's body and the bulk
 // set's, one table over the same memory and answers. Equal ratings, draws,
 // a player number past the count and ratings apart (each step of the

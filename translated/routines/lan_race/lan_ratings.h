@@ -4,6 +4,7 @@
 // update builds its temporary records with and the runtime's power routine.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 
 #include "bridge/translation_kit.h"
@@ -21,6 +22,8 @@ inline constexpr u32 kThresholds = 0x5CED30, kGrades = 24, kScale = 0x5CEDE0, kB
 inline constexpr u32 kOwnRecord = 0x7C24F0, kProfileFlags = 0x7C27D4, kDone = 0x83670C, kChange = 0x84BD00,
                      kFlagWord = 0x67EE3C, kCarPointer = 0x799D18, kParticipant = 16;
 inline constexpr u32 kRating = 0, kOpponents = 4, kGrade = 8, kRecordSize = 12, kEntrySize = 8;
+// The participants' records of the CommRace block.
+inline constexpr u32 kBlockRecords = 75;
 inline constexpr u32 kAllDone = 0x456D70, kCount = 0x456D60, kMalloc = 0x580253, kNew = 0x580C33,
                      kDelete = 0x580C38, kFree = 0x580BC2, kPlace = 0x45A0B0, kRecordConstructor = 0x4EF260,
                      kFrameHandler = 0x59010B;
@@ -151,7 +154,10 @@ u32 F_498410(Ctx<S>& k) {
     } unlink{k, frame.base};
     if (k.external(kAllDone) == 0) return 0;
     const u32 me = k.r8(k.r32(kCarPointer) + kParticipant);
-    const u32 n = k.external(lan_ratings::kCount) & 0xFF;
+    // The count is a peer's byte: only the records the CommRace block holds
+    // whole take part, as in the race end's native body, rather than reads
+    // and writes of the ratings in the words after the block.
+    const u32 n = std::min(k.external(lan_ratings::kCount) & 0xFF, kBlockRecords);
     if (me >= n) {
         k.w32(kDone, 1);
         return 1;

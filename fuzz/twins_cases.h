@@ -1033,7 +1033,8 @@ inline TwinSteps error_notice_steps() {
 // table's 25, and a count past the table is no caller's (the game's walk
 // of the listed hosts would read past the table). Then the session's
 // frames on a guest and on the host, a join waiting for its host, the
-// setup's level and the error notice (above).
+// setup's level and the error notice (above), and a search aimed at one
+// host's address.
 inline std::vector<TwinSteps> session_family_steps() {
     using test_support::TwinStep;
     constexpr std::uint32_t kSockets = 0x65B51C, kHosts = 0x7DBDB8, kHostEntry = 144, kMaxHosts = 25;
@@ -1097,8 +1098,24 @@ inline std::vector<TwinSteps> session_family_steps() {
     // A search that heard nothing: its last frame clears the count.
     c.steps.push_back(frame("the last frame of a search that heard nothing",
                             {TwinBytes::raw(listener + 20, {1, 0, 0, 0, 0})}, {}, 0));
+    // A search aimed at one host's address, as the lobby's address entry
+    // lays it (0x4306D0): the request goes to that host alone, from the
+    // main socket, each time the countdown meets a multiple of 15.
+    std::vector<std::uint8_t> aimed = record;
+    aimed[20] = 30;
+    aimed[28] = 10;
+    aimed[31] = 9;
+    TwinSteps a{"a host search aimed at one address",
+                {TwinBytes::words(kSockets, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}), TwinBytes::raw(listener, aimed),
+                 TwinBytes::raw(kHosts, std::vector<std::uint8_t>(kHostEntry * kMaxHosts, 0x5C))},
+                {},
+                {}};
+    a.steps.push_back(frame("the request to the aimed host, its reply", {}, reply(1, 3, 1, 1), 6));
+    a.steps.push_back(frame("a frame between the requests", {}, {}, 0));
+    a.steps.push_back(frame("the request again at 15, another host's reply", {TwinBytes::raw(listener + 20, {15})},
+                            reply(2, 1, 5, 0), 7));
     return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
-            error_notice_steps()};
+            error_notice_steps(), a};
 }
 
 // The network library family's cases of several calls. The service

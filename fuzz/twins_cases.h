@@ -902,13 +902,30 @@ inline TwinSteps session_update_steps(bool host) {
         frame("the host gone, the own player not joined", {clear, word(own + 8, 0)});
         frame("the listener closed", {clear, TwinBytes::raw(listener + 20, {1})});
         std::vector<std::uint8_t> listening(24, 0);
+        // The running session's copy names its players as the scratch
+        // session does: its words are resolved against the scratch block.
+        TwinBytes lan = TwinBytes::raw(kLanSession, running);
+        lan.resolved = true;
         frame("the host gone in the LAN session, through the LAN listener",
-              {word(own + 8, 3), TwinBytes::raw(kLanListener, listening), TwinBytes::raw(kLanSession, running),
-               word(kLanSession, twin(0x1E10)), word(kCurrent, kLanSession)},
+              {word(own + 8, 3), TwinBytes::raw(kLanListener, listening), lan, word(kLanSession, twin(0x1E10)),
+               word(kCurrent, kLanSession)},
               kLanListener);
     } else {
         frame("a guest gone", {word(third + 8, 7)});
     }
+    return c;
+}
+
+// The LAN session's frame on a guest whose host has gone, from the guest
+// frames' state alone: those frames end at the first call both twins
+// refuse, and this one does not wait on them.
+inline TwinSteps lan_session_host_gone_steps() {
+    TwinSteps all = session_update_steps(false);
+    TwinSteps c{"the host gone in the LAN session", all.placed, all.peers, {}};
+    test_support::TwinStep gone = all.steps.back();
+    gone.call.placed.insert(gone.call.placed.begin(),
+                            TwinBytes::words(test_support::twin(twin_state::kHostPlayer) + 8, {7}));
+    c.steps.push_back(std::move(gone));
     return c;
 }
 
@@ -1033,8 +1050,8 @@ inline TwinSteps error_notice_steps() {
 // table's 25, and a count past the table is no caller's (the game's walk
 // of the listed hosts would read past the table). Then the session's
 // frames on a guest and on the host, a join waiting for its host, the
-// setup's level and the error notice (above), and a search aimed at one
-// host's address.
+// setup's level and the error notice (above), a search aimed at one
+// host's address and the LAN session's frame of a lost host (above).
 inline std::vector<TwinSteps> session_family_steps() {
     using test_support::TwinStep;
     constexpr std::uint32_t kSockets = 0x65B51C, kHosts = 0x7DBDB8, kHostEntry = 144, kMaxHosts = 25;
@@ -1115,7 +1132,7 @@ inline std::vector<TwinSteps> session_family_steps() {
     a.steps.push_back(frame("the request again at 15, another host's reply", {TwinBytes::raw(listener + 20, {15})},
                             reply(2, 1, 5, 0), 7));
     return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
-            error_notice_steps(), a};
+            error_notice_steps(), a, lan_session_host_gone_steps()};
 }
 
 // The network library family's cases of several calls. The service

@@ -918,14 +918,22 @@ inline TwinSteps session_update_steps(bool host) {
 
 // The LAN session's frame on a guest whose host has gone, from the guest
 // frames' state alone: those frames end at the first call both twins
-// refuse, and this one does not wait on them.
+// refuse, and this one does not wait on them. Then the host's leave heard
+// in the frame.
 inline TwinSteps lan_session_host_gone_steps() {
     TwinSteps all = session_update_steps(false);
     TwinSteps c{"the host gone in the LAN session", all.placed, all.peers, {}};
     test_support::TwinStep gone = all.steps.back();
-    gone.call.placed.insert(gone.call.placed.begin(),
-                            TwinBytes::words(test_support::twin(twin_state::kHostPlayer) + 8, {7}));
+    const std::uint32_t host_state = test_support::twin(twin_state::kHostPlayer) + 8;
+    test_support::TwinStep leave = gone;
+    gone.call.placed.insert(gone.call.placed.begin(), TwinBytes::words(host_state, {7}));
     c.steps.push_back(std::move(gone));
+    // The host's leave (reason 2) heard in the frame itself: the event it
+    // posts on the LAN listener is the frame's answer.
+    leave.call.name = "the host's leave heard in the LAN session's frame";
+    leave.call.placed.push_back(TwinBytes::words(host_state, {3}));
+    leave.delivered = {{0x00, 0x04, 17, 2}};
+    c.steps.push_back(std::move(leave));
     return c;
 }
 

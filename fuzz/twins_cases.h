@@ -902,13 +902,38 @@ inline TwinSteps session_update_steps(bool host) {
         frame("the host gone, the own player not joined", {clear, word(own + 8, 0)});
         frame("the listener closed", {clear, TwinBytes::raw(listener + 20, {1})});
         std::vector<std::uint8_t> listening(24, 0);
+        // The running session's copy names its players as the scratch
+        // session does: its words are resolved against the scratch block.
+        TwinBytes lan = TwinBytes::raw(kLanSession, running);
+        lan.resolved = true;
         frame("the host gone in the LAN session, through the LAN listener",
-              {word(own + 8, 3), TwinBytes::raw(kLanListener, listening), TwinBytes::raw(kLanSession, running),
-               word(kLanSession, twin(0x1E10)), word(kCurrent, kLanSession)},
+              {word(own + 8, 3), TwinBytes::raw(kLanListener, listening), lan, word(kLanSession, twin(0x1E10)),
+               word(kCurrent, kLanSession)},
               kLanListener);
     } else {
         frame("a guest gone", {word(third + 8, 7)});
     }
+    return c;
+}
+
+// The LAN session's frame on a guest whose host has gone, from the guest
+// frames' state alone: those frames end at the first call both twins
+// refuse, and this one does not wait on them. Then the host's leave heard
+// in the frame.
+inline TwinSteps lan_session_host_gone_steps() {
+    TwinSteps all = session_update_steps(false);
+    TwinSteps c{"the host gone in the LAN session", all.placed, all.peers, {}};
+    test_support::TwinStep gone = all.steps.back();
+    const std::uint32_t host_state = test_support::twin(twin_state::kHostPlayer) + 8;
+    test_support::TwinStep leave = gone;
+    gone.call.placed.insert(gone.call.placed.begin(), TwinBytes::words(host_state, {7}));
+    c.steps.push_back(std::move(gone));
+    // The host's leave (reason 2) heard in the frame itself: the event it
+    // posts on the LAN listener is the frame's answer.
+    leave.call.name = "the host's leave heard in the LAN session's frame";
+    leave.call.placed.push_back(TwinBytes::words(host_state, {3}));
+    leave.delivered = {{0x00, 0x04, 17, 2}};
+    c.steps.push_back(std::move(leave));
     return c;
 }
 
@@ -1033,7 +1058,8 @@ inline TwinSteps error_notice_steps() {
 // table's 25, and a count past the table is no caller's (the game's walk
 // of the listed hosts would read past the table). Then the session's
 // frames on a guest and on the host, a join waiting for its host, the
-// setup's level and the error notice (above).
+// setup's level and the error notice (above), a search aimed at one
+// host's address and the LAN session's frame of a lost host (above).
 inline std::vector<TwinSteps> session_family_steps() {
     using test_support::TwinStep;
     constexpr std::uint32_t kSockets = 0x65B51C, kHosts = 0x7DBDB8, kHostEntry = 144, kMaxHosts = 25;
@@ -1097,8 +1123,24 @@ inline std::vector<TwinSteps> session_family_steps() {
     // A search that heard nothing: its last frame clears the count.
     c.steps.push_back(frame("the last frame of a search that heard nothing",
                             {TwinBytes::raw(listener + 20, {1, 0, 0, 0, 0})}, {}, 0));
+    // A search aimed at one host's address, as the lobby's address entry
+    // lays it (0x4306D0): the request goes to that host alone, from the
+    // main socket, each time the countdown meets a multiple of 15.
+    std::vector<std::uint8_t> aimed = record;
+    aimed[20] = 30;
+    aimed[28] = 10;
+    aimed[31] = 9;
+    TwinSteps a{"a host search aimed at one address",
+                {TwinBytes::words(kSockets, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}), TwinBytes::raw(listener, aimed),
+                 TwinBytes::raw(kHosts, std::vector<std::uint8_t>(kHostEntry * kMaxHosts, 0x5C))},
+                {},
+                {}};
+    a.steps.push_back(frame("the request to the aimed host, its reply", {}, reply(1, 3, 1, 1), 6));
+    a.steps.push_back(frame("a frame between the requests", {}, {}, 0));
+    a.steps.push_back(frame("the request again at 15, another host's reply", {TwinBytes::raw(listener + 20, {15})},
+                            reply(2, 1, 5, 0), 7));
     return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
-            error_notice_steps()};
+            error_notice_steps(), a, lan_session_host_gone_steps()};
 }
 
 // The network library family's cases of several calls. The service

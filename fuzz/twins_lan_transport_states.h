@@ -296,6 +296,62 @@ inline TwinSteps race_states_and_marks() {
     return c;
 }
 
+// The sockets over ports another program on the machine holds, each
+// call a port's bind refused: the main and the broadcast socket opened,
+// a datagram waiting on each read, a unicast and a broadcast sent, the
+// receive loop's frame; then the main socket opened once its port is
+// free, and the broadcast socket beside a held main port. Last the host
+// search's request as the game sends it, no address and no flag.
+inline TwinSteps held_ports() {
+    const u32 p = player_at(1);
+    TwinSteps c{"sockets over ports another program holds", two_on_the_host(), {"10.0.0.3"}, {}};
+    constexpr std::uint16_t kMainPort = 41455, kBroadcastPort = 41456;
+    auto held = [&c](TwinStep s, std::uint16_t port, std::vector<Bytes> delivered = {}) {
+        s.call.port_held = port;
+        s.delivered = std::move(delivered);
+        c.steps.push_back(std::move(s));
+    };
+    const Bytes state{0x00, 0x08, 19, 1};
+    const u32 sender = test_support::twin(0x400);
+    held(st::step("the main socket, its port held", 0x491990, 0, {0}, {}, {}), kMainPort);
+    held(st::step("the broadcast socket, its port held", 0x491990, 0, {1}, {}, {}), kBroadcastPort);
+    held(st::step("a datagram on the main socket, its port held", 0x491A90, st::kView, {0, sender, 0},
+                  st::reader(Bytes(64, 0), 0), {}),
+         kMainPort, {state});
+    held(st::step("a datagram on the broadcast socket, its port held", 0x491A90, st::kView, {1, sender, 0},
+                  st::reader(Bytes(64, 0), 0), {}),
+         kBroadcastPort, {{0x00, 0x01, 26}});
+    held(st::step("a unicast, the main port held", 0x491B60, st::kView, {p + 580, 0, 0}, st::message({0, 0, 19, 1}), {}),
+         kMainPort);
+    held(st::step("a broadcast, its port held", 0x491B60, st::kView, {0, 1, 0}, st::message({0x00, 0x01, 26}), {}),
+         kBroadcastPort);
+    held(st::step("the receive loop, the main port held", 0x490690, st::kListener, {0}, {}, {}), kMainPort, {state});
+    held(st::step("the main socket once its port is free", 0x491990, 0, {0}, {}, {}), 0);
+    held(st::step("the broadcast socket beside a held main port", 0x491990, 0, {1}, {}, {}), kMainPort);
+    held(st::step("the search's request, no address and no flag", 0x491B60, st::kView, {0, 0, 0},
+                  st::message({0x00, 0x01, 26}), {}),
+         0);
+    return c;
+}
+
+// The lobby that hosts, running, taking datagrams of its head alone and
+// of a search whose type byte it lacks: the lobby's reply reads past what
+// the receive holds, the parse after it takes the rest.
+inline TwinSteps lobby_heads() {
+    TwinSteps c{"datagrams of a head alone to the lobby that hosts", two_on_the_host(), {"10.0.0.3"}, {}};
+    auto loop = [](const char* note, std::vector<TwinBytes> placed, std::vector<Bytes> delivered) {
+        TwinStep s = st::step(note, 0x490690, st::kListener, {0}, std::move(placed), {});
+        s.delivered = std::move(delivered);
+        return s;
+    };
+    c.steps.push_back(loop("a head alone",
+                           {w32(st::kSessionWord, st::kLobbySessionBlock), b8(st::kLobbySessionBlock + 5, 1),
+                            b8(st::kLobbySessionBlock + 7, 1)},
+                           {{0x00, 0x08}}));
+    c.steps.push_back(loop("a head and a search, then a head alone", {}, {{0x00, 0x01, 26}, {0x00, 0x08}}));
+    return c;
+}
+
 }  // namespace transport_states
 
 // The transport target's cases of several calls that follow the tables'.
@@ -303,7 +359,7 @@ inline std::vector<test_support::TwinSteps> transport_reach_steps() {
     namespace ts = transport_states;
     return {ts::receive_edges(),     ts::parse_by_sender(),  ts::lobby_packets(),  ts::race_record_feed(),
             ts::lan_session_guest(), ts::guest_wants(),      ts::host_asked_ids(), ts::joining_guest_records(),
-            ts::race_states_and_marks()};
+            ts::race_states_and_marks(), ts::held_ports(),   ts::lobby_heads()};
 }
 
 }  // namespace velora::fuzz

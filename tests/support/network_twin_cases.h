@@ -134,6 +134,10 @@ struct TwinCase {
     // (every free block taken first): an object's allocation fails. The
     // same for both bodies.
     bool heap_full = false;
+    // A port the socket back end cannot bind while the routine runs (0:
+    // none), as when another program on the machine holds it: a socket
+    // bound to it fails as the bind does. The same for both bodies.
+    std::uint16_t port_held = 0;
     // The native half is 0x45A2B0 as the player car's control asks it (the
     // runner's child row, over a frame of a car whose entry byte is the
     // position) or as the race manager's rules ask it (the manager's row),

@@ -392,6 +392,11 @@ private:
         const std::vector<platform::PcNetworkInterface>* listed = c.interfaces.get();
         const ForTheCall<std::function<std::vector<platform::PcNetworkInterface>()>> interfaces(
             s.platform.interfaces, listed != nullptr, [listed] { return *listed; });
+        const std::uint16_t held = c.port_held;
+        const ForTheCall<std::function<int(unsigned short, bool)>> bound(
+            s.platform.open, held != 0, [held, open = s.platform.open](unsigned short port, bool broadcast) {
+                return port == held ? -1 : open(port, broadcast);
+            });
         const TwinRulingInput ruling{routine,   l.self,    l.args.data(), static_cast<u32>(l.args.size()),
                                      &s.memory, &context.frontend.event.progress};
         o.ruled = lan_twin_ruled(ruling);

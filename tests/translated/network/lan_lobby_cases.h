@@ -214,6 +214,7 @@ inline std::vector<TwinCase> lobby_twin_cases() {
         };
         copy("hello cut to 4", "hello", 4, 5, {'h', 'e', 'l', 0, 0xEE});
         copy("hello in 6", "hello", 6, 5, {'h', 'e', 'l', 'l', 'o', 0, 0xEE});
+        copy("hello in 7", "hello", 7, 5, {'h', 'e', 'l', 'l', 'o', 0, 0xEE});
         copy("hello in 0", "hello", 0, 5, fill);
         copy("empty in 1", "", 1, 0, {0, 0xEE});
     }

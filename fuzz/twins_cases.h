@@ -1265,6 +1265,16 @@ inline std::vector<TwinSteps> netlib_family_steps() {
              {TwinBytes::words(twin(0xA60), {twin(0xA80), 4, 1}), TwinBytes::words(twin(0xA80), {0x11, 0, 0, 0})});
         call(c, "a map of 2^31 buckets", 0x5255A0, map, {0x40000001, 0x3F400000}, {});
         c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
+        // An array of two counted strings destroyed, the first still held
+        // elsewhere (two references), the second its last (freed).
+        {
+            std::vector<TwinBytes> strings = {TwinBytes::words(twin(0xAC0), {twin(0xAE0), 4, 2}),
+                                              TwinBytes::words(twin(0xAE0), {twin(0xB0C), twin(0xB4C), 0, 0})};
+            for (TwinBytes& t : counted(twin(0xB00), "held")) strings.push_back(std::move(t));
+            for (TwinBytes& t : counted(twin(0xB40), "last")) strings.push_back(std::move(t));
+            strings.push_back(TwinBytes::words(twin(0xB00), {2}));
+            call(c, "an array of two counted strings destroyed", 0x45AAA0, twin(0xAC0), {}, std::move(strings));
+        }
         out.push_back(std::move(c));
         // An entry that names no channel, where the path goes down to it:
         // both refuse.

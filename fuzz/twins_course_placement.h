@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "fuzz/twins_scene_renderer.h"
 #include "d3d9/pc_soft_device.h"
 #include "hud/race_hud_display.h"
 #include "hud/race_hud_runtime.h"
@@ -511,32 +512,11 @@ struct Ground {
     __builtin_trap();
 }
 
-// The scene renderer the navigation sight's ground row is given: its
-// start-up reads the executable's shader and constant words, so it is built
-// over the synthetic image's, which go again once it stands; the render
-// globals' range the start-up bound is bound to bytes of its own. The row
+// The scene renderer the navigation sight's ground row is given; the row
 // uses only its matrix stack.
 inline velora::platform::PcSceneRenderer& sight_renderer() {
     static velora::platform::PcSoftD3D9Device device(64, 48);
-    static velora::platform::PcSceneRenderer* built = [] {
-        velora::platform::PcSceneRenderer* r = nullptr;
-        {
-            const velora::test_support::ImageStateScope scope;
-            velora::test_support::SyntheticImage image;
-            velora::test_support::place_scene_render_words(image);
-            std::string error;
-            if (!velora::test_support::install_synthetic_image(
-                    image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
-                std::fprintf(stderr, "twins_course: the synthetic image: %s\n", error.c_str());
-                std::abort();
-            }
-            r = new velora::platform::PcSceneRenderer(device);
-        }
-        static std::array<u8, 8> globals{};
-        for (velora::platform::EmbeddedRenderRange& range : velora::platform::EmbeddedRenderRanges::table)
-            if (range.address == 0x740C98) range.bytes = globals.data();
-        return r;
-    }();
+    static velora::platform::PcSceneRenderer* built = velora::fuzz::renderer_over_the_synthetic_image(device);
     return *built;
 }
 

@@ -32,6 +32,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/x87_pow.h"
+#include "fuzz/twins_scene_renderer.h"
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
 #include "hud/race_hud_runtime.h"
@@ -598,42 +599,8 @@ Outcome render_translated(Rig& r, u32 x86, u32 eax, u32 edx, std::vector<u32> ar
     return o;
 }
 
-// The image's words the render globals start from: the shader switch
-// word, none set. Bound again after the sun's renderer is built over an
-// installed image, whose removal unbinds every range.
-void bind_render_image() {
-    static std::array<u8, 8> image{};
-    for (EmbeddedRenderRange& range : EmbeddedRenderRanges::table)
-        if (range.address == 0x740C98) range.bytes = image.data();
-}
-
-// A scene renderer over `device`: its start-up reads the executable's
-// shader and constant words, so it is built over the synthetic image's,
-// which go again once it stands (after `then`, given the renderer, did what
-// else needs them); the render globals' range is bound again.
-template <class Device, class Then>
-PcSceneRenderer* renderer_over_the_synthetic_image(Device& device, Then&& then) {
-    PcSceneRenderer* built = nullptr;
-    {
-        const velora::test_support::ImageStateScope scope;
-        velora::test_support::SyntheticImage image;
-        velora::test_support::place_scene_render_words(image);
-        std::string error;
-        if (!velora::test_support::install_synthetic_image(
-                image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) {
-            std::fprintf(stderr, "twins_modules: the synthetic image: %s\n", error.c_str());
-            std::abort();
-        }
-        built = new PcSceneRenderer(device);
-        then(*built);
-    }
-    bind_render_image();
-    return built;
-}
-template <class Device>
-PcSceneRenderer* renderer_over_the_synthetic_image(Device& device) {
-    return renderer_over_the_synthetic_image(device, [](PcSceneRenderer&) {});
-}
+using velora::fuzz::bind_render_image;
+using velora::fuzz::renderer_over_the_synthetic_image;
 
 template <class F>
 Outcome render_native(Rig& r, F&& body) {

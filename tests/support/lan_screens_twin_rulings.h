@@ -13,6 +13,7 @@
 
 #include "bridge/guest_heap.h"
 #include "bridge/pc_race_memory.h"
+#include "support/lan_twin_rulings.h"
 #include "tests/support/twin_ruled_bytes.h"
 #include "frontend/frontend_text_widget.h"
 #include "install/race_asset_packs.h"
@@ -296,19 +297,7 @@ inline constexpr ScreensWholeRecord kScreensWholeRecords[] = {
 // or other courses, none where they know them) tells them apart.
 inline bool group_mission_records_read(const ScreensRulingInput& in) {
     if (in.count == 0 || in.args[0] < 4 || in.args[0] > 6) return false;
-    const std::uint32_t mission = in.args[0] - 4;
-    const platform::PcRaceMemory* m = in.memory;
-    const std::uint32_t at = 0x84B7E0 + 4 * mission;
-    if (m == nullptr || m->find(at, 4) == nullptr) return false;
-    const std::uint32_t records = m->u32(at);
-    const bool known = in.progress != nullptr && in.progress->flags[mission] == 1;
-    if (records == 0 || !known) return (records != 0) != known;
-    for (std::uint32_t i = 0; i < 15; ++i) {
-        const std::uint32_t course = records + 120 * i + 28;
-        if (m->find(course, 4) == nullptr || m->u32(course) != in.progress->championship_types[15 * mission + i])
-            return true;
-    }
-    return false;
+    return lan_twin_rulings_detail::stage_records_unmirrored(in.memory, in.progress, in.args[0] - 4);
 }
 // The routine's object not mapped whole for writing: the native row
 // refuses a record that runs past the map, or lies in the image's

@@ -201,22 +201,28 @@ inline bool error_code_without_text(const TwinRulingInput& in) {
 // stage-record word the host's tables do not mirror (records where the
 // tables know no stages or other courses, none where they know them),
 // tells them apart.
+// Whether the game's stage-record word of mission 0 to 2 does not mirror
+// the host's progress tables: records where the tables know no stages,
+// none where they know them, or a record's course other than the tables'.
+inline bool stage_records_unmirrored(const platform::PcRaceMemory* m, const platform::LicenseProgressTables* progress,
+                                     std::uint32_t mission) {
+    const std::uint32_t at = 0x84B7E0 + 4 * mission;
+    if (m == nullptr || m->find(at, 4) == nullptr) return false;
+    const std::uint32_t records = m->u32(at);
+    const bool known = progress != nullptr && progress->flags[mission] == 1;
+    if (records == 0 || !known) return (records != 0) != known;
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        const std::uint32_t course = records + 120 * i + 28;
+        if (m->find(course, 4) == nullptr || m->u32(course) != progress->championship_types[15 * mission + i])
+            return true;
+    }
+    return false;
+}
 inline bool mission_records_read(const TwinRulingInput& in) {
     if (in.count == 0) return false;
     const std::uint32_t mission = in.args[0];
     if (mission > 2) return true;
-    const platform::PcRaceMemory* m = in.memory;
-    const std::uint32_t at = 0x84B7E0 + 4 * mission;
-    if (m == nullptr || m->find(at, 4) == nullptr) return false;
-    const std::uint32_t records = m->u32(at);
-    const bool known = in.progress != nullptr && in.progress->flags[mission] == 1;
-    if (records == 0 || !known) return (records != 0) != known;
-    for (std::uint32_t i = 0; i < 15; ++i) {
-        const std::uint32_t course = records + 120 * i + 28;
-        if (m->find(course, 4) == nullptr || m->u32(course) != in.progress->championship_types[15 * mission + i])
-            return true;
-    }
-    return false;
+    return stage_records_unmirrored(in.memory, in.progress, mission);
 }
 // Where a send to a player goes, as the socket address holds it: its
 // address record's address and port, or its local address at the session

@@ -340,6 +340,10 @@ bool coli_get_forward_polygon_number(const CourseCollisionTables& lane, int poly
         int next_first = 0, next_last = 0;
         if (lane_run(lane, key_step(key, 1), polygon, next_first, next_last) != count) return false;
         candidate = std::int64_t{polygon} + count;
+        // Over a falling section table (one a file may hold) the last
+        // polygons' run ahead may end past the lane's polygons: no neighbour
+        // there, rather than a refusal that would end the race.
+        if (lane.run_flag_b == 1 && candidate >= std::int64_t{lane.header.i32(8)}) return false;
     } else if ((mask & kCourseStripKinds) && lane.run_flag_b == 1) {
         if (std::int64_t{polygon} >= std::int64_t{lane.header.i32(8)} - 1) return false;
         if (key_of(lane, std::int64_t{polygon} + 1) != static_cast<std::uint16_t>(key_step(key, 1))) return false;

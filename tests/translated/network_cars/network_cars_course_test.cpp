@@ -372,6 +372,41 @@ TEST_F(NetworkCarsCourseRoutinesTest, BackNeighbourOfTheFirstPolygonAboveSection
     }
 }
 
+// A section table a file left falling: the header counts five section
+// polygons of six and the last, of a run kind, falls back to section 0, so
+// its run ahead (section 1, of two polygons as section 0's) would end past
+// the polygon table. A record laid there whose edge meets would show a
+// read; both twins answer no neighbour and write nothing. A polygon whose
+// run ahead ends inside the table keeps its neighbour.
+TEST_F(NetworkCarsCourseRoutinesTest, ForwardNeighbourOfTheLastPolygonOverAFallingSectionTable) {
+    f.put32(lanes[0].header() + 12, kPolygonCount - 1);
+    f.memory.put16(lanes[0].sections() + 2 * (kPolygonCount - 1), 0);
+    // Record 7, past the six: its back edge on polygon 5's front edge.
+    put_quad(0, 7, {{{10.0f, 1, -30}, {20, 1, -30}, {20, 1, -20}, {10, 1, -20}}});
+    struct Case {
+        const char* what;
+        std::uint32_t polygon;
+        std::uint8_t table_flag;
+        std::uint32_t found, out;
+    };
+    const std::vector<Case> cases = {
+        {"the last, from the run table", 5, 0, 0, 0xEEEE},
+        {"the last, the table flag set", 5, 1, 0, 0xEEEE},
+        {"a run ahead inside the table", 1, 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.put8(0x780190, c.table_flag);
+        std::uint32_t out = 0;
+        EXPECT_EQ(neighbour(0x43DF20, c.polygon, 0, out), c.found);
+        EXPECT_EQ(out, c.out);
+        int native = 0xEEEE;
+        EXPECT_EQ(driving::coli_get_forward_polygon_number(native_lane(0), static_cast<int>(c.polygon), native),
+                  c.found == 1);
+        EXPECT_EQ(static_cast<std::uint32_t>(native), c.out);
+    }
+}
+
 TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {
     constexpr std::uint32_t kOut = kNcData + 0x600;
     for (const std::uint32_t mode : {256u, 7u}) {

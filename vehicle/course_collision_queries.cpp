@@ -469,6 +469,13 @@ RoadCondition get_road_cond(const CourseCollisionTables& lane, std::uint16_t are
             for (int s = 0; s < 4; ++s) {
                 int other = 0;
                 if (!finders[s](lane, polygon, other)) continue;
+                // A side neighbour of a polygon past its run (over a falling
+                // section table) may lie past the lane's polygons. The game
+                // passes its record unread (the side records serve only
+                // with a back and a forward neighbour, which such a polygon,
+                // at section 0 and last, never has): missing here, rather
+                // than a refusal that would end the race.
+                if (lane.run_flag_b == 1 && other >= lane.header.i32(8)) continue;
                 around[s] = course_quad_from(course_quad_vertices(lane, other));
                 *slots[s] = &around[s];
             }

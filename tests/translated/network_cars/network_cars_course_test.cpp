@@ -423,6 +423,39 @@ TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {
     }
 }
 
+// Over the same falling section table the last polygon lies past its run
+// (section 0's, polygons 0 and 1), so its right neighbour is numbered 6, one
+// past the polygon table. The game passes that record to the spline unread
+// (side records serve only with a back and a forward neighbour, and a
+// polygon at section 0 has no back one): the bytes laid past the table
+// change nothing, and the native twin answers the same height rather than
+// refusing.
+TEST_F(NetworkCarsCourseRoutinesTest, SplineOfTheLastPolygonOverAFallingSectionTable) {
+    constexpr std::uint32_t kOut = kNcData + 0x600;
+    for (const std::uint32_t lane : {0u, 2u}) {
+        f.put32(lanes[lane].header() + 12, kPolygonCount - 1);
+        f.memory.put16(lanes[lane].sections() + 2 * (kPolygonCount - 1), 0);
+    }
+    for (const std::uint32_t lane : {0u, 2u}) {
+        SCOPED_TRACE(lane);
+        std::uint32_t out = 0;
+        ASSERT_EQ(neighbour(0x43E300, 5, lane, out), 1u);
+        ASSERT_EQ(out, kPolygonCount);
+        std::vector<float> heights;
+        for (const float lift : {0.0f, 40.0f}) {
+            put_quad(lane, kPolygonCount, {{{20.0f, lift, -20}, {30, lift, -20}, {30, lift, -10}, {20, lift, -10}}});
+            putf(kOut, 0.5f);
+            const auto r = leaf(0x43E7E0, {1024, nc_bits(15), kOut, nc_bits(-15), kOut + 4, kOut + 8, lane}, 0, 0xABCD0008);
+            EXPECT_EQ(r.eax, 5u);
+            heights.push_back(fl(kOut));
+        }
+        EXPECT_EQ(heights[0], heights[1]) << "a record past the table was read";
+        const driving::RoadCondition n = driving::get_road_cond(native_lane(lane), 8, 1024, 15, 0.5f, -15, tuning());
+        EXPECT_EQ(n.polygon, 5);
+        EXPECT_EQ(n.height, heights[0]);
+    }
+}
+
 TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
     driving::EasyLctPredictionState prediction;
     struct Case {

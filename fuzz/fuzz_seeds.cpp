@@ -4941,6 +4941,8 @@ int main(int argc, char** argv) {
             // With the falling sections, the last polygon a run polygon
             // rather than a strip (byte 164's bit 6).
             bool run_last = false;
+            // The course-wide probe's x and z (floats at 4 and 12).
+            float probe_x = 5.5f, probe_z = -4.75f;
             // Every polygon's flag byte (bytes 128 to 145): 1 a triangle,
             // 2 a split quad, 4 taken at once.
             std::uint8_t flags = 0;
@@ -5086,6 +5088,16 @@ int main(int argc, char** argv) {
                     s.run_last = true;
                     surfaces.push_back(s);
                 }
+        // The surface query's spline over that last polygon, the probe on
+        // it: its right neighbour is numbered past the polygon table.
+        for (const std::uint8_t lane : {0, 1, 2}) {
+            Surface s{"surface_43E7E0_falling_runs_lane_" + std::to_string(lane), 0x43E7E0, lane, 0, 1, 1, 0,
+                      1240.0f, -866.0f};
+            s.falling = true;
+            s.run_last = true;
+            s.probe_x = 15.0f, s.probe_z = -15.0f;
+            surfaces.push_back(s);
+        }
         // The neighbours, the section lookup and the surface query's
         // spline on the third lane when its header counts no section
         // polygons and its sections hold values the loader never read (the
@@ -5120,7 +5132,7 @@ int main(int argc, char** argv) {
             std::size_t pick = 0;
             while (kSurfaceRows[pick] != c.row) ++pick;
             in[0] = static_cast<std::uint8_t>(0xA0 + pick);
-            putf(4, 5.5f), putf(8, 1.25f), putf(12, -4.75f);
+            putf(4, c.probe_x), putf(8, 1.25f), putf(12, c.probe_z);
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
             in[3] = static_cast<std::uint8_t>(c.tables << 5);

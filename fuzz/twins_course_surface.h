@@ -141,7 +141,7 @@ struct SurfaceWorld : World {
         memory.put32(0x6282AC, static_cast<u32>(ten_thousandth >> 32));
         memory.putf(0x6282C0, 10430.378f);
     }
-    void lay_all(const u8* in, std::size_t size, u32 x86) {
+    void lay_all(const u8* in, std::size_t size) {
         lay(in, size);
         // Byte 164's bit 4: every lane's header counts five section
         // polygons of its six and the last polygon, a strip, has its section
@@ -149,16 +149,13 @@ struct SurfaceWorld : World {
         // count up to the polygon count and keeps a falling table, marked
         // not monotone): the strip neighbours then look past the last keyed
         // polygon. With bit 6 the last polygon is a run polygon instead,
-        // whose run ahead would end past the polygon table, for the
-        // neighbours' rows. (The surface query over it takes a side
-        // neighbour past the table, whose record the native body refuses
-        // and the game reads on: left out.)
-        const bool neighbour_row = x86 == 0x43DF20 || x86 == 0x43E0D0 || x86 == 0x43E250 || x86 == 0x43E300;
+        // whose run ahead would end past the polygon table and whose right
+        // neighbour, past its run, is numbered past the table.
         if (kIn + 4 < size && (in[kIn + 4] & 0x10) != 0)
             for (const Lane& l : kLane) {
                 memory.put32(l.header() + 12, kPolygonCount - 1);
                 memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
-                memory.put8(l.kinds() + kPolygonCount - 1, neighbour_row && (in[kIn + 4] & 0x40) != 0 ? 1 : 8);
+                memory.put8(l.kinds() + kPolygonCount - 1, (in[kIn + 4] & 0x40) != 0 ? 1 : 8);
             }
         // Byte 164's bit 5: lane 2's header counts no section polygons,
         // which the loader admits on a lane other than 0 and then reads no
@@ -459,8 +456,8 @@ inline bool branch_run_ruled_in_list(PcRaceMemory& m, const Args& a) {
 inline int surface_input(const u8* data, std::size_t size) {
     const u32 x86 = kRows[(data[0] - kSurfacePick) % kRowCount];
     static SurfaceWorld native_world, translated_world;
-    native_world.lay_all(data, size, x86);
-    translated_world.lay_all(data, size, x86);
+    native_world.lay_all(data, size);
+    translated_world.lay_all(data, size);
     const Args a = read_args(x86, data, size);
     const Outcome native = run_native(native_world, x86, a);
     const Outcome translated = run_translated(translated_world, x86, a);

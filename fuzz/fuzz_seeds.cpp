@@ -5076,18 +5076,23 @@ int main(int argc, char** argv) {
             }
         // And over runs whose last polygon, fallen back to section 0, has
         // its run ahead end past the polygon table, on the first lane (the
-        // run table) and the third (the plain branch lookup).
-        for (const std::uint8_t lane : {0, 2})
-            for (std::uint8_t polygon = 4; polygon < 7; ++polygon)
-                for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) {
-                    char name[72];
-                    std::snprintf(name, sizeof name, "surface_%X_falling_runs_lane_%d_polygon_byte_%d",
-                                  static_cast<unsigned>(row), lane, polygon);
-                    Surface s{name, row, lane, polygon, 1, 0, 0, 1240.0f, -866.0f};
-                    s.falling = true;
-                    s.run_last = true;
-                    surfaces.push_back(s);
-                }
+        // run table) and the third (the plain branch lookup); over the
+        // sections of runs of one, two and three (byte 3's bit 5) the third
+        // lane's forward run is one polygon, just past the table.
+        for (const std::uint8_t tables : {0, 1})
+            for (const std::uint8_t lane : {0, 2})
+                for (std::uint8_t polygon = 4; polygon < 7; ++polygon)
+                    for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) {
+                        if (tables != 0 && (lane != 2 || row != 0x43DF20)) continue;
+                        char name[80];
+                        std::snprintf(name, sizeof name, "surface_%X_falling_runs_%s_lane_%d_polygon_byte_%d",
+                                      static_cast<unsigned>(row), tables != 0 ? "uneven" : "even", lane, polygon);
+                        Surface s{name, row, lane, polygon, 1, 0, 0, 1240.0f, -866.0f};
+                        s.tables = tables;
+                        s.falling = true;
+                        s.run_last = true;
+                        surfaces.push_back(s);
+                    }
         // The surface query's spline over that last polygon, the probe on
         // it: its right neighbour is numbered past the polygon table.
         for (const std::uint8_t lane : {0, 1, 2}) {

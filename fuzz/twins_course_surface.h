@@ -151,11 +151,26 @@ struct SurfaceWorld : World {
         // polygon. With bit 6 the last polygon is a run polygon instead,
         // whose run ahead would end past the polygon table and whose right
         // neighbour, past its run, is numbered past the table.
+        // Past the tables, the two records such a run would name hold
+        // quads whose back edge meets the last polygon's front edge, and the
+        // two sections there the one after the last polygon's, so a read of
+        // them shows.
         if (kIn + 4 < size && (in[kIn + 4] & 0x10) != 0)
             for (const Lane& l : kLane) {
                 memory.put32(l.header() + 12, kPolygonCount - 1);
                 memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
                 memory.put8(l.kinds() + kPolygonCount - 1, (in[kIn + 4] & 0x40) != 0 ? 1 : 8);
+                memory.put16(l.sections() + 2 * kPolygonCount, 1);
+                memory.put16(l.sections() + 2 * (kPolygonCount + 1), 1);
+                const u32 last = l.polygons() + 64 * (kPolygonCount - 1);
+                for (const u32 past : {kPolygonCount, kPolygonCount + 1})
+                    for (u32 c = 0; c < 3; ++c) {
+                        const u32 r = l.polygons() + 64 * past;
+                        const float v0 = memory.f32(last + 4 * c), v1 = memory.f32(last + 12 + 4 * c);
+                        const float back = c == 2 ? -10.0f : 0.0f;
+                        memory.putf(r + 4 * c, v0 + back), memory.putf(r + 12 + 4 * c, v1 + back);
+                        memory.putf(r + 24 + 4 * c, v1), memory.putf(r + 36 + 4 * c, v0);
+                    }
             }
         // Byte 164's bit 5: lane 2's header counts no section polygons,
         // which the loader admits on a lane other than 0 and then reads no

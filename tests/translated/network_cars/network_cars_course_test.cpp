@@ -405,6 +405,24 @@ TEST_F(NetworkCarsCourseRoutinesTest, ForwardNeighbourOfTheLastPolygonOverAFalli
                   c.found == 1);
         EXPECT_EQ(static_cast<std::uint32_t>(native), c.out);
     }
+    // Runs of one polygon for sections 0 and 1 (sections 0, 1, 2, 2, 2 and
+    // the fallen 0): the run ahead of the last polygon is the one record
+    // just past the table, laid to meet it.
+    const std::uint16_t sections[kPolygonCount] = {0, 1, 2, 2, 2, 0};
+    for (std::uint32_t p = 0; p < kPolygonCount; ++p) f.memory.put16(lanes[0].sections() + 2 * p, sections[p]);
+    const std::uint16_t runs[6] = {0, 0, 1, 1, 2, 4};
+    for (std::uint32_t i = 0; i < 6; ++i) f.memory.put16(lanes[0].runs() + 2 * i, runs[i]);
+    put_quad(0, kPolygonCount, {{{10.0f, 1, -30}, {20, 1, -30}, {20, 1, -20}, {10, 1, -20}}});
+    for (const std::uint8_t flag : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "one-polygon runs, table flag " << int{flag});
+        f.put8(0x780190, flag);
+        std::uint32_t out = 0;
+        EXPECT_EQ(neighbour(0x43DF20, 5, 0, out), 0u);
+        EXPECT_EQ(out, 0xEEEEu);
+        int native = 0xEEEE;
+        EXPECT_FALSE(driving::coli_get_forward_polygon_number(native_lane(0), 5, native));
+        EXPECT_EQ(native, 0xEEEE);
+    }
 }
 
 TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {

@@ -4958,6 +4958,11 @@ int main(int argc, char** argv) {
             // Lane 2's header counting no section polygons, its sections
             // what the file left (byte 164's bit 5).
             bool unread = false;
+            // With the falling sections, the last polygon a run polygon
+            // rather than a strip (byte 164's bit 6).
+            bool run_last = false;
+            // The course-wide probe's x and z (floats at 4 and 12).
+            float probe_x = 5.5f, probe_z = -4.75f;
             // Every polygon's flag byte (bytes 128 to 145): 1 a triangle,
             // 2 a split quad, 4 taken at once.
             std::uint8_t flags = 0;
@@ -5089,6 +5094,35 @@ int main(int argc, char** argv) {
                 s.falling = true;
                 surfaces.push_back(s);
             }
+        // And over runs whose last polygon, fallen back to section 0, has
+        // its run ahead end past the polygon table, on the first lane (the
+        // run table) and the third (the plain branch lookup); over the
+        // sections of runs of one, two and three (byte 3's bit 5) the third
+        // lane's forward run is one polygon, just past the table.
+        for (const std::uint8_t tables : {0, 1})
+            for (const std::uint8_t lane : {0, 2})
+                for (std::uint8_t polygon = 4; polygon < 7; ++polygon)
+                    for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u}) {
+                        if (tables != 0 && (lane != 2 || row != 0x43DF20)) continue;
+                        char name[80];
+                        std::snprintf(name, sizeof name, "surface_%X_falling_runs_%s_lane_%d_polygon_byte_%d",
+                                      static_cast<unsigned>(row), tables != 0 ? "uneven" : "even", lane, polygon);
+                        Surface s{name, row, lane, polygon, 1, 0, 0, 1240.0f, -866.0f};
+                        s.tables = tables;
+                        s.falling = true;
+                        s.run_last = true;
+                        surfaces.push_back(s);
+                    }
+        // The surface query's spline over that last polygon, the probe on
+        // it: its right neighbour is numbered past the polygon table.
+        for (const std::uint8_t lane : {0, 1, 2}) {
+            Surface s{"surface_43E7E0_falling_runs_lane_" + std::to_string(lane), 0x43E7E0, lane, 0, 1, 1, 0,
+                      1240.0f, -866.0f};
+            s.falling = true;
+            s.run_last = true;
+            s.probe_x = 15.0f, s.probe_z = -15.0f;
+            surfaces.push_back(s);
+        }
         // The neighbours, the section lookup and the surface query's
         // spline on the third lane when its header counts no section
         // polygons and its sections hold values the loader never read (the
@@ -5123,14 +5157,15 @@ int main(int argc, char** argv) {
             std::size_t pick = 0;
             while (kSurfaceRows[pick] != c.row) ++pick;
             in[0] = static_cast<std::uint8_t>(0xA0 + pick);
-            putf(4, 5.5f), putf(8, 1.25f), putf(12, -4.75f);
+            putf(4, c.probe_x), putf(8, 1.25f), putf(12, c.probe_z);
             putf(16, 1.0f), putf(20, 0.0f), putf(24, 5.0f), putf(28, 100.0f), putf(32, 200.0f);
             for (std::size_t k = 36; k < 54; ++k) in[k] = c.kinds[(k - 36) % 6];
             in[3] = static_cast<std::uint8_t>(c.tables << 5);
             if (c.flags != 0)
                 for (std::size_t k = 128; k < 146; ++k) in[k] = c.flags;
             in[160] = c.lane, in[161] = c.polygon, in[162] = c.entry, in[163] = c.mode,
-            in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0) | (c.unread ? 0x20 : 0));
+            in[164] = static_cast<std::uint8_t>(c.given | (c.falling ? 0x10 : 0) | (c.unread ? 0x20 : 0) |
+                                           (c.run_last ? 0x40 : 0));
             putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
             const float* corners = c.corners != nullptr ? c.corners : c.rectangle ? rectangle : quad;
             for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
@@ -5409,6 +5444,18 @@ int main(int argc, char** argv) {
                           "advance_" + std::to_string(kerned) + "_" + std::to_string(next) + "_" + std::to_string(scale),
                           a, false);
                 }
+        // The same kerned font with a character or a following character
+        // just outside it, below 'A' and past its sixteenth glyph, as a peer's
+        // name may hold.
+        for (const auto& [c, next] : {std::pair<std::uint8_t, std::uint8_t>{0, 0}, {17, 0}, {17, 5}, {3, 1}, {3, 18}}) {
+            std::vector<std::uint8_t> a(13 + 32 + 256, 0);
+            a[0] = 55, a[1] = 'A', a[2] = 15, a[3] = static_cast<std::uint8_t>(1 | next << 1), a[4] = c;
+            a[5] = 16, a[9] = 4, a[12] = 0;
+            for (std::size_t i = 0; i < 32; ++i) a[13 + i] = static_cast<std::uint8_t>(i % 2 ? 5 + i % 7 : i);
+            for (std::size_t i = 0; i < 256; ++i) a[45 + i] = static_cast<std::uint8_t>(i % 3);
+            write(folder, "twins_frontend_fuzz", "advance_outside_" + std::to_string(c) + "_" + std::to_string(next), a,
+                  false);
+        }
         for (std::uint8_t pick = 56; pick <= 57; ++pick) {
             std::vector<std::uint8_t> r(2 + 160, 0);
             r[0] = pick, r[1] = 3;

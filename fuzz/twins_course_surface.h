@@ -15,7 +15,8 @@
 //     as every grid cell names it, or entry 0), 163: the height mode (0 the
 //     plane, 1 the spline, else the byte), 164: which neighbours a patch is
 //     given (bits 0 to 3: back, forward, left, right; bit 4 lays a falling
-//     section table, bit 5 lane 2's sections unread by the loader, below);
+//     section table, bit 6 with a run polygon last, bit 5 lane 2's sections
+//     unread by the loader, below);
 //   - 168, 172, 176, 180: the floats x, z, u and v;
 //   - 184: a polygon record's four vertices (48 bytes), 232: its corner
 //     normals (48), 280: four neighbour polygons (48 bytes each).
@@ -147,14 +148,29 @@ struct SurfaceWorld : World {
         // fall back to 0, tables a course file may hold (the loader admits a
         // count up to the polygon count and keeps a falling table, marked
         // not monotone): the strip neighbours then look past the last keyed
-        // polygon. (A run polygon there would have its run's neighbour past
-        // the polygon table, which the native body refuses and the game
-        // reads on: left out.)
+        // polygon. With bit 6 the last polygon is a run polygon instead,
+        // whose run ahead would end past the polygon table and whose right
+        // neighbour, past its run, is numbered past the table.
+        // Past the tables, the two records such a run would name hold
+        // quads whose back edge meets the last polygon's front edge, and the
+        // two sections there the one after the last polygon's, so a read of
+        // them shows.
         if (kIn + 4 < size && (in[kIn + 4] & 0x10) != 0)
             for (const Lane& l : kLane) {
                 memory.put32(l.header() + 12, kPolygonCount - 1);
                 memory.put16(l.sections() + 2 * (kPolygonCount - 1), 0);
-                memory.put8(l.kinds() + kPolygonCount - 1, 8);
+                memory.put8(l.kinds() + kPolygonCount - 1, (in[kIn + 4] & 0x40) != 0 ? 1 : 8);
+                memory.put16(l.sections() + 2 * kPolygonCount, 1);
+                memory.put16(l.sections() + 2 * (kPolygonCount + 1), 1);
+                const u32 last = l.polygons() + 64 * (kPolygonCount - 1);
+                for (const u32 past : {kPolygonCount, kPolygonCount + 1})
+                    for (u32 c = 0; c < 3; ++c) {
+                        const u32 r = l.polygons() + 64 * past;
+                        const float v0 = memory.f32(last + 4 * c), v1 = memory.f32(last + 12 + 4 * c);
+                        const float back = c == 2 ? -10.0f : 0.0f;
+                        memory.putf(r + 4 * c, v0 + back), memory.putf(r + 12 + 4 * c, v1 + back);
+                        memory.putf(r + 24 + 4 * c, v1), memory.putf(r + 36 + 4 * c, v0);
+                    }
             }
         // Byte 164's bit 5: lane 2's header counts no section polygons,
         // which the loader admits on a lane other than 0 and then reads no

@@ -140,8 +140,9 @@ struct Services {
 
 // 0x42C410. Byte 1: the first character; byte 2: the glyph count (1 to
 // 64); byte 3: bit 0 a kerning table, bits 1 on the following character
-// (0 for none, else within the font: the Part's callers pass characters
-// the font covers); byte 4 the character (within the font); words 5 and 9
+// (0 for none, else from one below the font to one past it: a peer's name
+// byte need not be one the font covers); byte 4 the character (from one
+// below the font to one past it, wrapped to a byte); words 5 and 9
 // the scale and spacing bits when byte 12 is odd, else bytes 5 and 9 as
 // sixteenths and signed quarters; bytes 13 on the width table, then the
 // kerning table.
@@ -149,8 +150,8 @@ inline void advance_step(Services& s, const u8* data, std::size_t size) {
     const u32 first = byte(data, size, 1), count = 1 + byte(data, size, 2) % 64;
     const bool kerned = (byte(data, size, 3) & 1) != 0;
     const u32 pick = byte(data, size, 3) >> 1;
-    const u8 c = static_cast<u8>(first + byte(data, size, 4) % count);
-    const u8 next = pick == 0 ? 0 : static_cast<u8>(first + (pick - 1) % count);
+    const u8 c = static_cast<u8>(first + byte(data, size, 4) % (count + 2) - 1);
+    const u8 next = pick == 0 ? 0 : static_cast<u8>(first + (pick - 1) % (count + 2) - 1);
     if (c == 0 || (first + count > 256)) return;  // codes past 255 are no characters
     u32 scale = word(data, size, 5), spacing = word(data, size, 9);
     if ((byte(data, size, 12) & 1) == 0) {  // the sizes a font holds, in sixteenths and quarters
@@ -179,6 +180,7 @@ inline void advance_step(Services& s, const u8* data, std::size_t size) {
     f.memory.put16(Services::kFont + 32, static_cast<std::uint16_t>(count));
     f.put32(Services::kFont + 36, scale);
     f.put32(Services::kFont + 52, first);
+    f.put32(Services::kFont + 56, count);
     f.put32(Services::kFont + 60, spacing);
     f.write(Services::kWidths, font.glyphs);
     if (kerned) f.write(Services::kKerning, font.kerning);

@@ -340,6 +340,10 @@ bool coli_get_forward_polygon_number(const CourseCollisionTables& lane, int poly
         int next_first = 0, next_last = 0;
         if (lane_run(lane, key_step(key, 1), polygon, next_first, next_last) != count) return false;
         candidate = std::int64_t{polygon} + count;
+        // Over a falling section table (one a file may hold) the last
+        // polygons' run ahead may end past the lane's polygons: no neighbour
+        // there, rather than a refusal that would end the race.
+        if (lane.run_flag_b == 1 && candidate >= std::int64_t{lane.header.i32(8)}) return false;
     } else if ((mask & kCourseStripKinds) && lane.run_flag_b == 1) {
         if (std::int64_t{polygon} >= std::int64_t{lane.header.i32(8)} - 1) return false;
         if (key_of(lane, std::int64_t{polygon} + 1) != static_cast<std::uint16_t>(key_step(key, 1))) return false;
@@ -465,6 +469,13 @@ RoadCondition get_road_cond(const CourseCollisionTables& lane, std::uint16_t are
             for (int s = 0; s < 4; ++s) {
                 int other = 0;
                 if (!finders[s](lane, polygon, other)) continue;
+                // A side neighbour of a polygon past its run (over a falling
+                // section table) may lie past the lane's polygons. The game
+                // passes its record unread (the side records serve only
+                // with a back and a forward neighbour, which such a polygon,
+                // at section 0 and last, never has): missing here, rather
+                // than a refusal that would end the race.
+                if (lane.run_flag_b == 1 && other >= lane.header.i32(8)) continue;
                 around[s] = course_quad_from(course_quad_vertices(lane, other));
                 *slots[s] = &around[s];
             }

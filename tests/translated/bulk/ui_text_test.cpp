@@ -107,6 +107,7 @@ protected:
         f.block(kKerning, 0x100);
         f.put32(kFont + 4, kWidths);
         f.put32(kFont + 52, 'A');  // first character code
+        f.put32(kFont + 56, 8);    // glyph count
         f.memory.put16(kFont + 32, 8);
     }
     std::int32_t advance(std::uint8_t c, std::uint8_t next) {
@@ -146,6 +147,42 @@ TEST_F(AdvanceTest, SixAdvances) {
     EXPECT_TRUE(f.calls.empty());
 }
 
+// A peer's name byte may fall outside the font, on either side of its
+// range: such a character advances by nothing and such a following
+// character takes no kerning; the bytes past both tables are never read.
+TEST_F(AdvanceTest, CharactersOutsideTheFont) {
+    constexpr std::uint32_t kCount = 3;  // 'A' to 'C'
+    f.put32(kFont + 56, kCount);
+    f.memory.put16(kFont + 32, kCount);
+    f.put32(kFont + 8, kKerning);
+    f.put32(kFont + 36, f32(1.0f));
+    f.put32(kFont + 60, f32(2.0f));
+    // Around the tables, bytes that would show if read.
+    for (std::uint32_t i = 0; i < 0x100; ++i) {
+        f.put8(kWidths + i, 0x40);
+        f.put8(kKerning + i, 0x30);
+    }
+    f.put8(kFont + 0xFF, 0x50);  // the byte below the width table
+    const std::uint8_t widths[] = {0x11, 3, 0x11, 5, 0x11, 9};
+    for (std::uint32_t i = 0; i < 6; ++i) f.put8(kWidths + i, widths[i]);
+    for (std::uint32_t i = 0; i < kCount * kCount; ++i) f.put8(kKerning + i, static_cast<std::uint8_t>(i + 1));
+    struct Case {
+        const char* what;
+        std::uint8_t c, next;
+        std::int32_t want;
+    } cases[] = {
+        {"one below the first", '@', 0, 0},
+        {"one past the last", 'D', 0, 0},
+        {"the last code", 0xFF, 'B', 0},
+        {"the last inside, no next", 'C', 0, 9 + 2},
+        {"kerned by the last", 'B', 'C', 5 - 6},
+        {"next one past the last", 'B', 'D', 5 + 2},
+        {"next one below the first", 'B', '@', 5 + 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(advance(c.c, c.next), c.want) << c.what;
+    EXPECT_TRUE(f.calls.empty());
+}
+
 // The same font in guest memory and as the native text's font: the
 // translated advance and the native one agree over characters, following
 // characters, kerning, scales and spacings.
@@ -162,6 +199,7 @@ TEST_F(AdvanceTest, MatchesTheNativeAdvance) {
     f.write(kWidths, font.glyphs);
     f.write(kKerning, font.kerning);
     f.memory.put16(kFont + 32, 6);
+    f.put32(kFont + 56, 6);
     for (const bool kerned : {false, true}) {
         f.put32(kFont + 8, kerned ? kKerning : 0);
         platform::FrontendFont native = font;
@@ -170,8 +208,9 @@ TEST_F(AdvanceTest, MatchesTheNativeAdvance) {
             for (const float spacing : {0.0f, 1.0f, 0.5f, -1.5f}) {
                 f.put32(kFont + 36, f32(scale));
                 f.put32(kFont + 60, f32(spacing));
-                for (std::uint8_t c = 'A'; c <= 'F'; ++c)
-                    for (const std::uint8_t next : {std::uint8_t{0}, std::uint8_t{'A'}, std::uint8_t{'C'}, std::uint8_t{'F'}})
+                for (std::uint8_t c = '@'; c <= 'G'; ++c)
+                    for (const std::uint8_t next : {std::uint8_t{0}, std::uint8_t{'@'}, std::uint8_t{'A'}, std::uint8_t{'C'},
+                                                    std::uint8_t{'F'}, std::uint8_t{'G'}})
                         EXPECT_EQ(advance(c, next), platform::frontend_char_advance_42c410(native, c, next, scale, spacing))
                             << c << " " << int(next) << " x" << scale << " +" << spacing << (kerned ? " kerned" : "");
             }

@@ -372,6 +372,59 @@ TEST_F(NetworkCarsCourseRoutinesTest, BackNeighbourOfTheFirstPolygonAboveSection
     }
 }
 
+// A section table a file left falling: the header counts five section
+// polygons of six and the last, of a run kind, falls back to section 0, so
+// its run ahead (section 1, of two polygons as section 0's) would end past
+// the polygon table. A record laid there whose edge meets would show a
+// read; both twins answer no neighbour and write nothing. A polygon whose
+// run ahead ends inside the table keeps its neighbour.
+TEST_F(NetworkCarsCourseRoutinesTest, ForwardNeighbourOfTheLastPolygonOverAFallingSectionTable) {
+    f.put32(lanes[0].header() + 12, kPolygonCount - 1);
+    f.memory.put16(lanes[0].sections() + 2 * (kPolygonCount - 1), 0);
+    // Record 7, past the six: its back edge on polygon 5's front edge.
+    put_quad(0, 7, {{{10.0f, 1, -30}, {20, 1, -30}, {20, 1, -20}, {10, 1, -20}}});
+    struct Case {
+        const char* what;
+        std::uint32_t polygon;
+        std::uint8_t table_flag;
+        std::uint32_t found, out;
+    };
+    const std::vector<Case> cases = {
+        {"the last, from the run table", 5, 0, 0, 0xEEEE},
+        {"the last, the table flag set", 5, 1, 0, 0xEEEE},
+        {"a run ahead inside the table", 1, 0, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.put8(0x780190, c.table_flag);
+        std::uint32_t out = 0;
+        EXPECT_EQ(neighbour(0x43DF20, c.polygon, 0, out), c.found);
+        EXPECT_EQ(out, c.out);
+        int native = 0xEEEE;
+        EXPECT_EQ(driving::coli_get_forward_polygon_number(native_lane(0), static_cast<int>(c.polygon), native),
+                  c.found == 1);
+        EXPECT_EQ(static_cast<std::uint32_t>(native), c.out);
+    }
+    // Runs of one polygon for sections 0 and 1 (sections 0, 1, 2, 2, 2 and
+    // the fallen 0): the run ahead of the last polygon is the one record
+    // just past the table, laid to meet it.
+    const std::uint16_t sections[kPolygonCount] = {0, 1, 2, 2, 2, 0};
+    for (std::uint32_t p = 0; p < kPolygonCount; ++p) f.memory.put16(lanes[0].sections() + 2 * p, sections[p]);
+    const std::uint16_t runs[6] = {0, 0, 1, 1, 2, 4};
+    for (std::uint32_t i = 0; i < 6; ++i) f.memory.put16(lanes[0].runs() + 2 * i, runs[i]);
+    put_quad(0, kPolygonCount, {{{10.0f, 1, -30}, {20, 1, -30}, {20, 1, -20}, {10, 1, -20}}});
+    for (const std::uint8_t flag : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "one-polygon runs, table flag " << int{flag});
+        f.put8(0x780190, flag);
+        std::uint32_t out = 0;
+        EXPECT_EQ(neighbour(0x43DF20, 5, 0, out), 0u);
+        EXPECT_EQ(out, 0xEEEEu);
+        int native = 0xEEEE;
+        EXPECT_FALSE(driving::coli_get_forward_polygon_number(native_lane(0), 5, native));
+        EXPECT_EQ(native, 0xEEEE);
+    }
+}
+
 TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {
     constexpr std::uint32_t kOut = kNcData + 0x600;
     for (const std::uint32_t mode : {256u, 7u}) {
@@ -385,6 +438,39 @@ TEST_F(NetworkCarsCourseRoutinesTest, SurfaceQueryMatchesItsTwin) {
             EXPECT_EQ(f.u16(kOut + 8), n.flags);
             EXPECT_EQ(r.fpu_top, 0u);
         }
+    }
+}
+
+// Over the same falling section table the last polygon lies past its run
+// (section 0's, polygons 0 and 1), so its right neighbour is numbered 6, one
+// past the polygon table. The game passes that record to the spline unread
+// (side records serve only with a back and a forward neighbour, and a
+// polygon at section 0 has no back one): the bytes laid past the table
+// change nothing, and the native twin answers the same height rather than
+// refusing.
+TEST_F(NetworkCarsCourseRoutinesTest, SplineOfTheLastPolygonOverAFallingSectionTable) {
+    constexpr std::uint32_t kOut = kNcData + 0x600;
+    for (const std::uint32_t lane : {0u, 2u}) {
+        f.put32(lanes[lane].header() + 12, kPolygonCount - 1);
+        f.memory.put16(lanes[lane].sections() + 2 * (kPolygonCount - 1), 0);
+    }
+    for (const std::uint32_t lane : {0u, 2u}) {
+        SCOPED_TRACE(lane);
+        std::uint32_t out = 0;
+        ASSERT_EQ(neighbour(0x43E300, 5, lane, out), 1u);
+        ASSERT_EQ(out, kPolygonCount);
+        std::vector<float> heights;
+        for (const float lift : {0.0f, 40.0f}) {
+            put_quad(lane, kPolygonCount, {{{20.0f, lift, -20}, {30, lift, -20}, {30, lift, -10}, {20, lift, -10}}});
+            putf(kOut, 0.5f);
+            const auto r = leaf(0x43E7E0, {1024, nc_bits(15), kOut, nc_bits(-15), kOut + 4, kOut + 8, lane}, 0, 0xABCD0008);
+            EXPECT_EQ(r.eax, 5u);
+            heights.push_back(fl(kOut));
+        }
+        EXPECT_EQ(heights[0], heights[1]) << "a record past the table was read";
+        const driving::RoadCondition n = driving::get_road_cond(native_lane(lane), 8, 1024, 15, 0.5f, -15, tuning());
+        EXPECT_EQ(n.polygon, 5);
+        EXPECT_EQ(n.height, heights[0]);
     }
 }
 

@@ -82,6 +82,11 @@ u32 F_43df20(Ctx<S>& k, u32 out, u32 polygon, u32 lane) {
         const i32 size = run_of(k, lane, static_cast<u32>(s), polygon).size;
         if (run_of(k, lane, static_cast<u32>(s + 1), polygon).size != size) return 0;
         step = static_cast<u32>(size);
+        // A run ahead that would end past the lane's polygons (the last
+        // polygons over a section table a file left falling): no neighbour,
+        // as the native twin answers, rather than a read past the table.
+        // Without a header the runs are empty and the step is 0.
+        if (header != 0 && polygon + step >= k.r32(header + kHeaderPolygons)) return 0;
     } else if (mask & kSideKinds) {
         if (header == 0 || polygon >= k.r32(header + kHeaderPolygons) - 1) return 0;
         if (length_of(k, lane, polygon + 1) != static_cast<u16>(s + 1)) return 0;

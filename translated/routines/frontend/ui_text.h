@@ -41,7 +41,7 @@ inline constexpr u32 kMaxLine = 255;
 
 // Font record fields the advance reads.
 inline constexpr u32 kFontWidths = 4, kFontKerning = 8, kFontKernRow = 32, kFontScale = 36, kFontFirst = 52,
-                     kFontSpacing = 60;
+                     kFontCount = 56, kFontSpacing = 60;
 
 // Truncation toward zero of an x87 value to a 32-bit integer; outside the
 // range (and NaN) the integer indefinite 0x80000000.
@@ -94,14 +94,19 @@ u32 F_42c370(Ctx<S>& k, u32 text) {
 // font at eax. A kerned pair takes the kerning byte off and no spacing;
 // otherwise the font's spacing is added. The product with the font's scale
 // is left on the x87 stack for the runtime's conversion, which truncates.
+// A name byte from a peer may lie outside the font: such a character
+// advances by nothing, and such a following character takes no kerning,
+// so neither index walks past the tables the record's glyph count sizes.
 template <class S>
 kit::Tail F_42c410(Ctx<S>& k, kit::Eax font, kit::Ecx c, kit::Edi next) {
     using namespace ui_text;
     const u32 first = k.r32(font + kFontFirst);
+    const u32 count = k.r32(font + kFontCount);
     const u32 d = c - first;
+    if (d >= count) return k.done(0);
     const i32 w = static_cast<std::int8_t>(k.r8(k.r32(font + kFontWidths) + 2 * d + 1));
     const u32 kerning = k.r32(font + kFontKerning);
-    if (kerning != 0 && next != 0) {
+    if (kerning != 0 && next != 0 && next - first < count) {
         const i32 row = static_cast<std::int16_t>(k.r16(font + kFontKernRow));
         const i32 kern = static_cast<std::int8_t>(k.r8(kerning + d * static_cast<u32>(row) + (next - first)));
         k.fld(static_cast<double>(static_cast<i32>(static_cast<u32>(w) - static_cast<u32>(kern))));

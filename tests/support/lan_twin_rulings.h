@@ -240,31 +240,6 @@ inline void player_destination(const TwinRulingInput& in, std::uint32_t player,
     }
     emit(user, address, static_cast<std::uint16_t>((port >> 8) | (port << 8)));
 }
-// A start sync record on a guest of 8 or 9 bytes after its sub-type, as
-// a guest's ask is and no host's answer (10) is: a guest sends its asks to
-// the host alone, but any peer's datagram can carry one to a guest. The
-// translation checks the answer's 10 bytes before the sync step and
-// refuses it; the native row checks them where the step reads the
-// countdown, and ignores a record from another than the host, outside
-// state 9 or of another race, as the game does without reading past its
-// first word. Neither reads past the record.
-inline bool ask_heard_on_a_guest(const TwinRulingInput& in) {
-    const platform::PcRaceMemory* m = in.memory;
-    if (m == nullptr || in.count < 2 || m->find(0x7D68AC, 4) == nullptr) return false;
-    const std::uint32_t view = in.args[0], sender = in.args[1], session = m->u32(0x7D68AC);
-    if (session == 0 || m->find(session, 96) == nullptr || m->u8(session + 7) != 0) return false;
-    if (m->find(view, 16) == nullptr) return false;
-    const std::uint32_t position = m->u32(view + 12);
-    const std::uint32_t at = m->u32(view) + position;
-    if (m->find(at, 1) == nullptr || m->u8(at) != 2) return false;
-    const std::uint64_t end = std::uint64_t{position} + 1, held = m->u32(view + 4);
-    if (end + 8 > held || end + 10 <= held) return false;
-    // The host's answer awaited: both refuse it short of the countdown.
-    const bool awaited = sender != 0 && sender == m->u32(session + 92) && m->find(0x850B10, 4) != nullptr &&
-                         m->u32(0x850B10) == 9 && m->find(at + 1, 4) != nullptr && m->find(0x7D68A4, 4) != nullptr &&
-                         m->u32(at + 1) == m->u32(0x7D68A4);
-    return !awaited;
-}
 inline constexpr const char* kAnswersZero = "the native row answers 0";
 inline constexpr const char* kEightEntries = "the native row walks eight entries at most, the translation the table's count as the game does";
 inline constexpr const char* kTenPlayers = "the native row walks ten players at most, the translation the session's count as the game does";
@@ -878,11 +853,6 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x4E8230, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::mission_records_read,
      "the native row grades the three missions of the host's progress tables, the translation the stage records "
      "the game's table names, past the three too"},
-    // A guest's ask heard on a guest, which a peer's datagram makes.
-    {0x4F6020, kTwinRuledRefusal, lan_twin_rulings_detail::ask_heard_on_a_guest,
-     "a start sync record of 8 or 9 bytes on a guest, which any peer's datagram can carry: the translation refuses it "
-     "as shorter than a host's answer, the native row ignores it unless it is the host's awaited answer (refused by "
-     "both); neither reads past the record"},
     // The line-up table's received byte: the native row's description
     // stores the low byte of the entry count there, the translation's 1.
     // Nothing reads it but the start's own resets, which clear it.

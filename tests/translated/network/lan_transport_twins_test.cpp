@@ -334,31 +334,22 @@ void in_race_rulings(bool translated) {
         r.m.put32(entry + 4, 0x0008);
     }
     // A start sync record of a guest's ask's length heard on a guest, which
-    // no guest sends another: the ruling names it, and not the host's
-    // answer of 10 bytes, nor the host's awaited answer cut short (both
-    // refuse that), nor the ask on the host. The native row ignores it, the
-    // translation drops it.
+    // no guest sends another but any peer's datagram can carry: both twins
+    // refuse it as short of the host's countdown, whoever sent it and in
+    // any state.
     r.m.put32(0x850B10, 9);
     r.m.put32(0x7D68A4, 3);
-    auto ask_ruled = [&](u32 view, u32 sender) {
-        const u32 words[2] = {view, sender};
-        return (test_support::lan_twin_ruled({0x4F6020, 0, words, 2, &r.m}) & test_support::kTwinRuledRefusal) != 0;
-    };
-    const u32 ask = reader(r, cat({{24, 2}, le32(3), le32(0x77)}));
-    EXPECT_TRUE(ask_ruled(ask, b));
-    EXPECT_FALSE(ask_ruled(ask, a));
-    EXPECT_FALSE(ask_ruled(reader(r, cat({{24, 2}, le32(3), le32(0x77), {0x45, 0x23}})), b));
-    r.make_session({own, a, b}, own, own, true);
-    EXPECT_FALSE(ask_ruled(ask, b));
     r.make_session({own, a, b}, own, a, false);
-    if (translated) {
-        const u32 faults = r.s.stats.faults;
-        EXPECT_FALSE(lan_test::invoke(0x4F6020, 0, {ask, b}).first);
-        EXPECT_EQ(r.s.stats.faults, faults + 1);
-        r.s.stats.faults = faults;
-    } else {
-        EXPECT_NO_THROW(r.n.control_in_4f6020(ask, b));
-        EXPECT_EQ(r.m.u32(ask + 12), 2u);
+    for (const u32 sender : {a, b}) {
+        const u32 ask = reader(r, cat({{24, 2}, le32(3), le32(0x77)}));
+        if (translated) {
+            const u32 faults = r.s.stats.faults;
+            EXPECT_FALSE(lan_test::invoke(0x4F6020, 0, {ask, sender}).first);
+            EXPECT_EQ(r.s.stats.faults, faults + 1);
+            r.s.stats.faults = faults;
+        } else {
+            EXPECT_THROW(r.n.control_in_4f6020(ask, sender), platform::MalformedDatagram);
+        }
     }
 }
 

@@ -520,6 +520,29 @@ inline velora::platform::PcSceneRenderer& sight_renderer() {
     return *built;
 }
 
+// Whether the plain branch run's end differs for a length index of a lane
+// other than 0 that one of its polygons holds, or one either side of it
+// (the neighbour lookups ask those), over the guest's tables.
+inline bool branch_lane_ruled(velora::platform::PcRaceMemory& m, u32 lane) {
+    namespace cr = velora::test_support::course_rulings;
+    constexpr u32 kRuledPlace = kOut + 0xE0;
+    if (lane == 0 || lane > 3) return false;
+    const u32 header = m.u32(cr::kHeaders + 4 * lane), table = m.u32(cr::kSections + 4 * lane);
+    if (header == 0 || table == 0 || m.find(header + 8, 4) == nullptr) return false;
+    const u32 polygons = std::min<u32>(m.u32(header + 8), 64);
+    for (u32 p = 0; p < polygons; ++p) {
+        if (m.find(table + 2 * p, 2) == nullptr) return false;
+        const auto s = static_cast<std::int16_t>(m.u16(table + 2 * p));
+        for (int d = -1; d <= 1; ++d) {
+            m.put32(kRuledPlace + cr::kPlaceLane, lane);
+            m.put32(kRuledPlace + cr::kPlaceRoute, 0);
+            m.put16(kRuledPlace + cr::kPlaceLength, static_cast<std::uint16_t>(s + d));
+            if (cr::plain_branch_run_end_differs(m, kRuledPlace)) return true;
+        }
+    }
+    return false;
+}
+
 inline int ground_input(const u8* data, std::size_t size, u32 x86) {
     velora::test_support::TrafficRig& rig = twins_course_placement::rig();
     fresh_stack(rig);
@@ -639,7 +662,15 @@ inline int ground_input(const u8* data, std::size_t size, u32 x86) {
     if (n.refused) return 0;
     if (!stack_kept) report_ground("the router's matrix stack", x86, n, t);
     if (!sight && n.answer != t.answer) report_ground("answer", x86, n, t);
+    // The plain branch run's end (the course family's ruling,
+    // course_rulings::plain_branch_run_end_differs): in spline mode the
+    // height's neighbours on a lane other than 0 are found over each twin's
+    // own branch runs, and the probe's height with them, as in the surface
+    // query's spline height. Only the height may differ then.
+    const bool height_only = n.answer == t.answer && n.words[0] == t.words[0] &&
+                             std::equal(n.words.begin() + 2, n.words.end(), t.words.begin() + 2);
     if (n.words != t.words &&
+        !(height_only && mode == velora::driving::kRoadModeSpline && branch_lane_ruled(m, n.answer)) &&
         !velora::test_support::traffic_rulings::nan_words_only(reinterpret_cast<const u8*>(n.words.data()),
                                                                reinterpret_cast<const u8*>(t.words.data()), 24))
         report_ground("probe or words", x86, n, t);

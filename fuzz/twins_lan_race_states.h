@@ -315,6 +315,15 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
         t.placed.push_back(TwinBytes::words(0x7D68AC, {0}));
         c.push_back(t);
     }
+    // The host's start list over a session whose host player word is not
+    // set yet: nothing is built.
+    {
+        TwinCase t = state_case(ls::shape_of(0x516550), *twin_shape_state(0x516550), true);
+        t.name = "the start list of a session with no host player";
+        for (TwinBytes& b : t.placed)
+            if (b.at == twin(twin_state::kSession)) twin_state::put(b.bytes, 92, 0);
+        c.push_back(t);
+    }
     {
         namespace rc = test::lan_race_entry_cases;
         std::vector<TwinBytes> s = rc::race(1000, true, {3, 1000});
@@ -676,15 +685,43 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         behind.hud_rank = true;
         c.push_back(behind);
     }
+    // The same ranks as the player car's control asks them in a racing LAN
+    // race: the traffic runtime's rank over the host's car
+    // block, so the players' records lie in it (past the rank table) rather
+    // than in the scratch the runtime does not see.
+    const auto in_the_block = [](TwinCase t) {
+        namespace nc = test::network_cars_race_cases;
+        constexpr u32 kRecords = nc::kTable + 0x1000;
+        for (TwinBytes& b : t.placed) {
+            if (b.at == nc::kTable) {
+                for (u32 i = 0; i < 8 && 4 + 108 * i + 4 <= b.bytes.size(); ++i) {
+                    const u32 at = 4 + 108 * i;
+                    u32 word = 0;
+                    for (u32 k = 0; k < 4; ++k) word |= u32{b.bytes[at + k]} << (8 * k);
+                    if (word >= twin(0) && word < twin(0x800)) twin_state::put(b.bytes, at, word - twin(0) + kRecords);
+                }
+            } else if (b.at >= twin(0) && b.at < twin(0x800)) {
+                b.at = b.at - twin(0) + kRecords;
+            }
+        }
+        return t;
+    };
     for (const TwinCase& k : test::network_cars_race_cases::cases()) {
         if (k.routine != 0x45A2B0 || k.ruling != nullptr) continue;
         TwinCase t = k;
         t.hud_rank = true;
         c.push_back(t);
+        TwinCase row = in_the_block(k);
+        row.runner_rank = true;
+        c.push_back(row);
         for (TwinBytes& b : t.placed)
             if (b.at == test::network_cars_race_cases::kGameMode && b.bytes.at(0) == 3) {
                 b = TwinBytes::words(test::network_cars_race_cases::kGameMode, {4});
                 c.push_back(t);
+                TwinCase four = in_the_block(t);
+                four.hud_rank = false;
+                four.runner_rank = true;
+                c.push_back(four);
                 break;
             }
     }

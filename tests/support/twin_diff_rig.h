@@ -32,6 +32,7 @@
 #include "network/pc_network_services.h"
 #include "runtime/object_records.h"
 #include "race/race_area_manager.h"
+#include "race/race_traffic.h"
 #include "race_core/car_frame.h"
 #include "race_core/player_car_runner.h"
 #include "runtime/native_runtime_context.h"
@@ -515,7 +516,8 @@ private:
         constexpr u32 kRaceState = 0x78026C, kMode = 0x780258, kRanks = 0x7DF118, kRankTable = 3328;
         const u32 state = memory.u32(kRaceState);
         const u32 mode = state == 16 ? memory.u32(kMode) : memory.find(kMode, 4) != nullptr ? memory.u32(kMode) : 0;
-        if (state == 16 && (mode == 3 || mode == 4)) return hud_rank(memory, car);
+        const bool lan_racing = state == 16 && (mode == 3 || mode == 4);
+        if (lan_racing && !runner) return hud_rank(memory, car);
         const bool network = !runner && mode == 4;
         const std::uint8_t position = static_cast<std::uint8_t>(car);
         if (state != 16) (void)memory.u8(kRanks + position);
@@ -565,6 +567,7 @@ private:
                 throw std::runtime_error("the race manager declined 0x45A2B0");
             return result;
         }
+        const RaceBlockLaid laid(context, memory, lan_racing);
         std::array<std::uint8_t, 4336> work{};
         work[16] = position;
         std::array<std::uint8_t, 64 * 16> arena{};
@@ -575,6 +578,53 @@ private:
         if (f.latched) throw std::runtime_error("the player car's rank latched: " + f.world.fault_message);
         return f.parent_inputs.rank;
     }
+
+    // The race's words the traffic runtime reads from the host rather than
+    // from the network module's windows (the car block with its entries and
+    // rank table, the own entry's index byte, the network frame clock), laid
+    // from the guest bytes the translation reads for the call alone, the
+    // race area's words mapped anew over the race state and mode the rig
+    // set, and the course world a race has loaded (the runtime's run needs
+    // it); put back as the rig found them, the runtime's latch too (a case's
+    // fault is that case's refusal, not the next one's).
+    class RaceBlockLaid {
+    public:
+        RaceBlockLaid(platform::NativeRuntimeContext& context, const platform::PcRaceMemory& memory, bool laid)
+            : context_(context), laid_(laid) {
+            if (!laid_) return;
+            auto& race = context.race;
+            block_ = race.car_world.car_block_7de418;
+            own_ = race.g_7dd138;
+            clock_ = race.g_7f1938;
+            constexpr u32 kBlock = 0x7DE418, kOwn = 0x7DD138, kClock = 0x7F1938;
+            for (u32 i = 0; i < block_.size(); ++i)
+                if (memory.find(kBlock + i, 1) != nullptr) race.car_world.car_block_7de418[i] = memory.u8(kBlock + i);
+            if (memory.find(kOwn, 1) != nullptr) race.g_7dd138[0] = memory.u8(kOwn);
+            for (u32 i = 0; i < 4; ++i)
+                if (memory.find(kClock + i, 1) != nullptr) race.g_7f1938[i] = memory.u8(kClock + i);
+            platform::native_race_area(context).map_generation = context.frame_number;
+            lay_race_world(context.game_mode.world);
+            latch_ = platform::native_race_traffic(context).traffic;
+        }
+        ~RaceBlockLaid() {
+            if (!laid_) return;
+            context_.game_mode.world.reset();
+            platform::native_race_traffic(context_).traffic = latch_;
+            context_.race.car_world.car_block_7de418 = block_;
+            context_.race.g_7dd138 = own_;
+            context_.race.g_7f1938 = clock_;
+        }
+        RaceBlockLaid(const RaceBlockLaid&) = delete;
+        RaceBlockLaid& operator=(const RaceBlockLaid&) = delete;
+
+    private:
+        platform::NativeRuntimeContext& context_;
+        bool laid_;
+        std::array<std::uint8_t, 8192> block_{};
+        platform::GuestBytes<1> own_{};
+        platform::GuestWord clock_{};
+        platform::TrafficLatch latch_{};
+    };
 
     // The course world a race has loaded: one road lane, both group
     // transforms the identity.

@@ -473,8 +473,23 @@ private:
             }
             if (started) return;
         }
+        // The module's rank in a racing LAN race asks the traffic runtime,
+        // over the race's words laid from the guest bytes as the car
+        // control's route lays them. The runtime's latch there is a fault
+        // the row only reports (a service hole, answering 0): the native
+        // side's refusal, as the latched runner's is.
+        constexpr u32 kRank = 0x45A2B0, kRaceState = 0x78026C, kMode = 0x780258;
+        const bool lan_racing = routine == kRank && s.memory.find(kRaceState, 4) != nullptr &&
+                                s.memory.u32(kRaceState) == 16 && s.memory.find(kMode, 4) != nullptr &&
+                                (s.memory.u32(kMode) == 3 || s.memory.u32(kMode) == 4);
+        const RaceBlockLaid laid(context, s.memory, lan_racing);
+        if (lan_racing) platform::native_race_traffic(context).traffic.latched = false;
         o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(), static_cast<u32>(l.args.size()),
                                              o.eax);
+        if (lan_racing && platform::native_race_traffic(context).traffic.latched) {
+            o.refused = true;
+            o.why = "the traffic runtime latched: " + platform::native_race_traffic(context).traffic.text;
+        }
     }
 
     // 0x45A2B0 as the race HUD asks it of a car byte, the HUD's rank

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "fuzz/twins_course_constants.h"
 #include "fuzz/twins_scene_renderer.h"
 #include "d3d9/pc_soft_device.h"
 #include "hud/race_hud_display.h"
@@ -150,14 +151,7 @@ inline velora::test_support::TrafficRig& rig() {
         // The ground queries' constants: the grid's half width, the corner
         // tolerances and the height of no road, at the game's values.
         map(0x599000, 0x1000);
-        m.putf(0x599420, 3072.0f);
-        m.putf(0x599424, 1.01f);
-        m.putf(0x599428, -0.01f);
-        m.putf(0x59942C, 1.001f);
-        m.putf(0x599430, -0.001f);
-        m.putf(0x599434, 1e-5f);
-        m.putf(0x59943C, 3.4028235e38f);
-        m.put32(0x599440, 0xBDCCCCCDu);
+        twins_course_constants::put_ground(m);
         // The spline's tangent scales, as the course world runtime holds
         // them for the native queries.
         map(0x67D000, 0x1000);
@@ -168,12 +162,7 @@ inline velora::test_support::TrafficRig& rig() {
         map(0x5C1000, 0x1000);
         m.putf(0x5A29E0, 0.0001f);
         m.putf(0x5C1D40, -3.0f);
-        m.putf(0x6280A0, 10000.0f);
-        m.putf(0x6280B0, 2.0f);
-        m.putf(0x628110, 60.2f);
-        m.putf(0x62825C, -1.5707964f);
-        m.putf(0x628260, 1.5707964f);
-        m.putf(0x6282A4, 3.0f);
+        twins_course_constants::put_patch(m);
         // The car models' layout table and one layout record, which the
         // wheel input lays (its copies in the passenger-mode map beside).
         r.block(kModels, 4 * 30);
@@ -527,19 +516,11 @@ inline bool branch_lane_ruled(velora::platform::PcRaceMemory& m, u32 lane) {
     namespace cr = velora::test_support::course_rulings;
     constexpr u32 kRuledPlace = kOut + 0xE0;
     if (lane == 0 || lane > 3) return false;
-    const u32 header = m.u32(cr::kHeaders + 4 * lane), table = m.u32(cr::kSections + 4 * lane);
-    if (header == 0 || table == 0 || m.find(header + 8, 4) == nullptr) return false;
+    const u32 header = m.u32(cr::kHeaders + 4 * lane);
+    if (header == 0 || m.find(header + 8, 4) == nullptr) return false;
     const u32 polygons = std::min<u32>(m.u32(header + 8), 64);
-    for (u32 p = 0; p < polygons; ++p) {
-        if (m.find(table + 2 * p, 2) == nullptr) return false;
-        const auto s = static_cast<std::int16_t>(m.u16(table + 2 * p));
-        for (int d = -1; d <= 1; ++d) {
-            m.put32(kRuledPlace + cr::kPlaceLane, lane);
-            m.put32(kRuledPlace + cr::kPlaceRoute, 0);
-            m.put16(kRuledPlace + cr::kPlaceLength, static_cast<std::uint16_t>(s + d));
-            if (cr::plain_branch_run_end_differs(m, kRuledPlace)) return true;
-        }
-    }
+    for (u32 p = 0; p < polygons; ++p)
+        if (cr::plain_branch_run_end_differs_near(m, lane, p, kRuledPlace)) return true;
     return false;
 }
 

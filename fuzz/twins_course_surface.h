@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "fuzz/twins_course_constants.h"
 #include "bridge/vlrx86_cpu.h"
 #include "support/twin_rulings_course.h"
 #include "support/twin_rulings_traffic.h"
@@ -129,13 +130,8 @@ struct SurfaceWorld : World {
     SurfaceWorld() {
         block(0x5A2000, 0x1000);
         block(0x5C1000, 0x1000);
-        memory.putf(0x6280A0, 10000.0f);
-        memory.putf(0x6280B0, 2.0f);
-        memory.putf(0x628110, 60.2f);
+        twins_course_constants::put_patch(memory);
         memory.put32(0x628254, 0x38C90FDB);
-        memory.putf(0x62825C, -1.5707964f);
-        memory.putf(0x628260, 1.5707964f);
-        memory.putf(0x6282A4, 3.0f);
         const std::uint64_t ten_thousandth = std::bit_cast<std::uint64_t>(0.0001);
         memory.put32(0x6282A8, static_cast<u32>(ten_thousandth));
         memory.put32(0x6282AC, static_cast<u32>(ten_thousandth >> 32));
@@ -448,17 +444,8 @@ inline bool length_of_unloaded_lane(const PcRaceMemory& m, u32 x86, const Args& 
 // index or one either side of it.
 inline constexpr u32 kRuledPlace = kData + 0xB00;
 inline bool branch_run_ruled(PcRaceMemory& m, u32 lane, int polygon) {
-    if (lane == 0 || polygon < 0) return false;
-    const u32 table = m.u32(0x780228 + 4 * lane);
-    if (table == 0) return false;
-    const auto s = static_cast<std::int16_t>(m.u16(table + 2 * static_cast<u32>(polygon)));
-    for (int d = -1; d <= 1; ++d) {
-        m.put32(kRuledPlace, lane);
-        m.put32(kRuledPlace + 4, 0);
-        m.put16(kRuledPlace + 8, static_cast<std::uint16_t>(s + d));
-        if (velora::test_support::course_rulings::plain_branch_run_end_differs(m, kRuledPlace)) return true;
-    }
-    return false;
+    return polygon >= 0 && velora::test_support::course_rulings::plain_branch_run_end_differs_near(
+                               m, lane, static_cast<u32>(polygon), kRuledPlace);
 }
 // The same for any polygon of the surface query's list in spline mode.
 inline bool branch_run_ruled_in_list(PcRaceMemory& m, const Args& a) {

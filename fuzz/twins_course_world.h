@@ -33,6 +33,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "fuzz/twins_course_constants.h"
 #include "install/course_collision.h"
 #include "install/course_world.h"
 #include "support/twin_rulings_traffic.h"
@@ -113,16 +114,7 @@ struct World {
         memory.putf(0x62806C, 1.0f);
         memory.putf(0x6281E8, 0.5f);
         memory.putf(0x6281F0, 1.1920929e-7f);
-        memory.putf(0x599420, 3072.0f);
-        memory.putf(0x599424, 1.01f);
-        memory.putf(0x599428, -0.01f);
-        memory.putf(0x59942C, 1.001f);
-        memory.putf(0x599430, -0.001f);
-        memory.putf(0x599434, 1e-5f);
-        memory.putf(0x59943C, 3.4028235e38f);
-        // The height of no road, at the game's value, which the native
-        // ground query holds as its constant.
-        memory.put32(0x599440, 0xBDCCCCCDu);
+        twins_course_constants::put_ground(memory);
     }
 
     void lay(const u8* in, std::size_t size) {

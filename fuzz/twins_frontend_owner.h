@@ -204,6 +204,18 @@ inline void same_calls(u32 x86, const Calls& native, const Calls& translated) {
     if (n != t) differs(x86, "calls out", static_cast<u32>(n), static_cast<u32>(t));
 }
 
+// Both twins refused, or both answered, with the same calls out; true when
+// they answered, the owner's bytes then alike over the guest's view.
+inline bool same_outcome(u32 x86, bool n_refused, bool t_refused, const Calls& native, const Calls& translated,
+                         const vd::Bytes& host, const vd::Bytes& guest) {
+    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
+    same_calls(x86, native, translated);
+    if (n_refused) return false;
+    for (std::size_t at = 0; at < guest.size; ++at)
+        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    return true;
+}
+
 // A laid handle: one of the four screens, none, or one the runtime does
 // not hold.
 inline u32 pick_handle(u8 b) {
@@ -270,12 +282,7 @@ inline void second_overlay_step(Rig& rig, const u8* data, std::size_t size) {
     } catch (const std::exception&) {
         n_refused = true;
     }
-    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
-    same_calls(x86, rig.native.rec, rig.translated.rec);
-    if (n_refused) return;
-    const vd::Bytes guest = rig.guest_owner();
-    for (std::size_t at = 0; at < ol::kSize; ++at)
-        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    if (!same_outcome(x86, n_refused, t_refused, rig.native.rec, rig.translated.rec, host, rig.guest_owner())) return;
     if (loading != f.memory.u8(Rig::kLoadingRequest)) differs(x86, "loading request", loading, f.memory.u8(Rig::kLoadingRequest));
     if (flags.request != f.memory.u8(Rig::kNetworkRequest))
         differs(x86, "network request", flags.request, f.memory.u8(Rig::kNetworkRequest));
@@ -497,12 +504,8 @@ inline void first_overlay_step(OverlayRig& rig, const u8* data, std::size_t size
         n_refused = true;
     }
     restore_service_calls(kept);
-    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
-    same_calls(x86, rig.native_calls, rig.translated_calls);
-    if (n_refused) return;
-    const vd::Bytes guest = rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
-    for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
-        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    same_outcome(x86, n_refused, t_refused, rig.native_calls, rig.translated_calls, host,
+                 rig.f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena));
 }
 
 // 0x444B20: back to the root screens, over the first overlay's rig. Byte 1:
@@ -780,12 +783,9 @@ inline void second_overlay_row_step(TransitionRig& rig, const u8* data, std::siz
         n_refused = true;
     }
     restore_service_calls(kept);
-    if (n_refused != t_refused) differs(x86, "refusal", n_refused, t_refused);
-    same_calls(x86, rig.native_calls, rig.translated_calls);
-    if (n_refused) return;
-    const vd::Bytes guest = f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena);
-    for (std::size_t at = 0; at < OverlayRig::kArena; ++at)
-        if (host.data[at] != guest.data[at]) differs(x86, "owner byte", static_cast<u32>(at), guest.data[at]);
+    if (!same_outcome(x86, n_refused, t_refused, rig.native_calls, rig.translated_calls, host,
+                      f.memory.bytes(OverlayRig::kOwner, OverlayRig::kArena)))
+        return;
     // The flags as the frontend keeps them, and in the network memory when
     // it is mapped.
     const vd::PcRuntimeControlGlobals& g = s.service.network_globals;

@@ -68,6 +68,26 @@ inline bool plain_branch_run_end_differs(const platform::PcRaceMemory& m, std::u
     return walk(2) != walk(1);
 }
 
+// The same for the length index of a polygon of a lane other than 0 or
+// one either side of it, as the neighbour lookups ask the branch run
+// lookup (route code 0) for them: the place record is laid at `place`.
+inline bool plain_branch_run_end_differs_near(platform::PcRaceMemory& m, std::uint32_t lane, std::uint32_t polygon,
+                                              std::uint32_t place) {
+    if (lane == 0 || lane > 3) return false;
+    const auto table = word(m, kSections + 4 * lane, 4);
+    if (!table || *table == 0) return false;
+    const auto length = word(m, *table + 2 * polygon, 2);
+    if (!length) return false;
+    const auto s = static_cast<std::int16_t>(*length);
+    for (int d = -1; d <= 1; ++d) {
+        m.put32(place + kPlaceLane, lane);
+        m.put32(place + kPlaceRoute, 0);
+        m.put16(place + kPlaceLength, static_cast<std::uint16_t>(s + d));
+        if (plain_branch_run_end_differs(m, place)) return true;
+    }
+    return false;
+}
+
 // A lane whose area grid is set while its polygon table word is 0 (a lane
 // the installed world never holds: its loader sets both or neither): the
 // game's surface search reads the polygon records from address 0 and

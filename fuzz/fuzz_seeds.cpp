@@ -2733,6 +2733,17 @@ void twins_power_seeds(const std::string& folder) {
             for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
         write(folder, "twins_modules_fuzz", name, bytes, false);
     }
+    // Inputs runs from other corpora found, as they were written: the
+    // racers' release with a rival index past the table and both cars on
+    // one slot, whose release writes the racers' values back; and the model
+    // list of a race whose class names a list that runs off the image after
+    // its first model.
+    write(folder, "twins_modules_fuzz", "racers_release_rival_past_the_table_after_the_cars",
+          hex_bytes("1a0300000055014000202700000000003f0000aaaa341200005500000000000000"), false);
+    write(folder, "twins_modules_fuzz", "attack_models_list_off_the_image",
+          hex_bytes("233b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b3b"
+                    "3b3b3b3b3b3b3b3b3b3b3b3b3b3b11000000010300000102000023110000000103000001000000200000"),
+          false);
 }
 
 // The frontend's and the other modules' recorded calls: one seed each, its
@@ -2762,6 +2773,15 @@ void twins_transport_finding_seeds(const std::string& folder) {
             write(folder, "twins_lan_transport_fuzz", seed, v, false);
         }
     };
+    // A guest's race mark from its host over a player list with an empty
+    // slot within its count: both twins look the id up through the
+    // session's player search, which reads the empty slot and is refused.
+    in_case("in-race records", "host_mark_over_a_list_with_an_empty_slot",
+            "ff04ff00c7bc070030620000ff5b5b5b5b5b5b5b5b5b5b5bff65642f6c616e5f74726100ff0d000f00000000000000000000"
+            "ff1a80ff0000000e000000ff010000ff020000ff030000ff040000ff0500008b1bc4b6bc7f0000ff06100000ff11000815ff"
+            "0102ff5d0120ff2328004302ffff005b5b5b5b5bff65642f6c616e5f74726100ff0d000f00000000000000000000ff1a80ff"
+            "0000000e000000ff010000ff020000ff030000ff040000ff0500000e000000ff0100898989898989898989898989898989898989"
+            "898989898989ffff004389898989898989898902ffff8989890189");
     // A waiting sender's mark relayed back to it through a packet whose
     // write position lies off its buffer: both twins queue to the sender
     // and are refused there.

@@ -2519,10 +2519,14 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         const ms::VariantState s = ms::variant_state(in.words, true);
         if (!rulings::rival_past_the_table(s.keeps, std::span<const u32>(s.rival.data(), s.racers))) return false;
         // The values of the racers with indexes in the table stored, the
-        // rest as laid.
+        // rest as laid. A racer's value is its record's as the release of
+        // its car left it: the traffic module's race score writes it there,
+        // and its records are what the translation's release read.
+        const std::vector<u8>& records = ms::release_side()->context->mission_events.racer_setup.racers;
         std::vector<u32> table(s.rivals.begin(), s.rivals.end());
         for (u32 i = 0; i < s.racers; ++i)
-            if (s.keeps[i] != 0 && s.rival[i] <= 5) table[s.rival[i]] = s.value[i];
+            if (s.keeps[i] != 0 && s.rival[i] <= 5)
+                std::memcpy(&table[s.rival[i]], records.data() + ms::kRacerBytes * i + 32, 4);
         // The reads: three words, the rival values, the traffic's releases.
         if (native.refused != true || native.why != "505370: rival index outside 8514A4" || translated.refused ||
             translated.reads.size() != 3 + table.size() + 1)

@@ -63,29 +63,36 @@ inline std::vector<u8> pair_table() {
     return t;
 }
 
-inline void tables_image(TranslatedFixture& f) {
-    f.image(kModelLists, list_table());
-    f.image(kPairs, pair_table());
+// The executable's span holding the two tables, the rest of it zeros: what
+// both twins read of the image. A walk past the tables (a code no pair
+// holds, a class past the lists) reads on through the same bytes on both
+// sides and ends where the installed image's ranges in the span end.
+inline constexpr u32 kSpanBase = 0x596000, kSpanEnd = 0x780100;
+inline const std::vector<u8>& span() {
+    static const std::vector<u8> s = [] {
+        std::vector<u8> b(kSpanEnd - kSpanBase, 0);
+        const std::vector<u8> lists = list_table(), pairs = pair_table();
+        std::memcpy(b.data() + (kModelLists - kSpanBase), lists.data(), lists.size());
+        std::memcpy(b.data() + (kPairs - kSpanBase), pairs.data(), pairs.size());
+        return b;
+    }();
+    return s;
 }
+inline bool in_span(const platform::EmbeddedExeRange& r) { return r.address >= kSpanBase && r.address + r.length <= kSpanEnd; }
 
-// The installed image's ranges bound to one buffer of the executable's
-// span holding the two tables, for one native run; put back after.
+// The translation's image: the span whole, the union of the installed
+// ranges in it.
+inline void tables_image(TranslatedFixture& f) { f.image(kSpanBase, span()); }
+
+// The installed image's ranges bound to the span for one native run; put
+// back after.
 class BoundTables {
 public:
-    static constexpr u32 kSpanBase = 0x596000, kSpanEnd = 0x780100;
     BoundTables() {
-        static std::vector<u8> span = [] {
-            std::vector<u8> s(kSpanEnd - kSpanBase, 0);
-            const std::vector<u8> lists = list_table(), pairs = pair_table();
-            std::memcpy(s.data() + (kModelLists - kSpanBase), lists.data(), lists.size());
-            std::memcpy(s.data() + (kPairs - kSpanBase), pairs.data(), pairs.size());
-            return s;
-        }();
         for (std::size_t i = 0; i < platform::EmbeddedExeRangeCount; ++i) {
             platform::EmbeddedExeRange& r = platform::EmbeddedExeRanges[i];
             saved_[i] = r.bytes;
-            r.bytes = r.address >= kSpanBase && r.address + r.length <= kSpanEnd ? span.data() + (r.address - kSpanBase)
-                                                                                  : nullptr;
+            r.bytes = in_span(r) ? const_cast<u8*>(span().data()) + (r.address - kSpanBase) : nullptr;
         }
     }
     ~BoundTables() {
@@ -128,8 +135,8 @@ inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
     if ((w[0] & 4) != 0 && races > 0) m.put32(first + kClassWord, 0x10000000u | (w[0] >> 8 & 0xFFFF));
     // Bit 3: the first race's class word past the lists' table (48 to 57,
     // from bits 8 to 11), whose entry lies among the lists' own bytes (at 54
-    // class 4's list read as a list word and a count); the image past those
-    // bytes is not laid for the translation.
+    // class 4's list read as a list word and a count), read on both sides
+    // from the span.
     else if ((w[0] & 8) != 0 && races > 0)
         m.put32(first + kClassWord, 48 + (w[0] >> 8 & 0xF) % 10);
     // Bit 4: the first race's first rival a code byte no pair holds (41 to

@@ -103,6 +103,13 @@ bool native_race_attack_models_4b0390(NativeRuntimeContext& context, std::uint8_
         const std::uint64_t entry = kModelLists + 8ull * w;
         u32 list = 0, n = 0;
         if (!exe_word(entry, list) || !exe_word(entry + 4, n)) return false;
+        // The whole list is read before a model of it is marked, as 0x477290
+        // reads it: a list that runs off the image or names a model below 0
+        // marks nothing. One past the flags is refused where it comes.
+        for (u32 j = 0; j < n; ++j) {
+            std::int8_t m = 0;
+            if (!exe_byte(std::uint64_t{list} + j, m) || m < 0) return false;
+        }
         for (u32 j = 0; j < n; ++j) {
             std::int8_t m = 0;
             if (!exe_byte(std::uint64_t{list} + j, m) || !mark(flags, count, m)) return false;

@@ -3,6 +3,7 @@
 // races.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -376,7 +377,8 @@ TEST_F(AttackModels, ClassListAndRivalCodesMarkTheirModels) {
 
 // Each read of the executable that fails ends the marking with false: a
 // class whose list entry lies past the address space or outside the
-// image's ranges, a list that points nowhere, a negative model. A rival
+// image's ranges, a list that points nowhere, a negative model (which the
+// list's models before it do not outlive) or one past the flags. A rival
 // list below the race image throws.
 TEST_F(AttackModels, EachUnreadableListOrModelFails) {
     image.put32(0x64E090 + 8, 0x5F0000);  // class 1: model 3
@@ -387,6 +389,14 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
     image.put32(0x64E090 + 24, 0x5F0010);  // class 3: model -1
     image.put32(0x64E094 + 24, 1);
     image.put8(0x5F0010, 0xFF);
+    image.put32(0x64E090 + 32, 0x5F0020);  // class 4: model 3, then -1
+    image.put32(0x64E094 + 32, 2);
+    image.put8(0x5F0020, 3);
+    image.put8(0x5F0021, 0xFF);
+    image.put32(0x64E090 + 40, 0x5F0030);  // class 5: model 3, then 50
+    image.put32(0x64E094 + 40, 2);
+    image.put8(0x5F0030, 3);
+    image.put8(0x5F0031, 50);
     image.put8(0x5B3C74, 12);  // code 12 -> model 9
     image.put8(0x5B3C75, 9);
     install();
@@ -395,13 +405,16 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
         u32 model_class;
         std::vector<std::int32_t> rivals;
         bool marked;
+        int flagged;  // the flags left set
     };
     const Case cases[] = {
-        {"the class and a named code", 1, {12}, true},
-        {"an entry past the address space", 0x1FFFFFFF, {}, false},
-        {"an entry outside the ranges", 0x100000, {}, false},
-        {"a list outside the ranges", 2, {}, false},
-        {"a negative model", 3, {}, false},
+        {"the class and a named code", 1, {12}, true, 2},
+        {"an entry past the address space", 0x1FFFFFFF, {}, false, 0},
+        {"an entry outside the ranges", 0x100000, {}, false, 0},
+        {"a list outside the ranges", 2, {}, false, 0},
+        {"a negative model", 3, {}, false, 0},
+        {"a negative model after a good one", 4, {}, false, 0},
+        {"a model past the flags after a good one", 5, {}, false, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -409,6 +422,10 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
         driving::Bytes(variant9(*context).image.data(), 76).put32(36, k.model_class);
         flags.fill(0);
         EXPECT_EQ(native_race_attack_models_4b0390(*context, flags.data(), flags.size()), k.marked);
+        // A list read whole before its first mark: one that holds a
+        // model below 0 marks none; one past the flags is refused after
+        // the models before it.
+        EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), k.flagged);
     }
     race({12});
     driving::Bytes(variant9(*context).image.data(), 76).put32(52, kBase - 40);

@@ -426,14 +426,7 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
                 if (player != 0) id = k.r16(player);
             }
         } else if (sender != 0 && sender == k.r32(session + 0x5C)) {
-            const u32 count = k.r32(session + 0x14);
-            for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(count) && i < kMostPlayers; ++i) {
-                const u32 p = player_at(k, session, i);
-                if (p != 0 && k.r16(p) == id) {
-                    player = p;
-                    break;
-                }
-            }
+            player = k.template method<0x453e70>(session, id);
         }
         if (player == 0) return;
         k.template method<0x491860>(view, cell + 4, 4u);

@@ -2759,6 +2759,19 @@ void twins_flows_seeds(const std::string& folder) {
     }
 }
 
+// The LAN screens' session and room pairs over inputs their longer runs
+// found, each failing on the tree before its mend.
+void twins_sb_campaign_seeds(const std::string& folder) {
+    // A new race (0x4F50D0) over a hosted session moved onto perturbed
+    // bytes whose player count reads below zero: both keep the count as the
+    // records in use and reset no record.
+    write(folder, "twins_lan_screens_fuzz", "new_race_over_a_player_count_below_zero",
+          hex_bytes("f37676767676767676767676767676767676767676307676767676767676767676767676767676768bf300000000000076"
+                    "7676767676767676767676767676003e0000002853743133655f6572726f72fffffffffffffffffffffffffaffffffffff"
+                    "7fff000000767676000000ffffff04ff390000030042800003"),
+          false);
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3265,6 +3278,7 @@ int main(int argc, char** argv) {
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
+    twins_sb_campaign_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);

@@ -361,10 +361,13 @@ u32 N::in_race_4904e0() {
 void N::new_race_4f50d0() {
     const u32 session = memory.u32(kSessionWord);
     if (session == 0 || memory.u8(session + 7) == 0) return;
-    // Six race records: a seventh would run over player record 0.
-    u32 n = players_of(memory, session);
-    if (n > kLineUp) n = kLineUp;
-    memory.put32(session + 96, n);
+    // Six race records: a seventh would run over player record 0. The
+    // count is the game's signed word, kept as it is below zero (no record
+    // is reset then).
+    const std::int32_t count = memory.i32(session + 20);
+    const std::int32_t in_use = count > static_cast<std::int32_t>(kLineUp) ? static_cast<std::int32_t>(kLineUp) : count;
+    memory.put32(session + 96, static_cast<u32>(in_use));
+    const u32 n = in_use < 0 ? 0 : static_cast<u32>(in_use);
     for (u32 i = 0; i < n; ++i) {
         const u32 id = memory.u16(player_at(memory, session, i));
         const u32 record = kRaceRecords + 20 * i;

@@ -63,11 +63,15 @@ TwinBytes record_kept(std::uint32_t i) { return TwinBytes::raw(kRaceRecords + 20
 
 TwinCase new_race(const char* name, std::uint32_t players, bool hosting) {
     TwinCase c{name, 0x4F50D0, 0, {}, session_of(players, hosting), {}};
-    const std::uint32_t reset = !hosting ? 0 : players > 6 ? 6 : players;
+    // The count is a signed word: one above six counts six, one below zero
+    // is kept as it is and resets no record.
+    const std::int32_t count = static_cast<std::int32_t>(players);
+    const std::uint32_t in_use = count > 6 ? 6u : static_cast<std::uint32_t>(count);
+    const std::uint32_t reset = !hosting || count < 0 ? 0 : in_use;
     for (std::uint32_t i = 0; i < 6; ++i) c.expected.push_back(i < reset ? record_reset(i) : record_kept(i));
     c.expected.push_back(TwinBytes::raw(kPlayerRecord0, std::vector<std::uint8_t>(24, 0xCD)));
     if (hosting) {
-        c.expected.push_back(TwinBytes::words(twin(0x260), {reset}));
+        c.expected.push_back(TwinBytes::words(twin(0x260), {in_use}));
         c.expected.push_back(TwinBytes::raw(twin(0x264), {0}));
         c.expected.push_back(TwinBytes::words(kGeneration, {42}));
         c.expected.push_back(TwinBytes::words(kStartVersion, {0x4321}));
@@ -137,6 +141,8 @@ const std::vector<TwinCase>& cases() {
         v.push_back(new_race("a new race of six players", 6, true));
         v.push_back(new_race("a new race of seven players resets six", 7, true));
         v.push_back(new_race("a new race without players still counts", 0, true));
+        v.push_back(new_race("a new race over a player count below zero keeps it", 0xFFFFFFFFu, true));
+        v.push_back(new_race("a new race over the lowest player count keeps it", 0x80000000u, true));
         v.push_back(new_race("a guest starts no race", 3, false));
         {
             TwinCase c{"no session, no new race", 0x4F50D0, 0, {}, {}, {}};

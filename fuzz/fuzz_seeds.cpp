@@ -2770,6 +2770,11 @@ void twins_sb_campaign_seeds(const std::string& folder) {
                     "7676767676767676767676767676003e0000002853743133655f6572726f72fffffffffffffffffffffffffaffffffffff"
                     "7fff000000767676000000ffffff04ff390000030042800003"),
           false);
+    // The host room's row moved up (0x4C73E0) with its kind word moved off
+    // the 12 its constructor stores: the native row steps the guest room's
+    // cursor, the translation the host room's, each with the selected row.
+    write(folder, "twins_lan_screens_fuzz", "host_room_row_up_under_another_kind_word", hex_bytes("d523ff0b00100000082c"),
+          false);
 }
 
 // The transport target's cases of several calls (chosen by name) with the

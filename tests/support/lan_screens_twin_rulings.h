@@ -508,6 +508,12 @@ inline void room_record(const ScreensRulingInput& in, RuledOut out, void* user) 
     out(user, in.self, 12744);
     rows_added(in, in.self + 1396, 4, out, user);
 }
+// A room's record and the selected row as the game sees it (0x659940),
+// which a row move steps when the cursor it read moves.
+inline void room_record_and_row(const ScreensRulingInput& in, RuledOut out, void* user) {
+    room_record(in, out, user);
+    out(user, 0x659940, 4);
+}
 }  // namespace lan_screens_twin_rulings_detail
 
 inline constexpr const char* kPanelBase =
@@ -703,9 +709,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C70F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C73A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
     {0x4C73E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
     {0x4C7410, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C76A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
@@ -727,9 +733,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C8360, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C85F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
     {0x4C8630, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
     {0x4C8660, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8710, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,

@@ -2775,6 +2775,10 @@ void twins_sb_campaign_seeds(const std::string& folder) {
     // cursor, the translation the host room's, each with the selected row.
     write(folder, "twins_lan_screens_fuzz", "host_room_row_up_under_another_kind_word", hex_bytes("d523ff0b00100000082c"),
           false);
+    // The same over the host room's frame (0x4C7770) handed up with its
+    // session closed: the frame's move steps the selected row alike.
+    write(folder, "twins_lan_screens_fuzz", "host_room_frame_up_under_another_kind_word",
+          hex_bytes("0158e97f62ddff0b000010e90383000000000000082c"), false);
 }
 
 // The transport target's cases of several calls (chosen by name) with the

@@ -503,15 +503,11 @@ inline void hosts_list_rows(const ScreensRulingInput& in, RuledOut out, void* us
 }
 // A room's record (the host room's layout, the larger, from the object on),
 // its command list's rows and the rows the host room's fill adds (four
-// against the guest room's two).
+// against the guest room's two), and the selected row as the game sees it
+// (0x659940), which follows the cursor each layout reads.
 inline void room_record(const ScreensRulingInput& in, RuledOut out, void* user) {
     out(user, in.self, 12744);
     rows_added(in, in.self + 1396, 4, out, user);
-}
-// A room's record and the selected row as the game sees it (0x659940),
-// which a row move steps when the cursor it read moves.
-inline void room_record_and_row(const ScreensRulingInput& in, RuledOut out, void* user) {
-    room_record(in, out, user);
     out(user, 0x659940, 4);
 }
 }  // namespace lan_screens_twin_rulings_detail
@@ -709,9 +705,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C70F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C73A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C73E0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C7410, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C76A0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
@@ -733,9 +729,9 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
     {0x4C8360, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C85F0, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8630, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
-     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record_and_row, true},
+     lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8660, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,
      lan_screens_twin_rulings_detail::room_of_another_kind, kRoomKind, false, false, 0, 0, lan_screens_twin_rulings_detail::room_record, true},
     {0x4C8710, kScreensRuledAnswer | kScreensRuledBytes | kScreensRuledCalls | kScreensRuledRefusal | kScreensRuledDraws,

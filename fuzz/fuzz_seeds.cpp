@@ -2759,6 +2759,25 @@ void twins_flows_seeds(const std::string& folder) {
     }
 }
 
+// The session target's inputs its longer runs found, each failing on the
+// tree before its mend.
+void twins_ss_campaign_seeds(const std::string& folder) {
+    // The error notice (0x48FC70) as a flow recorded it, for code 2 with a
+    // flag word whose low byte is 0 and whose higher bytes are not: the flag
+    // is that low byte, and the notice's text is 620.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_session");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string() != "48FC70_2") continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)};
+            const std::vector<std::uint8_t> ops = hex_bytes("45a4dddddd000000");
+            v.insert(v.end(), ops.begin(), ops.end());
+            write(folder, "twins_lan_session_fuzz", "error_notice_flag_in_the_low_byte", v, false);
+            break;
+        }
+    }
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3265,6 +3284,7 @@ int main(int argc, char** argv) {
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
+    twins_ss_campaign_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);

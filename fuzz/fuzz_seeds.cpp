@@ -2776,6 +2776,14 @@ void twins_ss_campaign_seeds(const std::string& folder) {
             break;
         }
     }
+    // The banned-word test (0x48FDF0) of a text at address 0 over a list
+    // whose words before its end are all empty: the text is never copied.
+    // The inputs as found, in the cases of the word the stored 1 ends early
+    // and of the name whose banned word lies past the characters kept.
+    write(folder, "twins_lan_session_fuzz", "banned_words_all_empty_over_no_text",
+          hex_bytes("3d2f770068000000000f65989400"), false);
+    write(folder, "twins_lan_session_fuzz", "banned_words_empty_then_cut_over_no_text",
+          hex_bytes("3c2f07000e00000000ff39005431"), false);
 }
 
 // The transport target's cases of several calls (chosen by name) with the

@@ -2784,6 +2784,22 @@ void twins_ss_campaign_seeds(const std::string& folder) {
           hex_bytes("3d2f770068000000000f65989400"), false);
     write(folder, "twins_lan_session_fuzz", "banned_words_empty_then_cut_over_no_text",
           hex_bytes("3c2f07000e00000000ff39005431"), false);
+    // The session's cases of several calls, chosen by name, with the ops of
+    // the inputs found.
+    const std::vector<velora::test_support::TwinSteps> session = velora::fuzz::session_family_steps();
+    const auto in_case = [&](const char* name, const char* seed, const std::string& ops) {
+        for (std::size_t i = 0; i < session.size(); ++i) {
+            if (std::string(session[i].name) != name) continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+            const std::vector<std::uint8_t> rest = hex_bytes(ops);
+            v.insert(v.end(), rest.begin(), rest.end());
+            write(folder, "twins_lan_session_fuzz", seed, v, false);
+        }
+    };
+    // The host's leave heard in the LAN session's frame, its listener moved
+    // onto the own player's record: the lost link's event is cleared before
+    // the own state is read, which the clear has made 0.
+    in_case("the host gone in the LAN session", "host_gone_with_the_event_over_the_own_state", "ff01d22e2d2d05d2ff002c01");
 }
 
 // The transport target's cases of several calls (chosen by name) with the

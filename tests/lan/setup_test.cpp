@@ -341,6 +341,14 @@ TEST(LanSetup, NameChecks) {
     put_text(names.source, "0123456789abcdetail");
     EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 1u);
 
+    // Each word is searched in the one text: a word across the text's end
+    // and its start again ("b" then "a") is not in it.
+    names.ban({"zz", "ba"});
+    put_text(names.source, "ab");
+    EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 0u);
+    put_text(names.source, "Cba");
+    EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 1u);
+
     // The text is read only once a word is there to search for it: a list
     // of empty words answers 0 for a text that is not there at all.
     names.ban({"", ""});

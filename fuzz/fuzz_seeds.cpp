@@ -2781,6 +2781,49 @@ void twins_sb_campaign_seeds(const std::string& folder) {
           hex_bytes("0158e97f62ddff0b000010e90383000000000000082c"), false);
 }
 
+// The session target's inputs its longer runs found, each failing on the
+// tree before its mend.
+void twins_ss_campaign_seeds(const std::string& folder) {
+    // The error notice (0x48FC70) as a flow recorded it, for code 2 with a
+    // flag word whose low byte is 0 and whose higher bytes are not: the flag
+    // is that low byte, and the notice's text is 620.
+    {
+        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_session");
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (std::filesystem::path(files[i]).stem().string() != "48FC70_2") continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)};
+            const std::vector<std::uint8_t> ops = hex_bytes("45a4dddddd000000");
+            v.insert(v.end(), ops.begin(), ops.end());
+            write(folder, "twins_lan_session_fuzz", "error_notice_flag_in_the_low_byte", v, false);
+            break;
+        }
+    }
+    // The banned-word test (0x48FDF0) of a text at address 0 over a list
+    // whose words before its end are all empty: the text is never copied.
+    // The inputs as found, in the cases of the word the stored 1 ends early
+    // and of the name whose banned word lies past the characters kept.
+    write(folder, "twins_lan_session_fuzz", "banned_words_all_empty_over_no_text",
+          hex_bytes("3d2f770068000000000f65989400"), false);
+    write(folder, "twins_lan_session_fuzz", "banned_words_empty_then_cut_over_no_text",
+          hex_bytes("3c2f07000e00000000ff39005431"), false);
+    // The session's cases of several calls, chosen by name, with the ops of
+    // the inputs found.
+    const std::vector<velora::test_support::TwinSteps> session = velora::fuzz::session_family_steps();
+    const auto in_case = [&](const char* name, const char* seed, const std::string& ops) {
+        for (std::size_t i = 0; i < session.size(); ++i) {
+            if (std::string(session[i].name) != name) continue;
+            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+            const std::vector<std::uint8_t> rest = hex_bytes(ops);
+            v.insert(v.end(), rest.begin(), rest.end());
+            write(folder, "twins_lan_session_fuzz", seed, v, false);
+        }
+    };
+    // The host's leave heard in the LAN session's frame, its listener moved
+    // onto the own player's record: the lost link's event is cleared before
+    // the own state is read, which the clear has made 0.
+    in_case("the host gone in the LAN session", "host_gone_with_the_event_over_the_own_state", "ff01d22e2d2d05d2ff002c01");
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3288,6 +3331,7 @@ int main(int argc, char** argv) {
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
     twins_sb_campaign_seeds(folder);
+    twins_ss_campaign_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);

@@ -333,7 +333,8 @@ u32 N::error_notice_48fc70(u32 flag) {
     u32 text = 0;
     switch (code) {
     case 1: text = 1089; break;
-    case 2: text = flag != 0 ? 1131 : 620; break;
+    // The flag is a byte in its argument word: the bytes above it are not read.
+    case 2: text = (flag & 0xFF) != 0 ? 1131 : 620; break;
     case 3: text = call(0x47F110, {}) == 1 ? 1077 : 619; break;
     case 4: text = call(0x47F110, {}) == 1 ? 1079 : 1078; break;
     case 5: text = 1155; break;

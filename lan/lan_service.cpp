@@ -380,8 +380,12 @@ u32 N::update_490940(u32 listener) {
             lobby_tick_4305b0(0x988DB4);
         const u32 kind = memory.u32(event);
         if (kind > 1) return kind;
-        const u32 state = memory.u32(p + 8);
-        post_event(event, 7, state == 0 ? 9 : state == 7 ? 8 : 10);
+        // The game clears the event before it reads the own state through
+        // the session's word: the state is what the clear left.
+        clear_event_48f8e0(event);
+        const u32 state = memory.u32(memory.u32(s + 88) + 8);
+        memory.put32(event, 7);
+        memory.put32(event + 4, state == 0 ? 9 : state == 7 ? 8 : 10);
         return state;
     }
     if ((memory.u32(kLanFlags) & 2) != 0) {

@@ -244,24 +244,34 @@ u32 name_banned_48fdf0(N& n, u32 text) {
     // The search's buffers hold 20 bytes of text and 32 of a word: a longer
     // text or word is searched as its first 19 and 31 characters.
     constexpr std::size_t kTextRoom = 19, kWordRoom = 31;
+    // The game copies the text only once it holds a word to search for: a
+    // list of empty words never reads it.
     std::string lowered;
-    for (u32 at = text; lowered.size() < kTextRoom; ++at) {
-        char c = static_cast<char>(m.u8(at));
-        if (c == 0) break;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        lowered.push_back(c);
-    }
+    bool copied = false;
     std::string word;
     for (u32 slot = kBannedTable;; slot += 4) {
         const u32 entry = m.u32(slot);
         if (entry == 0) return 0;
         if (m.u8(entry) == 0) continue;
         word.clear();
-        // A stored 1 decodes to the terminator: the word ends there.
-        for (u32 at = entry; word.size() < kWordRoom; ++at) {
+        // The word is copied whole before it is decoded, so its bytes are
+        // read up to the stored terminator; a stored 1 decodes to the
+        // terminator, and the search sees the word up to there.
+        bool ended = false;
+        for (u32 at = entry; at - entry < kWordRoom; ++at) {
             const u8 b = m.u8(at);
-            if (b == 0 || b == 1) break;
-            word.push_back(static_cast<char>(b - 1));
+            if (b == 0) break;
+            ended = ended || b == 1;
+            if (!ended) word.push_back(static_cast<char>(b - 1));
+        }
+        if (!copied) {
+            for (u32 at = text; lowered.size() < kTextRoom; ++at) {
+                char c = static_cast<char>(m.u8(at));
+                if (c == 0) break;
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                lowered.push_back(c);
+            }
+            copied = true;
         }
         if (lowered.find(word) != std::string::npos) return 1;
     }

@@ -185,7 +185,8 @@ TEST(LanMessageBox, NameCheck) {
 
 // Error codes 1 to 7 fill the buffer with their text (codes 3 and 4 with
 // the current player index 0); code 6 opens page 70 and no box; code 0
-// has no text.
+// has no text. The flag is the argument word's low byte: the bytes above
+// it pick nothing.
 TEST(LanMessageBox, ErrorNotice) {
     BoxRig r;
     struct Case {
@@ -193,8 +194,9 @@ TEST(LanMessageBox, ErrorNotice) {
         u32 flag;
         const char* text;
     };
-    const Case cases[] = {{1, 0, "T1089"}, {2, 1, "T1131"}, {2, 0, "T620"},  {3, 0, "T619"},
-                          {4, 0, "T1078"}, {5, 0, "T1155"}, {7, 0, "T1145"}};
+    const Case cases[] = {{1, 0, "T1089"},          {2, 1, "T1131"},  {2, 0, "T620"},  {2, 0xFFFFFF00, "T620"},
+                          {2, 0xFFFFFF01, "T1131"}, {3, 0, "T619"},  {4, 0, "T1078"}, {5, 0, "T1155"},
+                          {7, 0, "T1145"}};
     for (const Case& c : cases) {
         r.m.put32(0x830C34, c.code);
         r.m.put32(kKind, 0);
@@ -202,7 +204,7 @@ TEST(LanMessageBox, ErrorNotice) {
         const auto [ran, answer] = invoke(0x48FC70, 0, {c.flag});
         ASSERT_TRUE(ran) << native_network_stats().last_fault;
         EXPECT_EQ(answer, 1u);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), c.text) << c.code;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), c.text) << c.code << " flag " << c.flag;
         EXPECT_EQ(r.m.i32(0x65D008), -1);
         EXPECT_EQ(r.m.u32(kKind), 24u);
         EXPECT_EQ(r.m.u32(0x65E010), 10u);

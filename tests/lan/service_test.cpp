@@ -345,6 +345,17 @@ TEST(LanUpdate, AnswersTheFrameCounterItLeaves) {
         EXPECT_EQ(t.m.u32(kCounter), 41u);
     }
     {
+        // The own state is read after the listener's event is cleared: with
+        // the event laid over the own record, the state it reads is the
+        // cleared value's 0.
+        Update t(false);
+        t.m.put32(Update::player(1) + 8, 7);
+        EXPECT_EQ(invoke(0x490940, Update::player(0)), std::make_pair(true, 0u));
+        EXPECT_EQ(t.m.u32(Update::player(0) + 4), 7u);
+        EXPECT_EQ(t.m.u32(Update::player(0) + 8), 9u);
+        EXPECT_EQ(t.m.u32(Update::player(0) + 12), 0xFFFFFFFFu);
+    }
+    {
         Update t(true);
         t.m.put8(t.session + 5, 0);
         t.m.put32(kCounter, 41);

@@ -341,6 +341,34 @@ TEST(LanSetup, NameChecks) {
     put_text(names.source, "0123456789abcdetail");
     EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 1u);
 
+    // Each word is searched in the one text: a word across the text's end
+    // and its start again ("b" then "a") is not in it.
+    names.ban({"zz", "ba"});
+    put_text(names.source, "ab");
+    EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 0u);
+    put_text(names.source, "Cba");
+    EXPECT_EQ(invoke(0x48FDF0, 0, {names.source}).second, 1u);
+
+    // The text is read only once a word is there to search for it: a list
+    // of empty words answers 0 for a text that is not there at all.
+    names.ban({"", ""});
+    EXPECT_EQ(invoke(0x48FDF0, 0, {0}), std::make_pair(true, 0u));
+    // A word is read through to its stored terminator, past a stored 1 that
+    // ends what is searched: one whose memory ends before the terminator
+    // is refused, one ended within it is searched up to the 1.
+    // The heap's last four bytes: nothing is mapped after them.
+    constexpr u32 kEdge = lan::kHeapBase + lan::kHeapSize - 4;
+    memory().put32(names.table, kEdge);
+    memory().put32(names.table + 4, 0);
+    put_text(names.source, "wxyz");
+    for (const bool ended : {true, false}) {
+        memory().put32(kEdge, ended ? 0x00017A79u : 0x71017A79u);  // "yz", the 1, then 0 or 'q'
+        const auto [ran, answer] = invoke(0x48FDF0, 0, {names.source});
+        EXPECT_EQ(ran, ended) << ended << " " << vp::native_network_stats().last_fault;
+        if (ended) EXPECT_EQ(answer, 1u);
+    }
+    EXPECT_EQ(vp::native_network_stats().last_fault, "48FDF0: unmapped PC address 0E400000");
+
     // A word that decodes empty is found in every name.
     names.ban({"\x01" "x"});
     memory().put8(memory().u32(names.table), 1);

@@ -2776,6 +2776,12 @@ void twins_sa_campaign_seeds(const std::string& folder) {
             "00b7000000000000000000000000000000000000000000000000000000fb68040e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e"
             "0e0e0e0e0e0e0e0e0e0e0e0e0efbffe9ffff000000000000000000000000000000ff12810e00000000000000000000000000bb3e"
             "080000000000000d9eff0000000000000d009e");
+    // The wrapped lines drawn inside their box standing on their y (case
+    // 1300) over a text whose wrap leaves a lone "%" at a line's end.
+    in_case(1300, "wrapped_line_ending_in_a_lone_percent",
+            "72552e0572727272d57258585858252525252525252525252525252525258700005858585858585858585858585858585858"
+            "58585858585858585c58585858585858585858585858585858ffff0000ffffdfffffffffffffffffffffffffffffffffffff"
+            "ffffd3205858585858585858580100001858010000552e0558585858585858585858585858585858585858585858585858585858");
 }
 
 // The transport target's cases of several calls (chosen by name) with the

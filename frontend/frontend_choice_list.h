@@ -214,6 +214,9 @@ public:
 
     driving::Bytes list() const { return list_; }
     FrontendItemStore& store() { return store_; }
+    // The sprite table as the list copied it at its set-up, which its rows
+    // and markers are drawn from.
+    const std::vector<FrontendSpriteEntry>& sprites() const { return sprites_; }
 
 private:
     // The guest addresses of the chained rows, in order, at most the row

@@ -2824,6 +2824,31 @@ void twins_ss_campaign_seeds(const std::string& folder) {
     in_case("the host gone in the LAN session", "host_gone_with_the_event_over_the_own_state", "ff01d22e2d2d05d2ff002c01");
 }
 
+// The screens' target's inputs a campaign found, each its case's index (the
+// table's, which grows at its end) and the ops it found, each failing on the
+// tree before its mend.
+void twins_sa_campaign_seeds(const std::string& folder) {
+    const auto in_case = [&](std::uint16_t index, const char* seed, const std::string& ops) {
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)};
+        const std::vector<std::uint8_t> rest = hex_bytes(ops);
+        v.insert(v.end(), rest.begin(), rest.end());
+        write(folder, "twins_lan_screens_fuzz", seed, v, false);
+    };
+    // The framed list drawn over text and sprite rows (case 1330) with its
+    // second row's sprite entry moved past the four of its table, onto the
+    // list's own record, which its rows changed after the list copied it.
+    in_case(1330, "framed_row_entry_past_its_table_over_the_list",
+            "00b7000000000000000000000000000000000000000000000000000000fb68040e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e0e"
+            "0e0e0e0e0e0e0e0e0e0e0e0e0efbffe9ffff000000000000000000000000000000ff12810e00000000000000000000000000bb3e"
+            "080000000000000d9eff0000000000000d009e");
+    // The wrapped lines drawn inside their box standing on their y (case
+    // 1300) over a text whose wrap leaves a lone "%" at a line's end.
+    in_case(1300, "wrapped_line_ending_in_a_lone_percent",
+            "72552e0572727272d57258585858252525252525252525252525252525258700005858585858585858585858585858585858"
+            "58585858585858585c58585858585858585858585858585858ffff0000ffffdfffffffffffffffffffffffffffffffffffff"
+            "ffffd3205858585858585858580100001858010000552e0558585858585858585858585858585858585858585858585858585858");
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3332,6 +3357,7 @@ int main(int argc, char** argv) {
     twins_power_seeds(folder);
     twins_sb_campaign_seeds(folder);
     twins_ss_campaign_seeds(folder);
+    twins_sa_campaign_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);

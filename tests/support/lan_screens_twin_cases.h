@@ -949,6 +949,18 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         drawn.push_back(TwinBytes::raw(framed + cl::kArrows, {1}));
         add("framed list drawn with its arrows", 0x48DDA0, framed, {}, drawn, 0);
     }
+    // Wrapped lines over a text of percent signs (a peer's name may hold
+    // any): "%%", directives the draw takes no value for, one it does not
+    // know and a lone "%" at the end, drawn inside a box that holds them.
+    {
+        namespace tw = vp::text_widget;
+        TwinBytes boxed = wr;
+        const std::uint8_t clip[16] = {10, 0, 0, 0, 10, 0, 0, 0, 0x90, 0, 0, 0, 200, 0, 0, 0};
+        for (u32 k = 0; k < 16; ++k) boxed.bytes[tw::kClipX0 + k] = clip[k];
+        boxed.bytes[tw::kWrap] = 1;
+        add("wrapped lines drawn over percent signs", 0x48F0B0, wrapped, {},
+            {boxed, TwinBytes::text(wrapped + tw::kText, "5%% of %s, 50% d, %q and 9%")}, 0);
+    }
     return c;
 }
 

@@ -95,16 +95,16 @@ public:
         lists_ = s.widgets.lists;
         menus_ = s.widgets.menus;
         // The table each kept list object copied at its set-up: the one its
-        // record named then.
+        // record named then, and its entries as the object holds them (the
+        // fixture may have changed the table's bytes since: an entry past a
+        // short table lies over the list's own record, which its rows
+        // change).
         for (const auto& [at, list] : lists_)
             if (s.memory.find(at, platform::choice_list::kSize) != nullptr) {
-                const u32 table = s.memory.u32(at + platform::choice_list::kTable);
-                copied_[at] = table;
-                // Its entries as far as they are mapped, 64 at most, as the
-                // list copied them.
+                copied_[at] = s.memory.u32(at + platform::choice_list::kTable);
                 std::vector<u32>& words = copied_words_[at];
-                for (u32 i = 0; table != 0 && i < 64 && s.memory.find(table + 12 * i, 12) != nullptr; ++i)
-                    for (u32 k = 0; k < 3; ++k) words.push_back(s.memory.u32(table + 12 * i + 4 * k));
+                for (const platform::FrontendSpriteEntry& e : list->sprites())
+                    words.insert(words.end(), {e.scene, e.first, e.last});
             }
         text_used_ = s.text_used;
         input_word_ = context_->frontend.screens.input_word;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../lan/lan_rig.h"
+#include "bridge/guest_string.h"
 #include "fixture_twin_run.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan_twins_module.h"
@@ -106,6 +107,52 @@ TEST(NetworkToolkitCopies, SplitAndWrappedLinesDrawWhereTheirRowsAndAlignmentPut
             EXPECT_EQ(f.calls_to(kFlagsCall).size(), 1 + c.want.size()) << c.what << ": once, then before every line";
         }
     }
+}
+
+// A line goes to the draw as its format with no values, as the module's
+// draw formats it: "%%" shows one "%", and a "%" that starts anything else
+// (a peer's name holds any byte) shows as written, as the native rows draw
+// it, with no value read and no conversion refused.
+TEST(NetworkToolkitCopies, SplitAndWrappedLinesShowTheirPercentSignsAsTheNativeRowsDo) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"100%%", "100%"},       {"ab%", "ab%"},           {"50% d", "50% d"}, {"x%q", "x%q"},
+        {"%s and %d", "%s and %d"}, {"%%%", "%%"},           {"5%%%d", "5%%d"},  {"no sign", "no sign"},
+    };
+    for (const std::uint32_t routine : {kSplit, kWrapped})
+        for (const Case& c : cases) {
+            TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
+            f.block(kWidget, 1164);
+            f.block(kLines, 16 * 128);
+            const auto fill = [&](TranslatedFixture& fx, const PcRaceCall&) {
+                const std::string s = c.line;
+                for (std::uint32_t j = 0; j <= s.size(); ++j) fx.put8(kLines + j, j < s.size() ? s[j] : 0);
+                for (std::uint32_t i = 1; i < 16; ++i) fx.put8(kLines + 128 * i, 0);
+                return 0u;
+            };
+            f.stand_in(kSplitCall, 4, fill);
+            f.stand_in(kWrapCall, 0, fill);
+            f.stand_in(kFlagsCall, 0);
+            f.stand_in(kPenCall, 0);
+            std::vector<std::string> shown;
+            unsigned values = 0;
+            f.stand_in(kDrawCall, 0, [&](TranslatedFixture& fx, const PcRaceCall& d) {
+                try {
+                    shown.push_back(platform::guest_format(fx.memory, d.args[0], [&] { return ++values, 0u; }));
+                } catch (const std::exception& e) {
+                    shown.push_back(std::string("refused: ") + e.what());
+                }
+                return 1u;
+            });
+            f.put32(kWidget + 0x480, 1);
+            f.put32(kWidget + 0x484, 14);
+            f.run(routine, kWidget, {});
+            const char* what = routine == kSplit ? "split" : "wrapped";
+            EXPECT_EQ(shown, std::vector<std::string>{c.shown}) << what << " \"" << c.line << "\"";
+            EXPECT_EQ(values, 0u) << what << " \"" << c.line << "\": a value read that the call never passed";
+        }
 }
 
 // Text in a rectangle, in the widget's style: words that fit share a line,

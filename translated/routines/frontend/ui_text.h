@@ -119,6 +119,37 @@ kit::Tail F_42c410(Ctx<S>& k, kit::Eax font, kit::Ecx c, kit::Edi next) {
 }
 
 namespace ui_text {
+// A line goes to the draw as its format, with no values. A "%" that starts
+// anything but "%%" (a peer's name may hold one) is drawn as written, as the
+// native widgets draw it: the line goes as a copy on the stack with that
+// "%" doubled, so that no value the call never passed is read and no
+// conversion the draw does not know refuses the draw. A line without one
+// goes as it stands.
+template <class S>
+u32 draw_line(Ctx<S>& k, u32 line) {
+    const auto pair_at = [&](u32 i) { return i + 1 < kLineBytes && k.r8(line + i + 1) == '%'; };
+    bool stray = false;
+    for (u32 i = 0; i < kLineBytes && !stray && k.r8(line + i) != 0; ++i) {
+        if (k.r8(line + i) != '%') continue;
+        if (pair_at(i))
+            ++i;
+        else
+            stray = true;
+    }
+    if (!stray) return k.external(kDraw, line);
+    Locals copy(k.c, 2 * kLineBytes + 1);
+    u32 n = 0;
+    for (u32 i = 0; i < kLineBytes && k.r8(line + i) != 0; ++i) {
+        const u8 ch = k.r8(line + i);
+        k.w8(copy.at(n++), ch);
+        if (ch != '%') continue;
+        k.w8(copy.at(n++), '%');
+        if (pair_at(i)) ++i;
+    }
+    k.w8(copy.at(n), 0);
+    return k.external(kDraw, copy.at(0));
+}
+
 // Pixel position of a text widget, truncated toward zero.
 template <class S>
 std::pair<i32, i32> widget_pen(Ctx<S>& k, u32 widget) {
@@ -144,7 +175,7 @@ u32 F_48f040(Ctx<S>& k, u32 self) {
         }
         const u32 height = k.r32(self + kLineHeight);
         k.external(kPen, static_cast<u32>(x), static_cast<u32>(y) + i * height);
-        eax = k.external(kDraw, line);
+        eax = draw_line(k, line);
     }
     return eax;
 }
@@ -174,7 +205,7 @@ u32 F_48f0b0(Ctx<S>& k, u32 self) {
         k.external(kSetFlags, k.r32(self + widget::kFlags));
         const u32 height = k.r32(self + kLineHeight);
         k.external(kPen, static_cast<u32>(x), static_cast<u32>(y) + i * height - static_cast<u32>(offset));
-        eax = k.external(kDraw, line);
+        eax = draw_line(k, line);
     }
     return eax;
 }

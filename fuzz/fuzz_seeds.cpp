@@ -2759,6 +2759,17 @@ void twins_flows_seeds(const std::string& folder) {
     }
 }
 
+// The LAN targets' inputs their campaigns found, as they were written,
+// each failing on the tree before its mend.
+void twins_lan_race_campaign_seeds(const std::string& folder) {
+    // The race count before any race data with the race category bent to
+    // loaded: a state no flow makes, which neither twin runs.
+    write(folder, "twins_lan_session_fuzz", "race_count_of_a_category_marked_loaded_without_race_data",
+          hex_bytes("0f0fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                    "ffffffffffffffffffffffff0303"),
+          false);
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3265,6 +3276,7 @@ int main(int argc, char** argv) {
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
+    twins_lan_race_campaign_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);

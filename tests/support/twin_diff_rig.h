@@ -385,6 +385,16 @@ private:
             o.answered = false;
             return;
         }
+        // The race count reads the frontend's race data, which it holds once
+        // it has loaded a races file and marked the game's race category
+        // loaded (state 3): a case that lays no race data under a category
+        // marked loaded lays a state no flow makes, and neither twin runs.
+        constexpr u32 kRaceCount = 0x495930, kCategoryState = 0x836358;
+        if (routine == kRaceCount && c.race_pack == nullptr && s.memory.find(kCategoryState, 4) != nullptr &&
+            s.memory.u32(kCategoryState) == 3) {
+            o.answered = false;
+            return;
+        }
         const bool race_data_laid = c.race_pack != nullptr;
         const ForTheCall<const platform::RaceAssetPack*> races(context.frontend.race_pack, race_data_laid,
                                                                races_laid ? &*races_laid : nullptr);

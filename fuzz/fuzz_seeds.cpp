@@ -2762,6 +2762,12 @@ void twins_flows_seeds(const std::string& folder) {
 // The LAN targets' inputs their campaigns found, as they were written,
 // each failing on the tree before its mend.
 void twins_lan_race_campaign_seeds(const std::string& folder) {
+    // The session word bent into the executable's code, which the network
+    // set keeps code data of: both twins read the host's player word there.
+    write(folder, "twins_lan_race_fuzz", "start_ask_of_a_session_in_the_code",
+          hex_bytes("40086e17313372756e74696d650d003200000000bf00000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000006e41676174000000007473815e04"),
+          false);
     // The race count before any race data with the race category bent to
     // loaded: a state no flow makes, which neither twin runs.
     write(folder, "twins_lan_session_fuzz", "race_count_of_a_category_marked_loaded_without_race_data",

@@ -2849,6 +2849,37 @@ void twins_sa_campaign_seeds(const std::string& folder) {
             "ffffd3205858585858585858580100001858010000552e0558585858585858585858585858585858585858585858585858585858");
 }
 
+// The LAN targets' inputs their campaigns found, as they were written,
+// each failing on the tree before its mend.
+void twins_lan_race_campaign_seeds(const std::string& folder) {
+    // The session word bent into the executable's code, which the network
+    // set keeps code data of: both twins read the host's player word there.
+    write(folder, "twins_lan_race_fuzz", "start_ask_of_a_session_in_the_code",
+          hex_bytes("40086e17313372756e74696d650d003200000000bf00000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000006e41676174000000007473815e04"),
+          false);
+    // An entry's player word bent into the module's data past the windows
+    // the race's traffic runtime is lent, in a racing LAN race: the
+    // runtime latches, the translation reads the module's bytes (ruled).
+    write(folder, "twins_lan_race_fuzz", "rank_of_a_player_word_in_the_module_data",
+          hex_bytes("2b23fc1919196cffffffffff00008e878ef8a43e72f8a43e728e8ef8a420e2e2103e7201002f24"), false);
+    // The first entry's player word bent into the data before the session
+    // records, ranked by progress (ruled as above).
+    write(folder, "twins_lan_race_fuzz", "rank_by_progress_of_a_player_word_before_the_session",
+          hex_bytes("2d010017000000ffffffffffbdbdbdbdbdbdbdbdbd2d01001700f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9"
+                    "f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9f9"
+                    "0000ffffffbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdbdf9f9f9f96210000e00000000000000"
+                    "00000000000000000000fc00000000000020000000002b0000002b00bdbdbdffffffffff7cf108c7bdbdbd30500500306200"
+                    "00d0ffffffffffffffffffffff"),
+          false);
+    // The race count before any race data with the race category bent to
+    // loaded: a state no flow makes, which neither twin runs.
+    write(folder, "twins_lan_session_fuzz", "race_count_of_a_category_marked_loaded_without_race_data",
+          hex_bytes("0f0fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+                    "ffffffffffffffffffffffff0303"),
+          false);
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3358,6 +3389,7 @@ int main(int argc, char** argv) {
     twins_sb_campaign_seeds(folder);
     twins_ss_campaign_seeds(folder);
     twins_sa_campaign_seeds(folder);
+    twins_lan_race_campaign_seeds(folder);
     twins_flows_seeds(folder);
     twins_transport_finding_seeds(folder);
     twins_round_finding_seeds(folder);

@@ -361,6 +361,54 @@ TEST(RaceProgressTwins, TheConnectedTestIsRuledPastTheEighthEntryOnly) {
     }
 }
 
+// The rank in a racing LAN race is ruled only where an entry it walks, or
+// the player word of one, lies outside the windows the race's traffic
+// runtime is lent: the session's player records, the race entry block and
+// the heap are inside, the rest of the module's data image and the code
+// outside; the count walks the table, the own entry is asked past it.
+TEST(RaceProgressTwins, TheLanRankIsRuledOutsideTheRaceWindowsOnly) {
+    constexpr u32 kState = 0x78026C, kMode = 0x780258, kSessionRecord = 0x7D6958 + 2160 * 3;
+    constexpr u32 kAnyone = 0xFFFFFFFF;
+    struct Row {
+        const char* what;
+        u32 state, mode, count, own, bent, word;  // entry `bent`'s player word (kAnyone: none bent)
+        bool ruled;
+    };
+    const Row rows[] = {
+        {"the fixture's heap records", 16, 3, 3, 1, kAnyone, 0, false},
+        {"a session player record", 16, 4, 3, 1, 2, kSessionRecord, false},
+        {"a record in the entry block", 16, 3, 3, 1, 2, 0x7DF418, false},
+        {"no record", 16, 3, 3, 1, 2, 0, false},
+        {"the last record word before the clock", 16, 3, 3, 1, 2, 0x7F1940 - 12, false},
+        {"a word reaching past the clock", 16, 3, 3, 1, 2, 0x7F1940 - 11, true},
+        {"the module's data past the windows", 16, 3, 3, 1, 2, 0x8EF518, true},
+        {"the data before the session", 16, 4, 3, 0, 0, 0x7D0018, true},
+        {"the code", 16, 3, 3, 1, 1, 0x4110C0, true},
+        {"the own entry past the count, its word outside", 16, 3, 2, 5, 5, 0x8EF518, true},
+        {"an entry past the count, not the own one", 16, 3, 2, 1, 5, 0x8EF518, false},
+        {"a count that walks past the clock", 16, 3, 800, 0, kAnyone, 0, true},
+        {"a count that stays before it", 16, 3, 700, 0, kAnyone, 0, false},
+        {"state 18 reads the rank table", 18, 3, 3, 1, 2, 0x8EF518, false},
+        {"mode 1 asks no runtime", 16, 1, 3, 1, 2, 0x8EF518, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Twins t;
+        const u32 kept_state = t.m.u32(kState), kept_mode = t.m.u32(kMode);
+        for (u32 i = 3; i < 10; ++i) t.m.put32(Twins::entry(i), 0);
+        t.m.put32(kTable, row.count);
+        t.m.put32(kState, row.state);
+        t.m.put32(kMode, row.mode);
+        if (row.bent != kAnyone) t.m.put32(Twins::entry(row.bent), row.word);
+        const u32 words[] = {row.own};
+        const test_support::TwinRulingInput in{0x45A2B0, 0, words, 1, &t.m};
+        EXPECT_EQ((test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal) != 0, row.ruled);
+        EXPECT_EQ(test_support::lan_twin_ruled(in) & test_support::kTwinRuledAnswer, 0u);
+        t.m.put32(kState, kept_state);
+        t.m.put32(kMode, kept_mode);
+    }
+}
+
 // The notice ticker's words are ruled past their ranges only (indices 0
 // to 15, the count 0 to 16), for the append on its own ticker and the drop
 // on the race's.

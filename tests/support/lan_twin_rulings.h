@@ -187,6 +187,41 @@ inline void history_slot_bytes(const TwinRulingInput& in, void (*emit)(void*, st
     emit(user, ring + 36 * in.memory->u32(0x7F1954), 4 * 36);
 }
 inline bool wide_car_byte(const TwinRulingInput& in) { return in.count > 0 && in.args[0] > 0xFF; }
+// The module's memory the race's traffic runtime is lent (from the session
+// data, the session's ten player records among them, to the network clock,
+// the race entry block the runtime's own between; the race flags, the
+// network globals and the module's heap), which it reads the race entries
+// and their players through.
+inline bool lent_to_the_race(std::uint32_t at, std::uint32_t length) {
+    constexpr std::uint32_t kLent[][2] = {
+        {0x7D688C, 0x7F1940 - 0x7D688C}, {0x7F9460, 512}, {0x850B00, 64}, {0xE000000, 0x400000}};
+    for (const auto& w : kLent)
+        if (at >= w[0] && std::uint64_t{at} + length <= std::uint64_t{w[0]} + w[1]) return true;
+    return false;
+}
+// In a racing LAN race (race state 16, mode 3 or 4) the module's rank asks
+// the race's traffic runtime, which reads the entries and their players'
+// id and state words through the windows it is lent. An entry's player
+// word is 0 or one of the session's player records, which lie there; an
+// entry, or a player word, outside them, which the game never holds, tells
+// the rows apart: the runtime finds nothing there and latches, the
+// translation reads the module's own bytes.
+inline bool rank_reads_past_the_race_windows(const TwinRulingInput& in) {
+    const platform::PcRaceMemory* m = in.memory;
+    if (m == nullptr || in.count == 0) return false;
+    if (m->find(0x78026C, 4) == nullptr || m->u32(0x78026C) != 16 || m->find(0x780258, 4) == nullptr) return false;
+    if (const std::uint32_t mode = m->u32(0x780258); mode != 3 && mode != 4) return false;
+    if (m->find(0x7DE418, 4) == nullptr) return false;
+    const auto outside = [m](std::uint64_t e) {
+        if (e > 0xFFFFFFFFu - 108 || !lent_to_the_race(static_cast<std::uint32_t>(e), 108)) return true;
+        const std::uint32_t p = m->u32(static_cast<std::uint32_t>(e));
+        return p != 0 && (p > 0xFFFFFFFFu - 12 || !lent_to_the_race(p, 12));
+    };
+    const std::uint32_t n = m->u32(0x7DE418);
+    for (std::uint32_t j = 0; j < n; ++j)
+        if (outside(0x7DE41Cull + 108ull * j)) return true;
+    return outside(0x7DE41Cull + 108ull * (in.args[0] & 0xFF));
+}
 // The network error code has a text for 1 to 7 only (6 opens a page).
 inline bool error_code_without_text(const TwinRulingInput& in) {
     if (in.memory == nullptr || in.memory->find(0x830C34, 4) == nullptr) return false;
@@ -788,6 +823,9 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     // translation indexes the rank table by the whole word as the game does).
     {0x45A2B0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::wide_car_byte,
      "the native row ranks the word's low byte, the translation the whole word"},
+    {0x45A2B0, kTwinRuledRefusal, lan_twin_rulings_detail::rank_reads_past_the_race_windows,
+     "an entry or its player word outside the windows the race's traffic runtime is lent: the native row's runtime "
+     "latches there, the translation reads the module's own bytes"},
     {0x456AE0, kTwinRuledAnswer | kTwinRuledRefusal, lan_twin_rulings_detail::entry_index_past_eight,
      "past the table's eight entries the translation reads the entry's clock word first, as the game does, the "
      "native row its player word"},

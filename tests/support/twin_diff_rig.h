@@ -25,6 +25,7 @@
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_glue.h"
 #include "hud/navi_pub.h"
+#include "install/exe_image.h"
 #include "install/race_asset_packs.h"
 #include "hud/navi_quest.h"
 #include "lan/lan_state.h"
@@ -385,6 +386,16 @@ private:
             o.answered = false;
             return;
         }
+        // The race count reads the frontend's race data, which it holds once
+        // it has loaded a races file and marked the game's race category
+        // loaded (state 3): a case that lays no race data under a category
+        // marked loaded lays a state no flow makes, and neither twin runs.
+        constexpr u32 kRaceCount = 0x495930, kCategoryState = 0x836358;
+        if (routine == kRaceCount && c.race_pack == nullptr && s.memory.find(kCategoryState, 4) != nullptr &&
+            s.memory.u32(kCategoryState) == 3) {
+            o.answered = false;
+            return;
+        }
         const bool race_data_laid = c.race_pack != nullptr;
         const ForTheCall<const platform::RaceAssetPack*> races(context.frontend.race_pack, race_data_laid,
                                                                races_laid ? &*races_laid : nullptr);
@@ -421,6 +432,7 @@ private:
             return;
         }
         const TopScreen top(context.frontend, c.top_screen);
+        const CodeDataLent code(s.memory, !translated, c.bulk ? platform::bulk_code_data : platform::network_code_data);
         watched(o, [&] {
             if (row != nullptr && !translated) {
                 lan::N n(context, s);
@@ -639,6 +651,41 @@ private:
         platform::GuestBytes<1> own_{};
         platform::GuestWord clock_{};
         platform::TrafficLatch latch_{};
+    };
+
+    // The words of the executable's code that a set reads as data, which the
+    // bridge maps read-only while the set's translation runs, as the game
+    // reads its own code: the native run is handed the same bytes, so that a
+    // word bent into one of those spans reads the same on both sides rather
+    // than only where the translation runs. A span the image lacks is left
+    // out, as the translation's call is then refused at its start.
+    class CodeDataLent {
+    public:
+        CodeDataLent(platform::PcRaceMemory& memory, bool lent, const platform::TranslatedCodeData* d)
+            : memory_(memory), kept_(memory.count()), lent_(lent) {
+            if (!lent_) return;
+            for (; d->length != 0; ++d) {
+                const std::uint8_t* host = d->host;
+                if (host == nullptr) {
+                    try {
+                        host = platform::exe_image_bytes(d->address, d->length);
+                    } catch (const std::exception&) {
+                        continue;
+                    }
+                }
+                memory_.map_const(d->address, host, d->length);
+            }
+        }
+        ~CodeDataLent() {
+            if (lent_ && memory_.count() > kept_) memory_.truncate(kept_);
+        }
+        CodeDataLent(const CodeDataLent&) = delete;
+        CodeDataLent& operator=(const CodeDataLent&) = delete;
+
+    private:
+        platform::PcRaceMemory& memory_;
+        std::size_t kept_;
+        bool lent_;
     };
 
     // The course world a race has loaded: one road lane, both group

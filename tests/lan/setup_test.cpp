@@ -365,7 +365,9 @@ TEST(LanSetup, NameChecks) {
         memory().put32(kEdge, ended ? 0x00017A79u : 0x71017A79u);  // "yz", the 1, then 0 or 'q'
         const auto [ran, answer] = invoke(0x48FDF0, 0, {names.source});
         EXPECT_EQ(ran, ended) << ended << " " << vp::native_network_stats().last_fault;
-        if (ended) EXPECT_EQ(answer, 1u);
+        if (ended) {
+            EXPECT_EQ(answer, 1u);
+        }
     }
     EXPECT_EQ(vp::native_network_stats().last_fault, "48FDF0: unmapped PC address 0E400000");
 

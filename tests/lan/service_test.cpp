@@ -335,14 +335,17 @@ TEST(LanUpdate, AnswersTheFrameCounterItLeaves) {
         EXPECT_EQ(invoke(0x490940, 0x830BEC), std::make_pair(true, 42u)) << host;
         EXPECT_EQ(t.m.u32(kCounter), 42u) << host;
     }
-    {
+    // Either event kind the full update runs with (0 or 1) gives way to
+    // the lost link's.
+    for (const u32 kind : {0u, 1u}) {
         Update t(false);
         t.m.put32(Update::player(1) + 8, 7);  // the host has left
         t.m.put32(kCounter, 41);
-        EXPECT_EQ(invoke(0x490940, 0x830BEC), std::make_pair(true, 2u));
-        EXPECT_EQ(t.m.u32(0x830BF0), 7u);
-        EXPECT_EQ(t.m.u32(0x830BF4), 10u);
-        EXPECT_EQ(t.m.u32(kCounter), 41u);
+        t.m.put32(0x830BF0, kind);
+        EXPECT_EQ(invoke(0x490940, 0x830BEC), std::make_pair(true, 2u)) << kind;
+        EXPECT_EQ(t.m.u32(0x830BF0), 7u) << kind;
+        EXPECT_EQ(t.m.u32(0x830BF4), 10u) << kind;
+        EXPECT_EQ(t.m.u32(kCounter), 41u) << kind;
     }
     {
         // The own state is read after the listener's event is cleared: with

@@ -112,14 +112,17 @@ TEST(NetworkToolkitCopies, SplitAndWrappedLinesDrawWhereTheirRowsAndAlignmentPut
 // A line goes to the draw as its format with no values, as the module's
 // draw formats it: "%%" shows one "%", and a "%" that starts anything else
 // (a peer's name holds any byte) shows as written, as the native rows draw
-// it, with no value read and no conversion refused.
+// it, with no value read and no conversion refused. A line with no such
+// "%" goes to the draw as the line table holds it.
 TEST(NetworkToolkitCopies, SplitAndWrappedLinesShowTheirPercentSignsAsTheNativeRowsDo) {
     struct Case {
         const char* line;
         const char* shown;
+        bool as_it_stands;
     } cases[] = {
-        {"100%%", "100%"},       {"ab%", "ab%"},           {"50% d", "50% d"}, {"x%q", "x%q"},
-        {"%s and %d", "%s and %d"}, {"%%%", "%%"},           {"5%%%d", "5%%d"},  {"no sign", "no sign"},
+        {"100%%", "100%", true},          {"ab%", "ab%", false},   {"50% d", "50% d", false},
+        {"x%q", "x%q", false},            {"%s and %d", "%s and %d", false}, {"%%%", "%%", false},
+        {"5%%%d", "5%%d", false},         {"no sign", "no sign", true},
     };
     for (const std::uint32_t routine : {kSplit, kWrapped})
         for (const Case& c : cases) {
@@ -138,7 +141,9 @@ TEST(NetworkToolkitCopies, SplitAndWrappedLinesShowTheirPercentSignsAsTheNativeR
             f.stand_in(kPenCall, 0);
             std::vector<std::string> shown;
             unsigned values = 0;
+            std::uint32_t format = 0;
             f.stand_in(kDrawCall, 0, [&](TranslatedFixture& fx, const PcRaceCall& d) {
+                format = d.args[0];
                 try {
                     shown.push_back(platform::guest_format(fx.memory, d.args[0], [&] { return ++values, 0u; }));
                 } catch (const std::exception& e) {
@@ -152,6 +157,7 @@ TEST(NetworkToolkitCopies, SplitAndWrappedLinesShowTheirPercentSignsAsTheNativeR
             const char* what = routine == kSplit ? "split" : "wrapped";
             EXPECT_EQ(shown, std::vector<std::string>{c.shown}) << what << " \"" << c.line << "\"";
             EXPECT_EQ(values, 0u) << what << " \"" << c.line << "\": a value read that the call never passed";
+            EXPECT_EQ(format == kLines, c.as_it_stands) << what << " \"" << c.line << "\": the line table's own line";
         }
 }
 

@@ -72,6 +72,23 @@ std::vector<std::uint8_t> hex_bytes(const std::string& hex) {
     return v;
 }
 
+// A seed of a flow's recorded call: the recording named `stem` among the
+// family's, picked as its target picks one (its index, with `flag` the
+// second byte's top bit for a recording of several calls), then the ops
+// an input found.
+void write_recorded(const std::string& folder, const char* family, const char* target, const char* stem,
+                    const char* seed, const std::string& ops, std::uint8_t flag = 0) {
+    const std::vector<std::string> files = velora::fuzz::recorded_files(family);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::filesystem::path(files[i]).stem().string() != stem) continue;
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(flag | ((i >> 8) & 0x7F))};
+        const std::vector<std::uint8_t> rest = hex_bytes(ops);
+        v.insert(v.end(), rest.begin(), rest.end());
+        write(folder, target, seed, v, false);
+        return;
+    }
+}
+
 // The LAN race target's case `name` of the routine list `list`: its cases
 // follow the recorded calls and the cases of the routines listed before it.
 template <std::size_t N, std::size_t M>
@@ -1925,17 +1942,8 @@ void twins_seeds(const std::string& folder) {
     // table's count word moved to 0x7E000002: the translation finds the
     // sender's id thousands of entries in and writes that entry, which the
     // ruling names. The input as found, its case picked by the recording.
-    {
-        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_race");
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (std::filesystem::path(files[i]).filename().string() != "457210_0.twin") continue;
-            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)};
-            const std::vector<std::uint8_t> ops = bytes_of("4e31301800df5f63780ef10000761d7ed5ba84180000666f4582b701");
-            v.insert(v.end(), ops.begin(), ops.end());
-            write(folder, "twins_lan_race_fuzz", "unpack_past_the_eighth_entry", v, false);
-            break;
-        }
-    }
+    write_recorded(folder, "lan_race", "twins_lan_race_fuzz", "457210_0", "unpack_past_the_eighth_entry",
+                   "4e31301800df5f63780ef10000761d7ed5ba84180000666f4582b701");
     // The lost players' drop (0x459F60) over a race table whose count word
     // is 0x1002: the translation walks on through the data image after the
     // table, drops the entry whose joined byte is the service's ready byte
@@ -2385,16 +2393,8 @@ void lan_seeds(const std::string& folder) {
     // The guest room's control as a flow called it, with a scratch byte
     // over the room's class word (the flow's room lies where the scratch
     // block does): the room keeps the class its slots were called through.
-    {
-        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_screens");
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (std::filesystem::path(files[i]).stem().string() != "4C8360_0") continue;
-            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | ((i >> 8) & 0x7F))};
-            const std::vector<std::uint8_t> ops = hex_bytes("0000c9000c000114047e0001025f0000");
-            v.insert(v.end(), ops.begin(), ops.end());
-            write(folder, "twins_lan_screens_fuzz", "guest_room_control_over_a_moved_class_word", v, false);
-        }
-    }
+    write_recorded(folder, "lan_screens", "twins_lan_screens_fuzz", "4C8360_0", "guest_room_control_over_a_moved_class_word",
+                   "0000c9000c000114047e0001025f0000", 0x80);
     // The message box drawn (the table's case 94) with an answer row's
     // indent moved to 0x5E00 and, with the lines and rows perturbed
     // besides, to 0xFF00: the answer menu's labels land off the screen,
@@ -2787,17 +2787,8 @@ void twins_ss_campaign_seeds(const std::string& folder) {
     // The error notice (0x48FC70) as a flow recorded it, for code 2 with a
     // flag word whose low byte is 0 and whose higher bytes are not: the flag
     // is that low byte, and the notice's text is 620.
-    {
-        const std::vector<std::string> files = velora::fuzz::recorded_files("lan_session");
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (std::filesystem::path(files[i]).stem().string() != "48FC70_2") continue;
-            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((i >> 8) & 0x7F)};
-            const std::vector<std::uint8_t> ops = hex_bytes("45a4dddddd000000");
-            v.insert(v.end(), ops.begin(), ops.end());
-            write(folder, "twins_lan_session_fuzz", "error_notice_flag_in_the_low_byte", v, false);
-            break;
-        }
-    }
+    write_recorded(folder, "lan_session", "twins_lan_session_fuzz", "48FC70_2", "error_notice_flag_in_the_low_byte",
+                   "45a4dddddd000000");
     // The banned-word test (0x48FDF0) of a text at address 0 over a list
     // whose words before its end are all empty: the text is never copied.
     // The inputs as found, in the cases of the word the stored 1 ends early

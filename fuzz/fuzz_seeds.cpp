@@ -2813,6 +2813,11 @@ void twins_ss_campaign_seeds(const std::string& folder) {
     // onto the own player's record: the lost link's event is cleared before
     // the own state is read, which the clear has made 0.
     in_case("the host gone in the LAN session", "host_gone_with_the_event_over_the_own_state", "ff01d22e2d2d05d2ff002c01");
+    // The host's frames with a guest's pending-record count pushed past the
+    // eight its queue keeps: that guest's frame writes over the session's
+    // own-player word, which both twins read again for the host's message
+    // work and the own block's write (a campaign run's input).
+    in_case("the session's frames on the host", "host_frames_own_word_moved_by_a_guest_frame", "eaea6901");
 }
 
 // The screens' target's inputs a campaign found, each its case's index (the

@@ -260,11 +260,15 @@ u32 N::update_490940(u32 listener) {
         memory.put32(0x830BE8, 0);
         return 0;
     }
-    const u32 p = memory.u32(s + 88);
+    // The own player is read through the session's word where the game
+    // reads it: after the receive and the names, and again at the host's
+    // message work and the own block's write, which a player's frame in
+    // between may have moved.
     colour_454060(s);
     receive_all_490690(0);
     names_490810();
-    own_player_4f4590(p);
+    own_player_4f4590(memory.u32(s + 88));
+    const u32 p = memory.u32(s + 88);
     // The frame's ticks are asked for at each use, as the game asks.
     const auto step = [this] { return call(0x43FA00, {}); };
     const bool host = memory.u8(s + 7) != 0;
@@ -364,7 +368,7 @@ u32 N::update_490940(u32 listener) {
         call(0x5163C0, {});
         for (u32 i = 0, guard = 0; i < player_count(memory, s) && guard < 32; ++guard) {
             const u32 q = player_at(memory, s, i);
-            if (q == p) {
+            if (q == memory.u32(s + 88)) {
                 ++i;
                 continue;
             }
@@ -400,12 +404,12 @@ u32 N::update_490940(u32 listener) {
     memory.put32(w + 16, 0);
     memory.put32(w + 8, 0);
     write_byte(w, 25);
-    write_state_4f4790(p, w);
+    write_state_4f4790(memory.u32(s + 88), w);
     if (memory.u8(w + 22) != 0 ||
         static_cast<std::int16_t>(memory.u32(w + 8)) != static_cast<std::int16_t>(memory.u16(w + 20))) {
         for (u32 i = 0; i < player_count(memory, s); ++i) {
             const u32 q = player_at(memory, s, i);
-            if (q != p) queue_4f4ed0(q, w);
+            if (q != memory.u32(s + 88)) queue_4f4ed0(q, w);
         }
     }
     for (u32 i = 0; i < player_count(memory, s); ++i) {

@@ -2890,6 +2890,14 @@ void twins_transport_finding_seeds(const std::string& folder) {
             write(folder, "twins_lan_transport_fuzz", seed, v, false);
         }
     };
+    // A race state record read through a reader whose data pointer names
+    // the reader itself: both twins move the reader to the sum byte before
+    // they sum the record, so the sum takes the moved position's bytes (a
+    // campaign run's input, its case picked by its index in the table).
+    write(folder, "twins_lan_transport_fuzz", "race_state_through_a_reader_over_its_data",
+          hex_bytes("73000000000000260010040b802f776f72010000186b2f6d61696effffffffffffffffff00a2ffffeeffffff970000000000"
+                    "00000000000000000005ff0d0000"),
+          false);
     // A guest's race mark from its host over a player list with an empty
     // slot within its count: both twins look the id up through the
     // session's player search, which reads the empty slot and is refused.

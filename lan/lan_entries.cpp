@@ -234,14 +234,16 @@ void N::race_state_in_4f5910(u32 reader, u32 sender) {
     const std::uint64_t held = memory.u32(reader + 4);
     const u32 p = memory.u32(reader + 12);
     if (held < kRaceStateLeast || p != 1) refuse("race state shorter than 62 bytes");
+    // The game moves the reader to the sum byte and reads it before it sums
+    // the record, so the reader stands past the sum byte while the sum is
+    // taken; a record whose sum disagrees is dropped unread, and counted,
+    // the reader left there.
+    memory.put32(reader + 12, static_cast<u32>(held));
     const u32 checksum = memory.u8(data + static_cast<u32>(held) - 1);
     u32 sum = 0;
     for (u32 i = 0; i + 1 < held; ++i) sum += memory.u8(data + i);
-    // A record whose sum disagrees is dropped unread, and counted; the
-    // reader is left past the sum byte it read last, as the game leaves it.
     if ((sum & 0xFF) != checksum) {
         ++native_network_stats().dropped;
-        memory.put32(reader + 12, static_cast<u32>(held));
         return;
     }
     const u32 length = static_cast<u32>(held) - 2;  // payload, the checksum excluded
@@ -249,6 +251,7 @@ void N::race_state_in_4f5910(u32 reader, u32 sender) {
     const u32 expected = 59 + ((flags & 1) != 0 ? 5 : 0) + ((flags & 2) != 0 ? 3 : 0) + 1;
     if (length != expected) refuse("race state whose length disagrees with its flags");
     // A taken record leaves the reader where its payload starts.
+    memory.put32(reader + 12, p);
     if (sender == 0) return;
     unpack_race_457210(data + p, length, memory.u16(sender));
 }

@@ -89,6 +89,20 @@ void write_recorded(const std::string& folder, const char* family, const char* t
     }
 }
 
+// A seed of a case of several calls, chosen by its name among `steps`
+// (the second byte's top bit picks such a case), with the ops an input
+// found.
+void write_steps_case(const std::string& folder, const std::vector<velora::test_support::TwinSteps>& steps,
+                      const char* target, const char* name, const char* seed, const std::string& ops) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (std::string(steps[i].name) != name) continue;
+        std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
+        const std::vector<std::uint8_t> rest = hex_bytes(ops);
+        v.insert(v.end(), rest.begin(), rest.end());
+        write(folder, target, seed, v, false);
+    }
+}
+
 // The LAN race target's case `name` of the routine list `list`: its cases
 // follow the recorded calls and the cases of the routines listed before it.
 template <std::size_t N, std::size_t M>
@@ -2801,13 +2815,7 @@ void twins_ss_campaign_seeds(const std::string& folder) {
     // the inputs found.
     const std::vector<velora::test_support::TwinSteps> session = velora::fuzz::session_family_steps();
     const auto in_case = [&](const char* name, const char* seed, const std::string& ops) {
-        for (std::size_t i = 0; i < session.size(); ++i) {
-            if (std::string(session[i].name) != name) continue;
-            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
-            const std::vector<std::uint8_t> rest = hex_bytes(ops);
-            v.insert(v.end(), rest.begin(), rest.end());
-            write(folder, "twins_lan_session_fuzz", seed, v, false);
-        }
+        write_steps_case(folder, session, "twins_lan_session_fuzz", name, seed, ops);
     };
     // The host's leave heard in the LAN session's frame, its listener moved
     // onto the own player's record: the lost link's event is cleared before
@@ -2882,13 +2890,7 @@ void twins_lan_race_campaign_seeds(const std::string& folder) {
 void twins_transport_finding_seeds(const std::string& folder) {
     const std::vector<velora::test_support::TwinSteps> transport = velora::fuzz::transport_family_steps();
     const auto in_case = [&](const char* name, const char* seed, const std::string& ops) {
-        for (std::size_t i = 0; i < transport.size(); ++i) {
-            if (std::string(transport[i].name) != name) continue;
-            std::vector<std::uint8_t> v = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0x80 | (i >> 8))};
-            const std::vector<std::uint8_t> rest = hex_bytes(ops);
-            v.insert(v.end(), rest.begin(), rest.end());
-            write(folder, "twins_lan_transport_fuzz", seed, v, false);
-        }
+        write_steps_case(folder, transport, "twins_lan_transport_fuzz", name, seed, ops);
     };
     // A race state record read through a reader whose data pointer names
     // the reader itself: both twins move the reader to the sum byte before

@@ -697,6 +697,27 @@ unsigned native_runtime_event_function36_display(NativeRuntimeContext& context) 
     return 1;
 }
 
+namespace {
+namespace VLR_UNITY_ID {
+
+// The transition flags a runtime row leaves: kept in the network globals
+// and, while the network play's memory is mapped, in its bytes beside the
+// loading request, which the second overlay's row also hands back.
+void store_transition_flags(NativeEventFunction36State& s, const driving::PcRuntimeTransitionFlags444530& flags,
+                            const std::uint8_t* loading) {
+    driving::PcRuntimeControlGlobals& globals = s.service.network_globals;
+    globals.first_transition = flags.request;
+    globals.second_transition = flags.done;
+    const FrontendServiceCalls& net = frontend_service_calls();
+    if (!net.network_mapped()) return;
+    if (loading != nullptr) net.network_put8(kLoadingRequest, *loading);
+    net.network_put8(kFirstTransitionFlag, flags.request);
+    net.network_put8(kSecondTransitionFlag, flags.done);
+}
+
+}  // namespace VLR_UNITY_ID
+}  // namespace
+
 void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsigned long offset) {
     using namespace VLR_UNITY_ID;
     if (state == nullptr) return;
@@ -754,13 +775,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             const OpenServices open(s);
             driving::object_runtime_transition_444530(object, flags, globals, frontend_handle_resolver(s),
                                                       open.context());
-            globals.first_transition = flags.request;
-            globals.second_transition = flags.done;
-            const FrontendServiceCalls& net = frontend_service_calls();
-            if (net.network_mapped()) {
-                net.network_put8(kFirstTransitionFlag, flags.request);
-                net.network_put8(kSecondTransitionFlag, flags.done);
-            }
+            store_transition_flags(s, flags, nullptr);
             count_owner_call(s, routine);
             break;
         }
@@ -776,13 +791,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             const driving::PcRuntimeLoadingServices444650 services{&s, add_loading_object};
             driving::object_runtime_second_overlay_444650(object, loading, flags, globals, frontend_handle_resolver(s),
                                                           open.context(), services);
-            globals.first_transition = flags.request;
-            globals.second_transition = flags.done;
-            if (net.network_mapped()) {
-                net.network_put8(kLoadingRequest, loading);
-                net.network_put8(kFirstTransitionFlag, flags.request);
-                net.network_put8(kSecondTransitionFlag, flags.done);
-            }
+            store_transition_flags(s, flags, &loading);
             count_owner_call(s, routine);
             break;
         }

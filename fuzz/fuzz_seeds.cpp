@@ -5398,6 +5398,14 @@ int main(int argc, char** argv) {
             write(folder, "twins_frontend_fuzz", "carousel_muted_" + std::to_string(pick), step, false);
             step[1] = 0;
         }
+        // A step between the ends over a scale word that is not a number:
+        // the UI's configure refuses the play it asks for.
+        for (std::uint8_t pick = 8; pick <= 9; ++pick) {
+            step[0] = pick;
+            put(4 + 0xB0, 0x55), put(4 + 0xB4, 2), put(4 + 0xE0, 0xFFFFFFFFu);
+            write(folder, "twins_frontend_fuzz", "carousel_scale_nan_" + std::to_string(pick), step, false);
+            std::memcpy(step.data() + 4 + 0xE0, place + 2, 4);
+        }
         // The network menus' inits (picks 10 to 12) and controls (13 to
         // 15): every item and a step past each end, under confirm, back,
         // left, right and no button, with the network there or not and

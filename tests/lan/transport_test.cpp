@@ -3,7 +3,6 @@
 // loop, with the datagrams it must drop.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -543,7 +542,8 @@ TEST(LanReceive, MalformedDatagramsAreDropped) {
     EXPECT_TRUE(r.at("10.0.0.3").empty());
 }
 
-// A flood waits: at most 256 datagrams a call, each cheap.
+// A flood waits: at most 256 datagrams a call (what each costs is
+// BM_LanStrangerFlood's, bench/lan_transport.cpp).
 TEST(LanReceive, FloodIsBounded) {
     TransportRig r;
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
@@ -552,13 +552,10 @@ TEST(LanReceive, FloodIsBounded) {
     for (int i = 0; i < 1000; ++i)
         r.net.inject(MemoryLan::ip("10.0.0.2"), 41455, {0x00, 0x08, 19 | 0x40}, MemoryLan::ip("10.0.0.3"), 41455);
     const std::uint32_t dropped = native_network_stats().dropped;
-    const auto start = std::chrono::steady_clock::now();
     r.n.receive_all_490690(0);
     EXPECT_EQ(native_network_stats().dropped, dropped + 256);
     for (int i = 0; i < 3; ++i) r.n.receive_all_490690(0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(native_network_stats().dropped, dropped + 1000);
-    EXPECT_LT(seconds, 2.0);
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 

@@ -8,7 +8,6 @@
 // says so and checks each side's own answer.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -720,16 +719,14 @@ void hostile(bool) {
     EXPECT_NE(first_drop(24).find("not mapped"), std::string::npos) << first_drop(24);
     EXPECT_EQ(platform::native_network_stats().faults, faults);
     r.make_session({own, p}, own, own, true);
-    // A flood: 256 a call, each cheap.
+    // A flood: 256 a call (their cost is the benchmarks').
     for (int i = 0; i < 1000; ++i)
         r.net.inject(MemoryLan::ip("10.0.0.2"), 41455, {0x00, 0x08, 19 | 0x40}, MemoryLan::ip("10.0.0.3"), 41455);
     const std::uint32_t before = platform::native_network_stats().dropped;
-    const auto start = std::chrono::steady_clock::now();
     call(0x490690, 0x830BEC, {0});
     EXPECT_EQ(platform::native_network_stats().dropped, before + 256);
     for (int i = 0; i < 3; ++i) call(0x490690, 0x830BEC, {0});
     EXPECT_EQ(platform::native_network_stats().dropped, before + 1000);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
     EXPECT_EQ(platform::native_network_stats().faults, faults);
 }
 

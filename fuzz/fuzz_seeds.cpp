@@ -3355,6 +3355,9 @@ void twins_traffic_poke_seeds(const std::string& folder) {
 void twins_list_finding_seeds(const std::string& folder) {
     write(folder, "twins_lan_screens_fuzz", "host_list_drawn_over_the_line_table",
           hex_bytes("8d0000000000313131b97e4a7e7f837d7e1b011b82837ef6b9068008000000d60701"), false);
+    // The room's leave mark over a selected player whose 16-bit id has its
+    // top bit set (0x9542): the player's lookup must find that player.
+    write(folder, "twins_lan_screens_fuzz", "leave_mark_over_an_id_with_its_top_bit", hex_bytes("d20100580195"), false);
 }
 
 int main(int argc, char** argv) {

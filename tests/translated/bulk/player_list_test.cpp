@@ -343,11 +343,15 @@ TEST_F(PlayerListTest, BoxAnswers) {
     }
 }
 
+// Ids with the 16-bit id's top bit set are found too: the lookup gets the
+// selected player's id as the 16 bits it is, so the player is found.
 TEST_F(PlayerListTest, AnswerZeroMarksTheRoomsSelectedPlayerAsLeaving) {
     game_session(3);
-    for (std::uint32_t i = 0; i < 3; ++i) f.put32(player(i), 0xFFFF0000 | (40 + i));
     f.put32(0x659940, 2);
+    for (std::uint32_t base : {40u, 0x7FFEu, 0x8028u, 0xFFF0u})
     for (std::uint32_t reason : {0u, 0x107u}) {
+        SCOPED_TRACE(testing::Message() << "ids from " << base << ", reason " << reason);
+        for (std::uint32_t i = 0; i < 3; ++i) f.put32(player(i), 0xFFFF0000 | (base + i));
         f.calls.clear();
         f.put8(player(2) + 620, 0);
         f.put8(player(2) + 621, 0xEE);

@@ -249,7 +249,10 @@ void F_491fe0(Ctx<S>& k, u32 self, u32 answer, u8 reason) {
             const u32 selected = k.r32(kSelectedRow);
             if (listed <= 0 || selected >= std::min<u32>(static_cast<u32>(listed), 10)) return;
             const u32 row = k.r32(session + 24 + 4 * selected);
-            const u32 id = static_cast<u32>(static_cast<std::int16_t>(k.r16(row)));
+            // The lookup compares the 16-bit id with the word it is given,
+            // so the id goes as the 16 bits it is: widened with its sign, a
+            // player whose id has its top bit set would not find itself.
+            const u32 id = k.r16(row);
             const u32 player = k.template method<0x453e70>(session, id);
             if (player != 0) {
                 k.w8(player + 620, 1);

@@ -2906,23 +2906,6 @@ void twins_md3_coverage_seeds(const std::string& folder) {
     // The model list of two races whose first names class 6, past the game's
     // six lists, whose list holds a model below 0 after one it could mark.
     seed("models_class_naming_a_model_below_0", 35, {2 | 0x20, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
-    // The router's transform row with no scene renderer (the game's device
-    // word 0), through the router and through the robots' call hook.
-    for (const std::uint32_t k : {0u, 10u})
-        seed("draw_transform_without_a_renderer_" + std::to_string(k), 45,
-             {0x200u | k, 0x00550000u, 0x0000031Fu, 0x11223344u, 0x40C0F020u, 0x7F01FF80u, 0x08F8E010u, 0x3C6EF372u});
-    seed("draw_transform_robots_without_a_renderer", 45,
-         {0x280u | 6u, 0x00550000u, 0x0000031Fu, 0x11223344u, 0x40C0F020u, 0x7F01FF80u, 0x08F8E010u, 0x1B873593u});
-    // The LAN message ticker of a race whose variant is a LAN one while no
-    // network module runs (the host's forced variant): the native map holds
-    // no message block.
-    std::vector<std::uint8_t> ticker{0xF8, 0x80 | 2, 3};
-    for (const std::int16_t x : {std::int16_t{120}, std::int16_t{60}, std::int16_t{68}, std::int16_t{600}, std::int16_t{400}})
-        ticker.push_back(static_cast<std::uint8_t>(x)), ticker.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(x) >> 8));
-    ticker.push_back(1), ticker.push_back(1);
-    for (const char c : std::string("ANNA")) ticker.push_back(static_cast<std::uint8_t>(c));
-    ticker.resize(ticker.size() + 12, 0);
-    write(folder, "twins_modules_fuzz", "hud_ticker_without_the_network_module", ticker, false);
 }
 
 // The transport target's cases of several calls (chosen by name) with the

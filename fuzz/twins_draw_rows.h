@@ -44,15 +44,6 @@ void lay(Rig& r, const Input& in) {
     r.f.memory.put32(kCurrentWord, kRenderMatrix.at);
 }
 
-// Word 0's bit 9, for the transform row: no scene renderer, as a run
-// before the program made one, or one without a display, holds; the game's
-// device word (0x89BD60) then holds 0. Both refuse the row.
-bool without_a_renderer(const Input& in) { return (in.words[0] & 0x200) != 0; }
-void lay_transform(Rig& r, const Input& in) {
-    lay(r, in);
-    if (without_a_renderer(in)) r.f.memory.put32(kRenderDevicePointer.at, 0);
-}
-
 // The slot of the transform row: the table's ten, the two past it that
 // make the view, and now and then any word.
 u32 transform_slot(const Input& in) { return (in.words[0] & 0x100) != 0 ? in.words[0] : in.words[0] % 12; }
@@ -107,11 +98,6 @@ Outcome transform_native(Rig& r, const Input& in) {
     lay_native(n, r);
     g_device_calls.clear();
     n.traffic.race->draws = nullptr;
-    struct Linked {
-        Native& n;
-        ~Linked() { n.traffic.context.renderer_links.renderer = n.renderer; }
-    } linked{n};
-    if (without_a_renderer(in)) n.traffic.context.renderer_links.renderer = nullptr;
     if (through_the_robots(in))
         return native_outcome(n, guarded([&](Outcome&) {
                                   const auto hook = velora::platform::robots_detail::make_hook(

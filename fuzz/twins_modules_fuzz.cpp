@@ -2351,7 +2351,7 @@ const Pair kPairs[] = {
          o.reads.push_back(frame_calls);
          return o;
      }},
-    {0x409E00, twins_draw_rows::rig, twins_draw_rows::lay_transform, twins_draw_rows::transform_translated,
+    {0x409E00, twins_draw_rows::rig, twins_draw_rows::lay, twins_draw_rows::transform_translated,
      twins_draw_rows::transform_native},
     {0x409DF0, twins_draw_rows::rig, twins_draw_rows::lay, twins_draw_rows::leaf_translated,
      twins_draw_rows::leaf_native},

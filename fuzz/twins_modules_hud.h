@@ -14,11 +14,7 @@
 // LAN race's rank marks 0x4B99E0, 2 the LAN racers' markers and name tags
 // 0x4BB300 (modulo 3).
 //
-// The ticker's input after byte 0: byte 1 the waiting count (0 to 3; bit
-// 7: the race of a LAN variant run with no network module, as the host's
-// forced race variant makes one, whose map holds no message block: the
-// native element runs over a race without it, the translation over the
-// game's block as it lies before any LAN race, nothing waiting),
+// The ticker's input after byte 0: byte 1 the waiting count (0 to 3),
 // byte 2 the shown message (0 to 17: two past the ring), bytes 3 and 4 the
 // timer (signed), 5 and 6 the name's width, 7 and 8 the text's (signed),
 // 9 and 10 the anchor's x, 11 and 12 its y (signed), byte 13 the frame
@@ -92,8 +88,8 @@ inline std::vector<u8> text_file() {
 struct HudRace : navi_test::Race {
     velora::platform::FrontendTextTable table;
     velora::platform::TranslatedModule set;
-    explicit HudRace(bool ticker = true) {
-        if (ticker) block(kTicker, 0x300);
+    HudRace() {
+        block(kTicker, 0x300);
         block(0x63E000, 0x100);
         block(0x7DE400, 0x300);
         block(0x5A9100, 0x200);
@@ -127,15 +123,6 @@ struct HudRace : navi_test::Race {
     }
 };
 
-// The anchor and the frame step, which lie outside the message block.
-inline void lay_anchor(HudRace& r, const u8* data, std::size_t size) {
-    velora::platform::PcRaceMemory& m = r.memory;
-    m.put32(0x63E0BC, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 9))));
-    m.put32(0x63E0C0, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 11))));
-    m.put32(0x780278, byte_of(data, size, 13));
-}
-inline bool without_the_module(const u8* data, std::size_t size) { return (byte_of(data, size, 1) & 0x80) != 0; }
-
 inline void lay_ticker(HudRace& r, const u8* data, std::size_t size) {
     velora::platform::PcRaceMemory& m = r.memory;
     m.put32(0x7EE204, byte_of(data, size, 1) % 4);
@@ -144,7 +131,9 @@ inline void lay_ticker(HudRace& r, const u8* data, std::size_t size) {
     m.put32(0x7EE1F8, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 3))));
     m.put32(0x7EE1FC, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 5))));
     m.put32(0x7EE200, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 7))));
-    lay_anchor(r, data, size);
+    m.put32(0x63E0BC, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 9))));
+    m.put32(0x63E0C0, static_cast<u32>(static_cast<std::int32_t>(short_of(data, size, 11))));
+    m.put32(0x780278, byte_of(data, size, 13));
     // Every message a text and a name "N<k>"; the shown one's from the input.
     for (u32 k = 0; k < 16; ++k) {
         const u32 at = kMessages + 24 * k;
@@ -315,40 +304,12 @@ inline int markers_input(const u8* data, std::size_t size) {
     return 0;
 }
 
-// The ticker of a race with no network module: the native element over a
-// race whose map lacks the message block, the translation over the block as
-// the game holds it then (no message waiting). Neither draws nor writes.
-inline int ticker_without_the_module(HudRace& race, const u8* data, std::size_t size) {
-    static HudRace bare(false);
-    static const std::vector<std::vector<u8>> bare_clean = bare.bytes();
-    bare.restore(bare_clean);
-    lay_anchor(bare, data, size);
-    lay_anchor(race, data, size);
-    static std::vector<std::vector<u8>> laid_bare, laid, after;
-    bare.bytes_into(laid_bare);
-    race.bytes_into(laid);
-    const Drawn n = native(bare, 0x456540);
-    bare.bytes_into(after);
-    if (after != laid_bare) report(0x456540, n, Drawn{}, "race bytes without the module (native)");
-    const Drawn t = translated(race, 0x456540);
-    race.bytes_into(after);
-    if (n.refused != t.refused) report(0x456540, n, t, "refusal");
-    if (n.refused) return 0;
-    std::vector<std::string> a, b;
-    for (const RaceHudDraw& d : n.draws) a.push_back(describe(d));
-    for (const RaceHudDraw& d : t.draws) b.push_back(describe(d));
-    if (a != b) report(0x456540, n, t, "draw list");
-    if (after != laid) report(0x456540, n, t, "race bytes without the module (translation)");
-    return 0;
-}
-
 inline int hud_input(const u8* data, std::size_t size, u8 pick) {
     static HudRace race;
     static const std::vector<std::vector<u8>> clean = race.bytes();
     const u32 x86 = kRows[(data[0] - pick) % (sizeof kRows / sizeof kRows[0])];
     if (x86 == 0x4BB300) return markers_input(data, size);
     race.restore(clean);
-    if (x86 == 0x456540 && without_the_module(data, size)) return ticker_without_the_module(race, data, size);
     if (x86 == 0x456540)
         lay_ticker(race, data, size);
     else

@@ -2906,6 +2906,9 @@ void twins_md3_coverage_seeds(const std::string& folder) {
     // The model list of two races whose first names class 6, past the game's
     // six lists, whose list holds a model below 0 after one it could mark.
     seed("models_class_naming_a_model_below_0", 35, {2 | 0x20, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
+    // The same race's class 7, whose list's count has its top bit set: the
+    // list names no model, the race's rivals are marked.
+    seed("models_class_count_below_0", 35, {2 | 0x40, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
 }
 
 // The transport target's cases of several calls (chosen by name) with the

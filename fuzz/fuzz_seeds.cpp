@@ -2884,6 +2884,33 @@ void twins_lan_race_campaign_seeds(const std::string& folder) {
           false);
 }
 
+// The modules target's states no other seed lays, in its pairs' input
+// forms (byte 0 the pair, then the eight words).
+void twins_md3_coverage_seeds(const std::string& folder) {
+    const auto seed = [&](const std::string& name, std::uint8_t pair, const std::array<std::uint32_t, 8>& words) {
+        std::vector<std::uint8_t> bytes(33, 0);
+        bytes[0] = pair;
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(words[i] >> (8 * b));
+        write(folder, "twins_modules_fuzz", name, bytes, false);
+    };
+    const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    // The LAN ratings with the player alone in the race, the licence's grade
+    // (12) at odds with its rating of 1500: no pairwise update, the rating
+    // graded again.
+    seed("ratings_one_participant", 27,
+         {0x80000C00u | 1, 0x00070000u, 0x00020001, 0, single(1500.0f), single(1620.5f), single(1733.25f), single(1410.0f)});
+    // The same with a negative rating kept in the licence, stored as 0.
+    seed("ratings_one_participant_negative_rating", 27,
+         {0x80000300u | 1, 0, 0x00020001, 0, single(-40.0f), single(1620.5f), single(1733.25f), single(1410.0f)});
+    // The model list of two races whose first names class 6, past the game's
+    // six lists, whose list holds a model below 0 after one it could mark.
+    seed("models_class_naming_a_model_below_0", 35, {2 | 0x20, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
+    // The same race's class 7, whose list's count has its top bit set: the
+    // list names no model, the race's rivals are marked.
+    seed("models_class_count_below_0", 35, {2 | 0x40, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3395,6 +3422,7 @@ int main(int argc, char** argv) {
     twins_modules_requests_seeds(folder);
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
+    twins_md3_coverage_seeds(folder);
     twins_sb_campaign_seeds(folder);
     twins_ss_campaign_seeds(folder);
     twins_sa_campaign_seeds(folder);

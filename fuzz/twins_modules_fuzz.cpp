@@ -375,16 +375,13 @@ float rating_of(const Input& in, u32 i) {
     return std::isfinite(r) ? r : static_cast<float>(in.words[4 + i % 4] & 0xFFFF) / 4.0f;
 }
 
-// The count of 0 to 8, but not 1: a single participant is the twin table's
-// named row, whose grade the translation sets from the kept rating and the
-// race end's body leaves. With bit 8 of word 1, a peer's count of 76 to 255,
+// The count of 0 to 8. With bit 8 of word 1, a peer's count of 76 to 255,
 // past the 75 records the CommRace block holds: the ratings are laid in the
 // records past the block too, where neither twin may read or write.
 void lay_ratings(Rig& r, const Input& in) {
     PcRaceMemory& m = r.f.memory;
     g_ratings.all_done = in.words[0] >> 31;
     g_ratings.count = (in.words[0] & 0xFF) % 9;
-    if (g_ratings.count == 1) g_ratings.count = 2;
     if ((in.words[1] & 0x100) != 0) g_ratings.count = 76 + (in.words[0] & 0xFF) % 180;
     for (u32 i = 0; i < 8; ++i) g_ratings.places[i] = static_cast<u8>(in.words[2 + i / 4] >> (8 * (i % 4)));
     const u32 me = (in.words[1] & 0xFF) % 9;

@@ -39,19 +39,34 @@ inline const std::vector<std::vector<u8>>& class_lists() {
     static const std::vector<std::vector<u8>> lists = {{3, 9, 17}, {}, {0, 39}, {12, 45}, {5, 5, 6, 7, 8, 1, 2}, {29}};
     return lists;
 }
+// The entry just past the six (class 6) names a list of the image that
+// holds a byte of 0x80 or more, a model below 0, as the image's bytes past
+// the game's lists may: a race file's class word can name any entry.
+inline constexpr u32 kPastClass = kClasses;
+inline const std::vector<u8>& past_list() {
+    static const std::vector<u8> list = {4, 0x90, 8};
+    return list;
+}
+// The entry after it (class 7) names the first class's list with a count
+// whose top bit is set, which the game's list routine reads as below 0.
+inline constexpr u32 kNegativeCountClass = kPastClass + 1, kNegativeCount = 0x80000003u;
 // The model of each code byte 0 to 40; code 37's lies past the flags.
 inline u8 paired_model(u32 key) { return key == 37 ? 44 : static_cast<u8>((key * 7 + 3) % kFlagCount); }
 
 // The tables' bytes from 0x64E090 (lists and their bytes) and from 0x5B3C74.
 inline std::vector<u8> list_table() {
-    std::vector<u8> t(kListBytes + 16 * kClasses - kModelLists, 0);
+    std::vector<u8> t(kListBytes + 16 * (kPastClass + 1) - kModelLists, 0);
     const auto& lists = class_lists();
-    for (u32 c = 0; c < kClasses; ++c) {
-        const u32 at = kListBytes + 16 * c, count = static_cast<u32>(lists[c].size());
+    for (u32 c = 0; c <= kPastClass; ++c) {
+        const std::vector<u8>& list = c < kClasses ? lists[c] : past_list();
+        const u32 at = kListBytes + 16 * c, count = static_cast<u32>(list.size());
         std::memcpy(t.data() + 8 * c, &at, 4);
         std::memcpy(t.data() + 8 * c + 4, &count, 4);
-        if (count != 0) std::memcpy(t.data() + (at - kModelLists), lists[c].data(), count);
+        if (count != 0) std::memcpy(t.data() + (at - kModelLists), list.data(), count);
     }
+    const u32 first_list = kListBytes;
+    std::memcpy(t.data() + 8 * kNegativeCountClass, &first_list, 4);
+    std::memcpy(t.data() + 8 * kNegativeCountClass + 4, &kNegativeCount, 4);
     return t;
 }
 inline std::vector<u8> pair_table() {
@@ -106,7 +121,7 @@ private:
 };
 
 // Word 0's low two bits the races (0 to 3); word 1's nibbles their classes
-// (bits 2 and 3 of word 0: the first's past the lists, below);
+// (bits 2, 3, 5 and 6 of word 0: the first's past the lists, below);
 // word 2's bit i whether race i has rivals and its bits 8 + 2i their
 // number (0 to 3, all three races' lists one after the other in the file);
 // words 3 to 5 the rivals' code bytes (each of 0 to 40: 30 is model 29's)
@@ -139,6 +154,11 @@ inline void lay_guest(PcRaceMemory& m, const u32 (&w)[8]) {
     // from the span.
     else if ((w[0] & 8) != 0 && races > 0)
         m.put32(first + kClassWord, 48 + (w[0] >> 8 & 0xF) % 10);
+    // Bit 5: the first race's class word 6, the entry past the six lists,
+    // whose list names a model below 0 after a model it could mark.
+    if ((w[0] & 0x20) != 0 && races > 0) m.put32(first + kClassWord, kPastClass);
+    // Bit 6: its class word 7, whose count the game reads as below 0.
+    else if ((w[0] & 0x40) != 0 && races > 0) m.put32(first + kClassWord, kNegativeCountClass);
     // Bit 4: the first race's first rival a code byte no pair holds (41 to
     // 127, from bits 24 to 30), as a race file may name one.
     if ((w[0] & 0x10) != 0 && races > 0 && (w[2] & 1) != 0 && (w[2] >> 8 & 3) != 0)

@@ -137,12 +137,19 @@ void lan_ratings_498410(PcRaceContext& race) {
         }
     }
     for (u32 i = 0; i < n; ++i) m.putf(kNewRating + kRecordBytes * i, w[i].rating);
-    m.putf(kProfileRating, w[me].rating);
     m.put32(kProfileRaced, w[me].raced);
-    m.put32(kProfileGrade, w[me].grade);
     m.put32(kRatingsDone, 1);
     m.putf(kChange, (X87(w[me].rating) - X87(table_rating(m, me))).stored());
     m.put8(kProfileFlags, static_cast<std::uint8_t>(m.u8(kProfileFlags) | 2));
+    // Last, the game sets the player's own record once more from its rating:
+    // after a pairwise update that changes nothing, but alone in the race the
+    // licence's kept rating is graded (and a negative one stored as 0), so a
+    // grade the licence file holds at odds with its rating does not stay.
+    float own = 0.0f;
+    unsigned grade = 0;
+    rating.set_4ef1e0(&own, &grade, w[me].rating);
+    m.putf(kProfileRating, own);
+    m.put32(kProfileGrade, grade);
 }
 
 unsigned native_race_end_lan_results_4985e4(NativeRuntimeContext& context, unsigned& done) {

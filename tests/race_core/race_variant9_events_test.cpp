@@ -397,6 +397,9 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
     image.put32(0x64E094 + 40, 2);
     image.put8(0x5F0030, 3);
     image.put8(0x5F0031, 50);
+    image.put32(0x64E090 + 48, 0x5F0040);  // class 6: a count the game reads as below 0
+    image.put32(0x64E094 + 48, 0x80000001u);
+    image.put8(0x5F0040, 3);
     image.put8(0x5B3C74, 12);  // code 12 -> model 9
     image.put8(0x5B3C75, 9);
     install();
@@ -415,6 +418,7 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
         {"a negative model", 3, {}, false, 0},
         {"a negative model after a good one", 4, {}, false, 0},
         {"a model past the flags after a good one", 5, {}, false, 1},
+        {"a count below 0: no model of the list, the rivals' still", 6, {12}, true, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

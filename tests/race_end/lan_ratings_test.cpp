@@ -253,18 +253,38 @@ TEST_F(LanRatings, CountsAndSlotsWithoutTheOwnEntry) {
     }
 }
 
-TEST_F(LanRatings, OneParticipantKeepsTheRatingAndWritesTheRest) {
+TEST_F(LanRatings, OneParticipantKeepsTheRatingAndGradesIt) {
+    // Alone in the race the licence's rating is not moved, but it is graded
+    // again: a grade the licence holds at odds with its rating (99 here)
+    // does not stay, and a negative rating is stored as 0. The table's new
+    // rating and the change are taken before that.
+    const struct {
+        const char* name;
+        float kept, before;
+        float rating;
+        u32 grade;
+        float change;
+    } cases[] = {
+        {"a rating of grade 12", 1234.0f, 1200.0f, 1234.0f, 12, 34.0f},
+        {"a negative rating", -50.0f, 10.0f, 0.0f, 0, -60.0f},
+        {"a rating past the last threshold", 2500.0f, 2500.0f, 2500.0f, 0xFFFFFFFFu, 0.0f},
+    };
     players = 1;
-    me(0, 1234, 3, 99);
-    table(0, 1200);
-    lan_ratings_498410(rig.race);
-    EXPECT_EQ(m.f32(0x7C24F0), 1234.0f);
-    EXPECT_EQ(m.u32(0x7C24F4), 3u);
-    EXPECT_EQ(m.u32(0x7C24F8), 99u);
-    EXPECT_EQ(rated(0), 1234.0f);
-    EXPECT_EQ(m.f32(0x84BD00), 34.0f);
-    EXPECT_EQ(m.u32(0x83670C), 1u);
-    EXPECT_EQ(m.u8(0x7C27D4) & 2, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        me(0, c.kept, 3, 99);
+        table(0, c.before);
+        m.put32(0x83670C, 0);
+        m.put8(0x7C27D4, 0);
+        lan_ratings_498410(rig.race);
+        EXPECT_EQ(m.f32(0x7C24F0), c.rating);
+        EXPECT_EQ(m.u32(0x7C24F4), 3u) << "no opponents";
+        EXPECT_EQ(m.u32(0x7C24F8), c.grade);
+        EXPECT_EQ(rated(0), c.kept);
+        EXPECT_EQ(m.f32(0x84BD00), c.change);
+        EXPECT_EQ(m.u32(0x83670C), 1u);
+        EXPECT_EQ(m.u8(0x7C27D4) & 2, 2);
+    }
     // No LAN results: nothing at all.
     rig.answer_with(0x456D70, 0);
     m.put32(0x83670C, 0);

@@ -638,11 +638,11 @@ TEST_F(LanRatingsTest, AParticipantCountPastTheBlockRatesTheRecordsItHolds) {
 
 // The ratings after a LAN race through the race end's body and the bulk
 // set's, one table over the same memory and answers. Equal ratings, draws,
-// a player number past the count and ratings apart (each step of the
-// expected score rounded to single on both) agree to the bit. Two rows are
-// named: one participant, whose grade the bulk body sets from the kept
-// rating and the race end's leaves as it was; and a NaN peer rating, which
-// the race end's body counts as 0 and the bulk body carries.
+// a player number past the count, one participant (whose kept rating both
+// grade again, a negative one stored as 0) and ratings apart (each step of
+// the expected score rounded to single on both) agree to the bit. One row is
+// named: a NaN peer rating, which the race end's body counts as 0 and the
+// bulk body carries.
 TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
     std::array<std::uint8_t, 1024> arena{};
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
@@ -653,7 +653,7 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
                            return 0;
                        }};
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    enum Agree { kBits, kGrade, kNaN };
+    enum Agree { kBits, kNaN };
     const struct {
         const char* name;
         std::vector<std::uint32_t> places;
@@ -664,7 +664,8 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
     } rows[] = {
         {"equal ratings, a winner", {0, 1}, {1500.0f, 1500.0f}, 0, 1500.0f, kBits},
         {"a draw", {1, 1}, {800.0f, 800.0f}, 1, 800.0f, kBits},
-        {"named: one participant", {0}, {1234.0f}, 0, 1200.0f, kGrade},
+        {"one participant", {0}, {1234.0f}, 0, 1200.0f, kBits},
+        {"one participant, a negative kept rating", {0}, {10.0f}, 0, -50.0f, kBits},
         {"the player's number past the count", {0, 1}, {1500.0f, 1500.0f}, 2, 1500.0f, kBits},
         {"four equals", {3, 0, 2, 1}, {1000.0f, 1000.0f, 1000.0f, 1000.0f}, 2, 1000.0f, kBits},
         {"ratings apart", {0, 1}, {900.0f, 2100.0f}, 0, 900.0f, kBits},
@@ -709,15 +710,6 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
         const std::uint32_t n = static_cast<std::uint32_t>(r.places.size());
         if (r.agree == kBits) {
             EXPECT_EQ(translated, native);
-            continue;
-        }
-        constexpr std::size_t kGradeWord = 222 + (0x7C24F8 - 0x7C24F0) / 4;
-        if (r.agree == kGrade) {
-            EXPECT_EQ(native[kGradeWord], 99u) << "the race end's body leaves the grade";
-            EXPECT_EQ(translated[kGradeWord], 12u) << "the bulk body grades the kept rating";
-            auto a = native, b = translated;
-            a[kGradeWord] = b[kGradeWord] = 0;
-            EXPECT_EQ(a, b);
             continue;
         }
         EXPECT_EQ(f.u32(0x83670C), 1u);

@@ -103,8 +103,9 @@ bool native_race_attack_models_4b0390(NativeRuntimeContext& context, std::uint8_
         const std::uint64_t entry = kModelLists + 8ull * w;
         u32 list = 0, n = 0;
         if (!exe_word(entry, list) || !exe_word(entry + 4, n)) return false;
-        // 0x477290 reads the count as signed: one below 0 names no model, as
-        // an empty list, rather than a walk of the image to its end.
+        // The game's list routine reads the count as signed: one below 0
+        // names no model, as an empty list, rather than a walk of the image
+        // to its end.
         if (static_cast<std::int32_t>(n) < 0) n = 0;
         // The whole list is read before a model of it is marked, as 0x477290
         // reads it: a list that runs off the image or names a model below 0

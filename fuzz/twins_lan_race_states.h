@@ -812,6 +812,17 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         alone.placed.push_back(TwinBytes::words(0x7D68AC, {0}));
         c.push_back(alone);
     }
+    // The finish message in a session whose peer (in state 3) took an id no
+    // entry holds: it is queued to no one.
+    for (const TwinCase& k : test::lan_race_entry_cases::cases()) {
+        if (k.routine != 0x4F5F00 || std::string(k.name) != "a silence of 254 still counts") continue;
+        namespace rc = test::lan_race_entry_cases;
+        TwinCase t = k;
+        t.name = "the finish message to a peer no entry names";
+        t.placed.push_back(TwinBytes::words(rc::player(1), {rc::kPeerId + 50}));
+        t.expected = {TwinBytes::words(rc::player(1) + rc::kHeld, {0})};
+        c.push_back(t);
+    }
     // A guest's start sync answer from a known player who is not its host:
     // passed over.
     for (const TwinCase& k : test::lan_session_cases::lan_session_twin_cases()) {

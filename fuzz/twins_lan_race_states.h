@@ -823,6 +823,17 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         t.expected = {TwinBytes::words(rc::player(1) + rc::kHeld, {0})};
         c.push_back(t);
     }
+    // The own race state sent to the peers: none to a peer in state 2, whom
+    // no silence makes connected, nor to one who took an id no entry holds.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        c.push_back({"the race state to a peer in state 2", 0x4F5A60, 0, {0x1000, 0}, rc::race(1000, true, {2, 1000}),
+                     {TwinBytes::words(rc::player(1) + rc::kHeld, {0})}});
+        TwinCase unnamed{"the race state to a peer no entry names", 0x4F5A60, 0, {0x1000, 0},
+                         rc::race(1000, true, {3, 1000}), {TwinBytes::words(rc::player(1) + rc::kHeld, {0})}};
+        unnamed.placed.push_back(TwinBytes::words(rc::player(1), {rc::kPeerId + 50}));
+        c.push_back(unnamed);
+    }
     // A guest's start sync answer from a known player who is not its host:
     // passed over.
     for (const TwinCase& k : test::lan_session_cases::lan_session_twin_cases()) {

@@ -797,6 +797,75 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
                      rc::race(800, true, {3, 800}), {}});
         c.back().bulk = true;
     }
+
+    // The lost players' drop of a player in state 2, whom no silence makes
+    // connected, before the race's start and with no session: its entry
+    // goes and its notice shows, and no goodbye is sent.
+    for (const TwinCase& k : test::lan_race_entry_cases::cases()) {
+        if (k.routine != 0x459F60 || std::string(k.name) != "a player in state 2 does not") continue;
+        TwinCase before = k;
+        before.name = "a player in state 2 dropped before the start";
+        before.placed.push_back(TwinBytes::raw(test::lan_race_entry_cases::kStarted, {0}));
+        c.push_back(before);
+        TwinCase alone = k;
+        alone.name = "a player in state 2 dropped without a session";
+        alone.placed.push_back(TwinBytes::words(0x7D68AC, {0}));
+        c.push_back(alone);
+    }
+    // The finish message in a session whose peer (in state 3) took an id no
+    // entry holds: it is queued to no one.
+    for (const TwinCase& k : test::lan_race_entry_cases::cases()) {
+        if (k.routine != 0x4F5F00 || std::string(k.name) != "a silence of 254 still counts") continue;
+        namespace rc = test::lan_race_entry_cases;
+        TwinCase t = k;
+        t.name = "the finish message to a peer no entry names";
+        t.placed.push_back(TwinBytes::words(rc::player(1), {rc::kPeerId + 50}));
+        t.expected = {TwinBytes::words(rc::player(1) + rc::kHeld, {0})};
+        c.push_back(t);
+    }
+    // The own race state sent to the peers: none to a peer in state 2, whom
+    // no silence makes connected, nor to one who took an id no entry holds.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        c.push_back({"the race state to a peer in state 2", 0x4F5A60, 0, {0x1000, 0}, rc::race(1000, true, {2, 1000}),
+                     {TwinBytes::words(rc::player(1) + rc::kHeld, {0})}});
+        TwinCase unnamed{"the race state to a peer no entry names", 0x4F5A60, 0, {0x1000, 0},
+                         rc::race(1000, true, {3, 1000}), {TwinBytes::words(rc::player(1) + rc::kHeld, {0})}};
+        unnamed.placed.push_back(TwinBytes::words(rc::player(1), {rc::kPeerId + 50}));
+        c.push_back(unnamed);
+    }
+    // A guest's start sync answer from a known player who is not its host:
+    // passed over.
+    for (const TwinCase& k : test::lan_session_cases::lan_session_twin_cases()) {
+        if (k.routine != 0x4F53D0 || std::string(k.name) != "the guest's first echo") continue;
+        TwinCase t = k;
+        t.name = "the guest's echo from a player not its host";
+        for (TwinBytes& b : t.placed)
+            if (b.at == test::lan_session_cases::kSession + 92) b = TwinBytes::words(b.at, {k.args[0]});
+        t.expected.clear();
+        c.push_back(t);
+    }
+
+    // The ranks of a racing LAN race as the module's own row answers its
+    // callers by address and as the race manager's rules ask them (in play
+    // mode 3 through the rank gateway): the traffic runtime's rank, over
+    // the host's car block laid as the car control's route lays it.
+    const std::vector<TwinCase> ranks = c;
+    for (const TwinCase& k : ranks) {
+        if (k.routine != 0x45A2B0 || !k.runner_rank) continue;
+        namespace nc = test::network_cars_race_cases;
+        u32 state = 0, mode = 0;
+        for (const TwinBytes& b : k.placed) {
+            if (b.at == nc::kRaceState) state = b.bytes.at(0);
+            if (b.at == nc::kGameMode) mode = b.bytes.at(0);
+        }
+        if (state != 16 || (mode != 3 && mode != 4)) continue;
+        TwinCase t = k;
+        t.runner_rank = false;
+        c.push_back(t);
+        t.manager_rank = true;
+        c.push_back(t);
+    }
     return c;
 }
 

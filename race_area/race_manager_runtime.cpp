@@ -80,12 +80,6 @@ PcRaceMemory& context_blocks(NativeRuntimeContext& context) {
     return m.context_blocks;
 }
 
-[[noreturn]] void network_rank_fault(std::uint64_t, u32, u32) {
-    throw std::logic_error("45A2B0 network rank path (456870/459D10/459E10) not ported");
-}
-
-u32 network_rank(std::uint64_t user, u32 address, u32 position) { network_rank_fault(user, address, position); }
-
 class Binding final : public RaceManagerServices {
 public:
     Binding(NativeRuntimeContext& c, PcRaceMemory& race, driving::PcMatrixStack* s)
@@ -238,22 +232,34 @@ public:
     }
     void pc_4f2df0() override { score(0x4F2DF0, 0); }
     void pc_4f2b20(std::int32_t a) override { score(0x4F2B20, static_cast<u32>(a)); }
+    // The network module's rank of a car, over its race entries.
+    u8 network_rank_of(u8 car) {
+        const u32 a = car;
+        if (stack != nullptr) return static_cast<u8>(commrace(0x45A2B0, &a, 1));
+        // The rank reads the race entries and nothing of the matrices:
+        // asked through an accessor call, which holds no stack, the
+        // network call runs on a scratch one of one zeroed matrix.
+        std::array<std::uint8_t, 64> matrix{};
+        driving::PcMatrixStack scratch{matrix.data(), matrix.size(), 0, 0, 1};
+        return static_cast<u8>(commrace_on(scratch, 0x45A2B0, &a, 1));
+    }
+    // The gateway's rank of a racing LAN race of either mode: the network's,
+    // as the game's routine gives it.
+    static u32 network_rank(std::uint64_t user, u32, u32 position) {
+        return reinterpret_cast<Binding*>(static_cast<std::uintptr_t>(user))->network_rank_of(static_cast<u8>(position));
+    }
     u8 pc_45a2b0(u8 car) override {
         const u32 play = memory.u32(0x780258);
-        if (play == 4) {
-            const u32 a = car;
-            if (stack != nullptr) return static_cast<u8>(commrace(0x45A2B0, &a, 1));
-            // The rank reads the race entries and nothing of the matrices:
-            // asked through an accessor call, which holds no stack, the
-            // network call runs on a scratch one of one zeroed matrix.
-            std::array<std::uint8_t, 64> matrix{};
-            driving::PcMatrixStack scratch{matrix.data(), matrix.size(), 0, 0, 1};
-            return static_cast<u8>(commrace_on(scratch, 0x45A2B0, &a, 1));
-        }
-        routed(0x45A2B0);
+        const u32 state = memory.u32(0x78026C);
+        // Play mode 4 asks the network outside the racing state too: its
+        // rank bytes beside the entries.
+        if (play == 4 && state != 16) return network_rank_of(car);
+        // The network's route counts itself.
+        if (state != 16 || (play != 3 && play != 4)) routed(0x45A2B0);
         driving::PcRankProviderServices services;
-        services.callback = &network_rank;
-        services.mode = memory.u32(0x78026C);
+        services.user = reinterpret_cast<std::uintptr_t>(this);
+        services.callback = &Binding::network_rank;
+        services.mode = state;
         services.kind = play;
         services.table = Bytes(manager.ranks.data(), manager.ranks.size());
         try {

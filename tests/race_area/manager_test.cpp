@@ -242,6 +242,38 @@ TEST_F(ManagerFixture, TheRankAccessorAnswersInEveryPlayMode) {
     }
 }
 
+// The rank of a car in a LAN race's racing state, in either LAN play mode:
+// the network's rank over its race table (here none of its players is
+// there yet: a done car's rank is 0), not either rank table's byte.
+TEST_F(ManagerFixture, TheRankAccessorAsksTheNetworkInARacingLanRace) {
+    test_support::netcar_lane::admit_course_lane(*c);
+    c->race.g_7f1938[0] = 100;
+    auto& block = c->race.car_world.car_block_7de418;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        block[4 + 108 * i + 56] = 1;
+        block[3328 + i] = static_cast<std::uint8_t>(0x80 + i);
+        m.ranks[i] = static_cast<std::uint8_t>(0x40 + i);
+    }
+    struct Row {
+        std::uint32_t mode, car, expected;
+    };
+    for (const Row& r : {Row{3, 1, 0}, Row{4, 2, 0}}) {
+        ++c->frame_number;
+        c->mode.current = 16;
+        c->frontend.event.race_variant = r.mode;
+        bool answered = false;
+        std::uint32_t rank = 0;
+        try {
+            rank = accessor(0x45A2B0, {r.car}, &answered);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "mode " << r.mode << ": " << e.what();
+            continue;
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(rank, r.expected) << "mode " << r.mode << " car " << r.car;
+    }
+}
+
 // Each accessor address reads its own word of the state: every word holds a
 // value of its own, so an address that reached another word's rule shows.
 TEST_F(ManagerFixture, EachAccessorAnswersItsOwnWord) {

@@ -532,20 +532,18 @@ private:
     // bytes the translation reads (in its order, so an unmapped word faults
     // on both sides): the race state, the mode in a racing state, the rank
     // table's byte of the position otherwise. In a ranked LAN race both rows
-    // ask the traffic runtime over the race's own world, which this rig does
-    // not build; the HUD's route asks the same body over the laid bytes.
-    // The manager's row asks the network module in play mode 4 whatever the
-    // state: outside the racing state the network's rank bytes beside its
-    // entries, which hold the same rank table, over the course world a race
-    // has loaded (the network's run needs it).
+    // ask the traffic runtime over the host's car block laid from the guest
+    // bytes (RaceBlockLaid). The manager's row asks the network module in
+    // play mode 4 whatever the state: outside the racing state the network's
+    // rank bytes beside its entries, which hold the same rank table, over
+    // the course world a race has loaded (the network's run needs it).
     static u32 race_rank(platform::NativeRuntimeContext& context, platform::PcRaceMemory& memory, u32 car,
                          bool runner) {
         constexpr u32 kRaceState = 0x78026C, kMode = 0x780258, kRanks = 0x7DF118, kRankTable = 3328;
         const u32 state = memory.u32(kRaceState);
         const u32 mode = state == 16 ? memory.u32(kMode) : memory.find(kMode, 4) != nullptr ? memory.u32(kMode) : 0;
         const bool lan_racing = state == 16 && (mode == 3 || mode == 4);
-        if (lan_racing && !runner) return hud_rank(memory, car);
-        const bool network = !runner && mode == 4;
+        const bool network = !runner && (mode == 4 || lan_racing);
         const std::uint8_t position = static_cast<std::uint8_t>(car);
         if (state != 16) (void)memory.u8(kRanks + position);
         std::array<std::uint8_t, 256> ranks{};
@@ -556,14 +554,16 @@ private:
         std::array<std::uint8_t, 256> kept{};
         std::memcpy(kept.data(), table, kept.size());
         platform::CourseWorldRuntime& world = context.game_mode.world;
-        if (network) lay_race_world(world);
+        // A racing LAN race's block lays the world with it.
+        const bool world_only = network && !lan_racing;
+        if (world_only) lay_race_world(world);
         struct Unload {
             platform::CourseWorldRuntime& world;
             bool laid;
             ~Unload() {
                 if (laid) world.reset();
             }
-        } unload{world, network};
+        } unload{world, world_only};
         const u32 kept_state = context.mode.current, kept_mode = context.frontend.event.race_variant;
         u32& car_event = context.events.slots[8].argument;
         const u32 kept_event = car_event;
@@ -584,6 +584,7 @@ private:
                 c.events.slots[8].argument = event;
             }
         } put_back{context, table, kept, kept_state, kept_mode, kept_event};
+        const RaceBlockLaid laid(context, memory, lan_racing);
         if (!runner) {
             // A case is a frame of its own: the race area maps the host's
             // words anew for it, as it does once a frame.
@@ -594,7 +595,6 @@ private:
                 throw std::runtime_error("the race manager declined 0x45A2B0");
             return result;
         }
-        const RaceBlockLaid laid(context, memory, lan_racing);
         std::array<std::uint8_t, 4336> work{};
         work[16] = position;
         std::array<std::uint8_t, 64 * 16> arena{};

@@ -63,6 +63,24 @@ struct ManagerFixture : ::testing::Test {
         if (answered != nullptr) *answered = done != 0;
         return out;
     }
+    // The rank of a car as the accessor answers it in a frame of its own
+    // (the race memory maps the words anew each frame), in a mode state and
+    // play mode.
+    void expect_rank(std::uint32_t state, std::uint32_t mode, std::uint32_t car, std::uint32_t expected) {
+        ++c->frame_number;
+        c->mode.current = state;
+        c->frontend.event.race_variant = mode;
+        bool answered = false;
+        std::uint32_t rank = 0;
+        try {
+            rank = accessor(0x45A2B0, {car}, &answered);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "state " << state << " mode " << mode << ": " << e.what();
+            return;
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(rank, expected) << "state " << state << " mode " << mode << " car " << car;
+    }
     std::uint32_t state_word(std::uint32_t guest) const { return m.state.u32(guest); }
 };
 
@@ -224,22 +242,7 @@ TEST_F(ManagerFixture, TheRankAccessorAnswersInEveryPlayMode) {
         c->race.car_world.car_block_7de418[3328 + i] = static_cast<std::uint8_t>(0x80 + i);
         m.ranks[i] = static_cast<std::uint8_t>(0x40 + i);
     }
-    for (const Row& r : rows) {
-        // Each row a frame of its own: the race memory maps the words anew.
-        ++c->frame_number;
-        c->mode.current = r.state;
-        c->frontend.event.race_variant = r.mode;
-        bool answered = false;
-        std::uint32_t rank = 0;
-        try {
-            rank = accessor(0x45A2B0, {r.car}, &answered);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "state " << r.state << " mode " << r.mode << ": " << e.what();
-            continue;
-        }
-        EXPECT_TRUE(answered);
-        EXPECT_EQ(rank, r.expected) << "state " << r.state << " mode " << r.mode << " car " << r.car;
-    }
+    for (const Row& r : rows) expect_rank(r.state, r.mode, r.car, r.expected);
 }
 
 // The rank of a car in a LAN race's racing state, in either LAN play mode:
@@ -257,21 +260,7 @@ TEST_F(ManagerFixture, TheRankAccessorAsksTheNetworkInARacingLanRace) {
     struct Row {
         std::uint32_t mode, car, expected;
     };
-    for (const Row& r : {Row{3, 1, 0}, Row{4, 2, 0}}) {
-        ++c->frame_number;
-        c->mode.current = 16;
-        c->frontend.event.race_variant = r.mode;
-        bool answered = false;
-        std::uint32_t rank = 0;
-        try {
-            rank = accessor(0x45A2B0, {r.car}, &answered);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "mode " << r.mode << ": " << e.what();
-            continue;
-        }
-        EXPECT_TRUE(answered);
-        EXPECT_EQ(rank, r.expected) << "mode " << r.mode << " car " << r.car;
-    }
+    for (const Row& r : {Row{3, 1, 0}, Row{4, 2, 0}}) expect_rank(16, r.mode, r.car, r.expected);
 }
 
 // Each accessor address reads its own word of the state: every word holds a

@@ -214,33 +214,6 @@ TranslatedImageBytes& image_source() {
     return source;
 }
 
-// The code-data ranges of a set, each run of contiguous ranges as one
-// mapping (their image bytes are contiguous too).
-void map_code_data(PcRaceMemory& memory, const TranslatedCodeData* d, std::uint32_t x86) {
-    while (d->length != 0) {
-        std::uint32_t start = d->address;
-        std::uint64_t end = std::uint64_t{d->address} + d->length;
-        const std::uint8_t* host = d->host;
-        const TranslatedCodeData* next = d + 1;
-        while (next->length != 0 && next->address == end &&
-               (host == nullptr ? next->host == nullptr : next->host == host + (end - start))) {
-            end += next->length;
-            ++next;
-        }
-        const std::uint32_t length = static_cast<std::uint32_t>(end - start);
-        if (host == nullptr) {
-            if (image_source() == nullptr)
-                throw std::runtime_error("translated call " + hex(x86) + ": no executable image for code data at " +
-                                         hex(start));
-            host = image_source()(start, length);
-            if (host == nullptr)
-                throw std::runtime_error("translated call " + hex(x86) + ": the executable image lacks code data at " +
-                                         hex(start));
-        }
-        memory.map_const(start, host, length);
-        d = next;
-    }
-}
 
 void print_fault_stack(Cpu& cpu, PcRaceMemory& memory, std::uint32_t x86) {
     std::fprintf(stderr, "[tr] fault in %s, eip-ish stack:", hex(x86).c_str());
@@ -372,6 +345,34 @@ void translated_fault(Cpu&, std::uint32_t x86, const char* text) {
 }
 
 void translated_set_image_source(TranslatedImageBytes source) { image_source() = source; }
+
+// Each run of contiguous ranges as one mapping (their image bytes are
+// contiguous too).
+void translated_map_code_data(PcRaceMemory& memory, const TranslatedCodeData* d, std::uint32_t x86) {
+    while (d->length != 0) {
+        std::uint32_t start = d->address;
+        std::uint64_t end = std::uint64_t{d->address} + d->length;
+        const std::uint8_t* host = d->host;
+        const TranslatedCodeData* next = d + 1;
+        while (next->length != 0 && next->address == end &&
+               (host == nullptr ? next->host == nullptr : next->host == host + (end - start))) {
+            end += next->length;
+            ++next;
+        }
+        const std::uint32_t length = static_cast<std::uint32_t>(end - start);
+        if (host == nullptr) {
+            if (image_source() == nullptr)
+                throw std::runtime_error("translated call " + hex(x86) + ": no executable image for code data at " +
+                                         hex(start));
+            host = image_source()(start, length);
+            if (host == nullptr)
+                throw std::runtime_error("translated call " + hex(x86) + ": the executable image lacks code data at " +
+                                         hex(start));
+        }
+        memory.map_const(start, host, length);
+        d = next;
+    }
+}
 
 namespace {
 
@@ -596,7 +597,7 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         const bool own_stack = !stack_served(memory);
         if (own_stack) memory.map(kGuestStackBase, thread_stack(), kGuestStackSize);
         if (module.code_data && (ts.code_data != module.code_data || ts.code_data_memory != &memory)) {
-            map_code_data(memory, module.code_data, x86);
+            translated_map_code_data(memory, module.code_data, x86);
             ts.code_data = module.code_data;
             ts.code_data_memory = &memory;
         }

@@ -236,6 +236,11 @@ vlrx86::Routine lookup(std::uint32_t x86);
 using TranslatedImageBytes = const std::uint8_t* (*)(std::uint32_t address, std::uint32_t length);
 void translated_set_image_source(TranslatedImageBytes source);
 
+// Maps a set's code-data ranges read-only, as the bridge does for the set's
+// calls: host bytes where a range names them, else the image source's.
+// Throws std::runtime_error naming the call x86 when the image lacks one.
+void translated_map_code_data(PcRaceMemory& memory, const TranslatedCodeData* d, std::uint32_t x86);
+
 // The session of the call a processor belongs to (null outside the bridge).
 inline Session* translated_session(vlrx86::Cpu& cpu) {
     return static_cast<Session*>(cpu.runner_frame);

@@ -25,7 +25,6 @@
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_glue.h"
 #include "hud/navi_pub.h"
-#include "install/exe_image.h"
 #include "install/race_asset_packs.h"
 #include "hud/navi_quest.h"
 #include "lan/lan_state.h"
@@ -665,15 +664,11 @@ private:
             : memory_(memory), kept_(memory.count()), lent_(lent) {
             if (!lent_) return;
             for (; d->length != 0; ++d) {
-                const std::uint8_t* host = d->host;
-                if (host == nullptr) {
-                    try {
-                        host = platform::exe_image_bytes(d->address, d->length);
-                    } catch (const std::exception&) {
-                        continue;
-                    }
+                const platform::TranslatedCodeData one[] = {*d, {0, 0, nullptr}};
+                try {
+                    platform::translated_map_code_data(memory_, one, 0);
+                } catch (const std::exception&) {
                 }
-                memory_.map_const(d->address, host, d->length);
             }
         }
         ~CodeDataLent() {

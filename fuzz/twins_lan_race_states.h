@@ -407,6 +407,15 @@ inline std::vector<TwinCase> lan_race_laid_cases() {
     return c;
 }
 
+// The cases of a table of one routine and name, as the grown cases below
+// start from them.
+inline std::vector<TwinCase> named(const std::vector<TwinCase>& cases, std::uint32_t routine, const char* name) {
+    std::vector<TwinCase> out;
+    for (const TwinCase& k : cases)
+        if (k.routine == routine && std::string(k.name) == name) out.push_back(k);
+    return out;
+}
+
 // The LAN race target's cases after all the others of its share (the
 // inputs found before them keep the case their first bytes pick): the
 // start mode's network calls through the runtime's call, and the licence
@@ -776,8 +785,8 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     // A peer's race state whose length its flags byte does not give: a
     // 61-byte payload whose last byte asks for no extra field, and a
     // 63-byte one whose last asks for the first alone.
-    for (const TwinCase& k : test::lan_race_progress_cases::race_entry_cases()) {
-        if (k.routine != 0x457210 || std::string(k.name) != "a 60-byte state from the sender's entry") continue;
+    for (const TwinCase& k :
+         named(test::lan_race_progress_cases::race_entry_cases(), 0x457210, "a 60-byte state from the sender's entry")) {
         for (const auto& [length, flags] : {std::pair{61u, 0u}, std::pair{63u, 1u}}) {
             TwinCase t = k;
             t.name = length == 61 ? "a 61-byte state of no extra field" : "a 63-byte state of the first extra field";
@@ -801,8 +810,7 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     // The lost players' drop of a player in state 2, whom no silence makes
     // connected, before the race's start and with no session: its entry
     // goes and its notice shows, and no goodbye is sent.
-    for (const TwinCase& k : test::lan_race_entry_cases::cases()) {
-        if (k.routine != 0x459F60 || std::string(k.name) != "a player in state 2 does not") continue;
+    for (const TwinCase& k : named(test::lan_race_entry_cases::cases(), 0x459F60, "a player in state 2 does not")) {
         TwinCase before = k;
         before.name = "a player in state 2 dropped before the start";
         before.placed.push_back(TwinBytes::raw(test::lan_race_entry_cases::kStarted, {0}));
@@ -814,8 +822,7 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     }
     // The finish message in a session whose peer (in state 3) took an id no
     // entry holds: it is queued to no one.
-    for (const TwinCase& k : test::lan_race_entry_cases::cases()) {
-        if (k.routine != 0x4F5F00 || std::string(k.name) != "a silence of 254 still counts") continue;
+    for (const TwinCase& k : named(test::lan_race_entry_cases::cases(), 0x4F5F00, "a silence of 254 still counts")) {
         namespace rc = test::lan_race_entry_cases;
         TwinCase t = k;
         t.name = "the finish message to a peer no entry names";
@@ -836,8 +843,7 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     }
     // A guest's start sync answer from a known player who is not its host:
     // passed over.
-    for (const TwinCase& k : test::lan_session_cases::lan_session_twin_cases()) {
-        if (k.routine != 0x4F53D0 || std::string(k.name) != "the guest's first echo") continue;
+    for (const TwinCase& k : named(test::lan_session_cases::lan_session_twin_cases(), 0x4F53D0, "the guest's first echo")) {
         TwinCase t = k;
         t.name = "the guest's echo from a player not its host";
         for (TwinBytes& b : t.placed)

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds the program and every test with clang-14's source-based coverage
-# in a build of its own (build-cov/), runs the suite there, and reports the
-# lines and branch outcomes (each leaf condition of a compound test with its
-# true and its false outcome) that the suite takes, by product folder, and
-# the files over 150 lines that take the fewest. The last line is the one a
-# check reads:
+# Builds the program and every test with clang-19's source-based coverage
+# and its MC/DC counts in a build of its own (build-cov/), runs the suite
+# there, and reports the lines, the branch outcomes (each leaf condition of
+# a compound test with its true and its false outcome) and the conditions
+# shown deciding their compound test (two runs of the test in which only
+# that condition and the test's result differ) that the suite takes, by product folder, and the files over 150 lines that
+# take the fewest. The last line is the one a check reads:
 #   coverage: N of M branch outcomes taken (P%); lowest folder F at Q%;
-#   files over 150 lines under 75%: K
-# F and Q count the outcomes scripts/coverage_untaken.txt names as taken; K
-# counts the files under 75% that leave an outcome untaken which the list
-# does not name. The script fails when a case fails, when a listed outcome is
+#   files over 150 lines under 75%: K; conditions shown deciding: C of D
+#   (R%); lowest folder G at S%
+# F and Q count the outcomes scripts/coverage_untaken.txt names as taken,
+# and G and S a condition one of whose outcomes it names as shown; K counts
+# the files under 75% that leave an outcome untaken which the list does not
+# name. The script fails when a case fails, when a listed outcome is
 # taken, and when a listed line names no branch outcome.
 #   VLR_COVERAGE_BUILD_DIR  build folder (default build-cov)
 #   VLR_COVERAGE_FILE       a product file (as the table names it, or a path)
@@ -22,16 +25,17 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VLR_COVERAGE_BUILD_DIR:-$ROOT/build-cov}"
-CXX_14="$(command -v clang++-14 || true)"
-CC_14="$(command -v clang-14 || true)"
-PROFDATA="$(command -v llvm-profdata-14 || true)"
-COV="$(command -v llvm-cov-14 || true)"
-if [ -z "$CXX_14" ] || [ -z "$CC_14" ] || [ -z "$PROFDATA" ] || [ -z "$COV" ]; then
-  echo "coverage: clang-14 and its llvm-profdata-14 and llvm-cov-14 are needed (scripts/install-deps.sh)" >&2
+bash "$ROOT/scripts/install-deps.sh" coverage
+CXX_19="$(command -v clang++-19 || true)"
+CC_19="$(command -v clang-19 || true)"
+PROFDATA="$(command -v llvm-profdata-19 || true)"
+COV="$(command -v llvm-cov-19 || true)"
+if [ -z "$CXX_19" ] || [ -z "$CC_19" ] || [ -z "$PROFDATA" ] || [ -z "$COV" ]; then
+  echo "coverage: clang-19 and its llvm-profdata-19 and llvm-cov-19 are needed (scripts/install-deps.sh coverage)" >&2
   exit 2
 fi
 VLR_BUILD_DIR="$BUILD" bash "$ROOT/scripts/build.sh" -DVLR_COVERAGE=ON -DVLR_BENCHMARKS=OFF \
-  -DCMAKE_C_COMPILER="$CC_14" -DCMAKE_CXX_COMPILER="$CXX_14"
+  -DCMAKE_C_COMPILER="$CC_19" -DCMAKE_CXX_COMPILER="$CXX_19"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export VLR_MAC_RENDER_SCALE="${VLR_MAC_RENDER_SCALE:-1}"
 # A pool of four files an executable, which its processes merge into, so

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The report scripts/coverage.sh prints from a merged coverage profile.
 
-Lines and branch outcomes by product folder (the first path component, the
+Lines, branch outcomes and conditions shown deciding their compound test
+(clang's MC/DC counts) by product folder (the first path component, the
 first two under translated/; tests/, fuzz/ and bench/ are not product), the
 files over 150 lines that take the fewest outcomes, the list of untaken
 outcomes checked against the run, the one summary line, and on request one
-file's untaken outcomes with their conditions.
+file's untaken outcomes and its conditions never shown deciding.
 """
 import argparse
 import json
@@ -93,6 +94,41 @@ def outcomes_of(entry):
     return merged
 
 
+# A branch region that stands for one condition of a decision clang counts
+# the test vectors of (llvm's CounterMappingRegion::MCDCBranchRegion).
+MCDC_BRANCH = 6
+
+
+def within(inner, outer):
+    """Whether span inner ((line, col), (end line, end col)) lies in outer."""
+    return outer[0] <= inner[0] and inner[1] <= outer[1]
+
+
+def conditions_of(entry):
+    """{(line, column): shown} for each condition of a decision that clang
+    counts the test vectors of, the instantiations of one decision merged
+    (a condition is shown deciding when any of them shows it). A record
+    gives its conditions by index only; they are its condition branch
+    regions in source order, those of a decision nested in it aside. A
+    record whose regions do not match its count is left out."""
+    spans = []
+    for r in entry.get("mcdc_records", []):
+        spans.append((((r[0], r[1]), (r[2], r[3])), r[6]))
+    branches = sorted({(b[0], b[1], b[2], b[3]) for b in entry.get("branches", [])
+                       if len(b) > 8 and b[8] == MCDC_BRANCH})
+    shown = {}
+    for span, flags in spans:
+        nested = [other for other, _ in spans if other != span and within(other, span)]
+        mine = [(l, c) for l, c, el, ec in branches
+                if within(((l, c), (el, ec)), span)
+                and not any(within(((l, c), (el, ec)), n) for n in nested)]
+        if len(mine) != len(flags):
+            continue
+        for where, flag in zip(mine, flags):
+            shown[where] = shown.get(where, False) or bool(flag)
+    return shown
+
+
 def untaken_of(outcomes):
     result = []
     for (line, col), (t, f, _, _) in sorted(outcomes.items()):
@@ -163,6 +199,7 @@ def main():
     wanted_file = None
     if a.file:
         wanted_file = os.path.relpath(os.path.realpath(os.path.join(root, a.file)), root)
+    conditions = {}
     detail_files = sorted({l[0] for l in listed if l[0] in product} | set(big_low)
                           | ({wanted_file} if wanted_file in product else set()))
     details = {}
@@ -170,6 +207,7 @@ def main():
         exported = llvm_cov_export(a.llvm_cov, a.profile, objects, root, build,
                                    sources=[os.path.join(root, r) for r in detail_files])
         details = {rel: outcomes_of(e) for rel, e in exported.items()}
+        conditions = {rel: conditions_of(e) for rel, e in exported.items()}
         # A header the compiler reached through the build folder is recorded
         # as build/../path, a name no source filter matches: such files come
         # from one export of every file.
@@ -177,6 +215,7 @@ def main():
         if missing:
             everything = llvm_cov_export(a.llvm_cov, a.profile, objects, root, build)
             details.update({r: outcomes_of(everything[r]) for r in missing if r in everything})
+            conditions.update({r: conditions_of(everything[r]) for r in missing if r in everything})
 
     # The list: each line names an outcome of a branch, and one the run left untaken.
     named = set()
@@ -196,28 +235,55 @@ def main():
         named.add((rel, line, col, outcome))
         listed_by_folder[folder_of(rel)] = listed_by_folder.get(folder_of(rel), 0) + 1
 
+    # A condition not shown deciding counts as shown where the list names one
+    # of its outcomes: the run cannot take that outcome, so no pair of runs
+    # can differ in it.
+    listed_conditions = {}
+    for rel, line, col, _ in named:
+        if conditions.get(rel, {}).get((line, col)) is False:
+            listed_conditions.setdefault(rel, set()).add((line, col))
+    listed_shown_by_folder = {}
+    for rel, where in listed_conditions.items():
+        listed_shown_by_folder[folder_of(rel)] = listed_shown_by_folder.get(folder_of(rel), 0) + len(where)
+
+    def mcdc(s):
+        m = s.get("mcdc", {})
+        return m.get("count", 0), m.get("covered", 0)
+
     folders = {}
     for rel, s in product.items():
-        f = folders.setdefault(folder_of(rel), [0, 0, 0, 0])
+        f = folders.setdefault(folder_of(rel), [0, 0, 0, 0, 0, 0])
         f[0] += s["lines"]["count"]
         f[1] += s["lines"]["covered"]
         f[2] += s["branches"]["count"]
         f[3] += s["branches"]["covered"]
-    print(f"{'folder':24} {'lines':>9} {'taken':>7} {'outcomes':>9} {'taken':>7}")
+        f[4] += mcdc(s)[0]
+        f[5] += mcdc(s)[1]
+    print(f"{'folder':24} {'lines':>9} {'taken':>7} {'outcomes':>9} {'taken':>7} {'conditions':>10} {'shown':>7}")
     for name in sorted(folders, key=lambda n: percent(folders[n][3], folders[n][2])):
-        lc, lt, bc, bt = folders[name]
-        print(f"{name:24} {lc:9} {percent(lt, lc):6.1f}% {bc:9} {percent(bt, bc):6.1f}%")
+        lc, lt, bc, bt, cc, ct = folders[name]
+        print(f"{name:24} {lc:9} {percent(lt, lc):6.1f}% {bc:9} {percent(bt, bc):6.1f}% {cc:10} {percent(ct, cc):6.1f}%")
     lines_count = sum(f[0] for f in folders.values())
     lines_taken = sum(f[1] for f in folders.values())
     count = sum(f[2] for f in folders.values())
     taken = sum(f[3] for f in folders.values())
-    print(f"{'all':24} {lines_count:9} {percent(lines_taken, lines_count):6.1f}% {count:9} {percent(taken, count):6.1f}%")
+    conditions_count = sum(f[4] for f in folders.values())
+    conditions_shown = sum(f[5] for f in folders.values())
+    print(f"{'all':24} {lines_count:9} {percent(lines_taken, lines_count):6.1f}% {count:9} {percent(taken, count):6.1f}% "
+          f"{conditions_count:10} {percent(conditions_shown, conditions_count):6.1f}%")
 
     print(f"\nThe {LOWEST_FILES} files over {BIG_FILE_LINES} lines that take the fewest branch outcomes:")
     big = [(percent(s["branches"]["covered"], s["branches"]["count"]), rel, s) for rel, s in product.items()
            if s["lines"]["count"] > BIG_FILE_LINES and s["branches"]["count"]]
     for pct, rel, s in sorted(big)[:LOWEST_FILES]:
-        print(f"  {rel:60} {pct:5.1f}% of {s['branches']['count']} ({s['lines']['count']} lines)")
+        cc, ct = mcdc(s)
+        print(f"  {rel:60} {pct:5.1f}% of {s['branches']['count']} ({s['lines']['count']} lines); "
+              f"conditions {percent(ct, cc):5.1f}% of {cc}")
+    print(f"\nThe {LOWEST_FILES} files over {BIG_FILE_LINES} lines that show the fewest conditions deciding:")
+    big = [(percent(mcdc(s)[1], mcdc(s)[0]), rel, s) for rel, s in product.items()
+           if s["lines"]["count"] > BIG_FILE_LINES and mcdc(s)[0]]
+    for pct, rel, s in sorted(big)[:LOWEST_FILES]:
+        print(f"  {rel:60} {pct:5.1f}% of {mcdc(s)[0]} ({s['lines']['count']} lines)")
 
     unnamed = []
     for rel in big_low:
@@ -236,14 +302,32 @@ def main():
                 _, _, end_line, end_col = outcomes[(line, col)]
                 text = condition_text(root, wanted_file, line, col, end_line, end_col)
                 print(f"  {wanted_file}:{line}:{col} {outcome:5}  {text}{mark}")
+            print(f"\nConditions in {wanted_file} never shown deciding their test:")
+            for (line, col), shown in sorted(conditions.get(wanted_file, {}).items()):
+                if shown:
+                    continue
+                mark = "  (listed)" if (line, col) in listed_conditions.get(wanted_file, set()) else ""
+                end = [v for k, v in outcomes.items() if k == (line, col)]
+                text = condition_text(root, wanted_file, line, col, end[0][2], end[0][3]) if end else ""
+                print(f"  {wanted_file}:{line}:{col}  {text}{mark}")
 
     for e in errors:
         print(e, file=sys.stderr)
     lowest = min(folders, key=lambda n: percent(folders[n][3] + listed_by_folder.get(n, 0), folders[n][2]))
     lowest_pct = percent(folders[lowest][3] + listed_by_folder.get(lowest, 0), folders[lowest][2])
+    measured = [n for n in folders if folders[n][4]]
+    if measured:
+        def shown_share(n):
+            return percent(folders[n][5] + listed_shown_by_folder.get(n, 0), folders[n][4])
+        lowest_conditions = min(measured, key=shown_share)
+        conditions_line = (f"conditions shown deciding: {conditions_shown} of {conditions_count} "
+                           f"({percent(conditions_shown, conditions_count):.1f}%); lowest folder "
+                           f"{lowest_conditions} at {shown_share(lowest_conditions):.1f}%")
+    else:
+        conditions_line = "conditions shown deciding: not counted (a compiler without MC/DC)"
     print(f"coverage: {taken} of {count} branch outcomes taken ({percent(taken, count):.1f}%); "
           f"lowest folder {lowest} at {lowest_pct:.1f}%; files over {BIG_FILE_LINES} lines under "
-          f"{FILE_FLOOR:.0f}%: {len(unnamed)}")
+          f"{FILE_FLOOR:.0f}%: {len(unnamed)}; {conditions_line}")
     return 1 if errors else 0
 
 

@@ -2,6 +2,10 @@
 # Installs the Debian packages the project builds and tests with, and only
 # those that are missing. apt-get update runs at most once, and only when
 # something has to be installed.
+#   install-deps.sh            what the build and the test command need
+#   install-deps.sh coverage   that and clang-19 with its llvm tools and
+#                              runtime, which the two coverage scripts build
+#                              with (their MC/DC counts need clang 18 or later)
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +18,12 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev lld
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 )
+for group in "$@"; do
+  case "$group" in
+    coverage) PACKAGES+=(clang-19 llvm-19 libclang-rt-19-dev) ;;
+    *) echo "install-deps: no package group '$group' (coverage is the one there is)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # What the differential targets execute of the bodies they compare: the nine
-# twins_* targets built with clang's source-based coverage (each leaf
-# condition of a test counted true and false) in a folder of their own,
+# twins_* targets built with clang-19's source-based coverage (each leaf
+# condition of a test counted true and false) and its MC/DC counts (which
+# conditions of a compound test two runs show deciding it: runs in which
+# only that condition and the test's result differ) in a folder of their own,
 # sanitizers kept, then run twice each: their seeds replayed alone
 # (-runs=0), and the run scripts/fuzz.sh makes (a fresh corpus, its flags,
 # its share of inputs past the replay). It prints, for the pairs each target
 # lists as reached (kTwinPairsReached):
-#   - per pair, how often each body ran and every branch outcome never taken
-#     in the fuzz.sh-like run, as file:line:column, the outcome and the
-#     condition's text;
-#   - per family, the lines and branch outcomes taken of the native bodies
-#     and of the translations apart, seeds alone and fuzz.sh-like;
+#   - per pair, how often each body ran, every branch outcome never taken
+#     and every condition of a compound test never shown deciding it in the
+#     fuzz.sh-like run, as file:line:column, the outcome or the condition's
+#     index in its test, and the condition's text;
+#   - per family, the lines, branch outcomes and conditions shown deciding
+#     of the native bodies and of the translations apart, seeds alone and
+#     fuzz.sh-like;
 #   - last, a line a check can read:
-#     `twins coverage: N of M branch outcomes taken (P%); lowest family F at
-#     Q%; pairs run one way only: K`.
+#     `twins coverage: N of M branch outcomes taken (P%), L listed;
+#     conditions shown deciding: C of D (R%); lowest family F at Q%;
+#     untaken and unlisted: U; pairs run one way only: K`, Q the lowest
+#     share over a family's native and translated outcomes and conditions.
 # The native bodies are what the twin registry's scan names for a pair (a
 # dispatch row, a function that an opening comment names, a function named
 # after the address: tests/app/twin_registry_test.cpp), with the row
@@ -21,8 +27,10 @@
 # file's "Game routines answered by x86 address:" list names (the body the
 # rows route to, which a target may call itself); the translations
 # are the set lists' bodies (`X(address, F_x, ...)`), an outcome taken if
-# any instantiation took it. fuzz/twins_untaken.txt lists the outcomes that
-# no caller, peer or file can take, with why; they count as not taken.
+# any instantiation took it (a condition shown deciding if any instantiation
+# showed it). fuzz/twins_untaken.txt lists the outcomes that no caller, peer
+# or file can take, with why; they leave the outcomes' denominators, and a
+# condition one of whose outcomes is listed leaves the conditions'.
 # The script fails on a listed outcome that is taken, on a listed line that
 # names no branch outcome of a measured body, on a pair of a target's list of
 # which that target never ran one body, and on a target that stopped at a
@@ -47,15 +55,16 @@ BUILD="${VLR_TWINS_COV_BUILD_DIR:-$ROOT/build-twins-cov}"
 JOBS="${VLR_JOBS:-3}"
 FAMILIES=(course frontend lan_race lan_screens lan_session lan_transport modules netlib traffic)
 read -r -a RUN_FAMILIES <<< "${VLR_TWINS_COV_TARGETS:-${FAMILIES[*]}}"
-for tool in clang-14 clang++-14 llvm-profdata-14 llvm-cov-14; do
+bash "$ROOT/scripts/install-deps.sh" coverage
+for tool in clang-19 clang++-19 llvm-profdata-19 llvm-cov-19; do
   command -v "$tool" >/dev/null || { echo "twins coverage: $tool is not installed" >&2; exit 1; }
 done
 
 if [ -z "${VLR_TWINS_COV_REUSE:-}" ]; then
   # The fuzz build's own lists, with the coverage's options on top: the
   # counters it adds are the profile's, apart from libFuzzer's own.
-  cov="-fprofile-instr-generate -fcoverage-mapping"
-  cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  cov="-fprofile-instr-generate -fcoverage-mapping -fcoverage-mcdc"
+  cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS=$cov" "-DCMAKE_CXX_FLAGS=$cov" \
     -DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate -DCMAKE_SHARED_LINKER_FLAGS=-fprofile-instr-generate >/dev/null
   echo "twins coverage: building the targets in $BUILD"
@@ -114,8 +123,8 @@ for family in "${FAMILIES[@]}"; do
     raw=("$dir/$run"/*.profraw)
     shopt -u nullglob
     [ "${#raw[@]}" -gt 0 ] || continue
-    llvm-profdata-14 merge -sparse "${raw[@]}" -o "$dir/$run.profdata"
-    llvm-cov-14 export -format=text -skip-expansions -instr-profile "$dir/$run.profdata" \
+    llvm-profdata-19 merge -sparse "${raw[@]}" -o "$dir/$run.profdata"
+    llvm-cov-19 export -format=text -skip-expansions -instr-profile "$dir/$run.profdata" \
       -ignore-filename-regex="$ignored" "$BUILD/twins_${family}_fuzz" -object "$BUILD/libvlr_fuzz_program.so" > "$out" 2> "$out.log"
   done
 done
@@ -270,6 +279,9 @@ def load(fam, run):
         data = json.load(f)["data"][0]
     funcs = defaultdict(list)     # file -> [(start, end, count, name, regions)]
     branches = defaultdict(dict)  # file -> {(line, col, end_line, end_col): [true, false]}
+    # file -> {(line, col): [shown, index, decision's (line, col)]}: each
+    # condition of a test that clang counts the test vectors of.
+    conditions = defaultdict(dict)
     for fn in data["functions"]:
         names = fn["filenames"]
         regs = [r for r in fn["regions"] if r[7] == 0]
@@ -283,10 +295,34 @@ def load(fam, run):
             got = branches[file].setdefault(key, [0, 0])
             got[0] += b[4]
             got[1] += b[5]
+        for file, where, flags, decision in decided(fn, names):
+            for index, (key, flag) in enumerate(zip(where, flags)):
+                got = conditions[file].setdefault(key, [False, index, decision])
+                got[0] = got[0] or bool(flag)
     segs = {}
     for fe in data["files"]:
         segs[os.path.relpath(fe["filename"], root)] = fe["segments"]
-    return funcs, branches, segs
+    return funcs, branches, segs, conditions
+
+# A condition of a decision clang counts the test vectors of is a branch
+# region of its own kind (llvm's MCDCBranchRegion); a decision's record
+# gives its conditions by index only: they are its condition regions in
+# source order, those of a decision nested in it aside. A record whose
+# regions do not match its count is left out.
+MCDC_BRANCH = 6
+def decided(fn, names):
+    within = lambda inner, outer: outer[0] <= inner[0] and inner[1] <= outer[1]
+    spans = [((r[4], (r[0], r[1]), (r[2], r[3])), r[6]) for r in fn.get("mcdc_records", [])]
+    regions = sorted({(b[6], (b[0], b[1]), (b[2], b[3])) for b in fn["branches"]
+                      if len(b) > 8 and b[8] == MCDC_BRANCH})
+    out = []
+    for span, flags in spans:
+        inside = lambda r, sp: r[0] == sp[0] and within((r[1], r[2]), (sp[1], sp[2]))
+        nested = [o for o, _ in spans if o != span and inside(o, span)]
+        mine = [r for r in regions if inside(r, span) and not any(inside(r, n) for n in nested)]
+        if len(mine) == len(flags):
+            out.append((os.path.relpath(names[span[0]], root), [r[1] for r in mine], flags, span[1]))
+    return out
 
 source_lines = {}
 def src(file):
@@ -414,6 +450,14 @@ def outcomes(bodies, prof):
                 out[(file,) + key + (False,)] = f
     return out
 
+def conditions_in(bodies, prof):
+    out = {}
+    for file, s, e, _, _ in bodies:
+        for key, (shown, index, decision) in prof[3].get(file, {}).items():
+            if s <= key[0] <= e:
+                out[(file,) + key] = (shown, index, decision)
+    return out
+
 def lines_of(bodies, prof):
     # llvm-cov's own line rule: a line counts if a region starts on it, or
     # the region that wraps it has a count; taken if either ran.
@@ -455,7 +499,11 @@ if os.path.isfile(upath):
 def pct(a, b):
     return 100.0 * a / b if b else 100.0
 
-rows, summary_n, summary_m, one_way = [], 0, 0, 0
+def condition_listed(k):
+    return (k[0], k[1], k[2], True) in listed or (k[0], k[1], k[2], False) in listed
+
+rows, summary_n, summary_m, summary_c, summary_d, one_way = [], 0, 0, 0, 0, 0
+listed_measured, unlisted_untaken = set(), set()
 lowest = None
 measured_keys = set()
 print("twins coverage: per pair, each body's calls (native/translation) and the outcomes never taken")
@@ -473,7 +521,7 @@ for fam in families:
     for run, prof in runs.items():
         if prof is None:
             continue
-        nat_out, tr_out, nat_b, tr_b = {}, {}, [], []
+        nat_out, tr_out, nat_b, tr_b, nat_c, tr_c = {}, {}, [], [], {}, {}
         for a in reached[fam]:
             nb, tb = native_bodies(a, prof), translation_bodies(a, prof)
             nat_b += nb
@@ -481,6 +529,9 @@ for fam in families:
             no, to = outcomes(nb, prof), outcomes(tb, prof)
             nat_out.update(no)
             tr_out.update(to)
+            nc, tc = conditions_in(nb, prof), conditions_in(tb, prof)
+            nat_c.update(nc)
+            tr_c.update(tc)
             if run != "ci":
                 continue
             ncount = max((b[3] for b in nb), default=0)
@@ -492,20 +543,40 @@ for fam in families:
                 one_way += 1
                 faults.append(f"twins coverage: twins_{fam}_fuzz lists 0x{a:06X} as reached and never ran its "
                               f"{'native body' if not nb or ncount == 0 else 'translation'}")
-            for side, o in (("native", no), ("translation", to)):
+            for side, o, c in (("native", no, nc), ("translation", to, tc)):
                 for k in sorted(o):
                     if o[k] == 0:
                         note = "  (listed)" if (k[0], k[1], k[2], k[5]) in listed else ""
                         print(f"  untaken {side} {k[0]}:{k[1]}:{k[2]} {'true' if k[5] else 'false'}: "
                               f"{condition(*k[:5])}{note}")
+                for k in sorted(c):
+                    shown, index, decision = c[k]
+                    if not shown:
+                        note = "  (listed)" if condition_listed(k) else ""
+                        ends = [b for b in o if b[:3] == k]
+                        text = condition(*ends[0][:5]) if ends else "?"
+                        print(f"  undecided {side} {k[0]}:{k[1]}:{k[2]} condition {index} of the test at "
+                              f"{decision[0]}:{decision[1]}: {text}{note}")
+        # Listed outcomes leave the denominator, as do the conditions one of
+        # whose outcomes is listed: no run takes that outcome, so no two runs
+        # can show the condition deciding.
         def share(o):
-            t = sum(1 for k, v in o.items() if v > 0 and (k[0], k[1], k[2], k[5]) not in listed)
-            return t, len(o)
-        fig[run] = (lines_of(nat_b, prof), share(nat_out), lines_of(tr_b, prof), share(tr_out))
+            counted = [v for k, v in o.items() if (k[0], k[1], k[2], k[5]) not in listed]
+            return sum(1 for v in counted if v > 0), len(counted)
+        def decide(c):
+            counted = [v for k, v in c.items() if not condition_listed(k)]
+            return sum(1 for v in counted if v[0]), len(counted)
+        fig[run] = (lines_of(nat_b, prof), share(nat_out), lines_of(tr_b, prof), share(tr_out),
+                    decide(nat_c), decide(tr_c))
         if run == "ci":
             for o in (nat_out, tr_out):
                 for k, v in o.items():
                     measured_keys.add((k[0], k[1], k[2], k[5]))
+                    if v == 0:
+                        if (k[0], k[1], k[2], k[5]) in listed:
+                            listed_measured.add((k[0], k[1], k[2], k[5]))
+                        else:
+                            unlisted_untaken.add((k[0], k[1], k[2], k[5]))
                     if v > 0 and (k[0], k[1], k[2], k[5]) in listed:
                         faults.append(f"fuzz/twins_untaken.txt:{listed[(k[0], k[1], k[2], k[5])]}: "
                                       f"{k[0]}:{k[1]}:{k[2]} {'true' if k[5] else 'false'} is taken ({v} times)")
@@ -513,7 +584,9 @@ for fam in families:
     ci = fig["ci"]
     summary_n += ci[1][0] + ci[3][0]
     summary_m += ci[1][1] + ci[3][1]
-    q = min(pct(*ci[1]), pct(*ci[3]))
+    summary_c += ci[4][0] + ci[5][0]
+    summary_d += ci[4][1] + ci[5][1]
+    q = min(pct(*ci[1]), pct(*ci[3]), pct(*ci[4]), pct(*ci[5]))
     if lowest is None or q < lowest[1]:
         lowest = (fam, q)
 
@@ -525,18 +598,21 @@ def cell(t):
     return f"{t[0]:,} of {t[1]:,} ({pct(*t):.0f}%)"
 
 print()
-print("| family | run | native lines | native outcomes | translation lines | translation outcomes |")
-print("| --- | --- | ---: | ---: | ---: | ---: |")
+print("| family | run | native lines | native outcomes | native conditions | translation lines "
+      "| translation outcomes | translation conditions |")
+print("| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |")
 for fam, fig in rows:
     for run, label in (("seeds", "seeds alone"), ("ci", "CI-like")):
         if run in fig:
-            nl, no, tl, to = fig[run]
-            print(f"| {fam} | {label} | {cell(nl)} | {cell(no)} | {cell(tl)} | {cell(to)} |")
+            nl, no, tl, to, nc, tc = fig[run]
+            print(f"| {fam} | {label} | {cell(nl)} | {cell(no)} | {cell(nc)} | {cell(tl)} | {cell(to)} | {cell(tc)} |")
 print()
 for f in faults:
     print(f)
 lf = lowest or ("none", 100.0)
-print(f"twins coverage: {summary_n} of {summary_m} branch outcomes taken ({pct(summary_n, summary_m):.1f}%); "
-      f"lowest family {lf[0]} at {lf[1]:.1f}%; pairs run one way only: {one_way}")
+print(f"twins coverage: {summary_n} of {summary_m} branch outcomes taken ({pct(summary_n, summary_m):.1f}%), "
+      f"{len(listed_measured)} listed; conditions shown deciding: {summary_c} of {summary_d} "
+      f"({pct(summary_c, summary_d):.1f}%); lowest family {lf[0]} at {lf[1]:.1f}%; "
+      f"untaken and unlisted: {len(unlisted_untaken)}; pairs run one way only: {one_way}")
 sys.exit(1 if faults else 0)
 PY

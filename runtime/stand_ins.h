@@ -35,6 +35,7 @@ enum class StandInShows : std::uint8_t {
     hole,     // "[service] hole: <report>" on standard error, once
     fault,    // <report> as the module's fault text (or its format)
     nothing,  // a quiet answer: <report> is the source text that gives it
+    missing,  // `address` noted as its module's missing routine: <report> is the source text that notes it
 };
 
 struct StandIn {

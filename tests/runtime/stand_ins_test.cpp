@@ -15,8 +15,9 @@
 // - a GhostUnported or PcAutosceneUnported built with its address, shown as
 //   "ghost: <address> not ported" or "autoscene: <address> not ported";
 // - a function defined in race/*_unported.cpp, whose name is its report.
-// A row that shows nothing (StandInShows::nothing) may also be held by its
-// source text alone, for a quiet answer none of these forms catch.
+// A row that shows nothing, or only notes its routine as missing
+// (StandInShows::nothing, StandInShows::missing), may also be held by its
+// source text alone, for an answer none of these forms catch.
 //
 // The null-service checks are left out, by this rule: a service_hole call
 // is one when, in the twelve lines before it, a function pointer is tested
@@ -342,8 +343,10 @@ std::vector<Site> sites_of(const std::string& file, std::string_view text) {
     // "Not ported" texts.
     static const std::regex not_built(R"(not ported|unported|not built)", std::regex::icase);
     for (const Literal& l : lexed.literals) {
-        const std::size_t line_start = code.rfind('\n', l.begin) == std::string::npos ? 0 : code.rfind('\n', l.begin) + 1;
-        if (trimmed(std::string_view(code).substr(line_start, l.begin - line_start)).rfind("#include", 0) == 0) continue;
+        const std::size_t newline = code.rfind('\n', l.begin);
+        const std::size_t line_start = newline == std::string::npos ? 0 : newline + 1;
+        const std::string before = trimmed(std::string_view(code).substr(line_start, l.begin - line_start));
+        if (before.rfind("#include", 0) == 0) continue;
         if (std::regex_search(l.text, not_built)) add(l.begin, l.text);
     }
 
@@ -429,8 +432,10 @@ TEST(StandInsScanner, ReadsEachFormAndLeavesOutTheNullChecks) {
         {"a hole with two texts", "x/a.cpp", "void f() { service_hole(\"f_401000\", \"native rewrite\"); }",
          {"f_401000 has no native rewrite"}},
         {"a hole over two lines, escapes undone", "x/a.cpp",
-         "void f() {\n  driving::service_hole(\"40ED70\",\n      \"\\\\media\\\\x.dat\");\n}", {"40ED70 has no \\media\\x.dat"}},
-        {"its own declaration is no site", "x/a.cpp", "void service_hole(char const* routine, char const* member);", {}},
+         "void f() {\n  driving::service_hole(\"40ED70\",\n      \"\\\\media\\\\x.dat\");\n}",
+         {"40ED70 has no \\media\\x.dat"}},
+        {"its own declaration is no site", "x/a.cpp", "void service_hole(char const* routine, char const* member);",
+         {}},
         {"a hole in a comment is no site", "x/a.cpp", "// service_hole(\"a\", \"b\");\n/* \"not ported\" */", {}},
         {"empty pointer tested, member named: left out", "x/a.cpp",
          "if (s.call_void == nullptr) {\n  service_hole(\"r058\", \"s.call_void\");\n  return;\n}", {}},
@@ -439,7 +444,9 @@ TEST(StandInsScanner, ReadsEachFormAndLeavesOutTheNullChecks) {
         {"if (x) x() else the hole: left out", "x/a.cpp",
          "if (c.camera_reset)\n  c.camera_reset();\nelse\n  service_hole(\"p\", \"c.camera_reset_4857c0\");", {}},
         {"a pointer tested, the member given by the caller: left out", "x/a.cpp",
-         "void call(F fn, const char* r, const char* m) {\n if (fn == nullptr) { service_hole(r, m); return; }\n fn(); }", {}},
+         "void call(F fn, const char* r, const char* m) {\n"
+         " if (fn == nullptr) { service_hole(r, m); return; }\n fn(); }",
+         {}},
         {"a flag tested, not a pointer called: a site", "x/a.cpp",
          "if (shown) {\n draw();\n} else {\n service_hole(\"START 499CC0\", \"the bank\");\n}",
          {"START 499CC0 has no the bank"}},
@@ -455,7 +462,8 @@ TEST(StandInsScanner, ReadsEachFormAndLeavesOutTheNullChecks) {
         {"a relay's token inside a longer name is no call", "lan/lan_dispatch.cpp",
          "u32 x() { return other_hole(\"N::a\"); }", {}},
         {"a text saying not ported, joined to its neighbour", "x/a.cpp",
-         "throw E(\"405CF0 per-primitive path \"\n        \"is not ported\");", {"405CF0 per-primitive path is not ported"}},
+         "throw E(\"405CF0 per-primitive path \"\n        \"is not ported\");",
+         {"405CF0 per-primitive path is not ported"}},
         {"not built and unported, in any case", "x/a.cpp", "f(\"reader is Not Built\"); g(\"Unported row\");",
          {"reader is Not Built", "Unported row"}},
         {"an include of an unported header is no site", "x/a.cpp", "#include \"frontend/frontend_unported_screens.h\"",
@@ -502,8 +510,8 @@ TEST(StandIns, EveryRowStillStandsInTheSources) {
         const bool found =
             std::any_of(src.sites.begin(), src.sites.end(), [&](const Site& s) { return holds(row, s); });
         const auto code = src.code.find(row.file);
-        const bool quietly = row.shows == StandInShows::nothing && code != src.code.end() &&
-                             code->second.find(row.report) != std::string::npos;
+        const bool quietly = (row.shows == StandInShows::nothing || row.shows == StandInShows::missing) &&
+                             code != src.code.end() && code->second.find(row.report) != std::string::npos;
         if (!found && !quietly) stale += "\n  " + std::string(row.file) + ": \"" + row.report + "\"";
     }
     EXPECT_TRUE(stale.empty()) << "rows whose stand-in no longer stands where they say (delete the row):" << stale;
@@ -530,10 +538,9 @@ TEST(StandIns, RowsSayWhyAndWhatTheyAnswer) {
             EXPECT_EQ(undescribed.count(row.subsystem), 1u) << "no subsystem of its own routines named: " << where;
         else
             EXPECT_EQ(row.subsystem, 0) << "a subsystem named for a row of another kind: " << where;
-        if (row.shows == StandInShows::nothing) {
-            const bool marked = row.kind == StandInKind::being_built ||
-                                std::string(row.file).find("_unported.cpp") != std::string::npos;
-            EXPECT_TRUE(marked) << "a quiet stand-in the sources do not mark: " << where;
+        // A quiet answer is found by the routine it stands in for.
+        if (row.shows == StandInShows::nothing || row.shows == StandInShows::missing) {
+            EXPECT_NE(row.address, 0u) << "a quiet stand-in with no address: " << where;
         }
         if (row.address != 0) {
             // Found with one grep: the address is in the row's own file or

@@ -77,6 +77,12 @@ constexpr StandIn kStandIns[] = {
      0x4D7440, S::hole, K::undescribed, 18, "the video rows only"},
     {"frontend/frontend_title_widgets.cpp", "FrontendTitleWidgets::settings_display_4d60c0 has no game settings rows",
      0x4D60C0, S::hole, K::undescribed, 18, "the video rows only"},
+    {"frontend/frontend_title_widgets.cpp",
+     "if (routine != tr::kConfirmDisplay || offset != 0) return refuse(routine);", 0x4D7260, S::missing, K::undescribed, 18,
+     "false with the slot's own routine as the failing one, for every title widget slot (the display slot 0x4D7260 "
+     "among them) but the confirmation display"},
+    {"frontend/frontend_title_widgets_slider.cpp", "ui.error = kRefreshRoutine;", 0x446440, S::missing, K::undescribed,
+     18, "false for a slider over a frame table other than the game's two, or an entry outside it"},
     {"frontend/frontend_ui_resources.cpp", "embedded_slot_open_primary_446a80 has no entry animation frames", 0x446A80,
      S::hole, K::undescribed, 18, "the icon's whole animation as it enters"},
     {"frontend/frontend_ui_resources.cpp", "embedded_slot_open_secondary_446b20 has no idle animation frames",

@@ -78,7 +78,8 @@ constexpr StandIn kStandIns[] = {
     {"frontend/frontend_title_widgets.cpp", "FrontendTitleWidgets::settings_display_4d60c0 has no game settings rows",
      0x4D60C0, S::hole, K::undescribed, 18, "the video rows only"},
     {"frontend/frontend_title_widgets.cpp",
-     "if (routine != tr::kConfirmDisplay || offset != 0) return refuse(routine);", 0x4D7260, S::missing, K::undescribed, 18,
+     "if (routine != tr::kConfirmDisplay || offset != 0) return refuse(routine);", 0x4D7260, S::missing,
+     K::undescribed, 18,
      "false with the slot's own routine as the failing one, for every title widget slot (the display slot 0x4D7260 "
      "among them) but the confirmation display"},
     {"frontend/frontend_title_widgets_slider.cpp", "ui.error = kRefreshRoutine;", 0x446440, S::missing, K::undescribed,

@@ -172,8 +172,6 @@ constexpr StandIn kStandIns[] = {
      "0 for the LAN race's goal call"},
     {"lan/lan_session_rows.cpp", "F_4920c0 has no network-set translation", 0x4920C0, S::hole, K::undescribed, 44,
      "0 for the session event of kind 2"},
-    {"race_end/lan_ratings.cpp", "online ranking upload 494140 not ported", 0x494140, S::fault, K::undescribed, 32,
-     "the race end's fault at 0x49861E after the LAN ratings, when online"},
 
     // ---- Refusals their routines' descriptions give
     {"effects/native_race_effects.cpp", "PC callee %08x is not ported natively", 0, S::fault, K::refused, 0,
@@ -192,6 +190,8 @@ constexpr StandIn kStandIns[] = {
      S::fault, K::refused, 0, "the race manager's fault while the attack race's word is not known"},
     {"race_core/race_attack.cpp", "505CA0: the LAN offset [7F9460+190] is not ported", 0x505CA0, S::fault,
      K::refused, 0, "the road marker's error while a network session runs"},
+    {"race_end/lan_ratings.cpp", "online ranking upload 494140 not ported", 0x494140, S::fault, K::refused, 0,
+     "the race end's fault at 0x49861E after the LAN ratings, when online"},
     {"race_end/race_end_hook.cpp", "attract data 7F1964 held (45AE40 loader not ported)", 0x45AE40, S::fault,
      K::refused, 0, "the race end's fault at 0x440CD0 while attract data is held"},
     {"hud/gad_pub.cpp", "case 13: missing = 0x499A30; break;", 0x499A30, S::missing, K::refused, 0,

@@ -8,7 +8,7 @@ namespace {
 using K = StandInKind;
 using S = StandInShows;
 
-// Grouped by what they stand in for; within a group, by file.
+// Grouped by why they stand in.
 constexpr StandIn kStandIns[] = {
     // ---- The frontend toolkit, the title menus and the licence screens (18)
     {"frontend/frontend_unported_screens.cpp", "frontend_welcome_init_4c5180 has no native rewrite", 0x4C5180, S::hole,

@@ -303,10 +303,12 @@ std::vector<Site> sites_of(const std::string& file, std::string_view text) {
     };
 
     // Hole calls.
-    static const std::regex hole_call(R"(\bservice_hole\s*\()");
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), hole_call); it != std::sregex_iterator(); ++it) {
-        const std::size_t at = static_cast<std::size_t>(it->position());
-        const std::size_t open = at + static_cast<std::size_t>(it->length()) - 1;
+    const std::string hole_name = "service_hole";
+    for (std::size_t at = code.find(hole_name); at != std::string::npos; at = code.find(hole_name, at + 1)) {
+        if ((at > 0 && word_char(code[at - 1])) || word_char(code[at + hole_name.size()])) continue;
+        std::size_t open = at + hole_name.size();
+        while (open < code.size() && std::isspace(static_cast<unsigned char>(code[open])) != 0) ++open;
+        if (open == code.size() || code[open] != '(') continue;
         const auto args = arguments(lexed, open);
         if (args.size() != 2) continue;  // a declaration, not a call
         const std::string first = trimmed(std::string_view(code).substr(args[0].first, args[0].second - args[0].first));
@@ -341,18 +343,25 @@ std::vector<Site> sites_of(const std::string& file, std::string_view text) {
     }
 
     // "Not ported" texts.
-    static const std::regex not_built(R"(not ported|unported|not built)", std::regex::icase);
+    auto says_not_built = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text.find("not ported") != std::string::npos || text.find("unported") != std::string::npos ||
+               text.find("not built") != std::string::npos;
+    };
     for (const Literal& l : lexed.literals) {
         const std::size_t newline = code.rfind('\n', l.begin);
         const std::size_t line_start = newline == std::string::npos ? 0 : newline + 1;
         const std::string before = trimmed(std::string_view(code).substr(line_start, l.begin - line_start));
         if (before.rfind("#include", 0) == 0) continue;
-        if (std::regex_search(l.text, not_built)) add(l.begin, l.text);
+        if (says_not_built(l.text)) add(l.begin, l.text);
     }
 
     // The ghost module's faults, built with their address.
     static const std::regex unported_fault(R"(\b(GhostUnported|PcAutosceneUnported)\s*\(\s*0x([0-9A-Fa-f]+)\s*\))");
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), unported_fault); it != std::sregex_iterator(); ++it) {
+    const bool names_fault = code.find("Unported") != std::string::npos;
+    for (auto it = names_fault ? std::sregex_iterator(code.begin(), code.end(), unported_fault) : std::sregex_iterator();
+         it != std::sregex_iterator(); ++it) {
         const unsigned long address = std::stoul((*it)[2], nullptr, 16);
         char text[48];
         std::snprintf(text, sizeof text, "%s: %06lX not ported", (*it)[1] == "GhostUnported" ? "ghost" : "autoscene",

@@ -360,8 +360,9 @@ std::vector<Site> sites_of(const std::string& file, std::string_view text) {
     // The ghost module's faults, built with their address.
     static const std::regex unported_fault(R"(\b(GhostUnported|PcAutosceneUnported)\s*\(\s*0x([0-9A-Fa-f]+)\s*\))");
     const bool names_fault = code.find("Unported") != std::string::npos;
-    for (auto it = names_fault ? std::sregex_iterator(code.begin(), code.end(), unported_fault) : std::sregex_iterator();
-         it != std::sregex_iterator(); ++it) {
+    const auto first = names_fault ? std::sregex_iterator(code.begin(), code.end(), unported_fault)
+                                   : std::sregex_iterator();
+    for (auto it = first; it != std::sregex_iterator(); ++it) {
         const unsigned long address = std::stoul((*it)[2], nullptr, 16);
         char text[48];
         std::snprintf(text, sizeof text, "%s: %06lX not ported", (*it)[1] == "GhostUnported" ? "ghost" : "autoscene",

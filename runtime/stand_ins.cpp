@@ -281,6 +281,8 @@ constexpr StandIn kStandIns[] = {
      "0: a network screen whose five operations are not all answered is not opened, no fault spent"},
     {"race_area/race_area_service.cpp", "not ported", 0, S::fault, K::unreached, 0,
      "the race area's missing call for a callee neither native nor in the bulk set"},
+    {"race_end/race_end_hook.cpp", "attract demo race (830380) not reachable", 0x49BA80, S::fault, K::unreached, 0,
+     "the race end's fault should its run call the attract demo race's start"},
     {"race_end/race_end_hook.cpp", "race end: PC service not ported", 0, S::fault, K::unreached, 0,
      "the race end's fault for a callee no row, fallback or set answers"},
     {"render/pc_frame_render.cpp", "event_display_43fb40 has no s.work_d10", 0x43FB40, S::hole, K::unreached, 0,

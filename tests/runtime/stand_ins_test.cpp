@@ -9,9 +9,9 @@
 //   log line reads;
 // - a call of a relay, a function that reports a hole under a name its
 //   callers give (kRelays): the first string after it names the routine;
-// - a string that says "not ported", "unported" or "not built" (adjacent
-//   strings joined), unless it only reports what other places answered
-//   (kNotStandIns);
+// - a string that says "not ported", "unported", "not built" or "not
+//   reachable" (adjacent strings joined), unless it only reports what
+//   other places answered (kNotStandIns);
 // - a GhostUnported or PcAutosceneUnported built with its address, shown as
 //   "ghost: <address> not ported" or "autoscene: <address> not ported";
 // - a function defined in race/*_unported.cpp, whose name is its report.
@@ -347,7 +347,7 @@ std::vector<Site> sites_of(const std::string& file, std::string_view text) {
         std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return text.find("not ported") != std::string::npos || text.find("unported") != std::string::npos ||
-               text.find("not built") != std::string::npos;
+               text.find("not built") != std::string::npos || text.find("not reachable") != std::string::npos;
     };
     for (const Literal& l : lexed.literals) {
         const std::size_t newline = code.rfind('\n', l.begin);
@@ -474,8 +474,9 @@ TEST(StandInsScanner, ReadsEachFormAndLeavesOutTheNullChecks) {
         {"a text saying not ported, joined to its neighbour", "x/a.cpp",
          "throw E(\"405CF0 per-primitive path \"\n        \"is not ported\");",
          {"405CF0 per-primitive path is not ported"}},
-        {"not built and unported, in any case", "x/a.cpp", "f(\"reader is Not Built\"); g(\"Unported row\");",
-         {"reader is Not Built", "Unported row"}},
+        {"not built, unported and not reachable, in any case", "x/a.cpp",
+         "f(\"reader is Not Built\"); g(\"Unported row\"); h(\"demo not reachable\"); k(\"not portable\");",
+         {"reader is Not Built", "Unported row", "demo not reachable"}},
         {"an include of an unported header is no site", "x/a.cpp", "#include \"frontend/frontend_unported_screens.h\"",
          {}},
         {"a character quote and a digit separator do not open a text", "x/a.cpp",

@@ -137,8 +137,7 @@ void particles_map_tables(PcRaceMemory& memory);
 // The display.
 void particles_display_41bd10(PcParticleContext& context);
 
-// Particle routines not ported natively yet; each reports its
-// hole and writes nothing.
+// The particle kinds' inits and requests, and the glow colour.
 namespace particles_detail {
 void tire_mark_init_41fb10(P& p);
 void pc_tire_smoke_init_41c420(P& p);
@@ -163,13 +162,13 @@ void tire_mark_req_41fb50(P& p);
 void glow_colour_4160f0(P& p);
 }  // namespace particles_detail
 
-// The smoke emission and the flare, not ported natively yet.
+// The smoke emission and the flare.
 void particles_smoke_emit_4208a0(PcParticleContext& context, std::uint32_t count, std::uint32_t x, std::uint32_t y,
                                  std::uint32_t z, std::uint32_t colour);
 void particles_flare_420560(PcParticleContext& context);
 
 // The scene effects (light transition and headlights) on the work at
-// 0x780280, not ported natively yet.
+// 0x780280.
 void scene_effects_init_4afbb0(PcRaceContext& context);
 void scene_effects_destroy_4afc70(PcRaceContext& context);
 void scene_effects_control_4afdc0(PcRaceContext& context);

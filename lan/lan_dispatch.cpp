@@ -298,7 +298,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
         return give(release != 0 ? n.call_list(release, {a0}, 0) : 0);
     }
 
-    // ---- Rewrites not built yet
+    // ---- The module's own rewrites
     case 0x434C60: n.query_answer_434c60(self, a0); return give(0);
     case 0x434E00: n.query_leave_434e00(); return give(0);
     case 0x441C90: return give(n.message_new_441c90());

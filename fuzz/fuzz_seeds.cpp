@@ -597,7 +597,8 @@ void pmt_seeds(const std::string& folder) {
 // The modules twins' router renderer rows (fuzz/twins_draw_rows.h; pairs
 // 45 and 46 of the target's table): the transform row by each state of its
 // table, the two past it and a word far past, and the draw list's leaf by
-// the view, a world slot, a texture slot and the last; the matrix words
+// the view, a world slot, a texture slot and the last, also outside a
+// display (drawn at once); the matrix words
 // (3 to 7) and the renderer's blocks (word 7) differ between seeds.
 void twins_draw_rows_seeds(const std::string& folder) {
     const auto seed = [&](const std::string& name, std::uint8_t pair, std::uint32_t slot, std::uint32_t spread) {
@@ -629,6 +630,9 @@ void twins_draw_rows_seeds(const std::string& folder) {
     seed("draw_transform_robots_after_pass", 45, 0xC0u | 3u, 0x7A3B9D15u);
     for (const std::uint32_t k : {0u, 3u, 14u})
         seed("draw_leaf_in_a_frame_" + std::to_string(k), 46, 0x20u | k, 0x2C1B3C6Du * (k + 1));
+    // The leaf outside a display (bit 6): no draw list, drawn at once.
+    for (const std::uint32_t k : {0u, 1u, 6u, 15u})
+        seed("draw_leaf_at_once_" + std::to_string(k), 46, 0x40u | k, 0x5851F42Du * (k + 1));
 }
 
 void twins_modules_hud_seeds(const std::string& folder) {

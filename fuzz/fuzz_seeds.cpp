@@ -369,6 +369,19 @@ void sprite_bank_seeds(const std::string& folder) {
     xst.images = {{0, 0, 0, 4, 4}, {2, 1, 1, 3, 3}, {7, 0, 0, 1, 1}};
     xst.groups = {{{0, 1, 2, 1}, {1, 0xFFFF, 3, 2}}, {{2, 0, 0, 0}}};
     write(folder, "sprite_bank_xst_fuzz", "pack", write_xst(xst).bytes, false);
+    // The frontend's image bank: DXT1, DXT3 and DXT5 pages (one with a
+    // second level), an entry without image, and images of each texture,
+    // one past the textures, one with 16-bit edges and an empty cell; and
+    // the smallest pack, with no textures.
+    XstPlan raw;
+    raw.textures.push_back({write_dds_levels(dds_dxt_header("DXT1", 8, 4, 2), 1)});
+    raw.textures.push_back({{}, false});
+    raw.textures.push_back({write_dds_levels(dds_dxt_header("DXT3", 4, 8), 2)});
+    raw.textures.push_back({write_dds_levels(dds_dxt_header("DXT5", 16, 16), 3)});
+    raw.images = {{0, 0, 0, 8, 4}, {1, 0, 0, 4, 4}, {2, 1, 2, 3, 7}, {3, 0, 0, 0, 0},
+                  {4, 0, 0, 1, 1}, {0, 0x1357, 0x2468, 0xFEDC, 0x8ACE}, {3, 5, 1, 5, 9}};
+    write(folder, "frontend_image_bank_fuzz", "bank", write_xst(raw).bytes, false);
+    write(folder, "frontend_image_bank_fuzz", "empty", write_xst(XstPlan{}).bytes, false);
 
     AniPlan one = simple_ani(3);
     AniPlan two = one;

@@ -292,6 +292,10 @@ TEST(FrontendImageBank, ImagesTheBankCannotDrawAreRefusedLeavingTheQuad) {
     // The header one byte short: its last image entry reaches past its end.
     FrontendImageBank short_table = bank;
     short_table.header.resize(short_table.header.size() - 1);
+    // Texture 0 held without its width, or without its height.
+    FrontendImageBank no_width = bank, no_height = bank;
+    no_width.textures[0].width = 0;
+    no_height.textures[0].height = 0;
     FrontendListImage other = bank_image(0x30000, 0, 0, 0, 0xFFFFFFFF);
     other.routine = 0x42D200;
     const struct {
@@ -305,6 +309,8 @@ TEST(FrontendImageBank, ImagesTheBankCannotDrawAreRefusedLeavingTheQuad) {
         {"an entry one byte past the header", bank_image(0x30005, 0, 0, 0, 0xFFFFFFFF), &short_table},
         {"a texture entry without image", bank_image(0x30002, 0, 0, 0, 0xFFFFFFFF), &bank},
         {"a texture past the bank", bank_image(0x30003, 0, 0, 0, 0xFFFFFFFF), &bank},
+        {"a texture without its width", stretched(0, 0x30000, 0, 0, 4, 4, 0xFFFFFFFF), &no_width},
+        {"a texture without its height", stretched(0, 0x30000, 0, 0, 4, 4, 0xFFFFFFFF), &no_height},
         {"an empty cell", bank_image(0x30004, 0, 0, 0, 0xFFFFFFFF), &bank},
         {"a width that is not a number", stretched(0, 0x30000, 0, 0, nan, 4, 0xFFFFFFFF), &bank},
         {"an infinite height", stretched(0, 0x30000, 0, 0, 4, inf, 0xFFFFFFFF), &bank},

@@ -3,6 +3,9 @@
 // context's lists, the licence screens' lists and nine screen glyph lists of
 // 32 glyphs each) and the title widgets' confirmation display drawing an
 // open title window. Reported as us_per_frame (wall time).
+// BM_FrontendImageQuads: the quads of a frame's 560 list images (the most
+// the renderer takes), bank images and stretched ones in turn, from an
+// image bank of four textures, as ns_per_quad.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -13,6 +16,9 @@
 #include <vector>
 
 #include "app/game_host.h"
+#include "frontend/frontend_items.h"
+#include "tests/support/dds_writer.h"
+#include "tests/support/sprite_bank_writers.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_title_widgets.h"
@@ -112,5 +118,37 @@ void BM_TitleConfirmationDisplay(benchmark::State& state) {
     report(state, spent);
 }
 BENCHMARK(BM_TitleConfirmationDisplay);
+
+void BM_FrontendImageQuads(benchmark::State& state) {
+    test_support::XstPlan plan;
+    for (std::uint8_t i = 0; i < 4; ++i)
+        plan.textures.push_back({test_support::write_dds_levels(test_support::dds_dxt_header("DXT5", 64, 32), i)});
+    for (std::uint16_t i = 0; i < 16; ++i)
+        plan.images.push_back({static_cast<std::uint32_t>(i % 4), static_cast<std::uint16_t>(i), 1,
+                               static_cast<std::uint16_t>(40 + i), 30});
+    const std::vector<std::uint8_t> file = test_support::write_xst(plan).bytes;
+    platform::FrontendImageBank bank;
+    if (!platform::parse_frontend_image_bank(file.data(), file.size(), bank)) {
+        state.SkipWithError("image bank refused");
+        return;
+    }
+    std::vector<platform::FrontendListImage> images(560);
+    for (std::uint32_t i = 0; i < images.size(); ++i) {
+        platform::FrontendListImage& m = images[i];
+        m.routine = i % 2 == 0 ? 0x42D280u : 0x42D300u;
+        m.args = {i % 4, 0x30000u | (i % 16), 0xFFFFFFFFu, i % 600, i % 440, i % 4, std::bit_cast<std::uint32_t>(24.0f),
+                  std::bit_cast<std::uint32_t>(12.0f), std::bit_cast<std::uint32_t>(static_cast<float>(i % 21))};
+    }
+    std::array<platform::MeshPreviewVertex, 4> quad{};
+    unsigned int texture = 0;
+    for (auto _ : state) {
+        for (const platform::FrontendListImage& m : images)
+            benchmark::DoNotOptimize(platform::frontend_image_quad(m, bank, quad, texture));
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * images.size(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrontendImageQuads);
 
 }  // namespace

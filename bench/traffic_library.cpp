@@ -6,7 +6,10 @@
 // the counter prints it). BM_TrafficSort: the
 // game's sort of 24 event slots by view depth (0x46E420) and of 9 rank
 // entries (0x4772D0), each from the same unsorted order. Both read as the
-// time per iteration.
+// time per iteration. BM_TrafficDrawRow: the renderer slot row (0x409DF0)
+// through the router, recorded into a display's draw list (argument 1) or,
+// with no list, drawn at once on a scene renderer (argument 0), as
+// ns_per_call.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +22,10 @@
 #include <vector>
 
 #include "bridge/translation_kit.h"
+#include "d3d9/pc_soft_device.h"
+#include "render/pc_scene_renderer.h"
+#include "render/pc_vehicle_draw.h"
+#include "support/synthetic_image.h"
 #include "bridge/translation_list.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_rig.h"
@@ -156,5 +163,34 @@ void BM_TrafficSort(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TrafficSort)->Arg(24)->Arg(9);
+
+void BM_TrafficDrawRow(benchmark::State& state) {
+    if (!velora::test_support::ensure_default_synthetic_image()) {
+        state.SkipWithError("no synthetic image");
+        return;
+    }
+    velora::test_support::TrafficRig rig;
+    velora::platform::PcSoftD3D9Device device(64, 48);
+    velora::platform::PcSceneRenderer renderer(device);
+    rig.context.renderer_links.renderer = &renderer;
+    const float m[16] = {0.5f, 0.25f, 0, 0, -0.25f, 0.5f, 0, 0, 0, 0, 2.0f, 0, 11.0f, -13.0f, 17.0f, 1};
+    std::memcpy(rig.arena.data(), m, 64);
+    std::vector<velora::platform::PcVehicleDrawCall> list;
+    list.reserve(1024);
+    const bool recorded = state.range(0) != 0;
+    rig.race->draws = recorded ? &list : nullptr;
+    velora::platform::PcRaceCall c;
+    c.address = 0x409DF0;
+    c.count = 1;
+    c.args[0] = 1;
+    for (auto _ : state) {
+        if (list.size() == 1024) list.clear();
+        benchmark::DoNotOptimize(rig.run(c));
+    }
+    rig.race->draws = nullptr;
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TrafficDrawRow)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -53,17 +53,40 @@ struct FrontendListImage {
 };
 static_assert(sizeof(FrontendListImage) == 40);
 
-// The frontend's raw menu images. Its file format is not known to this
-// system, so no bank is ever loaded.
+// The frontend's raw menu images: one XST texture pack whose header word 0
+// is 0, its header kept for the image table and its textures read as DXT
+// pages. An entry without image keeps an empty (0 x 0) texture, so that
+// texture index i of the pack is textures[i].
 struct FrontendImageBank {
+    std::vector<std::uint8_t> header;
     std::vector<GameUiTexture> textures;
 };
 
-// Refuses with "frontend image bank reader is not built"; `bank` unchanged.
+inline constexpr std::uint64_t kFrontendImageBankMaxSize = 0x8000000;
+
+// The pack's own checks (sections, texture table, each image inside the
+// pixel section and a DDS), then a header word 0 of 0 ("frontend image bank
+// is not a raw image bank") and each image a DXT1, DXT3 or DXT5 page
+// ("frontend image bank texture <i> format") of a size other than 0 whose
+// top-level blocks lie inside the image ("frontend image bank texture <i>
+// size"). `bank` is assigned only when every check passes.
+bool parse_frontend_image_bank(const std::uint8_t* data, std::uint64_t size, FrontendImageBank& bank,
+                               std::string* error = nullptr);
+// Reads a pack file of 40 bytes to 128 MiB and parses it; `bank` changes
+// only on success.
 bool load_frontend_image_bank(const char* path, FrontendImageBank& bank, std::string* error = nullptr);
 
-// The quad of a list image from the bank. No image layout is known (the
-// bank is never loaded), so every image is refused.
+// The quad of a list image from the bank and the index of the bank texture
+// it is drawn with. The image id (word 1) names an image of the bank's
+// image table by its low half; an id of 0x4B0000 or more names no bank.
+// Routine 0x42D280 places the image as the game draws a bank image record
+// (the glyph quad's placement at scale 1; flags bit 0 mirrors it, bit 1
+// keeps it upright); 0x42D300 draws it stretched to the width and height
+// with the texture pairs of its mode, vertex k taking pair 3, 2, 0, 1 as
+// the game's quad does. False, with `quad` and `texture` untouched, for
+// another routine, an id that names no image, an entry past the header, a
+// texture the bank does not hold (or holds without image), a quad the
+// placement refuses, or a value that is not finite.
 bool frontend_image_quad(const FrontendListImage& image, const FrontendImageBank& bank,
                          std::array<MeshPreviewVertex, 4>& quad, unsigned int& texture);
 

@@ -369,6 +369,19 @@ void sprite_bank_seeds(const std::string& folder) {
     xst.images = {{0, 0, 0, 4, 4}, {2, 1, 1, 3, 3}, {7, 0, 0, 1, 1}};
     xst.groups = {{{0, 1, 2, 1}, {1, 0xFFFF, 3, 2}}, {{2, 0, 0, 0}}};
     write(folder, "sprite_bank_xst_fuzz", "pack", write_xst(xst).bytes, false);
+    // The frontend's image bank: DXT1, DXT3 and DXT5 pages (one with a
+    // second level), an entry without image, and images of each texture,
+    // one past the textures, one with 16-bit edges and an empty cell; and
+    // the smallest pack, with no textures.
+    XstPlan raw;
+    raw.textures.push_back({write_dds_levels(dds_dxt_header("DXT1", 8, 4, 2), 1)});
+    raw.textures.push_back({{}, false});
+    raw.textures.push_back({write_dds_levels(dds_dxt_header("DXT3", 4, 8), 2)});
+    raw.textures.push_back({write_dds_levels(dds_dxt_header("DXT5", 16, 16), 3)});
+    raw.images = {{0, 0, 0, 8, 4}, {1, 0, 0, 4, 4}, {2, 1, 2, 3, 7}, {3, 0, 0, 0, 0},
+                  {4, 0, 0, 1, 1}, {0, 0x1357, 0x2468, 0xFEDC, 0x8ACE}, {3, 5, 1, 5, 9}};
+    write(folder, "frontend_image_bank_fuzz", "bank", write_xst(raw).bytes, false);
+    write(folder, "frontend_image_bank_fuzz", "empty", write_xst(XstPlan{}).bytes, false);
 
     AniPlan one = simple_ani(3);
     AniPlan two = one;
@@ -597,7 +610,8 @@ void pmt_seeds(const std::string& folder) {
 // The modules twins' router renderer rows (fuzz/twins_draw_rows.h; pairs
 // 45 and 46 of the target's table): the transform row by each state of its
 // table, the two past it and a word far past, and the draw list's leaf by
-// the view, a world slot, a texture slot and the last; the matrix words
+// the view, a world slot, a texture slot and the last, also outside a
+// display (drawn at once); the matrix words
 // (3 to 7) and the renderer's blocks (word 7) differ between seeds.
 void twins_draw_rows_seeds(const std::string& folder) {
     const auto seed = [&](const std::string& name, std::uint8_t pair, std::uint32_t slot, std::uint32_t spread) {
@@ -629,6 +643,9 @@ void twins_draw_rows_seeds(const std::string& folder) {
     seed("draw_transform_robots_after_pass", 45, 0xC0u | 3u, 0x7A3B9D15u);
     for (const std::uint32_t k : {0u, 3u, 14u})
         seed("draw_leaf_in_a_frame_" + std::to_string(k), 46, 0x20u | k, 0x2C1B3C6Du * (k + 1));
+    // The leaf outside a display (bit 6): no draw list, drawn at once.
+    for (const std::uint32_t k : {0u, 1u, 6u, 15u})
+        seed("draw_leaf_at_once_" + std::to_string(k), 46, 0x40u | k, 0x5851F42Du * (k + 1));
 }
 
 void twins_modules_hud_seeds(const std::string& folder) {

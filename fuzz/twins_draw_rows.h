@@ -159,12 +159,22 @@ void record_leaf(Native& n, const Input& in) {
     n.traffic.call(kDrawQueueFlush, {});
 }
 
+// Word 0's bit 6: the row reached outside a display, with no draw list,
+// as a control entry's display or a translated caller reaches it: the
+// router makes the draw at once.
+bool outside_a_display(const Input& in) { return (in.words[0] & 0x40) != 0; }
+
 // The row records into the display's list; the race's player plays it.
 // Word 0's bit 4: the particles' display answers it instead.
 Outcome leaf_native(Rig& r, const Input& in) {
     if ((in.words[0] & 0x10) != 0) return display_row_native(r, 0x409DF0, renderer_slot(in));
     Native& n = native();
     lay_native(n, r);
+    if (outside_a_display(in)) {
+        g_device_calls.clear();
+        n.traffic.race->draws = nullptr;
+        return native_outcome(n, guarded([&](Outcome&) { n.traffic.call(0x409DF0, {renderer_slot(in)}); }));
+    }
     static std::vector<PcVehicleDrawCall>* list = new std::vector<PcVehicleDrawCall>();
     list->clear();
     g_device_calls.clear();

@@ -1,4 +1,5 @@
 #include "install/frontend_packs.h"
+#include "install/xst_pack.h"
 
 #include <cmath>
 #include <cstring>
@@ -286,26 +287,22 @@ bool scan_dds(const std::vector<std::uint8_t>& bytes, std::uint32_t expected, st
     std::vector<DdsEntry> found;
     for (std::size_t i = 0; i < matches.size(); ++i) {
         const std::uint64_t at = matches[i];
-        if (size - at < 128 || le32(bytes.data() + at + 4) != 124) {
+        DxtPage page;
+        const DxtPageRead read = dxt_page(bytes.data() + at, size - at, page);
+        if (read == DxtPageRead::header) {
             fail(error, "invalid SprAni DDS header");
+            return false;
+        }
+        if (read == DxtPageRead::format) {
+            fail(error, "unsupported SprAni DDS format");
             return false;
         }
         DdsEntry entry;
         entry.index = static_cast<std::uint32_t>(i);
-        entry.height = le32(bytes.data() + at + 12);
-        entry.width = le32(bytes.data() + at + 16);
-        const std::uint8_t* code = bytes.data() + at + 84;
-        if (std::memcmp(code, "DXT1", 4) == 0) {
-            entry.format = 1;
-        } else if (std::memcmp(code, "DXT3", 4) == 0) {
-            entry.format = 2;
-        } else if (std::memcmp(code, "DXT5", 4) == 0) {
-            entry.format = 3;
-        } else {
-            fail(error, "unsupported SprAni DDS format");
-            return false;
-        }
-        const std::uint64_t data_size = dxt_top_level_bytes(entry.width, entry.height, entry.format);
+        entry.height = page.height;
+        entry.width = page.width;
+        entry.format = page.format;
+        const std::uint64_t data_size = page.bytes;
         const std::uint64_t end = i + 1 < matches.size() ? matches[i + 1] : size;
         if (end < at + 128 || end - (at + 128) != data_size) {
             fail(error, "SprAni DDS pages are not contiguous top-level images");

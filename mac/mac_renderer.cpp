@@ -10,6 +10,7 @@
 #include "mac/metal_d3d9_device.h"
 #include "mac/screen_rate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -249,6 +250,25 @@ void paint_glyphs(RendererImpl& r, std::uint32_t layer) {
         if (pixels == nullptr) throw std::runtime_error("frontend font texture cannot be decoded");
         SDL_Texture* texture = r.display.upload(&t, pixels->data(), t.width, t.height, false);
         r.display.quad(r.quad, texture, t.width, t.height);
+    }
+}
+
+// Paints the list images of one layer (the layer value truncated and
+// clamped to 0..20) on the image bank's textures. The setter checked every
+// image against the bank, so one refused here is left out.
+void paint_images(RendererImpl& r, std::uint32_t layer) {
+    for (const platform::FrontendListImage& image : r.images) {
+        const std::int64_t at = std::clamp<std::int64_t>(static_cast<std::int64_t>(image.layer()), 0, kTopLayer);
+        if (static_cast<std::uint32_t>(at) != layer) continue;
+        unsigned int bank_index = 0;
+        if (!platform::frontend_image_quad(image, r.image_bank, r.quad, bank_index)) continue;
+        std::size_t index = 0;
+        const platform::FrontendPreviewTexture* t = bank_texture(r, kImageTextureBase + bank_index, index);
+        if (t == nullptr) continue;
+        const std::vector<std::uint8_t>* pixels = texture_pixels(r, index);
+        if (pixels == nullptr) throw std::runtime_error("frontend image texture cannot be decoded");
+        SDL_Texture* texture = r.display.upload(t, pixels->data(), t->width, t->height, false);
+        r.display.quad(r.quad, texture, t->width, t->height);
     }
 }
 
@@ -546,8 +566,10 @@ void compose(RendererImpl& r) {
     if (r.sprites != nullptr) {
         const bool dump = std::getenv("VLR_HOST_FE_DUMP") != nullptr;
         for (std::uint32_t layer = 0; layer <= kTopLayer; ++layer) {
-            // List images would come first; the image bank is never loaded.
-            if (!g_pc_text && r.fonts_loaded) paint_glyphs(r, layer);
+            if (!g_pc_text && r.fonts_loaded) {
+                paint_images(r, layer);
+                paint_glyphs(r, layer);
+            }
             if (!g_pc_text)
                 for (std::size_t i = 0; i < r.icon_sprites.size(); ++i)
                     if (r.icon_layers[i] == layer) paint_sprite(r, r.icon_sprites[i], dump);

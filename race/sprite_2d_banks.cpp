@@ -10,6 +10,7 @@
 
 #include "d3d9/pc_d3d9_device.h"
 #include "install/pack_bytes.h"
+#include "install/xst_pack.h"
 #include "race/sprite_2d_runtime.h"
 
 namespace velora::platform {
@@ -143,10 +144,6 @@ constexpr const char* AniPath755860[43] = {
     "SPRANI/ani_SPRANI_TAEXTRA_CVT.sz",  // 74
 };
 
-constexpr std::uint64_t kXstMinimum = 40;
-constexpr std::uint64_t kTextureEntry = 20;
-constexpr std::uint64_t kDdsMinimum = 128;
-
 }  // namespace
 
 std::optional<std::string> native_sprite2d_xst_path(std::uint32_t bank) {
@@ -161,49 +158,31 @@ std::optional<std::string> native_sprite2d_ani_path(std::uint32_t bank) {
 
 bool pc_sprite_bank_load_xst(PcSpriteBank& bank, PcD3D9Device& device, std::span<const std::uint8_t> file,
                              std::string& error) {
-    const std::uint64_t size = file.size();
-    if (size < kXstMinimum) {
-        error = "XST too small";
-        return false;
-    }
-    const std::uint64_t h = le32(file.data());
-    const std::uint64_t p = le32(file.data() + 4);
-    if (h < 32 || size != 8 + h + p) {
-        error = "XST sections";
+    XstSections pack;
+    if (const char* refused = xst_sections(file, pack)) {
+        error = refused;
         return false;
     }
     // The header stays even when a later check fails: the image queue
     // reads its tables whatever became of the textures.
-    bank.header.assign(file.begin() + 8, file.begin() + 8 + static_cast<std::ptrdiff_t>(h));
-    const std::uint8_t* header = bank.header.data();
-    const std::uint64_t t = le32(header + 4);
-    const std::uint64_t n = le32(header + 8);
-    if (t + 12 + kTextureEntry * n > h) {
-        error = "XST entry table";
+    bank.header.assign(pack.header.begin(), pack.header.end());
+    std::uint64_t first = 0;
+    std::uint32_t n = 0;
+    if (const char* refused = xst_texture_table(pack, first, n)) {
+        error = refused;
         return false;
     }
     bank.textures.clear();
-    const std::uint8_t* pixels = file.data() + 8 + h;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const std::uint8_t* entry = header + t + 12 + kTextureEntry * i;
-        const std::uint64_t offset = le32(entry + 4);
-        const std::uint64_t length = le32(entry + 16);
-        if (entry[13] == 0 || length == 0) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::span<const std::uint8_t> dds;
+        if (!xst_texture_image(pack, first, i, dds, error)) return false;
+        if (dds.empty()) {
             bank.textures.push_back(0);
             continue;
         }
-        if (offset + length > p) {
-            error = "XST texture " + std::to_string(i) + " outside the pixel section";
-            return false;
-        }
-        const std::uint8_t* dds = pixels + offset;
-        if (length < kDdsMinimum || std::memcmp(dds, "DDS ", 4) != 0 || le32(dds + 4) != 124) {
-            error = "XST texture " + std::to_string(i) + " DDS";
-            return false;
-        }
         PcTextureFileRequest request;
-        request.data = dds;
-        request.size = static_cast<std::uint32_t>(length);
+        request.data = dds.data();
+        request.size = static_cast<std::uint32_t>(dds.size());
         request.cube = 0;
         request.width = -1;
         request.height = -1;

@@ -9,17 +9,16 @@
 #include <cstring>
 
 #include "install/pack_bytes.h"
+#include "install/xst_pack.h"
 #include "race/sprite_2d_runtime.h"
 
 namespace velora::platform {
 
-using driving::X87;
 using pack_bytes::le16;
 using pack_bytes::le32;
 
 namespace {
 
-constexpr std::uint32_t kImageEntry = 28;
 constexpr std::uint32_t kGroupEntry = 8;
 constexpr std::uint32_t kMember = 16;
 
@@ -93,13 +92,6 @@ void bank_image(PcSprite2dState& state, std::uint32_t id, std::int32_t x, std::i
     });
 }
 
-// The texel constants of 0x42D300: the singles nearest 1/128.5 and 1/64.5.
-const X87 kTexelU(std::bit_cast<float>(0x3BFF00FFu));
-const X87 kTexelV(std::bit_cast<float>(0x3C7E03F8u));
-
-float texel_u(std::int32_t value) { return (X87(value) * kTexelU).stored(); }
-float texel_v(std::int32_t value) { return (X87(1.0f) - X87(value) * kTexelV).stored(); }
-
 }  // namespace
 
 namespace sprite2d {
@@ -113,17 +105,22 @@ void queue_42d0c0(Ctx& ctx, const PcQuadRecord& record, float priority) {
 }
 
 bool image_42c2f0(PcSprite2dState& state, std::uint8_t* record, std::uint32_t id) {
-    const std::vector<std::uint8_t>* header = tables_of(state, id >> 16);
-    const std::uint32_t index = id & 0xFFFF;
-    if (!header || index >= le32(header->data() + 24)) return false;
-    const std::uint64_t entry = static_cast<std::uint64_t>(le32(header->data() + 28)) + std::uint64_t{kImageEntry} * index;
-    if (entry + kImageEntry > header->size()) throw Fault{0x42C324, id};
-    const std::uint8_t* e = header->data() + entry;
-    put32(record, le32(e) | (id & 0x7F0000));
-    put32(record + 4, le16(e + 20));
-    put32(record + 8, le16(e + 22));
-    put32(record + 12, le16(e + 24));
-    put32(record + 16, le16(e + 26));
+    const std::uint32_t bank = id >> 16;
+    if (bank >= kSpriteBankCount) return false;
+    XstImageEntry e;
+    switch (xst_image_entry(state.banks[bank].header, id & 0xFFFF, e)) {
+    case XstImageLookup::none:
+        return false;
+    case XstImageLookup::outside:
+        throw Fault{0x42C324, id};
+    case XstImageLookup::found:
+        break;
+    }
+    put32(record, e.texture | (id & 0x7F0000));
+    put32(record + 4, e.x0);
+    put32(record + 8, e.y0);
+    put32(record + 12, e.x1);
+    put32(record + 16, e.y1);
     return true;
 }
 
@@ -168,18 +165,9 @@ void pc_image_42d300(PcSprite2dState& state, std::uint32_t mode, std::uint32_t i
             handle = textures[t & 0xFFFF];
         }
 
-        // Edges are at most 16 bits wide, so the +3 cannot overflow.
-        std::int32_t ua = c, ub = a, va = b, vb = d;
-        if (mode == 1) {
-            ua = a;
-        } else if (mode == 2) {
-            va = d;
-        } else if (mode == 3) {
-            ua = ub = a + 3;
-            va = vb = b + 3;
-        }
-        const float u_a = texel_u(ua), u_b = texel_u(ub);
-        const float v_a = texel_v(va), v_b = texel_v(vb);
+        float pairs[4][2], vertices[4][2];
+        xst_list_quad_pairs(mode, a, b, c, d, pairs);
+        xst_list_quad_vertices(x, y, width, height, vertices);
 
         PcQuadRecord q{};
         std::uint8_t* r = q.data();
@@ -189,15 +177,10 @@ void pc_image_42d300(PcSprite2dState& state, std::uint32_t mode, std::uint32_t i
         put32(r + 12, handle);
         put32(r + 16, 1);
         for (int k = 0; k < 4; ++k) putf(r + 20 + 4 * (5 * k), 1.0f);
-        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-        const float fx1 = (X87(fx) + X87(width)).stored();
-        const float fy1 = (X87(fy) + X87(height)).stored();
-        const float vertices[4][2] = {{fx, fy}, {fx, fy1}, {fx1, fy}, {fx1, fy1}};
         for (int k = 0; k < 4; ++k) {
             putf(r + 84 + 12 * k, vertices[k][0]);
             putf(r + 88 + 12 * k, vertices[k][1]);
         }
-        const float pairs[4][2] = {{u_a, v_a}, {u_a, v_b}, {u_b, v_b}, {u_b, v_a}};
         for (int k = 0; k < 4; ++k) {
             putf(r + 132 + 8 * k, pairs[k][0]);
             putf(r + 136 + 8 * k, pairs[k][1]);

@@ -10,18 +10,23 @@
 
 namespace velora::platform::traffic_module {
 
-void T::draw_leaf(u32 routine, const u32* args, std::size_t count) {
-    if (context->draws == nullptr) {
-        call(routine, args, count);
-        return;
-    }
-    PcVehicleDrawCall d;
+void T::draw_record(u32 routine, const u32* args, std::size_t count, PcVehicleDrawCall& d) const {
+    d = PcVehicleDrawCall{};
     d.routine = routine;
     d.count = static_cast<u32>(count);
     for (std::size_t i = 0; i < count && i < d.args.size(); ++i) d.args[i] = args[i];
     const driving::Bytes current = context->matrices.current();
     current.require(64);
     for (u32 i = 0; i < 16; ++i) d.matrix[i] = current.f32(4 * i);
+}
+
+void T::draw_leaf(u32 routine, const u32* args, std::size_t count) {
+    if (context->draws == nullptr) {
+        call(routine, args, count);
+        return;
+    }
+    PcVehicleDrawCall d;
+    draw_record(routine, args, count, d);
     context->draws->push_back(d);
 }
 

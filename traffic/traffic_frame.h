@@ -181,6 +181,10 @@ public:
     // context's draw list, or made at once through `call` without a list.
     void draw_leaf(u32 routine, std::initializer_list<u32> args);
     void draw_leaf(u32 routine, const u32* args, std::size_t count);
+    // The record of one draw: the routine, the count given, the first six
+    // words and the current matrix (at least 64 bytes of it, else the byte
+    // view's range error).
+    void draw_record(u32 routine, const u32* args, std::size_t count, PcVehicleDrawCall& out) const;
     // 1 when x86 is one of the course objects' callbacks (it ran), else 0
     // with nothing touched.
     u32 object_callback(u32 x86, u32 work);

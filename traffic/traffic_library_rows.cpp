@@ -221,7 +221,9 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         return true;
     // A display's render pass and models, plain or with a material word
     // overridden: recorded into its draw list with the current matrix,
-    // played after the display (none outside one).
+    // played after the display. Reached without a list (a control entry's
+    // display, a translated caller) the draw is made at once: its one
+    // record played on the linked renderer by the same player.
     case 0x4044A0:
     case 0x4044C0:
     case 0x4044E0:
@@ -229,11 +231,23 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     case 0x4052B0:
     case 0x4052C0:
     case 0x405360:
-    case 0x4056D0:
-        if (race->draws == nullptr) return false;
+    case 0x4056D0: {
+        if (race->draws != nullptr) {
+            routed(y);
+            t.draw_leaf(y, a, c.count);
+            return true;
+        }
+        PcSceneRenderer* s = context->renderer_links.renderer;
+        if (s == nullptr) missing(y, "no scene renderer for the draw rows");
         routed(y);
-        t.draw_leaf(y, a, c.count);
+        // Kept between calls, so an immediate draw allocates nothing once
+        // warm; the player calls nothing back through the router.
+        static thread_local std::vector<PcVehicleDrawCall> once(1);
+        once.resize(1);
+        t.draw_record(y, a, c.count, once[0]);
+        native_race_draw_list_execute(*context, *s, once);
         return true;
+    }
     case 0x40A7D0:
         routed(y);
         t.point_40a7d0(a[0], a[1]);

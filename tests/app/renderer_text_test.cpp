@@ -1,17 +1,23 @@
 // The renderer's frontend text under the dummy video driver: the font pack
 // merged into the texture bank, the glyph list's refusals, and glyphs read
-// back from the window, painted layer by layer on their own font textures.
+// back from the window, painted layer by layer on their own font textures;
+// the image bank beside them and its list images, painted first in each
+// layer.
 #include "frontend/frontend_toolkit.h"
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
 #include "renderer_fixture.h"
+#include "frontend/frontend_items.h"
+#include "support/dds_writer.h"
 #include "support/pack_writers_frontend.h"
+#include "support/sprite_bank_writers.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -148,7 +154,8 @@ TEST_F(RendererText, FontAndImageBankSourcesThatCannotBeUsedFailInitialisation) 
         {"corrupt font pack", corrupt_path.c_str(), nullptr, "font header/checksum invalid"},
         {"missing font pack", missing.c_str(), nullptr, "cannot open font pack"},
         {"image bank without fonts", nullptr, image_path.c_str(), "raw menu images require the font submission page"},
-        {"image bank with fonts", fonts_path.c_str(), image_path.c_str(), "frontend image bank reader is not built"},
+        {"image bank with fonts", fonts_path.c_str(), image_path.c_str(), "XST sections"},
+        {"missing image bank", fonts_path.c_str(), missing.c_str(), "cannot open image bank"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +164,146 @@ TEST_F(RendererText, FontAndImageBankSourcesThatCannotBeUsedFailInitialisation) 
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
     }
+}
+
+// A DXT5 texture of `width` x `height` texels whose blocks take the colour
+// `pick` gives their block column and row (rows counted from the first
+// stored).
+template <class Pick>
+std::vector<std::uint8_t> blocks_dds(std::uint32_t width, std::uint32_t height, Pick pick) {
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t by = 0; by < height / 4; ++by)
+        for (std::uint32_t bx = 0; bx < width / 4; ++bx) {
+            const std::vector<std::uint8_t> b = solid_block(pick(bx, by));
+            data.insert(data.end(), b.begin(), b.end());
+        }
+    return test_support::write_dds(test_support::dds_dxt_header("DXT5", width, height), data);
+}
+
+// The image bank: texture 0 a 64 x 32 texture red on its left half and
+// green on its right; texture 1 an entry without image; texture 2 a
+// 128 x 64 blue one, the size a stretched image's texel constants fit; texture 3 a 32 x 32 texture whose first stored rows (its top)
+// are red and last ones blue. Images 0 and 1 the two halves of texture 0,
+// image 2 texture 2, images 3 and 4 name the empty entry and a texture past
+// the table, image 5 all of texture 0 and image 6 all of texture 3.
+std::vector<std::uint8_t> image_bank() {
+    test_support::XstPlan plan;
+    plan.textures.push_back({blocks_dds(64, 32, [](std::uint32_t bx, std::uint32_t) { return bx < 8 ? kRed : kGreen; })});
+    plan.textures.push_back({{}, false});
+    plan.textures.push_back({blocks_dds(128, 64, [](std::uint32_t, std::uint32_t) { return kBlue; })});
+    plan.textures.push_back({blocks_dds(32, 32, [](std::uint32_t, std::uint32_t by) { return by < 4 ? kRed : kBlue; })});
+    plan.images = {{0, 0, 0, 32, 32}, {0, 32, 0, 64, 32}, {2, 0, 0, 128, 64}, {1, 0, 0, 4, 4},
+                   {9, 0, 0, 4, 4},   {0, 0, 0, 64, 32},  {3, 0, 0, 32, 32}};
+    return test_support::write_xst(plan).bytes;
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// A bank image (0x42D280) and a stretched one (0x42D300) as the frontend
+// lists them: the image word and its mode, the colour, x and y, then the
+// flags or the width and height, and the layer last.
+platform::FrontendListImage bank_image(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t flags,
+                                       float layer) {
+    platform::FrontendListImage image;
+    image.routine = 0x42D280;
+    image.args = {0, id, 0xFFFFFFFF, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), flags, 0, 0,
+                  bits(layer)};
+    return image;
+}
+platform::FrontendListImage stretched_image(std::uint32_t id, std::int32_t x, std::int32_t y, float w, float h,
+                                            float layer) {
+    platform::FrontendListImage image;
+    image.routine = 0x42D300;
+    image.args = {0, id, 0xFFFFFFFF, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0, bits(w), bits(h),
+                  bits(layer)};
+    return image;
+}
+
+TEST_F(RendererText, ImageBankJoinsTheBankAndItsListImagesArePaintedBeforeEachLayersGlyphs) {
+    const std::string bank_path = dir.path() + "/images.pack";
+    test_support::write_bytes(bank_path, image_bank());
+    ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, fonts_path.c_str(),
+                                        bank_path.c_str()))
+        << error;
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    // The fonts' ten textures, the bank's four, plus one.
+    EXPECT_EQ(mac_renderer_stats(renderer).bank_textures, 15u);
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+
+    const std::vector<platform::FrontendListImage> images = {
+        bank_image(0x30000, 100, 100, 0, 0),  // red, 31 x 32 units (its last column dropped)
+        bank_image(0x30001, 200, 100, 0, 0),  // green
+        stretched_image(0x30002, 300, 100, 40, 30, 0),  // blue, 40 x 30 units
+        bank_image(0x30005, 100, 200, 0, 0),  // red left, green right
+        bank_image(0x30005, 200, 200, 1, 0),  // mirrored: green left, red right
+        bank_image(0x30006, 300, 200, 0, 0),  // upside down: blue top, red bottom
+        bank_image(0x30006, 400, 200, 2, 0),  // upright: red top, blue bottom
+        bank_image(0x30000, 100, 300, 0, 4.75f),  // red in layer 4, over the blue glyph of layer 2
+        bank_image(0x30001, 200, 300, 0, 0),  // green in layer 0, under the blue glyph of layer 0
+        bank_image(0x30001, 300, 300, 0, -3.0f),  // green, a layer below 0 painted in layer 0
+    };
+    ASSERT_TRUE(mac_renderer_set_frontend_images(renderer, images));
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {glyph(1, 0, 4, 100, 300, 2), glyph(1, 0, 4, 200, 300, 0)}));
+    EXPECT_EQ(mac_renderer_stats(renderer).images, images.size());
+    const std::vector<unsigned char> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    const struct {
+        const char* where;
+        float x, y;
+        Rgb want;
+    } cases[] = {
+        {"red half", 115, 115, {255, 0, 0}},
+        {"red half's last kept column", 130, 131, {255, 0, 0}},
+        {"right of the 31 units", 132, 115, {0, 0, 0}},
+        {"below the 32 units", 115, 133, {0, 0, 0}},
+        {"green half", 215, 115, {0, 255, 0}},
+        {"stretched blue", 320, 115, {0, 0, 255}},
+        {"stretched to 40 units", 339, 128, {0, 0, 255}},
+        {"right of the stretched image", 341, 115, {0, 0, 0}},
+        {"below the stretched image", 320, 131, {0, 0, 0}},
+        {"whole texture, left", 110, 215, {255, 0, 0}},
+        {"whole texture, right", 150, 215, {0, 255, 0}},
+        {"mirrored, left", 210, 215, {0, 255, 0}},
+        {"mirrored, right", 250, 215, {255, 0, 0}},
+        {"upside down, top", 315, 205, {0, 0, 255}},
+        {"upside down, bottom", 315, 228, {255, 0, 0}},
+        {"upright, top", 415, 205, {255, 0, 0}},
+        {"upright, bottom", 415, 228, {0, 0, 255}},
+        {"image of layer 4 over a glyph of layer 2", 115, 315, {255, 0, 0}},
+        {"the glyph below that image", 115, 335, {0, 0, 255}},
+        {"glyph over the image of its own layer", 215, 315, {0, 0, 255}},
+        {"a layer below 0", 315, 315, {0, 255, 0}},
+        {"away from every image", 500, 400, {0, 0, 0}},
+    };
+    for (const auto& c : cases) expect_colour(at(pixels, c.x, c.y), c.want, c.where);
+}
+
+TEST_F(RendererText, ListImagesTheBankCannotDrawAreRefusedAndTheLastListStays) {
+    const std::string bank_path = dir.path() + "/images.pack";
+    test_support::write_bytes(bank_path, image_bank());
+    ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, fonts_path.c_str(),
+                                        bank_path.c_str()))
+        << error;
+    const platform::FrontendListImage good = bank_image(0x30000, 100, 100, 0, 0);
+    ASSERT_TRUE(mac_renderer_set_frontend_images(renderer, {good, good}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        platform::FrontendListImage image;
+    } cases[] = {
+        {"an entry without image", bank_image(0x30003, 0, 0, 0, 0)},
+        {"a texture past the bank", bank_image(0x30004, 0, 0, 0, 0)},
+        {"an image past the table", bank_image(0x30007, 0, 0, 0, 0)},
+        {"an id naming no bank", bank_image(0x4B0000, 0, 0, 0, 0)},
+        {"a layer that is not a number", bank_image(0x30000, 0, 0, 0, nan)},
+        {"a layer past the 32-bit range", bank_image(0x30000, 0, 0, 0, 3e9f)},
+        {"a width that is not a number", stretched_image(0x30002, 0, 0, nan, 10, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(mac_renderer_set_frontend_images(renderer, {good, c.image}));
+    }
+    EXPECT_EQ(mac_renderer_stats(renderer).images, 2u);
 }
 
 TEST_F(RendererText, GlyphListsTheFontsCannotDrawAreRefusedAndTheLastListStays) {

@@ -516,18 +516,21 @@ TEST(FrontendGlyphs, TheQuadShowsTheCellsTexelsAndRefusesWhatLeavesTheAtlas) {
     }
 }
 
-TEST(FrontendListImages, LayerIsTheNinthArgumentAndNoBankIsRead) {
+TEST(FrontendListImages, LayerIsTheNinthArgumentAndAnEmptyBankDrawsNothing) {
     FrontendListImage image;
     image.args[8] = bits(3.5f);
     EXPECT_EQ(image.layer(), 3.5f);
     FrontendImageBank bank;
     std::string error;
     EXPECT_FALSE(load_frontend_image_bank("/nonexistent/images.bin", bank, &error));
-    EXPECT_EQ(error, "frontend image bank reader is not built");
+    EXPECT_EQ(error, "cannot open image bank");
     std::array<MeshPreviewVertex, 4> quad{};
     unsigned int texture = 7;
-    EXPECT_FALSE(frontend_image_quad(image, bank, quad, texture));
-    EXPECT_EQ(texture, 7u);
+    for (const std::uint32_t routine : {0x42D280u, 0x42D300u}) {
+        image.routine = routine;
+        EXPECT_FALSE(frontend_image_quad(image, bank, quad, texture)) << std::hex << routine;
+        EXPECT_EQ(texture, 7u);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 // request heap's operator delete.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
+#include "race/race_area_manager.h"
+#include "render/pc_flush.h"
+#include "render/pc_render_queue.h"
 #include "render/pc_scene_renderer.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
@@ -76,6 +81,58 @@ TEST_F(BandRows, PassResetClearsBothWordsAndNeedsTheRenderer) {
     call(0x410670, {});
     EXPECT_EQ(renderer->globals.w(0x89EDE0), 0u);
     EXPECT_EQ(renderer->globals.w(0x89EDE8), 0u);
+}
+
+// Outside a display (no draw list) the draw rows draw at once on the linked
+// renderer through the list player: the slot row stores the router's
+// current matrix as the renderer's matrix of that slot and no other, the
+// pass rows set the detail level and give the saved one back, the immediate
+// row turns immediate mode off, and a model of no resource draws nothing.
+// Without a renderer each refuses.
+TEST_F(BandRows, DrawRowsWithoutADrawListDrawAtOnce) {
+    const u32 leaves[] = {0x4044A0, 0x4044C0, 0x4044E0, 0x409DF0, 0x4052B0, 0x4052C0, 0x405360, 0x4056D0};
+    for (const u32 x86 : leaves) {
+        char text[64];
+        std::snprintf(text, sizeof text, "PC %X: no scene renderer for the draw rows", x86);
+        EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {1}); }), std::string(text));
+    }
+    rig.context.renderer_links.renderer = renderer.get();
+    auto& globals = renderer->globals;
+    const float m[16] = {0.5f, 0.25f, 0, 0, -0.25f, 0.5f, 0, 0, 0, 0, 2.0f, 0, 11.0f, -13.0f, 17.0f, 1};
+    std::memcpy(rig.arena.data(), m, 64);
+    // The view, the projection, a texture slot and the last slot callers name.
+    for (const u32 slot : {0u, 1u, 2u, 15u}) {
+        const std::array<float, 16> before = globals.matrix(velora::platform::kTransformBlock + 64 * ((slot + 1) % 16));
+        EXPECT_EQ(call(0x409DF0, {slot}), 0x5EEDu) << slot;
+        const std::array<float, 16> got = globals.matrix(velora::platform::kTransformBlock + 64 * slot);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], m[i]) << slot << " " << i;
+        if (slot != 0 && slot != 15) {
+            EXPECT_EQ(globals.matrix(velora::platform::kTransformBlock + 64 * (slot + 1)), before) << slot;
+        }
+    }
+    EXPECT_EQ(rig.routed(0x409DF0), 4u);
+
+    velora::platform::PcRenderContext& r = *renderer->render_context;
+    r.detail_threshold = 5;
+    call(0x4044A0, {});
+    call(0x4044E0, {9});
+    EXPECT_EQ(r.detail_threshold, 9);
+    call(0x4044C0, {});
+    EXPECT_EQ(r.detail_threshold, 5);
+    r.immediate = 1;
+    call(0x4052B0, {});
+    EXPECT_EQ(r.immediate, 0u);
+    call(0x405360, {0xFFFFFFFFu, 1, 0, 0, 0, 0});
+    call(0x4056D0, {0xFFFFFFFFu, 0, 0, 0});
+    call(0x4052C0, {});
+    const auto& played = velora::platform::native_race_area(rig.context).draw_leaves;
+    for (const u32 x86 : leaves) {
+        EXPECT_EQ(played.count(x86), 1u) << std::hex << x86;
+        EXPECT_EQ(rig.routed(x86), x86 == 0x409DF0 ? 4u : 1u) << std::hex << x86;
+    }
+    EXPECT_EQ(played.at(0x409DF0), 4u);
+    // The router's stack is left as it was.
+    EXPECT_EQ(rig.stack.depth, 0);
 }
 
 TEST_F(BandRows, OperatorDeleteFreesARequestHeapBlock) {

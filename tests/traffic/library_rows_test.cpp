@@ -240,12 +240,13 @@ TEST_F(Rows, FrameDirectionRowIsTheFramePointWithoutTranslation) {
 }
 
 // A display's render pass and models go into its draw list, each with its
-// arguments and the current matrix; outside a display they are not ported.
+// arguments and the current matrix; outside a display they are drawn at
+// once, which needs a renderer this rig does not link.
 TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {
     const u32 leaves[] = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x405360, 0x4052C0, 0x4044C0, 0x4056D0};
     for (const u32 x86 : leaves) {
-        char text[48];
-        std::snprintf(text, sizeof text, "PC %X: traffic service not ported", x86);
+        char text[64];
+        std::snprintf(text, sizeof text, "PC %X: no scene renderer for the draw rows", x86);
         EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {}); }), std::string(text));
     }
     std::vector<velora::platform::PcVehicleDrawCall> draws;

@@ -332,14 +332,10 @@ constexpr StandIn kStandIns[] = {
      K::being_built, 0, "nothing queued: a peer's notice is not shown"},
     {"translated/routines/race/request_life_cycle.h", "k.external(kClearCourseService);", 0x44BF10, S::nothing,
      K::being_built, 0, "no answer in this program: the call ends its run as a service not ported"},
-    {"traffic/traffic_library_rows.cpp", "if (race->draws == nullptr) return false;", 0x409DF0, S::nothing,
-     K::being_built, 0, "false for the draw rows (0x4044A0 to 0x4056D0) without a draw list"},
     {"robots/robots_runtime.cpp", "robots map_memory has no race end blocks 7D3A74 and 842288", 0x7D3A74, S::hole,
      K::being_built, 0, "zeroed blocks of the robots' own in place of the race end's"},
     {"race/race_unported.cpp", "native_race_hud_end_word", 0x84BD00, S::nothing, K::being_built, 0,
      "null for the race HUD's word at 0x84BD00: the word lasts one race-end run"},
-    {"frontend/frontend_items.cpp", "frontend image bank reader is not built", 0, S::fault, K::being_built, 0,
-     "false: naming an image bank fails, and frontend_image_quad answers false, so no list image is drawn"},
 };
 
 }  // namespace

@@ -486,10 +486,6 @@ struct NativeRaceRobots {
     std::string autoscene_text;
     std::uint32_t autoscene_calls = 0, autoscene_draws = 0, autoscene_skipped = 0;
     std::map<std::uint32_t, std::uint32_t> declined;
-    // The race end's blocks the AUTOSCENE runs see (0x7D3A74, 0x842288):
-    // zero until the race end maps its own.
-    std::array<std::uint8_t, 28> race_end_7d3a74{};
-    std::array<std::uint8_t, 1432> race_end_842288{};
     // The two words only 0x4AF520 uses, and 0x44C940's cache.
     std::uint32_t word_4af520 = 0;
     std::uint32_t word_4af520_before = 0;

@@ -53,6 +53,17 @@ private:
     }
 };
 
+// The race's course service state: 12 bytes the request manager's release
+// clears together (0x44BF10), a ready word (0x44C080) and the mode byte
+// (0x44C0A0 stores it, 0x44C090 reads it). No game code reads it at a guest
+// address, so it is mapped nowhere: the context holds it beside the race
+// manager.
+struct PcCourseServiceState {
+    std::uint8_t cleared[12] = {};
+    std::uint32_t ready = 0;
+    std::uint8_t mode = 0;
+};
+
 // The race-attack state word's value in the installed executable image (0
 // without one): the value the game's word has before any race-attack event
 // ran.

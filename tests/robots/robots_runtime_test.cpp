@@ -91,7 +91,8 @@ TEST_F(Robots, MapMemoryListsItsBlocksInOrder) {
 // 0x842288: what the race end holds reads through, and a write lands there.
 TEST_F(Robots, AutosceneRunsSeeTheRaceEndsOwnBlocks) {
     NativeRaceEnd& end = native_race_end(*c);
-    for (std::size_t i = 0; i < end.block_7d3a74.size(); ++i) end.block_7d3a74[i] = static_cast<std::uint8_t>(0xA1 + i);
+    for (std::size_t i = 0; i < end.block_7d3a74.size(); ++i)
+        end.block_7d3a74[i] = static_cast<std::uint8_t>(0xA1 + i);
     for (std::size_t i = 0; i < end.block_842288.size(); ++i)
         end.block_842288[i] = static_cast<std::uint8_t>(0x37 + 5 * i);
     const std::uint64_t holes = driving::service_hole_count("robots map_memory", "race end blocks 7D3A74 and 842288");

@@ -33,6 +33,10 @@ void native_race_hud_map_end_blocks(NativeRuntimeContext& context, PcRaceMemory&
     memory.map(kEndBytes, hud.navi.bytes() + kNaviOffset + (kEndBytes - kNaviBlock), 384);
 }
 
+std::uint8_t* native_race_hud_end_word(NativeRuntimeContext& context) {
+    return context.race_hud ? context.race_hud->end_word.data() : nullptr;
+}
+
 void note(NativeRaceHudRuntime& hud, std::uint32_t address) {
     if (address == 0) return;
     if (hud.missing[address]++ == 0) hud.first_frame.push_back(std::uint64_t{hud.frame} << 32 | address);

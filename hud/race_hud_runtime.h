@@ -106,6 +106,10 @@ public:
     std::uint32_t kept_sprite = 0;
     std::uint32_t kept_sprite_flag = 0;
     std::array<std::uint32_t, 32> car_table{};
+    // The word the race end's runs see at 0x84BD00: a LAN race's rating
+    // change, or the measure variant 4's miles take. It lasts from the run
+    // that stores it to the one that uses it.
+    std::array<std::uint8_t, 4> end_word{};
     // The user data of the services a display call fills, which outlive the
     // call that fills them.
     GroundUser display_ground;

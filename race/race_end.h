@@ -187,7 +187,6 @@ public:
     struct PairWords {
         std::uint32_t word_40ec60 = 0;
         std::uint32_t word_40ecb0 = 0;
-        std::uint8_t byte_44c0a0 = 0;
         std::array<std::array<std::uint8_t, 120>, 2> blocks_44c0b0{};
         std::uint32_t word_4518c0 = 0;
         std::uint32_t word_46c3f0 = 0;

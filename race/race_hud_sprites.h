@@ -48,7 +48,7 @@ NativeRaceHudRuntime& native_race_hud(NativeRuntimeContext& context);
 // What the race end's map takes of the race HUD: its blocks at 0x836630
 // (232 bytes), 0x67EE38 (28), 0x67EF60 (16) and 0x7F2560 (384), mapped over
 // the race end's own bytes there, and its word at 0x84BD00 (null while the
-// HUD keeps none).
+// HUD runtime does not exist; it is not made for the word).
 void native_race_hud_map_end_blocks(NativeRuntimeContext& context, PcRaceMemory& memory);
 std::uint8_t* native_race_hud_end_word(NativeRuntimeContext& context);
 NativeSprite2d& native_sprite2d(NativeRuntimeContext& context);

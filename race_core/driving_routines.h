@@ -8,6 +8,7 @@
 
 #include "bridge/bytes.h"
 #include "race/race_core.h"
+#include "runtime/race_records.h"
 
 namespace velora::driving {
 
@@ -56,13 +57,8 @@ void set_game_state_dword_43fa10(PcGameControlGlobals& globals, std::uint32_t va
 // Words 0..14 and 16 of the 68-byte block = v, word 15 = 0.
 void game_broadcast_43cc20(Bytes block, std::uint32_t v);
 
-// The course service state: 12 bytes cleared together, a ready word, a
-// mode byte.
-struct PcCourseServiceState {
-    std::uint8_t cleared[12] = {};
-    std::uint32_t ready = 0;
-    std::uint8_t mode = 0;
-};
+// The course service state (runtime/race_records.h).
+using platform::PcCourseServiceState;
 void course_clear_service_state_44bf10(PcCourseServiceState& state);
 void course_mark_ready_44c080(PcCourseServiceState& state);
 std::uint8_t course_get_mode_byte_44c090(const PcCourseServiceState& state);

@@ -196,6 +196,7 @@ constexpr HookRow kRows[] = {
     {0x449FA0, &row_word_table_449fa0, nullptr},
     {0x44A1A0, &row_area_teardown, nullptr},
     {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
+    {0x44BF10, &row_course_clear_44bf10, nullptr},
     {0x44C0A0, &row_byte_44c0a0, nullptr},
     {0x44C0B0, &row_blocks_44c0b0, nullptr},
     {0x44C0D0, &row_course_matrix_44c0d0, nullptr},

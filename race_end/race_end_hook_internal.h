@@ -197,6 +197,7 @@ u32 row_set_byte_48b150(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_byte_48b160(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_words_40ec60(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_word_40ecb0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
+u32 row_course_clear_44bf10(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_byte_44c0a0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_blocks_44c0b0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);
 u32 row_clear_4518c0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&);

@@ -22,6 +22,7 @@
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
 #include "race_end/race_end_local.h"
+#include "race_core/driving_routines.h"
 #include "race_core/race_sound_module.h"
 #include "race_core/race_variants.h"
 #include "race_end/race_end_arcade.h"
@@ -274,8 +275,13 @@ u32 row_words_40ec60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     return 0;
 }
 u32 row_word_40ecb0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_40ecb0; }
+// The request manager's release clears the race's course service state.
+u32 row_course_clear_44bf10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    driving::course_clear_service_state_44bf10(f.context->race.course_service);
+    return 0;
+}
 u32 row_byte_44c0a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
-    pair_words(f).byte_44c0a0 = static_cast<u8>(c.args[0]);
+    driving::course_set_mode_byte_44c0a0(f.context->race.course_service, static_cast<u8>(c.args[0]));
     return 0;
 }
 u32 row_blocks_44c0b0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {

@@ -10,6 +10,7 @@
 #include "install/embedded_exe_ranges.h"
 #include "race/lan_local_player.h"
 #include "race/race_area_manager.h"
+#include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
 #include "render/pc_render_queue.h"
@@ -21,7 +22,6 @@
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
 #include "runtime/native_runtime_context.h"
-#include "runtime/service_hole.h"
 #include "vehicle/race_state.h"
 
 namespace velora::platform {
@@ -104,10 +104,9 @@ void map_memory(NativeRuntimeContext& c, NativeRaceRobots& r, bool with_race_end
     m.map(kAutosceneWork, r.autoscene_work.data(), r.autoscene_work.size());  // 18
     for (RobFileHeapBlock& b : r.script_heap) m.map(b.address, b.bytes.data(), b.bytes.size());
     if (with_race_end) {  // 19
-        // The race end maps no blocks of its own for these yet.
-        driving::service_hole("robots map_memory", "race end blocks 7D3A74 and 842288");
-        m.map(0x7D3A74, r.race_end_7d3a74.data(), r.race_end_7d3a74.size());
-        m.map(0x842288, r.race_end_842288.data(), r.race_end_842288.size());
+        NativeRaceEnd& end = native_race_end(c);
+        m.map(0x7D3A74, end.block_7d3a74.data(), end.block_7d3a74.size());
+        m.map(0x842288, end.block_842288.data(), end.block_842288.size());
     }
 }
 

@@ -230,6 +230,7 @@ struct NativeRaceState {
     NativeRaceRobots robots;
     NativeRaceSound sound;
     NativeRaceManager manager;
+    PcCourseServiceState course_service;
 };
 
 // Group 11: the race effects' globals next to their state.

@@ -53,6 +53,17 @@ private:
     }
 };
 
+// The race's course service state: 12 bytes the request manager's release
+// clears together (0x44BF10), a ready word (0x44C080) and the mode byte
+// (0x44C0A0 stores it, 0x44C090 reads it). No game code reads it at a guest
+// address, so it is mapped nowhere: the context holds it beside the race
+// manager.
+struct PcCourseServiceState {
+    std::uint8_t cleared[12] = {};
+    std::uint32_t ready = 0;
+    std::uint8_t mode = 0;
+};
+
 // The race-attack state word's value in the installed executable image (0
 // without one): the value the game's word has before any race-attack event
 // ran.
@@ -486,10 +497,6 @@ struct NativeRaceRobots {
     std::string autoscene_text;
     std::uint32_t autoscene_calls = 0, autoscene_draws = 0, autoscene_skipped = 0;
     std::map<std::uint32_t, std::uint32_t> declined;
-    // The race end's blocks the AUTOSCENE runs see (0x7D3A74, 0x842288):
-    // zero until the race end maps its own.
-    std::array<std::uint8_t, 28> race_end_7d3a74{};
-    std::array<std::uint8_t, 1432> race_end_842288{};
     // The two words only 0x4AF520 uses, and 0x44C940's cache.
     std::uint32_t word_4af520 = 0;
     std::uint32_t word_4af520_before = 0;

@@ -30,6 +30,7 @@
 #include "race_core/road_lanes.h"
 #include "race_core/stage_progress.h"
 #include "runtime/display_rate.h"
+#include "runtime/frontend_resources.h"
 #include "vehicle/car_event_invoke.h"
 #include "vehicle/crash_keys.h"
 #include "vehicle/display_matrix.h"
@@ -625,6 +626,19 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x44BED0:
         routed(y);
         result = a[0] != 0 ? 0x7D3190 : 0x7D2DA0;
+        return true;
+    case 0x4278C0:  // the request manager's bank unload
+        routed(y);
+        context->race_area_inputs.unloaded_sound_banks.push_back(a[0]);
+        context->sound.unload_4278d0((a[0] >> 8) & 0xFF);
+        return true;
+    case 0x448990:  // the request manager's release of its frontend resource
+        routed(y);
+        resource_release(context, a[0]);
+        return true;
+    case 0x44BF10:  // the request manager's release
+        routed(y);
+        driving::course_clear_service_state_44bf10(context->race.course_service);
         return true;
     case 0x44C520:
         routed(y);

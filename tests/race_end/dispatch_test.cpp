@@ -314,6 +314,33 @@ TEST_F(Dispatch, BulkEventRunnerReachesTheLoaderThePanelAndTheRestart) {
     EXPECT_FALSE(end().latched());
 }
 
+// The request manager's release run by the bulk event runner (the traffic's
+// request entry claims it first in a race): the bulk set's 0x482CF0 gets past
+// its call of 0x44BF10, which clears the first 12 bytes of the race's course
+// service state and keeps the ready word and the mode byte, and stops at the
+// UI resource reset 0x465250, which the race end does not answer.
+TEST_F(Dispatch, BulkEventRunnerTakesTheReleasePastTheCourseServiceClear) {
+    std::array<std::uint8_t, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    EXPECT_TRUE(bulk_translated(0x46C230));
+    EXPECT_TRUE(bulk_translated(0x482CF0));
+    EXPECT_FALSE(bulk_translated(0x44BF10));
+    PcCourseServiceState& state = context.race.course_service;
+    for (std::uint8_t i = 0; i < 12; ++i) state.cleared[i] = static_cast<std::uint8_t>(0xC1 + 3 * i);
+    state.ready = 0xA5B4C3D2;
+    state.mode = 0x6E;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(native_bulk_event_invoke(context, 0x46C230, 0, stack));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(end().bulk_counts.at(0x46C230), 1u);
+    EXPECT_EQ(end().bulk_skip.at(0x46C230), 0x465250u) << err;
+    EXPECT_EQ(end().call_histogram[0x44BF10], 1u);
+    for (std::uint8_t i = 0; i < 12; ++i) EXPECT_EQ(state.cleared[i], 0) << int(i);
+    EXPECT_EQ(state.ready, 0xA5B4C3D2u);
+    EXPECT_EQ(state.mode, 0x6E);
+    EXPECT_FALSE(end().latched());
+}
+
 TEST_F(Dispatch, StatusLine) {
     auto idle = std::make_unique<NativeRuntimeContext>();
     EXPECT_EQ(native_race_end_status(*idle), "race end: idle");

@@ -89,7 +89,7 @@ constexpr u32 kAnswered[] = {
     0x43FA00, 0x43FA90, 0x440110, 0x4401D0, 0x440200, 0x440240, 0x440330, 0x4406A0,
     0x440A10, 0x440A30, 0x440A60, 0x440B20, 0x440BB0, 0x443EA0, 0x446CF0, 0x446D90,
     0x447000, 0x447090, 0x4470F0, 0x448960, 0x448980, 0x448AD0, 0x448B90, 0x448CD0,
-    0x448FD0, 0x4493C0, 0x449FA0, 0x44B7B0, 0x44C0A0, 0x44C0B0, 0x44DA00, 0x44DBB0,
+    0x448FD0, 0x4493C0, 0x449FA0, 0x44B7B0, 0x44BF10, 0x44C0A0, 0x44C0B0, 0x44DA00, 0x44DBB0,
     0x4518C0, 0x4532E0, 0x453320, 0x4536C0, 0x4536F0, 0x453720, 0x453750, 0x453780,
     0x45B820, 0x45B830, 0x46C3F0, 0x46C400, 0x46C500, 0x476710, 0x47EF20, 0x4872E0,
     0x48B130, 0x48B140, 0x48B150, 0x48B160, 0x48B170, 0x48B180, 0x48B190, 0x48B1A0,
@@ -189,6 +189,46 @@ TEST_F(Hook, AnUnansweredAddressWalksTheFallbacksThenFaultsAtItself) {
     fb.seen.clear();
     EXPECT_EQ(call_one(0x4A0010).eax, 6u);
     EXPECT_EQ(fb.seen, (std::vector<Seen>{{"manager", 0x4A0010}, {"crt", 0x4A0010}, {"bulk", 0x4A0010}}));
+}
+
+// The course service's rows work on the race's state in the context: the
+// clear takes the 12 bytes and nothing else, the mode store the low byte.
+TEST_F(Hook, CourseServiceRowsWorkOnTheRacesState) {
+    struct Case {
+        const char* what;
+        u32 address;
+        std::vector<u32> args;
+        bool cleared;
+        std::uint8_t mode;
+    };
+    const Case cases[] = {
+        {"the clear", 0x44BF10, {}, true, 0x6E},
+        {"the mode byte", 0x44C0A0, {0x1A5}, false, 0xA5},
+        {"the mode byte of a word past a byte", 0x44C0A0, {0x300}, false, 0x00},
+    };
+    PcCourseServiceState& state = context.race.course_service;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::uint8_t i = 0; i < 12; ++i) state.cleared[i] = static_cast<std::uint8_t>(0xC1 + 3 * i);
+        state.ready = 0xA5B4C3D2;
+        state.mode = 0x6E;
+        Outcome o;
+        testing::internal::CaptureStderr();
+        o.ok = run([&](PcRaceContext& race) {
+            PcRaceCall call;
+            call.address = c.address;
+            call.count = static_cast<std::uint32_t>(c.args.size());
+            for (std::size_t i = 0; i < c.args.size(); ++i) call.args[i] = c.args[i];
+            o.eax = race.service(call);
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(o.ok) << err;
+        EXPECT_EQ(o.eax, 0u);
+        for (std::uint8_t i = 0; i < 12; ++i)
+            EXPECT_EQ(state.cleared[i], c.cleared ? 0 : static_cast<std::uint8_t>(0xC1 + 3 * i)) << int(i);
+        EXPECT_EQ(state.ready, 0xA5B4C3D2u);
+        EXPECT_EQ(state.mode, c.mode);
+    }
 }
 
 TEST_F(Hook, OwnRowsEdgeCases) {

@@ -12,6 +12,7 @@
 #include "bridge/bytes.h"
 #include "install/retail_asset_store.h"
 #include "race/race_end.h"
+#include "race/race_hud_sprites.h"
 #include "race_end/end_modes.h"
 #include "race_end/gad_displays.h"
 #include "race_end/race_end_routines.h"
@@ -142,6 +143,65 @@ TEST_F(MilesFile, ALatchedModuleNeverLoads) {
     EXPECT_TRUE(end().miles_loaded);
     EXPECT_EQ(end().block_deletes, 0u);
     EXPECT_EQ(word(0x84B920 + 4 * 4), 0u);
+}
+
+// ---- The measure between runs -----------------------------------------------------------
+
+// The word at 0x84BD00 is the race HUD's: what one race-end run stores there
+// (the rating change of a LAN race, through 0x4EF410) is the measure the
+// next run's miles take in variant 4, which clears it. Asking for the word
+// makes no HUD runtime; the race end's first run (its records book's reset)
+// makes one, so every later run maps the HUD's word.
+struct MilesMeasure : velora::test_support::RaceEndFixture {};
+
+TEST_F(MilesMeasure, TheWordAt84BD00OutlivesARun) {
+    {
+        auto fresh = std::make_unique<NativeRuntimeContext>();
+        EXPECT_EQ(native_race_hud_end_word(*fresh), nullptr);
+        EXPECT_EQ(fresh->race_hud, nullptr);
+        native_race_hud(*fresh);
+        std::uint8_t* word = native_race_hud_end_word(*fresh);
+        EXPECT_NE(word, nullptr);
+        EXPECT_EQ(native_race_hud_end_word(*fresh), word);
+    }
+    struct Case {
+        const char* name;
+        bool hud_before;
+        float stored;
+        u32 miles;
+    };
+    const Case cases[] = {
+        {"the HUD holds the word: 3.01 reaches the next run", true, 3.01f, 150},
+        {"the HUD holds the word: 2.5 reaches the next run", true, 2.5f, 125},
+        {"the HUD made by the race end's first run", false, 3.01f, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& ctx = *fresh;
+        ctx.frontend.event.race_variant = 4;
+        if (c.hud_before) native_race_hud(ctx);
+        testing::internal::CaptureStderr();
+        const bool stored = run_end(ctx, [&](PcRaceContext& race) {
+            call(race, 0x4EF410, {std::bit_cast<u32>(c.stored)});
+            EXPECT_EQ(race.memory.f32(0x84BD00), c.stored);
+        });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(stored) << err;
+        u32 miles = 0, after = 0xFFFFFFFF;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(run_end(ctx, [&](PcRaceContext& race) {
+            miles_compute_4ef550(race, 4);
+            miles = race.memory.u32(0x84BCF4);
+        }));
+        EXPECT_TRUE(run_end(ctx, [&](PcRaceContext& race) { after = race.memory.u32(0x84BD00); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(miles, c.miles);
+        EXPECT_EQ(after, 0u);  // cleared when used, and kept so
+        const std::uint8_t* word = native_race_hud_end_word(ctx);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(velora::driving::Bytes::load32(word), 0u);
+    }
 }
 
 // ---- One race's miles ------------------------------------------------------------------

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "install/embedded_exe_ranges.h"
+#include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
 #include "render/pc_scene_display_entries.h"
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
 
 namespace {
 
@@ -83,6 +85,37 @@ TEST_F(Robots, MapMemoryListsItsBlocksInOrder) {
     robots_detail::map_memory(*c, r, false);
     EXPECT_NE(r.memory.find(0x84D970, 4), nullptr);
     EXPECT_EQ(r.memory.find(0x7D3A74, 4), nullptr);
+}
+
+// The AUTOSCENE runs see the race end's own blocks at 0x7D3A74 and
+// 0x842288: what the race end holds reads through, and a write lands there.
+TEST_F(Robots, AutosceneRunsSeeTheRaceEndsOwnBlocks) {
+    NativeRaceEnd& end = native_race_end(*c);
+    for (std::size_t i = 0; i < end.block_7d3a74.size(); ++i)
+        end.block_7d3a74[i] = static_cast<std::uint8_t>(0xA1 + i);
+    for (std::size_t i = 0; i < end.block_842288.size(); ++i)
+        end.block_842288[i] = static_cast<std::uint8_t>(0x37 + 5 * i);
+    const std::uint64_t holes = driving::service_hole_count("robots map_memory", "race end blocks 7D3A74 and 842288");
+    robots_detail::map_memory(*c, r, true);
+    EXPECT_EQ(driving::service_hole_count("robots map_memory", "race end blocks 7D3A74 and 842288"), holes);
+    const struct {
+        const char* what;
+        u32 address;
+        u32 want;
+    } reads[] = {
+        {"0x7D3A74 first word", 0x7D3A74, 0xA4A3A2A1u},
+        {"0x7D3A74 last word", 0x7D3A74 + 24, 0xBCBBBAB9u},
+        {"0x842288 first word", 0x842288, 0x46413C37u},
+        {"0x842288 last word", 0x842288 + 1428, 0x2A25201Bu},
+    };
+    for (const auto& row : reads) EXPECT_EQ(r.memory.u32(row.address), row.want) << row.what;
+    EXPECT_THROW(r.memory.u8(0x7D3A74 + 28), std::exception);
+    r.memory.put32(0x7D3A74 + 24, 0x0BADF00Du);
+    r.memory.put8(0x842288 + 1431, 0xE5);
+    r.memory.put8(0x842288, 0x5E);
+    EXPECT_EQ(driving::Bytes::load32(end.block_7d3a74.data() + 24), 0x0BADF00Du);
+    EXPECT_EQ(end.block_842288[1431], 0xE5);
+    EXPECT_EQ(end.block_842288[0], 0x5E);
 }
 
 TEST_F(Robots, WorkTokensAreCheckedBeforeAnythingRuns) {

@@ -301,6 +301,42 @@ TEST_F(RequestsTest, FrameCallbacksRunTheBulkSetsStubs) {
     EXPECT_EQ(traffic->routed[0x45BCD0], 1u);
 }
 
+// The release callback runs the bulk set's 0x482CF0 whole: its call of
+// 0x44BF10 clears the first 12 bytes of the race's course service state and
+// keeps the ready word and the mode byte, its frontend resource 494 is let
+// go and its sound banks unloaded; releasing twice is harmless.
+TEST_F(RequestsTest, TheReleaseClearsTheRacesCourseServiceState) {
+    velora::platform::PcCourseServiceState& state = context->race.course_service;
+    for (std::uint8_t i = 0; i < 12; ++i) state.cleared[i] = static_cast<std::uint8_t>(0xC1 + 3 * i);
+    state.ready = 0xA5B4C3D2;
+    state.mode = 0x6E;
+    auto& resource = context->screen_entries.resources.entries[494];
+    velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+    put(0x7F9460 + 0xF8, 0x03040812);  // two sound banks held, the third place empty
+    std::vector<u32>& unloaded = context->race_area_inputs.unloaded_sound_banks;
+    for (u32 pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        resource.busy = 1;
+        unloaded.clear();
+        EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C230, 0, stack));
+        ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+        EXPECT_EQ(traffic->routed[0x44BF10], pass);
+        EXPECT_EQ(traffic->missing.count(0x44BF10), 0u);
+        EXPECT_EQ(traffic->routed[0x448990], pass);
+        EXPECT_EQ(resource.busy, 0u);
+        // The held banks once, then the ambient bank each time.
+        ASSERT_EQ(unloaded.size(), pass == 1 ? 3u : 1u);
+        if (pass == 1)
+            EXPECT_EQ(std::vector<u32>(unloaded.begin(), unloaded.begin() + 2), (std::vector<u32>{0x0812, 0x0304}));
+        EXPECT_EQ(word(0x7F9460 + 0xF8), 0u);
+        for (std::uint8_t i = 0; i < 12; ++i) EXPECT_EQ(state.cleared[i], 0) << int(i);
+        EXPECT_EQ(state.ready, 0xA5B4C3D2u);
+        EXPECT_EQ(state.mode, 0x6E);
+        state.cleared[0] = 0x7F;
+        state.cleared[11] = 0x80;
+    }
+}
+
 TEST_F(RequestsTest, TranslatedCallsAreAnsweredInAPlainRace) {
     velora::platform::TranslatedModule set;
     set.functions = requests_fake::kTable;

@@ -330,12 +330,6 @@ constexpr StandIn kStandIns[] = {
     // ---- Described routines being built: each row goes with its stand-in
     {"frontend/frontend_event.cpp", "native_event36_owner_call has no 445A50 network queue", 0x445A50, S::hole,
      K::being_built, 0, "nothing queued: a peer's notice is not shown"},
-    {"translated/routines/race/request_life_cycle.h", "k.external(kClearCourseService);", 0x44BF10, S::nothing,
-     K::being_built, 0, "no answer in this program: the call ends its run as a service not ported"},
-    {"robots/robots_runtime.cpp", "robots map_memory has no race end blocks 7D3A74 and 842288", 0x7D3A74, S::hole,
-     K::being_built, 0, "zeroed blocks of the robots' own in place of the race end's"},
-    {"race/race_unported.cpp", "native_race_hud_end_word", 0x84BD00, S::nothing, K::being_built, 0,
-     "null for the race HUD's word at 0x84BD00: the word lasts one race-end run"},
 };
 
 }  // namespace

@@ -951,6 +951,11 @@ inline TwinSteps in_race() {
     c.steps.push_back(handled("on a guest, B's mark naming the host's id with a high bit", 0x4F6020,
                               cat({{24, 1}, le32(0x10008), le32(7), {0x01}}), b, {b8(a + 0x85C, 0), b8(b + 0x85C, 0)},
                               {b8(a + 0x85C, 0), b8(b + 0x85C, 0), w32(kView + 12, 6)}));
+    // On a guest that knows no host, a mark of no known sender is no host's.
+    c.steps.push_back(handled("on a guest of no host, a mark of no sender", 0x4F6020,
+                              cat({{24, 1}, le32(0x000C), le32(7), {0x01}}), 0,
+                              {session({own, a, b}, own, 0, false), b8(b + 0x85C, 0)},
+                              {b8(b + 0x85C, 0), w32(kView + 12, 6)}));
     // Back on the host. A waiting sender whose packet cannot take the
     // relay: A's packet is flushed and the mark queued anew; B is relayed
     // to too.

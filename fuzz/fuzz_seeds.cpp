@@ -1233,8 +1233,8 @@ void twins_modules_seeds(const std::string& folder) {
     for (const HideSeed& h : kShows) seed("config_show_" + std::string(h.name), 43, {h.rows, h.flags, h.selected, h.row, 1});
     // The LAN finish (pair 44): the count, the own car, the clock, the
     // race's frames, three goal stamps and the earlier finish time; the
-    // twin table's rows, a full table with the last car, and a countdown
-    // and frames that wrap.
+    // twin table's rows, a full table with the last car, a countdown and
+    // frames that wrap, and the network module stopped.
     struct FinishSeed {
         const char* name;
         std::uint32_t words[8];
@@ -1244,6 +1244,9 @@ void twins_modules_seeds(const std::string& folder) {
         {"empty_table", {0, 0, 400, 6000, 500, 300, 0, 0}},      {"past_the_count", {1, 0, 400, 6000, 0, 300, 0, 0}},
         {"frames_wrap", {3, 0, 400, 0xFFFFFFF0u, 0, 500, 0, 0}}, {"last_car", {8, 7, 5, 9, 1, 2, 3, 0}},
         {"stamps_wrap", {5, 6, 0xFFFFFFFFu, 1, 0xFFFFFFFFu, 0x80000000u, 7, 0}},
+        // Word 1's top bit: the network module stopped at its faults.
+        {"module_stopped", {3, 0x80000001u, 400, 5000, 500, 300, 0, 0}},
+        {"module_stopped_time_kept", {3, 0x80000002u, 400, 5000, 0, 300, 0, 91}},
     };
     for (const FinishSeed& f : kFinishes) {
         const std::uint32_t* w = f.words;

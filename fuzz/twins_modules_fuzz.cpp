@@ -36,6 +36,7 @@
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
 #include "hud/race_hud_runtime.h"
+#include "lan/lan_state.h"
 #include "race_core/driving_routines.h"
 #include "race_end/lan_ratings.h"
 #include "race_end/race_end_routines.h"
@@ -2338,13 +2339,18 @@ const Pair kPairs[] = {
          o.calls.clear();
          return o;
      },
-     [](Rig&, const Input&) {
+     [](Rig&, const Input& in) {
          NativeRuntimeContext& context = lan_finish_context();
          Outcome o;
          o.answers = false;
          std::string fault;
          u32 frame_calls = 0;
+         // Word 1's top bit (the own entry takes its low three): the
+         // network module stopped at its faults, which the finish outlives.
+         velora::platform::lan::State& module = velora::platform::lan::state(context);
+         module.stats.faults = (in.words[1] >> 31) != 0 ? velora::platform::lan::kFaultLimit : 0;
          const std::vector<u8> table = lf::race_end(context, g_finish, fault, &frame_calls);
+         module.stats.faults = 0;
          o.refused = !fault.empty();
          o.why = fault;
          o.reads = words_of(table.data(), table.size());

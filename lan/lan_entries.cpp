@@ -360,23 +360,18 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
     case 1: {
         // The id first: a mark that names nobody is passed over whatever
         // follows it; one taken must hold its value and flags.
-        u32 id = r.take(4);
-        // A host takes a mark naming itself as its own, relayed to no one
-        // (a guest relays the host's mark back to a host it sees waiting);
-        // any other id as its sender's own, so that no guest marks another.
-        // A guest hears marks of others only through its host.
+        const u32 id = r.take(4);
+        // A mark is taken for what its source backs: any sender's about
+        // itself; on the host, the host's own relayed back by a guest that
+        // saw it waiting; on a guest, any its host relays. A mark about a
+        // third player from a peer that is not the host, or one that names
+        // nobody, is passed over.
+        const u32 named = player_by_id_453e70(session, id);
+        const bool hosting = memory.u8(session + 7) != 0;
         u32 player = 0;
-        if (memory.u8(session + 7) != 0) {
-            const u32 own = memory.u32(session + 88);
-            if (own != 0 && memory.u16(own) == id) {
-                player = own;
-            } else {
-                player = sender;
-                if (player != 0) id = memory.u16(player);
-            }
-        } else if (sender != 0 && sender == memory.u32(session + 92)) {
-            player = player_by_id_453e70(session, id);
-        }
+        if (named != 0 && (named == sender || (hosting && named == memory.u32(session + 88)) ||
+                           (!hosting && sender != 0 && sender == memory.u32(session + 92))))
+            player = named;
         if (player == 0) return;
         r.need(5, "race mark shorter than its fields");
         const u32 value = r.take(4);

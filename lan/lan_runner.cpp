@@ -134,11 +134,13 @@ u32 run_words(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* ar
 
 }  // namespace lan
 
-unsigned native_network_invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self,
-                               const std::uint32_t* args, unsigned long count, std::uint32_t& out) {
+namespace {
+
+unsigned invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self, const std::uint32_t* args,
+                unsigned long count, std::uint32_t& out, bool past_the_stop) {
     out = 0;
     lan::State& s = lan::state(context);
-    if (s.stats.faults >= lan::kFaultLimit) return 0;
+    if (!past_the_stop && s.stats.faults >= lan::kFaultLimit) return 0;
     if (!s.started) return 0;
     if (args == nullptr) count = 0;
     std::string fault;
@@ -156,6 +158,18 @@ unsigned native_network_invoke(NativeRuntimeContext& context, std::uint32_t rout
     lan::count_fault(fault);
     if (lan::debug_enabled()) std::fprintf(stderr, "[net] %s\n", fault.c_str());
     return 0;
+}
+
+}  // namespace
+
+unsigned native_network_invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self,
+                               const std::uint32_t* args, unsigned long count, std::uint32_t& out) {
+    return invoke(context, routine, self, args, count, out, false);
+}
+
+unsigned native_network_race_end_invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self,
+                                        const std::uint32_t* args, unsigned long count, std::uint32_t& out) {
+    return invoke(context, routine, self, args, count, out, true);
 }
 
 }  // namespace velora::platform

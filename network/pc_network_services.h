@@ -68,6 +68,12 @@ std::string native_network_format(std::uint32_t format, const std::uint32_t* arg
 // Runs a network routine by address; non-zero when it ran, with eax in `out`.
 unsigned native_network_invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self,
                                const std::uint32_t* args, unsigned long count, std::uint32_t& out);
+// The same for the race end's calls (its reads of the race table and the
+// own finish record), which also run once the module has stopped at its
+// faults: the stop ends the race's network play, not the race, whose end
+// goes on over what it heard until then.
+unsigned native_network_race_end_invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self,
+                                        const std::uint32_t* args, unsigned long count, std::uint32_t& out);
 // Runs a network screen factory: the guest object, or 0.
 std::uint32_t native_network_screen_create(NativeRuntimeContext& context, std::uint32_t factory);
 // Calls virtual slot `slot` of a guest screen object; non-zero when it ran.

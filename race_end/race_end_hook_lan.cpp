@@ -52,7 +52,7 @@ u32 row_session_byte_455ae0(RaceEndHookFrame&, const PcRaceCall& c, const HookRo
 u32 row_goal_service(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     u32 out = 0;
     const std::uint32_t args[2] = {c.args[0], c.args[1]};
-    if (lan_session() == 0 || !native_network_invoke(*f.context, c.address, c.ecx, args, 2, out))
+    if (lan_session() == 0 || !native_network_race_end_invoke(*f.context, c.address, c.ecx, args, 2, out))
         throw EndUnported(c.address, "variant 3/4 goal service: no LAN session");
     return out;
 }
@@ -151,7 +151,7 @@ u32 row_selection_495a10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow
 u32 row_players_496440(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     if (f.context->frontend.event.race_variant != 4) return f.end->game.player_count;
     u32 out = 0;
-    if (lan_session() == 0 || !native_network_invoke(*f.context, 0x456E30, 0, nullptr, 0, out))
+    if (lan_session() == 0 || !native_network_race_end_invoke(*f.context, 0x456E30, 0, nullptr, 0, out))
         throw EndUnported(0x456E30, "variant 4 player count: no LAN session");
     return out;
 }
@@ -159,7 +159,7 @@ u32 row_grade_496510(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     if (f.context->frontend.event.race_variant != 4) return f.end->game.grade_word;
     u32 out = 0;
     const u32 local = f.context->race.g_7dd138[0];
-    if (lan_session() == 0 || !native_network_invoke(*f.context, 0x45A0B0, 0, &local, 1, out))
+    if (lan_session() == 0 || !native_network_race_end_invoke(*f.context, 0x45A0B0, 0, &local, 1, out))
         throw EndUnported(0x45A0B0, "variant 4 ranking: no LAN session");
     const u32 rank = out & 0xFF;
     return rank <= 6 ? 6 - rank : 0;
@@ -193,7 +193,7 @@ u32 row_lan_finish_457940(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&
     if (word(64) == 0) put(64, x + t);
     const u32 message[3] = {word(68), 0, word(64)};
     u32 sent = 0;
-    if (!native_network_invoke(context, 0x4F5F00, 0, message, 3, sent))
+    if (!native_network_race_end_invoke(context, 0x4F5F00, 0, message, 3, sent))
         throw EndUnported(0x4F5F00, "457940: finish message 4F5F00: " + native_network_stats().last_fault);
     return 0;
 }

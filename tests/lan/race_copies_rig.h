@@ -121,6 +121,24 @@ struct Copy {
     }
 };
 
+// From the arming to the first racing frame: the countdown (mode 13) runs
+// the race step, which stamps the own entry and pings the peer, whose ping
+// stamps the peer's entry with this copy's race frame counter; the start
+// then sets the counter back to the first race frame, below the frame the
+// peer was heard at. At the first racing frame (mode 16) the peer still
+// counts as connected and keeps its entry.
+inline void start_racing(Copy& c, u32 peer) {
+    c.arm();
+    c.m.put32(0x78026C, 13);
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
+    const u32 i = c.m.u32(entry_at(0) + 4) == peer ? 0 : 1;
+    EXPECT_GT(c.m.u32(entry_at(i) + 84), c.m.u32(kRaceFrame)) << "the peer heard in the countdown: " << c.dump();
+    c.m.put32(0x78026C, 16);
+    ASSERT_TRUE(c.tick()) << native_network_stats().last_fault;
+    EXPECT_EQ(invoke(0x456AE0, kBlock, {i}).second & 0xFF, 1u) << "at the first racing frame: " << c.dump();
+    EXPECT_EQ(c.m.u8(entry_at(i) + 8), 1u) << "at the first racing frame: " << c.dump();
+}
+
 inline u32 player_at_index(Copy& c, u32 i) { return c.m.u32(c.session + 24 + 4 * i); }
 
 // Walks the records of one datagram as its sender packed them: after the

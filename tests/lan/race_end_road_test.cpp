@@ -4,7 +4,8 @@
 // game over (27), asking the network module for the finish, the ranks and
 // the player count, and sending this machine's finish to the guest through
 // the traffic module's network run on the course; the result step the race
-// HUD runs every frame rates both players once.
+// HUD runs every frame rates both players once. A network module stopped at
+// its faults does not hold either end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -225,5 +226,26 @@ TEST(LanRaceEndRoad, TheTimeOverEndGoesOnToTheBoardAndTheGameOver) {
     EXPECT_EQ(t.licence().f32(kLanWins), 0.0f);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
+
+// The network module stopped at its faults before the end, as it stops
+// for good once eight calls have failed: the network play is over, the
+// race is not. The end goes on over the race table as this machine heard
+// it, to the board and the game over, rating both players once, and its
+// finish is queued for the guest as ever.
+void expect_the_end_goes_on_stopped(u32 first) {
+    LanRaceEnd t;
+    t.r.clear_queues();
+    const u32 faults = native_network_stats().faults;
+    native_network_stats().faults = lan::kFaultLimit;
+    ASSERT_FALSE(native_network_mapped());
+    t.drive(first);
+    native_network_stats().faults = faults;
+    EXPECT_EQ(t.visited, (std::vector<u32>{first, 34, 27, 28})) << t.why();
+    expect_rated_once(t);
+    expect_finish_sent(t);
+}
+
+TEST(LanRaceEndRoad, TheGoalEndGoesOnOnceTheNetworkModuleHasStopped) { expect_the_end_goes_on_stopped(22); }
+TEST(LanRaceEndRoad, TheTimeOverEndGoesOnOnceTheNetworkModuleHasStopped) { expect_the_end_goes_on_stopped(21); }
 
 }  // namespace

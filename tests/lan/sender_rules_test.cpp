@@ -286,8 +286,10 @@ TEST(LanSenders, AnAcknowledgementMarksItsSender) {
     }
 }
 
-// A race mark is its sender's on the host, whatever id the record names;
-// a guest takes marks of others only from its host.
+// A race mark is taken for what its source backs: a sender's mark about
+// itself, on the host as on a guest; on a guest, any its host relays. A
+// mark about a third player from a guest, or one naming nobody (an id with
+// a high bit set among them), is passed over.
 TEST(LanSenders, ARaceMarkIsItsSenders) {
     auto mark = [](u32 id) {
         Bytes b = {24, 1};
@@ -306,10 +308,15 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
     };
     const Case cases[] = {
         {"host: a guest naming itself", true, "10.0.0.3", 8, 8, 1},
-        {"host: a guest naming another", true, "10.0.0.3", 8, 12, 1},
+        {"host: a guest naming another", true, "10.0.0.3", 8, 12, -1},
+        {"host: a guest naming the host's id with a high bit", true, "10.0.0.3", 8, 0x10004, -1},
+        {"host: a guest naming its own id with a high bit", true, "10.0.0.3", 8, 0x10008, -1},
         {"host: a stranger", true, "10.0.0.9", 8, 8, -1},
         {"guest: its host naming a player", false, "10.0.0.2", 4, 12, 2},
-        {"guest: another guest naming itself", false, "10.0.0.4", 12, 12, -1},
+        {"guest: its host naming a player's id with a high bit", false, "10.0.0.2", 4, 0x1000C, -1},
+        {"guest: another guest naming itself", false, "10.0.0.4", 12, 12, 2},
+        {"guest: another guest naming the host", false, "10.0.0.4", 12, 4, -1},
+        {"guest: another guest naming the host's id with a high bit", false, "10.0.0.4", 12, 0x10004, -1},
     };
     for (const Case& c : cases) {
         RaceRig r(3, c.hosting ? 0 : 1, c.hosting, 3);
@@ -322,10 +329,9 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
             }
         }
     }
-    // The host passes a guest's mark on under the sender's id, not the one
-    // the record names, to every player in the room (state 1 or 2) but
-    // itself: the sender too while it is in the room, as the game walks
-    // the list.
+    // The host passes a guest's own mark on to every player in the room
+    // (state 1 or 2) but itself: the sender too while it is in the room, as
+    // the game walks the list.
     struct Relay {
         u32 sender_state;
         bool back_to_the_sender;
@@ -335,7 +341,7 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
         RaceRig r(3, 0, true, 2);
         r.m.put32(r.players[1] + 8, row.sender_state);
         r.clear_queues();
-        r.deliver(datagram(8, {mark(12)}), "10.0.0.3");
+        r.deliver(datagram(8, {mark(8)}), "10.0.0.3");
         receive(r);
         EXPECT_EQ(r.m.u8(r.players[1] + 2140), 1);
         EXPECT_EQ(r.m.u8(r.players[2] + 2140), 0);

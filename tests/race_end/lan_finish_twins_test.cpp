@@ -3,7 +3,9 @@
 // at the first call from the goal countdown and the race's frames, the
 // finished byte. The race end's countdown step runs in the traffic module's
 // network run, which needs a course world; the case table gives it one.
-// Outside a LAN session the finish message of both goes to nobody.
+// Outside a LAN session the finish message of both goes to nobody. A
+// network module stopped at its faults ends the network play, not the
+// finish: both go on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "lan/lan_state.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "race_end/race_end_hook.h"
@@ -33,6 +36,9 @@ using Finish = lf::Finish;
 struct Case {
     const char* what;
     Finish finish;
+    // The network module stopped at its faults: the finish goes on, the
+    // same in both.
+    bool stopped = false;
 };
 
 struct LanFinishTwins : RaceEndFixture {
@@ -73,12 +79,18 @@ TEST_F(LanFinishTwins, TheOwnFinishThroughTheRaceEndRowAndTheBulkBody) {
         {"an empty table: no countdown", {0, 0, 400, 6000, {500, 300, 0}, 0}},
         {"entries past the count are not looked at", {1, 0, 400, 6000, {0, 300, 0}, 0}},
         {"the frames wrap with the countdown", {3, 0, 400, 0xFFFFFFF0u, {0, 500, 0}, 0}},
+        {"the network module stopped", {3, 1, 400, 5000, {500, 300, 0}, 0}, true},
+        {"the network module stopped, the first finish time kept", {3, 2, 400, 5000, {0, 300, 0}, 91}, true},
     };
+    const u32 faults = native_network_stats().faults;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
         const Finish& c = row.finish;
         std::string fault;
+        native_network_stats().faults = row.stopped ? lan::kFaultLimit : faults;
+        ASSERT_EQ(native_network_mapped(), !row.stopped);
         const std::vector<std::uint8_t> native = race_end(c, fault);
+        native_network_stats().faults = faults;
         EXPECT_EQ(fault, "");
         u32 frame_calls = 0;
         const std::vector<std::uint8_t> translated = bulk(c, frame_calls);

@@ -225,11 +225,12 @@ TEST_F(LanRaceRecordsTest, TheSessionTwinRowsThroughTheBulkCopies) {
 }
 
 // The race control record through the bulk copy, the reader's copies in the
-// network set behind it: on a host a progress record is its sender's, and
-// relayed to the players in state 1 or 2 but the local one; a guest takes
-// one about another player from its host alone, stored and not relayed; an
-// id with a high half names nobody; without a session nothing is read; a
-// short record stores nothing past its end.
+// network set behind it: a progress record about its sender is taken and
+// relayed to the players in state 1 or 2 but the local one, on a host as on
+// a guest; one about another player a guest takes from its host alone,
+// stored and not relayed, and a host from nobody; an id with a high half
+// names nobody; without a session nothing is read; a short record stores
+// nothing past its end.
 TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
     f.chain(platform::network_functions);
     f.block(0x7DD100, 0x100);
@@ -266,13 +267,11 @@ TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
     }
     EXPECT_EQ(held(player(0)), 0u) << "not the local player";
     EXPECT_EQ(held(player(3)), 0u) << "not a player in state 3";
-    // On the host, about another player: the sender's own mark, relayed
-    // with the sender's id.
+    // On the host, about another player: passed over, nothing relayed.
     EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 7, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
-    EXPECT_EQ(f.u32(player(1) + 0x860), 7u);
+    EXPECT_EQ(f.u32(player(1) + 0x860), 0x01020304u);
     EXPECT_EQ(f.u32(player(2) + 0x85C), 0u);
-    EXPECT_EQ(held(player(2)), 24u);
-    EXPECT_EQ(f.read(player(2) + kData + 13, 11), (Bytes{24, 1, 0x11, 0, 0, 0, 7, 0, 0, 0, 0x02}));
+    EXPECT_EQ(held(player(2)), 13u);
     // On a guest whose host is player 1: about another player, stored, not
     // relayed; the same from player 2, not its host, is not taken.
     f.put8(kSession + 7, 0);
@@ -282,7 +281,18 @@ TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
     EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 9, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
     EXPECT_EQ(f.u32(player(2) + 0x860), 9u);
     EXPECT_EQ(f.u32(player(2) + 0x868), 2u);
-    EXPECT_EQ(held(player(1)), 24u);
+    EXPECT_EQ(held(player(1)), 13u);
+    // From player 2, not its host, about itself: taken and relayed to the
+    // players in state 1 or 2, itself among them.
+    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 10, 0, 0, 0, 0x01}), player(2)}).removed, 0u);
+    EXPECT_EQ(f.u32(player(2) + 0x860), 10u);
+    EXPECT_EQ(f.u32(player(2) + 0x868), 1u);
+    for (const u32 i : {1u, 2u}) {
+        EXPECT_EQ(held(player(i)), 24u) << i;
+        EXPECT_EQ(f.read(player(i) + kData + 13, 11), (Bytes{24, 1, 0x12, 0, 0, 0, 10, 0, 0, 0, 0x01})) << i;
+    }
+    EXPECT_EQ(held(player(0)), 0u);
+    EXPECT_EQ(held(player(3)), 0u);
     // An id with a high half names nobody.
     f.put32(player(3) + 0x85C, 0);
     f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 1, 0, 5, 0, 0, 0, 0}), player(1)});

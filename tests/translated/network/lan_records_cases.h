@@ -130,6 +130,16 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
     // The id word is compared whole: its low bits naming a player find none.
     t.push_back({"player by id: the id word is compared whole", 0x453E70, kSession, {0x10008},
                  {two_players, B(kIdA, {4, 0}), B(kIdB, {8, 0})}, {}, 0, 0xFFFFFFFF, 4, {}});
+    // Ids from 0x8000 up, as a long session's counter reaches them: the
+    // record's id is widened with zeros, so the highest id finds its player
+    // and the id widened with its sign finds none.
+    const std::vector<TwinBytes> high = {two_players, B(kIdA, {0x04, 0x80}), B(kIdB, {0xFC, 0xFF})};
+    t.push_back({"player by id: the highest id", 0x453E70, kSession, {0xFFFC},
+                 high, {}, kIdB, 0xFFFFFFFF, 4, {}});
+    t.push_back({"player by id: an id past the sign bit", 0x453E70, kSession, {0x8004},
+                 high, {}, kIdA, 0xFFFFFFFF, 4, {}});
+    t.push_back({"player by id: the id widened with its sign names nobody", 0x453E70, kSession, {0xFFFF8004},
+                 high, {}, 0, 0xFFFFFFFF, 4, {}});
     // ---- The player reset ----------------------------------------------------------
     t.push_back({"player reset", 0x4F4BD0, player(0), {}, {fill(player(0), kPlayerBytes, 0xAA)},
                  {B(player(0), player_reset_image())}, 0, 0, 0, {}});

@@ -890,35 +890,35 @@ inline TwinSteps in_race() {
     c.steps.push_back(handled("a finish", 0x4F59F0, cat({{29}, {0x00, 0x30}, {0x03, 0x00}, le32(1), le32(88)}), a, {},
                               {w32(kEntry + 36, 0x3000), w32(kEntry + 56, 0), w32(kEntry + 60, 88), w32(kEntry + 64, 3)}));
     // A mark is trusted for what its source backs, by a ruling. On the host
-    // A's mark naming B is A's own: A marked, relayed with A's id to B (and
-    // to A, waiting) (the game would mark B and relay nothing).
-    {
+    // A's mark naming B is passed over, the reader left past the id: no one
+    // marked, nothing relayed (the game would mark B and relay nothing).
+    auto on_the_host = [&] {
         std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true)};
         for (const u32 p : {own, a, b}) {
             placed.push_back(b8(p + 0x85C, 0));
             for (const TwinBytes& t : fresh(p)) placed.push_back(t);
         }
-        c.steps.push_back(handled("on the host, A's mark naming B", 0x4F6020,
-                                  cat({{24, 1}, le32(0x000C), le32(0x0A0B0C0D), {0x02}}), a, placed,
-                                  {b8(a + 0x85C, 1), w32(a + 0x860, 0x0A0B0C0D), b8(b + 0x85C, 0),
-                                   w32(b + kOutLength, 2 + 11),
-                                   TwinBytes::raw(b + kPacket + 2, cat({{24, 1}, le32(0x0008), le32(0x0A0B0C0D), {0x02}}))}));
-    }
+        return placed;
+    };
+    const std::vector<TwinBytes> nobody_marked = {b8(own + 0x85C, 0), b8(a + 0x85C, 0), b8(b + 0x85C, 0),
+                                                  w32(own + kOutLength, 0), w32(a + kOutLength, 0),
+                                                  w32(b + kOutLength, 0), w32(kView + 12, 6)};
+    c.steps.push_back(handled("on the host, A's mark naming B", 0x4F6020,
+                              cat({{24, 1}, le32(0x000C), le32(0x0A0B0C0D), {0x02}}), a, on_the_host(), nobody_marked));
+    // The host's id with a high bit set names nobody, not the host, nor is
+    // it taken as its sender's own; the same with the sender's id.
+    c.steps.push_back(handled("on the host, A's mark naming the host's id with a high bit", 0x4F6020,
+                              cat({{24, 1}, le32(0x10004), le32(0x0A0B0C0F), {0x81}}), a, on_the_host(), nobody_marked));
+    c.steps.push_back(handled("on the host, A's mark naming its own id with a high bit", 0x4F6020,
+                              cat({{24, 1}, le32(0x10008), le32(0x0A0B0C0F), {0x81}}), a, on_the_host(), nobody_marked));
     // On the host, a mark naming the host itself is the host's own, whoever
     // sends it: a guest that sees the host waiting relays the host's mark
     // back. The host's record is marked, A's not, and nothing is relayed.
-    {
-        std::vector<TwinBytes> placed = {session({own, a, b}, own, own, true)};
-        for (const u32 p : {own, a, b}) {
-            placed.push_back(b8(p + 0x85C, 0));
-            for (const TwinBytes& t : fresh(p)) placed.push_back(t);
-        }
-        c.steps.push_back(handled("on the host, a guest relaying the host's mark back", 0x4F6020,
-                                  cat({{24, 1}, le32(0x0004), le32(0x0A0B0C0E), {0x81}}), a, placed,
-                                  {b8(own + 0x85C, 1), w32(own + 0x860, 0x0A0B0C0E), b8(own + 0x864, 1),
-                                   w32(own + 0x868, 1), b8(a + 0x85C, 0), w32(a + 0x860, 0x0A0B0C0D),
-                                   w32(a + kOutLength, 0), w32(b + kOutLength, 0), w32(own + kOutLength, 0)}));
-    }
+    c.steps.push_back(handled("on the host, a guest relaying the host's mark back", 0x4F6020,
+                              cat({{24, 1}, le32(0x0004), le32(0x0A0B0C0E), {0x81}}), a, on_the_host(),
+                              {b8(own + 0x85C, 1), w32(own + 0x860, 0x0A0B0C0E), b8(own + 0x864, 1),
+                               w32(own + 0x868, 1), b8(a + 0x85C, 0), w32(a + kOutLength, 0), w32(b + kOutLength, 0),
+                               w32(own + kOutLength, 0)}));
     // On a guest whose host is A, B's mark naming the own player is not
     // taken (the game would mark it); A's is.
     c.steps.push_back(handled("on a guest, B's mark naming the own player", 0x4F6020,
@@ -933,6 +933,29 @@ inline TwinSteps in_race() {
     c.steps.push_back(handled("on a guest, the host's mark naming the own player", 0x4F6020,
                               cat({{24, 1}, le32(0x0004), le32(9), {0x01}}), a, {},
                               {b8(own + 0x85C, 1), w32(own + 0x860, 9)}));
+    // On a guest, B's mark about itself is backed by its source: taken and
+    // relayed, as on the host, to A (waiting) and to B itself (state 2),
+    // never to the own player.
+    {
+        const Bytes own_mark = cat({{24, 1}, le32(0x000C), le32(0x0A0B0C10), {0x83}});
+        std::vector<TwinBytes> placed = {b8(b + 0x85C, 0), b8(a + 0x85C, 0)};
+        for (const u32 p : {own, a, b})
+            for (const TwinBytes& t : fresh(p)) placed.push_back(t);
+        c.steps.push_back(handled("on a guest, B's mark about itself", 0x4F6020, own_mark, b, placed,
+                                  {b8(b + 0x85C, 1), w32(b + 0x860, 0x0A0B0C10), b8(b + 0x864, 1), w32(b + 0x868, 3),
+                                   b8(a + 0x85C, 0), w32(a + kOutLength, 2 + 11), TwinBytes::raw(a + kPacket + 2, own_mark),
+                                   w32(b + kOutLength, 2 + 11), TwinBytes::raw(b + kPacket + 2, own_mark),
+                                   w32(own + kOutLength, 0)}));
+    }
+    // A guest's mark naming the host's id with a high bit set names nobody.
+    c.steps.push_back(handled("on a guest, B's mark naming the host's id with a high bit", 0x4F6020,
+                              cat({{24, 1}, le32(0x10008), le32(7), {0x01}}), b, {b8(a + 0x85C, 0), b8(b + 0x85C, 0)},
+                              {b8(a + 0x85C, 0), b8(b + 0x85C, 0), w32(kView + 12, 6)}));
+    // On a guest that knows no host, a mark of no known sender is no host's.
+    c.steps.push_back(handled("on a guest of no host, a mark of no sender", 0x4F6020,
+                              cat({{24, 1}, le32(0x000C), le32(7), {0x01}}), 0,
+                              {session({own, a, b}, own, 0, false), b8(b + 0x85C, 0)},
+                              {b8(b + 0x85C, 0), w32(kView + 12, 6)}));
     // Back on the host. A waiting sender whose packet cannot take the
     // relay: A's packet is flushed and the mark queued anew; B is relayed
     // to too.

@@ -411,23 +411,18 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
     case 2: k.template call<0x4f53d0>(rest(k.r8(session + 7) != 0 ? 8 : 10), sender); break;
     case 1: {
         k.template method<0x491860>(view, cell, 4u);
-        u32 id = k.r32(cell);
-        // A host takes a mark naming itself as its own, relayed to no one
-        // (a guest relays the host's mark back to a host it sees waiting);
-        // any other id as its sender's own, so that no guest marks another.
-        // A guest takes marks of others only from its host.
+        const u32 id = k.r32(cell);
+        // A mark is taken for what its source backs: any sender's about
+        // itself; on the host, the host's own relayed back by a guest that
+        // saw it waiting; on a guest, any its host relays. A mark about a
+        // third player from a peer that is not the host, or one that names
+        // nobody, is passed over.
+        const u32 named = k.template method<0x453e70>(session, id);
+        const bool hosting = k.r8(session + 7) != 0;
         u32 player = 0;
-        if (k.r8(session + 7) != 0) {
-            const u32 own = k.r32(session + 0x58);
-            if (own != 0 && k.r16(own) == id) {
-                player = own;
-            } else {
-                player = sender;
-                if (player != 0) id = k.r16(player);
-            }
-        } else if (sender != 0 && sender == k.r32(session + 0x5C)) {
-            player = k.template method<0x453e70>(session, id);
-        }
+        if (named != 0 && (named == sender || (hosting && named == k.r32(session + 0x58)) ||
+                           (!hosting && sender != 0 && sender == k.r32(session + 0x5C))))
+            player = named;
         if (player == 0) return;
         k.template method<0x491860>(view, cell + 4, 4u);
         k.template method<0x491860>(view, cell + 8, 1u);

@@ -998,7 +998,12 @@ TEST_F(StackServices, ThePauseServiceSetsEveryPauseWord) {
 TEST_F(StackServices, TheCommitPreparesTheRaceSetUpFromTheContextsWords) {
     World w;
     w.s.context = w.context.get();
-    w.context->words.race_keys = {100, 200};
+    platform::RaceAssignmentPack keys;
+    keys.keys.assign(40, 300);
+    keys.keys[0] = 100;
+    keys.keys[1] = 200;
+    keys.count = 40;
+    w.s.assignment_pack = &keys;
     w.context->races.race_requested = 0;
     // Settings word 0 (owner +524): primary mode 1, route configuration of
     // kind 0 over category 0: entry 1 of the first race key is chosen.
@@ -1028,7 +1033,8 @@ TEST_F(StackServices, TheCommitCountsTheRacesOfEverySelectorCase) {
         SCOPED_TRACE(c.name);
         World w;
         w.s.context = w.context.get();
-        w.context->words.race_keys.assign(keys.begin(), keys.end());
+        platform::RaceAssignmentPack assignment{{keys.begin(), keys.end()}, 40};
+        w.s.assignment_pack = &assignment;
         const platform::RaceAssetPack races = test_support::race_count_pack(c);
         w.s.race_pack = c.loaded ? &races : nullptr;
         w.put(524, c.index << 12 | 7u << 18);
@@ -1036,6 +1042,42 @@ TEST_F(StackServices, TheCommitCountsTheRacesOfEverySelectorCase) {
         EXPECT_EQ(w.context->races.race_chosen, 1);
         EXPECT_EQ(w.context->words.chosen_race[0], keys[c.index]);
         EXPECT_EQ(w.context->words.chosen_race[1], c.count == 0 ? 8u : std::min(c.count, 8u));
+    }
+}
+
+// The menus' race keys are the race assignment pack's: the commit chooses
+// an entry of the attached pack up to its last (39), and clears the choice
+// past it or without a pack.
+TEST_F(StackServices, TheCommitChoosesAmongTheRaceAssignmentKeys) {
+    struct Case {
+        const char* name;
+        u32 index;
+        bool attached;
+        std::uint8_t chosen;
+    };
+    const Case cases[] = {
+        {"the first key", 0, true, 1},
+        {"the last key", 39, true, 1},
+        {"past the last key", 40, true, 0},
+        {"no assignment pack", 0, false, 0},
+    };
+    platform::RaceAssignmentPack keys;
+    for (u32 i = 0; i < 40; ++i) keys.keys.push_back(0x5A0000 + 0x101 * i);
+    keys.count = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.s.context = w.context.get();
+        w.s.assignment_pack = c.attached ? &keys : nullptr;
+        w.context->races.race_chosen = static_cast<std::uint8_t>(1 - c.chosen);
+        w.context->words.chosen_race[0] = 0xDEAD;
+        w.put(524, c.index << 12 | 7u << 18);
+        platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), 4);
+        EXPECT_EQ(w.context->races.race_chosen, c.chosen);
+        EXPECT_EQ(w.context->words.chosen_race[0], c.chosen != 0 ? keys.keys[c.index] : 0xDEADu);
+        if (c.chosen != 0) {
+            EXPECT_EQ(w.context->words.chosen_race[1], 8u) << "no races loaded: entry 7 + 1";
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 // call-out for the game routines that take an object (0x445500's loader
 // stages among them), and the door to the UI command interpreter.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>

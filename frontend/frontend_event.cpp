@@ -715,6 +715,70 @@ void store_transition_flags(NativeEventFunction36State& s, const driving::PcRunt
     net.network_put8(kSecondTransitionFlag, flags.done);
 }
 
+// The queue's packed record, gathered from the network play's memory: the
+// lobby query's 20 message entries (which its intake fills with a peer's
+// requests and invitations) and its answer words, beside the bytes that hold
+// notices back.
+constexpr u32 kQuery = 0x988F40;
+constexpr u32 kQueryLength = 5864;
+constexpr std::size_t kQueryEventCode = 4;
+constexpr std::size_t kQueryEntries = 24;
+constexpr std::size_t kQueryEntriesLength = 20 * 48;
+constexpr std::size_t kQueryAnswerId = 992;
+constexpr std::size_t kQuerySession = 1000;
+constexpr std::size_t kQueryBoxByte = 5812;
+constexpr std::size_t kQueryFetchDone = 5813;
+constexpr std::size_t kQueryState = 5840;
+constexpr u32 kNetworkClosing = 0x7D68D2;
+constexpr u32 kNoticesHeld = kSecondTransitionFlag;
+constexpr u32 kQueueRecord = 988;
+constexpr u32 kQueueEntries = 28;
+
+// The message box's text ids by the queue's flag.
+constexpr u32 kQueueTexts = 3336;
+constexpr std::size_t kRequestTextWord = 3328;
+constexpr std::size_t kInviteTextWord = 3332;
+
+// The shown message goes to the message box as its kind (0: a peer's request,
+// answered to the sender kept in the answer words; 1: an invitation, joined
+// through the session kept beside them), with no message id and panel 10.
+void queue_format(void* user, u32, u32 flag, u32, Bytes message, u32, u32 start, u32 id, u32 panel) {
+    native_state2_queue_format(user, flag, flag, message, start, id, panel);
+}
+
+void run_message_queue(NativeEventFunction36State& s, Bytes owner) {
+    const FrontendServiceCalls& net = frontend_service_calls();
+    if (!net.network_mapped()) return;
+    std::uint8_t* const query_view = net.network_view(kQuery, kQueryLength);
+    if (query_view == nullptr) return;
+    const Bytes query(query_view, kQueryLength);
+    std::array<std::uint8_t, kQueueRecord> record{};
+    const Bytes queue(record.data(), record.size());
+    queue.data[0] = net.network_u8(kNetworkClosing);
+    queue.data[1] = query.data[kQueryFetchDone];
+    queue.data[2] = net.network_u8(kNoticesHeld);
+    queue.data[3] = query.data[kQueryBoxByte];
+    queue.put32(4, query.u32(kQueryEventCode));
+    queue.put32(8, query.u32(kQueryState));
+    std::copy_n(query.data + kQueryAnswerId, 8, queue.data + 12);
+    std::copy_n(query.data + kQuerySession, 8, queue.data + 20);
+    std::copy_n(query.data + kQueryEntries, kQueryEntriesLength, queue.data + kQueueEntries);
+    std::array<std::uint8_t, kQueueTexts> text_words{};
+    const Bytes texts(text_words.data(), text_words.size());
+    texts.put32(kRequestTextWord, 0x340);
+    texts.put32(kInviteTextWord, 0x341);
+    const OpenServices open(s);
+    const driving::PcRuntimeQueueServices services{&s, queue_format};
+    driving::object_runtime_queue_445a50(owner, owner, query, texts, queue, s.service.network_globals,
+                                         open.context(), services);
+    // The query lies in the network play's statics, which stay where they
+    // are while the memory is mapped, so the view holds across the open.
+    query.data[kQueryBoxByte] = queue.data[3];
+    std::copy_n(queue.data + 12, 8, query.data + kQueryAnswerId);
+    std::copy_n(queue.data + 20, 8, query.data + kQuerySession);
+    std::copy_n(queue.data + kQueueEntries, kQueryEntriesLength, query.data + kQueryEntries);
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 
@@ -821,10 +885,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
         }
         case 0x445A50:
             native_network_globals_in(s);
-            // The queue's records live in the network play's memory; without
-            // it there is no message to show.
-            if (native_network_mapped())
-                driving::service_hole("native_event36_owner_call", "445A50 network queue");
+            run_message_queue(s, object);
             count_owner_call(s, routine);
             break;
         default: break;

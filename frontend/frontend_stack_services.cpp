@@ -398,15 +398,24 @@ struct PrepareUser {
     NativeRuntimeContext* context;
 };
 
+// The menus' race keys are those of the race assignment pack the frontend
+// holds (its 40 keys); without the pack there is no entry to count or choose.
+std::size_t race_key_count(const State& s) {
+    const RaceAssignmentPack* keys = s.assignment_pack;
+    if (keys == nullptr) return 0;
+    return std::min<std::size_t>({keys->count, keys->keys.size(), kRaceAssignmentCount});
+}
+
 int prepare_count(void* user, u32 n) {
     const auto& p = *static_cast<PrepareUser*>(user);
-    const auto& keys = p.context->words.race_keys;
+    const std::size_t count = race_key_count(*p.state);
+    if (count == 0) return 0;
     // An attached pack is loaded race data (state 3); the count itself
     // refuses one that is not valid.
     const driving::PcRuntimeCategoryState races{
         .mode = 3,
-        .ids = keys.data(),
-        .id_count = std::min<std::size_t>(keys.size(), kRaceAssignmentCount),
+        .ids = p.state->assignment_pack->keys.data(),
+        .id_count = count,
         .races = p.state->race_pack,
     };
     return static_cast<int>(driving::runtime_count_entries_495930(races, n));
@@ -414,12 +423,12 @@ int prepare_count(void* user, u32 n) {
 
 void prepare_select(void* user, u32 n, u32 value) {
     const auto& p = *static_cast<PrepareUser*>(user);
-    auto& words = p.context->words;
-    if (n > 39 || n >= words.race_keys.size()) {
+    if (n >= race_key_count(*p.state)) {
         p.context->races.race_chosen = 0;
         return;
     }
-    words.chosen_race[0] = words.race_keys[n];
+    auto& words = p.context->words;
+    words.chosen_race[0] = p.state->assignment_pack->keys[n];
     words.chosen_race[1] = value;
     p.context->races.race_chosen = 1;
 }

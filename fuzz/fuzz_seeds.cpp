@@ -4115,6 +4115,30 @@ int main(int argc, char** argv) {
         write(folder, "lan_query_fuzz", "list", {3, 102, 'n', 'a', 'm', 'e'}, false);
     }
 
+    // The frontend owner's message queue: a fetch done (flag bit 1) over
+    // entries of kinds 3, 5 and 1 (a name without its NUL in the second),
+    // the rest empty; the same held by each flag byte's other bits.
+    {
+        std::vector<std::uint8_t> entries(20 * 48, 0);
+        for (std::size_t i = 0; i < 20; ++i) entries[48 * i + 41] = 1;
+        const std::uint8_t kinds[3] = {3, 5, 1};
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::uint8_t* e = entries.data() + 48 * i;
+            e[0] = kinds[i];
+            for (int b = 0; b < 8; ++b) e[8 + b] = static_cast<std::uint8_t>(0x10 * (i + 1) + b);
+            for (int b = 0; b < (i == 1 ? 32 : 5); ++b) e[16 + b] = static_cast<std::uint8_t>('a' + b % 26);
+            for (int b = 0; b < 8; ++b) e[33 + b] = static_cast<std::uint8_t>(0x40 + b);
+            e[41] = 0;
+        }
+        for (std::uint8_t flags : {0x02, 0x03, 0x06, 0x0A, 0x12, 0x22, 0x42, 0x82}) {
+            std::vector<std::uint8_t> seed = {flags, 0};
+            seed.insert(seed.end(), entries.begin(), entries.end());
+            for (int b = 0; b < 16; ++b) seed.push_back(static_cast<std::uint8_t>(0xA0 + b));
+            write(folder, "frontend_message_queue_fuzz", "flags_" + std::to_string(flags), seed, false);
+        }
+        write(folder, "frontend_message_queue_fuzz", "empty", {}, false);
+    }
+
     // The lobby client: a reply of status 0, kind 1 and value 7 read with
     // and without a target, and a pump over messages of kinds 1, 5 and 1.
     {

@@ -258,12 +258,11 @@ struct NativeRuntimeWords {
     // 1 while the input configuration screen runs.
     std::uint8_t input_config = 0;
     // The race set-up the commit prepares: the first word, the 32-byte
-    // block and the 16 bytes after it; the menu's race keys and the chosen
-    // race pair.
+    // block and the 16 bytes after it, and the chosen race pair (a key of
+    // the race assignment pack and its entry).
     std::uint32_t setup_first = 0;
     std::array<std::uint8_t, 32> setup_block{};
     std::array<std::uint8_t, 16> setup_tail{};
-    std::vector<std::uint32_t> race_keys;
     std::uint32_t chosen_race[2] = {};
     // The two frontend texts the host's status line ends with (the
     // frontend's current screen and its last note); empty until set.

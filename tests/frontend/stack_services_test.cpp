@@ -537,6 +537,127 @@ TEST_F(StackServices, TheNetworkMessageIsCutTo1023Characters) {
     }
 }
 
+// The owner's message queue over the lobby query of the network memory: a
+// peer's request (kind 1) or invitation (kind 5) in the query's entries is
+// taken once, its sender kept as the query's answer words (and an
+// invitation's session beside them), the message box's byte set, the text
+// sent to the message box as kind 0 or 1 and the box opened; every byte
+// that holds notices back shows nothing and takes nothing.
+struct QueueRig : TextWorld {
+    static constexpr u32 kQuery = 0x988F40;
+    std::vector<std::uint8_t>& query;
+    QueueRig() : query(views[kQuery]) {
+        query.assign(5864, 0);
+        const auto file = text_file(0x342, {{0x340, "%s asks"}, {0x341, "%s invites"}});
+        EXPECT_TRUE(texts.parse(file.data(), file.size()));
+        put(ol::kPhase, 2);
+        query[5813] = 1;  // a fetch took messages
+        for (u32 i = 0; i < 20; ++i) query[24 + 48 * i + 41] = 1;
+        makes(46, 0x7300012E);
+    }
+    driving::Bytes q() { return driving::Bytes(query.data(), query.size()); }
+    // Message i of `kind` from a sender whose words and session differ by i.
+    void message(u32 i, u32 kind, const std::string& name) {
+        const std::size_t at = 24 + 48 * i;
+        q().put32(at, kind);
+        q().put32(at + 8, 0xA1B2C3D0 + i);
+        q().put32(at + 12, 0x0F1E2D30 + i);
+        std::copy(name.begin(), name.end(), query.begin() + static_cast<long>(at + 16));
+        q().put32(at + 33, 0x11223340 + i);
+        q().put32(at + 37, 0x55667780 + i);
+        query[at + 41] = 0;
+    }
+    std::uint8_t empty(u32 i) const { return query[24 + 48 * i + 41]; }
+};
+
+TEST_F(StackServices, TheMessageQueueShowsAPeersNoticeOnce) {
+    struct Case {
+        const char* name;
+        std::vector<u32> kinds;  // of messages 0, 1, ...
+        int shown;               // the message shown, -1 for none
+        std::vector<std::uint8_t> empty;
+        int next;  // the message the next call shows, -1 for none
+    };
+    const Case cases[] = {
+        {"a request", {1}, 0, {1, 1}, -1},
+        {"an invitation", {5}, 0, {1, 1}, -1},
+        {"another kind is taken and passed", {3, 5, 1}, 1, {1, 1, 0}, 2},
+        {"only kinds not shown", {2, 4}, -1, {1, 1}, -1},
+        {"no message", {}, -1, {1}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueRig w;
+        for (u32 i = 0; i < c.kinds.size(); ++i) w.message(i, c.kinds[i], "Peer" + std::to_string(i));
+        platform::native_event36_owner_call(&w.s, 0x445A50, w.owner(), 0);
+        EXPECT_EQ(w.s.event.owner_calls[0x445A50], 1u);
+        for (u32 i = 0; i < c.empty.size(); ++i) EXPECT_EQ(w.empty(i), c.empty[i]) << i;
+        if (c.shown < 0) {
+            EXPECT_TRUE(w.invoked.empty());
+            EXPECT_EQ(w.query[5812], c.kinds.empty() ? 0 : 1) << "a taken message marks the box busy";
+            EXPECT_EQ(w.word(ol::kOverlay), 0u);
+            continue;
+        }
+        const u32 k = static_cast<u32>(c.shown);
+        const u32 type = c.kinds[k] == 5 ? 1 : 0;
+        EXPECT_EQ(w.strings[0x65D80C], type == 1 ? "%s invites" : "%s asks");
+        EXPECT_EQ(w.strings[0x65DC0C], "Peer" + std::to_string(k));
+        ASSERT_EQ(w.invoked.size(), 1u);
+        EXPECT_EQ(w.invoked[0].first, 0x492690u);
+        EXPECT_EQ(w.invoked[0].second, (std::vector<u32>{0, type, 0x65D40C, 0xFFFFFFFF, 10}));
+        EXPECT_EQ(w.query[5812], 1);
+        EXPECT_EQ(w.q().u32(992), 0xA1B2C3D0 + k);
+        EXPECT_EQ(w.q().u32(996), 0x0F1E2D30 + k);
+        EXPECT_EQ(w.q().u32(1000), type == 1 ? 0x11223340 + k : 0u);
+        EXPECT_EQ(w.q().u32(1004), type == 1 ? 0x55667780 + k : 0u);
+        EXPECT_TRUE(w.logged("make 46"));
+        // Once taken it is not shown again, even with the box's byte cleared.
+        w.query[5812] = 0;
+        w.invoked.clear();
+        platform::native_event36_owner_call(&w.s, 0x445A50, w.owner(), 0);
+        EXPECT_EQ(w.invoked.size(), c.next < 0 ? 0u : 1u);
+        if (c.next >= 0) {
+            EXPECT_EQ(w.strings[0x65DC0C], "Peer" + std::to_string(c.next));
+        }
+    }
+}
+
+TEST_F(StackServices, TheMessageQueueHoldsBackWhileAnythingBlocksIt) {
+    struct Case {
+        const char* name;
+        void (*set)(QueueRig&);
+    };
+    const Case cases[] = {
+        {"the network closing", [](QueueRig& w) { w.words[0x7D68D2] = 1; }},
+        {"no fetch took messages", [](QueueRig& w) { w.query[5813] = 0; }},
+        {"notices held", [](QueueRig& w) { w.words[0x7D68D0] = 1; }},
+        {"the box busy", [](QueueRig& w) { w.query[5812] = 1; }},
+        {"a request waiting to be sent", [](QueueRig& w) { w.q().put32(4, 1); }},
+        {"a query at work", [](QueueRig& w) { w.q().put32(5840, 2); }},
+        {"a list request out", [](QueueRig& w) { w.q().put32(5844, 0x4000); }},
+        {"a message fetch out", [](QueueRig& w) { w.q().put32(5848, 0x4000); }},
+        {"the owner in phase 3", [](QueueRig& w) { w.put(ol::kPhase, 3); }},
+        {"a child up", [](QueueRig& w) { w.byte(ol::kChildUp) = 1; }},
+        {"the runtime ready", [](QueueRig& w) { w.words[0x7D68D4] = 1; }},
+        {"the network not mapped", [](QueueRig& w) { w.mapped = false; }},
+        {"no query in the memory", [](QueueRig& w) { w.views.erase(QueueRig::kQuery); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueRig w;
+        w.message(0, 1, "Ann");
+        c.set(w);
+        const std::vector<std::uint8_t> before = w.views.count(QueueRig::kQuery) ? w.query : std::vector<std::uint8_t>{};
+        platform::native_event36_owner_call(&w.s, 0x445A50, w.owner(), 0);
+        EXPECT_EQ(w.s.event.owner_calls[0x445A50], 1u);
+        EXPECT_TRUE(w.invoked.empty());
+        EXPECT_FALSE(w.logged("make 46"));
+        if (w.views.count(QueueRig::kQuery)) {
+            EXPECT_TRUE(w.query == before);
+        }
+    }
+}
+
 TEST_F(StackServices, TheNetworkMessageWithoutTheNetworkIsAHole) {
     TextWorld w;
     const auto file = text_file(0x342, {});
@@ -877,7 +998,12 @@ TEST_F(StackServices, ThePauseServiceSetsEveryPauseWord) {
 TEST_F(StackServices, TheCommitPreparesTheRaceSetUpFromTheContextsWords) {
     World w;
     w.s.context = w.context.get();
-    w.context->words.race_keys = {100, 200};
+    platform::RaceAssignmentPack keys;
+    keys.keys.assign(40, 300);
+    keys.keys[0] = 100;
+    keys.keys[1] = 200;
+    keys.count = 40;
+    w.s.assignment_pack = &keys;
     w.context->races.race_requested = 0;
     // Settings word 0 (owner +524): primary mode 1, route configuration of
     // kind 0 over category 0: entry 1 of the first race key is chosen.
@@ -907,7 +1033,8 @@ TEST_F(StackServices, TheCommitCountsTheRacesOfEverySelectorCase) {
         SCOPED_TRACE(c.name);
         World w;
         w.s.context = w.context.get();
-        w.context->words.race_keys.assign(keys.begin(), keys.end());
+        platform::RaceAssignmentPack assignment{{keys.begin(), keys.end()}, 40};
+        w.s.assignment_pack = &assignment;
         const platform::RaceAssetPack races = test_support::race_count_pack(c);
         w.s.race_pack = c.loaded ? &races : nullptr;
         w.put(524, c.index << 12 | 7u << 18);
@@ -915,6 +1042,42 @@ TEST_F(StackServices, TheCommitCountsTheRacesOfEverySelectorCase) {
         EXPECT_EQ(w.context->races.race_chosen, 1);
         EXPECT_EQ(w.context->words.chosen_race[0], keys[c.index]);
         EXPECT_EQ(w.context->words.chosen_race[1], c.count == 0 ? 8u : std::min(c.count, 8u));
+    }
+}
+
+// The menus' race keys are the race assignment pack's: the commit chooses
+// an entry of the attached pack up to its last (39), and clears the choice
+// past it or without a pack.
+TEST_F(StackServices, TheCommitChoosesAmongTheRaceAssignmentKeys) {
+    struct Case {
+        const char* name;
+        u32 index;
+        bool attached;
+        std::uint8_t chosen;
+    };
+    const Case cases[] = {
+        {"the first key", 0, true, 1},
+        {"the last key", 39, true, 1},
+        {"past the last key", 40, true, 0},
+        {"no assignment pack", 0, false, 0},
+    };
+    platform::RaceAssignmentPack keys;
+    for (u32 i = 0; i < 40; ++i) keys.keys.push_back(0x5A0000 + 0x101 * i);
+    keys.count = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.s.context = w.context.get();
+        w.s.assignment_pack = c.attached ? &keys : nullptr;
+        w.context->races.race_chosen = static_cast<std::uint8_t>(1 - c.chosen);
+        w.context->words.chosen_race[0] = 0xDEAD;
+        w.put(524, c.index << 12 | 7u << 18);
+        platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), 4);
+        EXPECT_EQ(w.context->races.race_chosen, c.chosen);
+        EXPECT_EQ(w.context->words.chosen_race[0], c.chosen != 0 ? keys.keys[c.index] : 0xDEADu);
+        if (c.chosen != 0) {
+            EXPECT_EQ(w.context->words.chosen_race[1], 8u) << "no races loaded: entry 7 + 1";
+        }
     }
 }
 

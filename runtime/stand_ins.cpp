@@ -326,10 +326,6 @@ constexpr StandIn kStandIns[] = {
      K::missing_input, 0, "an empty morph table when the installation holds no morph file"},
     {"runtime/start_mode.cpp", "START 499CC0 has no the loading bank 0x2F (428460 picture)", 0x499CC0, S::hole,
      K::missing_input, 0, "no loading picture when bank 0x2F is not bound"},
-
-    // ---- Described routines being built: each row goes with its stand-in
-    {"frontend/frontend_event.cpp", "native_event36_owner_call has no 445A50 network queue", 0x445A50, S::hole,
-     K::being_built, 0, "nothing queued: a peer's notice is not shown"},
 };
 
 }  // namespace

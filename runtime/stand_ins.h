@@ -25,9 +25,6 @@ enum class StandInKind : std::uint8_t {
     // The routine is built; this is its answer when its input (a file, a
     // text, a font, a picture bank) is not there.
     missing_input,
-    // The routine is described and its body is under way; the row goes
-    // when the stand-in does.
-    being_built,
 };
 
 // How a run shows the answer.

@@ -101,8 +101,10 @@ GLuint sampler_of(const SamplerState& s) {
     glSamplerParameteri(n, GL_TEXTURE_WRAP_S, address(d.s_address_mode));
     glSamplerParameteri(n, GL_TEXTURE_WRAP_T, address(d.t_address_mode));
     glSamplerParameteri(n, GL_TEXTURE_WRAP_R, address(d.r_address_mode));
-    const bool linear_min = d.min_filter == SamplerMinMagFilter::Linear || d.max_anisotropy > 1;
-    const bool linear_mag = d.mag_filter == SamplerMinMagFilter::Linear || d.max_anisotropy > 1;
+    // The processor's sampling has no anisotropy: the maximum changes no
+    // filter, and GL's is left at 1.
+    const bool linear_min = d.min_filter == SamplerMinMagFilter::Linear;
+    const bool linear_mag = d.mag_filter == SamplerMinMagFilter::Linear;
     GLint min = linear_min ? GL_LINEAR : GL_NEAREST;
     if (d.mip_filter == SamplerMipFilter::Nearest) min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (d.mip_filter == SamplerMipFilter::Linear) min = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
@@ -140,6 +142,27 @@ std::array<GLint, 4> exact_sampling(const Texture* texture, const SamplerState* 
     auto plain = [](std::uint32_t mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 5; };
     if (!level_zero || w[5] != w[6] || !plain(w[1]) || !plain(w[2])) return {0, 0, 0, 0};
     return {1, static_cast<GLint>(w[1]), static_cast<GLint>(w[2]), static_cast<GLint>(w[5])};
+}
+
+// GL's border clamp blends the edge texels with the border colour under a
+// linear filter, where the processor clamps the filter's columns and rows
+// and gives the border colour only beyond the texture: a draw sampling a
+// texture through such a sampler is the processor's. Nearest filters pick
+// the border where the processor does.
+bool gl_parts::gl_samples_otherwise(const DrawState& st, const GlProgram& p) {
+    auto border = [](SamplerAddressMode m) {
+        return m == SamplerAddressMode::ClampToBorderColor || m == SamplerAddressMode::ClampToZero;
+    };
+    for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
+        const std::int8_t sampler = p.texture_sampler[t];
+        if (sampler < 0 || static_cast<std::uint32_t>(sampler) >= kFragmentSamplers) continue;
+        const SamplerState* s = st.fragment_samplers[static_cast<std::size_t>(sampler)].get();
+        if (s == nullptr || st.fragment_textures[t] == nullptr) continue;
+        const SamplerDescriptor& d = s->descriptor();
+        const bool linear = d.min_filter == SamplerMinMagFilter::Linear || d.mag_filter == SamplerMinMagFilter::Linear;
+        if (linear && (border(d.s_address_mode) || border(d.t_address_mode))) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -414,18 +437,19 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
                 if (sampler < 0) continue;
                 glActiveTexture(GL_TEXTURE0 + t);
                 Texture* texture = st.fragment_textures[t].get();
-                if (texture != nullptr) {
+                const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
+                                            ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
+                                            : nullptr;
+                if (texture != nullptr && s != nullptr) {
                     GlTexture& m = mirror_of(*texture);
                     glBindTexture(m.target, m.name);
                 } else {
                     // Nothing of an earlier draw's binding may show through,
-                    // nor a border colour of the sampler.
+                    // nor a border colour of the sampler; a texture without
+                    // a sampler reads as none, as on the processor.
                     glBindTexture(GL_TEXTURE_2D, absent_2d);
                     glBindTexture(GL_TEXTURE_CUBE_MAP, absent_cube);
                 }
-                const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
-                                            ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
-                                            : nullptr;
                 glBindSampler(t, s != nullptr && texture != nullptr ? sampler_of(*s) : 0);
                 const GLint exact = p.exact_of(program)[t];
                 if (exact >= 0) {

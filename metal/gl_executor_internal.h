@@ -72,6 +72,9 @@ struct GlProgram {
 
 // The linked program of a draw, in gl_programs.cpp.
 const GlProgram& program_for(const DrawState& st);
+// Whether GL's sampler reads a texture of the draw otherwise than the
+// processor does, so that the processor draws it (gl_draw.cpp).
+bool gl_samples_otherwise(const DrawState& st, const GlProgram& p);
 // A program of the executor's own (sample transfers), 0 when GL refuses it.
 GLuint transfer_program(const char* fragment);
 

@@ -60,6 +60,12 @@ struct GlProgram {
     const std::array<GLint, kFragmentTextures>& exact_of(GLuint name) const {
         return exact_at[name == line_program ? 1 : name == triangle_program ? 2 : 0];
     }
+    // Whether each of the three programs reads texture n at all (its
+    // `vlr_texture<n>` is active once linked).
+    std::array<std::array<bool, kFragmentTextures>, 3> reads_at{};
+    const std::array<bool, kFragmentTextures>& reads_of(GLuint name) const {
+        return reads_at[name == line_program ? 1 : name == triangle_program ? 2 : 0];
+    }
     std::array<GLint, kFragmentBufferSlots> fragment_block_size{};  // 0: no such block
     std::array<GLint, kVertexBufferSlots> vertex_block_size{};
     ~GlProgram() {

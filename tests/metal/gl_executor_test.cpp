@@ -1,10 +1,12 @@
 // The GPU executor against the tile executor through the same API: one
 // table of small passes (depth, culling and winding, stencil, blending,
-// sampling modes, mipmaps, segments, multisampling with its resolve, clears
-// and load actions, a draw without GLSL among GPU draws) drawn on both,
+// sampling modes, anisotropy and the border under linear filters, mipmaps,
+// segments, infinite coordinates, multisampling with its resolve, clears and
+// load actions, a draw without GLSL among GPU draws) drawn on both,
 // compared pixel by pixel within 2 units, with equal visibility counts; the
 // refusals of the command buffer read the same on both; a pipeline and a
-// sampler make one GL object each; copies and read-back after GPU passes.
+// sampler make one GL object each; which sampling sends a draw to the
+// processor; copies and read-back after GPU passes.
 #include "metal/gl_executor.h"
 #include "metal/metal_api.h"
 #include "metal/tile_executor.h"

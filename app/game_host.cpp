@@ -382,7 +382,9 @@ void present_frame_449050(GameHost& host) {
             const bool drawn = presenter.draw();
             trace_mark("drawn");
             if (!drawn) host.host_failure = true;
-            if (drawn && host.frontend_visible && context != nullptr && context->mode.current == 32)
+            // The scene's sound call can stop the run inside the draw.
+            if (drawn && !host.host_failure && host.frontend_visible && context != nullptr &&
+                context->mode.current == 32)
                 context->session.animation = presenter.frontend_animation_complete() ? 1 : 0;
         }
     }

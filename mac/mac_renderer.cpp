@@ -943,14 +943,15 @@ bool mac_renderer_draw(MacRenderer& renderer) {
                                      static_cast<std::uint64_t>(ticks));
     }
 
+    // The present throws too: the screenshot folder's creation does.
+    std::string error;
     try {
         r.display.clear();
         compose(r);
+        if (!r.display.present(error)) return fail(r, error.c_str());
     } catch (const std::exception& e) {
         return fail(r, e.what());
     }
-    std::string error;
-    if (!r.display.present(error)) return fail(r, error.c_str());
 
     if (r.presents % 120 == 0) r.screen_rate = screen_max_frames_per_second();
     ++r.presents;

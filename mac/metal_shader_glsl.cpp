@@ -178,6 +178,7 @@ float vlr_address(float c, int mode) {
         float a = abs(c);
         return a <= 1.0 ? a : 1.0;
     }
+    if (mode == 4) return c;
     VLR_PRECISE float w = c - floor(c);
     return w;
 }
@@ -198,6 +199,8 @@ vec4 vlr_texel(sampler2D t, int x, int y) {
 vec4 vlr_exact_sample(sampler2D t, vec2 c, ivec4 e) {
     ivec2 size = textureSize(t, 0);
     float u = vlr_address(c.x, e.y), v = vlr_address(c.y, e.z);
+    if ((e.y == 4 && (u < 0.0 || u > 1.0)) || (e.z == 4 && (v < 0.0 || v > 1.0)))
+        return e.x == 3 ? vec4(1.0) : vec4(0.0, 0.0, 0.0, e.x == 2 ? 1.0 : 0.0);
     u = u >= 0.0 ? (u <= 1.0 ? u : 1.0) : 0.0;
     v = v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
     float w = float(size.x), h = float(size.y);

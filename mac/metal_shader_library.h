@@ -171,9 +171,10 @@ bool fxaa_fragment(const metal::FunctionConstantValues& constants, metal::GlslSt
 std::string uniform_block();
 // `vec4 vlr_exact_sample(sampler2D, vec2, ivec4)`: level 0 of a 2D texture
 // sampled as the processor samples it, to its rounding (the ivec4 as the
-// GPU executor sets `uniform ivec4 vlr_exact<n>` for texture n: x 1 when
-// the sampler's words let it stand for the processor's sampling, y and z
-// the address words, w the filter word).
+// GPU executor sets `uniform ivec4 vlr_exact<n>` for texture n: x nonzero
+// when the sampler's words let it stand for the processor's sampling, 1, 2
+// or 3 for a border colour of transparent black, opaque black or opaque
+// white; y and z the address words, w the filter word).
 const char* exact_sampling();
 }  // namespace glsl
 

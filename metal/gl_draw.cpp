@@ -92,6 +92,10 @@ GLint address(SamplerAddressMode m) {
     return GL_CLAMP_TO_EDGE;
 }
 
+bool border_mode(SamplerAddressMode m) {
+    return m == SamplerAddressMode::ClampToBorderColor || m == SamplerAddressMode::ClampToZero;
+}
+
 GLuint sampler_of(const SamplerState& s) {
     if (auto* made = static_cast<GlSampler*>(s.executor_object.get())) return made->name;
     auto made = std::make_shared<GlSampler>();
@@ -101,8 +105,10 @@ GLuint sampler_of(const SamplerState& s) {
     glSamplerParameteri(n, GL_TEXTURE_WRAP_S, address(d.s_address_mode));
     glSamplerParameteri(n, GL_TEXTURE_WRAP_T, address(d.t_address_mode));
     glSamplerParameteri(n, GL_TEXTURE_WRAP_R, address(d.r_address_mode));
-    const bool linear_min = d.min_filter == SamplerMinMagFilter::Linear || d.max_anisotropy > 1;
-    const bool linear_mag = d.mag_filter == SamplerMinMagFilter::Linear || d.max_anisotropy > 1;
+    // The processor's sampling has no anisotropy: the maximum changes no
+    // filter, and GL's is left at 1.
+    const bool linear_min = d.min_filter == SamplerMinMagFilter::Linear;
+    const bool linear_mag = d.mag_filter == SamplerMinMagFilter::Linear;
     GLint min = linear_min ? GL_LINEAR : GL_NEAREST;
     if (d.mip_filter == SamplerMipFilter::Nearest) min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (d.mip_filter == SamplerMipFilter::Linear) min = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
@@ -128,18 +134,50 @@ using rules::clear_depth_of;
 }  // namespace
 // Whether a fragment function may sample `texture` through `sampler` as
 // the processor does (the GLSL's vlr_exact_sample): level 0 of a flat
-// colour texture whatever the level of detail, one filter for both sides of
-// it, and an address mode other than the border. Else GL's sampler stands
-// in, off by its filter's rounding.
+// colour texture whatever the level of detail, and one filter for both
+// sides of it. Else GL's sampler stands in, off by its filter's rounding.
+// x is 1, 2 or 3 for a border colour of transparent black, opaque black or
+// opaque white (the only colours a sampler state holds).
 std::array<GLint, 4> exact_sampling(const Texture* texture, const SamplerState* sampler) {
     if (texture == nullptr || sampler == nullptr || texture->texture_type() != TextureType::Type2D ||
         texture->sample_count() != 1 || depth_format(*texture))
         return {0, 0, 0, 0};
     const auto& w = sampler->words();
     const bool level_zero = w[7] == 0 ? w[9] == 0 : texture->mipmap_level_count() == 1;
-    auto plain = [](std::uint32_t mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 5; };
-    if (!level_zero || w[5] != w[6] || !plain(w[1]) || !plain(w[2])) return {0, 0, 0, 0};
-    return {1, static_cast<GLint>(w[1]), static_cast<GLint>(w[2]), static_cast<GLint>(w[5])};
+    auto known = [](std::uint32_t mode) { return mode >= 1 && mode <= 5; };
+    if (!level_zero || w[5] != w[6] || !known(w[1]) || !known(w[2])) return {0, 0, 0, 0};
+    const GLint border = w[4] == 0xFFFFFFFFu ? 3 : w[4] == 0xFF000000u ? 2 : w[4] == 0 ? 1 : 0;
+    if (border == 0) return {0, 0, 0, 0};
+    return {border, static_cast<GLint>(w[1]), static_cast<GLint>(w[2]), static_cast<GLint>(w[5])};
+}
+
+// GL's border clamp blends the edge texels with the border colour under a
+// linear filter, where the processor clamps the filter's columns and rows
+// and gives the border colour only beyond the texture: a draw sampling a
+// flat texture through such a sampler is the processor's, unless each of
+// the pipeline's programs that reads it samples it as the processor does
+// (vlr_exact<n>).
+// Nearest filters pick the border where the processor does. A cube's
+// coordinates never leave their face, so the processor never gives its
+// border; GL here samples a cube through a border clamp as the processor
+// does (its faces clamped at their edges), and the draw stays on the GPU.
+bool gl_parts::gl_samples_otherwise(const DrawState& st, const GlProgram& p) {
+    for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
+        const std::int8_t sampler = p.texture_sampler[t];
+        if (sampler < 0 || static_cast<std::uint32_t>(sampler) >= kFragmentSamplers) continue;
+        const SamplerState* s = st.fragment_samplers[static_cast<std::size_t>(sampler)].get();
+        const Texture* texture = st.fragment_textures[t].get();
+        if (s == nullptr || texture == nullptr || texture->texture_type() == TextureType::TypeCube) continue;
+        const SamplerDescriptor& d = s->descriptor();
+        const bool linear = d.min_filter == SamplerMinMagFilter::Linear || d.mag_filter == SamplerMinMagFilter::Linear;
+        if (!linear || !(border_mode(d.s_address_mode) || border_mode(d.t_address_mode))) continue;
+        const bool exact = exact_sampling(texture, s)[0] != 0;
+        for (const GLuint program : {p.program, p.line_program, p.triangle_program}) {
+            if (program == 0 || !p.reads_of(program)[t]) continue;
+            if (!exact || p.exact_of(program)[t] < 0) return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -414,18 +452,19 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
                 if (sampler < 0) continue;
                 glActiveTexture(GL_TEXTURE0 + t);
                 Texture* texture = st.fragment_textures[t].get();
-                if (texture != nullptr) {
+                const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
+                                            ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
+                                            : nullptr;
+                if (texture != nullptr && s != nullptr) {
                     GlTexture& m = mirror_of(*texture);
                     glBindTexture(m.target, m.name);
                 } else {
                     // Nothing of an earlier draw's binding may show through,
-                    // nor a border colour of the sampler.
+                    // nor a border colour of the sampler; a texture without
+                    // a sampler reads as none, as on the processor.
                     glBindTexture(GL_TEXTURE_2D, absent_2d);
                     glBindTexture(GL_TEXTURE_CUBE_MAP, absent_cube);
                 }
-                const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
-                                            ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
-                                            : nullptr;
                 glBindSampler(t, s != nullptr && texture != nullptr ? sampler_of(*s) : 0);
                 const GLint exact = p.exact_of(program)[t];
                 if (exact >= 0) {

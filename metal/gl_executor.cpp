@@ -193,15 +193,18 @@ bool GlExecutor::run(const RenderPass& pass, std::string& error) {
         return s.fallback->run(pass, error);
     }
     // Runs of draws on one executor, in order.
+    auto on_processor = [](const DrawState& st) {
+        const GlProgram& p = program_for(st);
+        return p.processor || gl_samples_otherwise(st, p);
+    };
     std::size_t first = 0;
     bool first_segment = true;
     do {
         bool processor = false;
         std::size_t last = first;
         if (first < pass.draws.size()) {
-            processor = program_for(*pass.draws[first].state).processor;
-            while (last < pass.draws.size() && program_for(*pass.draws[last].state).processor == processor)
-                ++last;
+            processor = on_processor(*pass.draws[first].state);
+            while (last < pass.draws.size() && on_processor(*pass.draws[last].state) == processor) ++last;
         }
         const bool last_segment = last >= pass.draws.size();
         const bool ok = processor ? s.draw_on_processor(pass, first, last, first_segment, last_segment, error)

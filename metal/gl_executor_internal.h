@@ -60,6 +60,12 @@ struct GlProgram {
     const std::array<GLint, kFragmentTextures>& exact_of(GLuint name) const {
         return exact_at[name == line_program ? 1 : name == triangle_program ? 2 : 0];
     }
+    // Whether each of the three programs reads texture n at all (its
+    // `vlr_texture<n>` is active once linked).
+    std::array<std::array<bool, kFragmentTextures>, 3> reads_at{};
+    const std::array<bool, kFragmentTextures>& reads_of(GLuint name) const {
+        return reads_at[name == line_program ? 1 : name == triangle_program ? 2 : 0];
+    }
     std::array<GLint, kFragmentBufferSlots> fragment_block_size{};  // 0: no such block
     std::array<GLint, kVertexBufferSlots> vertex_block_size{};
     ~GlProgram() {
@@ -72,6 +78,9 @@ struct GlProgram {
 
 // The linked program of a draw, in gl_programs.cpp.
 const GlProgram& program_for(const DrawState& st);
+// Whether GL's sampler reads a texture of the draw otherwise than the
+// processor does, so that the processor draws it (gl_draw.cpp).
+bool gl_samples_otherwise(const DrawState& st, const GlProgram& p);
 // A program of the executor's own (sample transfers), 0 when GL refuses it.
 GLuint transfer_program(const char* fragment);
 

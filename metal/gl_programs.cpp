@@ -554,12 +554,13 @@ bool vlr_covered() {
 
 void bind_blocks_and_textures(GlProgram& p, GLuint program) {
     glUseProgram(program);
-    std::array<GLint, kFragmentTextures>& exact =
-        p.exact_at[program == p.line_program ? 1 : program == p.triangle_program ? 2 : 0];
+    const std::size_t which = program == p.line_program ? 1 : program == p.triangle_program ? 2 : 0;
+    std::array<GLint, kFragmentTextures>& exact = p.exact_at[which];
     for (std::uint32_t t = 0; t < kFragmentTextures; ++t)
         exact[t] = glGetUniformLocation(program, ("vlr_exact" + std::to_string(t)).c_str());
     for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
         const GLint at = glGetUniformLocation(program, ("vlr_texture" + std::to_string(t)).c_str());
+        p.reads_at[which][t] = at >= 0;
         if (at >= 0) glUniform1i(at, static_cast<GLint>(t));
     }
     auto block = [&](const std::string& name, GLuint binding) -> GLint {

@@ -252,7 +252,8 @@ struct SamplerDescriptor {
     // The most detailed level sampled, in whole levels (a fraction is
     // dropped), as the shared sampling rule clamps it.
     float lod_min_clamp = 0.0f;
-    // 1 to 16; sampled as linear filtering.
+    // 1 to 16; kept, but no executor filters anisotropically: it changes
+    // neither filter above.
     std::uint32_t max_anisotropy = 1;
     SamplerBorderColor border_color = SamplerBorderColor::TransparentBlack;
 };

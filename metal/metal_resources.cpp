@@ -108,6 +108,9 @@ bool Texture::replace_region(const Region& region, std::uint32_t level, std::uin
     if (!region_copy_allowed(*this, region, level, slice, bytes_per_row, "replace_region", error)) return false;
     if (bytes == nullptr && region.size.width != 0 && region.size.height != 0)
         return fail(error, "replace_region: no source bytes");
+    // A region without pixels copies nothing: its source may be null, and
+    // neither memcpy nor a row step may be given a null pointer.
+    if (region.size.width == 0 || region.size.height == 0) return true;
     const TexturePlane p = plane(level, slice);
     const auto* source = static_cast<const std::uint8_t*>(bytes);
     for (std::uint32_t row = 0; row < region.size.height; ++row) {
@@ -122,6 +125,7 @@ bool Texture::get_bytes(void* out, std::size_t bytes_per_row, const Region& regi
     if (!region_copy_allowed(*this, region, level, slice, bytes_per_row, "get_bytes", error)) return false;
     if (out == nullptr && region.size.width != 0 && region.size.height != 0)
         return fail(error, "get_bytes: no destination");
+    if (region.size.width == 0 || region.size.height == 0) return true;
     const TexturePlane p = std::as_const(*this).plane(level, slice);
     auto* target = static_cast<std::uint8_t*>(out);
     for (std::uint32_t row = 0; row < region.size.height; ++row) {

@@ -122,7 +122,7 @@ Bounds viewport_bounds(const Viewport& vp, std::uint32_t width, std::uint32_t he
 
 TriangleStart setup_triangle(const ScreenVertex& p0, const ScreenVertex& p1, const ScreenVertex& p2,
                              std::uint32_t cull_mode, const Bounds& bounds, TriangleSetup& t) {
-    if (has_nan(p0) || has_nan(p1) || has_nan(p2)) return TriangleStart::skipped;
+    if (!on_screen(p0) || !on_screen(p1) || !on_screen(p2)) return TriangleStart::skipped;
     const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
     if (std::isnan(area) || area == 0.0f) return TriangleStart::skipped;
     if (cull_mode == 2 && area > 0.0f) return TriangleStart::skipped;

@@ -65,8 +65,12 @@ Bounds target_bounds(std::uint32_t width, std::uint32_t height);
 // The viewport rectangle within the target (for vertices already on screen).
 Bounds viewport_bounds(const Viewport& viewport, std::uint32_t width, std::uint32_t height);
 
-inline bool has_nan(const ScreenVertex& v) {
-    return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.rw);
+// Whether a clipped vertex has a place on the screen: a NaN or infinite
+// x, y or depth has none, and a segment or triangle with such a corner is
+// dropped, whatever its other corners. (1/w is finite once clipping has
+// kept w above its least value.)
+inline bool on_screen(const ScreenVertex& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // Barycentric weights at a point: of A, B and C.
@@ -88,7 +92,8 @@ enum class TriangleStart { skipped, counted_empty, scan };
 
 // Steps 1 to 5: area, culling (mode 2 skips positive, 3 negative), winding,
 // fill ownership and the clamped box. `counted_empty` is a triangle that
-// counts but covers no pixel. A NaN coordinate or area skips the triangle.
+// counts but covers no pixel. A corner off the screen (`on_screen`) or a
+// NaN area skips the triangle.
 TriangleStart setup_triangle(const ScreenVertex& p0, const ScreenVertex& p1, const ScreenVertex& p2,
                              std::uint32_t cull_mode, const Bounds& bounds, TriangleSetup& out);
 
@@ -150,11 +155,11 @@ void scan_triangle(const TriangleSetup& t, Pixel&& pixel) {
 }
 
 // A one-pixel-wide segment: `pixel`(x, y, t) for each pixel, t the position
-// along the segment from a (0) to b (1). Nothing for a NaN coordinate or a
-// zero length.
+// along the segment from a (0) to b (1). Nothing for an end off the screen
+// (`on_screen`) or a zero length.
 template <class Pixel>
 void scan_segment(const ScreenVertex& a, const ScreenVertex& b, const Bounds& bounds, Pixel&& pixel) {
-    if (has_nan(a) || has_nan(b)) return;
+    if (!on_screen(a) || !on_screen(b)) return;
     const double dx = static_cast<double>(b.x) - a.x;
     const double dy = static_cast<double>(b.y) - a.y;
     const bool x_major = std::fabs(dx) >= std::fabs(dy);

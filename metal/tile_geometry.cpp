@@ -207,7 +207,7 @@ void Executor::geometry(const Pass& pass, std::uint32_t index, PassResult& resul
         if (!rules::clip_segment(vertices_[ia], vertices_[ib], a, b)) return;
         const ScreenVertex sa = to_rules_screen(a, d.viewport);
         const ScreenVertex sb = to_rules_screen(b, d.viewport);
-        if (rules::has_nan(sa) || rules::has_nan(sb)) return;
+        if (!rules::on_screen(sa) || !rules::on_screen(sb)) return;
         detail::SetupPrimitive p;
         p.draw = index;
         p.segment = true;

@@ -4,6 +4,7 @@
 // stored after a drawn frame of the title mode, and the developer dump of
 // every 100th frame.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_host.h"
+#include "app/pc_scene_attach.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_title_widgets.h"
@@ -30,6 +32,8 @@ public:
     std::vector<bool> visible;
     std::vector<bool> backdrops;
     bool animation_done = true;
+    // Runs inside the draw, where the scene's own calls run.
+    std::function<void()> during_draw;
     bool set_frontend_visible(bool v) override {
         visible.push_back(v);
         return true;
@@ -39,6 +43,10 @@ public:
         return true;
     }
     bool frontend_animation_complete() const override { return animation_done; }
+    bool draw() override {
+        if (during_draw) during_draw();
+        return true;
+    }
 };
 
 platform::FrontendGlyph glyph(float x) {
@@ -188,6 +196,19 @@ TEST_F(Present, TheTitleModeStoresWhetherTheFrontendAnimationIsComplete) {
     host.host_failure = true;
     present();
     EXPECT_EQ(context->session.animation, 7u);
+    host.host_failure = false;
+    // A drawn frame whose scene stopped the run (its sound call found the
+    // pump failing) leaves it alone as well.
+    presenter.animation_done = true;
+    presenter.during_draw = [this] {
+        host.audio_open = false;
+        EXPECT_FALSE(runtime::play_scene_effect(host, *context, 5));
+    };
+    present();
+    EXPECT_TRUE(host.host_failure);
+    EXPECT_EQ(context->session.animation, 7u);
+    presenter.during_draw = nullptr;
+    host.audio_open = true;
     host.host_failure = false;
     context->mode.current = 16;
     context->session.title_state[platform::title_state::kBackdrop] = 1;

@@ -338,6 +338,156 @@ TEST(MetalGpuPrograms, EachTextureAddressingInstructionDrawsAsOnTheProcessor) {
     }
 }
 
+// A texture read through a border clamp (sampler states 1 and 2 at 4),
+// over a quad whose coordinates run past the texture on every side: the
+// border colour beyond it, the linear filter's columns and rows clamped
+// within it. With one filter for both sides the game's GLSL samples as the
+// processor does and the draw stays on the GPU; with a linear filter on one
+// side only GL's border clamp would blend the border in, and the processor
+// draws it. Compared pixel by pixel.
+TEST(MetalGpuSampling, TheBorderClampSamplesAsOnTheProcessor) {
+    gpu::require_gpu();
+    struct Row {
+        const char* name;
+        std::uint32_t address_u, address_v, border, magnify, minify;
+        bool on_gpu;
+    };
+    const Row rows[] = {
+        {"border_white_linear", 4, 4, 0xFFFFFFFFu, 2, 2, true},
+        {"border_black_on_u_alone_linear", 4, 1, 0xFF000000u, 2, 2, true},
+        {"border_black_on_v_alone_linear", 3, 4, 0xFF000000u, 2, 2, true},
+        {"border_clear_linear", 4, 4, 0, 2, 2, true},
+        {"border_white_point", 4, 4, 0xFFFFFFFFu, 1, 1, true},
+        {"border_white_linear_minification_alone", 4, 4, 0xFFFFFFFFu, 1, 2, false},
+    };
+    const float w = scene::kWidth, h = scene::kHeight;
+    const std::uint32_t white = 0xFFFFFFFFu;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto drawn = [&](const char* executor, std::uint64_t& gpu_draws, std::uint64_t& processor_draws) {
+            const gpu::ExecutorSwitch choice(executor);
+            MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+            velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+            const velora::metal::GlExecutor::Counts before =
+                executor_object != nullptr ? executor_object->counts() : velora::metal::GlExecutor::Counts{};
+            dev.begin_frame();
+            dev.clear(7, 0xFF000000, 1.0f, 0);
+            const std::uint32_t texture = scene::checker_texture(dev);
+            dev.set_texture(0, texture);
+            dev.set_sampler_state(0, 1, row.address_u);
+            dev.set_sampler_state(0, 2, row.address_v);
+            dev.set_sampler_state(0, 4, row.border);
+            dev.set_sampler_state(0, 5, row.magnify);
+            dev.set_sampler_state(0, 6, row.minify);
+            dev.set_sampler_state(0, 7, 0);
+            dev.set_render_state(7, 0);
+            dev.set_render_state(22, 1);
+            // No pixel centre samples on a texel edge, where a point sample
+            // may round either way.
+            const float u0 = -0.313f, v0 = -0.271f, u1 = 1.287f, v1 = 1.329f;
+            scene::screen_quad(dev, {0, 0, 0.5f, 1.0f, white, u0, v0}, {w, 0, 0.5f, 1.0f, white, u1, v0},
+                               {w, h, 0.5f, 1.0f, white, u1, v1}, {0, h, 0.5f, 1.0f, white, u0, v1});
+            dev.set_texture(0, 0);
+            dev.release(texture);
+            dev.finish_scene();
+            dev.end_frame();
+            EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+            if (executor_object != nullptr) {
+                gpu_draws = executor_object->counts().gpu_draws - before.gpu_draws;
+                processor_draws = executor_object->counts().processor_draws - before.processor_draws;
+            }
+            return dev.presentation_pixels();
+        };
+        std::uint64_t unused = 0, also_unused = 0, on_gpu = 0, on_processor = 0;
+        const std::vector<std::uint8_t> processor = drawn("cpu", unused, also_unused);
+        const std::vector<std::uint8_t> gl = drawn("gpu", on_gpu, on_processor);
+        if (row.on_gpu) {
+            EXPECT_GT(on_gpu, 0u);
+            EXPECT_EQ(on_processor, 0u);
+        } else {
+            EXPECT_GT(on_processor, 0u);
+        }
+        gpu::expect_close(std::string("border_clamp_") + row.name, processor, gl, scene::kWidth, scene::kHeight);
+    }
+}
+
+// A cube texture read through the same border clamp, linear both sides,
+// over a quad whose directions cross from the +x face onto its four
+// neighbours: a cube's coordinates never leave their face, so the processor
+// clamps the filter's texels to the face's edge and never gives the border;
+// the GPU does the same, on the GPU.
+TEST(MetalGpuSampling, ACubeThroughTheBorderClampIsClampedToItsFaces) {
+    gpu::require_gpu();
+    struct Vertex {
+        float x, y, z, rhw;
+        std::uint32_t colour;
+        float d[3];
+    };
+    const float w = scene::kWidth, h = scene::kHeight;
+    // Corners of one plane of directions, so that the face boundaries are
+    // straight lines; none passes within rounding of a pixel centre, where
+    // GL's face choice and the processor's may fall either way.
+    const Vertex corners[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, {1.0f, 1.3137f, -1.3371f}},
+                               {w, 0, 0.5f, 1, 0xFFFFFFFFu, {1.0f, 1.3137f, 1.3629f}},
+                               {w, h, 0.5f, 1, 0xFFFFFFFFu, {1.0f, -1.3263f, 1.3629f}},
+                               {0, h, 0.5f, 1, 0xFFFFFFFFu, {1.0f, -1.3263f, -1.3371f}}};
+    auto drawn = [&](const char* executor, std::uint64_t& gpu_draws, std::uint64_t& processor_draws) {
+        const gpu::ExecutorSwitch choice(executor);
+        MetalD3D9Device dev(scene::kWidth, scene::kHeight, 1, 1);
+        velora::metal::GlExecutor* executor_object = dev.metal().device->gl_executor();
+        const velora::metal::GlExecutor::Counts before =
+            executor_object != nullptr ? executor_object->counts() : velora::metal::GlExecutor::Counts{};
+        dev.begin_frame();
+        dev.clear(7, 0xFF000000, 1.0f, 0);
+        const std::uint32_t cube = dev.create_cube_texture(8, 1, 0, 21, 0);
+        for (std::uint32_t face = 0; face < 6; ++face) {
+            const std::uint32_t surface = dev.get_cube_map_surface(cube, face, 0);
+            std::uint32_t pitch = 0;
+            auto* bytes = static_cast<std::uint8_t*>(dev.lock_rect(surface, pitch));
+            EXPECT_NE(bytes, nullptr);
+            for (std::uint32_t y = 0; bytes != nullptr && y < 8; ++y)
+                for (std::uint32_t x = 0; x < 8; ++x) {
+                    std::uint8_t* p = bytes + y * pitch + x * 4;
+                    const bool odd = ((x / 2) ^ (y / 2)) & 1;
+                    p[0] = static_cast<std::uint8_t>(odd ? 30 + 20 * face : 200 - 25 * face);
+                    p[1] = static_cast<std::uint8_t>(odd ? 170 - 15 * face : 60 + 30 * face);
+                    p[2] = static_cast<std::uint8_t>(40 + 35 * face);
+                    p[3] = static_cast<std::uint8_t>(140 + 12 * x);
+                }
+            dev.unlock_rect(surface);
+            dev.release(surface);
+        }
+        dev.set_texture(0, cube);
+        dev.set_sampler_state(0, 1, 4);
+        dev.set_sampler_state(0, 2, 4);
+        dev.set_sampler_state(0, 3, 4);
+        dev.set_sampler_state(0, 4, 0xFFFFFFFFu);
+        dev.set_sampler_state(0, 5, 2);
+        dev.set_sampler_state(0, 6, 2);
+        dev.set_sampler_state(0, 7, 0);
+        dev.set_render_state(7, 0);
+        dev.set_render_state(22, 1);
+        dev.set_fvf(0x144u | 0x10000u);  // screen position, colour, one set of three
+        dev.draw_primitive_up(velora::platform::kPcTriangleFan, 2, corners, sizeof(Vertex));
+        dev.set_texture(0, 0);
+        dev.release(cube);
+        dev.finish_scene();
+        dev.end_frame();
+        EXPECT_TRUE(dev.errors().empty()) << dev.errors().front();
+        if (executor_object != nullptr) {
+            gpu_draws = executor_object->counts().gpu_draws - before.gpu_draws;
+            processor_draws = executor_object->counts().processor_draws - before.processor_draws;
+        }
+        return dev.presentation_pixels();
+    };
+    std::uint64_t unused = 0, also_unused = 0, on_gpu = 0, on_processor = 0;
+    const std::vector<std::uint8_t> processor = drawn("cpu", unused, also_unused);
+    const std::vector<std::uint8_t> gl = drawn("gpu", on_gpu, on_processor);
+    EXPECT_GT(on_gpu, 0u);
+    EXPECT_EQ(on_processor, 0u);
+    gpu::expect_close("border_clamp_cube", processor, gl, scene::kWidth, scene::kHeight);
+}
+
 // Each vertex instruction as written GLSL computes what the processor's
 // vertex function computes: a body a row writes the colour output from the
 // vertex colour, the coordinate pair and a few constants over a quad whose

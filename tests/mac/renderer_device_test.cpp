@@ -519,6 +519,39 @@ TEST_F(RendererDevice, AFailedPresentFailsTheFrameWithTheDisplaysError) {
     EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
 }
 
+// A screenshot folder that cannot be made (its parent is a file) throws
+// from the display's present: the renderer reports it as a failed frame,
+// prints it and stays usable, and the next frame, not the one asked for,
+// is presented.
+TEST_F(RendererDevice, AScreenshotFolderThatCannotBeMadeFailsTheFrameOnly) {
+    mac_renderer_shutdown(renderer);
+    test_support::TempFolder shots;
+    const std::string blocker = shots.path() + "/taken";
+    test_support::write_bytes(blocker, {0x42});
+    const std::string folder = blocker + "/shots";
+    setenv("VLR_MAC_SCREENSHOT_DIR", folder.c_str(), 1);
+    setenv("VLR_MAC_SCREENSHOT_FRAME", "1", 1);
+    const bool opened = mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr);
+    unsetenv("VLR_MAC_SCREENSHOT_DIR");
+    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
+    ASSERT_TRUE(opened) << error;
+    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+    sdl_display_reset_for_tests();
+    ::testing::internal::CaptureStderr();
+    bool drawn = true;
+    EXPECT_NO_THROW(drawn = mac_renderer_draw(renderer));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(drawn);
+    const std::string failed = mac_renderer_pc_error(renderer);
+    EXPECT_NE(failed.find("taken/shots"), std::string::npos) << failed;
+    EXPECT_NE(printed.find("macOS renderer: " + failed + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(mac_renderer_stats(renderer).frames, 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(test_support::read_bytes(blocker), (std::vector<std::uint8_t>{0x42}));
+    EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+    EXPECT_EQ(mac_renderer_stats(renderer).frames, 2u);
+}
+
 // The scene is laid on the window opaque, whatever alpha it leaves: a
 // clear of alpha 0 still shows its colour, in either aspect.
 TEST_F(RendererDevice, TheSceneIsShownOpaqueWhateverItsAlpha) {

@@ -1,10 +1,12 @@
 // The GPU executor against the tile executor through the same API: one
 // table of small passes (depth, culling and winding, stencil, blending,
-// sampling modes, mipmaps, segments, multisampling with its resolve, clears
-// and load actions, a draw without GLSL among GPU draws) drawn on both,
+// sampling modes, anisotropy and the border under linear filters, mipmaps,
+// segments, infinite coordinates, multisampling with its resolve, clears and
+// load actions, a draw without GLSL among GPU draws) drawn on both,
 // compared pixel by pixel within 2 units, with equal visibility counts; the
 // refusals of the command buffer read the same on both; a pipeline and a
-// sampler make one GL object each; copies and read-back after GPU passes.
+// sampler make one GL object each; which sampling sends a draw to the
+// processor; copies and read-back after GPU passes.
 #include "metal/gl_executor.h"
 #include "metal/metal_api.h"
 #include "metal/tile_executor.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -413,6 +416,29 @@ void stencil_columns(Scene& s, metal::RenderCommandEncoder& e) {
     }
 }
 
+// Segments and triangles, each counted in a slot of its own: one end of a
+// segment at infinite x, then at infinite depth; a triangle with a corner
+// at infinite x whose other corners lie on either side of its row (its
+// area is infinite, not NaN), one at infinite y, one at infinite depth;
+// and a sound segment and triangle.
+void infinite_coordinates(Scene& s, metal::RenderCommandEncoder& e) {
+    const float inf = std::numeric_limits<float>::infinity();
+    e.set_render_pipeline_state(s.pipeline("flat"));
+    auto counted = [&](std::size_t slot, metal::PrimitiveType type, const std::vector<V>& v) {
+        e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8 * slot);
+        e.set_vertex_buffer(s.vertices(v), 0, 0);
+        e.draw_primitives(type, 0, static_cast<std::uint32_t>(v.size()));
+    };
+    const auto line = metal::PrimitiveType::Line, triangle = metal::PrimitiveType::Triangle;
+    counted(0, line, {at(3.3f, 4.6f, 0.5f, kRed), at(inf, 9.2f, 0.5f, kRed)});
+    counted(1, line, {at(3.3f, 12.6f, 0.5f, kGreen), at(31.7f, 14.2f, inf, kGreen)});
+    counted(2, triangle, {at(inf, 15.0f, 0.5f, kBlue), at(6.4f, 5.3f, 0.5f, kBlue), at(9.1f, 25.7f, 0.5f, kBlue)});
+    counted(3, triangle, {at(20.2f, inf, 0.5f, kGreen), at(36.4f, 2.3f, 0.5f, kGreen), at(25.1f, 6.7f, 0.5f, kGreen)});
+    counted(4, triangle, {at(22.2f, 20.1f, inf, kRed), at(38.4f, 21.3f, 0.5f, kRed), at(27.1f, 28.7f, 0.5f, kRed)});
+    counted(5, line, {at(1.4f, 27.6f, 0.5f, kBlue), at(17.9f, 22.2f, 0.5f, kBlue)});
+    counted(6, triangle, {at(12.2f, 18.1f, 0.5f, kRed), at(19.4f, 17.3f, 0.5f, kRed), at(14.1f, 23.9f, 0.5f, kRed)});
+}
+
 const PassCase kCases[] = {
     {"depth_and_counts", 1, depth_and_counts},
     {"blend_columns", 1, blend_columns},
@@ -734,6 +760,50 @@ const PassCase kCases[] = {
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
      }},
+    // A maximum anisotropy above 1 changes no filter: nearest stays nearest,
+    // magnified and minified.
+    {"anisotropy_with_nearest_filters", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest);
+         d.max_anisotropy = 16;
+         textured(s, e, d, 1.3f, 1, 34);
+     }},
+    {"anisotropy_with_nearest_filters_minified", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Nearest);
+         d.max_anisotropy = 2;
+         textured(s, e, d, 3.7f, 5, 23.3f);
+     }},
+    // The border colour only beyond the texture; within it the linear
+    // filter's columns and rows are clamped, never blended with the border.
+    {"border_white_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Linear);
+         d.border_color = metal::SamplerBorderColor::OpaqueWhite;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"zero_clamp_linear_on_s_alone_mipmapped", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToEdge, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Linear);
+         d.s_address_mode = metal::SamplerAddressMode::ClampToZero;
+         d.min_filter = metal::SamplerMinMagFilter::Linear;
+         textured(s, e, d, 1.4f, 5, 34);
+     }},
+    // The same border state drawn multisampled, where the processor draws
+    // the whole pass.
+    {"border_black_linear_multisampled", 4,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Linear);
+         d.border_color = metal::SamplerBorderColor::OpaqueBlack;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    // A primitive with an infinite screen coordinate is dropped, segment
+    // and triangle alike, and counts nothing; the sound ones beside them
+    // are drawn and counted.
+    {"infinite_coordinates", 1, infinite_coordinates},
+    {"infinite_coordinates_multisampled", 4, infinite_coordinates},
     {"processor_draw_multisampled", 4,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          e.set_depth_stencil_state(s.depth(metal::CompareFunction::LessEqual, true));
@@ -786,6 +856,25 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
 
 INSTANTIATE_TEST_SUITE_P(Passes, GlExecutorPasses, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
+// Which primitives an infinite coordinate drops, the same on both
+// executors and at both sample counts: the five with one count nothing,
+// the sound segment and triangle count their pixels.
+TEST(GlExecutorPrimitives, AnInfiniteCoordinateDropsItsPrimitiveOnBoth) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    for (const std::uint32_t samples : {1u, 4u}) {
+        for (const metal::ExecutorKind kind : {metal::ExecutorKind::Processor, metal::ExecutorKind::Gpu}) {
+            SCOPED_TRACE(std::to_string(samples) + (kind == metal::ExecutorKind::Gpu ? " gpu" : " processor"));
+            const Drawn d = draw(kind, PassCase{"infinite", samples, infinite_coordinates});
+            ASSERT_EQ(d.error, "");
+            for (std::size_t slot = 0; slot < 5; ++slot) EXPECT_EQ(d.visible[slot], 0u) << "slot " << slot;
+            EXPECT_GT(d.visible[5], 0u);
+            EXPECT_GT(d.visible[6], 0u);
+            EXPECT_EQ(d.visible[7], 0u);
+        }
+    }
+}
 
 // The command buffer's checks come first, so a refusal reads the same.
 TEST(GlExecutorRefusals, ReadAsOnTheProcessor) {
@@ -961,6 +1050,79 @@ TEST(GlExecutorObjects, MadeOncePerStateObject) {
     after = device.gl_executor()->counts();
     EXPECT_EQ(after.uploads - before.uploads, 2u);
     EXPECT_EQ(after.programs - before.programs, 1u);
+}
+
+// Which executor draws a textured draw, by its sampler: GL's border clamp
+// under a linear filter (either of the two) on s or t blends the border in,
+// so such a draw is the processor's; a nearest border, a border on r of a
+// flat texture, another mode, or no texture bound stays on the GPU, as
+// does a draw that samples nothing. Each drawn pass matches the processor's.
+TEST(GlExecutorObjects, BorderSamplingGlCannotMatchIsTheProcessors) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    using A = metal::SamplerAddressMode;
+    using F = metal::SamplerMinMagFilter;
+    struct Case {
+        const char* name;
+        A s, t, r;
+        F min, mag;
+        bool texture, sampler;
+        const char* fragment;
+        bool processor;
+    };
+    const Case cases[] = {
+        {"border on both, linear", A::ClampToBorderColor, A::ClampToBorderColor, A::Repeat, F::Linear, F::Linear, true, true,
+         "textured", true},
+        {"border on s, linear minification", A::ClampToBorderColor, A::Repeat, A::Repeat, F::Linear, F::Nearest, true, true,
+         "textured", true},
+        {"zero clamp on t, linear magnification", A::Repeat, A::ClampToZero, A::Repeat, F::Nearest, F::Linear, true, true,
+         "textured", true},
+        {"border on both, nearest", A::ClampToBorderColor, A::ClampToBorderColor, A::Repeat, F::Nearest, F::Nearest,
+         true, true, "textured", false},
+        {"border on r alone, linear", A::ClampToEdge, A::MirrorRepeat, A::ClampToBorderColor, F::Linear, F::Linear,
+         true, true, "textured", false},
+        {"repeat, linear", A::Repeat, A::Repeat, A::Repeat, F::Linear, F::Linear, true, true, "textured", false},
+        {"border, linear, no texture", A::ClampToBorderColor, A::ClampToBorderColor, A::Repeat, F::Linear, F::Linear,
+         false, true, "textured", false},
+        {"border, linear, nothing sampled", A::ClampToBorderColor, A::ClampToBorderColor, A::Repeat, F::Linear,
+         F::Linear, true, true, "flat", false},
+        // A texture with no sampler state bound beside it.
+        {"no sampler", A::ClampToBorderColor, A::ClampToBorderColor, A::Repeat, F::Linear, F::Linear, true, false,
+         "textured", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PassCase pass{c.name, 1, [&c](Scene& s, metal::RenderCommandEncoder& e) {
+                                metal::SamplerDescriptor d;
+                                d.s_address_mode = c.s;
+                                d.t_address_mode = c.t;
+                                d.r_address_mode = c.r;
+                                d.min_filter = c.min;
+                                d.mag_filter = c.mag;
+                                d.border_color = metal::SamplerBorderColor::OpaqueWhite;
+                                e.set_render_pipeline_state(s.pipeline(c.fragment));
+                                e.set_fragment_texture(c.texture ? s.texture() : nullptr, 0);
+                                if (c.sampler) e.set_fragment_sampler_state(s.device.new_sampler_state(d), 0);
+                                const float4 white{1, 1, 1, 1};
+                                e.set_vertex_buffer(s.vertices({at(2, 2, 0.5f, white, -0.4f, -0.3f),
+                                                                at(38, 3, 0.5f, white, 1.4f, -0.2f),
+                                                                at(4, 28, 0.5f, white, -0.3f, 1.3f)}),
+                                                    0, 0);
+                                e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+                            }};
+        const Drawn tile = draw(metal::ExecutorKind::Processor, pass);
+        metal::Device probe(1, metal::ExecutorKind::Gpu);
+        ASSERT_NE(probe.gl_executor(), nullptr);
+        const metal::GlExecutor::Counts before = probe.gl_executor()->counts();
+        const Drawn gpu = draw(metal::ExecutorKind::Gpu, pass);
+        const metal::GlExecutor::Counts after = probe.gl_executor()->counts();
+        ASSERT_EQ(gpu.error, "");
+        EXPECT_EQ(after.processor_draws - before.processor_draws, c.processor ? 1u : 0u);
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, c.processor ? 0u : 1u);
+        std::size_t far = 0;
+        for (std::size_t i = 0; i < tile.rgba.size(); ++i) far += std::abs(tile.rgba[i] - gpu.rgba[i]) > 16 ? 1 : 0;
+        EXPECT_EQ(far, 0u);
+    }
 }
 
 // A pipeline whose GLSL the executor cannot read or GL cannot build is

@@ -450,6 +450,11 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
         {"NaN x", {raw(nan, 0, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
         {"NaN w", {raw(-1, -1, 0.5f, nan), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
         {"infinite x", {raw(inf, 0, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
+        // The other corners on either side of the infinite one's row: the
+        // area is infinite, not NaN, and the triangle is still dropped.
+        {"infinite x, an infinite area", {raw(inf, 0, 0.5f, 1), raw(-1, 1, 0.5f, 1), raw(-0.5f, -1, 0.5f, 1)}, nothing},
+        {"infinite y, an infinite area", {raw(0, -inf, 0.5f, 1), raw(1, 0.5f, 0.5f, 1), raw(-1, 0.8f, 0.5f, 1)},
+         nothing},
         // One far vertex: the edge values stay finite and the wedge is drawn.
         {"1e30 x", {raw(1e30f, -1, 0.5f, 1), raw(-1, 1, 0.5f, 1), raw(-1, -1, 0.5f, 1)}, something},
         // Edge values beyond the float range: the triangle is dropped, not
@@ -482,11 +487,12 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
     }
 }
 
-// Segments with a NaN end draw nothing, nor does one wholly outside the
-// depth range.
+// Segments with a NaN or infinite end draw nothing, nor does one wholly
+// outside the depth range.
 TEST(TileHostileInput, SegmentsWithBadOrClippedEnds) {
     constexpr std::uint32_t W = 8, H = 8;
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     auto raw = [](float x, float y, float z, float w) { return PlainVertex{{x, y, z, w}, {1, 1, 1, 1}}; };
     struct Case {
         const char* name;
@@ -497,6 +503,11 @@ TEST(TileHostileInput, SegmentsWithBadOrClippedEnds) {
         {"a sound segment", {raw(-0.9f, 0.1f, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, true},
         {"a NaN end", {raw(-0.9f, 0.1f, 0.5f, 1), raw(nan, 0.3f, 0.5f, 1)}, false},
         {"a NaN first end", {raw(-0.9f, nan, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, false},
+        // An infinite end is no place on the screen: dropped as a triangle
+        // with one is, not drawn along the other end's row.
+        {"an infinite end", {raw(-0.9f, 0.1f, 0.5f, 1), raw(inf, 0.3f, 0.5f, 1)}, false},
+        {"an infinite first end", {raw(-0.9f, -inf, 0.5f, 1), raw(0.9f, 0.3f, 0.5f, 1)}, false},
+        {"an end at infinite depth", {raw(-0.9f, 0.1f, 0.5f, 1), raw(0.9f, 0.3f, inf, 1)}, false},
         {"both ends in front of the near plane", {raw(-0.9f, 0.1f, -0.5f, 1), raw(0.9f, 0.3f, -0.25f, 1)}, false},
         {"both ends beyond the far plane", {raw(-0.9f, 0.1f, 1.5f, 1), raw(0.9f, 0.3f, 2.0f, 1)}, false},
     };

@@ -33,11 +33,13 @@ protected:
         f.block(0x799D00, 0x200);
         f.block(kCarWorks, 0x8000);
         f.block(0x7C2400, 0x400);
-        for (const std::uint32_t a : {kCloseEvent, kFrameCount, kStatsOne, kColour, kAttribute, kLinePrint, kAddressInit})
-            f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-                const auto it = answers.find(c.address);
-                return it == answers.end() ? 0u : it->second;
-            });
+        const TranslatedFixture::Answer answer = [this](TranslatedFixture&, const PcRaceCall& c) {
+            const auto it = answers.find(c.address);
+            return it == answers.end() ? 0u : it->second;
+        };
+        for (const std::uint32_t a : {kFrameCount, kStatsOne, kColour, kAttribute, kLinePrint, kAddressInit})
+            f.stand_in(a, 0, answer);
+        f.stand_in_event_close(answer);
         f.stand_in(kTextOf, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x9000u + c.args[0]; });
         f.stand_in(kTicks, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ticks; });
     }

@@ -8,7 +8,7 @@
 // that keep the peer and send it the race states. The single calls are
 // read by the race entries' twin table and the race family's differential
 // target, whose seeds they become; the race through its start by the twin
-// table.
+// table. Then a peer's goal result while a car plays its entry.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +87,18 @@ inline std::vector<TwinBytes> race(u32 clock, bool started, Peer peer) {
     return out;
 }
 
+// The race as `race` lays it with the cars of event slots 8 and 9 playing
+// the own entry and the peer's: each slot's work word names a record whose
+// entry word (+4180) is its entry's index.
+inline constexpr u32 kCarEntry = 4180, kOwnWork = twin(0x0000), kPeerWork = twin(0x0100);
+inline std::vector<TwinBytes> playing(std::vector<TwinBytes> out) {
+    out.push_back(TwinBytes::words(kCarWorks, {kOwnWork}));
+    out.push_back(TwinBytes::words(kCarWorks + 60, {kPeerWork}));
+    out.push_back(TwinBytes::words(kOwnWork + kCarEntry, {0}));
+    out.push_back(TwinBytes::words(kPeerWork + kCarEntry, {1}));
+    return out;
+}
+
 // The peers that count and those that do not, in a started race: what the
 // connected test answers for each.
 struct Seen {
@@ -140,6 +152,24 @@ inline std::vector<TwinCase> cases() {
         const bool queued = s.connected && s.peer.state == 3;
         c.push_back({s.name, 0x4F5F00, 0, {1234, 0, 5555}, race(s.clock, true, s.peer),
                      {TwinBytes::words(player(1) + kHeld, {queued ? 15u : 0u})}, 0, 0, 0});
+        c.back().bulk = true;
+    }
+    return c;
+}
+
+// Read by the race entries' twin table and appended to the race family's
+// differential target's cases: a peer's goal result while a car plays the
+// peer's entry, the entry stamped and that car's event closed (slot 9) as
+// the bulk set's body calls the close out of its set.
+inline std::vector<TwinCase> result_and_begin_cases() {
+    std::vector<TwinCase> c;
+    for (const bool goal : {true, false}) {
+        c.push_back({goal ? "a peer's goal result, a car playing its entry" : "a peer's result without the goal, a car playing its entry",
+                     0x457790, 0, {777, goal ? 1u : 0u, 3, 0, kPeerId, 91}, playing(race(800, true, {3, 800})),
+                     {TwinBytes::raw(entry(1) + 88, {1}), TwinBytes::words(entry(1) + 56, {goal ? 1u : 0u}),
+                      TwinBytes::words(entry(1) + 36, {777}), TwinBytes::words(entry(1) + 60, {91, 3}),
+                      TwinBytes::words(entry(1) + 84, {800}), TwinBytes::raw(kTable + 876, {static_cast<std::uint8_t>(goal ? 1 : 0)})},
+                     0, 0, 0});
         c.back().bulk = true;
     }
     return c;

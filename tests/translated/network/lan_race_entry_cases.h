@@ -8,7 +8,8 @@
 // that keep the peer and send it the race states. The single calls are
 // read by the race entries' twin table and the race family's differential
 // target, whose seeds they become; the race through its start by the twin
-// table. Then a peer's goal result while a car plays its entry.
+// table. Then a peer's goal result while a car plays its entry, and the
+// race begin's copy of the set-up's option byte.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ using test_support::TwinWordTest;
 
 inline constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kStarted = 0x850B04,
                      kMode = 0x78026C, kNotices = 0x7EE070, kCarWorks = 0x799D18, kOwnCar = 0x7804B0;
+// The race set-up's option byte and the start block's copy of it.
+inline constexpr u32 kSetupOption = 0x65A7A6, kOptionCopy = 0x850B00;
 // The players' records in the scratch block (whole, with their packets),
 // a record that took another id, and the session.
 inline constexpr u32 kPlayerSpan = 0x880, kRenamed = twin(0x1A00), kSession = twin(0x1C00);
@@ -160,7 +163,7 @@ inline std::vector<TwinCase> cases() {
 // Read by the race entries' twin table and appended to the race family's
 // differential target's cases: a peer's goal result while a car plays the
 // peer's entry, the entry stamped and that car's event closed (slot 9) as
-// the bulk set's body calls the close out of its set.
+// the bulk set's body calls the close out of its set; and the race begin.
 inline std::vector<TwinCase> result_and_begin_cases() {
     std::vector<TwinCase> c;
     for (const bool goal : {true, false}) {
@@ -171,6 +174,18 @@ inline std::vector<TwinCase> result_and_begin_cases() {
                       TwinBytes::words(entry(1) + 84, {800}), TwinBytes::raw(kTable + 876, {static_cast<std::uint8_t>(goal ? 1 : 0)})},
                      0, 0, 0});
         c.back().bulk = true;
+    }
+    // The race begin copies the race set-up's option byte (byte 2) into the
+    // start block's word with its sign, as the game's byte load does: on
+    // each side of the sign bit.
+    for (const std::uint8_t option : {std::uint8_t{0}, std::uint8_t{0x7F}, std::uint8_t{0x80}, std::uint8_t{0xFE}}) {
+        std::vector<TwinBytes> placed = race(800, false, {3, 800});
+        placed.push_back(TwinBytes::raw(kSetupOption, {option}));
+        placed.push_back(TwinBytes::words(kOptionCopy, {0x5A5A5A5A}));
+        const u32 copy = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(option)));
+        c.push_back({option == 0 ? "the race begin's option copy of 0" : option == 0x7F ? "the race begin's option copy of 0x7F"
+                     : option == 0x80 ? "the race begin's option copy of 0x80" : "the race begin's option copy of 0xFE",
+                     0x4F5270, 0, {}, placed, {TwinBytes::words(kOptionCopy, {copy})}, 0, 0, 0});
     }
     return c;
 }

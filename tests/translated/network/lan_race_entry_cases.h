@@ -167,25 +167,32 @@ inline std::vector<TwinCase> cases() {
 inline std::vector<TwinCase> result_and_begin_cases() {
     std::vector<TwinCase> c;
     for (const bool goal : {true, false}) {
-        c.push_back({goal ? "a peer's goal result, a car playing its entry" : "a peer's result without the goal, a car playing its entry",
-                     0x457790, 0, {777, goal ? 1u : 0u, 3, 0, kPeerId, 91}, playing(race(800, true, {3, 800})),
-                     {TwinBytes::raw(entry(1) + 88, {1}), TwinBytes::words(entry(1) + 56, {goal ? 1u : 0u}),
+        const std::uint8_t reported = goal ? 1 : 0;
+        c.push_back({goal ? "a peer's goal result, a car playing its entry"
+                          : "a peer's result without the goal, a car playing its entry",
+                     0x457790, 0, {777, reported, 3, 0, kPeerId, 91}, playing(race(800, true, {3, 800})),
+                     {TwinBytes::raw(entry(1) + 88, {1}), TwinBytes::words(entry(1) + 56, {reported}),
                       TwinBytes::words(entry(1) + 36, {777}), TwinBytes::words(entry(1) + 60, {91, 3}),
-                      TwinBytes::words(entry(1) + 84, {800}), TwinBytes::raw(kTable + 876, {static_cast<std::uint8_t>(goal ? 1 : 0)})},
+                      TwinBytes::words(entry(1) + 84, {800}), TwinBytes::raw(kTable + 876, {reported})},
                      0, 0, 0});
         c.back().bulk = true;
     }
     // The race begin copies the race set-up's option byte (byte 2) into the
     // start block's word with its sign, as the game's byte load does: on
     // each side of the sign bit.
-    for (const std::uint8_t option : {std::uint8_t{0}, std::uint8_t{0x7F}, std::uint8_t{0x80}, std::uint8_t{0xFE}}) {
+    const struct {
+        const char* name;
+        std::uint8_t option;
+        u32 copy;
+    } options[] = {{"the race begin's option copy of 0", 0x00, 0},
+                   {"the race begin's option copy of 0x7F", 0x7F, 0x7F},
+                   {"the race begin's option copy of 0x80", 0x80, 0xFFFFFF80},
+                   {"the race begin's option copy of 0xFE", 0xFE, 0xFFFFFFFE}};
+    for (const auto& o : options) {
         std::vector<TwinBytes> placed = race(800, false, {3, 800});
-        placed.push_back(TwinBytes::raw(kSetupOption, {option}));
+        placed.push_back(TwinBytes::raw(kSetupOption, {o.option}));
         placed.push_back(TwinBytes::words(kOptionCopy, {0x5A5A5A5A}));
-        const u32 copy = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(option)));
-        c.push_back({option == 0 ? "the race begin's option copy of 0" : option == 0x7F ? "the race begin's option copy of 0x7F"
-                     : option == 0x80 ? "the race begin's option copy of 0x80" : "the race begin's option copy of 0xFE",
-                     0x4F5270, 0, {}, placed, {TwinBytes::words(kOptionCopy, {copy})}, 0, 0, 0});
+        c.push_back({o.name, 0x4F5270, 0, {}, placed, {TwinBytes::words(kOptionCopy, {o.copy})}, 0, 0, 0});
     }
     return c;
 }

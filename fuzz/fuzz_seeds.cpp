@@ -948,6 +948,12 @@ void twins_modules_seeds(const std::string& folder) {
     // bit 8): 76 and 255 participants rate as the block's 75.
     seed("ratings_count_76", 27, {0x80000C00, 0x101, 0x02030001, 0, single(1908.25f), single(1977.75f), single(1560.25f), single(1053.0f)});
     seed("ratings_count_255", 27, {0x80000CB3, 0x103, 0x02030001, 0, single(1450.5f), single(1888.75f), single(1560.25f), single(1053.0f)});
+    // A peer's rating before the race that is not a number, one infinite,
+    // and a NaN in the player's own entry: each counts as 0.
+    seed("ratings_a_nan_peer_rating", 27, {0x80000C02, 0, 0x0001, 0, single(1500.0f), 0x7FC00000, 0, 0});
+    seed("ratings_an_infinite_peer_rating", 27,
+         {0x80000C03, 2, 0x00010002, 0, single(1733.0f), 0xFF800000, single(2410.25f), 0});
+    seed("ratings_a_nan_in_the_own_entry", 27, {0x80000C02, 0, 0x0100, 0, 0xFFC00000, single(1400.0f), 0, 0});
     // The race variants (pairs 13 to 18): word 0 the code (16 a course with
     // a goal, 85 none), variant 9's state, grade, count and countdown; word
     // 1 the speed in thousandths a frame; word 2 the reference (2.3 at

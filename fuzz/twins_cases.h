@@ -937,6 +937,27 @@ inline TwinSteps lan_session_host_gone_steps() {
     return c;
 }
 
+// A linking guest's frames whose wait for an unheard player below it runs
+// out, from the guest frames' state: in a session that names no host
+// record, where no goodbye goes to anyone and the frame goes on, then with
+// the host named again, where the goodbye goes to the host.
+inline TwinSteps link_wait_without_a_host_steps() {
+    namespace ts = twin_state;
+    using test_support::twin;
+    TwinSteps all = session_update_steps(false);
+    TwinSteps c{"a linking guest's wait run out without a host record", all.placed, all.peers, {}};
+    const std::uint32_t session = twin(ts::kSession), own = twin(ts::kGuestPlayer), third = twin(0x200);
+    auto word = [](std::uint32_t at, std::uint32_t v) { return TwinBytes::words(at, {v}); };
+    const std::vector<TwinBytes> linking = {word(own + 12, 1), TwinBytes::raw(third + 16, {0}), word(session + 168, 1)};
+    std::vector<TwinBytes> unnamed = linking;
+    unnamed.push_back(word(session + 92, 0));
+    c.steps.push_back({{"the wait run out, no host record", 0x490940, twin(0), {}, unnamed, {}}});
+    std::vector<TwinBytes> named = linking;
+    named.push_back(word(session + 92, twin(ts::kHostPlayer)));
+    c.steps.push_back({{"the wait run out, the host named", 0x490940, twin(0), {}, named, {}}});
+    return c;
+}
+
 // The join's frame (0x491CD0) while it waits for the host, over a guest's
 // session as a routine's state lays it: a frame of the wait, a failure
 // posted, the own player joined, and the 601st frame with another screen
@@ -1140,7 +1161,7 @@ inline std::vector<TwinSteps> session_family_steps() {
     a.steps.push_back(frame("the request again at 15, another host's reply", {TwinBytes::raw(listener + 20, {15})},
                             reply(2, 1, 5, 0), 7));
     return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
-            error_notice_steps(), a, lan_session_host_gone_steps()};
+            error_notice_steps(), a, lan_session_host_gone_steps(), link_wait_without_a_host_steps()};
 }
 
 // The network library family's cases of several calls. The service

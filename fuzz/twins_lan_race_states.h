@@ -872,6 +872,9 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         t.manager_rank = true;
         c.push_back(t);
     }
+    // The race entries' twin table's cases besides its connected test: each
+    // appended, so that the cases before keep their numbers.
+    for (TwinCase& k : test::lan_race_entry_cases::result_and_begin_cases()) c.push_back(std::move(k));
     return c;
 }
 

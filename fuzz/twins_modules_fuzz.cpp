@@ -368,11 +368,14 @@ Rig& ratings_rig() {
     return *rig;
 }
 
-// A finite rating from the input (a non-finite peer rating is the twin
-// table's named row: the race end's body counts it as 0, the translation
-// carries it).
+// A rating before the race from the input as a peer's entry may hold it,
+// NaN and infinite ones among them (both twins count those as 0).
+float peer_rating_of(const Input& in, u32 i) {
+    return std::bit_cast<float>(in.words[4 + i % 4] ^ (i / 4 * 0x00012345u));
+}
+// The licence's own rating, a finite one.
 float rating_of(const Input& in, u32 i) {
-    const float r = std::bit_cast<float>(in.words[4 + i % 4] ^ (i / 4 * 0x00012345u));
+    const float r = peer_rating_of(in, i);
     return std::isfinite(r) ? r : static_cast<float>(in.words[4 + i % 4] & 0xFFFF) / 4.0f;
 }
 
@@ -389,8 +392,8 @@ void lay_ratings(Rig& r, const Input& in) {
     m.put32(0x799D18, kEndCar.at);
     m.put8(kEndCar.at + 16, static_cast<u8>(me));
     m.put32(0x7DE418, 8);
-    for (u32 i = 0; i < 8; ++i) m.putf(0x7DE438 + 108 * i, rating_of(in, i));
-    for (u32 i = 8; i < 77; ++i) m.putf(0x7DE438 + 108 * i, (in.words[1] & 0x100) != 0 ? rating_of(in, i) : 0.0f);
+    for (u32 i = 0; i < 8; ++i) m.putf(0x7DE438 + 108 * i, peer_rating_of(in, i));
+    for (u32 i = 8; i < 77; ++i) m.putf(0x7DE438 + 108 * i, (in.words[1] & 0x100) != 0 ? peer_rating_of(in, i) : 0.0f);
     m.putf(0x7C24F0, rating_of(in, me));
     m.put32(0x7C24F4, in.words[1] >> 16);
     m.put32(0x7C24F8, in.words[0] >> 8 & 0x1F);

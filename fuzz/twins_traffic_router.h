@@ -424,7 +424,11 @@ inline u32 answer(const velora::platform::PcRaceCall& c, const u8* data, std::si
     switch (c.address) {
     case 0x455C10: return byte(6);
     case 0x44FF10: return byte(7) & 1u;
-    case 0x4401D0: closed.push_back(c.args[0]); return 0;
+    case 0x4401D0:
+        // The slot in ECX to a translated caller, as every service answers.
+        closed.push_back(c.args[0]);
+        velora::platform::pc_answer_ecx(c, c.args[0]);
+        return 0;
     case 0x43D470: return 0x40u * byte(11) + 0x11u * (c.args[0] & 3);
     case 0x44C940: return c.args[0] % 5;
     case 0x55A930: return 0;

@@ -393,7 +393,9 @@ void N::race_begin_4f5270() {
     memory.put8(kStarted2, 0);
     memory.put8(kTableIn, 0);
     memory.put32(kStartState, 0);
-    memory.put32(kRaceOption, memory.u8(kSetup + 2));
+    // The option byte is taken with its sign, as the game's byte load does.
+    const std::int8_t option = static_cast<std::int8_t>(memory.u8(kSetup + 2));
+    memory.put32(kRaceOption, static_cast<u32>(std::int32_t{option}));
     memory.put32(kRaceTaken, memory.u32(kRaceNumber));
     memory.put32(kLanFlags, 4);
     memory.put32(0x8369C0, 1);

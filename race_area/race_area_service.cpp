@@ -272,9 +272,12 @@ u32 Service::dispatch(const PcRaceCall& call) {
     case 0x43F960:
         routed(x86);
         return race_preset_43f960(c.start.preset) ? 1 : 0;
+    // The close leaves the slot in ECX, as the game's does, for a translated
+    // caller.
     case 0x4401D0:
         routed(x86);
         driving::event_close_4401d0(c.events, a[0]);
+        pc_answer_ecx(call, a[0]);
         return 0;
     case 0x440CD0:
         routed(x86);

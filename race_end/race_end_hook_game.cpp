@@ -110,9 +110,11 @@ u32 row_event_destroy_440200(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
     if (c.args[0] == 4 && arcade_event4_invoke(*f.race, callback, kArcadeRecord)) return 0;
     throw EndUnported(c.address, "event destroy callback " + hex(callback));
 }
-// AL is the slot's flags after the close, as LAN play's row answers it.
+// AL is the slot's flags after the close and ECX the slot, as LAN play's row
+// answers them.
 u32 row_event_close_4401d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     driving::event_close_4401d0(f.context->events, c.args[0]);
+    pc_answer_ecx(c, c.args[0]);
     return c.args[0] < driving::kEventSlotCount ? f.context->events.slots[c.args[0]].flags : 0;
 }
 u32 row_event_close_all_440240(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {

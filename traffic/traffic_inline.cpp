@@ -406,9 +406,12 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         mirror();
         return true;
     }
+    // The close leaves the slot in ECX, as the game's does, for a translated
+    // caller.
     case 0x4401D0:
         routed(y);
         driving::event_close_4401d0(events, a[0]);
+        pc_answer_ecx(c, a[0]);
         mirror();
         return true;
     case 0x440370:

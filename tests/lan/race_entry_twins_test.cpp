@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/event_control.h"
 #include "support/pack_writers_frontend.h"
 #include "support/twin_module_rig.h"
 #include "tests/frontend/widget_fixture.h"
@@ -79,7 +80,9 @@ public:
     // The faults of one side over the table's cases, one line each.
     std::vector<std::string> table(bool translated) {
         std::vector<std::string> faults;
-        for (const ts::TwinCase& c : cases::cases()) {
+        std::vector<ts::TwinCase> all = cases::cases();
+        for (ts::TwinCase& c : cases::result_and_begin_cases()) all.push_back(std::move(c));
+        for (const ts::TwinCase& c : all) {
             const std::string at = std::string(translated ? "translated " : "native ") + c.name + hex(" (%06X)", c.routine);
             place(c.placed);
             u32 eax = 0;
@@ -130,6 +133,31 @@ private:
     platform::FrontendFontPack fonts_ = widget_fixture::font_pack();
     platform::FrontendTextTable texts_;
 };
+
+// The goal result's close of the event of the car that plays the peer's
+// entry, on each side, with the goal and without: slot 9 (the peer's car)
+// is marked for closing, slot 8 (the own car) keeps running.
+TEST(RaceEntryTwinTable, AGoalResultClosesTheEventOfTheCarPlayingThePeer) {
+    RaceEntryTwins rig;
+    for (const bool translated : {false, true}) {
+        for (const ts::TwinCase& c : cases::result_and_begin_cases()) {
+            if (c.routine != 0x457790) continue;
+            SCOPED_TRACE(std::string(translated ? "translated " : "native ") + c.name);
+            auto& slots = rig.context().events.slots;
+            slots[8].flags = driving::kEventRunning;
+            slots[9].flags = driving::kEventRunning;
+            rig.place(c.placed);
+            u32 eax = 0;
+            std::string why;
+            EXPECT_TRUE(rig.call(c, translated, eax, why)) << why;
+            EXPECT_EQ(slots[9].flags, 4u) << "the peer's car closing";
+            EXPECT_EQ(slots[8].flags, driving::kEventRunning) << "the own car running on";
+            slots[8].flags = 0;
+            slots[9].flags = 0;
+            rig.reset();
+        }
+    }
+}
 
 TEST(RaceEntryTwinTable, TheNativeRowsAnswerTheTable) {
     RaceEntryTwins rig;

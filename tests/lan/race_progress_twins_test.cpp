@@ -702,7 +702,12 @@ TEST(RaceEntryTwins, InPlaceRowsCountsHandlesAndGoalResults) {
     std::vector<u32> closed;
     t.service = [&](const PcRaceCall& c) -> u32 {
         if (c.address == 0x4F53B0) return t.m.u8(0x850B04) != 0 ? 1 : 0;
-        if (c.address == 0x4401D0) return closed.push_back(c.args[0]), 0;
+        if (c.address == 0x4401D0) {
+            // The close leaves the slot in ECX, as every service answers it.
+            closed.push_back(c.args[0]);
+            pc_answer_ecx(c, c.args[0]);
+            return 0u;
+        }
         throw std::runtime_error("call leaves the set at " + std::to_string(c.address));
     };
     lan::N n(lan_test::context(), t.s);

@@ -371,6 +371,42 @@ TEST(LanUpdate, AnswersTheFrameCounterItLeaves) {
 
 namespace {
 
+// A linking guest whose wait for an unheard player below it runs out says
+// goodbye to its host (six datagrams, the host's state 7); a session that
+// names no host record has no one to leave, and the frame ends without a
+// fault. Through the module's entry, so that both bodies answer the rows.
+TEST(LanUpdate, AWaitRunOutLeavesTheHostTheSessionNames) {
+    struct Case {
+        const char* name;
+        bool host_named;
+        u32 countdown, left, host_state, goodbyes;
+    } cases[] = {
+        {"the wait runs out, the host named", true, 1, 0, 7, 6},
+        {"the wait runs out, no host record", false, 1, 0, 2, 0},
+        {"a frame of the wait left, the host named", true, 2, 1, 2, 0},
+        {"a frame of the wait left, no host record", false, 2, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Update t(false);
+        t.settled();
+        t.m.put32(Update::player(0) + 12, 1);
+        t.m.put8(Update::player(2) + 16, 0);  // id 8, below the own 12, unheard
+        t.m.put32(t.session + 168, c.countdown);
+        if (!c.host_named) t.m.put32(t.session + 92, 0);
+        EXPECT_TRUE(invoke(0x490940, 0x830BEC).first);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+        EXPECT_EQ(t.m.u32(t.session + 168), c.left);
+        EXPECT_EQ(t.m.u32(Update::player(0) + 12), 1u) << "still linking";
+        EXPECT_EQ(t.m.u32(Update::player(1) + 8), c.host_state);
+        u32 goodbyes = 0;
+        MemoryLan::Datagram d;
+        while (t.net.take(MemoryLan::ip("10.0.0.3"), 41455, d))
+            if (d.bytes.size() == 4 && d.bytes[2] == 17) ++goodbyes;
+        EXPECT_EQ(goodbyes, c.goodbyes);
+    }
+}
+
 // A guest waiting for its turn reads at most ten ids of the host's list:
 // a count word beyond ten does not walk into the session's later fields.
 TEST(LanUpdate, WaitingGuestReadsAtMostTenListedIds) {

@@ -87,6 +87,13 @@ void TranslatedFixture::stand_in(std::uint32_t x86, std::uint32_t pops, Answer a
     rebuild_tables();
 }
 
+void TranslatedFixture::stand_in_event_close(Answer answer) {
+    stand_in(0x4401D0, 0, [answer = std::move(answer)](TranslatedFixture& f, const PcRaceCall& c) {
+        platform::pc_answer_ecx(c, c.args[0]);
+        return answer ? answer(f, c) : 0u;
+    });
+}
+
 void TranslatedFixture::drop_stand_in(std::uint32_t x86) {
     stand_ins_.erase(x86);
     rebuild_tables();

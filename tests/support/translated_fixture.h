@@ -44,6 +44,9 @@ public:
     // calls bound within the set still run the routine.
     using Answer = std::function<std::uint32_t(TranslatedFixture&, const PcRaceCall&)>;
     void stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer = {});
+    // The event close (0x4401D0) as the game's leaves its registers: the slot
+    // in ECX, and `answer`'s EAX (0 when empty).
+    void stand_in_event_close(Answer answer = {});
     // Removes a stand-in: a routine of the set answers its calls again.
     void drop_stand_in(std::uint32_t x86);
     // A routine of the set that only the installed image places (an alias

@@ -2995,6 +2995,7 @@
     P(0x4393F4, 32, none, eax) /* D3DX, texture creation */                                                 \
     P(0x4393FA, 8) /* D3DX, sprite interface for a device */                                                \
     P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
+    P(0x4401D0, 0, none, eax_ecx) /* event close: the slot in ECX */                                      \
     P(0x440DE0, 4, none, eax) /* owner, token */                                                            \
     P(0x440DF0, 4, none, eax) /* owner, a prompt slot set */                    \
     P(0x440E00, 4, none, eax) /* owner, mode word */                                                        \

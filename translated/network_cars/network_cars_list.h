@@ -232,9 +232,11 @@
     VLR_NETWORK_CARS_LAN_CARS_6(X) VLR_NETWORK_CARS_CONTACTS_3(X) VLR_NETWORK_CARS_LAN_CARS_4(X) \
     VLR_NETWORK_CARS_GEOMETRY_4(X)
 
-// The second list: the packet writer's append (reached through its method
-// table) and the datagram send remove their own arguments.
+// The second list: the event close leaves the slot in ECX; the packet
+// writer's append (reached through its method table) and the datagram send
+// remove their own arguments.
 #define VLR_NETWORK_CARS_NATIVE_POPS(P)                                          \
+    P(0x4401D0, 0, none, eax_ecx) /* event close: the slot in ECX */             \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                  \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */
 

@@ -423,7 +423,7 @@ TEST_F(ObjectPushTest, StepDispatchAndEndScore) {
         SCOPED_TRACE(testing::Message() << c.phase << " becoming " << c.becomes);
         f.calls.clear();
         phase(c.phase);
-        f.stand_in(kClose, 0, [this, c](TranslatedFixture&, const PcRaceCall&) {
+        f.stand_in_event_close([this, c](TranslatedFixture&, const PcRaceCall&) {
             if (c.becomes >= 0) phase(static_cast<std::uint32_t>(c.becomes));
             return 0u;
         });
@@ -969,7 +969,7 @@ TEST_F(ObstaclesTest, ProgressOnlyWhileRunning) {
     EXPECT_EQ(count(kClose), 2u);
     phase(4);
     table_entry(0, 0, 40);
-    f.stand_in(kClose, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+    f.stand_in_event_close([this](TranslatedFixture&, const PcRaceCall&) {
         EXPECT_FLOAT_EQ(measure(), 2.0f) << "credited before the slot";
         return 0u;
     });

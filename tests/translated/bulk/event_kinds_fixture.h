@@ -143,9 +143,10 @@ protected:
         }
         image_words[0x5E5FB4] = 901 | (902 << 16);
         f.block(0x6B4000, 0x1000);
-        for (const std::uint32_t a : {kVoice, kFace, kFaceRelease, kInstall, kSound, kClose, kBaseMethod, kSprite,
+        for (const std::uint32_t a : {kVoice, kFace, kFaceRelease, kInstall, kSound, kBaseMethod, kSprite,
                                       kSceneTiming, kCrash, kCruise})
             f.stand_in(a, 0);
+        f.stand_in_event_close();
         f.stand_in(kSpeedRecord, 0, [this](TranslatedFixture&, const PcRaceCall&) { return speed_record; });
         // No voice accepted yet: the pick's first index is the one asked for.
         f.put32(kLastVoice, 0xFFFFFFFF);

@@ -1492,7 +1492,7 @@ TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
     // marked (a marked car keeps its count) and bit 1 cleared.
     f.block(0x799B00, 0x200);
     f.block(0x79A000, 0x400);
-    f.stand_in(kClose, 0);
+    f.stand_in_event_close();
     const auto car_of = [&](std::uint32_t slot, std::uint32_t flags) {
         const std::uint32_t w = heap.alloc(0xD00);
         f.put32(0x799B38 + 60 * slot, w);

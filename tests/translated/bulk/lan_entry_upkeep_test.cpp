@@ -32,7 +32,7 @@ protected:
         // text's first byte times 2.
         f.stand_in(kText, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x0C0E0000u + (c.args[0] & 0xFF); });
         f.stand_in(kMeasure, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return 2u * x.u8(c.eax); });
-        f.stand_in(kClose, 0);
+        f.stand_in_event_close();
         f.stand_in(kAppend, 8);
         f.stand_in(kSend, 12);
     }

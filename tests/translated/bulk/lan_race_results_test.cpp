@@ -33,11 +33,13 @@ protected:
         f.block(0x799D00, 0x200);
         f.block(kCarWorks, 0x8000);
         f.block(0x7C2400, 0x400);
-        for (const std::uint32_t a : {kCloseEvent, kFrameCount, kStatsOne, kColour, kAttribute, kLinePrint, kAddressInit})
-            f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-                const auto it = answers.find(c.address);
-                return it == answers.end() ? 0u : it->second;
-            });
+        const TranslatedFixture::Answer answer = [this](TranslatedFixture&, const PcRaceCall& c) {
+            const auto it = answers.find(c.address);
+            return it == answers.end() ? 0u : it->second;
+        };
+        for (const std::uint32_t a : {kFrameCount, kStatsOne, kColour, kAttribute, kLinePrint, kAddressInit})
+            f.stand_in(a, 0, answer);
+        f.stand_in_event_close(answer);
         f.stand_in(kTextOf, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x9000u + c.args[0]; });
         f.stand_in(kTicks, 0, [this](TranslatedFixture&, const PcRaceCall&) { return ticks; });
     }
@@ -640,9 +642,10 @@ TEST_F(LanRatingsTest, AParticipantCountPastTheBlockRatesTheRecordsItHolds) {
 // set's, one table over the same memory and answers. Equal ratings, draws,
 // a player number past the count, one participant (whose kept rating both
 // grade again, a negative one stored as 0) and ratings apart (each step of
-// the expected score rounded to single on both) agree to the bit. One row is
-// named: a NaN peer rating, which the race end's body counts as 0 and the
-// bulk body carries.
+// the expected score rounded to single on both) agree to the bit. A rating
+// before the race that is not a number or infinite, a peer's word, counts as
+// 0 on both, whichever participant's entry holds it: no stored rating and no
+// change is left a NaN.
 TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
     std::array<std::uint8_t, 1024> arena{};
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
@@ -652,32 +655,35 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
                            if (c.address == 0x45A0B0) return 0x7700u | places[c.args[0]];
                            return 0;
                        }};
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    enum Agree { kBits, kNaN };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
         std::vector<std::uint32_t> places;
         std::vector<float> before;
         std::uint32_t me;
         float own;
-        Agree agree;
     } rows[] = {
-        {"equal ratings, a winner", {0, 1}, {1500.0f, 1500.0f}, 0, 1500.0f, kBits},
-        {"a draw", {1, 1}, {800.0f, 800.0f}, 1, 800.0f, kBits},
-        {"one participant", {0}, {1234.0f}, 0, 1200.0f, kBits},
-        {"one participant, a negative kept rating", {0}, {10.0f}, 0, -50.0f, kBits},
-        {"the player's number past the count", {0, 1}, {1500.0f, 1500.0f}, 2, 1500.0f, kBits},
-        {"four equals", {3, 0, 2, 1}, {1000.0f, 1000.0f, 1000.0f, 1000.0f}, 2, 1000.0f, kBits},
-        {"ratings apart", {0, 1}, {900.0f, 2100.0f}, 0, 900.0f, kBits},
-        {"ratings apart, three", {2, 0, 1}, {1733.0f, 950.5f, 2410.25f}, 1, 950.5f, kBits},
+        {"equal ratings, a winner", {0, 1}, {1500.0f, 1500.0f}, 0, 1500.0f},
+        {"a draw", {1, 1}, {800.0f, 800.0f}, 1, 800.0f},
+        {"one participant", {0}, {1234.0f}, 0, 1200.0f},
+        {"one participant, a negative kept rating", {0}, {10.0f}, 0, -50.0f},
+        {"the player's number past the count", {0, 1}, {1500.0f, 1500.0f}, 2, 1500.0f},
+        {"four equals", {3, 0, 2, 1}, {1000.0f, 1000.0f, 1000.0f, 1000.0f}, 2, 1000.0f},
+        {"ratings apart", {0, 1}, {900.0f, 2100.0f}, 0, 900.0f},
+        {"ratings apart, three", {2, 0, 1}, {1733.0f, 950.5f, 2410.25f}, 1, 950.5f},
         // Each step of the expected score rounded to single sets these apart
         // in the last bit from terms taken in double and rounded once.
-        {"ratings apart in the last bit, two", {1, 0}, {1450.5f, 1888.75f}, 1, 1888.75f, kBits},
-        {"ratings apart in the last bit, four", {1, 0, 3, 2}, {1908.25f, 1977.75f, 1560.25f, 1053.0f}, 1, 1977.75f,
-         kBits},
+        {"ratings apart in the last bit, two", {1, 0}, {1450.5f, 1888.75f}, 1, 1888.75f},
+        {"ratings apart in the last bit, four", {1, 0, 3, 2}, {1908.25f, 1977.75f, 1560.25f, 1053.0f}, 1,
+         1977.75f},
         // And these by the product's rounding alone.
-        {"ratings apart by the product's rounding", {1, 0}, {1100.5f, 1230.75f}, 0, 1100.5f, kBits},
-        {"named: a NaN peer rating", {0, 1}, {1500.0f, nan}, 0, 1500.0f, kNaN},
+        {"ratings apart by the product's rounding", {1, 0}, {1100.5f, 1230.75f}, 0, 1100.5f},
+        {"a NaN peer rating", {0, 1}, {1500.0f, nan}, 0, 1500.0f},
+        {"a NaN peer rating, the peer ahead", {1, 0}, {1325.5f, -nan}, 0, 1325.5f},
+        {"an infinite peer rating", {0, 1}, {1500.0f, inf}, 0, 1500.0f},
+        {"a peer rating of minus infinity among three", {2, 0, 1}, {1733.0f, -inf, 2410.25f}, 2, 2410.25f},
+        {"a NaN in the player's own entry", {0, 1}, {nan, 1400.0f}, 0, 1512.75f},
+        {"a NaN in a lone player's own entry", {0}, {nan}, 0, 987.5f},
     };
     auto snapshot = [this] {
         std::vector<std::uint32_t> v;
@@ -708,20 +714,10 @@ TEST_F(LanRatingsTest, RaceEndAndBulkBodiesRateAlike) {
         EXPECT_EQ(run(0x498410), 1u);
         const auto translated = snapshot();
         const std::uint32_t n = static_cast<std::uint32_t>(r.places.size());
-        if (r.agree == kBits) {
-            EXPECT_EQ(translated, native);
-            continue;
-        }
-        EXPECT_EQ(f.u32(0x83670C), 1u);
-        EXPECT_EQ(f.u32(0x7C24F4), native[(0x7C24F4 - 0x7C24F0) / 4 + 222]) << "the races counted alike";
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const float a = std::bit_cast<float>(native[(entry(i) + 32 - 0x7DE418) / 4]);
-            const float b = fl(entry(i) + 32);
-            if (i == 1) {
-                EXPECT_TRUE(std::isnan(b)) << "the bulk body carries the NaN";
-                EXPECT_FALSE(std::isnan(a)) << "the race end's counts it as 0";
-            }
-        }
+        EXPECT_EQ(translated, native);
+        EXPECT_FALSE(std::isnan(fl(0x7C24F0))) << "the player's rating";
+        EXPECT_FALSE(std::isnan(fl(0x84BD00))) << "the player's change";
+        for (std::uint32_t i = 0; i < n; ++i) EXPECT_FALSE(std::isnan(fl(entry(i) + 32))) << "participant " << i;
     }
 }
 

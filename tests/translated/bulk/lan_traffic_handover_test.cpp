@@ -76,8 +76,9 @@ protected:
             return 0u;
         });
         f.stand_in(kBodies, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xB0D1u; });
-        for (const u32 a : {kCloseSlot, kArmSlot, kPushUnit, kTranslate, kTurnY, kTurnX, kTurnZ, kTranslate3, kPop})
+        for (const u32 a : {kArmSlot, kPushUnit, kTranslate, kTurnY, kTurnX, kTurnZ, kTranslate3, kPop})
             f.stand_in(a, 0);
+        f.stand_in_event_close();
         // Model 0: body words 12, 16, 20 and a detail entry without a second body.
         f.put32(kModels, 0x651000);
         f.put32(0x651000, 0x651100);

@@ -42,18 +42,20 @@ protected:
         const float factors[7] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
         for (std::uint32_t r = 0; r < 7; ++r) putf(0x686274 + 4 * r, factors[r]);
         f.put32(0x686298 + 4, kName);
-        for (const std::uint32_t a : {0x450670u, 0x4BA3A0u, 0x424940u, 0x4401D0u, 0x440110u, 0x43F940u, 0x4659F0u,
+        f.stand_in_event_close(from_answers());
+        for (const std::uint32_t a : {0x450670u, 0x4BA3A0u, 0x424940u, 0x440110u, 0x43F940u, 0x4659F0u,
                                       0x4F12A0u, 0x4F1A90u, 0x4F1BA0u, 0x4B0330u, 0x44C940u, 0x505CA0u, 0x4BBC70u,
                                       0x465970u, 0x44B780u, 0x47D950u, 0x47DA40u, 0x477290u, 0x46C8A0u, 0x5801A7u})
             quiet(a, 0);
         quiet(0x465860, 44);
     }
-    void quiet(std::uint32_t a, std::uint32_t pops) {
-        f.stand_in(a, pops, [this](TranslatedFixture&, const PcRaceCall& c) {
+    TranslatedFixture::Answer from_answers() {
+        return [this](TranslatedFixture&, const PcRaceCall& c) {
             const auto it = answers.find(c.address);
             return it == answers.end() ? 0u : it->second;
-        });
+        };
     }
+    void quiet(std::uint32_t a, std::uint32_t pops) { f.stand_in(a, pops, from_answers()); }
     TranslatedFixture::Result run(std::uint32_t routine, std::vector<std::uint32_t> args = {},
                                   std::uint32_t eax = 0) {
         f.calls.clear();

@@ -71,18 +71,20 @@ protected:
         place_page({{0, string_at[0]}});
         f.image(kDispatch, dispatch_table());
         f.image(kPictures, {0, 0, 0, 1, 1, 1, 0, 0, 0, 0});
+        const TranslatedFixture::Answer answer = [this](TranslatedFixture&, const PcRaceCall& c) {
+            const auto it = answers.find(c.address);
+            return it == answers.end() ? 0u : it->second;
+        };
         for (const std::uint32_t a :
-             {kRequestMode, kModeState,  kCountTimer, kEventSetup,  kEventClose, kCourseLoad, kArm,      kLoaded,
+             {kRequestMode, kModeState,  kCountTimer, kEventSetup,  kCourseLoad, kArm,      kLoaded,
               kPlayTest,    kLoadingClose, kClear,    kRuntimeReady, kWorld,     kLoaderIdle, kDescriptor, kSelector,
               kAreaLoader,  kVoices,     kControlFlag, kScene,      kMission4,   kMission6, kFlagByte,
               kReady,       kPlayers,    kFlagA,      kFlagB,       kFlagC,      kObjects,    kObjectsLane, kVehicles,
               kVersus,      kManagerStep, kBank,      kBind,        kBanks,      kBound,      kReleaseBank, kUnbind,
               kCamera,      kGhosts,     kRecorded,   kLanArm,      kLanStep,    kLanWork,    kPicture,
               kApplyData,   kLevelOf,    kScriptLoad, kPushA,       kPopA,       kPushB,      kPopB})
-            f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-                const auto it = answers.find(c.address);
-                return it == answers.end() ? 0u : it->second;
-            });
+            f.stand_in(a, 0, answer);
+        f.stand_in_event_close(answer);
         // The network race setting's store removes its argument.
         f.stand_in(kNetSetting, 4);
         // The path text is not looked at: the loader's answer decides.

@@ -50,11 +50,12 @@ protected:
         putf(kTimeStep, 1.0f / 30.0f);
 
         for (const std::uint32_t a :
-             {kPush,     kPop,       kClose,        kRotY,        kRotX,    kRotZ,      kStoreRot,  kLoadRot,
+             {kPush,     kPop,       kRotY,        kRotX,    kRotZ,      kStoreRot,  kLoadRot,
               kSetPos,   kTransform, kStoreMatrix,  kRoad,        kForce,   kIntegrate, kCollision, kSuspension,
               kTyre,     kContact,   kVelCheck,     kDisplayCopy, kCamera,  kCrash,     kNight,     kDisplay,
               kWrongWay, kLane,      kSteerHistory, kPrevParams,  kIdentity})
             f.stand_in(a, 0);
+        f.stand_in_event_close();
         f.stand_in(kKind, 0, [this](TranslatedFixture&, const PcRaceCall&) { return kind; });
         f.stand_in(kCountdown, 0, [this](TranslatedFixture&, const PcRaceCall&) {
             const std::uint32_t v = countdowns.empty() ? 0 : countdowns.front();

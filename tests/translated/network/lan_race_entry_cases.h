@@ -8,7 +8,8 @@
 // that keep the peer and send it the race states. The single calls are
 // read by the race entries' twin table and the race family's differential
 // target, whose seeds they become; the race through its start by the twin
-// table.
+// table. Then a peer's goal result while a car plays its entry, and the
+// race begin's copy of the set-up's option byte.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ using test_support::TwinWordTest;
 
 inline constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kStarted = 0x850B04,
                      kMode = 0x78026C, kNotices = 0x7EE070, kCarWorks = 0x799D18, kOwnCar = 0x7804B0;
+// The race set-up's option byte and the start block's copy of it.
+inline constexpr u32 kSetupOption = 0x65A7A6, kOptionCopy = 0x850B00;
 // The players' records in the scratch block (whole, with their packets),
 // a record that took another id, and the session.
 inline constexpr u32 kPlayerSpan = 0x880, kRenamed = twin(0x1A00), kSession = twin(0x1C00);
@@ -87,6 +90,18 @@ inline std::vector<TwinBytes> race(u32 clock, bool started, Peer peer) {
     return out;
 }
 
+// The race as `race` lays it with the cars of event slots 8 and 9 playing
+// the own entry and the peer's: each slot's work word names a record whose
+// entry word (+4180) is its entry's index.
+inline constexpr u32 kCarEntry = 4180, kOwnWork = twin(0x0000), kPeerWork = twin(0x0100);
+inline std::vector<TwinBytes> playing(std::vector<TwinBytes> out) {
+    out.push_back(TwinBytes::words(kCarWorks, {kOwnWork}));
+    out.push_back(TwinBytes::words(kCarWorks + 60, {kPeerWork}));
+    out.push_back(TwinBytes::words(kOwnWork + kCarEntry, {0}));
+    out.push_back(TwinBytes::words(kPeerWork + kCarEntry, {1}));
+    return out;
+}
+
 // The peers that count and those that do not, in a started race: what the
 // connected test answers for each.
 struct Seen {
@@ -141,6 +156,43 @@ inline std::vector<TwinCase> cases() {
         c.push_back({s.name, 0x4F5F00, 0, {1234, 0, 5555}, race(s.clock, true, s.peer),
                      {TwinBytes::words(player(1) + kHeld, {queued ? 15u : 0u})}, 0, 0, 0});
         c.back().bulk = true;
+    }
+    return c;
+}
+
+// Read by the race entries' twin table and appended to the race family's
+// differential target's cases: a peer's goal result while a car plays the
+// peer's entry, the entry stamped and that car's event closed (slot 9) as
+// the bulk set's body calls the close out of its set; and the race begin.
+inline std::vector<TwinCase> result_and_begin_cases() {
+    std::vector<TwinCase> c;
+    for (const bool goal : {true, false}) {
+        const std::uint8_t reported = goal ? 1 : 0;
+        c.push_back({goal ? "a peer's goal result, a car playing its entry"
+                          : "a peer's result without the goal, a car playing its entry",
+                     0x457790, 0, {777, reported, 3, 0, kPeerId, 91}, playing(race(800, true, {3, 800})),
+                     {TwinBytes::raw(entry(1) + 88, {1}), TwinBytes::words(entry(1) + 56, {reported}),
+                      TwinBytes::words(entry(1) + 36, {777}), TwinBytes::words(entry(1) + 60, {91, 3}),
+                      TwinBytes::words(entry(1) + 84, {800}), TwinBytes::raw(kTable + 876, {reported})},
+                     0, 0, 0});
+        c.back().bulk = true;
+    }
+    // The race begin copies the race set-up's option byte (byte 2) into the
+    // start block's word with its sign, as the game's byte load does: on
+    // each side of the sign bit.
+    const struct {
+        const char* name;
+        std::uint8_t option;
+        u32 copy;
+    } options[] = {{"the race begin's option copy of 0", 0x00, 0},
+                   {"the race begin's option copy of 0x7F", 0x7F, 0x7F},
+                   {"the race begin's option copy of 0x80", 0x80, 0xFFFFFF80},
+                   {"the race begin's option copy of 0xFE", 0xFE, 0xFFFFFFFE}};
+    for (const auto& o : options) {
+        std::vector<TwinBytes> placed = race(800, false, {3, 800});
+        placed.push_back(TwinBytes::raw(kSetupOption, {o.option}));
+        placed.push_back(TwinBytes::words(kOptionCopy, {0x5A5A5A5A}));
+        c.push_back({o.name, 0x4F5270, 0, {}, placed, {TwinBytes::words(kOptionCopy, {o.copy})}, 0, 0, 0});
     }
     return c;
 }

@@ -75,12 +75,9 @@ protected:
     }
     void stand_all_outside() {
         for (u32 a : {0x42CA60u, 0x42C360u, 0x4F5340u, 0x4F5B90u, 0x4F5C70u, 0x495800u}) f.stand_in(a, 0);
-        // The event close gives the slot back in ECX where the set's second
-        // list marks it, as the network set's call service does.
-        f.stand_in(0x4401D0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-            if (network) platform::pc_answer_ecx(c, c.args[0]);
-            return 0u;
-        });
+        // The event close gives the slot back in ECX, as every set's second
+        // list marks it and the call services answer it.
+        f.stand_in_event_close();
         f.stand_in(0x465EB0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x0C000800u + c.args[0]; });
         // The width of a text: its first byte times 3.
         f.stand_in(0x42C480, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return 3u * x.u8(c.eax); });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
@@ -51,6 +52,15 @@ u32 rating_settle(Ctx<S>& k, u32 record, float r) {
     const u32 g = rating_grade(k, kept);
     k.w32(record + kGrade, g == kGrades ? 0xFFFFFFFFu : g);
     return g;
+}
+
+// A participant's rating before the race as its race entry holds it (0x457A30):
+// a peer's word, so a NaN or an infinite one counts as 0 rather than spreading
+// through every expected score into the player's licence.
+template <class S>
+float rating_before(Ctx<S>& k, u32 i) {
+    const float r = static_cast<float>(k.template call_st0<0x457A30>(i));
+    return std::isfinite(r) ? r : 0.0f;
 }
 }  // namespace lan_ratings
 
@@ -174,8 +184,7 @@ u32 F_498410(Ctx<S>& k) {
         u32 record = kOwnRecord;
         if (u != me) {
             record = records + kRecordSize * u;
-            const float before = static_cast<float>(k.template call_st0<0x457A30>(u));
-            k.template method<0x4EF1E0>(record, before);
+            k.template method<0x4EF1E0>(record, rating_before(k, u));
         }
         k.w32(entries + kEntrySize * u, record);
         k.w32(entries + kEntrySize * u + 4, k.external(kPlace, u) & 0xFF);
@@ -183,7 +192,7 @@ u32 F_498410(Ctx<S>& k) {
     k.template call<0x4EEF70>(entries, n);
     for (u32 i = 0; i < n; ++i) k.template call<0x457A40>(i, k.rf(k.r32(entries + kEntrySize * i) + kRating));
     k.w32(kDone, 1);
-    const float before = static_cast<float>(k.template call_st0<0x457A30>(me));
+    const float before = rating_before(k, me);
     k.template call<0x4EF410>((velora::driving::X87(k.rf(kOwnRecord)) - velora::driving::X87(before)).stored());
     k.w8(kProfileFlags, k.r8(kProfileFlags) | 2);
     k.template method<0x4EF1E0>(kOwnRecord, k.rf(k.r32(entries + kEntrySize * me) + kRating));

@@ -134,7 +134,8 @@ void advance_join(Ctx<S>& k, u32 session, u32 own) {
         }
         const i32 left = static_cast<i32>(k.r32(session + 0xA8)) - static_cast<i32>(k.external(kFrameTicks));
         k.w32(session + 0xA8, static_cast<u32>(left));
-        if (left < 1) k.template method<0x4f4cd0>(host, 0u);
+        // A session that names no host record has no one to leave.
+        if (left < 1 && host != 0) k.template method<0x4f4cd0>(host, 0u);
         return;
     }
     case 2: {

@@ -32,8 +32,17 @@ struct GuestRanges {
 
     std::vector<std::uint8_t> take(const platform::PcRaceMemory& m) const {
         std::vector<std::uint8_t> out;
-        for (const auto& [at, n] : ranges)
+        for (const auto& [at, n] : ranges) {
+            // A range one mapping serves is copied whole (a fixture's blocks
+            // run to megabytes); one that spans two, byte by byte.
+            const platform::PcRaceMemory::Region* r = n != 0 ? m.find(at, n) : nullptr;
+            if (r != nullptr && r->host != nullptr) {
+                const std::uint8_t* p = r->host + (at - r->base);
+                out.insert(out.end(), p, p + n);
+                continue;
+            }
             for (std::uint32_t k = 0; k < n; ++k) out.push_back(m.u8(at + k));
+        }
         return out;
     }
     void put(platform::PcRaceMemory& m, const std::vector<std::uint8_t>& bytes) const {
@@ -109,11 +118,6 @@ public:
     // by exactly `expected`.
     ::testing::AssertionResult wrote(const GuestWrites& expected) const {
         const std::vector<std::uint8_t> after = now();
-        std::map<std::uint32_t, std::size_t> index;  // address -> position in the snapshots
-        std::size_t i = 0;
-        for (const auto& [at, n] : watched_.ranges)
-            for (std::uint32_t k = 0; k < n; ++k) index.emplace(at + k, i++);
-
         std::string faults;
         std::size_t shown = 0;
         const auto fault = [&](const std::string& line) {
@@ -122,9 +126,9 @@ public:
         for (const auto& [at, b] : expected.entries()) {
             bool changes = false, outside = false;
             for (std::uint32_t k = 0; k < b.size(); ++k) {
-                const auto it = index.find(at + static_cast<std::uint32_t>(k));
-                if (it == index.end()) outside = true;
-                else if (before_[it->second] != b[k]) changes = true;
+                const std::size_t pos = position(at + k);
+                if (pos == kNowhere) outside = true;
+                else if (before_[pos] != b[k]) changes = true;
             }
             if (outside)
                 fault(hex(at) + ": a stated write outside the watched ranges");
@@ -132,13 +136,20 @@ public:
                 fault(hex(at) + ": a stated write of " + std::to_string(b.size()) +
                       " bytes that leaves them as they were; the fixture cannot show it");
         }
-        for (const auto& [at, pos] : index) {
-            const auto w = expected.by_byte().find(at);
-            const std::uint8_t want = w != expected.by_byte().end() ? w->second : before_[pos];
-            if (after[pos] == want) continue;
-            fault(hex(at) + ": " + hex_byte(after[pos]) + ", expected " + hex_byte(want) +
-                  (w != expected.by_byte().end() ? " (written)" : " (unchanged)") + ", was " + hex_byte(before_[pos]));
-        }
+        // By position: the stated bytes, then every other byte unchanged.
+        std::map<std::size_t, std::uint8_t> stated;
+        for (const auto& [at, v] : expected.by_byte())
+            if (const std::size_t pos = position(at); pos != kNowhere) stated[pos] = v;
+        std::size_t pos = 0;
+        for (const auto& [at, n] : watched_.ranges)
+            for (std::uint32_t k = 0; k < n; ++k, ++pos) {
+                if (after[pos] == before_[pos] && (stated.empty() || !stated.count(pos))) continue;
+                const auto w = stated.find(pos);
+                const std::uint8_t want = w != stated.end() ? w->second : before_[pos];
+                if (after[pos] == want) continue;
+                fault(hex(at + k) + ": " + hex_byte(after[pos]) + ", expected " + hex_byte(want) +
+                      (w != stated.end() ? " (written)" : " (unchanged)") + ", was " + hex_byte(before_[pos]));
+            }
         if (shown == 0) return ::testing::AssertionSuccess();
         if (shown > kShown) faults += "\n  ... " + std::to_string(shown - kShown) + " more";
         return ::testing::AssertionFailure() << shown << " bytes or writes differ:" << faults;
@@ -158,6 +169,16 @@ public:
 
 private:
     static constexpr std::size_t kShown = 24;
+    static constexpr std::size_t kNowhere = ~std::size_t{0};
+    // Where a watched address stands in the snapshots, or kNowhere.
+    std::size_t position(std::uint32_t address) const {
+        std::size_t pos = 0;
+        for (const auto& [at, n] : watched_.ranges) {
+            if (address >= at && address - at < n) return pos + (address - at);
+            pos += n;
+        }
+        return kNowhere;
+    }
     std::vector<std::uint8_t> now() const {
         if (memory_ != nullptr) return watched_.take(*memory_);
         return {host_.begin(), host_.end()};

@@ -69,7 +69,9 @@ TEST(GuestDiff, EachWayACallAndItsRowPartFails) {
         c.call(mem.m);
         const ::testing::AssertionResult r = diff.wrote(c.row);
         EXPECT_EQ(static_cast<bool>(r), c.holds) << r.message();
-        if (!c.shows.empty()) EXPECT_NE(std::string(r.message()).find(c.shows), std::string::npos) << r.message();
+        if (!c.shows.empty()) {
+            EXPECT_NE(std::string(r.message()).find(c.shows), std::string::npos) << r.message();
+        }
     }
 }
 

@@ -123,6 +123,27 @@ TEST(ModesMenu, InitStartsOnTheSavedItem) {
     }
 }
 
+// Both texts take the boards' format: font 9, size 13, colour 0xFF3F474A,
+// the format's flag byte 0, each at its place.
+TEST(ModesMenu, InitFormatsBothTexts) {
+    Menu m;
+    m.open(false, 0);
+    const struct {
+        std::size_t at;
+        float y;
+    } texts[] = {{mm::kText, 342.0f}, {mm::kText2, 82.0f}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.at);
+        EXPECT_EQ(m.word(t.at + pfl::text_widget::kFont), 9u);
+        EXPECT_EQ(m.word(t.at + pfl::text_widget::kMode), 13u);
+        EXPECT_EQ(m.word(t.at + pfl::text_widget::kColour), 0xFF3F474Au);
+        EXPECT_EQ(m.byte(t.at + pfl::text_widget::kFlagByte), 0);
+        EXPECT_EQ(m.object().f32(t.at + pfl::text_widget::kX), 60.0f);
+        EXPECT_EQ(m.object().f32(t.at + pfl::text_widget::kY), t.y);
+        EXPECT_EQ(m.text(t.at), "");
+    }
+}
+
 TEST(ModesMenu, MovesAndChoicesWriteTheRankingMode) {
     // The owner word's other bits (0 to 4 and bytes 525 to 527) hold a
     // pattern that must survive; globals +50 starts at 7 so that a row that

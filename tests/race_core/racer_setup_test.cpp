@@ -266,6 +266,22 @@ TEST(RacerSetup, GeneratorSeedAndSmallCases) {
     EXPECT_EQ(b.state.default_tables[1], 0x1000u);
 }
 
+// The start flag by the record's flag byte: 1 only when neither bit 3 nor
+// bit 4 is set, whatever the other bits hold.
+TEST(RacerSetup, StartFlagByTheFlagByte) {
+    const struct {
+        std::uint8_t flags;
+        std::uint16_t start_flag;
+    } rows[] = {{0x00, 1}, {0x08, 0}, {0x10, 0}, {0x18, 0}, {0xE7, 1}, {0xF7, 0}, {0xEF, 0}};
+    for (const auto& r : rows) {
+        Fixture f;
+        f.put8(kRecord + 48, r.flags);
+        f.state.start_flag = 0x7777;
+        ASSERT_TRUE(f.run()) << std::hex << f.services.stop_address;
+        EXPECT_EQ(f.state.start_flag, r.start_flag) << std::hex << int(r.flags);
+    }
+}
+
 TEST(RacerSetup, PlayerValuesAndTheDefaultRecord) {
     Fixture f;
     f.services.player_flag = 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 #include "thrill_chase/thrill_fixture.h"
 
@@ -236,10 +237,14 @@ TEST(Escorts, StopsAndSpeeds) {
 // at (l, 0, i). The player drives main lane 2 at index 50; the escorts'
 // indexes are the command's position plus their entry's; the escort table
 // has ten entries of which only eight lie in the map.
-TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
-    using velora::test_support::LaneCourse;
-    LaneCourse c;
-    constexpr u32 kModel = 9, kModelRecord = 0x650500 + 68 * kModel, kCars = 0x110000, kBytes = 0x1100;
+using velora::test_support::LaneCourse;
+constexpr u32 kEscortCars = 0x110000, kEscortCarBytes = 0x1100;
+
+// The lane course the escorts are placed on: `further` further cars after
+// the four racing ones, the car works of slots 13 to 23, and eight escort
+// entries; each slot opened is recorded (slot, kind) and marked pending.
+void lay_escorts(LaneCourse& c, u32 further, std::vector<u32>& opened) {
+    constexpr u32 kModel = 9, kModelRecord = 0x650500 + 68 * kModel, kCars = kEscortCars, kBytes = kEscortCarBytes;
     c.block(0x650000, 0x1000);
     c.block(0x799000, 0x8000);
     c.block(0x84C000, 0x1000);
@@ -253,8 +258,7 @@ TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
     c.answer(0x4A4010, 0x77);
     c.answer(0x4A20F0, 5);
     c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
-    std::vector<u32> opened;
-    c.answers[0x440110] = [&](const PcRaceCall& call) {
+    c.answers[0x440110] = [&c, &opened](const PcRaceCall& call) {
         opened.push_back(call.args[0]);
         opened.push_back(call.args[1]);
         c.memory.put8(0x79FB48 + call.args[0], 1);  // open pending
@@ -267,7 +271,7 @@ TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
     c.memory.put32(0x650F00, 0x650F10);
     c.memory.put32(0x650F10, 0x650C00);
     c.memory.put32(0x680AD4, 4);
-    c.memory.put32(0x680AD8, 12);
+    c.memory.put32(0x680AD8, further);
     const u32 player = LaneCourse::kCarB;
     c.memory.put32(0x799D18, player);
     c.position(player + 92, 0, 0, 50, 2, c.piece);
@@ -284,6 +288,35 @@ TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
     }
     c.block(0x7F8A50, 4);
     c.memory.put32(0x7F8A50, 1);
+}
+
+// The free-slot scan runs to its last index, 7 + racing + further: with
+// four racing and three further cars the range is slots 13 and 14; slot 13
+// busy, the first escort takes 14 and the second finds none. No other car
+// work and no other slot's state byte is written.
+TEST(Escorts, TheLastSlotOfTheRangeIsTaken) {
+    LaneCourse c;
+    std::vector<u32> opened;
+    lay_escorts(c, 3, opened);
+    c.memory.put8(0x79FB48 + 13, 2);
+    c.memory.put8(0x79FB48 + 14, 0);
+    const u32 last = kEscortCars + kEscortCarBytes;
+    velora::test_support::GuestDiff others(
+        c.memory, {{{kEscortCars, kEscortCarBytes}, {last + kEscortCarBytes, 9 * kEscortCarBytes}, {0x79FB48 + 9, 24}}});
+    c.t.escorts_45b5b0(1, 10);
+    EXPECT_EQ(opened, (std::vector<u32>{14, 89}));
+    EXPECT_EQ(c.memory.u32(0x7F8A50), 0u);
+    EXPECT_EQ(c.memory.u32(last + 804), 6u);
+    EXPECT_EQ(c.memory.u8(last + 2932), 0x20u);
+    EXPECT_EQ(c.memory.i16(last + 92 + 8), 10);
+    EXPECT_TRUE(others.wrote(velora::test_support::GuestWrites{}.u8(0x79FB48 + 14, 1)));
+}
+
+TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
+    constexpr u32 kCars = kEscortCars, kBytes = kEscortCarBytes;
+    LaneCourse c;
+    std::vector<u32> opened;
+    lay_escorts(c, 12, opened);
     c.t.escorts_45b5b0(1, 10);
     const std::vector<u32> want = {13, 89, 15, 89, 16, 89, 17, 89, 18, 89, 19, 89, 20, 89, 21, 89};
     EXPECT_EQ(opened, want);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "request_frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -606,27 +607,45 @@ TEST_F(CourseEventStepsTest, ReactionTableByCharacterByte) {
     EXPECT_THROW(f.run(kReaction, 0, {0}), std::exception);
 }
 
+// The marks, every byte they write: each entry up to the first that ends
+// the list (a negative road point or flag byte), at most 100, has its mark
+// byte set to the low byte of the mark and its whole mark word cleared; the
+// entries' other fields and everything past the last marked stay.
 TEST_F(CourseEventStepsTest, PlacementMarks) {
-    entries({1, 2, 3});
-    f.put8(entry(1) + 10, 0x7F);
-    f.put32(entry(0) + 0x10, 0x99);
-    EXPECT_EQ(f.run(kMarks, 0, {kList, 0x301}).removed, 0u);
-    for (std::uint32_t j = 0; j < 3; ++j) {
-        EXPECT_EQ(f.u8(entry(j) + 12), 1u) << j;
-        EXPECT_EQ(f.u32(entry(j) + 0x10), 0u) << j;
+    struct Case {
+        const char* name;
+        std::uint32_t live;  // entries before the end
+        bool end_by_flags;   // the end entry's flag byte negative, its road point not
+        std::uint32_t mark, marked;
+    };
+    const Case cases[] = {
+        {"three entries, a negative road point ends", 3, false, 0x301, 3},
+        {"two entries, a negative flag byte ends", 2, true, 0xA5, 2},
+        {"a first entry that ends the list", 0, false, 0x2FF, 0},
+        {"120 entries: at most 100", 120, false, 0xFFFFFF00, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t j = 0; j <= 120; ++j) {
+            std::vector<std::uint8_t> e(20);
+            for (std::uint32_t b = 0; b < 20; ++b) e[b] = static_cast<std::uint8_t>(0x21 + 3 * j + b);
+            f.write(entry(j), e);
+            f.memory.put16(entry(j) + 8, static_cast<std::uint16_t>(0x7F00 - j));
+            f.put8(entry(j) + 10, static_cast<std::uint8_t>(j == 1 ? 0x7F : 0x10 + j % 0x60));  // 0x7F: the largest that runs on
+            f.put8(entry(j) + 12, static_cast<std::uint8_t>(0xC0 + j % 0x30));
+            f.put32(entry(j) + 0x10, 0xA1B2C3D4 + j);
+        }
+        if (c.end_by_flags)
+            f.put8(entry(c.live) + 10, 0x80);
+        else
+            f.memory.put16(entry(c.live) + 8, 0x8000);
+        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        EXPECT_EQ(f.run(kMarks, 0, {kList, c.mark}).removed, 0u);
+        test_support::GuestWrites w;
+        for (std::uint32_t j = 0; j < c.marked; ++j)
+            w.u8(entry(j) + 12, static_cast<std::uint8_t>(c.mark)).u32(entry(j) + 0x10, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
-    EXPECT_EQ(f.u8(entry(3) + 12), 0u);
-    f.put8(entry(0) + 10, 0x80);
-    f.run(kMarks, 0, {kList, 0});
-    EXPECT_EQ(f.u8(entry(0) + 12), 1u) << "a first entry that ends the list changes nothing";
-    for (std::uint32_t j = 0; j < 120; ++j) {
-        f.memory.put16(entry(j) + 8, 5);
-        f.put8(entry(j) + 10, 0);
-        f.put8(entry(j) + 12, 0);
-    }
-    f.run(kMarks, 0, {kList, 2});
-    EXPECT_EQ(f.u8(entry(99) + 12), 2u);
-    EXPECT_EQ(f.u8(entry(100) + 12), 0u) << "at most 100 entries";
 }
 
 }  // namespace VLR_UNITY_ID

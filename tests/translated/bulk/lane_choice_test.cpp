@@ -12,6 +12,7 @@
 
 #include "event_kinds_fixture.h"
 #include "guest_course.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -411,6 +412,42 @@ TEST_F(LaneRoutinesTest, VariantsOneAndTwoOverScriptedDraws) {
         EXPECT_EQ(symbol(1, 1, 1), fixed < 0 ? 0 : 6);
         EXPECT_EQ(symbol(0, 1, 0), a1) << "clue sign 1 written though the clue count is 0";
         EXPECT_EQ(f.u8(sign_at(0, 1) + 0x24), 1u);
+    }
+}
+
+// Variant 1's clue signs, every byte the start writes: the copy runs over
+// the clue count, not the lane signs' count. With fewer clue signs the
+// extra lane sign's clue keeps its bytes; with more, the extra clue copies
+// a lane sign the start did not draw, as it stands.
+TEST_F(LaneRoutinesTest, VariantOneCopiesUpToTheClueCount) {
+    struct Case {
+        const char* name;
+        std::int16_t clues, lanes;
+        std::size_t draws;
+    };
+    const Case cases[] = {{"one clue sign, two lane signs", 1, 2, 7}, {"two clue signs, one lane sign", 2, 1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counts(c.clues, c.lanes);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            put_sign(0, i, Sign{.symbols = {0x51, 0x52, 0x53, 0x54, 0x55, 0x56}, .lane = 0x33, .value = 0x44, .count = 5});
+        put_sign(1, 0, Sign{.lane = 0x33, .value = 0x44, .set = 1, .count = 2});
+        put_sign(1, 1, Sign{.symbols = {0x61, 0x62, 0x63, 0x64, 0x65, 0x66}, .lane = 0x33, .value = 0x44, .set = 1,
+                            .count = static_cast<std::uint8_t>(c.lanes == 2 ? 1 : 3)});
+        // Lane sign 0: range 0, right lane 1, right symbol 2, decoy 9 + 1;
+        // lane sign 1: range 1, right lane 0, right symbol 9 + 1.
+        rands = {0, 1, 2, 1, 1, 5, 4};
+        next_rand = 0;
+        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        call(0x50C800, 4);
+        EXPECT_EQ(next_rand, c.draws);
+        const std::uint32_t lane0 = sign_at(1, 0), lane1 = sign_at(1, 1), clue0 = sign_at(0, 0), clue1 = sign_at(0, 1);
+        test_support::GuestWrites w;
+        w.u32(lane0, 10).u32(lane0 + 4, 2).u8(lane0 + 0x1C, 1).u8(lane0 + 0x1D, 2);
+        if (c.lanes == 2) w.u32(lane1, 10).u8(lane1 + 0x1C, 0).u8(lane1 + 0x1D, 10);
+        w.u8(clue0 + 0x24, 2).u32(clue0, 10).u32(clue0 + 4, 2);
+        if (c.clues == 2) w.u8(clue1 + 0x24, 3).u32(clue1, 0x61).u32(clue1 + 4, 0x62).u32(clue1 + 8, 0x63);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

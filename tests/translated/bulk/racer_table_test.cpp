@@ -11,6 +11,7 @@
 
 #include "race_core/race_variants.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "runtime/native_runtime_context.h"
 
@@ -208,26 +209,41 @@ protected:
     std::uint32_t attack = 0, mission = 0;
 };
 
+// The start, every byte it writes: for d of 2 or more each racing car
+// (indexes 1 to d - 1, slots 9 on) whose state byte has low bits set gets
+// its speeds cleared and, while the low byte of the attack answer is 0, its
+// two words set; the table is marked started whatever d is.
 TEST_F(RacerStartTest, StartClearsTheRacingCarsSpeeds) {
     struct Case {
+        const char* name;
         std::uint32_t d, attack;
         std::vector<std::uint8_t> states;  // slots 9 on
         std::vector<bool> cleared;         // car indexes 1 on
     };
-    for (const Case& c : {Case{1, 0, {2, 2}, {false, false, false}}, Case{3, 0, {2, 0, 2}, {true, false, false}},
-                          Case{4, 1, {1, 2, 3}, {true, true, true}}}) {
-        SCOPED_TRACE(c.d);
+    const Case cases[] = {
+        {"one racing car", 1, 0, {2, 2, 2}, {false, false, false}},
+        {"two: car 1 only", 2, 0, {2, 2, 2}, {true, false, false}},
+        {"three, slot 10 idle", 3, 0, {2, 0, 2}, {true, false, false}},
+        {"four in the attack race", 4, 1, {1, 2, 3}, {true, true, true}},
+        {"an attack answer whose low byte is 0", 3, 0x100, {1, 3, 3}, {true, true, false}},
+        {"states with only high bits", 4, 0, {0xFC, 0x04, 0x81}, {false, false, true}},
+        {"no racing car", 0, 0, {2, 2, 2}, {false, false, false}},
+        {"a negative count", 0xFFFFFFFF, 0, {2, 2, 2}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         f.put32(0x680AD4, c.d);
         for (std::uint32_t i = 0; i < c.states.size(); ++i) f.put8(0x79FB48 + 9 + i, c.states[i]);
         for (std::uint32_t i = 1; i <= 3; ++i) {
             f.memory.putf(kWorks + 0x1000 * i + 452, 9.0f);
-            f.put32(kWorks + 0x1000 * i + 500, 9);
-            f.put32(kWorks + 0x1000 * i + 472, 0);
-            f.put32(kWorks + 0x1000 * i + 520, 0);
+            f.put32(kWorks + 0x1000 * i + 500, 0x12345678);
+            f.put32(kWorks + 0x1000 * i + 472, 0xAB00CD00);
+            f.put32(kWorks + 0x1000 * i + 520, 0x00EF0011);
         }
         attack = c.attack;
         f.put32(0x80FB14, 0);
         f.calls.clear();
+        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         run(0x47D950, {0x77});
         const std::vector<std::uint32_t> head = {0x47CF40, 0x477510, 0x477C90, 0x47C8A0, 0x477510, 0x477C90,
                                                  0x477510, 0x477C90};
@@ -236,13 +252,18 @@ TEST_F(RacerStartTest, StartClearsTheRacingCarsSpeeds) {
         EXPECT_EQ(std::vector<std::uint32_t>(got.begin(), got.begin() + 8), head);
         EXPECT_EQ(f.calls[0].args[0], 0x77u);
         EXPECT_EQ(f.calls[0].args[1], 1u);
+        test_support::GuestWrites w;
+        std::size_t asked = 0;
         for (std::uint32_t i = 1; i <= 3; ++i) {
-            const bool cleared = c.cleared[i - 1];
-            EXPECT_EQ(f.memory.f32(kWorks + 0x1000 * i + 452), cleared ? 0.0f : 9.0f) << i;
-            EXPECT_EQ(f.u32(kWorks + 0x1000 * i + 520), cleared && c.attack == 0 ? 1u : 0u) << i;
-            EXPECT_EQ(f.u32(kWorks + 0x1000 * i + 472), cleared && c.attack == 0 ? 1u : 0u) << i;
+            if (!c.cleared[i - 1]) continue;
+            ++asked;
+            const std::uint32_t work = kWorks + 0x1000 * i;
+            w.f32(work + 452, 0.0f).u32(work + 500, 0);
+            if ((c.attack & 0xFF) == 0) w.u32(work + 520, 1).u32(work + 472, 1);
         }
-        EXPECT_EQ(f.u32(0x80FB14), 1u);
+        w.u32(0x80FB14, 1);
+        EXPECT_TRUE(diff.wrote(w));
+        EXPECT_EQ(f.calls_to(0x4B00D0).size(), asked);
     }
 }
 

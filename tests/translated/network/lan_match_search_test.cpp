@@ -7,6 +7,7 @@
 
 #include "lan/lan_state.h"
 #include "lan_announce_fixture.h"
+#include "support/guest_ranges.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::test {
@@ -219,6 +220,33 @@ TEST_F(LanMatchSearchTest, HostEntriesTable) {
     const u32 info = listed(0x01020304, {0x0B00000B});
     EXPECT_EQ(f.run(0x433320, info, {}).eax & 0xFF, 1u);
     EXPECT_EQ(f.u32(kAnnHostCount), 25u);
+}
+
+// An accepted session's entry, every byte of it against the whole table:
+// the flag byte is 1 for any non-zero flag word, a bit above the low byte
+// included; the entries beside it and the names' unused bytes keep theirs.
+TEST_F(LanMatchSearchTest, HostEntryWrittenWhole) {
+    for (const u32 flags : {0u, 2u, 0x100u, 0x80000000u}) {
+        SCOPED_TRACE(flags);
+        f.put32(kAnnHostCount, 2);
+        f.write(kAnnHosts, Bytes(144 * 25, 0xEE));
+        f.put32(kAnnClass, 0);
+        matrix(0, 1, 0);
+        const u32 info = listed(0x01020304, {0x0B00000B, 0x0C00000C}, 1);
+        f.put32(info + 36, flags);
+        const u32 entry = kAnnHosts + 144 * 2;
+        test_support::GuestDiff diff(f.memory, {{{kAnnHostCount, 4}, {kAnnHosts, 144 * 25}}});
+        EXPECT_EQ(f.run(0x433320, info, {}).eax & 0xFF, 1u);
+        test_support::GuestWrites w;
+        w.u32(kAnnHostCount, 3).u32(entry, 0).u32(entry + 4, 0);
+        w.bytes(entry + 8, f.read(info + 4, 24));
+        w.u32(entry + 32, 0x0B00000B).u32(entry + 36, 5).u32(entry + 40, 2).u32(entry + 44, 4);
+        w.text(entry + 48, "Hostname").text(entry + 65, "Roomname");
+        w.u8(entry + 82, flags != 0 ? 1 : 0);
+        for (u32 j = 0; j < 13; ++j) w.u32(entry + 84 + 4 * j, j == 12 ? 1 : 40 + j);
+        w.u8(entry + 136, 0);
+        EXPECT_TRUE(diff.wrote(w));
+    }
 }
 
 TEST_F(LanMatchSearchTest, KeepTheAnsweredEntries) {

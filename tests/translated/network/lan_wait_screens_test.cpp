@@ -9,6 +9,7 @@
 #include <string>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -554,6 +555,13 @@ TEST_F(NetErrorScreenTest, TheConfirmation) {
              {"the drop without an overlay", 0, 9, 0, 1, 0, 3, 0, 25, 6, 0, 0},
              {"31 keeps its state", 0, 31, 0, 1, 0, 12, 0, 31, 6, 1, 1},
              {"31 with no child", 0, 31, 0, 0, 0, 83, 0, 31, 83, 1, 1},
+             {"31 over the network screen 7", 0, 31, 0, 0, 0, 7, 0, 31, 6, 1, 1},
+             {"31 over the network screen 11", 0, 31, 0, 0, 0, 11, 0, 31, 6, 1, 1},
+             {"31 over the network screen 12", 0, 31, 0, 0, 0, 12, 0, 31, 6, 1, 1},
+             {"31 over the network screen 13", 0, 31, 0, 0, 0, 13, 0, 31, 6, 1, 1},
+             {"31 over the network screen 21", 0, 31, 0, 0, 0, 21, 0, 31, 6, 1, 1},
+             {"31 over screen 22, past the last key", 0, 31, 0, 0, 0, 22, 0, 31, 22, 1, 1},
+             {"31 over screen 8, a key of the other states only", 0, 31, 0, 0, 0, 8, 0, 31, 8, 1, 1},
              {"error 9 leaves once", 0, 9, 9, 0, 0, 1, 0, 14, 6, 0, 1},
              {"28 resets the request", 0, 28, 0, 0, 0, 1, 0, 28, 6, 0, 0},
              {"30 clears the flag", 0, 30, 0, 0, 0, 1, 0, 30, 6, 0, 0},
@@ -608,6 +616,36 @@ TEST_F(NetErrorScreenTest, TheConfirmation) {
     EXPECT_EQ(f.u32(kScreen + 4), 0u);
     EXPECT_EQ(f.u8(0x98A5F4), 0u);
     EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u) << "the lobby's slot 6";
+}
+
+// The accept in state 31, every byte it writes: the next screen is the
+// network menu (6) over each network screen and the top screen itself over
+// any other, a set drop byte notwithstanding; the state stays 31, the
+// accept flag stays set, the session byte is cleared and the gate set.
+TEST_F(NetErrorScreenTest, StateThirtyOneAcceptWritesTheNextScreen) {
+    const struct {
+        std::uint32_t top, target;
+    } rows[] = {{7, 6},  {11, 6}, {12, 6}, {13, 6},  {21, 6},  {0, 0},          {6, 6},
+                {8, 8},  {20, 20}, {22, 22}, {44, 44}, {0x10007, 0x10007}, {0xFFFFFFFF, 0xFFFFFFFF}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.top);
+        f.calls.clear();
+        lobby(0, 0);
+        f.put8(kScreen + 0x34, 0);
+        f.put32(kScreen + 4, 0x99);
+        f.put8(kSessionByte, 1);
+        f.put8(kGateByte, 0);
+        f.put32(kW, 31);
+        f.put32(kErrorCode, 0);
+        f.put8(0x7D68D3, 1);
+        input = 0, overlay = 0, child = r.top;
+        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        EXPECT_EQ(control(), 0u);
+        test_support::GuestWrites w;
+        w.u32(kScreen + 4, r.target).u8(kScreen + 0x34, 1).u8(kSessionByte, 0).u8(kGateByte, 1);
+        EXPECT_TRUE(diff.wrote(w));
+        EXPECT_EQ(f.calls_to(kSlotSessionOne).size(), 1u) << "the lobby told once";
+    }
 }
 
 TEST_F(NetErrorScreenTest, DisplayAndSuspendAnswerThePanels) {

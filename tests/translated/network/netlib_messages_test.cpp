@@ -2,6 +2,7 @@
 // header and payload on the wire, the sending connection's answer, the
 // kind-5 sender with and without a body, and the payload getter.
 #include "netlib_records_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -121,6 +122,28 @@ TEST_F(MessagesTest, SlotSearchSequenceAndPayload) {
     BitImage bare = header(4, 0, 4);
     bare.put(0, 32);
     EXPECT_EQ(sent.back().payload, bare.bytes());
+}
+
+// Nine busy slots: the request goes out through the tenth, with its index
+// and sequence in the header; the channel changes in that slot's busy word
+// and sequence only, and the handle word receives the slot.
+TEST_F(MessagesTest, TheTenthSlotIsTheLastFree) {
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        f.put32(slot(i) + 4, 0xA5000000 + 0x010101 * i);
+        f.put8(slot(i) + 8, static_cast<std::uint8_t>(0x70 + i));
+        f.put8(slot(i) + 9, 0xC3), f.put8(slot(i) + 10, 0xC4), f.put8(slot(i) + 11, 0xC5);
+    }
+    busy({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    const std::uint32_t out = f.bump(4), body = body_stream(0x5A);
+    f.put32(out, 0xCCCCCCCC);
+    test_support::GuestDiff diff(f.memory, {{{channel, 128}, {out, 4}}});
+    const auto r = f.run(0x52E620, channel, {out, 9, 4, body});
+    EXPECT_EQ(r.eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites{}.u32(out, slot(9)).u32(slot(9), 1).u8(slot(9) + 8, 0x7A)));
+    ASSERT_EQ(sent.size(), 1u);
+    const std::vector<std::uint8_t> head = header(9, 0x79, 4).bytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(sent[0].payload.begin(), sent[0].payload.begin() + 4),
+              std::vector<std::uint8_t>(head.begin(), head.begin() + 4));
 }
 
 TEST_F(MessagesTest, RefusalsAndAllBusy) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "request_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace velora::test {
@@ -432,6 +433,74 @@ TEST_F(ProbeTest, StagesResendAndGiveUp) {
     pass(5);
     update();
     EXPECT_EQ(sockets.sent.size(), before);
+}
+
+// The reply handler alone, every byte it writes: a state-2 reply counts
+// from the second address's host on another port, compared on all 16
+// bits (ports that share their low byte differ); the state-1 reply takes
+// both addresses in full. Nothing else in the fixture's memory changes.
+TEST_F(ProbeTest, ReplyHandlerWritesOnlyItsFields) {
+    constexpr std::uint32_t kSecondIp = 0xC0A8010C, kReportedIp = 0x8B2C4D01;
+    constexpr std::uint16_t kSecondPort = 0x1B58;
+    const struct {
+        const char* what;
+        std::uint32_t state, from;
+        std::uint16_t from_port;
+        std::uint32_t result;  // 0: ignored
+    } cases[] = {
+        {"another port above the low byte", 2, kSecondIp, 0x1C58, 1},
+        {"another port in the low byte", 2, kSecondIp, 0x1B59, 1},
+        {"the second address's own port", 2, kSecondIp, kSecondPort, 0},
+        {"another host on another port", 2, kSecondIp ^ 0x100, 0x1C58, 0},
+        {"state 3, the reported address again", 3, 0x01020304, 0x4321, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        make();
+        f.put32(probe + 24, kSecondIp);
+        f.memory.put16(probe + 28, kSecondPort);
+        f.put32(probe + 32, kReportedIp);
+        f.memory.put16(probe + 36, 0xA1B2);
+        f.put32(probe + 40, 0x77777777);
+        f.put8(probe + 52, 3);
+        f.put32(probe + 48, c.state);
+        const std::uint32_t from = record(c.from, c.from_port);
+        const std::uint32_t head = f.bump(20);
+        f.put32(head + 4, kReportedIp);
+        f.memory.put16(head + 8, 0xA1B2);
+        f.put32(head + 12, 0x5E6F7081);
+        f.memory.put16(head + 16, 0x9ABC);
+        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto r = f.run(0x5350B0, probe, {from, head});
+        EXPECT_EQ(r.removed, 8u);
+        test_support::GuestWrites w;
+        if (c.result != 0) w.u32(probe + 40, c.result).u8(probe + 44, 1).u32(probe + 48, 4);
+        EXPECT_TRUE(diff.wrote(w));
+        sockets.sent.clear();
+    }
+
+    // State 1: both address records copied whole, state 2 with no tries, and
+    // the state-2 message sent to the server.
+    make();
+    f.put8(probe + 52, 3);
+    f.put32(probe + 48, 1);
+    const std::uint32_t from = record(kOtherIp, 0x2345), head = f.bump(20);
+    f.put32(head + 4, kReportedIp);
+    f.put32(head + 8, 0xF1E2A1B2);
+    f.put32(head + 12, 0x5E6F7081);
+    f.put32(head + 16, 0xD3C49ABC);
+    sockets.sent.clear();
+    test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    f.run(0x5350B0, probe, {from, head});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites{}
+                               .u32(probe + 24, 0x5E6F7081)
+                               .u32(probe + 28, 0xD3C49ABC)
+                               .u32(probe + 32, kReportedIp)
+                               .u32(probe + 36, 0xF1E2A1B2)
+                               .u32(probe + 48, 2)
+                               .u8(probe + 52, 0)));
+    ASSERT_EQ(sockets.sent.size(), 1u);
+    EXPECT_EQ(values_sent(), (std::vector<std::uint32_t>{3}));
 }
 
 // The replies, by the stage they reach.

@@ -5112,7 +5112,7 @@ int main(int argc, char** argv) {
     }
 
     // The course target's surface pairs (byte 0 from 0xA0, by its
-    // remainder by 18, twins_course_surface.h) over the road height's world:
+    // remainder by 19, twins_course_surface.h) over the road height's world:
     // a quad of a course's size with tilted normals and four neighbours
     // beside it, each row once, then the patch with every neighbour, the
     // surface query in spline and first-vertex modes, on a branch lane and
@@ -5121,7 +5121,8 @@ int main(int argc, char** argv) {
     {
         constexpr std::uint32_t kSurfaceRows[] = {0x43CB40, 0x43CBC0, 0x43CC90, 0x43DE80, 0x43CD50, 0x4953F0,
                                                   0x494B90, 0x495340, 0x4951D0, 0x494E20, 0x494D30, 0x494EE0,
-                                                  0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0};
+                                                  0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0,
+                                                  0x494A70};
         struct Surface {
             std::string name;
             std::uint32_t row;
@@ -5191,6 +5192,7 @@ int main(int argc, char** argv) {
         }
         surfaces.push_back({"surface_spline_every_neighbour", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         surfaces.push_back({"surface_patch_every_neighbour", 0x4953F0, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_directions_every_neighbour", 0x494A70, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         // The quad's plane height at a point on the diagonal its two
         // triangles share (the midpoint of V0 and V2, exactly on it).
         surfaces.push_back({"surface_43DE80_on_its_diagonal", 0x43DE80, 0, 0, 1, 0, 0, 1240.125f, -865.875f});

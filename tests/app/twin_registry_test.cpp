@@ -352,6 +352,7 @@ constexpr NamedRewrite kNamedRewriteRewrites[] = {
     {"coli_get_left_polygon_number", 0x43E250},
     {"coli_get_right_polygon_number", 0x43E300},
     {"get_road_cond", 0x43E7E0},
+    {"calc_hermite_direction_vector2", 0x494A70},
     {"calc_normal_to_delta", 0x494B90},
     {"calc_carry_variable", 0x494D30},
     {"calc_hermite_coefficients", 0x494E20},

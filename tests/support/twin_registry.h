@@ -398,6 +398,7 @@ struct Pair {
     X(0x4944A0, lan_session)             \
     X(0x4946E0, lan_session)             \
     X(0x494730, lan_session)             \
+    X(0x494A70, course)                  \
     X(0x494B90, course)                  \
     X(0x494D30, course)                  \
     X(0x494E20, course)                  \

@@ -5112,7 +5112,7 @@ int main(int argc, char** argv) {
     }
 
     // The course target's surface pairs (byte 0 from 0xA0, by its
-    // remainder by 19, twins_course_surface.h) over the road height's world:
+    // remainder by 20, twins_course_surface.h) over the road height's world:
     // a quad of a course's size with tilted normals and four neighbours
     // beside it, each row once, then the patch with every neighbour, the
     // surface query in spline and first-vertex modes, on a branch lane and
@@ -5122,7 +5122,7 @@ int main(int argc, char** argv) {
         constexpr std::uint32_t kSurfaceRows[] = {0x43CB40, 0x43CBC0, 0x43CC90, 0x43DE80, 0x43CD50, 0x4953F0,
                                                   0x494B90, 0x495340, 0x4951D0, 0x494E20, 0x494D30, 0x494EE0,
                                                   0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0,
-                                                  0x494A70};
+                                                  0x494A70, 0x43D340};
         struct Surface {
             std::string name;
             std::uint32_t row;

@@ -346,6 +346,7 @@ constexpr NamedRewrite kNamedRewriteRewrites[] = {
     {"update_easy_lct_prediction_table", 0x43CBC0},
     {"course_triangle_plane_y", 0x43CC90},
     {"calc_y_pos_spl", 0x43CD50},
+    {"course_collision_offset_direction", 0x43D340},
     {"course_quad_plane_y", 0x43DE80},
     {"coli_get_forward_polygon_number", 0x43DF20},
     {"coli_get_back_polygon_number", 0x43E0D0},

@@ -146,6 +146,7 @@ struct Pair {
     X(0x43CBC0, course)                  \
     X(0x43CC90, course)                  \
     X(0x43CD50, course)                  \
+    X(0x43D340, course)                  \
     X(0x43D4D0, course)                  \
     X(0x43D6E0, course)                  \
     X(0x43DE80, course)                  \

@@ -26,6 +26,7 @@
 #include "d3d9/pc_dds.h"
 #include "support/category_file_writer.h"
 #include "support/course_builder.h"
+#include "support/lan_screens_named_seeds.h"
 #include "support/dds_writer.h"
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
@@ -2363,27 +2364,27 @@ void lan_seeds(const std::string& folder) {
             "ffffffffffffffc7ffffffffffffffffffffffffffffffffff";
         write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", hex_bytes(hex), false);
     }
-    // The message box drawn over a long notice (0x492FB0, the table's case
-    // 95) with the window's back and confirm bytes set to 0x1C and 0: the
-    // scroll keeps the button row free for any set byte, in both bodies.
-    {
-        const std::string hex = "5f000000000000000000009c00000000000000000000000000000000000000000000000000001035cee384592c1728f5e6000000000000000000000000cee384592c1728f5e60000000000000000000000000000000000000000000000";
-        write(folder, "twins_lan_screens_fuzz", "long_notice_under_a_button_byte_past_1", hex_bytes(hex), false);
-    }
-    // The motion started at once (the table's case 24) handed a NaN target
-    // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
-    // steps: of the two NaNs the y step keeps the difference's.
+    // The seeds over one named case of the table (its index first, from
+    // the list a test holds against the table's names).
+    const auto named_seed = [&](const char* name, std::vector<std::uint8_t> rest) {
+        const std::uint16_t index = velora::test_support::lan_screens_seed_case(name);
+        rest.insert(rest.begin(), {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)});
+        write(folder, "twins_lan_screens_fuzz", name, rest, false);
+    };
+    // The message box drawn over a long notice (0x492FB0) with the window's
+    // back and confirm bytes set to 0x1C and 0: the scroll keeps the button
+    // row free for any set byte, in both bodies.
+    named_seed("long_notice_under_a_button_byte_past_1",
+               hex_bytes("0000000000000000009c00000000000000000000000000000000000000000000000000001035cee384592c1728f5e6"
+                         "000000000000000000000000cee384592c1728f5e60000000000000000000000000000000000000000000000"));
+    // The motion started at once handed a NaN target y (-2's word) and a
+    // NaN duration (0xFFFFFFC2), which is not 0, so it steps: of the two
+    // NaNs the y step keeps the difference's.
+    named_seed("motion_of_two_nans", {1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2});
     // A choice list's scrolling window whose first row and row count sum
     // past the sign bit (0x48DDA0): the game's 32-bit sum wraps.
-    // Its case was the 141st when it was found; the table's own case of
-    // that state came in before it, so the 142nd is kept too.
-    for (const std::uint8_t index : {0x8C, 0x8D})
-        write(folder, "twins_lan_screens_fuzz", "window_summing_past_the_sign_bit_" + std::to_string(index),
-              {index, 0x00, 0x01, 0x08, 0xE0, 0xAB, 0x36, 0x7F, 0x6F, 0x72, 0x61, 0x39, 0x70, 0x6C, 0x61, 0x74, 0x66, 0x6F,
-               0x72, 0x6D},
-              false);
-    write(folder, "twins_lan_screens_fuzz", "motion_of_two_nans",
-          {24, 0, 1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2}, false);
+    named_seed("window_summing_past_the_sign_bit", {0x01, 0x08, 0xE0, 0xAB, 0x36, 0x7F, 0x6F, 0x72, 0x61, 0x39, 0x70,
+                                                     0x6C, 0x61, 0x74, 0x66, 0x6F, 0x72, 0x6D});
     // The kept-scroll label setter (0x4EDD50) recorded in the guest room's
     // leave, its text moved onto scratch bytes that run past 100 without
     // an end: both keep 99 characters and end the text at the buffer's

@@ -26,6 +26,7 @@
 #include "d3d9/pc_dds.h"
 #include "support/category_file_writer.h"
 #include "support/course_builder.h"
+#include "support/lan_screens_named_seeds.h"
 #include "support/dds_writer.h"
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
@@ -2389,27 +2390,27 @@ void lan_seeds(const std::string& folder) {
             "ffffffffffffffc7ffffffffffffffffffffffffffffffffff";
         write(folder, "twins_lan_screens_fuzz", "host_list_input_over_a_perturbed_list", hex_bytes(hex), false);
     }
-    // The message box drawn over a long notice (0x492FB0, the table's case
-    // 95) with the window's back and confirm bytes set to 0x1C and 0: the
-    // scroll keeps the button row free for any set byte, in both bodies.
-    {
-        const std::string hex = "5f000000000000000000009c00000000000000000000000000000000000000000000000000001035cee384592c1728f5e6000000000000000000000000cee384592c1728f5e60000000000000000000000000000000000000000000000";
-        write(folder, "twins_lan_screens_fuzz", "long_notice_under_a_button_byte_past_1", hex_bytes(hex), false);
-    }
-    // The motion started at once (the table's case 24) handed a NaN target
-    // y (-2's word) and a NaN duration (0xFFFFFFC2), which is not 0, so it
-    // steps: of the two NaNs the y step keeps the difference's.
+    // The seeds over one named case of the table (its index first, from
+    // the list a test holds against the table's names).
+    const auto named_seed = [&](const char* name, std::vector<std::uint8_t> rest) {
+        const std::uint16_t index = velora::test_support::lan_screens_seed_case(name);
+        rest.insert(rest.begin(), {static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8)});
+        write(folder, "twins_lan_screens_fuzz", name, rest, false);
+    };
+    // The message box drawn over a long notice (0x492FB0) with the window's
+    // back and confirm bytes set to 0x1C and 0: the scroll keeps the button
+    // row free for any set byte, in both bodies.
+    named_seed("long_notice_under_a_button_byte_past_1",
+               hex_bytes("0000000000000000009c00000000000000000000000000000000000000000000000000001035cee384592c1728f5e6"
+                         "000000000000000000000000cee384592c1728f5e60000000000000000000000000000000000000000000000"));
+    // The motion started at once handed a NaN target y (-2's word) and a
+    // NaN duration (0xFFFFFFC2), which is not 0, so it steps: of the two
+    // NaNs the y step keeps the difference's.
+    named_seed("motion_of_two_nans", {1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2});
     // A choice list's scrolling window whose first row and row count sum
     // past the sign bit (0x48DDA0): the game's 32-bit sum wraps.
-    // Its case was the 141st when it was found; the table's own case of
-    // that state came in before it, so the 142nd is kept too.
-    for (const std::uint8_t index : {0x8C, 0x8D})
-        write(folder, "twins_lan_screens_fuzz", "window_summing_past_the_sign_bit_" + std::to_string(index),
-              {index, 0x00, 0x01, 0x08, 0xE0, 0xAB, 0x36, 0x7F, 0x6F, 0x72, 0x61, 0x39, 0x70, 0x6C, 0x61, 0x74, 0x66, 0x6F,
-               0x72, 0x6D},
-              false);
-    write(folder, "twins_lan_screens_fuzz", "motion_of_two_nans",
-          {24, 0, 1, 1, 4, 0x7E, 1, 2, 4, 0x7E, 1, 2, 0, 0xC2}, false);
+    named_seed("window_summing_past_the_sign_bit", {0x01, 0x08, 0xE0, 0xAB, 0x36, 0x7F, 0x6F, 0x72, 0x61, 0x39, 0x70,
+                                                     0x6C, 0x61, 0x74, 0x66, 0x6F, 0x72, 0x6D});
     // The kept-scroll label setter (0x4EDD50) recorded in the guest room's
     // leave, its text moved onto scratch bytes that run past 100 without
     // an end: both keep 99 characters and end the text at the buffer's
@@ -5162,7 +5163,7 @@ int main(int argc, char** argv) {
     }
 
     // The course target's surface pairs (byte 0 from 0xA0, by its
-    // remainder by 18, twins_course_surface.h) over the road height's world:
+    // remainder by 20, twins_course_surface.h) over the road height's world:
     // a quad of a course's size with tilted normals and four neighbours
     // beside it, each row once, then the patch with every neighbour, the
     // surface query in spline and first-vertex modes, on a branch lane and
@@ -5171,7 +5172,8 @@ int main(int argc, char** argv) {
     {
         constexpr std::uint32_t kSurfaceRows[] = {0x43CB40, 0x43CBC0, 0x43CC90, 0x43DE80, 0x43CD50, 0x4953F0,
                                                   0x494B90, 0x495340, 0x4951D0, 0x494E20, 0x494D30, 0x494EE0,
-                                                  0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0};
+                                                  0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0,
+                                                  0x494A70, 0x43D340};
         struct Surface {
             std::string name;
             std::uint32_t row;
@@ -5241,6 +5243,7 @@ int main(int argc, char** argv) {
         }
         surfaces.push_back({"surface_spline_every_neighbour", 0x43CD50, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         surfaces.push_back({"surface_patch_every_neighbour", 0x4953F0, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
+        surfaces.push_back({"surface_directions_every_neighbour", 0x494A70, 0, 0, 1, 0, 15, 1240.0f, -866.0f});
         // The quad's plane height at a point on the diagonal its two
         // triangles share (the midpoint of V0 and V2, exactly on it).
         surfaces.push_back({"surface_43DE80_on_its_diagonal", 0x43DE80, 0, 0, 1, 0, 0, 1240.125f, -865.875f});

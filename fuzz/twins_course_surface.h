@@ -38,6 +38,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "fuzz/twins_course_constants.h"
+#include "race_core/driving_routines.h"
 #include "bridge/vlrx86_cpu.h"
 #include "support/twin_rulings_course.h"
 #include "support/twin_rulings_traffic.h"
@@ -55,7 +56,8 @@ namespace vd = velora::driving;
 inline constexpr u8 kSurfacePick = 0xA0;
 inline constexpr u32 kRows[] = {0x43CB40, 0x43CBC0, 0x43CC90, 0x43DE80, 0x43CD50, 0x4953F0,
                                 0x494B90, 0x495340, 0x4951D0, 0x494E20, 0x494D30, 0x494EE0,
-                                0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0};
+                                0x401810, 0x43DF20, 0x43E0D0, 0x43E250, 0x43E300, 0x43E7E0,
+                                0x494A70, 0x43D340};
 inline constexpr std::size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
 // The records in the world's data block, past the road height's.
@@ -228,7 +230,7 @@ inline Args read_args(u32 x86, const u8* in, std::size_t size) {
     // The forward and side neighbours' one caller, the surface query, asks
     // them for a polygon of an area list (an unsigned 16-bit number): never
     // -1, which the back neighbour alone answers at once.
-    const bool listed = x86 == 0x43DF20 || x86 == 0x43E250 || x86 == 0x43E300;
+    const bool listed = x86 == 0x43DF20 || x86 == 0x43E250 || x86 == 0x43E300 || x86 == 0x43D340;
     a.polygon = listed ? byte(kIn + 1) % 6 : byte(kIn + 1) % 7 - 1;
     a.entry = (byte(kIn + 2) & 1u) != 0 ? 8 : 0;
     const u8 mode = byte(kIn + 3);
@@ -291,6 +293,22 @@ inline Outcome run_native(SurfaceWorld& w, u32 x86, const Args& a) {
             for (u32 i = 0; i < 8; ++i) w.put_vec(kOut + 12 * i, t[i]);
             break;
         }
+        case 0x43D340: {
+            // The area's yaw the native callers take from the area record
+            // (0x44BEF0's), beside the lane's polygon table.
+            const vd::CourseCollisionTables lane = w.native_lane(a.lane);
+            const float yaw = m.f32(vd::course_area_matrix_choice_44bef0(a.lane) + 4);
+            o.answer = static_cast<u32>(vd::course_collision_offset_direction(
+                lane.polygon_table, static_cast<unsigned>(a.polygon), yaw, lane.valid != 0));
+            break;
+        }
+        case 0x494A70: {
+            std::array<vd::CourseVec3, 4> across, along;
+            for (u32 i = 0; i < 4; ++i) across[i] = w.vec(kOut + 12 * i), along[i] = w.vec(kOut + 48 + 12 * i);
+            vd::calc_hermite_direction_vector2(across, along, q, links);
+            for (u32 i = 0; i < 4; ++i) w.put_vec(kOut + 12 * i, across[i]), w.put_vec(kOut + 48 + 12 * i, along[i]);
+            break;
+        }
         case 0x494E20: {
             const std::array<float, 3> k = vd::calc_hermite_coefficients(q[0], q[1], normals[0], normals[1]);
             w.put_vec(kCubic, {k[0], k[1], k[2]});
@@ -349,7 +367,7 @@ inline Outcome run_translated(SurfaceWorld& w, u32 x86, const Args& a) {
         throw std::runtime_error("no routine outside the set answers here");
     };
     const bool both = (a.given & 3u) == 3u;
-    const bool network = x86 == 0x4951D0 || ((x86 == 0x43CD50 || x86 == 0x4953F0) && both) ||
+    const bool network = x86 == 0x4951D0 || x86 == 0x494A70 || ((x86 == 0x43CD50 || x86 == 0x4953F0) && both) ||
                          (x86 == 0x43E7E0 && a.mode == 1024);
     vp::TranslatedRegisters r{};
     g_leaf = {};
@@ -374,6 +392,8 @@ inline Outcome run_translated(SurfaceWorld& w, u32 x86, const Args& a) {
     case 0x494B90: g_leaf.args = {kPoly, kPoly + 12, kNormals, kNormals + 12, fbits(a.u), kOut, kOut + 12}; break;
     case 0x495340: g_leaf.args = {kOut, kPoly, kNormals}; break;
     case 0x4951D0: g_leaf.args = {kOut, kPoly, back, forward, left, right}; break;
+    case 0x494A70: g_leaf.args = {kOut, kOut + 48, kPoly, back, forward, left, right}; break;
+    case 0x43D340: g_leaf.args = {static_cast<u32>(a.polygon), a.lane}; break;
     case 0x494E20:
         r.ecx = kPoly, r.eax = kPoly + 12, r.edi = kNormals, r.esi = kNormals + 12;
         g_leaf.args = {kCubic};
@@ -411,6 +431,7 @@ inline Outcome run_translated(SurfaceWorld& w, u32 x86, const Args& a) {
         case 0x494B90:
         case 0x495340:
         case 0x4951D0:
+        case 0x494A70:
         case 0x494E20:
         case 0x494EE0: o.answer = 0; break;
         default: o.answer = g_leaf.eax; break;

@@ -289,16 +289,17 @@ bool vlan_sender(const char* name, std::size_t length, unsigned& address, unsign
     in_addr a{};
     const std::string host = text.substr(slash + 1, colon - slash - 1);
     address = ::inet_pton(AF_INET, host.c_str(), &a) == 1 ? a.s_addr : 0;
-    // A decimal 16-bit number, or 0: atoi's overflow would be undefined.
+    // The number atoi reads (blanks, a plus sign, then the leading digits;
+    // what follows them is ignored), kept only while it is a 16-bit port:
+    // a larger or negative one reads as 0, where atoi's overflow would be
+    // undefined.
+    std::size_t i = colon + 1;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool number = true;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number = text[i++] == '+';
     unsigned value = 0;
-    bool number = colon + 1 < text.size();
-    for (std::size_t i = colon + 1; number && i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') {
-            number = false;
-            break;
-        }
-        value = value * 10 + static_cast<unsigned>(c - '0');
+    for (; number && i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
         if (value > 0xFFFF) number = false;
     }
     port = htons(static_cast<unsigned short>(number ? value : 0));

@@ -20,8 +20,9 @@ std::vector<PcNetworkInterface> interface_filter(const ifaddrs* list);
 // A virtual-LAN socket name of `length` bytes (no NUL needed) read as a
 // sender: the address between the last slash and the last colon, the port
 // after the colon. False when the name has no such shape; then `address`
-// is 0 and `port` is left alone. A port that is not a 16-bit decimal
-// number reads as 0; an address that does not parse as 0.
+// is 0 and `port` is left alone. The port is the number atoi reads after
+// the colon (its leading digits), or 0 when that is negative or beyond 16
+// bits; an address that does not parse reads as 0.
 bool vlan_sender(const char* name, std::size_t length, unsigned& address, unsigned short& port);
 
 // The virtual LAN's directory and own address (network byte order) of a

@@ -230,7 +230,11 @@ std::uint32_t ghost_present_465f70(const PcRaceMemory& memory, std::uint32_t slo
 }
 
 std::uint32_t ghost_time_466190(const PcRaceMemory& memory, std::uint32_t slot) {
-    const std::uint32_t record = memory.u32(kLoadedGhosts) + slot * kGhostRecordSize;
+    // Without a table no slot holds a ghost; the game's read at the slot's
+    // offset from address 0 would fault.
+    const std::uint32_t g = memory.u32(kLoadedGhosts);
+    if (g == 0) return 0xFFFFFFFF;
+    const std::uint32_t record = g + slot * kGhostRecordSize;
     if (memory.u32(record) != kGhostMagic) return 0xFFFFFFFF;
     return memory.u32(record + kTotalTime);
 }

@@ -266,7 +266,8 @@ void ghost_best_clear_465f20(PcRaceMemory& memory);
 std::uint32_t ghost_recording_record(const PcRaceMemory& memory);
 
 // 0x465F70: 1 when loaded ghost `slot` is an "NHOT" record, 0 otherwise or
-// without loaded ghosts. 0x466190: its race time, 0xFFFFFFFF when absent.
+// without loaded ghosts. 0x466190: its race time, 0xFFFFFFFF when absent or
+// without loaded ghosts.
 std::uint32_t ghost_present_465f70(const PcRaceMemory& memory, std::uint32_t slot);
 std::uint32_t ghost_time_466190(const PcRaceMemory& memory, std::uint32_t slot);
 

@@ -114,23 +114,16 @@ u32 row_ghost_save_467960(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&
     native_ghost_save_467960(*f.context);
     return 0;
 }
-// The ghost records as the ghost runtime maps them: 40,108-byte records from
-// the guest word 0x7F9224, each tagged "NHOT" when it holds a ghost.
-constexpr u32 kGhostTag = 0x544F484E;
-u32 ghost_record(RaceEndHookFrame& f, PcRaceMemory& ghosts, u32 index) {
-    native_race_ghosts(*f.context).map(ghosts);
-    return ghosts.u32(0x7F9224) == 0 ? 0 : ghosts.u32(0x7F9224) + index * 0x9CAC;
-}
+// The loaded ghosts as the ghost runtime maps them, asked of their one body.
 u32 row_ghost_tag_465f70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     PcRaceMemory ghosts;
-    const u32 record = ghost_record(f, ghosts, c.args[0]);
-    return record != 0 && ghosts.u32(record) == kGhostTag ? 1 : 0;
+    native_race_ghosts(*f.context).map(ghosts);
+    return ghost_present_465f70(ghosts, c.args[0]);
 }
 u32 row_ghost_word_466190(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     PcRaceMemory ghosts;
     native_race_ghosts(*f.context).map(ghosts);
-    const u32 record = ghosts.u32(0x7F9224) + c.args[0] * 0x9CAC;
-    return ghosts.u32(record) != kGhostTag ? 0xFFFFFFFF : ghosts.u32(record + 4);
+    return ghost_time_466190(ghosts, c.args[0]);
 }
 u32 row_records_bind_49f7d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     records_bind_47f260(*f.memory, c.args[0], c.args[0] - 8, 0, 0x83DB70 + c.args[1] * 0xFD4);

@@ -229,13 +229,13 @@ u32 T::advance_46fe70(u32 p, std::int32_t steps) {
 
 u32 T::sample_470120(u32 branch, u32 row, u32 lane, u32 index, u32 out) {
     using namespace VLR_UNITY_ID;
-    u32 table = 0;
-    if (branch != 0) {
-        table = kBranchTables + kBranchTableBytes * (lane + 12 * row);
-    } else {
-        if (lane > 5) return 0;
-        table = kMainTables + kMainTableBytes * (lane + 6 * row);
-    }
+    // The branch road has twelve lanes to a row of tables and the main road
+    // six: a lane past them (the 255 of a refused lane choice) names no
+    // table, and gives 0 without reading one, as a missing table does.
+    const u32 lanes = branch != 0 ? 12 : 6;
+    if (lane >= lanes) return 0;
+    const u32 table = branch != 0 ? kBranchTables + kBranchTableBytes * (lane + lanes * row)
+                                  : kMainTables + kMainTableBytes * (lane + lanes * row);
     if (memory->u16(table) != kLaneMagic) return 0;
     decode_46ffc0(table + 4 + 6 * index, out);
     return image_f32(kSmallThreshold) < memory->f32(out + 12) ? 1 : 0;

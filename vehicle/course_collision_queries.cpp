@@ -260,6 +260,8 @@ std::uint16_t course_collision_ext_flags(Bytes geometry, int polygon, bool prese
     return geometry.u16(kPolygonBytes * static_cast<std::uint64_t>(polygon) + 60);
 }
 
+// 0x43D340: a polygon's direction in angle units, its area's yaw (given in
+// radians) truncated plus the polygon's own word; 0 without a table.
 std::int32_t course_collision_offset_direction(Bytes geometry, unsigned polygon, float angle, bool present) {
     using namespace VLR_UNITY_ID;
     if (!present) return 0;

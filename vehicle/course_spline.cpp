@@ -118,6 +118,8 @@ CourseVec3 calc_normal_to_delta(const CourseVec3& p, const CourseVec3& q, const 
     return tq;
 }
 
+// 0x494A70: the eight directions through the neighbours (the polygon's own
+// corners where a neighbour is missing).
 void calc_hermite_direction_vector2(std::array<CourseVec3, 4>& across, std::array<CourseVec3, 4>& along,
                                    const CourseQuad& v, const CourseSplineNeighbors& nb) {
     using namespace VLR_UNITY_ID;

@@ -169,6 +169,27 @@ TEST(LanCalls, TextRing) {
     EXPECT_EQ(s.text_used, before);
     EXPECT_EQ(native_network_u8(0xEF80000), 'a');
     EXPECT_EQ(refusal([] { external(0x465EB0, {99}); }), "465EB0 text 99");
+    // At a setting label's site a missing text is the empty one, copied into
+    // the ring over what lay there and stepping it by one word, so the next
+    // text goes where the game's lookups put it; at the ring's last word it
+    // still fits, past it the ring starts again.
+    struct Step {
+        u32 used;
+        bool missing;
+        u32 at, used_after;
+    };
+    const Step steps[] = {
+        {0, true, 0, 4}, {4, false, 4, 16}, {16, true, 16, 20}, {16380, true, 16380, 16384}, {16384, true, 0, 4},
+    };
+    for (const Step& k : steps) {
+        s.text_used = k.used;
+        s.text_ring[k.at] = 'z';
+        s.lookup_may_miss = true;
+        EXPECT_EQ(external(0x465EB0, {k.missing ? 99u : 1u}), 0xEF80000u + k.at) << k.used;
+        EXPECT_FALSE(s.lookup_may_miss) << k.used;
+        EXPECT_EQ(s.text_used, k.used_after) << k.used;
+        EXPECT_EQ(native_network_u8(0xEF80000 + k.at), k.missing ? 0u : static_cast<u32>('0')) << k.used;
+    }
     c.session.text_table = nullptr;
     EXPECT_EQ(refusal([] { external(0x465EB0, {1}); }), "465EB0 text 1");
 }

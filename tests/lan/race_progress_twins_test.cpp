@@ -369,10 +369,15 @@ TEST(RaceProgressTwins, TheConnectedTestIsRuledPastTheEighthEntryOnly) {
 TEST(RaceProgressTwins, TheLanRankIsRuledOutsideTheRaceWindowsOnly) {
     constexpr u32 kState = 0x78026C, kMode = 0x780258, kSessionRecord = 0x7D6958 + 2160 * 3;
     constexpr u32 kAnyone = 0xFFFFFFFF;
+    // The id at the bent entry's player word: as laid, the entry's own, one
+    // another entry's, or the entry's own with the entry 255 frames silent
+    // under the silence switch.
+    enum Id { kLaid, kOwnId, kOtherId, kStaleId };
     struct Row {
         const char* what;
         u32 state, mode, count, own, bent, word;  // entry `bent`'s player word (kAnyone: none bent)
         bool ruled;
+        Id id = kLaid;
     };
     const Row rows[] = {
         {"the fixture's heap records", 16, 3, 3, 1, kAnyone, 0, false},
@@ -380,7 +385,13 @@ TEST(RaceProgressTwins, TheLanRankIsRuledOutsideTheRaceWindowsOnly) {
         {"a record in the entry block", 16, 3, 3, 1, 2, 0x7DF418, false},
         {"no record", 16, 3, 3, 1, 2, 0, false},
         {"the last record word before the clock", 16, 3, 3, 1, 2, 0x7F1940 - 12, false},
-        {"a word reaching past the clock", 16, 3, 3, 1, 2, 0x7F1940 - 11, true},
+        // A record whose id lies inside and its state word past the clock:
+        // the runtime reads that word only for a recent entry of its id.
+        {"a word reaching past the clock, the entry's id", 16, 3, 3, 1, 2, 0x7F1940 - 11, true, kOwnId},
+        {"a word reaching past the clock, another id", 16, 3, 3, 1, 2, 0x7F1940 - 11, false, kOtherId},
+        {"a word reaching past the clock, the entry's id gone stale", 16, 3, 3, 1, 2, 0x7F1940 - 11, false,
+         kStaleId},
+        {"a record whose id word reaches past the clock", 16, 3, 3, 1, 2, 0x7F1940 - 1, true, kOtherId},
         {"the module's data past the windows", 16, 3, 3, 1, 2, 0x8EF518, true},
         {"the data before the session", 16, 4, 3, 0, 0, 0x7D0018, true},
         {"the code", 16, 3, 3, 1, 1, 0x4110C0, true},
@@ -400,12 +411,20 @@ TEST(RaceProgressTwins, TheLanRankIsRuledOutsideTheRaceWindowsOnly) {
         t.m.put32(kState, row.state);
         t.m.put32(kMode, row.mode);
         if (row.bent != kAnyone) t.m.put32(Twins::entry(row.bent), row.word);
+        const u32 kept_switch = t.m.u8(0x850B04);
+        if (row.id != kLaid) {
+            const u32 e = Twins::entry(row.bent), id = t.m.u32(e + 4);
+            if (row.word + 2 <= 0x7F1940) t.m.put16(row.word, static_cast<std::uint16_t>(row.id == kOtherId ? id + 1 : id));
+            t.m.put8(0x850B04, row.id == kStaleId ? 1 : 0);
+            t.m.put32(e + 84, t.m.u32(0x7F1938) - (row.id == kStaleId ? 255 : 0));
+        }
         const u32 words[] = {row.own};
         const test_support::TwinRulingInput in{0x45A2B0, 0, words, 1, &t.m};
         EXPECT_EQ((test_support::lan_twin_ruled(in) & test_support::kTwinRuledRefusal) != 0, row.ruled);
         EXPECT_EQ(test_support::lan_twin_ruled(in) & test_support::kTwinRuledAnswer, 0u);
         t.m.put32(kState, kept_state);
         t.m.put32(kMode, kept_mode);
+        t.m.put8(0x850B04, static_cast<std::uint8_t>(kept_switch));
     }
 }
 

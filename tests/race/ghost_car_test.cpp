@@ -200,7 +200,10 @@ TEST(GhostCars, LoadedGhostQueriesReadTheNhotTagAndTime) {
     GhostGuest g;
     NativeGhostRuntime runtime;
     runtime.map(g.memory);
-    EXPECT_EQ(ghost_present_465f70(g.memory, 0), 0u);  // no loaded ghosts
+    for (std::uint32_t slot : {0u, 2u}) {  // no loaded ghosts
+        EXPECT_EQ(ghost_present_465f70(g.memory, slot), 0u);
+        EXPECT_EQ(ghost_time_466190(g.memory, slot), 0xFFFFFFFFu);
+    }
     constexpr std::uint32_t kLoaded = 0x70000000;
     g.add(kLoaded, 3 * kGhostRecordSize);
     g.memory.put32(0x7F9224, kLoaded);

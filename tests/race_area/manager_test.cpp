@@ -65,13 +65,15 @@ struct ManagerFixture : ::testing::Test {
     }
     // The rank of a car as the accessor answers it in a frame of its own
     // (the race memory maps the words anew each frame), in a mode state and
-    // play mode.
+    // play mode; the one query is routed once, whichever way it went.
     void expect_rank(std::uint32_t state, std::uint32_t mode, std::uint32_t car, std::uint32_t expected) {
         ++c->frame_number;
         c->mode.current = state;
         c->frontend.event.race_variant = mode;
         bool answered = false;
         std::uint32_t rank = 0;
+        const auto routed = [&] { return m.routed.count(0x45A2B0) != 0 ? m.routed.at(0x45A2B0) : 0u; };
+        const std::uint32_t before = routed();
         try {
             rank = accessor(0x45A2B0, {car}, &answered);
         } catch (const std::exception& e) {
@@ -80,6 +82,7 @@ struct ManagerFixture : ::testing::Test {
         }
         EXPECT_TRUE(answered);
         EXPECT_EQ(rank, expected) << "state " << state << " mode " << mode << " car " << car;
+        EXPECT_EQ(routed() - before, 1u) << "state " << state << " mode " << mode << " car " << car;
     }
     std::uint32_t state_word(std::uint32_t guest) const { return m.state.u32(guest); }
 };

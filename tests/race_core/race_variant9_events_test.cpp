@@ -400,6 +400,15 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
     image.put32(0x64E090 + 48, 0x5F0040);  // class 6: a count the game reads as below 0
     image.put32(0x64E094 + 48, 0x80000001u);
     image.put8(0x5F0040, 3);
+    // Classes 7 to 9: the counts -1 and the least and the greatest 32-bit
+    // number, each over a list of model 3 and the image's zeros after it.
+    for (u32 k = 7; k <= 9; ++k) {
+        image.put32(0x64E090 + 8 * k, 0x5F0050 + 16 * (k - 7));
+        image.put8(0x5F0050 + 16 * (k - 7), 3);
+    }
+    image.put32(0x64E094 + 56, 0xFFFFFFFFu);
+    image.put32(0x64E094 + 64, 0x80000000u);
+    image.put32(0x64E094 + 72, 0x7FFFFFFFu);
     image.put8(0x5B3C74, 12);  // code 12 -> model 9
     image.put8(0x5B3C75, 9);
     install();
@@ -419,6 +428,9 @@ TEST_F(AttackModels, EachUnreadableListOrModelFails) {
         {"a negative model after a good one", 4, {}, false, 0},
         {"a model past the flags after a good one", 5, {}, false, 1},
         {"a count below 0: no model of the list, the rivals' still", 6, {12}, true, 1},
+        {"a count of -1: no model of the list", 7, {12}, true, 1},
+        {"the least count: no model of the list", 8, {12}, true, 1},
+        {"the greatest count: a walk off the image", 9, {12}, false, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

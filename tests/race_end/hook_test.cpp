@@ -22,6 +22,7 @@
 #include "support/pack_writers_frontend.h"
 #include "install/category_files.h"
 #include "race/race_area_manager.h"
+#include "race/race_ghosts.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
@@ -288,6 +289,48 @@ TEST_F(Hook, OwnRowsEdgeCases) {
     EXPECT_EQ(race_end_volume_427aa0(6, 0.5f, 0x2C), 0.5f + -0.3f);
     EXPECT_EQ(race_end_volume_427aa0(3, 0.5f, 0x2C), 0.9f + -0.3f);
     EXPECT_EQ(race_end_volume_427aa0(3, 0.5f, 0x30), 0.9f);
+}
+
+// The loaded-ghost rows over the ghost runtime's own words: no table at
+// 0x7F9224 is no ghost in any slot, for the time as for the tag; a table's
+// record is read where it lies, and one off the map faults.
+TEST_F(Hook, GhostTagAndTimeRowsOverTheLoadedTable) {
+    constexpr u32 kTable = 0x7F8E10;  // a table inside the runtime's block
+    struct Case {
+        const char* what;
+        u32 table;
+        u32 tag;
+        u32 slot;
+        u32 present;  // 0x465F70
+        u32 time;     // 0x466190
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"no table, slot 0", 0, 0x544F484E, 0, 0, 0xFFFFFFFF, true},
+        {"no table, slot 2", 0, 0x544F484E, 2, 0, 0xFFFFFFFF, true},
+        {"tagged record", kTable, 0x544F484E, 0, 1, 93456u, true},
+        {"tag one short", kTable, 0x544F484D, 0, 0, 0xFFFFFFFF, true},
+        {"tag one over", kTable, 0x544F484F, 0, 0, 0xFFFFFFFF, true},
+        {"the next record lies off the map", kTable, 0x544F484E, 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PcRaceMemory ghosts;
+        native_race_ghosts(context).map(ghosts);
+        ghosts.put32(0x7F9224, c.table);
+        ghosts.put32(kTable, c.tag);
+        ghosts.put32(kTable + 4, 93456);
+        const Outcome present = call_one(0x465F70, {c.slot});
+        const Outcome time = call_one(0x466190, {c.slot});
+        EXPECT_EQ(present.ok, c.mapped);
+        EXPECT_EQ(time.ok, c.mapped);
+        if (c.mapped) {
+            EXPECT_EQ(present.eax, c.present);
+            EXPECT_EQ(time.eax, c.time);
+        } else {
+            EXPECT_NE(time.fault.find("unmapped"), std::string::npos) << time.fault;
+        }
+    }
 }
 
 TEST_F(Hook, GuestRuntimeAndAttractRowsOverGuestMemory) {

@@ -212,10 +212,20 @@ inline bool rank_reads_past_the_race_windows(const TwinRulingInput& in) {
     if (m->find(0x78026C, 4) == nullptr || m->u32(0x78026C) != 16 || m->find(0x780258, 4) == nullptr) return false;
     if (const std::uint32_t mode = m->u32(0x780258); mode != 3 && mode != 4) return false;
     if (m->find(0x7DE418, 4) == nullptr) return false;
+    // The runtime reads a player record's 16-bit id, and its state word at
+    // +8 only for an entry of that id heard from recently (as the game's
+    // liveness test reads them): only the words it reads tell the rows apart.
     const auto outside = [m](std::uint64_t e) {
         if (e > 0xFFFFFFFFu - 108 || !lent_to_the_race(static_cast<std::uint32_t>(e), 108)) return true;
-        const std::uint32_t p = m->u32(static_cast<std::uint32_t>(e));
-        return p != 0 && (p > 0xFFFFFFFFu - 12 || !lent_to_the_race(p, 12));
+        const std::uint32_t at = static_cast<std::uint32_t>(e);
+        const std::uint32_t p = m->u32(at);
+        if (p == 0) return false;
+        if (p > 0xFFFFFFFFu - 12 || !lent_to_the_race(p, 2) || m->find(p, 2) == nullptr) return true;
+        if (m->u16(p) != m->u32(at + 4)) return false;
+        const bool recent = m->find(0x850B04, 1) == nullptr || m->find(0x7F1938, 4) == nullptr ||
+                            m->u8(0x850B04) == 0 ||
+                            static_cast<std::int32_t>(m->u32(0x7F1938) - m->u32(at + 84)) < 255;
+        return recent && !lent_to_the_race(p + 8, 4);
     };
     const std::uint32_t n = m->u32(0x7DE418);
     for (std::uint32_t j = 0; j < n; ++j)

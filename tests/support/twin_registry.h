@@ -146,6 +146,7 @@ struct Pair {
     X(0x43CBC0, course)                  \
     X(0x43CC90, course)                  \
     X(0x43CD50, course)                  \
+    X(0x43D340, course)                  \
     X(0x43D4D0, course)                  \
     X(0x43D6E0, course)                  \
     X(0x43DE80, course)                  \
@@ -398,6 +399,7 @@ struct Pair {
     X(0x4944A0, lan_session)             \
     X(0x4946E0, lan_session)             \
     X(0x494730, lan_session)             \
+    X(0x494A70, course)                  \
     X(0x494B90, course)                  \
     X(0x494D30, course)                  \
     X(0x494E20, course)                  \

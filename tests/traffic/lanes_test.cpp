@@ -189,6 +189,13 @@ TEST_F(LanesTest, SamplerReadsNoTableForMainLaneSixAndFlagsTheFastSpeed) {
     bare.block(0x100000, 0x100);
     EXPECT_EQ(bare.t.sample_470120(0, 0, 6, 0, 0x100000), 0u);  // nothing mapped, nothing read
     EXPECT_THROW(bare.t.sample_470120(0, 0, 5, 0, 0x100000), PcRaceUnmapped);
+    // The branch road's tables up to lane 10 mapped: lane 11's is read (and
+    // is not there); a lane past the twelve, as a refused lane choice
+    // leaves 255, names no table and reads nothing.
+    bare.block(0x80A670, 11 * 1804);
+    EXPECT_EQ(bare.t.sample_470120(1, 0, 10, 0, 0x100000), 0u);  // untagged
+    EXPECT_THROW(bare.t.sample_470120(1, 0, 11, 0, 0x100000), PcRaceUnmapped);
+    for (u32 lane : {12u, 13u, 255u, 0xFFFFFFFFu}) EXPECT_EQ(bare.t.sample_470120(1, 0, lane, 0, 0x100000), 0u) << lane;
 
     c.memory.putf(0x5B4378, LaneCourse::kThreshold);
     EXPECT_EQ(c.t.sample_470120(0, 0, 3, 5, kRes), 0u) << "a speed not above the threshold";

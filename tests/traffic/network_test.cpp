@@ -271,7 +271,9 @@ TEST(LanEntries, RoutePickTakesTheGreatestStepChosenInTime) {
 
 // While some entry is still racing, an unfinished entry's place counts the
 // live entries further along, every finished one, and the earlier entries
-// level with it.
+// level with it. An entry no longer live stands at progress 0.0 whatever
+// its record says, as the game reads it: ahead of a negative progress,
+// level with a zero one.
 TEST(LanEntries, APlaceCountsTheCarsAheadTheFinishedAndTheEarlierLevelOnes) {
     Net f;
     f.memory.put32(kClock, 1000);
@@ -280,12 +282,18 @@ TEST(LanEntries, APlaceCountsTheCarsAheadTheFinishedAndTheEarlierLevelOnes) {
     struct Entry {
         float progress;
         std::uint8_t finished;
+        bool dropped = false;
     };
     struct Case {
         const char* what;
         std::vector<Entry> entries;
         u32 own, place;
     } cases[] = {
+        {"a dropped one ahead of a negative progress", {{50, 0, true}, {-1, 0}, {-3, 0}}, 1, 1},
+        {"a dropped one behind a positive progress", {{50, 0, true}, {1, 0}, {-3, 0}}, 1, 0},
+        {"a dropped one before a zero progress", {{50, 0, true}, {0, 0}, {-3, 0}}, 1, 1},
+        {"a dropped one after a zero progress", {{0, 0}, {50, 0, true}, {-3, 0}}, 0, 0},
+        {"a dropped own entry stands at 0.0", {{-2, 0}, {-50, 0, true}, {1, 0}}, 1, 1},
         {"one ahead, one finished behind", {{50, 0}, {40, 0}, {30, 2}, {40, 0}}, 1, 2},
         {"none ahead", {{30, 0}, {40, 0}, {20, 0}}, 1, 0},
         {"level with an earlier entry", {{40, 0}, {40, 0}, {40, 0}}, 1, 1},
@@ -298,6 +306,7 @@ TEST(LanEntries, APlaceCountsTheCarsAheadTheFinishedAndTheEarlierLevelOnes) {
             f.player(i, n, 990);
             f.memory.putf(entry(i) + 100, c.entries[i].progress);
             f.memory.put8(entry(i) + 88, c.entries[i].finished);
+            if (c.entries[i].dropped) f.memory.put32(kRecords + 16 * i + 8, 0);
         }
         EXPECT_EQ(f.t.place_45a2b0(c.own), c.place) << c.what;
     }

@@ -467,7 +467,6 @@ TEST_F(Spawn, NoCarWhereTheRoadAheadEndsBeyondTheStageLimit) {
 TEST_F(Spawn, OnTheBranchRoadFrom120ThePlaceIs35Ahead) {
     c.branch_end = 155;
     c.far_stage = 0;
-    c.block(0x860000, 0x30000);  // the course tables this far along the branch
     struct Row {
         std::int16_t at;
         bool spawned;

@@ -79,6 +79,11 @@ TEST(CourseSpline, SplineHeightGoldens) {
     const CourseQuad trapezoid = {{{0, 0, 0}, {1, 0, 0}, {2, 1, 1}, {0, 1, 1}}};
     const CourseQuad parallelogram = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}};
     const CourseQuad y_is_z_n = {{{0, h, -h}, {0, h, -h}, {0, h, -h}, {0, h, -h}}};
+    // A parallelogram whose cross direction is as long in x as in z at every
+    // row, under bent normals, so that the two sides' curves differ and the
+    // axis the row is measured along shows in the last bit.
+    const CourseQuad tie = {{{0, 0, 0}, {1, 1, 1}, {1.375f, 1.5f, 2}, {0.375f, 0.5f, 1}}};
+    const CourseQuad tie_n = {{{0.6f, 0.8f, 0}, {0, 0.8f, 0.6f}, {-0.6f, 0.8f, 0}, {0, 0.6f, -0.8f}}};
     struct Case {
         const char* what;
         const CourseQuad* v;
@@ -100,6 +105,15 @@ TEST(CourseSpline, SplineHeightGoldens) {
         {"linear path, 1.0005 clamps to 1", &parallelogram, &y_is_z_n, 0.5f, 1.0005f, 0x3F800000},
         {"linear path, 1.002 still clamps", &parallelogram, &y_is_z_n, 0.5f, 1.002f, 0x3F800000},
         {"linear path, 1.02 falls back", &parallelogram, &y_is_z_n, 0.5f, 1.02f, 0x3EFFFFFF},
+        // The linear root's bounds themselves give the centre; the floats
+        // next to them inside are clamped.
+        {"linear path, 1.01 falls back", &parallelogram, &y_is_z_n, 0.5f, 1.01f, 0x3EFFFFFF},
+        {"linear path, below 1.01 clamps to 1", &parallelogram, &y_is_z_n, 0.5f, 0x1.028f5ap+0f, 0x3F800000},
+        {"linear path, -0.01 falls back", &parallelogram, &y_is_z_n, 0.5f, -0.01f, 0x3EFFFFFF},
+        {"linear path, above -0.01 clamps to 0", &parallelogram, &y_is_z_n, 0.5f, -0x1.47ae12p-7f, 0x00000000},
+        // |dx| = |dz|: the row is measured along z (along x it would be
+        // 0x3F39E776).
+        {"linear path, a tie measured along z", &tie, &tie_n, 0x1.a2c2cep-1f, 0x1.d3d366p-1f, 0x3F39E779},
     };
     for (const Case& c : cases) {
         const float y = calc_y_pos_spl(c.x, c.z, *c.v, *c.n, CourseSplineNeighbors{}, CourseSplineTuning{});
@@ -148,6 +162,45 @@ TEST(CourseSpline, PatchWeightIsNotClamped) {
         solve_hermite(out, {c.x, 0, 0.5f}, 1.0f, 0.5f, v, t);
         EXPECT_EQ(out.y, c.y) << c.x;
         EXPECT_EQ(out.z, 0.5f) << c.x;
+    }
+}
+
+// The flat line from the left edge point to the right one, run along x or
+// along z: a direction shorter than 2^-23 on both axes leaves the left
+// point, one of 2^-23 on either axis is followed, and a NaN direction on
+// either axis is not too short: it carries into the point.
+TEST(CourseSpline, PatchLineTooShortOrNaN) {
+    struct Case {
+        const char* what;
+        float a;     // the right edge's bent tangent component, 8 times the line
+        float want;  // out.y
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"no line", 0.0f, 0.0f},
+        {"a line of 2^-24", 0x1p-21f, 0.0f},
+        {"a line of 2^-23", 0x1p-20f, 0.5f},
+        {"a NaN line", nan, nan},
+    };
+    // Edges along z (the line along x), and the same turned (edges along x,
+    // the line along z); the right edge 1 above the left one.
+    const CourseQuad along_z = {{{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}};
+    const CourseQuad along_x = {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}};
+    for (const Case& c : cases) {
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (turned ? ", the line along z" : ", the line along x"));
+            CourseTangents t{};
+            for (int i = 4; i < 8; ++i) t[i] = turned ? CourseVec3{1, 0, 0} : CourseVec3{0, 0, 1};
+            (turned ? t[6].z : t[6].x) = c.a;
+            const CourseVec3 point = turned ? CourseVec3{0.5f, 0, 0x1p-24f} : CourseVec3{0x1p-24f, 0, 0.5f};
+            CourseVec3 out;
+            solve_hermite(out, point, 1.0f, 0.5f, turned ? along_x : along_z, t);
+            if (std::isnan(c.want)) {
+                EXPECT_TRUE(std::isnan(out.y)) << out.y;
+            } else {
+                EXPECT_EQ(out.y, c.want);
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../lan/lan_rig.h"
+#include "support/lan_screens_named_seeds.h"
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
 #include "support/lan_screens_twin_rulings.h"
@@ -275,6 +276,20 @@ TEST(LanScreensTwinRulings, EachRulingOfBytesListsThem) {
     fill.heap = &heap;
     EXPECT_TRUE(ts::lan_screens_twin_ruled_bytes(fill, seen));
     EXPECT_EQ(bytes, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{kBox + 7552, 12}, {kept + 16, 1504}}));
+}
+
+// Each seed the screens' target is given over one named case picks that
+// case: its index holds the routine and the name it was made for.
+TEST(LanScreensTwins, EachNamedSeedPicksTheCaseItWasMadeFor) {
+    LanScreensTwinRig rig(+[](LanScreensTwinRig& r) { g_cases = test_support::lan_screens_twin_cases(r); });
+    for (const test_support::LanScreensNamedSeed& s : test_support::kLanScreensNamedSeeds) {
+        SCOPED_TRACE(s.seed);
+        ASSERT_LT(s.index, g_cases.size());
+        EXPECT_EQ(g_cases[s.index].routine, s.routine);
+        EXPECT_STREQ(g_cases[s.index].name, s.case_name);
+        EXPECT_EQ(test_support::lan_screens_seed_case(s.seed), s.index);
+    }
+    EXPECT_THROW(test_support::lan_screens_seed_case("no such seed"), std::logic_error);
 }
 
 // The native half is the native row only while VLR_NET_TR names nothing:

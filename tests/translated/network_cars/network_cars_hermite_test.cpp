@@ -183,6 +183,32 @@ TEST_F(NetworkCarsHermiteTest, PatchPointAndHeight) {
     EXPECT_EQ(r.fpu_top, 0u);
     EXPECT_EQ(vec_bits(kOut), (V3{nc_bits(0.25f), 0, nc_bits(0.5f)}));
 
+    // A line from the left edge point to the right one shorter than 2^-23,
+    // of 2^-23, and NaN, along x and along z, beside the native solve: a NaN
+    // line is not too short.
+    const CourseQuad along_z = {{{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}};
+    const CourseQuad along_x = {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}};
+    for (const float a : {0x1p-21f, 0x1p-20f, std::numeric_limits<float>::quiet_NaN()}) {
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(std::to_string(a) + (turned ? " along z" : " along x"));
+            driving::CourseTangents t{};
+            for (std::uint32_t i = 4; i < 8; ++i) {
+                t[i] = turned ? CourseVec3{1, 0, 0} : CourseVec3{0, 0, 1};
+                if (i == 6) (turned ? t[i].z : t[i].x) = a;
+                put_vec(kTangents + 12 * i, t[i].x, t[i].y, t[i].z);
+            }
+            const CourseQuad& q = turned ? along_x : along_z;
+            put_polygon(kPoly, q);
+            const CourseVec3 point = turned ? CourseVec3{0.5f, 0, 0x1p-24f} : CourseVec3{0x1p-24f, 0, 0.5f};
+            put_vec(kPoint, point.x, point.y, point.z);
+            leaf(0x494EE0, {kOut, kPoint, nc_bits(1.0f), nc_bits(0.5f), kPoly, kTangents});
+            CourseVec3 want;
+            driving::solve_hermite(want, point, 1.0f, 0.5f, q, t);
+            EXPECT_EQ(vec_bits(kOut), vb(want));
+            EXPECT_EQ(std::isnan(want.y), std::isnan(a));
+        }
+    }
+
     // The bent quad with its normals' tangents, beside the native solve, and
     // a point beyond the far edge (s above 1).
     put_polygon(kPoly, kBent);
@@ -231,6 +257,14 @@ TEST_F(NetworkCarsHermiteTest, SplineHeightCentreBoundsAndLinearCases) {
         {"quadratic with I = 0", {{{0, 0, -1}, {1, 1, -2}, {1, 2, 1}, {-1, 3, 2}}}, 0, 1},
         // A parallelogram with I = 0 takes the centre, here for a point off it.
         {"parallelogram with I = 0: the centre", {{{0, 0, -1}, {1, 1, -2}, {1, 2, 1}, {0, 3, 3}}}, 4, 0},
+        // The linear root's bounds give the centre; the floats inside them
+        // are clamped. Then a cross direction as long in x as in z.
+        {"linear, at 1.01: the centre", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}}, 0.5f, 1.01f},
+        {"linear, below 1.01", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}}, 0.5f, 0x1.028f5ap+0f},
+        {"linear, at -0.01: the centre", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}}, 0.5f, -0.01f},
+        {"linear, above -0.01", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}}, 0.5f, -0x1.47ae12p-7f},
+        {"linear, a tie of the cross direction", {{{0, 0, 0}, {1, 1, 1}, {1.375f, 1.5f, 2}, {0.375f, 0.5f, 1}}},
+         0x1.a2c2cep-1f, 0x1.d3d366p-1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

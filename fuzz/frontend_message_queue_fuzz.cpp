@@ -20,6 +20,7 @@
 #include "frontend/frontend_text.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_records.h"
+#include "tests/frontend/request_fixture.h"
 
 namespace {
 
@@ -40,23 +41,8 @@ struct World {
 
     World() {
         // Texts 0 to 0x341, the last two the box's formats.
-        std::vector<std::string> all;
-        for (u32 i = 0; i < 0x342; ++i) all.push_back(i == 0x340 ? "%s asks" : i == 0x341 ? "%s invites" : "t");
-        std::vector<std::uint8_t> file(8 + 4 * (all.size() + 1), 0);
-        std::vector<u32> offsets;
-        for (const std::string& s : all) {
-            offsets.push_back(static_cast<u32>(file.size()));
-            for (char c : s) {
-                file.push_back(static_cast<std::uint8_t>(c));
-                file.push_back(0);
-            }
-            file.push_back(0);
-            file.push_back(0);
-        }
-        std::memcpy(file.data(), "txet", 4);
-        const u32 size = static_cast<u32>(file.size());
-        std::memcpy(file.data() + 4, &size, 4);
-        std::memcpy(file.data() + 8, offsets.data(), 4 * offsets.size());
+        const std::vector<std::uint8_t> file =
+            velora::request_fixture::text_file(0x342, {{0x340, "%s asks"}, {0x341, "%s invites"}});
         if (!texts.parse(file.data(), file.size())) __builtin_trap();
         context.session.text_table = &texts;
         context.frontend.context = &context;

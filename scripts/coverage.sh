@@ -12,8 +12,10 @@
 # F and Q count the outcomes scripts/coverage_untaken.txt names as taken,
 # and G and S a condition one of whose outcomes it names as shown; K counts
 # the files under 75% that leave an outcome untaken which the list does not
-# name. The script fails when a case fails, when a listed outcome is
-# taken, and when a listed line names no branch outcome.
+# name. Outcomes the list gives the machine's kind count as untaken in all
+# of these. The script fails when a case fails, when a listed outcome is
+# taken, when a listed line names no branch outcome, and when it gives no
+# known kind.
 #   VLR_COVERAGE_BUILD_DIR  build folder (default build-cov)
 #   VLR_COVERAGE_FILE       a product file (as the table names it, or a path)
 #                           whose untaken outcomes are printed with their

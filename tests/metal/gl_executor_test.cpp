@@ -5,10 +5,12 @@
 // compared pixel by pixel within 2 units, with equal visibility counts; the
 // refusals of the command buffer read the same on both; a pipeline and a
 // sampler make one GL object each; copies and read-back after GPU passes.
+#include "metal/gl_context.h"
 #include "metal/gl_executor.h"
 #include "metal/metal_api.h"
 #include "metal/tile_executor.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -747,6 +749,30 @@ const PassCase kCases[] = {
 
 class GlExecutorPasses : public ::testing::TestWithParam<PassCase> {};
 
+// Whether the process's GL has what the executor covers as the processor
+// covers with: clip control and precise arithmetic. Without them GL's own
+// coverage stays, and a pixel on an edge may fall the other way.
+bool processor_coverage() {
+    if (!metal::gl::make_current()) return false;
+    const int version = epoxy_gl_version();
+    return (version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+           (version >= 40 || epoxy_has_gl_extension("GL_ARB_gpu_shader5"));
+}
+
+// Whether pixel p of a kW x kH image touches one of another colour, a
+// corner included: an edge through a pixel centre that the processor leaves
+// out has its covered neighbours only across the corner.
+bool on_edge(const std::vector<std::uint8_t>& rgba, std::size_t p) {
+    const long x = static_cast<long>(p % kW), y = static_cast<long>(p / kW);
+    for (long dy = -1; dy <= 1; ++dy)
+        for (long dx = -1; dx <= 1; ++dx) {
+            const long qx = x + dx, qy = y + dy;
+            if (qx < 0 || qy < 0 || qx >= static_cast<long>(kW) || qy >= static_cast<long>(kH)) continue;
+            if (std::memcmp(&rgba[4 * p], &rgba[4 * static_cast<std::size_t>(qy * kW + qx)], 4) != 0) return true;
+        }
+    return false;
+}
+
 TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
     std::string why;
     ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
@@ -759,15 +785,22 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
     // snaps vertices to sub-pixel steps, so a sample within a step of an
     // edge may fall the other way: counts agree within 1%, pixels within 2
     // units but for a few such edge samples.
+    // Without the processor's coverage the pixels on an edge of the
+    // processor's image are left out, and the counts may differ by as many.
     const bool single = GetParam().samples == 1;
+    const bool own_coverage = !processor_coverage();
+    std::size_t edges = 0;
+    for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) edges += on_edge(tile.rgba, p) ? 1 : 0;
     ASSERT_EQ(gpu.visible.size(), tile.visible.size());
     for (std::size_t i = 0; i < tile.visible.size(); ++i)
         EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
-                    single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i]))
+                    (single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i])) +
+                        (own_coverage ? static_cast<double>(edges * GetParam().samples) : 0.0))
             << "visibility slot " << i;
     std::size_t far = 0, near = 0;
     std::string first;
     for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) {
+        if (own_coverage && on_edge(tile.rgba, p)) continue;
         int worst = 0;
         for (std::size_t k = 0; k < 4; ++k) worst = std::max(worst, std::abs(tile.rgba[4 * p + k] - gpu.rgba[4 * p + k]));
         if (worst <= 2) continue;

@@ -548,6 +548,18 @@ const PassCase kCases[] = {
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
      }},
+    {"segments_through_the_near_plane", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Segments from behind the near plane to near the far one, each
+         // cut where its depth reaches 0: the part in front alone is drawn
+         // and counted, whichever depth range the rasteriser is handed.
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         e.set_vertex_buffer(s.vertices({at(1.5f, 4.5f, -0.5f, kRed), at(38.5f, 9.5f, 0.9f, kRed),
+                                         at(36.5f, 27.5f, -0.7f, kGreen), at(3.5f, 14.5f, 0.7f, kGreen)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
+     }},
     {"near_plane_culled", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          // Triangles with a corner behind the near plane (one behind the
@@ -749,14 +761,16 @@ const PassCase kCases[] = {
 
 class GlExecutorPasses : public ::testing::TestWithParam<PassCase> {};
 
-// Whether the process's GL has what the executor covers as the processor
-// covers with: clip control and precise arithmetic. Without them GL's own
+// Whether the process's GL has what the executor covers triangles and
+// segments as the processor covers them with: clip control, precise
+// arithmetic and (for segments) double precision. Without them GL's own
 // coverage stays, and a pixel on an edge may fall the other way.
 bool processor_coverage() {
     if (!metal::gl::make_current()) return false;
     const int version = epoxy_gl_version();
     return (version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
-           (version >= 40 || epoxy_has_gl_extension("GL_ARB_gpu_shader5"));
+           (version >= 40 ||
+            (epoxy_has_gl_extension("GL_ARB_gpu_shader5") && epoxy_has_gl_extension("GL_ARB_gpu_shader_fp64")));
 }
 
 // Whether pixel p of a kW x kH image touches one of another colour, a
@@ -785,25 +799,21 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
     // snaps vertices to sub-pixel steps, so a sample within a step of an
     // edge may fall the other way: counts agree within 1%, pixels within 2
     // units but for a few such edge samples.
-    // Without the processor's coverage the pixels on an edge of the
-    // processor's image are left out, and the counts may differ by as many.
+    // Without the processor's coverage a pixel may fall the other way where
+    // it lies on an edge in both pictures; such pixels are left out, and the
+    // counts may differ by as many samples.
     const bool single = GetParam().samples == 1;
     const bool own_coverage = !processor_coverage();
-    std::size_t edges = 0;
-    for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) edges += on_edge(tile.rgba, p) ? 1 : 0;
-    ASSERT_EQ(gpu.visible.size(), tile.visible.size());
-    for (std::size_t i = 0; i < tile.visible.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
-                    (single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i])) +
-                        (own_coverage ? static_cast<double>(edges * GetParam().samples) : 0.0))
-            << "visibility slot " << i;
-    std::size_t far = 0, near = 0;
+    std::size_t far = 0, near = 0, fell = 0;
     std::string first;
     for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) {
-        if (own_coverage && on_edge(tile.rgba, p)) continue;
         int worst = 0;
         for (std::size_t k = 0; k < 4; ++k) worst = std::max(worst, std::abs(tile.rgba[4 * p + k] - gpu.rgba[4 * p + k]));
         if (worst <= 2) continue;
+        if (own_coverage && on_edge(tile.rgba, p) && on_edge(gpu.rgba, p)) {
+            ++fell;
+            continue;
+        }
         ++near;
         if (worst <= 16) continue;
         if (far++ == 0) {
@@ -813,6 +823,12 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
             for (std::size_t k = 0; k < 4; ++k) first += " " + std::to_string(tile.rgba[4 * p + k]);
         }
     }
+    ASSERT_EQ(gpu.visible.size(), tile.visible.size());
+    for (std::size_t i = 0; i < tile.visible.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
+                    (single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i])) +
+                        static_cast<double>(fell * GetParam().samples))
+            << "visibility slot " << i;
     EXPECT_LE(near * 100, tile.rgba.size() / 4) << "pixels beyond 2 units";
     EXPECT_LE(far, single ? 0u : 3u) << "pixels beyond 16 units; first at " << first;
 }

@@ -237,6 +237,7 @@ def main():
     by_kind = {}
     listed_by_folder = {}
     for rel, line, col, outcome, number, kind in listed:
+        by_kind[kind] = by_kind.get(kind, 0) + 1
         outcomes = details.get(rel, {})
         if (line, col) not in outcomes:
             errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} names no branch outcome")
@@ -248,7 +249,6 @@ def main():
         if (rel, line, col, outcome) in named or (rel, line, col, outcome) in machine:
             errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} {outcome} is listed twice")
             continue
-        by_kind[kind] = by_kind.get(kind, 0) + 1
         if kind == MACHINE:
             machine.add((rel, line, col, outcome))
             continue

@@ -54,6 +54,41 @@ vec4 vlr_vertex() {
     return true;
 }
 
+// The plain vertex stage's varyings as one array in GLSL, and a stage with
+// none: the segment and line geometry stages copy each kind.
+bool paired_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.varyings = "vec4 pair[2];";
+    out.source = R"(
+vec4 vlr_vertex() {
+    vlr_out.pair[0] = vlr_attribute1;
+    vlr_out.pair[1] = vlr_attribute2;
+    return vlr_attribute0;
+})";
+    return true;
+}
+
+void bare_vertex(const metal::VertexIn& in, metal::VertexOut& out) { out.position = in.attributes[0]; }
+
+bool bare_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "vec4 vlr_vertex() { return vlr_attribute0; }";
+    return true;
+}
+
+bool amber_fragment(const metal::FragmentIn&, float4& colour) {
+    colour = {0.9f, 0.55f, 0.1f, 1.0f};
+    return true;
+}
+
+bool amber_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vec4(0.9, 0.55, 0.1, 1.0); return true; }";
+    return true;
+}
+
+bool paired_flat_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vlr_in.pair[0]; return true; }";
+    return true;
+}
+
 bool flat_fragment(const metal::FragmentIn& in, float4& colour) {
     colour = {in.varyings[0], in.varyings[1], in.varyings[2], in.varyings[3]};
     return true;
@@ -139,6 +174,10 @@ const metal::FunctionEntry kEntries[] = {
      refusing_fragment_glsl},
     {"plain_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, plain_vertex_glsl},
     {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
+    {"paired_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, paired_vertex_glsl},
+    {"paired_flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, paired_flat_fragment_glsl},
+    {"bare_vertex", metal::FunctionType::Vertex, bare_vertex, nullptr, 0, nullptr, ~0u, bare_vertex_glsl},
+    {"amber", metal::FunctionType::Fragment, nullptr, amber_fragment, 0, nullptr, ~0u, amber_fragment_glsl},
     {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
     {"cutout", metal::FunctionType::Fragment, nullptr, cutout_fragment, 0, nullptr, ~0u, cutout_fragment_glsl},
     {"refusing_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, refusing_vertex_glsl},
@@ -559,6 +598,21 @@ const PassCase kCases[] = {
                                          at(36.5f, 27.5f, -0.7f, kGreen), at(3.5f, 14.5f, 0.7f, kGreen)}),
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
+     }},
+    {"segments_of_an_array_varying_and_of_none", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Colours carried in one GLSL array, blended from end to end; then
+         // segments whose vertex stage carries nothing at all.
+         e.set_render_pipeline_state(s.pipeline("paired_flat", nullptr, "paired_vertex"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         e.set_vertex_buffer(s.vertices({at(2.5f, 3.5f, 0.5f, kRed), at(37.5f, 12.5f, 0.5f, kBlue),
+                                         at(4.5f, 26.5f, 0.5f, kGreen), at(33.5f, 18.5f, 0.5f, kRed)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
+         e.set_render_pipeline_state(s.pipeline("amber", nullptr, "bare_vertex"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         e.set_vertex_buffer(s.vertices({at(6.5f, 8.5f, 0.5f, kRed), at(30.5f, 28.5f, 0.5f, kRed)}), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 2);
      }},
     {"near_plane_culled", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {

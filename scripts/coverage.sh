@@ -12,14 +12,18 @@
 # F and Q count the outcomes scripts/coverage_untaken.txt names as taken,
 # and G and S a condition one of whose outcomes it names as shown; K counts
 # the files under 75% that leave an outcome untaken which the list does not
-# name. The script fails when a case fails, when a listed outcome is
-# taken, and when a listed line names no branch outcome.
+# name. Outcomes the list gives the machine's kind count as untaken in all
+# of these. The script fails when a case fails, when a listed outcome is
+# taken, when a listed line names no branch outcome, and when it gives no
+# known kind.
 #   VLR_COVERAGE_BUILD_DIR  build folder (default build-cov)
 #   VLR_COVERAGE_FILE       a product file (as the table names it, or a path)
 #                           whose untaken outcomes are printed with their
 #                           conditions
 #   VLR_JOBS                parallel compiles (default: the processors)
 #   VLR_TEST_JOBS           parallel cases (default: VLR_JOBS)
+# The cases labelled display run on a virtual X display (Xvfb) with SDL's
+# X11 driver, the others on SDL's dummy drivers.
 # Extra arguments go to ctest (for example -R MusicStream); the report then
 # covers what those cases take.
 set -euo pipefail
@@ -36,7 +40,6 @@ if [ -z "$CXX_19" ] || [ -z "$CC_19" ] || [ -z "$PROFDATA" ] || [ -z "$COV" ]; t
 fi
 VLR_BUILD_DIR="$BUILD" bash "$ROOT/scripts/build.sh" -DVLR_COVERAGE=ON -DVLR_BENCHMARKS=OFF \
   -DCMAKE_C_COMPILER="$CC_19" -DCMAKE_CXX_COMPILER="$CXX_19"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export VLR_MAC_RENDER_SCALE="${VLR_MAC_RENDER_SCALE:-1}"
 # A pool of four files an executable, which its processes merge into, so
 # that the thousands of processes the suite starts (one a case, and the
@@ -46,7 +49,41 @@ rm -rf "$PROFILES"
 mkdir -p "$PROFILES"
 export LLVM_PROFILE_FILE="$PROFILES/%4m.profraw"
 status=0
-(cd "$BUILD" && ctest --output-on-failure --no-tests=error -j "${VLR_TEST_JOBS:-${VLR_JOBS:-$(nproc)}}" "$@") || status=$?
+JOBS="${VLR_TEST_JOBS:-${VLR_JOBS:-$(nproc)}}"
+count_of() { (cd "$BUILD" && ctest -N "$@") | sed -n 's/^Total Tests: //p'; }
+if [ "$(count_of "$@")" = "0" ]; then
+  echo "coverage: no case to run" >&2
+  exit 1
+fi
+# Each case on the drivers it needs: those labelled display on a display
+# someone watches (SDL's X11 driver on a virtual X display of their own),
+# the rest on SDL's dummy video and audio drivers.
+(cd "$BUILD" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  ctest --output-on-failure --no-tests=ignore -j "$JOBS" -LE display "$@") || status=$?
+if [ "$(count_of -L display "$@")" != "0" ]; then
+  if ! command -v Xvfb >/dev/null; then
+    echo "coverage: the windowed cases need Xvfb (scripts/install-deps.sh coverage)" >&2
+    exit 2
+  fi
+  rm -f "$BUILD/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$BUILD/xvfb.display" 2>"$BUILD/xvfb.log" &
+  XVFB=$!
+  trap 'kill "$XVFB" 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    [ -s "$BUILD/xvfb.display" ] && break
+    kill -0 "$XVFB" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$BUILD/xvfb.display" ]; then
+    echo "coverage: Xvfb did not start (see $BUILD/xvfb.log)" >&2
+    exit 2
+  fi
+  (cd "$BUILD" && DISPLAY=":$(head -n1 "$BUILD/xvfb.display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    ctest --output-on-failure -j "$JOBS" -L display "$@") || status=$?
+  kill "$XVFB" 2>/dev/null || true
+  wait "$XVFB" 2>/dev/null || true
+  trap - EXIT
+fi
 unset LLVM_PROFILE_FILE
 shopt -s nullglob
 raw=("$PROFILES"/*.profraw)

@@ -7,6 +7,10 @@ first two under translated/; tests/, fuzz/ and bench/ are not product), the
 files over 150 lines that take the fewest outcomes, the list of untaken
 outcomes checked against the run, the one summary line, and on request one
 file's untaken outcomes and its conditions never shown deciding.
+
+Each line of the list gives its outcome a kind. Those of the machine's kind
+rest on the test machine, not on the code: they are checked as the others are
+(still untaken, named once) but count as untaken in every figure.
 """
 import argparse
 import json
@@ -18,6 +22,10 @@ NOT_PRODUCT = ("tests", "fuzz", "bench")
 BIG_FILE_LINES = 150
 FILE_FLOOR = 75.0
 LOWEST_FILES = 15
+# The kinds a line of the list gives its outcome (the list's header says what
+# each means); MACHINE's count as untaken.
+KINDS = ("caller", "loader", "stand-in", "memory", "library", "machine")
+MACHINE = "machine"
 
 
 def folder_of(rel):
@@ -140,7 +148,7 @@ def untaken_of(outcomes):
 
 
 def read_list(path):
-    """[(file, line, column, outcome, list line number)] and the errors."""
+    """[(file, line, column, outcome, list line number, kind)] and the errors."""
     listed, errors = [], []
     if not os.path.exists(path):
         return listed, errors
@@ -149,13 +157,17 @@ def read_list(path):
             text = text.strip()
             if not text or text.startswith("#"):
                 continue
-            fields = text.split(None, 2)
+            fields = text.split(None, 3)
             where = fields[0].rsplit(":", 2) if fields else []
-            if (len(fields) < 3 or len(where) != 3 or not where[1].isdigit() or not where[2].isdigit()
+            if (len(fields) < 4 or len(where) != 3 or not where[1].isdigit() or not where[2].isdigit()
                     or fields[1] not in ("true", "false")):
-                errors.append(f"{path}:{number}: not 'file:line:column true|false  why': {text}")
+                errors.append(f"{path}:{number}: not 'file:line:column true|false  kind: why': {text}")
                 continue
-            listed.append((where[0], int(where[1]), int(where[2]), fields[1], number))
+            kind = fields[2][:-1] if fields[2].endswith(":") else None
+            if kind not in KINDS:
+                errors.append(f"{path}:{number}: no kind of {', '.join(KINDS)} before the reason: {text}")
+                continue
+            listed.append((where[0], int(where[1]), int(where[2]), fields[1], number, kind))
     return listed, errors
 
 
@@ -217,10 +229,15 @@ def main():
             details.update({r: outcomes_of(everything[r]) for r in missing if r in everything})
             conditions.update({r: conditions_of(everything[r]) for r in missing if r in everything})
 
-    # The list: each line names an outcome of a branch, and one the run left untaken.
+    # The list: each line names an outcome of a branch, and one the run left
+    # untaken. Only the outcomes of a kind other than the machine's count as
+    # taken (named); the machine's stay untaken.
     named = set()
+    machine = set()
+    by_kind = {}
     listed_by_folder = {}
-    for rel, line, col, outcome, number in listed:
+    for rel, line, col, outcome, number, kind in listed:
+        by_kind[kind] = by_kind.get(kind, 0) + 1
         outcomes = details.get(rel, {})
         if (line, col) not in outcomes:
             errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} names no branch outcome")
@@ -229,8 +246,11 @@ def main():
         if (t if outcome == "true" else f) != 0:
             errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} {outcome} is taken")
             continue
-        if (rel, line, col, outcome) in named:
+        if (rel, line, col, outcome) in named or (rel, line, col, outcome) in machine:
             errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} {outcome} is listed twice")
+            continue
+        if kind == MACHINE:
+            machine.add((rel, line, col, outcome))
             continue
         named.add((rel, line, col, outcome))
         listed_by_folder[folder_of(rel)] = listed_by_folder.get(folder_of(rel), 0) + 1
@@ -298,7 +318,8 @@ def main():
         else:
             outcomes = details[wanted_file]
             for line, col, outcome in untaken_of(outcomes):
-                mark = "  (listed)" if (wanted_file, line, col, outcome) in named else ""
+                mark = ("  (listed)" if (wanted_file, line, col, outcome) in named else
+                        "  (the machine's: untaken)" if (wanted_file, line, col, outcome) in machine else "")
                 _, _, end_line, end_col = outcomes[(line, col)]
                 text = condition_text(root, wanted_file, line, col, end_line, end_col)
                 print(f"  {wanted_file}:{line}:{col} {outcome:5}  {text}{mark}")
@@ -311,6 +332,8 @@ def main():
                 text = condition_text(root, wanted_file, line, col, end[0][2], end[0][3]) if end else ""
                 print(f"  {wanted_file}:{line}:{col}  {text}{mark}")
 
+    print("\nThe list by kind: " + ", ".join(f"{k} {by_kind.get(k, 0)}" for k in KINDS)
+          + f"; the machine's {by_kind.get(MACHINE, 0)} count as untaken")
     for e in errors:
         print(e, file=sys.stderr)
     lowest = min(folders, key=lambda n: percent(folders[n][3] + listed_by_folder.get(n, 0), folders[n][2]))

@@ -5,7 +5,9 @@
 #   install-deps.sh            what the build and the test command need
 #   install-deps.sh coverage   that and clang-19 with its llvm tools and
 #                              runtime, which the two coverage scripts build
-#                              with (their MC/DC counts need clang 18 or later)
+#                              with (their MC/DC counts need clang 18 or later),
+#                              and the virtual X display scripts/coverage.sh
+#                              runs the windowed cases on
 set -euo pipefail
 
 PACKAGES=(
@@ -20,7 +22,7 @@ PACKAGES=(
 )
 for group in "$@"; do
   case "$group" in
-    coverage) PACKAGES+=(clang-19 llvm-19 libclang-rt-19-dev) ;;
+    coverage) PACKAGES+=(clang-19 llvm-19 libclang-rt-19-dev xvfb) ;;
     *) echo "install-deps: no package group '$group' (coverage is the one there is)" >&2; exit 2 ;;
   esac
 done

@@ -7,11 +7,13 @@
 // refusals of the command buffer read the same on both; a pipeline and a
 // sampler make one GL object each; which sampling sends a draw to the
 // processor; copies and read-back after GPU passes.
+#include "metal/gl_context.h"
 #include "metal/gl_executor.h"
 #include "metal/metal_api.h"
 #include "metal/tile_executor.h"
 #include "tests/support/metal_plain_programs.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -35,6 +37,41 @@ using velora::test_support::metal_plain::plain_vertex;
 using velora::test_support::metal_plain::plain_vertex_glsl;
 using velora::test_support::metal_plain::textured_fragment;
 using velora::test_support::metal_plain::textured_fragment_glsl;
+
+// The plain vertex stage's varyings as one array in GLSL, and a stage with
+// none: the segment and line geometry stages copy each kind.
+bool paired_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.varyings = "vec4 pair[2];";
+    out.source = R"(
+vec4 vlr_vertex() {
+    vlr_out.pair[0] = vlr_attribute1;
+    vlr_out.pair[1] = vlr_attribute2;
+    return vlr_attribute0;
+})";
+    return true;
+}
+
+void bare_vertex(const metal::VertexIn& in, metal::VertexOut& out) { out.position = in.attributes[0]; }
+
+bool bare_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "vec4 vlr_vertex() { return vlr_attribute0; }";
+    return true;
+}
+
+bool amber_fragment(const metal::FragmentIn&, float4& colour) {
+    colour = {0.9f, 0.55f, 0.1f, 1.0f};
+    return true;
+}
+
+bool amber_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vec4(0.9, 0.55, 0.1, 1.0); return true; }";
+    return true;
+}
+
+bool paired_flat_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vlr_in.pair[0]; return true; }";
+    return true;
+}
 
 bool flat_fragment(const metal::FragmentIn& in, float4& colour) {
     colour = {in.varyings[0], in.varyings[1], in.varyings[2], in.varyings[3]};
@@ -103,6 +140,10 @@ const metal::FunctionEntry kEntries[] = {
      refusing_fragment_glsl},
     {"plain_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, plain_vertex_glsl},
     {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
+    {"paired_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, paired_vertex_glsl},
+    {"paired_flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, paired_flat_fragment_glsl},
+    {"bare_vertex", metal::FunctionType::Vertex, bare_vertex, nullptr, 0, nullptr, ~0u, bare_vertex_glsl},
+    {"amber", metal::FunctionType::Fragment, nullptr, amber_fragment, 0, nullptr, ~0u, amber_fragment_glsl},
     {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
     {"cutout", metal::FunctionType::Fragment, nullptr, cutout_fragment, 0, nullptr, ~0u, cutout_fragment_glsl},
     {"refusing_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, refusing_vertex_glsl},
@@ -535,6 +576,33 @@ const PassCase kCases[] = {
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
      }},
+    {"segments_through_the_near_plane", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Segments from behind the near plane to near the far one, each
+         // cut where its depth reaches 0: the part in front alone is drawn
+         // and counted, whichever depth range the rasteriser is handed.
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         e.set_vertex_buffer(s.vertices({at(1.5f, 4.5f, -0.5f, kRed), at(38.5f, 9.5f, 0.9f, kRed),
+                                         at(36.5f, 27.5f, -0.7f, kGreen), at(3.5f, 14.5f, 0.7f, kGreen)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
+     }},
+    {"segments_of_an_array_varying_and_of_none", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Colours carried in one GLSL array, blended from end to end; then
+         // segments whose vertex stage carries nothing at all.
+         e.set_render_pipeline_state(s.pipeline("paired_flat", nullptr, "paired_vertex"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         e.set_vertex_buffer(s.vertices({at(2.5f, 3.5f, 0.5f, kRed), at(37.5f, 12.5f, 0.5f, kBlue),
+                                         at(4.5f, 26.5f, 0.5f, kGreen), at(33.5f, 18.5f, 0.5f, kRed)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
+         e.set_render_pipeline_state(s.pipeline("amber", nullptr, "bare_vertex"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         e.set_vertex_buffer(s.vertices({at(6.5f, 8.5f, 0.5f, kRed), at(30.5f, 28.5f, 0.5f, kRed)}), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 2);
+     }},
     {"near_plane_culled", 1,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          // Triangles with a corner behind the near plane (one behind the
@@ -780,6 +848,32 @@ const PassCase kCases[] = {
 
 class GlExecutorPasses : public ::testing::TestWithParam<PassCase> {};
 
+// Whether the process's GL has what the executor covers triangles and
+// segments as the processor covers them with: clip control, precise
+// arithmetic and (for segments) double precision. Without them GL's own
+// coverage stays, and a pixel on an edge may fall the other way.
+bool processor_coverage() {
+    if (!metal::gl::make_current()) return false;
+    const int version = epoxy_gl_version();
+    return (version >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+           (version >= 40 ||
+            (epoxy_has_gl_extension("GL_ARB_gpu_shader5") && epoxy_has_gl_extension("GL_ARB_gpu_shader_fp64")));
+}
+
+// Whether pixel p of a kW x kH image touches one of another colour, a
+// corner included: an edge through a pixel centre that the processor leaves
+// out has its covered neighbours only across the corner.
+bool on_edge(const std::vector<std::uint8_t>& rgba, std::size_t p) {
+    const long x = static_cast<long>(p % kW), y = static_cast<long>(p / kW);
+    for (long dy = -1; dy <= 1; ++dy)
+        for (long dx = -1; dx <= 1; ++dx) {
+            const long qx = x + dx, qy = y + dy;
+            if (qx < 0 || qy < 0 || qx >= static_cast<long>(kW) || qy >= static_cast<long>(kH)) continue;
+            if (std::memcmp(&rgba[4 * p], &rgba[4 * static_cast<std::size_t>(qy * kW + qx)], 4) != 0) return true;
+        }
+    return false;
+}
+
 TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
     std::string why;
     ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
@@ -792,18 +886,21 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
     // snaps vertices to sub-pixel steps, so a sample within a step of an
     // edge may fall the other way: counts agree within 1%, pixels within 2
     // units but for a few such edge samples.
+    // Without the processor's coverage a pixel may fall the other way where
+    // it lies on an edge in both pictures; such pixels are left out, and the
+    // counts may differ by as many samples.
     const bool single = GetParam().samples == 1;
-    ASSERT_EQ(gpu.visible.size(), tile.visible.size());
-    for (std::size_t i = 0; i < tile.visible.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
-                    single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i]))
-            << "visibility slot " << i;
-    std::size_t far = 0, near = 0;
+    const bool own_coverage = !processor_coverage();
+    std::size_t far = 0, near = 0, fell = 0;
     std::string first;
     for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) {
         int worst = 0;
         for (std::size_t k = 0; k < 4; ++k) worst = std::max(worst, std::abs(tile.rgba[4 * p + k] - gpu.rgba[4 * p + k]));
         if (worst <= 2) continue;
+        if (own_coverage && on_edge(tile.rgba, p) && on_edge(gpu.rgba, p)) {
+            ++fell;
+            continue;
+        }
         ++near;
         if (worst <= 16) continue;
         if (far++ == 0) {
@@ -813,6 +910,12 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
             for (std::size_t k = 0; k < 4; ++k) first += " " + std::to_string(tile.rgba[4 * p + k]);
         }
     }
+    ASSERT_EQ(gpu.visible.size(), tile.visible.size());
+    for (std::size_t i = 0; i < tile.visible.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
+                    (single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i])) +
+                        static_cast<double>(fell * GetParam().samples))
+            << "visibility slot " << i;
     EXPECT_LE(near * 100, tile.rgba.size() / 4) << "pixels beyond 2 units";
     EXPECT_LE(far, single ? 0u : 3u) << "pixels beyond 16 units; first at " << first;
 }

@@ -9,10 +9,13 @@ namespace velora::platform {
 
 namespace {
 std::uint8_t g_fresh_fill = 0;
+std::uint8_t g_frame_fill = 0;
 }
 
 std::uint8_t fresh_block_fill() { return g_fresh_fill; }
 void set_fresh_block_fill(std::uint8_t byte) { g_fresh_fill = byte; }
+std::uint8_t fresh_frame_fill() { return g_frame_fill; }
+void set_fresh_frame_fill(std::uint8_t byte) { g_frame_fill = byte; }
 
 GuestHeap::GuestHeap(std::uint32_t base, std::uint32_t size) : base_(base), size_(size), store_(size, 0) {
     free_blocks_.emplace(base, size);

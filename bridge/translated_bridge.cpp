@@ -1,5 +1,7 @@
 #include "bridge/translated_bridge.h"
 
+#include "bridge/fresh_blocks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -659,6 +661,11 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
             vlrx86::push32(cpu, kReturnSentinel);
         }
         low = cpu.esp + 4;
+        // A rig's pattern over the dead stack below the frame: what a body
+        // reads there before writing it is that byte, not the last call's.
+        if (const std::uint8_t fill = fresh_frame_fill(); fill != 0 && window.memory != nullptr &&
+                                                             cpu.esp - kGuestStackBase <= kGuestStackSize)
+            std::memset(window.host, fill, cpu.esp - kGuestStackBase);
 
         cpu.eax = registers.eax;
         cpu.ecx = registers.ecx;

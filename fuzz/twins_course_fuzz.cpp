@@ -41,6 +41,7 @@
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/course_surface.h"
+#include "twins_fresh_fill.h"
 
 namespace {
 
@@ -540,6 +541,7 @@ int world_input(const u8* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     static Copy native_copy, translated_copy;
     (void)kTwinPairsReached;
     if (size > 0 && data[0] >= kWorldPick) return world_input(data, size);

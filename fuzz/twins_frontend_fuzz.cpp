@@ -84,6 +84,7 @@
 #include "twins_modules_startup.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -1459,6 +1460,7 @@ int from_flow(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     if (size > 0 && data[0] == twins_frontend_recorded::kFromFlow) return from_flow(data, size);
     return one_input(data, size);
 }

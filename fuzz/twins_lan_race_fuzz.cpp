@@ -14,6 +14,7 @@
 #include "fuzz/twins_fuzz_one.h"
 #include "support/lan_race_twin_rig.h"
 #include "translated/network/lan_race_entry_cases.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_race", kTwinPairsReached, data, size,
                                                                                 &velora::fuzz::lan_race_family_steps,
                                                                                 &velora::fuzz::lan_race_appended_cases);

@@ -40,6 +40,7 @@
 #include "frontend/frontend_window.h"
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ const std::vector<TwinCase>& recorded(LanScreensTwinRig& rig) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     static LanScreensTwinRig* rig = new LanScreensTwinRig(&lay);
     static const bool checked = [] {
         // Every case's routine is a pair this target names, and every pair

@@ -15,6 +15,7 @@
 
 #include "fuzz/twins_fuzz_one.h"
 #include "support/lan_race_twin_rig.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     return velora::fuzz::twin_family_fuzz<velora::test_support::LanRaceTwinRig>("lan_session", kTwinPairsReached, data,
                                                                                 size, velora::fuzz::session_family_steps);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "fuzz/twins_fuzz_one.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     return velora::fuzz::twin_family_fuzz("lan_transport", kTwinPairsReached, data, size,
                                           velora::fuzz::transport_family_steps);
 }

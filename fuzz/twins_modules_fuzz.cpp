@@ -83,6 +83,7 @@
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "tests/race_end/lan_finish_fixture.h"
+#include "twins_fresh_fill.h"
 #include "twins_modules_states.h"
 #include "race/race_hud_draws.h"
 #include "render/pc_vehicle_draw.h"
@@ -2623,6 +2624,7 @@ std::vector<velora::fuzz::NamedRecordedCall> flows_calls() { return velora::fuzz
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::fuzz::twins_fresh_fill();
     (void)kTwinPairsReached;
     // Byte 0 of 0xF7: a call the project's own flows made (twins_modules_recorded.h).
     std::vector<u8> flowed;

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bridge/fresh_blocks.h"
 #include "fuzz/twins_fuzz_one.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -28,9 +28,6 @@ constexpr std::uint32_t kTwinPairsReached[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Fresh heap blocks hold a pattern rather than zeros, the same for both
-    // bodies: a string copy that leaves out its zero or a character shows.
-    static const bool patterned = (velora::platform::set_fresh_block_fill(0xA5), true);
-    (void)patterned;
+    velora::fuzz::twins_fresh_fill();
     return velora::fuzz::twin_family_fuzz("netlib", kTwinPairsReached, data, size, velora::fuzz::netlib_family_steps);
 }

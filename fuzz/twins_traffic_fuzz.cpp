@@ -90,6 +90,7 @@
 #include "twins_traffic_marks.h"
 #include "twins_traffic_router.h"
 #include "twins_st0_driver.h"
+#include "fuzz/twins_fresh_fill.h"
 
 namespace {
 
@@ -1280,6 +1281,7 @@ int contact_input(Rig& r, const u8* input, std::size_t input_size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t input_size) {
+    velora::fuzz::twins_fresh_fill();
     (void)kTwinPairsReached;
     if (input_size == 0) return 0;
     if (input[0] == 0xFA) return twins_traffic_lan_cars::lan_input(input, input_size);

@@ -80,12 +80,15 @@ u32 third(u32 screen, u32 r) { return screen + kThirds + kResource * r; }
 u32 mark(u32 screen, u32 r) { return screen + kMarks + kMarkSize * r; }
 u32 name(u32 screen, u32 r) { return screen + kNames + screen::kLabelSize * r; }
 
-// A format of one plain string, on the scratch stack for the call.
+// A format of one plain string, on the scratch stack for the call, its
+// terminator written as the game writes it: a frame holds what the last
+// call left.
 struct Plain {
     N::Frame frame;
     explicit Plain(N& n) : frame(n, 4) {
         n.memory.put8(frame.address(), '%');
         n.memory.put8(frame.address() + 1, 's');
+        n.memory.put8(frame.address() + 2, 0);
     }
     u32 address() const { return frame.address(); }
 };

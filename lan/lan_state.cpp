@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bridge/fresh_blocks.h"
 #include "bridge/guest_string.h"
 #include "install/embedded_exe_ranges.h"
 #include "lan/lan_state.h"
@@ -181,7 +182,9 @@ N::Frame::Frame(N& n, u32 size) : saved_(sp), address_(0) {
     const u32 at = static_cast<u32>(below) & ~15u;  // the base is a multiple of 16: still inside
     const u32 words = std::max<u32>(1, (saved_ - at) / 4);
     u8* host = n.memory.at(at, std::size_t{words} * 4, true);
-    std::memset(host, 0, std::size_t{words} * 4);
+    // Zero, or the pattern a rig sets so that a local left unwritten reads
+    // as the translation's fresh frame does (bridge/fresh_blocks.h).
+    std::memset(host, fresh_frame_fill(), std::size_t{words} * 4);
     address_ = at;
     sp = at;
 }

@@ -196,8 +196,9 @@ struct N {
     // the scratch window and grows down.
     static u32 sp;
 
-    // A zero-filled block of the scratch stack, given back when the frame
-    // ends (also while an exception passes). Frames nest last in, first out.
+    // A zero-filled block of the scratch stack (a rig's frame pattern in
+    // its place where one is set), given back when the frame ends (also
+    // while an exception passes). Frames nest last in, first out.
     class Frame {
     public:
         Frame(N& n, u32 size);

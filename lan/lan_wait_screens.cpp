@@ -376,9 +376,12 @@ u32 N::neterror_4dccc0(u32 screen) {
                   panel);
     }
     {
+        // Its terminator written as the game writes it: a frame holds what
+        // the last call left.
         Frame plain(*this, 4);
         memory.put8(plain.address(), '%');
         memory.put8(plain.address() + 1, 's');
+        memory.put8(plain.address() + 2, 0);
         call(0x48EE80, {screen + kWaitPanelText, plain.address(), call(0x465EB0, {528})});
     }
     call(0x441300, {40}, owner());

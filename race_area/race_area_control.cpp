@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "bridge/fresh_blocks.h"
 #include "bridge/pc_matrix_stack.h"
 #include "race_area/race_area_local.h"
 #include "race_area/race_area_port.h"
@@ -30,10 +31,13 @@ constexpr u32 kPreset = 0x78024C;
 constexpr u32 kScratch = 0x7FFF0000;
 using race_area_local::kNone;
 
-// A zeroed 8-byte scratch word at 0x7FFF0000, mapped for its owner's life.
+// A zeroed 8-byte scratch word at 0x7FFF0000, mapped for its owner's life
+// (a rig's frame pattern in place of the zero where one is set,
+// bridge/fresh_blocks.h).
 class ScratchWord {
 public:
     explicit ScratchWord(PcRaceMemory& memory) : memory_(memory), count_(memory.count()) {
+        bytes_.fill(fresh_frame_fill());
         memory_.map(kScratch, bytes_.data(), bytes_.size());
     }
     ~ScratchWord() { memory_.truncate(count_); }

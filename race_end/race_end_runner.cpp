@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bridge/bytes.h"
+#include "bridge/fresh_blocks.h"
 #include "bridge/translated_crt.h"
 #include "install/embedded_exe_ranges.h"
 #include "network/network_map_shared.h"
@@ -366,6 +367,10 @@ void translation(PcRaceMemory& memory, u32 address, float x, float y, float z) {
 }
 
 ScratchRecord::ScratchRecord(PcRaceMemory& memory) : memory_(memory), count_(memory.count()) {
+    // Zero, or a rig's frame pattern (bridge/fresh_blocks.h): the byte the
+    // translation's fresh frame holds where the routine leaves its local
+    // unwritten.
+    std::memset(bytes_, fresh_frame_fill(), kBytes);
     memory_.map(kBase, bytes_, kBytes);
 }
 ScratchRecord::~ScratchRecord() { memory_.truncate(count_); }

@@ -2,17 +2,22 @@
 // exit, an exception's included: scratch blocks and pushed matrices.
 #pragma once
 
+#include "bridge/fresh_blocks.h"
 #include "bridge/pc_matrix_stack.h"
 #include "traffic/traffic_frame.h"
 
 namespace velora::platform::traffic_module {
 
-// A zeroed block of the frame's scratch stack.
+// A zeroed block of the frame's scratch stack: the same stale byte for every
+// byte a routine leaves unwritten, where the game's frame holds what the
+// last call left (a rig's frame pattern in place of the zero where one is
+// set, bridge/fresh_blocks.h, the byte the translation's fresh frame holds).
 class ScratchBlock {
 public:
     ScratchBlock(T& t, u32 n) : t_(t), saved_(t.scratch) {
         at = t.reserve(n);
-        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, 0);
+        const u32 fill = u32{fresh_frame_fill()} * 0x01010101u;
+        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, fill);
     }
     ~ScratchBlock() { t_.scratch = saved_; }
     ScratchBlock(const ScratchBlock&) = delete;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 
+#include "bridge/fresh_blocks.h"
 #include "install/embedded_exe_ranges.h"
 
 namespace velora::platform::traffic_module {
@@ -60,6 +61,11 @@ u32 T::reserve(u32 n) {
     const u32 next = scratch - n;
     scratch = next & ~u32{15};
     if (next < kScratchFloor) throw std::logic_error("race traffic: scratch stack overflow");
+    // The block keeps what the last frame left, as the game's stack does;
+    // a rig's frame pattern, where one is set, makes it the same stale byte
+    // the translation's fresh frame holds (bridge/fresh_blocks.h).
+    if (const std::uint8_t fill = fresh_frame_fill(); fill != 0 && memory->find(scratch, n) != nullptr)
+        std::memset(memory->at(scratch, n, true), fill, n);
     return scratch;
 }
 

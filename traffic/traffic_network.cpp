@@ -422,7 +422,14 @@ void T::lan_setup_4a5f10(u32 c) {
     for (u32 i = 0; i < 3; ++i) m.put32(c + 20 + 4 * i, image_u32(start + 4 * i));
     if (mirrored) m.putf(c + 20, 0.0f - m.f32(c + 20));
     {
+        // The course start point's place record: type, route and section
+        // 0, as the game's routine stores them (the section a 16-bit store,
+        // the rest of its word and the stage key left as the frame holds
+        // them).
         ScratchBlock a(*this, 128);
+        m.put32(a.at, 0);
+        m.put32(a.at + 4, 0);
+        m.put16(a.at + 8, 0);
         call(0x43E3B0, {a.at + 16, a.at, 0xFFFFFFFFu});
         const X87 half(image_f32(kAccelerationFactor));
         for (u32 i = 0; i < 12; i += 4) {

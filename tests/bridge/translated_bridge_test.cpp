@@ -3,9 +3,12 @@
 #include "support/process.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "bridge/fresh_blocks.h"
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
 
@@ -108,11 +111,44 @@ void T_session(Cpu& c) {
     k.ret(0, 0);
 }
 
+// 0x4010E0 leaves its argument in a local; 0x4010F0 reads the same local
+// before writing it, the stack's lowest word and its own first argument,
+// then calls out (0x500002) and reads its local again after the call: what
+// each level of such calls saw.
+struct Look {
+    u32 local_before = 0, local_after = 0, floor_word = 0, first_arg = 0;
+};
+std::array<Look, 2> g_looks{};
+void T_leave(Cpu& c) {
+    Ctx<Toy> k(c, 0x4010E0);
+    const u32 v = k.arg(0);
+    {
+        vlrx86::kit::Locals frame(c, 16);
+        k.w32(frame.at(8), v);
+    }
+    k.ret(0, 0);
+}
+void T_look(Cpu& c) {
+    Ctx<Toy> k(c, 0x4010F0);
+    Look& look = g_looks.at(static_cast<std::size_t>(g_depth++));
+    look.first_arg = k.arg(0);
+    look.floor_word = k.r32(kGuestStackBase);
+    {
+        vlrx86::kit::Locals frame(c, 16);
+        look.local_before = k.r32(frame.at(8));
+        k.w32(frame.at(8), 0x5EED0000 + look.first_arg);
+        k.external(0x500002);
+        look.local_after = k.r32(frame.at(8));
+    }
+    --g_depth;
+    k.ret(0, 0);
+}
+
 const TranslatedFunction kToyTable[] = {
     {0x401000, T_noargs}, {0x401010, T_ret12},   {0x401020, T_ret0},    {0x401030, T_ret8},
     {0x401040, T_outer},  {0x401050, T_inner},   {0x401060, T_recurse}, {0x401070, T_badret},
     {0x401080, T_unmapped}, {0x401090, T_matrix}, {0x4010A0, T_divide}, {0x4010B0, T_fault_outer}, {0x4010C0, T_fault_inner},
-    {0x4010D0, T_session}, {0, nullptr},
+    {0x4010D0, T_session}, {0x4010E0, T_leave}, {0x4010F0, T_look}, {0, nullptr},
 };
 const TranslatedFunction* Toy::table() { return kToyTable; }
 
@@ -177,6 +213,55 @@ TEST_F(BridgeTest, NestedCallStartsSixtyFourBytesBelowTheCaller) {
     // The inner routine's stack top is 64 below the outer esp at the call; its
     // entry esp is one word lower (the sentinel).
     EXPECT_EQ(g_inner_esp + 4, g_outer_esp_at_call - 64);
+}
+
+// A rig's frame pattern: every call, outermost or nested, finds the stack
+// below its esp holding that byte, its own arguments and its caller's frame
+// untouched; without one the stack keeps what the last call left.
+TEST_F(BridgeTest, AFramePatternFillsTheDeadStackBelowEachCall) {
+    struct Case {
+        const char* name;
+        std::uint8_t fill;
+        u32 local, floor;  // what the outer 0x4010F0 reads before it writes
+    };
+    const Case cases[] = {
+        {"no pattern: the last call's local", 0, 0xA1B2C3D4, 0x3C3C3C3C},
+        {"a pattern", 0xCC, 0xCCCCCCCC, 0xCCCCCCCC},
+        {"another pattern", 0x5A, 0x5A5A5A5A, 0x5A5A5A5A},
+    };
+    // A stack of the test's own, holding what earlier calls left.
+    std::vector<std::uint8_t> stack(kGuestStackSize);
+    memory.map(kGuestStackBase, stack.data(), stack.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(stack.begin(), stack.end(), std::uint8_t{0x3C});
+        set_fresh_frame_fill(c.fill);
+        g_looks = {};
+        // The outer routine's call out runs it once more, nested.
+        int nested = 0;
+        service = [&](const PcRaceCall& call) -> u32 {
+            EXPECT_EQ(call.address, 0x500002u);
+            if (nested++ == 0) translated_call(memory, service, module, 0x4010F0, 0, {0x77});
+            return 0;
+        };
+        call(0x4010E0, {0xA1B2C3D4});
+        call(0x4010F0, {0x1234});
+        const Look& outer = g_looks[0];
+        const Look& inner = g_looks[1];
+        EXPECT_EQ(outer.local_before, c.local);
+        EXPECT_EQ(outer.floor_word, c.floor);
+        EXPECT_EQ(outer.first_arg, 0x1234u);
+        // The nested call's fill stops at its own frame: the outer's local
+        // stands after it.
+        EXPECT_EQ(outer.local_after, 0x5EED1234u);
+        EXPECT_EQ(inner.first_arg, 0x77u);
+        EXPECT_EQ(inner.local_after, 0x5EED0077u);
+        if (c.fill != 0) {
+            EXPECT_EQ(inner.local_before, c.local);
+            EXPECT_EQ(inner.floor_word, c.floor);
+        }
+    }
+    set_fresh_frame_fill(0);
 }
 
 TEST_F(BridgeTest, GuestStackExhaustionIsReportedAndEverythingIsRestored) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bridge/fresh_blocks.h"
 #include "install/embedded_exe_ranges.h"
 #include "lan_rig.h"
 #include "network/network_map_shared.h"
@@ -319,6 +320,25 @@ TEST(LanScratch, FramesNestAndZeroFill) {
         EXPECT_EQ(lan::N::sp, 0xEFCFFF0u);
     }
     EXPECT_EQ(lan::N::sp, 0xEFD0000u);
+}
+
+// A rig's frame pattern in place of the zero: each word of a new frame, and
+// nothing past it.
+TEST(LanScratch, FramesTakeARigsPatternWhereOneIsSet) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::N n(c, s);
+    std::memset(s.scratch.data(), 0xAB, s.scratch.size());
+    velora::platform::set_fresh_frame_fill(0xCC);
+    {
+        lan::N::Frame a(n, 10);
+        EXPECT_EQ(s.memory.u32(a.address()), 0xCCCCCCCCu);
+        EXPECT_EQ(s.memory.u32(a.address() + 12), 0xCCCCCCCCu);
+        EXPECT_EQ(s.memory.u8(a.address() - 1), 0xABu);
+    }
+    velora::platform::set_fresh_frame_fill(0);
+    lan::N::Frame b(n, 4);
+    EXPECT_EQ(s.memory.u32(b.address()), 0u);
 }
 
 TEST(LanScratch, OverflowLeavesThePointer) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bridge/diff_harness.h"
+#include "bridge/fresh_blocks.h"
 #include "bridge/guest_string.h"
 #include "bridge/translated_bridge.h"
 #include "lan/lan_state.h"
@@ -699,17 +700,21 @@ private:
     }
 
     // Both bodies' locals start from the same bytes: a frame's word a body
-    // leaves unset (a text format's tail, copied whole into a list) reads 0
-    // in either, whatever an earlier run left on its stack. The native
-    // rows' scratch block is cleared; the translations run on a guest stack
-    // of the rig's, cleared and mapped for the run (the bridge's own stack
-    // of the thread keeps what the last call left). Neither is compared.
+    // leaves unset (a text format's tail, copied whole into a list) reads
+    // the same in either, whatever an earlier run left on its stack: zero,
+    // or the frame pattern a target sets (bridge/fresh_blocks.h), which the
+    // native rows' frames and the bridge's fresh frames start from as well.
+    // The native rows' scratch block is filled so; the translations run on
+    // a guest stack of the rig's, filled and mapped for the run (the
+    // bridge's own stack of the thread keeps what the last call left).
+    // Neither is compared.
     void clear_stacks() {
         platform::PcRaceMemory& m = memory();
+        const std::uint8_t fill = platform::fresh_frame_fill();
         if (const auto* region = m.find(platform::lan::kScratchBase, platform::lan::kScratchSize);
             region != nullptr && region->writable)
-            std::memset(region->host + (platform::lan::kScratchBase - region->base), 0, platform::lan::kScratchSize);
-        std::fill(stack_.begin(), stack_.end(), std::uint8_t{0});
+            std::memset(region->host + (platform::lan::kScratchBase - region->base), fill, platform::lan::kScratchSize);
+        std::fill(stack_.begin(), stack_.end(), fill);
         if (m.find(platform::kGuestStackBase, 4) == nullptr) m.map(platform::kGuestStackBase, stack_.data(), stack_.size());
     }
 

@@ -510,6 +510,11 @@ inline void room_record(const ScreensRulingInput& in, RuledOut out, void* user) 
     rows_added(in, in.self + 1396, 4, out, user);
     out(user, 0x659940, 4);
 }
+// The three bytes after the flag byte (+1052) of the host list's text
+// format, as the list holds it (+7552, its format record at +48).
+inline void hosts_format_flag_word(const ScreensRulingInput& in, RuledOut out, void* user) {
+    out(user, in.self + 7552 + 48 + 1053, 3);
+}
 }  // namespace lan_screens_twin_rulings_detail
 
 inline constexpr const char* kPanelBase =
@@ -524,6 +529,9 @@ inline constexpr const char* kScreenTakenDown =
 inline constexpr const char* kLeaveReset =
     "the translation resets the frame animation a second time before configuring it, the native row once: the "
     "resource is reset already";
+inline constexpr const char* kFormatLeftovers =
+    "the host list's text format is built in the fill's frame and copied whole: the three bytes after its flag byte "
+    "are what the frame held, which no reader takes";
 inline constexpr const char* kListSprites =
     "the native list resets and places its rows' sprites through the frontend's list object, which the call watch "
     "does not see; the translation calls the sprite routines";
@@ -908,6 +916,19 @@ inline constexpr ScreensTwinRuling kScreensTwinRulings[] = {
      "the native message scroll refuses a panel placed off the finite floats, the translation draws at the "
      "integer indefinite",
      true},
+    // The host list's fill builds its rows' text format in its frame, where
+    // the format's constructor stores the flag (+1052) as a byte, and the
+    // list's set-up copies the whole record: the three bytes after the flag
+    // are what the frame held, the last call's leftovers in the game, which
+    // the native frame and the translation's stack hold apart. Nothing
+    // reads them (the flag is read as a byte). The screen's open and its
+    // input (on a refill) reach the fill.
+    {0x4C6860, kScreensRuledBytes, lan_screens_twin_rulings_detail::always, kFormatLeftovers, false, false, 0, 0,
+     lan_screens_twin_rulings_detail::hosts_format_flag_word},
+    {0x4C6A90, kScreensRuledBytes, lan_screens_twin_rulings_detail::always, kFormatLeftovers, false, false, 0, 0,
+     lan_screens_twin_rulings_detail::hosts_format_flag_word},
+    {0x4C6B40, kScreensRuledBytes, lan_screens_twin_rulings_detail::always, kFormatLeftovers, false, false, 0, 0,
+     lan_screens_twin_rulings_detail::hosts_format_flag_word},
 };
 
 // What the rulings let differ for this call (0: nothing); the rulings that

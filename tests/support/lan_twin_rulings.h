@@ -919,9 +919,10 @@ inline constexpr LanTwinRuling kLanTwinRulings[] = {
     {0x5157B0, kTwinRuledBytes, lan_twin_rulings_detail::line_up_table_message,
      "the native row marks the line-up received with its entry count's low byte, the translation with 1", 0x850B2C,
      1},
-    {0x459210, kTwinRuledBytes, lan_twin_rulings_detail::session_count_negative,
+    {0x459210, kTwinRuledBytes | kTwinRuledRefusal, lan_twin_rulings_detail::session_count_negative,
      "a session of a negative count, which the game never holds: the native row copies no start word, the "
-     "translation reads the count unsigned and copies six",
+     "translation reads the count unsigned and copies six (and faults where the start table's word names no "
+     "six records)",
      0x7EE010, 24},
     // A null category name: the game's hash reads the byte at 0 and faults,
     // which the translation keeps (the game's own behaviour on guest

@@ -2938,6 +2938,54 @@ void twins_md3_coverage_seeds(const std::string& folder) {
     seed("models_class_count_below_0", 35, {2 | 0x40, 0x20, 0x0301, 0x0201, 0, 0, 0x100, 0});
 }
 
+// The modules twins' pass request ends (pairs 56 and 57, the first and the
+// second pass kind; fuzz/twins_modules_passes.h): full marks at, past and
+// short of the goal, at the floor, with the bonus taken by either mishap
+// word, the grade by the score's marks and the mishaps (5, 4 and the -2 the
+// translation's grade reaches with every mishap), a score below 0, a
+// shortfall's scale of no number, each request count and one past them, a
+// class below the table, the passenger's character 9 at grade 5, the robot
+// held by the network gate, and a level past the records.
+void twins_modules_passes_seeds(const std::string& folder) {
+    const auto single = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    struct Pass {
+        const char* name;
+        std::array<std::uint32_t, 8> words;
+    };
+    // Word 3: floor, count and goal bytes, then their spread less one.
+    const Pass passes[] = {
+        {"past_the_goal", {2, 850000, 0, 0x00060A02, single(250000.0f), 0x00020301, 0x10, 3}},
+        {"at_the_goal", {1, 812345, 0, 0x00060602, single(250000.0f), 0x00010201, 0x21, 5}},
+        {"short_of_the_goal", {0, 950000, 0, 0x000A0502, single(250000.0f), 0x00030401, 0x30, 9}},
+        {"short_of_the_goal_second_count", {4, 950000, 0x10, 0x000A0502, single(250000.0f), 0x00040003, 0x40, 14}},
+        {"short_of_the_goal_mishap_count", {3, 950000, 0x08, 0x000A0502, single(250000.0f), 0x00000102, 0x51, 12}},
+        {"at_the_floor", {2, 900000, 0, 0x00090606, single(250000.0f), 0x00010101, 0x60, 2}},
+        {"below_the_floor_wide", {1, 900000, 0, 0x7F04067F, single(250000.0f), 0x00020201, 0x70, 6}},
+        {"grade_five", {1, 900000, 0x01, 0x00060A02, single(250000.0f), 0x05000201, 0x81, 7}},
+        {"grade_five_character_nine", {2, 900000, 0x01, 0x00060A02, single(250000.0f), 0x09000201, 0x80, 7}},
+        {"grade_four", {0, 900000, 0x02, 0x00060A02, single(250000.0f), 0x00010201, 0x90, 1}},
+        {"every_mishap", {1, 950000, 0x07, 0x000A0502, single(250000.0f), 0x00010201, 0x13, 4}},
+        {"score_marks_449999", {3, 449999, 0, 0x00060A02, single(250000.0f), 0x00020202, 0xA0, 8}},
+        {"score_below_0", {2, 0xFFFEEEEEu, 0, 0x00060A02, single(250000.0f), 0x00030301, 0xB1, 10}},
+        {"scale_of_no_number", {4, 950000, 0, 0x000A0502, 0x7FC00001u, 0x00010201, 0xC0, 11}},
+        {"request_count_0", {1, 850000, 0, 0x00060A02, single(250000.0f), 0x00010200, 0xD0, 3}},
+        {"request_count_3", {1, 850000, 0, 0x00060A02, single(250000.0f), 0x00010203, 0xD1, 3}},
+        {"request_count_past", {1, 850000, 0, 0x00060A02, single(250000.0f), 0x00010205, 0xD2, 3}},
+        {"class_below_the_table", {2, 850000, 0, 0x00060A02, single(250000.0f), 0x00028001, 0xE0, 13}},
+        {"robot_held_by_the_gate", {0, 850000, 0, 0x00060A02, single(250000.0f), 0x00010201, 0x16, 5}},
+        {"level_past_the_records", {0x80000009u, 850000, 0, 0x00060A02, single(250000.0f), 0x00010201, 0x10, 3}},
+    };
+    for (const std::uint8_t pair : {56, 57})
+        for (const Pass& p : passes) {
+            std::vector<std::uint8_t> bytes(33, 0);
+            bytes[0] = pair;
+            for (std::size_t i = 0; i < 8; ++i)
+                for (std::size_t b = 0; b < 4; ++b) bytes[1 + 4 * i + b] = static_cast<std::uint8_t>(p.words[i] >> (8 * b));
+            write(folder, "twins_modules_fuzz", std::string(pair == 56 ? "pass_end_first_" : "pass_end_second_") + p.name,
+                  bytes, false);
+        }
+}
+
 // The transport target's cases of several calls (chosen by name) with the
 // ops of the inputs its runs found, each failing on the tree before its
 // mend.
@@ -3450,6 +3498,7 @@ int main(int argc, char** argv) {
     twins_modules_attack_seeds(folder);
     twins_power_seeds(folder);
     twins_md3_coverage_seeds(folder);
+    twins_modules_passes_seeds(folder);
     twins_sb_campaign_seeds(folder);
     twins_ss_campaign_seeds(folder);
     twins_sa_campaign_seeds(folder);

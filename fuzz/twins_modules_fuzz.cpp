@@ -87,6 +87,8 @@
 #include "twins_modules_states.h"
 #include "race/race_hud_draws.h"
 #include "render/pc_vehicle_draw.h"
+#include "traffic/traffic_frame.h"
+#include "traffic/traffic_records.h"
 #include "traffic/traffic_rig.h"
 #include "effects/native_race_effects.h"
 #include "robots/robots_module.h"
@@ -111,6 +113,7 @@ constexpr std::uint32_t kTwinPairsReached[] = {
     0x46C2F0, 0x46C240,  // the course data request and the stage script load (twins_modules_requests.h)
     0x4B0490,  // race variant 9's display (twins_modules_attack.h; its event entry's row runs too)
     0x455B80, 0x455BA0, 0x455BD0, 0x4B5FD0, 0x46BBF0,
+    0x4633A0, 0x4634B0,  // the two pass requests' ends (twins_modules_passes.h)
 };
 
 struct Block {
@@ -633,6 +636,7 @@ std::array<float, 16> render_matrix(Rig& r) {
 
 #include "twins_draw_rows.h"
 #include "twins_modules_attack.h"
+#include "twins_modules_passes.h"
 
 // A sound record of up to eight voices, each with its buffer object or
 // none; the translation asks each buffer's status and stops it through
@@ -2463,6 +2467,14 @@ const Pair kPairs[] = {
      [](Rig& r, const Input&) { return translated_run(r, 0x4B5FD0, 0, {}, 0, {}, false); },
      [](Rig& r, const Input&) { return scene_native(r); }},
     {0x46BBF0, pas_rig, lay_pas, pas_translated, pas_native},
+    // The pass requests' ends, compared on what the request end leaves
+    // (twins_modules_passes.h).
+    {0x4633A0, twins_modules_passes::rig, [](Rig& r, const Input& in) { twins_modules_passes::lay(r, in, 0x4633A0); },
+     [](Rig& r, const Input& in) { return twins_modules_passes::translated(r, in, 0x4633A0); },
+     [](Rig& r, const Input& in) { return twins_modules_passes::native(r, in, 0x4633A0); }},
+    {0x4634B0, twins_modules_passes::rig, [](Rig& r, const Input& in) { twins_modules_passes::lay(r, in, 0x4634B0); },
+     [](Rig& r, const Input& in) { return twins_modules_passes::translated(r, in, 0x4634B0); },
+     [](Rig& r, const Input& in) { return twins_modules_passes::native(r, in, 0x4634B0); }},
 };
 
 std::string calls_text(const std::vector<PcRaceCall>& calls) {
@@ -2650,7 +2662,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<PcRaceCall> reached;
     for (const PcRaceCall& c : translated.calls)
-        if (!worked_out_natively(pair.address, c.address) && !left_out_natively(pair.address, c.address))
+        if (!worked_out_natively(pair.address, c.address) && !left_out_natively(pair.address, c.address) &&
+            !twins_modules_passes::worked_out(pair.address, c.address))
             reached.push_back(c);
     bool calls_differ = reached.size() != native.calls.size();
     for (std::size_t i = 0; !calls_differ && i < reached.size(); ++i) calls_differ = !same_call(reached[i], native.calls[i]);

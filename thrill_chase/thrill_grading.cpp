@@ -232,6 +232,11 @@ void T::request_end_by_kind(u32 level) {
     }
 }
 
+// 0x4633A0 and 0x4634B0: the ends of the two pass requests (kinds 9 and
+// 11), over their floor, count and goal words. The grade handed on is held
+// at 0, where the game's own grade routine may answer below it: the request
+// end clamps it to 0 to 7 and the thrill result tests it only against 5, so
+// either leaves one state.
 void T::eval_passes(u32 level, u32 count, u32 floor, u32 target, bool keep_base) {
     using namespace VLR_UNITY_ID;
     const PcRaceMemory& m = *memory;

@@ -2,12 +2,17 @@
 // query's intake leaves it, shown by the frontend owner's message queue in
 // the network screens' flow: the message box built and opened over the
 // frontend, its text formatted with the sender's name, and its answer sent
-// back to the sender the queue kept.
+// back to the sender the queue kept; and the network error notice, whose
+// box opens over the frontend in the same way.
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bridge/translated_bridge.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_screen_store.h"
 #include "frontend/frontend_stack_services.h"
@@ -15,6 +20,7 @@
 #include "runtime/object_records.h"
 #include "screen_rig.h"
 #include "tests/support/pack_writers_frontend.h"
+#include "translated/bulk/bulk_set.h"
 
 namespace {
 
@@ -126,6 +132,91 @@ TEST(LanMessageQueue, APeersNoticeIsShownInTheMessageBox) {
         vp::native_stage12_handle_virtual(&r.fe, box, 16);
         vp::native_stage12_handle_virtual(&r.fe, box, 0);
         EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+    }
+}
+
+// The bulk set's error notice run on this module's memory, its calls
+// answered by the module's call service as the native row's are. The box it
+// opens is started by network code, whose per-call windows are rebuilt over
+// the module's set-up ones: the guest stack is lent among those for the
+// run, so that the notice's own frames outlive that rebuild.
+std::pair<bool, u32> bulk_notice(u32 flag) {
+    vp::lan::State& s = vp::lan::state(context());
+    static std::vector<std::uint8_t> stack(vp::kGuestStackSize);
+    const std::uint64_t base = s.base_mappings;
+    s.memory.truncate(static_cast<std::size_t>(base));
+    s.memory.map(vp::kGuestStackBase, stack.data(), stack.size());
+    s.base_mappings = s.memory.count();
+    struct Lent {
+        vp::lan::State& s;
+        std::uint64_t base;
+        ~Lent() {
+            s.base_mappings = base;
+            s.memory.truncate(static_cast<std::size_t>(base));
+        }
+    } lent{s, base};
+    vp::lan::map_state(context(), s);
+    vp::TranslatedModule module = vp::lan::network_module(context(), s);
+    module.functions = vp::bulk_functions;
+    module.pops = vp::bulk_pops_table();
+    module.code_data = nullptr;
+    const vp::PcCallService service = [&s](const vp::PcRaceCall& call) {
+        return vp::lan::network_external(context(), s, call);
+    };
+    vp::TranslatedRegisters registers;
+    const u32 args[1] = {flag};
+    try {
+        return {true, vp::translated_call_list(s.memory, service, module, 0x48FC70, registers, std::span<const u32>(args, 1))};
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        return {false, 0};
+    }
+}
+
+// The error notice opens its box through the frontend owner: one call of
+// the box open on the owner with the argument 0, which opens class 46 as the
+// overlay in place of the current page (a non-zero argument would push it
+// on the owner's stack instead). Code 6 opens page 70 and no box. The
+// native row and the bulk set's translation alike.
+TEST(LanMessageQueue, TheErrorNoticeOpensItsBoxOverTheFrontend) {
+    struct Case {
+        u32 code, flag;
+        const char* text;
+        bool box;
+    };
+    const Case cases[] = {{1, 0, "T1089", true}, {2, 1, "T1131", true}, {5, 0, "T1155", true},
+                          {7, 0, "T1145", true}, {6, 0, "", false}};
+    for (const bool bulk : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.code) + (bulk ? " bulk" : " native"));
+            QueueRig r;
+            const u32 faults = native_network_stats().faults;
+            std::vector<vp::PcRaceCall> opens;
+            vp::lan::CallWatch watch;
+            watch.seen = [](void* user, const vp::PcRaceCall& call) {
+                if (call.address == 0x4459F0) static_cast<std::vector<vp::PcRaceCall>*>(user)->push_back(call);
+            };
+            watch.user = &opens;
+            r.m.put32(0x830C34, c.code);
+            r.m.put8(0x65D00C, 0);
+            r.s.call_watch = &watch;
+            const auto [ran, answer] = bulk ? bulk_notice(c.flag) : invoke(0x48FC70, 0, {c.flag});
+            r.s.call_watch = nullptr;
+            ASSERT_TRUE(ran) << native_network_stats().last_fault;
+            EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+            EXPECT_EQ(answer, c.box ? 1u : 0u);
+            EXPECT_EQ(velora::platform::guest_string(r.m, 0x65D00C), c.text);
+            ASSERT_EQ(opens.size(), c.box ? 1u : 0u);
+            if (c.box) {
+                EXPECT_EQ(opens[0].ecx, vp::lan::kOwnerWindow);
+                ASSERT_GE(opens[0].count, 1u);
+                EXPECT_EQ(opens[0].args[0], 0u);
+            }
+            const velora::driving::Bytes owner = vp::frontend_owner_bytes(r.fe);
+            EXPECT_EQ(r.owner_word(ol::kOverlay), c.box ? kBoxHandle : 0u);
+            EXPECT_EQ(owner.data[ol::kOverlayUp], c.box ? 1 : 0);
+            EXPECT_EQ(owner.i32(ol::kStackDepth), 0);
+        }
     }
 }
 

@@ -292,6 +292,8 @@ struct Pair {
     X(0x45ACB0, lan_session)             \
     X(0x45DFB0, modules)                 \
     X(0x45E000, modules)                 \
+    X(0x4633A0, modules)                 \
+    X(0x4634B0, modules)                 \
     X(0x465770, frontend)                \
     X(0x46BBF0, modules)                 \
     X(0x46BD20, lan_screens)             \

@@ -368,7 +368,8 @@ inline std::vector<TwinCase> lan_screens_twin_wait_cases(LanScreensTwinRig& rig,
     // other, among them its neighbours and 6 itself. Then the drop asked
     // for, under the owner's overlay and not, which the close holds off;
     // and the error that leaves first (9), after which the state is read
-    // again.
+    // again. (With the session there, each ends at its leave, whose slot
+    // the test image's session class leaves empty.)
     into = &last_cases;
     Who alone;
     alone.session = false;
@@ -391,6 +392,22 @@ inline std::vector<TwinCase> lan_screens_twin_wait_cases(LanScreensTwinRig& rig,
         l.request = 0;
         l.error = 9;
         failing("the error screen confirmed in the state that holds the close, error 9", l, alone, 0x1, {}, 3, last);
+    }
+    // Confirmed in another state with no session to leave: the lobby state
+    // the owner's last screen gives, for each class the switch names and
+    // one it does not, and the lost-session classes' drop state word.
+    for (const u32 last : {0u, 1u, 6u, 7u, 8u, 11u, 12u, 13u, 21u, 30u}) {
+        Lobby l;
+        l.notice = 1;
+        l.w = 5;
+        failing("the error screen confirmed, alone, the owner's last screen by class", l, alone, 0x1, {}, 3, last);
+    }
+    for (const u32 kept : {0u, 1u}) {
+        Lobby l;
+        l.notice = 1;
+        l.w = 5;
+        failing("the error screen confirmed, alone, after a lost session", l, alone, 0x1,
+                {TwinBytes::words(owner + 8, {kept})}, 3, 21);
     }
     return last_cases;
 }

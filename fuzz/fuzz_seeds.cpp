@@ -104,6 +104,18 @@ void write_steps_case(const std::string& folder, const std::vector<velora::test_
     }
 }
 
+// An input the LAN race target was found to fail on, as it stands: its
+// first two bytes pick its case modulo the count of cases the target had
+// then, 344; pinned to the index they picked, so that the cases appended
+// since leave its pick where it was.
+std::vector<std::uint8_t> race_found(std::vector<std::uint8_t> v) {
+    constexpr std::size_t kCasesWhenFound = 344;
+    const std::size_t at = (std::size_t{v[0]} | (std::size_t{v[1]} << 8)) % kCasesWhenFound;
+    v[0] = static_cast<std::uint8_t>(at);
+    v[1] = static_cast<std::uint8_t>(at >> 8);
+    return v;
+}
+
 // The LAN race target's case `name` of the routine list `list`: its cases
 // follow the recorded calls and the cases of the routines listed before it.
 template <std::size_t N, std::size_t M>
@@ -1802,7 +1814,7 @@ void twins_seeds(const std::string& folder) {
             "6d0b6f0b0310f4003f6bffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
             "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff00"
             "0800000000d7001f003affff6d036f01210000000000ffffff02a60056010000ff00000b1f1fa4ff000a";
-        write(folder, "twins_lan_race_fuzz", "lost_drop_active_byte_not_one", hex_bytes(hex), false);
+        write(folder, "twins_lan_race_fuzz", "lost_drop_active_byte_not_one", race_found(hex_bytes(hex)), false);
     }
     // The same drop over a lost entry that names no player record (its id
     // held by no session player): no state to read, the notice says lost.
@@ -1823,7 +1835,7 @@ void twins_seeds(const std::string& folder) {
     {
         const std::string hex =
             "4e363f76656c6f72a3c78f939efffbb8c99e9e00";
-        write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_count_past_16", hex_bytes(hex), false);
+        write(folder, "twins_lan_race_fuzz", "lost_drop_ticker_count_past_16", race_found(hex_bytes(hex)), false);
     }
     // The append (0x459AA0) laid by its shape: its answer, the ticker's
     // count, which its one caller never reads (a ruling names it).
@@ -1857,7 +1869,7 @@ void twins_seeds(const std::string& folder) {
             "fe269b01d3e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7f9a5004e"
             "3676656c6f000000000000000000000000000000000000000000000000010000000000000e0000000000000000000000"
             "0000000000000000000000000000f7230100000000000000020070656445";
-        write(folder, "twins_lan_race_fuzz", "slot_fill_with_a_subnormal_ratio", hex_bytes(hex), false);
+        write(folder, "twins_lan_race_fuzz", "slot_fill_with_a_subnormal_ratio", race_found(hex_bytes(hex)), false);
     }
     // The names' marks (0x490810) over a session whose guests are in states
     // 7 and 6, its session word then set to 0: a state the network update
@@ -1947,7 +1959,7 @@ void twins_seeds(const std::string& folder) {
     // The connected test (0x456AE0) asked for entry 29, past the table's
     // eight: ruled, the translation reading the entry's clock word first.
     // The input as found.
-    write(folder, "twins_lan_race_fuzz", "connected_test_past_the_eighth_entry", bytes_of("4e313018005f5f63780ef10000786162761d313103375f5f636c611d03737321747970655f696e666f458201"), false);
+    write(folder, "twins_lan_race_fuzz", "connected_test_past_the_eighth_entry", race_found(bytes_of("4e313018005f5f63780ef10000786162761d313103375f5f636c611d03737321747970655f696e666f458201")), false);
     // A join on the LAN session whose seat counts sit at the sign bit: the
     // free seats are taken in 32 bits, as the game subtracts them (the
     // translation's sum had overflowed a signed int). The input as found.
@@ -1977,7 +1989,8 @@ void twins_seeds(const std::string& folder) {
     // The clock (0x457410) over a race table whose count word is 2^24: the
     // translation finds the id thousands of entries in, the ruling names
     // that entry.
-    write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry", bytes_of("2a7a0304001801040e01004b03010104"),
+    write(folder, "twins_lan_race_fuzz", "clock_past_the_eighth_entry",
+          race_found(bytes_of("2a7a0304001801040e01004b03010104")),
           false);
     // The race state's unpack (0x457210) as a guest's race recorded it, its
     // table's count word moved to 0x7E000002: the translation finds the
@@ -2041,7 +2054,7 @@ void twins_seeds(const std::string& folder) {
     // the rulings' bytes through it are cut to those a twin can write, so
     // that the rig puts back no byte there.
     write(folder, "twins_lan_race_fuzz", "player_on_read_only_bytes",
-          {0x25, 0x06, 0x8E, 0x8E, 0x39, 0x00, 0x0B, 0x8E, 0xBC, 0x8E, 0x8E, 0x8E, 0x00, 0x1C, 0x8E, 0x8E, 0x8E, 0x24},
+          race_found(std::vector<std::uint8_t>{0x25, 0x06, 0x8E, 0x8E, 0x39, 0x00, 0x0B, 0x8E, 0xBC, 0x8E, 0x8E, 0x8E, 0x00, 0x1C, 0x8E, 0x8E, 0x8E, 0x24}),
           false);
     // The name map (0x48FD90) as a flow recorded it, its source moved to the
     // scratch block over "abcdefgh" and its destination three bytes on: the
@@ -2886,14 +2899,14 @@ void twins_lan_race_campaign_seeds(const std::string& folder) {
     // The session word bent into the executable's code, which the network
     // set keeps code data of: both twins read the host's player word there.
     write(folder, "twins_lan_race_fuzz", "start_ask_of_a_session_in_the_code",
-          hex_bytes("40086e17313372756e74696d650d003200000000bf00000000000000000000000000000000000000000000000000000000"
-                    "000000000000000000000000000000000000000000000000000000000000006e41676174000000007473815e04"),
+          race_found(hex_bytes("40086e17313372756e74696d650d003200000000bf00000000000000000000000000000000000000000000000000000000"
+                    "000000000000000000000000000000000000000000000000000000000000006e41676174000000007473815e04")),
           false);
     // An entry's player word bent into the module's data past the windows
     // the race's traffic runtime is lent, in a racing LAN race: the
     // runtime latches, the translation reads the module's bytes (ruled).
     write(folder, "twins_lan_race_fuzz", "rank_of_a_player_word_in_the_module_data",
-          hex_bytes("2b23fc1919196cffffffffff00008e878ef8a43e72f8a43e728e8ef8a420e2e2103e7201002f24"), false);
+          race_found(hex_bytes("2b23fc1919196cffffffffff00008e878ef8a43e72f8a43e728e8ef8a420e2e2103e7201002f24")), false);
     // The first entry's player word bent into the data before the session
     // records, ranked by progress (ruled as above).
     write(folder, "twins_lan_race_fuzz", "rank_by_progress_of_a_player_word_before_the_session",
@@ -3102,7 +3115,7 @@ void twins_round_finding_seeds(const std::string& folder) {
     write(folder, "twins_lan_race_fuzz", "lost_drop_player_in_the_translation_stack",
           hex_bytes("8700ccffff5374391c931c40930f"), false);
     write(folder, "twins_lan_race_fuzz", "lost_drop_silent_player_in_the_translation_stack",
-          hex_bytes("0c0f765d301800df5f909cfaff0ff089a2170000001801"), false);
+          race_found(hex_bytes("0c0f765d301800df5f909cfaff0ff089a2170000001801")), false);
     // The text style over a format record in the image's read-only
     // constants (0x5F0000): the ruling of a record no writable window holds
     // whole names it.

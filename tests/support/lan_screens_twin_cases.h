@@ -674,7 +674,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("message box scrolled by the pad on its second answer", 0x492B90, long_box, {}, v, kAll);
         c.back().buttons = buttons;
     }
-    lan_screens_twin_wait_cases(rig, c);
+    std::vector<TwinCase> wait_cases_last = lan_screens_twin_wait_cases(rig, c);
     lan_screens_twin_room_cases(rig, c, screens);
     // Laid after the screens' cases, so that theirs keep their numbers.
     // The message box's close over each variant (3 and 4 wait for the
@@ -961,6 +961,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
         add("wrapped lines drawn over percent signs", 0x48F0B0, wrapped, {},
             {boxed, TwinBytes::text(wrapped + tw::kText, "5%% of %s, 50% d, %q and 9%")}, 0);
     }
+    for (TwinCase& k : wait_cases_last) c.push_back(std::move(k));
     return c;
 }
 

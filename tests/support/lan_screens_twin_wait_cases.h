@@ -62,7 +62,9 @@ struct Who {
 
 }  // namespace lan_screens_twin_wait_detail
 
-inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<TwinCase>& c) {
+// The cases it returns are laid after every other case of the table, so
+// that the seeds over the cases before keep their indices.
+inline std::vector<TwinCase> lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<TwinCase>& c) {
     using namespace lan_screens_twin_wait_detail;
     constexpr u32 kAll = 0xFFFFFFFF;
     constexpr u32 kSessionClass = 0x627EB8;  // the LAN session's class, as its start sets it
@@ -92,9 +94,12 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
                                  TwinBytes::words(top, {0, 0, last, 0})};
         return v;
     };
+    // The cases go to the table, then to those laid last.
+    std::vector<TwinCase> last_cases;
+    std::vector<TwinCase>* into = &c;
     const auto add = [&](const char* name, u32 routine, u32 self, std::vector<TwinBytes> placed, u32 buttons = 0) {
-        c.push_back(TwinCase{name, routine, self, {}, std::move(placed), {}, 0, kAll, 0, {}});
-        c.back().buttons = buttons;
+        into->push_back(TwinCase{name, routine, self, {}, std::move(placed), {}, 0, kAll, 0, {}});
+        into->back().buttons = buttons;
     };
     const auto waiting = [&](const char* name, const Lobby& l, const Who& who, std::initializer_list<TwinBytes> more = {},
                              u32 below = 3, u32 last = 7) {
@@ -355,6 +360,56 @@ inline void lan_screens_twin_wait_cases(LanScreensTwinRig& rig, std::vector<Twin
         l.w = 5;
         failing("the error screen waiting on its panel", l, Who{}, 0);
     }
+
+    // Confirmed in the state that holds the close (31) with no session to
+    // leave, so that the accept runs to its end: the follow-up the owner's
+    // last screen gives, the network menu (6) for each of the network
+    // screens' classes (7, 11, 12, 13, 21) and the class itself for any
+    // other, among them its neighbours and 6 itself. Then the drop asked
+    // for, under the owner's overlay and not, which the close holds off;
+    // and the error that leaves first (9), after which the state is read
+    // again. (With the session there, each ends at its leave, whose slot
+    // the test image's session class leaves empty.)
+    into = &last_cases;
+    Who alone;
+    alone.session = false;
+    for (const u32 last : {7u, 11u, 12u, 13u, 21u, 0u, 6u, 8u, 10u, 14u, 20u, 22u, 44u}) {
+        Lobby l;
+        l.notice = 1;
+        l.w = 31;
+        failing("the error screen confirmed in the state that holds the close, alone, by class", l, alone, 0x1, {}, 3,
+                last);
+    }
+    for (const u32 last : {12u, 30u}) {
+        Lobby l;
+        l.notice = 1;
+        l.request = 1;
+        l.w = 31;
+        failing("the error screen confirmed in the state that holds the close, a drop asked for", l, alone, 0x1, {}, 3,
+                last);
+        failing("the error screen confirmed in the state that holds the close, a drop asked for under the overlay", l,
+                alone, 0x1, {TwinBytes::raw(owner + static_cast<u32>(ol::kOverlayUp), {1})}, 3, last);
+        l.request = 0;
+        l.error = 9;
+        failing("the error screen confirmed in the state that holds the close, error 9", l, alone, 0x1, {}, 3, last);
+    }
+    // Confirmed in another state with no session to leave: the lobby state
+    // the owner's last screen gives, for each class the switch names and
+    // one it does not, and the lost-session classes' drop state word.
+    for (const u32 last : {0u, 1u, 6u, 7u, 8u, 11u, 12u, 13u, 21u, 30u}) {
+        Lobby l;
+        l.notice = 1;
+        l.w = 5;
+        failing("the error screen confirmed, alone, the owner's last screen by class", l, alone, 0x1, {}, 3, last);
+    }
+    for (const u32 kept : {0u, 1u}) {
+        Lobby l;
+        l.notice = 1;
+        l.w = 5;
+        failing("the error screen confirmed, alone, after a lost session", l, alone, 0x1,
+                {TwinBytes::words(owner + 8, {kept})}, 3, 21);
+    }
+    return last_cases;
 }
 
 }  // namespace velora::test_support

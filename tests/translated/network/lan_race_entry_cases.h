@@ -160,6 +160,119 @@ inline std::vector<TwinCase> cases() {
     return c;
 }
 
+// The race begin over the host's start packet kept in its slot, of race
+// number 9 where this copy's race number is 4 (the joined one 3): the
+// packet applied (the set-up record, the race number, the race records and
+// the start table, the slot emptied, the joined race number the packet's);
+// and the same packet left as it is, its limit above the session's, while
+// racing (LAN flag bit 0), and dropped, its start count claiming a record
+// more than it holds; then applied in the game's LAN session, whose
+// settings copy follows.
+inline constexpr u32 kSlot = 0x63AA78, kRaceNumber = 0x7D68A4, kJoined = 0x7D68A8, kLanFlags = 0x659944,
+                     kStartTable = 0x850B1C, kTableRace = 0x850B30, kStartCount = 0x850B34, kSetup = 0x65A7A4,
+                     kRaceRecords = 0x7D68E0, kLanSession = 0x98A650;
+inline constexpr u32 kPacket = twin(0x1D00), kStarts = twin(0x1E00);
+inline constexpr u32 kPacketNumber = 9, kPacketLimit = 5, kOldNumber = 4, kOldJoined = 3;
+inline std::vector<std::uint8_t> start_packet(u32 starts_claimed) {
+    std::vector<std::uint8_t> b = {4, 1, 0, 0, 0};
+    const auto put = [&](u32 v, u32 n) {
+        for (u32 i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put(kPacketNumber, 4);
+    put(kPacketLimit, 4);
+    for (u32 i = 0; i < 40; ++i) b.push_back(static_cast<std::uint8_t>(0xB0 + i));
+    b.push_back(2);
+    put(kOwnId, 2);
+    put(kPeerId, 2);
+    b.push_back(static_cast<std::uint8_t>(starts_claimed));
+    // Two start records: the index, the id, the car, the variant, the word
+    // +28 and the name, each field apart from the others.
+    for (u32 i = 0; i < 2; ++i) {
+        b.push_back(static_cast<std::uint8_t>(i));
+        put(i == 0 ? kOwnId : kPeerId, 4);
+        b.push_back(static_cast<std::uint8_t>(3 + 2 * i));
+        b.push_back(static_cast<std::uint8_t>(1 + i));
+        put(0x11223300 + i, 4);
+        const std::string name = i == 0 ? "own" : "peer";
+        for (u32 k = 0; k < 16; ++k) b.push_back(k < name.size() ? static_cast<std::uint8_t>(name[k]) : 0);
+    }
+    return b;
+}
+inline std::vector<TwinCase> begin_over_a_start_cases() {
+    std::vector<TwinCase> c;
+    const u32 length = static_cast<u32>(start_packet(2).size());
+    const auto laid = [&](u32 session, u32 limit, u32 flags, u32 claimed) {
+        std::vector<TwinBytes> placed = race(800, false, {3, 800});
+        if (session != kSession) {
+            placed.push_back(TwinBytes::words(session + 20, {2, player(0), player(1)}));
+            placed.push_back(TwinBytes::words(session + 88, {player(0), player(0)}));
+            placed.push_back(TwinBytes::raw(session + 7, {1}));
+            placed.push_back(TwinBytes::words(0x7D68AC, {session}));
+        }
+        placed.push_back(TwinBytes::words(session + 96, {0}));
+        placed.push_back(TwinBytes::words(session + 108, {limit}));
+        placed.push_back(TwinBytes::raw(kPacket, start_packet(claimed)));
+        placed.push_back(TwinBytes::words(kSlot, {kPacket, length, 256, 0}));
+        placed.push_back(TwinBytes::words(kRaceNumber, {kOldNumber, kOldJoined}));
+        placed.push_back(TwinBytes::words(kLanFlags, {flags}));
+        placed.push_back(TwinBytes::raw(kStarts, std::vector<std::uint8_t>(6 * 32, 0)));
+        placed.push_back(TwinBytes::words(kStartTable, {kStarts}));
+        placed.push_back(TwinBytes::words(kTableRace, {0x66, 0x77}));
+        placed.push_back(TwinBytes::raw(kSetup, std::vector<std::uint8_t>(40, 0)));
+        return placed;
+    };
+    std::vector<std::uint8_t> settings;
+    for (u32 i = 0; i < 40; ++i) settings.push_back(static_cast<std::uint8_t>(0xB0 + i));
+    const auto applied = [&](u32 session) {
+        std::vector<TwinBytes> after = {TwinBytes::words(kRaceNumber, {kPacketNumber, kPacketNumber}),
+                                        TwinBytes::words(kTableRace, {kPacketNumber, 2}),
+                                        TwinBytes::raw(kSetup, settings),
+                                        TwinBytes::words(kOptionCopy, {0xFFFFFFB2}),
+                                        TwinBytes::words(kRaceRecords, {kOwnId | kOwnId << 16}),
+                                        TwinBytes::words(kRaceRecords + 20, {kPeerId | kPeerId << 16}),
+                                        TwinBytes::words(session + 96, {2}),
+                                        TwinBytes::words(kSlot + 4, {0}),
+                                        TwinBytes::words(kSlot + 12, {length}),
+                                        TwinBytes::words(kLanFlags, {4})};
+        for (u32 i = 0; i < 2; ++i) {
+            const u32 to = kStarts + 32 * i;
+            after.push_back(TwinBytes::words(to, {i == 0 ? kOwnId : kPeerId, i}));
+            std::vector<std::uint8_t> name(16, 0);
+            const std::string text = i == 0 ? "own" : "peer";
+            for (std::size_t k = 0; k < text.size(); ++k) name[k] = static_cast<std::uint8_t>(text[k]);
+            after.push_back(TwinBytes::raw(to + 8, name));
+            after.push_back(
+                TwinBytes::raw(to + 24, {static_cast<std::uint8_t>(3 + 2 * i), static_cast<std::uint8_t>(1 + i), 0, 0}));
+            after.push_back(TwinBytes::words(to + 28, {0x11223300 + i}));
+        }
+        return after;
+    };
+    // Left as it is: the race numbers and the set-up record as they were
+    // (the joined number this copy's own), the packet still in its slot;
+    // dropped, the slot emptied.
+    const auto left = [&](u32 stored) {
+        return std::vector<TwinBytes>{TwinBytes::words(kRaceNumber, {kOldNumber, kOldNumber}),
+                                      TwinBytes::words(kTableRace, {0x66}),
+                                      TwinBytes::raw(kSetup, std::vector<std::uint8_t>(40, 0)),
+                                      TwinBytes::words(kOptionCopy, {0}),
+                                      TwinBytes::words(kSlot + 4, {stored}),
+                                      TwinBytes::words(kLanFlags, {4})};
+    };
+    c.push_back({"the race begin over a start packet of another race number", 0x4F5270, 0, {},
+                 laid(kSession, 7, 2, 2), applied(kSession), 0, 0, 0});
+    c.push_back({"the race begin over a start packet whose limit is above the session's", 0x4F5270, 0, {},
+                 laid(kSession, kPacketLimit - 1, 2, 2), left(length), 0, 0, 0});
+    c.push_back({"the race begin over a start packet of the limit the session's allows", 0x4F5270, 0, {},
+                 laid(kSession, kPacketLimit, 2, 2), applied(kSession), 0, 0, 0});
+    c.push_back({"the race begin over a start packet while racing", 0x4F5270, 0, {}, laid(kSession, 7, 3, 2),
+                 left(length), 0, 0, 0});
+    c.push_back({"the race begin over a start packet claiming a start record more", 0x4F5270, 0, {},
+                 laid(kSession, 7, 2, 3), left(0), 0, 0, 0});
+    c.push_back({"the race begin over a start packet in the game's LAN session", 0x4F5270, 0, {},
+                 laid(kLanSession, 7, 2, 2), applied(kLanSession), 0, 0, 0});
+    return c;
+}
+
 // Read by the race entries' twin table and appended to the race family's
 // differential target's cases: a peer's goal result while a car plays the
 // peer's entry, the entry stamped and that car's event closed (slot 9) as
@@ -194,6 +307,7 @@ inline std::vector<TwinCase> result_and_begin_cases() {
         placed.push_back(TwinBytes::words(kOptionCopy, {0x5A5A5A5A}));
         c.push_back({o.name, 0x4F5270, 0, {}, placed, {TwinBytes::words(kOptionCopy, {o.copy})}, 0, 0, 0});
     }
+    for (TwinCase& k : begin_over_a_start_cases()) c.push_back(std::move(k));
     return c;
 }
 

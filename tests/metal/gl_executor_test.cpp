@@ -1185,8 +1185,16 @@ TEST(GlExecutorObjects, BorderSamplingGlCannotMatchIsTheProcessors) {
         ASSERT_EQ(gpu.error, "");
         EXPECT_EQ(after.processor_draws - before.processor_draws, c.processor ? 1u : 0u);
         EXPECT_EQ(after.gpu_draws - before.gpu_draws, c.processor ? 0u : 1u);
+        // Without the processor's coverage a pixel on an edge in both
+        // pictures may fall the other way, as in the passes' table.
+        const bool own_coverage = !processor_coverage();
         std::size_t far = 0;
-        for (std::size_t i = 0; i < tile.rgba.size(); ++i) far += std::abs(tile.rgba[i] - gpu.rgba[i]) > 16 ? 1 : 0;
+        for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) {
+            int worst = 0;
+            for (std::size_t k = 0; k < 4; ++k)
+                worst = std::max(worst, std::abs(tile.rgba[4 * p + k] - gpu.rgba[4 * p + k]));
+            if (worst > 16 && !(own_coverage && on_edge(tile.rgba, p) && on_edge(gpu.rgba, p))) ++far;
+        }
         EXPECT_EQ(far, 0u);
     }
 }

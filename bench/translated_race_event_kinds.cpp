@@ -148,6 +148,8 @@ struct Race : velora::bench::TranslatedRig {
                     return 0;
                 case 0x4401D0:
                     if (c.args[0] >= 32 && c.args[0] < 52) memory.put8(0x79FB48 + c.args[0], 0);
+                    // The slot back in ECX, as every set's line for the close says.
+                    pc_answer_ecx(c, c.args[0]);
                     return 0;
                 case 0x40F140: pc_answer_st0(c, 50.0); return c.eax;
                 case 0x40EEB0: pc_answer_st0(c, 1.0); return c.eax;  // a vector's length

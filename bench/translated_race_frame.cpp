@@ -176,6 +176,9 @@ struct Race : velora::bench::TranslatedRig {
                 pc_answer_st0(c, 1.0);
                 return c.eax;
             }
+            // The event close gives the slot back in ECX, as every set's line
+            // for it says.
+            if (c.address == 0x4401D0) pc_answer_ecx(c, c.args[0]);
             if (c.address == 0x4866C0) return 0x650500u;  // the contact pass's model record
             return c.address == 0x49EED0 ? 4u : 0u;  // the race's kind: the four-car flow
         };

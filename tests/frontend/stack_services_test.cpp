@@ -646,6 +646,9 @@ TEST_F(StackServices, TheMessageQueueHoldsBackWhileAnythingBlocksIt) {
         SCOPED_TRACE(c.name);
         QueueRig w;
         w.message(0, 1, "Ann");
+        // The answer and session words a held-back queue must leave as they
+        // are, each of its own value.
+        for (std::uint32_t i = 0; i < 4; ++i) w.q().put32(992 + 4 * i, 0x91A2B3C4u + 0x01010101u * i);
         c.set(w);
         const std::vector<std::uint8_t> before = w.views.count(QueueRig::kQuery) ? w.query : std::vector<std::uint8_t>{};
         platform::native_event36_owner_call(&w.s, 0x445A50, w.owner(), 0);

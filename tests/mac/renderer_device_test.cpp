@@ -30,6 +30,19 @@ struct RendererDevice : renderer_test::RendererFixture {
         mac_renderer_set_frontend_visible(renderer, false);
     }
     platform::PcD3D9Device& device() { return *mac_renderer_pc_device(renderer); }
+    // The renderer made again with the screenshot of frame 1 asked into
+    // `folder`, on the test clock, the display's own record cleared.
+    void reopen_with_screenshot(const std::string& folder) {
+        mac_renderer_shutdown(renderer);
+        setenv("VLR_MAC_SCREENSHOT_DIR", folder.c_str(), 1);
+        setenv("VLR_MAC_SCREENSHOT_FRAME", "1", 1);
+        const bool opened = mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr);
+        unsetenv("VLR_MAC_SCREENSHOT_DIR");
+        unsetenv("VLR_MAC_SCREENSHOT_FRAME");
+        ASSERT_TRUE(opened) << error;
+        mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
+        sdl_display_reset_for_tests();
+    }
 };
 
 TEST_F(RendererDevice, IsMadeAtTheLogicalSizeTimesTheScaleOfTheEnvironment) {
@@ -500,17 +513,9 @@ TEST_F(RendererPreview, TheMenusFirstSceneIsCurrentFromTheStart) {
 // cannot be written: its file name is taken by a folder) fails the frame
 // with the display's error.
 TEST_F(RendererDevice, AFailedPresentFailsTheFrameWithTheDisplaysError) {
-    mac_renderer_shutdown(renderer);
     test_support::TempFolder shots;
     std::filesystem::create_directories(shots.path() + "/frame-0001.bmp");
-    setenv("VLR_MAC_SCREENSHOT_DIR", shots.path().c_str(), 1);
-    setenv("VLR_MAC_SCREENSHOT_FRAME", "1", 1);
-    const bool opened = mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr);
-    unsetenv("VLR_MAC_SCREENSHOT_DIR");
-    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
-    ASSERT_TRUE(opened) << error;
-    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
-    sdl_display_reset_for_tests();
+    ASSERT_NO_FATAL_FAILURE(reopen_with_screenshot(shots.path()));
     EXPECT_FALSE(mac_renderer_draw(renderer));
     const std::string failed = mac_renderer_pc_error(renderer);
     EXPECT_NE(failed.find("frame-0001.bmp"), std::string::npos) << failed;
@@ -524,19 +529,11 @@ TEST_F(RendererDevice, AFailedPresentFailsTheFrameWithTheDisplaysError) {
 // prints it and stays usable, and the next frame, not the one asked for,
 // is presented.
 TEST_F(RendererDevice, AScreenshotFolderThatCannotBeMadeFailsTheFrameOnly) {
-    mac_renderer_shutdown(renderer);
     test_support::TempFolder shots;
     const std::string blocker = shots.path() + "/taken";
     test_support::write_bytes(blocker, {0x42});
     const std::string folder = blocker + "/shots";
-    setenv("VLR_MAC_SCREENSHOT_DIR", folder.c_str(), 1);
-    setenv("VLR_MAC_SCREENSHOT_FRAME", "1", 1);
-    const bool opened = mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr);
-    unsetenv("VLR_MAC_SCREENSHOT_DIR");
-    unsetenv("VLR_MAC_SCREENSHOT_FRAME");
-    ASSERT_TRUE(opened) << error;
-    mac_renderer_set_clock(renderer, DisplayClock{nullptr, renderer_test::fake_now, renderer_test::fake_sleep});
-    sdl_display_reset_for_tests();
+    ASSERT_NO_FATAL_FAILURE(reopen_with_screenshot(folder));
     ::testing::internal::CaptureStderr();
     bool drawn = true;
     EXPECT_NO_THROW(drawn = mac_renderer_draw(renderer));

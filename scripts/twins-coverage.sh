@@ -483,10 +483,14 @@ def lines_of(bodies, prof):
                 taken += 1
     return taken, total
 
-# The untaken list.
+# The untaken list: each line's form (its kind, and the places its reason
+# names) first, then the outcomes it lists.
 listed = {}
 upath = os.path.join(root, "fuzz", "twins_untaken.txt")
+sys.path.insert(0, os.path.join(root, "scripts"))
+import twins_untaken_check
 if os.path.isfile(upath):
+    faults.extend(twins_untaken_check.check(root, upath))
     for n, raw in enumerate(open(upath, encoding="utf-8"), 1):
         if not raw.strip() or raw.lstrip().startswith("#"):
             continue

@@ -257,6 +257,31 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
     };
     for (const Course& c : kCourses)
         t.push_back({c.name, 0x491090, kSettings, {c.course}, {W(kSettings + 16, {c.mask})}, {}, c.allowed, 0xFF, 4, {}});
+    // Each course's own bit of the mask, tried alone and as the one bit
+    // missing, so a course that reads its neighbour's bit shows.
+    struct CourseBit {
+        std::uint32_t course, bit;
+    };
+    static const CourseBit kCourseBits[] = {
+        {0, 4},   {2, 8},   {3, 24},  {5, 28},  {6, 10},  {7, 6},   {8, 26},  {9, 22},  {10, 12}, {11, 14},
+        {12, 16}, {13, 18}, {14, 20}, {15, 5},  {16, 1},  {17, 9},  {18, 25}, {19, 3},  {20, 29}, {21, 11},
+        {22, 7},  {23, 27}, {24, 23}, {25, 13}, {26, 15}, {27, 17}, {28, 19}, {29, 21},
+    };
+    static const std::vector<std::string> kCourseBitNames = [] {
+        std::vector<std::string> names;
+        for (const CourseBit& b : kCourseBits) {
+            names.push_back("course " + std::to_string(b.course) + " by bit " + std::to_string(b.bit) + " alone");
+            names.push_back("course " + std::to_string(b.course) + " without bit " + std::to_string(b.bit));
+        }
+        return names;
+    }();
+    for (std::size_t i = 0; i < std::size(kCourseBits); ++i) {
+        const CourseBit& b = kCourseBits[i];
+        t.push_back({kCourseBitNames[2 * i].c_str(), 0x491090, kSettings, {b.course},
+                     {W(kSettings + 16, {1u << b.bit})}, {}, 1, 0xFF, 4, {}});
+        t.push_back({kCourseBitNames[2 * i + 1].c_str(), 0x491090, kSettings, {b.course},
+                     {W(kSettings + 16, {~(1u << b.bit)})}, {}, 0, 0xFF, 4, {}});
+    }
     // ---- The criteria record ---------------------------------------------------------------
     const TwinBytes old_record = W(kCriteria, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7});
     t.push_back({"criteria: nothing chosen", 0x48F950, kNetObject, {}, {old_record, W(kIndices, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},

@@ -25,6 +25,13 @@ TEST(VehicleRearGrip, TimerAndGrip) {
         {"lifting off a full accelerator while braking", {200, 50, 255, 50}, {200, 50, 200, 50}, 40, 39},
         {"full accelerator: no tap", {250, 20, 250, 0}, {250, 20, 250, 20}, 0, 0},
         {"a held brake is no tap", {100, 20, 100, 20}, {100, 20, 100, 20}, 0, 0},
+        // Each pedal bound at its equality.
+        {"a tap at the bounds: brake 11 after 10, accelerator 249", {249, 11, 249, 10}, {249, 11, 249, 11}, 40, 39},
+        {"brake 10 is no tap", {249, 10, 249, 0}, {249, 10, 249, 10}, 0, 0},
+        {"a previous brake of 11 is no tap", {249, 11, 249, 11}, {249, 11, 249, 11}, 0, 0},
+        {"lifting off from exactly 250 while braking 11", {249, 11, 250, 11}, {249, 11, 249, 11}, 40, 39},
+        {"lifting off from 249 is no lift", {200, 11, 249, 11}, {200, 11, 200, 11}, 0, 0},
+        {"lifting off while braking 10 is no lift", {249, 10, 250, 10}, {249, 10, 249, 10}, 0, 0},
     };
     for (const Case& k : cases) {
         CarBlocks c;

@@ -100,6 +100,83 @@ TEST_F(Lod, OverBudgetLowersTheFarthestFirstForPasses1And2Only) {
     EXPECT_EQ(c.memory.u8(work(9) + kLevel), 9) << "out of view keeps its level";
 }
 
+// The budget the cost is held to: 17,000 less the player's detail class
+// cost (none for class 3), plus the addend; the cost counts each car's fixed
+// costs of its level in the detail row that 0x456D60's low byte picks, and
+// its model's extra cost where flag bit 8 asks for it. The farthest car
+// stands past 1,000 (level 1), the two others at level 0. Each row sets the
+// addend so that the budget meets the cost exactly (nothing lowered) or
+// falls one short (pass 1 lowers the middle car, the first at level 0).
+TEST_F(Lod, TheBudgetCountsThePlayersClassTheDetailRowsFixedCostsAndTheExtraCost) {
+    c.memory.putf(kCamera + 192, 1e6f);
+    const u32 class_cost[4] = {0x111, 0x222, 0x333, 0x444};  // the fourth is no class's
+    for (u32 k = 0; k < 4; ++k) c.memory.put32(0x5B40A0 + 4 * k, class_cost[k]);
+    // Fixed costs that differ at every row and level, and between the tables.
+    u32 fixed_a[20], fixed_b[20];
+    for (u32 i = 0; i < 20; ++i) {
+        fixed_a[i] = 16 + 8 * i;
+        fixed_b[i] = 3 + 2 * i * i;
+        c.memory.put32(0x5B4028 + 4 * i, fixed_a[i]);
+        c.memory.put32(0x5B3FB0 + 4 * i, fixed_b[i]);
+    }
+    const u32 extra[2] = {7, 9};  // model 0's extra cost at levels 0 and 1
+    c.memory.put16(0x650530 + 2, static_cast<std::uint16_t>(extra[0]));
+    c.memory.put16(0x650530 + 4 + 2, static_cast<std::uint16_t>(extra[1]));
+    struct Row {
+        const char* why;
+        u32 player_class, answer, detail_row;
+        bool extra;
+        bool short_by_one;
+    } rows[] = {
+        {"class 0 met", 0, 0, 0, false, false},
+        {"class 0 one short", 0, 0, 0, false, true},
+        {"class 1 met", 1, 0, 0, false, false},
+        {"class 1 one short", 1, 0, 0, false, true},
+        {"class 2 met", 2, 0, 0, false, false},
+        {"class 2 one short", 2, 0, 0, false, true},
+        {"class 3 costs nothing", 3, 0, 0, false, false},
+        {"class 3 one short", 3, 0, 0, false, true},
+        {"answer 1: row 0", 3, 1, 0, false, false},
+        {"answer 1: row 0, short", 3, 1, 0, false, true},
+        {"answer 2: row 5", 3, 2, 5, false, false},
+        {"answer 2: row 5, short", 3, 2, 5, false, true},
+        {"answer 3: row 10", 3, 3, 10, false, false},
+        {"answer 3: row 10, short", 3, 3, 10, false, true},
+        {"answer 4: row 15", 3, 4, 15, false, false},
+        {"answer 4: row 15, short", 3, 4, 15, false, true},
+        {"answer 5: row 15", 3, 5, 15, false, false},
+        {"answer 5: row 15, short", 3, 5, 15, false, true},
+        {"only the low byte: 0x102 is row 5", 3, 0x102, 5, false, false},
+        {"only the low byte: 0x102 is row 5, short", 3, 0x102, 5, false, true},
+        {"the extra cost met", 3, 0, 0, true, false},
+        {"the extra cost one short", 3, 0, 0, true, true},
+    };
+    const u32 far = 5, middle = 6, near = 7;
+    for (const Row& r : rows) {
+        c.memory.put32(work(0) + kFlagsA, r.player_class << 14);
+        c.answer(0x456D60, r.answer);
+        const auto cost = [&](u32 level) {
+            return 500 - 100 * level + fixed_a[r.detail_row + level] + fixed_b[r.detail_row + level] +
+                   (r.extra ? extra[level] : 0);
+        };
+        const std::int32_t budget =
+            static_cast<std::int32_t>(cost(1) + 2 * cost(0)) - (r.short_by_one ? 1 : 0);
+        const std::int32_t class_part = r.player_class == 3 ? 0 : static_cast<std::int32_t>(class_cost[r.player_class]);
+        c.answer(0x44C520, static_cast<u32>(budget - 17000 + class_part));
+        for (u32 k : {far, middle, near}) {
+            c.memory.put32(work(k) + kFlagsA, r.extra ? 0x100u : 0u);
+            c.memory.put8(work(k) + kLevel, 9);
+        }
+        c.putv(work(far) + 20, 0.0f, 0.0f, -1500.0f);
+        c.putv(work(middle) + 20, 0.0f, 0.0f, -60.0f);
+        c.putv(work(near) + 20, 0.0f, 0.0f, -30.0f);
+        c.t.lod_479500();
+        EXPECT_EQ(c.memory.u8(work(far) + kLevel), 1) << r.why;
+        EXPECT_EQ(c.memory.u8(work(middle) + kLevel), r.short_by_one ? 1 : 0) << r.why;
+        EXPECT_EQ(c.memory.u8(work(near) + kLevel), 0) << r.why;
+    }
+}
+
 // Past the far plane or the screen's upper and lower bounds a car is not
 // drawn; a drawn car's level falls by its depth past 1,000, 2,000, 3,000
 // and 4,000, moved by its model's bias.

@@ -160,6 +160,14 @@ TEST(LanCalls, TextRing) {
     s.text_used = 16380;
     EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u);
     EXPECT_EQ(external(0x465EB0, {0}), 0xEF80000u + 12);
+    // A text whose NUL lands on the ring's last byte still goes at the end;
+    // one byte further on it starts the ring again.
+    s.text_used = 16384 - 11;
+    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u + 16373);
+    EXPECT_EQ(native_network_u8(0xEF80000 + 16383), 0u);
+    EXPECT_EQ(native_network_string(0xEF80000 + 16373), "0123456789");
+    s.text_used = 16384 - 10;
+    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u);
     // The longest text the ring holds, then the one it can't.
     EXPECT_EQ(external(0x465EB0, {2}), 0xEF80000u);
     EXPECT_EQ(native_network_u8(0xEF80000 + 16382), 'a');

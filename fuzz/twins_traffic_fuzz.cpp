@@ -75,6 +75,7 @@
 #include "race/race_traffic.h"
 #include "race_core/car_frame.h"
 #include "race_core/player_car_runner.h"
+#include "race_end/goal_camera.h"
 #include "runtime/native_runtime_context.h"
 #include "support/traffic_lan.h"
 #include "support/translated_fixture.h"
@@ -603,6 +604,27 @@ void runner_rows(const Row& row, const u8* data, std::size_t size, const std::ar
     }
 }
 
+// The goal camera answers the angles of a matrix 0x449640 through its own
+// row over the race's memory (its script's turn): run over the data block
+// as the translation found it, it must leave every byte the translation
+// left.
+void goal_camera_rows(const Row& row, const std::array<u32, 5>& args, const LibraryOutcome& t) {
+    if (row.x86 != 0x449640 || args[1] == 0) return;
+    Library& lib = library();
+    lib.native.data = lib.translated.data;
+    try {
+        velora::platform::angles_449640(lib.memory, args[0], args[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "twins_traffic: the goal camera's angles refused where the translation ran: %s\n", e.what());
+        __builtin_trap();
+    }
+    if (lib.native.data != t.data && !velora::test_support::traffic_rulings::nan_words_only(
+                                         lib.native.data.data(), t.data.data(), kDataBytes)) {
+        std::fprintf(stderr, "twins_traffic: the goal camera's angles differ from the translation's\n");
+        __builtin_trap();
+    }
+}
+
 int library_input(const u8* data, std::size_t size) {
     Library& lib = library();
     const Row& row = kRows[(data[0] - 1u) % kRowCount];
@@ -677,6 +699,7 @@ int library_input(const u8* data, std::size_t size) {
         report_row(row, n, t, "guest bytes");
     if (n.arena != t.arena || n.offset != t.offset || n.depth != t.depth) report_row(row, n, t, "matrix stack");
     runner_rows(row, data, size, args, t);
+    goal_camera_rows(row, args, t);
     return 0;
 }
 

@@ -16,7 +16,9 @@
 // automatic scene's slot flags (byte 9) as the router's context holds them
 // and as the guest words the network set reads, the scene work's state
 // (byte 10) and the frame weight (word B, or 1.0 where byte 11's bit 0 is
-// set); the caller reads the weight the translation leaves in ST0.
+// set); the caller reads the weight the translation leaves in ST0. The
+// camera's own blend, which the scene's projection asks, runs over the same
+// words (camera_blend_route) and must answer what the translation left.
 //
 // The category search by name 0x4F1A90 and its record count 0x4F1BA0 run
 // over one loaded file laid in guest memory (lay_category gives the layout)
@@ -48,6 +50,7 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
+#include "vehicle/camera.h"
 
 namespace twins_traffic_router {
 
@@ -301,6 +304,27 @@ inline int category_input(const u8* data, std::size_t size, u32 x86) {
 inline constexpr u32 kCameraOverride = 0x82E7D8, kSceneFlags = 0x79FB4E, kSceneWorkWord = 0x799CA0,
                      kSceneWork = 0x0C600000, kFrameWeight = 0x634B34, kOneImage = 0x62806C;
 
+// The camera's blend body as the scene's projection asks it: the override,
+// the automatic scene's slot state and its work's state word as the blend's
+// mode, the frame's weight. It tests what the translation asks 0x4872E0 and
+// 0x4B5FD0 for, and answers what the translation answers, a not-a-number
+// weight quieted as the x87 load quiets it.
+inline void camera_blend_route(u32 override_word, u8 flags, u32 state, u32 weight, const Answer& t) {
+    if (t.refused) return;
+    velora::driving::PcCameraBlend blend;
+    blend.fixed = override_word;
+    blend.state = flags;
+    blend.mode = state;
+    blend.weight = std::bit_cast<float>(weight);
+    Answer n;
+    n.value = velora::test_support::traffic_rulings::frame_weight_as_loaded(
+        std::bit_cast<u32>(velora::driving::camera_blend_4493e0(blend)));
+    if (n.value != t.value) {
+        std::fprintf(stderr, "twins_traffic: the camera's own blend differs from the translation\n");
+        report(0x4493E0, n, t, 0, state, flags);
+    }
+}
+
 inline int camera_blend_input(const u8* data, std::size_t size) {
     struct Network {
         velora::test::TranslatedFixture f{velora::platform::network_functions, velora::platform::network_pops_table()};
@@ -344,6 +368,7 @@ inline int camera_blend_input(const u8* data, std::size_t size) {
         t.why = e.what();
     }
     refuse_if_called_out(t, f);
+    camera_blend_route(override_word, flags, state, weight, t);
     // While the automatic scene runs, the native row asks for its state,
     // which is unported (0x4B5FD0's line in fuzz/twins_unreached.txt): no
     // native answer to compare.

@@ -115,8 +115,10 @@ bool native_race_attack_models_4b0390(NativeRuntimeContext& context, std::uint8_
             if (!exe_byte(std::uint64_t{list} + j, m) || m < 0) return false;
         }
         for (u32 j = 0; j < n; ++j) {
+            // Each byte was read, and found a model, by the walk above.
             std::int8_t m = 0;
-            if (!exe_byte(std::uint64_t{list} + j, m) || !mark(flags, count, m)) return false;
+            (void)exe_byte(std::uint64_t{list} + j, m);
+            if (!mark(flags, count, m)) return false;
         }
         for (u32 p = record.u32(kRaceRivals); p != 0; p += kRivalEntryBytes) {
             const u32 code = image_bytes(v, p, kRivalEntryBytes).u32(0);

@@ -522,18 +522,22 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         driving::pc_advance_crash_state(car, race_crash_tables());
         return true;
     }
-    case 0x4493E0:
+    // The blend weight and the display matrix both read the override word,
+    // and neither answers while the automatic scene runs.
+    case 0x4493E0: {
+        routed(y);
+        if ((context->events.slots[6].flags & 3u) == 2) missing(0x4B5FD0, "4B5FD0 needs the active AUTOSCENE work 799CA0");
+        const u32 word = Bytes::load32(context->mission_events.camera_override.bytes.data() + 24);
+        const float t = tick_blend_4493e0(word, context->events.slots[6].flags);
+        result = std::bit_cast<u32>(t);
+        pc_answer_st0(c, t);
+        return true;
+    }
     case 0x4A2650: {
         routed(y);
         if ((context->events.slots[6].flags & 3u) == 2) missing(0x4B5FD0, "4B5FD0 needs the active AUTOSCENE work 799CA0");
         const std::uint8_t* camera = context->mission_events.camera_override.bytes.data();
         const u32 word = Bytes::load32(camera + 24);
-        if (y == 0x4493E0) {
-            const float t = tick_blend_4493e0(word, context->events.slots[6].flags);
-            result = std::bit_cast<u32>(t);
-            pc_answer_st0(c, t);
-            return true;
-        }
         const std::uint8_t selector = camera[20];
         const Bytes car = ev(a[0]);
         driving::PcDispMatrixContext display{matrices, player_camera_blend(word, context->events.slots[6].flags),

@@ -18,12 +18,12 @@ export VLR_MAC_RENDER_SCALE="${VLR_MAC_RENDER_SCALE:-1}"
 # during a run stay loaded to its end, so that the leak checker sees their
 # globals and can name them in a report (an unloaded library's frames have
 # no name a suppression could match). The sanitizer runtime comes first.
-# The loader's list is read whole before it is searched: a pipe that stops
-# reading at the first match ends its writer with SIGPIPE, which pipefail
-# turns into a failure of the script.
-libraries="$(ldd "$BUILD/VeloraMac")"
+# The runtime is the compiler's own, so a build of a few programs (VLR_TARGET)
+# finds it as a whole build does.
 preload=""
-if [[ $libraries =~ (/[^ ]*libasan[^ ]*) ]]; then preload="${BASH_REMATCH[1]}"; fi
+asan_runtime="$(g++ -print-file-name=libasan.so)"
+asan_runtime="$(readlink -f "$asan_runtime" 2>/dev/null || true)"
+if [ -n "$asan_runtime" ] && [ -e "$asan_runtime" ]; then preload="$asan_runtime"; fi
 for lib in libdbus-1.so.3 libEGL_mesa.so.0 libGLX_mesa.so.0; do
   path="$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')"
   [ -n "$path" ] && preload="$preload:$path"

@@ -875,6 +875,45 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     // The race entries' twin table's cases besides its connected test: each
     // appended, so that the cases before keep their numbers.
     for (TwinCase& k : test::lan_race_entry_cases::result_and_begin_cases()) c.push_back(std::move(k));
+    // The send test of a player with nothing queued while no session is
+    // open: there is no session's count for its own to pass.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4F4B90), *twin_shape_state(0x4F4B90), true);
+        t.name = "a send test without a session";
+        t.placed.push_back(TwinBytes::words(0x7D68AC, {0}));
+        c.push_back(t);
+    }
+    // The send test of a player whose own count has passed the session's,
+    // and of one eight frames unsent, with an extra record waiting and
+    // with none.
+    {
+        struct Held {
+            const char* name;
+            u32 sent, unsent, extra;
+        };
+        for (const Held h : {Held{"a send test of a player past the session's count", 5, 0, 0},
+                             Held{"a send test of a player eight frames unsent with an extra record", 0, 8, 4},
+                             Held{"a send test of a player eight frames unsent with nothing extra", 0, 8, 0}}) {
+            TwinCase t = state_case(lan_race_states::shape_of(0x4F4B90), *twin_shape_state(0x4F4B90), true);
+            t.name = h.name;
+            for (TwinBytes& b : t.placed)
+                if (b.at == twin(twin_state::kHostPlayer)) {
+                    twin_state::put(b.bytes, 596, h.sent);
+                    twin_state::put(b.bytes, twin_state::kFramesUnsent, h.unsent);
+                    twin_state::put(b.bytes, twin_state::kExtraLength, h.extra);
+                }
+            c.push_back(t);
+        }
+    }
+    // The racing count over an entry count past the 75 rows the count
+    // walks at most.
+    {
+        namespace nc = test::network_cars_race_cases;
+        std::vector<TwinBytes> s = nc::race(1000, 1, {nc::finished(900, 40), nc::E{}});
+        s.push_back(TwinBytes::words(nc::kTable, {80}));
+        c.push_back({"the racing count over a count past its 75 rows", 0x456C30, nc::kTable, {}, s, {}, 0, 0xFFFFFFFF});
+        c.back().bulk = true;
+    }
     return c;
 }
 

@@ -172,9 +172,13 @@ void N::race_frame_45a0c0() {
         }
         const X87 s(static_cast<std::int32_t>(call(0x44C940, {memory.u32(car + 104)})));
         const u32 kind = memory.u32(0x78024C);
-        const X87 scale = kind == 0 || kind == 1 || kind == 4 ? X87(memory.f32(0x59DCCC))
-                          : kind == 2 || kind == 3       ? X87(memory.f32(0x6281E8))
-                                                         : X87(0.0f);
+        // Kinds 0, 1 and 4 go by the near scale, 2 and 3 by the far one; any
+        // other counts no progress.
+        X87 scale(0.0f);
+        if (kind == 0 || kind == 1 || kind == 4)
+            scale = X87(memory.f32(0x59DCCC));
+        else if (kind == 2 || kind == 3)
+            scale = X87(memory.f32(0x6281E8));
         const X87 progress = s + X87(memory.f32(car + 4140));
         const float position = (progress * scale).stored();
         if (entry != 0) {

@@ -20,7 +20,9 @@
 #include "frontend/frontend_window.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_text_widget.h"
+#include "install/category_files.h"
 #include "lan/lan_state.h"
+#include "network/pc_network_services.h"
 #include "runtime/object_records.h"
 #include "support/lan_screens_twin_rig.h"
 #include "support/lan_screens_twin_routes.h"
@@ -866,6 +868,12 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
             for (u32 k = 0; k < 10; ++k)
                 if (b.at == kPlayers + kPlayerBytes * k && b.bytes.size() > kStyle) b.bytes[kStyle] = 1;
         add("the ready marks of players in the other style", 0x4465E0, 0, {100, 40, 3}, styled, kAll);
+        // The first player in the room not marked ready (+2140 clear): no
+        // mark of its own, the others' drawn.
+        std::vector<TwinBytes> unready = screens.guest_room_bytes;
+        for (TwinBytes& b : unready)
+            if (b.at == kPlayers && b.bytes.size() > 2140) b.bytes[2140] = 0;
+        add("the ready marks with the first player not ready", 0x4465E0, 0, {100, 40, 3}, unready, kAll);
     }
     // The value bar drawn hidden.
     {
@@ -962,6 +970,45 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
             {boxed, TwinBytes::text(wrapped + tw::kText, "5%% of %s, 50% d, %q and 9%")}, 0);
     }
     for (TwinCase& k : wait_cases_last) c.push_back(std::move(k));
+    // A category group's grade (group 0, categories 0 to 4) over the race
+    // data as the game's race category holds it and the frontend's tables
+    // count it from the same races (the race data loaded): categories with
+    // stages and without, graded and not, from the licence given and from
+    // the active one (0).
+    {
+        namespace tc = test_support;
+        const u32 index = twin(0x600), base_at = twin(0x800), selectors_at = twin(0xC00);
+        const auto put32 = [](std::vector<std::uint8_t>& v, u32 at, u32 word) {
+            for (u32 k = 0; k < 4; ++k) v.at(at + k) = static_cast<std::uint8_t>(word >> (8 * k));
+        };
+        std::string name;
+        for (u32 a = 0x5C1D6C; name.size() < 64 && platform::native_network_u8(a) != 0; ++a)
+            name.push_back(static_cast<char>(platform::native_network_u8(a)));
+        for (const tc::GroupCase& g : tc::group_cases())
+            for (const bool active : {false, true}) {
+                const auto tables = std::make_shared<const platform::LicenseProgressTables>();
+                std::vector<std::uint8_t> licence(tc::kLicenceBytes, 7), base(0x40, 0), selectors(8 * 41, 0);
+                put32(base, 0, 1);
+                for (u32 k = 0; k < 41; ++k) put32(selectors, 8 * k, 100 + k);
+                u32 records = 0;
+                for (u32 k = 0; k < 5; ++k) {
+                    for (u32 j = 0; j < 5; ++j) licence[tc::kCategoryGradeBytes + 5 * k + j] = g.grade_of[k];
+                    for (u32 j = 0; j < g.stages[k]; ++j, ++records) {
+                        base.resize(base.size() + 68, 0);
+                        put32(base, 0x40 + 68 * records, 100 + k);
+                    }
+                }
+                TwinCase t{"a category group's grade over the race data", 0x4E82A0, 0, {0, active ? 0u : rec},
+                           {TwinBytes::raw(active ? 0x7C23E0u : rec, licence),
+                            TwinBytes::words(index, {driving::runtime_category_hash_4f1260(name.c_str()), records, 0x40}),
+                            TwinBytes::raw(base_at, base), TwinBytes::raw(selectors_at, selectors),
+                            TwinBytes::words(0x836350, {index, base_at, 3}), TwinBytes::words(0x836370, {selectors_at})},
+                           {}, g.grade, kAll, 0, {}};
+                t.progress = tables;
+                t.counts_of_the_race_category = true;
+                c.push_back(std::move(t));
+            }
+    }
     return c;
 }
 

@@ -827,6 +827,23 @@ private:
                 context.frontend.event.progress = progress;
             }
         } host_back{context, &fonts_, progress};
+        // Tables counted from the race data the case lays, as the frontend
+        // counts them from the races it loaded: a change to those bytes
+        // changes the two alike.
+        if (c.progress != nullptr && c.counts_of_the_race_category) {
+            platform::LicenseProgressTables& tables = context.frontend.event.progress;
+            tables.flags[3] = memory().find(0x836358, 4) != nullptr && memory().u32(0x836358) == 3 ? 1 : 0;
+            for (u32 category = 0; category < tables.race_counts.size(); ++category) {
+                const u32 word[1] = {category};
+                try {
+                    tables.race_counts[category] =
+                        static_cast<std::uint8_t>(this->translated(0x495930, platform::TranslatedRegisters{}, word));
+                } catch (const std::exception&) {
+                    o.answered = false;
+                    return;
+                }
+            }
+        }
         if (c.heap_full)
             for (u32 n = 1u << 28; n != 0; n >>= 1)
                 while (s.heap->alloc(n) != 0) {

@@ -206,6 +206,22 @@ inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std:
     for (const u32 slot : {0x4C70F0u, 0x4C7360u, 0x4C73A0u, 0x4C73E0u, 0x4C7410u, 0x4C7570u, 0x4C7630u, 0x4C7670u,
                            0x4C76A0u, 0x4C7770u, 0x4C7AB0u, 0x4C7E30u, 0x4C7F30u, 0x4C7FB0u})
         add("the host room's slot", slot, host_room, {}, host_room_bytes, kAll);
+    // The host room opened over a session name the player typed holding a
+    // word of the banned-word list (its words stored each character one
+    // above): the name is cleared.
+    {
+        const u32 word_at = twin(0xF00), map = twin(0xE00);
+        std::vector<std::uint8_t> identity(224);
+        for (u32 b = 0; b < identity.size(); ++b) identity[b] = static_cast<std::uint8_t>(b + 32);
+        std::vector<TwinBytes> banned = host_room_bytes;
+        banned.push_back(TwinBytes::words(0x659890, {word_at, 0}));
+        banned.push_back(TwinBytes::text(word_at, "dbu"));
+        banned.push_back(TwinBytes::words(0x659928, {map}));
+        banned.push_back(TwinBytes::raw(map, identity));
+        // The name as the set-up record holds it, which the room unpacks.
+        banned.push_back(TwinBytes::text(0x65A7A4 + 20, "Tomcat Racing"));
+        add("the host room opened over a banned session name", 0x4C70F0, host_room, {}, banned, kAll);
+    }
     add("the host room's start asked", 0x4C74C0, 0, {}, host_room_bytes, kAll);
     for (const auto& [row, lit] : {std::pair<u32, u32>{0, 1}, {1, 0}, {2, 1}, {5, 0}})
         add("the host room's row", 0x4C7B20, host_room, {row, lit}, host_room_bytes, 0);
@@ -294,6 +310,8 @@ inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std:
     const std::vector<TwinBytes> asking = bytes_of(hosts, kHostsSize);
     for (const u32 slot : {0x4C6390u, 0x4C63F0u, 0x4C6610u, 0x4C6670u, 0x4C6CB0u, 0x4C69C0u})
         add("the host list's slot, its question up", slot, hosts, {}, asking, kAll);
+    // The host list browsing, its opening done: its list drawn, no question.
+    add("the host list drawn while browsing", 0x4C6390, hosts, {}, with_byte(hosts_bytes, 8696, 1), kAll);
     for (const u32 action : {0u, 1u, 2u, 4u})
         add("the host list's question answered", 0x4C6540, hosts, {action}, asking, kAll);
     rig.native(0x4C7570, host_room);
@@ -336,6 +354,13 @@ inline LanScreensLaid lan_screens_twin_screen_cases(LanScreensTwinRig& rig, std:
             without_text(hosts_bytes, true), kAll);
         add("the host list's update while it browses, the chosen host's kind naming no text", 0x4C6CB0, hosts, {},
             with_byte(without_text(hosts_bytes, true), 8696, 1), kAll);
+        // The host list's labels before the player has joined any session:
+        // the last line prints the limit alone.
+        for (const bool named : {false, true}) {
+            std::vector<TwinBytes> alone = named ? hosts_bytes : without_text(hosts_bytes, true);
+            alone.push_back(TwinBytes::words(0x7D68AC, {0}));
+            add("the host list's label refresh with no session", 0x4EDFC0, hosts, {}, std::move(alone), kAll);
+        }
     }
 
     // ---- The screen base under each screen
@@ -646,7 +671,8 @@ inline void lan_screens_twin_room_cases(LanScreensTwinRig& rig, std::vector<Twin
     // A new race over no session, a session another player hosts, and
     // sessions of seven and of more than the ten slots: six race records
     // at most.
-    for (const Session& s : {Session{false, 0, 0}, Session{true, 0, 3}, Session{true, 1, 7}, Session{true, 1, 12}}) {
+    for (const Session& s : {Session{false, 0, 0}, Session{true, 0, 3}, Session{true, 1, 7}, Session{true, 1, 12},
+                             Session{true, 1, 0x80000002}}) {
         add("a new race over the session", 0x4F50D0, 0, with(laid.host_room_bytes, s), 0);
         c.back().mask = 0;
     }

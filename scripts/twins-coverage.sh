@@ -531,11 +531,15 @@ for fam in families:
             nat_b += nb
             tr_b += tb
             no, to = outcomes(nb, prof), outcomes(tb, prof)
-            nat_out.update(no)
-            tr_out.update(to)
             nc, tc = conditions_in(nb, prof), conditions_in(tb, prof)
-            nat_c.update(nc)
-            tr_c.update(tc)
+            # A body two pairs share is counted once: an outcome is taken, or
+            # a condition shown, when either pair's instantiations take it.
+            for into, got in ((nat_out, no), (tr_out, to)):
+                for k, v in got.items():
+                    into[k] = max(into.get(k, 0), v)
+            for into, got in ((nat_c, nc), (tr_c, tc)):
+                for k, v in got.items():
+                    into[k] = v if k not in into or (v[0] and not into[k][0]) else into[k]
             if run != "ci":
                 continue
             ncount = max((b[3] for b in nb), default=0)

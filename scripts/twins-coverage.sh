@@ -28,7 +28,9 @@
 # rows route to, which a target may call itself); the translations
 # are the set lists' bodies (`X(address, F_x, ...)`), an outcome taken if
 # any instantiation took it (a condition shown deciding if any instantiation
-# showed it). fuzz/twins_untaken.txt lists the outcomes that no caller, peer
+# showed it). The case labels that open a dispatch row are the
+# dispatcher's, not the row's: they are left out, the row's body count saying
+# that it ran. fuzz/twins_untaken.txt lists the outcomes that no caller, peer
 # or file can take, with why; they leave the outcomes' denominators, and a
 # condition one of whose outcomes is listed leaves the conditions'.
 # The script fails on a listed outcome that is taken, on a listed line that
@@ -441,11 +443,26 @@ def translation_bodies(address, prof):
                 ran = 0
     return bodies
 
+def row_label(file, form, start, key):
+    # The case labels that open a dispatch row belong to the dispatcher's
+    # switch, not to the row: the switch is entered with the pair's address
+    # alone, and a label beside it names another pair's row. That the row
+    # ran is its body count.
+    if form != "row":
+        return False
+    lines = src(file)
+    ln = start
+    while ln <= len(lines) and re.match(r"\s*(case\b|default\s*:)", lines[ln - 1]):
+        ln += 1
+    if not start <= key[0] < ln:
+        return False
+    return re.match(r"(case\b|default\b)", lines[key[0] - 1][key[1] - 1:]) is not None
+
 def outcomes(bodies, prof):
     out = {}
-    for file, s, e, _, _ in bodies:
+    for file, s, e, _, form in bodies:
         for key, (t, f) in prof[1].get(file, {}).items():
-            if s <= key[0] <= e:
+            if s <= key[0] <= e and not row_label(file, form, s, key):
                 out[(file,) + key + (True,)] = t
                 out[(file,) + key + (False,)] = f
     return out

@@ -47,18 +47,15 @@ struct MarksRig : TwinDiffRig {
     std::uint32_t heap_base() { return lan::state(context()).heap->base(); }
 };
 
-MarksRig& rig() {
-    static MarksRig* r = new MarksRig();
-    return *r;
-}
-
 // Whether one of the chunks found holds the byte at `at`.
 bool holds(const std::vector<std::uint32_t>& chunks, std::uint32_t at) {
     return std::any_of(chunks.begin(), chunks.end(), [at](std::uint32_t c) { return at >= c && at - c < 4096; });
 }
 
 TEST(TwinRigMarks, WritesThroughTheMapAreFoundAndPutBackAndOnePastThemIsCaughtByTheAudit) {
-    MarksRig& r = rig();
+    // A rig of the case's own: its maps view the installed image, which the
+    // test environment drops at the end of every case.
+    MarksRig r;
     // An audited pass compares every chunk; the others find the chunks
     // from the marks alone, eight blocks' marks at a time: one write
     // across two chunks within such a word of marks, one across two words.
@@ -110,7 +107,9 @@ TEST(TwinRigMarks, WritesThroughTheMapAreFoundAndPutBackAndOnePastThemIsCaughtBy
 }
 
 TEST(TwinRigMarks, EveryTwinTableCaseRunsWithNoWriteUnmarked) {
-    MarksRig& r = rig();
+    // A rig of the case's own: its maps view the installed image, which the
+    // test environment drops at the end of every case.
+    MarksRig r;
     r.audit_every(1);
     std::vector<TwinCase> cases;
     namespace t = velora::test;

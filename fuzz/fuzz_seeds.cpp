@@ -47,8 +47,8 @@
 #include "frontend/frontend_scroll_text.h"
 #include "tests/frontend/request_fixture.h"
 #include "tests/frontend/widget_fixture.h"
-#include "fuzz/twins_cases.h"
-#include "fuzz/twins_recorded.h"
+#include "fuzz/twins/shared/twins_cases.h"
+#include "fuzz/twins/shared/twins_recorded.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz/*_fuzz.cpp) in their own clang build and
+# Builds the libFuzzer targets (fuzz/readers/*_fuzz.cpp and
+# fuzz/twins/<family>/twins_<family>_fuzz.cpp) in their own clang build and
 # runs each for a few seconds on the seeds the test writers make. Any crash,
 # sanitizer report or leak ends the script with a failure. The targets run
 # side by side, one a processor, on a fixed budget of processor time, so

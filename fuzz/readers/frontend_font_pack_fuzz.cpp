@@ -1,6 +1,6 @@
 // parse_frontend_font_pack on any bytes.
 #include "frontend/font_pack.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const bool fix = velora::fuzz::take_fixup_flag(data, size);

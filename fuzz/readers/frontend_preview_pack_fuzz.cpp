@@ -1,6 +1,6 @@
 // parse_frontend_preview_pack on any bytes, then the scene lookup and the
 // animation view of what it accepts.
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 #include "install/preview_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontend/frontend_profiles.h"
-#include "fuzz/memory_profile_files.h"
+#include "fuzz/readers/memory_profile_files.h"
 
 namespace {
 

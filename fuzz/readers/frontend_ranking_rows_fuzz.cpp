@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 #include "tests/frontend/ranking_rows_fixture.h"
 
 namespace {

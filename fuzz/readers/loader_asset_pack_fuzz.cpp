@@ -1,5 +1,5 @@
 // parse_loader_asset_pack on any bytes.
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 #include "install/loader_packs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,7 +12,7 @@
 #include "bridge/pc_race_memory.h"
 #include "effects/particle_device.h"
 #include "effects/particles.h"
-#include "fuzz/counting_particle_device.h"
+#include "fuzz/readers/counting_particle_device.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "effects/particle_device.h"
 #include "effects/particles.h"
 #include "effects/race_tuning.h"
-#include "fuzz/counting_particle_device.h"
+#include "fuzz/readers/counting_particle_device.h"
 
 namespace {
 

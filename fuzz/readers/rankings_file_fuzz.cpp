@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/frontend_profiles.h"
-#include "fuzz/memory_profile_files.h"
+#include "fuzz/readers/memory_profile_files.h"
 #include "race_end/race_records_book.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SprAni scene evaluation on any animation body: the static pose and the
 // pose at a frame taken from the input, for every scene. Input: u16 scene
 // count, float frame, then the body; two atlases of 64 x 64.
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 #include "install/gui_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,7 +2,7 @@
 // split at a position its first word names), and the preview reader on
 // every pack it builds: a built pack must always be one the reader accepts
 // or refuses cleanly.
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 #include "install/frontend_packs.h"
 #include "install/preview_pack.h"
 

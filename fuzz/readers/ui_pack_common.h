@@ -2,7 +2,7 @@
 // CRC fixed up on request, then every scene evaluated at an odd frame.
 #pragma once
 
-#include "fuzz/fuzz_support.h"
+#include "fuzz/readers/fuzz_support.h"
 #include "install/gui_pack.h"
 
 namespace velora::fuzz {

@@ -41,7 +41,7 @@
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
 #include "vehicle/course_surface.h"
-#include "twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
-#include "fuzz/twins_course_constants.h"
-#include "fuzz/twins_scene_renderer.h"
+#include "fuzz/twins/course/twins_course_constants.h"
+#include "fuzz/twins/shared/twins_scene_renderer.h"
 #include "d3d9/pc_soft_device.h"
 #include "hud/race_hud_display.h"
 #include "hud/race_hud_runtime.h"
@@ -53,7 +53,7 @@
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
 #include "translated/network_cars/network_cars_set.h"
-#include "twins_st0_driver.h"
+#include "fuzz/twins/shared/twins_st0_driver.h"
 
 namespace twins_course_placement {
 

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
-#include "fuzz/twins_course_constants.h"
+#include "fuzz/twins/course/twins_course_constants.h"
 #include "race_core/driving_routines.h"
 #include "bridge/vlrx86_cpu.h"
 #include "support/twin_rulings_course.h"

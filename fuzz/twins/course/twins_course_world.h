@@ -33,7 +33,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
-#include "fuzz/twins_course_constants.h"
+#include "fuzz/twins/course/twins_course_constants.h"
 #include "install/course_collision.h"
 #include "install/course_world.h"
 #include "support/twin_rulings_traffic.h"

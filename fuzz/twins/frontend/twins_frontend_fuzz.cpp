@@ -76,15 +76,15 @@
 #include "support/twin_rulings_frontend.h"
 #include "twins_frontend_loader.h"
 #include "twins_frontend_owner.h"
-#include "twins_byte_apart.h"
+#include "fuzz/twins/shared/twins_byte_apart.h"
 #include "twins_frontend_screens.h"
 #include "twins_frontend_requests.h"
 #include "twins_frontend_services.h"
 #include "twins_frontend_recorded.h"
-#include "twins_modules_startup.h"
+#include "fuzz/twins/modules/twins_modules_startup.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
-#include "fuzz/twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 
@@ -1133,7 +1133,7 @@ void list_step(Sides& s, const Pair& p, const u8* data, std::size_t size) {
 //
 // Bit 0 of byte 6 routes the show through the configuration screen: its
 // call hook forwards 0x4ED390, with the owner offset ECX gives, to the
-// title widgets' list (fuzz/twins_modules_startup.h), and the translation
+// title widgets' list (fuzz/twins/modules/twins_modules_startup.h), and the translation
 // runs on the same record and items in guest memory. Byte 1 the rows (1 to
 // 8), bytes 8 on their shown and selectable flags, byte 2 the selection
 // and byte 5 the row shown, always one of the rows, as the screen hands it.

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/twins_cases.h"
+#include "fuzz/twins/shared/twins_cases.h"
 #include "install/category_files.h"
 #include "install/race_asset_packs.h"
 #include "network/pc_network_services.h"

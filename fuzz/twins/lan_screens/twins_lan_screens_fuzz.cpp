@@ -33,14 +33,14 @@
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
-#include "fuzz/twins_recorded.h"
+#include "fuzz/twins/shared/twins_recorded.h"
 #include "frontend/frontend_list.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_text_widget.h"
 #include "frontend/frontend_window.h"
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
-#include "fuzz/twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/twins_fuzz_one.h"
+#include "fuzz/twins/shared/twins_fuzz_one.h"
 #include "support/lan_race_twin_rig.h"
-#include "fuzz/twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 

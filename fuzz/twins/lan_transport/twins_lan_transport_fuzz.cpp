@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/twins_fuzz_one.h"
-#include "fuzz/twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fuzz_one.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 

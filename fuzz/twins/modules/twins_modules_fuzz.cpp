@@ -32,7 +32,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/x87_pow.h"
-#include "fuzz/twins_scene_renderer.h"
+#include "fuzz/twins/shared/twins_scene_renderer.h"
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
 #include "hud/race_hud_runtime.h"
@@ -83,7 +83,7 @@
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "tests/race_end/lan_finish_fixture.h"
-#include "twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 #include "twins_modules_states.h"
 #include "race/race_hud_draws.h"
 #include "render/pc_vehicle_draw.h"
@@ -1060,7 +1060,7 @@ velora::driving::Bytes camera_view(Rig& r) {
 }
 
 // The race camera's view and projection over one laid record, stack and
-// blend (fuzz/twins_modules_cameras.h), with the renderer's blocks and
+// blend (fuzz/twins/modules/twins_modules_cameras.h), with the renderer's blocks and
 // device of the renderer's slots. The translation's slot routine stores into
 // the renderer's slots and its device slot calls the device as the step
 // runs; the native step hands both in its device record, which the scene
@@ -1291,7 +1291,7 @@ std::vector<u32> words_of(const u8* bytes, std::size_t size) {
 }
 
 // Race variant 9's model list over one laid race file and one pair of
-// tables (fuzz/twins_modules_models.h).
+// tables (fuzz/twins/modules/twins_modules_models.h).
 namespace mm = velora::test::modules_models;
 
 Rig& models_rig() {
@@ -1389,7 +1389,7 @@ void lay_depth(Rig& r, const Input& in) {
     m.put32(kRenderDeviceTable + 232, kDeviceGetState);
 }
 
-// The configuration screen's row list (fuzz/twins_modules_startup.h): the
+// The configuration screen's row list (fuzz/twins/modules/twins_modules_startup.h): the
 // network set's list routines over the guest record and items.
 namespace mst = velora::test::modules_startup;
 namespace mrq = velora::test::modules_requests;

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/twins_recorded.h"
+#include "fuzz/twins/shared/twins_recorded.h"
 
 namespace twins_modules_recorded {
 

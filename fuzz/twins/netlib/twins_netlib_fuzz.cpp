@@ -6,13 +6,13 @@
 // state; a difference in the answer the caller reads, the guest bytes
 // written, a refusal against an answer or the calls out that both make is
 // printed and traps, unless a ruling (support/lan_twin_rulings.h) names it.
-// Its cases of several calls (fuzz/twins_cases.h) lay the library's
+// Its cases of several calls (fuzz/twins/shared/twins_cases.h) lay the library's
 // singletons and a channel tree as first uses and messages leave them.
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/twins_fuzz_one.h"
-#include "fuzz/twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_fuzz_one.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 

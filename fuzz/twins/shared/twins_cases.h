@@ -22,8 +22,8 @@
 #include "network/pc_network_services.h"
 #include "support/network_twin_cases.h"
 #include "support/race_count_cases.h"
-#include "fuzz/twins_lan_transport_states.h"
-#include "fuzz/twins_shapes.h"
+#include "fuzz/twins/lan_transport/twins_lan_transport_states.h"
+#include "fuzz/twins/shared/twins_shapes.h"
 #include "translated/network/lan_lobby_cases.h"
 #include "translated/network/lan_peer_records_cases.h"
 #include "translated/network/lan_peer_records_steps.h"
@@ -72,7 +72,7 @@ inline std::vector<TwinCase> race_twin_cases() {
     return out;
 }
 
-// The LAN race target's cases laid by a race's states (fuzz/twins_lan_race_states.h).
+// The LAN race target's cases laid by a race's states (fuzz/twins/lan_race/twins_lan_race_states.h).
 inline std::vector<TwinCase> lan_race_laid_cases();
 
 inline TwinCase shaped_case(const TwinShape& shape);
@@ -765,7 +765,7 @@ std::vector<TwinCase> family_cases(const std::uint32_t (&reached)[N]) {
 
 // The transport family's cases of several calls, the transport table's and
 // the peer records table's, in one order for the target and its seeds, then
-// the target's own (fuzz/twins_lan_transport_states.h).
+// the target's own (fuzz/twins/lan_transport/twins_lan_transport_states.h).
 inline std::vector<TwinSteps> transport_family_steps() {
     std::vector<TwinSteps> transport = test::lan_transport_steps::transport_steps();
     const std::size_t before = test::lan_transport_steps::kTransportCasesBeforePeers;
@@ -1334,4 +1334,4 @@ std::vector<TwinSteps> family_steps(const std::uint32_t (&reached)[N], std::vect
 
 }  // namespace velora::fuzz
 
-#include "fuzz/twins_lan_race_states.h"
+#include "fuzz/twins/lan_race/twins_lan_race_states.h"

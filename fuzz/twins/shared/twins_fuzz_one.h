@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/twins_cases.h"
-#include "fuzz/twins_recorded.h"
+#include "fuzz/twins/shared/twins_cases.h"
+#include "fuzz/twins/shared/twins_recorded.h"
 #include "support/twin_diff_rig.h"
 #include "support/twin_recorded_rig.h"
 
@@ -76,7 +76,7 @@ inline int twin_steps_fuzz_one(test_support::TwinDiffRig& rig, const std::vector
 
 // A LAN family's whole target: the rig and the cases of the pairs it
 // reaches, made once, the family's recorded cases first
-// (fuzz/twins_recorded.h); and its cases of several calls, when it has
+// (fuzz/twins/shared/twins_recorded.h); and its cases of several calls, when it has
 // some, and the cases it appends after all the others (each of a listed
 // routine, its answer masked by the routine's shape as the table's are).
 // With VLR_TWIN_RULINGS_HELD set, a recorded case laid as recorded

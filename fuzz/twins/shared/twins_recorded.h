@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
-#include "fuzz/twins_cases.h"
+#include "fuzz/twins/shared/twins_cases.h"
 #include "support/twin_recorded.h"
 
 #ifndef VLR_FUZZ_RECORDED_DIR

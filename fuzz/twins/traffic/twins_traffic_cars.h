@@ -26,7 +26,7 @@
 #include <cstring>
 
 #include "support/traffic_car_twins.h"
-#include "twins_byte_apart.h"
+#include "fuzz/twins/shared/twins_byte_apart.h"
 #include "support/twin_rulings_traffic.h"
 #include "support/twin_rulings_traffic_cars.h"
 

@@ -23,7 +23,7 @@
 // The native pass works out itself what the translation asks the service
 // for (its own hits 0x476260, the session words 0x46C500, 0x55A930 and
 // 0x45C440): those are no difference. Its input after byte 0 is the
-// collision target's layout (fuzz/network_cars_collision_fuzz.cpp): an
+// collision target's layout (fuzz/readers/network_cars_collision_fuzz.cpp): an
 // 8-byte head (car count byte, race state, game mode; the present-slot
 // mask), then per car of slots 8 to 15 a 224-byte record laid over its car
 // work's fields; past the eight records, pokes of the words the records
@@ -89,8 +89,8 @@
 #include "twins_traffic_lan_start.h"
 #include "twins_traffic_marks.h"
 #include "twins_traffic_router.h"
-#include "twins_st0_driver.h"
-#include "fuzz/twins_fresh_fill.h"
+#include "fuzz/twins/shared/twins_st0_driver.h"
+#include "fuzz/twins/shared/twins_fresh_fill.h"
 
 namespace {
 

@@ -43,7 +43,7 @@
 
 #include "install/race_asset_packs.h"
 #include "support/traffic_car_twins.h"
-#include "twins_byte_apart.h"
+#include "fuzz/twins/shared/twins_byte_apart.h"
 #include "twins_traffic_lan_cars.h"
 
 namespace twins_traffic_lan_start {

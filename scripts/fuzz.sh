@@ -101,7 +101,7 @@ TWIN_MAX_LEN=258
 # A target left to start from nothing rarely gets past its header checks.
 for target in "${TARGETS[@]}"; do
   if [ -n "$target" ] && [ ! -d "$SEEDS/$target" ]; then
-    echo "fuzz: $target has no seeds (fuzz/fuzz_seeds.cpp writes them)" >&2
+    echo "fuzz: $target has no seeds (fuzz/readers/*_seeds.cpp or fuzz/twins/<family>/twins_<family>_seeds.cpp writes them)" >&2
     exit 1
   fi
 done

@@ -271,7 +271,7 @@ void race_end_lan_ratings_seeds(const std::string& folder) {
 
 // The race HUD: NAVI_PUB over input-made tables and blocks (short inputs
 // leave the rest zero), and the mission manager's two walks.
-void race_hud_navi_seeds(const std::string& folder) {
+void race_hud_navi_and_missions_seeds(const std::string& folder) {
     write(folder, "race_hud_navi_fuzz", "zero_tables", std::vector<std::uint8_t>(512, 0), false);
     write(folder, "race_hud_navi_fuzz", "ones", std::vector<std::uint8_t>(8192, 1), false);
     std::vector<std::uint8_t> select;
@@ -581,7 +581,7 @@ void readers_race_seeds(const std::string& folder) {
     race_end_miles_seeds(folder);
     race_end_comm_race_seeds(folder);
     race_end_lan_ratings_seeds(folder);
-    race_hud_navi_seeds(folder);
+    race_hud_navi_and_missions_seeds(folder);
     race_hud_draws_seeds(folder);
     traffic_network_seeds(folder);
     race_variant9_seeds(folder);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (fuzz/*_fuzz.cpp) in their own clang build and
+# Builds the libFuzzer targets (fuzz/readers/*_fuzz.cpp and
+# fuzz/twins/<family>/twins_<family>_fuzz.cpp) in their own clang build and
 # runs each for a few seconds on the seeds the test writers make. Any crash,
 # sanitizer report or leak ends the script with a failure. The targets run
 # side by side, one a processor, on a fixed budget of processor time, so
@@ -100,7 +101,7 @@ TWIN_MAX_LEN=258
 # A target left to start from nothing rarely gets past its header checks.
 for target in "${TARGETS[@]}"; do
   if [ -n "$target" ] && [ ! -d "$SEEDS/$target" ]; then
-    echo "fuzz: $target has no seeds (fuzz/fuzz_seeds.cpp writes them)" >&2
+    echo "fuzz: $target has no seeds (fuzz/readers/*_seeds.cpp or fuzz/twins/<family>/twins_<family>_seeds.cpp writes them)" >&2
     exit 1
   fi
 done

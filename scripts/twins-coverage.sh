@@ -148,7 +148,7 @@ for m in re.finditer(r"X\((0x[0-9A-Fa-f]+),\s*([a-z_]+)\)", read("tests/support/
     pairs[int(m.group(1), 16)] = m.group(2)
 reached = {}
 for fam in families:
-    text = read(f"fuzz/twins_{fam}_fuzz.cpp")
+    text = read(f"fuzz/twins/{fam}/twins_{fam}_fuzz.cpp")
     m = re.search(r"kTwinPairsReached\[\]\s*=\s*\{(.*?)\};", text, re.S)
     body = re.sub(r"//[^\n]*", "", m.group(1)) if m else ""
     reached[fam] = [int(v, 16) for v in re.findall(r"0[xX][0-9A-Fa-f]+", body)]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the twin calls that the project's own flows make as the differential
 # targets' recorded cases (fuzz/recorded/<family>/<address>_<n>.twin, read
-# by fuzz/twins_recorded.h and written as seeds by fuzz_seeds): runs the
+# by fuzz/twins/shared/twins_recorded.h and written as seeds by fuzz_seeds): runs the
 # two-copy lobby, room and race cases (LanFresh and LanTransportCopies of
 # tests/lan/*copies*_test.cpp) and the LAN screens' cases (SCREEN_FLOWS
 # below; the hostile peers' cases are left out, as their states are no

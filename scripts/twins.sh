@@ -2,7 +2,7 @@
 # After a build: the twin registry's pairs (tests/support/twin_registry.h,
 # printed by build/tests/vlr_twin_registry) by family, how many of each
 # family a differential target reaches (the kTwinPairsReached array of each
-# fuzz/twins_<family>_fuzz.cpp), each pair no target reaches with its reason
+# fuzz/twins/<family>/twins_<family>_fuzz.cpp), each pair no target reaches with its reason
 # (fuzz/twins_unreached.txt), the pairs the project's own flows reach (those
 # scripts/twins-record.sh saw, fuzz/recorded/reached.txt, and those it kept
 # a call of in fuzz/recorded) and how many of them a target seeds, each
@@ -22,7 +22,7 @@ if [ ! -x "$TOOL" ]; then
 fi
 registry="$("$TOOL")"
 shopt -s nullglob
-targets=("$ROOT"/fuzz/twins_*_fuzz.cpp)
+targets=("$ROOT"/fuzz/twins/*/twins_*_fuzz.cpp)
 reasons="$ROOT/fuzz/twins_unreached.txt"
 [ -f "$reasons" ] || reasons=/dev/null
 
@@ -32,7 +32,7 @@ reasons="$ROOT/fuzz/twins_unreached.txt"
 {
   printf '%s\n' "$registry" | sed 's/^/P /'
   for f in "${targets[@]}"; do
-    awk -v file="fuzz/$(basename "$f")" '
+    awk -v file="${f#"$ROOT"/}" '
       /kTwinPairsReached\[\][[:space:]]*=[[:space:]]*\{/ { inside = 1; found = 1; sub(/.*\{/, "") }
       inside {
         line = $0

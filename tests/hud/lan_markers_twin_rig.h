@@ -4,7 +4,7 @@
 // computes them (the same matrix stack, the car's place on screen and the
 // course sight test), its drawing callees recorded as the display records
 // them. Free of the test framework, so that the modules differential target
-// runs the same race (fuzz/twins_modules_hud.h).
+// runs the same race (fuzz/twins/modules/twins_modules_hud.h).
 #pragma once
 
 #include <array>

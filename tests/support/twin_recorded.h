@@ -3,7 +3,7 @@
 // take them (a register row's registers first), and the guest bytes the
 // flow had changed at the call, as the memory mapped them, each a run of
 // bytes at its address. Read back as a twin case of the family's target
-// (fuzz/twins_cases.h), which places the runs and makes the call as it
+// (fuzz/twins/shared/twins_cases.h), which places the runs and makes the call as it
 // does a table's case.
 //
 // One file a call, little-endian: "VLRTWIN1", the routine, the object, the

@@ -1,7 +1,7 @@
 // The twins: every game address that has both a native body in this
 // program and a translation in a set (translated/<set>/<set>_list.h), each
 // with the family of the differential target that runs the two bodies over
-// one guest state (fuzz/twins_<family>_fuzz.cpp).
+// one guest state (fuzz/twins/<family>/twins_<family>_fuzz.cpp).
 //
 // A native body counts when it names its address in its own code, in one of
 // the three forms the native folders use:

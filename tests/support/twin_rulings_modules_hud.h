@@ -2,7 +2,7 @@
 // display's native HUD elements and the bulk set's bodies of the same game
 // routines, compared as draw lists: each a predicate over the laid race
 // with its reason, read by the HUD twin tables (tests/hud/) and by the
-// modules differential target (fuzz/twins_modules_hud.h), so that both pass
+// modules differential target (fuzz/twins/modules/twins_modules_hud.h), so that both pass
 // exactly the races named here.
 #pragma once
 

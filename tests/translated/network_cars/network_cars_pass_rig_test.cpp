@@ -1,4 +1,4 @@
-// The traffic twins target's rig (fuzz/twins_traffic_fuzz.cpp) over inputs
+// The traffic twins target's rig (fuzz/twins/traffic/twins_traffic_fuzz.cpp) over inputs
 // run one after another in one process, as a fuzzing run runs them: each
 // input meets the state the input before it met, whatever that one did.
 // The target traps on any difference between the twins, so a child that
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../fuzz/twins_traffic_fuzz.cpp"
+#include "../../../fuzz/twins/traffic/twins_traffic_fuzz.cpp"
 
 namespace velora::test {
 namespace {

@@ -1,6 +1,0 @@
-// parse_shared_ui_pack on any bytes.
-#include "fuzz/ui_pack_common.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return velora::fuzz::run_ui_pack(velora::platform::parse_shared_ui_pack, data, size);
-}

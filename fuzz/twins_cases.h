@@ -1062,6 +1062,42 @@ inline TwinSteps session_poll_kept_steps() {
     return c;
 }
 
+// The name map (0x48FD90, its source in ECX, its destination and limit
+// on the stack) over the image's kind of map, which drops the dot and
+// keeps only the first space: a name with control bytes below the map,
+// dots and several spaces, mapped whole and cut at its limit.
+inline TwinSteps name_map_steps() {
+    using test_support::twin;
+    constexpr std::uint32_t kMapWord = 0x659928;
+    const std::uint32_t name = twin(0x200), to = twin(0x300), map = twin(0xA00);
+    std::vector<std::uint8_t> identity(224);
+    for (std::uint32_t b = 0; b < identity.size(); ++b) identity[b] = static_cast<std::uint8_t>(b + 32);
+    TwinSteps c{"the name map over control bytes, dots and spaces",
+                {TwinBytes::words(kMapWord, {map}), TwinBytes::raw(map, identity),
+                 TwinBytes::text(name, std::string("c\x07" "a.t x\x1F y.z  w")),
+                 TwinBytes::raw(to, std::vector<std::uint8_t>(24, 0xCC))},
+                {}, {}};
+    c.steps.push_back({{"the name mapped whole", 0x48FD90, name, {to, 17}, {}, {}}});
+    c.steps.push_back({{"the name cut at its limit", 0x48FD90, name, {to, 4}, {}, {}}});
+    // The bulk set holds its translation.
+    for (test_support::TwinStep& step : c.steps) step.call.bulk = true;
+    return c;
+}
+
+// The criteria record (0x48F950) of a course set past the four the option
+// menu offers, a word an option's byte makes: the set's two words are left
+// as they were, the other choices taken.
+inline TwinSteps criteria_past_the_sets_steps() {
+    namespace r = test::lan_records_cases;
+    TwinBytes indices = TwinBytes::raw(r::kIndices, std::vector<std::uint8_t>(40, 0));
+    const std::uint32_t words[10] = {2, 3, 5, 4, 5, 1, 2, 3, 1, 2};
+    for (std::size_t i = 0; i < 40; ++i) indices.bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    TwinSteps c{"the criteria record of a set past the menu's four",
+                {r::W(r::kCriteria, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}), indices}, {}, {}};
+    c.steps.push_back({{"the criteria", 0x48F950, r::kNetObject, {}, {}, {}}});
+    return c;
+}
+
 // A record request's reset (0x435FF0) whose owned object's class names
 // no destructor: both refuse at the call.
 inline TwinSteps record_reset_steps() {
@@ -1286,7 +1322,8 @@ inline std::vector<TwinSteps> session_family_steps() {
     return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
             error_notice_steps(), a, lan_session_host_gone_steps(), link_wait_without_a_host_steps(),
             guest_link_steps(), game_session_start_steps(), record_reset_steps(),
-            host_open_steps(), session_poll_kept_steps()};
+            host_open_steps(), session_poll_kept_steps(), name_map_steps(),
+            criteria_past_the_sets_steps()};
 }
 
 // The network library family's cases of several calls. The service

@@ -1098,6 +1098,33 @@ inline TwinSteps criteria_past_the_sets_steps() {
     return c;
 }
 
+// A join's wait over a session whose own record is gone, then run out on
+// the host list over a host count past the table's 25, a word no search
+// leaves but one byte makes: the scan from the selected host stops at the
+// table's end, no host past it tried.
+inline TwinSteps join_wait_steps();
+inline TwinSteps join_past_the_table_steps() {
+    using test_support::TwinStep;
+    using test_support::twin;
+    constexpr std::uint32_t kEvent = 0x830BF0, kHostCount = 0x659930, kHosts = 0x7DBDB8, kHostEntry = 144,
+                            kHostList = 7, kRequest = 0x68C81C;
+    const TwinSteps wait = join_wait_steps();
+    TwinSteps c{"a join's wait run out over a host count past the table", wait.placed, {}, {}};
+    // First a frame of the wait in a session whose own record is gone.
+    c.steps.push_back({{"a frame of the wait with no own record", 0x491CD0, twin(0), {},
+                        {TwinBytes::words(twin(0) + 20, {6, 0}), TwinBytes::words(twin(twin_state::kSession) + 88, {0})},
+                        {}}});
+    TwinStep s{{"the wait out on the host list, the last hosts without an address", 0x491CD0, twin(0), {},
+                {TwinBytes::words(twin(0) + 20, {6, 600}), TwinBytes::words(twin(twin_state::kGuestPlayer) + 8, {0}),
+                 TwinBytes::words(kEvent, {0}), TwinBytes::words(kRequest, {0}),
+                 TwinBytes::words(kHostCount, {30, 22}),
+                 TwinBytes::raw(kHosts + kHostEntry * 23, std::vector<std::uint8_t>(2 * kHostEntry, 0))},
+                {}}};
+    s.call.top_screen = kHostList;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
 // A record request's reset (0x435FF0) whose owned object's class names
 // no destructor: both refuse at the call.
 inline TwinSteps record_reset_steps() {
@@ -1323,7 +1350,7 @@ inline std::vector<TwinSteps> session_family_steps() {
             error_notice_steps(), a, lan_session_host_gone_steps(), link_wait_without_a_host_steps(),
             guest_link_steps(), game_session_start_steps(), record_reset_steps(),
             host_open_steps(), session_poll_kept_steps(), name_map_steps(),
-            criteria_past_the_sets_steps()};
+            criteria_past_the_sets_steps(), join_past_the_table_steps()};
 }
 
 // The network library family's cases of several calls. The service

@@ -47,6 +47,7 @@ std::uint32_t record_manager_reset_4940d0(driving::Bytes manager, driving::Bytes
     return 1;
 }
 
+// x86 0x4940D0 over the frontend's own manager and request.
 std::uint32_t FrontendRecordManager::reset() {
     return record_manager_reset_4940d0(driving::Bytes(manager.data(), manager.size()),
                                        driving::Bytes(request.data(), request.size()), services);

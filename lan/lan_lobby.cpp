@@ -458,12 +458,11 @@ u32 N::join_454b00(u32 index, u32 flag) {
     if ((flag & 0xFF) != 0) return 0;
     // The stored name, cut to its 16-byte fields.
     const u32 name = 0x659952 + 16 * index;
-    for (const u32 to : {0x830C10u, 0x830C20u})
-        for (u32 i = 0; i < 16; ++i) {
-            const u8 c = i == 15 ? 0 : memory.u8(name + i);
-            memory.put8(to + i, c);
-            if (c == 0) break;
-        }
+    for (const u32 to : {0x830C10u, 0x830C20u}) {
+        u32 i = 0;
+        for (; i < 15 && memory.u8(name + i) != 0; ++i) memory.put8(to + i, memory.u8(name + i));
+        memory.put8(to + i, 0);
+    }
     call(0x438A80, {index}, 0x98AB00);
     return 0;
 }

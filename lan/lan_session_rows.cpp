@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lan/lan_race.h"
 #include "lan/lan_state.h"
 #include "runtime/service_hole.h"
 #include "translated/network/network_set.h"
@@ -107,7 +108,12 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x454260: return give(n.session_event_454260(self));
     case 0x490020: n.listener_reset_490020(self); return give(0);
     case 0x490530: n.close_490530(self, a0); return give(0);
-    case 0x454C60: n.start_session_454c60(self, a0 & 0xFF); return give(0);
+    case 0x454C60:
+        // The LAN game session's start takes the own address from the
+        // library, which only its translation asks: left to it.
+        if (self == race::kLanSession) return false;
+        n.start_session_454c60(self, a0 & 0xFF);
+        return give(0);
     case 0x430690: n.start_session_454c60(0x988DC8, 1); return give(0);
     case 0x454200: n.end_session_454200(self); return give(0);
     case 0x454060: n.colour_454060(self); return give(0);

@@ -175,9 +175,10 @@ struct FrontendRecordManager {
     std::vector<std::uint8_t> request = std::vector<std::uint8_t>(kRequestSize, 0);
     FrontendRecordServices services;
 
-    // x86 0x4940D0 (frontend/frontend_record_manager.cpp): resets the record
-    // request (x86 0x435FF0) and, only when that succeeds, the rows, the
-    // slots and the row counts. 1, or 0 with nothing else changed.
+    // The game's manager reset (x86 0x4940D0, frontend/frontend_record_manager.cpp)
+    // over these bytes: resets the record request (x86 0x435FF0) and, only when
+    // that succeeds, the rows, the slots and the row counts. 1, or 0 with
+    // nothing else changed.
     std::uint32_t reset();
 };
 

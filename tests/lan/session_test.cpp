@@ -350,6 +350,27 @@ TEST(LanSession, StartAsHostAndAsGuest) {
     }
 }
 
+// The dispatch starts the lobby's session itself and leaves the LAN game
+// session's start to its translation, which asks the library for the
+// own player's address where the lobby's start takes the local one.
+TEST(LanSession, TheGameSessionsStartIsLeftToItsTranslation) {
+    Session t;
+    t.m.put32(0x7D6894, MemoryLan::ip("10.0.0.2"));
+    const u32 args[1] = {1};
+    for (const auto& [session, answered] : {std::pair{kLanSession, false}, std::pair{0x988DC8u, true}}) {
+        std::memset(t.m.at(session + 4, 168, true), 0, 168);
+        t.m.put32(session + 84, 0xFFFFFFFF);
+        t.m.put32(lan::kSessionWord, session);
+        t.m.put32(session + 20, 3);
+        t.m.put32(session + 88, 0x5A5A5A5A);
+        u32 r = 0xFFFFFFFF;
+        EXPECT_EQ(lan::network_native_row(context(), t.s, 0x454C60, session, args, 1, r), answered) << std::hex << session;
+        // Declined, the row has touched nothing of the session.
+        EXPECT_EQ(t.m.u32(session + 20), answered ? 1u : 3u) << std::hex << session;
+        EXPECT_EQ(t.m.u32(session + 88) == 0x5A5A5A5A, !answered) << std::hex << session;
+    }
+}
+
 // Closing: the host says goodbye (4) to every other player not yet gone,
 // a guest (0) to its host; the list is emptied and the session ended.
 TEST(LanSession, CloseSendsGoodbyesAndEmptiesTheList) {

@@ -958,6 +958,189 @@ inline TwinSteps link_wait_without_a_host_steps() {
     return c;
 }
 
+// A linking guest's frames from the guest frames' state, each laying its
+// own link work: an id the host lists that no player holds, with more
+// listed after it; a player below the own already heard; then the own
+// state block written through the comparing write into a buffer of its
+// own, again as the last frame left it, and again over a buffer whose
+// first byte the write changes at the same length; link state 0 telling
+// its linking players; and the mode's second flag over each state of the
+// start test.
+inline TwinSteps guest_link_steps() {
+    namespace ts = twin_state;
+    using test_support::twin;
+    constexpr std::uint32_t kStatePacket = 0x63D930, kLinkClock = 0x830C04, kComparingWrite = 0x491940;
+    TwinSteps all = session_update_steps(false);
+    TwinSteps c{"a linking guest's frames over each state of its link work, its state block and its start test", all.placed,
+                all.peers, {}};
+    const std::uint32_t session = twin(ts::kSession), own = twin(ts::kGuestPlayer), third = twin(0x200);
+    const std::uint32_t table = twin(0x1F00), buffer = twin(0x1F40);
+    auto word = [](std::uint32_t at, std::uint32_t v) { return TwinBytes::words(at, {v}); };
+    auto frame = [&](const char* note, std::vector<TwinBytes> placed) {
+        c.steps.push_back({{note, 0x490940, twin(0), {}, std::move(placed), {}}});
+    };
+    frame("link state 2, an id no player holds listed before two more",
+          {word(own + 12, 2), word(session + 84, 3), TwinBytes::raw(session + 64, {5, 0, 9, 0, 6, 0})});
+    frame("link state 1, the player below the own heard",
+          {word(own + 12, 1), word(kLinkClock, 6), TwinBytes::raw(third + 16, {1})});
+    frame("the own state block written through the comparing write",
+          {word(own + 12, 0), TwinBytes::words(table, {kComparingWrite}),
+           TwinBytes::raw(buffer, std::vector<std::uint8_t>(0x80, 0x5C)),
+           TwinBytes::words(kStatePacket, {table, buffer, 0, 0x80, 0})});
+    frame("the own state block as the last frame wrote it", {});
+    frame("the own state block at the same length over a changed byte", {TwinBytes::raw(buffer, {0})});
+    // Link state 0 with its clock due: a player linking and heard, another
+    // linking and not, each told which.
+    const std::uint32_t host = twin(ts::kHostPlayer);
+    frame("link state 0, a linking player heard and one not",
+          {word(own + 12, 0), word(kLinkClock, 6), word(third + 12, 1), TwinBytes::raw(third + 16, {1}),
+           word(host + 12, 1), TwinBytes::raw(host + 16, {0})});
+    // The mode's second flag over each state of the start test, each frame
+    // laying the packet slot, the generations and the line-up whole: none
+    // ahead; one ahead without the own player in the line-up; a start in
+    // the slot; one ahead with the own player (id 8) in it, whose start
+    // goes on.
+    constexpr std::uint32_t kFlags = 0x659944, kPacketSlot = 0x63AA78, kRaceRecords = 0x7D68E0, kGeneration = 0x7D68A4;
+    const std::vector<std::uint8_t> no_line_up(20 * 6, 0);
+    auto start_state = [&](std::uint32_t ahead, std::uint32_t slot, std::uint32_t length, std::uint8_t listed) {
+        std::vector<std::uint8_t> line_up = no_line_up;
+        line_up[0] = listed;
+        return std::vector<TwinBytes>{word(own + 12, 5), word(kFlags, 2), TwinBytes::words(kPacketSlot, {slot, length, 0, 0}),
+                                      TwinBytes::words(kGeneration, {ahead, 1}), word(session + 96, listed != 0 ? 1 : 0),
+                                      TwinBytes::raw(kRaceRecords, line_up)};
+    };
+    frame("the mode's second flag, no start generation ahead", start_state(1, 0, 0, 0));
+    frame("the mode's second flag, a start generation ahead, the own player not in the line-up", start_state(2, 0, 0, 4));
+    std::vector<std::uint8_t> start(16, 0);
+    start[0] = 24;
+    ts::put(start, 5, 3);
+    // Taken as it stands with the mode's first flag besides, the own
+    // player in the lobby.
+    std::vector<TwinBytes> slotted = start_state(1, twin(0x1E40), 13, 0);
+    slotted.push_back(TwinBytes::raw(twin(0x1E40), start));
+    slotted.push_back(word(kFlags, 3));
+    slotted.push_back(word(own + 8, 3));
+    frame("the mode's second flag, a start in the packet slot", slotted);
+    frame("the mode's second flag, a start generation ahead, the own player in the line-up", start_state(2, 0, 0, 8));
+    return c;
+}
+
+// The LAN game session started as its host, as the host's publisher starts
+// it: the native row leaves it to the translation, which asks the library
+// for the own address.
+inline TwinSteps game_session_start_steps() {
+    constexpr std::uint32_t kCurrent = 0x7D68AC, kLanSession = 0x98A650;
+    TwinSteps c{"the LAN game session started as its host", {TwinBytes::words(kCurrent, {kLanSession})}, {}, {}};
+    c.steps.push_back({{"the game session's start", 0x454C60, kLanSession, {1}, {}, {}}});
+    return c;
+}
+
+// The host open (0x431B10) told a flag of 0, which its caller never
+// passes: the defaults the flag's test stores are replaced by the
+// settings read after it, so the open is the same as with 1.
+inline TwinSteps host_open_steps() {
+    constexpr std::uint32_t kLimits = 0x65A7B1, kSettings = 0x77FF90;
+    TwinSteps c{"the host open told a flag of 0", {TwinBytes::raw(kLimits, {4, 2}), TwinBytes::words(kSettings, {9, 9})},
+                {}, {}};
+    c.steps.push_back({{"the open", 0x431B10, 0, {0}, {}, {}}});
+    return c;
+}
+
+// The session poll (0x454B00) signed out and told to keep its state, a
+// flag no caller passes but that an argument's byte makes: the sign-in
+// lists the names and stops before the stored name's copy.
+inline TwinSteps session_poll_kept_steps() {
+    using test_support::twin;
+    constexpr std::uint32_t kEventClear = 0x48F900;
+    const std::uint32_t listener = twin(0x300), table = twin(0x340);
+    TwinSteps c{"the session poll told to keep its state",
+                {TwinBytes::raw(0x7D68BC, {0}), TwinBytes::raw(0x830C10, std::vector<std::uint8_t>(32, 0xCC)),
+                 TwinBytes::words(table, {0, kEventClear}), TwinBytes::words(listener, {table, 3, 0, 0, 0}),
+                 TwinBytes::words(0x98A650 + 12, {listener})},
+                {}, {}};
+    c.steps.push_back({{"the poll", 0x454B00, 0, {2, 1}, {}, {}}});
+    return c;
+}
+
+// The name map (0x48FD90, its source in ECX, its destination and limit
+// on the stack) over the image's kind of map, which drops the dot and
+// keeps only the first space: a name with control bytes below the map,
+// dots and several spaces, mapped whole and cut at its limit.
+inline TwinSteps name_map_steps() {
+    using test_support::twin;
+    constexpr std::uint32_t kMapWord = 0x659928;
+    const std::uint32_t name = twin(0x200), to = twin(0x300), map = twin(0xA00);
+    std::vector<std::uint8_t> identity(224);
+    for (std::uint32_t b = 0; b < identity.size(); ++b) identity[b] = static_cast<std::uint8_t>(b + 32);
+    TwinSteps c{"the name map over control bytes, dots and spaces",
+                {TwinBytes::words(kMapWord, {map}), TwinBytes::raw(map, identity),
+                 TwinBytes::text(name, std::string("c\x07" "a.t x\x1F y.z  w")),
+                 TwinBytes::raw(to, std::vector<std::uint8_t>(24, 0xCC))},
+                {}, {}};
+    c.steps.push_back({{"the name mapped whole", 0x48FD90, name, {to, 17}, {}, {}}});
+    c.steps.push_back({{"the name cut at its limit", 0x48FD90, name, {to, 4}, {}, {}}});
+    // The bulk set holds its translation.
+    for (test_support::TwinStep& step : c.steps) step.call.bulk = true;
+    return c;
+}
+
+// The criteria record (0x48F950) of a course set past the four the option
+// menu offers, a word an option's byte makes: the set's two words are left
+// as they were, the other choices taken.
+inline TwinSteps criteria_past_the_sets_steps() {
+    namespace r = test::lan_records_cases;
+    TwinBytes indices = TwinBytes::raw(r::kIndices, std::vector<std::uint8_t>(40, 0));
+    const std::uint32_t words[10] = {2, 3, 5, 4, 5, 1, 2, 3, 1, 2};
+    for (std::size_t i = 0; i < 40; ++i) indices.bytes[i] = static_cast<std::uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    TwinSteps c{"the criteria record of a set past the menu's four",
+                {r::W(r::kCriteria, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}), indices}, {}, {}};
+    c.steps.push_back({{"the criteria", 0x48F950, r::kNetObject, {}, {}, {}}});
+    return c;
+}
+
+// A join's wait over a session whose own record is gone, then run out on
+// the host list over a host count past the table's 25, a word no search
+// leaves but one byte makes: the scan from the selected host stops at the
+// table's end, no host past it tried.
+inline TwinSteps join_wait_steps();
+inline TwinSteps join_past_the_table_steps() {
+    using test_support::TwinStep;
+    using test_support::twin;
+    constexpr std::uint32_t kEvent = 0x830BF0, kHostCount = 0x659930, kHosts = 0x7DBDB8, kHostEntry = 144,
+                            kHostList = 7, kRequest = 0x68C81C;
+    const TwinSteps wait = join_wait_steps();
+    TwinSteps c{"a join's wait run out over a host count past the table", wait.placed, {}, {}};
+    // First a frame of the wait in a session whose own record is gone.
+    c.steps.push_back({{"a frame of the wait with no own record", 0x491CD0, twin(0), {},
+                        {TwinBytes::words(twin(0) + 20, {6, 0}), TwinBytes::words(twin(twin_state::kSession) + 88, {0})},
+                        {}}});
+    TwinStep s{{"the wait out on the host list, the last hosts without an address", 0x491CD0, twin(0), {},
+                {TwinBytes::words(twin(0) + 20, {6, 600}), TwinBytes::words(twin(twin_state::kGuestPlayer) + 8, {0}),
+                 TwinBytes::words(kEvent, {0}), TwinBytes::words(kRequest, {0}),
+                 TwinBytes::words(kHostCount, {30, 22}),
+                 TwinBytes::raw(kHosts + kHostEntry * 23, std::vector<std::uint8_t>(2 * kHostEntry, 0))},
+                {}}};
+    s.call.top_screen = kHostList;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
+// A record request's reset (0x435FF0) whose owned object's class names
+// no destructor: both refuse at the call.
+inline TwinSteps record_reset_steps() {
+    using test_support::twin;
+    const std::uint32_t request = twin(0), object = twin(0x400), table = twin(0x480);
+    std::vector<std::uint8_t> bytes(920, 0);
+    twin_state::put(bytes, 48, object);
+    TwinBytes laid = TwinBytes::raw(request, bytes);
+    laid.resolved = true;
+    TwinSteps c{"a record request reset over an owned object with no destructor",
+                {laid, TwinBytes::words(object, {table}), TwinBytes::words(table, {0})}, {}, {}};
+    c.steps.push_back({{"the reset", 0x435FF0, request, {}, {}, {}}});
+    c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
+    return c;
+}
+
 // The join's frame (0x491CD0) while it waits for the host, over a guest's
 // session as a routine's state lays it: a frame of the wait, a failure
 // posted, the own player joined, and the 601st frame with another screen
@@ -1040,6 +1223,9 @@ inline TwinSteps setup_level_steps() {
     level("level 2 over kind 14 and none of 15 or 16", 2, 0, 18, 14, 18);
     level("level 1 over no kind 14 course", 1, 0, 14, 18, 18);
     level("level 4 with no course of the upper bits", 4, 0, 14, 17, 18);
+    // The table's words are the car classes as well: an open course whose
+    // word is a kind no group holds counts for none.
+    level("level 3 over open courses of kinds outside the groups", 3, 0, 18, 13, 19);
     return c;
 }
 
@@ -1161,7 +1347,10 @@ inline std::vector<TwinSteps> session_family_steps() {
     a.steps.push_back(frame("the request again at 15, another host's reply", {TwinBytes::raw(listener + 20, {15})},
                             reply(2, 1, 5, 0), 7));
     return {c, session_update_steps(false), session_update_steps(true), join_wait_steps(), setup_level_steps(),
-            error_notice_steps(), a, lan_session_host_gone_steps(), link_wait_without_a_host_steps()};
+            error_notice_steps(), a, lan_session_host_gone_steps(), link_wait_without_a_host_steps(),
+            guest_link_steps(), game_session_start_steps(), record_reset_steps(),
+            host_open_steps(), session_poll_kept_steps(), name_map_steps(),
+            criteria_past_the_sets_steps(), join_past_the_table_steps()};
 }
 
 // The network library family's cases of several calls. The service

@@ -101,8 +101,10 @@ inline std::vector<TwinCase> lan_records_twin_cases() {
     std::vector<TwinCase> t;
     // ---- The busy test -------------------------------------------------------
     t.push_back({"busy: an empty chain", 0x453CA0, kSession, {}, {W(kSession + 12, {0})}, {}, 0, 0xFF, 0, {}});
+    // The session's open byte laid clear, not left to the block's fresh bytes.
     t.push_back({"busy: the network holder in state 1, the session closed", 0x453CA0, kSession, {},
-                 {W(kSession + 12, {kHolder}), W(kHolder + 4, {1}), W(kHolder + 16, {0})}, {}, 0, 0xFF, 0, {}});
+                 {W(kSession + 12, {kHolder}), B(kSession + 5, {0}), W(kHolder + 4, {1}), W(kHolder + 16, {0})}, {}, 0,
+                 0xFF, 0, {}});
     t.push_back({"busy: the network holder in state 1, the session open", 0x453CA0, kSession, {},
                  {W(kSession + 12, {kHolder}), B(kSession + 5, {1}), W(kHolder + 4, {1}), W(kHolder + 16, {0})}, {}, 1,
                  0xFF, 0, {}});

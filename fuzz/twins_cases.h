@@ -1335,3 +1335,4 @@ std::vector<TwinSteps> family_steps(const std::uint32_t (&reached)[N], std::vect
 }  // namespace velora::fuzz
 
 #include "fuzz/twins_lan_race_states.h"
+#include "fuzz/twins_traffic_marks.h"

@@ -24,6 +24,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
@@ -178,3 +181,152 @@ private:
 };
 
 }  // namespace twins_traffic_marks
+
+// States the traffic target's seeds lay that the race makes and the seed
+// writer (fuzz/fuzz_seeds.cpp) holds no layout for: each function gives
+// named inputs of twins_traffic_fuzz, laid as fuzz/twins_traffic_fuzz.cpp
+// reads them.
+namespace twins_traffic_seeds {
+
+using Seed = std::pair<std::string, std::vector<std::uint8_t>>;
+
+// The collision pass's head and eight car records (fuzz/twins_traffic_fuzz.cpp:
+// an 8-byte head, 224 bytes a car over its work's fields): two LAN cars,
+// both with state bit 0, race state 16, game mode 4, the second's box
+// moving into the first's from the front; the other six absent.
+inline std::vector<std::uint8_t> touching_pair() {
+    std::vector<std::uint8_t> pass(8 + 224 * 8, 0);
+    const auto put32 = [&pass](std::size_t at, std::uint32_t v) { std::memcpy(pass.data() + at, &v, 4); };
+    const auto putf = [&pass](std::size_t at, float v) { std::memcpy(pass.data() + at, &v, 4); };
+    put32(0, 2u | (16u << 8) | (4u << 16));
+    put32(4, 3);
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::size_t car = 8 + 224 * k;
+        put32(car + 0, 1);
+        put32(car + 8, k);
+        putf(car + 12, 0), putf(car + 16, 0), putf(car + 20, 1.5f * static_cast<float>(k));
+        putf(car + 44, 0), putf(car + 48, 0), putf(car + 52, 4.0f * static_cast<float>(k));
+        putf(car + 32, k == 0 ? 0.5f : -0.5f);
+        putf(car + 64, 0.5f);
+        putf(car + 88, 1.0f);
+        put32(car + 104, 1u << 8);
+        putf(car + 144, 1.0f), putf(car + 148, 1.0f), putf(car + 152, 2.0f);
+        putf(car + 156, -1.0f), putf(car + 160, -2.0f), putf(car + 164, 2.5f);
+    }
+    return pass;
+}
+
+// The pass's two cars as a LAN race leaves them at a contact: those of the
+// touching pair, closing along z only (car 0 at z 0, car 1 at 1.5, each at
+// 0.5 toward the other), each watching no partner (410) and with no face
+// code on its box's first contact entry (-1).
+inline std::vector<std::uint8_t> closing_pair() {
+    std::vector<std::uint8_t> pass = touching_pair();
+    const auto put32 = [&pass](std::size_t at, std::uint32_t v) { std::memcpy(pass.data() + at, &v, 4); };
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        const std::size_t car = 8 + 224 * k;
+        put32(car + 12, 0), put32(car + 16, 0), put32(car + 44, 0), put32(car + 48, 0);
+        put32(car + 120, 410);
+        put32(car + 176, 0xFFFFFFFFu);
+    }
+    return pass;
+}
+
+// A poke of a word into car `car`'s work at `place` (kind 0), after the records.
+struct Poke {
+    std::uint8_t car;
+    std::uint16_t place;
+    std::uint32_t value;
+};
+inline void add_pokes(std::vector<std::uint8_t>& in, std::initializer_list<Poke> pokes) {
+    for (const Poke& p : pokes) {
+        const std::uint8_t head[4] = {0, p.car, static_cast<std::uint8_t>(p.place & 0xFF), static_cast<std::uint8_t>(p.place >> 8)};
+        in.insert(in.end(), head, head + 4);
+        for (int k = 0; k < 4; ++k) in.push_back(static_cast<std::uint8_t>(p.value >> (8 * k)));
+    }
+}
+
+// The collision pass (byte 0 0) over the closing pair on one course type
+// and stage, one car ten road indices ahead of the other (the probe's
+// position, +100): the later car of the order lies behind, and the pass
+// leaves the pair alone; the other way round it takes them.
+inline std::vector<Seed> racers_apart_on_the_course_seeds() {
+    std::vector<Seed> out;
+    for (const std::uint8_t ahead : {0, 1}) {
+        std::vector<std::uint8_t> in{0};
+        const std::vector<std::uint8_t> pass = closing_pair();
+        in.insert(in.end(), pass.begin(), pass.end());
+        add_pokes(in, {{ahead, 100, 10}});
+        out.push_back({std::string("pass_car_") + char('0' + ahead) + "_ten_ahead", in});
+    }
+    return out;
+}
+
+// The car reactions 0x4F6FE0 (byte 0 0xAB) and 0x4F76E0 (0xAC) over the
+// touching pair, the cars' first box records' corner entries given sides
+// (+888 + 52 k) and fractions along (+892 + 52 k): the first car's last
+// corner touching (side 0), the second car's last corner touching far
+// along, its first corner on side 0 far along, its third on side 1, its
+// second on side 2 far along and near. Sides not laid stay none (-1).
+inline std::vector<Seed> corner_sides_of_a_contact_seeds() {
+    struct Corner {
+        const char* name;
+        std::uint8_t car, corner;
+        std::uint32_t side;
+        float along;
+    };
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<Seed> out;
+    for (const std::uint8_t pick : {11, 12}) {
+        for (const Corner& c : {Corner{"first_car_last_corner_touching", 0, 3, 0, 0.0f},
+                                Corner{"first_car_third_corner_on_side_1", 0, 2, 1, 0.0f},
+                                Corner{"second_car_last_corner_far", 1, 3, 2, 1e6f},
+                                Corner{"second_car_first_corner_side_0_far", 1, 0, 0, 1e6f},
+                                Corner{"second_car_third_corner_on_side_1", 1, 2, 1, 0.0f},
+                                Corner{"second_car_second_corner_side_2_far", 1, 1, 2, 1e6f},
+                                Corner{"second_car_second_corner_side_2_near", 1, 1, 2, -1e6f}}) {
+            std::vector<std::uint8_t> in{static_cast<std::uint8_t>(0xA0 + pick), 0, 1, 0};
+            const float ratio = 0.75f;
+            in.resize(8);
+            std::memcpy(in.data() + 4, &ratio, 4);
+            std::vector<std::uint8_t> pass = touching_pair();
+            // Entry 0's side and fraction are the records' words 44 and 45.
+            for (std::size_t car = 0; car < 2; ++car) std::memcpy(pass.data() + 8 + 224 * car + 4 * 44, &kNone, 4);
+            in.insert(in.end(), pass.begin(), pass.end());
+            std::uint32_t along = 0;
+            std::memcpy(&along, &c.along, 4);
+            add_pokes(in, {{c.car, static_cast<std::uint16_t>(888 + 52 * c.corner), c.side},
+                           {c.car, static_cast<std::uint16_t>(892 + 52 * c.corner), along}});
+            out.push_back({std::string(pick == 11 ? "react_" : "rival_react_") + c.name, in});
+        }
+    }
+    return out;
+}
+
+// The rotation angles of a matrix (library row pick 40, 0x449640) whose
+// third row's y is not a number, the second row level: the pitch is not a
+// number either, which turns the heading round.
+inline std::vector<Seed> matrix_with_an_unknown_row_seeds() {
+    std::vector<std::uint8_t> row(32 + 256 + 128, 0);
+    const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
+    const auto put32 = [&row](std::size_t at, std::uint32_t v) { std::memcpy(row.data() + at, &v, 4); };
+    row[0] = 40, row[5] = 1;
+    put32(1, 0x1234), put32(8, 7), put32(12, 0), put32(16, 12);
+    const float unknown = __builtin_nanf("");
+    const float turn[9] = {1, 0, 0, 0, 1, 0, 0, unknown, 1};
+    for (std::size_t r = 0; r < 3; ++r)
+        for (std::size_t c = 0; c < 3; ++c) putf(32 + 48 + 16 * r + 4 * c, turn[3 * r + c]);
+    return {{"row_angles_third_row_y_unknown", row}};
+}
+
+// The earliest goal's wait (race-entry row 0xC4, 0x456790) over a race
+// table of no entries.
+inline std::vector<Seed> empty_race_table_seeds() {
+    std::vector<std::uint8_t> in(30, 0);
+    in[0] = 0xC4;
+    const std::uint32_t clock = 1000;
+    std::memcpy(in.data() + 13, &clock, 4);
+    return {{"entry_goal_wait_over_no_entries", in}};
+}
+
+}  // namespace twins_traffic_seeds

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -327,6 +328,70 @@ inline std::vector<Seed> empty_race_table_seeds() {
     const std::uint32_t clock = 1000;
     std::memcpy(in.data() + 13, &clock, 4);
     return {{"entry_goal_wait_over_no_entries", in}};
+}
+
+// The LAN traffic hand-over (router row 0xF6, 0x4780D0) on a spawned
+// course whose traffic cars run on course type 1 at stage key 0 and whose
+// two racers run on type 2 at key 1, a level apart, all on way 100: each
+// traffic car ten road indices ahead of the racers across the types'
+// join, which the pair test measures and then finds on another stage.
+inline std::vector<Seed> racers_on_another_stage_seeds() {
+    std::vector<std::uint8_t> in(280, 0);
+    in[0] = 0xF6, in[1] = 2;
+    const std::uint32_t states = 0xAAAu;  // slots 8 to 13 running
+    std::memcpy(in.data() + 2, &states, 4);
+    in[6] = 1;      // own machine 1, the traffic cars' driver 0
+    in[8] = 0x0E;   // records 1 to 3 take part
+    in[10] = 1;     // spawned
+    in[11] = 8;     // lane ends from 0x200: type 1's last index 0x211
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::size_t c = 16 + 16 * i;
+        const bool racer = i < 2;
+        const std::int16_t position = racer ? 100 : 100 + 0x212 + 10;
+        in[c] = racer ? 2 : 1;
+        in[c + 1] = 1;
+        std::memcpy(in.data() + c + 2, &position, 2);
+        in[c + 4] = racer ? 1 : 0;
+        in[c + 9] = static_cast<std::uint8_t>(i);
+    }
+    for (std::size_t p = 0; p < 8; ++p) in[272 + p] = static_cast<std::uint8_t>(0x30 + p);
+    return {{"handover_racers_on_another_stage", in}};
+}
+
+// The category search by name (router row 0xF3, 0x4F1A90) and its count
+// (0xF4, 0x4F1BA0) over a loaded file of three categories and one
+// relocation, as the router's category seeds lay it (names and words from
+// the same bytes): a name above every category, which the further entry
+// after the table holds with its record offset at the file's end (128),
+// in a file whose byte count stops 8 bytes short of it; and the count of a
+// name the file does not hold.
+inline std::vector<Seed> categories_of_a_short_file_seeds() {
+    std::vector<Seed> out;
+    for (const auto& [name, pick, which] : {std::tuple<const char*, std::uint8_t, std::uint8_t>{"category_further_record_past_the_file", 0xF3, 8},
+                                           {"category_count_absent", 0xF4, 8}}) {
+        const bool further = pick == 0xF3;
+        std::vector<std::uint8_t> in{pick, 3, static_cast<std::uint8_t>(further ? 0x81 : 1), which,
+                                     static_cast<std::uint8_t>(further ? 0x88 : 0)};
+        for (std::uint8_t i = 0; i < 54; ++i) in.push_back(static_cast<std::uint8_t>(5 + 7 * i));
+        // The ninth name's first letter the first whose hash lies above the
+        // three categories' (the router's name hash, unsigned).
+        const auto hash_of = [&](std::size_t k) {
+            std::uint32_t h = 0;
+            for (std::size_t c = 0; c < 6; ++c) h = h * 131u + static_cast<std::uint32_t>('A' + in[5 + 6 * k + c] % 26);
+            return h;
+        };
+        if (further) {
+            const std::uint32_t top = std::max({hash_of(0), hash_of(1), hash_of(2)});
+            for (std::uint8_t letter = 0; letter < 26 && hash_of(8) <= top; ++letter) in[5 + 48] = letter;
+        }
+        for (std::uint8_t i = 0; i < 64; ++i) in.push_back(static_cast<std::uint8_t>(i % 32));
+        if (further) {
+            const std::uint32_t end = 128;
+            std::memcpy(in.data() + 5 + 54 + 36 + 8 * 3, &end, 4);
+        }
+        out.push_back({name, in});
+    }
+    return out;
 }
 
 }  // namespace twins_traffic_seeds

@@ -1336,3 +1336,4 @@ std::vector<TwinSteps> family_steps(const std::uint32_t (&reached)[N], std::vect
 
 #include "fuzz/twins_lan_race_states.h"
 #include "fuzz/twins_traffic_marks.h"
+#include "fuzz/twins_course_constants.h"

@@ -260,6 +260,14 @@ inline std::vector<Seed> racers_apart_on_the_course_seeds() {
         add_pokes(in, {{ahead, 100, 10}});
         out.push_back({std::string("pass_car_") + char('0' + ahead) + "_ten_ahead", in});
     }
+    // The same two racers counted while the second's slot has gone (its
+    // slot state 0): the order holds the first alone.
+    std::vector<std::uint8_t> in{0};
+    std::vector<std::uint8_t> pass = closing_pair();
+    const std::uint32_t first_only = 1;
+    std::memcpy(pass.data() + 4, &first_only, 4);
+    in.insert(in.end(), pass.begin(), pass.end());
+    out.push_back({"pass_second_racer_gone", in});
     return out;
 }
 
@@ -318,6 +326,41 @@ inline std::vector<Seed> matrix_with_an_unknown_row_seeds() {
     for (std::size_t r = 0; r < 3; ++r)
         for (std::size_t c = 0; c < 3; ++c) putf(32 + 48 + 16 * r + 4 * c, turn[3 * r + c]);
     return {{"row_angles_third_row_y_unknown", row}};
+}
+
+// A library row over the rows' usual block of small vectors and matrices
+// (fuzz/twins_traffic_fuzz.cpp: EAX 0x1234, ECX 7, the stack at `depth`
+// over a turn and a lift, argument words 0, 3 and 6): the pop (pick 4,
+// 0x40A010) of a stack at its floor, whose depth goes below 0 and whose
+// current matrix stays.
+inline std::vector<Seed> matrix_stack_at_its_floor_seeds() {
+    std::vector<std::uint8_t> row(32 + 256 + 128, 0);
+    const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
+    const auto put32 = [&row](std::size_t at, std::uint32_t v) { std::memcpy(row.data() + at, &v, 4); };
+    for (std::uint32_t i = 0; i < 21; ++i) {
+        putf(32 + 12 * i, 1.0f + static_cast<float>(i));
+        putf(32 + 12 * i + 4, 2.0f - static_cast<float>(i));
+        putf(32 + 12 * i + 8, 0.5f * static_cast<float>(i));
+    }
+    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    const float lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
+    std::memcpy(row.data() + 288, turn, 64);
+    std::memcpy(row.data() + 352, lift, 64);
+    row[0] = 4, row[5] = 0;
+    put32(1, 0x1234), put32(8, 7), put32(12, 0), put32(16, 3), put32(20, 6);
+    return {{"row_pop_at_the_floor", row}};
+}
+
+// The camera blend weight (router row 0xF5, 0x4493E0) while the automatic
+// scene's slot runs (flags 2) and its work stands in state 3, where the
+// blend takes the whole weight; the frame weight a quarter.
+inline std::vector<Seed> scene_camera_in_its_state_3_seeds() {
+    std::vector<std::uint8_t> in(16, 0);
+    in[0] = 0xF5;
+    const float weight = 0.25f;
+    std::memcpy(in.data() + 5, &weight, 4);
+    in[9] = 2, in[10] = 3;
+    return {{"camera_blend_scene_running_in_state_3", in}};
 }
 
 // The earliest goal's wait (race-entry row 0xC4, 0x456790) over a race

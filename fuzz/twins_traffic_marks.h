@@ -312,6 +312,26 @@ inline std::vector<Seed> corner_sides_of_a_contact_seeds() {
     return out;
 }
 
+// The contact side 0x4F6640 (byte 0 0xA0) over the touching pair from the
+// first car's contact record on each face (+888) past the half of its edge
+// (+892, 0.75 along).
+inline std::vector<Seed> contact_past_the_half_seeds() {
+    std::vector<Seed> out;
+    for (const std::uint32_t face : {0u, 1u, 2u, 3u}) {
+        std::vector<std::uint8_t> in{0xA0, 0, 1, 0};
+        const float ratio = 0.75f, along = 0.75f;
+        in.resize(8);
+        std::memcpy(in.data() + 4, &ratio, 4);
+        std::vector<std::uint8_t> pass = touching_pair();
+        pass.resize(8 + 224 * 2);
+        std::memcpy(pass.data() + 8 + 4 * 44, &face, 4);
+        std::memcpy(pass.data() + 8 + 4 * 45, &along, 4);
+        in.insert(in.end(), pass.begin(), pass.end());
+        out.push_back({"contact_side_face_" + std::to_string(face) + "_past_the_half", in});
+    }
+    return out;
+}
+
 // The rotation angles of a matrix (library row pick 40, 0x449640) whose
 // third row's y is not a number, the second row level: the pitch is not a
 // number either, which turns the heading round.

@@ -260,6 +260,18 @@ inline std::vector<Seed> racers_apart_on_the_course_seeds() {
         add_pokes(in, {{ahead, 100, 10}});
         out.push_back({std::string("pass_car_") + char('0' + ahead) + "_ten_ahead", in});
     }
+    // The closing pair with one car's box three times as wide as the
+    // other's: the narrow car's corners cross into the wide box, the wide
+    // car's pass beside the narrow one.
+    for (const std::uint8_t wide : {0, 1}) {
+        std::vector<std::uint8_t> in{0};
+        std::vector<std::uint8_t> pass = closing_pair();
+        const float x_max = 3.0f, x_min = -3.0f;
+        std::memcpy(pass.data() + 8 + 224 * wide + 144, &x_max, 4);
+        std::memcpy(pass.data() + 8 + 224 * wide + 156, &x_min, 4);
+        in.insert(in.end(), pass.begin(), pass.end());
+        out.push_back({std::string("pass_car_") + char('0' + wide) + "_three_times_as_wide", in});
+    }
     // The same two racers counted while the second's slot has gone (its
     // slot state 0): the order holds the first alone.
     std::vector<std::uint8_t> in{0};

@@ -364,7 +364,7 @@ inline std::vector<Seed> matrix_with_an_unknown_row_seeds() {
 // (fuzz/twins_traffic_fuzz.cpp: EAX 0x1234, ECX 7, the stack at `depth`
 // over a turn and a lift, argument words 0, 3 and 6): the pop (pick 4,
 // 0x40A010) of a stack at its floor, whose depth goes below 0 and whose
-// current matrix stays.
+// current matrix stays; the unit vector of vectors past the float range.
 inline std::vector<Seed> matrix_stack_at_its_floor_seeds() {
     std::vector<std::uint8_t> row(32 + 256 + 128, 0);
     const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
@@ -380,7 +380,16 @@ inline std::vector<Seed> matrix_stack_at_its_floor_seeds() {
     std::memcpy(row.data() + 352, lift, 64);
     row[0] = 4, row[5] = 0;
     put32(1, 0x1234), put32(8, 7), put32(12, 0), put32(16, 3), put32(20, 6);
-    return {{"row_pop_at_the_floor", row}};
+    std::vector<Seed> out{{"row_pop_at_the_floor", row}};
+    // The unit vector (pick 19, 0x40EF00) of a vector whose squared length
+    // overflows a float, and of one with a component not a number.
+    row[0] = 19, row[5] = 1;
+    for (const auto& [name, x] : {std::pair<const char*, float>{"row_unit_vector_past_the_float_range", 1e30f},
+                                  {"row_unit_vector_of_an_unknown", __builtin_nanf("")}}) {
+        putf(32, x), putf(36, 1.0f), putf(40, 0.5f);
+        out.push_back({name, row});
+    }
+    return out;
 }
 
 // The camera blend weight (router row 0xF5, 0x4493E0) while the automatic

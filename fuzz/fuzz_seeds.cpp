@@ -3532,6 +3532,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : twins_traffic_seeds::matrix_stack_at_its_floor_seeds()) write(folder, "twins_traffic_fuzz", name, bytes, false);
     for (const auto& [name, bytes] : twins_traffic_seeds::scene_camera_in_its_state_3_seeds()) write(folder, "twins_traffic_fuzz", name, bytes, false);
     for (const auto& [name, bytes] : twins_traffic_seeds::contact_past_the_half_seeds()) write(folder, "twins_traffic_fuzz", name, bytes, false);
+    for (const auto& [name, bytes] : twins_traffic_seeds::edge_not_a_number_seeds()) write(folder, "twins_traffic_fuzz", name, bytes, false);
+    for (const auto& [name, bytes] : twins_traffic_seeds::exchange_past_the_medium_speed_seeds()) write(folder, "twins_traffic_fuzz", name, bytes, false);
     for (const auto& [name, bytes] : twins_course_seeds::polygon_direction_on_a_lane_not_loaded_seeds()) write(folder, "twins_course_fuzz", name, bytes, false);
     twins_list_finding_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)

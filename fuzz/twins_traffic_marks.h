@@ -344,6 +344,42 @@ inline std::vector<Seed> contact_past_the_half_seeds() {
     return out;
 }
 
+// The edge hit 0x4F86C0 (byte 0 0xB1) of a corner moving along x from
+// 0.25 to 0.5 across a box whose x min edge is not a number (its other
+// edges at 1 and -1): the crossing of that edge has no place along the
+// path, so it is neither ahead nor behind.
+inline std::vector<Seed> edge_not_a_number_seeds() {
+    std::vector<std::uint8_t> in{0xB1, 0, 1, 0};
+    const float ratio = 0.75f;
+    in.resize(8);
+    std::memcpy(in.data() + 4, &ratio, 4);
+    std::vector<std::uint8_t> pass = touching_pair();
+    pass.resize(8 + 224 * 2);
+    const auto put_floats = [&pass](std::size_t at, std::initializer_list<float> fs) {
+        for (const float f : fs) std::memcpy(pass.data() + at, &f, 4), at += 4;
+    };
+    put_floats(8 + 144, {1.0f});
+    put_floats(8 + 152, {1.0f, __builtin_nanf("")});
+    put_floats(8 + 160, {-1.0f});
+    put_floats(8 + 224, {0.25f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f});
+    in.insert(in.end(), pass.begin(), pass.end());
+    return {{"contact_edge_hit_across_an_edge_not_a_number", in}};
+}
+
+// The momentum exchange 0x4F7BF0 (byte 0 0xA6) of the touching pair at a
+// hard contact, both cars far past the medium speed (+452, 1,000 a frame).
+inline std::vector<Seed> exchange_past_the_medium_speed_seeds() {
+    std::vector<std::uint8_t> in{0xA6, 0, 1, 0};
+    const float ratio = 0.75f, speed = 1000.0f;
+    in.resize(8);
+    std::memcpy(in.data() + 4, &ratio, 4);
+    std::vector<std::uint8_t> pass = touching_pair();
+    pass.resize(8 + 224 * 2);
+    for (std::size_t car = 0; car < 2; ++car) std::memcpy(pass.data() + 8 + 224 * car + 64, &speed, 4);
+    in.insert(in.end(), pass.begin(), pass.end());
+    return {{"contact_exchange_past_the_medium_speed", in}};
+}
+
 // The rotation angles of a matrix (library row pick 40, 0x449640) whose
 // third row's y is not a number, the second row level: the pitch is not a
 // number either, which turns the heading round.
@@ -405,13 +441,22 @@ inline std::vector<Seed> scene_camera_in_its_state_3_seeds() {
 }
 
 // The earliest goal's wait (race-entry row 0xC4, 0x456790) over a race
-// table of no entries.
+// table of no entries; an entry's liveness over one without a player.
 inline std::vector<Seed> empty_race_table_seeds() {
     std::vector<std::uint8_t> in(30, 0);
     in[0] = 0xC4;
     const std::uint32_t clock = 1000;
     std::memcpy(in.data() + 13, &clock, 4);
-    return {{"entry_goal_wait_over_no_entries", in}};
+    std::vector<Seed> out{{"entry_goal_wait_over_no_entries", in}};
+    // An entry's liveness (row 0xC2, 0x456670) over a table of three whose
+    // first entry names no session player (its player word 0xF...: none).
+    std::vector<std::uint8_t> alive(30 + 108 * 8, 0);
+    alive[0] = 0xC2, alive[17] = 3;
+    std::memcpy(alive.data() + 13, &clock, 4);
+    const std::uint32_t none = 0xF0000000u;
+    std::memcpy(alive.data() + 30, &none, 4);
+    out.push_back({"entry_alive_of_an_entry_without_a_player", alive});
+    return out;
 }
 
 // The LAN traffic hand-over (router row 0xF6, 0x4780D0) on a spawned

@@ -2,6 +2,11 @@
 // laid by each course rig over its own memory.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "bridge/pc_race_memory.h"
 
 namespace twins_course_constants {

@@ -719,9 +719,50 @@ void course_surface_seeds(const std::string& folder) {
     }
 }
 
+// States the course seeds above hold no layout for: named inputs of
+// twins_course_fuzz.
+namespace course_laid {
+
+using Seed = std::pair<std::string, std::vector<std::uint8_t>>;
+
+inline std::vector<std::uint8_t> from_hex(const char* hex) {
+    std::vector<std::uint8_t> v;
+    for (const char* p = hex; p[0] != 0 && p[1] != 0; p += 2) {
+        const auto nibble = [](char c) { return static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); };
+        v.push_back(static_cast<std::uint8_t>(nibble(p[0]) << 4 | nibble(p[1])));
+    }
+    return v;
+}
+
+// A polygon's direction (surface row 0xB3, 0x43D340) over the surface
+// rows' world as the seed writer lays it for each row (the tilted quad, its
+// neighbours, the lanes' tables), asked of lane 3 (byte 160), for which the
+// course loaded no polygon table: the direction is 0.
+inline std::vector<Seed> polygon_direction_on_a_lane_not_loaded_seeds() {
+    return {{"surface_43D340_lane_not_loaded", from_hex(
+        "b30000000000b0400000a03f000098c00000803f000000000000a0400000c84200004843010101010101010101010101"
+        "010101010101000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000030001000000000000009b44008058c49a99993e9a99193f004c9a4400002040"
+        "00d059c400d09b440000404000b059c400bc9b4400008840002057c400389a4400006040004857c4cdcccc3da4707d3f"
+        "000000000000000048e17a3fcdcc4c3ecdccccbdec51783fcdcccc3d000000000000803f0000000000cc9b4400004040"
+        "00d059c400509d440000604000b059c4003c9d4400009840002057c400b89b4400008040004857c4004c9d4400004040"
+        "00d059c400d09e440000604000b059c400bc9e4400009840002057c400389d4400008040004857c400cc9e4400004040"
+        "00d059c40050a0440000604000b059c4003ca04400009840002057c400b89e4400008040004857c4004ca04400004040"
+        "00d059c400d0a1440000604000b059c400bca14400009840002057c40038a04400008040004857c4")}};
+}
+
+}  // namespace course_laid
+
+void course_laid_state_seeds(const std::string& folder) {
+    for (const auto& seeds : {course_laid::polygon_direction_on_a_lane_not_loaded_seeds()})
+        for (const auto& [name, bytes] : seeds) write(folder, "twins_course_fuzz", name, bytes, false);
+}
+
 }  // namespace
 
 void twins_course_seeds(const std::string& folder) {
+    course_laid_state_seeds(folder);
     course_lane_table_seeds(folder);
     course_race_area_seeds(folder);
     course_time_mark_cue_seeds(folder);

@@ -225,8 +225,10 @@ inline Args read_args(u32 x86, const u8* in, std::size_t size) {
     // The neighbours and the surface query are asked only for a lane the
     // road height searches, one with an area grid, which the loader gives
     // its tables with: lanes 0 to 2 here. The section lookup takes lane 3
-    // too.
-    a.lane = x86 == 0x401810 ? byte(kIn) & 3u : byte(kIn) % 3u;
+    // too, and so does a polygon's direction, which answers 0 for a lane
+    // the course has no polygon table for (the car set-up and the ground
+    // contact ask it of a car's lane, the road info of a probe's).
+    a.lane = x86 == 0x401810 || x86 == 0x43D340 ? byte(kIn) & 3u : byte(kIn) % 3u;
     // The forward and side neighbours' one caller, the surface query, asks
     // them for a polygon of an area list (an unsigned 16-bit number): never
     // -1, which the back neighbour alone answers at once.

@@ -24,6 +24,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"

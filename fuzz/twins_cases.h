@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -524,10 +525,23 @@ inline std::vector<TwinCase> session_laid_cases() {
 // twins refuse alike; a release that skips the call answers instead.
 inline std::vector<TwinCase> netlib_laid_cases() {
     using test_support::twin;
-    return {{"handle release of the last reference calls the object's destructor", 0x525F80, twin(0x100), {},
-             {TwinBytes::words(twin(0x100), {2, twin(0x200)}), TwinBytes::words(twin(0x200), {twin(0x300), 1}),
-              TwinBytes::words(twin(0x300), {0, 0})},
-             {}, 0, 0, 0, {}}};
+    std::vector<TwinCase> out = {
+        {"handle release of the last reference calls the object's destructor", 0x525F80, twin(0x100), {},
+         {TwinBytes::words(twin(0x100), {2, twin(0x200)}), TwinBytes::words(twin(0x200), {twin(0x300), 1}),
+          TwinBytes::words(twin(0x300), {0, 0})},
+         {}, 0, 0, 0, {}}};
+    // A lookup in a map whose chain of the key's bucket meets itself (a
+    // node that names itself next, its key another's), which both twins
+    // refuse once the walk passes its bound.
+    std::vector<TwinBytes> looped = {
+        TwinBytes::words(twin(0x100), {2, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x180), 0}),
+        TwinBytes::words(twin(0x180), {0, twin(0x300), 0, 0}), TwinBytes::words(twin(0x308), {twin(0x300)})};
+    for (const auto& [cell, block, text] :
+         {std::tuple<std::uint32_t, std::uint32_t, const char*>{0x1A0, 0x200, "ab"}, {0x304, 0x400, "ba"}})
+        for (const TwinBytes& b : test::netlib_core_cases::string(twin(cell), twin(block), text)) looped.push_back(b);
+    out.push_back({"hash map lookup over a chain that meets itself", 0x5254E0, twin(0x100), {twin(0x1A0)}, looped, {},
+                   0, 0, 0, {}});
+    return out;
 }
 
 // Every case of the tables, in one order.

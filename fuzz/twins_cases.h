@@ -1298,8 +1298,6 @@ inline std::vector<TwinSteps> netlib_family_steps() {
              {TwinBytes::words(twin(0xA40), {0, 0, 0})});
         call(c, "a word pushed onto an array with room", 0x534090, twin(0xA60), {0x1234},
              {TwinBytes::words(twin(0xA60), {twin(0xA80), 4, 1}), TwinBytes::words(twin(0xA80), {0x11, 0, 0, 0})});
-        call(c, "a map of 2^31 buckets", 0x5255A0, map, {0x40000001, 0x3F400000}, {});
-        c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
         // An array of two counted strings destroyed, the first still held
         // elsewhere (two references), the second its last (freed).
         {
@@ -1310,6 +1308,9 @@ inline std::vector<TwinSteps> netlib_family_steps() {
             strings.push_back(TwinBytes::words(twin(0xB00), {2}));
             call(c, "an array of two counted strings destroyed", 0x45AAA0, twin(0xAC0), {}, std::move(strings));
         }
+        // Both refuse it, so it is the last call: a refusal ends the case.
+        call(c, "a map of 2^31 buckets", 0x5255A0, map, {0x40000001, 0x3F400000}, {});
+        c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
         out.push_back(std::move(c));
         // An entry that names no channel, where the path goes down to it:
         // both refuse.
@@ -1320,6 +1321,25 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         call(h, "the path a", 0x525670, root, {1, 2, 3, twin(0x800), message}, {text(twin(0x800), "a")});
         h.steps.back().native_refuses = h.steps.back().translated_refuses = true;
         out.push_back(std::move(h));
+        // A delivery that reaches a channel with a sink, whose class names
+        // no routine in its slot: both refuse at the sink's call.
+        std::vector<TwinBytes> sunk;
+        channel(sunk, root, "root", twin(0x200), 0, "", 0);
+        sunk.push_back(TwinBytes::words(root + 28, {twin(0x340), 0, 1}));
+        sunk.push_back(TwinBytes::words(twin(0x340), {twin(0x360)}));
+        sunk.push_back(TwinBytes::words(twin(0x360), {twin(0x380)}));
+        sunk.push_back(TwinBytes::words(twin(0x380), {0, 0}));
+        sunk.push_back(text(message, "m"));
+        TwinSteps s{"the log channels' root with a sink", std::move(sunk), {}, {}};
+        call(s, "the root's path", 0x525670, root, {1, 2, 3, twin(0x800), message}, {text(twin(0x800), "")});
+        s.steps.back().native_refuses = s.steps.back().translated_refuses = true;
+        out.push_back(std::move(s));
+        // An array of 2^30 words grown: its bytes pass 32 bits, which both
+        // refuse.
+        TwinSteps g{"a pointer array at 2^30 words", {TwinBytes::words(twin(0x100), {twin(0x200), 0x40000000, 0})}, {}, {}};
+        call(g, "the array grown by one", 0x567C10, twin(0x100), {1}, {});
+        g.steps.back().native_refuses = g.steps.back().translated_refuses = true;
+        out.push_back(std::move(g));
     }
     return out;
 }

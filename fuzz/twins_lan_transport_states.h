@@ -415,6 +415,7 @@ inline TwinSteps records_without_their_records() {
     const TwinBytes no_session = w32(st::kSessionWord, 0), with_session = w32(st::kSessionWord, st::kSession);
     // On the guest: the host's records.
     c.steps.push_back(row("a start with no own record", 0x5152B0, {st::kView}, start, {w32(st::kSession + 88, 0)}));
+    c.steps.push_back(row("a host record with no own record", 0x515C30, {0, st::kView}, cat({{0}, le32(1), Bytes(20, 1)}), {}));
     c.steps.push_back(row("a start with its own record", 0x5152B0, {st::kView}, start,
                           {w32(st::kSession + 88, own), w32(own + st::kState, 0)}));
     c.steps.push_back(row("a start with no host record", 0x5152B0, {st::kView}, start,
@@ -426,6 +427,7 @@ inline TwinSteps records_without_their_records() {
     c.steps.push_back(row("a version gate with no own record", 0x5157B0, {0, st::kView, 0}, cat({{0}, le32(1), Bytes(20, 2)}), {}));
     c.steps.push_back(row("a version gate with no session", 0x5157B0, {0, st::kView, 0}, cat({{0}, le32(1), Bytes(20, 2)}),
                           {no_session}));
+    c.steps.push_back(row("a host record with no session", 0x515C30, {0, st::kView}, cat({{0}, le32(1), Bytes(20, 1)}), {}));
     c.steps.push_back(row("a sync with no session", 0x515350, {st::kView}, cat({{15}, le32(9), {0x02, 0x00}}), {}));
     // On the host: a guest's records.
     c.steps.push_back(row("an acknowledgement with no session", 0x516460, {st::kView, p}, cat({{8}, Bytes(28, 0)}), {}));
@@ -449,6 +451,13 @@ inline TwinSteps records_without_their_records() {
     }
     c.steps.push_back(st::step("a unicast with no session", 0x491B60, st::kView, {p + 580, 0, 0},
                                st::join({no_session}, st::message({0, 0, 19, 1})), {}));
+    c.steps.push_back(st::step("a unicast from a session with no own record", 0x491B60, st::kView, {p + 580, 0, 0},
+                               st::join({with_session, w32(st::kSession + 88, 0)}, st::message({0, 0, 19, 1})), {}));
+    // This machine's public address known, and not the destination's.
+    c.steps.push_back(st::step("a unicast to a peer behind another address", 0x491B60, st::kView, {p + 580, 0, 0},
+                               st::join({w32(0x7D6890, ip(192, 0, 2, 7)), w32(st::kSession + 88, own)},
+                                        st::message({0, 0, 19, 1})),
+                               {}));
     // Both refuse these: the last calls.
     {
         Bytes state(62, 0);
@@ -471,6 +480,84 @@ inline TwinSteps sum_past_the_bytes() {
     return c;
 }
 
+// States the rig's ops lay that no flow makes, laid here so that the run
+// takes them every time: the socket of the third kind (no caller asks for
+// it), the stored line-up's slot without its capacity and then without its
+// buffer (the image's own words), and a listener appended to a chain that
+// meets itself. The last call of each is one both refuse.
+inline TwinSteps socket_of_the_third_kind() {
+    TwinSteps c{"the socket of the third kind", two_on_the_host(), {"10.0.0.3"}, {}};
+    c.steps.push_back(st::step("the socket of kind 2 opened", 0x491990, 0, {2}, {}, {}));
+    c.steps.push_back(st::step("the socket of kind 2 held", 0x491990, 0, {2}, {}, {}));
+    return c;
+}
+
+inline TwinSteps line_up_slot_edges() {
+    const u32 own = player_at(0), h = player_at(1);
+    constexpr u32 kSlot = 0x63AA78;
+    TwinSteps c{"the stored line-up's slot without its words",
+                st::ground({st::player(0, 0x0008, ip(10, 0, 0, 2), 1), st::player(1, 0x0004, ip(10, 0, 0, 3), 3),
+                            st::session({h, own}, own, h, false)}),
+                {"10.0.0.3"},
+                {}};
+    auto line_up = [](const char* note, u32 sequence, std::vector<TwinBytes> placed) {
+        return st::step(note, 0x515C30, 0, {4, st::kView},
+                        st::join(std::move(placed), st::reader(cat({{4}, le32(sequence), Bytes(12, 0x35)}), 1)), {});
+    };
+    c.steps.push_back(line_up("a line-up into a slot of no capacity", 1, {w32(kSlot + 8, 0)}));
+    TwinStep none = line_up("a line-up into a slot of no buffer", 2, {w32(kSlot, 0)});
+    none.native_refuses = none.translated_refuses = true;
+    c.steps.push_back(std::move(none));
+    return c;
+}
+
+inline TwinSteps listener_chain_meeting_itself() {
+    const u32 listener = test_support::twin(0x600), looped = test_support::twin(0x700);
+    TwinSteps c{"a listener appended to a chain that meets itself", two_on_the_host(), {"10.0.0.3"}, {}};
+    TwinStep s = st::step("a listener appended behind one that names itself next", 0x453C10, st::kSession, {listener},
+                          {w32(st::kSession + 12, looped), w32(looped + 16, looped)}, {});
+    s.native_refuses = s.translated_refuses = true;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
+// The host's frames past the flows' own: a guest's record of a type the
+// host takes from no guest, the race records fed while the race setting is
+// on, off its sixtieth tick; then the session closed while it is not
+// running.
+inline TwinSteps host_frames_past_the_flows() {
+    const u32 p = player_at(1);
+    const u32 table = test_support::twin(0x600), listener = test_support::twin(0x620);
+    constexpr u32 kRaceRecords = 0x7D68E0, kTicks = 0x7D68B4, kRaceSetting = 0x850B00;
+    std::vector<TwinBytes> state = two_on_the_host();
+    state.push_back(TwinBytes::words(table, {0, 0x48F900}));
+    state.push_back(TwinBytes::words(listener, {table, 5, 0, 0, 0, 0}));
+    TwinSteps c{"the host's frames past the flows' own", std::move(state), {"10.0.0.3"}, {}};
+    std::vector<TwinBytes> laid = st::reader({0x02, 0x00, 30, 1}, 0);
+    laid.push_back(w32(st::kView + 16, ip(10, 0, 0, 3)));
+    c.steps.push_back(st::step("a guest's record of a type no guest sends", 0x490030, st::kListener, {st::kView, p},
+                               std::move(laid), {}));
+    c.steps.push_back(st::step("the race records fed while the race setting is on", 0x4F51E0, 0, {},
+                               {w32(kTicks, 121), w32(kRaceSetting, 1), w32(st::kSession + 96, 1),
+                                TwinBytes::words(kRaceRecords, {0x00080004, 9, 0, 0, 0})},
+                               {}));
+    // A join handed to its row with no source address: the request's own
+    // address record stays the player's.
+    c.steps.push_back(st::step("a join with no source address", 0x516850, st::kView, {0x1234, p, 0},
+                               st::join({w32(p + 4, 0x1234)},
+                                        st::reader(cat({{10}, le32(0x1234), {1, 0}, {10, 0, 0, 9, 0xEF, 0xA1, 10, 0, 0, 9}}), 5)),
+                               {}));
+    {
+        TwinStep s = st::step("a search datagram with no sender record", 0x491A90, st::kView, {1, 0, 0},
+                              st::reader(Bytes(64, 0), 0), {}, 1);
+        s.delivered = {{0x00, 0x01, 26}};
+        c.steps.push_back(std::move(s));
+    }
+    c.steps.push_back(st::step("a session closed that is not running", 0x490530, listener, {1},
+                               {b8(st::kSession + 5, 0)}, {}));
+    return c;
+}
+
 }  // namespace transport_states
 
 // The transport target's cases of several calls that follow the tables'.
@@ -480,7 +567,8 @@ inline std::vector<test_support::TwinSteps> transport_reach_steps() {
             ts::lan_session_guest(), ts::guest_wants(),      ts::host_asked_ids(), ts::joining_guest_records(),
             ts::race_states_and_marks(), ts::held_ports(),   ts::lobby_heads(),
             ts::guest_host_record_edges(), ts::host_messages_in_a_race(), ts::records_without_their_records(),
-            ts::sum_past_the_bytes()};
+            ts::sum_past_the_bytes(), ts::socket_of_the_third_kind(), ts::line_up_slot_edges(),
+            ts::listener_chain_meeting_itself(), ts::host_frames_past_the_flows()};
 }
 
 }  // namespace velora::fuzz

@@ -441,8 +441,6 @@ inline TwinSteps records_without_their_records() {
     c.steps.push_back(row("a player list before the host is known", 0x515440, {st::kView}, {2, 0x0C, 0x00, 1}, {}));
     c.steps.push_back(row("a start acknowledgement with no session", 0x515700, {st::kView, p}, {22, 0x00, 0x04},
                           {w32(kStartState, 10), no_session}));
-    c.steps.push_back(row("a race state from no player", 0x4F5910, {st::kView, 0}, Bytes(62, 0),
-                          {with_session, w32(kStartState, 0)}));
     {
         TwinStep s = st::step("a datagram with no sender record", 0x491A90, st::kView, {0, 0, 0},
                               st::reader(Bytes(64, 0), 0), {});
@@ -458,7 +456,11 @@ inline TwinSteps records_without_their_records() {
                                st::join({w32(0x7D6890, ip(192, 0, 2, 7)), w32(st::kSession + 88, own)},
                                         st::message({0, 0, 19, 1})),
                                {}));
-    // Both refuse these: the last calls.
+    // The translation refuses a race state from no player where the native
+    // row passes it over (a ruling names it), and both refuse one read from
+    // past its type byte: the last calls, a refusal ending the case.
+    c.steps.push_back(row("a race state from no player", 0x4F5910, {st::kView, 0}, Bytes(62, 0),
+                          {with_session, w32(kStartState, 0)}));
     {
         Bytes state(62, 0);
         state[0] = 23;

@@ -1340,6 +1340,12 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         call(g, "the array grown by one", 0x567C10, twin(0x100), {1}, {});
         g.steps.back().native_refuses = g.steps.back().translated_refuses = true;
         out.push_back(std::move(g));
+        // A map of four buckets whose heads' block is refused: both refuse.
+        TwinSteps m{"a map of four buckets with the memory hooks cleared", {}, {}, {}};
+        call(m, "a map of four buckets, its allocation refused", 0x5255A0, map, {4, 0x3F400000},
+             {TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
+        m.steps.back().native_refuses = m.steps.back().translated_refuses = true;
+        out.push_back(std::move(m));
     }
     return out;
 }

@@ -378,6 +378,12 @@ inline TwinSteps guest_host_record_edges() {
                               {w32(st::kSession + 24, own), w32(st::kSession + 28, h)}));
     c.steps.push_back(host_in("a line-up of its race byte alone", 5, cat({{5}, le32(1), {0x02}}),
                               {w32(kLineUpTable, test_support::twin(0x600))}));
+    {
+        std::vector<TwinBytes> laid = st::reader({0x02, 0x00, 30, 1}, 0);
+        laid.push_back(w32(st::kView + 16, ip(10, 0, 0, 3)));
+        c.steps.push_back(st::step("a host's record of a type no host sends", 0x490030, st::kListener, {st::kView, h},
+                                   std::move(laid), {}));
+    }
     c.steps.push_back(host_in("the slot counters to an own record that has left", 0, cat({{0}, le32(2), Bytes(20, 0x41)}),
                               {w32(own + st::kState, 7)}));
     return c;
@@ -539,6 +545,12 @@ inline TwinSteps host_frames_past_the_flows() {
     laid.push_back(w32(st::kView + 16, ip(10, 0, 0, 3)));
     c.steps.push_back(st::step("a guest's record of a type no guest sends", 0x490030, st::kListener, {st::kView, p},
                                std::move(laid), {}));
+    {
+        // Its fourth byte 0: a datagram refused so is answered with no leave.
+        TwinStep s = st::step("a guest's datagram of a type no guest sends, received", 0x490690, st::kListener, {0}, {}, {});
+        s.delivered = {{0x00, 0x08, 30, 0}};
+        c.steps.push_back(std::move(s));
+    }
     c.steps.push_back(st::step("the race records fed while the race setting is on", 0x4F51E0, 0, {},
                                {w32(kTicks, 121), w32(kRaceSetting, 1), w32(st::kSession + 96, 1),
                                 TwinBytes::words(kRaceRecords, {0x00080004, 9, 0, 0, 0})},
@@ -555,8 +567,12 @@ inline TwinSteps host_frames_past_the_flows() {
         s.delivered = {{0x00, 0x01, 26}};
         c.steps.push_back(std::move(s));
     }
+    // A start acknowledgement handed to its row with no sender, its id
+    // no player's: the walk of the players ends at their count.
+    c.steps.push_back(st::step("a start acknowledgement of no player's id", 0x515700, 0, {st::kView, 0},
+                               st::join({w32(0x850B10, 10)}, st::reader({22, 0x00, 0x77}, 1)), {}));
     c.steps.push_back(st::step("a session closed that is not running", 0x490530, listener, {1},
-                               {b8(st::kSession + 5, 0)}, {}));
+                               {b8(st::kSession + 5, 0), w32(0x850B10, 0)}, {}));
     return c;
 }
 

@@ -372,10 +372,10 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
         // nobody, is passed over.
         const u32 named = player_by_id_453e70(session, id);
         const bool hosting = memory.u8(session + 7) != 0;
+        const bool relayed = hosting ? named == memory.u32(session + 88)
+                                     : sender != 0 && sender == memory.u32(session + 92);
         u32 player = 0;
-        if (named != 0 && (named == sender || (hosting && named == memory.u32(session + 88)) ||
-                           (!hosting && sender != 0 && sender == memory.u32(session + 92))))
-            player = named;
+        if (named != 0 && (named == sender || relayed)) player = named;
         if (player == 0) return;
         r.need(5, "race mark shorter than its fields");
         const u32 value = r.take(4);

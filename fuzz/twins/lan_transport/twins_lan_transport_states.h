@@ -186,9 +186,11 @@ inline TwinSteps guest_wants() {
                             {w32(st::kSession + 0x90, 0xFFFFFFFF), b8(st::kSession + 132, 0),
                              w16(st::kSession + 134 + 2, 0x000C), w32(h + st::kSinceAck, 8),
                              w32(st::kSession + 0x98, 100)}));
+    // Nothing waits in the host's packet and its frames since the last
+    // flush are few, so the host may not be sent to.
     c.steps.push_back(frame("an id wanted while the host may not be sent to",
                             {w32(st::kSession + 0x90, 1000), w32(h + st::kSilence, 0), w16(st::kSession + 134, 0x0010),
-                             w32(h + st::kSinceAck, 8)}));
+                             w32(h + st::kSinceAck, 8), w32(h + st::kOutLength, 0), w32(h + st::kFrames, 0)}));
     c.steps.push_back(frame("race records of another player",
                             {w32(st::kSession + 0x90, 0xFFFFFFFF), w32(st::kSession + 0x98, 3), w32(st::kSession + 96, 2),
                              TwinBytes::words(kRaceRecords, {0x000C0010, 7, 0, 0, 0, 0x00040010, 9, 0, 0, 0})}));
@@ -352,6 +354,228 @@ inline TwinSteps lobby_heads() {
     return c;
 }
 
+// A guest hearing its host's records past the flows' own: a player list
+// that names the own id twice (a peer's list need not be of distinct ids),
+// a line-up of its race byte alone over a table, and a record reaching an
+// own record that has left while its host is still there.
+inline TwinSteps guest_host_record_edges() {
+    const u32 own = player_at(0), h = player_at(1);
+    constexpr u32 kLineUpTable = 0x850B1C;
+    TwinSteps c{"a guest hearing its host's records at their edges",
+                st::ground({st::player(0, 0x0008, ip(10, 0, 0, 2), 1), st::player(1, 0x0004, ip(10, 0, 0, 3), 3),
+                            st::session({h, own}, own, h, false)}),
+                {"10.0.0.3"},
+                {}};
+    auto host_in = [](const char* note, u32 type, const Bytes& r, std::vector<TwinBytes> placed = {}) {
+        return st::step(note, 0x515C30, 0, {type, st::kView}, st::join(std::move(placed), st::reader(r, 1)), {});
+    };
+    c.steps.push_back(host_in("a player list naming the own id twice", 2,
+                              cat({{2}, le32(1), {0x04, 0x00, 3, 0x08, 0x00, 1, 0x08, 0x00, 1}})));
+    // The own record listed before the host's, whose id is the lower: the
+    // host's id is met while the walk stands at the own record.
+    c.steps.push_back(host_in("a player list over a session that lists its own record first", 2,
+                              cat({{2}, le32(2), {0x04, 0x00, 3, 0x08, 0x00, 1}}),
+                              {w32(st::kSession + 24, own), w32(st::kSession + 28, h)}));
+    c.steps.push_back(host_in("a line-up of its race byte alone", 5, cat({{5}, le32(1), {0x02}}),
+                              {w32(kLineUpTable, test_support::twin(0x600))}));
+    {
+        std::vector<TwinBytes> laid = st::reader({0x02, 0x00, 30, 1}, 0);
+        laid.push_back(w32(st::kView + 16, ip(10, 0, 0, 3)));
+        c.steps.push_back(st::step("a host's record of a type no host sends", 0x490030, st::kListener, {st::kView, h},
+                                   std::move(laid), {}));
+    }
+    c.steps.push_back(host_in("the slot counters to an own record that has left", 0, cat({{0}, le32(2), Bytes(20, 0x41)}),
+                              {w32(own + st::kState, 7)}));
+    return c;
+}
+
+// The host's messages of a frame while a race is under way: the race's
+// own message joins the four.
+inline TwinSteps host_messages_in_a_race() {
+    constexpr u32 kRaceNumber = 0x7D68A4;
+    TwinSteps c{"the host's messages while a race is under way", two_on_the_host(), {"10.0.0.3"}, {}};
+    c.steps.push_back(st::step("the messages of race 3", 0x5163C0, 0, {}, {w32(kRaceNumber, 3)}, {}));
+    c.steps.push_back(st::step("the messages between races", 0x5163C0, 0, {}, {w32(kRaceNumber, 0)}, {}));
+    return c;
+}
+
+// The guest's host records and the host's guest records called as their
+// rows are, with the session's records missing: no session, no own record,
+// no host record; a start acknowledgement while the start waits and no
+// session is there; a race state from no player; a receive with no sender
+// record and a unicast with no session. Last a race state read from past
+// its type byte and a sum past the bytes held, which both refuse.
+inline TwinSteps records_without_their_records() {
+    const u32 own = player_at(0), h = player_at(1), p = player_at(1);
+    constexpr u32 kStartState = 0x850B10;
+    TwinSteps c{"records handled while the session's records are missing",
+                st::ground({st::player(0, 0x0008, ip(10, 0, 0, 2), 1), st::player(1, 0x0004, ip(10, 0, 0, 3), 3),
+                            st::session({h, own}, own, h, false)}),
+                {"10.0.0.3"},
+                {}};
+    auto row = [](const char* note, u32 routine, std::vector<u32> args, const Bytes& r, std::vector<TwinBytes> placed) {
+        return st::step(note, routine, 0, std::move(args), st::join(std::move(placed), st::reader(r, 1)), {});
+    };
+    Bytes start = cat({{13}, le32(3), {0x04, 0x00}, Bytes(13, 0)});
+    Bytes offer = cat({{12}, {0x08, 0x00}, Bytes(13, 0)});
+    const TwinBytes no_session = w32(st::kSessionWord, 0), with_session = w32(st::kSessionWord, st::kSession);
+    // On the guest: the host's records.
+    c.steps.push_back(row("a start with no own record", 0x5152B0, {st::kView}, start, {w32(st::kSession + 88, 0)}));
+    c.steps.push_back(row("a host record with no own record", 0x515C30, {0, st::kView}, cat({{0}, le32(1), Bytes(20, 1)}), {}));
+    c.steps.push_back(row("a start with its own record", 0x5152B0, {st::kView}, start,
+                          {w32(st::kSession + 88, own), w32(own + st::kState, 0)}));
+    c.steps.push_back(row("a start with no host record", 0x5152B0, {st::kView}, start,
+                          {w32(st::kSession + 92, 0), w32(own + st::kState, 1)}));
+    c.steps.push_back(row("a host record with no host record", 0x515C30, {0, st::kView}, cat({{0}, le32(1), Bytes(20, 1)}), {}));
+    c.steps.push_back(row("a welcome with no host record", 0x515B60, {st::kView}, cat({{11}, {0x08, 0x00}, Bytes(10, 0)}), {}));
+    c.steps.push_back(row("a welcome with no own record", 0x515B60, {st::kView}, cat({{11}, {0x08, 0x00}, Bytes(10, 0)}),
+                          {w32(st::kSession + 88, 0), w32(st::kSession + 92, h)}));
+    c.steps.push_back(row("a version gate with no own record", 0x5157B0, {0, st::kView, 0}, cat({{0}, le32(1), Bytes(20, 2)}), {}));
+    c.steps.push_back(row("a version gate with no session", 0x5157B0, {0, st::kView, 0}, cat({{0}, le32(1), Bytes(20, 2)}),
+                          {no_session}));
+    c.steps.push_back(row("a host record with no session", 0x515C30, {0, st::kView}, cat({{0}, le32(1), Bytes(20, 1)}), {}));
+    c.steps.push_back(row("a sync with no session", 0x515350, {st::kView}, cat({{15}, le32(9), {0x02, 0x00}}), {}));
+    // On the host: a guest's records.
+    c.steps.push_back(row("an acknowledgement with no session", 0x516460, {st::kView, p}, cat({{8}, Bytes(28, 0)}), {}));
+    c.steps.push_back(row("a state offer with no session", 0x516A10, {st::kView, p}, offer, {}));
+    c.steps.push_back(row("a state offer with no host record", 0x516A10, {st::kView, p}, offer,
+                          {with_session, w32(st::kSession + 88, own), w32(st::kSession + 92, 0), b8(st::kSession + 7, 1)}));
+    // A guest's session before it knows its host: its frame, and a player
+    // list handed to its row.
+    c.steps.push_back(st::step("a guest's frame before it knows its host", 0x515800, 0, {},
+                               {b8(st::kSession + 7, 0), w32(own + st::kState, 1)}, {}));
+    c.steps.push_back(row("a player list before the host is known", 0x515440, {st::kView}, {2, 0x0C, 0x00, 1}, {}));
+    c.steps.push_back(row("a start acknowledgement with no session", 0x515700, {st::kView, p}, {22, 0x00, 0x04},
+                          {w32(kStartState, 10), no_session}));
+    {
+        TwinStep s = st::step("a datagram with no sender record", 0x491A90, st::kView, {0, 0, 0},
+                              st::reader(Bytes(64, 0), 0), {});
+        s.delivered = {{0x00, 0x08, 19, 1}};
+        c.steps.push_back(std::move(s));
+    }
+    c.steps.push_back(st::step("a unicast with no session", 0x491B60, st::kView, {p + 580, 0, 0},
+                               st::join({no_session}, st::message({0, 0, 19, 1})), {}));
+    c.steps.push_back(st::step("a unicast from a session with no own record", 0x491B60, st::kView, {p + 580, 0, 0},
+                               st::join({with_session, w32(st::kSession + 88, 0)}, st::message({0, 0, 19, 1})), {}));
+    // This machine's public address known, and not the destination's.
+    c.steps.push_back(st::step("a unicast to a peer behind another address", 0x491B60, st::kView, {p + 580, 0, 0},
+                               st::join({w32(0x7D6890, ip(192, 0, 2, 7)), w32(st::kSession + 88, own)},
+                                        st::message({0, 0, 19, 1})),
+                               {}));
+    // The translation refuses a race state from no player where the native
+    // row passes it over (a ruling names it), and both refuse one read from
+    // past its type byte: the last calls, a refusal ending the case.
+    c.steps.push_back(row("a race state from no player", 0x4F5910, {st::kView, 0}, Bytes(62, 0),
+                          {with_session, w32(kStartState, 0)}));
+    {
+        Bytes state(62, 0);
+        state[0] = 23;
+        state[61] = 23;  // the sum of the bytes before it
+        TwinStep s = st::step("a race state read from past its type byte", 0x4F5910, 0, {st::kView, p},
+                              st::join({with_session}, st::reader(state, 61)), {});
+        s.native_refuses = s.translated_refuses = true;
+        c.steps.push_back(std::move(s));
+    }
+    return c;
+}
+
+// A sum asked past the bytes a reader holds: both refuse it.
+inline TwinSteps sum_past_the_bytes() {
+    TwinSteps c{"a sum past the bytes held", two_on_the_host(), {"10.0.0.3"}, {}};
+    TwinStep s = st::step("four bytes summed of three held", 0x491840, st::kView, {0, 4}, st::reader({1, 2, 3}, 0), {});
+    s.native_refuses = s.translated_refuses = true;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
+// States the rig's ops lay that no flow makes, laid here so that the run
+// takes them every time: the socket of the third kind (no caller asks for
+// it), the stored line-up's slot without its capacity and then without its
+// buffer (the image's own words), and a listener appended to a chain that
+// meets itself. The last call of each is one both refuse.
+inline TwinSteps socket_of_the_third_kind() {
+    TwinSteps c{"the socket of the third kind", two_on_the_host(), {"10.0.0.3"}, {}};
+    c.steps.push_back(st::step("the socket of kind 2 opened", 0x491990, 0, {2}, {}, {}));
+    c.steps.push_back(st::step("the socket of kind 2 held", 0x491990, 0, {2}, {}, {}));
+    return c;
+}
+
+inline TwinSteps line_up_slot_edges() {
+    const u32 own = player_at(0), h = player_at(1);
+    constexpr u32 kSlot = 0x63AA78;
+    TwinSteps c{"the stored line-up's slot without its words",
+                st::ground({st::player(0, 0x0008, ip(10, 0, 0, 2), 1), st::player(1, 0x0004, ip(10, 0, 0, 3), 3),
+                            st::session({h, own}, own, h, false)}),
+                {"10.0.0.3"},
+                {}};
+    auto line_up = [](const char* note, u32 sequence, std::vector<TwinBytes> placed) {
+        return st::step(note, 0x515C30, 0, {4, st::kView},
+                        st::join(std::move(placed), st::reader(cat({{4}, le32(sequence), Bytes(12, 0x35)}), 1)), {});
+    };
+    c.steps.push_back(line_up("a line-up into a slot of no capacity", 1, {w32(kSlot + 8, 0)}));
+    TwinStep none = line_up("a line-up into a slot of no buffer", 2, {w32(kSlot, 0)});
+    none.native_refuses = none.translated_refuses = true;
+    c.steps.push_back(std::move(none));
+    return c;
+}
+
+inline TwinSteps listener_chain_meeting_itself() {
+    const u32 listener = test_support::twin(0x600), looped = test_support::twin(0x700);
+    TwinSteps c{"a listener appended to a chain that meets itself", two_on_the_host(), {"10.0.0.3"}, {}};
+    TwinStep s = st::step("a listener appended behind one that names itself next", 0x453C10, st::kSession, {listener},
+                          {w32(st::kSession + 12, looped), w32(looped + 16, looped)}, {});
+    s.native_refuses = s.translated_refuses = true;
+    c.steps.push_back(std::move(s));
+    return c;
+}
+
+// The host's frames past the flows' own: a guest's record of a type the
+// host takes from no guest, the race records fed while the race setting is
+// on, off its sixtieth tick; then the session closed while it is not
+// running.
+inline TwinSteps host_frames_past_the_flows() {
+    const u32 p = player_at(1);
+    const u32 table = test_support::twin(0x600), listener = test_support::twin(0x620);
+    constexpr u32 kRaceRecords = 0x7D68E0, kTicks = 0x7D68B4, kRaceSetting = 0x850B00;
+    std::vector<TwinBytes> state = two_on_the_host();
+    state.push_back(TwinBytes::words(table, {0, 0x48F900}));
+    state.push_back(TwinBytes::words(listener, {table, 5, 0, 0, 0, 0}));
+    TwinSteps c{"the host's frames past the flows' own", std::move(state), {"10.0.0.3"}, {}};
+    std::vector<TwinBytes> laid = st::reader({0x02, 0x00, 30, 1}, 0);
+    laid.push_back(w32(st::kView + 16, ip(10, 0, 0, 3)));
+    c.steps.push_back(st::step("a guest's record of a type no guest sends", 0x490030, st::kListener, {st::kView, p},
+                               std::move(laid), {}));
+    {
+        // Its fourth byte 0: a datagram refused so is answered with no leave.
+        TwinStep s = st::step("a guest's datagram of a type no guest sends, received", 0x490690, st::kListener, {0}, {}, {});
+        s.delivered = {{0x00, 0x08, 30, 0}};
+        c.steps.push_back(std::move(s));
+    }
+    c.steps.push_back(st::step("the race records fed while the race setting is on", 0x4F51E0, 0, {},
+                               {w32(kTicks, 121), w32(kRaceSetting, 1), w32(st::kSession + 96, 1),
+                                TwinBytes::words(kRaceRecords, {0x00080004, 9, 0, 0, 0})},
+                               {}));
+    // A join handed to its row with no source address: the request's own
+    // address record stays the player's.
+    c.steps.push_back(st::step("a join with no source address", 0x516850, st::kView, {0x1234, p, 0},
+                               st::join({w32(p + 4, 0x1234)},
+                                        st::reader(cat({{10}, le32(0x1234), {1, 0}, {10, 0, 0, 9, 0xEF, 0xA1, 10, 0, 0, 9}}), 5)),
+                               {}));
+    {
+        TwinStep s = st::step("a search datagram with no sender record", 0x491A90, st::kView, {1, 0, 0},
+                              st::reader(Bytes(64, 0), 0), {}, 1);
+        s.delivered = {{0x00, 0x01, 26}};
+        c.steps.push_back(std::move(s));
+    }
+    // A start acknowledgement handed to its row with no sender, its id
+    // no player's: the walk of the players ends at their count.
+    c.steps.push_back(st::step("a start acknowledgement of no player's id", 0x515700, 0, {st::kView, 0},
+                               st::join({w32(0x850B10, 10)}, st::reader({22, 0x00, 0x77}, 1)), {}));
+    c.steps.push_back(st::step("a session closed that is not running", 0x490530, listener, {1},
+                               {b8(st::kSession + 5, 0), w32(0x850B10, 0)}, {}));
+    return c;
+}
+
 }  // namespace transport_states
 
 // The transport target's cases of several calls that follow the tables'.
@@ -359,7 +583,10 @@ inline std::vector<test_support::TwinSteps> transport_reach_steps() {
     namespace ts = transport_states;
     return {ts::receive_edges(),     ts::parse_by_sender(),  ts::lobby_packets(),  ts::race_record_feed(),
             ts::lan_session_guest(), ts::guest_wants(),      ts::host_asked_ids(), ts::joining_guest_records(),
-            ts::race_states_and_marks(), ts::held_ports(),   ts::lobby_heads()};
+            ts::race_states_and_marks(), ts::held_ports(),   ts::lobby_heads(),
+            ts::guest_host_record_edges(), ts::host_messages_in_a_race(), ts::records_without_their_records(),
+            ts::sum_past_the_bytes(), ts::socket_of_the_third_kind(), ts::line_up_slot_edges(),
+            ts::listener_chain_meeting_itself(), ts::host_frames_past_the_flows()};
 }
 
 }  // namespace velora::fuzz

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -524,10 +525,23 @@ inline std::vector<TwinCase> session_laid_cases() {
 // twins refuse alike; a release that skips the call answers instead.
 inline std::vector<TwinCase> netlib_laid_cases() {
     using test_support::twin;
-    return {{"handle release of the last reference calls the object's destructor", 0x525F80, twin(0x100), {},
-             {TwinBytes::words(twin(0x100), {2, twin(0x200)}), TwinBytes::words(twin(0x200), {twin(0x300), 1}),
-              TwinBytes::words(twin(0x300), {0, 0})},
-             {}, 0, 0, 0, {}}};
+    std::vector<TwinCase> out = {
+        {"handle release of the last reference calls the object's destructor", 0x525F80, twin(0x100), {},
+         {TwinBytes::words(twin(0x100), {2, twin(0x200)}), TwinBytes::words(twin(0x200), {twin(0x300), 1}),
+          TwinBytes::words(twin(0x300), {0, 0})},
+         {}, 0, 0, 0, {}}};
+    // A lookup in a map whose chain of the key's bucket meets itself (a
+    // node that names itself next, its key another's), which both twins
+    // refuse once the walk passes its bound.
+    std::vector<TwinBytes> looped = {
+        TwinBytes::words(twin(0x100), {2, 4, std::bit_cast<std::uint32_t>(0.75f), 3, twin(0x180), 0}),
+        TwinBytes::words(twin(0x180), {0, twin(0x300), 0, 0}), TwinBytes::words(twin(0x308), {twin(0x300)})};
+    for (const auto& [cell, block, text] :
+         {std::tuple<std::uint32_t, std::uint32_t, const char*>{0x1A0, 0x200, "ab"}, {0x304, 0x400, "ba"}})
+        for (const TwinBytes& b : test::netlib_core_cases::string(twin(cell), twin(block), text)) looped.push_back(b);
+    out.push_back({"hash map lookup over a chain that meets itself", 0x5254E0, twin(0x100), {twin(0x1A0)}, looped, {},
+                   0, 0, 0, {}});
+    return out;
 }
 
 // Every case of the tables, in one order.
@@ -1473,8 +1487,6 @@ inline std::vector<TwinSteps> netlib_family_steps() {
              {TwinBytes::words(twin(0xA40), {0, 0, 0})});
         call(c, "a word pushed onto an array with room", 0x534090, twin(0xA60), {0x1234},
              {TwinBytes::words(twin(0xA60), {twin(0xA80), 4, 1}), TwinBytes::words(twin(0xA80), {0x11, 0, 0, 0})});
-        call(c, "a map of 2^31 buckets", 0x5255A0, map, {0x40000001, 0x3F400000}, {});
-        c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
         // An array of two counted strings destroyed, the first still held
         // elsewhere (two references), the second its last (freed).
         {
@@ -1485,6 +1497,9 @@ inline std::vector<TwinSteps> netlib_family_steps() {
             strings.push_back(TwinBytes::words(twin(0xB00), {2}));
             call(c, "an array of two counted strings destroyed", 0x45AAA0, twin(0xAC0), {}, std::move(strings));
         }
+        // Both refuse it, so it is the last call: a refusal ends the case.
+        call(c, "a map of 2^31 buckets", 0x5255A0, map, {0x40000001, 0x3F400000}, {});
+        c.steps.back().native_refuses = c.steps.back().translated_refuses = true;
         out.push_back(std::move(c));
         // An entry that names no channel, where the path goes down to it:
         // both refuse.
@@ -1495,6 +1510,31 @@ inline std::vector<TwinSteps> netlib_family_steps() {
         call(h, "the path a", 0x525670, root, {1, 2, 3, twin(0x800), message}, {text(twin(0x800), "a")});
         h.steps.back().native_refuses = h.steps.back().translated_refuses = true;
         out.push_back(std::move(h));
+        // A delivery that reaches a channel with a sink, whose class names
+        // no routine in its slot: both refuse at the sink's call.
+        std::vector<TwinBytes> sunk;
+        channel(sunk, root, "root", twin(0x200), 0, "", 0);
+        sunk.push_back(TwinBytes::words(root + 28, {twin(0x340), 0, 1}));
+        sunk.push_back(TwinBytes::words(twin(0x340), {twin(0x360)}));
+        sunk.push_back(TwinBytes::words(twin(0x360), {twin(0x380)}));
+        sunk.push_back(TwinBytes::words(twin(0x380), {0, 0}));
+        sunk.push_back(text(message, "m"));
+        TwinSteps s{"the log channels' root with a sink", std::move(sunk), {}, {}};
+        call(s, "the root's path", 0x525670, root, {1, 2, 3, twin(0x800), message}, {text(twin(0x800), "")});
+        s.steps.back().native_refuses = s.steps.back().translated_refuses = true;
+        out.push_back(std::move(s));
+        // An array of 2^30 words grown: its bytes pass 32 bits, which both
+        // refuse.
+        TwinSteps g{"a pointer array at 2^30 words", {TwinBytes::words(twin(0x100), {twin(0x200), 0x40000000, 0})}, {}, {}};
+        call(g, "the array grown by one", 0x567C10, twin(0x100), {1}, {});
+        g.steps.back().native_refuses = g.steps.back().translated_refuses = true;
+        out.push_back(std::move(g));
+        // A map of four buckets whose heads' block is refused: both refuse.
+        TwinSteps m{"a map of four buckets with the memory hooks cleared", {}, {}, {}};
+        call(m, "a map of four buckets, its allocation refused", 0x5255A0, map, {4, 0x3F400000},
+             {TwinBytes::words(kHooks, {0, 0, 0, 0, 0, 0})});
+        m.steps.back().native_refuses = m.steps.back().translated_refuses = true;
+        out.push_back(std::move(m));
     }
     return out;
 }

@@ -419,10 +419,9 @@ void F_4f6020(Ctx<S>& k, u32 view, u32 sender) {
         // nobody, is passed over.
         const u32 named = k.template method<0x453e70>(session, id);
         const bool hosting = k.r8(session + 7) != 0;
+        const bool relayed = hosting ? named == k.r32(session + 0x58) : sender != 0 && sender == k.r32(session + 0x5C);
         u32 player = 0;
-        if (named != 0 && (named == sender || (hosting && named == k.r32(session + 0x58)) ||
-                           (!hosting && sender != 0 && sender == k.r32(session + 0x5C))))
-            player = named;
+        if (named != 0 && (named == sender || relayed)) player = named;
         if (player == 0) return;
         k.template method<0x491860>(view, cell + 4, 4u);
         k.template method<0x491860>(view, cell + 8, 1u);

@@ -580,6 +580,20 @@ TEST_F(Diagnostics, TheRaceTraceShowsThePlayerCarsWorkAndRunner) {
         << out;
 }
 
+// The racers dump comes once, at the first traced poll of a race, and not
+// in the menus; the polls after it, before any event dump, print no other.
+TEST_F(Diagnostics, TheRacersAreDumpedOnceAtTheRacesFirstTracedPoll) {
+    settings = settings_of({{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_RACERS", "1"}});
+    context->start.g_8367c0[3] = 0x51;
+    context->start.g_8367c0[5] = 0xFF;
+    host.input_polls = 1;  // off the sixty-poll beat of the event dumps
+    EXPECT_EQ(occurrences(polls(3), "racers count="), 0u);  // mode 32
+    context->mode.current = 16;
+    const std::string race = polls(20);
+    EXPECT_EQ(occurrences(race, "racers count="), 1u) << race;
+    EXPECT_NE(race.find("racers count=0 special=0 cfg=0:\nmodels 8367C0: 3 5\n"), std::string::npos) << race;
+}
+
 TEST_F(Diagnostics, NothingButTheStallDetectorActsWithoutSwitches) {
     const auto licence = context->frontend.g_7c23e0;
     const auto camera = context->frontend.g_79fe10;

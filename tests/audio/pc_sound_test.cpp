@@ -123,6 +123,18 @@ TEST(PcSoundTest, RefusedRequestsKeepAtMost32Errors) {
     EXPECT_EQ(f.sound.errors().size(), 32u);
 }
 
+// Tables holding more banks than the game's 169 still end the requests at
+// bank 168: the bank bound is the game's, not the table's.
+TEST(PcSoundTest, BanksEndAtTheGamesCountWhateverTheTableHolds) {
+    SoundFixture f;
+    f.tables.banks.resize(171, f.tables.banks[0]);
+    EXPECT_FALSE(f.sound.request_427700(0x100 | 169));
+    ASSERT_EQ(f.sound.errors().size(), 1u);
+    EXPECT_EQ(f.sound.errors()[0], "427700: request 425 outside the 12 slots / bank table");
+    EXPECT_TRUE(f.sound.request_427700(0x100 | 168));
+    EXPECT_EQ(f.sound.errors().size(), 1u);
+}
+
 TEST(PcSoundTest, VoiceBankNameAndMissingReaderLeaveSlotLoadedEmpty) {
     SoundFixture f;
     f.sound.voice_set_427db0(0, false, 2, 0);

@@ -7,10 +7,17 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
 using velora::driving::pc_ftol2_582194;
+using velora::driving::truncate_checked;
+using velora::driving::truncate_low_byte;
+using velora::driving::truncate_or;
+using velora::driving::truncate_or_throw;
 
 TEST(Ftol2, TruncatesThroughSixtyFourBitsAndKeepsTheLowHalf) {
     const struct {
@@ -34,6 +41,44 @@ TEST(Ftol2, TruncatesThroughSixtyFourBitsAndKeepsTheLowHalf) {
     // A single converts exactly.
     EXPECT_EQ(pc_ftol2_582194(16777217.0f), 16777216u);
     EXPECT_EQ(pc_ftol2_582194(-1.5f), 0xFFFFFFFFu);
+}
+
+// The 32-bit conversion holds [-2^31, 2^31): each end tried at its equality,
+// and a substitute that is not the indefinite, so a value refused at -2^31
+// cannot pass for the indefinite it would otherwise give.
+TEST(CheckedConvert, ThirtyTwoBitRangeHoldsEachEndAtItsEquality) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double value;
+        std::optional<std::int32_t> r;
+    } cases[] = {
+        {-2147483648.0, INT32_MIN},         // -2^31 itself converts
+        {-2147483648.0000005, std::nullopt},  // the next double below
+        {2147483647.9999998, 2147483647},   // just below 2^31
+        {2147483648.0, std::nullopt},       // 2^31 is outside
+        {-0.9, 0},
+        {-70000.75, -70000},
+        {nan, std::nullopt},
+        {-std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncate_checked(c.value), c.r) << c.value;
+        EXPECT_EQ(truncate_or(c.value, 0x12345), c.r.value_or(0x12345)) << c.value;
+        if (c.r) {
+            EXPECT_EQ(truncate_or_throw(c.value, "step"), *c.r) << c.value;
+        } else {
+            try {
+                truncate_or_throw(c.value, "the step's own text");
+                ADD_FAILURE() << c.value << " converted";
+            } catch (const std::domain_error& e) {
+                EXPECT_EQ(std::string(e.what()), "the step's own text");
+            }
+        }
+    }
+    EXPECT_EQ(truncate_or(2147483648.0), INT32_MIN);  // the indefinite by default
+    EXPECT_EQ(truncate_low_byte(-1.5), 0xFFu);
+    EXPECT_EQ(truncate_low_byte(4294967297.9), 1u);
+    EXPECT_EQ(truncate_low_byte(nan), 0u);
 }
 
 }  // namespace

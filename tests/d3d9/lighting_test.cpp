@@ -241,6 +241,47 @@ TEST(FixedFunctionLighting, TransformedLightsAttenuationAndNormalisedNormals) {
     }
 }
 
+// A view that takes world z to eye y: the light's and the vertex's z must
+// reach the eye y through the matrix's third row, or the light seems to
+// stand elsewhere. Vertex (0, 0, 5) and light (0, 0, 7) are 2 apart, the
+// normal (0, 0, 1) points at the light: (0.8 + 0.1, 0.2 + 0.1, 0.2 + 0.1) / 1.
+TEST(FixedFunctionLighting, ThePointLightAndTheVertexTakeTheirZThroughTheViewsThirdRow) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float view[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    velora::platform::PcSoftD3D9Device d(8, 8);
+    d.set_transform(velora::platform::kPcTransformWorld, identity);
+    d.set_transform(velora::platform::kPcTransformView, view);
+    float m[17] = {};
+    m[0] = 0.8f;
+    m[1] = 0.4f;
+    m[2] = 0.2f;
+    m[3] = 0.6f;
+    m[4] = m[5] = m[6] = 0.2f;
+    m[7] = 1.0f;
+    d.set_material(m);
+    PcLight light{};
+    light.type = 1;
+    light.diffuse[0] = 1.0f;
+    light.diffuse[1] = 0.5f;
+    light.diffuse[2] = 1.0f;
+    light.ambient[0] = light.ambient[1] = light.ambient[2] = 0.5f;
+    light.position[2] = 7.0f;
+    light.direction[0] = 0.25f;  // neighbours of the position that differ from it
+    light.direction[1] = -3.0f;
+    light.range = 2.5f;
+    light.attenuation0 = 1.0f;
+    std::uint32_t words[26];
+    std::memcpy(words, &light, sizeof words);
+    d.set_light(0, words);
+    d.light_enable(0, 1);
+    const float vertex[4] = {0, 0, 5, -9}, normal[3] = {0, 0, 1};
+    float diffuse[4], specular[4];
+    d.ffp_light(vertex, normal, nullptr, nullptr, diffuse, specular);
+    EXPECT_NEAR(diffuse[0], 0.9f, 1e-6f);
+    EXPECT_NEAR(diffuse[1], 0.3f, 1e-6f);
+    EXPECT_NEAR(diffuse[2], 0.3f, 1e-6f);
+}
+
 TEST(IndexedUserDraw, EmitsIndexedVerticesInOrderWithTheFormatAndLightingPutBack) {
     struct Case {
         const char* what;

@@ -79,6 +79,37 @@ TEST_F(SoftDrawTest, SpriteBeginAndEnd) {
     }
 }
 
+// Every row differing from the table before begin: each is written, as the
+// stage or render state its row names, and each is put back by end.
+TEST_F(SoftDrawTest, SpriteBeginWritesEveryRowThatDiffersAndEndPutsEachBack) {
+    const std::vector<std::uint32_t> applied = {2, 0, 4, 2, 0, 4, 0, 0, 1, 1, 0, 1, 0xF, 3};
+    const std::vector<std::uint32_t> before = {3, 1, 5, 3, 1, 7, 1, 3, 2, 3, 1, 3, 0x7, 2};
+    StateLogDevice d(8, 8);
+    const std::uint32_t keys[14] = {5, 6, 4, 2, 3, 1, 11, 24, 104, 101, 1052, 1022, 1168, 1008};
+    for (std::size_t i = 0; i < 14; ++i) {
+        if (keys[i] >= 1000)
+            d.set_render_state(keys[i] - 1000, before[i]);
+        else
+            d.set_texture_stage_state(keys[i] / 100, keys[i] % 100, before[i]);
+    }
+    ASSERT_EQ(sprite_rows(d), before);
+    d.writes.clear();
+    platform::PcD3DXSprite* sprite = d.sprite();
+    ASSERT_NE(sprite, nullptr);
+    sprite->begin(0);
+    EXPECT_EQ(sprite_rows(d), applied);
+    Writes at_begin, at_end;
+    for (std::size_t i = 0; i < 14; ++i) {
+        at_begin.push_back({keys[i], applied[i]});
+        at_end.push_back({keys[i], before[i]});
+    }
+    EXPECT_EQ(d.writes, at_begin);
+    d.writes.clear();
+    sprite->end();
+    EXPECT_EQ(sprite_rows(d), before);
+    EXPECT_EQ(d.writes, at_end);
+}
+
 // A begin forgets what an earlier begin saved, so an end after a begin that
 // saved nothing restores nothing, even when the earlier one was never ended.
 TEST_F(SoftDrawTest, SpriteBeginForgetsAnEarlierSave) {

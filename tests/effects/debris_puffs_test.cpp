@@ -171,6 +171,7 @@ TEST_F(Debris, GravelBouncesAndDiesByTimeOrDistance) {
 // course index i at (0, 0, -i), ahead of the camera.
 struct Puffs : Debris {
     std::vector<std::uint8_t> course = std::vector<std::uint8_t>(64);
+    std::vector<std::uint16_t> indices;  // the course index of each road call
     bool refuse = false;
     void SetUp() override {
         Debris::SetUp();
@@ -180,6 +181,7 @@ struct Puffs : Debris {
             calls.push_back(call);
             if (refuse) throw std::runtime_error("road refused");
             if (call.address == 0x43E3B0) {
+                indices.push_back(m().u16(call.args[1] + 8));
                 const float i = static_cast<float>(m().u16(call.args[1] + 8));
                 vec(call.args[0] + 8, 0.0f, 0.0f, -i);
             }
@@ -208,12 +210,17 @@ TEST_F(Puffs, APuffRisesAheadAtTheCourseInterval) {
     EXPECT_EQ(calls[0].args[0], 0x7FFF1060u);
     EXPECT_EQ(calls[0].args[1], 0x7FFF1044u);
     EXPECT_EQ(m().find(0x7FFF1000, 4), nullptr);
-    // Born at course index 25, one above the road, scattered across it.
+    // The road's point at the index and the one before it span the surface
+    // whose normal the scatter follows.
+    EXPECT_EQ(indices, (std::vector<std::uint16_t>{25, 24}));
+    // Born at course index 25, one above the road, scattered across it
+    // (along x, the normal of a road running down z).
     const std::uint32_t q = 0x913B10;
     EXPECT_EQ(m().u32(q + 28), 0x41F2F0u);
     EXPECT_NEAR(m().f32(q + 8), 1.0f, 0.05f);
     EXPECT_NEAR(m().f32(q + 12), -25.0f, 0.05f);
     EXPECT_LE(std::fabs(m().f32(q + 4)), 2.05f);
+    EXPECT_GT(std::fabs(m().f32(q + 4)), 0.01f);
 }
 
 TEST_F(Puffs, TheTestsThatHoldItBack) {

@@ -44,10 +44,18 @@ TEST_F(RaceCore, ControlAsksForRequestsByModeAndTheSlotEightBit) {
         std::uint32_t mode;
         std::uint8_t status;
         bool spark, requests;
+        // Outside mode 19 the requests (the spark's first) wait while both
+        // words are set and the player's word at +3352 is 1 or more.
+        std::uint32_t w7f94c0 = 0, w800abc = 0;
+        std::int32_t w3352 = 0;
     };
     const Case cases[] = {
         {16, 0x02, true, true}, {16, 0x12, false, false}, {19, 0x02, false, true},
         {19, 0x12, false, false}, {24, 0x02, false, false},
+        {16, 0x02, false, false, 0x10001, 0x20002, 1}, {16, 0x02, true, true, 0x10001, 0x20002, 0},
+        {16, 0x02, true, true, 0x10001, 0x20002, -1}, {16, 0x02, true, true, 0, 0x20002, 0x30003},
+        {16, 0x02, true, true, 0x10001, 0, 0x30003}, {16, 0x02, false, false, 0x10001, 0x20002, 0x30003},
+        {19, 0x02, false, true, 0, 0, 0},
     };
     for (const Case& k : cases) {
         c->mode.current = k.mode;
@@ -66,6 +74,9 @@ TEST_F(RaceCore, ControlAsksForRequestsByModeAndTheSlotEightBit) {
         mem.put32(work + 4, 0x08000000u);
         mem.put32(0x95AFA8, 0xF);
         mem.put32(0x8A8C18, 0xDEADBEEFu);
+        mem.put32(0x7F94C0, k.w7f94c0);
+        mem.put32(0x800ABC, k.w800abc);
+        mem.put32(work + 3352, static_cast<std::uint32_t>(k.w3352));
         platform::particles_control_41bc60(*pc);
         EXPECT_EQ(mem.u32(0x9366C8), k.spark ? 6u : 0u) << k.mode << " " << int(k.status);
         EXPECT_EQ(mem.u32(work + 4), k.requests ? 0u : 0x08000000u) << k.mode << " " << int(k.status);

@@ -20,6 +20,7 @@ struct Sparks : RaceRig {
     std::uint32_t handle = 7;
     bool describe = true;
     std::uint32_t throw_on = 0;
+    std::vector<float> placement;  // the matrix the sound was placed by, as the call saw it
     void SetUp() override {
         RaceRig::SetUp();
         install();
@@ -40,6 +41,10 @@ struct Sparks : RaceRig {
                 return 0;
             case 0x428880: return playing ? 1 : 0;
             case 0x428320: return handle;
+            case 0x4287B0:
+                placement.clear();
+                for (std::uint32_t i = 0; i < 16; ++i) placement.push_back(m().f32(call.args[1] + 4 * i));
+                return 0;
             default: return 0;
             }
         };
@@ -107,6 +112,12 @@ TEST_F(Sparks, AScrapeStartsOneSoundAndSparksFollowTheWheel) {
     EXPECT_EQ(place.args[0], 7u);
     EXPECT_EQ(place.args[1], 0x7FFF0240u);
     EXPECT_EQ(m().find(0x7FFF0240, 4), nullptr);
+    // An identity turned by nothing, moved to the screen point.
+    ASSERT_EQ(placement.size(), 16u);
+    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(placement[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    EXPECT_TRUE(std::isfinite(placement[12]) && std::isfinite(placement[13]));
+    EXPECT_EQ(placement[14], 0.0f);
+    EXPECT_EQ(placement[15], 1.0f);
 
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     playing = true;

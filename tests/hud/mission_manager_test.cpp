@@ -372,6 +372,15 @@ TEST(CourseLength, CountedAndWalkedLengths) {
     const Case cases[] = {
         {"count 2, position 3", course(5, 33, 0, 0, 0, 0), {}, 2, 77, true, 2 * (1000 + 241 + 2)},
         {"count 2, position 62", course(5, 92, 0, 0, 0, 0), {}, 2, 77, true, 2 * 1002},
+        // Each end of the two runs of secondaries without a length, and
+        // their neighbours outside.
+        {"count 2, position 59", course(5, 89, 0, 0, 0, 0), {}, 2, 77, true, 2 * (1000 + 241 + 2)},
+        {"count 2, position 60", course(5, 90, 0, 0, 0, 0), {}, 2, 77, true, 2 * 1002},
+        {"count 2, position 64", course(5, 94, 0, 0, 0, 0), {}, 2, 77, true, 2 * 1002},
+        {"count 2, position 65", course(5, 95, 0, 0, 0, 0), {}, 2, 77, true, 2 * (1000 + 241 + 2)},
+        {"count 2, position 74", course(5, 104, 0, 0, 0, 0), {}, 2, 77, true, 2 * (1000 + 241 + 2)},
+        {"count 2, position 75", course(5, 105, 0, 0, 0, 0), {}, 2, 77, true, 2 * 1002},
+        {"count 2, position 76", course(5, 106, 0, 0, 0, 0), {}, 2, 77, true, 2 * (1000 + 241 + 2)},
         {"count 3, a length of -1", course(6, 30, 0, 0, 0, 0), {}, 3, 77, true, 3 * (240 + 2)},
         {"descriptor id 0", course(0, 33, 0, 0, 0, 0), {}, 1, 77, false, 0},
         {"descriptor not in the pack", course(7, 33, 0, 0, 0, 0), {}, 1, 77, false, 0},

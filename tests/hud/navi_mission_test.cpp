@@ -32,6 +32,8 @@ TEST(NaviMission, TheRivalRecord) {
         u32 want;
     } cases[] = {
         {"index 3", kRivals, 3, 3, 0, kRivals + 480},
+        {"index 0 is a record of its own, not the fallback's", kRivals, 3, 0, 2, kRivals},
+        {"two racers are enough", kRivals, 2, 1, 0, kRivals + 160},
         {"no table", 0, 3, 3, 0, 0},
         {"fewer than two racers", kRivals, 1, 3, 0, 0},
         {"a negative index takes the fallback record's", kRivals, 3, -1, 2, kRivals + 320},

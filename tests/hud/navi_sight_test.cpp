@@ -109,6 +109,39 @@ struct GhostRace : SightRace {
     }
 };
 
+// The marker's sight line from the eye (0, 10, 0) to a car level with it
+// 100 units ahead: every sample stands at exactly 12, so a course height
+// equal to a sample's leaves the car in sight and the next float above it
+// hides it; a course whose hint has bit 0 set never hides it.
+TEST(NaviSight, TheMarkerSightHidesOnlyAboveTheSample) {
+    const float above = std::nextafter(12.0f, 100.0f);
+    const struct {
+        const char* name;
+        float z, height;
+        unsigned hint;
+        bool visible;
+        int probes;
+    } cases[] = {
+        {"a course level with every sample", -100.0f, 12.0f, 0x100000, true, 10},
+        {"a course just above the first sample", -100.0f, above, 0x100000, false, 1},
+        {"a course above, its hint's bit 0 set", -100.0f, 20.0f, 0x100001, true, 10},
+        {"a car behind the camera", 50.0f, 0.0f, 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GhostRace r(c.z);
+        r.car_at(GhostRace::kGhost, 0.0f, 10.0f, c.z);
+        r.ground.height = c.height;
+        r.ground.hint = c.hint;
+        N n = r.n();
+        bool visible = !c.visible;
+        EXPECT_TRUE(sight_4babf0(n, kCamera, GhostRace::kGhost, visible));
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(r.ground.probes, c.probes);
+        for (float y : r.ground.ys) EXPECT_EQ(y, 12.0f);
+    }
+}
+
 TEST(NaviSight, TheGhostMarkerFadesByItsPlaceAndSight) {
     // 0.05 a frame in single precision, from 0.5.
     const float down1 = 0.5f - 0.05f, down2 = down1 - 0.05f, down3 = down2 - 0.05f;

@@ -518,7 +518,13 @@ TEST_F(AxisListening, CaptureRunsThroughStatesOneTwoAndThree) {
     // First end: sampled from 541 on, taken by a pad button.
     p.x = -30000;
     set_pad(p);
-    ticks(62);
+    ticks(60);
+    EXPECT_EQ(m().i32(kTimer), 542);
+    EXPECT_EQ(owner32(kValue), 0u);  // not sampled yet
+    ticks(1);
+    EXPECT_EQ(m().i32(kTimer), 541);
+    EXPECT_EQ(owner_i32(kValue), -30000);  // sampled at 541 itself
+    ticks(1);
     EXPECT_EQ(owner_i32(kValue), -30000);
     calls.clear();
     run_ok(0x4D6A60);  // the slider in place of row 1's value

@@ -1118,6 +1118,54 @@ TEST(GlExecutorObjects, MadeOncePerStateObject) {
     EXPECT_EQ(after.programs - before.programs, 1u);
 }
 
+// A resolve texture named beside a plain store is no target: the pass
+// leaves its bytes as they were on either executor, and draws only into
+// its colour texture.
+TEST(GlExecutorObjects, AResolveTextureBesideAPlainStoreIsLeftAlone) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    for (const metal::ExecutorKind kind : {metal::ExecutorKind::Processor, metal::ExecutorKind::Gpu}) {
+        SCOPED_TRACE(kind == metal::ExecutorKind::Gpu ? "gpu" : "processor");
+        metal::Device device(2, kind);
+        Scene s{device, device.new_library("gl executor test library"), 1};
+        metal::TextureDescriptor td;
+        td.width = kW;
+        td.height = kH;
+        td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+        auto colour = device.new_texture(td);
+        auto other = device.new_texture(td);
+        std::vector<std::uint8_t> pattern(std::size_t{kW} * kH * 4);
+        for (std::size_t k = 0; k < pattern.size(); ++k) pattern[k] = static_cast<std::uint8_t>(k * 29 + 7);
+        ASSERT_TRUE(other->replace_region({{0, 0}, {kW, kH}}, 0, 0, pattern.data(), kW * 4));
+        td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        td.storage_mode = metal::StorageMode::Private;
+        auto depth = device.new_texture(td);
+        metal::RenderPassDescriptor pass;
+        pass.color_attachment.texture = colour;
+        pass.color_attachment.load_action = metal::LoadAction::Clear;
+        pass.color_attachment.clear_color = {0.1, 0.2, 0.3, 1.0};
+        pass.color_attachment.store_action = metal::StoreAction::Store;
+        pass.color_attachment.resolve_texture = other;
+        pass.depth_attachment.texture = depth;
+        pass.depth_attachment.load_action = metal::LoadAction::Clear;
+        pass.depth_attachment.clear_depth = 1.0;
+        pass.stencil_attachment.texture = depth;
+        pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+        auto queue = device.new_command_queue();
+        auto buffer = queue->command_buffer();
+        auto e = buffer->render_command_encoder(pass);
+        triangles(s, *e, {at(2, 2, 0.5f, kRed), at(30, 4, 0.5f, kRed), at(6, 26, 0.5f, kRed)});
+        e->end_encoding();
+        buffer->commit();
+        ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed);
+        std::vector<std::uint8_t> got(pattern.size()), drawn(pattern.size());
+        ASSERT_TRUE(other->get_bytes(got.data(), kW * 4, {{0, 0}, {kW, kH}}, 0, 0));
+        EXPECT_EQ(got, pattern);
+        ASSERT_TRUE(colour->get_bytes(drawn.data(), kW * 4, {{0, 0}, {kW, kH}}, 0, 0));
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), drawn[0]), static_cast<std::ptrdiff_t>(drawn.size()));
+    }
+}
+
 // Which executor draws a textured draw, by its sampler: GL's border clamp
 // under a linear filter (either of the two) on s or t blends the border in,
 // so such a draw is the processor's; a nearest border, a border on r of a

@@ -118,6 +118,7 @@ TEST_F(Materials, ColourMaterialConstants) {
     apply();
     const auto& vs = device.vs_constants();
     EXPECT_EQ(vs[18], (std::array<float, 4>{0.125f, 0.25f, 0.375f, 0.5f}));
+    EXPECT_EQ(vs[19], (std::array<float, 4>{0.625f, 0.75f, 0.875f, 1.0f}));
     EXPECT_EQ(vs[20], (std::array<float, 4>{1.625f, 1.75f, 1.875f, 2.0f}));
     // Same material of the same object: nothing recomputed.
     device.log.clear();

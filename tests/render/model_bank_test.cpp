@@ -528,6 +528,9 @@ TEST(ModelBanks, ObjectShadersCheckTheBankTable) {
     EXPECT_TRUE(f.device.log.empty());
     EXPECT_EQ(f.banks.object_shaders_4103f0(0x2220000, 1), 0u);
     EXPECT_EQ(f.device.log, std::vector<std::string>{"vs 0"});
+    f.device.log.clear();
+    EXPECT_EQ(f.banks.object_shaders_4103f0(0x222FFFF, 1), 0u);  // the table's last resource: no throw
+    EXPECT_EQ(f.device.log, std::vector<std::string>{"vs 0"});
     std::string error;
     ASSERT_TRUE(f.banks.load_bank(3, write_pmt(two_part_bank()), error));
     f.device.log.clear();

@@ -405,6 +405,41 @@ TEST_F(QueueFlush, MatrixSlots) {
     EXPECT_EQ(device.lines("vsc 17"), (Log{"vsc 17 1"}));
 }
 
+// The world matrix's lights in object space: a directional light gives only
+// its direction, a point light only its position, a spot light both; a
+// slot left off gives neither.
+TEST_F(QueueFlush, WorldMatrixPutsEachLightKindsVectorsInObjectSpace) {
+    const struct {
+        std::uint32_t slot, type;
+        float position[3], direction[3];
+    } lights[] = {
+        {0, 1, {10, 20, 30}, {0, 0, 1}},
+        {1, 3, {7, 7, 7}, {0, 2, 0}},
+        {3, 2, {40, 50, 60}, {3, 0, 0}},
+    };
+    for (const auto& l : lights) {
+        const std::uint32_t at = 0x95DC7C + 104 * l.slot;
+        globals->w(0x95DC68 + 4 * l.slot) = 1;
+        globals->w(at) = l.type;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            globals->putf(at + 52 + 4 * k, l.position[k]);
+            globals->putf(at + 64 + 4 * k, l.direction[k]);
+        }
+    }
+    globals->w(0x95DC7C + 104 * 2) = 2;  // slot 2 off, whatever it holds
+    const std::array<float, 16> world = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    device.log.clear();
+    render_set_matrix_410f90(context, world, 6);
+    const auto& vs = device.vs_constants();
+    EXPECT_EQ(vs[39], (std::array<float, 4>{9, 18, 27, 0}));  // slot 0's position
+    EXPECT_EQ(vs[38], (std::array<float, 4>{0, 1, 0, 0}));    // slot 1's direction
+    EXPECT_EQ(vs[40], (std::array<float, 4>{1, 0, 0, 0}));    // slot 3's direction
+    EXPECT_EQ(vs[42], (std::array<float, 4>{39, 48, 57, 0})); // slot 3's position
+    for (const char* unsent : {"vsc 37", "vsc 41", "vsc 43"}) EXPECT_TRUE(device.lines(unsent).empty()) << unsent;
+    EXPECT_EQ(device.lines("vsc 39"), (Log{"vsc 39 1"}));
+    EXPECT_EQ(device.lines("vsc 42"), (Log{"vsc 42 1"}));
+}
+
 class ObjectDraw : public QueueFlush {
 protected:
     void SetUp() override {

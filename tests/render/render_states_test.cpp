@@ -442,6 +442,7 @@ TEST_F(RenderStates, PixelStateInitStoresItsHandles) {
     globals->w(0x89B5B4 + 4 * 3) = 0x777;
     device.refuse_pixel_token = 0xB0000002;  // the stream at 0x623DA8
     for (std::uint32_t n = 17; n <= 31; ++n) globals->w(0x89B5B4 + 4 * n) = 0x55;
+    for (std::uint32_t n = 424; n <= 441; ++n) globals->w(0x89B5B4 + 4 * n) = 0x5500 + n;
     render_pixel_state_init_40ac60(context);
     ASSERT_EQ(device.pixel_shaders.size(), 11u);
     EXPECT_EQ(device.pixel_shaders[0][1], 0xB0000000u);
@@ -455,6 +456,7 @@ TEST_F(RenderStates, PixelStateInitStoresItsHandles) {
     EXPECT_EQ(W(28), 1u);
     EXPECT_EQ(W(32), 2u);
     for (std::uint32_t n : {17u, 27u, 29u, 31u}) EXPECT_EQ(W(n), 0u) << n;
+    for (std::uint32_t n = 424; n <= 441; ++n) EXPECT_EQ(W(n), 0u) << n;  // the stages' constants, first to last
     EXPECT_EQ(combiner(4, 8, 7), 15u);
     EXPECT_EQ(device.log, Log{"ps 0"});
 }

@@ -209,6 +209,27 @@ TEST_F(SceneRenderer, FailingStartUpLeavesNoRenderer) {
     EXPECT_EQ(renderer->init_result, 0u);
 }
 
+// The shadow render's matrix stack: eight matrices, each push answering
+// whether it stored, each pop whether it gave one, last in first out.
+TEST(MatrixSaveStack, HoldsEightAndAnswersEachPushAndPop) {
+    velora::platform::PcMatrixSaveStack stack;
+    auto matrix = [](float k) {
+        std::array<float, 16> m{};
+        for (int i = 0; i < 16; ++i) m[i] = k * 100.0f + static_cast<float>(i);
+        return m;
+    };
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(stack.push(matrix(static_cast<float>(k)))) << k;
+    EXPECT_FALSE(stack.push(matrix(9.0f)));
+    EXPECT_EQ(stack.count, 8u);
+    std::array<float, 16> out = matrix(-1.0f);
+    for (int k = 8; k >= 1; --k) {
+        ASSERT_TRUE(stack.pop(out)) << k;
+        EXPECT_EQ(out, matrix(static_cast<float>(k)));
+    }
+    EXPECT_FALSE(stack.pop(out));
+    EXPECT_EQ(out, matrix(1.0f));
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

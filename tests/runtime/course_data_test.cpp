@@ -381,6 +381,19 @@ TEST(CourseProvider, LoadsAndAnswersCategoryRecords) {
     EXPECT_FALSE(course_provider_load_binary_r077(nullptr, "f", 0, 0, nullptr));
 }
 
+// A category that stores no records answers none, as one that is absent
+// does, so the course takes its no-records road rather than a count of 0.
+TEST(CourseProvider, ACategoryOfNoRecordsAnswersNone) {
+    MemoryFile file{course_file(0, 2)};
+    std::vector<std::uint8_t> buffer(4096);
+    PcCourseProviderR077 provider{buffer.data(), buffer.size(), 0, {}, &file, memory_read, 0};
+    ASSERT_TRUE(course_provider_load_binary_r077(&provider, "f", 0, 0, nullptr));
+    const PcCourseRecordsR077 found = course_provider_lookup_records_r077(&provider, "csc_data_cvt_course");
+    EXPECT_EQ(found.records, nullptr);
+    EXPECT_EQ(found.length, 0u);
+    EXPECT_EQ(found.count, 0u);
+}
+
 TEST(CourseProvider, CountBeyondTheFileIsRefused) {
     MemoryFile file{course_file(16, 15)};
     std::vector<std::uint8_t> buffer(4096);

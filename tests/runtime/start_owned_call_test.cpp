@@ -41,6 +41,7 @@ struct Neighbours {
     // Vehicle creation.
     bool create = true;
     std::vector<std::array<uint32_t, 2>> opens;  // events the fake opens
+    std::vector<bool> open_answers;               // what each open answered
     std::vector<uint32_t> network_args;          // players, slot, variant, block size
     const uint8_t* network_block = nullptr;
     std::vector<uint32_t> offline_args;          // car, option, slot
@@ -79,7 +80,7 @@ struct Neighbours {
 Neighbours* fake = nullptr;
 
 bool open_all(NativeRuntimeContext& c, NativeEventOpen open) {
-    for (const auto& e : fake->opens) open(&c, e[0], e[1]);
+    for (const auto& e : fake->opens) fake->open_answers.push_back(open(&c, e[0], e[1]));
     return fake->create;
 }
 
@@ -409,6 +410,7 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
         c->frontend.event.race_variant = r.variant;
         n.network_args.clear();
         n.offline_args.clear();
+        n.open_answers.clear();
         c->events.slots[8] = {};
         c->events.slots[9] = {};
         const uint32_t opens = o.opens_440380;
@@ -422,6 +424,8 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
             EXPECT_TRUE(n.network_args.empty()) << r.name;
         }
         EXPECT_EQ(o.opens_440380 - opens, r.counted_opens) << r.name;
+        // Each open tells the creation it opened, counted or not.
+        EXPECT_EQ(n.open_answers, (std::vector<bool>{true, true})) << r.name;
         // Both opens set their slots up in the event control.
         EXPECT_EQ(c->events.slots[8].init, 0x4A0000u) << r.name;
         EXPECT_EQ(c->events.slots[9].init, 0x4B0000u) << r.name;

@@ -552,7 +552,8 @@ TEST(LanImports, SystemSlots) {
     EXPECT_NE(handle, 0xFFFFFFFFu);
     EXPECT_EQ(g_probe.removed, 28u);
     run_probe(0xFA20128, {0, 0, 0x403100, 0x5678, 4, 0});
-    EXPECT_NE(g_probe.eax, handle);
+    const u32 pending = g_probe.eax;
+    EXPECT_NE(pending, handle);
     run_probe(0xFA20124, {handle});
     EXPECT_EQ(g_probe.eax, 1u);
     EXPECT_EQ(g_probe.removed, 8u);
@@ -563,6 +564,19 @@ TEST(LanImports, SystemSlots) {
     run_probe(0xFA20124, {0x99});
     EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
     EXPECT_EQ(g_thread.runs, 1u);
+    // At most 64 threads wait to be resumed: the 65th made forgets the
+    // oldest (the second made above), and the next oldest still runs.
+    std::vector<u32> made;
+    for (u32 i = 0; i < 64; ++i) {
+        run_probe(0xFA20128, {0, 0, 0x403100, 0x2000 + i, 4, 0});
+        made.push_back(g_probe.eax);
+    }
+    run_probe(0xFA20124, {pending});
+    EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
+    run_probe(0xFA20124, {made[0]});
+    EXPECT_EQ(g_probe.eax, 1u);
+    EXPECT_EQ(g_thread.parameter, 0x2000u);
+    EXPECT_EQ(g_thread.runs, 2u);
     // Winsock slots from translated code: the result in eax, the arguments popped.
     run_probe(0xFA10000 + 4 * 7, {17, 2, 3});
     EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);

@@ -705,6 +705,26 @@ TEST(SpraniFault, RecursionLimits) {
     }
 }
 
+// The limit itself: a render of exactly 65,536 layer visits draws, one
+// more faults. Component 1 holds 255 layers over the empty component, so
+// each layer over it costs 256 visits.
+TEST(SpraniFault, LayerVisitsAtTheLimit) {
+    for (const std::size_t extra : {0u, 1u}) {
+        AniScene s;
+        s.components.push_back(empty_component());
+        s.components.push_back(layers_of(255, 0));
+        AniComponent root = layers_of(256, 1);
+        for (std::size_t i = 0; i < extra; ++i) root.layers.push_back(layers_of(1, 0).layers[0]);
+        s.components.push_back(root);
+        AniPlan plan;
+        plan.scenes = {s};
+        Player p(plan);
+        p.render(0, 1.0f);
+        EXPECT_EQ(p.fault_count(kRender), extra) << extra;
+        EXPECT_EQ(p.s.faults.size(), extra) << extra;
+    }
+}
+
 TEST(SpraniFault, LayerVisitsCountPerRender) {
     AniScene s;
     s.components.push_back(empty_component());

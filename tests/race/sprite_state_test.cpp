@@ -104,6 +104,11 @@ TEST(Sprite2dState, AccessRuleAtTheEdges) {
         }
     }
     EXPECT_EQ(st.s.node(0x5D000110, 1), st.s.node_pool.data() + 0x110);
+    // The windows' end is no bank's: the animation rule refuses it, as it
+    // does the last window's bytes past its animation.
+    EXPECT_FALSE(st.s.anim_ok(0x52C00000, 1));
+    EXPECT_FALSE(st.s.anim_ok(0x52C00000, 0));
+    EXPECT_TRUE(st.s.anim_ok(0x52BFFFFC, 4));
 }
 
 TEST(Sprite2dNodes, PriorityToList) {

@@ -112,7 +112,15 @@ TEST_F(CoursePasses, ShadowStageProjectsThroughTheBias) {
         for (std::uint32_t state : {1u, 2u, 3u}) EXPECT_EQ(device.get_sampler_state(3, state), address) << state;
         EXPECT_EQ(device.get_sampler_state(3, 5), 2u);
     }
-    // A light matrix that reaches past the record fails like any access.
+    // A light matrix that ends with the record is read; one byte on, it
+    // reaches past it and fails like any access.
+    put_matrix(372, translation(0, 0, 0));
+    renderer->globals.put_matrix(0x95D860 + 5 * 64, translation(1, 2, 3));
+    EXPECT_TRUE(leaf(0x40C1B0, kRecord + 372));
+    EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
+    EXPECT_EQ(renderer->globals.matrix(0x95D860 + 5 * 64), kShadowBias);
+    EXPECT_TRUE(leaf(0x40C1B0, kRecord + 373));
+    EXPECT_EQ(stats().last_failure, "course pass 0040C1B0: unmapped PC address 007803F5");
     EXPECT_TRUE(leaf(0x40C1B0, kRecord + 400));
     EXPECT_EQ(stats().last_failure, "course pass 0040C1B0: unmapped PC address 00780410");
 

@@ -341,6 +341,35 @@ TEST_F(RaceSoundStateTest, MirrorAndViewsRefuseOutsideAccesses) {
     EXPECT_THROW(race_sound_tables().word(101), std::out_of_range);
 }
 
+// An object is found in the first view that holds it, cars before the
+// physical work before the parameter block, at its offset there; an
+// address no view holds is refused, not read from the last view tried.
+TEST_F(RaceSoundStateTest, ObjectsAreFoundInTheFirstViewThatHoldsThem) {
+    const struct {
+        const char* name;
+        u32 address;
+        const std::uint8_t* host;
+        std::uint64_t left;
+    } found[] = {
+        {"player's first byte", World::kPlayer, w.player.data(), World::kCarBytes},
+        {"car 31's last byte", World::car_address(31) + World::kCarBytes - 1,
+         w.cars.data() + 23 * World::kCarBytes - 1, 1},
+        {"physical work's last byte", 0x82E7F0 + 2303, w.physical.data() + 2303, 1},
+        {"parameter block at 0x10A0", World::kParams + 0x10A0, w.params.data() + 0x10A0, 9808 - 0x10A0},
+    };
+    for (const auto& f : found) {
+        const RaceSoundObj o = race_sound_object(w.world, f.address);
+        EXPECT_EQ(o.data, f.host) << f.name;
+        EXPECT_EQ(o.left, f.left) << f.name;
+    }
+    // A parameter block laid over car 12 does not take its bytes.
+    w.world.params = {World::car_address(12), w.params.data(), w.params.size()};
+    EXPECT_EQ(race_sound_object(w.world, World::car_address(12) + 8).data, w.car(12) + 8);
+    w.bind();
+    for (const u32 address : {World::kParams + 9808u, 0x82E7F0u - 1, 0x82E7F0u + 2304, 0x100u})
+        EXPECT_THROW(race_sound_object(w.world, address), std::out_of_range) << std::hex << address;
+}
+
 TEST(RaceSoundConversions, IntAndLevelGiveZeroOutsideTheSignedRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(race_sound_int(nan), 0);

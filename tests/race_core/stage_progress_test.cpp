@@ -124,6 +124,11 @@ TEST(StageProgress, WrapsBackwardAndForwardByCourseKind) {
         {"forward, kind 0", 0, 500, 900, 600, 0, 10, 0xFE0B, 99, 10, true},
         {"back at the start, kind 1 uses A", 1, 900, 500, 2, 0, 900, 901, 903, 900, true},
         {"other kind only copies", 2, 500, 900, 2, 7, 900, 7, 9, 900, false},
+        // Each wrap's bound at its equality, then one past it.
+        {"forward at half of A stays", 0, 500, 900, 300, 50, 100, 50, 350, 100, false},
+        {"forward one past half of A", 0, 500, 900, 300, 50, 99, 0xFE3D, 0xFF69, 99, true},
+        {"back at half of B stays", 0, 500, 900, 10, 40, 500, 40, 50, 500, false},
+        {"back one past half of B", 0, 500, 900, 10, 40, 501, 941, 951, 501, true},
     };
     for (const auto& r : rows) {
         CarWork car;

@@ -468,6 +468,27 @@ TEST_F(Closing, ALanRaceHandsOverTheLobbysSettings) {
     EXPECT_EQ(m.u32(0x84A9DC), 5u);  // pace byte 1
     EXPECT_EQ(m.u8(0x84A9E0), 1u);
     EXPECT_EQ(result(), (std::vector<u32>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // not written
+    // Each key of the lap, kind and option tables, and the first byte past
+    // each: a byte past a table leaves its word as it was.
+    const struct {
+        std::uint8_t laps, kind, option;
+        u32 kind_word, value_word, option_word;
+    } keys[] = {
+        {0, 0, 0, 0, 0, 1},     {1, 1, 1, 5, 1, 0},          {3, 2, 2, 4, 2, 0x5A5A0003},
+        {4, 3, 0, 0x5A5A0001, 3, 1}, {2, 5, 1, 3, 6, 0},     {3, 6, 0, 4, 0x5A5A0002, 1},
+    };
+    for (const auto& k : keys) {
+        m.put8(0x65A7A8, k.laps);
+        m.put8(0x65A7A6, k.kind);
+        m.put8(0x65A7AF, k.option);
+        m.put32(0x84A9C4, 0x5A5A0001);
+        m.put32(0x84A9D0, 0x5A5A0002);
+        m.put32(0x84A9BC, 0x5A5A0003);
+        arcade_fn11_init_4c05f0(rig.race, E);
+        EXPECT_EQ(m.u32(0x84A9C4), k.kind_word) << int(k.laps);
+        EXPECT_EQ(m.u32(0x84A9D0), k.value_word) << int(k.kind);
+        EXPECT_EQ(m.u32(0x84A9BC), k.option_word) << int(k.option);
+    }
 }
 
 TEST_F(Closing, StateThreeLeavesForModeThirtyTwoAndOnlyThen) {

@@ -531,5 +531,23 @@ TEST_F(ArcadeListTest, RowTargetClampsTheRow) {
     for (const auto& c : cases) EXPECT_EQ(arcade_row_4bef90(rig.race, c.row), c.travel) << c.row;
 }
 
+// The idle creep steps the shown position only while the travel lies
+// strictly inside its band, and restarts once the limit is reached.
+TEST_F(ArcadeListTest, IdleCreepStepsInsideItsBandOnly) {
+    place(kFractions);  // band -0.9 .. 0.9, step 0.97
+    const struct {
+        float travel, shown, limit, after;
+    } cases[] = {
+        {-0.9f, 10.0f, 100.0f, 10.0f}, {0.9f, 10.0f, 100.0f, 10.0f},   {-0.89f, 10.0f, 100.0f, 10.97f},
+        {0.89f, 10.0f, 100.0f, 10.97f}, {0.0f, 10.0f, 10.97f, 300.0f}, {0.0f, 10.0f, 10.98f, 10.97f},
+    };
+    for (const auto& c : cases) {
+        rig.memory.putf(kTravel, c.travel);
+        rig.memory.putf(kShown, c.shown);
+        arcade_4befe0(rig.race, c.limit, 300.0f);
+        EXPECT_EQ(rig.memory.f32(kShown), c.after) << c.travel << " " << c.limit;
+    }
+}
+
 }  // namespace
 }  // namespace velora::platform

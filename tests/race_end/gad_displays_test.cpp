@@ -438,6 +438,21 @@ TEST(GadDisplays, StageTableRowsSoundsAndCompletion) {
         for (const Call& c : rig.of(0x4285A0)) released |= c.args[0] == mark0;
         EXPECT_TRUE(released);
     }
+    {
+        // Every stage finished: the table's last place gets its mark as the
+        // completion comes, and keeps it; only rows above the window lose
+        // theirs.
+        TableRig rig(10, 0.0f, 0);
+        rig.answer_with(0x4EF710, 4);
+        rig.run(150);  // shown 4, first -1
+        const u32 last = rig.memory.u32(0x836658 + 16);
+        EXPECT_NE(static_cast<std::int32_t>(last), -1);
+        EXPECT_TRUE(rig.of(0x4285A0).empty());
+        rig.run(151);
+        EXPECT_EQ(rig.memory.u32(0x836658 + 16), last);
+        EXPECT_TRUE(rig.of(0x428320).empty());
+        EXPECT_TRUE(rig.of(0x4285A0).empty());
+    }
 }
 
 TEST(GadDisplays, RankingRowsDrawNamesAsText) {

@@ -207,15 +207,16 @@ TEST_F(GoalMode, ALanWinIsCountedOnce) {
 }
 
 TEST_F(GoalMode, TheGoalSceneSuspendsAtFrame590AndRefusesASecondWord) {
-    for (u32 v : {3u, 5u}) {
+    for (u32 v : {2u, 3u, 4u, 5u, 6u, 7u}) {
         rig.calls.clear();
         m.put32(0x780258, v);
         m.put32(0x8369B4, 0x8369C8);
         m.put32(0x8369B8, 590);
         m.put32(0x8369BC, 0);
         goal_scene_49b2e0(rig.race);
-        EXPECT_EQ(rig.of(0x440A10).size(), v == 3 ? 8u : 0u);
-        EXPECT_EQ(m.u32(0x8369BC), v == 3 ? 1u : 0u);
+        const bool suspends = v == 3 || v == 4 || v == 6;
+        EXPECT_EQ(rig.of(0x440A10).size(), suspends ? 8u : 0u) << v;
+        EXPECT_EQ(m.u32(0x8369BC), suspends ? 1u : 0u) << v;
         EXPECT_EQ(m.u32(0x8369B8), 591u);
     }
     m.put32(0x8369C8 + 4, 1);

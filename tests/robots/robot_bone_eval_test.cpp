@@ -9,6 +9,7 @@
 
 #include "bridge/x87.h"
 #include "motion_world.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -35,10 +36,14 @@ void evaluate(MotionWorld& w, float frame = 0, bool blending = false, float fact
 }
 
 TEST(RobotBoneEval, ScaleWithinAHundredthOfOneIsNotApplied) {
+    // Each axis alone off by more than a hundredth applies all three.
     const struct {
         std::array<float, 3> scale;
-        float diagonal;
-    } cases[] = {{{1.0f, 1.009f, 0.995f}, 1.0f}, {{1.02f, 1.0f, 1.0f}, 1.02f}};
+        std::array<float, 3> diagonal;
+    } cases[] = {{{1.0f, 1.009f, 0.995f}, {1.0f, 1.0f, 1.0f}},
+                 {{1.02f, 1.0f, 1.0f}, {1.02f, 1.0f, 1.0f}},
+                 {{1.005f, 1.011f, 0.995f}, {1.005f, 1.011f, 0.995f}},
+                 {{1.005f, 1.009f, 0.98f}, {1.005f, 1.009f, 0.98f}}};
     for (const auto& k : cases) {
         MotionWorld w;
         BoneSetSpec set;
@@ -46,7 +51,8 @@ TEST(RobotBoneEval, ScaleWithinAHundredthOfOneIsNotApplied) {
         set.bones[0].rest = {0, 0, 0, 0, 0, 0, k.scale[0], k.scale[1], k.scale[2]};
         w.skeleton(set);
         evaluate(w);
-        EXPECT_EQ(w.matrix(w.bone(0))[0], k.diagonal);
+        const auto m = w.matrix(w.bone(0));
+        EXPECT_EQ((std::array<float, 3>{m[0], m[5], m[10]}), k.diagonal) << k.scale[1] << " " << k.scale[2];
     }
 }
 
@@ -224,6 +230,31 @@ TEST(RobotBoneEval, BlendFactorsZeroAndOneGiveTheSavedPoseAndTheMotion) {
         EXPECT_NEAR(r1[2], 0.3f, 1e-6);
         EXPECT_EQ(w.m.u32(0x85B2E8), 0u) << "the mode word comes back";
     }
+}
+
+// Halfway through a blend each of translation, rotation and scale moves
+// halfway from the saved pose, once; the saved pose and the words after
+// it are read, never written.
+TEST(RobotBoneEval, AHalfwayBlendMovesEachPartOnceAndKeepsTheSavedPose) {
+    MotionWorld w;
+    BoneSetSpec set;
+    set.bones.resize(1);
+    set.bones[0].rest = {4, 6, 8, 0.1f, 0, 0, 3, 5, 7};
+    w.skeleton(set);
+    for (const u32 bone : {0x85B2E0u, 0x85B2E4u, 0x85B2B8u, 0x85B2C0u}) w.m.put32(bone, 9);
+    w.put_vec(w.bone(0) + 768, {-1.5f, -2.5f, -3.5f});
+    w.put_vec(w.bone(0) + 780, {2, 2, 2});
+    w.put_vec(w.bone(0) + 792, {0, 0, 0});
+    w.put_vec(w.bone(0) + 804, {1, 1, 1});
+    const GuestDiff saved(w.m, GuestRanges{{{w.bone(0) + 768, 48}}});
+    evaluate(w, 0, true, 0.5f);
+    EXPECT_EQ(w.vec(w.bone(0) + 732), (std::array<float, 3>{3, 4, 5}));
+    EXPECT_EQ(w.vec(w.bone(0) + 756), (std::array<float, 3>{2, 3, 4}));
+    const auto r = w.vec(w.bone(0) + 744);
+    EXPECT_NEAR(r[0], 0.05f, 1e-5);
+    EXPECT_NEAR(r[1], 0.0f, 1e-6);
+    EXPECT_NEAR(r[2], 0.0f, 1e-6);
+    EXPECT_TRUE(saved.wrote(GuestWrites{}));
 }
 
 TEST(RobotBoneEval, TheHeightBoneMovesWithTheSquareOfTheFactor) {

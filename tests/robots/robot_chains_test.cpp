@@ -119,6 +119,37 @@ TEST_F(Chains, InitBuildsJointsAndSettlesThem) {
     EXPECT_EQ(w.memory.u32(platform::kRobotChainRecords), 0u);
 }
 
+// A chain hangs from its bone's matrix; a bone word with bit 15 set, or
+// one at or past the robot's bone count, hangs it from the model's origin.
+TEST_F(Chains, AChainHangsFromItsBoneOrTheModelOrigin) {
+    w.put_matrix(kBones + 848 * 3, translation(0, 3, 0));
+    const struct {
+        u32 bone;
+        float y;
+    } cases[] = {{3, 3.0f}, {0, 1.0f}, {4, 0.0f}, {0x8000, 0.0f}, {0xFFFFFFFF, 0.0f}, {0xFFFF8003, 0.0f}};
+    for (const auto& c : cases) {
+        robot(0, 9, 1, 2, 0.1f);
+        w.memory.put32(kModelData + 128, c.bone);
+        init(0);
+        EXPECT_EQ(position(0, 0).y, c.y) << std::hex << c.bone;
+    }
+}
+
+// Characters with a stiffness table of their own (kind 13 here) take each
+// joint's stiffness from it, joint 1 from the chain's first entry.
+TEST_F(Chains, StiffnessFromTheCharactersTableFromTheChainsFirstEntry) {
+    robot(0, 13, 1, 3, 0.1f);
+    init(0);
+    // The chain's index words: its first stiffness entry, which with the
+    // words after it also picks each joint's sphere list (all empty).
+    w.memory.put32(kModelData + 2048, 1);
+    for (const u32 e : {0x5E6900u, 0x5E6904u}) w.memory.put32(e, 0x5E6910);
+    const float stiffness[] = {0.011f, 0.022f, 0.033f, 0.044f, 0.055f};
+    for (u32 k = 0; k < 5; ++k) w.memory.putf(0x7134F0 + 4 * k, stiffness[k]);
+    ctrl(0);
+    for (u32 j = 1; j <= 3; ++j) EXPECT_EQ(w.memory.f32(joints(0) + 44 * j + 36), stiffness[j]) << j;
+}
+
 TEST_F(Chains, SixHundredStepsKeepTheLinks) {
     robot(0, 9, 1, 6, 0.08f);
     init(0);

@@ -418,6 +418,30 @@ TEST_F(Driver, SpecialAreaOfTheFixedTable) {
     w.memory.put32(0x5C1270, 0x40070);
     frame();
     EXPECT_TRUE(w.motions().empty());
+    // An area asked takes the frame even when it starts nothing: the
+    // gesture band near the centre does not count it. Once spent, the
+    // frame is the gesture cycle's again.
+    const struct {
+        i32 index;     // 44BD20
+        u32 latch;     // 82F59C before
+        u32 band;      // 82F58C after
+        u32 latch_after;
+    } frames[] = {{5, 0, 7, 1}, {-1, 0, 7, 0}, {5, 1, 8, 1}};
+    for (const auto& f : frames) {
+        state(1);
+        w.mode(0);
+        w.memory.put32(0x5C1270, 0xFFFFFFFF);
+        w.memory.put32(0x82F59C, f.latch);
+        w.memory.put16(0x82F58C, 7);
+        w.answer(0x44BCE0, 1);
+        w.answer(0x44BD20, static_cast<u32>(f.index));
+        steer(0);  // F = 50: inside the band
+        frame();
+        EXPECT_EQ(state(), 1) << f.index << " " << f.latch;
+        EXPECT_EQ(w.memory.u16(0x82F58C), f.band) << f.index << " " << f.latch;
+        EXPECT_EQ(w.memory.u32(0x82F59C), f.latch_after) << f.index << " " << f.latch;
+        EXPECT_TRUE(w.motions().empty());
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "chars_world.h"
 #include "robots/robot_chars.h"
@@ -459,6 +460,34 @@ TEST_F(Passenger, StateTableFromCarStates) {
         EXPECT_EQ(x.motions(), c.motions) << c.what;
         EXPECT_EQ(x.args_of(0x424940), c.voices) << c.what;
         EXPECT_EQ(x.callees().back(), 0x488450u) << c.what;
+    }
+}
+
+// A line spoken moves its voice byte on: 1 to 126 go back to 0, every
+// other value steps on (255 round to 0). State 2 keeps byte 132 with a
+// 90-frame cooldown, state 3 byte 133 with 150 (each a frame down by the
+// end of the control). The byte picks the line from its table, read as far
+// as the byte reaches.
+TEST(PassengerVoices, EachLineMovesItsAlternatingByte) {
+    const struct {
+        std::uint8_t before, after;
+    } bytes[] = {{0, 1}, {1, 0}, {2, 0}, {125, 0}, {126, 0}, {127, 128}, {200, 201}, {255, 0}};
+    for (const auto& [flags, byte, cooldown] : {std::tuple<u32, u32, u32>{0x1000, 132, 89}, {0x2000, 133, 149}}) {
+        for (const auto& b : bytes) {
+            CharsWorld x;
+            std::vector<std::uint8_t> l(1024);
+            prepare(x, l);
+            std::vector<std::uint8_t> lines(1024);
+            x.memory.map(0x5C1734, lines.data(), lines.size());
+            x.mode(3);
+            x.memory.put32(kCar + 4, flags);
+            x.memory.put8(kWork + 132, byte == 132 ? b.before : 0x5A);
+            x.memory.put8(kWork + 133, byte == 133 ? b.before : 0x5A);
+            platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+            EXPECT_EQ(x.memory.u8(kWork + byte), b.after) << byte << " " << int(b.before);
+            EXPECT_EQ(x.memory.u8(kWork + (byte == 132 ? 133 : 132)), 0x5A) << byte;
+            EXPECT_EQ(x.memory.u32(kWork + 128), cooldown) << byte;
+        }
     }
 }
 

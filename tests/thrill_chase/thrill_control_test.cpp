@@ -332,7 +332,7 @@ TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
     const struct {
         float speed;
         u32 points;
-    } speeds[] = {{250, 10}, {150, 8}, {100, 4}, {99.9f, 2}};
+    } speeds[] = {{250, 10}, {200, 10}, {199.99f, 8}, {150, 8}, {100, 4}, {99.9f, 2}};
     u32 points = 0, hits = 0;
     std::uint16_t index = 100;
     for (const auto& v : speeds) {
@@ -348,8 +348,8 @@ TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
         index = static_cast<std::uint16_t>(index + 7);
     }
     EXPECT_EQ(s.f.memory.u16(0x7F1C5A), 100u);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5C), 21u);  // three steps of 7
-    EXPECT_EQ(s.f.memory.u16(0x7F1C60), 21u);
+    EXPECT_EQ(s.f.memory.u16(0x7F1C5C), 35u);  // five steps of 7
+    EXPECT_EQ(s.f.memory.u16(0x7F1C60), 35u);
     s.f.memory.put8(p + 0xD36, 0);
     s.f.memory.put32(p + 0x4, 1u << 19);
     s.run(kControl);

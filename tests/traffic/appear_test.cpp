@@ -921,6 +921,27 @@ TEST_F(RacerPass, FarModeStartsBeyond20BehindAnd80Ahead) {
     }
 }
 
+// The frame's dispatch: the racer pass while the course does not wrap
+// (a wrap length below 1) and the rank list is filled, the rival advance
+// otherwise; a wrap length of 1 already wraps.
+TEST_F(RacerPass, TheFrameTakesTheRacerPassOnlyOnACourseThatDoesNotWrap) {
+    const struct {
+        std::int16_t wrap;
+        std::uint8_t filled;
+        bool racer_pass;
+    } cases[] = {{0, 1, true}, {-1, 1, true}, {1, 1, false}, {1000, 1, false}, {0, 0, false}};
+    for (const auto& k : cases) {
+        c.memory.put32(record(3) + 72, static_cast<u32>(-21));
+        c.memory.put32(record(1) + 72, 81);
+        for (u32 i = 0; i <= 4; ++i) c.memory.putf(record(i) + 64, 100.0f);
+        c.memory.put16(0x804388, static_cast<std::uint16_t>(k.wrap));
+        c.memory.put8(0x80FB18, k.filled);
+        c.t.appear_47cf00();
+        // Only the racer pass moves the far records by speed x 2.
+        EXPECT_EQ(c.fx(record(3) + 64) == 102.0f, k.racer_pass) << k.wrap << " " << int(k.filled);
+    }
+}
+
 TEST_F(RacerPass, FrameZeroHoldsFarRacersAndTheThirdWobbleRunsAhead) {
     c.answer(0x44FDF0, 0);
     c.memory.putf(0x5B4460, 0.001f);

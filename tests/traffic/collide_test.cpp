@@ -62,6 +62,12 @@ TEST_F(Collide, TouchingPairIsRecordedBothWaysAndReacts) {
     EXPECT_EQ(c.bits(r), 1u);
     EXPECT_EQ(c.memory.i32(ContactCourse::entry(r, 2) + 8), 0);
     EXPECT_EQ(c.bits(ContactCourse::part(o, 0) + 476 + 8), 1u);
+    // e's corner entered o's box too: o's part 0 keeps the record of it in
+    // its slot for e's part 0, naming e; its second slot stays clear.
+    const u32 ro = ContactCourse::record(o, 0, 0);
+    EXPECT_EQ(c.bits(ro), 1u);
+    EXPECT_EQ(c.bits(ContactCourse::entry(ro, 0)), e);
+    EXPECT_EQ(c.bits(ContactCourse::record(o, 0, 1)), 0u);
     // Pushed apart along x by halves (equal speeds), z kept.
     EXPECT_GT(c.memory.f32(o + 20), 11.5f);
     EXPECT_LT(c.memory.f32(e + 20), 10.0f);

@@ -76,7 +76,9 @@ TEST_F(Pass, OnABranchPast60OnlyLikeBranchCodesCount) {
     struct Row {
         u32 p_code, d_code, road_end;
         bool counted;
-    } rows[] = {{101, 100, 199, false}, {101, 101, 199, true}, {100, 100, 199, true}, {101, 100, 70, true}};
+    } rows[] = {{101, 100, 199, false}, {101, 101, 199, true}, {100, 100, 199, true}, {101, 100, 70, true},
+                // The player at 72: five short of a road end of 77 is still on the branch.
+                {101, 100, 77, false}, {101, 100, 76, true}};
     for (const Row& r : rows) {
         c.branch_end = r.road_end;
         c.memory.put32(d + kFlagsD, 2);

@@ -251,6 +251,38 @@ TEST(CompulsiveMove, SecondCorrectionGateKeepsTheHeadingDifferenceSigned) {
     }
 }
 
+// The skip rule's bound: a target at least 257 units from the road heading
+// skips the second correction, one 256 away still blends. The road words
+// are stepped across the bound; the rows read the headings the move wrote.
+TEST(CompulsiveMove, SecondCorrectionGateAtItsBound) {
+    bool at_bound = false, inside = false;
+    for (std::int16_t road = 250; road <= 264; ++road) {
+        MoveRig r(road);
+        turn_course_to(r, 0);
+        const double h = road * (2.0 * 3.14159265358979323846 / 65536.0);
+        const float ch = static_cast<float>(std::cos(h)), sh = static_cast<float>(std::sin(h));
+        write_vec(r.phys(), 332, {-2 * ch - 10 * sh, 0, 2 * sh - 10 * ch});
+        put_angle(r.car(), 352, road);
+        put_angle(r.car(), 78, -8192);
+        put_angle(r.car(), 3398, 16384);
+        put_u8(r.car(), 3382, 12);
+        r.car().putf(620, -1.0f);
+        r.car().putf(612, 1.0f);
+        r.car().putf(616, 1.0f + 0x1p-20f);
+        r.c.row(114, 1.0f);
+        r.c.row(115, 1.0f);
+        r.c.row(116, 1.0f);
+        r.car().putf(3416, 0.7f);
+        r.run();
+        const std::int32_t an = std::int32_t{r.car().i16(3406)} - r.car().i16(3404);
+        at_bound |= an == -257;
+        inside |= an == -256;
+        EXPECT_NEAR(r.car().f32(3416), an <= -257 ? 0.7f : 0.5f, 1e-5f) << road << ": " << an;
+    }
+    EXPECT_TRUE(at_bound);
+    EXPECT_TRUE(inside);
+}
+
 // Steps 10 to 13 written out once more in the written order, every x87 step
 // on the host unit, every unmarked product in single precision.
 struct CorrectionOracle {

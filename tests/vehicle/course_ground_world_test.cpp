@@ -154,6 +154,33 @@ struct LeanCase {
     bool valid;
 };
 
+// A pack of quads alone: a point is a quad's candidate within its box
+// widened by the edge slack on each of the four sides, up to the slack
+// itself and not one step of a float past it.
+TEST(CourseCollisionGround, AQuadsBoxTakesTheEdgeSlackOnEachSide) {
+    CourseCollisionPack pack;
+    CourseCollisionQuad q;
+    q.vertices = {0, 3, 0, 2, 3, 0, 2, 3, 2, 0, 3, 2};
+    q.kind_mask = 1u << 9;
+    pack.quads = {q, q};
+    pack.quads[0].vertices = {40, 1, 40, 41, 1, 40, 41, 1, 41, 40, 1, 41};  // far off: never a candidate
+    const float slack = 1e-4f;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, z;
+    } edges[] = {{0.0f - slack, 1.0f}, {2.0f + slack, 1.0f}, {1.0f, 0.0f - slack}, {1.0f, 2.0f + slack}};
+    for (const auto& e : edges) {
+        CourseGroundSample s{};
+        ASSERT_TRUE(course_collision_ground_at(pack, e.x, e.z, 2.0f, s)) << e.x << " " << e.z;
+        EXPECT_EQ(s.height, 3.0f);
+        EXPECT_EQ(s.polygon, 1u);
+        EXPECT_EQ(s.last_word, 1u << 9);
+        const float out_x = e.x == 1.0f ? e.x : std::nextafter(e.x, e.x < 1.0f ? -inf : inf);
+        const float out_z = e.z == 1.0f ? e.z : std::nextafter(e.z, e.z < 1.0f ? -inf : inf);
+        EXPECT_FALSE(course_collision_ground_at(pack, out_x, out_z, 2.0f, s)) << out_x << " " << out_z;
+    }
+}
+
 TEST(VehicleRoadContactsWorld, MeanNormalMustStandUp) {
     const LeanCase cases[] = {
         {"mean normal y 0.04: four hits, no frame", 0.04f, false},

@@ -118,6 +118,10 @@ TEST(PcVehicleControl, InitialisedDefaults) {
     initialize_pc_vehicle_control(*s);
     const Bytes cw = car_of(*s), pw = physical_of(*s), pv = parameters_of(*s);
     EXPECT_EQ(pv.u32(param_row(56)), 6u);
+    // The integer rows the game's initialisation writes, and the row after
+    // the last of them left clear.
+    for (const auto& [row, value] : {std::pair<std::size_t, std::uint32_t>{4, 1}, {5, 1}, {57, 1}, {85, 4}, {86, 0}})
+        EXPECT_EQ(pv.u32(param_row(row)), value) << row;
     EXPECT_EQ(pv.f32(param_row(75)), 1000.0f);
     EXPECT_EQ(pv.f32(param_row(58 + 6)), 0.4285714f);
     EXPECT_EQ(cw.u32(car::gear), 1u);

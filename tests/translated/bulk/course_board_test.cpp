@@ -279,14 +279,16 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
     const auto rows = only(0x51E140, 12);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[2].args, (std::vector<std::uint32_t>{7, 22, 0, 0, 0, 0, 1, 2, 0, 1, 0, 0xFFFFFFFF}));
-    // Modes 7 and up: the refresh stops after the reset.
-    for (std::uint32_t mode : {1u, 6u, 7u}) {
+    // Modes 1 to 3 lay out the local rows, 0, 4, 5 and 6 ask for a page (6
+    // marking it arrived); modes 7 and up: the refresh stops after the reset.
+    for (std::uint32_t mode : {0u, 1u, 3u, 4u, 6u, 7u}) {
+        SCOPED_TRACE(mode);
         f.put8(kMode, static_cast<std::uint8_t>(mode));
         f.put8(0x672DF8, 0);
         f.calls.clear();
         f.run(0x4D2590, kB, {});
-        EXPECT_EQ(only(0x51E140, 1).size(), mode == 1 ? 10u : 0u);
-        EXPECT_EQ(requests().size(), mode == 6 ? 1u : 0u);
+        EXPECT_EQ(only(0x51E140, 1).size(), mode == 1 || mode == 3 ? 10u : 0u);
+        EXPECT_EQ(requests().size(), mode == 0 || mode == 4 || mode == 6 ? 1u : 0u);
         EXPECT_EQ(f.u8(0x672DF8), mode == 6 ? 1u : 0u);
         EXPECT_EQ(only(0x435FF0, 0).size(), 1u);
     }
@@ -310,6 +312,31 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
                         {0x465860, kB + 0x1F0, {0x100 + p, p, 10 + p, 15, 0, f32(25), f32(-338), f32(1), f32(1), f32(1), 0}},
                         {0x465970, kB + 0x1F0, {}}});
         }
+    }
+}
+
+// The rebuild for the kept course off the network: the carousel made again
+// (the set toggled and remembered first when asked), the list's ten local
+// rows laid out with their columns (1, 4, 1, 2) for the kept course.
+TEST_F(CourseBoard, RebuildOffTheNetworkLaysOutTheLocalRows) {
+    f.put8(kNet, 0);
+    f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
+    for (const std::uint32_t change : {0u, 1u}) {
+        SCOPED_TRACE(change);
+        f.put8(kSet, 0);
+        f.put8(kRemembered, 7);
+        f.put32(kCourse, 6);
+        f.put32(kTop, 5);
+        f.calls.clear();
+        f.run(0x4D2440, kB, {change});
+        EXPECT_EQ(f.u8(kSet), change);
+        EXPECT_EQ(f.u8(kRemembered), change == 1 ? 1u : 7u);
+        EXPECT_EQ(f.u32(kTop), 0u);
+        EXPECT_TRUE(requests().empty());
+        const auto rows = only(0x51E140, 12);
+        ASSERT_EQ(rows.size(), 10u);
+        for (std::uint32_t d = 0; d < 10; ++d)
+            EXPECT_EQ(rows[d].args, (std::vector<std::uint32_t>{7, d, 1, 4, 1, 2, 0, 6, d, 0, 0, 0xFFFFFFFF})) << d;
     }
 }
 

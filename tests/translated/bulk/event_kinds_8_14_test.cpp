@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -208,6 +209,33 @@ TEST_F(HazardTest, AReducedCarIsNotCrashed) {
     step(9);
     EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 4.0f);
     EXPECT_EQ(state(), 2u);
+}
+
+// A touch ends the hazard's wait or its alert at once: its state turns
+// leaving, its frames start again and its size is the ramp's full one; a
+// hazard already leaving is left as it is. Here the car is already
+// reduced, so the penalty is halved and the car is not touched.
+TEST_F(HazardTest, ATouchWhileWaitingOrAlertingEndsItOnceLeavingKeepsIt) {
+    struct Case {
+        std::uint32_t state, state_after;
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 2}, Case{2, 2}, Case{3, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "state " << c.state);
+        touch();
+        f.put8(kCar + 0x2F0, 2);
+        f.put32(kObject + 0x14, c.state);
+        f.memory.put16(kObject + 0x18, 0x0125);
+        f.put8(kObject + 0x1A, 5);
+        putf(w + 0x90, 0.375f);
+        putf(kEvent + 0x2C, 1.5f);
+        set_field(0x758C, 0);
+        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        EXPECT_EQ(f.run(0x511530, kObject, {kEvent}).removed, 4u);
+        test_support::GuestWrites wr;
+        wr.f32(kEvent + 0x2C, 3.5f).u32(rm::field(0x758C), 1);
+        if (c.state_after != c.state) wr.u32(kObject + 0x14, c.state_after).u16(kObject + 0x18, 0).f32(w + 0x90, 1.0f);
+        EXPECT_TRUE(diff.wrote(wr));
+    }
 }
 
 TEST_F(HazardTest, AlertBlinksEightyFramesWithNoLead) {
@@ -681,6 +709,31 @@ TEST_F(EventKinds814Test, Kind13StartDrawsTargetsSplitsTheWindowAndTagsTheCars) 
         EXPECT_EQ(field(0x75EC), 1u);
         EXPECT_EQ(field(0x75F0), 1u);
     }
+}
+
+// No sub-part: the window's split by 0 is the x86's divide fault, as the
+// game's IDIV raises it, before any start or entry is written.
+TEST_F(EventKinds814Test, Kind13StartWithNoSubPartsIsADivideFault) {
+    scene(13, 13, 1);
+    speed_record = kRecord;
+    f.write(kList, std::vector<std::uint8_t>(20 * 2, 0xEE));
+    f.memory.put16(kList + 8, 5);
+    f.memory.put16(kList + 20 + 8, 0xFFFF);
+    f.put32(kData + 0x5C, kList);
+    f.put8(kData + 0x08, 1);
+    f.put8(kData + 0x78, 1);
+    f.put8(kData + 0x9A, 0);
+    for (std::uint32_t k = 0; k < 3; ++k) f.memory.put16(kData + 0x7A + 2 * k, static_cast<std::uint16_t>(0x4321 + k));
+    rands = {4, 0, 0, 0, 0};
+    next_rand = 0;
+    try {
+        f.run(evk::kind(13).step, evk::kObject, {});
+        ADD_FAILURE() << "no fault";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
+    }
+    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(f.u16(kData + 0x7A + 2 * k), 0x4321u + k) << "start " << k;
+    EXPECT_EQ(f.u32(kList + 0x10), 0xEEEEEEEEu);
 }
 
 // The symbols of a later sub-part: entries already given one keep it, the

@@ -1029,6 +1029,27 @@ TEST_F(PresentTest, FirstFrameArmsAndStateTwelveCountsTwice) {
     EXPECT_EQ(state(), 9u);
 }
 
+// State 12's hold, its timer run out: levels 1 to 3 show their own sprite
+// (0x2B0040 + level - 1); no level, or one past 3, shows none.
+TEST_F(PresentTest, StateTwelveShowsTheSpriteOfLevelsOneToThree) {
+    f.put32(record + 4, 1);
+    for (const std::uint32_t level : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(level);
+        set_field(rm::kActiveCategory, level);
+        set_field(kPresentState, 12);
+        set_fieldf(kPresentTimer, 0.5f);
+        f.calls.clear();
+        step();
+        const auto sprites = f.calls_to(kCreate);
+        if (level >= 1 && level <= 3) {
+            ASSERT_EQ(sprites.size(), 1u);
+            EXPECT_EQ(words(sprites[0], 3), (std::vector<std::uint32_t>{0x2B0040 + level - 1, 7, 3}));
+        } else {
+            EXPECT_TRUE(sprites.empty());
+        }
+    }
+}
+
 // ---- Stage ends: rank awards, next level, statistics, next course ----------------------------
 
 class StageEndTest : public FrameServicesTest {

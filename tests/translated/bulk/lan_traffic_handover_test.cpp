@@ -262,8 +262,9 @@ TEST_F(LanTrafficTest, RacingCountBeyondTheTableIsRefused) {
 TEST_F(LanTrafficTest, RestartOfTheCarsWhoseEntryTakesPart) {
     f.put32(kRacing, 2);
     f.put32(kEntries, 3);
-    // Entry 0 (slot 10) idle: armed, then restarted; entry 1 (slot 11) in use; entry 2 not taking part.
-    for (u32 t = 0; t < 3; ++t) {
+    // Entry 0 (slot 10) idle: armed, then restarted; entry 1 (slot 11) in use; entry 2 not taking part;
+    // the record past the count (slot 13, idle) has its flag set but is no entry.
+    for (u32 t = 0; t < 4; ++t) {
         const u32 w = car_work(2 + t);
         f.write(w, std::vector<std::uint8_t>(4336, 0));
         f.put32(w + kStatus, 0x4005);
@@ -273,6 +274,7 @@ TEST_F(LanTrafficTest, RestartOfTheCarsWhoseEntryTakesPart) {
     }
     f.put8(kSlotStates + 10, 0);
     f.put8(kSlotStates + 11, 2);
+    f.put8(kSlotStates + 13, 0);
     for (const u32 answer : {1u, 0u}) {
         refused = answer;
         f.calls.clear();
@@ -291,6 +293,8 @@ TEST_F(LanTrafficTest, RestartOfTheCarsWhoseEntryTakesPart) {
         EXPECT_EQ(f.u32(car_work(3)), answer != 0 ? 0u : 11u) << answer;
         EXPECT_EQ(f.u32(car_work(3) + kStatus), answer != 0 ? 0x0005u : 2u) << answer;
         EXPECT_EQ(f.u32(car_work(4) + kStatus), 0x4005u) << "not taking part: untouched";
+        EXPECT_EQ(f.u32(car_work(5) + kStatus), 0x4005u) << "past the count: untouched";
+        EXPECT_EQ(f.u8(car_work(5) + kHandOver), 0u);
         f.put32(car_work(3), 0), f.put32(car_work(3) + kStatus, 0x4005);
     }
 }

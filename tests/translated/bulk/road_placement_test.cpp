@@ -361,6 +361,16 @@ TEST_F(BandTest, StretchInterpolatedOrFromTheTable) {
     f.put32(out, 0);
     EXPECT_EQ(stretch(table, 3, out), 0u) << "entry 1, 0.3 .. 0.5";
     EXPECT_EQ(f.u32(out), 0x71u);
+    // The point whose index is the count itself takes the last entry too,
+    // never the word past the table (which here would not hold the car).
+    f.put32(table + 8 * 3, 0x73);
+    f.memory.putf(table + 8 * 3 + 4, 0.9f);
+    for (const std::uint16_t p : {102, 103}) {
+        car(6.0f, p);
+        f.put32(out, 0);
+        EXPECT_EQ(stretch(table, 3, out), 1u) << p;
+        EXPECT_EQ(f.u32(out), 0x72u) << p;
+    }
     // A table without entries: nothing inside, nothing written or asked.
     f.put32(out, 0xAB);
     f.calls.clear();

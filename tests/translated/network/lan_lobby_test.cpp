@@ -4,6 +4,7 @@
 // datagram received and sent, the search cycle, the answers it stores and
 // the datagrams it drops, and the hosting lobby's answer.
 #include "lan_lobby_fixture.h"
+#include "support/guest_ranges.h"
 
 #include "bridge/malformed_datagram.h"
 #include "lan/lan_state.h"
@@ -316,11 +317,22 @@ TEST_F(LanSearchTest, ADirectSearchGoesToItsAddressFromTheMainSocket) {
 }
 
 TEST_F(LanSearchTest, AnswersFillTheTable) {
-    // Hosts of an earlier cycle go with the first answer.
+    // Hosts of an earlier cycle go with the first answer. Their entries
+    // hold other bytes throughout, so each field the answer writes shows,
+    // and every byte it does not write must stay.
     f.put32(kHostCount, 2);
+    for (std::uint32_t i = 0; i < 2 * 144; ++i) f.put8(kHosts + i, static_cast<std::uint8_t>(0xC3 ^ i));
     f.put32(kHosts + 32, 0x0601A8C0);
     main_in.push_back({answer(3, 2, "ABCDEFGHIJKLMNOPQ", 2, 10), 0x0901A8C0, 41455});
+    test_support::GuestDiff diff(f.memory, test_support::GuestRanges{{{kHostCount, 4}, {kHosts, 144 * 25}}});
     tick();
+    {
+        test_support::GuestWrites w;
+        w.u32(kHostCount, 1).u32(kHosts + 32, 0x0901A8C0).u32(kHosts + 36, 3).u32(kHosts + 40, 0).u32(kHosts + 44, 2);
+        w.text(kHosts + 48, "ABCDEFGHIJKLMNOP").text(kHosts + 65, "abcdefghijklmnop").u8(kHosts + 82, 1);
+        for (std::uint32_t k = 0; k < 13; ++k) w.u32(kHosts + 84 + 4 * k, 10 + k);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(f.u32(kHostCount), 1u);
     EXPECT_EQ(f.u8(kSearch + 24), 1u);
     EXPECT_EQ(entry(0, 32), 0x0901A8C0u);  // the sender's address, not the answer's field

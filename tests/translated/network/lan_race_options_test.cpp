@@ -307,6 +307,8 @@ TEST_F(LanRaceOptionsTest, TheRingOfRowsAndTheReadyPosition) {
         {"up when ready: row 9", 0, true, 2, 9, false},
         {"up on row 0: ready", 0, false, 2, 0, true},
         {"up from row 4: the previous row", 4, false, 2, 3, false},
+        {"up from row 1: row 0", 1, false, 2, 0, false},
+        {"down from row 8: row 9", 8, false, 4, 9, false},
         {"down from row 4: the next row", 4, false, 4, 5, false},
         {"confirm on a row: ready", 6, false, 0, 6, true},
         {"code 6 does nothing", 6, false, 6, 6, false},

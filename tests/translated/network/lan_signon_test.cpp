@@ -423,6 +423,24 @@ TEST_F(SignOnTest, SignOnSteps) {
     EXPECT_EQ(f.u32(handle), 0u) << "released";
 }
 
+// Without the service object every running state, 2 to 7, fails at once
+// (reason 700) and runs none of its step; the wait of state 1 needs none.
+TEST_F(SignOnTest, WithoutTheServiceEveryRunningStateFails) {
+    f.put32(kServiceWord, 0);
+    for (const u32 state : {1u, 2u, 5u, 6u, 7u}) {
+        SCOPED_TRACE(state);
+        sign_on_state(state, 1);
+        f.put32(kSignOn + 92, 0x31);
+        f.put32(0x836130, 0);
+        f.put32(0x836134, 0);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_EQ(f.u32(kSignOn + 28), state == 1 ? 1u : 0u);
+        EXPECT_EQ(event(kSignOn), state == 1 ? (std::vector<u32>{1, 0, 0xFFFFFFFF}) : (std::vector<u32>{2, 38, 0xFFFFFFFF}));
+        EXPECT_EQ(f.u32(kSignOn + 92), 0x32u);
+    }
+    f.put32(kServiceWord, service);
+}
+
 // The state-7 success with the skip flag: signed on, the own identifier the
 // name's digest, the entry recorded when missing and never past the table.
 TEST_F(SignOnTest, SignOnSuccessAndEntries) {

@@ -659,8 +659,9 @@ TEST_F(ServicesTest, AttachmentFetchWithoutABlobFails) {
 // size of a ghost record (40,108) are copied whole into the download
 // buffer; one byte more fails the phase (code 48) with nothing copied.
 // Either way nothing past the blob is written, the list is emptied and its
-// storage given back, the copy's block is given back, and the list's
-// reference was the blob's last, so the blob is destroyed.
+// storage given back, the copy's block is given back, and where the list's
+// reference was the blob's last the blob is destroyed; a blob another
+// holder keeps is left to it, its count back to that holder's one.
 TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
     constexpr u32 kBufferBytes = 40108, kObject = 0x98AAA0;
     std::vector<std::uint8_t> table(0x100, 2);
@@ -699,8 +700,13 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
         x.put32(list + 12, 1);
         return 1u;
     });
-    for (const u32 n : {5u, kBufferBytes, kBufferBytes + 1}) {
-        SCOPED_TRACE(n);
+    struct Case {
+        u32 n;
+        bool kept_elsewhere;
+    };
+    for (const Case c : {Case{5, false}, Case{kBufferBytes, false}, Case{kBufferBytes + 1, false}, Case{5, true}}) {
+        const u32 n = c.n;
+        SCOPED_TRACE(::testing::Message() << n << (c.kept_elsewhere ? ", kept elsewhere" : ""));
         for (u32 i = 0; i < kBufferBytes + 0x18; ++i) f.put8(0x672E00 + i, 0x5A);
         taken.clear(), given.clear(), frees.clear(), deleted.clear(), read_counts.clear();
         const u32 data = f.bump(n + 16);
@@ -709,7 +715,7 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
         f.put32(blob_vtable, kDeleter);
         blob = f.bump(184);
         f.put32(blob, blob_vtable);
-        f.put32(blob + 4, 1);
+        f.put32(blob + 4, c.kept_elsewhere ? 2 : 1);
         f.put32(blob + 168, n);
         f.put32(blob + 176, data);
         storage = f.bump(4);
@@ -745,7 +751,12 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
         EXPECT_TRUE(f.read(0x672E00, kBufferBytes + 0x18) == want) << "the buffer holds the blob and nothing more";
         for (const u32 o : {4u, 8u, 12u}) EXPECT_EQ(f.u32(list + o), 0u) << o;
         EXPECT_EQ(frees, std::vector<u32>{storage});
-        EXPECT_EQ(deleted, std::vector<u32>{blob});
+        if (c.kept_elsewhere) {
+            EXPECT_TRUE(deleted.empty());
+            EXPECT_EQ(f.u32(blob + 4), 1u) << "the other holder's reference alone";
+        } else {
+            EXPECT_EQ(deleted, std::vector<u32>{blob});
+        }
         EXPECT_EQ(given, taken);
         EXPECT_EQ(taken.size(), fits ? 1u : 0u);
     }

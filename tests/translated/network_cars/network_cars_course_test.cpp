@@ -348,6 +348,14 @@ TEST_F(NetworkCarsCourseRoutinesTest, NeighboursAlongAndAcrossTheRoad) {
     EXPECT_EQ(neighbour(0x43DF20, 2, 2, out), 1u);
     EXPECT_EQ(out, 3u);
     EXPECT_EQ(neighbour(0x43E250, 3, 2, out), 0u);
+    // Back from that side kind: the polygon before it where the length
+    // indices follow; none where they do not, though the edges still meet.
+    EXPECT_EQ(neighbour(0x43E0D0, 3, 2, out), 1u);
+    EXPECT_EQ(out, 2u);
+    f.memory.put16(lanes[2].sections() + 2 * 3, 4);
+    EXPECT_EQ(neighbour(0x43E0D0, 3, 2, out), 0u);
+    EXPECT_EQ(out, 0xEEEEu);
+    f.memory.put16(lanes[2].sections() + 2 * 3, 2);
     f.put8(lanes[0].kinds() + 1, 0);
     EXPECT_EQ(neighbour(0x43DF20, 1, 0, out), 0u);
     EXPECT_EQ(neighbour(0x43E300, 0, 0, out), 1u);

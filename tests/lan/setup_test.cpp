@@ -224,7 +224,9 @@ TEST(LanSetup, GroupRule) {
 // part, whether it holds the count or, last, another word.
 TEST(LanSetup, RandomRaceDrawsInOrderFromTheSeed) {
     vp::PcRaceMemory& m = memory();
-    for (u32 seed : {1u, 12345u, 0xDEADBEEFu, 7u, 99u}) {
+    // 100119's fourth draw and 100011's fifth are 49 modulo 100: each on-off
+    // bound at its equality.
+    for (u32 seed : {1u, 12345u, 0xDEADBEEFu, 7u, 99u, 100119u, 100011u}) {
         const bool apart = seed == 99u;
         context().frontend.random_seed = seed;
         m.put32(0x850B18, apart ? 5u : seed);

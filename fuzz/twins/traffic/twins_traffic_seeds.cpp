@@ -491,14 +491,12 @@ void traffic_lan_car_row_seeds(const std::string& folder) {
     }
 }
 
-// The traffic twins target's library rows: each row over a data block
-// of small vectors (x, y, z at every 12 bytes: 1 + i, 2 - i, 0.5 i), the
-// stack at depth 1 over a turn and a lift, and arguments at 0, 12 and 24
-// of the block (floats 0.75, -2.5, 3 and 0.25 where the row takes them).
-void traffic_library_row_seeds(const std::string& folder) {
+// A library row's input over the rows' usual data block: small vectors
+// (x, y, z at every 12 bytes: 1 + i, 2 - i, 0.5 i) and, for the stack, a
+// turn and a lift; the head and the argument words are the caller's.
+std::vector<std::uint8_t> library_row_block() {
     std::vector<std::uint8_t> row(32 + 256 + 128, 0);
     const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
-    const auto put32 = [&row](std::size_t at, std::uint32_t v) { std::memcpy(row.data() + at, &v, 4); };
     for (std::uint32_t i = 0; i < 21; ++i) {
         putf(32 + 12 * i, 1.0f + static_cast<float>(i));
         putf(32 + 12 * i + 4, 2.0f - static_cast<float>(i));
@@ -508,6 +506,17 @@ void traffic_library_row_seeds(const std::string& folder) {
     const float lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
     std::memcpy(row.data() + 288, turn, 64);
     std::memcpy(row.data() + 352, lift, 64);
+    return row;
+}
+
+// The traffic twins target's library rows: each row over a data block
+// of small vectors (x, y, z at every 12 bytes: 1 + i, 2 - i, 0.5 i), the
+// stack at depth 1 over a turn and a lift, and arguments at 0, 12 and 24
+// of the block (floats 0.75, -2.5, 3 and 0.25 where the row takes them).
+void traffic_library_row_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> row = library_row_block();
+    const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
+    const auto put32 = [&row](std::size_t at, std::uint32_t v) { std::memcpy(row.data() + at, &v, 4); };
     row[5] = 1;
     put32(1, 0x1234);
     put32(8, 7);
@@ -1400,18 +1409,9 @@ inline std::vector<Seed> matrix_with_an_unknown_row_seeds() {
 // 0x40A010) of a stack at its floor, whose depth goes below 0 and whose
 // current matrix stays; the unit vector of vectors past the float range.
 inline std::vector<Seed> matrix_stack_at_its_floor_seeds() {
-    std::vector<std::uint8_t> row(32 + 256 + 128, 0);
+    std::vector<std::uint8_t> row = library_row_block();
     const auto putf = [&row](std::size_t at, float v) { std::memcpy(row.data() + at, &v, 4); };
     const auto put32 = [&row](std::size_t at, std::uint32_t v) { std::memcpy(row.data() + at, &v, 4); };
-    for (std::uint32_t i = 0; i < 21; ++i) {
-        putf(32 + 12 * i, 1.0f + static_cast<float>(i));
-        putf(32 + 12 * i + 4, 2.0f - static_cast<float>(i));
-        putf(32 + 12 * i + 8, 0.5f * static_cast<float>(i));
-    }
-    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
-    const float lift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1};
-    std::memcpy(row.data() + 288, turn, 64);
-    std::memcpy(row.data() + 352, lift, 64);
     row[0] = 4, row[5] = 0;
     put32(1, 0x1234), put32(8, 7), put32(12, 0), put32(16, 3), put32(20, 6);
     std::vector<Seed> out{{"row_pop_at_the_floor", row}};

@@ -3,6 +3,7 @@
 // memory freed by its kind, the record cleared; the shared load buffers'
 // give-back beside their taking routine; a shadow volume's block release.
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -75,6 +76,28 @@ TEST_F(PmtReleaseTest, UnloadReleasesEachBufferAndTextureOnceAndKeepsTheReflecti
     EXPECT_TRUE(device.log.empty());
     EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(f.u32(kSet + 0x14), 7u);
+}
+
+// The whole difference of an unload: the released slots and the record's
+// words, nothing else. The words past the object's two meshes and the
+// header's three textures belong to no one here and stay as they are.
+TEST_F(PmtReleaseTest, UnloadWritesOnlyTheReleasedSlotsAndTheRecord) {
+    f.put32(kSet + 0x28, 0x0C00AAAA);
+    f.put32(kSet + 0x04, 0x0C00BBB4);
+    f.put32(kSet + 0x3C, 0x3C3C0001);
+    f.put8(kSet + 0x44, 0x44);
+    f.put8(kSet + 0x45, 0x45);
+    f.put32(kTextures + 12, proxy(PcComKind::texture, 0x63));
+    f.put32(kIndexSlots + 8, proxy(PcComKind::buffer, 0x53));
+    f.put32(kVertexSlots + 8, proxy(PcComKind::buffer, 0x54));
+    const test_support::GuestDiff diff(f.memory, {{{kSet, 0x2000}, {kReflection, 4}, {kFlags, 16}}});
+    f.run(0x42EB30, 0, {kSet});
+    EXPECT_EQ(device.log, (Lines{"release 50", "release 51", "release 52", "release 60", "release 62"}));
+    test_support::GuestWrites w;
+    w.u32(kVertexSlots, 0).u32(kIndexSlots, 0).u32(kIndexSlots + 4, 0).u32(kTextures, 0).u32(kTextures + 8, 0);
+    w.u32(kSet + 0x00, 0).u32(kSet + 0x04, 0).u32(kSet + 0x0C, 0).u32(kSet + 0x14, 7).u32(kSet + 0x20, 0);
+    w.u32(kSet + 0x24, 0).u32(kSet + 0x28, 0).u32(kSet + 0x3C, 0).u8(kSet + 0x44, 0).u8(kSet + 0x45, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(PmtReleaseTest, WithoutAHeaderTheTexturesAreNotVisited) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -278,31 +279,37 @@ TEST_F(RootWalkTest, WalksTheWholeTreeOrEachListedRootAlone) {
 
 TEST_F(RootWalkTest, TextureSlotStoreWritesOnlyWithinALoadedBank) {
     constexpr std::uint32_t kRecord = 0x0C028000, kHeader = 0x0C028100, kCell = 0x0C028200, kSlots = 0x0C028300;
+    constexpr std::uint32_t kTexture = 0x7E7A5C31;
     f.put32(kRecord, kHeader);
     f.put32(kHeader + 8, 5);
     f.put32(kRecord + 36, kCell);
     f.put32(kCell, kSlots);
     f.stand_in(0x448810, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRecord; });
+    // Slot 5, one past the bank's five objects, holds a word of its own: an
+    // index at the count must leave it as it is.
     struct Case {
         std::uint32_t id;
         bool looked_up;
         int slot;
-    } cases[] = {{0x00010005, true, -1}, {0x00010004, true, 4}, {0x02230000, false, -1}, {0x00000003, false, -1},
-                 {0x02220000, true, 0}};
+    } cases[] = {{0x00010005, true, -1}, {0x00010004, true, 4}, {0x00010006, true, -1}, {0x02230000, false, -1},
+                 {0x00000003, false, -1}, {0x02220000, true, 0}, {0x0001FFFF, true, -1}};
     for (const Case& c : cases) {
-        for (std::uint32_t i = 0; i < 5; ++i) f.put32(kSlots + 4 * i, 0);
+        for (std::uint32_t i = 0; i < 8; ++i) f.put32(kSlots + 4 * i, 0x51A70000u + i);
         f.calls.clear();
-        f.run(0x406680, 0, {c.id, 0x7E7});
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        f.run(0x406680, 0, {c.id, kTexture});
         EXPECT_EQ(f.calls.size(), c.looked_up ? 1u : 0u) << std::hex << c.id;
         if (c.looked_up) {
             EXPECT_EQ(f.calls[0].args[0], c.id >> 16);
         }
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(f.u32(kSlots + 4 * i), i == c.slot ? 0x7E7u : 0u) << std::hex << c.id;
+        test_support::GuestWrites w;
+        if (c.slot >= 0) w.u32(kSlots + 4 * static_cast<std::uint32_t>(c.slot), kTexture);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << c.id;
     }
     // A bank that is not loaded.
     f.put32(kRecord, 0);
-    f.run(0x406680, 0, {0x00010001, 0x7E7});
-    EXPECT_EQ(f.u32(kSlots + 4), 0u);
+    f.run(0x406680, 0, {0x00010001, kTexture});
+    EXPECT_EQ(f.u32(kSlots + 4), 0x51A70001u);
 }
 
 }  // namespace VLR_UNITY_ID

@@ -95,6 +95,10 @@ TEST_F(NetcarReactionsTest, DrivenCarHoldsGradesAndRecordsAsTheTwin) {
          [this] { pair({0, 0, 1}, {0, 0, -3}, {0, 0, 2}, 0.5f); }, {}, false},
         {"speeds equal to the hard speed: grade 1", 4, 0, 0,
          [this] { pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, -0.5f}, 1.0f); }, {{A, 7, 1, 0}}, false},
+        // The closing speed at the hard speed is not above it: with A slow
+        // the grade is 2 whatever the closing speed's equality.
+        {"a closing speed equal to the hard speed, a slow car: grade 2", 4, 0, 0,
+         [this] { pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, -0.5f}, 0.5f); }, {}, false},
         {"grade 2 in mode 4 records the hit alone", 4, 0, 0,
          [this] { pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, -0.25f}, 0.5f); }, {}, false},
         {"body class 3: grade 2 though fast", 4, 0, 0,

@@ -509,6 +509,9 @@ MenuPick menu_pick(u32 x86) {
     }
 }
 constexpr u32 kTib = 0x0EFB8000, kEndOfChain = 0xFFFFFFFF;
+// The frontend base's display and suspend (slots 12 and 16) in the rig's
+// image of the kinds' vtables.
+constexpr u32 kBaseDisplay = 0x48F4F0, kBaseSuspend = 0x48F500;
 u32 menu_vtable(u32 kind) { return kind == 6 ? 0x5C96C0 : kind == 7 ? 0x5C9744 : 0x5C97A8; }
 
 // One side's guest words of the network, as a byte map.
@@ -637,7 +640,7 @@ void Sides::lay_menus() {
     // The game's image: the kinds' vtables (slot 20 the input action), their
     // carousel tables, and kind 6's next screens of its items.
     for (const u32 kind : {6u, 7u, 8u}) {
-        f.image32(menu_vtable(kind), {0, 0, 0, 0, 0, 0x48F5F0});
+        f.image32(menu_vtable(kind), {0, 0, 0, kBaseDisplay, kBaseSuspend, 0x48F5F0});
         const FrontendCarouselTable t = network_menu_table(kind);
         std::vector<u8> table(12 * t.count);
         std::memcpy(table.data(), t.entries, table.size());
@@ -645,6 +648,10 @@ void Sides::lay_menus() {
     }
     f.put32(0x68C164, 7);
     f.put32(0x68C16C, 8);
+    // The base's display and suspend, which the three classes keep: they
+    // do nothing.
+    f.stand_in(kBaseDisplay, 0);
+    f.stand_in(kBaseSuspend, 0);
     f.stand_in(0x4035F0, 0, [](TranslatedFixture&, const PcRaceCall&) { return kOwner; });
     f.stand_in(0x440E00, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
         x.put32(c.ecx + 8, c.args[0]);
@@ -736,6 +743,10 @@ bool menu_translated(Sides& s, const Pair& p, const MenuPick& m, const u8* data,
     }
     f.calls.clear();
     try {
+        // A frame draws the screen before its control (slot 12); the
+        // teardown suspends a screen before it destroys it (slot 16).
+        if (m.op == MenuOp::control) f.run(f.u32(menu_vtable(m.kind) + 12), kMenu, {});
+        if (m.op == MenuOp::destroy) f.run(f.u32(menu_vtable(m.kind) + 16), kMenu, {});
         o.eax = f.run(m.op == MenuOp::leave ? network_menu_routine::kControl8 : p.x86, kMenu, {}).eax;
     } catch (const std::exception&) {
         o.refused = true;
@@ -774,7 +785,10 @@ bool menu_native(Sides& s, const MenuPick& m, const u8* data, std::size_t size, 
             o.eax = kMenu;  // the object, as the game's constructors answer
         } else {
             const u32 slot = m.op == MenuOp::destroy ? 0 : m.op == MenuOp::init ? 4 : 8;
-            o.refused = !network_menu_slot(object.data(), object.size(), m.kind, slot, side.s, o.eax);
+            const u32 before = m.op == MenuOp::control ? 12 : m.op == MenuOp::destroy ? 16 : 0;
+            u32 ignored = 0;
+            o.refused = before != 0 && !network_menu_slot(object.data(), object.size(), m.kind, before, side.s, ignored);
+            if (!o.refused) o.refused = !network_menu_slot(object.data(), object.size(), m.kind, slot, side.s, o.eax);
         }
     } catch (const std::out_of_range&) {
         o.refused = true;

@@ -141,6 +141,21 @@ void frontend_pick_state_seeds(const std::string& folder) {
             write(folder, "twins_frontend_fuzz", "menu_left_" + std::to_string(button) + "_" + std::to_string(item),
                   menu, false);
         }
+    // Kind 8's first item confirmed past its intro with the network there
+    // and ready: the host's session started.
+    {
+        std::fill(menu.begin(), menu.end(), 0);
+        menu[0] = 15, menu[1] = 1;
+        mput(12, 4);
+        menu[20] = 12, menu[21] = 1, menu[22] = 1;
+        mput(27, 9), mput(32, 5);
+        std::memcpy(menu.data() + 69, names[0], std::strlen(names[0]));  // the licence's name
+        menu[68] = 1;
+        mput(125, 4);
+        const float place[2] = {320.0f, 1.0f};
+        std::memcpy(menu.data() + 129, place, 8);
+        write(folder, "twins_frontend_fuzz", "menu_ready_first_item_confirmed", menu, false);
+    }
     // The fixed-choice inits (picks 16 and 17) and kind 1's suspend (18):
     // every remembered item of either kind beside the other kind's bits.
     std::vector<std::uint8_t> fixed(26 + 40, 0);

@@ -107,4 +107,16 @@ inline bool language_past_the_marker_tables(std::uint32_t language) { return lan
 // runtime context's flag.
 inline bool leader_with_a_network_manager(std::uint8_t network_manager) { return network_manager == 1; }
 
+// The LAN finish (0x457940) after the traffic runtime latched on a fault
+// of its own run earlier in the race: the native finish stamps the own
+// entry's clocks and then refuses at the countdown, as its own description
+// has it ("457940: CommRace 456790: " and the latch's text), for it counts
+// down in that runtime's network run, where the translation counts down
+// over the table itself and goes on. The latch is the native runtime's own
+// fault state, which no caller's word, peer's byte or file decides, and
+// after it the race's traffic is stopped already. The target checks on
+// these inputs that the native refused with that text after the three
+// stamps alone and that the translation ran. `latched` is the latch.
+inline bool finish_with_the_traffic_latched(bool latched) { return latched; }
+
 }  // namespace velora::test_support::modules_rulings

@@ -106,6 +106,12 @@ void course_lane_table_seeds(const std::string& folder) {
     lane[0] = 1, lane[1] = 2;
     put16(6, 1), put32(8, 100);
     write(folder, "twins_course_fuzz", "branch_negative_polygon_count", lane, false);
+    // The largest section count a header holds that is still looked up:
+    // the run of length index 0 opens the table, so both twins find it
+    // there, end it alike and read nothing past the table.
+    put32(24, 0x7FFFFFFF);
+    put16(6, 0);
+    write(folder, "twins_course_fuzz", "branch_largest_polygon_count", lane, false);
     put32(24, 6);
     // Both lookups on a lane whose header the file left out, which find
     // no run; the grouped lookup of a length index no polygon holds; the
@@ -506,6 +512,12 @@ void course_surface_seeds(const std::string& folder) {
         std::uint8_t flags = 0;
         // The record's corners where neither of the two above.
         const float* corners = nullptr;
+        // The lane history's sixteen slots (bytes 232 to 247, over the
+        // normals' first words, which the history's row does not read),
+        // its index (byte 165) and the lane it predicted last (byte 166).
+        bool history = false;
+        std::array<std::uint8_t, 16> slots{};
+        std::uint8_t index = 0, predicted = 0;
     };
     const float quad[12] = {1234.375f, 2.5f, -871.25f, 1246.5f, 3.0f, -870.75f,
                             1245.875f, 4.25f, -860.5f, 1233.75f, 3.5f, -861.125f};
@@ -579,6 +591,23 @@ void course_surface_seeds(const std::string& folder) {
     surfaces.push_back({"surface_43CB40_outside_the_grid", 0x43CB40, 0, 0, 1, 0, 0, -5000.0f, 5000.0f});
     surfaces.push_back({"surface_43DF20_lane_1", 0x43DF20, 1, 1, 1, 0, 0, 1240.0f, -866.0f});
     surfaces.push_back({"surface_43E0D0_lane_1", 0x43E0D0, 1, 1, 1, 0, 0, 1240.0f, -866.0f});
+    // The lane history as the races' calls leave it: seven answers of
+    // lane 1 and the prediction still lane 0, then an eighth answer of a
+    // branch lane that turns it; and eight answers of lane 1 predicting
+    // it, then lane 0 over the eighth that turns it back.
+    {
+        Surface turns{"surface_43CBC0_eighth_branch_answer_turns_the_prediction", 0x43CBC0, 0, 0, 1, 0, 0,
+                      1240.0f, -866.0f};
+        turns.history = true;
+        for (std::size_t i = 0; i < 7; ++i) turns.slots[i] = 1;
+        turns.index = 6, turns.predicted = 0;
+        surfaces.push_back(turns);
+        Surface back{"surface_43CBC0_lane_0_answer_turns_the_prediction_back", 0x43CBC0, 0, 0, 1, 0, 0, 0.0f, -866.0f};
+        back.history = true;
+        for (std::size_t i = 0; i < 8; ++i) back.slots[i] = 1;
+        back.index = 6, back.predicted = 1;
+        surfaces.push_back(back);
+    }
     // (Byte 0 is each row's own seed above.)
     for (std::uint8_t polygon = 1; polygon < 7; ++polygon)
         for (const std::uint32_t row : {0x43DF20u, 0x43E0D0u, 0x43E250u, 0x43E300u, 0x401810u}) {
@@ -709,6 +738,10 @@ void course_surface_seeds(const std::string& folder) {
         putf(168, c.x), putf(172, c.z), putf(176, 0.3f), putf(180, 0.6f);
         const float* corners = c.corners != nullptr ? c.corners : c.rectangle ? rectangle : quad;
         for (std::size_t i = 0; i < 12; ++i) putf(184 + 4 * i, corners[i]), putf(232 + 4 * i, normals[i]);
+        if (c.history) {
+            for (std::size_t i = 0; i < 16; ++i) in[232 + i] = c.slots[i];
+            in[165] = c.index, in[166] = c.predicted;
+        }
         if (&c == &surfaces[turning]) putf(184, -1.0f), putf(188, 6.0f), putf(192, 0.5f);
         if (&c == &surfaces[on_edge]) putf(184, -1.0f), putf(188, 3.0f), putf(192, 0.5f);
         for (std::size_t n = 0; n < 4; ++n)

@@ -58,6 +58,7 @@
 #include "race/race_robots.h"
 #include "race_core/race_variants.h"
 #include "race/race_core.h"
+#include "race/race_traffic.h"
 #include "race_end/race_end_hook.h"
 #include "runtime/start_owned_call.h"
 #include "runtime/scene_owner.h"
@@ -1447,6 +1448,25 @@ NativeRuntimeContext& lan_finish_context() {
     return *context;
 }
 
+// The traffic runtime latched as a race latches it: a call of its network
+// run to a callee its set does not hold, which the run names and latches
+// on. Its text is kept for the ruling's check.
+std::string g_traffic_latch;
+bool finish_after_a_traffic_latch(const Input& in) { return (in.words[1] >> 30 & 1) != 0; }
+void latch_the_traffic(NativeRuntimeContext& context) {
+    static std::array<u8, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    constexpr u32 kNotInTheSet = 0x401000;
+    u32 result = 0;
+    std::string error;
+    if (velora::platform::native_race_network_call(context, stack, kNotInTheSet, nullptr, std::size_t{0}, result, error) ||
+        !velora::platform::native_race_traffic(context).traffic.latched) {
+        std::fprintf(stderr, "twins_modules: the traffic runtime did not latch on %06X\n", kNotInTheSet);
+        std::abort();
+    }
+    g_traffic_latch = error;
+}
+
 // The race area's leader rows (0x455B80, 0x455BA0, 0x455BD0): word 0's
 // bit 0 lays a LAN race (a network manager running, the LAN mode word the
 // input's, never 0) or an offline one (neither); the leader record's bytes
@@ -2357,8 +2377,12 @@ const Pair kPairs[] = {
          // network module stopped at its faults, which the finish outlives.
          velora::platform::lan::State& module = velora::platform::lan::state(context);
          module.stats.faults = (in.words[1] >> 31) != 0 ? velora::platform::lan::kFaultLimit : 0;
+         // Bit 30: the traffic runtime latched earlier in the race, which
+         // the finish's countdown then meets.
+         if (finish_after_a_traffic_latch(in)) latch_the_traffic(context);
          const std::vector<u8> table = lf::race_end(context, g_finish, fault, &frame_calls);
          module.stats.faults = 0;
+         velora::platform::native_race_traffic(context).traffic = {};
          o.refused = !fault.empty();
          o.why = fault;
          o.reads = words_of(table.data(), table.size());
@@ -2559,6 +2583,18 @@ bool ruled(u32 pair, const Input& in, const Outcome& native, const Outcome& tran
         std::snprintf(text, sizeof text, "PC %06x: 7F1930 with a network manager", pair);
         return native.refused && native.why == text && !translated.refused && translated.calls.empty() &&
                translated.answer == leader_field(pair, in) && native_bytes == translated_bytes;
+    }
+    if (pair == 0x457940) {
+        if (!rulings::finish_with_the_traffic_latched(finish_after_a_traffic_latch(in))) return false;
+        // The native finish stamped the own entry's three clocks, then
+        // named the latch at the countdown; nothing else of the table moved.
+        std::vector<u8> stamped = lf::table_of(g_finish);
+        for (const u32 offset : {40u, 44u, 88u})
+            velora::driving::Bytes::store32(stamped.data() + lf::kEntryBytes * g_finish.own + offset, g_finish.clock);
+        std::vector<u32> reads = words_of(stamped.data(), stamped.size());
+        reads.push_back(0);
+        return native.refused && native.why == "PC 456790: 457940: CommRace 456790: " + g_traffic_latch &&
+               native.reads == reads && !translated.refused;
     }
     if (native.refused || translated.refused) return false;
     if (pair == 0x485590 || pair == 0x485B40) {

@@ -397,7 +397,8 @@ void modules_table_case_seeds(const std::string& folder) {
     // The LAN finish (pair 44): the count, the own car, the clock, the
     // race's frames, three goal stamps and the earlier finish time; the
     // twin table's rows, a full table with the last car, a countdown and
-    // frames that wrap, and the network module stopped.
+    // frames that wrap, the network module stopped and the traffic
+    // runtime latched.
     struct FinishSeed {
         const char* name;
         std::uint32_t words[8];
@@ -410,6 +411,8 @@ void modules_table_case_seeds(const std::string& folder) {
         // Word 1's top bit: the network module stopped at its faults.
         {"module_stopped", {3, 0x80000001u, 400, 5000, 500, 300, 0, 0}},
         {"module_stopped_time_kept", {3, 0x80000002u, 400, 5000, 0, 300, 0, 91}},
+        // Bit 30: the traffic runtime latched earlier in the race.
+        {"after_the_traffic_latched", {3, 0x40000001u, 400, 5000, 500, 300, 0, 0}},
     };
     for (const FinishSeed& f : kFinishes) {
         const std::uint32_t* w = f.words;

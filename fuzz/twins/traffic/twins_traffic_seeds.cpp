@@ -708,6 +708,11 @@ void traffic_race_entry_row_seeds(const std::string& folder) {
     edge("entry_waiting_clock_ahead", 6, 5, [](std::vector<std::uint8_t>&) {});
     edge("entry_waiting_one_not_heard", 6, static_cast<std::uint32_t>(-5),
          [&](std::vector<std::uint8_t>& c) { entry_word(c, 0, 36, 900); });
+    // The wait for a window of 1, which no clock answers, while every
+    // peer's state is stamped past the clock (their clocks run ahead).
+    edge("entry_waiting_window_1_with_every_state_ahead", 6, 1, [&](std::vector<std::uint8_t>& c) {
+        for (std::size_t i = 0; i < 3; ++i) entry_word(c, i, 36, 1002 + static_cast<std::uint32_t>(i));
+    });
     edge("entry_shared_held_by_the_own_entry", 5, 4, [&](std::vector<std::uint8_t>& c) { entry_word(c, 1, 68, 100); });
     edge("entry_state_lag_1_over_an_empty_record", 1, 1001, [&](std::vector<std::uint8_t>& c) {
         c[21] = 1;

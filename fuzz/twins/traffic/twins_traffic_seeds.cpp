@@ -376,6 +376,19 @@ void traffic_closing_pair_seeds(const std::string& folder) {
         {"gear_count_past_the_tables", 0xB3, 4, 7, 0.5f, {}},
         {"gear_count_one", 0xB3, 4, 1, 0.5f, {}},
         {"boxes_second_box_of_the_first", kBoxes, 4, 1, 0.5f, {}},
+        // A car of two boxes whose second box, laid as its first with its
+        // box matrices (before and now) the identity, takes the other car's
+        // corners: the test in that box's frame.
+        {"boxes_second_box_of_a_two_box_car_hit", kBoxes, 4, 1, 0.5f,
+         {B(0, 821, 2), F(0, 1316, 1.0f), F(0, 1320, 1.0f), F(0, 1324, 2.0f), F(0, 1328, -1.0f), F(0, 1336, -2.0f),
+          F(0, 1340, 2.5f), F(0, 3216, 1.0f), F(0, 3236, 1.0f), F(0, 3256, 1.0f), F(0, 3276, 1.0f), F(0, 3280, 1.0f),
+          F(0, 3300, 1.0f), F(0, 3320, 1.0f), F(0, 3340, 1.0f)}},
+        // The second car closing across x from the first's +x side (from x
+        // 4 to 1.5 while the first moves toward it): its corners cross the
+        // first's x max face.
+        {"boxes_closing_across_x_from_the_plus_side", kBoxes, 4, 0, 0.5f,
+         {F(0, 32, 0.5f), F(0, 40, 0.0f), F(1, 20, 1.5f), F(1, 28, 0.0f), F(1, 364, 4.0f), F(1, 372, 0.0f),
+          F(1, 32, -0.5f), F(1, 40, 0.0f)}},
         // The pass itself: the reactions of a LAN race (each order), of
         // another race (slot 8 driven, the other a rival), in race state 3,
         // and the exchanges after them.
@@ -385,6 +398,9 @@ void traffic_closing_pair_seeds(const std::string& folder) {
         {"pass_other_race_player_second", 0, 1, 0, 0.5f, {W(0, 0, 9), W(1, 0, 8)}},
         {"pass_race_state_3", 0, 4, 0, 0.5f, {}},
         {"pass_count_past_the_order", 0, 4, 0, 0.5f, {}},
+        // A count word past the 24 slots the order walk reads: the walk
+        // stops at the slots (both refuse the order past its eight).
+        {"pass_count_past_every_slot", 0, 4, 0, 0.5f, {}},
         {"pass_exchange_both_driven_one_flagged", 0, 4, 0, 0.5f, {W(0, 4, 3)}},
         {"pass_exchange_crash_time_above", 0, 4, 0, 0.5f, {F(0, 712, 1.0f)}},
         {"pass_exchange_second_not_driven", 0, 4, 0, 0.5f, {W(1, 4, 0)}},
@@ -399,6 +415,10 @@ void traffic_closing_pair_seeds(const std::string& folder) {
         {"pass_first_high", 0, 4, 0, 0.5f, {F(0, 732, 10.0f)}},
         {"pass_second_high", 0, 4, 0, 0.5f, {F(1, 732, 10.0f)}},
         {"pass_participant_past_the_order", 0, 4, 0, 0.5f, {B(1, 16, 8)}},
+        // The first car following the second (slot 9) while the second's
+        // crash time runs (kept) and once it has run out (dropped).
+        {"pass_following_a_partner_still_crashing", 0, 4, 0, 0.5f, {W(0, 3168, 9), F(1, 712, 6.0f)}},
+        {"pass_following_a_partner_done_crashing", 0, 4, 0, 0.5f, {W(0, 3168, 9), F(1, 712, 0.0f)}},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> v;
@@ -408,6 +428,7 @@ void traffic_closing_pair_seeds(const std::string& folder) {
         // participant; nine counted cars, one past the order's room.
         if (std::string(c.name) == "pass_lan_reactions_second_first") d[0] = 0;
         if (std::string(c.name) == "pass_count_past_the_order") d[0] = 9;
+        if (std::string(c.name) == "pass_count_past_every_slot") d[0] = 25;
         std::size_t at = 0;
         if (c.pick == 0) {
             v.push_back(0);
@@ -708,6 +729,11 @@ void traffic_race_entry_row_seeds(const std::string& folder) {
     edge("entry_waiting_clock_ahead", 6, 5, [](std::vector<std::uint8_t>&) {});
     edge("entry_waiting_one_not_heard", 6, static_cast<std::uint32_t>(-5),
          [&](std::vector<std::uint8_t>& c) { entry_word(c, 0, 36, 900); });
+    // The wait for a window of 1, which no clock answers, while every
+    // peer's state is stamped past the clock (their clocks run ahead).
+    edge("entry_waiting_window_1_with_every_state_ahead", 6, 1, [&](std::vector<std::uint8_t>& c) {
+        for (std::size_t i = 0; i < 3; ++i) entry_word(c, i, 36, 1002 + static_cast<std::uint32_t>(i));
+    });
     edge("entry_shared_held_by_the_own_entry", 5, 4, [&](std::vector<std::uint8_t>& c) { entry_word(c, 1, 68, 100); });
     edge("entry_state_lag_1_over_an_empty_record", 1, 1001, [&](std::vector<std::uint8_t>& c) {
         c[21] = 1;
@@ -1086,6 +1112,15 @@ void traffic_collision_pass_seeds(const std::string& folder) {
                           std::string("contact_edge_hit_inside_off_the_") + (along_z ? "z" : "x") + "_min_edge", c,
                           false);
                 }
+                // A corner coming in across the x min edge from beyond the
+                // z min one, to a point inside: the crossing, short of the
+                // edge's end, is clamped onto it.
+                std::vector<std::uint8_t> c = v;
+                put_floats(c, car_at(0) + 144, {1.0f});
+                put_floats(c, car_at(0) + 152, {1.0f, -1.0f});
+                put_floats(c, car_at(0) + 160, {-1.0f});
+                put_floats(c, car_at(1), {-2.0f, 0.0f, -3.0f, 0.5f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f});
+                write(folder, "twins_traffic_fuzz", "contact_edge_hit_from_beyond_the_z_min_end_clamped", c, false);
             }
             // The deepest contact (pick 2) of a group whose second contact
             // is the deeper; the separation (pick 3) of two cars whose

@@ -984,6 +984,30 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         t.placed.push_back(TwinBytes::raw(twin(0x900), player));
         c.push_back(t);
     }
+    // Racing frames of each kind of the far scale, off the hand-over and the
+    // progress frames, with the own car 40 units into its stage: a progress
+    // byte that scale leaves above 0.
+    for (const u32 kind : {2u, 3u}) {
+        TwinCase t{kind == 2 ? "a racing frame of kind 2 far into the stage" : "a racing frame of kind 3 far into the stage",
+                   0x45A0C0, 0, {}, lan_race_states::race_frame(16, 33, kind), {}};
+        for (TwinBytes& b : t.placed)
+            if (b.at == lan_race_states::kOwnCar + 4140) b = TwinBytes::words(b.at, {std::bit_cast<u32>(40.0f)});
+        c.push_back(t);
+    }
+    // A peer's state block read on a guest, from the host, at the bounds of
+    // its record: the record's whole four entries, and two entries whose
+    // last byte is the record's last (its head at 1, 15 bytes, 75 an entry).
+    for (const u32 entries : {4u, 2u}) {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4F4950), *twin_shape_state(0x4F4950), false);
+        t.name = entries == 4 ? "a state block of four entries from the host, on a guest"
+                              : "a state block of two entries ending at its record's end, on a guest";
+        t.self = twin(twin_state::kHostPlayer);
+        std::vector<std::uint8_t>& r = t.placed[1].bytes;
+        twin_state::put(r, 4, entries == 4 ? 0x150 : 1 + 15 + 75 * 2);
+        for (std::size_t i = 0; i < 0x1C0; ++i) r[0x40 + i] = static_cast<std::uint8_t>(i);
+        r[0x41] = 4, r[0x42] = 0, r[0x43] = static_cast<std::uint8_t>(entries);
+        c.push_back(t);
+    }
     return c;
 }
 

@@ -914,6 +914,100 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         c.push_back({"the racing count over a count past its 75 rows", 0x456C30, nc::kTable, {}, s, {}, 0, 0xFFFFFFFF});
         c.back().bulk = true;
     }
+    // The send test of a player whose own count is one past the session's
+    // (1,000), with nothing queued or unsent: sent for the count alone.
+    {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4F4B90), *twin_shape_state(0x4F4B90), true);
+        t.name = "a send test of a player one past the session's count";
+        for (TwinBytes& b : t.placed)
+            if (b.at == twin(twin_state::kHostPlayer)) {
+                twin_state::put(b.bytes, 596, 1001);
+                twin_state::put(b.bytes, twin_state::kFramesUnsent, 0);
+                twin_state::put(b.bytes, twin_state::kExtraLength, 0);
+            }
+        c.push_back(t);
+    }
+    // The start sync as a peer's datagram brings it: a race control record
+    // (0x4F6020) of sub-type 2, read where it lies. On the host, a guest's
+    // ask of its race number and ask counter, whole and cut inside its
+    // counter; on a guest, its host's answer with the countdown and cut
+    // before it. A record cut short is refused, as the datagram's end
+    // leaves it.
+    {
+        namespace st = test::lan_transport_steps;
+        const u32 own = st::player_at(0), peer = st::player_at(1);
+        struct Sync {
+            const char* name;
+            bool host;
+            std::vector<std::uint8_t> record;
+        };
+        const std::vector<std::uint8_t> ask = {24, 2, 3, 0, 0, 0, 100, 0, 0, 0};
+        const std::vector<std::uint8_t> answer = {24, 2, 3, 0, 0, 0, 101, 0, 0, 0, 0x45, 0x23};
+        for (const Sync& k : {Sync{"a guest's start ask of its race, whole", true, ask},
+                              Sync{"a guest's start ask cut inside its counter", true, {ask.begin(), ask.end() - 1}},
+                              Sync{"the host's start answer with its countdown", false, answer},
+                              Sync{"the host's start answer cut before its countdown", false,
+                                   {answer.begin(), answer.end() - 2}}}) {
+            std::vector<TwinBytes> s = st::ground({st::player(0, 0x0004, st::ip(10, 0, 0, 2)),
+                                                   st::player(1, 0x0008, st::ip(10, 0, 0, 3)),
+                                                   st::session({own, peer}, own, k.host ? own : peer, k.host)});
+            s.push_back(TwinBytes::words(0x7D68A4, {3}));
+            if (k.host) {
+                s.push_back(TwinBytes::words(0x850B10, {7, 0x12345}));
+            } else {
+                s.push_back(TwinBytes::words(0x850B10, {9, 0}));
+                s.push_back(TwinBytes::words(0x850B18, {104, 0, 0xFFFFFFFF, 0, 0}));
+            }
+            c.push_back({k.name, 0x4F6020, 0, {st::kView, peer}, st::join(std::move(s), st::reader(k.record, 1)), {}});
+        }
+    }
+    // An entry built from a start record whose id the session's second
+    // player holds: its set-up bytes, set-up word and name are the
+    // player's, each apart from the record's.
+    {
+        TwinCase t = shaped_case(lan_race_states::shape_of(0x456560));
+        t.name = "an entry of a record naming the session's second player";
+        std::vector<std::uint8_t>& record = t.placed[1].bytes;
+        twin_state::put(record, 0, 77);
+        for (u32 i = 0; i < 3; ++i) record[8 + i] = static_cast<std::uint8_t>('a' + i);
+        record[24] = 1, record[25] = 2;
+        twin_state::put(record, 28, 0x300);
+        for (TwinBytes& b : t.placed)
+            if (b.at == 0x7D68AC) b = TwinBytes::words(0x7D68AC, {twin(0x400)});
+        t.placed.push_back(TwinBytes::words(twin(0x400 + 20), {2, twin(0x600), twin(0x900)}));
+        t.placed.push_back(TwinBytes::words(twin(0x600), {4}));
+        std::vector<std::uint8_t> player(160, 0);
+        twin_state::put(player, 0, 77);
+        for (u32 i = 0; i < 15; ++i) player[32 + i] = static_cast<std::uint8_t>('K' + i);
+        twin_state::put(player, 128, 0x10203);
+        player[148] = 5, player[152] = 9;
+        t.placed.push_back(TwinBytes::raw(twin(0x900), player));
+        c.push_back(t);
+    }
+    // Racing frames of each kind of the far scale, off the hand-over and the
+    // progress frames, with the own car 40 units into its stage: a progress
+    // byte that scale leaves above 0.
+    for (const u32 kind : {2u, 3u}) {
+        TwinCase t{kind == 2 ? "a racing frame of kind 2 far into the stage" : "a racing frame of kind 3 far into the stage",
+                   0x45A0C0, 0, {}, lan_race_states::race_frame(16, 33, kind), {}};
+        for (TwinBytes& b : t.placed)
+            if (b.at == lan_race_states::kOwnCar + 4140) b = TwinBytes::words(b.at, {std::bit_cast<u32>(40.0f)});
+        c.push_back(t);
+    }
+    // A peer's state block read on a guest, from the host, at the bounds of
+    // its record: the record's whole four entries, and two entries whose
+    // last byte is the record's last (its head at 1, 15 bytes, 75 an entry).
+    for (const u32 entries : {4u, 2u}) {
+        TwinCase t = state_case(lan_race_states::shape_of(0x4F4950), *twin_shape_state(0x4F4950), false);
+        t.name = entries == 4 ? "a state block of four entries from the host, on a guest"
+                              : "a state block of two entries ending at its record's end, on a guest";
+        t.self = twin(twin_state::kHostPlayer);
+        std::vector<std::uint8_t>& r = t.placed[1].bytes;
+        twin_state::put(r, 4, entries == 4 ? 0x150 : 1 + 15 + 75 * 2);
+        for (std::size_t i = 0; i < 0x1C0; ++i) r[0x40 + i] = static_cast<std::uint8_t>(i);
+        r[0x41] = 4, r[0x42] = 0, r[0x43] = static_cast<std::uint8_t>(entries);
+        c.push_back(t);
+    }
     return c;
 }
 
@@ -935,6 +1029,16 @@ inline std::vector<TwinSteps> lan_race_family_steps() {
         twice.steps.push_back(step);
     }
     out.push_back(twice);
+    // The race control records a race's peers send (0x4F6020: a clock, a
+    // progress mark, a start sync) as the transport target's cases of
+    // several calls hand them on, each such call over its case's state in
+    // turn: the start sync they pass on is the race's.
+    for (const TwinSteps& k : transport_family_steps()) {
+        TwinSteps controls{k.name, k.placed, k.peers, {}};
+        for (const test_support::TwinStep& s : k.steps)
+            if (s.call.routine == 0x4F6020) controls.steps.push_back(s);
+        if (!controls.steps.empty()) out.push_back(std::move(controls));
+    }
     return out;
 }
 

@@ -576,6 +576,24 @@ inline TwinSteps host_frames_past_the_flows() {
     return c;
 }
 
+// The flush of a packet of one long record with the player's extra record
+// waiting: of three bytes, which fill the packet to its last byte and go
+// with it, and of four, one past its room, which wait.
+inline TwinSteps extra_record_at_the_packet_end() {
+    const u32 p = player_at(1);
+    TwinSteps c{"an extra record at the packet's end", two_on_the_host(), {"10.0.0.3"}, {}};
+    for (const u32 extra : {3u, 4u}) {
+        c.steps.push_back(st::step("a record of 1,298 bytes", 0x4F4ED0, p, {st::kView}, st::message(st::record(24, 1298)), {}));
+        c.steps.push_back(st::step(extra == 3 ? "flushed with an extra record that fills the packet"
+                                              : "flushed with an extra record a byte past the packet",
+                                   0x4F4D80, p, {},
+                                   {w32(p + st::kTail, extra), b8(p + 2132, 0x1A),
+                                    TwinBytes::raw(p + 2028, {0x51, 0x52, 0x53, 0x54})},
+                                   {}));
+    }
+    return c;
+}
+
 }  // namespace transport_states
 
 // The transport target's cases of several calls that follow the tables'.
@@ -586,7 +604,7 @@ inline std::vector<test_support::TwinSteps> transport_reach_steps() {
             ts::race_states_and_marks(), ts::held_ports(),   ts::lobby_heads(),
             ts::guest_host_record_edges(), ts::host_messages_in_a_race(), ts::records_without_their_records(),
             ts::sum_past_the_bytes(), ts::socket_of_the_third_kind(), ts::line_up_slot_edges(),
-            ts::listener_chain_meeting_itself(), ts::host_frames_past_the_flows()};
+            ts::listener_chain_meeting_itself(), ts::host_frames_past_the_flows(), ts::extra_record_at_the_packet_end()};
 }
 
 }  // namespace velora::fuzz

@@ -59,8 +59,11 @@ inline std::vector<TwinBytes> race(u32 clock, bool started, Peer peer) {
     for (u32 k = 0; k < 2; ++k) {
         const u32 p = player(k);
         out.push_back(TwinBytes::words(p, {ids[k], 0, states[k]}));
-        // The packet: empty, room for 1304 bytes.
+        // The packet: empty, room for 1304 bytes, no record waiting for its
+        // trailer and no extra record, as a join leaves a player's record.
         out.push_back(TwinBytes::words(p + 664, {0x627C48, p + 684, 0, 1304, 0}));
+        out.push_back(TwinBytes::words(p + 2024, {0}));
+        out.push_back(TwinBytes::words(p + 2136, {0}));
         out.push_back(TwinBytes::words(p + 580, {0x0300000A, 41455}));
     }
     out.push_back(TwinBytes::words(kRenamed, {kPeerId + 7, 0, peer.state}));

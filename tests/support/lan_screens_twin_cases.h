@@ -1096,6 +1096,7 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
             }
         for (TwinCase& t : more) c.push_back(std::move(t));
     }
+    add_lan_screens_twin_frontend_routes(c);
     return c;
 }
 

@@ -1009,6 +1009,94 @@ inline std::vector<TwinCase> lan_screens_twin_cases(LanScreensTwinRig& rig) {
                 c.push_back(std::move(t));
             }
     }
+    // States made over the cases above, laid after every other case so
+    // that the cases before keep their numbers (the named seeds pick them
+    // by number).
+    {
+        namespace scr = vp::lan::screen;
+        constexpr u32 kHostTable = 0x659930, kLanSession = 0x98A650, kSessionClass = 0x627EB8, kGate = 0x7D68D4;
+        const auto word_at = [](const TwinBytes& b, u32 offset) {
+            u32 w = 0;
+            for (u32 k = 0; k < 4 && offset + k < b.bytes.size(); ++k) w |= u32{b.bytes[offset + k]} << (8 * k);
+            return w;
+        };
+        const auto put_word = [](TwinBytes& b, u32 offset, u32 w) {
+            for (u32 k = 0; k < 4; ++k) b.bytes.at(offset + k) = static_cast<std::uint8_t>(w >> (8 * k));
+        };
+        const auto named = [](const TwinCase& t, const char* name) { return std::string(t.name) == name; };
+        std::vector<TwinCase> more;
+        for (const TwinCase& t : c) {
+            // The search's states over a host table the new search emptied,
+            // the index of the host the last search took left standing: the
+            // step rewrites the index only when it has hosts to walk.
+            if (named(t, "the search's state over the host table")) {
+                for (const TwinBytes& b : t.placed)
+                    if (b.at == kHostTable && word_at(b, 0) == 0) {
+                        TwinCase emptied = t;
+                        emptied.name = "the search's state over an emptied host table, the last index kept";
+                        for (TwinBytes& e : emptied.placed)
+                            if (e.at == kHostTable) put_word(e, 4, 2);
+                        more.push_back(std::move(emptied));
+                    }
+            }
+            // A room's back out of the game's own LAN session with its class
+            // word as the session's start sets it (the session's close is
+            // then a call both make) and the gate byte clear: the gate is
+            // raised unless the session hosts.
+            if (named(t, "a room's frame, backed out")) {
+                for (const TwinBytes& b : t.placed)
+                    if (b.at == 0x7D68AC && word_at(b, 0) == kLanSession) {
+                        TwinCase backed = t;
+                        backed.name = "a room's frame, backed out of the LAN session as its start made it";
+                        backed.placed.push_back(TwinBytes::words(kLanSession, {kSessionClass}));
+                        backed.placed.push_back(TwinBytes::raw(kGate, {0}));
+                        more.push_back(std::move(backed));
+                    }
+            }
+            // A room suspended while a leave's result waits for the next
+            // frame to answer it: the suspension clears the result.
+            if ((t.routine == 0x4C7AB0 && named(t, "the host room's slot")) ||
+                (t.routine == 0x4C87F0 && named(t, "the guest room's slot"))) {
+                TwinCase kept = t;
+                kept.name = "a room suspended with a leave's result kept";
+                kept.placed[0].bytes.at(scr::kDone) = 1;
+                put_word(kept.placed[0], scr::kResult, 3);
+                more.push_back(std::move(kept));
+            }
+        }
+        // The setting line of the race's category (line 1) under each
+        // category word the settings refresh leaves, 0 to 3 with their text
+        // bases and past them (4, and -1 from a host's kind byte of 0xFF,
+        // sign-extended), over the host room's laid screen.
+        bool categories = false;
+        for (const TwinCase& t : c) {
+            if (categories || t.routine != 0x4EDE20 || t.args.size() != 1 || t.args[0] != 1 || t.placed.empty() ||
+                t.placed[0].at != t.self)
+                continue;
+            categories = true;
+            for (const u32 category : {0u, 1u, 2u, 3u, 4u, 0xFFFFFFFFu}) {
+                TwinCase line = t;
+                line.name = "the screen base's setting text of the race's category";
+                put_word(line.placed[0], vp::lan::screen::kWords, category);
+                more.push_back(std::move(line));
+            }
+        }
+        // The setup checked over a chosen course at the halves' border: 14,
+        // which the course group 3 lists (kinds 17 and 18), kept, under no
+        // fixed group word: the course is of the first half.
+        for (const TwinCase& t : c)
+            if (named(t, "the setup checked over the group words")) {
+                TwinCase border = t;
+                border.name = "the setup checked over course 14 kept by its group";
+                border.placed.push_back(TwinBytes::raw(0x65A7A4 + 7, {3, 0}));
+                border.placed.push_back(TwinBytes::words(0x84B390, {0, 0}));
+                border.placed.push_back(TwinBytes::raw(0x655B59, {14, 1}));
+                more.push_back(std::move(border));
+                break;
+            }
+        for (TwinCase& t : more) c.push_back(std::move(t));
+    }
+    add_lan_screens_twin_frontend_routes(c);
     return c;
 }
 

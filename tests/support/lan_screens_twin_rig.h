@@ -849,7 +849,11 @@ private:
                 while (s.heap->alloc(n) != 0) {
                 }
         watched(o, [&] {
-            if (!translated && answered_out) {
+            // A route runs the native half through another runner's row,
+            // a call out's as well (the frontend owner call's).
+            if (!translated && c.native_route != nullptr) {
+                o.answered = c.native_route(context, s.memory, routine, l.self, l.args, o.eax);
+            } else if (!translated && answered_out) {
                 platform::PcRaceCall call;
                 call.address = routine;
                 call.ecx = l.self;
@@ -857,8 +861,6 @@ private:
                 for (u32 i = 0; i < call.count; ++i) call.args[i] = l.args[i];
                 o.answered = true;
                 o.eax = lan::network_external(context, s, call);
-            } else if (!translated && c.native_route != nullptr) {
-                o.answered = c.native_route(context, s.memory, routine, l.self, l.args, o.eax);
             } else if (!translated) {
                 o.answered = lan::network_native_row(context, s, routine, l.self, l.args.data(),
                                                      static_cast<u32>(l.args.size()), o.eax);

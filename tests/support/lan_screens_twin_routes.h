@@ -19,6 +19,8 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_profiles.h"
 #include "race/race_area_manager.h"
 #include "race/race_traffic.h"
 #include "race_area/race_area_port.h"
@@ -152,6 +154,34 @@ inline bool set_callback(platform::NativeRuntimeContext&, platform::PcRaceMemory
     return true;
 }
 
+// The frontend owner call's row, as the network set's calls out reach it
+// (its text width measures in the frontend's current font and style) over
+// the module's own context, whose frontend the rig lays.
+inline bool frontend_owner_call(platform::NativeRuntimeContext& context, platform::PcRaceMemory&, u32 routine, u32 self,
+                                const std::vector<u32>& args, u32& eax) {
+    unsigned out = 0;
+    const unsigned answered =
+        platform::native_frontend_owner_call(context, routine, self, args.data(), static_cast<unsigned long>(args.size()), out);
+    eax = out;
+    return answered != 0;
+}
+
+// The profiles' unlock bit of a licence record, which the rankings test on
+// the profile's own record: here the record laid from the guest bytes the
+// translation reads. A bit past the record answers nothing (the body
+// refuses it), so only a bit inside it is compared.
+inline bool licence_unlock_bit(platform::NativeRuntimeContext&, platform::PcRaceMemory& m, u32, u32 self,
+                               const std::vector<u32>& args, u32& eax) {
+    platform::LicenseRecord licence{};
+    for (std::size_t i = 0; i < licence.size(); ++i) licence[i] = m.u8(self + static_cast<u32>(i));
+    try {
+        eax = platform::unlocked_4474e0(licence, args.empty() ? 0 : args[0]);
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+    return true;
+}
+
 struct Route {
     const char* through;
     bool (*row)(platform::NativeRuntimeContext&, platform::PcRaceMemory&, u32, u32, const std::vector<u32>&, u32&);
@@ -177,6 +207,28 @@ inline const std::vector<Route>& routes() {
 }
 
 }  // namespace lan_screens_twin_routes_detail
+
+// The cases of the text width (0x42C370), once more through the frontend
+// owner call's row, and of the licence's unlock bit (0x4474E0) through the
+// profiles' body the rankings use; laid after the table's other cases.
+inline void add_lan_screens_twin_frontend_routes(std::vector<TwinCase>& cases) {
+    using namespace lan_screens_twin_routes_detail;
+    const std::size_t table = cases.size();
+    for (std::size_t i = 0; i < table; ++i) {
+        if (cases[i].native_route != nullptr) continue;
+        TwinCase routed = cases[i];
+        if (cases[i].routine == 0x42C370) {
+            routed.name = "a text's width, through the frontend owner call";
+            routed.native_route = &frontend_owner_call;
+        } else if (cases[i].routine == 0x4474E0) {
+            routed.name = "a licence's unlock bit, through the profiles' test the rankings use";
+            routed.native_route = &licence_unlock_bit;
+        } else {
+            continue;
+        }
+        cases.push_back(std::move(routed));
+    }
+}
 
 // Every case of a routine a route serves, once more through each route.
 inline void add_lan_screens_twin_routes(std::vector<TwinCase>& cases) {

@@ -1049,6 +1049,18 @@ inline TwinSteps game_session_start_steps() {
     return c;
 }
 
+// The lobby's session started again (0x454C60, as the lobby's open starts
+// it) after a race whose state packet the network update wrote: the start
+// empties the eight host writers before it and leaves the state packet's
+// writer, which follows them, as the update left it.
+inline TwinSteps session_restart_over_the_state_packet_steps() {
+    constexpr std::uint32_t kLobbySession = 0x988DC8, kStatePacket = 0x63D930;
+    TwinSteps c{"the lobby's session started again after a state packet",
+                {TwinBytes::words(kStatePacket, {0, 0, 44, 0, 3, 0x0001002C})}, {}, {}};
+    c.steps.push_back({{"the session's start", 0x454C60, kLobbySession, {1}, {}, {}}});
+    return c;
+}
+
 // The host open (0x431B10) told a flag of 0, which its caller never
 // passes: the defaults the flag's test stores are replaced by the
 // settings read after it, so the open is the same as with 1.
@@ -1364,7 +1376,8 @@ inline std::vector<TwinSteps> session_family_steps() {
             error_notice_steps(), a, lan_session_host_gone_steps(), link_wait_without_a_host_steps(),
             guest_link_steps(), game_session_start_steps(), record_reset_steps(),
             host_open_steps(), session_poll_kept_steps(), name_map_steps(),
-            criteria_past_the_sets_steps(), join_past_the_table_steps()};
+            criteria_past_the_sets_steps(), join_past_the_table_steps(),
+            session_restart_over_the_state_packet_steps()};
 }
 
 // The network library family's cases of several calls. The service

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "bridge/translation_kit.h"
 #include "translated/routines/frontend/ui_windows.h"
@@ -229,6 +230,19 @@ u32 F_490f10(Ctx<S>& k, u32 self, u32) {
 
 // ---- Screen constructors ------------------------------------------------------------
 
+namespace netobj {
+// Part I of a fixed plan built, then counted in the state word where a part
+// follows it and it has a destructor to unwind (the settings record has
+// none); a plan without a handler has no frame to count in. All three are
+// the plan's, so each screen's constructor holds only the writes its plan
+// makes.
+template <class S, const Plan& P, u32 I>
+void build_counted(Ctx<S>& k, u32 self, [[maybe_unused]] Frame<S>* frame, [[maybe_unused]] u32& state) {
+    build(k, self, P.part[I]);
+    if constexpr (P.handler != 0 && I + 1 < P.parts && P.part[I].make != Make::settings) frame->state(++state);
+}
+}  // namespace netobj
+
 // A screen's constructor: the base part, the kind's vtable over the one the
 // base stored, the parts in build order with the state word counting the
 // ones built (the settings record has no destructor and counts nothing),
@@ -236,15 +250,14 @@ u32 F_490f10(Ctx<S>& k, u32 self, u32) {
 template <class S, const netobj::Plan& P>
 u32 construct_screen(Ctx<S>& k, u32 self) {
     using namespace netobj;
-    const auto build_all = [&](Frame<S>* frame) {
+    const auto build_all = [&]([[maybe_unused]] Frame<S>* frame) {
         build_base(k, self, P.base);
-        if (frame) frame->state(0);
+        if constexpr (P.handler != 0) frame->state(0);
         k.w32(self, P.vtable);
-        u32 state = 0;
-        for (u32 i = 0; i < P.parts; ++i) {
-            build(k, self, P.part[i]);
-            if (i + 1 < P.parts && P.part[i].make != Make::settings && frame) frame->state(++state);
-        }
+        [[maybe_unused]] u32 state = 0;
+        [&]<u32... I>(std::integer_sequence<u32, I...>) {
+            (build_counted<S, P, I>(k, self, frame, state), ...);
+        }(std::make_integer_sequence<u32, P.parts>{});
         fields(k, self, P);
     };
     if constexpr (P.handler != 0) {

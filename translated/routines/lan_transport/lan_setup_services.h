@@ -409,12 +409,15 @@ u32 F_4bfa70(Ctx<S>& k, u32 index, u32 car) {
     const i32 cls = static_cast<std::int8_t>(k.r8(kClassBytes + index));
     const u32 list = k.r32(kClassLists + 4 * static_cast<u32>(cls));
     if (k.r32(list + 8) == car) return 1;
-    for (u32 i = 1; i < kMostClassCars; ++i) {
+    // The bound is tested after the entry's reads, as the game's loop has
+    // it: a coverage count then reads a refused read as a refusal, not as
+    // the walk reaching its 128th entry.
+    for (u32 i = 1;; ++i) {
         const u32 entry = list + 12 * i;
         if (k.r32(entry) == 0) return 0;
         if (k.r32(entry + 8) == car) return 1;
+        if (i == kMostClassCars - 1) return 0;
     }
-    return 0;
 }
 
 }  // namespace vlrx86::body

@@ -297,6 +297,26 @@ TEST_F(Materials, NormalCubeRefusals) {
     device.accept_cubes = true;
     device.fail_locks = true;
     EXPECT_EQ(what_of([&] { render_normal_cube_420b80(context, 8, handle); }), "420B80: cube map surface lock failed");
+    // A lock whose rows are narrower than a face's: refused, the lock and
+    // the surface given back; rows exactly a face wide are filled.
+    device.fail_locks = false;
+    for (const std::uint32_t edge : {7u, 8u}) {
+        SCOPED_TRACE(edge);
+        device.log.clear();
+        device.unlocked.clear();
+        device.pitch_edge = edge;
+        if (edge == 7) {
+            EXPECT_EQ(what_of([&] { render_normal_cube_420b80(context, 8, handle); }),
+                      "420B80: cube map surface lock failed");
+            EXPECT_EQ(device.unlocked, std::vector<std::uint32_t>{0x700});
+            EXPECT_EQ(device.count("release 700"), 1u);
+        } else {
+            EXPECT_EQ(render_normal_cube_420b80(context, 8, handle), 0u);
+            EXPECT_EQ(device.unlocked, (std::vector<std::uint32_t>{0x700, 0x701, 0x702, 0x703, 0x704, 0x705}));
+            EXPECT_EQ(device.count("release 70"), 6u);
+        }
+    }
+    device.pitch_edge = 0;
 }
 
 TEST(ColourList, Lookup) {

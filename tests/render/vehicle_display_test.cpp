@@ -104,6 +104,19 @@ TEST_F(VehicleDisplay, AMissingReaderCountsAsAFailedLoad) {
     EXPECT_FALSE(renderer->display_race_car());
     EXPECT_EQ(renderer->banks.loader_failures, 1u);
     EXPECT_EQ(renderer->banks.last_loader_error, "bank 1: ");
+    // A reader that cannot read the bank: the same failure, the bank not
+    // installed, and the next display asks again.
+    renderer->asset_reader = [this](std::uint32_t bank, std::vector<std::uint8_t>&) {
+        asked.push_back(bank);
+        return false;
+    };
+    EXPECT_FALSE(renderer->display_race_car());
+    EXPECT_FALSE(renderer->display_race_car());
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(renderer->banks.loader_failures, 3u);
+    EXPECT_EQ(renderer->banks.last_loader_error, "bank 1: ");
+    EXPECT_TRUE(renderer->banks.installed.empty());
+    EXPECT_EQ(renderer->race_car_displays, 0u);
 }
 
 // A display needs both views: a hook missing or answering false stops it

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bridge/d3dx_math.h"
+#include "bridge/pc_com_bridge.h"
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
@@ -148,6 +149,33 @@ TEST_F(ExternalTest, AServiceIsNeededAndABridgeRun) {
         ADD_FAILURE() << "ran outside the bridge";
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "translated call to 403040 outside the bridge");
+    }
+}
+
+// The device methods' trap addresses, first to last, need the device
+// bridge; the addresses just outside them go to the service.
+TEST_F(ExternalTest, DeviceMethodTrapsNeedTheDeviceBridge) {
+    const struct {
+        u32 target;
+        bool trap;
+    } cases[] = {{kComTrapFirst - 1, false}, {kComTrapFirst, true}, {kComTrapEnd - 1, true}, {kComTrapEnd, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.target);
+        calls.clear();
+        std::string fault;
+        try {
+            run(c.target);
+        } catch (const std::runtime_error& e) {
+            fault = e.what();
+        }
+        if (c.trap) {
+            EXPECT_NE(fault.find("reaches a device method without the device bridge"), std::string::npos) << fault;
+            EXPECT_TRUE(calls.empty());
+        } else {
+            EXPECT_EQ(fault, "");
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].address, c.target);
+        }
     }
 }
 

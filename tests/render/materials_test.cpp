@@ -243,6 +243,32 @@ TEST_F(Materials, ReflectionTextureThroughTheHandleArray) {
     EXPECT_EQ(W(411), 5u);
 }
 
+// Turning to an effect from none (0) or from effect 12 puts the colour
+// write and alpha reference back while the stage-four switch (404) is on;
+// from another effect, or with the switch off, neither is sent.
+TEST_F(Materials, AnEffectFromNoneOrTwelveRestoresTheColourWriteAndAlphaReference) {
+    bank->put(bank->material(0) + 4, 5u << 19);
+    bank->put(bank->material(0) + 84, 1);
+    const struct {
+        std::uint32_t previous, stage_four;
+        bool restored;
+    } cases[] = {{0, 1, true}, {12, 0x80000000u, true}, {7, 1, false}, {0, 0, false}, {12, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.previous << " " << c.stage_four);
+        Wref(410) = c.previous;
+        Wref(404) = c.stage_four;
+        Wref(405) = 0x0B;
+        Wref(407) = 0x5D;
+        device.set_render_state(168, 0xF);
+        device.set_render_state(24, 0x80);
+        device.log.clear();
+        apply();
+        EXPECT_EQ(W(410), 5u);
+        EXPECT_EQ(device.lines("rs 168 "), c.restored ? Log{"rs 168 b"} : Log{});
+        EXPECT_EQ(device.lines("rs 24 "), c.restored ? Log{"rs 24 5d"} : Log{});
+    }
+}
+
 TEST_F(Materials, EmptyLayerUnbindsOnce) {
     bank = std::make_unique<FlushBank>(1, 2);
     bank->put(bank->material(0) + 8 + 16, 0);

@@ -519,6 +519,17 @@ TEST(ImageAliases, SlotWordsAtTheCodeAreasBoundsAndTablesWithoutAliases) {
     EXPECT_EQ(translated_alias_at(kAliasTable, 0x590000), nullptr);
     translated_unbind_aliases(kAliasTable);
 
+    // The list's own check of the placed words, at the same bounds; a
+    // shorter list of placed words checks only the aliases it reaches.
+    const std::array<kit::ListLine, 2> lines{{{0x403000, "F_403000", 0}, {0x403100, "F_403100", 0}}};
+    const u32 at_the_bounds[] = {0x400FFF, 0x401000, 0x58FFFF, 0x590000};
+    EXPECT_EQ(kit::alias_mistakes(lines, kAliases, at_the_bounds),
+              "V_5e0000_0 (vtable 5E0000 slot 0) placed at 400FFF, outside the code area; "
+              "V_5e0020_2 (vtable 5E0020 slot 2) placed at 590000, outside the code area; ");
+    const u32 first_only[] = {0x700000};
+    EXPECT_EQ(kit::alias_mistakes(lines, kAliases, first_only),
+              "V_5e0000_0 (vtable 5E0000 slot 0) placed at 700000, outside the code area; ");
+
     translated_register_static_table(kPlainTable, 1);
     for (const TranslatedFunction* table : {kPlainTable, kUnlistedTable}) {
         SCOPED_TRACE(table == kPlainTable ? "registered without aliases" : "never registered");

@@ -8,6 +8,7 @@
 #include "render/pc_frame_render.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
+#include "runtime/service_hole.h"
 
 #include <gtest/gtest.h>
 
@@ -661,6 +662,35 @@ TEST(EventDisplay, PulseTintsPassSixAndRestoresTheLight) {
     event_display_43fb40(*events, 64, 0, 409, light.data(), globals, services);
     EXPECT_EQ(globals.slow_phase, phase);
     EXPECT_EQ(light, before);
+}
+
+// With the pulse on but no light record, pass 6 neither advances the phase
+// nor tints, resets or adds a light, nor flushes; the display draws all
+// the same.
+TEST(EventDisplay, PulseWithoutALightRecordOnlyDraws) {
+    auto events = std::make_unique<PcEventControlState>();
+    events->slots[5].flags = velora::driving::kEventRunning;
+    events->slots[5].display_scene = 64;
+    events->slots[5].display = 0x1234;
+    events->slots[5].argument = 0xA5B6C7D8;
+    PcSceneDisplayGlobals globals;
+    globals.pulse = 1;
+    PulseServices rec;
+    PcSceneDisplayServices services = rec.services();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> drawn;
+    services.user = &drawn;
+    services.display = [](void* u, std::uint32_t display, std::uint32_t argument, std::uint32_t) {
+        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(display, argument);
+    };
+    services.lights_reset = [](void* u) { static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(0, 1); };
+    services.light_add = [](void* u, std::uint8_t*) { static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(0, 2); };
+    services.flush_alpha = [](void* u) { static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(0, 3); };
+    const std::uint64_t untinted = velora::driving::service_hole_count("event_display_43fb40", "s.work_d10");
+    event_display_43fb40(*events, 64, 0, 409, nullptr, globals, services);
+    EXPECT_EQ(globals.slow_phase, 0.0f);
+    // Not tinted: no slot asks which of them keeps the untinted light.
+    EXPECT_EQ(velora::driving::service_hole_count("event_display_43fb40", "s.work_d10"), untinted);
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x1234, 0xA5B6C7D8}}));
 }
 
 // The first and last slots come from the game's stack: a range that leaves

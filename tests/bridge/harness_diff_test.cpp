@@ -270,6 +270,19 @@ TEST_F(Harness, IndependentAndCandidateFirstModes) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+// The runs' calls are compared with their answers: the same call that the
+// service answers differently in the two runs is reported with both.
+TEST_F(Harness, TheSameCallAnsweredDifferentlyIsReported) {
+    u32 answers = 0;
+    PcRaceContext counting{memory, stack, [&answers](const PcRaceCall&) { return 0x1000u + ++answers; }, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(counting, "answers", translated(), native_sum, {}), 2u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("byte 0003000C: reference 01 candidate 02"), std::string::npos) << err;
+    EXPECT_NE(err.find(") = 00001001, candidate 00450000("), std::string::npos) << err;
+    EXPECT_NE(err.find(") = 00001002\n"), std::string::npos) << err;
+}
+
 TEST_F(Harness, VerboseListsBothRunsCalls) {
     setenv("VLR_DIFF_VERBOSE", "1", 1);
     testing::internal::CaptureStderr();

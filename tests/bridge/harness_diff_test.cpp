@@ -283,6 +283,29 @@ TEST_F(Harness, TheSameCallAnsweredDifferentlyIsReported) {
     EXPECT_NE(err.find(") = 00001002\n"), std::string::npos) << err;
 }
 
+// A candidate call that names its ecx must name the reference's; one that
+// leaves ecx 0 is not compared on it.
+TEST_F(Harness, ACandidatesEcxIsComparedOnlyWhenItNamesOne) {
+    for (const u32 ecx : {0u, kObject, kObject + 4}) {
+        SCOPED_TRACE(ecx);
+        const auto with_ecx = [ecx](PcRaceContext& c) {
+            PcRaceCall call;
+            call.address = 0x450000;
+            call.count = 1;
+            call.ecx = ecx;
+            const u32 s = c.memory.u32(kObject) + c.memory.u32(kObject + 4);
+            call.args[0] = s;
+            c.memory.put32(kObject + 12, c.service(call));
+            c.memory.put32(kObject + 8, s);
+        };
+        testing::internal::CaptureStderr();
+        const std::size_t found = diff("ecx", with_ecx);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(found, ecx == kObject + 4 ? 1u : 0u) << err;
+        if (ecx == kObject + 4) { EXPECT_NE(err.find("candidate 00450000(ecx 00030004,"), std::string::npos) << err; }
+    }
+}
+
 TEST_F(Harness, VerboseListsBothRunsCalls) {
     setenv("VLR_DIFF_VERBOSE", "1", 1);
     testing::internal::CaptureStderr();

@@ -113,6 +113,11 @@ TEST(CpuRecord, StatusWordAndCompare) {
     EXPECT_EQ(vlrx86::fpu_status(c), (1 << 14) | (7 << 11));
     vlrx86::fpu_compare(c, std::nan(""), 2.0);
     EXPECT_EQ(vlrx86::fpu_status(c), (1 << 8) | (1 << 10) | (1 << 14) | (7 << 11));
+    // Unordered with the NaN second as well; 3 against 2 sets none.
+    vlrx86::fpu_compare(c, 2.0, std::nan(""));
+    EXPECT_EQ(vlrx86::fpu_status(c), (1 << 8) | (1 << 10) | (1 << 14) | (7 << 11));
+    vlrx86::fpu_compare(c, 3.0, 2.0);
+    EXPECT_EQ(vlrx86::fpu_status(c), 7 << 11);
     EXPECT_EQ(vlrx86::fpu_pop(c), 1.0);
     EXPECT_EQ(c.fpu_top, 0u);
 }

@@ -79,6 +79,14 @@ TEST(CheckedConvert, ThirtyTwoBitRangeHoldsEachEndAtItsEquality) {
     EXPECT_EQ(truncate_low_byte(-1.5), 0xFFu);
     EXPECT_EQ(truncate_low_byte(4294967297.9), 1u);
     EXPECT_EQ(truncate_low_byte(nan), 0u);
+    // The range's ends: -2^63 converts (its low byte is 0), 2^63 does not;
+    // a value below 2^63 whose low byte shows converts.
+    EXPECT_EQ(truncate_low_byte(36028797018964008.0), 0x28u);  // 2^55 + 40
+    EXPECT_EQ(truncate_low_byte(-36028797018964008.0), 0xD8u);
+    EXPECT_EQ(truncate_low_byte(9223372036854775808.0), 0u);
+    EXPECT_EQ(truncate_low_byte(-9223372036854775808.0), 0u);
+    EXPECT_EQ(truncate_low_byte(std::numeric_limits<double>::infinity()), 0u);
+    EXPECT_EQ(truncate_low_byte(-std::numeric_limits<double>::infinity()), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bridge/d3dx_math.h"
+#include "bridge/pc_com_bridge.h"
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
@@ -113,6 +114,69 @@ TEST_F(ExternalTest, RandomNumbersFromTheModulesSeed) {
     run(0x580F40);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, 0x580F40u);
+}
+
+// The seeding routine sets the module's seed, which the next draw starts
+// from; a module without a seed sends it to the service, argument and all.
+TEST_F(ExternalTest, SeedingSetsTheModulesSeed) {
+    u32 seed = 0x0BADF00D;
+    module.rand_seed = &seed;
+    run(0x580F33, {0x12345678});
+    EXPECT_EQ(seed, 0x12345678u);
+    EXPECT_EQ(g_seen.removed, 4u);
+    EXPECT_TRUE(calls.empty());
+    run(0x580F40);
+    EXPECT_EQ(g_seen.eax, ((0x12345678u * 214013u + 2531011u) >> 16) & 0x7FFF);
+    const u32 drawn = seed;
+    module.rand_seed = nullptr;
+    run(0x580F33, {0x9ABCDEF0});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, 0x580F33u);
+    EXPECT_EQ(calls[0].args[0], 0x9ABCDEF0u);
+    EXPECT_EQ(seed, drawn);
+}
+
+// A call the sets do not hold needs a service; a call from outside any
+// translated run is refused before anything runs.
+TEST_F(ExternalTest, AServiceIsNeededAndABridgeRun) {
+    run(0x403040);
+    EXPECT_EQ(g_seen.eax, 0x77u);
+    service = PcCallService{};
+    EXPECT_THROW(run(0x403040), std::bad_function_call);
+    Cpu outside;
+    try {
+        external_call(outside, 0x403040);
+        ADD_FAILURE() << "ran outside the bridge";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "translated call to 403040 outside the bridge");
+    }
+}
+
+// The device methods' trap addresses, first to last, need the device
+// bridge; the addresses just outside them go to the service.
+TEST_F(ExternalTest, DeviceMethodTrapsNeedTheDeviceBridge) {
+    const struct {
+        u32 target;
+        bool trap;
+    } cases[] = {{kComTrapFirst - 1, false}, {kComTrapFirst, true}, {kComTrapEnd - 1, true}, {kComTrapEnd, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.target);
+        calls.clear();
+        std::string fault;
+        try {
+            run(c.target);
+        } catch (const std::runtime_error& e) {
+            fault = e.what();
+        }
+        if (c.trap) {
+            EXPECT_NE(fault.find("reaches a device method without the device bridge"), std::string::npos) << fault;
+            EXPECT_TRUE(calls.empty());
+        } else {
+            EXPECT_EQ(fault, "");
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].address, c.target);
+        }
+    }
 }
 
 TEST_F(ExternalTest, StackGuardReturnsAtOnceAndOtherRuntimeAddressesGoOn) {

@@ -204,6 +204,35 @@ TEST(GuestFormat, UnsupportedConversions) {
     EXPECT_EQ(format_error("abc%.3l"), "sprintf conversion %.3");
 }
 
+// Rules that refuse length modifiers end the directive at its h or l;
+// the same text formats under the default rules, and conversions without
+// one format alike under both.
+TEST(GuestFormat, RulesWithoutLengthModifiersRefuseThem) {
+    Guest g;
+    const auto under = [&g](const std::string& fmt, std::uint32_t arg, bool modifiers) -> std::string {
+        guest_put_string(g.memory, kFormat, fmt);
+        try {
+            return guest_format(g.memory, kFormat, [arg]() -> std::uint32_t { return arg; },
+                                velora::platform::GuestFormatRules{modifiers});
+        } catch (const velora::platform::GuestFormatRefused& e) {
+            return std::string("refused: ") + e.what();
+        }
+    };
+    const struct {
+        const char* format;
+        std::uint32_t arg;
+        const char* with, *without;
+    } cases[] = {
+        {"%ld", 0xFFFFFFFBu, "-5", "refused: sprintf conversion %l"},
+        {"%-4hx|", 0xBEEFu, "beef|", "refused: sprintf conversion %-4h"},
+        {"%-4x|", 0xBEEFu, "beef|", "beef|"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(under(c.format, c.arg, true), c.with) << c.format;
+        EXPECT_EQ(under(c.format, c.arg, false), c.without) << c.format;
+    }
+}
+
 TEST(GuestFormat, OneArgumentPerConsumingConversion) {
     Guest g;
     const std::uint32_t s = g.text("str");

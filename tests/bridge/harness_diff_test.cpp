@@ -270,6 +270,42 @@ TEST_F(Harness, IndependentAndCandidateFirstModes) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+// The runs' calls are compared with their answers: the same call that the
+// service answers differently in the two runs is reported with both.
+TEST_F(Harness, TheSameCallAnsweredDifferentlyIsReported) {
+    u32 answers = 0;
+    PcRaceContext counting{memory, stack, [&answers](const PcRaceCall&) { return 0x1000u + ++answers; }, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(counting, "answers", translated(), native_sum, {}), 2u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("byte 0003000C: reference 01 candidate 02"), std::string::npos) << err;
+    EXPECT_NE(err.find(") = 00001001, candidate 00450000("), std::string::npos) << err;
+    EXPECT_NE(err.find(") = 00001002\n"), std::string::npos) << err;
+}
+
+// A candidate call that names its ecx must name the reference's; one that
+// leaves ecx 0 is not compared on it.
+TEST_F(Harness, ACandidatesEcxIsComparedOnlyWhenItNamesOne) {
+    for (const u32 ecx : {0u, kObject, kObject + 4}) {
+        SCOPED_TRACE(ecx);
+        const auto with_ecx = [ecx](PcRaceContext& c) {
+            PcRaceCall call;
+            call.address = 0x450000;
+            call.count = 1;
+            call.ecx = ecx;
+            const u32 s = c.memory.u32(kObject) + c.memory.u32(kObject + 4);
+            call.args[0] = s;
+            c.memory.put32(kObject + 12, c.service(call));
+            c.memory.put32(kObject + 8, s);
+        };
+        testing::internal::CaptureStderr();
+        const std::size_t found = diff("ecx", with_ecx);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(found, ecx == kObject + 4 ? 1u : 0u) << err;
+        if (ecx == kObject + 4) { EXPECT_NE(err.find("candidate 00450000(ecx 00030004,"), std::string::npos) << err; }
+    }
+}
+
 TEST_F(Harness, VerboseListsBothRunsCalls) {
     setenv("VLR_DIFF_VERBOSE", "1", 1);
     testing::internal::CaptureStderr();

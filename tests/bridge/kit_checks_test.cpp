@@ -213,6 +213,32 @@ TEST_F(KitChecks, PlantedMistakesAreCaughtAtTheirRoutineAndCallSite) {
     }
 }
 
+// A call site's x87 count mistake: the hint to call with call_st0 only
+// for one value left where the verb expects none.
+TEST_F(KitChecks, TheCallSt0HintOnlyForOneValueWhereNoneIsExpected) {
+    const struct {
+        std::int64_t got, expected;
+        const char* message;
+    } cases[] = {
+        {1, 0, "translated code at 403050: call 2 of 403050 to 403040 left 1 values on the x87 stack, the verb "
+               "expects 0 (its result is in ST(0), not EAX: call it with call_st0)"},
+        {2, 0, "translated code at 403050: call 2 of 403050 to 403040 left 2 values on the x87 stack, the verb "
+               "expects 0"},
+        {1, 2, "translated code at 403050: call 2 of 403050 to 403040 left 1 values on the x87 stack, the verb "
+               "expects 2"},
+    };
+    for (const auto& c : cases) {
+        Cpu cpu;
+        cpu.fault = translated_fault;
+        try {
+            kit::fault_call(cpu, 0x403050, 0x403052, 0x403040, true, c.got, c.expected);
+            ADD_FAILURE() << "no fault";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.got << " " << c.expected;
+        }
+    }
+}
+
 // The frames of a recursive routine differ by call site: the leaf's fault
 // names the site that called it (the entry address plus the call's ordinal).
 TEST_F(KitChecks, RecursiveFramesAreToldApartByCallSite) {

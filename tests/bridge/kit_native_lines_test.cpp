@@ -490,4 +490,53 @@ TEST(ImageAliases, OnlyFreeCodeAddressesAreEnteredAndTheRefusalsNameTheSlot) {
     EXPECT_EQ(translated_find(kAliasTable, 0x4C0000), nullptr);
 }
 
+// The code area's bounds for a slot word: its first address is entered, the
+// word below it and its end are refused. A table registered without an
+// alias list, and one never registered, bind nothing and have no alias.
+bool image_words_at_the_bounds(u32 address, u32& word) {
+    switch (address) {
+        case 0x5E0000: word = 0x400FFF; return true;
+        case 0x5E0010: word = 0x401000; return true;
+        case 0x5E0014: word = 0x58FFFF; return true;
+        case 0x5E0028: word = 0x590000; return true;
+        default: return false;
+    }
+}
+const TranslatedFunction kPlainTable[] = {{0x403000, F_403100}, {0, nullptr}};
+const TranslatedFunction kUnlistedTable[] = {{0x403000, F_403100}, {0, nullptr}};
+
+TEST(ImageAliases, SlotWordsAtTheCodeAreasBoundsAndTablesWithoutAliases) {
+    translated_register_static_table(kAliasTable, 2);
+    translated_register_aliases(kAliasTable, kAliases);
+    EXPECT_EQ(translated_bind_aliases(kAliasTable, image_words_at_the_bounds),
+              "V_5e0000_0 (vtable 5E0000 slot 0): 400FFF lies outside the code area\n"
+              "V_5e0020_2 (vtable 5E0020 slot 2): 590000 lies outside the code area\n");
+    ASSERT_NE(translated_alias_at(kAliasTable, 0x401000), nullptr);
+    EXPECT_STREQ(translated_alias_at(kAliasTable, 0x401000)->name, "V_5e0010_0");
+    ASSERT_NE(translated_alias_at(kAliasTable, 0x58FFFF), nullptr);
+    EXPECT_STREQ(translated_alias_at(kAliasTable, 0x58FFFF)->name, "V_5e0010_1");
+    EXPECT_EQ(translated_alias_at(kAliasTable, 0x400FFF), nullptr);
+    EXPECT_EQ(translated_alias_at(kAliasTable, 0x590000), nullptr);
+    translated_unbind_aliases(kAliasTable);
+
+    // The list's own check of the placed words, at the same bounds; a
+    // shorter list of placed words checks only the aliases it reaches.
+    const std::array<kit::ListLine, 2> lines{{{0x403000, "F_403000", 0}, {0x403100, "F_403100", 0}}};
+    const u32 at_the_bounds[] = {0x400FFF, 0x401000, 0x58FFFF, 0x590000};
+    EXPECT_EQ(kit::alias_mistakes(lines, kAliases, at_the_bounds),
+              "V_5e0000_0 (vtable 5E0000 slot 0) placed at 400FFF, outside the code area; "
+              "V_5e0020_2 (vtable 5E0020 slot 2) placed at 590000, outside the code area; ");
+    const u32 first_only[] = {0x700000};
+    EXPECT_EQ(kit::alias_mistakes(lines, kAliases, first_only),
+              "V_5e0000_0 (vtable 5E0000 slot 0) placed at 700000, outside the code area; ");
+
+    translated_register_static_table(kPlainTable, 1);
+    for (const TranslatedFunction* table : {kPlainTable, kUnlistedTable}) {
+        SCOPED_TRACE(table == kPlainTable ? "registered without aliases" : "never registered");
+        EXPECT_EQ(translated_bind_aliases(table, image_words_at_the_bounds), "");
+        EXPECT_EQ(translated_alias_at(table, 0x401000), nullptr);
+        EXPECT_EQ(translated_find(table, 0x401000), nullptr);
+    }
+}
+
 }  // namespace native_lines

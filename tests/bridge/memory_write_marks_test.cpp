@@ -116,6 +116,43 @@ TEST_F(Marked, AChunkCountsAsWrittenWhenAnyOfItsBlocksIsAndClearingForgetsThem) 
     EXPECT_TRUE(blocks().empty());
 }
 
+// The edges of a mark and of the questions: bytes that end where the range
+// begins, or start where it ends, mark nothing, one byte more marks the
+// block it reaches; an empty span marks nothing and is never written, even
+// over a marked block, and has no mark bytes.
+TEST_F(Marked, SpansAtTheRangesEdgesAndEmptySpans) {
+    const std::uint8_t* start = tracked.data();
+    struct Case {
+        const char* name;
+        const std::uint8_t* at;
+        std::size_t length;
+        std::set<std::uint32_t> blocks;
+    };
+    const Case cases[] = {
+        {"ending where the range begins", start - 16, 16, {}},
+        {"one byte into the range", start - 16, 17, {0}},
+        {"starting where the range ends", start + kTracked, 8, {}},
+        {"the range's last byte", start + kTracked - 1, 8, {3}},
+        {"empty, inside a block", start + kBlock + 5, 0, {}},
+        {"one byte, inside a block", start + kBlock + 5, 1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.clear();
+        marks.mark(c.at, c.length);
+        EXPECT_EQ(blocks(), c.blocks);
+    }
+    marks.clear();
+    marks.mark(start + kBlock, kBlock);
+    EXPECT_FALSE(marks.touched(start + kBlock + 5, 0));
+    EXPECT_TRUE(marks.touched(start + kBlock + 5, 1));
+    std::size_t count = 99;
+    EXPECT_EQ(marks.blocks_of(start + kBlock + 5, 0, count), nullptr);
+    EXPECT_EQ(count, 99u);
+    EXPECT_NE(marks.blocks_of(start + kBlock + 5, 1, count), nullptr);
+    EXPECT_EQ(count, 1u);
+}
+
 TEST(HeapWriteMarks, AFreshBlocksFillIsMarkedThoughItPassesNoMap) {
     GuestHeap heap(0x10000000, 4 * kBlock);
     PcWriteMarks marks;

@@ -542,4 +542,64 @@ TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
     c.game_mode.world.reset();
 }
 
+
+// The LAN rank call (0x45A2B0) of three finished entries, whose traffic
+// ranks are 2, 0, 1, beside a rank table holding other places (1, 2, 0): a
+// racing LAN race (mode 16) of either racing variant asks the traffic
+// runtime; another variant of a racing LAN race has no rank; out of the
+// race (mode 15 or 17) the rank table answers, whatever the variant.
+TEST(LanRaceEntries, TheRankCallAsksTheTrafficRuntimeOnlyInARacingRace) {
+    RaceRig r(3, 0, true, 3);
+    NativeRuntimeContext& c = context();
+    const velora::test_support::BuiltCourseLane lane =
+        velora::test_support::build_course_lane(velora::test_support::flat_and_sloped_lane());
+    std::string error;
+    ASSERT_TRUE(c.game_mode.world.admit_lane(0, lane.block.data(), lane.block.size(), {}, &error)) << error;
+    ASSERT_TRUE(c.game_mode.world.set_transform(0, course_world_identity_transform(), &error)) << error;
+    const u32 variant = c.frontend.event.race_variant, mode = c.mode.current;
+    native_race_traffic(c).traffic = {};
+    r.n.histories_455ef0();
+    build_entries(r, 3);
+    r.m.put8(0x850B04, 1);
+    const u32 frame = 1000;
+    r.m.put32(kRaceFrame, frame);
+    struct Finish {
+        u32 frame, value, distance;
+    };
+    const Finish finishes[3] = {{0, 0, 1500}, {700, 4000, 1300}, {650, 4500, 1200}};
+    const std::uint8_t table[3] = {1, 2, 0};
+    for (u32 i = 0; i < 3; ++i) {
+        r.m.put32(entry_at(i) + 36, frame);
+        r.m.put32(entry_at(i) + 84, frame);
+        r.m.put8(entry_at(i) + 88, 1);
+        r.m.put32(entry_at(i) + 56, finishes[i].frame);
+        r.m.put32(entry_at(i) + 60, finishes[i].value);
+        r.m.put32(entry_at(i) + 64, finishes[i].distance);
+        r.m.put8(0x7DF118 + i, table[i]);
+    }
+    struct Case {
+        u32 mode, variant;
+        std::vector<u32> ranks;
+    };
+    const Case cases[] = {
+        {16, 3, {2, 0, 1}}, {16, 4, {2, 0, 1}}, {16, 2, {0, 0, 0}}, {16, 5, {0, 0, 0}},
+        {15, 3, {1, 2, 0}}, {17, 4, {1, 2, 0}}, {15, 2, {1, 2, 0}},
+    };
+    const u32 faults = native_network_stats().faults;
+    for (const Case& k : cases) {
+        c.mode.current = k.mode;
+        c.frontend.event.race_variant = k.variant;
+        for (u32 i = 0; i < 3; ++i) {
+            const auto [ran, eax] = invoke(0x45A2B0, 0, {i});
+            ASSERT_TRUE(ran) << native_network_stats().last_fault;
+            EXPECT_EQ(eax, k.ranks[i]) << "mode " << k.mode << " variant " << k.variant << " entry " << i;
+        }
+    }
+    EXPECT_EQ(native_network_stats().faults, faults);
+    EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;
+    c.frontend.event.race_variant = variant;
+    c.mode.current = mode;
+    c.game_mode.world.reset();
+}
+
 }  // namespace

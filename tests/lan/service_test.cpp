@@ -10,6 +10,7 @@
 
 #include "lobby_rig.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -177,6 +178,70 @@ TEST(LanService, ABusyServiceHoldsTheSessionEvents) {
     EXPECT_EQ(t.m.u32(0x830BF0), 4u);
     EXPECT_EQ(t.m.u32(0x7D68CC), 0u);
     EXPECT_EQ(t.m.u32(kService + 4), 1u);
+}
+
+// The tick's reconnect request for an online library client whose pump
+// answers 0 (no connection): posted (the sign-in record's event kind 5,
+// its poll answer 60, its retry word cleared) only while the sign-in's
+// event is at most 1, the leave byte is clear, the owner's wait count is
+// not above 0 and no session is closing. Each row moves one of the four
+// from the posting fixture, most at their bound; a LAN race (flags 2)
+// whose owner is not in state 2 raises the leave byte instead.
+TEST(LanService, TheReconnectRequestNeedsEachOfItsFourConditions) {
+    Service t;
+    const u32 holder = t.s.heap->alloc(176);
+    std::memset(t.m.at(holder, 176, true), 0, 176);
+    t.m.put32(0x98A6FC, holder);
+    const u32 client = t.n.client_45ac10();
+    t.m.put32(holder + 8, client);
+    t.m.put32(client + 160, 2);
+    // The pump's connection word is 0: its state answer is 0.
+    const u32 pump = t.s.heap->alloc(64);
+    std::memset(t.m.at(pump, 64, true), 0, 64);
+    t.m.put32(holder + 140, pump);
+    const u32 owner = lan::kOwnerWindow;
+    struct Case {
+        const char* name;
+        u32 event, leave, wait, closing, flags, owner_state;
+        bool posted;
+    };
+    const Case cases[] = {
+        {"each holds, the event and the wait at their bounds", 1, 0, 0, 0, 0, 7, true},
+        {"no event yet", 0, 0, 0xFFFFFFFF, 0, 0, 7, true},
+        {"a wait count with its sign bit", 1, 0, 0x80000000, 0, 0, 7, true},
+        {"the event past its bound", 2, 0, 0, 0, 0, 7, false},
+        {"an event kind with its sign bit", 0x80000001, 0, 0, 0, 0, 7, false},
+        {"the leave byte raised", 1, 1, 0, 0, 0, 7, false},
+        {"a wait count of 1", 1, 0, 1, 0, 0, 7, false},
+        {"a session closing", 1, 0, 0, 1, 0, 7, false},
+        {"a LAN race whose owner is in state 2", 1, 0, 0, 0, 2, 2, true},
+        {"a LAN race whose owner is not", 1, 0, 0, 0, 2, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.m.put32(0x659944, c.flags);
+        t.m.put32(owner + 536, c.owner_state);
+        t.m.put32(owner + 1304, c.wait);
+        t.m.put32(0x98AB04, c.event);
+        t.m.put32(0x98AB08, 0x5A5A5A5A);
+        t.m.put32(0x98AB0C, 0x3C3C3C3C);
+        t.m.put32(0x98AB1C, 0x71727374);
+        t.m.put8(0x7D68BC, 1);
+        t.m.put8(0x7D68D2, static_cast<std::uint8_t>(c.leave));
+        t.m.put8(0x7D68BF, static_cast<std::uint8_t>(c.closing));
+        t.m.put32(0x7D68C0, 0xC0C1C2C3);
+        t.m.put32(kService + 20, 0);
+        t.n.clear_event_48f8e0(kService + 4);
+        const velora::test_support::GuestDiff diff(t.m, {{{0x98AB00, 0x40}, {0x7D68BC, 0x20}}});
+        ASSERT_TRUE(tick()) << native_network_stats().last_fault;
+        velora::test_support::GuestWrites writes;
+        writes.u32(0x7D68C0, 0);  // the pump's answer
+        if (c.posted) writes.u32(0x98AB04, 5).u32(0x98AB08, 60).u32(0x98AB0C, 0xFFFFFFFF).u32(0x98AB1C, 0);
+        if (c.flags == 2 && c.owner_state != 2) writes.u8(0x7D68D2, 1);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
+    t.m.put32(0x98A6FC, 0);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 // A session of three over the in-memory LAN: the own record (id 12) and

@@ -183,6 +183,10 @@ public:
     bool accept_cubes = true;
     bool fail_locks = false;
     std::uint32_t cube_edge = 0;
+    // The texels a locked row holds when not the cube's edge (0: the edge).
+    std::uint32_t pitch_edge = 0;
+    std::vector<std::uint32_t> unlocked;
+    void unlock_rect(std::uint32_t surface) override { unlocked.push_back(surface); }
     std::vector<std::vector<std::uint32_t>> faces;
 
     std::uint32_t draw_indexed_primitive(std::uint32_t type, std::int32_t base, std::uint32_t min,
@@ -243,7 +247,7 @@ public:
         return texture == 0x600 ? 0x700 + face : 0;
     }
     void* lock_rect(std::uint32_t surface, std::uint32_t& pitch) override {
-        pitch = 4 * cube_edge;
+        pitch = 4 * (pitch_edge != 0 ? pitch_edge : cube_edge);
         if (fail_locks || surface < 0x700 || surface > 0x705) return nullptr;
         return faces[surface - 0x700].data();
     }

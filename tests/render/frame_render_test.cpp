@@ -8,6 +8,7 @@
 #include "render/pc_frame_render.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
+#include "runtime/service_hole.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,77 @@ TEST_F(Frame, DisplayHookOrder) {
     }
 }
 
+// Each of the display hooks alone answers a request the others do not
+// see: with it the request is answered (asked once, with the slot's work
+// where it takes one); without it, and no other hook, it counts missing.
+TEST_F(Frame, EachDisplayHookAloneAnswersTheRequest) {
+    std::vector<std::string> asked;
+    const auto note = [&asked](const char* what, std::uint32_t d, std::uint32_t w) {
+        char line[48];
+        std::snprintf(line, sizeof line, "%s %x %x", what, d, w);
+        asked.push_back(line);
+        return true;
+    };
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> hooks = {
+        {"cars", [&](bool on) { renderer->cars_display = on ? std::function<bool(std::uint32_t, std::uint32_t)>(
+                                                               [&](std::uint32_t d, std::uint32_t w) { return note("cars", d, w); })
+                                                         : nullptr; }},
+        {"robots", [&](bool on) { renderer->robots_display = on ? std::function<bool(std::uint32_t, std::uint32_t)>(
+                                                                   [&](std::uint32_t d, std::uint32_t w) { return note("robots", d, w); })
+                                                             : nullptr; }},
+        {"effects", [&](bool on) { renderer->effects_display = on ? std::function<bool(std::uint32_t)>(
+                                                                     [&](std::uint32_t d) { return note("effects", d, 0); })
+                                                               : nullptr; }},
+        {"manager", [&](bool on) { renderer->race_manager_display = on ? std::function<bool(std::uint32_t)>(
+                                                                          [&](std::uint32_t d) { return note("manager", d, 0); })
+                                                                    : nullptr; }},
+        {"hud", [&](bool on) { renderer->hud_display = on ? std::function<bool(std::uint32_t)>(
+                                                             [&](std::uint32_t d) { return note("hud", d, 0); })
+                                                       : nullptr; }},
+    };
+    renderer->area_display = nullptr;
+    for (const auto& [name, set] : hooks) {
+        SCOPED_TRACE(name);
+        for (const auto& [other, off] : hooks) off(false);
+        for (const bool on : {false, true}) {
+            set(on);
+            asked.clear();
+            renderer->missing_displays.clear();
+            renderer->display_dispatch(0x4321, 0xC0DE5A7E, 42);
+            EXPECT_EQ(renderer->missing_displays.count(0x4321), on ? 0u : 1u);
+            const bool takes_work = std::string(name) == "cars" || std::string(name) == "robots";
+            EXPECT_EQ(asked, on ? std::vector<std::string>{std::string(name) + " 4321 " + (takes_work ? "c0de5a7e" : "0")}
+                                : std::vector<std::string>{});
+        }
+    }
+}
+
+// A leaf the leaf hook refuses, or with no hook, counts missing; one it
+// draws does not. Each is asked with its argument.
+TEST_F(Frame, ALeafTheHookRefusesCountsMissing) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
+    const auto hook = [&asked](std::uint32_t a, std::uint32_t x) {
+        asked.emplace_back(a, x);
+        return a == 0x41A2B0;
+    };
+    struct Case {
+        bool hook;
+        std::uint32_t leaf, argument;
+        std::uint32_t missing;
+    };
+    const Case cases[] = {{true, 0x41A2B0, 0xA1B2C3D4, 0}, {true, 0x41A2B4, 0x5E6F7081, 1}, {false, 0x41A2B0, 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.leaf << (c.hook ? "" : " without a hook"));
+        renderer->leaf_call = c.hook ? std::function<bool(std::uint32_t, std::uint32_t)>(hook) : nullptr;
+        renderer->missing_leaves.clear();
+        asked.clear();
+        renderer->leaf_dispatch(c.leaf, c.argument);
+        EXPECT_EQ(renderer->missing_leaves.count(c.leaf) != 0 ? renderer->missing_leaves[c.leaf] : 0u, c.missing);
+        EXPECT_EQ(asked.size(), c.hook ? 1u : 0u);
+        if (c.hook && !asked.empty()) { EXPECT_EQ(asked[0], std::make_pair(c.leaf, c.argument)); }
+    }
+}
+
 // The renderer's own displays: the car displays without a car, a camera or
 // a physical work answer nothing and are counted missing; the two empty
 // displays and the headlight display of a frame without the car-select slot
@@ -590,6 +662,35 @@ TEST(EventDisplay, PulseTintsPassSixAndRestoresTheLight) {
     event_display_43fb40(*events, 64, 0, 409, light.data(), globals, services);
     EXPECT_EQ(globals.slow_phase, phase);
     EXPECT_EQ(light, before);
+}
+
+// With the pulse on but no light record, pass 6 neither advances the phase
+// nor tints, resets or adds a light, nor flushes; the display draws all
+// the same.
+TEST(EventDisplay, PulseWithoutALightRecordOnlyDraws) {
+    auto events = std::make_unique<PcEventControlState>();
+    events->slots[5].flags = velora::driving::kEventRunning;
+    events->slots[5].display_scene = 64;
+    events->slots[5].display = 0x1234;
+    events->slots[5].argument = 0xA5B6C7D8;
+    PcSceneDisplayGlobals globals;
+    globals.pulse = 1;
+    PulseServices rec;
+    PcSceneDisplayServices services = rec.services();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> drawn;
+    services.user = &drawn;
+    services.display = [](void* u, std::uint32_t display, std::uint32_t argument, std::uint32_t) {
+        static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(display, argument);
+    };
+    services.lights_reset = [](void* u) { static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(0, 1); };
+    services.light_add = [](void* u, std::uint8_t*) { static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(0, 2); };
+    services.flush_alpha = [](void* u) { static_cast<std::vector<std::pair<std::uint32_t, std::uint32_t>>*>(u)->emplace_back(0, 3); };
+    const std::uint64_t untinted = velora::driving::service_hole_count("event_display_43fb40", "s.work_d10");
+    event_display_43fb40(*events, 64, 0, 409, nullptr, globals, services);
+    EXPECT_EQ(globals.slow_phase, 0.0f);
+    // Not tinted: no slot asks which of them keeps the untinted light.
+    EXPECT_EQ(velora::driving::service_hole_count("event_display_43fb40", "s.work_d10"), untinted);
+    EXPECT_EQ(drawn, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x1234, 0xA5B6C7D8}}));
 }
 
 // The first and last slots come from the game's stack: a range that leaves

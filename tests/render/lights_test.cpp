@@ -219,6 +219,34 @@ TEST_F(Lights, FogModes) {
     EXPECT_EQ(device.get_render_state(28), 0u);
 }
 
+// Fog is on only for an enabled record of a mode other than 0 (and a
+// density past the threshold); with table fog, modes 1 and 2 are sent as
+// they are with the density, any mode but 1, 2 and 3 as no fog mode.
+TEST_F(Lights, FogModesWithTableFog) {
+    const struct {
+        std::uint32_t enabled, mode;
+        std::uint8_t table_fog;
+        std::uint32_t fog_on, fog_mode;  // 0xEE: not sent
+    } cases[] = {
+        {1, 0, 1, 0, 0xEE}, {1, 3, 1, 1, 3}, {0, 3, 1, 0, 0xEE}, {1, 1, 1, 1, 1},
+        {1, 2, 1, 1, 2},    {1, 7, 1, 1, 0}, {1, 4, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << " mode " << c.mode);
+        Scene scene;
+        scene.set_fog(0, c.mode, 10.0f, 100.0f, 5.0f);
+        Bytes(scene.fog.data(), 28).put32(0, c.enabled);
+        device.set_render_state(28, 0xEE);
+        device.set_render_state(35, 0xEE);
+        device.set_render_state(38, 0xEE);
+        render_environment_40d840(context, 0, 2, scene.tables(c.table_fog));
+        EXPECT_EQ(device.get_render_state(28), c.fog_on);
+        EXPECT_EQ(device.get_render_state(35), c.fog_mode);
+        const bool density_sent = c.fog_on == 1 && (c.mode == 1 || c.mode == 2);
+        EXPECT_EQ(device.get_render_state(38), density_sent ? bits(5.0f) : 0xEEu);
+    }
+}
+
 TEST_F(Lights, EnvironmentGateAndErrors) {
     Scene scene;
     scene.set_fog(2, 3, 1, 2, 5.0f);

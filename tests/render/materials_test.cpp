@@ -243,6 +243,32 @@ TEST_F(Materials, ReflectionTextureThroughTheHandleArray) {
     EXPECT_EQ(W(411), 5u);
 }
 
+// Turning to an effect from none (0) or from effect 12 puts the colour
+// write and alpha reference back while the stage-four switch (404) is on;
+// from another effect, or with the switch off, neither is sent.
+TEST_F(Materials, AnEffectFromNoneOrTwelveRestoresTheColourWriteAndAlphaReference) {
+    bank->put(bank->material(0) + 4, 5u << 19);
+    bank->put(bank->material(0) + 84, 1);
+    const struct {
+        std::uint32_t previous, stage_four;
+        bool restored;
+    } cases[] = {{0, 1, true}, {12, 0x80000000u, true}, {7, 1, false}, {0, 0, false}, {12, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.previous << " " << c.stage_four);
+        Wref(410) = c.previous;
+        Wref(404) = c.stage_four;
+        Wref(405) = 0x0B;
+        Wref(407) = 0x5D;
+        device.set_render_state(168, 0xF);
+        device.set_render_state(24, 0x80);
+        device.log.clear();
+        apply();
+        EXPECT_EQ(W(410), 5u);
+        EXPECT_EQ(device.lines("rs 168 "), c.restored ? Log{"rs 168 b"} : Log{});
+        EXPECT_EQ(device.lines("rs 24 "), c.restored ? Log{"rs 24 5d"} : Log{});
+    }
+}
+
 TEST_F(Materials, EmptyLayerUnbindsOnce) {
     bank = std::make_unique<FlushBank>(1, 2);
     bank->put(bank->material(0) + 8 + 16, 0);
@@ -297,6 +323,26 @@ TEST_F(Materials, NormalCubeRefusals) {
     device.accept_cubes = true;
     device.fail_locks = true;
     EXPECT_EQ(what_of([&] { render_normal_cube_420b80(context, 8, handle); }), "420B80: cube map surface lock failed");
+    // A lock whose rows are narrower than a face's: refused, the lock and
+    // the surface given back; rows exactly a face wide are filled.
+    device.fail_locks = false;
+    for (const std::uint32_t edge : {7u, 8u}) {
+        SCOPED_TRACE(edge);
+        device.log.clear();
+        device.unlocked.clear();
+        device.pitch_edge = edge;
+        if (edge == 7) {
+            EXPECT_EQ(what_of([&] { render_normal_cube_420b80(context, 8, handle); }),
+                      "420B80: cube map surface lock failed");
+            EXPECT_EQ(device.unlocked, std::vector<std::uint32_t>{0x700});
+            EXPECT_EQ(device.count("release 700"), 1u);
+        } else {
+            EXPECT_EQ(render_normal_cube_420b80(context, 8, handle), 0u);
+            EXPECT_EQ(device.unlocked, (std::vector<std::uint32_t>{0x700, 0x701, 0x702, 0x703, 0x704, 0x705}));
+            EXPECT_EQ(device.count("release 70"), 6u);
+        }
+    }
+    device.pitch_edge = 0;
 }
 
 TEST(ColourList, Lookup) {

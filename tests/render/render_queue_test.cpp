@@ -439,6 +439,26 @@ TEST(RenderWalk, PaletteObjects) {
     EXPECT_EQ(w.opaque.matrices[5], PcMatrixSlot{});
 }
 
+// A palette of no matrices needs none given: the object is drawn over the
+// stack's current matrix, its root addressing no palette slot.
+TEST(RenderWalk, AnEmptyPaletteDrawsOverTheCurrentMatrix) {
+    Walk w;
+    PmtObjectPlan o = object_of({node(0, 1), node(1)});
+    o.nodes[1].matrix = 0;
+    o.matrices = {translation(0, 1, 0)};
+    w.load_object(o);
+    render_object_palette_405580(w.context, 0x10000, 1, 0, 0, nullptr, 0);
+    ASSERT_EQ(w.opaque.count, 2u);
+    EXPECT_EQ(w.opaque.entries[0].matrix_count, 0u);
+    // The child's own matrix goes to the pool's next slot, over the
+    // current (identity) matrix, as over a palette's first; the palette
+    // keeps no slot.
+    EXPECT_EQ(w.opaque.matrix_count, 0u);
+    EXPECT_EQ(w.opaque.entries[1].matrix_slot, 0u);
+    EXPECT_EQ(w.opaque.matrices[0], translation(0, 1, 0));
+    EXPECT_EQ(w.stack.depth, 0);
+}
+
 TEST(RenderWalk, MaterialOverride) {
     Walk w;
     PmtBankPlan plan;

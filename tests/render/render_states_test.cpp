@@ -461,6 +461,29 @@ TEST_F(RenderStates, PixelStateInitStoresItsHandles) {
     EXPECT_EQ(device.log, Log{"ps 0"});
 }
 
+// The init's dirty word: raised by a pending request of either of the two
+// words it clears (461, 462), and by nothing else when the three states it
+// puts already hold their values.
+TEST_F(RenderStates, PixelStateInitIsDirtyOnlyWithAPendingRequest) {
+    struct Case {
+        std::uint32_t w461, w462, dirty;
+    };
+    const Case cases[] = {{0, 0, 0}, {0x80000001u, 0, 1}, {0, 0x00010000u, 1}, {0x7F, 0xFFFFFFFFu, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.w461 << " " << c.w462);
+        globals->w(0x89B5B4 + 4 * 478) = 511;
+        globals->w(0x89B5B4 + 4 * 422) = 0x130C0305;
+        globals->w(0x89B5B4 + 4 * 423) = 0x1C80;
+        globals->w(0x89B5B4 + 4 * 461) = c.w461;
+        globals->w(0x89B5B4 + 4 * 462) = c.w462;
+        globals->w(0x89B5B4 + 4 * 403) = 0xA5A5A5A5u;
+        render_pixel_state_init_40ac60(context);
+        EXPECT_EQ(W(403), c.dirty);
+        EXPECT_EQ(W(461), 0u);
+        EXPECT_EQ(W(462), 0u);
+    }
+}
+
 TEST_F(RenderStates, ResetAndInitialState) {
     render_state_init_40f6b0(context);
     EXPECT_EQ(device.vs_constants()[0][0], 0.25f);

@@ -122,6 +122,27 @@ TEST_F(ShaderData, MorphingDeclarationsOf0x242) {
     EXPECT_THROW(type2_declaration_4101c0(0x4002, d), std::runtime_error);
 }
 
+// The second stream's texture coordinate sets: one to four as the FVF's
+// set count says, none without sets or past four.
+TEST_F(ShaderData, SecondStreamTakesOneToFourTextureSets) {
+    const struct {
+        std::uint32_t fvf, sets;
+    } cases[] = {{0x042, 0}, {0x142, 1}, {0x442, 4}, {0x542, 0}, {0x842, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fvf);
+        PcDeclaration d{};
+        ASSERT_TRUE(type2_declaration_4101c0(c.fvf, d));
+        std::vector<std::uint8_t> indices;
+        for (const PcVertexElement& e : d) {
+            if (e.stream == 0xFF) break;
+            if (e.stream == 1 && e.usage == 5) indices.push_back(e.usage_index);
+        }
+        std::vector<std::uint8_t> expected;
+        for (std::uint32_t j = 0; j < c.sets; ++j) expected.push_back(static_cast<std::uint8_t>(4 + j));
+        EXPECT_EQ(indices, expected);
+    }
+}
+
 std::uint32_t fragment_token(std::uint32_t table_address) { return 0xF0000000u | ((table_address - 0x73F004) / 4); }
 
 TEST_F(ShaderData, LinkKeyZeroTakesTheBaseFragments) {

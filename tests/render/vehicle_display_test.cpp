@@ -104,6 +104,52 @@ TEST_F(VehicleDisplay, AMissingReaderCountsAsAFailedLoad) {
     EXPECT_FALSE(renderer->display_race_car());
     EXPECT_EQ(renderer->banks.loader_failures, 1u);
     EXPECT_EQ(renderer->banks.last_loader_error, "bank 1: ");
+    // A reader that cannot read the bank: the same failure, the bank not
+    // installed, and the next display asks again.
+    renderer->asset_reader = [this](std::uint32_t bank, std::vector<std::uint8_t>&) {
+        asked.push_back(bank);
+        return false;
+    };
+    EXPECT_FALSE(renderer->display_race_car());
+    EXPECT_FALSE(renderer->display_race_car());
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(renderer->banks.loader_failures, 3u);
+    EXPECT_EQ(renderer->banks.last_loader_error, "bank 1: ");
+    EXPECT_TRUE(renderer->banks.installed.empty());
+    EXPECT_EQ(renderer->race_car_displays, 0u);
+}
+
+// A display needs both views: a hook missing or answering false stops it
+// before any bank is asked for; with both it loads and draws.
+TEST_F(VehicleDisplay, EachMissingViewStopsTheDisplayBeforeTheBanks) {
+    const auto camera_views = renderer->car_camera_views;
+    const auto physical_view = renderer->physical_work_view;
+    struct Case {
+        const char* name;
+        int camera, physical;  // 0 no hook, 1 a hook answering false, 2 the fixture's
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no camera views", 0, 2, false}, {"camera views refused", 1, 2, false},
+        {"no physical view", 2, 0, false}, {"physical view refused", 2, 1, false},
+        {"both views", 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->car_camera_views = c.camera == 0   ? nullptr
+                                     : c.camera == 1 ? [](Bytes&, Bytes&) { return false; }
+                                                     : camera_views;
+        renderer->physical_work_view = c.physical == 0   ? nullptr
+                                       : c.physical == 1 ? [](Bytes&) { return false; }
+                                                         : physical_view;
+        const std::uint32_t displays = renderer->car_displays;
+        asked.clear();
+        renderer->banks.installed.clear();
+        EXPECT_EQ(renderer->display_car(), c.drawn);
+        EXPECT_EQ(renderer->car_displays, displays + (c.drawn ? 1u : 0u));
+        EXPECT_EQ(asked, c.drawn ? (std::vector<std::uint32_t>{1, 187}) : std::vector<std::uint32_t>{});
+    }
+    EXPECT_EQ(renderer->banks.loader_failures, 0u);
 }
 
 TEST_F(VehicleDisplay, CarDisplayLoadsBothBanksAndPutsTheColourBack) {
@@ -162,8 +208,12 @@ TEST_F(VehicleDisplay, HeadlightDisplayAnswersTrueBothWays) {
     work.view().put32(4, 0x900);
     EXPECT_TRUE(renderer->display_headlight_49f400());
     EXPECT_EQ(renderer->headlight_draws, 1u);
+    // The car's views refused, then missing: not answered, nothing drawn.
+    renderer->car_camera_views = [](Bytes&, Bytes&) { return false; };
+    EXPECT_FALSE(renderer->display_headlight_49f400());
     renderer->car_camera_views = nullptr;
     EXPECT_FALSE(renderer->display_headlight_49f400());
+    EXPECT_EQ(renderer->headlight_draws, 1u);
 }
 
 TEST_F(VehicleDisplay, EffectsPixelShaderIsMadeOnce) {
@@ -231,8 +281,33 @@ TEST_F(VehicleDisplay, PlaybackRefusesWhatItCannotDo) {
     p.context.shadow_leaf = nullptr;
     p.context.report = nullptr;
     EXPECT_EQ(message({call(kDrawShadowDarken, {1})}), "shadow volume leaf without a report");
-    renderer->matrix_stack.depth = renderer->matrix_stack.limit;
-    EXPECT_EQ(message({call(kDrawObject, {0x10000, 1, 0, 0, 0xFFFFFFFF, 0})}), "vehicle draw matrix stack");
+    // An object's matrix goes to the stack's current slot: refused below
+    // the stack's first slot, at its limit and without a stack.
+    struct Depth {
+        std::int32_t depth;
+        bool stack;
+        const char* refusal;
+    };
+    const std::int32_t limit = renderer->matrix_stack.limit;
+    // Placed, the draw goes on to the object's bank, which is not loaded.
+    const char* placed = "405360 object bank not loaded";
+    const Depth depths[] = {{-1, true, "vehicle draw matrix stack"}, {0, true, placed},
+                            {limit - 1, true, placed},               {limit, true, "vehicle draw matrix stack"},
+                            {0, false, "vehicle draw matrix stack"}};
+    PcVehicleDrawCall object = call(kDrawObject, {0x10000, 1, 0, 0, 0xFFFFFFFF, 0});
+    for (std::size_t i = 0; i < 16; ++i) object.matrix[i] = 0.5f + static_cast<float>(i);
+    for (const Depth& d : depths) {
+        SCOPED_TRACE(testing::Message() << "depth " << d.depth << (d.stack ? "" : " without a stack"));
+        renderer->matrix_stack.depth = d.depth;
+        if (d.depth >= 0 && d.depth < limit)
+            for (std::size_t i = 0; i < 16; ++i) renderer->matrix_stack.current().putf(4 * i, -1.0f);
+        p.context.render.matrix_stack = d.stack ? &renderer->matrix_stack : nullptr;
+        EXPECT_EQ(message({object}), d.refusal);
+        if (d.refusal == placed)
+            for (std::size_t i = 0; i < 16; ++i)
+                EXPECT_EQ(renderer->matrix_stack.current().f32(4 * i), 0.5f + static_cast<float>(i)) << i;
+    }
+    p.context.render.matrix_stack = &renderer->matrix_stack;
     renderer->matrix_stack.depth = 0;
 }
 

@@ -209,6 +209,38 @@ TEST_F(VehicleDraw, AnAbsentRearSwitchObjectIsSkippedOnlyInTheRace) {
     }
 }
 
+// Each wheel's tyre is the alternative one (+12) only while the car's
+// damage (+56, signed) is past 200 and its alternative-tyre word (+500) is
+// set; otherwise the plain one (+8).
+TEST_F(VehicleDraw, TheAlternativeTyreNeedsDamagePast200AndItsWord) {
+    struct Case {
+        std::int32_t damage;
+        std::uint32_t word;
+        bool alternative;
+    };
+    const Case cases[] = {{201, 1, true},  {200, 1, false},         {201, 0, false},
+                          {0x7FFFFFFF, 0x80000000u, true}, {-5, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.damage << " " << c.word);
+        CarWork work(kModel, flags_for(1, false));
+        work.view().puti(56, c.damage);
+        work.view().put32(500, c.word);
+        MatrixArena m;
+        PcVehicleDrawList list;
+        vehicle_model_draw_46ae70({work.view(), kModel, 0, work.physical_view(), -1}, m.stack, list);
+        std::uint32_t plain = 0, alternative = 0;
+        for (const PcVehicleDrawCall& call : list) {
+            if (call.routine != kDrawObject) continue;
+            for (std::uint32_t w = 0; w < 4; ++w) {
+                if (call.args[0] == layout_object(kModel, 136 + 32 * w + 8)) ++plain;
+                if (call.args[0] == layout_object(kModel, 136 + 32 * w + 12)) ++alternative;
+            }
+        }
+        EXPECT_EQ(plain, c.alternative ? 0u : 4u);
+        EXPECT_EQ(alternative, c.alternative ? 4u : 0u);
+    }
+}
+
 TEST_F(VehicleDraw, FadedRaceCarUsesTheFadeAsMaterialWord) {
     CarWork work(kModel, flags_for(2, false));
     work.view().puti(3740, 0);

@@ -554,6 +554,29 @@ TEST(ShadowEdges, IndexMatchingEqualsTheOrderedScan) {
     }
 }
 
+// A model view without bytes but with a size is refused before the
+// operation runs, and counted; an empty view, and the fixture's model, run
+// it.
+TEST_F(ShadowModels, AModelViewWithoutItsBytesIsRefused) {
+    velora::driving::Bytes sized;
+    sized.size = 0x300;
+    const struct {
+        const char* name;
+        velora::driving::Bytes view;
+        bool runs;
+    } cases[] = {{"no bytes, a size", sized, false}, {"empty", velora::driving::Bytes(), true}, {"the model", model(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t faults = renderer.shadow_faults;
+        renderer.last_shadow_fault.clear();
+        bool ran = false;
+        EXPECT_EQ(renderer.with_shadow(c.view, [&](PcShadowServices&) { ran = true; }), c.runs);
+        EXPECT_EQ(ran, c.runs);
+        EXPECT_EQ(renderer.shadow_faults, faults + (c.runs ? 0u : 1u));
+        EXPECT_EQ(renderer.last_shadow_fault, c.runs ? "" : "null byte view");
+    }
+}
+
 TEST_F(ShadowModels, TheHeapStopsBelowTheModel) {
     std::vector<std::uint32_t> got;
     EXPECT_FALSE(renderer.with_shadow(model(), [&](PcShadowServices& sv) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -167,6 +168,60 @@ TEST_F(PlayerListBulk, ConstructionAndTeardownOfTheScreenAndItsRows) {
         EXPECT_EQ(down, (std::vector<std::uint32_t>{kObj + kActionList, kObj + kRows, kObj + 0x40}));
         // The rows' widget records last built first, then their texts (name, label).
         EXPECT_EQ(f.u32(row(kObj, 2) + 0x9A4 + 0x2C), 0xFF8F268Fu);
+    }
+}
+
+// Each builder and taker-down of the two screens (the screen's own and a
+// row's) links its record into the guest exception chain and unlinks it
+// before it returns: the chain head is the outer routine's record again.
+// A row's call changes nothing but the fields it builds or takes down: the
+// three widget records' resting fields (the constructor and the destructor
+// leave the same), and on the way down the two texts' base table.
+TEST_F(PlayerListBulk, EachBuilderLeavesTheExceptionChainWhereItFoundIt) {
+    using test_support::GuestDiff;
+    using test_support::GuestRanges;
+    using test_support::GuestWrites;
+    constexpr std::uint32_t kOuter = kTib + 0x20;  // an outer routine's record
+    f.put32(kOuter, kEndOfChain);
+    f.put32(kOuter + 4, 0x5A1B2C3D);
+    f.put32(kOuter + 8, 0x00030002);
+    const std::uint32_t r = row(kObj, 1);
+    const struct {
+        const char* name;
+        std::uint32_t routine;
+        bool down;
+    } rows[] = {
+        {"a player list row built", 0x4E32A0, false},
+        {"a player list row taken down", 0x4E3320, true},
+        {"a network list row built", 0x4E4330, false},
+        {"a network list row taken down", 0x4E43B0, true},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.name);
+        f.put32(kTib, kOuter);
+        for (std::uint32_t i = 0; i < kRowBytes; ++i) f.put8(r + i, static_cast<std::uint8_t>(0xA5 ^ i));
+        const GuestDiff diff(f.memory, GuestRanges::writable(f.memory));
+        const auto ran = f.run(c.routine, r, {});
+        if (!c.down) { EXPECT_EQ(ran.eax, r); }
+        GuestWrites w;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const std::uint32_t at = r + 0x92C + 60 * i;
+            w.bytes(at, std::vector<std::uint8_t>(24, 0));
+            w.u8(at + 0x24, 0).u32(at + 0x28, 0).u32(at + 0x2C, 0xFF8F268F).u32(at + 0x34, 0).u32(at + 0x38, 0);
+        }
+        if (c.down) w.u32(r, 0x5C18C8).u32(r + 0x48C, 0x5C18C8);
+        EXPECT_TRUE(diff.wrote(w));
+    }
+    // The screens themselves: the chain's words are as they were.
+    for (std::uint32_t routine : {0x4E3AC0u, 0x4E33A0u, 0x4E4C60u, 0x4E4430u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << routine);
+        lay_out(kObj);
+        f.put32(kObj, kVtable32);
+        f.put32(kTib, kOuter);
+        const GuestDiff chain(f.memory, GuestRanges{{{kTib, 64}}});
+        f.run(routine, kObj, {});
+        EXPECT_TRUE(chain.wrote(GuestWrites{}));
+        EXPECT_EQ(f.u32(kTib), kOuter);
     }
 }
 

@@ -144,7 +144,16 @@ TEST(PreviewPack, Refusals) {
         {"27 draws in FEP3", "VLRFEP3",
          [](auto& s) { s.draws.push_back(s.draws.back()); s.draws.back().index = 2; s.scenes[8].draw_count = 3; },
          no_bytes, header},
+        {"nine textures in FEP3", "VLRFEP3", [](auto& s) { s.textures.pop_back(); }, no_bytes, header},
         {"texture record size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 20, 36); }, header},
+        {"scene record size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 28, 28); }, header},
+        {"draw record size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 36, 60); }, header},
+        {"texture table offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 40, 228); }, header},
+        {"draw table offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 48, pack_get32(b, 48) + 4); }, header},
+        {"texture data offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 52, pack_get32(b, 52) + 4); },
+         header},
+        {"a draw more than the file holds", "VLRFEP4", no_plan,
+         [](auto& b) { pack_put32(b, 32, pack_get32(b, 32) + 1); pack_put32(b, 52, pack_get32(b, 52) + 64); }, header},
         {"scene table offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 44, pack_get32(b, 44) + 4); }, header},
         {"total size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 56, pack_get32(b, 56) + 1); }, header},
         {"texture id limit", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 60, 128); }, header},
@@ -155,6 +164,12 @@ TEST(PreviewPack, Refusals) {
          [](auto& b) { pack_put32(b, 88, pack_get32(b, 88) - 4); refresh_source_crc(b); }, header},
         {"animation source CRC", "VLRLDP2", no_plan, [](auto& b) { b.back() ^= 0x10; }, header},
         {"animation source in a pack without one", "VLRLDP1", no_plan, [](auto& b) { pack_put32(b, 88, 40); }, header},
+        {"animation source past the end", "VLRFEP5", no_plan,
+         [](auto& b) { pack_put32(b, 84, static_cast<std::uint32_t>(b.size()) + 4); }, header},
+        {"animation offset in a pack without one", "VLRLDP1", no_plan, [](auto& b) { pack_put32(b, 84, 224); },
+         header},
+        {"animation CRC in a pack without one", "VLRLDP1", no_plan, [](auto& b) { pack_put32(b, 92, 0x8000'0001u); },
+         header},
         {"a source size of zero", "VLRFEP4", [](auto& s) { s.source_sizes[2] = 0; }, no_bytes,
          "frontend source sizes missing"},
         {"texture id at the limit", "VLRLDP2",
@@ -166,7 +181,13 @@ TEST(PreviewPack, Refusals) {
         {"texture width 0", "VLRFEP4", [](auto& s) { s.textures[0].width = 0; s.textures[0].data.resize(8); },
          no_bytes, texture},
         {"texture height 2,049", "VLRFEP4", [](auto& s) { s.textures[0].height = 2049; }, no_bytes, texture},
+        {"texture width 2,049", "VLRFEP4", [](auto& s) { s.textures[0].width = 2049; }, no_bytes, texture},
+        {"texture height 0", "VLRFEP4", [](auto& s) { s.textures[0].height = 0; s.textures[0].data.resize(8); },
+         no_bytes, texture},
         {"texture format 4", "VLRFEP4", [](auto& s) { s.textures[0].format = 4; }, no_bytes, texture},
+        {"fourth FEP3 texture of format 0", "VLRFEP3", [](auto& s) { s.textures[3].format = 0; }, no_bytes, texture},
+        {"texture data cut short", "VLRLDP1", no_plan,
+         [](auto& b) { b.resize(b.size() - 4); pack_put32(b, 56, static_cast<std::uint32_t>(b.size())); }, texture},
         {"texture data size", "VLRFEP4", [](auto& s) { s.textures[0].data.resize(16, 0x80); }, no_bytes, texture},
         {"texture data offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 224 + 16, pack_get32(b, 224 + 16) + 1); },
          texture},
@@ -181,6 +202,15 @@ TEST(PreviewPack, Refusals) {
          },
          no_bytes, scene},
         {"FEP4 scene id 224", "VLRFEP4", [](auto& s) { s.scenes[0].id = 0x440000 + 224; }, no_bytes, scene},
+        {"FEP4 scene id below the first", "VLRFEP4", [](auto& s) { s.scenes[0].id = 0x43FFFF; }, no_bytes, scene},
+        {"FEP6 scene id 224", "VLRFEP6", [](auto& s) { s.scenes[0].id = 0x440000 + 224; }, no_bytes, scene},
+        {"FEP4 scene of 640 x 481", "VLRFEP4", [](auto& s) { s.scenes[0].height = 481; }, no_bytes, scene},
+        {"FEP6 scene of 0 x 1", "VLRFEP6", [](auto& s) { s.scenes[0].width = 0; s.scenes[0].height = 1; },
+         no_bytes, scene},
+        {"FEP6 scene of 1 x 0", "VLRFEP6", [](auto& s) { s.scenes[0].width = 1; s.scenes[0].height = 0; },
+         no_bytes, scene},
+        {"FEP6 scene of 1 x 4,097", "VLRFEP6", [](auto& s) { s.scenes[0].width = 1; s.scenes[0].height = 4097; },
+         no_bytes, scene},
         {"FEP5 scene of 800 x 600", "VLRFEP5", [](auto& s) { s.scenes[0].width = 800; s.scenes[0].height = 600; },
          no_bytes, scene},
         {"FEP5 scene of 800 x 600 without draws", "VLRFEP5",
@@ -202,6 +232,9 @@ TEST(PreviewPack, Refusals) {
         {"draw of an unknown texture", "VLRFEP4", [](auto& s) { s.draws[0].texture_id = 1; }, no_bytes, draw},
         {"empty crop", "VLRFEP4", [](auto& s) { s.draws[0].x0 = 4; }, no_bytes, draw},
         {"crop past the texture", "VLRFEP4", [](auto& s) { s.draws[0].y1 = 5; }, no_bytes, draw},
+        {"crop past the texture's width", "VLRFEP4", [](auto& s) { s.draws[0].x1 = 5; }, no_bytes, draw},
+        {"crop of no height", "VLRFEP4", [](auto& s) { s.draws[0].y0 = 4; }, no_bytes, draw},
+        {"draw word 56", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, pack_get32(b, 48) + 56, 0x100u); }, draw},
         {"draw index", "VLRFEP4", [](auto& s) { s.draws[0].index = 1; }, no_bytes, draw},
         {"draw last words", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, pack_get32(b, 48) + 60, 1); }, draw},
         {"corner 4,096.5", "VLRLDP2", [](auto& s) { s.draws[3].corners[5] = 4096.5f; }, no_bytes, corner},
@@ -344,6 +377,64 @@ TEST(PreviewAnimationView, MustReproduceTheFlattenedDraws) {
         if (c.message) {
             EXPECT_EQ(error, c.message);
             EXPECT_EQ(view.scene_count, 0u);
+        }
+    }
+}
+
+TEST(PreviewAnimationView, EachCropEdgeMustMatch) {
+    const struct {
+        const char* name;
+        std::function<void(FrontendPreviewDraw&)> edit;
+    } cases[] = {
+        {"x0", [](auto& d) { d.x0 = 1; }},
+        {"y0", [](auto& d) { d.y0 = 1; }},
+        {"x1", [](auto& d) { d.x1 = 3; }},
+        {"y1", [](auto& d) { d.y1 = 3; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewPackPlan plan = two_layer_pack({0, 1});
+        c.edit(plan.draws[1]);
+        const std::vector<std::uint8_t> bytes = write_preview_pack(plan);
+        FrontendPreviewPack pack;
+        std::string error;
+        ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+        GameUiPack view;
+        EXPECT_FALSE(make_frontend_animation_view(pack, view, &error));
+        EXPECT_EQ(error, "KOVA_FE animated layer order mismatch");
+    }
+}
+
+// A pack built by hand rather than parsed: limits of zero give no view, and
+// a scene whose draws run past the pack's is refused rather than read.
+TEST(PreviewAnimationView, HandBuiltPacksOutsideTheParsedForm) {
+    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_plan("VLRFEP5"));
+    FrontendPreviewPack parsed;
+    std::string error;
+    ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), parsed, &error)) << error;
+    const struct {
+        const char* name;
+        std::function<void(FrontendPreviewPack&)> edit;
+        const char* message;
+    } cases[] = {
+        {"as parsed", [](auto&) {}, nullptr},
+        {"texture id limit 0", [](auto& p) { p.texture_id_limit = 0; }, "frontend animation absent"},
+        {"scene limit 0", [](auto& p) { p.scene_limit = 0; }, "frontend animation absent"},
+        {"draws past the pack's", [](auto& p) { p.draws.pop_back(); }, "KOVA_FE animated draw count mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendPreviewPack pack = parsed;
+        c.edit(pack);
+        GameUiPack view;
+        view.scene_count = 7;
+        const bool ok = make_frontend_animation_view(pack, view, &error);
+        EXPECT_EQ(ok, c.message == nullptr) << error;
+        if (c.message) {
+            EXPECT_EQ(error, c.message);
+            EXPECT_EQ(view.scene_count, 7u);
+        } else {
+            EXPECT_EQ(view.scene_count, 224u);
         }
     }
 }

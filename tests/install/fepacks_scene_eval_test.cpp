@@ -409,6 +409,8 @@ TEST(SceneRefusals, EachCheckNamesItsMessage) {
          "GAME keyframe table outside animation", false},
         {"tangent shift 17", [](SprAniLayer& l, SprAniScene&) { l.channels[kScaleX] = channel({{0, 0}}, 0, 17); },
          "GAME keyframe tangent scale invalid", false},
+        {"tangent shift 17 on the first side", [](SprAniLayer& l, SprAniScene&) { l.channels[kScaleY] = channel({{0, 0}}, 17, 0); },
+         "GAME keyframe tangent scale invalid", false},
         {"equal key times", [](SprAniLayer& l, SprAniScene&) { l.channels[kRotation] = channel({{3, 0}, {3, 0}}); },
          "GAME keyframe times are not increasing", false},
         {"NaN anchor", [](SprAniLayer& l, SprAniScene&) { l.anchor_x = kNaN; },
@@ -422,6 +424,10 @@ TEST(SceneRefusals, EachCheckNamesItsMessage) {
         {"footage width 0", [](SprAniLayer&, SprAniScene& s) { s.footage[0].width = 0; },
          "GAME footage frame layout invalid", true},
         {"footage height 2,049", [](SprAniLayer&, SprAniScene& s) { s.footage[0].height = 2049; },
+         "GAME footage frame layout invalid", true},
+        {"footage width 2,049", [](SprAniLayer&, SprAniScene& s) { s.footage[0].width = 2049; },
+         "GAME footage frame layout invalid", true},
+        {"footage height 0", [](SprAniLayer&, SprAniScene& s) { s.footage[0].height = 0; },
          "GAME footage frame layout invalid", true},
         {"two frames", [](SprAniLayer&, SprAniScene& s) { s.footage[0].frames.push_back(s.footage[0].frames[0]); },
          "GAME footage frame layout invalid", true},
@@ -440,6 +446,10 @@ TEST(SceneRefusals, EachCheckNamesItsMessage) {
         {"empty crop", [](SprAniLayer&, SprAniScene& s) { s.footage[0].frames[0].x1 = 0; },
          "GAME footage crop outside atlas", true},
         {"crop past the atlas", [](SprAniLayer&, SprAniScene& s) { s.footage[0].frames[0].x1 = 65; },
+         "GAME footage crop outside atlas", true},
+        {"crop of no height", [](SprAniLayer&, SprAniScene& s) { s.footage[0].frames[0].y1 = 0; },
+         "GAME footage crop outside atlas", true},
+        {"crop past the atlas's height", [](SprAniLayer&, SprAniScene& s) { s.footage[0].frames[0].y1 = 65; },
          "GAME footage crop outside atlas", true},
         {"layer naming its own component",
          [](SprAniLayer& l, SprAniScene&) { l.component = 0; l.footage = -1; },
@@ -461,6 +471,55 @@ TEST(SceneRefusals, EachCheckNamesItsMessage) {
         if (c.base_too) {
             EXPECT_EQ(b.error, c.message);
         }
+    }
+}
+
+// A layer's source word pointing into a table but not at one of its records.
+TEST(SceneRefusals, LayerSourceOffARecord) {
+    SprAniScene scene = simple_scene(0, 8, 4, {0, 0, 8, 4});
+    scene.footage.push_back(scene.footage[0]);
+    const SprAniPlan plan = plan_of({scene});
+    SprAniLayout layout;
+    sprani_body(plan, &layout);
+    const std::uint32_t component = layout.component[0][0];
+    const std::uint32_t footage = layout.footage[0][0];
+    const std::uint32_t source_word = layout.layer[0][0][0] + 8;
+    const struct {
+        const char* name;
+        std::uint32_t source;
+        const char* message;  // null: the second footage is drawn
+    } cases[] = {
+        {"the second footage", footage + 24, nullptr},
+        {"inside the component", component + 4, "GAME layer source is neither component nor footage"},
+        {"inside the first footage", footage + 4, "GAME layer source is neither component nor footage"},
+        {"one footage past the table", footage + 48, "GAME layer source is neither component nor footage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameUiPack pack = pack_of(plan);
+        pack_put32(pack.animation, source_word, c.source);
+        const Frame f = base(pack);
+        EXPECT_EQ(f.ok, c.message == nullptr) << f.error;
+        if (c.message) {
+            EXPECT_EQ(f.error, c.message);
+        } else {
+            EXPECT_EQ(f.draws.size(), 1u);
+        }
+    }
+}
+
+// A scene count whose pointer table the animation cannot hold.
+TEST(SceneHeaders, PointerTableMustFitTheAnimation) {
+    const SprAniPlan plan = plan_of({simple_scene(0, 4, 4, {0, 0, 4, 4})}, 3);
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits);
+        GameUiPack pack = pack_of(plan);
+        const std::uint32_t whole = static_cast<std::uint32_t>(pack.animation.size() / 4);
+        pack.scene_count = fits ? whole - 1 : whole;  // 4 * count + 4 bytes, at the size or past it
+        GameUiScene header;
+        EXPECT_EQ(game_ui_scene(pack, 0, header), fits);
+        const Frame f = base(pack);
+        EXPECT_EQ(f.ok, fits) << f.error;
     }
 }
 

@@ -48,6 +48,21 @@ TEST(DdsScan, PageSizesAndFormats) {
     }
 }
 
+// Buffers shorter than a tag hold no page: none is expected of them.
+TEST(DdsScan, BuffersShorterThanATag) {
+    for (const std::vector<std::uint8_t>& bytes :
+         {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{'D'}, std::vector<std::uint8_t>{'D', 'D', 'S'}}) {
+        SCOPED_TRACE(bytes.size());
+        std::vector<DdsEntry> entries(2);
+        std::string error = "stale";
+        EXPECT_TRUE(scan_dds(bytes, 0, entries, &error));
+        EXPECT_TRUE(error.empty());
+        EXPECT_TRUE(entries.empty());
+        EXPECT_FALSE(scan_dds(bytes, 1, entries, &error));
+        EXPECT_EQ(error, "unexpected SprAni DDS count");
+    }
+}
+
 TEST(DdsScan, Refusals) {
     const std::vector<DdsPagePlan> good = {{4, 4, "DXT1"}, {8, 8, "DXT5"}};
     const struct {
@@ -76,6 +91,15 @@ TEST(DdsScan, Refusals) {
         {"mipmapped last page", [&] { auto p = good; p[1].data_bytes = 64 + 16 + 16; return xst_pack(p); },
          "SprAni DDS pages are not contiguous top-level images"},
         {"short page", [&] { auto p = good; p[1].data_bytes = 63; return xst_pack(p); },
+         "SprAni DDS pages are not contiguous top-level images"},
+        {"a page's header cut by the next page",
+         [&] {
+             auto b = xst_pack({good[0]}, 0);
+             auto second = xst_pack({good[1]}, 0);
+             b.resize(b.size() - 8 - 8);  // the first page's data and its header's last 8 bytes gone
+             b.insert(b.end(), second.begin(), second.end());
+             return b;
+         },
          "SprAni DDS pages are not contiguous top-level images"},
         {"next page inside the header",
          [&] {
@@ -197,6 +221,23 @@ TEST(StartLoading, CropRoundsHalvesAwayFromZeroAndAcceptsTheLimit) {
     EXPECT_EQ(pack_get32(out, draws + 16), 3u);
 }
 
+// A page used again after a later one is listed once, where it was first used.
+TEST(StartLoading, APageUsedAgainAfterAnotherIsListedOnce) {
+    SprAniPlan plan = start_animation();
+    plan.scenes[8] = simple_scene(0, 8, 4, {0, 0, 8, 4});
+    std::vector<std::uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(build_start_loading_pack(sources_of(kPages, sprani_body(plan)), out, &error)) << error;
+    FrontendPreviewPack pack;
+    ASSERT_TRUE(parse_frontend_preview_pack(out.data(), out.size(), pack, &error)) << error;
+    ASSERT_EQ(pack.textures.size(), 3u);
+    EXPECT_EQ(pack.textures[0].id, 3u);
+    EXPECT_EQ(pack.textures[1].id, 0u);
+    EXPECT_EQ(pack.textures[2].id, 4u);
+    ASSERT_EQ(pack.draws.size(), 9u);
+    EXPECT_EQ(pack.draws[8].texture_id, 0u);
+}
+
 // A chain of components each with `fan` layers naming the one below.
 SprAniScene fan_scene(int fan, int levels) {
     SprAniScene scene = simple_scene(0, 4, 4, {0, 0, 4, 4});
@@ -273,11 +314,18 @@ TEST(StartLoading, Refusals) {
         {"scene pointer outside", keep,
          [](StartLoadingSources& s, const SprAniLayout&) { pack_put32(s.animation, 4 + 4 * 3, 0x7FFFFFFF); },
          "SprAni scene pointer out of range"},
+        {"scene pointer 8 bytes before the end", keep,
+         [](StartLoadingSources& s, const SprAniLayout&) {
+             pack_put32(s.animation, 4 + 4 * 3, static_cast<std::uint32_t>(s.animation.size() - 4 - 8));
+         },
+         "SprAni scene pointer out of range"},
         {"no components", keep,
          [](StartLoadingSources& s, const SprAniLayout& l) { pack_put32(s.animation, 4 + l.scene[2], 0); },
          "invalid SprAni scene"},
         {"scene width 0", [](auto&, SprAniPlan& a) { a.scenes[5].width = 0; }, none, "invalid SprAni scene"},
         {"scene height 4097", [](auto&, SprAniPlan& a) { a.scenes[5].height = 4097; }, none, "invalid SprAni scene"},
+        {"scene width 4097", [](auto&, SprAniPlan& a) { a.scenes[5].width = 4097; }, none, "invalid SprAni scene"},
+        {"scene height 0", [](auto&, SprAniPlan& a) { a.scenes[5].height = 0; }, none, "invalid SprAni scene"},
         {"component table outside", keep,
          [](StartLoadingSources& s, const SprAniLayout& l) { pack_put32(s.animation, 4 + l.scene[6] + 4, 0xFFFFFF); },
          "invalid SprAni scene"},
@@ -299,6 +347,16 @@ TEST(StartLoading, Refusals) {
          none, "SprAni layer table invalid"},
         {"layer source in no table", [](auto&, SprAniPlan& a) { a.scenes[3].components[0].layers[0].raw_source = 1; },
          none, "SprAni layer source invalid"},
+        {"layer source inside a component", keep,
+         [](StartLoadingSources& s, const SprAniLayout& l) {
+             pack_put32(s.animation, 4 + l.layer[3][0][0] + 8, l.component[3][0] + 4);
+         },
+         "SprAni layer source invalid"},
+        {"layer source inside a footage", keep,
+         [](StartLoadingSources& s, const SprAniLayout& l) {
+             pack_put32(s.animation, 4 + l.layer[3][0][0] + 8, l.footage[3][0] + 4);
+         },
+         "SprAni layer source invalid"},
         {"frame pointer outside", [](auto&, SprAniPlan& a) { a.scenes[3].footage[0].raw_frame_table = 0xFFFFF0; },
          none, "SprAni frame pointer invalid"},
         {"crop 4096.5", [&](auto&, SprAniPlan& a) { footage_frame(a).x1 = 4096.5f; }, none, "SprAni crop invalid"},
@@ -377,6 +435,9 @@ TEST(FrontendAnimations, LoadRetailSprani) {
     std::vector<std::uint8_t> wrapped = sprani_file(body);
     wrapped[0] ^= 4;
     install.write_sz("Sprani/ani_SPRANI_BAD_CVT.sz", wrapped);
+    // Seven bytes whose prefix counts the three after it: too short to hold a
+    // pointer table, whatever the prefix says.
+    install.write_sz("Sprani/ani_SPRANI_SHORT_CVT.sz", std::vector<std::uint8_t>{3, 0, 0, 0, 0xA1, 0xB2, 0xC3});
 
     RetailAssetStore store;
     std::string error;
@@ -395,6 +456,10 @@ TEST(FrontendAnimations, LoadRetailSprani) {
 
     EXPECT_FALSE(load_retail_sprani(store, "BAD", 224, pack, &error));
     EXPECT_EQ(error, "BAD animation wrapper invalid");
+    EXPECT_EQ(pack.animation, etc_body);
+
+    EXPECT_FALSE(load_retail_sprani(store, "SHORT", 1, pack, &error));
+    EXPECT_EQ(error, "SHORT animation wrapper invalid");
     EXPECT_EQ(pack.animation, etc_body);
 
     EXPECT_FALSE(load_retail_sprani(store, "KOVA_FE", 0, pack, &error));

@@ -114,6 +114,14 @@ TEST(ImageAutoload, FailuresPrintOneLineAndStartUpGoesOn) {
     }
 }
 
+// An empty VLR_EXE names nothing: no image, and nothing printed for it.
+TEST(ImageAutoload, AnEmptyVlrExeIsNotTried) {
+    const RunResult r = run_child("ImageChild.ReportImageAtMain", {"VLR_EXE="});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("child: loaded=0"), std::string::npos) << r.output;
+    EXPECT_EQ(count_lines_with(r.output, "VLR_EXE="), 0) << r.output;
+}
+
 // The same failure when the refusing binding was registered before the
 // image arrived: installation itself throws, and autoload reports it.
 TEST(ImageAutoload, ABindingThatThrowsDuringInstallationIsReported) {

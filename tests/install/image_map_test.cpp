@@ -44,6 +44,11 @@ std::vector<BadHeader> bad_headers() {
     }
     {
         auto f = build_pe(good);
+        f[1] = 'X';
+        cases.push_back({"M without its Z", f, "not a Windows executable"});
+    }
+    {
+        auto f = build_pe(good);
         std::memcpy(f.data() + good.e_lfanew, "PX\0\0", 4);
         cases.push_back({"no PE signature", f, "not a Windows executable"});
     }

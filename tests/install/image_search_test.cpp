@@ -83,6 +83,9 @@ TEST(ImageFindSource, OutcomesWhenNothingVerifies) {
     std::vector<std::uint8_t> packed_file(1000, 0x77);
     ExeIdentity knows_packed = fx.identity;
     knows_packed.packed_sha256 = sha256(packed_file.data(), packed_file.size());
+    // A packed file that maps as a plain executable (and fails the check).
+    ExeIdentity packed_maps = fx.identity;
+    packed_maps.packed_sha256 = sha256(fx.other_version_pe.data(), fx.other_version_pe.size());
 
     struct Case {
         const char* name;
@@ -108,6 +111,13 @@ TEST(ImageFindSource, OutcomesWhenNothingVerifies) {
          "A.exe: VLRPCGTDW.EXE data at 00596000 (2007296 bytes) differs from the supported Steam build"},
         {"the packed file alone", {{"VLRPCGTDW.EXE", packed_file}}, &knows_packed, ExeSource::packed_unprepared,
          "VLRPCGTDW.EXE is the compressed Steam file"},
+        {"two packed files: the first is named", {{"A.exe", packed_file}, {"B.exe", packed_file}}, &knows_packed,
+         ExeSource::packed_unprepared, "A.exe is the compressed Steam file"},
+        {"a packed file that maps keeps no failure", {{"VLRPCGTDW.EXE", fx.other_version_pe}}, &packed_maps,
+         ExeSource::packed_unprepared, "VLRPCGTDW.EXE is the compressed Steam file"},
+        {"of two that map and fail, the first is kept", {{"A.exe", fx.other_version_pe}, {"B.exe", fx.other_version_pe}},
+         &fx.identity, ExeSource::failed,
+         "A.exe: VLRPCGTDW.EXE data at 00596000 (2007296 bytes) differs from the supported Steam build"},
         {"the packed file beside another version",
          {{"VLRPCGTDW.EXE", packed_file}, {"old.exe", fx.other_version_pe}}, &knows_packed, ExeSource::failed,
          "old.exe: VLRPCGTDW.EXE data at 00596000 (2007296 bytes) differs from the supported Steam build"},

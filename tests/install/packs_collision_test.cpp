@@ -179,6 +179,9 @@ std::vector<Refusal> coli_refusals() {
     const std::string truncated = "COLI0200 truncated native table";
     plan("no area lists", [](ColiPlan& s) { s.area_lists.clear(); }, truncated);
     edit("polygon table one byte short", [](auto& b) { pack_put32(b, 36, pack_get32(b, 36) - 1); }, truncated);
+    edit("kind table one byte short", [](auto& b) { pack_put32(b, 32, pack_get32(b, 32) - 1); }, truncated);
+    edit("normal table one byte short", [](auto& b) { pack_put32(b, 40, pack_get32(b, 40) - 1); }, truncated);
+    edit("attribute table one byte short", [](auto& b) { pack_put32(b, 44, pack_get32(b, 44) - 1); }, truncated);
     edit("length table one byte short", [](auto& b) { pack_put32(b, 48, pack_get32(b, 48) - 1); }, truncated);
     plan("grid past the lists", [](ColiPlan& s) { s.grid = grid_with({{77, 1}}); },
          "COLI0200 grid points outside area lists");
@@ -272,7 +275,13 @@ TEST(CollisionTables, ViewsLieOverTheSource) {
     cut.source.pop_back();
     CourseCollisionPack runs_lost = pack;
     runs_lost.runs.clear();
-    for (const CourseCollisionPack* p : std::vector<const CourseCollisionPack*>{&empty, &cut, &runs_lost}) {
+    CourseCollisionPack no_count = pack;
+    no_count.polygon_count = 0;
+    no_count.quads.clear();  // a count of zero that matches the quads held
+    CourseCollisionPack quads_lost = pack;
+    quads_lost.quads.pop_back();
+    for (const CourseCollisionPack* p :
+         std::vector<const CourseCollisionPack*>{&empty, &cut, &runs_lost, &no_count, &quads_lost}) {
         try {
             course_collision_grid(*p);
             ADD_FAILURE() << "grid of a pack not admitted";
@@ -383,6 +392,15 @@ std::vector<Refusal> wrapper_refusals() {
             "course collision reserved header is nonzero");
     add(col1, "VLRCOL1 vertex infinite", [](auto& b) { pack_put32(b, 128 + 64 + 4 + 44, 0x7F800000); },
         "course collision non-finite vertex");
+    add(col1, "VLRCOL1 count 100,001",
+        [](auto& b) {
+            b.resize(128 + 64ull * 100001);
+            pack_put32(b, 16, 100001);
+            pack_put32(b, 28, static_cast<std::uint32_t>(b.size()));
+        },
+        layout1);
+    add(col1, "VLRCOL1 centre x infinite", [](auto& b) { pack_put32(b, 128 + 64 + 56, 0xFF800000); },
+        "course collision non-finite center");
     add(col1, "VLRCOL1 centre NaN", [](auto& b) { pack_put32(b, 128 + 60, 0x7FC00000); },
         "course collision non-finite center");
     const std::string magic = "course collision magic/header mismatch";

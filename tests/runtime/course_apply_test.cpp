@@ -604,6 +604,8 @@ TEST(CourseApply, ErrorTexts) {
     };
     std::vector<std::uint8_t> short_image(100, 0);
     PcCourseDescriptor44d720 entries[2] = {{5, nullptr, 0}, {6, short_image.data(), short_image.size()}};
+    // An image of three bytes: short of the id word it must hold.
+    PcCourseDescriptor44d720 three_bytes[1] = {{7, short_image.data(), 3}};
     CourseFile file{course_category_file("csc_data_cvt_course", lattice())};
     velora::test_support::CategoryFilePlan overlong;
     overlong.categories.push_back({runtime_category_hash_4f1260("csc_data_cvt_course"), 16, lattice(), {}});
@@ -612,6 +614,8 @@ TEST(CourseApply, ErrorTexts) {
     Row const rows[] = {
         {"r076 course names", Invalid,
          apply_list([](auto&, auto& request, auto&) { request.category = nullptr; })},
+        {"r076 course names", Invalid,
+         apply_list([](auto&, auto& request, auto&) { request.course_file = nullptr; })},
         {"r076 negative course record count", Invalid,
          apply_list([](auto&, auto& request, auto&) { request.count = -1; })},
         {"r076 missing course RNG", Invalid, apply_list([](auto&, auto& request, auto&) { request.shuffle = 1; })},
@@ -645,6 +649,20 @@ TEST(CourseApply, ErrorTexts) {
              tables.count = 2;
              put(records.data(), 0, 28, 0);
          })},
+        {"r076 primary descriptor data", Range,
+         apply_list([&three_bytes](auto& records, auto&, auto& tables) {
+             tables.entries = three_bytes;
+             tables.count = 1;
+             put(records.data(), 0, 28, 0);
+         })},
+        {"r076 course descriptor", Range,
+         [] {
+             // An id without an image, however long it says it is.
+             PcCourseDescriptor44d720 const entry{9, nullptr, 0x10000};
+             PcCourseRuntimeState44d720 state;
+             MatrixArena arena;
+             runtime_course_matrix_44c0d0(entry, arena.stack, state);
+         }},
         {"r076 negative course RNG remainder", Range,
          [] {
              std::vector<std::uint8_t> records = lattice();

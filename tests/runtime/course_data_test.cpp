@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -324,6 +325,30 @@ TEST(CourseStdioRead, PathAndSizeLimits) {
     EXPECT_FALSE(course_provider_stdio_read_r077(&root_ptr, "exact.bin", 0, 0, nullptr, 16, &size));
     EXPECT_FALSE(course_provider_stdio_read_r077(&root_ptr, "exact.bin", 0, 0, buf.data(), 0, &size));
 
+    EXPECT_FALSE(course_provider_stdio_read_r077(&root_ptr, "exact.bin", 0, 0, buf.data(), 16, nullptr));
+
+    // A root ending in a backslash takes no slash after it: the backslash is
+    // part of the name on this system.
+    {
+        std::ofstream(dir.file("sub\\exact.bin"), std::ios::binary) << std::string(5, 'y');
+    }
+    std::string backslash_root = dir.path() + "/sub\\";
+    char const* backslash_ptr = backslash_root.c_str();
+    size = 99;
+    EXPECT_TRUE(course_provider_stdio_read_r077(&backslash_ptr, "exact.bin", 0, 0, buf.data(), 16, &size));
+    EXPECT_EQ(size, 5u);
+
+    // An empty root leaves the name as given, relative to the working folder.
+    std::string empty_root;
+    char const* empty_ptr = empty_root.c_str();
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    size = 99;
+    const bool read_relative = course_provider_stdio_read_r077(&empty_ptr, "exact.bin", 0, 0, buf.data(), 16, &size);
+    std::filesystem::current_path(working);
+    EXPECT_TRUE(read_relative);
+    EXPECT_EQ(size, 16u);
+
     std::string long_root(511, 'a');
     char const* long_ptr = long_root.c_str();
     EXPECT_FALSE(course_provider_stdio_read_r077(&long_ptr, "f", 0, 0, buf.data(), 16, &size));
@@ -335,10 +360,12 @@ TEST(CourseStdioRead, PathAndSizeLimits) {
 struct MemoryFile {
     std::vector<std::uint8_t> bytes;
     std::uint64_t reported = 0;  // size the read claims; 0: the real one
+    int reads = 0;
 };
 bool memory_read(void* user, char const*, std::uint32_t, std::uint32_t, std::uint8_t* buffer, std::uint64_t capacity,
                  std::uint64_t* size_out) {
     auto& file = *static_cast<MemoryFile*>(user);
+    ++file.reads;
     std::memcpy(buffer, file.bytes.data(), std::min<std::uint64_t>(capacity, file.bytes.size()));
     *size_out = file.reported != 0 ? file.reported : file.bytes.size();
     return true;
@@ -383,6 +410,40 @@ TEST(CourseProvider, LoadsAndAnswersCategoryRecords) {
 
 // A category that stores no records answers none, as one that is absent
 // does, so the course takes its no-records road rather than a count of 0.
+// A provider without a buffer or a name reads nothing; one without a buffer
+// (or room in it) forgets what it held, one asked for no name keeps it.
+TEST(CourseProvider, RefusedLoadsReadNothing) {
+    const struct {
+        const char* name;
+        bool buffer;
+        std::uint64_t capacity;
+        bool path;
+        std::uint8_t loaded_after;
+    } cases[] = {
+        {"no buffer", false, 4096, true, 0},
+        {"no room", true, 0, true, 0},
+        {"no name", true, 4096, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFile file{course_file(15, 15)};
+        std::vector<std::uint8_t> buffer(4096);
+        PcCourseProviderR077 provider{buffer.data(), buffer.size(), 0, {}, &file, memory_read, 0};
+        ASSERT_TRUE(course_provider_load_binary_r077(&provider, "f", 0, 0, nullptr));
+        ASSERT_EQ(file.reads, 1);
+        provider.buffer = c.buffer ? buffer.data() : nullptr;
+        provider.capacity = c.capacity;
+        EXPECT_FALSE(course_provider_load_binary_r077(&provider, c.path ? "f" : nullptr, 0, 0, nullptr));
+        EXPECT_EQ(file.reads, 1);
+        EXPECT_EQ(provider.loaded, c.loaded_after);
+        EXPECT_EQ(provider.size, c.loaded_after ? file.bytes.size() : 0u);
+    }
+    EXPECT_FALSE(course_provider_load_binary_r077(nullptr, "f", 0, 0, nullptr));
+    const PcCourseRecordsR077 none = course_provider_lookup_records_r077(nullptr, "csc_data_cvt_course");
+    EXPECT_EQ(none.records, nullptr);
+    EXPECT_EQ(none.count, 0u);
+}
+
 TEST(CourseProvider, ACategoryOfNoRecordsAnswersNone) {
     MemoryFile file{course_file(0, 2)};
     std::vector<std::uint8_t> buffer(4096);

@@ -277,6 +277,16 @@ TEST(DataAttachment, StagePackNeedsTheCoursePackFirstAndMatchingWords) {
     EXPECT_FALSE(native_runtime_attach_stage17_assets(*c, *stages));
     EXPECT_EQ(c->stage_pack, nullptr);
     stages->records[65].token_b = 2065;
+    // The first word of a stage alone differing refuses it too.
+    stages->records[7].token_a = 2007;
+    EXPECT_FALSE(native_runtime_attach_stage17_assets(*c, *stages));
+    EXPECT_EQ(c->stage_pack, nullptr);
+    stages->records[7].token_a = 1007;
+    // A course pack whose stage count changed after it was attached.
+    course->descriptors.descriptor_count = 65;
+    EXPECT_FALSE(native_runtime_attach_stage17_assets(*c, *stages));
+    EXPECT_EQ(c->stage_pack, nullptr);
+    course->descriptors.descriptor_count = 66;
     EXPECT_TRUE(native_runtime_attach_stage17_assets(*c, *stages));
     EXPECT_EQ(c->stage_pack, stages.get());
 }

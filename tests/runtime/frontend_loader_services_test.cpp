@@ -14,6 +14,7 @@
 #include "runtime/frontend_loader_services.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
+#include "tests/support/module_entries_guard.h"
 #include "tests/support/pack_writers_exe.h"
 #include "tests/support/pack_writers_world.h"
 #include "tests/support/synthetic_install.h"
@@ -189,6 +190,82 @@ TEST_F(Loader, SharedPartsAndMorphRequestDecideWhenLoadingIsDone) {
     EXPECT_EQ(l.morph_loaded, 1);
     EXPECT_EQ(l.morph_size, 12u);
     EXPECT_EQ(call(0x42DF90), 1u);
+}
+
+// A morph asked for again once loaded keeps the size it loaded with.
+TEST_F(Loader, AMorphLoadedOnceIsNotLoadedAgain) {
+    put(68, 9, 12);
+    call(0x42DEB0, {68, 9});
+    ASSERT_EQ(state.loader.morph_loaded, 1);
+    pack.records.back().bytes.resize(40);
+    call(0x42DEB0, {68, 9});
+    EXPECT_EQ(state.loader.morph_size, 12u);
+    EXPECT_EQ(state.loader.morph_loaded, 1);
+}
+
+// Calls whose argument count is not theirs change nothing.
+TEST_F(Loader, CallsWithAnotherArgumentCountAreNotServed) {
+    put(44, 8, 10);
+    put(0x10000, 0, kSpriteBlockBytes);  // the sprite asset
+    put_blobs();
+    EXPECT_EQ(call(0x42DEB0, {44, 8, 1}), 0u);
+    EXPECT_EQ(state.loader.parts_loaded, 0u);
+    EXPECT_EQ(call(0x4239C0, {1}), 0u);
+    EXPECT_EQ(call(0x4239C0, {1, 2, 3}), 0u);
+    EXPECT_EQ(state.loader.calls.count(0x4239C0), 0u);
+    EXPECT_EQ(bulk(0x5802DD, {0x84B400, 0x5A4310}), 0u);
+    EXPECT_EQ(state.loader.calls.count(0x5802DD), 0u);
+    EXPECT_EQ(bulk(0x4F1A90, {0x5B4554}), 0u);
+    EXPECT_EQ(state.loader.calls.count(0x4F1A90), 0u);
+    EXPECT_EQ(state.loader.bulk_missing, 0u);
+    // Four words of another routine open no blob.
+    EXPECT_EQ(bulk(0x4F12A1, {0, 0x84B3E0, 1, 1}), 0u);
+    EXPECT_EQ(state.loader.blobs_loaded, 0u);
+    // The counts that are theirs are served.
+    EXPECT_EQ(call(0x4239C0, {1, 2}), 0x71000001u);
+    EXPECT_EQ(bulk(0x5802DD, {0x84B400, 0x5A4310, 0x5B4A14}), 0u);
+    EXPECT_EQ(state.loader.calls[0x5802DD], 1u);
+    EXPECT_EQ(bulk(0x4F12A0, {0, 0x84B3E0, 1, 1}), 1u);
+    EXPECT_EQ(state.loader.blobs_loaded, 1u);
+}
+
+TEST_F(Loader, ARequestWithoutAStateAnswersNone) {
+    EXPECT_EQ(native_loader_request(nullptr, 0x448AD0, 186, 2), nullptr);
+    EXPECT_EQ(native_frontend_bulk_call(nullptr, 0x5802DD, nullptr, 0), 0u);
+}
+
+int g_resets = 0;
+int g_motion_inits = 0;
+
+// The object database reset and the robots' motion tables need both the
+// context and their module's entry.
+TEST_F(Loader, ModuleCallsNeedTheContextAndTheirEntry) {
+    const struct {
+        const char* name;
+        bool context;
+        bool entries;
+        int calls;
+    } cases[] = {
+        {"both", true, true, 1},
+        {"no context", false, true, 0},
+        {"no entries", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velora::test_support::ModuleEntriesGuard guard;
+        guard.entries().object_db_reset_448ab0 =
+            c.entries ? +[](NativeRuntimeContext&) { ++g_resets; } : nullptr;
+        guard.entries().rob_motion_tables_init_4f2470 =
+            c.entries ? +[](NativeRuntimeContext&) { ++g_motion_inits; } : nullptr;
+        g_resets = g_motion_inits = 0;
+        state.context = c.context ? context.get() : nullptr;
+        state.loader.calls.clear();
+        EXPECT_EQ(call(0x448AB0), 0u);
+        EXPECT_EQ(call(0x4F2470), 0u);
+        EXPECT_EQ(g_resets, c.calls);
+        EXPECT_EQ(g_motion_inits, c.calls);
+        EXPECT_EQ(state.loader.calls[0x448AB0], 1u);
+    }
 }
 
 TEST(MorphTable, GroupsFillTheirEntries) {

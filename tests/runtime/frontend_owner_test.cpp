@@ -291,6 +291,17 @@ TEST(FrontendOwner, Gate444470) {
          },
          {}},
         {"overlay already 44", open_in, 3, [](Bytes o, Bytes) { o.put32(ol::kOverlay, 0x44); }, {}},
+        {"overlay up", open_in, 2, [](Bytes o, Bytes) { o.data[ol::kOverlayUp] = 1; }, {}},
+        {"child up", open_in, 2, [](Bytes o, Bytes) { o.data[ol::kChildUp] = 1; }, {}},
+        {"second overlay 27 not up", open_in, 2, [](Bytes, Bytes s) { s.put32(ol::kOverlay, 0x27); },
+         {"configure 888 1 1", "create 2c"}},
+        {"second overlay up in 44", open_in, 2,
+         [](Bytes, Bytes s) {
+             s.put32(ol::kOverlay, 0x44);
+             s.data[ol::kOverlayUp] = 1;
+         },
+         {"configure 888 1 1", "create 2c"}},
+        {"overlay in 27", open_in, 3, [](Bytes o, Bytes) { o.put32(ol::kOverlay, 0x27); }, {"create 2c"}},
     };
     for (const Case& c : cases) {
         Screens screens;

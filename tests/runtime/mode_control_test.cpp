@@ -244,6 +244,45 @@ TEST_F(ModeControl, RaceModeLeavesAndTheMenuRaceToken) {
     EXPECT_EQ(c->mode.current, 32u);
 }
 
+// The four modes with native work do it only for their own routines: under
+// another routine each phase is only reported.
+TEST_F(ModeControl, ModesWithNativeWorkDoNoneForAnotherRoutine) {
+    for (const std::uint32_t mode : {13u, 16u, 18u, 32u}) {
+        SCOPED_TRACE(mode);
+        auto d = std::make_unique<NativeRuntimeContext>();
+        d->mode_table = c->mode_table;
+        d->start.active = 1;
+        d->game_mode.running = 1;
+        d->game_mode.token_taken = 1;
+        d->game_mode.kind = 4;
+        Host h;
+        h.on_report = [&](const Report& r) {
+            if (r.phase == P::control) native_runtime_request_mode(*d, 5);
+        };
+        const NativeModeServices own{&h, host_invoke, nullptr, nullptr};
+        native_runtime_request_mode(*d, mode);
+        EXPECT_TRUE(native_runtime_mode_control(*d, own));
+        EXPECT_EQ(h.reports, (std::vector<Report>{
+                                 {enter_of(mode), mode, P::enter},
+                                 {control_of(mode), mode, P::control},
+                                 {leave_of(mode), mode, P::leave},
+                             }));
+        EXPECT_EQ(d->start.enter_count, 0u);
+        EXPECT_EQ(d->start.control_count, 0u);
+        EXPECT_EQ(d->start.leave_count, 0u);
+        EXPECT_EQ(d->start.active, 1);
+        EXPECT_EQ(d->game_mode.init_count, 0u);
+        EXPECT_EQ(d->game_mode.control_count, 0u);
+        EXPECT_EQ(d->game_mode.leave_count, 0u);
+        EXPECT_EQ(d->game_mode.running, 1);
+        EXPECT_EQ(d->game_mode.token_taken, 1);
+        EXPECT_EQ(d->mode.mode18_passes, 0u);
+        EXPECT_EQ(d->mode.mode32_enters, 0u);
+        EXPECT_EQ(d->mode.mode32_passes, 0u);
+        EXPECT_EQ(d->mode.mode32_leaves, 0u);
+    }
+}
+
 struct TitleMode : ModeControl {
     void SetUp() override {
         ModeControl::SetUp();
@@ -324,6 +363,35 @@ TEST_F(TitleMode, ControlTakesTokensAndCountsRaceRequests) {
     // never runs in that pass.
     native_runtime_mode_control(*d, services);
     EXPECT_EQ(d->mode.current, 6u);
+}
+
+// A request made while the title enters stands: the token its control
+// takes in that pass is not made a request.
+TEST_F(TitleMode, ARequestMadeDuringTheEnterIsNotReplacedByTheToken) {
+    c->object_runtime_ready = 1;
+    host.on_report = [&](const Report& r) {
+        if (r.phase != P::enter || r.mode != 32) return;
+        arena().put32(540, 16);  // after the enter's reset of the owner state
+        native_runtime_request_mode(*c, 6);
+    };
+    native_runtime_request_mode(*c, 32);
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(c->mode.last_token, 16u);
+    EXPECT_EQ(c->mode.requested, 6u);
+    EXPECT_EQ(c->mode.mode16_requests, 0u);
+}
+
+// The title's enter loads the robots' characters only while none are loaded.
+TEST_F(TitleMode, EnterLoadsTheRobotCharactersOnce) {
+    for (const std::uint32_t loaded : {0u, 1u}) {
+        SCOPED_TRACE(loaded);
+        auto d = std::make_unique<NativeRuntimeContext>();
+        d->mode_table = c->mode_table;
+        d->race.robots.chr_load_count = loaded;
+        native_runtime_request_mode(*d, 32);
+        native_runtime_mode_control(*d, services);
+        EXPECT_EQ(d->race.robots.chr_load_count, 1u);
+    }
 }
 
 // The leave's teardown hands the header's and the status line's sprites

@@ -12,6 +12,7 @@
 #include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/module_entries_guard.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -660,6 +661,65 @@ TEST(FrameBridge, GhostAndRecordFramesNeedAGhostRuntime) {
 }  // namespace
 
 namespace {
+
+// A bridge made without a context does no native work: every call only goes
+// on to the host.
+TEST(FrameBridge, ABridgeWithoutAContextOnlyForwards) {
+    FakeHost host;
+    NativeRuntimeLoopServices loop = host.frame_only();
+    loop.native_mode_control = 1;
+    loop.native_event_control = 1;
+    Sampler sampler;
+    NativeInputServices input;
+    input.user = &sampler;
+    input.sample = Sampler::sample;
+    loop.input = &input;
+    NativeFrameBridge bridge{nullptr, &loop};
+    const std::uint32_t calls[] = {0x43FA20, 0x43FAB0, 0x449050, 0x453BB0, 0x454670, 0x4666A0, 0x480F80};
+    std::vector<Call> expected;
+    for (const std::uint32_t x86 : calls) {
+        native_frame_platform_call(&bridge, x86, nullptr, 0);
+        expected.push_back({Phase::frame, x86, {}});
+    }
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(sampler.calls, 0);
+}
+
+// Each switch turns on its own control alone.
+TEST(FrameBridge, ModeAndEventControlEachByItsSwitch) {
+    for (const bool modes : {false, true}) {
+        SCOPED_TRACE(modes);
+        auto c = std::make_unique<NativeRuntimeContext>();
+        FakeHost host;
+        NativeRuntimeLoopServices loop = host.frame_only();
+        loop.native_mode_control = modes ? 1 : 0;
+        loop.native_event_control = modes ? 0 : 1;
+        NativeFrameBridge bridge{c.get(), &loop};
+        native_frame_platform_call(&bridge, 0x43FA20, nullptr, 0);
+        native_frame_platform_call(&bridge, 0x43FAB0, nullptr, 0);
+        EXPECT_EQ(c->mode.passes, modes ? 1u : 0u);
+        EXPECT_EQ(c->events.current, modes ? 0xFFFFFFFFu : 409u);
+        EXPECT_EQ(host.calls.size(), 2u);
+    }
+}
+
+// Without the ghost module's frame entry the frame call reaches no ghost.
+TEST(FrameBridge, AGhostFrameNeedsItsModuleEntry) {
+    for (const bool entry : {true, false}) {
+        SCOPED_TRACE(entry);
+        velora::test_support::ModuleEntriesGuard guard;
+        if (!entry) guard.entries().ghost_frame_4666a0 = nullptr;
+        auto c = std::make_unique<NativeRuntimeContext>();
+        FakeHost host;
+        const NativeRuntimeLoopServices loop = host.frame_only();
+        NativeFrameBridge bridge{c.get(), &loop};
+        NativeGhostRuntime& ghosts = native_race_ghosts(*c);
+        ghosts.ghosts_loaded = true;
+        native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
+        EXPECT_EQ(ghosts.fault, entry ? "ghost: 4666A0 not ported" : "");
+        EXPECT_EQ(host.calls.size(), 1u);
+    }
+}
 
 TEST(FrameBridge, FrontendDisplayCountsOnlyADisplayThatRan) {
     struct Row {

@@ -920,6 +920,53 @@ TEST_F(StartMode, SubStepOneWantsTheExtraEventWhenTheChainAnswersZero) {
     }
 }
 
+// Each call of a step that fails ends the pass there: the step stays, the
+// routine is named, and nothing after it is called.
+TEST_F(StartMode, EachFailingCallEndsThePassAtIt) {
+    struct Pre {
+        std::uint32_t x86;
+        bool ok;
+        std::uint32_t result;
+    };
+    struct Row {
+        const char* name;
+        std::uint32_t step, sub_step, kind, network;
+        std::vector<Pre> answers;  // queued in order, a routine's answers one call each
+        std::uint32_t failing;
+        const char* last;          // the failing call as the log shows it
+    };
+    const Row rows[] = {
+        {"step 5, the network's first", 5, 0, 6, 1, {{0x49BA80, true, 1}, {0x459210, false, 0}}, 0x459210, "459210"},
+        {"step 5, the network's second", 5, 0, 6, 1, {{0x49BA80, true, 1}, {0x4F5360, false, 0}}, 0x4F5360, "4f5360"},
+        {"step 59, the network's last", 59, 0, 6, 1,
+         {{0x4F53B0, true, 1}, {0x4557F0, true, 1}, {0x4F5150, false, 0}}, 0x4F5150, "4f5150"},
+        {"step 60, 440880 after 4962a0 answers", 60, 0, 6, 0, {{0x4962A0, true, 1}, {0x440880, false, 0}}, 0x440880,
+         "440880"},
+        {"step 60, the first 4f0d10", 60, 0, 6, 0, {{0x4F0D10, false, 0}}, 0x4F0D10, "4f0d10 0"},
+        {"step 60, the second 4f0d10", 60, 0, 6, 0, {{0x4F0D10, true, 0}, {0x4F0D10, false, 0}}, 0x4F0D10, "4f0d10 1"},
+        {"sub-step 1, 4957f0", 60, 1, 6, 0, {{0x4957F0, false, 0}}, 0x4957F0, "4957f0"},
+        {"sub-step 1, 48b310", 60, 1, 6, 0, {{0x48B310, false, 0}}, 0x48B310, "48b310"},
+        {"sub-step 1, 495490", 60, 1, 6, 0, {{0x495490, false, 0}}, 0x495490, "495490"},
+        {"step 65, kind 3", 65, 0, 3, 0, {{0x43FA90, true, 1}, {0x4EDCE0, false, 0}}, 0x4EDCE0, "4edce0 1"},
+        {"step 65, kind 4", 65, 0, 4, 0, {{0x43FA90, true, 1}, {0x4EDCE0, false, 0}}, 0x4EDCE0, "4edce0 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        c->game_mode.kind = row.kind;
+        neighbours.network = row.network;
+        for (const Pre& a : row.answers) host.then(a.x86, a.ok, a.result);
+        at(row.step, row.sub_step);
+        const std::uint32_t fails = s().fail_count;
+        pass();
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.back(), row.last);
+        EXPECT_EQ(s().failing_routine, row.failing);
+        EXPECT_EQ(s().fail_count, fails + 1);
+        EXPECT_EQ(s().step, row.step);
+    }
+}
+
 TEST_F(StartMode, TheVoiceValueByIndexPlayersAndCourseWord) {
     const std::uint32_t table[30] = {11, 12, 14, 11, 13, 14, 13, 12, 11, 11, 11, 12, 11, 11, 11,
                                      11, 12, 14, 11, 13, 14, 13, 12, 11, 11, 11, 12, 11, 11, 11};

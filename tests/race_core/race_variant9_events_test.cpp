@@ -221,6 +221,47 @@ TEST_F(RaceVariant9Events, AFinishedRaceStoresItsRankAndShowsTheGradeMessage) {
     EXPECT_EQ(v().block_word(0x686254), 0xFFFFFFFFu);
 }
 
+// The result's message once the countdown is out: grades 1..3 each name
+// their scene (0x2B003F + grade) in the message object; 0 and 4 show none.
+TEST_F(RaceVariant9Events, TheResultMessageOnlyForGradesOneToThree) {
+    for (const u32 grade : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(grade);
+        context = std::make_unique<NativeRuntimeContext>();
+        state() = 6;
+        v().grade = grade;
+        v().countdown = 1;      // the control counts it out first
+        v().message_ready = 1;  // the object made already: its first word is the scene's alone
+        driving::Bytes(v().message_object.data(), v().message_object.size()).put32(0, 0x5EC7E5u);
+        control();
+        EXPECT_EQ(failure(), "");
+        EXPECT_EQ(state(), 3u);
+        EXPECT_EQ(driving::Bytes(v().message_object.data(), v().message_object.size()).u32(0),
+                  grade >= 1 && grade <= 3 ? 0x2B003F + grade : 0x5EC7E5u);
+    }
+}
+
+// Set-up waits in state 3 for a selected record and a car on the course.
+TEST_F(RaceVariant9Events, SetUpWaitsForARecordAndAPosition) {
+    const struct Row {
+        bool selected;
+        std::int16_t position;
+    } rows[] = {{false, 5}, {true, 0}, {false, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.position);
+        context = std::make_unique<NativeRuntimeContext>();
+        v().image.assign(76, 0);
+        v().records = kBase;
+        v().count = 1;
+        v().selected = r.selected ? kBase : 0;
+        state() = 3;
+        position(r.position);
+        control();
+        EXPECT_EQ(failure(), "");
+        EXPECT_EQ(state(), 3u);
+        EXPECT_EQ(v().selected, r.selected ? kBase : 0u);
+    }
+}
+
 TEST(RaceVariant9Grade, MovesByTheRankOfAFinishedRace) {
     // {grade, rank, next}: up for a win (or the first two while at most 1),
     // down for a rank of 4 or better otherwise, never below 0.

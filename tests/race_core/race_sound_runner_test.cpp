@@ -359,6 +359,34 @@ TEST_F(Runner, TheCheersLastStageTestReadsTheCurrentRecord) {
     }
 }
 
+// Past the course records on side 1, the cheer rises (from the side word,
+// here 0: full) only while both words 0x7D30D4 and 0x7D30D8 are 0; the
+// same words on side 0 or 2 keep it silent.
+TEST_F(Runner, TheSecondSidesCheerNeedsBothWordsClear) {
+    const struct Row {
+        u32 side, first, second, intensity;
+    } rows[] = {{1, 0, 0, 127}, {1, 0x80000000u, 0, 0}, {1, 0, 0x00010000u, 0}, {2, 0, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.side << " " << r.first << " " << r.second);
+        context = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& cx = *context;
+        cx.race.sound.audio_ready = [] { return true; };
+        cx.mode.current = 16;
+        cx.events.slots[8].flags = 2;
+        driving::Bytes::store32(cx.frontend.g_7804b0.data() + 0x2B4, 0x700000);
+        driving::Bytes::store32(cx.frontend.g_7804b0.data() + 0x5C, r.side);
+        PcRaceMemory& m = native_race_area_memory(cx, nullptr, true);
+        m.map(0x6F0000, defaults.data(), defaults.size());
+        m.put32(0x7D2DF4, 0x6F0000);
+        m.put32(0x7D30D4, r.first);
+        m.put32(0x7D30D8, r.second);
+        native_race_sound_invoke(cx, 0x424650, nullptr);
+        native_race_sound_invoke(cx, 0x424700, nullptr);
+        ASSERT_EQ(cx.race.sound.fault_latched, 0u) << cx.race.sound.message;
+        EXPECT_EQ(cx.race.sound.state.cheer_intensity, r.intensity);
+    }
+}
+
 // A traffic car in slot 9 near the player: the near-car choice reads the
 // traffic runtime's distance between the two slots.
 TEST_F(Runner, NearCarsTakeTheTrafficRuntimesDistances) {

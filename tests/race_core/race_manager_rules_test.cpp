@@ -362,6 +362,71 @@ TEST(RaceManagerGoal, CheckpointAndPlainGoals) {
     EXPECT_EQ(c.svc.log, (Log{"55A930", "44B7B0(0)"}));
 }
 
+// Each test of the goal rule turned alone from a row that reaches the goal:
+// the main case (lane word and goal enable, or mode 7 with 48B350), its
+// plain goal (a place newly taken), the mode-7 goal at 151 on route 1, and
+// the checkpoint's (44B7B0 and a place newly taken).
+TEST(RaceManagerGoal, EachTestOfTheGoalDecides) {
+    const struct Row {
+        const char* name;
+        std::uint32_t mode, enable, lane, counter, checkpoint, last_stage, place, previous;
+        std::int16_t position;
+        bool goal;
+    } rows[] = {
+        {"plain goal", 1, 1, 1, 0, 0, 0, 1, 0, 0, true},
+        {"plain goal without the enable", 1, 0, 1, 0, 0, 0, 1, 0, 0, false},
+        {"plain goal without the lane word", 1, 1, 0, 0, 0, 0, 1, 0, 0, false},
+        {"plain goal without a place", 1, 1, 1, 0, 0, 0, 0, 0, 0, false},
+        {"plain goal with a place before", 1, 1, 1, 0, 0, 0, 1, 1, 0, false},
+        {"mode 7 at 151", 7, 0, 0, 1, 0, 0, 1, 0, 151, true},
+        {"mode 7 at 150", 7, 0, 0, 1, 0, 0, 1, 0, 150, false},
+        {"mode 7 without 48B350", 7, 0, 0, 0, 0, 0, 1, 0, 151, false},
+        {"mode 7 at 151 without a place", 7, 0, 0, 1, 0, 0, 0, 0, 151, false},
+        {"mode 6 with 48B350", 6, 0, 0, 1, 0, 0, 1, 0, 151, false},
+        {"checkpoint", 1, 0, 0, 0, 1, 1, 1, 0, 0, true},
+        {"checkpoint off", 1, 0, 0, 0, 0, 1, 1, 0, 0, false},
+        {"checkpoint before the last stage", 1, 0, 0, 0, 1, 0, 1, 0, 0, false},
+        {"checkpoint without a place", 1, 0, 0, 0, 1, 1, 0, 0, 0, false},
+        {"checkpoint with a place before", 1, 0, 0, 0, 1, 1, 1, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.init();
+        r.world.race_mode = row.mode;
+        r.world.goal_enable = row.enable;
+        r.world.checkpoint = row.checkpoint;
+        r.svc.standing = {{"55A930", row.lane}, {"48B350", row.counter}, {"44B7B0", row.last_stage}};
+        r.set(kRoutes + 8, 1);  // level 2's route
+        Bytes p = r.player();
+        p.put32(w::kPlace, row.place);
+        p.put32(w::kPreviousPlace, row.previous);
+        p.put32(w::kStageKey, 4);  // level 2
+        p.data[w::kPosition] = static_cast<std::uint8_t>(row.position);
+        race_check_goal_4513c0(r.state, r.world, r.svc, p);
+        EXPECT_EQ((r.get(kFlags) & kFlagGoal) != 0, row.goal);
+    }
+}
+
+// The fork at 56 is taken only by a car holding a place.
+TEST(RaceManagerGoal, TheForkNeedsAPlace) {
+    for (const std::uint32_t place : {0u, 1u}) {
+        Race r;
+        r.init();
+        r.world.goal_enable = 1;
+        r.svc.standing = {{"55A930", 1}, {"46C500", 1}, {"44BEC0", 0x7D3190}};
+        r.svc.goal_x = -1.0f;
+        Bytes p = r.player();
+        p.put32(w::kPlace, place);
+        p.put32(w::kStageKey, 1);  // level 1
+        p.data[w::kPosition] = 56;
+        p.data[w::kPreviousPosition] = 55;
+        race_check_goal_4513c0(r.state, r.world, r.svc, p);
+        EXPECT_EQ(r.get(kRoutes + 4), place != 0 ? 0u : 2u) << place;
+        EXPECT_EQ(std::count(r.svc.log.begin(), r.svc.log.end(), "44B900(0)"), place != 0 ? 1 : 0) << place;
+    }
+}
+
 // Branch states through a fork and a stage clear, tick by tick: B reaches 2
 // past the fork position, the player's branch bits take side 1 (A = 1), the
 // flags bit 7 moves A to 2, and the stage clear returns to A = 0, B = 1.

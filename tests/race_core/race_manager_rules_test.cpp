@@ -532,6 +532,72 @@ TEST(RaceManagerBranches, TheStageClearsModeBranch) {
     }
 }
 
+// A car branches off (B's bit 3 becomes bit 0, its level's open route
+// taken from its branch bit 3) only outside variant 9's race (4B00D0), with
+// B's bit 3 set and bit 0 clear, off the last stage (44B7B0) and with one
+// of its branch bits 2 and 3 set.
+TEST(RaceManagerBranches, BranchOffNeedsEachOfItsTests) {
+    const struct Row {
+        const char* name;
+        std::uint32_t variant9, branch, last_stage;
+        std::uint8_t bits;
+        std::uint32_t want_branch, want_route;
+    } rows[] = {
+        {"branches off on bit 2", 0, 0x8, 0, 0x04, 0x1, 0},
+        {"branches off on bit 3", 0, 0x8, 0, 0x08, 0x1, 1},
+        {"other bits of B kept", 0, 0xA, 0, 0x04, 0x3, 0},
+        {"in variant 9's race", 1, 0x8, 0, 0x04, 0x8, 2},
+        {"B's bit 0 set", 0, 0x9, 0, 0x04, 0x9, 2},
+        {"B's bit 3 clear", 0, 0x0, 0, 0x04, 0x0, 2},
+        {"on the last stage", 0, 0x8, 1, 0x04, 0x8, 2},
+        {"no branch bit", 0, 0x8, 0, 0xF3, 0x8, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.init();
+        r.svc.standing = {{"4B00D0", row.variant9}, {"44B7B0", row.last_stage}};
+        r.set(kBranch, row.branch);
+        Bytes car(r.works[9].data(), kWorkBytes);
+        car.put32(w::kStageKey, 1);  // level 1
+        car.data[w::kBranchBits] = row.bits;
+        race_check_branch_off_4512c0(r.state, r.world, r.svc, car);
+        EXPECT_EQ(r.get(kBranch), row.want_branch);
+        EXPECT_EQ(r.get(kRoutes + 4), row.want_route);
+    }
+}
+
+// The tick's event loop branches a racer off as the player's test would,
+// unless its work's exempt bit is set or variant 9's race runs. The
+// player's own branch bits are clear: only car 9 can branch off.
+TEST(RaceManagerBranches, TheEventLoopBranchesOffARacerNotExempt) {
+    const struct Row {
+        const char* name;
+        std::uint32_t variant9;
+        std::uint8_t exempt;
+        std::uint32_t branch, want_branch;
+    } rows[] = {
+        {"car 9 branches off", 0, 0xFE, 0x8, 0x1},
+        {"car 9 exempt", 0, 0x01, 0x8, 0x8},
+        {"in variant 9's race", 1, 0x00, 0x8, 0x8},
+        {"B's bit 0 set", 0, 0x00, 0x9, 0x9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.world.event_loop = 1;
+        r.svc.standing = {{"49B2D0", 0}, {"4EF710", 2}, {"4B00D0", row.variant9}};
+        r.init();
+        r.set(kBranch, row.branch);
+        Bytes car(r.works[9].data(), kWorkBytes);
+        car.data[w::kBranchExempt] = row.exempt;
+        car.put32(w::kStageKey, 1);
+        car.data[w::kBranchBits] = 0x04;
+        race_manager_control_4515b0(r.state, r.world, r.svc);
+        EXPECT_EQ(r.get(kBranch) & 0xF, row.want_branch);
+    }
+}
+
 TEST(RaceManagerBranches, LampRequestsMoveAOn) {
     Race r;
     r.init();

@@ -751,6 +751,104 @@ TEST(RaceManagerClock, CountersStopAt359999AndModesGateTheClock) {
     EXPECT_NE(r.get(kFlags) & kFlagTimeOver, 0u);
 }
 
+// The clock by game and race mode, with the goal reached: the race modes
+// other than 4 count only in game modes 16, 18 and 19 and stop at the goal;
+// race mode 4 counts in any game mode and asks the session's time.
+TEST(RaceManagerClock, GameAndRaceModesPickTheClock) {
+    const struct Row {
+        std::uint32_t game, race;
+        bool counted, session;
+    } rows[] = {
+        {16, 1, false, false}, {18, 1, false, false}, {19, 1, false, false}, {17, 1, false, false},
+        {16, 4, true, true},   {17, 4, true, true},
+    };
+    for (const Row& row : rows) {
+        for (const bool goal : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.game << " " << row.race << " " << goal);
+            Race r;
+            r.init();
+            r.world.game_mode = row.game;
+            r.world.race_mode = row.race;
+            r.svc.standing = {{"456DE0", 0}};
+            r.set(kRaceTime, 100);
+            r.set(kFlags, goal ? kFlagGoal : 0u);
+            race_check_game_timer_450ac0(r.state, r.world, r.svc, r.player());
+            const bool clocked = row.game == 16 || row.game == 18 || row.game == 19;
+            const bool counted = row.counted || (!goal && clocked);
+            EXPECT_EQ(r.geti(kRaceTime), counted ? 99 : 100);
+            EXPECT_EQ(std::count(r.svc.log.begin(), r.svc.log.end(), "456D50"), row.session ? 1 : 0);
+        }
+    }
+}
+
+// The extension asks 456DC0 unless fewer than two cars race outside race
+// mode 4, where the extended flag alone decides.
+TEST(RaceManagerExtension, FewCarsOutsideModeFourKeepTheFlag) {
+    const struct Row {
+        std::uint32_t cars, mode;
+        bool asked;
+    } rows[] = {{1, 1, false}, {0, 1, false}, {1, 4, true}, {2, 1, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.cars << " " << row.mode);
+        Race r;
+        r.init();
+        r.world.race_mode = row.mode;
+        r.svc.standing = {{"456D60", row.cars}, {"456DC0", 0}};
+        r.set(kFlags, kFlagExtended);
+        race_check_time_extend_450cc0(r.state, r.world, r.svc, r.player());
+        const bool asked = std::any_of(r.svc.log.begin(), r.svc.log.end(),
+                                       [](const std::string& e) { return e.rfind("456DC0", 0) == 0; });
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(r.get(kExtendCount), row.asked ? 0u : 1u);  // 456DC0 answers no
+    }
+}
+
+// A stage clears once B's bits 1-2 read 2, for a car in no first place
+// whose stage flags hold 0x10 or 0x100.
+TEST(RaceManagerBranches, AStageClearsForEachOfItsTests) {
+    const struct Row {
+        const char* name;
+        std::uint32_t branch, place;
+        std::uint16_t flags;
+        bool cleared;
+    } rows[] = {
+        {"flag 0x10", 0x2, 0, 0x0010, true},   {"flag 0x100", 0x2, 2, 0x0100, true},
+        {"first place", 0x2, 1, 0x0010, false}, {"no stage flag", 0x2, 0, 0xFEEF, false},
+        {"B's bits 1-2 at 3", 0x6, 0, 0x0010, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.init();
+        r.set(kBranch, row.branch);
+        Bytes p = r.player();
+        p.put32(w::kPlace, row.place);
+        p.data[w::kStageFlags] = static_cast<std::uint8_t>(row.flags);
+        p.data[w::kStageFlags + 1] = static_cast<std::uint8_t>(row.flags >> 8);
+        EXPECT_EQ(race_check_stage_clear_44ff20(r.state, r.world, r.svc, p), row.cleared ? 1u : 0u);
+        EXPECT_EQ(r.get(kClearCount), row.cleared ? 1u : 0u);
+    }
+}
+
+// The banner's last tick opens the mission's sector message (465F20) only
+// with both 48B310 and 48B350.
+TEST(RaceManagerSectors, TheBannersLastTickNeedsBothMissionWords) {
+    const struct Row {
+        std::uint32_t banner, m310, m350;
+        bool message;
+    } rows[] = {{1, 1, 1, true}, {2, 1, 1, false}, {1, 0, 1, false}, {1, 1, 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.banner << " " << row.m310 << " " << row.m350);
+        Race r;
+        r.init();
+        r.svc.standing = {{"48B310", row.m310}, {"48B350", row.m350}};
+        r.set(kBanner, row.banner);
+        r.player().put32(w::kPlace, 1);
+        race_check_sector_time_450e10(r.state, r.world, r.svc, r.player());
+        EXPECT_EQ(std::count(r.svc.log.begin(), r.svc.log.end(), "465F20"), row.message ? 1 : 0);
+    }
+}
+
 TEST(RaceManagerOver, StatesByModeFlagsAndPriorState) {
     const struct Case {
         std::uint32_t mode, flags, prior, d50, a0;
@@ -913,7 +1011,8 @@ TEST(RaceManagerSectors, ThresholdsByStageNumber) {
     } cases[] = {
         {0, 214, 0, 0},   {0, 215, 0, 1},   {0, 468, 0, 2},   {29, 362, 0, 1},  {60, 467, 0, 1},
         {63, 378, 0, 2},  {64, 531, 1000, 0}, {64, 532, 1000, 1}, {65, 818, 1000, 2}, {30, 531, 1000, 0},
-        {30, 785, 1000, 2}, {59, 636, 800, 1}, {59, 637, 800, 2},
+        {30, 785, 1000, 2}, {59, 636, 800, 1}, {59, 637, 800, 2}, {62, 214, 0, 0},  {62, 215, 0, 1},
+        {62, 468, 0, 2},  {61, 181, 0, 0},  {61, 182, 0, 1},  {61, 377, 0, 1},  {61, 378, 0, 2},
     };
     for (const Case& c : cases) {
         Race r;

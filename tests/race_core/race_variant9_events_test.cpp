@@ -416,6 +416,38 @@ TEST_F(AttackModels, ClassListAndRivalCodesMarkTheirModels) {
     }
 }
 
+// A rival's code finds its model in the first pair holding it, past the
+// pairs of other codes; a pair whose model is below 0 fails, as does a code
+// whose low byte is below 0 (no pair holds it, not even one of that byte:
+// the walk runs off the image).
+TEST_F(AttackModels, RivalCodesFindTheirOwnPair) {
+    image.put32(0x64E094 + 8, 0);  // class 1: no list models
+    image.put8(0x5B3C74, 5);       // code 5 -> model 2
+    image.put8(0x5B3C75, 2);
+    image.put8(0x5B3C76, 12);  // code 12 -> model 9
+    image.put8(0x5B3C77, 9);
+    image.put8(0x5B3C78, 13);  // code 13 -> model -1
+    image.put8(0x5B3C79, 0xFF);
+    image.put8(0x5B3C7A, 12);  // a second pair of code 12, never reached
+    image.put8(0x5B3C7B, 4);
+    image.put8(0x5B3C7C, 0xFF);  // a pair of a code below 0: no code takes it
+    image.put8(0x5B3C7D, 3);
+    install();
+    const struct Row {
+        std::int32_t code;
+        bool marked;
+        std::int32_t model;
+    } rows[] = {{0x30C, true, 9}, {5, true, 2}, {13, false, -1}, {0x1FF, false, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        flags.fill(0);
+        race({r.code});
+        EXPECT_EQ(native_race_attack_models_4b0390(*context, flags.data(), flags.size()), r.marked);
+        for (std::int32_t m = 0; m < static_cast<std::int32_t>(flags.size()); ++m)
+            EXPECT_EQ(flags[static_cast<std::size_t>(m)], m == r.model ? 1 : 0) << m;
+    }
+}
+
 // Each read of the executable that fails ends the marking with false: a
 // class whose list entry lies past the address space or outside the
 // image's ranges, a list that points nowhere, a negative model (which the

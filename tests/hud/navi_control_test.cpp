@@ -225,6 +225,7 @@ TEST_F(NaviControl, ControlBeepsAndCountdownBlink) {
         {600, 5, 0, 12, 8, {}},       {588, 5, 0, 12, 12, {20877}}, {601, 5, 0, 999, 0x99, {}},
         {-5, 5, 0, 2, 0, {}},         {420, 5, 0, 5, 4, {}},        {242, 5, 0, 5, 2, {}},        {421, 5, 0, 12, 5, {}},
         {2, 5, 0, 2, 2, {20877}},     {2, 3, 1, 2, 2, {247}},       {2, 3, 0, 2, 2, {20877}},
+        {2, 4, 1, 2, 2, {247}},       {2, 4, 0, 2, 2, {20877}},     {2, 5, 1, 2, 2, {20877}},
     };
     for (const Case& c : cases) {
         Race r;
@@ -267,6 +268,7 @@ TEST_F(NaviControl, ControlSplitTimer) {
         {"starts", 0, 0, 2, 0, 16, 240, {}},
         {"starts with sounds", 0, 0, 10, 5, 16, 240, {77, 364}},
         {"starts with variant 6's sounds", -3, 0, 10, 6, 16, 240, {77, 485}},
+        {"starts with variant 4's sounds", 0, 0, 10, 4, 16, 240, {77, 485}},
         {"no event bit", 0, 0, 8, 0, 16, 0, {}},
         {"not racing", 5, 0, 2, 0, 13, 5, {}},
     };
@@ -280,6 +282,10 @@ TEST_F(NaviControl, ControlSplitTimer) {
         r.memory.put32(0x7D39F0, c.events);
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x78026C, c.race_state);
+        r.s.rank = [](void*, std::uint8_t, unsigned& rank) {  // a LAN race ranks its participants
+            rank = 0;
+            return true;
+        };
         ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << c.what;
         EXPECT_EQ(r.memory.i16(0x8446E8), c.after) << c.what;
         EXPECT_EQ(r.sounds, c.sounds) << c.what;

@@ -456,10 +456,22 @@ TEST_F(NaviControl, ControlLanParticipants) {
     r.memory.putf(b1 + 0x0C, 1.0f);
     ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
     EXPECT_EQ(r.memory.f32(b1 + 0x0C), 1.0f);
+    // Presets 2 and 3 place at 12 units a stage, 0, 1 and 4 at 36.
+    for (const auto& [preset, factor] : {std::pair{1u, 36.0f}, std::pair{2u, 12.0f}, std::pair{3u, 12.0f},
+                                         std::pair{4u, 36.0f}}) {
+        r.memory.put32(0x78024C, preset);
+        ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << preset;
+        EXPECT_EQ(r.memory.u32(b1 + 0x0C), bits(factor * 2.5f)) << preset;
+    }
 
+    // Without the LAN's ranks variants 3 and 4 fail; another does not ask.
     r.s.rank = nullptr;
-    EXPECT_FALSE(navi_pub_control_4bcc40(r.s));
-    EXPECT_EQ(r.s.missing, 0x45A2D6u);
+    for (const u32 variant : {5u, 4u, 3u}) {
+        r.memory.put32(0x780258, variant);
+        r.s.missing = 0;
+        EXPECT_EQ(navi_pub_control_4bcc40(r.s), variant == 5) << variant;
+        EXPECT_EQ(r.s.missing, variant == 5 ? 0u : 0x45A2D6u) << variant;
+    }
 }
 
 TEST_F(NaviControl, EntryPointsWithoutAMap) {

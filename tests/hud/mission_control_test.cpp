@@ -518,6 +518,12 @@ TEST(MissionControl, MarkerAndItsProjection) {
     skipped.camera[842] = 2;
     Bytes(skipped.camera.data(), 1024).put32(852, 1);
     EXPECT_TRUE(mission_marker_495e90(skipped.st, skipped.sv, skipped.r));
+    // No mission chosen: nothing to mark, no projection asked.
+    Mission unchosen(2);
+    unchosen.camera[842] = 2;
+    unchosen.st.selected = -1;
+    EXPECT_TRUE(mission_marker_495e90(unchosen.st, unchosen.sv, unchosen.r));
+    EXPECT_EQ(unchosen.r.fault, 0u);
 
     // With a stack: the offset point through the identity car matrix and a
     // view that moves it 10 ahead, scaled by the camera's focal lengths.

@@ -177,6 +177,32 @@ TEST(MissionControl, TheGradeGoesIntoTheLicenceOnlyWhereItFits) {
     }
 }
 
+// An interface that refuses (its error word already set) ends the frame
+// with that address at the first call each step makes: the opening
+// banner's reset at 180, the resets as the banner runs out, and the
+// marker's reset before a rise.
+TEST(MissionControl, AnInterfaceRefusalEndsTheStepAtItsFirstCall) {
+    for (const std::int32_t countdown : {180, 1}) {
+        Mission k(1);
+        k.st.banner_countdown = countdown;
+        k.st.time = 400;
+        k.ui.error = 0x4F1234;
+        EXPECT_FALSE(k.run()) << countdown;
+        EXPECT_EQ(k.r.fault, 0x4F1234u) << countdown;
+        // With the interface serving, the same frame runs.
+        Mission served(1);
+        served.st.banner_countdown = countdown;
+        served.st.time = 400;
+        EXPECT_TRUE(served.run()) << countdown << " " << std::hex << served.r.fault;
+    }
+    Mission k(2);
+    k.st.time = 1000;
+    k.st.marked_time = 1001;  // a rise: the marker is reset and configured
+    k.ui.error = 0x4F1234;
+    EXPECT_FALSE(mission_marker_495e90(k.st, k.sv, k.r));
+    EXPECT_EQ(k.r.fault, 0x4F1234u);
+}
+
 TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     // The player last: over 2, the time reloaded from the record.
     Mission last(1);

@@ -128,6 +128,81 @@ TEST(MissionControl, CountdownSecondsWarningAndTheGauge) {
     EXPECT_EQ(last.sounds, std::vector<u32>{498});  // once
 }
 
+// The last-minute warning only for the last place: second of three is not.
+TEST(MissionControl, TheWarningWaitsForTheLastPlace) {
+    for (const std::uint8_t rank : {std::uint8_t{1}, std::uint8_t{2}}) {
+        Mission k(1);
+        k.car[3126] = rank;
+        k.st.time = 200;
+        k.st.last_second = 3;
+        k.st.warning_armed = 1;
+        ASSERT_TRUE(k.run()) << std::hex << k.r.fault;
+        EXPECT_EQ(k.st.warning_armed, rank == 2 ? 0 : 1) << int(rank);
+        EXPECT_EQ(k.sounds, rank == 2 ? std::vector<u32>{498} : std::vector<u32>{}) << int(rank);
+    }
+}
+
+// The grade's place in the licence: 471 + 5 x category + number, stored
+// only inside the record's 1,036 bytes and the licence's own length.
+// Category 108, number 2 lands on 1,013: a licence of 1,013 bytes ends
+// there, one of 1,014 holds it.
+TEST(MissionControl, TheGradeGoesIntoTheLicenceOnlyWhereItFits) {
+    const struct Row {
+        const char* name;
+        u32 category, number;
+        std::size_t licence;  // bytes
+        std::size_t at;
+        bool stored;
+    } rows[] = {
+        {"category 1, number 2", 1, 2, 1036, 478, true},
+        {"the place at the licence's end", 108, 2, 1013, 1013, false},
+        {"the place just inside the licence", 108, 2, 1014, 1013, true},
+        {"the place past the record", 113, 0, 1036, 1036, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Mission k(1);
+        k.licence_bytes.assign(1040, 0);
+        k.licence_bytes[r.at] = 7;
+        k.licence = Bytes(k.licence_bytes.data(), r.licence);
+        const Bytes rec(k.pack.bytes.data(), 68);
+        rec.put32(0, r.category);
+        rec.put32(4, r.number);
+        k.car[3126] = 2;  // last
+        k.st.time = 1;
+        k.st.grade = 3;
+        ASSERT_TRUE(k.run()) << std::hex << k.r.fault;
+        EXPECT_EQ(k.licence_bytes[r.at], r.stored ? 3 : 7);
+        EXPECT_EQ(k.licence_bytes[1012], r.stored ? 2 : 0);
+    }
+}
+
+// An interface that refuses (its error word already set) ends the frame
+// with that address at the first call each step makes: the opening
+// banner's reset at 180, the resets as the banner runs out, and the
+// marker's reset before a rise.
+TEST(MissionControl, AnInterfaceRefusalEndsTheStepAtItsFirstCall) {
+    for (const std::int32_t countdown : {180, 1}) {
+        Mission k(1);
+        k.st.banner_countdown = countdown;
+        k.st.time = 400;
+        k.ui.error = 0x4F1234;
+        EXPECT_FALSE(k.run()) << countdown;
+        EXPECT_EQ(k.r.fault, 0x4F1234u) << countdown;
+        // With the interface serving, the same frame runs.
+        Mission served(1);
+        served.st.banner_countdown = countdown;
+        served.st.time = 400;
+        EXPECT_TRUE(served.run()) << countdown << " " << std::hex << served.r.fault;
+    }
+    Mission k(2);
+    k.st.time = 1000;
+    k.st.marked_time = 1001;  // a rise: the marker is reset and configured
+    k.ui.error = 0x4F1234;
+    EXPECT_FALSE(mission_marker_495e90(k.st, k.sv, k.r));
+    EXPECT_EQ(k.r.fault, 0x4F1234u);
+}
+
 TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     // The player last: over 2, the time reloaded from the record.
     Mission last(1);
@@ -469,6 +544,12 @@ TEST(MissionControl, MarkerAndItsProjection) {
     skipped.camera[842] = 2;
     Bytes(skipped.camera.data(), 1024).put32(852, 1);
     EXPECT_TRUE(mission_marker_495e90(skipped.st, skipped.sv, skipped.r));
+    // No mission chosen: nothing to mark, no projection asked.
+    Mission unchosen(2);
+    unchosen.camera[842] = 2;
+    unchosen.st.selected = -1;
+    EXPECT_TRUE(mission_marker_495e90(unchosen.st, unchosen.sv, unchosen.r));
+    EXPECT_EQ(unchosen.r.fault, 0u);
 
     // With a stack: the offset point through the identity car matrix and a
     // view that moves it 10 ahead, scaled by the camera's focal lengths.

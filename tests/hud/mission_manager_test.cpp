@@ -191,6 +191,8 @@ TEST(MissionSelect, OrdinaryStepsAndTheirFaults) {
         {"course selection refused", [](Missions& k) { k.pack.count = 93; }, 2, false, 0x4F1210, 3, false},
         {"no course apply", [](Missions& k) { k.s.course_apply = nullptr; }, 2, false, 0x44D720, 3, false},
         {"no licence", [](Missions& k) { k.s.licence = {}; }, 2, false, 0x7C25B7, 3, false},
+        {"an empty licence", [](Missions& k) { k.s.licence = velora::driving::Bytes(k.licence.data(), 0); }, 2, false,
+         0x7C25B7, 3, false},
         {"grade past the licence", [](Missions& k) { k.s.category = 200; }, 2, false, 0x496923, 3, false},
         {"grade just past a shorter licence",
          [](Missions& k) { k.s.licence = velora::driving::Bytes(k.licence.data(), 2 + 5 * 3 + 471); }, 2, false,
@@ -300,9 +302,16 @@ TEST(MissionSelect, LanRecordAbsentLoaderMissingOrRefusingAndReady) {
     EXPECT_FALSE(mission_manager_select_4965a0(state, s, ready));
     EXPECT_EQ(s.fault, 0x44D720u);
 
-    // A refused load still sets the preset and is tried again.
+    // A loader without the preset's setter loads nothing.
     s.fault = 0;
     int loads = 0;
+    s.goal_loader = [&](const char*, const char*) { return ++loads > 0; };
+    EXPECT_FALSE(mission_manager_select_4965a0(state, s, ready));
+    EXPECT_EQ(s.fault, 0x44D720u);
+    EXPECT_EQ(loads, 0);
+
+    // A refused load still sets the preset and is tried again.
+    s.fault = 0;
     std::uint32_t preset = 7;
     s.goal_loader = [&](const char*, const char*) { return ++loads > 1; };
     s.preset_setter = [&](std::uint32_t d) { preset = d; };

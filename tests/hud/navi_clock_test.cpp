@@ -105,6 +105,8 @@ TEST(NaviClock, CountdownDigitsAndItsConditions) {
         {"outside race state 16", 15, 0, 0, 600, 0, true, {}, 0},
         {"variant 3 with the panel byte", 16, 3, 1, 600, 0, false, {}, 0x4BDA5F},
         {"variant 3 without it", 16, 3, 0, 600, 0, true, {"s0@89:10"}, 0},
+        {"variant 4 with the panel byte", 16, 4, 1, 600, 0, false, {}, 0x4BDA5F},
+        {"variant 5 with the panel byte", 16, 5, 1, 600, 0, true, {"s0@89:10"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +147,8 @@ TEST(NaviClock, LapTriggerTimerAndSprite) {
         {"frozen timer", 0, 0, 1, 180, 0, 1, true, true, 180, 1, 0},
         {"without sprites", 0, 0, 1, 180, 0, 0, false, false, 179, 0, 0x428460},
         {"variant 3's trigger", 3, 0, 1, 0, 1, 0, true, false, 180, 0, 0x4B96AA},
+        {"variant 4's trigger", 4, 0, 1, 0, 1, 0, true, false, 180, 0, 0x4B96AA},
+        {"variant 5's trigger", 5, 0, 1, 0, 1, 0, true, true, 180, 0, 0},
         {"variant 2 switched off", 2, 1, 1, 180, 1, 0, true, true, 180, 0, 0},
         {"nothing to do", 0, 0, 1, 0, 0, 0, true, true, 0, 0, 0},
     };

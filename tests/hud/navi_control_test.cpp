@@ -225,6 +225,7 @@ TEST_F(NaviControl, ControlBeepsAndCountdownBlink) {
         {600, 5, 0, 12, 8, {}},       {588, 5, 0, 12, 12, {20877}}, {601, 5, 0, 999, 0x99, {}},
         {-5, 5, 0, 2, 0, {}},         {420, 5, 0, 5, 4, {}},        {242, 5, 0, 5, 2, {}},        {421, 5, 0, 12, 5, {}},
         {2, 5, 0, 2, 2, {20877}},     {2, 3, 1, 2, 2, {247}},       {2, 3, 0, 2, 2, {20877}},
+        {2, 4, 1, 2, 2, {247}},       {2, 4, 0, 2, 2, {20877}},     {2, 5, 1, 2, 2, {20877}},
     };
     for (const Case& c : cases) {
         Race r;
@@ -267,6 +268,7 @@ TEST_F(NaviControl, ControlSplitTimer) {
         {"starts", 0, 0, 2, 0, 16, 240, {}},
         {"starts with sounds", 0, 0, 10, 5, 16, 240, {77, 364}},
         {"starts with variant 6's sounds", -3, 0, 10, 6, 16, 240, {77, 485}},
+        {"starts with variant 4's sounds", 0, 0, 10, 4, 16, 240, {77, 485}},
         {"no event bit", 0, 0, 8, 0, 16, 0, {}},
         {"not racing", 5, 0, 2, 0, 13, 5, {}},
     };
@@ -280,6 +282,10 @@ TEST_F(NaviControl, ControlSplitTimer) {
         r.memory.put32(0x7D39F0, c.events);
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x78026C, c.race_state);
+        r.s.rank = [](void*, std::uint8_t, unsigned& rank) {  // a LAN race ranks its participants
+            rank = 0;
+            return true;
+        };
         ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << c.what;
         EXPECT_EQ(r.memory.i16(0x8446E8), c.after) << c.what;
         EXPECT_EQ(r.sounds, c.sounds) << c.what;
@@ -450,10 +456,22 @@ TEST_F(NaviControl, ControlLanParticipants) {
     r.memory.putf(b1 + 0x0C, 1.0f);
     ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
     EXPECT_EQ(r.memory.f32(b1 + 0x0C), 1.0f);
+    // Presets 2 and 3 place at 12 units a stage, 0, 1 and 4 at 36.
+    for (const auto& [preset, factor] : {std::pair{1u, 36.0f}, std::pair{2u, 12.0f}, std::pair{3u, 12.0f},
+                                         std::pair{4u, 36.0f}}) {
+        r.memory.put32(0x78024C, preset);
+        ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << preset;
+        EXPECT_EQ(r.memory.u32(b1 + 0x0C), bits(factor * 2.5f)) << preset;
+    }
 
+    // Without the LAN's ranks variants 3 and 4 fail; another does not ask.
     r.s.rank = nullptr;
-    EXPECT_FALSE(navi_pub_control_4bcc40(r.s));
-    EXPECT_EQ(r.s.missing, 0x45A2D6u);
+    for (const u32 variant : {5u, 4u, 3u}) {
+        r.memory.put32(0x780258, variant);
+        r.s.missing = 0;
+        EXPECT_EQ(navi_pub_control_4bcc40(r.s), variant == 5) << variant;
+        EXPECT_EQ(r.s.missing, variant == 5 ? 0u : 0x45A2D6u) << variant;
+    }
 }
 
 TEST_F(NaviControl, EntryPointsWithoutAMap) {

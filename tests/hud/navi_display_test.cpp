@@ -114,6 +114,35 @@ TEST(NaviDisplay, TimeAttackVariantAsAWholeDrawList) {
     }
 }
 
+// The route map by preset: presets 2 and 3 draw the long map (its own
+// sprites, up to 15 passed marks), the others up to 4 the short one (up to
+// 5). Eight stages passed before the current ninth.
+TEST(NaviDisplay, TheRouteMapByPreset) {
+    const struct Row {
+        u32 preset;
+        std::string background, position, passed;
+        std::size_t marks;
+    } rows[] = {
+        {1, "429530:2c0078", "429530:2c0076", "429530:2c0075", 5},
+        {2, "429530:2c0074", "429530:2c0073", "429530:2c0072", 8},
+        {3, "429530:2c0074", "429530:2c0073", "429530:2c0072", 8},
+        {4, "429530:2c0078", "429530:2c0076", "429530:2c0075", 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.preset);
+        DisplayRace r;
+        time_attack(r);
+        r.memory.put32(0x78024C, row.preset);
+        r.memory.put32(0x84488C, 9);
+        for (u32 k = 0; k < 15; ++k) r.memory.put32(0x8447AC + 4 * k, k < 8 ? k : kNone);
+        EXPECT_TRUE(show(r));
+        const Strings drawn = others(r.draws);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), row.background), 1);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), row.position), 1);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(drawn.begin(), drawn.end(), row.passed)), row.marks);
+    }
+}
+
 TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
     const struct {
         const char* name;

@@ -1,5 +1,7 @@
 // The mission panel's badges, progress bars and score or time rows against
 // the rival, and the lookup of the rival record.
+#include <algorithm>
+
 #include "navi_display_fixture.h"
 
 namespace {
@@ -147,6 +149,28 @@ TEST(NaviMission, ScoreStyleByTheCarsMarksAndRowsWithoutARival) {
         mission_4bed13(n, Race::car(0));
         ASSERT_GE(others(r.draws).size(), 2u);
         EXPECT_EQ(others(r.draws)[1], badge) << value;
+    }
+}
+
+// Kinds 0 and 1 add the race position after the bars; kinds 4 and 5 show
+// the bars alone.
+TEST(NaviMission, ThePositionForKindsZeroAndOneOnly) {
+    const auto drawn = [](u32 kind) {
+        MissionRace r;
+        r.kind(kind);
+        r.memory.put32(0x80FB2C, 1);  // no rival
+        N n = r.n();
+        EXPECT_TRUE(mission_4bed13(n, Race::car(0))) << kind;
+        Strings all = others(r.draws);
+        for (const std::string& t : texts(r.draws)) all.push_back(t);
+        return all;
+    };
+    const Strings bars = drawn(4);
+    EXPECT_EQ(drawn(5), bars);
+    for (const u32 kind : {0u, 1u}) {
+        const Strings with = drawn(kind);
+        ASSERT_GT(with.size(), bars.size()) << kind;
+        EXPECT_TRUE(std::equal(bars.begin(), bars.end(), with.begin())) << kind;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
+#include "hud/navi_quest_rules.h"
 
 namespace {
 
@@ -96,6 +97,30 @@ TEST(NaviQuest, ClassDecisionByLevel) {
         EXPECT_EQ(k.memory.u8(Course::record(c.level)), c.want_class) << c.what;
         EXPECT_EQ(k.memory.u32(Course::record(c.level) + 4), c.want_number) << c.what;
     }
+}
+
+// A class's quest on a stage: class 1 on the low (3-5) and middle (6-9)
+// stages, classes 1 and 2 on the middle and high (10-14) ones with their
+// own offsets, class 3 on the high ones; elsewhere the course value (less
+// 15 above 14). Each band tried at both its ends and just outside.
+TEST(NaviQuest, TheQuestOfAClassByStageBand) {
+    struct Course {
+        std::uint32_t value;
+        std::uint32_t course(std::uint32_t) const { return value; }
+    };
+    const struct Row {
+        std::uint32_t stage;
+        std::uint32_t want[4];  // classes 0 to 3, over a course value of 42 (27 once less 15)
+    } rows[] = {
+        {2, {27, 27, 27, 27}},   {3, {27, 15, 27, 27}},   {5, {27, 17, 27, 27}},   {6, {27, 18, 22, 27}},
+        {9, {27, 21, 25, 27}},   {10, {27, 26, 31, 36}},  {14, {27, 30, 35, 40}},  {15, {27, 27, 27, 27}},
+    };
+    Course k{42};
+    for (const Row& r : rows)
+        for (std::uint8_t cls = 0; cls < 4; ++cls)
+            EXPECT_EQ(navi::quest_of_class_45c160(k, r.stage, cls), r.want[cls]) << r.stage << " " << int(cls);
+    Course low{14};  // 14 is not above 14: kept
+    EXPECT_EQ(navi::quest_of_class_45c160(low, 2, 1), 14u);
 }
 
 TEST(NaviQuest, ObjectsAndKindsByPresetAndCourseValue) {

@@ -229,6 +229,42 @@ std::vector<Mapping> mappings(const PcRaceMemory& memory) {
     return out;
 }
 
+// The race records the HUD reads: the relocated races when there are any,
+// else the race pack's own bytes, else none; the selected record's address
+// only with a pack to point into.
+TEST(HudRebuild, TheRaceRecordsComeFromTheRelocatedRacesOrThePack) {
+    const struct Row {
+        const char* name;
+        bool relocated, pack, pack_bytes;
+        int first;  // the byte at 0x30000000 (-1: nothing mapped there)
+        u32 record;
+    } rows[] = {
+        {"relocated races", true, true, true, 0xA5, 0x30000000u + 0x10 + 68},
+        {"the pack's bytes", false, true, true, 0x5A, 0x30000000u + 0x10 + 68},
+        {"an empty pack", false, true, false, -1, 0x30000000u + 0x10 + 68},
+        {"no pack", false, false, false, -1, 0},
+        {"relocated races and no pack", true, false, false, 0xA5, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto context = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& c = *context;
+        if (r.relocated) c.mission_events.relocated_races.assign(2 * 68, 0xA5);
+        RaceAssetPack pack;
+        pack.records_offset = 0x10;
+        if (r.pack_bytes) pack.bytes.assign(0x10 + 2 * 68, 0x5A);
+        if (r.pack) c.start.race_pack = &pack;
+        c.mission_events.manager.selected = 1;
+        NativeRaceHudRuntime& hud = native_race_hud(c);
+        rebuild(c, hud);
+        if (r.first < 0)
+            EXPECT_THROW(hud.memory.u8(0x30000000), PcRaceUnmapped);
+        else
+            EXPECT_EQ(hud.memory.u8(0x30000000), r.first);
+        EXPECT_EQ(hud.memory.u32(0x83637C), r.record);
+    }
+}
+
 TEST(HudRebuild, TheMappingsInOrderTheContextWordsWinningAndTheGhostBlocksReadOnly) {
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeRuntimeContext& c = *context;

@@ -296,6 +296,43 @@ TEST_F(CourseShadow, NothingIsSetUpWithoutTableEnvironmentOrTarget) {
     }
 }
 
+// Outside the ending the shadow needs the car's environment: an empty one,
+// or a renderer with no views to ask, sets nothing up, as none does; the
+// ending needs none.
+TEST_F(CourseShadow, AnEmptyEnvironmentOrNoViewsSetNothingUp) {
+    light(kThirty);
+    struct Case {
+        const char* name;
+        std::uint32_t mode;
+        bool hook;
+        std::size_t environment;
+        bool set_up;
+    } cases[] = {
+        {"an environment", 3, true, 4336, true},
+        {"an empty environment", 3, true, 0, false},
+        {"no views to ask", 3, false, 4336, false},
+        {"the ending with an empty environment", 24, true, 0, true},
+    };
+    const auto views = renderer->car_camera_views;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->frame_mode = c.mode;
+        if (c.mode == 24) robots(translation(5, 1, -2), translation(1, 3, 4));
+        car.assign(c.environment, 0);
+        if (c.hook)
+            renderer->car_camera_views = views;
+        else
+            renderer->car_camera_views = nullptr;
+        device.log.clear();
+        EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
+        EXPECT_EQ(logged("rt 0 61"), c.set_up);
+        EXPECT_EQ(renderer->matrix_save.count, c.set_up ? 2u : 0u);
+        EXPECT_TRUE(leaf(kShadowRenderEnd));
+        EXPECT_EQ(renderer->matrix_save.count, 0u);
+        EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
+    }
+}
+
 TEST_F(CourseShadow, AFailureAfterTheSaveStillLetsTheEndRestore) {
     // The ending without its robots: the bone lookup fails once the target
     // is switched; the end still puts the target, depth surface and

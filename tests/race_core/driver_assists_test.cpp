@@ -143,6 +143,51 @@ TEST_F(DriverAssists, BendFactorMovesSlowlyUpAndFasterDown) {
     }
 }
 
+// The bend narrows the factor only with all three runs found, and a frame
+// counts as a sample only for a car out of every crash state, gaining on
+// its previous section, whose factor has come down to 0.9 (here exactly:
+// from 1.0 by the step of 0.1). Each row turns one of those from the first.
+TEST_F(DriverAssists, ChickenSampleNeedsEachGateAndTheBendAllThreeRuns) {
+    const struct Row {
+        const char* name;
+        std::int32_t found[3];
+        std::size_t offset;  // a field set to `value` (0: none)
+        std::uint32_t value;
+        float smoothed;
+        bool sampled;
+    } rows[] = {
+        {"every gate open", {1, 1, 1}, 0, 0, 0.9f, true},
+        {"the car's own run not found", {0, 1, 1}, 0, 0, 1.0f, false},
+        {"the run ahead not found", {1, 0, 1}, 0, 0, 1.0f, false},
+        {"the run behind not found", {1, 1, 0}, 0, 0, 1.0f, false},
+        {"crashing (byte 643)", {1, 1, 1}, 643, 0x01, 0.9f, false},
+        {"the timer at 712 running", {1, 1, 1}, 712, 0x3F000000u, 0.9f, false},
+        {"the timer at 760 running", {1, 1, 1}, 760, 0x3F000000u, 0.9f, false},
+        {"the byte at 3382 above 0", {1, 1, 1}, 3382, 0x01, 0.9f, false},
+        {"the byte at 3382 below 0", {1, 1, 1}, 3382, 0xFF, 0.9f, true},
+        {"the section no further than before", {1, 1, 1}, 608, 0x00E2, 0.9f, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CarWork car;
+        car.putf(3596, 1.0f);
+        car.put32(3584, 20);
+        car.put32(3580, 7);
+        car.put16(608, 0x00E3);
+        car.put16(610, 0x00E2);
+        if (r.offset == 643 || r.offset == 3382)
+            car.put8(r.offset, static_cast<std::uint8_t>(r.value));
+        else if (r.offset == 608)
+            car.put16(608, static_cast<std::uint16_t>(r.value));
+        else if (r.offset != 0)
+            car.put32(r.offset, r.value);
+        check_chicken_driver_4a4900(car.view(), {{r.found[0], r.found[1], r.found[2]}, {0, 0x1000, -0x1000}, 100});
+        EXPECT_EQ(car.f32(3596), r.smoothed);
+        EXPECT_EQ(car.i32(3584), r.sampled ? 21 : 20);
+        EXPECT_EQ(car.i32(3580), r.sampled ? 8 : 7);
+    }
+}
+
 TEST_F(DriverAssists, ChickenAssistDropsAtOnceAndRisesSlowly) {
     const auto car_with = [](float step) {
         CarWork car;

@@ -252,6 +252,40 @@ TEST(PlayerCarRunner, SlipstreamMissesAnActiveSlotAwayFromItsWork) {
     p.game(0x4A4D20);
     EXPECT_FALSE(p.frame.latched) << placed.world.fault_message;
     EXPECT_TRUE(placed.world.misses.empty());
+
+    // At its work, but the works end inside it: a miss, not a read past
+    // them; ending at the work's last byte is enough.
+    for (const std::size_t works : {std::size_t{4 * 4336 - 1}, std::size_t{4 * 4336}}) {
+        Rig cut;
+        cut.c.events.slots[9 + 3].flags = 2;
+        cut.c.events.slots[9 + 3].argument = 0x7815A0 + 3 * 4336;
+        cut.c.race.manager.car_works.resize(works);
+        HandFrame h(cut);
+        h.game(0x4A4D20);
+        EXPECT_FALSE(h.frame.latched) << cut.world.fault_message;
+        EXPECT_EQ(cut.world.misses[0x4A4D20], works < 4 * 4336 ? 1u : 0u) << works;
+    }
+}
+
+// The rank comes from the LAN (which a bare context refuses, latching the
+// child) only in a running race (mode 16) of the LAN kinds 3 and 4.
+TEST(PlayerCarRunner, RankAsksTheLanOnlyInARunningLanRace) {
+    const struct Row {
+        std::uint32_t mode, kind;
+        bool lan;
+    } rows[] = {{16, 3, true}, {16, 4, true}, {15, 3, false}, {17, 4, false}, {16, 2, false}, {16, 5, false}};
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.c.mode.current = r.mode;
+        rig.c.frontend.event.race_variant = r.kind;
+        HandFrame h(rig);
+        h.game(0x45A2B0);
+        EXPECT_EQ(h.frame.latched, r.lan) << r.mode << " " << r.kind << " " << rig.world.fault_message;
+        if (r.lan) {
+            EXPECT_EQ(rig.world.fault_address, 0x45A2B0u);
+            EXPECT_EQ(rig.world.fault_message, "45A2B0 LAN rank (race traffic latched)");
+        }
+    }
 }
 
 // A passenger-mode run over a hand-built frame, its private map extended by
@@ -513,6 +547,7 @@ TEST(PlayerCarRunner, ArcadePlacementPathsByLaneAndStartDistance) {
         {"placed by 46E4B0", 0, -50.0f, 2, 1, 0, {0x504E70, 0x46E4B0}},
         {"lane 1", 1, -50.0f, 2, 0, 0, {0x504E70, 0x46E740}},
         {"46E4B0 refused", 0, -50.0f, 2, 0, 0x46E4B0, {0x504E70, 0x46E4B0}},
+        {"46E740 refused", 1, -50.0f, 2, 0, 0x46E740, {0x504E70, 0x46E740}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -644,6 +679,53 @@ TEST(PlayerCarRunner, LeftLaneEntryOffsetIsTakenIn64Bits) {
             EXPECT_EQ(rig.world.misses[r.missed], 1u) << r.name;
         else
             EXPECT_TRUE(rig.world.misses.empty()) << r.name;
+    }
+}
+
+// The chicken-driver check over a lane-0 course whose keys are one quad
+// each: the car's section (10) and the sections 8 ahead (18) and 8 behind (2)
+// each looked up from the hint polygon. Only with all three found does the
+// direction of the run 8 ahead (0x1000 off the car's) narrow the rate, which
+// the smoothed word then follows down by its step of 0.1 from 1.0.
+TEST(PlayerCarRunner, ChickenDriverNeedsAllThreeRunsFound) {
+    const struct Row {
+        const char* name;
+        int missing;  // the key left out of the lane (-1: none)
+        float smoothed;
+    } rows[] = {
+        {"all three found", -1, 0.9f},
+        {"the car's own run missing", 10, 1.0f},
+        {"the run ahead missing", 18, 1.0f},
+        {"the run behind missing", 2, 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test_support::CourseLanePlan plan;
+        int hint = -1, previous = 0;
+        for (int key = 0; key <= 21; ++key) {
+            if (key == r.missing) continue;
+            test_support::CourseRunPlan run;
+            run.quads = 1;
+            run.key_step = key - previous;
+            previous = key;
+            run.direction = key == 18 ? 0x1000 : 0;
+            if (key == 10 || (r.missing == 10 && key == 9)) hint = static_cast<int>(plan.runs.size());
+            plan.runs.push_back(run);
+        }
+        Rig rig;
+        test_support::CourseWorldFixture fixture;
+        fixture.admit(0, plan);
+        rig.c.game_mode.world = std::move(fixture.world);
+        Bytes car = rig.car();
+        car.put32(92, 0);
+        put16(car, 100, 10);
+        car.puti(448, hint);
+        car.putf(3596, 1.0f);
+        HandFrame h(rig);
+        h.common(0x4A4900);
+        ASSERT_FALSE(h.frame.latched) << rig.world.fault_message;
+        EXPECT_TRUE(rig.world.misses.empty());
+        EXPECT_FLOAT_EQ(car.f32(3596), r.smoothed);
     }
 }
 

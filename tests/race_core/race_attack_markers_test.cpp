@@ -98,6 +98,27 @@ TEST_F(RaceAttackMarkers, TheLanWordStopsTheMarker) {
     }
 }
 
+// The display's gate: race state 16 and variant-9 states 3 to 5. A
+// language past the marker tables shows which runs get past it (they
+// throw); the others answer at the gate.
+TEST_F(RaceAttackMarkers, OnlyStatesThreeToFiveOfTheRaceStateGetPastTheGate) {
+    const struct Row {
+        u32 mode, state;
+        bool past;
+    } rows[] = {{16, 2, false}, {16, 3, true}, {16, 5, true}, {16, 6, false}, {15, 3, false}, {17, 4, false}};
+    const std::function<bool()> ready = [] { return true; };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.mode << " " << r.state);
+        race(r.state, 100, 300);
+        context->mode.current = r.mode;
+        native_race_end(*context).word_4493c0 = 6;
+        if (r.past)
+            EXPECT_THROW(native_race_attack_display_4b0490(*context, *renderer, ready), std::out_of_range);
+        else
+            EXPECT_TRUE(native_race_attack_display_4b0490(*context, *renderer, ready));
+    }
+}
+
 TEST_F(RaceAttackMarkers, DisplayDrawsByStateAndAsksReadinessWhileRacing) {
     int asked = 0;
     bool answer = true;

@@ -362,6 +362,71 @@ TEST(RaceManagerGoal, CheckpointAndPlainGoals) {
     EXPECT_EQ(c.svc.log, (Log{"55A930", "44B7B0(0)"}));
 }
 
+// Each test of the goal rule turned alone from a row that reaches the goal:
+// the main case (lane word and goal enable, or mode 7 with 48B350), its
+// plain goal (a place newly taken), the mode-7 goal at 151 on route 1, and
+// the checkpoint's (44B7B0 and a place newly taken).
+TEST(RaceManagerGoal, EachTestOfTheGoalDecides) {
+    const struct Row {
+        const char* name;
+        std::uint32_t mode, enable, lane, counter, checkpoint, last_stage, place, previous;
+        std::int16_t position;
+        bool goal;
+    } rows[] = {
+        {"plain goal", 1, 1, 1, 0, 0, 0, 1, 0, 0, true},
+        {"plain goal without the enable", 1, 0, 1, 0, 0, 0, 1, 0, 0, false},
+        {"plain goal without the lane word", 1, 1, 0, 0, 0, 0, 1, 0, 0, false},
+        {"plain goal without a place", 1, 1, 1, 0, 0, 0, 0, 0, 0, false},
+        {"plain goal with a place before", 1, 1, 1, 0, 0, 0, 1, 1, 0, false},
+        {"mode 7 at 151", 7, 0, 0, 1, 0, 0, 1, 0, 151, true},
+        {"mode 7 at 150", 7, 0, 0, 1, 0, 0, 1, 0, 150, false},
+        {"mode 7 without 48B350", 7, 0, 0, 0, 0, 0, 1, 0, 151, false},
+        {"mode 7 at 151 without a place", 7, 0, 0, 1, 0, 0, 0, 0, 151, false},
+        {"mode 6 with 48B350", 6, 0, 0, 1, 0, 0, 1, 0, 151, false},
+        {"checkpoint", 1, 0, 0, 0, 1, 1, 1, 0, 0, true},
+        {"checkpoint off", 1, 0, 0, 0, 0, 1, 1, 0, 0, false},
+        {"checkpoint before the last stage", 1, 0, 0, 0, 1, 0, 1, 0, 0, false},
+        {"checkpoint without a place", 1, 0, 0, 0, 1, 1, 0, 0, 0, false},
+        {"checkpoint with a place before", 1, 0, 0, 0, 1, 1, 1, 1, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.init();
+        r.world.race_mode = row.mode;
+        r.world.goal_enable = row.enable;
+        r.world.checkpoint = row.checkpoint;
+        r.svc.standing = {{"55A930", row.lane}, {"48B350", row.counter}, {"44B7B0", row.last_stage}};
+        r.set(kRoutes + 8, 1);  // level 2's route
+        Bytes p = r.player();
+        p.put32(w::kPlace, row.place);
+        p.put32(w::kPreviousPlace, row.previous);
+        p.put32(w::kStageKey, 4);  // level 2
+        p.data[w::kPosition] = static_cast<std::uint8_t>(row.position);
+        race_check_goal_4513c0(r.state, r.world, r.svc, p);
+        EXPECT_EQ((r.get(kFlags) & kFlagGoal) != 0, row.goal);
+    }
+}
+
+// The fork at 56 is taken only by a car holding a place.
+TEST(RaceManagerGoal, TheForkNeedsAPlace) {
+    for (const std::uint32_t place : {0u, 1u}) {
+        Race r;
+        r.init();
+        r.world.goal_enable = 1;
+        r.svc.standing = {{"55A930", 1}, {"46C500", 1}, {"44BEC0", 0x7D3190}};
+        r.svc.goal_x = -1.0f;
+        Bytes p = r.player();
+        p.put32(w::kPlace, place);
+        p.put32(w::kStageKey, 1);  // level 1
+        p.data[w::kPosition] = 56;
+        p.data[w::kPreviousPosition] = 55;
+        race_check_goal_4513c0(r.state, r.world, r.svc, p);
+        EXPECT_EQ(r.get(kRoutes + 4), place != 0 ? 0u : 2u) << place;
+        EXPECT_EQ(std::count(r.svc.log.begin(), r.svc.log.end(), "44B900(0)"), place != 0 ? 1 : 0) << place;
+    }
+}
+
 // Branch states through a fork and a stage clear, tick by tick: B reaches 2
 // past the fork position, the player's branch bits take side 1 (A = 1), the
 // flags bit 7 moves A to 2, and the stage clear returns to A = 0, B = 1.
@@ -464,6 +529,72 @@ TEST(RaceManagerBranches, TheStageClearsModeBranch) {
         EXPECT_EQ(r.getf(kLevelSpeeds), 80.0f);  // the cleared level's, always
         EXPECT_EQ(r.getf(kLevelSpeeds + 4), c.latched ? 80.0f : 0.0f);
         EXPECT_EQ(r.get(kRoutes + 4), c.route_open ? 2u : 0u);
+    }
+}
+
+// A car branches off (B's bit 3 becomes bit 0, its level's open route
+// taken from its branch bit 3) only outside variant 9's race (4B00D0), with
+// B's bit 3 set and bit 0 clear, off the last stage (44B7B0) and with one
+// of its branch bits 2 and 3 set.
+TEST(RaceManagerBranches, BranchOffNeedsEachOfItsTests) {
+    const struct Row {
+        const char* name;
+        std::uint32_t variant9, branch, last_stage;
+        std::uint8_t bits;
+        std::uint32_t want_branch, want_route;
+    } rows[] = {
+        {"branches off on bit 2", 0, 0x8, 0, 0x04, 0x1, 0},
+        {"branches off on bit 3", 0, 0x8, 0, 0x08, 0x1, 1},
+        {"other bits of B kept", 0, 0xA, 0, 0x04, 0x3, 0},
+        {"in variant 9's race", 1, 0x8, 0, 0x04, 0x8, 2},
+        {"B's bit 0 set", 0, 0x9, 0, 0x04, 0x9, 2},
+        {"B's bit 3 clear", 0, 0x0, 0, 0x04, 0x0, 2},
+        {"on the last stage", 0, 0x8, 1, 0x04, 0x8, 2},
+        {"no branch bit", 0, 0x8, 0, 0xF3, 0x8, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.init();
+        r.svc.standing = {{"4B00D0", row.variant9}, {"44B7B0", row.last_stage}};
+        r.set(kBranch, row.branch);
+        Bytes car(r.works[9].data(), kWorkBytes);
+        car.put32(w::kStageKey, 1);  // level 1
+        car.data[w::kBranchBits] = row.bits;
+        race_check_branch_off_4512c0(r.state, r.world, r.svc, car);
+        EXPECT_EQ(r.get(kBranch), row.want_branch);
+        EXPECT_EQ(r.get(kRoutes + 4), row.want_route);
+    }
+}
+
+// The tick's event loop branches a racer off as the player's test would,
+// unless its work's exempt bit is set or variant 9's race runs. The
+// player's own branch bits are clear: only car 9 can branch off.
+TEST(RaceManagerBranches, TheEventLoopBranchesOffARacerNotExempt) {
+    const struct Row {
+        const char* name;
+        std::uint32_t variant9;
+        std::uint8_t exempt;
+        std::uint32_t branch, want_branch;
+    } rows[] = {
+        {"car 9 branches off", 0, 0xFE, 0x8, 0x1},
+        {"car 9 exempt", 0, 0x01, 0x8, 0x8},
+        {"in variant 9's race", 1, 0x00, 0x8, 0x8},
+        {"B's bit 0 set", 0, 0x00, 0x9, 0x9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.world.event_loop = 1;
+        r.svc.standing = {{"49B2D0", 0}, {"4EF710", 2}, {"4B00D0", row.variant9}};
+        r.init();
+        r.set(kBranch, row.branch);
+        Bytes car(r.works[9].data(), kWorkBytes);
+        car.data[w::kBranchExempt] = row.exempt;
+        car.put32(w::kStageKey, 1);
+        car.data[w::kBranchBits] = 0x04;
+        race_manager_control_4515b0(r.state, r.world, r.svc);
+        EXPECT_EQ(r.get(kBranch) & 0xF, row.want_branch);
     }
 }
 
@@ -618,6 +749,104 @@ TEST(RaceManagerClock, CountersStopAt359999AndModesGateTheClock) {
     EXPECT_EQ(r.geti(kRaceTime), 499);
     EXPECT_EQ(r.svc.log[2], "456DE0(1F3)");
     EXPECT_NE(r.get(kFlags) & kFlagTimeOver, 0u);
+}
+
+// The clock by game and race mode, with the goal reached: the race modes
+// other than 4 count only in game modes 16, 18 and 19 and stop at the goal;
+// race mode 4 counts in any game mode and asks the session's time.
+TEST(RaceManagerClock, GameAndRaceModesPickTheClock) {
+    const struct Row {
+        std::uint32_t game, race;
+        bool counted, session;
+    } rows[] = {
+        {16, 1, false, false}, {18, 1, false, false}, {19, 1, false, false}, {17, 1, false, false},
+        {16, 4, true, true},   {17, 4, true, true},
+    };
+    for (const Row& row : rows) {
+        for (const bool goal : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.game << " " << row.race << " " << goal);
+            Race r;
+            r.init();
+            r.world.game_mode = row.game;
+            r.world.race_mode = row.race;
+            r.svc.standing = {{"456DE0", 0}};
+            r.set(kRaceTime, 100);
+            r.set(kFlags, goal ? kFlagGoal : 0u);
+            race_check_game_timer_450ac0(r.state, r.world, r.svc, r.player());
+            const bool clocked = row.game == 16 || row.game == 18 || row.game == 19;
+            const bool counted = row.counted || (!goal && clocked);
+            EXPECT_EQ(r.geti(kRaceTime), counted ? 99 : 100);
+            EXPECT_EQ(std::count(r.svc.log.begin(), r.svc.log.end(), "456D50"), row.session ? 1 : 0);
+        }
+    }
+}
+
+// The extension asks 456DC0 unless fewer than two cars race outside race
+// mode 4, where the extended flag alone decides.
+TEST(RaceManagerExtension, FewCarsOutsideModeFourKeepTheFlag) {
+    const struct Row {
+        std::uint32_t cars, mode;
+        bool asked;
+    } rows[] = {{1, 1, false}, {0, 1, false}, {1, 4, true}, {2, 1, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.cars << " " << row.mode);
+        Race r;
+        r.init();
+        r.world.race_mode = row.mode;
+        r.svc.standing = {{"456D60", row.cars}, {"456DC0", 0}};
+        r.set(kFlags, kFlagExtended);
+        race_check_time_extend_450cc0(r.state, r.world, r.svc, r.player());
+        const bool asked = std::any_of(r.svc.log.begin(), r.svc.log.end(),
+                                       [](const std::string& e) { return e.rfind("456DC0", 0) == 0; });
+        EXPECT_EQ(asked, row.asked);
+        EXPECT_EQ(r.get(kExtendCount), row.asked ? 0u : 1u);  // 456DC0 answers no
+    }
+}
+
+// A stage clears once B's bits 1-2 read 2, for a car in no first place
+// whose stage flags hold 0x10 or 0x100.
+TEST(RaceManagerBranches, AStageClearsForEachOfItsTests) {
+    const struct Row {
+        const char* name;
+        std::uint32_t branch, place;
+        std::uint16_t flags;
+        bool cleared;
+    } rows[] = {
+        {"flag 0x10", 0x2, 0, 0x0010, true},   {"flag 0x100", 0x2, 2, 0x0100, true},
+        {"first place", 0x2, 1, 0x0010, false}, {"no stage flag", 0x2, 0, 0xFEEF, false},
+        {"B's bits 1-2 at 3", 0x6, 0, 0x0010, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Race r;
+        r.init();
+        r.set(kBranch, row.branch);
+        Bytes p = r.player();
+        p.put32(w::kPlace, row.place);
+        p.data[w::kStageFlags] = static_cast<std::uint8_t>(row.flags);
+        p.data[w::kStageFlags + 1] = static_cast<std::uint8_t>(row.flags >> 8);
+        EXPECT_EQ(race_check_stage_clear_44ff20(r.state, r.world, r.svc, p), row.cleared ? 1u : 0u);
+        EXPECT_EQ(r.get(kClearCount), row.cleared ? 1u : 0u);
+    }
+}
+
+// The banner's last tick opens the mission's sector message (465F20) only
+// with both 48B310 and 48B350.
+TEST(RaceManagerSectors, TheBannersLastTickNeedsBothMissionWords) {
+    const struct Row {
+        std::uint32_t banner, m310, m350;
+        bool message;
+    } rows[] = {{1, 1, 1, true}, {2, 1, 1, false}, {1, 0, 1, false}, {1, 1, 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.banner << " " << row.m310 << " " << row.m350);
+        Race r;
+        r.init();
+        r.svc.standing = {{"48B310", row.m310}, {"48B350", row.m350}};
+        r.set(kBanner, row.banner);
+        r.player().put32(w::kPlace, 1);
+        race_check_sector_time_450e10(r.state, r.world, r.svc, r.player());
+        EXPECT_EQ(std::count(r.svc.log.begin(), r.svc.log.end(), "465F20"), row.message ? 1 : 0);
+    }
 }
 
 TEST(RaceManagerOver, StatesByModeFlagsAndPriorState) {
@@ -782,7 +1011,8 @@ TEST(RaceManagerSectors, ThresholdsByStageNumber) {
     } cases[] = {
         {0, 214, 0, 0},   {0, 215, 0, 1},   {0, 468, 0, 2},   {29, 362, 0, 1},  {60, 467, 0, 1},
         {63, 378, 0, 2},  {64, 531, 1000, 0}, {64, 532, 1000, 1}, {65, 818, 1000, 2}, {30, 531, 1000, 0},
-        {30, 785, 1000, 2}, {59, 636, 800, 1}, {59, 637, 800, 2},
+        {30, 785, 1000, 2}, {59, 636, 800, 1}, {59, 637, 800, 2}, {62, 214, 0, 0},  {62, 215, 0, 1},
+        {62, 468, 0, 2},  {61, 181, 0, 0},  {61, 182, 0, 1},  {61, 377, 0, 1},  {61, 378, 0, 2},
     };
     for (const Case& c : cases) {
         Race r;

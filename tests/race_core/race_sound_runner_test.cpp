@@ -14,6 +14,7 @@
 #include "bridge/sound_ring.h"
 #include "race_sound_fixture.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 
 namespace velora::platform {
 namespace {
@@ -159,6 +160,68 @@ TEST_F(Runner, StartFramesAndStopReachTheSoundManager) {
     EXPECT_EQ(sound.fault_latched, 0u) << sound.message;
 }
 
+// An audio-ready hook that answers no is no audio: the frames change
+// nothing. With audio but no play hook, each effect is counted refused.
+TEST_F(Runner, AudioNotReadyChangesNothingAndNoPlayHookRefuses) {
+    sound.audio_ready = [] { return false; };
+    c.events.slots[383].flags = 2;
+    invoke(0x424650);
+    c.race_mode.sound_queue = {0x205};
+    invoke(0x424700);
+    EXPECT_EQ(sound.ics, 0u);
+    EXPECT_EQ(sound.clear_alls, 0u);
+    EXPECT_TRUE(sound.played.empty());
+    EXPECT_TRUE(sound.refused.empty());
+    invoke(0x424790);
+
+    sound.audio_ready = [] { return true; };
+    invoke(0x424650);
+    c.race_mode.sound_queue = {0x205};
+    invoke(0x424700);
+    EXPECT_EQ(sound.ics, 16u);
+    EXPECT_TRUE(sound.played.empty());
+    EXPECT_EQ(sound.refused.at(0x205), 1u);
+    EXPECT_EQ(sound.fault_latched, 0u) << sound.message;
+}
+
+// An open car slot needs a native owner: the ghost cars' (routine records
+// 87 and 88 of the image) or the traffic's; a closed one needs none.
+TEST_F(Runner, OpenCarSlotsNeedAGhostOrTrafficOwner) {
+    test_support::ImageStateScope scope;
+    test_support::SyntheticImage image;
+    const u32 ghost[5] = {0x4ACFE0, 0x4AD000, 0x4AE5F0, 0x4AE600, 0x4AD100};
+    for (u32 i = 0; i < 5; ++i) image.put32(0x59BE78 + 20 * 88 + 4 * i, ghost[i]);
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    fill_tables();
+    const struct Row {
+        const char* name;
+        std::uint8_t flags;
+        u32 init, control, display, shadow, destructor;
+        bool latched;
+    } rows[] = {
+        {"open, no owner", 2, 0x4ACFE0, 0x4AD000, 0x4AE5F0, 0x4AE600, 0x4AD101, true},
+        {"open, the ghost car's", 2, 0x4ACFE0, 0x4AD000, 0x4AE5F0, 0x4AE600, 0x4AD100, false},
+        {"open, the traffic's", 1, 0x4704A0, 0x47E780, 0, 0, 0x470560, false},
+        {"closed, no owner", 0, 0x4ACFE0, 0x4AD000, 0x4AE5F0, 0x4AE600, 0x4AD101, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        context = std::make_unique<NativeRuntimeContext>();
+        NativeRaceSound& snd = context->race.sound;
+        snd.audio_ready = [] { return true; };
+        driving::PcEventSlot& slot = context->events.slots[10];
+        slot.flags = r.flags;
+        slot.init = r.init, slot.control = r.control, slot.display = r.display, slot.shadow = r.shadow,
+        slot.destructor = r.destructor;
+        native_race_sound_invoke(*context, 0x424650, nullptr);
+        EXPECT_EQ(snd.fault_latched, r.latched ? 1u : 0u) << snd.message;
+        EXPECT_EQ(snd.init_done, r.latched ? 0u : 1u);
+        if (r.latched) { EXPECT_EQ(snd.fault_pc, 0x799D54u + 60); }
+    }
+}
+
 // Races after races: the race mode's requests never pile up.
 TEST_F(Runner, ModeRequestsStayBoundedOverManyRaces) {
     hooks();
@@ -293,6 +356,34 @@ TEST_F(Runner, TheCheersLastStageTestReadsTheCurrentRecord) {
         EXPECT_EQ(snd.state.cheer_intensity, k.intensity);
         EXPECT_EQ(snd.state.cheer_level, k.level);
         EXPECT_EQ(m.u8(0x7D33D0), k.latch);
+    }
+}
+
+// Past the course records on side 1, the cheer rises (from the side word,
+// here 0: full) only while both words 0x7D30D4 and 0x7D30D8 are 0; the
+// same words on side 0 or 2 keep it silent.
+TEST_F(Runner, TheSecondSidesCheerNeedsBothWordsClear) {
+    const struct Row {
+        u32 side, first, second, intensity;
+    } rows[] = {{1, 0, 0, 127}, {1, 0x80000000u, 0, 0}, {1, 0, 0x00010000u, 0}, {2, 0, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.side << " " << r.first << " " << r.second);
+        context = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& cx = *context;
+        cx.race.sound.audio_ready = [] { return true; };
+        cx.mode.current = 16;
+        cx.events.slots[8].flags = 2;
+        driving::Bytes::store32(cx.frontend.g_7804b0.data() + 0x2B4, 0x700000);
+        driving::Bytes::store32(cx.frontend.g_7804b0.data() + 0x5C, r.side);
+        PcRaceMemory& m = native_race_area_memory(cx, nullptr, true);
+        m.map(0x6F0000, defaults.data(), defaults.size());
+        m.put32(0x7D2DF4, 0x6F0000);
+        m.put32(0x7D30D4, r.first);
+        m.put32(0x7D30D8, r.second);
+        native_race_sound_invoke(cx, 0x424650, nullptr);
+        native_race_sound_invoke(cx, 0x424700, nullptr);
+        ASSERT_EQ(cx.race.sound.fault_latched, 0u) << cx.race.sound.message;
+        EXPECT_EQ(cx.race.sound.state.cheer_intensity, r.intensity);
     }
 }
 

@@ -221,6 +221,47 @@ TEST_F(RaceVariant9Events, AFinishedRaceStoresItsRankAndShowsTheGradeMessage) {
     EXPECT_EQ(v().block_word(0x686254), 0xFFFFFFFFu);
 }
 
+// The result's message once the countdown is out: grades 1..3 each name
+// their scene (0x2B003F + grade) in the message object; 0 and 4 show none.
+TEST_F(RaceVariant9Events, TheResultMessageOnlyForGradesOneToThree) {
+    for (const u32 grade : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(grade);
+        context = std::make_unique<NativeRuntimeContext>();
+        state() = 6;
+        v().grade = grade;
+        v().countdown = 1;      // the control counts it out first
+        v().message_ready = 1;  // the object made already: its first word is the scene's alone
+        driving::Bytes(v().message_object.data(), v().message_object.size()).put32(0, 0x5EC7E5u);
+        control();
+        EXPECT_EQ(failure(), "");
+        EXPECT_EQ(state(), 3u);
+        EXPECT_EQ(driving::Bytes(v().message_object.data(), v().message_object.size()).u32(0),
+                  grade >= 1 && grade <= 3 ? 0x2B003F + grade : 0x5EC7E5u);
+    }
+}
+
+// Set-up waits in state 3 for a selected record and a car on the course.
+TEST_F(RaceVariant9Events, SetUpWaitsForARecordAndAPosition) {
+    const struct Row {
+        bool selected;
+        std::int16_t position;
+    } rows[] = {{false, 5}, {true, 0}, {false, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.position);
+        context = std::make_unique<NativeRuntimeContext>();
+        v().image.assign(76, 0);
+        v().records = kBase;
+        v().count = 1;
+        v().selected = r.selected ? kBase : 0;
+        state() = 3;
+        position(r.position);
+        control();
+        EXPECT_EQ(failure(), "");
+        EXPECT_EQ(state(), 3u);
+        EXPECT_EQ(v().selected, r.selected ? kBase : 0u);
+    }
+}
+
 TEST(RaceVariant9Grade, MovesByTheRankOfAFinishedRace) {
     // {grade, rank, next}: up for a win (or the first two while at most 1),
     // down for a rank of 4 or better otherwise, never below 0.
@@ -372,6 +413,38 @@ TEST_F(AttackModels, ClassListAndRivalCodesMarkTheirModels) {
         ADD_FAILURE();
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "DaveZavovo record outside the file");
+    }
+}
+
+// A rival's code finds its model in the first pair holding it, past the
+// pairs of other codes; a pair whose model is below 0 fails, as does a code
+// whose low byte is below 0 (no pair holds it, not even one of that byte:
+// the walk runs off the image).
+TEST_F(AttackModels, RivalCodesFindTheirOwnPair) {
+    image.put32(0x64E094 + 8, 0);  // class 1: no list models
+    image.put8(0x5B3C74, 5);       // code 5 -> model 2
+    image.put8(0x5B3C75, 2);
+    image.put8(0x5B3C76, 12);  // code 12 -> model 9
+    image.put8(0x5B3C77, 9);
+    image.put8(0x5B3C78, 13);  // code 13 -> model -1
+    image.put8(0x5B3C79, 0xFF);
+    image.put8(0x5B3C7A, 12);  // a second pair of code 12, never reached
+    image.put8(0x5B3C7B, 4);
+    image.put8(0x5B3C7C, 0xFF);  // a pair of a code below 0: no code takes it
+    image.put8(0x5B3C7D, 3);
+    install();
+    const struct Row {
+        std::int32_t code;
+        bool marked;
+        std::int32_t model;
+    } rows[] = {{0x30C, true, 9}, {5, true, 2}, {13, false, -1}, {0x1FF, false, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        flags.fill(0);
+        race({r.code});
+        EXPECT_EQ(native_race_attack_models_4b0390(*context, flags.data(), flags.size()), r.marked);
+        for (std::int32_t m = 0; m < static_cast<std::int32_t>(flags.size()); ++m)
+            EXPECT_EQ(flags[static_cast<std::size_t>(m)], m == r.model ? 1 : 0) << m;
     }
 }
 

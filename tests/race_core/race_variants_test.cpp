@@ -115,6 +115,49 @@ TEST_F(RaceVariant9, ARecordPastTheFileIsRefused) {
     }
 }
 
+// The block's words, read and written: each bound tried at its equality,
+// the last word written in its four bytes alone.
+TEST_F(RaceVariant9, BlockWordsStayInsideTheBlock) {
+    const struct Row {
+        u32 address;
+        bool inside;
+    } rows[] = {{0x686250, false}, {0x686253, false}, {0x686254, true},
+                {0x686270, true},  {0x686271, false}, {0x686274, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.address);
+        Variant9 block;
+        const std::array<std::uint8_t, 32> before = block.guest_block;
+        if (r.inside) {
+            EXPECT_NO_THROW(block.set_block_word(r.address, 0xA1B2C3D4u));
+            EXPECT_EQ(block.block_word(r.address), 0xA1B2C3D4u);
+            for (std::size_t k = 0; k < 32; ++k)
+                if (k < r.address - Variant9::kBlock || k >= r.address - Variant9::kBlock + 4)
+                    EXPECT_EQ(block.guest_block[k], before[k]) << k;
+        } else {
+            EXPECT_THROW(block.set_block_word(r.address, 1), std::out_of_range);
+            EXPECT_THROW((void)block.block_word(r.address), std::out_of_range);
+            EXPECT_EQ(block.guest_block, before);
+        }
+    }
+}
+
+// Records placed one record before the image: the first index lies before
+// it (its offset wraps to a record that seems to fit), the next is the
+// image's first.
+TEST_F(RaceVariant9, ARecordBeforeTheImageIsRefused) {
+    load(30, 30);
+    v().records = Variant9::kImageBase - 76;
+    try {
+        value(0x4B0110, {0, 0});
+        ADD_FAILURE();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "DaveZavovo record outside the file");
+    }
+    EXPECT_NO_THROW(value(0x4B0110, {1, 0}));
+    EXPECT_EQ(v().selected, Variant9::kImageBase);
+    EXPECT_EQ(value(0x4B02A0), 500u);
+}
+
 TEST_F(RaceVariant9, RivalSpeedByRankWhileARaceRuns) {
     driving::Bytes car(context->frontend.g_7804b0.data(), context->frontend.g_7804b0.size());
     car.putf(452, 2.0f);

@@ -750,7 +750,9 @@ TEST_F(ConfigScreen, HelpWhileCapturingFollowsTheField) {
         EXPECT_EQ(help(), c.help) << c.state << " " << c.field;
     }
     // Above row 16 (a list without selection) and on the button rows.
-    for (const auto& [row, help_text] : {std::pair<i32, const char*>{-1, "Controls"}, {12, "H1187"}}) {
+    for (const auto& [row, help_text] :
+         {std::pair<i32, const char*>{-1, "Controls"}, {12, "H1187"}, {0, "Controls"}, {7, "H1187"}, {15, "H1187"},
+          {16, "H1188"}, {17, "Controls"}, {0x7FFFFFFF, "Controls"}}) {
         calls.clear();
         put_owner32(kList, static_cast<u32>(row));
         m().put32(kTimer, 600);
@@ -896,6 +898,19 @@ TEST_F(ConfigScreen, FormattingIntoGuestBuffers) {
     ASSERT_TRUE(pc_input_config_testing::hook(*context, *widgets, 0x5802DD, 0, {0x84B100, 0xF4A0100, 42}, n))
         << native_pc_input_stats().text;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.at(0x84B100, 1, false))), "        42");
+    // Each flag the formatter knows, alone before its conversion.
+    struct Flag {
+        const char* format;
+        const char* text;
+    };
+    for (const Flag& f : {Flag{"% d", " 4660"}, Flag{"%#x", "0x1234"}, Flag{"%+d", "+4660"}, Flag{"%-6d|", "4660  |"},
+                          Flag{"%06d", "004660"}}) {
+        SCOPED_TRACE(f.format);
+        put(0xF4A0100, f.format);
+        ASSERT_TRUE(pc_input_config_testing::hook(*context, *widgets, 0x5802DD, 0, {0x84B100, 0xF4A0100, 0x1234}, n))
+            << native_pc_input_stats().text;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.at(0x84B100, 1, false))), f.text);
+    }
 
     // Arguments past the twelfth word.
     put(0xF4A0200, "%d%d%d%d%d%d%d%d%d%d%d");

@@ -303,6 +303,24 @@ TEST_F(Module, TheTextureServiceWritesTheRecordOrFallsBack) {
     call.args[1] = 1;  // a flag word that must be 0
     EXPECT_THROW(platform::race_effects_event_call(*c, *run, call), std::runtime_error);
     EXPECT_EQ(c->effects.unported[0x10000044], 3u);
+    // A bank marked missing is not asked for again, and without a bank hook
+    // nothing is asked: both fall back for the handle the bank holds.
+    call.args[1] = 0;
+    int asked = 0;
+    c->model_bank = [&](std::uint32_t n) {
+        ++asked;
+        return n == 87 ? &bank.r : nullptr;
+    };
+    for (const bool hook : {true, false}) {
+        SCOPED_TRACE(hook);
+        c->effects.bank87_missing = hook ? 1 : 0;
+        if (!hook) c->model_bank = nullptr;
+        m().put32(0x8FA340 + 24, 0xA5A5A5A5u);
+        EXPECT_THROW(platform::race_effects_event_call(*c, *run, call), std::runtime_error);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(m().u32(0x8FA340 + 24), 0xA5A5A5A5u);
+    }
+    EXPECT_EQ(c->effects.unported[0x10000044], 5u);
 }
 
 TEST_F(Module, EventServiceRows) {

@@ -635,6 +635,41 @@ TEST_F(ConfigScreen, BackspaceClearsTheRowsAssignment) {
     EXPECT_EQ(m().u32(pad() + 0x70 + 4 * 6), 6u);
 }
 
+// Backspace on each end of the axis rows (1 to 6) and the button rows (7 to
+// 15) clears that row's word alone; on row 0 and the defaults row (16) it
+// clears nothing.
+TEST_F(ConfigScreen, BackspaceAtEachEndOfTheRowRangesClearsOnlyThatRowsWord) {
+    init();
+    struct Row {
+        u32 row;
+        i32 axis;    // the axis word set to 8, or -1
+        i32 button;  // the button word cleared, or -1
+    };
+    const Row rows[] = {{0, -1, -1}, {1, 0, -1}, {6, 4, -1}, {7, -1, 10}, {15, -1, 3}, {16, -1, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        for (u32 w = 0; w < 7; ++w) m().put32(pad() + 0x54 + 4 * w, 0x10 + w);
+        for (u32 k = 0; k < 16; ++k) m().put32(pad() + 0x70 + 4 * k, 0x20 + k);
+        std::vector<std::uint8_t> expected(m().at(pad(), 712, false), m().at(pad(), 712, false) + 712);
+        const auto put = [&](u32 offset, u32 v) { std::memcpy(expected.data() + offset, &v, 4); };
+        if (row.axis >= 0) put(0x54 + 4 * static_cast<u32>(row.axis), 8);
+        if (row.button >= 0) put(0x70 + 4 * static_cast<u32>(row.button), 0xFFFFFFFFu);
+        m().put8(keys() + 0x1D0 + 14, 0x80);
+        select_row(row.row);
+        control();
+        m().put8(keys() + 0x1D0 + 14, 0);
+        // The whole pad device: that word changed and nothing else.
+        EXPECT_EQ(std::vector<std::uint8_t>(m().at(pad(), 712, false), m().at(pad(), 712, false) + 712), expected);
+    }
+    // A keyboard never created reads no Backspace: the row keeps its word.
+    m().put8(keys() + 4, 0);
+    m().put8(keys() + 0x1D0 + 14, 0x80);
+    m().put32(pad() + 0x54, 0x10);
+    select_row(1);
+    control();
+    EXPECT_EQ(m().u32(pad() + 0x54), 0x10u);
+}
+
 TEST_F(ConfigScreen, DefaultsRowRestoresTheShownDevice) {
     init();
     for (u32 k = 0; k < 16; ++k) m().put32(pad() + 0x70 + 4 * k, 31 - k);

@@ -764,6 +764,27 @@ TEST_F(ConfigScreen, HelpFollowsTheRowInBrowsing) {
     }
 }
 
+// Up and down move the list only while browsing (state 0); while a range
+// is captured (states 2 and 3) the list stays where it is.
+TEST_F(ConfigScreen, UpAndDownMoveTheListOnlyWhileBrowsing) {
+    init();
+    struct Row {
+        u32 state, buttons, row;
+    };
+    for (const Row& r : {Row{0, kUp, 3}, Row{0, kDown, 5}, Row{2, kUp, 4}, Row{3, kDown, 4}}) {
+        SCOPED_TRACE(r.state);
+        calls.clear();
+        select_row(4);
+        put_owner32(kListened, r.state == 0 ? 0xFFFFFFFFu : 0);
+        put_owner32(kState, r.state);
+        m().put32(kTimer, 0);
+        control(r.buttons);
+        EXPECT_EQ(owner_i32(kList), static_cast<i32>(r.row)) << r.buttons;
+        EXPECT_EQ(calls_of(0x4ED250).size() + calls_of(0x4ED2A0).size(), r.state == 0 ? 1u : 0u);
+        control(0);
+    }
+}
+
 TEST_F(ConfigScreen, HelpWhileCapturingFollowsTheField) {
     init();
     struct Case {

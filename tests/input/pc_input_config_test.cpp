@@ -613,6 +613,16 @@ TEST_F(ConfigScreen, SliderLevelWrapsAsTheGamesWordForExtremeValues) {
         run(0x4D6A60, eax);  // the slider may refuse a level outside its table
         EXPECT_EQ(owner_i32(kLevel), c.level) << c.value;
     }
+    // The level is the slider's in both capturing states, and no other
+    // state touches it.
+    for (const auto& [state, level] : {std::pair<u32, i32>{3, 10}, {2, 10}, {1, 0x5A5A5A5A}, {4, 0x5A5A5A5A}}) {
+        put_owner32(kState, state);
+        put_owner32(kValue, 32767);
+        put_owner32(kLevel, 0x5A5A5A5A);
+        u32 eax = 0;
+        run(0x4D6A60, eax);
+        EXPECT_EQ(owner_i32(kLevel), level) << state;
+    }
 }
 
 TEST_F(ConfigScreen, BackspaceClearsTheRowsAssignment) {

@@ -774,9 +774,10 @@ TEST_F(ConfigScreen, HelpFollowsTheRowInBrowsing) {
     }
 }
 
-// Up and down move the list only while browsing (state 0); while a range
-// is captured (states 2 and 3) the list stays where it is.
-TEST_F(ConfigScreen, UpAndDownMoveTheListOnlyWhileBrowsing) {
+// Up and down move the list, and right on row 0 turns the device, only
+// while browsing (state 0); while a range is captured (states 2 and 3)
+// both stay where they are.
+TEST_F(ConfigScreen, UpDownAndRightActOnlyWhileBrowsing) {
     init();
     struct Row {
         u32 state, buttons, row;
@@ -792,6 +793,36 @@ TEST_F(ConfigScreen, UpAndDownMoveTheListOnlyWhileBrowsing) {
         EXPECT_EQ(owner_i32(kList), static_cast<i32>(r.row)) << r.buttons;
         EXPECT_EQ(calls_of(0x4ED250).size() + calls_of(0x4ED2A0).size(), r.state == 0 ? 1u : 0u);
         control(0);
+    }
+    // Right on row 0 turns to the next device only while browsing too.
+    for (const auto& [state, shown] : {std::pair<u32, i32>{2, 0}, {3, 0}, {0, 1}}) {
+        SCOPED_TRACE(state);
+        calls.clear();
+        select_row(0);
+        put_owner32(kShown, 0);
+        put_owner32(kListened, state == 0 ? 0xFFFFFFFFu : 0);
+        put_owner32(kState, state);
+        m().put32(kTimer, 0);
+        control(kRight);
+        EXPECT_EQ(owner_i32(kShown), shown);
+        EXPECT_EQ(calls_of(0x4249F0).size(), state == 0 ? 1u : 0u);
+        control(0);
+    }
+}
+
+// Confirm on a list without a selection (row -1) starts nothing; on the
+// first listening row it starts listening.
+TEST_F(ConfigScreen, ConfirmWithoutASelectedRowStartsNothing) {
+    init();
+    for (const auto& [row, state] : {std::pair<u32, u32>{0xFFFFFFFFu, 0}, {1, 1}}) {
+        SCOPED_TRACE(static_cast<i32>(row));
+        put_owner32(kState, 0);
+        put_owner32(kListened, 0xFFFFFFFFu);
+        select_row(row);
+        m().put32(kTimer, 0);
+        press(kConfirm);
+        EXPECT_EQ(owner32(kState), state);
+        EXPECT_EQ(owner_i32(kList), static_cast<i32>(row));
     }
 }
 

@@ -826,6 +826,28 @@ TEST_F(ConfigScreen, ConfirmWithoutASelectedRowStartsNothing) {
     }
 }
 
+// A pad button pressed while a range is captured restarts the listening
+// as a confirm would, unless the tick read an action of its own.
+TEST_F(ConfigScreen, APadButtonDuringCaptureRestartsListeningOnlyWithoutAnAction) {
+    init();
+    for (const auto& [buttons, timer] : {std::pair<u32, i32>{0, 602}, {kUp, 0}}) {
+        SCOPED_TRACE(buttons);
+        set_pad(PcDirectInputPad{});
+        select_row(3);
+        put_owner32(kState, 2);
+        put_owner32(kListened, 0);
+        m().put32(kTimer, 0);
+        control();
+        PcDirectInputPad p;
+        p.buttons[5] = 0x80;
+        set_pad(p);
+        m().put32(kTimer, 0);
+        control(buttons);
+        EXPECT_EQ(m().i32(kTimer), timer);
+        control(0);
+    }
+}
+
 TEST_F(ConfigScreen, HelpWhileCapturingFollowsTheField) {
     init();
     struct Case {

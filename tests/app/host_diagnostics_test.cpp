@@ -609,6 +609,69 @@ TEST_F(Diagnostics, NothingButTheStallDetectorActsWithoutSwitches) {
     EXPECT_EQ(polls(10), "");
 }
 
+// Each switch that forces or prints acts in its modes and on its beat only:
+// a row at the mode or poll it acts on, the rows beside it (a mode either
+// side, a poll off the beat) printing nothing of it.
+TEST_F(Diagnostics, EachSwitchActsInItsModesAndOnItsBeatOnly) {
+    struct Row {
+        std::map<std::string, std::string> env;
+        std::uint32_t mode;
+        unsigned poll;
+        const char* line;
+        bool printed;
+    };
+    const Row rows[] = {
+        {{{"VLR_HOST_GOAL", "600"}}, 16, 1, "race goal state set", true},
+        {{{"VLR_HOST_GOAL", "600"}}, 15, 1, "race goal state set", false},
+        {{{"VLR_HOST_GOAL", "600"}}, 17, 1, "race goal state set", false},
+        {{{"VLR_HOST_CAMERA", "3FC:600"}}, 16, 1, "host: camera +3FC = 1", true},
+        {{{"VLR_HOST_CAMERA", "3FC:600"}}, 17, 1, "host: camera +3FC = 1", false},
+        {{{"VLR_HOST_SKIP_ENDING", "1"}}, 24, 1, "ending mode 24 skipped to 25", true},
+        {{{"VLR_HOST_SKIP_ENDING", "1"}}, 23, 1, "ending mode 24 skipped to 25", false},
+        {{{"VLR_HOST_SKIP_ENDING", "1"}}, 25, 1, "ending mode 24 skipped to 25", false},
+        {{{"VLR_HOST_TRACE", "1"}}, 18, 30, "] car pos=(", true},
+        {{{"VLR_HOST_TRACE", "1"}}, 17, 30, "] car pos=(", false},
+        {{{"VLR_HOST_TRACE", "1"}}, 19, 60, " | override d8=", true},
+        {{{"VLR_HOST_TRACE", "1"}}, 19, 30, " | override d8=", false},
+        {{{"VLR_HOST_TRACE", "1"}}, 18, 60, " | override d8=", false},
+        {{{"VLR_HOST_TRACE", "1"}}, 24, 300, "active events:", true},
+        {{{"VLR_HOST_TRACE", "1"}}, 24, 240, "active events:", false},
+        {{{"VLR_HOST_TRACE", "1"}}, 23, 300, "active events:", false},
+        {{{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_START_EVENTS", "1"}}, 13, 60, "active events:", true},
+        {{{"VLR_HOST_TRACE", "1"}}, 13, 60, "active events:", false},
+        {{{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_START_EVENTS", "1"}}, 14, 60, "active events:", false},
+        {{{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_DISPLAY", "49E4B0"}}, 32, 120, "] mode 32 event 405/195 f2 ", true},
+        {{{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_DISPLAY", "49E4B0"}}, 32, 90, "] mode 32 event 405/195 f2 ", false},
+        {{{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_DISPLAY", "49E4B1"}}, 32, 120, "] mode 32 event 405/195 f2 ", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.env.begin()->second) + " mode " + std::to_string(row.mode) + " poll " +
+                     std::to_string(row.poll));
+        context = std::make_unique<platform::NativeRuntimeContext>();
+        host.context = context.get();
+        diagnostics = HostDiagnostics{};
+        settings = settings_of(row.env);
+        context->mode.current = row.mode;
+        race_frames(600);
+        driving::PcEventSlot& slot = context->events.slots[405];
+        slot.flags = driving::kEventRunning;
+        slot.slot_number = 405;
+        slot.event_id = 0x195;
+        slot.display = 0x49E4B0;
+        host.input_polls = row.poll;
+        const std::string out = poll();
+        EXPECT_EQ(out.find(row.line) != std::string::npos, row.printed) << out;
+    }
+    // Without a context every switch on prints and forces nothing.
+    settings = settings_of({{"VLR_HOST_EXE_STATE", "1"}, {"VLR_HOST_GOAL", "0"}, {"VLR_HOST_GOAL_COURSE", "1"},
+                            {"VLR_HOST_UNLOCK", "0"}, {"VLR_HOST_CAMERA", "0:0"}, {"VLR_HOST_MODE", "18:0"},
+                            {"VLR_HOST_SKIP_ENDING", "1"}, {"VLR_HOST_TRACE", "1"}});
+    diagnostics = HostDiagnostics{};
+    host.context = nullptr;
+    host.input_polls = 0;
+    EXPECT_EQ(polls(2), "");
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 // host's menu audio, the sound manager runs once a presented frame, and a
 // title-movie request is shown frame by frame with its sound queued until
 // a closing request ends it.
+#include "app/audio_thread.h"
 #include "app/game_host.h"
 #include "audio/pc_sound.h"
 #include "runtime/native_runtime_context.h"
@@ -99,6 +100,29 @@ TEST_F(HostSound, PumpMixesTheMenuAudioAndTicksTheSoundManagerOnceAFrame) {
     const short level = platform::MenuAudio::store_sample(std::pow(10.0, -300 / 2000.0) * 1000.0);
     EXPECT_EQ(output.samples[0], level);
     EXPECT_EQ(output.samples.back(), level);
+}
+
+// The pump needs open audio, an output and a mixer: without any one of them
+// it mixes nothing, starts no clock and answers false.
+TEST_F(HostSound, APumpWithoutOpenAudioAnOutputOrAMixerMixesNothing) {
+    struct Row {
+        const char* name;
+        bool open, output, mixer;
+    };
+    runtime::AudioMixer* const mixer = host.menu_audio;
+    for (const Row& row : {Row{"closed", false, true, true}, Row{"no output", true, false, true},
+                           Row{"no mixer", true, true, false}, Row{"all three", true, true, true}}) {
+        SCOPED_TRACE(row.name);
+        output.samples.clear();
+        host.audio_clock_started = false;
+        host.audio_open = row.open;
+        host.audio_output = row.output ? &output : nullptr;
+        host.menu_audio = row.mixer ? mixer : nullptr;
+        g_audio_ns = 4000000;
+        const bool all = row.open && row.output && row.mixer;
+        EXPECT_EQ(runtime::pump_audio(host), all);
+        EXPECT_EQ(host.audio_clock_started, all);
+    }
 }
 
 TEST_F(HostSound, MovieRequestIsShownFrameByFrameWithItsSoundQueuedUntilClosed) {

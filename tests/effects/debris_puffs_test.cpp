@@ -1,6 +1,7 @@
 // Gravel, grass and water spray, and the course-side puffs.
 #include "race_rig.h"
 
+#include <bit>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -68,6 +69,32 @@ TEST_F(Debris, GravelFliesFromTheRearWheelsGrassFromAll) {
     wheels(0.01f, 0x10);
     pd::gravel_req_41df00(p);
     EXPECT_EQ(alive(0x8FA340, 256, 80), 4u);
+}
+
+// Grass flies higher off a rough surface: bit 1 of the car's surface word
+// and the surface number (bits 2 to 6) one of the rough ones (2, 5, 12, 13,
+// 15, 17, 18, 19); otherwise its lift grows with the wheel's movement.
+TEST_F(Debris, GrassLiftIsTheRoughOneOnlyOnARoughSurfaceNumber) {
+    w(0x74FFC0, std::bit_cast<std::uint32_t>(0.75f));
+    w(0x74FFB8, std::bit_cast<std::uint32_t>(0.125f));
+    w(0x74FFBC, std::bit_cast<std::uint32_t>(0.0625f));
+    struct Row {
+        std::uint32_t surface;
+        float lift;
+    };
+    const Row rows[] = {
+        {2u | 2u << 2, 0.75f},          {0xFFFFFF80u | 2u | 2u << 2, 0.75f}, {2u | 19u << 2, 0.75f},
+        {2u | 3u << 2, 0.125f},         {2u | 20u << 2, 0.125f},             {2u << 2, 0.125f},
+        {0xFFFFFF80u | 1u | 2u << 2, 0.125f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.surface);
+        wheels(0.5f, 0x4);
+        w(kWork + 752, row.surface);
+        P p(*pc);
+        pd::grass_req_41e440(p);
+        EXPECT_EQ(m().f32(kGrass + em::kBase + 16), row.lift);
+    }
 }
 
 TEST_F(Debris, AStationaryWheelThrowsNothingAndItsSprayWaits) {

@@ -217,6 +217,8 @@ TEST_F(Module, TextureSizeQueryRoundsUpAndFallsBackOnAnythingItCannotRead) {
         {100, 60, true, 128, 64},      {1, 0, true, 1, 1},
         {0x80000000u, 3, true, 0x80000000u, 4},
         {0x80000001u, 3, false, 0, 0},  // 2^32 does not fit: a bad image
+        {3, 0x80000000u, true, 4, 0x80000000u},
+        {3, 0x80000001u, false, 0, 0},  // nor in the height
     };
     for (const Case& k : cases) {
         FakeBank bank({{k.width, k.height}});
@@ -254,6 +256,20 @@ TEST_F(Module, TextureSizeQueryRoundsUpAndFallsBackOnAnythingItCannotRead) {
         EXPECT_FALSE(platform::race_effects_texture_size(b.r, 0x500, w, h));
     }
     {
+        // A bank without a texture table answers for no handle, not even
+        // for the zero its first word holds.
+        FakeBank b({{4, 4}});
+        driving::Bytes::store32(b.r.system.data(), 0);
+        b.r.texture_table = 0;
+        EXPECT_FALSE(platform::race_effects_texture_size(b.r, 0, w, h));
+        EXPECT_FALSE(platform::race_effects_texture_size(b.r, 0x500, w, h));
+    }
+    {
+        FakeBank b({{4, 4}});
+        b.r.video = nullptr;
+        EXPECT_FALSE(platform::race_effects_texture_size(b.r, 0x500, w, h));
+    }
+    {
         FakeBank b({{4, 4}});
         b.r.texture_table = 254;
         EXPECT_FALSE(platform::race_effects_texture_size(b.r, 0x500, w, h));
@@ -287,6 +303,24 @@ TEST_F(Module, TheTextureServiceWritesTheRecordOrFallsBack) {
     call.args[1] = 1;  // a flag word that must be 0
     EXPECT_THROW(platform::race_effects_event_call(*c, *run, call), std::runtime_error);
     EXPECT_EQ(c->effects.unported[0x10000044], 3u);
+    // A bank marked missing is not asked for again, and without a bank hook
+    // nothing is asked: both fall back for the handle the bank holds.
+    call.args[1] = 0;
+    int asked = 0;
+    c->model_bank = [&](std::uint32_t n) {
+        ++asked;
+        return n == 87 ? &bank.r : nullptr;
+    };
+    for (const bool hook : {true, false}) {
+        SCOPED_TRACE(hook);
+        c->effects.bank87_missing = hook ? 1 : 0;
+        if (!hook) c->model_bank = nullptr;
+        m().put32(0x8FA340 + 24, 0xA5A5A5A5u);
+        EXPECT_THROW(platform::race_effects_event_call(*c, *run, call), std::runtime_error);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(m().u32(0x8FA340 + 24), 0xA5A5A5A5u);
+    }
+    EXPECT_EQ(c->effects.unported[0x10000044], 5u);
 }
 
 TEST_F(Module, EventServiceRows) {
@@ -498,6 +532,14 @@ TEST_F(Module, LaneHeaderAndLengthTableAtTheWordsTheirReadersUse) {
     ASSERT_TRUE(world.admit_lane(1, lane.block.data(), lane.block.size(), platform::CourseWorldSourceIdentity{},
                                  &error))
         << error;
+    // A lane loaded while the world cannot answer queries yet (no
+    // transforms) lends no table: every word stays 0.
+    ASSERT_FALSE(world.query_ready());
+    build(true);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(m().u32(0x780140 + 4 * k), 0u) << k;
+        EXPECT_EQ(m().u32(0x780228 + 4 * k), 0u) << k;
+    }
     std::array<float, 16> identity{};
     for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
     for (std::uint32_t k : {0u, 1u}) ASSERT_TRUE(world.set_transform(k, identity, &error)) << error;

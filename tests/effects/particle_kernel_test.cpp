@@ -353,6 +353,22 @@ TEST_F(PlayerCar, OtherCarsGolden) {
     pd::make_occar_param_41c190(p);
     EXPECT_EQ(m().f32(w(1, 0, 14)), 0.0f);
     EXPECT_EQ(m().f32(w(1, 0, 15)), 1.0f);
+    // The tilt turns the pair over only in car states 5 and 6; the states
+    // either side of them keep (0, 1) at the same tilt.
+    m().put16(work + 3380, static_cast<std::uint16_t>(-2000));
+    struct Row {
+        std::uint32_t state;
+        float first, second;
+    };
+    for (const Row& row : {Row{4, 0.0f, 1.0f}, Row{5, 1.0f, 0.0f}, Row{6, 1.0f, 0.0f}, Row{7, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(row.state);
+        m().put32(work + 804, row.state);
+        pd::make_occar_param_41c190(p);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(m().f32(w(1, k, 14)), row.first) << k;
+            EXPECT_EQ(m().f32(w(1, k, 15)), row.second) << k;
+        }
+    }
 }
 
 // Every routine the families answer runs natively: none reaches the call

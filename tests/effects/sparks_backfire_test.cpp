@@ -193,6 +193,38 @@ TEST_F(Sparks, ASideContactSparksWithTheWideSpread) {
     EXPECT_EQ(count(0x428320), 0u);
 }
 
+// Which spread a wheel takes: the narrow one when its contact bit meets a
+// body contact flag, the wide one when either of its side words is set,
+// none (the spread left as it was) otherwise.
+TEST_F(Sparks, TheSpreadComesFromTheContactOrEitherSideWord) {
+    const float one = 0.02f, three = (X87(0.02f) * X87(3.0f)).stored();
+    const std::uint32_t side = m().u32(0x74FF70 + 4 * 2);
+    struct Row {
+        const char* name;
+        std::uint32_t contact, body, front_side, rear_side;
+        float x, y;  // wheel 2's spread; -1: left alone
+    };
+    const Row rows[] = {
+        {"contact and a body flag", 0x80000000u, 0x01000000u, 0, 0, one, three},
+        {"contact, every body bit but the flags", 0x80000000u, ~0x10F0020u, 0, 0, -1.0f, -1.0f},
+        {"the first side word", 0, 0, 0x80000000u, 0, three, one},
+        {"the second side word", 0, 0, 0, 0x80000000u, three, one},
+        {"nothing", 0, 0, 0, 0, -1.0f, -1.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (std::uint32_t k = 0; k < 12; k += 4) f(0x92E818 + 24 + k, -1.0f);
+        w(wheel(2) + 76, row.contact);
+        w(kWork + 0x2A8, row.body);
+        w(kWork + 0x514 + 4 * side, row.front_side);
+        w(kWork + 0x700 + 4 * side, row.rear_side);
+        request();
+        EXPECT_EQ(m().f32(0x92E818 + 24), row.x);
+        EXPECT_EQ(m().f32(0x92E818 + 28), row.y);
+        EXPECT_EQ(m().f32(0x92E818 + 32), row.x);
+    }
+}
+
 TEST_F(Sparks, NoSparksWithoutACountAndNoSoundOnTheCameraPlane) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     for (std::int32_t n : {0, -5}) {

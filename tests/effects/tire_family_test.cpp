@@ -739,6 +739,31 @@ TEST_F(TyreMarks, AStripStartsGrowsAndClosesOnAKindChange) {
     EXPECT_EQ(m().find(0x7FFF0500, 4), nullptr);
 }
 
+// The car's own mark bits (0xC000 of its work's second word): either one
+// lets a marking surface start a strip; with neither the strip never starts
+// and no quad is made, on the same roll.
+TEST_F(TyreMarks, EitherOfTheCarsMarkBitsLetsTheStripStart) {
+    struct Row {
+        std::uint32_t car_word;
+        std::uint32_t running;
+    };
+    for (const Row& row : {Row{0x4000, 1}, Row{0x8000, 1}, Row{0xFFFF3FFFu, 0}}) {
+        SCOPED_TRACE(row.car_word);
+        {
+            P p(*pc);
+            pd::tire_mark_init_41fb10(p);
+        }
+        for (std::uint32_t k = 0; k < 40; k += 4) w(kState + k, 0);
+        w(kWork + 4, row.car_word);
+        roll(1.0f, 0x4);  // the kind is taken
+        roll(2.0f, 0x4);
+        EXPECT_EQ(m().u32(kState), row.running);
+        const std::uint32_t quads = m().u32(kTireMarks + 20);
+        roll(3.0f, 0x4);
+        EXPECT_EQ(m().u32(kTireMarks + 20), quads + row.running);
+    }
+}
+
 }  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_support

@@ -613,6 +613,16 @@ TEST_F(ConfigScreen, SliderLevelWrapsAsTheGamesWordForExtremeValues) {
         run(0x4D6A60, eax);  // the slider may refuse a level outside its table
         EXPECT_EQ(owner_i32(kLevel), c.level) << c.value;
     }
+    // The level is the slider's in both capturing states, and no other
+    // state touches it.
+    for (const auto& [state, level] : {std::pair<u32, i32>{3, 10}, {2, 10}, {1, 0x5A5A5A5A}, {4, 0x5A5A5A5A}}) {
+        put_owner32(kState, state);
+        put_owner32(kValue, 32767);
+        put_owner32(kLevel, 0x5A5A5A5A);
+        u32 eax = 0;
+        run(0x4D6A60, eax);
+        EXPECT_EQ(owner_i32(kLevel), level) << state;
+    }
 }
 
 TEST_F(ConfigScreen, BackspaceClearsTheRowsAssignment) {
@@ -633,6 +643,41 @@ TEST_F(ConfigScreen, BackspaceClearsTheRowsAssignment) {
     select_row(10);
     control();
     EXPECT_EQ(m().u32(pad() + 0x70 + 4 * 6), 6u);
+}
+
+// Backspace on each end of the axis rows (1 to 6) and the button rows (7 to
+// 15) clears that row's word alone; on row 0 and the defaults row (16) it
+// clears nothing.
+TEST_F(ConfigScreen, BackspaceAtEachEndOfTheRowRangesClearsOnlyThatRowsWord) {
+    init();
+    struct Row {
+        u32 row;
+        i32 axis;    // the axis word set to 8, or -1
+        i32 button;  // the button word cleared, or -1
+    };
+    const Row rows[] = {{0, -1, -1}, {1, 0, -1}, {6, 4, -1}, {7, -1, 10}, {15, -1, 3}, {16, -1, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.row);
+        for (u32 w = 0; w < 7; ++w) m().put32(pad() + 0x54 + 4 * w, 0x10 + w);
+        for (u32 k = 0; k < 16; ++k) m().put32(pad() + 0x70 + 4 * k, 0x20 + k);
+        std::vector<std::uint8_t> expected(m().at(pad(), 712, false), m().at(pad(), 712, false) + 712);
+        const auto put = [&](u32 offset, u32 v) { std::memcpy(expected.data() + offset, &v, 4); };
+        if (row.axis >= 0) put(0x54 + 4 * static_cast<u32>(row.axis), 8);
+        if (row.button >= 0) put(0x70 + 4 * static_cast<u32>(row.button), 0xFFFFFFFFu);
+        m().put8(keys() + 0x1D0 + 14, 0x80);
+        select_row(row.row);
+        control();
+        m().put8(keys() + 0x1D0 + 14, 0);
+        // The whole pad device: that word changed and nothing else.
+        EXPECT_EQ(std::vector<std::uint8_t>(m().at(pad(), 712, false), m().at(pad(), 712, false) + 712), expected);
+    }
+    // A keyboard never created reads no Backspace: the row keeps its word.
+    m().put8(keys() + 4, 0);
+    m().put8(keys() + 0x1D0 + 14, 0x80);
+    m().put32(pad() + 0x54, 0x10);
+    select_row(1);
+    control();
+    EXPECT_EQ(m().u32(pad() + 0x54), 0x10u);
 }
 
 TEST_F(ConfigScreen, DefaultsRowRestoresTheShownDevice) {
@@ -729,6 +774,80 @@ TEST_F(ConfigScreen, HelpFollowsTheRowInBrowsing) {
     }
 }
 
+// Up and down move the list, and right on row 0 turns the device, only
+// while browsing (state 0); while a range is captured (states 2 and 3)
+// both stay where they are.
+TEST_F(ConfigScreen, UpDownAndRightActOnlyWhileBrowsing) {
+    init();
+    struct Row {
+        u32 state, buttons, row;
+    };
+    for (const Row& r : {Row{0, kUp, 3}, Row{0, kDown, 5}, Row{2, kUp, 4}, Row{3, kDown, 4}}) {
+        SCOPED_TRACE(r.state);
+        calls.clear();
+        select_row(4);
+        put_owner32(kListened, r.state == 0 ? 0xFFFFFFFFu : 0);
+        put_owner32(kState, r.state);
+        m().put32(kTimer, 0);
+        control(r.buttons);
+        EXPECT_EQ(owner_i32(kList), static_cast<i32>(r.row)) << r.buttons;
+        EXPECT_EQ(calls_of(0x4ED250).size() + calls_of(0x4ED2A0).size(), r.state == 0 ? 1u : 0u);
+        control(0);
+    }
+    // Right on row 0 turns to the next device only while browsing too.
+    for (const auto& [state, shown] : {std::pair<u32, i32>{2, 0}, {3, 0}, {0, 1}}) {
+        SCOPED_TRACE(state);
+        calls.clear();
+        select_row(0);
+        put_owner32(kShown, 0);
+        put_owner32(kListened, state == 0 ? 0xFFFFFFFFu : 0);
+        put_owner32(kState, state);
+        m().put32(kTimer, 0);
+        control(kRight);
+        EXPECT_EQ(owner_i32(kShown), shown);
+        EXPECT_EQ(calls_of(0x4249F0).size(), state == 0 ? 1u : 0u);
+        control(0);
+    }
+}
+
+// Confirm on a list without a selection (row -1) starts nothing; on the
+// first listening row it starts listening.
+TEST_F(ConfigScreen, ConfirmWithoutASelectedRowStartsNothing) {
+    init();
+    for (const auto& [row, state] : {std::pair<u32, u32>{0xFFFFFFFFu, 0}, {1, 1}}) {
+        SCOPED_TRACE(static_cast<i32>(row));
+        put_owner32(kState, 0);
+        put_owner32(kListened, 0xFFFFFFFFu);
+        select_row(row);
+        m().put32(kTimer, 0);
+        press(kConfirm);
+        EXPECT_EQ(owner32(kState), state);
+        EXPECT_EQ(owner_i32(kList), static_cast<i32>(row));
+    }
+}
+
+// A pad button pressed while a range is captured restarts the listening
+// as a confirm would, unless the tick read an action of its own.
+TEST_F(ConfigScreen, APadButtonDuringCaptureRestartsListeningOnlyWithoutAnAction) {
+    init();
+    for (const auto& [buttons, timer] : {std::pair<u32, i32>{0, 602}, {kUp, 0}}) {
+        SCOPED_TRACE(buttons);
+        set_pad(PcDirectInputPad{});
+        select_row(3);
+        put_owner32(kState, 2);
+        put_owner32(kListened, 0);
+        m().put32(kTimer, 0);
+        control();
+        PcDirectInputPad p;
+        p.buttons[5] = 0x80;
+        set_pad(p);
+        m().put32(kTimer, 0);
+        control(buttons);
+        EXPECT_EQ(m().i32(kTimer), timer);
+        control(0);
+    }
+}
+
 TEST_F(ConfigScreen, HelpWhileCapturingFollowsTheField) {
     init();
     struct Case {
@@ -750,7 +869,9 @@ TEST_F(ConfigScreen, HelpWhileCapturingFollowsTheField) {
         EXPECT_EQ(help(), c.help) << c.state << " " << c.field;
     }
     // Above row 16 (a list without selection) and on the button rows.
-    for (const auto& [row, help_text] : {std::pair<i32, const char*>{-1, "Controls"}, {12, "H1187"}}) {
+    for (const auto& [row, help_text] :
+         {std::pair<i32, const char*>{-1, "Controls"}, {12, "H1187"}, {0, "Controls"}, {7, "H1187"}, {15, "H1187"},
+          {16, "H1188"}, {17, "Controls"}, {0x7FFFFFFF, "Controls"}}) {
         calls.clear();
         put_owner32(kList, static_cast<u32>(row));
         m().put32(kTimer, 600);
@@ -896,6 +1017,19 @@ TEST_F(ConfigScreen, FormattingIntoGuestBuffers) {
     ASSERT_TRUE(pc_input_config_testing::hook(*context, *widgets, 0x5802DD, 0, {0x84B100, 0xF4A0100, 42}, n))
         << native_pc_input_stats().text;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.at(0x84B100, 1, false))), "        42");
+    // Each flag the formatter knows, alone before its conversion.
+    struct Flag {
+        const char* format;
+        const char* text;
+    };
+    for (const Flag& f : {Flag{"% d", " 4660"}, Flag{"%#x", "0x1234"}, Flag{"%+d", "+4660"}, Flag{"%-6d|", "4660  |"},
+                          Flag{"%06d", "004660"}}) {
+        SCOPED_TRACE(f.format);
+        put(0xF4A0100, f.format);
+        ASSERT_TRUE(pc_input_config_testing::hook(*context, *widgets, 0x5802DD, 0, {0x84B100, 0xF4A0100, 0x1234}, n))
+            << native_pc_input_stats().text;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mem.at(0x84B100, 1, false))), f.text);
+    }
 
     // Arguments past the twelfth word.
     put(0xF4A0200, "%d%d%d%d%d%d%d%d%d%d%d");

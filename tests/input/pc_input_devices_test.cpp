@@ -168,6 +168,24 @@ TEST_F(PcInput, CreationBuildsTheJoystickAndTheKeyboard) {
     EXPECT_EQ(m.u32(kCount), 2u);
 }
 
+// Another context is another game: the module starts afresh on it (the
+// first game's words gone, creation run again), and the same context asked
+// again keeps what it holds.
+TEST_F(PcInput, AnotherContextStartsTheModuleAfresh) {
+    ASSERT_EQ(native_pc_input_create_403de0(*context), 1u) << native_pc_input_stats().text;
+    memory().put32(kSelected, 0xA5C3E1F7u);
+    ASSERT_EQ(native_pc_input_create_403de0(*context), 1u);
+    EXPECT_EQ(memory().u32(kSelected), 0xA5C3E1F7u);
+    EXPECT_EQ(native_pc_input_stats().creations, 1u);
+
+    auto second = std::make_unique<NativeRuntimeContext>();
+    ASSERT_EQ(native_pc_input_create_403de0(*second), 1u) << native_pc_input_stats().text;
+    EXPECT_EQ(native_pc_input_stats().creations, 2u);
+    PcRaceMemory& m = native_pc_input_memory(*second);
+    EXPECT_EQ(m.u32(kSelected), 0u);
+    EXPECT_EQ(m.u32(kCount), 2u);
+}
+
 TEST_F(PcInput, ProfilesAndPadDefaults) {
     struct Case {
         const char* name;

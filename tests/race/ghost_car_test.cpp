@@ -32,6 +32,13 @@ TEST(GhostCars, SlotIsAGhostCarsWhenAllFiveRoutinesMatchRecord87Or88) {
     };
     PcEventSlot other_display = slot(ghost);
     other_display.display = 0x4ADAC0;
+    // Each of the five words alone differing from record 88, by one bit
+    // above the low half.
+    auto differing = [&](std::uint32_t PcEventSlot::*word) {
+        PcEventSlot s = slot(ghost);
+        s.*word ^= 0x10000u;
+        return s;
+    };
     struct Row {
         const char* name;
         PcEventSlot s;
@@ -41,6 +48,11 @@ TEST(GhostCars, SlotIsAGhostCarsWhenAllFiveRoutinesMatchRecord87Or88) {
         {"recorded", slot(recorded), true},
         {"ghost", slot(ghost), true},
         {"one word differs", other_display, false},
+        {"the init differs", differing(&PcEventSlot::init), false},
+        {"the control differs", differing(&PcEventSlot::control), false},
+        {"the display differs", differing(&PcEventSlot::display), false},
+        {"the shadow differs", differing(&PcEventSlot::shadow), false},
+        {"the destructor differs", differing(&PcEventSlot::destructor), false},
         {"empty slot", PcEventSlot{}, false},
     };
     for (const Row& row : rows) {

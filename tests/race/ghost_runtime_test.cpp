@@ -67,6 +67,29 @@ TEST(GhostRuntime, FramesDoNothingWithoutARuntimeOrWithNothingLoaded) {
     EXPECT_EQ(runtime.fault, "ghost: 480F80 not ported");
 }
 
+TEST(GhostRuntime, EachFrameLatchesOnlyOnItsOwnLoadedFlag) {
+    struct Row {
+        bool ghosts_loaded;
+        bool records_loaded;
+        const char* fault;
+    };
+    const Row rows[] = {
+        {true, false, "ghost: 4666A0 not ported"},
+        {false, true, "ghost: 480F80 not ported"},
+        {false, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        auto context = std::make_unique<NativeRuntimeContext>();
+        NativeGhostRuntime& runtime = native_race_ghosts(*context);
+        runtime.ghosts_loaded = row.ghosts_loaded;
+        runtime.records_loaded = row.records_loaded;
+        native_ghost_frame_4666a0(*context);
+        native_records_frame_480f80(*context);
+        EXPECT_EQ(runtime.fault, row.fault);
+    }
+}
+
 std::uint32_t word(const std::uint8_t* p) { return velora::driving::Bytes::load32(p); }
 
 TEST(GhostQueues, ResetCreatesTheRuntimeAndAppendsLayEntries) {

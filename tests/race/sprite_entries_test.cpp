@@ -120,6 +120,27 @@ TEST(Sprite2dEntries, AnEmptyUiDisplayChangesNothing) {
     EXPECT_TRUE(r.bench.device.log.empty());
 }
 
+// The pool display asks for the bank of each sprite in use and shown; a
+// hidden one, or a slot no longer in use, asks for nothing.
+TEST(Sprite2dEntries, ThePoolDisplayAsksOnlyForTheBanksOfShownSprites) {
+    struct Row {
+        std::uint8_t in_use, shown;
+        bool asked;
+    };
+    for (const Row& row : {Row{1, 1, true}, Row{1, 0, false}, Row{0, 1, false}}) {
+        SCOPED_TRACE(static_cast<int>(row.in_use) * 10 + row.shown);
+        Runtime r;
+        FrontendSprites& sprites = r.context->frontend.sprites;
+        ASSERT_TRUE(sprites.bind_timing(kAniBank, {FrontendSpriteTiming{10, 0, 64, 32, 0}}));
+        const std::uint32_t handle = sprites.create(kAniBank << 16, 2, 2, 0, 0, false, 0);
+        ASSERT_NE(handle, FrontendSprites::kNone);
+        sprites.get(handle)->in_use = row.in_use;
+        sprites.get(handle)->shown = row.shown;
+        EXPECT_TRUE(native_sprite2d_display(*r.context, r.target, 0x428170));
+        EXPECT_EQ(r.rt().bank_status.count(kAniBank), row.asked ? 1u : 0u);
+    }
+}
+
 TEST(Sprite2dEntries, GlyphsAndListImagesAreQueuedAsTheirRecords) {
     Runtime r;
     r.xst(0, 4);
@@ -377,6 +398,10 @@ TEST(Sprite2dEntries, TheRendererSuppliesTheTarget) {
     EXPECT_EQ(context->sprite2d->flushes, 1u);
     EXPECT_EQ(context->sprite2d->sprite_state.device_has_sprite, 1);
     EXPECT_TRUE(context->sprite2d->sprite_state.faults.empty());
+    // The interface display is answered through the renderer as well (with
+    // nothing to show it draws nothing).
+    EXPECT_TRUE(native_sprite2d_display(*context, renderer, 0x49E4B0));
+    EXPECT_EQ(context->sprite2d->displays, 1u);
 }
 
 }  // namespace

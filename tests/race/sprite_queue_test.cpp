@@ -290,6 +290,20 @@ TEST(Sprite2dQueue, EdgeCases) {
              EXPECT_EQ(le32(record + 4), 9u);
              EXPECT_EQ(le32(record + 12), 1u);
          }},
+        {"a group at the bank's group count, or in a bank with no tables, queues nothing; below the count it queues",
+         [](Queue& q) {
+             // The header's group count put down to 0 leaves group 0's
+             // entry in place: index 0 then stands at the count.
+             pack_put32(q.s.banks[3].header, 16, 0);
+             pc_image_group_42d5f0(q.s, 0x30000, 0, 0, 1.0f, 0, 0);
+             pc_image_group_42d5f0(q.s, 0x40000, 0, 0, 1.0f, 0, 0);
+             EXPECT_EQ(q.s.nodes_in_use, 0u);
+             EXPECT_EQ(q.s.image_nodes, 0u);
+             pack_put32(q.s.banks[3].header, 16, 1);
+             pc_image_group_42d5f0(q.s, 0x30000, 0, 0, 1.0f, 0, 0);
+             EXPECT_EQ(q.s.image_nodes, 3u);
+             EXPECT_TRUE(q.s.faults.empty());
+         }},
         {"a locked queue drops the record silently",
          [](Queue& q) {
              q.s.queue_lock = 1;

@@ -123,6 +123,11 @@ struct TwinCase {
     // asks it), whose services answer a ranked LAN race with the traffic
     // runtime's rank of the network cars over the same bytes.
     bool hud_rank = false;
+    // With `hud_rank`: the routine the HUD's services record already holds
+    // as missing when the rank is asked (0: none), as a draw of the same
+    // frame that met a missing service leaves it (the sprite layer without
+    // its sprite table). The rank keeps the first one recorded.
+    std::uint32_t hud_missing = 0;
     // The routine runs with no font pack loaded (an installation whose font
     // file is missing or did not parse): each body's measure or draw meets
     // the missing pack. The same for both bodies.

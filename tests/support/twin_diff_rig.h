@@ -368,6 +368,7 @@ private:
         const ForTheCall<platform::LicenseProgressTables> progress(
             context.frontend.event.progress, c.progress != nullptr,
             c.progress != nullptr ? *c.progress : platform::LicenseProgressTables{});
+        const ForTheCall<const platform::FrontendFontPack*> fonts(context.frontend.font_pack, c.no_font_pack, nullptr);
         try {
             place_bytes(l.placed, l.scratch);
         } catch (const std::exception& e) {
@@ -437,7 +438,7 @@ private:
                 lan::N n(context, s);
                 o.eax = native_register_row(context, s, n, routine, l.self, words);
             } else if (!translated && c.hud_rank) {
-                o.eax = hud_rank(s.memory, l.args.empty() ? 0 : l.args[0]);
+                o.eax = hud_rank(s.memory, l.args.empty() ? 0 : l.args[0], c.hud_missing);
             } else if (!translated && (c.runner_rank || c.manager_rank)) {
                 o.eax = race_rank(context, s.memory, l.args.empty() ? 0 : l.args[0], c.runner_rank);
             } else if (!translated && c.start_owned) {
@@ -504,10 +505,13 @@ private:
     }
 
     // 0x45A2B0 as the race HUD asks it of a car byte, the HUD's rank
-    // service the traffic runtime's rank of the network cars.
-    static u32 hud_rank(platform::PcRaceMemory& memory, u32 car) {
+    // service the traffic runtime's rank of the network cars. A fault in
+    // the runtime's run latches it, and the service answers no rank, as the
+    // HUD's own service does.
+    static u32 hud_rank(platform::PcRaceMemory& memory, u32 car, u32 missing) {
         platform::NaviPubServices hud;
         hud.memory = &memory;
+        hud.missing = missing;
         hud.rank_user = &memory;
         hud.rank = [](void* user, std::uint8_t position, unsigned& rank) {
             std::array<std::uint8_t, 64 * 16> arena{};
@@ -515,7 +519,11 @@ private:
             platform::PcRaceContext race{*static_cast<platform::PcRaceMemory*>(user), stack, {}};
             const u32 words[1] = {position};
             u32 result = 0;
-            if (!platform::traffic_network_call(race, 0x45A2B0, 0, words, 1, result)) return false;
+            try {
+                if (!platform::traffic_network_call(race, 0x45A2B0, 0, words, 1, result)) return false;
+            } catch (const std::exception&) {
+                return false;
+            }
             rank = result;
             return true;
         };

@@ -54,6 +54,35 @@ inline std::vector<TwinBytes> race_frame(u32 mode, u32 frame, u32 kind) {
     return s;
 }
 
+// The race data as the game's race category holds it, one category of
+// records keyed 100 + the race category (found by the hash of the name the
+// image holds, read while the module is mapped), over a licence at
+// `licence` graded as the grade cases grade their categories: each of
+// those categories with its own count of races, every other category with
+// none; the selector table's first forty-one keys.
+inline std::vector<TwinBytes> race_category(u32 licence_at) {
+    namespace tc = test_support;
+    constexpr u32 kIndex = twin(0x600), kBase = twin(0x800), kSelectors = twin(0xC00);
+    std::string name;
+    for (u32 a = 0x5C1D6C; name.size() < 64 && platform::native_network_u8(a) != 0; ++a)
+        name.push_back(static_cast<char>(platform::native_network_u8(a)));
+    std::vector<std::uint8_t> licence(tc::kLicenceBytes, 7), base(0x40, 0), selectors(8 * 41, 0);
+    twin_state::put(base, 0, 1);
+    for (u32 k = 0; k < 41; ++k) twin_state::put(selectors, 8 * k, 100 + k);
+    u32 records = 0;
+    for (const tc::CategoryCase& k : tc::category_cases()) {
+        for (u32 j = 0; j < 5; ++j) licence[tc::kCategoryGradeBytes + 5 * k.category + j] = k.grades[j];
+        for (u32 j = 0; j < k.stages; ++j, ++records) {
+            base.resize(base.size() + 68, 0);
+            twin_state::put(base, 0x40 + 68 * records, 100 + k.category);
+        }
+    }
+    return {TwinBytes::raw(licence_at, licence),
+            TwinBytes::words(kIndex, {driving::runtime_category_hash_4f1260(name.c_str()), records, 0x40}),
+            TwinBytes::raw(kBase, base), TwinBytes::raw(kSelectors, selectors),
+            TwinBytes::words(0x836350, {kIndex, kBase, 3}), TwinBytes::words(0x836370, {kSelectors})};
+}
+
 inline const TwinShape& shape_of(u32 routine) {
     for (const TwinShape& s : kTwinShapes)
         if (s.routine == routine) return s;
@@ -498,44 +527,23 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
     }
 
     // A race category's grade over the race data as the game's race
-    // category holds it (one category of records keyed 100 + the race
-    // category, found by the hash of the name the image holds, read while
-    // the module is mapped) and the frontend's tables count it: each of
-    // the grade cases' categories, one past the forty, and the race data
-    // not loaded.
+    // category holds it and the frontend's tables count it: each of the
+    // grade cases' categories, one past the forty, and the race data not
+    // loaded.
     {
         namespace tc = test_support;
-        constexpr u32 kLicence = twin(0), kIndex = twin(0x600), kBase = twin(0x800), kSelectors = twin(0xC00);
-        std::string name;
-        for (u32 a = 0x5C1D6C; name.size() < 64 && platform::native_network_u8(a) != 0; ++a)
-            name.push_back(static_cast<char>(platform::native_network_u8(a)));
         const auto tables = std::make_shared<const platform::LicenseProgressTables>();
-        std::vector<std::uint8_t> licence(tc::kLicenceBytes, 7), base(0x40, 0), selectors(8 * 41, 0);
-        twin_state::put(base, 0, 1);
-        for (u32 k = 0; k < 41; ++k) twin_state::put(selectors, 8 * k, 100 + k);
-        u32 records = 0;
-        for (const tc::CategoryCase& k : tc::category_cases()) {
-            for (u32 j = 0; j < 5; ++j) licence[tc::kCategoryGradeBytes + 5 * k.category + j] = k.grades[j];
-            for (u32 j = 0; j < k.stages; ++j, ++records) {
-                base.resize(base.size() + 68, 0);
-                twin_state::put(base, 0x40 + 68 * records, 100 + k.category);
-            }
-        }
-        const std::vector<TwinBytes> races = {
-            TwinBytes::raw(kLicence, licence),
-            TwinBytes::words(kIndex, {driving::runtime_category_hash_4f1260(name.c_str()), records, 0x40}),
-            TwinBytes::raw(kBase, base), TwinBytes::raw(kSelectors, selectors),
-            TwinBytes::words(0x836350, {kIndex, kBase, 3}), TwinBytes::words(0x836370, {kSelectors})};
+        const std::vector<TwinBytes> races = lan_race_states::race_category(twin(0));
         std::vector<u32> categories;
         for (const tc::CategoryCase& k : tc::category_cases()) categories.push_back(k.category);
         categories.push_back(40);
         for (const u32 category : categories) {
-            TwinCase t{"a race category's grade", 0x4E81D0, 0, {category, kLicence}, races, {}, 0, 0xFFFFFFFF};
+            TwinCase t{"a race category's grade", 0x4E81D0, 0, {category, twin(0)}, races, {}, 0, 0xFFFFFFFF};
             t.progress = tables;
             t.counts_of_the_race_category = true;
             c.push_back(t);
         }
-        TwinCase t{"a race category's grade before the race data", 0x4E81D0, 0, {0, kLicence}, races, {}, 0, 0xFFFFFFFF};
+        TwinCase t{"a race category's grade before the race data", 0x4E81D0, 0, {0, twin(0)}, races, {}, 0, 0xFFFFFFFF};
         t.placed.push_back(TwinBytes::words(0x836358, {0}));
         t.progress = tables;
         t.counts_of_the_race_category = true;
@@ -1007,6 +1015,82 @@ inline std::vector<TwinCase> lan_race_appended_cases() {
         for (std::size_t i = 0; i < 0x1C0; ++i) r[0x40 + i] = static_cast<std::uint8_t>(i);
         r[0x41] = 4, r[0x42] = 0, r[0x43] = static_cast<std::uint8_t>(entries);
         c.push_back(t);
+    }
+    // The race state body for a session player no entry holds (one that
+    // joined after the start list was built): no body, length 0.
+    {
+        namespace nc = test::network_cars_race_cases;
+        c.push_back({"a state body for a player without an entry", 0x457600, 0, {107, twin(0x800), 0x7DF350},
+                     nc::race(1000, 0, {nc::E{}, nc::E{}}), {}, 0, 0xFFFFFFFF});
+        c.back().bulk = true;
+    }
+    // The slot fill of a licence game session in the results over the race
+    // data the race category holds, as the frontend's tables count it: the
+    // rating sums the seven groups' grades of the active licence, and the
+    // first group walks a category of no races, graded by its count alone.
+    {
+        TwinCase t = shaped_case(lan_race_states::shape_of(0x520840));
+        t.name = "the slot of a licence game session over the race data, in the results";
+        for (TwinBytes& b : t.placed)
+            if (b.at == 0x7D68AC) b = TwinBytes::words(0x7D68AC, {0x98A650});
+        for (const TwinBytes& b : lan_race_states::race_category(0x7C23E0)) t.placed.push_back(b);
+        t.placed.push_back(TwinBytes::words(0x659944, {2}));
+        t.placed.push_back(TwinBytes::words(0x78026C, {32}));
+        t.placed.push_back(TwinBytes::words(0x7C24E4, {std::bit_cast<u32>(3.0f), std::bit_cast<u32>(4.0f)}));
+        t.progress = std::make_shared<const platform::LicenseProgressTables>();
+        t.counts_of_the_race_category = true;
+        c.push_back(t);
+    }
+    // The drop of a silent peer whose entry names no player record (the
+    // start record's id held by no session player), on the host that asks
+    // its guests: the lost notice, and no goodbye, there being no player.
+    {
+        namespace rc = test::lan_race_entry_cases;
+        std::vector<TwinBytes> s = rc::race(1001, true, {3, 746});
+        s.push_back(TwinBytes::words(rc::entry(1), {0}));
+        c.push_back({"a silent peer whose entry names no player record", 0x459F60, rc::kTable, {}, s, {}});
+    }
+    // A notice posted where the installation's font file is missing or did
+    // not parse: the name's measure meets the missing font.
+    {
+        std::vector<std::uint8_t> ticker(408, 0);
+        twin_state::put(ticker, 384, 1);
+        twin_state::put(ticker, 388, 1);
+        twin_state::put(ticker, 404, 1);
+        twin_state::put(ticker, 24, 31);
+        TwinCase t{"a notice without the font file", 0x459AA0, twin(0), {972, twin(0x200)},
+                   {TwinBytes::raw(twin(0), ticker), TwinBytes::raw(twin(0x200), {'p', 'e', 'e', 'r', 0})}, {}, 0,
+                   0xFFFFFFFF};
+        t.no_font_pack = true;
+        c.push_back(t);
+    }
+    // The oldest clock of the connected entries over a table whose entries
+    // run past the end of the mapped bytes: the walk faults on both twins.
+    {
+        constexpr u32 kEnd = test_support::kTwinScratchSize;
+        c.push_back({"the oldest clock over a table running off the map", 0x459BB0, twin(kEnd - 8), {},
+                     {TwinBytes::words(twin(kEnd - 8), {2, twin(0)}), TwinBytes::words(0x7F1938, {1000})}, {}, 0,
+                     0xFFFFFFFF});
+    }
+    // The rank in a racing LAN race whose first entry names a player record
+    // at an address mapped nowhere: the traffic runtime's walk faults there
+    // and latches, so that the race HUD's rank service and the player car's
+    // control get no rank; the translation faults on the same read.
+    {
+        namespace nc = test::network_cars_race_cases;
+        TwinCase t{"rank: an entry naming a player record off the map", 0x45A2B0, 0, {1},
+                   nc::ranked(16, 3, nc::race(1000, 0, {nc::progressed(3.0f), nc::progressed(5.0f)})), {}, 0, 0xFF};
+        t.placed.push_back(TwinBytes::words(nc::entry(0), {0x10}));
+        TwinCase hud = t;
+        hud.hud_rank = true;
+        c.push_back(hud);
+        // The same in a HUD frame whose services hold the sprite layer's
+        // routine as missing already: that one stays the frame's fault.
+        hud.hud_missing = 0x428320;
+        c.push_back(hud);
+        TwinCase runner = in_the_block(t);
+        runner.runner_rank = true;
+        c.push_back(runner);
     }
     return c;
 }

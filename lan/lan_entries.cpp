@@ -121,9 +121,11 @@ u32 N::racing_4575b0(u32 id) {
 }
 
 u32 N::oldest_459bb0(u32 block) {
+    // The gateway is the traffic runtime's own walk and answers it on every
+    // path, so its flag decides nothing here.
     u32 result = 0;
-    if (traffic_lan_oldest_459bb0(memory, block, result)) return result;
-    return 0;
+    traffic_lan_oldest_459bb0(memory, block, result);
+    return result;
 }
 
 u32 N::rank_459d10(u32 block, u32 index) {

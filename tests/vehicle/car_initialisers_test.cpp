@@ -253,6 +253,8 @@ TEST(CarInitialisers, ArcadeCarPositions) {
         {"result with the flag", 3, 4, 1, {2.0f, 0.0f, -8.0f}},
         {"result without the flag keeps z", 3, 2, 0, {0.0f, 0.0f, -16.0f}},
         {"result kind 5", 3, 5, 1, {0.0f, 0.0f, 0.0f}},
+        {"result kind 2 with the flag", 3, 2, 1, {2.0f, 0.0f, -8.0f}},
+        {"result kind 1", 3, 1, 1, {0.0f, 0.0f, 0.0f}},
         {"another mode", 2, 4, 1, {0.0f, 0.0f, 0.0f}},
     };
     for (const auto& c : cases) {

@@ -219,8 +219,10 @@ TEST(CarInitialisers, PlayerCarStartRefusals) {
         std::uint32_t variant;
         bool grid_places, has_ranks;
         const char* error;
+        bool has_grid = true;
     } cases[] = {
         {"variant 4 grid refuses", 2, 4, false, true, "4A6ED0 variant-4 grid 4963B0/456E00/43F730 unavailable"},
+        {"variant 4 without a grid", 2, 4, true, true, "4A6ED0 variant-4 grid 4963B0/456E00/43F730 unavailable", false},
         {"no rank provider with two players", 2, 0, true, false, "4A6ED0 rank provider 45A2B0 unavailable"},
     };
     for (const auto& c : cases) {
@@ -228,6 +230,7 @@ TEST(CarInitialisers, PlayerCarStartRefusals) {
         Rig rig;
         GamePlCarInit init = rig.player(c.players, c.variant);
         init.grid = [&](Bytes, Bytes) { return c.grid_places; };
+        if (!c.has_grid) init.grid = nullptr;
         if (!c.has_ranks) init.ranks = nullptr;
         EXPECT_EQ(test_support::thrown<std::logic_error>([&] { game_pl_car_init_4a6ed0(rig.car(), init, nullptr); }),
                   c.error);
@@ -406,6 +409,9 @@ TEST(CarInitialisers, PreviewControlRefusals) {
     r.control.blend_mode = 2;
     r.control.blend_record = Bytes(r.blend_record.data(), 31);
     EXPECT_THROW(vehicle_preview_control_4a5b20(car, r.control), std::out_of_range);
+    r.control.full_blend = 1;  // a full blend reads no blend record
+    EXPECT_NO_THROW(vehicle_preview_control_4a5b20(car, r.control));
+    r.control.full_blend = 0;
     r.control.history = Bytes(r.rig.history.data(), 59);
     r.control.blend_mode = 0;
     EXPECT_THROW(vehicle_preview_control_4a5b20(car, r.control), std::out_of_range);

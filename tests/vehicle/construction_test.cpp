@@ -99,6 +99,25 @@ TEST(VehicleCreationQueue, SeveralPlayers) {
 // set's 0x4579E0 answers in AL (EAX's upper bits the entry's offset): the
 // creation queue's model words are those bytes, sign-extended, the high
 // ones too.
+// The players' set-up block: none at all, or one ending at an entry's
+// byte 14, refuses the creation at its set-up byte read.
+TEST(VehicleCreationQueue, NetworkCreationWithoutThePlayersBlock) {
+    std::vector<std::uint8_t> block(8192);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{14}, std::size_t{15}}) {
+        for (const bool present : {true, false}) {
+            if (!present && size != 15) continue;
+            SCOPED_TRACE(size);
+            VehicleCreationQueue q;
+            SlotLog log;
+            const bool ok = vehicle_creation_network_440380(q, 1, 0, 4, present ? block.data() : nullptr, size, services(log));
+            const bool expected = present && size == 15;
+            EXPECT_EQ(ok, expected) << present;
+            EXPECT_EQ(q.fault, expected ? 0u : 0x4579E0u) << present;
+            EXPECT_EQ(q.request_count, expected ? 1 : 0) << present;
+        }
+    }
+}
+
 TEST(VehicleCreationQueue, NetworkModelsAreTheEntriesSetUpBytes) {
     std::vector<std::uint8_t> block(8192);
     const std::uint8_t models[4] = {0x05, 0x7F, 0x80, 0xFF};

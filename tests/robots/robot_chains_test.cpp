@@ -150,6 +150,81 @@ TEST_F(Chains, StiffnessFromTheCharactersTableFromTheChainsFirstEntry) {
     for (u32 j = 1; j <= 3; ++j) EXPECT_EQ(w.memory.f32(joints(0) + 44 * j + 36), stiffness[j]) << j;
 }
 
+// Kinds 14 and 15 share a sphere table and a stiffness table of their own;
+// kind 16 has neither and keeps the set-up's stiffness.
+TEST_F(Chains, StiffnessOfKinds14And15FromTheirSharedTable) {
+    std::vector<std::uint8_t> table(64);
+    w.memory.map(0x5E6AE0, table.data(), table.size());
+    const float stiffness[] = {0.011f, 0.022f, 0.033f, 0.044f, 0.055f};
+    for (u32 k = 0; k < 5; ++k) w.memory.putf(0x713570 + 4 * k, stiffness[k]);
+    for (u32 k = 0; k < 5; ++k) w.memory.putf(0x7134F0 + 4 * k, 0.5f);  // kind 13's, not taken
+    for (const u32 kind : {14u, 15u, 16u}) {
+        SCOPED_TRACE(kind);
+        robot(0, kind, 1, 3, 0.1f);
+        init(0);
+        w.memory.put32(kModelData + 2048, 1);
+        for (const u32 e : {0x5E6AE0u, 0x5E6AE4u}) w.memory.put32(e, 0x5E6AF0);
+        ctrl(0);
+        for (u32 j = 1; j <= 3; ++j)
+            EXPECT_EQ(w.memory.f32(joints(0) + 44 * j + 36), kind == 16 ? 0.002f : stiffness[j]) << j;
+    }
+}
+
+// A step leaves a chain whose bone word has bit 15 set, or names a bone at
+// or past the robot's count, as it was; bone 3, the last, moves it.
+TEST_F(Chains, AStepPassesOverAChainWithoutItsBone) {
+    for (const u32 bone : {3u, 4u, 0x8000u, 0xFFFF8003u}) {
+        SCOPED_TRACE(bone);
+        robot(0, 9, 1, 3, 0.1f);
+        init(0);
+        w.memory.put32(kModelData + 128, bone);
+        w.memory.putf(0x85A720, 0.01f);
+        const driving::CourseProbe before = position(0, 3);
+        ctrl(0);
+        const driving::CourseProbe after = position(0, 3);
+        const bool moved = after.x != before.x || after.y != before.y || after.z != before.z;
+        EXPECT_EQ(moved, bone == 3);
+    }
+}
+
+// A sphere definition on a bone takes that bone's matrix; one whose bone
+// has bit 15 set, or is at or past the robot's count, ends the list.
+TEST_F(Chains, ASphereOnABoneOrTheListsEnd) {
+    w.put_matrix(kBones + 848 * 3, translation(0, 3, 0));
+    for (const u32 bone : {3u, 4u, 0x8000u, 0xFFFF8003u}) {
+        SCOPED_TRACE(bone);
+        robot(0, 5, 1, 1, 10.0f);
+        init(0);
+        w.memory.put32(0x85A710, 0);
+        w.memory.put32(kSpheres, kSpheres + 64);
+        const u32 def = kSpheres + 64;
+        w.memory.put32(def, 0xFFFFFFFF);
+        w.memory.put32(def + 4, 1);
+        w.memory.putf(def + 8, 0.5f);
+        w.memory.putf(def + 12, 40.0f);  // far from every joint: nothing is pushed
+        w.memory.put32(def + 32, bone);
+        w.memory.put32(def + 32 + 4, 7);
+        w.memory.putf(def + 32 + 8, 0.25f);
+        w.memory.putf(def + 32 + 12, 50.0f);
+        w.memory.putf(def + 32 + 16, 1.5f);
+        w.memory.putf(def + 32 + 20, -60.0f);
+        w.memory.put32(def + 64 + 4, 0);
+        w.memory.put32(0x857900 + 28, 0xEEEEEEEE);
+        ctrl(0);
+        EXPECT_EQ(w.memory.u32(0x857900), 1u);
+        EXPECT_EQ(w.memory.f32(0x857900 + 4), 40.0f);
+        if (bone == 3) {
+            EXPECT_EQ(w.memory.u32(0x857900 + 28), 7u);
+            EXPECT_EQ(w.memory.f32(0x857900 + 28 + 4), 50.0f);
+            EXPECT_EQ(w.memory.f32(0x857900 + 28 + 8), 4.5f) << "through bone 3's matrix";
+            EXPECT_EQ(w.memory.f32(0x857900 + 28 + 12), -60.0f);
+            EXPECT_EQ(w.memory.u32(0x857900 + 56), 0u);
+        } else {
+            EXPECT_EQ(w.memory.u32(0x857900 + 28), 0u);
+        }
+    }
+}
+
 TEST_F(Chains, SixHundredStepsKeepTheLinks) {
     robot(0, 9, 1, 6, 0.08f);
     init(0);

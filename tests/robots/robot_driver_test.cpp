@@ -3,6 +3,7 @@
 // record motion, the end sequence's phases and the end motions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chars_world.h"
@@ -122,6 +123,153 @@ TEST_F(Driver, GestureCycleAfterLongStretchesNearTheCentre) {
     steer(-32767);
     frame();
     EXPECT_EQ(w.memory.u16(0x82F58C), 3u);
+}
+
+// The band counts only a frame strictly inside it: below it (F about 0) or
+// above it (F about 100) the counter stands still.
+TEST_F(Driver, TheBandCountsOnlyInsideIt) {
+    for (const std::int16_t s : {std::int16_t{-32767}, std::int16_t{0}, std::int16_t{32767}}) {
+        state(1);
+        w.memory.put16(0x82F58C, 3);
+        steer(s);
+        frame();
+        EXPECT_EQ(state(), 1) << s;
+        EXPECT_EQ(w.memory.u16(0x82F58C), s == 0 ? 4u : 3u) << s;
+    }
+}
+
+// After more than 120 counted frames a model with a gesture (a motion word
+// not negative) starts it; at 120, or with no gesture, the count goes on.
+TEST_F(Driver, AGestureAfterMoreThan120CountedFrames) {
+    struct Case {
+        std::uint16_t band;
+        i32 gesture;
+        i32 state;
+        std::uint16_t band_after;
+        std::vector<u32> motions;
+    };
+    const Case cases[] = {
+        {121, 0x20000, 2, 0, {0x20000}},
+        {120, 0x20000, 1, 121, {}},
+        {121, -1, 1, 122, {}},
+    };
+    for (const Case& c : cases) {
+        state(1);
+        w.memory.put32(0x5C0C70, static_cast<u32>(c.gesture));
+        w.memory.put16(0x82F58C, c.band);
+        steer(0);
+        frame();
+        EXPECT_EQ(state(), c.state) << c.band << " " << c.gesture;
+        EXPECT_EQ(w.memory.u16(0x82F58C), c.band_after) << c.band << " " << c.gesture;
+        EXPECT_EQ(w.motions(), c.motions) << c.band << " " << c.gesture;
+    }
+}
+
+// In the end phase the race ends for the driver on the end flag (44FE70)
+// or race-over state 4 (450240); with neither it drives on.
+TEST_F(Driver, TheEndPhaseWithoutTheEndFlagOrRaceOverDrivesOn) {
+    struct Case {
+        u32 flag, over;
+        i32 state;
+    };
+    const Case cases[] = {{1, 3, 10}, {0, 4, 10}, {0, 3, 1}, {0, 5, 1}};
+    for (const Case& c : cases) {
+        w.mode(1);
+        w.memory.put8(0x79FCAF, 2);
+        w.answer(0x44FF10, 0);
+        w.answer(0x44FE70, c.flag);
+        w.answer(0x450240, c.over);
+        state(1);
+        steer(-32767);
+        frame();
+        EXPECT_EQ(state(), c.state) << c.flag << " " << c.over;
+    }
+}
+
+// A special area's motion (state 13) plays to its end, or until the car
+// stops racing, then the base motion returns; meanwhile a special area is
+// not taken again.
+TEST_F(Driver, ASpecialAreaMotionPlaysToItsEnd) {
+    w.memory.put32(0x654688 + 8, 0x5C1000);
+    w.memory.put32(0x5C1000, 0x40040);
+    struct Case {
+        const char* what;
+        bool ended;
+        u32 racing;
+        i32 state;
+        std::vector<u32> motions;
+    };
+    const Case cases[] = {
+        {"playing", false, 1, 13, {}},
+        {"ended", true, 1, 1, {0x10001}},
+        {"no longer racing", false, 2, 1, {0x10001}},
+    };
+    for (const Case& c : cases) {
+        state(13);
+        w.mode(1);
+        w.memory.put32(0x82F59C, 0);
+        w.memory.put32(RobotsWorld::kCar + 92, c.racing);
+        w.ended(c.ended);
+        w.answer(0x44BCE0, 1);
+        w.answer(0x44BD20, 2);
+        steer(-32767);
+        frame();
+        EXPECT_EQ(state(), c.state) << c.what;
+        EXPECT_EQ(w.motions(), c.motions) << c.what;
+        EXPECT_EQ(w.memory.u32(0x82F59C), 0u) << c.what;
+    }
+}
+
+// The record motion is taken in modes 0 and 7 only, by a model without the
+// model flag, with record bit 8 set, and not while one plays (state 12).
+TEST_F(Driver, TheRecordMotionsConditions) {
+    struct Case {
+        const char* what;
+        u32 mode;
+        std::int8_t model;
+        i32 state;
+        u32 record_bits;
+        i32 state_after;
+        std::vector<u32> motions;
+    };
+    const Case cases[] = {
+        {"mode 0", 0, 0, 1, 8, 12, {0x50002}},
+        {"mode 7", 7, 0, 1, 8, 12, {0x50002}},
+        {"mode 1", 1, 0, 1, 8, 1, {}},
+        {"a model with the flag", 0, 2, 1, 8, 1, {}},
+        {"every record bit but 8", 0, 0, 1, 0xFFFFFFF7, 1, {}},
+        {"one already playing", 0, 0, 12, 8, 12, {}},
+    };
+    for (const Case& c : cases) {
+        state(c.state);
+        w.mode(c.mode);
+        w.model(c.model);
+        w.memory.put32(kWork + 104, 0xFFFFFFFF);
+        w.memory.put32(0x7D39F0, c.record_bits);
+        w.memory.put32(0x7D387C, 4);
+        w.answer(0x47FBD0, 5);
+        w.answer(0x580F40, 20000);
+        w.memory.putf(0x5C1620, 0.0001f);
+        for (u32 i = 0; i < 3; ++i) w.memory.put32(0x5C0E90 + 4 * i, 0x50000 + i);
+        steer(-32767);
+        frame();
+        EXPECT_EQ(state(), c.state_after) << c.what;
+        EXPECT_EQ(w.motions(), c.motions) << c.what;
+    }
+}
+
+// The plain control draws the steering hand in states 1 and 4 only.
+TEST_F(Driver, ThePlainControlDrawsTheHandInStates1And4) {
+    for (const i32 s : {1, 2, 4, 12}) {
+        state(s);
+        steer(-32767);
+        w.calls.clear();
+        platform::race_robot_driver_control_489850(*w.ctx, kWork);
+        EXPECT_EQ(state(), s);
+        const std::vector<u32> callees = w.callees();
+        const bool drawn = std::find(callees.begin(), callees.end(), 0x4F1D30u) != callees.end();
+        EXPECT_EQ(drawn, s == 1 || s == 4) << s;
+    }
 }
 
 TEST_F(Driver, ReactionKindsChooseState6Or7) {

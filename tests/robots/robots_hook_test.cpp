@@ -314,6 +314,26 @@ TEST_F(Hook, StartsARobotEventSlot) {
     EXPECT_EQ(m().u32(0x7A01E0 + 3 * 144), 3u) << "the robot's common init ran";
 }
 
+// With every slot before it busy (by either of the two busy bits), the last
+// slot, 382, is started when free and only named when busy too.
+TEST_F(Hook, TheLastRobotEventSlotAfterTwentyBusyOnes) {
+    driving::PcRoutineDescriptor& d = c->routine_descriptors[102];
+    d = {0x487810, 0x488450, 0x487880, 0, 0x487980};
+    m().put32(0x79F010, 0x7A01E0);
+    for (const std::uint8_t last : {std::uint8_t{0xFC}, std::uint8_t{0xFE}, std::uint8_t{0xFD}}) {
+        for (u32 s = 362; s <= 381; ++s) c->events.slots[s].flags = (s & 1) != 0 ? 0x01 : 0x02;
+        driving::PcEventSlot& slot = c->events.slots[382];
+        slot.flags = last;
+        slot.control = 0;
+        slot.argument = 0x7A01E0 + 3 * 144;
+        const bool free = (last & 3) == 0;
+        EXPECT_EQ(call(0x440890), 382u) << int(last);
+        EXPECT_EQ(slot.flags, free ? 0xE5u : last) << int(last);
+        EXPECT_EQ(slot.control, free ? 0x488450u : 0u) << int(last);
+        for (u32 s = 362; s <= 381; ++s) EXPECT_EQ(c->events.slots[s].control, 0u) << s;
+    }
+}
+
 TEST_F(Hook, FreesAWorkHandle) {
     const u32 block = r.heap.malloc(32);
     robots_detail::map_memory(*c, r, true);

@@ -219,8 +219,10 @@ TEST(CarInitialisers, PlayerCarStartRefusals) {
         std::uint32_t variant;
         bool grid_places, has_ranks;
         const char* error;
+        bool has_grid = true;
     } cases[] = {
         {"variant 4 grid refuses", 2, 4, false, true, "4A6ED0 variant-4 grid 4963B0/456E00/43F730 unavailable"},
+        {"variant 4 without a grid", 2, 4, true, true, "4A6ED0 variant-4 grid 4963B0/456E00/43F730 unavailable", false},
         {"no rank provider with two players", 2, 0, true, false, "4A6ED0 rank provider 45A2B0 unavailable"},
     };
     for (const auto& c : cases) {
@@ -228,6 +230,7 @@ TEST(CarInitialisers, PlayerCarStartRefusals) {
         Rig rig;
         GamePlCarInit init = rig.player(c.players, c.variant);
         init.grid = [&](Bytes, Bytes) { return c.grid_places; };
+        if (!c.has_grid) init.grid = nullptr;
         if (!c.has_ranks) init.ranks = nullptr;
         EXPECT_EQ(test_support::thrown<std::logic_error>([&] { game_pl_car_init_4a6ed0(rig.car(), init, nullptr); }),
                   c.error);
@@ -253,6 +256,8 @@ TEST(CarInitialisers, ArcadeCarPositions) {
         {"result with the flag", 3, 4, 1, {2.0f, 0.0f, -8.0f}},
         {"result without the flag keeps z", 3, 2, 0, {0.0f, 0.0f, -16.0f}},
         {"result kind 5", 3, 5, 1, {0.0f, 0.0f, 0.0f}},
+        {"result kind 2 with the flag", 3, 2, 1, {2.0f, 0.0f, -8.0f}},
+        {"result kind 1", 3, 1, 1, {0.0f, 0.0f, 0.0f}},
         {"another mode", 2, 4, 1, {0.0f, 0.0f, 0.0f}},
     };
     for (const auto& c : cases) {
@@ -404,6 +409,9 @@ TEST(CarInitialisers, PreviewControlRefusals) {
     r.control.blend_mode = 2;
     r.control.blend_record = Bytes(r.blend_record.data(), 31);
     EXPECT_THROW(vehicle_preview_control_4a5b20(car, r.control), std::out_of_range);
+    r.control.full_blend = 1;  // a full blend reads no blend record
+    EXPECT_NO_THROW(vehicle_preview_control_4a5b20(car, r.control));
+    r.control.full_blend = 0;
     r.control.history = Bytes(r.rig.history.data(), 59);
     r.control.blend_mode = 0;
     EXPECT_THROW(vehicle_preview_control_4a5b20(car, r.control), std::out_of_range);

@@ -2,7 +2,9 @@
 // thresholds, the constructor and its per-model tables.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -97,6 +99,25 @@ TEST(VehicleCreationQueue, SeveralPlayers) {
 // set's 0x4579E0 answers in AL (EAX's upper bits the entry's offset): the
 // creation queue's model words are those bytes, sign-extended, the high
 // ones too.
+// The players' set-up block: none at all, or one ending at an entry's
+// byte 14, refuses the creation at its set-up byte read.
+TEST(VehicleCreationQueue, NetworkCreationWithoutThePlayersBlock) {
+    std::vector<std::uint8_t> block(8192);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{14}, std::size_t{15}}) {
+        for (const bool present : {true, false}) {
+            if (!present && size != 15) continue;
+            SCOPED_TRACE(size);
+            VehicleCreationQueue q;
+            SlotLog log;
+            const bool ok = vehicle_creation_network_440380(q, 1, 0, 4, present ? block.data() : nullptr, size, services(log));
+            const bool expected = present && size == 15;
+            EXPECT_EQ(ok, expected) << present;
+            EXPECT_EQ(q.fault, expected ? 0u : 0x4579E0u) << present;
+            EXPECT_EQ(q.request_count, expected ? 1 : 0) << present;
+        }
+    }
+}
+
 TEST(VehicleCreationQueue, NetworkModelsAreTheEntriesSetUpBytes) {
     std::vector<std::uint8_t> block(8192);
     const std::uint8_t models[4] = {0x05, 0x7F, 0x80, 0xFF};
@@ -184,6 +205,10 @@ TEST(VehicleConstruction, ColumnChoice) {
     DrivingDataPack bad = pack;
     bad.selectors[1 * 15 + 2] = 19;
     EXPECT_FALSE(vehicle_parameter_choice_5051d0(bad, 2, {}, out));
+    DrivingDataPack short_arena = pack;
+    short_arena.arena.pop_back();
+    EXPECT_FALSE(vehicle_parameter_choice_5051d0(short_arena, 3, {}, out));
+    ASSERT_TRUE(vehicle_parameter_choice_5051d0(pack, 3, {}, out));
 }
 
 TEST(VehicleConstruction, GearThresholds) {
@@ -311,6 +336,114 @@ TEST(VehicleConstruction, Failures) {
         vehicle_creation_append_49fa80(b.q, 8, 0, 30, 3, 0x4081);
         EXPECT_FALSE(vehicle_construct_4a5830(b.c.cw(), b.q, default_pack(), {}, Bytes(b.history.data(), 60), nullptr));
         EXPECT_EQ(b.q.fault, 0x5051D0u);
+    }
+}
+
+// Each entry's views: one byte short, or a size without bytes (a view's
+// fields set by hand), is refused before any write; the exact size is
+// enough.
+TEST(VehicleConstruction, ShortOrEmptyViewsAreRefused) {
+    const auto cut = [](Bytes v, std::size_t n) { return Bytes(v.data, n); };
+    const auto no_bytes = [](std::size_t n) {
+        Bytes v;
+        v.size = n;
+        return v;
+    };
+    struct Case {
+        const char* what;
+        int entry;  // 0 clear, 1 gear thresholds, 2 reset timer, 3 construct
+        int shape;  // 0 exact, 1 first view short, 2 first without bytes, 3 second short, 4 second without bytes
+        bool ok;
+    };
+    const Case cases[] = {
+        {"clear, exact", 0, 0, true},
+        {"clear, car short", 0, 1, false},
+        {"clear, car without bytes", 0, 2, false},
+        {"thresholds, exact", 1, 0, true},
+        {"thresholds, car short", 1, 1, false},
+        {"thresholds, car without bytes", 1, 2, false},
+        {"thresholds, parameters short", 1, 3, false},
+        {"thresholds, parameters without bytes", 1, 4, false},
+        {"reset timer, exact", 2, 0, true},
+        {"reset timer, car short", 2, 1, false},
+        {"reset timer, car without bytes", 2, 2, false},
+        {"construct, exact", 3, 0, true},
+        {"construct, car short", 3, 1, false},
+        {"construct, car without bytes", 3, 2, false},
+        {"construct, history short", 3, 3, false},
+        {"construct, history without bytes", 3, 4, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Built b;
+        std::memset(b.c.car.data(), 0x5A, b.c.car.size());
+        vehicle_creation_append_49fa80(b.q, 8, 0, 5, 3, 0x4081);
+        const std::size_t first = k.entry == 2 ? 3516 : b.c.car.size();
+        const std::size_t second = k.entry == 1 ? b.c.params.size() : 60;
+        Bytes car = cut(b.c.cw(), first), other = k.entry == 1 ? b.c.pv() : Bytes(b.history.data(), 60);
+        if (k.shape == 1) car = cut(car, first - 1);
+        if (k.shape == 2) car = no_bytes(first);
+        if (k.shape == 3) other = cut(other, second - 1);
+        if (k.shape == 4) other = no_bytes(second);
+        const std::vector<std::uint8_t> car_before = b.c.car, history_before = b.history;
+        bool ok = false;
+        if (k.entry == 0) ok = vehicle_clear_4874f0(car, true);
+        if (k.entry == 1) ok = vehicle_gear_thresholds_487570(car, other);
+        if (k.entry == 2) ok = vehicle_reset_timer_455a90(car);
+        if (k.entry == 3) ok = vehicle_construct_4a5830(car, b.q, default_pack(), {0, 1, 0, 0, 1}, other, nullptr);
+        EXPECT_EQ(ok, k.ok);
+        EXPECT_EQ(b.c.car != car_before, k.ok);
+        if (k.entry == 3) {
+            EXPECT_EQ(b.q.fault, k.ok ? 0u : 0x4A5830u);
+            EXPECT_EQ(b.q.next_request, k.ok ? 1 : 0);
+            EXPECT_EQ(b.history != history_before, k.ok);
+        }
+    }
+}
+
+// The queue's position and count, the model's column and its idle speed:
+// each refusal names the routine that failed and leaves the car unwritten.
+TEST(VehicleConstruction, QueueColumnAndIdleRefusals) {
+    const std::size_t idle = 4 * (19 * 74 + test_support::kWellFormedCarColumn);
+    struct Case {
+        const char* what;
+        std::uint8_t next, count;
+        std::uint32_t model;
+        bool bad_selector, short_arena;
+        float idle;
+        std::uint32_t fault;  // 0: built
+    };
+    const Case cases[] = {
+        {"the last of sixteen", 15, 16, 5, false, false, 90.0f, 0},
+        {"past the sixteenth", 16, 16, 5, false, false, 90.0f, 0x4A5830},
+        {"a count over sixteen", 0, 17, 5, false, false, 90.0f, 0x4A5830},
+        {"the model's selector outside the columns", 0, 1, 5, true, false, 90.0f, 0x5051D0},
+        {"an arena of another size", 0, 1, 5, false, true, 90.0f, 0x5051D0},
+        {"an infinite idle speed", 0, 1, 5, false, false, std::numeric_limits<float>::infinity(), 0x4A5830},
+        {"an idle speed past 32 bits of revolutions", 0, 1, 5, false, false, 3.0e8f, 0x4A5830},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DrivingDataPack pack = default_pack();
+        if (k.bad_selector)
+            for (std::uint32_t& column : pack.selectors) column = 19;
+        if (k.short_arena) pack.arena.pop_back();
+        driving::Bytes::store32(pack.arena.data() + idle, std::bit_cast<std::uint32_t>(k.idle));
+        Built b;
+        for (std::uint8_t i = 0; i < 16; ++i) vehicle_creation_append_49fa80(b.q, 8 + i, 0, k.model, 3, 0x4081);
+        b.q.next_request = k.next;
+        b.q.request_count = k.count;
+        const std::vector<std::uint8_t> before = b.c.car;
+        const bool ok = vehicle_construct_4a5830(b.c.cw(), b.q, pack, {}, Bytes(b.history.data(), 60), nullptr);
+        EXPECT_EQ(ok, k.fault == 0);
+        EXPECT_EQ(b.q.fault, k.fault);
+        if (k.fault != 0) {
+            EXPECT_EQ(b.c.car, before);
+            EXPECT_EQ(b.q.next_request, k.next);
+        } else {
+            EXPECT_EQ(b.c.cw().u32(0), 8u + k.next);
+            EXPECT_EQ(b.c.cw().f32(driving::car::engine_speed), k.idle);
+        }
     }
 }
 

@@ -709,6 +709,29 @@ TEST(CourseEnvironmentRuntime, AdmissionRefusals) {
     EXPECT_EQ(error, "environment absent lane outside bounds");
 }
 
+// Initialising waits for all three lanes: any one of them missing keeps the
+// inputs unready. Lanes outside the three are refused even once all are in.
+TEST(CourseEnvironmentRuntime, EveryLaneIsNeededToInitialise) {
+    for (std::uint32_t missing = 0; missing < 3; ++missing) {
+        SCOPED_TRACE(missing);
+        platform::CourseEnvironmentRuntime rt;
+        std::string error;
+        for (std::uint32_t lane = 0; lane < 3; ++lane)
+            if (lane != missing) ASSERT_TRUE(rt.admit_absent_lane(lane, &error));
+        EXPECT_FALSE(rt.inputs_ready());
+        EXPECT_FALSE(rt.initialize(identity_matrix(), &error));
+        EXPECT_EQ(error, "environment lanes not yet admitted");
+        EXPECT_THROW(rt.payload(0), std::logic_error);
+        ASSERT_TRUE(rt.admit_absent_lane(missing, &error));
+        EXPECT_TRUE(rt.inputs_ready());
+        ASSERT_TRUE(rt.initialize(identity_matrix(), &error)) << error;
+        EXPECT_TRUE(rt.payload(2).empty());
+        EXPECT_THROW(rt.payload(3), std::logic_error);
+        EXPECT_NO_THROW(rt.source_identity(2));
+        EXPECT_THROW(rt.source_identity(3), std::logic_error);
+    }
+}
+
 TEST(CourseEnvironmentRuntime, AbsentLanesAndReadmission) {
     platform::CourseEnvironmentRuntime rt;
     std::string error;
@@ -832,18 +855,51 @@ TEST(CourseEnvironmentRuntime, UpdateRefusalsLeaveStateUnchanged) {
         EXPECT_EQ(c.flags, (std::array<std::uint32_t, 6>{1, 1, 1, 1, 1, 1})) << k.name;
     }
     std::string error;
-    const Bytes small(c.vehicle.data(), 101);
-    EXPECT_FALSE(c.rt.update_frame(small, Bytes(c.camera.data(), 272), c.world.world, {}, c.flags, c.count, c.live, &error));
-    EXPECT_EQ(error, "environment vehicle/camera view too small");
+    // Views one byte short of what the frame reads, or with no bytes, and
+    // worlds without the primary course: each refused before any write.
+    test_support::CourseWorldFixture branch_only;
+    branch_only.admit(1, test_support::flat_and_sloped_lane());
+    ASSERT_TRUE(branch_only.world.query_ready());
     platform::CourseWorldRuntime empty;
-    EXPECT_FALSE(c.rt.update_frame(Bytes(c.vehicle.data(), 112), Bytes(c.camera.data(), 272), empty, {}, c.flags, c.count,
-                                   c.live, &error));
-    EXPECT_EQ(error, "primary collision course not loaded");
+    // The constructor refuses a size without bytes; a view's fields set by
+    // hand can still hold one.
+    Bytes no_bytes;
+    no_bytes.size = 272;
+    struct Refusal {
+        const char* name;
+        Bytes vehicle, camera;
+        const platform::CourseWorldRuntime* world;
+        const char* error;
+    };
+    const Refusal refusals[] = {
+        {"vehicle 101 bytes", Bytes(c.vehicle.data(), 101), Bytes(c.camera.data(), 272), &c.world.world,
+         "environment vehicle/camera view too small"},
+        {"camera 271 bytes", Bytes(c.vehicle.data(), 112), Bytes(c.camera.data(), 271), &c.world.world,
+         "environment vehicle/camera view too small"},
+        {"no vehicle bytes", no_bytes, Bytes(c.camera.data(), 272), &c.world.world,
+         "environment vehicle/camera view too small"},
+        {"no camera bytes", Bytes(c.vehicle.data(), 112), no_bytes, &c.world.world,
+         "environment vehicle/camera view too small"},
+        {"no course loaded", Bytes(c.vehicle.data(), 112), Bytes(c.camera.data(), 272), &empty,
+         "primary collision course not loaded"},
+        {"only a branch course loaded", Bytes(c.vehicle.data(), 112), Bytes(c.camera.data(), 272), &branch_only.world,
+         "primary collision course not loaded"},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_FALSE(c.rt.update_frame(r.vehicle, r.camera, *r.world, {}, c.flags, c.count, c.live, &error)) << r.name;
+        EXPECT_EQ(error, r.error) << r.name;
+        EXPECT_EQ(std::memcmp(&c.live, &live, sizeof live), 0) << r.name;
+        EXPECT_EQ(c.rt.working, working) << r.name;
+    }
     platform::CourseEnvironmentRuntime fresh;
     EXPECT_FALSE(fresh.update_frame(Bytes(c.vehicle.data(), 112), Bytes(c.camera.data(), 272), c.world.world, {}, c.flags,
                                     c.count, c.live, &error));
     EXPECT_EQ(error, "environment records not initialized");
     EXPECT_EQ(std::memcmp(&c.live, &live, sizeof live), 0);
+    // Both views at exactly the bytes the frame reads are enough.
+    EXPECT_TRUE(c.rt.update_frame(Bytes(c.vehicle.data(), 102), Bytes(c.camera.data(), 272), c.world.world, {}, c.flags,
+                                  c.count, c.live, &error))
+        << error;
 }
 
 TEST(CourseEnvironmentRuntime, LockedTraceAlongTheCourse) {

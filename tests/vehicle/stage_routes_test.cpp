@@ -1,6 +1,7 @@
 // Stage lookups and route words on small synthetic blocks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -87,6 +88,33 @@ TEST(VehicleRoutes, AutomaticChoiceAndLanReload) {
     words.view().put32(4, 1);
     EXPECT_THROW(pc_set_route_choice(c, 1, 0), std::out_of_range);
     EXPECT_EQ(words.view().u32(4), 1u);
+}
+
+// Any one of the three automatic switches turns the choice on; it takes the
+// only road whose link is set, and leaves a stage with both links, or none,
+// undecided (2).
+TEST(VehicleRoutes, AutomaticChoiceByEachSwitchAndLink) {
+    struct Case {
+        std::array<std::uint8_t, 3> automatic;
+        std::int32_t first, second;
+        std::uint32_t choice;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, -1, 9, 1}, {{0, 1, 0}, -1, 9, 1}, {{0, 0, 1}, -1, 9, 1}, {{0, 0, 0}, -1, 9, 2},
+        {{0, 0, 1}, 9, -1, 0}, {{0, 0, 1}, 9, 9, 2},  {{0, 0, 1}, -1, -1, 2},
+    };
+    for (const Case& k : cases) {
+        Block words(56), links(52), records(872);
+        for (int s = 0; s < 14; ++s) words.view().put32(4 * s, 2);
+        links.view().puti(44, k.first);
+        links.view().puti(48, k.second);
+        PcRouteContext c{words.view(), links.view(), records.view(), 1, 0, 0, k.automatic};
+        const std::vector<std::uint8_t> before = words.bytes;
+        EXPECT_EQ(pc_get_route_choice(c, 3), k.choice) << k.first << " " << k.second;
+        std::vector<std::uint8_t> expected = before;
+        Bytes(expected.data(), expected.size()).put32(12, k.choice);
+        EXPECT_EQ(words.bytes, expected) << k.first << " " << k.second;
+    }
 }
 
 TEST(VehicleStages, LookupsAndPropertyCache) {

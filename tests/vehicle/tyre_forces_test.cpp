@@ -318,6 +318,48 @@ TEST(VehicleWheelRotation, EngineSpeed) {
     }
 }
 
+// A gear ratio so small that its square leaves the float range rounds the
+// driven inertia to zero; with the clutch holding, its slip limit would
+// divide by it, so the step is refused before anything is written. With the
+// clutch open the step goes on to the engine's reflected inertia, 0/0, and
+// is refused at its conversion; a square that stays a (subnormal) float
+// goes through.
+TEST(VehicleWheelRotation, AHeldClutchOnAVanishingDrivenInertiaIsRefused) {
+    struct Case {
+        const char* what;
+        float ratio;
+        float capacity;
+        const char* error;  // none: the step is taken
+    };
+    const Case cases[] = {
+        {"square rounds to zero, clutch held", 1.0e-25f, 1.0e6f, "zero inertia with nonzero clutch"},
+        {"square rounds to zero, clutch open", 1.0e-25f, 0.0f, "wheel integer conversion outside validated finite domain"},
+        {"subnormal square, clutch held", 1.0e-19f, 1.0e6f, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarBlocks c;
+        rear_axle(c, 1, 0.0f);
+        c.row(59, k.ratio);
+        c.cw().putf(car::clutch_capacity, k.capacity);
+        c.cw().putf(car::engine_speed, 0.0f);  // a shaft at rest: no wheel spun past its range
+        const CarBlocks before = c;
+        if (k.error == nullptr) {
+            EXPECT_NO_THROW(rear_wheel_rotation(c.cw(), c.pw(), c.pv()));
+            EXPECT_NE(c.phys, before.phys);
+            continue;
+        }
+        try {
+            rear_wheel_rotation(c.cw(), c.pw(), c.pv());
+            ADD_FAILURE() << "accepted";
+        } catch (const std::domain_error& e) {
+            EXPECT_STREQ(e.what(), k.error);
+        }
+        EXPECT_EQ(c.car, before.car);
+        EXPECT_EQ(c.phys, before.phys);
+    }
+}
+
 TEST(VehicleWheelRotation, FrontBrakeAndAngle) {
     CarBlocks c;
     c.row(38, 0.5f);

@@ -130,6 +130,62 @@ TEST(Wrecker, TwoFramesCountDownFromThree) {
     EXPECT_EQ(rig.c().f32(28), 7.0f);
 }
 
+// In the last three quarters of a delayed recovery on stages 18 and 28, a
+// car on the main course whose state holds 0x20000 is sent to whichever end
+// of its key's road is nearer. The course here comes back to key 0 (a loop's
+// start and end): the first run's centre is at z -2, the last's at z -10,
+// and the car at z -7 is nearer the last. Each row differs from the first in
+// one condition; a row that is not retargeted keeps its target and heading.
+TEST(Wrecker, LateRetargetToTheNearerEndOfTheRoad) {
+    struct Case {
+        const char* what;
+        std::uint32_t stage;
+        std::uint32_t type;
+        std::uint32_t state;
+        std::uint16_t left;  // frames left before this one: b is one less
+        bool retargets;
+    };
+    const Case cases[] = {
+        {"stage 28, three quarters left", 28, 0, 0x20000, 4, true},
+        {"stage 18", 18, 0, 0x20000, 4, true},
+        {"stage 27", 27, 0, 0x20000, 4, false},
+        {"stage 19", 19, 0, 0x20000, 4, false},
+        {"a course type above 16 bits", 28, 0x10000, 0x20000, 4, false},
+        {"every state bit but 0x20000", 28, 0, 0xFFFDFFFF, 4, false},
+        {"more than three quarters left", 28, 0, 0x20000, 5, false},
+    };
+    test_support::CourseLanePlan loop;
+    loop.runs.resize(3);
+    loop.runs[2].key_step = -1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WreckRig rig;
+        rig.admit(loop, 100);
+        rig.fallback.view().put32(0, k.stage);
+        const Bytes car = rig.c();
+        car.put32(3452, 0);  // the target place: main course, length 0
+        car.put32(3456, 0);
+        car.put32(3460, 0);
+        car.putf(3436, 5.0f);
+        car.putf(3440, 6.0f);
+        car.putf(3444, 7.0f);
+        put16(car, 3448, 0x1234);
+        put16(car, 3434, 4);
+        put16(car, 3432, k.left);
+        car.put32(4, k.state);
+        car.put32(92, k.type);
+        car.putf(20, 0.0f);
+        car.putf(24, 0.0f);
+        car.putf(28, -7.0f);
+        rig.frame();
+        EXPECT_EQ(car.i16(3432), k.left - 1);
+        EXPECT_EQ(car.f32(3436), k.retargets ? 0.0f : 5.0f);
+        EXPECT_EQ(car.f32(3440), k.retargets ? 0.0f : 6.0f);
+        EXPECT_EQ(car.f32(3444), k.retargets ? -10.0f : 7.0f);
+        EXPECT_EQ(car.u16(3448), k.retargets ? 0 : 0x1234);
+    }
+}
+
 // A branch course of three polygons of key 0, the first opening a block
 // that the second closes: the second road (101) skips the first polygon, so
 // the two roads' centres at length 0 lie at different z. The block marks sit
@@ -177,6 +233,7 @@ TEST(Wrecker, NearerBranchRoadNearTheBranchStart) {
         {"at the second road", centre_z[1], 1, 101, centre_z[1]},
         {"equally far: the first road", tie, 1, 100, centre_z[0]},
         {"car on the main course: the place is kept", centre_z[1], 0, 7, centre_z[0]},
+        {"a course type above 16 bits is a branch", centre_z[1], 0x10000, 101, centre_z[1]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,12 +320,18 @@ TEST(Wrecker, RefusedContextsAndBranches) {
     EXPECT_THROW(pc_pl_wrecker_delayed(rig.c(), 1, rig.advance, rig.road), std::invalid_argument);
     std::array<std::uint8_t, 512> other{};
     PcMatrixStack second{other.data(), other.size(), 0, 0, 8};
-    rig.display.stack = &second;
-    try {
-        rig.wreck(1);
-        ADD_FAILURE() << "two stacks accepted";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "PlWrecker contexts must share one matrix stack");
+    for (const bool road_apart : {true, false}) {
+        SCOPED_TRACE(road_apart ? "the road's stack apart" : "the display's stack apart");
+        WreckRig apart;
+        (road_apart ? apart.road.stack : apart.display.stack) = &second;
+        const std::vector<std::uint8_t> before = apart.car.bytes;
+        try {
+            apart.wreck(1);
+            ADD_FAILURE() << "two stacks accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "PlWrecker contexts must share one matrix stack");
+        }
+        EXPECT_EQ(apart.car.bytes, before);
     }
     EXPECT_STREQ(PcMissingWrecker().what(), "active crash entry requires an explicit PlWrecker context");
 }

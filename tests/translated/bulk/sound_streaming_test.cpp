@@ -148,6 +148,8 @@ TEST_F(SoundStreamingTest, PollRefillsOnceTheCursorHasPassed) {
         {"exactly at the position", 16, 16, false, kOk, false},
         {"passed", 16, 20, false, kOk, true},
         {"at 0, cursor in the first chunk", 0, 5, false, kOk, true},
+        {"at 0, cursor in the first chunk's last byte", 0, kChunk - 1, false, kOk, true},
+        {"at 0, cursor at the first chunk's end", 0, kChunk, false, kOk, false},
         {"at 0, cursor later", 0, 40, false, kOk, false},
         {"late: wrapped into the first chunk", 48, 4, false, kOk, false},
         {"guarded, inside the window", 48, 30, true, kOk, false},

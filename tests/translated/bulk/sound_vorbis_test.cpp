@@ -1,12 +1,14 @@
 // The Ogg Vorbis sound file over a real encoded file behind stood-in C
 // runtime stream entries: open with its format and size, reads in pieces
 // equal to a plain decode, the end of the stream, rewind, close and the
-// destructor; the refusals, a damaged stream and a fault in a stream call.
+// destructor; the refusals, a damaged stream, a fault in a stream call and a seek
+// beyond the stream's 32-bit offsets.
 #include <cstring>
 #include <stdexcept>
 
 #include "sound_fixture.h"
 #include "support/ogg_vorbis.h"
+#include "translated/routines/sound/sound_vorbis.h"
 #include "translated/routines/sound/vorbis_host.h"
 
 namespace velora::test {
@@ -363,6 +365,68 @@ TEST_F(VorbisFileTest, StreamingSoundOverTheFilePolledLoopedAndOnce) {
         EXPECT_EQ(stopped, loop == 0) << "a single play stops once all was heard";
         EXPECT_EQ(f.u32(stream + 48), loop ? 0u : 1u);
         EXPECT_EQ(f.run(0x412D60, stream, {1}).eax, stream);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+// A routine of the test's own that hands one offset to the decoder's seek
+// call, as the library would; the offset's two halves and the origin are
+// its stack words.
+struct SeekCaller {
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+constexpr u32 kSeekCaller = 0x401020;
+u32 seek_once(vlrx86::kit::Ctx<SeekCaller>& k, u32 low, u32 high, u32 whence) {
+    vlrx86::body::vorbis::GuestIo io = vlrx86::body::ogg::Io<SeekCaller>::make(k);
+    const std::int64_t offset = static_cast<std::int64_t>((std::uint64_t{high} << 32) | low);
+    return static_cast<u32>(io.seek(io, kHandle, offset, static_cast<int>(whence)));
+}
+void F_401020(vlrx86::Cpu& c) { vlrx86::kit::plain<SeekCaller, kSeekCaller, 0>(c, seek_once); }
+
+// The game's fseek takes a 32-bit offset: one the library asks beyond it
+// is refused before the stream is touched, never cut to its low word.
+TEST_F(VorbisFileTest, ASeekBeyondThirtyTwoBitsIsRefusedWithoutAStreamCall) {
+    f.image_routine(kSeekCaller, &F_401020);
+    bytes.assign(0x30, 0x5A);
+    struct Case {
+        std::int64_t offset;
+        u32 whence;
+        bool seeks;  // reaches fseek, with its low word
+        u32 answer;  // the seek call's result
+        u32 at;      // the stream's position after it (it starts at 0x21)
+    };
+    const Case cases[] = {
+        {INT32_MAX, 0, true, 0, 0x7FFFFFFF},
+        {std::int64_t{INT32_MAX} + 1, 0, false, 0xFFFFFFFF, 0x21},
+        {std::int64_t{0x100000010}, 0, false, 0xFFFFFFFF, 0x21},  // its low word alone would seek to 0x10
+        {INT32_MIN, 2, true, 0xFFFFFFFF, 0x21},                   // passed on: before the start, fseek fails
+        {std::int64_t{INT32_MIN} - 1, 2, false, 0xFFFFFFFF, 0x21},
+        {-0x11, 1, true, 0, 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        at = 0x21;
+        f.calls.clear();
+        const std::uint64_t word = static_cast<std::uint64_t>(c.offset);
+        const auto r = f.run(kSeekCaller, 0, {static_cast<u32>(word), static_cast<u32>(word >> 32), c.whence});
+        const auto seeks = f.calls_to(kFseek);
+        ASSERT_EQ(seeks.size(), c.seeks ? 1u : 0u);
+        if (c.seeks) {
+            EXPECT_EQ(seeks[0].args[0], kHandle);
+            EXPECT_EQ(seeks[0].args[1], static_cast<u32>(word));
+            EXPECT_EQ(seeks[0].args[2], c.whence);
+        }
+        EXPECT_EQ(r.eax, c.answer);
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(at, c.at);
     }
 }
 

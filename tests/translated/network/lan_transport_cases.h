@@ -199,6 +199,15 @@ inline std::vector<TwinCase> transport_cases() {
         after.push_back(TwinBytes::words(kRaceRecords + 20 * 6, {0x00040004, 5, 0x11111111, 0x22222222}));
         cases.push_back({"race records past the table's six", 0x4F51E0, 0, {}, b, after});
     }
+    // A value of 0 is fed as any other not negative: entry 2 (both codes the
+    // own id) stores it over the value it held and is marked as the own.
+    {
+        std::vector<TwinBytes> b = feed(120);
+        b.push_back(TwinBytes::words(kRaceRecords + 40, {0x00040004, 0, 0x00012345, 0, 0}));
+        std::vector<TwinBytes> after = fed(true);
+        after.back() = TwinBytes::raw(kRaceRecords + 40 + 8, {0, 0, 0, 0, 1});
+        cases.push_back({"race records fed a value of 0", 0x4F51E0, 0, {}, b, after});
+    }
     return cases;
 }
 

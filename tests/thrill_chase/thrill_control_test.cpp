@@ -555,3 +555,68 @@ TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which objects the stage's first frame settles and how: the three dropped
+// onto the ground, the eight aligned with the road, the three of those that
+// keep their place, and every other type (the word's upper half included)
+// left alone.
+TEST(ThrillControl, SettlingTakesEachTypeItsWay) {
+    enum Way { kNone, kDrop, kAlignMoved, kAlignKept };
+    struct Case {
+        u32 type;
+        Way way;
+    };
+    const Case cases[] = {{0, kNone},       {4, kNone},       {5, kAlignMoved},  {6, kAlignMoved},
+                          {7, kAlignMoved}, {8, kAlignMoved}, {9, kAlignMoved},  {10, kDrop},
+                          {11, kAlignKept}, {12, kNone},      {13, kNone},       {14, kAlignKept},
+                          {15, kNone},      {21, kNone},      {22, kAlignKept},  {23, kNone},
+                          {33, kNone},      {34, kDrop},      {35, kNone},       {56, kNone},
+                          {57, kDrop},      {58, kNone},      {0x1000A, kNone},  {0x10016, kNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ThrillScene s;
+        auto& m = s.f.memory;
+        m.put32(0x7F24E4, 99);
+        m.put32(0x7D39F0, 2);
+        s.level = 1;
+        m.put8(0x7F2548 + 56, 1);
+        m.putf(0x5B0084, 1000.0f);
+        m.put32(0x780228, 0x7F8F00);
+        m.putf(0x5B0078, 0.25f);
+        m.putf(0x5B007C, 1.5f);
+        m.putf(0x5B0080, -0.75f);
+        const u32 w = s.car(60);
+        m.put32(w + 0x5C, c.type);
+        s.f.putv(w + 0x40, 12.5f, 3.25f, -7.125f);
+        std::vector<float> dropped;
+        u32 aligned = 0;
+        s.f.answers[0x43EB60] = [&](const velora::platform::PcRaceCall& call) {
+            if (call.args[2] == 0) {
+                dropped.push_back(m.f32(call.args[1] + 4));
+                m.putf(call.args[1] + 4, -12.5f);
+            } else {
+                m.put32(call.args[2], 3);
+            }
+            return 0u;
+        };
+        s.f.answers[0x43E570] = [&](const velora::platform::PcRaceCall& call) {
+            ++aligned;
+            const u32 out = call.args[0];
+            s.f.putv(out + 36, 0.0f, 0.1f, 0.0f);
+            s.f.putv(out + 48, 1.3f, 0.7f, 9.9f);
+            s.f.putv(out + 60, 3.9f, 0.2f, -0.6f);
+            s.f.putv(out + 72, 5.1f, 0.9f, 9.4f);
+            return 0u;
+        };
+        s.run(kControl);
+        EXPECT_EQ(dropped, c.way == kDrop ? std::vector<float>{1000.0f} : std::vector<float>{});
+        EXPECT_EQ(aligned, c.way == kAlignMoved || c.way == kAlignKept ? 1u : 0u);
+        if (c.way != kAlignMoved) { EXPECT_EQ(m.f32(w + 0x44), c.way == kDrop ? -12.5f : 3.25f); }
+        const bool kept = c.way != kAlignMoved;
+        EXPECT_EQ(m.f32(w + 0x40) == 12.5f && m.f32(w + 0x48) == -7.125f, kept);
+    }
+}
+
+}  // namespace

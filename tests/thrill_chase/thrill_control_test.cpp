@@ -620,3 +620,99 @@ TEST(ThrillControl, SettlingTakesEachTypeItsWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statistics' scene: racing on the branch, one object at slot 40, the
+// player at 250 (10 points a hit).
+struct Statistics : ThrillScene {
+    Statistics() {
+        auto& m = f.memory;
+        m.put32(0x7F24E4, 99);
+        m.putf(0x5B0304, 200.0f);
+        m.putf(0x5B0074, 150.0f);
+        m.putf(0x5AFD30, 100.0f);
+        m.put32(player() + 0x5C, 1);
+        m.putf(player() + 0x1F8, 250.0f);
+        m.put16(0x7F1C5A, 0xFFFF);
+        m.put16(0x7F1C5E, 0xFFFF);
+        m.put16(0x7F1C58, 0x0300);
+        m.put32(0x7F1C54, 0x00020000);
+        m.put16(0x7F1C60, 0x1000);
+    }
+};
+
+TEST(ThrillControl, StatisticsCountEachHitOfTheCarOnly) {
+    struct Case {
+        const char* what;
+        u32 type, tick, by;
+        std::uint8_t flags;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"hit by the player", 4, 1, 8, 0, true},
+        {"a tick with its upper half set", 4, 0x10000, 8, 0, true},
+        {"not hit", 4, 0, 8, 0, false},
+        {"hit by another car", 4, 1, 9, 0, false},
+        {"hit by a slot of a wider word", 4, 1, 0x108, 0, false},
+        {"not of type 4", 0x10004, 1, 8, 0, false},
+        {"the player's flag 8", 4, 1, 8, 8, false},
+        {"the player's other flags", 4, 1, 8, 0xF7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statistics s;
+        auto& m = s.f.memory;
+        const u32 w = s.car(40);
+        m.put32(w + 0x5C, c.type);
+        m.put32(w + 0x3F8, c.tick);
+        m.put32(w + 0x3FC, c.by);
+        m.put8(s.player() + 0x4, c.flags);
+        s.run(kControl);
+        EXPECT_EQ(m.u16(0x7F1C58), c.counted ? 0x0301u : 0x0300u);
+        EXPECT_EQ(m.u32(0x7F1C54), c.counted ? 0x0002000Au : 0x00020000u);
+    }
+}
+
+TEST(ThrillControl, StatisticsCountWheelSectionsOnce) {
+    struct Case {
+        const char* what;
+        u32 flags, wheel, at, state;
+        std::int16_t last;
+        std::uint16_t index;
+        std::uint16_t sections, now_last;
+    };
+    const Case cases[] = {
+        {"a flagged wheel, sections on", 0, 0x0800, 0, 0, 5, 9, 0x1004, 9},
+        {"the fourth wheel", 0, 0x2000, 3, 0, 5, 9, 0x1004, 9},
+        {"each flagged bit alone", 0, 0x0100, 1, 0, 5, 9, 0x1004, 9},
+        {"no flagged bit", 0, 0xFFFFC4FF, 2, 0, 5, 9, 0x1000, 0xFFFF},
+        {"crashed", 1u << 19, 0x0800, 0, 0, 5, 9, 0x1000, 0xFFFF},
+        {"a state flag, high", 0, 0x0800, 0, 0x01000000, 5, 9, 0x1000, 0xFFFF},
+        {"a state flag, low", 0, 0x0800, 0, 0x4, 5, 9, 0x1000, 0xFFFF},
+        {"every other state flag", 0, 0x0800, 0, ~0x10F407Cu, 5, 9, 0x1004, 9},
+        {"the section already counted", 0, 0x0800, 0, 0, 9, 9, 0x1000, 9},
+        {"behind it", 0, 0x0800, 0, 0, 9, 8, 0x1000, 9},
+        {"one past it", 0, 0x0800, 0, 0, 9, 10, 0x1001, 10},
+        {"the first section 1, still on it", 0, 0x0800, 0, 0, 1, 1, 0x1000, 1},
+        {"behind the first section 1", 0, 0x0800, 0, 0, 1, 0, 0x1000, 1},
+        {"no section yet (0)", 0, 0x0800, 0, 0, 0, 9, 0x1000, 9},
+        {"no section yet (-1)", 0, 0x0800, 0, 0, -1, 9, 0x1000, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statistics s;
+        auto& m = s.f.memory;
+        const u32 p = s.player();
+        m.put32(p + 0x4, c.flags);
+        m.put32(p + 0x24C + 4 * c.at, c.wheel);
+        m.put32(p + 0x2A8, c.state);
+        m.put16(0x7F1C62, static_cast<std::uint16_t>(c.last));
+        m.put16(p + 0x260, c.index);
+        s.run(kControl);
+        EXPECT_EQ(m.u16(0x7F1C60), c.sections);
+        EXPECT_EQ(m.u16(0x7F1C62), c.now_last);
+    }
+}
+
+}  // namespace

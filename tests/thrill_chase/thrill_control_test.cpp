@@ -93,6 +93,7 @@ TEST(ThrillControl, HitClassesAndTheContactRule) {
         float mine, theirs;
         std::int32_t lost;       // thrills
         std::vector<u32> voices; // in order
+        u32 partner = 12;        // 410: none
     };
     const Case cases[] = {
         {2, 0, 10, 20, 50, {336}},            // crash
@@ -102,12 +103,20 @@ TEST(ThrillControl, HitClassesAndTheContactRule) {
         {8, 0, 30, 20, 0, {}},                // class 2
         {15, 0, 30, 20, 0, {}},               // outside the table
         {0, 0, 30, 20, 0, {}},                // code 0: h wraps
+        {3, 0, 30, 20, 0, {}, 410},           // contact without a partner
+        {8, 1u << 26, 10, 20, 10, {331}},     // reversed, the partner faster
+        {8, 1u << 26, 20, 20, 0, {}},         // reversed, as fast
+        {8, 1u << 26, 10, 20, 0, {}, 410},    // reversed without a partner
+        {3, 1u << 26, 20, 20, 0, {}},         // reversed contact, as fast
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ThrillScene s;
         const u32 other = s.car(12);
-        s.f.memory.put32(s.player() + 0xDD4, 12);
+        s.f.memory.put32(s.player() + 0xDD4, c.partner);
+        // The record past the last slot leads to the same car, so a partner
+        // read without the test of "none" shows.
+        s.f.memory.put32(0x799B38 + 60 * 410, other);
         s.f.memory.put32(s.player() + 0x4, c.flags);
         s.f.memory.putf(s.player() + 0x1C4, c.mine);
         s.f.memory.putf(other + 0x1C4, c.theirs);

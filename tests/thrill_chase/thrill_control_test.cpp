@@ -396,6 +396,20 @@ TEST(ThrillControl, ThrillsLostWrapAndReactions) {
     s.f.t.rob_face_487d90(9);
     EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
     EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    // The gate's upper half alone holds them too; the word set with the gate
+    // clear lets them through.
+    s.f.memory.put32(0x7F95C4, 0x10000);
+    s.f.t.rob_anim_487d60(0x12);
+    s.f.t.rob_face_487d90(10);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    s.f.memory.put32(0x7F95C4, 0);
+    s.f.t.rob_anim_487d60(0x13);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x13u);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
+    s.f.t.rob_face_487d90(11);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 11u);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
 }
 
 // The fixture's limits are -3.5 and 3.5 with a turn of 7 and a step of 0.25.

@@ -224,6 +224,78 @@ TEST_F(Contacts, TouchLastCarWinsAndKindsOfCars) {
     EXPECT_EQ(f.stack.depth, 0);
 }
 
+// Which kinds only the player touches: the player (slot 8) and slot 9 both
+// touch, so the touch the work keeps tells whether slot 9 was looked at.
+TEST_F(Contacts, TouchKindsOfThePlayerOnly) {
+    struct Case {
+        u32 kind;
+        bool player_only;
+    };
+    const Case cases[] = {{0x570020, false}, {0x570021, true},  {0x570024, true},  {0x570025, false},
+                          {0x570029, false}, {0x57002A, true},  {0x57002C, true},  {0x57002D, false},
+                          {0x570030, false}, {0x570031, true},  {0x570032, false}, {0x570039, true},
+                          {0x580021, false}, {0x1EE000C, false}, {0x1EE000D, true}, {0x1EE000E, false},
+                          {0x1EE0004, true}, {0x1EE0005, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CarScene s;
+        s.f.memory.putf(0x6282A4, 10.0f);
+        s.f.memory.putf(0x6282D4, 0.125f);  // the ball's reach
+        const u32 work = s.work_of(45);
+        s.f.memory.put32(work + w::kKind, c.kind);
+        s.f.putv(work + w::kPosition, 0, 0, 0);
+        s.f.memory.putf(work + 0x90, 1.0f);
+        s.car(8, 0, 0, 0.1f);
+        s.car(9, 0.05f, 0, -0.05f);
+        EXPECT_EQ(s.f.t.touch_near_4aa140(work), 1u);
+        EXPECT_EQ(s.f.memory.u32(work + 0x80), c.player_only ? 8u : 9u);
+    }
+}
+
+// A touch sounds only while racing, for a car whose low two flags are 1,
+// and for a work that names a sound; and a car just past either end of the
+// box in z does not touch.
+TEST_F(Contacts, TouchSoundsAndTheEndsOfTheBox) {
+    struct Case {
+        const char* what;
+        u32 race_state, car_flags, sound;
+        float z;
+        bool touched;
+        std::vector<u32> sounds;
+    };
+    const Case cases[] = {
+        {"racing", 16, 1, 0x10214, 0, true, {0x10214}},
+        {"the car's upper flags", 16, 0xFFFFFFFD, 214, 0, true, {214}},
+        {"not racing", 15, 1, 214, 0, true, {}},
+        {"a wider race state", 0x10010, 1, 214, 0, true, {}},
+        {"the car's low flags 3", 16, 3, 214, 0, true, {}},
+        {"the car's low flags 0", 16, 0, 214, 0, true, {}},
+        {"no sound", 16, 1, 0, 0, true, {}},
+        {"at the near end", 16, 1, 214, -5.0f, true, {214}},
+        {"past the near end", 16, 1, 214, -5.01f, false, {}},
+        {"at the far end", 16, 1, 214, 5.0f, true, {214}},
+        {"past the far end", 16, 1, 214, 5.01f, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarScene s;
+        s.f.memory.putf(0x6282A4, 10.0f);
+        s.f.memory.put32(0x78026C, c.race_state);
+        const u32 work = s.work_of(45);
+        s.f.memory.put32(work + w::kKind, 0x570050);
+        s.f.putv(work + w::kPosition, 0, 0, 0);
+        s.f.memory.putf(work + 0x90, 1.0f);
+        s.f.memory.put32(work + 0x78, c.sound);
+        s.f.memory.put32(work + 0x80, 0xFFFFFFFF);
+        s.car(8, 50, 0, 0);
+        const u32 car = s.car(9, 0, 0, c.z);
+        s.f.memory.put32(car + 4, c.car_flags);
+        EXPECT_EQ(s.f.t.touch_near_4aa140(work), c.touched ? 1u : 0u);
+        EXPECT_EQ(s.f.memory.u32(work + 0x80), c.touched ? 9u : 0xFFFFFFFFu);
+        EXPECT_EQ(s.sounds, c.sounds);
+    }
+}
+
 // A pickup gate between posts A (-3, 0) and B (3, 0) at height 0, scale 1,
 // with a reach of 6 (so the top is at 6).
 struct PickupScene : CarScene {

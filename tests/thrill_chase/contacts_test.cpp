@@ -443,6 +443,126 @@ TEST_F(Pickup, RiseStopsItsFrameAndFades) {
     EXPECT_EQ(f.memory.u8(work + 0x7C), 0u);
 }
 
+// When a taken pickup rises: a ring (odd variants) unless it has faded in
+// state 2; a hoop (even) only in the network tail or calculation mode 15, and
+// not once faded in state 0. Faded: its visible bit clear or its life 0.
+TEST(PickupLife, RiseRunsUnlessFadedInItsState) {
+    struct Case {
+        const char* what;
+        u32 variant, tail, mode, state, flags, life;
+        bool rises;
+    };
+    const Case cases[] = {
+        {"ring, state 2, alive", 1, 0, 0, 2, 1, 1, true},
+        {"ring, state 2, life 0", 1, 0, 0, 2, 1, 0, false},
+        {"ring, state 2, hidden", 1, 0, 0, 2, 0xFFFFFFFE, 1, false},
+        {"ring, state 1, faded", 1, 0, 0, 1, 0, 0, true},
+        {"ring, state of a wider word", 1, 0, 0, 0x102, 0, 0, true},
+        {"ring, variant 3", 3, 0, 0, 2, 1, 0, false},
+        {"hoop, no tail, mode 0", 0, 0, 0, 1, 1, 1, false},
+        {"hoop, no tail, mode 15", 0, 0, 15, 1, 1, 1, true},
+        {"hoop, no tail, a wider mode", 0, 0, 0x1000F, 1, 1, 1, false},
+        {"hoop, the tail", 0, 1, 0, 1, 1, 1, true},
+        {"hoop, state 0, alive", 0, 1, 0, 0, 1, 0x10000, true},
+        {"hoop, state 0, life 0", 0, 1, 0, 0, 1, 0, false},
+        {"hoop, state 0, hidden", 0, 1, 0, 0, 0x10000, 1, false},
+        {"hoop, state 1, faded", 0, 1, 0, 1, 0, 0, true},
+        {"hoop, state of a wider word, faded", 0, 1, 0, 0x100, 0, 0, true},
+        {"hoop, variant 2", 2, 1, 0, 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickupScene s;
+        auto& m = s.f.memory;
+        m.putf(0x5C3FB0, 1.0f);
+        m.putf(0x5C3FB4, 2.0f);
+        m.putf(0x5B02C0, 0.5f);
+        m.putf(0x5C4038, 2.5f);
+        m.put32(0x79F574, ObjectScene::kViewRecord);
+        s.identity(ObjectScene::kViewRecord + 0x140, 0, 0, 0);
+        s.f.answer(0x429530, 0);
+        s.f.answer(0x55A930, c.tail);
+        s.mode = c.mode;
+        m.putf(s.work + 0x74, 0.0f);
+        m.put32(s.work + 0x98, 3);
+        m.put32(s.work + 0xA0, 5);
+        m.put32(s.work + 0x7C, c.state);
+        m.put32(s.work + w::kFlags, c.flags);
+        m.put32(s.work + 0x94, c.life);
+        s.f.t.taken_rise(s.work, c.variant);
+        EXPECT_EQ(s.f.count(0x429530), c.rises ? 1u : 0u);
+        EXPECT_EQ(m.u32(s.work + 0x98), c.rises ? 4u : 3u);
+        EXPECT_EQ(s.x(s.work + 0x74), c.rises ? 1.0f : 0.0f);
+    }
+}
+
+// When a taken pickup sparks: in the network tail or modes 16 and 25 only;
+// not on its last frame in state 0 once faded; a passed gate (state 1) and a
+// touched post (state 2) take their spins, and only a pickup that does not
+// spin draws, up to and on its last frame.
+TEST(PickupLife, SparksRunInTheirModesAndDrawUnlessSpinning) {
+    struct Case {
+        const char* what;
+        u32 tail, mode, state, flags, armed;
+        std::int32_t frame;
+        bool runs;
+        u32 spin;  // after
+        std::int32_t frame_after;
+        u32 draws;
+    };
+    constexpr u32 kPassed = 0x3F000000, kPost = 0x3E800000;  // 0.5 and 0.25
+    const Case cases[] = {
+        {"mode 16", 0, 16, 0, 1, 1, 3, true, 0, 4, 5},
+        {"mode 25", 0, 25, 0, 1, 1, 3, true, 0, 4, 5},
+        {"mode 17", 0, 17, 0, 1, 1, 3, false, 0, 3, 0},
+        {"mode 24", 0, 24, 0, 1, 1, 3, false, 0, 3, 0},
+        {"a wider mode 16", 0, 0x10010, 0, 1, 1, 3, false, 0, 3, 0},
+        {"the tail", 1, 0, 0, 1, 1, 3, true, 0, 4, 5},
+        {"the last frame, alive", 1, 0, 0, 1, 1, 8, true, 0, 9, 5},
+        {"the last frame, hidden", 1, 0, 0, 0xFFFFFFFE, 1, 8, false, 0, 8, 0},
+        {"the last frame, disarmed", 1, 0, 0, 1, 0, 8, false, 0, 8, 0},
+        {"the last frame, state 3, disarmed", 1, 0, 3, 1, 0, 8, true, 0, 9, 5},
+        {"before the last frame, disarmed", 1, 0, 0, 1, 0, 7, true, 0, 9, 5},
+        {"past the last frame", 1, 0, 0, 1, 1, 9, true, 0, 9, 0},
+        {"a passed gate spins", 1, 0, 1, 1, 1, 3, true, kPassed, 3, 0},
+        {"a touched post spins", 1, 0, 2, 1, 1, 3, true, kPost, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickupScene s;
+        auto& m = s.f.memory;
+        m.put32(0x79F574, ObjectScene::kViewRecord);
+        s.identity(ObjectScene::kViewRecord + 0x140, 0, 0, 0);
+        m.putf(ObjectScene::kViewRecord + 0xB0, 320.0f);
+        m.putf(ObjectScene::kViewRecord + 0xB4, 240.0f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x5C3FB0, 0.25f);
+        m.put32(0x5B02B0, kPassed);
+        m.put32(0x5C3FDC, kPost);
+        m.putf(0x628254, 0.0001f);
+        m.putf(0x5C3FE0, 0.5f);
+        m.putf(0x5C403C, 0.01f);
+        m.putf(0x6282D8, 2.0f);
+        m.putf(0x628134, 5.0f);
+        s.f.answer(0x55A930, c.tail);
+        s.f.answer(0x4289E0, 0);
+        s.mode = c.mode;
+        m.putf(s.work + 0x74, 0.0f);
+        m.put32(s.work + 0x7C, c.state);
+        m.put32(s.work + w::kFlags, c.flags);
+        m.put32(s.work + 0xA0, c.armed);
+        m.put32(s.work + 0xA8, static_cast<u32>(c.frame));
+        m.put32(s.work + 0xB0, 8);
+        s.f.t.spark_taken(s.work, 0x681CAC);
+        EXPECT_EQ(m.u32(s.work + 0x7C), c.runs ? 0u : c.state);
+        EXPECT_EQ(s.x(s.work + 0x74), c.runs ? 0.25f : 0.0f);
+        EXPECT_EQ(m.u32(s.work + 0x94), c.spin);
+        EXPECT_EQ(m.i32(s.work + 0xA8), c.frame_after);
+        EXPECT_EQ(s.f.count(0x4289E0), c.draws);
+        EXPECT_EQ(s.f.stack.depth, 0);
+    }
+}
+
 // The player drives through a pickup's gate; the pickup switches to its
 // taken routine, whose sparks run frame by frame until its event closes.
 std::string pickup_run() {

@@ -43,11 +43,18 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
         bool other;
         u32 counter;
         bool rises;
+        u32 other_type = 34, other_taken = 1, other_life = 1;
     } cases[] = {
         {"first take", false, 0, true},
         {"another take showing, 3 ticks", true, 3, false},
         {"another take showing, 5 ticks", true, 5, false},
         {"another take showing, 6 ticks", true, 6, true},
+        {"another take of type 10", true, 3, false, 10},
+        {"another take of type 57", true, 3, false, 57},
+        {"another object of type 35", true, 3, true, 35},
+        {"another object of type 34 in a wider word", true, 3, true, 0x10022},
+        {"another not taken", true, 3, true, 34, 0x101},
+        {"another faded", true, 3, true, 34, 1, 0x10001},
     };
     for (const Case& c : cases) {
         Started s(0x4AA560, 10, 2.0f, 3.0f);
@@ -56,9 +63,9 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
         if (c.other) {
             const u32 other = s.work_of(101);
             s.f.memory.put8(0x79FB48 + 101, 2);
-            s.f.memory.put32(other + w::kType, 34);
-            s.f.memory.put32(other + 0xA4, 1);
-            s.f.memory.put32(other + 0x94, 1);
+            s.f.memory.put32(other + w::kType, c.other_type);
+            s.f.memory.put32(other + 0xA4, c.other_taken);
+            s.f.memory.put32(other + 0x94, c.other_life);
         }
         s.f.memory.put32(0x84D8E0, c.counter);
         s.tick(0x4ABF20);  // the car is away: it spins

@@ -143,6 +143,43 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
     EXPECT_EQ(quiet.take_log(), "");
 }
 
+// A hoop shows its arrow while shown (visible and alive), its arrow and
+// its second switch on, and its frame not past the last (signed).
+TEST(HoopLife, ArrowShownOnlyWhileEveryTermHolds) {
+    struct Case {
+        const char* what;
+        u32 flags, life, arrow, second, frame;
+        bool shown;
+        u32 frame_after;
+    };
+    const Case cases[] = {
+        {"every term", 1, 1, 1, 1, 12, true, 14},
+        {"switches of their upper halves", 1, 0x10000, 0x10000, 0x10000, 12, true, 14},
+        {"hidden", 0xFFFFFFFE, 1, 1, 1, 12, false, 12},
+        {"not alive", 1, 0, 1, 1, 12, false, 12},
+        {"arrow off", 1, 1, 0, 1, 12, false, 12},
+        {"second switch off", 1, 1, 1, 0, 12, false, 12},
+        {"at the last frame", 1, 1, 1, 1, 20, true, 21},
+        {"past the last frame", 1, 1, 1, 1, 21, false, 21},
+        {"a frame below zero", 1, 1, 1, 1, 0xFFFFFFF0, true, 0xFFFFFFF2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hoop h;
+        auto& m = h.f.memory;
+        EXPECT_EQ(m.u32(h.work + 0xA0), 20u);
+        m.put32(h.work + w::kFlags, c.flags);
+        m.put32(h.work + 0x94, c.life);
+        m.put32(h.work + 0xC0, c.arrow);
+        m.put32(h.work + 0xC4, c.second);
+        m.put32(h.work + 0x98, c.frame);
+        h.tick(0x4AC440);
+        const std::string log = h.take_log();
+        EXPECT_EQ(log.find("arrow 428ac0 2c0006") != std::string::npos, c.shown) << log;
+        EXPECT_EQ(m.u32(h.work + 0x98), c.frame_after);
+    }
+}
+
 TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {
     Hoop h;
     h.tick(0x4ACB00);

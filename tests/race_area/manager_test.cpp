@@ -710,6 +710,25 @@ TEST_F(ManagerFixture, MissionRecordFaults) {
               "PC 495B10: mission record 83637C outside Races.bin");
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
               "PC 495B30: mission record 83637C outside Races.bin");
+    // No record without an index (below 0), without a pack, or with a pack
+    // that holds no bytes, whatever the other two.
+    driving::Bytes::store32(m.g_83637c.data(), 1);
+    const auto record_word = [&] {
+        word = 0xABCD;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b10(); });
+        return word;
+    };
+    EXPECT_EQ(record_word(), 0x1234u);
+    driving::Bytes::store32(m.g_83637c.data(), 0x80000001u);
+    EXPECT_EQ(record_word(), 0u);
+    driving::Bytes::store32(m.g_83637c.data(), 1);
+    c->start.race_pack = nullptr;
+    EXPECT_EQ(record_word(), 0u);
+    platform::RaceAssetPack empty;
+    empty.records_offset = 4;
+    empty.count = 2;
+    c->start.race_pack = &empty;
+    EXPECT_EQ(record_word(), 0u);
     c->start.race_pack = nullptr;
 }
 

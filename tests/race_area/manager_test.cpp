@@ -655,6 +655,28 @@ TEST_F(RecordsFixture, ATimeBeyondEntry9LeavesTheTableAndAHighCodeDoesNothing) {
     EXPECT_EQ(m.missing.at(0x447F60), 1u);
 }
 
+// A time past entry 8 and not past entry 9 (at its equality too) takes the
+// last place: the nine entries before it stay byte for byte, entry 9 is the
+// new one.
+TEST_F(RecordsFixture, ATimeUpToEntry9TakesTheLastPlace) {
+    std::array<std::uint8_t, 280> table{};
+    std::memcpy(table.data(), blocks.bytes(kTable, 280).data, 280);
+    for (const std::uint32_t t : {91u, 100u}) {
+        SCOPED_TRACE(t);
+        std::memcpy(blocks.bytes(kTable, 280).data, table.data(), 280);
+        std::array<std::uint8_t, 280> want = table;
+        std::memset(want.data() + 9 * 28, 0, 28);
+        std::memcpy(want.data() + 9 * 28, "ABCDEFGHIJKLMNOP", 16);
+        want[9 * 28 + 16] = 0x42;
+        for (std::uint32_t k = 0; k < 4; ++k) want[9 * 28 + 20 + k] = static_cast<std::uint8_t>(t >> (8 * k));
+        want[9 * 28 + 24] = 1 | 3 << 2;
+        EXPECT_EQ(insert(t), t);
+        std::array<std::uint8_t, 280> got{};
+        std::memcpy(got.data(), blocks.bytes(kTable, 280).data, 280);
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST_F(ManagerFixture, MissionRecordFaults) {
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
               "PC 495B30: 495B30 without a mission record (the PC reads [0+2C/1C])");
@@ -688,6 +710,25 @@ TEST_F(ManagerFixture, MissionRecordFaults) {
               "PC 495B10: mission record 83637C outside Races.bin");
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
               "PC 495B30: mission record 83637C outside Races.bin");
+    // No record without an index (below 0), without a pack, or with a pack
+    // that holds no bytes, whatever the other two.
+    driving::Bytes::store32(m.g_83637c.data(), 1);
+    const auto record_word = [&] {
+        word = 0xABCD;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b10(); });
+        return word;
+    };
+    EXPECT_EQ(record_word(), 0x1234u);
+    driving::Bytes::store32(m.g_83637c.data(), 0x80000001u);
+    EXPECT_EQ(record_word(), 0u);
+    driving::Bytes::store32(m.g_83637c.data(), 1);
+    c->start.race_pack = nullptr;
+    EXPECT_EQ(record_word(), 0u);
+    platform::RaceAssetPack empty;
+    empty.records_offset = 4;
+    empty.count = 2;
+    c->start.race_pack = &empty;
+    EXPECT_EQ(record_word(), 0u);
     c->start.race_pack = nullptr;
 }
 

@@ -224,6 +224,78 @@ TEST_F(Contacts, TouchLastCarWinsAndKindsOfCars) {
     EXPECT_EQ(f.stack.depth, 0);
 }
 
+// Which kinds only the player touches: the player (slot 8) and slot 9 both
+// touch, so the touch the work keeps tells whether slot 9 was looked at.
+TEST_F(Contacts, TouchKindsOfThePlayerOnly) {
+    struct Case {
+        u32 kind;
+        bool player_only;
+    };
+    const Case cases[] = {{0x570020, false}, {0x570021, true},  {0x570024, true},  {0x570025, false},
+                          {0x570029, false}, {0x57002A, true},  {0x57002C, true},  {0x57002D, false},
+                          {0x570030, false}, {0x570031, true},  {0x570032, false}, {0x570039, true},
+                          {0x580021, false}, {0x1EE000C, false}, {0x1EE000D, true}, {0x1EE000E, false},
+                          {0x1EE0004, true}, {0x1EE0005, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CarScene s;
+        s.f.memory.putf(0x6282A4, 10.0f);
+        s.f.memory.putf(0x6282D4, 0.125f);  // the ball's reach
+        const u32 work = s.work_of(45);
+        s.f.memory.put32(work + w::kKind, c.kind);
+        s.f.putv(work + w::kPosition, 0, 0, 0);
+        s.f.memory.putf(work + 0x90, 1.0f);
+        s.car(8, 0, 0, 0.1f);
+        s.car(9, 0.05f, 0, -0.05f);
+        EXPECT_EQ(s.f.t.touch_near_4aa140(work), 1u);
+        EXPECT_EQ(s.f.memory.u32(work + 0x80), c.player_only ? 8u : 9u);
+    }
+}
+
+// A touch sounds only while racing, for a car whose low two flags are 1,
+// and for a work that names a sound; and a car just past either end of the
+// box in z does not touch.
+TEST_F(Contacts, TouchSoundsAndTheEndsOfTheBox) {
+    struct Case {
+        const char* what;
+        u32 race_state, car_flags, sound;
+        float z;
+        bool touched;
+        std::vector<u32> sounds;
+    };
+    const Case cases[] = {
+        {"racing", 16, 1, 0x10214, 0, true, {0x10214}},
+        {"the car's upper flags", 16, 0xFFFFFFFD, 214, 0, true, {214}},
+        {"not racing", 15, 1, 214, 0, true, {}},
+        {"a wider race state", 0x10010, 1, 214, 0, true, {}},
+        {"the car's low flags 3", 16, 3, 214, 0, true, {}},
+        {"the car's low flags 0", 16, 0, 214, 0, true, {}},
+        {"no sound", 16, 1, 0, 0, true, {}},
+        {"at the near end", 16, 1, 214, -5.0f, true, {214}},
+        {"past the near end", 16, 1, 214, -5.01f, false, {}},
+        {"at the far end", 16, 1, 214, 5.0f, true, {214}},
+        {"past the far end", 16, 1, 214, 5.01f, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarScene s;
+        s.f.memory.putf(0x6282A4, 10.0f);
+        s.f.memory.put32(0x78026C, c.race_state);
+        const u32 work = s.work_of(45);
+        s.f.memory.put32(work + w::kKind, 0x570050);
+        s.f.putv(work + w::kPosition, 0, 0, 0);
+        s.f.memory.putf(work + 0x90, 1.0f);
+        s.f.memory.put32(work + 0x78, c.sound);
+        s.f.memory.put32(work + 0x80, 0xFFFFFFFF);
+        s.car(8, 50, 0, 0);
+        const u32 car = s.car(9, 0, 0, c.z);
+        s.f.memory.put32(car + 4, c.car_flags);
+        EXPECT_EQ(s.f.t.touch_near_4aa140(work), c.touched ? 1u : 0u);
+        EXPECT_EQ(s.f.memory.u32(work + 0x80), c.touched ? 9u : 0xFFFFFFFFu);
+        EXPECT_EQ(s.sounds, c.sounds);
+    }
+}
+
 // A pickup gate between posts A (-3, 0) and B (3, 0) at height 0, scale 1,
 // with a reach of 6 (so the top is at 6).
 struct PickupScene : CarScene {
@@ -369,6 +441,126 @@ TEST_F(Pickup, RiseStopsItsFrameAndFades) {
     f.t.taken_rise(work, 0);
     EXPECT_EQ(f.count(0x429530), 7u);
     EXPECT_EQ(f.memory.u8(work + 0x7C), 0u);
+}
+
+// When a taken pickup rises: a ring (odd variants) unless it has faded in
+// state 2; a hoop (even) only in the network tail or calculation mode 15, and
+// not once faded in state 0. Faded: its visible bit clear or its life 0.
+TEST(PickupLife, RiseRunsUnlessFadedInItsState) {
+    struct Case {
+        const char* what;
+        u32 variant, tail, mode, state, flags, life;
+        bool rises;
+    };
+    const Case cases[] = {
+        {"ring, state 2, alive", 1, 0, 0, 2, 1, 1, true},
+        {"ring, state 2, life 0", 1, 0, 0, 2, 1, 0, false},
+        {"ring, state 2, hidden", 1, 0, 0, 2, 0xFFFFFFFE, 1, false},
+        {"ring, state 1, faded", 1, 0, 0, 1, 0, 0, true},
+        {"ring, state of a wider word", 1, 0, 0, 0x102, 0, 0, true},
+        {"ring, variant 3", 3, 0, 0, 2, 1, 0, false},
+        {"hoop, no tail, mode 0", 0, 0, 0, 1, 1, 1, false},
+        {"hoop, no tail, mode 15", 0, 0, 15, 1, 1, 1, true},
+        {"hoop, no tail, a wider mode", 0, 0, 0x1000F, 1, 1, 1, false},
+        {"hoop, the tail", 0, 1, 0, 1, 1, 1, true},
+        {"hoop, state 0, alive", 0, 1, 0, 0, 1, 0x10000, true},
+        {"hoop, state 0, life 0", 0, 1, 0, 0, 1, 0, false},
+        {"hoop, state 0, hidden", 0, 1, 0, 0, 0x10000, 1, false},
+        {"hoop, state 1, faded", 0, 1, 0, 1, 0, 0, true},
+        {"hoop, state of a wider word, faded", 0, 1, 0, 0x100, 0, 0, true},
+        {"hoop, variant 2", 2, 1, 0, 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickupScene s;
+        auto& m = s.f.memory;
+        m.putf(0x5C3FB0, 1.0f);
+        m.putf(0x5C3FB4, 2.0f);
+        m.putf(0x5B02C0, 0.5f);
+        m.putf(0x5C4038, 2.5f);
+        m.put32(0x79F574, ObjectScene::kViewRecord);
+        s.identity(ObjectScene::kViewRecord + 0x140, 0, 0, 0);
+        s.f.answer(0x429530, 0);
+        s.f.answer(0x55A930, c.tail);
+        s.mode = c.mode;
+        m.putf(s.work + 0x74, 0.0f);
+        m.put32(s.work + 0x98, 3);
+        m.put32(s.work + 0xA0, 5);
+        m.put32(s.work + 0x7C, c.state);
+        m.put32(s.work + w::kFlags, c.flags);
+        m.put32(s.work + 0x94, c.life);
+        s.f.t.taken_rise(s.work, c.variant);
+        EXPECT_EQ(s.f.count(0x429530), c.rises ? 1u : 0u);
+        EXPECT_EQ(m.u32(s.work + 0x98), c.rises ? 4u : 3u);
+        EXPECT_EQ(s.x(s.work + 0x74), c.rises ? 1.0f : 0.0f);
+    }
+}
+
+// When a taken pickup sparks: in the network tail or modes 16 and 25 only;
+// not on its last frame in state 0 once faded; a passed gate (state 1) and a
+// touched post (state 2) take their spins, and only a pickup that does not
+// spin draws, up to and on its last frame.
+TEST(PickupLife, SparksRunInTheirModesAndDrawUnlessSpinning) {
+    struct Case {
+        const char* what;
+        u32 tail, mode, state, flags, armed;
+        std::int32_t frame;
+        bool runs;
+        u32 spin;  // after
+        std::int32_t frame_after;
+        u32 draws;
+    };
+    constexpr u32 kPassed = 0x3F000000, kPost = 0x3E800000;  // 0.5 and 0.25
+    const Case cases[] = {
+        {"mode 16", 0, 16, 0, 1, 1, 3, true, 0, 4, 5},
+        {"mode 25", 0, 25, 0, 1, 1, 3, true, 0, 4, 5},
+        {"mode 17", 0, 17, 0, 1, 1, 3, false, 0, 3, 0},
+        {"mode 24", 0, 24, 0, 1, 1, 3, false, 0, 3, 0},
+        {"a wider mode 16", 0, 0x10010, 0, 1, 1, 3, false, 0, 3, 0},
+        {"the tail", 1, 0, 0, 1, 1, 3, true, 0, 4, 5},
+        {"the last frame, alive", 1, 0, 0, 1, 1, 8, true, 0, 9, 5},
+        {"the last frame, hidden", 1, 0, 0, 0xFFFFFFFE, 1, 8, false, 0, 8, 0},
+        {"the last frame, disarmed", 1, 0, 0, 1, 0, 8, false, 0, 8, 0},
+        {"the last frame, state 3, disarmed", 1, 0, 3, 1, 0, 8, true, 0, 9, 5},
+        {"before the last frame, disarmed", 1, 0, 0, 1, 0, 7, true, 0, 9, 5},
+        {"past the last frame", 1, 0, 0, 1, 1, 9, true, 0, 9, 0},
+        {"a passed gate spins", 1, 0, 1, 1, 1, 3, true, kPassed, 3, 0},
+        {"a touched post spins", 1, 0, 2, 1, 1, 3, true, kPost, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickupScene s;
+        auto& m = s.f.memory;
+        m.put32(0x79F574, ObjectScene::kViewRecord);
+        s.identity(ObjectScene::kViewRecord + 0x140, 0, 0, 0);
+        m.putf(ObjectScene::kViewRecord + 0xB0, 320.0f);
+        m.putf(ObjectScene::kViewRecord + 0xB4, 240.0f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x5C3FB0, 0.25f);
+        m.put32(0x5B02B0, kPassed);
+        m.put32(0x5C3FDC, kPost);
+        m.putf(0x628254, 0.0001f);
+        m.putf(0x5C3FE0, 0.5f);
+        m.putf(0x5C403C, 0.01f);
+        m.putf(0x6282D8, 2.0f);
+        m.putf(0x628134, 5.0f);
+        s.f.answer(0x55A930, c.tail);
+        s.f.answer(0x4289E0, 0);
+        s.mode = c.mode;
+        m.putf(s.work + 0x74, 0.0f);
+        m.put32(s.work + 0x7C, c.state);
+        m.put32(s.work + w::kFlags, c.flags);
+        m.put32(s.work + 0xA0, c.armed);
+        m.put32(s.work + 0xA8, static_cast<u32>(c.frame));
+        m.put32(s.work + 0xB0, 8);
+        s.f.t.spark_taken(s.work, 0x681CAC);
+        EXPECT_EQ(m.u32(s.work + 0x7C), c.runs ? 0u : c.state);
+        EXPECT_EQ(s.x(s.work + 0x74), c.runs ? 0.25f : 0.0f);
+        EXPECT_EQ(m.u32(s.work + 0x94), c.spin);
+        EXPECT_EQ(m.i32(s.work + 0xA8), c.frame_after);
+        EXPECT_EQ(s.f.count(0x4289E0), c.draws);
+        EXPECT_EQ(s.f.stack.depth, 0);
+    }
 }
 
 // The player drives through a pickup's gate; the pickup switches to its

@@ -43,11 +43,18 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
         bool other;
         u32 counter;
         bool rises;
+        u32 other_type = 34, other_taken = 1, other_life = 1;
     } cases[] = {
         {"first take", false, 0, true},
         {"another take showing, 3 ticks", true, 3, false},
         {"another take showing, 5 ticks", true, 5, false},
         {"another take showing, 6 ticks", true, 6, true},
+        {"another take of type 10", true, 3, false, 10},
+        {"another take of type 57", true, 3, false, 57},
+        {"another object of type 35", true, 3, true, 35},
+        {"another object of type 34 in a wider word", true, 3, true, 0x10022},
+        {"another not taken", true, 3, true, 34, 0x101},
+        {"another faded", true, 3, true, 34, 1, 0x10001},
     };
     for (const Case& c : cases) {
         Started s(0x4AA560, 10, 2.0f, 3.0f);
@@ -56,9 +63,9 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
         if (c.other) {
             const u32 other = s.work_of(101);
             s.f.memory.put8(0x79FB48 + 101, 2);
-            s.f.memory.put32(other + w::kType, 34);
-            s.f.memory.put32(other + 0xA4, 1);
-            s.f.memory.put32(other + 0x94, 1);
+            s.f.memory.put32(other + w::kType, c.other_type);
+            s.f.memory.put32(other + 0xA4, c.other_taken);
+            s.f.memory.put32(other + 0x94, c.other_life);
         }
         s.f.memory.put32(0x84D8E0, c.counter);
         s.tick(0x4ABF20);  // the car is away: it spins
@@ -134,6 +141,43 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
     quiet.f.memory.put32(quiet.work + 0xC0, 0);
     for (u32 tick = 0; tick < 3; ++tick) quiet.tick(0x4AC440);
     EXPECT_EQ(quiet.take_log(), "");
+}
+
+// A hoop shows its arrow while shown (visible and alive), its arrow and
+// its second switch on, and its frame not past the last (signed).
+TEST(HoopLife, ArrowShownOnlyWhileEveryTermHolds) {
+    struct Case {
+        const char* what;
+        u32 flags, life, arrow, second, frame;
+        bool shown;
+        u32 frame_after;
+    };
+    const Case cases[] = {
+        {"every term", 1, 1, 1, 1, 12, true, 14},
+        {"switches of their upper halves", 1, 0x10000, 0x10000, 0x10000, 12, true, 14},
+        {"hidden", 0xFFFFFFFE, 1, 1, 1, 12, false, 12},
+        {"not alive", 1, 0, 1, 1, 12, false, 12},
+        {"arrow off", 1, 1, 0, 1, 12, false, 12},
+        {"second switch off", 1, 1, 1, 0, 12, false, 12},
+        {"at the last frame", 1, 1, 1, 1, 20, true, 21},
+        {"past the last frame", 1, 1, 1, 1, 21, false, 21},
+        {"a frame below zero", 1, 1, 1, 1, 0xFFFFFFF0, true, 0xFFFFFFF2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hoop h;
+        auto& m = h.f.memory;
+        EXPECT_EQ(m.u32(h.work + 0xA0), 20u);
+        m.put32(h.work + w::kFlags, c.flags);
+        m.put32(h.work + 0x94, c.life);
+        m.put32(h.work + 0xC0, c.arrow);
+        m.put32(h.work + 0xC4, c.second);
+        m.put32(h.work + 0x98, c.frame);
+        h.tick(0x4AC440);
+        const std::string log = h.take_log();
+        EXPECT_EQ(log.find("arrow 428ac0 2c0006") != std::string::npos, c.shown) << log;
+        EXPECT_EQ(m.u32(h.work + 0x98), c.frame_after);
+    }
 }
 
 TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {

@@ -246,4 +246,53 @@ TEST(ObjectDisplays, RecordedListsPerCase) {
     }
 }
 
+// Which models draw: a shown one (bit 0 set, bit 1 clear), and type 56
+// whatever its flags; the two ball kinds take the ball's scale, the wheel
+// kind the wheel's, every other kind keeps its own. The blended display
+// draws a shown one only, type 56 or not.
+TEST(ObjectDisplays, WhichModelsDrawAndAtWhatScale) {
+    struct Case {
+        const char* what;
+        u32 type, flags, kind;
+        bool drawn, blended;
+        float scale;
+    };
+    constexpr float kOwn = 3.0f, kBall = 0.625f, kWheel = 0.5f;
+    const Case cases[] = {
+        {"shown", 5, 1, 0x570021, true, true, kOwn},
+        {"shown, upper flags", 5, 0xFFFFFFFD, 0x570021, true, true, kOwn},
+        {"hidden", 5, 0, 0x570021, false, false, kOwn},
+        {"fading", 5, 3, 0x570021, false, false, kOwn},
+        {"type 56, hidden", 56, 0, 0x570021, true, false, kOwn},
+        {"type 56, fading", 56, 3, 0x570021, true, false, kOwn},
+        {"type 56 of a wider word, hidden", 0x10038, 0, 0x570021, false, false, kOwn},
+        {"the ball", 5, 1, 0x1EE000D, true, true, kBall},
+        {"the big ball", 5, 1, 0x1EE0001, true, true, kBall},
+        {"the wheel", 5, 1, 0x1EE0004, true, true, kWheel},
+        {"next to the ball", 5, 1, 0x1EE000C, true, true, kOwn},
+        {"next to the big ball", 5, 1, 0x1EE0002, true, true, kOwn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const u32 display : {0x4A8A90u, 0x4A9DF0u}) {
+            ObjectWorld d;
+            d.f.memory.putf(0x6280B0, kBall);
+            d.f.memory.putf(0x6282A0, kWheel);
+            const u32 work = d.zero_work(100);
+            d.identity(work, 1, 2, 3);
+            d.identity(work + 0xE0, 1, 2, 3);
+            d.f.memory.put32(work + w::kFlags, c.flags);
+            d.f.memory.put32(work + w::kType, c.type);
+            d.f.memory.put32(work + w::kKind, c.kind);
+            d.f.memory.putf(work + w::kScale, kOwn);
+            d.f.race.draws = &d.draws;
+            d.run(display, work);
+            const bool drawn = display == 0x4A8A90u ? c.drawn : c.blended;
+            EXPECT_EQ(d.draws.size(), drawn ? 4u : 0u) << std::hex << display;
+            if (display == 0x4A8A90u) { EXPECT_EQ(d.f.memory.f32(work + w::kScale), drawn ? c.scale : kOwn); }
+            EXPECT_EQ(d.f.stack.depth, 0);
+        }
+    }
+}
+
 }  // namespace

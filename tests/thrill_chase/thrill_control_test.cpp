@@ -93,6 +93,7 @@ TEST(ThrillControl, HitClassesAndTheContactRule) {
         float mine, theirs;
         std::int32_t lost;       // thrills
         std::vector<u32> voices; // in order
+        u32 partner = 12;        // 410: none
     };
     const Case cases[] = {
         {2, 0, 10, 20, 50, {336}},            // crash
@@ -102,12 +103,20 @@ TEST(ThrillControl, HitClassesAndTheContactRule) {
         {8, 0, 30, 20, 0, {}},                // class 2
         {15, 0, 30, 20, 0, {}},               // outside the table
         {0, 0, 30, 20, 0, {}},                // code 0: h wraps
+        {3, 0, 30, 20, 0, {}, 410},           // contact without a partner
+        {8, 1u << 26, 10, 20, 10, {331}},     // reversed, the partner faster
+        {8, 1u << 26, 20, 20, 0, {}},         // reversed, as fast
+        {8, 1u << 26, 10, 20, 0, {}, 410},    // reversed without a partner
+        {3, 1u << 26, 20, 20, 0, {}},         // reversed contact, as fast
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         ThrillScene s;
         const u32 other = s.car(12);
-        s.f.memory.put32(s.player() + 0xDD4, 12);
+        s.f.memory.put32(s.player() + 0xDD4, c.partner);
+        // The record past the last slot leads to the same car, so a partner
+        // read without the test of "none" shows.
+        s.f.memory.put32(0x799B38 + 60 * 410, other);
         s.f.memory.put32(s.player() + 0x4, c.flags);
         s.f.memory.putf(s.player() + 0x1C4, c.mine);
         s.f.memory.putf(other + 0x1C4, c.theirs);
@@ -387,6 +396,20 @@ TEST(ThrillControl, ThrillsLostWrapAndReactions) {
     s.f.t.rob_face_487d90(9);
     EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
     EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    // The gate's upper half alone holds them too; the word set with the gate
+    // clear lets them through.
+    s.f.memory.put32(0x7F95C4, 0x10000);
+    s.f.t.rob_anim_487d60(0x12);
+    s.f.t.rob_face_487d90(10);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    s.f.memory.put32(0x7F95C4, 0);
+    s.f.t.rob_anim_487d60(0x13);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x13u);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
+    s.f.t.rob_face_487d90(11);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 11u);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
 }
 
 // The fixture's limits are -3.5 and 3.5 with a turn of 7 and a step of 0.25.
@@ -551,6 +574,167 @@ TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
         EXPECT_EQ(m.f32(w + 0x44), at.y);
         EXPECT_EQ(m.f32(w + 0x48), at.z);
         EXPECT_NE(m.f32(w + 0x6C), 0.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Which objects the stage's first frame settles and how: the three dropped
+// onto the ground, the eight aligned with the road, the three of those that
+// keep their place, and every other type (the word's upper half included)
+// left alone.
+TEST(ThrillControl, SettlingTakesEachTypeItsWay) {
+    enum Way { kNone, kDrop, kAlignMoved, kAlignKept };
+    struct Case {
+        u32 type;
+        Way way;
+    };
+    const Case cases[] = {{0, kNone},       {4, kNone},       {5, kAlignMoved},  {6, kAlignMoved},
+                          {7, kAlignMoved}, {8, kAlignMoved}, {9, kAlignMoved},  {10, kDrop},
+                          {11, kAlignKept}, {12, kNone},      {13, kNone},       {14, kAlignKept},
+                          {15, kNone},      {21, kNone},      {22, kAlignKept},  {23, kNone},
+                          {33, kNone},      {34, kDrop},      {35, kNone},       {56, kNone},
+                          {57, kDrop},      {58, kNone},      {0x1000A, kNone},  {0x10016, kNone}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ThrillScene s;
+        auto& m = s.f.memory;
+        m.put32(0x7F24E4, 99);
+        m.put32(0x7D39F0, 2);
+        s.level = 1;
+        m.put8(0x7F2548 + 56, 1);
+        m.putf(0x5B0084, 1000.0f);
+        m.put32(0x780228, 0x7F8F00);
+        m.putf(0x5B0078, 0.25f);
+        m.putf(0x5B007C, 1.5f);
+        m.putf(0x5B0080, -0.75f);
+        const u32 w = s.car(60);
+        m.put32(w + 0x5C, c.type);
+        s.f.putv(w + 0x40, 12.5f, 3.25f, -7.125f);
+        std::vector<float> dropped;
+        u32 aligned = 0;
+        s.f.answers[0x43EB60] = [&](const velora::platform::PcRaceCall& call) {
+            if (call.args[2] == 0) {
+                dropped.push_back(m.f32(call.args[1] + 4));
+                m.putf(call.args[1] + 4, -12.5f);
+            } else {
+                m.put32(call.args[2], 3);
+            }
+            return 0u;
+        };
+        s.f.answers[0x43E570] = [&](const velora::platform::PcRaceCall& call) {
+            ++aligned;
+            const u32 out = call.args[0];
+            s.f.putv(out + 36, 0.0f, 0.1f, 0.0f);
+            s.f.putv(out + 48, 1.3f, 0.7f, 9.9f);
+            s.f.putv(out + 60, 3.9f, 0.2f, -0.6f);
+            s.f.putv(out + 72, 5.1f, 0.9f, 9.4f);
+            return 0u;
+        };
+        s.run(kControl);
+        EXPECT_EQ(dropped, c.way == kDrop ? std::vector<float>{1000.0f} : std::vector<float>{});
+        EXPECT_EQ(aligned, c.way == kAlignMoved || c.way == kAlignKept ? 1u : 0u);
+        if (c.way != kAlignMoved) { EXPECT_EQ(m.f32(w + 0x44), c.way == kDrop ? -12.5f : 3.25f); }
+        const bool kept = c.way != kAlignMoved;
+        EXPECT_EQ(m.f32(w + 0x40) == 12.5f && m.f32(w + 0x48) == -7.125f, kept);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The statistics' scene: racing on the branch, one object at slot 40, the
+// player at 250 (10 points a hit).
+struct Statistics : ThrillScene {
+    Statistics() {
+        auto& m = f.memory;
+        m.put32(0x7F24E4, 99);
+        m.putf(0x5B0304, 200.0f);
+        m.putf(0x5B0074, 150.0f);
+        m.putf(0x5AFD30, 100.0f);
+        m.put32(player() + 0x5C, 1);
+        m.putf(player() + 0x1F8, 250.0f);
+        m.put16(0x7F1C5A, 0xFFFF);
+        m.put16(0x7F1C5E, 0xFFFF);
+        m.put16(0x7F1C58, 0x0300);
+        m.put32(0x7F1C54, 0x00020000);
+        m.put16(0x7F1C60, 0x1000);
+    }
+};
+
+TEST(ThrillControl, StatisticsCountEachHitOfTheCarOnly) {
+    struct Case {
+        const char* what;
+        u32 type, tick, by;
+        std::uint8_t flags;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"hit by the player", 4, 1, 8, 0, true},
+        {"a tick with its upper half set", 4, 0x10000, 8, 0, true},
+        {"not hit", 4, 0, 8, 0, false},
+        {"hit by another car", 4, 1, 9, 0, false},
+        {"hit by a slot of a wider word", 4, 1, 0x108, 0, false},
+        {"not of type 4", 0x10004, 1, 8, 0, false},
+        {"the player's flag 8", 4, 1, 8, 8, false},
+        {"the player's other flags", 4, 1, 8, 0xF7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statistics s;
+        auto& m = s.f.memory;
+        const u32 w = s.car(40);
+        m.put32(w + 0x5C, c.type);
+        m.put32(w + 0x3F8, c.tick);
+        m.put32(w + 0x3FC, c.by);
+        m.put8(s.player() + 0x4, c.flags);
+        s.run(kControl);
+        EXPECT_EQ(m.u16(0x7F1C58), c.counted ? 0x0301u : 0x0300u);
+        EXPECT_EQ(m.u32(0x7F1C54), c.counted ? 0x0002000Au : 0x00020000u);
+    }
+}
+
+TEST(ThrillControl, StatisticsCountWheelSectionsOnce) {
+    struct Case {
+        const char* what;
+        u32 flags, wheel, at, state;
+        std::int16_t last;
+        std::uint16_t index;
+        std::uint16_t sections, now_last;
+    };
+    const Case cases[] = {
+        {"a flagged wheel, sections on", 0, 0x0800, 0, 0, 5, 9, 0x1004, 9},
+        {"the fourth wheel", 0, 0x2000, 3, 0, 5, 9, 0x1004, 9},
+        {"each flagged bit alone", 0, 0x0100, 1, 0, 5, 9, 0x1004, 9},
+        {"no flagged bit", 0, 0xFFFFC4FF, 2, 0, 5, 9, 0x1000, 0xFFFF},
+        {"crashed", 1u << 19, 0x0800, 0, 0, 5, 9, 0x1000, 0xFFFF},
+        {"a state flag, high", 0, 0x0800, 0, 0x01000000, 5, 9, 0x1000, 0xFFFF},
+        {"a state flag, low", 0, 0x0800, 0, 0x4, 5, 9, 0x1000, 0xFFFF},
+        {"every other state flag", 0, 0x0800, 0, ~0x10F407Cu, 5, 9, 0x1004, 9},
+        {"the section already counted", 0, 0x0800, 0, 0, 9, 9, 0x1000, 9},
+        {"behind it", 0, 0x0800, 0, 0, 9, 8, 0x1000, 9},
+        {"one past it", 0, 0x0800, 0, 0, 9, 10, 0x1001, 10},
+        {"the first section 1, still on it", 0, 0x0800, 0, 0, 1, 1, 0x1000, 1},
+        {"behind the first section 1", 0, 0x0800, 0, 0, 1, 0, 0x1000, 1},
+        {"no section yet (0)", 0, 0x0800, 0, 0, 0, 9, 0x1000, 9},
+        {"no section yet (-1)", 0, 0x0800, 0, 0, -1, 9, 0x1000, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statistics s;
+        auto& m = s.f.memory;
+        const u32 p = s.player();
+        m.put32(p + 0x4, c.flags);
+        m.put32(p + 0x24C + 4 * c.at, c.wheel);
+        m.put32(p + 0x2A8, c.state);
+        m.put16(0x7F1C62, static_cast<std::uint16_t>(c.last));
+        m.put16(p + 0x260, c.index);
+        s.run(kControl);
+        EXPECT_EQ(m.u16(0x7F1C60), c.sections);
+        EXPECT_EQ(m.u16(0x7F1C62), c.now_last);
     }
 }
 

@@ -109,6 +109,25 @@ TEST(ThrillGrading, RawScoreOfEachKind) {
              s.f.memory.put16(0x7F1C50, 4);
          },
          7, 145, 171},
+        // Each counter of the two 25 shares alone takes its share away.
+        {"2 full, short of the target, counter E", 2, 850000,
+         [](Grading& s) {
+             s.f.memory.put32(0x84DF00, 10);
+             s.f.memory.put32(0x7F2988, 2);
+             s.f.memory.put16(0x7F1C52, 12);
+             s.f.memory.put16(0x7F1C50, 4);
+             s.f.memory.put32(0x7F2508, 0x80000000u);
+         },
+         7, 120, 171},
+        {"2 full, short of the target, counter D", 2, 850000,
+         [](Grading& s) {
+             s.f.memory.put32(0x84DF00, 10);
+             s.f.memory.put32(0x7F2988, 2);
+             s.f.memory.put16(0x7F1C52, 12);
+             s.f.memory.put16(0x7F1C50, 4);
+             s.f.memory.put32(0x7F2504, 0x00010000u);
+         },
+         7, 120, 171},
         {"22 full, past the target", 22, 850000,
          [](Grading& s) {
              s.f.memory.put32(0x84DF0C, 14);
@@ -127,6 +146,20 @@ TEST(ThrillGrading, RawScoreOfEachKind) {
              s.f.memory.putf(0x7F2514, 5.0f);
              s.f.memory.putf(0x7F2518, 4.0f);
              s.f.memory.put32(0x7F2508, 1);
+         },
+         7, 60, 181},
+        {"6 full, counter D", 6, 850000,
+         [](Grading& s) {
+             s.f.memory.putf(0x7F2514, 5.0f);
+             s.f.memory.putf(0x7F2518, 4.0f);
+             s.f.memory.put32(0x7F2504, 0x80000000u);
+         },
+         7, 60, 181},
+        {"6 full, wheels", 6, 850000,
+         [](Grading& s) {
+             s.f.memory.putf(0x7F2514, 5.0f);
+             s.f.memory.putf(0x7F2518, 4.0f);
+             s.f.memory.put32(0x7F2500, 0x00010000u);
          },
          7, 60, 181},
         {"6 capped", 6, 450000, nullptr, 5, 30, 64},

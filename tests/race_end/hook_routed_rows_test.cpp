@@ -19,6 +19,8 @@
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
+#include "network/pc_network.h"
+#include "network/pc_network_services.h"
 #include "runtime/event_control.h"
 
 namespace {
@@ -336,6 +338,83 @@ TEST_F(RoutedRows, LanCountsAndGradeOutsideAndInsideLanRaces) {
     EXPECT_EQ(grade.fault, "PC 45A0B0: variant 4 ranking: no LAN session");
     const Outcome players = call_one(0x496440);
     EXPECT_EQ(players.fault, "PC 456E30: variant 4 player count: no LAN session");
+}
+
+// The LAN rows over a started network module: the session word and the
+// network routine's answer each decide between the answer and the named
+// fault. The car table holds three entries; a player record of its own
+// (id 0x2A7, state 3) sits in the block's spare bytes, and a damaged table
+// names a record outside every mapping, so the network routine itself fails.
+TEST_F(RoutedRows, LanRowsNeedTheSessionAndTheNetworkAnswer) {
+    ASSERT_TRUE(native_network_tick_454670(context)) << native_network_stats().last_fault;
+    constexpr u32 kTable = 0x7DE418, kPlayer = kTable + 0x1800, kSessionWord = 0x7D68AC, kSession = 0x701000;
+    std::uint8_t* t = context.race.car_world.car_block_7de418.data();
+    auto put = [&](u32 at, u32 v) { driving::Bytes::store32(t + at, v); };
+    auto entry = [](u32 i) { return 4 + 108 * i; };
+    // Entry 0 finished first (stamp 100, time 10, done byte set), entry 1
+    // still racing, connected through the player record and clocked at
+    // 2000, entry 2 (this machine's) finished second (stamp 500, time 20).
+    // The race clock is 1000: the two finishes are past every live clock.
+    auto lay = [&](u32 player) {
+        std::fill(t, t + 0x2000, std::uint8_t{0});
+        put(0, 3);
+        put(entry(0) + 56, 100);
+        put(entry(0) + 60, 10);
+        t[entry(0) + 88] = 1;
+        put(entry(1), player);
+        put(entry(1) + 4, 0x2A7);
+        put(entry(1) + 36, 2000);
+        put(entry(2) + 56, 500);
+        put(entry(2) + 60, 20);
+        t[entry(2) + 88] = 1;
+        driving::Bytes::store32(t + 0x1800, 0x2A7);
+        put(0x1808, 3);
+        driving::Bytes::store32(context.race.g_7f1938.data(), 1000);
+        context.race.g_7dd138[0] = 2;
+    };
+    end().game.player_count = 7;
+    end().game.grade_word = 9;
+    context.frontend.event.race_variant = 4;
+    struct Row {
+        const char* what;
+        u32 session, player, address;
+        std::vector<u32> args;
+        u32 eax;
+        const char* fault;  // null: answered
+    };
+    const u32 kNowhere = 0xFFFFF000;
+    const std::vector<Row> rows = {
+        {"player count: no session", 0, kPlayer, 0x496440, {}, 0, "PC 456E30: variant 4 player count: no LAN session"},
+        {"player count: the racing entries", kSession, kPlayer, 0x496440, {}, 3, nullptr},
+        {"player count: the network routine fails", kSession, kNowhere, 0x496440, {}, 0,
+         "PC 456E30: variant 4 player count: no LAN session"},
+        {"grade: no session", 0, kPlayer, 0x496510, {}, 0, "PC 45A0B0: variant 4 ranking: no LAN session"},
+        {"grade: second place", kSession, kPlayer, 0x496510, {}, 5, nullptr},
+        {"grade: the network routine fails", kSession, kNowhere, 0x496510, {}, 0,
+         "PC 45A0B0: variant 4 ranking: no LAN session"},
+        {"goal service: no session", 0, kPlayer, 0x456E10, {6, 7}, 0,
+         "PC 456E10: variant 3/4 goal service: no LAN session"},
+        {"goal service: the connected entries", kSession, kPlayer, 0x456E10, {6, 7}, 1, nullptr},
+        {"goal service: the network routine fails", kSession, kNowhere, 0x456E10, {6, 7}, 0,
+         "PC 456E10: variant 3/4 goal service: no LAN session"},
+    };
+    for (const Row& r : rows) {
+        lay(r.player);
+        native_network_put32(kSessionWord, r.session);
+        ASSERT_EQ(native_network_u32(kSessionWord), r.session) << r.what;
+        const Outcome o = call_one(r.address, r.args);
+        EXPECT_EQ(o.ok, r.fault == nullptr) << r.what << ": " << o.fault;
+        if (r.fault == nullptr)
+            EXPECT_EQ(o.eax, r.eax) << r.what;
+        else
+            EXPECT_EQ(o.fault, r.fault) << r.what;
+    }
+    // An entry not yet past the slowest live clock ranks -1 (0xFF): no
+    // grade rather than 6 - 255.
+    lay(kPlayer);
+    native_network_put32(kSessionWord, kSession);
+    put(entry(2) + 56, 1500);
+    EXPECT_EQ(call_one(0x496510).eax, 0u);
 }
 
 TEST_F(RoutedRows, LanFinishWritesTheEntryBeforeItsNetworkStep) {

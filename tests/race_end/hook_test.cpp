@@ -173,8 +173,9 @@ TEST_F(Hook, EveryListedAddressHasExactlyOneRowAndNoOtherDoes) {
 TEST_F(Hook, AnUnansweredAddressWalksTheFallbacksThenFaultsAtItself) {
     RecordingFallbacks fb;
     using Seen = RecordingFallbacks::Seen;
-    // Neighbours of rows are not rows.
-    for (u32 address : {0x4401D1u, 0x5802DCu, 0x457A50u}) {
+    // Neighbours of rows are not rows, nor are addresses below the first row
+    // or past the last (whose search ends at the table's end).
+    for (u32 address : {0x4401D1u, 0x5802DCu, 0x457A50u, 0x400FFFu, 0x58F5E5u, 0xFFFFFFFFu}) {
         fb.seen.clear();
         const Outcome o = call_one(address);
         EXPECT_FALSE(o.ok);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "install/exe_packs.h"
 #include "race/race_area_manager.h"
 #include "race/race_score.h"
 #include "race_core/race_sound_module.h"
@@ -226,6 +227,17 @@ TEST_F(RoutedRows, SceneRowsCountWhatTheyCouldNotHandOn) {
     EXPECT_TRUE(call_one(0x46BA20, {0x7804B0}).ok);
     EXPECT_EQ(end().shadow_misses, 2u);
     EXPECT_EQ(shown, (std::vector<u32>{0x46BA20}));
+    // A display that refuses the car counts a miss as no display does.
+    context.car_events.car_display = [&](u32 routine, driving::Bytes car) {
+        shown.push_back(routine);
+        return routine != 0x46BB20 && car.size == 4336;
+    };
+    EXPECT_TRUE(call_one(0x46BB20, {0x7804B0}).ok);
+    EXPECT_EQ(end().shadow_misses, 3u);
+    EXPECT_TRUE(call_one(0x46BA20, {0x7804B0}).ok);
+    EXPECT_EQ(end().shadow_misses, 3u);
+    EXPECT_EQ(shown, (std::vector<u32>{0x46BA20, 0x46BB20, 0x46BA20}));
+    context.car_events.car_display = nullptr;
 
     // The glow record's first float, a quarter of it.
     std::array<std::uint8_t, 68> glow{};
@@ -250,6 +262,38 @@ TEST_F(RoutedRows, CourseMatrixNeedsItsDescriptors) {
     // A first record names a descriptor, but none are loaded.
     driving::Bytes::store32(context.game_mode.course.first_copy + 20, 3);
     EXPECT_EQ(call_one(0x44C0D0).fault, "PC 44C0D0: course descriptors not loaded");
+    // Two descriptors loaded: the first record's index picks the one whose
+    // position the placement takes; an index at the count is refused.
+    CourseAssetPack pack;
+    driving::PcCourseDescriptorPackR078& d = pack.descriptors;
+    d.descriptor_count = 2;
+    const float at[2][3] = {{1.5f, 2.5f, 3.5f}, {-100.25f, 200.5f, 30000.0f}};
+    for (u32 i = 0; i < 2; ++i) {
+        for (u32 k = 0; k < 3; ++k) driving::Bytes::store32(d.images[i].data() + 128 + 4 * k, std::bit_cast<u32>(at[i][k]));
+        d.entries[i] = {1001 + i, d.images[i].data(), d.images[i].size()};
+    }
+    context.game_mode.course_pack = &pack;
+    struct Row {
+        u32 index;
+        const char* fault;  // null: placed at at[index]
+    };
+    for (const Row& r : {Row{1, nullptr}, Row{0, nullptr}, Row{2, "PC 44C0D0: course descriptor index"},
+                         Row{0xFFFFFFFF, "PC 44C0D0: course descriptor index"}}) {
+        std::memset(context.game_mode.course.placement, 0xEE, sizeof context.game_mode.course.placement);
+        driving::Bytes::store32(context.game_mode.course.first_copy + 28, r.index);
+        const Outcome o = call_one(0x44C0D0);
+        EXPECT_EQ(o.ok, r.fault == nullptr) << r.index << ": " << o.fault;
+        const std::uint8_t* p = context.game_mode.course.placement;
+        if (r.fault != nullptr) {
+            EXPECT_EQ(o.fault, r.fault) << r.index;
+            EXPECT_EQ(p[0], 0xEE) << r.index;
+            continue;
+        }
+        EXPECT_EQ(driving::Bytes::load32(p), std::bit_cast<u32>(1.0f)) << r.index;
+        for (u32 k = 0; k < 3; ++k)
+            EXPECT_EQ(driving::Bytes::load32(p + 48 + 4 * k), std::bit_cast<u32>(at[r.index][k])) << r.index << " " << k;
+    }
+    context.game_mode.course_pack = nullptr;
 }
 
 TEST_F(RoutedRows, RacerTableRecordsByRank) {

@@ -419,6 +419,49 @@ TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
     EXPECT_EQ(result(), (std::vector<u32>{2, 1, 3, 9, 0, 5, 1, 2, 1, 1, 1, 1}));
 }
 
+// The variant the race set-up gets: fn6's table's when this machine is
+// alone and the table is in use, the record's otherwise; variant 4 becomes 5
+// on course kinds 3, 5, 6 and 9 only (the kind compared whole).
+TEST_F(Closing, TheCourseVariantByEntriesTableAndKind) {
+    struct Case {
+        const char* what;
+        u32 kind, entries, table_used;
+        std::uint8_t table_variant;
+        u32 variant;
+    };
+    const Case cases[] = {
+        {"kind 2", 2, 1, 1, 4, 4},
+        {"kind 3", 3, 1, 1, 4, 5},
+        {"kind 4", 4, 1, 1, 4, 4},
+        {"kind 5", 5, 1, 1, 4, 5},
+        {"kind 6", 6, 1, 1, 4, 5},
+        {"kind 7", 7, 1, 1, 4, 4},
+        {"kind 8", 8, 1, 1, 4, 4},
+        {"kind 9", 9, 1, 1, 4, 5},
+        {"kind 10", 10, 1, 1, 4, 4},
+        {"kind 0x105: byte 5, word not", 0x105, 1, 1, 4, 4},
+        {"kind 9, table variant 3", 9, 1, 1, 3, 3},
+        {"kind 9, table variant 0x84", 9, 1, 1, 0x84, 0x84},
+        {"table not in use: the record's 1", 9, 1, 0, 4, 1},
+        {"table in use by its upper half", 9, 1, 0x10000, 4, 5},
+        {"two entries: the record's 1", 9, 2, 1, 4, 1},
+        {"entries 0x101: the low bit and the upper byte aside, one", 9, 0x101, 1, 4, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        m.put8(E + 30, 1);
+        m.put32(0x5C9580, c.kind);
+        m.put32(0x844948, c.table_used);
+        m.put8(0x5C95A0 + 12 * 1 + 8, c.table_variant);
+        rig.answer_with(0x456D60, c.entries);
+        arcade_fn11_init_4c05f0(rig.race, E);
+        EXPECT_EQ(u8(30), c.variant);
+        EXPECT_EQ(rig.of(0x48B150).at(0).args, (std::vector<u32>{c.variant}));
+        EXPECT_EQ(rig.of(0x48B130).at(0).args, (std::vector<u32>{c.kind & 0xFF}));
+    }
+}
+
 TEST_F(Closing, TheMusicRowsSevenAndFifteenTakeTheGamesRandomNumber) {
     for (const auto& [music, table] : {std::pair{7u, 0x60u}, {15u, 0x80u}}) {
         fresh();

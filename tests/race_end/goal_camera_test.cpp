@@ -331,6 +331,12 @@ TEST_F(Goal, MotionEndTimeLensAndLan) {
     EXPECT_EQ(m.f32(kCar + 732), 2.0f);
     EXPECT_EQ(m.f32(kWork + 228), 14.5f);
     EXPECT_EQ(rig.calls, (std::vector<Call>{{0x44FF10, {}}}));
+    // Mode 16 with 0x44FF10 set: the word copied, as outside mode 16.
+    rig.answer_with(0x44FF10, 0x100);
+    EXPECT_EQ(goal_motion_486ef0(rig.race), 1);
+    EXPECT_EQ(m.u32(kCar + 732), 0x12345678u);
+    rig.answers.erase(0x44FF10);
+    rig.calls.clear();
 
     // Just above the end time: nothing written.
     m.putf(kCar + 728, -1.0f);

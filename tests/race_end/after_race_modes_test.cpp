@@ -311,6 +311,20 @@ TEST_F(Modes, CountdownEntryAndTheHeldButton) {
     mode23_control_49a480(rig.race);
     EXPECT_EQ(rig.of(0x453780), (Calls{{0x453780, {1}}}));
     EXPECT_EQ(timer, 239);
+    // Each of the three inputs alone shortens the countdown, by any answer
+    // other than 0; none of them leaves the frame's one.
+    const struct {
+        u32 button, edge1, edge2;
+        int timer;
+    } inputs[] = {{0, 0, 0, 299}, {0x100, 0, 0, 239}, {0, 0x100, 0, 239}, {0, 0, 0x100, 239}};
+    for (const auto& c : inputs) {
+        fresh();
+        timer = 300;
+        rig.answer_with(0x4536F0, c.button);
+        rig.answers[0x453780] = [&c](const PcRaceCall& k) { return k.args[0] == 1 ? c.edge1 : c.edge2; };
+        mode23_control_49a480(rig.race);
+        EXPECT_EQ(timer, c.timer) << c.button << " " << c.edge1 << " " << c.edge2;
+    }
 }
 
 // ---- Mode 29 ---------------------------------------------------------------------------

@@ -532,6 +532,46 @@ TEST_F(Modes, ModeThirtyOne) {
                                 {0x4299C0, {55}}}));
 }
 
+// Mode 31's steps: the display starts once both banks are loaded, the name
+// entry's end takes step 1 on to 2, and only step 2 leaves at the timer;
+// any other step does nothing.
+TEST_F(Modes, ModeThirtyOneStepsByTheirInputs) {
+    struct Case {
+        const char* what;
+        u32 step, bank, pictures, entry_done;
+        int timer;
+        u32 next;
+        bool display, leaves;
+    };
+    const Case cases[] = {
+        {"0: both loaded", 0, 1, 1, 1, 1, 1, true, false},
+        {"0: the bank not loaded", 0, 0, 1, 1, 1, 0, false, false},
+        {"0: the pictures not loaded", 0, 1, 0, 1, 1, 0, false, false},
+        {"1: the entry running", 1, 1, 1, 0, 1, 1, false, false},
+        {"1: the entry done, the timer out", 1, 1, 1, 1, 1, 2, false, true},
+        {"1: the entry done, the timer running", 1, 1, 1, 1, 5, 2, false, false},
+        {"2: the timer out", 2, 1, 1, 1, 1, 2, false, true},
+        {"2: the timer running", 2, 1, 1, 1, 5, 2, false, false},
+        {"3: nothing", 3, 1, 1, 1, 1, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        m.put32(0x836D0C, c.step);
+        rig.answer_with(0x42DF90, c.bank);
+        rig.answer_with(0x4299A0, c.pictures);
+        rig.answer_with(0x4B0960, c.entry_done);
+        rig.answer_with(0x43F980, 0);
+        timer = c.timer;
+        mode31_control_49ac00(rig.race);
+        EXPECT_EQ(m.u32(0x836D0C), c.next);
+        EXPECT_EQ(rig.of(0x440110).size(), c.display ? 2u : 0u);
+        EXPECT_EQ(requests, c.leaves ? std::vector<u32>{27} : std::vector<u32>{});
+        // The name entry is asked about in step 1 only.
+        EXPECT_EQ(rig.of(0x4B0960).size(), c.step == 1 ? 1u : 0u);
+    }
+}
+
 // ---- Mode 27 ---------------------------------------------------------------------------
 
 TEST_F(Modes, GameOverEntry) {

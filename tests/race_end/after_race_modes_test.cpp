@@ -418,6 +418,15 @@ TEST_F(Modes, ResultScreenSteps) {
     mode25_control_49a800(rig.race);
     EXPECT_EQ(m.u32(0x836D08), 0u);  // the bank is not loaded yet
     EXPECT_TRUE(rig.of(0x440110).empty());
+    // That bank loaded but not the sprite banks (0x42DF90): still waiting.
+    fresh();
+    rig.answer_with(0x42DF90, 0);
+    rig.answer_with(0x4299A0, 1);
+    mode25_control_49a800(rig.race);
+    EXPECT_EQ(m.u32(0x836D08), 0u);
+    EXPECT_TRUE(rig.of(0x440110).empty());
+    rig.answer_with(0x42DF90, 1);
+    rig.answer_with(0x4299A0, 0);
     // Loaded: the display event starts, by preset, and step 1 runs in the
     // same frame; the done flag takes it on to step 2 too.
     for (const auto& [preset, record] : {std::pair{3u, 80u}, {1u, 21u}}) {
@@ -532,21 +541,21 @@ TEST_F(Modes, ModeThirtyOne) {
                                 {0x4299C0, {55}}}));
 }
 
-// Mode 31's steps: the display starts once both banks are loaded, the name
+// Mode 31's steps: the display starts once both bank sets are loaded, the name
 // entry's end takes step 1 on to 2, and only step 2 leaves at the timer;
 // any other step does nothing.
 TEST_F(Modes, ModeThirtyOneStepsByTheirInputs) {
     struct Case {
         const char* what;
-        u32 step, bank, pictures, entry_done;
+        u32 step, banks_42df90, banks_4299a0, entry_done;
         int timer;
         u32 next;
         bool display, leaves;
     };
     const Case cases[] = {
         {"0: both loaded", 0, 1, 1, 1, 1, 1, true, false},
-        {"0: the bank not loaded", 0, 0, 1, 1, 1, 0, false, false},
-        {"0: the pictures not loaded", 0, 1, 0, 1, 1, 0, false, false},
+        {"0: 0x42DF90's banks not loaded", 0, 0, 1, 1, 1, 0, false, false},
+        {"0: 0x4299A0's bank not loaded", 0, 1, 0, 1, 1, 0, false, false},
         {"1: the entry running", 1, 1, 1, 0, 1, 1, false, false},
         {"1: the entry done, the timer out", 1, 1, 1, 1, 1, 2, false, true},
         {"1: the entry done, the timer running", 1, 1, 1, 1, 5, 2, false, false},
@@ -558,8 +567,8 @@ TEST_F(Modes, ModeThirtyOneStepsByTheirInputs) {
         SCOPED_TRACE(c.what);
         fresh();
         m.put32(0x836D0C, c.step);
-        rig.answer_with(0x42DF90, c.bank);
-        rig.answer_with(0x4299A0, c.pictures);
+        rig.answer_with(0x42DF90, c.banks_42df90);
+        rig.answer_with(0x4299A0, c.banks_4299a0);
         rig.answer_with(0x4B0960, c.entry_done);
         rig.answer_with(0x43F980, 0);
         timer = c.timer;

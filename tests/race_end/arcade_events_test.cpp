@@ -319,6 +319,42 @@ TEST_F(Events, TheTogglesDecide) {
     }
 }
 
+// fn7's closing sprite in a LAN race (variants 3 and 4, the word compared
+// whole) is the own entry's code from the entry table, by the entry byte
+// of this machine's index; in any other race the fixed code.
+TEST_F(Events, TheClosingCodeOfALanRaceIsTheEntrysOwn) {
+    m.put32(0x84A240, 0x5C9500);
+    m.put32(0x5C9500 + 24, 50);
+    m.put32(0x5C9500 + 28, 51);
+    row(50, 0x2E0400, 0, 5);
+    row(51, 0x2E0401, 0, 5);
+    row(114, 0x2E0114, 0, 5);
+    row(60, 0x2E0460, 3, 8);
+    m.put8(E + 29, 1);
+    m.put32(0x5C91DC + 4, 0x5C9580);
+    m.put32(0x5C9580 + 20, 60);
+    for (u32 i = 0; i < 8; ++i) m.put32(0x689ABC + 4 * i, 0x2E0700 + i);
+    rig.answers[0x455AD0] = [](const PcRaceCall&) { return 0x302u; };
+    rig.answers[0x455B00] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 0x505u : 0u; };
+    const struct {
+        u32 variant, code;
+    } cases[] = {{2, 0x2E001A}, {3, 0x2E0705}, {4, 0x2E0705}, {5, 0x2E001A}, {0x103, 0x2E001A}, {0, 0x2E001A}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        fresh();
+        m.put32(0x780258, c.variant);
+        m.put16(E + 8, 0);
+        m.put8(E + 62, 0);
+        m.put32(0x844990, kNone);
+        m.put32(0x844958, 0);
+        buttons(true, false);
+        arcade_fn7_ctrl_4c30b0(rig.race, E);
+        ASSERT_FALSE(rig.of(0x428460).empty());
+        EXPECT_EQ(rig.of(0x428460).back().args[0], c.code);
+        EXPECT_EQ(rig.of(0x428460).back().args[3], 3u);
+    }
+}
+
 // The title swap: a title whose animation ended gives way to the option's
 // first title row (the shown flag then set) and, once shown, to its option
 // row; fn3 takes the rows from the course entry, fn7 has its own. While the

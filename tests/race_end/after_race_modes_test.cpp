@@ -311,6 +311,20 @@ TEST_F(Modes, CountdownEntryAndTheHeldButton) {
     mode23_control_49a480(rig.race);
     EXPECT_EQ(rig.of(0x453780), (Calls{{0x453780, {1}}}));
     EXPECT_EQ(timer, 239);
+    // Each of the three inputs alone shortens the countdown, by any answer
+    // other than 0; none of them leaves the frame's one.
+    const struct {
+        u32 button, edge1, edge2;
+        int timer;
+    } inputs[] = {{0, 0, 0, 299}, {0x100, 0, 0, 239}, {0, 0x100, 0, 239}, {0, 0, 0x100, 239}};
+    for (const auto& c : inputs) {
+        fresh();
+        timer = 300;
+        rig.answer_with(0x4536F0, c.button);
+        rig.answers[0x453780] = [&c](const PcRaceCall& k) { return k.args[0] == 1 ? c.edge1 : c.edge2; };
+        mode23_control_49a480(rig.race);
+        EXPECT_EQ(timer, c.timer) << c.button << " " << c.edge1 << " " << c.edge2;
+    }
 }
 
 // ---- Mode 29 ---------------------------------------------------------------------------
@@ -404,6 +418,15 @@ TEST_F(Modes, ResultScreenSteps) {
     mode25_control_49a800(rig.race);
     EXPECT_EQ(m.u32(0x836D08), 0u);  // the bank is not loaded yet
     EXPECT_TRUE(rig.of(0x440110).empty());
+    // That bank loaded but not the sprite banks (0x42DF90): still waiting.
+    fresh();
+    rig.answer_with(0x42DF90, 0);
+    rig.answer_with(0x4299A0, 1);
+    mode25_control_49a800(rig.race);
+    EXPECT_EQ(m.u32(0x836D08), 0u);
+    EXPECT_TRUE(rig.of(0x440110).empty());
+    rig.answer_with(0x42DF90, 1);
+    rig.answer_with(0x4299A0, 0);
     // Loaded: the display event starts, by preset, and step 1 runs in the
     // same frame; the done flag takes it on to step 2 too.
     for (const auto& [preset, record] : {std::pair{3u, 80u}, {1u, 21u}}) {
@@ -516,6 +539,46 @@ TEST_F(Modes, ModeThirtyOne) {
                                 {0x4299C0, {61}},
                                 {0x4299C0, {54}},
                                 {0x4299C0, {55}}}));
+}
+
+// Mode 31's steps: the display starts once both bank sets are loaded, the name
+// entry's end takes step 1 on to 2, and only step 2 leaves at the timer;
+// any other step does nothing.
+TEST_F(Modes, ModeThirtyOneStepsByTheirInputs) {
+    struct Case {
+        const char* what;
+        u32 step, banks_42df90, banks_4299a0, entry_done;
+        int timer;
+        u32 next;
+        bool display, leaves;
+    };
+    const Case cases[] = {
+        {"0: both loaded", 0, 1, 1, 1, 1, 1, true, false},
+        {"0: 0x42DF90's banks not loaded", 0, 0, 1, 1, 1, 0, false, false},
+        {"0: 0x4299A0's bank not loaded", 0, 1, 0, 1, 1, 0, false, false},
+        {"1: the entry running", 1, 1, 1, 0, 1, 1, false, false},
+        {"1: the entry done, the timer out", 1, 1, 1, 1, 1, 2, false, true},
+        {"1: the entry done, the timer running", 1, 1, 1, 1, 5, 2, false, false},
+        {"2: the timer out", 2, 1, 1, 1, 1, 2, false, true},
+        {"2: the timer running", 2, 1, 1, 1, 5, 2, false, false},
+        {"3: nothing", 3, 1, 1, 1, 1, 3, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        m.put32(0x836D0C, c.step);
+        rig.answer_with(0x42DF90, c.banks_42df90);
+        rig.answer_with(0x4299A0, c.banks_4299a0);
+        rig.answer_with(0x4B0960, c.entry_done);
+        rig.answer_with(0x43F980, 0);
+        timer = c.timer;
+        mode31_control_49ac00(rig.race);
+        EXPECT_EQ(m.u32(0x836D0C), c.next);
+        EXPECT_EQ(rig.of(0x440110).size(), c.display ? 2u : 0u);
+        EXPECT_EQ(requests, c.leaves ? std::vector<u32>{27} : std::vector<u32>{});
+        // The name entry is asked about in step 1 only.
+        EXPECT_EQ(rig.of(0x4B0960).size(), c.step == 1 ? 1u : 0u);
+    }
 }
 
 // ---- Mode 27 ---------------------------------------------------------------------------

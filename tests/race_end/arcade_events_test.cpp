@@ -319,6 +319,42 @@ TEST_F(Events, TheTogglesDecide) {
     }
 }
 
+// fn7's closing sprite in a LAN race (variants 3 and 4, the word compared
+// whole) is the own entry's code from the entry table, by the entry byte
+// of this machine's index; in any other race the fixed code.
+TEST_F(Events, TheClosingCodeOfALanRaceIsTheEntrysOwn) {
+    m.put32(0x84A240, 0x5C9500);
+    m.put32(0x5C9500 + 24, 50);
+    m.put32(0x5C9500 + 28, 51);
+    row(50, 0x2E0400, 0, 5);
+    row(51, 0x2E0401, 0, 5);
+    row(114, 0x2E0114, 0, 5);
+    row(60, 0x2E0460, 3, 8);
+    m.put8(E + 29, 1);
+    m.put32(0x5C91DC + 4, 0x5C9580);
+    m.put32(0x5C9580 + 20, 60);
+    for (u32 i = 0; i < 8; ++i) m.put32(0x689ABC + 4 * i, 0x2E0700 + i);
+    rig.answers[0x455AD0] = [](const PcRaceCall&) { return 0x302u; };
+    rig.answers[0x455B00] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 0x505u : 0u; };
+    const struct {
+        u32 variant, code;
+    } cases[] = {{2, 0x2E001A}, {3, 0x2E0705}, {4, 0x2E0705}, {5, 0x2E001A}, {0x103, 0x2E001A}, {0, 0x2E001A}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        fresh();
+        m.put32(0x780258, c.variant);
+        m.put16(E + 8, 0);
+        m.put8(E + 62, 0);
+        m.put32(0x844990, kNone);
+        m.put32(0x844958, 0);
+        buttons(true, false);
+        arcade_fn7_ctrl_4c30b0(rig.race, E);
+        ASSERT_FALSE(rig.of(0x428460).empty());
+        EXPECT_EQ(rig.of(0x428460).back().args[0], c.code);
+        EXPECT_EQ(rig.of(0x428460).back().args[3], 3u);
+    }
+}
+
 // The title swap: a title whose animation ended gives way to the option's
 // first title row (the shown flag then set) and, once shown, to its option
 // row; fn3 takes the rows from the course entry, fn7 has its own. While the
@@ -417,6 +453,49 @@ TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
     EXPECT_EQ(made, want);
     // Option 0: the last byte is fn3's choice.
     EXPECT_EQ(result(), (std::vector<u32>{2, 1, 3, 9, 0, 5, 1, 2, 1, 1, 1, 1}));
+}
+
+// The variant the race set-up gets: fn6's table's when this machine is
+// alone and the table is in use, the record's otherwise; variant 4 becomes 5
+// on course kinds 3, 5, 6 and 9 only (the kind compared whole).
+TEST_F(Closing, TheCourseVariantByEntriesTableAndKind) {
+    struct Case {
+        const char* what;
+        u32 kind, entries, table_used;
+        std::uint8_t table_variant;
+        u32 variant;
+    };
+    const Case cases[] = {
+        {"kind 2", 2, 1, 1, 4, 4},
+        {"kind 3", 3, 1, 1, 4, 5},
+        {"kind 4", 4, 1, 1, 4, 4},
+        {"kind 5", 5, 1, 1, 4, 5},
+        {"kind 6", 6, 1, 1, 4, 5},
+        {"kind 7", 7, 1, 1, 4, 4},
+        {"kind 8", 8, 1, 1, 4, 4},
+        {"kind 9", 9, 1, 1, 4, 5},
+        {"kind 10", 10, 1, 1, 4, 4},
+        {"kind 0x105: byte 5, word not", 0x105, 1, 1, 4, 4},
+        {"kind 9, table variant 3", 9, 1, 1, 3, 3},
+        {"kind 9, table variant 0x84", 9, 1, 1, 0x84, 0x84},
+        {"table not in use: the record's 1", 9, 1, 0, 4, 1},
+        {"table in use by its upper half", 9, 1, 0x10000, 4, 5},
+        {"two entries: the record's 1", 9, 2, 1, 4, 1},
+        {"entries 0x101: the low bit and the upper byte aside, one", 9, 0x101, 1, 4, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        m.put8(E + 30, 1);
+        m.put32(0x5C9580, c.kind);
+        m.put32(0x844948, c.table_used);
+        m.put8(0x5C95A0 + 12 * 1 + 8, c.table_variant);
+        rig.answer_with(0x456D60, c.entries);
+        arcade_fn11_init_4c05f0(rig.race, E);
+        EXPECT_EQ(u8(30), c.variant);
+        EXPECT_EQ(rig.of(0x48B150).at(0).args, (std::vector<u32>{c.variant}));
+        EXPECT_EQ(rig.of(0x48B130).at(0).args, (std::vector<u32>{c.kind & 0xFF}));
+    }
 }
 
 TEST_F(Closing, TheMusicRowsSevenAndFifteenTakeTheGamesRandomNumber) {

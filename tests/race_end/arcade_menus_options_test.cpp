@@ -195,6 +195,41 @@ TEST_F(Options, TakenRowsGiveTheirResults) {
     }
 }
 
+// The screen's countdown (a signed word) running out takes the row under
+// the cursor as the button does; a countdown still running takes nothing.
+TEST_F(Options, TheCountdownRunningOutTakesTheRow) {
+    const struct {
+        std::uint16_t countdown;
+        bool taken;
+    } cases[] = {{0, true}, {1, false}, {0xFFFF, true}, {0x8000, true}, {0x7FFF, false}, {0x100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.countdown);
+        open(0);
+        m.put8(E + 25, 1);
+        m.put16(E + 8, 0);
+        m.put16(E + 16, c.countdown);
+        buttons(false, false);
+        fresh();
+        frame();
+        EXPECT_EQ(m.u16(E + 8) & 3u, c.taken ? 2u : 0u);
+        EXPECT_EQ(sounds(), c.taken ? (std::vector<u32>{64, 71}) : (std::vector<u32>{}));
+        m.put16(E + 8, 0);
+        m.put8(E + 65, 0);
+    }
+    // A row already taken stays taken when the countdown then runs out: the
+    // close is not turned into the back button's.
+    open(0);
+    m.put8(E + 25, 1);
+    buttons(true, false);
+    frame();
+    ASSERT_EQ(m.u16(E + 8) & 3u, 2u);
+    buttons(false, false);
+    m.put16(E + 16, 0);
+    fresh();
+    frame();
+    EXPECT_EQ(m.u16(E + 8) & 3u, 2u);
+}
+
 TEST_F(Options, BackStepSkipsAnEndOfScriptWord) {
     open(0);
     m.put32(0x5C8BE0 + 4 * 4, 0xFFFFFFFF);

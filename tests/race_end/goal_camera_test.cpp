@@ -331,6 +331,12 @@ TEST_F(Goal, MotionEndTimeLensAndLan) {
     EXPECT_EQ(m.f32(kCar + 732), 2.0f);
     EXPECT_EQ(m.f32(kWork + 228), 14.5f);
     EXPECT_EQ(rig.calls, (std::vector<Call>{{0x44FF10, {}}}));
+    // Mode 16 with 0x44FF10 set: the word copied, as outside mode 16.
+    rig.answer_with(0x44FF10, 0x100);
+    EXPECT_EQ(goal_motion_486ef0(rig.race), 1);
+    EXPECT_EQ(m.u32(kCar + 732), 0x12345678u);
+    rig.answers.erase(0x44FF10);
+    rig.calls.clear();
 
     // Just above the end time: nothing written.
     m.putf(kCar + 728, -1.0f);
@@ -444,6 +450,58 @@ TEST_F(Roadside, SearchesBySideWithTheBit10Skip) {
         headings[c.x < 0 ? 0 : 1] = heading;
     }
     EXPECT_EQ(headings[0], -headings[1]);
+}
+
+// Opcode 7 places the car by the roadside when the script's parameter is 1
+// in a mode that allows it, or in one of three modes the game names by a
+// flag byte and a word: the flag's low byte set, and a kind of 2 or a
+// count under 60 (signed). Each gate's two parts decide it alone. Not
+// placed by the roadside, parameter 2 leaves the car where it is and
+// parameter 1 takes the script's own placement.
+TEST_F(Roadside, EachConditionDecidesThePlacement) {
+    enum Placed { kNot, kRoadside, kScript };
+    struct Case {
+        const char* name;
+        u32 p1;
+        std::vector<std::pair<u32, u32>> answers;
+        Placed placed;
+    };
+    const Case cases[] = {
+        {"mode with parameter 1", 1, {{0x46C3F0, 1}}, kRoadside},
+        {"mode with parameter 2", 2, {{0x46C3F0, 1}}, kNot},
+        {"no mode with parameter 1", 1, {}, kScript},
+        {"flag with kind 2", 2, {{0x4957F0, 0x01}, {0x495B10, 2}}, kRoadside},
+        {"flag in the upper byte only", 2, {{0x4957F0, 0x100}, {0x495B10, 2}}, kNot},
+        {"flag with kind 3", 2, {{0x4957F0, 0x80}, {0x495B10, 3}}, kNot},
+        {"second flag, count 59", 2, {{0x48B310, 0x01}, {0x48B320, 59}}, kRoadside},
+        {"second flag, count 60", 2, {{0x48B310, 0x01}, {0x48B320, 60}}, kNot},
+        {"second flag, count -1", 2, {{0x48B310, 0x80}, {0x48B320, 0xFFFFFFFF}}, kRoadside},
+        {"second flag in the upper byte only", 2, {{0x48B310, 0x200}, {0x48B320, 59}}, kNot},
+        {"third flag, count 59", 2, {{0x495490, 0x01}, {0x4954F0, 59}}, kRoadside},
+        {"third flag, count 60", 2, {{0x495490, 0x01}, {0x4954F0, 60}}, kNot},
+        {"third flag, count -1", 2, {{0x495490, 0x80}, {0x4954F0, 0xFFFFFFFF}}, kRoadside},
+        {"third flag in the upper byte only", 2, {{0x495490, 0x300}, {0x4954F0, 59}}, kNot},
+    };
+    route({{1, 0}, {5, 0}, {5, 0}, {2, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.answers.clear();
+        for (const auto& [address, eax] : c.answers) rig.answer_with(address, eax);
+        m.put32(kCar + 92, 1);
+        m.put32(kCar + 100, 0x10005);
+        m.putf(kCar + 3368, -1.0f);
+        m.putf(kCar + 20, 9.0f);
+        script(4, {{7, {c.p1}}});
+        goal_camera_4871a0(rig.race, 4);
+        goal_script_486730(rig.race);
+        const float x = m.f32(kCar + 20);
+        if (c.placed == kScript) {
+            EXPECT_NE(x, mid(1, 2));
+            EXPECT_NE(x, 9.0f);
+        } else {
+            EXPECT_EQ(x, c.placed == kRoadside ? mid(1, 2) : 9.0f);
+        }
+    }
 }
 
 TEST_F(Roadside, RouteZeroTakesItsSectionPairCutAtTheCount) {

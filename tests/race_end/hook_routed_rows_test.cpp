@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "install/exe_packs.h"
 #include "race/race_area_manager.h"
 #include "race/race_score.h"
 #include "race_core/race_sound_module.h"
@@ -19,6 +20,8 @@
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
+#include "network/pc_network.h"
+#include "network/pc_network_services.h"
 #include "runtime/event_control.h"
 
 namespace {
@@ -224,6 +227,17 @@ TEST_F(RoutedRows, SceneRowsCountWhatTheyCouldNotHandOn) {
     EXPECT_TRUE(call_one(0x46BA20, {0x7804B0}).ok);
     EXPECT_EQ(end().shadow_misses, 2u);
     EXPECT_EQ(shown, (std::vector<u32>{0x46BA20}));
+    // A display that refuses the car counts a miss as no display does.
+    context.car_events.car_display = [&](u32 routine, driving::Bytes car) {
+        shown.push_back(routine);
+        return routine != 0x46BB20 && car.size == 4336;
+    };
+    EXPECT_TRUE(call_one(0x46BB20, {0x7804B0}).ok);
+    EXPECT_EQ(end().shadow_misses, 3u);
+    EXPECT_TRUE(call_one(0x46BA20, {0x7804B0}).ok);
+    EXPECT_EQ(end().shadow_misses, 3u);
+    EXPECT_EQ(shown, (std::vector<u32>{0x46BA20, 0x46BB20, 0x46BA20}));
+    context.car_events.car_display = nullptr;
 
     // The glow record's first float, a quarter of it.
     std::array<std::uint8_t, 68> glow{};
@@ -248,6 +262,38 @@ TEST_F(RoutedRows, CourseMatrixNeedsItsDescriptors) {
     // A first record names a descriptor, but none are loaded.
     driving::Bytes::store32(context.game_mode.course.first_copy + 20, 3);
     EXPECT_EQ(call_one(0x44C0D0).fault, "PC 44C0D0: course descriptors not loaded");
+    // Two descriptors loaded: the first record's index picks the one whose
+    // position the placement takes; an index at the count is refused.
+    CourseAssetPack pack;
+    driving::PcCourseDescriptorPackR078& d = pack.descriptors;
+    d.descriptor_count = 2;
+    const float at[2][3] = {{1.5f, 2.5f, 3.5f}, {-100.25f, 200.5f, 30000.0f}};
+    for (u32 i = 0; i < 2; ++i) {
+        for (u32 k = 0; k < 3; ++k) driving::Bytes::store32(d.images[i].data() + 128 + 4 * k, std::bit_cast<u32>(at[i][k]));
+        d.entries[i] = {1001 + i, d.images[i].data(), d.images[i].size()};
+    }
+    context.game_mode.course_pack = &pack;
+    struct Row {
+        u32 index;
+        const char* fault;  // null: placed at at[index]
+    };
+    for (const Row& r : {Row{1, nullptr}, Row{0, nullptr}, Row{2, "PC 44C0D0: course descriptor index"},
+                         Row{0xFFFFFFFF, "PC 44C0D0: course descriptor index"}}) {
+        std::memset(context.game_mode.course.placement, 0xEE, sizeof context.game_mode.course.placement);
+        driving::Bytes::store32(context.game_mode.course.first_copy + 28, r.index);
+        const Outcome o = call_one(0x44C0D0);
+        EXPECT_EQ(o.ok, r.fault == nullptr) << r.index << ": " << o.fault;
+        const std::uint8_t* p = context.game_mode.course.placement;
+        if (r.fault != nullptr) {
+            EXPECT_EQ(o.fault, r.fault) << r.index;
+            EXPECT_EQ(p[0], 0xEE) << r.index;
+            continue;
+        }
+        EXPECT_EQ(driving::Bytes::load32(p), std::bit_cast<u32>(1.0f)) << r.index;
+        for (u32 k = 0; k < 3; ++k)
+            EXPECT_EQ(driving::Bytes::load32(p + 48 + 4 * k), std::bit_cast<u32>(at[r.index][k])) << r.index << " " << k;
+    }
+    context.game_mode.course_pack = nullptr;
 }
 
 TEST_F(RoutedRows, RacerTableRecordsByRank) {
@@ -336,6 +382,83 @@ TEST_F(RoutedRows, LanCountsAndGradeOutsideAndInsideLanRaces) {
     EXPECT_EQ(grade.fault, "PC 45A0B0: variant 4 ranking: no LAN session");
     const Outcome players = call_one(0x496440);
     EXPECT_EQ(players.fault, "PC 456E30: variant 4 player count: no LAN session");
+}
+
+// The LAN rows over a started network module: the session word and the
+// network routine's answer each decide between the answer and the named
+// fault. The car table holds three entries; a player record of its own
+// (id 0x2A7, state 3) sits in the block's spare bytes, and a damaged table
+// names a record outside every mapping, so the network routine itself fails.
+TEST_F(RoutedRows, LanRowsNeedTheSessionAndTheNetworkAnswer) {
+    ASSERT_TRUE(native_network_tick_454670(context)) << native_network_stats().last_fault;
+    constexpr u32 kTable = 0x7DE418, kPlayer = kTable + 0x1800, kSessionWord = 0x7D68AC, kSession = 0x701000;
+    std::uint8_t* t = context.race.car_world.car_block_7de418.data();
+    auto put = [&](u32 at, u32 v) { driving::Bytes::store32(t + at, v); };
+    auto entry = [](u32 i) { return 4 + 108 * i; };
+    // Entry 0 finished first (stamp 100, time 10, done byte set), entry 1
+    // still racing, connected through the player record and clocked at
+    // 2000, entry 2 (this machine's) finished second (stamp 500, time 20).
+    // The race clock is 1000: the two finishes are past every live clock.
+    auto lay = [&](u32 player) {
+        std::fill(t, t + 0x2000, std::uint8_t{0});
+        put(0, 3);
+        put(entry(0) + 56, 100);
+        put(entry(0) + 60, 10);
+        t[entry(0) + 88] = 1;
+        put(entry(1), player);
+        put(entry(1) + 4, 0x2A7);
+        put(entry(1) + 36, 2000);
+        put(entry(2) + 56, 500);
+        put(entry(2) + 60, 20);
+        t[entry(2) + 88] = 1;
+        driving::Bytes::store32(t + 0x1800, 0x2A7);
+        put(0x1808, 3);
+        driving::Bytes::store32(context.race.g_7f1938.data(), 1000);
+        context.race.g_7dd138[0] = 2;
+    };
+    end().game.player_count = 7;
+    end().game.grade_word = 9;
+    context.frontend.event.race_variant = 4;
+    struct Row {
+        const char* what;
+        u32 session, player, address;
+        std::vector<u32> args;
+        u32 eax;
+        const char* fault;  // null: answered
+    };
+    const u32 kNowhere = 0xFFFFF000;
+    const std::vector<Row> rows = {
+        {"player count: no session", 0, kPlayer, 0x496440, {}, 0, "PC 456E30: variant 4 player count: no LAN session"},
+        {"player count: the racing entries", kSession, kPlayer, 0x496440, {}, 3, nullptr},
+        {"player count: the network routine fails", kSession, kNowhere, 0x496440, {}, 0,
+         "PC 456E30: variant 4 player count: no LAN session"},
+        {"grade: no session", 0, kPlayer, 0x496510, {}, 0, "PC 45A0B0: variant 4 ranking: no LAN session"},
+        {"grade: second place", kSession, kPlayer, 0x496510, {}, 5, nullptr},
+        {"grade: the network routine fails", kSession, kNowhere, 0x496510, {}, 0,
+         "PC 45A0B0: variant 4 ranking: no LAN session"},
+        {"goal service: no session", 0, kPlayer, 0x456E10, {6, 7}, 0,
+         "PC 456E10: variant 3/4 goal service: no LAN session"},
+        {"goal service: the connected entries", kSession, kPlayer, 0x456E10, {6, 7}, 1, nullptr},
+        {"goal service: the network routine fails", kSession, kNowhere, 0x456E10, {6, 7}, 0,
+         "PC 456E10: variant 3/4 goal service: no LAN session"},
+    };
+    for (const Row& r : rows) {
+        lay(r.player);
+        native_network_put32(kSessionWord, r.session);
+        ASSERT_EQ(native_network_u32(kSessionWord), r.session) << r.what;
+        const Outcome o = call_one(r.address, r.args);
+        EXPECT_EQ(o.ok, r.fault == nullptr) << r.what << ": " << o.fault;
+        if (r.fault == nullptr)
+            EXPECT_EQ(o.eax, r.eax) << r.what;
+        else
+            EXPECT_EQ(o.fault, r.fault) << r.what;
+    }
+    // An entry not yet past the slowest live clock ranks -1 (0xFF): no
+    // grade rather than 6 - 255.
+    lay(kPlayer);
+    native_network_put32(kSessionWord, kSession);
+    put(entry(2) + 56, 1500);
+    EXPECT_EQ(call_one(0x496510).eax, 0u);
 }
 
 TEST_F(RoutedRows, LanFinishWritesTheEntryBeforeItsNetworkStep) {

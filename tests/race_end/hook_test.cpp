@@ -173,8 +173,9 @@ TEST_F(Hook, EveryListedAddressHasExactlyOneRowAndNoOtherDoes) {
 TEST_F(Hook, AnUnansweredAddressWalksTheFallbacksThenFaultsAtItself) {
     RecordingFallbacks fb;
     using Seen = RecordingFallbacks::Seen;
-    // Neighbours of rows are not rows.
-    for (u32 address : {0x4401D1u, 0x5802DCu, 0x457A50u}) {
+    // Neighbours of rows are not rows, nor are addresses below the first row
+    // or past the last (whose search ends at the table's end).
+    for (u32 address : {0x4401D1u, 0x5802DCu, 0x457A50u, 0x400FFFu, 0x58F5E5u, 0xFFFFFFFFu}) {
         fb.seen.clear();
         const Outcome o = call_one(address);
         EXPECT_FALSE(o.ok);
@@ -901,6 +902,17 @@ TEST_F(Hook, TextLookupAndSlotCaptions) {
     EXPECT_TRUE(call_one(0x446A50, {}, 0x84A320).ok);
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A321).fault, "PC 446A50: embedded slots outside 84A320");
     slots[0] = 1;
+    // A caption is skipped when its first word or its text word is unset:
+    // with every caption skipped no font is asked for.
+    for (u32 i = 0; i < 4; ++i) {
+        driving::Bytes::store32(slots + 8 + 4 * i, 0xFFFFFFFF);
+        driving::Bytes::store32(slots + 24 + 4 * i, 0x12 + i);
+    }
+    driving::Bytes::store32(slots + 8 + 4 * 2, 0);
+    driving::Bytes::store32(slots + 24 + 4 * 2, 0xFFFFFFFF);
+    EXPECT_TRUE(call_one(0x446A50, {}, 0x84A320).ok);
+    driving::Bytes::store32(slots + 24 + 4 * 2, 0x14);
+    EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 42CA60: slot captions: font 9 not loaded");
     // Page 0: captions 0 and 3 name texts 0 and 3, 1 and 2 are skipped.
     for (u32 i = 0; i < 4; ++i) {
         const bool shown = i == 0 || i == 3;
@@ -910,6 +922,10 @@ TEST_F(Hook, TextLookupAndSlotCaptions) {
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 42CA60: slot captions: font 9 not loaded");
     FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context.frontend.font_pack = &fonts;
+    // A pack whose tenth font is another font has no font 9.
+    fonts.fonts[9].index = 8;
+    EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 42CA60: slot captions: font 9 not loaded");
+    fonts.fonts[9].index = 9;
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 446A50: slot captions outside a display");
     std::vector<RaceHudDraw> draws;
     std::vector<FrontendGlyph> glyphs;

@@ -14,6 +14,8 @@
 #include "race/race_end.h"
 #include "race_end/lan_ratings.h"
 #include "race_end_fixture.h"
+#include "network/pc_network.h"
+#include "network/pc_network_services.h"
 #include "recording_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -353,6 +355,50 @@ TEST_F(LanResultStep, Answers) {
     EXPECT_EQ(done, 0u);
     done = 1;
     EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 0xFFFFFFFFu);
+}
+
+// Over a started network module in a LAN race: the online flag
+// (0x7D68BC) and the step's done word each decide the upload, which is not
+// ported and so refused by name. A table of one entry, connected through a
+// player record in the block's spare bytes: its done byte decides whether
+// every peer is done, and so whether the ratings ran.
+TEST_F(LanResultStep, TheOnlineUploadNeedsTheFlagAndTheRatingsDone) {
+    ASSERT_TRUE(native_network_tick_454670(context)) << native_network_stats().last_fault;
+    native_network_put32(0x7D68AC, 0x701000);
+    ASSERT_EQ(native_network_u32(0x7D68AC), 0x701000u);
+    object_word(1);
+    context.frontend.event.race_variant = 4;
+    struct Row {
+        const char* what;
+        std::uint8_t online, peer_done;
+        unsigned result, done;
+        const char* fault;  // null: no fault
+    };
+    const Row rows[] = {
+        {"online, every peer done", 0x80, 1, 0xFFFFFFFF, 1, "PC 49861E: online ranking upload 494140 not ported"},
+        {"offline, every peer done", 0, 1, 1, 1, nullptr},
+        {"online, a peer still racing", 0x80, 0, 1, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+        std::uint8_t* t = context.race.car_world.car_block_7de418.data();
+        std::fill(t, t + 0x2000, std::uint8_t{0});
+        velora::driving::Bytes::store32(t, 1);
+        velora::driving::Bytes::store32(t + 4, 0x7DE418 + 0x1800);
+        velora::driving::Bytes::store32(t + 8, 0x2A7);
+        t[4 + 88] = r.peer_done;
+        velora::driving::Bytes::store32(t + 0x1800, 0x2A7);
+        velora::driving::Bytes::store32(t + 0x1808, 3);
+        native_network_put8(0x7D68BC, r.online);
+        ASSERT_EQ(native_network_u8(0x7D68BC), r.online) << r.what;
+        unsigned done = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), r.result) << r.what;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(done, r.done) << r.what;
+        EXPECT_EQ(end().latched(), r.fault != nullptr) << r.what;
+        if (r.fault != nullptr) EXPECT_EQ(end().fault_text, r.fault) << r.what;
+        end().fault_latched = false;
+    }
 }
 
 }  // namespace

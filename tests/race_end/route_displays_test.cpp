@@ -174,4 +174,55 @@ TEST(RouteDisplays, SelectionsPastTheTablesKeepTheDefaults) {
     EXPECT_EQ(rig.memory.u32(0x8420F0), 0x340044u);
 }
 
+// The route's marker takes the selection's row when the selection is in the
+// tables and the course byte is set; the bar needs only the selection. The
+// selection is a signed byte; the map's first two sprites are the other
+// pair for a player selection other than 0 and 2 (compared whole).
+TEST(RouteDisplays, MarkerBarAndSpritesBySelection) {
+    struct Case {
+        const char* what;
+        u32 selection, course_byte, player;
+        bool marker, bar;
+        bool other;
+    };
+    const Case cases[] = {
+        {"selection 0", 0, 1, 0, true, true, false},
+        {"selection 29", 29, 1, 1, true, true, true},
+        {"selection 30", 30, 1, 2, false, false, false},
+        {"selection -1", 0xFF, 1, 3, false, false, true},
+        {"selection -128", 0x80, 1, 0x102, false, false, true},
+        {"selection 0x103 as its byte 3", 0x103, 1, 0, true, true, false},
+        {"course byte 0", 3, 0, 0, false, true, false},
+        {"course byte in the upper half only", 3, 0x100, 0, false, true, false},
+    };
+    auto sel = [](u32 v) { return static_cast<u32>(static_cast<std::int8_t>(v)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteRig rig;
+        for (u32 i = 0; i < 30; ++i) {
+            rig.memory.put32(0x5C4B80 + 4 * i, i % 3);
+            rig.memory.put32(0x5C48B0 + 4 * (30 * (i % 3) + i), 0x340100 + 30 * (i % 3) + i);
+            rig.memory.put32(0x5C4B08 + 4 * i, 0x350200 + i);
+        }
+        rig.answer_with(0x48B140, c.selection);
+        rig.answer_with(0x48B160, c.course_byte);
+        rig.answer_with(0x451350, 2);
+        rig.memory.put32(0x78024C, c.player);
+        route_init_4ae750(rig.race);
+        const u32 s = sel(c.selection);
+        EXPECT_EQ(rig.memory.u32(0x8420F0), c.marker ? 0x340100 + 30 * (s % 3) + s : 0x340017u);
+        ASSERT_GE(rig.of(0x428320).size(), 2u);
+        EXPECT_EQ(rig.of(0x428320)[0].args[0], c.other ? 0x34000Du : 0x34000Eu);
+        EXPECT_EQ(rig.of(0x428320)[1].args[0], c.other ? 0x340019u : 0x34001Au);
+        rig.calls.clear();
+        ta_result_init_4aed50(rig.race);
+        if (c.bar) {
+            ASSERT_EQ(rig.of(0x428460).size(), 1u);
+            EXPECT_EQ(rig.of(0x428460)[0].args[0], 0x350200 + s);
+        } else {
+            EXPECT_TRUE(rig.of(0x428460).empty());
+        }
+    }
+}
+
 }  // namespace

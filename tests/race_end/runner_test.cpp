@@ -131,6 +131,44 @@ TEST_F(Runner, RaceModeBlockFollowsTheStartOwnedByte) {
     }
 }
 
+// The LAN group words get a block of their own only where the race-mode
+// block is not asked for and nothing maps their range already: in a LAN
+// race the car table's block covers it, and the words are read there.
+TEST_F(Runner, LanGroupBlockOnlyWhereNothingElseMapsIt) {
+    struct Case {
+        const char* what;
+        bool lan_group, race_mode;
+        std::uint8_t owned;
+        std::uint32_t variant;
+        bool mapped, in_car_table;
+    };
+    const Case cases[] = {
+        {"group words alone", true, false, 1, 3, true, false},
+        {"neither", false, false, 1, 3, false, false},
+        {"both, the race-mode block held back", true, true, 1, 3, false, false},
+        {"group words in a LAN race: the car table's", true, false, 1, 4, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.start.owned.byte_45a920 = c.owned;
+        context.frontend.event.race_variant = c.variant;
+        context.race.car_world.car_block_7de418[0x7DF108 - 0x7DE418] = 0;
+        RaceEndRunOptions options;
+        options.lan_group_block = c.lan_group;
+        options.race_mode_block = c.race_mode;
+        bool mapped = false;
+        run_end_with(
+            context,
+            [&](PcRaceContext& race) {
+                mapped = race.memory.find(0x7DF100, 592) != nullptr;
+                if (mapped) race.memory.put8(0x7DF108, 0xA7);
+            },
+            options);
+        EXPECT_EQ(mapped, c.mapped);
+        EXPECT_EQ(context.race.car_world.car_block_7de418[0x7DF108 - 0x7DE418], c.in_car_table ? 0xA7 : 0);
+    }
+}
+
 TEST_F(Runner, FallbacksAreAskedInOrder) {
     RecordingFallbacks fb;
     fb.manager = {{0x4A1230, 7}};
@@ -237,6 +275,11 @@ TEST_F(Runner, ServicesOfTheCallHook) {
         EXPECT_FALSE(race_end_car_slot_write(race.memory, 0x7FFF0000, 1));  // the variable is not mapped
         race.memory.put32(0x7804B0, 0);
         EXPECT_FALSE(race_end_car_slot_write(race.memory, 0x7804B0, 1));   // target 0
+        // A target whose slot word is outside every mapping: refused, and the
+        // variable itself left as it was.
+        race.memory.put32(0x7804B0, 0x7FFF0000);
+        EXPECT_FALSE(race_end_car_slot_write(race.memory, 0x7804B0, 0x5678));
+        EXPECT_EQ(race.memory.u32(0x7804B0), 0x7FFF0000u);
     }));
 }
 

@@ -535,6 +535,10 @@ TEST(LanWaitScreen, ShutdownAsksTheScreenBeneath) {
     const Case cases[] = {
         {12, 5, 5, true}, {13, 8, 6, true}, {12, 21, 6, true}, {3, 21, 21, true}, {12, 3, 3, true},
         {12, 0, 0, false},
+        // Each newest that gives 6 beside its neighbours that stand, and the
+        // second screen beneath that turns class 21 into 6.
+        {5, 7, 6, true}, {5, 11, 6, true}, {5, 12, 6, true}, {5, 13, 6, true}, {12, 9, 9, true},
+        {12, 10, 10, true}, {12, 14, 14, true}, {13, 21, 6, true}, {11, 21, 21, true}, {14, 21, 21, true},
     };
     for (const Case& c : cases) {
         WaitRig r(0x441D50);

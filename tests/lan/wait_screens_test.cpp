@@ -242,6 +242,94 @@ TEST(LanWaitScreen, EventPairBWaitsWhileAnythingIsBusy) {
     }
 }
 
+// Each event pair answers only with both its bytes set: with one of them
+// the screen answers as it would without the pair (W 8 as class 1, W 9 as
+// class 17, W 2 as class 2, which answers 0 for pair D's first byte, set
+// for pair C's rows, or for pair C's own), leaving the bytes as they were.
+TEST(LanWaitScreen, EachEventPairNeedsBothItsBytes) {
+    struct Case {
+        const char* what;
+        u32 first, second;  // the pair's bytes, the first the one it tests second
+        u8 set_first, set_second;
+        u32 w;
+        u32 answer, state, w_after;
+        u8 first_after, second_after;
+    };
+    const Case cases[] = {
+        {"A both", 0x7D68BC, 0x7D68BD, 1, 1, 8, 4, 33, 8, 1, 0},
+        {"A's first only", 0x7D68BC, 0x7D68BD, 1, 0, 8, 2, 83, 8, 1, 0},
+        {"A's second only", 0x7D68BC, 0x7D68BD, 0, 1, 8, 2, 83, 8, 0, 1},
+        {"D both", 0x7D68C9, 0x7D68CA, 1, 1, 9, 2, 83, 9, 0, 1},
+        {"D's first only", 0x7D68C9, 0x7D68CA, 1, 0, 9, 0, 83, 9, 1, 0},
+        {"D's second only", 0x7D68C9, 0x7D68CA, 0, 1, 9, 0, 83, 9, 0, 1},
+        {"C both", 0x7D68C7, 0x7D68C8, 1, 1, 2, 2, 83, 2, 0, 1},
+        {"C's first only", 0x7D68C7, 0x7D68C8, 1, 0, 2, 0, 83, 2, 1, 0},
+        {"C's second only", 0x7D68C7, 0x7D68C8, 0, 1, 2, 0, 83, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        r.m.put8(c.first, c.set_first);
+        r.m.put8(c.second, c.set_second);
+        if (c.w == 2) r.m.put8(0x7D68C9, 1);
+        EXPECT_EQ(r.control(), c.answer);
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state);
+        EXPECT_EQ(r.m.u32(kW), c.w_after);
+        EXPECT_EQ(r.m.u8(c.first), c.first_after);
+        EXPECT_EQ(r.m.u8(c.second), c.second_after);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Event pair B held back (its first byte clear, the busy byte set or the
+// session busy) answers 0 at once, except on W 10, 11, 19 and 20, which
+// go on to answer by W (W 19 the shutdown, which clears W; the others 2,
+// as W 21 would without the pair).
+TEST(LanWaitScreen, EventPairBHeldBackLetsFourWaitWordsThrough) {
+    struct Case {
+        const char* what;
+        u8 first, busy, session_busy;
+        u32 w;
+        u32 answer, w_after;
+    };
+    const Case cases[] = {
+        {"first clear, W 21", 0, 0, 0, 21, 0, 21}, {"first clear, W 10", 0, 0, 0, 10, 2, 10},
+        {"first clear, W 11", 0, 0, 0, 11, 2, 11}, {"first clear, W 20", 0, 0, 0, 20, 2, 20},
+        {"first clear, W 19", 0, 0, 0, 19, 0, 0},  {"first clear, W 12", 0, 0, 0, 12, 0, 12},
+        {"busy byte, W 21", 1, 1, 0, 21, 0, 21},   {"busy byte, W 10", 1, 1, 0, 10, 0, 10},
+        {"session busy, W 21", 1, 0, 1, 21, 0, 21}, {"no session, W 21", 1, 0, 0, 21, 2, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        r.m.put8(0x7D68BE, c.first);
+        r.m.put8(0x7D68BF, 1);
+        r.m.put8(0x830C00, c.busy);
+        r.m.put8(kLatch, 1);
+        if (c.session_busy) {
+            // One listener holding a message makes the session busy (the
+            // held pair answers before the session is asked for more).
+            const u32 s = r.session_with(0, 0);
+            const u32 node = r.block(32);
+            r.m.put32(node + 4, 1);
+            r.m.put32(s + 12, node);
+        }
+        EXPECT_EQ(r.control(), c.answer);
+        EXPECT_EQ(r.m.u32(kW), c.w_after);
+        // Only a pair that goes through clears its second byte.
+        const bool held = c.first == 0 || c.busy != 0 || c.session_busy != 0;
+        EXPECT_EQ(r.m.u8(0x7D68BF), held ? 1u : 0u);
+        r.m.put32(lan::kSessionWord, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanWaitScreen, OwnerField) {
     struct Case {
         u32 w, u, want;

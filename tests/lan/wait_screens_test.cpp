@@ -445,6 +445,26 @@ TEST(LanErrorScreen, VerdictByWaitWord) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The error screen's classes hold W 2 to 30: each bound at its equality,
+// and a W outside them (0, 1, 31, one with its top bit set) answers 3 with
+// the owner's top screen as the state (here 27).
+TEST(LanErrorScreen, WaitWordsOutsideTheClassesTakeTheOwnersScreen) {
+    struct Case {
+        u32 w;
+        u32 answer, state;
+    };
+    const Case cases[] = {{0, 3, 27}, {1, 3, 27}, {2, 2, 6}, {5, 2, 6}, {30, 2, 6}, {31, 3, 27}, {0x80000005, 3, 27}};
+    for (const Case& c : cases) {
+        WaitRig r(0x441DB0);
+        r.open();
+        owner_top_class(r.m, 27);
+        r.m.put32(kW, c.w);
+        EXPECT_EQ(r.control(), c.answer) << c.w;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // The owner calls a screen makes, in order: its fetches (0x4035F0) and the
 // owner queries among `queries`, and nothing else.
 struct OwnerCalls {

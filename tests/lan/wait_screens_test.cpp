@@ -506,6 +506,10 @@ TEST(LanErrorScreen, FetchesTheOwnerBeforeEachQuery) {
     const Case cases[] = {
         {31, 12, 6, 31, last},
         {31, 5, 5, 31, last},
+        // W 31: each newest that left the lobby gives 6, its neighbours stand.
+        {31, 7, 6, 31, last}, {31, 11, 6, 31, last}, {31, 13, 6, 31, last}, {31, 21, 6, 31, last},
+        {31, 8, 8, 31, last}, {31, 10, 10, 31, last}, {31, 14, 14, 31, last}, {31, 20, 20, 31, last},
+        {31, 22, 22, 31, last},
         {6, 12, 0xAB, 16, leaving},
         {6, 6, 0xAB, 7, last},
     };

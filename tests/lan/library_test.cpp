@@ -179,6 +179,42 @@ TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alphb")), 0u);
 }
 
+// An instance's own map rejects a load at or below 0 and one above the
+// image's limit (1.0 here), each bound at its equality and its neighbour:
+// a rejected load is warned about and becomes 0.75; a kept one stays.
+TEST(LanLibrary, InstanceMapsRejectLoadsOutsideTheLimit) {
+    Library l;
+    const u32 root = l.m.u32(l.n.logger_523f40() + 4);
+    ASSERT_NE(root, 0u);
+    const u32 sink = l.sink();
+    l.n.ptr_push_534090(root + 28, sink);
+    struct Case {
+        float load;
+        bool rejected;
+        u32 threshold;  // of 4 buckets
+    };
+    const Case cases[] = {
+        {0.0f, true, 3},
+        {-0.0f, true, 3},
+        {-0.5f, true, 3},
+        {std::numeric_limits<float>::denorm_min(), false, 0},
+        {0.5f, false, 2},
+        {1.0f, false, 4},
+        {std::nextafter(1.0f, 2.0f), true, 3},
+        {1.5f, true, 3},
+    };
+    const u32 map = l.s.heap->alloc(20);
+    for (const Case& c : cases) {
+        l.arm(sink);
+        l.n.hashmap(map, 4, Library::bits(c.load), 0x5EC4F8);
+        EXPECT_EQ(l.heard(sink), c.rejected) << c.load;
+        EXPECT_EQ(l.m.u32(map + 8), c.rejected ? Library::bits(0.75f) : Library::bits(c.load)) << c.load;
+        EXPECT_EQ(l.m.u32(map + 12), c.threshold) << c.load;
+        EXPECT_EQ(l.m.u32(map + 4), 4u) << c.load;
+    }
+    l.m.put32(root + 36, 0);
+}
+
 TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     Library l;
     const u32 array = l.s.heap->alloc(12);

@@ -250,6 +250,26 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f), 0x5ECA88), std::runtime_error);
 }
 
+// A singleton made anew enrols its exit routine with the registry only
+// while the registry is open; a closed one (any bit of its byte +16 set,
+// here the top one) takes none.
+TEST(LanLibrary, ASingletonEnrolsOnlyWithAnOpenRegistry) {
+    for (const bool closed : {false, true}) {
+        Library l;
+        const u32 registry = l.m.u32(0x85DEB0);
+        ASSERT_NE(registry, 0u);
+        const u32 before = l.m.u32(registry + 12);
+        l.m.put8(registry + 16, closed ? 0x80 : 0);
+        l.m.put32(0x85DED0, 0);  // the client word: made anew
+        const u32 client = l.n.client_45ac10();
+        ASSERT_NE(client, 0u);
+        EXPECT_EQ(l.m.u32(0x85DED0), client);
+        EXPECT_EQ(l.m.u32(registry + 12), closed ? before : before + 1) << closed;
+        if (!closed) EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4 * before), 0x4586F0u);
+        l.m.put8(registry + 16, 0);
+    }
+}
+
 // The registry, logger and client singletons as the start-up leaves them.
 TEST(LanLibrary, SingletonsAndTheirRegistrations) {
     Library l;

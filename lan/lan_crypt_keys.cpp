@@ -162,12 +162,13 @@ u32 CryptKeys::yarrow_start_572180(u32 state) {
 
 u32 CryptKeys::yarrow_add_entropy_5721f0(u32 input, u32 length, u32 state) {
     Yarrow* y = yarrow_of(state);
-    if (y == nullptr || (length != 0 && input == 0)) return kCryptInvalidArg;
+    // The library's own checks refuse no buffer and no bytes, by aborting
+    // the process in the host's build: answered here as they answer where
+    // they return.
+    if (y == nullptr || input == 0 || length == 0) return kCryptInvalidArg;
     Wiped copy(length);
-    if (length != 0) {
-        const std::uint8_t* bytes = memory_.at(input, length, false);
-        std::copy(bytes, bytes + length, copy.bytes.begin());
-    }
+    const std::uint8_t* bytes = memory_.at(input, length, false);
+    std::copy(bytes, bytes + length, copy.bytes.begin());
     return static_cast<u32>(yarrow_add_entropy(copy.bytes.data(), length, &y->state));
 }
 

@@ -226,4 +226,33 @@ TEST(CryptKeys, ErrorCodesAndTheBoundOnGenerators) {
     EXPECT_EQ(r.keys.dh_make_key_570ea0(0x0B000000, prng, 96, key, table), 9u);
 }
 
+// A key's size is refused at 0 and past 512 bytes even where a group is
+// large enough; 512 itself is made. Entropy without a buffer or without a
+// byte is refused, as the library's own checks refuse it (in the host's
+// build they end the process).
+TEST(CryptKeys, KeySizesAtTheirBoundsAndEntropyWithoutInput) {
+    Rig r;
+    const u32 prng = r.keys.register_prng_572570(r.descriptor(40, "yarrow"));
+    const u32 table = r.groups({{600, 107}});
+    const u32 key = r.next;
+    r.next += 40;
+    const u32 state = 0x0B000000;
+    ASSERT_EQ(r.keys.yarrow_start_572180(state), 0u);
+    r.keys.yarrow_ready_5722d0(state);
+    struct Case {
+        u32 size, error;
+    };
+    for (const Case c : {Case{0, 3}, Case{513, 3}, Case{600, 3}, Case{512, 0}, Case{1, 0}}) {
+        for (u32 i = 0; i < 40; i += 4) r.memory.put32(key + i, 0xCCCCCCCC);
+        EXPECT_EQ(r.keys.dh_make_key_570ea0(state, prng, c.size, key, table), c.error) << c.size;
+        EXPECT_EQ(r.memory.u32(key), c.error == 0 ? 0u : 0xCCCCCCCCu) << c.size;
+    }
+    const u32 input = r.text("abcd");
+    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(0, 4, state), lan::kCryptInvalidArg);
+    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(0, 0, state), lan::kCryptInvalidArg);
+    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(input, 0, state), lan::kCryptInvalidArg);
+    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(input, 4, state), 0u);
+    EXPECT_EQ(r.keys.yarrow_ready_5722d0(state), 0u);
+}
+
 }  // namespace

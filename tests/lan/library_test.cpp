@@ -179,6 +179,42 @@ TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alphb")), 0u);
 }
 
+// An instance's own map rejects a load at or below 0 and one above the
+// image's limit (1.0 here), each bound at its equality and its neighbour:
+// a rejected load is warned about and becomes 0.75; a kept one stays.
+TEST(LanLibrary, InstanceMapsRejectLoadsOutsideTheLimit) {
+    Library l;
+    const u32 root = l.m.u32(l.n.logger_523f40() + 4);
+    ASSERT_NE(root, 0u);
+    const u32 sink = l.sink();
+    l.n.ptr_push_534090(root + 28, sink);
+    struct Case {
+        float load;
+        bool rejected;
+        u32 threshold;  // of 4 buckets
+    };
+    const Case cases[] = {
+        {0.0f, true, 3},
+        {-0.0f, true, 3},
+        {-0.5f, true, 3},
+        {std::numeric_limits<float>::denorm_min(), false, 0},
+        {0.5f, false, 2},
+        {1.0f, false, 4},
+        {std::nextafter(1.0f, 2.0f), true, 3},
+        {1.5f, true, 3},
+    };
+    const u32 map = l.s.heap->alloc(20);
+    for (const Case& c : cases) {
+        l.arm(sink);
+        l.n.hashmap(map, 4, Library::bits(c.load), 0x5EC4F8);
+        EXPECT_EQ(l.heard(sink), c.rejected) << c.load;
+        EXPECT_EQ(l.m.u32(map + 8), c.rejected ? Library::bits(0.75f) : Library::bits(c.load)) << c.load;
+        EXPECT_EQ(l.m.u32(map + 12), c.threshold) << c.load;
+        EXPECT_EQ(l.m.u32(map + 4), 4u) << c.load;
+    }
+    l.m.put32(root + 36, 0);
+}
+
 TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     Library l;
     const u32 array = l.s.heap->alloc(12);
@@ -212,6 +248,26 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     EXPECT_THROW(l.n.ptr_grow_567c10(array, 1), std::runtime_error);
     // So is a map of 2^31 buckets.
     EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f), 0x5ECA88), std::runtime_error);
+}
+
+// A singleton made anew enrols its exit routine with the registry only
+// while the registry is open; a closed one (any bit of its byte +16 set,
+// here the top one) takes none.
+TEST(LanLibrary, ASingletonEnrolsOnlyWithAnOpenRegistry) {
+    for (const bool closed : {false, true}) {
+        Library l;
+        const u32 registry = l.m.u32(0x85DEB0);
+        ASSERT_NE(registry, 0u);
+        const u32 before = l.m.u32(registry + 12);
+        l.m.put8(registry + 16, closed ? 0x80 : 0);
+        l.m.put32(0x85DED0, 0);  // the client word: made anew
+        const u32 client = l.n.client_45ac10();
+        ASSERT_NE(client, 0u);
+        EXPECT_EQ(l.m.u32(0x85DED0), client);
+        EXPECT_EQ(l.m.u32(registry + 12), closed ? before : before + 1) << closed;
+        if (!closed) EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4 * before), 0x4586F0u);
+        l.m.put8(registry + 16, 0);
+    }
 }
 
 // The registry, logger and client singletons as the start-up leaves them.

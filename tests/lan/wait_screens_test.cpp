@@ -242,6 +242,94 @@ TEST(LanWaitScreen, EventPairBWaitsWhileAnythingIsBusy) {
     }
 }
 
+// Each event pair answers only with both its bytes set: with one of them
+// the screen answers as it would without the pair (W 8 as class 1, W 9 as
+// class 17, W 2 as class 2, which answers 0 for pair D's first byte, set
+// for pair C's rows, or for pair C's own), leaving the bytes as they were.
+TEST(LanWaitScreen, EachEventPairNeedsBothItsBytes) {
+    struct Case {
+        const char* what;
+        u32 first, second;  // the pair's bytes, the first the one it tests second
+        u8 set_first, set_second;
+        u32 w;
+        u32 answer, state, w_after;
+        u8 first_after, second_after;
+    };
+    const Case cases[] = {
+        {"A both", 0x7D68BC, 0x7D68BD, 1, 1, 8, 4, 33, 8, 1, 0},
+        {"A's first only", 0x7D68BC, 0x7D68BD, 1, 0, 8, 2, 83, 8, 1, 0},
+        {"A's second only", 0x7D68BC, 0x7D68BD, 0, 1, 8, 2, 83, 8, 0, 1},
+        {"D both", 0x7D68C9, 0x7D68CA, 1, 1, 9, 2, 83, 9, 0, 1},
+        {"D's first only", 0x7D68C9, 0x7D68CA, 1, 0, 9, 0, 83, 9, 1, 0},
+        {"D's second only", 0x7D68C9, 0x7D68CA, 0, 1, 9, 0, 83, 9, 0, 1},
+        {"C both", 0x7D68C7, 0x7D68C8, 1, 1, 2, 2, 83, 2, 0, 1},
+        {"C's first only", 0x7D68C7, 0x7D68C8, 1, 0, 2, 0, 83, 2, 1, 0},
+        {"C's second only", 0x7D68C7, 0x7D68C8, 0, 1, 2, 0, 83, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        r.m.put8(c.first, c.set_first);
+        r.m.put8(c.second, c.set_second);
+        if (c.w == 2) r.m.put8(0x7D68C9, 1);
+        EXPECT_EQ(r.control(), c.answer);
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state);
+        EXPECT_EQ(r.m.u32(kW), c.w_after);
+        EXPECT_EQ(r.m.u8(c.first), c.first_after);
+        EXPECT_EQ(r.m.u8(c.second), c.second_after);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Event pair B held back (its first byte clear, the busy byte set or the
+// session busy) answers 0 at once, except on W 10, 11, 19 and 20, which
+// go on to answer by W (W 19 the shutdown, which clears W; the others 2,
+// as W 21 would without the pair).
+TEST(LanWaitScreen, EventPairBHeldBackLetsFourWaitWordsThrough) {
+    struct Case {
+        const char* what;
+        u8 first, busy, session_busy;
+        u32 w;
+        u32 answer, w_after;
+    };
+    const Case cases[] = {
+        {"first clear, W 21", 0, 0, 0, 21, 0, 21}, {"first clear, W 10", 0, 0, 0, 10, 2, 10},
+        {"first clear, W 11", 0, 0, 0, 11, 2, 11}, {"first clear, W 20", 0, 0, 0, 20, 2, 20},
+        {"first clear, W 19", 0, 0, 0, 19, 0, 0},  {"first clear, W 12", 0, 0, 0, 12, 0, 12},
+        {"busy byte, W 21", 1, 1, 0, 21, 0, 21},   {"busy byte, W 10", 1, 1, 0, 10, 0, 10},
+        {"session busy, W 21", 1, 0, 1, 21, 0, 21}, {"no session, W 21", 1, 0, 0, 21, 2, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        r.m.put8(0x7D68BE, c.first);
+        r.m.put8(0x7D68BF, 1);
+        r.m.put8(0x830C00, c.busy);
+        r.m.put8(kLatch, 1);
+        if (c.session_busy) {
+            // One listener holding a message makes the session busy (the
+            // held pair answers before the session is asked for more).
+            const u32 s = r.session_with(0, 0);
+            const u32 node = r.block(32);
+            r.m.put32(node + 4, 1);
+            r.m.put32(s + 12, node);
+        }
+        EXPECT_EQ(r.control(), c.answer);
+        EXPECT_EQ(r.m.u32(kW), c.w_after);
+        // Only a pair that goes through clears its second byte.
+        const bool held = c.first == 0 || c.busy != 0 || c.session_busy != 0;
+        EXPECT_EQ(r.m.u8(0x7D68BF), held ? 1u : 0u);
+        r.m.put32(lan::kSessionWord, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanWaitScreen, OwnerField) {
     struct Case {
         u32 w, u, want;
@@ -357,6 +445,26 @@ TEST(LanErrorScreen, VerdictByWaitWord) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The error screen's classes hold W 2 to 30: each bound at its equality,
+// and a W outside them (0, 1, 31, one with its top bit set) answers 3 with
+// the owner's top screen as the state (here 27).
+TEST(LanErrorScreen, WaitWordsOutsideTheClassesTakeTheOwnersScreen) {
+    struct Case {
+        u32 w;
+        u32 answer, state;
+    };
+    const Case cases[] = {{0, 3, 27}, {1, 3, 27}, {2, 2, 6}, {5, 2, 6}, {30, 2, 6}, {31, 3, 27}, {0x80000005, 3, 27}};
+    for (const Case& c : cases) {
+        WaitRig r(0x441DB0);
+        r.open();
+        owner_top_class(r.m, 27);
+        r.m.put32(kW, c.w);
+        EXPECT_EQ(r.control(), c.answer) << c.w;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // The owner calls a screen makes, in order: its fetches (0x4035F0) and the
 // owner queries among `queries`, and nothing else.
 struct OwnerCalls {
@@ -398,6 +506,10 @@ TEST(LanErrorScreen, FetchesTheOwnerBeforeEachQuery) {
     const Case cases[] = {
         {31, 12, 6, 31, last},
         {31, 5, 5, 31, last},
+        // W 31: each newest that left the lobby gives 6, its neighbours stand.
+        {31, 7, 6, 31, last}, {31, 11, 6, 31, last}, {31, 13, 6, 31, last}, {31, 21, 6, 31, last},
+        {31, 8, 8, 31, last}, {31, 10, 10, 31, last}, {31, 14, 14, 31, last}, {31, 20, 20, 31, last},
+        {31, 22, 22, 31, last},
         {6, 12, 0xAB, 16, leaving},
         {6, 6, 0xAB, 7, last},
     };
@@ -535,6 +647,10 @@ TEST(LanWaitScreen, ShutdownAsksTheScreenBeneath) {
     const Case cases[] = {
         {12, 5, 5, true}, {13, 8, 6, true}, {12, 21, 6, true}, {3, 21, 21, true}, {12, 3, 3, true},
         {12, 0, 0, false},
+        // Each newest that gives 6 beside its neighbours that stand, and the
+        // second screen beneath that turns class 21 into 6.
+        {5, 7, 6, true}, {5, 11, 6, true}, {5, 12, 6, true}, {5, 13, 6, true}, {12, 9, 9, true},
+        {12, 10, 10, true}, {12, 14, 14, true}, {13, 21, 6, true}, {11, 21, 21, true}, {14, 21, 21, true},
     };
     for (const Case& c : cases) {
         WaitRig r(0x441D50);

@@ -27,6 +27,7 @@
 #include "lan/lan_widgets.h"
 #include "lan_rig.h"
 #include "tests/frontend/widget_fixture.h"
+#include "tests/support/guest_ranges.h"
 #include "tests/support/lan_widget_harness.h"
 #include "tests/support/pack_writers_frontend.h"
 
@@ -572,6 +573,63 @@ TEST(LanWidgets, Menu) {
     EXPECT_EQ(m.i32(menu + fl::kCount), 0);
     EXPECT_EQ(m.u32(menu + fl::kFirst), 0u);
     rig.call(0x4EDAB0, menu);
+}
+
+// A menu's selection moves to the argument (the whole word) only from a
+// selection within the items, each bound at its equality and a count with
+// its upper half set; any other selection stays and answers 0. Nothing
+// else the module can write changes.
+TEST(LanWidgets, MenuSelectionMovesOnlyFromWithinTheItems) {
+    Rig rig;
+    namespace fl = vp::frontend_list;
+    namespace tg = velora::test_support;
+    vp::PcRaceMemory& m = rig.m();
+    struct Case {
+        std::int32_t selected, count;
+        bool moves;
+    };
+    const Case cases[] = {
+        {0, 5, true},         {4, 5, true},          {5, 5, false},          {-1, 5, false},
+        {0, 0, false},        {-1, 0, false},        {0x10000, 0x10001, true}, {0x10001, 0x10001, false},
+        {INT_MIN, 0x7FFFFFFF, false}, {0x7FFFFFFE, 0x7FFFFFFF, true},
+    };
+    const u32 menu = rig.alloc(fl::kSize);
+    for (const Case& c : cases) {
+        constexpr u32 kTarget = 0x81C3A5E7;
+        m.put32(menu + fl::kSelected, static_cast<u32>(c.selected));
+        m.put32(menu + fl::kCount, static_cast<u32>(c.count));
+        const tg::GuestDiff diff(m, tg::GuestRanges::writable(m));
+        EXPECT_EQ(rig.answer(0x4ED930, menu, {kTarget}), c.moves ? 1u : 0u) << c.selected << " of " << c.count;
+        tg::GuestWrites writes;
+        if (c.moves) writes.u32(menu + fl::kSelected, kTarget);
+        EXPECT_TRUE(diff.wrote(writes)) << c.selected << " of " << c.count;
+    }
+}
+
+// A menu sound the effect refuses refuses the step that asked for it; one
+// it plays lets the step run.
+TEST(LanWidgets, MenuStepRefusedWhenItsSoundIs) {
+    namespace fl = vp::frontend_list;
+    for (const bool plays : {true, false}) {
+        Rig rig;
+        vp::PcRaceMemory& m = rig.m();
+        const u32 menu = rig.alloc(fl::kSize);
+        EXPECT_EQ(rig.answer(0x4ED950, menu), menu);
+        rig.call(0x4ECFB0, menu, {0, bits(200.0f), 1, 1, 3});
+        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(rig.answer(0x4ED160, menu, {rig.text("Row " + std::to_string(i)), 0}), i);
+        static bool answer;
+        answer = plays;
+        context().session.effect = {&rig, [](void* user, u32 sound) {
+                                        static_cast<Rig*>(user)->sounds.push_back(sound);
+                                        return answer;
+                                    }};
+        rig.sounds.clear();
+        const auto [ran, eax] = invoke(0x4ED2A0, menu, {});
+        (void)eax;
+        EXPECT_EQ(ran, plays);
+        EXPECT_EQ(rig.sounds, std::vector<u32>{1});
+        if (plays) EXPECT_EQ(m.i32(menu + fl::kSelected), 1);
+    }
 }
 
 // A panel opened 80 wide is 116 wide; flags 2 give the cancel button and

@@ -270,6 +270,53 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
     }
 }
 
+// The scan takes the first descriptor that carries the stage token, an
+// image and at least its first word: an entry failing any one of the three
+// is passed over for the next (course 3), one holding all of them (and a
+// length of 4, the least that holds the word) is taken (course 65).
+TEST_F(RequestsTest, TheFirstDescriptorWithTheTokenAnImageAndItsWordNamesTheCourse) {
+    struct Case {
+        const char* name;
+        u32 id;
+        bool image;
+        std::uint64_t length;
+        u32 course;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"all three", 0x7777, true, 152, 65, "\\Scripts\\bin\\LAST.bin"},
+        {"a length of 4", 0x7777, true, 4, 65, "\\Scripts\\bin\\LAST.bin"},
+        {"another token", 0x17777, true, 152, 3, "\\Scripts\\bin\\STAGE3.bin"},
+        {"no image", 0x7777, false, 152, 3, "\\Scripts\\bin\\STAGE3.bin"},
+        {"a length of 3", 0x7777, true, 3, 3, "\\Scripts\\bin\\STAGE3.bin"},
+    };
+    install.write("LAST.bin");
+    install.write("STAGE3.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        context->game_mode.retail_store = &install.store;
+        descriptors(3);
+        // Entry 0 the case's, entry 1 the good one the scan falls back on.
+        pack.descriptors.images[1] = pack.descriptors.images[0];
+        pack.descriptors.entries[1] = {0x7777, pack.descriptors.images[1].data(), 152};
+        velora::driving::Bytes::store32(pack.descriptors.images[0].data(), 65);
+        pack.descriptors.entries[0] = {c.id, c.image ? pack.descriptors.images[0].data() : nullptr, c.length};
+        pack.descriptors.descriptor_count = 2;
+        u32 result = 9;
+        velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+        put(0x7F9508, 1);
+        put(0x7F95C8, 0xFFFFFFFF);
+        EXPECT_TRUE(script(result)) << traffic->traffic.text;
+        EXPECT_EQ(result, 1u);
+        EXPECT_EQ(word(0x7F95A0), c.course);
+        EXPECT_EQ(word(0x7F9564), c.course);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(traffic->request_path.data())), c.path);
+    }
+}
+
 TEST_F(RequestsTest, EventsClaimFourCallbacks) {
     velora::platform::TranslatedModule set;
     set.functions = requests_fake::kTable;

@@ -675,6 +675,40 @@ TEST_F(Move, AFarCountNearTheTopOfTheRangeWrapsAsTheGamesAdds) {
     EXPECT_NE(none[46] | (none[47] << 8), top[46] | (top[47] << 8));
 }
 
+// States 5 and 6 take their far count from the speed, the others the near
+// count: on the wrapping fixture above, a state-6 car moves as a state-5
+// car, and a state-4 or state-7 car as one that keeps the near count.
+TEST_F(Move, StatesFiveAndSixTakeTheFarCountFromTheSpeed) {
+    c.main_end = 400;
+    for (u32 lane = 0; lane < 6; ++lane)
+        c.LaneCourse::table(c.main_table(lane), 400, static_cast<std::int16_t>(8 * lane));
+    c.answer(0x43E570, 0);
+    c.memory.putf(0x5B0068, 1.0f);
+    c.memory.putf(0x5A460C, -128.0f);
+    c.memory.put16(car + 100, 300);
+    c.putv(car + 20, 2.0f, 0.0f, 300.0f);
+    c.putv(car + 32, 0.0f, 0.0f, 1.0f);
+    c.memory.putf(car + 452, 1.0f);
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    // The work after a move of a car in `state`, its state word put back.
+    const auto moved = [&](u32 state) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.memory.put32(car + 804, state);
+        EXPECT_EQ(move(), 1u);
+        c.memory.put32(car + 804, 0);
+        return work();
+    };
+    const auto by_speed = moved(5), by_near = moved(4);
+    ASSERT_NE(by_speed[46] | (by_speed[47] << 8), by_near[46] | (by_near[47] << 8));
+    EXPECT_TRUE(moved(6) == by_speed);
+    EXPECT_TRUE(moved(7) == by_near);
+    EXPECT_TRUE(moved(0) == by_near);
+}
+
 struct AiStep : CarControl {
     AiStep() {
         c.memory.put32(car + kFlagsA, 0);

@@ -709,6 +709,54 @@ TEST_F(Move, StatesFiveAndSixTakeTheFarCountFromTheSpeed) {
     EXPECT_TRUE(moved(0) == by_near);
 }
 
+// A racer's radius ahead keeps to its default within 3 sections of the
+// road's end, and on a branch before section 10 and past 170; elsewhere a
+// count of one section takes the lateral offset. Each bound at its equality.
+TEST_F(Move, TheRadiusAheadKeepsItsDefaultNearTheEndAndABranchsEnds) {
+    struct Row {
+        const char* why;
+        u32 course;
+        std::uint16_t at;
+        u32 last;
+        bool by_default;
+    } rows[] = {
+        {"three before the end", 0, 50, 53, false},
+        {"two before the end", 0, 51, 53, true},
+        {"a branch at 10", 1, 10, 200, false},
+        {"a branch at 9", 1, 9, 200, true},
+        {"a branch at 170", 1, 170, 200, false},
+        {"a branch at 171", 1, 171, 200, true},
+        {"the main road at 9", 0, 9, 200, false},
+        {"the main road at 171", 0, 171, 200, false},
+    };
+    c.memory.put32(0x80FB14, 1);  // the racers are out
+    c.memory.put32(0x78022C, 0x781200);
+    c.memory.putf(0x6282B8, 1.0f);  // one section a unit of speed
+    c.answer(0x43E570, 0);          // no course sample: the radius keeps to the car
+    // The settle on the main road reads the wall work and a zero there.
+    c.block(0x850000, 0x2000);
+    c.block(0x619000, 0x1000);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        c.memory.put32(car + kFlagsA, 0x20);
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 30);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, 1.0f);
+        c.memory.put8(car + 3124, 0);
+        c.memory.putf(car + 2900, 0.375f);
+        c.memory.putf(car + 2996, -9.0f);
+        ground_type = r.course;
+        c.memory.put16((r.course == 0 ? 0x781000 : 0x781200) + 2 * ground_index, r.at);
+        c.main_end = r.course == 0 ? r.last : 99;
+        c.branch_end = r.course == 1 ? r.last : 49;
+        EXPECT_EQ(move(), 1u);
+        ASSERT_EQ(c.memory.u32(car + 92), r.course);
+        ASSERT_EQ(c.memory.u16(car + 100), r.at);
+        EXPECT_EQ(c.memory.f32(car + 2996), r.by_default ? 4.0f : 0.375f);
+    }
+}
+
 struct AiStep : CarControl {
     AiStep() {
         c.memory.put32(car + kFlagsA, 0);

@@ -549,6 +549,39 @@ TEST_F(Move, TheStageKeyNeverFallsBelowTheLastTicks) {
     EXPECT_EQ(c.memory.u32(car + 104), c.piece);
 }
 
+// A car back on the main road (+388 set) whose key is still the one it
+// left with (+400) takes the next key; a car on a branch, one that never
+// left, or one whose key has moved on keeps its own.
+TEST_F(Move, OnlyACarBackOnTheMainRoadWithItsOldKeyTakesTheNext) {
+    const u32 key = 0x3A5C1E72, next = 0x4B6D2F83;
+    struct Row {
+        const char* why;
+        u32 course, left, old_key, expected;
+    } rows[] = {
+        {"back with its old key", 0, 1, key, next},
+        {"on a branch", 1, 1, key, key},
+        {"never left", 0, 0, key, key},
+        {"a key moved on", 0, 1, key - 0x10000, key},
+    };
+    c.piece = next;
+    c.memory.put32(0x78022C, 0x781000);  // the branch's sections as the main road's
+    // The settle on the main road reads the wall work and a zero there.
+    c.block(0x850000, 0x2000);
+    c.block(0x619000, 0x1000);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        c.memory.putf(car + 452, 1.0f);
+        c.memory.put32(car + 92, 0);
+        c.memory.put32(car + 104, key);
+        c.memory.put32(car + 388, r.left);
+        c.memory.put32(car + 400, r.old_key);
+        ground_type = r.course;
+        EXPECT_EQ(move(), 1u);
+        EXPECT_EQ(c.memory.u32(car + 104), r.expected);
+        EXPECT_EQ(c.memory.u32(car + 400), r.old_key);
+    }
+}
+
 TEST_F(Move, SpeedZeroStillGroundsAndTurnsNot) {
     c.memory.putf(car + 452, 0.0f);
     c.memory.put16(car + 46, 1234);

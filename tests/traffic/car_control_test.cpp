@@ -469,6 +469,9 @@ struct Move : CarControl {
         c.answer(0x5041B0, 0);
         c.memory.putf(0x628324, 1.0f);  // the tilt, not the settle
         c.memory.put32(car + 800, 2);
+        // The settle on the main road reads the wall work and a zero there.
+        c.block(0x850000, 0x2000);
+        c.block(0x619000, 0x1000);
     }
     u32 move() { return c.t.move_47bc00(car); }
 };
@@ -565,9 +568,6 @@ TEST_F(Move, OnlyACarBackOnTheMainRoadWithItsOldKeyTakesTheNext) {
     };
     c.piece = next;
     c.memory.put32(0x78022C, 0x781000);  // the branch's sections as the main road's
-    // The settle on the main road reads the wall work and a zero there.
-    c.block(0x850000, 0x2000);
-    c.block(0x619000, 0x1000);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
         c.memory.putf(car + 452, 1.0f);
@@ -579,6 +579,36 @@ TEST_F(Move, OnlyACarBackOnTheMainRoadWithItsOldKeyTakesTheNext) {
         EXPECT_EQ(move(), 1u);
         EXPECT_EQ(c.memory.u32(car + 104), r.expected);
         EXPECT_EQ(c.memory.u32(car + 400), r.old_key);
+    }
+}
+
+// The lateral offset follows the car only while it rests not and lies
+// inside the road (left edge above 0, right edge below 0, each bound at 0).
+TEST_F(Move, TheLateralOffsetFollowsOnlyACarInsideTheRoad) {
+    struct Row {
+        const char* why;
+        u32 rest;
+        float left, right;
+        bool follows;
+    } rows[] = {
+        {"inside", 0, 4.0f, -8.0f, true},
+        {"resting", 0x00010000, 4.0f, -8.0f, false},
+        {"left edge at 0", 0, 0.0f, -8.0f, false},
+        {"right edge at 0", 0, 4.0f, 0.0f, false},
+        {"just inside both", 0, 0x1p-20f, -0x1p-20f, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 30);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, 1.0f);
+        c.memory.put32(car + 2836, r.rest);
+        c.memory.putf(car + 616, r.left);
+        c.memory.putf(car + 612, r.right);
+        c.memory.putf(car + 2824, 1.375f);
+        EXPECT_EQ(move(), 1u);
+        EXPECT_EQ(c.memory.f32(car + 2824) != 1.375f, r.follows);
     }
 }
 
@@ -766,9 +796,6 @@ TEST_F(Move, TheRadiusAheadKeepsItsDefaultNearTheEndAndABranchsEnds) {
     c.memory.put32(0x78022C, 0x781200);
     c.memory.putf(0x6282B8, 1.0f);  // one section a unit of speed
     c.answer(0x43E570, 0);          // no course sample: the radius keeps to the car
-    // The settle on the main road reads the wall work and a zero there.
-    c.block(0x850000, 0x2000);
-    c.block(0x619000, 0x1000);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
         c.memory.put32(car + kFlagsA, 0x20);

@@ -98,6 +98,30 @@ TEST(TrafficManager, TextureSwapsOnlyForModelsWithAKey) {
     EXPECT_EQ(swaps[1], std::make_pair(0xE0014u, 0x77u));
 }
 
+// The mission swap (texture 0xE0014) comes in every mode but 0, 7, 8 and
+// 9, and not in a replay.
+TEST(TrafficManager, TheMissionSwapComesOutsideItsModesAndReplays) {
+    struct Case {
+        u32 mode, replay;
+        bool swaps;
+    };
+    const Case cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}, {7, 0, false}, {8, 0, false},
+                          {9, 0, false}, {6, 0, true}, {10, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " replay " << c.replay);
+        Manager f;
+        f.memory.put32(0x780258, c.mode);
+        f.answer(0x4962A0, c.replay);
+        f.answer(0x414040, 0x77);
+        velora::platform::traffic_init_47dac0(f.race);
+        std::vector<std::pair<u32, u32>> swaps;
+        for (const auto& k : f.calls)
+            if (k.address == 0x406630) swaps.emplace_back(k.args[0], k.args[1]);
+        using Swaps = std::vector<std::pair<u32, u32>>;
+        EXPECT_EQ(swaps, (c.swaps ? Swaps{{0xE0014u, 0x77u}} : Swaps{}));
+    }
+}
+
 // One racer record and the player: two entries sorted by position; the
 // player leads by more than 25 only at a distance word of -26 or lower.
 TEST(TrafficManager, OneRacerRanksTwoEntriesAndTheLeadFlag) {

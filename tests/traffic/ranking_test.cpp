@@ -225,6 +225,33 @@ TEST_F(RankingTest, ARacerAtTheGoalRanksThoseAheadAndItself) {
     EXPECT_EQ(rows(), "4:889 3:945 2:834 1:1000 0:1000 ");
 }
 
+// Modes 2 and 3 sort the rows by the order key, descending; the modes
+// beside them by time, ascending.
+TEST_F(RankingTest, ModesTwoAndThreeSortByTheKeyTheOthersByTime) {
+    struct Case {
+        u32 mode;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {2, "4:889 3:945 2:834 1:1000 0:1000 "},
+        {3, "4:889 3:945 2:834 1:1000 0:1000 "},
+        {1, "2:834 4:889 3:945 1:1000 0:1000 "},
+        {4, "2:834 4:889 3:945 1:1000 0:1000 "},
+    };
+    // A fresh table each mode.
+    struct Fresh : RankingTest {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Fresh r;
+        r.f.answer(0x495B20, c.mode);
+        r.arrive(9);
+        r.arrive(10);
+        EXPECT_EQ(r.rows(), c.rows);
+    }
+}
+
 TEST_F(RankingTest, ACarOnTheMainRoadNeverStartsTheRanking) {
     f.memory.put16(car(8) + 604, 0x110);
     f.t.ranking_476760(car(8));

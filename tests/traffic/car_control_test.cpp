@@ -702,6 +702,33 @@ TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
     EXPECT_TRUE(left == right);
 }
 
+// The start area ends 5 sections before the road's end: at section 3 a
+// road ending at 9 still takes the direction as it is (two old velocities
+// give one move), one ending at 8 blends it with the old velocity.
+TEST_F(Move, TheStartAreaEndsFiveSectionsBeforeTheRoadsEnd) {
+    c.stage = 0;
+    c.memory.put32(car + 92, 0);
+    c.memory.put16(car + 100, 3);
+    c.putv(car + 20, 4.0f, 0.0f, 0.0f);
+    c.memory.putf(car + 452, 0.5f);
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    const auto moved = [&](float old_x) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.putv(car + 32, old_x, 0.0f, 0.0f);
+        move();
+        return work();
+    };
+    for (const u32 end : {9u, 8u}) {
+        SCOPED_TRACE(end);
+        c.main_end = end;
+        EXPECT_EQ(moved(-5.0f) == moved(5.0f), end == 9);
+    }
+}
+
 // A far count near the top of the 32-bit range wraps as the game's 32-bit
 // adds do: 5 + 0x7FFFFF80 steps take the far record back 123 sections (its
 // 16-bit index), and the far section, that index + steps - 1 past the top,

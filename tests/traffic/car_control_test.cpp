@@ -729,6 +729,27 @@ TEST_F(Move, TheStartAreaEndsFiveSectionsBeforeTheRoadsEnd) {
     }
 }
 
+// A speed no lane point lies beyond stops the look-ahead at its 32767th
+// step, at the road's last point but one.
+TEST_F(Move, TheLookAheadStopsAtItsLastStep) {
+    c.main_end = 24;
+    const auto samples = [&](float speed) {
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 19);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, speed);
+        c.calls.clear();
+        EXPECT_EQ(move(), 1u);
+        return c.count(0x44BED0);
+    };
+    // A slow car samples at step 2 alone; the fastest at every step from 2
+    // to 32767.
+    const std::size_t one = samples(0.5f);
+    EXPECT_EQ(c.memory.f32(car + 2812), 22.0f);
+    EXPECT_EQ(samples(1.0e30f), one + 32765u);
+    EXPECT_EQ(c.memory.f32(car + 2812), 23.0f);
+}
+
 // A far count near the top of the 32-bit range wraps as the game's 32-bit
 // adds do: 5 + 0x7FFFFF80 steps take the far record back 123 sections (its
 // 16-bit index), and the far section, that index + steps - 1 past the top,

@@ -469,6 +469,9 @@ struct Move : CarControl {
         c.answer(0x5041B0, 0);
         c.memory.putf(0x628324, 1.0f);  // the tilt, not the settle
         c.memory.put32(car + 800, 2);
+        // The settle on the main road reads the wall work and a zero there.
+        c.block(0x850000, 0x2000);
+        c.block(0x619000, 0x1000);
     }
     u32 move() { return c.t.move_47bc00(car); }
 };
@@ -547,6 +550,66 @@ TEST_F(Move, TheStageKeyNeverFallsBelowTheLastTicks) {
     c.piece = c.piece + 9;
     move();
     EXPECT_EQ(c.memory.u32(car + 104), c.piece);
+}
+
+// A car back on the main road (+388 set) whose key is still the one it
+// left with (+400) takes the next key; a car on a branch, one that never
+// left, or one whose key has moved on keeps its own.
+TEST_F(Move, OnlyACarBackOnTheMainRoadWithItsOldKeyTakesTheNext) {
+    const u32 key = 0x3A5C1E72, next = 0x4B6D2F83;
+    struct Row {
+        const char* why;
+        u32 course, left, old_key, expected;
+    } rows[] = {
+        {"back with its old key", 0, 1, key, next},
+        {"on a branch", 1, 1, key, key},
+        {"never left", 0, 0, key, key},
+        {"a key moved on", 0, 1, key - 0x10000, key},
+    };
+    c.piece = next;
+    c.memory.put32(0x78022C, 0x781000);  // the branch's sections as the main road's
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        c.memory.putf(car + 452, 1.0f);
+        c.memory.put32(car + 92, 0);
+        c.memory.put32(car + 104, key);
+        c.memory.put32(car + 388, r.left);
+        c.memory.put32(car + 400, r.old_key);
+        ground_type = r.course;
+        EXPECT_EQ(move(), 1u);
+        EXPECT_EQ(c.memory.u32(car + 104), r.expected);
+        EXPECT_EQ(c.memory.u32(car + 400), r.old_key);
+    }
+}
+
+// The lateral offset follows the car only while it rests not and lies
+// inside the road (left edge above 0, right edge below 0, each bound at 0).
+TEST_F(Move, TheLateralOffsetFollowsOnlyACarInsideTheRoad) {
+    struct Row {
+        const char* why;
+        u32 rest;
+        float left, right;
+        bool follows;
+    } rows[] = {
+        {"inside", 0, 4.0f, -8.0f, true},
+        {"resting", 0x00010000, 4.0f, -8.0f, false},
+        {"left edge at 0", 0, 0.0f, -8.0f, false},
+        {"right edge at 0", 0, 4.0f, 0.0f, false},
+        {"just inside both", 0, 0x1p-20f, -0x1p-20f, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 30);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, 1.0f);
+        c.memory.put32(car + 2836, r.rest);
+        c.memory.putf(car + 616, r.left);
+        c.memory.putf(car + 612, r.right);
+        c.memory.putf(car + 2824, 1.375f);
+        EXPECT_EQ(move(), 1u);
+        EXPECT_EQ(c.memory.f32(car + 2824) != 1.375f, r.follows);
+    }
 }
 
 TEST_F(Move, SpeedZeroStillGroundsAndTurnsNot) {
@@ -639,6 +702,54 @@ TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
     EXPECT_TRUE(left == right);
 }
 
+// The start area ends 5 sections before the road's end: at section 3 a
+// road ending at 9 still takes the direction as it is (two old velocities
+// give one move), one ending at 8 blends it with the old velocity.
+TEST_F(Move, TheStartAreaEndsFiveSectionsBeforeTheRoadsEnd) {
+    c.stage = 0;
+    c.memory.put32(car + 92, 0);
+    c.memory.put16(car + 100, 3);
+    c.putv(car + 20, 4.0f, 0.0f, 0.0f);
+    c.memory.putf(car + 452, 0.5f);
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    const auto moved = [&](float old_x) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.putv(car + 32, old_x, 0.0f, 0.0f);
+        move();
+        return work();
+    };
+    for (const u32 end : {9u, 8u}) {
+        SCOPED_TRACE(end);
+        c.main_end = end;
+        EXPECT_EQ(moved(-5.0f) == moved(5.0f), end == 9);
+    }
+}
+
+// A speed no lane point lies beyond stops the look-ahead at its 32767th
+// step, at the road's last point but one.
+TEST_F(Move, TheLookAheadStopsAtItsLastStep) {
+    c.main_end = 24;
+    const auto samples = [&](float speed) {
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 19);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, speed);
+        c.calls.clear();
+        EXPECT_EQ(move(), 1u);
+        return c.count(0x44BED0);
+    };
+    // A slow car samples at step 2 alone; the fastest at every step from 2
+    // to 32767.
+    const std::size_t one = samples(0.5f);
+    EXPECT_EQ(c.memory.f32(car + 2812), 22.0f);
+    EXPECT_EQ(samples(1.0e30f), one + 32765u);
+    EXPECT_EQ(c.memory.f32(car + 2812), 23.0f);
+}
+
 // A far count near the top of the 32-bit range wraps as the game's 32-bit
 // adds do: 5 + 0x7FFFFF80 steps take the far record back 123 sections (its
 // 16-bit index), and the far section, that index + steps - 1 past the top,
@@ -673,6 +784,85 @@ TEST_F(Move, AFarCountNearTheTopOfTheRangeWrapsAsTheGamesAdds) {
     // car that keeps no far target.
     const auto none = moved(-128.0f, 2);
     EXPECT_NE(none[46] | (none[47] << 8), top[46] | (top[47] << 8));
+}
+
+// States 5 and 6 take their far count from the speed, the others the near
+// count: on the wrapping fixture above, a state-6 car moves as a state-5
+// car, and a state-4 or state-7 car as one that keeps the near count.
+TEST_F(Move, StatesFiveAndSixTakeTheFarCountFromTheSpeed) {
+    c.main_end = 400;
+    for (u32 lane = 0; lane < 6; ++lane)
+        c.LaneCourse::table(c.main_table(lane), 400, static_cast<std::int16_t>(8 * lane));
+    c.answer(0x43E570, 0);
+    c.memory.putf(0x5B0068, 1.0f);
+    c.memory.putf(0x5A460C, -128.0f);
+    c.memory.put16(car + 100, 300);
+    c.putv(car + 20, 2.0f, 0.0f, 300.0f);
+    c.putv(car + 32, 0.0f, 0.0f, 1.0f);
+    c.memory.putf(car + 452, 1.0f);
+    const auto work = [&] {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    };
+    const std::vector<std::uint8_t> start = work();
+    // The work after a move of a car in `state`, its state word put back.
+    const auto moved = [&](u32 state) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        c.memory.put32(car + 804, state);
+        EXPECT_EQ(move(), 1u);
+        c.memory.put32(car + 804, 0);
+        return work();
+    };
+    const auto by_speed = moved(5), by_near = moved(4);
+    ASSERT_NE(by_speed[46] | (by_speed[47] << 8), by_near[46] | (by_near[47] << 8));
+    EXPECT_TRUE(moved(6) == by_speed);
+    EXPECT_TRUE(moved(7) == by_near);
+    EXPECT_TRUE(moved(0) == by_near);
+}
+
+// A racer's radius ahead keeps to its default within 3 sections of the
+// road's end, and on a branch before section 10 and past 170; elsewhere a
+// count of one section takes the lateral offset. Each bound at its equality.
+TEST_F(Move, TheRadiusAheadKeepsItsDefaultNearTheEndAndABranchsEnds) {
+    struct Row {
+        const char* why;
+        u32 course;
+        std::uint16_t at;
+        u32 last;
+        bool by_default;
+    } rows[] = {
+        {"three before the end", 0, 50, 53, false},
+        {"two before the end", 0, 51, 53, true},
+        {"a branch at 10", 1, 10, 200, false},
+        {"a branch at 9", 1, 9, 200, true},
+        {"a branch at 170", 1, 170, 200, false},
+        {"a branch at 171", 1, 171, 200, true},
+        {"the main road at 9", 0, 9, 200, false},
+        {"the main road at 171", 0, 171, 200, false},
+    };
+    c.memory.put32(0x80FB14, 1);  // the racers are out
+    c.memory.put32(0x78022C, 0x781200);
+    c.memory.putf(0x6282B8, 1.0f);  // one section a unit of speed
+    c.answer(0x43E570, 0);          // no course sample: the radius keeps to the car
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        c.memory.put32(car + kFlagsA, 0x20);
+        c.memory.put32(car + 92, 0);
+        c.memory.put16(car + 100, 30);
+        c.putv(car + 20, 4.0f, 0.0f, 10.0f);
+        c.memory.putf(car + 452, 1.0f);
+        c.memory.put8(car + 3124, 0);
+        c.memory.putf(car + 2900, 0.375f);
+        c.memory.putf(car + 2996, -9.0f);
+        ground_type = r.course;
+        c.memory.put16((r.course == 0 ? 0x781000 : 0x781200) + 2 * ground_index, r.at);
+        c.main_end = r.course == 0 ? r.last : 99;
+        c.branch_end = r.course == 1 ? r.last : 49;
+        EXPECT_EQ(move(), 1u);
+        ASSERT_EQ(c.memory.u32(car + 92), r.course);
+        ASSERT_EQ(c.memory.u16(car + 100), r.at);
+        EXPECT_EQ(c.memory.f32(car + 2996), r.by_default ? 4.0f : 0.375f);
+    }
 }
 
 struct AiStep : CarControl {

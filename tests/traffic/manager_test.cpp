@@ -98,6 +98,30 @@ TEST(TrafficManager, TextureSwapsOnlyForModelsWithAKey) {
     EXPECT_EQ(swaps[1], std::make_pair(0xE0014u, 0x77u));
 }
 
+// The mission swap (texture 0xE0014) comes in every mode but 0, 7, 8 and
+// 9, and not in a replay.
+TEST(TrafficManager, TheMissionSwapComesOutsideItsModesAndReplays) {
+    struct Case {
+        u32 mode, replay;
+        bool swaps;
+    };
+    const Case cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}, {7, 0, false}, {8, 0, false},
+                          {9, 0, false}, {6, 0, true}, {10, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " replay " << c.replay);
+        Manager f;
+        f.memory.put32(0x780258, c.mode);
+        f.answer(0x4962A0, c.replay);
+        f.answer(0x414040, 0x77);
+        velora::platform::traffic_init_47dac0(f.race);
+        std::vector<std::pair<u32, u32>> swaps;
+        for (const auto& k : f.calls)
+            if (k.address == 0x406630) swaps.emplace_back(k.args[0], k.args[1]);
+        using Swaps = std::vector<std::pair<u32, u32>>;
+        EXPECT_EQ(swaps, (c.swaps ? Swaps{{0xE0014u, 0x77u}} : Swaps{}));
+    }
+}
+
 // One racer record and the player: two entries sorted by position; the
 // player leads by more than 25 only at a distance word of -26 or lower.
 TEST(TrafficManager, OneRacerRanksTwoEntriesAndTheLeadFlag) {
@@ -255,6 +279,40 @@ TEST(TrafficManager, ControlCountsTicksOnlyWhileTheManagerRuns) {
     velora::platform::traffic_control_47ec00(f.race);  // mode 0: counts, no more
     EXPECT_EQ(f.memory.u32(0x802E08), 1u);
     EXPECT_EQ(f.memory.u32(0x803750), 0xDEADu);
+}
+
+// Past the count, the tick stops for a plain race (mode 0), a replay
+// (0x4962A0 set), modes 7 and 8 and race states 3 and 19; any other mode
+// and state go on to ask whether the racers may come out (0x4B00D0).
+struct GoesOn {};
+
+TEST(TrafficManager, ControlGoesOnOnlyOutsideItsModesAndStates) {
+    struct Case {
+        u32 mode, replay, state;
+        bool goes_on;
+    };
+    const Case cases[] = {
+        {1, 0, 16, true},  {0, 0, 16, false}, {1, 1, 16, false}, {7, 0, 16, false}, {8, 0, 16, false},
+        {9, 0, 16, true},  {6, 0, 16, true},  {1, 0, 3, false},  {1, 0, 19, false}, {1, 0, 2, true},
+        {1, 0, 4, true},   {1, 0, 18, true},  {1, 0, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " replay " << c.replay << " state " << c.state);
+        Manager f;
+        f.memory.put32(0x799D18, car(0));
+        f.memory.put8(0x79FCCE, 2);
+        f.memory.put32(0x780258, c.mode);
+        f.memory.put32(0x78026C, c.state);
+        f.answer(0x4962A0, c.replay);
+        // The ask ends the tick: what follows is other rows' business.
+        f.answers[0x4B00D0] = [](const velora::platform::PcRaceCall&) -> u32 { throw GoesOn{}; };
+        try {
+            velora::platform::traffic_control_47ec00(f.race);
+        } catch (const GoesOn&) {
+        }
+        EXPECT_EQ(f.memory.u32(0x802E08), 1u);
+        EXPECT_EQ(f.count(0x4B00D0), c.goes_on ? 1u : 0u);
+    }
 }
 
 }  // namespace

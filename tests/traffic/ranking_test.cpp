@@ -70,6 +70,33 @@ TEST_F(DiffTest, LevelModeComparesStagesFirst) {
     EXPECT_EQ(f.t.diff_46f990(kA, kB), 5 - 9 - 40 - 1);
 }
 
+// Level mode across the two road types on one level: a branch record of
+// another stage counts from the branch's end only with the rivals out, a
+// main-road record from the main road's end only on its own stage; else the
+// other record's road end is added.
+TEST_F(DiffTest, LevelModeAcrossRoadTypesTakesEachEndOnlyWhereItApplies) {
+    struct Case {
+        const char* name;
+        u32 spawned, ta, ka, tb, kb;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"a branch, another stage, rivals out", 1, 1, 0x21, 0, 0x22, 5 - 9 - 40 - 1},
+        {"a branch, another stage, no rivals", 0, 1, 0x21, 0, 0x22, 5 - 9 + 300 + 1},
+        {"the main road, another stage, rivals out", 1, 0, 0x21, 1, 0x22, 5 - 9 + 40 + 1},
+        {"the main road, its stage, rivals out", 1, 0, 0x21, 1, 0x21, 5 - 9 - 300 - 1},
+        {"a branch, its stage, rivals out", 1, 1, 0x21, 0, 0x21, 5 - 9 + 300 + 1},
+        {"a third road type, another stage, rivals out", 1, 2, 0x21, 0, 0x22, 5 - 9 + 300 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.memory.put32(0x80FB14, c.spawned);
+        probe(kA, c.ta, 5, c.ka);
+        probe(kB, c.tb, 9, c.kb);
+        EXPECT_EQ(f.t.diff_46f990(kA, kB), c.expected);
+    }
+}
+
 TEST_F(DiffTest, SectionModeTakesTheShorterWayRound) {
     f.memory.put32(0x80FB14, 1);
     f.memory.put16(0x804388, 50);
@@ -196,6 +223,33 @@ TEST_F(RankingTest, ARacerAtTheGoalRanksThoseAheadAndItself) {
     EXPECT_EQ(f.memory.u8(0x80FB24), 1u);
     EXPECT_EQ(f.memory.u32(kRows + 20), 0x1234u);
     EXPECT_EQ(rows(), "4:889 3:945 2:834 1:1000 0:1000 ");
+}
+
+// Modes 2 and 3 sort the rows by the order key, descending; the modes
+// beside them by time, ascending.
+TEST_F(RankingTest, ModesTwoAndThreeSortByTheKeyTheOthersByTime) {
+    struct Case {
+        u32 mode;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {2, "4:889 3:945 2:834 1:1000 0:1000 "},
+        {3, "4:889 3:945 2:834 1:1000 0:1000 "},
+        {1, "2:834 4:889 3:945 1:1000 0:1000 "},
+        {4, "2:834 4:889 3:945 1:1000 0:1000 "},
+    };
+    // A fresh table each mode.
+    struct Fresh : RankingTest {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Fresh r;
+        r.f.answer(0x495B20, c.mode);
+        r.arrive(9);
+        r.arrive(10);
+        EXPECT_EQ(r.rows(), c.rows);
+    }
 }
 
 TEST_F(RankingTest, ACarOnTheMainRoadNeverStartsTheRanking) {

@@ -20,6 +20,7 @@
 #include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "traffic/request_files.h"
 #include "translated/bulk/bulk_set.h"
@@ -62,17 +63,37 @@ u32 starts_script(Ctx<Set>& k, kit::Ecx self) {
     return 0;
 }
 
+// The request manager's 0x46C1F0 of a set that holds it, and the routine
+// that stands in for it where the set does not.
+u32 own_update(Ctx<Set>& k, u32 work) {
+    k.w32(kOut + 0x40, work);
+    return 0x1F0;
+}
+u32 stand_in_update(Ctx<Set>& k, u32 self, u32 a) {
+    k.w32(kOut + 0x44, self);
+    k.w32(kOut + 0x48, a ^ 0xA5C3B2E1);
+    return 0x250;
+}
+
+// A table is searched by address: its lines run in address order.
 #define FAKE_LIST(X)                                    \
     X(0x403200, F_403200, plain, 0, calls_out)          \
     X(0x403300, F_403300, plain, 0, calls_unknown)      \
+    X(0x46C1F0, F_46c1f0, plain, 0, own_update)         \
     X(0x482820, F_482820, plain, 0, starts_script)
+#define FAKE_STAND_IN_LIST(X) X(0x481250, F_481250, method, 4, stand_in_update)
 
 FAKE_LIST(VLR_LIST_DECLARE)
 FAKE_LIST(VLR_LIST_KNOW)
 FAKE_LIST(VLR_LIST_ENTRY)
+FAKE_STAND_IN_LIST(VLR_LIST_DECLARE)
+FAKE_STAND_IN_LIST(VLR_LIST_KNOW)
+FAKE_STAND_IN_LIST(VLR_LIST_ENTRY)
 
 using namespace kit::lines;
 const TranslatedFunction kTable[] = {FAKE_LIST(VLR_LIST_FUNCTION){0, nullptr}};
+// A set holding neither the script start nor 0x46C1F0.
+const TranslatedFunction kStandInTable[] = {FAKE_STAND_IN_LIST(VLR_LIST_FUNCTION){0, nullptr}};
 
 }  // namespace requests_fake
 
@@ -197,6 +218,35 @@ TEST_F(RequestsTest, StageScriptLoadsOnceAndCountsItsStart) {
     EXPECT_EQ(traffic->request_heap->allocated().size(), blocks);
 }
 
+// The script start runs from the request set where it holds it, else
+// (a set without it, or none) through the router, which answers it from the
+// bulk set and books it.
+TEST_F(RequestsTest, TheScriptStartRunsFromTheSetOnlyWhereTheSetHoldsIt) {
+    install.write("LAST.bin");
+    for (const int kind : {0, 1, 2}) {  // a set holding it, one without it, none
+        SCOPED_TRACE(kind);
+        const bool held = kind == 0;
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        context->game_mode.retail_store = &install.store;
+        descriptors(65);
+        velora::platform::TranslatedModule set;
+        set.functions = held ? requests_fake::kTable : requests_fake::kStandInTable;
+        set.pops = velora::platform::bulk_pops_table();
+        traffic->request_set = kind != 2 ? &set : nullptr;
+        velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+        put(0x7F9508, 1);
+        put(0x7F95C8, 0xFFFFFFFF);
+        u32 result = 9;
+        ASSERT_TRUE(script(result)) << traffic->traffic.text;
+        EXPECT_EQ(result, 1u);
+        EXPECT_EQ(word(0x7F95D0), 1u);
+        EXPECT_EQ(word(0x7F9460 + 0x700), held ? 0x5C5Cu : 0u);
+        EXPECT_EQ(traffic->routed[0x482820], held ? 0u : 1u);
+    }
+}
+
 TEST_F(RequestsTest, AMissingScriptKeepsTheLoaderWaiting) {
     descriptors(3);
     put(0x7F9508, 1);
@@ -267,6 +317,97 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         EXPECT_EQ(result, 1u);
         EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
         EXPECT_EQ(word(0x7F9508), 3u);
+    }
+}
+
+// The scan takes the first descriptor that carries the stage token, an
+// image and at least its first word: an entry failing any one of the three
+// is passed over for the next (course 3), one holding all of them (and a
+// length of 4, the least that holds the word) is taken (course 65).
+TEST_F(RequestsTest, TheFirstDescriptorWithTheTokenAnImageAndItsWordNamesTheCourse) {
+    struct Case {
+        const char* name;
+        u32 id;
+        bool image;
+        std::uint64_t length;
+        u32 course;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"all three", 0x7777, true, 152, 65, "\\Scripts\\bin\\LAST.bin"},
+        {"a length of 4", 0x7777, true, 4, 65, "\\Scripts\\bin\\LAST.bin"},
+        {"another token", 0x17777, true, 152, 3, "\\Scripts\\bin\\STAGE3.bin"},
+        {"no image", 0x7777, false, 152, 3, "\\Scripts\\bin\\STAGE3.bin"},
+        {"a length of 3", 0x7777, true, 3, 3, "\\Scripts\\bin\\STAGE3.bin"},
+    };
+    install.write("LAST.bin");
+    install.write("STAGE3.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        context->game_mode.retail_store = &install.store;
+        descriptors(3);
+        // Entry 0 the case's, entry 1 the good one the scan falls back on.
+        pack.descriptors.images[1] = pack.descriptors.images[0];
+        pack.descriptors.entries[1] = {0x7777, pack.descriptors.images[1].data(), 152};
+        velora::driving::Bytes::store32(pack.descriptors.images[0].data(), 65);
+        pack.descriptors.entries[0] = {c.id, c.image ? pack.descriptors.images[0].data() : nullptr, c.length};
+        pack.descriptors.descriptor_count = 2;
+        u32 result = 9;
+        velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+        put(0x7F9508, 1);
+        put(0x7F95C8, 0xFFFFFFFF);
+        EXPECT_TRUE(script(result)) << traffic->traffic.text;
+        EXPECT_EQ(result, 1u);
+        EXPECT_EQ(word(0x7F95A0), c.course);
+        EXPECT_EQ(word(0x7F9564), c.course);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(traffic->request_path.data())), c.path);
+    }
+}
+
+// 0x46C1F0 runs as the set holds it; a set without it runs 0x481250 on the
+// request block with a zero argument in its place, and any other entry the
+// set lacks is refused.
+TEST_F(RequestsTest, TheUpdateEntryFallsBackOnItsStandInOnlyWhereTheSetLacksIt) {
+    struct Case {
+        const char* name;
+        const velora::platform::TranslatedFunction* functions;
+        u32 x86;
+        bool runs;
+        u32 result;
+    };
+    const Case cases[] = {
+        {"held", requests_fake::kTable, 0x46C1F0, true, 0x1F0},
+        {"not held", requests_fake::kStandInTable, 0x46C1F0, true, 0x250},
+        {"another entry not held", requests_fake::kStandInTable, 0x46C1E0, false, 0},
+    };
+    const u32 out = requests_fake::kOut;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        velora::platform::TranslatedModule set;
+        set.functions = c.functions;
+        set.pops = velora::platform::bulk_pops_table();
+        traffic->request_set = &set;
+        velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+        for (u32 i = 0; i < 3; ++i) put(out + 0x40 + 4 * i, 0x6D5E4F30 + 0x01010101 * i);
+        velora::test_support::GuestDiff diff(traffic->request_block, 0x7F9460);
+        const u32 work = 0x7C1D2E3F;
+        u32 result = 9;
+        EXPECT_EQ(velora::platform::native_race_requests_call(*context, stack, c.x86, &work, 1, result), c.runs)
+            << traffic->traffic.text;
+        EXPECT_EQ(result, c.result);
+        velora::test_support::GuestWrites w;
+        if (c.result == 0x1F0) w.u32(out + 0x40, work);
+        if (c.result == 0x250) w.u32(out + 0x44, 0x7F9460).u32(out + 0x48, 0xA5C3B2E1);
+        EXPECT_TRUE(diff.wrote(w));
+        EXPECT_EQ(traffic->traffic.latched, !c.runs);
+        if (!c.runs)
+            EXPECT_EQ(traffic->traffic.text, "PC 46C1E0: request manager entry neither native nor translated");
     }
 }
 

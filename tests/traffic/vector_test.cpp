@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "frame_fixture.h"
+#include "support/guest_ranges.h"
 #include "vehicle/camera.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -270,6 +271,46 @@ TEST_F(VectorTest, ProjectionOntoALineAndItsDegenerateDirection) {
     f.putv(kC, 2.0f, 0.0f, 0.0f);
     f.t.scratch = 0x7FFC0008;
     EXPECT_THROW(f.t.project_449860(kOut, kA, kB, kC), std::logic_error);
+}
+
+
+// Each axis of the direction alone decides whether the projection runs:
+// at the threshold itself (either sign) it projects, half below it the
+// foot is o. The threshold is a power of two and the other axes zero, so
+// t = w/n and the foot's axis is o + w exactly.
+TEST_F(VectorTest, EachAxisOfTheDirectionAtTheThresholdProjects) {
+    constexpr float e = 0x1p-23f;
+    f.block(0x6281F0, 4);
+    f.memory.putf(0x6281F0, e);
+    struct Case {
+        int axis;
+        float n;       // the axis's component; the others are zero
+        bool projects;
+        float t;
+    };
+    // p - o = (2, 6, -3).
+    const Case cases[] = {
+        {0, e, true, 0x1p24f},      {0, -e, true, -0x1p24f},     {0, 0.5f * e, false, 0.0f},
+        {1, e, true, 6 * 0x1p23f},  {1, -e, true, -6 * 0x1p23f}, {1, -0.5f * e, false, 0.0f},
+        {2, e, true, -3 * 0x1p23f}, {2, -e, true, 3 * 0x1p23f},  {2, -0.5f * e, false, 0.0f},
+    };
+    const float p[3] = {3.0f, 7.0f, -2.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "axis " << c.axis << " n " << c.n);
+        f.putv(kA, p[0], p[1], p[2]);
+        f.putv(kB, 1.0f, 1.0f, 1.0f);
+        float n[3] = {0.0f, 0.0f, 0.0f};
+        n[c.axis] = c.n;
+        f.putv(kC, n[0], n[1], n[2]);
+        f.putv(kOut, 9.0f, 9.0f, 9.0f);
+        f.t.scratch = 0x7FFC4000;
+        velora::test_support::GuestDiff diff(f.memory, {{{0x100000, 0x400}}});
+        EXPECT_EQ(f.t.project_449860(kOut, kA, kB, kC), c.t);
+        velora::test_support::GuestWrites w;
+        for (u32 i = 0; i < 3; ++i) w.f32(kOut + 4 * i, c.projects && int(i) == c.axis ? p[i] : 1.0f);
+        EXPECT_TRUE(diff.wrote(w));
+        EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
+    }
 }
 
 }  // namespace

@@ -218,6 +218,27 @@ TEST(NaviPubEmit, MissingServicesDropOutputsWithoutFault) {
     }
 }
 
+TEST(NaviPubEmit, EachMissingSpriteServiceKeepsTheRecordOnly) {
+    // One service gone at a time: the record is kept, nothing resolves, the
+    // transform keeps its test value and no fault is latched.
+    const RaceHudDraw r = record(0x429580, {kScene, bits(10.0f), bits(20.0f), 8, 2, bits(0.5f)});
+    for (int gone = 0; gone < 6; ++gone) {
+        Rig rig;
+        if (gone == 0) rig.s.sprani_draws = nullptr;
+        if (gone == 1) rig.s.sprites = nullptr;
+        if (gone == 2) rig.s.matrix_stack = nullptr;
+        if (gone == 3) rig.s.sprani_globals = nullptr;
+        if (gone == 4) rig.s.sprani_transform = nullptr;
+        // gone == 5: every service there, the sprite resolves.
+        navi_emit_draw(rig.s, r);
+        ASSERT_EQ(rig.draws.size(), 1u) << gone;
+        EXPECT_EQ(std::memcmp(&rig.draws[0], &r, sizeof r), 0) << gone;
+        EXPECT_EQ(rig.sprani.size(), gone == 5 ? 1u : 0u) << gone;
+        EXPECT_EQ(rig.transform == (SpraniTransform{9.0f, 9.0f, 9.0f}), gone != 5) << gone;
+        EXPECT_EQ(rig.s.missing, 0u) << gone;
+    }
+}
+
 TEST(NaviSprite428ac0, DrawsWithTheMatrixOrLatchesWithoutServices) {
     std::array<float, 16> m{};
     m[0] = m[5] = m[10] = m[15] = 1.0f;
@@ -325,6 +346,22 @@ TEST(NaviSprite3d, FaultsOfMissingServicesAndAnUnmappedCamera) {
     EXPECT_FALSE(navi_sprite3d_4295d0(spriteless.s, kScene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0));
     EXPECT_EQ(spriteless.s.missing, 0x428AF0u);
 
+    // Each sprite service gone alone: the projection is done (the depth
+    // offset is stored) but nothing is drawn and the sprite fault latches.
+    for (int gone = 0; gone < 3; ++gone) {
+        Rig rig;
+        Camera cam(rig, 400.0f, 1.0f);
+        if (gone == 0) rig.s.sprites = nullptr;
+        if (gone == 1) rig.s.sprani_globals = nullptr;
+        if (gone == 2) rig.s.sprani_draws = nullptr;
+        EXPECT_FALSE(navi_sprite3d_4295d0(rig.s, kScene, {0, 0, -20}, 0, 1, 2, 0.25f, 0, 0, 0)) << gone;
+        EXPECT_EQ(rig.s.missing, 0x428AF0u) << gone;
+        EXPECT_EQ(rig.memory.f32(0x780068), 0.25f) << gone;
+        EXPECT_TRUE(rig.draws.empty()) << gone;
+        EXPECT_TRUE(rig.sprani.empty()) << gone;
+        EXPECT_EQ(rig.transform, (SpraniTransform{9.0f, 9.0f, 9.0f})) << gone;
+    }
+
     Rig lost;
     Camera c(lost, 400.0f, 1.0f);
     lost.memory.put32(0x79F574, 0x12340000);
@@ -338,6 +375,32 @@ TEST(NaviSprite3d, FaultsOfMissingServicesAndAnUnmappedCamera) {
     late.s.missing = 0x123;
     EXPECT_FALSE(navi_sprite3d_4295d0(late.s, kScene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0));
     EXPECT_EQ(late.sprani.size(), 1u);
+}
+
+TEST(NaviSprite3d, ARecordOnlyForADrawnSceneWithADrawList) {
+    struct Case {
+        const char* what;
+        std::uint32_t scene;
+        bool list;
+        std::size_t records, sprani;
+    };
+    const Case cases[] = {
+        {"known scene, a list", kScene, true, 1, 1},
+        {"unknown scene, a list", kUnknown, true, 0, 0},
+        {"known scene, no list", kScene, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        Camera cam(rig, 400.0f, 1.0f);
+        if (!c.list) rig.s.draws = nullptr;
+        EXPECT_TRUE(navi_sprite3d_4295d0(rig.s, c.scene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0)) << c.what;
+        EXPECT_EQ(rig.draws.size(), c.records) << c.what;
+        EXPECT_EQ(rig.sprani.size(), c.sprani) << c.what;
+        if (c.records == 1) {
+            EXPECT_EQ(rig.draws[0].kind, 0x428AF0u);
+            EXPECT_EQ(rig.draws[0].params[0], kScene);
+        }
+    }
 }
 
 TEST(NaviSprite3d, NegativeDepthSelectorTakesTheProjectedDepth) {

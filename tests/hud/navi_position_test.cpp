@@ -55,6 +55,14 @@ TEST(NaviPosition, RankSuffixAndRacerCount) {
          {{0x2B0012, 488, 66, W}, {0x2B0033, 522, 86, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
         {"w 3 raises the suffix", 1, 8, 3,
          {{0x2B0012, 488, 66, W}, {0x2B0033, 522, 56, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
+        {"w 4 raises the suffix too", 1, 8, 4,
+         {{0x2B0012, 488, 66, W}, {0x2B0033, 522, 56, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
+        {"rank 19, the teens' last, takes suffix 3", 18, 20, 0,
+         {{0x2B0011, 446 + 2 + 9, 66, W}, {0x2B0019, 486 + 9, 66, W}, {0x2B0033, 522, 86, W},
+          {0x2B0022, 556, 70, W}, {0x2B0020, 572, 70, W}, {0x3000F, 540, 68, W}}},
+        {"rank 20 takes the table's suffix again", 19, 20, 0,
+         {{0x2B0012, 446 + 4 + 0, 66, W}, {0x2B0010, 486 + 0, 66, W}, {0x2B0030, 522, 86, W},
+          {0x2B0022, 556, 70, W}, {0x2B0020, 572, 70, W}, {0x3000F, 540, 68, W}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +110,16 @@ TEST(NaviPosition, GatesSoundAndTheSuffixTablesEnd) {
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
         EXPECT_EQ(r.sounds, (std::vector<u32>{0x518D}));
+    }
+    for (const std::int16_t word : {std::int16_t{100}, std::int16_t{-32768}}) {
+        PositionRace r;  // no sound at 100 or below, the first call or not
+        r.memory.put32(0x80FB2C, 8);
+        r.memory.put32(Race::car(0) + 0x5C, 1);
+        r.memory.put16(Race::car(0) + 0x64, static_cast<std::uint16_t>(word));
+        N n = r.n();
+        EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(r.sounds.empty()) << word;
+        EXPECT_EQ(r.memory.u32(0x689200), 1u);
     }
     {
         PositionRace r;  // a suffix index past the table names the entry
@@ -190,6 +208,27 @@ TEST(NaviPosition, RankPanelBarByPreset) {
     }
 }
 
+TEST(NaviPosition, NoPulseForARankOtherThanTheCountsLastDigit) {
+    // As the pulsing race but for the rank: 2 pulses, 3 and 12 keep white
+    // and leave the level and its direction alone.
+    for (const std::uint8_t rank : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{11}}) {
+        PositionRace r;
+        r.block(0x7E0000, 0x100);
+        r.memory.put8(0x836374, 1);
+        r.memory.put32(0x83637C, 0x7E0000);
+        r.memory.put32(0x7E0000 + 0x20, 1);
+        r.memory.put32(0x80FB2C, 12);
+        r.memory.put8(Race::car(0) + 0xC36, rank);
+        r.memory.put8(0x6891FE, 1);
+        r.memory.putf(0x844924, 0.5f);
+        N n = r.n();
+        ASSERT_TRUE(position_4b9d80(n, Race::car(0)));
+        const bool pulse = rank == 1;
+        EXPECT_EQ(r.memory.f32(0x844924), pulse ? 0.5f + 0.03f : 0.5f) << int(rank);
+        EXPECT_EQ(r.images()[0].colour == W, !pulse) << int(rank);
+    }
+}
+
 TEST(NaviPosition, FinalStretchLivesOnlyInsideItsWindow) {
     FrontendSprites sprites;
     ASSERT_TRUE(sprites.bind_timing(0x2B, {FrontendSpriteTiming{30, 0, 64, 32, 0}}));
@@ -209,6 +248,17 @@ TEST(NaviPosition, FinalStretchLivesOnlyInsideItsWindow) {
         final_stretch_4bb890(n, Race::car(0));
         EXPECT_EQ(static_cast<std::int32_t>(r.memory.u32(0x8448A8)) >= 0, c.live) << c.stage << " " << c.q;
     }
+    // Presets 1 and 4 have it as 0 does; 2 and 3 have none.
+    for (const u32 preset : {1u, 4u, 3u}) {
+        r.memory.put32(0x8448A8, kNone);
+        r.memory.put32(0x78024C, preset);
+        r.memory.put32(Race::car(0) + 0x68, 0);
+        r.memory.putf(Race::car(0) + 0x102C, 0.66f);
+        final_stretch_4bb890(n, Race::car(0));
+        EXPECT_EQ(static_cast<std::int32_t>(r.memory.u32(0x8448A8)) >= 0, preset != 3) << preset;
+        if (r.memory.u32(0x8448A8) != kNone) sprites.release(r.memory.u32(0x8448A8));
+    }
+    r.memory.put32(0x8448A8, kNone);
     // Presets 2 and 3 have no final stretch; without sprites the attempt faults.
     r.memory.put32(0x78024C, 2);
     r.memory.put32(Race::car(0) + 0x68, 0);
@@ -239,6 +289,10 @@ TEST(NaviPosition, GoalAheadOnceThePlayerNearsTheObject) {
     goal_ahead_4bb970(n, Race::car(0));
     EXPECT_EQ(r.memory.u32(0x842A98), kNone);
     r.memory.put16(Race::car(0) + 0x64, 166);
+    r.memory.put32(Race::car(0) + 0x5C, 1);  // running: none made, none to release
+    goal_ahead_4bb970(n, Race::car(0));
+    EXPECT_EQ(r.memory.u32(0x842A98), kNone);
+    r.memory.put32(Race::car(0) + 0x5C, 0);
     goal_ahead_4bb970(n, Race::car(0));
     const u32 handle = r.memory.u32(0x842A98);
     ASSERT_NE(handle, kNone);

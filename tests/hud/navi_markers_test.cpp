@@ -73,6 +73,7 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         float alpha;
         u32 state = 15, variant = 0;  // 15: ranks from the rank table
         bool callback = true, ok = true;
+        int refuse_at = 0;  // the callback's call that refuses, 0 for none
     } cases[] = {
         {"31 behind: nothing", -31, 1000, 1, false, false, 0},
         {"30 behind: faint", -30, 1000, 1, false, true, 0.3f},
@@ -91,17 +92,31 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         {"state 13: no halving", 10, 60 * 5 + 30, 2, true, true, 1.0f, 13},
         {"state 16, variant 4: ahead by the callback, hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0, 16, 4},
         {"state 16, variant 3 without a callback", 10, 1000, 2, true, false, 0, 16, 3, false, false},
+        {"state 16, variant 3: ahead by the callback, hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0, 16, 3},
+        {"state 16, variant 0: no ranks, so the marker behind, unblinking at 33", 10, 60 * 5 + 33, 2, true, true,
+         1.0f, 16, 0},
+        {"state 16, variant 4: the callback refusing the tracked car", 10, 1000, 2, true, false, 0, 16, 4, true,
+         false, 1},
+        {"state 16, variant 4: the callback refusing the other car", 10, 1000, 2, true, false, 0, 16, 4, true,
+         false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MarkerRig r;
         r.memory.put32(0x78026C, c.state);
         r.memory.put32(0x780258, c.variant);
+        struct Ranks {
+            PcRaceMemory* memory;
+            int refuse_at, calls = 0;
+        } ranks{&r.memory, c.refuse_at};
         if (c.callback) {
-            // The callback answers the rank table's ranks.
-            r.s.rank_user = &r.memory;
+            // The callback answers the rank table's ranks, but at the call
+            // it refuses.
+            r.s.rank_user = &ranks;
             r.s.rank = [](void* user, std::uint8_t car, unsigned& rank) {
-                rank = static_cast<PcRaceMemory*>(user)->u8(0x7DF118 + car);
+                Ranks& k = *static_cast<Ranks*>(user);
+                if (++k.calls == k.refuse_at) return false;
+                rank = k.memory->u8(0x7DF118 + car);
                 return true;
             };
         }
@@ -117,6 +132,7 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         r.memory.put32(0x7D394C, c.remaining);
         N n = r.n();
         EXPECT_EQ(marker_4bbc70(n, tracked, player, 5), c.ok) << std::hex << r.s.missing;
+        if (c.refuse_at != 0) EXPECT_EQ(ranks.calls, c.refuse_at);
         EXPECT_EQ(r.s.missing, c.ok ? 0u : 0x45A2D6u);
         u32 markers = 0;
         for (const RaceHudDraw& d : r.draws)

@@ -63,6 +63,42 @@ TEST(NaviMarkers, ALanRivalsSpriteAndNameByDistance) {
     }
 }
 
+TEST(NaviMarkers, ALanRivalOnlyInItsSlotStateModeAndFlag) {
+    // The 200-unit rival of the table above, with its slot's state, its mode
+    // word and its first flag byte varied one at a time.
+    const struct {
+        const char* name;
+        std::uint8_t slot_state;
+        u32 mode;
+        std::uint8_t flags;
+        bool drawn;
+    } cases[] = {
+        {"state 2, mode 5, no flag", 2, 5, 0, true},
+        {"state 6 reads as 2", 6, 5, 0xFE, true},
+        {"state 3", 3, 5, 0, false},
+        {"mode 4", 2, 4, 0, false},
+        {"mode 6", 2, 6, 0, false},
+        {"flag bit 0", 2, 5, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerRig r;
+        const u32 car = Race::car(2);
+        r.memory.put32(0x799B38 + 60 * 10, car);
+        r.memory.put8(0x79FB48 + 10, c.slot_state);
+        r.memory.put32(car + 0x324, c.mode);
+        r.memory.put8(car + 8, c.flags);
+        r.memory.put32(car + 0x1054, 1);
+        r.memory.put32(0x5C6FA0 + 4, 0x2C0150);
+        r.place(car, -200.0f);
+        N n = r.n();
+        EXPECT_TRUE(lan_markers_4bb300(n));
+        bool sprite = false;
+        for (const RaceHudDraw& d : r.draws) sprite = sprite || (d.kind == 0x429580 && d.params[0] == 0x2C0150);
+        EXPECT_EQ(sprite, c.drawn);
+    }
+}
+
 TEST(NaviMarkers, TrackedCarByGapAndBlink) {
     const struct {
         const char* name;

@@ -405,6 +405,32 @@ TEST_F(NaviControl, ControlMissionEntrantLabels) {
     EXPECT_EQ(unpaired.r.memory.u8(0x842AA0 + 56), 2);  // written before the fault
 }
 
+TEST_F(NaviControl, ControlEntrantLabelsOnlyForARunningMissionOfType6Or1) {
+    const struct {
+        const char* what;
+        u32 type, mission, state;
+        bool labelled;
+    } cases[] = {
+        {"type 6", 6, 0x836200, 16, true},
+        {"type 1", 1, 0x836200, 16, true},
+        {"type 5", 5, 0x836200, 16, false},
+        {"type 6 without a mission record", 6, 0, 16, false},
+        {"type 6 outside the race", 6, 0x836200, 15, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entrants e(2);
+        PcRaceMemory& m = e.r.memory;
+        m.put32(0x836220, c.type);
+        m.put32(0x83637C, c.mission);
+        m.put32(0x78026C, c.state);
+        ASSERT_TRUE(navi_pub_control_4bcc40(e.r.s)) << std::hex << e.r.s.missing;
+        EXPECT_EQ(m.u8(0x842AA0), c.labelled ? 1 : 0);
+        EXPECT_EQ(m.u8(0x842AA0 + 56), c.labelled ? 2 : 0);
+        EXPECT_EQ(m.u32(0x842AA0 + 56 + 0x08), c.labelled ? 0xABCDu : 0u);
+    }
+}
+
 TEST_F(NaviControl, ControlEntrantCountAboveSixRunsOnUntilTheMapRefuses) {
     Entrants eight(8);
     ASSERT_TRUE(navi_pub_control_4bcc40(eight.r.s));

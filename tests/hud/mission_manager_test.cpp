@@ -55,6 +55,10 @@ TEST(MissionManager, TimeOfTheChosenRecord) {
     const RaceAssetPack pack = pack_of(45.5f, 4e7f);
     const RaceAssetPack short_pack = pack_of(45.5f, 1.0f, 1);  // record 1 runs past the data
     const RaceAssetPack nan_pack = pack_of(std::numeric_limits<float>::quiet_NaN(), -2.0f);
+    RaceAssetPack at_end = pack_of(45.5f, 4e7f);  // the records begin where the data ends
+    at_end.records_offset = at_end.bytes.size();
+    RaceAssetPack beyond = pack_of(45.5f, 4e7f);  // and far past it
+    beyond.records_offset = std::uint64_t{1} << 40;
     struct Case {
         const char* what;
         const RaceAssetPack* pack;
@@ -70,6 +74,8 @@ TEST(MissionManager, TimeOfTheChosenRecord) {
         {"nothing chosen", &pack, -1, false, 77},
         {"past the count", &pack, 2, false, 77},
         {"past the data", &short_pack, 1, false, 77},
+        {"records at the data's end", &at_end, 0, false, 77},
+        {"records far past the data", &beyond, 0, false, 77},
         {"no pack", nullptr, 0, false, 77},
     };
     for (const Case& c : cases) {
@@ -186,6 +192,12 @@ TEST(MissionSelect, OrdinaryStepsAndTheirFaults) {
         {"no pack", [](Missions& k) { k.s.pack = nullptr; }, 1, false, 0x4F12A0, 0, false},
         {"no records", [](Missions& k) { k.pack.count = 0; }, 1, false, 0x4F12A0, 0, false},
         {"no record of the mission", [](Missions& k) { k.s.index = 3; }, 3, true, 0, 0, false},
+        {"the mission's record one byte short: the search ends",
+         [](Missions& k) { k.pack.bytes.resize(k.pack.records_offset + 68 * 4 + 67); }, 1, true, 0, 0, false},
+        {"the mission's record whole at the data's end",
+         [](Missions& k) { k.pack.bytes.resize(k.pack.records_offset + 68 * 5); }, 1, true, 0, 3, false},
+        {"records far past the data: the search ends",
+         [](Missions& k) { k.pack.records_offset = std::uint64_t{1} << 40; }, 1, true, 0, 0, false},
         {"chosen record gone", [](Missions& k) { k.state.phase = 3; k.state.selected = 94; }, 1, false, 0x4968B1, 3,
          false},
         {"course selection refused", [](Missions& k) { k.pack.count = 93; }, 2, false, 0x4F1210, 3, false},

@@ -3,6 +3,7 @@
 // the float-to-integer conversions at their edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -159,6 +160,46 @@ TEST(NaviSpeed, HighlightSpriteLifecycle) {
     EXPECT_EQ(rig.memory.u32(0x844700), kNone);
     EXPECT_EQ(rig.sprites->get(handle)->in_use, 0u);
     EXPECT_EQ(rig.draws.back().params[0], 0x2C00AFu);
+}
+
+TEST(NaviSpeed, HighlightBoundsAndItsPlaySpeed) {
+    const float above = std::nextafter(0.18f, 1.0f);
+    struct Case {
+        const char* what;
+        float value;
+        std::int16_t turn;
+        std::uint32_t variant;
+        float rise, limit;
+        bool highlighted;
+        float speed;
+    };
+    const Case cases[] = {
+        {"value just above 0.18", above, 0, 0, 2.0f, 1.0f, true, 1.0f},
+        {"value 0.18", 0.18f, 0, 0, 2.0f, 1.0f, false, 0},
+        {"turn -1499", 0.5f, -1499, 0, 2.0f, 1.0f, true, 1.0f},
+        {"turn -1500", 0.5f, -1500, 0, 2.0f, 1.0f, false, 0},
+        {"turn 1499", 0.5f, 1499, 0, 2.0f, 1.0f, true, 1.0f},
+        {"turn 1500", 0.5f, 1500, 0, 2.0f, 1.0f, false, 0},
+        {"variant 1, above its limit: six times", 0.5f, 0, 1, 2.0f, 1.0f, true, 6.0f},
+        {"variant 1, at its limit", 0.5f, 0, 1, 1.0f, 1.0f, true, 1.0f},
+        {"variant 2, above its limit", 0.5f, 0, 2, 2.0f, 1.0f, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.memory.putf(kCar + 0x1F8, 123.0f);
+        rig.memory.putf(kCar + 0xE68, c.value);
+        rig.memory.put16(kCar + 0x162, static_cast<std::uint16_t>(c.turn));
+        rig.memory.put32(0x780258, c.variant);
+        rig.memory.putf(kCar + 0x1C4, c.rise);
+        rig.memory.putf(kCar + 0xE64, c.limit);
+        ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
+        ASSERT_FALSE(rig.draws.empty());
+        EXPECT_EQ(rig.draws.back().params[0], c.highlighted ? 0x2C00AEu : 0x2C00AFu);
+        const std::uint32_t handle = rig.memory.u32(0x844700);
+        ASSERT_EQ(handle != kNone, c.highlighted);
+        if (c.highlighted) EXPECT_EQ(rig.sprites->get(handle)->speed, c.speed);
+    }
 }
 
 TEST(NaviSpeed, HighlightFaults) {

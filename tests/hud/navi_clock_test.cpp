@@ -293,6 +293,53 @@ TEST(NaviClock, TheStageBannerStartsFromTheMissionsOffset) {
     }
 }
 
+TEST(NaviClock, StageBannerByStateAndTheSpritesKnownSize) {
+    // One frame of the armed banner: state 1 draws on bit 4 of its counter,
+    // state 2 always, another state never; a sprite the table does not know
+    // takes no size.
+    const struct {
+        const char* what;
+        std::uint16_t state, counter;
+        u32 timings;  // scenes the bank knows
+        bool drawn;
+        float x, y;
+    } cases[] = {
+        {"state 1, bit 4", 1, 0x10, 0x80, true, -340.0f + 50.0f - 320.0f, 20.0f + 5.0f - 240.0f},
+        {"state 1, no bit 4", 1, 0x2F, 0x80, false, 0, 0},
+        {"state 2, no bit 4", 2, 0x2F, 0x80, true, -340.0f + 50.0f - 320.0f, 20.0f + 5.0f - 240.0f},
+        {"state 3, bit 4", 3, 0x10, 0x80, false, 0, 0},
+        {"state 2, a sprite past the bank's scenes", 2, 0x10, 0x70, true, -340.0f - 320.0f, -235.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayRace r;
+        FrontendSprites sprites;
+        ASSERT_TRUE(sprites.bind_timing(
+            0x2C, std::vector<FrontendSpriteTiming>(c.timings, FrontendSpriteTiming{1, 0, 101, 41, 0})));
+        r.s.sprites = &sprites;
+        const u32 record = r.memory.u32(0x7D3188);
+        r.memory.put32(record + 4, 20);
+        r.memory.put32(record + 0x14, kCourse + 0x1800);
+        r.memory.put32(kCourse + 0x1800, 3);
+        r.memory.put32(0x6890E0 + 12, 0x2C0070);
+        r.memory.put32(Race::car(0) + 0x68, 21);
+        r.memory.put32(Race::car(0) + 0x5C, 1);
+        r.memory.put16(0x844900, c.state);
+        r.memory.put16(0x844708, c.counter);
+        N n = r.n();
+        stage_banner_4b9450(n, Race::car(0));
+        ASSERT_EQ(r.draws.size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(r.memory.u16(0x844900), c.state);
+        if (!c.drawn) continue;
+        EXPECT_EQ(r.draws[0].params[0], 0x2C0070u);
+        float x, y;
+        std::memcpy(&x, &r.draws[0].params[1], 4);
+        std::memcpy(&y, &r.draws[0].params[2], 4);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
 TEST(NaviClock, StageBannerBlinksThenStays) {
     DisplayRace r;
     FrontendSprites sprites;

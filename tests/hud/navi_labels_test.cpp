@@ -56,6 +56,37 @@ TEST(NaviLabels, TheRivalsUpToThreePlacesAheadInRankOrder) {
                                              "2b0095 308,207 c9ffffff"}));
 }
 
+// In a LAN race of two or more the course positions wrap at the race's
+// length, but for a length of -1, which leaves the rival's position as it is.
+TEST(NaviLabels, ALanRaceWrapsThePositions) {
+    const struct {
+        const char* what;
+        u32 players;
+        std::int16_t wrap;
+        std::uint16_t rival;
+        bool shown;
+    } cases[] = {
+        {"one player: no wrap", 1, 105, 110, true},
+        {"two players: 110 wraps to 5, far behind 100", 2, 105, 110, false},
+        {"two players, length 200: nothing wraps", 2, 200, 110, true},
+        {"length -1: only the player's own position wraps, to 0", 2, -1, 130, false},
+        {"length -1: a rival 127 past 0", 2, -1, 127, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelRace r;
+        r.ranks(5, 4, 9, 9);  // car 1 alone ahead
+        r.block(0xAF0000, 0x100);
+        r.block(0x804380, 0x10);
+        r.memory.put32(0x80FB0C, 0xAF0000);
+        r.memory.put32(0xAF0000 + 24, c.players);
+        r.memory.put16(0x804388, static_cast<std::uint16_t>(c.wrap));
+        r.memory.put16(Race::car(1) + 0x260, c.rival);
+        EXPECT_TRUE(navi_rival_labels_4bad20(r.s, Race::car(0))) << std::hex << r.s.missing << " " << r.s.unmapped;
+        EXPECT_EQ(!r.draws.empty(), c.shown);
+    }
+}
+
 // The label shows while the rival lies between 500 in front of the camera and
 // 200 behind it, both bounds included.
 TEST(NaviLabels, TheDepthWindowHoldsBothBounds) {

@@ -377,14 +377,15 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     }
     // In race state 16 with the camera's flash byte 2, the row's last effect
     // also starts the flash sprite; without the sprites it is noted missing.
-    for (const int setup : {0, 1, 2}) {  // no sprites, sprites, another camera byte
+    // No sprites, sprites, another camera byte, race state 15.
+    for (const int setup : {0, 1, 2, 3}) {
         DisplayRace e;
         FrontendSprites sprites;
         ASSERT_TRUE(sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(0x50, FrontendSpriteTiming{5, 0, 64, 32, 0})));
         if (setup != 0) e.s.sprites = &sprites;
         e.memory.put32(0x780258, 1);
         e.memory.put32(0x8446EC, 1);
-        e.memory.put32(0x78026C, 16);
+        e.memory.put32(0x78026C, setup == 3 ? 15 : 16);
         e.memory.put8(kCamera + 0x34A, setup == 2 ? 1 : 2);
         e.memory.put32(row + 0x0C, 5);
         e.memory.put32(row + 0x18, 15);

@@ -7,11 +7,12 @@ namespace {
 
 using namespace navi_test;
 
-// A course of one height whose hint word turns clear from probe `clear_at` on.
+// A course of one height whose hint word turns clear from probe `clear_at` on,
+// and which refuses probe `refuse_at`.
 struct Ground {
     float height = 0.0f;
     unsigned hint = 0;
-    int clear_at = 1000;
+    int clear_at = 1000, refuse_at = 0;
     int probes = 0;
     std::vector<float> ys;
     static bool query(void* user, unsigned mode, velora::driving::CourseProbe& p, unsigned& hint) {
@@ -19,6 +20,7 @@ struct Ground {
         EXPECT_EQ(mode, 256u);
         ++g.probes;
         g.ys.push_back(p.y);
+        if (g.probes == g.refuse_at) return false;
         p.y = g.height;
         hint = g.probes >= g.clear_at ? 0 : g.hint;
         return true;
@@ -79,6 +81,28 @@ TEST(NaviSight, LineOfSightNearAndFar) {
     r.s.ground = nullptr;
     EXPECT_FALSE(line_of_sight_4ba0e0(n, Race::car(1), visible));
     EXPECT_EQ(r.s.missing, 0x43EB60u);
+}
+
+TEST(NaviSight, AGroundQueryRefusingEndsTheLineWithItsFault) {
+    const struct {
+        const char* name;
+        float z;
+        int refuse_at;
+    } cases[] = {{"near: the midpoint refused", 100, 1}, {"far: the first sample refused", 1000, 1},
+                 {"far: the fourth sample refused", 1000, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SightRace r;
+        r.ground.height = 20.0f;  // every sample under the course, hidden
+        r.ground.hint = 0x100000;
+        r.ground.refuse_at = c.refuse_at;
+        r.car_at(Race::car(1), 0.0f, 0.0f, c.z);
+        N n = r.n();
+        bool visible = false;
+        EXPECT_FALSE(line_of_sight_4ba0e0(n, Race::car(1), visible));
+        EXPECT_EQ(r.s.missing, 0x43EB60u);
+        EXPECT_EQ(r.ground.probes, c.refuse_at);
+    }
 }
 
 struct GhostRace : SightRace {

@@ -143,6 +143,27 @@ TEST(NaviDisplay, TheRouteMapByPreset) {
     }
 }
 
+// A chosen mission hides the route map but in variant 4.
+TEST(NaviDisplay, TheRouteMapUnderAMissionOnlyInVariant4) {
+    const struct {
+        std::uint8_t mission;
+        u32 variant;
+        bool drawn;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {1, 3, false}, {1, 4, true}, {1, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mission) << " " << c.variant);
+        DisplayRace r;
+        r.memory.put32(0x78024C, 1);
+        r.memory.put8(0x836374, c.mission);
+        r.memory.put32(0x780258, c.variant);
+        N n = r.n();
+        route_4b9100(n);
+        const Strings drawn = others(r.draws);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "429530:2c0078"), c.drawn ? 1 : 0);
+        EXPECT_EQ(r.draws.empty(), !c.drawn);
+    }
+}
+
 TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
     const struct {
         const char* name;

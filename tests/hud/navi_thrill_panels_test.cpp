@@ -120,6 +120,8 @@ TEST(NaviThrillPanels, LevelPanel) {
         {"a negative value past 999", 2, -1234, 0, true, {"s10@300:1234"}, {340, 284}, false, 0},
         {"level 0 reads the entry before the table's", 0, 3, 0, true, {"s10@300:   3"}, {}, false, 0},
         {"a level past the table", 200, 3, 0, false, {}, {}, false, 0x5C6FE0u + 4 * 199},
+        {"a level whose entry wraps below the table", 0x40000000u - 299, 3, 0, false, {}, {}, false,
+         0x5C6FE0u - 4 * 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,8 +130,8 @@ TEST(NaviThrillPanels, LevelPanel) {
         r.on_stage(20);
         r.memory.put32(0x688B48, 300);
         if (c.level < 100) r.memory.put32(0x5C6FE0 + 4 * (c.level - 1), 0x2C0120);
-        if (c.level >= 1) r.memory.put32(0x7F2438 + 4 * (c.level - 1), static_cast<u32>(c.value));
-        else r.memory.put32(0x7F2434, static_cast<u32>(c.value));
+        if (c.level >= 1 && c.level < 1000) r.memory.put32(0x7F2438 + 4 * (c.level - 1), static_cast<u32>(c.value));
+        else if (c.level == 0) r.memory.put32(0x7F2434, static_cast<u32>(c.value));
         if (c.level < 10) r.memory.put32(0x7F2538 + 68 * c.level, static_cast<u32>(c.record));
         N n = r.n();
         EXPECT_EQ(level_4bd0a0(n), c.ok);

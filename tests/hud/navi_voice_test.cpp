@@ -50,6 +50,22 @@ TEST(NaviVoice, FreshQueueQueuesAtClockZeroAndThePumpStartsItLater) {
     EXPECT_EQ(v.sounds.size(), 1u);
 }
 
+TEST(NaviVoice, WithoutASoundListTheQueueStillRuns) {
+    Voices v;
+    NaviVoiceServices quiet = v.at(0.0f);
+    quiet.sounds = nullptr;
+    EXPECT_TRUE(navi_voice_request_45bd30(v.q, quiet, 77, 30, 1));
+    quiet.clock = 1.0f;
+    navi_voice_pump_45bcd0(v.q, quiet);  // started with nowhere to tell
+    EXPECT_EQ(v.q.read, 1u);
+    EXPECT_EQ(v.q.start, 1u);
+    quiet.clock = 40.0f;  // past its 30: a new voice starts at once
+    EXPECT_TRUE(navi_voice_request_45bd30(v.q, quiet, 78, 30, 1));
+    EXPECT_EQ(v.q.start, 40u);
+    EXPECT_EQ(v.id(1), 78);
+    EXPECT_TRUE(v.sounds.empty());
+}
+
 TEST(NaviVoice, RequestsByPriorityAndBlockWords) {
     struct Case {
         const char* what;

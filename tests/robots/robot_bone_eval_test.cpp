@@ -320,6 +320,13 @@ TEST(RobotBoneEval, TheYawBonesRotationIsSavedRelativeToTheYaw) {
     w.m.putf(w.bone(0) + 748, std::numeric_limits<float>::infinity());
     w.engine().save_rotation(w.bone(0));
     EXPECT_EQ(w.m.f32(w.bone(0) + 796), kPi);
+    // Below -pi it turns up by whole turns, and -inf is not turned for ever.
+    w.m.putf(w.bone(0) + 748, -7.5f);
+    w.engine().save_rotation(w.bone(0));
+    EXPECT_EQ(w.m.f32(w.bone(0) + 796), (driving::X87(-8.0f) + driving::X87(6.2831855f)).stored());
+    w.m.putf(w.bone(0) + 748, -std::numeric_limits<float>::infinity());
+    w.engine().save_rotation(w.bone(0));
+    EXPECT_EQ(w.m.f32(w.bone(0) + 796), kPi);
 }
 
 // The saved target is taken back out of the yaw's turn, except for the

@@ -174,6 +174,33 @@ TEST_F(Limb, AHeightCapHoldsTheTargetAndTheModeReadsZero) {
     EXPECT_EQ(w.vec(w.bone(3) + 720), (std::array<float, 3>{0, 0, 2}));
 }
 
+// Only mode 2 caps the animated target's height, and only from the cap up.
+TEST(RobotBoneEval, OnlyModeTwoCapsTheTargetFromTheCapUp) {
+    struct Case {
+        const char* what;
+        u32 mode;
+        float y, cap, want;
+    };
+    const Case cases[] = {
+        {"above the cap", 2, 5.0f, 1.5f, 1.5f},
+        {"below the cap", 2, 1.25f, 1.5f, 1.25f},
+        {"mode 0 above the cap", 0, 5.0f, 1.5f, 5.0f},
+    };
+    for (const Case& k : cases) {
+        LimbWorld limb;
+        limb.build({1, k.y, 0.5f});
+        MotionWorld& w = limb.w;
+        w.m.put32(w.bone(3) + 828, k.mode);
+        w.put_vec(w.bone(3) + 832, {7.0f, k.cap, 9.0f});
+        evaluate(w);
+        const auto t = w.vec(w.bone(3) + 720);
+        EXPECT_EQ(t[0], 1.0f) << k.what;
+        EXPECT_EQ(std::bit_cast<u32>(t[1]), std::bit_cast<u32>(k.want)) << k.what;
+        EXPECT_EQ(t[2], 0.5f) << k.what;
+        EXPECT_EQ(w.m.u32(w.bone(3) + 828), 0u) << k.what;
+    }
+}
+
 TEST_F(Limb, ATargetAtTheUpperJointGivesTheIeeeResult) {
     build({0, 0, 0});
     evaluate(w);

@@ -219,6 +219,23 @@ TEST_F(Display, RecordRoutinesAtTheirEdges) {
     rob_disp_hand_gu_5148d0(*w.ctx, kWork);
     EXPECT_EQ(w.memory.u32(kRecord + 88), 0x00AA6614u);
     EXPECT_EQ(w.memory.u32(kRecord + 92), 0x00AA6604u);
+    // Only kinds 5 to 19 have hands in the table; the kinds on either side
+    // of it get none.
+    for (auto [kind, has_hands] : std::vector<std::pair<u32, bool>>{{4, false}, {5, true}, {19, true}, {20, false}}) {
+        w.memory.put32(kRecord + 88, 0x11223344);
+        w.memory.put32(kRecord + 92, 0x55667788);
+        w.memory.put32(kWork + 8, kind);
+        rob_disp_hand_gu_5148d0(*w.ctx, kWork);
+        for (const u32 at : {kRecord + 88, kRecord + 92}) {
+            const u32 got = w.memory.u32(at);
+            if (has_hands) {
+                EXPECT_NE(got, 0xFFFFFFFFu) << kind;
+                EXPECT_NE(got, at == kRecord + 88 ? 0x11223344u : 0x55667788u) << kind;
+            } else {
+                EXPECT_EQ(got, 0xFFFFFFFFu) << kind;
+            }
+        }
+    }
 }
 
 // Init by kind: kinds 5 to 10 and 19 take the draw counts 45 and 29,

@@ -325,6 +325,9 @@ TEST_F(Display, TheFaceBlockByKindBoneAndItsModels) {
 TEST(RobotDisplayState, NamesOutsideTheReadOnlyDataAreRefused) {
     EXPECT_THROW(rdata_string(0x5E62EF), std::out_of_range);
     EXPECT_THROW(rdata_string(0x5E6B40), std::out_of_range);
+    // Its first and last bytes are inside.
+    EXPECT_NO_THROW(rdata_string(0x5E62F0));
+    EXPECT_NO_THROW(rdata_string(0x5E6B3F));
 }
 
 }  // namespace

@@ -87,8 +87,8 @@ TEST_F(Robots, MapMemoryListsItsBlocksInOrder) {
     EXPECT_EQ(r.memory.find(0x7D3A74, 4), nullptr);
 }
 
-// A camera work is mapped for 1024 bytes, cut short only where it would
-// run into the robot works (the 1024th byte at their start or past it).
+// A camera work is mapped for 1024 bytes, cut short only where they would
+// run into the robot works.
 TEST_F(Robots, TheCameraWorkStopsOnlyWhereTheRobotWorksStart) {
     const std::pair<u32, std::uint64_t> cases[] = {
         {0x790000, 1024}, {0x79FDE0, 1024}, {0x79FDE1, 1023}, {0x7A01DF, 1}, {0x7A01E0, 1024}, {0x7D0000, 1024},

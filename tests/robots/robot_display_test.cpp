@@ -2,6 +2,7 @@
 // in order, over the draw's edge cases, and the display record routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "robots/robot_display.h"
@@ -150,6 +151,17 @@ TEST_F(Display, KindsNineAndTenDrawTheirExtraObjectOnBone34) {
         const u32 name = kind == 9 ? 0x5E6664 : 0x5E6670;
         EXPECT_EQ(d[d.size() - 4], std::make_pair(0x448CD0u, name));
         EXPECT_EQ(d[d.size() - 3], std::make_pair(0x405360u, 0x00AA0000u | (name & 0xFFFF)));
+    }
+    // Bone 34 must be there: 34 bones draw no extra object, 35 do.
+    for (auto [count, drawn] : std::vector<std::pair<u32, bool>>{{34, false}, {35, true}}) {
+        w.calls.clear();
+        robot(9, count, CharacterSpec{});
+        w.memory.put32(kRecord + 80, 0x8000);
+        w.memory.put32(kRecord + 84, 0x8000);
+        rob_disp_disp_514e60(*w.ctx, kWork);
+        const auto d = draws();
+        const bool found = std::find(d.begin(), d.end(), std::make_pair(0x405360u, 0x00AA6664u)) != d.end();
+        EXPECT_EQ(found, drawn) << count;
     }
 }
 

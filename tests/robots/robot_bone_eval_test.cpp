@@ -174,6 +174,33 @@ TEST_F(Limb, AHeightCapHoldsTheTargetAndTheModeReadsZero) {
     EXPECT_EQ(w.vec(w.bone(3) + 720), (std::array<float, 3>{0, 0, 2}));
 }
 
+// Only mode 2 caps the animated target's height, and only from the cap up.
+TEST(RobotBoneEval, OnlyModeTwoCapsTheTargetFromTheCapUp) {
+    struct Case {
+        const char* what;
+        u32 mode;
+        float y, cap, want;
+    };
+    const Case cases[] = {
+        {"above the cap", 2, 5.0f, 1.5f, 1.5f},
+        {"below the cap", 2, 1.25f, 1.5f, 1.25f},
+        {"mode 0 above the cap", 0, 5.0f, 1.5f, 5.0f},
+    };
+    for (const Case& k : cases) {
+        LimbWorld limb;
+        limb.build({1, k.y, 0.5f});
+        MotionWorld& w = limb.w;
+        w.m.put32(w.bone(3) + 828, k.mode);
+        w.put_vec(w.bone(3) + 832, {7.0f, k.cap, 9.0f});
+        evaluate(w);
+        const auto t = w.vec(w.bone(3) + 720);
+        EXPECT_EQ(t[0], 1.0f) << k.what;
+        EXPECT_EQ(std::bit_cast<u32>(t[1]), std::bit_cast<u32>(k.want)) << k.what;
+        EXPECT_EQ(t[2], 0.5f) << k.what;
+        EXPECT_EQ(w.m.u32(w.bone(3) + 828), 0u) << k.what;
+    }
+}
+
 TEST_F(Limb, ATargetAtTheUpperJointGivesTheIeeeResult) {
     build({0, 0, 0});
     evaluate(w);
@@ -320,6 +347,93 @@ TEST(RobotBoneEval, TheYawBonesRotationIsSavedRelativeToTheYaw) {
     w.m.putf(w.bone(0) + 748, std::numeric_limits<float>::infinity());
     w.engine().save_rotation(w.bone(0));
     EXPECT_EQ(w.m.f32(w.bone(0) + 796), kPi);
+    // Below -pi it turns up by whole turns, and -inf is not turned for ever.
+    w.m.putf(w.bone(0) + 748, -7.5f);
+    w.engine().save_rotation(w.bone(0));
+    EXPECT_EQ(w.m.f32(w.bone(0) + 796), (driving::X87(-8.0f) + driving::X87(6.2831855f)).stored());
+    w.m.putf(w.bone(0) + 748, -std::numeric_limits<float>::infinity());
+    w.engine().save_rotation(w.bone(0));
+    EXPECT_EQ(w.m.f32(w.bone(0) + 796), kPi);
+}
+
+// The saved target is taken back out of the yaw's turn, except for the
+// translation and rotation bones (and under no yaw at all); a quarter turn
+// swaps the x and z sizes and keeps y.
+TEST(RobotBoneEval, TheSavedTargetIsTurnedBackByTheYawOutsideTheRootBones) {
+    struct Case {
+        const char* what;
+        float yaw;
+        u32 translation_bone, rotation_bone;
+        float x;  // the target's x
+        bool turned;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a quarter yaw", kPi / 2, 9, 8, 1.5f, true},
+        {"no yaw", 0.0f, 9, 8, 1.5f, false},
+        // A turn by nothing would still spoil an infinite x (inf times 0).
+        {"no yaw, an infinite x", 0.0f, 9, 8, inf, false},
+        {"the translation bone", kPi / 2, 3, 8, 1.5f, false},
+        {"the rotation bone", kPi / 2, 9, 3, 1.5f, false},
+    };
+    for (const Case& k : cases) {
+        MotionWorld w;
+        BoneSetSpec set;
+        set.bones.resize(1);
+        w.skeleton(set);
+        const u32 b = w.bone(0);
+        w.m.put32(b + 824, 3);
+        w.m.put32(0x85B2C0, k.translation_bone);
+        w.m.put32(0x85B2B8, k.rotation_bone);
+        w.m.putf(0x85B2C4, k.yaw);
+        w.put_vec(0x85B2D4, {0.5f, -0.25f, 0.75f});
+        w.put_vec(b + 720, {k.x, 1.75f, 3.75f});
+        const GuestDiff diff(w.m, GuestRanges{{{b, 840}, {0x85B2B8, 52}}});
+        w.engine().save_ik_target(b);
+        const auto t = w.vec(b + 768);
+        EXPECT_EQ(t[1], 2.0f) << k.what;
+        if (k.turned) {
+            EXPECT_NEAR(std::fabs(t[0]), 3.0f, 1e-6) << k.what;
+            EXPECT_NEAR(std::fabs(t[2]), 1.0f, 1e-6) << k.what;
+        } else {
+            EXPECT_EQ(t, (std::array<float, 3>{k.x - 0.5f, 2.0f, 3.0f})) << k.what;
+        }
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(b + 768, t[0]).f32(b + 772, t[1]).f32(b + 776, t[2]))) << k.what;
+    }
+}
+
+// The translation bone's saved translation is taken back out of the root
+// offset and the yaw; the height bone's, and any other bone's, is copied.
+TEST(RobotBoneEval, OnlyTheTranslationBoneSavesItsTranslationOutsideTheRoot) {
+    struct Case {
+        const char* what;
+        u32 height_bone, translation_bone;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"the translation bone", 9, 3, true},
+        {"also the height bone", 3, 3, false},
+        {"another bone", 9, 8, false},
+    };
+    for (const Case& k : cases) {
+        MotionWorld w;
+        BoneSetSpec set;
+        set.bones.resize(1);
+        w.skeleton(set);
+        const u32 b = w.bone(0);
+        w.m.put32(b + 824, 3);
+        w.m.put32(0x85B2E0, k.height_bone);
+        w.m.put32(0x85B2C0, k.translation_bone);
+        w.m.put32(0x85B2E4, 7);
+        w.m.put32(0x85B2B8, 6);
+        w.m.putf(0x85B2C4, 0.0f);
+        w.put_vec(0x85B2D4, {0.5f, -0.25f, 0.75f});
+        w.put_vec(b + 732, {4.0f, 6.5f, -8.0f});
+        w.engine().save_519e60(b);
+        const auto t = w.vec(b + 780);
+        if (k.moved) EXPECT_EQ(t, (std::array<float, 3>{3.5f, 6.75f, -8.75f})) << k.what;
+        else EXPECT_EQ(t, (std::array<float, 3>{4.0f, 6.5f, -8.0f})) << k.what;
+    }
 }
 
 TEST(RobotBoneEval, ACyclicChildListFailsFast) {

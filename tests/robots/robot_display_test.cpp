@@ -2,6 +2,7 @@
 // in order, over the draw's edge cases, and the display record routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "robots/robot_display.h"
@@ -151,6 +152,17 @@ TEST_F(Display, KindsNineAndTenDrawTheirExtraObjectOnBone34) {
         EXPECT_EQ(d[d.size() - 4], std::make_pair(0x448CD0u, name));
         EXPECT_EQ(d[d.size() - 3], std::make_pair(0x405360u, 0x00AA0000u | (name & 0xFFFF)));
     }
+    // Bone 34 must be there: 34 bones draw no extra object, 35 do.
+    for (auto [count, drawn] : std::vector<std::pair<u32, bool>>{{34, false}, {35, true}}) {
+        w.calls.clear();
+        robot(9, count, CharacterSpec{});
+        w.memory.put32(kRecord + 80, 0x8000);
+        w.memory.put32(kRecord + 84, 0x8000);
+        rob_disp_disp_514e60(*w.ctx, kWork);
+        const auto d = draws();
+        const bool found = std::find(d.begin(), d.end(), std::make_pair(0x405360u, 0x00AA6664u)) != d.end();
+        EXPECT_EQ(found, drawn) << count;
+    }
 }
 
 TEST_F(Display, AFaceCharacterMorphsItsFace) {
@@ -219,6 +231,23 @@ TEST_F(Display, RecordRoutinesAtTheirEdges) {
     rob_disp_hand_gu_5148d0(*w.ctx, kWork);
     EXPECT_EQ(w.memory.u32(kRecord + 88), 0x00AA6614u);
     EXPECT_EQ(w.memory.u32(kRecord + 92), 0x00AA6604u);
+    // Only kinds 5 to 19 have hands in the table; the kinds on either side
+    // of it get none.
+    for (auto [kind, has_hands] : std::vector<std::pair<u32, bool>>{{4, false}, {5, true}, {19, true}, {20, false}}) {
+        w.memory.put32(kRecord + 88, 0x11223344);
+        w.memory.put32(kRecord + 92, 0x55667788);
+        w.memory.put32(kWork + 8, kind);
+        rob_disp_hand_gu_5148d0(*w.ctx, kWork);
+        for (const u32 at : {kRecord + 88, kRecord + 92}) {
+            const u32 got = w.memory.u32(at);
+            if (has_hands) {
+                EXPECT_NE(got, 0xFFFFFFFFu) << kind;
+                EXPECT_NE(got, at == kRecord + 88 ? 0x11223344u : 0x55667788u) << kind;
+            } else {
+                EXPECT_EQ(got, 0xFFFFFFFFu) << kind;
+            }
+        }
+    }
 }
 
 // Init by kind: kinds 5 to 10 and 19 take the draw counts 45 and 29,
@@ -308,6 +337,9 @@ TEST_F(Display, TheFaceBlockByKindBoneAndItsModels) {
 TEST(RobotDisplayState, NamesOutsideTheReadOnlyDataAreRefused) {
     EXPECT_THROW(rdata_string(0x5E62EF), std::out_of_range);
     EXPECT_THROW(rdata_string(0x5E6B40), std::out_of_range);
+    // Its first and last bytes are inside.
+    EXPECT_NO_THROW(rdata_string(0x5E62F0));
+    EXPECT_NO_THROW(rdata_string(0x5E6B3F));
 }
 
 }  // namespace

@@ -223,6 +223,8 @@ TEST(RobotMotion, SetFrameWrapsClampsAndAlwaysReturns) {
         {"a negative frame looping", 100, -1, -30, 70, 1 | 8, -1},
         {"a negative frame not looping", 100, 0, -30, 0, 4 | 8, 0},
         {"inside the motion", 100, -1, 40, 40, 1, -1},
+        {"inside the motion, 2 loops left", 100, 2, 40, 40, 1, 2},
+        {"the last frame, 2 loops left", 100, 2, 100, 100, 1, 2},
         {"the last frame, not looping", 100, 0, 100, 100, 0, 0},
         {"frame 0, not looping", 100, 0, 0, 0, 0, 0},
         {"the last frame, looping", 100, -1, 100, 100, 1, -1},

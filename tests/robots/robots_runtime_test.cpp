@@ -87,6 +87,23 @@ TEST_F(Robots, MapMemoryListsItsBlocksInOrder) {
     EXPECT_EQ(r.memory.find(0x7D3A74, 4), nullptr);
 }
 
+// A camera work is mapped for 1024 bytes, cut short only where they would
+// run into the robot works.
+TEST_F(Robots, TheCameraWorkStopsOnlyWhereTheRobotWorksStart) {
+    const std::pair<u32, std::uint64_t> cases[] = {
+        {0x790000, 1024}, {0x79FDE0, 1024}, {0x79FDE1, 1023}, {0x7A01DF, 1}, {0x7A01E0, 1024}, {0x7D0000, 1024},
+    };
+    for (auto [camera, length] : cases) {
+        c->events.slots[385].argument = camera;
+        robots_detail::map_memory(*c, r, true);
+        const PcRaceMemory::Region* found = nullptr;
+        for (const PcRaceMemory::Region& g : r.memory.regions())
+            if (g.base == camera && g.host == c->frontend.g_79fe10.data()) found = &g;
+        ASSERT_NE(found, nullptr) << std::hex << camera;
+        EXPECT_EQ(found->length, length) << std::hex << camera;
+    }
+}
+
 // The AUTOSCENE runs see the race end's own blocks at 0x7D3A74 and
 // 0x842288: what the race end holds reads through, and a write lands there.
 TEST_F(Robots, AutosceneRunsSeeTheRaceEndsOwnBlocks) {

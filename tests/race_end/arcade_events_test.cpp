@@ -203,6 +203,68 @@ TEST_F(Events, TheTwoLevelChoice) {
     }
 }
 
+TEST_F(Events, TheTwoLevelChoiceStepsBackHeedsThePadOwnerAndRedoesItsTitles) {
+    for (u32 r = 177; r < 182; ++r) row(r, 0x2E0200 + r, 0, 9);
+    m.put8(0x5C9510 + 2, 3);
+    auto init = [&](std::uint8_t first, std::uint8_t level) {
+        fresh();
+        arcade_fn2_init_4bff80(rig.race, E);
+        m.put8(E + 60, first);
+        m.put8(E + 62, level);
+        m.put32(0x8449D4, kNone);
+        m.put32(0x844958, 0);
+    };
+    // The second level backward: down to 0 and no further, the arrows kept.
+    for (const auto& [from, direction, to] : {std::tuple{1, -1, 0}, {2, -1, 1}, {0, -1, 0}, {1, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << from << " " << direction);
+        init(2, 1);
+        m.put8(E + 61, static_cast<std::uint8_t>(from));
+        if (direction != 0) step(direction);
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        EXPECT_EQ(u8(61), static_cast<u32>(to));
+        EXPECT_TRUE(rig.of(0x4285A0).empty());
+    }
+    // The back button counts only while the owner's word is below 1.
+    for (const auto& [held, backs] : {std::pair{0u, true}, {1u, false}, {0xFFFFFFFFu, true}, {0x7FFFFFFFu, false}}) {
+        SCOPED_TRACE(held);
+        init(2, 1);
+        m.put8(E + 61, 1);
+        m.put8(0x5C9308 + 13, 5);
+        m.put32(kOwner + 1304, held);
+        buttons(false, true);
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        EXPECT_EQ(state(), backs ? 3u : 0u);
+        EXPECT_EQ(u8(38), backs ? 1u : 0u);
+    }
+    m.put32(kOwner + 1304, 0);
+    buttons(false, false);
+    // The timed-out state takes no step.
+    for (const auto& [timed_out, to] : {std::pair{false, 3u}, {true, 2u}}) {
+        SCOPED_TRACE(timed_out);
+        init(2, 0);
+        if (timed_out) m.put16(E + 8, 1);
+        step(1);
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        EXPECT_EQ(u8(60), to);
+    }
+    // An ended title animation is redone, unless the event is closing.
+    const std::vector<u32> title = {0x2E001A, 4, 0, 31, 90};
+    for (const auto& [closing, answer, redone] : {std::tuple{0u, 3u, true}, {0u, 2u, false}, {2u, 3u, false}}) {
+        SCOPED_TRACE(testing::Message() << closing << " " << answer);
+        init(2, 0);
+        m.put16(E + 8, static_cast<std::uint16_t>(closing));
+        m.put32(0x8449D4, 0x5A);
+        m.put32(0x8449C4, 0x5B);  // the closing waits on it
+        rig.answers[0x428880] = [a = answer](const PcRaceCall& c) { return c.args[0] == 0x5A ? a : 0u; };
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        const Calls made = rig.of(0x428460);
+        EXPECT_EQ(std::count_if(made.begin(), made.end(), [&](const auto& c) { return c.args == title; }),
+                  redone ? 1 : 0);
+        EXPECT_EQ(m.u32(0x8449D4), redone ? kNone : 0x5Au);
+    }
+    rig.answers.erase(0x428880);
+}
+
 // ---- fn3, fn7 -------------------------------------------------------------------------
 
 TEST_F(Events, TheTogglesIgnoreAStepTowardTheOptionChosenAndFlipOtherwise) {

@@ -484,10 +484,41 @@ TEST(GadDisplays, RankingRowsDrawNamesAsText) {
     rig.calls.clear();
     gad_rank_row_497560(rig.race, 555, 5, 128, 200, 0xFFFFFFFF, 191);
     EXPECT_TRUE(rig.of(0x42CDD0).empty());
+    // A LAN player with the finished word but no time yet: the same text.
+    rig.calls.clear();
+    rig.memory.put32(0x7DE458 + 108, 0);
+    rig.memory.put32(0x7DE454 + 108, 1);
+    gad_rank_row_497560(rig.race, 555, 0, 128, 200, 0xFFFFFFFF, 191);
+    EXPECT_EQ(rig.of(0x42CC00).back().args, (std::vector<u32>{515, 191}));
+    EXPECT_EQ(rig.chars(), "");
     rig.variant(0);
     rig.calls.clear();
     gad_rank_row_497560(rig.race, 555, 0, 128, 200, 0xFFFFFFFF, 191);
     EXPECT_EQ(rig.addresses(), std::vector<u32>{0x476710});
+}
+
+TEST(GadDisplays, RankingRowsTakeTimeOrScoreByTheGoalKind) {
+    // An entry: its time in ticks at +4, its score at +20, no name word.
+    DisplayRig rig;
+    rig.variant(0);
+    rig.block(0xA00000, 32);
+    rig.memory.put32(0xA00000 + 4, 3723);
+    rig.memory.put32(0xA00000 + 20, 98765);
+    rig.answers[0x476710] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 0xA00000u : 0u; };
+    const struct {
+        u32 kind;
+        const char* chars;
+    } cases[] = {{0, " 1'02\"050"}, {1, ""}, {2, "00098765"}, {3, "00098765"}, {4, ""}, {6, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        rig.calls.clear();
+        rig.answer_with(0x495B20, c.kind);
+        gad_rank_row_497560(rig.race, 555, 2, 128, 200, 0xFFFFFFFF, 191);
+        EXPECT_EQ(rig.chars(), c.chars);
+        if (c.kind == 2 || c.kind == 3) {
+            EXPECT_EQ(rig.of(0x42CC00).back().args, (std::vector<u32>{427 + 16 * 7, 191}));
+        }
+    }
 }
 
 // The goal display's first frame in variant 0, call by call: the banner,

@@ -875,6 +875,17 @@ TEST(GadDisplays, GoalAndTimeOverLogsFrameByFrame) {
         {"time over 6: grade", false, 6, {{0x495B20, 1}, {0x496510, 2}},
          {" new:2B0054 snd:496 p0 c100", " p0 c200", " rel:100 new:2C0300 snd:168 p1 c300", " snd:333 p2 c400",
           " p2 c500"}},
+        // The grade sounds: none without a grade, none for goal kind 3,
+        // and with grade 0 the entry count below 7 picks it.
+        {"goal 4: LAN list without a grade", true, 4, {{0x456D70, 1}, {0x496440, 2}, {0x496510, 0}},
+         {" new:2C000F snd:160 p1 c0", " p1 c100", " p1 c200"}},
+        {"time over 4: LAN list without a grade", false, 4, {{0x496440, 2}, {0x496510, 0}},
+         {" new:2C0012 snd:483 p1 c0", " p1 c100", " p1 c200", " p1 c300"}},
+        {"goal 6: kind 3", true, 6, {{0x495B20, 3}, {0x496440, 3}, {0x496510, 0}}, {" new:2C000F snd:160 p0 c100"}},
+        {"goal 6: six entries", true, 6, {{0x495B20, 0}, {0x496440, 6}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:777 p0 c100"}},
+        {"goal 6: seven entries", true, 6, {{0x495B20, 0}, {0x496440, 7}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:111 p0 c100"}},
     };
     for (const Script& script : scripts) {
         DisplayRig rig;
@@ -886,6 +897,8 @@ TEST(GadDisplays, GoalAndTimeOverLogsFrameByFrame) {
         rig.memory.put16(0x5C1E30 + 4, 901);       // and its sound
         rig.memory.put32(0x5C21A0 + 16, 300);
         rig.memory.put32(0x5C21A4 + 16, 200);
+        rig.memory.put16(0x67EE2C, 111);           // the result sounds of grades 0 and 1
+        rig.memory.put16(0x67EE2C + 2, 777);
         rig.memory.put16(0x67EE2C + 6, 555);       // the result sound of grade 3
         rig.memory.put16(0x67EE2C + 8, 444);       // and of 4
         rig.memory.put32(0x5C2184, 0x2C0100);      // grade 0's banner

@@ -886,6 +886,8 @@ TEST(GadDisplays, GoalAndTimeOverLogsFrameByFrame) {
          {" new:2C000F snd:160 snd:777 p0 c100"}},
         {"goal 6: seven entries", true, 6, {{0x495B20, 0}, {0x496440, 7}, {0x496510, 0}},
          {" new:2C000F snd:160 snd:111 p0 c100"}},
+        {"goal 6: eight entries keep grade 0", true, 6, {{0x495B20, 0}, {0x496440, 8}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:111 p0 c100"}},
     };
     for (const Script& script : scripts) {
         DisplayRig rig;

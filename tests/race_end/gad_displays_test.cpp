@@ -258,6 +258,43 @@ TEST(GadDisplays, BounceStepFollowsTheExactRuleUntilItRests) {
     EXPECT_EQ(m.f32(r + 8), 0.0f);
 }
 
+TEST(GadDisplays, BounceStepSnapsWithinTheBandAndBouncesOnlyFallingBelowRest) {
+    // Past the brake (stage 2, no damping), rest 338, band 1, bounce 0.5,
+    // an allowance too wide for the upper bounce.
+    DisplayRig rig;
+    PcRaceMemory& m = rig.memory;
+    const u32 r = 0x8366C4;
+    const float damped = static_cast<float>(100.0 * static_cast<double>(0.7f));
+    const struct {
+        const char* what;
+        float position, velocity;
+        float want_position, want_velocity;
+        bool bounced;
+    } cases[] = {
+        {"ends inside the band: snaps", 337.5f, 0.25f, 338.0f, 0.0f, false},
+        {"ends on the band's lower edge", 336.5f, 0.5f, 337.0f, 0.5f, false},
+        {"ends on the band's upper edge", 338.5f, 0.5f, 339.0f, 0.5f, false},
+        {"moving at the band's speed", 337.5f, 1.0f, 338.5f, 1.0f, false},
+        {"falling inside the band: snaps", 338.5f, -0.25f, 338.0f, 0.0f, false},
+        {"falling at the band's speed", 338.5f, -1.0f, 337.5f, -1.0f, false},
+        {"falling below rest: bounces", 300.0f, -4.0f, 302.0f, 2.0f, true},
+        {"rising below rest", 300.0f, 4.0f, 304.0f, 4.0f, false},
+        {"falling above rest", 339.5f, -4.0f, 335.5f, -4.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.putf(r, c.position);
+        m.putf(r + 4, 100.0f);
+        m.putf(r + 8, c.velocity);
+        m.put32(r + 12, 2);
+        gad_detail::anim_497220(m, r, 400.0f, 0.5f, 338.0f, 358.0f);
+        EXPECT_EQ(m.f32(r), c.want_position);
+        EXPECT_EQ(m.f32(r + 8), c.want_velocity);
+        EXPECT_EQ(fbits(m.f32(r + 4)), fbits(c.bounced ? damped : 100.0f));
+        EXPECT_EQ(m.u32(r + 12), 2u);
+    }
+}
+
 TEST(GadDisplays, StartDisplayRows) {
     struct Case {
         const char* what;

@@ -688,6 +688,27 @@ TEST_F(Events, TheEntryWaitWaitsItsHundredAndTwentyFrames) {
     arcade_fn12_ctrl_4c2b70(rig.race, E);
     EXPECT_EQ(m.u16(E + 60), 1u);
     EXPECT_TRUE(rig.of(0x428320).empty());
+    // With one entry the wait's sprite and voice come only with no player
+    // and no entry flag; the player is kept either way.
+    rig.answer_with(0x456D60, 0x300);
+    for (const auto& [player, flag, starts] :
+         {std::tuple{0u, 0u, true}, {0x5A5A0001u, 0u, false}, {0u, 0x80000000u, false}}) {
+        SCOPED_TRACE(testing::Message() << player << " " << flag);
+        m.put16(E + 60, 0);
+        m.put32(E, 0);
+        m.put32(0x84A210, flag);
+        m.put32(0x84A244, 0);
+        m.put32(E + 64, kNone);
+        rig.answer_with(0x47F110, player);
+        fresh();
+        arcade_fn12_ctrl_4c2b70(rig.race, E);
+        EXPECT_EQ(m.u16(E + 60), 1u);
+        EXPECT_EQ(m.u32(E), kArcadeScript);
+        EXPECT_EQ(m.u32(0x84A244), player);
+        EXPECT_EQ(rig.of(0x428320).size(), starts ? 1u : 0u);
+        EXPECT_EQ(sounds(), starts ? std::vector<u32>{0x1000 + 240} : std::vector<u32>{});
+        EXPECT_EQ(m.u32(E + 64) != kNone, starts);
+    }
 }
 
 struct Entry : Events {

@@ -328,6 +328,18 @@ TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
     arcade_fn3_ctrl_4c3960(rig.race, E);
     EXPECT_EQ(u8(21), 4u);
     EXPECT_EQ(u8(35), 0xFFu);
+    // fn3 forward skips nothing, even with one entry, and keeps its choice.
+    fresh();
+    rig.answer_with(0x456D60, 1);
+    m.put16(E + 8, 2);
+    m.put8(E + 21, 5);
+    m.put8(E + 35, 1);
+    m.put32(0x8449A0, kNone);
+    m.put32(0x844958, 0);
+    arcade_fn3_ctrl_4c3960(rig.race, E);
+    EXPECT_EQ(u8(21), 6u);
+    EXPECT_EQ(u8(35), 1u);
+    EXPECT_EQ(u8(10) & 1, 1u);
 }
 
 TEST_F(Events, TheTogglesDecide) {

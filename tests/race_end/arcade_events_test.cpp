@@ -304,6 +304,45 @@ TEST_F(Events, TheTogglesIgnoreAStepTowardTheOptionChosenAndFlipOtherwise) {
     }
 }
 
+TEST_F(Events, TheTogglesTakeNoStepOnceTimedOut) {
+    // The rows the toggle and the decision read (as in TheTogglesDecide).
+    m.put32(0x84A240, 0x5C9500);
+    m.put32(0x5C9500 + 20, 40);
+    row(40, 0x2E0300, 10, 20);
+    m.put32(0x5C9500 + 24, 50);
+    m.put32(0x5C9500 + 28, 51);
+    row(50, 0x2E0400, 0, 5);
+    row(51, 0x2E0401, 0, 5);
+    row(114, 0x2E0114, 0, 5);
+    row(115, 0x2E0115, 0, 5);
+    row(60, 0x2E0460, 3, 8);
+    m.put32(E + 88, 60);
+    m.put32(E + 92, 0x2E0092);
+    m.put32(E + 96, 0x2E0096);
+    m.put8(E + 29, 1);
+    m.put32(0x5C91DC + 4, 0x5C9580);
+    m.put32(0x5C9580 + 20, 60);
+    for (const bool fn3 : {true, false}) {
+        for (const bool timed_out : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fn3 << " " << timed_out);
+            fresh();
+            (fn3 ? arcade_fn3_init_4c2240 : arcade_fn7_init_4c1f10)(rig.race, E);
+            m.put8(E + 62, 0);
+            m.put8(E + 25, 0);
+            m.put32(fn3 ? 0x8449A0 : 0x844990, kNone);
+            m.put32(0x844958, 0);
+            if (timed_out) m.put16(E + 8, 1);
+            step(1);
+            fresh();
+            (fn3 ? arcade_fn3_ctrl_4c3960 : arcade_fn7_ctrl_4c30b0)(rig.race, E);
+            EXPECT_EQ(u8(62), timed_out ? 0u : 1u);
+            EXPECT_EQ(u8(24), timed_out ? 0u : 1u);
+            const std::vector<u32> heard = sounds();
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), 356u), timed_out ? 0 : 1);
+        }
+    }
+}
+
 TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
     const struct {
         u32 closing_state, entries;

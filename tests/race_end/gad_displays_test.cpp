@@ -406,6 +406,24 @@ struct TableRig : DisplayRig {
     }
 };
 
+TEST(GadDisplays, StageTableDrawsTheFinishedRowsPictureOnlyInVariant9) {
+    const struct {
+        u32 finished, variant;
+        std::size_t pictures;
+    } cases[] = {{1, 9, 1}, {0, 9, 0}, {1, 3, 0}, {2, 9, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.finished << " " << c.variant);
+        TableRig rig(c.finished, 0.0f, c.variant);
+        rig.answers[0x4B0100] = [](const PcRaceCall& call) { return 0x70 + call.args[0]; };
+        rig.run(75);
+        const std::vector<Call> pictures = rig.draws(0x2C00FC);
+        ASSERT_EQ(pictures.size(), c.pictures);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].args[4], 0x70 + i);
+        }
+    }
+}
+
 TEST(GadDisplays, StageTableRowsSoundsAndCompletion) {
     {
         TableRig rig(4);

@@ -424,6 +424,22 @@ TEST(GadDisplays, StageTableDrawsTheFinishedRowsPictureOnlyInVariant9) {
     }
 }
 
+TEST(GadDisplays, StageTableReleasesTheMarksOfRowsNotYetShown) {
+    // At tick 45 with rows of 30 ticks rows 0 and 1 are shown: the marks of
+    // rows 2 and 3 go, row 1's stays.
+    TableRig rig(4);
+    rig.memory.put32(0x836658 + 4, 0x66);
+    rig.memory.put32(0x836658 + 8, 0x55);
+    rig.memory.put32(0x836658 + 12, 0x77);
+    rig.run(45);
+    std::vector<u32> released;
+    for (const Call& c : rig.of(0x4285A0)) released.push_back(c.args[0]);
+    EXPECT_EQ(released, (std::vector<u32>{0x55, 0x77}));
+    EXPECT_EQ(rig.memory.u32(0x836658 + 4), 0x66u);
+    EXPECT_EQ(rig.memory.u32(0x836658 + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(rig.memory.u32(0x836658 + 12), 0xFFFFFFFFu);
+}
+
 TEST(GadDisplays, StageTableRowsSoundsAndCompletion) {
     {
         TableRig rig(4);

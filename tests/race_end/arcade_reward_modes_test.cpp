@@ -193,6 +193,26 @@ TEST_F(ArcadeModes, ModeTenLoadsInStepsAndRequestsElevenWhenTheScreensAreDone) {
     EXPECT_EQ(m.u32(0x83037C), 3u);
 }
 
+TEST_F(ArcadeModes, ModeTenStepOneWaitsForTheBanksAndTheLoader) {
+    const struct {
+        u32 banks;   // 0x42DF90
+        u32 loader;  // 0x427700(0)
+        bool goes_on;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}, {0x10000, 0x80000000u, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.banks << " " << c.loader);
+        fresh();
+        m.put32(0x830368, 1);
+        rig.answer_with(0x42DF90, c.banks);
+        rig.answer_with(0x427700, c.loader);
+        rig.answer_with(0x4299A0, 1);
+        rig.answer_with(0x448980, 0);
+        mode10_control_48ae90(rig.race);
+        EXPECT_EQ(m.u32(0x830368), c.goes_on ? 3u : 1u);
+        EXPECT_EQ(rig.of(0x429920).size(), c.goes_on ? 2u : 0u);
+    }
+}
+
 TEST_F(ArcadeModes, ModeTenStepSevenBySlotState) {
     struct Case {
         const char* name;

@@ -322,10 +322,11 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
     EXPECT_EQ(m.u32(0x8366AC), 200u);
     for (u32 s = 0; s < 4; ++s) EXPECT_EQ(m.u32(0x8366B0 + 4 * s), 0xFFFFFFFFu);
     EXPECT_EQ(m.u32(0x67EE50), 0u);
-    // Waits on the banks and the voice.
-    for (const auto& [banks, voice] : {std::pair{0u, 0u}, {1u, 1u}}) {
+    // Waits on the bank sets, the banks and the voice.
+    for (const auto& [sets, banks, voice] : {std::tuple{1u, 0u, 0u}, {1u, 1u, 1u}, {0u, 1u, 0u}}) {
+        SCOPED_TRACE(testing::Message() << sets << banks << voice);
         fresh();
-        rig.answer_with(0x42DF90, 1);
+        rig.answer_with(0x42DF90, sets);
         rig.answer_with(0x4299A0, banks);
         rig.answer_with(0x427700, voice);
         mode36_control_4981f0(rig.race);
@@ -334,6 +335,7 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
     }
     // Loaded: the slots whose codes are not negative.
     fresh();
+    rig.answer_with(0x42DF90, 1);
     rig.answer_with(0x4299A0, 1);
     rig.answer_with(0x427700, 0);
     rig.answers[0x428320] = [n = 20u](const PcRaceCall&) mutable { return n++; };

@@ -429,7 +429,7 @@ TEST_F(Modes, ResultScreenSteps) {
     rig.answer_with(0x4299A0, 0);
     // Loaded: the display event starts, by preset, and step 1 runs in the
     // same frame; the done flag takes it on to step 2 too.
-    for (const auto& [preset, record] : {std::pair{3u, 80u}, {1u, 21u}}) {
+    for (const auto& [preset, record] : {std::pair{3u, 80u}, {1u, 21u}, {2u, 80u}, {4u, 21u}, {0x10002u, 21u}}) {
         fresh();
         m.put32(0x836D08, 0);
         m.put32(0x8420FC, 1);

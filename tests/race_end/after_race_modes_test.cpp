@@ -653,8 +653,9 @@ TEST_F(Modes, ReturnToTheMenusSteps) {
     mode28_control_49af90(rig.race);
     EXPECT_TRUE(rig.calls.empty());
     m.put32(0x8A8CDC, 0);
-    for (const u32 variant : {1u, 5u}) {
+    for (const u32 variant : {1u, 5u, 6u, 7u}) {
         SCOPED_TRACE(variant);
+        const bool waits = variant == 5 || variant == 6;
         m.put32(0x836D10, 0);
         m.put32(0x780258, variant);
         m.put32(0x65994C, 1);
@@ -665,15 +666,18 @@ TEST_F(Modes, ReturnToTheMenusSteps) {
         fresh();
         mode28_control_49af90(rig.race);
         Calls want = release;
-        if (variant == 5) want.insert(want.end(), {{0x496170, {}}, {0x4E85E0, {}}});
+        if (waits) want.insert(want.end(), {{0x496170, {}}, {0x4E85E0, {}}});
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(m.u32(0x836D10), variant == 5 ? 2u : 3u);
-        if (variant == 5) {
+        EXPECT_EQ(m.u32(0x836D10), waits ? 2u : 3u);
+        if (waits) {
             rig.answer_with(0x496180, 0x100);
             fresh();
             mode28_control_49af90(rig.race);
             EXPECT_EQ(rig.calls, (Calls{{0x496180, {}}}));
             rig.answer_with(0x496180, 1);
+            rig.answer_with(0x4E8620, 0x200);
+            mode28_control_49af90(rig.race);
+            EXPECT_EQ(m.u32(0x836D10), 2u);
             rig.answer_with(0x4E8620, 1);
             mode28_control_49af90(rig.race);
             EXPECT_EQ(m.u32(0x836D10), 3u);

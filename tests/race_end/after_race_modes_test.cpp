@@ -778,6 +778,17 @@ TEST_F(Modes, ContinueScreenChoices) {
             EXPECT_EQ(timer, 0);
         }
     }
+    // The flag read again for the picture: gone by then, the plain one.
+    for (const auto& [again, second] : {std::pair{1u, 0x2B0069u}, {0x100u, 0x2B0068u}}) {
+        SCOPED_TRACE(again);
+        fresh();
+        m.put32(0x836D28, 0);
+        rig.answers[0x4957F0] = [n = 0, a = again](const PcRaceCall&) mutable { return n++ == 0 ? 1u : a; };
+        rig.answer_with(0x4959E0, 1);
+        rig.answer_with(0x4536F0, 0);
+        mode35_control_49d9c0(rig.race);
+        EXPECT_EQ(rig.of(0x428320), (Calls{{0x428320, {second, 1, 5}}}));
+    }
     // A positive screen word holds the choice.
     fresh();
     m.put32(kObject + 1304, 1);

@@ -429,7 +429,7 @@ TEST_F(Modes, ResultScreenSteps) {
     rig.answer_with(0x4299A0, 0);
     // Loaded: the display event starts, by preset, and step 1 runs in the
     // same frame; the done flag takes it on to step 2 too.
-    for (const auto& [preset, record] : {std::pair{3u, 80u}, {1u, 21u}}) {
+    for (const auto& [preset, record] : {std::pair{3u, 80u}, {1u, 21u}, {2u, 80u}, {4u, 21u}, {0x10002u, 21u}}) {
         fresh();
         m.put32(0x836D08, 0);
         m.put32(0x8420FC, 1);
@@ -653,8 +653,9 @@ TEST_F(Modes, ReturnToTheMenusSteps) {
     mode28_control_49af90(rig.race);
     EXPECT_TRUE(rig.calls.empty());
     m.put32(0x8A8CDC, 0);
-    for (const u32 variant : {1u, 5u}) {
+    for (const u32 variant : {1u, 5u, 6u, 7u}) {
         SCOPED_TRACE(variant);
+        const bool waits = variant == 5 || variant == 6;
         m.put32(0x836D10, 0);
         m.put32(0x780258, variant);
         m.put32(0x65994C, 1);
@@ -665,15 +666,18 @@ TEST_F(Modes, ReturnToTheMenusSteps) {
         fresh();
         mode28_control_49af90(rig.race);
         Calls want = release;
-        if (variant == 5) want.insert(want.end(), {{0x496170, {}}, {0x4E85E0, {}}});
+        if (waits) want.insert(want.end(), {{0x496170, {}}, {0x4E85E0, {}}});
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(m.u32(0x836D10), variant == 5 ? 2u : 3u);
-        if (variant == 5) {
+        EXPECT_EQ(m.u32(0x836D10), waits ? 2u : 3u);
+        if (waits) {
             rig.answer_with(0x496180, 0x100);
             fresh();
             mode28_control_49af90(rig.race);
             EXPECT_EQ(rig.calls, (Calls{{0x496180, {}}}));
             rig.answer_with(0x496180, 1);
+            rig.answer_with(0x4E8620, 0x200);
+            mode28_control_49af90(rig.race);
+            EXPECT_EQ(m.u32(0x836D10), 2u);
             rig.answer_with(0x4E8620, 1);
             mode28_control_49af90(rig.race);
             EXPECT_EQ(m.u32(0x836D10), 3u);
@@ -773,6 +777,17 @@ TEST_F(Modes, ContinueScreenChoices) {
         if (c.request) {
             EXPECT_EQ(timer, 0);
         }
+    }
+    // The flag read again for the picture: gone by then, the plain one.
+    for (const auto& [again, second] : {std::pair{1u, 0x2B0069u}, {0x100u, 0x2B0068u}}) {
+        SCOPED_TRACE(again);
+        fresh();
+        m.put32(0x836D28, 0);
+        rig.answers[0x4957F0] = [n = 0, a = again](const PcRaceCall&) mutable { return n++ == 0 ? 1u : a; };
+        rig.answer_with(0x4959E0, 1);
+        rig.answer_with(0x4536F0, 0);
+        mode35_control_49d9c0(rig.race);
+        EXPECT_EQ(rig.of(0x428320), (Calls{{0x428320, {second, 1, 5}}}));
     }
     // A positive screen word holds the choice.
     fresh();

@@ -203,6 +203,68 @@ TEST_F(Events, TheTwoLevelChoice) {
     }
 }
 
+TEST_F(Events, TheTwoLevelChoiceStepsBackHeedsThePadOwnerAndRedoesItsTitles) {
+    for (u32 r = 177; r < 182; ++r) row(r, 0x2E0200 + r, 0, 9);
+    m.put8(0x5C9510 + 2, 3);
+    auto init = [&](std::uint8_t first, std::uint8_t level) {
+        fresh();
+        arcade_fn2_init_4bff80(rig.race, E);
+        m.put8(E + 60, first);
+        m.put8(E + 62, level);
+        m.put32(0x8449D4, kNone);
+        m.put32(0x844958, 0);
+    };
+    // The second level backward: down to 0 and no further, the arrows kept.
+    for (const auto& [from, direction, to] : {std::tuple{1, -1, 0}, {2, -1, 1}, {0, -1, 0}, {1, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << from << " " << direction);
+        init(2, 1);
+        m.put8(E + 61, static_cast<std::uint8_t>(from));
+        if (direction != 0) step(direction);
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        EXPECT_EQ(u8(61), static_cast<u32>(to));
+        EXPECT_TRUE(rig.of(0x4285A0).empty());
+    }
+    // The back button counts only while the owner's word is below 1.
+    for (const auto& [held, backs] : {std::pair{0u, true}, {1u, false}, {0xFFFFFFFFu, true}, {0x7FFFFFFFu, false}}) {
+        SCOPED_TRACE(held);
+        init(2, 1);
+        m.put8(E + 61, 1);
+        m.put8(0x5C9308 + 13, 5);
+        m.put32(kOwner + 1304, held);
+        buttons(false, true);
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        EXPECT_EQ(state(), backs ? 3u : 0u);
+        EXPECT_EQ(u8(38), backs ? 1u : 0u);
+    }
+    m.put32(kOwner + 1304, 0);
+    buttons(false, false);
+    // The timed-out state takes no step.
+    for (const auto& [timed_out, to] : {std::pair{false, 3u}, {true, 2u}}) {
+        SCOPED_TRACE(timed_out);
+        init(2, 0);
+        if (timed_out) m.put16(E + 8, 1);
+        step(1);
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        EXPECT_EQ(u8(60), to);
+    }
+    // An ended title animation is redone, unless the event is closing.
+    const std::vector<u32> title = {0x2E001A, 4, 0, 31, 90};
+    for (const auto& [closing, answer, redone] : {std::tuple{0u, 3u, true}, {0u, 2u, false}, {2u, 3u, false}}) {
+        SCOPED_TRACE(testing::Message() << closing << " " << answer);
+        init(2, 0);
+        m.put16(E + 8, static_cast<std::uint16_t>(closing));
+        m.put32(0x8449D4, 0x5A);
+        m.put32(0x8449C4, 0x5B);  // the closing waits on it
+        rig.answers[0x428880] = [a = answer](const PcRaceCall& c) { return c.args[0] == 0x5A ? a : 0u; };
+        arcade_fn2_ctrl_4c3530(rig.race, E);
+        const Calls made = rig.of(0x428460);
+        EXPECT_EQ(std::count_if(made.begin(), made.end(), [&](const auto& c) { return c.args == title; }),
+                  redone ? 1 : 0);
+        EXPECT_EQ(m.u32(0x8449D4), redone ? kNone : 0x5Au);
+    }
+    rig.answers.erase(0x428880);
+}
+
 // ---- fn3, fn7 -------------------------------------------------------------------------
 
 TEST_F(Events, TheTogglesIgnoreAStepTowardTheOptionChosenAndFlipOtherwise) {
@@ -242,6 +304,45 @@ TEST_F(Events, TheTogglesIgnoreAStepTowardTheOptionChosenAndFlipOtherwise) {
     }
 }
 
+TEST_F(Events, TheTogglesTakeNoStepOnceTimedOut) {
+    // The rows the toggle and the decision read (as in TheTogglesDecide).
+    m.put32(0x84A240, 0x5C9500);
+    m.put32(0x5C9500 + 20, 40);
+    row(40, 0x2E0300, 10, 20);
+    m.put32(0x5C9500 + 24, 50);
+    m.put32(0x5C9500 + 28, 51);
+    row(50, 0x2E0400, 0, 5);
+    row(51, 0x2E0401, 0, 5);
+    row(114, 0x2E0114, 0, 5);
+    row(115, 0x2E0115, 0, 5);
+    row(60, 0x2E0460, 3, 8);
+    m.put32(E + 88, 60);
+    m.put32(E + 92, 0x2E0092);
+    m.put32(E + 96, 0x2E0096);
+    m.put8(E + 29, 1);
+    m.put32(0x5C91DC + 4, 0x5C9580);
+    m.put32(0x5C9580 + 20, 60);
+    for (const bool fn3 : {true, false}) {
+        for (const bool timed_out : {false, true}) {
+            SCOPED_TRACE(testing::Message() << fn3 << " " << timed_out);
+            fresh();
+            (fn3 ? arcade_fn3_init_4c2240 : arcade_fn7_init_4c1f10)(rig.race, E);
+            m.put8(E + 62, 0);
+            m.put8(E + 25, 0);
+            m.put32(fn3 ? 0x8449A0 : 0x844990, kNone);
+            m.put32(0x844958, 0);
+            if (timed_out) m.put16(E + 8, 1);
+            step(1);
+            fresh();
+            (fn3 ? arcade_fn3_ctrl_4c3960 : arcade_fn7_ctrl_4c30b0)(rig.race, E);
+            EXPECT_EQ(u8(62), timed_out ? 0u : 1u);
+            EXPECT_EQ(u8(24), timed_out ? 0u : 1u);
+            const std::vector<u32> heard = sounds();
+            EXPECT_EQ(std::count(heard.begin(), heard.end(), 356u), timed_out ? 0 : 1);
+        }
+    }
+}
+
 TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
     const struct {
         u32 closing_state, entries;
@@ -266,6 +367,18 @@ TEST_F(Events, FnSevenClosingForwardSkipsTheNextEntryWithOneRaceEntry) {
     arcade_fn3_ctrl_4c3960(rig.race, E);
     EXPECT_EQ(u8(21), 4u);
     EXPECT_EQ(u8(35), 0xFFu);
+    // fn3 forward skips nothing, even with one entry, and keeps its choice.
+    fresh();
+    rig.answer_with(0x456D60, 1);
+    m.put16(E + 8, 2);
+    m.put8(E + 21, 5);
+    m.put8(E + 35, 1);
+    m.put32(0x8449A0, kNone);
+    m.put32(0x844958, 0);
+    arcade_fn3_ctrl_4c3960(rig.race, E);
+    EXPECT_EQ(u8(21), 6u);
+    EXPECT_EQ(u8(35), 1u);
+    EXPECT_EQ(u8(10) & 1, 1u);
 }
 
 TEST_F(Events, TheTogglesDecide) {
@@ -626,6 +739,27 @@ TEST_F(Events, TheEntryWaitWaitsItsHundredAndTwentyFrames) {
     arcade_fn12_ctrl_4c2b70(rig.race, E);
     EXPECT_EQ(m.u16(E + 60), 1u);
     EXPECT_TRUE(rig.of(0x428320).empty());
+    // With one entry the wait's sprite and voice come only with no player
+    // and no entry flag; the player is kept either way.
+    rig.answer_with(0x456D60, 0x300);
+    for (const auto& [player, flag, starts] :
+         {std::tuple{0u, 0u, true}, {0x5A5A0001u, 0u, false}, {0u, 0x80000000u, false}}) {
+        SCOPED_TRACE(testing::Message() << player << " " << flag);
+        m.put16(E + 60, 0);
+        m.put32(E, 0);
+        m.put32(0x84A210, flag);
+        m.put32(0x84A244, 0);
+        m.put32(E + 64, kNone);
+        rig.answer_with(0x47F110, player);
+        fresh();
+        arcade_fn12_ctrl_4c2b70(rig.race, E);
+        EXPECT_EQ(m.u16(E + 60), 1u);
+        EXPECT_EQ(m.u32(E), kArcadeScript);
+        EXPECT_EQ(m.u32(0x84A244), player);
+        EXPECT_EQ(rig.of(0x428320).size(), starts ? 1u : 0u);
+        EXPECT_EQ(sounds(), starts ? std::vector<u32>{0x1000 + 240} : std::vector<u32>{});
+        EXPECT_EQ(m.u32(E + 64) != kNone, starts);
+    }
 }
 
 struct Entry : Events {

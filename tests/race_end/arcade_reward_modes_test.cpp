@@ -193,6 +193,26 @@ TEST_F(ArcadeModes, ModeTenLoadsInStepsAndRequestsElevenWhenTheScreensAreDone) {
     EXPECT_EQ(m.u32(0x83037C), 3u);
 }
 
+TEST_F(ArcadeModes, ModeTenStepOneWaitsForTheBanksAndTheLoader) {
+    const struct {
+        u32 banks;   // 0x42DF90
+        u32 loader;  // 0x427700(0)
+        bool goes_on;
+    } cases[] = {{1, 0, true}, {0, 0, false}, {1, 1, false}, {0x10000, 0x80000000u, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.banks << " " << c.loader);
+        fresh();
+        m.put32(0x830368, 1);
+        rig.answer_with(0x42DF90, c.banks);
+        rig.answer_with(0x427700, c.loader);
+        rig.answer_with(0x4299A0, 1);
+        rig.answer_with(0x448980, 0);
+        mode10_control_48ae90(rig.race);
+        EXPECT_EQ(m.u32(0x830368), c.goes_on ? 3u : 1u);
+        EXPECT_EQ(rig.of(0x429920).size(), c.goes_on ? 2u : 0u);
+    }
+}
+
 TEST_F(ArcadeModes, ModeTenStepSevenBySlotState) {
     struct Case {
         const char* name;
@@ -302,10 +322,11 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
     EXPECT_EQ(m.u32(0x8366AC), 200u);
     for (u32 s = 0; s < 4; ++s) EXPECT_EQ(m.u32(0x8366B0 + 4 * s), 0xFFFFFFFFu);
     EXPECT_EQ(m.u32(0x67EE50), 0u);
-    // Waits on the banks and the voice.
-    for (const auto& [banks, voice] : {std::pair{0u, 0u}, {1u, 1u}}) {
+    // Waits on the bank sets, the banks and the voice.
+    for (const auto& [sets, banks, voice] : {std::tuple{1u, 0u, 0u}, {1u, 1u, 1u}, {0u, 1u, 0u}}) {
+        SCOPED_TRACE(testing::Message() << sets << banks << voice);
         fresh();
-        rig.answer_with(0x42DF90, 1);
+        rig.answer_with(0x42DF90, sets);
         rig.answer_with(0x4299A0, banks);
         rig.answer_with(0x427700, voice);
         mode36_control_4981f0(rig.race);
@@ -314,6 +335,7 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
     }
     // Loaded: the slots whose codes are not negative.
     fresh();
+    rig.answer_with(0x42DF90, 1);
     rig.answer_with(0x4299A0, 1);
     rig.answer_with(0x427700, 0);
     rig.answers[0x428320] = [n = 20u](const PcRaceCall&) mutable { return n++; };

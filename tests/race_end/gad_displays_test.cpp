@@ -258,6 +258,43 @@ TEST(GadDisplays, BounceStepFollowsTheExactRuleUntilItRests) {
     EXPECT_EQ(m.f32(r + 8), 0.0f);
 }
 
+TEST(GadDisplays, BounceStepSnapsWithinTheBandAndBouncesOnlyFallingBelowRest) {
+    // Past the brake (stage 2, no damping), rest 338, band 1, bounce 0.5,
+    // an allowance too wide for the upper bounce.
+    DisplayRig rig;
+    PcRaceMemory& m = rig.memory;
+    const u32 r = 0x8366C4;
+    const float damped = static_cast<float>(100.0 * static_cast<double>(0.7f));
+    const struct {
+        const char* what;
+        float position, velocity;
+        float want_position, want_velocity;
+        bool bounced;
+    } cases[] = {
+        {"ends inside the band: snaps", 337.5f, 0.25f, 338.0f, 0.0f, false},
+        {"ends on the band's lower edge", 336.5f, 0.5f, 337.0f, 0.5f, false},
+        {"ends on the band's upper edge", 338.5f, 0.5f, 339.0f, 0.5f, false},
+        {"moving at the band's speed", 337.5f, 1.0f, 338.5f, 1.0f, false},
+        {"falling inside the band: snaps", 338.5f, -0.25f, 338.0f, 0.0f, false},
+        {"falling at the band's speed", 338.5f, -1.0f, 337.5f, -1.0f, false},
+        {"falling below rest: bounces", 300.0f, -4.0f, 302.0f, 2.0f, true},
+        {"rising below rest", 300.0f, 4.0f, 304.0f, 4.0f, false},
+        {"falling above rest", 339.5f, -4.0f, 335.5f, -4.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.putf(r, c.position);
+        m.putf(r + 4, 100.0f);
+        m.putf(r + 8, c.velocity);
+        m.put32(r + 12, 2);
+        gad_detail::anim_497220(m, r, 400.0f, 0.5f, 338.0f, 358.0f);
+        EXPECT_EQ(m.f32(r), c.want_position);
+        EXPECT_EQ(m.f32(r + 8), c.want_velocity);
+        EXPECT_EQ(fbits(m.f32(r + 4)), fbits(c.bounced ? damped : 100.0f));
+        EXPECT_EQ(m.u32(r + 12), 2u);
+    }
+}
+
 TEST(GadDisplays, StartDisplayRows) {
     struct Case {
         const char* what;
@@ -368,6 +405,40 @@ struct TableRig : DisplayRig {
         return gad_stage_table_4979e0(race);
     }
 };
+
+TEST(GadDisplays, StageTableDrawsTheFinishedRowsPictureOnlyInVariant9) {
+    const struct {
+        u32 finished, variant;
+        std::size_t pictures;
+    } cases[] = {{1, 9, 1}, {0, 9, 0}, {1, 3, 0}, {2, 9, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.finished << " " << c.variant);
+        TableRig rig(c.finished, 0.0f, c.variant);
+        rig.answers[0x4B0100] = [](const PcRaceCall& call) { return 0x70 + call.args[0]; };
+        rig.run(75);
+        const std::vector<Call> pictures = rig.draws(0x2C00FC);
+        ASSERT_EQ(pictures.size(), c.pictures);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].args[4], 0x70 + i);
+        }
+    }
+}
+
+TEST(GadDisplays, StageTableReleasesTheMarksOfRowsNotYetShown) {
+    // At tick 45 with rows of 30 ticks rows 0 and 1 are shown: the marks of
+    // rows 2 and 3 go, row 1's stays.
+    TableRig rig(4);
+    rig.memory.put32(0x836658 + 4, 0x66);
+    rig.memory.put32(0x836658 + 8, 0x55);
+    rig.memory.put32(0x836658 + 12, 0x77);
+    rig.run(45);
+    std::vector<u32> released;
+    for (const Call& c : rig.of(0x4285A0)) released.push_back(c.args[0]);
+    EXPECT_EQ(released, (std::vector<u32>{0x55, 0x77}));
+    EXPECT_EQ(rig.memory.u32(0x836658 + 4), 0x66u);
+    EXPECT_EQ(rig.memory.u32(0x836658 + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(rig.memory.u32(0x836658 + 12), 0xFFFFFFFFu);
+}
 
 TEST(GadDisplays, StageTableRowsSoundsAndCompletion) {
     {
@@ -484,10 +555,41 @@ TEST(GadDisplays, RankingRowsDrawNamesAsText) {
     rig.calls.clear();
     gad_rank_row_497560(rig.race, 555, 5, 128, 200, 0xFFFFFFFF, 191);
     EXPECT_TRUE(rig.of(0x42CDD0).empty());
+    // A LAN player with the finished word but no time yet: the same text.
+    rig.calls.clear();
+    rig.memory.put32(0x7DE458 + 108, 0);
+    rig.memory.put32(0x7DE454 + 108, 1);
+    gad_rank_row_497560(rig.race, 555, 0, 128, 200, 0xFFFFFFFF, 191);
+    EXPECT_EQ(rig.of(0x42CC00).back().args, (std::vector<u32>{515, 191}));
+    EXPECT_EQ(rig.chars(), "");
     rig.variant(0);
     rig.calls.clear();
     gad_rank_row_497560(rig.race, 555, 0, 128, 200, 0xFFFFFFFF, 191);
     EXPECT_EQ(rig.addresses(), std::vector<u32>{0x476710});
+}
+
+TEST(GadDisplays, RankingRowsTakeTimeOrScoreByTheGoalKind) {
+    // An entry: its time in ticks at +4, its score at +20, no name word.
+    DisplayRig rig;
+    rig.variant(0);
+    rig.block(0xA00000, 32);
+    rig.memory.put32(0xA00000 + 4, 3723);
+    rig.memory.put32(0xA00000 + 20, 98765);
+    rig.answers[0x476710] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 0xA00000u : 0u; };
+    const struct {
+        u32 kind;
+        const char* chars;
+    } cases[] = {{0, " 1'02\"050"}, {1, ""}, {2, "00098765"}, {3, "00098765"}, {4, ""}, {6, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        rig.calls.clear();
+        rig.answer_with(0x495B20, c.kind);
+        gad_rank_row_497560(rig.race, 555, 2, 128, 200, 0xFFFFFFFF, 191);
+        EXPECT_EQ(rig.chars(), c.chars);
+        if (c.kind == 2 || c.kind == 3) {
+            EXPECT_EQ(rig.of(0x42CC00).back().args, (std::vector<u32>{427 + 16 * 7, 191}));
+        }
+    }
 }
 
 // The goal display's first frame in variant 0, call by call: the banner,
@@ -844,6 +946,19 @@ TEST(GadDisplays, GoalAndTimeOverLogsFrameByFrame) {
         {"time over 6: grade", false, 6, {{0x495B20, 1}, {0x496510, 2}},
          {" new:2B0054 snd:496 p0 c100", " p0 c200", " rel:100 new:2C0300 snd:168 p1 c300", " snd:333 p2 c400",
           " p2 c500"}},
+        // The grade sounds: none without a grade, none for goal kind 3,
+        // and with grade 0 the entry count below 7 picks it.
+        {"goal 4: LAN list without a grade", true, 4, {{0x456D70, 1}, {0x496440, 2}, {0x496510, 0}},
+         {" new:2C000F snd:160 p1 c0", " p1 c100", " p1 c200"}},
+        {"time over 4: LAN list without a grade", false, 4, {{0x496440, 2}, {0x496510, 0}},
+         {" new:2C0012 snd:483 p1 c0", " p1 c100", " p1 c200", " p1 c300"}},
+        {"goal 6: kind 3", true, 6, {{0x495B20, 3}, {0x496440, 3}, {0x496510, 0}}, {" new:2C000F snd:160 p0 c100"}},
+        {"goal 6: six entries", true, 6, {{0x495B20, 0}, {0x496440, 6}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:777 p0 c100"}},
+        {"goal 6: seven entries", true, 6, {{0x495B20, 0}, {0x496440, 7}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:111 p0 c100"}},
+        {"goal 6: eight entries keep grade 0", true, 6, {{0x495B20, 0}, {0x496440, 8}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:111 p0 c100"}},
     };
     for (const Script& script : scripts) {
         DisplayRig rig;
@@ -855,6 +970,8 @@ TEST(GadDisplays, GoalAndTimeOverLogsFrameByFrame) {
         rig.memory.put16(0x5C1E30 + 4, 901);       // and its sound
         rig.memory.put32(0x5C21A0 + 16, 300);
         rig.memory.put32(0x5C21A4 + 16, 200);
+        rig.memory.put16(0x67EE2C, 111);           // the result sounds of grades 0 and 1
+        rig.memory.put16(0x67EE2C + 2, 777);
         rig.memory.put16(0x67EE2C + 6, 555);       // the result sound of grade 3
         rig.memory.put16(0x67EE2C + 8, 444);       // and of 4
         rig.memory.put32(0x5C2184, 0x2C0100);      // grade 0's banner

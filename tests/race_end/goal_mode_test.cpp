@@ -100,6 +100,8 @@ TEST_F(GoalMode, EntryByVariant) {
         {"variant 6 suspends", 6, 0, 0, 6, 0, 1, 255, true, {}, -1},
         {"variant 6 second word 1 without the byte", 6, 0, 0, 0, 1, 0, 3, false, {}, -1},
         {"variant 6 otherwise", 6, 0, 0, 2, 2, 1, 3, false, {}, -1},
+        {"variant 5 keeps script 3", 5, 66, 1, 0, 0, 0, 3, false, {}, 600},
+        {"variant 3, goal cameras by goal, LAN timer", 3, 66, 1, 0, 0, 0, 20, false, {}, 660},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +131,7 @@ TEST_F(GoalMode, EntryByVariant) {
         if (c.timer > 0) {
             EXPECT_TRUE(has(0x43F900, {static_cast<u32>(c.timer)}));
         }
-        EXPECT_EQ(m.u8(0x836CE1), c.variant == 4 ? 0 : 9);
+        EXPECT_EQ(m.u8(0x836CE1), c.variant == 3 || c.variant == 4 ? 0 : 9);
         EXPECT_EQ(m.u32(0x8369B4), 0x8369C8u + 12);
         EXPECT_EQ(rig.of(0x4505F0).size(), 5u);
         EXPECT_TRUE(has(0x448990, {14}));
@@ -154,6 +156,8 @@ TEST_F(GoalMode, FramesChooseTheNextModeByVariant) {
         {"with it: 33", 1, -1, 1, 0, 33},
         {"variant 6 with it: 34", 6, -1, 1, 1, 34},
         {"LAN, results late", 3, -1, 1, 0, -1},
+        {"variant 10, the last that asks", 10, -1, 0, 0, 33},
+        {"variant 11 never asks", 11, -1, 0, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +180,23 @@ TEST_F(GoalMode, FramesChooseTheNextModeByVariant) {
         EXPECT_EQ(rig.of(0x495C10).size(), c.flag_7f0 != 0 && c.flag_860 != 0 ? 1u : 0u);
         EXPECT_EQ(rig.of(0x43FA90).size(), 1u);
     }
+    // 0x495C10 may change the variant: the one read after it picks the mode.
+    for (const auto& [written, want] : {std::pair{5u, 34u}, {6u, 34u}, {7u, 33u}, {4u, 33u}}) {
+        SCOPED_TRACE(written);
+        rig.calls.clear();
+        m.put32(0x780258, 1);
+        m.put32(0x8369B4, 0x8369C8);
+        rig.answer_with(0x43F910, static_cast<u32>(-1));
+        rig.answer_with(0x43F860, 1);
+        rig.answer_with(0x4957F0, 1);
+        rig.answers[0x495C10] = [&, w = written](const PcRaceCall&) {
+            m.put32(0x780258, w);
+            return 0u;
+        };
+        mode19_control_49cc50(rig.race);
+        EXPECT_EQ(rig.of(0x43F8C0), (std::vector<Call>{{0x43F8C0, {want}}}));
+    }
+    rig.answers.erase(0x495C10);
     // A bank still loading ends the frame before the timer ticks.
     rig.calls.clear();
     m.put32(0x780258, 2);
@@ -204,6 +225,59 @@ TEST_F(GoalMode, ALanWinIsCountedOnce) {
     EXPECT_EQ(m.u8(0x836CE1), 1u);
     EXPECT_EQ(rig.of(0x43F8C0), (std::vector<Call>(3, {0x43F8C0, {34}})));
     EXPECT_EQ(rig.of(0x428600).size(), 3u);
+}
+
+TEST_F(GoalMode, ALanWinNeedsTheResultsTheOwnEntryAndTwoEntries) {
+    struct Case {
+        const char* name;
+        u32 results;   // 0x456D70
+        u32 own_byte;  // 0x45A0B0, only its low byte counts
+        u32 entries;   // 0x456E10, signed
+        bool counted, handled;
+    };
+    const Case cases[] = {
+        {"two entries", 0x10000, 0xA500, 2, true, true},
+        {"results not in", 0, 0xA500, 2, false, false},
+        {"own entry's byte set", 0x10000, 0xA501, 2, false, true},
+        {"one entry", 0x10000, 0xA500, 1, false, true},
+        {"a negative count", 0x10000, 0xA500, 0xFFFFFFFEu, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.calls.clear();
+        m.put32(0x780258, 4);
+        m.put32(0x8369B4, 0x8369C8);
+        m.put8(0x836CE1, 0);
+        m.putf(kProfile + 260, 6.5f);
+        rig.answer_with(0x456D70, c.results);
+        rig.answer_with(0x455AD0, 0x7703);
+        rig.answers[0x45A0B0] = [&](const PcRaceCall& call) { return call.args[0] == 3 ? c.own_byte : 0u; };
+        rig.answer_with(0x456E10, c.entries);
+        rig.answer_with(0x4872E0, 0);
+        rig.answer_with(0x456D40, 0);
+        mode19_control_49cc50(rig.race);
+        EXPECT_EQ(m.f32(kProfile + 260), c.counted ? 7.5f : 6.5f);
+        EXPECT_EQ(m.u8(0x836CE1), c.handled ? 1u : 0u);
+        EXPECT_TRUE(rig.of(0x43F8C0).empty());
+    }
+}
+
+TEST_F(GoalMode, TheEntryStartsSound363OnlyWithoutTheGameByteAndAnswer) {
+    struct Case {
+        u32 game;    // 0x43F860, only its low byte counts
+        u32 answer;  // 0x4493C0
+        bool started;
+    };
+    for (const Case& c : {Case{0x100, 0, true}, Case{0x100, 1, false}, Case{0x101, 0, false}, Case{0x100, 0x80000000u, false}}) {
+        SCOPED_TRACE(testing::Message() << c.game << " " << c.answer);
+        rig.calls.clear();
+        m.put32(0x780258, 0);
+        rig.answer_with(0x43F860, c.game);
+        rig.answer_with(0x4493C0, c.answer);
+        mode19_init_49c9c0(rig.race);
+        EXPECT_EQ(has(0x4249F0, {363}), c.started);
+        EXPECT_EQ(rig.of(0x4249F0).size(), c.started ? 1u : 0u);
+    }
 }
 
 TEST_F(GoalMode, TheGoalSceneSuspendsAtFrame590AndRefusesASecondWord) {

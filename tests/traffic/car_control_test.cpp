@@ -474,6 +474,15 @@ struct Move : CarControl {
         c.block(0x619000, 0x1000);
     }
     u32 move() { return c.t.move_47bc00(car); }
+    // The car's whole work block, taken and put back, so that two moves
+    // start from the same car and their works compare whole.
+    std::vector<std::uint8_t> work() {
+        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
+        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
+    }
+    void put_work(const std::vector<std::uint8_t>& w) {
+        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), w.data(), w.size());
+    }
 };
 
 TEST_F(Move, AHeldCarOnAnotherStageReturns1Unmoved) {
@@ -685,13 +694,9 @@ TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
     c.memory.put16(car + 100, 3);
     c.putv(car + 20, 4.0f, 0.0f, 0.0f);
     c.memory.putf(car + 452, 0.5f);
-    const auto work = [&] {
-        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
-        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
-    };
     const std::vector<std::uint8_t> start = work();
     const auto moved = [&](float old_x) {
-        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        put_work(start);
         c.putv(car + 32, old_x, 0.0f, 0.0f);
         move();
         return work();
@@ -711,13 +716,9 @@ TEST_F(Move, TheStartAreaEndsFiveSectionsBeforeTheRoadsEnd) {
     c.memory.put16(car + 100, 3);
     c.putv(car + 20, 4.0f, 0.0f, 0.0f);
     c.memory.putf(car + 452, 0.5f);
-    const auto work = [&] {
-        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
-        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
-    };
     const std::vector<std::uint8_t> start = work();
     const auto moved = [&](float old_x) {
-        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        put_work(start);
         c.putv(car + 32, old_x, 0.0f, 0.0f);
         move();
         return work();
@@ -766,13 +767,9 @@ TEST_F(Move, AFarCountNearTheTopOfTheRangeWrapsAsTheGamesAdds) {
     c.putv(car + 20, 2.0f, 0.0f, 300.0f);
     c.putv(car + 32, 0.0f, 0.0f, 1.0f);
     c.memory.putf(car + 452, 1.0f);
-    const auto work = [&] {
-        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
-        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
-    };
     const std::vector<std::uint8_t> start = work();
     const auto moved = [&](float factor, std::uint8_t far_off = 0) {
-        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        put_work(start);
         c.memory.put8(car + 752, far_off);
         c.memory.putf(0x5A460C, factor);
         EXPECT_EQ(move(), 1u);
@@ -800,14 +797,10 @@ TEST_F(Move, StatesFiveAndSixTakeTheFarCountFromTheSpeed) {
     c.putv(car + 20, 2.0f, 0.0f, 300.0f);
     c.putv(car + 32, 0.0f, 0.0f, 1.0f);
     c.memory.putf(car + 452, 1.0f);
-    const auto work = [&] {
-        const std::uint8_t* at = c.memory.at(car, DriveCourse::kWork, false);
-        return std::vector<std::uint8_t>(at, at + DriveCourse::kWork);
-    };
     const std::vector<std::uint8_t> start = work();
     // The work after a move of a car in `state`, its state word put back.
     const auto moved = [&](u32 state) {
-        std::memcpy(c.memory.at(car, DriveCourse::kWork, true), start.data(), start.size());
+        put_work(start);
         c.memory.put32(car + 804, state);
         EXPECT_EQ(move(), 1u);
         c.memory.put32(car + 804, 0);

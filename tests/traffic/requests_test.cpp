@@ -406,8 +406,9 @@ TEST_F(RequestsTest, TheUpdateEntryFallsBackOnItsStandInOnlyWhereTheSetLacksIt) 
         if (c.result == 0x250) w.u32(out + 0x44, 0x7F9460).u32(out + 0x48, 0xA5C3B2E1);
         EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(traffic->traffic.latched, !c.runs);
-        if (!c.runs)
+        if (!c.runs) {
             EXPECT_EQ(traffic->traffic.text, "PC 46C1E0: request manager entry neither native nor translated");
+        }
     }
 }
 

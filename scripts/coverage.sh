@@ -8,14 +8,16 @@
 # take the fewest. The last line is the one a check reads:
 #   coverage: N of M branch outcomes taken (P%); lowest folder F at Q%;
 #   files over 150 lines under 75%: K; conditions shown deciding: C of D
-#   (R%); lowest folder G at S%
+#   (R%); lowest folder G at S%; files over 150 lines under 70% of their
+#   conditions: J
 # F and Q count the outcomes scripts/coverage_untaken.txt names as taken,
-# and G and S a condition one of whose outcomes it names as shown; K counts
+# G, S and J a condition it names as shown or one of whose outcomes it
+# names; K counts
 # the files under 75% that leave an outcome untaken which the list does not
 # name. Outcomes the list gives the machine's kind count as untaken in all
 # of these. The script fails when a case fails, when a listed outcome is
-# taken, when a listed line names no branch outcome, and when it gives no
-# known kind.
+# taken, when a listed line names no branch outcome (or, for shown, no
+# condition never shown deciding), and when it gives no known kind.
 #   VLR_COVERAGE_BUILD_DIR  build folder (default build-cov)
 #   VLR_COVERAGE_FILE       a product file (as the table names it, or a path)
 #                           whose untaken outcomes are printed with their

@@ -5,7 +5,8 @@ Lines, branch outcomes and conditions shown deciding their compound test
 (clang's MC/DC counts) by product folder (the first path component, the
 first two under translated/; tests/, fuzz/ and bench/ are not product), the
 files over 150 lines that take the fewest outcomes, the list of untaken
-outcomes checked against the run, the one summary line, and on request one
+outcomes checked against the run, the files over 150 lines that show under
+70% of their conditions deciding, the one summary line, and on request one
 file's untaken outcomes and its conditions never shown deciding.
 
 Each line of the list gives its outcome a kind. Those of the machine's kind
@@ -21,6 +22,7 @@ import sys
 NOT_PRODUCT = ("tests", "fuzz", "bench")
 BIG_FILE_LINES = 150
 FILE_FLOOR = 75.0
+FILE_CONDITIONS_FLOOR = 70.0
 LOWEST_FILES = 15
 # The kinds a line of the list gives its outcome (the list's header says what
 # each means); MACHINE's count as untaken.
@@ -160,8 +162,8 @@ def read_list(path):
             fields = text.split(None, 3)
             where = fields[0].rsplit(":", 2) if fields else []
             if (len(fields) < 4 or len(where) != 3 or not where[1].isdigit() or not where[2].isdigit()
-                    or fields[1] not in ("true", "false")):
-                errors.append(f"{path}:{number}: not 'file:line:column true|false  kind: why': {text}")
+                    or fields[1] not in ("true", "false", "shown")):
+                errors.append(f"{path}:{number}: not 'file:line:column true|false|shown  kind: why': {text}")
                 continue
             kind = fields[2][:-1] if fields[2].endswith(":") else None
             if kind not in KINDS:
@@ -236,8 +238,24 @@ def main():
     machine = set()
     by_kind = {}
     listed_by_folder = {}
+    # A line of "shown" names a condition whose outcomes are both taken but
+    # which no pair of runs can show deciding (its decision's other
+    # conditions settle the test whenever it could change): it counts as
+    # shown, as a listed outcome counts as taken.
+    listed_conditions = {}
     for rel, line, col, outcome, number, kind in listed:
         by_kind[kind] = by_kind.get(kind, 0) + 1
+        if outcome == "shown":
+            state = conditions.get(rel, {}).get((line, col))
+            if state is None:
+                errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} names no condition of a measured decision")
+            elif state:
+                errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} is shown deciding")
+            elif (line, col) in listed_conditions.get(rel, set()):
+                errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} shown is listed twice")
+            elif kind != MACHINE:
+                listed_conditions.setdefault(rel, set()).add((line, col))
+            continue
         outcomes = details.get(rel, {})
         if (line, col) not in outcomes:
             errors.append(f"{a.untaken}:{number}: {rel}:{line}:{col} names no branch outcome")
@@ -258,7 +276,6 @@ def main():
     # A condition not shown deciding counts as shown where the list names one
     # of its outcomes: the run cannot take that outcome, so no pair of runs
     # can differ in it.
-    listed_conditions = {}
     for rel, line, col, _ in named:
         if conditions.get(rel, {}).get((line, col)) is False:
             listed_conditions.setdefault(rel, set()).add((line, col))
@@ -305,6 +322,17 @@ def main():
     for pct, rel, s in sorted(big)[:LOWEST_FILES]:
         print(f"  {rel:60} {pct:5.1f}% of {mcdc(s)[0]} ({s['lines']['count']} lines)")
 
+    def file_shown(rel, s):
+        cc, ct = mcdc(s)
+        return percent(ct + len(listed_conditions.get(rel, set())), cc)
+    big_few = sorted((file_shown(rel, s), rel, s) for rel, s in product.items()
+                     if s["lines"]["count"] > BIG_FILE_LINES and mcdc(s)[0]
+                     and file_shown(rel, s) < FILE_CONDITIONS_FLOOR)
+    print(f"\nThe {len(big_few)} files over {BIG_FILE_LINES} lines that show under {FILE_CONDITIONS_FLOOR:.0f}% "
+          f"of their conditions deciding (listed conditions count as shown):")
+    for pct, rel, s in big_few:
+        print(f"  {rel:60} {pct:5.1f}% of {mcdc(s)[0]} ({s['lines']['count']} lines)")
+
     unnamed = []
     for rel in big_low:
         left = [u for u in untaken_of(details.get(rel, {})) if (rel,) + u not in named]
@@ -345,7 +373,8 @@ def main():
         lowest_conditions = min(measured, key=shown_share)
         conditions_line = (f"conditions shown deciding: {conditions_shown} of {conditions_count} "
                            f"({percent(conditions_shown, conditions_count):.1f}%); lowest folder "
-                           f"{lowest_conditions} at {shown_share(lowest_conditions):.1f}%")
+                           f"{lowest_conditions} at {shown_share(lowest_conditions):.1f}%; files over {BIG_FILE_LINES} lines under "
+                           f"{FILE_CONDITIONS_FLOOR:.0f}% of their conditions: {len(big_few)}")
     else:
         conditions_line = "conditions shown deciding: not counted (a compiler without MC/DC)"
     print(f"coverage: {taken} of {count} branch outcomes taken ({percent(taken, count):.1f}%); "

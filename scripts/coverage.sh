@@ -24,8 +24,9 @@
 #                           conditions
 #   VLR_JOBS                parallel compiles (default: the processors)
 #   VLR_TEST_JOBS           parallel cases (default: VLR_JOBS)
-# The cases labelled display run on a virtual X display (Xvfb) with SDL's
-# X11 driver, the others on SDL's dummy drivers.
+# The cases labelled display run with SDL's X11 driver on a virtual X display
+# (Xvfb) and again on a screen of 100 frames a second (Xorg's dummy driver,
+# which takes root), the others on SDL's dummy drivers.
 # Extra arguments go to ctest (for example -R MusicStream); the report then
 # covers what those cases take.
 set -euo pipefail
@@ -62,29 +63,43 @@ fi
 # the rest on SDL's dummy video and audio drivers.
 (cd "$BUILD" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   ctest --output-on-failure --no-tests=ignore -j "$JOBS" -LE display "$@") || status=$?
-if [ "$(count_of -L display "$@")" != "0" ]; then
-  if ! command -v Xvfb >/dev/null; then
-    echo "coverage: the windowed cases need Xvfb (scripts/install-deps.sh coverage)" >&2
-    exit 2
-  fi
-  rm -f "$BUILD/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$BUILD/xvfb.display" 2>"$BUILD/xvfb.log" &
-  XVFB=$!
-  trap 'kill "$XVFB" 2>/dev/null || true' EXIT
+# The display cases run twice: on a virtual X display (Xvfb), which reports
+# no refresh rate, and on an X server of the dummy video driver with a screen
+# of 100 frames a second (scripts/fast_screen.conf), which takes the paths of
+# a fast screen.
+run_on_display() {  # name, then the server's command, given -displayfd 3
+  local name="$1"
+  shift
+  rm -f "$BUILD/$name.display"
+  "$@" 3>"$BUILD/$name.display" 2>"$BUILD/$name.log" &
+  local server=$!
   for _ in $(seq 100); do
-    [ -s "$BUILD/xvfb.display" ] && break
-    kill -0 "$XVFB" 2>/dev/null || break
+    [ -s "$BUILD/$name.display" ] && break
+    kill -0 "$server" 2>/dev/null || break
     sleep 0.1
   done
-  if [ ! -s "$BUILD/xvfb.display" ]; then
-    echo "coverage: Xvfb did not start (see $BUILD/xvfb.log)" >&2
+  if [ ! -s "$BUILD/$name.display" ]; then
+    echo "coverage: the $name display did not start (see $BUILD/$name.log)" >&2
+    kill "$server" 2>/dev/null || true
     exit 2
   fi
-  (cd "$BUILD" && DISPLAY=":$(head -n1 "$BUILD/xvfb.display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    ctest --output-on-failure -j "$JOBS" -L display "$@") || status=$?
-  kill "$XVFB" 2>/dev/null || true
-  wait "$XVFB" 2>/dev/null || true
+  trap "kill $server 2>/dev/null || true" EXIT
+  (cd "$BUILD" && DISPLAY=":$(head -n1 "$BUILD/$name.display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    ctest --output-on-failure -j "$JOBS" -L display "${ctest_args[@]}") || status=$?
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
   trap - EXIT
+}
+ctest_args=("$@")
+if [ "$(count_of -L display "$@")" != "0" ]; then
+  if ! command -v Xvfb >/dev/null || ! command -v Xorg >/dev/null; then
+    echo "coverage: the windowed cases need Xvfb and Xorg's dummy driver (scripts/install-deps.sh coverage)" >&2
+    exit 2
+  fi
+  run_on_display xvfb Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp
+  # Xorg takes a configuration outside its own folders from root only.
+  run_on_display fast-screen Xorg -displayfd 3 -config "$ROOT/scripts/fast_screen.conf" -noreset -nolisten tcp \
+    -logfile "$BUILD/fast-screen.xorg.log"
 fi
 unset LLVM_PROFILE_FILE
 shopt -s nullglob

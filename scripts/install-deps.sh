@@ -6,8 +6,10 @@
 #   install-deps.sh coverage   that and clang-19 with its llvm tools and
 #                              runtime, which the two coverage scripts build
 #                              with (their MC/DC counts need clang 18 or later),
-#                              and the virtual X display scripts/coverage.sh
-#                              runs the windowed cases on
+#                              and the virtual X displays scripts/coverage.sh
+#                              runs the windowed cases on (Xvfb, and Xorg's
+#                              dummy driver for a screen of 100 frames a
+#                              second)
 set -euo pipefail
 
 PACKAGES=(
@@ -22,7 +24,7 @@ PACKAGES=(
 )
 for group in "$@"; do
   case "$group" in
-    coverage) PACKAGES+=(clang-19 llvm-19 libclang-rt-19-dev xvfb) ;;
+    coverage) PACKAGES+=(clang-19 llvm-19 libclang-rt-19-dev xvfb xserver-xorg-core xserver-xorg-video-dummy) ;;
     *) echo "install-deps: no package group '$group' (coverage is the one there is)" >&2; exit 2 ;;
   esac
 done

@@ -380,9 +380,13 @@ TEST_P(LanHostileStart, AStrangerThatNeverAcknowledges) {
         const std::uint16_t head = static_cast<std::uint16_t>(id);
         st.send("10.0.0.9", "10.0.0.2", datagram(head, {{19, 1}, state_record(accepted ? 25 : 12, id, 1)}));
         if (!for_others) return;
+        // The acknowledgements go in one datagram: as ten a step they kept
+        // the host's socket (ten datagrams deep) full, so that a loaded
+        // machine lost the guest's one finish message to it.
+        std::vector<Bytes> acks;
         for (u32 other = 4; other <= 40; other += 4)
-            if ((other & 0xFF) != (id & 0xFF) && st.send("10.0.0.9", "10.0.0.2", datagram(head, {{22, 1, static_cast<std::uint8_t>(other)}})))
-                ++sent("ack");
+            if ((other & 0xFF) != (id & 0xFF)) acks.push_back({22, 1, static_cast<std::uint8_t>(other)});
+        if (st.send("10.0.0.9", "10.0.0.2", datagram(head, acks))) sent("ack") += static_cast<u32>(acks.size());
     };
     run();
     EXPECT_NE(id, 0u);

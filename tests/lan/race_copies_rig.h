@@ -100,7 +100,7 @@ struct Copy {
     }
     std::string dump() {
         std::string out = "frame " + std::to_string(m.u32(kRaceFrame)) + " entries " + std::to_string(m.u32(kBlock));
-        for (u32 i = 0; i < 2; ++i) {
+        for (u32 i = 0; i < m.u32(kBlock) && i < 6; ++i) {
             const u32 e = entry_at(i);
             const u32 p = m.u32(e);
             out += " | e" + std::to_string(i) + " id " + std::to_string(m.u32(e + 4)) + " clock " +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -65,7 +66,17 @@ protected:
 TEST_F(CarLatchStepTest, TheFirstCarLatchesWithOneSoundAndASecondIsIgnored) {
     const std::uint32_t a = car(10, 3.0f), b = car(12, 1.0f);
     f.put32(kObject + 0x14, 9);
+    // The latch writes the car's and the player's hold counts, the player's
+    // pulled x (its y and z equal the car's), the zone frames and the
+    // latched car, and nothing else a caller can see.
+    const test_support::GuestDiff first(f.memory, test_support::GuestRanges::writable(f.memory));
     latch_step();
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites()
+                                .u32(a + 0xD18, 1)
+                                .u32(kCar + 0xD18, 1)
+                                .f32(kCar + 0x14, 0.4f * 3.0f)
+                                .u32(kObject + 0x14, 0)
+                                .u32(kObject + 0x18, a)));
     EXPECT_EQ(f.u32(kObject + 0x18), a);
     EXPECT_EQ(latch_sounds(), 1u);
     EXPECT_EQ(f.u32(kObject + 0x14), 0u) << "the zone frames restart on a fresh latch";
@@ -143,9 +154,24 @@ TEST_F(CarLatchStepTest, TheReleaseStartsAt31AndRunsFiftyFrames) {
     std::vector<std::int32_t> holds;
     for (std::int32_t t = 20; t >= 1; --t) {
         const float x = fl(kCar + 0x14);
+        const std::int32_t counted = hold(a);
+        const test_support::GuestDiff step(f.memory, test_support::GuestRanges::writable(f.memory));
         latch_step();
         EXPECT_NEAR(fl(kCar + 0x14), x - 0.5f, 1e-4) << t;
         holds.push_back(hold(kCar));
+        if (t != 1) continue;
+        // The let-go: the search's count of the car (still in state 4), the
+        // last push (its x is checked above; z takes the sine's rounding),
+        // the timer, the car's two flag bits and its +0xB64, and the latch
+        // cleared; the player's hold count is 0 already.
+        EXPECT_TRUE(step.wrote(test_support::GuestWrites()
+                                   .u32(a + 0xD18, static_cast<std::uint32_t>(counted + 1))
+                                   .f32(kCar + 0x14, fl(kCar + 0x14))
+                                   .f32(kCar + 0x1C, fl(kCar + 0x1C))
+                                   .u32(kObject + 0x0C, 0)
+                                   .u32(a + 0xC5C, 1)
+                                   .u16(a + 0xB64, 60)
+                                   .u32(kObject + 0x18, 0)));
     }
     EXPECT_EQ(holds, (std::vector<std::int32_t>{5, 5, 5, 5, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(timer(), 0);

@@ -1,6 +1,7 @@
 // The miles words of the race: prices, award, bonus and the bonus flag, each
 // routine's effect on exactly its own words.
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -26,6 +27,15 @@ protected:
         EXPECT_TRUE(f.calls.empty());
         return r.eax;
     }
+    // Runs it as above and checks that the whole of the writable guest
+    // memory differs from before by `writes` alone.
+    std::uint32_t run_writing(std::uint32_t routine, const std::vector<std::uint32_t>& args,
+                              const test_support::GuestWrites& writes) {
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const std::uint32_t eax = run(routine, args);
+        EXPECT_TRUE(diff.wrote(writes)) << std::hex << routine;
+        return eax;
+    }
 };
 
 TEST_F(MilesCountersTest, AchievementsAddTheirAmountsByFlagByte) {
@@ -40,10 +50,11 @@ TEST_F(MilesCountersTest, AchievementsAddTheirAmountsByFlagByte) {
         {{0, 0, 0, 0, 1, 0}, 15},  {{0, 0, 0, 0, 0, 1}, 15},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.added);
         f.put32(kBonus, 0xFFFFFFF0);  // wraps with more than 15 added
-        run(0x4EF460, c.flags);
-        EXPECT_EQ(f.u32(kBonus), 0xFFFFFFF0 + c.added) << c.added;
-        EXPECT_EQ(f.u32(kAward), 0xA0A0u);
+        test_support::GuestWrites bonus;
+        if (c.added != 0) bonus.u32(kBonus, 0xFFFFFFF0 + c.added);
+        run_writing(0x4EF460, c.flags, bonus);
     }
 }
 
@@ -60,13 +71,14 @@ TEST_F(MilesCountersTest, BonusGrowsAndWraps) {
         {0x4EF4F0, 1234, 500, 1734},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.routine << " " << c.argument);
         f.put32(kBonus, c.before);
-        const std::uint32_t eax = run(c.routine, {c.argument});
-        EXPECT_EQ(f.u32(kBonus), c.after) << std::hex << c.routine << " " << c.argument;
+        test_support::GuestWrites bonus;
+        if (c.after != c.before) bonus.u32(kBonus, c.after);
+        const std::uint32_t eax = run_writing(c.routine, {c.argument}, bonus);
         if (c.routine == 0x4EF4F0) {
             EXPECT_EQ(eax, c.argument);
         }
-        EXPECT_EQ(f.u32(kAward), 0xA0A0u);
     }
 }
 
@@ -75,15 +87,11 @@ TEST_F(MilesCountersTest, PricesAwardAndFlag) {
     EXPECT_EQ(run(0x4EF4D0, {206}), 1000u + 7 * 206);  // the last entry, 0x84BC58
     EXPECT_EQ(run(0x4EF4E0, {}), 0xA0A0u);
 
-    run(0x4EF430, {});
-    EXPECT_EQ(f.u32(kFlag), 0x77777701u);  // only the flag byte
+    run_writing(0x4EF430, {}, test_support::GuestWrites().u8(kFlag, 1));  // only the flag byte
 
-    EXPECT_EQ(run(0x4EF420, {}), 0u);
-    EXPECT_EQ(f.u32(kAward), 0u);
-    EXPECT_EQ(f.u32(kBonus), 0u);
-    EXPECT_EQ(f.u32(kFlag), 0x77777701u);
-    EXPECT_EQ(f.u32(kPrices + 4 * 206), 1000u + 7 * 206);
-    EXPECT_EQ(f.u32(kPrices + 4 * 207), 0xDEADBEEFu);
+    // The reset clears the award and the bonus, and leaves the flag and the
+    // prices (the word behind the table too) as they were.
+    EXPECT_EQ(run_writing(0x4EF420, {}, test_support::GuestWrites().u32(kAward, 0).u32(kBonus, 0)), 0u);
 }
 
 }  // namespace VLR_UNITY_ID

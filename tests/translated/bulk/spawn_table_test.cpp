@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -100,17 +101,25 @@ TEST_F(SpawnTableTest, AppendWritesTheEntryAndRefusesAFullTable) {
     f.put32(e + 12, 0x2222);
     f.put32(e + 32, 0x3333);
     record(kRecords, 0.25f, 40, 1, 9, 0x3F800000);
+    // The entry's parameter, position (the base added to a relative one),
+    // +0x0C, kind, slot and value, and the count; +0x08 and `started` are
+    // left, and nothing else changes.
+    const test_support::GuestDiff appended(f.memory, test_support::GuestRanges::writable(f.memory));
     const auto r = f.run(kAppend, 0, {kRecords, static_cast<std::uint32_t>(-20)});
     EXPECT_EQ(r.removed, 8u);
-    EXPECT_EQ(count(), 250u);
-    EXPECT_EQ(entry(249), (Entry{0.25f, 20, 0, 9, -1, 0x3F800000}));
-    EXPECT_EQ(f.u32(e + 8), 0x1111u);  // +0x08 and `started` are left
-    EXPECT_EQ(f.u32(e + 32), 0x3333u);
+    EXPECT_TRUE(appended.wrote(test_support::GuestWrites()
+                                   .f32(e, 0.25f)
+                                   .u32(e + 4, 20)
+                                   .u32(e + 12, 0)
+                                   .u32(e + 16, 9)
+                                   .u32(e + 20, 0xFFFFFFFF)
+                                   .u32(e + 24, 0x3F800000)
+                                   .u32(kTableCount, 250)));
 
-    const auto before = f.read(kTable, 44 * 250);
+    // A full table refuses with nothing written anywhere.
+    const test_support::GuestDiff refused(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(kAppend, 0, {kRecords, 0});
-    EXPECT_EQ(count(), 250u);
-    EXPECT_EQ(f.read(kTable, 44 * 250), before);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites()));
 
     // An absolute record keeps its position whatever the base.
     f.put32(kTableCount, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -109,7 +110,24 @@ TEST_F(PairUpkeepTest, AKeptPairIsMeasuredRatedAndEased) {
     distance(10, 11, 15.0f);
     putf(record(3) + 0x30, 9.0f);
     f.put8(record(3) + 0x34, 4);
+    const test_support::GuestDiff kept(f.memory, test_support::GuestRanges::writable(f.memory));
     upkeep();
+    // The record's points (lifted by 1.0; z stays 0), direction, span,
+    // eased weight and two classes, and the markers' turn: 546 onto the
+    // spin step, the angle from it; nothing else.
+    const std::uint32_t r3 = record(3);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()
+                               .f32(r3 + 0x08, 120.0f)
+                               .f32(r3 + 0x0C, 3.0f)
+                               .f32(r3 + 0x14, 118.0f)
+                               .f32(r3 + 0x18, 1.0f)
+                               .f32(r3 + 0x24, 2.0f)
+                               .f32(r3 + 0x2C, 15.0f)
+                               .f32(r3 + 0x30, 9.25f)
+                               .u8(r3 + 0x35, 5)
+                               .u8(r3 + 0x36, 2)
+                               .f32(kPairs + 0x46C, 546.0f)
+                               .f32(kPairs + 0x470, 546.0f * 0.5f * 0.001f)));
     EXPECT_EQ(live(), (std::vector<std::uint32_t>{3}));
     EXPECT_FLOAT_EQ(fl(record(3) + 0x08), 120.0f);
     EXPECT_FLOAT_EQ(fl(record(3) + 0x0C), 3.0f) << "lifted by 1.0";

@@ -195,7 +195,29 @@ TEST_F(PairUpkeepTest, NewPairsTakeTheNearestFreeCarBesideTheFirst) {
     distance(12, 20, 5.0f);
     distance(12, 14, 1.0f);  // nearer, but 6 positions away
     order({12});
+    const test_support::GuestDiff made(f.memory, test_support::GuestRanges::writable(f.memory));
     upkeep();
+    // The new pair's whole record (slots, lifted points, direction of
+    // first - second, span, weight, the three classes), both cars claimed and
+    // the markers' turn; the nearer car six positions away is left alone.
+    const std::uint32_t r0 = record(0);
+    EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                               .u32(r0, 12)
+                               .u32(r0 + 4, 20)
+                               .f32(r0 + 0x08, 120.0f)
+                               .f32(r0 + 0x0C, 1.0f)
+                               .f32(r0 + 0x14, 125.0f)
+                               .f32(r0 + 0x18, 1.0f)
+                               .f32(r0 + 0x24, -5.0f)
+                               .f32(r0 + 0x2C, 5.0f)
+                               .f32(r0 + 0x30, 15.0f)
+                               .u8(r0 + 0x34, 7)
+                               .u8(r0 + 0x35, 6)
+                               .u8(r0 + 0x36, 2)
+                               .u32(c + 0xC5C, 0x8000)
+                               .u32(at5 + 0xC5C, 0x8000)
+                               .f32(kPairs + 0x46C, 546.0f)
+                               .f32(kPairs + 0x470, 546.0f * 0.5f * 0.001f)));
     ASSERT_EQ(live(), (std::vector<std::uint32_t>{0}));
     EXPECT_EQ(f.u32(record(0)), 12u);
     EXPECT_EQ(f.u32(record(0) + 4), 20u);

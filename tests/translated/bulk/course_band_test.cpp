@@ -11,6 +11,7 @@
 #include "guest_course.h"
 #include "render_core_fixture.h"
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -283,8 +284,24 @@ TEST_F(CourseBandTest, LateralVerticesBlendTheEdgesSitOnTheGroundAndAreLifted) {
     // n = 2: a runs 0 -> 1 (the whole width U = 1), b 1 -> 0.5.
     event(3, 10, 12, 0.0f, 1.0f, 1.0f, 0.5f);
     f.put32(kRebuild, 1);
+    for (std::uint32_t i = 0; i < 12 * 8; i += 4) f.put32(kVertices + i, 0xA5A5A5A5);  // seven and eight too
+    // The range build's counts, which the lateral build leaves.
+    f.put32(kVertexCount, 0x1234);
+    f.put32(kQuadCount, 0x5678);
+    const test_support::GuestDiff built(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(kLateral, kManager, {kEvent, 0});
     const float lift = std::bit_cast<float>(0x3D8F5C29u);
+    // Every byte of the six vertices (z 0 over the filled array), none past
+    // them, the rebuild flag cleared and the fade begun: 0 at the rate of
+    // the fade-in.
+    {
+        test_support::GuestWrites w;
+        const float xs[6] = {20.0f, 21.0f, 22.5f, 22.75f, 25.0f, 24.5f};
+        for (std::uint32_t i = 0; i < 6; ++i)
+            w.f32(kVertices + 12 * i, xs[i]).f32(kVertices + 12 * i + 4, 5.0f + lift).f32(kVertices + 12 * i + 8, 0.0f);
+        w.u32(kRebuild, 0).f32(kFade, 0.0f).f32(kRate, kFadeIn);
+        EXPECT_TRUE(built.wrote(w));
+    }
     // Road point 10: edge A (corner 4 of polygon 20) is x 20, edge B (corner
     // 3 of polygon 21) x 21; the ground is at 5.
     const V3 first = vertex(0), second = vertex(1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -138,6 +139,7 @@ TEST_F(RecordedCarStepTest, FreeRunningSlotMovesByItsVelocity) {
         return 0u;
     });
     f.stand_in(kSectionOf, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xBEEF0123u; });
+    const test_support::GuestDiff step(f.memory, test_support::GuestRanges::writable(f.memory));
     const auto r = f.run(0x480990, 0, {kCar, 3, 0});
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.fpu_top, 0u);
@@ -157,6 +159,20 @@ TEST_F(RecordedCarStepTest, FreeRunningSlotMovesByItsVelocity) {
     EXPECT_EQ(f.u16(kCar + 0x64), 0x0123);
     EXPECT_EQ(f.u16(kCar + 0x262), 0x55);
     EXPECT_EQ(f.u16(kCar + 0x260), static_cast<std::uint16_t>(0x0123 + 0xFFF0));
+    // And nothing else: the previous place and angles copied, the place
+    // moved, the two turned angles, the section words and the flag bits.
+    test_support::GuestWrites w;
+    w.u32(kCar + 4, 0xFEFFFFFF);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        w.f32(kCar + 0x16C + 4 * i, pos[i])
+            .f32(kCar + 0x14 + 4 * i, vel[i] + pos[i])
+            .u16(kCar + 0x2C + 2 * i, static_cast<std::uint16_t>(0x1110 * (i + 1)));
+    w.u16(kCar + 0x40, static_cast<std::uint16_t>(0xFFF0 + turn))
+        .u16(kCar + 0x44, static_cast<std::uint16_t>(0x0010 + turn))
+        .u16(kCar + 0x64, 0x0123)
+        .u16(kCar + 0x262, 0x55)
+        .u16(kCar + 0x260, static_cast<std::uint16_t>(0x0123 + 0xFFF0));
+    EXPECT_TRUE(step.wrote(w));
 }
 
 }  // namespace VLR_UNITY_ID

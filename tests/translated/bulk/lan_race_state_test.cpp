@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lan_race_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -308,7 +309,37 @@ TEST_F(LanRaceStateTest, EntriesAreBuiltFromTheSlots) {
     f.put32(kTable + 880, 5);
     f.put32(kTable + 884, 6);
     f.write(0x7EE1F0, std::vector<std::uint8_t>(0x18, 0xEE));
+    const test_support::GuestDiff built(f.memory, test_support::GuestRanges::writable(f.memory));
     EXPECT_EQ(run(0x456CB0), 0u);
+    // Each entry written whole, over the filled table: its player record,
+    // id, flag, the two bytes, the name of 16 and its end, the float, the
+    // clock and zeros elsewhere; the count, the table's tail words and the
+    // words at 0x7EE1F0 (two of them left); nothing else.
+    {
+        const auto whole = [&](std::uint32_t player, std::uint32_t id, std::uint8_t b9, std::uint8_t b10, char letter,
+                               float value) {
+            std::vector<std::uint8_t> e(108, 0);
+            const auto word = [&](std::uint32_t at, std::uint32_t v) { std::memcpy(e.data() + at, &v, 4); };
+            word(0, player);
+            word(4, id);
+            e[8] = 1;
+            e[9] = b9;
+            e[10] = b10;
+            std::memset(e.data() + 11, letter, 16);
+            word(28, fbits(value));
+            word(84, 0x500);
+            return e;
+        };
+        EXPECT_TRUE(built.wrote(test_support::GuestWrites()
+                                    .u32(kTable, 2)
+                                    .bytes(entry(0), whole(session_player(1), 0x22, 7, 8, 'B', 2.5f))
+                                    .bytes(entry(1), whole(session_player(0), 0x33, 1, 2, 'S', -1.0f))
+                                    .u8(kTable + 876, 0)
+                                    .u32(kTable + 880, 0)
+                                    .u32(kTable + 884, 0)
+                                    .bytes(0x7EE1F0, {0, 0, 0, 0, 0, 0, 0, 0, 240, 0, 0, 0})
+                                    .u32(0x7EE204, 0)));
+    }
     EXPECT_EQ(f.u32(kTable), 2u);
     EXPECT_EQ(f.u32(entry(0)), session_player(1));
     EXPECT_EQ(f.u32(entry(0) + 4), 0x22u);

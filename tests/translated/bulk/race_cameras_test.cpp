@@ -12,6 +12,7 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -135,6 +136,7 @@ protected:
 
 TEST_F(FreeCameraTest, DeadZoneKeepsThePlaceAndStillRebuildsTheView) {
     input(256, -256, 255, 0, 0);  // 0.25 and -0.25 are the bounds themselves
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     step();
     EXPECT_EQ(vec(kCam).x, 1.0f);
     EXPECT_EQ(vec(kCam).z, 3.0f);
@@ -163,6 +165,19 @@ TEST_F(FreeCameraTest, DeadZoneKeepsThePlaceAndStillRebuildsTheView) {
     std::array<std::uint8_t, 64> want_m{};
     driving::pc_d3dx_perspective_off_center_rh(driving::Bytes(want_m.data(), 64), -right, right, -top, top, 0.5f, 3000.0f);
     EXPECT_EQ(f.read(kCurrent, 64), std::vector<std::uint8_t>(want_m.begin(), want_m.end()));
+    // And nothing else: the previous place and angles, the free view, the
+    // camera work's view and its inverse (the stores' words), its eye and
+    // target at the place, and the projection.
+    test_support::GuestWrites w;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const float at = static_cast<float>(i + 1);
+        w.f32(kCam + 0x0C + 4 * i, at).f32(kCam + 0xD4 + 4 * i, at).f32(kCam + 0xF8 + 4 * i, at);
+    }
+    w.f32(kCam + 0x24, 0.125f).f32(kCam + 0x28, -0.5f);
+    for (const std::uint32_t m : {0x40u, 0x140u, 0x1C0u})
+        for (std::uint32_t i = 0; i < 16; ++i) w.u32(kCam + m + 4 * i, 0x5100 + i);
+    w.bytes(kCurrent, std::vector<std::uint8_t>(want_m.begin(), want_m.end()));
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(FreeCameraTest, TurnsAndMoves) {

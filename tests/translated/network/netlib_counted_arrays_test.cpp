@@ -2,6 +2,7 @@
 // shrinking with the references moved, removal by moving the last element,
 // the copy into raw slots, and a refused block keeping the storage.
 #include "netlib_records_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -77,12 +78,13 @@ TEST_F(CountedArraysTest, Growth) {
         f.run(0x52A130, array, {1});
         EXPECT_EQ(capacity(), want);
     }
-    // A refused block keeps the storage and the capacity.
-    const std::uint32_t data = f.u32(array);
+    // A refused block keeps the storage, the capacity, the references and
+    // everything else.
     refuse = true;
+    const test_support::GuestDiff kept(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(0x52A130, array, {1});
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     EXPECT_EQ(capacity(), 8u);
-    EXPECT_EQ(f.u32(array), data);
     EXPECT_EQ(elements(), std::vector<std::uint32_t>{a});
 }
 
@@ -109,13 +111,13 @@ TEST_F(CountedArraysTest, Shrinking) {
             EXPECT_NE(f.u32(array), old);
         }
     }
-    // Refused: nothing changes.
+    // Refused: nothing changes, anywhere.
     fill(16, {counted(1)});
-    const std::uint32_t data = f.u32(array);
     refuse = true;
+    const test_support::GuestDiff kept(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(0x52A190, array, {0});
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     EXPECT_EQ(capacity(), 16u);
-    EXPECT_EQ(f.u32(array), data);
 }
 
 TEST_F(CountedArraysTest, Removal) {

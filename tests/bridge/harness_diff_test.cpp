@@ -528,6 +528,45 @@ TEST_F(Harness, ReplayMatchesCallsAcrossSkippableOnes) {
     }
 }
 
+// A mapping dropped during a run holds nothing the runs can be compared
+// on: its bytes are neither compared, replayed nor put back.
+TEST_F(Harness, AMappingARunDropsIsComparedNoFurther) {
+    std::vector<std::uint8_t> extra(32, 0x2D);
+    memory.map(0x31000, extra.data(), extra.size());
+    const auto drops = [](PcRaceContext& c) {
+        native_sum(c);
+        c.memory.put8(0x31004, 0x55);
+        c.memory.truncate(1);
+    };
+    EXPECT_EQ(diff("dropped", drops), 0u);
+    EXPECT_EQ(memory.count(), 1u);
+    EXPECT_EQ(extra[4], 0x55);
+    EXPECT_EQ(memory.u32(kObject + 8), 0u);
+
+    // Replayed: the first call writes the mapping, the second puts the byte
+    // back and drops it; the candidate's replay writes nothing to it.
+    std::fill(extra.begin(), extra.end(), std::uint8_t{0x2D});
+    memory.map(0x31000, extra.data(), extra.size());
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        if (c.address == 0x450000) memory.put8(0x31004, 0x66);
+        if (c.address == 0x450004) {
+            memory.put8(0x31004, 0x2D);
+            memory.truncate(1);
+        }
+        return 0;
+    };
+    RaceDiffOptions o;
+    o.per_call_effects = 1;
+    const RaceDiffImplementation both = calling({0x450000, 0x450004});
+    calls.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(context, "dropped", both, both, o), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(extra[4], 0x2D);
+}
+
 // Candidate first: the candidate's calls are matched against the
 // reference's in order, skipping the reference's skippable ones.
 TEST_F(Harness, CandidateFirstMatchesCallsAcrossSkippableOnes) {

@@ -601,6 +601,62 @@ TEST_F(Frame, PassTargets) {
                    "viewport 0 0 640 480 0 3f800000"}));
 }
 
+// A pass's own surfaces are set only where they differ from those in use (a
+// null one never); the clear keeps the colour of pass 3 when the target
+// flags ask for it.
+TEST_F(Frame, PassTargetsChangeOnlyWhatDiffers) {
+    struct Row {
+        const char* name;
+        std::uint32_t colour, depth, pass;
+        std::uint8_t target_flags;
+        Log log;
+    };
+    const Row rows[] = {
+        {"nothing differs", 0x900, 0x901, 4, 0, {}},
+        {"no surfaces", 0, 0, 4, 0, {}},
+        {"the depth differs", 0, 0x778, 4, 0, {"ds 778", "clear 6 00000000 1 0"}},
+        {"the colour differs", 0x777, 0x901, 4, 0, {"ds 901", "rt 0 777", "clear 7 00000000 1 0"}},
+        {"pass 3 keeping its colour", 0x777, 0, 3, 2, {"rt 0 777", "clear 6 00000000 1 0"}},
+        {"pass 3 clearing it", 0x777, 0, 3, 1, {"rt 0 777", "clear 7 00000000 1 0"}},
+        {"pass 4 under flags 2", 0x777, 0, 4, 2, {"rt 0 777", "clear 7 00000000 1 0"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PcFrameState state;
+        state.saved_colour_target = state.colour_target = 0x900;
+        state.saved_depth_stencil = state.depth_stencil = 0x901;
+        state.passes[r.pass] = {r.colour, r.depth, 0};
+        device.log.clear();
+        frame_targets_448ed0(*renderer->flush_context, state, r.target_flags, r.pass);
+        EXPECT_EQ(with_prefixes(device.log, {"clear", "rt", "ds"}), r.log);
+    }
+}
+
+// The frame's end puts the frame's own surfaces back when either differs.
+TEST_F(Frame, FrameEndPutsBackWhicheverSurfaceDiffers) {
+    struct Row {
+        const char* name;
+        std::uint32_t colour, depth;
+        bool put_back;
+    };
+    for (const Row& r : {Row{"both its own", 0x900, 0x901, false}, Row{"another depth", 0x900, 0x778, true},
+                         Row{"another colour", 0x777, 0x901, true}}) {
+        SCOPED_TRACE(r.name);
+        PcFrameState state;
+        state.saved_colour_target = 0x900;
+        state.saved_depth_stencil = 0x901;
+        state.colour_target = r.colour;
+        state.depth_stencil = r.depth;
+        device.log.clear();
+        frame_end_448e40(*renderer->flush_context, state);
+        Log expected = {"release 900", "release 901"};
+        if (r.put_back) expected.insert(expected.begin(), {"ds 901", "rt 0 900"});
+        EXPECT_EQ(with_prefixes(device.log, {"rt", "ds", "release"}), expected);
+        EXPECT_EQ(state.saved_colour_target, 0u);
+        EXPECT_EQ(state.saved_depth_stencil, 0u);
+    }
+}
+
 struct PulseServices {
     std::uint8_t* light = nullptr;
     std::vector<float> seen;

@@ -376,6 +376,304 @@ TEST_F(Harness, CapturedArgumentsCompareTheBytesTheyPointAt) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(race_diff_run(context, "capture", reference, wrong, o), 1u);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("call 0 00450010: reference (ecx"), std::string::npos);
+    // A capture outside the map holds no bytes: run for real the two calls
+    // agree; replayed, nothing is written back, so the candidate stores the
+    // word it handed over (40) where the reference stores 41.
+    o.captures = {{0x450010, 0x100000, 4, 0}};
+    for (std::uint8_t per_call : {0, 1}) {
+        o.per_call_effects = per_call;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(context, "outside", reference, native, o), per_call) << int(per_call);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, per_call ? "[diff outside] run 2: byte 00030008: reference 29 candidate 28 (before 00)\n" : "");
+    }
+}
+
+// Without an arena only the stack's offset and depth are compared and put
+// back; in either mode.
+TEST_F(Harness, WithoutAMatrixArenaOnlyOffsetAndDepthAreCompared) {
+    velora::driving::PcMatrixStack bare{nullptr, 0, 0, 0, 4};
+    PcRaceContext c{memory, bare, context.service, nullptr};
+    const auto pushes = [](PcRaceContext& k) {
+        native_sum(k);
+        k.matrices.depth = 1;
+    };
+    for (std::uint8_t per_call : {0, 1}) {
+        SCOPED_TRACE(int(per_call));
+        RaceDiffOptions o;
+        o.per_call_effects = per_call;
+        EXPECT_EQ(race_diff_run(c, "bare", translated(), native_sum, o), 0u);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(c, "bare", translated(), pushes, o), 1u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[diff bare] run " + std::to_string(2 + 2 * per_call) + ": matrix stack differs\n");
+        EXPECT_EQ(bare.depth, 0);
+    }
+}
+
+// The arena is compared up to 64 bytes past the higher of the two offsets,
+// the matrices a run could reach; the depth alone differing is a
+// difference too. The arena is put back after the runs.
+TEST_F(Harness, MatrixArenaBytesUpToTheCurrentMatrixAndTheDepthAreCompared) {
+    struct Row {
+        std::int64_t offset;
+        std::int32_t depth;
+        int byte;  // arena byte the candidate writes, -1 for none
+        std::size_t found;
+    };
+    const Row rows[] = {
+        {0, 1, -1, 1}, {0, 0, 63, 1}, {0, 0, 64, 0}, {64, 1, 127, 1}, {64, 1, 128, 0}, {0, 0, -1, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.offset << " " << r.depth << " " << r.byte);
+        const auto candidate = [&r](PcRaceContext& k) {
+            native_sum(k);
+            k.matrices.offset = r.offset;
+            k.matrices.depth = r.depth;
+            if (r.byte >= 0) k.matrices.arena[r.byte] = 0xB7;
+        };
+        // The reference moves the stack as far, so that only the byte or
+        // the depth can tell them apart.
+        const RaceDiffImplementation reference = [this, &r](PcRaceContext& k) {
+            translated()(k);
+            k.matrices.offset = r.offset;
+            k.matrices.depth = r.depth == 1 && r.byte < 0 ? 0 : r.depth;
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(context, "arena", reference, candidate, {}), r.found);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("matrix stack differs") != std::string::npos, r.found == 1) << err;
+        EXPECT_EQ(std::count(arena.begin(), arena.end(), 0), 256);
+        EXPECT_EQ(stack.offset, 0);
+        EXPECT_EQ(stack.depth, 0);
+    }
+}
+
+// A callee that pushes a matrix, replayed: the candidate gets the arena
+// bytes and the stack position the reference's call left, so it agrees.
+TEST_F(Harness, ReplayPutsTheArenaBytesACallLeft) {
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        arena[70] = 0x5D;
+        stack.offset = 64;
+        stack.depth = 1;
+        return c.args[0] * 3;
+    };
+    RaceDiffOptions o;
+    o.per_call_effects = 1;
+    o.leave_result = 1;
+    EXPECT_EQ(diff("pushed", native_sum, o), 0u);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(arena[70], 0x5D);
+    EXPECT_EQ(stack.offset, 64);
+    EXPECT_EQ(stack.depth, 1);
+}
+
+// A native routine making the calls named, in order; each leaves object+8
+// as the translated sum does, so that only the calls differ.
+RaceDiffImplementation calling(std::vector<u32> callees) {
+    return [callees](PcRaceContext& c) {
+        for (const u32 callee : callees) {
+            PcRaceCall call;
+            call.address = callee;
+            call.count = 1;
+            call.args[0] = callee & 0xFF;
+            c.service(call);
+        }
+        c.memory.put32(kObject + 8, 42);
+    };
+}
+
+// Replayed, a skippable call the candidate leaves out before the one it
+// makes has its effect applied; one it makes past the reference's last
+// stops the candidate.
+TEST_F(Harness, ReplayMatchesCallsAcrossSkippableOnes) {
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        if (c.address == 0x450020) memory.put32(kObject + 20, 0x0BADF00D);
+        return 0;
+    };
+    struct Row {
+        std::vector<u32> reference, candidate, skippable;
+        std::size_t found;
+        const char* message;
+    };
+    const Row rows[] = {
+        {{0x450020, 0x450000}, {0x450000}, {0x450020}, 0, ""},
+        // A skippable call the candidate does make answers it.
+        {{0x450020, 0x450000}, {0x450020, 0x450000}, {0x450020}, 0, ""},
+        // The candidate stops at its first call, so the reference's two
+        // are not made and object+8 is left unwritten: four differences.
+        {{0x450020, 0x450000}, {0x450000}, {}, 4, "call 0: candidate 00450000 where the reference has 00450020"},
+        // It stops at its second: object+8 is left unwritten.
+        {{0x450000}, {0x450000, 0x450000}, {}, 2, "call 1: candidate 00450000 where the reference has 00000000"},
+        {{0x450000}, {0x450000, 0x450020}, {0x450020}, 2,
+         "call 1: candidate 00450020 where the reference has 00000000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.message);
+        RaceDiffOptions o;
+        o.per_call_effects = 1;
+        o.skippable = r.skippable;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(context, "replayed", calling(r.reference), calling(r.candidate), o), r.found);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (r.found == 0) {
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err.find(std::string("[diff replayed] run ")), 0u) << err;
+            EXPECT_NE(err.find(r.message), std::string::npos) << err;
+        }
+        EXPECT_EQ(memory.u32(kObject + 20), 0u);
+    }
+}
+
+// A mapping dropped during a run holds nothing the runs can be compared
+// on: its bytes are neither compared, replayed nor put back.
+TEST_F(Harness, AMappingARunDropsIsComparedNoFurther) {
+    std::vector<std::uint8_t> extra(32, 0x2D);
+    memory.map(0x31000, extra.data(), extra.size());
+    const auto drops = [](PcRaceContext& c) {
+        native_sum(c);
+        c.memory.put8(0x31004, 0x55);
+        c.memory.truncate(1);
+    };
+    EXPECT_EQ(diff("dropped", drops), 0u);
+    EXPECT_EQ(memory.count(), 1u);
+    EXPECT_EQ(extra[4], 0x55);
+    EXPECT_EQ(memory.u32(kObject + 8), 0u);
+
+    // Replayed: the first call writes the mapping, the second puts the byte
+    // back and drops it; the candidate's replay writes nothing to it.
+    std::fill(extra.begin(), extra.end(), std::uint8_t{0x2D});
+    memory.map(0x31000, extra.data(), extra.size());
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        if (c.address == 0x450000) memory.put8(0x31004, 0x66);
+        if (c.address == 0x450004) {
+            memory.put8(0x31004, 0x2D);
+            memory.truncate(1);
+        }
+        return 0;
+    };
+    RaceDiffOptions o;
+    o.per_call_effects = 1;
+    const RaceDiffImplementation both = calling({0x450000, 0x450004});
+    calls.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(context, "dropped", both, both, o), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(extra[4], 0x2D);
+}
+
+// Candidate first: the candidate's calls are matched against the
+// reference's in order, skipping the reference's skippable ones.
+TEST_F(Harness, CandidateFirstMatchesCallsAcrossSkippableOnes) {
+    struct Row {
+        std::vector<u32> reference, candidate, skippable;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {{0x450000, 0x450004}, {0x450000, 0x450004}, {}, {}},
+        {{0x450020, 0x450000}, {0x450000}, {0x450020}, {}},
+        {{0x450020, 0x450000}, {0x450020, 0x450000}, {0x450020}, {}},
+        {{0x450000, 0x450020}, {0x450000}, {0x450020}, {}},
+        {{0x450020, 0x450000},
+         {0x450000},
+         {},
+         {"call 0: reference 00450020(00000020 00000000 00000000), candidate 00450000(00000000 00000000 00000000)",
+          "reference call 00450000 not made by the candidate"}},
+        {{0x450000}, {0x450000, 0x450004}, {}, {"candidate call 00450004 not made by the reference"}},
+        {{0x450000, 0x450020}, {0x450000}, {}, {"reference call 00450020 not made by the candidate"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.reference.size() << " " << r.candidate.size() << " " << r.skippable.size());
+        RaceDiffOptions o;
+        o.candidate_first = 1;
+        o.skippable = r.skippable;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(context, "first", calling(r.reference), calling(r.candidate), o), r.lines.size());
+        std::string expected;
+        for (const std::string& line : r.lines) expected += "[diff first] run " + std::string("N") + ": " + line + "\n";
+        std::string err = testing::internal::GetCapturedStderr();
+        // The run count grows from row to row; it is not what the row is about.
+        for (std::size_t at = 0; (at = err.find(" run ", at)) != std::string::npos;) {
+            const std::size_t colon = err.find(':', at);
+            err.replace(at + 5, colon - at - 5, "N");
+            at += 5;
+        }
+        EXPECT_EQ(err, expected);
+    }
+}
+
+// Captures: only the callee a capture names has its argument swapped for
+// the bytes it points at; a capture naming no argument of the twelve, or
+// another callee, leaves the pointer compared; bytes outside the map are
+// captured as none (and, replayed, written back as none).
+TEST_F(Harness, CapturesApplyOnlyToTheCalleeAndArgumentTheyName) {
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        memory.put32(c.args[0], memory.u32(c.args[0]) + 1);
+        return 0;
+    };
+    const auto handing = [](u32 at, u32 second, u32 word) {
+        return [=](PcRaceContext& c) {
+            c.memory.put32(at, word);
+            PcRaceCall call;
+            call.address = 0x450010;
+            call.count = 2;
+            call.args[0] = at;
+            call.args[1] = second;
+            c.service(call);
+            c.memory.put32(kObject + 8, c.memory.u32(at));
+            c.memory.put32(at, 0);
+        };
+    };
+    const RaceDiffImplementation reference = handing(kObject + 16, 7, 40);
+    struct Row {
+        std::vector<RaceDiffCapture> captures;
+        u32 second, word;
+        std::size_t found;
+    };
+    const RaceDiffCapture here{0x450010, 0, 4, 0};
+    const Row rows[] = {
+        {{here}, 7, 40, 0},
+        {{here}, 8, 40, 1},                             // the second argument is still compared
+        {{here}, 7, 39, 2},                             // bytes handed over differ, and so does the sum
+        {{{0x450014, 0, 4, 0}}, 7, 40, 1},              // another callee's capture
+        {{{0x450010, 0, 4, 12}}, 7, 40, 1},             // no such argument
+        {{{0x450014, 0, 4, 0}, here}, 7, 40, 0},        // the second capture is the callee's
+        {{{0x450010, 0, 0, 0}}, 7, 40, 0},              // no bytes: the argument is left out
+        {{{0x450010, 0x100000, 4, 0}}, 7, 40, 0},       // outside the map: nothing captured
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.captures.size() << " " << r.second << " " << r.word << " "
+                                        << r.captures.back().callee << " " << r.captures.back().argument << " "
+                                        << r.captures.back().length);
+        RaceDiffOptions o;
+        o.captures = r.captures;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(context, "captures", reference, handing(kObject + 20, r.second, r.word), o), r.found);
+        testing::internal::GetCapturedStderr();
+    }
+    // The same bytes handed over, different bytes left by the callee (it
+    // counts its calls): the capture's after-bytes tell the calls apart.
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        memory.put32(c.args[0], memory.u32(c.args[0]) + static_cast<u32>(calls.size() % 2));
+        return 0;
+    };
+    calls.clear();
+    RaceDiffOptions o;
+    o.captures = {here};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(context, "captures", reference, handing(kObject + 20, 7, 40), o), 2u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("call 0: reference 00450010(ecx 00000000, 00030010 00000007 00000000) = 00000000, candidate "
+                       "00450010(ecx 00000000, 00030014 00000007 00000000) = 00000000"),
+              std::string::npos)
+        << err;
 }
 
 TEST(HarnessSegments, NewestMappingOwnsEachByteAndOnlyWritableBytesCount) {

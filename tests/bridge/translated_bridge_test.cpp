@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bridge/fresh_blocks.h"
@@ -144,11 +145,24 @@ void T_look(Cpu& c) {
     k.ret(0, 0);
 }
 
+// 0x401100 answers the word at its argument; 0x401110 calls out (0x500003)
+// first.
+void T_read(Cpu& c) {
+    Ctx<Toy> k(c, 0x401100);
+    k.ret(0, k.r32(k.arg(0)));
+}
+void T_call_read(Cpu& c) {
+    Ctx<Toy> k(c, 0x401110);
+    k.external(0x500003);
+    k.ret(0, k.r32(k.arg(0)));
+}
+
 const TranslatedFunction kToyTable[] = {
     {0x401000, T_noargs}, {0x401010, T_ret12},   {0x401020, T_ret0},    {0x401030, T_ret8},
     {0x401040, T_outer},  {0x401050, T_inner},   {0x401060, T_recurse}, {0x401070, T_badret},
     {0x401080, T_unmapped}, {0x401090, T_matrix}, {0x4010A0, T_divide}, {0x4010B0, T_fault_outer}, {0x4010C0, T_fault_inner},
-    {0x4010D0, T_session}, {0x4010E0, T_leave}, {0x4010F0, T_look}, {0, nullptr},
+    {0x4010D0, T_session}, {0x4010E0, T_leave}, {0x4010F0, T_look}, {0x401100, T_read}, {0x401110, T_call_read},
+    {0, nullptr},
 };
 const TranslatedFunction* Toy::table() { return kToyTable; }
 
@@ -383,6 +397,114 @@ TEST_F(BridgeTest, CodeDataWithoutHostBytesComesFromTheImageOrRefusesTheCall) {
     EXPECT_ANY_THROW(call(0x401000));
     EXPECT_EQ(memory.count(), 0u);
     EXPECT_EQ(translated_active_count(), 0u);
+}
+
+// Where a call's stack lies: the caller's mapping when one serves the
+// stack's first word whole (and then all of it, or the frame's words fault),
+// else the thread's own. Stack accesses take a short way only while one
+// writable mapping holds the whole stack and nothing mapped since covers it.
+TEST_F(BridgeTest, TheStackIsTheCallersMappingOnlyWhenItServesTheFirstWord) {
+    struct Row {
+        const char* name;
+        u32 base, length;
+        const char* fault;  // "" when the call runs on the thread's own stack
+    };
+    const Row rows[] = {
+        {"the first word whole", kGuestStackBase, 4, "race area: PC address 0xff0ffdc (+4) is not mapped"},
+        {"from below to the first word's end", kGuestStackBase - 0x100, 0x104,
+         "race area: PC address 0xff0ffdc (+4) is not mapped"},
+        {"from below to within the first word", kGuestStackBase - 0x100, 0x102, ""},
+        {"from within the first word", kGuestStackBase + 2, 0xFE, ""},
+        {"below, up to the first word", kGuestStackBase - 0x100, 0x100, ""},
+        {"above the first word", kGuestStackBase + 4, 0x10, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PcRaceMemory m;
+        std::vector<std::uint8_t> bytes(r.length, 0x6B);
+        m.map(r.base, bytes.data(), bytes.size());
+        std::string fault;
+        try {
+            EXPECT_EQ(translated_call(m, service, module, 0x401000, 0, {}), 0x1234u);
+        } catch (const PcRaceUnmapped& e) {
+            fault = e.what();
+        }
+        EXPECT_EQ(fault, r.fault);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x6B), static_cast<std::ptrdiff_t>(r.length));
+        EXPECT_EQ(m.count(), 1u);
+    }
+    // A newer mapping beside the first word leaves the decision to an older
+    // one that serves it: the call runs on the caller's whole stack.
+    for (const u32 beside : {kGuestStackBase - 0x100, kGuestStackBase + 0x100}) {
+        SCOPED_TRACE(beside);
+        PcRaceMemory m;
+        std::vector<std::uint8_t> whole(kGuestStackSize, 0), small(0x100, 0x6B);
+        m.map(kGuestStackBase, whole.data(), whole.size());
+        m.map(beside, small.data(), small.size());
+        EXPECT_EQ(translated_call(m, service, module, 0x401000, 0, {}), 0x1234u);
+        EXPECT_EQ(velora::driving::Bytes::load32(whole.data() + (kGuestStackTop - 4 - kGuestStackBase)),
+                  kReturnSentinel);
+    }
+}
+
+TEST_F(BridgeTest, StackAccessesMeetTheMappingThatServesThem) {
+    // A word across the stack's end is no stack word.
+    try {
+        call(0x401100, {kGuestStackBase + kGuestStackSize - 2});
+        ADD_FAILURE() << "a word across the stack's end was read";
+    } catch (const PcRaceUnmapped& e) {
+        EXPECT_STREQ(e.what(), "race area: PC address 0xff0fffe (+4) is not mapped");
+    }
+    // A mapping the call's service makes over the stack holds the words it
+    // covers for the rest of the call.
+    std::array<std::uint8_t, 16> over{};
+    memory.map(0x600000, over.data(), over.size());  // kept below the stack until the call out
+    service = [&](const PcRaceCall& c) -> u32 {
+        EXPECT_EQ(c.address, 0x500003u);
+        memory.map(kGuestStackBase + 0x20, over.data(), over.size());
+        return 0;
+    };
+    velora::driving::Bytes::store32(over.data() + 4, 0x600DF00D);
+    EXPECT_EQ(call(0x401110, {kGuestStackBase + 0x24}), 0x600DF00Du);
+    // Code data over the stack is read where it lies, not through the stack.
+    static const std::uint8_t code[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    const TranslatedCodeData data[] = {{kGuestStackBase + 0x10, 8, code}, {0, 0, nullptr}};
+    module.code_data = data;
+    EXPECT_EQ(call(0x401100, {kGuestStackBase + 0x14}), 0x88776655u);
+    // ... and above the stack it leaves the stack as it was.
+    const TranslatedCodeData above[] = {{kGuestStackBase + kGuestStackSize, 8, code}, {0, 0, nullptr}};
+    module.code_data = above;
+    EXPECT_EQ(call(0x401100, {kGuestStackBase + kGuestStackSize}), 0x44332211u);
+    EXPECT_EQ(memory.count(), 1u);
+}
+
+// A stack of the caller's in two mappings, or read-only, gives no short way:
+// the frame is pushed word by word, and a read-only stack refuses it.
+TEST_F(BridgeTest, AStackOfTwoMappingsOrReadOnlyIsReachedWordByWord) {
+    std::vector<std::uint8_t> low(kGuestStackSize / 2, 0), high(kGuestStackSize / 2, 0);
+    memory.map(kGuestStackBase, low.data(), low.size());
+    memory.map(kGuestStackBase + kGuestStackSize / 2, high.data(), high.size());
+    set_fresh_frame_fill(0xCC);
+    EXPECT_EQ(call(0x401010, {1, 2, 3}), 14u);
+    set_fresh_frame_fill(0);
+    // The sentinel and the three arguments stand at the top of the high half.
+    const std::size_t at = kGuestStackTop - 16 - (kGuestStackBase + kGuestStackSize / 2);
+    EXPECT_EQ(velora::driving::Bytes::load32(high.data() + at), kReturnSentinel);
+    EXPECT_EQ(velora::driving::Bytes::load32(high.data() + at + 4), 1u);
+    EXPECT_EQ(velora::driving::Bytes::load32(high.data() + at + 12), 3u);
+    // No pattern is laid without the short way.
+    EXPECT_EQ(std::count(low.begin(), low.end(), 0), static_cast<std::ptrdiff_t>(low.size()));
+
+    PcRaceMemory m;
+    std::vector<std::uint8_t> fixed(kGuestStackSize, 0);
+    m.map_const(kGuestStackBase, fixed.data(), fixed.size());
+    try {
+        translated_call(m, service, module, 0x401000, 0, {});
+        ADD_FAILURE() << "a read-only stack took the frame";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::count(fixed.begin(), fixed.end(), 0), static_cast<std::ptrdiff_t>(fixed.size()));
 }
 
 TEST(TranslatedFind, WalkAndBisectionAgree) {

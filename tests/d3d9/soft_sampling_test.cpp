@@ -368,6 +368,9 @@ TEST(Sampling, DeviceSamplers) {
     expect_v4(d.sample(16, c, 0, 0, 0, 0), {0, 0, 0, 0}, "sampler 16");
     expect_v4(d.sample(2, c, 0, 0, 0, 0), {0, 0, 0, 1}, "unbound");
     expect_v4(d.sample(3, c, 0, 0, 0, 0), {1, 128 / 255.0f, 64 / 255.0f, 1}, "bound");
+    // An object of another kind bound to a stage samples as no texture.
+    d.set_texture(4, surface);
+    expect_v4(d.sample(4, c, 0, 0, 0, 0), {0, 0, 0, 1}, "a surface bound");
     // While the level is the colour target the device holds its pixels.
     d.set_render_target(0, surface);
     expect_v4(d.sample(3, c, 0, 0, 0, 0), {0, 0, 0, 1}, "bound as target");

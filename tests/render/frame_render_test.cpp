@@ -584,6 +584,34 @@ TEST_F(Frame, ServicesWithoutTheirRecordsAreRefused) {
     }
 }
 
+// Pass 6's two extra leaves run after pass 6 alone, and only when the
+// inputs ask for them.
+TEST_F(Frame, PassSixLeavesOnlyAfterPassSixWhenAsked) {
+    for (const std::uint8_t asked : {0, 1}) {
+        SCOPED_TRACE(int(asked));
+        PcFrameState state;
+        PcFrameInputs inputs;
+        inputs.pass6_leaves = asked;
+        PcSceneDisplayGlobals display_globals;
+        PcFrameServices services;
+        Log leaves;
+        services.leaf = {&leaves, [](void* u, std::uint32_t a, std::uint32_t x) {
+                             static_cast<Log*>(u)->push_back(hex_leaf(a, x));
+                         }};
+        services.events = events.get();
+        services.display_globals = &display_globals;
+        frame_render_449050(*renderer->flush_context, state, inputs, services);
+        const auto first = std::find(leaves.begin(), leaves.end(), hex_leaf(0x414E50, 0));
+        EXPECT_EQ(std::count(leaves.begin(), leaves.end(), hex_leaf(0x414E50, 0)), asked);
+        EXPECT_EQ(std::count(leaves.begin(), leaves.end(), hex_leaf(0x414F00, 0)), asked);
+        if (asked) {
+            ASSERT_NE(first, leaves.end());
+            ASSERT_NE(first + 1, leaves.end());
+            EXPECT_EQ(first[1], hex_leaf(0x414F00, 0));
+        }
+    }
+}
+
 TEST_F(Frame, PassTargetsOutsideTheNinePasses) {
     EXPECT_THROW(frame_targets_448ed0(*renderer->flush_context, renderer->frame_state, 0, 9), std::out_of_range);
 }
@@ -599,6 +627,62 @@ TEST_F(Frame, PassTargets) {
               (Log{"clear 7 00000000 1 0", "rt 0 777", "clear 7 00000000 1 0", "ds 778", "rt 0 777",
                    "clear 6 00000000 1 0", "ds 901", "rt 0 900", "release 900", "release 901",
                    "viewport 0 0 640 480 0 3f800000"}));
+}
+
+// A pass's own surfaces are set only where they differ from those in use (a
+// null one never); the clear keeps the colour of pass 3 when the target
+// flags ask for it.
+TEST_F(Frame, PassTargetsChangeOnlyWhatDiffers) {
+    struct Row {
+        const char* name;
+        std::uint32_t colour, depth, pass;
+        std::uint8_t target_flags;
+        Log log;
+    };
+    const Row rows[] = {
+        {"nothing differs", 0x900, 0x901, 4, 0, {}},
+        {"no surfaces", 0, 0, 4, 0, {}},
+        {"the depth differs", 0, 0x778, 4, 0, {"ds 778", "clear 6 00000000 1 0"}},
+        {"the colour differs", 0x777, 0x901, 4, 0, {"ds 901", "rt 0 777", "clear 7 00000000 1 0"}},
+        {"pass 3 keeping its colour", 0x777, 0, 3, 2, {"rt 0 777", "clear 6 00000000 1 0"}},
+        {"pass 3 clearing it", 0x777, 0, 3, 1, {"rt 0 777", "clear 7 00000000 1 0"}},
+        {"pass 4 under flags 2", 0x777, 0, 4, 2, {"rt 0 777", "clear 7 00000000 1 0"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PcFrameState state;
+        state.saved_colour_target = state.colour_target = 0x900;
+        state.saved_depth_stencil = state.depth_stencil = 0x901;
+        state.passes[r.pass] = {r.colour, r.depth, 0};
+        device.log.clear();
+        frame_targets_448ed0(*renderer->flush_context, state, r.target_flags, r.pass);
+        EXPECT_EQ(with_prefixes(device.log, {"clear", "rt", "ds"}), r.log);
+    }
+}
+
+// The frame's end puts the frame's own surfaces back when either differs.
+TEST_F(Frame, FrameEndPutsBackWhicheverSurfaceDiffers) {
+    struct Row {
+        const char* name;
+        std::uint32_t colour, depth;
+        bool put_back;
+    };
+    for (const Row& r : {Row{"both its own", 0x900, 0x901, false}, Row{"another depth", 0x900, 0x778, true},
+                         Row{"another colour", 0x777, 0x901, true}}) {
+        SCOPED_TRACE(r.name);
+        PcFrameState state;
+        state.saved_colour_target = 0x900;
+        state.saved_depth_stencil = 0x901;
+        state.colour_target = r.colour;
+        state.depth_stencil = r.depth;
+        device.log.clear();
+        frame_end_448e40(*renderer->flush_context, state);
+        Log expected = {"release 900", "release 901"};
+        if (r.put_back) expected.insert(expected.begin(), {"ds 901", "rt 0 900"});
+        EXPECT_EQ(with_prefixes(device.log, {"rt", "ds", "release"}), expected);
+        EXPECT_EQ(state.saved_colour_target, 0u);
+        EXPECT_EQ(state.saved_depth_stencil, 0u);
+    }
 }
 
 struct PulseServices {
@@ -662,6 +746,42 @@ TEST(EventDisplay, PulseTintsPassSixAndRestoresTheLight) {
     event_display_43fb40(*events, 64, 0, 409, light.data(), globals, services);
     EXPECT_EQ(globals.slow_phase, phase);
     EXPECT_EQ(light, before);
+}
+
+// Display mode 2 pulses without the pulse switch, on the fast phase.
+TEST(EventDisplay, DisplayModeTwoPulsesOnTheFastPhase) {
+    auto events = std::make_unique<PcEventControlState>();
+    events->slots[5].flags = velora::driving::kEventRunning;
+    events->slots[5].display_scene = 64;
+    events->slots[5].display = 0x1234;
+    std::array<std::uint8_t, 148> light{};
+    for (std::size_t at : {8u, 24u, 40u}) {
+        const float c[4] = {0.5f, 0.25f, 1.0f, 0.75f};
+        std::memcpy(light.data() + at, c, 16);
+    }
+    const auto before = light;
+    for (const std::int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        PcSceneDisplayGlobals globals;
+        globals.display_mode = mode;
+        PulseServices rec;
+        rec.light = light.data();
+        event_display_43fb40(*events, 64, 0, 409, light.data(), globals, rec.services());
+        ASSERT_EQ(rec.seen.size(), 1u);
+        EXPECT_EQ(light, before);
+        if (mode == 1) {
+            EXPECT_EQ(globals.fast_phase, 0.0f);
+            EXPECT_EQ(globals.slow_phase, 0.0f);
+            EXPECT_EQ(rec.seen[0], 0.5f);
+            EXPECT_EQ(rec.resets, 0);
+            continue;
+        }
+        EXPECT_EQ(globals.fast_phase, 0.10471975f);
+        EXPECT_EQ(globals.slow_phase, 0.0f);
+        const float sine = static_cast<float>(velora::driving::x87_sin(velora::driving::X87(0.10471975f)));
+        EXPECT_EQ(rec.seen[0], (velora::driving::X87(0.5f) * velora::driving::X87(sine)).stored());
+        EXPECT_EQ(rec.resets, 2);
+    }
 }
 
 // With the pulse on but no light record, pass 6 neither advances the phase

@@ -169,6 +169,28 @@ TEST_F(ShaderData, LinkKeyLayers) {
     EXPECT_EQ(link_vertex_shader_40e140(key), expected);
 }
 
+// The third layer takes a pair of its own unless it has the first layer's
+// code and no class: its code is compared with the first layer's.
+TEST_F(ShaderData, LinkKeyThirdLayerSharesTheFirstLayersPair) {
+    const std::uint32_t first = 2u << 9;
+    const std::vector<std::uint32_t> shared = {
+        0xFFFE0101,
+        fragment_token(0x73F008), fragment_token(0x73F030), fragment_token(0x73F06C + 16),
+        fragment_token(0x73F004), fragment_token(0x73F02C), fragment_token(0x73F044),
+        fragment_token(0x73F068 + 16), fragment_token(0x73F100),
+        fragment_token(0x73F108),
+        ts::kSceneClosingToken, 0x0000FFFF};
+    EXPECT_EQ(link_vertex_shader_40e140(first | (2u << 21)), shared);
+    const std::vector<std::uint32_t> own = {
+        0xFFFE0101,
+        fragment_token(0x73F008), fragment_token(0x73F030), fragment_token(0x73F06C + 16), fragment_token(0x73F06C + 16),
+        fragment_token(0x73F004), fragment_token(0x73F02C), fragment_token(0x73F044),
+        fragment_token(0x73F068 + 16), fragment_token(0x73F100),
+        fragment_token(0x73F068 + 16), fragment_token(0x73F0F4),
+        ts::kSceneClosingToken, 0x0000FFFF};
+    EXPECT_EQ(link_vertex_shader_40e140(first | (2u << 21) | (1u << 25)), own);
+}
+
 TEST_F(ShaderData, Adler32StandardVectors) {
     struct Case {
         std::string text;
@@ -197,6 +219,12 @@ TEST_F(ShaderData, DataAddressesAndStoredDeclarations) {
         EXPECT_STREQ(e.what(), "PC renderer data address 00000000");
     }
     EXPECT_THROW(pc_shader_data_u32(0x625C3E), std::out_of_range);  // word crosses the range's end
+    // A range whose image bytes are gone holds no words.
+    const std::uint8_t* const bound = EmbeddedRenderRanges::table[5].bytes;
+    EmbeddedRenderRanges::table[5].bytes = nullptr;
+    EXPECT_THROW(pc_shader_data_u32(0x740C9C), std::out_of_range);
+    EmbeddedRenderRanges::table[5].bytes = bound;
+    EXPECT_EQ(pc_shader_data_u32(0x740C9C), ts::kSceneShaderSwitch);
     EXPECT_EQ(elements(pc_shader_declaration(0x625BE0)), (std::vector<Element>{{0, 0, 2, 0, 0}, {0, 12, 1, 5, 0}}));
     try {
         pc_shader_declaration(0x61E900);  // zero words: stream 0 throughout
@@ -248,6 +276,25 @@ TEST_F(ShaderData, CacheKindsUsesAndCapacity) {
     EXPECT_EQ(cache.entries[0].shader, 0u);
 }
 
+// The cache tells shaders of one kind and key apart by their checksum,
+// taken over the tokens before the end token (all of them without one).
+TEST_F(ShaderData, CacheEntriesDifferByChecksum) {
+    ShaderDevice device;
+    PcShaderCache cache;
+    PcDeclaration d{};
+    ASSERT_TRUE(d3dx_declarator_from_fvf(0x102, d));
+    std::uint32_t h = 0;
+    const std::uint32_t a = shader_cache_40f4e0(cache, device, 1, d, {0xFFFE0101, 0x12345678, 0xFFFF}, 5, h);
+    const std::uint32_t b = shader_cache_40f4e0(cache, device, 1, d, {0xFFFE0101, 0x9ABCDEF0, 0xFFFF}, 5, h);
+    const std::uint32_t c = shader_cache_40f4e0(cache, device, 1, d, {0xFFFE0101, 0x12345678}, 5, h);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(cache.count, 2u);
+    EXPECT_EQ(cache.entries[0].uses, 2u);
+    EXPECT_EQ(cache.entries[1].checksum,
+              pc_adler32_43a6f0(reinterpret_cast<const std::uint8_t*>("\x01\x01\xFE\xFF\xF0\xDE\xBC\x9A"), 8));
+}
+
 TEST_F(ShaderData, MaterialSetUpChoosesTheShader) {
     ShaderDevice device;
     PcShaderCache cache;
@@ -280,6 +327,12 @@ TEST_F(ShaderData, MaterialSetUpChoosesTheShader) {
     EXPECT_EQ(b.u32(8), 4u);
     EXPECT_EQ(b.u32(20), 4u);
     EXPECT_EQ(device.shaders.back(), link_vertex_shader_40e140(key));
+    // With a second pass set the binding keeps no kind for it.
+    shader_globals.second = 1;
+    material_setup_40fd70(b, m, p, device, cache, shader_globals);
+    EXPECT_EQ(b.u32(8), 4u);
+    EXPECT_EQ(b.u32(20), 0u);
+    shader_globals.second = 0;
 
     // A refused FVF names the set-up.
     p.put32(32, 0x4002);
@@ -381,10 +434,14 @@ TEST_F(ShaderData, LinkKeyOfPartAndMaterial) {
         {0x002, 0, 5, 0, 0, -1, 0x60},
         {0x002, 0, 0, 0, 1, -1, 0x20},
         {0x002, 0, 0x18000001, 0, 0x80, -1, 0},   // lit test fails
+        {0x002, 0, 0x08000001, 0, 0x80, -1, 0x20},  // one of the two flags only
+        {0x002, 0, 0x18000001, 0, 0, -1, 0x20},     // no layer flag 0x80
         {0x102, 0, 0, 0x80, 0, 0, 44u << 9},
         {0x102, 0, 0, 0x08, 0, 0, 43u << 9},
         {0x102, 0, 0, 0x04, 0, 0, 25u << 9},
         {0x202, 0, 0, 0x10000000, 0, 0, 2u << 9},
+        {0x402, 0, 0, 0x30000000, 0, 0, 4u << 9},   // set 3, the last a layer names
+        {0x202, 0, 0, 0x40000000, 0, 0, 1u << 9},   // past set 3: set 0
         {0x102, 0, 0, 0x10000000, 0, 0, 0},       // no TEXCOORD1 in the declaration
     };
     for (const Case& c : cases) {

@@ -558,6 +558,50 @@ TEST_F(Passenger, StateTableFromCarStates) {
     }
 }
 
+// While word 654758 is set a flagged model's parts 28 and 44 take word
+// 654754 (field +836 of each 848-byte part), and with 6A81E4 set their
+// field +828 is 2 as well; an unflagged model's parts are left alone.
+TEST_F(Passenger, FlaggedModelPartsTakeTheSharedWord) {
+    struct Case {
+        const char* what;
+        std::int8_t model;
+        u32 armed;   // 654758
+        u32 second;  // 6A81E4
+        u32 word;    // +836 of both parts afterwards
+        u32 mode;    // +828 of both parts afterwards
+    };
+    const Case cases[] = {
+        {"flagged, armed, second set", 2, 1, 1, 0xC0DE5A17, 2},
+        {"flagged, armed", 2, 0x100, 0, 0xC0DE5A17, 0x33},
+        {"flagged, not armed", 2, 0, 1, 0x11111111, 0x33},
+        {"unflagged, armed", 0, 1, 1, 0x11111111, 0x33},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        std::vector<std::uint8_t> l(1024);
+        prepare(x, l);
+        std::vector<std::uint8_t> shared(16), parts(848 * 45);
+        x.memory.map(0x654750, shared.data(), shared.size());
+        x.memory.map(0x900000, parts.data(), parts.size());
+        x.model(c.model);
+        x.memory.put32(0x654758, c.armed);
+        x.memory.put32(0x654754, 0xC0DE5A17);
+        x.memory.put32(0x6A81E4, c.second);
+        x.memory.put32(kMotion + 116, 0x900000);
+        for (u32 part : {28u, 44u}) {
+            x.memory.put32(0x900000 + 848 * part + 836, 0x11111111);
+            x.memory.put32(0x900000 + 848 * part + 828, 0x33);
+        }
+        std::vector<std::uint8_t> expected = parts;
+        for (u32 part : {28u, 44u}) {
+            velora::driving::Bytes(expected.data(), expected.size()).put32(848 * part + 836, c.word);
+            velora::driving::Bytes(expected.data(), expected.size()).put32(848 * part + 828, c.mode);
+        }
+        platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+        EXPECT_EQ(parts, expected) << c.what;
+    }
+}
+
 // A line spoken moves its voice byte on: 1 to 126 go back to 0, every
 // other value steps on (255 round to 0). State 2 keeps byte 132 with a
 // 90-frame cooldown, state 3 byte 133 with 150 (each a frame down by the
@@ -884,7 +928,7 @@ TEST_F(Voices, PendingPickOfThreeCandidates) {
 }
 
 TEST_F(Voices, EpisodesCountAfter120Frames) {
-    for (i32 length : {118, 119}) {
+    for (i32 length : {118, 119, 125}) {
         w.memory.put32(0x82F228, 0);
         w.memory.put32(0x82F344, 0);
         w.memory.put32(0x82F2F4, 0);
@@ -893,7 +937,7 @@ TEST_F(Voices, EpisodesCountAfter120Frames) {
             state(0);
             frame();
         }
-        EXPECT_EQ(w.memory.i32(0x82F228), length == 118 ? 0 : 1) << length;
+        EXPECT_EQ(w.memory.i32(0x82F228), length == 118 ? 0 : 1) << length << ": one episode however long";
         EXPECT_EQ(w.memory.u32(0x82F2F4), 0u) << "cleared when the event ends";
         EXPECT_EQ(w.memory.u32(0x82F344), 0u);
     }
@@ -934,6 +978,14 @@ TEST_F(Voices, StageLinesAfterRaceFlagThree) {
     frame();
     EXPECT_EQ(w.memory.u32(0x82F374), 0u);
     EXPECT_EQ(voices(), std::vector<u32>{501});
+    // No stage line to offer: the watch stays armed, nothing is queued.
+    const i32 before = w.memory.i32(0x82F2E8);
+    w.memory.put16(0x6549E0 + 8, 0x8000);
+    w.memory.put32(0x82F374, 1);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 1u);
+    EXPECT_EQ(w.memory.i32(0x82F2E8), before);
     // Another mode has no stage lines.
     w.mode(3);
     w.answer(0x450160, 1);
@@ -957,11 +1009,15 @@ TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
         u32 pick;                 // the random number
         std::vector<u32> heard;
         i32 candidates_left;
+        bool spoken = false;  // a line of this episode was offered already
     };
     const Case cases[] = {
         {"the line of its number", 3, {{2, 0, 0}, {3, 0, 0}, {3, 0, 0}}, 0, {601}, 0},
         {"a closed range holding it", 3, {{-1, 4, 6}, {-1, 1, 3}, {3, 0, 0}}, 0, {601}, 0},
         {"a range starting above it", 3, {{-1, 4, 6}, {2, 0, 0}}, 0, {}, 0},
+        {"a range ending below it", 3, {{-1, 0, 2}, {4, 0, 0}}, 0, {}, 0},
+        {"a range ending at it", 3, {{-1, 0, 3}}, 0, {600}, 0},
+        {"the line of its number once the episode has spoken", 3, {{3, 0, 0}}, 0, {}, 0, true},
         {"open-ended lines from their low end", 3, {{-1, 1, -1}, {-1, 4, -1}, {-1, 3, -1}}, 1, {602}, 0},
         {"an open low end", 3, {{-1, -1, 5}}, 0, {600}, 0},
         {"at most eight candidates", 3,
@@ -975,6 +1031,7 @@ TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
         x.mode(4);
         x.memory.put32(0x82F258, 1);
         x.memory.put32(0x82F228, static_cast<u32>(c.n));
+        x.memory.put32(0x82F5A0, c.spoken ? 1 : 0);
         u32 e = 0x654A30;
         for (std::size_t i = 0; i < c.lines.size(); ++i, e += 24) {
             x.memory.put32(e, 600 + static_cast<u32>(i));
@@ -989,7 +1046,7 @@ TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
         platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
         EXPECT_EQ(x.args_of(0x424940), c.heard) << c.what;
         EXPECT_EQ(x.memory.i32(0x82F328), c.candidates_left) << c.what;
-        EXPECT_EQ(x.memory.u32(0x82F5A0), c.heard.empty() ? 0u : 1u) << c.what;
+        EXPECT_EQ(x.memory.u32(0x82F5A0), c.heard.empty() && !c.spoken ? 0u : 1u) << c.what;
     }
 }
 

@@ -48,6 +48,7 @@ TEST(CourseWorldGround, LanesThroughTheirTransforms) {
         {"beyond both lanes", 25.0f, -2.0f, 1.0f, false, 0, 0},
         {"NaN reference height", 0.0f, -2.0f, kNaN, false, 0, 0},
         {"NaN x", kNaN, -2.0f, 1.0f, false, 0, 0},
+        {"NaN z", 0.0f, kNaN, 1.0f, false, 0, 0},
     };
     for (const WorldCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -201,6 +201,8 @@ TEST(VehicleRoadContacts, NonFiniteInputLeavesDefaults) {
         f.hit_count = 9;
         EXPECT_FALSE(sample_vehicle_road_contacts(pack, {0.0f, 0.0f, 0.0f}, bad, f));
         EXPECT_FALSE(sample_vehicle_road_contacts(pack, {bad, 0.0f, 0.0f}, 0.0f, f));
+        EXPECT_FALSE(sample_vehicle_road_contacts(pack, {0.0f, bad, 0.0f}, 0.0f, f));
+        EXPECT_FALSE(sample_vehicle_road_contacts(pack, {0.0f, 0.0f, bad}, 0.0f, f));
         EXPECT_EQ(f.hit_count, 0u);
         EXPECT_EQ(f.normal_y, 1.0f);
     }
@@ -230,6 +232,9 @@ TEST(VehicleRoadSweep, StepsAndCodes) {
         {"zero step length", {0, 0, 0}, 0.0f, {1, 0, 0}, 0.0f, 0.0f, false, 1, 0},
         {"NaN step length", {0, 0, 0}, 0.0f, {1, 0, 0}, 0.0f, kNaN, false, 1, 0},
         {"NaN yaw", {0, 0, 0}, kNaN, {1, 0, 0}, 0.0f, 0.5f, false, 1, 0},
+        {"NaN target yaw", {0, 0, 0}, 0.0f, {1, 0, 0}, kNaN, 0.5f, false, 1, 0},
+        {"infinite step length", {0, 0, 0}, 0.0f, {1, 0, 0}, 0.0f, std::numeric_limits<float>::infinity(), false, 1, 0},
+        {"NaN start", {0, 0, kNaN}, 0.0f, {1, 0, 0}, 0.0f, 0.5f, false, 1, 0},
         {"infinite target", {0, 0, 0}, 0.0f, {std::numeric_limits<float>::infinity(), 0, 0}, 0.0f, 0.5f, false, 1, 0},
         {"leaving the ground fails the step", {50, 0, 0}, 0.0f, {70, 0, 0}, 0.0f, 1.0f, false, 3, 11},
     };

@@ -177,6 +177,7 @@ TEST(PcVehicleControl, AttachmentOfTheGameplayAssets) {
         {"well formed", 4, 1.0f, 5, 0, false, nullptr},
         {"zero mass", 0, 0.0f, 5, 0, false, "invalid retail rigid-body mass/inertia"},
         {"NaN mass", 0, kNaN, 5, 0, false, "invalid retail rigid-body mass/inertia"},
+        {"zero first inertia factor", 1, 0.0f, 5, 0, false, "invalid retail rigid-body mass/inertia"},
         {"negative inertia factor", 2, -1.0f, 5, 0, false, "invalid retail rigid-body mass/inertia"},
         {"infinite inertia", 3, kInf, 5, 0, false, "invalid retail rigid-body mass/inertia"},
         {"short brake table", 4, 1.0f, 5, 0, true, ""},

@@ -137,6 +137,10 @@ TEST_F(Display, AGroundDiscWithoutBoneZeroThrows) {
     robot(4, 0, plain_character());
     EXPECT_THROW(rob_disp_disp_514e60(*w.ctx, kWork), std::runtime_error);
     EXPECT_THROW(w.memory.u32(0x7FFE0000), PcRaceUnmapped) << "the scratch goes on the way out too";
+    // Bones counted but none laid out: the same.
+    robot(3, 5, plain_character());
+    w.memory.put32(kMotion + 116, 0);
+    EXPECT_THROW(rob_disp_disp_514e60(*w.ctx, kWork), std::runtime_error);
 }
 
 TEST_F(Display, KindsNineAndTenDrawTheirExtraObjectOnBone34) {
@@ -162,6 +166,19 @@ TEST_F(Display, KindsNineAndTenDrawTheirExtraObjectOnBone34) {
         const auto d = draws();
         const bool found = std::find(d.begin(), d.end(), std::make_pair(0x405360u, 0x00AA6664u)) != d.end();
         EXPECT_EQ(found, drawn) << count;
+    }
+    // Nor without the bones laid out, nor when the object is not found.
+    for (const bool laid : {false, true}) {
+        w.calls.clear();
+        robot(9, 35, CharacterSpec{});
+        if (!laid) w.memory.put32(kMotion + 116, 0);
+        if (laid) w.answers[0x448CD0] = [](const PcRaceCall&) { return 0u; };
+        w.memory.put32(kRecord + 80, 0x8000);
+        w.memory.put32(kRecord + 84, 0x8000);
+        rob_disp_disp_514e60(*w.ctx, kWork);
+        const auto d = draws();
+        EXPECT_NE(std::find(d.begin(), d.end(), std::make_pair(0x448CD0u, 0x5E6664u)), d.end()) << laid;
+        EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const auto& e) { return e.first == 0x405360u; }), 0) << laid;
     }
 }
 
@@ -307,6 +324,7 @@ TEST_F(Display, TheFaceBlockByKindBoneAndItsModels) {
         {"no count: the new face whole", 13, 3, true, 0x00500001, 0x00500002, 0, 0, 1.0f, {0x00500001, 0x00500001}},
         {"no new face", 13, 3, true, 0xFFFFFFFF, 0xFFFF0002, 8, 4, 0.5f, {}},
         {"no old face", 13, 3, true, 0x00500001, 0xFFFFFFFF, 8, 4, 1.0f, {0x00500001, 0x00500001}},
+        {"no old face, the new one in its bank", 13, 3, true, 0xFFFF0003, 0xFFFFFFFF, 8, 4, 0.5f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

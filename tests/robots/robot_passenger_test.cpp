@@ -101,6 +101,7 @@ TEST_F(Passenger, InitKindAndFirstMotionByMode) {
         {1, 0, 0, 0, 9, 0x25000C}, {0, 0, 0, 0, 6, 0x25000C}, {5, 0, 0, 0, 9, 0x25000C},
         {0, 0, 3, 0, 8, 0x25000C}, {2, 0, 0, 2, 6, 0x6004B},  {2, 0, 0, 0, 6, 0x260012},
         {9, 1, 0, 0, 52, 0x25000C}, {2, 1, 0, 2, 51, 0x6004B}, {5, 1, 0, 0, 54, 0x25000C},
+        {3, 0, 0, 0, 9, 0x25000C}, {4, 0, 0, 0, 9, 0x25000C}, {6, 0, 0, 0, 6, 0x25000C},
     };
     for (const Case& c : cases) {
         CharsWorld x;
@@ -448,6 +449,100 @@ TEST_F(Passenger, StateTableFromCarStates) {
          {0x60049}, {}},
         {"no end phase without bits 2", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 3); x.answer(0x44FF10, 1); }, 0, 0, {}, {}},
         {"no stage sequence for a flagged model", [](CharsWorld& x) { x.model(2); x.answer(0x450160, 1); }, 0, 0, {}, {}},
+        {"one-off motion in mode 3 off the course",
+         [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 388, 0); x.memory.put32(kCar + 92, 2); }, 0, 0, {}, {}},
+        {"one-off motion in mode 3 while its motion plays", [](CharsWorld& x) { x.mode(3); x.memory.put32(kCar + 388, 0); },
+         13, 13, {}, {}},
+        {"special area while its motion plays",
+         [](CharsWorld& x) { x.answer(0x44BCE0, 1); x.answer(0x44BD20, 2); x.memory.put32(0x5C1410 + 8, 0x67000); }, 16, 16,
+         {}, {}},
+        {"special area in mode 4",
+         [](CharsWorld& x) {
+             x.mode(4);
+             x.answer(0x44BCE0, 1);
+             x.answer(0x44BD20, 1);
+             x.memory.put32(0x5C13D8 + 4, 0x67002);
+             x.memory.put32(0x5C1410 + 4, 0x67003);
+         },
+         0, 16, {0x67002}, {}},
+        {"five rivals while the one-off motion plays", [](CharsWorld& x) { x.mode(1); rivals(x, 5); }, 13, 13, {}, {}},
+        {"five rivals off the course", [](CharsWorld& x) { x.mode(1); rivals(x, 5); x.memory.put32(kCar + 92, 2); }, 0, 0, {},
+         {}},
+        {"five rivals already counted", [](CharsWorld& x) { x.mode(1); rivals(x, 5); x.memory.put32(0x82F5BC, 1); }, 0, 0, {},
+         {}},
+        {"five rivals, the fifth's car not racing",
+         [](CharsWorld& x) {
+             x.mode(1);
+             rivals(x, 5);
+             x.memory.put32(0x79DD50 + 60 * 4, kLists + 8);
+             x.memory.put32(kLists + 8 + 92, 3);
+             x.memory.put32(kLists + 8 + 1008, 1);
+         },
+         0, 0, {}, {}},
+        {"five rivals, the fifth's car not counting",
+         [](CharsWorld& x) {
+             x.mode(1);
+             rivals(x, 5);
+             x.memory.put32(0x79DD50 + 60 * 4, kLists + 8);
+             x.memory.put32(kLists + 8 + 92, 4);
+             x.memory.put32(kLists + 8 + 1008, 0);
+         },
+         0, 0, {}, {}},
+        {"gesture done while its motion plays", [](CharsWorld& x) { x.memory.put32(kWork + 120, 2); }, 9, 9, {}, {}},
+        {"gesture past its last phase, looping",
+         [](CharsWorld& x) {
+             x.ended(true);
+             x.memory.put32(kWork + 116, 0);
+             x.memory.put32(kWork + 120, 3);
+             x.memory.put32(kWork + 124, 1);
+         },
+         9, 9, {}, {}},
+        {"state 3 in mode 4 speaks",
+         [](CharsWorld& x) { x.mode(4); x.memory.put32(kCar + 4, 0x2000); x.memory.put32(0x5C1548, 1101); }, 0, 3, {0x61030},
+         {1101}},
+        {"end sequence of mode 3, context 1",
+         [](CharsWorld& x) { x.mode(3); x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); x.answer(0x455C10, 1); }, 0, 11,
+         {0x60049}, {}},
+        {"event 712 fallen, kind 1, in state 8", [](CharsWorld& x) { x.memory.put32(kCar + 752, 1 << 2); }, 8, 8, {}, {}},
+        {"race end flag 2 without an end", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); }, 0, 0, {}, {}},
+        {"end motion of mode 3 for model 3",
+         [](CharsWorld& x) {
+             x.mode(3);
+             x.model(3);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 2);
+             x.answer(0x455C10, 4);
+             x.memory.put32(0x5C1520 + 8, 0x68012);
+             x.memory.put32(0x5C1500 + 8, 0x68002);
+         },
+         0, 12, {0x68012}, {}},
+        {"end motion of mode 4 for model 9",
+         [](CharsWorld& x) {
+             x.mode(4);
+             x.model(9);
+             x.memory.put8(0x79FCAF, 2);
+             x.answer(0x44FE70, 1);
+             x.answer(0x45A2B0, 3);
+             x.answer(0x455C10, 2);
+             x.memory.put32(0x5C1520 + 28, 0x68017);
+             x.memory.put32(0x5C1500 + 28, 0x68007);
+         },
+         0, 12, {0x68017}, {}},
+        {"event 760 kind 1", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 1 << 2); }, 0, 7,
+         {0x61070}, {900}},
+        {"event 760 kind 7", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 7 << 2); }, 0, 7,
+         {0x61070}, {900}},
+        {"event 760 kind 5", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 5 << 2); }, 0, 6,
+         {0x61060}, {800}},
+        {"no exclamation without bit 1",
+         [](CharsWorld& x) {
+             x.mode(1);
+             x.memory.put32(kCar + 4, 0x4000000);
+             x.memory.put32(kCar + 752, 1);
+             x.memory.put32(0x5C1550, 1201);
+         },
+         0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         CharsWorld x;
@@ -460,6 +555,50 @@ TEST_F(Passenger, StateTableFromCarStates) {
         EXPECT_EQ(x.motions(), c.motions) << c.what;
         EXPECT_EQ(x.args_of(0x424940), c.voices) << c.what;
         EXPECT_EQ(x.callees().back(), 0x488450u) << c.what;
+    }
+}
+
+// While word 654758 is set a flagged model's parts 28 and 44 take word
+// 654754 (field +836 of each 848-byte part), and with 6A81E4 set their
+// field +828 is 2 as well; an unflagged model's parts are left alone.
+TEST_F(Passenger, FlaggedModelPartsTakeTheSharedWord) {
+    struct Case {
+        const char* what;
+        std::int8_t model;
+        u32 armed;   // 654758
+        u32 second;  // 6A81E4
+        u32 word;    // +836 of both parts afterwards
+        u32 mode;    // +828 of both parts afterwards
+    };
+    const Case cases[] = {
+        {"flagged, armed, second set", 2, 1, 1, 0xC0DE5A17, 2},
+        {"flagged, armed", 2, 0x100, 0, 0xC0DE5A17, 0x33},
+        {"flagged, not armed", 2, 0, 1, 0x11111111, 0x33},
+        {"unflagged, armed", 0, 1, 1, 0x11111111, 0x33},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        std::vector<std::uint8_t> l(1024);
+        prepare(x, l);
+        std::vector<std::uint8_t> shared(16), parts(848 * 45);
+        x.memory.map(0x654750, shared.data(), shared.size());
+        x.memory.map(0x900000, parts.data(), parts.size());
+        x.model(c.model);
+        x.memory.put32(0x654758, c.armed);
+        x.memory.put32(0x654754, 0xC0DE5A17);
+        x.memory.put32(0x6A81E4, c.second);
+        x.memory.put32(kMotion + 116, 0x900000);
+        for (u32 part : {28u, 44u}) {
+            x.memory.put32(0x900000 + 848 * part + 836, 0x11111111);
+            x.memory.put32(0x900000 + 848 * part + 828, 0x33);
+        }
+        std::vector<std::uint8_t> expected = parts;
+        for (u32 part : {28u, 44u}) {
+            velora::driving::Bytes(expected.data(), expected.size()).put32(848 * part + 836, c.word);
+            velora::driving::Bytes(expected.data(), expected.size()).put32(848 * part + 828, c.mode);
+        }
+        platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+        EXPECT_EQ(parts, expected) << c.what;
     }
 }
 
@@ -488,6 +627,34 @@ TEST(PassengerVoices, EachLineMovesItsAlternatingByte) {
             EXPECT_EQ(x.memory.u8(kWork + (byte == 132 ? 133 : 132)), 0x5A) << byte;
             EXPECT_EQ(x.memory.u32(kWork + 128), cooldown) << byte;
         }
+    }
+}
+
+// In mode 1 state 2 speaks no line but starts the cooldown all the same,
+// once the last one is over; other modes outside 3 and 4 leave it.
+TEST(PassengerVoices, ModeOneStateTwoStartsTheCooldownOnlyWhenItIsOver) {
+    struct Case {
+        u32 mode;
+        i32 cooldown;
+        u32 left;          // the cooldown after the frame
+        std::uint8_t byte; // byte 132 after the frame, from 0x7F
+    };
+    const Case cases[] = {
+        {1, 0, 89, 0x80}, {1, -1, 89, 0x80}, {1, 1, 0, 0x7F}, {1, 2, 1, 0x7F}, {0, 0, 0, 0x7F}, {5, 0, 0, 0x7F},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        std::vector<std::uint8_t> l(1024);
+        prepare(x, l);
+        x.mode(c.mode);
+        x.memory.put32(kCar + 4, 0x1000);
+        x.memory.put8(kWork + 132, 0x7F);
+        x.memory.put32(kWork + 128, static_cast<u32>(c.cooldown));
+        platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+        EXPECT_EQ(x.memory.i32(kState), 2) << c.mode << " " << c.cooldown;
+        EXPECT_EQ(x.memory.u32(kWork + 128), c.left) << c.mode << " " << c.cooldown;
+        EXPECT_EQ(x.memory.u8(kWork + 132), c.byte) << c.mode << " " << c.cooldown;
+        EXPECT_EQ(x.args_of(0x424940), std::vector<u32>{}) << c.mode << " " << c.cooldown;
     }
 }
 
@@ -761,7 +928,7 @@ TEST_F(Voices, PendingPickOfThreeCandidates) {
 }
 
 TEST_F(Voices, EpisodesCountAfter120Frames) {
-    for (i32 length : {118, 119}) {
+    for (i32 length : {118, 119, 125}) {
         w.memory.put32(0x82F228, 0);
         w.memory.put32(0x82F344, 0);
         w.memory.put32(0x82F2F4, 0);
@@ -770,7 +937,7 @@ TEST_F(Voices, EpisodesCountAfter120Frames) {
             state(0);
             frame();
         }
-        EXPECT_EQ(w.memory.i32(0x82F228), length == 118 ? 0 : 1) << length;
+        EXPECT_EQ(w.memory.i32(0x82F228), length == 118 ? 0 : 1) << length << ": one episode however long";
         EXPECT_EQ(w.memory.u32(0x82F2F4), 0u) << "cleared when the event ends";
         EXPECT_EQ(w.memory.u32(0x82F344), 0u);
     }
@@ -811,6 +978,14 @@ TEST_F(Voices, StageLinesAfterRaceFlagThree) {
     frame();
     EXPECT_EQ(w.memory.u32(0x82F374), 0u);
     EXPECT_EQ(voices(), std::vector<u32>{501});
+    // No stage line to offer: the watch stays armed, nothing is queued.
+    const i32 before = w.memory.i32(0x82F2E8);
+    w.memory.put16(0x6549E0 + 8, 0x8000);
+    w.memory.put32(0x82F374, 1);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F374), 1u);
+    EXPECT_EQ(w.memory.i32(0x82F2E8), before);
     // Another mode has no stage lines.
     w.mode(3);
     w.answer(0x450160, 1);
@@ -834,11 +1009,15 @@ TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
         u32 pick;                 // the random number
         std::vector<u32> heard;
         i32 candidates_left;
+        bool spoken = false;  // a line of this episode was offered already
     };
     const Case cases[] = {
         {"the line of its number", 3, {{2, 0, 0}, {3, 0, 0}, {3, 0, 0}}, 0, {601}, 0},
         {"a closed range holding it", 3, {{-1, 4, 6}, {-1, 1, 3}, {3, 0, 0}}, 0, {601}, 0},
         {"a range starting above it", 3, {{-1, 4, 6}, {2, 0, 0}}, 0, {}, 0},
+        {"a range ending below it", 3, {{-1, 0, 2}, {4, 0, 0}}, 0, {}, 0},
+        {"a range ending at it", 3, {{-1, 0, 3}}, 0, {600}, 0},
+        {"the line of its number once the episode has spoken", 3, {{3, 0, 0}}, 0, {}, 0, true},
         {"open-ended lines from their low end", 3, {{-1, 1, -1}, {-1, 4, -1}, {-1, 3, -1}}, 1, {602}, 0},
         {"an open low end", 3, {{-1, -1, 5}}, 0, {600}, 0},
         {"at most eight candidates", 3,
@@ -852,6 +1031,7 @@ TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
         x.mode(4);
         x.memory.put32(0x82F258, 1);
         x.memory.put32(0x82F228, static_cast<u32>(c.n));
+        x.memory.put32(0x82F5A0, c.spoken ? 1 : 0);
         u32 e = 0x654A30;
         for (std::size_t i = 0; i < c.lines.size(); ++i, e += 24) {
             x.memory.put32(e, 600 + static_cast<u32>(i));
@@ -866,7 +1046,7 @@ TEST_F(Voices, EpisodeLinesByNumberRangeOrCandidates) {
         platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
         EXPECT_EQ(x.args_of(0x424940), c.heard) << c.what;
         EXPECT_EQ(x.memory.i32(0x82F328), c.candidates_left) << c.what;
-        EXPECT_EQ(x.memory.u32(0x82F5A0), c.heard.empty() ? 0u : 1u) << c.what;
+        EXPECT_EQ(x.memory.u32(0x82F5A0), c.heard.empty() && !c.spoken ? 0u : 1u) << c.what;
     }
 }
 

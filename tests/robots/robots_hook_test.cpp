@@ -512,6 +512,9 @@ TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
     am().put32(0x50000000 + 44, 5);
     EXPECT_EQ(call(0x44B7B0, {0}), 0u);
     am().put32(0x50000000 + 44, 0xFFFFFFFF);
+    am().put32(0x50000000 + 48, 3);
+    EXPECT_EQ(call(0x44B7B0, {0}), 0u) << "a record with a branch successor is no end";
+    EXPECT_EQ(am().u8(0x7D33D0), 0u);
     am().put32(0x50000000 + 48, 0xFFFFFFFF);
     EXPECT_EQ(call(0x44B7B0, {1}), 0u);
     EXPECT_EQ(am().u8(0x7D33D0), 0u);
@@ -519,6 +522,7 @@ TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
     EXPECT_EQ(am().u8(0x7D33D0), 1u);
     am().put32(0x50000000 + 44, 5);
     EXPECT_EQ(call(0x44B7B0, {0}), 1u) << "the kept end byte answers first";
+    EXPECT_EQ(call(0x44B7B0, {1}), 0u) << "but only for a0 0";
     // 0x44C940: the value of a record id, cached.
     EXPECT_EQ(call(0x44C940, {101}), 7001u);
     am().put32(0x50000000 + 120 + 8, 1);
@@ -535,6 +539,11 @@ TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
     m().put32(0x7804B0 + 388, 1);
     m().put32(0x7804B0 + 92, 1);
     EXPECT_EQ(call(0x44BCE0), 1u);
+    EXPECT_EQ(call(0x44BD20), 4u);
+    m().put32(0x799D18, 0);
+    EXPECT_EQ(call(0x44BCE0), 0u) << "no player car";
+    EXPECT_EQ(call(0x44BD20), 0xFFFFFFFFu);
+    m().put32(0x799D18, 0x7804B0);
     EXPECT_EQ(call(0x44BD20), 4u);
     am().put32(0x50000000 + 744, 0xFFFFFFFF);
     EXPECT_EQ(call(0x44BCE0), 0u);

@@ -243,6 +243,42 @@ TEST(Rebound, TowardTheRoadChoosesItsHeading) {
     }
 }
 
+// On stages 28 and 18 a car on the main road whose rebound came from a crash
+// (+4 bit 17) turns its body toward the target heading in the last 22
+// frames and ends the rebound there (mode 0), its velocity already turned.
+// (Off the main road the rig has no course to look the road up on.)
+TEST(Rebound, StagesTwentyEightAndEighteenTurnTheCrashedCarInItsLastFrames) {
+    struct Case {
+        const char* what;
+        std::uint32_t stage, course_type, flags;
+        std::uint8_t frames;
+        bool quick;
+        int yaw;  // the body's yaw after a quick turn: d / K, then the rest / K
+    };
+    const Case cases[] = {
+        {"stage 28, 22 frames left", 28, 0, 1u << 17, 22, true, 100 + 95},
+        {"stage 18, 1 frame left: the whole way", 18, 0, 1u << 17, 1, true, 2200},
+        {"stage 18, 23 frames left", 18, 0, 1u << 17, 23, false, 0},
+        {"stage 27", 27, 0, 1u << 17, 5, false, 0},
+        {"stage 19", 19, 0, 1u << 17, 5, false, 0},
+        {"stage 28 without the crash bit", 28, 0, 1u << 18, 5, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TowardRig r(1.0f, 0.5f);
+        r.fallback.view().put32(0, k.stage);
+        r.car().put32(92, k.course_type);
+        r.car().put32(4, k.flags);
+        put_u8(r.car(), 643, k.frames);
+        put_angle(r.car(), 3406, 2200);
+        put_angle(r.car(), 3404, 0);
+        r.run();
+        EXPECT_EQ(r.car().u32(656), k.quick ? 0u : 1u);
+        EXPECT_EQ(r.car().data[643], k.frames - 1);
+        if (k.quick) { EXPECT_EQ(body_yaw(r.phys()), k.yaw); }
+    }
+}
+
 TEST(Rebound, FailuresLeaveTheStackPushed) {
     struct Case {
         const char* what;

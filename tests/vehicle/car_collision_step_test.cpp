@@ -113,6 +113,45 @@ TEST(CarBodyWallCheck, PointsOffTheCourseAskForTheRecovery) {
     EXPECT_NE(partly, "CarBodyWallColiCheck body parameter view too small");
 }
 
+// The recovery is handed the body parameters (5,628 bytes) and the wheel
+// block (976) only when both are there whole; each is refused by name, a
+// view whose size was set field by field over no bytes too.
+TEST(CarBodyWallCheck, TheRecoveryNeedsWholeParameterAndWheelViews) {
+    std::vector<std::uint8_t> parameters(5628), wheels(976);
+    struct Case {
+        const char* what;
+        std::uint8_t* parameter_data;
+        std::size_t parameter_bytes;
+        std::uint8_t* wheel_data;
+        std::size_t wheel_bytes;
+        const char* text;  // empty: handed on to the recovery
+    };
+    const Case cases[] = {
+        {"parameters a byte short", parameters.data(), 5627, wheels.data(), 976,
+         "CarBodyWallColiCheck body parameter view too small"},
+        {"parameters without their bytes", nullptr, 5628, wheels.data(), 976,
+         "CarBodyWallColiCheck body parameter view too small"},
+        {"wheels a byte short", parameters.data(), 5628, wheels.data(), 975, "CarBodyWallColiCheck wheel block too small"},
+        {"wheels without their bytes", parameters.data(), 5628, nullptr, 976, "CarBodyWallColiCheck wheel block too small"},
+        {"both whole", parameters.data(), 5628, wheels.data(), 976, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StepRig r;
+        r.physical().puti(1676, 0);  // no points: the recovery is asked for
+        r.body.parameters.data = c.parameter_data;
+        r.body.parameters.size = c.parameter_bytes;
+        r.body.wheel_block.data = c.wheel_data;
+        r.body.wheel_block.size = c.wheel_bytes;
+        const std::string text = failure(r);
+        if (*c.text != 0) {
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_NE(text.rfind("CarBodyWallColiCheck", 0), 0u) << text;
+        }
+    }
+}
+
 TEST(CarBodyWallCheck, NullRecordsAreRefusedByName) {
     struct Case {
         const char* text;

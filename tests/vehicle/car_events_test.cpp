@@ -14,6 +14,7 @@
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
 #include "vehicle/car_event_invoke.h"
+#include "vehicle/vehicle_construction.h"
 #include "runtime/car_events.h"
 #include "runtime/dev_hooks.h"
 #include "race/race_end.h"
@@ -306,6 +307,45 @@ TEST_F(CarEvents, TheVehicleQueueIsMadeOnFirstUseAndKept) {
     EXPECT_FALSE(context->car_events.queue);
     VehicleCreationQueue& queue = native_vehicle_creation_queue(*context);
     EXPECT_EQ(&native_vehicle_creation_queue(*context), &queue);
+}
+
+// What the vehicle parameters are chosen by: the column pair, the player
+// count, the variant and the preview's word; in a LAN race (variant 4) the
+// car mode byte the host's settings left in the race end's block, which no
+// other variant reads and which is 0 before the race end exists.
+TEST(VehicleSelection, TheLanCarModeCountsOnlyInALanRace) {
+    struct Case {
+        const char* what;
+        std::uint32_t variant;
+        bool race_end;
+        std::uint8_t choice;
+    };
+    const Case cases[] = {
+        {"LAN race, the host's fixed car list", 4, true, 0xA5},
+        {"LAN race before the race end exists", 4, false, 0},
+        {"variant 3", 3, true, 0},
+        {"variant 5", 5, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto context = std::make_unique<NativeRuntimeContext>();
+        context->car_events.option_bytes = {0x11, 0x5A};
+        context->race.car_world.car_block_7de418[0] = 3;
+        context->frontend.event.race_variant = c.variant;
+        context->screen_entries.car_select.preview_word = 0x1234;
+        if (c.race_end) {
+            context->race_end = std::make_shared<NativeRaceEnd>();
+            std::uint8_t* mode = context->race_end->guest(0x65A7AC, 1);
+            ASSERT_NE(mode, nullptr);
+            *mode = 0xA5;
+        }
+        const VehicleParameterSelection s = native_vehicle_parameter_selection(*context);
+        EXPECT_EQ(s.column_pair, 0x5A);
+        EXPECT_EQ(s.player_count, 3);
+        EXPECT_EQ(s.game_variant, c.variant);
+        EXPECT_EQ(s.variant_choice, c.choice);
+        EXPECT_EQ(s.choice_word, 0x1234u);
+    }
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
         const char* what;
         std::int16_t direction, steer, kept;
         float lateral, p114, previous;
-        float blend;  // +3416 afterwards
+        float blend;             // +3416 afterwards
+        std::int8_t grip = 12;   // +3382
     };
     // Velocity (-2, 0, -10): the car drifts left; with the car left of the
     // line (lateral -1, edge at +1) the edge ratio is 0.5.
@@ -183,6 +184,8 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
         {"half", 0, 8192, 16384, -1, 1, 0, 0.5f},
         {"edge share above 1: rises at once", 0, 8192, 16384, -1, 4, 0.5f, 1.0f},
         {"edge share above 1: falls by 0.01", 0, 0, 0, -1, 4, 0.5f, 0.49f},
+        {"edge share above 1 with no grip time: no share, no smoothing", 0, 8192, 16384, -1, 4, 0.5f, 0.0f, 0},
+        {"edge share above 1 with one grip frame: falls by 0.01", 0, 8192, 16384, -1, 4, 0.5f, 0.49f, 1},
         {"edge share 0.5: no smoothing", 0, 8192, 16384, -1, 1, 0.9f, 0.5f},
         {"car right of the line: no ratio", 0, 8192, 16384, 1, 1, 0.9f, 0.0f},
         {"car right of the line, past the +612 edge: no ratio", 0, 8192, 16384, 2, 1, 0.9f, 0.0f},
@@ -195,7 +198,7 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
         put_angle(r.car(), 352, k.direction);
         put_angle(r.car(), 78, k.steer);
         put_angle(r.car(), 3398, k.kept);
-        put_u8(r.car(), 3382, 12);
+        put_u8(r.car(), 3382, static_cast<std::uint8_t>(k.grip));
         r.car().putf(620, k.lateral);
         r.car().putf(612, 1.0f);
         r.car().putf(616, 1.0f + 0x1p-20f);
@@ -220,26 +223,36 @@ void turn_course_to(PassRig& r, std::int16_t heading) {
 TEST(CompulsiveMove, SecondCorrectionGateKeepsTheHeadingDifferenceSigned) {
     // Road heading and target heading on either side of the half-turn seam:
     // the difference is about +-64000, not the 16-bit +-1536 it wraps to, so
-    // the skip rule sees the sign the car work gives it. The car drifts as in
-    // the blend cases above (the cross product positive), steering right.
+    // the skip rule sees the sign the car work gives it. Side +1: the car
+    // drifts as in the blend cases above (the cross product positive); side
+    // -1 the mirror of it, drifting right of the line (the cross product
+    // negative), where a target left of the road skips while steering left.
     struct Case {
         std::int16_t road, target;
+        int side;
+        std::int16_t steer;
         float blend;  // +3416 afterwards: 0.5 blended, 0.7 (before) skipped
     };
-    const Case cases[] = {{-32000, 32000, 0.5f}, {32000, -32000, 0.7f}, {-300, 0, 0.5f}, {300, 0, 0.7f}};
+    const Case cases[] = {
+        {-32000, 32000, 1, -8192, 0.5f}, {32000, -32000, 1, -8192, 0.7f}, {-300, 0, 1, -8192, 0.5f},
+        {300, 0, 1, -8192, 0.7f},        {300, 0, 1, 8192, 0.5f},         {-32000, 32000, -1, 8192, 0.7f},
+        {32000, -32000, -1, 8192, 0.5f}, {-300, 0, -1, 8192, 0.7f},       {300, 0, -1, 8192, 0.5f},
+        {-300, 0, -1, -8192, 0.5f},     {-300, 0, 1, 8192, 0.5f},
+    };
     for (const Case& k : cases) {
         MoveRig r(k.road);
         turn_course_to(r, k.target);
         const double h = k.road * (2.0 * 3.14159265358979323846 / 65536.0);
         const float ch = static_cast<float>(std::cos(h)), sh = static_cast<float>(std::sin(h));
-        write_vec(r.phys(), 332, {-2 * ch - 10 * sh, 0, 2 * sh - 10 * ch});
+        const float vx = -2.0f * static_cast<float>(k.side);
+        write_vec(r.phys(), 332, {vx * ch - 10 * sh, 0, -vx * sh - 10 * ch});
         put_angle(r.car(), 352, k.road);
-        put_angle(r.car(), 78, -8192);
+        put_angle(r.car(), 78, k.steer);
         put_angle(r.car(), 3398, 16384);
         put_u8(r.car(), 3382, 12);
-        r.car().putf(620, -1.0f);
-        r.car().putf(612, 1.0f);
-        r.car().putf(616, 1.0f + 0x1p-20f);
+        r.car().putf(620, -1.0f * static_cast<float>(k.side));
+        r.car().putf(612, 1.0f * static_cast<float>(k.side));
+        r.car().putf(616, (1.0f + 0x1p-20f) * static_cast<float>(k.side));
         r.c.row(114, 1.0f);
         r.c.row(115, 1.0f);
         r.c.row(116, 1.0f);
@@ -247,7 +260,8 @@ TEST(CompulsiveMove, SecondCorrectionGateKeepsTheHeadingDifferenceSigned) {
         r.run();
         ASSERT_NEAR(r.car().i16(3404), k.road, 1) << k.road;
         ASSERT_NEAR(r.car().i16(3406), k.target, 2) << k.road;
-        EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f) << k.road << " -> " << k.target;
+        EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f)
+            << k.road << " -> " << k.target << ", side " << k.side << ", steer " << k.steer;
     }
 }
 

@@ -48,6 +48,7 @@ TEST(CourseWorldGround, LanesThroughTheirTransforms) {
         {"beyond both lanes", 25.0f, -2.0f, 1.0f, false, 0, 0},
         {"NaN reference height", 0.0f, -2.0f, kNaN, false, 0, 0},
         {"NaN x", kNaN, -2.0f, 1.0f, false, 0, 0},
+        {"NaN z", 0.0f, kNaN, 1.0f, false, 0, 0},
     };
     for (const WorldCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,6 +201,57 @@ TEST(VehicleRoadContactsWorld, MeanNormalMustStandUp) {
         } else {
             EXPECT_EQ(frame.normal_y, 1.0f);  // the default stays
         }
+    }
+}
+
+// Input that is not finite is refused before the world is asked anything:
+// its probe cache stays as it was.
+TEST(VehicleRoadContactsWorld, BadInputAsksTheWorldNothing) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::array<float, 3> from;
+        float from_yaw;
+        std::array<float, 3> to;
+        float to_yaw;
+        float max_step;
+    };
+    const Case cases[] = {
+        {"NaN yaw", {0, 0, -2}, kNaN, {0, 0, -4}, 0.0f, 0.5f},
+        {"NaN target yaw", {0, 0, -2}, 0.0f, {0, 0, -4}, kNaN, 0.5f},
+        {"infinite step length", {0, 0, -2}, 0.0f, {0, 0, -4}, 0.0f, kInf},
+        {"zero step length", {0, 0, -2}, 0.0f, {0, 0, -4}, 0.0f, 0.0f},
+        {"NaN start height", {0, kNaN, -2}, 0.0f, {0, 0, -4}, 0.0f, 0.5f},
+        {"infinite target x", {0, 0, -2}, 0.0f, {kInf, 0, -4}, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TwoLanes t;
+        std::memset(t.f.world.cache.data(), 0x5A, t.f.world.cache.size());
+        const auto pattern = t.f.world.cache;
+        VehicleRoadContactFrame frame;
+        VehicleRoadSweepStats stats;
+        EXPECT_FALSE(sample_vehicle_road_contacts_swept(t.f.world, c.from, c.from_yaw, c.to, c.to_yaw, frame, stats,
+                                                        c.max_step));
+        EXPECT_EQ(stats.result, 1u);
+        EXPECT_EQ(stats.samples, 0u);
+        // The same start alone, as one contact sample.
+        const bool start_bad = !std::isfinite(c.from_yaw) || !std::isfinite(c.from[0]) || !std::isfinite(c.from[1]) ||
+                               !std::isfinite(c.from[2]);
+        if (start_bad) {
+            EXPECT_FALSE(sample_vehicle_road_contacts(t.f.world, c.from, c.from_yaw, frame));
+            EXPECT_EQ(frame.hit_count, 0u);
+        }
+        EXPECT_EQ(t.f.world.cache, pattern);
+    }
+    // Each coordinate of the position on its own.
+    for (int i = 0; i < 3; ++i) {
+        TwoLanes t;
+        std::array<float, 3> at{0.0f, 0.0f, -2.0f};
+        at[i] = kNaN;
+        VehicleRoadContactFrame frame;
+        EXPECT_FALSE(sample_vehicle_road_contacts(t.f.world, at, 0.0f, frame)) << i;
+        EXPECT_EQ(frame.hit_count, 0u) << i;
     }
 }
 

@@ -139,6 +139,28 @@ TEST(CourseTables, SecondaryRunAndItsBlocks) {
         EXPECT_EQ(first, c.first) << c.key << "/" << c.mode;
         EXPECT_EQ(last, c.last) << c.key << "/" << c.mode;
     }
+    // Without the polygon part there are no flags: nothing is stepped over.
+    CourseCollisionTables bare = lane;
+    bare.valid = 0;
+    for (const Case& c : {Case{1, 101, 2, 2, 3}, Case{0, 103, 2, 0, 1}}) {
+        int first = -5, last = -5;
+        EXPECT_EQ(find_secondary_course_run(bare, c.key, c.mode, first, last), c.count) << "bare " << c.key;
+        EXPECT_EQ(first, c.first) << "bare " << c.key;
+        EXPECT_EQ(last, c.last) << "bare " << c.key;
+    }
+    // Polygon 3 opens a block that never closes: it runs to k (6), and the
+    // search reads nothing past polygon 5.
+    BuiltCourseLane open = velora::test_support::build_course_lane(paired_runs());
+    open.plan.polygons[3].attribute = kPolygonBlockOpen;
+    CourseWorldFixture g;
+    g.admit_block(1, velora::test_support::write_coli0200(open.plan));
+    const CourseCollisionTables unclosed = g.tables().lanes[1];
+    for (const Case& c : {Case{2, 101, 1, 6, 6}, Case{1, 101, 5, 2, 6}, Case{0, 103, 2, 0, 1}}) {
+        int first = -5, last = -5;
+        EXPECT_EQ(find_secondary_course_run(unclosed, c.key, c.mode, first, last), c.count) << "unclosed " << c.key;
+        EXPECT_EQ(first, c.first) << "unclosed " << c.key;
+        EXPECT_EQ(last, c.last) << "unclosed " << c.key;
+    }
     int first = 0, last = 0;
     CourseCollisionTables bad = lane;
     bad.lane = 4;

@@ -141,11 +141,47 @@ TEST(CrashEntry, ImpactFeedbackByKind) {
         EXPECT_EQ(s.car.view().f32(3024), c.level) << c.kind;
         EXPECT_EQ(s.car.view().f32(724), 2.0f);
     }
+    {
+        // Feedback switched off: the level stays, and its tables are not
+        // needed.
+        CrashScene s;
+        s.entry.feedback.enabled = false;
+        s.entry.feedback.thresholds = Bytes();
+        s.entry.feedback.factors = Bytes();
+        EXPECT_NO_THROW(pc_enter_crash(s.car.view(), 0, 0, false, 2.0f, s.entry));
+        EXPECT_EQ(s.car.view().f32(3024), 0.0f);
+        EXPECT_EQ(s.car.view().f32(724), 2.0f);
+    }
+    // The wrecker, asked for by a car that may call it (+4 bit 0), needs its
+    // inputs and their start; a car that may not never reaches them.
+    struct WreckerCase {
+        const char* what;
+        bool inputs, start;
+        std::uint32_t flags;
+        bool refused;
+    };
+    const WreckerCase wreckers[] = {
+        {"no inputs", false, true, 0x21, true},
+        {"inputs without their start", true, false, 0x21, true},
+        {"no inputs, a car that may not call it", false, true, 0x20, false},
+    };
+    for (const WreckerCase& w : wreckers) {
+        SCOPED_TRACE(w.what);
+        CrashScene s;
+        if (!w.inputs) s.entry.wrecker = nullptr;
+        if (!w.start) s.wrecker.start = nullptr;
+        s.car.view().put32(4, w.flags);
+        const std::vector<std::uint8_t> before = s.car.bytes;
+        if (w.refused) {
+            EXPECT_THROW(pc_start_crash(s.car.view(), 0, 0, true, s.entry), PcMissingWrecker);
+            EXPECT_EQ(s.car.bytes, before);
+        } else {
+            EXPECT_NO_THROW(pc_start_crash(s.car.view(), 0, 0, true, s.entry));
+            EXPECT_NE(s.car.bytes, before);
+        }
+        EXPECT_EQ(s.started.calls, 0);
+    }
     CrashScene s;
-    s.entry.wrecker = nullptr;
-    const std::vector<std::uint8_t> before = s.car.bytes;
-    EXPECT_THROW(pc_start_crash(s.car.view(), 0, 0, true, s.entry), PcMissingWrecker);
-    EXPECT_EQ(s.car.bytes, before);
     // A car view shorter than a car work is refused.
     EXPECT_THROW(pc_start_crash(Bytes(s.car.bytes.data(), kCarWorkBytes - 1), 0, 0, false, s.entry),
                  std::out_of_range);
@@ -197,6 +233,11 @@ TEST(ImpactFeedback, RefreshWritesFlagBits) {
     car.put32(4, 0);  // feedback off: nothing moves
     pc_add_impact_feedback(car, 0, 2.0f, s.entry.feedback);
     EXPECT_EQ(car.f32(3024), 0.0f);
+    car.put32(4, 0x20);  // on for the car, switched off for the race: nothing either
+    PcImpactFeedback off = s.entry.feedback;
+    off.enabled = false;
+    pc_add_impact_feedback(car, 0, 2.0f, off);
+    EXPECT_EQ(car.f32(3024), 0.0f);
 }
 
 TEST(CrushDecision, SpeedAgainstLimits) {
@@ -241,6 +282,32 @@ TEST(CrushDecision, SpeedAgainstLimits) {
             EXPECT_EQ(car.u32(752), 0u);
             EXPECT_EQ(s.indices[1], 6u);
         }
+    }
+}
+
+// A car still crashing (+712), still recovering (+760) or driving gently
+// (+3576) is never crushed, and nothing is written; above h it is otherwise.
+TEST(CrushDecision, NoCrushWhileCrashingRecoveringOrGentle) {
+    struct Case {
+        const char* what;
+        std::size_t at;  // 0: none
+        bool crushed;
+    } cases[] = {
+        {"crash time left", 712, false},
+        {"recovery time left", 760, false},
+        {"gentle", 3576, false},
+        {"none of them", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CrashScene s;
+        Bytes car = s.car.view();
+        car.put32(500, 81);
+        if (c.at == 3576) car.put32(c.at, 1);
+        else if (c.at != 0) car.putf(c.at, 0.5f);
+        const std::vector<std::uint8_t> before = s.car.bytes;
+        EXPECT_EQ(s.crush(0.0f), c.crushed);
+        if (!c.crushed) { EXPECT_EQ(s.car.bytes, before); }
     }
 }
 

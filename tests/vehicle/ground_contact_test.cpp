@@ -109,20 +109,24 @@ TEST(GroundFace, BodyOverNothingKeepsItsGround) {
 }
 
 TEST(GroundFace, SelectorWithoutItsLaneIsRefused) {
-    Course course;
-    CarBlocks c;
-    place_wheels(c);
-    c.cw().put32(92, 2);  // lane 2 is not loaded
-    c.wheel(0).put32(16, 77);
-    load_body(course.f, {100.0f, 3.0f, -2.0f});
-    GroundCollisionContext ctx = course.context();
-    try {
-        calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
-        ADD_FAILURE() << "accepted";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "ground collision course selector/view mismatch");
+    // Lane 2 is not loaded; 4 and above name no lane at all.
+    for (const std::uint32_t selector : {2u, 4u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(selector);
+        Course course;
+        CarBlocks c;
+        place_wheels(c);
+        c.cw().put32(92, selector);
+        c.wheel(0).put32(16, 77);
+        load_body(course.f, {100.0f, 3.0f, -2.0f});
+        GroundCollisionContext ctx = course.context();
+        try {
+            calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "ground collision course selector/view mismatch");
+        }
+        EXPECT_EQ(c.wheel(0).u32(16), 77u);  // no wheel was reached
     }
-    EXPECT_EQ(c.wheel(0).u32(16), 77u);  // no wheel was reached
 }
 
 struct LevelCase {

@@ -166,7 +166,7 @@ struct ConfigureCase {
     std::uint32_t row;
     float value;
     std::uint32_t car, table;
-    bool drop_table;
+    std::vector<std::uint8_t> DrivingDataPack::*short_table;  // the table a byte short, or none
     const char* error;  // empty: a plain refusal
 };
 
@@ -174,19 +174,22 @@ struct ConfigureCase {
 // a configuration that throws fails the attachment with its text.
 TEST(PcVehicleControl, AttachmentOfTheGameplayAssets) {
     const ConfigureCase cases[] = {
-        {"well formed", 4, 1.0f, 5, 0, false, nullptr},
-        {"zero mass", 0, 0.0f, 5, 0, false, "invalid retail rigid-body mass/inertia"},
-        {"NaN mass", 0, kNaN, 5, 0, false, "invalid retail rigid-body mass/inertia"},
-        {"negative inertia factor", 2, -1.0f, 5, 0, false, "invalid retail rigid-body mass/inertia"},
-        {"infinite inertia", 3, kInf, 5, 0, false, "invalid retail rigid-body mass/inertia"},
-        {"short brake table", 4, 1.0f, 5, 0, true, ""},
+        {"well formed", 4, 1.0f, 5, 0, nullptr, nullptr},
+        {"zero mass", 0, 0.0f, 5, 0, nullptr, "invalid retail rigid-body mass/inertia"},
+        {"NaN mass", 0, kNaN, 5, 0, nullptr, "invalid retail rigid-body mass/inertia"},
+        {"zero first inertia factor", 1, 0.0f, 5, 0, nullptr, "invalid retail rigid-body mass/inertia"},
+        {"negative inertia factor", 2, -1.0f, 5, 0, nullptr, "invalid retail rigid-body mass/inertia"},
+        {"infinite inertia", 3, kInf, 5, 0, nullptr, "invalid retail rigid-body mass/inertia"},
+        {"short brake table", 4, 1.0f, 5, 0, &DrivingDataPack::drivetrain_c, ""},
+        {"short first torque table", 4, 1.0f, 5, 0, &DrivingDataPack::drivetrain_a, ""},
+        {"short second torque table", 4, 1.0f, 5, 0, &DrivingDataPack::drivetrain_b, ""},
     };
     test_support::CourseWorldFixture f;
     f.admit(0, test_support::flat_and_sloped_lane());
     for (const ConfigureCase& c : cases) {
         SCOPED_TRACE(c.what);
         DrivingDataPack pack = pack_with_row(c.row, c.value);
-        if (c.drop_table) pack.drivetrain_c.pop_back();
+        if (c.short_table != nullptr) (pack.*c.short_table).pop_back();
         auto context = std::make_unique<NativeRuntimeContext>();
         std::string error = "stale";
         const bool ok = native_runtime_attach_gameplay_assets(*context, f.world, pack, &error);

@@ -255,6 +255,22 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
     }
 }
 
+// The time-over camera keeps a view of 26 to 29 (the ending's own); any
+// other is saved (+0x34B, a 30-frame blend) and replaced by view 26.
+TEST(RaceCameraTimeover, KeepsTheEndingViewsAndSwitchesTheRestTo26) {
+    for (const std::uint8_t view : {5, 25, 26, 27, 28, 29, 30}) {
+        SCOPED_TRACE(int{view});
+        Rig r;
+        r.cam().sub(0x34A, 1).data[0] = view;
+        r.cam().sub(0x34B, 1).data[0] = 0xEE;
+        race_camera_timeover_485830(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
+        const bool kept = view >= 26 && view <= 29;
+        EXPECT_EQ(r.cam().sub(0x34A, 1).data[0], kept ? view : 26);
+        EXPECT_EQ(r.cam().sub(0x34B, 1).data[0], kept ? 0xEE : view);
+        EXPECT_EQ(r.stack.depth, 0);
+    }
+}
+
 TEST(RaceCameraEyeLook, HeadingHistoryShiftsDownOneAndTakesTheNewest) {
     Rig r;
     r.cam().sub(0x34A, 1).data[0] = 30;

@@ -90,6 +90,24 @@ TEST(RaceCameraViews, AnEventSequenceShowsItsViewThenReturns) {
     other.cw().put32(0x2F0, 1u | (7u << 2));
     race_camera_view_timers_4832f0(other.cam(), other.cw(), 0, 1);
     EXPECT_EQ(other.cam().u16(0x340), 0);
+    for (const unsigned kind : {2u, 5u}) {
+        Work w2;
+        w2.cw().put32(0x2F0, 1u | (kind << 2));
+        race_camera_view_timers_4832f0(w2.cam(), w2.cw(), 0, 0);
+        EXPECT_EQ(w2.cam().data[0x360], kind);
+        EXPECT_EQ(w2.cam().u16(0x340), race_camera_event_frames(kind)) << kind;
+        EXPECT_EQ(w2.cam().u16(0x344), 0u) << kind;
+    }
+    // A running sequence of index 14 switches no view.
+    for (const std::uint8_t index : {std::uint8_t{14}, std::uint8_t{2}}) {
+        Work w2;
+        w2.set_view(3);
+        w2.set16(w2.cam(), 0x340, 5);
+        w2.set16(w2.cam(), 0x342, 5);
+        w2.cam().data[0x360] = index;
+        race_camera_view_switch_484a40(w2.cam(), 0, 0);
+        EXPECT_EQ(w2.view(), index == 14 ? 3 : 27) << int{index};
+    }
     other.cw().puti(0xD18, 3);
     race_camera_view_timers_4832f0(other.cam(), other.cw(), 1, 1);
     EXPECT_EQ(other.cam().u16(0x340), 61);
@@ -129,7 +147,8 @@ TEST(RaceCameraCabin, BoundaryCountsAsInsideAndNegativeKindsAreRefused) {
     };
     // Box from (-1, 0, -2) to (1, 2, 2); the eye's z is lowered by 1.
     const Case cases[] = {{1.0f, 2.0f, 3.0f, true},   {-1.0f, 0.0f, -1.0f, true}, {1.5f, 1.0f, 0.0f, false},
-                          {0.0f, 1.0f, 3.5f, false},  {0.0f, 1.0f, -1.5f, false}};
+                          {0.0f, 1.0f, 3.5f, false},  {0.0f, 1.0f, -1.5f, false}, {0.0f, 2.5f, 0.0f, false},
+                          {-1.5f, 1.0f, 0.0f, false}, {0.0f, -0.5f, 0.0f, false}};
     for (const Case& c : cases) {
         Work w;
         w.car[0x11] = 2;

@@ -46,21 +46,40 @@ TEST(VehicleRearGrip, TimerAndGrip) {
 }
 
 TEST(VehicleRearGrip, SlideLowersTheGrip) {
-    CarBlocks c;
-    c.cw().put32(0x1F4, 100);
-    put_u16(c.cw(), 0x4E, 0x700);
-    put_u8(c.cw(), 0xD36, 5);
-    param(c, 95, 0.9f);
-    param(c, 96, 0.8f);
-    param(c, 97, 0.7f);
-    param(c, 98, 0.25f);
-    param(c, 99, 0.5f);
     // Steering at full lock into the slide (u = 1), no accelerator (q = 1):
-    // grip = 0.8 - (0.25 + 0.25 x 0) = 0.55.
-    put_u16(c.cw(), 0x202, static_cast<std::uint16_t>(-0x7F00));
-    const float g = rear_grip_ctrl(c.cw(), c.pw(), c.pv(), {});
-    EXPECT_FLOAT_EQ(g, 0.55f);
-    EXPECT_EQ(get_i8(c.cw(), 0xD36), 12);  // |slip| above 0x600 while the timer runs
+    // grip = 0.8 - (0.25 + 0.25 x 0) = 0.55, while the grip timer still runs
+    // after this tick's count down and the slip is at least 0x300; above
+    // 0x600 the timer is set to 12.
+    struct Case {
+        const char* what;
+        std::int8_t timer;
+        std::int16_t slip;
+        float grip;
+        std::int8_t timer_after;
+    };
+    const Case cases[] = {
+        {"sliding, timer running", 5, 0x700, 0.55f, 12},
+        {"sliding, the timer's last tick", 1, 0x700, 1.0f, 0},
+        {"sliding, a tick left after this one", 2, 0x700, 0.55f, 12},
+        {"slip 0x600: no new timer", 5, 0x600, 0.55f, 4},
+        {"slip 0x300", 5, 0x300, 0.55f, 4},
+        {"slip 0x2FF: no slide", 5, 0x2FF, 1.0f, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarBlocks c;
+        c.cw().put32(0x1F4, 100);
+        put_u16(c.cw(), 0x4E, static_cast<std::uint16_t>(k.slip));
+        put_u8(c.cw(), 0xD36, static_cast<std::uint8_t>(k.timer));
+        param(c, 95, 0.9f);
+        param(c, 96, 0.8f);
+        param(c, 97, 0.7f);
+        param(c, 98, 0.25f);
+        param(c, 99, 0.5f);
+        put_u16(c.cw(), 0x202, static_cast<std::uint16_t>(-0x7F00));
+        EXPECT_FLOAT_EQ(rear_grip_ctrl(c.cw(), c.pw(), c.pv(), {}), k.grip);
+        EXPECT_EQ(get_i8(c.cw(), 0xD36), k.timer_after);
+    }
 }
 
 TEST(VehicleRearGrip, Curve) {

@@ -55,6 +55,9 @@ TEST(CourseGroundTriangle, SteepFacesAndOutsidePoints) {
         {"on an edge", 0.9f, 0.5f, 0.0f, true},
         {"within the 1e-4 slack", 0.9f, 0.5f, -0.00009f, true},
         {"beyond the slack", 0.9f, 0.5f, -0.0002f, false},
+        {"beyond the slack left of the corner", 0.9f, -0.0002f, 0.5f, false},
+        {"on the far edge", 0.9f, 0.5f, 0.5f, true},
+        {"beyond the far edge", 0.9f, 0.5f, 0.5003f, false},
     };
     for (const TriangleCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,6 +78,12 @@ TEST(CourseGroundTriangle, DegenerateTriangleIsNoGround) {
     std::array<float, 3> n{};
     // Collinear in plan: the determinant vanishes.
     EXPECT_FALSE(triangle_height({0, 0, 0}, {1, 0, 1}, {2, 0, 2}, 1, 1, height, n));
+    // A rise so steep that the face's normal overflows: no ground, and the
+    // outputs are left alone.
+    height = 7.0f;
+    EXPECT_FALSE(triangle_height({0, 0, 0}, {1, 0, 0}, {0, 1e20f, 1}, 0.25f, 0.25f, height, n));
+    EXPECT_EQ(height, 7.0f);
+    EXPECT_EQ(n, (std::array<float, 3>{}));
 }
 
 struct PackCase {
@@ -97,6 +106,7 @@ TEST(CourseGroundPack, NearestOfOverlappingQuads) {
         {"reference near the upper floor: first of the equal pair", 2.0f, 1.0f, 4.0f, true, 2, 5.0f},
         {"outside every quad", 9.0f, 1.0f, 0.0f, false, 0, 0.0f},
         {"NaN reference", 2.0f, 1.0f, kNaN, false, 0, 0.0f},
+        {"NaN z", 2.0f, kNaN, 0.0f, false, 0, 0.0f},
         {"infinite x", std::numeric_limits<float>::infinity(), 1.0f, 0.0f, false, 0, 0.0f},
     };
     for (const PackCase& c : cases) {
@@ -109,6 +119,21 @@ TEST(CourseGroundPack, NearestOfOverlappingQuads) {
         EXPECT_EQ(s.last_word, pack.quads[c.polygon].kind_mask);
         EXPECT_EQ(s.normal_y, 1.0f);
     }
+}
+
+TEST(CourseGroundPack, ASteepQuadInTheBoxIsPassedOver) {
+    // Quad 0 rises 40 over its 8 units of z (normal y about 0.2) above the
+    // flat quad 1; a reference height next to the steep face still finds
+    // the floor.
+    CourseCollisionQuad steep = flat_quad(0, 4, -4, 4, 0, 1u << 3);
+    steep.vertices[7] = steep.vertices[10] = 40.0f;
+    const CourseCollisionPack pack = quads_pack({steep, flat_quad(0, 4, -4, 4, 0, 1u << 9)});
+    CourseGroundSample s;
+    ASSERT_TRUE(course_collision_ground_at(pack, 2.0f, 1.0f, 25.0f, s));
+    EXPECT_EQ(s.polygon, 1u);
+    EXPECT_EQ(s.height, 0.0f);
+    EXPECT_EQ(s.last_word, 1u << 9);
+    EXPECT_FALSE(course_collision_ground_at(quads_pack({steep}), 2.0f, 1.0f, 25.0f, s));
 }
 
 // Wheel points at yaw 0: (-0.677, -1.267), (0.677, -1.267), (-0.715, 1.158),
@@ -176,6 +201,8 @@ TEST(VehicleRoadContacts, NonFiniteInputLeavesDefaults) {
         f.hit_count = 9;
         EXPECT_FALSE(sample_vehicle_road_contacts(pack, {0.0f, 0.0f, 0.0f}, bad, f));
         EXPECT_FALSE(sample_vehicle_road_contacts(pack, {bad, 0.0f, 0.0f}, 0.0f, f));
+        EXPECT_FALSE(sample_vehicle_road_contacts(pack, {0.0f, bad, 0.0f}, 0.0f, f));
+        EXPECT_FALSE(sample_vehicle_road_contacts(pack, {0.0f, 0.0f, bad}, 0.0f, f));
         EXPECT_EQ(f.hit_count, 0u);
         EXPECT_EQ(f.normal_y, 1.0f);
     }
@@ -205,6 +232,9 @@ TEST(VehicleRoadSweep, StepsAndCodes) {
         {"zero step length", {0, 0, 0}, 0.0f, {1, 0, 0}, 0.0f, 0.0f, false, 1, 0},
         {"NaN step length", {0, 0, 0}, 0.0f, {1, 0, 0}, 0.0f, kNaN, false, 1, 0},
         {"NaN yaw", {0, 0, 0}, kNaN, {1, 0, 0}, 0.0f, 0.5f, false, 1, 0},
+        {"NaN target yaw", {0, 0, 0}, 0.0f, {1, 0, 0}, kNaN, 0.5f, false, 1, 0},
+        {"infinite step length", {0, 0, 0}, 0.0f, {1, 0, 0}, 0.0f, std::numeric_limits<float>::infinity(), false, 1, 0},
+        {"NaN start", {0, 0, kNaN}, 0.0f, {1, 0, 0}, 0.0f, 0.5f, false, 1, 0},
         {"infinite target", {0, 0, 0}, 0.0f, {std::numeric_limits<float>::infinity(), 0, 0}, 0.0f, 0.5f, false, 1, 0},
         {"leaving the ground fails the step", {50, 0, 0}, 0.0f, {70, 0, 0}, 0.0f, 1.0f, false, 3, 11},
     };

@@ -280,6 +280,48 @@ TEST(CbwColiWall, SideCodeFollowsThePressingPointsQuadrant) {
     }
 }
 
+// A moving car (+500) in contact mode 1 (+4 low bits) takes the wall's
+// rebound only on a surface with one of the rebound bits (+680 & 0x10F0020);
+// any other hit slides along the wall (the friction response).
+TEST(CbwColiWall, TheReboundNeedsSpeedModeAndASurfaceBit) {
+    struct Case {
+        const char* what;
+        std::uint32_t speed, mode, surface;
+        bool rebound;
+    };
+    const Case cases[] = {
+        {"moving, mode 1, surface bit 0x20", 2560, 1, 0x20, true},
+        {"moving, mode 1, surface bit 0x1000000", 2560, 1, 0x1000000, true},
+        {"moving, mode 1, other surface bits", 2560, 1, 0x0EF0FFDF, false},
+        {"moving, mode 3", 2560, 3, 0x20, false},
+        {"still", 0, 1, 0x20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallFaceRig r(0x03, 0x12);
+        std::array<std::int16_t, 32> no_zones;
+        no_zones.fill(-1);
+        r.context.response.wall.crush_entrapment = Bytes(no_zones.data(), 64);
+        r.context.response.wall.friction_entrapment = Bytes(no_zones.data(), 64);
+        std::array<std::uint8_t, 4> stage_zero{};
+        r.stages.default_descriptor = Bytes(stage_zero.data(), 4);
+        r.car().put32(500, c.speed);
+        r.car().put32(4, c.mode);
+        r.car().put32(680, c.surface);
+        r.car().data[3363] = 1;  // no sound due
+        r.physical().putf(1680, -1.0f);  // the hit point left of the body, ahead
+        r.physical().putf(1688, 1.0f);
+        r.physical().putf(92, 10.0f);  // moving into the wall
+        try {
+            cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(r.car().data[644], c.rebound ? 36 : 0);                       // the rebound's countdown
+        EXPECT_EQ(r.physical().u32(580) & 0x8u, c.rebound ? 0u : 0x8u);          // the slide's contact mark
+    }
+}
+
 // Every record the response may reach is checked at entry: a missing one
 // refuses the call before the face record, hit words or side code are
 // written, whichever response the contact would have taken.

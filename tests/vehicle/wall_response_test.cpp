@@ -197,6 +197,7 @@ TEST(FrictionStatus, SlideImpactAndTurn) {
         float reduction;
         bool slid;
         std::uint8_t impact;
+        bool crush = false, friction = false;  // the car's key inside that zone
     } cases[] = {
         // Speed 2560, no zone: a = 20 (>> 7), b = 10 (>> 8).
         {"side 1 slides along, level b", 1, 0, 0, 0.5f, true, 10},
@@ -206,6 +207,11 @@ TEST(FrictionStatus, SlideImpactAndTurn) {
         // 1e30 x 10 is no 32-bit integer: 20 - 0x80000000 wraps unsigned to
         // 0x80000014, which raises the byte to 0x14.
         {"indefinite reduction wraps unsigned", 1, 0x20, 0, 1e30f, true, 0x14},
+        // In one zone a = 40 (>> 6), b = 20 (>> 7); in both a = 64 (>> 3, low
+        // byte), b = 20. Either zone marks the contact.
+        {"crush zone: level b", 1, 0, 0, 0.5f, true, 20, true, false},
+        {"friction zone, surface bit: level a reduced", 1, 0x20, 0, 0.5f, true, 30, false, true},
+        {"both zones, surface bit", 1, 0x20, 0, 0.5f, true, 42, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +223,9 @@ TEST(FrictionStatus, SlideImpactAndTurn) {
         car.put32(680, c.surface_bits);
         car.put32(3576, c.gentle);
         car.putf(3508, c.reduction);
+        car.data[100] = 100;  // the course key, low byte (the high byte 0)
+        if (c.crush) s.crush[0] = 90, s.crush[1] = 110;
+        if (c.friction) s.friction[0] = 100, s.friction[1] = 100;
         ph.put32(580, 0x10);
         for (int i = 0; i < 3; ++i) ph.putf(16 + 20 * i, 1.0f);
         ph.putf(92, 1.0f);
@@ -229,7 +238,7 @@ TEST(FrictionStatus, SlideImpactAndTurn) {
         EXPECT_EQ(ph.f32(92), c.slid ? 1.4142135f : 1.0f);
         EXPECT_EQ(ph.f32(100), c.slid ? 0.0f : -1.0f);
         EXPECT_EQ(car.data[642], c.impact);
-        EXPECT_EQ(ph.u32(580), 0x8u);
+        EXPECT_EQ(ph.u32(580), c.crush || c.friction ? 0x18u : 0x8u);
         EXPECT_EQ(car.u32(3564), 180u);
         if (c.side & 1) {
             // A quarter turn about y: the body's x axis now lies along z.
@@ -326,6 +335,70 @@ TEST(ReboundStatus, TheReboundByGentleSpeedCountdownAndRoute) {
         EXPECT_EQ(car.u32(656), c.mode);
         EXPECT_EQ(car.data[642], c.impact);
         EXPECT_EQ(car.data[644], 36);
+    }
+}
+
+// Off the main road the stage's route word picks the rebound. With any of
+// the three automatic flags set an undecided word is decided from the
+// stage's successors (one of the two present: that one); every check that
+// choice makes runs before the first write, so a route it cannot read
+// leaves the car and its body as they were.
+TEST(ReboundStatus, AnAutomaticRouteIsCheckedBeforeTheFirstWrite) {
+    struct Case {
+        const char* what;
+        std::array<std::uint8_t, 3> automatic;
+        std::uint32_t stage, word;
+        bool links;
+        bool refused;
+        std::uint32_t choice;
+        std::size_t word_bytes = 56;  // the route words the context holds
+    } cases[] = {
+        {"flag 0, undecided: the one successor", {1, 0, 0}, 3, 2, true, false, 0},
+        {"flag 1, undecided: the one successor", {0, 1, 0}, 3, 2, true, false, 0},
+        {"flag 2, undecided: the one successor", {0, 0, 7}, 3, 2, true, false, 0},
+        {"the last stage word, undecided", {1, 0, 0}, 13, 2, true, false, 0},
+        {"automatic, undecided, no successors to read", {0, 1, 0}, 3, 2, false, true, 0},
+        {"flag 2 alone, undecided, no successors to read", {0, 0, 1}, 3, 2, false, true, 0},
+        {"not automatic, the words short of the stage", {0, 0, 0}, 3, 1, true, true, 0, 12},
+        {"not automatic, the words ending at the stage", {0, 0, 0}, 3, 1, true, false, 1, 16},
+        {"automatic, decided: no successors needed", {0, 0, 1}, 3, 1, false, false, 1},
+        {"not automatic, undecided: a plain turn", {0, 0, 0}, 3, 2, false, false, 2},
+        {"automatic, a stage past the words", {1, 0, 0}, 14, 2, true, true, 0},
+        {"not automatic, a stage past the words: undecided", {0, 0, 0}, 14, 2, true, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallScene s;
+        std::array<std::uint8_t, 120> record{};
+        Bytes(record.data(), record.size()).put32(4, 0x5A17);
+        Bytes(record.data(), record.size()).put32(8, c.stage);
+        s.stages.records = Bytes(record.data(), record.size());
+        s.stages.count = 1;
+        s.stages.descriptors = {Bytes(s.descriptor.data(), 4)};  // stage number 0, as the entrapment lists
+        std::array<std::int32_t, 13> links{};
+        links[11] = 6;   // +44: the first successor
+        links[12] = -1;  // +48: no second
+        s.rebound.route.links = c.links ? Bytes(links.data(), 52) : Bytes();
+        s.rebound.route.automatic = c.automatic;
+        s.words.fill(c.word);
+        s.rebound.route.words = Bytes(s.words.data(), c.word_bytes);
+        Bytes car = s.car.view();
+        car.data[3363] = 1;  // no sound
+        car.put32(500, 100);
+        car.put32(92, 1);
+        car.put32(104, 0x5A17);
+        car.putf(3516, 0.01f);
+        car.put32(656, 7);
+        const std::vector<std::uint8_t> car_before = s.car.bytes, body_before = s.physical.bytes;
+        if (c.refused) {
+            EXPECT_THROW(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), std::out_of_range);
+            EXPECT_EQ(s.car.bytes, car_before);
+            EXPECT_EQ(s.physical.bytes, body_before);
+            continue;
+        }
+        EXPECT_EQ(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), c.choice);
+        EXPECT_EQ(car.u32(656), c.choice == 2 ? 0u : 1u);
+        if (c.stage <= 13) { EXPECT_EQ(s.words[c.stage], c.choice == 2 ? c.word : c.choice); }
     }
 }
 

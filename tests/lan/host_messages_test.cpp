@@ -378,4 +378,65 @@ TEST(LanHostMessages, HostTimesOutASilentGuest) {
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);
 }
 
+// A guest's asked id is answered with record 14 and the state of the
+// player holding it, only where that is a third player: an id nobody
+// holds, the asker's own and the host's are dropped. The slot and the
+// frame counter clear either way.
+TEST(LanHostMessages, AnAskedIdIsAnsweredOnlyWithAThirdPlayersState) {
+    struct Case {
+        const char* what;
+        std::uint16_t id;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"an id no player holds", 0x44, false},
+        {"the asker's own id", 8, false},
+        {"the host's id", 4, false},
+        {"a third player's id", 12, true},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 0, true);
+        const u32 guest = r.players[1];
+        r.m.put16(guest + 612, c.id);
+        r.m.put32(guest + 648, 8);
+        r.m.put32(guest + 596, 100);
+        r.m.put32(r.session + 144, 50);  // the guest may send: its silence is past the session's
+        r.m.put32(r.session + 152, 6);   // host message 2 is not due
+        const u32 w = r.s.heap->alloc(24);
+        r.n.new_writer(w, r.s.heap->alloc(1304), 1304);
+        r.n.write_byte(w, 14);
+        r.n.write_state_4f4790(r.players[2], w);
+        const Bytes state = r.written(w);
+        EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u) << c.what;
+        EXPECT_EQ(r.queued(guest), c.answered ? state : Bytes{}) << c.what;
+        EXPECT_EQ(r.m.u16(guest + 612), 0u) << c.what;
+        EXPECT_EQ(r.m.u32(guest + 648), 0u) << c.what;
+    }
+}
+
+// Host message 3 holds the seats (each seat's id and word) of every player
+// but one not yet joined (state 0) or gone (state 7), in list order.
+TEST(LanHostMessages, TheOnlineMessageSkipsPlayersNotJoinedAndGone) {
+    RaceRig r(4, 0, true);
+    r.session = kLanSession;
+    r.make_session(r.players, r.players[0], r.players[0], true);
+    const u32 states[] = {2, 0, 7, 3};
+    for (u32 k = 0; k < 4; ++k) {
+        const u32 p = r.players[k];
+        r.m.put32(p + 8, states[k]);
+        r.m.put32(p + 24, k == 3 ? 2 : 1);
+        for (u32 j = 0; j < 2; ++j) {
+            r.m.put16(p + 72 + 136 * j, static_cast<std::uint16_t>(0x4100 + 0x10 * k + j));
+            r.m.put32(p + 88 + 136 * j, 0xA1B2C3D0u + 0x100 * k + j);
+        }
+    }
+    const u32 w = r.s.heap->alloc(24);
+    r.n.new_writer(w, r.s.heap->alloc(256), 256);
+    r.n.host_online_515f70(w);
+    const Bytes want = {0x00, 0x41, 0xD0, 0xC3, 0xB2, 0xA1,   // the first player's seat
+                        0x30, 0x41, 0xD0, 0xC6, 0xB2, 0xA1,   // the fourth's two
+                        0x31, 0x41, 0xD1, 0xC6, 0xB2, 0xA1};
+    EXPECT_EQ(r.written(w), want);
+}
+
 }  // namespace

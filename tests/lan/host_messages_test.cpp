@@ -439,4 +439,91 @@ TEST(LanHostMessages, TheOnlineMessageSkipsPlayersNotJoinedAndGone) {
     EXPECT_EQ(r.written(w), want);
 }
 
+// A host record of a numbered kind goes to its handler only with a
+// session, a kind of the seven, an own record that has joined and a
+// number past the one stored; else nothing is kept, neither the number
+// nor what the handler would store (here the online ids' host seat word).
+TEST(LanHostMessages, TheVersionGateKeepsNothingWithoutAllItNeeds) {
+    struct Case {
+        const char* what;
+        bool session;
+        u32 kind;
+        bool own;
+        u32 own_state, stored;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a newer number", true, 3, true, 2, 8, true},
+        {"no session", false, 3, true, 2, 8, false},
+        {"a kind past the seven", true, 7, true, 2, 8, false},
+        {"no own record", true, 3, false, 2, 8, false},
+        {"an own record not joined", true, 3, true, 0, 8, false},
+        {"a number not newer", true, 3, true, 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false);
+        const u32 host_word = r.players[0] + 88 + 136;
+        r.m.put32(host_word, 0x01020304);
+        r.m.put32(r.session + 104 + 4 * 3, c.stored);
+        r.m.put32(r.players[1] + 8, c.own_state);
+        if (!c.own) r.m.put32(r.session + 88, 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        const Bytes before = r.each(r.session, 256);
+        Bytes record = {3};
+        put_le(record, 9, 4);
+        put_le(record, 5, 2);  // the host's id (4), seat 1
+        put_le(record, 0x5A6B7C8D, 4);
+        r.n.version_gate_5157b0(c.kind, r.reader(record), 0x5155A0);
+        Bytes after = before;
+        if (c.kept)
+            for (u32 i = 0; i < 4; ++i) after[104 + 12 + i] = static_cast<std::uint8_t>(9 >> (8 * i));
+        EXPECT_EQ(r.each(r.session, 256), after) << c.what;
+        EXPECT_EQ(r.m.u32(host_word), c.kept ? 0x5A6B7C8Du : 0x01020304u) << c.what;
+    }
+}
+
+// The host's goodbye (record 17): reasons 0 to 4 end the host's record,
+// and 1 to 4 post the leave event with the reason moved past 4; a reason
+// past 4 is read and nothing else done.
+TEST(LanHostMessages, TheHostsGoodbyeByItsReason) {
+    struct Case {
+        u32 reason;
+        bool gone, posted;
+    };
+    for (const Case c : {Case{0, true, false}, Case{1, true, true}, Case{4, true, true}, Case{5, false, false},
+                         Case{0xFF, false, false}}) {
+        RaceRig r(2, 1, false);
+        r.m.put32(0x830BF0, 0);
+        r.m.put32(0x830BF4, 0x99);
+        EXPECT_EQ(r.n.host_in_515c30(17, r.reader({17, static_cast<std::uint8_t>(c.reason)})), 1u) << c.reason;
+        EXPECT_EQ(r.m.u32(r.players[0] + 8), c.gone ? 7u : 2u) << c.reason;
+        EXPECT_EQ(r.m.u32(r.players[1] + 8), 2u) << c.reason;
+        EXPECT_EQ(r.m.u32(0x830BF0), c.posted ? 7u : 0u) << c.reason;
+        EXPECT_EQ(r.m.u32(0x830BF4), c.posted ? c.reason + 4 : 0x99u) << c.reason;
+    }
+}
+
+// Online ids are matched on the id without its seat bits: an id no player
+// holds, below a listed one, stores nothing and leaves the merge
+// incomplete; the ids around it are stored in their seats.
+TEST(LanHostMessages, AnOnlineIdNoPlayerHoldsStoresNothing) {
+    RaceRig r(3, 0, false);
+    r.m.put16(r.players[2], 20);
+    for (u32 p : r.players)
+        for (u32 seat = 0; seat < 4; ++seat) r.m.put32(p + 88 + 136 * seat, 0x0D0D0D0D);
+    Bytes record = {3};
+    put_le(record, 0x0009, 2);  // 8, seat 1
+    put_le(record, 0x11223344, 4);
+    put_le(record, 0x0012, 2);  // 16, seat 2: nobody's
+    put_le(record, 0x55667788, 4);
+    put_le(record, 0x0017, 2);  // 20, seat 3
+    put_le(record, 0x99AABBCC, 4);
+    EXPECT_EQ(r.n.online_ids_in_5155a0(r.reader(record)), 0u);
+    for (u32 k = 0; k < 3; ++k)
+        for (u32 seat = 0; seat < 4; ++seat) {
+            const u32 want = k == 1 && seat == 1 ? 0x11223344u : k == 2 && seat == 3 ? 0x99AABBCCu : 0x0D0D0D0Du;
+            EXPECT_EQ(r.m.u32(r.players[k] + 88 + 136 * seat), want) << k << " " << seat;
+        }
+}
+
 }  // namespace

@@ -526,4 +526,50 @@ TEST(LanHostMessages, AnOnlineIdNoPlayerHoldsStoresNothing) {
         }
 }
 
+// A guest not yet joined asks the host with record 10 once the host's
+// counter is past 4: the join word, 1, whether the LAN session is the
+// current one and its word at 0x98A644 negative, and the own addresses.
+// Without an own record the frame is a quiet 1, even with the host gone.
+TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
+    struct Case {
+        const char* what;
+        bool lan_session;
+        std::int32_t word;
+        u32 counter;
+        bool sent;
+        std::uint8_t flag;
+    };
+    const Case cases[] = {
+        {"the LAN session, its word negative", true, -1, 5, true, 1},
+        {"the LAN session, its word 0", true, 0, 5, true, 0},
+        {"another session, the word negative", false, -1, 5, true, 0},
+        {"the counter at 4", true, -1, 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false);
+        if (c.lan_session) {
+            r.session = kLanSession;
+            r.make_session(r.players, r.players[1], r.players[0], false);
+        }
+        const u32 own = r.players[1], host = r.players[0];
+        r.m.put32(own + 8, 0);
+        r.m.put32(host + 656, c.counter);
+        r.m.put32(0x98A644, static_cast<u32>(c.word));
+        r.m.put32(0x7D6888, 0x31323334);
+        r.m.put32(own + 580, 0xC0A80107);
+        r.m.put16(own + 584, 0xA1B2);
+        r.m.put32(own + 588, 0x0A000009);
+        EXPECT_EQ(r.n.guest_frame_515800(), 1u) << c.what;
+        const Bytes want = {10, 0x34, 0x33, 0x32, 0x31, 1, c.flag, 0x07, 0x01, 0xA8, 0xC0, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x0A};
+        EXPECT_EQ(r.queued(host), c.sent ? want : Bytes{}) << c.what;
+        EXPECT_EQ(r.m.u32(host + 656), c.sent ? 0u : c.counter) << c.what;
+    }
+    RaceRig r(2, 1, false);
+    r.m.put32(r.session + 88, 0);
+    r.m.put32(r.players[0] + 8, 7);
+    r.m.put32(r.players[0] + 656, 5);
+    EXPECT_EQ(r.n.guest_frame_515800(), 1u);
+    EXPECT_EQ(r.queued(r.players[0]), Bytes{});
+}
+
 }  // namespace

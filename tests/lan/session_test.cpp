@@ -293,6 +293,54 @@ TEST(LanSession, KindSevenOnActiveAndInactiveSessions) {
     t.m.put32(kLobby, saved);
 }
 
+// Kinds 6 and 7 are taken only in the lobby phase (LAN flags exactly 2)
+// with the owner at its state 2, kind 7 also only while 0x7D68D2 is clear:
+// taken, the event's word is reported (kind 7 then runs the active
+// session's leave routine and keeps the event, kind 6 wants a notice);
+// otherwise the event is cleared, the notice dropped and nothing reported.
+TEST(LanSession, KindsSixAndSevenByThePhaseTheOwnerAndTheBusyByte) {
+    struct Case {
+        const char* what;
+        u32 kind, flags, owner_state;
+        std::uint8_t busy;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"7 taken", 7, 2, 2, 0, true},
+        {"7 with flags 3", 7, 3, 2, 0, false},
+        {"7 with the owner at 1", 7, 2, 1, 0, false},
+        {"7 with the busy byte", 7, 2, 2, 1, false},
+        {"6 taken", 6, 2, 2, 1, true},
+        {"6 with flags 3", 6, 3, 2, 1, false},
+        {"6 with the owner at 1", 6, 2, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        Session t;
+        t.n.make_current_430630(kLobby);
+        const u32 table = t.s.heap->alloc(40);
+        std::memset(t.m.at(table, 40, true), 0, 40);
+        t.m.put32(table + 20, 0x454200);
+        t.m.put32(table + 36, 0x453CD0);
+        const u32 saved = t.m.u32(kLobby);
+        t.m.put32(kLobby, table);
+        t.m.put32(0x659944, c.flags);
+        t.m.put32(lan::kOwnerWindow + 536, c.owner_state);
+        t.m.put8(0x7D68D2, c.busy);
+        t.m.put8(0x7D68D0, 0);
+        t.m.put8(0x7D68CB, 0x5A);
+        t.m.put32(0x7D68CC, 0xDEAD);
+        t.m.put8(kLobby + 5, 1);
+        t.m.put8(kLobby + 7, 1);
+        t.n.post_event(0x830BF0, c.kind, 44);
+        EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << c.what;
+        EXPECT_EQ(t.m.u32(0x7D68CC), c.taken ? 44u : 0xDEADu) << c.what;
+        EXPECT_EQ(t.m.u32(0x830BF0), c.taken ? c.kind : 0u) << c.what;
+        EXPECT_EQ(t.m.u8(0x7D68CB), !c.taken ? 0 : c.kind == 6 ? 1 : 0x5A) << c.what;
+        EXPECT_EQ(t.m.u8(kLobby + 5), c.taken && c.kind == 7 ? 0 : 1) << c.what;
+        t.m.put32(kLobby, saved);
+    }
+}
+
 TEST(LanSession, Seats) {
     Session t;
     t.hold({{0, 4}, {1, 8}, {2, 12}});

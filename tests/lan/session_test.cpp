@@ -185,7 +185,7 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
         bool insert;
     };
     const Case cases[] = {{10, 0, true}, {3, 4, true}, {0xFFFFFFFF, 0, true}, {3, 3, false}, {0, 0, false},
-                          {3, 0xFFFFFFFF, false}};
+                          {3, 0xFFFFFFFF, false}, {11, 3, false}};
     for (const Case& c : cases) {
         t.m.put32(kSlotCount, c.count);
         t.m.put8(0x7DD138, 7);
@@ -216,6 +216,56 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
     EXPECT_EQ(t.m.u32(kSlotCount), 2u);
     EXPECT_EQ(t.m.u8(kSlots), 0x5A);
     EXPECT_EQ(t.m.u8(kSlots + 136), 'b');
+}
+
+// A player's slots go when both identity words of a slot match one of its
+// entries, whichever entry that is; a slot matching only the first word
+// stays.
+TEST(LanSession, ASlotGoesOnlyOnBothIdentityWordsOfAnyEntry) {
+    Session t;
+    const u32 pairs[][2] = {{100, 200}, {101, 201}, {102, 999}, {103, 203}};
+    for (u32 i = 0; i < 4; ++i) {
+        const u32 slot = kSlots + 136 * i;
+        std::memset(t.m.at(slot, 136, true), 0, 136);
+        t.m.put8(slot, static_cast<std::uint8_t>('a' + i));
+        t.m.put32(slot + 24, pairs[i][0]);
+        t.m.put32(slot + 28, pairs[i][1]);
+    }
+    t.m.put32(kSlotCount, 4);
+    const u32 p = Session::player(1);
+    t.m.put32(p + 24, 2);
+    t.m.put32(p + 32 + 24, 101);
+    t.m.put32(p + 32 + 28, 201);
+    t.m.put32(p + 32 + 136 + 24, 102);
+    t.m.put32(p + 32 + 136 + 28, 202);
+    t.n.drop_slots_4549f0(p);
+    ASSERT_EQ(t.m.u32(kSlotCount), 3u);
+    std::string left;
+    for (u32 i = 0; i < 3; ++i) left.push_back(static_cast<char>(t.m.u8(kSlots + 136 * i)));
+    EXPECT_EQ(left, "acd");
+}
+
+// The own record's state follows the LAN flags' first set bit of 4, 1, 8
+// and 16 (to 4, 3, 5 and 6), only for a record that has joined and not
+// left: states 0 and 7 stay; its entry count becomes 1 either way.
+TEST(LanSession, TheOwnStateByTheFlagsOnlyForAJoinedRecord) {
+    struct Case {
+        u32 state, flags, expected;
+    };
+    const Case cases[] = {{3, 0x0C, 4}, {2, 0x19, 3}, {2, 0x18, 5}, {1, 0x10, 6}, {2, 0x20, 2},
+                          {0, 0x01, 0}, {7, 0x01, 7}, {7, 0x04, 7}};
+    for (const Case& c : cases) {
+        Session t;
+        const u32 p = Session::player(3);
+        t.m.put32(p + 8, c.state);
+        t.m.put32(p + 24, 3);
+        t.m.put32(0x659944, c.flags);
+        t.m.put32(0x659A54, 0x6A7B8C9D);
+        t.n.own_player_4f4590(p);
+        EXPECT_EQ(t.m.u32(p + 8), c.expected) << c.state << " " << c.flags;
+        EXPECT_EQ(t.m.u32(p + 24), 1u) << c.state << " " << c.flags;
+        EXPECT_EQ(t.m.u32(p + 592), 0x6A7B8C9Du) << c.state << " " << c.flags;
+    }
 }
 
 TEST(LanSession, PendingAndSessionEvents) {

@@ -93,6 +93,7 @@ TEST(LanRooms, Pulse) {
 // The start rule over the players other than the local one: the local
 // player's own state never counts.
 TEST(LanRooms, StartRule) {
+    constexpr u32 kEmpty = 0xFFFFFFFF;
     struct Case {
         std::vector<u32> states;
         u32 own;
@@ -101,10 +102,14 @@ TEST(LanRooms, StartRule) {
     const Case cases[] = {
         {{1}, 0, 0, 502},       {{1, 2}, 0, 0, 501},    {{1, 4}, 0, 0, 500},    {{1, 2, 6}, 0, 0, 500},
         {{1, 7}, 0, 1, 0},      {{4, 1}, 0, 1, 0},      {{2, 1}, 0, 1, 0},      {{1, 2}, 1, 1, 0},
+        // No session; an empty entry of the list is no player.
+        {{}, 0, 0, 502},        {{1, kEmpty, 2}, 0, 0, 501},                    {{1, kEmpty, 5}, 0, 0, 500},
     };
     for (const Case& c : cases) {
         RoomRig r(true, static_cast<u32>(c.states.size()), c.own);
         for (std::size_t i = 0; i < c.states.size(); ++i) r.m.put32(r.players[i] + 8, c.states[i]);
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            if (c.states[i] == kEmpty) r.m.put32(r.session + 24 + 4 * static_cast<u32>(i), 0);
         r.m.put32(kRefusal, 0);
         EXPECT_EQ(invoke(0x4C74C0, 0).second, c.answer) << c.states.size() << " " << c.own;
         EXPECT_EQ(r.m.u32(kRefusal), c.text) << c.states.size() << " " << c.own;

@@ -727,4 +727,21 @@ TEST(LanScreensHarness, TheTranslatedScreensOverRemoteRecords) {
 }  // namespace
 
 }  // namespace VLR_UNITY_ID
+// The room's fill gives the entry choice (0x830364) its default only where
+// it reads -1 or past 66 as a signed byte: 66, 0 and the other negatives
+// stay.
+TEST(LanRooms, TheFillDefaultsAnEntryChoiceOfMinusOneOrPast66) {
+    struct Case {
+        std::uint8_t choice, after;
+    };
+    for (const Case c : {Case{0xFF, 0x2B}, Case{67, 0x2B}, Case{0x7F, 0x2B}, Case{66, 66}, Case{0, 0}, Case{0x80, 0x80},
+                         Case{0xFE, 0xFE}}) {
+        RoomRig r(true, 2, 0);
+        r.m.put8(0x68F370, 0x2B);
+        r.m.put8(0x830364, c.choice);
+        r.n.room_fill(r.screen);
+        EXPECT_EQ(r.m.u8(0x830364), c.after) << int(c.choice);
+    }
+}
+
 }  // namespace

@@ -651,6 +651,33 @@ TEST(LanRooms, UpOnTheRowsLooksAtNoSession) {
     }
 }
 
+// The guest's choices past its two as the host's past its four: a pending
+// 4 stands, else the room is left only with a session of more than one
+// player.
+TEST(LanRooms, AGuestsChoicePastTheTwoEndsWithTheLeaveCheck) {
+    struct Case {
+        u32 choice, players, pending;
+        bool session;
+        u32 answer;
+        bool left;
+    };
+    for (const Case& c : {Case{7, 2, 0, true, 0, true}, Case{0xFFFFFFFF, 3, 0, true, 0, true},
+                          Case{2, 1, 0, true, 0, false}, Case{5, 2, 4, true, 4, false}, Case{7, 2, 0, false, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << "choice " << static_cast<std::int32_t>(c.choice) << ", " << c.players
+                                        << " players, " << c.pending << " pending" << (c.session ? "" : ", no session"));
+        RoomRig r(false, c.players, c.players - 1);
+        r.open();
+        r.to_command(0);
+        r.m.put32(r.screen + scr::kList, c.choice);
+        r.m.put32(r.screen + scr::kResult, c.pending);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        EXPECT_EQ(r.control(kDecide), c.answer);
+        EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
+        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
 TEST(LanRooms, GuestRoom) {
     RoomRig r(false, 2, 1);
     r.open();

@@ -678,6 +678,66 @@ TEST(LanRooms, AGuestsChoicePastTheTwoEndsWithTheLeaveCheck) {
     }
 }
 
+// The host room's commands over a session it does not host, and over no
+// session: the first and the third leave as a guest's room does (text 83,
+// answer 2, the leave check), the start opens the notice panel; hosting,
+// the first ends the room (25, 4). Without a session nothing is left.
+TEST(LanRooms, TheHostsCommandsByHostingAndTheSession) {
+    struct Case {
+        const char* what;
+        u32 command;
+        bool session, hosting;
+        u32 answer, text, result;
+        bool left, panel;
+    };
+    const Case cases[] = {
+        {"the first, hosting", 0, true, true, 4, 25, 4, false, false},
+        {"the first, not hosting", 0, true, false, 0, 83, 2, true, false},
+        {"the first, no session", 0, false, false, 0, 83, 2, false, false},
+        {"the third, not hosting", 2, true, false, 0, 83, 2, true, false},
+        {"the start, not hosting", 3, true, false, 0, 0x5A, 0x77, false, true},
+        {"the start, no session", 3, false, false, 0, 0x5A, 0x77, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomRig r(true, 3, 0);
+        r.open();
+        r.to_command(c.command);
+        r.m.put8(r.session + 7, c.hosting ? 1 : 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        r.m.put32(r.screen + 4, 0x5A);
+        r.m.put32(r.screen + scr::kResult, 0x77);
+        EXPECT_EQ(r.control(kDecide), c.answer);
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.text);
+        EXPECT_EQ(r.m.u32(r.screen + scr::kResult), c.result);
+        EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), c.panel ? 1u : 0u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// A start refused while a player joined (pending) opens the notice panel
+// at the next frame once a lone player is left; with more players, or no
+// session, the mark is dropped and the room goes on.
+TEST(LanRooms, APendingStartOpensThePanelOnlyForALonePlayer) {
+    constexpr u32 kPending = 12741;
+    struct Case {
+        u32 players;
+        bool session, panel;
+    };
+    for (const Case c : {Case{1, true, true}, Case{2, true, false}, Case{1, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.players << " players" << (c.session ? "" : ", no session"));
+        RoomRig r(true, c.players, 0);
+        r.open();
+        r.m.put8(r.screen + kPending, 1);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        EXPECT_EQ(r.control(kNone), 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPending), 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), c.panel ? 1u : 0u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
 TEST(LanRooms, GuestRoom) {
     RoomRig r(false, 2, 1);
     r.open();

@@ -530,4 +530,37 @@ TEST(LanRaceStart, TheStartAnswerNeedsTheHostAndTheOwnRecord) {
     EXPECT_EQ(r.queued(r.players[0]), Bytes{});
 }
 
+// The host feeds its own race records' values in every 60th pass, or every
+// pass while the race setting (0x850B00) is on; a guest, or no session,
+// feeds none.
+TEST(LanRaceStart, TheRaceRecordsAreFedOnTheHostByThePassOrTheSetting) {
+    struct Case {
+        const char* what;
+        bool session, hosting;
+        u32 setting;
+        std::int32_t pass;
+        bool fed;
+    };
+    const Case cases[] = {
+        {"the 60th pass", true, true, 0, 120, true},
+        {"another pass", true, true, 0, 121, false},
+        {"another pass, the setting on", true, true, 1, 121, true},
+        {"a negative 60th pass", true, true, 0, -120, true},
+        {"a guest", true, false, 1, 120, false},
+        {"no session", false, true, 1, 120, false},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 0, true);
+        r.n.new_race_4f50d0();
+        r.m.put32(0x7D68E0 + 4, 77);  // record 0, the own player's
+        r.m.put8(r.session + 7, c.hosting ? 1 : 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        r.m.put32(0x850B00, c.setting);
+        r.m.put32(0x7D68B4, static_cast<u32>(c.pass));
+        r.n.race_records_4f51e0();
+        EXPECT_EQ(r.m.u32(0x7D68E0 + 8), c.fed ? 77u : 0xFFFFFFFFu) << c.what;
+        EXPECT_EQ(r.m.u8(0x7D68E0 + 12), c.fed ? 1 : 0) << c.what;
+    }
+}
+
 }  // namespace

@@ -212,6 +212,45 @@ TEST(LanLobbyReply, OnlyAnActiveHostingLobbyAnswers) {
     }
 }
 
+// A lobby state change sets the gate byte and tells the current session,
+// except on the LAN session while its byte at +7 (0x98A657) is set: that
+// session alone is told, the gate left as it was.
+TEST(LanLobbyHost, AStateChangeSetsTheGateButOnAHostingLanSession) {
+    struct Case {
+        const char* what;
+        u32 session;
+        std::uint8_t hosting;
+        bool gate;
+    };
+    const Case cases[] = {
+        {"the LAN session hosting", kLanSession, 1, false},
+        {"the LAN session joined", kLanSession, 0, true},
+        {"the lobby session", kLobby, 1, true},
+        {"no session", 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        Lobby t;
+        const u32 table = t.s.heap->alloc(16);
+        std::memset(t.m.at(table, 16, true), 0, 16);
+        t.m.put32(table + 4, 0x454200);  // the session end: its effect shows the call
+        const u32 saved = c.session != 0 ? t.m.u32(c.session) : 0;
+        if (c.session != 0) {
+            t.m.put32(c.session, table);
+            t.m.put8(c.session + 5, 1);
+        }
+        t.m.put32(lan::kSessionWord, c.session);
+        t.m.put8(0x98A657, c.hosting);
+        t.m.put8(0x7D68D4, 0);
+        t.n.lobby_state_48ff00(33);
+        EXPECT_EQ(t.m.u32(0x7D68D8), 33u) << c.what;
+        EXPECT_EQ(t.m.u8(0x7D68D4), c.gate ? 1 : 0) << c.what;
+        if (c.session != 0) {
+            EXPECT_EQ(t.m.u8(c.session + 5), 0) << c.what << ": told";
+            t.m.put32(c.session, saved);
+        }
+    }
+}
+
 TEST(LanLobbyHost, SeatsAndSettings) {
     Lobby t;
     struct Case {

@@ -255,4 +255,52 @@ TEST(CryptKeys, KeySizesAtTheirBoundsAndEntropyWithoutInput) {
     EXPECT_EQ(r.keys.yarrow_ready_5722d0(state), 0u);
 }
 
+// A group's numbers the host library cannot read (a text outside the
+// radix-64 digits, in the base or in the prime), a prime of 0 that no
+// power reduces by, and a heap without room for the digits of x or of y:
+// each answers the library's out-of-memory code. A base of 0 makes y 0, a
+// number of no digits (one word of room, none used).
+TEST(CryptKeys, GroupNumbersAndDigitRoomTheKeyCannotBeMadeFrom) {
+    struct Case {
+        const char* what;
+        const char* base;
+        const char* prime;  // nullptr: 2^107 - 1
+        u32 heap_left;      // bytes left free in the heap; ~0: all
+        u32 error;
+    };
+    const Case cases[] = {
+        {"a base outside the digits", "2!", nullptr, ~0u, lan::kCryptMem},
+        {"a prime outside the digits", "2", "7?", ~0u, lan::kCryptMem},
+        {"a prime of 0", "2", "0", ~0u, lan::kCryptMem},
+        {"room for y alone", "2", nullptr, 16, lan::kCryptMem},
+        {"room for x alone", "2", nullptr, 160, lan::kCryptMem},
+        {"room for x and y", "2", nullptr, 176, 0},
+        {"a base of 0", "0", nullptr, ~0u, 0},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        const u32 prng = r.keys.register_prng_572570(r.descriptor(40, "yarrow"));
+        const u32 table = r.next;
+        r.next += 16 * 17;
+        r.memory.put32(table, 128);
+        r.memory.put32(table + 4, r.text("G"));
+        r.memory.put32(table + 8, r.text(c.base));
+        r.memory.put32(table + 12, c.prime != nullptr ? r.text(c.prime) : r.mersenne(107));
+        const u32 key = r.next;
+        r.next += 40;
+        for (u32 i = 0; i < 40; i += 4) r.memory.put32(key + i, 0xCCCCCCCC);
+        const u32 state = 0x0B000000;
+        ASSERT_EQ(r.keys.yarrow_start_572180(state), 0u) << c.what;
+        r.keys.yarrow_ready_5722d0(state);
+        if (c.heap_left != ~0u) ASSERT_NE(r.heap.alloc(0x40000 - c.heap_left), 0u) << c.what;
+        EXPECT_EQ(r.keys.dh_make_key_570ea0(state, prng, 128, key, table), c.error) << c.what;
+        if (c.error != 0) continue;
+        EXPECT_EQ(r.memory.u32(key + 8), 37u) << c.what << ": x of 1024 bits";
+        const bool zero = std::string(c.base) == "0";
+        EXPECT_EQ(r.memory.u32(key + 24), zero ? 0u : 4u) << c.what << ": the digits y uses";
+        EXPECT_EQ(r.memory.u32(key + 28), zero ? 1u : 4u) << c.what << ": its room";
+        EXPECT_NE(r.memory.u32(key + 36), 0u) << c.what;
+    }
+}
+
 }  // namespace

@@ -378,4 +378,198 @@ TEST(LanHostMessages, HostTimesOutASilentGuest) {
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);
 }
 
+// A guest's asked id is answered with record 14 and the state of the
+// player holding it, only where that is a third player: an id nobody
+// holds, the asker's own and the host's are dropped. The slot and the
+// frame counter clear either way.
+TEST(LanHostMessages, AnAskedIdIsAnsweredOnlyWithAThirdPlayersState) {
+    struct Case {
+        const char* what;
+        std::uint16_t id;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"an id no player holds", 0x44, false},
+        {"the asker's own id", 8, false},
+        {"the host's id", 4, false},
+        {"a third player's id", 12, true},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 0, true);
+        const u32 guest = r.players[1];
+        r.m.put16(guest + 612, c.id);
+        r.m.put32(guest + 648, 8);
+        r.m.put32(guest + 596, 100);
+        r.m.put32(r.session + 144, 50);  // the guest may send: its silence is past the session's
+        r.m.put32(r.session + 152, 6);   // host message 2 is not due
+        const u32 w = r.s.heap->alloc(24);
+        r.n.new_writer(w, r.s.heap->alloc(1304), 1304);
+        r.n.write_byte(w, 14);
+        r.n.write_state_4f4790(r.players[2], w);
+        const Bytes state = r.written(w);
+        EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u) << c.what;
+        EXPECT_EQ(r.queued(guest), c.answered ? state : Bytes{}) << c.what;
+        EXPECT_EQ(r.m.u16(guest + 612), 0u) << c.what;
+        EXPECT_EQ(r.m.u32(guest + 648), 0u) << c.what;
+    }
+}
+
+// Host message 3 holds the seats (each seat's id and word) of every player
+// but one not yet joined (state 0) or gone (state 7), in list order.
+TEST(LanHostMessages, TheOnlineMessageSkipsPlayersNotJoinedAndGone) {
+    RaceRig r(4, 0, true);
+    r.session = kLanSession;
+    r.make_session(r.players, r.players[0], r.players[0], true);
+    const u32 states[] = {2, 0, 7, 3};
+    for (u32 k = 0; k < 4; ++k) {
+        const u32 p = r.players[k];
+        r.m.put32(p + 8, states[k]);
+        r.m.put32(p + 24, k == 3 ? 2 : 1);
+        for (u32 j = 0; j < 2; ++j) {
+            r.m.put16(p + 72 + 136 * j, static_cast<std::uint16_t>(0x4100 + 0x10 * k + j));
+            r.m.put32(p + 88 + 136 * j, 0xA1B2C3D0u + 0x100 * k + j);
+        }
+    }
+    const u32 w = r.s.heap->alloc(24);
+    r.n.new_writer(w, r.s.heap->alloc(256), 256);
+    r.n.host_online_515f70(w);
+    const Bytes want = {0x00, 0x41, 0xD0, 0xC3, 0xB2, 0xA1,   // the first player's seat
+                        0x30, 0x41, 0xD0, 0xC6, 0xB2, 0xA1,   // the fourth's two
+                        0x31, 0x41, 0xD1, 0xC6, 0xB2, 0xA1};
+    EXPECT_EQ(r.written(w), want);
+}
+
+// A host record of a numbered kind goes to its handler only with a
+// session, a kind of the seven, an own record that has joined and a
+// number past the one stored; else nothing is kept, neither the number
+// nor what the handler would store (here the online ids' host seat word).
+TEST(LanHostMessages, TheVersionGateKeepsNothingWithoutAllItNeeds) {
+    struct Case {
+        const char* what;
+        bool session;
+        u32 kind;
+        bool own;
+        u32 own_state, stored;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a newer number", true, 3, true, 2, 8, true},
+        {"no session", false, 3, true, 2, 8, false},
+        {"a kind past the seven", true, 7, true, 2, 8, false},
+        {"no own record", true, 3, false, 2, 8, false},
+        {"an own record not joined", true, 3, true, 0, 8, false},
+        {"a number not newer", true, 3, true, 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false);
+        const u32 host_word = r.players[0] + 88 + 136;
+        r.m.put32(host_word, 0x01020304);
+        r.m.put32(r.session + 104 + 4 * 3, c.stored);
+        r.m.put32(r.players[1] + 8, c.own_state);
+        if (!c.own) r.m.put32(r.session + 88, 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        const Bytes before = r.each(r.session, 256);
+        Bytes record = {3};
+        put_le(record, 9, 4);
+        put_le(record, 5, 2);  // the host's id (4), seat 1
+        put_le(record, 0x5A6B7C8D, 4);
+        r.n.version_gate_5157b0(c.kind, r.reader(record), 0x5155A0);
+        Bytes after = before;
+        if (c.kept)
+            for (u32 i = 0; i < 4; ++i) after[104 + 12 + i] = static_cast<std::uint8_t>(9 >> (8 * i));
+        EXPECT_EQ(r.each(r.session, 256), after) << c.what;
+        EXPECT_EQ(r.m.u32(host_word), c.kept ? 0x5A6B7C8Du : 0x01020304u) << c.what;
+    }
+}
+
+// The host's goodbye (record 17): reasons 0 to 4 end the host's record,
+// and 1 to 4 post the leave event with the reason moved past 4; a reason
+// past 4 is read and nothing else done.
+TEST(LanHostMessages, TheHostsGoodbyeByItsReason) {
+    struct Case {
+        u32 reason;
+        bool gone, posted;
+    };
+    for (const Case c : {Case{0, true, false}, Case{1, true, true}, Case{4, true, true}, Case{5, false, false},
+                         Case{0xFF, false, false}}) {
+        RaceRig r(2, 1, false);
+        r.m.put32(0x830BF0, 0);
+        r.m.put32(0x830BF4, 0x99);
+        EXPECT_EQ(r.n.host_in_515c30(17, r.reader({17, static_cast<std::uint8_t>(c.reason)})), 1u) << c.reason;
+        EXPECT_EQ(r.m.u32(r.players[0] + 8), c.gone ? 7u : 2u) << c.reason;
+        EXPECT_EQ(r.m.u32(r.players[1] + 8), 2u) << c.reason;
+        EXPECT_EQ(r.m.u32(0x830BF0), c.posted ? 7u : 0u) << c.reason;
+        EXPECT_EQ(r.m.u32(0x830BF4), c.posted ? c.reason + 4 : 0x99u) << c.reason;
+    }
+}
+
+// Online ids are matched on the id without its seat bits: an id no player
+// holds, below a listed one, stores nothing and leaves the merge
+// incomplete; the ids around it are stored in their seats.
+TEST(LanHostMessages, AnOnlineIdNoPlayerHoldsStoresNothing) {
+    RaceRig r(3, 0, false);
+    r.m.put16(r.players[2], 20);
+    for (u32 p : r.players)
+        for (u32 seat = 0; seat < 4; ++seat) r.m.put32(p + 88 + 136 * seat, 0x0D0D0D0D);
+    Bytes record = {3};
+    put_le(record, 0x0009, 2);  // 8, seat 1
+    put_le(record, 0x11223344, 4);
+    put_le(record, 0x0012, 2);  // 16, seat 2: nobody's
+    put_le(record, 0x55667788, 4);
+    put_le(record, 0x0017, 2);  // 20, seat 3
+    put_le(record, 0x99AABBCC, 4);
+    EXPECT_EQ(r.n.online_ids_in_5155a0(r.reader(record)), 0u);
+    for (u32 k = 0; k < 3; ++k)
+        for (u32 seat = 0; seat < 4; ++seat) {
+            const u32 want = k == 1 && seat == 1 ? 0x11223344u : k == 2 && seat == 3 ? 0x99AABBCCu : 0x0D0D0D0Du;
+            EXPECT_EQ(r.m.u32(r.players[k] + 88 + 136 * seat), want) << k << " " << seat;
+        }
+}
+
+// A guest not yet joined asks the host with record 10 once the host's
+// counter is past 4: the join word, 1, whether the LAN session is the
+// current one and its word at 0x98A644 negative, and the own addresses.
+// Without an own record the frame is a quiet 1, even with the host gone.
+TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
+    struct Case {
+        const char* what;
+        bool lan_session;
+        std::int32_t word;
+        u32 counter;
+        bool sent;
+        std::uint8_t flag;
+    };
+    const Case cases[] = {
+        {"the LAN session, its word negative", true, -1, 5, true, 1},
+        {"the LAN session, its word 0", true, 0, 5, true, 0},
+        {"another session, the word negative", false, -1, 5, true, 0},
+        {"the counter at 4", true, -1, 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false);
+        if (c.lan_session) {
+            r.session = kLanSession;
+            r.make_session(r.players, r.players[1], r.players[0], false);
+        }
+        const u32 own = r.players[1], host = r.players[0];
+        r.m.put32(own + 8, 0);
+        r.m.put32(host + 656, c.counter);
+        r.m.put32(0x98A644, static_cast<u32>(c.word));
+        r.m.put32(0x7D6888, 0x31323334);
+        r.m.put32(own + 580, 0xC0A80107);
+        r.m.put16(own + 584, 0xA1B2);
+        r.m.put32(own + 588, 0x0A000009);
+        EXPECT_EQ(r.n.guest_frame_515800(), 1u) << c.what;
+        const Bytes want = {10, 0x34, 0x33, 0x32, 0x31, 1, c.flag, 0x07, 0x01, 0xA8, 0xC0, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x0A};
+        EXPECT_EQ(r.queued(host), c.sent ? want : Bytes{}) << c.what;
+        EXPECT_EQ(r.m.u32(host + 656), c.sent ? 0u : c.counter) << c.what;
+    }
+    RaceRig r(2, 1, false);
+    r.m.put32(r.session + 88, 0);
+    r.m.put32(r.players[0] + 8, 7);
+    r.m.put32(r.players[0] + 656, 5);
+    EXPECT_EQ(r.n.guest_frame_515800(), 1u);
+    EXPECT_EQ(r.queued(r.players[0]), Bytes{});
+}
+
 }  // namespace

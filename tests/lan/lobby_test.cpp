@@ -162,6 +162,95 @@ TEST(LanLobbyReply, TheReplysBytes) {
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
+// A search (record 26) is answered only by the lobby session, active and
+// hosting: another current session, an inactive lobby or a lobby that
+// does not host answers nothing.
+TEST(LanLobbyReply, OnlyAnActiveHostingLobbyAnswers) {
+    struct Case {
+        const char* what;
+        bool lobby;
+        std::uint8_t active, hosting;
+        u32 answer;
+    };
+    const Case cases[] = {
+        {"the lobby hosting", true, 1, 1, 1},
+        {"another session", false, 1, 1, 0},
+        {"the lobby inactive", true, 0, 1, 0},
+        {"the lobby not hosting", true, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Lobby t;
+        ASSERT_TRUE(invoke(0x454100, 0, {}).first);
+        const int searcher = t.net.platform("10.0.0.9").open(41456, true);
+        ASSERT_GE(searcher, 0);
+        const u8 active = t.m.u8(kLobby + 5), hosting = t.m.u8(kLobby + 7);
+        t.m.put8(kLobby + 5, c.active);
+        t.m.put8(kLobby + 7, c.hosting);
+        const u8 lan_active = t.m.u8(kLanSession + 5), lan_hosting = t.m.u8(kLanSession + 7);
+        if (!c.lobby) {
+            t.m.put32(lan::kSessionWord, kLanSession);
+            t.m.put8(kLanSession + 5, 1);
+            t.m.put8(kLanSession + 7, 1);
+        }
+        const u32 reader = t.s.heap->alloc(64);
+        std::memset(t.m.at(reader, 64, true), 0, 64);
+        t.m.put32(reader, reader + 32);
+        t.m.put32(reader + 4, 3);
+        t.m.put8(reader + 34, 26);
+        t.m.put32(reader + 12, 2);
+        t.m.put32(reader + 16, MemoryLan::ip("10.0.0.9"));
+        t.m.put16(reader + 20, 41456);
+        EXPECT_EQ(t.n.reply_4307b0(reader), c.answer) << c.what;
+        MemoryLan::Datagram d;
+        EXPECT_EQ(t.net.take(MemoryLan::ip("10.0.0.9"), 41456, d), c.answer != 0) << c.what;
+        if (c.answer != 0) EXPECT_EQ(d.bytes.at(2), 27) << c.what;
+        t.m.put8(kLobby + 5, active);
+        t.m.put8(kLobby + 7, hosting);
+        t.m.put8(kLanSession + 5, lan_active);
+        t.m.put8(kLanSession + 7, lan_hosting);
+        EXPECT_EQ(native_network_stats().faults, 0u) << c.what;
+    }
+}
+
+// A lobby state change sets the gate byte and tells the current session,
+// except on the LAN session while its byte at +7 (0x98A657) is set: that
+// session alone is told, the gate left as it was.
+TEST(LanLobbyHost, AStateChangeSetsTheGateButOnAHostingLanSession) {
+    struct Case {
+        const char* what;
+        u32 session;
+        std::uint8_t hosting;
+        bool gate;
+    };
+    const Case cases[] = {
+        {"the LAN session hosting", kLanSession, 1, false},
+        {"the LAN session joined", kLanSession, 0, true},
+        {"the lobby session", kLobby, 1, true},
+        {"no session", 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        Lobby t;
+        const u32 table = t.s.heap->alloc(16);
+        std::memset(t.m.at(table, 16, true), 0, 16);
+        t.m.put32(table + 4, 0x454200);  // the session end: its effect shows the call
+        const u32 saved = c.session != 0 ? t.m.u32(c.session) : 0;
+        if (c.session != 0) {
+            t.m.put32(c.session, table);
+            t.m.put8(c.session + 5, 1);
+        }
+        t.m.put32(lan::kSessionWord, c.session);
+        t.m.put8(0x98A657, c.hosting);
+        t.m.put8(0x7D68D4, 0);
+        t.n.lobby_state_48ff00(33);
+        EXPECT_EQ(t.m.u32(0x7D68D8), 33u) << c.what;
+        EXPECT_EQ(t.m.u8(0x7D68D4), c.gate ? 1 : 0) << c.what;
+        if (c.session != 0) {
+            EXPECT_EQ(t.m.u8(c.session + 5), 0) << c.what << ": told";
+            t.m.put32(c.session, saved);
+        }
+    }
+}
+
 TEST(LanLobbyHost, SeatsAndSettings) {
     Lobby t;
     struct Case {

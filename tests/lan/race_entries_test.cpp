@@ -602,4 +602,64 @@ TEST(LanRaceEntries, TheRankCallAsksTheTrafficRuntimeOnlyInARacingRace) {
     c.game_mode.world.reset();
 }
 
+// The race step in the race modes (16 and 18) puts the own entry's
+// position byte from the stage level plus the car's progress, scaled by
+// the near scale for course kinds 0, 1 and 4 and the far one for 2 and 3;
+// another kind counts no progress. Another mode (17) only stamps the
+// entry's frames.
+TEST(LanRaceEntries, TheRaceStepsPositionByTheModeAndTheCourseKind) {
+    struct Case {
+        u32 mode, kind;
+        std::uint8_t position;
+    };
+    const Case cases[] = {{16, 0, 51}, {16, 1, 51}, {16, 4, 51}, {16, 2, 25}, {16, 3, 25},
+                          {16, 5, 0},  {18, 0, 51}, {18, 3, 25}, {17, 0, 0xEE}};
+    // The near and the far scale are the image's constants.
+    velora::test_support::SyntheticImage image;
+    image.putf(0x59DCCC, 0.5f);
+    image.putf(0x6281E8, 0.25f);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::replace_synthetic_image(image.bytes, &error)) << error;
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false, 3);
+        build_entries(r, 2);
+        for (u32 i = 0; i < 2; ++i) r.m.put8(entry_at(i) + 8, 0);
+        r.m.put8(0x7DD138, 1);  // the own entry
+        r.m.put8(entry_at(1) + 96, 0xEE);
+        r.m.put16(entry_at(1) + 90, 0x4321);
+        r.m.put32(kRaceFrame, 5);
+        r.m.put32(0x78026C, c.mode);
+        r.m.put32(0x78024C, c.kind);
+        const u32 car = r.s.heap->alloc(4200);
+        CarWorks cars(r);
+        cars.set(0, car);
+        r.m.put16(car + 608, 0x1234);
+        r.m.put32(car + 104, 0x5150);
+        r.m.putf(car + 4140, 2.5f);
+        context().network.stage_lookup = {0x50, 0x51, 0, 0, 100, 0, 0, 0};
+        r.n.race_frame_45a0c0();
+        const bool racing = c.mode != 17;
+        EXPECT_EQ(r.m.u8(entry_at(1) + 96), c.position) << c.mode << " " << c.kind;
+        EXPECT_EQ(r.m.u16(entry_at(1) + 90), racing ? 0x1234u : 0x4321u) << c.mode << " " << c.kind;
+        EXPECT_EQ(r.m.u32(entry_at(1) + 36), 5u) << c.mode << " " << c.kind;
+        EXPECT_EQ(r.m.u32(kRaceFrame), 6u) << c.mode << " " << c.kind;
+    }
+}
+
+// The step runs only for an own record that has joined and not left.
+TEST(LanRaceEntries, TheRaceStepOnlyForAJoinedOwnRecord) {
+    struct Case {
+        u32 state;
+        bool steps;
+    };
+    for (const Case c : {Case{0, false}, Case{7, false}, Case{1, true}, Case{6, true}}) {
+        RaceRig r(2, 1, false, 3);
+        r.m.put32(r.players[1] + 8, c.state);
+        r.m.put32(0x78026C, 32);
+        r.m.put32(kRaceFrame, 9);
+        r.n.race_frame_45a280();
+        EXPECT_EQ(r.m.u32(kRaceFrame), c.steps ? 10u : 9u) << c.state;
+    }
+}
+
 }  // namespace

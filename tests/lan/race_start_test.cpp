@@ -408,4 +408,159 @@ TEST(LanRaceStart, InRaceAndRaceRecords) {
     EXPECT_EQ(r.m.u32(0x7D68A8), 4u);
 }
 
+// Without a session, or with a session without its host record, a start
+// under way falls back to state 1 and drops its table and its go.
+TEST(LanRaceStart, TheStartFallsToState1WithoutASessionOrAHost) {
+    struct Case {
+        const char* what;
+        bool session, host;
+        u32 state;
+    };
+    for (const Case& c : {Case{"no host", true, false, 1}, Case{"no session", false, true, 1},
+                          Case{"both", true, true, 11}}) {
+        RaceRig r(2, 1, false);
+        r.m.put32(kStartState, 11);
+        r.m.put8(0x850B2C, 1);
+        r.m.put8(0x850B24, 1);
+        r.m.put32(kCountdown, 0x3C000);
+        r.m.put32(r.players[0] + 8, 3);
+        if (!c.host) r.m.put32(r.session + 92, 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        r.n.race_start_4f5680();
+        const bool falls = c.state == 1;
+        EXPECT_EQ(r.m.u32(kStartState), falls ? 1u : 9u) << c.what;
+        EXPECT_EQ(r.m.u8(0x850B2C), falls ? 0 : 1) << c.what;
+        EXPECT_EQ(r.m.u8(0x850B24), falls ? 0 : 1) << c.what;
+    }
+}
+
+// A guest waiting for the go (state 11) counts down once the go came or
+// the host's record has left; else it waits on.
+TEST(LanRaceStart, AGuestCountsDownOnTheGoOrAHostGone) {
+    struct Case {
+        u32 host_state;
+        std::uint8_t go;
+        u32 state;
+    };
+    for (const Case c : {Case{3, 0, 11}, Case{3, 1, 9}, Case{7, 0, 9}}) {
+        RaceRig r(2, 1, false);
+        r.m.put32(kStartState, 11);
+        r.m.put32(kCountdown, 0x3C000);
+        r.m.put32(r.players[0] + 8, c.host_state);
+        r.m.put8(0x850B24, c.go);
+        r.n.race_start_4f5680();
+        EXPECT_EQ(r.m.u32(kStartState), c.state) << c.host_state << " " << int(c.go);
+        EXPECT_EQ(r.m.u32(kCountdown), c.state == 9 ? 0x3C000u - 1 : 0x3C000u) << c.host_state << " " << int(c.go);
+    }
+}
+
+// The host waits in state 10 for each listed player's acknowledgement, but
+// not for one whose record has left (state 7).
+TEST(LanRaceStart, TheHostWaitsForNoPlayerThatLeft) {
+    struct Case {
+        u32 state;
+        std::uint8_t acknowledged;
+        u32 after;
+    };
+    for (const Case c : {Case{2, 0, 10}, Case{7, 0, 7}, Case{2, 1, 7}}) {
+        RaceRig r(3, 0, true);
+        r.n.start_arm_4f5360();
+        r.n.race_start_4f5680();
+        ASSERT_EQ(r.m.u32(kStartState), 10u);
+        const u32 table = r.m.u32(kStartTable);
+        r.m.put32(0x850B34, 2);
+        r.m.put32(table, 4);
+        r.m.put32(table + 32, 8);
+        r.m.put32(r.players[1] + 8, c.state);
+        r.m.put8(r.players[1] + 576, c.acknowledged);
+        r.n.race_start_4f5680();
+        EXPECT_EQ(r.m.u32(kStartState), c.after) << c.state << " " << int(c.acknowledged);
+    }
+}
+
+// A new race is numbered and its records laid out only by a hosting
+// session.
+TEST(LanRaceStart, ANewRaceOnlyOnTheHost) {
+    struct Case {
+        const char* what;
+        bool session, hosting;
+    };
+    for (const Case& c : {Case{"hosting", true, true}, Case{"a guest", true, false}, Case{"no session", false, true}}) {
+        RaceRig r(3, 0, true);
+        r.m.put8(r.session + 7, c.hosting ? 1 : 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        r.m.put32(kRaceNumber, 0x41);
+        r.m.put32(r.session + 96, 0x5A);
+        r.n.new_race_4f50d0();
+        const bool made = c.session && c.hosting;
+        EXPECT_EQ(r.m.u32(kRaceNumber), made ? 0x42u : 0x41u) << c.what;
+        EXPECT_EQ(r.m.u32(r.session + 96), made ? 3u : 0x5Au) << c.what;
+    }
+}
+
+// The guest's start answer (record 22) goes to the host only with a
+// session holding both the host's and the own record.
+TEST(LanRaceStart, TheStartAnswerNeedsTheHostAndTheOwnRecord) {
+    struct Case {
+        const char* what;
+        bool own;
+        bool sent;
+    };
+    for (const Case& c : {Case{"both records", true, true}, Case{"no own record", false, false}}) {
+        RaceRig r(2, 1, false);
+        r.m.put32(kRaceNumber, 0x105);
+        if (!c.own) r.m.put32(r.session + 88, 0);
+        r.n.start_answer_516550();
+        const Bytes q = r.queued(r.players[0]);
+        EXPECT_EQ(!q.empty(), c.sent) << c.what;
+        if (c.sent) {
+            ASSERT_GE(q.size(), 2u);
+            EXPECT_EQ(q[0], 22);
+            EXPECT_EQ(q[1], 0x05);
+        }
+    }
+    // No host record, or no session: nothing to send to, nothing read.
+    RaceRig r(2, 1, false);
+    r.m.put32(r.session + 92, 0);
+    EXPECT_NO_THROW(r.n.start_answer_516550());
+    EXPECT_NO_THROW(r.n.start_ask_4f55d0());
+    r.m.put32(lan::kSessionWord, 0);
+    EXPECT_NO_THROW(r.n.start_answer_516550());
+    EXPECT_NO_THROW(r.n.start_ask_4f55d0());
+    EXPECT_EQ(r.queued(r.players[0]), Bytes{});
+}
+
+// The host feeds its own race records' values in every 60th pass, or every
+// pass while the race setting (0x850B00) is on; a guest, or no session,
+// feeds none.
+TEST(LanRaceStart, TheRaceRecordsAreFedOnTheHostByThePassOrTheSetting) {
+    struct Case {
+        const char* what;
+        bool session, hosting;
+        u32 setting;
+        std::int32_t pass;
+        bool fed;
+    };
+    const Case cases[] = {
+        {"the 60th pass", true, true, 0, 120, true},
+        {"another pass", true, true, 0, 121, false},
+        {"another pass, the setting on", true, true, 1, 121, true},
+        {"a negative 60th pass", true, true, 0, -120, true},
+        {"a guest", true, false, 1, 120, false},
+        {"no session", false, true, 1, 120, false},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 0, true);
+        r.n.new_race_4f50d0();
+        r.m.put32(0x7D68E0 + 4, 77);  // record 0, the own player's
+        r.m.put8(r.session + 7, c.hosting ? 1 : 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        r.m.put32(0x850B00, c.setting);
+        r.m.put32(0x7D68B4, static_cast<u32>(c.pass));
+        r.n.race_records_4f51e0();
+        EXPECT_EQ(r.m.u32(0x7D68E0 + 8), c.fed ? 77u : 0xFFFFFFFFu) << c.what;
+        EXPECT_EQ(r.m.u8(0x7D68E0 + 12), c.fed ? 1 : 0) << c.what;
+    }
+}
+
 }  // namespace

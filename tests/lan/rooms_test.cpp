@@ -93,6 +93,7 @@ TEST(LanRooms, Pulse) {
 // The start rule over the players other than the local one: the local
 // player's own state never counts.
 TEST(LanRooms, StartRule) {
+    constexpr u32 kEmpty = 0xFFFFFFFF;
     struct Case {
         std::vector<u32> states;
         u32 own;
@@ -101,10 +102,14 @@ TEST(LanRooms, StartRule) {
     const Case cases[] = {
         {{1}, 0, 0, 502},       {{1, 2}, 0, 0, 501},    {{1, 4}, 0, 0, 500},    {{1, 2, 6}, 0, 0, 500},
         {{1, 7}, 0, 1, 0},      {{4, 1}, 0, 1, 0},      {{2, 1}, 0, 1, 0},      {{1, 2}, 1, 1, 0},
+        // No session; an empty entry of the list is no player.
+        {{}, 0, 0, 502},        {{1, kEmpty, 2}, 0, 0, 501},                    {{1, kEmpty, 5}, 0, 0, 500},
     };
     for (const Case& c : cases) {
         RoomRig r(true, static_cast<u32>(c.states.size()), c.own);
         for (std::size_t i = 0; i < c.states.size(); ++i) r.m.put32(r.players[i] + 8, c.states[i]);
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            if (c.states[i] == kEmpty) r.m.put32(r.session + 24 + 4 * static_cast<u32>(i), 0);
         r.m.put32(kRefusal, 0);
         EXPECT_EQ(invoke(0x4C74C0, 0).second, c.answer) << c.states.size() << " " << c.own;
         EXPECT_EQ(r.m.u32(kRefusal), c.text) << c.states.size() << " " << c.own;
@@ -646,6 +651,93 @@ TEST(LanRooms, UpOnTheRowsLooksAtNoSession) {
     }
 }
 
+// The guest's choices past its two as the host's past its four: a pending
+// 4 stands, else the room is left only with a session of more than one
+// player.
+TEST(LanRooms, AGuestsChoicePastTheTwoEndsWithTheLeaveCheck) {
+    struct Case {
+        u32 choice, players, pending;
+        bool session;
+        u32 answer;
+        bool left;
+    };
+    for (const Case& c : {Case{7, 2, 0, true, 0, true}, Case{0xFFFFFFFF, 3, 0, true, 0, true},
+                          Case{2, 1, 0, true, 0, false}, Case{5, 2, 4, true, 4, false}, Case{7, 2, 0, false, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << "choice " << static_cast<std::int32_t>(c.choice) << ", " << c.players
+                                        << " players, " << c.pending << " pending" << (c.session ? "" : ", no session"));
+        RoomRig r(false, c.players, c.players - 1);
+        r.open();
+        r.to_command(0);
+        r.m.put32(r.screen + scr::kList, c.choice);
+        r.m.put32(r.screen + scr::kResult, c.pending);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        EXPECT_EQ(r.control(kDecide), c.answer);
+        EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
+        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// The host room's commands over a session it does not host, and over no
+// session: the first and the third leave as a guest's room does (text 83,
+// answer 2, the leave check), the start opens the notice panel; hosting,
+// the first ends the room (25, 4). Without a session nothing is left.
+TEST(LanRooms, TheHostsCommandsByHostingAndTheSession) {
+    struct Case {
+        const char* what;
+        u32 command;
+        bool session, hosting;
+        u32 answer, text, result;
+        bool left, panel;
+    };
+    const Case cases[] = {
+        {"the first, hosting", 0, true, true, 4, 25, 4, false, false},
+        {"the first, not hosting", 0, true, false, 0, 83, 2, true, false},
+        {"the first, no session", 0, false, false, 0, 83, 2, false, false},
+        {"the third, not hosting", 2, true, false, 0, 83, 2, true, false},
+        {"the start, not hosting", 3, true, false, 0, 0x5A, 0x77, false, true},
+        {"the start, no session", 3, false, false, 0, 0x5A, 0x77, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomRig r(true, 3, 0);
+        r.open();
+        r.to_command(c.command);
+        r.m.put8(r.session + 7, c.hosting ? 1 : 0);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        r.m.put32(r.screen + 4, 0x5A);
+        r.m.put32(r.screen + scr::kResult, 0x77);
+        EXPECT_EQ(r.control(kDecide), c.answer);
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.text);
+        EXPECT_EQ(r.m.u32(r.screen + scr::kResult), c.result);
+        EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), c.panel ? 1u : 0u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
+// A start refused while a player joined (pending) opens the notice panel
+// at the next frame once a lone player is left; with more players, or no
+// session, the mark is dropped and the room goes on.
+TEST(LanRooms, APendingStartOpensThePanelOnlyForALonePlayer) {
+    constexpr u32 kPending = 12741;
+    struct Case {
+        u32 players;
+        bool session, panel;
+    };
+    for (const Case c : {Case{1, true, true}, Case{2, true, false}, Case{1, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.players << " players" << (c.session ? "" : ", no session"));
+        RoomRig r(true, c.players, 0);
+        r.open();
+        r.m.put8(r.screen + kPending, 1);
+        if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        EXPECT_EQ(r.control(kNone), 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPending), 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), c.panel ? 1u : 0u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
 TEST(LanRooms, GuestRoom) {
     RoomRig r(false, 2, 1);
     r.open();
@@ -722,4 +814,21 @@ TEST(LanScreensHarness, TheTranslatedScreensOverRemoteRecords) {
 }  // namespace
 
 }  // namespace VLR_UNITY_ID
+// The room's fill gives the entry choice (0x830364) its default only where
+// it reads -1 or past 66 as a signed byte: 66, 0 and the other negatives
+// stay.
+TEST(LanRooms, TheFillDefaultsAnEntryChoiceOfMinusOneOrPast66) {
+    struct Case {
+        std::uint8_t choice, after;
+    };
+    for (const Case c : {Case{0xFF, 0x2B}, Case{67, 0x2B}, Case{0x7F, 0x2B}, Case{66, 66}, Case{0, 0}, Case{0x80, 0x80},
+                         Case{0xFE, 0xFE}}) {
+        RoomRig r(true, 2, 0);
+        r.m.put8(0x68F370, 0x2B);
+        r.m.put8(0x830364, c.choice);
+        r.n.room_fill(r.screen);
+        EXPECT_EQ(r.m.u8(0x830364), c.after) << int(c.choice);
+    }
+}
+
 }  // namespace

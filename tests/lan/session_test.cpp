@@ -185,7 +185,7 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
         bool insert;
     };
     const Case cases[] = {{10, 0, true}, {3, 4, true}, {0xFFFFFFFF, 0, true}, {3, 3, false}, {0, 0, false},
-                          {3, 0xFFFFFFFF, false}};
+                          {3, 0xFFFFFFFF, false}, {11, 3, false}};
     for (const Case& c : cases) {
         t.m.put32(kSlotCount, c.count);
         t.m.put8(0x7DD138, 7);
@@ -216,6 +216,56 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
     EXPECT_EQ(t.m.u32(kSlotCount), 2u);
     EXPECT_EQ(t.m.u8(kSlots), 0x5A);
     EXPECT_EQ(t.m.u8(kSlots + 136), 'b');
+}
+
+// A player's slots go when both identity words of a slot match one of its
+// entries, whichever entry that is; a slot matching only the first word
+// stays.
+TEST(LanSession, ASlotGoesOnlyOnBothIdentityWordsOfAnyEntry) {
+    Session t;
+    const u32 pairs[][2] = {{100, 200}, {101, 201}, {102, 999}, {103, 203}};
+    for (u32 i = 0; i < 4; ++i) {
+        const u32 slot = kSlots + 136 * i;
+        std::memset(t.m.at(slot, 136, true), 0, 136);
+        t.m.put8(slot, static_cast<std::uint8_t>('a' + i));
+        t.m.put32(slot + 24, pairs[i][0]);
+        t.m.put32(slot + 28, pairs[i][1]);
+    }
+    t.m.put32(kSlotCount, 4);
+    const u32 p = Session::player(1);
+    t.m.put32(p + 24, 2);
+    t.m.put32(p + 32 + 24, 101);
+    t.m.put32(p + 32 + 28, 201);
+    t.m.put32(p + 32 + 136 + 24, 102);
+    t.m.put32(p + 32 + 136 + 28, 202);
+    t.n.drop_slots_4549f0(p);
+    ASSERT_EQ(t.m.u32(kSlotCount), 3u);
+    std::string left;
+    for (u32 i = 0; i < 3; ++i) left.push_back(static_cast<char>(t.m.u8(kSlots + 136 * i)));
+    EXPECT_EQ(left, "acd");
+}
+
+// The own record's state follows the LAN flags' first set bit of 4, 1, 8
+// and 16 (to 4, 3, 5 and 6), only for a record that has joined and not
+// left: states 0 and 7 stay; its entry count becomes 1 either way.
+TEST(LanSession, TheOwnStateByTheFlagsOnlyForAJoinedRecord) {
+    struct Case {
+        u32 state, flags, expected;
+    };
+    const Case cases[] = {{3, 0x0C, 4}, {2, 0x19, 3}, {2, 0x18, 5}, {1, 0x10, 6}, {2, 0x20, 2},
+                          {0, 0x01, 0}, {7, 0x01, 7}, {7, 0x04, 7}};
+    for (const Case& c : cases) {
+        Session t;
+        const u32 p = Session::player(3);
+        t.m.put32(p + 8, c.state);
+        t.m.put32(p + 24, 3);
+        t.m.put32(0x659944, c.flags);
+        t.m.put32(0x659A54, 0x6A7B8C9D);
+        t.n.own_player_4f4590(p);
+        EXPECT_EQ(t.m.u32(p + 8), c.expected) << c.state << " " << c.flags;
+        EXPECT_EQ(t.m.u32(p + 24), 1u) << c.state << " " << c.flags;
+        EXPECT_EQ(t.m.u32(p + 592), 0x6A7B8C9Du) << c.state << " " << c.flags;
+    }
 }
 
 TEST(LanSession, PendingAndSessionEvents) {
@@ -291,6 +341,54 @@ TEST(LanSession, KindSevenOnActiveAndInactiveSessions) {
     EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
     EXPECT_EQ(t.m.u8(0x7D68CB), 1);
     t.m.put32(kLobby, saved);
+}
+
+// Kinds 6 and 7 are taken only in the lobby phase (LAN flags exactly 2)
+// with the owner at its state 2, kind 7 also only while 0x7D68D2 is clear:
+// taken, the event's word is reported (kind 7 then runs the active
+// session's leave routine and keeps the event, kind 6 wants a notice);
+// otherwise the event is cleared, the notice dropped and nothing reported.
+TEST(LanSession, KindsSixAndSevenByThePhaseTheOwnerAndTheBusyByte) {
+    struct Case {
+        const char* what;
+        u32 kind, flags, owner_state;
+        std::uint8_t busy;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"7 taken", 7, 2, 2, 0, true},
+        {"7 with flags 3", 7, 3, 2, 0, false},
+        {"7 with the owner at 1", 7, 2, 1, 0, false},
+        {"7 with the busy byte", 7, 2, 2, 1, false},
+        {"6 taken", 6, 2, 2, 1, true},
+        {"6 with flags 3", 6, 3, 2, 1, false},
+        {"6 with the owner at 1", 6, 2, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        Session t;
+        t.n.make_current_430630(kLobby);
+        const u32 table = t.s.heap->alloc(40);
+        std::memset(t.m.at(table, 40, true), 0, 40);
+        t.m.put32(table + 20, 0x454200);
+        t.m.put32(table + 36, 0x453CD0);
+        const u32 saved = t.m.u32(kLobby);
+        t.m.put32(kLobby, table);
+        t.m.put32(0x659944, c.flags);
+        t.m.put32(lan::kOwnerWindow + 536, c.owner_state);
+        t.m.put8(0x7D68D2, c.busy);
+        t.m.put8(0x7D68D0, 0);
+        t.m.put8(0x7D68CB, 0x5A);
+        t.m.put32(0x7D68CC, 0xDEAD);
+        t.m.put8(kLobby + 5, 1);
+        t.m.put8(kLobby + 7, 1);
+        t.n.post_event(0x830BF0, c.kind, 44);
+        EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << c.what;
+        EXPECT_EQ(t.m.u32(0x7D68CC), c.taken ? 44u : 0xDEADu) << c.what;
+        EXPECT_EQ(t.m.u32(0x830BF0), c.taken ? c.kind : 0u) << c.what;
+        EXPECT_EQ(t.m.u8(0x7D68CB), !c.taken ? 0 : c.kind == 6 ? 1 : 0x5A) << c.what;
+        EXPECT_EQ(t.m.u8(kLobby + 5), c.taken && c.kind == 7 ? 0 : 1) << c.what;
+        t.m.put32(kLobby, saved);
+    }
 }
 
 TEST(LanSession, Seats) {

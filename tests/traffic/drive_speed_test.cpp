@@ -219,6 +219,56 @@ TEST_F(DriveSpeed, MovingAsideChoosesItsSideByFollowerPlayerAndTheMiddle) {
     }
 }
 
+// Where the side move cannot start (the road's right edge too near, the car
+// at the left edge, the lane range ending at the chosen side) or the chosen
+// lane is closed, the lane on the other side is tried, and only if it takes
+// the car farther from its follower; on a narrow stretch of a branch the
+// upper lanes aim one shift further in. The right edge counts as too near
+// from 10 on.
+TEST_F(DriveSpeed, MovingAsideFallsBackToTheOtherSideAtTheEdgesAndTheRangesEnds) {
+    const u32 x = DriveCourse::car(1);
+    const float keep = std::nanf("");
+    struct Row {
+        const char* what;
+        std::int8_t lane;
+        float left, right, x_left, p_left;
+        u32 split;
+        std::uint8_t closed;
+        u32 branch;
+        u32 result, flag;
+    } rows[] = {
+        {"the right edge near, the other lane no farther", 2, 4.0f, 10.0f, 0.0f, 4.0f, 0, 0, 0, 0, 0},
+        {"the right edge just far enough", 2, 4.0f, 9.75f, 0.0f, 4.0f, 0, 0, 0, 1, 0x400},
+        {"at the left edge, the other lane no farther", 1, 2.0f, keep, 6.0f, 2.0f, 0, 0, 0, 0, 0},
+        {"just inside the left edge", 1, 2.5f, keep, 6.0f, 2.5f, 0, 0, 0, 1, 0x200},
+        {"the range ends at the follower's side", 2, 4.0f, keep, 0.0f, 4.0f, 1, 0, 0, 0, 0},
+        {"the range starts at the follower's side", 3, 6.0f, keep, 10.0f, 6.0f, 1, 0, 0, 0, 0},
+        {"the range starts on the player's side", 3, 6.0f, keep, 6.0f, 10.0f, 1, 0, 0, 1, 0x400},
+        {"the whole road, the player's side", 3, 6.0f, keep, 6.0f, 10.0f, 0, 0, 0, 1, 0x200},
+        {"the range's lowest lane, the next closed", 3, 6.0f, keep, 6.0f, 6.0f, 1, 0x10, 0, 0, 0},
+        {"the lane below closed: the one above", 3, 6.0f, keep, 6.0f, 6.0f, 0, 0x04, 0, 1, 0x400},
+        {"the highest lane, the next closed", 5, 10.0f, keep, 10.0f, 10.0f, 0, 0x10, 0, 0, 0},
+        {"a narrow branch, lane 3: one shift in", 3, 7.5f, 7.25f, 0.0f, 7.5f, 0, 0, 1, 1, 0x200},
+        {"the main road at the same place", 3, 7.5f, 7.25f, 0.0f, 7.5f, 0, 0, 0, 1, 0x400},
+        {"a narrow branch, lane 2: no shift", 2, 5.5f, 5.25f, 0.0f, 5.5f, 0, 0, 1, 1, 0x400},
+        {"a wide branch, lane 3: no shift", 3, 7.5f, 7.0f, 0.0f, 7.5f, 0, 0, 1, 1, 0x400},
+    };
+    c.memory.putf(0x5B43A8, 10.0f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.split = r.split;
+        c.close_lanes(r.closed);
+        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        if (!std::isnan(r.right)) c.memory.putf(car + 612, r.right);
+        c.memory.put32(car + 92, r.branch);
+        c.place(x, r.lane, r.x_left, 0.0f, 20.0f);
+        c.memory.putf(p + 616, r.p_left);
+        c.memory.put32(car + 3164, 0);
+        EXPECT_EQ(c.t.overtake_471680(car, x, DriveCourse::kSection, DriveCourse::kSpeed), r.result);
+        EXPECT_EQ(c.bits(car + 3164) & 0x600u, r.flag);
+    }
+}
+
 TEST_F(DriveSpeed, PaceRowsAreTriedInOrderAndAZeroAngleLimitNeverMatches) {
     const u32 a = DriveCourse::car(1);
     c.place(car, 2, 4.0f, 20.0f, 10.0f);

@@ -167,6 +167,90 @@ TEST_F(DriveSpeed, AClosingFollowerSpreadsTheSpeedChangeOverTheFramesToContact) 
     }
 }
 
+// After the speed change, a closing racer marked by flags B bit 30 is dealt
+// with: not while it changes lanes itself; a car mid-change already holds
+// its lane when it was moving towards the follower (unless a spawned
+// traffic car's lane is closed); else the car moves aside and the racer is
+// sent to the other side, within its lane range.
+TEST_F(DriveSpeed, AClosingRacerMakesTheCarHoldOrMoveAsideAndIsSentTheOtherWay) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        u32 x_flags_a, x_flags_b;
+        std::int32_t x_rest, rest;
+        u32 flags;
+        float x_left, p_left;
+        std::int8_t x_lane;
+        bool spawned, racer;
+        std::uint8_t closed;
+        u32 flags_after;
+        std::int32_t rest_after;
+        u32 x_flags_after;
+    } rows[] = {
+        {"traffic, not a racer", 0, 0x40000000, 0, 0, 0, 4.0f, 4.0f, 2, false, false, 0, 0, 0, 0},
+        {"a racer without bit 30", 0x20, 0, 0, 0, 0, 4.0f, 4.0f, 2, false, false, 0, 0, 0, 0},
+        {"the racer changing lanes", 0x20, 0x40000000, 5, 0, 0, 4.0f, 4.0f, 2, false, false, 0, 0, 0, 0},
+        {"moving left, the racer on the left: held", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, false, false, 0,
+         0, 0, 0},
+        {"moving right, the racer on the left", 0x20, 0x40000000, 0, 30, 0x400, 3.5f, 4.0f, 2, false, false, 0,
+         0x400, 30, 0},
+        {"moving right, the racer on the right: held", 0x20, 0x40000000, 0, 30, 0x400, 4.5f, 4.0f, 2, false, false,
+         0, 0, 0, 0},
+        {"moving left, the racer on the right", 0x20, 0x40000000, 0, 30, 0x200, 4.5f, 4.0f, 2, false, false, 0,
+         0x200, 30, 0},
+        {"moving right, the racer level", 0x20, 0x40000000, 0, 30, 0x400, 4.0f, 4.0f, 2, false, false, 0, 0x400, 30,
+         0},
+        {"spawned traffic, its lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, true, false, 0x04,
+         0x200, 30, 0},
+        {"spawned traffic, another lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, true, false, 0x08,
+         0, 0, 0},
+        {"a spawned racer, its lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, true, true, 0x04, 0, 0,
+         0},
+        {"not spawned, its lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, false, false, 0x04, 0, 0,
+         0},
+        {"aside to the right, the racer to the left", 0x20, 0x40000000, 0, 0, 0, 4.0f, 4.0f, 2, false, false, 0,
+         0x400, 180, 0x200},
+        {"aside to the right, the racer at its lowest lane", 0x20, 0x40000000, 0, 0, 0, 4.0f, 4.0f, 0, false, false,
+         0, 0x400, 180, 0},
+        {"aside to the left, the racer to the right", 0x20, 0x40000000, 0, 0, 0, 4.0f, 8.0f, 2, false, false, 0,
+         0x200, 180, 0x400},
+        {"aside to the left, the racer at its highest lane", 0x20, 0x40000000, 0, 0, 0, 4.0f, 8.0f, 5, false, false,
+         0, 0x200, 180, 0},
+    };
+    c.memory.put32(car + 804, 1);  // one pass
+    c.memory.put32(car + 792, x);
+    c.memory.put32(x + 792, 0);
+    c.memory.putf(0x80434C, 40.0f);
+    c.speed_word(16, 40);  // type 1 cruises at 20
+    c.speed_word(30, 60);  // and follows at 30 at most: faster is 30
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x80FB14, r.spawned ? 1 : 0);
+        c.close_lanes(r.closed);
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.place(x, r.x_lane, r.x_left, 5.0f, 11.0f);
+        c.memory.putf(p + 616, r.p_left);
+        c.memory.put32(car + 4, r.racer ? 0x20 : 0);
+        c.memory.put32(x + 4, r.x_flags_a);
+        c.memory.put32(x + 8, r.x_flags_b);
+        c.memory.put32(x + 2836, static_cast<u32>(r.x_rest));
+        c.memory.put32(x + 3164, 0);
+        c.memory.put32(car + 2836, static_cast<u32>(r.rest));
+        c.memory.put32(car + 3164, r.flags);
+        c.memory.put16(car + 2896, 7);
+        c.table(car, x, 1.5f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 1u);
+        EXPECT_EQ(speed(car), (11.0f * 0.875f - 10.0f) / 5.0f + 10.0f);
+        EXPECT_EQ(c.bits(car + 3164), r.flags_after);
+        EXPECT_EQ(c.memory.i32(car + 2836), r.rest_after);
+        // Holding the lane and starting a move both put the frame back.
+        const bool changed = r.rest_after != r.rest;
+        EXPECT_EQ(c.memory.u16(car + 2896), changed ? 0 : 7);
+        EXPECT_EQ(c.bits(x + 3164) & 0x600u, r.x_flags_after);
+    }
+}
+
 TEST_F(DriveSpeed, MovingAsideAnswersZeroWhenTheOtherLaneIsNoFarther) {
     const u32 x = DriveCourse::car(1);
     c.close_lanes(0x08);  // lane 3 unsafe: the other side, lane 1, is tried

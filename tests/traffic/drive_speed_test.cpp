@@ -251,6 +251,58 @@ TEST_F(DriveSpeed, AClosingRacerMakesTheCarHoldOrMoveAsideAndIsSentTheOtherWay) 
     }
 }
 
+// A marked racer following a lane or two off (within two lanes' width) is
+// passing when either car moves towards the other: the car mid-change then
+// holds its lane and the order keeps the follower rule's speed (17.5);
+// otherwise the order slows to the follower's (10.5). A traffic follower
+// just settles.
+TEST_F(DriveSpeed, AFollowerLanesOffIsPassingWhenEitherCarMovesTowardsTheOther) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float x_left;
+        u32 flags, x_flags, x_flags_a;
+        float order;
+        u32 flags_after;
+        std::int32_t rest_after;
+    } rows[] = {
+        {"on the right, neither moving", 6.0f, 0, 0, 0x20, 10.5f, 0, 30},
+        {"on the right, the car moving right", 6.0f, 0x400, 0, 0x20, 17.5f, 0, 0},
+        {"on the right, the follower moving left", 6.0f, 0, 0x200, 0x20, 17.5f, 0, 30},
+        {"on the right, the car moving left", 6.0f, 0x200, 0, 0x20, 10.5f, 0x200, 30},
+        {"on the right, the follower moving right", 6.0f, 0, 0x400, 0x20, 10.5f, 0, 30},
+        {"two lanes' width to the right", 8.0f, 0x400, 0, 0x20, 17.5f, 0, 0},
+        {"beyond two lanes' width to the right", 8.5f, 0x400, 0, 0x20, 10.5f, 0x400, 30},
+        {"on the left, the car moving left", 2.0f, 0x200, 0, 0x20, 17.5f, 0, 0},
+        {"on the left, the follower moving right", 2.0f, 0, 0x400, 0x20, 17.5f, 0, 30},
+        {"on the left, the car moving right", 2.0f, 0x400, 0, 0x20, 10.5f, 0x400, 30},
+        {"on the left, the follower moving left", 2.0f, 0, 0x200, 0x20, 10.5f, 0, 30},
+        {"two lanes' width to the left", 0.0f, 0x200, 0, 0x20, 17.5f, 0, 0},
+        {"beyond two lanes' width to the left", -0.5f, 0x200, 0, 0x20, 10.5f, 0x200, 30},
+        {"a traffic follower", 6.0f, 0x400, 0, 0, 17.5f, 0x400, 30},
+    };
+    c.memory.put32(car + 792, x);
+    c.memory.put32(x + 792, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.place(x, 2, r.x_left, 5.0f, 12.0f);
+        c.memory.put32(x + 4, r.x_flags_a);
+        c.memory.put32(x + 8, 0x40000000);
+        c.memory.put32(x + 3164, r.x_flags);
+        c.memory.put32(car + 2836, 30);
+        c.memory.put32(car + 3164, r.flags);
+        c.table(car, x, 3.0f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 1u);
+        EXPECT_EQ(c.memory.f32(kOrder + 4), r.order);
+        EXPECT_EQ(c.memory.u8(kOrder), 1);
+        EXPECT_EQ(speed(car), 10.0f);
+        EXPECT_EQ(c.bits(car + 3164), r.flags_after);
+        EXPECT_EQ(c.memory.i32(car + 2836), r.rest_after);
+    }
+}
+
 TEST_F(DriveSpeed, MovingAsideAnswersZeroWhenTheOtherLaneIsNoFarther) {
     const u32 x = DriveCourse::car(1);
     c.close_lanes(0x08);  // lane 3 unsafe: the other side, lane 1, is tried

@@ -137,6 +137,91 @@ TEST_F(DriveSpeed, FollowerFactorReachesZeroAtMinus50AndTheFallbackStillRuns) {
     EXPECT_EQ(c.t.behind_472320(car, -50, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 0u);
 }
 
+// Both walks down the chain behind (the faster follower's, then the close
+// one's for a slower follower) skip a car a player drives and stop at the
+// player's own car, except in modes 3 and 4; they skip a car in the other
+// half of a branch the car is still well inside, and the close walk skips a
+// racer marked by flags B bit 30. The car is at index 30 of a branch ending
+// at 46 or 45 (past it then: 15 from the end).
+TEST_F(DriveSpeed, TheWalksBehindSkipDrivenPassedAndMarkedCarsAndStopAtThePlayer) {
+    const u32 x = DriveCourse::car(1), driven = DriveCourse::car(2);
+    struct Row {
+        const char* what;
+        u32 between, variant;
+        float x_speed;
+        u32 x_flags_a, x_flags_b, branch;
+        std::int8_t x_lane;
+        u32 end, result;
+        std::int32_t diff = 0;
+    } rows[] = {
+        {"a faster follower", 0, 0, 20.0f, 0, 0, 0, 2, 46, 1},
+        // 10 from the player, past D4: no close walk.
+        {"the player between, D4 ahead", p, 0, 20.0f, 0, 0, 0, 2, 46, 0, 10},
+        {"the player between, D4 ahead, mode 3", p, 3, 20.0f, 0, 0, 0, 2, 46, 1, 10},
+        {"a driven car between, D4 ahead", driven, 0, 20.0f, 0, 0, 0, 2, 46, 1, 10},
+        {"a slower follower, the player between", p, 0, 8.0f, 0, 0, 0, 2, 46, 0},
+        {"a slower follower, the player between, mode 4", p, 4, 8.0f, 0, 0, 0, 2, 46, 1},
+        {"a slower follower, a driven car between", driven, 0, 8.0f, 0, 0, 0, 2, 46, 1},
+        {"a slower marked racer", 0, 0, 8.0f, 0x20, 0x40000000, 0, 2, 46, 0},
+        {"a slower racer", 0, 0, 8.0f, 0x20, 0, 0, 2, 46, 1},
+        {"a slower marked traffic car", 0, 0, 8.0f, 0, 0x40000000, 0, 2, 46, 1},
+        {"on a branch, the follower in the other half", 0, 0, 20.0f, 0, 0, 1, 3, 46, 0},
+        {"on a branch 15 from its end", 0, 0, 20.0f, 0, 0, 1, 3, 45, 1},
+        {"on a branch, the follower in the same half", 0, 0, 20.0f, 0, 0, 1, 2, 46, 1},
+        {"on the main road, the follower in the other half", 0, 0, 20.0f, 0, 0, 0, 3, 46, 1},
+    };
+    c.memory.put32(driven + 4, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x780258, r.variant);
+        c.branch_end = r.end;
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.memory.put32(car + 92, r.branch);
+        c.place(x, r.x_lane, 4.0f, 9.0f, r.x_speed);
+        c.memory.put32(x + 4, r.x_flags_a);
+        c.memory.put32(x + 8, r.x_flags_b);
+        if (r.between != 0) {
+            c.chain(792, {car, r.between, x});
+        } else {
+            c.chain(792, {car, x});
+        }
+        c.table(car, x, 3.0f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, r.diff, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), r.result);
+    }
+}
+
+// The close walk's follower a lane or more off (two for a car of type 0) is
+// left alone when it is faster or the car is already past the follower
+// rule's limit (30); the faster walk passed it over as farther than 10.
+TEST_F(DriveSpeed, ACloseFollowerLanesOffIsLeftWhenFasterOrTheCarIsPastTheLimit) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float x_left, x_speed;
+        u32 type;
+        float speed;
+        u32 result;
+    } rows[] = {
+        {"two lanes off, faster", 8.0f, 12.0f, 0, 10.0f, 0},
+        {"a lane off, faster", 6.0f, 12.0f, 0, 10.0f, 1},
+        {"a lane off, faster, type 1", 6.0f, 12.0f, 1, 10.0f, 0},
+        {"two lanes off, slower", 8.0f, 8.0f, 0, 10.0f, 1},
+        {"two lanes off, slower, the car past the limit", 8.0f, 8.0f, 0, 31.0f, 0},
+        {"two lanes off, slower, the car at the limit", 8.0f, 8.0f, 0, 30.0f, 1},
+    };
+    c.chain(792, {car, x});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(car + 804, r.type);
+        c.place(car, 2, 4.0f, 10.0f, r.speed);
+        c.place(x, 2, r.x_left, 9.0f, r.x_speed);
+        c.table(car, x, 12.0f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), r.result);
+    }
+}
+
 TEST_F(DriveSpeed, AClosingFollowerSpreadsTheSpeedChangeOverTheFramesToContact) {
     const u32 x = DriveCourse::car(1);
     c.memory.put32(car + 804, 1);

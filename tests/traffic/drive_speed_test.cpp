@@ -614,6 +614,103 @@ TEST_F(DriveSpeed, OrdinaryCarTargetsAndRates) {
     }
 }
 
+// Inside D4 with nothing behind, an ordinary car keeps at least its cruise
+// speed (20) when the cars of the speed record's byte 3 are all ahead of it
+// and it is not the player's previous car nor within a lane of the player,
+// or when the player's word 52 is down to 203; else it falls to the follow
+// speed (15). The player rules are off (mode 3), so the near cases leave it
+// to this rule.
+TEST_F(DriveSpeed, InsideD4AnOrdinaryCarKeepsItsCruiseOnlyWithTheRacersAheadOfIt) {
+    struct Row {
+        const char* what;
+        std::int8_t n3;
+        u32 first;
+        bool previous;
+        std::int32_t word52;
+        float left, target;
+    } rows[] = {
+        {"nothing asked, lanes from the player", 0, 0, false, 1000, 8.0f, 20.0f},
+        {"the player's previous car", 0, 0, true, 1000, 8.0f, 15.0f},
+        {"the player's previous car, word 52 at 203", 0, 0, true, 203, 8.0f, 20.0f},
+        {"the player's previous car, word 52 at 204", 0, 0, true, 204, 8.0f, 15.0f},
+        {"a lane from the player", 0, 0, false, 1000, 6.0f, 15.0f},
+        {"one asked, one ahead", 1, DriveCourse::car(2), false, 1000, 8.0f, 20.0f},
+        {"one asked, none ahead", 1, 0, false, 1000, 8.0f, 15.0f},
+        {"one asked, a driven car ahead", 1, p, false, 1000, 8.0f, 15.0f},
+        {"one asked, the car itself first", 1, car, false, 1000, 8.0f, 15.0f},
+    };
+    c.memory.put32(0x780258, 3);
+    c.race_state = 2;
+    c.speed_word(28, 20);  // the second speed 10 pulls the follow speed under the cruise
+    c.memory.putf(p + kSpeedF, 30.0f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put8(DriveCourse::kSpeed + 3, static_cast<std::uint8_t>(r.n3));
+        c.memory.put32(0x803750, r.first);
+        c.memory.put32(p + 792, r.previous ? car : 0);
+        c.memory.put32(p + 52, static_cast<u32>(r.word52));
+        c.place(car, 2, r.left, 6.0f, 10.0f);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target);
+        EXPECT_EQ(c.memory.u8(car + kSoft), 1);
+        EXPECT_EQ(c.memory.u8(car + kHard), 0);
+    }
+}
+
+// Past D4 with nothing behind, the target falls with the distance (20 x 10
+// / 20) while fewer cars than byte 2 asks are ahead (counted only from D6
+// on) and the player is faster than the cruise; a bus-like type 5 never
+// slows below its own speed.
+TEST_F(DriveSpeed, PastD4TheTargetFallsWithTheDistanceUnlessTheCarsAheadAreThere) {
+    struct Row {
+        const char* what;
+        u32 first;
+        std::int16_t d6;
+        float p_speed;
+        u32 type;
+        float speed, target;
+    } rows[] = {
+        {"none ahead", 0, 5, 30.0f, 0, 10.0f, 10.0f},
+        {"one ahead", DriveCourse::car(2), 5, 30.0f, 0, 10.0f, 20.0f},
+        {"one ahead, not counted before D6", DriveCourse::car(2), 30, 30.0f, 0, 10.0f, 10.0f},
+        {"the player at the cruise", 0, 5, 20.0f, 0, 10.0f, 20.0f},
+        {"the player just faster", 0, 5, 20.5f, 0, 10.0f, 10.0f},
+        {"type 5, faster than the target", 0, 5, 30.0f, 5, 25.0f, 25.0f},
+        {"type 5, slower", 0, 5, 30.0f, 5, 8.0f, 10.0f},
+        {"type 0, faster than the target", 0, 5, 30.0f, 0, 25.0f, 10.0f},
+    };
+    c.speed_word(24, 40);  // type 5 cruises at 20 too
+    c.memory.put8(DriveCourse::kSpeed + 2, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.speed_word(6, r.d6);
+        c.memory.put32(0x803750, r.first);
+        c.memory.putf(p + kSpeedF, r.p_speed);
+        c.memory.put32(car + 804, r.type);
+        c.place(car, 2, 4.0f, 20.0f, r.speed);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target);
+    }
+}
+
+// Between 3 and D6 a car faster than its target brakes at the full rate
+// while the player rules are on; with them off it eases by the distance.
+TEST_F(DriveSpeed, BetweenThreeAndD6TheNearRuleBrakesAtTheFullRate) {
+    c.memory.putf(p + kSpeedF, 30.0f);
+    struct Row {
+        u32 variant;
+        float target, rate;
+    } rows[] = {{0, 4.0f, 1.0f}, {3, 20.0f, 0.7f}};
+    c.race_state = 2;
+    for (const Row& r : rows) {
+        c.memory.put32(0x780258, r.variant);
+        c.place(car, 2, 8.0f, 4.0f, 25.0f);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target) << r.variant;
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kRate), r.rate) << r.variant;
+    }
+}
+
 TEST_F(DriveSpeed, OrdinaryCarsSpeedIsHeldUpWhenThePlayerRulesAreOff) {
     c.memory.put32(0x780258, 4);
     c.race_state = 2;
@@ -663,13 +760,19 @@ TEST_F(DriveSpeed, BusTakesTheSlowerOfTwoCarsAhead) {
     c.memory.put32(q2 + 788, 0);
     struct Row {
         float z1, s1, z2, s2, target;
+        bool second = true;
     } rows[] = {
         {35, 8, 40, 6, 6},    // both within W8 and each slower: the second
         {35, 8, 40, 9, 8},    // the second is faster than the first: the first
         {42, 8, 47, 6, 6},    // the first is too far, the second still counts
         {42, 8, 47, 9, 20},   // neither
+        {35, 12, 40, 6, 6},   // the first is faster than the bus, the second counts
+        {35, 12, 47, 9, 20},  // the first faster, the second too far from it
+        {35, 8, 47, 6, 8},    // the second too far from the first
+        {35, 8, 40, 6, 8, false},  // no second car
     };
     for (const Row& r : rows) {
+        c.memory.put32(q1 + 788, r.second ? q2 : 0);
         c.place(car, 2, 4.0f, 30.0f, 10.0f);
         c.place(q1, 2, 4.0f, r.z1, r.s1);
         c.place(q2, 2, 4.0f, r.z2, r.s2);
@@ -817,8 +920,9 @@ TEST_F(DriveSpeed, BusPastItsWindowsSlowsForBendsAndThePlayerBehindIt) {
     c.memory.put16(0x5B3F12, 10);
     c.memory.put32(car + 788, 0);
     // Bend points (radius, speed): the band from 10 to 20 blends 40 into
-    // 12, the band from 20 to 30 blends 12 into 100.
-    const float points[6][2] = {{0, 100}, {10, 40}, {20, 12}, {30, 100}, {40, 100}, {50, 100}};
+    // 12, the band from 20 to 30 blends 12 into 100; below 5 no band holds
+    // (the first band's blend would go below 0).
+    const float points[6][2] = {{5, 0}, {10, 40}, {20, 12}, {30, 100}, {40, 100}, {50, 100}};
     for (u32 i = 0; i < 6; ++i) {
         c.memory.putf(0x5B3F50 + 8 * i, points[i][0]);
         c.memory.putf(0x5B3F50 + 8 * i + 4, points[i][1]);
@@ -831,6 +935,7 @@ TEST_F(DriveSpeed, BusPastItsWindowsSlowsForBendsAndThePlayerBehindIt) {
     } rows[] = {
         {"a bend above the cruise", 15, 30, 10, 1, 4, 20.0f, 0},
         {"a radius on a point takes its band", 20, 30, 10, 1, 4, 12.0f, 1},
+        {"a radius below the first point", 3, 30, 10, 1, 4, 20.0f, 0},
         {"a negative radius counts by size", -20, 30, 10, 1, 4, 12.0f, 1},
         {"a radius at the last point", 50, 30, 10, 1, 4, 20.0f, 0},
         {"a radius past the last point", 60, 30, 10, 1, 4, 20.0f, 0},

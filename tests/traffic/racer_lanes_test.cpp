@@ -294,6 +294,123 @@ TEST_F(RacerLanes, TheTacticAgainstThePlayerStepsByItsDistanceWithoutAWeave) {
     }
 }
 
+// Within 4 sections of the player the tactic against it swings or weaves:
+// it weaves more than W ahead of the player, else it marks the racer as
+// slower (+12 bit 24) when the player is half a speed unit faster, unless
+// the two are level and within the right room. Past 4 and up to 9 it steps
+// two lanes without either.
+TEST_F(RacerLanes, NearThePlayerTheTacticWeavesOrMarksTheRacerSlower) {
+    const struct {
+        const char* what;
+        std::int16_t player_section;  // d = 20 - this
+        float p_z, room;
+        bool slower;
+    } rows[] = {
+        {"2 ahead, 5 from the player: the weave", 18, -5.0f, -2.0f, false},
+        {"2 ahead, 1 from the player", 18, -1.0f, -2.0f, true},
+        {"4 ahead, 1 from the player", 16, -1.0f, -2.0f, true},
+        {"5 ahead, 1 from the player", 15, -1.0f, -2.0f, false},
+        {"level with the player", 18, 0.0f, -2.0f, true},
+        {"level, within the room", 18, 0.0f, 1.0f, false},
+        {"half a unit from the player, within the room", 18, -0.5f, 1.0f, true},
+    };
+    c.memory.putf(0x6281EC, 10.0f);
+    c.memory.put8(c.kPlayer + kCurrent, 1);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.putf(0x5B43A8, r.room);
+        racer(car, 2, 0.0f);
+        c.place(c.kPlayer, 2, 4.0f, r.p_z, 11.0f);
+        c.memory.put16(c.kPlayer + 100, static_cast<std::uint16_t>(r.player_section));
+        c.memory.put8(car + kCurrent, 1);
+        c.memory.put32(car + kFlagsC, 0x200000u | 0x1000000u);
+        plan(2);
+        run();
+        EXPECT_EQ(c.bits(car + kFlagsC) & 0x1000000u, r.slower ? 0x1000000u : 0u);
+    }
+    // 5 ahead and 5 from the player: two lanes down from the player's line,
+    // swung up off the lowest, and no weave.
+    c.memory.putf(0x5B43A8, -2.0f);
+    racer(car, 2, 0.0f);
+    c.place(c.kPlayer, 2, 4.0f, -5.0f, 11.0f);
+    c.memory.put16(c.kPlayer + 100, 15);
+    c.memory.put8(car + kCurrent, 1);
+    c.memory.put32(car + kFlagsC, 0x200000u);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 3);
+    // Without a player no tactic runs: the plan and the rate stay.
+    c.memory.put32(0x799D18, 0);
+    racer(car, 2, 0.0f);
+    c.memory.put8(car + kCurrent, 1);
+    c.memory.put32(car + kFlagsC, 0x200000u);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 2);
+    EXPECT_EQ(c.memory.f32(car + kRate), 1.0f);
+}
+
+// The pass and block tactic (+12 bit 9), from one behind the player to 7
+// ahead of it while faster than K[0x5B43EC] (here 5): closing on the player
+// slowly (by less than 0.5) from more than W away takes the player's line;
+// else, beyond the right room, the block bit 10 takes the player's line
+// too, and without it the lane past the player's. The rate grows with the
+// lanes crossed and the nearness (8 - d; d + 8 for a block), and on the
+// player's line the bias aims at the player.
+TEST_F(RacerLanes, ThePassAndBlockTacticTakesOrPassesThePlayersLine) {
+    const struct {
+        const char* what;
+        std::int16_t player_section;  // d = 20 - this
+        float p_z, p_speed, room;
+        u32 block;
+        std::int8_t p_line, after;
+        float rate, bias;
+        u32 bits;
+        float speed = 10.0f;
+    } rows[] = {
+        {"closing slowly: the player's line", 18, -5.0f, 10.25f, -2.0f, 0, 4, 4, 2.5f, 0.0f, 0x800},
+        {"closing at 0.5: past it", 18, -5.0f, 10.5f, -2.0f, 0, 4, 5, 2.5f, 0.0f, 0x800},
+        {"level speeds: past it", 18, -5.0f, 10.0f, -2.0f, 0, 4, 5, 2.5f, 0.0f, 0x800},
+        {"closing slowly from within W: past it", 18, -1.5f, 10.25f, -2.0f, 0, 4, 5, 2.5f, 0.0f, 0x800},
+        {"within the right room: nothing", 18, -1.5f, 10.25f, 2.0f, 0, 4, 2, 1.0f, 0.0f, 0},
+        {"blocking: the player's line", 18, -5.0f, 10.75f, -2.0f, 0x400, 4, 4, 6.0f, 0.0f, 0x4000},
+        {"on the player's line: past its right", 18, -5.0f, 10.75f, -2.0f, 0, 2, 3, 1.0f, 0.0f, 0x800},
+        {"closing slowly on the current line: the bias", 18, -5.0f, 10.25f, -2.0f, 0, 2, 2, 1.0f, -1.0f, 0x800},
+        {"7 ahead", 13, -5.0f, 10.25f, -2.0f, 0, 4, 4, 1.25f, 0.0f, 0x800},
+        {"8 ahead: nothing", 12, -5.0f, 10.25f, -2.0f, 0, 4, 2, 1.0f, 0.0f, 0},
+        {"1 behind", 21, -5.0f, 10.25f, -2.0f, 0, 4, 4, 3.25f, 0.0f, 0x800},
+        {"2 behind: nothing", 22, -5.0f, 10.25f, -2.0f, 0, 4, 2, 1.0f, 0.0f, 0},
+        {"at the least speed: nothing", 18, -5.0f, 5.25f, -2.0f, 0, 4, 2, 1.0f, 0.0f, 0, 5.0f},
+    };
+    c.memory.putf(0x5B43EC, 5.0f);
+    c.memory.putf(0x6280F0, 1.0f);
+    c.memory.putf(car + 3028, 1.0f);
+    c.memory.putf(car + 3032, 1.0f);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.putf(0x5B43A8, r.room);
+        racer(car, 2, 0.0f, r.speed);
+        c.place(c.kPlayer, 2, 3.0f, r.p_z, r.p_speed);
+        c.memory.put8(c.kPlayer + kCurrent, static_cast<std::uint8_t>(r.p_line));
+        c.memory.put16(c.kPlayer + 100, static_cast<std::uint16_t>(r.player_section));
+        c.memory.put32(car + kFlagsC, 0x200u | r.block);
+        plan(2);
+        run();
+        EXPECT_EQ(plan(), r.after);
+        EXPECT_EQ(c.memory.f32(car + kRate), r.rate);
+        EXPECT_EQ(c.memory.f32(car + kBias), r.bias);
+        EXPECT_EQ(c.bits(car + kFlagsC) & 0x4800u, r.bits);
+    }
+    // Without a player neither.
+    c.memory.put32(0x799D18, 0);
+    racer(car, 2, 0.0f);
+    c.memory.put32(car + kFlagsC, 0x200u);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 2);
+    EXPECT_EQ(c.bits(car + kFlagsC) & 0x4800u, 0u);
+}
+
 TEST_F(RacerLanes, OnTheForkTheSideAndTheBranchCodeNameThePlan) {
     c.branch_end = 300;
     c.memory.putf(0x5B445C, 7.0f);

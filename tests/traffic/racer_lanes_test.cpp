@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -83,6 +84,11 @@ TEST_F(RacerLanes, WithoutCarsThePlanStaysAndTheLaneMovesOneLaneAPass) {
     run();
     EXPECT_EQ(lane(), 4);
     for (u32 k = 0; k < 6; ++k) EXPECT_EQ(c.memory.f32(car + kCosts + 4 * k), 0.0f) << k;
+    // A plan of no lane leaves the lane.
+    plan(-1);
+    run();
+    EXPECT_EQ(plan(), -1);
+    EXPECT_EQ(lane(), 4);
 }
 
 TEST_F(RacerLanes, TheCurvatureAheadPicksTheOuterLanes) {
@@ -211,6 +217,20 @@ TEST_F(RacerLanes, LaneEndsOnBothCourseTypes) {
     run();
     EXPECT_EQ(plan(), 1);
     EXPECT_EQ(c.bits(car + kFlagsB) & 0x380000u, 0x80000u);
+    const struct {
+        std::int8_t before, after;
+        u32 bits;
+    } starts[] = {{3, 4, 0x80000}, {1, 1, 0}, {4, 4, 0}};
+    for (const auto& r : starts) {
+        racer(car, 2, 0.0f);
+        c.memory.put32(car + 92, 1);
+        c.memory.put16(car + 100, 3);
+        plan(r.before);
+        c.memory.put32(car + kFlagsB, 0);
+        run();
+        EXPECT_EQ(plan(), r.after) << int(r.before);
+        EXPECT_EQ(c.bits(car + kFlagsB) & 0x380000u, r.bits) << int(r.before);
+    }
 }
 
 TEST_F(RacerLanes, APartnerCarLendsItsLaneUnlessAPlayerDrivesIt) {
@@ -222,6 +242,12 @@ TEST_F(RacerLanes, APartnerCarLendsItsLaneUnlessAPlayerDrivesIt) {
     run();
     EXPECT_EQ(plan(), 5);
     c.memory.put8(partner + 4, 1);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 2);
+    // A slot past the works names no partner.
+    c.memory.put8(partner + 4, 0);
+    c.memory.put32(car + 3132, 32);
     plan(2);
     run();
     EXPECT_EQ(plan(), 2);
@@ -816,6 +842,7 @@ TEST_F(RacerLanes, KeepingAFreeLaneTakesTheNearestMarkedLane) {
         {"towards a lower aim", 1, 3, {0, 5}, 0, 1.375f},
         {"away from a lower aim", 1, 3, {5}, 5, 1.25f},
         {"the current lane on the way", 4, 2, {2, 3}, 2, 1.0f},
+        {"no current lane, no aim", -1, -1, {0}, -1, 1.0f},
     };
     for (const auto& r : rows) {
         racer(car, r.current, 0.0f);
@@ -849,6 +876,7 @@ TEST_F(RacerLanes, AKeptSideHoldsTheCurrentLane) {
     } rows[] = {
         {-1.0f, 4, 0, 2}, {-1.0f, 1, 0, 1}, {1.0f, 1, 0, 2}, {0.0f, 1, 0, 2},
         {1.0f, 4, 0, 4},  {-1.0f, 4, 0x400, 4}, {-1.0f, 2, 0, 2},
+        {std::nanf(""), 1, 0, 1},  // an offset that is no number keeps no side
     };
     for (const auto& r : rows) {
         racer(car, 2, 0.0f);

@@ -137,6 +137,91 @@ TEST_F(DriveSpeed, FollowerFactorReachesZeroAtMinus50AndTheFallbackStillRuns) {
     EXPECT_EQ(c.t.behind_472320(car, -50, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 0u);
 }
 
+// Both walks down the chain behind (the faster follower's, then the close
+// one's for a slower follower) skip a car a player drives and stop at the
+// player's own car, except in modes 3 and 4; they skip a car in the other
+// half of a branch the car is still well inside, and the close walk skips a
+// racer marked by flags B bit 30. The car is at index 30 of a branch ending
+// at 46 or 45 (past it then: 15 from the end).
+TEST_F(DriveSpeed, TheWalksBehindSkipDrivenPassedAndMarkedCarsAndStopAtThePlayer) {
+    const u32 x = DriveCourse::car(1), driven = DriveCourse::car(2);
+    struct Row {
+        const char* what;
+        u32 between, variant;
+        float x_speed;
+        u32 x_flags_a, x_flags_b, branch;
+        std::int8_t x_lane;
+        u32 end, result;
+        std::int32_t diff = 0;
+    } rows[] = {
+        {"a faster follower", 0, 0, 20.0f, 0, 0, 0, 2, 46, 1},
+        // 10 from the player, past D4: no close walk.
+        {"the player between, D4 ahead", p, 0, 20.0f, 0, 0, 0, 2, 46, 0, 10},
+        {"the player between, D4 ahead, mode 3", p, 3, 20.0f, 0, 0, 0, 2, 46, 1, 10},
+        {"a driven car between, D4 ahead", driven, 0, 20.0f, 0, 0, 0, 2, 46, 1, 10},
+        {"a slower follower, the player between", p, 0, 8.0f, 0, 0, 0, 2, 46, 0},
+        {"a slower follower, the player between, mode 4", p, 4, 8.0f, 0, 0, 0, 2, 46, 1},
+        {"a slower follower, a driven car between", driven, 0, 8.0f, 0, 0, 0, 2, 46, 1},
+        {"a slower marked racer", 0, 0, 8.0f, 0x20, 0x40000000, 0, 2, 46, 0},
+        {"a slower racer", 0, 0, 8.0f, 0x20, 0, 0, 2, 46, 1},
+        {"a slower marked traffic car", 0, 0, 8.0f, 0, 0x40000000, 0, 2, 46, 1},
+        {"on a branch, the follower in the other half", 0, 0, 20.0f, 0, 0, 1, 3, 46, 0},
+        {"on a branch 15 from its end", 0, 0, 20.0f, 0, 0, 1, 3, 45, 1},
+        {"on a branch, the follower in the same half", 0, 0, 20.0f, 0, 0, 1, 2, 46, 1},
+        {"on the main road, the follower in the other half", 0, 0, 20.0f, 0, 0, 0, 3, 46, 1},
+    };
+    c.memory.put32(driven + 4, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x780258, r.variant);
+        c.branch_end = r.end;
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.memory.put32(car + 92, r.branch);
+        c.place(x, r.x_lane, 4.0f, 9.0f, r.x_speed);
+        c.memory.put32(x + 4, r.x_flags_a);
+        c.memory.put32(x + 8, r.x_flags_b);
+        if (r.between != 0) {
+            c.chain(792, {car, r.between, x});
+        } else {
+            c.chain(792, {car, x});
+        }
+        c.table(car, x, 3.0f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, r.diff, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), r.result);
+    }
+}
+
+// The close walk's follower a lane or more off (two for a car of type 0) is
+// left alone when it is faster or the car is already past the follower
+// rule's limit (30); the faster walk passed it over as farther than 10.
+TEST_F(DriveSpeed, ACloseFollowerLanesOffIsLeftWhenFasterOrTheCarIsPastTheLimit) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float x_left, x_speed;
+        u32 type;
+        float speed;
+        u32 result;
+    } rows[] = {
+        {"two lanes off, faster", 8.0f, 12.0f, 0, 10.0f, 0},
+        {"a lane off, faster", 6.0f, 12.0f, 0, 10.0f, 1},
+        {"a lane off, faster, type 1", 6.0f, 12.0f, 1, 10.0f, 0},
+        {"two lanes off, slower", 8.0f, 8.0f, 0, 10.0f, 1},
+        {"two lanes off, slower, the car past the limit", 8.0f, 8.0f, 0, 31.0f, 0},
+        {"two lanes off, slower, the car at the limit", 8.0f, 8.0f, 0, 30.0f, 1},
+    };
+    c.chain(792, {car, x});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(car + 804, r.type);
+        c.place(car, 2, 4.0f, 10.0f, r.speed);
+        c.place(x, 2, r.x_left, 9.0f, r.x_speed);
+        c.table(car, x, 12.0f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), r.result);
+    }
+}
+
 TEST_F(DriveSpeed, AClosingFollowerSpreadsTheSpeedChangeOverTheFramesToContact) {
     const u32 x = DriveCourse::car(1);
     c.memory.put32(car + 804, 1);
@@ -164,6 +249,142 @@ TEST_F(DriveSpeed, AClosingFollowerSpreadsTheSpeedChangeOverTheFramesToContact) 
         const float want = (r.x_speed * 0.875f - 10.0f) / static_cast<float>(r.frames) + 10.0f;
         EXPECT_EQ(speed(car), want) << r.variant << " " << r.x_speed;
         EXPECT_EQ(c.memory.f32(kOrder + 4), r.x_speed > 20.0f ? r.x_speed : 20.0f);
+    }
+}
+
+// After the speed change, a closing racer marked by flags B bit 30 is dealt
+// with: not while it changes lanes itself; a car mid-change already holds
+// its lane when it was moving towards the follower (unless a spawned
+// traffic car's lane is closed); else the car moves aside and the racer is
+// sent to the other side, within its lane range.
+TEST_F(DriveSpeed, AClosingRacerMakesTheCarHoldOrMoveAsideAndIsSentTheOtherWay) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        u32 x_flags_a, x_flags_b;
+        std::int32_t x_rest, rest;
+        u32 flags;
+        float x_left, p_left;
+        std::int8_t x_lane;
+        bool spawned, racer;
+        std::uint8_t closed;
+        u32 flags_after;
+        std::int32_t rest_after;
+        u32 x_flags_after;
+    } rows[] = {
+        {"traffic, not a racer", 0, 0x40000000, 0, 0, 0, 4.0f, 4.0f, 2, false, false, 0, 0, 0, 0},
+        {"a racer without bit 30", 0x20, 0, 0, 0, 0, 4.0f, 4.0f, 2, false, false, 0, 0, 0, 0},
+        {"the racer changing lanes", 0x20, 0x40000000, 5, 0, 0, 4.0f, 4.0f, 2, false, false, 0, 0, 0, 0},
+        {"moving left, the racer on the left: held", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, false, false, 0,
+         0, 0, 0},
+        {"moving right, the racer on the left", 0x20, 0x40000000, 0, 30, 0x400, 3.5f, 4.0f, 2, false, false, 0,
+         0x400, 30, 0},
+        {"moving right, the racer on the right: held", 0x20, 0x40000000, 0, 30, 0x400, 4.5f, 4.0f, 2, false, false,
+         0, 0, 0, 0},
+        {"moving left, the racer on the right", 0x20, 0x40000000, 0, 30, 0x200, 4.5f, 4.0f, 2, false, false, 0,
+         0x200, 30, 0},
+        {"moving right, the racer level", 0x20, 0x40000000, 0, 30, 0x400, 4.0f, 4.0f, 2, false, false, 0, 0x400, 30,
+         0},
+        {"spawned traffic, its lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, true, false, 0x04,
+         0x200, 30, 0},
+        {"spawned traffic, another lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, true, false, 0x08,
+         0, 0, 0},
+        {"a spawned racer, its lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, true, true, 0x04, 0, 0,
+         0},
+        {"not spawned, its lane closed", 0x20, 0x40000000, 0, 30, 0x200, 3.5f, 4.0f, 2, false, false, 0x04, 0, 0,
+         0},
+        {"aside to the right, the racer to the left", 0x20, 0x40000000, 0, 0, 0, 4.0f, 4.0f, 2, false, false, 0,
+         0x400, 180, 0x200},
+        {"aside to the right, the racer at its lowest lane", 0x20, 0x40000000, 0, 0, 0, 4.0f, 4.0f, 0, false, false,
+         0, 0x400, 180, 0},
+        {"aside to the left, the racer to the right", 0x20, 0x40000000, 0, 0, 0, 4.0f, 8.0f, 2, false, false, 0,
+         0x200, 180, 0x400},
+        {"aside to the left, the racer at its highest lane", 0x20, 0x40000000, 0, 0, 0, 4.0f, 8.0f, 5, false, false,
+         0, 0x200, 180, 0},
+    };
+    c.memory.put32(car + 804, 1);  // one pass
+    c.memory.put32(car + 792, x);
+    c.memory.put32(x + 792, 0);
+    c.memory.putf(0x80434C, 40.0f);
+    c.speed_word(16, 40);  // type 1 cruises at 20
+    c.speed_word(30, 60);  // and follows at 30 at most: faster is 30
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x80FB14, r.spawned ? 1 : 0);
+        c.close_lanes(r.closed);
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.place(x, r.x_lane, r.x_left, 5.0f, 11.0f);
+        c.memory.putf(p + 616, r.p_left);
+        c.memory.put32(car + 4, r.racer ? 0x20 : 0);
+        c.memory.put32(x + 4, r.x_flags_a);
+        c.memory.put32(x + 8, r.x_flags_b);
+        c.memory.put32(x + 2836, static_cast<u32>(r.x_rest));
+        c.memory.put32(x + 3164, 0);
+        c.memory.put32(car + 2836, static_cast<u32>(r.rest));
+        c.memory.put32(car + 3164, r.flags);
+        c.memory.put16(car + 2896, 7);
+        c.table(car, x, 1.5f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 1u);
+        EXPECT_EQ(speed(car), (11.0f * 0.875f - 10.0f) / 5.0f + 10.0f);
+        EXPECT_EQ(c.bits(car + 3164), r.flags_after);
+        EXPECT_EQ(c.memory.i32(car + 2836), r.rest_after);
+        // Holding the lane and starting a move both put the frame back.
+        const bool changed = r.rest_after != r.rest;
+        EXPECT_EQ(c.memory.u16(car + 2896), changed ? 0 : 7);
+        EXPECT_EQ(c.bits(x + 3164) & 0x600u, r.x_flags_after);
+    }
+}
+
+// A marked racer following a lane or two off (within two lanes' width) is
+// passing when either car moves towards the other: the car mid-change then
+// holds its lane and the order keeps the follower rule's speed (17.5);
+// otherwise the order slows to the follower's (10.5). A traffic follower
+// just settles.
+TEST_F(DriveSpeed, AFollowerLanesOffIsPassingWhenEitherCarMovesTowardsTheOther) {
+    const u32 x = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float x_left;
+        u32 flags, x_flags, x_flags_a;
+        float order;
+        u32 flags_after;
+        std::int32_t rest_after;
+    } rows[] = {
+        {"on the right, neither moving", 6.0f, 0, 0, 0x20, 10.5f, 0, 30},
+        {"on the right, the car moving right", 6.0f, 0x400, 0, 0x20, 17.5f, 0, 0},
+        {"on the right, the follower moving left", 6.0f, 0, 0x200, 0x20, 17.5f, 0, 30},
+        {"on the right, the car moving left", 6.0f, 0x200, 0, 0x20, 10.5f, 0x200, 30},
+        {"on the right, the follower moving right", 6.0f, 0, 0x400, 0x20, 10.5f, 0, 30},
+        {"two lanes' width to the right", 8.0f, 0x400, 0, 0x20, 17.5f, 0, 0},
+        {"beyond two lanes' width to the right", 8.5f, 0x400, 0, 0x20, 10.5f, 0x400, 30},
+        {"on the left, the car moving left", 2.0f, 0x200, 0, 0x20, 17.5f, 0, 0},
+        {"on the left, the follower moving right", 2.0f, 0, 0x400, 0x20, 17.5f, 0, 30},
+        {"on the left, the car moving right", 2.0f, 0x400, 0, 0x20, 10.5f, 0x400, 30},
+        {"on the left, the follower moving left", 2.0f, 0, 0x200, 0x20, 10.5f, 0, 30},
+        {"two lanes' width to the left", 0.0f, 0x200, 0, 0x20, 17.5f, 0, 0},
+        {"beyond two lanes' width to the left", -0.5f, 0x200, 0, 0x20, 10.5f, 0x200, 30},
+        {"a traffic follower", 6.0f, 0x400, 0, 0, 17.5f, 0x400, 30},
+    };
+    c.memory.put32(car + 792, x);
+    c.memory.put32(x + 792, 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.place(x, 2, r.x_left, 5.0f, 12.0f);
+        c.memory.put32(x + 4, r.x_flags_a);
+        c.memory.put32(x + 8, 0x40000000);
+        c.memory.put32(x + 3164, r.x_flags);
+        c.memory.put32(car + 2836, 30);
+        c.memory.put32(car + 3164, r.flags);
+        c.table(car, x, 3.0f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 1u);
+        EXPECT_EQ(c.memory.f32(kOrder + 4), r.order);
+        EXPECT_EQ(c.memory.u8(kOrder), 1);
+        EXPECT_EQ(speed(car), 10.0f);
+        EXPECT_EQ(c.bits(car + 3164), r.flags_after);
+        EXPECT_EQ(c.memory.i32(car + 2836), r.rest_after);
     }
 }
 
@@ -211,6 +432,56 @@ TEST_F(DriveSpeed, MovingAsideChoosesItsSideByFollowerPlayerAndTheMiddle) {
         c.memory.put32(0x780258, r.variant);
         c.mode = r.mode;
         c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        c.place(x, r.lane, r.x_left, 0.0f, 20.0f);
+        c.memory.putf(p + 616, r.p_left);
+        c.memory.put32(car + 3164, 0);
+        EXPECT_EQ(c.t.overtake_471680(car, x, DriveCourse::kSection, DriveCourse::kSpeed), r.result);
+        EXPECT_EQ(c.bits(car + 3164) & 0x600u, r.flag);
+    }
+}
+
+// Where the side move cannot start (the road's right edge too near, the car
+// at the left edge, the lane range ending at the chosen side) or the chosen
+// lane is closed, the lane on the other side is tried, and only if it takes
+// the car farther from its follower; on a narrow stretch of a branch the
+// upper lanes aim one shift further in. The right edge counts as too near
+// from 10 on.
+TEST_F(DriveSpeed, MovingAsideFallsBackToTheOtherSideAtTheEdgesAndTheRangesEnds) {
+    const u32 x = DriveCourse::car(1);
+    const float keep = std::nanf("");
+    struct Row {
+        const char* what;
+        std::int8_t lane;
+        float left, right, x_left, p_left;
+        u32 split;
+        std::uint8_t closed;
+        u32 branch;
+        u32 result, flag;
+    } rows[] = {
+        {"the right edge near, the other lane no farther", 2, 4.0f, 10.0f, 0.0f, 4.0f, 0, 0, 0, 0, 0},
+        {"the right edge just far enough", 2, 4.0f, 9.75f, 0.0f, 4.0f, 0, 0, 0, 1, 0x400},
+        {"at the left edge, the other lane no farther", 1, 2.0f, keep, 6.0f, 2.0f, 0, 0, 0, 0, 0},
+        {"just inside the left edge", 1, 2.5f, keep, 6.0f, 2.5f, 0, 0, 0, 1, 0x200},
+        {"the range ends at the follower's side", 2, 4.0f, keep, 0.0f, 4.0f, 1, 0, 0, 0, 0},
+        {"the range starts at the follower's side", 3, 6.0f, keep, 10.0f, 6.0f, 1, 0, 0, 0, 0},
+        {"the range starts on the player's side", 3, 6.0f, keep, 6.0f, 10.0f, 1, 0, 0, 1, 0x400},
+        {"the whole road, the player's side", 3, 6.0f, keep, 6.0f, 10.0f, 0, 0, 0, 1, 0x200},
+        {"the range's lowest lane, the next closed", 3, 6.0f, keep, 6.0f, 6.0f, 1, 0x10, 0, 0, 0},
+        {"the lane below closed: the one above", 3, 6.0f, keep, 6.0f, 6.0f, 0, 0x04, 0, 1, 0x400},
+        {"the highest lane, the next closed", 5, 10.0f, keep, 10.0f, 10.0f, 0, 0x10, 0, 0, 0},
+        {"a narrow branch, lane 3: one shift in", 3, 7.5f, 7.25f, 0.0f, 7.5f, 0, 0, 1, 1, 0x200},
+        {"the main road at the same place", 3, 7.5f, 7.25f, 0.0f, 7.5f, 0, 0, 0, 1, 0x400},
+        {"a narrow branch, lane 2: no shift", 2, 5.5f, 5.25f, 0.0f, 5.5f, 0, 0, 1, 1, 0x400},
+        {"a wide branch, lane 3: no shift", 3, 7.5f, 7.0f, 0.0f, 7.5f, 0, 0, 1, 1, 0x400},
+    };
+    c.memory.putf(0x5B43A8, 10.0f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.split = r.split;
+        c.close_lanes(r.closed);
+        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        if (!std::isnan(r.right)) c.memory.putf(car + 612, r.right);
+        c.memory.put32(car + 92, r.branch);
         c.place(x, r.lane, r.x_left, 0.0f, 20.0f);
         c.memory.putf(p + 616, r.p_left);
         c.memory.put32(car + 3164, 0);
@@ -343,6 +614,103 @@ TEST_F(DriveSpeed, OrdinaryCarTargetsAndRates) {
     }
 }
 
+// Inside D4 with nothing behind, an ordinary car keeps at least its cruise
+// speed (20) when the cars of the speed record's byte 3 are all ahead of it
+// and it is not the player's previous car nor within a lane of the player,
+// or when the player's word 52 is down to 203; else it falls to the follow
+// speed (15). The player rules are off (mode 3), so the near cases leave it
+// to this rule.
+TEST_F(DriveSpeed, InsideD4AnOrdinaryCarKeepsItsCruiseOnlyWithTheRacersAheadOfIt) {
+    struct Row {
+        const char* what;
+        std::int8_t n3;
+        u32 first;
+        bool previous;
+        std::int32_t word52;
+        float left, target;
+    } rows[] = {
+        {"nothing asked, lanes from the player", 0, 0, false, 1000, 8.0f, 20.0f},
+        {"the player's previous car", 0, 0, true, 1000, 8.0f, 15.0f},
+        {"the player's previous car, word 52 at 203", 0, 0, true, 203, 8.0f, 20.0f},
+        {"the player's previous car, word 52 at 204", 0, 0, true, 204, 8.0f, 15.0f},
+        {"a lane from the player", 0, 0, false, 1000, 6.0f, 15.0f},
+        {"one asked, one ahead", 1, DriveCourse::car(2), false, 1000, 8.0f, 20.0f},
+        {"one asked, none ahead", 1, 0, false, 1000, 8.0f, 15.0f},
+        {"one asked, a driven car ahead", 1, p, false, 1000, 8.0f, 15.0f},
+        {"one asked, the car itself first", 1, car, false, 1000, 8.0f, 15.0f},
+    };
+    c.memory.put32(0x780258, 3);
+    c.race_state = 2;
+    c.speed_word(28, 20);  // the second speed 10 pulls the follow speed under the cruise
+    c.memory.putf(p + kSpeedF, 30.0f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put8(DriveCourse::kSpeed + 3, static_cast<std::uint8_t>(r.n3));
+        c.memory.put32(0x803750, r.first);
+        c.memory.put32(p + 792, r.previous ? car : 0);
+        c.memory.put32(p + 52, static_cast<u32>(r.word52));
+        c.place(car, 2, r.left, 6.0f, 10.0f);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target);
+        EXPECT_EQ(c.memory.u8(car + kSoft), 1);
+        EXPECT_EQ(c.memory.u8(car + kHard), 0);
+    }
+}
+
+// Past D4 with nothing behind, the target falls with the distance (20 x 10
+// / 20) while fewer cars than byte 2 asks are ahead (counted only from D6
+// on) and the player is faster than the cruise; a bus-like type 5 never
+// slows below its own speed.
+TEST_F(DriveSpeed, PastD4TheTargetFallsWithTheDistanceUnlessTheCarsAheadAreThere) {
+    struct Row {
+        const char* what;
+        u32 first;
+        std::int16_t d6;
+        float p_speed;
+        u32 type;
+        float speed, target;
+    } rows[] = {
+        {"none ahead", 0, 5, 30.0f, 0, 10.0f, 10.0f},
+        {"one ahead", DriveCourse::car(2), 5, 30.0f, 0, 10.0f, 20.0f},
+        {"one ahead, not counted before D6", DriveCourse::car(2), 30, 30.0f, 0, 10.0f, 10.0f},
+        {"the player at the cruise", 0, 5, 20.0f, 0, 10.0f, 20.0f},
+        {"the player just faster", 0, 5, 20.5f, 0, 10.0f, 10.0f},
+        {"type 5, faster than the target", 0, 5, 30.0f, 5, 25.0f, 25.0f},
+        {"type 5, slower", 0, 5, 30.0f, 5, 8.0f, 10.0f},
+        {"type 0, faster than the target", 0, 5, 30.0f, 0, 25.0f, 10.0f},
+    };
+    c.speed_word(24, 40);  // type 5 cruises at 20 too
+    c.memory.put8(DriveCourse::kSpeed + 2, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.speed_word(6, r.d6);
+        c.memory.put32(0x803750, r.first);
+        c.memory.putf(p + kSpeedF, r.p_speed);
+        c.memory.put32(car + 804, r.type);
+        c.place(car, 2, 4.0f, 20.0f, r.speed);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target);
+    }
+}
+
+// Between 3 and D6 a car faster than its target brakes at the full rate
+// while the player rules are on; with them off it eases by the distance.
+TEST_F(DriveSpeed, BetweenThreeAndD6TheNearRuleBrakesAtTheFullRate) {
+    c.memory.putf(p + kSpeedF, 30.0f);
+    struct Row {
+        u32 variant;
+        float target, rate;
+    } rows[] = {{0, 4.0f, 1.0f}, {3, 20.0f, 0.7f}};
+    c.race_state = 2;
+    for (const Row& r : rows) {
+        c.memory.put32(0x780258, r.variant);
+        c.place(car, 2, 8.0f, 4.0f, 25.0f);
+        c.t.traffic_472450(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kTarget), r.target) << r.variant;
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kRate), r.rate) << r.variant;
+    }
+}
+
 TEST_F(DriveSpeed, OrdinaryCarsSpeedIsHeldUpWhenThePlayerRulesAreOff) {
     c.memory.put32(0x780258, 4);
     c.race_state = 2;
@@ -392,13 +760,19 @@ TEST_F(DriveSpeed, BusTakesTheSlowerOfTwoCarsAhead) {
     c.memory.put32(q2 + 788, 0);
     struct Row {
         float z1, s1, z2, s2, target;
+        bool second = true;
     } rows[] = {
         {35, 8, 40, 6, 6},    // both within W8 and each slower: the second
         {35, 8, 40, 9, 8},    // the second is faster than the first: the first
         {42, 8, 47, 6, 6},    // the first is too far, the second still counts
         {42, 8, 47, 9, 20},   // neither
+        {35, 12, 40, 6, 6},   // the first is faster than the bus, the second counts
+        {35, 12, 47, 9, 20},  // the first faster, the second too far from it
+        {35, 8, 47, 6, 8},    // the second too far from the first
+        {35, 8, 40, 6, 8, false},  // no second car
     };
     for (const Row& r : rows) {
+        c.memory.put32(q1 + 788, r.second ? q2 : 0);
         c.place(car, 2, 4.0f, 30.0f, 10.0f);
         c.place(q1, 2, 4.0f, r.z1, r.s1);
         c.place(q2, 2, 4.0f, r.z2, r.s2);
@@ -546,8 +920,9 @@ TEST_F(DriveSpeed, BusPastItsWindowsSlowsForBendsAndThePlayerBehindIt) {
     c.memory.put16(0x5B3F12, 10);
     c.memory.put32(car + 788, 0);
     // Bend points (radius, speed): the band from 10 to 20 blends 40 into
-    // 12, the band from 20 to 30 blends 12 into 100.
-    const float points[6][2] = {{0, 100}, {10, 40}, {20, 12}, {30, 100}, {40, 100}, {50, 100}};
+    // 12, the band from 20 to 30 blends 12 into 100; below 5 no band holds
+    // (the first band's blend would go below 0).
+    const float points[6][2] = {{5, 0}, {10, 40}, {20, 12}, {30, 100}, {40, 100}, {50, 100}};
     for (u32 i = 0; i < 6; ++i) {
         c.memory.putf(0x5B3F50 + 8 * i, points[i][0]);
         c.memory.putf(0x5B3F50 + 8 * i + 4, points[i][1]);
@@ -560,6 +935,7 @@ TEST_F(DriveSpeed, BusPastItsWindowsSlowsForBendsAndThePlayerBehindIt) {
     } rows[] = {
         {"a bend above the cruise", 15, 30, 10, 1, 4, 20.0f, 0},
         {"a radius on a point takes its band", 20, 30, 10, 1, 4, 12.0f, 1},
+        {"a radius below the first point", 3, 30, 10, 1, 4, 20.0f, 0},
         {"a negative radius counts by size", -20, 30, 10, 1, 4, 12.0f, 1},
         {"a radius at the last point", 50, 30, 10, 1, 4, 20.0f, 0},
         {"a radius past the last point", 60, 30, 10, 1, 4, 20.0f, 0},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -83,6 +84,11 @@ TEST_F(RacerLanes, WithoutCarsThePlanStaysAndTheLaneMovesOneLaneAPass) {
     run();
     EXPECT_EQ(lane(), 4);
     for (u32 k = 0; k < 6; ++k) EXPECT_EQ(c.memory.f32(car + kCosts + 4 * k), 0.0f) << k;
+    // A plan of no lane leaves the lane.
+    plan(-1);
+    run();
+    EXPECT_EQ(plan(), -1);
+    EXPECT_EQ(lane(), 4);
 }
 
 TEST_F(RacerLanes, TheCurvatureAheadPicksTheOuterLanes) {
@@ -211,6 +217,20 @@ TEST_F(RacerLanes, LaneEndsOnBothCourseTypes) {
     run();
     EXPECT_EQ(plan(), 1);
     EXPECT_EQ(c.bits(car + kFlagsB) & 0x380000u, 0x80000u);
+    const struct {
+        std::int8_t before, after;
+        u32 bits;
+    } starts[] = {{3, 4, 0x80000}, {1, 1, 0}, {4, 4, 0}};
+    for (const auto& r : starts) {
+        racer(car, 2, 0.0f);
+        c.memory.put32(car + 92, 1);
+        c.memory.put16(car + 100, 3);
+        plan(r.before);
+        c.memory.put32(car + kFlagsB, 0);
+        run();
+        EXPECT_EQ(plan(), r.after) << int(r.before);
+        EXPECT_EQ(c.bits(car + kFlagsB) & 0x380000u, r.bits) << int(r.before);
+    }
 }
 
 TEST_F(RacerLanes, APartnerCarLendsItsLaneUnlessAPlayerDrivesIt) {
@@ -222,6 +242,12 @@ TEST_F(RacerLanes, APartnerCarLendsItsLaneUnlessAPlayerDrivesIt) {
     run();
     EXPECT_EQ(plan(), 5);
     c.memory.put8(partner + 4, 1);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 2);
+    // A slot past the works names no partner.
+    c.memory.put8(partner + 4, 0);
+    c.memory.put32(car + 3132, 32);
     plan(2);
     run();
     EXPECT_EQ(plan(), 2);
@@ -292,6 +318,123 @@ TEST_F(RacerLanes, TheTacticAgainstThePlayerStepsByItsDistanceWithoutAWeave) {
         EXPECT_EQ(plan(), r.plan) << r.player_section;
         EXPECT_EQ(c.memory.f32(car + kRate), r.rate) << r.player_section;
     }
+}
+
+// Within 4 sections of the player the tactic against it swings or weaves:
+// it weaves more than W ahead of the player, else it marks the racer as
+// slower (+12 bit 24) when the player is half a speed unit faster, unless
+// the two are level and within the right room. Past 4 and up to 9 it steps
+// two lanes without either.
+TEST_F(RacerLanes, NearThePlayerTheTacticWeavesOrMarksTheRacerSlower) {
+    const struct {
+        const char* what;
+        std::int16_t player_section;  // d = 20 - this
+        float p_z, room;
+        bool slower;
+    } rows[] = {
+        {"2 ahead, 5 from the player: the weave", 18, -5.0f, -2.0f, false},
+        {"2 ahead, 1 from the player", 18, -1.0f, -2.0f, true},
+        {"4 ahead, 1 from the player", 16, -1.0f, -2.0f, true},
+        {"5 ahead, 1 from the player", 15, -1.0f, -2.0f, false},
+        {"level with the player", 18, 0.0f, -2.0f, true},
+        {"level, within the room", 18, 0.0f, 1.0f, false},
+        {"half a unit from the player, within the room", 18, -0.5f, 1.0f, true},
+    };
+    c.memory.putf(0x6281EC, 10.0f);
+    c.memory.put8(c.kPlayer + kCurrent, 1);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.putf(0x5B43A8, r.room);
+        racer(car, 2, 0.0f);
+        c.place(c.kPlayer, 2, 4.0f, r.p_z, 11.0f);
+        c.memory.put16(c.kPlayer + 100, static_cast<std::uint16_t>(r.player_section));
+        c.memory.put8(car + kCurrent, 1);
+        c.memory.put32(car + kFlagsC, 0x200000u | 0x1000000u);
+        plan(2);
+        run();
+        EXPECT_EQ(c.bits(car + kFlagsC) & 0x1000000u, r.slower ? 0x1000000u : 0u);
+    }
+    // 5 ahead and 5 from the player: two lanes down from the player's line,
+    // swung up off the lowest, and no weave.
+    c.memory.putf(0x5B43A8, -2.0f);
+    racer(car, 2, 0.0f);
+    c.place(c.kPlayer, 2, 4.0f, -5.0f, 11.0f);
+    c.memory.put16(c.kPlayer + 100, 15);
+    c.memory.put8(car + kCurrent, 1);
+    c.memory.put32(car + kFlagsC, 0x200000u);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 3);
+    // Without a player no tactic runs: the plan and the rate stay.
+    c.memory.put32(0x799D18, 0);
+    racer(car, 2, 0.0f);
+    c.memory.put8(car + kCurrent, 1);
+    c.memory.put32(car + kFlagsC, 0x200000u);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 2);
+    EXPECT_EQ(c.memory.f32(car + kRate), 1.0f);
+}
+
+// The pass and block tactic (+12 bit 9), from one behind the player to 7
+// ahead of it while faster than K[0x5B43EC] (here 5): closing on the player
+// slowly (by less than 0.5) from more than W away takes the player's line;
+// else, beyond the right room, the block bit 10 takes the player's line
+// too, and without it the lane past the player's. The rate grows with the
+// lanes crossed and the nearness (8 - d; d + 8 for a block), and on the
+// player's line the bias aims at the player.
+TEST_F(RacerLanes, ThePassAndBlockTacticTakesOrPassesThePlayersLine) {
+    const struct {
+        const char* what;
+        std::int16_t player_section;  // d = 20 - this
+        float p_z, p_speed, room;
+        u32 block;
+        std::int8_t p_line, after;
+        float rate, bias;
+        u32 bits;
+        float speed = 10.0f;
+    } rows[] = {
+        {"closing slowly: the player's line", 18, -5.0f, 10.25f, -2.0f, 0, 4, 4, 2.5f, 0.0f, 0x800},
+        {"closing at 0.5: past it", 18, -5.0f, 10.5f, -2.0f, 0, 4, 5, 2.5f, 0.0f, 0x800},
+        {"level speeds: past it", 18, -5.0f, 10.0f, -2.0f, 0, 4, 5, 2.5f, 0.0f, 0x800},
+        {"closing slowly from within W: past it", 18, -1.5f, 10.25f, -2.0f, 0, 4, 5, 2.5f, 0.0f, 0x800},
+        {"within the right room: nothing", 18, -1.5f, 10.25f, 2.0f, 0, 4, 2, 1.0f, 0.0f, 0},
+        {"blocking: the player's line", 18, -5.0f, 10.75f, -2.0f, 0x400, 4, 4, 6.0f, 0.0f, 0x4000},
+        {"on the player's line: past its right", 18, -5.0f, 10.75f, -2.0f, 0, 2, 3, 1.0f, 0.0f, 0x800},
+        {"closing slowly on the current line: the bias", 18, -5.0f, 10.25f, -2.0f, 0, 2, 2, 1.0f, -1.0f, 0x800},
+        {"7 ahead", 13, -5.0f, 10.25f, -2.0f, 0, 4, 4, 1.25f, 0.0f, 0x800},
+        {"8 ahead: nothing", 12, -5.0f, 10.25f, -2.0f, 0, 4, 2, 1.0f, 0.0f, 0},
+        {"1 behind", 21, -5.0f, 10.25f, -2.0f, 0, 4, 4, 3.25f, 0.0f, 0x800},
+        {"2 behind: nothing", 22, -5.0f, 10.25f, -2.0f, 0, 4, 2, 1.0f, 0.0f, 0},
+        {"at the least speed: nothing", 18, -5.0f, 5.25f, -2.0f, 0, 4, 2, 1.0f, 0.0f, 0, 5.0f},
+    };
+    c.memory.putf(0x5B43EC, 5.0f);
+    c.memory.putf(0x6280F0, 1.0f);
+    c.memory.putf(car + 3028, 1.0f);
+    c.memory.putf(car + 3032, 1.0f);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.putf(0x5B43A8, r.room);
+        racer(car, 2, 0.0f, r.speed);
+        c.place(c.kPlayer, 2, 3.0f, r.p_z, r.p_speed);
+        c.memory.put8(c.kPlayer + kCurrent, static_cast<std::uint8_t>(r.p_line));
+        c.memory.put16(c.kPlayer + 100, static_cast<std::uint16_t>(r.player_section));
+        c.memory.put32(car + kFlagsC, 0x200u | r.block);
+        plan(2);
+        run();
+        EXPECT_EQ(plan(), r.after);
+        EXPECT_EQ(c.memory.f32(car + kRate), r.rate);
+        EXPECT_EQ(c.memory.f32(car + kBias), r.bias);
+        EXPECT_EQ(c.bits(car + kFlagsC) & 0x4800u, r.bits);
+    }
+    // Without a player neither.
+    c.memory.put32(0x799D18, 0);
+    racer(car, 2, 0.0f);
+    c.memory.put32(car + kFlagsC, 0x200u);
+    plan(2);
+    run();
+    EXPECT_EQ(plan(), 2);
+    EXPECT_EQ(c.bits(car + kFlagsC) & 0x4800u, 0u);
 }
 
 TEST_F(RacerLanes, OnTheForkTheSideAndTheBranchCodeNameThePlan) {
@@ -699,6 +842,7 @@ TEST_F(RacerLanes, KeepingAFreeLaneTakesTheNearestMarkedLane) {
         {"towards a lower aim", 1, 3, {0, 5}, 0, 1.375f},
         {"away from a lower aim", 1, 3, {5}, 5, 1.25f},
         {"the current lane on the way", 4, 2, {2, 3}, 2, 1.0f},
+        {"no current lane, no aim", -1, -1, {0}, -1, 1.0f},
     };
     for (const auto& r : rows) {
         racer(car, r.current, 0.0f);
@@ -732,6 +876,7 @@ TEST_F(RacerLanes, AKeptSideHoldsTheCurrentLane) {
     } rows[] = {
         {-1.0f, 4, 0, 2}, {-1.0f, 1, 0, 1}, {1.0f, 1, 0, 2}, {0.0f, 1, 0, 2},
         {1.0f, 4, 0, 4},  {-1.0f, 4, 0x400, 4}, {-1.0f, 2, 0, 2},
+        {std::nanf(""), 1, 0, 1},  // an offset that is no number keeps no side
     };
     for (const auto& r : rows) {
         racer(car, 2, 0.0f);

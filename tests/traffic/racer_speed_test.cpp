@@ -64,7 +64,11 @@ TEST_F(RacerSpeed, TheFirstWaveAndTheBendLimit) {
         {2.0f, 1000.0f, 50, 16.0f, 0},  // its trough, on a straight: no hard byte
         {0.0f, 15.0f, 0, 7.5f, 1},      // halfway between bends 10 and 20
         {0.0f, -100.0f, 0, 20.0f, 0},   // within the last pair: 0.5 x 42.5 is above
+        {0.0f, 3.0f, 0, 20.0f, 0},      // below the first point (moved to 5 here): none
+        {0.0f, 5.0f, 0, 0.0f, 1},       // on it: its speed, 0
     };
+    c.memory.putf(kBends, 5.0f);
+    c.memory.putf(kBends + 4, 0.0f);
     for (const auto& r : rows) {
         c.memory.putf(car + 2940, r.amplitude);
         c.memory.putf(car + 2900, r.radius);
@@ -80,6 +84,24 @@ TEST_F(RacerSpeed, TheFirstWaveAndTheBendLimit) {
 // below the own speed); then the race situation's scaling of the cruise:
 // the lead tuning while a rival leads, the slow tuning once the countdown
 // is past 1504 with the player below K[0x5B4408], and the tactic byte.
+// With a course record whose byte 48 has both low bits, the bend limit
+// takes the racing line's radius (+2996) in place of the lateral one.
+TEST_F(RacerSpeed, TheRaceRecordsRacingLineRadiusTakesOverTheBendLimit) {
+    constexpr u32 kRace = 0x80F600;
+    const struct {
+        u32 race;
+        std::uint8_t bits;
+        float target;
+    } rows[] = {{kRace, 3, 7.5f}, {kRace, 2, 20.0f}, {kRace, 1, 20.0f}, {0, 3, 20.0f}};
+    c.memory.putf(car + 2996, -15.0f);
+    for (const auto& r : rows) {
+        c.memory.put32(0x80FB0C, r.race);
+        c.memory.put8(kRace + 48, r.bits);
+        run();
+        EXPECT_FLOAT_EQ(target(), r.target) << r.race << " " << int(r.bits);
+    }
+}
+
 TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
     const struct {
         const char* why;
@@ -93,6 +115,7 @@ TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
         float target;
         std::uint8_t soft;
         float player_speed = 10.0f;
+        bool no_player = false;
     } rows[] = {
         {"a recovery stop", 1, 0, 1, 0, 2, 10.0f, 0, 50, 0, 0.0f, 1},
         {"recovering, still held", 1, 1, 1, 0, 2, 10.0f, 0, 50, 0, 20.0f, 0},
@@ -106,6 +129,7 @@ TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
         {"the player at the slow speed after 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1505, 0, 20.0f, 0, 20.0f},
         {"the player just below it after 1504", 0, 0, 0, 0, 2, 10.0f, 0, 1505, 0, 15.0f, 0, 19.99f},
         {"the tactic byte", 0, 0, 0, 0, 2, 10.0f, 0, 50, 1, 10.0f, 0},
+        {"no player: neither its bit 1 nor the slow tuning", 0, 0, 0, 2, 2, 10.0f, 0, 1505, 0, 20.0f, 0, 10.0f, true},
     };
     c.memory.putf(0x64D100 + 16, 0.75f);
     c.memory.putf(0x64D100 + 20, 1.5f);
@@ -121,6 +145,7 @@ TEST_F(RacerSpeed, TheRaceSituationSetsTheTarget) {
         c.memory.put32(0x8037B8, r.lead);
         c.countdown = r.frames;
         c.memory.put8(car + 15, r.tactic);
+        c.memory.put32(0x799D18, r.no_player ? 0 : c.kPlayer);
         run();
         EXPECT_EQ(target(), r.target) << r.why;
         EXPECT_EQ(c.memory.u8(car + 4313), r.soft) << r.why;
@@ -163,6 +188,89 @@ TEST_F(RacerSpeed, ACloseCarBehindPushesTheRacerAsideUnlessAPlayerDrivesItDuring
     c.table(car, b, 3.0f);  // no longer close
     run();
     EXPECT_EQ(c.memory.f32(car + kSideOffset), 0.0f);
+    // A pair with an id past the event slots reads no table entry: far.
+    const struct {
+        u32 id, b_id;
+        float offset;
+    } ids[] = {{9, 10, 0.5f}, {9, 31, 0.5f}, {31, 10, 0.5f}, {9, 32, 0.0f}, {32, 10, 0.0f}};
+    for (const auto& r : ids) {
+        c.memory.put32(car, r.id);
+        c.memory.put32(b, r.b_id);
+        c.table(car, b, 1.0f);
+        run();
+        EXPECT_EQ(c.memory.f32(car + kSideOffset), r.offset) << r.id << " " << r.b_id;
+    }
+}
+
+// A racer well faster than the player (more than 1.5 times, and the player
+// faster than 1/1.5) with the player close behind and just aside (within
+// 0.75, more than 0 while its tactic bit 10 is set, else more than W) is
+// blocked: its target scales by the player's 1.5 times speed (15 x 20) and
+// it names the player; else it keeps the cruise (20).
+TEST_F(RacerSpeed, APlayerCloseBehindAndJustAsideBlocksAFasterRacer) {
+    const u32 p = DriveCourse::kPlayer;
+    const struct {
+        const char* what;
+        float p_speed, left, z;
+        u32 flags_c;
+        bool blocked;
+    } rows[] = {
+        {"blocked", 10.0f, 4.5f, 5.0f, 0x400, true},
+        {"the player too slow to count", 0.5f, 4.5f, 5.0f, 0x400, false},
+        {"the racer at 1.5 times the player", 20.0f, 4.5f, 5.0f, 0x400, false},
+        {"0.75 aside", 10.0f, 4.75f, 5.0f, 0x400, false},
+        {"level", 10.0f, 4.0f, 5.0f, 0x400, false},
+        {"0.5 aside without bit 10", 10.0f, 4.5f, 5.0f, 0, false},
+        {"too close behind", 10.0f, 4.5f, 0.5f, 0x400, false},
+        {"10 behind", 10.0f, 4.5f, 10.0f, 0x400, false},
+    };
+    c.memory.putf(0x5B43A8, 10.0f);
+    c.memory.putf(0x5B4458, 1.0f);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(p, 2, 4.0f, 0.0f, r.p_speed);
+        c.place(car, 2, r.left, r.z, 30.0f);
+        c.memory.put32(car + kFlagsC, r.flags_c);
+        c.memory.put32(car + 3132, 0);
+        run();
+        EXPECT_FLOAT_EQ(target(), r.blocked ? 300.0f : 20.0f);
+        EXPECT_EQ(c.bits(car + kFlagsC) & 0x40000u, r.blocked ? 0x40000u : 0u);
+        EXPECT_EQ(c.memory.u32(car + 3132), r.blocked ? 8u : 0u);
+    }
+}
+
+// Near the player and faster than its target, a racer eases by the distance
+// (a quarter a position up to 1) when lanes apart or more than 3 ahead, and
+// yields at the fixed rate level and close; inside D4 only (10, or 3).
+TEST_F(RacerSpeed, NearThePlayerAFasterRacerEasesByTheDistanceOrYields) {
+    const u32 p = DriveCourse::kPlayer;
+    const struct {
+        const char* what;
+        float z, left, speed, rate;
+        std::uint8_t soft;
+        std::int16_t d4 = 10;
+    } rows[] = {
+        {"5 ahead", 5.0f, 4.0f, 25.0f, 1.0f, 0},
+        {"4 ahead", 4.0f, 4.0f, 25.0f, 1.0f, 0},
+        {"3 ahead: yield", 3.0f, 4.0f, 25.0f, 0.125f, 1},
+        {"2 ahead, lanes apart", 2.0f, 8.0f, 25.0f, 0.5f, 0},
+        {"level: yield", 0.0f, 4.0f, 25.0f, 0.125f, 1},
+        {"level, slower than the target", 0.0f, 4.0f, 15.0f, 1.0f, 0},
+        {"at D4", 10.0f, 4.0f, 25.0f, 1.0f, 0},
+        {"behind the player", -1.0f, 4.0f, 25.0f, 1.0f, 0},
+        {"2 ahead of a D4 of 3: yield", 2.0f, 4.0f, 25.0f, 0.125f, 1, 3},
+        {"at a D4 of 3", 3.0f, 4.0f, 25.0f, 1.0f, 0, 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.speed_word(4, r.d4);
+        c.place(p, 2, 4.0f, 0.0f, 10.0f);
+        c.place(car, 2, r.left, r.z, r.speed);
+        run();
+        EXPECT_FLOAT_EQ(c.memory.f32(car + 4320), r.rate);
+        EXPECT_EQ(c.memory.u8(car + 4313), r.soft);
+        EXPECT_EQ(target(), 20.0f);
+    }
 }
 
 TEST_F(RacerSpeed, TheSameLaneWalkMarksLanesUntilACarIsTooFar) {
@@ -188,6 +296,49 @@ TEST_F(RacerSpeed, TheSameLaneWalkMarksLanesUntilACarIsTooFar) {
     EXPECT_EQ(c.bits(car + kFlagsC) & 0x840000u, 0x40000u);
     EXPECT_EQ(c.memory.u32(car + 3132), c.memory.u32(n1));
     EXPECT_FLOAT_EQ(target(), 20.0f * 15.0f);
+}
+
+// The walk runs only while the racer's curve word is within 0.5 (50 at
+// 0.01) and looks only at cars more than 1.5 times faster than the racer
+// (which must be faster than 1/1.5); it ends after 23 cars of a chain
+// that loops.
+TEST_F(RacerSpeed, TheSameLaneWalkNeedsAStraightRoadAndAMuchFasterCar) {
+    const u32 n1 = DriveCourse::car(1);
+    c.place(n1, 4, 8.0f, 20.0f, 30.0f);
+    c.memory.put8(n1 + 3122, 4);
+    c.memory.putf(0x5C403C, 1.5f);
+    c.table(car, n1, 5.0f);
+    const struct {
+        const char* what;
+        std::int16_t curve;
+        float speed;
+        bool looped, marked;
+    } rows[] = {
+        {"straight enough", 50, 10.0f, false, true},
+        {"curving left enough", -50, 10.0f, false, true},
+        {"curving left too much", -51, 10.0f, false, false},
+        {"curving too much", 51, 10.0f, false, false},
+        {"the car 1.5 times as fast", 50, 20.0f, false, false},
+        {"the car just faster", 50, 19.5f, false, true},
+        {"the racer too slow to count", 50, 0.5f, false, false},
+        {"a chain looping on itself", 50, 10.0f, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(car + 788, n1);
+        c.memory.put32(n1 + 788, r.looped ? n1 : 0);
+        c.memory.put16(car + 354, static_cast<std::uint16_t>(r.curve));
+        c.memory.putf(car + 452, r.speed);
+        c.memory.put32(car + kFlagsC, 0x20000u);
+        for (u32 l = 0; l < 6; ++l) c.memory.putf(car + kMarks + 4 * l, 1.0f);
+        run();
+        const bool walked = r.curve >= -50 && r.curve <= 50;
+        for (u32 l = 0; l < 6; ++l) {
+            const float want = !walked ? 1.0f : (l == 4 && r.marked ? 5.0f : 999.0f);
+            EXPECT_EQ(c.memory.f32(car + kMarks + 4 * l), want) << l;
+        }
+        EXPECT_EQ(c.bits(car + kFlagsC) & 0x800000u, r.marked ? 0x800000u : 0u);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,16 @@ TEST_F(Events, ExecutorLeafByLeaf) {
     // The skipped object: a bank not allowed; no object asks for no bank.
     EXPECT_EQ(r().not_resident, (std::map<std::uint32_t, std::uint32_t>{{99, 1}}));
     EXPECT_EQ(r().skipped_banks, 1u);
+    EXPECT_EQ(renderer->matrix_stack.depth, depth);
+
+    // Objects of an allowed bank are drawn, and counted.
+    store.guest_file_cache["I:CARS/events17.pmt"] = test_support::write_pmt({});
+    r().requested_banks.insert(kBank);
+    EXPECT_EQ(platform::native_race_draw_list_execute(*c, *renderer,
+                                                      {leaf(0x4056D0, {kBank << 16, 0, 0, 0}), leaf(0x4056D0, {0xFFFFFFFF}),
+                                                       leaf(0x405360, {kBank << 16, 0, 0, 0, 0, 0})}),
+              2u);
+    EXPECT_EQ(r().loaded_banks, (std::set<std::uint32_t>{kBank}));
     EXPECT_EQ(renderer->matrix_stack.depth, depth);
 }
 

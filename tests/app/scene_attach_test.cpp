@@ -2,6 +2,7 @@
 // test context, the switches read from the environment, the loader assets
 // and model banks read from a small installation, the summary line, and a
 // whole headless run whose frames the attached renderer draws.
+#include "app/autoplay.h"
 #include "app/event_routing.h"
 #include "app/game_host.h"
 #include "app/host_records.h"
@@ -22,6 +23,7 @@
 #include "vehicle/camera.h"
 
 #include "race/race_area_manager.h"
+#include "support/accepting_presenter.h"
 #include "support/audio_fakes.h"
 #include "support/headless_run.h"
 #include "support/pmt_bank_writer.h"
@@ -200,6 +202,42 @@ TEST_F(SceneAttach, ShadowOffEvenEmptyTurnsCarShadowsOffAtEachAttach) {
     EXPECT_EQ(attach().car_shadows, 0u);
     platform::g_pc_car_shadows = true;
     EXPECT_EQ(attach().car_shadows, 1u);
+}
+
+// A presenter that counts the two calls the attach and the sprite flush
+// make of it.
+class CountingPresenter final : public test_support::AcceptingPresenter {
+public:
+    int frames = 0, plain_shaders = 0;
+    void scene_to_frame() override { ++frames; }
+    void disable_pc_specialised_shaders() override { ++plain_shaders; }
+};
+
+// The script's switch to plain shaders reaches a presenter at the attach,
+// and the sprite flush leaf hands the scene to the presenter's frame; both
+// go without a presenter too.
+TEST_F(SceneAttach, ThePresenterTakesThePlainShadersAndTheSpriteFlush) {
+    runtime::Autoplay& script = runtime::autoplay();
+    const runtime::Autoplay kept = script;
+    script.loaded = true;
+    struct Case {
+        bool plain, presenter;
+        int plain_shaders, frames;
+    };
+    for (const Case& c : {Case{true, true, 1, 1}, Case{false, true, 0, 1}, Case{true, false, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.plain) + " " + std::to_string(c.presenter));
+        CountingPresenter presenter;
+        host.presenter = c.presenter ? &presenter : nullptr;
+        script.no_specialised_shaders = c.plain;
+        platform::PcSceneRenderer& r = attach();
+        EXPECT_EQ(presenter.plain_shaders, c.plain_shaders);
+        r.leaf_call(0x42D710, 0);
+        EXPECT_EQ(presenter.frames, c.frames);
+        r.leaf_call(0x42D711, 0);
+        EXPECT_EQ(presenter.frames, c.frames);
+        host.presenter = nullptr;
+    }
+    script = kept;
 }
 
 // Each display hook asks its modules in turn: a routine the first claims

@@ -396,11 +396,16 @@ TEST_F(Score, StageEndGivesOneBonus) {
     EXPECT_EQ(total(8), 1010);
     EXPECT_EQ(f.count(0x450570), 1u);
 
-    // State 27 marks the end without a bonus.
+    // State 27 marks the end without a bonus; an end marked already keeps
+    // its word.
     f.memory.put32(0x84DF04, 0);
     f.memory.put32(0x78026C, 27);
     run(0x4F2DF0);
     EXPECT_EQ(f.memory.u32(0x84DF04), 1u);
+    EXPECT_EQ(total(8), 1010);
+    f.memory.put32(0x84DF04, 0xA5A5A5A5);
+    run(0x4F2DF0);
+    EXPECT_EQ(f.memory.u32(0x84DF04), 0xA5A5A5A5u);
     EXPECT_EQ(total(8), 1010);
 
     // A frame count whose seconds leave the 32-bit range: the stage time is

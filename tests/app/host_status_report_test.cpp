@@ -106,13 +106,17 @@ TEST_F(Report, BootClearsAreReportedAndCountTowardsTheFrontendCheck) {
     struct Case {
         std::uint32_t frontend, start, boot;
         const char* check;
+        bool gate = true;
     };
     const Case cases[] = {
         {150, 20, 10, "frontend=1"},  // 180 drawn frames, ten of them boot clears
         {150, 30, 0, "frontend=1"},
         {150, 20, 0, "frontend=0"},   // ten drawn frames unaccounted for
+        {0, 170, 10, "frontend=0"},   // every frame accounted for, none of them the frontend's
+        {150, 20, 10, "frontend=0", false},  // the frontend drawn without its gate
     };
     for (const Case& c : cases) {
+        host.frontend_gate = c.gate;
         stats.frontend_frames = c.frontend;
         stats.start_frames = c.start;
         stats.frames_without_2d = c.boot;
@@ -121,7 +125,7 @@ TEST_F(Report, BootClearsAreReportedAndCountTowardsTheFrontendCheck) {
         testing::internal::GetCapturedStdout();
         const std::string log = slurp(home.path() + "/VeloraMac.log");
         EXPECT_NE(log.find("displayed=0 boot_clear=" + std::to_string(c.boot) + " error="), std::string::npos) << log;
-        EXPECT_NE(log.find(c.check), std::string::npos) << c.boot << "\n" << log;
+        EXPECT_NE(log.find(std::string(" pc_vehicle=0 ") + c.check + " game_transition="), std::string::npos) << c.boot << "\n" << log;
     }
 }
 
@@ -182,6 +186,7 @@ TEST_F(Report, StartLinesCarryTheStartModeAndSceneOwnerCounters) {
     o.audio_command = 4, o.audio_phase = 5;
     o.requests.ids[0] = 0x2B, o.requests.kinds[0] = 8;
     o.requests.ids[1] = 0x2B, o.requests.kinds[1] = 9;  // another kind: not the sprite bank
+    o.requests.ids[2] = 0x2C, o.requests.kinds[2] = 8;  // another bank of the kind
     o.requests.count = 2, o.requests.bytes = 900;
     testing::internal::CaptureStdout();
     runtime::write_final_status_report(inputs(0));
@@ -197,6 +202,59 @@ TEST_F(Report, StartLinesCarryTheStartModeAndSceneOwnerCounters) {
              "marker=0\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
+// A request count past the table's 64 entries counts the sprite bank's
+// requests in the table only.
+TEST_F(Report, TheSpriteBankRequestsAreCountedWithinTheTable) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    store.lookup_cache[(std::uint64_t{8} << 32) | 0x2B] = {0x2B, 8, std::vector<std::uint8_t>(3, 1)};
+    platform::NativeSceneOwnerWords& o = context->start.scene_owner;
+    for (std::uint32_t k = 0; k < platform::kSceneResourceRequests; ++k) {
+        o.requests.ids[k] = k % 2 == 0 ? 0x2B : 0x2C;
+        o.requests.kinds[k] = 8;
+    }
+    for (const std::uint32_t count : {3u, 64u, 65u, 0xFFFFFFFFu}) {
+        o.requests.count = count;
+        testing::internal::CaptureStdout();
+        runtime::write_final_status_report(inputs(0));
+        testing::internal::GetCapturedStdout();
+        const std::string log = slurp(home.path() + "/VeloraMac.log");
+        const std::uint32_t requests = count == 3 ? 2 : 32;
+        const std::string line = "sprite 2B/8 requests=" + std::to_string(requests) + " bytes=" + std::to_string(3 * requests) + " ";
+        EXPECT_NE(log.find(line), std::string::npos) << count << "\n" << log;
+    }
+}
+
+// The scene owner's archives are complete with all ten meters and the
+// optional effect; one short of either is not.
+TEST_F(Report, TheArchivesAreCompleteWithTenMetersAndTheEffect) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    const std::uint32_t meters[10] = {35, 36, 37, 38, 39, 40, 41, 42, 48, 49};
+    struct Case {
+        std::uint32_t meters;
+        bool effect;
+        const char* line;
+    };
+    const Case cases[] = {
+        {10, true, "scene-owner archives: meters=10/10 bytes=155 optional_effect_3C/9=7 pack_complete=1\n"},
+        {9, true, "scene-owner archives: meters=9/10 bytes=135 optional_effect_3C/9=7 pack_complete=0\n"},
+        {10, false, "scene-owner archives: meters=10/10 bytes=155 optional_effect_3C/9=0 pack_complete=0\n"},
+    };
+    for (const Case& c : cases) {
+        store.lookup_cache.clear();
+        // Each meter's size its index plus eleven, so a missing one shows.
+        for (std::uint32_t k = 0; k < c.meters; ++k)
+            store.lookup_cache[(std::uint64_t{8} << 32) | meters[k]] = {meters[k], 8, std::vector<std::uint8_t>(11 + k, 2)};
+        if (c.effect) store.lookup_cache[(std::uint64_t{9} << 32) | 60] = {60, 9, std::vector<std::uint8_t>(7, 3)};
+        testing::internal::CaptureStdout();
+        runtime::write_final_status_report(inputs(0));
+        testing::internal::GetCapturedStdout();
+        const std::string log = slurp(home.path() + "/VeloraMac.log");
+        EXPECT_NE(log.find(c.line), std::string::npos) << c.line << log;
+    }
 }
 
 TEST_F(Report, StartWorldLinesCarryTheSceneOwnersWorldEnvironmentAndGeometry) {

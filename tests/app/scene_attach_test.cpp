@@ -2,6 +2,7 @@
 // test context, the switches read from the environment, the loader assets
 // and model banks read from a small installation, the summary line, and a
 // whole headless run whose frames the attached renderer draws.
+#include "app/autoplay.h"
 #include "app/event_routing.h"
 #include "app/game_host.h"
 #include "app/host_records.h"
@@ -10,7 +11,9 @@
 #include "d3d9/pc_soft_device.h"
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
+#include "race/race_end.h"
 #include "race/race_hud_sprites.h"
+#include "race/race_traffic.h"
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/game_mode.h"
@@ -20,6 +23,7 @@
 #include "vehicle/camera.h"
 
 #include "race/race_area_manager.h"
+#include "support/accepting_presenter.h"
 #include "support/audio_fakes.h"
 #include "support/headless_run.h"
 #include "support/pmt_bank_writer.h"
@@ -193,6 +197,73 @@ TEST_F(SceneAttach, ShadowOffEvenEmptyTurnsCarShadowsOffAtEachAttach) {
     ::setenv("VLR_SHADOW_OFF", "1", 1);
     EXPECT_EQ(attach().car_shadows, 0u);
     ::unsetenv("VLR_SHADOW_OFF");
+    // The program's own switch off: no shadows without the variable either.
+    platform::g_pc_car_shadows = false;
+    EXPECT_EQ(attach().car_shadows, 0u);
+    platform::g_pc_car_shadows = true;
+    EXPECT_EQ(attach().car_shadows, 1u);
+}
+
+// A presenter that counts the two calls the attach and the sprite flush
+// make of it.
+class CountingPresenter final : public test_support::AcceptingPresenter {
+public:
+    int frames = 0, plain_shaders = 0;
+    void scene_to_frame() override { ++frames; }
+    void disable_pc_specialised_shaders() override { ++plain_shaders; }
+};
+
+// The script's switch to plain shaders reaches a presenter at the attach,
+// and the sprite flush leaf hands the scene to the presenter's frame; both
+// go without a presenter too.
+TEST_F(SceneAttach, ThePresenterTakesThePlainShadersAndTheSpriteFlush) {
+    runtime::Autoplay& script = runtime::autoplay();
+    const runtime::Autoplay kept = script;
+    script.loaded = true;
+    struct Case {
+        bool plain, presenter;
+        int plain_shaders, frames;
+    };
+    for (const Case& c : {Case{true, true, 1, 1}, Case{false, true, 0, 1}, Case{true, false, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.plain) + " " + std::to_string(c.presenter));
+        CountingPresenter presenter;
+        host.presenter = c.presenter ? &presenter : nullptr;
+        script.no_specialised_shaders = c.plain;
+        platform::PcSceneRenderer& r = attach();
+        EXPECT_EQ(presenter.plain_shaders, c.plain_shaders);
+        r.leaf_call(0x42D710, 0);
+        EXPECT_EQ(presenter.frames, c.frames);
+        r.leaf_call(0x42D711, 0);
+        EXPECT_EQ(presenter.frames, c.frames);
+        host.presenter = nullptr;
+    }
+    script = kept;
+}
+
+// Each display hook asks its modules in turn: a routine the first claims
+// stops there, one only the second claims reaches it, and one neither
+// claims answers false.
+TEST_F(SceneAttach, DisplayHooksAskTheirModulesInTurn) {
+    platform::PcSceneRenderer& r = attach();
+    platform::native_race_traffic(*context).objects.latched = true;
+    platform::native_race_end(*context).fault_latched = true;
+    const std::uint32_t objects = platform::native_race_traffic(*context).object_skipped;
+    EXPECT_TRUE(r.cars_display(0x4A8A90, 0));  // the objects' display, skipped while latched
+    EXPECT_EQ(platform::native_race_traffic(*context).object_skipped, objects + 1);
+    EXPECT_FALSE(r.cars_display(0x4A8A91, 0));
+    EXPECT_EQ(platform::native_race_traffic(*context).object_skipped, objects + 1);
+
+    const std::uint32_t scenes = platform::native_race_end(*context).scene_displays_skipped;
+    EXPECT_TRUE(r.area_display(0x44F830, 0, 0));  // the area's loading text
+    EXPECT_EQ(platform::native_race_end(*context).scene_displays_skipped, scenes);
+    EXPECT_TRUE(r.area_display(0x4522D0, 0, 0));  // the race end's scene, skipped while latched
+    EXPECT_EQ(platform::native_race_end(*context).scene_displays_skipped, scenes + 1);
+    EXPECT_FALSE(r.area_display(0x4522D1, 0, 0));
+    EXPECT_EQ(platform::native_race_end(*context).scene_displays_skipped, scenes + 1);
+
+    EXPECT_TRUE(r.hud_display(0x428170));  // the 2D pool
+    EXPECT_TRUE(r.hud_display(0x4BEB00));  // the navigation display
+    EXPECT_FALSE(r.hud_display(0x428171));
 }
 
 // The context reaches the renderer, its environment and its 0x8A8C18 block;

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
+#include "install/loader_asset_pack.h"
 #include "install/retail_asset_store.h"
+#include "race/sprite_2d_runtime.h"
 #include "race/race_area_manager.h"
 #include "race/race_traffic.h"
 #include "race_area/race_area_service.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
+#include "support/pack_writers_frontend.h"
 #include "support/pmt_bank_writer.h"
 #include "support/synthetic_image.h"
 
@@ -151,6 +154,16 @@ TEST_F(RaceAreaBanks, RequestsReleasesAndResidency) {
     EXPECT_EQ(r().first_fault, "PC 448ad0: resource b path CARS/bank11.pmt unreadable");
     EXPECT_EQ(call(0x448AD0, {547}), 0u);  // beyond the table: nothing
     EXPECT_EQ(r().missing[0x448AD0], 1u);
+    // Without the retail store a request reads nothing and records nothing.
+    file(bank_path(13), true, {2});
+    c->game_mode.retail_store = nullptr;
+    EXPECT_EQ(call(0x448AD0, {13}), 0u);
+    EXPECT_EQ(r().requested_banks.count(13), 0u);
+    EXPECT_EQ(r().missing[0x448AD0], 2u);
+    c->game_mode.retail_store = &store;
+    EXPECT_EQ(call(0x448AD0, {13}), 0u);
+    EXPECT_EQ(r().requested_banks.count(13), 1u);
+    EXPECT_EQ(r().missing[0x448AD0], 2u);
     // The START service's view of the same sets.
     EXPECT_TRUE(platform::native_race_area_resource_loaded(*c, 10));
     platform::native_race_area_resource_admit(*c, 12);
@@ -256,12 +269,136 @@ TEST_F(RaceAreaBanks, ObjectAndMeshCountsOfALoadedBank) {
     EXPECT_EQ(call(0x406780, {0x000F0000, 1}, &renderer), 0u);
     EXPECT_EQ(r().skipped_banks, 1u);
 
+    // A bank already loaded is not read again (beyond the request's own
+    // check of its file) nor queued when it is requested.
+    const std::uint64_t hits = store.cache_hits;
+    EXPECT_EQ(call(0x448AD0, {10}, &renderer), 0u);
+    EXPECT_EQ(store.cache_hits, hits + 1);
+    EXPECT_FALSE(renderer.bank_queued(10));
     EXPECT_EQ(call(0x448AD0, {11}, &renderer), 0u);
     EXPECT_TRUE(renderer.bank_queued(11));
     EXPECT_EQ(call(0x448AD0, {11}, &renderer), 0u);  // already queued: once
     EXPECT_EQ(call(0x448810, {11}, &renderer), 1u) << r().last_error;
     EXPECT_EQ(r().loaded_banks, (std::set<std::uint32_t>{10, 11}));
     EXPECT_EQ(r().bank_failures, 0u);
+}
+
+// The object queries look the loaded bank up through the renderer's flush
+// context: a lookup that answers no bank gives no objects, and a renderer
+// without the lookup refuses the query rather than reading nothing.
+TEST_F(RaceAreaBanks, ObjectQueriesGoThroughTheFlushContextsLookup) {
+    test_support::PmtBankPlan plan;
+    plan.objects.resize(3);
+    plan.objects[0].nodes.push_back({.flags = 1});
+    file(bank_path(10), true, test_support::write_pmt(plan));
+    c->start.scene_owner.requests.ids[0] = 10;
+    c->start.scene_owner.requests.count = 1;
+    struct Case {
+        const char* what;
+        int lookup;  // 0 the renderer's own, 1 one answering no bank, 2 none, 3 no flush context
+        std::uint32_t objects;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the renderer's lookup", 0, 3, false},
+        {"a lookup answering no bank", 1, 0, false},
+        {"no lookup", 2, 0, true},
+        {"no flush context", 3, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        platform::PcSoftD3D9Device device(64, 48);
+        platform::PcSceneRenderer renderer(device);
+        if (k.lookup == 1)
+            renderer.flush_context->bank_resources = [](void*, std::uint32_t) -> platform::PcPmtResources* {
+                return nullptr;
+            };
+        if (k.lookup == 2) renderer.flush_context->bank_resources = nullptr;
+        if (k.lookup == 3) renderer.flush_context.reset();
+        if (k.refused) {
+            EXPECT_THROW(call(0x448810, {10}, &renderer), std::bad_function_call);
+            EXPECT_THROW(call(0x406780, {0x000A0000, 1}, &renderer), std::bad_function_call);
+        } else {
+            EXPECT_EQ(call(0x448810, {10}, &renderer), k.objects) << r().last_error;
+            EXPECT_EQ(call(0x406780, {0x000A0000, 1}, &renderer), 0u);  // its parts hold no mesh
+        }
+    }
+}
+
+// The START resource ids by their range: an id below 32 is owned when it
+// names a sprite pack, 32..74 when it names an animation, which 429920 (and
+// not 42DEB0) binds first; any other id is refused.
+TEST_F(RaceAreaBanks, StartResourceIdsByTheirRange) {
+    c->frontend.retail_store = &store;
+    test_support::SprAniPlan plan;
+    plan.scenes.push_back(test_support::simple_scene(0, 4, 4, {0, 0, 4, 4}));
+    plan.pointer_count = 3;
+    file(*platform::native_sprite2d_ani_path(0x34), true, test_support::sprani_file(test_support::sprani_body(plan)));
+    struct Case {
+        std::uint32_t x86;
+        std::uint32_t id;
+        const char* refusal;  // null: owned
+    };
+    const Case cases[] = {
+        {0x42DEB0, 0, nullptr},
+        {0x42DEB0, 3, nullptr},
+        {0x42DEB0, 1, "PC 42deb0: resource 1"},
+        {0x42DEB0, 31, "PC 42deb0: resource 1f"},
+        {0x42DEB0, 32, nullptr},
+        {0x42DEB0, 74, nullptr},
+        {0x42DEB0, 75, "PC 42deb0: resource 4b"},
+        {0x42DEB0, 0x35, nullptr},
+        {0x429920, 0x34, nullptr},
+        {0x429920, 0x35, "bind"},
+        {0x429920, 2, "PC 429920: resource 2"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.x86) + " " + std::to_string(k.id));
+        r().start_resources_owned = false;
+        if (k.refusal == nullptr) {
+            EXPECT_EQ(call(k.x86, {k.id}), 0u);
+            EXPECT_TRUE(r().start_resources_owned);
+            continue;
+        }
+        try {
+            call(k.x86, {k.id});
+            ADD_FAILURE();
+        } catch (const PcRaceMissingService& e) {
+            if (std::string(k.refusal) == "bind")
+                EXPECT_EQ(std::string(e.what()).rfind("PC 429920: ", 0), 0u) << e.what();
+            else
+                EXPECT_STREQ(e.what(), k.refusal);
+        }
+        EXPECT_FALSE(r().start_resources_owned);
+    }
+    platform::FrontendSpriteTiming timing;
+    EXPECT_TRUE(c->frontend.sprites.bank_scene(0x340000, timing));
+    EXPECT_FALSE(c->frontend.sprites.bank_scene(0x350000, timing));
+}
+
+// Readiness without an owned START resource: the loader's own readiness
+// answers, and only its absence refuses.
+TEST_F(RaceAreaBanks, ReadinessFallsBackOnTheLoadersOwn) {
+    platform::LoaderAssetPack pack;
+    pack.records.push_back({47, 2, std::vector<std::uint8_t>(100, 1)});
+    c->frontend.loader_pack = &pack;
+    c->start.loader_asset_id = 47;
+    c->start.loader_bytes = 100;
+    c->start.size_latched = 1;
+    c->frontend.event.shared_result = 1;
+    c->frontend.event.shared_loader.step = 6;
+    c->frontend.loader.parts_pending = 0;
+    c->frontend.loader.morph_waiting = 0;
+    c->frontend.loader.more_to_load = 0;
+    c->frontend.loader.parts_loaded = 3;
+    EXPECT_EQ(call(0x4299A0), 1u);
+    EXPECT_EQ(call(0x42DF90), 1u);
+    EXPECT_FALSE(r().start_resources_owned);
+    EXPECT_TRUE(r().missing.empty());
+    c->frontend.loader.parts_loaded = 2;  // 42DF90 waits for the third part
+    EXPECT_EQ(call(0x4299A0), 1u);
+    EXPECT_THROW(call(0x42DF90), PcRaceMissingService);
+    EXPECT_EQ(r().first_fault, "PC 42df90: readiness not owned");
 }
 
 TEST_F(RaceAreaBanks, StartResourceIdsAndReadiness) {

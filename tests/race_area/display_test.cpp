@@ -258,6 +258,46 @@ TEST_F(Display, TheStageRoadInTheEndingAndInANetworkSession) {
                       "405360(400001,0,0,0,ffffffff,0) | 4052c0");
 }
 
+// Past the fork window the stage road draws its frame entry when the
+// network lets it (no session, no race word, or the session's answer) and
+// its substitute piece in play modes 3 and 4 or on any of the three
+// mission answers.
+TEST_F(Display, TheStageRoadsEntryAndSubstituteByEachAnswer) {
+    struct Case {
+        const char* what;
+        std::uint32_t session, race_word, network;
+        std::uint32_t mode, mission, mission_race, variant;
+        bool entry, substitute;
+    };
+    const Case cases[] = {
+        {"no session", 0, 1, 0, 0, 0, 0, 0, true, false},
+        {"a session without its race word", 1, 0, 0, 0, 0, 0, 0, true, false},
+        {"a session whose answer lets it", 1, 1, 1, 0, 0, 0, 0, true, false},
+        {"a session whose answer does not", 1, 1, 2, 0, 0, 0, 0, false, false},
+        {"play mode 4", 0, 0, 0, 4, 0, 0, 0, true, true},
+        {"play mode 5", 0, 0, 0, 5, 0, 0, 0, true, false},
+        {"the mission byte", 0, 0, 0, 0, 1, 0, 0, true, true},
+        {"the mission race byte", 0, 0, 0, 0, 0, 1, 0, true, true},
+        {"the variant byte", 0, 0, 0, 0, 0, 0, 1, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        memory.put16(kWork + 100, 201);
+        memory.put32(0x7F94C0, k.session);
+        memory.put32(0x7F95A8, k.race_word);
+        service.answers[0x46C500] = {k.network};
+        play_mode(k.mode);
+        service.answers[0x4957F0] = {k.mission};
+        service.answers[0x48B310] = {k.mission_race};
+        service.answers[0x495490] = {k.variant};
+        service.answers[0x451350] = {1};
+        const std::string drawn = road();
+        EXPECT_EQ(drawn.find("405360(670000,") != std::string::npos, k.entry) << drawn;
+        EXPECT_EQ(drawn.find("405360(57004c,") != std::string::npos, k.substitute) << drawn;
+        EXPECT_NE(drawn.find("405360(400000,"), std::string::npos) << drawn;
+    }
+}
+
 TEST_F(Display, SubstitutePiecesAndTheLastStageLatch) {
     play_mode(3);
     memory.put16(kWork + 100, 201);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +170,7 @@ TEST_F(Events, ExecutorLeafByLeaf) {
     const std::vector<PcVehicleDrawCall> list = {
         leaf(0xE4, {7, 1}), leaf(0x4044A0), leaf(0x4044E0, {3}), leaf(0x4044A0), leaf(0x4044E0, {5}),
         leaf(0x4044C0), leaf(0x4052B0), leaf(0x405360, {0xFFFFFFFF}), leaf(0x4056D0, {(99u << 16) | 1}),
+        leaf(0x4056D0, {0xFFFFFFFF}),
     };
     EXPECT_EQ(platform::native_race_draw_list_execute(*c, *renderer, list), 0u);
     EXPECT_EQ(rc.detail_threshold, 3);  // the pop gave back the word pushed after the first set
@@ -177,8 +180,20 @@ TEST_F(Events, ExecutorLeafByLeaf) {
     EXPECT_EQ(device.log.front(), "rs 7 1");
     EXPECT_EQ(r().draw_leaves.at(0x4044A0), 2u);
     EXPECT_EQ(r().draw_leaves.at(0x405360), 1u);
-    EXPECT_EQ(r().draw_records, 9u);
-    EXPECT_EQ(r().not_resident.at(99), 1u);  // the skipped object: a bank not allowed
+    EXPECT_EQ(r().draw_records, 10u);
+    // The skipped object: a bank not allowed; no object asks for no bank.
+    EXPECT_EQ(r().not_resident, (std::map<std::uint32_t, std::uint32_t>{{99, 1}}));
+    EXPECT_EQ(r().skipped_banks, 1u);
+    EXPECT_EQ(renderer->matrix_stack.depth, depth);
+
+    // Objects of an allowed bank are drawn, and counted.
+    store.guest_file_cache["I:CARS/events17.pmt"] = test_support::write_pmt({});
+    r().requested_banks.insert(kBank);
+    EXPECT_EQ(platform::native_race_draw_list_execute(*c, *renderer,
+                                                      {leaf(0x4056D0, {kBank << 16, 0, 0, 0}), leaf(0x4056D0, {0xFFFFFFFF}),
+                                                       leaf(0x405360, {kBank << 16, 0, 0, 0, 0, 0})}),
+              2u);
+    EXPECT_EQ(r().loaded_banks, (std::set<std::uint32_t>{kBank}));
     EXPECT_EQ(renderer->matrix_stack.depth, depth);
 }
 
@@ -209,6 +224,38 @@ TEST_F(Events, AMeshListWithoutItsTerminatorIsRefusedAtItsAddress) {
     EXPECT_EQ(r().loaded_banks.count(kBank), 1u);
 }
 
+// Only a whole 0xFFFF word ends a mesh list: a word with one half 0xFF is
+// an entry, and a list of it alone runs off its mapping.
+TEST_F(Events, OnlyAWholeFFFFWordEndsAMeshList) {
+    store.guest_file_cache["I:CARS/events17.pmt"] = test_support::write_pmt({});
+    r().requested_banks.insert(kBank);
+    struct Case {
+        std::vector<std::uint8_t> list;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{0xFF, 0x00}, true},
+        {{0x00, 0xFF}, true},
+        {{0xFF, 0x00, 0x00, 0xFF, 0xFF}, true},
+        {{0xFF, 0xFF}, false},
+        {{0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.list.size());
+        r().windows[0x42000000] = k.list;
+        ++c->frame_number;
+        platform::native_race_area_memory(*c);
+        const std::uint32_t object = kBank << 16;
+        bool unmapped = false;
+        try {
+            platform::native_race_draw_list_execute(*c, *renderer, {leaf(0x405360, {object, 1, 0x42000000})});
+        } catch (const platform::PcRaceUnmapped&) {
+            unmapped = true;
+        }
+        EXPECT_EQ(unmapped, k.refused);
+    }
+}
+
 // The renderer's bank lookup, wrapped once per renderer object: it asks
 // the renderer first, then makes an allowed bank resident; it finds the
 // runtime through the context at each call, so it outlives a released one.
@@ -226,6 +273,22 @@ TEST_F(Events, TheBankLookupWrapFindsTheRuntimeAtEachCall) {
     EXPECT_EQ(flush.bank_resources_user, user);  // the same renderer: hooked once
     EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 1u);
 
+    // Either lookup replaced behind the hooks' back: the renderer is hooked
+    // again, over the lookups it holds now.
+    flush.bank_resources = original;
+    invoke(0x44B7F0);
+    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 2u);
+    EXPECT_EQ(flush.bank_resources, wrapped);
+    const platform::PcColourListFn colours = flush.colour_list;
+    flush.colour_list = nullptr;
+    invoke(0x44B7F0);
+    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 3u);
+    EXPECT_EQ(flush.colour_list, colours);
+    invoke(0x44B7F0);
+    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 3u);
+    void* const rehooked = flush.bank_resources_user;
+    EXPECT_NE(rehooked, user);
+
     EXPECT_EQ(wrapped(user, kBank), nullptr);  // not requested: not allowed
     r().requested_banks.insert(kBank);
     EXPECT_NE(wrapped(user, kBank), nullptr);  // made resident on demand
@@ -239,7 +302,7 @@ TEST_F(Events, TheBankLookupWrapFindsTheRuntimeAtEachCall) {
     test_support::LoggingDevice other_device;
     platform::PcSceneRenderer other(other_device);
     platform::native_race_area_event_invoke(*c, 0x44B7F0, 0, 0, other.matrix_stack, &other);
-    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 2u);
+    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 4u);  // three for the first renderer
     EXPECT_NE(other.flush_context->bank_resources_user, user);
 }
 
@@ -324,6 +387,27 @@ TEST_F(Events, TheColourHooksHandOverTheBlockAndReadTheRacesLists) {
     platform::native_race_area_event_invoke(*c, 0x44B7F0, 0, 0, other.matrix_stack, &other);
     EXPECT_EQ(other.flush_context->globals->w(0x89BDB8), 7u);
     EXPECT_NE(other.flush_context->colour_list_user, user);
+
+    // A list outside the map with no lookup replaced, or with one that
+    // refuses, has no answer.
+    platform::native_race_area(*c);
+    for (const platform::PcColourListFn before :
+         {platform::PcColourListFn{}, platform::PcColourListFn{&noted_colour_list},
+          platform::PcColourListFn{[](void*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t& v) {
+              v = 0x1234;
+              return false;
+          }}}) {
+        test_support::LoggingDevice third_device;
+        platform::PcSceneRenderer third(third_device);
+        asked.clear();
+        third.flush_context->colour_list = before;
+        third.flush_context->colour_list_user = &asked;
+        platform::native_race_area_event_invoke(*c, 0x44B7F0, 0, 0, third.matrix_stack, &third);
+        const platform::PcFlushContext& f = *third.flush_context;
+        value = 0;
+        EXPECT_EQ(f.colour_list(f.colour_list_user, 0x5000, 1, 1, value), before == &noted_colour_list);
+        EXPECT_EQ(asked.size(), before == &noted_colour_list ? 1u : 0u);
+    }
 }
 
 TEST_F(Events, StatusAndReportWithoutAndWithARuntime) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "install/exe_image.h"
 #include "race/race_area_manager.h"
 #include "race_area/race_manager_runtime.h"
 #include "race_core/race_manager.h"
@@ -159,6 +160,52 @@ TEST_F(ManagerFixture, AnOpenSlotWithoutACarOwnerLatchesTheFillAndOnlyDestroySti
     EXPECT_EQ(m.missing.at(0x799E08), 1u);
 }
 
+// An open slot past the player's passes the fill when a traffic or a ghost
+// car owns it (the ghost's routines as the executable records them), and
+// latches it otherwise.
+TEST_F(ManagerFixture, AnOpenSlotOwnedByATrafficOrAGhostCarPassesTheFill) {
+    constexpr std::uint32_t kRecords = 0x59BE78 + 20 * 87;
+    test_support::SyntheticImage image;
+    for (std::uint32_t w = 0; w < 5; ++w) {
+        image.put32(kRecords + 4 * w, 0x4A1000 + 0x1000 * w);
+        image.put32(kRecords + 20 + 4 * w, 0x4B1000 + 0x1000 * w);
+    }
+    std::string error;
+    ASSERT_TRUE(test_support::replace_synthetic_image(image.bytes, &error)) << error;
+    struct Case {
+        const char* what;
+        std::array<std::uint32_t, 5> routines;  // init, control, display, shadow, destructor
+        bool owned;
+    };
+    const Case cases[] = {
+        {"a traffic car", {0x4704A0, 0x47E780, 0, 0, 0x470560}, true},
+        {"a network traffic car", {0x4A5F10, 0x4A60D0, 0, 0, 0x49A650}, true},
+        {"the recorded ghost", {0x4A1000, 0x4A2000, 0x4A3000, 0x4A4000, 0x4A5000}, true},
+        {"the replayed ghost", {0x4B1000, 0x4B2000, 0x4B3000, 0x4B4000, 0x4B5000}, true},
+        {"a traffic car's start with another end", {0x4704A0, 0x47E780, 0, 0, 0x470570}, false},
+        {"the recorded ghost with the replay's end", {0x4A1000, 0x4A2000, 0x4A3000, 0x4A4000, 0x4B5000}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c = std::make_unique<NativeRuntimeContext>();
+        NativeRaceManager& mm = c->race.manager;
+        c->events.slots[8].argument = 0x7804B0;
+        driving::PcEventSlot& slot = c->events.slots[31];
+        slot.flags = 1;
+        slot.argument = 0x5F001000;
+        slot.init = k.routines[0];
+        slot.control = k.routines[1];
+        slot.display = k.routines[2];
+        slot.shadow = k.routines[3];
+        slot.destructor = k.routines[4];
+        ASSERT_TRUE(platform::native_race_manager_invoke(*c, 0x44FE10, stack, nullptr));
+        EXPECT_EQ(mm.latched, !k.owned) << mm.first_message;
+        EXPECT_EQ(mm.missing.count(0x799B38 + 60 * 31), k.owned ? 0u : 1u);
+        EXPECT_EQ(mm.destroy_count, 1u);
+    }
+    platform::exe_image_testing::reset();
+}
+
 TEST_F(ManagerFixture, AWrongPlayerWorkTokenLatchesWithoutAnAddress) {
     c->events.slots[8].argument = 0x7804B4;
     platform::native_race_manager_invoke(*c, 0x450790, stack, nullptr);
@@ -222,7 +269,12 @@ TEST_F(ManagerFixture, AccessorCallsAnswerTheTableAndNothingElse) {
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "race manager accessor 450610: missing argument");
     }
-    EXPECT_EQ(m.accessor_calls, 3u);
+    // A count without its words is as short as no count.
+    std::uint32_t out = 0xDEAD;
+    EXPECT_THROW(platform::native_race_manager_call(*c, 0x44FE30, nullptr, 1, out, false), std::out_of_range);
+    EXPECT_EQ(out, 0xDEADu);
+    EXPECT_EQ(accessor(0x44FE40, {}), 77u);
+    EXPECT_EQ(m.accessor_calls, 4u);
     EXPECT_EQ(platform::native_race_route_451350(*c, 0), accessor(0x451350, {0}));
 }
 
@@ -518,10 +570,25 @@ TEST_F(ManagerFixture, StackBoundOperationsRefuseWithoutTheStack) {
         {[](RaceManagerServices& s) { s.pc_4a4440(0, {}, {}); }, "PC 4A4440: no matrix stack for 43E3B0"},
     };
     for (const Row& row : rows) EXPECT_EQ(refusal(nullptr, row.call), row.text);
-    // With the stack, a ranking work outside the car works.
+    // With the stack, a ranking work outside the car works: elsewhere, at
+    // the byte before them, or just past them (never read). A work inside
+    // them is ranked.
     std::array<std::uint8_t, 16> elsewhere{};
-    EXPECT_EQ(refusal(&stack, [&](RaceManagerServices& s) { s.pc_476760(driving::Bytes(elsewhere.data(), 16)); }),
-              "PC 476760: ranking work outside the car works");
+    std::uint8_t* cars = m.car_works.data();
+    std::uint8_t* before = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(cars) - 1);
+    const std::string outside = "PC 476760: ranking work outside the car works";
+    const std::pair<std::uint8_t*, std::string> works[] = {
+        {elsewhere.data(), outside},
+        {before, outside},
+        {cars + m.car_works.size(), outside},
+        {cars, ""},
+        {cars + m.car_works.size() - 1, ""},
+    };
+    for (const auto& [work, text] : works) {
+        const std::uint32_t ranked = m.routed[0x476760];
+        EXPECT_EQ(refusal(&stack, [&](RaceManagerServices& s) { s.pc_476760(driving::Bytes(work, 1)); }), text);
+        EXPECT_EQ(m.routed[0x476760], ranked + (text.empty() ? 1u : 0u));
+    }
 }
 
 TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
@@ -705,6 +772,10 @@ TEST_F(ManagerFixture, MissionRecordFaults) {
     driving::Bytes::store32(pack.bytes.data() + 4 + 68 * 2 - 4, 0x5678);
     with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b30(); });
     EXPECT_EQ(word, 0x5678u);
+    // Relocated one byte further, its 28 bytes no longer fit the pack.
+    driving::Bytes::store32(pack.bytes.data() + 12, 4 + 68 * 2 - 27);
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
+              "PC 495B30: record +1C pointer not relocated");
     driving::Bytes::store32(m.g_83637c.data(), 2);
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b10(); }),
               "PC 495B10: mission record 83637C outside Races.bin");

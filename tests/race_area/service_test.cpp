@@ -225,16 +225,24 @@ TEST_F(RaceAreaService, FallbackOrderManagerThenCrtThenTranslated) {
     r.manager_hook = [&asked](const PcRaceCall& k, std::uint32_t& eax) {
         asked.push_back(k.address);
         eax = 42;
-        return k.address == 0x450630 || k.address == 0x451350;
+        return k.address == 0x450630 || (k.address == 0x451350 && k.args[0] == 0);
     };
     EXPECT_EQ(call(0x450630, {1}), 42u);
     EXPECT_EQ(call(0x451350, {0}), 42u);  // 0x451350 asks the hook too
-    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x450630, 0x451350}));
+    // The hook declining is as its absence.
+    EXPECT_EQ(refusal(0x44FF10), "PC 44ff10: race manager (event 359, 7D39xx) not ported: hook unset");
+    EXPECT_EQ(refusal(0x451350, {5}), "PC 451350: 451350 index 5: race manager hook unset");
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x450630, 0x451350, 0x44FF10, 0x451350}));
     EXPECT_EQ(r.routed[0x450630], 1u);
+    EXPECT_EQ(r.routed.count(0x44FF10), 0u);
+    EXPECT_EQ(r.routed[0x451350], 1u);
 
     // The C runtime answers on the request heap, which the requests' map
-    // makes on first use.
+    // makes on first use: without it, the allocation is not answered.
     PcRaceCall malloc16 = call_of(0x580253, {16});
+    platform::native_race_traffic(*c).request_heap.reset();
+    EXPECT_THROW(bare(malloc16), PcRaceMissingService);
+    EXPECT_EQ(r.routed.count(0x580253), 0u);
     call(0x448980);  // a rebuild maps the heap
     const std::uint32_t block = bare(malloc16);
     EXPECT_GE(block, 0xD000000u);
@@ -248,6 +256,65 @@ TEST_F(RaceAreaService, FallbackOrderManagerThenCrtThenTranslated) {
         ADD_FAILURE() << "a bulk routine ran without a race context";
     } catch (const PcRaceMissingService& e) {
         EXPECT_EQ(std::string(e.what()), "PC " + platform::race_area::hex(translated) + ": not ported");
+    }
+}
+
+// Without a loaded primary lane the camera finds no road and no keyed
+// polygon: no key.
+TEST_F(RaceAreaService, TheCameraKeyWithoutAPrimaryLane) {
+    test_support::SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(test_support::replace_synthetic_image(image.bytes, &error)) << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    c->race_area_inputs.camera_query_mode = 1;
+    c->race_area_inputs.camera_position = {1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(platform::native_race_area_call(*c, &renderer, call_of(0x487320)), 0xFFFFu);
+    EXPECT_EQ(r.routed[0x487320], 1u);
+}
+
+// A geometry load asked for a lane the area left idle empties what the last
+// stage put there first; a lane the area holds keeps its bytes; a lane past
+// the two is the scene owner's refusal and touches neither.
+TEST_F(RaceAreaService, AGeometryLoadEmptiesOnlyAnIdleLane) {
+    struct Case {
+        std::uint32_t lane;
+        std::uint32_t slot_word;  // the area's word for the lane at 0x7D2E70
+        std::uint32_t result;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true},
+        {1, 0, 0, true},
+        {0, 0x42000000, 0, false},
+        {1, 0x42000000, 0, false},
+        {2, 0, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.lane) + " " + std::to_string(k.slot_word));
+        c = std::make_unique<NativeRuntimeContext>();
+        platform::NativeRaceAreaRuntime& area = platform::native_race_area(*c);
+        for (platform::NativeSceneByteLane& lane : c->scene_world.geometry.lanes) {
+            lane.state = platform::kLaneAdmitted;
+            lane.bytes = {0x11, 0x22, 0x33};
+        }
+        driving::Bytes globals(area.area.globals.data(), area.area.globals.size());
+        for (std::uint32_t i = 0; i < 3; ++i) globals.put32(0x7D2E70 + 4 * i - 0x7D2D80, i == k.lane ? k.slot_word : 0x43000000);
+        platform::NativeSceneGeometry& g = c->scene_world.geometry;
+        g.requests = 7;
+        g.allocations = 3;
+        g.bytes = 0x99;
+        EXPECT_EQ(call(0x44C310, {0, k.lane}), k.result);
+        EXPECT_EQ(g.requests, 7u);
+        EXPECT_EQ(g.allocations, 3u);
+        EXPECT_EQ(g.bytes, 0x99u);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const platform::NativeSceneByteLane& lane = c->scene_world.geometry.lanes[i];
+            const bool empty = k.emptied && i == k.lane;
+            EXPECT_EQ(lane.bytes.empty(), empty) << i;
+            EXPECT_EQ(lane.state, platform::kLaneAdmitted) << i;
+        }
+        EXPECT_EQ(c->start.first_missing_service != 0, k.lane >= 2);
     }
 }
 

@@ -109,6 +109,41 @@ TEST(ThrillDisplay, EachKindsOwnDrawing) {
     }
 }
 
+// A kind 20 icon goes over a car only while it is in the race: a car whose
+// flag bit 0 is set or whose byte 2924 is set gets none.
+TEST(ThrillDisplay, AKindTwentyIconOnlyOverACarInTheRace) {
+    struct Case {
+        const char* name;
+        std::uint8_t flags;
+        std::uint8_t out;
+        bool icon;
+    };
+    const Case cases[] = {
+        {"in the race", 0xFE, 0, true},
+        {"flag bit 0", 0x01, 0, false},
+        {"byte 2924", 0xFE, 0x80, false},
+    };
+    const std::string icon = "icon 2c00e5 20009914 ffffffff 19 3f600000 bca3d70a 0 0 0\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display d;
+        auto& m = d.s.f.memory;
+        m.put32(0x7F2428, 20);
+        m.put16(0x7F8A56, 3);
+        const u32 car = d.s.car(9);
+        m.putf(0x619A34, -999.0f);
+        m.putf(car + 712, -999.0f);
+        m.put8(car + 4, c.flags);
+        m.put8(car + 2924, c.out);
+        m.put16(car + 2918, 25);
+        m.put32(0x7F1984, 27);
+        m.putf(0x5B006C, 0.875f);
+        m.putf(0x5B0068, 0.25f);
+        EXPECT_EQ(d.run(), std::string(kBracket) + "--\nstage key 8\n" + (c.icon ? icon : ""));
+        EXPECT_EQ(m.u16(car + 2918), c.icon ? 26u : 25u);
+    }
+}
+
 TEST(ThrillDisplay, ACallbackOtherThanTheGatesIsRefused) {
     Display d;
     d.s.f.memory.put32(0x7F2524, 0x45CA71);
@@ -138,6 +173,17 @@ TEST(ThrillDisplay, GatesPassedPlayOnceAndPendingLoopWithoutASprite) {
     m.put32(aside + 84, 1);
     m.put32(0x7F1CC8 + 88 + 40, 3);
     m.putf(aside + 116, 2.0f);
+    // A fourth, neither passed nor flagged pending (its word 84 without bit
+    // 0), shows nothing; a fifth, passed, has no live object and is passed
+    // over without its work being read.
+    m.put32(0x7F8A74, 10);
+    const u32 idle = ThrillScene::work(21);
+    m.put32(0x799B38 + 60 * 311, idle);
+    m.put8(0x79FB48 + 311, 2);
+    m.put32(idle + 84, 0xFFFFFFFE);
+    m.putf(idle + 116, 2.0f);
+    m.put32(0x7F1CC8 + 44 * 4 + 40, 2);
+    m.put32(0x799B38 + 60 * 312, 0x7FFFFFF0);  // unmapped: read, it would throw
     std::string screens;
     std::vector<float> counters;
     for (int frame = 0; frame < 4; ++frame) {
@@ -150,6 +196,7 @@ TEST(ThrillDisplay, GatesPassedPlayOnceAndPendingLoopWithoutASprite) {
     // projected by 1 / 20: (0, 0.1); size 2 x 1 / 20 x 3.
     EXPECT_EQ(counters, (std::vector<float>{3, 3, 0, 4, 1, 4, 2, 4}));
     EXPECT_EQ(m.f32(aside + 116), 2.0f);
+    EXPECT_EQ(m.f32(idle + 116), 2.0f);
     const std::string sprite2 = "sprite3d 2c0004 5 7ffc3fb0 2 3e99999a [1 1 @ 0,-0.1]\n";
     const std::string sprite3 = "sprite3d 2c0004 5 7ffc3fb0 3 3e99999a [1 1 @ 0,-0.1]\n";
     const std::string frame = std::string(kBracket) + "--\nstage key 8\n";
@@ -305,6 +352,8 @@ TEST(ThrillDisplay, PairLinksOfKindNine) {
     m.putf(r + 48, 3.0f);
     m.put32(0x800AF8 + 56 * 4, 9);  // half a pair: passed over
     m.put32(0x800AF8 + 56 * 4 + 4, 410);
+    m.put32(0x800AF8 + 56 * 5, 410);  // the other half missing: passed over too
+    m.put32(0x800AF8 + 56 * 5 + 4, 11);
     m.put32(0x7F2428, 8);
     d.s.f.t.pairs_46ed20();
     EXPECT_EQ(d.list(), "");  // only while kind 9 runs

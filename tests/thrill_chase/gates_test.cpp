@@ -104,6 +104,12 @@ TEST(GatesLayout, KindSeventeenPairsPostsAndPlacesTheirGates) {
     const u32 posts[5] = {k.object(50, 14, -5, -15), k.object(51, 22, 5, -25), k.object(52, 14, -5, -35),
                           k.object(53, 22, 5, -45), k.object(54, 14, -5, -55)};
     k.object(55, 14, 0, -205);
+    // The first frame at section 1, the first post's: one in section 0 is
+    // before it. Nor are the kinds either side of each post kind posts.
+    m.put16(kFrameA + 4, 1);
+    k.object(56, 22, 0, -5);
+    u32 slot = 57;
+    for (const u32 other : {13u, 15u, 21u, 23u}) k.object(slot++, other, 0, -30);
     const u32 gate0 = k.s.car(308), gate1 = k.s.car(309);
     k.s.f.t.gates_place_4611d0(17, 0);
     EXPECT_EQ(m.u32(0x7F8A74), 5u);

@@ -160,6 +160,11 @@ TEST_F(Score, CountersByContactCodeAndClear) {
         {0x80000, 13 << 2, 0, 1, {0, 1, 0, 1, 1, 0}},     {0x10000, 0, 2, 0, {0, 0, 0, 0, 1, 0}},      {0x80000, 14 << 2, 2, 0, {0, 0, 0, 0, 0, 0}},
         {0, 1 << 2, 2, 0, {0, 0, 0, 0, 0, 0}},             {0x80000, 0, 2, 0, {0, 0, 0, 0, 0, 0}},
         {0x420000, 12 << 2, 2, 0, {0, 0, 1, 0, 0, 1}},     {0x80000, 7 << 2, 2, 0, {0, 0, 0, 0, 0, 0}},
+        // The second counter's codes 5, 6 and 12, each beside a code that
+        // counts nothing.
+        {0x80000, 5 << 2, 2, 0, {0, 1, 0, 0, 0, 0}},       {0x80000, 6 << 2, 2, 0, {0, 1, 0, 0, 0, 0}},
+        {0x80000, 12 << 2, 2, 0, {0, 1, 0, 0, 0, 0}},      {0x80000, 4 << 2, 2, 0, {0, 0, 0, 0, 0, 0}},
+        {0x80000, 11 << 2, 2, 0, {0, 0, 0, 0, 0, 0}},      {0x80000, 3 << 2, 2, 0, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         f.memory.put32(0x7D39F0, 2);  // clears first
@@ -196,6 +201,12 @@ TEST_F(Score, FastFramesCountSinceTheLastClear) {
     f.memory.put16(p + 354, static_cast<std::uint16_t>(-1499));
     run(0x4F2CD0);
     EXPECT_EQ(counter(7), 4u);  // the frame outside not counted
+    f.memory.put16(p + 354, 1500);  // as far to the other side: kept
+    run(0x4F2CD0);
+    EXPECT_EQ(counter(7), 4u);
+    f.memory.put16(p + 354, 1499);
+    run(0x4F2CD0);
+    EXPECT_EQ(counter(7), 5u);
     f.memory.put8(p + 4, 8);    // the player's own clear
     run(0x4F2CD0);
     EXPECT_EQ(counter(7), 1u);
@@ -385,11 +396,16 @@ TEST_F(Score, StageEndGivesOneBonus) {
     EXPECT_EQ(total(8), 1010);
     EXPECT_EQ(f.count(0x450570), 1u);
 
-    // State 27 marks the end without a bonus.
+    // State 27 marks the end without a bonus; an end marked already keeps
+    // its word.
     f.memory.put32(0x84DF04, 0);
     f.memory.put32(0x78026C, 27);
     run(0x4F2DF0);
     EXPECT_EQ(f.memory.u32(0x84DF04), 1u);
+    EXPECT_EQ(total(8), 1010);
+    f.memory.put32(0x84DF04, 0xA5A5A5A5);
+    run(0x4F2DF0);
+    EXPECT_EQ(f.memory.u32(0x84DF04), 0xA5A5A5A5u);
     EXPECT_EQ(total(8), 1010);
 
     // A frame count whose seconds leave the 32-bit range: the stage time is

@@ -121,9 +121,12 @@ TEST(QuestCommands, SpawnTablesByCourseSet) {
         const char* name;
         bool busy;
         u32 end, cursor, slot_queries;
+        bool lane_mark = false;  // the end marked by bit 7 of the lane byte
     } at_once[] = {{"every entry to the end mark", false, 3, 3, 3},
                    {"the table ends at once", false, 0, 0, 0},
-                   {"one slot running, the other being destroyed", true, 3, 0, 1}};
+                   {"one slot running, the other being destroyed", true, 3, 0, 1},
+                   {"an entry whose lane byte has bit 7 ends it", false, 2, 2, 2, true},
+                   {"the lane byte's bit 7 on the first entry", false, 0, 0, 0, true}};
     for (const auto& c : at_once) {
         ThrillScene s;
         s.f.memory.put32(0x680AD4, 15);
@@ -132,8 +135,9 @@ TEST(QuestCommands, SpawnTablesByCourseSet) {
         const bool busy = c.busy;
         s.f.answers[0x440370] = [busy](const PcRaceCall& k) { return busy && k.args[0] == 24 ? 1u : 0u; };
         for (u32 k = 0; k < 4; ++k) {
-            s.f.memory.put16(0x63EE68 + 8 * k + 4, static_cast<std::uint16_t>(k == c.end ? 0x8000 : 40 + k));
-            s.f.memory.put8(0x63EE68 + 8 * k + 6, 5);
+            const bool mark = k == c.end && !c.lane_mark, lane_mark = k == c.end && c.lane_mark;
+            s.f.memory.put16(0x63EE68 + 8 * k + 4, static_cast<std::uint16_t>(mark ? 0x8000 : 0x7F00 + 40 + k));
+            s.f.memory.put16(0x63EE68 + 8 * k + 6, lane_mark ? 0xFF85 : 0xFF05);
         }
         run_command(s, -14, 0x80);
         EXPECT_EQ(s.f.memory.u32(0x7F24BC), c.cursor) << c.name;
@@ -369,21 +373,30 @@ TEST(RequestSetup, EscortListAndRequestCars) {
     EXPECT_EQ(m.u16(0x7F8A60), 4u);
     EXPECT_EQ(m.u32(0x7F8A50), 1u);  // kind 14 matches the escorts' speeds
     EXPECT_EQ(m.u32(0x7F250C), 1u);
-    // Kind 20: the cars inside the stretch lose their recovery word.
+    // Kind 20: the cars inside the stretch 40..60, its ends included, lose
+    // their recovery word; a car marked out of the race keeps it.
     ThrillScene k;
     auto& n = k.f.memory;
     k.f.answer(0x429780, 0);
-    const u32 in = k.car(11), out = k.car(13), marked = k.car(14);
-    n.put16(in + 0x64, 50);
-    n.put16(out + 0x64, 500);
-    n.put16(marked + 0x64, 50);
-    n.put8(marked + 4, 1);
-    for (u32 w : {in, out, marked}) n.put16(w + 2918, 9);
+    struct Car {
+        u32 slot;
+        std::int16_t position;
+        std::uint8_t flags;
+        bool reset;
+    };
+    const Car cars[] = {
+        {11, 50, 0, true}, {13, 500, 0, false}, {14, 50, 1, false}, {15, 39, 0, false},
+        {16, 40, 0, true}, {17, 60, 0, true},   {18, 61, 0, false}, {19, -40, 0, false},
+    };
+    for (const Car& c : cars) {
+        const u32 w = k.car(c.slot);
+        n.put16(w + 0x64, static_cast<std::uint16_t>(c.position));
+        n.put8(w + 4, c.flags);
+        n.put16(w + 2918, 9);
+    }
     k.entry(40, 0, 40, 60, 20, 2, 3);
     k.f.t.request_setup(kEntry);
-    EXPECT_EQ(n.u16(in + 2918), 0u);
-    EXPECT_EQ(n.u16(out + 2918), 9u);
-    EXPECT_EQ(n.u16(marked + 2918), 9u);
+    for (const Car& c : cars) EXPECT_EQ(n.u16(ThrillScene::work(c.slot) + 2918), c.reset ? 0u : 9u) << c.slot;
     EXPECT_EQ(k.f.count(0x429780), 1u);
     EXPECT_EQ(k.f.calls.back().args[0], 0x002C00E5u);
 }

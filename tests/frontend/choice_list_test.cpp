@@ -189,6 +189,13 @@ TEST(ChoiceList, InitializeImage) {
     EXPECT_EQ(r.bytes[cl::kMarkers], 0);
     EXPECT_EQ(r.bytes[cl::kTexts], 0);
     EXPECT_EQ(0, std::memcmp(r.bytes.data() + cl::kFormat, format.data(), format.size()));
+    // The other entry missing turns them off too; both given, on again.
+    ASSERT_TRUE(r.list->initialize_48d970(kTableAddress, kSprites, true, 4, -1, false, 0, Bytes(), 1));
+    EXPECT_EQ(r.bytes[cl::kMarkers], 0);
+    EXPECT_EQ(l.i32(cl::kSelectedMarker), 4);
+    EXPECT_EQ(l.i32(cl::kRowMarker), -1);
+    ASSERT_TRUE(r.list->initialize_48d970(kTableAddress, kSprites, true, 0, 0, false, 0, Bytes(), 1));
+    EXPECT_EQ(r.bytes[cl::kMarkers], 1);
 }
 
 TEST(ChoiceList, InitializeRefusals) {
@@ -343,6 +350,9 @@ TEST(ChoiceList, NextAndPreviousWithAndWithoutSound) {
         bool answer;
         std::int32_t to;
         std::vector<u32> played;
+        std::int32_t from = 0;    // the selection before the step
+        std::int32_t count = -1;  // written over the row count, -1 leaves the rows' own
+        bool ui = true;           // the list holds a UI record
     };
     const Case cases[] = {
         {"next quiet", true, 0, 3, true, true, 1, {}},
@@ -350,11 +360,27 @@ TEST(ChoiceList, NextAndPreviousWithAndWithoutSound) {
         {"previous wraps with sound", false, 1, 3, true, true, 2, {1}},
         {"sound refused", true, 1, 3, false, false, 1, {1}},
         {"empty list plays nothing", true, 1, 0, true, true, -1, {}},
+        // A selection outside the rows steps in from the near end.
+        {"next from below the rows", true, 0, 3, true, true, 0, {}, -5},
+        {"previous from past the rows", false, 0, 3, true, true, 2, {}, 4},
+        {"next from just past the rows", true, 0, 3, true, true, 0, {}, 3},
+        {"previous from just below the rows", false, 0, 3, true, true, 2, {}, -1},
+        // A count past the chain: the rows it lacks are passed over.
+        {"next past the chain's end wraps", true, 0, 3, true, true, 0, {}, 2, 5},
+        {"previous from past the chain", false, 0, 3, true, true, 2, {}, 4, 5},
+        // From far past the rows the wrap reaches them within the count's tries.
+        {"previous from far past the rows", false, 0, 3, true, true, 2, {}, 40},
+        // The step is made, then the sound has no UI to play through.
+        {"sound without a UI record", true, 1, 3, true, false, 1, {}, 0, -1, false},
+        {"quiet without a UI record", false, 0, 3, true, true, 2, {}, 0, -1, false},
     };
     for (const Case& c : cases) {
         Rig r;
+        if (!c.ui) r.list = std::make_unique<FrontendChoiceList>(r.view(), nullptr, &r.fonts);
         ASSERT_TRUE(r.init());
         r.rows(c.rows);
+        if (c.rows != 0) r.view().puti(cl::kSelected, c.from);
+        if (c.count != -1) r.view().puti(cl::kCount, c.count);
         r.sounds.accept = c.accept;
         const bool answer = c.next ? r.list->next_48dc60(c.sound) : r.list->prev_48dc10(c.sound);
         EXPECT_EQ(answer, c.answer) << c.name;
@@ -511,9 +537,19 @@ TEST(ChoiceList, ScrollArrows) {
         std::vector<std::pair<u32, std::pair<std::int32_t, std::int32_t>>> arrows;  // frame, (x, y)
         u32 colour;
         std::int32_t count = -1;  // written over the row count, -1 leaves the rows' own
+        std::int32_t marker = 2;  // the selected marker's entry
+        bool arrows_on = true;    // the list's arrows byte
+        bool banks = true;        // the UI record holds the sprite banks
     };
     // Position (-180, -50), spacing 16, three rows visible; the selected
     // marker's scene is 32 pixels wide: arrows at x ((-180 - 5) - 16) + 320.
+    // Entries past the rows' own: a scene the bank lacks, and scenes as wide
+    // as 2^31 and one float narrower. A marker width the game could not
+    // take as a whole number counts as none.
+    std::vector<FrontendSpriteEntry> table = kSprites;
+    table.push_back({0x2B0009, 0, 0});
+    table.push_back({0x2C0000, 0, 0});
+    table.push_back({0x2C0001, 0, 0});
     const Case cases[] = {
         {"both", 8, 5, 0, false, kTableAddress, 0.0f, {{0, {119, 177}}, {2, {119, 230}}}, 0xFFFFFFFF},
         {"down only at the top", 8, 0, 0, false, kTableAddress, 32.0f, {{2, {119, 230}}}, 0x7FFFFFFF},
@@ -533,10 +569,20 @@ TEST(ChoiceList, ScrollArrows) {
         // window where it is).
         {"a window's end past the sign bit", 8, 8, 0x7FFFFFFF, false, kTableAddress, 0.0f,
          {{0, {119, 177}}, {2, {119, 182}}}, 0xFFFFFFFF},
+        {"marker scene past its bank", 8, 5, 0, false, kTableAddress, 0.0f, {{0, {135, 177}}, {2, {135, 230}}},
+         0xFFFFFFFF, -1, 6},
+        {"marker 2^31 wide", 8, 5, 0, false, kTableAddress, 0.0f, {{0, {135, 177}}, {2, {135, 230}}}, 0xFFFFFFFF,
+         -1, 7},
+        {"marker a float under 2^31 wide", 8, 5, 0, false, kTableAddress, 0.0f,
+         {{0, {-1073741632, 177}}, {2, {-1073741632, 230}}}, 0xFFFFFFFF, -1, 8},
+        {"no sprite banks", 0, 2, 1, false, kTableAddress, 0.0f, {{0, {135, 177}}}, 0xFFFFFFFF, -1, 2, true, false},
+        {"arrows off", 8, 5, 1, false, kTableAddress, 0.0f, {}, 0, -1, 2, false},
     };
     for (const Case& c : cases) {
         Rig r;
-        ASSERT_TRUE(r.list->initialize_48d970(c.table, kSprites, true, 2, 1, true, 3, Bytes(), 0));
+        ASSERT_TRUE(r.sprites->bind_timing(0x2C, {{40, 0, 2147483648.0f, 32, 0}, {40, 0, 2147483520.0f, 32, 0}}));
+        if (!c.banks) r.ui.sprites = nullptr;
+        ASSERT_TRUE(r.list->initialize_48d970(c.table, table, true, c.marker, 1, true, 3, Bytes(), 0));
         r.rows(c.rows);
         const Bytes l = r.view();
         l.putf(cl::kX, -180.0f);
@@ -544,7 +590,7 @@ TEST(ChoiceList, ScrollArrows) {
         l.puti(cl::kSelected, c.selected);
         l.puti(cl::kFirstVisible, c.first);
         if (c.count != -1) l.puti(cl::kCount, c.count);
-        r.bytes[cl::kArrows] = 1;
+        r.bytes[cl::kArrows] = c.arrows_on ? 1 : 0;
         r.bytes[cl::kHidden] = c.hidden ? 1 : 0;
         std::vector<FrontendListImage> images;
         ASSERT_TRUE(r.list->display_48dda0(1.0f, r.lines, r.glyphs, images, c.clock)) << c.name;
@@ -626,20 +672,162 @@ TEST(ChoiceList, DisplayRefusals) {
         float step;
         float x;
         std::int32_t entry;
+        bool answer = false;
+        float y = 0.0f;
+        bool vertical = true;
+        float spacing = 16.0f;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float most = std::numeric_limits<float>::max();
     const Case cases[] = {
         {"step not finite", nan, 0.0f, 3},
         {"position not finite", 1.0f, std::numeric_limits<float>::infinity(), 3},
         {"entry outside the table", 1.0f, 0.0f, 40},
+        // A step from the last row that leaves the float range ends the
+        // draw there; one that stays in it draws on.
+        {"a step down past the range", 1.0f, 0.0f, 3, false, most, true, most},
+        {"a step across past the range", 1.0f, most, 3, false, 0.0f, false, most},
+        {"a step down to the range's end", 1.0f, most, 3, true, most / 2, true, most / 2},
+        {"a step across to the range's end", 1.0f, most / 2, 3, true, most, false, most / 2},
     };
     for (const Case& c : cases) {
         Rig r;
-        ASSERT_TRUE(r.init());
+        ASSERT_TRUE(r.init(c.vertical));
         r.rows(1);
         r.view().putf(cl::kX, c.x);
+        r.view().putf(cl::kY, c.y);
+        r.view().putf(cl::kSpacing, c.spacing);
         r.list->item(0).puti(ci::kEntry, c.entry);
-        EXPECT_FALSE(r.list->display_48dda0(c.step, r.lines, r.glyphs)) << c.name;
+        EXPECT_EQ(r.list->display_48dda0(c.step, r.lines, r.glyphs), c.answer) << c.name;
+    }
+}
+
+// A text row with the texts off draws no text, yet wears its marker like
+// any row; with them on its text is drawn.
+TEST(ChoiceList, ATextRowWithTheTextsOffWearsOnlyItsMarker) {
+    for (const std::uint8_t texts : {0, 1}) {
+        Rig r;
+        std::vector<std::uint8_t> format(text_format::kSize);
+        const Bytes f(format.data(), format.size());
+        frontend_text_format_construct_48d570(f);
+        f.put32(text_format::kClipX1, 0);
+        ASSERT_TRUE(r.list->initialize_48d970(kTableAddress, kSprites, true, 2, 1, false, 96, f, texts));
+        u32 index = 0;
+        ASSERT_TRUE(r.list->add_text_48db30("AB", r.previous, index));
+        r.view().putf(cl::kX, -37.0f);
+        r.view().putf(cl::kY, 22.0f);
+        ASSERT_TRUE(r.display()) << int(texts);
+        EXPECT_EQ(r.glyphs.size(), texts ? 2u : 0u);
+        EXPECT_EQ(r.sprite(0).u32(ur::kHandle), 0xFFFFFFFFu) << int(texts);
+        EXPECT_NE(r.marker(0).u32(ur::kHandle), 0xFFFFFFFFu) << int(texts);
+        EXPECT_EQ(position(r.marker(0)).x, -37.0f) << int(texts);
+        EXPECT_EQ(position(r.marker(0)).y, 22.0f) << int(texts);
+        EXPECT_EQ(r.marker(0).u32(ur::kFirst), 20u) << int(texts);
+    }
+}
+
+// A row whose sprite or marker was drawn: the list with a marker look
+// (its text row, texts off, shows only a marker) and the list without
+// (its sprite row shows only a sprite).
+struct DrawnRow {
+    const char* name;
+    bool markers;
+};
+constexpr DrawnRow kDrawnRows[] = {{"marker only", true}, {"sprite only", false}};
+
+void draw_one_row(Rig& r, const DrawnRow& d) {
+    std::vector<std::uint8_t> format(text_format::kSize);
+    frontend_text_format_construct_48d570(Bytes(format.data(), format.size()));
+    ASSERT_TRUE(r.list->initialize_48d970(kTableAddress, kSprites, true, d.markers ? 2 : -1, 1, false, 96,
+                                          Bytes(format.data(), format.size()), 0));
+    u32 index = 0;
+    if (d.markers)
+        ASSERT_TRUE(r.list->add_text_48db30("AB", r.previous, index));
+    else
+        r.rows(1);
+    r.view().putf(cl::kX, -60.0f);
+    ASSERT_TRUE(r.display());
+    ASSERT_EQ(r.marker(0).u32(ur::kHandle) != 0xFFFFFFFFu, d.markers);
+    ASSERT_EQ(r.sprite(0).u32(ur::kHandle) != 0xFFFFFFFFu, !d.markers);
+}
+
+// Once the sprite banks are gone, a row's drawn sprite or marker cannot be
+// released: the next draw stops at that row and places nothing, where the
+// banks still there let it move the row on.
+TEST(ChoiceList, ADrawStopsAtARowItCannotRelease) {
+    for (const DrawnRow& d : kDrawnRows) {
+        for (const bool banks : {true, false}) {
+            Rig r;
+            draw_one_row(r, d);
+            const Bytes drawn = d.markers ? r.marker(0) : r.sprite(0);
+            if (!banks) r.ui.sprites = nullptr;
+            r.view().putf(cl::kX, -53.0f);
+            EXPECT_EQ(r.display(), banks) << d.name << banks;
+            EXPECT_EQ(position(drawn).x, banks ? -53.0f : -60.0f) << d.name << banks;
+            EXPECT_EQ(r.ui.error != 0, !banks) << d.name << banks;
+        }
+    }
+}
+
+// The item's own teardown: its text's class words go back through the
+// chain and both resources are reset; a resource it cannot release (the
+// banks gone) fails it, whichever of the two it is.
+TEST(ChoiceList, AnItemsTeardownFailsOnEitherResource) {
+    for (const DrawnRow& d : kDrawnRows) {
+        for (const bool banks : {true, false}) {
+            Rig r;
+            draw_one_row(r, d);
+            if (!banks) r.ui.sprites = nullptr;
+            const Bytes item = r.list->item(0);
+            EXPECT_EQ(frontend_choice_item_destroy_48da20(r.ui, item), banks) << d.name << banks;
+            EXPECT_EQ(item.u32(ci::kText), 0x5C18C8u) << d.name << banks;
+            EXPECT_EQ(r.marker(0).u32(ur::kHandle), 0xFFFFFFFFu) << d.name << banks;
+            EXPECT_EQ(r.sprite(0).u32(ur::kHandle), 0xFFFFFFFFu) << d.name << banks;
+        }
+    }
+    Rig r;
+    ASSERT_TRUE(r.init());
+    r.rows(1);
+    r.ui.sprites = nullptr;
+    EXPECT_TRUE(frontend_choice_item_destroy_48da20(r.ui, r.list->item(0)));
+}
+
+// A clear whose middle row cannot be released reports it, whichever of
+// its resources that is, and still frees every row: the hidden rows around
+// it (nothing drawn) reset cleanly, and one after it does not clear the
+// failure. With nothing drawn the clear succeeds.
+TEST(ChoiceList, AClearReportsARowItCouldNotRelease) {
+    struct Case {
+        const char* name;
+        bool drawn;
+        bool markers;
+    };
+    const Case cases[] = {{"nothing drawn", false, true}, {"marker only", true, true}, {"sprite only", true, false}};
+    for (const Case& c : cases) {
+        Rig r;
+        std::vector<std::uint8_t> format(text_format::kSize);
+        frontend_text_format_construct_48d570(Bytes(format.data(), format.size()));
+        ASSERT_TRUE(r.list->initialize_48d970(kTableAddress, kSprites, true, c.markers ? 2 : -1, 1, false, 96,
+                                              Bytes(format.data(), format.size()), 0));
+        u32 index = 0;
+        r.rows(1);
+        if (c.markers)
+            ASSERT_TRUE(r.list->add_text_48db30("AB", r.previous, index));
+        else
+            r.rows(1);
+        r.rows(1);
+        r.list->item(0).puti(ci::kShown, 0);
+        r.list->item(1).puti(ci::kShown, c.drawn ? 1 : 0);
+        r.list->item(2).puti(ci::kShown, 0);
+        ASSERT_TRUE(r.display());
+        ASSERT_EQ(r.marker(1).u32(ur::kHandle) != 0xFFFFFFFFu, c.drawn && c.markers) << c.name;
+        ASSERT_EQ(r.sprite(1).u32(ur::kHandle) != 0xFFFFFFFFu, c.drawn && !c.markers) << c.name;
+        r.ui.sprites = nullptr;
+        EXPECT_EQ(r.list->clear_48e440(), !c.drawn) << c.name;
+        EXPECT_EQ(r.view().u32(cl::kFirst), 0u) << c.name;
+        ASSERT_TRUE(r.init());
+        r.rows(1);
+        EXPECT_EQ(r.view().u32(cl::kFirst), FrontendItemStore::kOwnBase) << c.name;
     }
 }
 

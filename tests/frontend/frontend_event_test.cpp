@@ -347,9 +347,39 @@ TEST_F(FrontendEventNavigation, LicenceOwnersAndFixedChoicesTakeNoSelect) {
         void (*place)(FrontendEvent&);
         std::uint8_t requests[4];
         std::int32_t action;
+        std::int32_t pending = -1;
     };
     const Row rows[] = {
         {"licence owner on top", [](FrontendEvent& e) { e.stack_top(0x73000006); }, {1, 0, 0, 0}, -1},
+        {"licence owner at the deepest level",
+         [](FrontendEvent& e) {
+             e.owner().puti(ol::kStackDepth, 128);
+             e.owner().put32(ol::kStack + 4 * 128, 0x73000007);
+         },
+         {1, 0, 0, 0},
+         -1},
+        // A depth past the stack reads no top: the select is kept for a
+        // screen that can take it, the action left as it was.
+        {"a depth past the stack",
+         [](FrontendEvent& e) {
+             e.owner().puti(ol::kStackDepth, 129);
+             e.owner().put32(ol::kStack + 4 * 128, 0x73000007);
+         },
+         {1, 0, 0, 0},
+         4,
+         0},
+        {"another screen as child",
+         [](FrontendEvent& e) {
+             e.owner().put32(ol::kChild, 0x73000008);
+             e.owner().data[ol::kChildUp] = 1;
+         },
+         {1, 0, 0, 0},
+         4,
+         0},
+        {"licence owner as a child not shown", [](FrontendEvent& e) { e.owner().put32(ol::kChild, 0x73000006); },
+         {1, 0, 0, 0},
+         4,
+         0},
         {"licence owner as child",
          [](FrontendEvent& e) {
              e.owner().put32(ol::kChild, 0x73000006);
@@ -375,7 +405,7 @@ TEST_F(FrontendEventNavigation, LicenceOwnersAndFixedChoicesTakeNoSelect) {
         std::memcpy(c->words.request_bytes, row.requests, 4);
         ASSERT_EQ(call(kControl), 1u);
         EXPECT_EQ(s().event.requested_action, row.action);
-        EXPECT_EQ(s().event.pending_select, -1);
+        EXPECT_EQ(s().event.pending_select, row.pending);
     }
 }
 
@@ -395,6 +425,27 @@ TEST_F(FrontendEventNavigation, TheReadyWelcomeScreenTakesTheSelect) {
     ASSERT_EQ(call(kControl), 1u);
     EXPECT_EQ(s().event.requested_action, 1);
     EXPECT_EQ(s().event.pending_select, -1);
+}
+
+// The welcome screen the handle table lacks, or holds without its bytes,
+// is not ready: the select waits.
+TEST_F(FrontendEventNavigation, AWelcomeScreenWithoutItsBytesIsNotReady) {
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed);
+        c = std::make_unique<NativeRuntimeContext>();
+        ASSERT_EQ(call(kInit), 1u);
+        c->mode.current = 32;
+        s().screens.welcome_handle = 0x73000001;
+        if (listed) {
+            s().screens.handles[0] = driving::PcNativeHandleEntry{0x73000001, nullptr, 1880};
+            s().screens.handle_count = 1;
+        }
+        stack_top(0x73000001);
+        c->words.select_bytes[1] = 1;
+        ASSERT_EQ(call(kControl), 1u);
+        EXPECT_EQ(s().event.pending_select, 1);
+        EXPECT_EQ(s().event.requested_action, -1);
+    }
 }
 
 TEST_F(FrontendEventNavigation, OutsideTheTitleTheHostsRequestsAreNotRead) {
@@ -428,16 +479,34 @@ TEST_F(FrontendEventNavigation, ACommitIsTakenOnceAndAsksForTheStartMode) {
 }
 
 TEST_F(FrontendEventNavigation, BothGateCompletionsMarkTheGateDone) {
-    // The owner runs its frame with the categories screen on its stack.
-    owner().put32(ol::kPhase, 2);
-    register_screen(0x73000008, 58);
-    stack_top(0x73000008);
-    s().event.gate_completion[0] = 1;
-    s().event.gate_completion[1] = 1;
-    ASSERT_EQ(call(kControl), 1u);
-    EXPECT_EQ(s().event.gate_done, 1);
-    EXPECT_EQ(s().event.gate_completion[0], 0u);
-    EXPECT_EQ(s().event.gate_completion[1], 0u);
+    struct Row {
+        const char* name;
+        std::uint32_t phase;
+        std::uint32_t first, second;
+        bool done;
+    };
+    const Row rows[] = {
+        {"both in the owner's frame", 2, 1, 1, true},
+        {"the first only", 2, 1, 0, false},
+        {"the second only", 2, 0, 7, false},
+        {"the owner not in its frame", 1, 1, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        c = std::make_unique<NativeRuntimeContext>();
+        ASSERT_EQ(call(kInit), 1u);
+        c->mode.current = 32;
+        // The owner runs its frame with the categories screen on its stack.
+        owner().put32(ol::kPhase, row.phase);
+        register_screen(0x73000008, 58);
+        stack_top(0x73000008);
+        s().event.gate_completion[0] = row.first;
+        s().event.gate_completion[1] = row.second;
+        ASSERT_EQ(call(kControl), 1u);
+        EXPECT_EQ(s().event.gate_done, row.done ? 1 : 0);
+        EXPECT_EQ(s().event.gate_completion[0], row.done ? 0u : row.first);
+        EXPECT_EQ(s().event.gate_completion[1], row.done ? 0u : row.second);
+    }
 }
 
 // The title with the race packs attached: 94 races, 40 menu keys
@@ -485,6 +554,19 @@ TEST_F(FrontendEventWithRaces, AnUnknownSlotChoosesNoRaceButStillCommits) {
     EXPECT_EQ(c->races.race_chosen, 0);
     EXPECT_EQ(s().event.choice_done, 1);
     EXPECT_EQ(driving::object_take_token_440dc0(owner()), 13u);
+}
+
+// Without the assignment pack no race is chosen, the commit still taken.
+TEST_F(FrontendEventWithRaces, NoAssignmentPackChoosesNoRace) {
+    s().assignment_pack = nullptr;
+    s().event.commit_slot = 2;
+    s().event.commit_choice = 1;
+    c->words.commit = 1;
+    ASSERT_EQ(call(kControl), 1u);
+    EXPECT_EQ(c->races.race_chosen, 0);
+    EXPECT_EQ(c->races.race_requested, 0);
+    EXPECT_EQ(c->words.chosen_race[0], 0u);
+    EXPECT_EQ(s().event.choice_done, 1);
 }
 
 TEST_F(FrontendEventWithRaces, ControlRebuildsTheProgressTablesUnlessPinned) {
@@ -696,6 +778,11 @@ TEST_F(FrontendEvent, FrontendCommandsCheckTheirView) {
     }
     EXPECT_EQ(s().event.command_calls, 0u);
     EXPECT_EQ(s().event.missing, 0u);
+
+    // No bytes and no length: an empty block, which the interpreter refuses.
+    EXPECT_EQ(platform::native_frontend_commands(s(), 0x446CF0, Bytes(), 0, nullptr, 0), 0u);
+    EXPECT_EQ(s().event.command_calls, 1u);
+    EXPECT_EQ(s().event.missing, 0x446CF0u);
 }
 
 TEST_F(FrontendEvent, FrontendCommandsAnswerTheInterpreterAndKeepItsRefusal) {

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,11 @@ const std::vector<FrontendSpriteEntry> kSprites = {{0x2B0000, 0, 9}, {0x2B0001, 
 
 struct Sounds {
     std::vector<u32> played;
+    bool accept = true;
     static bool play(void* user, u32 sound) {
-        static_cast<Sounds*>(user)->played.push_back(sound);
-        return true;
+        auto* self = static_cast<Sounds*>(user);
+        self->played.push_back(sound);
+        return self->accept;
     }
 };
 
@@ -199,9 +202,46 @@ TEST(FrontendList, TextItemImage) {
     // No text: the label stays as the item left it; no font 9: refused.
     ASSERT_TRUE(r.list->add_text_4ed160(std::string_view(), 0, index));
     EXPECT_EQ(r.list->item(2).u32(li::kLabel + scroll_text::kColour), 0u);
+    const FrontendFont small = r.fonts.fonts[9];
     r.fonts.fonts[9] = FrontendFont{};
     EXPECT_FALSE(r.list->add_text_4ed160("X", 0, index));
     EXPECT_EQ(r.view().i32(fl::kCount), 3);
+    // Font 9 in its place but holding no glyph: refused too; whole again,
+    // taken. A list without a font pack takes no text.
+    r.fonts.fonts[9] = small;
+    r.fonts.fonts[9].glyph_count = 0;
+    EXPECT_FALSE(r.list->add_text_4ed160("X", 0, index));
+    EXPECT_EQ(r.view().i32(fl::kCount), 3);
+    r.fonts.fonts[9] = small;
+    EXPECT_TRUE(r.list->add_text_4ed160("X", 0, index));
+    EXPECT_EQ(r.view().i32(fl::kCount), 4);
+    FrontendList no_fonts(r.view(), r.shared_ui, nullptr);
+    EXPECT_FALSE(no_fonts.add_text_4ed160("X", 0, index));
+    EXPECT_EQ(r.view().i32(fl::kCount), 4);
+}
+
+// The list takes 4,096 items: the one past them is refused, text or
+// picture, and the count stays.
+TEST(FrontendList, RefusesItsItem4097) {
+    Rig r;
+    ASSERT_TRUE(r.init());
+    r.texts(fl::kMostItems - 1);
+    u32 index = 0;
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(1, 0, index));
+    EXPECT_EQ(index, static_cast<u32>(fl::kMostItems - 1));
+    EXPECT_FALSE(r.list->add_text_4ed160("ONE MORE", 0, index));
+    EXPECT_FALSE(r.list->add_sprite_4ed9b0(1, 0, index));
+    EXPECT_EQ(r.view().i32(fl::kCount), fl::kMostItems);
+    // The count as guest bytes leave it decides, whatever the chain holds:
+    // one short of the most still takes an item.
+    for (const std::int32_t count : {fl::kMostItems, fl::kMostItems - 1}) {
+        Rig few;
+        ASSERT_TRUE(few.init());
+        few.texts(2);
+        few.view().puti(fl::kCount, count);
+        EXPECT_EQ(few.list->add_text_4ed160("ONE MORE", 0, index), count < fl::kMostItems) << count;
+        EXPECT_EQ(few.view().i32(fl::kCount), fl::kMostItems) << count;
+    }
 }
 
 TEST(FrontendList, PictureItems) {
@@ -299,6 +339,9 @@ TEST(FrontendList, PreviousAndNext) {
         bool next;
         std::int32_t to;
         bool sound;
+        bool answer = true;
+        bool ui = true;      // the list holds a UI record
+        bool accept = true;  // the sound is played
     };
     const Case cases[] = {
         {"next", {1, 1, 1}, 0, true, 1, true},
@@ -307,15 +350,22 @@ TEST(FrontendList, PreviousAndNext) {
         {"disabled passed over", {1, 0, 1}, 0, true, 2, true},
         {"one row keeps quiet", {1}, 0, true, 0, false},
         {"none selectable", {0, 0}, 1, true, 1, false},
+        // The move is made; its sound then fails, refused or with no UI to
+        // play through.
+        {"sound refused", {1, 1, 1}, 1, false, 0, true, false, true, false},
+        {"no UI record", {1, 1, 1}, 1, true, 2, false, false, false},
+        {"one row quiet without a UI record", {1}, 0, false, 0, false, true, false},
     };
     for (const Case& c : cases) {
         Rig r;
+        if (!c.ui) r.list = std::make_unique<FrontendList>(r.view(), nullptr, &r.fonts);
+        r.sounds.accept = c.accept;
         ASSERT_TRUE(r.init());
         r.texts(static_cast<int>(c.selectable.size()));
         for (std::size_t i = 0; i < c.selectable.size(); ++i)
             r.flags(static_cast<std::int32_t>(i), 1, c.selectable[i]);
         r.view().puti(fl::kSelected, c.from);
-        EXPECT_TRUE(c.next ? r.list->next_4ed2a0() : r.list->prev_4ed250()) << c.name;
+        EXPECT_EQ(c.next ? r.list->next_4ed2a0() : r.list->prev_4ed250(), c.answer) << c.name;
         EXPECT_EQ(r.selected(), c.to) << c.name;
         EXPECT_EQ(r.sounds.played, c.sound ? std::vector<u32>{1} : std::vector<u32>{}) << c.name;
     }
@@ -471,6 +521,99 @@ TEST(FrontendList, ScrollingWindowAndArrows) {
     EXPECT_EQ(static_cast<std::int32_t>(down[0].args[4]), 48);
 }
 
+// A list placed, spaced or as wide as a value that is not finite draws
+// nothing; each of the four alone refuses the display.
+TEST(FrontendList, ADisplayAtANonFinitePlaceSpacingOrWidthIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const std::uint32_t at : {fl::kX, fl::kY, fl::kSpacing, fl::kWidth}) {
+        Rig r;
+        ASSERT_TRUE(r.init());
+        r.bytes[fl::kArrows] = 1;
+        r.texts(2);
+        r.view().putf(at, at == fl::kY ? -inf : nan);
+        EXPECT_FALSE(r.display()) << at;
+        EXPECT_TRUE(r.glyphs.empty()) << at;
+        EXPECT_TRUE(r.images.empty()) << at;
+    }
+}
+
+// A hidden list draws no row and no arrow, even with rows above its window
+// and a count that says more lie below it; shown, the same list draws both
+// arrows and its window's rows.
+TEST(FrontendList, AHiddenListDrawsNoRowAndNoArrow) {
+    for (const bool hidden : {false, true}) {
+        Rig r;
+        ASSERT_TRUE(r.init(100.0f, 1, 2));
+        r.bytes[fl::kArrows] = 1;
+        r.texts(5);
+        r.view().puti(fl::kFirstVisible, 1);
+        r.view().puti(fl::kSelected, 2);
+        r.view().puti(fl::kCount, 9);
+        r.bytes[fl::kHidden] = hidden ? 1 : 0;
+        ASSERT_TRUE(r.display()) << hidden;
+        EXPECT_EQ(r.of(0x42D280).size(), hidden ? 0u : 2u) << hidden;
+        EXPECT_EQ(r.of(0x42D300).size(), hidden ? 0u : 6u) << hidden;
+        EXPECT_EQ(r.glyphs.size(), hidden ? 0u : 6u) << hidden;
+    }
+}
+
+// Once the sprite banks are gone, a drawn picture cannot be released: the
+// clear reports it and still empties the list; the undrawn items around it
+// reset cleanly and the one after it does not clear the failure.
+TEST(FrontendList, AClearReportsAnItemItCouldNotRelease) {
+    for (const bool drawn : {false, true}) {
+        Rig r;
+        ASSERT_TRUE(r.init());
+        u32 index = 0;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(r.list->add_sprite_4ed9b0(1, 0, index));
+        r.flags(0, 0, 1);
+        r.flags(1, drawn ? 1 : 0, 1);
+        r.flags(2, 0, 1);
+        ASSERT_TRUE(r.display());
+        ASSERT_EQ(r.sprites->group_count(13), drawn ? 1u : 0u);
+        r.ui.sprites = nullptr;
+        EXPECT_EQ(r.list->clear_4eda60(), !drawn) << drawn;
+        EXPECT_EQ(r.view().i32(fl::kCount), 0) << drawn;
+        EXPECT_EQ(r.view().u32(fl::kFirst), 0u) << drawn;
+        EXPECT_EQ(r.ui.error != 0, drawn) << drawn;
+    }
+}
+
+// The setters by address on the record: spacing, place and layer each take
+// their words; another address, no words or too few change nothing.
+TEST(FrontendList, SettersByAddress) {
+    const u32 two[2] = {std::bit_cast<u32>(-7.5f), std::bit_cast<u32>(123.25f)};
+    struct Case {
+        const char* name;
+        u32 routine;
+        const u32* words;
+        std::size_t count;
+        bool answer;
+        std::uint32_t at;  // the word changed, 0 none
+        u32 value;
+    };
+    const Case cases[] = {
+        {"spacing", 0x4ED880, two, 1, true, fl::kSpacing, two[0]},
+        {"place", 0x4ED8A0, two, 2, true, fl::kY, two[1]},
+        {"layer", 0x4ED8C0, two + 1, 1, true, fl::kLayer, two[1]},
+        {"place short a word", 0x4ED8A0, two, 1, false, 0, 0},
+        {"spacing without words", 0x4ED880, nullptr, 1, false, 0, 0},
+        {"layer without words", 0x4ED8C0, two, 0, false, 0, 0},
+        {"another address", 0x4ED890, two, 2, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        ASSERT_TRUE(r.init());
+        std::vector<std::uint8_t> expected = r.bytes;
+        if (c.at != 0) Bytes(expected.data(), expected.size()).put32(c.at, c.value);
+        if (c.routine == 0x4ED8A0 && c.answer) Bytes(expected.data(), expected.size()).put32(fl::kX, two[0]);
+        EXPECT_EQ(frontend_list_setter(c.routine, r.view(), c.words, c.count), c.answer) << c.name;
+        EXPECT_EQ(r.bytes, expected) << c.name;
+    }
+    Rig r;
+    EXPECT_FALSE(frontend_list_setter(0x4ED880, Bytes(r.bytes.data(), fl::kSize - 1), two, 1));
+}
+
 TEST(FrontendList, ClearEmptiesTheList) {
     Rig r;
     ASSERT_TRUE(r.init());
@@ -529,6 +672,23 @@ TEST(FrontendList, RoutinesByAddress) {
             EXPECT_EQ(result, c.result) << std::hex << c.routine;
         }
     }
+    // Words missing behind a count that claims them, or a count short of
+    // them: refused before anything runs.
+    const u32 some[2] = {1, 0};
+    struct Short {
+        u32 routine;
+        const u32* words;
+        std::size_t count;
+    };
+    const Short shorts[] = {{0x4ED9B0, nullptr, 2}, {0x4ED9B0, some, 1}, {0x4ED8A0, nullptr, 2},
+                            {0x4ED390, some, 0},   {0x4ED880, some, 0},  {0x4ED8C0, some, 0}};
+    const std::vector<std::uint8_t> before = r.bytes;
+    for (const Short& c : shorts) {
+        u32 result = 0xDEAD;
+        EXPECT_FALSE(r.list->call(c.routine, c.words, c.count, result)) << std::hex << c.routine << " " << c.count;
+        EXPECT_EQ(result, 0u) << std::hex << c.routine;
+    }
+    EXPECT_EQ(r.bytes, before);
     const Bytes l = r.view();
     EXPECT_EQ(l.f32(fl::kSpacing), 17.0f);
     EXPECT_EQ(l.f32(fl::kX), 1.5f);

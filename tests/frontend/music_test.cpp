@@ -43,6 +43,7 @@ struct Rig : ScreenServices {
     std::array<std::uint8_t, music_selection::kSize> selection{};
     u32 seed = 1;
     bool hooks_missing = false;
+    bool play_missing = false;  // the stop hook alone
 
     Rig() { selection[8] = 0xEE; }
 
@@ -83,6 +84,7 @@ struct Rig : ScreenServices {
         services.step = step;
         services.hooks = {static_cast<ScreenServices*>(this), &ScreenServices::play_hook, &ScreenServices::stop_hook};
         if (hooks_missing) services.hooks = {};
+        if (play_missing) services.hooks.play = nullptr;
         return services;
     }
     bool construct() { return frontend_music_construct_4c9a90(state, last_action); }
@@ -560,6 +562,34 @@ TEST(MusicSelect, FailuresCarryTheirAddresses) {
         {"leave: outro tick refused", [](Rig& r) { r.refuse(ui_routine::kTick, r.res(mo::kFrame)); },
          buttons(fx::kBack), ui_routine::kTick},
         {"leave: no stop hook", [](Rig& r) { r.hooks_missing = true; }, buttons(fx::kBack), 0x401030},
+        // The outro's own tick, the frame's tick of the same frame passed.
+        {"leave: the outro's tick refused", [](Rig& r) { r.refuse(ui_routine::kTick, r.res(mo::kFrame), 1); },
+         buttons(fx::kBack), ui_routine::kTick},
+        {"leave: no play hook for the menu music", [](Rig& r) { r.play_missing = true; }, buttons(fx::kBack),
+         0x401000},
+        {"the title's tick refused", [](Rig& r) { r.refuse(ui_routine::kTick, r.res(mo::kTitle)); }, buttons(0),
+         ui_routine::kTick},
+        // A group switch builds the next group's title, carousel and label,
+        // plays its preview and follows its lock (group 1 on item 4 is locked).
+        {"switch: title refused", [](Rig& r) { r.refuse(ui_routine::kConfigure, r.res(mo::kTitle)); },
+         buttons(0, kSwitch), ui_routine::kConfigure},
+        {"switch: label refused", [](Rig& r) { r.refuse(ui_routine::kConfigure, r.res(mo::kLabel)); },
+         buttons(0, kSwitch), ui_routine::kConfigure},
+        {"switch: preview refused", [](Rig& r) { r.play_accepted = false; }, buttons(0, kSwitch), 0x401000},
+        {"switch: lock refused",
+         [](Rig& r) {
+             r.set_highlight(1, 4);
+             r.refuse(ui_routine::kConfigure, r.res(mo::kLock));
+         },
+         buttons(0, kSwitch), ui_routine::kConfigure},
+        // A move onto a locked track (group 0: 6 open, 7 locked).
+        {"move: lock refused",
+         [](Rig& r) {
+             r.set_highlight(0, 6);
+             frontend_carousel_select_51bdb0(velora::driving::Bytes(r.state.object.data() + mo::kCarousel, 280), 6);
+             r.refuse(ui_routine::kConfigure, r.res(mo::kLock));
+         },
+         buttons(fx::kRight), ui_routine::kConfigure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -583,6 +613,12 @@ TEST(MusicSelect, InitFailuresCarryTheirAddresses) {
     const Case cases[] = {
         {"the intro refused", [](Rig& r) { r.refuse(ui_routine::kConfigure, r.res(mo::kFrame)); },
          ui_routine::kConfigure},
+        {"the lock refused on a locked track",
+         [](Rig& r) {
+             r.set_highlight(0, 7);
+             r.refuse(ui_routine::kConfigure, r.res(mo::kLock));
+         },
+         ui_routine::kConfigure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,6 +627,37 @@ TEST(MusicSelect, InitFailuresCarryTheirAddresses) {
         c.arrange(rig);
         EXPECT_FALSE(rig.init());
         EXPECT_EQ(rig.state.fault, c.fault);
+    }
+}
+
+// The frame that ends the intro shows the background, the title and the
+// label: each refused fails it at the configure.
+TEST(MusicSelect, IntroEndFailuresCarryTheirAddresses) {
+    for (const std::size_t at : {mo::kBackground, mo::kTitle, mo::kLabel}) {
+        SCOPED_TRACE(at);
+        Rig rig;
+        ASSERT_TRUE(rig.construct());
+        ASSERT_TRUE(rig.init());
+        rig.refuse(ui_routine::kConfigure, rig.res(at));
+        rig.script_ready(rig.res(mo::kFrame), {1});
+        u32 out = 99;
+        EXPECT_FALSE(rig.control(out));
+        EXPECT_EQ(rig.state.fault, ui_routine::kConfigure);
+        EXPECT_EQ(rig.state.object[mo::kIntro], 1);
+    }
+}
+
+// A lock shown whose reset is refused fails the suspend; a lock not shown
+// is not asked.
+TEST(MusicSelect, SuspendFailsOnALockItCannotReset) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        Rig rig;
+        rig.set_highlight(0, locked ? 8 : 0);
+        rig.start();
+        rig.refuse(ui_routine::kReset, rig.res(mo::kLock));
+        EXPECT_EQ(rig.suspend(), !locked);
+        EXPECT_EQ(rig.state.fault, locked ? ui_routine::kReset : 0u);
     }
 }
 

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,8 @@ TEST_F(OwnerCall, OwnerRoutinesByAddress) {
         {"0x4412C0 the overlay's class", 0x4412C0, {}, overlay_up, 1, 49, nothing},
         {"0x4412C0 without an overlay up", 0x4412C0, {}, [](World& w) { w.put(ol::kOverlay, kOverlay); }, 1, 83,
          nothing},
+        {"0x4412C0 with the overlay-up byte but no overlay", 0x4412C0, {}, [](World& w) { w.byte(ol::kOverlayUp) = 1; },
+         1, 83, nothing},
         {"0x4412F0 the overlay-up byte", 0x4412F0, {}, overlay_up, 1, 1, nothing},
         {"0x442EF0 the class of the top screen", 0x442EF0, {},
          [](World& w) {
@@ -99,6 +103,13 @@ TEST_F(OwnerCall, OwnerRoutinesByAddress) {
          },
          1, 58, nothing},
         {"0x442EF0 on an empty stack", 0x442EF0, {}, nothing, 1, 83, nothing},
+        {"0x442EF0 at the deepest level", 0x442EF0, {},
+         [](World& w) {
+             w.screen(0x73000008, 58);
+             w.put(ol::kStack + 4 * 128, 0x73000008);
+             w.owner().puti(ol::kStackDepth, 128);
+         },
+         1, 58, nothing},
         {"0x440E00 sets the class word", 0x440E00, {12}, nothing, 1, 0,
          [](World& w) { EXPECT_EQ(w.word(ol::kClass), 12u); }},
         {"0x440E00 without its argument", 0x440E00, {}, nothing, 0, 0,
@@ -177,6 +188,15 @@ TEST_F(OwnerCall, OwnerRoutinesByAddress) {
              w.owner().puti(ol::kListCount, 1);
          },
          1, 0, [](World& w) { EXPECT_EQ(w.s.service.stack_missing, 0u); }},
+        {"0x4440F0 with the class the 32nd listed", 0x4440F0, {59},
+         [](World& w) {
+             w.screen(0x73000008, 58);
+             w.screen(0x73000009, 59);
+             for (std::size_t i = 0; i < 31; ++i) w.put(ol::kList + 4 * i, 0x73000008);
+             w.put(ol::kList + 4 * 31, 0x73000009);
+             w.owner().puti(ol::kListCount, 32);
+         },
+         1, 0, [](World& w) { EXPECT_EQ(w.s.service.stack_missing, 0u); }},
         {"0x4440F0 with another class listed", 0x4440F0, {59},
          [](World& w) {
              w.screen(0x73000008, 58);
@@ -224,6 +244,35 @@ TEST_F(OwnerCall, OwnerRoutinesByAddress) {
     }
 }
 
+// The owner's stack depth and callback list count come from the guest's
+// bytes: one outside the range the owner holds is a fault thrown to the
+// caller, not a read or a write past the owner's arrays.
+TEST_F(OwnerCall, AStackDepthOrListCountOutsideTheOwnersRangeIsAFault) {
+    struct Case {
+        const char* name;
+        u32 routine;
+        std::vector<u32> args;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"top class below an empty stack", 0x442EF0, {}, ol::kStackDepth, -1},
+        {"top class past the deepest level", 0x442EF0, {}, ol::kStackDepth, 129},
+        {"a negative callback list", 0x4440F0, {58}, ol::kListCount, -1},
+        {"a callback list past 32", 0x4440F0, {58}, ol::kListCount, 33},
+        {"a rebuild over a negative depth", 0x444B20, {0, 0, 0}, ol::kStackDepth, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        welcome_screens_made(w);
+        w.owner().puti(c.at, c.value);
+        u32 out = 0;
+        EXPECT_THROW(call(w, c.routine, platform::kFrontendOwnerGuest, c.args, out), std::out_of_range);
+        EXPECT_EQ(w.owner().i32(c.at), c.value);
+    }
+}
+
 TEST_F(OwnerCall, TheCommandStepRestoresTheMissingWordOnlyWhenNothingWasRefused) {
     struct Case {
         const char* name;
@@ -253,6 +302,18 @@ TEST_F(OwnerCall, TheCommandStepRestoresTheMissingWordOnlyWhenNothingWasRefused)
     u32 out = 0;
     EXPECT_EQ(call(w, 0x446FC0, platform::kFrontendOwnerGuest + platform::kFrontendOwnerPage, {}, out), 0u);
     EXPECT_TRUE(w.log.empty());
+    // In it, the initialise and the block's range from 0x446A80 to 0x4470F0
+    // are; the addresses just outside the range are not.
+    for (const u32 routine : {0x446A7Cu, 0x4470F4u}) {
+        EXPECT_EQ(call(w, routine, platform::kFrontendOwnerGuest + 1308, {}, out), 0u) << std::hex << routine;
+        EXPECT_TRUE(w.log.empty()) << std::hex << routine;
+    }
+    for (const u32 routine : {0x442AC0u, 0x446A80u, 0x4470F0u}) {
+        EXPECT_EQ(call(w, routine, platform::kFrontendOwnerGuest + 1308, {}, out), 1u) << std::hex << routine;
+        char line[40];
+        std::snprintf(line, sizeof line, "command %X @1308", routine);
+        EXPECT_TRUE(w.logged(line)) << line;
+    }
 }
 
 TEST_F(OwnerCall, TheRebuildOfTheStackFromTheWelcomeScreens) {
@@ -262,11 +323,13 @@ TEST_F(OwnerCall, TheRebuildOfTheStackFromTheWelcomeScreens) {
         u32 class_word;
         std::int32_t depth;
         std::vector<u32> table;  // state table words 12, 16, 20, 24
+        bool up = true;          // the overlay shown
     };
     const Case cases[] = {
         {"an empty stack refreshed writes the table only", {0, 1, 1}, 0, 0, {0, 1, 6, 8}},
         {"kept top, the fourth code is left out", {1, 1, 0}, 0, 0, {0, 1, 6, 83}},
         {"class word set: code 7", {0, 1, 0}, 1, 0, {0, 1, 6, 7}},
+        {"the drop asked with no overlay shown", {0, 1, 1}, 0, 0, {0, 1, 6, 8}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,13 +337,16 @@ TEST_F(OwnerCall, TheRebuildOfTheStackFromTheWelcomeScreens) {
         w.put(ol::kClass, c.class_word);
         w.put(ol::kFlags, 0x1F);
         overlay_up(w);
+        if (!c.up) w.byte(ol::kOverlayUp) = 0;
         u32 out = 0;
         EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, c.args, out), 1u);
         EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
         for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(w.word(ol::kStateTable + 4 * i), c.table[i]);
         EXPECT_EQ(w.word(ol::kFlags), 0x3u | 4u);
         EXPECT_EQ(w.word(ol::kCommit), 1u);
-        EXPECT_EQ(w.byte(ol::kOverlayUp), c.args[2] != 0 ? 0 : 1);
+        EXPECT_EQ(w.byte(ol::kOverlayUp), c.args[2] != 0 || !c.up ? 0 : 1);
+        EXPECT_EQ(w.word(ol::kOverlay), c.args[2] != 0 && c.up ? 0u : kOverlay);
+        EXPECT_EQ(w.logged("slot 16 73000011"), c.args[2] != 0 && c.up);
         // The snapshot holds object bytes 4..531: the table starts at its byte 8.
         u32 first = 0;
         std::memcpy(&first, w.s.service.runtime_snapshot.data() + 8 + 4, 4);
@@ -316,12 +382,14 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackByItsFlags) {
         std::vector<u32> args;  // keep top, refresh, drop overlay
         std::int32_t depth;
         bool overlay_dropped;
+        bool up = true;  // the overlay shown
     };
     const Case cases[] = {
         {"kept top: three roots", {1, 0, 0}, 3, false},
         {"dropped overlay", {0, 0, 1}, 4, true},
         {"kept top and dropped overlay", {1, 0, 1}, 3, true},
         {"refreshed", {0, 1, 0}, 4, false},
+        {"the drop asked with no overlay shown", {0, 0, 1}, 4, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +398,7 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackByItsFlags) {
         w.stack({0x73000009});
         pair_depth(w, 1);
         overlay_up(w);
+        if (!c.up) w.byte(ol::kOverlayUp) = 0;
         welcome_screens_made(w);
         u32 out = 0;
         EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, c.args, out), 1u);
@@ -337,7 +406,7 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackByItsFlags) {
         EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
         EXPECT_EQ(w.word(ol::kStack + 12), 0x73000015u);
         EXPECT_EQ(w.word(ol::kStack + 16), c.depth == 4 ? 0x73000016u : 0u);
-        EXPECT_EQ(w.byte(ol::kOverlayUp), c.overlay_dropped ? 0 : 1);
+        EXPECT_EQ(w.byte(ol::kOverlayUp), c.overlay_dropped || !c.up ? 0 : 1);
         EXPECT_EQ(w.word(ol::kOverlay), c.overlay_dropped ? 0u : kOverlay);
         EXPECT_EQ(w.logged("slot 16 73000011"), c.overlay_dropped);
     }
@@ -447,14 +516,17 @@ TEST_F(OwnerCall, TheInputActionIsTracedUnlessItIsTheNoAction) {
         std::uint32_t buttons;
         u32 action;
         std::string printed;
+        bool trace = true;
     };
     const Case cases[] = {
         {"no input: action 12, not traced", 0, 12, ""},
         {"confirm: action 0, traced", 0x1, 0, "[screen] input 00010000 action 0 ok 1\n"},
         {"back: action 1, traced", 0x8, 1, "[screen] input 00010000 action 1 ok 1\n"},
+        {"back with the trace off: not traced", 0x8, 1, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::frontend_owner_trace().screens = c.trace;
         World w;
         w.views[kBase] = std::vector<std::uint8_t>(52, 0);
         w.s.event.input.buttons = c.buttons;
@@ -708,6 +780,41 @@ TEST_F(OwnerCall, TheNetworkTextDrawsInTheCurrentFont) {
     EXPECT_EQ(w.s.service.text_drawn, 1u);
     EXPECT_EQ(call(w, 0x42C370, 0, {0x40000}, out), 1u);
     EXPECT_EQ(out, 40u);
+    // A current font past the pack's ten draws nothing and measures nothing.
+    w.s.service.font = 10;
+    EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000}, out), 0u);
+    EXPECT_EQ(glyphs.size(), 3u);
+    out = 0xDEAD;
+    EXPECT_EQ(call(w, 0x42C370, 0, {0x40000}, out), 0u);
+    EXPECT_EQ(out, 0u);
+}
+
+// The text trace prints every 200th draw, from the first; off, none.
+TEST_F(OwnerCall, TheNetworkTextTracePrintsEvery200thDraw) {
+    struct Case {
+        bool trace;
+        std::uint32_t calls_before;
+        bool printed;
+    };
+    for (const Case c : {Case{true, 0, true}, Case{true, 199, false}, Case{true, 400, true}, Case{false, 200, false}}) {
+        SCOPED_TRACE(testing::Message() << c.trace << " " << c.calls_before);
+        World w;
+        platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
+        w.strings[0x40000] = "AB C";
+        w.s.font_pack = &fonts;
+        u32 out = 0;
+        call(w, 0x42CA60, 0, {9}, out);
+        call(w, 0x42CC00, 0, {20, 30}, out);
+        w.s.service.text_draw_calls = c.calls_before;
+        platform::frontend_owner_trace().text = c.trace;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000}, out), 1u);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        platform::frontend_owner_trace().text = false;
+        EXPECT_EQ(printed.rfind("[nettext] 'AB C' at 20,30 colour FFFFFFFF", 0) == 0, c.printed) << printed;
+        EXPECT_EQ(printed.empty(), !c.printed) << printed;
+        EXPECT_EQ(w.s.service.text_draw_calls, c.calls_before + 1);
+    }
 }
 
 // The network text is cut to the clip span 0x42C820 set, as the glyph

@@ -12,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/frontend/request_fixture.h"
@@ -482,6 +483,32 @@ TEST(RequestScreen, CategoryModeShowsTheRequestCaptions) {
     }
 }
 
+// The caption format takes the request's caption once: a second "%s" is
+// empty, and a numeric conversion after it, printed by the formatter,
+// reads 0.
+TEST(RequestScreen, TheCaptionFormatTakesItsTextOnce) {
+    struct Case {
+        const char* format;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"- %s", "- T2028"}, Case{"%s+%s!", "T2028+!"}, Case{"- %s %d", "- T2028 0"},
+                          Case{"%s %s %-3d|", "T2028  0  |"}}) {
+        SCOPED_TRACE(c.format);
+        Screen s;
+        std::memset(s.data.data() + (request_guest::kCaptionFormat - 0x626000), 0, 32);
+        std::memcpy(s.data.data() + (request_guest::kCaptionFormat - 0x626000), c.format, std::strlen(c.format));
+        s.position(2);
+        s.grade(31, 0, 1);
+        Requests requests;
+        requests[0] = {{16, 2}};
+        s.files[31] = request_file(requests);
+        init(s);
+        ASSERT_EQ(press(s, kConfirm), 0u);
+        display(s);
+        EXPECT_EQ(lines(s.glyphs), (std::vector<Line>{{-100.0f, 40.0f, c.shown}}));
+    }
+}
+
 TEST(RequestScreen, CategoryModeWithoutRecordsDrawsNoCaption) {
     Screen s;
     s.position(2);
@@ -588,6 +615,7 @@ TEST(RequestScreen, MissingServicesRefuseWithTheRoutine) {
         {"absent category file", [](Screen& s) { s.files.clear(); }, 0x4F1BA0},
         {"texts", [](Screen& s) { s.s.texts = nullptr; }, 0x465EB0},
         {"fonts", [](Screen& s) { s.s.fonts = nullptr; }, 0x42CA60},
+        {"the text font without glyphs", [](Screen& s) { s.fonts.fonts[9].glyph_count = 0; }, 0x42CA60},
         {"glyph list", [](Screen& s) { s.s.glyphs = nullptr; }, 0x4EA610},
         {"guest memory", [](Screen& s) { s.s.memory = nullptr; }, 0x4EA610},
     };
@@ -607,6 +635,23 @@ TEST(RequestScreen, MissingServicesRefuseWithTheRoutine) {
     }
 }
 
+// The control maps the input through the host's input and its action word:
+// either missing refuses it at the input mapping.
+TEST(RequestScreen, AControlWithoutTheInputOrItsWordIsRefused) {
+    for (const bool input : {false, true}) {
+        SCOPED_TRACE(input);
+        Screen s;
+        init(s);
+        if (input)
+            s.s.input_word = nullptr;
+        else
+            s.s.input = nullptr;
+        u32 result = 0xDEAD;
+        EXPECT_FALSE(frontend_requests_control_4ea3c0(s.state, s.s, result));
+        EXPECT_EQ(s.s.missing, 0x48F5F0u);
+    }
+}
+
 TEST(RequestRecords, RecordsOutsideTheFileAreRefused) {
     Requests requests;
     requests[2] = {{5, 2}, {11, 1}};
@@ -617,6 +662,9 @@ TEST(RequestRecords, RecordsOutsideTheFileAreRefused) {
     EXPECT_EQ(frontend_request_count(blob, 2), 2u);
     EXPECT_EQ(frontend_request_count(blob, 0), 0u);
     EXPECT_EQ(frontend_request_count(blob, 4), 0u);
+    EXPECT_EQ(frontend_request_count(velora::driving::PcRelocCategoryBlobR077{}, 2), 0u) << "no file";
+    EXPECT_FALSE(frontend_request_record(velora::driving::PcRelocCategoryBlobR077{}, 2, 0, type, parameter));
+    EXPECT_FALSE(frontend_request_record(blob, 4, 0, type, parameter)) << "a category past the four";
     ASSERT_TRUE(frontend_request_record(blob, 2, 1, type, parameter));
     EXPECT_EQ(type, 11u);
     EXPECT_EQ(parameter, 1u);
@@ -630,6 +678,14 @@ TEST(RequestRecords, RecordsOutsideTheFileAreRefused) {
     std::memcpy(moved.data() + 12, &target, 4);
     ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(moved.data(), moved.size(), blob));
     EXPECT_FALSE(frontend_request_record(blob, 2, 0, type, parameter)) << "two words past the end";
+    // Pointing at the file's last two words whole: taken.
+    const u32 last = static_cast<u32>(moved.size() - 8);
+    std::memcpy(moved.data() + 12, &last, 4);
+    std::memcpy(moved.data() + last, "\x21\x43\x00\x00\x65\x87\x00\x00", 8);
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(moved.data(), moved.size(), blob));
+    ASSERT_TRUE(frontend_request_record(blob, 2, 0, type, parameter));
+    EXPECT_EQ(type, 0x4321u);
+    EXPECT_EQ(parameter, 0x8765u);
 }
 
 }  // namespace

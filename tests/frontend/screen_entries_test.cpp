@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/font_pack.h"
@@ -238,6 +239,91 @@ TEST_F(ScreenEntries, ARefusalWithoutAnAddressAndAnUnknownSlotKeepTheDefaultRefu
         EXPECT_EQ(screen.entry(*c_, 20), 0u);
         EXPECT_EQ(screen.refusal(*c_), screen.default_refusal);
     }
+}
+
+// A screen whose routine for a slot is missing refuses that slot with its
+// default refusal, as one that refused; a missing constructor builds
+// nothing, and one that refuses answers 0 too.
+TEST_F(ScreenEntries, AMissingRoutineRefusesItsSlot) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        // Slot by slot: each screen built afresh, the one routine taken out.
+        struct Gap {
+            unsigned slot;
+            const char* routine;
+        };
+        const Gap gaps[] = {{4, "init"}, {8, "control"}, {12, "display"}, {16, "suspend"}, {0, "suspend"}};
+        for (const Gap& gap : gaps) {
+            if (gap.slot == 12 && *screen.slot12 == 0) continue;
+            if (gap.slot == 0 && std::string(screen.slot0) != "suspend") continue;
+            SCOPED_TRACE(gap.slot);
+            SetUp();
+            c_ = std::make_unique<NativeRuntimeContext>();
+            attach_showroom();
+            NativeScreenEntryRoutines& r = native_screen_entry_routines();
+            const std::string name = gap.routine;
+            const auto cut = [&](auto& routines) {
+                if (name == "init") routines.init = nullptr;
+                if (name == "control") routines.control = nullptr;
+                if (name == "display") routines.display = nullptr;
+                if (name == "suspend") routines.suspend = nullptr;
+            };
+            cut(r.car_select);
+            cut(r.transmission);
+            cut(r.music);
+            cut(r.showroom);
+            ASSERT_EQ(screen.entry(*c_, screen.constructor), 1u);
+            take();
+            EXPECT_EQ(screen.entry(*c_, gap.slot), 0u);
+            EXPECT_EQ(take(), Calls{});
+            EXPECT_EQ(screen.refusal(*c_), screen.default_refusal);
+            EXPECT_EQ(c_->frontend.event.missing, screen.default_refusal);
+        }
+        // A display that refuses.
+        if (*screen.slot12 != 0) {
+            SetUp();
+            c_ = std::make_unique<NativeRuntimeContext>();
+            attach_showroom();
+            ASSERT_EQ(screen.entry(*c_, screen.constructor), 1u);
+            take();
+            script().fail = "display";
+            script().fault = 0x2468;
+            EXPECT_EQ(screen.entry(*c_, 12), 0u);
+            EXPECT_EQ(take(), Calls{"display"});
+            EXPECT_EQ(screen.refusal(*c_), 0x2468u);
+        }
+        // No constructor, then one that refuses: nothing is built either way.
+        for (const bool present : {false, true}) {
+            SetUp();
+            c_ = std::make_unique<NativeRuntimeContext>();
+            attach_showroom();
+            NativeScreenEntryRoutines& r = native_screen_entry_routines();
+            if (!present) {
+                r.car_select_construct = nullptr;
+                r.transmission_construct = nullptr;
+                r.music_construct = nullptr;
+                r.showroom_construct = nullptr;
+            } else {
+                script().fail = "construct";
+            }
+            EXPECT_EQ(screen.entry(*c_, screen.constructor), 0u) << present;
+            EXPECT_EQ(take(), present ? Calls{"construct"} : Calls{}) << present;
+        }
+    }
+}
+
+// The car select counts its five slots only: a word between them is an
+// unknown slot, refused and not counted.
+TEST_F(ScreenEntries, TheCarSelectCountsOnlyItsFiveSlots) {
+    ASSERT_EQ(native_car_select_virtual(*c_, 0x4C8DE0), 1u);
+    EXPECT_EQ(native_car_select_virtual(*c_, 6), 0u);
+    EXPECT_EQ(native_car_select_virtual(*c_, 20), 0u);
+    const std::array<u32, 5> none{0, 0, 0, 0, 0};
+    EXPECT_EQ(c_->screen_entries.car_select.slot_calls, none);
+    ASSERT_EQ(native_car_select_virtual(*c_, 0x4C8DE0), 1u);
+    EXPECT_EQ(native_car_select_virtual(*c_, 16), 0u);
+    const std::array<u32, 5> suspended{0, 0, 0, 0, 1};
+    EXPECT_EQ(c_->screen_entries.car_select.slot_calls, suspended);
 }
 
 // A standard error from a screen is a failed slot: the default refusal is
@@ -485,6 +571,9 @@ TEST(ScreenExternalCalls, ThePreviewCallsKeepTheirWordsAndRunTheEventCalls) {
         {0x440110, {7}, false},    {0x4401D0, {}, false},      {0x440330, {7}, false},
         {0x48C170, {}, false},
     };
+    // A count with no words behind it is refused, the words kept.
+    for (const auto& [x86, count] : {std::pair<u32, std::size_t>{0x40EC60, 1}, {0x44C0A0, 1}, {0x440110, 2}})
+        EXPECT_FALSE(preview_call(c.get(), x86, nullptr, count)) << std::hex << x86;
     for (const Row& row : rows)
         EXPECT_EQ(preview_call(c.get(), row.x86, row.args.data(), row.args.size()), row.answer)
             << std::hex << row.x86 << " with " << row.args.size();

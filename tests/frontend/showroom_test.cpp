@@ -593,6 +593,37 @@ TEST(ShowroomRun, ControlAfterSuspendLeaves) {
     EXPECT_EQ(rig.out, 2u);
 }
 
+// A confirm on the main menu opens the list of its row; a row word outside
+// the five opens none, the menu still left.
+TEST(ShowroomRun, AMainRowOutsideTheFiveOpensNoList) {
+    for (const std::int32_t row : {-1, 5, 4, 0}) {
+        SCOPED_TRACE(row);
+        Rig rig;
+        rig.open();
+        rig.object().puti(sr::kList, row);
+        ASSERT_TRUE(rig.control(kConfirm)) << std::hex << rig.sv.fault_out;
+        const bool listed = row >= 0 && row <= 4;
+        EXPECT_EQ(rig.run_state(), listed ? ShowroomMainTargets[static_cast<std::size_t>(row)] : 1u);
+    }
+}
+
+// The menu's hints go to the owner's embedded slots through the notify
+// record: without it, or with an owner too short to hold the slots, the
+// init fails at the hints command.
+TEST(ShowroomFaults, TheMenuHintsNeedTheNotifyRecordAndTheOwnersSlots) {
+    for (const bool notify : {false, true}) {
+        SCOPED_TRACE(notify);
+        Rig rig;
+        ASSERT_TRUE(rig.construct());
+        if (notify)
+            rig.tweak = [](auto& s) { s.owner_size = 1307; };
+        else
+            rig.tweak = [](auto& s) { s.notify = nullptr; };
+        EXPECT_FALSE(rig.init());
+        EXPECT_EQ(rig.sv.fault_out, 0x440EA0u);
+    }
+}
+
 TEST(ShowroomRun, BackOnTheMainMenuLeaves) {
     Rig rig;
     rig.open();
@@ -678,6 +709,65 @@ TEST(ShowroomPurchase, BuyingSellsTheItemAndSavesWhileTheMarkStays) {
     rig.refused_external.insert(0x416420);
     EXPECT_FALSE(rig.control());
     EXPECT_EQ(rig.sv.fault_out, 0x416420u);
+}
+
+// The dialog's item as its words hold it when the answer is given: one
+// already owned is not sold again, one priced at the miles exactly is sold
+// for all of them, and one past the price table faults at the price lookup.
+TEST(ShowroomPurchase, TheDialogsItemDecidesTheSaleWhenAnswered) {
+    struct Case {
+        const char* name;
+        u32 item;
+        bool owned;
+        float miles;
+        bool sold;
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"owned meanwhile", 172, true, 3000.0f, false, 0},
+        {"priced at the miles", 172, false, 1720.0f, true, 0},
+        {"a mile short", 172, false, 1719.0f, false, 0},
+        {"past the price table", 207, false, 3000.0f, false, 0x4EF4D0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.set_miles(3000.0f);
+        rig.open();
+        rig.open_list(3);
+        ASSERT_TRUE(rig.control(kConfirm));
+        ASSERT_TRUE(rig.control());
+        ASSERT_EQ(rig.run_state(), 22u);
+        rig.object().put32(sr::kDialogItem, c.item);
+        if (c.owned) rig.set_bit(c.item);
+        rig.set_miles(c.miles);
+        EXPECT_EQ(rig.control(kConfirm), c.fault == 0);
+        EXPECT_EQ(rig.sv.fault_out, c.fault);
+        if (c.fault != 0) continue;
+        EXPECT_EQ(rig.run_state(), 23u);
+        EXPECT_EQ(rig.bit(c.item), c.sold || c.owned);
+        EXPECT_EQ(rig.miles(), c.sold ? 0.0f : c.miles);
+    }
+}
+
+// The dialog goes back to the list state its words name, one of the six
+// lists' states; another is not taken, the dialog's closing state kept.
+TEST(ShowroomPurchase, TheDialogReturnsOnlyToAListsState) {
+    for (const u32 back_to : {4u, 7u, 10u, 13u, 16u, 19u, 5u, 22u, 0u}) {
+        SCOPED_TRACE(back_to);
+        Rig rig;
+        rig.open();
+        rig.open_list(3);
+        ASSERT_TRUE(rig.control(kConfirm));
+        ASSERT_TRUE(rig.control());
+        ASSERT_EQ(rig.run_state(), 22u);
+        rig.object().put32(sr::kReturnState, back_to);
+        ASSERT_TRUE(rig.control(kBack));
+        ASSERT_EQ(rig.run_state(), 23u);
+        ASSERT_TRUE(rig.control()) << std::hex << rig.sv.fault_out;
+        const bool list = back_to != 0 && back_to % 3 == 1 && back_to <= 19;
+        EXPECT_EQ(rig.run_state(), list ? back_to : 23u);
+    }
 }
 
 TEST(ShowroomPurchase, AnItemDearerThanTheMilesIsRefused) {

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/pack_writers_frontend.h"
@@ -28,11 +30,15 @@ using namespace velora::widget_fixture;
 namespace fw = frontend_window;
 namespace tw = text_widget;
 
-FrontendTextTable caption_table(bool with_captions = true) {
+FrontendTextTable caption_table(bool with_captions = true, std::size_t confirm_length = 0,
+                                std::size_t back_length = 0) {
     std::vector<std::vector<std::uint16_t>> strings(with_captions ? 499 : 498);
     if (with_captions) {
         strings[497] = {'O', 'K'};
         strings[498] = {'B', 'a', 'c', 'k'};
+        // A caption of a length asked: that many letters.
+        if (confirm_length != 0) strings[497].assign(confirm_length, 'o');
+        if (back_length != 0) strings[498].assign(back_length, 'b');
     }
     const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
     FrontendTextTable table;
@@ -241,22 +247,40 @@ TEST(WindowOpen, RefusesWithoutWritingAnything) {
         float x, width;
         std::string title;
         bool captions, fonts;
+        float y = 0.0f, height = 100.0f;
+        bool font9 = true;                                   // the pack's font 9 whole
+        std::size_t confirm_length = 0, back_length = 0;     // 0: the captions "OK" and "Back"
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {
         {"x not finite", nan, 200.0f, "T", true, true},
         {"width not finite", 0.0f, std::numeric_limits<float>::infinity(), "T", true, true},
+        {"y not finite", 0.0f, 200.0f, "T", true, true, -std::numeric_limits<float>::infinity()},
+        {"height not finite", 0.0f, 200.0f, "T", true, true, 0.0f, nan},
         {"no caption texts", 0.0f, 200.0f, "T", false, true},
         {"no fonts", 0.0f, 200.0f, "T", true, false},
+        {"font 9 without glyphs", 0.0f, 200.0f, "T", true, true, 0.0f, 100.0f, false},
+        {"a confirm caption of 1,024", 0.0f, 200.0f, "T", true, true, 0.0f, 100.0f, true, 1024, 0},
+        {"a back caption of 1,024", 0.0f, 200.0f, "T", true, true, 0.0f, 100.0f, true, 0, 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Opened o;
-        const FrontendTextTable texts = caption_table(c.captions);
+        const FrontendTextTable texts = caption_table(c.captions, c.confirm_length, c.back_length);
+        if (!c.font9) o.fonts.fonts[9].glyph_count = 0;
         const std::vector<std::uint8_t> before = o.window;
         EXPECT_FALSE(frontend_window_init_48d0c0(view(o.window), c.fonts ? &o.fonts : nullptr, &texts, o.lines,
-                                                 c.title, "M", 1, c.x, 0.0f, c.width, 100.0f, 12, 0));
+                                                 c.title, "M", 1, c.x, c.y, c.width, c.height, 12, 0));
         EXPECT_EQ(o.window, before);
+    }
+    // Captions of 1,023 letters each are taken whole.
+    {
+        Opened o;
+        const FrontendTextTable texts = caption_table(true, 1023, 1023);
+        ASSERT_TRUE(frontend_window_init_48d0c0(view(o.window), &o.fonts, &texts, o.lines, "T", "M", 7, 0, 0, 200,
+                                                100, 12, 0));
+        EXPECT_EQ(text_at(o.window, fw::kConfirmCaption), std::string(1023, 'o'));
+        EXPECT_EQ(text_at(o.window, fw::kBackCaption), std::string(1023, 'b'));
     }
     Opened o;
     EXPECT_FALSE(frontend_window_init_48d0c0(view(o.window), &o.fonts, nullptr, o.lines, "T", "M", 1, 0, 0, 200, 100,
@@ -372,12 +396,55 @@ TEST(WindowMotion, SlidesToItsTargetAndStops) {
     const std::vector<std::uint8_t> before = o.window;
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(title_controller_move_48cb00(w, inf, 0.0f, 1.0f));
+    EXPECT_FALSE(title_controller_move_48cb00(w, 0.0f, -inf, 1.0f));
     EXPECT_FALSE(title_controller_move_48cb00(w, 0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_FALSE(title_controller_motion_48cc00(w, inf));
     EXPECT_EQ(o.window, before);
     std::vector<std::uint8_t> short_view = record(fw::kSize - 1);
     EXPECT_FALSE(title_controller_motion_48cc00(view(short_view), 1.0f));
     EXPECT_FALSE(title_controller_move_48cb00(view(short_view), 0, 0, 0));
+}
+
+// A step arrives on an axis by the sign of its speed: going down once at or
+// below its target, going up once at or above it, and at once without
+// speed; a speed that is not a number never arrives. The window stops only
+// once both axes have arrived, standing then on its target.
+TEST(WindowMotion, EachAxisArrivesByTheSignOfItsSpeed) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float speed_x, speed_y;  // from (100, 50) towards (target x, 80)
+        float step;
+        bool moving;             // after the step
+        float x, y;
+        float target_x = 40.0f;
+    };
+    const Case cases[] = {
+        {"down short of its target", -30.0f, 0.0f, 1.0f, true, 70.0f, 50.0f},
+        {"down onto its target", -30.0f, 0.0f, 2.0f, false, 40.0f, 80.0f},
+        {"down past its target", -30.0f, 0.0f, 3.0f, false, 40.0f, 80.0f},
+        {"x there, y going up short of it", -30.0f, 10.0f, 2.0f, true, 40.0f, 70.0f},
+        {"both there", -30.0f, 15.0f, 2.0f, false, 40.0f, 80.0f},
+        {"x up onto its target", 20.0f, 0.0f, 2.0f, false, 140.0f, 80.0f, 140.0f},
+        {"x up short of its target", 20.0f, 0.0f, 1.0f, true, 120.0f, 50.0f, 140.0f},
+        {"x no number", nan, 0.0f, 1.0f, true, nan, 50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened o;
+        ASSERT_TRUE(o.open(0, 100.0f, 50.0f, 200.0f, 100.0f));
+        const Bytes w = view(o.window);
+        ASSERT_TRUE(title_controller_move_48cb00(w, c.target_x, 80.0f, 2.0f));
+        w.putf(fw::kSpeedX, c.speed_x);
+        w.putf(fw::kSpeedY, c.speed_y);
+        ASSERT_TRUE(title_controller_motion_48cc00(w, c.step));
+        EXPECT_EQ(o.window[fw::kMoving], c.moving ? 1 : 0);
+        if (std::isnan(c.x))
+            EXPECT_TRUE(std::isnan(w.f32(fw::kX)));
+        else
+            EXPECT_EQ(w.f32(fw::kX), c.x);
+        EXPECT_EQ(w.f32(fw::kY), c.y);
+    }
 }
 
 // Answers the tick's requests and records them.
@@ -427,6 +494,10 @@ TEST(WindowTick, AnswersBackConfirmOrNothing) {
          with({{0x48CC00, 0, 0}, {0x48F5F0, 0, -1}}), -1},
         {"hints shown with a button: -1", 1, true, false, 0, 2, 12, 0, with({{0x48CC00, 0, 0}, {0x48F5F0, 0, -1}}),
          -1},
+        {"hints shown with the back button: -1", 2, true, false, 0, 2, 12, 0,
+         with({{0x48CC00, 0, 0}, {0x48F5F0, 0, -1}}), -1},
+        {"hints shown with the confirm button: -1", 4, true, false, 0, 2, 12, 0,
+         with({{0x48CC00, 0, 0}, {0x48F5F0, 0, -1}}), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,6 +615,21 @@ TEST(WindowDisplay, PlainWindowAndClosedWindow) {
     EXPECT_EQ(icons[0].scene, 0x0139);
     EXPECT_EQ(glyphs.size(), 5u + 2u + 2u);
 
+    // The confirm icon by the row word: row 5's, row 9's, and none for
+    // another row (the caption still drawn).
+    for (const auto& [row, scene] : {std::pair<std::uint32_t, int>{5, 0x013B}, {9, 0x0139}, {7, -1}, {6, -1}}) {
+        SCOPED_TRACE(row);
+        view(o.window).put32(fw::kIconRow, row);
+        glyphs.clear();
+        images.clear();
+        icons.clear();
+        ASSERT_TRUE(frontend_window_display_48c5f0(view(o.window), &o.fonts, o.lines, glyphs, images, icons));
+        EXPECT_EQ(glyphs.size(), 5u + 2u + 2u);
+        ASSERT_EQ(icons.size(), scene < 0 ? 0u : 1u);
+        if (scene >= 0) EXPECT_EQ(icons[0].scene, scene);
+    }
+    view(o.window).put32(fw::kIconRow, 9);
+
     frontend_window_suspend_48ca30(view(o.window));
     EXPECT_EQ(o.window[fw::kOpen], 0);
     EXPECT_EQ(o.window[fw::kConfirm], 0);
@@ -591,6 +677,28 @@ TEST(WindowMessage, TheScrollDrawsInsideTheBoxAndRefusesWhatItCannotDraw) {
     EXPECT_EQ(glyphs.size(), 4u);
     EXPECT_EQ(below, 0u);
     EXPECT_EQ(view(o.window).u32(fw::kMessage + tw::kFlags), 1u);
+}
+
+// A set button byte, whatever its value, keeps the button row free of the
+// message: the box loses the row's height, and the lines that fell in it
+// are left below.
+TEST(WindowMessage, ASetButtonByteKeepsTheButtonRowFree) {
+    for (const std::uint32_t at : {0u, fw::kBack, fw::kConfirm}) {
+        for (const std::uint8_t value : {std::uint8_t{1}, std::uint8_t{2}}) {
+            Opened o;
+            ASSERT_TRUE(o.open(0, 40.0f, 60.0f, 200.0f, 150.0f));
+            if (at != 0) o.window[at] = value;
+            std::vector<FrontendGlyph> glyphs;
+            std::uint32_t below = 99;
+            ASSERT_TRUE(frontend_window_message_scroll_48ce20(view(o.window), &o.fonts,
+                                                              "AB CD EF GH IJ KL MN OP QR ST UV WX YZ AB CD EF GH IJ",
+                                                              " ", 0, false, glyphs, below));
+            // Eighteen words of two letters: all of them in the whole box;
+            // ten on the lines above the button row, two lines below it.
+            EXPECT_EQ(glyphs.size(), at == 0 ? 36u : 20u) << at << " " << int(value);
+            EXPECT_EQ(below, at == 0 ? 0u : 2u) << at << " " << int(value);
+        }
+    }
 }
 
 TEST(WindowAccessors, GeometryAndTheConfirmCaptionText) {

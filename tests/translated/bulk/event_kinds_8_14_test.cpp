@@ -238,6 +238,56 @@ TEST_F(HazardTest, ATouchWhileWaitingOrAlertingEndsItOnceLeavingKeepsIt) {
     }
 }
 
+// Only a type-7 entry on a live work is a hazard: placed from its work and
+// drawn while the player approaches, enters or is inside; a contact counts
+// only on a type-7 entry the player's car touched.
+TEST_F(HazardTest, OnlyLiveType7EntriesArePlacedDrawnAndTouched) {
+    struct Road {
+        const char* what;
+        std::uint32_t type;
+        bool live;
+        bool hazard;
+    };
+    for (const Road r : {Road{"a live type-7 entry", 7, true, true}, Road{"a closed work", 7, false, false},
+                         Road{"a type-6 entry", 6, true, false}}) {
+        SCOPED_TRACE(r.what);
+        table_entry(0, r.type, 40);
+        f.put8(kOpen + 40, r.live ? 2 : 0);
+        f.put32(kObject + 0x14, 0);
+        putf(kObject + 0x14 + 0x0C, 0.0f);
+        step(9);
+        EXPECT_FLOAT_EQ(fl(kObject + 0x14 + 0x0C), r.hazard ? 23.0f : 0.0f) << "base height 20 + 3";
+        EXPECT_EQ(drawn(), r.hazard ? 0x46000Bu : 0u);
+    }
+    work(40);
+    table_entry(0, 7, 40);
+    for (const std::uint32_t p : {2u, 3u, 4u}) {
+        phase(p);
+        EXPECT_EQ(drawn(), 0x46000Bu) << p;
+    }
+    for (const std::uint32_t p : {1u, 5u}) {
+        phase(p);
+        EXPECT_EQ(drawn(), 0u) << p;
+    }
+    phase(4);
+    struct Contact {
+        std::uint32_t type, by;
+        float penalty;
+    };
+    for (const Contact c : {Contact{7, 8, 2.0f}, Contact{7, 9, 0.0f}, Contact{6, 8, 0.0f}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << ", by work " << c.by);
+        table_entry(0, c.type, 40);
+        f.put32(w + 0x7C, 1);
+        f.put32(w + 0x80, c.by);
+        f.put8(kCar + 0x2F0, 2);
+        f.put32(kObject + 0x14, 0);
+        putf(kEvent + 0x2C, 0.0f);
+        f.run(0x511530, kObject, {kEvent});
+        EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), c.penalty);
+        EXPECT_EQ(state(), c.penalty != 0.0f ? 2u : 0u);
+    }
+}
+
 TEST_F(HazardTest, AlertBlinksEightyFramesWithNoLead) {
     // Speedometer 200 against 100: no lead, so the alert starts past 170.
     f.memory.put16(kCar + 0x64, 170);
@@ -320,6 +370,12 @@ TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound}));
     EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x817Du);
+    // A type-6 entry already done posts nothing.
+    f.put32(kTableCount, 1);
+    table_entry(0, 6, 0xFFFFFFFE);
+    f.calls.clear();
+    step(10);
+    EXPECT_TRUE(called().empty());
 }
 
 // ---- Kind 11 -----------------------------------------------------------------------
@@ -1189,6 +1245,44 @@ TEST_F(EventKinds814Test, Kind14TargetJoinsTheNumbersUntilItReachesTheGoal) {
     EXPECT_EQ(f.u32(kList + 40 + 0x10), 0u);
     EXPECT_EQ(static_cast<std::int16_t>(f.u16(kData + 0x70)), 17);
     EXPECT_EQ(next_rand, 12u);
+}
+
+// A count word of -1 divides as the x86's IDIV does: any draw gives index 0,
+// but a draw of -2^31 overflows the quotient and faults, before the entry
+// is written; -2^31 by a count of 2 is index 0.
+TEST_F(EventKinds814Test, Kind14DrawOverACountOfMinusOne) {
+    struct Case {
+        std::uint32_t count, draw;
+        bool fault;
+    };
+    for (const Case c : {Case{0xFFFFFFFF, 7, false}, Case{0xFFFFFFFF, 0x80000000, true}, Case{2, 0x80000000, false}}) {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << ", draw " << c.draw);
+        scene(14, 14, 1);
+        speed_record = kRecord;
+        f.write(kList, std::vector<std::uint8_t>(20 * 2, 0));
+        f.memory.put16(kList + 20 + 8, 0xFFFF);
+        f.put32(kList + 0x10, 0xEEEEEEEE);
+        f.put32(kData + 0x5C, kList);
+        f.put8(kData + 0x74, 1);
+        f.memory.put16(kData + 0x64, 0xFFFF);
+        f.put32(0x6B483C + 4, c.count);
+        f.put32(0x6B4848 + 40, 10);
+        f.put32(0x6B4848 + 44, 20);
+        rands = {32767, c.draw};
+        next_rand = 0;
+        if (c.fault) {
+            try {
+                f.run(evk::kind(14).step, evk::kObject, {});
+                ADD_FAILURE() << "no fault";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(f.u32(kList + 0x10), 0xEEEEEEEEu);
+        } else {
+            step(14);
+            EXPECT_EQ(f.u32(kList + 0x10), 10u);
+        }
+    }
 }
 
 // A level whose number list is empty: the draw's modulo by 0 is the x86's

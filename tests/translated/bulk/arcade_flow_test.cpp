@@ -259,6 +259,29 @@ TEST_F(ArcadeFlowTest, WaitsLeaveTheState) {
         EXPECT_EQ(f.u32(kState), w.state);
         EXPECT_EQ(f.calls.back().address, w.callee);
     }
+    // The four-car variant with its banks loaded goes on.
+    reset_answers();
+    flow(4, 19);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_NE(f.u32(kState), 19u);
+    EXPECT_EQ(count(kBanks), 1u);
+}
+
+// Race kinds 1 and 3 arm resource 195 for R = 0, the others 299.
+TEST_F(ArcadeFlowTest, RaceKindPicksTheResource) {
+    for (const std::uint32_t kind : {0u, 1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(kind);
+        reset_answers();
+        flow(5, 0);
+        answers[kWordR] = 0;
+        f.put32(0x78024C, kind);
+        f.run(0x4B7D20, 0, {});
+        std::vector<std::uint32_t> armed;
+        for (const PcRaceCall& c : f.calls_to(kArm))
+            if (c.args[0] == 195 || c.args[0] == 299) armed.push_back(c.args[0]);
+        EXPECT_EQ(armed, std::vector<std::uint32_t>{kind == 1 || kind == 3 ? 195u : 299u});
+    }
+    f.put32(0x78024C, 0);
 }
 
 TEST_F(ArcadeFlowTest, EntryStepFlowSprite) {
@@ -465,6 +488,28 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     EXPECT_EQ(board_fetches(), 0u);
 }
 
+// At the mark the four-car variant shows the notice of a setting of 2 or
+// more (a setting of 1 holds the four cars before it); another variant
+// shows none.
+TEST_F(ArcadeFlowTest, FourCarNoticeAtTheMark) {
+    const struct {
+        std::uint32_t v, setting;
+        bool notice;
+    } cases[] = {{4, 2, true}, {4, 3, true}, {4, 0, false}, {5, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "v " << c.v << ", setting " << c.setting);
+        reset_answers();
+        answers[kStatus] = 4;
+        flow(c.v, 22);
+        answers[kTimer] = 2400;
+        answers[kSetting] = c.setting;
+        f.put32(kNotice, 0x99);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(f.u32(kNotice), c.notice ? 0x700 + c.setting : 0x99u);
+        EXPECT_EQ(f.u32(kTimerWord), 2400u);
+    }
+}
+
 TEST_F(ArcadeFlowTest, OverviewPageAtNineHundred) {
     const struct {
         std::uint32_t w1;
@@ -498,6 +543,7 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
         {59, 0.75f, 0.125f, 0.75f, 1, false},  // capped at the maximum
         {0xFFFFFFFF, 0.5f, 0.5f, 0.75f, 1, false},
         {60, 0.25f, 0.125f, 0.25f, 0, true},
+        {59, 0.75f, NAN, NAN, 1, false},  // a NaN step: not capped
     };
     for (const auto& c : cases) {
         flow(5, 22);
@@ -507,7 +553,11 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
         putf(kFadeStep, c.step);
         f.put32(kFadeFrames, 10);
         f.run(0x4B7D20, 0, {});
-        EXPECT_EQ(fl(kFade), c.after);
+        if (std::isnan(c.after)) {
+            EXPECT_TRUE(std::isnan(fl(kFade)));
+        } else {
+            EXPECT_EQ(fl(kFade), c.after);
+        }
         EXPECT_EQ(f.u32(kFadeFrames), 10 + c.frames);
         EXPECT_EQ(count(kMusicFade), c.music ? 1u : 0u);
         if (c.music) {
@@ -515,6 +565,15 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
         }
         EXPECT_EQ(count(kCourseEnd), c.timer == 60 ? 1u : 0u);
     }
+    // A NaN maximum caps nothing.
+    f.image32(0x5B43B8, {std::bit_cast<std::uint32_t>(NAN)});
+    flow(5, 22);
+    answers[kTimer] = 59;
+    putf(kFade, 0.75f);
+    putf(kFadeStep, 0.125f);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(fl(kFade), 0.875f);
+    f.image32(0x5B43B8, {std::bit_cast<std::uint32_t>(0.75f)});
     // From 60 on: the running gate decides, with the player in the course's
     // last 30 sections or not. Outside a LAN session it passes the request
     // through, so the last 30 sections take the fade step.
@@ -564,6 +623,14 @@ TEST_F(ArcadeFlowTest, MusicGates) {
     EXPECT_EQ(f.run(0x455B20, 0, {}, 0x1234).eax, 0u);
     EXPECT_EQ(f.run(0x455B20, 0, {}).removed, 0u);
     EXPECT_TRUE(f.calls.empty());
+    // State 0 starts no music while the first gate holds it.
+    for (const std::uint32_t gate : {0u, 1u}) {
+        reset_answers();
+        flow(5, 0);
+        f.put32(kStatsGate, gate);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(count(kMusicStart), gate) << gate;
+    }
     // The four-car variant starts no music when the setting, asked again in
     // state 0 after the entry step, answers 1.
     for (const auto& [setting, music] : {std::pair{1u, 0u}, std::pair{2u, 1u}}) {

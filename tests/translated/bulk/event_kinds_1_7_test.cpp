@@ -251,6 +251,12 @@ TEST_F(EventKinds17Test, Kind2OneFrameContact) {
     scene(2, 2, 4);
     f.put32(kEvent + 0x24, 2);
     progress(0.0f, 5.0f);
+    // No contact yet and no grip run: nothing to end.
+    f.memory.put8(kCar + 0xD36, 0);
+    step(2);
+    EXPECT_TRUE(called().empty());
+    EXPECT_EQ(f.u32(kData + 0x70), 0u);
+    EXPECT_FLOAT_EQ(measure(), 0.0f);
     f.memory.put8(kCar + 0xD36, 1);
     step(2);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice, kFace}));
@@ -365,6 +371,12 @@ TEST_F(SpeedOverrideTest, Kind3SoundPauseAndCounts) {
     EXPECT_FLOAT_EQ(measure(), 110.0f) << "a car passing back lowers it by one step";
     EXPECT_EQ(field(0x758C), 1u);
     EXPECT_TRUE(picks().empty());
+    // Outside mode 1 a pass makes no sound, the pause done or not.
+    f.put32(kData + 0x04, 2);
+    f.put32(kObject + 0x0C, 0);
+    pass(13);
+    EXPECT_EQ(count(kSound), 0u);
+    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
 }
 
 TEST_F(SpeedOverrideTest, EndScores) {
@@ -378,7 +390,7 @@ TEST_F(SpeedOverrideTest, EndScores) {
         {3, 12, 0, 50 + 4},  {3, 20, 0, 70},     {3, 25, 0, 70},     {3, 10, 0, 50},
         {3, 5, 0, 50 - 10},  {3, 20, 0x4C, 45},  {3, 20, 0x40, 45},  {3, 20, 0x54, 45},
         {4, 0, 0, 80},       {4, 0, 0x4C, 50},   {4, 0, 0x50, 50},   {4, 0, 0x54, 50},
-        {4, 0, 0x40, 80},
+        {4, 0, 0x40, 80},    {3, 20, 0x50, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " cars " << c.cars << " word " << c.word);
@@ -524,6 +536,18 @@ TEST_F(EventKinds17Test, Kind6TargetsPenaltiesAndDroppedHits) {
     EXPECT_EQ(field(0x758C), 1u);
     EXPECT_EQ(f.u32(kHitVoices), 5u);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
+    // By the player's car but with no hit word: no hit.
+    f.put32(other + 0x3F8, 0);
+    f.put32(other + 0x3FC, 8);
+    step(6);
+    EXPECT_EQ(entry_slot(2), 42);
+    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    // A hit in contact where contact is asked: the target counts.
+    f.put32(other + 0x3F8, 1);
+    f.memory.put8(kCar + 0xD36, 1);
+    step(6);
+    EXPECT_FLOAT_EQ(measure(), 4.0f);
+    EXPECT_EQ(field(0x7590), 1u);
 }
 
 // ---- Kind 7 ------------------------------------------------------------------------
@@ -610,6 +634,53 @@ TEST_F(EventKinds17Test, Kind7TouchesAndVoiceSpacing) {
     EXPECT_EQ(entry_slot(0), -2);
     EXPECT_TRUE(picks().empty()) << "dropped without contact";
     EXPECT_FLOAT_EQ(measure(), 100.0f);
+    // Named as touched by the player's car but not touched: still live.
+    f.put32(w + 0x7C, 0);
+    f.put32(kTableCount, 1);
+    table_entry(0, 2, 50);
+    step(7);
+    EXPECT_EQ(entry_slot(0), 50);
+    // Touched in contact where contact is asked: it counts.
+    f.put32(w + 0x7C, 1);
+    f.memory.put8(kCar + 0xD36, 1);
+    f.calls.clear();
+    step(7);
+    EXPECT_EQ(entry_slot(0), -2);
+    EXPECT_EQ(picks().size(), 1u);
+    EXPECT_FLOAT_EQ(measure(), 125.0f);
+}
+
+// The kinds that score in their leave frame score only there and only for a
+// scored result: the leave frame of another result, and any other frame of
+// a scored one, leave every byte as they were.
+TEST_F(EventKinds17Test, EndScoresOnlyOnLeavingWithAScoredResult) {
+    struct Kind {
+        std::uint32_t n;
+        std::int32_t score;  // of the scored leave frame, the measure 150
+    };
+    struct Road {
+        std::uint32_t phase, result;
+        bool scores;
+    };
+    for (const Kind c : {Kind{1, 40}, Kind{2, 40}, Kind{5, 40}, Kind{6, 70}, Kind{7, 70}, Kind{8, 70}}) {
+        for (const Road r : {Road{5, 6, true}, Road{5, 5, false}, Road{5, 7, false}, Road{6, 6, false},
+                             Road{0, 6, false}}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << c.n << ", phase " << r.phase << ", result " << r.result);
+            scene(c.n, c.n, r.phase);
+            f.put32(kEvent + 0x24, r.result);
+            f.put32(kEvent + 0x34, 0);
+            putf(kEvent + 0x28, 150.0f);
+            putf(kEvent + 0x2C, 0.0f);
+            const auto before = snapshot();
+            f.calls.clear();
+            step(c.n);
+            if (r.scores) {
+                EXPECT_EQ(score(), c.score);
+            } else {
+                EXPECT_TRUE(snapshot() == before);
+            }
+        }
+    }
 }
 
 }  // namespace VLR_UNITY_ID

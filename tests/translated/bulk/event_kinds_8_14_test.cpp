@@ -238,6 +238,56 @@ TEST_F(HazardTest, ATouchWhileWaitingOrAlertingEndsItOnceLeavingKeepsIt) {
     }
 }
 
+// Only a type-7 entry on a live work is a hazard: placed from its work and
+// drawn while the player approaches, enters or is inside; a contact counts
+// only on a type-7 entry the player's car touched.
+TEST_F(HazardTest, OnlyLiveType7EntriesArePlacedDrawnAndTouched) {
+    struct Road {
+        const char* what;
+        std::uint32_t type;
+        bool live;
+        bool hazard;
+    };
+    for (const Road r : {Road{"a live type-7 entry", 7, true, true}, Road{"a closed work", 7, false, false},
+                         Road{"a type-6 entry", 6, true, false}}) {
+        SCOPED_TRACE(r.what);
+        table_entry(0, r.type, 40);
+        f.put8(kOpen + 40, r.live ? 2 : 0);
+        f.put32(kObject + 0x14, 0);
+        putf(kObject + 0x14 + 0x0C, 0.0f);
+        step(9);
+        EXPECT_FLOAT_EQ(fl(kObject + 0x14 + 0x0C), r.hazard ? 23.0f : 0.0f) << "base height 20 + 3";
+        EXPECT_EQ(drawn(), r.hazard ? 0x46000Bu : 0u);
+    }
+    work(40);
+    table_entry(0, 7, 40);
+    for (const std::uint32_t p : {2u, 3u, 4u}) {
+        phase(p);
+        EXPECT_EQ(drawn(), 0x46000Bu) << p;
+    }
+    for (const std::uint32_t p : {1u, 5u}) {
+        phase(p);
+        EXPECT_EQ(drawn(), 0u) << p;
+    }
+    phase(4);
+    struct Contact {
+        std::uint32_t type, by;
+        float penalty;
+    };
+    for (const Contact c : {Contact{7, 8, 2.0f}, Contact{7, 9, 0.0f}, Contact{6, 8, 0.0f}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << ", by work " << c.by);
+        table_entry(0, c.type, 40);
+        f.put32(w + 0x7C, 1);
+        f.put32(w + 0x80, c.by);
+        f.put8(kCar + 0x2F0, 2);
+        f.put32(kObject + 0x14, 0);
+        putf(kEvent + 0x2C, 0.0f);
+        f.run(0x511530, kObject, {kEvent});
+        EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), c.penalty);
+        EXPECT_EQ(state(), c.penalty != 0.0f ? 2u : 0u);
+    }
+}
+
 TEST_F(HazardTest, AlertBlinksEightyFramesWithNoLead) {
     // Speedometer 200 against 100: no lead, so the alert starts past 170.
     f.memory.put16(kCar + 0x64, 170);
@@ -320,6 +370,12 @@ TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound}));
     EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x817Du);
+    // A type-6 entry already done posts nothing.
+    f.put32(kTableCount, 1);
+    table_entry(0, 6, 0xFFFFFFFE);
+    f.calls.clear();
+    step(10);
+    EXPECT_TRUE(called().empty());
 }
 
 // ---- Kind 11 -----------------------------------------------------------------------
@@ -380,6 +436,10 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
     }
     const std::uint32_t cw = car(10, 100);
     f.put8(cw + 0xB6C, 1);
+    // Counted by the traffic but held: it does not count.
+    const std::uint32_t held = car(11, 100);
+    f.put8(held + 0xB6C, 1);
+    f.put32(held + 0x2F4, 1);
     f.put32(kObject + 0x10, 0);
     for (int i = 0; i < 3; ++i) step(11);
     EXPECT_EQ(f.u32(kObject + 0x10), 3u);
@@ -405,10 +465,12 @@ TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
         {11, 160, 3, 3, 0.0f},    // 10 ahead
         {12, 150, 3, 3, 0.0f},    // its flags word's bit 0
         {13, 150, 3, 3, 0.0f},    // counted by the traffic
+        {14, 150, 3, 3, 0.0f},    // not at the live grip
     };
     for (const Car& c : cars) f.memory.put16(car(c.work, c.position) + 0xB66, c.frame);
     f.put8(work(12) + 0x04, 1);
     f.put8(work(13) + 0xB6C, 1);
+    putf(work(14) + 0x2C8, 0.5f);
     f.calls.clear();
     f.run(0x510A10, kObject, {});
     const auto sprites = f.calls_to(kSprite);
@@ -467,7 +529,8 @@ TEST_F(EventKinds814Test, Kind12AnglesAndCommentCadence) {
         float speed;
         std::vector<std::uint32_t> at;  // frame counts that comment, within 1..500
     };
-    for (const Speed& sp : {Speed{150.0f, {}}, Speed{151.0f, {220, 440}}, Speed{241.0f, {120, 240, 360, 480}}}) {
+    for (const Speed& sp : {Speed{150.0f, {}}, Speed{151.0f, {220, 440}}, Speed{201.0f, {180, 360}},
+                          Speed{241.0f, {120, 240, 360, 480}}}) {
         SCOPED_TRACE(sp.speed);
         putf(kCar + 0x1C4, sp.speed);
         rands.assign(10, 1);
@@ -571,6 +634,87 @@ TEST_F(MarkedCarsTest, TouchDistance) {
     step(13);
     EXPECT_EQ(count(kDistance), 0u);
     EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 5.0f) << "a wrong symbol: 10 x 0.5";
+    // Counted but held, and far: not touched, only passed.
+    car(9, 10);
+    f.put32(cw + 0x2F4, 1);
+    putf(kEvent + 0x2C, 0.0f);
+    f.put32(kObject + 0x38, 0);
+    f.calls.clear();
+    step(13);
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 0.0f);
+    EXPECT_EQ(count(kClose), 1u);
+    EXPECT_EQ(f.u32(kObject + 0x38), 1u);
+    // Touched with the target's symbol but not a symbol car: the penalty.
+    f.put32(cw + 0x2F4, 0);
+    f.put8(cw + 0xB6C, 0);
+    car(9, 150);
+    f.put32(cw + 0xD14, 3);
+    f.put32(cw + 0xD18, 2);
+    distance = 1.0;
+    putf(kEvent + 0x28, 0.0f);
+    f.calls.clear();
+    step(13);
+    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 5.0f);
+}
+
+// Inside the window the player's place brings the later sub-parts on: their
+// symbols 135 before a sub-part's start (once), its scene shown 15 before
+// it, the sub-part itself taken past its start with its sound; each only
+// forward of what is already assigned, shown or taken.
+TEST_F(MarkedCarsTest, LaterSubPartsComeOnByThePlayersPlace) {
+    struct Case {
+        std::int16_t place;
+        std::uint32_t assigned[3];
+        std::uint8_t shown, part;
+        std::uint32_t assigned_after[3];
+        std::uint8_t shown_after, part_after;
+        std::uint32_t symbol;  // entry 0's, 9 if no sub-part gave it one
+        std::size_t sounds;
+    };
+    const Case cases[] = {
+        {115, {1, 0, 0}, 0, 0, {1, 0, 0}, 0, 0, 9, 0},  // 135 before sub-part 1: not yet
+        {116, {1, 0, 0}, 0, 0, {1, 1, 0}, 0, 0, 5, 0},
+        {166, {1, 0, 0}, 0, 0, {1, 1, 1}, 0, 0, 6, 0},  // both, in order
+        {166, {1, 1, 1}, 0, 0, {1, 1, 1}, 0, 0, 9, 0},  // both assigned already
+        {235, {1, 1, 1}, 0, 0, {1, 1, 1}, 0, 0, 9, 0},  // 15 before sub-part 1: not yet shown
+        {236, {1, 1, 1}, 0, 0, {1, 1, 1}, 1, 0, 9, 0},
+        {250, {1, 1, 1}, 0, 0, {1, 1, 1}, 1, 0, 9, 0},  // at its start: not yet taken
+        {251, {1, 1, 1}, 0, 0, {1, 1, 1}, 1, 1, 9, 1},
+        {200, {1, 1, 1}, 1, 1, {1, 1, 1}, 1, 1, 9, 0},  // sub-part 0 is behind what was shown and taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "place " << c.place << ", shown " << int(c.shown));
+        f.memory.put16(kCar + 0x64, static_cast<std::uint16_t>(c.place));
+        f.memory.put16(kEvent + 2, 400);
+        f.put8(kData + 0x9A, 3);
+        f.put8(kData + 0x78, 3);
+        const std::int16_t starts[3] = {100, 250, 300};
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            f.memory.put16(kData + 0x7A + 2 * i, static_cast<std::uint16_t>(starts[i]));
+            f.put32(kData + 0x80 + 4 * i, 2 - i);
+            f.put32(kData + 0x8C + 4 * i, 4 + i);
+            f.put32(kObject + 0x10 + 4 * i, c.assigned[i]);
+        }
+        f.put8(kObject + 0x1D, c.shown);
+        f.put8(kObject + 0x1C, c.part);
+        f.write(kList, std::vector<std::uint8_t>(20, 0));
+        f.put32(kList + 0x10, 9);
+        f.put32(kData + 0x5C, kList);
+        f.put32(kObject + 0x0C, 1);
+        rands.clear();
+        next_rand = 0;
+        f.calls.clear();
+        step(13);
+        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(kObject + 0x10 + 4 * i), c.assigned_after[i]) << i;
+        EXPECT_EQ(f.u8(kObject + 0x1D), c.shown_after);
+        EXPECT_EQ(f.u8(kObject + 0x1C), c.part_after);
+        EXPECT_EQ(f.u32(kList + 0x10), c.symbol);
+        ASSERT_EQ(count(kSound), c.sounds);
+        if (c.sounds != 0) {
+            EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x6000u + 3 + 1) << "set 1, sub-part 1's target 1";
+        }
+    }
 }
 
 TEST_F(MarkedCarsTest, PassesRemindOnTheSixth) {
@@ -641,6 +785,8 @@ TEST_F(EventKinds814Test, Kind13StartDrawsTargetsSplitsTheWindowAndTagsTheCars) 
         // entries 2 and 3 take the target (0.25 < 0.5, 0.125 < 0.25).
         {5, 7, 3, 3, {4, 7, 2, 5, 3, 0, 16384, 5, 8192, 4096}, {1, 2, 0}, {100, 133, 166}, {1, 0, 1, 1}},
         {1, 1, 1, 1, {4, 0, 0, 0, 0}, {1}, {100, -1, -1}, {1, 1, 1, 1}},
+        // The third draw repeats the first (7 % 3 = 1) and is drawn again.
+        {3, 3, 3, 3, {4, 2, 7, 3, 0, 16384, 5, 8192, 4096}, {1, 2, 0}, {100, 133, 166}, {1, 0, 1, 1}},
         {3, 2, 3, 2, {4, 7, 2, 5, 3, 0, 0, 0, 0}, {1, 2}, {100, 150, -1}, {1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
@@ -842,8 +988,14 @@ TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
     }
     for (const Car& c : cars)
         EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
-    // Outside phases 2 to 5 and 7 nothing is drawn.
-    for (const std::uint32_t p : {0u, 1u, 6u}) {
+    // Phases 2, 3, 5 and 7 draw as 4 does; outside them nothing is drawn.
+    for (const std::uint32_t p : {2u, 3u, 5u, 7u}) {
+        phase(p);
+        draws.clear();
+        f.run(0x50FB00, kObject, {});
+        EXPECT_EQ(draws.size(), 3u) << p;
+    }
+    for (const std::uint32_t p : {0u, 1u, 6u, 8u}) {
         phase(p);
         draws.clear();
         f.calls.clear();
@@ -929,6 +1081,7 @@ TEST_F(NumberCarsTest, TouchesMoveTheSum) {
         {-5, 1, 2, 0, 0, 1, 0.0f},    // clamped, the distance unchanged: still farther
         {12, 10, 3, 15, 1, 0, 25.0f}, // past the target, closer
         {7, 10, 3, 10, 1, 0, 50.0f},  // at the target: the full product
+        {-5, -4, 3, 0, 1, 0, 100.0f}, // a target below 0: its distance itself, (-4 - 4) / -4
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -947,6 +1100,18 @@ TEST_F(NumberCarsTest, TouchesMoveTheSum) {
     EXPECT_TRUE(called().empty());
     touch(40, 10, 3);
     EXPECT_EQ(f.u16(kData + 0x72), 43u);
+    // Not a number car, or hidden by its first hide bit: never touched.
+    putf(kCar + 0x14, 5.5f);
+    f.put32(cw + 0xD14, 2);
+    touch(4, 10, 3);
+    EXPECT_EQ(f.u16(kData + 0x72), 3u);
+    EXPECT_TRUE(called().empty());
+    f.put32(cw + 0xD14, 3);
+    f.put8(cw + 0xC5C, 1);
+    touch(4, 10, 3);
+    EXPECT_EQ(f.u16(kData + 0x72), 3u);
+    EXPECT_TRUE(called().empty());
+    f.put8(cw + 0xC5C, 0);
     // A target of 0: the progress is 0 / 0, written as it comes.
     putf(kCar + 0x14, 5.5f);
     touch(4, 0, 3);
@@ -991,6 +1156,8 @@ TEST_F(EventKinds814Test, Kind14DrawsTheNumbersOfTheCarsNearThePlayer) {
         {12, 150, 6, 2},  // not a number car
         {13, 150, 6, 3},  // hidden by both hide bits
         {14, 150, 6, 3},  // counted by the traffic
+        {15, 150, 8, 3},  // one hide bit alone: drawn
+        {16, 150, 6, 3},  // not at the live grip
     };
     for (const Car& c : cars) {
         const std::uint32_t w = car(c.work, c.position);
@@ -1000,6 +1167,8 @@ TEST_F(EventKinds814Test, Kind14DrawsTheNumbersOfTheCarsNearThePlayer) {
     f.put8(work(13) + 0xC5C, 1);
     f.put8(work(13) + 0xB64, 1);
     f.put8(work(14) + 0xB6C, 1);
+    f.put8(work(15) + 0xC5C, 1);
+    putf(work(16) + 0x2C8, 0.5f);
     std::vector<float> axis;
     f.stand_in(0x40EF00, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
         for (std::uint32_t i = 0; i < 3; ++i) axis.push_back(fx.memory.f32(c.args[0] + 4 * i));
@@ -1010,9 +1179,10 @@ TEST_F(EventKinds814Test, Kind14DrawsTheNumbersOfTheCarsNearThePlayer) {
     EXPECT_EQ(axis, (std::vector<float>{1.0f, 2.0f, 3.0f}));
     std::vector<std::uint32_t> scenes;
     for (const PcRaceCall& c : f.calls_to(kSprite)) scenes.push_back(c.args[0]);
-    EXPECT_EQ(scenes, (std::vector<std::uint32_t>{0x46000E, 0x460100 + 7, 0x460019, 0x460200 + 4}));
+    EXPECT_EQ(scenes, (std::vector<std::uint32_t>{0x460019, 0x460200 + 8, 0x46000E, 0x460100 + 7, 0x460019,
+                                                  0x460200 + 4}));
     // Outside phases 2 to 5 and 7 only the base method.
-    for (const std::uint32_t p : {0u, 1u, 6u}) {
+    for (const std::uint32_t p : {0u, 1u, 6u, 8u}) {
         phase(p);
         f.calls.clear();
         f.run(0x50F910, kObject, {});
@@ -1045,6 +1215,74 @@ TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
     EXPECT_EQ(field(0x19C), 1u);
     EXPECT_EQ(field(0x75F0), 1u);
+}
+
+// The target joins the drawn numbers round by round: numbers at or below 0
+// and those above 0 each on their own chance, until it reaches an eighth of
+// the ordinary numbers' sum (here 20 / 8 = 2), which the first round's -3
+// does not.
+TEST_F(EventKinds814Test, Kind14TargetJoinsTheNumbersUntilItReachesTheGoal) {
+    scene(14, 14, 1);
+    speed_record = kRecord;
+    f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
+    f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
+    f.put32(kData + 0x5C, kList);
+    f.put8(kData + 0x74, 1);
+    f.memory.put16(kData + 0x64, 0xFFFF);
+    f.memory.put16(kData + 0x66, 0);
+    f.put32(0x6B483C + 4, 1);
+    f.put32(0x6B4848 + 40, 20);
+    f.put32(0x6B48C0 + 4, 2);
+    f.put32(0x6B48D0 + 40, static_cast<std::uint32_t>(-3));
+    f.put32(0x6B48D0 + 44, 0);
+    // Entries: a special (-3), an ordinary (20), a special (0). Round 1: -3
+    // joins, 20 and 0 miss (0.75); round 2: -3 misses, 20 and 0 join. A
+    // third round would take the last three draws.
+    rands = {0, 0, 32767, 0, 0, 1, 0, 24576, 24576, 24576, 0, 0, 0, 0, 0};
+    step(14);
+    EXPECT_EQ(f.u32(kList + 0x10), static_cast<std::uint32_t>(-3));
+    EXPECT_EQ(f.u32(kList + 20 + 0x10), 20u);
+    EXPECT_EQ(f.u32(kList + 40 + 0x10), 0u);
+    EXPECT_EQ(static_cast<std::int16_t>(f.u16(kData + 0x70)), 17);
+    EXPECT_EQ(next_rand, 12u);
+}
+
+// A count word of -1 divides as the x86's IDIV does: any draw gives index 0,
+// but a draw of -2^31 overflows the quotient and faults, before the entry
+// is written; -2^31 by a count of 2 is index 0.
+TEST_F(EventKinds814Test, Kind14DrawOverACountOfMinusOne) {
+    struct Case {
+        std::uint32_t count, draw;
+        bool fault;
+    };
+    for (const Case c : {Case{0xFFFFFFFF, 7, false}, Case{0xFFFFFFFF, 0x80000000, true}, Case{2, 0x80000000, false}}) {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << ", draw " << c.draw);
+        scene(14, 14, 1);
+        speed_record = kRecord;
+        f.write(kList, std::vector<std::uint8_t>(20 * 2, 0));
+        f.memory.put16(kList + 20 + 8, 0xFFFF);
+        f.put32(kList + 0x10, 0xEEEEEEEE);
+        f.put32(kData + 0x5C, kList);
+        f.put8(kData + 0x74, 1);
+        f.memory.put16(kData + 0x64, 0xFFFF);
+        f.put32(0x6B483C + 4, c.count);
+        f.put32(0x6B4848 + 40, 10);
+        f.put32(0x6B4848 + 44, 20);
+        rands = {32767, c.draw};
+        next_rand = 0;
+        if (c.fault) {
+            try {
+                f.run(evk::kind(14).step, evk::kObject, {});
+                ADD_FAILURE() << "no fault";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(f.u32(kList + 0x10), 0xEEEEEEEEu);
+        } else {
+            step(14);
+            EXPECT_EQ(f.u32(kList + 0x10), 10u);
+        }
+    }
 }
 
 // A level whose number list is empty: the draw's modulo by 0 is the x86's

@@ -906,6 +906,10 @@ TEST_F(OnlineBoardBulk, ControlCursorHighlightAndPageTurns) {
         {"previous page kind 0", 0, 7, 0, 0, 5, 50, 10, 7, 0, 2, 5, {5}, 0, false},
         {"previous page at 0", 0, 7, 0, 0, 5, 50, 0, 7, 0, 0xEE, 0, {}, 0, false},
         {"previous page kind 2", 0, 7, 0, 2, 5, 50, 10, 7, 0, 2, 10, {}, 0, false},
+        {"next page kind 6", 0, 1, 0, 6, 5, 50, 10, 1, 0, 1, 15, {15}, 0, false},
+        {"next page kind 2", 0, 1, 0, 2, 5, 50, 10, 1, 0, 1, 10, {}, 0, false},
+        {"page turn on a row", 0, 3, 0, 0, 5, 50, 10, 3, 0, 0xEE, 10, {}, 0, false},
+        {"down from outside", 4, 0, 0, 0, 5, 50, 0, 0, 0, 0xEE, 0, {}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

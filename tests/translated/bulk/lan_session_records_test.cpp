@@ -205,6 +205,15 @@ TEST_F(LanArrayGrowthTest, ARefusedAllocationWritesNothing) {
         EXPECT_EQ(f.u32(array + 4), 2u);
         EXPECT_EQ(f.u32(old), 0x0A000001u);
     }
+    // Growth from nothing by nothing asks no bytes: the null block is kept.
+    for (const u32 routine : {0x45AAE0u, 0x45AB50u}) {
+        f.put32(array, 0xC0C0C0C0);
+        f.put32(array + 4, 0);
+        f.put32(array + 8, 0);
+        f.run(routine, array, {0});
+        EXPECT_EQ(f.u32(array), 0u);
+        EXPECT_EQ(f.u32(array + 4), 0u);
+    }
 }
 
 // The network object's three methods: each runs its record routine on the

@@ -241,5 +241,70 @@ TEST_F(NetlibTest, AddressRecordCopies) {
     }
 }
 
+// A null block from the allocation entry is refused only where bytes were
+// asked for (for a list copy, more than one record to write through it): a
+// block of no bytes may be null, and the object then holds it.
+TEST_F(NetlibTest, ANullBlockIsRefusedOnlyWhereBytesWereAsked) {
+    // Streams made while the heap still answers.
+    const std::uint32_t a = stream(0, 1), flag_only = stream(0, 1), b = stream(0, 1);
+    write_bits(b, 0x2D, 6);
+    f.put32(b + 28, 5);
+    f.stand_in(kAlloc, 0);  // answers 0 from here on
+    const auto refused = [&](std::uint32_t routine, std::uint32_t self, std::vector<std::uint32_t> args) {
+        try {
+            f.run(routine, self, args);
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
+            return true;
+        }
+        return false;
+    };
+    // The list copy: two records refused; one or none taken with the null block.
+    const std::uint32_t list = kObjects + 0xA0, copy = kObjects + 0xB0, data = f.bump(32);
+    f.put32(list, data);
+    f.put32(list + 4, 4);
+    for (const auto& [count, refuse] : std::vector<std::pair<std::uint32_t, bool>>{{2, true}, {1, false}, {0, false}}) {
+        SCOPED_TRACE(count);
+        f.put32(list + 8, count);
+        f.put32(copy, 0xC0C0C0C0);
+        EXPECT_EQ(refused(0x433940, copy, {list}), refuse);
+        if (!refuse) {
+            EXPECT_EQ(f.u32(copy), 0u);
+            EXPECT_EQ(f.u32(copy + 8), count);
+        }
+    }
+    // The pointer and byte arrays: growth from nothing by nothing asks 0
+    // bytes; by one, some.
+    const std::uint32_t arr = kObjects + 0x20;
+    for (const std::uint32_t routine : {0x567C10u, 0x5232A0u}) {
+        for (const std::uint32_t request : {1u, 0u}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << routine << " by " << request);
+            f.put32(arr, 0xC0C0C0C0);
+            f.put32(arr + 4, 0);
+            f.put32(arr + 8, 0);
+            EXPECT_EQ(refused(routine, arr, {request}), request != 0);
+            EXPECT_EQ(f.u32(arr), request != 0 ? 0xC0C0C0C0u : 0u);
+            EXPECT_EQ(f.u32(arr + 4), 0u);
+        }
+    }
+    // A stream of no bits takes the null block as its storage and is refused
+    // only when its flag bit asks for a byte; one of a bit is refused at once.
+    const std::uint32_t s = f.bump(36);
+    f.write(s, std::vector<std::uint8_t>(36, 0xCC));
+    EXPECT_TRUE(refused(0x523A50, s, {0, 1}));
+    EXPECT_EQ(field(s, 12), 0u) << "the storage taken";
+    EXPECT_EQ(f.u8(s + 33), 1) << "the flag byte set";
+    f.write(s, std::vector<std::uint8_t>(36, 0xCC));
+    EXPECT_TRUE(refused(0x523A50, s, {1, 1}));
+    EXPECT_EQ(field(s, 12), 0xCCCCCCCCu);
+    // Appending a stream of only its flag bit needs no block; one of more
+    // bits does, and the other stream's read position is given back.
+    EXPECT_FALSE(refused(0x5239F0, a, {flag_only}));
+    EXPECT_EQ(field(a, 24), 1u);
+    EXPECT_TRUE(refused(0x5239F0, a, {b}));
+    EXPECT_EQ(field(b, 28), 5u);
+    EXPECT_EQ(field(a, 24), 1u);
+}
+
 }  // namespace
 }  // namespace velora::test

@@ -227,6 +227,47 @@ TEST_F(LanHostPublisherTest, UpdateChecks) {
     frame();
     EXPECT_EQ(submits, sent + 1);
     EXPECT_EQ(f.u32(kAnnPublished + 268), f.u32(kAnnSettings + 12));
+    // One more place in all: only the open public places differ. One more
+    // place, private: only the open private places differ.
+    for (const auto& [max, priv] : std::vector<std::pair<u32, u32>>{{8, 3}, {9, 4}}) {
+        SCOPED_TRACE(::testing::Message() << max << " places, " << priv << " private");
+        f.put32(P + 24, 0);
+        f.put32(P + 28, 60);
+        race(max, priv);
+        const u32 out = submits;
+        frame();
+        EXPECT_EQ(submits, out + 1);
+        EXPECT_EQ(f.u32(P + 28), 0u);
+    }
+    // A session not hosting, or not started: no check, and an update's
+    // reply left unread.
+    for (const u32 mark : {7u, 5u}) {
+        SCOPED_TRACE(mark);
+        f.put32(kAnnSettings + 8, f.u32(kAnnSettings + 8) + 1);
+        f.put32(P + 24, 0);
+        f.put32(P + 28, 60);
+        f.put8(kAnnGameSession + mark, 0);
+        const u32 out = submits;
+        frame();
+        EXPECT_EQ(submits, out);
+        EXPECT_EQ(f.u32(P + 28), 0u) << "idle: the timers cleared";
+        f.put8(kAnnGameSession + mark, 1);
+    }
+}
+
+// Not advertising, with an update's request still out: not idle, so the
+// timers stay.
+TEST_F(LanHostPublisherTest, AnOutstandingUpdateKeepsTheTimers) {
+    fresh();
+    for (const u32 request : {0u, 0x5151u}) {
+        SCOPED_TRACE(request);
+        f.put32(P + 24, request);
+        f.put32(P + 28, 33);
+        f.put32(P + 32, 44);
+        frame();
+        EXPECT_EQ(f.u32(P + 28), request != 0 ? 33u : 0u);
+        EXPECT_EQ(f.u32(P + 32), request != 0 ? 44u : 0u);
+    }
 }
 
 TEST_F(LanHostPublisherTest, Close) {
@@ -314,6 +355,10 @@ TEST_F(LanHostPublisherTest, RefreshTable) {
     EXPECT_EQ(refresh(0), 0u);
     EXPECT_EQ(f.u32(kAnnSlots + 16), 0x55u) << "the host name slot neither compared nor updated";
     f.put8(0x830C38, 1);
+    f.put8(0x830C40, 0);
+    EXPECT_EQ(refresh(0), 0u) << "shown but not set";
+    EXPECT_EQ(f.u32(kAnnSlots + 16), 0x55u);
+    f.put8(0x830C40, 1);
     EXPECT_EQ(refresh(0), 1u);
     EXPECT_EQ(wide_at(0x95AD5C), u"Other");
     put_text(kAnnRoomText, "Moor");

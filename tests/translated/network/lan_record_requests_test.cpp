@@ -303,16 +303,18 @@ TEST_F(RecordRequestsTest, PageCompletions) {
     }
     // The attachment flag: slot 0 with no attachment id starts the upload
     // (phase 0), with one the fetch (phase 2).
-    for (const u32 id : {0u, 9u}) {
+    // Either word of the id names one.
+    for (const auto& [low, high] : std::vector<std::pair<u32, u32>>{{0, 0}, {9, 0}, {0, 9}}) {
         page = two;
         f.put32(kManager + 81180, 0);
-        f.put32(kManager + 48, id);
+        f.put32(kManager + 48, low);
+        f.put32(kManager + 52, high);
         f.put8(kRequest + 918, 1);
         f.put32(kAttachment + 52, 7);
         f.put32(kRequest + 36, reply(0, 1, 2));
         f.run(0x4368D0, 0, {kRequest});
-        EXPECT_EQ(f.u32(kAttachment + 52), id == 0 ? 0u : 2u) << id;
-        EXPECT_EQ(f.u8(kRequest + 918), 0) << id;
+        EXPECT_EQ(f.u32(kAttachment + 52), low == 0 && high == 0 ? 0u : 2u) << low << " " << high;
+        EXPECT_EQ(f.u8(kRequest + 918), 0) << low << " " << high;
     }
 }
 
@@ -342,6 +344,17 @@ TEST_F(RecordRequestsTest, PageComparison) {
         EXPECT_EQ(f.u8(kManager + 81204), 0);
         EXPECT_EQ(f.u32(kRequest + 20), c.state) << c.value1 << " " << c.counter << " " << c.board;
     }
+    // A read that finds no record compares as less whatever slot 0 holds.
+    f.put32(kManager + 20, 5);
+    f.put32(kManager + 81220, 5);
+    f.put8(kManager + 81204, 1);
+    f.put8(kManager + 81205, 0xEE);
+    f.put32(kRequest + 868, 40);
+    f.put32(kRequest + 36, unread(404));
+    f.run(0x4368D0, 0, {kRequest});
+    EXPECT_EQ(f.u8(kManager + 81205), 1);
+    EXPECT_EQ(f.u8(kManager + 81204), 0);
+    EXPECT_EQ(f.u32(kManager + 20), 5u);
 }
 
 // Failed replies: codes taken as no record, others posted as failures
@@ -471,6 +484,46 @@ TEST_F(RecordRequestsTest, TickAndTimeOuts) {
     EXPECT_EQ(f.run(0x526740, client, {}).eax, 0u);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[2], 211u);
+}
+
+// Each state's start runs from the tick only while its handle word is free;
+// state 5 starts nothing.
+TEST_F(RecordRequestsTest, TickStartsAStatesRequestOnlyWithItsHandleFree) {
+    f.put32(kRequest + 904, 321);
+    f.put32(kRequest + 868, 5);
+    f.put32(kRequest + 864, 2);
+    struct Case {
+        u32 state, field, operation;  // operation 0: no start
+    };
+    const Case cases[] = {{7, 24, 1}, {8, 32, 2}, {2, 36, 3}, {4, 36, 4}, {1, 40, 5}, {3, 40, 5}, {6, 44, 6}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "state " << c.state << (busy ? ", handle busy" : ""));
+            for (const u32 o : {24u, 32u, 36u, 40u, 44u}) f.put32(kRequest + o, 0);
+            const u32 running = unread(0);
+            f.put32(running, 1);
+            if (busy && c.field != 0) f.put32(kRequest + c.field, running);
+            f.put32(kRequest + 20, c.state);
+            f.put32(kRequest + 908, 0);
+            channel = new_channel();
+            f.put32(context, channel);
+            sent.clear();
+            f.run(0x436090, kRequest, {});
+            EXPECT_EQ(f.u32(kRequest + 20), c.state);
+            if (c.operation == 0) {
+                EXPECT_TRUE(sent.empty());
+                continue;
+            }
+            if (busy) {
+                EXPECT_TRUE(sent.empty());
+                EXPECT_EQ(f.u32(kRequest + c.field), running);
+            } else {
+                EXPECT_EQ(sent.size(), 1u);
+                if (!sent.empty()) { EXPECT_EQ(sent[0].operation, c.operation); }
+                EXPECT_EQ(f.u32(kRequest + c.field), channel + 4);
+            }
+        }
+    }
 }
 
 // The queued operations handed to the record request: the state and its

@@ -427,16 +427,75 @@ TEST_F(SignOnTest, SignOnSteps) {
 // (reason 700) and runs none of its step; the wait of state 1 needs none.
 TEST_F(SignOnTest, WithoutTheServiceEveryRunningStateFails) {
     f.put32(kServiceWord, 0);
-    for (const u32 state : {1u, 2u, 5u, 6u, 7u}) {
+    for (const u32 state : {0u, 1u, 2u, 5u, 6u, 7u}) {
         SCOPED_TRACE(state);
         sign_on_state(state, 1);
         f.put32(kSignOn + 92, 0x31);
         f.put32(0x836130, 0);
         f.put32(0x836134, 0);
         f.run(0x438140, kSignOn, {});
-        EXPECT_EQ(f.u32(kSignOn + 28), state == 1 ? 1u : 0u);
-        EXPECT_EQ(event(kSignOn), state == 1 ? (std::vector<u32>{1, 0, 0xFFFFFFFF}) : (std::vector<u32>{2, 38, 0xFFFFFFFF}));
+        const bool running = state >= 2 && state <= 7;
+        EXPECT_EQ(f.u32(kSignOn + 28), running ? 0u : state);
+        EXPECT_EQ(event(kSignOn), running ? (std::vector<u32>{2, 38, 0xFFFFFFFF}) : (std::vector<u32>{1, 0, 0xFFFFFFFF}));
         EXPECT_EQ(f.u32(kSignOn + 92), 0x32u);
+    }
+    // With the service, state 0 runs no step either.
+    f.put32(kServiceWord, service);
+    sign_on_state(0, 1);
+    f.run(0x438140, kSignOn, {});
+    EXPECT_EQ(f.u32(kSignOn + 28), 0u);
+    EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+}
+
+// The sign-on request's start: nothing without the service or a ready
+// client, nothing for an index outside the stored table; a stored entry's
+// name is taken first, and without a connection nothing starts either. The
+// connection step and the second host's open answer 0 without the service.
+TEST_F(SignOnTest, RequestStartRefusals) {
+    for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, "slot" + std::to_string(i));
+    f.block(0x85DEC0, 0x10);
+    f.put32(0x85DEC8, 0x5151);  // the library client made already
+    struct Case {
+        const char* what;
+        bool service;
+        u32 client_state;
+        i32 index;
+        std::string name_after;
+        bool client_taken;
+    };
+    const Case cases[] = {
+        {"no service", false, 2, 7, "own", false},   {"client not ready", true, 1, 7, "own", false},
+        {"index -2", true, 2, -2, "own", true},       {"index 8", true, 2, 8, "own", true},
+        {"index 7, no connection", true, 2, 7, "slot7", true},
+        {"index -1, no connection", true, 2, -1, "own", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_text(kSignOn + 52, "own");
+        f.put32(kSignOn + 88, static_cast<u32>(c.index));
+        f.put32(kServiceWord, c.service ? service : 0);
+        f.put32(net_client + 160, c.client_state);
+        f.put32(service + 140, 0x77);
+        f.put32(service + 148, 0);
+        EXPECT_EQ(f.run(0x438650, 0, {}, kSignOn).eax & 0xFF, 0u);
+        EXPECT_EQ(text_at(kSignOn + 52, 16), c.name_after);
+        EXPECT_EQ(f.u32(service + 140), c.client_taken ? 0x5151u : 0x77u);
+    }
+    const u32 byte = f.bump(4);
+    f.put32(kServiceWord, 0);
+    for (const u32 routine : {0x438550u, 0x438760u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << routine);
+        f.put8(byte, 0xEE);
+        lookups.clear();
+        if (routine == 0x438550) {
+            f.registers.edi = byte;
+            f.run(routine, 0, {});
+        } else {
+            f.registers.esi = byte;
+            f.run(routine, 0, {kSignOn});
+        }
+        EXPECT_EQ(f.u8(byte), 0);
+        EXPECT_TRUE(lookups.empty());
     }
     f.put32(kServiceWord, service);
 }
@@ -659,6 +718,7 @@ TEST_F(SignOnTest, EntryRequest) {
         f.run(0x438DE0, kEntry, {});
         EXPECT_EQ(event(kEntry), (std::vector<u32>{2, 39, 0xFFFFFFFF})) << no_service;
     }
+
     // The destructor lets its result object go; freed with bit 0 only.
     f.put32(kServiceWord, service);
     f.stand_in(0x5801A7, 0);

@@ -80,6 +80,8 @@ protected:
     std::unique_ptr<platform::lan::CryptWrappers> wrappers;
     std::vector<Sent> sent;
     std::deque<Bytes> inbox;
+    // Statuses the socket answers before it reads the inbox.
+    std::deque<u32> socket_errors;
     std::vector<Told> told;
     // The index of a send that falls one byte short, or -1.
     int short_send = -1;
@@ -146,6 +148,11 @@ protected:
             return static_cast<int>(sent.size()) - 1 == short_send ? c.args[2] - 1 : c.args[2];
         });
         f.stand_in(kSlotReceive, 12, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            if (!socket_errors.empty()) {
+                const u32 e = socket_errors.front();
+                socket_errors.pop_front();
+                return e;
+            }
             if (inbox.empty()) return 0xFFFFFFFEu;
             Bytes b = std::move(inbox.front());
             inbox.pop_front();
@@ -916,6 +923,16 @@ TEST_P(NetlibChainSetsTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
     EXPECT_EQ(f.u32(end), 17u) << "a null buffer measures";
     EXPECT_EQ(f.run(0x570AE0, m, {buffer, 10, 0, end}).eax & 0xFF, 0u);
     EXPECT_EQ(f.u32(end), 0u) << "back at the start";
+    // Whichever field does not fit, from the kind to the value: nothing at
+    // or past the size is written.
+    for (const u32 size : {0u, 8u, 12u, 16u}) {
+        SCOPED_TRACE(size);
+        f.write(buffer, Bytes(32, 0xCC));
+        f.put32(end, 7);
+        EXPECT_EQ(f.run(0x570AE0, m, {buffer, size, 0, end}).eax & 0xFF, 0u);
+        EXPECT_EQ(f.u32(end), 0u);
+        EXPECT_EQ(f.read(buffer + size, 32 - size), Bytes(32 - size, 0xCC));
+    }
 }
 
 // ---- Step -----------------------------------------------------------------------
@@ -1352,6 +1369,11 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     inbox.clear();
     inbox.push_back(Bytes{0xEE});
     EXPECT_EQ(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax, 0xFFFFFFFFu);
+    // So does any status below -9; -2 to -9 end the call as nothing more.
+    for (const auto& [status, answer] : std::vector<std::pair<i32, i32>>{{-2, -2}, {-9, -2}, {-10, -10}, {-4000, -4000}}) {
+        socket_errors = {static_cast<u32>(status)};
+        EXPECT_EQ(static_cast<i32>(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax), answer) << status;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, NetlibChainSetsTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);

@@ -145,6 +145,27 @@ TEST_F(NetcarReactionsTest, DrivenCarHoldsGradesAndRecordsAsTheTwin) {
         {"B's gate level A above 0: the hit alone", 4, 0, 0, [this] { putf(B + 712, 0.00005f); },
          {}, true},
         {"grade 1 outside LAN races applies the hit", 1, 0, 0, [] {}, {{A, 7, 1, 0}}, true},
+        {"grade 1 in mode 3 records the hit alone", 3, 0, 0, [] {}, {{A, 7, 1, 0}}, false},
+        {"game mode 2 without thrill mode 20: no push, grade 1", 2, 0, 0, [this] { f.put32(B + 804, 3); },
+         {{A, 7, 1, 0}}, true},
+        {"a session service without its session word: no push, grade 1", 4, 1, 0,
+         [this] { f.put32(0x7F95F4, 0); }, {{A, 7, 1, 0}}, false},
+        {"a session without the push flag: the plain push", 4, 1, 0, [] {}, {}, true},
+        {"a network hold in a session goes on to the push", 4, 1, 0, [this] { f.memory.put16(A + 4144, 3); },
+         {}, true},
+        {"the same partner with its timer run out is no repeat: grade 1", 4, 0, 0,
+         [this] { f.put32(A + 3488, 10), f.memory.put8(A + 3492, 0); }, {{A, 7, 1, 0}}, false},
+        {"B crashing: the hold skipped though A's face interlocks, the hit alone", 4, 0, 0,
+         [this] { putf(B + 760, 1.0f), f.put32(record(A, 0, 0, 0) + 8, 2); }, {}, true},
+        {"B's face 2 beyond the interlock position holds", 4, 0, 0,
+         [this] { f.put32(record(B, 0, 0, 3) + 8, 2), putf(record(B, 0, 0, 3) + 12, 0.75f); }, {}, false},
+        {"B's face 3 beyond the interlock position does not hold: grade 1", 4, 0, 0,
+         [this] { f.put32(record(B, 0, 0, 0) + 8, 3), putf(record(B, 0, 0, 0) + 12, 0.75f); },
+         {{A, 7, 1, 0}}, false},
+        {"the impact gate in thrill mode 20 goes on to the push", 2, 0, 20,
+         [this] { putf(A + 3508, 0.75f), f.put32(B + 804, 3); }, {}, true},
+        {"the impact gate in a session goes on to the push", 4, 1, 0, [this] { putf(A + 3508, 0.75f); }, {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +307,50 @@ TEST_F(NetcarReactionsTest, RivalCarGradesPicksCodesAndPrioritiesAsTheTwin) {
              putf(A + 712, 1.0f), f.put32(A + 752, 2 << 2);
          },
          {{A, 7, 1, 0}}, 64, true},
+        {"a contact timer without a partner: the touch sound",
+         [this] {
+             pair({0, 0, 0.1f}, {0, 0, 3}, {0, 0, 0}, 1);
+             f.memory.put16(A + 2892, 5);
+         },
+         {}, 0, false},
+        // A's face 0 in record 0 turns its spin sign: the crash's direction 0.
+        {"A without boxes: its interlocking face is not asked",
+         [this] { f.memory.put8(A + 821, 0), f.put32(record(A, 0, 0, 0) + 8, 0); }, {{A, 7, 0, 0}}, 64, true},
+        {"B without boxes: A's interlocking face is not asked",
+         [this] { f.memory.put8(B + 821, 0), f.put32(record(A, 0, 0, 0) + 8, 0); }, {{A, 7, 0, 0}}, 64, true},
+        {"B's interlocking face holds", [this] { f.put32(record(B, 0, 0, 0) + 8, 0); }, {}, 0, false},
+        // Variants 1 and 3 take the steps 0.25 and 0.75 (entries 2 and 6):
+        // O 0.5 is above the lower one there, at it elsewhere.
+        {"variant 1: O between the other steps, a low traffic level: hard",
+         [this] {
+             f.put32(0x78024C, 1);
+             pair({0, 0, 0.25f}, {0, 0, 3}, {0, 0, -0.25f}, 1);
+         },
+         {{A, 7, 1, 0}}, 64, true},
+        {"variant 3: as variant 1",
+         [this] {
+             f.put32(0x78024C, 3);
+             pair({0, 0, 0.25f}, {0, 0, 3}, {0, 0, -0.25f}, 1);
+         },
+         {{A, 7, 1, 0}}, 64, true},
+        {"variant 2: O at the usual lower step, no contact: the touch sound",
+         [this] {
+             f.put32(0x78024C, 2);
+             pair({0, 0, 0.25f}, {0, 0, 3}, {0, 0, -0.25f}, 1);
+         },
+         {}, 0, false},
+        {"between the steps, a traffic level at the limit: medium",
+         [this] {
+             pair({0, 0, 0.75f}, {0, 0, 3}, {0, 0, -0.25f}, 1);
+             putf(0x802B10 + 96 * 9, 3.0f);
+         },
+         {{A, 5, 1, 0}}, 32, true},
+        {"slow, B in reaction 6 with bits 0 and 19: light",
+         [this] {
+             pair({0, 0, 0.1f}, {0, 0, 3}, {0, 0, 0}, 1);
+             f.put32(B + 4, 0x80001), f.put32(B + 752, 6 << 2);
+         },
+         {{A, 3, 1, 0}}, 32, true},
         {"code 14: bit 19 alone",
          [this] {
              pair({0, 0, 0.25f}, {0, 0, 3}, {0, 0, -0.25f}, 1);

@@ -180,6 +180,59 @@ TEST(MetalDeviceFrame, FxaaRunsOnlyThroughFinishScene) {
     }
 }
 
+// FXAA leaves a pixel only when the luma range over it and its diagonals is
+// under the threshold, the larger of a least range and an eighth of the
+// brightest. The pixel and its south-east diagonal are one colour, the other
+// three diagonals another, its four sides green (which the softened pixel
+// takes some of). Bytes are chosen so that the range equals the threshold to
+// the bit: red 240 over red 210 is an eighth of the brightest, blue 254 over
+// grey 21 the least range; one byte nearer is under it.
+TEST(MetalDeviceFrame, FxaaSoftensAPixelWhoseRangeMeetsTheThresholdExactly) {
+    struct Case {
+        const char* name;
+        Rgba bright;  // the pixel and its south-east diagonal
+        Rgba dark;    // its other three diagonals
+        bool softened;
+    };
+    const Case cases[] = {
+        {"an eighth of the brightest, met", {240, 0, 0, 255}, {210, 0, 0, 255}, true},
+        {"an eighth of the brightest, one byte under", {240, 0, 0, 255}, {211, 0, 0, 255}, false},
+        {"the least range, met", {0, 0, 254, 255}, {21, 21, 21, 255}, true},
+        {"the least range, one byte under", {0, 0, 253, 255}, {21, 21, 21, 255}, false},
+    };
+    constexpr std::uint32_t kSide = 16, kAt = 8;
+    for (const Case& c : cases) {
+        // A side of a power of two keeps every texel centre exact in the
+        // filter's coordinates, so the pixel and its diagonals read unblended.
+        MetalD3D9Device device(kSide, kSide, 1, 1);
+        device.fxaa = 1;
+        device.begin_frame();
+        std::vector<std::uint8_t> bytes(std::size_t{kSide} * kSide * 4);
+        const auto put = [&](std::uint32_t x, std::uint32_t y, const Rgba& v) {
+            std::memcpy(&bytes[(std::size_t{y} * kSide + x) * 4], v.data(), 4);
+        };
+        for (std::uint32_t y = 0; y < kSide; ++y)
+            for (std::uint32_t x = 0; x < kSide; ++x) put(x, y, Rgba{0, 255, 0, 255});
+        put(kAt, kAt, c.bright);
+        put(kAt + 1, kAt + 1, c.bright);
+        put(kAt - 1, kAt - 1, c.dark);
+        put(kAt + 1, kAt - 1, c.dark);
+        put(kAt - 1, kAt + 1, c.dark);
+        ASSERT_TRUE(device.metal().colour_target->replace_region(metal::Region{{0, 0}, {kSide, kSide}}, 0, 0,
+                                                                 bytes.data(), kSide * 4));
+        device.finish_scene();
+        device.end_frame();
+        const Rgba p = pixel(device, kAt, kAt);
+        EXPECT_EQ(p[3], 255) << c.name;
+        if (c.softened) {
+            EXPECT_NE(p, c.bright) << c.name;
+            EXPECT_GT(p[1], 0) << c.name;  // some of the green sides
+        } else {
+            EXPECT_EQ(p, c.bright) << c.name;
+        }
+    }
+}
+
 TEST(MetalDeviceFrame, FinishSceneActsOncePerFrameAndOnlyOnTheBackBuffer) {
     MetalD3D9Device device(kWidth, kHeight, 1, 1);
     device.fxaa = 1;

@@ -136,6 +136,52 @@ TEST(MetalDeviceFrame, MultisampledSceneIsResolvedByEndFrameWithoutFinishScene) 
     }
 }
 
+// Without a depth surface the multisampled scene draws its colour alone.
+TEST(MetalDeviceFrame, MultisampledSceneWithoutADepthSurfaceDrawsItsColour) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    device.set_depth_stencil_surface(0);
+    device.msaa_samples = 4;
+    device.begin_frame();
+    EXPECT_EQ(thrown<std::runtime_error>([&] { device.clear(1, 0xFF0000FFu, 1.0f, 0); }), "<no exception>");
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 7, 9), (Rgba{0, 0, 255, 255}));
+}
+
+// A frame for GL presentation is read back only where the processor drew
+// it; presenting to GL answers only where GL drew it.
+TEST(MetalDeviceFrame, FramesForGlPresentationAreReadBackOnlyFromTheProcessor) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    device.begin_frame();
+    device.clear(1, 0xFFFF0000u, 1.0f, 0);
+    device.end_frame();
+    ASSERT_EQ(pixel(device, 3, 4), (Rgba{255, 0, 0, 255}));
+    device.gpu_presentation = 1;
+    device.begin_frame();
+    device.clear(1, 0xFF0000FFu, 1.0f, 0);
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 3, 4), device.on_gpu() ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 255, 255}));
+    std::string error;
+    const bool presented = device.present_to_gl(0, error);
+    EXPECT_FALSE(presented && !device.on_gpu());
+    EXPECT_EQ(error == "the frame is drawn on the processor", !device.on_gpu()) << error;
+}
+
+// A frame that ends drawing into a texture level reads back the back
+// buffer, which the level's draws leave as it was.
+TEST(MetalDeviceFrame, FrameEndingOnATextureLevelReadsBackTheBackBuffer) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    const std::uint32_t texture = device.create_texture(16, 16, 1, 1, 21, 0);
+    const std::uint32_t surface = device.get_surface_level(texture, 0);
+    device.begin_frame();
+    device.clear(1, 0xFF00FF00u, 1.0f, 0);
+    device.set_render_target(0, surface);
+    device.clear(1, 0xFFFF0000u, 1.0f, 0);
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 5, 5), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(device, kWidth - 1, kHeight - 1), (Rgba{0, 255, 0, 255}));
+    device.set_render_target(0, kOwnColour);
+}
+
 TEST(MetalDeviceFrame, MultisampledSceneRefusesASeparateDepthSurface) {
     MetalD3D9Device device(kWidth, kHeight, 1, 1);
     const std::uint32_t depth = device.create_depth_stencil_surface(kWidth, kHeight, 75, 0, 0, 0);

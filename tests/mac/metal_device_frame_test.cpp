@@ -160,10 +160,12 @@ TEST(MetalDeviceFrame, FramesForGlPresentationAreReadBackOnlyFromTheProcessor) {
     device.clear(1, 0xFF0000FFu, 1.0f, 0);
     device.end_frame();
     EXPECT_EQ(pixel(device, 3, 4), device.on_gpu() ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 255, 255}));
+    // Name 0 attaches nothing: GL finds the framebuffer missing its
+    // attachment.
     std::string error;
-    const bool presented = device.present_to_gl(0, error);
-    EXPECT_FALSE(presented && !device.on_gpu());
-    EXPECT_EQ(error == "the frame is drawn on the processor", !device.on_gpu()) << error;
+    EXPECT_FALSE(device.present_to_gl(0, error));
+    EXPECT_EQ(error, device.on_gpu() ? "GPU executor: the frame cannot be presented (GL 0x8CD7)"
+                                     : "the frame is drawn on the processor");
 }
 
 // A frame that ends drawing into a texture level reads back the back

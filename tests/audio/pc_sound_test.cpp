@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ TEST(PcSoundTest, RequestIsPolledThroughUnloadAndLoadSteps) {
     EXPECT_EQ(f.load(0x200), 4);  // bank ALPHA into slot 2
     ASSERT_EQ(f.sound.slot_bank(2), 0);
     EXPECT_TRUE(f.sound.holds_effect(1));
+    EXPECT_FALSE(f.sound.holds_effect(kSoundIdCount));
+    EXPECT_FALSE(f.sound.holds_effect(0xFFFFFFFFu));
 
     EXPECT_TRUE(f.sound.request_427700(0x201));  // unloads ALPHA
     EXPECT_EQ(f.sound.slot_bank(2), 255);
@@ -555,6 +558,7 @@ TEST(PcSoundTest, MixAddsExactInterpolatedSums) {
         double right_scale;
         double left_scale;
         std::uint8_t state_after;
+        double position = 0.0;  // where the voice is put before the mix
     };
     const double quiet = std::pow(10.0, -0.5);
     const std::vector<Case> cases = {
@@ -566,6 +570,11 @@ TEST(PcSoundTest, MixAddsExactInterpolatedSums) {
          1},
         {"pan right lowers the left side", 0x1001, 48000, {0, 1000, 2000, 3000}, 1.0, quiet, 1},
         {"pan left lowers the right side", 0x2001, 48000, {0, 1000, 2000, 3000}, quiet, 1.0, 1},
+        // A loop from past its samples wraps into them; from no number at
+        // all it starts again at 0.
+        {"a loop from past N wraps into the samples", 0x801, 48000, {1500, 2500, 1500, 500, 1500}, 1.0, 1.0, 1, 5.5},
+        {"a loop from no number starts at 0", 0x801, 48000, {0, 1000, 2000, 3000, 0}, 1.0, 1.0, 1,
+         std::numeric_limits<double>::quiet_NaN()},
     };
     for (const Case& c : cases) {
         SoundFixture f;
@@ -573,6 +582,7 @@ TEST(PcSoundTest, MixAddsExactInterpolatedSums) {
         f.sound.effect_volume = 128;
         f.sound.effect_42f0d0(c.code);
         f.sound.effect_buffer(1).voices[0].frequency = c.frequency;
+        f.sound.effect_buffer(1).voices[0].position = c.position;
         std::vector<double> acc(2 * c.left.size(), 1.0);
         f.sound.mix_add(acc.data(), c.left.size());
         for (std::size_t j = 0; j < c.left.size(); ++j) {
@@ -691,6 +701,102 @@ TEST(PcSoundTest, SilentLayerNeverStartsAndStartsWithinFourFramesOnceAudible) {
     EXPECT_EQ(f.sound.counters().ticks, 4u);
 }
 
+// An audible layer starts only from an effect volume of 2: below it the
+// channel ticks leave it silent.
+TEST(PcSoundTest, AudibleLayerStartsOnlyFromAnEffectVolumeOfTwo) {
+    for (const std::int32_t effect_volume : {1, 2}) {
+        IcsFixture f;
+        f.sound.effect_volume = effect_volume;
+        f.sound.ics_42eff0(0, 50, 0xA6000000);
+        f.ticks(4);
+        const bool starts = effect_volume >= 2;
+        EXPECT_EQ(f.sound.channel(0).layers[0].voice, starts ? 0 : -1) << effect_volume;
+        EXPECT_EQ(f.sound.counters().ics_starts, starts ? 1u : 0u) << effect_volume;
+        EXPECT_EQ(f.sound.layer_buffer(10).voices[0].state, starts ? 1 : 0) << effect_volume;
+    }
+}
+
+// A layer's voice takes its volume when the level changed and the gain is a
+// number: a negative level (whose logarithm is none) leaves the volume the
+// start gave, a control giving the same level leaves one set since (the
+// level curve is flat from x = 100 on).
+TEST(PcSoundTest, LayerVolumeIsWrittenForAChangedLevelOfANumberGain) {
+    struct Case {
+        const char* name;
+        std::int16_t level;  // the level curve's top, from x = 100 on
+        std::int32_t started;  // the voice's volume once started
+    };
+    const Case cases[] = {{"level 127", 127, -588}, {"level -127", -127, -10000}};
+    for (const Case& c : cases) {
+        IcsFixture f;
+        for (int k = 1; k < 8; ++k) put16(f.tables.layers[0], 78 + 4 * k, c.level);
+        f.sound.ics_42eff0(0, 100, 0xA6000000);
+        f.ticks(4);
+        ASSERT_EQ(f.sound.channel(0).layers[0].voice, 0) << c.name;
+        PcSound::Voice& voice = f.sound.layer_buffer(10).voices[0];
+        EXPECT_EQ(voice.volume, c.started) << c.name;
+        voice.volume = -1234;
+        f.sound.ics_42eff0(0, 200, 0xA6000000);
+        f.ticks(4);
+        EXPECT_EQ(voice.volume, -1234) << c.name;
+        f.sound.ics_42eff0(0, 50, 0xA6000000);
+        f.ticks(4);
+        EXPECT_EQ(voice.volume, c.level > 0 ? -1197 : -1234) << c.name;
+    }
+}
+
+// A layer voice whose buffer was loaded again with fewer voices than its
+// index is written, stopped or faded by no channel entry: the buffer's one
+// voice keeps what it holds, and no fade is started (the layer's stops fade
+// over a second).
+TEST(PcSoundTest, LayerVoicePastItsReloadedBuffersVoicesIsLeftAlone) {
+    enum class End { Definition, Silence };
+    for (const End end : {End::Definition, End::Silence}) {
+        SoundFixture f;
+        f.tables.ids[10].slot5_voices = 2;
+        f.tables.ics.push_back({0x21, 0, 1});
+        put16(f.tables.layers[0], 6, 1000);
+        f.load(0x502);
+        f.sound.ics_42eff0(0, 0x20, 0xA5000000);
+        f.sound.ics_42eff0(0, 127, 0xA5100000);
+        f.sound.layer_buffer(10).voices[0].state = 1;  // the layer takes voice 1
+        f.sound.ics_42eff0(0, 50, 0xA6000000);
+        for (int k = 0; k < 4; ++k) f.sound.tick_42f330();
+        ASSERT_EQ(f.sound.channel(0).layers[0].voice, 1);
+
+        f.tables.ids[10].slot5_voices = 1;
+        f.sound.unload_4278d0(5);
+        f.load(0x502);
+        PcSound::Buffer& buffer = f.sound.layer_buffer(10);
+        ASSERT_EQ(buffer.voices.size(), 1u);
+        buffer.voices[0].state = 1;
+        buffer.voices[0].volume = -1234;
+        buffer.voices[0].frequency = 12345;
+        buffer.voices[0].pan = 4321;
+        const std::uint64_t fades = f.sound.counters().fades;
+        // A new level and pitch to write.
+        f.sound.ics_42eff0(0, 70, 0xA6000000);
+        f.sound.ics_42eff0(0, 12, 0xA7000000);
+        for (int k = 0; k < 4; ++k) f.sound.tick_42f330();
+        ASSERT_EQ(f.sound.channel(0).layers[0].voice, 1);
+        if (end == End::Definition) {
+            f.sound.ics_42eff0(0, 0x21, 0xA5000000);
+            EXPECT_EQ(f.sound.channel(0).ics_id, 0x21);
+        } else {
+            f.sound.ics_42eff0(0, 0, 0xA6000000);
+            for (int k = 0; k < 4; ++k) f.sound.tick_42f330();
+            EXPECT_EQ(f.sound.counters().ics_stops, 1u);
+        }
+        for (int k = 0; k < 4; ++k) f.sound.tick_42f330();
+        EXPECT_EQ(f.sound.channel(0).layers[0].voice, -1);
+        EXPECT_EQ(buffer.voices[0].state, 1);
+        EXPECT_EQ(buffer.voices[0].volume, -1234);
+        EXPECT_EQ(buffer.voices[0].frequency, 12345u);
+        EXPECT_EQ(buffer.voices[0].pan, 4321);
+        EXPECT_EQ(f.sound.counters().fades, fades);
+    }
+}
+
 TEST(PcSoundTest, PanSumSelectsSideOnlyWithinOneStep) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{63, 0}, {64, 10000}, {-64, -10000}, {127, 10000},
                                                            {128, 777}, {-128, 777}};
@@ -717,6 +823,8 @@ TEST(PcSoundTest, FrequencyFollowsPitchOffsetWithoutUndefinedConversions) {
         {"twelve semitones up doubles it", 12, 44100},
         {"an infinite result changes nothing", 0x1FFFFF, 12345},
         {"a result of 0 takes the default", 0x200000, 48000},
+        {"38 semitones up is within the highest", 38, 198002},
+        {"39 semitones up is past the highest: unchanged", 39, 12345},
     };
     for (const Case& c : cases) {
         IcsFixture f;
@@ -758,6 +866,26 @@ TEST(PcSoundTest, DefinitionChangeStopsLayerVoicesAndUnknownIdKeepsTheOld) {
     EXPECT_EQ(f.sound.channel(0).ics_id, 0x20);
     f.sound.ics_42eff0(17, 0, 0xA5100000);
     EXPECT_EQ(f.sound.errors().back(), "42EFF0: channel outside the 17 ICS channels");
+}
+
+// A silent layer's definition change stops no voice of its sound, and a
+// control given a channel without a definition sets no level.
+TEST(PcSoundTest, SilentLayersDefinitionChangeStopsNothing) {
+    IcsFixture f;
+    f.tables.ics.push_back({0x21, 0, 1});
+    f.sound.layer_buffer(10).voices[0].state = 1;  // not the layer's
+    ASSERT_EQ(f.sound.channel(0).layers[0].voice, -1);
+    f.sound.ics_42eff0(0, 0x21, 0xA5000000);
+    EXPECT_EQ(f.sound.channel(0).ics_id, 0x21);
+    EXPECT_EQ(f.sound.layer_buffer(10).voices[0].state, 1);
+
+    f.sound.ics_42eff0(2, 127, 0xA5100000);
+    f.sound.ics_42eff0(2, 50, 0xA6000000);
+    f.ticks(4);
+    EXPECT_EQ(f.sound.channel(2).control, 50);
+    EXPECT_EQ(f.sound.channel(2).layers[0].level, 0);
+    EXPECT_EQ(f.sound.channel(2).layers[0].voice, -1);
+    EXPECT_EQ(f.sound.counters().ics_starts, 0u);
 }
 
 TEST(PcSoundTest, SameDefinitionAgainKeepsItsVoicesAndAnEmptyOneNeverPlays) {
@@ -898,6 +1026,19 @@ TEST(PcSoundTest, NothingRunsUntilReady) {
     EXPECT_EQ(f.sound.counters().effects, 1u);
     EXPECT_EQ(f.sound.counters().ics_params, 0u);
     EXPECT_EQ(f.asked.size(), asked);
+
+    // Ready, a slot past the last is still never loaded; the last one is,
+    // its file read on the second step.
+    f.sound.ready = 1;
+    EXPECT_TRUE(f.sound.load_42f620(kSoundSlots, "BETA"));
+    EXPECT_TRUE(f.sound.load_42f620(kSoundSlots, "BETA"));
+    EXPECT_EQ(f.asked.size(), asked);
+    EXPECT_FALSE(f.sound.load_42f620(kSoundSlots - 1, "BETA"));
+    EXPECT_EQ(f.asked.size(), asked);
+    EXPECT_FALSE(f.sound.load_42f620(kSoundSlots - 1, "BETA"));
+    ASSERT_EQ(f.asked.size(), asked + 1);
+    EXPECT_EQ(f.asked.back(), "BETA");
+    EXPECT_EQ(f.sound.slot_state(kSoundSlots - 1), 6u);
 }
 
 // Runs only in a child started with VLR_ICS_TRACE set: the period is read
@@ -906,18 +1047,23 @@ TEST(IcsTraceChild, TracesTheAudibleChannels) {
     if (std::getenv("VLR_ICS_TRACE") == nullptr) GTEST_SKIP() << "child of IcsTrace.EveryNthTick";
     IcsFixture f;
     f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.sound.ics_42eff0(1, 0x20, 0xA5000000);  // a definition, but no volume
+    f.sound.ics_42eff0(2, 0x20, 0xA5000000);  // a volume, but a silent layer
+    f.sound.ics_42eff0(2, 127, 0xA5100000);
     f.ticks(4 * 60);  // the channels' tick runs every fourth call: 60 of them
     std::fflush(stderr);
 }
 
 // Every Nth tick of the channels each channel with a definition and a
-// volume writes one line with its layers; 0 or no number traces every 60.
+// volume writes one line with its layers; 0, no number or one past 32 bits
+// traces every 60.
 TEST(IcsTrace, EveryNthTick) {
     struct Case {
         const char* period;
         std::size_t lines;
     };
-    for (const Case c : {Case{"4", 15}, Case{"25", 2}, Case{"0", 1}, Case{"often", 1}}) {
+    for (const Case c : {Case{"4", 15}, Case{"25", 2}, Case{"0", 1}, Case{"often", 1}, Case{"4294967295", 0},
+                         Case{"4294967296", 1}}) {
         SCOPED_TRACE(c.period);
         const auto result = velora::test_support::run_process(
             {velora::test_support::self_exe(), "--gtest_filter=IcsTraceChild.*"},
@@ -933,7 +1079,12 @@ TEST(IcsTrace, EveryNthTick) {
                       std::string::npos)
                 << result.output;
         }
-        EXPECT_EQ(result.output.find("[ics] ch1 "), std::string::npos) << "a channel without a definition";
+        EXPECT_EQ(result.output.find("[ics] ch1 "), std::string::npos) << "a channel without a volume";
+        EXPECT_EQ(result.output.find("[ics] ch3 "), std::string::npos) << "a channel without a definition";
+        if (c.lines != 0) {
+            EXPECT_NE(result.output.find("[ics] ch2 id=20 x=0 vol=127: [l0 sa lv0 v-1]\n"), std::string::npos)
+                << "a silent layer: no voice to show";
+        }
     }
 }
 

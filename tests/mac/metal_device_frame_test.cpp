@@ -136,6 +136,54 @@ TEST(MetalDeviceFrame, MultisampledSceneIsResolvedByEndFrameWithoutFinishScene) 
     }
 }
 
+// Without a depth surface the multisampled scene draws its colour alone.
+TEST(MetalDeviceFrame, MultisampledSceneWithoutADepthSurfaceDrawsItsColour) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    device.set_depth_stencil_surface(0);
+    device.msaa_samples = 4;
+    device.begin_frame();
+    EXPECT_EQ(thrown<std::runtime_error>([&] { device.clear(1, 0xFF0000FFu, 1.0f, 0); }), "<no exception>");
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 7, 9), (Rgba{0, 0, 255, 255}));
+}
+
+// A frame for GL presentation is read back only where the processor drew
+// it; presenting to GL answers only where GL drew it.
+TEST(MetalDeviceFrame, FramesForGlPresentationAreReadBackOnlyFromTheProcessor) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    device.begin_frame();
+    device.clear(1, 0xFFFF0000u, 1.0f, 0);
+    device.end_frame();
+    ASSERT_EQ(pixel(device, 3, 4), (Rgba{255, 0, 0, 255}));
+    device.gpu_presentation = 1;
+    device.begin_frame();
+    device.clear(1, 0xFF0000FFu, 1.0f, 0);
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 3, 4), device.on_gpu() ? (Rgba{255, 0, 0, 255}) : (Rgba{0, 0, 255, 255}));
+    // Name 0 attaches nothing: GL finds the framebuffer missing its
+    // attachment.
+    std::string error;
+    EXPECT_FALSE(device.present_to_gl(0, error));
+    EXPECT_EQ(error, device.on_gpu() ? "GPU executor: the frame cannot be presented (GL 0x8CD7)"
+                                     : "the frame is drawn on the processor");
+}
+
+// A frame that ends drawing into a texture level reads back the back
+// buffer, which the level's draws leave as it was.
+TEST(MetalDeviceFrame, FrameEndingOnATextureLevelReadsBackTheBackBuffer) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    const std::uint32_t texture = device.create_texture(16, 16, 1, 1, 21, 0);
+    const std::uint32_t surface = device.get_surface_level(texture, 0);
+    device.begin_frame();
+    device.clear(1, 0xFF00FF00u, 1.0f, 0);
+    device.set_render_target(0, surface);
+    device.clear(1, 0xFFFF0000u, 1.0f, 0);
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 5, 5), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(device, kWidth - 1, kHeight - 1), (Rgba{0, 255, 0, 255}));
+    device.set_render_target(0, kOwnColour);
+}
+
 TEST(MetalDeviceFrame, MultisampledSceneRefusesASeparateDepthSurface) {
     MetalD3D9Device device(kWidth, kHeight, 1, 1);
     const std::uint32_t depth = device.create_depth_stencil_surface(kWidth, kHeight, 75, 0, 0, 0);
@@ -177,6 +225,59 @@ TEST(MetalDeviceFrame, FxaaRunsOnlyThroughFinishScene) {
             }
         EXPECT_EQ(changed > 0, c.changed);
         EXPECT_EQ(far_changed, 0);
+    }
+}
+
+// FXAA leaves a pixel only when the luma range over it and its diagonals is
+// under the threshold, the larger of a least range and an eighth of the
+// brightest. The pixel and its south-east diagonal are one colour, the other
+// three diagonals another, its four sides green (which the softened pixel
+// takes some of). Bytes are chosen so that the range equals the threshold to
+// the bit: red 240 over red 210 is an eighth of the brightest, blue 254 over
+// grey 21 the least range; one byte nearer is under it.
+TEST(MetalDeviceFrame, FxaaSoftensAPixelWhoseRangeMeetsTheThresholdExactly) {
+    struct Case {
+        const char* name;
+        Rgba bright;  // the pixel and its south-east diagonal
+        Rgba dark;    // its other three diagonals
+        bool softened;
+    };
+    const Case cases[] = {
+        {"an eighth of the brightest, met", {240, 0, 0, 255}, {210, 0, 0, 255}, true},
+        {"an eighth of the brightest, one byte under", {240, 0, 0, 255}, {211, 0, 0, 255}, false},
+        {"the least range, met", {0, 0, 254, 255}, {21, 21, 21, 255}, true},
+        {"the least range, one byte under", {0, 0, 253, 255}, {21, 21, 21, 255}, false},
+    };
+    constexpr std::uint32_t kSide = 16, kAt = 8;
+    for (const Case& c : cases) {
+        // A side of a power of two keeps every texel centre exact in the
+        // filter's coordinates, so the pixel and its diagonals read unblended.
+        MetalD3D9Device device(kSide, kSide, 1, 1);
+        device.fxaa = 1;
+        device.begin_frame();
+        std::vector<std::uint8_t> bytes(std::size_t{kSide} * kSide * 4);
+        const auto put = [&](std::uint32_t x, std::uint32_t y, const Rgba& v) {
+            std::memcpy(&bytes[(std::size_t{y} * kSide + x) * 4], v.data(), 4);
+        };
+        for (std::uint32_t y = 0; y < kSide; ++y)
+            for (std::uint32_t x = 0; x < kSide; ++x) put(x, y, Rgba{0, 255, 0, 255});
+        put(kAt, kAt, c.bright);
+        put(kAt + 1, kAt + 1, c.bright);
+        put(kAt - 1, kAt - 1, c.dark);
+        put(kAt + 1, kAt - 1, c.dark);
+        put(kAt - 1, kAt + 1, c.dark);
+        ASSERT_TRUE(device.metal().colour_target->replace_region(metal::Region{{0, 0}, {kSide, kSide}}, 0, 0,
+                                                                 bytes.data(), kSide * 4));
+        device.finish_scene();
+        device.end_frame();
+        const Rgba p = pixel(device, kAt, kAt);
+        EXPECT_EQ(p[3], 255) << c.name;
+        if (c.softened) {
+            EXPECT_NE(p, c.bright) << c.name;
+            EXPECT_GT(p[1], 0) << c.name;  // some of the green sides
+        } else {
+            EXPECT_EQ(p, c.bright) << c.name;
+        }
     }
 }
 

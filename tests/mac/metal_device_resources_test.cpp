@@ -53,6 +53,17 @@ TEST_F(MetalResources, BufferIsUploadedAgainOnlyAfterASuccessfulLock) {
     for (const std::uint32_t bad : {0u, 0xB0000001u, buffer + 1}) {
         EXPECT_EQ(thrown<std::runtime_error>([&] { m.buffer(bad); }), "Invalid Metal geometry buffer") << bad;
     }
+    // A live handle of a texture or of a depth surface (which holds bytes),
+    // and a buffer of no bytes, are no geometry.
+    const std::uint32_t texture = device.create_texture(4, 4, 1, 0, kArgb, 0);
+    const std::uint32_t depth = device.create_depth_stencil_surface(8, 8, kDepthFormat, 0, 0, 0);
+    ASSERT_NE(texture, 0u);
+    ASSERT_NE(depth, 0u);
+    EXPECT_EQ(thrown<std::runtime_error>([&] { m.buffer(texture); }), "Invalid Metal geometry buffer");
+    EXPECT_EQ(thrown<std::runtime_error>([&] { m.buffer(depth); }), "Invalid Metal geometry buffer");
+    const std::uint32_t empty = device.create_vertex_buffer(0, 0, 0, 0);
+    ASSERT_NE(empty, 0u);
+    EXPECT_EQ(thrown<std::runtime_error>([&] { m.buffer(empty); }), "Invalid Metal geometry buffer");
 }
 
 TEST_F(MetalResources, VertexUploadsAreRoundedAndFillArenasInTurn) {
@@ -92,6 +103,18 @@ TEST_F(MetalResources, VertexUploadsAreRoundedAndFillArenasInTurn) {
     EXPECT_EQ(m.arena_index, 1u);
     EXPECT_EQ(offset, 0u);
     EXPECT_EQ(m.arenas[1], second);
+
+    // An upload larger than the next arena made earlier grows that one to
+    // its size rather than adding another.
+    device.begin_frame();
+    std::vector<std::uint8_t> larger(6u << 20, 0x22);
+    m.upload_vertices(larger.data(), larger.size(), offset);
+    EXPECT_EQ(m.arena_index, 1u);
+    EXPECT_EQ(offset, 0u);
+    ASSERT_EQ(m.arenas.size(), 3u);
+    EXPECT_NE(m.arenas[1], second);
+    EXPECT_EQ(m.arenas[1]->length(), 6u << 20);
+    EXPECT_EQ(m.arenas[1]->contents()[(6u << 20) - 1], 0x22);
 }
 
 TEST(MetalDeviceArena, FirstUploadOfFiveMebibytesMakesAnArenaOfThatSize) {
@@ -204,6 +227,25 @@ TEST_F(MetalResources, PassIntoASmallerDepthSurfaceIsRefused) {
     const std::uint32_t texture = device.create_texture(16, 16, 1, 0, kArgb, 0);
     device.set_render_target(0, device.get_surface_level(texture, 0));
     EXPECT_EQ(thrown<std::runtime_error>([&] { device.clear(3, 0, 1.0f, 0); }), "<no exception>");
+}
+
+// The depth surface must cover the back buffer's width and its height.
+TEST(MetalDeviceDepth, DepthSurfaceOneShortInEitherDirectionIsRefused) {
+    struct Case {
+        std::uint32_t width, height;
+        const char* error;
+    };
+    for (const Case c : {Case{kWidth, kHeight - 1, "Metal depth attachment smaller than target"},
+                         Case{kWidth - 1, kHeight, "Metal depth attachment smaller than target"},
+                         Case{kWidth, kHeight, "<no exception>"}}) {
+        MetalD3D9Device device(kWidth, kHeight, 1, 1);
+        const std::uint32_t depth = device.create_depth_stencil_surface(c.width, c.height, kDepthFormat, 0, 0, 0);
+        ASSERT_NE(depth, 0u);
+        device.set_depth_stencil_surface(depth);
+        device.begin_frame();
+        EXPECT_EQ(thrown<std::runtime_error>([&] { device.clear(3, 0, 1.0f, 0); }), c.error)
+            << c.width << " x " << c.height;
+    }
 }
 
 }  // namespace VLR_UNITY_ID

@@ -171,6 +171,33 @@ TEST(MetalFlushDraw, RefusedStatesRaiseAndKeepThePendingTriangles) {
     EXPECT_TRUE(rig.device.pending.empty());
 }
 
+// Solid fill covers the rectangle, wireframe fill draws its triangles'
+// outlines only (away from them the inside stays black); a draw while draws are suppressed waits, its
+// triangles pending, and is drawn once they are not.
+TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
+    for (const std::uint32_t fill : {3u, 2u}) {
+        Rig rig(1);
+        rig.device.set_render_state(8, fill);
+        rig.draw_rectangle(4, 4, 20, 20, kRed);
+        EXPECT_TRUE(rig.device.pending.empty()) << fill;
+        rig.frame();
+        const Coverage red = coverage(rig, kRedBytes);
+        EXPECT_GT(red.count, 0u) << fill;
+        EXPECT_EQ(rig.pixel(8, 8), fill == 3 ? kRedBytes : kBlack) << fill;
+        EXPECT_EQ(red.count == 16u * 16u, fill == 3) << fill << ": " << red.count;
+    }
+    Rig rig(1);
+    rig.rectangle(4, 4, 20, 20, kRed);
+    rig.device.suppress_draws = 1;
+    rig.device.flush();
+    EXPECT_EQ(rig.device.pending.size(), 6u);
+    rig.device.suppress_draws = 0;
+    rig.device.flush();
+    EXPECT_TRUE(rig.device.pending.empty());
+    rig.frame();
+    EXPECT_EQ(rig.pixel(12, 12), kRedBytes);
+}
+
 // The 65,536 visibility slots of a command buffer: the last one is drawn,
 // the draw after it raises; the next command buffer starts again at 0.
 TEST(MetalFlushDraw, TheDrawPastTheLastVisibilitySlotRaises) {

@@ -269,6 +269,7 @@ TEST(MetalFlushStates, BlendingTakesItsFactorsWhenOn) {
         {"factor 0", {{27, 1}, {20, 0}}, "Unsupported D3D9 blend factor"},
         {"separate factor 12", {{27, 1}, {206, 1}, {208, 12}}, "Unsupported D3D9 blend factor"},
         {"operation 6", {{27, 1}, {171, 6}}, "Invalid D3D9 blend operation"},
+        {"operation 0", {{27, 1}, {171, 0}}, "Invalid D3D9 blend operation"},
         {"write mask red and alpha", {{168, 0xF9}}, kNone, false, F::One, F::Zero, O::Add, F::One, F::Zero, O::Add, 9},
     };
     for (const Case& c : cases) {

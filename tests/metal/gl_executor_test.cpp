@@ -130,7 +130,30 @@ bool refusing_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage
     return false;
 }
 
+// Writes what the executor hands the program for exact sampling of texture
+// 0 (border, address modes on s and t, filter; all 0 where GL samples it),
+// each over 16, so that a read-back byte is 16 times the number. The
+// processor has no such number: its twin writes black.
+bool exact_probe_fragment(const metal::FragmentIn&, float4& colour) {
+    colour = {0, 0, 0, 1};
+    return true;
+}
+
+bool exact_probe_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.texture_sampler[0] = 0;
+    out.source = R"(
+uniform sampler2D vlr_texture0;
+uniform ivec4 vlr_exact0;
+bool vlr_fragment(out vec4 colour) {
+    colour = vec4(vlr_exact0) / 16.0;
+    return true;
+})";
+    return true;
+}
+
 const metal::FunctionEntry kEntries[] = {
+    {"exact_probe", metal::FunctionType::Fragment, nullptr, exact_probe_fragment, 0, nullptr, ~0u,
+     exact_probe_fragment_glsl},
     {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
     {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
      empty_array_vertex_glsl},
@@ -1244,6 +1267,108 @@ TEST(GlExecutorObjects, BorderSamplingGlCannotMatchIsTheProcessors) {
             if (worst > 16 && !(own_coverage && on_edge(tile.rgba, p) && on_edge(gpu.rgba, p))) ++far;
         }
         EXPECT_EQ(far, 0u);
+    }
+}
+
+// What a program that samples as the processor does is told of each
+// texture: the border colour's number and the sampler's address modes and
+// filter for level 0 of a flat single-sample colour texture under one
+// filter for both sides of it; nothing (all 0, GL's own sampling) for no
+// texture or sampler, a cube, a multisample or depth texture, levels below
+// the first in use, or two filters.
+TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    using A = metal::SamplerAddressMode;
+    using F = metal::SamplerMinMagFilter;
+    using M = metal::SamplerMipFilter;
+    enum class T { Flat, None, Levels, Cube, Multisample, Depth };
+    struct Case {
+        const char* name;
+        T texture;
+        bool sampler;
+        A s, t;
+        F min, mag;
+        M mip;
+        metal::SamplerBorderColor border;
+        std::array<std::uint8_t, 4> told;  // 16 x (border, s, t, filter)
+    };
+    using B = metal::SamplerBorderColor;
+    const std::array<std::uint8_t, 4> nothing{0, 0, 0, 0};
+    const Case cases[] = {
+        {"a flat texture, clamped and nearest", T::Flat, true, A::ClampToEdge, A::Repeat, F::Nearest, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, {16, 48, 16, 16}},
+        {"mirrored once and linear", T::Flat, true, A::MirrorClampToEdge, A::MirrorRepeat, F::Linear, F::Linear,
+         M::NotMipmapped, B::OpaqueWhite, {16, 80, 32, 32}},
+        {"an opaque black border", T::Flat, true, A::ClampToBorderColor, A::ClampToEdge, F::Nearest, F::Nearest,
+         M::NotMipmapped, B::OpaqueBlack, {32, 64, 48, 16}},
+        {"an opaque white border", T::Flat, true, A::Repeat, A::ClampToBorderColor, F::Nearest, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, {48, 16, 64, 16}},
+        {"a mip filter over one level", T::Flat, true, A::Repeat, A::Repeat, F::Nearest, F::Nearest, M::Nearest,
+         B::OpaqueWhite, {16, 16, 16, 16}},
+        {"no texture", T::None, true, A::Repeat, A::Repeat, F::Nearest, F::Nearest, M::NotMipmapped, B::OpaqueWhite,
+         nothing},
+        {"no sampler", T::Flat, false, A::Repeat, A::Repeat, F::Nearest, F::Nearest, M::NotMipmapped, B::OpaqueWhite,
+         nothing},
+        {"a cube", T::Cube, true, A::Repeat, A::Repeat, F::Nearest, F::Nearest, M::NotMipmapped, B::OpaqueWhite,
+         nothing},
+        {"a multisample texture", T::Multisample, true, A::Repeat, A::Repeat, F::Nearest, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, nothing},
+        {"a depth texture", T::Depth, true, A::Repeat, A::Repeat, F::Nearest, F::Nearest, M::NotMipmapped,
+         B::OpaqueWhite, nothing},
+        {"a mip filter over three levels", T::Levels, true, A::Repeat, A::Repeat, F::Nearest, F::Nearest, M::Nearest,
+         B::OpaqueWhite, nothing},
+        {"two filters", T::Flat, true, A::Repeat, A::Repeat, F::Linear, F::Nearest, M::NotMipmapped, B::OpaqueWhite,
+         nothing},
+    };
+    metal::Device probe(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(probe.gl_executor(), nullptr);
+    for (const Case& c : cases) {
+        const PassCase pass{c.name, 1, [&c](Scene& s, metal::RenderCommandEncoder& e) {
+                                metal::SamplerDescriptor d;
+                                d.s_address_mode = c.s;
+                                d.t_address_mode = c.t;
+                                d.min_filter = c.min;
+                                d.mag_filter = c.mag;
+                                d.mip_filter = c.mip;
+                                d.border_color = c.border;
+                                std::shared_ptr<metal::Texture> texture;
+                                metal::TextureDescriptor td;
+                                td.width = td.height = 4;
+                                switch (c.texture) {
+                                    case T::None: break;
+                                    case T::Flat: texture = s.texture(1); break;
+                                    case T::Levels: texture = s.texture(3); break;
+                                    case T::Cube: td.texture_type = metal::TextureType::TypeCube; break;
+                                    case T::Multisample:
+                                        td.texture_type = metal::TextureType::Type2DMultisample;
+                                        td.sample_count = 4;
+                                        td.storage_mode = metal::StorageMode::Private;
+                                        break;
+                                    case T::Depth:
+                                        td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+                                        td.storage_mode = metal::StorageMode::Private;
+                                        break;
+                                }
+                                if (c.texture == T::Cube || c.texture == T::Multisample || c.texture == T::Depth)
+                                    texture = s.device.new_texture(td);
+                                e.set_render_pipeline_state(s.pipeline("exact_probe"));
+                                e.set_fragment_texture(texture, 0);
+                                if (c.sampler) e.set_fragment_sampler_state(s.device.new_sampler_state(d), 0);
+                                e.set_vertex_buffer(s.vertices({at(0, 0, 0.5f, kRed), at(2 * kW, 0, 0.5f, kRed),
+                                                                at(0, 2 * kH, 0.5f, kRed)}),
+                                                    0, 0);
+                                e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+                            }};
+        const metal::GlExecutor::Counts before = probe.gl_executor()->counts();
+        const Drawn gpu = draw(metal::ExecutorKind::Gpu, pass);
+        const metal::GlExecutor::Counts after = probe.gl_executor()->counts();
+        ASSERT_EQ(gpu.error, "") << c.name;
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, 1u) << c.name;
+        const std::size_t at_pixel = (std::size_t{kH / 2} * kW + kW / 2) * 4;
+        const std::array<std::uint8_t, 4> told{gpu.rgba[at_pixel], gpu.rgba[at_pixel + 1], gpu.rgba[at_pixel + 2],
+                                               gpu.rgba[at_pixel + 3]};
+        EXPECT_EQ(told, c.told) << c.name;
     }
 }
 

@@ -3,10 +3,12 @@
 // and the rule for the level being drawn into, on tiny textures whose
 // texels name their column, row and level.
 #include "metal/metal_api.h"
+#include "metal/sampling_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -264,6 +266,109 @@ TEST(Sampling, CubeFaces) {
                     "face " + std::to_string(c.face));
     }
     expect_near(in.sample(6, 0, {0, 0, 0, 0}, {}, {}, 0), {0, 0, 0, 1}, "zero direction");
+}
+
+
+// The sampling rules over plain levels: a texture of three levels, 4 x 4,
+// 2 x 2 and 1 x 1, each of one colour of its own, reached through the
+// level accessor, with levels that hold no texels put in where a case asks.
+struct PlainLevels {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    std::vector<rules::TexelLevel> levels;
+    PlainLevels() {
+        for (std::uint32_t l = 0; l < 3; ++l) {
+            const std::uint32_t side = 4u >> l;
+            const auto v = static_cast<std::uint8_t>(40 * l);
+            std::vector<std::uint8_t> level;
+            for (std::uint32_t k = 0; k < side * side; ++k) level.insert(level.end(), {static_cast<std::uint8_t>(10 + v), static_cast<std::uint8_t>(20 + v), static_cast<std::uint8_t>(30 + v), static_cast<std::uint8_t>(200 + l)});
+            bytes.push_back(std::move(level));
+        }
+        for (std::uint32_t l = 0; l < 3; ++l) levels.push_back({bytes[l].data(), 4u >> l, 4u >> l});
+    }
+    static rules::TexelLevel at(const void* context, std::uint32_t, std::uint32_t level) {
+        return static_cast<const PlainLevels*>(context)->levels[level];
+    }
+    rules::TextureView view() const { return {false, 1, 3, this, &PlainLevels::at}; }
+};
+
+float4 plain(std::uint32_t l) {
+    return {(10 + 40 * l) / 255.0f, (20 + 40 * l) / 255.0f, (30 + 40 * l) / 255.0f, (200 + l) / 255.0f};
+}
+
+rules::SamplerWords words_of(const SamplerDescriptor& d) {
+    Device device(1);
+    return device.new_sampler_state(d)->words();
+}
+
+// What reads no texels gives opaque black: a view without an accessor,
+// faces or levels, a level without texels, width or height, and either
+// level of a blend between two.
+TEST(SamplingRules, WhatHoldsNoTexelsReadsOpaqueBlack) {
+    const float4 none{0, 0, 0, 1};
+    const float4 at{0.375f, 0.625f, 0, 0};
+    PlainLevels t;
+    const rules::SamplerWords nearest = words_of(filtered(F::Nearest, M::Nearest));
+    struct ViewCase {
+        const char* name;
+        rules::TextureView view;
+        float4 want;
+    };
+    rules::TextureView no_accessor = t.view(), no_faces = t.view(), no_levels = t.view();
+    no_accessor.level = nullptr;
+    no_faces.faces = 0;
+    no_levels.levels = 0;
+    for (const ViewCase& c : {ViewCase{"the whole view", t.view(), plain(1)}, ViewCase{"no accessor", no_accessor, none},
+                              ViewCase{"no faces", no_faces, none}, ViewCase{"no levels", no_levels, none}}) {
+        expect_near(rules::sample_texture(c.view, nearest, at, 0.5f, 0, 0, 0), c.want, c.name);
+        expect_near(rules::sample_texture_at_lod(c.view, nearest, at, 1.0f), c.want, std::string(c.name) + " at a lod");
+    }
+
+    struct LevelCase {
+        const char* name;
+        rules::TexelLevel level;
+        float4 want;
+    };
+    for (const LevelCase& c : {LevelCase{"the whole level", t.levels[0], plain(0)},
+                               LevelCase{"no texels", {nullptr, 4, 4}, none},
+                               LevelCase{"no width", {t.bytes[0].data(), 0, 4}, none},
+                               LevelCase{"no height", {t.bytes[0].data(), 4, 0}, none}})
+        expect_near(rules::sample_level(c.level, at.x, at.y, 1, nearest), c.want, c.name);
+
+    // Halfway between levels 0 and 1.
+    const rules::SamplerWords blend = words_of(filtered(F::Nearest, M::Linear));
+    const float4 half{(plain(0).x + plain(1).x) * 0.5f, (plain(0).y + plain(1).y) * 0.5f,
+                      (plain(0).z + plain(1).z) * 0.5f, (plain(0).w + plain(1).w) * 0.5f};
+    struct BlendCase {
+        const char* name;
+        int held_elsewhere;  // the level without texels, or -1
+        float4 want;
+    };
+    for (const BlendCase& c : {BlendCase{"both levels", -1, half}, BlendCase{"the first held elsewhere", 0, none},
+                               BlendCase{"the second held elsewhere", 1, none}}) {
+        PlainLevels b;
+        if (c.held_elsewhere >= 0) b.levels[static_cast<std::size_t>(c.held_elsewhere)].rgba = nullptr;
+        expect_near(rules::sample_texture_at_lod(b.view(), blend, at, 0.5f), c.want, c.name);
+    }
+}
+
+// The level of detail takes the longer of the two derivatives' footprints,
+// and the other where one is no number.
+TEST(SamplingRules, AFootprintOfNoNumberGivesWayToTheOther) {
+    PlainLevels t;
+    const rules::SamplerWords nearest = words_of(filtered(F::Nearest, M::Nearest));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float dudx, dudy;  // 4 texels wide: 0.5 is level 1, 1 is level 2
+        std::uint32_t level;
+    };
+    const Case cases[] = {
+        {"x the longer", 0.5f, 0.25f, 1}, {"y the longer", 0.5f, 1.0f, 2},
+        {"y no number", 0.5f, nan, 1},    {"x no number", nan, 1.0f, 2},
+    };
+    for (const Case& c : cases)
+        expect_near(rules::sample_texture(t.view(), nearest, {0.375f, 0.625f, 0, 0}, c.dudx, 0, c.dudy, 0),
+                    plain(c.level), c.name);
 }
 
 }  // namespace

@@ -279,6 +279,76 @@ TEST(TileAssembly, IndicesBeyondTheBufferAreNotRead) {
     EXPECT_EQ(run(pass).triangles, 0u);
 }
 
+// A primitive with a vertex the draw cannot name (here index 0, which the
+// base of -1 takes below vertex 0) is dropped whole, whichever of its
+// vertices that is, for lists, strips and segments alike. A list's case
+// follows a whole primitive of its kind in the corner, which alone is drawn
+// when the case is dropped (so the case's missing vertex cannot borrow the
+// corner's).
+TEST(TileAssembly, APrimitiveWithAVertexOfNoIdIsDropped) {
+    constexpr std::uint32_t W = 8, H = 8;
+    // Index k names vertex k - 1: 1 to 3 a triangle over the target, 4 and 5
+    // a segment across row 4.
+    const std::vector<PlainVertex> vs = {at_pixel(0, 0, W, H),    at_pixel(8, 0, W, H),    at_pixel(0, 8, W, H),
+                                         at_pixel(0, 4.5f, W, H), at_pixel(8, 4.5f, W, H), at_pixel(6, 6, W, H),
+                                         at_pixel(8, 6, W, H),    at_pixel(6, 8, W, H),    at_pixel(6, 7.5f, W, H),
+                                         at_pixel(8, 7.5f, W, H)};
+    // Index k names vertex k - 1: 6 to 8 the corner's triangle, 9 and 10
+    // its segment.
+    const std::vector<std::uint16_t> corner_triangle = {6, 7, 8}, corner_segment = {9, 10};
+    using P = metal::PrimitiveType;
+    struct Case {
+        const char* name;
+        P primitive;
+        std::vector<std::uint16_t> indices;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a whole triangle", P::Triangle, {1, 2, 3}, true},
+        {"a triangle without its first", P::Triangle, {0, 2, 3}, false},
+        {"a triangle without its second", P::Triangle, {1, 0, 3}, false},
+        {"a triangle without its third", P::Triangle, {1, 2, 0}, false},
+        {"a whole strip", P::TriangleStrip, {1, 2, 3}, true},
+        {"a strip without its first", P::TriangleStrip, {0, 2, 3}, false},
+        {"a strip without its second", P::TriangleStrip, {1, 0, 3}, false},
+        {"a strip without its third", P::TriangleStrip, {1, 2, 0}, false},
+        {"a whole segment", P::Line, {4, 5}, true},
+        {"a segment without its first end", P::Line, {0, 5}, false},
+        {"a segment without its second end", P::Line, {4, 0}, false},
+    };
+    const auto drawn_by = [&](P primitive, const std::vector<std::uint16_t>& indices) {
+        TargetSet target(W, H);
+        tile::Pass pass = pass_over(target);
+        Bound bound;
+        tile::Draw d = plain_draw(vs, target, bound, primitive);
+        count_in_stencil(d);
+        d.indexed = true;
+        d.indices = reinterpret_cast<const std::uint8_t*>(indices.data());
+        d.index_bytes = indices.size() * 2;
+        d.index_count = static_cast<std::uint32_t>(indices.size());
+        d.base_vertex = -1;
+        pass.draws.push_back(d);
+        run(pass);
+        int drawn = 0;
+        for (const std::uint8_t v : target.stencil) drawn += v;
+        return drawn;
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> indices;
+        if (c.primitive != P::TriangleStrip)
+            indices = c.primitive == P::Line ? corner_segment : corner_triangle;
+        const int corner = indices.empty() ? 0 : drawn_by(c.primitive, indices);
+        ASSERT_EQ(corner > 0, !indices.empty()) << c.name;
+        indices.insert(indices.end(), c.indices.begin(), c.indices.end());
+        const int drawn = drawn_by(c.primitive, indices);
+        if (c.drawn) {
+            EXPECT_GT(drawn, corner) << c.name;
+        } else {
+            EXPECT_EQ(drawn, corner) << c.name;
+        }
+    }
+}
+
 // Vertex fetch: the attribute a vertex function sees for each format.
 struct Seen {
     float4 attribute[3];

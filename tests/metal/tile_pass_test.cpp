@@ -267,6 +267,95 @@ TEST(TilePass, MultisampledPassResolvesAndCountsIntoTheDescriptorsTargets) {
     EXPECT_FALSE(executor.run(pass, error));
 }
 
+
+// Passes the executor refuses before drawing, by the part that does not
+// fit: the resolve texture (missing, of depth, multisampled, or of another
+// width or height than the attachment), depth and stencil textures of different
+// sizes (each may also stand alone), and an indexed draw without its index
+// buffer or starting past its end (at the end it draws nothing).
+TEST(TilePass, RefusesAResolveDepthStencilOrIndexBufferThatDoesNotFit) {
+    const auto texture = [](std::uint32_t w, std::uint32_t h, std::uint32_t samples, metal::PixelFormat format) {
+        metal::TextureDescriptor d;
+        d.texture_type = samples == 1 ? metal::TextureType::Type2D : metal::TextureType::Type2DMultisample;
+        d.width = w;
+        d.height = h;
+        d.sample_count = samples;
+        d.pixel_format = format;
+        d.storage_mode = samples == 1 ? metal::StorageMode::Shared : metal::StorageMode::Private;
+        d.usage = metal::TextureUsage::ShaderRead | metal::TextureUsage::RenderTarget;
+        return std::make_shared<metal::Texture>(d);
+    };
+    constexpr auto kRgba = metal::PixelFormat::RGBA8Unorm;
+    constexpr auto kDepth = metal::PixelFormat::Depth32Float_Stencil8;
+    const auto msaa = texture(3, 1, 4, kRgba);
+    const auto depth = texture(3, 1, 4, kDepth), other_depth = texture(3, 1, 4, kDepth);
+    const auto wider_depth = texture(4, 1, 4, kDepth), taller_depth = texture(3, 2, 4, kDepth);
+    const auto resolved = texture(3, 1, 1, kRgba);
+
+    const metal::Library library(metal::LibrarySource{"tile pass halves", kHalfEntries, 2});
+    metal::RenderPipelineDescriptor pd;
+    pd.vertex_function = library.new_function("left_half");
+    pd.fragment_function = library.new_function("white");
+    pd.color_attachment.pixel_format = kRgba;
+    pd.depth_attachment_pixel_format = kDepth;
+    pd.raster_sample_count = 4;
+    auto state = std::make_shared<metal::DrawState>();
+    state->pipeline = std::make_shared<metal::RenderPipelineState>(pd);
+    state->viewport = {0, 0, 3, 1, 0, 1};
+    state->scissor = {0, 0, 3, 1};
+    const auto indices = std::make_shared<metal::Buffer>(12);
+
+    const char* const kResolve = "multisample resolve without a single-sample texture of the attachment's size";
+    const char* const kApart = "render pass depth and stencil attachments differ in size";
+    const char* const kIndices = "indexed draw without its index bytes";
+    enum class Index { None, Missing, AtTheEnd, PastTheEnd };
+    struct Case {
+        const char* name;
+        std::shared_ptr<metal::Texture> resolve, depth, stencil;
+        Index index;
+        const char* error;  // null: drawn
+    };
+    const Case cases[] = {
+        {"a fitting pass", resolved, depth, depth, Index::None, nullptr},
+        {"no resolve texture", nullptr, depth, depth, Index::None, kResolve},
+        {"a depth resolve texture", texture(3, 1, 1, kDepth), depth, depth, Index::None, kResolve},
+        {"a multisampled resolve texture", texture(3, 1, 4, kRgba), depth, depth, Index::None, kResolve},
+        {"a wider resolve texture", texture(4, 1, 1, kRgba), depth, depth, Index::None, kResolve},
+        {"a taller resolve texture", texture(3, 2, 1, kRgba), depth, depth, Index::None, kResolve},
+        {"depth and stencil apart, of one size", resolved, depth, other_depth, Index::None, nullptr},
+        {"a wider stencil", resolved, depth, wider_depth, Index::None, kApart},
+        {"a taller stencil", resolved, depth, taller_depth, Index::None, kApart},
+        {"depth alone", resolved, depth, nullptr, Index::None, nullptr},
+        {"stencil alone", resolved, nullptr, wider_depth, Index::None, nullptr},
+        {"an indexed draw without its index buffer", resolved, depth, depth, Index::Missing, kIndices},
+        {"an indexed draw from the index buffer's end", resolved, depth, depth, Index::AtTheEnd, nullptr},
+        {"an indexed draw from past the index buffer's end", resolved, depth, depth, Index::PastTheEnd, kIndices},
+    };
+    for (const Case& c : cases) {
+        metal::RenderPass pass;
+        auto& ca = pass.descriptor.color_attachment;
+        ca.texture = msaa;
+        ca.store_action = metal::StoreAction::MultisampleResolve;
+        ca.resolve_texture = c.resolve;
+        pass.descriptor.depth_attachment.texture = c.depth;
+        pass.descriptor.stencil_attachment.texture = c.stencil;
+        metal::DrawCommand draw;
+        draw.state = state;
+        draw.vertex_count = 6;
+        if (c.index != Index::None) {
+            draw.indexed = true;
+            draw.index_count = 0;
+            if (c.index != Index::Missing) draw.index_buffer = indices;
+            draw.index_offset = c.index == Index::PastTheEnd ? 13 : 12;
+        }
+        pass.draws.push_back(draw);
+        metal::TileExecutor executor(1);
+        std::string error;
+        EXPECT_EQ(executor.run(pass, error), c.error == nullptr) << c.name;
+        EXPECT_EQ(error, c.error == nullptr ? "" : c.error) << c.name;
+    }
+}
+
 }  // namespace
 
 }  // namespace VLR_UNITY_ID

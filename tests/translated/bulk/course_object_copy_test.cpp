@@ -2,6 +2,7 @@
 // the threshold, the cap of 250 entries, the marks of the empty and the end
 // entries, the trailer 10,040 bytes into the block, and a refused allocation.
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -104,9 +105,16 @@ TEST_F(CourseObjectCopyTest, ARefusedAllocationWritesNothingAndGivesNoTrailer) {
     f.stand_in(kMalloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     entries({1.0f, 1.0f, 0.0f});
     f.put32(kOut, 0xDDDD);
+    f.put32(kOut + 4, 0xEEEE);  // a word beside the answer, which stays
+    set_field(kCopyCount, 0x77);
+    set_field(kCopyCapacity, 0x88);
+    const test_support::GuestDiff refused(f.memory, test_support::GuestRanges::writable(f.memory));
     EXPECT_EQ(run_copy(), 0u);
-    EXPECT_EQ(field(kCopyCount), 2u);
-    EXPECT_EQ(field(kCopyCapacity), 250u);
+    // The count and the capacity, and no trailer; not a byte elsewhere.
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites()
+                                  .u32(rm::field(kCopyCount), 2)
+                                  .u32(rm::field(kCopyCapacity), 250)
+                                  .u32(kOut, 0)));
     // The allocation states are restored all the same.
     EXPECT_EQ(f.calls_to(kPopA).size(), 1u);
     EXPECT_EQ(f.calls_to(kPopB).size(), 1u);

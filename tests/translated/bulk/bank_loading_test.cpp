@@ -9,6 +9,7 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -585,12 +586,10 @@ TEST_F(SpriteSlotTest, FullPoolAnswersMinusOneWritingNothing) {
         f.put32(kInUse + 4 * 3, c.count);
         f.put32(kCursors + 4 * 3, 17);
         f.put32(kOutWord, 0xAAAAAAAA);
-        const auto pools = f.read(kPools, 21 * 0x1F00);
+        const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
         EXPECT_EQ(allocate(3).eax, 0xFFFFFFFFu) << c.what;
-        EXPECT_EQ(f.u32(kCursors + 4 * 3), 17u) << c.what;
-        EXPECT_EQ(f.u32(kInUse + 4 * 3), c.count) << c.what;
-        EXPECT_EQ(f.u32(kOutWord), 0xAAAAAAAAu) << c.what;
-        EXPECT_EQ(f.read(kPools, 21 * 0x1F00), pools) << c.what;
+        // Not the cursor, the count, the out word or a pool: nothing.
+        EXPECT_TRUE(untouched.wrote(test_support::GuestWrites())) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "request_frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -472,14 +473,15 @@ namespace {
 // seen here.
 TEST_F(CourseEventsTest, TheRoutinesThisSystemLeavesEmptyChangeNothing) {
     for (std::uint32_t o = 0; o < rm::kManagerBytes; o += 4) set_field(o, 0xC0DE0000 + o);
-    const auto before = f.read(kManager, rm::kManagerBytes);
+    const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
     auto r = f.run(0x4FDF20, kManager, {}, 0x5555);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(r.eax, 0x5555u);
     r = f.run(0x5217C0, kManager, {}, kKindRecords);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(r.eax, kKindRecords);
-    EXPECT_EQ(f.read(kManager, rm::kManagerBytes), before);
+    // The manager and everything else as they were.
+    EXPECT_TRUE(untouched.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 
@@ -293,14 +294,10 @@ protected:
         });
     }
 
-    // Every guest byte the kinds may write, for "writes nothing".
+    // Every writable guest byte but the stack's, for "writes nothing": a
+    // write anywhere a routine could reach shows.
     std::vector<std::uint8_t> snapshot() const {
-        std::vector<std::uint8_t> s = f.read(evk::kBlocks, 0x10000);
-        const auto m = f.read(rm::kManager, rm::kManagerBytes);
-        s.insert(s.end(), m.begin(), m.end());
-        const auto t = f.read(0x857000, 0x7000);
-        s.insert(s.end(), t.begin(), t.end());
-        return s;
+        return test_support::GuestRanges::writable(f.memory).take(f.memory);
     }
 };
 

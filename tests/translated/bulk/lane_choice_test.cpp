@@ -747,10 +747,10 @@ TEST_F(LaneChecksTest, ValueShuffleOfTheRequestList) {
     f.run(0x50DA00, 0, {kList, 3});
     EXPECT_EQ(next_rand, 1u) << "bit 7 of record 1 ends the list";
     for (const std::uint32_t v : {2u, 6u, 0xFFFFFFFFu}) {
-        const auto before = f.read(kList, 2100);
         next_rand = 0;
+        const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
         f.run(0x50DA00, 0, {kList, v});
-        EXPECT_EQ(f.read(kList, 2100), before);
+        EXPECT_TRUE(untouched.wrote(test_support::GuestWrites()));
         EXPECT_EQ(next_rand, 0u);
     }
 }

@@ -3,6 +3,7 @@
 // its kind record and the player car.
 #include "race_event_fixture.h"
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -115,11 +116,11 @@ TEST_F(RaceEventBaseTest, OtherStatesKindsAndMissingPartsDoNothing) {
         f.calls.clear();
         scene(c.kind, c.event_kind, c.state);
         if (c.clear != 0) f.put32(c.clear, 0);
-        const auto before = f.read(kBlocks, 0x1000);
+        const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
         const auto r = f.run(kStep, kObject, {}, 0x5555);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_TRUE(f.calls.empty());
-        EXPECT_EQ(f.read(kBlocks, 0x1000), before);
+        EXPECT_TRUE(untouched.wrote(test_support::GuestWrites()));
     }
 }
 

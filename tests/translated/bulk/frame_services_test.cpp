@@ -12,6 +12,7 @@
 #include <string>
 
 #include "request_frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -567,12 +568,15 @@ protected:
 };
 
 TEST_F(ClosingTest, StatesBeyondTheTableOnlyCopyTheState) {
+    // Every manager word distinct, so that a write to any shows.
+    for (std::uint32_t o = 0; o < rm::kManagerBytes; o += 4) set_field(o, 0xC0DE0000 + o);
     for (const std::uint32_t s : {15u, 16u, 0x80000000u}) {
         set_field(kEndState, s);
         set_field(kEndStateLast, 0);
+        const test_support::GuestDiff copied(f.memory, test_support::GuestRanges::writable(f.memory));
         step();
-        EXPECT_EQ(field(kEndStateLast), s);
-        EXPECT_EQ(field(kEndState), s);
+        // The state copied, and not a byte besides.
+        EXPECT_TRUE(copied.wrote(test_support::GuestWrites().u32(rm::field(kEndStateLast), s))) << s;
         EXPECT_TRUE(f.calls.empty());
     }
     set_field(kEndState, 0);

@@ -2,6 +2,7 @@
 // reset, the highlight frames, text items, the arrows and their pulse, and a
 // chain that does not end.
 #include "lan_lobby_fixture.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace velora::test::choice_list_tests {
@@ -174,11 +175,14 @@ TEST_F(ChoiceListTest, AHiddenListResetsEveryItemAndDrawsNothing) {
     f.put32(kList + 1140, 2);
     f.put32(kList, 3);
     flags(1, 1, 1, 0, 0, 1);
+    const test_support::GuestDiff hidden(f.memory, test_support::GuestRanges::writable(f.memory));
     draw();
     EXPECT_EQ(resets.size(), 8u);
     EXPECT_TRUE(configured.empty());
     EXPECT_TRUE(images.empty());
-    EXPECT_EQ(f.u32(kList + 1136), 1u);
+    // The items reset through their routine; the list writes only its
+    // window start.
+    EXPECT_TRUE(hidden.wrote(test_support::GuestWrites().u32(kList + 1136, 1)));
 }
 
 TEST_F(ChoiceListTest, FramesTextItemsAndIndent) {

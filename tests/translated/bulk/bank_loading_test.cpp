@@ -315,22 +315,27 @@ protected:
 };
 
 TEST_F(BankStepTest, NothingToDoOrBlocked) {
-    auto before = tables();
+    // Each waiting step writes nothing anywhere: not the tables, not the
+    // request word, not a slot.
+    const auto untouched = [&] {
+        return test_support::GuestDiff(f.memory, test_support::GuestRanges::writable(f.memory));
+    };
+    const test_support::GuestDiff idle = untouched();
     EXPECT_EQ(f.run(0x42DEF0, 0, {}).eax, 0u);
     EXPECT_EQ(f.run(0x429960, 0, {}).eax, 0u);
-    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     // Sprite bank 7 waits: bank 9, requested, waits behind it.
     sprite_state(7, 2);
     sprite_state(9, 0);
-    before = tables();
+    const test_support::GuestDiff behind = untouched();
     EXPECT_EQ(f.run(0x42DEF0, 0, {}).eax, 1u);
-    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(behind.wrote(test_support::GuestWrites()));
     // An animation bank whose request is still in flight.
     anim(33, 4, 1);
     f.put32(kRequest, kSlot);
-    before = tables();
+    const test_support::GuestDiff in_flight = untouched();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x429960, 0, {}).eax, 1u);
-    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(in_flight.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.calls_to(kFinished).size(), 3u);
     EXPECT_TRUE(f.calls_to(kTake).empty());
     // A settled bank stepped directly.
@@ -497,9 +502,11 @@ protected:
 
 TEST_F(MotionStepTest, NothingPending) {
     f.put32(kGroups + 16 * 7 + 4, 0);
+    const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
     const auto r = f.run(0x4F2130, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(untouched.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(MotionStepTest, LowestFirstAndTheCurrentFinishedBeforeOthers) {

@@ -4,6 +4,7 @@
 #include "lan_session_fixture.h"
 
 #include "bridge/malformed_datagram.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_race_players_tests {
@@ -169,9 +170,10 @@ TEST_F(LanSessionStateBlockTest, ShortOrOverfullBlocksAreDroppedBeforeAnythingIs
         f.memory.put16(p, 0x55);
         f.put32(p + 24, 1);
         place(block(c.slots), c.held);
+        const test_support::GuestDiff dropped(f.memory, test_support::GuestRanges::writable(f.memory));
         EXPECT_THROW(f.run(0x4F4950, p, {reader}), platform::MalformedDatagram) << c.name;
-        EXPECT_EQ(f.u16(p), 0x55) << c.name;
-        EXPECT_EQ(f.u32(p + 24), 1u) << c.name;
+        // Not the id, the slot count, the reader's position or any other byte.
+        EXPECT_TRUE(dropped.wrote(test_support::GuestWrites())) << c.name;
         EXPECT_TRUE(f.calls_to(0x4F46A0).empty()) << c.name;
     }
 }

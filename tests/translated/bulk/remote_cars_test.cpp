@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "translated/network_cars/network_cars_set.h"
 
 namespace velora::test {
@@ -88,6 +89,7 @@ TEST_F(RemoteCarTest, ResetArmsTheControlAndTheCorrection) {
             const u32 w = car_work(0);
             f.write(w, std::vector<std::uint8_t>(0x1000, 0xCC));
             f.put32(w, 7);
+            f.put32(w + 3164, 0xCCCCCCCD);  // bit 0 set, for the reset to clear
             f.put32(0x780258, mode);
             // The car reset clears the flags and places the car.
             f.stand_in(kCarReset, 0, [w](TranslatedFixture& t, const PcRaceCall&) {
@@ -96,6 +98,7 @@ TEST_F(RemoteCarTest, ResetArmsTheControlAndTheCorrection) {
                 return 0u;
             });
             f.calls.clear();
+            const test_support::GuestDiff reset(f.memory, test_support::GuestRanges::writable(f.memory));
             const auto r = f.run(entry, 0, {w});
             EXPECT_EQ(r.removed, 0u);
             EXPECT_EQ(r.eax, 0xD15Cu) << "what the display-scene setter left";
@@ -115,6 +118,22 @@ TEST_F(RemoteCarTest, ResetArmsTheControlAndTheCorrection) {
             EXPECT_EQ(vec(w + kGainScale), (std::vector<float>{1.0f, 1.0f, 1.0f}));
             EXPECT_EQ(f.u32(w + kOffset), 0xCCCCCCCCu) << "the correction offset is left";
             EXPECT_EQ(f.u32(w + kHistory), 0xCCCCCCCCu) << "the histories are left";
+            // And nothing else of the work or elsewhere: the reset's flags and
+            // place (its stand-in's writes), then the routine's own.
+            test_support::GuestWrites wr;
+            wr.u32(w + 4, 0x82)
+                .u16(w + 2914, mode == 4 ? 0 : 60)
+                .u16(w + 2916, 0)
+                .u8(w + 2924, 0)
+                .u8(w + 2925, 0)
+                .u32(w + 3164, 0xCCCCCCCC)
+                .f32(w + kGainRest, 1.5f)
+                .f32(w + kGain, 1.5f);
+            for (u32 i = 0; i < 3; ++i)
+                wr.f32(w + kPos + 4 * i, 3.0f + static_cast<float>(i))
+                    .f32(w + 3368 + 4 * i, 3.0f + static_cast<float>(i))
+                    .f32(w + kGainScale + 4 * i, 1.0f);
+            EXPECT_TRUE(reset.wrote(wr)) << std::hex << entry << " mode " << mode;
         }
     }
 }

@@ -202,6 +202,17 @@ TEST(CourseQueries, EntriesAndTheTypesTheyTry) {
     EXPECT_EQ(get_y_position_prog_bk(q, {1, 1, 0, 0, 0, 1}, 256, p, &o.polygon, &o.run, &o.mask), 0u);
     c.prediction.predicted = 1;
     EXPECT_EQ(get_y_position_prog_bk(q, {1, 0, 0, 0, 0, 1}, 256, p, &o.polygon, &o.run, &o.mask), 2u);
+    // Kind 3 takes it without a flag (branch 0: type 2); kind 1 without one,
+    // and kind 3 on an undecided branch, take the ordinary query, which asks
+    // the predicted type 1 first.
+    for (const auto& [ctx, type] : {std::pair{PcBkQueryContext{3, 0, 0, 0, 0, 0}, 2u},
+                                    std::pair{PcBkQueryContext{1, 0, 0, 0, 0, 0}, 1u},
+                                    std::pair{PcBkQueryContext{3, 2, 0, 0, 0, 0}, 1u}}) {
+        c.prediction.predicted = 1;
+        p = kBoth;
+        EXPECT_EQ(get_y_position_prog_bk(q, ctx, 256, p, &o.polygon, &o.run, &o.mask), type)
+            << "kind " << ctx.kind << ", branch " << ctx.branch;
+    }
 }
 
 TEST(CourseQueries, SplineRetriesNudgeThePoint) {

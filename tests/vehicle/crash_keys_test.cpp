@@ -150,6 +150,10 @@ TEST(CrashState, ShortCrashLastsFourFrames) {
     pc_advance_crash_state(c, t.tables);
     EXPECT_EQ(c.u32(4) >> 31, 0u);
     EXPECT_EQ(c.f32(760), 2.0f - kCrashFrameSeconds);
+    // A recovery run out stays at 0.
+    c.putf(760, 0.0f);
+    pc_advance_crash_state(c, t.tables);
+    EXPECT_EQ(c.f32(760), 0.0f);
 }
 
 TEST(CrashState, MirrorModes) {

@@ -286,6 +286,12 @@ TEST(CourseQueries, SplineRetriesThroughACallback) {
     EXPECT_FALSE(get_y_position_spl_chk(p, &o.polygon, &o.run, &o.mask, CourseQuery{}, nullptr));
     EXPECT_EQ(p.y, start.y);
     EXPECT_EQ(o.polygon, kUntouched);
+    // A run-kind answer with no run polygon asked for: the rest is written.
+    Recorder r;
+    CourseQuery cq{callback, &r};
+    ASSERT_TRUE(get_y_position_spl_chk(p, &o.polygon, nullptr, &o.mask, cq, nullptr));
+    EXPECT_EQ(o.polygon, 41u);
+    EXPECT_EQ(p.y, 1.0f);
 }
 
 TEST(CourseQueries, AFailedQueryLeavesEverythingAsItWas) {

@@ -290,6 +290,17 @@ TEST_F(Hook, FallbackAsksTheRaceManagerThenTheBulkSet) {
             EXPECT_EQ(count(r.answered, 0x42E020), 1u) << "its own calls go through the hook";
         }
     }
+    // Without a race manager the bulk set is asked at once; without the bulk
+    // set the manager's refusal is the end.
+    robots_detail::robots_fallbacks() = {nullptr, &fakes::bulk_has, &fakes::bulk_run};
+    fakes::g_order.clear();
+    EXPECT_EQ(call(0x4C0000, {10}), 0x600Du);
+    EXPECT_EQ(fakes::g_order, (std::vector<std::string>{"bulk?", "bulk", "row"}));
+    robots_detail::robots_fallbacks() = {&fakes::manager, nullptr, &fakes::bulk_run};
+    fakes::g_order.clear();
+    fakes::g_manager_takes = false;
+    EXPECT_EQ(refused(0x4C0000, {10}), 0x4C0000u);
+    EXPECT_EQ(fakes::g_order, (std::vector<std::string>{"manager"}));
 }
 
 TEST_F(Hook, StartsARobotEventSlot) {

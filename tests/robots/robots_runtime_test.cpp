@@ -410,6 +410,12 @@ TEST_F(Robots, InitCallbackResetsTheGlobalsInTheRaceModesOnly) {
         native_race_robots_invoke(*c, 0x488340, stack);
         EXPECT_EQ(r.robot.globals[0x82F248 - 0x82F0F0], flag) << int{local};
     }
+    // Mode 4 resets them as mode 3 does.
+    c->frontend.event.race_variant = 4;
+    c->race.car_world.car_block_7de418[0x7DF10B - 0x7DE418] = 2;
+    std::fill(r.robot.globals.begin(), r.robot.globals.end(), 0xAA);
+    EXPECT_TRUE(native_race_robots_invoke(*c, 0x488340, stack));
+    EXPECT_EQ(r.robot.globals, want);
 }
 
 TEST_F(Robots, BonePositionOfAKnownBone) {

@@ -69,6 +69,37 @@ TEST(CompulsiveMove, LookAheadFollowsTheGates) {
     }
 }
 
+// The road heading from the headings of the car's road R0 (key 2), the next
+// R1 and the one after, R2 (the runs' direction words), at the ratio 0.5:
+// when R2 turns back nearer to R0 than R1, R0's heading turned by half of
+// R0 to R2; when R1 to R2 turns by at least half of R0 to R1, by half of R0
+// to R1; else (R2 runs on nearly as R1) R1's own.
+TEST(CompulsiveMove, RoadHeadingFromTheNextTwoRoads) {
+    struct Case {
+        const char* what;
+        std::int16_t r1, r2;
+        int heading;  // +3404
+    };
+    const Case cases[] = {
+        {"R2 turns back nearer R0", 1000, 200, 100},
+        {"R2 runs on nearly as R1", 1000, 1100, 1000},
+        {"R2 turns on by half as much again", 1000, 1500, 500},
+        {"R2 turns on by as much again", 1000, 2000, 500},
+    };
+    for (const Case& k : cases) {
+        MoveRig r;
+        test_support::CourseLanePlan lane = straight_lane(24, 0);
+        lane.runs[3].direction = k.r1;
+        lane.runs[4].direction = k.r2;
+        r.admit(lane, 200);
+        r.compulsive.main_gate = 1;
+        r.car().putf(624, -1.0f);  // ratio 1 / (1 - -1)
+        r.car().putf(628, 1.0f);
+        r.run();
+        EXPECT_NEAR(r.car().i16(3404), k.heading, 1) << k.what;
+    }
+}
+
 TEST(CompulsiveMove, RatioBlendsTheTargetPoint) {
     struct Case {
         float near_offset, far_offset;  // +624, +628

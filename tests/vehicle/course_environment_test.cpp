@@ -140,6 +140,7 @@ TEST(CourseEnvironmentInspection, ListOffsetsAndStrides) {
         {"offset 0 overlaps the header", {12, 12, 0}, 14, 0xFFFF, "environment list overlaps its root header"},
         {"one entry shared by two lists", {12, 12, 190}, 192, 5, ""},
         {"same stride, later start", {12, 188, 190}, 192, 5, ""},
+        {"a list starting where another ends", {190, 12, 190}, 192, 5, ""},
         {"overlapping at 12 and 100", {12, 100, 190}, 400, 5, "environment lists have incompatible overlapping strides"},
         {"an entry cut short", {12, 12, 12}, 100, 5, "range"},
         {"a header cut short", {12, 12, 12}, 11, 0, "range"},
@@ -195,6 +196,8 @@ TEST(CourseEnvironmentInspection, CountsEntriesAndSplineRecords) {
 
     std::vector<std::uint8_t> bad = spline({{1.0f, 0, kNaN, 0}});
     EXPECT_EQ(error_of({Bytes{}, Bytes{}, view(bad)}), "nonfinite environment spline position");
+    std::vector<std::uint8_t> bad_z = spline({{1.0f, 0, 0, INFINITY}});
+    EXPECT_EQ(error_of({Bytes{}, Bytes{}, view(bad_z)}), "nonfinite environment spline position");
     std::vector<std::uint8_t> endless(44, 0);  // no end key before the view ends
     EXPECT_NE(error_of({Bytes{}, Bytes{}, view(endless)}).find("outside view"), std::string::npos);
 }
@@ -512,6 +515,9 @@ TEST(CourseEnvironmentUpdate, ShortViewsThrow) {
     n.ctx.old_fog = Bytes{};
     std::vector<std::uint8_t> fog = list_table({{{Entry{0, 1}}, {}, {}}}, false);
     EXPECT_THROW(course_environment_blend_44ab10({view(fog).sub(12, 178), Bytes{}, Bytes{}}, 0, n.ctx), std::out_of_range);
+    // A set past the sun's (1) blends nothing and reads nothing.
+    EXPECT_NO_THROW(course_environment_blend_44ab10({view(fog).sub(12, 178), Bytes{}, Bytes{}}, 2, n.ctx));
+    EXPECT_EQ(n.ctx.total, 1.0f);
 }
 
 // Without a matrix stack every routine that needs one refuses before it

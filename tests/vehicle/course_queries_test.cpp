@@ -202,6 +202,17 @@ TEST(CourseQueries, EntriesAndTheTypesTheyTry) {
     EXPECT_EQ(get_y_position_prog_bk(q, {1, 1, 0, 0, 0, 1}, 256, p, &o.polygon, &o.run, &o.mask), 0u);
     c.prediction.predicted = 1;
     EXPECT_EQ(get_y_position_prog_bk(q, {1, 0, 0, 0, 0, 1}, 256, p, &o.polygon, &o.run, &o.mask), 2u);
+    // Kind 3 takes it without a flag (branch 0: type 2); kind 1 without one,
+    // and kind 3 on an undecided branch, take the ordinary query, which asks
+    // the predicted type 1 first.
+    for (const auto& [ctx, type] : {std::pair{PcBkQueryContext{3, 0, 0, 0, 0, 0}, 2u},
+                                    std::pair{PcBkQueryContext{1, 0, 0, 0, 0, 0}, 1u},
+                                    std::pair{PcBkQueryContext{3, 2, 0, 0, 0, 0}, 1u}}) {
+        c.prediction.predicted = 1;
+        p = kBoth;
+        EXPECT_EQ(get_y_position_prog_bk(q, ctx, 256, p, &o.polygon, &o.run, &o.mask), type)
+            << "kind " << ctx.kind << ", branch " << ctx.branch;
+    }
 }
 
 TEST(CourseQueries, SplineRetriesNudgeThePoint) {
@@ -275,6 +286,12 @@ TEST(CourseQueries, SplineRetriesThroughACallback) {
     EXPECT_FALSE(get_y_position_spl_chk(p, &o.polygon, &o.run, &o.mask, CourseQuery{}, nullptr));
     EXPECT_EQ(p.y, start.y);
     EXPECT_EQ(o.polygon, kUntouched);
+    // A run-kind answer with no run polygon asked for: the rest is written.
+    Recorder r;
+    CourseQuery cq{callback, &r};
+    ASSERT_TRUE(get_y_position_spl_chk(p, &o.polygon, nullptr, &o.mask, cq, nullptr));
+    EXPECT_EQ(o.polygon, 41u);
+    EXPECT_EQ(p.y, 1.0f);
 }
 
 TEST(CourseQueries, AFailedQueryLeavesEverythingAsItWas) {

@@ -103,6 +103,23 @@ TEST(CourseTables, PrimaryRunByHintAndByRangeTable) {
               "invalid negative course hint");
     EXPECT_EQ(thrown<std::out_of_range>([&] { find_primary_course_run(lane, -1, -1, first, last); }),
               "negative course range index");
+    // Keys 0, 2 and 4 (a step of 2): key 3, looked for from a hint below or
+    // above it, is not there.
+    CourseLanePlan gaps = paired_runs();
+    for (std::size_t r = 1; r < gaps.runs.size(); ++r) gaps.runs[r].key_step = 2;
+    CourseWorldFixture g;
+    g.admit(0, gaps);
+    const CourseCollisionTables stepped = g.tables().lanes[0];
+    for (const int hint : {0, 5}) {
+        first = -5, last = -5;
+        EXPECT_EQ(find_primary_course_run(stepped, 3, hint, first, last), 0) << hint;
+        EXPECT_EQ(first, -5) << hint;
+        EXPECT_EQ(last, -5) << hint;
+    }
+    first = last = 0;
+    EXPECT_EQ(find_primary_course_run(stepped, 4, 0, first, last), 2);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(last, 5);
     CourseCollisionTables absent = lane;
     absent.run_flag_b = 0;
     EXPECT_EQ(find_primary_course_run(absent, 1, 2, first, last), 0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -150,6 +151,18 @@ TEST(CrashState, ShortCrashLastsFourFrames) {
     pc_advance_crash_state(c, t.tables);
     EXPECT_EQ(c.u32(4) >> 31, 0u);
     EXPECT_EQ(c.f32(760), 2.0f - kCrashFrameSeconds);
+    // A recovery run out stays at 0; one left counts down only once the
+    // crash time is 0 or less, not while it is NaN.
+    c.putf(760, 0.0f);
+    pc_advance_crash_state(c, t.tables);
+    EXPECT_EQ(c.f32(760), 0.0f);
+    c.putf(760, 1.0f);
+    c.putf(712, std::numeric_limits<float>::quiet_NaN());
+    pc_advance_crash_state(c, t.tables);
+    EXPECT_EQ(c.f32(760), 1.0f);
+    c.putf(712, -0.0f);
+    pc_advance_crash_state(c, t.tables);
+    EXPECT_EQ(c.f32(760), 1.0f - kCrashFrameSeconds);
 }
 
 TEST(CrashState, MirrorModes) {

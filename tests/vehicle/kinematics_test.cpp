@@ -125,6 +125,10 @@ TEST(VehicleSteering, AngleAndCorrectionTowardsTheRear) {
         {"input 0 at speed 21: the rear change with a positive counter", 1, 1, 0, 21, 0, 77, 3, 77},
         {"input 0 at speed 21, counter 0: stays 0", 1, 1, 0, 21, 0, 77, 0, 0},
         {"same-sign correction D", 1, 1, -6000, 21, 8000, 0, 0, 2464},
+        {"same-sign correction D, mirrored: both negative", 1, 1, 6000, 21, -8000, 0, 0,
+         static_cast<std::uint16_t>(-2464)},
+        {"steering left, the rear to the right: no correction", 1, 1, 6000, 21, 8000, 0, 0,
+         static_cast<std::uint16_t>(-999)},
         {"no correction when D is 0", 1, 1, -6000, 21, 1000, 0, 0, 999},
         {"a large angle: the product cut to 32 bits", 3e5f, 1, -32767, 21, 8000, 0, 0, 0x3D00},
     };

@@ -110,6 +110,15 @@ TEST(PcVehicleControl, SteeringResponseRowsOfTheInitialisedState) {
     EXPECT_EQ(test_support::thrown<std::domain_error>(
                   [&] { driving::steering_operation(cw, Bytes(physical_copy.data(), physical_copy.size()), pv); }),
               "invalid steering response denominator");
+    // A response that is not finite is refused the same way.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        pv.putf(param_row(83), bad);
+        pv.putf(param_row(84), 1.0f);
+        EXPECT_EQ(test_support::thrown<std::domain_error>(
+                      [&] { driving::steering_operation(cw, Bytes(physical_copy.data(), physical_copy.size()), pv); }),
+                  "invalid steering response denominator")
+            << bad;
+    }
 }
 
 TEST(PcVehicleControl, InitialisedDefaults) {

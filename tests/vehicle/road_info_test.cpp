@@ -91,6 +91,15 @@ TEST(RoadInfo, TableNotReadyLeavesZeroCentreAndHeading) {
     for (std::size_t at = 8; at < 20; ++at) EXPECT_EQ(rig.record.bytes[at], 0) << at;
     EXPECT_EQ(rig.record.bytes[24], 0xEE);  // the normal is not touched
     EXPECT_EQ(rig.f.stack.depth, 0);
+
+    // A ready table without a run of that length: the same, the bounds as
+    // the record held them.
+    RoadRig none;
+    EXPECT_EQ(none.run(0, -1, 3), 0);
+    EXPECT_EQ(none.record.view().u32(0), 0xEEEEEEEEu);
+    EXPECT_EQ(none.record.view().u32(4), 0xEEEEEEEEu);
+    for (std::size_t at = 8; at < 20; ++at) EXPECT_EQ(none.record.bytes[at], 0) << at;
+    EXPECT_EQ(none.record.bytes[24], 0xEE);
 }
 
 TEST(RoadInfo, RefusedBeforeAnyWrite) {

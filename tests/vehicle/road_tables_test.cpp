@@ -104,6 +104,15 @@ TEST(VehicleRoadTables, LoaderStepsThroughTwelveSlots) {
     EXPECT_EQ(branch.column[1], 0);
     EXPECT_THROW(pc_road_table_step_46fde0(branch, arena.view(), 2, 3, 0, service(slow)), std::out_of_range);
     EXPECT_THROW(pc_road_table_slot_46fc40(branch, arena.view(), 0, 2, 0, 3, 0, service(slow)), std::out_of_range);
+    EXPECT_THROW(pc_road_table_slot_46fc40(branch, arena.view(), -1, 0, 0, 3, 0, service(slow)), std::out_of_range);
+    // A stage slot of a negative column (row 1, column -1: slot 11) asks for
+    // no file and is done.
+    PcRoadTableLoaderState stage;
+    pc_road_table_reset_46fac0(stage, arena.view(), 0);
+    const std::size_t asked = slow.requests.size();
+    EXPECT_FALSE(pc_road_table_slot_46fc40(stage, arena.view(), -1, 1, 0, 3, 0, service(slow)));
+    EXPECT_EQ(stage.slot_state[11], 2);
+    EXPECT_EQ(slow.requests.size(), asked);
 }
 
 TEST(VehicleRoadTables, Samples) {

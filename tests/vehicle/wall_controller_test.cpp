@@ -229,13 +229,17 @@ TEST(CbwColiWall, SpecialFacesFollowTheMaterialRotation) {
         std::array<float, 9> face;  // normal, offset point, anchor
         std::uint32_t hits;         // bit 31 - i: hit point i was behind the wall
         float body_x;               // after the push-out
+        bool quad = false;          // a wall whose top corners lie apart: no special face
     };
     const Case cases[] = {
         {"0x12 keeps the corners", 0x03, 0x12, {1, 0, -0.0f, 6.01f, 0, -2, 6, 0, -2}, 0x80000000u, 6.0f},
         {"0x42 turns P0 to P3 and P1 to P0", 0x03, 0x42, {-1, 0, -0.0f, 6.0f - 0.01f, 0, -10, 6, 0, -10}, 0u, 0.0f},
+        {"a quad wall takes the general face", 0x03, 0x12, {-1, 0, 0, 6.0f - 0.01f, 0, -2, 6, 3, -2}, 0u, 0.0f, true},
     };
     for (const Case& c : cases) {
-        WallFaceRig r(c.attribute, c.material);
+        test_support::ColiPolygon wall = wall_at(6);
+        if (c.quad) wall.vertices = {6, 0, -10, 6, 0, -2, 6, 3, -10, 6, 3, -2};
+        WallFaceRig r(c.attribute, c.material, {wall});
         try {
             cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
         } catch (const std::exception& e) {

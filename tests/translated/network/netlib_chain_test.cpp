@@ -401,6 +401,39 @@ TEST_P(NetlibChainSetsTest, ConstructionOverContactArraysOfEachCapacity) {
     }
 }
 
+// The stage's copy of the contacts from a null block: refused for a
+// capacity above 0, taken as no storage for a capacity of 0.
+TEST_P(NetlibChainSetsTest, ConstructionOverANullContactsBlock) {
+    for (const u32 capacity : {13u, 0u}) {
+        SCOPED_TRACE(capacity);
+        sent.clear();
+        const u32 bytes = 8 * capacity;
+        f.stand_in(kNetAlloc, 0, [bytes](TranslatedFixture& x, const PcRaceCall& c) {
+            return c.args[0] == bytes ? 0u : x.fresh(c.args[0]);
+        });
+        const u32 list = f.bump(12), data = capacity == 0 ? 0u : f.bump(bytes);
+        for (u32 i = 0; i < 3 && capacity != 0; ++i) address(data + 8 * i, 0x0A000001 + i, static_cast<std::uint16_t>(3000 + i));
+        f.put32(list, data);
+        f.put32(list + 4, capacity);
+        f.put32(list + 8, capacity == 0 ? 0 : 3);
+        const u32 c = f.bump(0x1B0);
+        bool refused = false;
+        try {
+            f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        } catch (const std::runtime_error& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused, capacity != 0);
+        EXPECT_TRUE(sent.empty()) << "no contact greeted";
+        if (!refused) {
+            EXPECT_EQ(f.u32(c + 8 + 0x08), 0u) << "no storage";
+            EXPECT_EQ(f.u32(c + 8 + 0x0C), 0u);
+        }
+    }
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.fresh(c.args[0]); });
+}
+
 // ---- Tables ---------------------------------------------------------------------
 
 struct TableCase {

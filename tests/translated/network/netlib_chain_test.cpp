@@ -617,6 +617,39 @@ TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
     }
 }
 
+// The probe's copy of the target's addresses from a null block: refused for
+// a capacity above 0, sent to no one from a capacity of 0.
+TEST_P(NetlibChainSetsTest, ProbeOverANullDestinationsBlock) {
+    for (const u32 capacity : {13u, 0u}) {
+        SCOPED_TRACE(capacity);
+        const u32 c = chain({0x0A000001});
+        sent.clear();
+        const u32 bytes = 8 * capacity;
+        f.stand_in(kNetAlloc, 0, [bytes](TranslatedFixture& x, const PcRaceCall& call) {
+            return call.args[0] == bytes ? 0u : x.fresh(call.args[0]);
+        });
+        const u32 source = endpoint(0x51, 0x0C000001, {0x0C000002}, 1);
+        const std::vector<u32> list = capacity == 0 ? std::vector<u32>{} : std::vector<u32>{0x0B000001, 0x0B000002};
+        const u32 target = endpoint(0x77, 0xFF00FF00, list, capacity);
+        f.put32(c + 0xD8, 5);
+        const u32 entry = f.bump(48);
+        f.write(entry, Bytes(48, 0));
+        f.put32(entry + 4, source);
+        f.put32(entry + 8, target);
+        f.put8(entry + 0x1C, 1);
+        bool refused = false;
+        try {
+            EXPECT_EQ(f.run(0x56A2F0, c + 8, {entry}).eax & 0xFF, 1u);
+        } catch (const std::runtime_error& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused, capacity != 0);
+        EXPECT_TRUE(sent.empty());
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& call) { return x.fresh(call.args[0]); });
+    }
+}
+
 // The wire bytes of a request and a probe: the tag is the HMAC under the
 // stage's key over the id and both address fields, the same bytes the
 // stage's own tag routine gives.

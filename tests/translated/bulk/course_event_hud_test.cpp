@@ -102,6 +102,9 @@ TEST_F(CourseEventHudTest, KindIcons) {
         {15, 0, 0, 0, 0, 0, 0x46004D, 0}, {17, 0, 0, 0, 0, 0, 0x460052, 0}, {18, 0, 0, 0, 0, 0, 0x46004E, 0},
         {19, 0, 0, 0, 0, 0, 0x460049, 0}, {21, 0, 0, 0, 0, 0, 0x460046, 0}, {22, 0, 0, 0, 0, 0, 0x46003E, 0},
         {23, 0, 0, 0, 0, 0, 0x46004A, 0},
+        // Kind 11's variants 0 to 3; kind 16 below variant 0.
+        {11, 0, 0, 0, 0, 0, 0x460053, 0}, {11, 1, 0, 0, 0, 0, 0x2B0033, 0}, {11, 3, 0, 0, 0, 0, 0, 0},
+        {16, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::uint32_t kr = kind_record(0, c.kind, c.variant);
@@ -181,6 +184,9 @@ TEST_F(CourseEventHudTest, HoldPausesTheInRaceSprites) {
     ASSERT_EQ(f.calls_to(kSpriteSpeed).size(), 1u);
     EXPECT_EQ(f.calls_to(kSpriteSpeed)[0].args[1], f32(1.5f));
     EXPECT_EQ(f.u32(hud(5) + 0x20), 0u);
+    f.calls.clear();
+    f.run(kStep, kManager, {});
+    EXPECT_TRUE(f.calls_to(kSpriteSpeed).empty()) << "already running";
 }
 
 TEST_F(CourseEventHudTest, TintByTheFallenMeasure) {

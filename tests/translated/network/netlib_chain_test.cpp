@@ -401,6 +401,39 @@ TEST_P(NetlibChainSetsTest, ConstructionOverContactArraysOfEachCapacity) {
     }
 }
 
+// The stage's copy of the contacts from a null block: refused for a
+// capacity above 0, taken as no storage for a capacity of 0.
+TEST_P(NetlibChainSetsTest, ConstructionOverANullContactsBlock) {
+    for (const u32 capacity : {13u, 0u}) {
+        SCOPED_TRACE(capacity);
+        sent.clear();
+        const u32 bytes = 8 * capacity;
+        f.stand_in(kNetAlloc, 0, [bytes](TranslatedFixture& x, const PcRaceCall& c) {
+            return c.args[0] == bytes ? 0u : x.fresh(c.args[0]);
+        });
+        const u32 list = f.bump(12), data = capacity == 0 ? 0u : f.bump(bytes);
+        for (u32 i = 0; i < 3 && capacity != 0; ++i) address(data + 8 * i, 0x0A000001 + i, static_cast<std::uint16_t>(3000 + i));
+        f.put32(list, data);
+        f.put32(list + 4, capacity);
+        f.put32(list + 8, capacity == 0 ? 0 : 3);
+        const u32 c = f.bump(0x1B0);
+        bool refused = false;
+        try {
+            f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        } catch (const std::runtime_error& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused, capacity != 0);
+        EXPECT_TRUE(sent.empty()) << "no contact greeted";
+        if (!refused) {
+            EXPECT_EQ(f.u32(c + 8 + 0x08), 0u) << "no storage";
+            EXPECT_EQ(f.u32(c + 8 + 0x0C), 0u);
+        }
+    }
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.fresh(c.args[0]); });
+}
+
 // ---- Tables ---------------------------------------------------------------------
 
 struct TableCase {
@@ -581,6 +614,39 @@ TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
             EXPECT_EQ(s.bytes[1] | s.bytes[2] << 8, 2);
             EXPECT_EQ(le32(s.bytes, 13), 0x77u) << "the target's id";
         }
+    }
+}
+
+// The probe's copy of the target's addresses from a null block: refused for
+// a capacity above 0, sent to no one from a capacity of 0.
+TEST_P(NetlibChainSetsTest, ProbeOverANullDestinationsBlock) {
+    for (const u32 capacity : {13u, 0u}) {
+        SCOPED_TRACE(capacity);
+        const u32 c = chain({0x0A000001});
+        sent.clear();
+        const u32 bytes = 8 * capacity;
+        f.stand_in(kNetAlloc, 0, [bytes](TranslatedFixture& x, const PcRaceCall& call) {
+            return call.args[0] == bytes ? 0u : x.fresh(call.args[0]);
+        });
+        const u32 source = endpoint(0x51, 0x0C000001, {0x0C000002}, 1);
+        const std::vector<u32> list = capacity == 0 ? std::vector<u32>{} : std::vector<u32>{0x0B000001, 0x0B000002};
+        const u32 target = endpoint(0x77, 0xFF00FF00, list, capacity);
+        f.put32(c + 0xD8, 5);
+        const u32 entry = f.bump(48);
+        f.write(entry, Bytes(48, 0));
+        f.put32(entry + 4, source);
+        f.put32(entry + 8, target);
+        f.put8(entry + 0x1C, 1);
+        bool refused = false;
+        try {
+            EXPECT_EQ(f.run(0x56A2F0, c + 8, {entry}).eax & 0xFF, 1u);
+        } catch (const std::runtime_error& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused, capacity != 0);
+        EXPECT_TRUE(sent.empty());
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& call) { return x.fresh(call.args[0]); });
     }
 }
 

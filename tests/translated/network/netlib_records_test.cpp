@@ -371,6 +371,57 @@ TEST_F(RecordsTest, ReadOfShortLongAndCutStreams) {
     }
 }
 
+// A stream that ends inside the key's blob or the last count: the blob's
+// missing tags or length fit (the blob reader then fails on them itself),
+// a count's tag without its value fails; either way the read answers 0 and
+// logs the failure, the key's field keeps its bytes.
+TEST_F(RecordsTest, ReadOfAStreamEndingInsideAField) {
+    struct Case {
+        const char* name;
+        int key_part;  // 0: no key blob, 1: its tag, 2: its two tags, 3: the whole key
+        bool count_tag;
+    };
+    const Case cases[] = {
+        {"no key blob", 0, false},
+        {"the key's first tag only", 1, false},
+        {"the key's tags without their length", 2, false},
+        {"the fourth count's tag without its value", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        deleted.clear();
+        const u32 r = info();
+        const auto guard = f.read(r + 12, 16);
+        const u32 s = owned_stream();
+        blob(s, std::vector<std::uint8_t>(24, 0x33));
+        blob(s, std::vector<std::uint8_t>(8, 0x44));
+        if (c.key_part >= 1) tag(s, 19);
+        if (c.key_part >= 2) tag(s, 8);
+        if (c.key_part >= 3) {
+            write_bits(s, 16, 32);
+            const u32 at = f.bump(20);
+            f.write(at, std::vector<std::uint8_t>(16, 0x55));
+            f.run(0x5236E0, s, {at, 128});
+        }
+        if (c.count_tag) {
+            for (int i = 0; i < 3; ++i) count(s, i == 0 ? 261 : 9);
+            tag(s, 7);
+        }
+        f.put32(r + 32, 0x07070707);
+        const auto res = f.run(0x5278C0, r, {s});
+        EXPECT_EQ(res.eax & 0xFF, 0u);
+        EXPECT_EQ(lines(), (std::vector<u32>{78, 79, 100}));
+        EXPECT_EQ(deleted, std::vector<u32>{s});
+        if (c.key_part < 3) {
+            EXPECT_EQ(f.read(r + 12, 16), guard);
+        } else {
+            EXPECT_EQ(f.read(r + 12, 16), std::vector<std::uint8_t>(16, 0x55));
+        }
+        EXPECT_EQ(f.u8(r + 32), c.count_tag ? 5u : 0u) << "the counts from the last value word read";
+    }
+}
+
 TEST_F(RecordsTest, ReadOfReceivedBytesAnswersWithinTheRecord) {
     // Replies as they arrive, laid as the received stream: the bytes a fuzz
     // run found, whose connection form of 25 bytes sends the read on to the

@@ -119,6 +119,33 @@ TEST_F(ResultsTest, AFailedRecordEndsTheList) {
     EXPECT_EQ(deleted.back(), s);
 }
 
+// A record cut after any of its fields is not listed: each field up to the
+// cut is read into it, the first one missing ends the read. With no field
+// at all the size alone is more than the reply holds: no record is made.
+TEST_F(ResultsTest, ARecordCutAfterAnyFieldIsNotListed) {
+    const Fields r;
+    for (std::size_t cut = 0; cut < 8; ++cut) {
+        SCOPED_TRACE(cut);
+        list = f.bump(16);
+        f.put32(list, 0x5EB000);
+        made.clear();
+        const std::uint32_t s = held(stream(0, 1));
+        record(s, r, cut);
+        EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
+        EXPECT_TRUE(listed().empty());
+        ASSERT_EQ(made.size(), cut == 0 ? 0u : 1u);
+        if (cut == 0) continue;
+        const std::uint32_t rec = made[0];
+        if (cut >= 1) { EXPECT_EQ(f.u32(rec + 8), 0x55667788u); }
+        if (cut >= 2) { EXPECT_EQ(f.u32(rec + 16), 0xA1u); }
+        if (cut >= 3) { EXPECT_EQ(f.u32(rec + 20), 0xB2u); }
+        EXPECT_EQ(f.u32(rec + 24), cut >= 4 ? 1u : 2u);
+        EXPECT_EQ(f.u32(rec + 28), cut >= 5 ? 0u : 2u);
+        if (cut >= 6) { EXPECT_EQ(f.u32(rec + 32), 0x05060708u); }
+        if (cut >= 7) { EXPECT_EQ(guest_text(rec + 40), "name"); }
+    }
+}
+
 TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
     const struct {
         const char* what;

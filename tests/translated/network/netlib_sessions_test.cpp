@@ -304,6 +304,21 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         {"header read from offset 3 of 8 bytes: end 0, not the entry offset", 0x56F720, 3, 8, 3, false, 0, 0, 0},
         {"record read from 5 bytes: end back at the entry", 0x570760, 4, 5, 0, false, 0, 0, 0},
         {"offer read from 5 bytes", 0x570940, 5, 5, 2, false, 0, 2, 0},
+        // Each field that does not fit, in wire order: what fitted before it stays written.
+        {"request into 1: the header's version does not fit", 0x56F930, 0, 1, 0, false, 0, 0, 1},
+        {"request into 7: its number does not fit", 0x56F930, 0, 7, 0, false, 0, 0, 6},
+        {"record from 10 into 15: the header does not fit", 0x570600, 1, 15, 10, false, 0, 10, 4},
+        {"record from 10 into 17: its first word does not fit", 0x570600, 1, 17, 10, false, 0, 10, 6},
+        {"record from 10 into 23: its second word does not fit", 0x570600, 1, 23, 10, false, 0, 10, 10},
+        {"record from 10 into 33: its last halfword does not fit", 0x570600, 1, 33, 10, false, 0, 10, 22},
+        {"offer into 5: the header does not fit", 0x5708A0, 2, 5, 0, false, 0, 0, 4},
+        {"offer into 35: the record's port does not fit", 0x5708A0, 2, 35, 0, false, 0, 0, 34},
+        {"offer into 60: the block does not fit", 0x5708A0, 2, 60, 0, false, 0, 0, 36},
+        {"offer into 68: the link value does not fit", 0x5708A0, 2, 68, 0, false, 0, 0, 61},
+        {"record read from 10 bytes: its words do not fit", 0x570760, 4, 10, 0, false, 0, 0, 0},
+        {"record read from 29 bytes: its port does not fit", 0x570760, 4, 29, 0, false, 0, 0, 0},
+        {"offer read from 12 bytes: its record does not fit", 0x570940, 5, 12, 0, false, 0, 0, 0},
+        {"offer read from 40 bytes: its block does not fit", 0x570940, 5, 40, 0, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const u32 buffer = f.bump(1400), end = f.bump(4);

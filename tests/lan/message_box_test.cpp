@@ -405,6 +405,24 @@ TEST(LanMessageBox, KindThreeWithASessionByTheOwnersState) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The close test goes on to the close flag in the game variants 3 and 4,
+// or with the box's byte +4897 set; any other variant without it is ready
+// at once (5).
+TEST(LanMessageBox, TheCloseTestByTheVariantAndTheBoxsByte) {
+    struct Case {
+        u32 variant;
+        std::uint8_t byte;
+        u32 ready;
+    };
+    BoxRig r;
+    r.m.put8(0x830C00, 1);  // the LAN close flag holds the box where it is asked
+    for (const Case c : {Case{3, 0, 0}, Case{4, 0, 0}, Case{2, 0, 5}, Case{5, 0, 5}, Case{2, 1, 0}}) {
+        r.m.put32(0x780258, c.variant);
+        r.m.put8(r.box + 4897, c.byte);
+        EXPECT_EQ(r.n.message_close_ready_492a00(r.box), c.ready) << c.variant << " " << int(c.byte);
+    }
+}
+
 // The query service's leave with the LAN flags' bit 0 set and no current
 // session has no session to report to: nothing is called or changed.
 TEST(LanMessageBox, QueryLeaveWithoutASession) {

@@ -244,6 +244,21 @@ TEST(LanService, TheReconnectRequestNeedsEachOfItsFourConditions) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The service's event is looked at only with LAN flag bit 0 or 1 and not
+// bit 2: nothing waiting then answers 1 (the session's events next), any
+// other flags 0.
+TEST(LanService, TheServiceEventByTheFlags) {
+    struct Case {
+        u32 flags, answer;
+    };
+    Service t;
+    t.n.clear_event_48f8e0(kService + 4);
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{0, 0}, Case{8, 0}, Case{4, 0}, Case{5, 0}, Case{6, 0}}) {
+        t.m.put32(0x659944, c.flags);
+        EXPECT_EQ(t.n.service_event_4942e0(kService), c.answer) << c.flags;
+    }
+}
+
 // A session of three over the in-memory LAN: the own record (id 12) and
 // two others; the own record and the chosen peer's settings per case.
 struct Update : Service {

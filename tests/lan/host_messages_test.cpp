@@ -572,4 +572,40 @@ TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
     EXPECT_EQ(r.queued(r.players[0]), Bytes{});
 }
 
+// The host's player list names the guest's own record and the host's even
+// where the guest's list lacks them: those ids are no player to ask for.
+// A session without its own or host record matches no id to it (an id of
+// 0 then is one the session lacks like any other).
+TEST(LanHostMessages, ThePlayerListsOwnAndHostIdsAreNeverAskedFor) {
+    struct Case {
+        const char* what;
+        std::vector<u32> listed;  // of the rig's players
+        bool own, host;
+        std::vector<u32> ids;
+        u32 complete;
+        std::uint16_t wanted;
+    };
+    const Case cases[] = {
+        {"the own record not listed", {0, 2}, true, true, {4, 8, 12}, 1, 0},
+        {"the host's record not listed", {1, 2}, true, true, {4, 8, 12}, 1, 0},
+        {"no own record", {0, 2}, false, true, {0, 4, 12}, 0, 0},
+        {"no host record", {1, 2}, true, false, {0, 8, 12}, 0, 0},
+        {"an unknown id", {0, 1, 2}, true, true, {4, 8, 10, 12}, 0, 10},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 1, false);
+        std::vector<u32> players;
+        for (u32 k : c.listed) players.push_back(r.players[k]);
+        r.make_session(players, c.own ? r.players[1] : 0, c.host ? r.players[0] : 0, false);
+        Bytes b = {2};
+        for (u32 id : c.ids) {
+            put_le(b, id, 2);
+            b.push_back(2);
+        }
+        EXPECT_EQ(r.n.players_in_515440(r.reader(b)), c.complete) << c.what;
+        EXPECT_EQ(r.m.u16(r.session + 134), c.wanted) << c.what;
+        for (u32 slot = 1; slot < 4; ++slot) EXPECT_EQ(r.m.u16(r.session + 134 + 2 * slot), 0u) << c.what;
+    }
+}
+
 }  // namespace

@@ -423,6 +423,33 @@ TEST(LanMessageBox, TheCloseTestByTheVariantAndTheBoxsByte) {
     }
 }
 
+// Up and down scroll the text only in a long-text box: up while the first
+// answer is selected, down while lines lie below; otherwise they move in
+// the answers, the first line left as it is.
+TEST(LanMessageBox, UpAndDownScrollOnlyALongText) {
+    struct Case {
+        const char* what;
+        std::uint8_t long_text;
+        u32 input, selection, more, first;
+    };
+    const Case cases[] = {
+        {"up, long", 1, 2, 0, 1, 2},
+        {"up, short", 0, 2, 0, 1, 3},
+        {"up, long, the second answer", 1, 2, 1, 1, 3},
+        {"down, long", 1, 4, 0, 1, 4},
+        {"down, short", 0, 4, 0, 1, 3},
+        {"down, long, nothing below", 1, 4, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        BoxRig r;
+        r.m.put8(r.box + 4898, c.long_text);
+        r.m.put32(0x65E018, 3);
+        r.m.put8(0x65E014, static_cast<std::uint8_t>(c.more));
+        EXPECT_EQ(r.control(c.input, c.selection, 24), 0u) << c.what;
+        EXPECT_EQ(r.m.u32(0x65E018), c.first) << c.what;
+    }
+}
+
 // The query service's leave with the LAN flags' bit 0 set and no current
 // session has no session to report to: nothing is called or changed.
 TEST(LanMessageBox, QueryLeaveWithoutASession) {

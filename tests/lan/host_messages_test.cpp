@@ -572,4 +572,75 @@ TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
     EXPECT_EQ(r.queued(r.players[0]), Bytes{});
 }
 
+// The host's player list names the guest's own record and the host's even
+// where the guest's list lacks them: those ids are no player to ask for.
+// A session without its own or host record matches no id to it (an id of
+// 0 then is one the session lacks like any other).
+TEST(LanHostMessages, ThePlayerListsOwnAndHostIdsAreNeverAskedFor) {
+    struct Case {
+        const char* what;
+        std::vector<u32> listed;  // of the rig's players
+        bool own, host;
+        std::vector<u32> ids;
+        u32 complete;
+        std::uint16_t wanted;
+    };
+    const Case cases[] = {
+        {"the own record not listed", {0, 2}, true, true, {4, 8, 12}, 1, 0},
+        {"the host's record not listed", {1, 2}, true, true, {4, 8, 12}, 1, 0},
+        {"no own record", {0, 2}, false, true, {0, 4, 12}, 0, 0},
+        {"no host record", {1, 2}, true, false, {0, 8, 12}, 0, 0},
+        {"an unknown id", {0, 1, 2}, true, true, {4, 8, 10, 12}, 0, 10},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 1, false);
+        std::vector<u32> players;
+        for (u32 k : c.listed) players.push_back(r.players[k]);
+        r.make_session(players, c.own ? r.players[1] : 0, c.host ? r.players[0] : 0, false);
+        Bytes b = {2};
+        for (u32 id : c.ids) {
+            put_le(b, id, 2);
+            b.push_back(2);
+        }
+        EXPECT_EQ(r.n.players_in_515440(r.reader(b)), c.complete) << c.what;
+        EXPECT_EQ(r.m.u16(r.session + 134), c.wanted) << c.what;
+        for (u32 slot = 1; slot < 4; ++slot) EXPECT_EQ(r.m.u16(r.session + 134 + 2 * slot), 0u) << c.what;
+    }
+}
+
+// A reader whose length is past the sign bit is not walked for ids (the
+// position is not below it as signed numbers): its seven numbers are read
+// and its asked ids cleared, the record not refused as longer than a
+// datagram. A length of that size as an unsigned number that the walk
+// would take is refused.
+TEST(LanHostMessages, AnAcknowledgementPastTheSignBitIsNotWalked) {
+    RaceRig r(2, 0, true, 2);
+    const u32 guest = r.players[1];
+    Bytes ack = {8};
+    for (u32 k = 0; k < 7; ++k) {
+        r.m.put32(r.session + 104 + 4 * k, 7);
+        put_le(ack, k == 2 ? 6 : 7, 4);
+        r.m.put8(guest + 600 + k, 0);
+    }
+    for (u32 slot = 0; slot < 4; ++slot) r.m.put16(guest + 612 + 2 * slot, static_cast<std::uint16_t>(0x40 + slot));
+    const u32 reader = r.reader(ack);
+    r.m.put32(reader + 4, 0x80000101u);  // 0x80000100 left: an even count of id bytes
+    EXPECT_NO_THROW(r.n.acknowledgement_516460(reader, guest));
+    for (u32 k = 0; k < 7; ++k) EXPECT_EQ(r.m.u8(guest + 600 + k), k == 2 ? 1 : 0) << k;
+    for (u32 slot = 0; slot < 4; ++slot) EXPECT_EQ(r.m.u16(guest + 612 + 2 * slot), 0u) << slot;
+    // Below the sign bit a record's ids are walked: two are stored, and a
+    // count past a datagram's bytes is refused before any.
+    Bytes with_ids = ack;
+    put_le(with_ids, 0x10, 2);
+    put_le(with_ids, 0x14, 2);
+    EXPECT_NO_THROW(r.n.acknowledgement_516460(r.reader(with_ids), guest));
+    EXPECT_EQ(r.m.u16(guest + 612), 0x10u);
+    EXPECT_EQ(r.m.u16(guest + 614), 0x14u);
+    EXPECT_EQ(r.m.u16(guest + 616), 0u);
+    const u32 walked = r.reader(ack);
+    r.m.put32(walked + 4, 0x7FFFFF01u);
+    EXPECT_THROW(r.n.acknowledgement_516460(walked, guest), std::exception);
+    EXPECT_EQ(r.m.u16(guest + 612), 0x10u);
+}
+
 }  // namespace

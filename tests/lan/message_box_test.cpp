@@ -109,27 +109,39 @@ TEST(LanMessageBox, AKindPastTheTableAnswersBeforeTheSessionIsRead) {
 // Kind 1 on the LAN session: the guest's identifier compared with the
 // lobby's (the translation of 0x524100): equal ids keep it in the lobby
 // (state 1), others leave it for the lobby list (24 with the session on).
+// The ids are compared only on the LAN session, active and joined: a
+// hosting one, an inactive one (22) or another session leaves as well.
 TEST(LanMessageBox, KindOneComparesTheIdentifiers) {
-    const struct {
+    struct Case {
         u32 own0, own1, lobby0, lobby1;
         u32 answer, state;
-    } cases[] = {{0x01010101, 0x01010101, 0x01010101, 0x01010101, 2, 1},
-                 {7, 8, 7, 8, 2, 1},
-                 {7, 8, 7, 9, 2, 24},
-                 {6, 8, 7, 8, 2, 24}};
+        u32 session = 0x98A650;
+        u8 active = 1, hosting = 0;
+    };
+    const Case cases[] = {{0x01010101, 0x01010101, 0x01010101, 0x01010101, 2, 1},
+                          {7, 8, 7, 8, 2, 1},
+                          {7, 8, 7, 9, 2, 24},
+                          {6, 8, 7, 8, 2, 24},
+                          {7, 8, 7, 8, 2, 24, 0x98A650, 1, 1},
+                          {7, 8, 7, 8, 2, 22, 0x98A650, 0, 0},
+                          {7, 8, 7, 8, 2, 24, 0x98B000, 1, 0}};
     BoxRig r;
     r.lan_session_table();
+    // Another session object, of the LAN session's do-nothing routines.
+    for (u32 i = 0; i < 16; i += 4) r.m.put32(0x98B000 + i, r.m.u32(0x98A650 + i));
     for (const auto& c : cases) {
-        r.m.put32(0x7D68AC, 0x98A650);
-        r.m.put8(0x98A650 + 5, 1);
-        r.m.put8(0x98A650 + 7, 0);
+        r.m.put32(0x7D68AC, c.session);
+        r.m.put8(c.session + 5, c.active);
+        r.m.put8(c.session + 7, c.hosting);
         r.m.put32(0x7DCBC8, c.own0);
         r.m.put32(0x7DCBCC, c.own1);
         r.m.put32(0x989328, c.lobby0);
         r.m.put32(0x98932C, c.lobby1);
         r.m.put32(0x7D68D8, 0);
-        EXPECT_EQ(r.control(0, 0, 1), c.answer) << c.own1 << "/" << c.lobby1;
-        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.own1 << "/" << c.lobby1;
+        EXPECT_EQ(r.control(0, 0, 1), c.answer) << c.own1 << "/" << c.lobby1 << " " << c.session << " "
+                                                 << int(c.active) << int(c.hosting);
+        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.own1 << "/" << c.lobby1 << " " << c.session << " "
+                                              << int(c.active) << int(c.hosting);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -369,6 +381,73 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
     EXPECT_EQ(r.m.u32(0x988ED8), 1u);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// Kind 3 back to the lobby with a session on: state 21 on the LAN session
+// while the owner's word +536 is 3, else 19 (another state of the owner,
+// or another session).
+TEST(LanMessageBox, KindThreeWithASessionByTheOwnersState) {
+    struct Case {
+        u32 session, owner_state, state;
+    };
+    BoxRig r;
+    r.lan_session_table();
+    for (u32 i = 0; i < 16; i += 4) r.m.put32(0x98B000 + i, r.m.u32(0x98A650 + i));
+    const u32 owner = 0xEF00000;
+    for (const Case c : {Case{0x98A650, 3, 21}, Case{0x98A650, 2, 19}, Case{0x98B000, 3, 19}}) {
+        r.m.put32(velora::platform::lan::kSessionWord, c.session);
+        r.m.put8(c.session + 5, 1);
+        r.m.put32(owner + 536, c.owner_state);
+        r.m.put32(0x7D68D8, 0);
+        EXPECT_EQ(r.control(0, 0, 3), 2u) << c.session << " " << c.owner_state;
+        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.session << " " << c.owner_state;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The close test goes on to the close flag in the game variants 3 and 4,
+// or with the box's byte +4897 set; any other variant without it is ready
+// at once (5).
+TEST(LanMessageBox, TheCloseTestByTheVariantAndTheBoxsByte) {
+    struct Case {
+        u32 variant;
+        std::uint8_t byte;
+        u32 ready;
+    };
+    BoxRig r;
+    r.m.put8(0x830C00, 1);  // the LAN close flag holds the box where it is asked
+    for (const Case c : {Case{3, 0, 0}, Case{4, 0, 0}, Case{2, 0, 5}, Case{5, 0, 5}, Case{2, 1, 0}}) {
+        r.m.put32(0x780258, c.variant);
+        r.m.put8(r.box + 4897, c.byte);
+        EXPECT_EQ(r.n.message_close_ready_492a00(r.box), c.ready) << c.variant << " " << int(c.byte);
+    }
+}
+
+// Up and down scroll the text only in a long-text box: up while the first
+// answer is selected, down while lines lie below; otherwise they move in
+// the answers, the first line left as it is.
+TEST(LanMessageBox, UpAndDownScrollOnlyALongText) {
+    struct Case {
+        const char* what;
+        std::uint8_t long_text;
+        u32 input, selection, more, first;
+    };
+    const Case cases[] = {
+        {"up, long", 1, 2, 0, 1, 2},
+        {"up, short", 0, 2, 0, 1, 3},
+        {"up, long, the second answer", 1, 2, 1, 1, 3},
+        {"down, long", 1, 4, 0, 1, 4},
+        {"down, short", 0, 4, 0, 1, 3},
+        {"down, long, nothing below", 1, 4, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        BoxRig r;
+        r.m.put8(r.box + 4898, c.long_text);
+        r.m.put32(0x65E018, 3);
+        r.m.put8(0x65E014, static_cast<std::uint8_t>(c.more));
+        EXPECT_EQ(r.control(c.input, c.selection, 24), 0u) << c.what;
+        EXPECT_EQ(r.m.u32(0x65E018), c.first) << c.what;
+    }
 }
 
 // The query service's leave with the LAN flags' bit 0 set and no current

@@ -662,4 +662,48 @@ TEST(LanRaceEntries, TheRaceStepOnlyForAJoinedOwnRecord) {
     }
 }
 
+// A lost entry's player is sent away (six goodbyes, its state 7) only on a
+// started race, by the host, for the entry's own player (the id it was
+// made for) gone silent; otherwise it is only dropped and named.
+TEST(LanRaceEntries, ALostEntrysGoodbyeNeedsAStartedRaceTheHostAndItsOwnSilentPlayer) {
+    struct Case {
+        const char* what;
+        std::uint8_t started, hosting;
+        bool same_id, silent, has_player;
+        bool goodbye;
+        u32 text;
+    };
+    const Case cases[] = {
+        {"sent away", 1, 1, true, true, true, true, 1153},
+        {"before the start", 0, 1, true, true, true, false, 1153},
+        {"on a guest", 1, 0, true, true, true, false, 1153},
+        {"another id", 1, 1, false, true, true, false, 1153},
+        {"heard lately", 1, 1, true, false, true, false, 1153},
+        {"no player", 1, 1, true, true, false, false, 1153},
+    };
+    for (const Case& c : cases) {
+        Screens screens;
+        RaceRig r(3, 0, true, 2);
+        build_entries(r, 3);
+        r.m.put8(r.session + 7, c.hosting);
+        r.m.put8(0x850B04, c.started);
+        const u32 f = 1000;
+        r.m.put32(kRaceFrame, f);
+        for (u32 i = 0; i < 3; ++i) r.m.put8(entry_at(i) + 8, i == 2 ? 1 : 0);
+        r.m.put32(entry_at(2) + 84, c.silent ? f - 255 : f);
+        if (!c.same_id) r.m.put32(entry_at(2) + 4, 0x28);
+        if (!c.has_player) r.m.put32(entry_at(2), 0);
+        const u32 ticker = 0x7EE070;
+        std::memset(r.m.at(ticker, 408, true), 0, 408);
+        CarWorks cars(r);
+        for (u32 k = 0; k < 3; ++k) cars.set(k, 0);
+        r.peer("10.0.0.4");
+        ASSERT_TRUE(invoke(0x459F60, kBlock).first) << c.what << ": " << native_network_stats().last_fault;
+        EXPECT_EQ(r.m.u8(entry_at(2) + 8), 0) << c.what;
+        EXPECT_EQ(r.m.u32(ticker), c.text) << c.what;
+        EXPECT_EQ(r.at("10.0.0.4").size(), c.goodbye ? 6u : 0u) << c.what;
+        EXPECT_EQ(r.m.u32(r.players[2] + 8), c.goodbye ? 7u : 2u) << c.what;
+    }
+}
+
 }  // namespace

@@ -738,6 +738,47 @@ TEST(LanRooms, APendingStartOpensThePanelOnlyForALonePlayer) {
     }
 }
 
+// A guest leaving its room (cancel) sets the lobby state 18 and the gate
+// byte, but leaves the gate on the LAN session it hosts; the session, if
+// any, is told (its own routine, +4).
+TEST(LanRooms, AGuestsCancelSetsTheGateButOnAHostedLanSession) {
+    constexpr u32 kGate = 0x7D68D4, kLobbyState = 0x7D68D8, kLanSession = 0x98A650, kLobby = 0x988DC8;
+    struct Case {
+        const char* what;
+        u32 session;
+        std::uint8_t hosting;
+        bool gate;
+    };
+    const Case cases[] = {
+        {"the LAN session hosted", kLanSession, 1, false},
+        {"the LAN session joined", kLanSession, 0, true},
+        {"the lobby session hosted", kLobby, 1, true},
+        {"no session", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RoomRig r(false, 2, 1);
+        r.open();
+        r.m.put32(lan::kSessionWord, c.session);
+        // The session's routine +4, told with 0: a store of its argument at
+        // the session's +4, which the call shows.
+        const u32 table = r.block(32);
+        r.m.put32(table + 4, 0x440DF0);
+        if (c.session != 0) {
+            r.m.put32(c.session, table);
+            r.m.put32(c.session + 4, 0x5A5A5A5A);
+            r.m.put8(c.session + 7, c.hosting);  // the top byte of that word
+        }
+        r.m.put8(kGate, 0);
+        r.m.put32(kLobbyState, 0);
+        EXPECT_EQ(r.control(kCancel), 0u);
+        EXPECT_EQ(r.m.u32(kLobbyState), 18u);
+        EXPECT_EQ(r.m.u8(kGate), c.gate ? 1 : 0);
+        if (c.session != 0) EXPECT_EQ(r.m.u32(c.session + 4), 0u);
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
+}
+
 TEST(LanRooms, GuestRoom) {
     RoomRig r(false, 2, 1);
     r.open();

@@ -244,6 +244,21 @@ TEST(LanService, TheReconnectRequestNeedsEachOfItsFourConditions) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// The service's event is looked at only with LAN flag bit 0 or 1 and not
+// bit 2: nothing waiting then answers 1 (the session's events next), any
+// other flags 0.
+TEST(LanService, TheServiceEventByTheFlags) {
+    struct Case {
+        u32 flags, answer;
+    };
+    Service t;
+    t.n.clear_event_48f8e0(kService + 4);
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{0, 0}, Case{8, 0}, Case{4, 0}, Case{5, 0}, Case{6, 0}}) {
+        t.m.put32(0x659944, c.flags);
+        EXPECT_EQ(t.n.service_event_4942e0(kService), c.answer) << c.flags;
+    }
+}
+
 // A session of three over the in-memory LAN: the own record (id 12) and
 // two others; the own record and the chosen peer's settings per case.
 struct Update : Service {
@@ -307,6 +322,62 @@ struct Update : Service {
         return count;
     }
 };
+
+// The update drains (receives, answers 0 and clears the frame counter)
+// without a session, with the session inactive, with the listener's close
+// byte set (closing the listener then) or with its event past kind 1; any
+// other update counts its frame.
+TEST(LanUpdate, TheUpdateDrainsWithoutAnActiveSessionOrOnAClosingListener) {
+    const u32 kCounter = 0x830BE8, kListener = 0x830BEC;
+    struct Case {
+        const char* what;
+        bool session;
+        std::uint8_t active, closing;
+        u32 kind, answer;
+    };
+    const Case cases[] = {
+        {"a full update", true, 1, 0, 1, 42},
+        {"no session", false, 1, 0, 1, 0},
+        {"an inactive session", true, 0, 0, 1, 0},
+        {"a closing listener", true, 1, 1, 1, 0},
+        {"an event of kind 2", true, 1, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        Update t(true);
+        t.m.put32(kCounter, 41);
+        t.m.put8(t.session + 5, c.active);
+        t.m.put8(kListener + 20, c.closing);
+        t.m.put32(kListener + 4, c.kind);
+        if (!c.session) t.m.put32(lan::kSessionWord, 0);
+        EXPECT_EQ(invoke(0x490940, kListener), std::make_pair(true, c.answer)) << c.what;
+        EXPECT_EQ(t.m.u32(kCounter), c.answer) << c.what;
+        EXPECT_EQ(native_network_stats().faults, 0u) << c.what << ": " << native_network_stats().last_fault;
+    }
+}
+
+// With the LAN flags' bit 0 the update feeds the race records, only while
+// the own record has joined and not left.
+TEST(LanUpdate, TheRaceRecordsAreFedOnlyForAJoinedOwnRecord) {
+    struct Case {
+        u32 state;
+        bool fed;
+    };
+    for (const Case c : {Case{2, true}, Case{0, false}, Case{7, false}}) {
+        Update t(true);
+        t.settled();
+        t.m.put32(0x659944, 1);
+        t.m.put32(0x850B00, 1);  // the race setting: every pass
+        t.m.put32(Update::player(0) + 8, c.state);
+        t.m.put32(t.session + 96, 1);
+        t.m.put16(0x7D68E0, 12);
+        t.m.put16(0x7D68E0 + 2, 12);
+        t.m.put32(0x7D68E0 + 4, 77);
+        t.m.put32(0x7D68E0 + 8, 0xFFFFFFFF);
+        t.m.put8(0x7D68E0 + 12, 0);
+        t.update();
+        EXPECT_EQ(t.m.u32(0x7D68E0 + 8), c.fed ? 77u : 0xFFFFFFFFu) << c.state;
+    }
+}
 
 TEST(LanUpdate, LinkedGuestSendsLinkRecordsEverySixFramesAndItsBlockOnChange) {
     Update t(false);

@@ -616,6 +616,44 @@ TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
     EXPECT_EQ(t.m.u8(e + 17), 0xEE);  // nothing past the NUL
 }
 
+// The racing count reads at most 75 entries of a table whatever its count
+// word says; each with its racing byte (+92) set counts.
+TEST(LanSession, TheRacingCountReadsAtMost75Entries) {
+    Session t;
+    const u32 table = t.s.heap->alloc(108 * 90 + 8);
+    struct Case {
+        u32 count, racing;
+    };
+    for (const Case c : {Case{80, 75}, Case{75, 75}, Case{74, 74}, Case{0xFFFFFFFF, 75}}) {
+        std::memset(t.m.at(table, 108 * 90 + 8, true), 0, 108 * 90 + 8);
+        t.m.put32(table, c.count);
+        for (u32 i = 0; i < 90; ++i) t.m.put8(table + 108 * i + 92, 1);
+        EXPECT_EQ(t.n.racing_count_456c30(table), c.racing) << c.count;
+    }
+}
+
+// A slot count word past ten reads no slot past the tenth: a match there
+// (the words past the table) would be removed from a table of more than
+// ten, which the remove refuses.
+TEST(LanSession, SlotsPastTheTenthAreNeverMatched) {
+    Session t;
+    for (u32 i = 0; i < 10; ++i) {
+        std::memset(t.m.at(kSlots + 136 * i, 136, true), 0, 136);
+        t.m.put32(kSlots + 136 * i + 24, 300 + i);
+    }
+    t.m.put32(kSlotCount, 11);
+    // The eleventh slot's identity words, where the table ends.
+    const u32 eleventh = kSlots + 136 * 10;
+    t.m.put32(eleventh + 24, 0x1234);
+    t.m.put32(eleventh + 28, 0x5678);
+    const u32 p = Session::player(1);
+    t.m.put32(p + 24, 1);
+    t.m.put32(p + 32 + 24, 0x1234);
+    t.m.put32(p + 32 + 28, 0x5678);
+    EXPECT_NO_THROW(t.n.drop_slots_4549f0(p));
+    EXPECT_EQ(t.m.u32(kSlotCount), 11u);
+}
+
 TEST(LanSession, RacingCountOfAnEmptyTable) {
     Session t;
     t.m.put32(0x7DE418, 0);

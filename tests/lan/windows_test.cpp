@@ -47,6 +47,22 @@ TEST(LanModule, ContextsOneAfterAnother) {
     }
 }
 
+// A started module lends no view of no bytes, nor of a range that runs
+// past the end of the address space; reads there give 0 and writes do
+// nothing.
+TEST(LanModule, NoViewOfNoBytesOrPastTheAddressSpace) {
+    lan::State& s = started();
+    const u32 block = s.heap->alloc(64);
+    ASSERT_NE(block, 0u);
+    EXPECT_NE(native_network_view(block, 4), nullptr);
+    EXPECT_EQ(native_network_view(block, 0), nullptr);
+    EXPECT_EQ(native_network_view(0xFFFFFFF0u, 0x20), nullptr);
+    EXPECT_EQ(native_network_view(0xFFFFFFFEu, 4), nullptr);
+    EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
+    native_network_put32(0xFFFFFFFEu, 7);
+    EXPECT_EQ(native_network_u8(0xFFFFFFFFu), 0u);
+}
+
 // Before the first tick nothing is mapped: reads give 0, writes and
 // borrowing do nothing, calls are refused.
 TEST(LanChild, BeforeTheFirstTickNothingIsMapped) {

@@ -972,6 +972,7 @@ TEST(GateRequest, PassesKnocksAndBanners) {
         std::int8_t posts_hit;
         s32 score;
         bool hidden;         // banner moved away, its +0x74 cleared
+        u32 extra = 0;       // the kind of an object the player hit, besides the gates' posts
     };
     const Case cases[] = {
         {"passed", 5, 0, 0, 0, 0, 2, 2, 1, 0, 1000, true},
@@ -982,6 +983,11 @@ TEST(GateRequest, PassesKnocksAndBanners) {
         {"a gate passed before is not passed again", 5, 2, 0, 0, 0, 2, 2, 0, 0, 0, true},
         {"three posts make one gate", 20, 0, 0, 0, 0, 3, 0, 0, 0, 0, false},
         {"four posts make two", 20, 0, 0, 0, 0, 4, 0, 1, 0, 1000, false},
+        {"a lone post of kind 22 the player hit", 20, 0, 0, 0, 0, 2, 0, 0, 1, -500, false, 22},
+        {"a lone post of kind 14 the player hit", 20, 0, 0, 0, 0, 2, 0, 0, 1, -500, false, 14},
+        {"an object of kind 13 the player hit is no post", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false, 13},
+        {"nor one of kind 23", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false, 23},
+        {"nor one of kind 15", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1020,7 +1026,16 @@ TEST(GateRequest, PassesKnocksAndBanners) {
         for (u32 k = 0; k < 4; ++k) m.putf(kGates + 52 + 4 * k, k % 2 == 0 ? line[k] : 5.0f);
         const u32 banner = r.s.car(308);
         m.putf(banner + 0x74, 3.0f);
+        u32 extra = 0;
+        if (c.extra != 0) {
+            extra = r.object(42, c.extra);
+            m.putf(extra + 0x40, 50.0f);
+            m.putf(extra + 0x48, 50.0f);
+            m.put32(extra + 0x3F8, 1);
+            m.put32(extra + 0x3FC, 8);
+        }
         r.s.run(0x45CCA0);
+        if (extra != 0) EXPECT_EQ(m.u32(extra + 0x3F0), c.posts_hit != 0 ? 780u : 0u);
         EXPECT_EQ(m.u32(kGates + 40), c.state_after);
         EXPECT_EQ(m.u8(kPassed), c.passed);
         EXPECT_EQ(static_cast<std::int8_t>(m.u8(kPostsHit)), c.posts_hit);

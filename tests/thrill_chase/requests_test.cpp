@@ -312,6 +312,7 @@ TEST_F(Requests, KindTwentyOnePassesObjectsAndCountsHitsPerFrame) {
         {41, 5, 29, 1},   // passed and hit
         {42, 5, 30, 0},   // level with the player: not passed
         {43, 5, 41, 0},   // beyond the stretch
+        {45, 5, 9, 1},    // before the stretch: neither passed nor hit
         {44, 6, 20, 1},   // another type
         {281, 5, 20, 0},  // the last slot looked at
         {282, 5, 20, 1},  // past the slots looked at

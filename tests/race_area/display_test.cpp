@@ -243,9 +243,11 @@ TEST_F(Display, LayoutTwentyEightByEachAnswer) {
         std::uint32_t counter_before;
         bool extra;
         std::uint32_t counter_after;
+        std::uint32_t second_successor = 0xFFFFFFFF;
     };
     const Case cases[] = {
         {"the long course", 1, 0, 0, 0, 0xFFFFFFFF, 0, 0, 400, 5, false, 5},
+        {"a second successor only", 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 400, 5, false, 5, 0},
         {"a mission with its counter", 0, 0, 1, 1, 0xFFFFFFFF, 0, 0, 400, 5, false, 2},
         {"a mission without its counter", 0, 0, 1, 0, 0xFFFFFFFF, 0, 0, 400, 5, true, 5},
         {"a successor", 0, 0, 0, 0, 0, 0, 0, 400, 5, false, 5},
@@ -262,7 +264,7 @@ TEST_F(Display, LayoutTwentyEightByEachAnswer) {
         service.answers[0x48B350] = {k.mission_counter};
         service.answers[0x44FF10] = {k.flag2};
         memory.put32(kRecord1 + 36, k.successor);
-        memory.put32(kRecord1 + 40, 0xFFFFFFFF);
+        memory.put32(kRecord1 + 40, k.second_successor);
         memory.put32(kWork + 92, k.kind_word);
         memory.put16(kWork + 100, k.position);
         memory.put32(0x636BB8, k.counter_before);

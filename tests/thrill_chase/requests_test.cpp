@@ -181,14 +181,16 @@ TEST_F(Requests, KindsSevenAndTwentyFourCountHits) {
         r.s.f.memory.put8(r.p + 0xD36, static_cast<std::uint8_t>(c.slide));
         r.s.f.memory.put32(kPenalty, 30);
         u32 slot = 40;
-        auto plant = [&](u32 type, u32 by) {
+        auto plant = [&](u32 type, u32 by, u32 tick = 1) {
             const u32 w = r.object(slot++, type);
-            r.s.f.memory.put32(w + 0x3F8, 1);
+            r.s.f.memory.put32(w + 0x3F8, tick);
             r.s.f.memory.put32(w + 0x3FC, by);
         };
         for (s32 k = 0; k < c.good; ++k) plant(12, 8);
         for (s32 k = 0; k < c.bad; ++k) plant(6, 8);
         plant(12, 9);  // hit by another car
+        plant(12, 8, 0);  // the player's last hitter word without a hit
+        plant(6, 8, 0);
         plant(7, 8);   // neither wanted nor type 6
         const u32 dead = r.object(slot, 12);
         r.s.f.memory.put32(dead + 0x3F8, 1);

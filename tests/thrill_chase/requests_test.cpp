@@ -905,6 +905,11 @@ TEST(EscortRequest, PlacesHoldsAndLeaderWords) {
          20, 0, {8, 9, 8}, {8, 9, 8}, {0, S, 0x109, 1, 0, S}, false, 0},
         {"a place gained sounds and holds", {{9, true, 6, true, 50}}, 2, 0, 3, 1, 15, 2, 0, {8, 9},
          {410, 410, 410}, {0, S, S, S, S, S}, true, 0x220003},
+        {"two lost leave no second leader",
+         {{50, false, 6, true, 0}, {51, false, 6, true, 0}, {9, true, 6, true, 50}, {10, true, 6, true, 40}}, 3, 0, 0,
+         3, 0, 20, 2, {8, 9, 10}, {8, 9, 10}, {0, S, 0, S, S, S}, false, 0x220011},
+        {"ahead of one: no third", {{9, true, 6, true, 50}}, 1, 0, 0, 1, 0, 20, 0, {8, 9}, {8, 9, 410},
+         {0, S, 0x109, 1, 0, S}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

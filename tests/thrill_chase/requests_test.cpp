@@ -514,7 +514,8 @@ TEST_F(Requests, KindZeroStartFaceAndSpeedVoices) {
     };
     const Voice voices[] = {
         {241, 0, 199},       {240, 0, 0},   {201, 60, 199}, {201, 61, 0},       {151, 188, 202},
-        {150, 188, 0},       {-1, 0, 199},  {NAN, 0, 0},    {1.0e19f, 0, 0},   {-1.0e19f, 0, 0},
+        {150, 188, 0},       {151, 187, 0}, {151, 189, 0},  {-1, 0, 199},       {NAN, 0, 0},
+        {1.0e19f, 0, 0},     {-1.0e19f, 0, 0},
     };
     for (const Voice& c : voices) {
         SCOPED_TRACE(testing::Message() << c.speed << " after " << c.frames_before);

@@ -218,6 +218,8 @@ TEST_F(Profile, PerformanceZonesCountOnlyWorkStartedInCountedFrames) {
     }
     EXPECT_EQ(zone.ticks.load(), 6 * kMs);
     EXPECT_EQ(zone.calls.load(), 3u);
+    pc_perf_report(nullptr, 2, true);  // no file: nothing printed, nothing reset
+    EXPECT_EQ(zone.calls.load(), 3u);
     std::string out = captured([&] { pc_perf_report(stdout, 2, true); });
     const std::string line = "  zone race memory build" + std::string(30 - 17 + 1 + 2, ' ') +
                              "3.000 ms/frame  calls/frame      1.5\n";
@@ -262,6 +264,15 @@ TEST_F(Profile, OverlayTogglesOnDpadUpAndRefreshesEveryTwentyPolls) {
     EXPECT_FALSE(overlay.visible);
     EXPECT_EQ(velora::platform::g_pc_overlay_text, "");
     EXPECT_EQ(overlay.calls, 2u) << "the counters keep running while hidden";
+    // A poll at the same tick counts no frame, nor one whose clock went back.
+    perf_overlay_poll(0, 0, sources);
+    EXPECT_EQ(overlay.calls, 2u);
+    g_now -= kMs;
+    perf_overlay_poll(0, 0, sources);
+    EXPECT_EQ(overlay.calls, 2u);
+    g_now += 3 * kMs;
+    perf_overlay_poll(0, 0, sources);
+    EXPECT_EQ(overlay.calls, 3u);
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ TEST_F(ObjectSet, ASetIsChosenRequestedLoadedAndOpened) {
     EXPECT_EQ(memory.u32(0x7D2D80), 2u);
     EXPECT_EQ(memory.u32(0x7D34A4), kSet);
     EXPECT_EQ(frame(), "450130 4556f0");
+    memory.put32(0x7D2E80, 6);  // the area not yet past its start: the request waits too
+    EXPECT_EQ(frame(), "450130 4556f0");
     memory.put32(0x7D2E80, 7);
     EXPECT_EQ(frame(), "450130 4556f0 448ad0(55,2)");
     EXPECT_EQ(memory.u32(0x7D2D80), 14u);
@@ -229,6 +231,40 @@ TEST_F(ObjectSet, TheReleaseClosesSlotsFromTheTopDown) {
     EXPECT_EQ(memory.u32(0x7D34A0), 0u);
     EXPECT_EQ(memory.u32(0x7D3068), 0u);
     EXPECT_EQ(frame(), "450130 4556f0");  // nothing left to release
+}
+
+// The set is released only when the player's course word +388 is set on
+// the main road; off the main road with the word clear the ending is
+// chosen again (the object state back to 1), unless the last-stage latch
+// is set; otherwise the set stays.
+TEST_F(ObjectSet, ReleaseOrANewEndingByTheCourseWordsAndTheLatch) {
+    struct Case {
+        const char* what;
+        std::uint32_t word388, kind;
+        std::uint8_t latch;
+        bool released, chosen;
+    };
+    const Case cases[] = {
+        {"the word on the main road", 1, 0, 0, true, false},
+        {"the word off the main road", 1, 1, 0, false, false},
+        {"no word off the main road", 0, 1, 0, false, true},
+        {"no word off the main road, latched", 0, 1, 1, false, false},
+        {"no word on the main road", 0, 0, 0, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        current(1);
+        memory.put32(kWork + 388, k.word388);
+        memory.put32(kWork + 92, k.kind);
+        memory.put8(0x7D33D0, k.latch);
+        memory.put32(0x7D3068, 0x5A);
+        memory.put32(0x6368C4, 7);  // the ending a choice gives
+        frame();
+        EXPECT_EQ(memory.u32(0x7D349C), k.released ? 0u : kSet);
+        EXPECT_EQ(memory.u32(0x7D3068), k.released ? 0u : k.chosen ? 7u : 0x5Au);
+        EXPECT_EQ(memory.u32(0x7D2D80), k.chosen ? 1u : 20u);
+        EXPECT_EQ(memory.u8(0x7D33D0), k.latch);
+    }
 }
 
 TEST_F(ObjectSet, PlayModesTwoAndFiveDoNothing) {

@@ -164,6 +164,71 @@ TEST_F(Display, AreaForkAndTheTwoSpecialLayouts) {
     EXPECT_EQ(memory.u32(0x636BB8), 0u);
 }
 
+// The fork past its window is drawn only on the main road, before the
+// last-stage latch and when the network lets it; layout 11's extra model
+// only with flag bit 2.
+TEST_F(Display, TheForkByTheRoadTheLatchAndTheNetwork) {
+    single_geometry(0x7D306C);
+    row32(0x5D5408 + 20 * 5, 0x500007);
+    struct Case {
+        const char* what;
+        std::uint32_t kind_word;
+        std::uint8_t latch;
+        std::uint32_t session, race_word, network;
+        bool fork;
+    };
+    const Case cases[] = {
+        {"the main road", 0, 0, 0, 0, 0, true},
+        {"the second road", 1, 0, 0, 0, 0, false},
+        {"the latch set", 0, 1, 0, 0, 0, false},
+        {"a session refusing", 0, 0, 1, 1, 0, false},
+        {"a session letting it", 0, 0, 1, 1, 1, true},
+        {"a session without its race word", 0, 0, 1, 0, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        memory.put16(kWork + 100, 201);
+        memory.put32(kWork + 92, k.kind_word);
+        memory.put8(0x7D33D0, k.latch);
+        memory.put32(0x7F94C0, k.session);
+        memory.put32(0x7F95A8, k.race_word);
+        service.answers[0x46C500] = {k.network};
+        const std::string drawn = geometry();
+        EXPECT_EQ(drawn.find("405360(500007,") != std::string::npos, k.fork) << drawn;
+        EXPECT_EQ(memory.u8(0x7D33D0), k.latch);
+    }
+    memory.put32(kWork + 92, 0);
+    layout_word(11);
+    for (const std::uint32_t flag2 : {0u, 1u}) {
+        service.answers[0x44FF10] = {flag2};
+        EXPECT_EQ(geometry().find("405360(630001,") != std::string::npos, flag2 != 0) << flag2;
+    }
+}
+
+// Before the fork window the stage road draws both pieces in a network
+// session whose answer lets it, and otherwise the piece the route gives.
+TEST_F(Display, TheStageRoadBeforeTheForkInAndOutOfASession) {
+    struct Case {
+        std::uint32_t session, race_word, network;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        {1, 1, 1, "405360(400002,0,0,0,ffffffff,0) | 405360(400001,0,0,0,ffffffff,0) | "},
+        {0, 1, 1, "405360(400001,0,0,0,ffffffff,0) | "},
+        {1, 0, 1, "405360(400001,0,0,0,ffffffff,0) | "},
+        {1, 1, 0, "405360(400001,0,0,0,ffffffff,0) | "},
+    };
+    for (const Case& k : cases) {
+        memory.put16(kWork + 100, 99);
+        memory.put32(0x7F94C0, k.session);
+        memory.put32(0x7F95A8, k.race_word);
+        service.answers[0x46C500] = {k.network};
+        service.answers[0x451350] = {0};
+        EXPECT_EQ(road(), std::string("4052b0 [m14=41a00000] | ") + k.pieces + "4052c0")
+            << k.session << k.race_word << k.network;
+    }
+}
+
 // Layout 28, one row a branch: the long-course answer, the network and
 // mission answers that set the counter to 2, then, without successors, the
 // extra model at position 400 on the main road or, with flag bit 2, while
@@ -178,9 +243,11 @@ TEST_F(Display, LayoutTwentyEightByEachAnswer) {
         std::uint32_t counter_before;
         bool extra;
         std::uint32_t counter_after;
+        std::uint32_t second_successor = 0xFFFFFFFF;
     };
     const Case cases[] = {
         {"the long course", 1, 0, 0, 0, 0xFFFFFFFF, 0, 0, 400, 5, false, 5},
+        {"a second successor only", 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 400, 5, false, 5, 0},
         {"a mission with its counter", 0, 0, 1, 1, 0xFFFFFFFF, 0, 0, 400, 5, false, 2},
         {"a mission without its counter", 0, 0, 1, 0, 0xFFFFFFFF, 0, 0, 400, 5, true, 5},
         {"a successor", 0, 0, 0, 0, 0, 0, 0, 400, 5, false, 5},
@@ -197,7 +264,7 @@ TEST_F(Display, LayoutTwentyEightByEachAnswer) {
         service.answers[0x48B350] = {k.mission_counter};
         service.answers[0x44FF10] = {k.flag2};
         memory.put32(kRecord1 + 36, k.successor);
-        memory.put32(kRecord1 + 40, 0xFFFFFFFF);
+        memory.put32(kRecord1 + 40, k.second_successor);
         memory.put32(kWork + 92, k.kind_word);
         memory.put16(kWork + 100, k.position);
         memory.put32(0x636BB8, k.counter_before);

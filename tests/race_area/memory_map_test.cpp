@@ -251,6 +251,30 @@ TEST(RaceMemoryMap, FindsTheTableInItsThreeSourcesInOrder) {
         EXPECT_EQ(m.u8(0x41000000 + 120 + 4), 0x41);
     }
     {
+        // A record table whose record differs from the current one in its
+        // word at +4 or in its eight bytes at +20 is not the table: the
+        // mission selection's records are.
+        for (const std::uint32_t at : {4u, 7u, 20u, 27u}) {
+            SCOPED_TRACE(at);
+            CourseTable t(3, 1);
+            t.c->mission_events.manager.selection.records = t.records;
+            t.records[120 + at] ^= 0x80;
+            t.c->game_mode.course.records = t.records.data();
+            t.c->game_mode.course.length = t.records.size();
+            ASSERT_TRUE(platform::native_race_area_bind_records(*t.c));
+            EXPECT_EQ(platform::native_race_area(*t.c).course_table_source, "mission selection (44D720 direct records)");
+        }
+        // No record at all: nothing is looked for.
+        CourseTable t(3, 1);
+        t.c->game_mode.course.records = t.records.data();
+        t.c->game_mode.course.length = t.records.size();
+        for (const std::uint32_t count : {0u, 0x80000000u}) {
+            t.c->game_mode.course.record_count = count;
+            EXPECT_FALSE(platform::native_race_area_bind_records(*t.c)) << count;
+            EXPECT_EQ(platform::native_race_area(*t.c).course_table.size, 0u);
+        }
+    }
+    {
         CourseTable t(3, 2);
         t.c->game_mode.course.records = t.records.data();
         t.c->game_mode.course.length = 120 * 2;  // too short for record 2
@@ -356,6 +380,21 @@ TEST(RaceMemoryMap, StartLanesTakeAWindowAtEverySynchronisation) {
     platform::native_race_area_memory(*c);
     EXPECT_TRUE(r.last_error.empty());
     EXPECT_EQ(r.window_counter, 3u);  // the failed image used up a base
+
+    // The other lane's state alone changed: lane 0 synchronised again.
+    in.start_lanes[0].bytes = {4, 0, 0, 0, 0xA, 0xB, 0xC, 0xD};
+    in.start_lanes[0].generation = 2;
+    c->frame_number = 5;
+    platform::native_race_area_memory(*c);
+    EXPECT_EQ(r.window_counter, 4u);
+    in.start_lanes[1].state = 1;
+    c->frame_number = 6;
+    platform::native_race_area_memory(*c);
+    EXPECT_EQ(r.window_counter, 5u);
+    EXPECT_EQ(global(r, 0x7D2E74), 1u);
+    c->frame_number = 7;
+    platform::native_race_area_memory(*c);
+    EXPECT_EQ(r.window_counter, 5u);
 }
 
 }  // namespace

@@ -239,6 +239,7 @@ TEST_F(Ending, ChoiceByModeAndStatistics) {
         std::int32_t expected;
     } cases[] = {
         {"mode 0 crash", 0, {.crash_b = 1, .e1 = 1}, 0, 0, 0, 0},
+        {"mode 2 first crash count", 2, {.crash_a = 1, .e1 = 1}, 0, 0, 0, 20},
         {"mode 0 event 1", 0, {.e1 = 1}, 0, 0, 0, 1},
         {"ratio 0.15", 0, {.surface = 3}, 0, 0, 0, 1},
         {"ratio 0.05, no slides", 0, {.surface = 1, .slides = 0}, 0, 0, 0, 2},
@@ -256,6 +257,8 @@ TEST_F(Ending, ChoiceByModeAndStatistics) {
         {"mode 1 lowest 275", 1, {.lowest = 275, .slip = 600}, 0, 0, 0, 16},
         {"mode 1 slipstream 599", 1, {.slip = 599}, 0, 0, 0, 14},
         {"mode 1 event 6", 1, {.e6 = 1, .slip = 600}, 0, 0, 0, 13},
+        {"mode 1 event 0", 1, {.e0 = 1, .slip = 600}, 0, 0, 0, 13},
+        {"mode 1 property 0", 1, {.slip = 600, .key = 77}, 0, 0, 0, 14},
         {"mode 1 ratio 0.05", 1, {.surface = 1}, 0, 0, 0, 12},
         {"mode 2 event 0", 2, {.e0 = 1}, 0, 0, 0, 23},
         {"mode 2 event 6 at 60", 2, {.e6 = 60}, 0, 0, 0, 24},
@@ -293,6 +296,15 @@ TEST_F(Ending, ForcedEndingsAndTheNetworkTable) {
     EXPECT_EQ(service.take(), "455b80(c9) 455ba0(c9)");
     service.answers[0x455BA0] = {0};
     EXPECT_EQ(platform::race_area_ending_44d410(race), -1);
+    // Mode 4 alike; a first count below 1 is refused as the second is.
+    play_mode(4);
+    service.answers[0x455BA0] = {2};
+    EXPECT_EQ(platform::race_area_ending_44d410(race), 0x99);
+    service.answers[0x455B80] = {0};
+    EXPECT_EQ(platform::race_area_ending_44d410(race), -1);
+    service.answers[0x455B80] = {0xFFFFFFFF};
+    EXPECT_EQ(platform::race_area_ending_44d410(race), -1);
+    play_mode(3);
     // A count that reaches past the area data image is refused by the map.
     service.answers[0x455B80] = {0x1000};
     service.answers[0x455BA0] = {1};

@@ -106,12 +106,22 @@ TEST_F(StageStep, EdgeCasesAsCallLogs) {
     {
         SCOPED_TRACE("a network session forces the course mode from the links");
         memory.put32(0x7F94C0, 1);
-        for (const auto& [second, mode] : {std::pair<std::uint32_t, const char*>{0xFFFFFFFF, "1"}, {2, "0"}}) {
-            memory.put32(kRecord1 + 40, second);
+        // Mode 1 only with the first link alone.
+        const std::uint32_t first = memory.u32(kRecord1 + 36);
+        ASSERT_NE(first, 0xFFFFFFFFu);
+        struct Links {
+            std::uint32_t first, second;
+            const char* mode;
+        };
+        for (const Links& k : {Links{first, 0xFFFFFFFF, "1"}, Links{first, 2, "0"}, Links{0xFFFFFFFF, 0xFFFFFFFF, "0"},
+                               Links{0xFFFFFFFF, 2, "0"}}) {
+            memory.put32(kRecord1 + 36, k.first);
+            memory.put32(kRecord1 + 40, k.second);
             at(20);
             service.answers[0x450300] = {1};
-            EXPECT_EQ(frame(), std::string("440d10(1) 450300 450310 46c360(") + mode + ") 440d30");
+            EXPECT_EQ(frame(), std::string("440d10(1) 450300 450310 46c360(") + k.mode + ") 440d30");
         }
+        memory.put32(kRecord1 + 36, first);
         memory.put32(kRecord1 + 40, 0xFFFFFFFF);
         memory.put32(0x7F94C0, 0);
     }

@@ -154,6 +154,11 @@ TEST(RaceStats, OneTableOfFrames) {
         {"crash kind 1", [](Stats& s) { s.memory.put32(W + 752, 1 | 1 << 2); }, {{kCrashA, 1}}},
         {"crash kind 12", [](Stats& s) { s.memory.put32(W + 752, 1 | 12 << 2); }, {{kCrashB, 1}}},
         {"crash kind 14", [](Stats& s) { s.memory.put32(W + 752, 1 | 14 << 2); }, {}},
+        {"crash kind 2", [](Stats& s) { s.memory.put32(W + 752, 1 | 2 << 2); }, {{kCrashB, 1}}},
+        {"crash kind 6", [](Stats& s) { s.memory.put32(W + 752, 1 | 6 << 2); }, {{kCrashB, 1}}},
+        {"crash kind 13", [](Stats& s) { s.memory.put32(W + 752, 1 | 13 << 2); }, {{kCrashB, 1}}},
+        {"crash kind 3", [](Stats& s) { s.memory.put32(W + 752, 1 | 3 << 2); }, {}},
+        {"crash kind 7", [](Stats& s) { s.memory.put32(W + 752, 1 | 7 << 2); }, {}},
         {"crash kind 2 without the entered bit", [](Stats& s) { s.memory.put32(W + 752, 2 << 2); }, {}},
         {"crash kind 5 through car-flag bit 19", [](Stats& s) {
              s.memory.put32(W + 752, 5 << 2);
@@ -180,6 +185,20 @@ TEST(RaceStats, OneTableOfFrames) {
          [](Stats& s) {
              s.memory.putf(W + 2900, 50.0f);
              s.memory.putf(W + 620, -1.0f);
+             s.memory.put32(W + 596, 0x100);
+         },
+         {{kCurve, 1}}},
+        {"slide: negative radius, positive slide",
+         [](Stats& s) {
+             s.memory.putf(W + 2900, -50.0f);
+             s.memory.putf(W + 620, 1.0f);
+             s.memory.put32(W + 596, 0x100);
+         },
+         {{kCurve, 1}}},
+        {"slide: straight ahead",
+         [](Stats& s) {
+             s.memory.putf(W + 2900, 0.0f);
+             s.memory.putf(W + 620, 1.0f);
              s.memory.put32(W + 596, 0x100);
          },
          {{kCurve, 1}}},
@@ -243,6 +262,8 @@ TEST(RaceStats, NetworkFlagByteInModesThreeAndFour) {
         std::uint32_t crash_a, event1;
         std::uint8_t surface;
         std::uint8_t flag_byte, latch;
+        std::uint32_t crash_b = 0, event0 = 0;
+        std::uint8_t latch_before = 0;
     };
     const Case cases[] = {
         {"mode 3, crash count", 3, 1, 1, 0, 0, 0x01, 0},
@@ -251,12 +272,18 @@ TEST(RaceStats, NetworkFlagByteInModesThreeAndFour) {
         {"mode 3, both", 3, 1, 1, 0, 0x04, 0x03, 0},
         {"mode 2 keeps the byte", 2, 1, 1, 1, 0x04, 0x00, 0},
         {"mode 3 on the last stage sets the latch", 3, 3, 1, 1, 0x04, 0x00, 1},
+        {"mode 4, the second crash count", 4, 1, 0, 0, 0, 0x01, 0, 1},
+        {"mode 3, event count 0", 3, 1, 0, 0, 0, 0x02, 0, 0, 1},
+        {"mode 3 with the latch set keeps the byte", 3, 1, 1, 1, 0x04, 0x00, 1, 1, 1, 1},
     };
     for (const Case& k : cases) {
         Stats s;
         s.play_mode(k.mode);
         s.memory.put32(0x7D3188, StageFixture::kTable + 120 * k.record);
         s.memory.put32(kCrashA, k.crash_a);
+        s.memory.put32(kCrashB, k.crash_b);
+        s.memory.put32(kEvent0, k.event0);
+        s.memory.put8(0x7D33D0, k.latch_before);
         s.memory.put32(kEvent1, k.event1);
         s.memory.put8(W + 580, k.surface);
         s.run();

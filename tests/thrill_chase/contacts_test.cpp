@@ -60,7 +60,7 @@ struct CarScene : ObjectScene {
             sounds.push_back(c.args[0]);
             return 0u;
         };
-        for (u32 type : {5u, 17u}) {
+        for (u32 type : {5u, 17u, 60u}) {
             const u32 row = 0x6817C0 + 20 * type;
             f.putv(row, 0.5f, 0.5f, 0.5f);
             f.memory.putf(row + 12, 1.0f);
@@ -145,6 +145,9 @@ TEST_F(Contacts, MovableHitFacesSoundsAndReach) {
         {"player only: slot 9 ignored", 0x570039, 5, 1.01f, 2, 16, 0, 0, false, 0, 0},
         {"not racing: silent", 0x570040, 5, 1.01f, 2, 19, 0, 1, false, 2.49f, 0},
         {"network tail: larger box", 0x570023, 5, 3.0f, 0, 16, 1, 0, false, 0, 0},
+        {"in reach, past the box's left", 0x570040, 5, -2.6f, 0, 16, 0, 0, false, 0, 0},
+        {"in reach, past the box's end", 0x570040, 5, 0, 4.6f, 16, 0, 0, false, 0, 0},
+        {"in reach, past the box's front", 0x570040, 5, 0, -4.6f, 16, 0, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
         CarScene s;
@@ -171,6 +174,13 @@ TEST_F(Contacts, MovableHitFacesSoundsAndReach) {
     const u32 work = s.movable(40, 0x570023, 5, 3.0f, 0, 0);
     EXPECT_EQ(s.f.t.hit_cars_4a9410(work), 1u);
     EXPECT_EQ(s.f.memory.u32(work + w::kLastCar), 8u);
+    // Outside the tail state the same kind has the plain box: missed.
+    CarScene plain;
+    plain.car(8, 0, 0, 0);
+    plain.f.answer(0x55A930, 0);
+    const u32 untouched = plain.movable(40, 0x570023, 5, 3.0f, 0, 0);
+    EXPECT_EQ(plain.f.t.hit_cars_4a9410(untouched), 0u);
+    EXPECT_EQ(plain.f.memory.u32(untouched + w::kLastCar), 0xAAAAAAAAu);
 }
 
 TEST_F(Contacts, Type17IsPushedWithoutTorque) {

@@ -216,6 +216,18 @@ TEST_F(Falling, HitsScoreAndDebrisHitsAreCounted) {
     m.put32(piece + 0x80, 8);
     m.putf(piece + 0x44, 10.0f);
     m.putf(piece + 0x74, 4.0f);
+    // Pieces that do not count: of type 17, in state 3, or hit by another car.
+    struct Other {
+        u32 slot, type, state, by;
+    };
+    for (const Other& o : {Other{321, 17, 1, 8}, Other{322, 18, 3, 8}, Other{323, 18, 1, 9}}) {
+        const u32 w = s.car(o.slot);
+        m.put32(w + 0x5C, o.type);
+        m.put32(w + 0x7C, o.state);
+        m.put32(w + 0x80, o.by);
+        m.putf(w + 0x44, 10.0f);
+        m.putf(w + 0x74, 4.0f);
+    }
     m.put32(kPenalty, 5);
     run();
     EXPECT_EQ(m.i16(kHits), 1);

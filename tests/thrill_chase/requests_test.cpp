@@ -181,14 +181,16 @@ TEST_F(Requests, KindsSevenAndTwentyFourCountHits) {
         r.s.f.memory.put8(r.p + 0xD36, static_cast<std::uint8_t>(c.slide));
         r.s.f.memory.put32(kPenalty, 30);
         u32 slot = 40;
-        auto plant = [&](u32 type, u32 by) {
+        auto plant = [&](u32 type, u32 by, u32 tick = 1) {
             const u32 w = r.object(slot++, type);
-            r.s.f.memory.put32(w + 0x3F8, 1);
+            r.s.f.memory.put32(w + 0x3F8, tick);
             r.s.f.memory.put32(w + 0x3FC, by);
         };
         for (s32 k = 0; k < c.good; ++k) plant(12, 8);
         for (s32 k = 0; k < c.bad; ++k) plant(6, 8);
         plant(12, 9);  // hit by another car
+        plant(12, 8, 0);  // the player's last hitter word without a hit
+        plant(6, 8, 0);
         plant(7, 8);   // neither wanted nor type 6
         const u32 dead = r.object(slot, 12);
         r.s.f.memory.put32(dead + 0x3F8, 1);
@@ -312,6 +314,7 @@ TEST_F(Requests, KindTwentyOnePassesObjectsAndCountsHitsPerFrame) {
         {41, 5, 29, 1},   // passed and hit
         {42, 5, 30, 0},   // level with the player: not passed
         {43, 5, 41, 0},   // beyond the stretch
+        {45, 5, 9, 1},    // before the stretch: neither passed nor hit
         {44, 6, 20, 1},   // another type
         {281, 5, 20, 0},  // the last slot looked at
         {282, 5, 20, 1},  // past the slots looked at
@@ -511,7 +514,8 @@ TEST_F(Requests, KindZeroStartFaceAndSpeedVoices) {
     };
     const Voice voices[] = {
         {241, 0, 199},       {240, 0, 0},   {201, 60, 199}, {201, 61, 0},       {151, 188, 202},
-        {150, 188, 0},       {-1, 0, 199},  {NAN, 0, 0},    {1.0e19f, 0, 0},   {-1.0e19f, 0, 0},
+        {150, 188, 0},       {151, 187, 0}, {151, 189, 0},  {-1, 0, 199},       {NAN, 0, 0},
+        {1.0e19f, 0, 0},     {-1.0e19f, 0, 0},
     };
     for (const Voice& c : voices) {
         SCOPED_TRACE(testing::Message() << c.speed << " after " << c.frames_before);
@@ -902,6 +906,11 @@ TEST(EscortRequest, PlacesHoldsAndLeaderWords) {
          20, 0, {8, 9, 8}, {8, 9, 8}, {0, S, 0x109, 1, 0, S}, false, 0},
         {"a place gained sounds and holds", {{9, true, 6, true, 50}}, 2, 0, 3, 1, 15, 2, 0, {8, 9},
          {410, 410, 410}, {0, S, S, S, S, S}, true, 0x220003},
+        {"two lost leave no second leader",
+         {{50, false, 6, true, 0}, {51, false, 6, true, 0}, {9, true, 6, true, 50}, {10, true, 6, true, 40}}, 3, 0, 0,
+         3, 0, 20, 2, {8, 9, 10}, {8, 9, 10}, {0, S, 0, S, S, S}, false, 0x220011},
+        {"ahead of one: no third", {{9, true, 6, true, 50}}, 1, 0, 0, 1, 0, 20, 0, {8, 9}, {8, 9, 410},
+         {0, S, 0x109, 1, 0, S}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -972,6 +981,7 @@ TEST(GateRequest, PassesKnocksAndBanners) {
         std::int8_t posts_hit;
         s32 score;
         bool hidden;         // banner moved away, its +0x74 cleared
+        u32 extra = 0;       // the kind of an object the player hit, besides the gates' posts
     };
     const Case cases[] = {
         {"passed", 5, 0, 0, 0, 0, 2, 2, 1, 0, 1000, true},
@@ -982,6 +992,11 @@ TEST(GateRequest, PassesKnocksAndBanners) {
         {"a gate passed before is not passed again", 5, 2, 0, 0, 0, 2, 2, 0, 0, 0, true},
         {"three posts make one gate", 20, 0, 0, 0, 0, 3, 0, 0, 0, 0, false},
         {"four posts make two", 20, 0, 0, 0, 0, 4, 0, 1, 0, 1000, false},
+        {"a lone post of kind 22 the player hit", 20, 0, 0, 0, 0, 2, 0, 0, 1, -500, false, 22},
+        {"a lone post of kind 14 the player hit", 20, 0, 0, 0, 0, 2, 0, 0, 1, -500, false, 14},
+        {"an object of kind 13 the player hit is no post", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false, 13},
+        {"nor one of kind 23", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false, 23},
+        {"nor one of kind 15", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1020,7 +1035,16 @@ TEST(GateRequest, PassesKnocksAndBanners) {
         for (u32 k = 0; k < 4; ++k) m.putf(kGates + 52 + 4 * k, k % 2 == 0 ? line[k] : 5.0f);
         const u32 banner = r.s.car(308);
         m.putf(banner + 0x74, 3.0f);
+        u32 extra = 0;
+        if (c.extra != 0) {
+            extra = r.object(42, c.extra);
+            m.putf(extra + 0x40, 50.0f);
+            m.putf(extra + 0x48, 50.0f);
+            m.put32(extra + 0x3F8, 1);
+            m.put32(extra + 0x3FC, 8);
+        }
         r.s.run(0x45CCA0);
+        if (extra != 0) EXPECT_EQ(m.u32(extra + 0x3F0), c.posts_hit != 0 ? 780u : 0u);
         EXPECT_EQ(m.u32(kGates + 40), c.state_after);
         EXPECT_EQ(m.u8(kPassed), c.passed);
         EXPECT_EQ(static_cast<std::int8_t>(m.u8(kPostsHit)), c.posts_hit);

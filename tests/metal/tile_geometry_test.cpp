@@ -349,6 +349,46 @@ TEST(TileAssembly, APrimitiveWithAVertexOfNoIdIsDropped) {
     }
 }
 
+// A draw without a fragment function writes depth and stencil where it
+// covers, and no colour: triangles and segments alike, on one sample or
+// four.
+TEST(TileAssembly, ADrawWithoutAFragmentFunctionLeavesTheColour) {
+    constexpr std::uint32_t W = 8, H = 8;
+    using P = metal::PrimitiveType;
+    struct Case {
+        const char* name;
+        P primitive;
+        std::vector<PlainVertex> vertices;
+    };
+    const Case cases[] = {
+        {"a triangle", P::Triangle, {at_pixel(0, 0, W, H, 0.25f), at_pixel(8, 0, W, H, 0.25f), at_pixel(0, 8, W, H, 0.25f)}},
+        {"a segment", P::Line, {at_pixel(0, 4.5f, W, H, 0.25f), at_pixel(8, 4.5f, W, H, 0.25f)}},
+    };
+    for (const Case& c : cases) {
+        for (const bool shaded : {true, false}) {
+            for (const std::uint32_t samples : {1u, 4u}) {
+                TargetSet target(W, H, samples);
+                std::fill(target.colour.begin(), target.colour.end(), 77);
+                tile::Pass pass = pass_over(target);
+                Bound bound;
+                tile::Draw d = plain_draw(c.vertices, target, bound, c.primitive);
+                if (!shaded) d.fragment = nullptr;
+                count_in_stencil(d);
+                d.depth_stencil.depth_write_enabled = true;
+                pass.draws.push_back(d);
+                run(pass);
+                std::size_t counted = 0, deep = 0, coloured = 0;
+                for (const std::uint8_t v : target.stencil) counted += v;
+                for (const float z : target.depth) deep += z == 0.25f;
+                for (const std::uint8_t v : target.colour) coloured += v != 77;
+                EXPECT_GT(counted, 0u) << c.name << " " << shaded << " " << samples;
+                EXPECT_EQ(deep, counted) << c.name << " " << shaded << " " << samples;
+                EXPECT_EQ(coloured > 0, shaded) << c.name << " " << shaded << " " << samples;
+            }
+        }
+    }
+}
+
 // Vertex fetch: the attribute a vertex function sees for each format.
 struct Seen {
     float4 attribute[3];

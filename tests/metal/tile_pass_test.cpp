@@ -168,6 +168,16 @@ TEST(TilePass, RefusedPasses) {
     error.clear();
     EXPECT_FALSE(executor.run(pass, error));
     EXPECT_EQ(error, "draw without a render pipeline");
+    // A pipeline made without a vertex function (the device would refuse
+    // to make one) is none either.
+    metal::RenderPipelineDescriptor no_vertex;
+    no_vertex.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+    auto without_vertex = std::make_shared<metal::DrawState>();
+    without_vertex->pipeline = std::make_shared<metal::RenderPipelineState>(no_vertex);
+    pass.draws[0].state = without_vertex;
+    error.clear();
+    EXPECT_FALSE(executor.run(pass, error));
+    EXPECT_EQ(error, "draw without a render pipeline");
 }
 
 }  // namespace

@@ -172,8 +172,9 @@ TEST(MetalFlushDraw, RefusedStatesRaiseAndKeepThePendingTriangles) {
 }
 
 // Solid fill covers the rectangle, wireframe fill draws its triangles'
-// outlines only (away from them the inside stays black); a draw while draws are suppressed waits, its
-// triangles pending, and is drawn once they are not.
+// outlines only (away from them the inside stays black); a draw of the
+// game's vertex program without one is refused; a draw while draws are
+// suppressed waits, its triangles pending, and is drawn once they are not.
 TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
     for (const std::uint32_t fill : {3u, 2u}) {
         Rig rig(1);
@@ -185,6 +186,17 @@ TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
         EXPECT_GT(red.count, 0u) << fill;
         EXPECT_EQ(rig.pixel(8, 8), fill == 3 ? kRedBytes : kBlack) << fill;
         EXPECT_EQ(red.count == 16u * 16u, fill == 3) << fill << ": " << red.count;
+    }
+    // A draw of the game's own vertex program with no vertex shader set is
+    // refused, its triangles kept.
+    {
+        Rig native(1);
+        native.rectangle(4, 4, 20, 20, kRed);
+        native.device.set_vertex_shader(0);
+        native.device.native_draw = 1;
+        EXPECT_EQ(thrown<std::runtime_error>([&] { native.device.flush(); }), "Unsupported Metal vertex declaration");
+        EXPECT_EQ(native.device.pending.size(), 6u);
+        native.device.native_draw = 0;
     }
     Rig rig(1);
     rig.rectangle(4, 4, 20, 20, kRed);

@@ -173,9 +173,11 @@ TEST(MetalFlushDraw, RefusedStatesRaiseAndKeepThePendingTriangles) {
 
 // Solid fill covers the rectangle, wireframe fill draws its triangles'
 // outlines only (away from them the inside stays black); a draw of the
-// game's vertex program without one is refused; a draw while draws are
-// suppressed waits, its triangles pending, and is drawn once they are not.
-TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
+// game's vertex program without one is refused; one whose pixel shader
+// slot holds no pixel shader draws as fixed function; a draw while draws
+// are suppressed waits, its triangles pending, and is drawn once they are
+// not.
+TEST(MetalFlushDraw, FillModesShaderSlotsAndSuppressedDraws) {
     for (const std::uint32_t fill : {3u, 2u}) {
         Rig rig(1);
         rig.device.set_render_state(8, fill);
@@ -197,6 +199,15 @@ TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
         EXPECT_EQ(thrown<std::runtime_error>([&] { native.device.flush(); }), "Unsupported Metal vertex declaration");
         EXPECT_EQ(native.device.pending.size(), 6u);
         native.device.native_draw = 0;
+    }
+    // A pixel shader slot holding a handle of no pixel shader draws with
+    // the fixed-function stages.
+    {
+        Rig buffer_as_shader(1);
+        buffer_as_shader.device.set_pixel_shader(buffer_as_shader.device.create_vertex_buffer(64, 0, 0, 0));
+        buffer_as_shader.draw_rectangle(4, 4, 20, 20, kRed);
+        buffer_as_shader.frame();
+        EXPECT_EQ(buffer_as_shader.pixel(8, 8), kRedBytes);
     }
     Rig rig(1);
     rig.rectangle(4, 4, 20, 20, kRed);

@@ -621,6 +621,8 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
     const std::vector<Case> cases = {
         {"NaN x", {raw(nan, 0, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
         {"NaN w", {raw(-1, -1, 0.5f, nan), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
+        {"NaN x of the second", {raw(-1, -1, 0.5f, 1), raw(nan, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
+        {"NaN y of the third", {raw(-1, -1, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, nan, 0.5f, 1)}, nothing},
         {"infinite x", {raw(inf, 0, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
         // The other corners on either side of the infinite one's row: the
         // area is infinite, not NaN, and the triangle is still dropped.

@@ -253,10 +253,13 @@ TEST(MetalFlushDraw, StagesWithoutATextureReadThePlaceholders) {
         bool program;
         bool texture;
         std::array<std::uint8_t, 4> want;
+        bool cube = false;  // a cube of transparent black at stage 2
     } cases[] = {
         {"stages, no texture: the diffuse colour", false, false, kRedBytes},
         {"program, no texture: opaque black", true, false, kBlack},
         {"program, a green texture", true, true, {0, 255, 0, 255}},
+        // A cube stage is sampled as a cube: its transparent black.
+        {"program, a cube", true, false, {0, 0, 0, 0}, true},
     };
     for (const Case& c : cases) {
         Rig rig(1);
@@ -277,6 +280,7 @@ TEST(MetalFlushDraw, StagesWithoutATextureReadThePlaceholders) {
             rig.device.set_texture(2, texture);
             rig.device.clear(7, 0xFF000000u, 1.0f, 0);
         }
+        if (c.cube) rig.device.set_texture(2, rig.device.create_cube_texture(4, 1, 0, 21, 0));
         rig.draw_rectangle(0, 0, 8, 8, kRed);
         rig.frame();
         EXPECT_EQ(rig.pixel(4, 4), c.want) << c.what;

@@ -159,6 +159,37 @@ TEST(MenuAudioTest, FrontendBankNeedsMenuAndKeepsMenuSoundsOnFailure) {
     EXPECT_EQ(audio.active_voices(), 1u);
 }
 
+// A bank file is read whole up to 4 MiB: one byte more is refused by its
+// size before anything is read; an empty file is read as an empty bank.
+// (The padded bank is read and then refused for what follows its last
+// entry.)
+TEST(MenuAudioTest, BankFileIsTakenUpToItsSizeLimit) {
+    test_support::TempDir dir;
+    std::vector<std::uint8_t> at_limit = write_menu_bank(false);
+    at_limit.resize(MenuAudio::kMaxBankBytes, 0);
+    std::vector<std::uint8_t> past_limit = at_limit;
+    past_limit.push_back(0);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a bank padded to the limit", at_limit, "invalid MENU.pak terminator"},
+        {"one byte past the limit", past_limit, "invalid MENU.pak size"},
+        {"an empty file", {}, "incomplete MENU.pak bank"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("MENU.pak");
+        test_support::write_bytes(path, c.bytes);
+        MenuAudio audio;
+        std::string err;
+        EXPECT_FALSE(audio.load_file(path, err)) << c.name;
+        EXPECT_EQ(err, c.error) << c.name;
+        EXPECT_TRUE(audio.sounds().empty()) << c.name;
+    }
+}
+
 TEST(MenuAudioTest, CommandsPlayStopPairAndDrop) {
     MenuAudio audio;
     load_menu(audio);
@@ -172,6 +203,9 @@ TEST(MenuAudioTest, CommandsPlayStopPairAndDrop) {
     EXPECT_TRUE(audio.command(1193, err));
 
     EXPECT_FALSE(audio.command(0x4040, err));
+    EXPECT_EQ(err, "stereo sound pair requires another bank");
+    // Id 63 is not in the bank, though its pair 64 is.
+    EXPECT_FALSE(audio.command(0x4000 | 63, err));
     EXPECT_EQ(err, "stereo sound pair requires another bank");
     EXPECT_FALSE(audio.command(5, err));
     EXPECT_EQ(err, "sound command requires a bank other than MENU.pak");

@@ -110,12 +110,14 @@ PointRecord point_at(float px, float py, float z = 0.5f, std::uint32_t colour = 
     return {px / 32.0f - 1.0f, 1.0f - py / 24.0f, z, colour};
 }
 
+// `projection`, when given, replaces the identity projection.
 Coverage draw_points(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& states,
-                     const std::vector<PointRecord>& points) {
+                     const std::vector<PointRecord>& points, const float* projection = nullptr) {
     MetalD3D9Device d(scene::kWidth, scene::kHeight, 1, 1);
     d.begin_frame();
     d.clear(7, kClear, 1.0f, 0);
     for (auto [state, value] : states) d.set_render_state(state, value);
+    if (projection != nullptr) d.set_transform(3, projection);
     d.set_fvf(0x42);
     d.draw_primitive_up(1, static_cast<std::uint32_t>(points.size()), points.data(), sizeof(PointRecord));
     d.end_frame();
@@ -165,6 +167,44 @@ TEST(MetalPoints, OnlyPointsWhoseCentreIsInsideTheViewVolumeAreDrawn) {
     EXPECT_EQ(draw_points(size4, {point_at(20, 20, 1.01f)}).lit, 0u);     // beyond the far plane
     EXPECT_EQ(draw_points(size4, {point_at(65, 20, 0.5f)}).lit, 0u);      // centre right of the target
     EXPECT_EQ(draw_points(size4, {point_at(63.5f, 20, 0.5f)}).lit, 8u);   // centre inside, half the square
+    EXPECT_EQ(draw_points(size4, {point_at(-1, 20, 0.5f)}).lit, 0u);      // centre left of the target
+    EXPECT_EQ(draw_points(size4, {point_at(20, -1, 0.5f)}).lit, 0u);      // centre above it
+    EXPECT_EQ(draw_points(size4, {point_at(20, 49, 0.5f)}).lit, 0u);      // centre below it
+    EXPECT_EQ(draw_points(size4, {point_at(20, 0, 0.5f)}).lit, 8u);       // centre on the top edge, half the square
+    // A projection of everything onto the eye: x, y and z of 0 are within
+    // -w..w for w = 0, but a point there is not drawn.
+    const float onto_the_eye[16] = {};
+    EXPECT_EQ(draw_points(size4, {point_at(20, 20, 0.5f)}, onto_the_eye).lit, 0u);
+    const float ahead[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(draw_points(size4, {point_at(20, 20, 0.5f)}, ahead).lit, 16u);
+}
+
+// A point list of no points, or without its bytes, draws nothing and is not
+// refused, whatever its layout; one drawn through a vertex shader is.
+TEST(MetalPoints, APointListOfNothingIsNoErrorAndAVertexShaderIsRefused) {
+    MetalD3D9Device d(scene::kWidth, scene::kHeight, 1, 1);
+    d.begin_frame();
+    const PointRecord point = point_at(20, 20);
+    d.set_fvf(0x44);
+    EXPECT_NO_THROW(d.draw_primitive_up(1, 0, &point, sizeof point));
+    EXPECT_NO_THROW(d.draw_primitive_up(1, 1, nullptr, sizeof point));
+    EXPECT_EQ(d.triangles(), 0u);
+    d.set_fvf(0x42);
+    const scene::SceneBlobs blobs;
+    const auto tokens = velora::test_support::shader_words::stream(
+        velora::platform::kPcVs11, {scene::inputs_body(), scene::short_body(velora::platform::kPcVs11, 0)});
+    const std::uint32_t shader = d.create_vertex_shader(tokens.data());
+    ASSERT_NE(shader, 0u);
+    d.set_vertex_shader(shader);
+    try {
+        d.draw_primitive_up(1, 1, &point, sizeof point);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unsupported point sprite vertex layout");
+    }
+    d.set_vertex_shader(0);
+    EXPECT_NO_THROW(d.draw_primitive_up(1, 1, &point, sizeof point));
+    EXPECT_EQ(d.triangles(), 2u);
 }
 
 TEST(MetalPoints, SpriteCornersSpanTheWholeTextureOnlyWhenSpritesAreOn) {

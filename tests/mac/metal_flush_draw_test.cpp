@@ -172,9 +172,12 @@ TEST(MetalFlushDraw, RefusedStatesRaiseAndKeepThePendingTriangles) {
 }
 
 // Solid fill covers the rectangle, wireframe fill draws its triangles'
-// outlines only (away from them the inside stays black); a draw while draws are suppressed waits, its
-// triangles pending, and is drawn once they are not.
-TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
+// outlines only (away from them the inside stays black); a draw of the
+// game's vertex program without one is refused; one whose pixel shader
+// slot holds no pixel shader draws as fixed function; a draw while draws
+// are suppressed waits, its triangles pending, and is drawn once they are
+// not.
+TEST(MetalFlushDraw, FillModesShaderSlotsAndSuppressedDraws) {
     for (const std::uint32_t fill : {3u, 2u}) {
         Rig rig(1);
         rig.device.set_render_state(8, fill);
@@ -185,6 +188,26 @@ TEST(MetalFlushDraw, FillModesAndSuppressedDraws) {
         EXPECT_GT(red.count, 0u) << fill;
         EXPECT_EQ(rig.pixel(8, 8), fill == 3 ? kRedBytes : kBlack) << fill;
         EXPECT_EQ(red.count == 16u * 16u, fill == 3) << fill << ": " << red.count;
+    }
+    // A draw of the game's own vertex program with no vertex shader set is
+    // refused, its triangles kept.
+    {
+        Rig native(1);
+        native.rectangle(4, 4, 20, 20, kRed);
+        native.device.set_vertex_shader(0);
+        native.device.native_draw = 1;
+        EXPECT_EQ(thrown<std::runtime_error>([&] { native.device.flush(); }), "Unsupported Metal vertex declaration");
+        EXPECT_EQ(native.device.pending.size(), 6u);
+        native.device.native_draw = 0;
+    }
+    // A pixel shader slot holding a handle of no pixel shader draws with
+    // the fixed-function stages.
+    {
+        Rig buffer_as_shader(1);
+        buffer_as_shader.device.set_pixel_shader(buffer_as_shader.device.create_vertex_buffer(64, 0, 0, 0));
+        buffer_as_shader.draw_rectangle(4, 4, 20, 20, kRed);
+        buffer_as_shader.frame();
+        EXPECT_EQ(buffer_as_shader.pixel(8, 8), kRedBytes);
     }
     Rig rig(1);
     rig.rectangle(4, 4, 20, 20, kRed);
@@ -230,10 +253,13 @@ TEST(MetalFlushDraw, StagesWithoutATextureReadThePlaceholders) {
         bool program;
         bool texture;
         std::array<std::uint8_t, 4> want;
+        bool cube = false;  // a cube of transparent black at stage 2
     } cases[] = {
         {"stages, no texture: the diffuse colour", false, false, kRedBytes},
         {"program, no texture: opaque black", true, false, kBlack},
         {"program, a green texture", true, true, {0, 255, 0, 255}},
+        // A cube stage is sampled as a cube: its transparent black.
+        {"program, a cube", true, false, {0, 0, 0, 0}, true},
     };
     for (const Case& c : cases) {
         Rig rig(1);
@@ -254,6 +280,7 @@ TEST(MetalFlushDraw, StagesWithoutATextureReadThePlaceholders) {
             rig.device.set_texture(2, texture);
             rig.device.clear(7, 0xFF000000u, 1.0f, 0);
         }
+        if (c.cube) rig.device.set_texture(2, rig.device.create_cube_texture(4, 1, 0, 21, 0));
         rig.draw_rectangle(0, 0, 8, 8, kRed);
         rig.frame();
         EXPECT_EQ(rig.pixel(4, 4), c.want) << c.what;

@@ -343,6 +343,7 @@ TEST(MetalFlushUniforms, RecordBytesCarryTheRecordedState) {
     const std::uint32_t flat = device.create_texture(4, 4, 1, 0, 21, 0);
     device.set_texture(1, cube);
     device.set_texture(2, flat);
+    device.set_texture(3, device.create_vertex_buffer(64, 0, 0, 0));  // no texture at all
 
     platform::PcShaderProgram program;
     program.version = platform::kPcPs14;
@@ -364,6 +365,8 @@ TEST(MetalFlushUniforms, RecordBytesCarryTheRecordedState) {
     EXPECT_EQ(at<std::int32_t>(u, 528 + 16 * 2 + 8), 1);  // stage 2: a 2D texture
     EXPECT_EQ(at<std::int32_t>(u, 528 + 16 * 1 + 12), 1); // stage 1: a cube texture
     EXPECT_EQ(at<std::int32_t>(u, 528 + 16 * 1 + 8), 0);
+    EXPECT_EQ(at<std::int32_t>(u, 528 + 16 * 3 + 8), 0);  // stage 3: a buffer is neither
+    EXPECT_EQ(at<std::int32_t>(u, 528 + 16 * 3 + 12), 0);
     EXPECT_EQ(at<float>(u, 592 + 16 * 3 + 4), 1.0f);  // green of stage 3's constant
     EXPECT_EQ(at<float>(u, 592 + 16 * 3 + 0), 0.0f);
     EXPECT_EQ(at<float>(u, 656 + 0), 1.0f);

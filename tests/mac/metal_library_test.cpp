@@ -560,6 +560,17 @@ TEST(MetalLibrary, ProcessorVerticesPassThroughByIndex) {
     }
     metal::VertexResources resources;
     resources.buffers[0] = {reinterpret_cast<const std::uint8_t*>(vertices.data()), vertices.size() * sizeof(lib::Input)};
+    // A slot that names a length but holds no bytes reads as no buffer.
+    metal::VertexResources no_bytes;
+    no_bytes.buffers[0] = {nullptr, vertices.size() * sizeof(lib::Input)};
+    {
+        metal::VertexIn in;
+        in.resources = &no_bytes;
+        metal::VertexOut out;
+        out.position = {9, 9, 9, 9};
+        f->entry().vertex(in, out);
+        EXPECT_EQ(out.position.w, 0.0f);
+    }
     for (std::uint32_t id : {0u, 2u, 3u, 0xFFFFFFFFu}) {
         metal::VertexIn in;
         in.vertex_id = id;
@@ -624,6 +635,30 @@ TEST(MetalLibrary, NativeVertexRunsTheProgramAndMovesHalfAPixel) {
     EXPECT_EQ(std::vector<float>(v + lib::kVaryingT0 + 8, v + lib::kVaryingT0 + 11),
               std::vector<float>({-3.0f, -1.5f, 0.125f}));
     EXPECT_EQ(v[lib::kVaryingFog], 0.0f);  // -2 clamped
+
+    // Constants one byte short of the record read as all zero; a viewport
+    // short of its four floats, or without bytes, as 1 x 1 with no bias.
+    {
+        metal::VertexResources short_constants = resources;
+        short_constants.buffers[lib::kVertexConstantBuffer].length -= 1;
+        in.resources = &short_constants;
+        f->entry().vertex(in, out);
+        EXPECT_EQ(std::vector<float>(v + lib::kVaryingT0 + 8, v + lib::kVaryingT0 + 11),
+                  std::vector<float>({0.0f, -0.0f, 0.0f}));
+        EXPECT_EQ(out.position.x, 1.0f + 2.0f / 640.0f);
+        for (const metal::BufferView viewport_view :
+             {metal::BufferView{reinterpret_cast<const std::uint8_t*>(viewport), sizeof viewport - 1},
+              metal::BufferView{nullptr, sizeof viewport}}) {
+            metal::VertexResources no_viewport = resources;
+            no_viewport.buffers[lib::kViewportBuffer] = viewport_view;
+            in.resources = &no_viewport;
+            f->entry().vertex(in, out);
+            EXPECT_EQ(out.position.x, 1.0f + 2.0f) << viewport_view.length;
+            EXPECT_EQ(out.position.y, 2.0f - 2.0f) << viewport_view.length;
+            EXPECT_EQ(out.position.z, 3.0f) << viewport_view.length;
+        }
+        in.resources = &resources;
+    }
 
     // Ids without a program and -1 run nothing, and no slot past the 32
     // holds program 0: the position stays zero.

@@ -1083,6 +1083,133 @@ TEST(GlExecutorRefusals, PassesRunDirectlyReadAsOnTheProcessor) {
     }
 }
 
+// A pass's attachments go up to GL first unless the pass clears them whole:
+// a colour level that is its texture's only plane and cleared, a depth
+// texture cleared alone or with its own stencil cleared too.
+TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(device.gl_executor(), nullptr);
+    Scene single{device, device.new_library("gl executor test library"), 1};
+    const auto vertices =
+        single.vertices({at(0, 0, 0.5f, kRed), at(2 * kW, 0, 0.5f, kRed), at(0, 2 * kH, 0.5f, kRed)});
+    using L = metal::LoadAction;
+    enum class Stencil { None, Same, Other };
+    struct Case {
+        const char* name;
+        std::uint32_t colour_levels;
+        L colour_load;
+        L depth_load;
+        Stencil stencil;
+        L stencil_load;
+        std::uint64_t uploads;
+    };
+    const Case cases[] = {
+        {"everything cleared, depth and stencil one texture", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 0},
+        {"the colour loaded", 1, L::Load, L::Clear, Stencil::Same, L::Clear, 1},
+        {"a colour texture of two levels", 2, L::Clear, L::Clear, Stencil::Same, L::Clear, 1},
+        {"depth cleared without stencil", 1, L::Clear, L::Clear, Stencil::None, L::Clear, 0},
+        {"depth loaded", 1, L::Clear, L::Load, Stencil::None, L::Clear, 1},
+        {"depth cleared, its stencil loaded", 1, L::Clear, L::Clear, Stencil::Same, L::Load, 1},
+    };
+    for (const Case& c : cases) {
+        metal::TextureDescriptor td;
+        td.width = kW;
+        td.height = kH;
+        td.mipmap_level_count = c.colour_levels;
+        td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+        const auto colour = device.new_texture(td);
+        td.mipmap_level_count = 1;
+        td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        td.storage_mode = metal::StorageMode::Private;
+        const auto depth = device.new_texture(td);
+        metal::RenderPass pass;
+        pass.descriptor.color_attachment.texture = colour;
+        pass.descriptor.color_attachment.load_action = c.colour_load;
+        pass.descriptor.depth_attachment.texture = depth;
+        pass.descriptor.depth_attachment.load_action = c.depth_load;
+        if (c.stencil == Stencil::Same) pass.descriptor.stencil_attachment.texture = depth;
+        pass.descriptor.stencil_attachment.load_action = c.stencil_load;
+        metal::DrawCommand d;
+        auto state = std::make_shared<metal::DrawState>();
+        state->pipeline = single.pipeline("flat");
+        state->viewport = {0, 0, double(kW), double(kH), 0, 1};
+        state->scissor = {0, 0, kW, kH};
+        state->vertex_buffers[0].buffer = vertices;
+        d.state = state;
+        d.vertex_count = 3;
+        pass.draws.push_back(d);
+        const metal::GlExecutor::Counts before = device.gl_executor()->counts();
+        std::string error;
+        ASSERT_TRUE(device.gl_executor()->run(pass, error)) << c.name << ": " << error;
+        const metal::GlExecutor::Counts after = device.gl_executor()->counts();
+        EXPECT_EQ(after.uploads - before.uploads, c.uploads) << c.name;
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, 1u) << c.name;
+    }
+}
+
+// A counting draw adds its samples at its offset only where eight bytes fit
+// in the pass's visibility buffer (of 64 here): at the last whole slot, not
+// at one that would run past the end or starts past it; without a buffer
+// it counts nowhere. Both executors alike, run directly.
+TEST(GlExecutorRefusals, VisibilityCountsLandOnlyWhereTheyFit) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(device.gl_executor(), nullptr);
+    metal::TileExecutor tile(1);
+    Scene single{device, device.new_library("gl executor test library"), 1};
+    metal::TextureDescriptor td;
+    td.width = kW;
+    td.height = kH;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    const auto colour = device.new_texture(td);
+    const auto vertices =
+        single.vertices({at(0, 0, 0.5f, kRed), at(2 * kW, 0, 0.5f, kRed), at(0, 2 * kH, 0.5f, kRed)});
+    struct Case {
+        const char* name;
+        std::uint32_t offset;
+        bool buffer;
+        int slot;  // the 8-byte slot that counts, or -1
+    };
+    const Case cases[] = {
+        {"the first slot", 0, true, 0},
+        {"the last whole slot", 56, true, 7},
+        {"a slot running past the end", 60, true, -1},
+        {"a slot past the end", 72, true, -1},
+        {"no buffer", 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool on_gpu : {true, false}) {
+            auto visibility = device.new_buffer(64);
+            std::memset(visibility->contents(), 0, 64);
+            metal::RenderPass pass;
+            pass.descriptor.color_attachment.texture = colour;
+            pass.descriptor.color_attachment.load_action = metal::LoadAction::Clear;
+            if (c.buffer) pass.descriptor.visibility_result_buffer = visibility;
+            metal::DrawCommand d;
+            auto state = std::make_shared<metal::DrawState>();
+            state->pipeline = single.pipeline("flat");
+            state->viewport = {0, 0, double(kW), double(kH), 0, 1};
+            state->scissor = {0, 0, kW, kH};
+            state->visibility_mode = metal::VisibilityResultMode::Counting;
+            state->visibility_offset = c.offset;
+            state->vertex_buffers[0].buffer = vertices;
+            d.state = state;
+            d.vertex_count = 3;
+            pass.draws.push_back(d);
+            std::string error;
+            EXPECT_TRUE(on_gpu ? device.gl_executor()->run(pass, error) : tile.run(pass, error))
+                << c.name << " " << on_gpu << ": " << error;
+            std::uint64_t slots[8];
+            std::memcpy(slots, visibility->contents(), 64);
+            for (int k = 0; k < 8; ++k)
+                EXPECT_EQ(slots[k], k == c.slot ? std::uint64_t{kW} * kH : 0u) << c.name << " " << on_gpu << " slot " << k;
+        }
+    }
+}
+
 // One GL program per pipeline and one GL sampler per sampler state, however
 // many passes use them; the sampled texture goes up once while the
 // processor does not write it, and again after it does; attachments the

@@ -148,6 +148,28 @@ TEST(CommandBuffers, RegionCopiesBetweenLevelsAndSlices) {
     EXPECT_EQ(read(*flat, 0), std::vector<std::uint8_t>(256, 0)) << "level 0 untouched";
 }
 
+// What a recording accepts at its bounds: no buffer at any offset, no
+// bytes of no length, and a buffer bound at its very end.
+TEST(CommandBuffers, ABufferAtItsEndNoBufferAndNoBytesAreAccepted) {
+    Device device(1);
+    const auto buffer = device.new_command_queue()->command_buffer();
+    RenderPassDescriptor d;
+    d.color_attachment.texture = rgba(device, 8, 8);
+    d.color_attachment.load_action = LoadAction::Load;
+    auto e = buffer->render_command_encoder(d);
+    ASSERT_NE(e, nullptr);
+    e->set_vertex_buffer(nullptr, 100, 1);
+    e->set_vertex_bytes(nullptr, 0, 2);
+    e->set_vertex_buffer(device.new_buffer(16), 16, 3);
+    e->set_fragment_buffer(nullptr, 100, 1);
+    e->set_fragment_bytes(nullptr, 0, 2);
+    e->set_fragment_buffer(device.new_buffer(16), 16, 3);
+    e->end_encoding();
+    buffer->commit();
+    EXPECT_EQ(buffer->status(), CommandBufferStatus::Completed);
+    EXPECT_EQ(buffer->error(), nullptr);
+}
+
 TEST(CommandBuffers, DepthAndSamplesCopyWithTheirTexels) {
     Device device(1);
     const auto a = depth(device, 2, 2, 4), b = depth(device, 2, 2, 4);
@@ -516,6 +538,15 @@ INSTANTIATE_TEST_SUITE_P(
         Recorded{"VisibilityOffsetPastTheEnd",
                  misuse([](Device&, auto& e) { e.set_visibility_result_mode(VisibilityResultMode::Counting, 16); }),
                  "multiple of 8 inside"},
+        Recorded{"VisibilityOffsetBeyondTheBuffer",
+                 misuse([](Device&, auto& e) { e.set_visibility_result_mode(VisibilityResultMode::Counting, 24); }),
+                 "multiple of 8 inside"},
+        Recorded{"IndexOffsetBeyondTheBuffer",
+                 misuse([](Device& device, auto& e) {
+                     e.set_render_pipeline_state(pipeline(device));
+                     e.draw_indexed_primitives(PrimitiveType::Triangle, 0, IndexType::UInt16, device.new_buffer(8), 10, 0);
+                 }),
+                 "indices beyond the index buffer"},
         Recorded{"DrawWithoutPipeline",
                  misuse([](Device&, auto& e) { e.draw_primitives(PrimitiveType::Triangle, 0, 3); }),
                  "no render pipeline state"},

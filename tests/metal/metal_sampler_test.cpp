@@ -236,6 +236,15 @@ TEST(Sampling, WhatReadsNoTexels) {
     expect_near(in.sample(0, 1, c, {}, {}, 0), {0, 0, 0, 0}, "no sampler bound");
     expect_near(in.sample(12, 0, c, {}, {}, 0), {0, 0, 0, 0}, "texture index beyond 11");
     expect_near(in.sample_level(0, 6, c, 0), {0, 0, 0, 0}, "sampler index beyond 5");
+    // The same at an explicit level and with derivatives.
+    expect_near(in.sample(0, 6, c, {}, {}, 0), {0, 0, 0, 0}, "sampler index beyond 5, derivatives");
+    expect_near(in.sample_level(12, 0, c, 0), {0, 0, 0, 0}, "texture index beyond 11, a level");
+    expect_near(in.sample_level(2, 0, c, 0), {0, 0, 0, 0}, "no texture bound, a level");
+    expect_near(in.sample_level(0, 1, c, 0), {0, 0, 0, 0}, "no sampler bound, a level");
+    expect_near(in.sample_level(0, 0, c, 0), {0, 0, 0, 1}, "depth texture, a level");
+    FragmentIn without;
+    expect_near(without.sample(0, 0, c, {}, {}, 0), {0, 0, 0, 0}, "no resources");
+    expect_near(without.sample_level(0, 0, c, 0), {0, 0, 0, 0}, "no resources, a level");
 }
 
 TEST(Sampling, CubeFaces) {

@@ -349,6 +349,108 @@ TEST(TileAssembly, APrimitiveWithAVertexOfNoIdIsDropped) {
     }
 }
 
+// A draw without a fragment function writes depth and stencil where it
+// covers, and no colour: triangles and segments alike, on one sample or
+// four.
+TEST(TileAssembly, ADrawWithoutAFragmentFunctionLeavesTheColour) {
+    constexpr std::uint32_t W = 8, H = 8;
+    using P = metal::PrimitiveType;
+    struct Case {
+        const char* name;
+        P primitive;
+        std::vector<PlainVertex> vertices;
+    };
+    const Case cases[] = {
+        {"a triangle", P::Triangle, {at_pixel(0, 0, W, H, 0.25f), at_pixel(8, 0, W, H, 0.25f), at_pixel(0, 8, W, H, 0.25f)}},
+        {"a segment", P::Line, {at_pixel(0, 4.5f, W, H, 0.25f), at_pixel(8, 4.5f, W, H, 0.25f)}},
+    };
+    for (const Case& c : cases) {
+        for (const bool shaded : {true, false}) {
+            for (const std::uint32_t samples : {1u, 4u}) {
+                TargetSet target(W, H, samples);
+                std::fill(target.colour.begin(), target.colour.end(), 77);
+                tile::Pass pass = pass_over(target);
+                Bound bound;
+                tile::Draw d = plain_draw(c.vertices, target, bound, c.primitive);
+                if (!shaded) d.fragment = nullptr;
+                count_in_stencil(d);
+                d.depth_stencil.depth_write_enabled = true;
+                pass.draws.push_back(d);
+                run(pass);
+                std::size_t counted = 0, deep = 0, coloured = 0;
+                for (const std::uint8_t v : target.stencil) counted += v;
+                for (const float z : target.depth) deep += z == 0.25f;
+                for (const std::uint8_t v : target.colour) coloured += v != 77;
+                EXPECT_GT(counted, 0u) << c.name << " " << shaded << " " << samples;
+                EXPECT_EQ(deep, counted) << c.name << " " << shaded << " " << samples;
+                EXPECT_EQ(coloured > 0, shaded) << c.name << " " << shaded << " " << samples;
+            }
+        }
+    }
+}
+
+// Draws the executor cannot assemble draw nothing and fail nothing: no
+// vertex function, a sample count it has no positions for, a scissor of no
+// width or height, an indexed draw without its indices, no vertex buffers
+// bound. A colour attribute in a slot past the last reads (0, 0, 0, 1); a
+// stencil test on a pass without stencil is no test and writes nothing.
+TEST(TileAssembly, DrawsThatCannotBeAssembledDrawNothing) {
+    constexpr std::uint32_t W = 8, H = 8;
+    const std::vector<PlainVertex> vs = {at_pixel(0, 0, W, H, 0.5f, 1, {0.2f, 0.6f, 1.0f, 1.0f}),
+                                         at_pixel(8, 0, W, H, 0.5f, 1, {0.2f, 0.6f, 1.0f, 1.0f}),
+                                         at_pixel(0, 8, W, H, 0.5f, 1, {0.2f, 0.6f, 1.0f, 1.0f})};
+    enum class Change { None, NoVertexFunction, ThreeSamples, NoScissorWidth, NoScissorHeight, NoIndices,
+                        NoVertexBuffers, ColourPastTheSlots, NoStencilPlane };
+    struct Case {
+        const char* name;
+        Change change;
+        bool drawn;
+        std::array<std::uint8_t, 4> colour;  // at (2, 2) when drawn
+    };
+    const std::array<std::uint8_t, 4> drawn_colour{51, 153, 255, 255};
+    const Case cases[] = {
+        {"a whole draw", Change::None, true, drawn_colour},
+        {"no vertex function", Change::NoVertexFunction, false, {}},
+        {"three samples", Change::ThreeSamples, false, {}},
+        {"a scissor of no width", Change::NoScissorWidth, false, {}},
+        {"a scissor of no height", Change::NoScissorHeight, false, {}},
+        {"an indexed draw without its indices", Change::NoIndices, false, {}},
+        {"no vertex buffers", Change::NoVertexBuffers, false, {}},
+        {"the colour in a slot past the last", Change::ColourPastTheSlots, true, {0, 0, 0, 255}},
+        {"a stencil test without a stencil plane", Change::NoStencilPlane, true, drawn_colour},
+    };
+    for (const Case& c : cases) {
+        TargetSet target(W, H, c.change == Change::ThreeSamples ? 3 : 1);
+        tile::Pass pass = pass_over(target, c.change != Change::NoStencilPlane);
+        Bound bound;
+        tile::Draw d = plain_draw(vs, target, bound);
+        if (c.change == Change::NoStencilPlane) count_in_stencil(d);
+        switch (c.change) {
+            case Change::NoVertexFunction: d.vertex = nullptr; break;
+            case Change::NoScissorWidth: d.scissor.width = 0; break;
+            case Change::NoScissorHeight: d.scissor.height = 0; break;
+            case Change::NoIndices:
+                d.indexed = true;
+                d.index_count = 3;
+                d.index_bytes = 6;
+                break;
+            case Change::NoVertexBuffers: d.vertex_resources = nullptr; break;
+            case Change::ColourPastTheSlots: d.vertex_descriptor.attributes[1].buffer_index = metal::kVertexBufferSlots; break;
+            default: break;
+        }
+        pass.draws.push_back(d);
+        EXPECT_NO_THROW(run(pass)) << c.name;
+        std::size_t lit = 0;
+        for (const std::uint8_t v : target.colour) lit += v != 0;
+        EXPECT_EQ(lit > 0, c.drawn) << c.name;
+        if (c.drawn) {
+            const std::uint8_t* p = target.pixel(2, 2);
+            EXPECT_EQ((std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]}), c.colour) << c.name;
+        }
+        for (const std::uint8_t v : target.stencil) EXPECT_EQ(v, 0) << c.name;
+    }
+}
+
 // Vertex fetch: the attribute a vertex function sees for each format.
 struct Seen {
     float4 attribute[3];
@@ -519,6 +621,8 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
     const std::vector<Case> cases = {
         {"NaN x", {raw(nan, 0, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
         {"NaN w", {raw(-1, -1, 0.5f, nan), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
+        {"NaN x of the second", {raw(-1, -1, 0.5f, 1), raw(nan, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
+        {"NaN y of the third", {raw(-1, -1, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, nan, 0.5f, 1)}, nothing},
         {"infinite x", {raw(inf, 0, 0.5f, 1), raw(1, 1, 0.5f, 1), raw(-1, 1, 0.5f, 1)}, nothing},
         // The other corners on either side of the infinite one's row: the
         // area is infinite, not NaN, and the triangle is still dropped.

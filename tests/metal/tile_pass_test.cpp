@@ -168,6 +168,16 @@ TEST(TilePass, RefusedPasses) {
     error.clear();
     EXPECT_FALSE(executor.run(pass, error));
     EXPECT_EQ(error, "draw without a render pipeline");
+    // A pipeline made without a vertex function (the device would refuse
+    // to make one) is none either.
+    metal::RenderPipelineDescriptor no_vertex;
+    no_vertex.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+    auto without_vertex = std::make_shared<metal::DrawState>();
+    without_vertex->pipeline = std::make_shared<metal::RenderPipelineState>(no_vertex);
+    pass.draws[0].state = without_vertex;
+    error.clear();
+    EXPECT_FALSE(executor.run(pass, error));
+    EXPECT_EQ(error, "draw without a render pipeline");
 }
 
 }  // namespace
@@ -267,6 +277,49 @@ TEST(TilePass, MultisampledPassResolvesAndCountsIntoTheDescriptorsTargets) {
     EXPECT_FALSE(executor.run(pass, error));
 }
 
+
+// A pass of depth alone is drawn at the depth texture's size and counts
+// what passes its test; a pass of no attachment at all draws nothing and
+// counts nothing, without failing.
+TEST(TilePass, APassOfDepthAloneDrawsAndOneOfNothingCountsNothing) {
+    metal::TextureDescriptor d;
+    d.width = 3;
+    d.height = 1;
+    d.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    d.storage_mode = metal::StorageMode::Private;
+    d.usage = metal::TextureUsage::RenderTarget;
+    const auto depth = std::make_shared<metal::Texture>(d);
+    const metal::Library library(metal::LibrarySource{"tile pass halves", kHalfEntries, 2});
+    metal::RenderPipelineDescriptor pd;
+    pd.vertex_function = library.new_function("left_half");
+    pd.fragment_function = library.new_function("white");
+    pd.depth_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto state = std::make_shared<metal::DrawState>();
+    state->pipeline = std::make_shared<metal::RenderPipelineState>(pd);
+    state->viewport = {0, 0, 3, 1, 0, 1};
+    state->scissor = {0, 0, 3, 1};
+    state->visibility_mode = metal::VisibilityResultMode::Counting;
+    for (const bool with_depth : {true, false}) {
+        metal::RenderPass pass;
+        if (with_depth) {
+            pass.descriptor.depth_attachment.texture = depth;
+            pass.descriptor.depth_attachment.load_action = metal::LoadAction::Clear;
+        }
+        pass.descriptor.visibility_result_buffer = std::make_shared<metal::Buffer>(8);
+        metal::DrawCommand draw;
+        draw.state = state;
+        draw.vertex_count = 6;
+        pass.draws.push_back(draw);
+        metal::TileExecutor executor(1);
+        std::string error;
+        ASSERT_TRUE(executor.run(pass, error)) << with_depth << ": " << error;
+        std::uint64_t count = 0;
+        std::memcpy(&count, pass.descriptor.visibility_result_buffer->contents(), 8);
+        // The left half of 3 x 1 holds pixel 0's centre; pixel 1's lies on
+        // its right edge, which the fill rule leaves out.
+        EXPECT_EQ(count, with_depth ? 1u : 0u) << with_depth;
+    }
+}
 
 // Passes the executor refuses before drawing, by the part that does not
 // fit: the resolve texture (missing, of depth, multisampled, or of another

@@ -294,6 +294,25 @@ TEST(Carousel, FaultWords) {
          [](Rig& r) {
              return frontend_carousel_move(Bytes(r.bytes.data(), cs::kSize - 1), r.table, true, r.services);
          }},
+        {"step back without a UI", 0x51BBA0, 2,
+         [](Rig& r) {
+             r.put(cs::kCurrent, 2);
+             r.services.ui = nullptr;
+             return r.move(false);
+         }},
+        {"tick of a short view", 0x51BE30, 0,
+         [](Rig& r) { return frontend_carousel_tick_51be30(Bytes(r.bytes.data(), cs::kSize - 1), r.table, r.services); }},
+        {"tick without a UI", 0x51BE30, 0,
+         [](Rig& r) {
+             r.services.ui = nullptr;
+             return r.tick();
+         }},
+        // Nothing shown yet: the hold is started, and its sprite refused.
+        {"tick whose hold cannot be started", 0x428460, 0,
+         [](Rig& r) {
+             r.ui.sprites = nullptr;
+             return r.tick();
+         }},
     };
     for (const Case& c : cases) {
         Rig r;
@@ -464,6 +483,17 @@ TEST(Carousel, RoutinesByAddressRefusals) {
         EXPECT_FALSE(r.call(c.routine, c.words, eax)) << c.what;
         EXPECT_EQ(eax, 0u) << c.what;
         EXPECT_EQ(r.services.fault, c.fault) << c.what;
+    }
+    // A tick by address whose table is known but whose tick fails.
+    {
+        AddressRig r;
+        r.init();
+        r.put(cs::kTable, kGuestTable);
+        r.services.step = kNan;
+        u32 eax = 0xDEAD;
+        EXPECT_FALSE(r.call(0x51BE30, {}, eax));
+        EXPECT_EQ(eax, 0u);
+        EXPECT_EQ(r.services.fault, 0x51BE30u);
     }
     Rig plain;
     plain.init();

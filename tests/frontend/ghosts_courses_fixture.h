@@ -130,6 +130,7 @@ public:
     bool no_licence = false;
     bool no_common = false;
     bool no_fonts = false;
+    bool no_last_action = false;
 
     // The services of one call: a fresh error word and fault_out, the next
     // scripted input frame (idle once none is left).
@@ -148,7 +149,7 @@ public:
         s.licence = no_licence ? nullptr : &world_.licence;
         s.common = no_common ? nullptr : world_.common.get();
         s.input = &input_;
-        s.last_action = &world_.last_action;
+        s.last_action = no_last_action ? nullptr : &world_.last_action;
         s.globals = driving::Bytes(world_.globals.data(), world_.globals.size());
         s.fonts = no_fonts ? nullptr : &world_.fonts;
         s.texts = &world_.texts;

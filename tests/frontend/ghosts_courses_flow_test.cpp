@@ -116,6 +116,40 @@ TEST_F(GhostsCourses, EveryRefusedPathLatchesItsAddress) {
     }
 }
 
+// Each board builds its base on the previous-action word and draws its
+// texts in the fonts: without the word the construct fails at the base's
+// routine, without the fonts the display at the font's. With both the same
+// board constructs and draws.
+TEST_F(GhostsCourses, ABoardWithoutThePreviousActionWordOrTheFontsFailsAtTheirRoutines) {
+    struct Board2 {
+        const char* name;
+        const Slots& slots;
+        u32 word;
+        bool (*display)(vp::FrontendRankings&, vp::FrontendRankingServices&);
+    };
+    const Board2 boards[] = {{"ghost", kGhost, 0x880, vp::frontend_ghosts_display_4ce3b0},
+                             {"course", kCourse, 0x80, vp::frontend_courses_display_4cfb10}};
+    for (const Board2& board : boards) {
+        for (const int gap : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << board.name << " " << gap);
+            World w;
+            Screen b(w, board.slots);
+            w.set_owner_word(board.word);
+            b.no_last_action = gap == 1;
+            const bool built = b.run(board.slots.construct);
+            EXPECT_EQ(built, gap != 1);
+            if (gap == 1) {
+                EXPECT_EQ(b.fault_out, 0x48F480u);
+                continue;
+            }
+            ASSERT_TRUE(b.run(board.slots.init)) << std::hex << b.fault_out;
+            b.no_fonts = gap == 2;
+            EXPECT_EQ(b.run(board.display), gap != 2);
+            EXPECT_EQ(b.fault_out, gap == 2 ? 0x42CA60u : 0u);
+        }
+    }
+}
+
 TEST_F(GhostsCourses, TheGhostLeaveStepRefusesAnItemBeyondItsTable) {
     // The carousel offers items 0 and 1 only (its tick refuses others first),
     // so the step is reached here directly.

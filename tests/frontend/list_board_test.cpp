@@ -484,6 +484,41 @@ TEST_F(Board50, BookFiltersRunSevenToTenSteppingTheLookupWords) {
     }
 }
 
+// In the book mode only the book's phases 7 to 10 have a title: a list
+// phase below or past them shows none, and no "UNKNOWN FILTER" either.
+TEST_F(Board50, InTheBookModeOnlyPhasesSevenToTenHaveATitle) {
+    for (const u8 phase : {u8{6}, u8{7}, u8{10}, u8{11}}) {
+        SCOPED_TRACE(int(phase));
+        Rig r{Which::board50};
+        r.with_book = true;
+        r.set_owner_word(0x80);
+        r.globals[gl::kBook] = 1;
+        r.open();
+        r.list().data[rk::list::kPhase] = phase;
+        ASSERT_TRUE(r.control()) << std::hex << r.state.fault;
+        const auto configured = r.requests(vp::ui_routine::kConfigure, b50::kTitle);
+        const bool titled = phase >= 7 && phase <= 10;
+        ASSERT_EQ(configured.size(), titled ? 1u : 0u);
+        if (titled) EXPECT_EQ(configured[0].words[1], phase + 2u);
+        EXPECT_NE(r.text(b50::kTextHigh), "UNKNOWN FILTER");
+    }
+}
+
+// The filter action steps the book only for a book byte of exactly 1; any
+// other set byte, which the init took for the book, resets to filter 0.
+TEST_F(Board50, AFilterStepsTheBookOnlyForABookByteOfOne) {
+    rig.with_book = true;
+    rig.set_owner_word(0x80);
+    rig.globals[gl::kBook] = 2;
+    rig.open();
+    EXPECT_EQ(rig.phase(), 7);
+    ASSERT_TRUE(rig.control(kFilter8));
+    EXPECT_EQ(rig.phase(), 0);
+    EXPECT_FALSE(rig.released_list());
+    EXPECT_EQ(rig.gword(gl::kLookupA), 0);
+    EXPECT_EQ(rig.gword(gl::kLookupB), 0);
+}
+
 TEST_F(Board50, OutsideTheBookModeTheFilterActionsResetToZeroWithoutAReload) {
     rig.set_owner_word(0x20);
     rig.open();

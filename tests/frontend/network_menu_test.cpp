@@ -369,6 +369,7 @@ TEST(NetworkMenu, MissingServicesRefuseWithTheRoutineNotServed) {
         {"ready flag", 8, [](NetworkMenuServices& s) { s.ready = nullptr; }, 0x4C61A0},
         {"entered name", 7, [](NetworkMenuServices& s) { s.copy_entered_name = nullptr; }, 0x4C5DF0},
         {"guest byte write", 7, [](NetworkMenuServices& s) { s.put8 = nullptr; }, 0x4C5DF0},
+        {"guest word write", 6, [](NetworkMenuServices& s) { s.put32 = nullptr; }, 0x4C5BF0},
         {"network flag", 6, [](NetworkMenuServices& s) { s.read8 = nullptr; }, 0x4C5BF0},
         {"input", 6, [](NetworkMenuServices& s) { s.input = nullptr; }, 0x48F5F0},
     };
@@ -553,6 +554,30 @@ TEST(NetworkMenu, DestroyReleasesTheResourcesAndRestoresTheBase) {
     }
 }
 
+// Once the sprite banks are gone, kind 8's overlay, drawn since its init,
+// can no longer be stepped or released: its control and its destroy fail
+// at the sprite routine refused. Kind 6 has no overlay: its destroy, the
+// carousel not yet drawn, succeeds.
+TEST(NetworkMenu, AnOverlayThatCannotBeReleasedFailsTheControlAndTheDestroy) {
+    for (const u32 kind : {6u, 8u}) {
+        SCOPED_TRACE(kind);
+        for (const unsigned slot : {8u, 0u}) {
+            if (kind == 6 && slot == 8) continue;
+            SCOPED_TRACE(slot);
+            Rig r(kind);
+            r.init();
+            ASSERT_EQ(r.word(nm::kCarousel + carousel::kResource + ur::kHandle), kNone);
+            if (kind == 8) ASSERT_NE(r.word(nm::kOverlay + ur::kHandle), kNone);
+            r.ui.sprites = nullptr;
+            r.s.missing = 0;
+            u32 result = 5;
+            EXPECT_EQ(r.slot(slot, result), kind != 8);
+            EXPECT_EQ(r.s.missing != 0, kind == 8);
+            if (slot == 0) EXPECT_EQ(r.word(0x00) == 0x5C18C8u, kind != 8) << "the base restored only once released";
+        }
+    }
+}
+
 TEST(NetworkNameCopy, CopiesAtMostFifteenCharactersAndATerminator) {
     struct Case {
         std::string source;  // the source bytes, NULs included
@@ -561,6 +586,7 @@ TEST(NetworkNameCopy, CopiesAtMostFifteenCharactersAndATerminator) {
     const Case cases[] = {
         {std::string("ALICE\0junk", 10), "ALICE"},
         {std::string("\0ABC", 4), ""},
+        {"ABC", "ABC"},  // a source that ends before its NUL
         {"FIFTEEN_CHARS_X", "FIFTEEN_CHARS_X"},
         {"SIXTEEN_CHARS_XY", "SIXTEEN_CHARS_X"},
         {"A_LICENCE_NAME_OF_THIRTY_TWO_CH", "A_LICENCE_NAME_"},

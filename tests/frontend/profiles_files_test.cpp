@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -412,6 +413,34 @@ TEST_F(ProfileFiles, ReloadTakesTheActiveLicenceOnlyWhenItsSlotIsInUse) {
     LicenseRecord fresh{};
     frontend_license_reset_4471a0(velora::driving::Bytes(fresh.data(), fresh.size()));
     EXPECT_EQ(other->active, fresh);
+}
+
+// A save file is its record's length as a word, then the record: the
+// length must name both what follows and the record the caller reads.
+TEST(ProfileFileParse, TheLengthWordNamesTheRestAndTheRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t record;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a record of three", {3, 0, 0, 0, 0xA1, 0xB2, 0xC3}, 3, true},
+        {"an empty record", {0, 0, 0, 0}, 0, true},
+        {"three bytes, no length", {3, 0, 0}, 0, false},
+        {"a length past the rest", {4, 0, 0, 0, 0xA1, 0xB2, 0xC3}, 4, false},
+        {"a length short of the rest", {2, 0, 0, 0, 0xA1, 0xB2, 0xC3}, 2, false},
+        {"another record's length", {3, 0, 0, 0, 0xA1, 0xB2, 0xC3}, 4, false},
+        {"a length of 2^32 - 1", {0xFF, 0xFF, 0xFF, 0xFF, 1}, 0xFFFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint8_t* payload = reinterpret_cast<const std::uint8_t*>(&c);
+        EXPECT_EQ(frontend_profiles_parse_file(c.bytes.data(), c.bytes.size(), c.record, payload), c.taken);
+        EXPECT_EQ(payload, c.taken ? c.bytes.data() + 4 : nullptr);
+    }
+    const std::uint8_t* payload = nullptr;
+    EXPECT_FALSE(frontend_profiles_parse_file(nullptr, 8, 4, payload));
 }
 
 }  // namespace

@@ -38,6 +38,61 @@ TEST(RankingsShared, SlotEdgeLatchesTheLatestFaultOrTheSlotDefault) {
     EXPECT_EQ(r.sv.fault_out, 0u);
 }
 
+// The address a step stopped with, or 0 when it went on.
+template <class Fn>
+u32 stopped_at(Fn&& fn) {
+    try {
+        fn();
+    } catch (const rk::Fault& f) {
+        return f.address;
+    }
+    return 0;
+}
+
+// A board's sound needs the UI and its play; its input mapping the input
+// and the previous action, and a mapping that fails stops with the UI's
+// error word, else the mapping's own address.
+TEST(RankingsShared, TheBoardsSoundAndInputStopAtWhatTheyLack) {
+    {
+        Rig r;
+        EXPECT_EQ(stopped_at([&] { rk::board_sound(r.sv, 64); }), 0u);
+        EXPECT_EQ(r.sounds, std::vector<u32>{64});
+        r.ui.sound.play = nullptr;
+        EXPECT_EQ(stopped_at([&] { rk::board_sound(r.sv, 64); }), pf::ui_routine::kSound);
+        r.sv.ui = nullptr;
+        EXPECT_EQ(stopped_at([&] { rk::board_sound(r.sv, 64); }), pf::ui_routine::kSound);
+    }
+    constexpr u32 kInputMapping = 0x48F5F0;
+    struct Case {
+        const char* name;
+        void (*arrange)(Rig&);
+        u32 buttons;
+        std::size_t object;  // the object's bytes
+        u32 stopped;
+    };
+    const Case cases[] = {
+        {"mapped", [](Rig&) {}, 0x8, 52, 0},
+        {"no input", [](Rig& r) { r.sv.input = nullptr; }, 0x8, 52, kInputMapping},
+        {"no previous action", [](Rig& r) { r.sv.last_action = nullptr; }, 0x8, 52, kInputMapping},
+        {"an object short of its base", [](Rig&) {}, 0x8, 51, kInputMapping},
+        {"an object short of its base, no UI", [](Rig& r) { r.sv.ui = nullptr; }, 0x8, 51, kInputMapping},
+        // The owner too short for the hints: the feedback's own address.
+        {"the feedback refused", [](Rig& r) { r.sv.owner = Bytes(r.owner.data(), 100); }, 0x4, 52, 0x440ED0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        c.arrange(r);
+        r.input.buttons = c.buttons;
+        u32 action = 99;
+        EXPECT_EQ(stopped_at([&] { action = rk::board_input_action(r.object().sub(0, c.object), r.sv, 0); }),
+                  c.stopped);
+        if (c.stopped == 0) {
+            EXPECT_EQ(action, 1u);
+        }
+    }
+}
+
 TEST(RankingsShared, LogEntryHoldsRoutineObjectOffsetAndTwelveWords) {
     Rig r;
     const u32 words[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};

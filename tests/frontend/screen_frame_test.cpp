@@ -179,6 +179,83 @@ TEST(ScreenFrame, InputFailureIsTheErrorWordElseTheMapping) {
     }
 }
 
+// A command counts only when it answers true and leaves the error word 0,
+// as a request does.
+TEST(ScreenFrame, ACommandCountsOnlyWhenTrueAndErrorClear) {
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        FrameRig rig;
+        rig.refuse(Refusal{Hook::kCommand, 0x446FC0, nullptr, answer, 0x4470F0, 0});
+        velora::driving::PcUiNotifyGlobals globals;
+        EXPECT_FALSE(rig.frame().command(0x446FC0, Bytes(rig.owner.data() + 1308, rig.owner.size() - 1308), nullptr,
+                                         0, globals));
+        EXPECT_EQ(rig.fault, 0x4470F0u);
+    }
+}
+
+// A route without one of its hooks sends that request to the UI service
+// itself: the record's own answer, nothing logged. Without a UI the
+// feedback answers false.
+TEST(ScreenFrame, AHookMissingFromTheRouteGoesToTheServiceItself) {
+    {
+        FrameRig rig;
+        FrontendUiRoute route = rig.route;
+        route.call = nullptr;
+        u32 fault = 0, out = 0;
+        FrontendScreenFrame frame(&rig.ui, &route, fault, out);
+        EXPECT_TRUE(frame.reset(rig.resource(60)));
+        EXPECT_FALSE(frame.tick(Bytes(rig.object.data() + 60, 100)));
+        EXPECT_EQ(fault, ui_routine::kTick);
+        EXPECT_TRUE(rig.log.empty());
+    }
+    {
+        // The service refuses a block short of the embedded slots.
+        FrameRig rig;
+        FrontendUiRoute route = rig.route;
+        route.commands = nullptr;
+        u32 fault = 0, out = 0;
+        FrontendScreenFrame frame(&rig.ui, &route, fault, out);
+        velora::driving::PcUiNotifyGlobals globals;
+        EXPECT_FALSE(frame.command(0x446FC0, Bytes(rig.owner.data(), 100), nullptr, 0, globals));
+        EXPECT_EQ(fault, 0x446FC0u);
+        EXPECT_TRUE(rig.log.empty());
+    }
+    for (const int routed : {0, 1, 2}) {
+        SCOPED_TRACE(routed);
+        // An owner too short for the hints: the service names 0x440ED0.
+        FrameRig rig;
+        FrontendUiRoute route = rig.route;
+        if (routed == 1) route.input_feedback = nullptr;
+        FrontendScreenFeedback feedback{&rig.ui, routed == 0 ? nullptr : &route, Bytes(rig.owner.data(), 100)};
+        rig.ui.error = 0;
+        // Routed, the hook sees it (and hands it on to the same service).
+        EXPECT_FALSE(frontend_screen_input_feedback(&feedback, 0x4, 0));
+        EXPECT_EQ(rig.ui.error, 0x440ED0u);
+        EXPECT_EQ(rig.events(Hook::kFeedback).size(), routed == 2 ? 1u : 0u);
+    }
+    FrameRig rig;
+    FrontendScreenFeedback no_ui{nullptr, &rig.route, Bytes(rig.owner.data(), rig.owner.size())};
+    EXPECT_FALSE(frontend_screen_input_feedback(&no_ui, 0x4, 0));
+    EXPECT_FALSE(frontend_screen_input_feedback(nullptr, 0x4, 0));
+    EXPECT_TRUE(rig.log.empty());
+}
+
+// A frame without a UI fails its sound and an input that needs feedback at
+// their own routines.
+TEST(ScreenFrame, AFrameWithoutAUiFailsItsSoundAndItsInput) {
+    std::array<std::uint8_t, 52> base{};
+    u32 fault = 0, out = 0;
+    FrontendScreenFrame frame(nullptr, nullptr, fault, out);
+    EXPECT_FALSE(frame.sound(menu_sound::kChoice));
+    EXPECT_EQ(out, ui_routine::kSound);
+    u32 previous = 12, action = 0;
+    std::array<std::uint8_t, 4096> owner{};
+    EXPECT_FALSE(frame.input(base.data(), base.size(), velora::screen_fixture::buttons(0x4), 0, previous,
+                             Bytes(owner.data(), owner.size()), action));
+    EXPECT_EQ(out, kScreenInputRoutine);
+    EXPECT_EQ(fault, ui_routine::kSound);
+}
+
 TEST(ScreenFrame, UnroutedRequestsReachTheRecord) {
     FrameRig rig;
     u32 fault = 0, out = 0;

@@ -1366,6 +1366,56 @@ TEST_F(RequestsInTheFrontend, ConstructsInitsAndDrawsBothModes) {
     EXPECT_EQ(lines(), (std::vector<std::pair<float, std::string>>{{330.0f, "UNGRADED"}}));
 }
 
+// A course whose category file the loader holds not, or holds unreadable,
+// cannot show its categories: the display is refused at the category
+// file's routine.
+TEST_F(RequestsInTheFrontend, ACategoryFileMissingOrUnreadableRefusesTheCategories) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        assets_.records.clear();
+        if (held) assets_.records.push_back({0x20004 + 31, 0, std::vector<std::uint8_t>(7, 0xEE)});
+        native_frontend_screen_store(s_).requests_latch = 0;
+        ASSERT_EQ(build(0x442650, 60), sh::kRequests);
+        EXPECT_EQ(slot(4), 1u);
+        constexpr u32 kConfirm = 0x4, kRight = 0x2000;
+        EXPECT_EQ(slot(8, kRight), 0u);
+        EXPECT_EQ(slot(8), 0u);
+        EXPECT_EQ(slot(8, kConfirm), 0u);
+        frame();
+        s_.event.missing = 0;
+        EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kRequests, 12), 0u);
+        EXPECT_EQ(s_.event.missing, 0x4F1BA0u);
+        EXPECT_TRUE(lines().empty());
+        slot(0);
+    }
+}
+
+// A route table the loader holds empty, or past the room mapped for one,
+// maps no records: the init runs, and the first frame's read of the stage
+// under the cursor is the guest map's error. A table filling the room
+// whole is mapped, and the frame runs.
+TEST_F(RequestsInTheFrontend, ARouteTableEmptyOrTooLargeMapsNoRecords) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{0x10001}, std::size_t{0x10000}, std::size_t{15 * 120}}) {
+        SCOPED_TRACE(size);
+        s_.course_tables[0].records.resize(size);
+        ASSERT_EQ(build(0x442650, 60), sh::kRequests);
+        EXPECT_EQ(slot(4), 1u);
+        const bool mapped = size != 0 && size <= 0x10000;
+        if (mapped) {
+            EXPECT_EQ(slot(8), 0u);
+            EXPECT_EQ(slot(12), 0u);
+        } else {
+            try {
+                native_stage12_handle_virtual(&s_, sh::kRequests, 8);
+                ADD_FAILURE() << "the frame read a stage no table maps";
+            } catch (const std::out_of_range& e) {
+                EXPECT_STREQ(e.what(), "race area: PC address 0x1c (+4) is not mapped");
+            }
+        }
+        slot(0);
+    }
+}
+
 // Without the image's tables the screen cannot run: its routine is the
 // missing one, as before any image was installed.
 TEST_F(RequestsInTheFrontend, WithoutTheImageTheInitIsRefused) {

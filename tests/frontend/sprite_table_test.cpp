@@ -369,6 +369,53 @@ TEST(FrontendSpriteRoutines, AnswersByAddress) {
     }
 }
 
+// A routine that takes words, given a count but no words, is missing its
+// arguments and leaves the answer word; one that takes none runs.
+TEST(FrontendSpriteRoutines, ACountWithoutWordsIsMissingArguments) {
+    using A = FrontendSpriteAnswer;
+    FrontendSprites s;
+    ASSERT_TRUE(s.bind_timing(0x2B, {{4, 0, 64, 48, 0}}));
+    ASSERT_EQ(s.create(0x2B0000, 1, 0, -1, -1, false, 0), 64u);
+    Guest g;
+    std::uint32_t eax = 0x12345678;
+    EXPECT_EQ(frontend_sprite_call(s, 0x4285A0, nullptr, 1, 0x77, g.memory, eax), A::missing_arguments);
+    EXPECT_EQ(eax, 0x12345678u);
+    EXPECT_EQ(s.get(64)->in_use, 1);
+    EXPECT_EQ(frontend_sprite_call(s, 0x428600, nullptr, 4, 0x77, g.memory, eax), A::answered);
+    EXPECT_EQ(s.group_count(1), 0u);
+}
+
+// The draw of a sprite by translated code joins the frontend layer's icons
+// only at a depth up to 20, a frame that is not negative and a finite place.
+TEST(FrontendSpriteRoutines, ASpriteDrawTakesOnlyWhatTheLayerCanShow) {
+    struct Case {
+        const char* name;
+        std::uint32_t depth, frame;
+        float x, y;
+        bool drawn;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"depth 20, frame 0", 20, 0, -12.5f, 40.25f, true},
+        {"depth 21", 21, 0, -12.5f, 40.25f, false},
+        {"the highest frame", 3, 0x7FFFFFFF, -12.5f, 40.25f, true},
+        {"a negative frame", 3, 0x80000000, -12.5f, 40.25f, false},
+        {"x not a number", 3, 1, kNan, 40.25f, false},
+        {"y infinite", 3, 1, -12.5f, -inf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendWindowIcon icon;
+        icon.scene = 0x5A5A;
+        EXPECT_EQ(frontend_sprite_draw_429530(0x2C013A, bits(c.x), bits(c.y), c.depth, c.frame, icon), c.drawn);
+        EXPECT_EQ(icon.scene, c.drawn ? 0x013A : 0x5A5A);
+        if (!c.drawn) continue;
+        EXPECT_EQ(icon.tag, 0x2C);
+        EXPECT_EQ(icon.x, c.x);
+        EXPECT_EQ(icon.y, c.y);
+    }
+}
+
 TEST(FrontendSpriteRoutines, UnmappedGuestAddressesRaiseTheMapsError) {
     FrontendSprites s;
     ASSERT_TRUE(s.bind_timing(0x2B, {{4, 0, 64, 48, 0}}));

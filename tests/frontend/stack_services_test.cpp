@@ -318,6 +318,28 @@ TEST_F(StackServices, TheCloseChildStepClearsThePauseFlagAtMost256Times) {
     EXPECT_EQ(single.flag, 0);
 }
 
+// Without the event pause record or its flag there is nothing to clear:
+// the pause and the title's pause word stay; the mode to return to is not
+// picked without the context either.
+TEST_F(StackServices, TheCloseChildStepWithoutThePauseRecordOrItsFlagKeepsThePause) {
+    for (const int missing : {0, 1, 2}) {
+        SCOPED_TRACE(missing);
+        PauseWorld w(1);
+        if (missing == 0) w.s.event.event_pause = nullptr;
+        if (missing == 1) w.s.event.pause_flag = nullptr;
+        w.s.event.mode_copy = 18;
+        w.context->mode.previous = 13;
+        w.owner().puti(ol::kModeRequest, -1);
+        if (missing == 2) w.s.context = nullptr;
+        platform::native_state2_owner_action(&w.s, 0x445160, w.owner(), 2, 1);
+        const bool cleared = missing == 2;
+        EXPECT_EQ(w.context->events.pause_depth, cleared ? 0u : 1u);
+        EXPECT_EQ(w.s.service.title_pause, cleared ? 0 : 1);
+        EXPECT_EQ(w.owner().i32(ol::kModeRequest), -1);
+        EXPECT_EQ(w.word(ol::kChild), 0u);
+    }
+}
+
 TEST_F(StackServices, TheCloseChildStepKeepsThePauseWhileAScreenIsActive) {
     PauseWorld w(1);
     w.put(ol::kOverlay, 0x7300B000);
@@ -505,6 +527,14 @@ TEST_F(StackServices, TheUiServicesAnswerOnlyTheirOwnRoutines) {
     w.s.font_pack = &w.fonts;
     ui.value_void(ui.user, 0x42CA60, 9);
     ui.draw(ui.user, 0x42CDD0, 4, 0);
+    EXPECT_EQ(w.glyphs().size(), 5u);
+    EXPECT_EQ(w.s.service.text_drawn, 1u);
+    // Asked without a state, each answers nothing and changes nothing.
+    w.s.service.text_ready = 0;
+    EXPECT_EQ(ui.handle_i32(nullptr, 0x428880, sprite), 0);
+    ui.value_void(nullptr, 0x42CA60, 9);
+    EXPECT_EQ(w.s.service.text_ready, 0u);
+    ui.draw(nullptr, 0x42CDD0, 4, 0);
     EXPECT_EQ(w.glyphs().size(), 5u);
     EXPECT_EQ(w.s.service.text_drawn, 1u);
 }
@@ -882,6 +912,7 @@ TEST_F(StackServices, TheServicesAnswerNothingForANullStateOrAnotherRoutine) {
     EXPECT_NO_THROW(platform::native_state2_queue_format(nullptr, 0, 0, driving::Bytes{}, 0, 0, 0));
     EXPECT_NO_THROW(platform::native_commit_prepare(nullptr, 0x4EEC80, driving::Bytes{}, 0));
     EXPECT_NO_THROW(platform::native_commit_global(nullptr, 0x43F870, 1));
+    EXPECT_NO_THROW(platform::native_frontend_release_441200(nullptr, kTop));
 
     World w;
     w.screen(kTop, 5, 0);

@@ -52,6 +52,12 @@ TEST(FrontendTextTable, LoadsNarrowedStrings) {
     EXPECT_EQ(table.get(3), nullptr);
     EXPECT_EQ(table.get(0xFFFFFFFF), nullptr);
 
+    // A unit whose low byte alone is 0 does not end its string: it stays as
+    // a 0 byte within it, the string running on to its 0 unit.
+    ASSERT_EQ(load_text_table(text_file({{'A', 0x0100, 'B'}, {'C'}}), table), "");
+    EXPECT_EQ(std::string(table.get(0), 4), std::string("A\0B\0", 4));
+    EXPECT_STREQ(table.get(1), "C");
+
     // A first offset of 0 is an empty table.
     ASSERT_EQ(load_text_table(text_file({}), table), "");
     EXPECT_EQ(table.count(), 0u);
@@ -209,6 +215,11 @@ TEST(FrontendFontRecords, WordZeroIsTheIndexOfAValidFont) {
     pack.fonts[5] = f.font;
     EXPECT_FALSE(frontend_font_valid(pack, 5));
     EXPECT_FALSE(frontend_font_valid(pack, 10));
+    // A font carrying index 10, whole otherwise, is no font of the ten.
+    Font ten;
+    ten.font.index = 10;
+    EXPECT_EQ(frontend_font_record(ten.font, 10).index, 0xFFFFFFFFu);
+    EXPECT_EQ(frontend_font_record(f.font, 3).index, 3u);
 }
 
 TEST(FrontendTextAdvance, AdvanceRuleWithKerningSpacingScaleAndTruncation) {

@@ -191,6 +191,45 @@ TEST(TextWidgetSet, FormatsThroughTheBoundedGuestFormatter) {
         EXPECT_EQ(view(widget).u32(tw::kFont), 7u);
         EXPECT_EQ(view(widget).u32(tw::kColour), 0xFF00FF00u);
     }
+    // A count of values with no words behind it: each value reads 0.
+    std::vector<std::uint8_t> widget = fresh_widget();
+    ASSERT_TRUE(frontend_text_set_48f280(guest.memory, view(widget), guest.put("%d-%d"), 7, 0xFF00FF00, {nullptr, 2}));
+    EXPECT_EQ(frontend_text_value_48eec0(view(widget)), "0-0");
+}
+
+// A box, from a format record or a box record, sets the wrap flag only
+// when it has both a width and a height.
+TEST(TextWidgetRecords, AFormatOrBoxSetsTheWrapOnlyForAWholeBox) {
+    struct Case {
+        const char* name;
+        std::int32_t x0, y0, x1, y1;
+        std::uint8_t wrap;
+    };
+    const Case cases[] = {
+        {"whole", 10, 20, 110, 40, 1},
+        {"no height", 10, 20, 110, 20, 0},
+        {"no width", 10, 20, 10, 40, 0},
+        {"upside down", 10, 40, 110, 20, 0},
+        {"one pixel each way", -5, -7, -4, -6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The format's box, copied into the widget as the format is applied.
+        std::vector<std::uint8_t> widget = fresh_widget();
+        const std::int32_t box[4] = {c.x0, c.y0, c.x1, c.y1};
+        std::vector<std::uint8_t> format(text_format::kSize);
+        frontend_text_format_construct_48d570(Bytes(format.data(), format.size()));
+        for (std::uint32_t k = 0; k < 4; ++k) Bytes(format.data(), format.size()).puti(text_format::kClipX0 + 4 * k, box[k]);
+        frontend_text_apply_format(view(widget), Bytes(format.data(), format.size()));
+        EXPECT_EQ(widget[tw::kWrap], c.wrap) << "format";
+
+        std::vector<std::uint8_t> boxed = fresh_widget();
+        FrontendTextBox record;
+        for (std::uint32_t k = 0; k < 4; ++k) record.words[2 + k] = static_cast<std::uint32_t>(box[k]);
+        frontend_text_apply_box(view(boxed), record);
+        EXPECT_EQ(boxed[tw::kWrap], c.wrap) << "box";
+        EXPECT_EQ(view(boxed).i32(tw::kClipY1), c.y1);
+    }
 }
 
 TEST(TextWidgetSet, PrintKeepsFontAndColourAndUnknownConversionsStoreNothing) {
@@ -542,6 +581,8 @@ TEST(TextWidgetDisplay, DrawsOneLineSplitLinesOrNothing) {
                                                                      {3, 54}, {13, 54}, {23, 54}, {33, 54}}},
         {"a percent sign shows as it stands on one line", "5%%", 1024, 0, 0, {{0, 0}, {10, 0}, {20, 0}}},
         {"as long as the limit: nothing", "ABCD", 4, 0, 0, {}},
+        {"a limit of 1: nothing", "AB", 1, 0, 0, {}},
+        {"a limit of 2: split lines of one", "ABC", 2, 0, 0, {{0, 0}, {0, 14}, {0, 28}}},
         {"empty: nothing", "", 1024, 0, 0, {}},
     };
     const FrontendFontPack pack = font_pack();
@@ -662,9 +703,11 @@ TEST(TextWidgetHeight, CountsToTheLastLine) {
         std::string text;
         bool wrapped;
         std::int32_t want;
+        std::int32_t limit = 1024;
     };
     const std::vector<Case> cases = {
         {"one unwrapped line", "abc", false, 14},
+        {"one unwrapped line without a limit", "abc", false, 14, 0},
         {"wrapped, three lines", "a\nb\nc", true, 42},
         {"wrapped, an empty line before the last counts", "a\n\nc", true, 42},
         {"wrapped, trailing empty lines do not", "a\n\n", true, 14},
@@ -677,6 +720,7 @@ TEST(TextWidgetHeight, CountsToTheLastLine) {
             const std::uint32_t box[4] = {0, 0, 200, 50};
             ASSERT_TRUE(frontend_text_setter(0x48EEE0, view(widget), box, 4));
         }
+        view(widget).puti(tw::kLineLimit, c.limit);
         FrontendTextLines lines{};
         std::int32_t height = -1;
         ASSERT_TRUE(frontend_text_height_48ef90(view(widget), &pack, lines, height));
@@ -688,6 +732,41 @@ TEST(TextWidgetHeight, CountsToTheLastLine) {
     FrontendTextLines lines{};
     std::int32_t height = 0;
     EXPECT_FALSE(frontend_text_height_48ef90(view(widget), nullptr, lines, height));
+}
+
+// An unwrapped text is one line while it is under its limit (or has none);
+// empty or at its limit and past it, it is measured by the lines the last
+// wrap left, as the game's measure reads them, not by its own.
+TEST(TextWidgetHeight, AnUnwrappedTextAtItsLimitCountsTheLinesLeftBefore) {
+    const FrontendFontPack pack = font_pack();
+    FrontendTextLines lines{};
+    std::vector<std::uint8_t> wrapped = shown("a\nb\nc", 0, 0);
+    const std::uint32_t box[4] = {0, 0, 200, 50};
+    ASSERT_TRUE(frontend_text_setter(0x48EEE0, view(wrapped), box, 4));
+    std::int32_t height = 0;
+    ASSERT_TRUE(frontend_text_height_48ef90(view(wrapped), &pack, lines, height));
+    ASSERT_EQ(height, 42);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int32_t limit;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {"under its limit", "abcde", 6, 14},
+        {"no limit", "abcde", 0, 14},
+        {"at its limit", "abcde", 5, 42},
+        {"past its limit", "abcde", 2, 42},
+        {"empty", "", 0, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> widget = shown(c.text, 0, 0);
+        view(widget).puti(tw::kLineLimit, c.limit);
+        height = -1;
+        ASSERT_TRUE(frontend_text_height_48ef90(view(widget), &pack, lines, height));
+        EXPECT_EQ(height, c.want);
+    }
 }
 
 }  // namespace

@@ -330,6 +330,16 @@ TEST_F(Widgets, ConfigurationRowListHideStepsTheSelectionOnlyForward) {
 TEST_F(Widgets, OwnerServicesPlayTheMenuSoundAndReadTheInputAction) {
     EXPECT_FALSE(call(tr::kSound, 0, {1}));
     EXPECT_EQ(widgets->failing_routine(), tr::kSound);
+    // A host effect that refuses the sound fails it the same way.
+    widgets->effect(this, [](void* user, unsigned command) {
+        static_cast<Widgets*>(user)->effects.push_back(command);
+        return false;
+    });
+    widgets->reset();
+    EXPECT_FALSE(call(tr::kSound, 0, {5}));
+    EXPECT_EQ(widgets->failing_routine(), tr::kSound);
+    EXPECT_EQ(effects, std::vector<std::uint32_t>{5});
+    effects.clear();
     listen();
     ASSERT_TRUE(call(tr::kSound, 0, {64}));
     EXPECT_EQ(effects, std::vector<std::uint32_t>{64});
@@ -452,6 +462,27 @@ TEST_F(Widgets, SettingsInitAndDisplayGoOnToTheVideoRowsBelowTheGamesFour) {
     EXPECT_TRUE(widgets->settings_display_4d60c0());
     EXPECT_EQ(shown_below, 4);
     EXPECT_EQ(driving::service_hole_count("FrontendTitleWidgets::settings_init_4d7440", "game settings rows"), 1u);
+}
+
+// Without the video rows' hooks the init and the display go on; with them,
+// each answers as its hook does.
+TEST_F(Widgets, SettingsInitAndDisplayAnswerAsTheirHooksOrGoOnWithoutThem) {
+    static bool answer;
+    answer = true;
+    platform::FrontendSettingsHooks none;
+    widgets->settings(none);
+    EXPECT_TRUE(widgets->settings_init_4d7440());
+    EXPECT_TRUE(widgets->settings_display_4d60c0());
+    platform::FrontendSettingsHooks hooks;
+    hooks.init = [](FrontendTitleWidgets&) { return answer; };
+    hooks.display = [](FrontendTitleWidgets&, int) { return answer; };
+    widgets->settings(hooks);
+    for (const bool a : {true, false}) {
+        SCOPED_TRACE(a);
+        answer = a;
+        EXPECT_EQ(widgets->settings_init_4d7440(), a);
+        EXPECT_EQ(widgets->settings_display_4d60c0(), a);
+    }
 }
 
 TEST_F(Widgets, ResetDropsTheFramesListsAndTheConfirmationButKeepsTheCallbacks) {

@@ -186,8 +186,10 @@ TEST(UiResource, FinalizeMatrix) {
         bool with_sprite;
         bool ok;
         std::array<float, 16> matrix;
+        bool table = true;  // the UI record holds the sprite table
     } cases[] = {
         {"sprite", 0, 0, 4.0f, true, true, placed},
+        {"no sprite table", 0, 0, 4.0f, true, false, identity, false},
         {"numeric display left alone", 1, 0, 4.0f, true, true, identity},
         {"no sprite", 0, 0, 4.0f, false, true, identity},
         {"matrix taken from elsewhere", 0, 1, 4.0f, true, false, identity},
@@ -204,6 +206,7 @@ TEST(UiResource, FinalizeMatrix) {
         r.put(0x24, c.kind);
         r.put(0x9C, c.followed);
         if (!c.with_sprite) r.put(8, kNone);
+        if (!c.table) r.ui.sprites = nullptr;
         EXPECT_EQ(r.call(0x4656B0), c.ok);
         EXPECT_EQ(r.ui.error, c.ok ? 0u : 0x4656B0u);
         EXPECT_EQ(r.sprites->get(handle)->matrix, c.matrix);
@@ -358,6 +361,18 @@ TEST(UiResource, NestedRefusalsAndEarlierErrors) {
     r.ui.sprites = nullptr;
     EXPECT_FALSE(r.call(0x465970));
     EXPECT_EQ(r.ui.error, 0x428460u);
+
+    // A configure that cannot release the sprite drawn before asks for no
+    // commit: the release's address is the error.
+    Rig t;
+    t.start();
+    const u32 drawn = t.word(8);
+    ASSERT_NE(drawn, kNone);
+    t.ui.sprites = nullptr;
+    const u32 words[11] = {0x2B0001, 0, 3, 6, 1, 0, 0, bits(1.0f), bits(1.0f), bits(1.0f), 0};
+    EXPECT_FALSE(frontend_ui_configure_commit(t.ui, t.view(), words));
+    EXPECT_EQ(t.ui.error, 0x4285A0u);
+    EXPECT_EQ(t.sprites->get(drawn)->in_use, 1);
 
     // A step with a frame step that is not finite.
     Rig s;

@@ -43,6 +43,128 @@ TEST_F(DriveLanes, DecisionStartsNoChangeWithinOneLaneWidth) {
     }
 }
 
+// No decision in the Thrill Chase's modes 2, 6 and 11, nor in modes 3 and 4
+// while the race state has a bit above bit 0 and the player is less than
+// word 6 behind (the car is 10 ahead); else a car at 6.5 moves to lane 2.
+// A start that is refused must leave the car's flags and rest alone.
+TEST_F(DriveLanes, NoDecisionInTheFrozenModesNorInModes3And4NearThePlayer) {
+    struct Row {
+        const char* what;
+        u32 variant, mode, race_state;
+        std::int16_t window;
+        u32 flag;
+    } rows[] = {
+        {"the plain race", 0, 0, 0, 0, 0x200},
+        {"variant 2, mode 2", 2, 2, 0, 0, 0},
+        {"variant 2, mode 6", 2, 6, 0, 0, 0},
+        {"variant 2, mode 11", 2, 11, 0, 0, 0},
+        {"variant 2, mode 20", 2, 20, 0, 0, 0x200},
+        {"mode 2 outside variant 2", 0, 2, 0, 0, 0x200},
+        {"variant 3, state 2, the player within 20", 3, 0, 2, 20, 0},
+        {"variant 3, state 1", 3, 0, 1, 20, 0x200},
+        {"variant 4, state 2", 4, 0, 2, 20, 0},
+        {"variant 5, state 2", 5, 0, 2, 20, 0x200},
+        {"variant 3, state 2, the player at 10", 3, 0, 2, 10, 0x200},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x780258, r.variant);
+        c.mode = r.mode;
+        c.race_state = r.race_state;
+        c.speed_word(6, r.window);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + kRest, 0);
+        c.place(car, 2, 6.5f, 10.0f, 10.0f);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+    }
+}
+
+// On a branch a car of type 0 to 2 in the middle lane of its half (1 or 4),
+// more than 15 in from either end of the branch (index 30 of 46), with a
+// slower car or the player behind it, wishes for its route's lane (2 on
+// route 100); else it keeps its own lane (1, at 1.5: within a lane width).
+TEST_F(DriveLanes, OnABranchAMiddleLaneCarWithASlowCarBehindWishesForItsRoutesLane) {
+    const u32 behind = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float z;
+        u32 type;
+        std::int8_t lane;
+        u32 behind;
+        float behind_speed;
+        u32 end, flag;
+    } rows[] = {
+        {"the wish", 10.0f, 0, 1, behind, 5.0f, 46, 0x400},
+        {"at index 15", -5.0f, 0, 1, behind, 5.0f, 46, 0},
+        {"at index 16", -4.0f, 0, 1, behind, 5.0f, 46, 0x400},
+        {"15 from the end", 10.0f, 0, 1, behind, 5.0f, 45, 0},
+        {"type 2", 10.0f, 2, 1, behind, 5.0f, 46, 0x400},
+        {"type 3", 10.0f, 3, 1, behind, 5.0f, 46, 0},
+        {"the outer lane 0", 10.0f, 0, 0, behind, 5.0f, 46, 0},
+        {"nothing behind", 10.0f, 0, 1, 0, 5.0f, 46, 0},
+        {"a faster car behind", 10.0f, 0, 1, behind, 15.0f, 46, 0},
+        {"the player behind", 10.0f, 0, 1, DriveCourse::kPlayer, 10.0f, 46, 0x400},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.branch_end = r.end;
+        c.place(car, r.lane, 1.5f, r.z, 10.0f);
+        c.memory.put32(car + 92, 1);
+        c.memory.put32(car + 96, 100);
+        c.memory.put32(car + 804, r.type);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + 792, r.behind);
+        c.memory.putf(behind + 452, r.behind_speed);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag);
+    }
+}
+
+// The start of a decided change (lane 2 from 6.5 and from 1.5) waits for a
+// slower car ahead in the target lane to be more than word 8 (10) away (its
+// centre, even where the safety test passes a long car), for
+// the target lane to be safe from a faster car behind, and to the right for
+// room on the right (the road's right edge past -2).
+TEST_F(DriveLanes, ADecidedChangeWaitsForRoomAheadBehindAndOnTheRight) {
+    const u32 other = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float left, right;
+        u32 ahead, behind;
+        float other_z, other_speed;
+        u32 flag, other_type = 0;
+    } rows[] = {
+        {"to the left, free", 6.5f, -5.5f, 0, 0, 0.0f, 0.0f, 0x200},
+        {"a slower car 5 ahead in the target lane", 6.5f, -5.5f, other, 0, 15.0f, 5.0f, 0},
+        // Length class 9: the safety test measures to its back, within W.
+        {"a long slower car 5 ahead", 6.5f, -5.5f, other, 0, 15.0f, 5.0f, 0, 1},
+        {"a slower car 12 ahead", 6.5f, -5.5f, other, 0, 22.0f, 5.0f, 0x200},
+        {"a faster car 5 ahead", 6.5f, -5.5f, other, 0, 15.0f, 15.0f, 0x200},
+        {"a faster car 5 behind in the target lane", 6.5f, -5.5f, 0, other, 5.0f, 20.0f, 0},
+        {"to the right, room", 1.5f, -2.5f, 0, 0, 0.0f, 0.0f, 0x400},
+        {"to the right, the edge at -2", 1.5f, -2.0f, 0, 0, 0.0f, 0.0f, 0},
+    };
+    c.speed_word(8, 10);
+    c.memory.putf(0x5A29EC, 1000.0f);  // no car: far
+    c.memory.put16(0x5B3DE4 + 2, 9);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(other + 804, r.other_type);
+        c.place(other, 2, 4.0f, r.other_z, r.other_speed);
+        c.place(car, 2, r.left, 10.0f, 10.0f);
+        c.memory.putf(car + 612, r.right);
+        c.memory.put32(car + 788, r.ahead);
+        c.memory.put32(car + 792, r.behind);
+        c.memory.put32(other + 788, 0);
+        c.memory.put32(other + 792, 0);
+        c.memory.put32(car + kFlags, 0);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag);
+    }
+}
+
 TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
     const u32 behind = DriveCourse::car(1);
     struct Row {

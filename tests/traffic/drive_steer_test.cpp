@@ -263,6 +263,45 @@ TEST_F(DriveSteer, PushHasARangeAndAStrengthThatStopsGrowingAtOneUnitApart) {
     }
 }
 
+// The push away from the player (strength 2 a unit apart, 2 x the gap
+// below it) grows by a step (0.125) while the offset is above -10 and
+// either below the strength with a lane left on that side or below half
+// (towards the right; three quarters towards the left, ending the step
+// there) the strength; else it decays by half, held by the return limit
+// (1 from where it was, here). Within 15 of the main road's end (index 84
+// of 99) it only decays.
+TEST_F(DriveSteer, ThePushGrowsWhileLanesAreLeftOrItIsWeakAndOnlyDecaysNearTheEnd) {
+    c.speed_word(4, 50);
+    c.memory.putf(0x6280EC, 1.0f);
+    struct Row {
+        const char* what;
+        std::int8_t lane;
+        float z, p_left, before, after;
+    } rows[] = {
+        {"right of the player, a lane left", 2, 5, 3.0f, 1.5f, 1.625f},
+        {"right of the player in the top lane", 5, 5, 3.0f, 1.5f, 0.75f},
+        {"in the top lane, below half the strength", 5, 5, 3.0f, 0.0f, 0.125f},
+        {"at -10", 2, 5, 3.0f, -10.0f, -9.0f},
+        {"just above -10", 2, 5, 3.0f, -9.5f, -9.375f},
+        {"left of the player, a lane left", 2, 5, 5.0f, 0.0f, -0.125f},
+        {"left of the player in the bottom lane", 0, 5, 5.0f, 0.0f, 0.0f},
+        {"left of the player, beyond the strength", 2, 5, 5.0f, -3.0f, -2.0f},
+        {"in the bottom lane, above three quarters of a weak strength", 0, 5, 4.0625f, 0.1f, -0.025f},
+        {"in the bottom lane, below three quarters of it", 0, 5, 4.0625f, 0.0625f, 0.03125f},
+        {"16 from the road's end", 2, 63, 3.0f, 1.0f, 1.125f},
+        {"15 from the road's end: decay only", 2, 64, 3.0f, 1.0f, 0.5f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(car, r.lane, 4.0f, r.z, 10.0f);
+        c.place(p, 2, r.p_left, r.z - 5.0f, 10.0f);
+        c.putv(p + 20, 4.0f, 0.0f, r.z - 5.0f);
+        c.memory.putf(car + kSide, r.before);
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kSide), r.after);
+    }
+}
+
 TEST_F(DriveSteer, ANegativeLaneByteDecaysThePushAndLiftsTheReturnLimit) {
     c.place(car, 2, 4.0f, 5.0f, 10.0f);
     struct Row {

@@ -118,6 +118,82 @@ TEST_F(DriveSteer, RecoveryDriftsUntilTheHoldRunsOut) {
     EXPECT_EQ(c.memory.u32(car + kState), 11u);
 }
 
+// While held, a recovery in state 12 drifts right by 0.0625 while the road
+// lies to its right (right edge below 0) and the offset is below 0.75;
+// state 11 drifts left while the road lies to its left and the offset is
+// above -0.75; any other state stays.
+TEST_F(DriveSteer, RecoveryDriftsByItsStateWhileTheRoadLiesThatWay) {
+    struct Row {
+        const char* what;
+        u32 state;
+        float right, left, side, after;
+    } rows[] = {
+        {"state 12", 12, -1.0f, 11.0f, 0.0f, 0.0625f},
+        {"state 12, the right edge at 0", 12, 0.0f, 12.0f, 0.0f, 0.0f},
+        {"state 12 at 0.75", 12, -1.0f, 11.0f, 0.75f, 0.75f},
+        {"state 12 at 0.5", 12, -1.0f, 11.0f, 0.5f, 0.5625f},
+        {"state 11", 11, -12.0f, 1.0f, 0.0f, -0.0625f},
+        {"state 11, the left edge at 0", 11, -12.0f, 0.0f, 0.0f, 0.0f},
+        {"state 11 at -0.5", 11, -12.0f, 1.0f, -0.5f, -0.5625f},
+        {"state 10", 10, -1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(car + kState, r.state);
+        c.memory.put16(car + 2912, 5);
+        c.memory.putf(car + 612, r.right);
+        c.memory.putf(car + 616, r.left);
+        c.memory.putf(car + kSide, r.side);
+        c.t.recover_473f30(car);
+        EXPECT_EQ(c.memory.f32(car + kSide), r.after);
+        EXPECT_EQ(c.memory.i16(car + 2912), 4);
+    }
+}
+
+// A car without a speed of its own (+712 zero) takes the stop speed of its
+// record (0 here) in a race with the network cruise word, unless a player
+// or the network drives it (+4 bits 31 and 26) or it is recovering; else
+// the fixed 20. Outside a change the weave offset falls by a step (614)
+// towards 0, and to 0 within a step of it.
+TEST_F(DriveSteer, ChaseSetsTheSpeedOfACarWithoutOneAndLetsTheWeaveFall) {
+    struct Row {
+        const char* what;
+        u32 cruise, flags;
+        std::uint8_t recovering;
+        float speed;
+    } rows[] = {
+        {"the network cruise", 1, 0, 0, 0.0f},
+        {"no network cruise", 0, 0, 0, 20.0f},
+        {"driven by a player", 1, 0x80000000u, 0, 20.0f},
+        {"driven by the network", 1, 0x04000000u, 0, 20.0f},
+        {"recovering", 1, 0, 1, 20.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x7F95FC, r.cruise);
+        c.memory.put32(car + 4, r.flags);
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.putf(car + 712, 0.0f);
+        c.memory.putf(car + 452, 7.0f);
+        c.memory.put16(car + kCount, 1);
+        chase();
+        EXPECT_EQ(c.memory.f32(car + 452), r.speed);
+    }
+    c.memory.putf(car + 712, 1.0f);
+    c.memory.putf(car + 452, 7.0f);
+    chase();
+    EXPECT_EQ(c.memory.f32(car + 452), 7.0f) << "a speed of its own";
+    struct Weave {
+        std::int16_t before, after;
+    } weaves[] = {{615, 1}, {614, 0}, {613, 0}, {-613, 0}, {-614, 0}, {-615, -1}, {-1000, -386}};
+    for (const Weave& w : weaves) {
+        c.memory.put16(car + kOffset, static_cast<std::uint16_t>(w.before));
+        c.memory.put16(car + kCount, 1);
+        chase();
+        EXPECT_EQ(c.memory.i16(car + kOffset), w.after) << w.before;
+    }
+}
+
 TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
     c.memory.put32(car + 8, 0x80000000u);
     c.memory.put32(car + 12, 0x8000000u);

@@ -165,6 +165,79 @@ TEST_F(DriveLanes, ADecidedChangeWaitsForRoomAheadBehindAndOnTheRight) {
     }
 }
 
+// A move to the right starts once the car's lateral step is past -1, to
+// the left once it is below 1; at the bound either starts only to leave a
+// closed lane, and not for a racer in a race with racers.
+TEST_F(DriveLanes, AMoveStartsWithinTheStepsBoundOrToLeaveAClosedLane) {
+    struct Row {
+        const char* what;
+        bool right;
+        float side;
+        std::uint8_t closed;
+        bool racer, spawned;
+        u32 flag;
+    } rows[] = {
+        {"right, inside the bound", true, -0.5f, 0, false, false, 0x400},
+        {"right, at -1", true, -1.0f, 0, false, false, 0},
+        {"right, at -1, its lane closed", true, -1.0f, 0x04, false, false, 0x400},
+        {"right, at -1, another lane closed", true, -1.0f, 0x08, false, false, 0},
+        {"right, at -1, closed, a racer among racers", true, -1.0f, 0x04, true, true, 0},
+        {"right, at -1, closed, a racer alone", true, -1.0f, 0x04, true, false, 0x400},
+        {"left, inside the bound", false, 0.5f, 0, false, false, 0x200},
+        {"left, at 1", false, 1.0f, 0, false, false, 0},
+        {"left, at 1, its lane closed", false, 1.0f, 0x04, false, false, 0x200},
+        {"left, at 1, closed, a racer among racers", false, 1.0f, 0x04, true, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.close_lanes(r.closed);
+        c.memory.put32(0x80FB14, r.spawned ? 1 : 0);
+        c.memory.put32(car + 4, r.racer ? 0x20 : 0);
+        c.memory.putf(car + kSide, r.side);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + kRest, 0);
+        if (r.right)
+            c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        else
+            c.t.lane_left_470a30(car, DriveCourse::kSection);
+        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+    }
+}
+
+// Outside variant 2, a change under way is given up while the session's
+// freeze word is set, unless a player or the network drives the car (+4
+// bits 31 and 26) or it is recovering.
+TEST_F(DriveLanes, AChangeIsGivenUpInAFrozenSessionUnlessDrivenOrRecovering) {
+    struct Row {
+        const char* what;
+        u32 session, freeze, flags;
+        std::uint8_t recovering;
+        bool kept;
+    } rows[] = {
+        {"a frozen session", 1, 1, 0, 0, false},
+        {"no session", 0, 1, 0, 0, true},
+        {"not frozen", 1, 0, 0, 0, true},
+        {"driven by a player", 1, 1, 0x80000000u, 0, true},
+        {"driven by the network", 1, 1, 0x04000000u, 0, true},
+        {"recovering", 1, 1, 0, 1, true},
+    };
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.session = r.session;
+        c.memory.put32(0x800AA4, r.freeze);
+        c.memory.put32(car + 4, r.flags);
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.putf(car + kSide, 0.0f);
+        c.memory.put32(car + kFlags, 0);
+        c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
+        EXPECT_EQ(direction(car), r.kept ? 0x400u : 0u);
+    }
+}
+
 TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
     const u32 behind = DriveCourse::car(1);
     struct Row {

@@ -251,14 +251,26 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         std::int16_t window;
         u32 flag;
         std::int8_t lane_after;
+        float z = 10.0f;
+        u32 id = 9;
     } rows[] = {
         {"busier above: down", 3, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0x200, 2},
+        {"busier above, type 4: down", 4, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0x200, 2},
         {"even: up", 3, 0, 1, 2, 3.5f, 0, 0, 61, 0, 0, 0x400, 2},
         {"too soon after a change", 3, 0, 1, 2, 4.5f, 0, 9, 60, 0, 0, 0, 2},
         {"not a busy-lane type", 0, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0, 2},
         {"bus drifting left", 6, 0, 1, 2, 4.5f, -0.25f, 0, 0, 0, 0, 0x200, 2},
         {"bus drifting right", 6, 0, 1, 2, 3.5f, 0.25f, 0, 0, 0, 0, 0x400, 2},
         {"bus drifting fast", 6, 0, 1, 2, 4.5f, -0.75f, 0, 0, 0, 0, 0, 2},
+        // An even car id keeps 3 from the left edge and -3 from the right,
+        // an odd one W.
+        {"bus drifting left, 3 from the left edge", 6, 0, 1, 3, 3.0f, -0.25f, 0, 0, 0, 0, 0, 3, 10.0f, 10},
+        {"bus drifting left, nearer the left edge", 6, 0, 1, 3, 2.5f, -0.25f, 0, 0, 0, 0, 0x400, 3, 10.0f, 10},
+        {"bus drifting left, odd, W from the left edge", 6, 0, 1, 3, 2.5f, -0.25f, 0, 0, 0, 0, 0, 3},
+        {"bus drifting right, 3 from the right edge", 6, 0, 1, 3, 9.0f, 0.25f, 0, 0, 0, 0, 0, 3, 10.0f, 10},
+        {"bus drifting right, nearer the right edge", 6, 0, 1, 3, 9.5f, 0.25f, 0, 0, 0, 0, 0x200, 3, 10.0f, 10},
+        {"bus near the player, right of it, free", 6, 0, 1, 2, 4.5f, 0, 0, 0, 0, 20, 0, 2},
+        {"bus behind the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 0, 20, 0, 3, -5.0f},
         {"bus near the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 1, 20, 0, 3},
         {"bus near the player, left of it", 6, 0, 1, 2, 3.5f, 0, 0, 0, 1, 20, 0, 1},
         {"bus right of the player in the top lane", 6, 0, 1, 5, 10.5f, 0, 0, 0, 1, 20, 0, 4},
@@ -267,7 +279,8 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         {"branch, route 101: lane 5", 0, 1, 101, 4, 7.5f, 0, 0, 0, 0, 0, 0x400, 4},
     };
     for (const Row& r : rows) {
-        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        c.place(car, r.lane, r.left, r.z, 10.0f);
+        c.memory.put32(car, r.id);
         c.memory.put32(car + 92, r.branch);
         c.memory.put32(car + 96, r.route);
         c.memory.put32(car + 804, r.type);

@@ -731,6 +731,55 @@ std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> w) {
     return out;
 }
 
+// The load answers 0 for no record or one not in the requested state (1);
+// it drops leading separators of either kind, and without a file store it
+// loads nothing and lets the caller go on.
+TEST(TrafficInline, RequestFileLoad4F12A0AsksARequestedRecordAndAStore) {
+    struct Case {
+        const char* what;
+        const char* path;
+        std::uint32_t record, state;
+        bool store;
+        std::uint32_t answer, state_after;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"the plain load", "\\Scripts\\bin\\good.bin", 0x900100, 1, true, 1, 3, true},
+        {"no record", "\\Scripts\\bin\\good.bin", 0, 1, true, 0, 1, false},
+        {"a record in state 2", "\\Scripts\\bin\\good.bin", 0x900100, 2, true, 0, 2, false},
+        {"a record in state 0", "\\Scripts\\bin\\good.bin", 0x900100, 0, true, 0, 0, false},
+        {"a leading forward slash", "/Scripts/bin/good.bin", 0x900100, 1, true, 1, 3, true},
+        {"leading separators of both kinds", "\\//Scripts\\bin/good.bin", 0x900100, 1, true, 1, 3, true},
+        {"no leading separator", "Scripts\\bin\\good.bin", 0x900100, 1, true, 1, 3, true},
+        {"separators alone", "\\/", 0x900100, 1, true, 1, 3, false},
+        {"no file store", "\\Scripts\\bin\\good.bin", 0x900100, 1, false, 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestFiles files;
+        files.write("good.bin", words({0, 1, 16, 4, 0xAA}));
+        TrafficRig rig;
+        if (c.store) rig.context.game_mode.retail_store = &files.store;
+        std::uint8_t* path = rig.block(0x900000, 64);
+        std::memcpy(path, c.path, std::strlen(c.path) + 1);
+        std::uint8_t* record = rig.block(0x900100, 16);
+        velora::driving::Bytes::store32(record + 8, c.state);
+        EXPECT_EQ(rig.call(0x4F12A0, {0x900000, c.record, 0}), c.answer);
+        EXPECT_EQ(velora::driving::Bytes::load32(record + 8), c.state_after);
+        EXPECT_EQ(velora::driving::Bytes::load32(record + 4) != 0, c.loaded);
+    }
+    // The refusal names the path without its leading separators.
+    RequestFiles files;
+    files.write("table.bin", words({0, 2, 16, 4}));
+    TrafficRig rig;
+    rig.context.game_mode.retail_store = &files.store;
+    const char* path = "/\\Scripts/bin/table.bin";
+    std::memcpy(rig.block(0x900000, 64), path, std::strlen(path) + 1);
+    velora::driving::Bytes::store32(rig.block(0x900100, 16) + 8, 1);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4F12A0, {0x900000, 0x900100, 0}); }),
+              "PC 4F12A0: Scripts/bin/table.bin: relocation outside the file");
+}
+
 TEST(TrafficInline, RequestFileLoad4F12A0) {
     struct Case {
         const char* name;

@@ -400,6 +400,31 @@ TEST(TrafficState, SlotThreeEightyFivesWorkIsTheContextsCameraBlock) {
     EXPECT_EQ(rig.memory().find(0x900000, 4), nullptr);
 }
 
+// Slot 8 names the player's work, which the traffic sees in the context's
+// copy when that holds a whole work (4336 bytes); else the work stays
+// unmapped, and so does a work of 0.
+TEST(TrafficState, ThePlayersWorkIsTheContextsCopyWhenItHoldsAWholeWork) {
+    struct Case {
+        std::uint32_t work;
+        std::size_t size;
+        bool mapped;
+    } cases[] = {{0x900000, 4336, true}, {0x900000, 4335, false}, {0, 4336, false}};
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.events.slots[8].argument = c.work;
+        rig.context.race.work.assign(c.size, 0);
+        if (c.size > 100) rig.context.race.work[100] = 0x5A;
+        rig.rebuild();
+        EXPECT_EQ(rig.memory().u32(0x799D18), c.work) << c.size;
+        EXPECT_EQ(rig.memory().find(c.work, 4) != nullptr, c.mapped) << c.work << " " << c.size;
+        if (c.mapped) {
+            EXPECT_EQ(rig.memory().u8(c.work + 100), 0x5A);
+            rig.memory().put8(c.work + 4335, 0x11);
+            EXPECT_EQ(rig.context.race.work[4335], 0x11);
+        }
+    }
+}
+
 // The table the traffic reads at 0x780228 + 4 x course type gives each road
 // polygon its section number: the loaded lane's length table, read-only in
 // its window; a lane not loaded gives 0.

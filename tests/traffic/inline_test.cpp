@@ -1760,19 +1760,23 @@ TEST(TrafficInline, NextStageKeyClimbsThePyramidByItsRoute) {
         {0, 0, 0, 1},  {0, 0, 1, 2},  {0, 1, 0, 3},  {0, 1, 1, 4},  {0, 4, 0, 7},          {0, 4, 1, 8},
         {0, 6, 0, 10}, {0, 6, 1, 11}, {0, 6, 2, 10}, {0, 12, 0, 0xFFFFFFFF}, {0, 12, 1, 0xFFFFFFFF},
         {2, 4, 1, 5},  {3, 12, 0, 13}, {0x103, 6, 1, 11}, {0x10002, 6, 1, 7}, {1, 4, 1, 8},
+        // Level 3 with a key whose sum with it is 0xFFFFFFFE: none, not the
+        // wrapped 0 of the second route.
+        {0, 0xFFFFFFFB, 1, 0xFFFFFFFF}, {0, 0xFFFFFFFA, 0, 0xFFFFFFFE},
     };
     // Stage records (key, level): the level of each key the cases ask.
-    const std::pair<std::uint32_t, std::uint32_t> levels[] = {{0, 0}, {1, 1}, {4, 2}, {6, 3}, {12, 4}};
+    const std::pair<std::uint32_t, std::uint32_t> levels[] = {{0, 0},  {1, 1}, {4, 2}, {6, 3}, {12, 4},
+                                                              {0xFFFFFFFB, 3}, {0xFFFFFFFA, 3}};
     for (const Case& c : cases) {
         TrafficRig rig;
         rig.context.start.preset = c.preset;
         ++rig.context.frame_number;
         rig.rebuild();
         std::uint8_t* words = rig.block(0x7D33BC, 12);
-        rig.block(0x920000, 120 * 5);
+        rig.block(0x920000, 120 * 7);
         velora::driving::Bytes::store32(words, 0x920000);
-        velora::driving::Bytes::store32(words + 8, 5);
-        for (std::uint32_t i = 0; i < 5; ++i) {
+        velora::driving::Bytes::store32(words + 8, 7);
+        for (std::uint32_t i = 0; i < 7; ++i) {
             rig.memory().put32(0x920000 + 120 * i + 4, levels[i].first);
             rig.memory().put32(0x920000 + 120 * i + 8, levels[i].second);
         }

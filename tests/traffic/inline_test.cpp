@@ -570,6 +570,17 @@ TEST(TrafficInline, CategoryLookupKeepsToTheRecordedByteCount) {
         EXPECT_EQ(file.ask(0x4F1A90, "ABC"), 0u);
         EXPECT_EQ(file.ask(0x4F1BA0, "ABC"), 0u);
     }
+    // A record without its data or its block word is no loaded file: the
+    // lookup leaves the call to the order, uncounted, which has no other
+    // answer for it.
+    for (const std::uint32_t word : {0u, 4u}) {
+        SCOPED_TRACE(word);
+        LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
+        velora::driving::Bytes::store32(file.rig.memory().at(LoadedCategories::kRecord + word, 4, true), 0);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { file.ask(0x4F1BA0, "ABC"); }),
+                  "PC 4F1BA0: traffic service not ported");
+        EXPECT_EQ(file.rig.routed(0x4F1BA0), 0u);
+    }
     LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
     EXPECT_EQ(file.ask(0x4F1BA0, "abc"), 9u) << "names hash upper-cased";
     EXPECT_EQ(file.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + 0x20);

@@ -253,6 +253,8 @@ TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
         velora::driving::CourseWorldTables tables;
         tables.lanes[0].polygon_table = velora::driving::Bytes(small.data(), small.size());
         tables.lanes[1].polygon_table = velora::driving::Bytes(big.data(), big.size());
+        // A table of no bytes is no table: lane 2's window stays unnamed.
+        tables.lanes[2].polygon_table = velora::driving::Bytes(small.data(), 0);
         const std::int32_t first16[4] = {1, 2, 3, 4};
         velora::platform::PcRaceMemory memory;
         if (size == 0x400000) {

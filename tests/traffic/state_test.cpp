@@ -147,6 +147,15 @@ TEST(TrafficState, LanCarsFindTheirPlayersRecordsInTheNetworkTable) {
         EXPECT_EQ(rig.memory().f32(record + 128), 12.5f);
         rig.memory().put32(0x957B04, 3);
         EXPECT_EQ(velora::platform::native_network_u32(0x957B04), 3u);
+        // Mapped again, the network's table stays; a block lent in its place
+        // gives way to it.
+        velora::platform::traffic_module::map_lan_players(rig.memory());
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 8), record);
+        std::array<std::uint8_t, 0x957B08 - 0x957A6C> other{};
+        rig.memory().map(0x957A6C, other.data(), other.size());
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 8), 0u);
+        velora::platform::traffic_module::map_lan_players(rig.memory());
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 8), record);
     }
 }
 

@@ -369,7 +369,7 @@ TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {
         {0x4704A0, 0x47E780, 0x470560, true},  {0x4AD280, 0x47E780, 0x470560, true},
         {0x4AD310, 0x47E780, 0x470560, true},  {0x4704A0, 0x47E780, 0x49A650, false},
         {0x4A5F10, 0x4A60D0, 0x470560, false}, {0, 0, 0, false},
-        // Each part of each pairing on its own: the other destructor, the
+        // Each test of each pairing on its own: the other destructor, the
         // other pairing's control, a network init with a traffic control
         // but the traffic destructor, and a traffic init with a network
         // control.

@@ -249,9 +249,10 @@ TEST_F(DriveSteer, TrimTakesTheFirstMatchingRangeRecordOfTheStagesEntry) {
     c.memory.put16(kRun1 + 32, 0xFFFF);
     record(kRun2, 0, 10, 0, 5.0f);   // before the car (index 30)
     record(kRun2 + 32, 25, 35, 1, 6.0f);  // the branch road's
-    record(kRun2 + 64, 25, 35, 0, 3.0f);
-    record(kRun2 + 96, 0, 100, 0, 7.0f);  // after the first match
-    c.memory.put16(kRun2 + 128, 0xFFFF);
+    record(kRun2 + 64, 31, 100, 0, 8.0f);  // after the car
+    record(kRun2 + 96, 25, 35, 0, 3.0f);
+    record(kRun2 + 128, 0, 100, 0, 7.0f);  // after the first match
+    c.memory.put16(kRun2 + 160, 0xFFFF);
     c.calls.clear();
     c.t.trim_474990(car);
     EXPECT_EQ(c.memory.i16(car + 3116), 310);  // 10 + 3 x 100

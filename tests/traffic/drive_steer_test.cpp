@@ -419,6 +419,38 @@ TEST_F(DriveSteer, RacerOffsetReachesItsBiasInCappedStepsAndStopsOnIt) {
     EXPECT_EQ(c.memory.f32(car + 3052), 0.0f);
 }
 
+// The bias steps only for a racer in a race with racers and outside a
+// change: a racer alone, or a spawned traffic car, keeps its offset and
+// its step.
+TEST_F(DriveSteer, OnlyARacerAmongRacersStepsTowardsItsBias) {
+    struct Row {
+        const char* what;
+        u32 spawned, flags_a;
+        float side, step;
+    } rows[] = {
+        {"a racer among racers", 1, 0x20, 0.25f, 0.25f},
+        {"a racer alone", 0, 0x20, 0.0f, 0.2f},
+        {"traffic among racers", 1, 0, 0.0f, 0.2f},
+    };
+    c.memory.putf(0x628064, 0.25f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x80FB14, r.spawned);
+        c.memory.put32(car + 4, r.flags_a);
+        c.memory.put32(car + 12, 0x4000000u);
+        c.memory.putf(car + 3044, 0.0f);
+        c.memory.putf(car + 2832, 1.0f);
+        c.memory.putf(car + 3048, 1.0f);
+        c.memory.putf(car + 3052, 0.2f);
+        c.memory.putf(car + kSide, 0.0f);
+        c.memory.putf(car + 616, 14.0f);  // far inside the road: no edge shift
+        c.memory.putf(car + 612, -2.0f);
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kSide), r.side);
+        EXPECT_EQ(c.memory.f32(car + 3052), r.step);
+    }
+}
+
 // The tactic's side and target line on the open road (lines 0 to 5, edge
 // margin 2) and on branch road 1 (groups 0 to 2 and 3 to 5, margin 1):
 // which way the car moves, where the target line is held, and where a swing

@@ -214,6 +214,13 @@ TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
         EXPECT_EQ(c.memory.i16(car + 3116), r.steer) << r.factor;
         EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0x100000u);
     }
+    // Without the order condition's bit (+12 bit 27) no curve steering
+    // either: the word returns by 8.
+    c.memory.put32(car + 12, 0);
+    c.memory.put16(car + 3116, 12);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 4);
+    c.memory.put32(car + 12, 0x8000000u);
     // Without curve steering the word returns by 8 a call to 0, and the
     // flag then follows the road's curve.
     c.memory.put32(car + 8, 0);

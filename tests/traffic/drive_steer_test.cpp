@@ -268,6 +268,16 @@ TEST_F(DriveSteer, TrimTakesTheFirstMatchingRangeRecordOfTheStagesEntry) {
     c.memory.put16(car + 3116, 0);
     c.t.trim_474990(car);
     EXPECT_EQ(c.memory.i16(car + 3116), 110);
+    // A course record without its list word, or with a word naming no list:
+    // the defaults too.
+    c.memory.put32(0x80FB0C, kCourse);
+    for (const bool word : {false, true}) {
+        c.memory.put32(kCourse + 68, word ? kWord : 0);
+        c.memory.put32(kWord, 0);
+        c.memory.put16(car + 3116, 0);
+        c.t.trim_474990(car);
+        EXPECT_EQ(c.memory.i16(car + 3116), 110) << word;
+    }
 }
 
 TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {

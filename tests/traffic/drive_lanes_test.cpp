@@ -570,6 +570,27 @@ TEST_F(DriveLanes, SafetyFailsOnlyForGapsBetweenWAndTheNeededDistance) {
     }
 }
 
+// The walk behind stops at the player's car, except in modes 3 and 4,
+// where a faster car behind the player still makes the target unsafe.
+TEST_F(DriveLanes, SafetyLooksPastThePlayerOnlyInModes3And4) {
+    const u32 p = DriveCourse::kPlayer, u = DriveCourse::car(1);
+    c.chain(792, {car, p, u});
+    c.speed_word(8, 10);
+    c.memory.putf(0x5A29EC, 1000.0f);
+    c.place(car, 2, 4.0f, 50.0f, 10.0f);
+    c.place(p, 0, 0.0f, 20.0f, 10.0f);  // far from the target line
+    c.place(u, 3, 6.0f, 45.0f, 20.0f);
+    c.putv(u + 20, 4.0f, 0.0f, 45.0f);
+    struct Row {
+        u32 variant;
+        bool safe;
+    } rows[] = {{0, true}, {3, false}, {4, false}, {5, true}};
+    for (const Row& r : rows) {
+        c.memory.put32(0x780258, r.variant);
+        EXPECT_EQ(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed), r.safe) << r.variant;
+    }
+}
+
 TEST_F(DriveLanes, SafetyOfAClosedCurrentLaneLooksOnlyTowardTheTarget) {
     c.close_lanes(0x3C);  // 2..5 closed, 1 open
     EXPECT_FALSE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));

@@ -499,6 +499,8 @@ TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
     } rows[] = {
         {0, 0, 0, 0, 0, false, 2.0f},  // near the road start: cancelled
         {2, 20, 0, 0, 0, true, 0.0f},  // the weave request
+        {2, 0, 0, 0, 0, false, 2.0f},  // variant 2 in another mode checks
+        {0, 20, 0, 0, 0, false, 2.0f},  // mode 20 outside variant 2 checks
         {2, 0, 1, 1, 0, true, 0.0f},   // a session with its word, in any variant
         {0, 0, 1, 1, 0, true, 0.0f},
         {0, 0, 1, 0, 0, false, 2.0f},  // the session alone does not skip

@@ -43,6 +43,201 @@ TEST_F(DriveLanes, DecisionStartsNoChangeWithinOneLaneWidth) {
     }
 }
 
+// No decision in the Thrill Chase's modes 2, 6 and 11, nor in modes 3 and 4
+// while the race state has a bit above bit 0 and the player is less than
+// word 6 behind (the car is 10 ahead); else a car at 6.5 moves to lane 2.
+// A start that is refused must leave the car's flags and rest alone.
+TEST_F(DriveLanes, NoDecisionInTheFrozenModesNorInModes3And4NearThePlayer) {
+    struct Row {
+        const char* what;
+        u32 variant, mode, race_state;
+        std::int16_t window;
+        u32 flag;
+    } rows[] = {
+        {"the plain race", 0, 0, 0, 0, 0x200},
+        {"variant 2, mode 2", 2, 2, 0, 0, 0},
+        {"variant 2, mode 6", 2, 6, 0, 0, 0},
+        {"variant 2, mode 11", 2, 11, 0, 0, 0},
+        {"variant 2, mode 20", 2, 20, 0, 0, 0x200},
+        {"mode 2 outside variant 2", 0, 2, 0, 0, 0x200},
+        {"variant 3, state 2, the player within 20", 3, 0, 2, 20, 0},
+        {"variant 3, state 1", 3, 0, 1, 20, 0x200},
+        {"variant 4, state 2", 4, 0, 2, 20, 0},
+        {"variant 5, state 2", 5, 0, 2, 20, 0x200},
+        {"variant 3, state 2, the player at 10", 3, 0, 2, 10, 0x200},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x780258, r.variant);
+        c.mode = r.mode;
+        c.race_state = r.race_state;
+        c.speed_word(6, r.window);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + kRest, 0);
+        c.place(car, 2, 6.5f, 10.0f, 10.0f);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+    }
+}
+
+// On a branch a car of type 0 to 2 in the middle lane of its half (1 or 4),
+// more than 15 in from either end of the branch (index 30 of 46), with a
+// slower car or the player behind it, wishes for its route's lane (2 on
+// route 100); else it keeps its own lane (1, at 1.5: within a lane width).
+TEST_F(DriveLanes, OnABranchAMiddleLaneCarWithASlowCarBehindWishesForItsRoutesLane) {
+    const u32 behind = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float z;
+        u32 type;
+        std::int8_t lane;
+        u32 behind;
+        float behind_speed;
+        u32 end, flag;
+    } rows[] = {
+        {"the wish", 10.0f, 0, 1, behind, 5.0f, 46, 0x400},
+        {"at index 15", -5.0f, 0, 1, behind, 5.0f, 46, 0},
+        {"at index 16", -4.0f, 0, 1, behind, 5.0f, 46, 0x400},
+        {"15 from the end", 10.0f, 0, 1, behind, 5.0f, 45, 0},
+        {"type 2", 10.0f, 2, 1, behind, 5.0f, 46, 0x400},
+        {"type 3", 10.0f, 3, 1, behind, 5.0f, 46, 0},
+        {"the outer lane 0", 10.0f, 0, 0, behind, 5.0f, 46, 0},
+        {"nothing behind", 10.0f, 0, 1, 0, 5.0f, 46, 0},
+        {"a faster car behind", 10.0f, 0, 1, behind, 15.0f, 46, 0},
+        {"the player behind", 10.0f, 0, 1, DriveCourse::kPlayer, 10.0f, 46, 0x400},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.branch_end = r.end;
+        c.place(car, r.lane, 1.5f, r.z, 10.0f);
+        c.memory.put32(car + 92, 1);
+        c.memory.put32(car + 96, 100);
+        c.memory.put32(car + 804, r.type);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + 792, r.behind);
+        c.memory.putf(behind + 452, r.behind_speed);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag);
+    }
+}
+
+// The start of a decided change (lane 2 from 6.5 and from 1.5) waits for a
+// slower car ahead in the target lane to be more than word 8 (10) away (its
+// centre, even where the safety test passes a long car), for
+// the target lane to be safe from a faster car behind, and to the right for
+// room on the right (the road's right edge past -2).
+TEST_F(DriveLanes, ADecidedChangeWaitsForRoomAheadBehindAndOnTheRight) {
+    const u32 other = DriveCourse::car(1);
+    struct Row {
+        const char* what;
+        float left, right;
+        u32 ahead, behind;
+        float other_z, other_speed;
+        u32 flag, other_type = 0;
+    } rows[] = {
+        {"to the left, free", 6.5f, -5.5f, 0, 0, 0.0f, 0.0f, 0x200},
+        {"a slower car 5 ahead in the target lane", 6.5f, -5.5f, other, 0, 15.0f, 5.0f, 0},
+        // Length class 9: the safety test measures to its back, within W.
+        {"a long slower car 5 ahead", 6.5f, -5.5f, other, 0, 15.0f, 5.0f, 0, 1},
+        {"a slower car 12 ahead", 6.5f, -5.5f, other, 0, 22.0f, 5.0f, 0x200},
+        {"a faster car 5 ahead", 6.5f, -5.5f, other, 0, 15.0f, 15.0f, 0x200},
+        {"a faster car 5 behind in the target lane", 6.5f, -5.5f, 0, other, 5.0f, 20.0f, 0},
+        {"to the right, room", 1.5f, -2.5f, 0, 0, 0.0f, 0.0f, 0x400},
+        {"to the right, the edge at -2", 1.5f, -2.0f, 0, 0, 0.0f, 0.0f, 0},
+    };
+    c.speed_word(8, 10);
+    c.memory.putf(0x5A29EC, 1000.0f);  // no car: far
+    c.memory.put16(0x5B3DE4 + 2, 9);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(other + 804, r.other_type);
+        c.place(other, 2, 4.0f, r.other_z, r.other_speed);
+        c.place(car, 2, r.left, 10.0f, 10.0f);
+        c.memory.putf(car + 612, r.right);
+        c.memory.put32(car + 788, r.ahead);
+        c.memory.put32(car + 792, r.behind);
+        c.memory.put32(other + 788, 0);
+        c.memory.put32(other + 792, 0);
+        c.memory.put32(car + kFlags, 0);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag);
+    }
+}
+
+// A move to the right starts once the car's lateral step is past -1, to
+// the left once it is below 1; at the bound either starts only to leave a
+// closed lane, and not for a racer in a race with racers.
+TEST_F(DriveLanes, AMoveStartsWithinTheStepsBoundOrToLeaveAClosedLane) {
+    struct Row {
+        const char* what;
+        bool right;
+        float side;
+        std::uint8_t closed;
+        bool racer, spawned;
+        u32 flag;
+    } rows[] = {
+        {"right, inside the bound", true, -0.5f, 0, false, false, 0x400},
+        {"right, at -1", true, -1.0f, 0, false, false, 0},
+        {"right, at -1, its lane closed", true, -1.0f, 0x04, false, false, 0x400},
+        {"right, at -1, another lane closed", true, -1.0f, 0x08, false, false, 0},
+        {"right, at -1, closed, a racer among racers", true, -1.0f, 0x04, true, true, 0},
+        {"right, at -1, closed, a racer alone", true, -1.0f, 0x04, true, false, 0x400},
+        {"left, inside the bound", false, 0.5f, 0, false, false, 0x200},
+        {"left, at 1", false, 1.0f, 0, false, false, 0},
+        {"left, at 1, its lane closed", false, 1.0f, 0x04, false, false, 0x200},
+        {"left, at 1, closed, a racer among racers", false, 1.0f, 0x04, true, true, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.close_lanes(r.closed);
+        c.memory.put32(0x80FB14, r.spawned ? 1 : 0);
+        c.memory.put32(car + 4, r.racer ? 0x20 : 0);
+        c.memory.putf(car + kSide, r.side);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + kRest, 0);
+        if (r.right)
+            c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        else
+            c.t.lane_left_470a30(car, DriveCourse::kSection);
+        EXPECT_EQ(direction(car), r.flag);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0);
+    }
+}
+
+// Outside variant 2, a change under way is given up while the session's
+// freeze word is set, unless a player or the network drives the car (+4
+// bits 31 and 26) or it is recovering.
+TEST_F(DriveLanes, AChangeIsGivenUpInAFrozenSessionUnlessDrivenOrRecovering) {
+    struct Row {
+        const char* what;
+        u32 session, freeze, flags;
+        std::uint8_t recovering;
+        bool kept;
+    } rows[] = {
+        {"a frozen session", 1, 1, 0, 0, false},
+        {"no session", 0, 1, 0, 0, true},
+        {"not frozen", 1, 0, 0, 0, true},
+        {"driven by a player", 1, 1, 0x80000000u, 0, true},
+        {"driven by the network", 1, 1, 0x04000000u, 0, true},
+        {"recovering", 1, 1, 0, 1, true},
+    };
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.session = r.session;
+        c.memory.put32(0x800AA4, r.freeze);
+        c.memory.put32(car + 4, r.flags);
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.putf(car + kSide, 0.0f);
+        c.memory.put32(car + kFlags, 0);
+        c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0);
+        EXPECT_EQ(direction(car), r.kept ? 0x400u : 0u);
+    }
+}
+
 TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
     const u32 behind = DriveCourse::car(1);
     struct Row {
@@ -56,14 +251,26 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         std::int16_t window;
         u32 flag;
         std::int8_t lane_after;
+        float z = 10.0f;
+        u32 id = 9;
     } rows[] = {
         {"busier above: down", 3, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0x200, 2},
+        {"busier above, type 4: down", 4, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0x200, 2},
         {"even: up", 3, 0, 1, 2, 3.5f, 0, 0, 61, 0, 0, 0x400, 2},
         {"too soon after a change", 3, 0, 1, 2, 4.5f, 0, 9, 60, 0, 0, 0, 2},
         {"not a busy-lane type", 0, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0, 2},
         {"bus drifting left", 6, 0, 1, 2, 4.5f, -0.25f, 0, 0, 0, 0, 0x200, 2},
         {"bus drifting right", 6, 0, 1, 2, 3.5f, 0.25f, 0, 0, 0, 0, 0x400, 2},
         {"bus drifting fast", 6, 0, 1, 2, 4.5f, -0.75f, 0, 0, 0, 0, 0, 2},
+        // An even car id keeps 3 from the left edge and -3 from the right,
+        // an odd one W.
+        {"bus drifting left, 3 from the left edge", 6, 0, 1, 3, 3.0f, -0.25f, 0, 0, 0, 0, 0, 3, 10.0f, 10},
+        {"bus drifting left, nearer the left edge", 6, 0, 1, 3, 2.5f, -0.25f, 0, 0, 0, 0, 0x400, 3, 10.0f, 10},
+        {"bus drifting left, odd, W from the left edge", 6, 0, 1, 3, 2.5f, -0.25f, 0, 0, 0, 0, 0, 3},
+        {"bus drifting right, 3 from the right edge", 6, 0, 1, 3, 9.0f, 0.25f, 0, 0, 0, 0, 0, 3, 10.0f, 10},
+        {"bus drifting right, nearer the right edge", 6, 0, 1, 3, 9.5f, 0.25f, 0, 0, 0, 0, 0x200, 3, 10.0f, 10},
+        {"bus near the player, right of it, free", 6, 0, 1, 2, 4.5f, 0, 0, 0, 0, 20, 0, 2},
+        {"bus behind the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 0, 20, 0, 3, -5.0f},
         {"bus near the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 1, 20, 0, 3},
         {"bus near the player, left of it", 6, 0, 1, 2, 3.5f, 0, 0, 0, 1, 20, 0, 1},
         {"bus right of the player in the top lane", 6, 0, 1, 5, 10.5f, 0, 0, 0, 1, 20, 0, 4},
@@ -72,7 +279,8 @@ TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
         {"branch, route 101: lane 5", 0, 1, 101, 4, 7.5f, 0, 0, 0, 0, 0, 0x400, 4},
     };
     for (const Row& r : rows) {
-        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        c.place(car, r.lane, r.left, r.z, 10.0f);
+        c.memory.put32(car, r.id);
         c.memory.put32(car + 92, r.branch);
         c.memory.put32(car + 96, r.route);
         c.memory.put32(car + 804, r.type);
@@ -291,6 +499,8 @@ TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
     } rows[] = {
         {0, 0, 0, 0, 0, false, 2.0f},  // near the road start: cancelled
         {2, 20, 0, 0, 0, true, 0.0f},  // the weave request
+        {2, 0, 0, 0, 0, false, 2.0f},  // variant 2 in another mode checks
+        {0, 20, 0, 0, 0, false, 2.0f},  // mode 20 outside variant 2 checks
         {2, 0, 1, 1, 0, true, 0.0f},   // a session with its word, in any variant
         {0, 0, 1, 1, 0, true, 0.0f},
         {0, 0, 1, 0, 0, false, 2.0f},  // the session alone does not skip
@@ -359,6 +569,27 @@ TEST_F(DriveLanes, SafetyFailsOnlyForGapsBetweenWAndTheNeededDistance) {
         c.place(u, 3, 6.0f, 50.0f - r.gap, r.speed);
         c.putv(u + 20, 4.0f, 0.0f, 50.0f - r.gap);
         EXPECT_EQ(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed), r.safe) << r.gap;
+    }
+}
+
+// The walk behind stops at the player's car, except in modes 3 and 4,
+// where a faster car behind the player still makes the target unsafe.
+TEST_F(DriveLanes, SafetyLooksPastThePlayerOnlyInModes3And4) {
+    const u32 p = DriveCourse::kPlayer, u = DriveCourse::car(1);
+    c.chain(792, {car, p, u});
+    c.speed_word(8, 10);
+    c.memory.putf(0x5A29EC, 1000.0f);
+    c.place(car, 2, 4.0f, 50.0f, 10.0f);
+    c.place(p, 0, 0.0f, 20.0f, 10.0f);  // far from the target line
+    c.place(u, 3, 6.0f, 45.0f, 20.0f);
+    c.putv(u + 20, 4.0f, 0.0f, 45.0f);
+    struct Row {
+        u32 variant;
+        bool safe;
+    } rows[] = {{0, true}, {3, false}, {4, false}, {5, true}};
+    for (const Row& r : rows) {
+        c.memory.put32(0x780258, r.variant);
+        EXPECT_EQ(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed), r.safe) << r.variant;
     }
 }
 

@@ -388,6 +388,29 @@ TEST_F(DriveSpeed, AFollowerLanesOffIsPassingWhenEitherCarMovesTowardsTheOther) 
     }
 }
 
+// A car already past the follower rule's limit (30) takes a slower
+// follower too, but only a faster one changes its speed (toward it, capped
+// at the top speed 30); a slower one leaves it.
+TEST_F(DriveSpeed, OnlyAFasterFollowerChangesTheSpeedOfACarPastTheLimit) {
+    const u32 x = DriveCourse::car(1);
+    c.memory.put32(car + 804, 1);
+    c.chain(792, {car, x});
+    c.memory.putf(0x80434C, 40.0f);
+    c.speed_word(16, 40);
+    c.speed_word(30, 60);
+    struct Row {
+        float x_speed, after;
+    } rows[] = {{32.0f, 30.0f}, {20.0f, 31.0f}};
+    for (const Row& r : rows) {
+        c.place(car, 2, 4.0f, 10.0f, 31.0f);
+        c.place(x, 2, 4.0f, 5.0f, r.x_speed);
+        c.table(car, x, 1.5f);
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 1u);
+        EXPECT_EQ(speed(car), r.after) << r.x_speed;
+    }
+}
+
 TEST_F(DriveSpeed, MovingAsideAnswersZeroWhenTheOtherLaneIsNoFarther) {
     const u32 x = DriveCourse::car(1);
     c.close_lanes(0x08);  // lane 3 unsafe: the other side, lane 1, is tried

@@ -118,6 +118,82 @@ TEST_F(DriveSteer, RecoveryDriftsUntilTheHoldRunsOut) {
     EXPECT_EQ(c.memory.u32(car + kState), 11u);
 }
 
+// While held, a recovery in state 12 drifts right by 0.0625 while the road
+// lies to its right (right edge below 0) and the offset is below 0.75;
+// state 11 drifts left while the road lies to its left and the offset is
+// above -0.75; any other state stays.
+TEST_F(DriveSteer, RecoveryDriftsByItsStateWhileTheRoadLiesThatWay) {
+    struct Row {
+        const char* what;
+        u32 state;
+        float right, left, side, after;
+    } rows[] = {
+        {"state 12", 12, -1.0f, 11.0f, 0.0f, 0.0625f},
+        {"state 12, the right edge at 0", 12, 0.0f, 12.0f, 0.0f, 0.0f},
+        {"state 12 at 0.75", 12, -1.0f, 11.0f, 0.75f, 0.75f},
+        {"state 12 at 0.5", 12, -1.0f, 11.0f, 0.5f, 0.5625f},
+        {"state 11", 11, -12.0f, 1.0f, 0.0f, -0.0625f},
+        {"state 11, the left edge at 0", 11, -12.0f, 0.0f, 0.0f, 0.0f},
+        {"state 11 at -0.5", 11, -12.0f, 1.0f, -0.5f, -0.5625f},
+        {"state 10", 10, -1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(car + kState, r.state);
+        c.memory.put16(car + 2912, 5);
+        c.memory.putf(car + 612, r.right);
+        c.memory.putf(car + 616, r.left);
+        c.memory.putf(car + kSide, r.side);
+        c.t.recover_473f30(car);
+        EXPECT_EQ(c.memory.f32(car + kSide), r.after);
+        EXPECT_EQ(c.memory.i16(car + 2912), 4);
+    }
+}
+
+// A car without a speed of its own (+712 zero) takes the stop speed of its
+// record (0 here) in a race with the network cruise word, unless a player
+// or the network drives it (+4 bits 31 and 26) or it is recovering; else
+// the fixed 20. Outside a change the weave offset falls by a step (614)
+// towards 0, and to 0 within a step of it.
+TEST_F(DriveSteer, ChaseSetsTheSpeedOfACarWithoutOneAndLetsTheWeaveFall) {
+    struct Row {
+        const char* what;
+        u32 cruise, flags;
+        std::uint8_t recovering;
+        float speed;
+    } rows[] = {
+        {"the network cruise", 1, 0, 0, 0.0f},
+        {"no network cruise", 0, 0, 0, 20.0f},
+        {"driven by a player", 1, 0x80000000u, 0, 20.0f},
+        {"driven by the network", 1, 0x04000000u, 0, 20.0f},
+        {"recovering", 1, 0, 1, 20.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x7F95FC, r.cruise);
+        c.memory.put32(car + 4, r.flags);
+        c.memory.put8(car + 2924, r.recovering);
+        c.memory.putf(car + 712, 0.0f);
+        c.memory.putf(car + 452, 7.0f);
+        c.memory.put16(car + kCount, 1);
+        chase();
+        EXPECT_EQ(c.memory.f32(car + 452), r.speed);
+    }
+    c.memory.putf(car + 712, 1.0f);
+    c.memory.putf(car + 452, 7.0f);
+    chase();
+    EXPECT_EQ(c.memory.f32(car + 452), 7.0f) << "a speed of its own";
+    struct Weave {
+        std::int16_t before, after;
+    } weaves[] = {{615, 1}, {614, 0}, {613, 0}, {-613, 0}, {-614, 0}, {-615, -1}, {-1000, -386}};
+    for (const Weave& w : weaves) {
+        c.memory.put16(car + kOffset, static_cast<std::uint16_t>(w.before));
+        c.memory.put16(car + kCount, 1);
+        chase();
+        EXPECT_EQ(c.memory.i16(car + kOffset), w.after) << w.before;
+    }
+}
+
 TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
     c.memory.put32(car + 8, 0x80000000u);
     c.memory.put32(car + 12, 0x8000000u);
@@ -138,6 +214,13 @@ TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
         EXPECT_EQ(c.memory.i16(car + 3116), r.steer) << r.factor;
         EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0x100000u);
     }
+    // Without the order condition's bit (+12 bit 27) no curve steering
+    // either: the word returns by 8.
+    c.memory.put32(car + 12, 0);
+    c.memory.put16(car + 3116, 12);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 4);
+    c.memory.put32(car + 12, 0x8000000u);
     // Without curve steering the word returns by 8 a call to 0, and the
     // flag then follows the road's curve.
     c.memory.put32(car + 8, 0);
@@ -173,9 +256,10 @@ TEST_F(DriveSteer, TrimTakesTheFirstMatchingRangeRecordOfTheStagesEntry) {
     c.memory.put16(kRun1 + 32, 0xFFFF);
     record(kRun2, 0, 10, 0, 5.0f);   // before the car (index 30)
     record(kRun2 + 32, 25, 35, 1, 6.0f);  // the branch road's
-    record(kRun2 + 64, 25, 35, 0, 3.0f);
-    record(kRun2 + 96, 0, 100, 0, 7.0f);  // after the first match
-    c.memory.put16(kRun2 + 128, 0xFFFF);
+    record(kRun2 + 64, 31, 100, 0, 8.0f);  // after the car
+    record(kRun2 + 96, 25, 35, 0, 3.0f);
+    record(kRun2 + 128, 0, 100, 0, 7.0f);  // after the first match
+    c.memory.put16(kRun2 + 160, 0xFFFF);
     c.calls.clear();
     c.t.trim_474990(car);
     EXPECT_EQ(c.memory.i16(car + 3116), 310);  // 10 + 3 x 100
@@ -184,6 +268,16 @@ TEST_F(DriveSteer, TrimTakesTheFirstMatchingRangeRecordOfTheStagesEntry) {
     c.memory.put16(car + 3116, 0);
     c.t.trim_474990(car);
     EXPECT_EQ(c.memory.i16(car + 3116), 110);
+    // A course record without its list word, or with a word naming no list:
+    // the defaults too.
+    c.memory.put32(0x80FB0C, kCourse);
+    for (const bool word : {false, true}) {
+        c.memory.put32(kCourse + 68, word ? kWord : 0);
+        c.memory.put32(kWord, 0);
+        c.memory.put16(car + 3116, 0);
+        c.t.trim_474990(car);
+        EXPECT_EQ(c.memory.i16(car + 3116), 110) << word;
+    }
 }
 
 TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
@@ -263,6 +357,45 @@ TEST_F(DriveSteer, PushHasARangeAndAStrengthThatStopsGrowingAtOneUnitApart) {
     }
 }
 
+// The push away from the player (strength 2 a unit apart, 2 x the gap
+// below it) grows by a step (0.125) while the offset is above -10 and
+// either below the strength with a lane left on that side or below half
+// (towards the right; three quarters towards the left, ending the step
+// there) the strength; else it decays by half, held by the return limit
+// (1 from where it was, here). Within 15 of the main road's end (index 84
+// of 99) it only decays.
+TEST_F(DriveSteer, ThePushGrowsWhileLanesAreLeftOrItIsWeakAndOnlyDecaysNearTheEnd) {
+    c.speed_word(4, 50);
+    c.memory.putf(0x6280EC, 1.0f);
+    struct Row {
+        const char* what;
+        std::int8_t lane;
+        float z, p_left, before, after;
+    } rows[] = {
+        {"right of the player, a lane left", 2, 5, 3.0f, 1.5f, 1.625f},
+        {"right of the player in the top lane", 5, 5, 3.0f, 1.5f, 0.75f},
+        {"in the top lane, below half the strength", 5, 5, 3.0f, 0.0f, 0.125f},
+        {"at -10", 2, 5, 3.0f, -10.0f, -9.0f},
+        {"just above -10", 2, 5, 3.0f, -9.5f, -9.375f},
+        {"left of the player, a lane left", 2, 5, 5.0f, 0.0f, -0.125f},
+        {"left of the player in the bottom lane", 0, 5, 5.0f, 0.0f, 0.0f},
+        {"left of the player, beyond the strength", 2, 5, 5.0f, -3.0f, -2.0f},
+        {"in the bottom lane, above three quarters of a weak strength", 0, 5, 4.0625f, 0.1f, -0.025f},
+        {"in the bottom lane, below three quarters of it", 0, 5, 4.0625f, 0.0625f, 0.03125f},
+        {"16 from the road's end", 2, 63, 3.0f, 1.0f, 1.125f},
+        {"15 from the road's end: decay only", 2, 64, 3.0f, 1.0f, 0.5f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.place(car, r.lane, 4.0f, r.z, 10.0f);
+        c.place(p, 2, r.p_left, r.z - 5.0f, 10.0f);
+        c.putv(p + 20, 4.0f, 0.0f, r.z - 5.0f);
+        c.memory.putf(car + kSide, r.before);
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_FLOAT_EQ(c.memory.f32(car + kSide), r.after);
+    }
+}
+
 TEST_F(DriveSteer, ANegativeLaneByteDecaysThePushAndLiftsTheReturnLimit) {
     c.place(car, 2, 4.0f, 5.0f, 10.0f);
     struct Row {
@@ -301,6 +434,38 @@ TEST_F(DriveSteer, RacerOffsetReachesItsBiasInCappedStepsAndStopsOnIt) {
     c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
     EXPECT_EQ(c.memory.f32(car + kSide), 0.5f);
     EXPECT_EQ(c.memory.f32(car + 3052), 0.0f);
+}
+
+// The bias steps only for a racer in a race with racers and outside a
+// change: a racer alone, or a spawned traffic car, keeps its offset and
+// its step.
+TEST_F(DriveSteer, OnlyARacerAmongRacersStepsTowardsItsBias) {
+    struct Row {
+        const char* what;
+        u32 spawned, flags_a;
+        float side, step;
+    } rows[] = {
+        {"a racer among racers", 1, 0x20, 0.25f, 0.25f},
+        {"a racer alone", 0, 0x20, 0.0f, 0.2f},
+        {"traffic among racers", 1, 0, 0.0f, 0.2f},
+    };
+    c.memory.putf(0x628064, 0.25f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c.memory.put32(0x80FB14, r.spawned);
+        c.memory.put32(car + 4, r.flags_a);
+        c.memory.put32(car + 12, 0x4000000u);
+        c.memory.putf(car + 3044, 0.0f);
+        c.memory.putf(car + 2832, 1.0f);
+        c.memory.putf(car + 3048, 1.0f);
+        c.memory.putf(car + 3052, 0.2f);
+        c.memory.putf(car + kSide, 0.0f);
+        c.memory.putf(car + 616, 14.0f);  // far inside the road: no edge shift
+        c.memory.putf(car + 612, -2.0f);
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kSide), r.side);
+        EXPECT_EQ(c.memory.f32(car + 3052), r.step);
+    }
 }
 
 // The tactic's side and target line on the open road (lines 0 to 5, edge

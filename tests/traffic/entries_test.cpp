@@ -40,6 +40,50 @@ TEST_F(TrafficEntries, StatusLineOfAFreshState) {
               "texture_swaps_not_applied=0 latched=0 routed: missing:");
 }
 
+// The object, thrill and score sections of the status line appear once any
+// of their counts is set or they latched, each on its own.
+TEST_F(TrafficEntries, StatusLineShowsEachSectionThatRanOrLatched) {
+    struct Row {
+        const char* what;
+        std::uint32_t object_init, object_ctrl, object_disp;
+        bool objects_latched;
+        std::uint32_t thrill_runs;
+        bool thrill_latched;
+        std::uint32_t score_runs;
+        bool score_latched;
+        bool objects, thrill, score;
+    } rows[] = {
+        {"none", 0, 0, 0, false, 0, false, 0, false, false, false, false},
+        {"an object init", 1, 0, 0, false, 0, false, 0, false, true, false, false},
+        {"an object control", 0, 1, 0, false, 0, false, 0, false, true, false, false},
+        {"an object display", 0, 0, 1, false, 0, false, 0, false, true, false, false},
+        {"the objects latched", 0, 0, 0, true, 0, false, 0, false, true, false, false},
+        {"a thrill run", 0, 0, 0, false, 1, false, 0, false, false, true, false},
+        {"the thrill latched", 0, 0, 0, false, 0, true, 0, false, false, true, false},
+        {"a score run", 0, 0, 0, false, 0, false, 1, false, false, false, true},
+        {"the score latched", 0, 0, 0, false, 0, false, 0, true, false, false, true},
+    };
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        t.object_init = r.object_init;
+        t.object_ctrl = r.object_ctrl;
+        t.object_disp = r.object_disp;
+        t.objects.latched = r.objects_latched;
+        t.thrill_runs = r.thrill_runs;
+        t.thrill.latched = r.thrill_latched;
+        t.score_runs = r.score_runs;
+        t.score.latched = r.score_latched;
+        const std::string s = velora::platform::native_race_traffic_status(context);
+        EXPECT_EQ(s.find(" objects init=") != std::string::npos, r.objects) << s;
+        EXPECT_EQ(s.find(" OBJECTS LATCHED fault=") != std::string::npos, r.objects_latched) << s;
+        EXPECT_EQ(s.find(" thrill runs=") != std::string::npos, r.thrill) << s;
+        EXPECT_EQ(s.find(" THRILL LATCHED fault=") != std::string::npos, r.thrill_latched) << s;
+        EXPECT_EQ(s.find(" score runs=") != std::string::npos, r.score) << s;
+        EXPECT_EQ(s.find(" SCORE LATCHED fault=") != std::string::npos, r.score_latched) << s;
+    }
+}
+
 TEST_F(TrafficEntries, HookTable) {
     struct Case {
         std::uint32_t x86;
@@ -325,6 +369,14 @@ TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {
         {0x4704A0, 0x47E780, 0x470560, true},  {0x4AD280, 0x47E780, 0x470560, true},
         {0x4AD310, 0x47E780, 0x470560, true},  {0x4704A0, 0x47E780, 0x49A650, false},
         {0x4A5F10, 0x4A60D0, 0x470560, false}, {0, 0, 0, false},
+        // Each test of each pairing on its own: the other destructor, the
+        // other pairing's control, a network init with a traffic control
+        // but the traffic destructor, and a traffic init with a network
+        // control.
+        {0x4A5B90, 0x4A5C70, 0x470560, false}, {0x4A5F10, 0x4A5C70, 0x49A650, false},
+        {0x4A5B90, 0x4A60D0, 0x49A650, false}, {0x4A5B90, 0x47E780, 0x470560, false},
+        {0x4A5F10, 0x47E780, 0x470560, false}, {0x4AD310, 0x4A60D0, 0x470560, false},
+        {0x4AD280, 0x47E780, 0x49A650, false},
     };
     for (const Case& c : cases) {
         velora::driving::PcEventSlot s;

@@ -570,6 +570,17 @@ TEST(TrafficInline, CategoryLookupKeepsToTheRecordedByteCount) {
         EXPECT_EQ(file.ask(0x4F1A90, "ABC"), 0u);
         EXPECT_EQ(file.ask(0x4F1BA0, "ABC"), 0u);
     }
+    // A record without its data or its block word is no loaded file: the
+    // lookup leaves the call to the order, uncounted, which has no other
+    // answer for it.
+    for (const std::uint32_t word : {0u, 4u}) {
+        SCOPED_TRACE(word);
+        LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
+        velora::driving::Bytes::store32(file.rig.memory().at(LoadedCategories::kRecord + word, 4, true), 0);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { file.ask(0x4F1BA0, "ABC"); }),
+                  "PC 4F1BA0: traffic service not ported");
+        EXPECT_EQ(file.rig.routed(0x4F1BA0), 0u);
+    }
     LoadedCategories file(1, {{h, 9, 0x20}, {0, 0, 0}});
     EXPECT_EQ(file.ask(0x4F1BA0, "abc"), 9u) << "names hash upper-cased";
     EXPECT_EQ(file.ask(0x4F1A90, "ABC"), LoadedCategories::kBlock + 0x20);
@@ -729,6 +740,55 @@ std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> w) {
     for (std::uint32_t v : w)
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return out;
+}
+
+// The load answers 0 for no record or one not in the requested state (1);
+// it drops leading separators of either kind, and without a file store it
+// loads nothing and lets the caller go on.
+TEST(TrafficInline, RequestFileLoad4F12A0AsksARequestedRecordAndAStore) {
+    struct Case {
+        const char* what;
+        const char* path;
+        std::uint32_t record, state;
+        bool store;
+        std::uint32_t answer, state_after;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"the plain load", "\\Scripts\\bin\\good.bin", 0x900100, 1, true, 1, 3, true},
+        {"no record", "\\Scripts\\bin\\good.bin", 0, 1, true, 0, 1, false},
+        {"a record in state 2", "\\Scripts\\bin\\good.bin", 0x900100, 2, true, 0, 2, false},
+        {"a record in state 0", "\\Scripts\\bin\\good.bin", 0x900100, 0, true, 0, 0, false},
+        {"a leading forward slash", "/Scripts/bin/good.bin", 0x900100, 1, true, 1, 3, true},
+        {"leading separators of both kinds", "\\//Scripts\\bin/good.bin", 0x900100, 1, true, 1, 3, true},
+        {"no leading separator", "Scripts\\bin\\good.bin", 0x900100, 1, true, 1, 3, true},
+        {"separators alone", "\\/", 0x900100, 1, true, 1, 3, false},
+        {"no file store", "\\Scripts\\bin\\good.bin", 0x900100, 1, false, 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestFiles files;
+        files.write("good.bin", words({0, 1, 16, 4, 0xAA}));
+        TrafficRig rig;
+        if (c.store) rig.context.game_mode.retail_store = &files.store;
+        std::uint8_t* path = rig.block(0x900000, 64);
+        std::memcpy(path, c.path, std::strlen(c.path) + 1);
+        std::uint8_t* record = rig.block(0x900100, 16);
+        velora::driving::Bytes::store32(record + 8, c.state);
+        EXPECT_EQ(rig.call(0x4F12A0, {0x900000, c.record, 0}), c.answer);
+        EXPECT_EQ(velora::driving::Bytes::load32(record + 8), c.state_after);
+        EXPECT_EQ(velora::driving::Bytes::load32(record + 4) != 0, c.loaded);
+    }
+    // The refusal names the path without its leading separators.
+    RequestFiles files;
+    files.write("table.bin", words({0, 2, 16, 4}));
+    TrafficRig rig;
+    rig.context.game_mode.retail_store = &files.store;
+    const char* path = "/\\Scripts/bin/table.bin";
+    std::memcpy(rig.block(0x900000, 64), path, std::strlen(path) + 1);
+    velora::driving::Bytes::store32(rig.block(0x900100, 16) + 8, 1);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4F12A0, {0x900000, 0x900100, 0}); }),
+              "PC 4F12A0: Scripts/bin/table.bin: relocation outside the file");
 }
 
 TEST(TrafficInline, RequestFileLoad4F12A0) {
@@ -1711,19 +1771,23 @@ TEST(TrafficInline, NextStageKeyClimbsThePyramidByItsRoute) {
         {0, 0, 0, 1},  {0, 0, 1, 2},  {0, 1, 0, 3},  {0, 1, 1, 4},  {0, 4, 0, 7},          {0, 4, 1, 8},
         {0, 6, 0, 10}, {0, 6, 1, 11}, {0, 6, 2, 10}, {0, 12, 0, 0xFFFFFFFF}, {0, 12, 1, 0xFFFFFFFF},
         {2, 4, 1, 5},  {3, 12, 0, 13}, {0x103, 6, 1, 11}, {0x10002, 6, 1, 7}, {1, 4, 1, 8},
+        // Level 3 with a key whose sum with it is 0xFFFFFFFE: none, not the
+        // wrapped 0 of the second route.
+        {0, 0xFFFFFFFB, 1, 0xFFFFFFFF}, {0, 0xFFFFFFFA, 0, 0xFFFFFFFE},
     };
     // Stage records (key, level): the level of each key the cases ask.
-    const std::pair<std::uint32_t, std::uint32_t> levels[] = {{0, 0}, {1, 1}, {4, 2}, {6, 3}, {12, 4}};
+    const std::pair<std::uint32_t, std::uint32_t> levels[] = {{0, 0},  {1, 1}, {4, 2}, {6, 3}, {12, 4},
+                                                              {0xFFFFFFFB, 3}, {0xFFFFFFFA, 3}};
     for (const Case& c : cases) {
         TrafficRig rig;
         rig.context.start.preset = c.preset;
         ++rig.context.frame_number;
         rig.rebuild();
         std::uint8_t* words = rig.block(0x7D33BC, 12);
-        rig.block(0x920000, 120 * 5);
+        rig.block(0x920000, 120 * 7);
         velora::driving::Bytes::store32(words, 0x920000);
-        velora::driving::Bytes::store32(words + 8, 5);
-        for (std::uint32_t i = 0; i < 5; ++i) {
+        velora::driving::Bytes::store32(words + 8, 7);
+        for (std::uint32_t i = 0; i < 7; ++i) {
             rig.memory().put32(0x920000 + 120 * i + 4, levels[i].first);
             rig.memory().put32(0x920000 + 120 * i + 8, levels[i].second);
         }

@@ -280,6 +280,15 @@ TEST_F(Rows, MatrixStackRowsAtAndBelowTheLimit) {
     // A pop keeps eax.
     EXPECT_EQ(call(0x40A010, {}), 0x5EEDu);
     EXPECT_EQ(stack.depth, 0);
+    // A push that loads a matrix answers the new depth even below the
+    // limit, with the loaded matrix current.
+    for (u32 i = 0; i < 16; ++i) rig.memory().putf(0x900100 + 4 * i, static_cast<float>(i + 1));
+    EXPECT_EQ(call(0x409F90, {0x900100}), 1u);
+    EXPECT_EQ(stack.depth, 1);
+    float loaded = 0.0f;
+    std::memcpy(&loaded, rig.arena.data() + 64 + 60, 4);
+    EXPECT_EQ(loaded, 16.0f);
+    call(0x40A010, {});
     // At the limit the depth counts on and eax is the depth.
     stack.depth = stack.limit - 1;
     stack.offset = 64 * (stack.limit - 1);

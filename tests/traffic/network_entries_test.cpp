@@ -68,6 +68,18 @@ TEST_F(NetworkEntries, CallbacksBySlotKind) {
         {"remote control in a slot of the traffic control", 0x4758C0, kTraffic, 20, false, 0, 0},
         {"remote control in a slot of the other remote entry", 0x4758C0, kRemoteLan, 20, false, 0, 0},
         {"remote control at slot index 410", 0x4758C0, kRemote, 410, false, 0, 0},
+        {"network init in another slot", 0x4A5F10, kOther, 20, false, 0, 0},
+        {"second-kind control in a first-kind init's slot", 0x4A5C70, {0x4A5F10, 0x4A5C70, 0x49A650}, 20, false, 0,
+         0},
+        {"first-kind control in a second-kind init's slot", 0x4A60D0, {0x4A5B90, 0x4A60D0, 0x49A650}, 20, false, 0,
+         0},
+        {"remote control, second-kind LAN init", 0x4758C0, {0x4A5B90, 0x4758C0, 0x49A650}, 20, true, 0, 1},
+        {"remote control, another init with the LAN destructor", 0x4758C0, {0x4704A0, 0x4758C0, 0x49A650}, 20, false,
+         0, 0},
+        {"remote control, traffic init 4AD280", 0x4758C0, {0x4AD280, 0x4758C0, 0x470560}, 20, true, 0, 1},
+        {"remote control, traffic init 4AD310", 0x4758C0, {0x4AD310, 0x4758C0, 0x470560}, 20, true, 0, 1},
+        {"remote control, another init", 0x4758C0, {0x400000, 0x4758C0, 0x470560}, 20, false, 0, 0},
+        {"remote control, another destructor", 0x4758C0, {0x4704A0, 0x4758C0, 0x400020}, 20, false, 0, 0},
     };
     for (const Case& c : cases) {
         NativeRuntimeContext ctx;

@@ -118,6 +118,8 @@ TEST_F(RacerLanes, ACostlyPlanMovesTowardTheCheapestLaneAsFarAsTheWalkAllows) {
         {"the walk stops before a costly lane", 0, 4, {0, 2, 4}, 3, 3},
         {"no lane better than the current one", 4, 2, {4}, 2, 2},
         {"a cheap plan is kept", 4, 2, {1}, 4, 3},
+        {"a plan of no lane is not walked", -1, 2, {2, 4}, -1, 2},
+        {"without a current lane the plan is not walked", 4, -1, {4}, 4, 0},
     };
     for (const auto& r : rows) {
         DriveCourse& d = c;

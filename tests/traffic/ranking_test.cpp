@@ -120,6 +120,12 @@ TEST_F(DiffTest, SectionModeTakesTheShorterWayRound) {
     probe(kA, 0, 5, 0x31);
     probe(kB, 0, 9, 0x11);
     EXPECT_EQ(f.t.diff_46f990(kA, kB), -4);
+    // Another race word, or no session, keeps level mode.
+    f.memory.put32(0x7F94C8, 2);
+    EXPECT_EQ(f.t.diff_46f990(kA, kB), 100000);
+    f.memory.put32(0x7F94C8, 1);
+    f.answer(0x55A930, 0);
+    EXPECT_EQ(f.t.diff_46f990(kA, kB), 100000);
 }
 
 // Three racing cars (the player in slot 8, racers in slots 9 and 10), a

@@ -353,6 +353,12 @@ TEST_F(RankTest, RecordLookupAndTheLeadingCars) {
     EXPECT_EQ(f.t.leader_car_4773f0(), 0u);
     f.memory.put32(0x64E190, 0xFFFFFFFF);
     EXPECT_EQ(f.t.leader_car_4773f0(), 0x888000u);
+    // Without the racer records the leader is the player too.
+    const u32 records = f.memory.u32(0x80FB00);
+    f.memory.put32(0x64E190, 0);
+    f.memory.put32(0x80FB00, 0);
+    EXPECT_EQ(f.t.leader_car_4773f0(), 0x888000u);
+    f.memory.put32(0x80FB00, records);
 
     f.memory.put32(0x80FB1C, kEntry);
     f.memory.put32(0x80FB2C, 2);

@@ -147,6 +147,15 @@ TEST(TrafficState, LanCarsFindTheirPlayersRecordsInTheNetworkTable) {
         EXPECT_EQ(rig.memory().f32(record + 128), 12.5f);
         rig.memory().put32(0x957B04, 3);
         EXPECT_EQ(velora::platform::native_network_u32(0x957B04), 3u);
+        // Mapped again, the network's table stays; a block lent in its place
+        // gives way to it.
+        velora::platform::traffic_module::map_lan_players(rig.memory());
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 8), record);
+        std::array<std::uint8_t, 0x957B08 - 0x957A6C> other{};
+        rig.memory().map(0x957A6C, other.data(), other.size());
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 8), 0u);
+        velora::platform::traffic_module::map_lan_players(rig.memory());
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 8), record);
     }
 }
 
@@ -253,6 +262,8 @@ TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
         velora::driving::CourseWorldTables tables;
         tables.lanes[0].polygon_table = velora::driving::Bytes(small.data(), small.size());
         tables.lanes[1].polygon_table = velora::driving::Bytes(big.data(), big.size());
+        // A table of no bytes is no table: lane 2's window stays unnamed.
+        tables.lanes[2].polygon_table = velora::driving::Bytes(small.data(), 0);
         const std::int32_t first16[4] = {1, 2, 3, 4};
         velora::platform::PcRaceMemory memory;
         if (size == 0x400000) {
@@ -398,6 +409,31 @@ TEST(TrafficState, SlotThreeEightyFivesWorkIsTheContextsCameraBlock) {
     TrafficRig rig;
     EXPECT_EQ(rig.memory().u32(0x79F574), 0u);
     EXPECT_EQ(rig.memory().find(0x900000, 4), nullptr);
+}
+
+// Slot 8 names the player's work, which the traffic sees in the context's
+// copy when that holds a whole work (4336 bytes); else the work stays
+// unmapped, and so does a work of 0.
+TEST(TrafficState, ThePlayersWorkIsTheContextsCopyWhenItHoldsAWholeWork) {
+    struct Case {
+        std::uint32_t work;
+        std::size_t size;
+        bool mapped;
+    } cases[] = {{0x900000, 4336, true}, {0x900000, 4335, false}, {0, 4336, false}};
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.events.slots[8].argument = c.work;
+        rig.context.race.work.assign(c.size, 0);
+        if (c.size > 100) rig.context.race.work[100] = 0x5A;
+        rig.rebuild();
+        EXPECT_EQ(rig.memory().u32(0x799D18), c.work) << c.size;
+        EXPECT_EQ(rig.memory().find(c.work, 4) != nullptr, c.mapped) << c.work << " " << c.size;
+        if (c.mapped) {
+            EXPECT_EQ(rig.memory().u8(c.work + 100), 0x5A);
+            rig.memory().put8(c.work + 4335, 0x11);
+            EXPECT_EQ(rig.context.race.work[4335], 0x11);
+        }
+    }
 }
 
 // The table the traffic reads at 0x780228 + 4 x course type gives each road

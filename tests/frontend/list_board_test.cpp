@@ -499,7 +499,9 @@ TEST_F(Board50, InTheBookModeOnlyPhasesSevenToTenHaveATitle) {
         const auto configured = r.requests(vp::ui_routine::kConfigure, b50::kTitle);
         const bool titled = phase >= 7 && phase <= 10;
         ASSERT_EQ(configured.size(), titled ? 1u : 0u);
-        if (titled) EXPECT_EQ(configured[0].words[1], phase + 2u);
+        if (titled) {
+            EXPECT_EQ(configured[0].words[1], phase + 2u);
+        }
         EXPECT_NE(r.text(b50::kTextHigh), "UNKNOWN FILTER");
     }
 }

@@ -567,13 +567,17 @@ TEST(NetworkMenu, AnOverlayThatCannotBeReleasedFailsTheControlAndTheDestroy) {
             Rig r(kind);
             r.init();
             ASSERT_EQ(r.word(nm::kCarousel + carousel::kResource + ur::kHandle), kNone);
-            if (kind == 8) ASSERT_NE(r.word(nm::kOverlay + ur::kHandle), kNone);
+            if (kind == 8) {
+                ASSERT_NE(r.word(nm::kOverlay + ur::kHandle), kNone);
+            }
             r.ui.sprites = nullptr;
             r.s.missing = 0;
             u32 result = 5;
             EXPECT_EQ(r.slot(slot, result), kind != 8);
             EXPECT_EQ(r.s.missing != 0, kind == 8);
-            if (slot == 0) EXPECT_EQ(r.word(0x00) == 0x5C18C8u, kind != 8) << "the base restored only once released";
+            if (slot == 0) {
+                EXPECT_EQ(r.word(0x00) == 0x5C18C8u, kind != 8) << "the base restored only once released";
+            }
         }
     }
 }

@@ -209,7 +209,7 @@ TEST(UiCommands, Refusals) {
         EXPECT_EQ(o.bytes, before);
     }
     // Each command that reads words, given their count but no words.
-    for (const auto [routine, count] : {std::pair<u32, std::size_t>{0x440EA0, 8}, {0x446D90, 8}, {0x446EA0, 1},
+    for (const auto& [routine, count] : {std::pair<u32, std::size_t>{0x440EA0, 8}, {0x446D90, 8}, {0x446EA0, 1},
                                         {0x447000, 2}}) {
         Owner o;
         const auto before = o.bytes;

@@ -626,7 +626,9 @@ TEST(WindowDisplay, PlainWindowAndClosedWindow) {
         ASSERT_TRUE(frontend_window_display_48c5f0(view(o.window), &o.fonts, o.lines, glyphs, images, icons));
         EXPECT_EQ(glyphs.size(), 5u + 2u + 2u);
         ASSERT_EQ(icons.size(), scene < 0 ? 0u : 1u);
-        if (scene >= 0) EXPECT_EQ(icons[0].scene, scene);
+        if (scene >= 0) {
+            EXPECT_EQ(icons[0].scene, scene);
+        }
     }
     view(o.window).put32(fw::kIconRow, 9);
 

@@ -168,7 +168,9 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
         r.memory.put32(0x7D394C, c.remaining);
         N n = r.n();
         EXPECT_EQ(marker_4bbc70(n, tracked, player, 5), c.ok) << std::hex << r.s.missing;
-        if (c.refuse_at != 0) EXPECT_EQ(ranks.calls, c.refuse_at);
+        if (c.refuse_at != 0) {
+            EXPECT_EQ(ranks.calls, c.refuse_at);
+        }
         EXPECT_EQ(r.s.missing, c.ok ? 0u : 0x45A2D6u);
         u32 markers = 0;
         for (const RaceHudDraw& d : r.draws)

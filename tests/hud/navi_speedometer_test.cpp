@@ -198,7 +198,9 @@ TEST(NaviSpeed, HighlightBoundsAndItsPlaySpeed) {
         EXPECT_EQ(rig.draws.back().params[0], c.highlighted ? 0x2C00AEu : 0x2C00AFu);
         const std::uint32_t handle = rig.memory.u32(0x844700);
         ASSERT_EQ(handle != kNone, c.highlighted);
-        if (c.highlighted) EXPECT_EQ(rig.sprites->get(handle)->speed, c.speed);
+        if (c.highlighted) {
+            EXPECT_EQ(rig.sprites->get(handle)->speed, c.speed);
+        }
     }
 }
 

@@ -131,8 +131,9 @@ TEST_F(RaceVariant9, BlockWordsStayInsideTheBlock) {
             EXPECT_NO_THROW(block.set_block_word(r.address, 0xA1B2C3D4u));
             EXPECT_EQ(block.block_word(r.address), 0xA1B2C3D4u);
             for (std::size_t k = 0; k < 32; ++k)
-                if (k < r.address - Variant9::kBlock || k >= r.address - Variant9::kBlock + 4)
+                if (k < r.address - Variant9::kBlock || k >= r.address - Variant9::kBlock + 4) {
                     EXPECT_EQ(block.guest_block[k], before[k]) << k;
+                }
         } else {
             EXPECT_THROW(block.set_block_word(r.address, 1), std::out_of_range);
             EXPECT_THROW((void)block.block_word(r.address), std::out_of_range);

@@ -396,7 +396,9 @@ TEST_F(LanResultStep, TheOnlineUploadNeedsTheFlagAndTheRatingsDone) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(done, r.done) << r.what;
         EXPECT_EQ(end().latched(), r.fault != nullptr) << r.what;
-        if (r.fault != nullptr) EXPECT_EQ(end().fault_text, r.fault) << r.what;
+        if (r.fault != nullptr) {
+            EXPECT_EQ(end().fault_text, r.fault) << r.what;
+        }
         end().fault_latched = false;
     }
 }

@@ -1044,7 +1044,9 @@ TEST(GateRequest, PassesKnocksAndBanners) {
             m.put32(extra + 0x3FC, 8);
         }
         r.s.run(0x45CCA0);
-        if (extra != 0) EXPECT_EQ(m.u32(extra + 0x3F0), c.posts_hit != 0 ? 780u : 0u);
+        if (extra != 0) {
+            EXPECT_EQ(m.u32(extra + 0x3F0), c.posts_hit != 0 ? 780u : 0u);
+        }
         EXPECT_EQ(m.u32(kGates + 40), c.state_after);
         EXPECT_EQ(m.u8(kPassed), c.passed);
         EXPECT_EQ(static_cast<std::int8_t>(m.u8(kPostsHit)), c.posts_hit);

@@ -468,8 +468,9 @@ TEST_F(RequestsTest, TheReleaseClearsTheRacesCourseServiceState) {
         EXPECT_EQ(resource.busy, 0u);
         // The held banks once, then the ambient bank each time.
         ASSERT_EQ(unloaded.size(), pass == 1 ? 3u : 1u);
-        if (pass == 1)
+        if (pass == 1) {
             EXPECT_EQ(std::vector<u32>(unloaded.begin(), unloaded.begin() + 2), (std::vector<u32>{0x0812, 0x0304}));
+        }
         EXPECT_EQ(word(0x7F9460 + 0xF8), 0u);
         for (std::uint8_t i = 0; i < 12; ++i) EXPECT_EQ(state.cleared[i], 0) << int(i);
         EXPECT_EQ(state.ready, 0xA5B4C3D2u);

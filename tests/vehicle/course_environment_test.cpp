@@ -723,7 +723,9 @@ TEST(CourseEnvironmentRuntime, EveryLaneIsNeededToInitialise) {
         platform::CourseEnvironmentRuntime rt;
         std::string error;
         for (std::uint32_t lane = 0; lane < 3; ++lane)
-            if (lane != missing) ASSERT_TRUE(rt.admit_absent_lane(lane, &error));
+            if (lane != missing) {
+                ASSERT_TRUE(rt.admit_absent_lane(lane, &error));
+            }
         EXPECT_FALSE(rt.inputs_ready());
         EXPECT_FALSE(rt.initialize(identity_matrix(), &error));
         EXPECT_EQ(error, "environment lanes not yet admitted");

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_com_bridge.h"
@@ -177,6 +179,52 @@ TEST_F(ExternalTest, DeviceMethodTrapsNeedTheDeviceBridge) {
             EXPECT_EQ(calls[0].address, c.target);
         }
     }
+}
+
+// The texture creation import is the device bridge's while a bridge is
+// there, and the service's otherwise; other addresses stay the service's.
+struct ImportTarget : PcComTarget {
+    std::vector<std::pair<PcComKind, u32>> calls;
+    u32 invoke(const PcComCall& call) override {
+        calls.push_back({call.kind, call.offset});
+        return 0x8876ABCDu;
+    }
+};
+
+TEST_F(ExternalTest, TheTextureImportIsTheDeviceBridgesOnlyWithABridge) {
+    ImportTarget target;
+    PcComBridge bridge(target);
+    const std::vector<u32> frame = {kComDeviceProxy, 64, 32, 1, 0, 21, 1, 0x10010};
+    struct Row {
+        const char* name;
+        u32 address;
+        bool with_bridge, bridged;
+    };
+    const Row rows[] = {
+        {"the import, no bridge", kComCreateTextureImport, false, false},
+        {"the import, a bridge", kComCreateTextureImport, true, true},
+        {"another address, a bridge", kComCreateTextureImport + 4, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        calls.clear();
+        target.calls.clear();
+        module.com = r.with_bridge ? &bridge : nullptr;
+        run(r.address, frame);
+        EXPECT_EQ(calls.size(), r.bridged ? 0u : 1u);
+        if (!r.bridged) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].address, r.address);
+            EXPECT_EQ(g_seen.eax, 0x77u);
+            continue;
+        }
+        ASSERT_EQ(target.calls.size(), 1u);
+        EXPECT_EQ(target.calls[0].first, PcComKind::device);
+        EXPECT_EQ(target.calls[0].second, kComImportOffset);
+        EXPECT_EQ(g_seen.eax, 0x8876ABCDu);
+        EXPECT_EQ(g_seen.removed, 4u + 4u * 8);  // the return address and the eight words
+    }
+    module.com = nullptr;
 }
 
 TEST_F(ExternalTest, StackGuardReturnsAtOnceAndOtherRuntimeAddressesGoOn) {

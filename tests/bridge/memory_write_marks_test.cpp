@@ -151,6 +151,13 @@ TEST_F(Marked, SpansAtTheRangesEdgesAndEmptySpans) {
     EXPECT_EQ(count, 99u);
     EXPECT_NE(marks.blocks_of(start + kBlock + 5, 1, count), nullptr);
     EXPECT_EQ(count, 1u);
+    // A span not wholly inside the range is untracked, so counts as written.
+    marks.clear();
+    EXPECT_FALSE(marks.touched(start, kTracked));
+    EXPECT_TRUE(marks.touched(start - 1, 1));
+    EXPECT_TRUE(marks.touched(start, kTracked + 1));
+    EXPECT_TRUE(marks.touched(start + 1, kTracked));
+    EXPECT_EQ(marks.blocks_of(start + 1, kTracked, count), nullptr);
 }
 
 TEST(HeapWriteMarks, AFreshBlocksFillIsMarkedThoughItPassesNoMap) {

@@ -478,6 +478,40 @@ TEST_F(BridgeTest, StackAccessesMeetTheMappingThatServesThem) {
     EXPECT_EQ(memory.count(), 1u);
 }
 
+// Code data ranges that follow each other in the guest and in their host
+// bytes are one mapping, so a word across them reads whole; ranges whose
+// host bytes lie apart are two, and such a word is no mapping's.
+TEST_F(BridgeTest, CodeDataRangesJoinOnlyWhenTheirBytesFollowOn) {
+    static const std::uint8_t code[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    static const std::uint8_t apart[4] = {0x99, 0xAA, 0xBB, 0xCC};
+    const TranslatedCodeData joined[] = {{0x5EA000, 4, code}, {0x5EA004, 4, code + 4}, {0, 0, nullptr}};
+    module.code_data = joined;
+    EXPECT_EQ(call(0x401100, {0x5EA002}), 0x66554433u);
+    const TranslatedCodeData split[] = {{0x5EA000, 4, code}, {0x5EA004, 4, apart}, {0, 0, nullptr}};
+    module.code_data = split;
+    EXPECT_EQ(call(0x401100, {0x5EA004}), 0xCCBBAA99u);
+    EXPECT_THROW(call(0x401100, {0x5EA002}), PcRaceUnmapped);
+    EXPECT_EQ(memory.count(), 0u);
+}
+
+// A call into another map from inside a call maps the module's code data
+// there too, though the outer call mapped it already.
+TEST_F(BridgeTest, ANestedCallOnAnotherMapMapsTheCodeDataThere) {
+    static const std::uint8_t code[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    const TranslatedCodeData data[] = {{0x5EA000, 8, code}, {0, 0, nullptr}};
+    module.code_data = data;
+    PcRaceMemory other;
+    u32 inner = 0;
+    service = [&](const PcRaceCall& c) -> u32 {
+        EXPECT_EQ(c.address, 0x500003u);
+        inner = translated_call(other, service, module, 0x401100, 0, {0x5EA004});
+        return 0;
+    };
+    EXPECT_EQ(call(0x401110, {0x5EA000}), 0x44332211u);
+    EXPECT_EQ(inner, 0x88776655u);
+    EXPECT_EQ(other.count(), 0u);
+}
+
 // A stack of the caller's in two mappings, or read-only, gives no short way:
 // the frame is pushed word by word, and a read-only stack refuses it.
 TEST_F(BridgeTest, AStackOfTwoMappingsOrReadOnlyIsReachedWordByWord) {

@@ -151,6 +151,30 @@ TEST(FixedFunctionLighting, MaterialSourcesAndGlobalAmbient) {
     d.set_render_state(141, 0);
     d.ffp_light(position, normal, vertex_diffuse, nullptr, diffuse, specular);
     EXPECT_EQ(diffuse[3], 0.0f);  // the material's diffuse alpha
+
+    // Source 2 is the vertex specular colour, while colour vertex is on and
+    // the vertex has one; else the material's (ambient white here).
+    d.set_render_state(147, 2);
+    const float vertex_specular[4] = {0.5f, 0.25f, 1.0f, 0.75f};
+    struct Row {
+        const char* name;
+        std::uint32_t colour_vertex;
+        bool with_specular;
+        float red, green, blue;
+    };
+    const Row rows[] = {
+        {"the vertex's specular", 1, true, 0.5f * (128.0f / 255.0f), 0.25f * (64.0f / 255.0f), 32.0f / 255.0f},
+        {"no vertex specular", 1, false, 128.0f / 255.0f, 64.0f / 255.0f, 32.0f / 255.0f},
+        {"colour vertex off", 0, true, 128.0f / 255.0f, 64.0f / 255.0f, 32.0f / 255.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        d.set_render_state(141, r.colour_vertex);
+        d.ffp_light(position, normal, vertex_diffuse, r.with_specular ? vertex_specular : nullptr, diffuse, specular);
+        EXPECT_FLOAT_EQ(diffuse[0], r.red);
+        EXPECT_FLOAT_EQ(diffuse[1], r.green);
+        EXPECT_FLOAT_EQ(diffuse[2], r.blue);
+    }
 }
 
 // Vertices of format 0x152: position, normal, diffuse, one texture pair.

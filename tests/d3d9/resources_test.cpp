@@ -108,6 +108,12 @@ TEST(SoftResources, BufferLockBounds) {
     EXPECT_EQ(d.lock(tex, 0, 0, 0), nullptr);
     EXPECT_EQ(d.buffer_size(0), 0u);
     EXPECT_EQ(d.buffer_size(99), 0u);
+    // A handle of no object locks nothing: 0, and the one past the last made.
+    EXPECT_EQ(d.lock(0, 0, 0, 0), nullptr);
+    EXPECT_EQ(d.lock(tex + 1, 0, 0, 0), nullptr);
+    EXPECT_EQ(d.object(0), nullptr);
+    EXPECT_NE(d.object(tex), nullptr);
+    EXPECT_EQ(d.object(tex + 1), nullptr);
 }
 
 TEST(SoftResources, DeclarationsAndShaders) {
@@ -125,6 +131,7 @@ TEST(SoftResources, DeclarationsAndShaders) {
     EXPECT_EQ(out[3].stream, 0);  // nothing past the end marker
     const std::uint32_t vb = d.create_vertex_buffer(4, 0, 0, 0);
     EXPECT_EQ(d.get_declaration(vb, out), 0u);
+    EXPECT_EQ(d.get_declaration(vb + 1, out), 0u);  // no object
 
     // A shader is kept only when its body is a chain of known fragments: a
     // version-only vertex shader is the empty chain; an unknown version or

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
@@ -18,6 +19,7 @@ using u32 = std::uint32_t;
 struct CopyDevice : Device {
     using Device::Device;
     std::vector<std::uint8_t>& level(u32 texture) { return objects_[texture - 1].rgba[0][0]; }
+    std::vector<std::vector<std::vector<std::uint8_t>>>& faces(u32 texture) { return objects_[texture - 1].rgba; }
 };
 
 std::array<std::uint8_t, 4> copied_pixel(const std::vector<std::uint8_t>& rgba, u32 width, u32 x, u32 y) {
@@ -104,6 +106,45 @@ TEST(SoftCopies, StretchRectRefusalsAndCopiesThatChangeNothing) {
         EXPECT_EQ(d.errors().size(), c.errors);
         EXPECT_EQ(d.level(target), std::vector<std::uint8_t>(16, 0x5A));
         EXPECT_EQ(d.level(texture), gradient);
+    }
+}
+
+// A surface whose texture holds no pixels for it, or fewer than its size,
+// or a depth surface, is refused, and the destination keeps its pixels.
+TEST(SoftCopies, StretchRectRefusesSurfacesWithoutTheirPixels) {
+    struct Row {
+        const char* what;
+        int damage;
+        const char* error;
+    };
+    const char* const kNotColour = "StretchRect: not two colour surfaces, or a filter other than none and linear";
+    const char* const kNoPixels = "StretchRect: a surface without its pixels";
+    const Row rows[] = {
+        {"a depth surface", 0, kNotColour},
+        {"the texture's face holds no levels", 1, kNotColour},
+        {"the texture holds no faces", 2, kNotColour},
+        {"the source one byte short", 3, kNoPixels},
+        {"the destination one byte short", 4, kNoPixels},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CopyDevice d(8, 8);
+        const u32 texture = copy_gradient(d);
+        u32 source = d.get_surface_level(texture, 0);
+        const u32 target = d.create_texture(2, 2, 1, 1, 21, 0);
+        d.level(target).assign(16, 0x5A);
+        const u32 destination = d.get_surface_level(target, 0);
+        switch (r.damage) {
+            case 0: source = d.create_depth_stencil_surface(2, 2, 75, 0, 0, 0); break;
+            case 1: d.faces(texture)[0].clear(); break;
+            case 2: d.faces(texture).clear(); break;
+            case 3: d.level(texture).resize(15); break;
+            default: d.level(target).resize(15); break;
+        }
+        EXPECT_EQ(d.stretch_rect(source, destination, 0), 1u);
+        EXPECT_EQ(d.errors(), std::vector<std::string>{r.error});
+        std::vector<std::uint8_t> kept(r.damage == 4 ? 15 : 16, 0x5A);
+        EXPECT_EQ(d.level(target), kept);
     }
 }
 

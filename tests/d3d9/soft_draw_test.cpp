@@ -17,7 +17,7 @@ using Tri = std::array<int, 3>;
 using Tris = std::vector<Tri>;
 
 TEST_F(SoftDrawTest, IndexedDrawOrderAndRefusals) {
-    enum Setup { kNormal, kNoShader, kNoDeclaration, kNoIndices, kShortIndices };
+    enum Setup { kNormal, kNoShader, kBufferShader, kNoDeclaration, kNoIndices, kShortIndices };
     const struct {
         const char* what;
         Setup setup;
@@ -38,6 +38,7 @@ TEST_F(SoftDrawTest, IndexedDrawOrderAndRefusals) {
         {"fan is not an indexed type here", kNormal, 6, 0, 0, 1, {0, 1, 2}, 1, {}},
         {"line list refused", kNormal, 2, 0, 0, 1, {0, 1}, 1, {}},
         {"no vertex shader", kNoShader, 4, 0, 0, 1, {0, 1, 2}, 1, {}},
+        {"a buffer bound as the vertex shader", kBufferShader, 4, 0, 0, 1, {0, 1, 2}, 1, {}},
         {"no declaration", kNoDeclaration, 4, 0, 0, 1, {0, 1, 2}, 1, {}},
         {"no index buffer", kNoIndices, 4, 0, 0, 1, {0, 1, 2}, 1, {}},
         {"vertex past the buffer stops the draw, earlier triangles stay", kNormal, 4, 0, 0, 3,
@@ -48,6 +49,7 @@ TEST_F(SoftDrawTest, IndexedDrawOrderAndRefusals) {
         RecordingDevice d(8, 8);
         bind_positions(d, numbered(10));
         if (c.setup == kNoShader) d.set_vertex_shader(0);
+        if (c.setup == kBufferShader) d.set_vertex_shader(d.create_vertex_buffer(16, 0, 0, 0));
         if (c.setup == kNoDeclaration) d.set_vertex_declaration(0);
         if (c.setup != kNoIndices) d.set_indices(indices(d, c.index_list, c.setup == kShortIndices ? 1 : 0));
         EXPECT_EQ(d.draw_indexed_primitive(c.type, c.base, 0, 10, c.start, c.count), c.result) << c.what;

@@ -546,4 +546,26 @@ TEST(ModelBanks, ObjectShadersCheckTheBankTable) {
     EXPECT_EQ(f.device.log, std::vector<std::string>{"vs 0"});
 }
 
+// An object of parts and materials sets up the binding of every part with
+// every material, part by part, each under the kind asked.
+TEST(ModelBanks, ObjectShadersBindEachPartWithEachMaterial) {
+    velora::test_support::install_scene_image();
+    Fixture f;
+    PmtBankPlan plan = two_part_bank();
+    plan.objects[0].materials.resize(2);
+    PmtBankLayout l;
+    std::string error;
+    ASSERT_TRUE(f.banks.load_bank(5, write_pmt(plan, &l), error)) << error;
+    Bytes system = f.banks.model(5)->bytes;
+    const std::uint64_t bindings = l.objects[0].bindings;
+    for (std::uint32_t b = 0; b < 4; ++b) system.put32(bindings + 24 * b + 8, 0xB0 + b);
+    EXPECT_EQ(f.banks.object_shaders_4103f0(0x50000, 3), 1u);
+    for (std::uint32_t b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(system.u32(bindings + 24 * b + 8), 3u);
+        EXPECT_EQ(system.u32(bindings + 24 * b + 12), 0xFFFFFFFFu);
+        EXPECT_EQ(system.u32(bindings + 24 * b + 20), 1u);
+    }
+}
+
 }  // namespace

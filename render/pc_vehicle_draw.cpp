@@ -1,5 +1,6 @@
 #include "render/pc_vehicle_draw.h"
 
+#include "bridge/diff_harness.h"
 #include "bridge/x87.h"
 #include "render/render_local.h"
 
@@ -531,6 +532,15 @@ void vehicle_ending_model_draw_469ff0(Bytes car_bytes, std::int32_t layout, PcMa
         b.wheel(i, rest, i < 2 ? front : 0.0f, angle_of(b.car.i16(car::spins + 2 * i)));
     }
     b.record(kDrawQueueFlush, {});
+}
+
+// The differential harness (below this folder) sizes and cuts draw lists
+// through these; without them it would take every list as empty and never
+// see a candidate that draws differently.
+std::size_t pc_vehicle_draw_count(const std::vector<PcVehicleDrawCall>& draws) { return draws.size(); }
+
+void pc_vehicle_draw_truncate(std::vector<PcVehicleDrawCall>& draws, std::size_t count) {
+    if (count < draws.size()) draws.resize(count);
 }
 
 }  // namespace velora::platform

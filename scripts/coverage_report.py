@@ -296,18 +296,26 @@ def main():
         f[3] += s["branches"]["covered"]
         f[4] += mcdc(s)[0]
         f[5] += mcdc(s)[1]
-    print(f"{'folder':24} {'lines':>9} {'taken':>7} {'outcomes':>9} {'taken':>7} {'conditions':>10} {'shown':>7}")
+    # Each share raw, then with the list (listed outcomes taken, listed
+    # conditions shown), as the summary line counts them.
+    print(f"{'folder':24} {'lines':>9} {'taken':>7} {'outcomes':>9} {'taken':>7} {'listed':>7} {'conditions':>10} "
+          f"{'shown':>7} {'listed':>7}")
     for name in sorted(folders, key=lambda n: percent(folders[n][3], folders[n][2])):
         lc, lt, bc, bt, cc, ct = folders[name]
-        print(f"{name:24} {lc:9} {percent(lt, lc):6.1f}% {bc:9} {percent(bt, bc):6.1f}% {cc:10} {percent(ct, cc):6.1f}%")
+        print(f"{name:24} {lc:9} {percent(lt, lc):6.1f}% {bc:9} {percent(bt, bc):6.1f}% "
+              f"{percent(bt + listed_by_folder.get(name, 0), bc):6.1f}% {cc:10} {percent(ct, cc):6.1f}% "
+              f"{percent(ct + listed_shown_by_folder.get(name, 0), cc):6.1f}%")
     lines_count = sum(f[0] for f in folders.values())
     lines_taken = sum(f[1] for f in folders.values())
     count = sum(f[2] for f in folders.values())
     taken = sum(f[3] for f in folders.values())
     conditions_count = sum(f[4] for f in folders.values())
     conditions_shown = sum(f[5] for f in folders.values())
+    all_listed = sum(listed_by_folder.values())
+    all_listed_shown = sum(listed_shown_by_folder.values())
     print(f"{'all':24} {lines_count:9} {percent(lines_taken, lines_count):6.1f}% {count:9} {percent(taken, count):6.1f}% "
-          f"{conditions_count:10} {percent(conditions_shown, conditions_count):6.1f}%")
+          f"{percent(taken + all_listed, count):6.1f}% {conditions_count:10} {percent(conditions_shown, conditions_count):6.1f}% "
+          f"{percent(conditions_shown + all_listed_shown, conditions_count):6.1f}%")
 
     print(f"\nThe {LOWEST_FILES} files over {BIG_FILE_LINES} lines that take the fewest branch outcomes:")
     big = [(percent(s["branches"]["covered"], s["branches"]["count"]), rel, s) for rel, s in product.items()

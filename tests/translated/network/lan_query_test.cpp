@@ -4,6 +4,7 @@
 // the criteria record and the session's destructor body.
 #include "lan_query_fixture.h"
 
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -33,6 +34,11 @@ protected:
         std::vector<u32> out;
         for (u32 m : made) out.push_back(f.u32(m + 4));
         return out;
+    }
+    // Every writable guest byte but the stack, taken now: a call's whole
+    // difference.
+    test_support::GuestDiff watch() const {
+        return test_support::GuestDiff(f.memory, test_support::GuestRanges::writable(f.memory));
     }
     void fetch_done_reply(u32 slot = 2) {
         f.put32(kQuery + kHandleB, reply_handle({{8, 0}, {3, 1}, {8, 0}}, 2, slot));
@@ -210,14 +216,21 @@ TEST_F(LanQueryTest, RemoteTextsStayInsideTheirFields) {
 TEST_F(LanQueryTest, PollWithoutContextOrDispatcherTouchesNothing) {
     queue({{1}});
     f.put32(kNetContext, 0);
-    EXPECT_EQ(poll(1).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(kQuery + kPollSeen), 0u);
+    {
+        const test_support::GuestDiff diff = watch();
+        EXPECT_EQ(poll(1).eax & 0xFF, 0u);
+        // Not the seen or handled flags, the entries or the message queue.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
     f.put32(kNetContext, ctx);
     f.put32(client + 12, 0);
     f.put8(kQuery + kPollHandled, 1);
-    EXPECT_EQ(poll(0).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(kQuery + kPollHandled), 1u);
-    EXPECT_EQ(f.u32(ctx + 164), 0u);
+    {
+        const test_support::GuestDiff diff = watch();
+        EXPECT_EQ(poll(0).eax & 0xFF, 0u);
+        // No dispatcher found is stored in the context either.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
     EXPECT_TRUE(f.calls_to(kClientDispatcher).empty());
 }
 
@@ -274,8 +287,10 @@ TEST_F(LanQueryTest, LeavingStopsTheMachine) {
     f.put32(kQuery + 4, 1);
     f.put32(kQuery + kWait, 9);
     f.put8(kLeaving, 1);
+    const test_support::GuestDiff diff = watch();
     frame();
-    EXPECT_EQ(f.u32(kQuery + kWait), 9u);
+    // The wait is not counted and nothing else is touched.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kPump).empty());
 }
 
@@ -299,11 +314,20 @@ TEST_F(LanQueryTest, TimeOutAtTwelveHundredAndOne) {
 TEST_F(LanQueryTest, WithoutContextOnlyTheTimeOutCounts) {
     f.put32(kNetContext, 0);
     f.put32(kQuery + 4, 1);
+    f.put32(kQuery + 8, 9);
+    f.put32(kQuery + 12, 5);
+    f.put32(kQuery + kState, 3);
     f.put32(kQuery + kWait, 1201);
+    const test_support::GuestDiff diff = watch();
     frame();
-    EXPECT_EQ(f.u32(kQuery + kWait), 1202u);
-    EXPECT_EQ(code(), 2u);
-    EXPECT_EQ(param(), 33u);
+    // The ending stops the query and reports the time-out over the whole
+    // event; the wait counts on past it.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kQuery + kState, 0)
+                               .u32(kQuery + 4, 2)
+                               .u32(kQuery + 8, 33)
+                               .u32(kQuery + 12, 0xFFFFFFFF)
+                               .u32(kQuery + kWait, 1202)));
     EXPECT_TRUE(f.calls_to(kPump).empty());
 }
 
@@ -584,29 +608,49 @@ TEST_F(LanQueryTest, StartsAndAnswers) {
 
 TEST_F(LanQueryTest, KindFiveWithoutRecordChangesNothing) {
     f.put32(kQuery + kWait, 40);
-    const std::vector<std::uint8_t> before = f.read(kQuery, 5864);
+    const test_support::GuestDiff diff = watch();
     EXPECT_EQ(f.run(0x434CD0, kQuery, {}).removed, 0u);
-    EXPECT_EQ(f.read(kQuery, 5864), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(LanQueryTest, ListStartOutstandingChangesNothing) {
     f.put32(kQuery + kReply, 0x0B000040);
     f.put32(kQuery + kWait, 40);
     f.put32(kQuery + kListCount, 2);
-    f.run(0x434B10, kQuery, {0});
-    EXPECT_EQ(f.u32(kQuery + kWait), 40u);
-    EXPECT_EQ(f.u32(kQuery + kListCount), 2u);
-    EXPECT_EQ(code(), 0u);
-    // Fetch start: with the flag 0 only busy, with a fetch outstanding nothing.
+    {
+        const test_support::GuestDiff diff = watch();
+        f.run(0x434B10, kQuery, {0});
+        // Not the count, the wait, the quiet flag or the event.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
+    // Fetch start: with the flag 0 its flag, the wait and the word beside
+    // it, then busy over the whole event, and no request; with a fetch
+    // outstanding nothing.
     f.registers = {};
-    f.run(0x434D20, kQuery, {}, 0);
-    EXPECT_EQ(code(), 1u);
-    EXPECT_EQ(f.u8(kQuery + kFetchQuiet), 0u);
+    f.put8(kQuery + kFetchQuiet, 1);
+    f.put32(kQuery + 0x16E0, 7);
+    f.put32(kQuery + 8, 9);
+    f.put32(kQuery + 12, 5);
+    {
+        const test_support::GuestDiff diff = watch();
+        f.run(0x434D20, kQuery, {}, 0);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u8(kQuery + kFetchQuiet, 0)
+                                   .u32(kQuery + kWait, 0)
+                                   .u32(kQuery + 0x16E0, 0)
+                                   .u32(kQuery + 4, 1)
+                                   .u32(kQuery + 8, 0)
+                                   .u32(kQuery + 12, 0xFFFFFFFF)));
+    }
     EXPECT_TRUE(sent.empty());
     f.put32(kQuery + kHandleB, 0x0B000050);
     f.put32(kQuery + kWait, 40);
-    f.run(0x434D20, kQuery, {}, 1);
-    EXPECT_EQ(f.u32(kQuery + kWait), 40u);
+    f.put8(kQuery + kFetchQuiet, 0);
+    {
+        const test_support::GuestDiff diff = watch();
+        f.run(0x434D20, kQuery, {}, 1);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
 }
 
 // ---- Element access, criteria, destructor body ----------------------------------------

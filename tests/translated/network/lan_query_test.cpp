@@ -91,23 +91,31 @@ TEST_F(LanQueryTest, ResetGivesTheHandlesBackInOrderAndKeepsTheEntries) {
     f.put32(kQuery + 4, 2);
     f.put32(kQuery + 8, 33);
     f.put32(kQuery + 12, 5);
+    // The entries and the bytes past the last flag hold other values, so a
+    // write into them shows.
+    for (u32 i = 0; i < 48 * 20; ++i) f.put8(entry(0) + i, static_cast<std::uint8_t>(0xA5 ^ i));
+    for (u32 i = kPollHandled + 1; i < 5864; ++i) f.put8(kQuery + i, 0xCC);
     f.put8(entry(3) + 41, 0);
     f.put32(kQuery + kAnswerId, 0x99);
+    const test_support::GuestDiff diff = watch();
     const auto r = f.run(0x433B80, kQuery, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
     // The running query's, the list's and the fetch's, then the list array.
     EXPECT_EQ(deleted, (std::vector<u32>{replies[0], replies[1], replies[2], owned}));
-    for (u32 h : handles) EXPECT_EQ(f.u32(h) | f.u32(h + 4), 0u);
-    for (u32 w : {kListCount, kWait, kTarget, kTarget + 4u, kAnswer, 0x16C0u, 0x16C8u, 0x16E0u, kState, kHandleA, kReply,
-                  kHandleB, kOwned})
-        EXPECT_EQ(f.u32(kQuery + w), 0u) << w;
-    for (u32 b : {kQuiet, kFetchQuiet, kPollSeen, kPollHandled, 0x16CCu, 0x16B4u}) EXPECT_EQ(f.u8(kQuery + b), 0u) << b;
-    EXPECT_EQ(f.u8(kQuery + kFetchDone), 1u) << "only the constructor clears it";
-    EXPECT_EQ(code(), 0u);
-    EXPECT_EQ(tag(), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u8(entry(3) + 41), 0u);
-    EXPECT_EQ(f.u32(kQuery + kAnswerId), 0x99u);
+    // The handles emptied and each deleted object marked by the deleter; in
+    // the query the event cleared and every work field zeroed. The fetch-done
+    // flag (only the constructor clears it), the entries and the answer's id
+    // stay.
+    test_support::GuestWrites w;
+    for (u32 i = 0; i < 3; ++i) w.u32(handles[i], 0).u32(handles[i] + 4, 0).u32(replies[i] + 4, 0xDDDD);
+    w.u32(owned + 4, 0xDDDD);
+    w.u32(kQuery + 4, 0).u32(kQuery + 8, 0).u32(kQuery + 12, 0xFFFFFFFF);
+    for (u32 word : {kListCount, kWait, kTarget, kTarget + 4u, kAnswer, 0x16C0u, 0x16C8u, 0x16E0u, kState, kHandleA, kReply,
+                    kHandleB, kOwned})
+        w.u32(kQuery + word, 0);
+    for (u32 b : {kQuiet, kFetchQuiet, kPollSeen, kPollHandled, 0x16CCu, 0x16B4u}) w.u8(kQuery + b, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // ---- The poll ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "../../lan/lan_rig.h"
 #include "bridge/translated_bridge.h"
+#include "support/guest_ranges.h"
 #include "translated/network/network_set.h"
 
 namespace velora::test::lan_session_bodies_tests {
@@ -194,7 +195,7 @@ TEST(LanSessionBodies, TheUpdateBuildsAgree) {
 }
 
 // With no session there is no held sequence to write: both builds leave
-// the buffer as it was.
+// the buffer, and every other writable guest byte, as they were.
 TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
     Race r;
     lan::N n(lan_test::context(), r.s);
@@ -202,11 +203,14 @@ TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
     m.put32(lan::kSessionWord, 0);
     const u32 buffer = 0x63AFB0 + 1328 * 6;
     m.put32(buffer + 8, 3);
-    const std::vector<std::uint8_t> before = bytes(m, buffer, 1328);
-    n.host_message_5162f0(6);
-    EXPECT_EQ(bytes(m, buffer, 1328), before);
+    {
+        const test_support::GuestDiff diff(m, test_support::GuestRanges::writable(m));
+        n.host_message_5162f0(6);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "native";
+    }
+    const test_support::GuestDiff diff(m, test_support::GuestRanges::writable(m));
     EXPECT_NO_THROW(translated(0x5162F0, 0, 6, {0x5162D0}));
-    EXPECT_EQ(bytes(m, buffer, 1328), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "translated";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // close, release and pending event, the guest object's connect step and
 // join request, and the blank player record.
 #include "lan_session_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_session_objects_tests {
@@ -235,13 +236,21 @@ TEST_F(LanSessionObjectsTest, AnIndexPastTheTableIsRefusedAsARefusedLookup) {
     f.put32(0x7DCBC8, 0x1111);
     f.put32(0x7D689C, 0x2222);
     f.put32(kGuest + 28, 25);
+    // The event and the stage hold other values throughout, so each of
+    // their words shows whole.
+    f.put32(kGuest + 4, 0xA5A5A5A5);
+    f.put32(kGuest + 8, 0xB6B6B6B6);
+    f.put32(kGuest + 12, 0xC7C7C7C7);
+    f.put32(kGuest + 20, 0xD8D8D8D8);
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(0x4359F0, kGuest, {});
-    EXPECT_EQ(f.u32(kGuest + 4), 7u);
-    EXPECT_EQ(f.u32(kGuest + 8), 15u);
-    EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kGuest + 20), 1u);
-    EXPECT_EQ(f.u32(0x7DCBC8), 0x1111u);
-    EXPECT_EQ(f.u32(0x7D689C), 0x2222u);
+    // The event as a refused lookup's and the lookup stage; not the target
+    // host's identity or address, its port or anything else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kGuest + 4, 7)
+                               .u32(kGuest + 8, 15)
+                               .u32(kGuest + 12, 0xFFFFFFFF)
+                               .u32(kGuest + 20, 1)));
 }
 
 TEST_F(LanSessionObjectsTest, ALookupWithEveryHandleBusyEndsRefused) {
@@ -317,21 +326,19 @@ TEST_F(LanSessionObjectsTest, JoinRequestStartsTheGuestEitherWay) {
 TEST_F(LanSessionObjectsTest, ABlankPlayerRecordOnTheStackGetsItsOwnWriter) {
     const u32 r = f.bump(2160);
     for (u32 i = 0; i < 2160; ++i) f.put8(r + i, 0xAA);
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     EXPECT_EQ(f.run(0x433270, r, {}).eax, r);
-    EXPECT_EQ(f.u16(r), 0);
-    for (u32 at : {72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) EXPECT_EQ(f.u16(r + at), 0) << at;
-    EXPECT_EQ(f.u16(r + 584), 41455);
-    EXPECT_EQ(f.u32(r + 664), 0x627C48u);
-    EXPECT_EQ(f.u32(r + 668), r + 684);
-    EXPECT_EQ(f.u32(r + 672), 0u);
-    EXPECT_EQ(f.u32(r + 676), 1304u);
-    EXPECT_EQ(f.u32(r + 680), 0u);
-    EXPECT_EQ(f.u32(r + 2024), 0u);
     EXPECT_EQ(r + 684 + 1304 + 36, r + 2024);
-    EXPECT_EQ(f.u32(r + 8), 0xAAAAAAAAu) << "state and slot count untouched";
-    EXPECT_EQ(f.u32(r + 24), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(r + 580), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(r + 588), 0xAAAAAAAAu);
+    // The player's id, its four entries' ids, the four ids asked about and
+    // the port; the writer over its own buffer, empty, and the count of
+    // queued lengths. The state, the slot count, the addresses and every
+    // other byte keep the fill.
+    test_support::GuestWrites w;
+    for (u32 at : {0u, 72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) w.u16(r + at, 0);
+    w.u16(r + 584, 41455);
+    w.u32(r + 664, 0x627C48).u32(r + 668, r + 684).u32(r + 672, 0).u32(r + 676, 1304).u32(r + 680, 0);
+    w.u32(r + 2024, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 }  // namespace lan_session_objects_tests

@@ -3,6 +3,7 @@
 // update checks while advertising and the close; the settings refresh and
 // its slots, and the create and update steps' announcement record.
 #include "lan_announce_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_host_publisher_tests {
@@ -264,9 +265,13 @@ TEST_F(LanHostPublisherTest, AnOutstandingUpdateKeepsTheTimers) {
         f.put32(P + 24, request);
         f.put32(P + 28, 33);
         f.put32(P + 32, 44);
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         frame();
-        EXPECT_EQ(f.u32(P + 28), request != 0 ? 33u : 0u);
-        EXPECT_EQ(f.u32(P + 32), request != 0 ? 44u : 0u);
+        // Idle, only the two timers are cleared; with the request out,
+        // nothing at all is written.
+        test_support::GuestWrites w;
+        if (request == 0) w.u32(P + 28, 0).u32(P + 32, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -57,10 +57,18 @@ TEST_F(LanSessionObjectsTest, TheDestructorDropsOneReferenceAndDeletesOnlyAtZero
         f.put32(held, vtable);
         f.put32(held + 4, refs);
         f.put32(n, held);
+        // The description's own connection, its last reference held.
+        const u32 connection = f.u32(n + 12 + 28);
+        ASSERT_NE(connection, 0u);
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         EXPECT_EQ(f.run(0x435CF0, n, {}).removed, 0u);
-        EXPECT_EQ(f.u32(held + 4), refs - 1);
         EXPECT_EQ(std::count(deleted.begin(), deleted.end(), held), refs == 1 ? 1 : 0);
-        EXPECT_EQ(f.u32(n), refs == 1 ? 0u : held);
+        // The description down to the library's record base, its connection
+        // let go; the reference dropped, and forgotten only at zero.
+        test_support::GuestWrites w;
+        w.u32(n + 12, 0x5EB7B8).u32(connection + 4, 0).u32(n + 12 + 28, 0).u32(held + 4, refs - 1);
+        if (refs == 1) w.u32(n, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -10,6 +10,21 @@ namespace lan_session_objects_tests {
 
 using namespace lan_session_fixture;
 
+// Every writable mapping but the stack, each byte once: the fixture maps
+// the target identity's block inside the host table's as well, and a byte
+// watched twice would show its write as a change in the other copy.
+test_support::GuestRanges writable_once(const platform::PcRaceMemory& m) {
+    const test_support::GuestRanges all = test_support::GuestRanges::writable(m);
+    test_support::GuestRanges out;
+    for (const auto& [at, n] : all.ranges) {
+        bool inside = false;
+        for (const auto& [other, span] : all.ranges)
+            inside = inside || ((other != at || span != n) && at >= other && at - other + n <= span);
+        if (!inside) out.ranges.push_back({at, n});
+    }
+    return out;
+}
+
 class LanSessionObjectsTest : public LanSessionTest {
 protected:
     std::vector<u32> freed;
@@ -210,12 +225,18 @@ TEST_F(LanSessionObjectsTest, GuestConstructionAndClose) {
     f.put32(kGuest + 36, 0x5150);
     f.put8(kGuest + 32, 1);
     f.put32(kGuest + 4, 7);
+    f.put32(kGuest + 8, 9);
+    f.put32(kGuest + 12, 5);
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(0x4355F0, kGuest, {});
-    EXPECT_EQ(f.u8(kGuest + 32), 0);
-    EXPECT_EQ(f.u32(kGuest + 20), 0u);
-    EXPECT_EQ(f.u32(kGuest + 4), 0u);
-    EXPECT_EQ(f.u32(kGuest + 28), 3u) << "the host index stays";
-    EXPECT_EQ(f.u32(kGuest + 36), 0x5150u) << "a pending handle stays";
+    // The join byte, the stage and the whole event; the host index and a
+    // pending handle stay.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kGuest + 32, 0)
+                               .u32(kGuest + 20, 0)
+                               .u32(kGuest + 4, 0)
+                               .u32(kGuest + 8, 0)
+                               .u32(kGuest + 12, 0xFFFFFFFF)));
 }
 
 TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
@@ -226,16 +247,20 @@ TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
         f.put32(kGuest + 28, i);
         f.put32(kGuest + 4, 9);
         f.put32(kGuest + 8, 9);
+        f.put32(kGuest + 12, 5);
+        f.put32(kGuest + 20, 6);
         f.put32(0x7D6898, 0xFFFFFFFF);
         f.calls.clear();
+        const test_support::GuestDiff diff(f.memory, writable_once(f.memory));
         f.run(0x4359F0, kGuest, {});
-        for (u32 w = 0; w < 6; ++w) EXPECT_EQ(f.u32(0x7DCBC8 + 4 * w), 0x100 * (i + 1) + w);
-        EXPECT_EQ(f.u32(0x7D689C), 0x0A000001 + i);
-        EXPECT_EQ(f.read(0x7D6898, 4), (std::vector<std::uint8_t>{0xEF, 0xA1, 0x00, 0x00}));
-        EXPECT_EQ(f.u32(kGuest + 4), 1u);
-        EXPECT_EQ(f.u32(kGuest + 8), 0u);
-        EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
-        EXPECT_EQ(f.u32(kGuest + 20), 2u);
+        // The target host's identity, address and port, busy over the whole
+        // event and the table stage: nothing of the service object, no
+        // handle.
+        test_support::GuestWrites want;
+        for (u32 w = 0; w < 6; ++w) want.u32(0x7DCBC8 + 4 * w, 0x100 * (i + 1) + w);
+        want.u32(0x7D689C, 0x0A000001 + i).u32(0x7D6898, 41455);
+        want.u32(kGuest + 4, 1).u32(kGuest + 8, 0).u32(kGuest + 12, 0xFFFFFFFF).u32(kGuest + 20, 2);
+        EXPECT_TRUE(diff.wrote(want)) << i;
         EXPECT_TRUE(f.calls.empty());
     }
 }
@@ -250,7 +275,7 @@ TEST_F(LanSessionObjectsTest, AnIndexPastTheTableIsRefusedAsARefusedLookup) {
     f.put32(kGuest + 8, 0xB6B6B6B6);
     f.put32(kGuest + 12, 0xC7C7C7C7);
     f.put32(kGuest + 20, 0xD8D8D8D8);
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const test_support::GuestDiff diff(f.memory, writable_once(f.memory));
     f.run(0x4359F0, kGuest, {});
     // The event as a refused lookup's and the lookup stage; not the target
     // host's identity or address, its port or anything else.

@@ -263,9 +263,13 @@ TEST_F(LanQueryTest, IdleFrameOnlyPolls) {
     f.put8(kPollEnabled, 1);
     f.put8(kQuery + kFetchDone, 1);
     f.put8(kQuery + kPollHandled, 1);
-    EXPECT_EQ(frame().removed, 0u);
-    EXPECT_EQ(f.u8(kQuery + kPollHandled), 0u);
-    EXPECT_EQ(f.u32(kQuery + kWait), 0u);
+    {
+        const test_support::GuestDiff diff = watch();
+        EXPECT_EQ(frame().removed, 0u);
+        // The handled flag, and the dispatcher the poll finds kept in the
+        // context: no entry, no wait counted.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kQuery + kPollHandled, 0).u32(ctx + 164, dispatcher)));
+    }
     EXPECT_TRUE(f.calls_to(kPump).empty());
     // A queued message: taken into entry 0; the fetch the poll then starts
     // lets the gate pass in the same frame.
@@ -285,8 +289,10 @@ TEST_F(LanQueryTest, IdleFrameOnlyPolls) {
         f.put8(kQuery + kFetchDone, flag == 0 ? 0 : 1);
         if (flag == 1) f.put8(entry(7) + 41, 0);
         if (flag > 1) f.put8(flag, 1);
+        f.put8(kQuery + kPollHandled, 1);  // so a poll's clearing would show
+        const test_support::GuestDiff diff = watch();
         frame();
-        EXPECT_EQ(f.u8(entry(0) + 41), 1u) << flag;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << flag;
         EXPECT_TRUE(sent.empty()) << flag;
     }
 }

@@ -311,16 +311,25 @@ TEST_F(LanQueryTest, LeavingStopsTheMachine) {
 TEST_F(LanQueryTest, TimeOutAtTwelveHundredAndOne) {
     connection_state = 1;
     struct Case {
-        u32 wait, code_before, wait_after, code, param;
+        u32 wait, code_before;
+        bool ended;  // the work ended and reported
+        bool counted;  // the wait counted on
     };
-    for (const Case c : {Case{1200, 1, 1201, 1, 0}, Case{1201, 1, 1202, 2, 33}, Case{1202, 2, 1202, 2, 33}}) {
+    // Past 1200 the work ends; a failed one (code 2) is past the gate and
+    // counts nothing.
+    for (const Case c : {Case{1200, 1, false, true}, Case{1201, 1, true, true}, Case{1202, 2, false, false}}) {
         f.put32(kQuery + kWait, c.wait);
         f.put32(kQuery + 4, c.code_before);
-        f.put32(kQuery + 8, c.code_before == 2 ? 33 : 0);
+        f.put32(kQuery + 8, c.code_before == 2 ? 33 : 9);
+        f.put32(kQuery + 12, 5);
+        f.put32(kQuery + kState, 3);
+        const test_support::GuestDiff diff = watch();
         frame();
-        EXPECT_EQ(f.u32(kQuery + kWait), c.wait_after) << c.wait;
-        EXPECT_EQ(code(), c.code) << c.wait;
-        EXPECT_EQ(param(), c.param) << c.wait;
+        test_support::GuestWrites w;
+        if (c.ended)
+            w.u32(kQuery + kState, 0).u32(kQuery + 4, 2).u32(kQuery + 8, 33).u32(kQuery + 12, 0xFFFFFFFF);
+        if (c.counted) w.u32(kQuery + kWait, c.wait + 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.wait;
     }
     EXPECT_TRUE(sent.empty());
 }

@@ -53,11 +53,25 @@ TEST(LanSessionBodies, TheBlankPlayerRecordAgrees) {
     lan::N n(lan_test::context(), s);
     const u32 r = s.heap->alloc(kPlayerBytes);
     const std::vector<std::uint8_t> filled(kPlayerBytes, 0xAA);
+    // Both write these and nothing else: the player's id, its four entries'
+    // ids, the four ids asked about and the port; the writer over its own
+    // buffer, empty, and the count of queued lengths.
+    test_support::GuestWrites w;
+    for (u32 at : {0u, 72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) w.u16(r + at, 0);
+    w.u16(r + 584, 41455);
+    w.u32(r + 664, 0x627C48).u32(r + 668, r + 684).u32(r + 672, 0).u32(r + 676, 1304).u32(r + 680, 0);
+    w.u32(r + 2024, 0);
     put(s.memory, r, filled);
-    n.player_433270(r);
+    {
+        const test_support::GuestDiff diff(s.memory, test_support::GuestRanges::writable(s.memory));
+        n.player_433270(r);
+        EXPECT_TRUE(diff.wrote(w)) << "native";
+    }
     const std::vector<std::uint8_t> native = bytes(s.memory, r, kPlayerBytes);
     put(s.memory, r, filled);
+    const test_support::GuestDiff diff(s.memory, test_support::GuestRanges::writable(s.memory));
     EXPECT_EQ(translated(0x433270, r, 0, {}), r);
+    EXPECT_TRUE(diff.wrote(w)) << "translated";
     EXPECT_EQ(bytes(s.memory, r, kPlayerBytes), native);
 }
 

@@ -3,6 +3,7 @@
 // update checks while advertising and the close; the settings refresh and
 // its slots, and the create and update steps' announcement record.
 #include "lan_announce_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_host_publisher_tests {
@@ -264,35 +265,45 @@ TEST_F(LanHostPublisherTest, AnOutstandingUpdateKeepsTheTimers) {
         f.put32(P + 24, request);
         f.put32(P + 28, 33);
         f.put32(P + 32, 44);
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         frame();
-        EXPECT_EQ(f.u32(P + 28), request != 0 ? 33u : 0u);
-        EXPECT_EQ(f.u32(P + 32), request != 0 ? 44u : 0u);
+        // Idle, only the two timers are cleared; with the request out,
+        // nothing at all is written.
+        test_support::GuestWrites w;
+        if (request == 0) w.u32(P + 28, 0).u32(P + 32, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
 TEST_F(LanHostPublisherTest, Close) {
-    // Nothing outstanding: the timers, the flag and the record cleared.
-    f.put32(P + 28, 4);
-    f.put32(P + 32, 5);
-    f.put8(P + 36, 1);
-    f.put32(P + 4, 2);
-    auto r = f.run(0x431380, P, {});
-    EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(record(P), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(P + 28), 0u);
-    EXPECT_EQ(f.u32(P + 32), 0u);
-    EXPECT_EQ(f.u8(P + 36), 0u);
-    // Both requests out: both given back.
-    const u32 a = f.bump(8), b = f.bump(8);
-    f.put32(a, 2);
-    f.put32(b, 1);
-    f.put32(P + 20, a);
-    f.put32(P + 24, b);
-    f.run(0x431380, P, {});
-    EXPECT_EQ(f.u32(P + 20), 0u);
-    EXPECT_EQ(f.u32(P + 24), 0u);
-    EXPECT_EQ(f.u32(a), 0u);
-    EXPECT_EQ(f.u32(b), 0u);
+    for (const bool out : {false, true}) {
+        SCOPED_TRACE(out);
+        // The timers, the flag and the whole record hold values, so each
+        // clearing shows.
+        f.put32(P + 28, 0x01020304);
+        f.put32(P + 32, 0x05060708);
+        f.put8(P + 36, 1);
+        f.put32(P + 4, 2);
+        f.put32(P + 8, 9);
+        f.put32(P + 12, 7);
+        // Both requests out, or none.
+        const u32 a = out ? f.bump(8) : 0, b = out ? f.bump(8) : 0;
+        if (out) {
+            f.put32(a, 2);
+            f.put32(b, 1);
+            f.put32(P + 20, a);
+            f.put32(P + 24, b);
+        }
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto r = f.run(0x431380, P, {});
+        EXPECT_EQ(r.removed, 0u);
+        // The event cleared, the timers and the flag; each request out given
+        // back (the handle emptied) and forgotten.
+        test_support::GuestWrites w;
+        w.u32(P + 4, 0).u32(P + 8, 0).u32(P + 12, 0xFFFFFFFF).u32(P + 28, 0).u32(P + 32, 0).u8(P + 36, 0);
+        if (out) w.u32(P + 20, 0).u32(P + 24, 0).u32(a, 0).u32(b, 0);
+        EXPECT_TRUE(diff.wrote(w));
+    }
 }
 
 // ---- The refresh -----------------------------------------------------------------------------

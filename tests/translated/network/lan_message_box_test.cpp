@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_message_box_tests {
@@ -238,12 +239,14 @@ TEST_F(LanMessageBoxTest, LeaveForTheMenu) {
         leave_flag = flag;
         order.clear();
         f.calls.clear();
-        f.put32(0x659944, 1);
+        f.put32(0x659944, 0xA5A5A501);  // every byte of the LAN flags shows
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         EXPECT_EQ(f.run(0x492A40, 0, {}).removed, 0u);
+        // The LAN flags, whole, and nothing else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x659944, 8))) << flag;
         EXPECT_EQ(order, (std::vector<std::uint32_t>{0x450230, 0x43F860, 0x43F8C0, 0x4409C0, 0x4EDCE0}));
         EXPECT_EQ(f.calls_to(0x450230)[0].args[0], 7u);
         EXPECT_EQ(f.calls_to(0x43F8C0)[0].args[0], (flag & 0xFF) != 0 ? 34u : 27u) << flag;
-        EXPECT_EQ(f.u32(0x659944), 8u);
     }
 }
 

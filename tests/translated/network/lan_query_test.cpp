@@ -4,6 +4,7 @@
 // the criteria record and the session's destructor body.
 #include "lan_query_fixture.h"
 
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -33,6 +34,11 @@ protected:
         std::vector<u32> out;
         for (u32 m : made) out.push_back(f.u32(m + 4));
         return out;
+    }
+    // Every writable guest byte but the stack, taken now: a call's whole
+    // difference.
+    test_support::GuestDiff watch() const {
+        return test_support::GuestDiff(f.memory, test_support::GuestRanges::writable(f.memory));
     }
     void fetch_done_reply(u32 slot = 2) {
         f.put32(kQuery + kHandleB, reply_handle({{8, 0}, {3, 1}, {8, 0}}, 2, slot));
@@ -85,23 +91,31 @@ TEST_F(LanQueryTest, ResetGivesTheHandlesBackInOrderAndKeepsTheEntries) {
     f.put32(kQuery + 4, 2);
     f.put32(kQuery + 8, 33);
     f.put32(kQuery + 12, 5);
+    // The entries and the bytes past the last flag hold other values, so a
+    // write into them shows.
+    for (u32 i = 0; i < 48 * 20; ++i) f.put8(entry(0) + i, static_cast<std::uint8_t>(0xA5 ^ i));
+    for (u32 i = kPollHandled + 1; i < 5864; ++i) f.put8(kQuery + i, 0xCC);
     f.put8(entry(3) + 41, 0);
     f.put32(kQuery + kAnswerId, 0x99);
+    const test_support::GuestDiff diff = watch();
     const auto r = f.run(0x433B80, kQuery, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
     // The running query's, the list's and the fetch's, then the list array.
     EXPECT_EQ(deleted, (std::vector<u32>{replies[0], replies[1], replies[2], owned}));
-    for (u32 h : handles) EXPECT_EQ(f.u32(h) | f.u32(h + 4), 0u);
-    for (u32 w : {kListCount, kWait, kTarget, kTarget + 4u, kAnswer, 0x16C0u, 0x16C8u, 0x16E0u, kState, kHandleA, kReply,
-                  kHandleB, kOwned})
-        EXPECT_EQ(f.u32(kQuery + w), 0u) << w;
-    for (u32 b : {kQuiet, kFetchQuiet, kPollSeen, kPollHandled, 0x16CCu, 0x16B4u}) EXPECT_EQ(f.u8(kQuery + b), 0u) << b;
-    EXPECT_EQ(f.u8(kQuery + kFetchDone), 1u) << "only the constructor clears it";
-    EXPECT_EQ(code(), 0u);
-    EXPECT_EQ(tag(), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u8(entry(3) + 41), 0u);
-    EXPECT_EQ(f.u32(kQuery + kAnswerId), 0x99u);
+    // The handles emptied and each deleted object marked by the deleter; in
+    // the query the event cleared and every work field zeroed. The fetch-done
+    // flag (only the constructor clears it), the entries and the answer's id
+    // stay.
+    test_support::GuestWrites w;
+    for (u32 i = 0; i < 3; ++i) w.u32(handles[i], 0).u32(handles[i] + 4, 0).u32(replies[i] + 4, 0xDDDD);
+    w.u32(owned + 4, 0xDDDD);
+    w.u32(kQuery + 4, 0).u32(kQuery + 8, 0).u32(kQuery + 12, 0xFFFFFFFF);
+    for (u32 word : {kListCount, kWait, kTarget, kTarget + 4u, kAnswer, 0x16C0u, 0x16C8u, 0x16E0u, kState, kHandleA, kReply,
+                    kHandleB, kOwned})
+        w.u32(kQuery + word, 0);
+    for (u32 b : {kQuiet, kFetchQuiet, kPollSeen, kPollHandled, 0x16CCu, 0x16B4u}) w.u8(kQuery + b, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // ---- The poll ---------------------------------------------------------------------
@@ -210,14 +224,21 @@ TEST_F(LanQueryTest, RemoteTextsStayInsideTheirFields) {
 TEST_F(LanQueryTest, PollWithoutContextOrDispatcherTouchesNothing) {
     queue({{1}});
     f.put32(kNetContext, 0);
-    EXPECT_EQ(poll(1).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(kQuery + kPollSeen), 0u);
+    {
+        const test_support::GuestDiff diff = watch();
+        EXPECT_EQ(poll(1).eax & 0xFF, 0u);
+        // Not the seen or handled flags, the entries or the message queue.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
     f.put32(kNetContext, ctx);
     f.put32(client + 12, 0);
     f.put8(kQuery + kPollHandled, 1);
-    EXPECT_EQ(poll(0).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(kQuery + kPollHandled), 1u);
-    EXPECT_EQ(f.u32(ctx + 164), 0u);
+    {
+        const test_support::GuestDiff diff = watch();
+        EXPECT_EQ(poll(0).eax & 0xFF, 0u);
+        // No dispatcher found is stored in the context either.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
     EXPECT_TRUE(f.calls_to(kClientDispatcher).empty());
 }
 
@@ -242,9 +263,13 @@ TEST_F(LanQueryTest, IdleFrameOnlyPolls) {
     f.put8(kPollEnabled, 1);
     f.put8(kQuery + kFetchDone, 1);
     f.put8(kQuery + kPollHandled, 1);
-    EXPECT_EQ(frame().removed, 0u);
-    EXPECT_EQ(f.u8(kQuery + kPollHandled), 0u);
-    EXPECT_EQ(f.u32(kQuery + kWait), 0u);
+    {
+        const test_support::GuestDiff diff = watch();
+        EXPECT_EQ(frame().removed, 0u);
+        // The handled flag, and the dispatcher the poll finds kept in the
+        // context: no entry, no wait counted.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kQuery + kPollHandled, 0).u32(ctx + 164, dispatcher)));
+    }
     EXPECT_TRUE(f.calls_to(kPump).empty());
     // A queued message: taken into entry 0; the fetch the poll then starts
     // lets the gate pass in the same frame.
@@ -264,8 +289,10 @@ TEST_F(LanQueryTest, IdleFrameOnlyPolls) {
         f.put8(kQuery + kFetchDone, flag == 0 ? 0 : 1);
         if (flag == 1) f.put8(entry(7) + 41, 0);
         if (flag > 1) f.put8(flag, 1);
+        f.put8(kQuery + kPollHandled, 1);  // so a poll's clearing would show
+        const test_support::GuestDiff diff = watch();
         frame();
-        EXPECT_EQ(f.u8(entry(0) + 41), 1u) << flag;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << flag;
         EXPECT_TRUE(sent.empty()) << flag;
     }
 }
@@ -274,24 +301,35 @@ TEST_F(LanQueryTest, LeavingStopsTheMachine) {
     f.put32(kQuery + 4, 1);
     f.put32(kQuery + kWait, 9);
     f.put8(kLeaving, 1);
+    const test_support::GuestDiff diff = watch();
     frame();
-    EXPECT_EQ(f.u32(kQuery + kWait), 9u);
+    // The wait is not counted and nothing else is touched.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kPump).empty());
 }
 
 TEST_F(LanQueryTest, TimeOutAtTwelveHundredAndOne) {
     connection_state = 1;
     struct Case {
-        u32 wait, code_before, wait_after, code, param;
+        u32 wait, code_before;
+        bool ended;  // the work ended and reported
+        bool counted;  // the wait counted on
     };
-    for (const Case c : {Case{1200, 1, 1201, 1, 0}, Case{1201, 1, 1202, 2, 33}, Case{1202, 2, 1202, 2, 33}}) {
+    // Past 1200 the work ends; a failed one (code 2) is past the gate and
+    // counts nothing.
+    for (const Case c : {Case{1200, 1, false, true}, Case{1201, 1, true, true}, Case{1202, 2, false, false}}) {
         f.put32(kQuery + kWait, c.wait);
         f.put32(kQuery + 4, c.code_before);
-        f.put32(kQuery + 8, c.code_before == 2 ? 33 : 0);
+        f.put32(kQuery + 8, c.code_before == 2 ? 33 : 9);
+        f.put32(kQuery + 12, 5);
+        f.put32(kQuery + kState, 3);
+        const test_support::GuestDiff diff = watch();
         frame();
-        EXPECT_EQ(f.u32(kQuery + kWait), c.wait_after) << c.wait;
-        EXPECT_EQ(code(), c.code) << c.wait;
-        EXPECT_EQ(param(), c.param) << c.wait;
+        test_support::GuestWrites w;
+        if (c.ended)
+            w.u32(kQuery + kState, 0).u32(kQuery + 4, 2).u32(kQuery + 8, 33).u32(kQuery + 12, 0xFFFFFFFF);
+        if (c.counted) w.u32(kQuery + kWait, c.wait + 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.wait;
     }
     EXPECT_TRUE(sent.empty());
 }
@@ -299,11 +337,20 @@ TEST_F(LanQueryTest, TimeOutAtTwelveHundredAndOne) {
 TEST_F(LanQueryTest, WithoutContextOnlyTheTimeOutCounts) {
     f.put32(kNetContext, 0);
     f.put32(kQuery + 4, 1);
+    f.put32(kQuery + 8, 9);
+    f.put32(kQuery + 12, 5);
+    f.put32(kQuery + kState, 3);
     f.put32(kQuery + kWait, 1201);
+    const test_support::GuestDiff diff = watch();
     frame();
-    EXPECT_EQ(f.u32(kQuery + kWait), 1202u);
-    EXPECT_EQ(code(), 2u);
-    EXPECT_EQ(param(), 33u);
+    // The ending stops the query and reports the time-out over the whole
+    // event; the wait counts on past it.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kQuery + kState, 0)
+                               .u32(kQuery + 4, 2)
+                               .u32(kQuery + 8, 33)
+                               .u32(kQuery + 12, 0xFFFFFFFF)
+                               .u32(kQuery + kWait, 1202)));
     EXPECT_TRUE(f.calls_to(kPump).empty());
 }
 
@@ -584,29 +631,49 @@ TEST_F(LanQueryTest, StartsAndAnswers) {
 
 TEST_F(LanQueryTest, KindFiveWithoutRecordChangesNothing) {
     f.put32(kQuery + kWait, 40);
-    const std::vector<std::uint8_t> before = f.read(kQuery, 5864);
+    const test_support::GuestDiff diff = watch();
     EXPECT_EQ(f.run(0x434CD0, kQuery, {}).removed, 0u);
-    EXPECT_EQ(f.read(kQuery, 5864), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(LanQueryTest, ListStartOutstandingChangesNothing) {
     f.put32(kQuery + kReply, 0x0B000040);
     f.put32(kQuery + kWait, 40);
     f.put32(kQuery + kListCount, 2);
-    f.run(0x434B10, kQuery, {0});
-    EXPECT_EQ(f.u32(kQuery + kWait), 40u);
-    EXPECT_EQ(f.u32(kQuery + kListCount), 2u);
-    EXPECT_EQ(code(), 0u);
-    // Fetch start: with the flag 0 only busy, with a fetch outstanding nothing.
+    {
+        const test_support::GuestDiff diff = watch();
+        f.run(0x434B10, kQuery, {0});
+        // Not the count, the wait, the quiet flag or the event.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
+    // Fetch start: with the flag 0 its flag, the wait and the word beside
+    // it, then busy over the whole event, and no request; with a fetch
+    // outstanding nothing.
     f.registers = {};
-    f.run(0x434D20, kQuery, {}, 0);
-    EXPECT_EQ(code(), 1u);
-    EXPECT_EQ(f.u8(kQuery + kFetchQuiet), 0u);
+    f.put8(kQuery + kFetchQuiet, 1);
+    f.put32(kQuery + 0x16E0, 7);
+    f.put32(kQuery + 8, 9);
+    f.put32(kQuery + 12, 5);
+    {
+        const test_support::GuestDiff diff = watch();
+        f.run(0x434D20, kQuery, {}, 0);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u8(kQuery + kFetchQuiet, 0)
+                                   .u32(kQuery + kWait, 0)
+                                   .u32(kQuery + 0x16E0, 0)
+                                   .u32(kQuery + 4, 1)
+                                   .u32(kQuery + 8, 0)
+                                   .u32(kQuery + 12, 0xFFFFFFFF)));
+    }
     EXPECT_TRUE(sent.empty());
     f.put32(kQuery + kHandleB, 0x0B000050);
     f.put32(kQuery + kWait, 40);
-    f.run(0x434D20, kQuery, {}, 1);
-    EXPECT_EQ(f.u32(kQuery + kWait), 40u);
+    f.put8(kQuery + kFetchQuiet, 0);
+    {
+        const test_support::GuestDiff diff = watch();
+        f.run(0x434D20, kQuery, {}, 1);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+    }
 }
 
 // ---- Element access, criteria, destructor body ----------------------------------------

@@ -6,6 +6,7 @@
 
 #include "../../lan/lan_rig.h"
 #include "bridge/translated_bridge.h"
+#include "support/guest_ranges.h"
 #include "translated/network/network_set.h"
 
 namespace velora::test::lan_session_bodies_tests {
@@ -52,11 +53,25 @@ TEST(LanSessionBodies, TheBlankPlayerRecordAgrees) {
     lan::N n(lan_test::context(), s);
     const u32 r = s.heap->alloc(kPlayerBytes);
     const std::vector<std::uint8_t> filled(kPlayerBytes, 0xAA);
+    // Both write these and nothing else: the player's id, its four entries'
+    // ids, the four ids asked about and the port; the writer over its own
+    // buffer, empty, and the count of queued lengths.
+    test_support::GuestWrites w;
+    for (u32 at : {0u, 72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) w.u16(r + at, 0);
+    w.u16(r + 584, 41455);
+    w.u32(r + 664, 0x627C48).u32(r + 668, r + 684).u32(r + 672, 0).u32(r + 676, 1304).u32(r + 680, 0);
+    w.u32(r + 2024, 0);
     put(s.memory, r, filled);
-    n.player_433270(r);
+    {
+        const test_support::GuestDiff diff(s.memory, test_support::GuestRanges::writable(s.memory));
+        n.player_433270(r);
+        EXPECT_TRUE(diff.wrote(w)) << "native";
+    }
     const std::vector<std::uint8_t> native = bytes(s.memory, r, kPlayerBytes);
     put(s.memory, r, filled);
+    const test_support::GuestDiff diff(s.memory, test_support::GuestRanges::writable(s.memory));
     EXPECT_EQ(translated(0x433270, r, 0, {}), r);
+    EXPECT_TRUE(diff.wrote(w)) << "translated";
     EXPECT_EQ(bytes(s.memory, r, kPlayerBytes), native);
 }
 
@@ -194,7 +209,7 @@ TEST(LanSessionBodies, TheUpdateBuildsAgree) {
 }
 
 // With no session there is no held sequence to write: both builds leave
-// the buffer as it was.
+// the buffer, and every other writable guest byte, as they were.
 TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
     Race r;
     lan::N n(lan_test::context(), r.s);
@@ -202,11 +217,14 @@ TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
     m.put32(lan::kSessionWord, 0);
     const u32 buffer = 0x63AFB0 + 1328 * 6;
     m.put32(buffer + 8, 3);
-    const std::vector<std::uint8_t> before = bytes(m, buffer, 1328);
-    n.host_message_5162f0(6);
-    EXPECT_EQ(bytes(m, buffer, 1328), before);
+    {
+        const test_support::GuestDiff diff(m, test_support::GuestRanges::writable(m));
+        n.host_message_5162f0(6);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "native";
+    }
+    const test_support::GuestDiff diff(m, test_support::GuestRanges::writable(m));
     EXPECT_NO_THROW(translated(0x5162F0, 0, 6, {0x5162D0}));
-    EXPECT_EQ(bytes(m, buffer, 1328), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "translated";
 }
 
 }  // namespace

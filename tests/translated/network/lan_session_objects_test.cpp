@@ -3,11 +3,27 @@
 // close, release and pending event, the guest object's connect step and
 // join request, and the blank player record.
 #include "lan_session_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_session_objects_tests {
 
 using namespace lan_session_fixture;
+
+// Every writable mapping but the stack, each byte once: the fixture maps
+// the target identity's block inside the host table's as well, and a byte
+// watched twice would show its write as a change in the other copy.
+test_support::GuestRanges writable_once(const platform::PcRaceMemory& m) {
+    const test_support::GuestRanges all = test_support::GuestRanges::writable(m);
+    test_support::GuestRanges out;
+    for (const auto& [at, n] : all.ranges) {
+        bool inside = false;
+        for (const auto& [other, span] : all.ranges)
+            inside = inside || ((other != at || span != n) && at >= other && at - other + n <= span);
+        if (!inside) out.ranges.push_back({at, n});
+    }
+    return out;
+}
 
 class LanSessionObjectsTest : public LanSessionTest {
 protected:
@@ -56,10 +72,18 @@ TEST_F(LanSessionObjectsTest, TheDestructorDropsOneReferenceAndDeletesOnlyAtZero
         f.put32(held, vtable);
         f.put32(held + 4, refs);
         f.put32(n, held);
+        // The description's own connection, its last reference held.
+        const u32 connection = f.u32(n + 12 + 28);
+        ASSERT_NE(connection, 0u);
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         EXPECT_EQ(f.run(0x435CF0, n, {}).removed, 0u);
-        EXPECT_EQ(f.u32(held + 4), refs - 1);
         EXPECT_EQ(std::count(deleted.begin(), deleted.end(), held), refs == 1 ? 1 : 0);
-        EXPECT_EQ(f.u32(n), refs == 1 ? 0u : held);
+        // The description down to the library's record base, its connection
+        // let go; the reference dropped, and forgotten only at zero.
+        test_support::GuestWrites w;
+        w.u32(n + 12, 0x5EB7B8).u32(connection + 4, 0).u32(n + 12 + 28, 0).u32(held + 4, refs - 1);
+        if (refs == 1) w.u32(n, 0);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -201,12 +225,18 @@ TEST_F(LanSessionObjectsTest, GuestConstructionAndClose) {
     f.put32(kGuest + 36, 0x5150);
     f.put8(kGuest + 32, 1);
     f.put32(kGuest + 4, 7);
+    f.put32(kGuest + 8, 9);
+    f.put32(kGuest + 12, 5);
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(0x4355F0, kGuest, {});
-    EXPECT_EQ(f.u8(kGuest + 32), 0);
-    EXPECT_EQ(f.u32(kGuest + 20), 0u);
-    EXPECT_EQ(f.u32(kGuest + 4), 0u);
-    EXPECT_EQ(f.u32(kGuest + 28), 3u) << "the host index stays";
-    EXPECT_EQ(f.u32(kGuest + 36), 0x5150u) << "a pending handle stays";
+    // The join byte, the stage and the whole event; the host index and a
+    // pending handle stay.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kGuest + 32, 0)
+                               .u32(kGuest + 20, 0)
+                               .u32(kGuest + 4, 0)
+                               .u32(kGuest + 8, 0)
+                               .u32(kGuest + 12, 0xFFFFFFFF)));
 }
 
 TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
@@ -217,16 +247,20 @@ TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
         f.put32(kGuest + 28, i);
         f.put32(kGuest + 4, 9);
         f.put32(kGuest + 8, 9);
+        f.put32(kGuest + 12, 5);
+        f.put32(kGuest + 20, 6);
         f.put32(0x7D6898, 0xFFFFFFFF);
         f.calls.clear();
+        const test_support::GuestDiff diff(f.memory, writable_once(f.memory));
         f.run(0x4359F0, kGuest, {});
-        for (u32 w = 0; w < 6; ++w) EXPECT_EQ(f.u32(0x7DCBC8 + 4 * w), 0x100 * (i + 1) + w);
-        EXPECT_EQ(f.u32(0x7D689C), 0x0A000001 + i);
-        EXPECT_EQ(f.read(0x7D6898, 4), (std::vector<std::uint8_t>{0xEF, 0xA1, 0x00, 0x00}));
-        EXPECT_EQ(f.u32(kGuest + 4), 1u);
-        EXPECT_EQ(f.u32(kGuest + 8), 0u);
-        EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
-        EXPECT_EQ(f.u32(kGuest + 20), 2u);
+        // The target host's identity, address and port, busy over the whole
+        // event and the table stage: nothing of the service object, no
+        // handle.
+        test_support::GuestWrites want;
+        for (u32 w = 0; w < 6; ++w) want.u32(0x7DCBC8 + 4 * w, 0x100 * (i + 1) + w);
+        want.u32(0x7D689C, 0x0A000001 + i).u32(0x7D6898, 41455);
+        want.u32(kGuest + 4, 1).u32(kGuest + 8, 0).u32(kGuest + 12, 0xFFFFFFFF).u32(kGuest + 20, 2);
+        EXPECT_TRUE(diff.wrote(want)) << i;
         EXPECT_TRUE(f.calls.empty());
     }
 }
@@ -235,13 +269,21 @@ TEST_F(LanSessionObjectsTest, AnIndexPastTheTableIsRefusedAsARefusedLookup) {
     f.put32(0x7DCBC8, 0x1111);
     f.put32(0x7D689C, 0x2222);
     f.put32(kGuest + 28, 25);
+    // The event and the stage hold other values throughout, so each of
+    // their words shows whole.
+    f.put32(kGuest + 4, 0xA5A5A5A5);
+    f.put32(kGuest + 8, 0xB6B6B6B6);
+    f.put32(kGuest + 12, 0xC7C7C7C7);
+    f.put32(kGuest + 20, 0xD8D8D8D8);
+    const test_support::GuestDiff diff(f.memory, writable_once(f.memory));
     f.run(0x4359F0, kGuest, {});
-    EXPECT_EQ(f.u32(kGuest + 4), 7u);
-    EXPECT_EQ(f.u32(kGuest + 8), 15u);
-    EXPECT_EQ(f.u32(kGuest + 12), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kGuest + 20), 1u);
-    EXPECT_EQ(f.u32(0x7DCBC8), 0x1111u);
-    EXPECT_EQ(f.u32(0x7D689C), 0x2222u);
+    // The event as a refused lookup's and the lookup stage; not the target
+    // host's identity or address, its port or anything else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kGuest + 4, 7)
+                               .u32(kGuest + 8, 15)
+                               .u32(kGuest + 12, 0xFFFFFFFF)
+                               .u32(kGuest + 20, 1)));
 }
 
 TEST_F(LanSessionObjectsTest, ALookupWithEveryHandleBusyEndsRefused) {
@@ -317,21 +359,19 @@ TEST_F(LanSessionObjectsTest, JoinRequestStartsTheGuestEitherWay) {
 TEST_F(LanSessionObjectsTest, ABlankPlayerRecordOnTheStackGetsItsOwnWriter) {
     const u32 r = f.bump(2160);
     for (u32 i = 0; i < 2160; ++i) f.put8(r + i, 0xAA);
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     EXPECT_EQ(f.run(0x433270, r, {}).eax, r);
-    EXPECT_EQ(f.u16(r), 0);
-    for (u32 at : {72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) EXPECT_EQ(f.u16(r + at), 0) << at;
-    EXPECT_EQ(f.u16(r + 584), 41455);
-    EXPECT_EQ(f.u32(r + 664), 0x627C48u);
-    EXPECT_EQ(f.u32(r + 668), r + 684);
-    EXPECT_EQ(f.u32(r + 672), 0u);
-    EXPECT_EQ(f.u32(r + 676), 1304u);
-    EXPECT_EQ(f.u32(r + 680), 0u);
-    EXPECT_EQ(f.u32(r + 2024), 0u);
     EXPECT_EQ(r + 684 + 1304 + 36, r + 2024);
-    EXPECT_EQ(f.u32(r + 8), 0xAAAAAAAAu) << "state and slot count untouched";
-    EXPECT_EQ(f.u32(r + 24), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(r + 580), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(r + 588), 0xAAAAAAAAu);
+    // The player's id, its four entries' ids, the four ids asked about and
+    // the port; the writer over its own buffer, empty, and the count of
+    // queued lengths. The state, the slot count, the addresses and every
+    // other byte keep the fill.
+    test_support::GuestWrites w;
+    for (u32 at : {0u, 72u, 208u, 344u, 480u, 612u, 614u, 616u, 618u}) w.u16(r + at, 0);
+    w.u16(r + 584, 41455);
+    w.u32(r + 664, 0x627C48).u32(r + 668, r + 684).u32(r + 672, 0).u32(r + 676, 1304).u32(r + 680, 0);
+    w.u32(r + 2024, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 }  // namespace lan_session_objects_tests

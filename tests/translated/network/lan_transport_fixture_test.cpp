@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bridge/malformed_datagram.h"
+#include "support/guest_ranges.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
 
@@ -227,15 +228,30 @@ TEST_F(LanTransportFixture, HostMessagesRebuild) {
 // bytes held; a count of 0 or less sums nothing, wherever it starts.
 TEST_F(LanTransportFixture, ReadsStayInsideTheBytesHeld) {
     const std::uint32_t reader = view({0x85, 1, 2, 3, 4});
+    const std::uint32_t tag = kScratch + 0x3300, value = kScratch + 0x3304;
     f.put32(reader + 12, 0);
-    EXPECT_EQ(f.run(0x491840, reader, {0, 5}).eax & 0xFF, 0x8Fu);
-    EXPECT_EQ(f.run(0x491840, reader, {0x7FFFFFF0, 0}).eax & 0xFF, 0u);
-    EXPECT_THROW(f.run(0x491840, reader, {1, 5}), platform::MalformedDatagram);
-    EXPECT_THROW(f.run(0x491840, reader, {0xFFFFFFFF, 2}), platform::MalformedDatagram);
+    // The destinations hold other values, so every byte stored there shows.
+    f.put32(tag, 0xA5A5A5A5);
+    f.put32(value, 0xC3C3C3C3);
+    // Each call's whole difference: a sum writes nothing, nor does a
+    // refused one.
+    const auto watched = [&](const test_support::GuestWrites& w, auto call) {
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        call();
+        EXPECT_TRUE(diff.wrote(w));
+    };
+    const test_support::GuestWrites nothing;
+    watched(nothing, [&] { EXPECT_EQ(f.run(0x491840, reader, {0, 5}).eax & 0xFF, 0x8Fu); });
+    watched(nothing, [&] { EXPECT_EQ(f.run(0x491840, reader, {0x7FFFFFF0, 0}).eax & 0xFF, 0u); });
+    watched(nothing, [&] { EXPECT_THROW(f.run(0x491840, reader, {1, 5}), platform::MalformedDatagram); });
+    watched(nothing, [&] { EXPECT_THROW(f.run(0x491840, reader, {0xFFFFFFFF, 2}), platform::MalformedDatagram); });
     f.put32(reader + 4, 3);  // the header promises three value bytes, two are held
-    EXPECT_THROW(f.run(0x491C50, reader, {kScratch + 0x3300, kScratch + 0x3304}), platform::MalformedDatagram);
+    // The tag byte is held: it is taken and its tag stored before the value
+    // is refused; no value byte is copied.
+    watched(test_support::GuestWrites().u32(tag, 0x85 & 0x3F).u32(reader + 12, 1),
+            [&] { EXPECT_THROW(f.run(0x491C50, reader, {tag, value}), platform::MalformedDatagram); });
     f.put32(reader + 12, 3);
-    EXPECT_THROW(f.run(0x491C50, reader, {kScratch + 0x3300, kScratch + 0x3304}), platform::MalformedDatagram);
+    watched(nothing, [&] { EXPECT_THROW(f.run(0x491C50, reader, {tag, value}), platform::MalformedDatagram); });
 }
 
 // A datagram whose handling fails is dropped alone: the loop goes on to the

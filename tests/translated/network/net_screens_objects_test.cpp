@@ -6,6 +6,7 @@
 #include <map>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test::net_screens_objects {
 namespace {
@@ -137,19 +138,26 @@ TEST_P(NetScreensObjectTest, MenuListReleaseRefusesALoopingChainBeforeFreeingAny
     const std::uint32_t L = kObject, a = kObject + 0x1000, b = kObject + 0x2000;
     f.put32(L + 8, a);
     f.put32(a + 372, b), f.put32(b + 372, a);
+    f.put32(L + 4, 2);  // a count held, so its clearing would show
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     EXPECT_ANY_THROW(f.run(0x4EDAB0, L, {}));
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(f.u32(L + 8), a);
+    // Not the list's head or count, nor a link of the chain.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_P(NetScreensObjectTest, RaceSettingsRecordSetsFifteenBytesAndRemovesItsWord) {
-    for (std::uint32_t i = 0; i < 20; ++i) f.put8(kObject + i, 0xAA);
     for (const std::uint32_t word : {0u, 0xFFFFFFFFu}) {
+        // Each run over a filled record, so each of the fifteen bytes shows
+        // and so would a sixteenth.
+        for (std::uint32_t i = 0; i < 32; ++i) f.put8(kObject + i, 0xAA);
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         const auto r = f.run(0x490F10, kObject, {word});
         EXPECT_EQ(r.eax, kObject);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.read(kObject, 20), (std::vector<std::uint8_t>{0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 1, 0, 1, 6, 0, 0xAA,
-                                                                 0xAA, 0xAA, 0xAA, 0xAA}));
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().bytes(kObject, {0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 1, 0, 1, 6, 0})))
+            << word;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 #include "race_core/driving_routines.h"
 
 namespace velora::test::net_screens_queries {
@@ -68,13 +69,22 @@ TEST_F(NetScreensQueryTest, OptionWidgetStepsWithinItsRangeAndWrapsOnlyWhenAsked
 TEST_F(NetScreensQueryTest, OptionWidgetSelectsByIndexWithinTheSpanOnly) {
     f.run(0x445FE0, W, {3, 7, 0, 7});
     struct Case {
-        std::uint32_t i, want;
+        std::uint32_t i;
+        bool taken;
+        std::uint32_t want;
     };
-    for (const Case c : {Case{0xFFFFFFFF, 3}, Case{5, 3}, Case{4, 7}, Case{2, 5}, Case{0, 3}}) {
+    for (const Case c : {Case{0xFFFFFFFF, false, 0}, Case{5, false, 0}, Case{4, true, 7}, Case{2, true, 5},
+                         Case{0, true, 3}}) {
+        // From a value no case selects, so each selection shows and a refused
+        // index that still stored one would too.
+        f.put32(W + 8, 6);
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         const auto r = f.run(0x446100, W, {c.i});
         EXPECT_EQ(r.eax, c.i);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(current(), c.want) << c.i;
+        test_support::GuestWrites w;
+        if (c.taken) w.u32(W + 8, c.want);
+        EXPECT_TRUE(diff.wrote(w)) << c.i;
     }
     EXPECT_EQ(sounds, 0u);
 }
@@ -324,29 +334,40 @@ TEST_F(NetScreensQueryTest, PerCourseWordRefusesANegativeIndexAsTheNativeLookup)
 }
 
 TEST_F(NetScreensQueryTest, AllocationStackBDropsPushesWhenFullAndPopsWithoutABound) {
-    f.block(0x7B1194, 0x30);
+    constexpr std::uint32_t kSlots = 0x7B1194, kDepth = 0x7B11C0;
+    f.block(kSlots, 0x30);
+    // Each call's whole difference: a push its slot and the depth, a pop the
+    // depth alone, a dropped push nothing.
+    const auto watched = [&](std::uint32_t routine, std::vector<std::uint32_t> args,
+                             const test_support::GuestWrites& w) {
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const TranslatedFixture::Result r = f.run(routine, 0, args);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << routine << " depth " << f.u32(kDepth);
+        return r;
+    };
     std::vector<std::uint32_t> depths;
-    for (std::uint32_t v = 1; v <= 5; ++v) depths.push_back(f.run(0x440D50, 0, {0x10 * v}).eax);
+    for (std::uint32_t n = 0; n < 4; ++n)
+        depths.push_back(
+            watched(0x440D50, {0x10 * (n + 1)}, test_support::GuestWrites().u32(kSlots + 4 * n, 0x10 * (n + 1)).u32(kDepth, n + 1))
+                .eax);
+    depths.push_back(watched(0x440D50, {0x50}, test_support::GuestWrites()).eax);  // full: dropped
     EXPECT_EQ(depths, (std::vector<std::uint32_t>{1, 2, 3, 4, 4}));
-    for (std::uint32_t n = 0; n < 4; ++n) EXPECT_EQ(f.u32(0x7B1194 + 4 * n), 0x10 * (n + 1));
-    EXPECT_EQ(f.u32(0x7B1194 + 16), 0u);  // the fifth push wrote nothing
-    auto r = f.run(0x440D70, 0, {});
-    EXPECT_EQ(f.u32(0x7B11C0), 3u);
+    auto r = watched(0x440D70, {}, test_support::GuestWrites().u32(kDepth, 3));
     EXPECT_EQ(r.ecx, 3u);
-    EXPECT_EQ(r.eax, f.u32(0x7B1194 + 16));  // the word above the old top
-    f.put32(0x7B11C0, 0);
-    f.run(0x440D70, 0, {});
-    EXPECT_EQ(f.u32(0x7B11C0), 0xFFFFFFFFu);
-    f.run(0x440D50, 0, {0x99});
-    EXPECT_EQ(f.u32(0x7B11C0), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(0x7B1194), 0x10u);
+    EXPECT_EQ(r.eax, f.u32(kSlots + 16));  // the word above the old top
+    f.put32(kDepth, 0);
+    watched(0x440D70, {}, test_support::GuestWrites().u32(kDepth, 0xFFFFFFFF));
+    watched(0x440D50, {0x99}, test_support::GuestWrites());
 }
 
 TEST_F(NetScreensQueryTest, ObjectWordSetter) {
+    // The object filled, so the word shows whole and a write beside it too.
+    for (std::uint32_t i = 0; i < 16; ++i) f.put8(W + i, static_cast<std::uint8_t>(0xA5 ^ i));
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     const auto r = f.run(0x440DF0, W, {0xCAFE});
     EXPECT_EQ(r.eax, 0xCAFEu);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(W + 4), 0xCAFEu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(W + 4, 0xCAFE)));
 }
 
 }  // namespace

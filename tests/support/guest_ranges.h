@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,14 +52,37 @@ struct GuestRanges {
             for (std::uint32_t k = 0; k < n; ++k) m.put8(at + k, bytes[i++]);
     }
 
-    // Every writable mapping of `m` but the guest stack (whose words a call
-    // leaves behind as its frames): everything a routine could write
-    // elsewhere.
+    // Every writable guest byte of `m` but the guest stack's (whose words a
+    // call leaves behind as its frames): everything a routine could write
+    // elsewhere. Each byte once, as the mapping that serves it holds it: a
+    // mapping made over another's bytes hides them, and a byte watched
+    // twice would show its write as a change in its other copy.
     static GuestRanges writable(const platform::PcRaceMemory& m) {
-        GuestRanges out;
+        std::vector<std::uint64_t> cuts;
         for (const platform::PcRaceMemory::Region& r : m.regions())
-            if (r.writable && r.length != 0 && r.base != platform::kGuestStackBase)
-                out.ranges.push_back({r.base, static_cast<std::uint32_t>(r.length)});
+            if (r.length != 0) {
+                cuts.push_back(r.base);
+                cuts.push_back(std::min<std::uint64_t>(std::uint64_t{r.base} + r.length, std::uint64_t{1} << 32));
+            }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        GuestRanges out;
+        const platform::PcRaceMemory::Region* last = nullptr;
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            const std::uint32_t at = static_cast<std::uint32_t>(cuts[i]);
+            const std::uint64_t n = cuts[i + 1] - cuts[i];
+            const platform::PcRaceMemory::Region* r = m.find(at, static_cast<std::size_t>(n));
+            if (r == nullptr || !r->writable || r->base == platform::kGuestStackBase) {
+                last = nullptr;
+                continue;
+            }
+            if (r == last && !out.ranges.empty() &&
+                std::uint64_t{out.ranges.back().first} + out.ranges.back().second == cuts[i])
+                out.ranges.back().second += static_cast<std::uint32_t>(n);
+            else
+                out.ranges.push_back({at, static_cast<std::uint32_t>(n)});
+            last = r;
+        }
         return out;
     }
 };

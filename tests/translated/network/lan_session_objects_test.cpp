@@ -10,21 +10,6 @@ namespace lan_session_objects_tests {
 
 using namespace lan_session_fixture;
 
-// Every writable mapping but the stack, each byte once: the fixture maps
-// the target identity's block inside the host table's as well, and a byte
-// watched twice would show its write as a change in the other copy.
-test_support::GuestRanges writable_once(const platform::PcRaceMemory& m) {
-    const test_support::GuestRanges all = test_support::GuestRanges::writable(m);
-    test_support::GuestRanges out;
-    for (const auto& [at, n] : all.ranges) {
-        bool inside = false;
-        for (const auto& [other, span] : all.ranges)
-            inside = inside || ((other != at || span != n) && at >= other && at - other + n <= span);
-        if (!inside) out.ranges.push_back({at, n});
-    }
-    return out;
-}
-
 class LanSessionObjectsTest : public LanSessionTest {
 protected:
     std::vector<u32> freed;
@@ -251,7 +236,7 @@ TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
         f.put32(kGuest + 20, 6);
         f.put32(0x7D6898, 0xFFFFFFFF);
         f.calls.clear();
-        const test_support::GuestDiff diff(f.memory, writable_once(f.memory));
+        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
         f.run(0x4359F0, kGuest, {});
         // The target host's identity, address and port, busy over the whole
         // event and the table stage: nothing of the service object, no
@@ -275,7 +260,7 @@ TEST_F(LanSessionObjectsTest, AnIndexPastTheTableIsRefusedAsARefusedLookup) {
     f.put32(kGuest + 8, 0xB6B6B6B6);
     f.put32(kGuest + 12, 0xC7C7C7C7);
     f.put32(kGuest + 20, 0xD8D8D8D8);
-    const test_support::GuestDiff diff(f.memory, writable_once(f.memory));
+    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
     f.run(0x4359F0, kGuest, {});
     // The event as a refused lookup's and the lookup stage; not the target
     // host's identity or address, its port or anything else.

@@ -97,5 +97,25 @@ TEST(GuestDiff, RangesTheWritableMappingsAndAHostBuffer) {
     EXPECT_FALSE(host.wrote(GuestWrites{}.u8(0x1004, 0x12)));
 }
 
+// A mapping made over another's bytes serves them: the writable watch takes
+// each byte once, from the mapping that serves it, and leaves out what a
+// read-only mapping hides; a write into the overlay is one change.
+TEST(GuestDiff, OverlaidMappingsAreWatchedOncePerByte) {
+    Memory mem;
+    std::vector<std::uint8_t> over(0x20, 0x5A), hidden(0x10, 0x77);
+    mem.m.map(kA + 0x40, over.data(), over.size());
+    mem.m.map_const(kB + 0x80, hidden.data(), hidden.size());
+    const GuestRanges all = GuestRanges::writable(mem.m);
+    EXPECT_EQ(all.ranges, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                              {kA, 0x40}, {kA + 0x40, 0x20}, {kA + 0x60, 0xA0}, {kB, 0x80}, {kB + 0x90, 0x70}}));
+    const std::vector<std::uint8_t> bytes = all.take(mem.m);
+    ASSERT_EQ(bytes.size(), 0x1F0u);
+    EXPECT_EQ(bytes[0x40], 0x5A);  // the overlay's byte, not the one it hides
+    const GuestDiff diff(mem.m, all);
+    mem.m.put8(kA + 0x45, 0x01);
+    EXPECT_TRUE(diff.wrote(GuestWrites{}.u8(kA + 0x45, 0x01)));
+    EXPECT_EQ(diff.changed(), (std::map<std::uint32_t, std::uint8_t>{{kA + 0x45, 0x01}}));
+}
+
 }  // namespace
 }  // namespace velora::test_support

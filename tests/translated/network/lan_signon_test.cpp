@@ -743,6 +743,25 @@ TEST_F(SignOnTest, EntryRequest) {
         f.run(0x438DE0, kEntry, {});
         EXPECT_EQ(event(kEntry), (std::vector<u32>{2, 39, 0xFFFFFFFF})) << no_service;
     }
+    // After a completion of 700 the request runs on with no operation and
+    // no connection: with memory the next update makes the connection and
+    // keeps it, issuing nothing and finishing nothing.
+    refuse_size = 0;
+    f.put32(kServiceWord, service);
+    f.put32(service + 148, 0);
+    f.put32(kEntry + 4, 1);
+    f.put32(kEntry + 8, 0);
+    f.put32(kEntry + 80, 0);
+    f.put32(kEntry + 76, 7);
+    f.put8(kEntry + 84, 0);
+    lookups.clear();
+    f.run(0x438DE0, kEntry, {});
+    EXPECT_NE(f.u32(service + 148), 0u) << "the connection made";
+    EXPECT_EQ(lookups, std::vector<u32>{0x628038});
+    EXPECT_EQ(f.u8(kEntry + 84), 0) << "nothing issued";
+    EXPECT_EQ(event(kEntry), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kEntry + 76), 8u);
+    f.put32(service + 148, 0);
 
     // The destructor lets its result object go; freed with bit 0 only.
     f.put32(kServiceWord, service);

@@ -122,6 +122,15 @@ inline std::vector<TwinCase> peer_records_cases() {
                      join(join({player(0, 0x0004, 3, 0, 3), player(1, 0x0008, 0)}, session({0, 1}, 1, 0, {0, 6})),
                           view(update(1, 9, std::vector<u8>(40, 0x66)))),
                      {TwinBytes::words(kSession + 108, {6})}});
+    // Nor without an own record.
+    cases.push_back({"race settings without an own record",
+                     0x515C30,
+                     0,
+                     {1, kView},
+                     join(join(join(two, session({0, 1}, 1, 0, {0, 5})), {TwinBytes::words(kSession + 88, {0})}),
+                          join(view(update(1, 6, std::vector<u8>(40, 0x44))),
+                               {TwinBytes::raw(kSetup, std::vector<u8>(40, 0xEE))})),
+                     {TwinBytes::raw(kSetup + 39, {0xEE}), TwinBytes::words(kSession + 108, {5})}});
     // Ready (type 6): the race number's low byte, past race 255 too.
     for (const auto& [byte, ready] : {std::pair<u8, u8>{6, 0}, {5, 1}})
         cases.push_back({"ready for a race number",
@@ -181,6 +190,37 @@ inline std::vector<TwinCase> peer_records_cases() {
                          join(join(three, session({0, 1, 2}, 1, 0, {0, 0, 0, 2})), view(update(3, 3, {0x19, 0, 5, 0, 0, 0}))),
                          {TwinBytes::words(kSession + 104 + 12, {2})}});
     }
+    // An online id naming the own player the session's list lacks, read
+    // while the list stands on 12: no slot of 12 takes it.
+    {
+        std::vector<TwinBytes> three = {player(0, 0x0004, 3, 1, 3), player(1, 0x0008, 1, 1), player(2, 0x000C, 2, 2, 4)};
+        cases.push_back({"online ids naming a player between two listed",
+                         0x515C30,
+                         0,
+                         {3, kView},
+                         join(join(three, session({0, 2}, 1, 0, {0, 0, 0, 2})),
+                              view(update(3, 3, {0x09, 0, 0x78, 0x56, 0x34, 0x12}))),
+                         {TwinBytes::words(player_at(2) + 88 + 136, {0}), TwinBytes::words(player_at(1) + 88 + 136, {0}),
+                          TwinBytes::words(kSession + 104 + 12, {2})}});
+    }
+    // The own player named while the list lacks it: not asked for; a
+    // stranger named without a host record is.
+    cases.push_back({"player list naming the own player the session lacks",
+                     0x515440,
+                     0,
+                     {kView},
+                     join(join(two, session({0}, 1, 0)), view({2, 4, 0, 0x03, 8, 0, 0x05})),
+                     {TwinBytes::raw(kSession + 134, {0, 0})},
+                     1,
+                     0xFF});
+    cases.push_back({"player list naming a stranger without a host record",
+                     0x515440,
+                     0,
+                     {kView},
+                     join(join(two, session({1}, 1, 0)), join({TwinBytes::words(kSession + 92, {0})}, view({2, 12, 0, 0x01}))),
+                     {TwinBytes::raw(kSession + 134, {12, 0, 0, 0})},
+                     0,
+                     0xFF});
     // Five strangers: four asked for, the fifth dropped.
     cases.push_back({"player list of five strangers",
                      0x515440,

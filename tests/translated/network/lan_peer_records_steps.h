@@ -98,6 +98,10 @@ inline TwinSteps refused() {
         if (&g == &guest_side[std::size(guest_side) - 1]) expected.push_back(w16(own, 0x08));
         c.steps.push_back(dropped(g.note, g.record, 0x0004, {w32(kSession + 84, 0xFFFFFFFF)}, std::move(expected)));
     }
+    // A stored line-up buffer naming no capacity still refuses a record one
+    // byte past the longest line-up the host sends.
+    c.steps.push_back(dropped("a line-up one byte past the longest, no capacity named", update(4, 1, Bytes(225, 1)),
+                              0x0004, {w32(kStored + 8, 0)}, {w32(kSession + 104 + 16, 0), w32(kStored + 4, 0)}));
     // On the host: acknowledgements short of their sequences or with a
     // stray byte after them, and a state record whose tagged value runs past
     // it, change nothing. The host holds sequence 3 of every type, so an
@@ -367,6 +371,14 @@ inline TwinSteps line_ups() {
                            {w32(kStored + 4, static_cast<u32>(four.size())), w32(kStored + 12, 0),
                             TwinBytes::raw(buffer, four), w32(kView + 12, 1)},
                            1));
+    // A buffer naming no capacity takes the longest line-up the host sends.
+    {
+        Bytes longest = update(4, 5, {});
+        for (u32 i = 0; longest.size() < 229; ++i) longest.push_back(static_cast<u8>(0x30 + i));
+        c.steps.push_back(step("the longest stored line-up, no capacity named", 0x515660, 0, {kView},
+                               join({w32(kStored + 8, 0)}, view(longest)),
+                               {w32(kStored + 4, 229), TwinBytes::raw(buffer, longest)}, 1));
+    }
     // The line-up table (type 5): seven entries keep six, the room after
     // the table untouched; a ragged tail counts its whole entries.
     Bytes seven;

@@ -387,6 +387,31 @@ TEST_F(SignOnTest, SignOnSteps) {
         if (c.event_after[0] == 2) { EXPECT_EQ(f.u32(service + 148), 0u) << c.name << ": the connection deleted"; }
         EXPECT_EQ(f.u32(kSignOn + 92), c.updates + 1) << c.name;
     }
+    // State 6 opens the library client's connection to the client host.
+    // A client already holding a connection opens none, and the sign-on
+    // fails (reason 700) either way; but only a host that resolves hands
+    // the client the sign-on's result object, which then outlives the
+    // sign-on's own reference.
+    for (const u32 answers : {1u, 0u}) {
+        sign_on_state(6);
+        const u32 result = counted(1);
+        f.put32(kSignOn + 44, result);
+        const u32 client = f.bump(52);
+        f.put32(service + 140, client);
+        f.put32(client + 44, counted(1));
+        f.put32(net_client + 160, 2);
+        f.put32(service + 148, connection(0, 0));
+        f.put32(0x836130, 0);
+        host_answers = answers;
+        lookups.clear();
+        deleted.clear();
+        f.run(0x438140, kSignOn, {});
+        EXPECT_EQ(lookups, std::vector<u32>{0x628018}) << answers;
+        EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF})) << answers;
+        EXPECT_EQ(f.u32(client + 48), answers != 0 ? result : 0u) << answers;
+        EXPECT_EQ(std::count(deleted.begin(), deleted.end(), result), answers != 0 ? 0 : 1) << answers;
+    }
+    host_answers = 1;
     // The connection step: a name that does not resolve, or no memory for
     // the connection, fails the sign-on in state 3 (reason 700).
     for (const u32 refused : {0u, 92u}) {
@@ -718,6 +743,25 @@ TEST_F(SignOnTest, EntryRequest) {
         f.run(0x438DE0, kEntry, {});
         EXPECT_EQ(event(kEntry), (std::vector<u32>{2, 39, 0xFFFFFFFF})) << no_service;
     }
+    // After a completion of 700 the request runs on with no operation and
+    // no connection: with memory the next update makes the connection and
+    // keeps it, issuing nothing and finishing nothing.
+    refuse_size = 0;
+    f.put32(kServiceWord, service);
+    f.put32(service + 148, 0);
+    f.put32(kEntry + 4, 1);
+    f.put32(kEntry + 8, 0);
+    f.put32(kEntry + 80, 0);
+    f.put32(kEntry + 76, 7);
+    f.put8(kEntry + 84, 0);
+    lookups.clear();
+    f.run(0x438DE0, kEntry, {});
+    EXPECT_NE(f.u32(service + 148), 0u) << "the connection made";
+    EXPECT_EQ(lookups, std::vector<u32>{0x628038});
+    EXPECT_EQ(f.u8(kEntry + 84), 0) << "nothing issued";
+    EXPECT_EQ(event(kEntry), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    EXPECT_EQ(f.u32(kEntry + 76), 8u);
+    f.put32(service + 148, 0);
 
     // The destructor lets its result object go; freed with bit 0 only.
     f.put32(kServiceWord, service);

@@ -878,6 +878,29 @@ TEST_P(ClientTest, BusyProbeDecidesNothing) {
     EXPECT_EQ(f.u32(f.u32(client + 44) + 0x24), 2u);
 }
 
+// A request slot emptied under a running contact counts as idle and
+// failed: with the address request's or the probe's slot holding 0 the one
+// server is given up (line 269) where, both held, the client runs.
+TEST_P(ClientTest, AnEmptiedRequestSlotGivesTheServerUp) {
+    constexpr std::uint32_t A1 = 0x0A000001;
+    for (const std::uint32_t slot : {0u, 164u, 168u}) {
+        SCOPED_TRACE(slot);
+        lookups["one.example"] = {{0}, {A1}};
+        servers[A1] = Server{true, true, 0x0A0B0C0D, 1};
+        construct();
+        configure(true, {"one.example"}, {0x0100007F});
+        ASSERT_EQ(start(), 1u);
+        f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
+        ASSERT_NE(f.u32(client + 164), 0u);
+        ASSERT_NE(f.u32(client + 168), 0u);
+        if (slot != 0) f.put32(client + slot, 0);
+        full.clear();
+        update(40);
+        EXPECT_EQ(status(), slot == 0 ? 2u : u(-3));
+        EXPECT_EQ(log_lines(), slot == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{269});
+    }
+}
+
 // The service update over one server on the scripted sockets: it answers
 // in either wire form with each probe result, and the client runs with the
 // address the server saw and the probe's result as its endpoint's; a silent

@@ -661,7 +661,8 @@ TEST_F(ServicesTest, AttachmentFetchWithoutABlobFails) {
 // Either way nothing past the blob is written, the list is emptied and its
 // storage given back, the copy's block is given back, and where the list's
 // reference was the blob's last the blob is destroyed; a blob another
-// holder keeps is left to it, its count back to that holder's one.
+// holder keeps is left to it, its count back to that holder's one. A list
+// whose one entry is null fails the phase the same way, copying nothing.
 TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
     constexpr u32 kBufferBytes = 40108, kObject = 0x98AAA0;
     std::vector<std::uint8_t> table(0x100, 2);
@@ -689,12 +690,13 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
     // The blob list's reader (its class slot 1): the one blob the reply's
     // count announces, held by the list alone.
     u32 blob = 0, storage = 0, list = 0;
+    bool null_entry = false;
     std::vector<u32> read_counts;
     f.stand_in(kSlotPair, 8, [&](TranslatedFixture& x, const PcRaceCall& c) {
         EXPECT_EQ(c.ecx, list);
         read_counts.push_back(c.args[0]);
         x.put32(c.args[1] + 4, x.u32(c.args[1] + 4) - 1);
-        x.put32(storage, blob);
+        x.put32(storage, null_entry ? 0u : blob);
         x.put32(list + 4, storage);
         x.put32(list + 8, 1);
         x.put32(list + 12, 1);
@@ -703,10 +705,14 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
     struct Case {
         u32 n;
         bool kept_elsewhere;
+        bool null_entry = false;
     };
-    for (const Case c : {Case{5, false}, Case{kBufferBytes, false}, Case{kBufferBytes + 1, false}, Case{5, true}}) {
+    for (const Case c : {Case{5, false}, Case{kBufferBytes, false}, Case{kBufferBytes + 1, false}, Case{5, true},
+                         Case{5, false, true}}) {
         const u32 n = c.n;
-        SCOPED_TRACE(::testing::Message() << n << (c.kept_elsewhere ? ", kept elsewhere" : ""));
+        null_entry = c.null_entry;
+        SCOPED_TRACE(::testing::Message() << n << (c.kept_elsewhere ? ", kept elsewhere" : "")
+                                          << (c.null_entry ? ", a null entry" : ""));
         for (u32 i = 0; i < kBufferBytes + 0x18; ++i) f.put8(0x672E00 + i, 0x5A);
         taken.clear(), given.clear(), frees.clear(), deleted.clear(), read_counts.clear();
         const u32 data = f.bump(n + 16);
@@ -740,7 +746,7 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
         frees.clear();
         f.run(0x4376C0, 0, {});
         EXPECT_EQ(read_counts, std::vector<u32>{1});
-        const bool fits = n <= kBufferBytes;
+        const bool fits = n <= kBufferBytes && !c.null_entry;
         EXPECT_EQ(f.u32(kObject + 4), fits ? 0u : 2u);
         EXPECT_EQ(f.u32(kObject + 8), fits ? 0u : 48u);
         EXPECT_EQ(f.u32(kObject + 36), 0u);
@@ -751,7 +757,10 @@ TEST_F(ServicesTest, AttachmentFetchCopiesAtMostOneGhostRecord) {
         EXPECT_TRUE(f.read(0x672E00, kBufferBytes + 0x18) == want) << "the buffer holds the blob and nothing more";
         for (const u32 o : {4u, 8u, 12u}) EXPECT_EQ(f.u32(list + o), 0u) << o;
         EXPECT_EQ(frees, std::vector<u32>{storage});
-        if (c.kept_elsewhere) {
+        if (c.null_entry) {
+            EXPECT_TRUE(deleted.empty());
+            EXPECT_EQ(f.u32(blob + 4), 1u) << "the blob the list never named untouched";
+        } else if (c.kept_elsewhere) {
             EXPECT_TRUE(deleted.empty());
             EXPECT_EQ(f.u32(blob + 4), 1u) << "the other holder's reference alone";
         } else {

@@ -856,6 +856,20 @@ const PassCase kCases[] = {
     // A primitive with an infinite screen coordinate is dropped, segment
     // and triangle alike, and counts nothing; the sound ones beside them
     // are drawn and counted.
+    // Triangles drawn as their edges: not the processor's filled
+    // coverage, and counted as segments are, a pixel at every sample.
+    {"triangle_edges", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_triangle_fill_mode(metal::TriangleFillMode::Lines);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(3.3f, 2.6f, 0.5f, kRed), at(36.7f, 7.2f, 0.5f, kGreen), at(9.4f, 27.3f, 0.5f, kBlue)});
+     }},
+    {"triangle_edges_multisampled", 4,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_triangle_fill_mode(metal::TriangleFillMode::Lines);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(3.3f, 2.6f, 0.5f, kRed), at(36.7f, 7.2f, 0.5f, kGreen), at(9.4f, 27.3f, 0.5f, kBlue)});
+     }},
     {"infinite_coordinates", 1, infinite_coordinates},
     {"infinite_coordinates_multisampled", 4, infinite_coordinates},
     {"processor_draw_multisampled", 4,

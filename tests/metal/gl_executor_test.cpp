@@ -1330,6 +1330,104 @@ TEST(GlExecutorObjects, AResolveTextureBesideAPlainStoreIsLeftAlone) {
     }
 }
 
+// A resolve into one level or one face of a texture of several brings the
+// rest of it along: its other levels and faces keep their bytes on either
+// executor, and the resolved level or face is the same on both.
+TEST(GlExecutorObjects, AResolveIntoOnePartKeepsTheRest) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    constexpr std::uint32_t kSide = 16;
+    struct Case {
+        const char* name;
+        metal::TextureType type;
+        std::uint32_t levels, level, slice;
+    };
+    const Case cases[] = {
+        {"level 0 of two", metal::TextureType::Type2D, 2, 0, 0},
+        {"level 1 of three", metal::TextureType::Type2D, 3, 1, 0},
+        {"face 4 of a cube", metal::TextureType::TypeCube, 1, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> parts[2];
+        for (const metal::ExecutorKind kind : {metal::ExecutorKind::Processor, metal::ExecutorKind::Gpu}) {
+            const bool gpu = kind == metal::ExecutorKind::Gpu;
+            SCOPED_TRACE(gpu ? "gpu" : "processor");
+            metal::Device device(2, kind);
+            Scene s{device, device.new_library("gl executor test library"), 4};
+            metal::TextureDescriptor td;
+            td.texture_type = c.type;
+            td.width = td.height = kSide;
+            td.mipmap_level_count = c.levels;
+            td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+            auto to = device.new_texture(td);
+            ASSERT_NE(to, nullptr);
+            const std::uint32_t slices = c.type == metal::TextureType::TypeCube ? 6 : 1;
+            std::vector<std::vector<std::uint8_t>> before;
+            for (std::uint32_t l = 0; l < c.levels; ++l)
+                for (std::uint32_t f = 0; f < slices; ++f) {
+                    const std::uint32_t side = kSide >> l;
+                    std::vector<std::uint8_t> pattern(std::size_t{side} * side * 4);
+                    for (std::size_t k = 0; k < pattern.size(); ++k)
+                        pattern[k] = static_cast<std::uint8_t>(k * 37 + l * 71 + f * 13 + 5);
+                    ASSERT_TRUE(to->replace_region({{0, 0}, {side, side}}, l, f, pattern.data(), side * 4));
+                    before.push_back(pattern);
+                }
+            const std::uint32_t side = kSide >> c.level;
+            td.texture_type = metal::TextureType::Type2DMultisample;
+            td.width = td.height = side;
+            td.mipmap_level_count = 1;
+            td.sample_count = 4;
+            td.storage_mode = metal::StorageMode::Private;
+            auto colour = device.new_texture(td);
+            td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+            auto depth = device.new_texture(td);
+            metal::RenderPassDescriptor pass;
+            pass.depth_attachment.texture = depth;
+            pass.depth_attachment.load_action = metal::LoadAction::Clear;
+            pass.depth_attachment.clear_depth = 1.0;
+            pass.stencil_attachment.texture = depth;
+            pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+            pass.color_attachment.texture = colour;
+            pass.color_attachment.load_action = metal::LoadAction::Clear;
+            pass.color_attachment.clear_color = {0.1, 0.2, 0.3, 1.0};
+            pass.color_attachment.store_action = metal::StoreAction::MultisampleResolve;
+            pass.color_attachment.resolve_texture = to;
+            pass.color_attachment.resolve_level = c.level;
+            pass.color_attachment.resolve_slice = c.slice;
+            auto queue = device.new_command_queue();
+            auto buffer = queue->command_buffer();
+            auto e = buffer->render_command_encoder(pass);
+            const float f = static_cast<float>(side);
+            triangles(s, *e, {at(0.5f, 0.5f, 0.5f, kRed), at(f - 1.5f, 1.5f, 0.5f, kRed), at(1.5f, f - 0.5f, 0.5f, kRed)});
+            e->end_encoding();
+            buffer->commit();
+            ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed)
+                << (buffer->error() != nullptr ? buffer->error()->description : "");
+            std::size_t k = 0;
+            for (std::uint32_t l = 0; l < c.levels; ++l)
+                for (std::uint32_t face = 0; face < slices; ++face, ++k) {
+                    const std::uint32_t w = kSide >> l;
+                    std::vector<std::uint8_t> got(std::size_t{w} * w * 4);
+                    ASSERT_TRUE(to->get_bytes(got.data(), w * 4, {{0, 0}, {w, w}}, l, face));
+                    if (l == c.level && face == c.slice) {
+                        EXPECT_NE(got, before[k]);
+                    } else {
+                        EXPECT_EQ(got, before[k]) << "level " << l << " face " << face;
+                    }
+                    parts[gpu ? 1 : 0].push_back(got);
+                }
+        }
+        ASSERT_EQ(parts[0].size(), parts[1].size());
+        for (std::size_t k = 0; k < parts[0].size(); ++k) {
+            std::size_t far = 0;
+            for (std::size_t b = 0; b < parts[0][k].size(); ++b)
+                if (std::abs(parts[0][k][b] - parts[1][k][b]) > 16) ++far;
+            EXPECT_LE(far, 12u) << "part " << k;
+        }
+    }
+}
+
 // Which executor draws a textured draw, by its sampler: GL's border clamp
 // under a linear filter (either of the two) on s or t blends the border in,
 // so such a draw is the processor's; a nearest border, a border on r of a

@@ -1118,6 +1118,8 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         Stencil stencil;
         L stencil_load;
         std::uint64_t uploads;
+        metal::TextureType colour_type = metal::TextureType::Type2D;
+        std::uint32_t depth_levels = 1;
     };
     const Case cases[] = {
         {"everything cleared, depth and stencil one texture", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 0},
@@ -1126,20 +1128,27 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         {"depth cleared without stencil", 1, L::Clear, L::Clear, Stencil::None, L::Clear, 0},
         {"depth loaded", 1, L::Clear, L::Load, Stencil::None, L::Clear, 1},
         {"depth cleared, its stencil loaded", 1, L::Clear, L::Clear, Stencil::Same, L::Load, 1},
+        {"a face of a cube cleared", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1, metal::TextureType::TypeCube},
+        {"a depth texture of two levels", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1,
+         metal::TextureType::Type2D, 2},
     };
     for (const Case& c : cases) {
+        const bool cube = c.colour_type == metal::TextureType::TypeCube;
         metal::TextureDescriptor td;
+        td.texture_type = c.colour_type;
         td.width = kW;
-        td.height = kH;
+        td.height = cube ? kW : kH;
         td.mipmap_level_count = c.colour_levels;
         td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
         const auto colour = device.new_texture(td);
-        td.mipmap_level_count = 1;
+        td.texture_type = metal::TextureType::Type2D;
+        td.mipmap_level_count = c.depth_levels;
         td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
         td.storage_mode = metal::StorageMode::Private;
         const auto depth = device.new_texture(td);
         metal::RenderPass pass;
         pass.descriptor.color_attachment.texture = colour;
+        if (cube) pass.descriptor.color_attachment.slice = 3;
         pass.descriptor.color_attachment.load_action = c.colour_load;
         pass.descriptor.depth_attachment.texture = depth;
         pass.descriptor.depth_attachment.load_action = c.depth_load;

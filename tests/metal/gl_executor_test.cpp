@@ -870,6 +870,18 @@ const PassCase kCases[] = {
          e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
          triangles(s, e, {at(3.3f, 2.6f, 0.5f, kRed), at(36.7f, 7.2f, 0.5f, kGreen), at(9.4f, 27.3f, 0.5f, kBlue)});
      }},
+    // One buffer read by two draws, the second further into it than the
+    // first: its vertices past the first's are its own.
+    {"buffer_read_further_by_a_later_draw", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_vertex_buffer(s.vertices({at(2.4f, 1.8f, 0.5f, kRed), at(21.7f, 3.1f, 0.5f, kRed),
+                                         at(4.2f, 17.6f, 0.5f, kRed), at(38.3f, 12.4f, 0.5f, kBlue),
+                                         at(36.9f, 28.7f, 0.5f, kGreen), at(17.2f, 27.5f, 0.5f, kBlue)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+     }},
     {"infinite_coordinates", 1, infinite_coordinates},
     {"infinite_coordinates_multisampled", 4, infinite_coordinates},
     {"processor_draw_multisampled", 4,

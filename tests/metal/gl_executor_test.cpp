@@ -882,6 +882,19 @@ const PassCase kCases[] = {
          e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
          e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
      }},
+    // A state changed under one program, then segments under that state:
+    // each draw is drawn under its own.
+    {"scissor_changed_then_segments", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         triangles(s, e, {at(1.3f, 1.6f, 0.5f, kRed), at(38.4f, 2.7f, 0.5f, kRed), at(3.1f, 28.2f, 0.5f, kRed)});
+         e.set_scissor_rect({7, 5, 23, 19});
+         e.set_vertex_buffer(s.vertices({at(2.2f, 27.4f, 0.5f, kBlue), at(37.6f, 6.3f, 0.5f, kBlue),
+                                         at(39.1f, 29.3f, 0.5f, kBlue), at(0.6f, 26.8f, 0.5f, kGreen),
+                                         at(36.2f, 0.9f, 0.5f, kGreen)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         e.draw_primitives(metal::PrimitiveType::Line, 3, 2);
+     }},
     {"infinite_coordinates", 1, infinite_coordinates},
     {"infinite_coordinates_multisampled", 4, infinite_coordinates},
     {"processor_draw_multisampled", 4,

@@ -1593,6 +1593,10 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
          B::OpaqueWhite, nothing},
         {"two filters", T::Flat, true, A::Repeat, A::Repeat, F::Linear, F::Nearest, M::NotMipmapped, B::OpaqueWhite,
          nothing},
+        // A linear border GL's sampler cannot match, under a program that
+        // reads nothing through it: still GL's draw.
+        {"two filters at a border", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, nothing},
     };
     metal::Device probe(1, metal::ExecutorKind::Gpu);
     ASSERT_NE(probe.gl_executor(), nullptr);

@@ -1145,6 +1145,7 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         std::uint64_t uploads;
         metal::TextureType colour_type = metal::TextureType::Type2D;
         std::uint32_t depth_levels = 1;
+        bool depth_cube = false;
     };
     const Case cases[] = {
         {"everything cleared, depth and stencil one texture", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 0},
@@ -1156,6 +1157,8 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         {"a face of a cube cleared", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1, metal::TextureType::TypeCube},
         {"a depth texture of two levels", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1,
          metal::TextureType::Type2D, 2},
+        {"a face of a depth cube", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1, metal::TextureType::Type2D, 1,
+         true},
     };
     for (const Case& c : cases) {
         const bool cube = c.colour_type == metal::TextureType::TypeCube;
@@ -1166,7 +1169,8 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         td.mipmap_level_count = c.colour_levels;
         td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
         const auto colour = device.new_texture(td);
-        td.texture_type = metal::TextureType::Type2D;
+        td.texture_type = c.depth_cube ? metal::TextureType::TypeCube : metal::TextureType::Type2D;
+        if (c.depth_cube) td.height = kW;
         td.mipmap_level_count = c.depth_levels;
         td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
         td.storage_mode = metal::StorageMode::Private;
@@ -1178,6 +1182,7 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         pass.descriptor.depth_attachment.texture = depth;
         pass.descriptor.depth_attachment.load_action = c.depth_load;
         if (c.stencil == Stencil::Same) pass.descriptor.stencil_attachment.texture = depth;
+        if (c.depth_cube) pass.descriptor.depth_attachment.slice = pass.descriptor.stencil_attachment.slice = 5;
         pass.descriptor.stencil_attachment.load_action = c.stencil_load;
         metal::DrawCommand d;
         auto state = std::make_shared<metal::DrawState>();

@@ -151,9 +151,25 @@ bool vlr_fragment(out vec4 colour) {
     return true;
 }
 
+// The probe once more, reading its texture through GL as well (a texel no
+// unorm texture holds discards).
+bool reading_probe_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.texture_sampler[0] = 0;
+    out.source = R"(
+uniform sampler2D vlr_texture0;
+uniform ivec4 vlr_exact0;
+bool vlr_fragment(out vec4 colour) {
+    colour = vec4(vlr_exact0) / 16.0;
+    return texture(vlr_texture0, vec2(0.5)).a >= -1.0;
+})";
+    return true;
+}
+
 const metal::FunctionEntry kEntries[] = {
     {"exact_probe", metal::FunctionType::Fragment, nullptr, exact_probe_fragment, 0, nullptr, ~0u,
      exact_probe_fragment_glsl},
+    {"reading_probe", metal::FunctionType::Fragment, nullptr, exact_probe_fragment, 0, nullptr, ~0u,
+     reading_probe_fragment_glsl},
     {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
     {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
      empty_array_vertex_glsl},
@@ -1570,6 +1586,11 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
         M mip;
         metal::SamplerBorderColor border;
         std::array<std::uint8_t, 4> told;  // 16 x (border, s, t, filter)
+        // A program that reads the texture too: GL's draw only where it
+        // samples as the processor does; else the processor's, which tells
+        // nothing and leaves alpha at 1.
+        const char* fragment = "exact_probe";
+        bool gpu = true;
     };
     using B = metal::SamplerBorderColor;
     const std::array<std::uint8_t, 4> nothing{0, 0, 0, 0};
@@ -1602,6 +1623,10 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
         // reads nothing through it: still GL's draw.
         {"two filters at a border", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Nearest,
          M::NotMipmapped, B::OpaqueWhite, nothing},
+        {"a linear border, read", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Linear,
+         M::NotMipmapped, B::OpaqueWhite, {48, 64, 16, 32}, "reading_probe"},
+        {"two filters at a border, read", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, {0, 0, 0, 255}, "reading_probe", false},
     };
     metal::Device probe(1, metal::ExecutorKind::Gpu);
     ASSERT_NE(probe.gl_executor(), nullptr);
@@ -1634,7 +1659,7 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
                                 }
                                 if (c.texture == T::Cube || c.texture == T::Multisample || c.texture == T::Depth)
                                     texture = s.device.new_texture(td);
-                                e.set_render_pipeline_state(s.pipeline("exact_probe"));
+                                e.set_render_pipeline_state(s.pipeline(c.fragment));
                                 e.set_fragment_texture(texture, 0);
                                 if (c.sampler) e.set_fragment_sampler_state(s.device.new_sampler_state(d), 0);
                                 e.set_vertex_buffer(s.vertices({at(0, 0, 0.5f, kRed), at(2 * kW, 0, 0.5f, kRed),
@@ -1646,7 +1671,7 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
         const Drawn gpu = draw(metal::ExecutorKind::Gpu, pass);
         const metal::GlExecutor::Counts after = probe.gl_executor()->counts();
         ASSERT_EQ(gpu.error, "") << c.name;
-        EXPECT_EQ(after.gpu_draws - before.gpu_draws, 1u) << c.name;
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, c.gpu ? 1u : 0u) << c.name;
         const std::size_t at_pixel = (std::size_t{kH / 2} * kW + kW / 2) * 4;
         const std::array<std::uint8_t, 4> told{gpu.rgba[at_pixel], gpu.rgba[at_pixel + 1], gpu.rgba[at_pixel + 2],
                                                gpu.rgba[at_pixel + 3]};

@@ -151,9 +151,25 @@ bool vlr_fragment(out vec4 colour) {
     return true;
 }
 
+// The probe once more, reading its texture through GL as well (a texel no
+// unorm texture holds discards).
+bool reading_probe_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.texture_sampler[0] = 0;
+    out.source = R"(
+uniform sampler2D vlr_texture0;
+uniform ivec4 vlr_exact0;
+bool vlr_fragment(out vec4 colour) {
+    colour = vec4(vlr_exact0) / 16.0;
+    return texture(vlr_texture0, vec2(0.5)).a >= -1.0;
+})";
+    return true;
+}
+
 const metal::FunctionEntry kEntries[] = {
     {"exact_probe", metal::FunctionType::Fragment, nullptr, exact_probe_fragment, 0, nullptr, ~0u,
      exact_probe_fragment_glsl},
+    {"reading_probe", metal::FunctionType::Fragment, nullptr, exact_probe_fragment, 0, nullptr, ~0u,
+     reading_probe_fragment_glsl},
     {"unreadable_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, unreadable_vertex_glsl},
     {"empty_array_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u,
      empty_array_vertex_glsl},
@@ -856,6 +872,45 @@ const PassCase kCases[] = {
     // A primitive with an infinite screen coordinate is dropped, segment
     // and triangle alike, and counts nothing; the sound ones beside them
     // are drawn and counted.
+    // Triangles drawn as their edges: not the processor's filled
+    // coverage, and counted as segments are, a pixel at every sample.
+    {"triangle_edges", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_triangle_fill_mode(metal::TriangleFillMode::Lines);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(3.3f, 2.6f, 0.5f, kRed), at(36.7f, 7.2f, 0.5f, kGreen), at(9.4f, 27.3f, 0.5f, kBlue)});
+     }},
+    {"triangle_edges_multisampled", 4,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_triangle_fill_mode(metal::TriangleFillMode::Lines);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(3.3f, 2.6f, 0.5f, kRed), at(36.7f, 7.2f, 0.5f, kGreen), at(9.4f, 27.3f, 0.5f, kBlue)});
+     }},
+    // One buffer read by two draws, the second further into it than the
+    // first: its vertices past the first's are its own.
+    {"buffer_read_further_by_a_later_draw", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_vertex_buffer(s.vertices({at(2.4f, 1.8f, 0.5f, kRed), at(21.7f, 3.1f, 0.5f, kRed),
+                                         at(4.2f, 17.6f, 0.5f, kRed), at(38.3f, 12.4f, 0.5f, kBlue),
+                                         at(36.9f, 28.7f, 0.5f, kGreen), at(17.2f, 27.5f, 0.5f, kBlue)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+     }},
+    // A state changed under one program, then segments under that state:
+    // each draw is drawn under its own.
+    {"scissor_changed_then_segments", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         triangles(s, e, {at(1.3f, 1.6f, 0.5f, kRed), at(38.4f, 2.7f, 0.5f, kRed), at(3.1f, 28.2f, 0.5f, kRed)});
+         e.set_scissor_rect({7, 5, 23, 19});
+         e.set_vertex_buffer(s.vertices({at(2.2f, 27.4f, 0.5f, kBlue), at(37.6f, 6.3f, 0.5f, kBlue),
+                                         at(39.1f, 29.3f, 0.5f, kBlue), at(0.6f, 26.8f, 0.5f, kGreen),
+                                         at(36.2f, 0.9f, 0.5f, kGreen)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         e.draw_primitives(metal::PrimitiveType::Line, 3, 2);
+     }},
     {"infinite_coordinates", 1, infinite_coordinates},
     {"infinite_coordinates_multisampled", 4, infinite_coordinates},
     {"processor_draw_multisampled", 4,
@@ -1104,6 +1159,9 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         Stencil stencil;
         L stencil_load;
         std::uint64_t uploads;
+        metal::TextureType colour_type = metal::TextureType::Type2D;
+        std::uint32_t depth_levels = 1;
+        bool depth_cube = false;
     };
     const Case cases[] = {
         {"everything cleared, depth and stencil one texture", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 0},
@@ -1112,24 +1170,35 @@ TEST(GlExecutorObjects, AttachmentsClearedWholeAreNotUploaded) {
         {"depth cleared without stencil", 1, L::Clear, L::Clear, Stencil::None, L::Clear, 0},
         {"depth loaded", 1, L::Clear, L::Load, Stencil::None, L::Clear, 1},
         {"depth cleared, its stencil loaded", 1, L::Clear, L::Clear, Stencil::Same, L::Load, 1},
+        {"a face of a cube cleared", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1, metal::TextureType::TypeCube},
+        {"a depth texture of two levels", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1,
+         metal::TextureType::Type2D, 2},
+        {"a face of a depth cube", 1, L::Clear, L::Clear, Stencil::Same, L::Clear, 1, metal::TextureType::Type2D, 1,
+         true},
     };
     for (const Case& c : cases) {
+        const bool cube = c.colour_type == metal::TextureType::TypeCube;
         metal::TextureDescriptor td;
+        td.texture_type = c.colour_type;
         td.width = kW;
-        td.height = kH;
+        td.height = cube ? kW : kH;
         td.mipmap_level_count = c.colour_levels;
         td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
         const auto colour = device.new_texture(td);
-        td.mipmap_level_count = 1;
+        td.texture_type = c.depth_cube ? metal::TextureType::TypeCube : metal::TextureType::Type2D;
+        if (c.depth_cube) td.height = kW;
+        td.mipmap_level_count = c.depth_levels;
         td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
         td.storage_mode = metal::StorageMode::Private;
         const auto depth = device.new_texture(td);
         metal::RenderPass pass;
         pass.descriptor.color_attachment.texture = colour;
+        if (cube) pass.descriptor.color_attachment.slice = 3;
         pass.descriptor.color_attachment.load_action = c.colour_load;
         pass.descriptor.depth_attachment.texture = depth;
         pass.descriptor.depth_attachment.load_action = c.depth_load;
         if (c.stencil == Stencil::Same) pass.descriptor.stencil_attachment.texture = depth;
+        if (c.depth_cube) pass.descriptor.depth_attachment.slice = pass.descriptor.stencil_attachment.slice = 5;
         pass.descriptor.stencil_attachment.load_action = c.stencil_load;
         metal::DrawCommand d;
         auto state = std::make_shared<metal::DrawState>();
@@ -1316,6 +1385,104 @@ TEST(GlExecutorObjects, AResolveTextureBesideAPlainStoreIsLeftAlone) {
     }
 }
 
+// A resolve into one level or one face of a texture of several brings the
+// rest of it along: its other levels and faces keep their bytes on either
+// executor, and the resolved level or face is the same on both.
+TEST(GlExecutorObjects, AResolveIntoOnePartKeepsTheRest) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    constexpr std::uint32_t kSide = 16;
+    struct Case {
+        const char* name;
+        metal::TextureType type;
+        std::uint32_t levels, level, slice;
+    };
+    const Case cases[] = {
+        {"level 0 of two", metal::TextureType::Type2D, 2, 0, 0},
+        {"level 1 of three", metal::TextureType::Type2D, 3, 1, 0},
+        {"face 4 of a cube", metal::TextureType::TypeCube, 1, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> parts[2];
+        for (const metal::ExecutorKind kind : {metal::ExecutorKind::Processor, metal::ExecutorKind::Gpu}) {
+            const bool gpu = kind == metal::ExecutorKind::Gpu;
+            SCOPED_TRACE(gpu ? "gpu" : "processor");
+            metal::Device device(2, kind);
+            Scene s{device, device.new_library("gl executor test library"), 4};
+            metal::TextureDescriptor td;
+            td.texture_type = c.type;
+            td.width = td.height = kSide;
+            td.mipmap_level_count = c.levels;
+            td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+            auto to = device.new_texture(td);
+            ASSERT_NE(to, nullptr);
+            const std::uint32_t slices = c.type == metal::TextureType::TypeCube ? 6 : 1;
+            std::vector<std::vector<std::uint8_t>> before;
+            for (std::uint32_t l = 0; l < c.levels; ++l)
+                for (std::uint32_t f = 0; f < slices; ++f) {
+                    const std::uint32_t side = kSide >> l;
+                    std::vector<std::uint8_t> pattern(std::size_t{side} * side * 4);
+                    for (std::size_t k = 0; k < pattern.size(); ++k)
+                        pattern[k] = static_cast<std::uint8_t>(k * 37 + l * 71 + f * 13 + 5);
+                    ASSERT_TRUE(to->replace_region({{0, 0}, {side, side}}, l, f, pattern.data(), side * 4));
+                    before.push_back(pattern);
+                }
+            const std::uint32_t side = kSide >> c.level;
+            td.texture_type = metal::TextureType::Type2DMultisample;
+            td.width = td.height = side;
+            td.mipmap_level_count = 1;
+            td.sample_count = 4;
+            td.storage_mode = metal::StorageMode::Private;
+            auto colour = device.new_texture(td);
+            td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+            auto depth = device.new_texture(td);
+            metal::RenderPassDescriptor pass;
+            pass.depth_attachment.texture = depth;
+            pass.depth_attachment.load_action = metal::LoadAction::Clear;
+            pass.depth_attachment.clear_depth = 1.0;
+            pass.stencil_attachment.texture = depth;
+            pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+            pass.color_attachment.texture = colour;
+            pass.color_attachment.load_action = metal::LoadAction::Clear;
+            pass.color_attachment.clear_color = {0.1, 0.2, 0.3, 1.0};
+            pass.color_attachment.store_action = metal::StoreAction::MultisampleResolve;
+            pass.color_attachment.resolve_texture = to;
+            pass.color_attachment.resolve_level = c.level;
+            pass.color_attachment.resolve_slice = c.slice;
+            auto queue = device.new_command_queue();
+            auto buffer = queue->command_buffer();
+            auto e = buffer->render_command_encoder(pass);
+            const float f = static_cast<float>(side);
+            triangles(s, *e, {at(0.5f, 0.5f, 0.5f, kRed), at(f - 1.5f, 1.5f, 0.5f, kRed), at(1.5f, f - 0.5f, 0.5f, kRed)});
+            e->end_encoding();
+            buffer->commit();
+            ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed)
+                << (buffer->error() != nullptr ? buffer->error()->description : "");
+            std::size_t k = 0;
+            for (std::uint32_t l = 0; l < c.levels; ++l)
+                for (std::uint32_t face = 0; face < slices; ++face, ++k) {
+                    const std::uint32_t w = kSide >> l;
+                    std::vector<std::uint8_t> got(std::size_t{w} * w * 4);
+                    ASSERT_TRUE(to->get_bytes(got.data(), w * 4, {{0, 0}, {w, w}}, l, face));
+                    if (l == c.level && face == c.slice) {
+                        EXPECT_NE(got, before[k]);
+                    } else {
+                        EXPECT_EQ(got, before[k]) << "level " << l << " face " << face;
+                    }
+                    parts[gpu ? 1 : 0].push_back(got);
+                }
+        }
+        ASSERT_EQ(parts[0].size(), parts[1].size());
+        for (std::size_t k = 0; k < parts[0].size(); ++k) {
+            std::size_t far = 0;
+            for (std::size_t b = 0; b < parts[0][k].size(); ++b)
+                if (std::abs(parts[0][k][b] - parts[1][k][b]) > 16) ++far;
+            EXPECT_LE(far, 12u) << "part " << k;
+        }
+    }
+}
+
 // Which executor draws a textured draw, by its sampler: GL's border clamp
 // under a linear filter (either of the two) on s or t blends the border in,
 // so such a draw is the processor's; a nearest border, a border on r of a
@@ -1419,6 +1586,11 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
         M mip;
         metal::SamplerBorderColor border;
         std::array<std::uint8_t, 4> told;  // 16 x (border, s, t, filter)
+        // A program that reads the texture too: GL's draw only where it
+        // samples as the processor does; else the processor's, which tells
+        // nothing and leaves alpha at 1.
+        const char* fragment = "exact_probe";
+        bool gpu = true;
     };
     using B = metal::SamplerBorderColor;
     const std::array<std::uint8_t, 4> nothing{0, 0, 0, 0};
@@ -1447,6 +1619,14 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
          B::OpaqueWhite, nothing},
         {"two filters", T::Flat, true, A::Repeat, A::Repeat, F::Linear, F::Nearest, M::NotMipmapped, B::OpaqueWhite,
          nothing},
+        // A linear border GL's sampler cannot match, under a program that
+        // reads nothing through it: still GL's draw.
+        {"two filters at a border", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, nothing},
+        {"a linear border, read", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Linear,
+         M::NotMipmapped, B::OpaqueWhite, {48, 64, 16, 32}, "reading_probe"},
+        {"two filters at a border, read", T::Flat, true, A::ClampToBorderColor, A::Repeat, F::Linear, F::Nearest,
+         M::NotMipmapped, B::OpaqueWhite, {0, 0, 0, 255}, "reading_probe", false},
     };
     metal::Device probe(1, metal::ExecutorKind::Gpu);
     ASSERT_NE(probe.gl_executor(), nullptr);
@@ -1479,7 +1659,7 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
                                 }
                                 if (c.texture == T::Cube || c.texture == T::Multisample || c.texture == T::Depth)
                                     texture = s.device.new_texture(td);
-                                e.set_render_pipeline_state(s.pipeline("exact_probe"));
+                                e.set_render_pipeline_state(s.pipeline(c.fragment));
                                 e.set_fragment_texture(texture, 0);
                                 if (c.sampler) e.set_fragment_sampler_state(s.device.new_sampler_state(d), 0);
                                 e.set_vertex_buffer(s.vertices({at(0, 0, 0.5f, kRed), at(2 * kW, 0, 0.5f, kRed),
@@ -1491,7 +1671,7 @@ TEST(GlExecutorObjects, ExactSamplingIsToldOnlyOfWhatItCanSample) {
         const Drawn gpu = draw(metal::ExecutorKind::Gpu, pass);
         const metal::GlExecutor::Counts after = probe.gl_executor()->counts();
         ASSERT_EQ(gpu.error, "") << c.name;
-        EXPECT_EQ(after.gpu_draws - before.gpu_draws, 1u) << c.name;
+        EXPECT_EQ(after.gpu_draws - before.gpu_draws, c.gpu ? 1u : 0u) << c.name;
         const std::size_t at_pixel = (std::size_t{kH / 2} * kW + kW / 2) * 4;
         const std::array<std::uint8_t, 4> told{gpu.rgba[at_pixel], gpu.rgba[at_pixel + 1], gpu.rgba[at_pixel + 2],
                                                gpu.rgba[at_pixel + 3]};

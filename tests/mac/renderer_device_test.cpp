@@ -332,9 +332,9 @@ TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) 
 // A preview pack of one scene, token 0x440005, whose one draw shows the
 // green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
 // `end_frame`; with the animation the renderer evaluates, or in the older
-// layout that has none.
+// layout that has none. A keyed draw moves along x by its keys.
 std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005,
-                                        std::uint32_t drawn_texture = 1) {
+                                        std::uint32_t drawn_texture = 1, bool keyed = false) {
     test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
     plan.textures.clear();
     plan.scenes.clear();
@@ -360,6 +360,11 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
         layer.scale_x = 5000;
         layer.scale_y = 5000;
         layer.end_frame = end_frame;
+        if (keyed) {
+            test_support::SprAniChannel x;
+            x.keys = {{0, 100 << 8, 0, 0}, {1, 120 << 8, 0, 0}};
+            layer.channels[test_support::kPosX] = x;
+        }
         for (std::uint32_t s = 0; s < 6; ++s) animation.scenes.push_back(square);
         plan.animation_source = test_support::sprani_body(animation);
     }
@@ -374,9 +379,9 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
 
 struct RendererPreview : renderer_test::RendererFixture {
     test_support::TempFolder folder;
-    void start(bool with_animation, std::int16_t end_frame) {
+    void start(bool with_animation, std::int16_t end_frame, bool keyed = false) {
         const std::string path = folder.file("preview.pack");
-        test_support::write_bytes(path, preview_pack(with_animation, end_frame));
+        test_support::write_bytes(path, preview_pack(with_animation, end_frame, 0x440005, 1, keyed));
         initialize(path.c_str(), nullptr, nullptr);
         ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
     }
@@ -408,6 +413,35 @@ TEST_F(RendererPreview, AnAnimatedSceneRunsToItsEndFrameAndHoldsThere) {
     ASSERT_TRUE(mac_renderer_draw(renderer));
     EXPECT_EQ(mac_renderer_stats(renderer).animation_frame, 3.0f);
     EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 0u);
+}
+
+// A scene is animated, and so advanced frame by frame, when one of its
+// draws has keys or ends after frame 1; a scene of one unkeyed draw ending
+// at frame 1 is complete at once and is not evaluated again.
+TEST_F(RendererPreview, ASceneIsAnimatedByKeysOrAnEndAfterTheFirstFrame) {
+    struct Case {
+        const char* what;
+        std::int16_t end_frame;
+        bool keyed;
+        std::uint32_t updates, complete;
+        float end;
+    };
+    const Case cases[] = {
+        {"unkeyed, ending at frame 1", 1, false, 0, 1, 1.0f},
+        {"unkeyed, ending at frame 2", 2, false, 1, 0, 2.0f},
+        {"keyed, ending at frame 1", 1, true, 1, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        ASSERT_NO_FATAL_FAILURE(start(true, c.end_frame, c.keyed));
+        ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        const MacRendererStats stats = mac_renderer_stats(renderer);
+        EXPECT_EQ(stats.animation_updates, c.updates);
+        EXPECT_EQ(stats.animation_complete, c.complete);
+        EXPECT_EQ(stats.animation_frame, 0.0f);
+        EXPECT_EQ(stats.animation_end, c.end);
+    }
 }
 
 // Without the animation the bank's scenes have nothing to evaluate: the
@@ -559,6 +593,87 @@ TEST_F(RendererDevice, TheSceneIsShownOpaqueWhateverItsAlpha) {
         const std::vector<unsigned char> pixels = frame();
         ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
         EXPECT_EQ(window_pixel(pixels, 625, 300), (renderer_test::Rgb{0, 0, 255}));
+    }
+}
+
+// The loading screen's pack in the shape it ships in: five 4 x 4 textures and
+// nine scenes from token `first_token`, 19 draws each but the last, which
+// has `last_draws`; the loading layout carries the animation, any other
+// layout `tag` names goes without.
+std::vector<unsigned char> loading_pack(const char* tag, std::uint32_t last_draws,
+                                        std::uint32_t first_token = 0x2F0000) {
+    test_support::PreviewPackPlan plan = test_support::preview_plan(tag);
+    plan.textures.clear();
+    plan.scenes.clear();
+    plan.draws.clear();
+    plan.animation_source.clear();
+    for (std::uint32_t t = 0; t < 5; ++t) {
+        platform::FrontendPreviewTexture texture;
+        texture.id = t;
+        texture.width = 4;
+        texture.height = 4;
+        texture.format = 1;
+        const auto colour = static_cast<std::uint8_t>(0x11 * (t + 1));
+        texture.data = {colour, static_cast<std::uint8_t>(0xF8 - t), 0, 0, 0, 0, 0, 0};
+        plan.textures.push_back(texture);
+    }
+    test_support::SprAniPlan animation;
+    animation.pointer_count = 9;
+    std::uint32_t first = 0;
+    for (std::uint32_t s = 0; s < 9; ++s) {
+        const std::uint32_t count = s == 8 ? last_draws : 19;
+        plan.scenes.push_back(platform::FrontendPreviewScene{first_token + s, 640, 480, first, count});
+        test_support::SprAniScene scene = test_support::simple_scene(s % 5, 4, 4, {0, 0, 4, 4});
+        const test_support::SprAniLayer layer = scene.components[0].layers[0];
+        scene.components[0].layers.assign(count, layer);
+        animation.scenes.push_back(scene);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            platform::FrontendPreviewDraw d;
+            d.texture_id = s % 5;
+            d.x1 = 4;
+            d.y1 = 4;
+            d.index = k;
+            plan.draws.push_back(d);
+        }
+        first += count;
+    }
+    if (std::string(tag) == "VLRLDP2") plan.animation_source = test_support::sprani_body(animation);
+    return test_support::write_preview_pack(plan);
+}
+
+// The loading screen's pack is taken only whole and in its own layout: 171
+// draws exactly; a well-formed pack of the menu's layout in the same shape
+// (its texture ids may run to 128, its scenes are the menu's), or bytes
+// that do not parse, are refused with the same reason, and the handle
+// stays without a renderer.
+TEST_F(RendererDevice, TheLoadingPackIsTakenOnlyInItsOwnLayoutAndShape) {
+    const std::vector<unsigned char> whole = loading_pack("VLRLDP2", 19);
+    const std::vector<unsigned char> cut(whole.begin(), whole.end() - 1);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> pack;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"171 draws", whole, true},
+        {"170 draws", loading_pack("VLRLDP2", 18), false},
+        {"172 draws", loading_pack("VLRLDP2", 20), false},
+        {"the menu's layout", loading_pack("VLRFEP4", 19, 0x440000), false},
+        {"one byte short", cut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        error.clear();
+        EXPECT_EQ(mac_renderer_initialize(renderer, nullptr, error, &c.pack, nullptr, nullptr, nullptr), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(mac_renderer_stats(renderer).start_scenes, 9u);
+            EXPECT_EQ(mac_renderer_stats(renderer).start_draws, 171u);
+            EXPECT_TRUE(mac_renderer_set_start_loading_visible(renderer, true));
+        } else {
+            EXPECT_EQ(error, "START loading scene pack does not match original 2F/2 archive");
+            EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+        }
     }
 }
 

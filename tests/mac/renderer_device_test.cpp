@@ -332,9 +332,11 @@ TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) 
 // A preview pack of one scene, token 0x440005, whose one draw shows the
 // green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
 // `end_frame`; with the animation the renderer evaluates, or in the older
-// layout that has none. A keyed draw moves along x by its keys.
+// layout that has none. A keyed draw moves along x by its keys; the scenes'
+// frame count is the float of `frame_count_bits`.
 std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005,
-                                        std::uint32_t drawn_texture = 1, bool keyed = false) {
+                                        std::uint32_t drawn_texture = 1, bool keyed = false,
+                                        std::uint32_t frame_count_bits = 0) {
     test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
     plan.textures.clear();
     plan.scenes.clear();
@@ -365,6 +367,7 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
             x.keys = {{0, 100 << 8, 0, 0}, {1, 120 << 8, 0, 0}};
             layer.channels[test_support::kPosX] = x;
         }
+        square.components[0].head[2] = frame_count_bits;
         for (std::uint32_t s = 0; s < 6; ++s) animation.scenes.push_back(square);
         plan.animation_source = test_support::sprani_body(animation);
     }
@@ -593,6 +596,58 @@ TEST_F(RendererDevice, TheSceneIsShownOpaqueWhateverItsAlpha) {
         const std::vector<unsigned char> pixels = frame();
         ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
         EXPECT_EQ(window_pixel(pixels, 625, 300), (renderer_test::Rgb{0, 0, 255}));
+    }
+}
+
+// The sprite table is bound to each pack the renderer holds scenes of, the
+// preview pack's animation and the shared UI pack, and is refused whole
+// when either pack's scene timings are not numbers (here the frame count);
+// a renderer holding neither takes the table as it is.
+TEST_F(RendererDevice, SpritesAreBoundToEachPackWithScenesAndRefusedWhenOneCannotBind) {
+    const std::uint32_t kNan = 0x7FC00000, kTen = 0x41200000;
+    test_support::TempFolder folder;
+    auto shared_pack = [&](std::uint32_t frame_count_bits) {
+        test_support::GuiPackPlan plan;
+        for (std::uint32_t i = 0; i < 11; ++i)
+            plan.textures.push_back(platform::GameUiTexture{16, 8, i % 2 ? 3u : 1u, {}});
+        test_support::SprAniPlan animation;
+        animation.scenes.push_back(test_support::simple_scene(1, 16, 8, {2, 0, 16, 8}));
+        animation.scenes[0].components[0].head[2] = frame_count_bits;
+        animation.pointer_count = 319;
+        plan.animation = test_support::sprani_body(animation);
+        const std::string path = folder.file("shared.gui1");
+        test_support::write_bytes(path, test_support::write_gui_pack(plan));
+        return path;
+    };
+    auto preview = [&](std::uint32_t frame_count_bits) {
+        const std::string path = folder.file("preview.pack");
+        test_support::write_bytes(path, preview_pack(true, 1, 0x440005, 1, false, frame_count_bits));
+        return path;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t preview_frames, shared_frames;  // 0: no such pack
+        bool bound;
+    };
+    const Case cases[] = {
+        {"neither pack", 0, 0, true},
+        {"a preview pack that binds", kTen, 0, true},
+        {"a preview pack that does not", kNan, 0, false},
+        {"a shared pack that binds", 0, kTen, true},
+        {"a shared pack that does not", 0, kNan, false},
+        {"both packs binding", kTen, kTen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        const std::string preview_path = c.preview_frames != 0 ? preview(c.preview_frames) : "";
+        const std::string shared_path = c.shared_frames != 0 ? shared_pack(c.shared_frames) : "";
+        ASSERT_TRUE(mac_renderer_initialize(renderer, c.preview_frames != 0 ? preview_path.c_str() : nullptr, error,
+                                            nullptr, c.shared_frames != 0 ? shared_path.c_str() : nullptr, nullptr,
+                                            nullptr))
+            << error;
+        platform::FrontendSprites sprites;
+        EXPECT_EQ(mac_renderer_attach_frontend_sprites(renderer, sprites), c.bound);
     }
 }
 

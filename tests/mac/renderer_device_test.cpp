@@ -651,6 +651,47 @@ TEST_F(RendererDevice, SpritesAreBoundToEachPackWithScenesAndRefusedWhenOneCanno
     }
 }
 
+// A sprite slot of tag 68 is drawn from the preview pack's animation, and
+// only for a scene the pack's bank holds: a scene of the animation alone,
+// or a pack without the animation, fails the frame. The slot of the
+// current scene is the one whose frame the statistics follow.
+TEST_F(RendererPreview, PreviewSlotsAreDrawnOnlyForScenesOfTheBankWithTheAnimation) {
+    struct Case {
+        const char* what;
+        bool with_animation;
+        std::uint32_t token;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the bank's scene", true, 0x440005, true},
+        {"a scene of the animation alone", true, 0x440003, false},
+        {"a pack without the animation", false, 0x440005, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        ASSERT_NO_FATAL_FAILURE(start(c.with_animation, 4));
+        platform::FrontendSprites sprites;
+        ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, sprites));
+        const std::vector<platform::FrontendSpriteTiming> timings(6, {1, 0, 4, 4, 0});
+        if (!c.with_animation) ASSERT_TRUE(sprites.bind_timing(68, timings));
+        // Frames 2 to 7 of the scene.
+        const std::uint32_t slot = sprites.create(c.token, 0, 0, 2, 7, true, 0);
+        ASSERT_NE(slot, platform::FrontendSprites::kNone);
+        EXPECT_EQ(mac_renderer_draw(renderer), c.drawn);
+        const MacRendererStats stats = mac_renderer_stats(renderer);
+        if (c.drawn) {
+            EXPECT_EQ(stats.sprite_instances, 1u);
+            EXPECT_EQ(stats.animation_updates, 1u);
+            EXPECT_EQ(stats.animation_frame, 2.0f);
+            EXPECT_EQ(stats.animation_end, 7.0f);
+        } else {
+            EXPECT_EQ(mac_renderer_pc_error(renderer), "frontend unsupported instance token");
+            EXPECT_EQ(stats.sprite_instances, 0u);
+        }
+    }
+}
+
 // The loading screen's pack in the shape it ships in: five 4 x 4 textures and
 // nine scenes from token `first_token`, 19 draws each but the last, which
 // has `last_draws`; the loading layout carries the animation, any other

@@ -60,6 +60,34 @@ TEST_F(RendererDevice, IsMadeAtTheLogicalSizeTimesTheScaleOfTheEnvironment) {
     EXPECT_EQ(d->target_width(), 640u);
 }
 
+// The window asks for a GL context of its own unless the executor is set
+// to something other than the GPU: unset or "gpu" the display says how the
+// context went (made, or why not and that frames are read back); set to
+// "cpu", or set empty, it says neither.
+TEST_F(RendererDevice, AsksForAGlWindowUnlessAnotherExecutorIsSet) {
+    const char* const was = std::getenv("VLR_MAC_EXECUTOR");
+    const std::string kept = was != nullptr ? was : "";
+    struct Case {
+        const char* executor;  // nullptr: unset
+        bool asked;
+    };
+    const Case cases[] = {{nullptr, true}, {"gpu", true}, {"cpu", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executor != nullptr ? c.executor : "unset");
+        mac_renderer_shutdown(renderer);
+        if (c.executor != nullptr) setenv("VLR_MAC_EXECUTOR", c.executor, 1);
+        else unsetenv("VLR_MAC_EXECUTOR");
+        ::testing::internal::CaptureStdout();
+        initialize(nullptr, nullptr, nullptr);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const bool told = printed.find("macOS display: no OpenGL window (") != std::string::npos ||
+                          printed.find(", frames handed over on the GPU\n") != std::string::npos;
+        EXPECT_EQ(told, c.asked) << printed;
+    }
+    if (was != nullptr) setenv("VLR_MAC_EXECUTOR", kept.c_str(), 1);
+    else unsetenv("VLR_MAC_EXECUTOR");
+}
+
 // The host's diagnostic switches reach the device it makes: the drawing
 // threads of the executor, and the draw hash, on only while the dump
 // variable is set, with the frame to dump numbered as the presents are.

@@ -676,6 +676,19 @@ TEST_F(RendererDevice, SpritesAreBoundToEachPackWithScenesAndRefusedWhenOneCanno
             << error;
         platform::FrontendSprites sprites;
         EXPECT_EQ(mac_renderer_attach_frontend_sprites(renderer, sprites), c.bound);
+        if (c.preview_frames == kTen && c.shared_frames == kTen) {
+            // A slot of each pack drawn: only the current scene's slot is
+            // the one whose frame the statistics follow.
+            ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+            ASSERT_NE(sprites.create(0x2C0000, 0, 0, 3, 5, true, 0), platform::FrontendSprites::kNone);
+            ASSERT_NE(sprites.create(0x440005, 1, 0, 2, 7, true, 0), platform::FrontendSprites::kNone);
+            ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+            const MacRendererStats stats = mac_renderer_stats(renderer);
+            EXPECT_EQ(stats.sprite_instances, 2u);
+            EXPECT_EQ(stats.animation_updates, 1u);
+            EXPECT_EQ(stats.animation_frame, 2.0f);
+            EXPECT_EQ(stats.animation_end, 7.0f);
+        }
     }
 }
 

@@ -297,6 +297,8 @@ TEST_F(RendererText, ListImagesTheBankCannotDrawAreRefusedAndTheLastListStays) {
         {"an id naming no bank", bank_image(0x4B0000, 0, 0, 0, 0)},
         {"a layer that is not a number", bank_image(0x30000, 0, 0, 0, nan)},
         {"a layer past the 32-bit range", bank_image(0x30000, 0, 0, 0, 3e9f)},
+        {"a layer at 2^31", bank_image(0x30000, 0, 0, 0, 2147483648.0f)},
+        {"a layer just below -2^31", bank_image(0x30000, 0, 0, 0, -2147483904.0f)},
         {"a width that is not a number", stretched_image(0x30002, 0, 0, nan, 10, 0)},
     };
     for (const auto& c : cases) {
@@ -304,6 +306,10 @@ TEST_F(RendererText, ListImagesTheBankCannotDrawAreRefusedAndTheLastListStays) {
         EXPECT_FALSE(mac_renderer_set_frontend_images(renderer, {good, c.image}));
     }
     EXPECT_EQ(mac_renderer_stats(renderer).images, 2u);
+    // The floats nearest the range inside it are taken.
+    EXPECT_TRUE(mac_renderer_set_frontend_images(renderer, {good, bank_image(0x30000, 0, 0, 0, -2147483648.0f),
+                                                            bank_image(0x30001, 0, 0, 0, 2147483520.0f)}));
+    EXPECT_EQ(mac_renderer_stats(renderer).images, 3u);
 }
 
 TEST_F(RendererText, GlyphListsTheFontsCannotDrawAreRefusedAndTheLastListStays) {

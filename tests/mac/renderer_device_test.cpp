@@ -60,6 +60,34 @@ TEST_F(RendererDevice, IsMadeAtTheLogicalSizeTimesTheScaleOfTheEnvironment) {
     EXPECT_EQ(d->target_width(), 640u);
 }
 
+// The window asks for a GL context of its own unless the executor is set
+// to something other than the GPU: unset or "gpu" the display says how the
+// context went (made, or why not and that frames are read back); set to
+// "cpu", or set empty, it says neither.
+TEST_F(RendererDevice, AsksForAGlWindowUnlessAnotherExecutorIsSet) {
+    const char* const was = std::getenv("VLR_MAC_EXECUTOR");
+    const std::string kept = was != nullptr ? was : "";
+    struct Case {
+        const char* executor;  // nullptr: unset
+        bool asked;
+    };
+    const Case cases[] = {{nullptr, true}, {"gpu", true}, {"cpu", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executor != nullptr ? c.executor : "unset");
+        mac_renderer_shutdown(renderer);
+        if (c.executor != nullptr) setenv("VLR_MAC_EXECUTOR", c.executor, 1);
+        else unsetenv("VLR_MAC_EXECUTOR");
+        ::testing::internal::CaptureStdout();
+        initialize(nullptr, nullptr, nullptr);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const bool told = printed.find("macOS display: no OpenGL window (") != std::string::npos ||
+                          printed.find(", frames handed over on the GPU\n") != std::string::npos;
+        EXPECT_EQ(told, c.asked) << printed;
+    }
+    if (was != nullptr) setenv("VLR_MAC_EXECUTOR", kept.c_str(), 1);
+    else unsetenv("VLR_MAC_EXECUTOR");
+}
+
 // The host's diagnostic switches reach the device it makes: the drawing
 // threads of the executor, and the draw hash, on only while the dump
 // variable is set, with the frame to dump numbered as the presents are.
@@ -332,9 +360,11 @@ TEST_F(RendererDevice, WindowIconsArePaintedAtTheirPlaceUnlessTheGameDrawsText) 
 // A preview pack of one scene, token 0x440005, whose one draw shows the
 // green 4 x 4 texture 1 as a 200 x 200 square at canvas (100, 100) until
 // `end_frame`; with the animation the renderer evaluates, or in the older
-// layout that has none.
+// layout that has none. A keyed draw moves along x by its keys; the scenes'
+// frame count is the float of `frame_count_bits`.
 std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_frame, std::uint32_t token = 0x440005,
-                                        std::uint32_t drawn_texture = 1) {
+                                        std::uint32_t drawn_texture = 1, bool keyed = false,
+                                        std::uint32_t frame_count_bits = 0) {
     test_support::PreviewPackPlan plan = test_support::preview_plan(with_animation ? "VLRFEP6" : "VLRFEP4");
     plan.textures.clear();
     plan.scenes.clear();
@@ -360,6 +390,12 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
         layer.scale_x = 5000;
         layer.scale_y = 5000;
         layer.end_frame = end_frame;
+        if (keyed) {
+            test_support::SprAniChannel x;
+            x.keys = {{0, 100 << 8, 0, 0}, {1, 120 << 8, 0, 0}};
+            layer.channels[test_support::kPosX] = x;
+        }
+        square.components[0].head[2] = frame_count_bits;
         for (std::uint32_t s = 0; s < 6; ++s) animation.scenes.push_back(square);
         plan.animation_source = test_support::sprani_body(animation);
     }
@@ -374,9 +410,9 @@ std::vector<unsigned char> preview_pack(bool with_animation, std::int16_t end_fr
 
 struct RendererPreview : renderer_test::RendererFixture {
     test_support::TempFolder folder;
-    void start(bool with_animation, std::int16_t end_frame) {
+    void start(bool with_animation, std::int16_t end_frame, bool keyed = false) {
         const std::string path = folder.file("preview.pack");
-        test_support::write_bytes(path, preview_pack(with_animation, end_frame));
+        test_support::write_bytes(path, preview_pack(with_animation, end_frame, 0x440005, 1, keyed));
         initialize(path.c_str(), nullptr, nullptr);
         ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
     }
@@ -408,6 +444,35 @@ TEST_F(RendererPreview, AnAnimatedSceneRunsToItsEndFrameAndHoldsThere) {
     ASSERT_TRUE(mac_renderer_draw(renderer));
     EXPECT_EQ(mac_renderer_stats(renderer).animation_frame, 3.0f);
     EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 0u);
+}
+
+// A scene is animated, and so advanced frame by frame, when one of its
+// draws has keys or ends after frame 1; a scene of one unkeyed draw ending
+// at frame 1 is complete at once and is not evaluated again.
+TEST_F(RendererPreview, ASceneIsAnimatedByKeysOrAnEndAfterTheFirstFrame) {
+    struct Case {
+        const char* what;
+        std::int16_t end_frame;
+        bool keyed;
+        std::uint32_t updates, complete;
+        float end;
+    };
+    const Case cases[] = {
+        {"unkeyed, ending at frame 1", 1, false, 0, 1, 1.0f},
+        {"unkeyed, ending at frame 2", 2, false, 1, 0, 2.0f},
+        {"keyed, ending at frame 1", 1, true, 1, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        ASSERT_NO_FATAL_FAILURE(start(true, c.end_frame, c.keyed));
+        ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        const MacRendererStats stats = mac_renderer_stats(renderer);
+        EXPECT_EQ(stats.animation_updates, c.updates);
+        EXPECT_EQ(stats.animation_complete, c.complete);
+        EXPECT_EQ(stats.animation_frame, 0.0f);
+        EXPECT_EQ(stats.animation_end, c.end);
+    }
 }
 
 // Without the animation the bank's scenes have nothing to evaluate: the
@@ -559,6 +624,193 @@ TEST_F(RendererDevice, TheSceneIsShownOpaqueWhateverItsAlpha) {
         const std::vector<unsigned char> pixels = frame();
         ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
         EXPECT_EQ(window_pixel(pixels, 625, 300), (renderer_test::Rgb{0, 0, 255}));
+    }
+}
+
+// The sprite table is bound to each pack the renderer holds scenes of, the
+// preview pack's animation and the shared UI pack, and is refused whole
+// when either pack's scene timings are not numbers (here the frame count);
+// a renderer holding neither takes the table as it is.
+TEST_F(RendererDevice, SpritesAreBoundToEachPackWithScenesAndRefusedWhenOneCannotBind) {
+    const std::uint32_t kNan = 0x7FC00000, kTen = 0x41200000;
+    test_support::TempFolder folder;
+    auto shared_pack = [&](std::uint32_t frame_count_bits) {
+        test_support::GuiPackPlan plan;
+        for (std::uint32_t i = 0; i < 11; ++i)
+            plan.textures.push_back(platform::GameUiTexture{16, 8, i % 2 ? 3u : 1u, {}});
+        test_support::SprAniPlan animation;
+        animation.scenes.push_back(test_support::simple_scene(1, 16, 8, {2, 0, 16, 8}));
+        animation.scenes[0].components[0].head[2] = frame_count_bits;
+        animation.pointer_count = 319;
+        plan.animation = test_support::sprani_body(animation);
+        const std::string path = folder.file("shared.gui1");
+        test_support::write_bytes(path, test_support::write_gui_pack(plan));
+        return path;
+    };
+    auto preview = [&](std::uint32_t frame_count_bits) {
+        const std::string path = folder.file("preview.pack");
+        test_support::write_bytes(path, preview_pack(true, 1, 0x440005, 1, false, frame_count_bits));
+        return path;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t preview_frames, shared_frames;  // 0: no such pack
+        bool bound;
+    };
+    const Case cases[] = {
+        {"neither pack", 0, 0, true},
+        {"a preview pack that binds", kTen, 0, true},
+        {"a preview pack that does not", kNan, 0, false},
+        {"a shared pack that binds", 0, kTen, true},
+        {"a shared pack that does not", 0, kNan, false},
+        {"both packs binding", kTen, kTen, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        const std::string preview_path = c.preview_frames != 0 ? preview(c.preview_frames) : "";
+        const std::string shared_path = c.shared_frames != 0 ? shared_pack(c.shared_frames) : "";
+        ASSERT_TRUE(mac_renderer_initialize(renderer, c.preview_frames != 0 ? preview_path.c_str() : nullptr, error,
+                                            nullptr, c.shared_frames != 0 ? shared_path.c_str() : nullptr, nullptr,
+                                            nullptr))
+            << error;
+        platform::FrontendSprites sprites;
+        EXPECT_EQ(mac_renderer_attach_frontend_sprites(renderer, sprites), c.bound);
+        if (c.preview_frames == kTen && c.shared_frames == kTen) {
+            // A slot of each pack drawn: only the current scene's slot is
+            // the one whose frame the statistics follow.
+            ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+            ASSERT_NE(sprites.create(0x2C0000, 0, 0, 3, 5, true, 0), platform::FrontendSprites::kNone);
+            ASSERT_NE(sprites.create(0x440005, 1, 0, 2, 7, true, 0), platform::FrontendSprites::kNone);
+            ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+            const MacRendererStats stats = mac_renderer_stats(renderer);
+            EXPECT_EQ(stats.sprite_instances, 2u);
+            EXPECT_EQ(stats.animation_updates, 1u);
+            EXPECT_EQ(stats.animation_frame, 2.0f);
+            EXPECT_EQ(stats.animation_end, 7.0f);
+        }
+    }
+}
+
+// A sprite slot of tag 68 is drawn from the preview pack's animation, and
+// only for a scene the pack's bank holds: a scene of the animation alone,
+// or a pack without the animation, fails the frame. The slot of the
+// current scene is the one whose frame the statistics follow.
+TEST_F(RendererPreview, PreviewSlotsAreDrawnOnlyForScenesOfTheBankWithTheAnimation) {
+    struct Case {
+        const char* what;
+        bool with_animation;
+        std::uint32_t token;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the bank's scene", true, 0x440005, true},
+        {"a scene of the animation alone", true, 0x440003, false},
+        {"a pack without the animation", false, 0x440005, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        ASSERT_NO_FATAL_FAILURE(start(c.with_animation, 4));
+        platform::FrontendSprites sprites;
+        ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, sprites));
+        const std::vector<platform::FrontendSpriteTiming> timings(6, {1, 0, 4, 4, 0});
+        if (!c.with_animation) ASSERT_TRUE(sprites.bind_timing(68, timings));
+        // Frames 2 to 7 of the scene.
+        const std::uint32_t slot = sprites.create(c.token, 0, 0, 2, 7, true, 0);
+        ASSERT_NE(slot, platform::FrontendSprites::kNone);
+        EXPECT_EQ(mac_renderer_draw(renderer), c.drawn);
+        const MacRendererStats stats = mac_renderer_stats(renderer);
+        if (c.drawn) {
+            EXPECT_EQ(stats.sprite_instances, 1u);
+            EXPECT_EQ(stats.animation_updates, 1u);
+            EXPECT_EQ(stats.animation_frame, 2.0f);
+            EXPECT_EQ(stats.animation_end, 7.0f);
+        } else {
+            EXPECT_EQ(mac_renderer_pc_error(renderer), "frontend unsupported instance token");
+            EXPECT_EQ(stats.sprite_instances, 0u);
+        }
+    }
+}
+
+// The loading screen's pack in the shape it ships in: five 4 x 4 textures and
+// nine scenes from token `first_token`, 19 draws each but the last, which
+// has `last_draws`; the loading layout carries the animation, any other
+// layout `tag` names goes without.
+std::vector<unsigned char> loading_pack(const char* tag, std::uint32_t last_draws,
+                                        std::uint32_t first_token = 0x2F0000) {
+    test_support::PreviewPackPlan plan = test_support::preview_plan(tag);
+    plan.textures.clear();
+    plan.scenes.clear();
+    plan.draws.clear();
+    plan.animation_source.clear();
+    for (std::uint32_t t = 0; t < 5; ++t) {
+        platform::FrontendPreviewTexture texture;
+        texture.id = t;
+        texture.width = 4;
+        texture.height = 4;
+        texture.format = 1;
+        const auto colour = static_cast<std::uint8_t>(0x11 * (t + 1));
+        texture.data = {colour, static_cast<std::uint8_t>(0xF8 - t), 0, 0, 0, 0, 0, 0};
+        plan.textures.push_back(texture);
+    }
+    test_support::SprAniPlan animation;
+    animation.pointer_count = 9;
+    std::uint32_t first = 0;
+    for (std::uint32_t s = 0; s < 9; ++s) {
+        const std::uint32_t count = s == 8 ? last_draws : 19;
+        plan.scenes.push_back(platform::FrontendPreviewScene{first_token + s, 640, 480, first, count});
+        test_support::SprAniScene scene = test_support::simple_scene(s % 5, 4, 4, {0, 0, 4, 4});
+        const test_support::SprAniLayer layer = scene.components[0].layers[0];
+        scene.components[0].layers.assign(count, layer);
+        animation.scenes.push_back(scene);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            platform::FrontendPreviewDraw d;
+            d.texture_id = s % 5;
+            d.x1 = 4;
+            d.y1 = 4;
+            d.index = k;
+            plan.draws.push_back(d);
+        }
+        first += count;
+    }
+    if (std::string(tag) == "VLRLDP2") plan.animation_source = test_support::sprani_body(animation);
+    return test_support::write_preview_pack(plan);
+}
+
+// The loading screen's pack is taken only whole and in its own layout: 171
+// draws exactly; a well-formed pack of the menu's layout in the same shape
+// (its texture ids may run to 128, its scenes are the menu's), or bytes
+// that do not parse, are refused with the same reason, and the handle
+// stays without a renderer.
+TEST_F(RendererDevice, TheLoadingPackIsTakenOnlyInItsOwnLayoutAndShape) {
+    const std::vector<unsigned char> whole = loading_pack("VLRLDP2", 19);
+    const std::vector<unsigned char> cut(whole.begin(), whole.end() - 1);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> pack;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"171 draws", whole, true},
+        {"170 draws", loading_pack("VLRLDP2", 18), false},
+        {"172 draws", loading_pack("VLRLDP2", 20), false},
+        {"the menu's layout", loading_pack("VLRFEP4", 19, 0x440000), false},
+        {"one byte short", cut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mac_renderer_shutdown(renderer);
+        error.clear();
+        EXPECT_EQ(mac_renderer_initialize(renderer, nullptr, error, &c.pack, nullptr, nullptr, nullptr), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(mac_renderer_stats(renderer).start_scenes, 9u);
+            EXPECT_EQ(mac_renderer_stats(renderer).start_draws, 171u);
+            EXPECT_TRUE(mac_renderer_set_start_loading_visible(renderer, true));
+        } else {
+            EXPECT_EQ(error, "START loading scene pack does not match original 2F/2 archive");
+            EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+        }
     }
 }
 

@@ -122,6 +122,16 @@ TEST_F(HomeFiles, DiagnosticFrameWithoutCountCyclesNothing) {
     EXPECT_EQ(a.diagnostic_cycles(300), 0u);
 }
 
+// A later diag line that ends at its colon moves the frame and keeps the
+// count an earlier line gave.
+TEST_F(HomeFiles, DiagnosticLineEndingAtItsColonKeepsTheCount) {
+    put("autoplay.txt", "diag=300:7\ndiag=410:\n");
+    Autoplay& a = autoplay();
+    a.load();
+    EXPECT_EQ(a.diagnostic_frame, 410u);
+    EXPECT_EQ(a.diagnostic_cycles(410), 7u);
+}
+
 TEST_F(HomeFiles, MissingScriptStaysInactive) {
     Autoplay& a = autoplay();
     a.load();

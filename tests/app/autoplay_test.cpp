@@ -1,7 +1,10 @@
 // Autoplay scripts and input replay, configured by files in a home folder
 // of the test's own.
 #include "app/autoplay.h"
+#include "app/game_host.h"
 #include "app/host_records.h"
+#include "app/input_sampling.h"
+#include "support/accepting_presenter.h"
 #include "support/synthetic_install.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +123,48 @@ TEST_F(HomeFiles, DiagnosticFrameWithoutCountCyclesNothing) {
     Autoplay& a = autoplay();
     a.load();
     EXPECT_EQ(a.diagnostic_cycles(300), 0u);
+}
+
+// A later diag line that ends at its colon moves the frame and keeps the
+// count an earlier line gave.
+TEST_F(HomeFiles, DiagnosticLineEndingAtItsColonKeepsTheCount) {
+    put("autoplay.txt", "diag=300:7\ndiag=410:\n");
+    Autoplay& a = autoplay();
+    a.load();
+    EXPECT_EQ(a.diagnostic_frame, 410u);
+    EXPECT_EQ(a.diagnostic_cycles(410), 7u);
+}
+
+// The first input sample reads the script: its switch to plain shaders
+// reaches a presenter there and goes without one too. Without a context the
+// pad block is kept from the game's input.
+TEST_F(HomeFiles, FirstSampleHandsThePlainShadersToThePresenter) {
+    class CountingPresenter final : public velora::test_support::AcceptingPresenter {
+    public:
+        int plain_shaders = 0;
+        void disable_pc_specialised_shaders() override { ++plain_shaders; }
+    };
+    struct Case {
+        const char* file;
+        bool presenter;
+        int plain_shaders;
+    };
+    for (const Case& c : {Case{"nospec=1\n", true, 1}, Case{"frames=9\n", true, 0}, Case{"nospec=1\n", false, 0}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.presenter ? " presenter" : ""));
+        reset_autoplay();
+        put("autoplay.txt", c.file);
+        CountingPresenter presenter;
+        GameHost host;
+        host.presenter = c.presenter ? &presenter : nullptr;
+        host.pad_present = true;
+        velora::platform::NativeInputState state;
+        input_sample(&host, state);
+        EXPECT_TRUE(autoplay().loaded);
+        EXPECT_EQ(presenter.plain_shaders, c.plain_shaders);
+        EXPECT_EQ(state.pad_present, 1);
+        input_sample(&host, state);
+        EXPECT_EQ(presenter.plain_shaders, c.plain_shaders) << "the script is read once";
+    }
 }
 
 TEST_F(HomeFiles, MissingScriptStaysInactive) {

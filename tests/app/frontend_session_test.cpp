@@ -327,6 +327,19 @@ TEST_F(Callbacks, APlayableMenuSoundPlaysAndAFailedPumpEndsTheRun) {
     EXPECT_TRUE(host.host_failure);
 }
 
+// With audio closed the music calls run without a pump (one would fail
+// here: there is no output either) and answer for themselves.
+TEST_F(Callbacks, WithAudioClosedTheMusicCallsRunWithoutAPump) {
+    host.audio_open = false;
+    host.audio_output = nullptr;
+    EXPECT_TRUE(runtime::menu_music_stop(&host, 0x42FB40));
+    EXPECT_EQ(host.music_stops, 0u);
+    EXPECT_FALSE(runtime::menu_music_play(&host, 0x42FB00, 0xFFFF, 1));
+    EXPECT_EQ(host.music_failed, 1u);
+    EXPECT_EQ(host.music_error, "music: track 65535 outside 771AD8");
+    EXPECT_FALSE(host.host_failure);
+}
+
 TEST_F(Callbacks, MenuPlatformAnswersOnlyTheSoundRoutineWithOneWord) {
     const std::uint64_t before = host.menu_mixer.counters().commands;
     const std::uint32_t two[] = {menu_sound(), menu_sound()};

@@ -594,6 +594,20 @@ TEST_F(Diagnostics, TheRacersAreDumpedOnceAtTheRacesFirstTracedPoll) {
     EXPECT_NE(race.find("racers count=0 special=0 cfg=0:\nmodels 8367C0: 3 5\n"), std::string::npos) << race;
 }
 
+// Once the events have been dumped the racers dump does not come: a race
+// entered after an ending's event dump prints none.
+TEST_F(Diagnostics, NoRacersDumpAfterAnEventDump) {
+    settings = settings_of({{"VLR_HOST_TRACE", "1"}, {"VLR_HOST_RACERS", "1"}});
+    context->mode.current = 24;
+    host.input_polls = 300;
+    const std::string ending = poll();
+    EXPECT_EQ(occurrences(ending, "[300] active events:"), 1u) << ending;
+    context->mode.current = 16;
+    host.input_polls = 301;
+    const std::string race = polls(20);
+    EXPECT_EQ(occurrences(race, "racers count="), 0u) << race;
+}
+
 TEST_F(Diagnostics, NothingButTheStallDetectorActsWithoutSwitches) {
     const auto licence = context->frontend.g_7c23e0;
     const auto camera = context->frontend.g_79fe10;

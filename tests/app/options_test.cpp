@@ -32,6 +32,8 @@ TEST(VideoSettings, ResolutionTextsAreParsedWithinTheirLimits) {
         {"8193x480", false, 0, 0},        {"100x100", false, 0, 0},            {"1920X1440", false, 0, 0},
         {"1920 x1440", false, 0, 0},      {"1920x1440p", false, 0, 0},         {"x480", false, 0, 0},
         {"640x", false, 0, 0},            {"", false, 0, 0},                   {"99999999999999999999x480", false, 0, 0},
+        {"\t \t1024x768 ", true, 1024, 768}, {"640x8193", false, 0, 0},          {"8192x8193", false, 0, 0},
+        {"32:x240", false, 0, 0},
     };
     for (const Case& c : cases) {
         Resolution r{7, 7};
@@ -244,6 +246,34 @@ TEST(VideoSettings, ParseOptionAcceptsOnlyItsKeysAndValues) {
     for (const Case& c : cases) {
         VideoSettings s;
         EXPECT_EQ(GpuVideoBackend::parse_option(c.key, c.value, s), c.ok) << c.key << "=" << c.value;
+    }
+}
+
+// The numeric values read like the C library's atoi: leading white space
+// of each kind and one sign are skipped, digits run up to the first
+// character outside '0'..'9'.
+TEST(VideoSettings, NumericValuesSkipLeadingSpaceAndOneSign) {
+    struct Case {
+        const char* value;
+        bool widescreen;        // widescreen=value
+        std::uint32_t rate;     // framerate=value; 7: refused, left as it was
+    };
+    const Case cases[] = {
+        {" 60", true, 60},    {"\t120", true, 120}, {"\n60", true, 60},   {"\r120", true, 120},
+        {"\v60", true, 60},   {"\f120", true, 120}, {"+120", true, 120},  {"-60", true, 7},
+        {"-1", true, 7},      {"+-60", false, 7},   {" \t ", false, 7},   {"", false, 7},
+        {"/", false, 7},      {":", false, 7},      {"0", false, 7},      {"9", true, 7},
+        {"5:", true, 7},      {"12/0", true, 7},    {"120abc", true, 120}, {"1 20", true, 7},
+        {"0060", true, 60},   {"99999999999999999999999", true, 7},
+    };
+    for (const Case& c : cases) {
+        VideoSettings s;
+        s.widescreen = !c.widescreen;
+        ASSERT_TRUE(GpuVideoBackend::parse_option("widescreen", c.value, s)) << c.value;
+        EXPECT_EQ(s.widescreen, c.widescreen) << "widescreen=" << c.value;
+        s.frame_rate = 7;
+        EXPECT_EQ(GpuVideoBackend::parse_option("framerate", c.value, s), c.rate != 7) << "framerate=" << c.value;
+        EXPECT_EQ(s.frame_rate, c.rate) << "framerate=" << c.value;
     }
 }
 

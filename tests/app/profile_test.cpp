@@ -191,11 +191,15 @@ TEST_F(Profile, ReportListsTheLargestBucketsByKind) {
 
     frame_profile().clear();
     frame(10, routine_zone_key(true, 0x4AE5F0), 1);
+    // The scene's display zones carry the routine kind with an event slot in
+    // the middle: they print as display events.
+    frame_profile().add((kZoneRoutine << 56) | (0x12ull << 32) | 0x4C0DE0, 3 * kMs);
     frame_profile().frame_start(false, 32);
     const std::string routine = captured([&] { frame_profile_report(stdout, frame_profile(), 14); });
     EXPECT_NE(routine.find("  display   pc 4ae5f0" + std::string(1 + 20 + 1 + 2, ' ') + "1.000 ms/frame"),
               std::string::npos)
         << routine;
+    EXPECT_NE(routine.find("  disp event  18 pc 4c0de0" + event_gap + "3.000 ms/frame"), std::string::npos) << routine;
 
     FrameProfile empty;
     EXPECT_EQ(captured([&] { frame_profile_report(stdout, empty, 14); }), "frame profile: no race frames\n");

@@ -3,6 +3,7 @@
 // rows draw.
 #include "app/settings_access.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -188,6 +189,26 @@ TEST_F(Rows, WithoutABackEndThereAreNoRows) {
     EXPECT_TRUE(labels().empty());
     EXPECT_TRUE(enhancements::SettingsAccess::display(*widgets, 4));
     EXPECT_TRUE(widgets->glyphs().empty());
+}
+
+// A title state too short for the choice list gives the menu no list to add
+// rows to: with the back end present there are still no rows, nothing to
+// draw and no row to step.
+TEST_F(Rows, WithoutAChoiceListThereAreNoRows) {
+    backend = std::make_unique<GpuVideoBackend>(dir.path() + "/options.ini", VideoSettings{});
+    backend->set_frame_rates({60, 120}, nullptr);
+    enhancements::set_video_backend(backend.get());
+    std::vector<std::uint8_t> short_state(platform::title_state::kChoiceList, 0);
+    widgets = std::make_unique<platform::FrontendTitleWidgets>(short_state.data(), short_state.size(),
+                                                               driving::Bytes(owner.data(), owner.size()), sprites,
+                                                               fonts, texts, input, input_word);
+    ASSERT_EQ(widgets->choice_list(), nullptr);
+    EXPECT_TRUE(enhancements::SettingsAccess::init(*widgets));
+    EXPECT_TRUE(enhancements::SettingsAccess::display(*widgets, 4));
+    EXPECT_TRUE(widgets->glyphs().empty());
+    EXPECT_TRUE(enhancements::settings_step(0, true, after));
+    EXPECT_EQ(afters, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/options.ini")) << "nothing applied";
 }
 
 }  // namespace

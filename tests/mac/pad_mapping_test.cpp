@@ -292,4 +292,32 @@ TEST(RuntimeAdapter, ExitChordStopsTheMainLoop) {
     EXPECT_FALSE(record.main_loop(record.user));
 }
 
+// An adapter without a reader reads a neutral, disconnected sample; one
+// without a mode hook maps the menu words as outside a race (mode 0), where
+// the shoulders turn pages.
+TEST(RuntimeAdapter, MissingReaderOrModeHook) {
+    FakePad fake;
+    fake.next = sample(pad::kA | pad::kR1);
+    RuntimeAdapter adapter;
+    adapter.user = &fake;
+    adapter.read = &read_fake;
+    adapter.mode = &mode_fake;
+    NativeInputState st = runtime_adapter_sample(adapter);
+    EXPECT_EQ(st.held, pad::kA | pad::kR1);
+    EXPECT_EQ(st.menu_pressed, 0x4u) << "mode 16: R1 shifts gears";
+
+    adapter.read = nullptr;
+    st = runtime_adapter_sample(adapter);
+    EXPECT_EQ(st.connected, 0);
+    EXPECT_EQ(st.held, 0u);
+    EXPECT_EQ(st.released, pad::kA | pad::kR1);
+    EXPECT_TRUE(adapter.running);
+
+    adapter.read = &read_fake;
+    adapter.mode = nullptr;
+    st = runtime_adapter_sample(adapter);
+    EXPECT_EQ(st.pressed, pad::kA | pad::kR1);
+    EXPECT_EQ(st.menu_pressed, 0x4u | 0x20u) << "mode 0: R1 turns a page";
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -76,6 +77,86 @@ TEST(HostAudioThreads, OnlyTheMainThreadsPumpsAreTimedInTheFrameProfile) {
     runtime::audio_main_release();
     EXPECT_EQ(profile.buckets[key].calls, 1u);
     profile.clear();
+}
+
+// An output whose first block is refused; later ones are taken.
+class RefusingFirstOutput final : public runtime::AudioOutput {
+public:
+    std::atomic<int> submits{0};
+    bool open(std::string&) override { return true; }
+    bool submit(const std::vector<short>&, std::string& error) override {
+        if (submits.fetch_add(1) == 0) {
+            error = "device gone";
+            return false;
+        }
+        return true;
+    }
+    void close() override {}
+    std::uint64_t submitted_frames() const override { return 0; }
+    std::uint32_t queued_frames() const override { return 0; }
+};
+
+class SilentMixer final : public runtime::AudioMixer {
+public:
+    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
+        pcm.assign(2 * frames, 0);
+        mixed_ += frames;
+        return true;
+    }
+    std::uint64_t mixed_frames() const override { return mixed_; }
+
+private:
+    std::uint64_t mixed_ = 0;
+};
+
+// Once a pump has failed the thread goes on taking the lock on its period
+// but mixes and submits nothing more: the host reports the failure at its
+// next present.
+TEST(HostAudioThreads, AFailedThreadPumpsNoMore) {
+    runtime::GameHost host;
+    RefusingFirstOutput output;
+    SilentMixer mixer;
+    host.audio_open = true;
+    host.audio_output = &output;
+    host.menu_audio = &mixer;
+    runtime::AudioThread& thread = runtime::audio_thread();
+    thread.start(host);
+    runtime::audio_main_release();
+    for (int k = 0; k < 2000 && !thread.failed(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(thread.failed());
+    const std::uint64_t pumps = thread.pumps();
+    for (int k = 0; k < 2000 && thread.pumps() < pumps + 4; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime::audio_main_acquire();
+    thread.stop();
+    runtime::audio_main_release();
+    EXPECT_GE(thread.pumps(), pumps + 4);
+    EXPECT_EQ(output.submits.load(), 1);
+    EXPECT_EQ(host.audio_error, "device gone");
+}
+
+// With audio closed the thread keeps its period but never pumps, so it
+// never fails on the closed device.
+TEST(HostAudioThreads, ClosedAudioIsNeverPumped) {
+    runtime::GameHost host;
+    RefusingFirstOutput output;
+    SilentMixer mixer;
+    host.audio_open = false;
+    host.audio_output = &output;
+    host.menu_audio = &mixer;
+    runtime::AudioThread& thread = runtime::audio_thread();
+    const std::uint64_t pumps = thread.pumps();
+    thread.start(host);
+    runtime::audio_main_release();
+    for (int k = 0; k < 2000 && thread.pumps() < pumps + 4; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime::audio_main_acquire();
+    thread.stop();
+    runtime::audio_main_release();
+    EXPECT_GE(thread.pumps(), pumps + 4);
+    EXPECT_FALSE(thread.failed());
+    EXPECT_EQ(output.submits.load(), 0);
+    EXPECT_FALSE(host.audio_clock_started);
 }
 
 TEST(HostAudioThreads, AudioThreadMixesWhileTheMainThreadLoadsPlaysAndTicks) {

@@ -63,6 +63,44 @@ TEST(LanModule, NoViewOfNoBytesOrPastTheAddressSpace) {
     EXPECT_EQ(native_network_u8(0xFFFFFFFFu), 0u);
 }
 
+// A module made but not yet mapped lends nothing and reads nothing; once
+// mapped it lends its windows but runs only after it has started, and only
+// while its faults stay under the limit.
+TEST(LanModule, LendsOnceMappedAndRunsOnceStarted) {
+    lan_test::with_image();
+    lan::State& s = lan::state(context());
+    ASSERT_FALSE(s.mapped);
+    const u32 text = lan::kTextRing + 8;
+    const std::uint32_t none[1] = {0};
+    auto lent = [] {
+        PcRaceMemory other;
+        native_network_map_shared(context(), other);
+        return other.count();
+    };
+    EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), nullptr);
+    EXPECT_EQ(native_network_u32(lan::kOwnerWindow), 0u);
+    EXPECT_FALSE(native_network_mapped());
+    EXPECT_EQ(native_network_string(text), "");
+    EXPECT_EQ(native_network_format(text, none, 1), "");
+    EXPECT_EQ(lent(), 0u);
+    lan::map_state(context(), s);
+    ASSERT_TRUE(s.mapped);
+    ASSERT_FALSE(s.started);
+    std::memcpy(s.text_ring.data() + 8, "ab%uc", 6);
+    EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), context().frontend.object_arena.data());
+    EXPECT_EQ(native_network_string(text), "ab%uc");
+    EXPECT_EQ(native_network_format(text, none, 1), "ab0c");
+    EXPECT_GT(lent(), 0u);
+    EXPECT_FALSE(native_network_mapped()) << "mapped, not started";
+    s.started = true;
+    s.stats.faults = lan::kFaultLimit - 1;
+    EXPECT_TRUE(native_network_mapped());
+    s.stats.faults = lan::kFaultLimit;
+    EXPECT_FALSE(native_network_mapped());
+    s.stats.faults = 0;
+    EXPECT_TRUE(native_network_mapped());
+}
+
 // Before the first tick nothing is mapped: reads give 0, writes and
 // borrowing do nothing, calls are refused.
 TEST(LanChild, BeforeTheFirstTickNothingIsMapped) {

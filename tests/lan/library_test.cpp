@@ -250,6 +250,53 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f), 0x5ECA88), std::runtime_error);
 }
 
+// With the library's allocation hook cleared every block asked for is 0: a
+// growth that needs one is refused before any word moves, and one that
+// needs none (an empty array grown by nothing) goes through.
+TEST(LanLibrary, AGrowthTheAllocationRefusesWritesNothing) {
+    Library l;
+    auto array_of = [&](u32 data, u32 capacity, u32 count) {
+        const u32 a = l.s.heap->alloc(12);
+        l.m.put32(a, data);
+        l.m.put32(a + 4, capacity);
+        l.m.put32(a + 8, count);
+        return a;
+    };
+    const u32 data = l.s.heap->alloc(8);
+    l.m.put32(data, 0x1234ABCD);
+    l.m.put32(data + 4, 0x5678EF01);
+    const u32 data_size = l.s.heap->size_of(data);
+    ASSERT_NE(data_size, 0u);
+    const u32 full = array_of(data, 2, 2);
+    const u32 empty = array_of(0, 0, 0);
+    const u32 hook = l.m.u32(0x85DE8C);
+    ASSERT_NE(hook, 0u);
+    l.m.put32(0x85DE8C, 0);
+    EXPECT_THROW(l.n.ptr_grow_567c10(full, 1), std::runtime_error);
+    EXPECT_EQ(l.m.u32(full), data);
+    EXPECT_EQ(l.m.u32(full + 4), 2u);
+    EXPECT_EQ(l.m.u32(full + 8), 2u);
+    EXPECT_EQ(l.m.u32(data), 0x1234ABCDu);
+    EXPECT_EQ(l.m.u32(data + 4), 0x5678EF01u);
+    EXPECT_EQ(l.s.heap->size_of(data), data_size) << "the old block is kept";
+    EXPECT_THROW(l.n.ptr_grow_567c10(empty, 1), std::runtime_error);
+    EXPECT_NO_THROW(l.n.ptr_grow_567c10(empty, 0));
+    EXPECT_EQ(l.m.u32(empty), 0u);
+    EXPECT_EQ(l.m.u32(empty + 4), 0u);
+    EXPECT_EQ(l.m.u32(empty + 8), 0u);
+    // The hook back: the same growths take their blocks.
+    l.m.put32(0x85DE8C, hook);
+    l.n.ptr_grow_567c10(full, 1);
+    const u32 moved = l.m.u32(full);
+    EXPECT_NE(moved, 0u);
+    EXPECT_EQ(l.m.u32(full + 4), 4u);
+    EXPECT_EQ(l.m.u32(moved), 0x1234ABCDu);
+    EXPECT_EQ(l.m.u32(moved + 4), 0x5678EF01u);
+    l.n.ptr_grow_567c10(empty, 1);
+    EXPECT_NE(l.m.u32(empty), 0u);
+    EXPECT_EQ(l.m.u32(empty + 4), 1u);
+}
+
 // A singleton made anew enrols its exit routine with the registry only
 // while the registry is open; a closed one (any bit of its byte +16 set,
 // here the top one) takes none.

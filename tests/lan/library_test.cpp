@@ -317,6 +317,34 @@ TEST(LanLibrary, ASingletonEnrolsOnlyWithAnOpenRegistry) {
     }
 }
 
+// Singletons made anew while the allocation hook is cleared: the registry
+// and the logger are 0, their words stay 0, and nothing is enrolled
+// anywhere; with the hook back the next asking makes both and enrols the
+// logger's exit routine after the registry's own.
+TEST(LanLibrary, NoSingletonWhereTheAllocationRefuses) {
+    Library l;
+    const u32 hook = l.m.u32(0x85DE8C);
+    ASSERT_NE(hook, 0u);
+    l.m.put32(0x85DEB0, 0);
+    l.m.put32(0x85DEA8, 0);
+    l.m.put32(0x85DE8C, 0);
+    EXPECT_EQ(l.n.registry_438c60(), 0u);
+    EXPECT_EQ(l.m.u32(0x85DEB0), 0u);
+    EXPECT_EQ(l.n.logger_523f40(), 0u);
+    EXPECT_EQ(l.m.u32(0x85DEA8), 0u);
+    EXPECT_EQ(l.m.u32(0x85DEB0), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+    l.m.put32(0x85DE8C, hook);
+    const u32 logger = l.n.logger_523f40();
+    ASSERT_NE(logger, 0u);
+    const u32 registry = l.m.u32(0x85DEB0);
+    ASSERT_NE(registry, 0u);
+    EXPECT_EQ(l.m.u32(0x85DEA8), logger);
+    ASSERT_EQ(l.m.u32(registry + 12), 2u);
+    EXPECT_EQ(l.m.u32(l.m.u32(registry + 4)), 0x438CF0u);
+    EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4), 0x523E60u);
+}
+
 // The registry, logger and client singletons as the start-up leaves them.
 TEST(LanLibrary, SingletonsAndTheirRegistrations) {
     Library l;

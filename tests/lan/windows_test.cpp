@@ -2,6 +2,7 @@
 // and the native scratch stack.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -61,6 +62,33 @@ TEST(LanModule, NoViewOfNoBytesOrPastTheAddressSpace) {
     EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
     native_network_put32(0xFFFFFFFEu, 7);
     EXPECT_EQ(native_network_u8(0xFFFFFFFFu), 0u);
+}
+
+// A window that runs past the top of the address space lends its bytes up
+// to the last address and no further: a range ending at 2^32 is given, one
+// a byte longer is not, though the window holds both.
+TEST(LanModule, AWindowAtTheTopLendsUpToTheLastAddress) {
+    lan::State& s = started();
+    std::array<lan::u8, 32> top{};
+    for (std::size_t i = 0; i < top.size(); ++i) top[i] = static_cast<lan::u8>(0xA0 + i);
+    s.memory.map(0xFFFFFFF0u, top.data(), top.size());
+    EXPECT_EQ(native_network_view(0xFFFFFFF0u, 16), top.data());
+    EXPECT_EQ(native_network_view(0xFFFFFFFFu, 1), top.data() + 15);
+    EXPECT_EQ(native_network_view(0xFFFFFFF0u, 17), nullptr);
+    EXPECT_EQ(native_network_view(0xFFFFFFFFu, 2), nullptr);
+    EXPECT_EQ(native_network_u32(0xFFFFFFFCu), 0xAFAEADACu);
+    EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
+    native_network_put32(0xFFFFFFFEu, 0x01020304);
+    EXPECT_EQ(top[14], 0xAEu);
+    EXPECT_EQ(top[15], 0xAFu);
+    EXPECT_EQ(top[16], 0xB0u);
+    EXPECT_EQ(top[17], 0xB1u);
+    native_network_put_string(0xFFFFFFFEu, "ab");
+    EXPECT_EQ(top[14], 0xAEu);
+    native_network_put_string(0xFFFFFFFEu, "a");
+    EXPECT_EQ(top[14], 'a');
+    EXPECT_EQ(top[15], 0u);
+    EXPECT_EQ(top[16], 0xB0u);
 }
 
 // A module made but not yet mapped lends nothing and reads nothing; once

@@ -40,10 +40,12 @@ TEST(LanModule, ContextsOneAfterAnother) {
         EXPECT_NE(block, 0u);
         native_network_put32(block, 0xC0FFEE);
         EXPECT_EQ(native_network_u32(block), 0xC0FFEEu);
+        EXPECT_EQ(native_network_size(block), 64u) << round;
         c.reset();
         // Its module went with it.
         EXPECT_FALSE(native_network_mapped()) << round;
         EXPECT_EQ(native_network_u32(block), 0u) << round;
+        EXPECT_EQ(native_network_size(block), 0u) << round;
         EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), nullptr) << round;
     }
 }

@@ -200,6 +200,13 @@ TEST(LanCalls, TextRing) {
     }
     c.session.text_table = nullptr;
     EXPECT_EQ(refusal([] { external(0x465EB0, {1}); }), "465EB0 text 1");
+    // With no table at all a setting label's text is the empty one too.
+    s.text_used = 8;
+    s.text_ring[8] = 'z';
+    s.lookup_may_miss = true;
+    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u + 8);
+    EXPECT_EQ(s.text_used, 12u);
+    EXPECT_EQ(native_network_u8(0xEF80000 + 8), 0u);
 }
 
 // 0x44C940 walks the race area's stage records once per new key; the

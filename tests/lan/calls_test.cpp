@@ -591,6 +591,33 @@ TEST(LanImports, SystemSlots) {
     EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 9, {1, 2, 3}); }), "Winsock import 9 not bridged");
 }
 
+// Each slot table's thunks end with its last slot: the first address past
+// either table, and the one below it, is no import and goes to the call
+// service, which bridges none of them.
+TEST(LanImports, TheSlotTablesEndAtTheirLastSlots) {
+    started();
+    struct Case {
+        u32 target;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {0xFA1004C, "(no error)"},  // the option setting: a socket 1 not open fails
+        {0xFA10050, "network: PC callee 0FA10050 not bridged"},
+        {0xFA0FFFC, "network: PC callee 0FA0FFFC not bridged"},
+        {0xFA20144, "system import 144 not bridged"},
+        {0xFA20148, "network: PC callee 0FA20148 not bridged"},
+        {0xFA1FFFC, "network: PC callee 0FA1FFFC not bridged"},
+    };
+    for (const Case& k : cases) {
+        g_probe.eax = 0;
+        EXPECT_EQ(refusal([&] { run_probe(k.target, {1, 2, 3, 4, 5}); }), k.refusal) << std::hex << k.target;
+        if (k.target == 0xFA1004C) {
+            EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
+            EXPECT_EQ(g_probe.removed, 24u);
+        }
+    }
+}
+
 // The sites the import hook marks, by the return address its call leaves:
 // the probe at 0x403200 pushes that address and asks the hook alone.
 struct SiteProbe {

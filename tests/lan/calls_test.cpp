@@ -200,6 +200,13 @@ TEST(LanCalls, TextRing) {
     }
     c.session.text_table = nullptr;
     EXPECT_EQ(refusal([] { external(0x465EB0, {1}); }), "465EB0 text 1");
+    // With no table at all a setting label's text is the empty one too.
+    s.text_used = 8;
+    s.text_ring[8] = 'z';
+    s.lookup_may_miss = true;
+    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u + 8);
+    EXPECT_EQ(s.text_used, 12u);
+    EXPECT_EQ(native_network_u8(0xEF80000 + 8), 0u);
 }
 
 // 0x44C940 walks the race area's stage records once per new key; the
@@ -582,6 +589,93 @@ TEST(LanImports, SystemSlots) {
     EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
     EXPECT_EQ(g_probe.removed, 16u);
     EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 9, {1, 2, 3}); }), "Winsock import 9 not bridged");
+}
+
+// Each slot table's thunks end with its last slot: the first address past
+// either table, and the one below it, is no import and goes to the call
+// service, which bridges none of them.
+TEST(LanImports, TheSlotTablesEndAtTheirLastSlots) {
+    started();
+    struct Case {
+        u32 target;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {0xFA1004C, "(no error)"},  // the option setting: a socket 1 not open fails
+        {0xFA10050, "network: PC callee 0FA10050 not bridged"},
+        {0xFA0FFFC, "network: PC callee 0FA0FFFC not bridged"},
+        {0xFA20144, "system import 144 not bridged"},
+        {0xFA20148, "network: PC callee 0FA20148 not bridged"},
+        {0xFA1FFFC, "network: PC callee 0FA1FFFC not bridged"},
+    };
+    for (const Case& k : cases) {
+        g_probe.eax = 0;
+        EXPECT_EQ(refusal([&] { run_probe(k.target, {1, 2, 3, 4, 5}); }), k.refusal) << std::hex << k.target;
+        if (k.target == 0xFA1004C) {
+            EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
+            EXPECT_EQ(g_probe.removed, 24u);
+        }
+    }
+}
+
+// The sites the import hook marks, by the return address its call leaves:
+// the probe at 0x403200 pushes that address and asks the hook alone.
+struct SiteProbe {
+    u32 target = 0;
+    u32 ret = 0;
+    bool handled = true;
+} g_site;
+void site_probe(vlrx86::Cpu& c) {
+    vlrx86::push32(c, g_site.ret);
+    g_site.handled = lan::network_import_hook(c, g_site.target);
+    c.esp += 4;
+    c.eax = 0;
+    c.esp += 4;
+}
+const TranslatedFunction kSiteProbe[] = {{0x403200, site_probe}, {0, nullptr}};
+
+struct SiteCase {
+    u32 target;
+    u32 ret;
+    bool marked;
+};
+// Each range on its first and last address and just past it, and the
+// address below the lowest range (which must not wrap into it).
+constexpr SiteCase kSiteCases[] = {
+    {0x465EB0, 0x4EDFC0, true},  {0x465EB0, 0x4EDFFF, true},  {0x465EB0, 0x4EE000, false},
+    {0x465EB0, 0x4EDFBF, false}, {0x465EB0, 0x4C67C0, true},  {0x465EB0, 0x4C67FF, true},
+    {0x465EB0, 0x4C6800, false}, {0x465EB0, 0x4C67BF, false}, {0x465EB0, 0x4E68B0, true},
+    {0x465EB0, 0x4E69AF, true},  {0x465EB0, 0x4E69B0, false}, {0x465EB0, 0x4E6410, true},
+    {0x465EB0, 0x4E650F, true},  {0x465EB0, 0x4E6510, false}, {0x465EB0, 0x4E640F, false},
+    {0x465EB0, 0x4C7B20, false}, {0x465860, 0x4C7B20, true},  {0x465860, 0x4C7B5F, true},
+    {0x465860, 0x4C7B60, false}, {0x465860, 0x4C7B1F, false}, {0x465970, 0x4C8880, true},
+    {0x465970, 0x4C88BF, true},  {0x465970, 0x4C88C0, false}, {0x465970, 0x4C887F, false},
+    {0x465970, 0x4EDFC0, false}, {0x465860, 0x4E68B0, false},
+};
+
+TEST(LanImports, TheHookMarksOnlyItsCallSites) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::map_state(c, s);
+    TranslatedModule module = lan::network_module(c, s);
+    module.functions = kSiteProbe;
+    const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(c, s, call); };
+    for (const SiteCase& k : kSiteCases) {
+        const bool label = k.target == 0x465EB0;
+        // The flag the call concerns is written whichever way it stood; the
+        // other stays as it was.
+        bool& mark = label ? s.lookup_may_miss : s.picture_may_refuse;
+        bool& other = label ? s.picture_may_refuse : s.lookup_may_miss;
+        for (const bool before : {false, true}) {
+            mark = !k.marked;
+            other = before;
+            g_site = {k.target, k.ret, true};
+            translated_call_list(s.memory, service, module, 0x403200, TranslatedRegisters{}, {});
+            EXPECT_FALSE(g_site.handled) << std::hex << k.ret;
+            EXPECT_EQ(mark, k.marked) << std::hex << k.target << " " << k.ret;
+            EXPECT_EQ(other, before) << std::hex << k.target << " " << k.ret;
+        }
+    }
 }
 
 }  // namespace

@@ -250,6 +250,53 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f), 0x5ECA88), std::runtime_error);
 }
 
+// With the library's allocation hook cleared every block asked for is 0: a
+// growth that needs one is refused before any word moves, and one that
+// needs none (an empty array grown by nothing) goes through.
+TEST(LanLibrary, AGrowthTheAllocationRefusesWritesNothing) {
+    Library l;
+    auto array_of = [&](u32 data, u32 capacity, u32 count) {
+        const u32 a = l.s.heap->alloc(12);
+        l.m.put32(a, data);
+        l.m.put32(a + 4, capacity);
+        l.m.put32(a + 8, count);
+        return a;
+    };
+    const u32 data = l.s.heap->alloc(8);
+    l.m.put32(data, 0x1234ABCD);
+    l.m.put32(data + 4, 0x5678EF01);
+    const u32 data_size = l.s.heap->size_of(data);
+    ASSERT_NE(data_size, 0u);
+    const u32 full = array_of(data, 2, 2);
+    const u32 empty = array_of(0, 0, 0);
+    const u32 hook = l.m.u32(0x85DE8C);
+    ASSERT_NE(hook, 0u);
+    l.m.put32(0x85DE8C, 0);
+    EXPECT_THROW(l.n.ptr_grow_567c10(full, 1), std::runtime_error);
+    EXPECT_EQ(l.m.u32(full), data);
+    EXPECT_EQ(l.m.u32(full + 4), 2u);
+    EXPECT_EQ(l.m.u32(full + 8), 2u);
+    EXPECT_EQ(l.m.u32(data), 0x1234ABCDu);
+    EXPECT_EQ(l.m.u32(data + 4), 0x5678EF01u);
+    EXPECT_EQ(l.s.heap->size_of(data), data_size) << "the old block is kept";
+    EXPECT_THROW(l.n.ptr_grow_567c10(empty, 1), std::runtime_error);
+    EXPECT_NO_THROW(l.n.ptr_grow_567c10(empty, 0));
+    EXPECT_EQ(l.m.u32(empty), 0u);
+    EXPECT_EQ(l.m.u32(empty + 4), 0u);
+    EXPECT_EQ(l.m.u32(empty + 8), 0u);
+    // The hook back: the same growths take their blocks.
+    l.m.put32(0x85DE8C, hook);
+    l.n.ptr_grow_567c10(full, 1);
+    const u32 moved = l.m.u32(full);
+    EXPECT_NE(moved, 0u);
+    EXPECT_EQ(l.m.u32(full + 4), 4u);
+    EXPECT_EQ(l.m.u32(moved), 0x1234ABCDu);
+    EXPECT_EQ(l.m.u32(moved + 4), 0x5678EF01u);
+    l.n.ptr_grow_567c10(empty, 1);
+    EXPECT_NE(l.m.u32(empty), 0u);
+    EXPECT_EQ(l.m.u32(empty + 4), 1u);
+}
+
 // A singleton made anew enrols its exit routine with the registry only
 // while the registry is open; a closed one (any bit of its byte +16 set,
 // here the top one) takes none.
@@ -268,6 +315,34 @@ TEST(LanLibrary, ASingletonEnrolsOnlyWithAnOpenRegistry) {
         if (!closed) EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4 * before), 0x4586F0u);
         l.m.put8(registry + 16, 0);
     }
+}
+
+// Singletons made anew while the allocation hook is cleared: the registry
+// and the logger are 0, their words stay 0, and nothing is enrolled
+// anywhere; with the hook back the next asking makes both and enrols the
+// logger's exit routine after the registry's own.
+TEST(LanLibrary, NoSingletonWhereTheAllocationRefuses) {
+    Library l;
+    const u32 hook = l.m.u32(0x85DE8C);
+    ASSERT_NE(hook, 0u);
+    l.m.put32(0x85DEB0, 0);
+    l.m.put32(0x85DEA8, 0);
+    l.m.put32(0x85DE8C, 0);
+    EXPECT_EQ(l.n.registry_438c60(), 0u);
+    EXPECT_EQ(l.m.u32(0x85DEB0), 0u);
+    EXPECT_EQ(l.n.logger_523f40(), 0u);
+    EXPECT_EQ(l.m.u32(0x85DEA8), 0u);
+    EXPECT_EQ(l.m.u32(0x85DEB0), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+    l.m.put32(0x85DE8C, hook);
+    const u32 logger = l.n.logger_523f40();
+    ASSERT_NE(logger, 0u);
+    const u32 registry = l.m.u32(0x85DEB0);
+    ASSERT_NE(registry, 0u);
+    EXPECT_EQ(l.m.u32(0x85DEA8), logger);
+    ASSERT_EQ(l.m.u32(registry + 12), 2u);
+    EXPECT_EQ(l.m.u32(l.m.u32(registry + 4)), 0x438CF0u);
+    EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4), 0x523E60u);
 }
 
 // The registry, logger and client singletons as the start-up leaves them.

@@ -2,6 +2,7 @@
 // and the native scratch stack.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -39,10 +40,12 @@ TEST(LanModule, ContextsOneAfterAnother) {
         EXPECT_NE(block, 0u);
         native_network_put32(block, 0xC0FFEE);
         EXPECT_EQ(native_network_u32(block), 0xC0FFEEu);
+        EXPECT_EQ(native_network_size(block), 64u) << round;
         c.reset();
         // Its module went with it.
         EXPECT_FALSE(native_network_mapped()) << round;
         EXPECT_EQ(native_network_u32(block), 0u) << round;
+        EXPECT_EQ(native_network_size(block), 0u) << round;
         EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), nullptr) << round;
     }
 }
@@ -61,6 +64,71 @@ TEST(LanModule, NoViewOfNoBytesOrPastTheAddressSpace) {
     EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
     native_network_put32(0xFFFFFFFEu, 7);
     EXPECT_EQ(native_network_u8(0xFFFFFFFFu), 0u);
+}
+
+// A window that runs past the top of the address space lends its bytes up
+// to the last address and no further: a range ending at 2^32 is given, one
+// a byte longer is not, though the window holds both.
+TEST(LanModule, AWindowAtTheTopLendsUpToTheLastAddress) {
+    lan::State& s = started();
+    std::array<lan::u8, 32> top{};
+    for (std::size_t i = 0; i < top.size(); ++i) top[i] = static_cast<lan::u8>(0xA0 + i);
+    s.memory.map(0xFFFFFFF0u, top.data(), top.size());
+    EXPECT_EQ(native_network_view(0xFFFFFFF0u, 16), top.data());
+    EXPECT_EQ(native_network_view(0xFFFFFFFFu, 1), top.data() + 15);
+    EXPECT_EQ(native_network_view(0xFFFFFFF0u, 17), nullptr);
+    EXPECT_EQ(native_network_view(0xFFFFFFFFu, 2), nullptr);
+    EXPECT_EQ(native_network_u32(0xFFFFFFFCu), 0xAFAEADACu);
+    EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
+    native_network_put32(0xFFFFFFFEu, 0x01020304);
+    EXPECT_EQ(top[14], 0xAEu);
+    EXPECT_EQ(top[15], 0xAFu);
+    EXPECT_EQ(top[16], 0xB0u);
+    EXPECT_EQ(top[17], 0xB1u);
+    native_network_put_string(0xFFFFFFFEu, "ab");
+    EXPECT_EQ(top[14], 0xAEu);
+    native_network_put_string(0xFFFFFFFEu, "a");
+    EXPECT_EQ(top[14], 'a');
+    EXPECT_EQ(top[15], 0u);
+    EXPECT_EQ(top[16], 0xB0u);
+}
+
+// A module made but not yet mapped lends nothing and reads nothing; once
+// mapped it lends its windows but runs only after it has started, and only
+// while its faults stay under the limit.
+TEST(LanModule, LendsOnceMappedAndRunsOnceStarted) {
+    lan_test::with_image();
+    lan::State& s = lan::state(context());
+    ASSERT_FALSE(s.mapped);
+    const u32 text = lan::kTextRing + 8;
+    const std::uint32_t none[1] = {0};
+    auto lent = [] {
+        PcRaceMemory other;
+        native_network_map_shared(context(), other);
+        return other.count();
+    };
+    EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), nullptr);
+    EXPECT_EQ(native_network_u32(lan::kOwnerWindow), 0u);
+    EXPECT_FALSE(native_network_mapped());
+    EXPECT_EQ(native_network_string(text), "");
+    EXPECT_EQ(native_network_format(text, none, 1), "");
+    EXPECT_EQ(lent(), 0u);
+    lan::map_state(context(), s);
+    ASSERT_TRUE(s.mapped);
+    ASSERT_FALSE(s.started);
+    std::memcpy(s.text_ring.data() + 8, "ab%uc", 6);
+    EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), context().frontend.object_arena.data());
+    EXPECT_EQ(native_network_string(text), "ab%uc");
+    EXPECT_EQ(native_network_format(text, none, 1), "ab0c");
+    EXPECT_GT(lent(), 0u);
+    EXPECT_FALSE(native_network_mapped()) << "mapped, not started";
+    s.started = true;
+    s.stats.faults = lan::kFaultLimit - 1;
+    EXPECT_TRUE(native_network_mapped());
+    s.stats.faults = lan::kFaultLimit;
+    EXPECT_FALSE(native_network_mapped());
+    s.stats.faults = 0;
+    EXPECT_TRUE(native_network_mapped());
 }
 
 // Before the first tick nothing is mapped: reads give 0, writes and

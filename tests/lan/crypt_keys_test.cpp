@@ -292,7 +292,9 @@ TEST(CryptKeys, GroupNumbersAndDigitRoomTheKeyCannotBeMadeFrom) {
         const u32 state = 0x0B000000;
         ASSERT_EQ(r.keys.yarrow_start_572180(state), 0u) << c.what;
         r.keys.yarrow_ready_5722d0(state);
-        if (c.heap_left != ~0u) ASSERT_NE(r.heap.alloc(0x40000 - c.heap_left), 0u) << c.what;
+        if (c.heap_left != ~0u) {
+            ASSERT_NE(r.heap.alloc(0x40000 - c.heap_left), 0u) << c.what;
+        }
         EXPECT_EQ(r.keys.dh_make_key_570ea0(state, prng, 128, key, table), c.error) << c.what;
         if (c.error != 0) continue;
         EXPECT_EQ(r.memory.u32(key + 8), 37u) << c.what << ": x of 1024 bits";

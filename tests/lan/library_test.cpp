@@ -312,7 +312,9 @@ TEST(LanLibrary, ASingletonEnrolsOnlyWithAnOpenRegistry) {
         ASSERT_NE(client, 0u);
         EXPECT_EQ(l.m.u32(0x85DED0), client);
         EXPECT_EQ(l.m.u32(registry + 12), closed ? before : before + 1) << closed;
-        if (!closed) EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4 * before), 0x4586F0u);
+        if (!closed) {
+            EXPECT_EQ(l.m.u32(l.m.u32(registry + 4) + 4 * before), 0x4586F0u);
+        }
         l.m.put8(registry + 16, 0);
     }
 }

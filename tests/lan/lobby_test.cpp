@@ -203,7 +203,9 @@ TEST(LanLobbyReply, OnlyAnActiveHostingLobbyAnswers) {
         EXPECT_EQ(t.n.reply_4307b0(reader), c.answer) << c.what;
         MemoryLan::Datagram d;
         EXPECT_EQ(t.net.take(MemoryLan::ip("10.0.0.9"), 41456, d), c.answer != 0) << c.what;
-        if (c.answer != 0) EXPECT_EQ(d.bytes.at(2), 27) << c.what;
+        if (c.answer != 0) {
+            EXPECT_EQ(d.bytes.at(2), 27) << c.what;
+        }
         t.m.put8(kLobby + 5, active);
         t.m.put8(kLobby + 7, hosting);
         t.m.put8(kLanSession + 5, lan_active);

@@ -774,7 +774,9 @@ TEST(LanRooms, AGuestsCancelSetsTheGateButOnAHostedLanSession) {
         EXPECT_EQ(r.control(kCancel), 0u);
         EXPECT_EQ(r.m.u32(kLobbyState), 18u);
         EXPECT_EQ(r.m.u8(kGate), c.gate ? 1 : 0);
-        if (c.session != 0) EXPECT_EQ(r.m.u32(c.session + 4), 0u);
+        if (c.session != 0) {
+            EXPECT_EQ(r.m.u32(c.session + 4), 0u);
+        }
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }

@@ -628,7 +628,9 @@ TEST(LanWidgets, MenuStepRefusedWhenItsSoundIs) {
         (void)eax;
         EXPECT_EQ(ran, plays);
         EXPECT_EQ(rig.sounds, std::vector<u32>{1});
-        if (plays) EXPECT_EQ(m.i32(menu + fl::kSelected), 1);
+        if (plays) {
+            EXPECT_EQ(m.i32(menu + fl::kSelected), 1);
+        }
     }
 }
 

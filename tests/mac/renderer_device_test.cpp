@@ -715,7 +715,9 @@ TEST_F(RendererPreview, PreviewSlotsAreDrawnOnlyForScenesOfTheBankWithTheAnimati
         platform::FrontendSprites sprites;
         ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, sprites));
         const std::vector<platform::FrontendSpriteTiming> timings(6, {1, 0, 4, 4, 0});
-        if (!c.with_animation) ASSERT_TRUE(sprites.bind_timing(68, timings));
+        if (!c.with_animation) {
+            ASSERT_TRUE(sprites.bind_timing(68, timings));
+        }
         // Frames 2 to 7 of the scene.
         const std::uint32_t slot = sprites.create(c.token, 0, 0, 2, 7, true, 0);
         ASSERT_NE(slot, platform::FrontendSprites::kNone);

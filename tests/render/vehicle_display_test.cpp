@@ -303,9 +303,10 @@ TEST_F(VehicleDisplay, PlaybackRefusesWhatItCannotDo) {
             for (std::size_t i = 0; i < 16; ++i) renderer->matrix_stack.current().putf(4 * i, -1.0f);
         p.context.render.matrix_stack = d.stack ? &renderer->matrix_stack : nullptr;
         EXPECT_EQ(message({object}), d.refusal);
-        if (d.refusal == placed)
+        if (d.refusal == placed) {
             for (std::size_t i = 0; i < 16; ++i)
                 EXPECT_EQ(renderer->matrix_stack.current().f32(4 * i), 0.5f + static_cast<float>(i)) << i;
+        }
     }
     p.context.render.matrix_stack = &renderer->matrix_stack;
     renderer->matrix_stack.depth = 0;

@@ -871,8 +871,17 @@ TEST(PcSoundTest, DefinitionChangeStopsLayerVoicesAndUnknownIdKeepsTheOld) {
 // A silent layer's definition change stops no voice of its sound, and a
 // control given a channel without a definition sets no level.
 TEST(PcSoundTest, SilentLayersDefinitionChangeStopsNothing) {
-    IcsFixture f;
+    // The second definition goes into the table before a channel takes one:
+    // a channel holds its definition where the table keeps it, and the
+    // table is loaded once and never grows under a running sound.
+    SoundFixture f;
     f.tables.ics.push_back({0x21, 0, 1});
+    f.load(0x502);
+    f.sound.ics_42eff0(0, 0x20, 0xA5000000);
+    f.sound.ics_42eff0(0, 127, 0xA5100000);
+    const auto ticks = [&](int n) {
+        for (int k = 0; k < n; ++k) f.sound.tick_42f330();
+    };
     f.sound.layer_buffer(10).voices[0].state = 1;  // not the layer's
     ASSERT_EQ(f.sound.channel(0).layers[0].voice, -1);
     f.sound.ics_42eff0(0, 0x21, 0xA5000000);
@@ -881,7 +890,7 @@ TEST(PcSoundTest, SilentLayersDefinitionChangeStopsNothing) {
 
     f.sound.ics_42eff0(2, 127, 0xA5100000);
     f.sound.ics_42eff0(2, 50, 0xA6000000);
-    f.ticks(4);
+    ticks(4);
     EXPECT_EQ(f.sound.channel(2).control, 50);
     EXPECT_EQ(f.sound.channel(2).layers[0].level, 0);
     EXPECT_EQ(f.sound.channel(2).layers[0].voice, -1);

@@ -84,8 +84,10 @@ run_on_display() {  # name, then the server's command, given -displayfd 3
     exit 2
   fi
   trap "kill $server 2>/dev/null || true" EXIT
+  # One case at a time: windows on one display take the keyboard focus from
+  # each other, and a case that waits for its window's focus must get it.
   (cd "$BUILD" && DISPLAY=":$(head -n1 "$BUILD/$name.display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    ctest --output-on-failure -j "$JOBS" -L display "${ctest_args[@]}") || status=$?
+    ctest --output-on-failure -j 1 -L display "${ctest_args[@]}") || status=$?
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   trap - EXIT

@@ -598,7 +598,7 @@ TEST(LanWidgets, MenuSelectionMovesOnlyFromWithinTheItems) {
         constexpr u32 kTarget = 0x81C3A5E7;
         m.put32(menu + fl::kSelected, static_cast<u32>(c.selected));
         m.put32(menu + fl::kCount, static_cast<u32>(c.count));
-        const tg::GuestDiff diff(m, tg::GuestRanges::writable(m));
+        const auto diff = tg::GuestDiff::writable(m);
         EXPECT_EQ(rig.answer(0x4ED930, menu, {kTarget}), c.moves ? 1u : 0u) << c.selected << " of " << c.count;
         tg::GuestWrites writes;
         if (c.moves) writes.u32(menu + fl::kSelected, kTarget);

@@ -138,6 +138,9 @@ public:
         watched_.ranges.push_back({base, static_cast<std::uint32_t>(host.size())});
     }
 
+    // Every writable guest byte of `m` but the stack's (GuestRanges::writable).
+    static GuestDiff writable(const platform::PcRaceMemory& m) { return GuestDiff(m, GuestRanges::writable(m)); }
+
     // Whether the watched bytes now differ from their state at construction
     // by exactly `expected`.
     ::testing::AssertionResult wrote(const GuestWrites& expected) const {

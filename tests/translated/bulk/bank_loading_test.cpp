@@ -317,23 +317,20 @@ protected:
 TEST_F(BankStepTest, NothingToDoOrBlocked) {
     // Each waiting step writes nothing anywhere: not the tables, not the
     // request word, not a slot.
-    const auto untouched = [&] {
-        return test_support::GuestDiff(f.memory, test_support::GuestRanges::writable(f.memory));
-    };
-    const test_support::GuestDiff idle = untouched();
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x42DEF0, 0, {}).eax, 0u);
     EXPECT_EQ(f.run(0x429960, 0, {}).eax, 0u);
     EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     // Sprite bank 7 waits: bank 9, requested, waits behind it.
     sprite_state(7, 2);
     sprite_state(9, 0);
-    const test_support::GuestDiff behind = untouched();
+    const auto behind = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x42DEF0, 0, {}).eax, 1u);
     EXPECT_TRUE(behind.wrote(test_support::GuestWrites()));
     // An animation bank whose request is still in flight.
     anim(33, 4, 1);
     f.put32(kRequest, kSlot);
-    const test_support::GuestDiff in_flight = untouched();
+    const auto in_flight = test_support::GuestDiff::writable(f.memory);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run(0x429960, 0, {}).eax, 1u);
     EXPECT_TRUE(in_flight.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.calls_to(kFinished).size(), 3u);
@@ -502,7 +499,7 @@ protected:
 
 TEST_F(MotionStepTest, NothingPending) {
     f.put32(kGroups + 16 * 7 + 4, 0);
-    const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto untouched = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4F2130, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_TRUE(f.calls.empty());
@@ -593,7 +590,7 @@ TEST_F(SpriteSlotTest, FullPoolAnswersMinusOneWritingNothing) {
         f.put32(kInUse + 4 * 3, c.count);
         f.put32(kCursors + 4 * 3, 17);
         f.put32(kOutWord, 0xAAAAAAAA);
-        const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto untouched = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(allocate(3).eax, 0xFFFFFFFFu) << c.what;
         // Not the cursor, the count, the out word or a pool: nothing.
         EXPECT_TRUE(untouched.wrote(test_support::GuestWrites())) << c.what;

@@ -69,7 +69,7 @@ TEST_F(CarLatchStepTest, TheFirstCarLatchesWithOneSoundAndASecondIsIgnored) {
     // The latch writes the car's and the player's hold counts, the player's
     // pulled x (its y and z equal the car's), the zone frames and the
     // latched car, and nothing else a caller can see.
-    const test_support::GuestDiff first(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto first = test_support::GuestDiff::writable(f.memory);
     latch_step();
     EXPECT_TRUE(first.wrote(test_support::GuestWrites()
                                 .u32(a + 0xD18, 1)
@@ -155,7 +155,7 @@ TEST_F(CarLatchStepTest, TheReleaseStartsAt31AndRunsFiftyFrames) {
     for (std::int32_t t = 20; t >= 1; --t) {
         const float x = fl(kCar + 0x14);
         const std::int32_t counted = hold(a);
-        const test_support::GuestDiff step(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto step = test_support::GuestDiff::writable(f.memory);
         latch_step();
         EXPECT_NEAR(fl(kCar + 0x14), x - 0.5f, 1e-4) << t;
         holds.push_back(hold(kCar));

@@ -288,7 +288,7 @@ TEST_F(CourseBandTest, LateralVerticesBlendTheEdgesSitOnTheGroundAndAreLifted) {
     // The range build's counts, which the lateral build leaves.
     f.put32(kVertexCount, 0x1234);
     f.put32(kQuadCount, 0x5678);
-    const test_support::GuestDiff built(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto built = test_support::GuestDiff::writable(f.memory);
     f.run(kLateral, kManager, {kEvent, 0});
     const float lift = std::bit_cast<float>(0x3D8F5C29u);
     // Every byte of the six vertices (z 0 over the filled array), none past

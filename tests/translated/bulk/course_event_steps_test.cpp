@@ -639,7 +639,7 @@ TEST_F(CourseEventStepsTest, PlacementMarks) {
             f.put8(entry(c.live) + 10, 0x80);
         else
             f.memory.put16(entry(c.live) + 8, 0x8000);
-        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kMarks, 0, {kList, c.mark}).removed, 0u);
         test_support::GuestWrites w;
         for (std::uint32_t j = 0; j < c.marked; ++j)

@@ -473,7 +473,7 @@ namespace {
 // seen here.
 TEST_F(CourseEventsTest, TheRoutinesThisSystemLeavesEmptyChangeNothing) {
     for (std::uint32_t o = 0; o < rm::kManagerBytes; o += 4) set_field(o, 0xC0DE0000 + o);
-    const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto untouched = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4FDF20, kManager, {}, 0x5555);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(r.eax, 0x5555u);

@@ -108,7 +108,7 @@ TEST_F(CourseObjectCopyTest, ARefusedAllocationWritesNothingAndGivesNoTrailer) {
     f.put32(kOut + 4, 0xEEEE);  // a word beside the answer, which stays
     set_field(kCopyCount, 0x77);
     set_field(kCopyCapacity, 0x88);
-    const test_support::GuestDiff refused(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run_copy(), 0u);
     // The count and the capacity, and no trailer; not a byte elsewhere.
     EXPECT_TRUE(refused.wrote(test_support::GuestWrites()

@@ -229,7 +229,7 @@ TEST_F(HazardTest, ATouchWhileWaitingOrAlertingEndsItOnceLeavingKeepsIt) {
         putf(w + 0x90, 0.375f);
         putf(kEvent + 0x2C, 1.5f);
         set_field(0x758C, 0);
-        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x511530, kObject, {kEvent}).removed, 4u);
         test_support::GuestWrites wr;
         wr.f32(kEvent + 0x2C, 3.5f).u32(rm::field(0x758C), 1);

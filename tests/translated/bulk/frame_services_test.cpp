@@ -573,7 +573,7 @@ TEST_F(ClosingTest, StatesBeyondTheTableOnlyCopyTheState) {
     for (const std::uint32_t s : {15u, 16u, 0x80000000u}) {
         set_field(kEndState, s);
         set_field(kEndStateLast, 0);
-        const test_support::GuestDiff copied(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto copied = test_support::GuestDiff::writable(f.memory);
         step();
         // The state copied, and not a byte besides.
         EXPECT_TRUE(copied.wrote(test_support::GuestWrites().u32(rm::field(kEndStateLast), s))) << s;

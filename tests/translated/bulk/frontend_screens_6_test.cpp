@@ -200,7 +200,7 @@ TEST_F(PlayerListBulk, EachBuilderLeavesTheExceptionChainWhereItFoundIt) {
         SCOPED_TRACE(c.name);
         f.put32(kTib, kOuter);
         for (std::uint32_t i = 0; i < kRowBytes; ++i) f.put8(r + i, static_cast<std::uint8_t>(0xA5 ^ i));
-        const GuestDiff diff(f.memory, GuestRanges::writable(f.memory));
+        const auto diff = GuestDiff::writable(f.memory);
         const auto ran = f.run(c.routine, r, {});
         if (!c.down) { EXPECT_EQ(ran.eax, r); }
         GuestWrites w;

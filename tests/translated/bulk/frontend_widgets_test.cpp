@@ -22,9 +22,6 @@ protected:
         f.block(kFormat, 0x1000);
         f.stand_in(kRelease, 0);
     }
-    test_support::GuestDiff watch() const {
-        return test_support::GuestDiff(f.memory, test_support::GuestRanges::writable(f.memory));
-    }
 };
 
 TEST_F(WidgetTest, DeletingDestructorsFreeOnlyWithBitZero) {
@@ -57,7 +54,7 @@ TEST_F(WidgetTest, BaseDestructorOnlyStoresTheBaseVtable) {
     for (std::uint32_t vtable : {kText, kBase}) {  // the second: already destroyed
         f.put32(kWidget, vtable);
         f.put32(kWidget + 4, 0x77);
-        const test_support::GuestDiff diff = watch();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x48F4D0, kWidget, {}, 0x1234);
         test_support::GuestWrites base;
         if (vtable != kBase) base.u32(kWidget, kBase);
@@ -67,7 +64,7 @@ TEST_F(WidgetTest, BaseDestructorOnlyStoresTheBaseVtable) {
         EXPECT_EQ(r.removed, 0u);
     }
     f.put32(kWidget, kText);
-    const test_support::GuestDiff diff = watch();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48E630, kWidget, {}, 0x4321);
     EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kWidget, kBase)));
     EXPECT_EQ(r.removed, 0u);
@@ -91,7 +88,7 @@ TEST_F(WidgetTest, PlacedWidgetStartsAtZeroUntilItsPositionIsSet) {
 
     // The position is copied as words: a negative zero and a NaN pattern
     // stay; nothing else is written.
-    const test_support::GuestDiff placed = watch();
+    const auto placed = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x48E510, kWidget, {0x80000000, 0x7FC01234}, 0x42);
     EXPECT_EQ(r.removed, 8u);
     EXPECT_TRUE(placed.wrote(test_support::GuestWrites().u32(kWidget + 0x34, 0x80000000).u32(kWidget + 0x38, 0x7FC01234)));
@@ -101,7 +98,7 @@ TEST_F(WidgetTest, FontIsStoredUncheckedAndReturned) {
     // Filled about the font word, so that a write beside it shows.
     for (std::uint32_t o = 0x440; o < 0x460; o += 4) f.put32(kWidget + o, 0xA5A5A5A5);
     for (std::uint32_t font : {3u, 10u, 0xFFFFFFFFu}) {
-        const test_support::GuestDiff diff = watch();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x48EE70, kWidget, {font});
         EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kWidget + 0x450, font)));
         EXPECT_EQ(r.eax, font);

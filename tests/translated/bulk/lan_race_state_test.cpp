@@ -309,7 +309,7 @@ TEST_F(LanRaceStateTest, EntriesAreBuiltFromTheSlots) {
     f.put32(kTable + 880, 5);
     f.put32(kTable + 884, 6);
     f.write(0x7EE1F0, std::vector<std::uint8_t>(0x18, 0xEE));
-    const test_support::GuestDiff built(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x456CB0), 0u);
     // Each entry written whole, over the filled table: its player record,
     // id, flag, the two bytes, the name of 16 and its end, the float, the

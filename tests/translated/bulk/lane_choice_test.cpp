@@ -438,7 +438,7 @@ TEST_F(LaneRoutinesTest, VariantOneCopiesUpToTheClueCount) {
         // lane sign 1: range 1, right lane 0, right symbol 9 + 1.
         rands = {0, 1, 2, 1, 1, 5, 4};
         next_rand = 0;
-        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         call(0x50C800, 4);
         EXPECT_EQ(next_rand, c.draws);
         const std::uint32_t lane0 = sign_at(1, 0), lane1 = sign_at(1, 1), clue0 = sign_at(0, 0), clue1 = sign_at(0, 1);
@@ -748,7 +748,7 @@ TEST_F(LaneChecksTest, ValueShuffleOfTheRequestList) {
     EXPECT_EQ(next_rand, 1u) << "bit 7 of record 1 ends the list";
     for (const std::uint32_t v : {2u, 6u, 0xFFFFFFFFu}) {
         next_rand = 0;
-        const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto untouched = test_support::GuestDiff::writable(f.memory);
         f.run(0x50DA00, 0, {kList, v});
         EXPECT_TRUE(untouched.wrote(test_support::GuestWrites()));
         EXPECT_EQ(next_rand, 0u);

@@ -31,7 +31,7 @@ protected:
     // memory differs from before by `writes` alone.
     std::uint32_t run_writing(std::uint32_t routine, const std::vector<std::uint32_t>& args,
                               const test_support::GuestWrites& writes) {
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::uint32_t eax = run(routine, args);
         EXPECT_TRUE(diff.wrote(writes)) << std::hex << routine;
         return eax;

@@ -61,6 +61,11 @@ protected:
         });
     }
     std::uint32_t record(std::uint32_t i) const { return kPairs + 0x0C + 56 * i; }
+    // The markers' turn of one call from rest: 546 onto the spin step, the
+    // angle from it.
+    static test_support::GuestWrites& turned(test_support::GuestWrites& w) {
+        return w.f32(kPairs + 0x46C, 546.0f).f32(kPairs + 0x470, 546.0f * 0.5f * 0.001f);
+    }
     void free_record(std::uint32_t i) {
         f.put32(record(i), kFree);
         f.put32(record(i) + 4, kFree);
@@ -110,13 +115,13 @@ TEST_F(PairUpkeepTest, AKeptPairIsMeasuredRatedAndEased) {
     distance(10, 11, 15.0f);
     putf(record(3) + 0x30, 9.0f);
     f.put8(record(3) + 0x34, 4);
-    const test_support::GuestDiff kept(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto kept = test_support::GuestDiff::writable(f.memory);
     upkeep();
     // The record's points (lifted by 1.0; z stays 0), direction, span,
-    // eased weight and two classes, and the markers' turn: 546 onto the
-    // spin step, the angle from it; nothing else.
+    // eased weight and two classes, and the markers' turn; nothing else.
     const std::uint32_t r3 = record(3);
-    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()
+    test_support::GuestWrites w;
+    EXPECT_TRUE(kept.wrote(turned(w)
                                .f32(r3 + 0x08, 120.0f)
                                .f32(r3 + 0x0C, 3.0f)
                                .f32(r3 + 0x14, 118.0f)
@@ -125,9 +130,7 @@ TEST_F(PairUpkeepTest, AKeptPairIsMeasuredRatedAndEased) {
                                .f32(r3 + 0x2C, 15.0f)
                                .f32(r3 + 0x30, 9.25f)
                                .u8(r3 + 0x35, 5)
-                               .u8(r3 + 0x36, 2)
-                               .f32(kPairs + 0x46C, 546.0f)
-                               .f32(kPairs + 0x470, 546.0f * 0.5f * 0.001f)));
+                               .u8(r3 + 0x36, 2)));
     EXPECT_EQ(live(), (std::vector<std::uint32_t>{3}));
     EXPECT_FLOAT_EQ(fl(record(3) + 0x08), 120.0f);
     EXPECT_FLOAT_EQ(fl(record(3) + 0x0C), 3.0f) << "lifted by 1.0";
@@ -195,13 +198,14 @@ TEST_F(PairUpkeepTest, NewPairsTakeTheNearestFreeCarBesideTheFirst) {
     distance(12, 20, 5.0f);
     distance(12, 14, 1.0f);  // nearer, but 6 positions away
     order({12});
-    const test_support::GuestDiff made(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto made = test_support::GuestDiff::writable(f.memory);
     upkeep();
     // The new pair's whole record (slots, lifted points, direction of
     // first - second, span, weight, the three classes), both cars claimed and
     // the markers' turn; the nearer car six positions away is left alone.
     const std::uint32_t r0 = record(0);
-    EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+    test_support::GuestWrites w;
+    EXPECT_TRUE(made.wrote(turned(w)
                                .u32(r0, 12)
                                .u32(r0 + 4, 20)
                                .f32(r0 + 0x08, 120.0f)
@@ -215,9 +219,7 @@ TEST_F(PairUpkeepTest, NewPairsTakeTheNearestFreeCarBesideTheFirst) {
                                .u8(r0 + 0x35, 6)
                                .u8(r0 + 0x36, 2)
                                .u32(c + 0xC5C, 0x8000)
-                               .u32(at5 + 0xC5C, 0x8000)
-                               .f32(kPairs + 0x46C, 546.0f)
-                               .f32(kPairs + 0x470, 546.0f * 0.5f * 0.001f)));
+                               .u32(at5 + 0xC5C, 0x8000)));
     ASSERT_EQ(live(), (std::vector<std::uint32_t>{0}));
     EXPECT_EQ(f.u32(record(0)), 12u);
     EXPECT_EQ(f.u32(record(0) + 4), 20u);

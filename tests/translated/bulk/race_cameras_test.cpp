@@ -136,7 +136,7 @@ protected:
 
 TEST_F(FreeCameraTest, DeadZoneKeepsThePlaceAndStillRebuildsTheView) {
     input(256, -256, 255, 0, 0);  // 0.25 and -0.25 are the bounds themselves
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step();
     EXPECT_EQ(vec(kCam).x, 1.0f);
     EXPECT_EQ(vec(kCam).z, 3.0f);

@@ -116,7 +116,7 @@ TEST_F(RaceEventBaseTest, OtherStatesKindsAndMissingPartsDoNothing) {
         f.calls.clear();
         scene(c.kind, c.event_kind, c.state);
         if (c.clear != 0) f.put32(c.clear, 0);
-        const test_support::GuestDiff untouched(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto untouched = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kStep, kObject, {}, 0x5555);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_TRUE(f.calls.empty());

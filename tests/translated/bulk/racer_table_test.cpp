@@ -243,7 +243,7 @@ TEST_F(RacerStartTest, StartClearsTheRacingCarsSpeeds) {
         attack = c.attack;
         f.put32(0x80FB14, 0);
         f.calls.clear();
-        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         run(0x47D950, {0x77});
         const std::vector<std::uint32_t> head = {0x47CF40, 0x477510, 0x477C90, 0x47C8A0, 0x477510, 0x477C90,
                                                  0x477510, 0x477C90};

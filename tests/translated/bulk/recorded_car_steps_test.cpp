@@ -139,7 +139,7 @@ TEST_F(RecordedCarStepTest, FreeRunningSlotMovesByItsVelocity) {
         return 0u;
     });
     f.stand_in(kSectionOf, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0xBEEF0123u; });
-    const test_support::GuestDiff step(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto step = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x480990, 0, {kCar, 3, 0});
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.fpu_top, 0u);

@@ -98,7 +98,7 @@ TEST_F(RemoteCarTest, ResetArmsTheControlAndTheCorrection) {
                 return 0u;
             });
             f.calls.clear();
-            const test_support::GuestDiff reset(f.memory, test_support::GuestRanges::writable(f.memory));
+            const auto reset = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(entry, 0, {w});
             EXPECT_EQ(r.removed, 0u);
             EXPECT_EQ(r.eax, 0xD15Cu) << "what the display-scene setter left";

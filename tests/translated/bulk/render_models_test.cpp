@@ -296,7 +296,7 @@ TEST_F(RootWalkTest, TextureSlotStoreWritesOnlyWithinALoadedBank) {
     for (const Case& c : cases) {
         for (std::uint32_t i = 0; i < 8; ++i) f.put32(kSlots + 4 * i, 0x51A70000u + i);
         f.calls.clear();
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x406680, 0, {c.id, kTexture});
         EXPECT_EQ(f.calls.size(), c.looked_up ? 1u : 0u) << std::hex << c.id;
         if (c.looked_up) {

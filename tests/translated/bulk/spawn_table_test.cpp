@@ -104,7 +104,7 @@ TEST_F(SpawnTableTest, AppendWritesTheEntryAndRefusesAFullTable) {
     // The entry's parameter, position (the base added to a relative one),
     // +0x0C, kind, slot and value, and the count; +0x08 and `started` are
     // left, and nothing else changes.
-    const test_support::GuestDiff appended(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto appended = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kAppend, 0, {kRecords, static_cast<std::uint32_t>(-20)});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_TRUE(appended.wrote(test_support::GuestWrites()
@@ -117,7 +117,7 @@ TEST_F(SpawnTableTest, AppendWritesTheEntryAndRefusesAFullTable) {
                                    .u32(kTableCount, 250)));
 
     // A full table refuses with nothing written anywhere.
-    const test_support::GuestDiff refused(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     f.run(kAppend, 0, {kRecords, 0});
     EXPECT_TRUE(refused.wrote(test_support::GuestWrites()));
 

@@ -175,7 +175,7 @@ TEST_F(ChoiceListTest, AHiddenListResetsEveryItemAndDrawsNothing) {
     f.put32(kList + 1140, 2);
     f.put32(kList, 3);
     flags(1, 1, 1, 0, 0, 1);
-    const test_support::GuestDiff hidden(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto hidden = test_support::GuestDiff::writable(f.memory);
     draw();
     EXPECT_EQ(resets.size(), 8u);
     EXPECT_TRUE(configured.empty());

@@ -265,7 +265,7 @@ TEST_F(LanHostPublisherTest, AnOutstandingUpdateKeepsTheTimers) {
         f.put32(P + 24, request);
         f.put32(P + 28, 33);
         f.put32(P + 32, 44);
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         frame();
         // Idle, only the two timers are cleared; with the request out,
         // nothing at all is written.
@@ -294,7 +294,7 @@ TEST_F(LanHostPublisherTest, Close) {
             f.put32(P + 20, a);
             f.put32(P + 24, b);
         }
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x431380, P, {});
         EXPECT_EQ(r.removed, 0u);
         // The event cleared, the timers and the flag; each request out given

@@ -240,7 +240,7 @@ TEST_F(LanMessageBoxTest, LeaveForTheMenu) {
         order.clear();
         f.calls.clear();
         f.put32(0x659944, 0xA5A5A501);  // every byte of the LAN flags shows
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x492A40, 0, {}).removed, 0u);
         // The LAN flags, whole, and nothing else.
         EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x659944, 8))) << flag;

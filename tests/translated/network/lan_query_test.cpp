@@ -38,7 +38,7 @@ protected:
     // Every writable guest byte but the stack, taken now: a call's whole
     // difference.
     test_support::GuestDiff watch() const {
-        return test_support::GuestDiff(f.memory, test_support::GuestRanges::writable(f.memory));
+        return test_support::GuestDiff::writable(f.memory);
     }
     void fetch_done_reply(u32 slot = 2) {
         f.put32(kQuery + kHandleB, reply_handle({{8, 0}, {3, 1}, {8, 0}}, 2, slot));

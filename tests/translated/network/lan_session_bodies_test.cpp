@@ -63,13 +63,13 @@ TEST(LanSessionBodies, TheBlankPlayerRecordAgrees) {
     w.u32(r + 2024, 0);
     put(s.memory, r, filled);
     {
-        const test_support::GuestDiff diff(s.memory, test_support::GuestRanges::writable(s.memory));
+        const auto diff = test_support::GuestDiff::writable(s.memory);
         n.player_433270(r);
         EXPECT_TRUE(diff.wrote(w)) << "native";
     }
     const std::vector<std::uint8_t> native = bytes(s.memory, r, kPlayerBytes);
     put(s.memory, r, filled);
-    const test_support::GuestDiff diff(s.memory, test_support::GuestRanges::writable(s.memory));
+    const auto diff = test_support::GuestDiff::writable(s.memory);
     EXPECT_EQ(translated(0x433270, r, 0, {}), r);
     EXPECT_TRUE(diff.wrote(w)) << "translated";
     EXPECT_EQ(bytes(s.memory, r, kPlayerBytes), native);
@@ -218,11 +218,11 @@ TEST(LanSessionBodies, AnUpdateBuildWithoutASessionWritesNothing) {
     const u32 buffer = 0x63AFB0 + 1328 * 6;
     m.put32(buffer + 8, 3);
     {
-        const test_support::GuestDiff diff(m, test_support::GuestRanges::writable(m));
+        const auto diff = test_support::GuestDiff::writable(m);
         n.host_message_5162f0(6);
         EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "native";
     }
-    const test_support::GuestDiff diff(m, test_support::GuestRanges::writable(m));
+    const auto diff = test_support::GuestDiff::writable(m);
     EXPECT_NO_THROW(translated(0x5162F0, 0, 6, {0x5162D0}));
     EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "translated";
 }

@@ -60,7 +60,7 @@ TEST_F(LanSessionObjectsTest, TheDestructorDropsOneReferenceAndDeletesOnlyAtZero
         // The description's own connection, its last reference held.
         const u32 connection = f.u32(n + 12 + 28);
         ASSERT_NE(connection, 0u);
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x435CF0, n, {}).removed, 0u);
         EXPECT_EQ(std::count(deleted.begin(), deleted.end(), held), refs == 1 ? 1 : 0);
         // The description down to the library's record base, its connection
@@ -212,7 +212,7 @@ TEST_F(LanSessionObjectsTest, GuestConstructionAndClose) {
     f.put32(kGuest + 4, 7);
     f.put32(kGuest + 8, 9);
     f.put32(kGuest + 12, 5);
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4355F0, kGuest, {});
     // The join byte, the stage and the whole event; the host index and a
     // pending handle stay.
@@ -236,7 +236,7 @@ TEST_F(LanSessionObjectsTest, ConnectFromTheTableNeverTouchesTheServiceObject) {
         f.put32(kGuest + 20, 6);
         f.put32(0x7D6898, 0xFFFFFFFF);
         f.calls.clear();
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4359F0, kGuest, {});
         // The target host's identity, address and port, busy over the whole
         // event and the table stage: nothing of the service object, no
@@ -260,7 +260,7 @@ TEST_F(LanSessionObjectsTest, AnIndexPastTheTableIsRefusedAsARefusedLookup) {
     f.put32(kGuest + 8, 0xB6B6B6B6);
     f.put32(kGuest + 12, 0xC7C7C7C7);
     f.put32(kGuest + 20, 0xD8D8D8D8);
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4359F0, kGuest, {});
     // The event as a refused lookup's and the lookup stage; not the target
     // host's identity or address, its port or anything else.
@@ -344,7 +344,7 @@ TEST_F(LanSessionObjectsTest, JoinRequestStartsTheGuestEitherWay) {
 TEST_F(LanSessionObjectsTest, ABlankPlayerRecordOnTheStackGetsItsOwnWriter) {
     const u32 r = f.bump(2160);
     for (u32 i = 0; i < 2160; ++i) f.put8(r + i, 0xAA);
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x433270, r, {}).eax, r);
     EXPECT_EQ(r + 684 + 1304 + 36, r + 2024);
     // The player's id, its four entries' ids, the four ids asked about and

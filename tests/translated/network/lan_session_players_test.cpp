@@ -170,7 +170,7 @@ TEST_F(LanSessionStateBlockTest, ShortOrOverfullBlocksAreDroppedBeforeAnythingIs
         f.memory.put16(p, 0x55);
         f.put32(p + 24, 1);
         place(block(c.slots), c.held);
-        const test_support::GuestDiff dropped(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto dropped = test_support::GuestDiff::writable(f.memory);
         EXPECT_THROW(f.run(0x4F4950, p, {reader}), platform::MalformedDatagram) << c.name;
         // Not the id, the slot count, the reader's position or any other byte.
         EXPECT_TRUE(dropped.wrote(test_support::GuestWrites())) << c.name;

@@ -236,7 +236,7 @@ TEST_F(LanTransportFixture, ReadsStayInsideTheBytesHeld) {
     // Each call's whole difference: a sum writes nothing, nor does a
     // refused one.
     const auto watched = [&](const test_support::GuestWrites& w, auto call) {
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         call();
         EXPECT_TRUE(diff.wrote(w));
     };

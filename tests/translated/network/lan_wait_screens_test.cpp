@@ -639,7 +639,7 @@ TEST_F(NetErrorScreenTest, StateThirtyOneAcceptWritesTheNextScreen) {
         f.put32(kErrorCode, 0);
         f.put8(0x7D68D3, 1);
         input = 0, overlay = 0, child = r.top;
-        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), 0u);
         test_support::GuestWrites w;
         w.u32(kScreen + 4, r.target).u8(kScreen + 0x34, 1).u8(kSessionByte, 0).u8(kGateByte, 1);

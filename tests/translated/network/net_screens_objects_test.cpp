@@ -139,7 +139,7 @@ TEST_P(NetScreensObjectTest, MenuListReleaseRefusesALoopingChainBeforeFreeingAny
     f.put32(L + 8, a);
     f.put32(a + 372, b), f.put32(b + 372, a);
     f.put32(L + 4, 2);  // a count held, so its clearing would show
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_ANY_THROW(f.run(0x4EDAB0, L, {}));
     EXPECT_TRUE(seen.empty());
     // Not the list's head or count, nor a link of the chain.
@@ -151,7 +151,7 @@ TEST_P(NetScreensObjectTest, RaceSettingsRecordSetsFifteenBytesAndRemovesItsWord
         // Each run over a filled record, so each of the fifteen bytes shows
         // and so would a sixteenth.
         for (std::uint32_t i = 0; i < 32; ++i) f.put8(kObject + i, 0xAA);
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x490F10, kObject, {word});
         EXPECT_EQ(r.eax, kObject);
         EXPECT_EQ(r.removed, 4u);

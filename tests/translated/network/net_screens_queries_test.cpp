@@ -78,7 +78,7 @@ TEST_F(NetScreensQueryTest, OptionWidgetSelectsByIndexWithinTheSpanOnly) {
         // From a value no case selects, so each selection shows and a refused
         // index that still stored one would too.
         f.put32(W + 8, 6);
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x446100, W, {c.i});
         EXPECT_EQ(r.eax, c.i);
         EXPECT_EQ(r.removed, 4u);
@@ -340,7 +340,7 @@ TEST_F(NetScreensQueryTest, AllocationStackBDropsPushesWhenFullAndPopsWithoutABo
     // depth alone, a dropped push nothing.
     const auto watched = [&](std::uint32_t routine, std::vector<std::uint32_t> args,
                              const test_support::GuestWrites& w) {
-        const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const TranslatedFixture::Result r = f.run(routine, 0, args);
         EXPECT_TRUE(diff.wrote(w)) << std::hex << routine << " depth " << f.u32(kDepth);
         return r;
@@ -363,7 +363,7 @@ TEST_F(NetScreensQueryTest, AllocationStackBDropsPushesWhenFullAndPopsWithoutABo
 TEST_F(NetScreensQueryTest, ObjectWordSetter) {
     // The object filled, so the word shows whole and a write beside it too.
     for (std::uint32_t i = 0; i < 16; ++i) f.put8(W + i, static_cast<std::uint8_t>(0xA5 ^ i));
-    const test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x440DF0, W, {0xCAFE});
     EXPECT_EQ(r.eax, 0xCAFEu);
     EXPECT_EQ(r.removed, 4u);

@@ -81,7 +81,7 @@ TEST_F(CountedArraysTest, Growth) {
     // A refused block keeps the storage, the capacity, the references and
     // everything else.
     refuse = true;
-    const test_support::GuestDiff kept(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto kept = test_support::GuestDiff::writable(f.memory);
     f.run(0x52A130, array, {1});
     EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     EXPECT_EQ(capacity(), 8u);
@@ -114,7 +114,7 @@ TEST_F(CountedArraysTest, Shrinking) {
     // Refused: nothing changes, anywhere.
     fill(16, {counted(1)});
     refuse = true;
-    const test_support::GuestDiff kept(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto kept = test_support::GuestDiff::writable(f.memory);
     f.run(0x52A190, array, {0});
     EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     EXPECT_EQ(capacity(), 16u);

@@ -470,7 +470,7 @@ TEST_F(ProbeTest, ReplyHandlerWritesOnlyItsFields) {
         f.memory.put16(head + 8, 0xA1B2);
         f.put32(head + 12, 0x5E6F7081);
         f.memory.put16(head + 16, 0x9ABC);
-        test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5350B0, probe, {from, head});
         EXPECT_EQ(r.removed, 8u);
         test_support::GuestWrites w;
@@ -490,7 +490,7 @@ TEST_F(ProbeTest, ReplyHandlerWritesOnlyItsFields) {
     f.put32(head + 12, 0x5E6F7081);
     f.put32(head + 16, 0xD3C49ABC);
     sockets.sent.clear();
-    test_support::GuestDiff diff(f.memory, test_support::GuestRanges::writable(f.memory));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5350B0, probe, {from, head});
     EXPECT_TRUE(diff.wrote(test_support::GuestWrites{}
                                .u32(probe + 24, 0x5E6F7081)

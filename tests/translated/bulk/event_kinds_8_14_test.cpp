@@ -30,6 +30,18 @@ protected:
     std::vector<std::uint32_t> args(const PcRaceCall& c, std::uint32_t n) const {
         return std::vector<std::uint32_t>(c.args, c.args + n);
     }
+    // Kind 14 starting over a list of three entries, its end marked, at
+    // speed -1 and no drawn target yet.
+    void kind14_start() {
+        scene(14, 14, 1);
+        speed_record = kRecord;
+        f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
+        f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
+        f.put32(kData + 0x5C, kList);
+        f.put8(kData + 0x74, 1);
+        f.memory.put16(kData + 0x64, 0xFFFF);
+        f.memory.put16(kData + 0x66, 0);
+    }
     // A car of event work n at course position p, live.
     std::uint32_t car(std::uint32_t n, std::int16_t p) {
         const std::uint32_t c = work(n);
@@ -1191,14 +1203,7 @@ TEST_F(EventKinds814Test, Kind14DrawsTheNumbersOfTheCarsNearThePlayer) {
 }
 
 TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
-    scene(14, 14, 1);
-    speed_record = kRecord;
-    f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
-    f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
-    f.put32(kData + 0x5C, kList);
-    f.put8(kData + 0x74, 1);
-    f.memory.put16(kData + 0x64, 0xFFFF);
-    f.memory.put16(kData + 0x66, 0);
+    kind14_start();
     f.put32(0x6B483C + 4, 4);
     for (std::uint32_t i = 0; i < 10; ++i) f.put32(0x6B4848 + 40 + 4 * i, 10 * (i + 1));
     // Entry draws: chance (32767: ordinary), index; then one round of
@@ -1222,14 +1227,7 @@ TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
 // the ordinary numbers' sum (here 20 / 8 = 2), which the first round's -3
 // does not.
 TEST_F(EventKinds814Test, Kind14TargetJoinsTheNumbersUntilItReachesTheGoal) {
-    scene(14, 14, 1);
-    speed_record = kRecord;
-    f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
-    f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
-    f.put32(kData + 0x5C, kList);
-    f.put8(kData + 0x74, 1);
-    f.memory.put16(kData + 0x64, 0xFFFF);
-    f.memory.put16(kData + 0x66, 0);
+    kind14_start();
     f.put32(0x6B483C + 4, 1);
     f.put32(0x6B4848 + 40, 20);
     f.put32(0x6B48C0 + 4, 2);
@@ -1288,14 +1286,7 @@ TEST_F(EventKinds814Test, Kind14DrawOverACountOfMinusOne) {
 // A level whose number list is empty: the draw's modulo by 0 is the x86's
 // divide fault, as the game's IDIV raises it, before any entry is written.
 TEST_F(EventKinds814Test, Kind14StartOverAnEmptyNumberListIsADivideFault) {
-    scene(14, 14, 1);
-    speed_record = kRecord;
-    f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
-    f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
-    f.put32(kData + 0x5C, kList);
-    f.put8(kData + 0x74, 1);
-    f.memory.put16(kData + 0x64, 0xFFFF);
-    f.memory.put16(kData + 0x66, 0);
+    kind14_start();
     f.put32(0x6B483C + 4, 0);
     rands = {32767, 1, 32767, 2, 32767, 3, 0, 0, 0};
     try {

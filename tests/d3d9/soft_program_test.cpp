@@ -140,6 +140,57 @@ TEST_F(SoftPrograms, VersionOneFourProgramsReadTexturesAndBothColours) {
     }
 }
 
+// Only a version 1.1 or 1.4 program replaces the stages; a pixel shader
+// made of vertex program blobs leaves the pixel to them, and they read the
+// coordinate set stage 0 names (6 here), not a program's registers.
+TEST_F(SoftPrograms, AProgramOfAnotherVersionLeavesThePixelToTheStages) {
+    using velora::platform::kPcPs14;
+    using velora::platform::kPcVs11;
+    const PcShaderProgram ps11 = program({0});           // r0 = v0
+    const PcShaderProgram ps14 = program({2}, kPcPs14);  // r0 = texture at t0
+    const PcShaderProgram vs11 = program({26}, kPcVs11);
+    ASSERT_EQ(vs11.version, kPcVs11);
+    struct Case {
+        const char* name;
+        const PcShaderProgram* program;
+        std::array<std::uint8_t, 4> pixel;
+    };
+    const Case cases[] = {{"no_program", nullptr, {160, 0, 0, 255}},
+                          {"vertex_program_blobs", &vs11, {160, 0, 0, 255}},
+                          {"version_1_1", &ps11, {160, 96, 224, 255}},
+                          {"version_1_4", &ps14, {0, 0, 0, 255}}};
+    for (const Case& c : cases) {
+        SoftDrawDevice d(1, 1);
+        // Texel 0 black, texel 1 red (bytes B, G, R, A).
+        const std::uint32_t t = d.create_texture(2, 1, 1, 0, 21, 0);
+        const std::uint32_t s = d.get_surface_level(t, 0);
+        std::uint32_t pitch = 0;
+        auto* bytes = static_cast<std::uint8_t*>(d.lock_rect(s, pitch));
+        ASSERT_NE(bytes, nullptr);
+        const std::uint8_t row[8] = {0, 0, 0, 255, 0, 0, 255, 255};
+        std::memcpy(bytes, row, sizeof row);
+        d.unlock_rect(s);
+        d.release(s);
+        d.set_texture(0, t);
+        d.set_texture_stage_state(0, 11, 6);
+        d.use_program(c.program);
+        d.screen_space(true);
+        d.set_render_state(22, 1);
+        // The stages modulate texel 1 by diffuse; set 0 points at texel 0.
+        Vertex v[3] = {vertex(0, -1), vertex(8, -1), vertex(0, 3)};
+        for (Vertex& each : v) {
+            each = coloured(each, 160.0f / 255, 96.0f / 255, 224.0f / 255, 1);
+            each.tex[0][0] = 0.25f;
+            each.tex[0][1] = 0.5f;
+            each.tex[6][0] = 0.75f;
+            each.tex[6][1] = 0.5f;
+        }
+        d.raster(v, 3);
+        EXPECT_EQ(d.debug_shaded(), 1u) << c.name;
+        EXPECT_EQ(first_pixel(d), c.pixel) << c.name;
+    }
+}
+
 // texbem on the processor: stage 1's coordinate moved by the bump matrix
 // (stage 1's states 7 to 10) times stage 0's texel, the sample scaled by
 // the luminance offset and scale (states 23 and 22).

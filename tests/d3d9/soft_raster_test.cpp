@@ -374,6 +374,66 @@ TEST(Rasteriser, ActiveQueriesCountPixelsPastStencilAndDepth) {
     EXPECT_EQ(value, 0u);
 }
 
+// A draw whose colour, depth or stencil array holds less than the target
+// (one byte or value short is enough) is refused whole, triangles and
+// segments alike: none of its pixels is shaded, not even those the arrays
+// would hold.
+TEST(Rasteriser, ADrawIsRefusedWhenAnArrayFallsShortOfTheTarget) {
+    struct Case {
+        const char* name;
+        std::size_t colour_short, depth_short, stencil_short;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"arrays_exactly_the_target", 0, 0, 0, true},
+        {"colour_a_byte_short", 1, 0, 0, false},
+        {"depth_a_value_short", 0, 1, 0, false},
+        {"stencil_a_byte_short", 0, 0, 1, false},
+    };
+    for (const bool segment : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (segment ? " segment" : " triangle");
+            SoftDrawDevice d(4, 2);
+            d.set_render_state(22, 1);
+            d.set_render_state(7, 0);
+            d.screen_space(true);
+            d.colour().resize(4 * 8 - c.colour_short);
+            d.depth().resize(8 - c.depth_short);
+            d.stencil().resize(8 - c.stencil_short);
+            // Each covers pixel (0, 0) alone, which every array still holds.
+            if (segment) {
+                d.raster_segment(vertex(0, 0), vertex(1, 1));
+            } else {
+                const Vertex v[3] = {vertex(-0.5f, -0.5f), vertex(1, -0.5f), vertex(-0.5f, 1)};
+                d.raster(v, 3);
+            }
+            EXPECT_EQ(d.debug_shaded(), c.draws ? 1u : 0u) << name;
+            EXPECT_EQ(d.triangles(), c.draws && !segment ? 1u : 0u) << name;
+            EXPECT_EQ(d.colour()[0], c.draws ? 255 : 0) << name;
+        }
+    }
+}
+
+// A polygon needs three vertices; none at all reads nothing.
+TEST(Rasteriser, APolygonOfFewerThanThreeVerticesOrOfNoneDrawsNothing) {
+    const Vertex v[3] = {vertex(-0.5f, -0.5f), vertex(1, -0.5f), vertex(-0.5f, 1)};
+    struct Case {
+        const char* name;
+        const Vertex* vertices;
+        std::size_t count;
+        std::uint64_t shaded;
+    };
+    const Case cases[] = {{"three", v, 3, 1}, {"two", v, 2, 0}, {"none_given", nullptr, 3, 0}};
+    for (const Case& c : cases) {
+        SoftDrawDevice d(4, 2);
+        d.set_render_state(22, 1);
+        d.screen_space(true);
+        d.raster(c.vertices, c.count);
+        EXPECT_EQ(d.debug_shaded(), c.shaded) << c.name;
+        EXPECT_EQ(d.triangles(), c.shaded) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -47,6 +47,7 @@ struct StageCase {
     bool specular_enable;
     std::uint32_t factor;
     V4 expected;
+    bool no_sampler = false;  // the stage textures given no sampling call
 };
 
 struct FakeTextures {
@@ -80,7 +81,7 @@ TEST_P(StageCascade, Colour) {
     for (const StageSet& s : c.states) stages[s.stage][s.state] = s.value;
     FakeTextures fake;
     fake.texel = c.texel;
-    const soft::StageTextures textures{&fake, c.bound_mask, fake_sample};
+    const soft::StageTextures textures{&fake, c.bound_mask, c.no_sampler ? nullptr : fake_sample};
     const V4 sets[8] = {};
     expect_v4(soft::fixed_function_stages(stages, c.factor, c.specular_enable, textures, c.diffuse, c.specular, sets,
                                           sets, sets),
@@ -159,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false, 0xFFFFFFFF, {0.59375f, 0.625f, 0.53125f, 1.0f}},
         StageCase{"interpolate_by_argument_0",
                   {{0, 1, 26}, {0, 26, 4}, {0, 2, 0}, {0, 3, 3}, {0, 4, 2}, {0, 5, 0}}, 0, kNone, kDiffuse, kSpecular,
-                  false, 0xFFFFFFFF, {0.90625f, 0.875f, 0.96875f, 0.5f}}),
+                  false, 0xFFFFFFFF, {0.90625f, 0.875f, 0.96875f, 0.5f}},
+        // A bound stage with nothing to sample through reads white, as an
+        // unbound one does.
+        StageCase{"bound_texture_without_a_sampler_reads_white", {}, 1, {0.5f, 0.5f, 0.5f, 0.5f}, kDiffuse, kSpecular,
+                  false, 0xFFFFFFFF, kDiffuse, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Stages, TextureReadOnceAtItsCoordinateSet) {

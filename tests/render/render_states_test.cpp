@@ -182,6 +182,38 @@ TEST_F(RenderStates, AlphaInstructionsAndBoundSlots) {
     EXPECT_TRUE(device.log.empty());
 }
 
+// Colour instruction 0 of a stage changes when its op, its modifier or the
+// stage's colour count differs, and then marks the stage's colour mode as
+// set by hand (27).
+TEST_F(RenderStates, ColourInstructionZeroChangesWithAnyOfItsWords) {
+    struct Case {
+        const char* name;
+        std::uint32_t op, modifier, colour_count;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"the same words", 0x1234, 0x5678, 1, false},
+        {"another op", 0x4321, 0x5678, 1, true},
+        {"another modifier", 0x1234, 0x9ABC, 1, true},
+        {"two colour instructions", 0x1234, 0x5678, 2, true},
+    };
+    PcRenderStageOps ops{&context};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_globals();
+        globals->w(kCombinerBlock + 4 * (74 * 2 + 35)) = c.op;
+        globals->w(kCombinerBlock + 4 * (74 * 2 + 36)) = c.modifier;
+        globals->w(kCombinerBlock + 4 * (74 * 2 + 33)) = c.colour_count;
+        globals->w(kCombinerBlock + 4 * 14) = 6;
+        ops.colour_40b710(2, 0x1234, 0x5678);
+        EXPECT_EQ(W(403), c.dirty ? 1u : 0u);
+        EXPECT_EQ(W(12 + 2), c.dirty ? 27u : 6u);
+        EXPECT_EQ(combiner(2, 0, 0), 0x1234u);
+        EXPECT_EQ(combiner(2, 0, 1), 0x5678u);
+        EXPECT_EQ(W(74 * 2 + 33), 1u);
+    }
+}
+
 // A stage's texture transform: the identity for no coordinates; else its
 // slot's matrix, after the camera without its translation (generations
 // 0x10000 and 0x30000) or after the whole camera (0x20000), transposed into
@@ -301,6 +333,42 @@ TEST_F(RenderStates, EnvironmentEffectThenNoneRestoresStageThree) {
     EXPECT_EQ(static_cast<std::int32_t>(f.mat(16)), -2);
 }
 
+// The environment effect's texture is the bank's handle numbered by the
+// material's +84, found through the word at the bank's texture-table
+// offset; without a bank, or with no table (offset 0), stage 3 gets none.
+TEST_F(RenderStates, EnvironmentEffectTextureComesOnlyFromABanksTable) {
+    PcPmtResources with_table, without_table;
+    for (PcPmtResources* bank : {&with_table, &without_table}) {
+        bank->system.assign(64, 0);
+        Bytes system(bank->system.data(), 64);
+        // The word at 0 and the one at 16 both point at the handles at 20.
+        system.put32(0, 20);
+        system.put32(16, 20);
+        system.put32(20 + 4 * 2, 0xBEEF);
+    }
+    with_table.texture_table = 16;
+    without_table.texture_table = 0;
+    struct Case {
+        const char* name;
+        const PcPmtResources* bank;
+        std::uint32_t texture;
+    };
+    const Case cases[] = {{"a bank with a table", &with_table, 0xBEEF},
+                          {"a bank without a table", &without_table, 0},
+                          {"no bank", nullptr, 0}};
+    std::uint8_t material[88] = {};
+    Bytes m(material, 88);
+    m.put32(84, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_globals();
+        device.set_texture(3, 0x55);
+        Flush(context).material_states_408f90(0x780000, 5u << 19, c.bank, m, 0);
+        EXPECT_EQ(device.get_texture(3), c.texture);
+        EXPECT_EQ(W(411), 5u);
+    }
+}
+
 TEST_F(RenderStates, LayerAddressModesAndFilters) {
     struct Case {
         std::uint32_t changed, flags;
@@ -371,6 +439,12 @@ TEST_F(RenderStates, LayerFeatureSteps) {
     Flush(context).texture_stage_409430(0x20, 1, 0x20, Bytes(layer, 16));
     for (const std::uint32_t state : {7u, 8u, 9u, 10u})
         EXPECT_EQ(device.get_texture_stage_state(1, state), state == 7 || state == 10 ? 0x3F000000u : 0u) << state;
+    // Without a layer the bump states stay as they were.
+    fresh_globals();
+    for (const std::uint32_t state : {7u, 8u, 9u, 10u}) device.set_texture_stage_state(1, state, 5 + state);
+    Flush(context).texture_stage_409430(0x20, 1, 0x20, Bytes());
+    for (const std::uint32_t state : {7u, 8u, 9u, 10u})
+        EXPECT_EQ(device.get_texture_stage_state(1, state), 5 + state) << state;
 
     // Switching the reflection off: the stage mode of the layer's flags,
     // alpha mode 4, the three transform words cleared and c72..c75 the
@@ -387,6 +461,70 @@ TEST_F(RenderStates, LayerFeatureSteps) {
     EXPECT_EQ(transform(422), 0u);
     for (int r = 72; r < 76; ++r)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(device.vs_constants()[r][k], (r - 72 == k) ? 1.0f : 0.0f) << r;
+}
+
+// The layer's upper change bits: a new stage mode (bits 21 to 25) takes the
+// layer's mode only when no feature step (0xAF) set the stage up, and a
+// change in bits 28 to 31 clears the stage's transform generation unless a
+// reflection or camera-space step (0x8E) holds it.
+TEST_F(RenderStates, LayerUpperBitsYieldToTheFeatureSteps) {
+    const std::uint32_t mode1 = pc_shader_data_u32(0x61E750 + 4);
+    ASSERT_NE(mode1, 0u);
+    struct Case {
+        const char* name;
+        std::uint32_t changed, flags;
+        std::uint32_t colour_mode, generation;  // words 13 and transform 414
+    };
+    const Case cases[] = {
+        {"a new stage mode", 1u << 21, 1u << 21, mode1, 0x30000},
+        {"a new stage mode under the bump step", 1u << 21, (1u << 21) | 0x20, 0, 0x30000},
+        {"a new stage mode under the combiner reflection", 1u << 21, (1u << 21) | 0x80, 0, 0x30000},
+        {"a change beside the stage mode", 1u << 26, 1u << 21, 0, 0x30000},
+        {"a transform change", 1u << 28, 0, 0, 0},
+        {"a transform change under texture colour", 1u << 28, 0x01, 0, 0},
+        {"a transform change under a reflection", 1u << 28, 0x08, 0, 0x30000},
+        {"a transform change under the combiner reflection", 1u << 31, 0x80, 0, 0x30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_globals();
+        globals->w(kTransformBlock + 4 * 414) = 0x30000;
+        Flush(context).texture_stage_409430(c.changed, 1, c.flags, Bytes());
+        EXPECT_EQ(W(13), c.colour_mode);
+        EXPECT_EQ(W(480), c.colour_mode != 0 ? 4u : 0u);
+        EXPECT_EQ(transform(414), c.generation);
+    }
+}
+
+// The combiner reflection on stage 1 rewrites instruction 0's alpha words,
+// and marks the alpha mode as set by hand (27), only when one of them or the
+// alpha count differs.
+TEST_F(RenderStates, CombinerReflectionAlphaWordsChangeOnlyWhenTheyDiffer) {
+    struct Case {
+        const char* name;
+        std::uint32_t op, modifier, alpha_count;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"the same words", 0x14301010, 0xC0, 1, false},
+        {"another op", 0x1C301010, 0xC0, 1, true},
+        {"another modifier", 0x14301010, 0x4C00, 1, true},
+        {"no alpha instruction", 0x14301010, 0xC0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_globals();
+        globals->w(kCombinerBlock + 4 * (74 + 35 + 2)) = c.op;
+        globals->w(kCombinerBlock + 4 * (74 + 35 + 3)) = c.modifier;
+        globals->w(kCombinerBlock + 4 * (74 + 34)) = c.alpha_count;
+        globals->w(kCombinerBlock + 4 * 480) = 3;
+        Flush(context).texture_stage_409430(0x80, 1, 0x80, Bytes());
+        EXPECT_EQ(W(480), c.rewritten ? 27u : 3u);
+        EXPECT_EQ(combiner(1, 0, 2), 0x14301010u);
+        EXPECT_EQ(combiner(1, 0, 3), 0xC0u);
+        EXPECT_EQ(W(74 + 34), 1u);
+        EXPECT_EQ(W(74 + 33), 4u);
+    }
 }
 
 TEST_F(RenderStates, DisabledPassChangesNothing) {
@@ -423,6 +561,14 @@ TEST_F(RenderStates, PassWithAlphaTest) {
     EXPECT_EQ(W(483), 27u);
     EXPECT_EQ(W(74 * 4 + 34), 1u);
     EXPECT_EQ(combiner(4, 0, 2), 0x10101230u);
+    // So is the low reference's modifier left under the high reference's op.
+    globals->w(0x89BC00) = 0;
+    globals->w(0x89B5B4 + 4 * 483) = 5;
+    globals->w(0x89B5B4 + 4 * (74 * 4 + 35 + 3)) = 0xC0;
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_EQ(W(403), 1u);
+    EXPECT_EQ(W(483), 27u);
+    EXPECT_EQ(combiner(4, 0, 3), 0x4C00u);
 }
 
 TEST_F(RenderStates, StageFourConstantsWriteOnlyC7) {
@@ -436,6 +582,36 @@ TEST_F(RenderStates, StageFourConstantsWriteOnlyC7) {
     EXPECT_TRUE(device.log.empty());
     ops.constants_40b4b0(1, 2, 2);
     EXPECT_EQ(device.log, (Log{"psc 4 1", "psc 5 1"}));
+}
+
+// A stage's two constant colours (c4 and c5 for stage 2) are sent again
+// when either changes, and not when both stand.
+TEST_F(RenderStates, StageConstantsAreSentWhenEitherColourChanges) {
+    struct Case {
+        const char* name;
+        std::uint32_t a, b;
+        Log log;
+    };
+    const Case cases[] = {
+        {"both new", 0x11223344, 0x80FF0000, {"psc 4 1", "psc 5 1"}},
+        {"both the same", 0x11223344, 0x80FF0000, {}},
+        {"the first new", 0x44332211, 0x80FF0000, {"psc 4 1", "psc 5 1"}},
+        {"the second new", 0x44332211, 0x0000FF80, {"psc 4 1", "psc 5 1"}},
+    };
+    PcRenderStageOps ops{&context};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.log.clear();
+        globals->w(0x89BC00) = 0;
+        ops.constants_40b4b0(c.a, 2, c.b);
+        EXPECT_EQ(device.log, c.log);
+        EXPECT_EQ(W(403), c.log.empty() ? 0u : 1u);
+        EXPECT_EQ(combiner(2, 0, 4), c.a);
+        EXPECT_EQ(combiner(2, 0, 5), c.b);
+    }
+    // 0x6280BC holds 3.0 in the test image: each channel times 3.
+    EXPECT_EQ(device.ps_constants()[4], (std::array<float, 4>{153.0f, 102.0f, 51.0f, 204.0f}));
+    EXPECT_EQ(device.ps_constants()[5], (std::array<float, 4>{0.0f, 765.0f, 384.0f, 0.0f}));
 }
 
 TEST_F(RenderStates, PixelStateInitStoresItsHandles) {

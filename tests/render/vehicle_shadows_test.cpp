@@ -687,6 +687,51 @@ TEST_F(ShadowModels, ASecondFreeLeavesTheBlockThatReusedThePlace) {
     EXPECT_TRUE(renderer.shadow_heap.blocks.empty());
 }
 
+// A model's list word counts only while it names the model's own block: a
+// list word naming another model's live block leaves that block to its
+// owner, and the heap keeps the model's blocks.
+TEST_F(ShadowModels, AFreeLeavesTheBlockAForeignListWordNames) {
+    load({cube_mesh()});
+    layout(0, 0);
+    std::vector<std::uint8_t> other(4336, 0);
+    const Bytes second(other.data(), other.size());
+    ASSERT_TRUE(renderer.shadow_alloc(model()));
+    ASSERT_TRUE(renderer.shadow_alloc(second));
+    std::uint32_t foreign;
+    std::memcpy(&foreign, other.data() + 0x2BC, 4);
+    ASSERT_NE(foreign, word(0x2BC));
+    const std::uint32_t list = foreign + blk::kSelf;
+    std::memcpy(car.data() + 0x2B8, &list, 4);
+    const std::size_t live = renderer.shadow_heap.blocks.size();
+    ASSERT_TRUE(renderer.shadow_free(model())) << renderer.last_shadow_fault;
+    EXPECT_EQ(renderer.shadow_heap.blocks.size(), live);
+    EXPECT_EQ(heap(foreign + blk::kSelf), foreign);
+    ASSERT_TRUE(renderer.shadow_free(second)) << renderer.last_shadow_fault;
+    EXPECT_EQ(renderer.shadow_heap.blocks.size(), live / 2);
+}
+
+// The block base the shadow routines ask for is that of the bank section
+// holding the address, first byte to last; a bank dropped since its place
+// was given holds none.
+TEST_F(ShadowModels, TheBlockBaseIsTheSectionHoldingTheAddress) {
+    load({cube_mesh()});
+    constexpr std::uint32_t kDropped = kBank + 1;
+    renderer.shadow_heap.bank_bases[kDropped] = 0x5F000000;  // no bank of that number is loaded
+    std::uint32_t base = 0, size = 0;
+    std::vector<std::uint32_t> got;
+    ASSERT_TRUE(renderer.with_shadow(model(), [&](PcShadowServices& sv) {
+        std::uint32_t count = 0, table = 0;
+        ASSERT_TRUE(sv.bank_objects(kBank, count, table));
+        base = renderer.shadow_heap.bank_bases.at(kBank);
+        size = static_cast<std::uint32_t>(renderer.banks.resources(kBank)->system.size());
+        for (const std::uint32_t address : {base, base + size - 1, base + size, base - 1, 0x5F000000u, 0x5F000010u})
+            got.push_back(sv.block_base(address));
+    })) << renderer.last_shadow_fault;
+    ASSERT_EQ(base, 0x60000000u);
+    ASSERT_GT(size, 1u);
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{base, base, 0, 0, 0, 0}));
+}
+
 TEST_F(ShadowModels, VolumeStatesAndTheTwoStencilDraws) {
     load({cube_mesh()});
     layout(0, 0);

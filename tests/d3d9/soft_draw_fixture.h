@@ -24,6 +24,7 @@ struct Drawn {
     std::array<std::uint32_t, 4> states{};  // cull, alpha blend, source and destination blend
     std::uint32_t fvf = 0;
     std::uint32_t texture0 = 0;
+    const platform::PcShaderProgram* program = nullptr;  // the pixel program shading it
 };
 
 class RecordingDevice : public PcSoftD3D9Device {
@@ -36,6 +37,7 @@ public:
         d.states = {render_states_[22], render_states_[27], render_states_[19], render_states_[20]};
         d.fvf = fvf_;
         d.texture0 = textures_[0];
+        d.program = pixel_program_;
         drawn.push_back(d);
     }
     void raster_segment(const Vertex& a, const Vertex& b) override {

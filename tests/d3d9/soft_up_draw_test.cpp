@@ -221,6 +221,86 @@ TEST_F(SoftDrawTest, UserPointerTransformOrShader) {
     }
 }
 
+// Each shader slot takes only a shader of its kind: a vertex shader bound
+// as the pixel shader leaves the pixels to the stages, and a pixel shader
+// bound as the vertex shader leaves the vertices to the transforms.
+TEST_F(SoftDrawTest, EachShaderSlotTakesOnlyAShaderOfItsKind) {
+    using namespace test_support::shader_words;
+    const auto tokens = stream(platform::kPcVs11, {pass_through_body()});
+    const float world[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0, 0, 1};
+    const Words v = Words{}.f(0.1f).f(0.2f).f(0.25f).u(0x80FF0000u).f(0.5f).f(0.25f);
+    Words three;
+    for (int i = 0; i < 3; ++i) three.w.insert(three.w.end(), v.w.begin(), v.w.end());
+    enum class Bound { none, own_kind, other_kind };
+    const struct {
+        const char* what;
+        Bound vertex, pixel;
+        bool shaded, program;
+    } cases[] = {
+        {"no shaders", Bound::none, Bound::none, false, false},
+        {"a vertex shader", Bound::own_kind, Bound::none, true, false},
+        {"a pixel shader as the vertex shader", Bound::other_kind, Bound::none, false, false},
+        {"a pixel shader", Bound::none, Bound::own_kind, false, true},
+        {"a vertex shader as the pixel shader", Bound::none, Bound::other_kind, false, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (indexed ? ", indexed" : ", user pointer"));
+            if (indexed && c.vertex != Bound::none) continue;  // an indexed draw needs its own vertex shader
+            RecordingDevice d(8, 8);
+            d.set_transform(platform::kPcTransformWorld, world);
+            auto make = [&](Bound b, bool vertex) -> std::uint32_t {
+                if (b == Bound::none) return 0;
+                const bool as_vertex = (b == Bound::own_kind) == vertex;
+                return as_vertex ? d.create_vertex_shader(tokens.data()) : d.create_pixel_shader(tokens.data());
+            };
+            const std::uint32_t pixel = make(c.pixel, false);
+            ASSERT_EQ(pixel != 0, c.pixel != Bound::none);
+            if (indexed) {
+                bind_positions(d, numbered(3));
+                d.set_indices(indices(d, {0, 1, 2}));
+                d.set_pixel_shader(pixel);
+                ASSERT_EQ(d.draw_indexed_primitive(4, 0, 0, 3, 0, 1), 0u);
+            } else {
+                const std::uint32_t vertex = make(c.vertex, true);
+                ASSERT_EQ(vertex != 0, c.vertex != Bound::none);
+                d.set_vertex_shader(vertex);
+                d.set_pixel_shader(pixel);
+                d.set_fvf(0x142);
+                d.draw_primitive_up(4, 1, three.data(), 24);
+            }
+            ASSERT_EQ(d.drawn.size(), 1u);
+            EXPECT_EQ(d.drawn[0].program != nullptr, c.program);
+            if (c.program) {
+                EXPECT_EQ(d.drawn[0].program->version, platform::kPcVs11);
+            }
+            if (!indexed) {
+                EXPECT_FLOAT_EQ(d.drawn[0].vertices[0].position[0], c.shaded ? 0.1f : 0.45f);
+            }
+        }
+    }
+}
+
+// A vertex program's input takes the value of its usage and usage index
+// only: the specular colour (colour 1) does not reach the register
+// declared for colour 0.
+TEST_F(SoftDrawTest, UserPointerShaderInputsTakeTheirUsageIndex) {
+    RecordingDevice d(8, 8);
+    d.set_vertex_shader(pass_through(d));
+    d.set_fvf(0x1C2);
+    const Words v = Words{}.f(0.1f).f(0.2f).f(0.25f).u(0x80FF4020u).u(0x10203040u).f(0.5f).f(0.25f);
+    Words three;
+    for (int i = 0; i < 3; ++i) three.w.insert(three.w.end(), v.w.begin(), v.w.end());
+    d.draw_primitive_up(4, 1, three.data(), 28);
+    ASSERT_EQ(d.drawn.size(), 1u);
+    const Vertex& out = d.drawn[0].vertices[0];
+    const float k = 1.0f / 255.0f;
+    const std::array<float, 4> diffuse = {0xFF * k, 0x40 * k, 0x20 * k, 0x80 * k};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out.diffuse[i], diffuse[i]) << i;
+    EXPECT_FLOAT_EQ(out.tex[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(out.tex[0][1], 0.25f);
+}
+
 TEST_F(SoftDrawTest, LineListSegments) {
     const struct {
         const char* what;

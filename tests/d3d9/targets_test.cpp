@@ -85,6 +85,57 @@ TEST(SoftTargets, ALevelDrawnAsTargetKeepsItsPixelsAfterUnbinding) {
     EXPECT_EQ(d.target_width(), 8u);
 }
 
+// An upload into a level whose arrays are gone, or from a surface whose
+// format has no pixel size or whose bytes fall a pixel short, converts
+// nothing and reads and writes nothing; a level size of a texture without
+// faces is none.
+TEST(SoftTargets, AnUploadThatCannotHoldItsPixelsConvertsNothing) {
+    enum class Break { nothing, faces, levels, format, bytes };
+    const struct {
+        const char* what;
+        Break broken;
+    } cases[] = {
+        {"whole", Break::nothing},
+        {"the texture's arrays gone", Break::faces},
+        {"the face's level arrays gone", Break::levels},
+        {"a surface format without a pixel size", Break::format},
+        {"the surface's bytes a pixel short", Break::bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenDevice d(8, 8);
+        const std::uint32_t t = d.create_texture(2, 1, 1, 0, 21, 0);
+        const std::uint32_t s = d.get_surface_level(t, 0);
+        std::uint32_t pitch = 0;
+        auto* bytes = static_cast<std::uint8_t*>(d.lock_rect(s, pitch));
+        ASSERT_NE(bytes, nullptr);
+        const std::uint8_t pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        std::memcpy(bytes, pixels, sizeof pixels);
+        if (c.broken == Break::faces) d.entry(t).rgba.clear();
+        if (c.broken == Break::levels) d.entry(t).rgba[0].clear();
+        if (c.broken == Break::format) d.entry(s).format = 0;
+        if (c.broken == Break::bytes) d.entry(s).bytes.resize(4);
+        d.unlock_rect(s);
+        const auto& rgba = d.object(t)->rgba;
+        if (c.broken == Break::faces || c.broken == Break::levels) {
+            EXPECT_TRUE(c.broken == Break::faces ? rgba.empty() : rgba[0].empty());
+            continue;
+        }
+        const std::vector<std::uint8_t> converted = {3, 2, 1, 4, 7, 6, 5, 8};
+        EXPECT_EQ(rgba[0][0], c.broken == Break::nothing ? converted : std::vector<std::uint8_t>(8, 0));
+    }
+    OpenDevice d(8, 8);
+    const std::uint32_t t = d.create_texture(4, 2, 2, 0, 21, 0);
+    std::uint32_t width = 9, height = 9;
+    ASSERT_TRUE(d.texture_level_size(t, 1, width, height));
+    EXPECT_EQ(width, 2u);
+    EXPECT_EQ(height, 1u);
+    d.entry(t).texture.faces.clear();
+    EXPECT_FALSE(d.texture_level_size(t, 0, width, height));
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(height, 0u);
+}
+
 TEST(SoftTargets, RenderTargetRefusals) {
     OpenDevice d(8, 8);
     const std::uint32_t depth = d.create_depth_stencil_surface(8, 8, 75, 0, 0, 0);

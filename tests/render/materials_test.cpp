@@ -176,6 +176,37 @@ TEST_F(Materials, ProgramMadeOnceAndBound) {
     EXPECT_EQ(globals->w(0x95AEE8), handle);
 }
 
+// A slot's colour fragment comes from the record matching both its op and
+// its modifier; matching one of the two finds none.
+TEST_F(Materials, AColourFragmentMatchesBothWordsOfItsRecord) {
+    const struct {
+        const char* what;
+        std::uint32_t op, modifier;
+        bool fragment;
+    } cases[] = {
+        {"both words", 0, 0, true},
+        {"the op alone", 0, 0x1C00, false},
+        {"the modifier alone", 0x0C200000, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        globals = std::make_unique<PcRenderGlobals>();
+        context.globals = globals.get();
+        Wref(472) = 1 | 0x11100;
+        Wref(451) = c.op;
+        Wref(463) = c.modifier;
+        Wref(413) = 0x1C301010;
+        Wref(442) = 0xC0;
+        const std::size_t made = device.pixel_shaders.size();
+        Flush(context).select_program();
+        ASSERT_EQ(device.pixel_shaders.size(), made + 1);
+        std::vector<std::uint32_t> expected = {0xFFFF0101, 0x51, 0xAB000001, 0xAB000010};
+        if (c.fragment) expected.push_back(0xAB000020);
+        expected.insert(expected.end(), {0xAB000030, 0xAB0000EE, 0xFFFF});
+        EXPECT_EQ(device.pixel_shaders.back(), expected);
+    }
+}
+
 TEST_F(Materials, ColouredRegisterSlotsLeaveFragments) {
     // Two slots; the second's colour modifier has 0x50 in its second digit
     // and adds neither a colour nor an alpha fragment.
@@ -231,6 +262,53 @@ TEST_F(Materials, TexturesAndColourLists) {
                                               std::snprintf(b, sizeof b, "%x", c.handle);
                                               return std::string(b);
                                           }()}));
+    }
+}
+
+// A colour list substitutes a layer's texture only through the lookup
+// service, only for a texture the list holds, and from a bank still loading
+// (no texture area yet) binds none under the substitute's id.
+TEST_F(Materials, ColourListSubstitutesNeedTheServiceTheListAndALoadedBank) {
+    enum class Other { absent, loading, loaded };
+    const struct {
+        const char* what;
+        bool service;
+        std::uint32_t layer_texture;
+        std::int32_t column;
+        Other other;  // bank 6, which column 2 names
+        std::uint32_t id, handle;
+    } cases[] = {
+        {"substituted", true, 0, 1, Other::absent, 0x50001, 0x3001},
+        {"no lookup service", false, 0, 1, Other::absent, 0x50000, 0x3000},
+        {"a texture the list does not hold", true, 1, 1, Other::absent, 0x50001, 0x3001},
+        {"another bank loaded", true, 0, 2, Other::loaded, 0x60001, 0x3001},
+        {"another bank still loading", true, 0, 2, Other::loading, 0x60001, 0},
+    };
+    FlushBank other;
+    struct Banks {
+        PcPmtResources *five, *six;
+    } banks{&bank->resources, nullptr};
+    context.bank_resources = [](void* user, std::uint32_t number) -> PcPmtResources* {
+        const auto& b = *static_cast<Banks*>(user);
+        return number == FlushBank::kNumber ? b.five : number == 6 ? b.six : nullptr;
+    };
+    context.bank_resources_user = &banks;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.colour_list = c.service ? &pc_colour_list_lookup : nullptr;
+        other.resources.texture_table = c.other == Other::loading ? 0 : bank->resources.texture_table;
+        banks.six = c.other == Other::absent ? nullptr : &other.resources;
+        bank->put(bank->material(0) + 8 + 16, c.layer_texture);
+        globals->w(0x89A4FC) = 0xFFFFFFFE;
+        auto e = bank->entry();
+        e.colour_list = kColourList;
+        e.colour_index = c.column;
+        device.log.clear();
+        EXPECT_EQ(what_of([&] { apply(e, 0); }), "");
+        EXPECT_EQ(globals->w(0x89A4FC), c.id);
+        char line[24];
+        std::snprintf(line, sizeof line, "tex 0 %x", c.handle);
+        EXPECT_EQ(device.lines("tex 0"), Log{line});
     }
 }
 

@@ -148,6 +148,47 @@ TEST(SoftCopies, StretchRectRefusesSurfacesWithoutTheirPixels) {
     }
 }
 
+// A back buffer of no width or no height holds no pixels to copy from or
+// into: the copy is refused, whichever side it is on.
+TEST(SoftCopies, StretchRectRefusesABackBufferOfNoWidthOrHeight) {
+    const struct {
+        const char* what;
+        u32 width, height;
+        bool back_is_source;
+        u32 answer;
+    } rows[] = {
+        {"from a back buffer of 2 x 2", 2, 2, true, 0},
+        {"from one of no width", 0, 2, true, 1},
+        {"from one of no height", 2, 0, true, 1},
+        {"into a back buffer of 2 x 2", 2, 2, false, 0},
+        {"into one of no width", 0, 2, false, 1},
+        {"into one of no height", 2, 0, false, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        CopyDevice d(r.width, r.height);
+        d.clear(1, 0xFF112233u, 1.0f, 0);
+        const u32 texture = copy_gradient(d);
+        const u32 surface = d.get_surface_level(texture, 0);
+        const u32 back = d.get_back_buffer();
+        const std::vector<std::uint8_t> before = d.level(texture);
+        EXPECT_EQ(r.back_is_source ? d.stretch_rect(back, surface, 0) : d.stretch_rect(surface, back, 0), r.answer);
+        const std::vector<std::string> errors =
+            r.answer == 0 ? std::vector<std::string>{}
+                          : std::vector<std::string>{"StretchRect: a surface without its pixels"};
+        EXPECT_EQ(d.errors(), errors);
+        if (r.answer == 0 && r.back_is_source) {
+            EXPECT_EQ(copied_pixel(d.level(texture), 2, 1, 1), (std::array<std::uint8_t, 4>{0x11, 0x22, 0x33, 0xFF}));
+        } else {
+            EXPECT_EQ(d.level(texture), before);
+        }
+        if (r.answer == 0 && !r.back_is_source) {
+            EXPECT_EQ(copied_pixel(d.colour_buffer(), 2, 1, 1), (std::array<std::uint8_t, 4>{200, 240, 7, 255}));
+        }
+        d.release(back);
+    }
+}
+
 // Stretched down one side only: the same width, twice the height, each
 // source row taken twice under the nearest filter.
 TEST(SoftCopies, StretchRectOfOneSideOnly) {

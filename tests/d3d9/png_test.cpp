@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <numeric>
 
@@ -176,6 +177,34 @@ TEST(Png, ShortBufferIsRefusedAndWritesNothing) {
         EXPECT_EQ(!velora::test_support::slurp(path).empty(), c.written);
     }
     EXPECT_FALSE(write_png(dir.file("missing/shot.png"), padded.data(), padded.size(), 4, 4));
+}
+
+// Pixels are read only through a buffer: none given is refused as a short
+// one is.
+TEST(Png, NoPixelsGivenIsRefused) {
+    const std::vector<std::uint8_t> rgba(2 * 2 * 4, 9);
+    EXPECT_TRUE(png_file_bytes(rgba.data(), rgba.size(), 2, 2).has_value());
+    EXPECT_FALSE(png_file_bytes(nullptr, rgba.size(), 2, 2).has_value());
+}
+
+// A name taken by a directory cannot be replaced: the write answers false
+// and leaves neither its temporary file nor a change in the directory.
+TEST(Png, ANameTakenByADirectoryIsNotReplaced) {
+    TempDir dir;
+    const std::vector<std::uint8_t> rgba(4, 7);
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken by a directory" : "free");
+        const std::string path = dir.file(taken ? "taken.png" : "free.png");
+        if (taken) {
+            std::filesystem::create_directories(path + "/inside");
+        }
+        EXPECT_EQ(write_png(path, rgba.data(), rgba.size(), 1, 1), !taken);
+        EXPECT_EQ(std::filesystem::is_directory(path), taken);
+        if (taken) {
+            EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    }
 }
 
 // A write that fails (the file size limit reached) answers false, leaves

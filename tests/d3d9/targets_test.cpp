@@ -136,12 +136,41 @@ TEST(SoftTargets, AnUploadThatCannotHoldItsPixelsConvertsNothing) {
     EXPECT_EQ(height, 0u);
 }
 
+// A caller releasing the bound target's surface, or its texture, once too
+// often frees it while bound: going back to the own target then swaps
+// nothing into the freed object and takes the own pixels back unharmed.
+TEST(SoftTargets, ATargetFreedWhileBoundIsNotSwappedBackInto) {
+    for (const bool texture_freed : {false, true}) {
+        SCOPED_TRACE(texture_freed ? "the texture released once too often" : "the surface released once too often");
+        OpenDevice d(4, 2);
+        d.clear(1, 0xFF102030u, 1.0f, 0);
+        const std::uint32_t t = d.create_texture(2, 2, 1, 1, 21, 0);
+        const std::uint32_t s = d.get_surface_level(t, 0);
+        d.set_render_target(0, s);
+        ASSERT_EQ(d.colour_target(), s);
+        // Each is held twice: by its maker and by the surface or the binding.
+        d.release(texture_freed ? t : s);
+        d.release(texture_freed ? t : s);
+        ASSERT_EQ(d.object(texture_freed ? t : s)->refs, 0u);
+        d.set_render_target(0, Device::kOwnColour);
+        EXPECT_EQ(d.colour_target(), Device::kOwnColour);
+        EXPECT_TRUE(d.errors().empty());
+        std::vector<std::uint8_t> own;
+        for (int i = 0; i < 8; ++i) own.insert(own.end(), {0x10, 0x20, 0x30, 0xFF});
+        EXPECT_EQ(d.colour_buffer(), own);
+        EXPECT_EQ(viewport(d)[2], 4u);
+    }
+}
+
 TEST(SoftTargets, RenderTargetRefusals) {
     OpenDevice d(8, 8);
     const std::uint32_t depth = d.create_depth_stencil_surface(8, 8, 75, 0, 0, 0);
     const std::uint32_t t = d.create_texture(8, 8, 2, 0, 21, 0);
     const std::uint32_t lost = d.get_surface_level(t, 1);
     d.entry(t).rgba[0].pop_back();  // the level's pixel list no longer reaches level 1
+    const std::uint32_t faceless_texture = d.create_texture(8, 8, 1, 0, 21, 0);
+    const std::uint32_t faceless = d.get_surface_level(faceless_texture, 0);
+    d.entry(faceless_texture).rgba.clear();  // nor the texture's list its face
     const std::uint32_t vb = d.create_vertex_buffer(16, 0, 0, 0);
     struct Case {
         const char* what;
@@ -155,6 +184,7 @@ TEST(SoftTargets, RenderTargetRefusals) {
         {"a buffer", 0, vb, "SetRenderTarget: not a texture surface"},
         {"beyond the table", 0, 99, "SetRenderTarget: not a texture surface"},
         {"level without texels", 0, lost, "SetRenderTarget: surface without texels"},
+        {"face without texels", 0, faceless, "SetRenderTarget: surface without texels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +200,10 @@ TEST(SoftTargets, RenderTargetRefusals) {
         EXPECT_EQ(d.object(lost)->refs, lost_refs);
     }
     d.set_depth_stencil_surface(vb);
+    EXPECT_EQ(d.errors().back(), "SetDepthStencilSurface: not a depth surface");
+    const std::size_t errors = d.errors().size();
+    d.set_depth_stencil_surface(99);  // beyond the table
+    ASSERT_EQ(d.errors().size(), errors + 1);
     EXPECT_EQ(d.errors().back(), "SetDepthStencilSurface: not a depth surface");
     const std::uint32_t colour_surface = d.get_surface_level(t, 0);
     d.set_depth_stencil_surface(colour_surface);

@@ -265,6 +265,19 @@ TEST_F(VehicleDisplay, AnUnreadVolumeIsSkipped) {
                                {call(kDrawShadowVolume, {0xA700, 0x899C7C}), call(kDrawShadowDarken, {0xA700})});
     EXPECT_EQ(p.leaves, (std::vector<std::uint32_t>{kDrawShadowVolume, kDrawShadowDarken}));
     EXPECT_EQ(p.reports, (std::vector<std::uint32_t>{kDrawShadowVolume, kDrawShadowDarken}));
+    // With the skip switched off an unread volume reaches the leaf as well.
+    struct SkipOff {
+        SkipOff() { g_pc_skip_unread_shadow_volumes = false; }
+        ~SkipOff() { g_pc_skip_unread_shadow_volumes = true; }
+    };
+    p.leaves.clear();
+    p.reports.clear();
+    {
+        const SkipOff off;
+        vehicle_draw_calls_execute(p.context, {call(kDrawShadowVolume, {0xA700, 0x899C7C})});
+    }
+    EXPECT_EQ(p.leaves, std::vector<std::uint32_t>{kDrawShadowVolume});
+    EXPECT_EQ(p.reports, std::vector<std::uint32_t>{kDrawShadowVolume});
 }
 
 TEST_F(VehicleDisplay, PlaybackRefusesWhatItCannotDo) {

@@ -359,6 +359,25 @@ TEST_F(ShadowModels, StripWindingAndTheDegenerateSkip) {
         EXPECT_EQ(list[i].second, want[i].second);
         EXPECT_EQ(list[i].two, want[i].two);
     }
+
+    // (0 1 2), then (1 2 2) turned and (2 2 3), whose first two vertices
+    // are one: both skipped, and only the first triangle's edges remain.
+    renderer.banks.installed.clear();
+    renderer.banks.resources_index.clear();
+    renderer.shadow_heap = {};
+    strip.indices = {0, 1, 2, 2, 3};
+    strip.calls = {Call{0, {{kPcTriangleStrip, 0, 3}}}};
+    load({strip});
+    ASSERT_TRUE(renderer.shadow_alloc(model())) << renderer.last_shadow_fault;
+    const auto first_only = edges(word(0x2BC));
+    const Want one[] = {{0, 5, false}, {5, 10, false}, {10, 0, false}};
+    ASSERT_EQ(first_only.size(), std::size(one));
+    for (std::size_t i = 0; i < first_only.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(first_only[i].first, one[i].first);
+        EXPECT_EQ(first_only[i].second, one[i].second);
+        EXPECT_EQ(first_only[i].two, one[i].two);
+    }
 }
 
 TEST_F(ShadowModels, EveryDrawCallIsSizedAndOnlyTheFirstCallsFansBecomeStrips) {

@@ -56,6 +56,10 @@ TEST(DdsReader, RefusalTexts) {
     DdsHeader swapped = rgba_header(1, 1);
     swapped.red_mask = 0x000000FFu;
     swapped.blue_mask = 0x00FF0000u;
+    DdsHeader other_green = rgba_header(1, 1);
+    other_green.green_mask = 0x000000FFu;
+    DdsHeader other_blue = rgba_header(1, 1);
+    other_blue.blue_mask = 0x0000FF00u;
     DdsHeader cube_file = rgba_header(1, 1);
     cube_file.caps2 = 0xFE00;
     DdsHeader huge = rgba_header(0xFFFFFFFFu, 0xFFFFFFFFu);
@@ -82,6 +86,8 @@ TEST(DdsReader, RefusalTexts) {
         {"other FourCC", write_dds(dxt2, std::vector<std::uint8_t>(8)), 0, false, "unsupported DDS FourCC"},
         {"24 bits", write_dds(bits24, {1, 2, 3, 4}), 0, false, "unsupported DDS pixel format"},
         {"other masks", write_dds(swapped, {1, 2, 3, 4}), 0, false, "unsupported DDS pixel format"},
+        {"another green mask alone", write_dds(other_green, {1, 2, 3, 4}), 0, false, "unsupported DDS pixel format"},
+        {"another blue mask alone", write_dds(other_blue, {1, 2, 3, 4}), 0, false, "unsupported DDS pixel format"},
         {"cube file, plain request", write_dds_levels(cube_file), 0, false, "DDS cube flag differs from the request"},
         {"plain file, cube request", write_dds_levels(rgba_header(1, 1)), 0, true,
          "DDS cube flag differs from the request"},

@@ -361,12 +361,15 @@ TEST(IndexedUserDraw, LitVerticesPackTheirColours) {
         const char* what;
         float emissive[4];
         std::uint32_t diffuse;
+        bool lighting = true;
     };
     // Emissive channels 0.5, -0.1 and 1.7 pack to 128, 0 and 255; the
     // alpha is the material's diffuse alpha, here 0.
     const Case cases[] = {
         {"no lights, zero material", {0, 0, 0, 0}, 0x00000000u},
         {"emissive packing", {0.5f, -0.1f, 1.7f, 0}, 0x008000FFu},
+        // Unlit, a vertex with a normal keeps its own colour.
+        {"lighting off", {0.5f, -0.1f, 1.7f, 0}, 0xFFFFFFFFu, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,6 +382,7 @@ TEST(IndexedUserDraw, LitVerticesPackTheirColours) {
                                 {1, 0, 1, 0, 0, -1, 0xFFFFFFFFu, 7, 8},
                                 {0, 1, 1, 0, 0, -1, 0xFFFFFFFFu, 7, 8}};
         d.set_render_state(141, 0);  // the material, not the vertex colour
+        d.set_render_state(137, c.lighting ? 1 : 0);
         const std::uint16_t indices[3] = {0, 1, 2};
         d.draw_indexed_primitive_up(4, 0, 3, 1, indices, 101, v, sizeof(LitVertex));
         ASSERT_EQ(d.draws.size(), 1u);

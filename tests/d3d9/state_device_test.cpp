@@ -184,6 +184,8 @@ TEST(DeviceState, ShaderConstantRanges) {
         {"vertex count 0", true, 5, 0, 0, 0, 0, 256},
         {"pixel 6 x 4 writes 6 and 7", false, 6, 4, 6, 2, 0, 0},
         {"pixel 8 x 1 writes nothing", false, 8, 1, 0, 0, 0, 0},
+        {"pixel 3 x 1 writes 3", false, 3, 1, 3, 1, 0, 0},
+        {"pixel count 0", false, 3, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

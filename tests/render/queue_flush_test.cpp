@@ -403,6 +403,19 @@ TEST_F(QueueFlush, MatrixSlots) {
     render_set_matrix_410f90(context, view, 6);
     EXPECT_EQ(device.lines("vsc 64"), (Log{"vsc 64 4"}));
     EXPECT_EQ(device.lines("vsc 17"), (Log{"vsc 17 1"}));
+    // Of the slots past the world's, 7 to 9 reach the vertex constants
+    // (c84 to c95) and 10 only its place.
+    const struct {
+        std::uint32_t slot;
+        Log log;
+    } palette[] = {{7, {"vsc 84 4"}}, {9, {"vsc 92 4"}}, {10, {}}};
+    for (const auto& c : palette) {
+        SCOPED_TRACE(c.slot);
+        device.log.clear();
+        render_set_matrix_410f90(context, view, c.slot);
+        EXPECT_EQ(device.log, c.log);
+        EXPECT_EQ(globals->matrix(kTransformBlock + 64 * c.slot), view);
+    }
 }
 
 // The world matrix's lights in object space: a directional light gives only

@@ -301,6 +301,41 @@ TEST_F(SoftDrawTest, UserPointerShaderInputsTakeTheirUsageIndex) {
     EXPECT_FLOAT_EQ(out.tex[0][1], 0.25f);
 }
 
+// An input declared past the sixteen input registers is fed nothing (the
+// decoder takes a declaration's register as it stands): the program reads
+// the register it names unfed, at its reset value, and every other output
+// is the one a declaration within the registers gives.
+TEST_F(SoftDrawTest, AnInputDeclaredPastTheRegistersIsFedNothing) {
+    using namespace test_support::shader_words;
+    Vertex within{};
+    for (const std::uint32_t reg : {15u, 0u, 16u, 20u, 23u, 30u}) {
+        SCOPED_TRACE(reg);
+        std::vector<std::uint32_t> body = pass_through_body();
+        body[2] = d(kInput, reg);                  // the position's declaration
+        body[11] = s(kInput, std::min(reg, 15u));  // read by the move into oPos
+        inject(platform::kPcVs11, 2, body);
+        ASSERT_EQ(platform::pc_shader_decode_blobs(false), 0u);
+        RecordingDevice dev(8, 8);
+        const auto tokens = stream(platform::kPcVs11, {body});
+        dev.set_vertex_shader(dev.create_vertex_shader(tokens.data()));
+        dev.set_fvf(0x142);
+        const Words v = Words{}.f(0.1f).f(0.2f).f(0.25f).u(0x80FF0000u).f(0.5f).f(0.25f);
+        Words three;
+        for (int i = 0; i < 3; ++i) three.w.insert(three.w.end(), v.w.begin(), v.w.end());
+        dev.draw_primitive_up(4, 1, three.data(), 24);
+        ASSERT_EQ(dev.drawn.size(), 1u);
+        const Vertex& out = dev.drawn[0].vertices[0];
+        const bool fed = reg < 16;
+        const std::array<float, 4> position = fed ? std::array<float, 4>{0.1f, 0.2f, 0.25f, 1}
+                                                  : std::array<float, 4>{0, 0, 0, 1};
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out.position[i], position[i]) << i;
+        if (reg == 15) within = out;
+        Vertex rest = out;
+        std::memcpy(rest.position, within.position, sizeof rest.position);
+        EXPECT_EQ(std::memcmp(&rest, &within, sizeof rest), 0);
+    }
+}
+
 TEST_F(SoftDrawTest, LineListSegments) {
     const struct {
         const char* what;

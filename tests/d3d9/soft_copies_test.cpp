@@ -125,6 +125,7 @@ TEST(SoftCopies, StretchRectRefusesSurfacesWithoutTheirPixels) {
         {"the texture holds no faces", 2, kNotColour},
         {"the source one byte short", 3, kNoPixels},
         {"the destination one byte short", 4, kNoPixels},
+        {"the texture released once too often", 5, kNotColour},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -139,7 +140,11 @@ TEST(SoftCopies, StretchRectRefusesSurfacesWithoutTheirPixels) {
             case 1: d.faces(texture)[0].clear(); break;
             case 2: d.faces(texture).clear(); break;
             case 3: d.level(texture).resize(15); break;
-            default: d.level(target).resize(15); break;
+            case 4: d.level(target).resize(15); break;
+            default:  // held by its maker and its surface: freed under the live surface
+                d.release(texture);
+                d.release(texture);
+                break;
         }
         EXPECT_EQ(d.stretch_rect(source, destination, 0), 1u);
         EXPECT_EQ(d.errors(), std::vector<std::string>{r.error});

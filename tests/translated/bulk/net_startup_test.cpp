@@ -205,12 +205,17 @@ TEST_F(NetStartupTest, StartUpPieces) {
 }
 
 TEST_F(NetStartupTest, ClientAccessor) {
+    // The last: no service registry at all (its block refused), so the
+    // client is enrolled nowhere.
     const struct {
         const char* what;
         std::uint8_t closed;
-        bool refused;
+        bool refused, no_registry;
         std::uint32_t registered;
-    } cases[] = {{"open registry", 0, false, 1}, {"closed registry", 1, false, 0}, {"refused", 0, true, 2}};
+    } cases[] = {{"open registry", 0, false, false, 1},
+                 {"closed registry", 1, false, false, 0},
+                 {"refused", 0, true, false, 2},
+                 {"no registry", 0, false, true, 0}};
     for (const auto& c : cases) {
         f.put32(kClientWord, 0);
         for (std::uint32_t i = 0; i < 5; ++i) f.put32(kRegistry + 4 * i, 0);
@@ -219,11 +224,18 @@ TEST_F(NetStartupTest, ClientAccessor) {
             f.stand_in(0x5231D0, 0, [](TranslatedFixture& x, const PcRaceCall& a) {
                 return a.args[0] == 196 ? 0u : x.bump(a.args[0]);
             });
+        if (c.no_registry) {
+            f.put32(kRegistryWord, 0);
+            f.stand_in(0x5231D0, 0, [](TranslatedFixture& x, const PcRaceCall& a) {
+                return a.args[0] == 20 ? 0u : x.bump(a.args[0]);
+            });
+        }
         const std::uint32_t first = f.run(0x45AC10, 0, {}).eax;
         const std::uint32_t second = f.run(0x45AC10, 0, {}).eax;
         EXPECT_EQ(first, f.u32(kClientWord)) << c.what;
         EXPECT_EQ(second, first) << c.what;
         EXPECT_EQ(first == 0, c.refused) << c.what;
+        EXPECT_EQ(f.u32(kRegistryWord), c.no_registry ? 0u : kRegistry) << c.what;
         EXPECT_EQ(f.u32(kRegistry + 12), c.registered) << c.what;
         for (std::uint32_t i = 0; i < c.registered; ++i)
             EXPECT_EQ(f.u32(f.u32(kRegistry + 4) + 4 * i), 0x4586F0u) << c.what;

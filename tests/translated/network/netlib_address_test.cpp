@@ -1,6 +1,9 @@
 // Address records, the bounded codec with the six-byte wire form and its
 // hash, the address arrays and the endpoint's 25-byte wire form.
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 #include "network_fixture.h"
 
@@ -256,6 +259,52 @@ TEST_F(AddressTest, ArraysAndTheEndpointWireForm) {
     const std::size_t before = f.calls.size();
     f.run(0x5243F0, 0, {0, storage});
     EXPECT_EQ(f.calls.size(), before);
+}
+
+// Growth the library refuses is a fault before anything moves; growth to no
+// records at all (an empty array grown by 0) asks for no bytes, and an
+// answer of 0 for them is no refusal.
+TEST_F(AddressTest, ARefusedGrowthIsAFaultAnEmptyOneIsNot) {
+    struct Case {
+        const char* what;
+        std::uint32_t capacity, n;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a full array of two grown by one", 2, 1, true},
+        {"an empty array grown by one", 0, 1, true},
+        {"an empty array grown by none", 0, 0, false},
+    };
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    for (const Case& c : cases) {
+        const std::uint32_t array = f.bump(12), old = f.bump(8 * c.capacity + 8);
+        for (std::uint32_t i = 0; i < c.capacity; ++i) {
+            f.put32(old + 8 * i, 0x0A0B0C00 + i);
+            f.memory.put16(old + 8 * i + 4, static_cast<std::uint16_t>(0x5150 + i));
+        }
+        f.put32(array, c.capacity != 0 ? old : 0);
+        f.put32(array + 4, c.capacity);
+        f.put32(array + 8, c.capacity);
+        frees.clear();
+        std::string refusal;
+        try {
+            f.run(0x524770, array, {c.n});
+        } catch (const std::runtime_error& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal.find("allocation returned 0") != std::string::npos, c.refused) << c.what << ": " << refusal;
+        EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 8 * (c.capacity + std::max(c.capacity, c.n))) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(f.u32(array), c.capacity != 0 ? old : 0u) << c.what;
+            EXPECT_EQ(f.u32(array + 4), c.capacity) << c.what;
+            EXPECT_TRUE(frees.empty()) << c.what;
+            for (std::uint32_t i = 0; i < c.capacity; ++i) EXPECT_EQ(f.u32(old + 8 * i), 0x0A0B0C00 + i) << c.what;
+        } else {
+            EXPECT_EQ(f.u32(array), 0u) << c.what;
+            EXPECT_EQ(f.u32(array + 4), 0u) << c.what;
+            EXPECT_EQ(f.u32(array + 8), 0u) << c.what;
+        }
+    }
 }
 
 }  // namespace

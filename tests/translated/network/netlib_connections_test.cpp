@@ -532,6 +532,27 @@ TEST_P(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
     EXPECT_EQ(enrolled(2), 0x55DBE0u);
 }
 
+// Without a service registry (its block refused) the registry is made all
+// the same and its shutdown enrolled nowhere: no word written past it.
+TEST_P(EndpointRegistryTest, NoServiceRegistryEnrolsNothing) {
+    f.put32(kNetRegistryWord, 0);
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        return c.args[0] == 20 ? 0u : x.bump(c.args[0]);
+    });
+    const std::uint32_t routines = f.u32(services + 4);
+    const auto r = f.run(0x55DC10, 0, {});
+    ASSERT_NE(r.eax, 0u);
+    EXPECT_EQ(f.u32(0x85EBA8), r.eax);
+    EXPECT_EQ(f.u32(kNetRegistryWord), 0u);
+    const auto asked = f.calls_to(kNetAlloc);
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const PcRaceCall& c) { return c.args[0] == 20; }), 1)
+        << "the service registry asked for once";
+    EXPECT_EQ(enrolled(), 1u);
+    EXPECT_EQ(f.u32(services + 4), routines);
+    EXPECT_EQ(enrolled(0), 0x438CF0u);
+    EXPECT_EQ(f.u32(routines + 4), 0u) << "no shutdown after the registry's own clean-up";
+}
+
 TEST_P(EndpointRegistryTest, Shutdown) {
     // With the word 0 nothing happens.
     const std::size_t calls = f.calls.size();

@@ -303,10 +303,14 @@ TEST_P(SessionLayerSetsTest, HandshakeMessageWireEdges) {
     f.put8(kind, 14);
     f.run(0x524E80, a, {});
     f.run(0x524E80, b, {});
+    // The second address differs from the first in every byte, so a field
+    // written in the other's place shows.
+    f.put32(b, 0x0302010A);
+    f.write(b + 4, Bytes{0x50, 0x51});
     const u32 message = put(Bytes(36, 0));
     EXPECT_EQ(f.run(0x56F290, message, {kind, 0, a, b}).eax, message);
     const Bytes wire = {0x0E, 0x02, 0x00, 0,    0,    0,    0, 0, 0,    0,    0,    0,    0, 0, 0,
-                        0,    0,    0x00, 0xFF, 0x00, 0xFF, 0, 0, 0x00, 0xFF, 0x00, 0xFF, 0, 0};
+                        0,    0,    0x00, 0xFF, 0x00, 0xFF, 0, 0, 0x0A, 0x01, 0x02, 0x03, 0x50, 0x51};
     struct Case {
         const char* what;
         u32 size, offset;
@@ -316,6 +320,8 @@ TEST_P(SessionLayerSetsTest, HandshakeMessageWireEdges) {
     const Case cases[] = {
         {"exactly 29", 29, 0, false, 1, 29, 29},
         {"28: up to the second address's address bytes", 28, 0, false, 0, 0, 27},
+        {"22: up to the first address's address bytes", 22, 0, false, 0, 0, 21},
+        {"12: the kind and the constant, no room for the tag", 12, 0, false, 0, 0, 3},
         {"an offset at the size", 40, 40, false, 0, 40, 0},
         {"from 10 in 64", 64, 10, false, 1, 39, 29},
         {"from 3 in 32: the last byte at the size", 32, 3, false, 1, 32, 29},

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "network_fixture.h"
 
@@ -322,6 +324,31 @@ TEST_F(StartupTest, PointerListRemoveCases) {
             EXPECT_TRUE(reallocs.empty()) << c.what;
         }
     }
+    // A halving the library refuses is a fault, not a list over no storage:
+    // the element is gone and the halved capacity asked for.
+    f.stand_in(0x523210, 0, [&reallocs](TranslatedFixture&, const PcRaceCall& c) {
+        reallocs.push_back(c.args[1]);
+        return 0u;
+    });
+    reallocs.clear();
+    const std::uint32_t list = kNetObjects + 0x340, data = f.bump(32);
+    f.put32(data, 0x0C0FFEE1);
+    f.put32(data + 4, 0x0C0FFEE2);
+    f.put32(list, data);
+    f.put32(list + 4, 8);
+    f.put32(list + 8, 2);
+    std::string refused;
+    try {
+        f.run(0x5340C0, list, {0x0C0FFEE1});
+    } catch (const std::runtime_error& e) {
+        refused = e.what();
+    }
+    EXPECT_NE(refused.find("allocation returned 0"), std::string::npos) << refused;
+    EXPECT_EQ(reallocs, std::vector<std::uint32_t>{16u});
+    EXPECT_EQ(f.u32(list + 8), 1u);
+    EXPECT_EQ(f.u32(list + 4), 4u);
+    EXPECT_EQ(f.u32(list), data) << "the storage word is not cleared";
+    EXPECT_EQ(f.u32(data), 0x0C0FFEE2u);
 }
 
 // ---- Key table ----------------------------------------------------------------

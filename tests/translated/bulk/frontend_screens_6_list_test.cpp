@@ -221,17 +221,18 @@ TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
     const std::vector<Logged> windows_only = {{kWindowDisplay, list, {}}, {kWindowDisplay, menu, {}}};
     // At rest: emblem, markers (entry 0 selected, entry 1 flagged by its
     // byte +0x25, entry 2 plain), then each row's label, status and name.
-    const auto at_rest = [&](bool menu_open) {
+    // Only as many rows as there are entries, up to three.
+    const auto at_rest = [&](bool menu_open, std::uint32_t rows = 3) {
         std::vector<Logged> want = {{kWindowDisplay, list, {}}};
         if (menu_open) want.push_back({kListDraw, kObj + kActionList, {}});
         want.push_back({kWidgetDraw, kObj + 0xF4, {}});
         const std::uint32_t sprites[] = {0x2C01BC, 0x2C0209, 0x2C01BD};
-        for (std::uint32_t m = 0; m < 3; ++m) {
+        for (std::uint32_t m = 0; m < rows; ++m) {
             want.push_back({kWidgetSet, kObj + 0x40 + 60 * m, {sprites[m]}});
             want.push_back({kWidgetDraw, kObj + 0x40 + 60 * m, {}});
         }
         const std::uint32_t said[] = {1137, 1150, 649};
-        for (std::uint32_t r = 0; r < 3; ++r) {
+        for (std::uint32_t r = 0; r < rows; ++r) {
             want.push_back({kTextDisplay, row(kObj, r), {}});
             want.push_back({kSay, 0, {0x7000000 + said[r]}});
             want.push_back({kTextDisplay, row(kObj, r) + 0x48C, {}});
@@ -265,6 +266,12 @@ TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
     frame({});
     EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
     EXPECT_EQ(drawn(), at_rest(false));
+    // The record down to two entries: the third row is neither marked nor
+    // drawn.
+    f.put32(kReceivedCount, 2);
+    frame({});
+    EXPECT_EQ(f.u32(kObj + kCount), 2u);
+    EXPECT_EQ(drawn(), at_rest(false, 2));
     // Cancel leaves: the list window alone, the low byte 1 over its answer.
     EXPECT_EQ(frame({1}), 0x901u);
     EXPECT_EQ(f.u8(kObj + kLeaving), 1u);

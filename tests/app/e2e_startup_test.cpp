@@ -115,6 +115,27 @@ TEST(EndToEnd, WithoutTheTextsStartUpPassesTheFrontendSpritesAndStopsAtTheFronte
     EXPECT_NE(log.find("detail=cannot open text table"), std::string::npos) << log;
 }
 
+// A menu animation whose root's frame count is not a number loads (the
+// reader takes the animation's layout, not its timing) but its timing binds
+// nowhere: start-up ends at the frontend sprites, before the frontend, with
+// code 5; the complete animation above goes past them.
+TEST(EndToEnd, AMenuAnimationTimedByNoNumberEndsStartUpAtTheFrontendSprites) {
+    SyntheticGame game;
+    namespace ts = velora::test_support;
+    ts::SprAniPlan menu;
+    menu.scenes.push_back(ts::simple_scene(0, 4, 4, {0, 0, 4, 4}));
+    menu.scenes[0].components.back().head[2] = 0x7FC00000;  // the frame count: a quiet NaN
+    menu.pointer_count = 224;
+    game.install.write_sz("Sprani/ani_SPRANI_KOVA_FE_CVT.sz", ts::sprani_file(ts::sprani_body(menu)));
+    const RunResult r = run_game(game.install.root(), game.home.path());
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 5) << r.output;
+    const std::string log = slurp(game.home.path() + "/SaveGame/VeloraMac.log");
+    EXPECT_NE(log.find("verdict=FAIL\nphase=frontend-instances\ncode=5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("detail=Invalid authored KOVA_FE timing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("phase=frontend-text"), std::string::npos) << log;
+}
+
 // With the game's texts the frontend goes on to the menu sounds: without
 // MENU.pak it stops there with code 6.
 TEST(EndToEnd, WithoutTheMenuSoundsTheFrontendStopsAtTheMenuAudio) {

@@ -139,11 +139,13 @@ TEST_F(CarDrawTest, BlinkingLamps) {
         std::uint32_t counter, flags;
         bool second_missing;
         std::vector<std::uint32_t> drawn;
+        bool first_missing = false;
     };
     const std::vector<Case> cases = {
         {15, 0x600, false, {}},         {16, 0x600, false, {0, 1}}, {29, 0x600, false, {0, 1}},
         {30, 0x600, false, {}},         {65535, 0x600, false, {}},  {16, 0x200, false, {0}},
         {16, 0x400, false, {1}},        {16, 0x200, true, {}},      {16, 0x100, false, {}},
+        {16, 0x400, false, {}, true},
     };
     for (const std::uint32_t x86 : {0x4AD6C0u, 0x4AD9D0u}) {
         const bool body = x86 == 0x4AD6C0;
@@ -151,9 +153,11 @@ TEST_F(CarDrawTest, BlinkingLamps) {
         const std::uint32_t a = body ? 24 : 28;
         const std::uint32_t ids[2] = {f.u32(record + a), f.u32(record + a + 4)};
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(x86) + " " + std::to_string(c.counter) + " " + std::to_string(c.flags));
+            SCOPED_TRACE(std::to_string(x86) + " " + std::to_string(c.counter) + " " + std::to_string(c.flags) +
+                         (c.first_missing ? " first missing" : ""));
             f.memory.put16(kPlayer + 2896, static_cast<std::uint16_t>(c.counter));
             f.put32(kPlayer + 3164, c.flags);
+            f.put32(record + a, c.first_missing ? kNone : ids[0]);
             f.put32(record + a + 4, c.second_missing ? kNone : ids[1]);
             f.registers.esi = record, f.registers.edi = kPlayer;
             run_regs(x86, 0, 0);
@@ -168,7 +172,7 @@ TEST_F(CarDrawTest, BlinkingLamps) {
             const std::vector<PcRaceCall> draws = f.calls_to(kDraw);
             for (std::size_t i = 0; i < c.drawn.size(); ++i) EXPECT_EQ(draws[i].args[0], ids[c.drawn[i]]);
         }
-        f.put32(record + a + 4, ids[1]);
+        f.put32(record + a, ids[0]), f.put32(record + a + 4, ids[1]);
     }
 }
 
@@ -316,6 +320,14 @@ TEST_F(CarDrawTest, ShadowsFromLevelZero) {
     f.put32(body_of(0) + 152, kNone);
     run_regs(0x4AD380, kPlayer, 0);
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{kModelRecord, kModelRecord, kPush, kMultiply, kDraw, kPop}));
+    // The second body's shadow missing: the body's alone, nothing pushed.
+    f.put32(body_of(0) + 152, 0x5AD0);
+    f.put32(second_of(0) + 100, kNone);
+    run_regs(0x4AD380, kPlayer, 0);
+    EXPECT_EQ(order(), (std::vector<std::uint32_t>{kModelRecord, kModelRecord, kDraw}));
+    EXPECT_EQ(args(f.calls_to(kDraw)[0]), (std::vector<std::uint32_t>{0x5AD0, 1, 0, 0, kNone, 0}));
+    f.put32(second_of(0) + 100, 0x5BD0);
+    f.put32(body_of(0) + 152, kNone);
     f.put32(kEntries + 4, 0);
     run_regs(0x4AD380, kPlayer, 0);
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{kModelRecord, kModelRecord}));

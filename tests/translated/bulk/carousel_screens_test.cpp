@@ -329,16 +329,28 @@ TEST_F(CarouselScreensBulk, KindEightPhasesIntroMenuAndOutro) {
     EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x4659F0, kReady}));
     EXPECT_EQ(f.calls[0].ecx, kScreen + 0x14C);
-    // Menu phase: cancel starts the outro and answers 0.
-    ready = 1;
-    f.calls.clear();
-    EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
-    EXPECT_EQ(f.u32(kScreen + 0x1F0), 2u);
-    EXPECT_EQ(f.u8(kScreen + 0x1EC), 1u);
-    EXPECT_EQ(only(0x465860, 11),
-              (std::vector<Logged>{{0x465860, kScreen + 0x14C,
-                                    {0x4400DF, 14, 0, 4, 3, 0, 0, f32(1.0f), f32(1.0f), f32(-1.0f), 0}}}));
-    EXPECT_EQ(only(kRelease, 0).size(), 1u);
+    // Menu phase, once the overlay is ready or while not ready with no
+    // animation open: cancel starts the outro and answers 0.
+    const struct {
+        const char* name;
+        std::uint32_t ready, handle;
+    } menus[] = {{"ready", 1, 7}, {"not ready, no animation open", 0, 0xFFFFFFFF}};
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.name);
+        f.run(0x4C5FE0, kScreen, {});
+        ready = m.ready;
+        f.put32(kScreen + 0x154, m.handle);
+        actions = {1};
+        f.calls.clear();
+        EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);
+        EXPECT_EQ(f.u32(kScreen + 0x1F0), 2u);
+        EXPECT_EQ(f.u8(kScreen + 0x1EC), 1u);
+        EXPECT_EQ(only(0x465860, 11),
+                  (std::vector<Logged>{{0x465860, kScreen + 0x14C,
+                                        {0x4400DF, 14, 0, 4, 3, 0, 0, f32(1.0f), f32(1.0f), f32(-1.0f), 0}}}));
+        EXPECT_EQ(only(kRelease, 0).size(), 1u);
+    }
+    f.put32(kScreen + 0x154, 7);
     // Outro playing: 0; after it: the leave result on every call.
     ready = 0;
     EXPECT_EQ(f.run(0x4C61A0, kScreen, {}).eax, 0u);

@@ -221,17 +221,18 @@ TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
     const std::vector<Logged> windows_only = {{kWindowDisplay, list, {}}, {kWindowDisplay, menu, {}}};
     // At rest: emblem, markers (entry 0 selected, entry 1 flagged by its
     // byte +0x25, entry 2 plain), then each row's label, status and name.
-    const auto at_rest = [&](bool menu_open) {
+    // Only as many rows as there are entries, up to three.
+    const auto at_rest = [&](bool menu_open, std::uint32_t rows = 3) {
         std::vector<Logged> want = {{kWindowDisplay, list, {}}};
         if (menu_open) want.push_back({kListDraw, kObj + kActionList, {}});
         want.push_back({kWidgetDraw, kObj + 0xF4, {}});
         const std::uint32_t sprites[] = {0x2C01BC, 0x2C0209, 0x2C01BD};
-        for (std::uint32_t m = 0; m < 3; ++m) {
+        for (std::uint32_t m = 0; m < rows; ++m) {
             want.push_back({kWidgetSet, kObj + 0x40 + 60 * m, {sprites[m]}});
             want.push_back({kWidgetDraw, kObj + 0x40 + 60 * m, {}});
         }
         const std::uint32_t said[] = {1137, 1150, 649};
-        for (std::uint32_t r = 0; r < 3; ++r) {
+        for (std::uint32_t r = 0; r < rows; ++r) {
             want.push_back({kTextDisplay, row(kObj, r), {}});
             want.push_back({kSay, 0, {0x7000000 + said[r]}});
             want.push_back({kTextDisplay, row(kObj, r) + 0x48C, {}});
@@ -265,6 +266,12 @@ TEST_F(NetListBulk, DisplayDrawsTheScreensMembersFrameByFrame) {
     frame({});
     EXPECT_EQ(f.u8(kObj + kMenuOpen), 0u);
     EXPECT_EQ(drawn(), at_rest(false));
+    // The record down to two entries: the third row is neither marked nor
+    // drawn.
+    f.put32(kReceivedCount, 2);
+    frame({});
+    EXPECT_EQ(f.u32(kObj + kCount), 2u);
+    EXPECT_EQ(drawn(), at_rest(false, 2));
     // Cancel leaves: the list window alone, the low byte 1 over its answer.
     EXPECT_EQ(frame({1}), 0x901u);
     EXPECT_EQ(f.u8(kObj + kLeaving), 1u);
@@ -385,14 +392,14 @@ TEST_F(NetListBulk, ActionMenuCases) {
     // Item 4: offered only for a player of the hosted lobby who is not in it yet.
     constexpr std::uint32_t player = kInfos + 0x1000;
     const auto lobby = [&](std::uint32_t game, std::uint8_t open, std::uint8_t hosting, std::uint32_t id_low,
-                           std::uint32_t offered) {
+                           std::uint32_t offered, std::uint32_t id_high = 8) {
         f.put32(kGame, game);
         f.put8(kLobby + 5, open);
         f.put8(kLobby + 7, hosting);
         f.put32(kLobby + 0x14, 1);
         f.put32(kLobby + 0x18, player);
         f.put32(player + 0x38, id_low);
-        f.put32(player + 0x3C, 8);
+        f.put32(player + 0x3C, id_high);
         f.put32(0x830D58, 7);
         f.put32(0x830D5C, 8);
         f.put32(0x95AD7C, offered);
@@ -403,17 +410,19 @@ TEST_F(NetListBulk, ActionMenuCases) {
         std::uint8_t open, hosting;
         std::uint32_t id_low, offered;
         bool item4;
+        std::uint32_t id_high = 8;
     } offers[] = {
         {"offered", kLobby, 1, 1, 6, 1, true},   {"no game object", 0, 1, 1, 6, 1, false},
         {"another object", kBox, 1, 1, 6, 1, false}, {"lobby not open", kLobby, 0, 1, 6, 1, false},
         {"not hosting", kLobby, 1, 0, 6, 1, false}, {"already a player", kLobby, 1, 1, 7, 1, false},
         {"word clear", kLobby, 1, 1, 6, 0, false},
+        {"a player of the same low word only", kLobby, 1, 1, 7, 1, true, 0x80000008},
     };
     for (const auto& o : offers) {
         SCOPED_TRACE(o.name);
         browsing(3);
         item_shown.clear();
-        lobby(o.game, o.open, o.hosting, o.id_low, o.offered);
+        lobby(o.game, o.open, o.hosting, o.id_low, o.offered, o.id_high);
         f.run(0x4E44F0, kObj, {});
         std::vector<std::uint32_t> added;
         for (const Logged& l : only(0x4ED9B0, 2)) added.push_back(l.args[0]);
@@ -455,16 +464,27 @@ TEST_F(NetListBulk, ActionMenuCases) {
     // Confirm by the selection: (selection) -> result, next kind, keyboard mode, message type, menu open after.
     f.put32(kBox, kInfos);
     f.put32(0x830D54, kTexts + 0x8000);
+    // Item 3's text tells a host of an open lobby from everyone else.
     const struct {
         std::uint32_t selection, result, next, mode, message;
         bool closing, open_after;
+        std::uint32_t text = 0;
+        std::uint32_t game = 0;
+        std::uint8_t open = 0, hosting = 0;
     } confirms[] = {
         {0, 4, 40, 1, 0, true, true},  {1, 4, 40, 0, 0, true, true}, {2, 4, 40, 3, 0, true, true},
-        {3, 0, 0, 9, 11, false, true}, {4, 2, 0, 9, 0, true, false}, {5, 2, 0, 9, 0, true, true},
-        {6, 2, 0, 9, 19, false, false},
+        {3, 0, 0, 9, 11, false, true, 658}, {4, 2, 0, 9, 0, true, false}, {5, 2, 0, 9, 0, true, true},
+        {6, 2, 0, 9, 19, false, false, 1125},
+        {3, 0, 0, 9, 11, false, true, 1096, kLobby, 1, 1},
+        {3, 0, 0, 9, 11, false, true, 658, kLobby, 0, 1},
+        {3, 0, 0, 9, 11, false, true, 658, kLobby, 1, 0},
     };
     for (const auto& c : confirms) {
-        SCOPED_TRACE(c.selection);
+        SCOPED_TRACE(testing::Message() << c.selection << " in game " << c.game << " open " << int{c.open}
+                                        << " hosting " << int{c.hosting});
+        f.put32(kGame, c.game);
+        f.put8(kLobby + 5, c.open);
+        f.put8(kLobby + 7, c.hosting);
         f.put8(kObj + kMenuOpen, 1);
         f.put8(kObj + kMenuClosing, 0);
         f.put32(kObj + kMenuResult, 0);
@@ -483,8 +503,7 @@ TEST_F(NetListBulk, ActionMenuCases) {
         if (c.message != 0) {
             // The formatted message: the game text with the query text, bounded at 255.
             ASSERT_EQ(bounded.size(), 1u);
-            EXPECT_EQ(bounded[0], (std::vector<std::uint32_t>{255, 0x7000000u + (c.selection == 3 ? 658 : 1125),
-                                                              kTexts + 0x8000}));
+            EXPECT_EQ(bounded[0], (std::vector<std::uint32_t>{255, 0x7000000u + c.text, kTexts + 0x8000}));
             bounded.clear();
         }
         if (c.selection == 4) {
@@ -499,6 +518,7 @@ TEST_F(NetListBulk, ActionMenuCases) {
             }
         }
     }
+    f.put32(kGame, 0);
     // Up and down move the list's selection and take it.
     f.put8(kObj + kMenuOpen, 1);
     f.put8(kObj + kMenuClosing, 0);

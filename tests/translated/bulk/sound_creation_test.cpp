@@ -79,11 +79,14 @@ TEST_F(SoundCreationTest, SoundOfSeveralVoicesOverAnImageInMemory) {
         u32 kind, flags, count;
         u32 result;
         u32 creates, duplicates;
+        u32 data = kData, result_at = kResult;
     } cases[] = {
         {"wave, duplicates", 1, 0xE0, 3, kOk, 1, 2},
         {"wave, effects: a buffer each", 1, 0x2E0, 3, kOk, 3, 0},
         {"Ogg Vorbis, one voice", 3, 0x80, 1, kOk, 1, 0},
         {"no voices", 1, 0x80, 0, kInvalidArg, 0, 0},
+        {"no image", 1, 0x80, 2, kInvalidArg, 0, 0, 0},
+        {"no result pointer", 1, 0x80, 2, kInvalidArg, 0, 0, kData, 0},
         {"another kind", 2, 0x80, 2, kInvalidArg, 0, 0},
     };
     for (const Case& c : cases) {
@@ -91,7 +94,7 @@ TEST_F(SoundCreationTest, SoundOfSeveralVoicesOverAnImageInMemory) {
         f.put32(kResult, 0xEEEEEEEE);
         const auto before = live();
         const auto r = f.run(0x411CD0, c.kind,
-                             {kDeviceRecord, kResult, kData, 4096, kFormat, c.flags, 1, 2, 3, 4, c.count});
+                             {kDeviceRecord, c.result_at, c.data, 4096, kFormat, c.flags, 1, 2, 3, 4, c.count});
         EXPECT_EQ(r.eax, c.result) << c.name;
         EXPECT_EQ(r.removed, 44u);
         EXPECT_EQ(calls_of(kCreateBuffer).size(), c.creates) << c.name;
@@ -100,8 +103,8 @@ TEST_F(SoundCreationTest, SoundOfSeveralVoicesOverAnImageInMemory) {
         if (c.result != kOk) {
             EXPECT_EQ(f.u32(kResult), 0xEEEEEEEEu);
             EXPECT_EQ(live(), before) << c.name << ": nothing kept";
-            if (c.count == 0) {
-                EXPECT_TRUE(f.calls_to(kNewArray).empty()) << "refused before any allocation";
+            if (c.kind != 2) {
+                EXPECT_TRUE(f.calls_to(kNewArray).empty()) << c.name << ": refused before any allocation";
             }
             continue;
         }
@@ -204,12 +207,21 @@ TEST_F(SoundCreationTest, FillPadsWithSilenceOrRepeatsTheFile) {
         const char* name;
         u32 file_bytes, bits, repeat, piece;
         u32 lost;
+        u32 get_status = kOk;
+        int lost_answers = 0;
+        u32 result = kOk;
+        std::size_t restores = 0;
     } cases[] = {
         {"empty, 16-bit", 0, 16, 0, 0, 0}, {"empty, 8-bit", 0, 8, 1, 0, 0},    {"short, silence", 10, 8, 0, 0, 0},
-        {"short, repeated", 10, 16, 1, 0, 0}, {"exactly", 32, 16, 0, 0, 0},   {"lost first", 10, 16, 1, 0, 2},
+        {"short, repeated", 10, 16, 1, 0, 0}, {"exactly", 32, 16, 0, 0, 0},
+        {"lost first", 10, 16, 1, 0, 2, kOk, 0, kOk, 1},
+        {"lost, never restored: filled all the same", 10, 16, 1, 0, 2, kOk, 5000, kOk, 1000},
+        {"lost, its status refused: nothing locked", 10, 16, 1, 0, 2, kFail, 0, kFail, 0},
     };
     for (const Case& c : cases) {
-        com.clear();
+        com.clear(), answers.clear();
+        if (c.get_status != kOk) answers[kGetStatus] = c.get_status;
+        lost_restores = c.lost_answers;
         std::vector<std::uint8_t> pcm(c.file_bytes);
         for (u32 i = 0; i < c.file_bytes; ++i) pcm[i] = static_cast<std::uint8_t>(0x10 + i);
         const u32 fr = file(pcm, c.bits);
@@ -219,8 +231,14 @@ TEST_F(SoundCreationTest, FillPadsWithSilenceOrRepeatsTheFile) {
         f.write(area_of[b], std::vector<std::uint8_t>(48, 0xEE));
         f.put32(kSound + 8, 32), f.put32(kSound + 12, fr);
         const auto r = f.run(0x4124E0, 0, {b, c.repeat}, kSound);
-        EXPECT_EQ(r.eax, kOk) << c.name;
+        EXPECT_EQ(r.eax, c.result) << c.name;
         EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(calls_of(kRestore).size(), c.restores) << c.name;
+        if (c.result != kOk) {
+            EXPECT_EQ(f.read(area_of[b], 48), std::vector<std::uint8_t>(48, 0xEE)) << c.name;
+            EXPECT_TRUE(calls_of(kLock).empty()) << c.name;
+            continue;
+        }
         std::vector<std::uint8_t> want(32);
         const std::uint8_t silence = c.bits == 8 ? 128 : 0;
         for (u32 i = 0; i < 32; ++i)
@@ -230,7 +248,6 @@ TEST_F(SoundCreationTest, FillPadsWithSilenceOrRepeatsTheFile) {
                                                                  : silence;
         EXPECT_EQ(f.read(area_of[b], 32), want) << c.name;
         EXPECT_EQ(f.read(area_of[b] + 32, 16), std::vector<std::uint8_t>(16, 0xEE)) << "nothing past the area";
-        EXPECT_EQ(calls_of(kRestore).size(), c.lost ? 1u : 0u) << c.name;
         EXPECT_EQ(calls_of(kUnlock).size(), 1u);
     }
     EXPECT_EQ(f.run(0x4124E0, 0, {0, 0}, kSound).eax, kNotInitialized);
@@ -249,12 +266,14 @@ TEST_F(SoundCreationTest, RestoreLoopsWhileLostAndGivesUpAtItsLimit) {
         int lost_answers;
         u32 get_status, result, flag;
         std::size_t restores, sleeps;
+        u32 flag_at = kFlag;
     } cases[] = {
         {"not lost", 0, 0, kOk, kFalse, 0, 0, 0},
         {"lost, restored at once", 2, 0, kOk, kOk, 1, 1, 0},
         {"lost three times", 2, 3, kOk, kOk, 1, 4, 2},
         {"never restores", 2, 5000, kOk, kBufferLost, 0, 1000, 500},
         {"status refused", 2, 0, kFail, kFail, 0, 0, 0},
+        {"lost, restored, no flag word", 2, 0, kOk, kOk, 0xEE, 1, 0, 0},
     };
     for (const Case& c : cases) {
         com.clear(), answers.clear();
@@ -262,7 +281,7 @@ TEST_F(SoundCreationTest, RestoreLoopsWhileLostAndGivesUpAtItsLimit) {
         status[b] = c.status, lost_restores = c.lost_answers;
         if (c.get_status != kOk) answers[kGetStatus] = c.get_status;
         f.put32(kFlag, 0xEE);
-        f.registers.esi = b, f.registers.ebx = kFlag;
+        f.registers.esi = b, f.registers.ebx = c.flag_at;
         const auto r = f.run(0x412690, 0, {});
         EXPECT_EQ(r.eax, c.result) << c.name;
         EXPECT_EQ(f.u32(kFlag), c.flag) << c.name;

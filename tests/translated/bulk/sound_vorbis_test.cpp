@@ -313,6 +313,50 @@ TEST_F(VorbisFileTest, AFaultInAStreamCallIsRaisedAfterTheLibraryReturns) {
     EXPECT_EQ(f.u32(rec + 8), 4000u * 2);
 }
 
+// ov_read of a freshly opened file by the sample width asked: 8-bit samples
+// follow the plain 16-bit decode to within the lost low byte, 16-bit ones
+// are the decode; any other width is refused before a stream call, the
+// destination untouched.
+TEST_F(VorbisFileTest, ReadsGiveEightAndSixteenBitSamplesAndRefuseOtherWidths) {
+    bytes = test_support::encode_ogg_vorbis(test_support::sine_frames(4000, 1, 11025, 300.0), 1, 11025);
+    const auto reference = test_support::decode_ogg_vorbis(bytes);
+    ASSERT_TRUE(reference.opened);
+    const std::vector<std::uint8_t> pcm = pcm_bytes(reference);
+    struct Case {
+        const char* name;
+        u32 word;
+        bool refused;
+    } cases[] = {
+        {"8-bit", 1, false}, {"16-bit", 2, false}, {"no width", 0, true}, {"24-bit", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const u32 rec = make();
+        ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
+        f.write(kOut, std::vector<std::uint8_t>(4096 + 64, 0xEE));
+        const int freads_before = freads;
+        const auto r = static_cast<std::int32_t>(f.run(0x54ABB0, 0, {rec + 16, kOut, 4096, 0, c.word, 1, 0}).eax);
+        if (c.refused) {
+            EXPECT_EQ(r, -131) << "an invalid argument";
+            EXPECT_EQ(freads, freads_before);
+            EXPECT_EQ(f.read(kOut, 4096 + 64), std::vector<std::uint8_t>(4096 + 64, 0xEE));
+            continue;
+        }
+        ASSERT_GT(r, 0);
+        ASSERT_LE(r, 4096);
+        ASSERT_EQ(r % static_cast<std::int32_t>(c.word), 0);
+        const auto got = f.read(kOut, static_cast<u32>(r));
+        if (c.word == 2) {
+            EXPECT_EQ(got, std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + r));
+        } else {
+            for (std::int32_t i = 0; i < r; ++i)
+                ASSERT_NEAR(static_cast<std::int8_t>(got[static_cast<std::size_t>(i)]) * 256,
+                            reference.samples[static_cast<std::size_t>(i)], 256) << i;
+        }
+        EXPECT_EQ(f.read(kOut + static_cast<u32>(r), 64), std::vector<std::uint8_t>(64, 0xEE));
+    }
+}
+
 }  // namespace
 }  // namespace velora::test
 

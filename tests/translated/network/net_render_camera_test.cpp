@@ -121,22 +121,28 @@ TEST_F(NetRaceCameraTest, SixFortyByFourEightyAtFiftyDegrees) {
 }
 
 // The view's smoothing beside the native view: a jump of exactly 10 and of
-// just over, weights 1.0 and 0.0, and angles 3.0 and -3.0 across the turn.
+// just over, of the eye and of the look-at point alone, weights 1.0 and
+// 0.0, and angles 3.0 and -3.0 across the turn.
 TEST_F(NetRaceCameraTest, TheViewsSmoothingBesideTheNativeView) {
     struct Case {
         const char* name;
         float weight, eye_dz, yaw, previous_yaw;
+        float look_dz = 1.0f;
     };
     const float over = std::nextafter(10.0f, 11.0f);
     for (const Case& c : std::vector<Case>{{"exactly 10 is no jump", 0.5f, 10.0f, 1.0f, 0.5f},
                                            {"just over 10 is", 0.5f, over, 1.0f, 0.5f},
                                            {"weight 1.0", 1.0f, 1.0f, 1.0f, 0.5f},
                                            {"weight 0.0", 0.0f, 1.0f, 1.0f, 0.5f},
-                                           {"3.0 and -3.0 across the turn", 0.5f, 1.0f, -3.0f, 3.0f}}) {
+                                           {"3.0 and -3.0 across the turn", 0.5f, 1.0f, -3.0f, 3.0f},
+                                           {"the look-at's jump alone", 0.5f, 1.0f, 1.0f, 0.5f, over},
+                                           {"the look-at's 10 is no jump", 0.5f, 1.0f, 1.0f, 0.5f, 10.0f}}) {
         SCOPED_TRACE(c.name);
         putf(0x634B34, c.weight);
         vec(kCam + 248, 0, 8, 0);
         vec(kCam + 912, 0, 8, -c.eye_dz);
+        vec(kCam + 260, 101, 6, 0);
+        vec(kCam + 924, 101, 6, -c.look_dz);
         vec(kCam + 296, 0.1f, c.yaw, 0.0f);
         vec(kCam + 900, 0.2f, c.previous_yaw, 0.0f);
         set_up_stack();
@@ -215,6 +221,7 @@ TEST_F(NetRaceCameraPlacementTest, PlacementBesideTheNativePlacement) {
         std::int16_t sample, bank, frames_left;
         std::uint32_t total;
         float eye_y;
+        int preset = -1;  // the preset record handed in: the mode's own unless given
     };
     const std::vector<Case> cases = {
         {"mode 1", 1, 3, 0, 0, 0, 30, 9.0f},
@@ -227,6 +234,15 @@ TEST_F(NetRaceCameraPlacementTest, PlacementBesideTheNativePlacement) {
         {"a blend total of 0", 26, 1, 0, 0, 3, 0, 9.0f},
         {"a blend frame in mode 1 adds no bank", 1, 1, 0, -5, 2, 30, 9.0f},
         {"mode 0 with the eye below the ground", 0, 1, 0, 0, 0, 30, -3.0f},
+        {"mode 0 under a selecting preset takes the reduced bank", 0, 5, 0, -301, 0, 30, 9.0f, 1},
+        {"mode 21 under a preset without select banks", 21, 6, 0, 411, 0, 30, 9.0f, 2},
+        {"mode 28 lifts the look-at and banks", 28, 7, 0, 523, 0, 30, 9.0f},
+        {"mode 30 takes no bank", 30, 8, 0, 637, 0, 30, 9.0f},
+        {"mode 0 without select takes no bank", 0, 12, 0, 1021, 0, 30, 9.0f},
+        {"mode 27 with select takes no bank", 27, 13, 0, -1187, 0, 30, 9.0f},
+        {"mode 22 takes no bank", 22, 9, 0, 749, 0, 30, 9.0f},
+        {"a blend frame in mode 2 banks", 2, 10, 0, 853, 4, 30, 9.0f},
+        {"a blend frame under a selecting preset adds no bank", 2, 11, 0, 967, 5, 30, 9.0f, 3},
     };
     const auto start = record();
     const auto tables = f.read(kTables, kTablesBytes);
@@ -241,7 +257,7 @@ TEST_F(NetRaceCameraPlacementTest, PlacementBesideTheNativePlacement) {
         f.memory.put16(kCar + 512, static_cast<std::uint16_t>(c.bank));
         putf(kCam + 576 + 52, c.eye_y < 0 ? c.eye_y - 10.0f : 0.0f);  // matrix B's lift
         set_up_stack();
-        const std::uint32_t preset = 0x818FE8 + 52 * c.mode;
+        const std::uint32_t preset = 0x818FE8 + 52 * static_cast<std::uint32_t>(c.preset < 0 ? c.mode : c.preset);
         // The native placement sees the eye the direct placement will write
         // only after; the translated eye height is compared as it ends.
         std::vector<std::uint8_t> mine = record(), car = f.read(kCar, 0x1100), entry = f.read(preset, 52);

@@ -301,6 +301,9 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         bool null_buffer;
         u32 al, end;
         u32 written;  // bytes from the offset that hold data after the call
+        // A read's fields that fitted, each (offset in the object, bytes):
+        // taken from the buffer's fill.
+        std::vector<std::pair<u32, u32>> read_into{};
     };
     const Case cases[] = {
         {"request from 0", 0x56F930, 0, 1328, 0, false, 1, 8, 8},
@@ -310,10 +313,11 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         {"offer into 208: the key does not fit", 0x5708A0, 2, 208, 0, false, 0, 0, 69},
         {"an offset at the size", 0x56F660, 0, 40, 40, false, 0, 40, 0},
         {"offer measured without a buffer", 0x5708A0, 2, 0xFFFF, 3, true, 1, 212, 0},
-        {"header read from 5 bytes: end 0", 0x56F720, 3, 5, 0, false, 0, 0, 0},
-        {"header read from offset 3 of 8 bytes: end 0, not the entry offset", 0x56F720, 3, 8, 3, false, 0, 0, 0},
-        {"record read from 5 bytes: end back at the entry", 0x570760, 4, 5, 0, false, 0, 0, 0},
-        {"offer read from 5 bytes", 0x570940, 5, 5, 2, false, 0, 2, 0},
+        {"header read from 5 bytes: end 0", 0x56F720, 3, 5, 0, false, 0, 0, 0, {{4, 4}}},
+        {"header read from offset 3 of 8 bytes: end 0, not the entry offset", 0x56F720, 3, 8, 3, false, 0, 0, 0,
+         {{4, 4}}},
+        {"record read from 5 bytes: end back at the entry", 0x570760, 4, 5, 0, false, 0, 0, 0, {{4, 4}}},
+        {"offer read from 5 bytes", 0x570940, 5, 5, 2, false, 0, 2, 0, {{4, 2}}},
         // Each field that does not fit, in wire order: what fitted before it stays written.
         {"request into 1: the header's version does not fit", 0x56F930, 0, 1, 0, false, 0, 0, 1},
         {"request into 7: its number does not fit", 0x56F930, 0, 7, 0, false, 0, 0, 6},
@@ -325,10 +329,12 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         {"offer into 35: the record's port does not fit", 0x5708A0, 2, 35, 0, false, 0, 0, 34},
         {"offer into 60: the block does not fit", 0x5708A0, 2, 60, 0, false, 0, 0, 36},
         {"offer into 68: the link value does not fit", 0x5708A0, 2, 68, 0, false, 0, 0, 61},
-        {"record read from 10 bytes: its words do not fit", 0x570760, 4, 10, 0, false, 0, 0, 0},
-        {"record read from 29 bytes: its port does not fit", 0x570760, 4, 29, 0, false, 0, 0, 0},
-        {"offer read from 12 bytes: its record does not fit", 0x570940, 5, 12, 0, false, 0, 0, 0},
-        {"offer read from 40 bytes: its block does not fit", 0x570940, 5, 40, 0, false, 0, 0, 0},
+        {"record read from 10 bytes: its words do not fit", 0x570760, 4, 10, 0, false, 0, 0, 0, {{4, 6}, {0x0C, 4}}},
+        {"record read from 29 bytes: its port does not fit", 0x570760, 4, 29, 0, false, 0, 0, 0,
+         {{4, 6}, {0x0C, 18}, {0x20, 4}}},
+        {"offer read from 12 bytes: its record does not fit", 0x570940, 5, 12, 0, false, 0, 0, 0, {{4, 6}, {0x10, 6}}},
+        {"offer read from 40 bytes: its block does not fit", 0x570940, 5, 40, 0, false, 0, 0, 0,
+         {{4, 6}, {0x10, 6}, {0x18, 18}, {0x2C, 6}}},
     };
     for (const Case& c : cases) {
         const u32 buffer = f.bump(1400), end = f.bump(4);
@@ -338,18 +344,18 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
             request, copy, offer, fresh(0x10, 0x60BBF0), fresh(0x28, kRecordVtable), fresh(0xE4, 0x60D658)};
         const u32 object = objects[c.object];
         if (c.object == 5) f.put32(object + 0x0C, kRecordVtable);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, object, {c.null_buffer ? 0u : buffer, c.size, c.offset, end});
         EXPECT_EQ(r.removed, 16u) << c.what;
         EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
-        EXPECT_EQ(f.u32(end), c.end) << c.what;
-        const bool writes = c.routine != 0x56F720 && c.routine != 0x570760 && c.routine != 0x570940;
-        if (writes)
-            for (u32 i = 0; i < 1400; ++i) {
-                const bool data = i >= c.offset && i < c.offset + c.written;
-                if (!data) {
-                    ASSERT_EQ(f.u8(buffer + i), 0xEE) << c.what << " byte " << i;
-                }
-            }
+        // The end word; a write's bytes from the offset (their wire form is
+        // the layout row's) and nothing else of the buffer; a read's fields
+        // that fitted, and nothing of the field that did not nor past it.
+        GuestWrites wrote;
+        wrote.u32(end, c.end);
+        if (c.written != 0) wrote.bytes(buffer + c.offset, f.read(buffer + c.offset, c.written));
+        for (const auto& [at, n] : c.read_into) wrote.bytes(object + at, Bytes(n, 0xEE));
+        EXPECT_TRUE(diff.wrote(wrote)) << c.what;
     }
 }
 

@@ -421,7 +421,6 @@ TEST_F(RecordsTest, ReadOfAStreamEndingInsideAField) {
         logs.clear();
         deleted.clear();
         const u32 r = info();
-        const auto guard = f.read(r + 12, 16);
         const u32 s = owned_stream();
         blob(s, std::vector<std::uint8_t>(24, 0x33));
         blob(s, std::vector<std::uint8_t>(8, 0x44));
@@ -438,16 +437,21 @@ TEST_F(RecordsTest, ReadOfAStreamEndingInsideAField) {
             tag(s, 7);
         }
         f.put32(r + 32, 0x07070707);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto res = f.run(0x5278C0, r, {s});
         EXPECT_EQ(res.eax & 0xFF, 0u);
         EXPECT_EQ(lines(), (std::vector<u32>{78, 79, 100}));
         EXPECT_EQ(deleted, std::vector<u32>{s});
-        if (c.key_part < 3) {
-            EXPECT_EQ(f.read(r + 12, 16), guard);
-        } else {
-            EXPECT_EQ(f.read(r + 12, 16), std::vector<std::uint8_t>(16, 0x55));
-        }
-        EXPECT_EQ(f.u8(r + 32), c.count_tag ? 5u : 0u) << "the counts from the last value word read";
+        // The id; the key only when whole (else its field keeps its bytes);
+        // every count from the last value word read, the fourth too; the
+        // form of 24 not decoded; the stream read to its end, marked failed
+        // and dropped.
+        GuestWrites read;
+        read.bytes(r + 4, std::vector<std::uint8_t>(8, 0x44));
+        if (c.key_part == 3) read.bytes(r + 12, std::vector<std::uint8_t>(16, 0x55));
+        read.bytes(r + 32, c.count_tag ? std::vector<std::uint8_t>{5, 9, 9, 9} : std::vector<std::uint8_t>(4, 0));
+        read.u32(s + 4, 0xDDDD).u32(s + 28, f.u32(s + 24)).u8(s + 32, 1);
+        EXPECT_TRUE(diff.wrote(read));
     }
 }
 

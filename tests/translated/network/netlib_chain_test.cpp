@@ -21,6 +21,7 @@
 #include "network/pc_network_services.h"
 #include "network_fixture.h"
 #include "support/guest_ranges.h"
+#include "support/guest_ranges.h"
 #include "runtime/native_runtime_context.h"
 #include "support/thrown.h"
 #include "tests/support/synthetic_image.h"
@@ -32,6 +33,8 @@ using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 using i32 = std::int32_t;
 using u8 = std::uint8_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 using test_support::GuestDiff;
 using test_support::GuestWrites;
 
@@ -477,36 +480,52 @@ TEST_P(NetlibChainSetsTest, TablesHashWalkAndErase) {
         f.put32(cursor, all);
         std::vector<u32> walk{all};
         for (;;) {
+            const auto step = GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(t.advance, map, {cursor}).removed, 4u);
+            EXPECT_TRUE(step.wrote(GuestWrites().u32(cursor, f.u32(cursor)))) << "the cursor alone moves";
             if (f.u32(cursor) == 0) break;
             walk.push_back(f.u32(cursor));
         }
         EXPECT_EQ(walk, (std::vector<u32>{all, high, one})) << "past the last node gives 0";
+        // An answer entry's address is destroyed with it.
+        const auto gone = [&](GuestWrites& w, u32 node) -> GuestWrites& {
+            if (t.key_at == 0x40) w.u32(node + 0x20, 0xDEADBEEF);
+            return w;
+        };
         // A chain of three in bucket 3: erase the middle, then the head.
         const u32 b = node_for(5), c3 = node_for(9);
         ASSERT_EQ(f.u32(one + t.next_at), b);
         const u32 key = f.bump(4);
         f.put32(key, f.u32(b + t.key_at));
         const std::size_t before = frees.size();
+        const auto middle = GuestDiff::writable(f.memory);
         auto r = f.run(t.erase, map, {key});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(one + t.next_at), c3) << "first relinked to third";
         EXPECT_EQ(freed_since(before), (std::vector<u32>{b}));
+        // First relinked to third, the count one less; the erased node's
+        // own link left.
+        GuestWrites relinked;
+        relinked.u32(one + t.next_at, c3).u32(map, 4);
+        EXPECT_TRUE(middle.wrote(gone(relinked, b)));
         f.put32(key, 1);
+        const auto first = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(heads + 12), c3) << "bucket now starts at the second";
-        EXPECT_EQ(f.u32(map), 3u);
+        // The bucket now starts at the second.
+        GuestWrites restarted;
+        restarted.u32(heads + 12, c3).u32(map, 3);
+        EXPECT_TRUE(first.wrote(gone(restarted, one)));
         f.put32(key, 0x12345678);
+        const auto absent = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 0u);
-        EXPECT_EQ(f.u32(map), 3u);
+        EXPECT_TRUE(absent.wrote(GuestWrites()));
         // The only node of bucket 1: the bucket left empty, the others kept.
         f.put32(key, 0x01000000);
+        const auto only = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(heads + 4), 0u);
-        EXPECT_EQ(f.u32(heads + 12), c3);
-        EXPECT_EQ(f.u32(heads + 0), all);
-        EXPECT_EQ(f.u32(map), 2u);
+        GuestWrites emptied;
+        emptied.u32(heads + 4, 0).u32(map, 2);
+        EXPECT_TRUE(only.wrote(gone(emptied, high)));
     }
 }
 
@@ -1252,20 +1271,24 @@ TEST_P(NetlibChainSetsTest, ClearsDestroyEveryNodeInChainOrder) {
             nodes.push_back(n);
         }
         const std::size_t before = frees.size();
+        const u32 head = bucket_head(map, 2);
+        ASSERT_EQ(f.u32(head), nodes[0]);
+        const auto diff = GuestDiff::writable(f.memory);
         f.run(t.routine, map, {});
         EXPECT_EQ(freed_since(before), nodes);
-        EXPECT_EQ(f.u32(map), 0u);
         EXPECT_EQ(f.u32(map + 4), 4u);
         EXPECT_EQ(f.u32(map + 12), threshold);
         EXPECT_EQ(f.u32(map + 16), heads);
-        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(f.u32(heads + 4 * i), 0u);
-        if (t.node_bytes == 16) {
-            EXPECT_EQ(f.u32(nodes[1] + 4), 0xDEADBEEFu) << "the key destroyed";
-            EXPECT_EQ(f.u32(nodes[1]), 0x5E55u) << "the value left alone";
+        // The count and the bucket emptied, the buckets and threshold kept;
+        // each node's key (a session's address, the entry's address)
+        // destroyed, the value and the links left as they were.
+        GuestWrites cleared;
+        cleared.u32(map, 0).u32(head, 0);
+        for (const u32 n : nodes) {
+            if (t.node_bytes == 16) cleared.u32(n + 4, 0xDEADBEEF);
+            if (t.node_bytes == 72) cleared.u32(n + 0x20, 0xDEADBEEF);
         }
-        if (t.node_bytes == 72) {
-            EXPECT_EQ(f.u32(nodes[1] + 0x20), 0xDEADBEEFu) << "the entry's address";
-        }
+        EXPECT_TRUE(diff.wrote(cleared));
     }
 }
 

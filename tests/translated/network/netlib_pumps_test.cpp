@@ -1184,20 +1184,37 @@ TEST_P(SetTest, StackShrinksAndItsElementAccessIsChecked) {
         u32 capacity, count, slack, after;
     };
     for (const Case& c : {Case{8, 1, 0, 4}, Case{8, 1, 100, 1}, Case{8, 2, 0, 8}, Case{5, 1, 0, 3}, Case{1, 0, 0, 1}}) {
-        const u32 stack = f.bump(12);
-        f.put32(stack, f.bump(4 * c.capacity));
+        // Words of their own in every slot, so the copy into the smaller
+        // block shows.
+        const u32 stack = f.bump(12), data = f.bump(4 * c.capacity);
+        for (u32 i = 0; i < c.capacity; ++i) f.put32(data + 4 * i, 0x100 + i);
+        f.put32(stack, data);
         f.put32(stack + 4, c.capacity);
         f.put32(stack + 8, c.count);
         const u32 reallocs = static_cast<u32>(f.calls_to(0x523210).size());
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x530090, stack, {c.slack}).removed, 4u);
-        EXPECT_EQ(f.u32(stack + 4), c.after) << c.capacity << "/" << c.count << "/" << c.slack;
-        EXPECT_EQ(f.calls_to(0x523210).size(), reallocs + (c.count * 4 < c.capacity ? 1u : 0u));
+        const bool shrunk = c.count * 4 < c.capacity;
+        EXPECT_EQ(f.calls_to(0x523210).size(), reallocs + (shrunk ? 1u : 0u));
+        // The new block with the words that fit and the capacity; the count
+        // and the old block as they were.
+        GuestWrites moved;
+        if (shrunk) {
+            const u32 block = f.u32(stack);
+            ASSERT_NE(block, data);
+            moved.u32(stack, block);
+            for (u32 i = 0; i < c.after; ++i) moved.u32(block + 4 * i, 0x100 + i);
+        }
+        if (c.after != c.capacity) moved.u32(stack + 4, c.after);
+        EXPECT_TRUE(diff.wrote(moved)) << c.capacity << "/" << c.count << "/" << c.slack;
     }
     const u32 stack = f.bump(12);
     list(stack, {10, 20});
+    const auto accessed = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x530030, stack, {1}).eax, f.u32(stack) + 4);
     logs.clear();
     EXPECT_ANY_THROW(f.run(0x530030, stack, {2}));
+    EXPECT_TRUE(accessed.wrote(GuestWrites()));
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[1], 0x5EC648u);
     EXPECT_EQ(logs[0].site[2], 80u);

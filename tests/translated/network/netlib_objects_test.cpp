@@ -315,35 +315,62 @@ std::vector<u32> entries(TranslatedFixture& f, u32 registry) {
 
 TEST_F(ObjectsTest, RegistryEntriesAndGrowth) {
     f.image32(0x627FFC, {kDeleter});  // the registry's deleting destructor
+    // Made on first use: its word, its vtable, an entry block of one holding
+    // its own clean-up (the closing byte's 0 is the block's own).
+    const auto made = GuestDiff::writable(f.memory);
     const u32 registry = f.run(0x438C60, 0, {}).eax;
     ASSERT_NE(registry, 0u);
-    EXPECT_EQ(f.u32(0x85DEB0), registry);
-    EXPECT_EQ(f.u32(registry), 0x627FFCu);
+    const u32 block = f.u32(registry + 4);
+    ASSERT_NE(block, 0u);
+    EXPECT_TRUE(made.wrote(GuestWrites()
+                               .u32(kNetRegistryWord, registry)
+                               .u32(registry, 0x627FFC)
+                               .u32(registry + 4, block)
+                               .u32(registry + 8, 1)
+                               .u32(registry + 12, 1)
+                               .u32(block, 0x438CF0)));
     EXPECT_EQ(f.u8(registry + 16), 0);
+    const auto again = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438C60, 0, {}).eax, registry);
-    EXPECT_EQ(entries(f, registry), std::vector<u32>{0x438CF0});
-    EXPECT_EQ(f.u32(registry + 8), 1u);
+    EXPECT_TRUE(again.wrote(GuestWrites())) << "found: nothing registered again";
     // A singleton getter of the set appends its clean-up, the list grows
-    // (the fixture's logger, made for the other tests' logs, taken away).
+    // (the fixture's logger, made for the other tests' logs, taken away):
+    // the logger's word and vtable, a block of two in place of the old one.
     f.put32(0x85DEA8, 0);
+    const auto grown = GuestDiff::writable(f.memory);
     f.run(0x523F40, 0, {});
-    EXPECT_EQ(entries(f, registry), (std::vector<u32>{0x438CF0, 0x523E60}));
-    EXPECT_EQ(f.u32(registry + 8), 2u);
+    const u32 logger = f.u32(0x85DEA8), larger = f.u32(registry + 4);
+    ASSERT_NE(larger, block);
+    EXPECT_TRUE(grown.wrote(GuestWrites()
+                                .u32(0x85DEA8, logger)
+                                .u32(logger, 0x5EA73C)
+                                .u32(registry + 4, larger)
+                                .u32(registry + 8, 2)
+                                .u32(registry + 12, 2)
+                                .u32(larger, 0x438CF0)
+                                .u32(larger + 4, 0x523E60)));
     // Closing: the object is made, the list stays.
     f.put32(0x85DEA8, 0);
     f.put8(registry + 16, 1);
+    const auto closing = GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x523F40, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(registry + 12), 2u);
-    // The clean-up destroys the registry through its slot 0; a second finds none.
+    const u32 unlisted = f.u32(0x85DEA8);
+    EXPECT_TRUE(closing.wrote(GuestWrites().u32(0x85DEA8, unlisted).u32(unlisted, 0x5EA73C)));
+    // The clean-up destroys the registry through its slot 0 (the deleter's
+    // mark) and clears its word; a second finds none.
+    const auto cleaned = GuestDiff::writable(f.memory);
     f.run(0x438CF0, 0, {});
     EXPECT_EQ(deleted, std::vector<u32>{registry});
-    EXPECT_EQ(f.u32(0x85DEB0), 0u);
+    EXPECT_TRUE(cleaned.wrote(GuestWrites().u32(kNetRegistryWord, 0).u32(registry + 4, 0xDDDD)));
+    const auto none = GuestDiff::writable(f.memory);
     f.run(0x438CF0, 0, {});
     EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_TRUE(none.wrote(GuestWrites()));
     // A refused block: no registry, nothing registered.
     f.heap_end = f.heap_next;
+    const auto refused = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438C60, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(0x85DEB0), 0u);
+    EXPECT_TRUE(refused.wrote(GuestWrites()));
 }
 
 TEST_F(ObjectsTest, PointerArrayGrowth) {

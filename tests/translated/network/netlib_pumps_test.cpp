@@ -230,16 +230,18 @@ TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
                 EXPECT_EQ(refs(source), c.source_refs + 1) << c.what;  // the pair's own
                 return c.takes[i] ? 1 : 0;
             };
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x533F60, tasks, {source});
         EXPECT_EQ(r.removed, 4u) << c.what;
         EXPECT_EQ(offered, c.offered) << c.what;
         EXPECT_EQ(calls(kTake, source), c.messages + 1) << c.what;
-        for (const u32 m : messages) EXPECT_EQ(refs(m), 1u) << c.what;
         if (c.source_refs == 1) {
             EXPECT_EQ(deleted, std::vector<u32>{source}) << c.what;
-        } else {
-            EXPECT_EQ(refs(source), c.source_refs - 1) << c.what;
         }
+        // The by-value source let go (the deleter's mark at its last); every
+        // message's count, the managers' and the list as they were.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(source + 4, c.source_refs == 1 ? 0xDDDD : c.source_refs - 1)))
+            << c.what;
     }
 }
 

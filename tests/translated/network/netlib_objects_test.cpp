@@ -4,6 +4,7 @@
 // hash, and the lobby's session list destructor, probe test and address copy.
 #include <tomcrypt.h>
 
+#include "bridge/fresh_blocks.h"
 #include "lan/lan_crypt.h"
 #include "network_fixture.h"
 #include "support/guest_ranges.h"
@@ -15,6 +16,30 @@ using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 using test_support::GuestDiff;
 using test_support::GuestWrites;
+
+// The blocks a call takes from the allocation stand-in are filled with a
+// pattern while a row that states them runs, so that a byte the call leaves
+// unwritten in one shows.
+class FreshFill {
+public:
+    static constexpr std::uint8_t kFill = 0xA5;
+    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
+    ~FreshFill() { platform::set_fresh_block_fill(was_); }
+    FreshFill(const FreshFill&) = delete;
+    FreshFill& operator=(const FreshFill&) = delete;
+
+private:
+    std::uint8_t was_;
+};
+
+// A block of `n` bytes as the stand-in hands it out (its size rounded up to
+// 16, the fill in every byte) with the words the call writes into it.
+Bytes fresh_block(u32 n, const std::vector<std::pair<u32, u32>>& words) {
+    Bytes b((n + 15) & ~15u, FreshFill::kFill);
+    for (const auto& [at, v] : words)
+        for (u32 i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return b;
+}
 
 constexpr u32 kArrayEach = 0x58165D;
 constexpr u32 kDescriptor = 0x5ED498, kName = 0x5EB048;
@@ -149,6 +174,7 @@ TEST_F(ObjectsTest, BlobBuffer) {
             .u32(o + 168, size)
             .u32(o + 176, data);
     };
+    const FreshFill fill;
     const u32 empty = filled(184);
     const auto made_empty = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52C1B0, empty, {0}).eax, empty);
@@ -161,7 +187,8 @@ TEST_F(ObjectsTest, BlobBuffer) {
     EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 16u);
     const u32 block = f.u32(own + 176);
     EXPECT_NE(block, 0u);
-    EXPECT_TRUE(made_own.wrote(record(own, 16, block).u8(own + 180, 1)));
+    // The buffer's bytes are the caller's to fill.
+    EXPECT_TRUE(made_own.wrote(record(own, 16, block).u8(own + 180, 1).bytes(block, fresh_block(16, {}))));
     const auto attached = GuestDiff::writable(f.memory);
     const auto r = f.run(0x52C290, empty, {0x0B000400, 9});
     EXPECT_EQ(r.eax, 0x0B000400u);
@@ -315,27 +342,27 @@ std::vector<u32> entries(TranslatedFixture& f, u32 registry) {
 
 TEST_F(ObjectsTest, RegistryEntriesAndGrowth) {
     f.image32(0x627FFC, {kDeleter});  // the registry's deleting destructor
-    // Made on first use: its word, its vtable, an entry block of one holding
-    // its own clean-up (the closing byte's 0 is the block's own).
+    const FreshFill fill;
+    // Made on first use: its word, its 20 bytes (the vtable, an entry block
+    // of one holding its own clean-up, the closing byte 0).
     const auto made = GuestDiff::writable(f.memory);
     const u32 registry = f.run(0x438C60, 0, {}).eax;
     ASSERT_NE(registry, 0u);
     const u32 block = f.u32(registry + 4);
     ASSERT_NE(block, 0u);
+    Bytes fields = fresh_block(20, {{0, 0x627FFC}, {4, block}, {8, 1}, {12, 1}});
+    fields[16] = 0;
     EXPECT_TRUE(made.wrote(GuestWrites()
                                .u32(kNetRegistryWord, registry)
-                               .u32(registry, 0x627FFC)
-                               .u32(registry + 4, block)
-                               .u32(registry + 8, 1)
-                               .u32(registry + 12, 1)
-                               .u32(block, 0x438CF0)));
-    EXPECT_EQ(f.u8(registry + 16), 0);
+                               .bytes(registry, fields)
+                               .bytes(block, fresh_block(4, {{0, 0x438CF0}}))));
     const auto again = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438C60, 0, {}).eax, registry);
     EXPECT_TRUE(again.wrote(GuestWrites())) << "found: nothing registered again";
     // A singleton getter of the set appends its clean-up, the list grows
     // (the fixture's logger, made for the other tests' logs, taken away):
-    // the logger's word and vtable, a block of two in place of the old one.
+    // the logger's word and its 8 bytes, a block of two in place of the old
+    // one.
     f.put32(0x85DEA8, 0);
     const auto grown = GuestDiff::writable(f.memory);
     f.run(0x523F40, 0, {});
@@ -343,19 +370,19 @@ TEST_F(ObjectsTest, RegistryEntriesAndGrowth) {
     ASSERT_NE(larger, block);
     EXPECT_TRUE(grown.wrote(GuestWrites()
                                 .u32(0x85DEA8, logger)
-                                .u32(logger, 0x5EA73C)
+                                .bytes(logger, fresh_block(8, {{0, 0x5EA73C}, {4, 0}}))
                                 .u32(registry + 4, larger)
                                 .u32(registry + 8, 2)
                                 .u32(registry + 12, 2)
-                                .u32(larger, 0x438CF0)
-                                .u32(larger + 4, 0x523E60)));
+                                .bytes(larger, fresh_block(8, {{0, 0x438CF0}, {4, 0x523E60}}))));
     // Closing: the object is made, the list stays.
     f.put32(0x85DEA8, 0);
     f.put8(registry + 16, 1);
     const auto closing = GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x523F40, 0, {}).eax, 0u);
     const u32 unlisted = f.u32(0x85DEA8);
-    EXPECT_TRUE(closing.wrote(GuestWrites().u32(0x85DEA8, unlisted).u32(unlisted, 0x5EA73C)));
+    EXPECT_TRUE(
+        closing.wrote(GuestWrites().u32(0x85DEA8, unlisted).bytes(unlisted, fresh_block(8, {{0, 0x5EA73C}, {4, 0}}))));
     // The clean-up destroys the registry through its slot 0 (the deleter's
     // mark) and clears its word; a second finds none.
     const auto cleaned = GuestDiff::writable(f.memory);
@@ -378,6 +405,7 @@ TEST_F(ObjectsTest, PointerArrayGrowth) {
         u32 capacity, count, request, grown;
     };
     const Case cases[] = {{4, 4, 1, 8}, {0, 0, 5, 5}, {0, 0, 1, 1}, {2, 1, 5, 7}};
+    const FreshFill fill;
     for (const Case& c : cases) {
         const u32 array = f.bump(12), data = f.bump(16);
         for (u32 i = 0; i < c.count; ++i) f.put32(data + 4 * i, 0x100 + i);
@@ -389,14 +417,15 @@ TEST_F(ObjectsTest, PointerArrayGrowth) {
         EXPECT_EQ(f.run(0x567C10, array, {c.request}).removed, 4u);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 4 * c.grown);
         EXPECT_EQ(frees, std::vector<u32>{c.capacity ? data : 0});
-        // The new block and capacity; its elements copied, the count and the
-        // old storage as they were.
+        // The new block and capacity; its elements copied (the room after
+        // them left as it came), the count and the old storage as they were.
         const u32 block = f.u32(array);
         ASSERT_NE(block, data);
-        GuestWrites grown;
-        grown.u32(array, block).u32(array + 4, c.grown);
-        for (u32 i = 0; i < c.count; ++i) grown.u32(block + 4 * i, 0x100 + i);
-        EXPECT_TRUE(diff.wrote(grown)) << c.capacity << " " << c.request;
+        std::vector<std::pair<u32, u32>> copies;
+        for (u32 i = 0; i < c.count; ++i) copies.push_back({4 * i, 0x100 + i});
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u32(array, block).u32(array + 4, c.grown).bytes(block, fresh_block(4 * c.grown, copies))))
+            << c.capacity << " " << c.request;
     }
     // Past 32 bits of bytes the growth is refused, not wrapped into a small
     // block.

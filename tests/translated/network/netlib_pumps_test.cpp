@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/fresh_blocks.h"
 #include "netlib_client_fixture.h"
 #include "support/guest_ranges.h"
 #include "support/thrown.h"
@@ -22,6 +23,21 @@ using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 using test_support::GuestDiff;
 using test_support::GuestWrites;
+
+// The blocks a call takes from the allocation stand-in are filled with a
+// pattern while a row that states them runs, so that a byte the call leaves
+// unwritten in one shows.
+class FreshFill {
+public:
+    static constexpr u8 kFill = 0xA5;
+    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
+    ~FreshFill() { platform::set_fresh_block_fill(was_); }
+    FreshFill(const FreshFill&) = delete;
+    FreshFill& operator=(const FreshFill&) = delete;
+
+private:
+    u8 was_;
+};
 
 // The system's counter and random bytes, for the peer connections the
 // intake builds.
@@ -148,15 +164,17 @@ TEST_P(PumpsTest, TaskManagerBuiltAndRegistered) {
     list(owner, {other});
     const u32 t = f.bump(68);
     for (u32 o = 0; o < 68; o += 4) f.put32(t + o, 0xAAAAAAAA);
+    const FreshFill fill;
     const auto diff = GuestDiff::writable(f.memory);
     const auto r = f.run(0x533510, t, {owner});
     EXPECT_EQ(r.eax, t);
     EXPECT_EQ(r.removed, 4u);
     // The final vtables, six empty words, the entry map at +36 (empty, four
-    // buckets at the load 0.75, a threshold of three, its heads), the
-    // enabled byte, the owner; +56 and the bytes beside +60 not written.
-    // The owner's list grown to two, registered after the one there (the
-    // exception record unlinked: the thread block as it was).
+    // buckets at the load 0.75, a threshold of three, its heads: every byte
+    // of their block written 0), the enabled byte, the owner; +56 and the
+    // bytes beside +60 not written. The owner's list grown to two (a block
+    // of 8), registered after the one there (the exception record
+    // unlinked: the thread block as it was).
     const u32 heads = f.u32(t + 52), grown = f.u32(owner);
     ASSERT_NE(heads, 0u);
     EXPECT_TRUE(diff.wrote(GuestWrites()
@@ -174,7 +192,8 @@ TEST_P(PumpsTest, TaskManagerBuiltAndRegistered) {
                                .u32(owner + 4, 2)
                                .u32(owner + 8, 2)
                                .u32(grown, other)
-                               .u32(grown + 4, t)));
+                               .u32(grown + 4, t)
+                               .bytes(grown + 8, std::vector<u8>(8, FreshFill::kFill))));
     // The base part alone; the count word after it is not its own.
     const u32 b = f.bump(8);
     f.put32(b + 4, 0xA5A5A5A5);

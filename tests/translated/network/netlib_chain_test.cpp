@@ -20,6 +20,8 @@
 #include "lan/lan_state.h"
 #include "network/pc_network_services.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
+#include "support/guest_ranges.h"
 #include "runtime/native_runtime_context.h"
 #include "support/thrown.h"
 #include "tests/support/synthetic_image.h"
@@ -31,6 +33,10 @@ using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 using i32 = std::int32_t;
 using u8 = std::uint8_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 constexpr u32 kChainThunks = 0xFA20000;
 constexpr u32 kRandomThunk = kChainThunks + 8, kAddressTextThunk = kChainThunks + 12;
@@ -235,6 +241,12 @@ protected:
         f.put32(link, node);
         f.put32(node + next_at, 0);
         f.put32(map, f.u32(map) + 1);
+    }
+    // The head word of the bucket a 32-bit key hashes to.
+    u32 bucket_head(u32 map, u32 key) {
+        u32 h = 0;
+        for (u32 i = 0; i < 4; ++i) h = h * 31 + ((key >> (8 * i)) & 0xFF);
+        return f.u32(map + 16) + 4 * (h & (f.u32(map + 4) - 1));
     }
     // A node taken out of its map behind the routines' backs: the chain
     // that holds it relinked, the count one less.
@@ -468,36 +480,52 @@ TEST_P(NetlibChainSetsTest, TablesHashWalkAndErase) {
         f.put32(cursor, all);
         std::vector<u32> walk{all};
         for (;;) {
+            const auto step = GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(t.advance, map, {cursor}).removed, 4u);
+            EXPECT_TRUE(step.wrote(GuestWrites().u32(cursor, f.u32(cursor)))) << "the cursor alone moves";
             if (f.u32(cursor) == 0) break;
             walk.push_back(f.u32(cursor));
         }
         EXPECT_EQ(walk, (std::vector<u32>{all, high, one})) << "past the last node gives 0";
+        // An answer entry's address is destroyed with it.
+        const auto gone = [&](GuestWrites& w, u32 node) -> GuestWrites& {
+            if (t.key_at == 0x40) w.u32(node + 0x20, 0xDEADBEEF);
+            return w;
+        };
         // A chain of three in bucket 3: erase the middle, then the head.
         const u32 b = node_for(5), c3 = node_for(9);
         ASSERT_EQ(f.u32(one + t.next_at), b);
         const u32 key = f.bump(4);
         f.put32(key, f.u32(b + t.key_at));
         const std::size_t before = frees.size();
+        const auto middle = GuestDiff::writable(f.memory);
         auto r = f.run(t.erase, map, {key});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(one + t.next_at), c3) << "first relinked to third";
         EXPECT_EQ(freed_since(before), (std::vector<u32>{b}));
+        // First relinked to third, the count one less; the erased node's
+        // own link left.
+        GuestWrites relinked;
+        relinked.u32(one + t.next_at, c3).u32(map, 4);
+        EXPECT_TRUE(middle.wrote(gone(relinked, b)));
         f.put32(key, 1);
+        const auto first = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(heads + 12), c3) << "bucket now starts at the second";
-        EXPECT_EQ(f.u32(map), 3u);
+        // The bucket now starts at the second.
+        GuestWrites restarted;
+        restarted.u32(heads + 12, c3).u32(map, 3);
+        EXPECT_TRUE(first.wrote(gone(restarted, one)));
         f.put32(key, 0x12345678);
+        const auto absent = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 0u);
-        EXPECT_EQ(f.u32(map), 3u);
+        EXPECT_TRUE(absent.wrote(GuestWrites()));
         // The only node of bucket 1: the bucket left empty, the others kept.
         f.put32(key, 0x01000000);
+        const auto only = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.erase, map, {key}).eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(heads + 4), 0u);
-        EXPECT_EQ(f.u32(heads + 12), c3);
-        EXPECT_EQ(f.u32(heads + 0), all);
-        EXPECT_EQ(f.u32(map), 2u);
+        GuestWrites emptied;
+        emptied.u32(heads + 4, 0).u32(map, 2);
+        EXPECT_TRUE(only.wrote(gone(emptied, high)));
     }
 }
 
@@ -513,8 +541,20 @@ TEST_P(NetlibChainSetsTest, HandshakeEraseReleasesTargetThenSource) {
     link_node(map, n, 9, 0x34);
     const u32 key = f.bump(4);
     f.put32(key, 9);
+    const u32 head = bucket_head(map, 9);
+    ASSERT_EQ(f.u32(head), n);
+    const auto diff = GuestDiff::writable(f.memory);
     f.run(0x56A040, map, {key});
     EXPECT_EQ(deleted, (std::vector<u32>{target, source}));
+    // The node unlinked and counted out, each reference let go and its word
+    // cleared (the deleter's mark in each count).
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(head, 0)
+                               .u32(map, 0)
+                               .u32(target + 4, 0xDDDD)
+                               .u32(source + 4, 0xDDDD)
+                               .u32(n + 8, 0)
+                               .u32(n + 4, 0)));
 }
 
 TEST_P(NetlibChainSetsTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
@@ -713,12 +753,14 @@ TEST_P(NetlibChainSetsTest, RequestWithoutItsTagIsNotSent) {
 }
 
 TEST_P(NetlibChainSetsTest, MessageRecordDestructorMarksBothAddresses) {
+    // Each address record's word marked; its port and the rest stay.
     const u32 m = f.bump(36);
+    f.write(m, Bytes(36, 0xA5));
     f.put32(m + 0x14, 1);
     f.put32(m + 0x1C, 2);
+    const auto diff = GuestDiff::writable(f.memory);
     f.run(0x569350, m, {});
-    EXPECT_EQ(f.u32(m + 0x14), 0xDEADBEEFu);
-    EXPECT_EQ(f.u32(m + 0x1C), 0xDEADBEEFu);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(m + 0x14, 0xDEADBEEF).u32(m + 0x1C, 0xDEADBEEF)));
 }
 
 // ---- Handshake stage update ------------------------------------------------------
@@ -727,9 +769,11 @@ TEST_P(NetlibChainSetsTest, StageUpdateBroadcastsOnlyPastTheInterval) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.0);
+    const auto diff = GuestDiff::writable(f.memory);
     f.run(0x56A780, c + 8, {});
     EXPECT_TRUE(sent.empty()) << "exactly the interval";
     EXPECT_TRUE(logs.empty());
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the timer runs on";
     g_chain_now += 1;
     f.run(0x56A780, c + 8, {});
     ASSERT_EQ(sent.size(), 1u);
@@ -860,12 +904,14 @@ TEST_P(NetlibChainSetsTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
 TEST_P(NetlibChainSetsTest, AnswerStageRefillsOnlyPastThePeriod) {
     const u32 c = chain();
     advance(0.25);
+    const auto early = GuestDiff::writable(f.memory);
     f.run(0x56E5E0, c + 0x110, {});
-    EXPECT_EQ(f.u32(c + 0xD8), 0u) << "exactly the period";
+    EXPECT_TRUE(early.wrote(GuestWrites())) << "exactly the period: no refill, the timer runs on";
     g_chain_now += 1;
+    const auto due = GuestDiff::writable(f.memory);
     f.run(0x56E5E0, c + 0x110, {});
-    EXPECT_EQ(f.u32(c + 0xD8), 4096u) << "16384 bytes a second over a quarter second";
-    EXPECT_EQ(f.u32(c + 0x110 + 0x20), static_cast<u32>(g_chain_now)) << "timer restarted";
+    // 16384 bytes a second over a quarter second; the timer restarted.
+    EXPECT_TRUE(due.wrote(GuestWrites().u32(c + 0xD8, 4096).u32(c + 0x110 + 0x20, static_cast<u32>(g_chain_now))));
 }
 
 TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
@@ -946,14 +992,19 @@ TEST_P(NetlibChainSetsTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
 TEST_P(NetlibChainSetsTest, AnswerEntryDefaultAndAssignment) {
     const u32 e = f.bump(64), g = f.bump(64);
     f.write(e, Bytes(64, 0xAB));
+    const auto made = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x56DEA0, e, {}).eax, e);
-    EXPECT_EQ(f.u32(e), 0u);
-    EXPECT_EQ(f.u32(e + 4), 0x01010101u);
-    EXPECT_EQ(f.u32(e + 0x18), 0x01010101u);
-    EXPECT_EQ(f.u32(e + 0x1C), 0u);
-    EXPECT_EQ(f.u32(e + 0x20), 0xFF00FF00u);
-    EXPECT_EQ(f.u32(e + 0x28), 0u);
-    EXPECT_EQ(f.u32(e + 0x30), 0u);
+    // No object, both id blocks of 0x01, no listener, the invalid address
+    // (its last two bytes not written), no sends, a zero timer; +0x2C not
+    // written.
+    EXPECT_TRUE(made.wrote(GuestWrites()
+                               .u32(e, 0)
+                               .bytes(e + 4, Bytes(24, 1))
+                               .u32(e + 0x1C, 0)
+                               .u32(e + 0x20, 0xFF00FF00)
+                               .u16(e + 0x24, 0)
+                               .u32(e + 0x28, 0)
+                               .bytes(e + 0x30, Bytes(16, 0))));
     const u32 old = counted_object(8, 1), fresh = counted_object(8, 1);
     f.run(0x56DEA0, g, {});
     f.put32(g, old);
@@ -961,43 +1012,58 @@ TEST_P(NetlibChainSetsTest, AnswerEntryDefaultAndAssignment) {
     for (u32 at = 4; at < 64; at += 4)
         if (at != 0x2C) f.put32(e + at, 0x100 + at);
     f.put32(g + 0x2C, 0x77);
+    const auto assigned = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x56DB00, g, {e}).removed, 4u);
-    EXPECT_EQ(f.u32(g), fresh);
-    EXPECT_EQ(f.u32(fresh + 4), 2u);
     EXPECT_EQ(deleted, (std::vector<u32>{old}));
-    EXPECT_EQ(f.u32(g + 0x28), 0x128u);
-    EXPECT_EQ(f.u32(g + 0x3C), 0x13Cu);
-    EXPECT_EQ(f.u32(g + 0x2C), 0x77u) << "not copied";
+    // The object's reference moved (the old one's count the deleter's
+    // mark), every word copied from its own place but +0x2C.
+    GuestWrites copied;
+    copied.u32(g, fresh).u32(fresh + 4, 2).u32(old + 4, 0xDDDD);
+    for (u32 at = 4; at < 64; at += 4)
+        if (at != 0x2C) copied.u32(g + at, 0x100 + at);
+    EXPECT_TRUE(assigned.wrote(copied));
+    const auto itself = GuestDiff::writable(f.memory);
     f.run(0x56DB00, g, {g});
-    EXPECT_EQ(f.u32(fresh + 4), 2u) << "itself: nothing";
+    EXPECT_TRUE(itself.wrote(GuestWrites())) << "itself: nothing";
 }
 
 TEST_P(NetlibChainSetsTest, AnswerMessageSerialisesSeventeenBytesOrNothing) {
+    // The record over bytes it does not write (+1 to +7), the counter
+    // above 32 bits.
     const u32 m = f.bump(24), buffer = f.bump(32), end = f.bump(4);
+    f.write(m, Bytes(24, 0xA5));
     f.write(buffer, Bytes(32, 0xCC));
+    g_chain_now = 0x123456789ull;
+    const auto made = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x570A90, m, {0x01010101, 0x99}).removed, 8u);
+    EXPECT_TRUE(made.wrote(
+        GuestWrites().u8(m, 40).u32(m + 0x08, 0x23456789).u32(m + 0x0C, 0x1).u32(m + 0x10, 0x99).u32(m + 0x14, 0x01010101)));
+    // Kind, counter, key and value, low byte first, from offset 3.
+    const Bytes wire{40, 0x89, 0x67, 0x45, 0x23, 0x01, 0, 0, 0, 0x99, 0, 0, 0, 1, 1, 1, 1};
+    const auto written = GuestDiff::writable(f.memory);
     auto r = f.run(0x570AE0, m, {buffer, 32, 3, end});
     EXPECT_EQ(r.removed, 16u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(end), 20u);
-    EXPECT_EQ(f.u8(buffer + 3), 40u);
-    EXPECT_EQ(f.u32(buffer + 4), static_cast<u32>(g_chain_now));
-    EXPECT_EQ(f.u32(buffer + 12), 0x99u);
-    EXPECT_EQ(f.u32(buffer + 16), 0x01010101u);
-    EXPECT_EQ(f.u8(buffer + 20), 0xCCu);
+    EXPECT_TRUE(written.wrote(GuestWrites().u32(end, 20).bytes(buffer + 3, wire)));
+    const auto measured = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x570AE0, m, {0u, 0xFFFF, 0, end}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(end), 17u) << "a null buffer measures";
-    EXPECT_EQ(f.run(0x570AE0, m, {buffer, 10, 0, end}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(end), 0u) << "back at the start";
-    // Whichever field does not fit, from the kind to the value: nothing at
-    // or past the size is written.
-    for (const u32 size : {0u, 8u, 12u, 16u}) {
-        SCOPED_TRACE(size);
+    EXPECT_TRUE(measured.wrote(GuestWrites().u32(end, 17))) << "a null buffer measures";
+    // Whichever field does not fit, from the kind to the value: the end
+    // back at the start, the fields before it written, nothing of it or
+    // past it.
+    const struct {
+        u32 size, fitted;
+    } cuts[] = {{0, 0}, {8, 1}, {10, 9}, {12, 9}, {16, 13}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.size);
         f.write(buffer, Bytes(32, 0xCC));
         f.put32(end, 7);
-        EXPECT_EQ(f.run(0x570AE0, m, {buffer, size, 0, end}).eax & 0xFF, 0u);
-        EXPECT_EQ(f.u32(end), 0u);
-        EXPECT_EQ(f.read(buffer + size, 32 - size), Bytes(32 - size, 0xCC));
+        const auto diff = GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x570AE0, m, {buffer, cut.size, 0, end}).eax & 0xFF, 0u);
+        GuestWrites before_cut;
+        before_cut.u32(end, 0);
+        if (cut.fitted != 0) before_cut.bytes(buffer, Bytes(wire.begin(), wire.begin() + cut.fitted));
+        EXPECT_TRUE(diff.wrote(before_cut));
     }
 }
 
@@ -1166,14 +1232,16 @@ TEST_P(NetlibChainSetsTest, TeardownWithEmptyMapsAndTheKindFortyOneBuffer) {
     EXPECT_TRUE(told.empty());
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(f.u32(c + 0x110 + 0x38 + 0x18), 9u) << "no buffer: the length stays";
+    // The record's kind and flag stay.
     const u32 m = f.bump(28), data = f.bump(8);
+    f.write(m, Bytes(28, 0xA5));
     f.put32(m + 0x14, data);
     f.put32(m + 0x18, 8);
     const std::size_t before = frees.size();
+    const auto diff = GuestDiff::writable(f.memory);
     f.run(0x56EE00, m, {});
     EXPECT_EQ(freed_since(before), (std::vector<u32>{data}));
-    EXPECT_EQ(f.u32(m + 0x14), 0u);
-    EXPECT_EQ(f.u32(m + 0x18), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(m + 0x14, 0).u32(m + 0x18, 0)));
 }
 
 struct ClearCase {
@@ -1203,20 +1271,24 @@ TEST_P(NetlibChainSetsTest, ClearsDestroyEveryNodeInChainOrder) {
             nodes.push_back(n);
         }
         const std::size_t before = frees.size();
+        const u32 head = bucket_head(map, 2);
+        ASSERT_EQ(f.u32(head), nodes[0]);
+        const auto diff = GuestDiff::writable(f.memory);
         f.run(t.routine, map, {});
         EXPECT_EQ(freed_since(before), nodes);
-        EXPECT_EQ(f.u32(map), 0u);
         EXPECT_EQ(f.u32(map + 4), 4u);
         EXPECT_EQ(f.u32(map + 12), threshold);
         EXPECT_EQ(f.u32(map + 16), heads);
-        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(f.u32(heads + 4 * i), 0u);
-        if (t.node_bytes == 16) {
-            EXPECT_EQ(f.u32(nodes[1] + 4), 0xDEADBEEFu) << "the key destroyed";
-            EXPECT_EQ(f.u32(nodes[1]), 0x5E55u) << "the value left alone";
+        // The count and the bucket emptied, the buckets and threshold kept;
+        // each node's key (a session's address, the entry's address)
+        // destroyed, the value and the links left as they were.
+        GuestWrites cleared;
+        cleared.u32(map, 0).u32(head, 0);
+        for (const u32 n : nodes) {
+            if (t.node_bytes == 16) cleared.u32(n + 4, 0xDEADBEEF);
+            if (t.node_bytes == 72) cleared.u32(n + 0x20, 0xDEADBEEF);
         }
-        if (t.node_bytes == 72) {
-            EXPECT_EQ(f.u32(nodes[1] + 0x20), 0xDEADBEEFu) << "the entry's address";
-        }
+        EXPECT_TRUE(diff.wrote(cleared));
     }
 }
 

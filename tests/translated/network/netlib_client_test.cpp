@@ -15,6 +15,7 @@
 #include "runtime/native_runtime_context.h"
 #include "netlib_client_fixture.h"
 #include "scripted_socket.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace velora::test {
@@ -580,21 +581,17 @@ TEST_P(ClientTest, SecondStartUpIsRefused) {
     construct();
     configure(false, {"one.example"}, {0x0100007F});
     ASSERT_EQ(start(), 1u);
-    const std::vector<std::uint8_t> before = f.read(client + 4, 192);
     full.clear();
     f.calls.clear();
     sys.binds.clear();
     configure(true, {"two.example", "three.example"}, {0x0200007F}, 4000);
+    // The status word alone: the new configuration neither copied in nor
+    // touched.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(start(), 0u);
-    EXPECT_EQ(status(), u(-2));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(client + 160, u(-2))));
     ASSERT_EQ(log_lines(), std::vector<std::uint32_t>{39});
     EXPECT_EQ(full[0].format, 0x5EC8E4u);
-    std::vector<std::uint8_t> after = f.read(client + 4, 192);
-    after[156] = before[156];  // the status word
-    after[157] = before[157];
-    after[158] = before[158];
-    after[159] = before[159];
-    EXPECT_EQ(after, before);  // the new configuration not copied in
     EXPECT_TRUE(sys.binds.empty());
 }
 

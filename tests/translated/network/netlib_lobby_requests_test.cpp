@@ -3,11 +3,14 @@
 // object; the reply readers over well-formed, failing and short replies;
 // the typed string reader at and past its maximum.
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_lobby_requests_tests {
 
 using u32 = std::uint32_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 constexpr u32 kMessageVtable = 0x60822C;
 constexpr u32 kRecordRegistryWord = 0x85DECC;
@@ -139,9 +142,11 @@ TEST_F(RequestsTest, FailedSubmitAndMissingObject) {
     // The connection not ready: no object, nothing submitted, no status.
     for (u32 routine : {0x52ABB0u, 0x52AEF0u, 0x52AF90u, 0x5282B0u}) {
         std::vector<u32> args(routine == 0x52AEF0 ? 1 : routine == 0x52AF90 ? 5 : 3, 0);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(routine, 0, args);
         EXPECT_EQ(r.eax, 0u) << std::hex << routine;
         EXPECT_EQ(r.removed, 4 * args.size()) << std::hex << routine;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << std::hex << routine << ": no stream built";
     }
     EXPECT_TRUE(submitted.empty());
 }
@@ -192,16 +197,18 @@ TEST_F(RepliesTest, ServiceReplies) {
         std::vector<std::pair<u32, u32>> fields;  // (tag, value); tag 8 and 3 by their widths
         bool with_target;
         u32 result, status, kind_read;
+        u32 fields_read;  // the fields taken from the stream, a cut one included
+        bool cut;         // the stream marked failed
         std::vector<u32> target_counts{};
     };
     const Case cases[] = {
-        {"status 0, kind 2", {{8, 0}, {3, 2}}, true, 1, 0, 1},
-        {"status 904", {{8, 904}, {3, 5}, {8, 3}}, true, 0, 904, 0},
-        {"ends after the status", {{8, 0}}, true, 0, 0, 1},
-        {"list without a target", {{8, 0}, {3, 5}, {8, 3}}, false, 1, 0, 1},
-        {"list of 0", {{8, 0}, {3, 5}, {8, 0}}, true, 1, 0, 1},
-        {"list of 3", {{8, 0}, {3, 5}, {8, 3}}, true, 1, 0, 1, {3}},
-        {"list, count cut", {{8, 0}, {3, 5}}, true, 0, 0, 1},
+        {"status 0, kind 2", {{8, 0}, {3, 2}}, true, 1, 0, 1, 2, false},
+        {"status 904", {{8, 904}, {3, 5}, {8, 3}}, true, 0, 904, 0, 1, false},
+        {"ends after the status", {{8, 0}}, true, 0, 0, 1, 1, true},
+        {"list without a target", {{8, 0}, {3, 5}, {8, 3}}, false, 1, 0, 1, 2, false},
+        {"list of 0", {{8, 0}, {3, 5}, {8, 0}}, true, 1, 0, 1, 3, false},
+        {"list of 3", {{8, 0}, {3, 5}, {8, 3}}, true, 1, 0, 1, 3, false, {3}},
+        {"list, count cut", {{8, 0}, {3, 5}}, true, 0, 0, 1, 2, true},
     };
     for (const Case& c : cases) {
         target_calls.clear();
@@ -210,10 +217,19 @@ TEST_F(RepliesTest, ServiceReplies) {
         begin_read();
         const u32 client = f.bump(8);
         f.put32(client, 55);  // the submit status, kept when no status reads
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x52B0A0, client, {handle, c.with_target ? target : 0});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.name;
-        EXPECT_EQ(f.u32(client), c.fields.size() > 0 ? c.status : 55) << c.name;
+        // The status; the read position past the fields read (each its
+        // 5-bit tag, the kind 8 bits, the others 32), the failed mark of a
+        // cut one; the stream's count as it was.
+        u32 bits = 1;
+        for (u32 i = 0; i < c.fields_read && i < c.fields.size(); ++i) bits += 5 + (c.fields[i].first == 8 ? 32 : 8);
+        GuestWrites read;
+        read.u32(client, c.status).u32(reply + 28, bits);
+        if (c.cut) read.u8(reply + 32, 1);
+        EXPECT_TRUE(diff.wrote(read)) << c.name;
         std::vector<u32> counts;
         for (auto [n, s] : target_calls) {
             counts.push_back(n);
@@ -333,12 +349,17 @@ TEST_F(RepliesTest, TypedStrings) {
         begin_read();
         const u32 d = f.bump(32);
         for (u32 i = 0; i < 32; ++i) f.put8(d + i, 0xEE);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x52B9F0, reply, {d, c.maximum});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.name;
-        for (u32 i = 0; i < 32; ++i)
-            EXPECT_EQ(f.u8(d + i), i < c.stored.size() ? static_cast<std::uint8_t>(c.stored[i]) : 0xEE) << c.name << " " << i;
-        EXPECT_EQ(f.u32(reply + 28), 1 + 5 + 8 * c.consumed) << c.name;
+        // The characters stored, the tag and characters consumed; a cut
+        // string marks the stream failed, another tag does not.
+        GuestWrites read;
+        if (!c.stored.empty()) read.bytes(d, std::vector<std::uint8_t>(c.stored.begin(), c.stored.end()));
+        read.u32(reply + 28, 1 + 5 + 8 * c.consumed);
+        if (c.result == 0 && c.tag == 16) read.u8(reply + 32, 1);
+        EXPECT_TRUE(diff.wrote(read)) << c.name;
     }
 }
 

@@ -4,14 +4,42 @@
 // hash, and the lobby's session list destructor, probe test and address copy.
 #include <tomcrypt.h>
 
+#include "bridge/fresh_blocks.h"
 #include "lan/lan_crypt.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_objects_tests {
 
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// The blocks a call takes from the allocation stand-in are filled with a
+// pattern while a row that states them runs, so that a byte the call leaves
+// unwritten in one shows.
+class FreshFill {
+public:
+    static constexpr std::uint8_t kFill = 0xA5;
+    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
+    ~FreshFill() { platform::set_fresh_block_fill(was_); }
+    FreshFill(const FreshFill&) = delete;
+    FreshFill& operator=(const FreshFill&) = delete;
+
+private:
+    std::uint8_t was_;
+};
+
+// A block of `n` bytes as the stand-in hands it out (its size rounded up to
+// 16, the fill in every byte) with the words the call writes into it.
+Bytes fresh_block(u32 n, const std::vector<std::pair<u32, u32>>& words) {
+    Bytes b((n + 15) & ~15u, FreshFill::kFill);
+    for (const auto& [at, v] : words)
+        for (u32 i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return b;
+}
 
 constexpr u32 kArrayEach = 0x58165D;
 constexpr u32 kDescriptor = 0x5ED498, kName = 0x5EB048;
@@ -45,12 +73,12 @@ TEST_F(ObjectsTest, DestructorsAndTheirFrees) {
     for (const Case& c : cases) {
         frees.clear();
         const u32 o = filled(16);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, o, c.takes_flags ? std::vector<u32>{c.flags} : std::vector<u32>{}, 0x5150);
         EXPECT_EQ(r.removed, c.takes_flags ? 4u : 0u) << c.name;
         if (c.returns_self) { EXPECT_EQ(r.eax, o) << c.name; }
         else if (c.vtable == 0x627FF8) { EXPECT_EQ(r.eax, 0x5150u) << c.name; }
-        EXPECT_EQ(f.u32(o), c.vtable) << c.name;
-        EXPECT_EQ(f.u32(o + 4), 0xAAAAAAAAu) << c.name;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(o, c.vtable))) << c.name;
         EXPECT_EQ(frees, c.freed ? std::vector<u32>{o} : std::vector<u32>{}) << c.name;
     }
 }
@@ -60,14 +88,17 @@ TEST_F(ObjectsTest, RegistryDestructors) {
         for (u32 block : {0u, 0x0C010000u}) {
             frees.clear();
             const u32 r = filled(20);
+            // Capacity and count fill their words, so a narrow clear shows.
             f.put32(r + 4, block);
-            f.put32(r + 8, 4);
-            f.put32(r + 12, 2);
+            f.put32(r + 8, 0x10400);
+            f.put32(r + 12, 0x10200);
+            const auto diff = GuestDiff::writable(f.memory);
             const auto res = f.run(0x437FB0, r, {flags});
             EXPECT_EQ(res.eax, r);
-            EXPECT_EQ(f.u32(r), 0x627FFCu);
-            for (u32 o : {4u, 8u, 12u}) EXPECT_EQ(f.u32(r + o), 0u);
-            EXPECT_EQ(f.u32(r + 16), 0xAAAAAAAAu);
+            GuestWrites writes;
+            writes.u32(r, 0x627FFC).u32(r + 8, 0).u32(r + 12, 0);
+            if (block != 0) writes.u32(r + 4, 0);
+            EXPECT_TRUE(diff.wrote(writes)) << flags << " " << block;
             // The entry block goes back also when it is 0.
             std::vector<u32> expected{block};
             if (flags) expected.push_back(r);
@@ -81,10 +112,10 @@ TEST_F(ObjectsTest, RegistryDestructors) {
 TEST_F(ObjectsTest, BlobListResult) {
     const u32 o = filled(16);
     f.registers.esi = o;
+    const auto made = GuestDiff::writable(f.memory);
     const auto r = f.run(0x437260, 0, {});
     EXPECT_EQ(r.eax, o);
-    EXPECT_EQ(f.u32(o), 0x627EECu);
-    for (u32 i = 1; i < 4; ++i) EXPECT_EQ(f.u32(o + 4 * i), 0u);
+    EXPECT_TRUE(made.wrote(GuestWrites().u32(o, 0x627EEC).u32(o + 4, 0).u32(o + 8, 0).u32(o + 12, 0)));
     // Three elements of counts 1 and 2 and a null one.
     const u32 data = f.bump(12), a = counted(1), b = counted(2);
     f.put32(data, a);
@@ -93,14 +124,21 @@ TEST_F(ObjectsTest, BlobListResult) {
     f.put32(o + 8, 4);
     f.put32(o + 12, 3);
     frees.clear();
+    const auto destroyed = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x437300, o, {1}).eax, o);
     EXPECT_EQ(deleted, std::vector<u32>{a});
-    EXPECT_EQ(f.u32(data), 0u);
-    EXPECT_EQ(f.u32(data + 4), b);
-    EXPECT_EQ(f.u32(b + 4), 1u);
     EXPECT_EQ(frees, (std::vector<u32>{data, o}));
-    EXPECT_EQ(f.u32(o), 0x5EB5C0u) << "the reply target base's destructor ran";
-    for (u32 i = 1; i < 4; ++i) EXPECT_EQ(f.u32(o + 4 * i), 0u);
+    // The last reference's element cleared after its delete (whose mark is
+    // the count), the shared one's count one less; the reply target base's
+    // destructor ran.
+    EXPECT_TRUE(destroyed.wrote(GuestWrites()
+                                    .u32(data, 0)
+                                    .u32(a + 4, 0xDDDD)
+                                    .u32(b + 4, 1)
+                                    .u32(o, 0x5EB5C0)
+                                    .u32(o + 4, 0)
+                                    .u32(o + 8, 0)
+                                    .u32(o + 12, 0)));
     // An empty list frees its null storage too; kept when flags are 0.
     frees.clear();
     f.registers.esi = o;
@@ -113,33 +151,49 @@ TEST_F(ObjectsTest, ReleaseOfReferences) {
     const u32 e = f.bump(12), a = counted(1), b = counted(2);
     f.put32(e, a);
     f.put32(e + 4, b);
+    const auto released = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x437A00, 0xDEAD, {e, 3}).removed, 8u);
     EXPECT_EQ(deleted, std::vector<u32>{a});
-    EXPECT_EQ((std::vector<u32>{f.u32(e), f.u32(e + 4), f.u32(e + 8)}), (std::vector<u32>{0, b, 0}));
-    EXPECT_EQ(f.u32(b + 4), 1u);
+    // The deleter's mark in a's count: the count was written before it.
+    EXPECT_TRUE(released.wrote(GuestWrites().u32(e, 0).u32(a + 4, 0xDDDD).u32(b + 4, 1)));
+    const auto none = GuestDiff::writable(f.memory);
     f.run(0x437A00, 0, {e, 0});
-    EXPECT_EQ(f.u32(b + 4), 1u);
+    EXPECT_TRUE(none.wrote(GuestWrites()));
 }
 
 TEST_F(ObjectsTest, BlobBuffer) {
+    // The base record's fields, then the buffer's length and data; +172
+    // and, for size 0, the owned byte +180 are not set.
+    const auto record = [](u32 o, u32 size, u32 data) {
+        return GuestWrites()
+            .u32(o, 0x5EBB60)
+            .bytes(o + 4, Bytes(20, 0))
+            .u32(o + 24, 2)
+            .u32(o + 28, 2)
+            .bytes(o + 32, Bytes(136, 0))
+            .u32(o + 168, size)
+            .u32(o + 176, data);
+    };
+    const FreshFill fill;
     const u32 empty = filled(184);
+    const auto made_empty = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52C1B0, empty, {0}).eax, empty);
-    EXPECT_EQ(f.u32(empty), 0x5EBB60u);
-    EXPECT_EQ(f.u32(empty + 168), 0u);
-    EXPECT_EQ(f.u32(empty + 176), 0u);
-    EXPECT_EQ(f.u8(empty + 180), 0xAA);  // not set for size 0
+    EXPECT_TRUE(made_empty.wrote(record(empty, 0, 0)));
     const u32 own = filled(184);
+    const auto allocations = f.calls_to(kNetAlloc).size();
+    const auto made_own = GuestDiff::writable(f.memory);
     f.run(0x52C1B0, own, {16});
-    EXPECT_EQ(f.u32(own + 168), 16u);
-    EXPECT_NE(f.u32(own + 176), 0u);
-    EXPECT_EQ(f.u8(own + 180), 1);
+    ASSERT_EQ(f.calls_to(kNetAlloc).size(), allocations + 1);
     EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 16u);
+    const u32 block = f.u32(own + 176);
+    EXPECT_NE(block, 0u);
+    // The buffer's bytes are the caller's to fill.
+    EXPECT_TRUE(made_own.wrote(record(own, 16, block).u8(own + 180, 1).bytes(block, fresh_block(16, {}))));
+    const auto attached = GuestDiff::writable(f.memory);
     const auto r = f.run(0x52C290, empty, {0x0B000400, 9});
     EXPECT_EQ(r.eax, 0x0B000400u);
     EXPECT_EQ(r.removed, 8u);
-    EXPECT_EQ(f.u32(empty + 176), 0x0B000400u);
-    EXPECT_EQ(f.u32(empty + 168), 9u);
-    EXPECT_EQ(f.u8(empty + 180), 0);
+    EXPECT_TRUE(attached.wrote(GuestWrites().u32(empty + 176, 0x0B000400).u32(empty + 168, 9).u8(empty + 180, 0)));
 }
 
 class DigestTest : public NetworkTest {
@@ -218,13 +272,14 @@ TEST_F(ObjectsTest, SessionListDestructor) {
     const u32 list = filled(6408);
     f.put32(list + 4, 3);
     f.stand_in(kArrayEach, 16);
+    const auto diff = GuestDiff::writable(f.memory);
     const auto r = f.run(0x433210, 0, {list});
     EXPECT_EQ(r.removed, 4u);
     const auto each = f.calls_to(kArrayEach);
     ASSERT_EQ(each.size(), 1u);
     EXPECT_EQ((std::vector<u32>{each[0].args[0], each[0].args[1], each[0].args[2], each[0].args[3]}),
               (std::vector<u32>{list + 8, 128, 50, 0x431CD0}));
-    EXPECT_EQ(f.u32(list), 0x5EB5C0u) << "the reply target base's destructor ran";
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(list, 0x5EB5C0))) << "the reply target base's destructor ran";
 }
 
 TEST_F(ObjectsTest, MatchProbeTest) {
@@ -237,10 +292,11 @@ TEST_F(ObjectsTest, MatchProbeTest) {
         f.put32(packet + 4, 4);  // the bytes the packet holds
         f.put32(packet + 12, 0);
         f.registers.esi = packet;
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x433300, 0, {});
         EXPECT_EQ(r.eax & 0xFF, probe) << int(type);
         EXPECT_NE(r.eax >> 8, 0u) << int(type);
-        EXPECT_EQ(f.u32(packet + 12), 2u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(packet + 12, 2))) << int(type);
     }
     // A packet of one byte has no head: the reader refuses it, unread.
     const u32 data = f.bump(8), packet = f.bump(16);
@@ -248,29 +304,32 @@ TEST_F(ObjectsTest, MatchProbeTest) {
     f.put32(packet, data);
     f.put32(packet + 4, 1);
     f.registers.esi = packet;
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x433300, 0, {}), std::exception);
-    EXPECT_EQ(f.u32(packet + 12), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST_F(ObjectsTest, AddressCopy) {
-    const u32 source = f.bump(24), destination = f.bump(24);
-    const u32 words[3] = {0x0100000A, 0x0200000A, 0xFF00FF00};
-    const std::uint16_t ports[3] = {41455, 41456, 0};
-    for (u32 i = 0; i < 3; ++i) {
+    // A fourth record past the count, which stays where it is.
+    const u32 source = f.bump(32), destination = f.bump(32);
+    const u32 words[4] = {0x0100000A, 0x0200000A, 0xFF00FF00, 0x0400000A};
+    const std::uint16_t ports[4] = {41455, 41456, 0, 41458};
+    for (u32 i = 0; i < 4; ++i) {
         f.put32(source + 8 * i, words[i]);
         f.memory.put16(source + 8 * i + 4, ports[i]);
         f.memory.put16(source + 8 * i + 6, 0x1111);
         f.put32(destination + 8 * i, 0xAAAAAAAA);
         f.put32(destination + 8 * i + 4, 0xBBBBBBBB);
     }
+    const auto none = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x433A40, 0, {destination, source, 0}).removed, 12u);
-    EXPECT_EQ(f.u32(destination), 0xAAAAAAAAu);
+    EXPECT_TRUE(none.wrote(GuestWrites()));
+    // Each record's address and port; its last two bytes stay.
+    const auto diff = GuestDiff::writable(f.memory);
     f.run(0x433A40, 0, {destination, source, 3});
-    for (u32 i = 0; i < 3; ++i) {
-        EXPECT_EQ(f.u32(destination + 8 * i), words[i]);
-        EXPECT_EQ(f.u16(destination + 8 * i + 4), ports[i]);
-        EXPECT_EQ(f.u16(destination + 8 * i + 6), 0xBBBB);
-    }
+    GuestWrites copied;
+    for (u32 i = 0; i < 3; ++i) copied.u32(destination + 8 * i, words[i]).u16(destination + 8 * i + 4, ports[i]);
+    EXPECT_TRUE(diff.wrote(copied));
 }
 
 // ---- The network service registry ----------------------------------------------
@@ -283,35 +342,62 @@ std::vector<u32> entries(TranslatedFixture& f, u32 registry) {
 
 TEST_F(ObjectsTest, RegistryEntriesAndGrowth) {
     f.image32(0x627FFC, {kDeleter});  // the registry's deleting destructor
+    const FreshFill fill;
+    // Made on first use: its word, its 20 bytes (the vtable, an entry block
+    // of one holding its own clean-up, the closing byte 0).
+    const auto made = GuestDiff::writable(f.memory);
     const u32 registry = f.run(0x438C60, 0, {}).eax;
     ASSERT_NE(registry, 0u);
-    EXPECT_EQ(f.u32(0x85DEB0), registry);
-    EXPECT_EQ(f.u32(registry), 0x627FFCu);
-    EXPECT_EQ(f.u8(registry + 16), 0);
+    const u32 block = f.u32(registry + 4);
+    ASSERT_NE(block, 0u);
+    Bytes fields = fresh_block(20, {{0, 0x627FFC}, {4, block}, {8, 1}, {12, 1}});
+    fields[16] = 0;
+    EXPECT_TRUE(made.wrote(GuestWrites()
+                               .u32(kNetRegistryWord, registry)
+                               .bytes(registry, fields)
+                               .bytes(block, fresh_block(4, {{0, 0x438CF0}}))));
+    const auto again = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438C60, 0, {}).eax, registry);
-    EXPECT_EQ(entries(f, registry), std::vector<u32>{0x438CF0});
-    EXPECT_EQ(f.u32(registry + 8), 1u);
+    EXPECT_TRUE(again.wrote(GuestWrites())) << "found: nothing registered again";
     // A singleton getter of the set appends its clean-up, the list grows
-    // (the fixture's logger, made for the other tests' logs, taken away).
+    // (the fixture's logger, made for the other tests' logs, taken away):
+    // the logger's word and its 8 bytes, a block of two in place of the old
+    // one.
     f.put32(0x85DEA8, 0);
+    const auto grown = GuestDiff::writable(f.memory);
     f.run(0x523F40, 0, {});
-    EXPECT_EQ(entries(f, registry), (std::vector<u32>{0x438CF0, 0x523E60}));
-    EXPECT_EQ(f.u32(registry + 8), 2u);
+    const u32 logger = f.u32(0x85DEA8), larger = f.u32(registry + 4);
+    ASSERT_NE(larger, block);
+    EXPECT_TRUE(grown.wrote(GuestWrites()
+                                .u32(0x85DEA8, logger)
+                                .bytes(logger, fresh_block(8, {{0, 0x5EA73C}, {4, 0}}))
+                                .u32(registry + 4, larger)
+                                .u32(registry + 8, 2)
+                                .u32(registry + 12, 2)
+                                .bytes(larger, fresh_block(8, {{0, 0x438CF0}, {4, 0x523E60}}))));
     // Closing: the object is made, the list stays.
     f.put32(0x85DEA8, 0);
     f.put8(registry + 16, 1);
+    const auto closing = GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x523F40, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(registry + 12), 2u);
-    // The clean-up destroys the registry through its slot 0; a second finds none.
+    const u32 unlisted = f.u32(0x85DEA8);
+    EXPECT_TRUE(
+        closing.wrote(GuestWrites().u32(0x85DEA8, unlisted).bytes(unlisted, fresh_block(8, {{0, 0x5EA73C}, {4, 0}}))));
+    // The clean-up destroys the registry through its slot 0 (the deleter's
+    // mark) and clears its word; a second finds none.
+    const auto cleaned = GuestDiff::writable(f.memory);
     f.run(0x438CF0, 0, {});
     EXPECT_EQ(deleted, std::vector<u32>{registry});
-    EXPECT_EQ(f.u32(0x85DEB0), 0u);
+    EXPECT_TRUE(cleaned.wrote(GuestWrites().u32(kNetRegistryWord, 0).u32(registry + 4, 0xDDDD)));
+    const auto none = GuestDiff::writable(f.memory);
     f.run(0x438CF0, 0, {});
     EXPECT_EQ(deleted.size(), 1u);
+    EXPECT_TRUE(none.wrote(GuestWrites()));
     // A refused block: no registry, nothing registered.
     f.heap_end = f.heap_next;
+    const auto refused = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438C60, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(0x85DEB0), 0u);
+    EXPECT_TRUE(refused.wrote(GuestWrites()));
 }
 
 TEST_F(ObjectsTest, PointerArrayGrowth) {
@@ -319,6 +405,7 @@ TEST_F(ObjectsTest, PointerArrayGrowth) {
         u32 capacity, count, request, grown;
     };
     const Case cases[] = {{4, 4, 1, 8}, {0, 0, 5, 5}, {0, 0, 1, 1}, {2, 1, 5, 7}};
+    const FreshFill fill;
     for (const Case& c : cases) {
         const u32 array = f.bump(12), data = f.bump(16);
         for (u32 i = 0; i < c.count; ++i) f.put32(data + 4 * i, 0x100 + i);
@@ -326,21 +413,32 @@ TEST_F(ObjectsTest, PointerArrayGrowth) {
         f.put32(array + 4, c.capacity);
         f.put32(array + 8, c.count);
         frees.clear();
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x567C10, array, {c.request}).removed, 4u);
-        EXPECT_EQ(f.u32(array + 4), c.grown);
-        EXPECT_EQ(f.u32(array + 8), c.count);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 4 * c.grown);
-        for (u32 i = 0; i < c.count; ++i) EXPECT_EQ(f.u32(f.u32(array) + 4 * i), 0x100 + i);
         EXPECT_EQ(frees, std::vector<u32>{c.capacity ? data : 0});
+        // The new block and capacity; its elements copied (the room after
+        // them left as it came), the count and the old storage as they were.
+        const u32 block = f.u32(array);
+        ASSERT_NE(block, data);
+        std::vector<std::pair<u32, u32>> copies;
+        for (u32 i = 0; i < c.count; ++i) copies.push_back({4 * i, 0x100 + i});
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u32(array, block).u32(array + 4, c.grown).bytes(block, fresh_block(4 * c.grown, copies))))
+            << c.capacity << " " << c.request;
     }
     // Past 32 bits of bytes the growth is refused, not wrapped into a small
     // block.
+    // Its storage and count stand as they were.
     const u32 array = f.bump(12);
+    f.put32(array, f.bump(16));
     f.put32(array + 4, 0x40000000);
+    f.put32(array + 8, 0x3FFFFFFF);
     const auto allocations = f.calls_to(kNetAlloc).size();
+    const auto refused = GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x567C10, array, {1}), std::exception);
     EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);
-    EXPECT_EQ(f.u32(array + 4), 0x40000000u);
+    EXPECT_TRUE(refused.wrote(GuestWrites()));
 }
 
 }  // namespace netlib_objects_tests

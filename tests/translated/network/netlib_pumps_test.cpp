@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/fresh_blocks.h"
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -19,6 +21,23 @@ namespace VLR_UNITY_ID {
 
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// The blocks a call takes from the allocation stand-in are filled with a
+// pattern while a row that states them runs, so that a byte the call leaves
+// unwritten in one shows.
+class FreshFill {
+public:
+    static constexpr u8 kFill = 0xA5;
+    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
+    ~FreshFill() { platform::set_fresh_block_fill(was_); }
+    FreshFill(const FreshFill&) = delete;
+    FreshFill& operator=(const FreshFill&) = delete;
+
+private:
+    u8 was_;
+};
 
 // The system's counter and random bytes, for the peer connections the
 // intake builds.
@@ -145,25 +164,42 @@ TEST_P(PumpsTest, TaskManagerBuiltAndRegistered) {
     list(owner, {other});
     const u32 t = f.bump(68);
     for (u32 o = 0; o < 68; o += 4) f.put32(t + o, 0xAAAAAAAA);
+    const FreshFill fill;
+    const auto diff = GuestDiff::writable(f.memory);
     const auto r = f.run(0x533510, t, {owner});
     EXPECT_EQ(r.eax, t);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(t), 0x5ECD44u);
-    EXPECT_EQ(f.u32(t + 4), 0x5ECD3Cu);
-    EXPECT_EQ(f.u32(t + 8), 0x5ECD28u);
-    for (u32 o = 12; o < 36; o += 4) EXPECT_EQ(f.u32(t + o), 0u) << o;
-    EXPECT_EQ(f.u32(t + 40), 4u);  // the entry map's buckets
-    EXPECT_EQ(f.u32(t + 44), bits(0.75f));
-    EXPECT_EQ(f.u8(t + 60), 1u);
-    EXPECT_EQ(f.u32(t + 56), 0xAAAAAAAAu);  // not written
-    EXPECT_EQ(f.u32(t + 64), owner);
-    ASSERT_EQ(f.u32(owner + 8), 2u);  // registered after the one there
-    EXPECT_EQ(f.u32(f.u32(owner) + 4), t);
-    EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);  // the exception record unlinked
-    // The base part alone.
-    const u32 b = f.bump(4);
+    // The final vtables, six empty words, the entry map at +36 (empty, four
+    // buckets at the load 0.75, a threshold of three, its heads: every byte
+    // of their block written 0), the enabled byte, the owner; +56 and the
+    // bytes beside +60 not written. The owner's list grown to two (a block
+    // of 8), registered after the one there (the exception record
+    // unlinked: the thread block as it was).
+    const u32 heads = f.u32(t + 52), grown = f.u32(owner);
+    ASSERT_NE(heads, 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(t, 0x5ECD44)
+                               .u32(t + 4, 0x5ECD3C)
+                               .u32(t + 8, 0x5ECD28)
+                               .bytes(t + 12, std::vector<u8>(28, 0))
+                               .u32(t + 40, 4)
+                               .f32(t + 44, 0.75f)
+                               .u32(t + 48, 3)
+                               .u32(t + 52, heads)
+                               .u8(t + 60, 1)
+                               .u32(t + 64, owner)
+                               .u32(owner, grown)
+                               .u32(owner + 4, 2)
+                               .u32(owner + 8, 2)
+                               .u32(grown, other)
+                               .u32(grown + 4, t)
+                               .bytes(grown + 8, std::vector<u8>(8, FreshFill::kFill))));
+    // The base part alone; the count word after it is not its own.
+    const u32 b = f.bump(8);
+    f.put32(b + 4, 0xA5A5A5A5);
+    const auto base = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x534540, b, {}).eax, b);
-    EXPECT_EQ(f.u32(b), 0x5ECF20u);
+    EXPECT_TRUE(base.wrote(GuestWrites().u32(b, 0x5ECF20)));
 }
 
 // The dispatch: a source giving `messages`, managers A, B, C answering
@@ -213,16 +249,18 @@ TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
                 EXPECT_EQ(refs(source), c.source_refs + 1) << c.what;  // the pair's own
                 return c.takes[i] ? 1 : 0;
             };
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x533F60, tasks, {source});
         EXPECT_EQ(r.removed, 4u) << c.what;
         EXPECT_EQ(offered, c.offered) << c.what;
         EXPECT_EQ(calls(kTake, source), c.messages + 1) << c.what;
-        for (const u32 m : messages) EXPECT_EQ(refs(m), 1u) << c.what;
         if (c.source_refs == 1) {
             EXPECT_EQ(deleted, std::vector<u32>{source}) << c.what;
-        } else {
-            EXPECT_EQ(refs(source), c.source_refs - 1) << c.what;
         }
+        // The by-value source let go (the deleter's mark at its last); every
+        // message's count, the managers' and the list as they were.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(source + 4, c.source_refs == 1 ? 0xDDDD : c.source_refs - 1)))
+            << c.what;
     }
 }
 
@@ -255,28 +293,32 @@ TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
 
 TEST_P(PumpsTest, AccessorsAndKeyHash) {
     // The counted-reference getters: words +0, +8 and +16.
+    // Counts that fill more than their low byte.
     const u32 held = f.bump(20), out = f.bump(4);
-    const u32 objects[3] = {object(8, 1), object(8, 1), object(8, 1)};
+    const u32 objects[3] = {object(8, 0x1FF), object(8, 0x1FF), object(8, 0x1FF)};
     f.put32(held, objects[0]);
     f.put32(held + 8, objects[1]);
     f.put32(held + 16, objects[2]);
     const u32 getters[3] = {0x534420, 0x534500, 0x534520};
     for (u32 i = 0; i < 3; ++i) {
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(getters[i], held, {out});
         EXPECT_EQ(r.eax, out);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(out), objects[i]);
-        EXPECT_EQ(refs(objects[i]), 2u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(out, objects[i]).u32(objects[i] + 4, 0x200))) << i;
     }
     f.put32(held + 8, 0);
+    const auto none = GuestDiff::writable(f.memory);
     f.run(0x534500, held, {out});
-    EXPECT_EQ(f.u32(out), 0u);
+    EXPECT_TRUE(none.wrote(GuestWrites().u32(out, 0)));
     // The byte getters: al, the upper bytes of eax kept.
     const u32 entry = f.bump(20);
     for (u32 o : {13u, 14u, 16u, 17u}) f.put8(entry + o, static_cast<std::uint8_t>(0xC0 + o));
     const std::pair<u32, u32> bytes[] = {{0x5344C0, 13}, {0x5344D0, 14}, {0x5344E0, 16}, {0x5344F0, 17}};
     for (const auto& [routine, offset] : bytes) {
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(routine, entry, {}, 0x12345600);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << std::hex << routine;
         EXPECT_EQ(r.eax, 0x12345600u | (0xC0 + offset)) << std::hex << routine;
         EXPECT_EQ(r.removed, 0u);
     }
@@ -294,17 +336,20 @@ TEST_P(PumpsTest, AccessorsAndKeyHash) {
         f.put32(key_object + 28, h.word);
         f.put32(key, key_object);
         f.put8(key + 4, h.byte);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x534440, 0x0BADF00D, {key});
         EXPECT_EQ(r.eax, h.hash);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(refs(key_object), 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "the key's object keeps its count";
     }
     // The element access: an index at the count is logged and refused.
     const u32 pointers = f.bump(12);
     list(pointers, {7, 8});
+    const auto accessed = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x531AA0, pointers, {1}).eax, f.u32(pointers) + 4);
     EXPECT_TRUE(logs.empty());
     EXPECT_ANY_THROW(f.run(0x531AA0, pointers, {2}));
+    EXPECT_TRUE(accessed.wrote(GuestWrites()));
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[2], 104u);
     EXPECT_EQ(logs[0].format, 0x627D5Cu);
@@ -1160,20 +1205,37 @@ TEST_P(SetTest, StackShrinksAndItsElementAccessIsChecked) {
         u32 capacity, count, slack, after;
     };
     for (const Case& c : {Case{8, 1, 0, 4}, Case{8, 1, 100, 1}, Case{8, 2, 0, 8}, Case{5, 1, 0, 3}, Case{1, 0, 0, 1}}) {
-        const u32 stack = f.bump(12);
-        f.put32(stack, f.bump(4 * c.capacity));
+        // Words of their own in every slot, so the copy into the smaller
+        // block shows.
+        const u32 stack = f.bump(12), data = f.bump(4 * c.capacity);
+        for (u32 i = 0; i < c.capacity; ++i) f.put32(data + 4 * i, 0x100 + i);
+        f.put32(stack, data);
         f.put32(stack + 4, c.capacity);
         f.put32(stack + 8, c.count);
         const u32 reallocs = static_cast<u32>(f.calls_to(0x523210).size());
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x530090, stack, {c.slack}).removed, 4u);
-        EXPECT_EQ(f.u32(stack + 4), c.after) << c.capacity << "/" << c.count << "/" << c.slack;
-        EXPECT_EQ(f.calls_to(0x523210).size(), reallocs + (c.count * 4 < c.capacity ? 1u : 0u));
+        const bool shrunk = c.count * 4 < c.capacity;
+        EXPECT_EQ(f.calls_to(0x523210).size(), reallocs + (shrunk ? 1u : 0u));
+        // The new block with the words that fit and the capacity; the count
+        // and the old block as they were.
+        GuestWrites moved;
+        if (shrunk) {
+            const u32 block = f.u32(stack);
+            ASSERT_NE(block, data);
+            moved.u32(stack, block);
+            for (u32 i = 0; i < c.after; ++i) moved.u32(block + 4 * i, 0x100 + i);
+        }
+        if (c.after != c.capacity) moved.u32(stack + 4, c.after);
+        EXPECT_TRUE(diff.wrote(moved)) << c.capacity << "/" << c.count << "/" << c.slack;
     }
     const u32 stack = f.bump(12);
     list(stack, {10, 20});
+    const auto accessed = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x530030, stack, {1}).eax, f.u32(stack) + 4);
     logs.clear();
     EXPECT_ANY_THROW(f.run(0x530030, stack, {2}));
+    EXPECT_TRUE(accessed.wrote(GuestWrites()));
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[1], 0x5EC648u);
     EXPECT_EQ(logs[0].site[2], 80u);

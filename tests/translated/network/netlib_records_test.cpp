@@ -3,11 +3,14 @@
 // drops and removals, and the session record's wire form and its reading of
 // well-formed, short, long and cut streams.
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_records_tests {
 
 using u32 = std::uint32_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 constexpr u32 kClient = 0x45AC10;
 constexpr u32 kInfoVtable = 0x5EB5D0;
@@ -97,13 +100,19 @@ TEST_F(RecordsTest, ConstructorsOnFilledMemory) {
         {0x527D40, {1, 25}, 8, {0x5EB7AC, 1, 25, A, A, A, A, A}},
         {0x527E20, {}, 0, {0x5EB7C4, A, A, A, A, A, A, A}},
     };
+    // Each object with a word of the fill after it.
     for (const Case& c : cases) {
-        const u32 o = f.bump(32);
-        for (u32 i = 0; i < 8; ++i) f.put32(o + 4 * i, A);
+        const u32 o = f.bump(36);
+        for (u32 i = 0; i < 9; ++i) f.put32(o + 4 * i, A);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, o, c.args, 0x1234);
         EXPECT_EQ(r.eax, o) << std::hex << c.routine;
         EXPECT_EQ(r.removed, c.removed) << std::hex << c.routine;
-        for (u32 i = 0; i < 8; ++i) EXPECT_EQ(f.u32(o + 4 * i), c.words[i]) << std::hex << c.routine << " +" << 4 * i;
+        // The words the table gives other than the fill, and nothing past them.
+        GuestWrites written;
+        for (u32 i = 0; i < 8; ++i)
+            if (c.words[i] != A) written.u32(o + 4 * i, c.words[i]);
+        EXPECT_TRUE(diff.wrote(written)) << std::hex << c.routine;
     }
 }
 
@@ -115,12 +124,11 @@ TEST_F(RecordsTest, DestructorsSetTheirVtablesAndKeepEax) {
     for (const Case& c : cases) {
         const u32 o = f.bump(32);
         f.run(0x527B50, o, {7, 9});
-        const auto before = f.read(o + 4, 28);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, o, {}, 0x5150BEEF);
         EXPECT_EQ(r.eax, 0x5150BEEFu) << std::hex << c.routine;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(o), c.vtable) << std::hex << c.routine;
-        EXPECT_EQ(f.read(o + 4, 28), before) << std::hex << c.routine;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(o, c.vtable))) << std::hex << c.routine;
     }
 }
 
@@ -134,31 +142,38 @@ TEST_F(RecordsTest, GettersTakeOneReference) {
     for (const Case& c : cases) {
         const u32 holder = f.bump(48), out = f.bump(4);
         f.put32(out, 0xEEEE);
+        const auto empty = GuestDiff::writable(f.memory);
         auto r = f.run(c.routine, holder, {out});
         EXPECT_EQ(r.eax, out);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(out), 0u) << std::hex << c.routine;
-        const u32 o = counted(2);
+        EXPECT_TRUE(empty.wrote(GuestWrites().u32(out, 0))) << std::hex << c.routine;
+        // A count that fills more than its low byte.
+        const u32 o = counted(0x1FF);
         f.put32(holder + c.member, o);
+        const auto held = GuestDiff::writable(f.memory);
         r = f.run(c.routine, holder, {out});
-        EXPECT_EQ(f.u32(out), o) << std::hex << c.routine;
-        EXPECT_EQ(f.u32(o + 4), 3u) << std::hex << c.routine;
+        EXPECT_TRUE(held.wrote(GuestWrites().u32(out, o).u32(o + 4, 0x200))) << std::hex << c.routine;
     }
 }
 
 TEST_F(RecordsTest, DropReleasesAtTheLastReference) {
     const u32 slot = f.bump(4);
+    const auto none = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55E5D0, slot, {}).removed, 0u);  // an empty word: nothing
+    EXPECT_TRUE(none.wrote(GuestWrites()));
     EXPECT_TRUE(deleted.empty());
     const u32 o = counted(2);
     f.put32(slot, o);
+    const auto shared = GuestDiff::writable(f.memory);
     f.run(0x55E5D0, slot, {});
-    EXPECT_EQ(f.u32(o + 4), 1u);
-    EXPECT_EQ(f.u32(slot), o);
+    EXPECT_TRUE(shared.wrote(GuestWrites().u32(o + 4, 1)));
     EXPECT_TRUE(deleted.empty());
+    // The last one: the count written before the delete, whose mark it
+    // holds; the word cleared.
+    const auto last = GuestDiff::writable(f.memory);
     f.run(0x55E5D0, slot, {});
     EXPECT_EQ(deleted, std::vector<u32>{o});
-    EXPECT_EQ(f.u32(slot), 0u);
+    EXPECT_TRUE(last.wrote(GuestWrites().u32(slot, 0).u32(o + 4, 0xDDDD)));
 }
 
 class MessageListTest : public RecordsTest {
@@ -185,28 +200,34 @@ protected:
 TEST_F(MessageListTest, ReferenceTakenAndGivenBack) {
     EXPECT_EQ(f.run(0x563B20, dispatcher, {}).eax, 3u);
     const u32 out = f.bump(4);
+    const auto taken = GuestDiff::writable(f.memory);
     const auto r = f.run(0x529AD0, dispatcher, {out, 1});
     EXPECT_EQ(r.eax, out);
     EXPECT_EQ(r.removed, 8u);
-    EXPECT_EQ(f.u32(out), messages[1]);
-    EXPECT_EQ(f.u32(messages[1] + 4), 2u);
+    EXPECT_TRUE(taken.wrote(GuestWrites().u32(out, messages[1]).u32(messages[1] + 4, 2)));
+    const auto given = GuestDiff::writable(f.memory);
     f.run(0x55E5D0, out, {});
-    EXPECT_EQ(f.u32(messages[1] + 4), 1u);
+    EXPECT_TRUE(given.wrote(GuestWrites().u32(messages[1] + 4, 1)));
     EXPECT_TRUE(deleted.empty());
 }
 
 // The game's assert would log and go on reading past the messages, and with
 // the retry flag set would spin for ever: both are refused.
 TEST_F(MessageListTest, IndexPastTheCountRefused) {
+    // The caller's word holds a value a reference would overwrite.
     const u32 out = f.bump(4);
+    f.put32(out, 0xEEEE);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x529AD0, dispatcher, {out, 3}), std::exception);
     // The element access was asked once and reported the index: its line.
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(std::vector<u32>(logs[0].site, logs[0].site + 4), (std::vector<u32>{0x5EA868, 0x5EB948, 104, 0x627E10}));
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     f.put8(0x85DEA4, 1);
+    const auto retried = GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x529AD0, dispatcher, {out, 5}), std::exception);
     EXPECT_EQ(logs.size(), 1u);  // refused before the element access
-    for (u32 m : messages) EXPECT_EQ(f.u32(m + 4), 1u);
+    EXPECT_TRUE(retried.wrote(GuestWrites()));
 }
 
 TEST_F(MessageListTest, UnorderedRemoval) {
@@ -218,15 +239,22 @@ TEST_F(MessageListTest, UnorderedRemoval) {
     for (const Case& c : cases) {
         SetUp();
         deleted.clear();
+        const u32 data = f.u32(dispatcher + 8);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52AA20, dispatcher, {c.index}).removed, 4u);
         std::vector<u32> expected;
         for (int i : c.left) expected.push_back(messages[static_cast<std::size_t>(i)]);
         EXPECT_EQ(queued(), expected) << c.index;
         // The removed one lost its last reference and was deleted (the test
-        // deleter marks its count word); the moved one keeps its count.
+        // deleter marks its count word); the moved one keeps its count, and
+        // its old slot keeps it too; the storage, half in use, stays.
         EXPECT_EQ(deleted, c.index < 3 ? std::vector<u32>{messages[c.index]} : std::vector<u32>{}) << c.index;
-        for (u32 i = 0; i < 3; ++i)
-            EXPECT_EQ(f.u32(messages[i] + 4), i == c.index ? 0xDDDDu : 1u) << c.index << "/" << i;
+        GuestWrites removed;
+        if (c.index < 3) {
+            removed.u32(dispatcher + 16, 2).u32(messages[c.index] + 4, 0xDDDD);
+            removed.u32(data + 4 * c.index, c.index == 2 ? 0 : messages[2]);
+        }
+        EXPECT_TRUE(diff.wrote(removed)) << c.index;
     }
 }
 
@@ -240,17 +268,18 @@ TEST_F(RecordsTest, SmallAccessorsAndTheReplyList) {
     const u32 o = f.bump(32);
     for (u32 i = 0; i < 8; ++i) f.put32(o + 4 * i, 0x100 + i);
     for (const Case& c : cases) {
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, o, {});
         EXPECT_EQ(r.eax, c.word ? f.u32(o + c.answer_offset) : o + c.answer_offset) << std::hex << c.routine;
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << std::hex << c.routine;
     }
-    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(f.u32(o + 4 * i), 0x100 + i);
-    // The reply list over the reply target base.
-    const u32 list = f.bump(16);
-    for (u32 i = 0; i < 4; ++i) f.put32(list + 4 * i, 0xAAAAAAAA);
+    // The reply list over the reply target base; the word after it stays.
+    const u32 list = f.bump(20);
+    for (u32 i = 0; i < 5; ++i) f.put32(list + 4 * i, 0xAAAAAAAA);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x527F60, list, {}).eax, list);
-    EXPECT_EQ(f.u32(list), 0x5EB7CCu);
-    for (u32 i = 1; i < 4; ++i) EXPECT_EQ(f.u32(list + 4 * i), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(list, 0x5EB7CC).u32(list + 4, 0).u32(list + 8, 0).u32(list + 12, 0)));
 }
 
 // ---- The session info record ---------------------------------------------------
@@ -392,7 +421,6 @@ TEST_F(RecordsTest, ReadOfAStreamEndingInsideAField) {
         logs.clear();
         deleted.clear();
         const u32 r = info();
-        const auto guard = f.read(r + 12, 16);
         const u32 s = owned_stream();
         blob(s, std::vector<std::uint8_t>(24, 0x33));
         blob(s, std::vector<std::uint8_t>(8, 0x44));
@@ -409,16 +437,21 @@ TEST_F(RecordsTest, ReadOfAStreamEndingInsideAField) {
             tag(s, 7);
         }
         f.put32(r + 32, 0x07070707);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto res = f.run(0x5278C0, r, {s});
         EXPECT_EQ(res.eax & 0xFF, 0u);
         EXPECT_EQ(lines(), (std::vector<u32>{78, 79, 100}));
         EXPECT_EQ(deleted, std::vector<u32>{s});
-        if (c.key_part < 3) {
-            EXPECT_EQ(f.read(r + 12, 16), guard);
-        } else {
-            EXPECT_EQ(f.read(r + 12, 16), std::vector<std::uint8_t>(16, 0x55));
-        }
-        EXPECT_EQ(f.u8(r + 32), c.count_tag ? 5u : 0u) << "the counts from the last value word read";
+        // The id; the key only when whole (else its field keeps its bytes);
+        // every count from the last value word read, the fourth too; the
+        // form of 24 not decoded; the stream read to its end, marked failed
+        // and dropped.
+        GuestWrites read;
+        read.bytes(r + 4, std::vector<std::uint8_t>(8, 0x44));
+        if (c.key_part == 3) read.bytes(r + 12, std::vector<std::uint8_t>(16, 0x55));
+        read.bytes(r + 32, c.count_tag ? std::vector<std::uint8_t>{5, 9, 9, 9} : std::vector<std::uint8_t>(4, 0));
+        read.u32(s + 4, 0xDDDD).u32(s + 28, f.u32(s + 24)).u8(s + 32, 1);
+        EXPECT_TRUE(diff.wrote(read));
     }
 }
 
@@ -474,39 +507,44 @@ TEST_F(RecordsTest, SetConnectionKeepsOneReference) {
     const u32 old = f.u32(r + 28);
     // The caller's copy of the held reference: the count is unchanged.
     f.put32(old + 4, 2);
+    const auto same = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x527810, r, {old}).removed, 4u);
-    EXPECT_EQ(f.u32(old + 4), 1u);
-    EXPECT_EQ(f.u32(r + 28), old);
-    // A new object: the old one loses its last reference.
+    EXPECT_TRUE(same.wrote(GuestWrites().u32(old + 4, 1)));
+    // A new object: the old one loses its last reference (the deleter's
+    // mark in its count), the new one keeps its count.
     const u32 fresh = counted(1);
+    const auto set = GuestDiff::writable(f.memory);
     f.run(0x527810, r, {fresh});
     EXPECT_EQ(deleted, std::vector<u32>{old});
-    EXPECT_EQ(f.u32(r + 28), fresh);
-    EXPECT_EQ(f.u32(fresh + 4), 1u);
-    // The destructor gives it back.
+    EXPECT_TRUE(set.wrote(GuestWrites().u32(r + 28, fresh).u32(old + 4, 0xDDDD)));
+    // The destructor gives it back: the count written before the delete.
+    const auto destroyed = GuestDiff::writable(f.memory);
     f.run(0x527770, r, {});
     EXPECT_EQ(deleted, (std::vector<u32>{old, fresh}));
-    EXPECT_EQ(f.u32(r + 28), 0u);
-    EXPECT_EQ(f.u32(r), 0x5EB7B8u);
+    EXPECT_TRUE(destroyed.wrote(GuestWrites().u32(r, 0x5EB7B8).u32(r + 28, 0).u32(fresh + 4, 0xDDDD)));
 }
 
 // ---- IPv4 records and host-name resolution ---------------------------------
 
 TEST_F(RecordsTest, AddressRecords) {
+    // The word after the record is another's.
     const u32 r = f.bump(8);
     f.put32(r, 0x12345678);
+    f.put32(r + 4, 0xCCCCCCCC);
+    const auto invalid = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x534A20, r, {}).eax, r);
-    EXPECT_EQ(f.u32(r), 0xFF00FF00u);
+    EXPECT_TRUE(invalid.wrote(GuestWrites().u32(r, 0xFF00FF00)));
+    const auto held = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x524E00, r, {0}).removed, 4u);
-    EXPECT_EQ(f.u32(r), 0u);
+    EXPECT_TRUE(held.wrote(GuestWrites().u32(r, 0)));
     const u32 source = f.bump(4), pair = f.bump(8);
     f.put32(source, 0x0A00000B);
     f.put32(pair + 4, 0xBBBBBBBB);
+    const auto paired = GuestDiff::writable(f.memory);
     const auto res = f.run(0x524EC0, pair, {source, 0x12345});
     EXPECT_EQ(res.eax, pair);
     EXPECT_EQ(res.removed, 8u);
-    EXPECT_EQ(f.u32(pair), 0x0A00000Bu);
-    EXPECT_EQ(f.u32(pair + 4), 0xBBBB2345u);  // +6 untouched
+    EXPECT_TRUE(paired.wrote(GuestWrites().u32(pair, 0x0A00000B).u16(pair + 4, 0x2345)));  // +6 untouched
 }
 
 // Slots 15 and 16 of the image's Winsock table: the host lookup and the

@@ -5,9 +5,16 @@
 #include "bridge/fresh_blocks.h"
 #include "lan/lan_state.h"
 #include "netlib_records_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
+
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+// A stream's read position (bits), its failed mark, and the count word the
+// test deleter marks as the last reference goes.
+constexpr std::uint32_t kReadPos = 28, kReadFailed = 32, kRefs = 4;
 
 struct Fields {
     std::uint32_t size = 8;
@@ -54,19 +61,23 @@ protected:
 };
 
 TEST_F(ResultsTest, NothingAnnounced) {
+    // Nothing read: the stream only dropped.
     const std::uint32_t s = held(stream(0, 1));
+    const auto listed_none = GuestDiff::writable(f.memory);
     auto r = f.run(0x52BA40, list, {0, s});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_TRUE(listed().empty());
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{s});
+    EXPECT_TRUE(listed_none.wrote(GuestWrites().u32(s + kRefs, 0xDDDD)));
     const std::uint32_t holder = f.bump(16), t = held(stream(0, 1));
     f.put32(holder + 8, 0x5555);
+    f.put32(holder + 12, 0x6666);
+    const auto long_none = GuestDiff::writable(f.memory);
     r = f.run(0x52C2D0, holder, {0, t});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(holder + 8), 0x5555u);
     EXPECT_EQ(deleted.back(), t);
+    EXPECT_TRUE(long_none.wrote(GuestWrites().u32(t + kRefs, 0xDDDD)));
 }
 
 TEST_F(ResultsTest, RecordsReadAndAppended) {
@@ -300,24 +311,32 @@ TEST_F(ResultsTest, AListThatCannotGrow) {
 
 TEST_F(ResultsTest, ByteBlocks) {
     const std::uint32_t out = f.bump(8), length = f.bump(4);
-    // Untyped: a bare length and the bytes.
+    // Untyped: a bare length and the bytes, the stream read to its end.
     std::uint32_t s = image_stream({3, 0, 0, 0, 0xAA, 0xBB, 0xCC}, 56, 0);
+    std::uint32_t from = f.u32(s + kReadPos);
+    const auto untyped = GuestDiff::writable(f.memory);
     auto r = f.run(0x527310, s, {out, length});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(length), 3u);
-    EXPECT_EQ(f.read(out, 3), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC}));
-    // Typed: tags 19 and 8; a length past the bytes is stored, the read fails.
+    EXPECT_TRUE(untyped.wrote(
+        GuestWrites().u32(length, 3).bytes(out, {0xAA, 0xBB, 0xCC}).u32(s + kReadPos, from + 32 + 24)));
+    // Typed: tags 19 and 8; a length past the bytes is stored, the read
+    // fails at the bytes, consuming none of them.
     s = stream(0, 1);
     put_block(s, {1, 2}, 5);
+    from = f.u32(s + kReadPos);
+    const auto short_block = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x527310, s, {out, length}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(length), 5u);
-    // A wrong first tag: nothing stored.
+    EXPECT_TRUE(short_block.wrote(
+        GuestWrites().u32(length, 5).u32(s + kReadPos, from + 5 + 5 + 32).u8(s + kReadFailed, 1)));
+    // A wrong first tag: nothing stored, the tag read.
     s = stream(0, 1);
     put(s, 8, 2, 32);
     f.put32(length, 0x99);
+    from = f.u32(s + kReadPos);
+    const auto wrong_tag = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x527310, s, {out, length}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(length), 0x99u);
+    EXPECT_TRUE(wrong_tag.wrote(GuestWrites().u32(s + kReadPos, from + 5)));
 }
 
 TEST_F(ResultsTest, OneLongResult) {
@@ -330,24 +349,33 @@ TEST_F(ResultsTest, OneLongResult) {
         const std::uint32_t s = held(stream(0, 1));
         put(s, c.tag, 0xFEDCBA9876543210ull, 64);
         put(s, c.tag, 0x1111, 64);
-        f.put32(holder + 8, 0), f.put32(holder + 12, 0);
+        // A value of the holder's that a failed read leaves.
+        f.put32(holder + 8, 0xA5A5A5A5), f.put32(holder + 12, 0xA5A5A5A5);
+        const std::uint32_t from = f.u32(s + kReadPos);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52C2D0, holder, {c.announced, s}).eax & 0xFF, c.ok ? 1u : 0u);
-        if (c.ok) {
-            EXPECT_EQ(f.u32(holder + 8), 0x76543210u);
-            EXPECT_EQ(f.u32(holder + 12), 0xFEDCBA98u);
-        }
         EXPECT_EQ(deleted.back(), s);
+        // One value read whatever the count; a wrong tag read alone.
+        GuestWrites read;
+        read.u32(s + kRefs, 0xDDDD);
+        if (c.ok)
+            read.u32(holder + 8, 0x76543210).u32(holder + 12, 0xFEDCBA98).u32(s + kReadPos, from + 5 + 64);
+        else
+            read.u32(s + kReadPos, from + 5);
+        EXPECT_TRUE(diff.wrote(read)) << c.announced << " " << c.tag;
     }
 }
 
 TEST_F(ResultsTest, BaseConstructor) {
+    // The full record's buffer fields after the base part keep their bytes.
     const std::uint32_t r = f.bump(184);
     f.write(r, std::vector<std::uint8_t>(184, 0x5C));
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52F920, r, {}).eax, r);
-    EXPECT_EQ(f.u32(r), 0x5EC43Cu);
-    for (std::uint32_t o = 4; o < 172; o += 4)
-        EXPECT_EQ(f.u32(r + o), (o == 24 || o == 28) ? 2u : 0u) << o;
-    EXPECT_EQ(f.u32(r + 172), 0x5C5C5C5Cu);
+    GuestWrites base;
+    base.u32(r, 0x5EC43C);
+    for (std::uint32_t o = 4; o < 172; o += 4) base.u32(r + o, (o == 24 || o == 28) ? 2u : 0u);
+    EXPECT_TRUE(diff.wrote(base));
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 
 #include "lan/lan_crypt_wrappers.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_sessions_suite {
 
 using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 constexpr u32 kThunks = 0xFA20000;
 constexpr u32 kExport = 0x5710A0;
@@ -170,14 +173,19 @@ TEST_P(SessionsSetsTest, StampAndElapsedIncludingThe32BitWrap) {
         {"now wrapped past 32 bits", 0xFFFFFFF0ull * 100, (0x100000000ull + 0x10) * 100, wrap},
     };
     for (const Case& c : cases) {
+        // A word no stamp holds, so each stamp shows.
         const u32 word = kNetObjects + 0x10;
+        f.put32(word, 0xA5A5A5A5);
         clock.now = c.stamp_count;
+        const auto stamped = GuestDiff::writable(f.memory);
         const auto s = f.run(0x566480, word, {});
-        EXPECT_EQ(f.u32(word), static_cast<u32>(c.stamp_count / 100)) << c.what;
+        EXPECT_TRUE(stamped.wrote(GuestWrites().u32(word, static_cast<u32>(c.stamp_count / 100)))) << c.what;
         EXPECT_EQ(s.eax, f.u32(word)) << c.what;
         clock.now = c.now_count;
+        const auto measured = GuestDiff::writable(f.memory);
         const auto r = f.run(0x5664C0, word, {});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(measured.wrote(GuestWrites())) << c.what << ": the stamp stays";
         EXPECT_NEAR(r.st0, c.expect, 1e-6 * std::max(1.0, c.expect)) << c.what;
         EXPECT_GE(r.st0, 0.0) << c.what;
     }
@@ -213,10 +221,19 @@ TEST_P(SessionsSetsTest, ExportedKeyFieldCases) {
             x.put32(a.args[1], c.written);
             return 0u;
         });
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x565840, key, {out, length});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
-        EXPECT_EQ(f.u32(length), c.length_after) << c.what;
+        // The export's bytes, the zero tail up to the field's end, the length
+        // (as it was for a room of 140); a failed export nothing.
+        GuestWrites written;
+        if (c.error == 0) {
+            written.bytes(out, Bytes(c.written, 0x5A));
+            if (c.written < 140) written.bytes(out + c.written, Bytes(140 - c.written, 0));
+        }
+        if (c.length_after != c.room) written.u32(length, c.length_after);
+        EXPECT_TRUE(diff.wrote(written)) << c.what;
         if (c.line != 0) {
             ASSERT_EQ(logs.size(), 1u) << c.what;
             EXPECT_EQ(logs[0].site[2], c.line) << c.what;
@@ -225,13 +242,6 @@ TEST_P(SessionsSetsTest, ExportedKeyFieldCases) {
             EXPECT_EQ(logs[0].format, c.line == 119 ? 0x60A534u : 0x60A4C8u);
         } else {
             EXPECT_TRUE(logs.empty()) << c.what;
-        }
-        if (c.al == 1 && c.written <= 140) {
-            EXPECT_EQ(f.read(out + c.written, 140 - c.written), Bytes(140 - c.written, 0)) << c.what << ": zero tail";
-            EXPECT_EQ(f.u8(out + 140), 0xEE) << c.what << ": nothing past the field";
-        }
-        if (c.written > 140) {
-            EXPECT_EQ(f.u8(out + 139), 0x5A) << c.what << ": nothing zeroed";
         }
     }
 }
@@ -291,6 +301,9 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         bool null_buffer;
         u32 al, end;
         u32 written;  // bytes from the offset that hold data after the call
+        // A read's fields that fitted, each (offset in the object, bytes):
+        // taken from the buffer's fill.
+        std::vector<std::pair<u32, u32>> read_into{};
     };
     const Case cases[] = {
         {"request from 0", 0x56F930, 0, 1328, 0, false, 1, 8, 8},
@@ -300,10 +313,11 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         {"offer into 208: the key does not fit", 0x5708A0, 2, 208, 0, false, 0, 0, 69},
         {"an offset at the size", 0x56F660, 0, 40, 40, false, 0, 40, 0},
         {"offer measured without a buffer", 0x5708A0, 2, 0xFFFF, 3, true, 1, 212, 0},
-        {"header read from 5 bytes: end 0", 0x56F720, 3, 5, 0, false, 0, 0, 0},
-        {"header read from offset 3 of 8 bytes: end 0, not the entry offset", 0x56F720, 3, 8, 3, false, 0, 0, 0},
-        {"record read from 5 bytes: end back at the entry", 0x570760, 4, 5, 0, false, 0, 0, 0},
-        {"offer read from 5 bytes", 0x570940, 5, 5, 2, false, 0, 2, 0},
+        {"header read from 5 bytes: end 0", 0x56F720, 3, 5, 0, false, 0, 0, 0, {{4, 4}}},
+        {"header read from offset 3 of 8 bytes: end 0, not the entry offset", 0x56F720, 3, 8, 3, false, 0, 0, 0,
+         {{4, 4}}},
+        {"record read from 5 bytes: end back at the entry", 0x570760, 4, 5, 0, false, 0, 0, 0, {{4, 4}}},
+        {"offer read from 5 bytes", 0x570940, 5, 5, 2, false, 0, 2, 0, {{4, 2}}},
         // Each field that does not fit, in wire order: what fitted before it stays written.
         {"request into 1: the header's version does not fit", 0x56F930, 0, 1, 0, false, 0, 0, 1},
         {"request into 7: its number does not fit", 0x56F930, 0, 7, 0, false, 0, 0, 6},
@@ -315,10 +329,12 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
         {"offer into 35: the record's port does not fit", 0x5708A0, 2, 35, 0, false, 0, 0, 34},
         {"offer into 60: the block does not fit", 0x5708A0, 2, 60, 0, false, 0, 0, 36},
         {"offer into 68: the link value does not fit", 0x5708A0, 2, 68, 0, false, 0, 0, 61},
-        {"record read from 10 bytes: its words do not fit", 0x570760, 4, 10, 0, false, 0, 0, 0},
-        {"record read from 29 bytes: its port does not fit", 0x570760, 4, 29, 0, false, 0, 0, 0},
-        {"offer read from 12 bytes: its record does not fit", 0x570940, 5, 12, 0, false, 0, 0, 0},
-        {"offer read from 40 bytes: its block does not fit", 0x570940, 5, 40, 0, false, 0, 0, 0},
+        {"record read from 10 bytes: its words do not fit", 0x570760, 4, 10, 0, false, 0, 0, 0, {{4, 6}, {0x0C, 4}}},
+        {"record read from 29 bytes: its port does not fit", 0x570760, 4, 29, 0, false, 0, 0, 0,
+         {{4, 6}, {0x0C, 18}, {0x20, 4}}},
+        {"offer read from 12 bytes: its record does not fit", 0x570940, 5, 12, 0, false, 0, 0, 0, {{4, 6}, {0x10, 6}}},
+        {"offer read from 40 bytes: its block does not fit", 0x570940, 5, 40, 0, false, 0, 0, 0,
+         {{4, 6}, {0x10, 6}, {0x18, 18}, {0x2C, 6}}},
     };
     for (const Case& c : cases) {
         const u32 buffer = f.bump(1400), end = f.bump(4);
@@ -328,18 +344,18 @@ TEST_P(SessionMessagesTest, WritesAndReadsAtEveryEdge) {
             request, copy, offer, fresh(0x10, 0x60BBF0), fresh(0x28, kRecordVtable), fresh(0xE4, 0x60D658)};
         const u32 object = objects[c.object];
         if (c.object == 5) f.put32(object + 0x0C, kRecordVtable);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, object, {c.null_buffer ? 0u : buffer, c.size, c.offset, end});
         EXPECT_EQ(r.removed, 16u) << c.what;
         EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
-        EXPECT_EQ(f.u32(end), c.end) << c.what;
-        const bool writes = c.routine != 0x56F720 && c.routine != 0x570760 && c.routine != 0x570940;
-        if (writes)
-            for (u32 i = 0; i < 1400; ++i) {
-                const bool data = i >= c.offset && i < c.offset + c.written;
-                if (!data) {
-                    ASSERT_EQ(f.u8(buffer + i), 0xEE) << c.what << " byte " << i;
-                }
-            }
+        // The end word; a write's bytes from the offset (their wire form is
+        // the layout row's) and nothing else of the buffer; a read's fields
+        // that fitted, and nothing of the field that did not nor past it.
+        GuestWrites wrote;
+        wrote.u32(end, c.end);
+        if (c.written != 0) wrote.bytes(buffer + c.offset, f.read(buffer + c.offset, c.written));
+        for (const auto& [at, n] : c.read_into) wrote.bytes(object + at, Bytes(n, 0xEE));
+        EXPECT_TRUE(diff.wrote(wrote)) << c.what;
     }
 }
 
@@ -384,16 +400,17 @@ TEST_P(SessionMessagesTest, WireLayoutsAndRoundTrips) {
 TEST_P(SessionMessagesTest, DestructorsMarkTheAddressAndFreeOnFlag) {
     for (const u32 flags : {0u, 1u}) {
         frees.clear();
+        // Only the address word marked: the vtables stay as they were.
         const u32 r = fresh(0x28, kRecordVtable);
         f.run(0x56BDE0, r, {record});
+        const auto record_gone = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x56BED0, r, {flags}).eax, r);
-        EXPECT_EQ(f.u32(r + 0x20), 0xDEADBEEFu);
+        EXPECT_TRUE(record_gone.wrote(GuestWrites().u32(r + 0x20, 0xDEADBEEF))) << flags;
         const u32 o = fresh(0xE4, 0x60D658);
         f.run(0x570A30, o, {1, record, block, value, key});
+        const auto offer_gone = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x570A10, o, {flags}).eax, o);
-        EXPECT_EQ(f.u32(o), 0x60D658u);
-        EXPECT_EQ(f.u32(o + 0x0C), kRecordVtable);
-        EXPECT_EQ(f.u32(o + 0x2C), 0xDEADBEEFu);
+        EXPECT_TRUE(offer_gone.wrote(GuestWrites().u32(o + 0x0C + 0x20, 0xDEADBEEF))) << flags;
         EXPECT_EQ(frees, flags ? (std::vector<u32>{r, o}) : std::vector<u32>{}) << flags;
     }
 }
@@ -463,10 +480,15 @@ TEST_P(SessionsSetsTest, LinkStatesAndTheTimeLimit) {
         f.put8(session + 0x54, 0);
         f.put32(session + 0x50, 0);
         seconds(c.now);
+        const auto diff = GuestDiff::writable(f.memory);
         f.run(0x56D3B0, session, {});
         EXPECT_EQ(lines(), c.lines) << c.what;
         EXPECT_EQ(sent.size(), c.sends) << c.what;
-        EXPECT_EQ(f.u32(session + 0x38), c.state) << c.what;
+        // The state when given up; a request's stamp and attempt.
+        GuestWrites ticked;
+        if (c.state != 1) ticked.u32(session + 0x38, c.state);
+        if (c.sends != 0) ticked.u32(session + 0x50, stamp_at(c.now)).u8(session + 0x54, 1);
+        EXPECT_TRUE(diff.wrote(ticked)) << c.what;
         if (c.link_state <= 1 && !logs.empty()) {
             ASSERT_FALSE(link_texts.empty());
             // The link's address record as text: its invalid address gives no
@@ -491,10 +513,11 @@ TEST_P(SessionsSetsTest, AttemptCounterWrapsAt8Bits) {
     limits(30.0f, 2.0f, 300.0f);
     f.put8(session + 0x54, 255);
     seconds(5);
+    const auto diff = GuestDiff::writable(f.memory);
     f.run(0x56D3B0, session, {});
     EXPECT_EQ(sent.size(), 1u);
-    EXPECT_EQ(f.u8(session + 0x54), 0);
-    EXPECT_EQ(f.u32(session + 0x38), 1u);
+    // The counter's byte alone wraps; the state stays 1.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(session + 0x54, 0).u32(session + 0x50, stamp_at(5))));
 }
 
 class OfferTest : public SessionsSetsTest {

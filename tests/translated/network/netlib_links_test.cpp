@@ -586,29 +586,34 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     for (std::uint32_t i = 0; i < 312; i += 4) f.put32(pc + i, 0xAAAAAAAA);
     clock.now = 0x0000000200000010ull;
     const std::uint32_t id = next_id();
+    const auto built = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x5602A0, pc, {});
     EXPECT_EQ(r.eax, pc);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(pc), 0x608DC8u);
-    EXPECT_EQ(f.u32(pc + 4), 0u);
-    EXPECT_EQ(f.u32(pc + 0x48), 0xBF800000u);  // the base's statistics record
-    EXPECT_EQ(f.u32(pc + 0x60), 0u);
-    EXPECT_EQ(f.u32(pc + 0x6C), 0x609CBCu);
-    EXPECT_EQ(f.u16(pc + 0x70), 0u);
-    EXPECT_EQ(f.u32(pc + 0x7C), 0u);  // counter queue count
-    EXPECT_EQ(f.u32(pc + 0x80), 0x609C28u);
-    EXPECT_EQ(f.u32(pc + 0x84), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(pc + 0x90), 0u);  // mark queue count
-    EXPECT_EQ(f.u32(pc + 0x9C), 0u);
-    EXPECT_EQ(u64(pc + 0xA0), clock.now);
-    EXPECT_EQ(u64(pc + 0xA8), 0u);
-    EXPECT_EQ(u64(pc + 0xB0), clock.now);
-    for (const std::uint32_t t : {0xD0u, 0xE8u, 0x100u, 0x118u}) EXPECT_EQ(u64(pc + t), 0u) << std::hex << t;
-    for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) EXPECT_EQ(f.u8(pc + flag), 0u);
-    EXPECT_EQ(f.u32(pc + 0xC4), id);
-    for (const std::uint32_t w : {0x64u, 0x68u, 0xC0u, 0xC8u, 0x128u, 0x12Cu, 0x130u}) EXPECT_EQ(f.u32(pc + w), 0u);
-    EXPECT_EQ(f.u32(pc + 0xCC), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(pc + 0x134), 0xAAAAAAAAu);
+    // Every member the construction and its reset write, and nothing else:
+    // the counter's upper half, the word after the id, the flags' padding
+    // and the last word keep the fill.
+    test_support::GuestWrites w;
+    w.u32(pc, 0x608DC8);
+    for (std::uint32_t at = 4; at < 0x10; at += 4) w.u32(pc + at, 0);
+    // The base's statistics record.
+    for (std::uint32_t at = 0; at < 0x40; at += 4)
+        w.u32(pc + 0x10 + at, at == 0x20 || at == 0x28 ? 0xFFFFFFFF : at == 0x38 ? 0xBF800000 : 0);
+    for (std::uint32_t at = 0x50; at < 0x6C; at += 4) w.u32(pc + at, 0);  // listeners, +0x5C, state, +0x64, +0x68
+    w.u32(pc + 0x6C, 0x609CBC).u16(pc + 0x70, 0).u32(pc + 0x74, 0).u32(pc + 0x78, 0).u32(pc + 0x7C, 0);
+    w.u32(pc + 0x80, 0x609C28).u32(pc + 0x84, 0xFFFFFFFF).u32(pc + 0x88, 0).u32(pc + 0x8C, 0).u32(pc + 0x90, 0);
+    w.u32(pc + 0x94, 0).u32(pc + 0x98, 0).u32(pc + 0x9C, 0);
+    for (const std::uint32_t t : {0xA0u, 0xB0u})
+        w.u32(pc + t, static_cast<std::uint32_t>(clock.now))
+            .u32(pc + t + 4, static_cast<std::uint32_t>(clock.now >> 32))
+            .u32(pc + t + 8, 0)
+            .u32(pc + t + 12, 0);
+    w.u32(pc + 0xC0, 0).u32(pc + 0xC4, id).u32(pc + 0xC8, 0);
+    for (const std::uint32_t t : {0xD0u, 0xE8u, 0x100u, 0x118u})
+        for (std::uint32_t at = 0; at < 16; at += 4) w.u32(pc + t + at, 0);
+    for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) w.u8(pc + flag, 0);
+    w.u32(pc + 0x128, 0).u32(pc + 0x12C, 0).u32(pc + 0x130, 0);
+    EXPECT_TRUE(built.wrote(w));
     EXPECT_TRUE(logs.empty());
 
     // A reset with three tagged elements, two counted and one marked.

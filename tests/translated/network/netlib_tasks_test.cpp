@@ -90,23 +90,25 @@ protected:
 TEST_F(TaskTest, ConstructionLeavesAnIdleTaskWithItsWorker) {
     const std::uint32_t t = f.bump(56);
     for (std::uint32_t i = 0; i < 56; i += 4) f.put32(t + i, i == 24 ? 0 : 0xCCCCCCCC);
+    // The worker's block to come filled too, so each of its members shows.
+    const std::uint32_t worker = f.heap_next;
+    for (std::uint32_t i = 0; i < 24; i += 4) f.put32(worker + i, 0xA5A5A5A5);
+    const auto made = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x534290, t, {});
     EXPECT_EQ(r.eax, t);
-    EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored";
-    EXPECT_EQ(f.u32(t), 0x5ECE90u);
-    EXPECT_EQ(f.u8(t + 4), 0);
-    for (std::uint32_t i = 8; i < 24; i += 4) EXPECT_EQ(f.u32(t + i), 0u);
-    EXPECT_EQ(f.u32(t + 32), 0u);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(t + 36 + 4 * i), 0xFF00FF00u);
-    EXPECT_EQ(f.u32(t + 52), 0u);
-    const std::uint32_t worker = f.u32(t + 28);
-    ASSERT_NE(worker, 0u);
-    EXPECT_EQ(f.u32(worker), t);
-    EXPECT_EQ(f.u32(worker + 4), 0u);
-    EXPECT_EQ(f.u32(worker + 8), t);
-    EXPECT_EQ(f.u32(worker + 12), worker);
-    EXPECT_EQ(f.u32(worker + 16), kHandle);
-    EXPECT_EQ(f.u8(worker + 20), 0);
+    // fs:[0] restored; the task's done byte (its padding kept), timer,
+    // time-out, address objects, count and worker; the state word left as
+    // the allocation left it; the worker's task, empty buffer, owner,
+    // itself, thread and idle byte.
+    test_support::GuestWrites w;
+    w.u32(t, 0x5ECE90).u8(t + 4, 0);
+    for (std::uint32_t i = 8; i < 24; i += 4) w.u32(t + i, 0);
+    w.u32(t + 28, worker).u32(t + 32, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(t + 36 + 4 * i, 0xFF00FF00);
+    w.u32(t + 52, 0);
+    w.u32(worker, t).u32(worker + 4, 0).u32(worker + 8, t).u32(worker + 12, worker).u32(worker + 16, kHandle);
+    w.u8(worker + 20, 0);
+    EXPECT_TRUE(made.wrote(w));
     ASSERT_EQ(sys.creations.size(), 1u);
     EXPECT_EQ(sys.creations[0], (std::vector<std::uint32_t>{0, 0, 0x565BF0, worker + 4, 4, 0}));
     // A new task polls as idle without reading the counter or writing; the

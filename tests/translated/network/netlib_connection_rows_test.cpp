@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace connection_rows {
@@ -36,21 +37,33 @@ TEST_P(ConnectionRowsTest, OneBucketAndANaNFactor) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const u32 routine : kConstructors) {
         SCOPED_TRACE(vlrx86::hex(routine));
+        // The tables and their bucket arrays to come filled, so each word
+        // written shows, and so does one written past the buckets; the sixth
+        // word is the owner's.
         const u32 one = f.bump(24);
         f.write(one, std::vector<std::uint8_t>(24, 0x5A));
+        const u32 one_heads = f.heap_next;
+        f.write(one_heads, std::vector<std::uint8_t>(16, 0xCC));
+        const auto single = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, one, {1, bits(0.75f)}).removed, 8u);
-        EXPECT_EQ(f.u32(one), 0u);
-        EXPECT_EQ(f.u32(one + 4), 1u);
-        EXPECT_EQ(f.u32(one + 8), bits(0.75f));
-        EXPECT_EQ(f.u32(one + 12), 0u);
-        EXPECT_EQ(f.u32(f.u32(one + 16)), 0u);
-        EXPECT_EQ(f.u32(one + 20), 0x5A5A5A5Au) << "the sixth word is the owner's";
+        EXPECT_TRUE(single.wrote(test_support::GuestWrites()
+                                     .u32(one, 0)
+                                     .u32(one + 4, 1)
+                                     .f32(one + 8, 0.75f)
+                                     .u32(one + 12, 0)
+                                     .u32(one + 16, one_heads)
+                                     .u32(one_heads, 0)));
 
         const u32 m = f.bump(24);
+        f.write(m, std::vector<std::uint8_t>(24, 0x5A));
+        const u32 heads = f.heap_next;
+        f.write(heads, std::vector<std::uint8_t>(32, 0xCC));
+        const auto odd = test_support::GuestDiff::writable(f.memory);
         f.run(routine, m, {4, bits(nan)});
-        EXPECT_EQ(f.u32(m + 4), 4u);
-        EXPECT_EQ(f.u32(m + 8), bits(nan));
-        EXPECT_EQ(f.u32(m + 12), 0u);
+        test_support::GuestWrites w;
+        w.u32(m, 0).u32(m + 4, 4).u32(m + 8, bits(nan)).u32(m + 12, 0).u32(m + 16, heads);
+        for (u32 i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0);
+        EXPECT_TRUE(odd.wrote(w));
         EXPECT_TRUE(logs.empty());
     }
 }
@@ -88,14 +101,14 @@ TEST_P(ConnectionRowsTest, RequestSenderNodeWithoutABlock) {
 TEST_P(ConnectionRowsTest, StatisticsRecordAlone) {
     const u32 stats = f.bump(0x48);
     f.write(stats, std::vector<std::uint8_t>(0x48, 0xAA));
+    const auto made = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55E430, stats, {});
     EXPECT_EQ(r.eax, stats);
     EXPECT_EQ(r.removed, 0u);
-    for (u32 at = 0; at < 0x40; at += 4) {
-        const u32 want = at == 0x20 || at == 0x28 ? 0xFFFFFFFF : at == 0x38 ? 0xBF800000 : 0;
-        EXPECT_EQ(f.u32(stats + at), want) << at;
-    }
-    EXPECT_EQ(f.u32(stats + 0x40), 0xAAAAAAAAu);
+    test_support::GuestWrites w;
+    for (u32 at = 0; at < 0x40; at += 4)
+        w.u32(stats + at, at == 0x20 || at == 0x28 ? 0xFFFFFFFF : at == 0x38 ? 0xBF800000 : 0);
+    EXPECT_TRUE(made.wrote(w));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -110,9 +123,9 @@ TEST_P(ConnectionRowsTest, AccessorsAndTheFlagReset) {
     EXPECT_EQ(f.run(0x56F220, o, {}).eax, o + 28);
     EXPECT_EQ(f.read(o, 32), std::vector<std::uint8_t>(32, 0x77));
     f.put32(o, 0x60A5FC);
+    const auto reset = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565BC0, o, {}).removed, 0u);
-    EXPECT_EQ(f.u32(o), 0x60A5FCu);
-    EXPECT_EQ(f.read(o + 4, 4), (std::vector<std::uint8_t>{0, 0x77, 0x77, 0x77}));
+    EXPECT_TRUE(reset.wrote(test_support::GuestWrites().u8(o + 4, 0)));
     EXPECT_TRUE(f.calls.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "bridge/guest_heap.h"
 #include "install/exe_image.h"
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 #include "tests/support/synthetic_image.h"
 
 namespace velora::test {
@@ -52,11 +53,15 @@ TEST_P(NetlibDeletingTest, StreamSlotDestroysAndOnBitZeroFrees) {
         const std::uint32_t s = grown_stream(), data = f.u32(s + 8);
         ASSERT_NE(data, 0u);
         frees.clear();
+        const auto destroyed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kSyntheticStreamDelete, s, {flags});
         EXPECT_EQ(r.eax, s);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(s), kBaseVtable) << "destroyed down to the base";
-        for (const std::uint32_t field : {8u, 12u, 16u}) EXPECT_EQ(f.u32(s + field), 0u) << field;
+        // Destroyed down to the base: its storage words emptied, its
+        // positions and flags left as they were; the heap's blocks go back
+        // untouched.
+        EXPECT_TRUE(destroyed.wrote(
+            test_support::GuestWrites().u32(s, kBaseVtable).u32(s + 8, 0).u32(s + 12, 0).u32(s + 16, 0)));
         EXPECT_EQ(frees, flags ? (std::vector<std::uint32_t>{data, s}) : std::vector<std::uint32_t>{data});
         if (!flags) heap.free(s);
     }
@@ -146,13 +151,16 @@ TEST_P(NetlibEndpointDeletingTest, DestroysItsAddressesAndReturnsItsStorage) {
         ASSERT_EQ(f.u32(e + 16), 3u);
         const std::uint32_t storage = f.u32(e + 8);
         frees.clear();
+        const auto destroyed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kSyntheticEndpointDelete, e, {flags});
         EXPECT_EQ(r.eax, e);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(e + 20), 0xDEADBEEFu) << "the public address";
-        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u32(storage + 8 * i), 0xDEADBEEFu) << "local address " << i;
-        EXPECT_EQ(f.u32(e + 8), 0u);
-        EXPECT_EQ(f.u32(e + 16), 0u);
+        // The public address and each local one marked in its address word
+        // (their ports kept), the list emptied.
+        test_support::GuestWrites w;
+        w.u32(e + 8, 0).u32(e + 12, 0).u32(e + 16, 0).u32(e + 20, 0xDEADBEEF);
+        for (std::uint32_t i = 0; i < 3; ++i) w.u32(storage + 8 * i, 0xDEADBEEF);
+        EXPECT_TRUE(destroyed.wrote(w));
         EXPECT_EQ(frees, flags ? (std::vector<std::uint32_t>{storage, e}) : std::vector<std::uint32_t>{storage});
         heap.free(record);
         if (!flags) heap.free(e);

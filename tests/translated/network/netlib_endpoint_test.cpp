@@ -3,6 +3,7 @@
 
 #include "lan/lan_crypt.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -78,12 +79,17 @@ protected:
 };
 
 TEST_F(EndpointTest, HashObjectsRegisterOnceAndHashByName) {
-    const std::uint32_t a = f.bump(4), b = f.bump(4);
+    const std::uint32_t a = f.bump(4), b = f.bump(8);
+    f.put32(b + 4, 0xA5A5A5A5);  // so a member written past the vtable word shows
     EXPECT_EQ(f.run(0x525C30, a, {}).eax, a);
     EXPECT_EQ(f.u32(a), 0x5EAF84u);
+    const auto destroyed = test_support::GuestDiff::writable(f.memory);
     f.run(0x525B90, a, {});
-    EXPECT_EQ(f.u32(a), 0x5EAF7Cu);
+    EXPECT_TRUE(destroyed.wrote(test_support::GuestWrites().u32(a, 0x5EAF7C)));
+    // Registered already: the second object's vtable is all it writes.
+    const auto second = test_support::GuestDiff::writable(f.memory);
     f.run(0x525C30, b, {});
+    EXPECT_TRUE(second.wrote(test_support::GuestWrites().u32(b, 0x5EAF84)));
     EXPECT_EQ(slots_used(), 1u);
     EXPECT_TRUE(logs.empty());
     struct Case {
@@ -98,11 +104,16 @@ TEST_F(EndpointTest, HashObjectsRegisterOnceAndHashByName) {
         const std::uint32_t input = text(c.input), digest = f.bump(32), room = f.bump(4);
         f.write(digest, Bytes(32, 0xCC));
         f.put32(room, c.room);
+        const auto hashed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x525BA0, 0xDEAD, {input, static_cast<std::uint32_t>(c.input.size()), digest, room});
         EXPECT_EQ(r.eax & 0xFF, c.ok) << c.input << " " << c.room;
         EXPECT_EQ(r.removed, 16u);
-        EXPECT_EQ(f.read(digest, static_cast<std::uint32_t>(c.digest.size())), c.digest) << c.room;
-        EXPECT_EQ(f.u32(room), c.ok ? 24u : c.room);
+        // The digest's bytes and, when done, the digest length; the buffer's
+        // bytes past the digest and a refusal's length word kept.
+        test_support::GuestWrites w;
+        w.bytes(digest, c.digest);
+        if (c.ok && c.room != 24) w.u32(room, 24);
+        EXPECT_TRUE(hashed.wrote(w)) << c.input << " " << c.room;
         ASSERT_EQ(logs.size(), c.ok ? 0u : 1u);
         if (!c.ok) {
             EXPECT_EQ(logs[0].site[1], 0x5EAFB0u);
@@ -131,12 +142,23 @@ TEST_F(EndpointTest, AFullTableIsLoggedAndHashingThenFails) {
 }
 
 TEST_F(EndpointTest, ConstructorsAndTheirDigests) {
-    const std::uint32_t e = empty_endpoint();
-    EXPECT_EQ(f.u32(e), 0x5EA9C4u);
-    for (std::uint32_t o : {4u, 8u, 12u, 16u, 28u}) EXPECT_EQ(f.u32(e + o), 0u) << o;
-    EXPECT_EQ(f.u32(e + 20), 0xFF00FF00u);
-    EXPECT_EQ(f.u8(e + 32), 0);
-    EXPECT_EQ(f.u32(e + 36), 1u);
+    // Filled, so each member the constructor writes shows, and so do the
+    // bytes it leaves (the public record's last two, the flag's three).
+    const std::uint32_t e = f.bump(40);
+    for (std::uint32_t i = 0; i < 40; ++i) f.put8(e + i, 0xA5);
+    const auto made = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x524810, e, {}).eax, e);
+    EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                               .u32(e, 0x5EA9C4)
+                               .u32(e + 4, 0)
+                               .u32(e + 8, 0)
+                               .u32(e + 12, 0)
+                               .u32(e + 16, 0)
+                               .u32(e + 20, 0xFF00FF00)
+                               .u16(e + 24, 0)
+                               .u32(e + 28, 0)
+                               .u8(e + 32, 0)
+                               .u32(e + 36, 1)));
     // One address: public and only local address.
     const std::uint32_t one = f.bump(40);
     EXPECT_EQ(f.run(0x524A10, one, {record(0x0302010A, 41455)}).removed, 4u);
@@ -275,14 +297,23 @@ TEST_F(EndpointTest, SameHostAndArrayGrowth) {
         f.put32(array + 4, g.capacity);
         f.put32(array + 8, g.capacity);
         frees.clear();
+        // The block to come filled, so a record's zero port shows and so do
+        // the records past the count, which stay unconstructed.
+        const std::uint32_t block = f.heap_next;
+        for (std::uint32_t i = 0; i < 8 * g.grown; ++i) f.put8(block + i, 0xCC);
+        const auto grew = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x524770, array, {g.n}).removed, 4u);
-        EXPECT_EQ(f.u32(array + 4), g.grown);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 8 * g.grown);
-        for (std::uint32_t i = 0; i < g.capacity; ++i) {
-            EXPECT_EQ(f.u32(f.u32(array) + 8 * i), 0x0A000000 + i);
-            EXPECT_EQ(f.u32(old + 8 * i), 0xDEADBEEFu);
-        }
         EXPECT_EQ(frees, std::vector<std::uint32_t>{g.capacity != 0 ? old : 0});
+        // Each record copied whole, each old one marked in its address word
+        // only; the count stays.
+        test_support::GuestWrites w;
+        w.u32(array, block).u32(array + 4, g.grown);
+        for (std::uint32_t i = 0; i < g.capacity; ++i) {
+            w.u32(block + 8 * i, 0x0A000000 + i).u16(block + 8 * i + 4, static_cast<std::uint16_t>(i));
+            w.u32(old + 8 * i, 0xDEADBEEF);
+        }
+        EXPECT_TRUE(grew.wrote(w)) << g.capacity << "+" << g.n;
     }
 }
 

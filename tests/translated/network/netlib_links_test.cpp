@@ -5,6 +5,7 @@
 #include <string>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace peer_links {
@@ -121,12 +122,14 @@ TEST_P(PeerLinkTest, LinkAndSessionStates) {
             f.put32(chain + 0xE0, 1);
             f.put32(session + 0x38, static_cast<std::uint32_t>(c.session_state));
         }
-        const std::uint32_t before = refs(l);
-        const auto r = f.run(0x5690A0, chain, {cell(l)});
+        // The status only reads: the link, its endpoint and the session
+        // keep every byte, the description is made on the stack.
+        const std::uint32_t handle = cell(l);
+        const auto read = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x5690A0, chain, {handle});
         EXPECT_EQ(r.eax, c.status) << c.what;
         EXPECT_EQ(r.removed, 4u) << c.what;
-        EXPECT_EQ(refs(l), before) << c.what;
-        EXPECT_EQ(f.u32(l + 8), c.link_state) << c.what;
+        EXPECT_TRUE(read.wrote(test_support::GuestWrites())) << c.what;
         ASSERT_EQ(logs.size(), c.line != 0 ? 1u : 0u) << c.what;
         if (c.line == 0) continue;
         EXPECT_EQ(logs[0].site[2], c.line) << c.what;
@@ -160,11 +163,15 @@ TEST_P(PeerLinkTest, DescriptionAndSessionLink) {
     };
     for (const Case c : {Case{"four-byte buffer", true, 0, 4, "012", 10}, Case{"flagged", true, 1, 22, kFlaggedText, 7},
                          Case{"no endpoint", false, 1, 22, kPlainText, 10}}) {
+        // The buffer filled, so its terminator and a byte past it show.
         const std::uint32_t buffer = f.bump(24);
-        const auto r = f.run(0x566FD0, 0x0BAD0000, {cell(link(1, c.with_endpoint ? endpoint(1, 3, c.flag) : 0)), buffer, c.size});
+        for (std::uint32_t i = 0; i < 24; ++i) f.put8(buffer + i, 0xA5);
+        const std::uint32_t handle = cell(link(1, c.with_endpoint ? endpoint(1, 3, c.flag) : 0));
+        const auto described = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x566FD0, 0x0BAD0000, {handle, buffer, c.size});
         EXPECT_EQ(r.eax, c.length) << c.what;
         EXPECT_EQ(r.removed, 12u);
-        EXPECT_EQ(guest_text(buffer), c.text) << c.what;
+        EXPECT_TRUE(described.wrote(test_support::GuestWrites().text(buffer, c.text))) << c.what;
     }
     // An established link is described by its address.
     const std::uint32_t buffer = f.bump(24);
@@ -174,15 +181,15 @@ TEST_P(PeerLinkTest, DescriptionAndSessionLink) {
     const std::uint32_t session = f.bump(0x40), l = object(1);
     f.put32(session + 0x34, l);
     const std::uint32_t out = cell(0x77);
+    const auto shared = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x56BDC0, session, {out});
     EXPECT_EQ(r.eax, out);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(out), l);
-    EXPECT_EQ(refs(l), 2u);
+    EXPECT_TRUE(shared.wrote(test_support::GuestWrites().u32(out, l).u32(l + 4, 2)));
     f.put32(session + 0x34, 0);
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     f.run(0x56BDC0, session, {out});
-    EXPECT_EQ(f.u32(out), 0u);
-    EXPECT_EQ(refs(l), 2u);
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites().u32(out, 0)));
 }
 
 // ---- Peer link close -------------------------------------------------------------------
@@ -208,6 +215,7 @@ TEST_P(PeerLinkTest, SessionStatesAgainstLinkStatus) {
     for (const Case& c : cases) {
         logs.clear();
         f.put32(session + 0x38, c.state);
+        const auto read = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x56B220, session, {});
         EXPECT_EQ(r.removed, 0u) << c.what;
         EXPECT_EQ(r.eax, c.status) << c.what;
@@ -215,7 +223,7 @@ TEST_P(PeerLinkTest, SessionStatesAgainstLinkStatus) {
         if (c.logged) {
             EXPECT_EQ(logs[0].site[2], 105u) << c.what;
         }
-        EXPECT_EQ(f.u32(session + 0x38), c.state) << c.what << ": the state is only read";
+        EXPECT_TRUE(read.wrote(test_support::GuestWrites())) << c.what << ": the state is only read";
     }
 }
 
@@ -578,29 +586,34 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     for (std::uint32_t i = 0; i < 312; i += 4) f.put32(pc + i, 0xAAAAAAAA);
     clock.now = 0x0000000200000010ull;
     const std::uint32_t id = next_id();
+    const auto built = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x5602A0, pc, {});
     EXPECT_EQ(r.eax, pc);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(pc), 0x608DC8u);
-    EXPECT_EQ(f.u32(pc + 4), 0u);
-    EXPECT_EQ(f.u32(pc + 0x48), 0xBF800000u);  // the base's statistics record
-    EXPECT_EQ(f.u32(pc + 0x60), 0u);
-    EXPECT_EQ(f.u32(pc + 0x6C), 0x609CBCu);
-    EXPECT_EQ(f.u16(pc + 0x70), 0u);
-    EXPECT_EQ(f.u32(pc + 0x7C), 0u);  // counter queue count
-    EXPECT_EQ(f.u32(pc + 0x80), 0x609C28u);
-    EXPECT_EQ(f.u32(pc + 0x84), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(pc + 0x90), 0u);  // mark queue count
-    EXPECT_EQ(f.u32(pc + 0x9C), 0u);
-    EXPECT_EQ(u64(pc + 0xA0), clock.now);
-    EXPECT_EQ(u64(pc + 0xA8), 0u);
-    EXPECT_EQ(u64(pc + 0xB0), clock.now);
-    for (const std::uint32_t t : {0xD0u, 0xE8u, 0x100u, 0x118u}) EXPECT_EQ(u64(pc + t), 0u) << std::hex << t;
-    for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) EXPECT_EQ(f.u8(pc + flag), 0u);
-    EXPECT_EQ(f.u32(pc + 0xC4), id);
-    for (const std::uint32_t w : {0x64u, 0x68u, 0xC0u, 0xC8u, 0x128u, 0x12Cu, 0x130u}) EXPECT_EQ(f.u32(pc + w), 0u);
-    EXPECT_EQ(f.u32(pc + 0xCC), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(pc + 0x134), 0xAAAAAAAAu);
+    // Every member the construction and its reset write, and nothing else:
+    // the counter's upper half, the word after the id, the flags' padding
+    // and the last word keep the fill.
+    test_support::GuestWrites w;
+    w.u32(pc, 0x608DC8);
+    for (std::uint32_t at = 4; at < 0x10; at += 4) w.u32(pc + at, 0);
+    // The base's statistics record.
+    for (std::uint32_t at = 0; at < 0x40; at += 4)
+        w.u32(pc + 0x10 + at, at == 0x20 || at == 0x28 ? 0xFFFFFFFF : at == 0x38 ? 0xBF800000 : 0);
+    for (std::uint32_t at = 0x50; at < 0x6C; at += 4) w.u32(pc + at, 0);  // listeners, +0x5C, state, +0x64, +0x68
+    w.u32(pc + 0x6C, 0x609CBC).u16(pc + 0x70, 0).u32(pc + 0x74, 0).u32(pc + 0x78, 0).u32(pc + 0x7C, 0);
+    w.u32(pc + 0x80, 0x609C28).u32(pc + 0x84, 0xFFFFFFFF).u32(pc + 0x88, 0).u32(pc + 0x8C, 0).u32(pc + 0x90, 0);
+    w.u32(pc + 0x94, 0).u32(pc + 0x98, 0).u32(pc + 0x9C, 0);
+    for (const std::uint32_t t : {0xA0u, 0xB0u})
+        w.u32(pc + t, static_cast<std::uint32_t>(clock.now))
+            .u32(pc + t + 4, static_cast<std::uint32_t>(clock.now >> 32))
+            .u32(pc + t + 8, 0)
+            .u32(pc + t + 12, 0);
+    w.u32(pc + 0xC0, 0).u32(pc + 0xC4, id).u32(pc + 0xC8, 0);
+    for (const std::uint32_t t : {0xD0u, 0xE8u, 0x100u, 0x118u})
+        for (std::uint32_t at = 0; at < 16; at += 4) w.u32(pc + t + at, 0);
+    for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) w.u8(pc + flag, 0);
+    w.u32(pc + 0x128, 0).u32(pc + 0x12C, 0).u32(pc + 0x130, 0);
+    EXPECT_TRUE(built.wrote(w));
     EXPECT_TRUE(logs.empty());
 
     // A reset with three tagged elements, two counted and one marked.
@@ -663,26 +676,44 @@ TEST_P(PeerConnectionTest, BuiltReset) {
 TEST_P(PeerConnectionTest, QueuesOneWordValueAndStageInterface) {
     const std::uint32_t q = f.bump(20);
     for (std::uint32_t i = 0; i < 20; i += 4) f.put32(q + i, 0x55555555);
+    // The counter queue: its vtable, its 16-bit counter (the two bytes
+    // after it kept) and its empty list.
+    const auto counter = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5634B0, q, {}).eax, q);
-    EXPECT_EQ(f.u32(q), 0x609CBCu);
-    EXPECT_EQ(f.u16(q + 4), 0u);
-    EXPECT_EQ(f.u16(q + 6), 0x5555u);
-    EXPECT_EQ(f.read(q + 8, 12), std::vector<std::uint8_t>(12, 0));
-    EXPECT_EQ(f.run(0x563480, q, {}).eax, 0u);  // an empty queue: nothing removed, nothing reported
+    EXPECT_TRUE(counter.wrote(
+        test_support::GuestWrites().u32(q, 0x609CBC).u16(q + 4, 0).u32(q + 8, 0).u32(q + 12, 0).u32(q + 16, 0)));
+    // An empty queue: nothing removed, nothing reported, nothing written.
+    const auto drained = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x563480, q, {}).eax, 0u);
+    EXPECT_TRUE(drained.wrote(test_support::GuestWrites()));
+    // The marker queue over the counter queue's bytes: the list's words
+    // are 0 already, so the filled ones stand in for them again.
+    for (std::uint32_t i = 8; i < 20; i += 4) f.put32(q + i, 0x55555555);
+    const auto marker = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x562DA0, q, {}).eax, q);
-    EXPECT_EQ(f.u32(q), 0x609C28u);
-    EXPECT_EQ(f.u32(q + 4), 0xFFFFFFFFu);
+    EXPECT_TRUE(marker.wrote(test_support::GuestWrites()
+                                 .u32(q, 0x609C28)
+                                 .u32(q + 4, 0xFFFFFFFF)
+                                 .u32(q + 8, 0)
+                                 .u32(q + 12, 0)
+                                 .u32(q + 16, 0)));
     f.put32(q + 4, 3);
+    const auto cleared = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x562D60, q, {}).eax, 0u);
-    EXPECT_EQ(f.u32(q + 4), 0xFFFFFFFFu);
+    EXPECT_TRUE(cleared.wrote(test_support::GuestWrites().u32(q + 4, 0xFFFFFFFF)));
     EXPECT_TRUE(logs.empty());
-    const std::uint32_t w = f.bump(4);
+    // The word store and the chain component's base: one word each, the
+    // filled word after it kept.
+    const std::uint32_t w = f.bump(8);
+    f.put32(w + 4, 0xA5A5A5A5);
+    const auto stored = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x566230, w, {0x12345678});
     EXPECT_EQ(r.eax, w);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(w), 0x12345678u);
+    EXPECT_TRUE(stored.wrote(test_support::GuestWrites().u32(w, 0x12345678)));
+    const auto based = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x56EDA0, w, {}).eax, w);
-    EXPECT_EQ(f.u32(w), 0x60D004u);
+    EXPECT_TRUE(based.wrote(test_support::GuestWrites().u32(w, 0x60D004)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, PeerLinkTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);

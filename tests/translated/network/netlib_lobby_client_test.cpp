@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_lobby_client_tests {
@@ -163,13 +164,16 @@ TEST_F(NetlibLobbyClientTest, AppendsAndReadsBitsLeastSignificantFirst) {
     EXPECT_EQ(f.u32(s + 28), 14u);
     // One bit more than the valid bits allow: refused before anything is stored.
     f.put32(to, 0xEEEEEEEE);
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523300, s, {to, 7}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(to), 0xEEEEEEEEu);
-    EXPECT_EQ(f.u8(s + 32), 1u);
-    EXPECT_EQ(f.u32(s + 28), 14u);
-    // Zero bits change nothing.
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites().u8(s + 32, 1))) << "only the failed read marked";
+    // Zero bits change nothing, the mark among it.
+    const auto read_none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523300, s, {to, 0}).eax & 0xFF, 1u);
+    EXPECT_TRUE(read_none.wrote(test_support::GuestWrites()));
+    const auto written_none = test_support::GuestDiff::writable(f.memory);
     f.run(0x5236E0, s, {to, 0});
+    EXPECT_TRUE(written_none.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u32(s + 24), 20u);
 }
 
@@ -186,23 +190,26 @@ TEST_F(NetlibLobbyClientTest, TypeTagChecks) {
     const u32 plain = stream(0, 0);
     f.run(0x523CD0, plain, {8});
     EXPECT_EQ(f.u32(plain + 24), 1u);
+    const auto unread = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x523580, plain, {8});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(plain + 28), 1u);
+    EXPECT_TRUE(unread.wrote(test_support::GuestWrites()));
     // Typed: the matching tag passes and is consumed.
     const u32 typed = stream(0, 1);
     EXPECT_EQ(content(typed), (std::vector<std::uint8_t>{0x01}));
     typed_field(typed, 3, 0x5A, 8);
+    const auto passed = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523580, typed, {3}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(typed + 28), 6u);
+    EXPECT_TRUE(passed.wrote(test_support::GuestWrites().u32(typed + 28, 6)));
     EXPECT_TRUE(full.empty());
     // Tag 8 read where tag 3 was written: 0, one log with both names, the
     // position after the tag.
     const u32 other = stream(0, 1);
     typed_field(other, 3, 0x5A, 8);
+    const auto mismatched = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523580, other, {8}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(other + 28), 6u);
+    EXPECT_TRUE(mismatched.wrote(test_support::GuestWrites().u32(other + 28, 6))) << "the stream not marked";
     ASSERT_EQ(full.size(), 1u);
     EXPECT_EQ((std::vector<u32>(full[0].site, full[0].site + 4)), (std::vector<u32>{0x5EA4E8, 0x5EA508, 508, 0x5EA554}));
     EXPECT_EQ(full[0].text, 0x5EA55Cu);
@@ -210,19 +217,24 @@ TEST_F(NetlibLobbyClientTest, TypeTagChecks) {
     EXPECT_EQ(names, (std::vector<std::string>{"n8", "n3"}));
     // A stream with no tag left: refused, the failed read marked, no log.
     const u32 empty = stream(0, 1);
+    const auto spent = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523580, empty, {3}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(empty + 32), 1u);
+    EXPECT_TRUE(spent.wrote(test_support::GuestWrites().u8(empty + 32, 1)));
     EXPECT_EQ(full.size(), 1u);
 }
 
 // ---- Session identity records, the session reply and the counts --------------------
 
 TEST_F(NetlibLobbyClientTest, IdentityRecordsReplyAndCounts) {
+    // Every byte 1 over the zeros of fresh blocks: a byte past either
+    // record shows.
     const u32 id = f.bump(8), key = f.bump(16);
+    const auto id_made = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5240C0, id, {}).eax, id);
-    EXPECT_EQ(f.read(id, 8), std::vector<std::uint8_t>(8, 1));
+    EXPECT_TRUE(id_made.wrote(test_support::GuestWrites().bytes(id, std::vector<std::uint8_t>(8, 1))));
+    const auto key_made = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x524120, key, {}).eax, key);
-    EXPECT_EQ(f.read(key, 16), std::vector<std::uint8_t>(16, 1));
+    EXPECT_TRUE(key_made.wrote(test_support::GuestWrites().bytes(key, std::vector<std::uint8_t>(16, 1))));
     const u32 reply = f.bump(28);
     f.write(reply, std::vector<std::uint8_t>(28, 0xEE));
     EXPECT_EQ(f.run(0x527370, reply, {}).eax, reply);
@@ -232,11 +244,12 @@ TEST_F(NetlibLobbyClientTest, IdentityRecordsReplyAndCounts) {
     for (u32 i = 0; i < 24; ++i) f.put8(reply + 4 + i, static_cast<std::uint8_t>(0x10 + i));
     const u32 info = f.bump(40);
     f.write(info, std::vector<std::uint8_t>(40, 0xCC));
+    const auto id_copied = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x527490, info, {reply + 4}).removed, 4u);
+    EXPECT_TRUE(id_copied.wrote(test_support::GuestWrites().bytes(info + 4, f.read(reply + 4, 8))));
+    const auto key_copied = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5274B0, info, {reply + 12}).removed, 4u);
-    EXPECT_EQ(f.read(info + 4, 24), f.read(reply + 4, 24));
-    EXPECT_EQ(f.u32(info), 0xCCCCCCCCu);
-    EXPECT_EQ(f.u32(info + 28), 0xCCCCCCCCu);
+    EXPECT_TRUE(key_copied.wrote(test_support::GuestWrites().bytes(info + 12, f.read(reply + 12, 16))));
     f.run(0x5272C0, reply, {});
     EXPECT_EQ(f.u32(reply), 0x5EB5C0u);
     // Setters keep the low byte of their word and answer it; each getter
@@ -245,14 +258,15 @@ TEST_F(NetlibLobbyClientTest, IdentityRecordsReplyAndCounts) {
         u32 setter, getter, offset;
     };
     const Count counts[] = {{0x5274E0, 0x5274D0, 32}, {0x527520, 0x527510, 33}, {0x527500, 0x5274F0, 34}, {0x527530, 0x527540, 35}};
-    f.put32(info + 32, 0);
+    f.put32(info + 32, 0xA5A5A5A5);  // so a setter that writes its neighbour shows
     for (const Count& c : counts) {
+        const auto set = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.setter, info, {0xABCD00 + c.offset});
         EXPECT_EQ(r.eax & 0xFF, c.offset) << std::hex << c.setter;
         EXPECT_EQ(r.removed, 4u);
+        EXPECT_TRUE(set.wrote(test_support::GuestWrites().u8(info + c.offset, static_cast<std::uint8_t>(c.offset))))
+            << std::hex << c.setter;
     }
-    EXPECT_EQ(f.read(info + 32, 4), (std::vector<std::uint8_t>{32, 33, 34, 35}));
-    EXPECT_EQ(f.u32(info + 36), 0xCCCCCCCCu);
     for (const Count& c : counts) EXPECT_EQ(f.run(c.getter, info, {}).eax & 0xFF, c.offset) << std::hex << c.getter;
     // The connection's address array and an address holder's destruction.
     EXPECT_EQ(f.run(0x524380, 0x1000, {}).eax, 0x1008u);

@@ -141,6 +141,15 @@ protected:
             return 0u;
         });
     }
+    // The digest a routine writes into its 24 bytes, which it writes and
+    // nothing else (the bytes after them filled, so a longer write shows).
+    ::testing::AssertionResult digest_is(std::uint32_t routine, std::uint32_t text, const Bytes& want) {
+        const std::uint32_t out = f.bump(32);
+        f.write(out, Bytes(32, 0xA5));
+        const auto written = test_support::GuestDiff::writable(f.memory);
+        f.run(routine, 0, {text, out});
+        return written.wrote(test_support::GuestWrites().bytes(out, want));
+    }
     Bytes guest_digest(std::uint32_t routine, std::uint32_t text) {
         const std::uint32_t out = f.bump(24);
         f.run(routine, 0, {text, out});
@@ -157,21 +166,23 @@ TEST_F(SetupTest, Digests) {
         const std::uint64_t v = std::uint64_t{r.edx} << 32 | r.eax;
         EXPECT_EQ(v, first8(tiger(t))) << t;
         EXPECT_EQ(v, first8(guest_digest(0x52DBF0, at))) << t;
-        EXPECT_EQ(guest_digest(0x52DAB0, at), tiger(t)) << t;
-        EXPECT_EQ(guest_digest(0x52DBF0, at), tiger(t)) << t;
+        EXPECT_TRUE(digest_is(0x52DAB0, at, tiger(t))) << t;
+        EXPECT_TRUE(digest_is(0x52DBF0, at, tiger(t))) << t;
     }
     // No text: 0 without hashing, the default digest.
     const std::size_t hashes = f.calls_to(0x536040).size();
     auto r = f.run(0x52D9A0, 0, {0});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.edx, 0u);
-    EXPECT_EQ(guest_digest(0x52DAB0, 0), default_key);
+    EXPECT_TRUE(digest_is(0x52DAB0, 0, default_key));
     EXPECT_EQ(f.calls_to(0x536040).size(), hashes);
     // The value 1: its four bytes 01 00 00 00, straight into the buffer.
-    const std::uint32_t out = f.bump(24);
+    const std::uint32_t out = f.bump(32);
+    f.write(out, Bytes(32, 0xA5));
+    const auto value = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x565230, 0, {1, out});
     EXPECT_EQ(r.eax & 0xFF, 0u);
-    EXPECT_EQ(f.read(out, 24), tiger(Bytes{1, 0, 0, 0}));
+    EXPECT_TRUE(value.wrote(test_support::GuestWrites().bytes(out, tiger(Bytes{1, 0, 0, 0}))));
     EXPECT_TRUE(logs.empty());
 }
 
@@ -191,7 +202,7 @@ TEST_F(SetupTest, AFailedHashIsAssertedAndGivesZeros) {
     } sites[] = {{0x52DAB0, 63}, {0x52DBF0, 78}, {0x565230, 26}};
     for (const auto& s : sites) {
         logs.clear();
-        EXPECT_EQ(guest_digest(s.routine, s.routine == 0x565230 ? 7 : at), Bytes(24, 0));
+        EXPECT_TRUE(digest_is(s.routine, s.routine == 0x565230 ? 7 : at, Bytes(24, 0))) << s.line;
         ASSERT_EQ(logs.size(), 2u);
         EXPECT_EQ(logs[1].site[2], s.line);
     }
@@ -503,12 +514,15 @@ TEST_F(SetupMessageTest, Writers) {
     } writers[] = {{0x52DDF0, 107}, {0x52DF70, 153}};
     for (const auto& w : writers) {
         logs.clear();
-        f.write(buffer, Bytes(12, 0xEE));
+        f.write(buffer, Bytes(96, 0xEE));
+        const auto laid = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(w.routine, value, {buffer, 10}).removed, 8u);
-        EXPECT_EQ(f.read(buffer, 12), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0xEE, 0xEE}));
+        EXPECT_TRUE(laid.wrote(test_support::GuestWrites().bytes(buffer, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0})));
         EXPECT_TRUE(logs.empty());
+        // Too small: the four bytes cleared, nothing laid, the rest kept.
+        const auto short_room = test_support::GuestDiff::writable(f.memory);
         f.run(w.routine, value, {buffer, 4});
-        EXPECT_EQ(f.read(buffer, 4), Bytes(4, 0));
+        EXPECT_TRUE(short_room.wrote(test_support::GuestWrites().bytes(buffer, {0, 0, 0, 0})));
         ASSERT_EQ(logs.size(), 1u);
         EXPECT_EQ(logs[0].site[2], w.line);
     }

@@ -11,6 +11,7 @@
 
 #include "../../lan/lan_rig.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -216,21 +217,24 @@ TEST_F(SocketTest, OpenCases) {
 }
 
 TEST_F(SocketTest, BindBlockingAndCloseCases) {
-    // Closed: bind -10, blocking 0, close 1, none with a Winsock call.
+    // Closed: bind -10, blocking 0, close 1, none with a Winsock call or a
+    // guest byte written.
+    const auto closed = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5655E0, object, {3074}).eax, 0xFFFFFFF6u);
     EXPECT_EQ(f.run(0x5655A0, object, {0}).eax & 0xFF, 0u);
     EXPECT_EQ(f.run(0x565590, object, {}).eax & 0xFF, 1u);
     EXPECT_EQ(f.run(0x5345C0, 0, {object + 4, kNetObjects, 3074}).eax, 0xFFFFFFF6u);
     EXPECT_TRUE(ws.calls.empty());
-    EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
+    EXPECT_TRUE(closed.wrote(test_support::GuestWrites())) << "fs:[0] restored, nothing else touched";
 
     f.run(0x565400, object, {0});
     ws.calls.clear();
     ws.free_ports = {3074};
+    const auto binding = test_support::GuestDiff::writable(f.memory);
     const auto bound = f.run(0x5655E0, object, {0xABCD0000u | 3074});
     EXPECT_EQ(bound.eax, 1u);
     EXPECT_EQ(bound.removed, 4u);
-    EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored";
+    EXPECT_TRUE(binding.wrote(test_support::GuestWrites())) << "fs:[0] restored, the address made on the stack";
     ASSERT_EQ(kinds(), (std::vector<std::uint32_t>{kSwap, kBind}));
     EXPECT_EQ(ws.calls[0].args[0], 3074u);
     EXPECT_EQ(ws.calls[1].args[0], 7u);
@@ -246,8 +250,9 @@ TEST_F(SocketTest, BindBlockingAndCloseCases) {
 
     // A failed bind closes the socket; the close after it makes no call.
     ws.calls.clear();
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5655E0, object, {3075}).eax, kFail);
-    EXPECT_EQ(f.u32(object + 4), kFail);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites().u32(object + 4, kFail)));
     EXPECT_EQ(kinds(), (std::vector<std::uint32_t>{kSwap, kBind, kClose}));
     EXPECT_EQ(f.run(0x565590, object, {}).eax & 0xFF, 1u);
     EXPECT_EQ(ws.kinds(kClose), 1u);
@@ -352,37 +357,51 @@ TEST_F(SocketTest, DeletingSendAndReceiveSlots) {
     const std::uint32_t to = kNetObjects + 0x680, buffer = kNetObjects + 0x700;
     f.put32(to, 0x0300000A);
     f.memory.put16(to + 4, 3074);
-    // Closed: -10 and no Winsock call, either way.
+    // The buffer and the record past its port filled, so a byte written
+    // past the datagram or the port shows.
+    for (std::uint32_t i = 0; i < 64; ++i) f.put8(buffer + i, 0xA5);
+    f.memory.put16(to + 6, 0xA5A5);
+    // Closed: -10 and no Winsock call or write, either way.
+    const auto closed = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kSyntheticSocketSend, object, {to, buffer, 5}).eax, 0xFFFFFFF6u);
     EXPECT_EQ(f.run(kSyntheticSocketReceive, object, {to, buffer, 64}).eax, 0xFFFFFFF6u);
     EXPECT_TRUE(ws.calls.empty());
+    EXPECT_TRUE(closed.wrote(test_support::GuestWrites()));
 
     f.run(0x565400, object, {1});
     ws.calls.clear();
+    // A send writes no guest byte: the socket address is made on the stack.
+    const auto sending = test_support::GuestDiff::writable(f.memory);
     const auto sent = f.run(kSyntheticSocketSend, object, {to, buffer, 5});
     EXPECT_EQ(sent.eax, 5u);
     EXPECT_EQ(sent.removed, 12u);
     ASSERT_EQ(kinds(), (std::vector<std::uint32_t>{kSwap, kSendTo}));
     EXPECT_EQ(ws.calls[1].args, (std::vector<std::uint32_t>{7, buffer, 5, 0, ws.calls[1].args[4], 16}));
     EXPECT_EQ(ws.calls[1].bytes, (std::vector<std::uint8_t>{2, 0, 0x0C, 0x02, 10, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(sending.wrote(test_support::GuestWrites()));
     ws.send_answer = kFail;
+    const auto failing = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kSyntheticSocketSend, object, {to, buffer, 5}).eax, kFail);
+    EXPECT_TRUE(failing.wrote(test_support::GuestWrites()));
 
     // Receive: -2 when nothing waits, -1 on another error, else the count
     // with the sender's address and port (host order) in the record.
     const std::uint32_t from = kNetObjects + 0x690;
     f.put32(from, 0x11111111);
+    f.put32(from + 4, 0xA5A5A5A5);
+    // Nothing waiting and another error: the record and the buffer kept.
+    const auto waiting = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kSyntheticSocketReceive, object, {from, buffer, 64}).eax, 0xFFFFFFFEu);
     ws.error = 10054;
     EXPECT_EQ(f.run(kSyntheticSocketReceive, object, {from, buffer, 64}).eax, kFail);
-    EXPECT_EQ(f.u32(from), 0x11111111u);
+    EXPECT_TRUE(waiting.wrote(test_support::GuestWrites()));
     ws.datagram = {9, 8, 7};
+    const auto received = test_support::GuestDiff::writable(f.memory);
     const auto got = f.run(kSyntheticSocketReceive, object, {from, buffer, 64});
     EXPECT_EQ(got.eax, 3u);
     EXPECT_EQ(got.removed, 12u);
-    EXPECT_EQ(f.read(buffer, 3), (std::vector<std::uint8_t>{9, 8, 7}));
-    EXPECT_EQ(f.u32(from), 0x0400000Au);
-    EXPECT_EQ(f.u16(from + 4), 0x0C0B);
+    EXPECT_TRUE(received.wrote(
+        test_support::GuestWrites().bytes(buffer, {9, 8, 7}).u32(from, 0x0400000A).u16(from + 4, 0x0C0B)));
 
     // Slot 0: destroyed, then on bit 0 its 8 bytes freed.
     f.run(0x565590, object, {});

@@ -2,6 +2,7 @@
 // written and read back with and without their bounds, the typed 32-bit
 // read, the value-type names and the width of a range.
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -47,14 +48,20 @@ TEST_F(StreamTest, Construction) {
     }
     // Raw 0xA5 reads back from the start of the data.
     const std::uint32_t raw = image_stream({0xA5}, 8, 0);
+    // The destination filled, so a read wider than its bits shows.
     const std::uint32_t out = f.bump(4);
+    f.put32(out, 0xCCCCCCCC);
+    const auto read = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523300, raw, {out, 8}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(out), 0xA5);
-    // One bit more than remains: refused, marked, the position kept.
+    EXPECT_TRUE(read.wrote(test_support::GuestWrites().u8(out, 0xA5).u32(raw + 28, 9)));
+    // One bit more than remains: refused, marked, the position and the
+    // destination kept.
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523300, raw, {out, 1}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(raw + 32), 1);
-    EXPECT_EQ(f.u32(raw + 28), 9u);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites().u8(raw + 32, 1)));
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523300, raw, {out, 0}).eax & 0xFF, 1u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(StreamTest, AppendsAndCopies) {
@@ -68,13 +75,14 @@ TEST_F(StreamTest, AppendsAndCopies) {
     // A stream of the other mode is refused; a header-only one appends nothing.
     const std::uint32_t untyped = stream(0, 0);
     write_bits(untyped, 5, 3);
-    const auto before = content(untyped);
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5239F0, untyped, {s}).eax & 0xFF, 0u);
-    EXPECT_EQ(content(untyped), before);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites()));
     const std::uint32_t empty = stream(0, 1);
     const std::uint32_t target = stream(0, 1);
+    const auto nothing = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5239F0, target, {empty}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(target + 24), 1u);
+    EXPECT_TRUE(nothing.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.run(0x5239F0, target, {s}).eax & 0xFF, 1u);
     EXPECT_EQ(bits_of(target, 0, 17), bits_of(s, 0, 17));
     EXPECT_EQ(f.u32(s + 28), 1u);  // the source's read position put back
@@ -172,14 +180,16 @@ TEST_F(StreamTest, RangedReadReports) {
     EXPECT_EQ(f.u32(s + 28), 1u + 79 + 6);
     EXPECT_EQ(f.u32(out), 37u);  // the low six of seven bits: 37 fits
     // A past-the-end read answers 0, marks the stream and keeps the flag.
+    // The position is kept: no bit of the value was read.
     s = image_stream({0x01}, 1, 0);
+    const auto past = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x523840, s, {out, 0, 255, 0});
     EXPECT_EQ(r.eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(s + 32), 1);
-    EXPECT_EQ(f.u32(out), 0u);
+    EXPECT_TRUE(past.wrote(test_support::GuestWrites().u32(out, 0).u8(s + 32, 1)));
+    const auto fixed = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x523840, s, {out, 7, 7, 0});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(s + 32), 1);
+    EXPECT_TRUE(fixed.wrote(test_support::GuestWrites().u32(out, 7)));
 }
 
 TEST_F(StreamTest, TypedWords) {
@@ -188,23 +198,26 @@ TEST_F(StreamTest, TypedWords) {
     f.run(0x523CD0, s, {8});
     write_bits(s, 0x12345678, 32);
     f.put32(s + 28, 1);
+    const auto typed = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x523690, s, {out});
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(out), 0x12345678u);
+    EXPECT_TRUE(typed.wrote(test_support::GuestWrites().u32(out, 0x12345678).u32(s + 28, 1 + 5 + 32)));
     // A wrong tag fails the read and consumes the tag.
     const std::uint32_t wrong = stream(0, 1);
     f.run(0x523CD0, wrong, {3});
     write_bits(wrong, 0xFFFFFFFF, 32);
     f.put32(wrong + 28, 1);
     f.put32(out, 0xAAAAAAAA);
+    const auto mistagged = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523690, wrong, {out}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(out), 0xAAAAAAAAu);
-    EXPECT_EQ(f.u32(wrong + 28), 6u);
-    // Untyped: no tag, 32 bits; too few bits: 0, marked.
+    EXPECT_TRUE(mistagged.wrote(test_support::GuestWrites().u32(wrong + 28, 6)));
+    // Untyped: no tag, 32 bits; too few bits: 0, marked, the position and
+    // the destination kept.
     const std::uint32_t plain = image_stream({0x78, 0x56, 0x34}, 24, 0);
+    const auto short_read = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523690, plain, {out}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u8(plain + 32), 1);
+    EXPECT_TRUE(short_read.wrote(test_support::GuestWrites().u8(plain + 32, 1)));
 }
 
 TEST_F(StreamTest, TypeNamesAndWidths) {
@@ -217,12 +230,19 @@ TEST_F(StreamTest, TypeNamesAndWidths) {
     } cases[] = {{100, 40, "n21", 3}, {-1, 40, "n0", 2}, {17, 40, "n16", 3}, {12, 40, "n12", 3},
                  {12, 1, "", 0},      {12, 3, "n1", 2},  {12, 0, "\x7F", 3}};
     for (const auto& c : cases) {
+        // The buffer filled past a short text, so its terminator and a byte
+        // written past it show.
+        for (std::uint32_t i = 2; i < 40; ++i) f.put8(buffer + i, 0xA5);
         f.put8(buffer, 0x7F);
         f.put8(buffer + 1, 0);
+        const auto named = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x523410, 0, {static_cast<std::uint32_t>(c.tag), buffer, c.size});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, c.answer) << c.tag << "/" << c.size;
-        EXPECT_EQ(guest_text(buffer), c.name) << c.tag << "/" << c.size;
+        // A size of 0 leaves the buffer as it was.
+        test_support::GuestWrites w;
+        if (c.size != 0) w.text(buffer, c.name);
+        EXPECT_TRUE(named.wrote(w)) << c.tag << "/" << c.size;
     }
     const struct {
         std::uint32_t x, width;

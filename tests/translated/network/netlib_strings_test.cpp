@@ -1,5 +1,6 @@
 // Counted strings and the string-keyed hash map.
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -12,43 +13,56 @@ TEST_F(NetworkTest, StringsTakeTheSmallestMultipleOf64AboveTheirLength) {
         const std::uint32_t cell = f.bump(4);
         const std::uint32_t t = text(std::string(c.length, 'q'));
         const std::uint32_t allocated = f.heap_next;
+        // The block to come filled, so a byte written past the terminator
+        // shows, and so does a terminator left unwritten.
+        for (std::uint32_t i = 0; i < c.capacity + 12; ++i) f.put8(allocated + i, 0xA5);
+        const auto made = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x523D60, cell, {t});
         EXPECT_EQ(r.eax, cell);
         EXPECT_EQ(r.removed, 4u);
         ASSERT_EQ(f.calls_to(kNetAlloc).back().args[0], c.capacity + 12) << c.length;
-        const std::uint32_t h = f.u32(cell);
-        EXPECT_EQ(h, allocated + 12);
-        EXPECT_EQ(f.u32(h - 12), 1u);
-        EXPECT_EQ(f.u32(h - 8), c.length);
-        EXPECT_EQ(f.u32(h - 4), c.capacity);
-        EXPECT_EQ(guest_text(h), std::string(c.length, 'q'));
+        const std::uint32_t h = allocated + 12;
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                                   .u32(cell, h)
+                                   .u32(h - 12, 1)
+                                   .u32(h - 8, c.length)
+                                   .u32(h - 4, c.capacity)
+                                   .text(h, std::string(c.length, 'q'))))
+            << c.length;
         EXPECT_EQ(f.run(0x523D50, cell, {}).eax, c.length);
     }
 }
 
 TEST_F(NetworkTest, TheEmptyTextSharesTheStaticBlock) {
-    f.put8(0x7246B8, 0x55);
+    // The byte the word after the characters names, and the three behind
+    // it, so a clear one word long shows.
+    for (std::uint32_t b = 0x7246B8; b < 0x7246BC; ++b) f.put8(b, 0x55);
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
-    const std::uint32_t cell = string("");
+    const std::uint32_t cell = f.bump(4), empty = text("");
+    const auto made = test_support::GuestDiff::writable(f.memory);
+    f.run(0x523D60, cell, {empty});
     EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);
-    EXPECT_EQ(f.u32(cell), 0x7246B0u);
-    EXPECT_EQ(f.u32(kEmptyCount), 2u);
-    EXPECT_EQ(f.u8(0x7246B8), 0);  // the byte the word after the characters names
+    EXPECT_TRUE(made.wrote(test_support::GuestWrites().u32(cell, 0x7246B0).u32(kEmptyCount, 2).u8(0x7246B8, 0)));
+    const auto released = test_support::GuestDiff::writable(f.memory);
     f.run(0x523DF0, cell, {});
-    EXPECT_EQ(f.u32(kEmptyCount), 1u);
+    EXPECT_TRUE(released.wrote(test_support::GuestWrites().u32(kEmptyCount, 1)));
     EXPECT_TRUE(frees.empty());
 }
 
 TEST_F(NetworkTest, CopiesAssignmentsAndComparisons) {
-    const std::uint32_t a = string("shared"), b = f.bump(4);
+    // Both slots followed by a filled word, so a handle stored wide shows.
+    const std::uint32_t a = string("shared"), b = f.bump(8);
+    f.put32(a + 4, 0xCCCCCCCC);
+    f.put32(b + 4, 0xA5A5A5A5);
     const std::uint32_t h = f.u32(a);
+    const auto shared = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x523CF0, b, {a}).eax, b);
-    EXPECT_EQ(f.u32(b), h);
-    EXPECT_EQ(f.u32(h - 12), 2u);
-    // Self-assignment and assignment within one block change no count.
+    EXPECT_TRUE(shared.wrote(test_support::GuestWrites().u32(b, h).u32(h - 12, 2)));
+    // Self-assignment and assignment within one block write nothing.
     for (const std::uint32_t source : {a, b}) {
+        const auto kept = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x523E10, a, {source}).eax, a);
-        EXPECT_EQ(f.u32(h - 12), 2u);
+        EXPECT_TRUE(kept.wrote(test_support::GuestWrites())) << (source == a ? "self" : "same block");
     }
     // Assigning over the last handle of a block frees it first.
     const std::uint32_t c = string("other");
@@ -105,16 +119,22 @@ TEST_F(NetworkTest, MapsInitialiseWithTheirThresholdAndRefuseBadLoadFactors) {
                          Case{4, 0.0f, 4, 3, true}, Case{4, -1.0f, 4, 3, true}, Case{4, 11.0f, 4, 3, true},
                          Case{4, 10.0f, 4, 40, false}}) {
         logs.clear();
-        f.put32(map, 0x99);
+        // The record filled with distinct words, +20 (the hashing object's
+        // place, never written) among them, and the bucket array to come
+        // filled, so each word the construction writes shows.
+        for (std::uint32_t w = 0; w < 24; w += 4) f.put32(map + w, 0xA5A50000 + w);
+        const std::uint32_t heads = f.heap_next;
+        for (std::uint32_t i = 0; i < c.buckets; ++i) f.put32(heads + 4 * i, 0xCCCCCCCC);
+        const auto made = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5255A0, map, {c.wanted, bits(c.load)});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.fpu_top, 0u);
-        EXPECT_EQ(f.u32(map), 0u);
-        EXPECT_EQ(f.u32(map + 4), c.buckets) << c.wanted;
-        EXPECT_EQ(f.u32(map + 8), bits(c.logs ? 0.75f : c.load));
-        EXPECT_EQ(f.u32(map + 12), c.threshold) << c.load;
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], c.buckets * 4);
-        for (std::uint32_t i = 0; i < c.buckets; ++i) EXPECT_EQ(f.u32(f.u32(map + 16) + 4 * i), 0u);
+        test_support::GuestWrites w;
+        w.u32(map, 0).u32(map + 4, c.buckets).f32(map + 8, c.logs ? 0.75f : c.load).u32(map + 12, c.threshold);
+        w.u32(map + 16, heads);
+        for (std::uint32_t i = 0; i < c.buckets; ++i) w.u32(heads + 4 * i, 0);
+        EXPECT_TRUE(made.wrote(w)) << c.wanted << " at " << c.load;
         ASSERT_EQ(logs.size(), c.logs ? 1u : 0u) << c.load;
         if (c.logs) {
             EXPECT_EQ(logs[0].site[0], 0x5EAE9Cu);

@@ -6,6 +6,7 @@
 
 #include "../../lan/lan_rig.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -89,33 +90,41 @@ protected:
 TEST_F(TaskTest, ConstructionLeavesAnIdleTaskWithItsWorker) {
     const std::uint32_t t = f.bump(56);
     for (std::uint32_t i = 0; i < 56; i += 4) f.put32(t + i, i == 24 ? 0 : 0xCCCCCCCC);
+    // The worker's block to come filled too, so each of its members shows.
+    const std::uint32_t worker = f.heap_next;
+    for (std::uint32_t i = 0; i < 24; i += 4) f.put32(worker + i, 0xA5A5A5A5);
+    const auto made = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x534290, t, {});
     EXPECT_EQ(r.eax, t);
-    EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored";
-    EXPECT_EQ(f.u32(t), 0x5ECE90u);
-    EXPECT_EQ(f.u8(t + 4), 0);
-    for (std::uint32_t i = 8; i < 24; i += 4) EXPECT_EQ(f.u32(t + i), 0u);
-    EXPECT_EQ(f.u32(t + 32), 0u);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(t + 36 + 4 * i), 0xFF00FF00u);
-    EXPECT_EQ(f.u32(t + 52), 0u);
-    const std::uint32_t worker = f.u32(t + 28);
-    ASSERT_NE(worker, 0u);
-    EXPECT_EQ(f.u32(worker), t);
-    EXPECT_EQ(f.u32(worker + 4), 0u);
-    EXPECT_EQ(f.u32(worker + 8), t);
-    EXPECT_EQ(f.u32(worker + 12), worker);
-    EXPECT_EQ(f.u32(worker + 16), kHandle);
-    EXPECT_EQ(f.u8(worker + 20), 0);
+    // fs:[0] restored; the task's done byte (its padding kept), timer,
+    // time-out, address objects, count and worker; the state word left as
+    // the allocation left it; the worker's task, empty buffer, owner,
+    // itself, thread and idle byte.
+    test_support::GuestWrites w;
+    w.u32(t, 0x5ECE90).u8(t + 4, 0);
+    for (std::uint32_t i = 8; i < 24; i += 4) w.u32(t + i, 0);
+    w.u32(t + 28, worker).u32(t + 32, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(t + 36 + 4 * i, 0xFF00FF00);
+    w.u32(t + 52, 0);
+    w.u32(worker, t).u32(worker + 4, 0).u32(worker + 8, t).u32(worker + 12, worker).u32(worker + 16, kHandle);
+    w.u8(worker + 20, 0);
+    EXPECT_TRUE(made.wrote(w));
     ASSERT_EQ(sys.creations.size(), 1u);
     EXPECT_EQ(sys.creations[0], (std::vector<std::uint32_t>{0, 0, 0x565BF0, worker + 4, 4, 0}));
-    // A new task polls as idle without reading the counter.
+    // A new task polls as idle without reading the counter or writing; the
+    // result's word alone is copied out (the word after it filled, so a
+    // wider copy shows).
+    const std::uint32_t out = f.bump(8);
+    f.put32(out + 4, 0xA5A5A5A5);
+    const auto polled = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5341D0, t, {}).eax, 0u);
     EXPECT_EQ(f.run(0x534230, t, {}).eax, 0u);
-    const std::uint32_t out = f.bump(4);
+    EXPECT_TRUE(polled.wrote(test_support::GuestWrites()));
+    const auto copied = test_support::GuestDiff::writable(f.memory);
     const auto at = f.run(0x534240, t, {out, 3});
     EXPECT_EQ(at.eax, out);
     EXPECT_EQ(at.removed, 8u);
-    EXPECT_EQ(f.u32(out), 0xFF00FF00u);
+    EXPECT_TRUE(copied.wrote(test_support::GuestWrites().u32(out, 0xFF00FF00)));
     EXPECT_EQ(sys.counter_reads, 0u);
 
     // A worker block the allocator cannot give: the word stays as it was.
@@ -128,27 +137,31 @@ TEST_F(TaskTest, ConstructionLeavesAnIdleTaskWithItsWorker) {
 TEST_F(TaskTest, StartPostAndTimeOutCases) {
     const std::uint32_t t = task(), worker = f.u32(t + 28);
     sys.now = 5000000;
-    const auto started = f.run(0x534360, t, {text("abc"), bits(2.0f)});
+    // The copy's block to come filled, so its zero shows.
+    const std::uint32_t abc = text("abc"), copy = f.heap_next;
+    f.put32(copy, 0xA5A5A5A5);
+    const auto posted = test_support::GuestDiff::writable(f.memory);
+    const auto started = f.run(0x534360, t, {abc, bits(2.0f)});
     EXPECT_EQ(started.eax & 0xFF, 1u);
     EXPECT_EQ(started.removed, 8u);
-    EXPECT_EQ(f.u32(t + 24), 1u);
-    EXPECT_EQ(f.u32(t + 32), bits(2.0f));
-    EXPECT_EQ(f.u32(t + 8), 5000000u);
-    // The name with its zero, posted to the worker; the thread resumed with
-    // its handle; the task's base byte cleared and the worker busy.
-    const std::uint32_t copy = f.u32(worker + 4);
-    EXPECT_EQ(guest_text(copy), "abc");
-    EXPECT_EQ(f.u8(copy + 3), 0);
+    // The state, the time-out and the timer's start; the name with its zero
+    // posted to the worker, which is busy; the thread resumed with its
+    // handle. The task's base byte is 0 already.
+    EXPECT_TRUE(posted.wrote(test_support::GuestWrites()
+                                 .u32(t + 8, 5000000)
+                                 .u32(t + 24, 1)
+                                 .f32(t + 32, 2.0f)
+                                 .u32(worker + 4, copy)
+                                 .u8(worker + 20, 1)
+                                 .text(copy, "abc")));
     EXPECT_EQ(sys.resumes, (std::vector<std::vector<std::uint32_t>>{{kHandle}}));
-    EXPECT_EQ(f.u8(worker + 20), 1);
 
     // Start on a running task: only the new time-out.
     sys.now = 6000000;
-    EXPECT_EQ(f.run(0x534360, t, {text("other"), bits(3.0f)}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(t + 24), 1u);
-    EXPECT_EQ(f.u32(t + 32), bits(3.0f));
-    EXPECT_EQ(f.u32(t + 8), 5000000u);
-    EXPECT_EQ(f.u32(worker + 4), copy);
+    const std::uint32_t other = text("other");
+    const auto running = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x534360, t, {other, bits(3.0f)}).eax & 0xFF, 0u);
+    EXPECT_TRUE(running.wrote(test_support::GuestWrites().f32(t + 32, 3.0f)));
 
     // Polls: exactly the time-out keeps it running; past it, one report.
     struct Poll {
@@ -169,8 +182,12 @@ TEST_F(TaskTest, StartPostAndTimeOutCases) {
     EXPECT_EQ(logs[0].text, 0x5EBB20u);
     EXPECT_EQ(logs[0].format, 0x5ECF04u);
 
-    // Start while the timed-out work still runs: refused, state 2.
-    EXPECT_EQ(f.run(0x534360, t, {text("again"), bits(2.0f)}).eax & 0xFF, 0u);
+    // Start while the timed-out work still runs: refused, state 2 again;
+    // the time-out and the timer's start taken, nothing posted.
+    const std::uint32_t again = text("again");
+    const auto busy = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x534360, t, {again, bits(2.0f)}).eax & 0xFF, 0u);
+    EXPECT_TRUE(busy.wrote(test_support::GuestWrites().u32(t + 8, 9000000).f32(t + 32, 2.0f)));
     EXPECT_EQ(f.u32(t + 24), 2u);
     EXPECT_EQ(sys.resumes.size(), 1u);
 
@@ -247,13 +264,17 @@ TEST_F(TaskTest, LookupWorkReadsOnlyIPv4Literals) {
         {"0001.2.3.4", 2, 0, 0},              {"", 2, 0, 0},                         {"match.server.example", 2, 0, 0},
     };
     for (const LookupCase& c : cases) {
-        const std::uint32_t t = task();
+        const std::uint32_t t = task(), name = text(c.name);
         f.put32(t + 24, 1);
-        const auto r = f.run(kSyntheticLookupWork, t, {text(c.name)});
+        const auto worked = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(kSyntheticLookupWork, t, {name});
         EXPECT_EQ(r.removed, 4u) << c.name;
-        EXPECT_EQ(f.u32(t + 24), c.state) << c.name;
-        EXPECT_EQ(f.u32(t + 52), c.count) << c.name;
-        EXPECT_EQ(f.u32(t + 36), c.count ? c.word : 0xFF00FF00u) << c.name;
+        // The state, and for a literal its one address and the count; the
+        // other address objects kept.
+        test_support::GuestWrites w;
+        w.u32(t + 24, c.state);
+        if (c.count != 0) w.u32(t + 36, c.word).u32(t + 52, c.count);
+        EXPECT_TRUE(worked.wrote(w)) << c.name;
     }
     // 255 characters with their zero are read whole; a 256th character
     // means the name is refused unread past it.

@@ -3,6 +3,7 @@
 // the identifier copy and compare, the request service objects and the
 // one-word accessors.
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -74,13 +75,15 @@ TEST_F(ValuesTest, SharedRandomSource) {
 TEST_F(ValuesTest, RandomBytesAndNumbers) {
     const std::uint32_t buffer = f.bump(16);
     f.put32(buffer, 0x77777777);
+    const auto drawn = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x525A10, 0, {buffer, 3});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax, 1u);
-    EXPECT_EQ(f.read(buffer, 4), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x77}));
+    EXPECT_TRUE(drawn.wrote(test_support::GuestWrites().bytes(buffer, {0x10, 0x11, 0x12})));
     // No bytes: the system is asked for 0 and nothing changes.
+    const auto none = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x525A10, 0, {buffer, 0});
-    EXPECT_EQ(f.read(buffer, 4), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x77}));
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
     // The first byte drawn is not used; the second is the most significant
     // and the low byte stays 0.
     r = f.run(0x525A30, 0, {});
@@ -111,9 +114,16 @@ TEST_F(ValuesTest, IdentifiersAndRecords) {
     }
     // A copy holds exactly the source's eight bytes.
     const std::uint32_t copy = f.bump(8);
+    // Two distinct source words, and the copy filled with another pattern,
+    // so a swapped word or one left at the blocks' default shows.
+    f.put32(0x7DCBC8, 0x1E2D3C4B);
+    f.put32(0x7DCBCC, 0x5A697887);
+    f.put32(copy, 0xA5A5A5A5);
+    f.put32(copy + 4, 0xCCCCCCCC);
+    const auto copied = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x5240D0, copy, {0x7DCBC8});
     EXPECT_EQ(r.eax, copy);
-    EXPECT_EQ(f.read(copy, 8), f.read(0x7DCBC8, 8));
+    EXPECT_TRUE(copied.wrote(test_support::GuestWrites().u32(copy, 0x1E2D3C4B).u32(copy + 4, 0x5A697887)));
 
     const std::uint32_t o = f.bump(16);
     const struct {
@@ -122,18 +132,23 @@ TEST_F(ValuesTest, IdentifiersAndRecords) {
     for (const auto& c : services) {
         f.put32(o, 0x5EED);
         f.put32(o + 4, 0x5EED);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(c.address, o, {0xC4A});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, o);
-        EXPECT_EQ(f.u32(o), c.first) << std::hex << c.address;
-        EXPECT_EQ(f.u32(o + 4), c.second) << std::hex << c.address;
+        // The handle's constructor leaves its first word as it was.
+        test_support::GuestWrites w;
+        if (c.first != 0x5EED) w.u32(o, c.first);
+        w.u32(o + 4, c.second);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << c.address;
     }
     // Bytes and words at +8, +0x1C and +0x24.
     f.put32(o + 8, 0x11223344);
+    const auto byte_set = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x525F20, o, {0x1FF}, 0xABCDEF00);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax, 0xABCDEFFFu);
-    EXPECT_EQ(f.u32(o + 8), 0x112233FFu);
+    EXPECT_TRUE(byte_set.wrote(test_support::GuestWrites().u8(o + 8, 0xFF)));
     r = f.run(0x525F30, o, {}, 0x12345600);
     EXPECT_EQ(r.eax, 0x123456FFu);
     EXPECT_EQ(f.run(0x564C90, o, {}).eax, 0x112233FFu);

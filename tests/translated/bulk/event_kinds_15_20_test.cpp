@@ -449,26 +449,25 @@ protected:
 };
 
 TEST_F(LaneChoiceTest, SetUpWritesEverySign) {
-    f.write(obj, std::vector<std::uint8_t>(0x1208, 0xCC));
+    // The object and the first UI resource's words after it filled.
+    f.write(obj, std::vector<std::uint8_t>(0x1208 + 8, 0xCC));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x50BF30, obj, {});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    EXPECT_EQ(f.u32(obj + 0x1204), 0u);
-    std::vector<std::uint8_t> sign(44, 0);
-    for (std::uint32_t i = 0; i < 24; ++i) sign[i] = 0xFF;
-    sign[0x18] = 1;
-    sign[0x25] = 0xCC;  // not written
-    sign[0x26] = sign[0x27] = 0xFF;
-    sign[0x2B] = 0xCC;
-    for (std::uint32_t i = 0x1E; i < 0x20; ++i) sign[i] = 0xCC;
+    // Each sign as an unused one of its set; its bytes 0x1E, 0x1F, 0x25 and
+    // 0x2B, and the marker samples past the signs, are not written.
+    test_support::GuestWrites wr;
+    wr.u32(obj + 0x1204, 0);
     for (std::uint32_t set = 0; set < 2; ++set) {
-        sign[0x20] = static_cast<std::uint8_t>(set);
-        for (const std::uint32_t i : {0u, 1u, 49u}) {
-            SCOPED_TRACE(::testing::Message() << "set " << set << ", sign " << i);
-            EXPECT_EQ(f.read(obj + 0x0C + 0x898 * set + 44 * i, 44), sign);
+        for (std::uint32_t i = 0; i < 50; ++i) {
+            const std::uint32_t sign = obj + 0x0C + 0x898 * set + 44 * i;
+            for (std::uint32_t j = 0; j < 6; ++j) wr.u32(sign + 4 * j, 0xFFFFFFFF);
+            wr.u32(sign + 0x18, 1).u8(sign + 0x1C, 0).u8(sign + 0x1D, 0).u32(sign + 0x20, set);
+            wr.u8(sign + 0x24, 0).u16(sign + 0x26, 0xFFFF).u16(sign + 0x28, 0).u8(sign + 0x2A, 0);
         }
     }
-    EXPECT_EQ(f.u32(obj + 0x113C), 0xCCCCCCCCu) << "the marker samples are not written";
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The start: the start slot, the signs from the request, then the variant's
@@ -657,15 +656,20 @@ TEST_F(LineFollowTest, StartResetsTheRecorderAndCountsTheLine) {
     for (std::uint32_t i = 0; i < 4; ++i) putf(line + 8 * i + 4, 0.5f);
     putf(line + 8 * 4 + 4, 0.0f);  // at the bound: the end
     f.put32(kData + 0x7C, line);
+    f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x40, 0xA5));
     for (const std::uint32_t o : {0x0Cu, 0x10u, 0x14u, 0x18u}) f.put32(kObject + o, 9);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(17);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    EXPECT_EQ(f.u32(kObject + 0x0C), 4u);
-    EXPECT_EQ(f.u32(kObject + 0x10), 0u);
-    EXPECT_EQ(last(), -1);
-    EXPECT_EQ(f.u32(kObject + 0x18), 0u);
-    EXPECT_EQ(f.u32(kEvent + 0x0C), 7u);
-    EXPECT_EQ(field(0x39FC), line);
+    // The line's count, the recorder emptied, the line judged off and the
+    // line shown: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kObject + 0x0C, 4)
+                               .u32(kObject + 0x10, 0)
+                               .u32(kObject + 0x14, 0xFFFFFFFF)
+                               .u32(kObject + 0x18, 0)
+                               .u32(kEvent + 0x0C, 7)
+                               .u32(rm::field(0x39FC), line)));
     // A line whose first record is at the bound counts 0.
     const auto r = f.run(0x50BAD0, kObject, {line + 8 * 4});
     EXPECT_EQ(r.removed, 4u);
@@ -718,13 +722,19 @@ TEST_F(LineFollowTest, NoRecordPastTheTable) {
     f.put32(kObject + 0x14, 3);
     f.put32(kReminderFrames, 0x11111111);
     f.put32(kReminderIndex, 0x22222222);
+    // The last records filled, so that a record written a word long or one
+    // place off shows.
+    f.write(kRecordedLine + 8 * 298, std::vector<std::uint8_t>(16, 0xA5));
     at(6);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     record();
-    EXPECT_EQ(recorded(), 300u);
-    EXPECT_EQ(last(), 6);
-    EXPECT_FLOAT_EQ(fl(kRecordedLine + 8 * 299), 88.0f);
-    EXPECT_EQ(f.u32(kReminderFrames), 0x11111111u);
-    EXPECT_EQ(f.u32(kReminderIndex), 0x22222222u);
+    // Record 299 only, the count to 300 and the last sample; the reminder's
+    // words past the table keep theirs.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kRecordedLine + 8 * 299, 88.0f)
+                               .f32(kRecordedLine + 8 * 299 + 4, 0.5f)
+                               .u32(kObject + 0x10, 300)
+                               .u32(kObject + 0x14, 6)));
 }
 
 // Phases 7 and later write the file once.

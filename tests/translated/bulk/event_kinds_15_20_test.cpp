@@ -343,17 +343,26 @@ TEST_F(ObjectPushTest, RelaidObjectCopiesEntryZero) {
     putf(w1 + 0x40, 110.0f);
     table_entry(0, 5, 40);  // entry 0 of another kind: passed over, but copied
     f.memory.put16(kCar + 0x64, 130);
+    // The entries past the table's two filled, so that a word the append
+    // leaves, or one it writes past the entry, shows.
+    f.write(kTable + 44 * 2, std::vector<std::uint8_t>(44 * 2, 0xA5));
     f.put32(kTable + 44 * 2 + 0x0C, 0x77);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    ASSERT_EQ(f.u32(kTableCount), 3u);
-    // The new entry, appended from the copy: as a new entry, not opened.
-    const auto word = [&](std::uint32_t o) { return f.u32(kTable + 44 * 2 + o); };
-    EXPECT_EQ(word(0), std::bit_cast<std::uint32_t>(0.5f));
-    EXPECT_EQ(word(4), 150u);
-    EXPECT_EQ(word(0x0C), 0u);
-    EXPECT_EQ(word(0x10), 5u);
-    EXPECT_EQ(word(0x14), 0xFFFFFFFFu);
-    EXPECT_EQ(word(0x18), 0xABCDu);
+    // The new entry, appended from the copy: as a new entry, not opened, its
+    // word +8 and those from +0x1C left; entry 0, passed, closed; the
+    // re-layout done.
+    const std::uint32_t e = kTable + 44 * 2;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kTableCount, 3)
+                               .u32(kTable + 0x14, 0xFFFFFFFE)
+                               .f32(e, 0.5f)
+                               .u32(e + 4, 150)
+                               .u32(e + 0x0C, 0)
+                               .u32(e + 0x10, 5)
+                               .u32(e + 0x14, 0xFFFFFFFF)
+                               .u32(e + 0x18, 0xABCD)
+                               .u32(kObject + 0x10, 1)));
 }
 
 // Contact frames sound one of seven and add the contact share; contact kind 8
@@ -1239,25 +1248,28 @@ TEST_F(PairPassTest, StartFrameFreesPairsAndSetsTheRequest) {
     speed_record = 0x0C380000;
     for (std::uint32_t i = 0; i < 70; ++i) f.put8(speed_record + i, static_cast<std::uint8_t>(i + 1));
     rands = {9, 9, 9};
+    // The words the start clears hold others, so that each clearing shows.
+    f.put32(kData + 0x70, 5);
+    for (std::uint32_t i = 0; i < 24; ++i) set_field(4 * i, 0xA5A50000 + i);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(20);
-    for (std::uint32_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(f.u32(pair(i)), 410u);
-        EXPECT_EQ(f.u32(pair(i) + 4), 410u);
-        for (std::uint32_t o = 8; o < 0x34; o += 4) EXPECT_EQ(f.u32(pair(i) + o), 0u);
-        EXPECT_EQ(f.u8(pair(i) + 0x34) | f.u8(pair(i) + 0x35) | f.u8(pair(i) + 0x36), 0);
-        EXPECT_EQ(f.u8(pair(i) + 0x37), 0x77) << "not written";
-    }
-    EXPECT_EQ(f.u32(obj + 0x46C), 0u);
-    EXPECT_EQ(f.u32(obj + 0x470), 0u);
-    EXPECT_EQ(f.u32(kData + 0x70), 0u);
-    for (std::uint32_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(f.u16(kData + 0x1E + 2 * i), 260u);
-        EXPECT_EQ(f.u16(kData + 0x2C + 2 * i), 260u);
-    }
-    EXPECT_EQ(f.u8(kData + 0x10), 1u) << "the record copied";
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-    for (std::uint32_t i = 0; i < 24; ++i) EXPECT_EQ(field(4 * i), 0u) << "bound -1 fills with 0";
-    for (const std::uint32_t o : {0x19Cu, 0x7644u, 0x1A0u, 0x7654u, 0x7658u}) EXPECT_EQ(field(o), 1u) << o;
+    test_support::GuestWrites wr;
+    // Every pair free; each pair's last byte is not written.
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        wr.u32(pair(i), 410).u32(pair(i) + 4, 410);
+        for (std::uint32_t o = 8; o < 0x34; o += 4) wr.f32(pair(i) + o, 0.0f);
+        wr.u8(pair(i) + 0x34, 0).u8(pair(i) + 0x35, 0).u8(pair(i) + 0x36, 0);
+    }
+    wr.f32(obj + 0x46C, 0.0f).f32(obj + 0x470, 0.0f).u32(kData + 0x70, 0);
+    // The speed record copied whole, then both runs at the fallback speed.
+    std::vector<std::uint8_t> record(70);
+    for (std::uint32_t i = 0; i < 70; ++i) record[i] = static_cast<std::uint8_t>(i + 1);
+    wr.bytes(kData + 0x10, record);
+    for (std::uint32_t i = 0; i < 7; ++i) wr.u16(kData + 0x1E + 2 * i, 260).u16(kData + 0x2C + 2 * i, 260);
+    for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 0);  // bound -1 fills with 0
+    for (const std::uint32_t o : {0x19Cu, 0x7644u, 0x1A0u, 0x7654u, 0x7658u}) wr.u32(rm::field(o), 1);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The release: running cars unclaimed (and retired for retire 1), slots
@@ -1267,14 +1279,18 @@ TEST_F(PairPassTest, PairRelease) {
     f.put8(kOpen + 13, 1);  // not running
     for (const std::uint32_t retire : {0u, 1u}) {
         link(3, 12, 13);
+        putf(pair(3) + 8, 1.5f);  // the pair's first point: a slot written a word long shows
         f.put32(a + 0xC5C, 0x18001);
         f.put32(b + 0xC5C, 0x8000);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x509D80, obj, {0x103, retire});
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(f.u32(pair(3)), 410u);
-        EXPECT_EQ(f.u32(pair(3) + 4), 410u);
-        EXPECT_EQ(f.u32(a + 0xC5C), retire ? 0x10001u : 0x1u);
-        EXPECT_EQ(f.u32(b + 0xC5C), 0x8000u) << "not running: untouched";
+        // Both slots freed and the running car's flags; the car not running
+        // untouched.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(pair(3), 410)
+                                   .u32(pair(3) + 4, 410)
+                                   .u32(a + 0xC5C, retire ? 0x10001u : 0x1u)));
     }
     link(19, 12, 12);
     f.run(0x509D80, obj, {0x14, 1});

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -200,11 +201,11 @@ TEST_F(ArcadeBlockTest, FadeOverlayRecord) {
     // The record's initialiser on its own: 72 bytes cleared, nothing popped,
     // EAX the record.
     f.write(kCars, std::vector<std::uint8_t>(80, 0xCC));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x42A070, 0, {kCars});
     EXPECT_EQ(r.eax, kCars);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.read(kCars, 72), std::vector<std::uint8_t>(72, 0));
-    EXPECT_EQ(f.u8(kCars + 72), 0xCCu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kCars, std::vector<std::uint8_t>(72, 0))));
     // At or below the floor, or NaN: no overlay.
     for (const float level : {0.1f, 0.05f, std::numeric_limits<float>::quiet_NaN()}) {
         putf(kFade, level);
@@ -222,10 +223,11 @@ TEST_F(ArcadeBlockTest, FourCarOrderEveryThirtyFirstCall) {
         f.put8(car + 0x10, static_cast<std::uint8_t>(0xA0 + k));
     }
     f.put32(kOrderFrames, 0);
+    f.put32(kOrder + 4, 0x5A5A5A5A);  // past the order
+    const auto built = test_support::GuestDiff::writable(f.memory);
     run(0x4B7200);
     // Entry 1 to the front first; entry 2's equal key is not swapped over it.
-    EXPECT_EQ(f.read(kOrder, 4), (std::vector<std::uint8_t>{0xA1, 0xA2, 0xA0, 0xA3}));
-    EXPECT_EQ(f.u32(kOrderFrames), 30u);
+    EXPECT_TRUE(built.wrote(test_support::GuestWrites().bytes(kOrder, {0xA1, 0xA2, 0xA0, 0xA3}).u32(kOrderFrames, 30)));
     // The next 30 calls only count down.
     f.write(kOrder, {0, 0, 0, 0});
     for (int i = 0; i < 30; ++i) run(0x4B7200);
@@ -282,6 +284,8 @@ TEST_F(ArcadeBlockTest, TimedNoticeAndTheModeTimer) {
 TEST_F(ArcadeBlockTest, SetUpAClearsTheChoiceWithTheCallersSceneWord) {
     for (std::uint32_t a = 0x842820; a < 0x842890; a += 4) f.put32(a, 0x5A5A5A5A);
     answers = {{kSetting, 2}};
+    f.put32(kStartTimer, 0x5A5A5A5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x4B7380, 0x00320005);
     EXPECT_EQ(addresses(),
               (std::vector<std::uint32_t>{kRuntimeWord, kPlayMode, kCourseMode, kVehicleReset, kEmpty, kCourseMatrix,
@@ -292,20 +296,14 @@ TEST_F(ArcadeBlockTest, SetUpAClearsTheChoiceWithTheCallersSceneWord) {
     EXPECT_EQ(args(kCourseTable), std::vector<std::uint32_t>{0});
     EXPECT_EQ(args(kCreate, 0, 3), (std::vector<std::uint32_t>{0x00320005, 4, 1}));  // ECX at entry
     EXPECT_EQ(eax, 0x105u);
-    EXPECT_EQ(f.u16(kStartTimer), 60u);
-    for (const std::uint32_t a : {kState, kFlowWord2, kFlowWord, kCounter, kTimerWord, kFirstRank, kProgress})
-        EXPECT_EQ(f.u32(a), 0u) << std::hex << a;
-    EXPECT_EQ(f.u32(kOpen), 1u);
-    EXPECT_EQ(f.u32(kSprite), 0x105u);
-    EXPECT_EQ(f.u32(kTarget), 1u);
-    EXPECT_EQ(f.read(kChoice, 2), (std::vector<std::uint8_t>{0, 3}));
-    EXPECT_EQ(f.u8(kArmed), 0u);
-    EXPECT_EQ(f.u8(kPage), 0u);
-    EXPECT_EQ(f.read(kStage, 2), (std::vector<std::uint8_t>{0, 0}));
-    // Untouched: the fade, the order and the entry.
-    EXPECT_EQ(f.u32(kFade), 0x5A5A5A5Au);
-    EXPECT_EQ(f.u32(kOrderFrames), 0x5A5A5A5Au);
-    EXPECT_EQ(f.u32(kChosen), 0x5A5A5A5Au);
+    // Untouched: the fade, the order and the entry, and the rest of the
+    // block's bytes.
+    test_support::GuestWrites wr;
+    wr.u16(kStartTimer, 60);
+    for (const std::uint32_t a : {kState, kFlowWord2, kFlowWord, kCounter, kTimerWord, kFirstRank, kProgress}) wr.u32(a, 0);
+    wr.u32(kOpen, 1).u32(kSprite, 0x105).u32(kTarget, 1);
+    wr.u8(kChoice, 0).u8(kPairIndex, 3).u8(kArmed, 0).u8(kPage, 0).u8(kStage, 0).u8(kFlowByte, 0);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 TEST_F(ArcadeBlockTest, SetUpBByTheRaceWord) {
@@ -389,6 +387,7 @@ TEST_F(ArcadeBlockTest, LeaveShowsCommonAnimationKindOneAnew) {
     f.put32(kFlowWord2, 5);
     f.put32(kOpen, 0);
     f.put32(kFlowWord, 6);
+    const auto left = test_support::GuestDiff::writable(f.memory);
     run(0x4B7660);
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kClearSprites, kEmpty, kEmpty, kRelease, kRelease, kCreate, kCreate}));
     EXPECT_EQ(f.calls_to(kEmpty)[1].args[0], 1u);
@@ -396,18 +395,20 @@ TEST_F(ArcadeBlockTest, LeaveShowsCommonAnimationKindOneAnew) {
     EXPECT_EQ(args(kRelease, 1), std::vector<std::uint32_t>{0x22});
     EXPECT_EQ(args(kCreate, 0, 3), (std::vector<std::uint32_t>{0x330001, 1, 0}));
     EXPECT_EQ(args(kCreate, 1, 3), (std::vector<std::uint32_t>{0x330000, 1, 0}));
-    EXPECT_EQ(f.u32(kCommonFirst), 0x101u);
-    EXPECT_EQ(f.u32(kCommonSecond), 0x100u);
-    EXPECT_EQ(f.u32(kCommonKind), 1u);
-    EXPECT_EQ(f.u32(kFlowWord2), 0u);
-    EXPECT_EQ(f.u32(kOpen), 1u);
-    EXPECT_EQ(f.u32(kFlowWord), 0u);
+    EXPECT_TRUE(left.wrote(test_support::GuestWrites()
+                              .u32(kCommonFirst, 0x101)
+                              .u32(kCommonSecond, 0x100)
+                              .u32(kCommonKind, 1)
+                              .u32(kFlowWord2, 0)
+                              .u32(kOpen, 1)
+                              .u32(kFlowWord, 0)));
     // The second common sprite's release on its own, with its answer.
     answers = {{kRelease, 0x9191}};
     f.put32(kCommonSecond, 0x31);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x4B7360);
     EXPECT_EQ(args(kRelease), std::vector<std::uint32_t>{0x31});
-    EXPECT_EQ(f.u32(kCommonSecond), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCommonSecond, 0xFFFFFFFF)));
     EXPECT_EQ(eax, 0x9191u);
 }
 

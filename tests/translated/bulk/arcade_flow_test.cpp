@@ -8,6 +8,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -255,8 +256,9 @@ TEST_F(ArcadeFlowTest, WaitsLeaveTheState) {
         reset_answers();
         flow(w.v, w.state);
         answers[w.callee] = w.callee == kLoaded || w.callee == kOwner || w.callee == kBanks ? 0 : 1;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4B7D20, 0, {});
-        EXPECT_EQ(f.u32(kState), w.state);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a wait writes nothing, the state least of all";
         EXPECT_EQ(f.calls.back().address, w.callee);
     }
     // The four-car variant with its banks loaded goes on.
@@ -362,8 +364,9 @@ TEST_F(ArcadeFlowTest, StateTwelveWaitsForTheSprite) {
     f.put32(kProgress, 1);
     f.put32(kTarget, 1);
     answers[kStatus] = 4;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4B7D20, 0, {});
-    EXPECT_EQ(f.u32(kState), 12u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "state 12 waits, writing nothing";
     answers[kStatus] = 3;
     flow(5, 12);
     f.run(0x4B7D20, 0, {});

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -85,6 +86,18 @@ protected:
 
 using Log = std::vector<std::vector<std::uint32_t>>;
 
+// The restart's writes over a flow block filled with 0xAB: the reset words,
+// the common kind, and the two common sprites remade (the second create's
+// answer second).
+test_support::GuestWrites restart_writes(std::uint32_t kind) {
+    test_support::GuestWrites wr;
+    wr.u32(kFlowWord2, 0).u32(kFlowWord, 0);
+    for (const std::uint32_t a : {kChoice, kStage, kPage, kArmed}) wr.u8(a, 0);
+    wr.u8(kPairIndex, 3).u32(kFadeColour, 0xFFFFFFFF).u32(kFadeFrames, 0).u32(kFade, 0).u32(kFadeStep, 0);
+    wr.u32(kCommonKind, kind).u32(kCommonFirst, 0x7011).u32(kCommonSecond, 0x7020);
+    return wr;
+}
+
 TEST_F(ArcadeSceneTest, RestartMovesTheChosenEntryOnInTheSteppedSelection) {
     const struct {
         const char* what;
@@ -104,18 +117,19 @@ TEST_F(ArcadeSceneTest, RestartMovesTheChosenEntryOnInTheSteppedSelection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         answers[kSelection] = c.selection;
+        f.write(0x842820, std::vector<std::uint8_t>(0x70, 0xAB));
         f.put8(kChosen, c.chosen);
         f.put32(kEntryCount, c.count);
         f.put32(kCommonFirst, 0x1111);
         f.put32(kCommonSecond, 0x2222);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::uint32_t eax = run(0x4B86B0);
-        EXPECT_EQ(f.u8(kChosen), c.chosen_after);
-        EXPECT_EQ(f.u32(kCommonKind), c.kind);
-        EXPECT_EQ(f.u32(kEntryCount), c.count);
         // The second common sprite's handle, the second create's answer.
         EXPECT_EQ(eax, 0x7020u);
-        EXPECT_EQ(f.u32(kCommonFirst), 0x7011u);
-        EXPECT_EQ(f.u32(kCommonSecond), 0x7020u);
+        // The count read, not written; the chosen entry only when it moves.
+        test_support::GuestWrites wr = restart_writes(c.kind);
+        if (c.chosen_after != c.chosen) wr.u8(kChosen, c.chosen_after);
+        EXPECT_TRUE(diff.wrote(wr));
         EXPECT_EQ(log(), (Log{{kSelection},
                               {kSpritesClear},
                               {kSoundStop, 0},
@@ -133,74 +147,64 @@ TEST_F(ArcadeSceneTest, RestartResetsTheFlowBlockAndRemakesTheCommonSprites) {
     f.write(0x842820, std::vector<std::uint8_t>(0x70, 0xAB));
     f.put32(kCommonFirst, 0xFFFFFFFF);
     f.put32(kCommonSecond, 0xFFFFFFFF);
-    const std::vector<std::uint8_t> before = f.read(0x842800, 0x100);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x4B86B0);
     // A handle of -1 goes to the release as it stands.
     const auto releases = f.calls_to(kRelease);
     ASSERT_EQ(releases.size(), 2u);
     EXPECT_EQ(releases[0].args[0], 0xFFFFFFFFu);
     EXPECT_EQ(releases[1].args[0], 0xFFFFFFFFu);
-    // Every byte of the block: the reset words, the rest as they were.
-    std::vector<std::uint8_t> want = before;
-    const auto put32 = [&](std::uint32_t a, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) want[a - 0x842800 + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put32(kFlowWord2, 0);
-    put32(kFlowWord, 0);
-    for (const std::uint32_t a : {kChoice, kStage, kPage, kArmed}) want[a - 0x842800] = 0;
-    want[kPairIndex - 0x842800] = 3;
-    put32(kFadeColour, 0xFFFFFFFF);
-    put32(kFadeFrames, 0);
-    put32(kFade, 0);
-    put32(kFadeStep, 0);
-    put32(kCommonKind, 1);
-    EXPECT_EQ(f.read(0x842800, 0x100), want);
-    EXPECT_EQ(f.u8(kChosen), 0xABu);
+    // The reset words, the rest of the block (the chosen entry with it) as
+    // it was.
+    EXPECT_TRUE(diff.wrote(restart_writes(1)));
 }
 
 TEST_F(ArcadeSceneTest, RestartStopsAtTheFirstFaultingCallee) {
     // The selection is answered by nothing here: the restart ends there,
     // the block untouched.
     f.drop_stand_in(kSelection);
+    f.write(0x842820, std::vector<std::uint8_t>(0x70, 0xAB));
     f.put32(kFlowWord, 0x55);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_ANY_THROW(f.run(0x4B86B0, 0, {}));
-    EXPECT_EQ(f.u32(kFlowWord), 0x55u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(ArcadeSceneTest, ResetGivesTheSelectionBlockItsFirstValues) {
     f.write(0x83DAE0, std::vector<std::uint8_t>(0x30, 0xEE));
-    f.write(kAreaSlot, std::vector<std::uint8_t>(16, 0xEE));
+    f.write(kAreaSlot, std::vector<std::uint8_t>(20, 0xEE));  // and the word after the slot
     f.put32(kEntries, 0);
     f.put32(kEntryCount, 0);
     answers[kArcadeReset] = 0x4B6F;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x49E4F0), 0x4B6Fu);
     EXPECT_EQ(log(), (Log{{kArcadeReset}}));
     // 0x83DAE8 to 0x83DB09; the unnamed bytes between keep what they held.
-    const std::vector<std::uint8_t> want = {
-        0x01, 0x00, 0x00, 0x00, 0x00, 0xEE, 0xEE, 0xEE,  // 0x83DAE8: second car, stage, a, LAN, value
-        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // 0x83DAF0: step word 0, selection word 1
-        0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,  // 0x83DAF8: course selection
-        0x00, 0x01, 0xEE, 0xEE, 0x02, 0x00, 0x00, 0x00,  // 0x83DB00: music selection, track 1; next mode 2
-        0x00, 0x00,                                      // 0x83DB08: car model, b
-    };
-    EXPECT_EQ(f.read(0x83DAE8, static_cast<std::uint32_t>(want.size())), want);
-    EXPECT_EQ(f.read(0x83DAE0, 8), std::vector<std::uint8_t>(8, 0xEE));
-    EXPECT_EQ(f.u8(0x83DB0A), 0xEEu);
-    // The arcade entry table set up through the set's own routine.
-    EXPECT_EQ(f.u32(kEntries), 0x5C6A90u);
-    EXPECT_EQ(f.u32(kEntryCount), 12u);
-    // The race area's category slot empty.
-    EXPECT_EQ(f.read(kAreaSlot, 16),
-              (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    // The arcade entry table set up through the set's own routine; the race
+    // area's category slot empty.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(0x83DAE8, {0x01, 0x00, 0x00, 0x00, 0x00})  // second car, stage, a, LAN, value
+                               .u32(0x83DAF0, 0)                                // step word
+                               .u32(0x83DAF4, 1)                                // selection word
+                               .u8(0x83DAF8, 0)                                 // course selection
+                               .u8(0x83DB00, 0)                                 // music selection
+                               .u8(0x83DB01, 1)                                 // track 1
+                               .u32(0x83DB04, 2)                                // next mode
+                               .u8(0x83DB08, 0)                                 // car model
+                               .u8(0x83DB09, 0)                                 // b
+                               .u32(kEntries, 0x5C6A90u)
+                               .u32(kEntryCount, 12)
+                               .bytes(kAreaSlot, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})));
 }
 
 TEST_F(ArcadeSceneTest, EntryTableSetUp) {
     f.put32(kEntries, 0x1234);
     f.put32(kEntryCount, 99);
+    f.put8(kChosen, 5);  // the chosen entry is not the table's
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x4B6F60);
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(kEntries), 0x5C6A90u);
-    EXPECT_EQ(f.u32(kEntryCount), 12u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kEntries, 0x5C6A90u).u32(kEntryCount, 12)));
 }
 
 const Log kBanks = {{kRequestBank, 0, 8}, {kRequestBank, 3, 8}, {kRequestBank, 23, 8}};
@@ -356,7 +360,8 @@ protected:
 };
 
 TEST_F(EntryPanelTest, OpenCreatesTheAnimationsAndTailsIntoTheCommonRelease) {
-    f.write(0x84288C, std::vector<std::uint8_t>(0x2C, 0x77));
+    f.write(0x84288C, std::vector<std::uint8_t>(0x30, 0x77));  // the panel and the word after it
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4B8840, 0, {0xA1, 0xA2});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(log(5), (Log{{kCreateRange}, {kCreateRange}, {kCommonRelease}}));
@@ -369,20 +374,23 @@ TEST_F(EntryPanelTest, OpenCreatesTheAnimationsAndTailsIntoTheCommonRelease) {
     const auto tail = f.calls_to(kCommonRelease);
     EXPECT_EQ(tail[0].args[0], 0xA1u);
     EXPECT_EQ(tail[0].args[1], 0xA2u);
-    EXPECT_EQ(f.u32(kPanelFrame), 0x6046u);
-    EXPECT_EQ(f.u32(kCountdown), 0x6055u);
-    EXPECT_EQ(f.u32(kCountdownSound), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kPanelCounter), 0u);
-    EXPECT_EQ(f.u32(kPanelStage), 0u);
-    EXPECT_EQ(f.read(kEntered, 16), std::vector<std::uint8_t>(16, 0));
-    EXPECT_EQ(f.u32(0x842890), 0x77777777u);
-    EXPECT_EQ(f.u32(0x84289C), 0x77777777u);
+    // The two animations, the counter, stage and sound, the four entered
+    // flags; the words at 0x842890 and 0x84289C keep theirs.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kPanelFrame, 0x6046)
+                               .u32(kCountdown, 0x6055)
+                               .u32(kCountdownSound, 0xFFFFFFFF)
+                               .u32(kPanelCounter, 0)
+                               .u32(kPanelStage, 0)
+                               .bytes(kEntered, std::vector<std::uint8_t>(16, 0))));
 }
 
 TEST_F(EntryPanelTest, CloseReleasesBothOverTheCallersWord) {
     f.put32(kPanelFrame, 0x146);
     f.put32(kCountdown, 0x255);
     answers[kRelease] = 0x4285;
+    f.put32(kPanelStage, 1);  // a shown panel
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4B88B0, 0, {0xCAFE});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(r.eax, 0x4285u);
@@ -391,8 +399,8 @@ TEST_F(EntryPanelTest, CloseReleasesBothOverTheCallersWord) {
     EXPECT_EQ(releases[0].args[0], 0x146u);
     // The tail jump's argument is the caller's word, overwritten.
     EXPECT_EQ(releases[1].args[0], 0x255u);
-    EXPECT_EQ(f.u32(kPanelFrame), 0x146u);
-    EXPECT_EQ(f.u32(kCountdown), 0x255u);
+    // Nothing of the guest but the caller's word on the stack.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(EntryPanelTest, CountdownSoundStartsInTheFirstFrameAndStopsAtTimeZero) {

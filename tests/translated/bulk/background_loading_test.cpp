@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -250,14 +251,16 @@ TEST_F(SectorTest, SectorReads) {
     for (const Case& c : cases) {
         f.calls.clear();
         at_once = c.at_once, stored = c.stored, error = c.error;
+        // The block's offset words and the one after them hold others.
+        f.put32(kBlock + 8, 0x3333), f.put32(kBlock + 0xC, 0x4444), f.put32(kBlock + 0x10, 9), f.put32(kBlock + 0x14, 0x5555);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x423160, 0, {0x0C001800, 3, 2, kRecord});
         EXPECT_EQ(r.eax, c.eax);
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kBlock + 8), 6144u);
-        EXPECT_EQ(f.u32(kBlock + 0xC), 0u);
-        EXPECT_EQ(f.u32(kBlock + 0x10), 0u);
-        EXPECT_EQ(f.u32(kBlock), 0x1111u) << "status not written";
-        EXPECT_EQ(f.u32(kBlock + 4), 0x2222u);
+        // The offset of sector 3, its high word and the block's third word:
+        // the status words, the event after them and the record only read
+        // (the stored count goes to the routine's own argument slot).
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kBlock + 8, 6144).u32(kBlock + 0xC, 0).u32(kBlock + 0x10, 0)));
         const auto seek = f.calls_to(kSeek)[0];
         EXPECT_EQ((std::vector<std::uint32_t>(seek.args, seek.args + 4)),
                   (std::vector<std::uint32_t>{0xF11E, 0x2345, 0, 0}));
@@ -269,8 +272,11 @@ TEST_F(SectorTest, SectorReads) {
         EXPECT_EQ(f.calls_to(kLastError).size(), c.at_once ? 0u : 1u);
     }
     f.calls.clear();
+    f.put32(kBlock + 8, 0x3333);
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423160, 0, {0x0C001800, 3, 2, 0}).eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "no record: nothing written";
     // The pending test.
     f.put32(kBlock, 259);
     EXPECT_EQ(f.run(0x423170, 0, {kRecord}).eax, 1u);

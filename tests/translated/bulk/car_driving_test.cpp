@@ -4,11 +4,14 @@
 // over-rev penalty, and the crash table and selector accessors.
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "bridge/x87.h"
+
 #include "car_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -55,6 +58,9 @@ TEST_F(TyreVelocityTest, PointVelocityOfTheBody) {
     put_vec(kPhys + 80, {0, 1, 0});
     put_vec(kPhys + 92, {10, 20, 30});
     put_vec(kR, {1, 0, 2});
+    put_vec(kOut, {-1, -1, -1});
+    f.put32(kOut + 12, 0x77777777);  // past the output
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x517730, 0, {kPhys, kR, kOut});
     EXPECT_EQ(r.removed, 0u);
     expect_log({{0x409F90, kAnyEcx, {kPhys + 16}},
@@ -62,7 +68,8 @@ TEST_F(TyreVelocityTest, PointVelocityOfTheBody) {
                 {0x40EFF0, kAnyEcx, {kOut, kPhys + 80, kR}},
                 {0x40A7D0, kAnyEcx, {kOut, kOut}},
                 {0x40A010, kAnyEcx, {}}});  // the tail
-    EXPECT_EQ(vec(kOut), Vec({12, 20, 29}));  // (w x r) + v
+    // (w x r) + v, and nothing else: the point and the body only read.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kOut, 12).f32(kOut + 4, 20).f32(kOut + 8, 29)));
     EXPECT_EQ(matrices.size(), 1u);
 }
 
@@ -168,11 +175,14 @@ protected:
     }
     void shift(std::uint32_t gear) {
         f.put32(kPlayer + 520, gear);
+        f.put8(kPlayer + 663, 0xA5);  // the byte after the shift mark
         f.calls.clear();
+        shifted.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(0x5024C0, 0, {kPhys}, kPlayer);
         EXPECT_EQ(r.removed, 0u);
     }
     std::uint32_t control = 0, buttons = 0;
+    std::optional<test_support::GuestDiff> shifted;  // over the last shift
 };
 
 TEST_F(GearboxTest, ShiftsUpAndDown) {
@@ -196,8 +206,11 @@ TEST_F(GearboxTest, ShiftsUpAndDown) {
         f.put32(kPlayer + 3716, 0);
         f.put8(kPlayer + 662, 0x77);
         shift(c.gear);
-        EXPECT_EQ(f.u32(kPlayer + 520), c.gear_after);
-        EXPECT_EQ(f.u8(kPlayer + 662), c.mark);
+        // The gear and its mark when it moves, nothing when it cannot (the
+        // pending shift was 0 already).
+        test_support::GuestWrites wr;
+        if (c.gear_after != c.gear) wr.u32(kPlayer + 520, c.gear_after).u8(kPlayer + 662, c.mark);
+        EXPECT_TRUE(shifted->wrote(wr));
         EXPECT_EQ(addresses(), c.calls);
         EXPECT_EQ(f.calls.at(1).args[0], 128u);
         if (c.calls.size() > 2) {
@@ -219,20 +232,25 @@ TEST_F(GearboxTest, PendingShiftAndTheControlState) {
         std::uint32_t pending, control, buttons;
         std::vector<std::uint32_t> calls;
         std::uint32_t pending_after;
+        bool up;  // gear 1 shifted up to 2
     } cases[] = {
-        {1, 0x01, 128, {0x502420, 0x43F9F0}, 1},  // forbidden: the pending shift still runs
-        {1, 0x00, 128, {0x502420, 0x43F9F0, 0x4536F0}, 0},
-        {7, 0x00, 64, {0x502420, 0x43F9F0, 0x4536F0, 0x4536F0}, 0},  // cleared though gear 1 cannot move
-        {0, 0x00, 0, {0x43F9F0, 0x4536F0, 0x4536F0}, 0},
-        {5, 0x00, 0, {0x502420, 0x43F9F0, 0x4536F0, 0x4536F0}, 5},  // no shift keeps it
+        {1, 0x01, 128, {0x502420, 0x43F9F0}, 1, false},  // forbidden: the pending shift still runs
+        {1, 0x00, 128, {0x502420, 0x43F9F0, 0x4536F0}, 0, true},
+        {7, 0x00, 64, {0x502420, 0x43F9F0, 0x4536F0, 0x4536F0}, 0, false},  // cleared though gear 1 cannot move
+        {0, 0x00, 0, {0x43F9F0, 0x4536F0, 0x4536F0}, 0, false},
+        {5, 0x00, 0, {0x502420, 0x43F9F0, 0x4536F0, 0x4536F0}, 5, false},  // no shift keeps it
     };
     for (const auto& c : cases) {
         f.put32(kPlayer + 3716, c.pending);
         control = c.control;
         buttons = c.buttons;
+        f.put8(kPlayer + 662, 0x77);
         shift(1);
         EXPECT_EQ(addresses(), c.calls);
-        EXPECT_EQ(f.u32(kPlayer + 3716), c.pending_after);
+        test_support::GuestWrites wr;
+        if (c.pending_after != c.pending) wr.u32(kPlayer + 3716, c.pending_after);
+        if (c.up) wr.u32(kPlayer + 520, 2).u8(kPlayer + 662, 1);
+        EXPECT_TRUE(shifted->wrote(wr));
         if (c.pending != 0) {
             EXPECT_EQ(f.calls.at(0).args[0], kPlayer);
         }
@@ -265,13 +283,16 @@ TEST_F(GearboxTest, OverRevvingShiftDown) {
         f.put32(kPlayer + 52, static_cast<std::uint32_t>(c.accelerator));
         f.put8(kPlayer + 3382, static_cast<std::uint8_t>(c.grip));
         for (std::uint32_t t = 0; t < 3; ++t) f.put32(kPlayer + 3476 + 4 * t, 7);
+        for (std::uint32_t b = 1; b < 4; ++b) f.put8(kPlayer + 3382 + b, 0xA5);  // after the grip counter
+        f.put8(kPlayer + 662, 0x77);
         shift(4);
-        EXPECT_EQ(f.u32(kPlayer + 520), 3u);  // lowered before the test
-        EXPECT_EQ(f.u8(kPlayer + 662), c.over_rev ? 0 : 3);
-        EXPECT_EQ(f.u8(kPlayer + 3382), c.over_rev ? 80 : static_cast<std::uint8_t>(c.grip));
-        EXPECT_EQ(f.u32(kPlayer + 3484), c.over_rev ? 60u : 7u);
-        EXPECT_EQ(f.u32(kPlayer + 3476), c.long_timers ? 180u : 7u);
-        EXPECT_EQ(f.u32(kPlayer + 3480), c.long_timers ? 60u : 7u);
+        // The gear lowered before the test, its mark; over the over-rev speed
+        // the grip counter and its timers, the long ones below counter 12.
+        test_support::GuestWrites wr;
+        wr.u32(kPlayer + 520, 3).u8(kPlayer + 662, c.over_rev ? 0 : 3);
+        if (c.over_rev) wr.u8(kPlayer + 3382, 80).u32(kPlayer + 3484, 60);
+        if (c.long_timers) wr.u32(kPlayer + 3476, 180).u32(kPlayer + 3480, 60);
+        EXPECT_TRUE(shifted->wrote(wr));
     }
 }
 
@@ -308,10 +329,13 @@ TEST_F(CarTest, CrashTablesAndSelector) {
         }
     }
     for (const std::uint32_t v : {0u, 1u, 0xDEADBEEFu}) {
+        f.put32(0x8514A0, ~v);
+        f.put32(0x8514A4, 0x77777777);  // past the selector
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5051C0, 0, {v});
         EXPECT_EQ(r.eax, v);
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(0x8514A0), v);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x8514A0, v)));
     }
     EXPECT_TRUE(f.calls.empty());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "car_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -162,13 +163,16 @@ TEST_F(CarForcesTest, AirDrag) {
         putf(kPlayer + 3692, c.cut);
         f.registers.esi = kPlayer;
         f.registers.edi = kPhys;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x49FE00, 0, {});
         f.registers.esi = 0x51515151, f.registers.edi = 0xD1D1D1D1;
-        EXPECT_EQ(fl(kPlayer + 548), kUnit);
-        EXPECT_EQ(vec(kPhys + 92), c.velocity);  // the routine works on a copy
+        // The unit constant whatever the drag; the velocity is worked on a
+        // copy, so the force alone besides.
+        test_support::GuestWrites wr;
+        wr.f32(kPlayer + 548, kUnit);
         if (!c.adds) {
             EXPECT_EQ(addresses(), std::vector<std::uint32_t>{0x40EEB0});
-            EXPECT_EQ(force(), Vec({0, 0, 0}));
+            EXPECT_TRUE(diff.wrote(wr));
             continue;
         }
         float k = 5.0f * 5.0f;
@@ -177,6 +181,7 @@ TEST_F(CarForcesTest, AirDrag) {
         EXPECT_EQ(arg_f(f.calls_to(0x40F050).at(0), 2), 0.0f - k);
         EXPECT_FLOAT_EQ(force()[0], 0.6f * -k * kGravity);
         EXPECT_FLOAT_EQ(force()[1], 0.8f * -k * kGravity);
+        EXPECT_TRUE(diff.wrote(wr.f32(kPhys + 116, force()[0]).f32(kPhys + 120, force()[1])));
     }
 }
 
@@ -196,10 +201,12 @@ TEST_F(CarForcesTest, SlopeAndGroundNormalForces) {
     // At the body's position, which the body sees at its origin: no torque.
     put_vec(kPhys + 64, {1, 2, 3});
     put_vec(kPhys + 104, {0, 0, 0});
+    const auto slope = test_support::GuestDiff::writable(f.memory);
     f.run(0x518010, 0, {kPhys});
+    // The force's x alone: no torque, the ground normal and the velocity
+    // only read.
     EXPECT_FLOAT_EQ(force()[0], (0.6f * -2.0f) * kGravity);
-    EXPECT_EQ(force()[1], 0.0f);
-    EXPECT_EQ(torque(), Vec({0, 0, 0}));
+    EXPECT_TRUE(slope.wrote(test_support::GuestWrites().f32(kPhys + 116, force()[0])));
 
     // At rest the projection gives nothing.
     put_vec(kPhys + 116, {0, 0, 0});
@@ -209,11 +216,12 @@ TEST_F(CarForcesTest, SlopeAndGroundNormalForces) {
 
     f.calls.clear();
     put_vec(kPhys + 1576, {0, 1, 0});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5180B0, 0, {kPhys});
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x40F050, 0x40EF10}));
     EXPECT_EQ(arg_f(f.calls.at(0), 2), 2.0f * kNormalFactor);
     EXPECT_EQ(f.calls.at(0).args[1], kPhys + 1576);
-    EXPECT_EQ(force(), Vec({0, 2.0f * kNormalFactor * kGravity, 0}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kPhys + 120, 2.0f * kNormalFactor * kGravity)));
 }
 
 TEST_F(CarForcesTest, RuleConstantInSt0) {
@@ -258,11 +266,14 @@ TEST_F(CarForcesTest, DiagonalBalanceClampsThroughTheWheelAddresses) {
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 56, 1000.0f);
     const float loads[4] = {3000, 1000, 1000, 1000};
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 52, loads[w]);
+    const auto evened = test_support::GuestDiff::writable(f.memory);
     f.run(0x518240, 0, {kPlayer, kPhys});
-    EXPECT_EQ(fl(wheel(0) + 52), 1000.0f);
-    EXPECT_EQ(fl(wheel(1) + 52), 3000.0f);
-    EXPECT_EQ(fl(wheel(2) + 52), 3000.0f);
-    EXPECT_EQ(fl(wheel(3) + 52), 0.0f);  // -1000 clamped
+    // Wheel 3's -1000 clamped; the reference loads kept.
+    EXPECT_TRUE(evened.wrote(test_support::GuestWrites()
+                                .f32(wheel(0) + 52, 1000.0f)
+                                .f32(wheel(1) + 52, 3000.0f)
+                                .f32(wheel(2) + 52, 3000.0f)
+                                .f32(wheel(3) + 52, 0.0f)));
 
     // Equal diagonals change no load, but the clamp still runs, on the
     // records the addresses name.
@@ -272,12 +283,14 @@ TEST_F(CarForcesTest, DiagonalBalanceClampsThroughTheWheelAddresses) {
     for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 52, even[w]);
     putf(wheel(3) + 52, -2.0f);
     putf(wheel(2) + 52, -2.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x518240, 0, {kPlayer, kPhys});
-    EXPECT_EQ(fl(wheel(0) + 52), 0.0f);
-    EXPECT_EQ(fl(wheel(1) + 52), 0.0f);
-    EXPECT_EQ(fl(wheel(2) + 52), 0.0f);
-    EXPECT_EQ(fl(wheel(3) + 52), -2.0f);  // balanced in place, clamped elsewhere
-    EXPECT_EQ(fl(kOtherWheel + 52), 0.0f);
+    // Wheel 3 balanced in place, clamped elsewhere: its own load stays -2.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(wheel(0) + 52, 0.0f)
+                               .f32(wheel(1) + 52, 0.0f)
+                               .f32(wheel(2) + 52, 0.0f)
+                               .f32(kOtherWheel + 52, 0.0f)));
 }
 
 TEST_F(CarForcesTest, FrictionAssist) {

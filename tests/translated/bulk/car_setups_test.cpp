@@ -9,6 +9,7 @@
 
 #include "car_fixture.h"
 #include "guest_course.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -451,6 +452,15 @@ TEST_F(PlayerRebuildTest, StartPointKeptValuesAndClearedState) {
         for (const std::uint32_t o : {44u, 46u, 48u, 352u, 354u, 2914u, 2916u}) f.memory.put16(kPlayer + o, 0x5555);
         for (const std::uint32_t o : {3344u, 3348u, 3352u, 92u}) f.put32(kPlayer + o, 0x66666666);
         putf(kPlayer + 3364, 4.0f);
+        // The words the rebuild sets hold others, so that each write shows,
+        // and the word after the start position too.
+        put_vec(kPlayer + 20, {-1, -1, -1});
+        put_vec(kPlayer + 3368, {-1, -1, -1});
+        f.put32(kPlayer + 3380, 0x77777777);
+        f.put8(kPlayer + 102, 0x55);
+        putf(kPlayer + 768, -1.0f);
+        f.put8(kPlayer + 809, 0x55);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4A7440, 0, {kPlayer});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.calls.at(0).address, 0x4A6ED0u);
@@ -459,18 +469,17 @@ TEST_F(PlayerRebuildTest, StartPointKeptValuesAndClearedState) {
         EXPECT_EQ(f.calls.at(1).args[0], kPlayer);
         EXPECT_EQ(f.calls_to(0x49EED0).size(), c.kind_calls);
         EXPECT_EQ(f.calls_to(0x49EEE0).size(), c.flag_calls);
-        EXPECT_EQ(vec(kPlayer + 20), c.position);
-        EXPECT_EQ(vec(kPlayer + 3368), c.position);
-        for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(fl(kPlayer + 728 + 4 * i), 0.5f + i);
-        EXPECT_EQ(f.u16(kPhys + 650), 0xAAAAu);
-        EXPECT_EQ(f.u16(kPhys + 894), 0xBBBBu);
-        EXPECT_EQ(f.u32(kPlayer + 4), 0xFFFFFFBDu);
-        for (const std::uint32_t o : {44u, 46u, 48u, 352u, 354u, 2914u, 2916u}) EXPECT_EQ(f.u16(kPlayer + o), 0u) << o;
-        for (const std::uint32_t o : {3344u, 3348u, 3352u, 92u}) EXPECT_EQ(f.u32(kPlayer + o), 0u) << o;
-        EXPECT_EQ(f.u8(kPlayer + 102), 3u);
-        EXPECT_EQ(fl(kPlayer + 768), kClearanceStart);
-        EXPECT_EQ(f.u8(kPlayer + 809), 255u);
-        EXPECT_EQ(f.u32(kPlayer + 3364), 0u);
+        // The position and the start position; the flags, the pose and
+        // state words cleared, the place, the clearance, the collision rank
+        // and the inflation. The display vectors and front steer angles the
+        // set-up overwrote are back as they were.
+        test_support::GuestWrites wr;
+        for (std::uint32_t i = 0; i < 3; ++i) wr.f32(kPlayer + 20 + 4 * i, c.position[i]).f32(kPlayer + 3368 + 4 * i, c.position[i]);
+        wr.u32(kPlayer + 4, 0xFFFFFFBDu);
+        for (const std::uint32_t o : {44u, 46u, 48u, 352u, 354u, 2914u, 2916u}) wr.u16(kPlayer + o, 0);
+        for (const std::uint32_t o : {3344u, 3348u, 3352u, 92u}) wr.u32(kPlayer + o, 0);
+        wr.u8(kPlayer + 102, 3).f32(kPlayer + 768, kClearanceStart).u8(kPlayer + 809, 255).u32(kPlayer + 3364, 0);
+        EXPECT_TRUE(diff.wrote(wr));
     }
     f.put32(kPlayer + 4, 0x1C);
     f.run(0x4A7440, 0, {kPlayer});
@@ -479,10 +488,12 @@ TEST_F(PlayerRebuildTest, StartPointKeptValuesAndClearedState) {
 
 TEST_F(CarTest, VectorStore) {
     constexpr std::uint32_t kV = 0x780100;
+    f.put32(kV + 12, 0x77777777);  // past the vector
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4A8E70, 0, {kV, bits(1.0f), bits(-2.0f), bits(3.5f)});
     EXPECT_EQ(r.eax, kV);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(vec(kV), Vec({1.0f, -2.0f, 3.5f}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kV, 1.0f).f32(kV + 4, -2.0f).f32(kV + 8, 3.5f)));
 }
 
 }  // namespace VLR_UNITY_ID

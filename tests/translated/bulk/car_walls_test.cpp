@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "car_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -64,6 +65,7 @@ protected:
         put_vec(kFace + 24, {-0.5f, 0, 0}); // B: the face the depth measures
         put_vec(kPhys + 64, {10, 20, 30});
         f.put32(kMask, 0xDEAD), putf(kDepth, -9);
+        f.put32(kDepth + 4, 0x5A5A5A5A);  // beside the depth: a write past it shows
     }
     void push_out() {
         f.registers.esi = kFace;
@@ -77,10 +79,12 @@ protected:
 TEST_F(PushOutTest, MarksFaceAAndMovesOutOfFaceB) {
     // -1: behind both; 0.25: in front of both; -0.2: behind A only; 0: on A.
     points(kList, 4, {{-1, 0, 0}, {0.25f, 0, 0}, {-0.2f, 5, 5}, {0, 0, 0}});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_out();
-    EXPECT_EQ(f.u32(kMask), 0xA0000000u);  // a point at the bound is not marked
-    EXPECT_EQ(fl(kDepth), 0.5f);
-    EXPECT_EQ(vec(kPhys + 64), Vec({10.5f, 20, 30}));
+    // The marks (a point at the bound is not marked), the depth, and the
+    // position moved out along the normal: its x only.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kMask, 0xA0000000u).f32(kDepth, 0.5f).f32(kPhys + 64, 10.5f)));
     // Per point: the world point, both differences, both dots; then |least|.
     const std::vector<std::uint32_t> one = {kPoint, 0x40EFA0, 0x40EFA0, kDot, kDot};
     std::vector<std::uint32_t> want;
@@ -115,10 +119,9 @@ TEST_F(PushOutTest, CountsAreTakenAsOneToThirtyTwo) {
 
 TEST_F(PushOutTest, NothingBehindMovesNothing) {
     points(kList, 2, {{3, 0, 0}, {1, 1, 1}});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_out();
-    EXPECT_EQ(f.u32(kMask), 0u);
-    EXPECT_EQ(fl(kDepth), 0.0f);
-    EXPECT_EQ(vec(kPhys + 64), Vec({10, 20, 30}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kMask, 0).f32(kDepth, 0.0f)));
 }
 
 TEST_F(PushOutTest, CurrentMatrixCarriesThePoints) {
@@ -460,13 +463,14 @@ TEST_F(BodyWallTest, BranchCourseAndExtraYaw) {
 TEST_F(BodyWallTest, MoreThanEightPointsRefusedBeforeAnything) {
     flags = std::vector<std::uint32_t>(9, 0x40);
     body_points(9);
+    f.put32(kPlayer + 680, 0x5A5A5A5A);  // the ground flags: a write before the refusal shows
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const std::string what = refusal([&] { check(); });
     EXPECT_NE(what.find("504CE0"), std::string::npos) << what;
     EXPECT_NE(what.find("count 9"), std::string::npos) << what;
     EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(matrices.size(), 1u);
-    EXPECT_EQ(f.u32(kPlayer + 4), 0x20000u);
-    EXPECT_EQ(f.u32(kPhys + 580), 0xFFu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Ground with retries ------------------------------------------------------------
@@ -531,9 +535,10 @@ TEST_F(GroundRetryTest, Retries) {
 
 TEST_F(GroundRetryTest, NullOutputsAreSkipped) {
     answers = {0x800000};
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(ground(0, 0, 0), 1u);
-    EXPECT_EQ(fl(kP + 4), 50.0f);
-    for (const std::uint32_t a : {kPoly, kSecond, kFlags}) EXPECT_EQ(f.u32(a), 0x77u);
+    // The ground height only; the words the outputs would go to keep theirs.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kP + 4, 50.0f)));
 }
 
 // ---- Wheel contact and bump push ----------------------------------------------------
@@ -588,17 +593,27 @@ TEST_F(WheelGroundTest, SunkWheelsRaisedOntoTheGround) {
     // wheel 1 touching exactly, wheel 2 above its ground, wheel 3 over NaN.
     grounds({9.5f, 9.25f, 8.0f, std::numeric_limits<float>::quiet_NaN()});
     f.put32(kPhys + 580, 0xFF);
-    contact();
     const std::uint32_t want_flags[4] = {0xF0, 0xF0, 0xF1, 0xF1};
-    const float centre[4] = {0.0f, -0.25f, -0.25f, -0.25f}, bottom[4] = {-0.5f, -0.75f, -1.0f, -1.0f};
+    // Each wheel's off-ground bit, bottom and normal the other way before,
+    // so that each write shows.
     for (std::uint32_t w = 0; w < 4; ++w) {
-        SCOPED_TRACE(w);
-        EXPECT_EQ(f.u32(wheel(w)), want_flags[w]);
-        EXPECT_EQ(fl(wheel(w) + 40), centre[w]);
-        EXPECT_EQ(fl(wheel(w) + 44), bottom[w]);
-        EXPECT_EQ(vec(wheel(w) + 112), Vec({0, 1, 0}));
+        f.put32(wheel(w), want_flags[w] ^ 1);
+        putf(wheel(w) + 44, 9.0f);
+        put_vec(wheel(w) + 112, {7, 8, 9});
+        f.put32(wheel(w) + 124, 0x5A5A5A5A);  // past the normal
     }
-    EXPECT_EQ(f.u32(kPhys + 580), 0x79u);  // some wheel off, not all
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    contact();
+    // Only the sunk wheel's centre moves; every wheel's flags, bottom and
+    // normal are written; some wheel off, not all.
+    const float bottom[4] = {-0.5f, -0.75f, -1.0f, -1.0f};
+    test_support::GuestWrites wr;
+    wr.f32(wheel(0) + 40, 0.0f).u32(kPhys + 580, 0x79u);
+    for (std::uint32_t w = 0; w < 4; ++w) {
+        wr.u32(wheel(w), want_flags[w]).f32(wheel(w) + 44, bottom[w]);
+        wr.f32(wheel(w) + 112, 0.0f).f32(wheel(w) + 116, 1.0f).f32(wheel(w) + 120, 0.0f);
+    }
+    EXPECT_TRUE(diff.wrote(wr));
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x40A0D0, kDot, kPoint, kPoint, kPoint, kPoint}));
     const PcRaceCall d = f.calls.at(1);
     EXPECT_EQ(vec(d.args[0]), Vec({0, 1, 0}));
@@ -739,20 +754,26 @@ protected:
 TEST_F(GroundFaceTest, GroundPointFaceAndWheels) {
     car = {{0x4, 7, 1}};
     attributes = {{7, 0xC11}, {35, 0xC22}};
+    // The under flags and the face normal hold others, so that their writes
+    // show (the query overwrites the flags it is handed).
+    f.put32(kPlayer + 584, 0x8);
+    put_vec(kPhys + 1576, {7, 8, 9});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     set_up();
-    EXPECT_EQ(f.u32(kPlayer + 560), 7u);
-    EXPECT_EQ(f.u32(kPlayer + 584), 0x4u);
-    EXPECT_EQ(f.u16(kPlayer + 100), 1234u);
-    EXPECT_EQ(vec(kPhys + 1600), Vec({5, 3, 7}));  // the matrix position at the ground height
-    // Level wheel ground points: the face is flat.
-    EXPECT_EQ(vec(kPhys + 1576), Vec({0, 1, 0}));
-    EXPECT_EQ(vec(kPhys + 1588), Vec({5, 3.5f, 7}));
-    for (std::uint32_t w = 0; w < 4; ++w) {
-        SCOPED_TRACE(w);
-        EXPECT_EQ(f.u32(wheel(w) + 16), 300 + w);
-        EXPECT_EQ(f.u32(wheel(w) + 20), 0x8u);
-        EXPECT_EQ(fl(wheel(w) + 60), 1.0f);
-    }
+    // The polygon, reference, flags and course place under the car (the
+    // place is written as it was, type 1), its course position, reference
+    // word and road direction; the matrix position at the ground height;
+    // level wheel ground points, so a flat face, its normal's z the cross
+    // product's -0; the point above the face; each wheel's polygon, flags
+    // and ground.
+    test_support::GuestWrites wr;
+    wr.u32(kPlayer + 560, 7).u32(kPlayer + 448, 35).u32(kPlayer + 584, 0x4).u16(kPlayer + 100, 1234);
+    wr.u16(kPlayer + 604, 0xC22).u16(kPlayer + 660, 0x100 + 35);
+    wr.f32(kPhys + 1600, 5).f32(kPhys + 1604, 3).f32(kPhys + 1608, 7);
+    wr.f32(kPhys + 1576, 0).f32(kPhys + 1580, 1).f32(kPhys + 1584, -0.0f);
+    wr.f32(kPhys + 1588, 5).f32(kPhys + 1592, 3.5f).f32(kPhys + 1596, 7);
+    for (std::uint32_t w = 0; w < 4; ++w) wr.u32(wheel(w) + 16, 300 + w).u32(wheel(w) + 20, 0x8).f32(wheel(w) + 60, 1.0f);
+    EXPECT_TRUE(diff.wrote(wr));
     // The wheel bottoms asked, in the world: front 9.25, rear 9.0.
     const std::vector<PcRaceCall> q = f.calls_to(kGround);
     ASSERT_EQ(q.size(), 5u);

@@ -3,6 +3,7 @@
 // menus, the music select and the car select teardown.
 #include "runtime/object_records.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -65,18 +66,22 @@ TEST_F(CarouselScreensBulk, CarouselStepsPlayTheMoveAndStopAtTheEnds) {
         f.put32(kCarousel + 0xE4, f32(2.0f));
         // Entry 8 is the move from item 3 to item 4: frames 60 to 80 in the game's table.
         f.put32(kItemTable + 12 * 8 + 4, 60);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kCarousel, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCarousel + 0xB4)), c.after);
         if (!c.moves) {
             EXPECT_EQ(r.eax, static_cast<std::uint32_t>(c.current));
-            EXPECT_EQ(f.u32(kCarousel + 0xB0), 0x55u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
             expect_log({});
             continue;
         }
         const bool forward = c.routine == 0x51BB10;
         EXPECT_EQ(r.eax, 0x49F0u);
-        EXPECT_EQ(f.u32(kCarousel + 0xB0), static_cast<std::uint32_t>(c.current));
+        // The previous and the current item: the table and the rest of the
+        // carousel only read.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kCarousel + 0xB0, static_cast<std::uint32_t>(c.current))
+                                   .u32(kCarousel + 0xB4, static_cast<std::uint32_t>(c.after))));
         expect_log({{0x465250, kCarousel + 4, {}},
                     {0x465860, kCarousel + 4,
                      {0x4400DD, forward ? 60u : 80u, forward ? 80u : 60u, 9, 3, f32(12.5f), f32(-3.0f), f32(1.0f),
@@ -112,11 +117,15 @@ TEST_F(CarouselScreensBulk, KindOneInitShowsTheRememberedItemAndForgetsKindTwo) 
         f.put32(kMenuWord, 0xFFFFFF00u | (bits << 2) | 0xE3);
         f.put8(kScreen + 0x14C, 1);
         f.put32(kScreen + 0x150, 5);
+        for (std::uint32_t b = 1; b < 4; ++b) f.put8(kScreen + 0x14C + b, 0xA5);  // the bytes after the chosen flag
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C5450, kScreen, {}, 0xABCDEF00);
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(kMenuWord), 0xFFFFFF00u | (bits << 2) | 0x03);
-        EXPECT_EQ(f.u8(kScreen + 0x14C), 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x150), 0u);
+        // Kind 2's bits of the menu word, the chosen flag and the result.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kMenuWord, 0xFFFFFF00u | (bits << 2) | 0x03)
+                                   .u8(kScreen + 0x14C, 0)
+                                   .u32(kScreen + 0x150, 0)));
         std::vector<Logged> want = {{0x51B7B0, kCarousel, {0x5C9530, 0, 10}}};
         if (bits <= 4) want.push_back({0x51BDB0, kCarousel, {bits}});
         want.push_back({0x442F20, kOwner, {1, 1}});
@@ -141,10 +150,13 @@ TEST_F(CarouselScreensBulk, KindTwoInitDecodesItsItemAndResetsTheRecordManager) 
         f.put32(kMenuWord, (d << 5) | 0x1F);
         f.put8(kScreen + 0x14C, 1);
         f.put32(kScreen + 0x150, 2);
+        for (std::uint32_t b = 1; b < 4; ++b) f.put8(kScreen + 0x14C + b, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C58B0, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u8(kScreen + 0x14C), 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x150), 2u);  // the choice result keeps its value
+        // The chosen flag alone: the choice result and the menu word keep
+        // their values.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x14C, 0)));
         EXPECT_EQ(only(0x51B7B0, 3), (std::vector<Logged>{{0x51B7B0, kCarousel, {0x5C95E8, 0, 10}}}));
         const auto selects = only(0x51BDB0, 1);
         if (item_of[d] < 0)
@@ -152,15 +164,16 @@ TEST_F(CarouselScreensBulk, KindTwoInitDecodesItsItemAndResetsTheRecordManager) 
         else
             EXPECT_EQ(selects, (std::vector<Logged>{{0x51BDB0, kCarousel, {static_cast<std::uint32_t>(item_of[d])}}}));
         EXPECT_EQ(only(0x4940D0, 0), (std::vector<Logged>{{0x4940D0, kRecordManager, {}}}));
-        EXPECT_EQ(f.u32(kMenuWord), (d << 5) | 0x1F);
     }
 }
 
 TEST_F(CarouselScreensBulk, FixedChoiceSuspendAndDestructors) {
     f.put8(kScreen + 0x14C, 1);
+    for (std::uint32_t b = 1; b < 4; ++b) f.put8(kScreen + 0x14C + b, 0xA5);
+    const auto suspended = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4C5530, kScreen, {});
     EXPECT_EQ(r.eax, 0xC30u);  // as the release answered
-    EXPECT_EQ(f.u8(kScreen + 0x14C), 0u);
+    EXPECT_TRUE(suspended.wrote(test_support::GuestWrites().u8(kScreen + 0x14C, 0)));
     const struct {
         std::uint32_t routine, vtable;
         bool clears;

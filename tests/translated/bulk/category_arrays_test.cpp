@@ -5,6 +5,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -98,9 +99,10 @@ TEST_F(CategoryArraysTest, CategoryChunksAreBuiltByTheVectorConstructor) {
     EXPECT_EQ(f.u32(c1 + 0x400), 0u);
 
     // The entry constructor empties the nested header alone.
-    f.write(c0, std::vector<std::uint8_t>(0x24, 0xAB));
+    f.write(c0, std::vector<std::uint8_t>(0x40, 0xAB));  // the entry and the next
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F15D0, c0, {}).eax, c0);
-    for (std::uint32_t o = 0; o < 0x24; o += 4) EXPECT_EQ(f.u32(c0 + o), o >= 0x10 && o < 0x20 ? 0u : 0xABABABABu) << o;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(c0 + 0x10, std::vector<std::uint8_t>(16, 0))));
 }
 
 TEST_F(CategoryArraysTest, ChunkDestructorsFreeTheRestOfTheChainFirst) {
@@ -113,11 +115,13 @@ TEST_F(CategoryArraysTest, ChunkDestructorsFreeTheRestOfTheChainFirst) {
         f.put32(c[2] + link, 0);
         for (const std::uint32_t flags : {1u, 0u}) {
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(routine, c[0], {flags});
             EXPECT_EQ(r.eax, c[0]);
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(frees(), flags ? (std::vector<std::uint32_t>{c[2], c[1], c[0]})
                                      : (std::vector<std::uint32_t>{c[2], c[1]}));
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the links stay as they were";
         }
     }
 }
@@ -131,10 +135,12 @@ TEST_F(CategoryArraysTest, NestedArraysAndChainDestructors) {
     f.put32(kEntry + 0x14, n0);
     f.put32(n0 + 0x20, n1);
     f.put32(n1 + 0x20, 0);
+    f.put32(kEntry + 0x18, n1);  // the header's cursor
+    f.put32(kEntry + 0x1C, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F15F0, kEntry, {});
     EXPECT_EQ(frees(), (std::vector<std::uint32_t>{n1, n0}));
-    EXPECT_EQ(f.u32(kEntry + 0x14), n0);
-    EXPECT_EQ(f.u32(kEntry + 0x10), 40u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // Nothing for an empty one; a 20-byte entry's nested words at +8, link +0x80.
     f.calls.clear();
     f.put32(kEntry + 0x14, 0);
@@ -154,7 +160,9 @@ TEST_F(CategoryArraysTest, NestedArraysAndChainDestructors) {
         f.put32(c0 + link, c1);
         f.put32(c1 + link, 0);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(routine, c0, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         std::vector<std::vector<std::uint32_t>> log;
         for (const PcRaceCall& c : f.calls)
             log.push_back(c.address == kFree ? std::vector<std::uint32_t>{kFree, c.args[0]}
@@ -173,9 +181,18 @@ TEST_F(CategoryArraysTest, TheRegistryReleaseFreesAThreeChunkChainLastFirst) {
     f.put32(c0 + 0x80, c1);
     f.put32(c1 + 0x80, c2);
     f.put32(c2 + 0x80, 0);
+    f.put32(0x84D90C + 8, c2);
+    f.put32(0x84D90C + 12, 2);
+    // The five other headers hold no entries and no storage, their cursor
+    // words something else than 0.
+    for (std::uint32_t t = 1; t < 6; ++t) f.put32(0x84D90C + 16 * t + 8, 0x1000 + t), f.put32(0x84D90C + 16 * t + 12, t);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F1860, 0, {});
     EXPECT_EQ(frees(), (std::vector<std::uint32_t>{c2, c1, c0}));
-    EXPECT_EQ(header(0x84D90C), (Header{0, 0, 0, 0}));
+    // Every one of the six headers emptied; the chunks' links stay.
+    test_support::GuestWrites wr;
+    for (std::uint32_t t = 0; t < 6; ++t) wr.bytes(0x84D90C + 16 * t, std::vector<std::uint8_t>(16, 0));
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // ---- Motion groups and works ------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/time_mark_cases.h"
 
 namespace velora::test {
@@ -50,25 +51,29 @@ TEST_F(CourseAreaTest, EnvironmentLaneLoadsOverSeveralSteps) {
     // Lane 2: a submit, polls while loading, the take, then nothing more.
     auto step = [&] { return f.run(0x44A0F0, kName, {}, 0).eax; };
     f.registers.edi = 2;
+    const auto submitted = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(step(), 1u);
-    EXPECT_EQ(f.u32(kLaneState + 8), 1u);
-    EXPECT_EQ(f.u32(kLaneSlot + 8), kSlot);
+    // The lane loading, its slot: nothing else.
+    EXPECT_TRUE(submitted.wrote(test_support::GuestWrites().u32(kLaneState + 8, 1).u32(kLaneSlot + 8, kSlot)));
     ASSERT_EQ(f.calls_to(kSubmit).size(), 1u);
     EXPECT_EQ(f.calls_to(kSubmit)[0].args[0], kName);
     EXPECT_EQ(f.calls_to(kSubmit)[0].args[1], 7u);
     EXPECT_EQ(step(), 1u);
     EXPECT_EQ(f.calls_to(kTake).size(), 0u);
     finished = true;
+    const auto taken = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(step(), 0u);
     ASSERT_EQ(f.calls_to(kTake).size(), 1u);
     const PcRaceCall take = f.calls_to(kTake)[0];
     EXPECT_EQ(take.args[0], kSlot);
     EXPECT_EQ(take.args[1], kLaneSize + 8);
     EXPECT_EQ(take.args[3], kLaneData + 8);
-    EXPECT_EQ(f.u32(kLaneData + 8), kBytes);
-    EXPECT_EQ(f.u32(kLaneSize + 8), 0x2468u);
-    EXPECT_EQ(f.u32(kLaneSlot + 8), 0u);
-    EXPECT_EQ(f.u32(kLaneState + 8), 2u);
+    // The take's data and size, the slot freed and the lane ready.
+    EXPECT_TRUE(taken.wrote(test_support::GuestWrites()
+                                .u32(kLaneData + 8, kBytes)
+                                .u32(kLaneSize + 8, 0x2468)
+                                .u32(kLaneSlot + 8, 0)
+                                .u32(kLaneState + 8, 2)));
     const std::size_t calls = f.calls.size();
     EXPECT_EQ(step(), 0u);
     EXPECT_EQ(f.calls.size(), calls);
@@ -88,6 +93,7 @@ TEST_F(CourseAreaTest, EnvironmentTableLoadAndItsWorkingWords) {
     for (const bool present : {true, false}) {
         SCOPED_TRACE(present);
         for (std::uint32_t i = 0; i < 264; ++i) f.put32(kTable + 4 * i, 0xEEEE0000 + i);
+        f.put32(kTable + 4 * 264, 0x5A5A5A5A);  // past the table
         f.calls.clear();
         f.stand_in(kOpen, 0, [&](TranslatedFixture&, const PcRaceCall&) { return present ? 0x51u : 0u; });
         f.stand_in(kRead, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
@@ -95,6 +101,7 @@ TEST_F(CourseAreaTest, EnvironmentTableLoadAndItsWorkingWords) {
             return 1u;
         });
         f.stand_in(kClose, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x77u; });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x44A630, 0, {});
         expect_kept(r);
         ASSERT_GE(f.calls.size(), 1u);
@@ -111,20 +118,23 @@ TEST_F(CourseAreaTest, EnvironmentTableLoadAndItsWorkingWords) {
             EXPECT_EQ(r.eax, 0u);
             EXPECT_EQ(f.calls.size(), 1u);
         }
+        // The table, its working words 120 to 179 a copy of its first 60:
+        // nothing past it.
+        test_support::GuestWrites wr;
         for (std::uint32_t i = 0; i < 264; ++i) {
             const std::uint32_t loaded = present ? 0x100 + i : 0;
-            const std::uint32_t want = i >= 120 && i < 180 ? (present ? 0x100 + (i - 120) : 0) : loaded;
-            ASSERT_EQ(f.u32(kTable + 4 * i), want) << i;
+            wr.u32(kTable + 4 * i, i >= 120 && i < 180 ? (present ? 0x100 + (i - 120) : 0) : loaded);
         }
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
 TEST_F(CourseAreaTest, EnvironmentListWordsAndLaneDataAddress) {
     for (std::uint32_t i = 0; i < 4; ++i) f.put32(0x7D26A8 + 4 * i, 0xAB + i);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x449F80, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(0x7D26A8), 0u);
-    EXPECT_EQ(f.u32(0x7D26B0), 0u);
-    EXPECT_EQ(f.u32(0x7D26B4), 0xAEu);  // the lane data begins here
+    // The three list words; the lane data begins at the fourth.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x7D26A8, 0).u32(0x7D26AC, 0).u32(0x7D26B0, 0)));
     EXPECT_EQ(f.run(0x449FB0, 0, {}).eax, 0x7D26B4u);
     EXPECT_TRUE(f.calls.empty());
 }
@@ -132,17 +142,13 @@ TEST_F(CourseAreaTest, EnvironmentListWordsAndLaneDataAddress) {
 // ---- Fog records and work buffers ---------------------------------------------
 
 TEST_F(CourseAreaTest, FogColourAndAddresses) {
-    const auto before = f.read(0x7D3A10, 84);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x451840, 0, {1, 0xFF12, 0x34, 0x7756});  // each colour the low byte of its word
     EXPECT_EQ(r.eax, 0x7D3A2Cu);
     expect_kept(r);
-    EXPECT_EQ(f.u32(0x7D3A40), 0x00123456u);
-    EXPECT_EQ(f.u8(0x7D3A44), 0x12);
-    EXPECT_EQ(f.u8(0x7D3A45), 0x34);
-    EXPECT_EQ(f.u8(0x7D3A46), 0x56);
-    auto after = f.read(0x7D3A10, 84);
-    for (std::uint32_t i = 0x30; i < 0x37; ++i) after[i] = before[i];
-    EXPECT_EQ(after, before);  // nothing else of the three records
+    // The packed colour and its three bytes: nothing else of the three
+    // records, nor past them.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x7D3A40, 0x00123456u).u8(0x7D3A44, 0x12).u8(0x7D3A45, 0x34).u8(0x7D3A46, 0x56)));
     EXPECT_EQ(f.run(0x451880, 0, {2}).eax, 0x7D3A48u);
     EXPECT_EQ(f.run(0x451890, 0, {3}).eax, 0x7D3A0Cu);
 }
@@ -263,12 +269,11 @@ TEST_F(CourseRecordTableTest, KindsOfTheFollowingStages) {
 TEST_F(CourseRecordTableTest, AttachDescriptorToAKeyedRecord) {
     f.put32(0x7D30C4, 0x11);
     f.put32(0x7D2DFC, 0x22);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x44D6C0, 0, {6, 9});
     EXPECT_EQ(r.eax, record(2));
-    EXPECT_EQ(f.u32(record(2) + 0x1C), 9u);
-    EXPECT_EQ(f.u32(record(2) + 0x14), 0x0C120000u + 152 * 9);
-    EXPECT_EQ(f.u32(0x7D30C4), 0x11u);  // a non-zero key leaves the area's copies
-    EXPECT_EQ(f.u32(0x7D2DFC), 0x22u);
+    // A non-zero key leaves the area's copies.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(record(2) + 0x1C, 9).u32(record(2) + 0x14, 0x0C120000u + 152 * 9)));
     const auto none = f.run(0x44D6C0, 0, {5, 9});
     EXPECT_EQ(none.eax, 0u);
     EXPECT_EQ(f.u32(0x7D30C4), 0x11u);
@@ -277,16 +282,18 @@ TEST_F(CourseRecordTableTest, AttachDescriptorToAKeyedRecord) {
 TEST_F(CourseRecordTableTest, AttachDescriptorForKeyZero) {
     const std::uint32_t d = 0x0C120000u + 152 * 7;
     // With the record of key 0: everything from the index read back.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x44D6C0, 0, {0, 7});
     EXPECT_EQ(r.eax, 7u);
     EXPECT_EQ(r.ecx, d);
     EXPECT_EQ(r.edx, d);
-    EXPECT_EQ(f.u32(record(0) + 0x1C), 7u);
-    EXPECT_EQ(f.u32(record(0) + 0x14), d);
-    EXPECT_EQ(f.u32(0x7D30C4), 7u);
-    EXPECT_EQ(f.u32(0x7D2DFC), 7u);
-    EXPECT_EQ(f.u32(0x7D30BC), d);
-    EXPECT_EQ(f.u32(0x7D2DF4), d);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(record(0) + 0x1C, 7)
+                               .u32(record(0) + 0x14, d)
+                               .u32(0x7D30C4, 7)
+                               .u32(0x7D2DFC, 7)
+                               .u32(0x7D30BC, d)
+                               .u32(0x7D2DF4, d)));
     // Without one: the index itself, where the game would read near 0.
     f.put32(record(0) + 4, 99);
     const std::uint32_t d2 = 0x0C120000u + 152 * 4;
@@ -398,14 +405,14 @@ TEST_F(CourseAreaTest, SmallStateWords) {
 TEST_F(CourseAreaTest, AreaLoaderWordsReset) {
     f.image32(0x5A4568, {f32(1.5f), f32(2.5f), f32(3.5f)});
     f.image32(0x62814C, {f32(4.5f)});
-    for (std::uint32_t a = 0x7D34A8; a < 0x7D3500; a += 4) f.put32(a, 0xDEAD0000 + a);
+    for (std::uint32_t a = 0x7D34A0; a < 0x7D3500; a += 4) f.put32(a, 0xDEAD0000 + a);  // and two words before
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x44F7D0, 0, {}).eax, 0u);
-    for (const std::uint32_t a : {0x7D34A8u, 0x7D34ACu, 0x7D34C0u, 0x7D34C4u, 0x7D34C8u}) EXPECT_EQ(f.u32(a), 0u) << a;
-    EXPECT_EQ(f.u32(0x7D34B0), f32(3.5f));
-    EXPECT_EQ(f.u32(0x7D34B4), f32(4.5f));
-    EXPECT_EQ(f.u32(0x7D34B8), f32(2.5f));
-    EXPECT_EQ(f.u32(0x7D34BC), f32(1.5f));
-    for (std::uint32_t a = 0x7D34CC; a < 0x7D3500; a += 4) EXPECT_EQ(f.u32(a), 0xDEAD0000 + a);  // the load slots stay
+    // The load slots from 0x7D34CC stay.
+    test_support::GuestWrites wr;
+    for (const std::uint32_t a : {0x7D34A8u, 0x7D34ACu, 0x7D34C0u, 0x7D34C4u, 0x7D34C8u}) wr.u32(a, 0);
+    wr.f32(0x7D34B0, 3.5f).f32(0x7D34B4, 4.5f).f32(0x7D34B8, 2.5f).f32(0x7D34BC, 1.5f);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // ---- Seeded shuffle -----------------------------------------------------------
@@ -452,8 +459,11 @@ TEST_F(CourseAreaTest, SeededShuffle) {
 TEST_F(CourseAreaTest, RaceKindWordAndItsTest) {
     f.block(0x656200, 0x100);
     f.block(0x830300, 0x100);
-    EXPECT_EQ(f.run(0x48B2F0, 0, {0x12345}).eax, 0x12345u);
-    EXPECT_EQ(f.u32(0x656234), 0x12345u);
+    {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x48B2F0, 0, {0x12345}).eax, 0x12345u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x656234, 0x12345)));
+    }
     const std::uint32_t kinds[] = {29, 30, 59, 60, 69, 70, 79, 80, 81, 82, 83, 84};
     const std::uint32_t want[] = {0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1, 0};
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
@@ -466,8 +476,9 @@ TEST_F(CourseAreaTest, RaceKindWordAndItsTest) {
     }
     f.put32(0x656234, static_cast<std::uint32_t>(-50));
     EXPECT_EQ(f.run(0x48B360, 0, {}).eax, 0xFFFFFF00u);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto flag = f.run(0x48B300, 0, {0x1FF}, 0xABCDEF12);
-    EXPECT_EQ(f.u8(0x830395), 0xFF);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x830395, 0xFF)));
     EXPECT_EQ(flag.eax, 0xABCDEFFFu);
 }
 
@@ -494,9 +505,9 @@ TEST_F(CourseAreaTest, PoolTakenFourTimesAndAgainAfterARelease) {
     EXPECT_EQ(f.run(0x48BEA0, 0, {}).eax, 0xA0u);
     EXPECT_EQ(f.run(0x48BEA0, 0, {}).eax, 0xA1u);
     EXPECT_EQ(f.run(0x48BEA0, 0, {}).eax, 0xA2u);
-    const auto before = f.read(0x8303D0, 16);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x48BEA0, 0, {}).eax, 0u);
-    EXPECT_EQ(f.read(0x8303D0, 16), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     f.put8(0x8303D1, 0);  // as 0x48BED0 releases slot 1
     EXPECT_EQ(f.run(0x48BEA0, 0, {}).eax, 0xA1u);
     EXPECT_EQ(f.u8(0x8303D1), 1);

@@ -2,9 +2,11 @@
 // init, requests, fills, rebuilds, header, prompts and cursor restore, its
 // control's frame, cursor moves, choices and paging; and the carousel's and
 // the rankings list's small routines beside them.
+#include <algorithm>
 #include <string>
 
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -191,14 +193,20 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
 
     // The text widget copy leaves the vtable and the pad bytes.
     const std::uint32_t src = kB + 0x31000, dst = kB + 0x32000;
-    for (std::uint32_t i = 0; i < 1164; ++i) f.put8(src + i, 0x11), f.put8(dst + i, 0xEE);
+    // The words after both widgets filled too, so that a copy past the
+    // widget shows.
+    for (std::uint32_t i = 0; i < 1164 + 4; ++i) f.put8(src + i, 0x11), f.put8(dst + i, 0xEE);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto res = f.run(0x51EFC0, dst, {src});
     EXPECT_EQ(res.eax, dst);
     EXPECT_EQ(res.removed, 4u);
-    std::vector<std::uint32_t> kept;
+    // Every byte of the widget copied but the vtable and the pad bytes;
+    // nothing else written.
+    const std::vector<std::uint32_t> kept = {0, 1, 2, 3, 0x44E, 0x44F, 0x471, 0x472, 0x473};
+    test_support::GuestWrites wr;
     for (std::uint32_t i = 0; i < 1164; ++i)
-        if (f.u8(dst + i) == 0xEE) kept.push_back(i);
-    EXPECT_EQ(kept, (std::vector<std::uint32_t>{0, 1, 2, 3, 0x44E, 0x44F, 0x471, 0x472, 0x473}));
+        if (std::find(kept.begin(), kept.end(), i) == kept.end()) wr.u8(dst + i, 0x11);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // ---- Course board: init, requests, fills, rebuilds -------------------------------------

@@ -15,6 +15,7 @@
 #include "install/course_collision.h"
 #include "install/retail_asset_store.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "vehicle/course_surface.h"
 
 namespace velora::test {
@@ -77,14 +78,19 @@ TEST_F(CourseCellTest, LaneHistory) {
     // counted; the eighth counted slot makes the prediction 1.
     for (std::uint32_t i = 1; i <= 16; ++i) {
         SCOPED_TRACE(i);
+        f.put32(kPredicted, 0xA5A5A5A5);  // so that the prediction's write shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = record(1);
         driving::update_easy_lct_prediction_table(native, 1);
         const std::uint32_t counted = i <= 14 ? i : i == 15 ? 14 : 15;
         EXPECT_EQ(r.eax, counted > 7 ? 1u : 0u);
         EXPECT_EQ(r.ecx, counted);
         EXPECT_EQ(r.edx, i >= 15 ? 1u : 0u);
-        EXPECT_EQ(f.u32(kIndex), i & 15);
-        EXPECT_EQ(f.u32(kPredicted), r.eax);
+        // The lane into the slot the index moves to, the index, the
+        // prediction: nothing else.
+        test_support::GuestWrites wr;
+        wr.u32(kHistory + 4 * (i & 15), 1).u32(kIndex, i & 15).u32(kPredicted, r.eax);
+        EXPECT_TRUE(diff.wrote(wr));
         EXPECT_EQ(native.predicted, r.eax);
         EXPECT_EQ(native.index, f.u32(kIndex));
     }

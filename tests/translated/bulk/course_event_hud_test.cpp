@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "request_frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -64,6 +65,8 @@ TEST_F(CourseEventHudTest, PrepareConfiguresTheBannerAndClearsTheGradeDisplay) {
     f.put32(kr + 0x78, 1);
     set_field(kBannerPhase, 3);
     f.put32(kBannerX, f32(9.0f));
+    set_field(kPopupPhase, 1);  // a pop-up waiting
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kPrepare, kManager, {kr}).removed, 4u);
     using P = std::pair<std::uint32_t, std::uint32_t>;
     EXPECT_EQ(ui_calls(), (std::vector<P>{{kReset, hud(2)}, {kReset, hud(1)}, {kReset, hud(0)}, {kConfigure, hud(3)},
@@ -79,8 +82,8 @@ TEST_F(CourseEventHudTest, PrepareConfiguresTheBannerAndClearsTheGradeDisplay) {
         EXPECT_EQ(floats(c[i], 5, 5), (std::vector<float>{170.0f, -20.0f, 1.0f, 4.0f, 1.0f}));
         EXPECT_EQ(c[i].args[10], 0u);
     }
-    EXPECT_EQ(field(kBannerPhase), 0u);
-    EXPECT_EQ(f.memory.f32(kBannerX), 0.0f);
+    // The banner's phase and x; the pop-up's phase and the rest kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kBannerPhase), 0).f32(kBannerX, 0.0f)));
 }
 
 TEST_F(CourseEventHudTest, KindIcons) {
@@ -285,15 +288,18 @@ TEST_F(CourseEventHudTest, PopupChain) {
     EXPECT_EQ(field(kPopupPhase), 1u) << "D not ready";
     ready = {hud(6)};
     f.calls.clear();
+    f.write(hud(11), std::vector<std::uint8_t>(160, 0xEE));  // P2 before the copy
+    const auto moved = test_support::GuestDiff::writable(f.memory);
     f.run(kPopup, kManager, {});
     using P = std::pair<std::uint32_t, std::uint32_t>;
     EXPECT_EQ(ui_calls(), (std::vector<P>{{kReady, hud(6)}, {kReset, hud(6)}, {kReset, hud(10)}, {kCommit, hud(11)},
                                           {kMove, hud(11)}, {kScaleTo, hud(11)}}));
-    EXPECT_EQ(field(kPopupPhase), 2u);
-    EXPECT_EQ(f.u32(hud(11)), 0x1000u) << "P1 copied into P2";
-    EXPECT_EQ(f.u32(hud(11) + 0x98), 0u);
-    EXPECT_EQ(f.u32(hud(11) + 0x9C), 0u);
-    EXPECT_EQ(f.u32(hud(11) + 0x88), 0x1000u + 0x88 / 4);
+    // P1 copied into P2 up to its follow words, which are cleared; the
+    // phase on.
+    test_support::GuestWrites wr;
+    for (std::uint32_t i = 0; i < 0x98 / 4; ++i) wr.u32(hud(11) + 4 * i, 0x1000 + i);
+    wr.u32(hud(11) + 0x98, 0).u32(hud(11) + 0x9C, 0).u32(rm::field(kPopupPhase), 2);
+    EXPECT_TRUE(moved.wrote(wr));
     EXPECT_EQ(floats(f.calls_to(kMove)[0], 0, 3), (std::vector<float>{146.0f, -110.0f, 0.35f}));
     EXPECT_EQ(floats(f.calls_to(kScaleTo)[0], 0, 3), (std::vector<float>{0.75f, 0.75f, 0.35f}));
     // In flight while P2's move flag stays set.
@@ -320,9 +326,12 @@ TEST_F(CourseEventHudTest, ReleaseMovesThePopupOnWhateverTheBanner) {
     set_field(kPopupPhase, 1);
     set_field(kPopupRelease, 1);
     set_field(kBannerPhase, 0);
+    set_field(kPopupWait, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kPopup, kManager, {});
-    EXPECT_EQ(field(kPopupPhase), 2u);
-    EXPECT_EQ(field(kPopupRelease), 0u);
+    // The phase on and the release taken; the wait for the banner kept;
+    // P2's follow words were 0 already.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kPopupPhase), 2).u32(rm::field(kPopupRelease), 0)));
     EXPECT_TRUE(f.calls_to(kReady).empty());
 }
 

@@ -4,11 +4,13 @@
 // road-height body), the world vertex normals, the world direction of a
 // polygon and the two accessors.
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "guest_course.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "tests/support/course_builder.h"
 #include "tests/support/thrown.h"
 #include "vehicle/course_surface.h"
@@ -220,7 +222,10 @@ protected:
         putf(kPosition, x);
         putf(kPosition + 4, y);
         putf(kPosition + 8, z);
-        for (std::uint32_t o = 0; o < 16; o += 4) f.put32(kPlace + o, 0xCCCCCCCC);
+        // The record and the word after it filled, so that each word the
+        // placement writes, and one past the record, shows.
+        for (std::uint32_t o = 0; o < 20; o += 4) f.put32(kPlace + o, 0xCCCCCCCC);
+        placed.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(0x43F730, 0x0ECC0ECC, {kPosition, kPlace, hint});
         EXPECT_EQ(r.removed, 0u);
         // The position is read, never written.
@@ -266,9 +271,14 @@ protected:
         for (const PcRaceCall& c : f.calls_to(GuestCourse::kLoad)) out.push_back(c.args[0]);
         return out;
     }
-    std::array<std::uint32_t, 4> record() const {
-        return {f.u32(kPlace), f.u32(kPlace + 4), f.u32(kPlace + 8), f.u32(kPlace + 12)};
+    // Whether the last placement wrote its record as `want` and nothing
+    // else of the guest's (the position read only; the probe on the stack).
+    ::testing::AssertionResult wrote_record(const std::array<std::uint32_t, 4>& want) const {
+        test_support::GuestWrites wr;
+        for (std::uint32_t i = 0; i < 4; ++i) wr.u32(kPlace + 4 * i, want[i]);
+        return placed->wrote(wr);
     }
+    std::optional<test_support::GuestDiff> placed;  // over the last placement
 };
 
 TEST_F(PlacementTest, TypeZeroTakesTheAreasStageKey) {
@@ -279,7 +289,7 @@ TEST_F(PlacementTest, TypeZeroTakesTheAreasStageKey) {
         SCOPED_TRACE(hint);
         const auto r = place(-4, 3, -10, hint);
         EXPECT_EQ(r.eax, 1u);
-        EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{0, 0, 2, 0x5A}));
+        EXPECT_TRUE(wrote_record({0, 0, 2, 0x5A}));
         const std::vector<Logged> want = {{kStageKeyHere, kAnyEcx, {}}};
         EXPECT_EQ(beside_road_height(want), want);
         // Hint 1 asks lane 1 first, which has no road at x -4.
@@ -302,7 +312,7 @@ TEST_F(PlacementTest, OtherTypesTakeTheStageAndItsBranch) {
         branch = k.branch;
         const auto r = place(10, 0, -6, k.hint);
         EXPECT_EQ(r.eax, 1u);
-        EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{1, k.route, 1, 0x1233}));
+        EXPECT_TRUE(wrote_record({1, k.route, 1, 0x1233}));
         const std::vector<Logged> want = {{kStageNumber, kAnyEcx, {}},
                                           {kKeyOf, kAnyEcx, {3}},
                                           {kLevelOf, kAnyEcx, {0x1233}},
@@ -320,7 +330,7 @@ TEST_F(PlacementTest, NoRoadLeavesTheRecordZero) {
     build(1);
     const auto r = place(100, 2, 100, 0);
     EXPECT_EQ(r.eax, 0u);
-    EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{}));
+    EXPECT_TRUE(wrote_record({}));
     EXPECT_TRUE(beside_road_height({}).empty());
     // Both lanes searched, nothing carried back out of an area; the query
     // wrote the image's no-road height into the routine's own copy.
@@ -335,7 +345,7 @@ TEST_F(PlacementTest, KindZeroPlacesNothing) {
     build(0);
     const auto r = place(-4, 0, -10, 0);
     EXPECT_EQ(r.eax, 0u);
-    EXPECT_EQ(record(), (std::array<std::uint32_t, 4>{}));
+    EXPECT_TRUE(wrote_record({}));
     EXPECT_TRUE(beside_road_height({}).empty());
     ASSERT_FALSE(guest.carried.empty());
     EXPECT_NE(f.u32(guest.carried[0].at + 12), 0xFFFFFFFFu);  // a polygon was found

@@ -343,17 +343,26 @@ TEST_F(ObjectPushTest, RelaidObjectCopiesEntryZero) {
     putf(w1 + 0x40, 110.0f);
     table_entry(0, 5, 40);  // entry 0 of another kind: passed over, but copied
     f.memory.put16(kCar + 0x64, 130);
+    // The entries past the table's two filled, so that a word the append
+    // leaves, or one it writes past the entry, shows.
+    f.write(kTable + 44 * 2, std::vector<std::uint8_t>(44 * 2, 0xA5));
     f.put32(kTable + 44 * 2 + 0x0C, 0x77);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     push_step();
-    ASSERT_EQ(f.u32(kTableCount), 3u);
-    // The new entry, appended from the copy: as a new entry, not opened.
-    const auto word = [&](std::uint32_t o) { return f.u32(kTable + 44 * 2 + o); };
-    EXPECT_EQ(word(0), std::bit_cast<std::uint32_t>(0.5f));
-    EXPECT_EQ(word(4), 150u);
-    EXPECT_EQ(word(0x0C), 0u);
-    EXPECT_EQ(word(0x10), 5u);
-    EXPECT_EQ(word(0x14), 0xFFFFFFFFu);
-    EXPECT_EQ(word(0x18), 0xABCDu);
+    // The new entry, appended from the copy: as a new entry, not opened, its
+    // word +8 and those from +0x1C left; entry 0, passed, closed; the
+    // re-layout done.
+    const std::uint32_t e = kTable + 44 * 2;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kTableCount, 3)
+                               .u32(kTable + 0x14, 0xFFFFFFFE)
+                               .f32(e, 0.5f)
+                               .u32(e + 4, 150)
+                               .u32(e + 0x0C, 0)
+                               .u32(e + 0x10, 5)
+                               .u32(e + 0x14, 0xFFFFFFFF)
+                               .u32(e + 0x18, 0xABCD)
+                               .u32(kObject + 0x10, 1)));
 }
 
 // Contact frames sound one of seven and add the contact share; contact kind 8
@@ -449,26 +458,25 @@ protected:
 };
 
 TEST_F(LaneChoiceTest, SetUpWritesEverySign) {
-    f.write(obj, std::vector<std::uint8_t>(0x1208, 0xCC));
+    // The object and the first UI resource's words after it filled.
+    f.write(obj, std::vector<std::uint8_t>(0x1208 + 8, 0xCC));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x50BF30, obj, {});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    EXPECT_EQ(f.u32(obj + 0x1204), 0u);
-    std::vector<std::uint8_t> sign(44, 0);
-    for (std::uint32_t i = 0; i < 24; ++i) sign[i] = 0xFF;
-    sign[0x18] = 1;
-    sign[0x25] = 0xCC;  // not written
-    sign[0x26] = sign[0x27] = 0xFF;
-    sign[0x2B] = 0xCC;
-    for (std::uint32_t i = 0x1E; i < 0x20; ++i) sign[i] = 0xCC;
+    // Each sign as an unused one of its set; its bytes 0x1E, 0x1F, 0x25 and
+    // 0x2B, and the marker samples past the signs, are not written.
+    test_support::GuestWrites wr;
+    wr.u32(obj + 0x1204, 0);
     for (std::uint32_t set = 0; set < 2; ++set) {
-        sign[0x20] = static_cast<std::uint8_t>(set);
-        for (const std::uint32_t i : {0u, 1u, 49u}) {
-            SCOPED_TRACE(::testing::Message() << "set " << set << ", sign " << i);
-            EXPECT_EQ(f.read(obj + 0x0C + 0x898 * set + 44 * i, 44), sign);
+        for (std::uint32_t i = 0; i < 50; ++i) {
+            const std::uint32_t sign = obj + 0x0C + 0x898 * set + 44 * i;
+            for (std::uint32_t j = 0; j < 6; ++j) wr.u32(sign + 4 * j, 0xFFFFFFFF);
+            wr.u32(sign + 0x18, 1).u8(sign + 0x1C, 0).u8(sign + 0x1D, 0).u32(sign + 0x20, set);
+            wr.u8(sign + 0x24, 0).u16(sign + 0x26, 0xFFFF).u16(sign + 0x28, 0).u8(sign + 0x2A, 0);
         }
     }
-    EXPECT_EQ(f.u32(obj + 0x113C), 0xCCCCCCCCu) << "the marker samples are not written";
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The start: the start slot, the signs from the request, then the variant's
@@ -657,15 +665,20 @@ TEST_F(LineFollowTest, StartResetsTheRecorderAndCountsTheLine) {
     for (std::uint32_t i = 0; i < 4; ++i) putf(line + 8 * i + 4, 0.5f);
     putf(line + 8 * 4 + 4, 0.0f);  // at the bound: the end
     f.put32(kData + 0x7C, line);
+    f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x40, 0xA5));
     for (const std::uint32_t o : {0x0Cu, 0x10u, 0x14u, 0x18u}) f.put32(kObject + o, 9);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(17);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
-    EXPECT_EQ(f.u32(kObject + 0x0C), 4u);
-    EXPECT_EQ(f.u32(kObject + 0x10), 0u);
-    EXPECT_EQ(last(), -1);
-    EXPECT_EQ(f.u32(kObject + 0x18), 0u);
-    EXPECT_EQ(f.u32(kEvent + 0x0C), 7u);
-    EXPECT_EQ(field(0x39FC), line);
+    // The line's count, the recorder emptied, the line judged off and the
+    // line shown: nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kObject + 0x0C, 4)
+                               .u32(kObject + 0x10, 0)
+                               .u32(kObject + 0x14, 0xFFFFFFFF)
+                               .u32(kObject + 0x18, 0)
+                               .u32(kEvent + 0x0C, 7)
+                               .u32(rm::field(0x39FC), line)));
     // A line whose first record is at the bound counts 0.
     const auto r = f.run(0x50BAD0, kObject, {line + 8 * 4});
     EXPECT_EQ(r.removed, 4u);
@@ -718,13 +731,19 @@ TEST_F(LineFollowTest, NoRecordPastTheTable) {
     f.put32(kObject + 0x14, 3);
     f.put32(kReminderFrames, 0x11111111);
     f.put32(kReminderIndex, 0x22222222);
+    // The last records filled, so that a record written a word long or one
+    // place off shows.
+    f.write(kRecordedLine + 8 * 298, std::vector<std::uint8_t>(16, 0xA5));
     at(6);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     record();
-    EXPECT_EQ(recorded(), 300u);
-    EXPECT_EQ(last(), 6);
-    EXPECT_FLOAT_EQ(fl(kRecordedLine + 8 * 299), 88.0f);
-    EXPECT_EQ(f.u32(kReminderFrames), 0x11111111u);
-    EXPECT_EQ(f.u32(kReminderIndex), 0x22222222u);
+    // Record 299 only, the count to 300 and the last sample; the reminder's
+    // words past the table keep theirs.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kRecordedLine + 8 * 299, 88.0f)
+                               .f32(kRecordedLine + 8 * 299 + 4, 0.5f)
+                               .u32(kObject + 0x10, 300)
+                               .u32(kObject + 0x14, 6)));
 }
 
 // Phases 7 and later write the file once.
@@ -1229,25 +1248,28 @@ TEST_F(PairPassTest, StartFrameFreesPairsAndSetsTheRequest) {
     speed_record = 0x0C380000;
     for (std::uint32_t i = 0; i < 70; ++i) f.put8(speed_record + i, static_cast<std::uint8_t>(i + 1));
     rands = {9, 9, 9};
+    // The words the start clears hold others, so that each clearing shows.
+    f.put32(kData + 0x70, 5);
+    for (std::uint32_t i = 0; i < 24; ++i) set_field(4 * i, 0xA5A50000 + i);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     later_step(20);
-    for (std::uint32_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(f.u32(pair(i)), 410u);
-        EXPECT_EQ(f.u32(pair(i) + 4), 410u);
-        for (std::uint32_t o = 8; o < 0x34; o += 4) EXPECT_EQ(f.u32(pair(i) + o), 0u);
-        EXPECT_EQ(f.u8(pair(i) + 0x34) | f.u8(pair(i) + 0x35) | f.u8(pair(i) + 0x36), 0);
-        EXPECT_EQ(f.u8(pair(i) + 0x37), 0x77) << "not written";
-    }
-    EXPECT_EQ(f.u32(obj + 0x46C), 0u);
-    EXPECT_EQ(f.u32(obj + 0x470), 0u);
-    EXPECT_EQ(f.u32(kData + 0x70), 0u);
-    for (std::uint32_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(f.u16(kData + 0x1E + 2 * i), 260u);
-        EXPECT_EQ(f.u16(kData + 0x2C + 2 * i), 260u);
-    }
-    EXPECT_EQ(f.u8(kData + 0x10), 1u) << "the record copied";
     EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-    for (std::uint32_t i = 0; i < 24; ++i) EXPECT_EQ(field(4 * i), 0u) << "bound -1 fills with 0";
-    for (const std::uint32_t o : {0x19Cu, 0x7644u, 0x1A0u, 0x7654u, 0x7658u}) EXPECT_EQ(field(o), 1u) << o;
+    test_support::GuestWrites wr;
+    // Every pair free; each pair's last byte is not written.
+    for (std::uint32_t i = 0; i < 20; ++i) {
+        wr.u32(pair(i), 410).u32(pair(i) + 4, 410);
+        for (std::uint32_t o = 8; o < 0x34; o += 4) wr.f32(pair(i) + o, 0.0f);
+        wr.u8(pair(i) + 0x34, 0).u8(pair(i) + 0x35, 0).u8(pair(i) + 0x36, 0);
+    }
+    wr.f32(obj + 0x46C, 0.0f).f32(obj + 0x470, 0.0f).u32(kData + 0x70, 0);
+    // The speed record copied whole, then both runs at the fallback speed.
+    std::vector<std::uint8_t> record(70);
+    for (std::uint32_t i = 0; i < 70; ++i) record[i] = static_cast<std::uint8_t>(i + 1);
+    wr.bytes(kData + 0x10, record);
+    for (std::uint32_t i = 0; i < 7; ++i) wr.u16(kData + 0x1E + 2 * i, 260).u16(kData + 0x2C + 2 * i, 260);
+    for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 0);  // bound -1 fills with 0
+    for (const std::uint32_t o : {0x19Cu, 0x7644u, 0x1A0u, 0x7654u, 0x7658u}) wr.u32(rm::field(o), 1);
+    EXPECT_TRUE(diff.wrote(wr));
 }
 
 // The release: running cars unclaimed (and retired for retire 1), slots
@@ -1257,14 +1279,18 @@ TEST_F(PairPassTest, PairRelease) {
     f.put8(kOpen + 13, 1);  // not running
     for (const std::uint32_t retire : {0u, 1u}) {
         link(3, 12, 13);
+        putf(pair(3) + 8, 1.5f);  // the pair's first point: a slot written a word long shows
         f.put32(a + 0xC5C, 0x18001);
         f.put32(b + 0xC5C, 0x8000);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x509D80, obj, {0x103, retire});
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(f.u32(pair(3)), 410u);
-        EXPECT_EQ(f.u32(pair(3) + 4), 410u);
-        EXPECT_EQ(f.u32(a + 0xC5C), retire ? 0x10001u : 0x1u);
-        EXPECT_EQ(f.u32(b + 0xC5C), 0x8000u) << "not running: untouched";
+        // Both slots freed and the running car's flags; the car not running
+        // untouched.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(pair(3), 410)
+                                   .u32(pair(3) + 4, 410)
+                                   .u32(a + 0xC5C, retire ? 0x10001u : 0x1u)));
     }
     link(19, 12, 12);
     f.run(0x509D80, obj, {0x14, 1});

@@ -86,6 +86,8 @@ TEST_F(EventKinds17Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
 TEST_F(EventKinds17Test, EntryListCountAndMark) {
     const auto list = [&](std::uint32_t entries, bool end_by_flags) {
         f.write(kList, std::vector<std::uint8_t>(20 * 110, 0));
+        // The byte after each mark filled: a mark written a halfword long shows.
+        for (std::uint32_t i = 0; i < 110; ++i) f.put8(kList + 20 * i + 0x0C, 0xA5);
         if (entries < 110) {
             if (end_by_flags)
                 f.put8(kList + 20 * entries + 0x0A, 0x80);
@@ -103,24 +105,29 @@ TEST_F(EventKinds17Test, EntryListCountAndMark) {
         SCOPED_TRACE(c.entries);
         list(c.entries, c.by_flags);
         EXPECT_EQ(f.run(0x5212D0, 0, {kList}).eax, c.count);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x5212A0, 0, {kList, 0x5A});
-        for (std::uint32_t i = 0; i < 110; ++i)
-            EXPECT_EQ(f.u8(kList + 20 * i + 0x0B), i < c.count ? 0x5A : 0) << "entry " << i;
+        // The mark byte of each counted entry: nothing else.
+        test_support::GuestWrites wr;
+        for (std::uint32_t i = 0; i < c.count; ++i) wr.u8(kList + 20 * i + 0x0B, 0x5A);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
 TEST_F(EventKinds17Test, EntryResetWritesItsImage) {
     const std::uint32_t e = kTable + 44 * 3;
-    f.write(e, std::vector<std::uint8_t>(44, 0xCC));
+    f.write(e - 44, std::vector<std::uint8_t>(44 * 3, 0xCC));  // the entry and both neighbours
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x522240, e, {});
     EXPECT_EQ(r.eax, e);
     EXPECT_EQ(r.ecx, 0u);
-    std::vector<std::uint8_t> want(44, 0);
-    for (std::uint32_t i = 0; i < 12; ++i) want[i] = 0xCC;
-    for (std::uint32_t i = 0x14; i < 0x18; ++i) want[i] = 0xFF;
+    // From +0x0C on: zeros, the slot -1 and the scale 1.0; the first three
+    // words and the neighbours keep theirs.
+    std::vector<std::uint8_t> image(44 - 12, 0);
+    for (std::uint32_t i = 0x14 - 12; i < 0x18 - 12; ++i) image[i] = 0xFF;
     const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
-    for (std::uint32_t i = 0; i < 4; ++i) want[0x18 + i] = static_cast<std::uint8_t>(one >> (8 * i));
-    EXPECT_EQ(f.read(e, 44), want);
+    for (std::uint32_t i = 0; i < 4; ++i) image[0x18 - 12 + i] = static_cast<std::uint8_t>(one >> (8 * i));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(e + 12, image)));
 }
 
 // ---- Kind 1 ------------------------------------------------------------------------
@@ -296,6 +303,9 @@ TEST_F(SpeedOverrideTest, StartFrameInstallsTheOverride) {
                          Case{4, 80, 0, 1}}) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " speed " << c.speed << " bound " << c.bound);
         scene(c.kind, c.kind, 1);
+        f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));  // unmarked, the byte after each mark filled
+        for (std::uint32_t i = 0; i < 4; ++i) f.put8(kList + 20 * i + 0x0C, 0xA5);
+        f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
         f.write(kData + 0x10, std::vector<std::uint8_t>(0x46, 0));
         f.put32(kData + 0x5C, kList);
         f.memory.put16(kData + 0x64, c.speed);
@@ -306,14 +316,15 @@ TEST_F(SpeedOverrideTest, StartFrameInstallsTheOverride) {
         rands = std::vector<std::uint32_t>(24, 23);
         next_rand = 0;
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(c.kind);
-        EXPECT_EQ(f.u8(kList + 0x0B), 1) << "the entry list is marked";
-        EXPECT_EQ(f.u8(kList + 20 * 2 + 0x0B), 1);
-        EXPECT_EQ(field(0x7658), 1u);
+        // The entry list marked and the traffic held, whatever the speed.
+        test_support::GuestWrites wr;
+        for (std::uint32_t i = 0; i < 3; ++i) wr.u8(kList + 20 * i + 0x0B, 1);
+        wr.u32(rm::field(0x7658), 1);
         if (c.speed == 0xFFFF) {
             EXPECT_EQ(called(), std::vector<std::uint32_t>{});
-            EXPECT_EQ(field(0x19C), 0u);
-            EXPECT_EQ(field(0), 0xEEu);
+            EXPECT_TRUE(diff.wrote(wr));
             continue;
         }
         const bool draws = c.draws_modulo > 1;
@@ -322,14 +333,17 @@ TEST_F(SpeedOverrideTest, StartFrameInstallsTheOverride) {
         EXPECT_EQ(called(), want);
         EXPECT_EQ(f.calls_to(kSpeedRecord)[0].args[0], kCar + 0x5C);
         EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
-        EXPECT_EQ(field(0x19C), 1u);
-        EXPECT_EQ(field(0), c.draws_modulo == 0 ? 0xEEu : 23u % c.draws_modulo);
+        // The record copied, its two runs at the event's speed; the override
+        // on; the random table drawn below the bound.
+        std::vector<std::uint8_t> record(70);
         for (std::uint32_t i = 0; i < 70; ++i) {
             const bool run = (i >= 0x0E && i < 0x1C) || (i >= 0x1C && i < 0x2A);
-            const std::uint8_t want_byte = run ? static_cast<std::uint8_t>(i % 2 == 0 ? c.speed : c.speed >> 8)
-                                               : static_cast<std::uint8_t>(i + 1);
-            EXPECT_EQ(f.u8(kData + 0x10 + i), want_byte) << "record byte " << i;
+            record[i] = run ? static_cast<std::uint8_t>(i % 2 == 0 ? c.speed : c.speed >> 8)
+                            : static_cast<std::uint8_t>(i + 1);
         }
+        wr.bytes(kData + 0x10, record).u32(rm::field(0x19C), 1);
+        for (std::uint32_t i = 0; i < 24; ++i) wr.u32(rm::field(4 * i), 23u % c.draws_modulo);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -406,10 +420,13 @@ TEST_F(SpeedOverrideTest, EndScores) {
         set_field(0x19C, 1);
         set_field(0x7658, 1);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(c.kind);
-        EXPECT_EQ(score(), c.score);
-        EXPECT_EQ(field(0x19C), 0u);
-        EXPECT_EQ(field(0x7658), c.kind == 4 ? 0u : 1u);
+        // The score, the override off; kind 4 lets the traffic go.
+        test_support::GuestWrites wr;
+        wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(c.score)).u32(rm::field(0x19C), 0);
+        if (c.kind == 4) wr.u32(rm::field(0x7658), 0);
+        EXPECT_TRUE(diff.wrote(wr));
         ASSERT_EQ(called(), (std::vector<std::uint32_t>{kInstall}));
         EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
     }
@@ -583,12 +600,19 @@ TEST_F(EventKinds17Test, Kind7TouchesAndVoiceSpacing) {
     table_entry(1, 3, 1);
     table_entry(2, 2, 1);
     for (const std::uint32_t o : {0x0Cu, 0x10u, 0x18u, 0x1Cu, 0x20u}) f.put32(kObject + o, 9);
+    f.put32(kObject + 0x24, 9);  // the word past the 36-byte object
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(7);
-    EXPECT_EQ(f.u32(kTableCount), 0u);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{})) << "the data record has no lists";
-    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
-    EXPECT_EQ(f.u32(kObject + 0x20), 0u);
-    EXPECT_FLOAT_EQ(fl(kObject + 0x14), 25.0f);
+    // The table emptied, the counts and frames cleared, one target's worth.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kTableCount, 0)
+                               .u32(kObject + 0x0C, 0)
+                               .u32(kObject + 0x10, 0)
+                               .f32(kObject + 0x14, 25.0f)
+                               .u32(kObject + 0x18, 0)
+                               .u32(kObject + 0x1C, 0)
+                               .u32(kObject + 0x20, 0)));
     f.put32(kTableCount, 3);
     f.run(0x512000, kObject, {});
     EXPECT_EQ(f.u32(kObject + 0x0C), 2u);
@@ -671,14 +695,13 @@ TEST_F(EventKinds17Test, EndScoresOnlyOnLeavingWithAScoredResult) {
             f.put32(kEvent + 0x34, 0);
             putf(kEvent + 0x28, 150.0f);
             putf(kEvent + 0x2C, 0.0f);
-            const auto before = snapshot();
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             step(c.n);
-            if (r.scores) {
-                EXPECT_EQ(score(), c.score);
-            } else {
-                EXPECT_TRUE(snapshot() == before);
-            }
+            // The score only, or nothing.
+            test_support::GuestWrites wr;
+            if (r.scores) wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(c.score));
+            EXPECT_TRUE(diff.wrote(wr));
         }
     }
 }

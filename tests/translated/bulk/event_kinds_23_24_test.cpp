@@ -360,23 +360,34 @@ TEST_F(PictureTest, PictureHoldsTheRaceAndAddsItsShare) {
         target_at(aimed ? 0.0f : 100.0f, -100.0f);
         button = 1;
         f.calls.clear();
+        // The cues, the view flag, the picture's grade and the duck's level
+        // hold others than the picture writes, so that each write shows.
+        for (const std::uint32_t o : {0x20u, 0x24u, 0x70u, 0x74u}) f.put32(obj + o, 0);
+        f.put32(obj + 0x28, 0x77);
+        f.put32(kRestoreLevel, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         running_step();
         button = 0;
         const std::uint32_t g = aimed ? 10 : 0;
-        EXPECT_EQ(f.u32(obj + 0x28), g);
-        EXPECT_EQ(f.u32(obj + 0x18), 183u);
-        EXPECT_EQ(fl(obj + 0x68), -184.0f);
         EXPECT_EQ(runs(kSuspend), kHeld);
         EXPECT_EQ(f.calls_to(kHoldWord)[0].args[0], 1u);
-        EXPECT_EQ(field(0x188), 1u);
         EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{372}));
-        for (const std::uint32_t o : {0x20u, 0x70u, 0x74u}) EXPECT_EQ(f.u32(obj + o), 1u) << o;
-        EXPECT_EQ(f.u32(obj + 0x78), 20u);
-        // The sound ducked within the set; with the sound not ready only
-        // the duck words move.
-        EXPECT_EQ(f.u32(kDucked), 1u);
-        EXPECT_EQ(f.u32(kRestoreLevel), 99u);
-        EXPECT_EQ(f.u32(kSoundLevel), 100u);
+        // The target in view, the grade (kept outside the limit) and the
+        // picture's; the hold, the window above the screen, the cues, the
+        // shutter delay and the race held; the sound ducked within the set,
+        // with the sound not ready only the duck words moving.
+        test_support::GuestWrites wr;
+        wr.u32(obj + 0x24, 1).u32(obj + 0x18, 183).f32(obj + 0x68, -184.0f).u32(obj + 0x78, 20);
+        for (const std::uint32_t o : {0x20u, 0x70u, 0x74u}) wr.u32(obj + o, 1);
+        wr.u32(rm::field(0x188), 1).u32(kDucked, 1).u32(kRestoreLevel, 99);
+        wr.u32(obj + 0x28, g);
+        if (aimed) {
+            wr.u8(obj + 0x2C, 10);  // straight ahead: the aim stays 0
+        } else {
+            EXPECT_NEAR(aim(), 0.7854f, 1e-3f);
+            wr.f32(obj + 0x64, aim());
+        }
+        EXPECT_TRUE(diff.wrote(wr));
 
         f.calls.clear();
         std::vector<std::uint32_t> shutter_frames;
@@ -419,6 +430,7 @@ TEST_F(PictureTest, ZeroSlideStepIsADivideFault) {
     target_at(0.0f, -100.0f);
     button = 1;
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x507950, obj, {kEvent});
         ADD_FAILURE() << "no fault";
@@ -426,7 +438,9 @@ TEST_F(PictureTest, ZeroSlideStepIsADivideFault) {
         EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(f.calls_to(kSuspend).empty());
-    EXPECT_EQ(field(0x188), 0u);
+    // Only what the aim and the picture's grade wrote before the division:
+    // the race is not held.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(obj + 0x24, 1).u8(obj + 0x2C, 10).u32(obj + 0x28, 10)));
 }
 
 // The step: the start (its slot with eax 1, the bookkeeping, the frame
@@ -463,20 +477,21 @@ TEST_F(PictureTest, StartRunningAndEnd) {
         f.put32(obj + 0x10, 3);
         f.put32(obj + 0x24, 1);
         f.put32(obj + 0x0C, 1);
+        f.put32(obj + 0x20, 1);  // a picture's capture cue
         f.put32(kEvent + 0x24, outcome);
         f.put32(kEvent + 0x34, 5);
         putf(kEvent + 0x28, 150.0f);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         last_step(24);
         EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kSurfaceRelease, kRelease}));
-        EXPECT_EQ(f.u32(obj + 0x7C), 0u);
-        EXPECT_EQ(f.u32(obj + 0x80), 0u);
-        EXPECT_EQ(f.u32(obj + 0x10), 0xFFFFFFFFu);
-        EXPECT_EQ(f.u32(obj + 0x24), 0u);
-        EXPECT_EQ(f.u32(obj + 0x0C), 0u);
-        // The speed score (1.0 at no speed difference) times 50, less the
-        // ratio (150 - 100) / (200 - 100) times 20.
-        EXPECT_EQ(score(), outcome == 6 ? 5 + 50 - 10 : 5);
+        // The render target let go, no target, not in view, not running;
+        // scored, the speed score (1.0 at no speed difference) times 50,
+        // less the ratio (150 - 100) / (200 - 100) times 20.
+        test_support::GuestWrites wr;
+        wr.u32(obj + 0x7C, 0).u32(obj + 0x80, 0).u32(obj + 0x10, 0xFFFFFFFF).u32(obj + 0x24, 0).u32(obj + 0x0C, 0);
+        if (outcome == 6) wr.u32(kEvent + 0x34, 5 + 50 - 10);
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 
@@ -486,10 +501,13 @@ TEST_F(PictureTest, StartRunsOnIntoThePointReset) {
     phase(1);
     f.put32(obj + 0x0C, 0);
     f.put32(obj + 0x14, 7);
+    f.put32(obj + 0x6C, 9);
+    f.put32(obj + 0x10, 0xFFFFFFFF);  // no current target
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     last_step(24);
     EXPECT_TRUE(f.calls_to(kStartBooks).empty());
-    EXPECT_EQ(f.u32(obj + 0x0C), 1u);
-    EXPECT_EQ(f.u32(obj + 0x14), 0u);
+    // Running, the first point, the frame counter from 0.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(obj + 0x0C, 1).u32(obj + 0x14, 0).u32(obj + 0x6C, 0)));
 }
 
 // The aim indicator: the first frame 25 at grade 10, else twice the grade;

@@ -452,17 +452,24 @@ TEST_F(LanResultsTest, MessageEndsAndTheNextStarts) {
     f.put32(kList + 384, 15);
     f.put32(kList + 392, 1);
     ticks = 2;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4562C0, kList, {600, 440});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax, 1u) << "the new pending count";
     EXPECT_EQ(r.ecx, 0u) << "the new shown index";
-    EXPECT_EQ(f.u32(kList + 384), 0u);
-    EXPECT_EQ(f.u32(kList + 392), 240u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kList + 384, 0).u32(kList + 392, 240).u32(kList + 404, 1)));
     f.put32(kList + 392, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4562C0, kList, {600, 440}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kList + 384, 1).u32(kList + 392, 240).u32(kList + 404, 0)));
+    f.put32(kList + 392, 7);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4562C0, kList, {600, 440}).eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing pending: the timer kept";
 }
 
 // The shown message ends when its time is up to the tick: one tick left
@@ -477,12 +484,17 @@ TEST_F(LanResultsTest, AMessageEndsOnTheTickItsTimeRunsOut) {
         f.put32(kList + 404, 2);
         f.put32(kList + 384, 15);
         f.put32(kList + 392, c.timer);
+        f.put32(kList + 388, 9);  // the write index, beside the shown one
         ticks = 2;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4562C0, kList, {600, 440});
         EXPECT_EQ(r.eax, 1u) << (c.ends ? "the new pending count" : "the tick left");
-        EXPECT_EQ(f.u32(kList + 384), c.ends ? 0u : 15u);
-        EXPECT_EQ(f.u32(kList + 392), c.ends ? 240u : 1u);
-        EXPECT_EQ(f.u32(kList + 404), c.ends ? 1u : 2u);
+        test_support::GuestWrites w;
+        if (c.ends)
+            w.u32(kList + 384, 0).u32(kList + 392, 240).u32(kList + 404, 1);
+        else
+            w.u32(kList + 392, 1);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "bridge/x87_pow.h"
 #include "lan_race_fixture.h"
 #include "race_end/lan_ratings.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -52,53 +53,80 @@ protected:
 TEST_F(LanResultsTest, ClockAndResultMessages) {
     race({{0x10, 3}, {0x20, 3}, {0x30, 3}});
     f.put32(kClock, 900);
-    const auto before = f.read(kTable, 0x370);
     // A sender without an entry changes nothing.
     f.put32(0x7DD180, 1234);
+    for (std::uint32_t c = 0; c < 3; ++c) f.put32(kCarSlots + 60 * c, kCarWorks + 0x1200 * c);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x457410, {0x7DD180, 0x99});
     run(0x457790, {1, 2, 3, 0, 0x99, 4});
     run(0x4578D0, {1, 3, 0, 0x99, 4});
-    EXPECT_EQ(f.read(kTable, 0x370), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "not the goal report either";
+    EXPECT_TRUE(f.calls_to(kCloseEvent).empty());
     // A clock message: an older clock replaces a newer one.
     f.put32(entry(1) + 36, 5000);
     f.put32(entry(1) + 40, 77);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x457410, {0x7DD180, 0x20});
-    EXPECT_EQ(f.u32(entry(1) + 36), 1234u);
-    EXPECT_EQ(f.u32(entry(1) + 40), 0u);
-    EXPECT_EQ(f.u32(entry(1) + 84), 900u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(entry(1) + 36, 1234).u32(entry(1) + 40, 0).u32(entry(1) + 84, 900)));
     // A goal result of 0: finished, no goal reported; the car playing entry 2
     // (slot 1) has its event closed.
-    for (std::uint32_t c = 0; c < 3; ++c) {
-        f.put32(kCarSlots + 60 * c, kCarWorks + 0x1200 * c);
-        f.put32(kCarWorks + 0x1200 * c + 4180, c == 1 ? 2 : 7);
-    }
+    for (std::uint32_t c = 0; c < 3; ++c) f.put32(kCarWorks + 0x1200 * c + 4180, c == 1 ? 2 : 7);
+    f.put32(entry(2) + 56, 0x5A5A);  // the goal stamp the result clears
+    // The finished byte's neighbours, which a word-wide store would clear.
+    f.write(entry(2) + 89, {0xA5, 0xA5, 0xA5});
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x457790, {600, 0, 44, 0xDEAD, 0x30, 321});
-    EXPECT_EQ(f.u8(entry(2) + 88), 1u);
-    EXPECT_EQ(f.u8(kTable + 876), 0u);
-    EXPECT_EQ(f.u32(entry(2) + 36), 600u);
-    EXPECT_EQ(f.u32(entry(2) + 60), 321u);
-    EXPECT_EQ(f.u32(entry(2) + 64), 44u);
-    EXPECT_EQ(f.u32(entry(2) + 84), 900u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(entry(2) + 88, 1)
+                               .u32(entry(2) + 56, 0)
+                               .u32(entry(2) + 36, 600)
+                               .u32(entry(2) + 60, 321)
+                               .u32(entry(2) + 64, 44)
+                               .u32(entry(2) + 84, 900)))
+        << "no goal reported";
     ASSERT_EQ(f.calls_to(kCloseEvent).size(), 1u);
     EXPECT_EQ(f.calls_to(kCloseEvent)[0].args[0], 9u);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x457790, {600, 0x80000000, 44, 0, 0x10, 321});
-    EXPECT_EQ(f.u8(kTable + 876), 1u);
-    EXPECT_EQ(f.u32(entry(0) + 56), 0x80000000u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kTable + 876, 1)
+                               .u8(entry(0) + 88, 1)
+                               .u32(entry(0) + 56, 0x80000000)
+                               .u32(entry(0) + 36, 600)
+                               .u32(entry(0) + 60, 321)
+                               .u32(entry(0) + 64, 44)
+                               .u32(entry(0) + 84, 900)));
     EXPECT_EQ(f.calls_to(kCloseEvent).size(), 1u) << "no car plays entry 0";
     // A car slot without a work, or with one outside guest memory, is
     // passed over: the car of slot 2 plays entry 0.
     f.put32(kCarSlots, 0);
     f.put32(kCarSlots + 60, 0x12340000);
     f.put32(kCarWorks + 0x1200 * 2 + 4180, 0);
-    run(0x457790, {600, 0, 44, 0, 0x10, 321});
+    f.put32(kClock, 905);
+    diff = test_support::GuestDiff::writable(f.memory);
+    run(0x457790, {610, 0, 46, 0, 0x10, 331});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(entry(0) + 56, 0)
+                               .u32(entry(0) + 36, 610)
+                               .u32(entry(0) + 60, 331)
+                               .u32(entry(0) + 64, 46)
+                               .u32(entry(0) + 84, 905)))
+        << "the goal report kept";
     ASSERT_EQ(f.calls_to(kCloseEvent).size(), 2u) << "the car of slot 2 plays entry 0";
     EXPECT_EQ(f.calls_to(kCloseEvent)[1].args[0], 10u);
     // A finish result clears the goal stamp.
+    f.put32(entry(0) + 56, 0x1234);
+    f.put8(entry(0) + 88, 0);
+    f.put32(kClock, 910);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x4578D0, {700, 45, 0, 0x10, 400});
-    EXPECT_EQ(f.u32(entry(0) + 56), 0u);
-    EXPECT_EQ(f.u32(entry(0) + 60), 400u);
-    EXPECT_EQ(f.u32(entry(0) + 36), 700u);
-    EXPECT_EQ(f.u32(entry(0) + 64), 45u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(entry(0) + 56, 0)
+                               .u32(entry(0) + 60, 400)
+                               .u32(entry(0) + 36, 700)
+                               .u32(entry(0) + 64, 45)
+                               .u8(entry(0) + 88, 1)
+                               .u32(entry(0) + 84, 910)));
 }
 
 TEST_F(LanResultsTest, CountdownAndOwnFinish) {
@@ -177,11 +205,13 @@ TEST_F(LanResultsTest, FollowingClimbsTheChainOrJoinsTheHighestLeaderBelow) {
     f.put32(kLeaderRecord, rec(1));
     f.put8(rec(1) + 0x16, 0);
     f.put8(rec(0) + 0x16, 0);
+    f.put8(rec(3) + 0x16, 0x33);
+    f.put8(rec(3) + 0x17, 0xA5);  // beside the leader index: a wider store shows
     put16(kGroupTimer, 9);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x458A60);
-    EXPECT_EQ(f.u32(kLeaderRecord), rec(0));
-    EXPECT_EQ(f.u8(rec(3) + 0x16), 0u);
-    EXPECT_EQ(f.u16(kGroupTimer), 9u) << "the timer left alone on this path";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kLeaderRecord, rec(0)).u8(rec(3) + 0x16, 0)))
+        << "the timer left alone on this path";
     // Following nobody: leaders 0 and 2 are available below index 3.
     f.put32(kLeaderRecord, rec(3));
     put16(kGroupTimer, 0);
@@ -189,34 +219,39 @@ TEST_F(LanResultsTest, FollowingClimbsTheChainOrJoinsTheHighestLeaderBelow) {
     put16(rec(2) + 0x10, 1);
     f.put8(rec(2) + 0x16, 2);
     f.put8(rec(3) + 0x16, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x458A60);
-    EXPECT_EQ(f.u32(kLeaderRecord), rec(3)) << "timer 0: nothing";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "timer 0: nothing";
     put16(kGroupTimer, 4);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x458A60);
-    EXPECT_EQ(f.u32(kLeaderRecord), rec(2));
-    EXPECT_EQ(f.u8(rec(3) + 0x16), 2u);
-    EXPECT_EQ(f.u16(kGroupTimer), 0u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kLeaderRecord, rec(2)).u8(rec(3) + 0x16, 2).u16(kGroupTimer, 0)));
     f.put8(kChecksOff, 1);
     f.put32(kLeaderRecord, rec(1));
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x458A60);
-    EXPECT_EQ(f.u32(kLeaderRecord), rec(1));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "checks off: nothing";
 }
 
 TEST_F(LanResultsTest, FlagAgreement) {
+    // The agreed word's value before each call, every byte set so that a
+    // store narrower than the word shows.
+    constexpr std::uint32_t kKept = 0xA5A5A5EE;
     const struct {
         std::vector<std::uint8_t> flags;
         bool follows, leader_flag;
         std::uint32_t result, stored;
     } cases[] = {
         {{1, 1, 1}, false, false, 1, 1}, {{0, 0}, false, false, 1, 0}, {{1, 0}, false, false, 0, 0},
-        {{1}, false, false, 1, 0xEE},    {{1, 1}, true, false, 1, 0xEE}, {{1, 1}, true, true, 1, 1},
+        {{1}, false, false, 1, kKept},    {{1, 1}, true, false, 1, kKept}, {{1, 1}, true, true, 1, 1},
     };
     for (const auto& [routine, offset, word] :
          {std::tuple{0x458AF0u, 0x33u, 0x7DF1A0u}, std::tuple{0x458B80u, 0x34u, 0x7DF1A4u}}) {
         for (const auto& c : cases) {
             group(6, 0);
             f.put32(kOwnTable, rec(0));
-            f.put32(word, 0xEE);
+            f.put32(word, kKept);
             f.put8(kGroupCount, static_cast<std::uint8_t>(c.flags.size()));
             for (std::uint32_t m = 0; m < c.flags.size(); ++m) {
                 f.put8(kGroupMembers + m, static_cast<std::uint8_t>(m + 1));
@@ -226,8 +261,11 @@ TEST_F(LanResultsTest, FlagAgreement) {
                 f.put32(kLeaderRecord, rec(5));
                 f.put8(rec(5) + offset, c.leader_flag ? 1 : 0);
             }
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(run(routine), c.result) << routine;
-            EXPECT_EQ(f.u32(word), c.stored) << routine;
+            test_support::GuestWrites w;
+            if (c.stored != kKept) w.u32(word, c.stored);
+            EXPECT_TRUE(diff.wrote(w)) << routine;
         }
     }
 }
@@ -243,19 +281,24 @@ TEST_F(LanResultsTest, SettingsArePublishedAdoptedAndCompared) {
     // Player 0 holds other settings; the local player is 1.
     f.write(rec(0) + 0x4F, {9, 16, 17, 18, 19, 20});
     f.put32(kLanMode, 1);
+    // The self record's neighbours of the six bytes it takes.
+    f.put8(rec(1) + 0x4E, 0xA5);
+    f.put8(rec(1) + 0x55, 0xA5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x458D10), 0u);
-    EXPECT_EQ(f.read(rec(1) + 0x4F, 6), (std::vector<std::uint8_t>{0xFF, 6, 3, 4, 7, 8}));
-    EXPECT_EQ(f.u32(0x7D672C), 0u) << "no setting word changed";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(rec(1) + 0x4F, {0xFF, 6, 3, 4, 7, 8})))
+        << "no setting word changed";
     // LAN mode 2 adopts player 0's settings into the words, the self record
     // keeps what it published.
     f.put32(kLanMode, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x458D10);
-    EXPECT_EQ(f.u32(0x7D672C), 18u);
-    EXPECT_EQ(f.u32(0x7D6748), 16u);
-    EXPECT_EQ(f.u32(0x7D674C), 17u);
-    EXPECT_EQ(f.u32(0x7D6734), 19u);
-    EXPECT_EQ(f.u32(0x7D6738), 20u);
-    EXPECT_EQ(f.read(rec(1) + 0x50, 1), (std::vector<std::uint8_t>{6}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x7D672C, 18)
+                               .u32(0x7D6748, 16)
+                               .u32(0x7D674C, 17)
+                               .u32(0x7D6734, 19)
+                               .u32(0x7D6738, 20)));
     // Agreement over what the words hold now: every byte but +0x4F.
     f.put32(0x7C24C0, 18);
     f.put32(0x7C24BC, 17);
@@ -295,11 +338,16 @@ TEST_F(LanResultsTest, OwnStatusWord) {
         {0xA0000000, 60, 60, 14, 0xA0000000}, // only groups 14 and 15: none
         {0, 70, 14, 14, 0xA0000000},
     };
+    std::uint32_t first2 = 0;
     for (const auto& r : rows) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x456820, {r.word, r.stamp}, kTable), r.result) << r.word;
         EXPECT_EQ(removed, 8u);
-        EXPECT_EQ(f.u32(entry(2) + 52), r.first2);
-        EXPECT_EQ(f.u32(entry(2) + 48), r.stored);
+        // Replaced: the first group, the word and its stamp; else nothing.
+        test_support::GuestWrites w;
+        if (r.first2 != first2) w.u32(entry(2) + 52, r.first2).u32(entry(2) + 48, r.stored).u32(entry(2) + 44, r.stamp);
+        EXPECT_TRUE(diff.wrote(w)) << r.word;
+        first2 = r.first2;
     }
 }
 
@@ -404,17 +452,24 @@ TEST_F(LanResultsTest, MessageEndsAndTheNextStarts) {
     f.put32(kList + 384, 15);
     f.put32(kList + 392, 1);
     ticks = 2;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4562C0, kList, {600, 440});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax, 1u) << "the new pending count";
     EXPECT_EQ(r.ecx, 0u) << "the new shown index";
-    EXPECT_EQ(f.u32(kList + 384), 0u);
-    EXPECT_EQ(f.u32(kList + 392), 240u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kList + 384, 0).u32(kList + 392, 240).u32(kList + 404, 1)));
     f.put32(kList + 392, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4562C0, kList, {600, 440}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kList + 384, 1).u32(kList + 392, 240).u32(kList + 404, 0)));
+    f.put32(kList + 392, 7);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4562C0, kList, {600, 440}).eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing pending: the timer kept";
 }
 
 // The shown message ends when its time is up to the tick: one tick left
@@ -429,12 +484,17 @@ TEST_F(LanResultsTest, AMessageEndsOnTheTickItsTimeRunsOut) {
         f.put32(kList + 404, 2);
         f.put32(kList + 384, 15);
         f.put32(kList + 392, c.timer);
+        f.put32(kList + 388, 9);  // the write index, beside the shown one
         ticks = 2;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4562C0, kList, {600, 440});
         EXPECT_EQ(r.eax, 1u) << (c.ends ? "the new pending count" : "the tick left");
-        EXPECT_EQ(f.u32(kList + 384), c.ends ? 0u : 15u);
-        EXPECT_EQ(f.u32(kList + 392), c.ends ? 240u : 1u);
-        EXPECT_EQ(f.u32(kList + 404), c.ends ? 1u : 2u);
+        test_support::GuestWrites w;
+        if (c.ends)
+            w.u32(kList + 384, 0).u32(kList + 392, 240).u32(kList + 404, 1);
+        else
+            w.u32(kList + 392, 1);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

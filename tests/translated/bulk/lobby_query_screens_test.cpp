@@ -4,6 +4,7 @@
 // LAN lobby screens made by its factory and driven through its vtable.
 #include "lobby_screens_fixture.h"
 #include "runtime/object_records.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -77,9 +78,14 @@ TEST_F(LobbyQueryBulk, LobbyMenuControlCases) {
         f.put32(kEntry, c.entry);
         f.put32(kHostKind, c.host_kind);
         actions = {c.code};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E0970, kScreen, {}).eax, c.result);
-        EXPECT_EQ(f.u32(kLobbyState), c.state_after);
-        EXPECT_EQ(f.u32(kScreen + 4), c.next_after);
+        // The lobby state and the next screen where they move; the step
+        // flag and word kept.
+        test_support::GuestWrites w;
+        if (c.state_after != c.state) w.u32(kLobbyState, c.state_after);
+        if (c.next_after != 0) w.u32(kScreen + 4, c.next_after);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(steps(), c.calls);
         if (!c.calls.empty() && c.calls.back() == 0x454B00) {
             EXPECT_EQ(only(0x454B00, 2)[0].args, (std::vector<std::uint32_t>{c.entry, 0}));
@@ -96,20 +102,26 @@ TEST_F(LobbyQueryBulk, LobbyMenuInitSizesTheWindowToTwoRowsMore) {
         f.put8(kStepFlag, 1);
         f.put32(kScreen + 0x188, 9);
         f.put32(0x5B4438, f32(1.25f));
+        f.put8(kMenuList + 0x13, 0xA5);
+        f.put8(kMenuList + 0x15, 0);
+        f.memory.put16(kMenuWindow + 0x38, 0x5A5A);
         rows_shown = rows;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E07A0, kScreen, {});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u8(kStepFlag), 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x188), 0u);
-        EXPECT_EQ(f.u16(kMenuWindow + 0x38), rows == 0 ? 117u : 172u);  // (n + 2) rows of 18.5, cut, + 80
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u8(kStepFlag, 0)
+                                   .u32(kScreen + 0x188, 0)
+                                   // (n + 2) rows of 18.5, cut, + 80
+                                   .u16(kMenuWindow + 0x38, rows == 0 ? 117 : 172)
+                                   .u8(kMenuList + 0x13, 0)
+                                   .u8(kMenuList + 0x15, 1)));
         EXPECT_EQ(only(0x48D0C0, 9)[0].args[0], text_at(979));
         EXPECT_EQ(only(0x48D0C0, 9)[0].args[7], 7u);
         EXPECT_EQ(only(0x4ECFB0, 5), (std::vector<Logged>{{0x4ECFB0, kMenuList, {0, f32(203.0f), 1, 1, 12}}}));
         EXPECT_EQ(only(0x4ED8A0, 2)[0].args, (std::vector<std::uint32_t>{f32(100.0f), f32(51.25f)}));
         EXPECT_EQ(only(0x4ED880, 1)[0].args[0], f32(17.0f));
         EXPECT_EQ(only(0x4ED8C0, 1)[0].args[0], 13u);
-        EXPECT_EQ(f.u8(kMenuList + 0x13), 0u);
-        EXPECT_EQ(f.u8(kMenuList + 0x15), 1u);
         EXPECT_EQ(only(0x440EA0, 2)[0].args, (std::vector<std::uint32_t>{4, 661}));
     }
     f.calls.clear();
@@ -156,10 +168,11 @@ TEST_F(LobbyQueryBulk, QueryAnswerInitSlidesTheWindowInWithFiveAnswers) {
     f.put8(kScreen + 0x12E4, 1);
     f.put32(kScreen + 0x1764, 3);
     for (std::uint32_t a : {0x69A8C8u, 0x69A8CCu, 0x69A8D0u, 0x69A8D4u, 0x69A8D8u}) f.put32(a, a);
+    f.put32(kScreen + 0x12E8, 4);  // the result word, which the init leaves
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E5800, kScreen, {}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(kScreen + 0x12E4), 0u);
-    EXPECT_EQ(f.u32(kScreen + 0x1764), 0u);
-    EXPECT_EQ(f.u32(kScreen + 4), 33u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u8(kScreen + 0x12E4, 0).u32(kScreen + 0x1764, 0).u32(kScreen + 4, 33)));
     EXPECT_EQ(only(0x48D0C0, 9), (std::vector<Logged>{{0x48D0C0, kAnswerWindow,
                                                        {text_at(927), kNoText, 0, 0x69A8C8, 0x69A8D0, 0x69A8D4,
                                                         0x69A8D8, 11, 0}}}));
@@ -409,10 +422,13 @@ TEST_F(EightRowBulk, MovesWrapAroundTheEightRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " code " << c.code);
         f.put32(kSelected, c.from);
+        f.put32(kScreen + 0x12E8, 4);  // the result word, which a move leaves
         actions = {c.code};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E5E40, kScreen, {}).eax, 0u);
-        EXPECT_EQ(f.u32(kSelected), c.to);
-        EXPECT_EQ(f.u8(kScreen + 0x12E4), 0u);
+        test_support::GuestWrites w;
+        if (c.to != c.from) w.u32(kSelected, c.to);
+        EXPECT_TRUE(diff.wrote(w)) << "the done byte kept";
     }
 }
 

@@ -2,6 +2,7 @@
 // and the lobby login screen, as the game's routines over synthetic guest
 // objects.
 #include "lobby_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -10,6 +11,7 @@ namespace VLR_UNITY_ID {
 using namespace lobby_rig;
 
 constexpr std::uint32_t kHosting = 0x84B21C, kServiceUp = 0x7D68CA, kLobbyState = 0x7D68D8, kHostKind = 0x63AA6C;
+constexpr std::uint32_t kService = 0x83612C, kServiceRequested = 0x7D68C9;
 
 class LobbyScreensBulk : public LobbyRig {
 protected:
@@ -383,6 +385,19 @@ protected:
         put_text(kName, name);
         put_text(kPassword, password);
     }
+    // The fields with every byte past their texts' ends set, so that a
+    // field's zero fill shows, and a store past the field too.
+    void filled_fields(const std::string& name, const std::string& password) {
+        f.write(kName, std::vector<std::uint8_t>(25, 0xA5));
+        put_text(kName, name);
+        put_text(kPassword, password);
+    }
+    // A text as a field of n bytes holds it: zero-padded.
+    static std::vector<std::uint8_t> padded(const std::string& s, std::size_t n) {
+        std::vector<std::uint8_t> b(s.begin(), s.end());
+        b.resize(n, 0);
+        return b;
+    }
 };
 
 TEST_F(LobbyLoginBulk, InitEmptiesBothFieldsAndAddsTheJoiningOrHostingRows) {
@@ -456,18 +471,18 @@ TEST_F(LobbyLoginBulk, LabelsShowThePasswordMaskedAndTheyFollowTheWindow) {
 TEST_F(LobbyLoginBulk, ClearingTheNameEmptiesThePasswordsFirstByteAndLeavesItsLabel) {
     label_texts.clear();
     watch_labels();
-    fields("Racer77", "pass99");
+    filled_fields("Racer77", "pass99");
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DFDE0, kScreen, {});
-    EXPECT_EQ(text(kName), "");
-    EXPECT_EQ(f.u8(kPassword), 0u);
-    EXPECT_EQ(f.u8(kPassword + 1), u8'a');
+    // The 16 name bytes and the password's first byte.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kName, padded("", 16)).u8(kPassword, 0)));
     EXPECT_EQ(label_texts, (std::vector<std::pair<std::uint32_t, std::string>>{{kNameLabel, ""}}));
     label_texts.clear();
-    fields("Racer77", "pass99");
+    filled_fields("Racer77", "pass99");
     f.put8(kPassword + 8, 9);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4DFE10, kScreen, {});
-    EXPECT_EQ(text(kName), "Racer77");
-    EXPECT_EQ(f.read(kPassword, 9), std::vector<std::uint8_t>(9, 0));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kPassword, padded("", 9)))) << "the name kept";
     EXPECT_EQ(label_texts, (std::vector<std::pair<std::uint32_t, std::string>>{{kPasswordLabel, ""}}));
 }
 
@@ -534,40 +549,45 @@ TEST_F(LobbyLoginBulk, FieldChecksAndTheirHints) {
 }
 
 TEST_F(LobbyLoginBulk, KeyboardAnswers) {
+    enum Fields { kKept, kNameTyped, kPasswordTyped, kNameCleared, kPasswordCleared };
     const struct {
         std::uint8_t name_entry, password_entry;
         std::uint32_t code;
-        std::string name, password;  // after
-        bool closed;                 // the keyboard switched off and both flags lowered
+        Fields fields;
+        bool closed;  // the keyboard switched off and both flags lowered
     } cases[] = {
-        {1, 0, 0, "Typed12", "pass99", false},  // typing copies into the open field
-        {1, 0, 3, "Typed12", "pass99", false},
-        {0, 1, 5, "Racer77", "Typed12", false},
-        {1, 0, 1, "Racer77", "pass99", true},   // accept keeps what was typed
-        {1, 0, 2, "", "", true},                // abandon empties the name and the first password byte
-        {0, 1, 2, "Racer77", "", true},
-        {1, 0, 6, "Racer77", "pass99", false},  // 6 and up mean nothing
-        {0, 1, 0xFFFFFFFF, "Racer77", "pass99", false},
-        {0, 0, 0, "Racer77", "pass99", false},  // no field open: nothing to copy into
+        {1, 0, 0, kNameTyped, false},  // typing copies into the open field
+        {1, 0, 3, kNameTyped, false},
+        {0, 1, 5, kPasswordTyped, false},
+        {1, 0, 1, kKept, true},         // accept keeps what was typed
+        {1, 0, 2, kNameCleared, true},  // abandon empties the name and the first password byte
+        {0, 1, 2, kPasswordCleared, true},
+        {1, 0, 6, kKept, false},  // 6 and up mean nothing
+        {0, 1, 0xFFFFFFFF, kKept, false},
+        {0, 0, 0, kKept, false},  // no field open: nothing to copy into
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.name_entry) << int(c.password_entry) << " code " << c.code);
         f.calls.clear();
-        fields("Racer77", "pass99");
+        filled_fields("Racer77", "pass99");
         put_text(kKeys + 0x5F4, "Typed12");
         f.put8(kNameEntry, c.name_entry);
         f.put8(kPasswordEntry, c.password_entry);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E00A0, kScreen, {c.code});
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(text(kName), c.name);
-        EXPECT_EQ(text(kPassword), c.password);
+        // The copies fill their field's 16 or 8 bytes; the clears take the
+        // byte after the field too.
+        test_support::GuestWrites w;
+        if (c.fields == kNameTyped) w.bytes(kName, padded("Typed12", 16));
+        if (c.fields == kPasswordTyped) w.bytes(kPassword, padded("Typed12", 8));
+        if (c.fields == kNameCleared) w.bytes(kName, padded("", 16)).u8(kPassword, 0);
+        if (c.fields == kPasswordCleared) w.bytes(kPassword, padded("", 9));
+        if (c.closed && c.name_entry != 0) w.u8(kNameEntry, 0);
+        if (c.closed && c.password_entry != 0) w.u8(kPasswordEntry, 0);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(only(0x468D70, 1).size(), c.closed ? 1u : 0u);
-        if (c.closed) {
-            EXPECT_EQ(only(0x468D70, 1)[0], (Logged{0x468D70, kKeys, {0}}));
-            EXPECT_EQ(f.u8(kNameEntry) + f.u8(kPasswordEntry), 0);
-        } else {
-            EXPECT_EQ(f.u8(kNameEntry), c.name_entry);
-        }
+        if (c.closed) { EXPECT_EQ(only(0x468D70, 1)[0], (Logged{0x468D70, kKeys, {0}})); }
     }
 }
 
@@ -614,12 +634,27 @@ TEST_F(LobbyLoginBulk, ControlCases) {
         f.put8(kNameEntry, 0);
         f.put8(kPasswordEntry, 0);
         actions = {c.code};
+        // The LAN service object's event, which its request clears.
+        f.put32(kService + 4, 0xA5A5A5A5);
+        f.put32(kService + 8, 0x5A5A5A5A);
+        f.put32(kService + 12, 0x12345678);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E03A0, kScreen, {});
         EXPECT_EQ(r.eax, c.result);
-        EXPECT_EQ(f.u32(kStep), c.step_after);
-        EXPECT_EQ(f.u32(kLobbyState), c.state_after);
-        EXPECT_EQ(f.u32(kScreen + 4), c.next_after);
-        EXPECT_EQ(f.u8(kClosed), c.closed_after);
+        test_support::GuestWrites w;
+        if (c.step_after != c.step) w.u32(kStep, c.step_after);
+        if (c.state_after != 0) w.u32(kLobbyState, c.state_after);
+        if (c.next_after != 0) w.u32(kScreen + 4, c.next_after);
+        if (c.closed_after != c.closed) w.u8(kClosed, c.closed_after);
+        if (c.row == 0 && c.code == 0 && c.closed == 0) w.u8(kNameEntry, 1);  // the name keyboard opened
+        if (c.state_after == 2) {
+            // The service requested: its event cleared, then its state 1;
+            // its step 6 and the request flag (the service flag it lowers
+            // is already 0 here).
+            w.u32(kService + 4, 1).u32(kService + 8, 0).u32(kService + 12, 0xFFFFFFFF);
+            w.u32(kService + 0x14, 6).u8(kServiceRequested, 1);
+        }
+        EXPECT_TRUE(diff.wrote(w));
         std::vector<std::uint32_t> seen;
         for (std::uint32_t a : steps())
             if (std::find(c.calls.begin(), c.calls.end(), a) != c.calls.end()) seen.push_back(a);

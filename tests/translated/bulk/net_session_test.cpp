@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -118,10 +119,13 @@ TEST_F(NetSessionTest, RecordDetailForOneRow) {
     // Row 3 without a key: refused, nothing written.
     f.put32(kDetail + 52, 0);
     f.put32(kDetail + 4, 0);
+    f.put32(kDetail + 8, 0x5A);  // the event's value and marker, which a start clears
+    f.put32(kDetail + 12, 0x5B);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4378C0, kDetail, {3});
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(kDetail + 52), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
     // Row 3 with a key while +36 holds a handle: released first.
     f.put32(kRows + 64 * 3 + 48, 0x11);
@@ -129,21 +133,28 @@ TEST_F(NetSessionTest, RecordDetailForOneRow) {
     f.put32(kDetail + 36, kScratch + 0x40);
     f.put32(kScratch + 0x40, 7);
     f.put32(kDetail + 56, 9);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4378C0, kDetail, {3});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kDetail + 36), 0u);
-    EXPECT_EQ(f.u32(kScratch + 0x40), 0u);  // the holder let go
-    EXPECT_EQ(f.u32(kDetail + 24), 0x11u);
-    EXPECT_EQ(f.u32(kDetail + 28), 0x22u);
-    EXPECT_EQ(f.u32(kDetail + 52), 1u);
-    EXPECT_EQ(f.u32(kDetail + 56), 0u);
-    EXPECT_EQ(state(kDetail), 1u);
+    // The row marked, the handle released (the holder let go), the key
+    // copied, +56 cleared, the event cleared and started.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kDetail + 52, 1)
+                               .u32(kDetail + 36, 0)
+                               .u32(kScratch + 0x40, 0)
+                               .u32(kDetail + 24, 0x11)
+                               .u32(kDetail + 28, 0x22)
+                               .u32(kDetail + 56, 0)
+                               .u32(kDetail + 4, 1)
+                               .u32(kDetail + 8, 0)
+                               .u32(kDetail + 12, 0xFFFFFFFF)));
     // The ranking screens' thunk reaches it in the set with the row.
     f.put32(kDetail + 4, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x494030, 0, {3});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(state(kDetail), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kDetail + 4, 1)));
 }
 
 TEST_F(NetSessionTest, RecordRequestKeyLists) {
@@ -164,15 +175,28 @@ TEST_F(NetSessionTest, RecordRequestKeyLists) {
                  {"start 1, count 0", 4, 1, 0, 1, 0xFFFFFFFF, {0xA0}},
                  {"operation 1 keeps the list", 1, 1, 3, 77, 3, {}}};
     for (const auto& c : cases) {
+        // Every word from the key pair to +908 filled (the handles stay 0,
+        // so none is released), so that each word written shows.
+        f.put32(kRecordRequest + 20, 0xA5A5A5A5);
+        for (std::uint32_t at = 52; at <= 912; at += 4) f.put32(kRecordRequest + at, 0xA5A50000 + at);
         f.put32(kRecordRequest + 864, 77);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x437110, kRecordRequest, {c.operation, 5, 0x51, 0x52, c.start, c.count});
         EXPECT_EQ(r.removed, 24u) << c.what;
-        EXPECT_EQ(f.u32(kRecordRequest + 864), c.pairs) << c.what;
-        EXPECT_EQ(f.u32(kRecordRequest + 876), c.count_after) << c.what;
-        EXPECT_EQ(f.u32(kRecordRequest + 868), 5u) << c.what;
-        EXPECT_EQ(f.u32(kRecordRequest + 20), c.operation) << c.what;
-        for (std::size_t k = 0; k < c.lows.size(); ++k)
-            EXPECT_EQ(f.u32(kRecordRequest + 64 + 8 * static_cast<std::uint32_t>(k)), c.lows[k]) << c.what << k;
+        // The operation, board, key, start and count, the key list's pairs
+        // (the own pair 0xA0/0xA1, entry i's 0x10 + i/0x20 + i) and their
+        // number, and +908.
+        test_support::GuestWrites w;
+        w.u32(kRecordRequest + 20, c.operation).u32(kRecordRequest + 868, 5);
+        w.u32(kRecordRequest + 56, 0x51).u32(kRecordRequest + 60, 0x52);
+        w.u32(kRecordRequest + 872, c.start).u32(kRecordRequest + 876, c.count_after);
+        for (std::size_t k = 0; k < c.lows.size(); ++k) {
+            const std::uint32_t at = kRecordRequest + 64 + 8 * static_cast<std::uint32_t>(k);
+            w.u32(at, c.lows[k]).u32(at + 4, c.lows[k] == 0xA0 ? 0xA1 : c.lows[k] + 0x10);
+        }
+        if (c.pairs != 77) w.u32(kRecordRequest + 864, c.pairs);
+        w.u32(kRecordRequest + 908, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 
@@ -193,15 +217,28 @@ TEST_F(NetSessionTest, StatusRequestStartAndRestart) {
         f.put32(0x7D68B0, c.second);
         if (c.second != 0) listened(c.second, kSecondListener);
         f.put8(kStatus + 20, 1);
+        f.put8(kStatus + 21, 0x5A);
         f.put8(0x7D68BE, 1);
+        f.put8(0x7D68BF, 0x5A);
         f.put32(kStatus + 24, 5);
+        // The event as another frame left it.
+        f.put32(kStatus + 4, 0x11);
+        f.put32(kStatus + 8, 0x22);
+        f.put32(kStatus + 12, 0x33);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x437F50, kStatus, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(state(kStatus), c.state) << c.what;
-        EXPECT_EQ(value(kStatus), c.code) << c.what;
-        EXPECT_EQ(f.u8(kStatus + 20), 0u) << c.what;
-        EXPECT_EQ(f.u8(0x7D68BF), c.state == 1 ? 1u : 0u) << c.what;
-        EXPECT_EQ(f.u32(kStatus + 24), c.state == 1 ? 0u : 5u) << c.what;
+        // Both bytes cleared; started: the session's byte raised, +24
+        // cleared, the event started; failed: both session bytes lowered,
+        // the event failed with its code; the event cleared either way.
+        test_support::GuestWrites w;
+        w.u8(kStatus + 20, 0).u8(kStatus + 21, 0);
+        w.u32(kStatus + 4, c.state).u32(kStatus + 8, c.code).u32(kStatus + 12, 0xFFFFFFFF);
+        if (c.state == 1)
+            w.u8(0x7D68BF, 1).u32(kStatus + 24, 0);
+        else
+            w.u8(0x7D68BE, 0).u8(0x7D68BF, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_EQ(resets(kSecondListener), c.second != 0 ? 1u : 0u) << c.what;
     }
 }

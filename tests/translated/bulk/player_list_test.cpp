@@ -4,6 +4,8 @@
 
 #include "frontend_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -70,10 +72,14 @@ TEST_F(PlayerListTest, ReceivedEntrySearchAndCount) {
     for (const auto& c : cases) {
         f.put32(kCount, c.count);
         f.put32(out, 0xDDDDDDDD);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x491F80, kList, {c.id1, c.id2, 0, 0, out});
-        EXPECT_EQ(f.u32(out), c.found) << c.count << " " << c.id1 << "," << c.id2;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, c.found)))
+            << c.count << " " << c.id1 << "," << c.id2;
         EXPECT_EQ(r.removed, 20u);
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto n = f.run(0x4920D0, 0, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(n.eax, c.count);
         EXPECT_EQ(n.removed, 0u);
     }
@@ -103,16 +109,20 @@ TEST_F(PlayerListTest, SessionPlayerSearch) {
         f.put32(kSessionPointer, c.session);
         f.put32(out, 0xDDDDDDDD);
         f.put32(out + 4, 0xDDDDDDDD);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x492410, kList, {c.id, c.id, 0, 0, out, out + 4});
-        EXPECT_EQ(f.u32(out), c.player) << c.session << " " << c.id;
-        EXPECT_EQ(f.u32(out + 4), c.info) << c.session << " " << c.id;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, c.player).u32(out + 4, c.info)))
+            << c.session << " " << c.id;
         EXPECT_EQ(r.removed, 24u);
     }
     // A closed game session finds nothing either.
     f.put32(kSessionPointer, kGame);
     f.put8(kGame + 5, 0);
+    f.put32(out, 0xDDDDDDDD);
+    f.put32(out + 4, 0xDDDDDDDD);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x492410, kList, {3, 3, 0, 0, out, out + 4});
-    EXPECT_EQ(f.u32(out + 4), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, 0).u32(out + 4, 0)));
 }
 
 TEST_F(PlayerListTest, OneEntryFromItsSources) {
@@ -129,17 +139,17 @@ TEST_F(PlayerListTest, OneEntryFromItsSources) {
     };
     for (const auto& c : cases) {
         for (std::uint32_t o = 0; o < 184; ++o) f.put8(entry + o, 0xEE);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto res = f.run(0x491E70, entry, {c.t, c.r, c.s, 11, 12, 13, 14});
         EXPECT_EQ(res.removed, 28u);
-        EXPECT_EQ(f.u32(entry), c.t);
-        EXPECT_EQ(f.u32(entry + 4), c.r);
-        EXPECT_EQ(f.u32(entry + 8), c.s);
-        EXPECT_EQ(f.u32(entry + 12), c.text);
-        for (std::uint32_t w = 0; w < 4; ++w) EXPECT_EQ(f.u32(entry + 16 + 4 * w), 11 + w);
-        for (std::uint32_t b = 0; b < 7; ++b) EXPECT_EQ(f.u8(entry + 40 + b), c.flags[b]) << c.t << " +" << 40 + b;
-        for (std::uint32_t b = 47; b < 56; ++b) EXPECT_EQ(f.u8(entry + b), 0);
-        EXPECT_EQ(f.u32(entry + 32), 0xEEEEEEEEu);
-        EXPECT_EQ(f.u8(entry + 56), 0xEE);
+        // The three sources, the text, the four words, the seven flag
+        // bytes and nine zero bytes; +32 and everything from +56 kept.
+        test_support::GuestWrites w;
+        w.u32(entry, c.t).u32(entry + 4, c.r).u32(entry + 8, c.s).u32(entry + 12, c.text);
+        for (std::uint32_t k = 0; k < 4; ++k) w.u32(entry + 16 + 4 * k, 11 + k);
+        w.bytes(entry + 40, std::vector<std::uint8_t>(c.flags, c.flags + 7));
+        w.bytes(entry + 47, std::vector<std::uint8_t>(9, 0));
+        EXPECT_TRUE(diff.wrote(w)) << c.t;
     }
     EXPECT_TRUE(f.calls.empty());  // the no-answer method is a routine of the set
 }

@@ -11,6 +11,8 @@
 #include "support/category_file_writer.h"
 #include "support/race_attack_level_cases.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -344,10 +346,18 @@ TEST_F(VariantNineTest, ResultLevelByPlace) {
         f.put32(kCurrent, kFileData);
         f.put32(kLevel, c.level);
         f.put8(car(0) + 3126, static_cast<std::uint8_t>(c.place));
+        // The positions the finish stores, and the countdown it sets.
+        for (std::uint32_t at = kLast; at <= kLast + 4 * 5; at += 4) f.put32(at, 0xA5A5A5A5);
+        f.put32(kCountdown, 0);
         position(5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         frame();
-        EXPECT_EQ(f.u32(kLevel), c.after);
-        EXPECT_EQ(f.u32(kState), 6u);
+        // The place at the last race's word and at the stage rank's (0,
+        // the rank's stand-in); the record cleared; the message's wait.
+        test_support::GuestWrites w;
+        w.u32(kLast, c.place).u32(kLast + 4, c.place).u32(kCurrent, 0).u32(kCountdown, 150).u32(kState, 6);
+        if (c.after != c.level) w.u32(kLevel, c.after);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -357,21 +367,28 @@ TEST_F(VariantNineTest, TheTenthRaceRestartsAtIndexThreeWithoutAMessage) {
     f.put32(kGoal, static_cast<std::uint32_t>(-10));  // a course without a value
     f.put32(kCurrent, kFileData);
     f.put8(kStartFlag, 1);
+    f.write(kStartFlag + 1, {0xA5, 0xA5, 0xA5});  // the flag is a byte
+    for (std::uint32_t at = kLast; at <= kLast + 4 * 5; at += 4) f.put32(at, 0xA5A5A5A5);
     position(-10);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     frame();
-    EXPECT_EQ(f.u32(kIndex), 3u);
-    EXPECT_EQ(f.u32(kState), 5u);
-    EXPECT_EQ(f.u32(kCountdown), 0u);
-    EXPECT_EQ(f.u8(kStartFlag), 0u);
-    EXPECT_EQ(f.u32(kCurrent), 0u);
+    // Place 0 stored and the level raised as at any race; the state, the
+    // countdown and the message left.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kLast, 0)
+                               .u32(kLast + 4, 0)
+                               .u32(kLevel, 1)
+                               .u32(kCurrent, 0)
+                               .u32(kIndex, 3)
+                               .u8(kStartFlag, 0)));
     EXPECT_TRUE(f.calls_to(0x465860).empty());
     // Short of the goal and under a positive countdown, the start flag stays.
     f.put32(kCountdown, 5);
     f.put8(kStartFlag, 1);
     position(-11);
+    diff = test_support::GuestDiff::writable(f.memory);
     frame();
-    EXPECT_EQ(f.u8(kStartFlag), 1u);
-    EXPECT_EQ(f.u32(kCountdown), 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCountdown, 4))) << "the start flag stays";
 }
 
 TEST_F(VariantNineTest, ResultMessagesOfLevelsOneToThree) {
@@ -423,22 +440,36 @@ TEST_F(VariantNineTest, RivalStartSpeed) {
 }
 
 TEST_F(VariantNineTest, LoadRefusedAndLoaded) {
+    constexpr std::uint32_t kFileRecord = 0x8421B0;  // where the loader describes the file
     loads = false;
+    f.put32(kFirst, 0x5A5A5A5A);
+    f.put32(kCount, 9);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = run(0x4B02D0, {1}, 0x12345678);
     EXPECT_EQ(r.eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a refused load";
     loads = true;
     f.put32(kCount, 9);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = run(0x4B02D0, {1}, 0x12345678);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kFirst), records_at());
-    EXPECT_EQ(f.u32(kCount), 2u);
+    // The file and its record as the loader's stand-in lays them, then the
+    // records and their count.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(kFileData, file)
+                               .u32(kFileRecord, kFileData)
+                               .u32(kFileRecord + 4, kFileData)
+                               .u32(kFileRecord + 8, 3)
+                               .u32(kFileRecord + 12, static_cast<std::uint32_t>(file.size()))
+                               .u32(kFirst, records_at())
+                               .u32(kCount, 2)));
     // A category the file lacks keeps the count.
     f.stand_in(0x4F1A90, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.put32(kCount, 9);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = run(0x4B02D0, {1});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kFirst), 0u);
-    EXPECT_EQ(f.u32(kCount), 9u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kFirst, 0))) << "the count kept";
     EXPECT_TRUE(f.calls_to(0x4F1BA0).empty());
 }
 
@@ -465,12 +496,14 @@ TEST_F(VariantNineTest, ModelMarksOfEveryRecordAndItsEntries) {
     f.put8(kList + 80, 30);
     f.put32(kList + 120, 0xFFFFFFFF);
     f.stand_in(0x46C8A0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] == 30 ? 29u : c.args[0] + 1; });
+    f.write(kFlags, std::vector<std::uint8_t>(32, 0xA5));  // so that a mark wider than its byte shows
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x4B0390, {kFlags}).eax, 2u);
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x477290, 0x46C8A0, 0x46C8A0, 0x46C8A0, 0x477290}));
     EXPECT_EQ(f.calls[0].args[0], kFlags);
     EXPECT_EQ(f.calls[0].args[1], kRecords);
     EXPECT_EQ(f.calls[4].args[1], kRecords + 76);
-    for (std::uint32_t m = 0; m < 32; ++m) EXPECT_EQ(f.u8(kFlags + m), m == 5 || m == 10 || m == 29 ? 1u : 0u) << m;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kFlags + 5, 1).u8(kFlags + 10, 1).u8(kFlags + 29, 1)));
     // The count is read again after each record: one that grows is followed.
     f.stand_in(0x477290, 0, [](TranslatedFixture& fx, const PcRaceCall&) {
         if (fx.u32(kCount) < 3) fx.put32(kCount, fx.u32(kCount) + 1);
@@ -559,16 +592,18 @@ TEST_F(VariantNineTest, DestroyReleasesARunningRace) {
         f.write(0x8421A0, std::vector<std::uint8_t>(0x40, 0xEE));
         f.put32(kState, state);
         f.put32(kIndex, 2);
+        for (std::uint32_t at = kLast; at <= kLast + 4 * 5; at += 4) f.put32(at, 4);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x4B07A0, {}, 0x99).eax, 1u);
         EXPECT_EQ(f.calls_to(0x47DA40).size(), state == 5 ? 1u : 0u);
+        // The block's words (the fourth and eighth kept, the start flag a
+        // byte) and the race index; the stage's positions kept.
         const std::uint32_t expected[] = {0, 0, 1, 0xEEEEEEEE, 0, 0, 1, 0xEEEEEEEE, 0, 0, 0, 0, 0, 0, 0};
+        test_support::GuestWrites w;
         for (std::uint32_t i = 0; i < 15; ++i)
-            if (i != 9) {
-                EXPECT_EQ(f.u32(0x8421A0 + 4 * i), expected[i]) << i;
-            }
-        EXPECT_EQ(f.u8(kStartFlag), 0u);
-        EXPECT_EQ(f.u8(kStartFlag + 1), 0xEEu);  // the flag is a byte
-        EXPECT_EQ(f.u32(kIndex), 0xFFFFFFFFu);
+            if (i != 9 && expected[i] != 0xEEEEEEEE) w.u32(0x8421A0 + 4 * i, expected[i]);
+        w.u8(kStartFlag, 0).u32(kIndex, 0xFFFFFFFF);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -52,8 +53,10 @@ TEST_F(DeviceStateTest, SetIfChangedCallsThroughTheProxyAndSetsOnlyADifferentVal
     };
     for (const Case& c : cases) {
         device.log.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = run_regs(c.x86, 0, 0xB0B0B0B0, c.value, c.type, {c.stage});
         EXPECT_EQ(device.log, c.expected) << std::hex << c.x86;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << c.x86;
         EXPECT_EQ(r.removed, 0u);
     }
     EXPECT_TRUE(f.calls.empty()) << "a device call reached the call service";
@@ -63,59 +66,82 @@ TEST_F(DeviceStateTest, SaveAndSetKeepsThePreviousValueAndRestorePutsItBack) {
     device.PcD3D9StateDevice::set_texture_stage_state(1, 4, 2);
     // Save and set with the value the device holds: one Get, no Set, yet the
     // slot is written and the flag raised.
+    const std::uint32_t slot = kSaveRecord + 840 + 4 * (33 * 1 + 4), flag = kSaveRecord + 1802 + 33 + 4;
+    f.put32(slot, 0x5A5A5A5A);
+    f.write(flag + 1, {0xA5, 0xA5, 0xA5});  // the next types' flags: a flag is a byte
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run_regs(0x4068D0, 1, 2, 4, 0);
     EXPECT_EQ(device.log, (Lines{"get tss 1 4"}));
-    const std::uint32_t slot = kSaveRecord + 840 + 4 * (33 * 1 + 4), flag = kSaveRecord + 1802 + 33 + 4;
-    EXPECT_EQ(f.u32(slot), 2u);
-    EXPECT_EQ(f.u8(flag), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(slot, 2).u8(flag, 1)));
     // Two saves before a restore: the restore gives back the value set by
     // the first (the one the second found).
+    diff = test_support::GuestDiff::writable(f.memory);
     run_regs(0x4068D0, 1, 6, 4, 0);
     run_regs(0x4068D0, 1, 8, 4, 0);
-    EXPECT_EQ(f.u32(slot), 6u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(slot, 6)));
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     run_regs(0x406990, 0, 1, 0x51515151, 4);
     EXPECT_EQ(device.log, (Lines{"get tss 1 4", "set tss 1 4 6"}));
-    EXPECT_EQ(f.u8(flag), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(flag, 0))) << "the slot kept";
     // A restore ignores the flag: again it compares and leaves the value.
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     run_regs(0x406990, 0, 1, 0x51515151, 4);
     EXPECT_EQ(device.log, (Lines{"get tss 1 4"}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 
     // Samplers keep their own arrays.
     device.PcD3D9StateDevice::set_sampler_state(2, 13, 3);
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     run_regs(0x406930, 2, 5, 13, 0);
     EXPECT_EQ(device.log, (Lines{"get ss 2 13", "set ss 2 13 5"}));
     const std::uint32_t sslot = kSaveRecord + 1368 + 4 * (14 * 2 + 13), sflag = kSaveRecord + 1934 + 28 + 13;
-    EXPECT_EQ(f.u32(sslot), 3u);
-    EXPECT_EQ(f.u8(sflag), 1u);
-    EXPECT_EQ(f.u32(slot), 6u) << "the stage slot is apart from the sampler's";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(sslot, 3).u8(sflag, 1)))
+        << "the stage slot is apart from the sampler's";
+    diff = test_support::GuestDiff::writable(f.memory);
     run_regs(0x406A00, 0, 2, 0x51515151, 13);
-    EXPECT_EQ(f.u8(sflag), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(sflag, 0)));
     EXPECT_EQ(device.PcD3D9StateDevice::get_sampler_state(2, 13), 3u);
 }
 
 TEST_F(DeviceStateTest, TextureTargetSwitchIsOneDeepAndReleasesEachHeldSurfaceOnce) {
     const std::uint32_t surface = proxy(PcComKind::surface, 0x41), depth = proxy(PcComKind::surface, 0x42);
+    f.write(kHeldViewport, std::vector<std::uint8_t>(24, 0xA5));  // so that each viewport word shows
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x406A70, 0, {surface, depth}).eax, 0u);
     EXPECT_EQ(device.log, (Lines{"get target 0", "get depth", "get viewport", "set depth 42", "set target 0 41"}));
     const std::uint32_t held = f.u32(kHeldTarget), held_depth = f.u32(kHeldDepth);
     EXPECT_EQ(handle(held, PcComKind::surface), 0x11u);
     EXPECT_EQ(handle(held_depth, PcComKind::surface), 0x12u);
-    EXPECT_EQ(f.u32(kHeldViewport + 8), 640u);
+    // The two surfaces held and the device's viewport kept: 0, 0, 640,
+    // 480, depths 0 to 1.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kHeldTarget, held)
+                               .u32(kHeldDepth, held_depth)
+                               .u32(kHeldViewport, 0)
+                               .u32(kHeldViewport + 4, 0)
+                               .u32(kHeldViewport + 8, 640)
+                               .u32(kHeldViewport + 12, 480)
+                               .f32(kHeldViewport + 16, 0.0f)
+                               .f32(kHeldViewport + 20, 1.0f)));
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x406A70, 0, {surface, depth}).eax, 0xFFFFFFFFu);
     EXPECT_TRUE(device.log.empty());
-    EXPECT_EQ(f.u32(kHeldTarget), held);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "one deep";
 
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x406AF0, 0, {}).eax, 0u);
     EXPECT_EQ(device.log, (Lines{"set depth 12", "set target 0 11", "set viewport 0 0 640 480", "release 11", "release 12"}));
-    EXPECT_EQ(f.u32(kHeldTarget), 0u);
-    EXPECT_EQ(f.u32(kHeldDepth), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kHeldTarget, 0).u32(kHeldDepth, 0)))
+        << "the viewport words kept";
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x406AF0, 0, {}).eax, 0xFFFFFFFFu);
     EXPECT_TRUE(device.log.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(DeviceStateTest, ReturnWithoutADepthSurfaceReleasesOnlyTheTarget) {

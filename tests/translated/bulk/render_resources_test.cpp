@@ -7,6 +7,7 @@
 
 #include "bridge/d3dx_math.h"
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -64,14 +65,20 @@ TEST_F(ShaderSetTest, ReleaseEmptiesTheListFirstThenTheSetAndASecondRunReleasesN
         head_at_free.push_back(fx.u32(0x95AEEC));
         return 0u;
     });
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x40BD10, 0, {});
     EXPECT_EQ(device.log, (Lines{"pixel shader 0", "release 31", "release 32", "release 40", "release 43", "release 4b"}));
     expect_log({{0x5801A7, kAnyEcx, {0x0C000000}}, {0x5801A7, kAnyEcx, {0x0C000010}}});
     EXPECT_EQ(head_at_free, (std::vector<std::uint32_t>{0x0C000010, 0}));
-    for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(f.u32(0x89B5B4 + 4 * i), 0u);
+    // The list's head and the three words that held shaders; the nodes
+    // themselves are the free's.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(0x95AEEC, 0).u32(0x89B5B4, 0).u32(0x89B5C0, 0).u32(0x89B5E0, 0)));
     device.log.clear();
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x40BD10, 0, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(device.log, (Lines{"pixel shader 0"}));
     EXPECT_TRUE(f.calls.empty());
 }
@@ -85,6 +92,8 @@ TEST_F(ShaderSetTest, AReleaseListThatMeetsItselfIsRefusedBeforeAnyRelease) {
     f.put32(0x0C000014, proxy(PcComKind::texture, 0x32));
     f.put32(0x0C000018, 0x0C000000);
     f.put32(0x95AEEC, 0x0C000000);
+    f.put32(0x89B5B4, proxy(PcComKind::pixel_shader, 0x40));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x40BD10, 0, {});
         ADD_FAILURE() << "a release list that meets itself was emptied";
@@ -93,7 +102,7 @@ TEST_F(ShaderSetTest, AReleaseListThatMeetsItselfIsRefusedBeforeAnyRelease) {
     }
     EXPECT_TRUE(device.log.empty());
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(0x95AEEC), 0x0C000000u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the head, the nodes and the set's words kept";
 }
 
 class LightSetTest : public RenderCoreTest {
@@ -123,8 +132,9 @@ TEST_F(LightSetTest, EachEnabledLightGoesToTheDeviceAndToItsTypesRoutineNumbered
     light(r[2], 0, 3);  // off: no Set, no routine, no count
     light(r[3], 1, 3);  // directional 1
     light(r[4], 1, 7);  // no type: enabled only
-    f.put32(0x95DC5C, 9);  // cleared by the reset first
+    for (std::uint32_t i = 0; i < 32; i += 4) f.put32(0x95DC5C + i, 9);  // cleared by the reset first
     f.registers.ebx = 0xB0B0B0B0;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x40DB80, 0, {}, e);
     EXPECT_EQ(device.log, (Lines{"light enable 0 1", "light 0 type 3", "light enable 1 2", "light 1 type 1",
                                  "light enable 2 0", "light enable 3 1", "light 3 type 3", "light enable 4 1",
@@ -138,9 +148,12 @@ TEST_F(LightSetTest, EachEnabledLightGoesToTheDeviceAndToItsTypesRoutineNumbered
         EXPECT_EQ(f.calls[i].ebx, want[i].ebx);
         EXPECT_EQ(f.calls[i].args[0], want[i].number);
     }
-    EXPECT_EQ(f.u32(0x95DC5C), 2u);
-    EXPECT_EQ(f.u32(0x95DC60), 0u);
-    EXPECT_EQ(f.u32(0x95DC64), 1u);
+    // The reset's stand-in clears the eight words; the directional and the
+    // point lights' counts follow.
+    test_support::GuestWrites w;
+    for (std::uint32_t i = 0; i < 32; i += 4) w.u32(0x95DC5C + i, 0);
+    w.u32(0x95DC5C, 2).u32(0x95DC64, 1);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 class MaterialKindTest : public RenderCoreTest {
@@ -160,11 +173,13 @@ TEST_F(MaterialKindTest, FixedKindsFillTheRecordThroughTheShaderCache) {
     } cases[] = {{0x410100, 2, 0x625C10, 0x6300A4}, {0x410140, 3, 0x625BE0, 0x6300A8}};
     for (const Case& c : cases) {
         f.calls.clear();
+        for (std::uint32_t i = 0; i < 64; i += 4) f.put32(0x0C000000 + i, 0xCCCC0000 + i);
         f.stand_in(0x40F4E0, 16, [](TranslatedFixture& fx, const PcRaceCall& call) {
             fx.put32(call.args[3], 0x44440000 + call.ecx);
             return 0xE0E0 + call.ecx;
         });
         f.registers.esi = 0x0C000000;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.x86, 0, {});
         ASSERT_EQ(f.calls.size(), 1u);
         const PcRaceCall& call = f.calls[0];
@@ -173,12 +188,14 @@ TEST_F(MaterialKindTest, FixedKindsFillTheRecordThroughTheShaderCache) {
         EXPECT_EQ((std::vector<std::uint32_t>(call.args, call.args + 4)),
                   (std::vector<std::uint32_t>{c.declaration, c.shader, 0xFFFFFFFF, 0x0C000004}));
         EXPECT_EQ(r.eax, 0xE0E0 + c.kind);
-        EXPECT_EQ(f.u32(0x0C000000), 0xE0E0 + c.kind);
-        EXPECT_EQ(f.u32(0x0C000004), 0x44440000 + c.kind);
-        EXPECT_EQ(f.u32(0x0C000008), c.kind);
-        EXPECT_EQ(f.u32(0x0C00000C), 0xFFFFFFFFu);
-        EXPECT_EQ(f.u32(0x0C000010), 0xCCCC0010u) << "a field the kinds do not set stays";
-        EXPECT_EQ(f.u32(0x0C000014), 1u);
+        // +4 is the cache's stand-in's; +0x10, a field the kinds do not
+        // set, stays.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(0x0C000000, 0xE0E0 + c.kind)
+                                   .u32(0x0C000004, 0x44440000 + c.kind)
+                                   .u32(0x0C000008, c.kind)
+                                   .u32(0x0C00000C, 0xFFFFFFFF)
+                                   .u32(0x0C000014, 1)));
     }
 }
 
@@ -225,45 +242,80 @@ protected:
 };
 
 TEST_F(TrackedBlockTest, BlocksAreRecordedFreedByAddressAndThePeakNeverFalls) {
+    // An entry is {address handed out, address allocated, size}; the
+    // allocator's stand-in hands out 0x0D000000, then 16-byte steps.
+    const auto entry = [](std::uint32_t i) { return kTable + 12 * i; };
+    // The size word of entry 0 filled, so that a size of 0 shows.
+    f.put32(entry(0) + 8, 0x5A5A5A5A);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411940, 0, {0, kOut}).eax, 1u) << "size 0 is a block too";
     const std::uint32_t empty = f.u32(kOut);
-    EXPECT_EQ(f.u32(kTable + 8), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(entry(0), empty)
+                               .u32(entry(0) + 4, empty)
+                               .u32(entry(0) + 8, 0)
+                               .u32(kOut, empty)
+                               .u32(kStats, 1)));
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411940, 0, {100, kOut + 4}).eax, 1u);
     const std::uint32_t p = f.u32(kOut + 4);
-    EXPECT_EQ(f.u32(kTable + 12), p);
-    EXPECT_EQ(live(), 2u);
-    EXPECT_EQ(bytes(), 100u);
-    EXPECT_EQ(peak(), 100u);
+    EXPECT_NE(p, empty);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(entry(1), p)
+                               .u32(entry(1) + 4, p)
+                               .u32(entry(1) + 8, 100)
+                               .u32(kOut + 4, p)
+                               .u32(kStats, 2)
+                               .u32(kStats + 4, 100)
+                               .u32(kStats + 8, 100)));
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411A50, 0, {p}).eax, 1u);
     EXPECT_EQ(f.calls_to(0x580BC2).back().args[0], p);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(entry(1), 0)
+                               .u32(entry(1) + 4, 0)
+                               .u32(entry(1) + 8, 0)
+                               .u32(kStats, 1)
+                               .u32(kStats + 4, 0)))
+        << "the peak stays";
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411A50, 0, {p}).eax, 0u);
-    EXPECT_EQ(live(), 1u);
-    EXPECT_EQ(bytes(), 0u);
-    EXPECT_EQ(peak(), 100u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a second free";
     // The freed entry is the next one taken.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411940, 0, {40, kOut + 8}).eax, 1u);
-    EXPECT_EQ(f.u32(kTable + 12), f.u32(kOut + 8));
-    EXPECT_EQ(peak(), 100u);
-    (void)empty;
+    const std::uint32_t q = f.u32(kOut + 8);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(entry(1), q)
+                               .u32(entry(1) + 4, q)
+                               .u32(entry(1) + 8, 40)
+                               .u32(kOut + 8, q)
+                               .u32(kStats, 2)
+                               .u32(kStats + 4, 40)))
+        << "the peak stays";
 }
 
 TEST_F(TrackedBlockTest, RefusalsPrintTheirMessageAndLeaveTheEntryFree) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411940, 0, {8, 0}).eax, 0u);
     EXPECT_EQ(f.calls_to(0x4021B0).back().args[0], 0x625CA0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no result address";
     malloc_fails = true;
     f.put32(kOut, 0x99);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411940, 0, {8, kOut}).eax, 0u);
     EXPECT_EQ(f.calls_to(0x4021B0).back().args[0], 0x625C40u);
-    EXPECT_EQ(f.u32(kOut), 0u);
-    EXPECT_EQ(f.u32(kTable + 4), 0u);
-    EXPECT_EQ(live(), 0u);
+    // The allocator's 0 and the size go into the entry before the test,
+    // which leaves it free; the result word 0; no count.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTable + 8, 8).u32(kOut, 0)));
     // A full table.
     malloc_fails = false;
     for (std::uint32_t i = 0; i < 1000; ++i) f.put32(kTable + 12 * i + 4, 1);
     f.put32(kOut, 0x99);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x411940, 0, {8, kOut}).eax, 0u);
     EXPECT_EQ(f.calls_to(0x4021B0).back().args[0], 0x625C74u);
-    EXPECT_EQ(f.u32(kOut), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kOut, 0)));
 }
 
 TEST_F(TrackedBlockTest, WholeFileLoadEndsTheBlockWithItsOwnAddress) {
@@ -364,6 +416,8 @@ TEST_F(BankTest, ReleaseUnbindsFreesEveryHandleAndMarksTheRecord) {
     f.put32(0x8A54D0 + 4, 0xB10C);
     f.put32(0x8A54D0 + 8, 64);
     f.put32(0x89F6F8, 1);
+    f.put32(0x89F6FC, 64);
+    f.put32(0x89F700, 64);
     f.put32(kRecord + 28, 0x2828);
     f.put32(kRecord + 36, 0x3636);
     f.put32(kRecord + 44, 0x4444);
@@ -371,32 +425,40 @@ TEST_F(BankTest, ReleaseUnbindsFreesEveryHandleAndMarksTheRecord) {
     for (const std::uint32_t o : {4u, 8u, 12u, 16u}) f.put32(kObjects + 60 + o, 0xFF);
     f.put32(kObjects + 4, 0xEE);  // object 0 has none: untouched
     f.write(kRecord + 68, {1, 1});
+    for (const std::uint32_t o : {16u, 24u, 60u, 64u}) f.put32(kRecord + o, 0x5A00 + o);  // the header words cleared
+    f.write(kRecord + 70, {0xA5, 0xA5});  // past the two flag bytes
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x40AAF0, 0, {kRecord}).eax, 0u);
     EXPECT_EQ(device.log, (Lines{"texture 0 0", "texture 1 0", "texture 2 0", "texture 3 0", "vertex shader 0",
                                  "indices 0", "stream 0 0 0 0", "stream 1 0 0 0"}));
     std::vector<std::uint32_t> freed;
     for (const PcRaceCall& c : f.calls_to(0x440CD0)) freed.push_back(c.args[0]);
     EXPECT_EQ(freed, (std::vector<std::uint32_t>{kObjects + 60, kRecord + 32, kRecord + 28, kRecord + 44, kRecord + 36}));
-    for (const std::uint32_t o : {4u, 8u, 12u, 16u}) EXPECT_EQ(f.u32(kObjects + 60 + o), 0u);
-    EXPECT_EQ(f.u32(kObjects + 4), 0xEEu);
-    EXPECT_EQ(f.u32(kRecord + 0), 0u);
-    EXPECT_EQ(f.u32(kRecord + 8), 0u);
     EXPECT_EQ(f.calls_to(0x580BC2).at(0).args[0], 0xB10Cu);
-    EXPECT_EQ(f.u32(0x89F6F8), 0u);
-    EXPECT_EQ(f.u32(kRecord + 20), 7u);
-    EXPECT_EQ(f.u32(kRecord + 12), 0u);
-    EXPECT_EQ(f.u8(kRecord + 68) + f.u8(kRecord + 69), 0);
+    // Each freed handle word cleared (by the free's stand-in), object 1's
+    // four words, the header and the tracked block's entry and counts
+    // (the peak stays); object 0, without data, untouched.
+    test_support::GuestWrites w;
+    for (const std::uint32_t handle : freed) w.u32(handle, 0);
+    for (const std::uint32_t o : {4u, 8u, 12u, 16u}) w.u32(kObjects + 60 + o, 0);
+    w.u32(kRecord + 0, 0).u32(kRecord + 8, 0).u32(kRecord + 12, 0).u32(kRecord + 20, 7);
+    for (const std::uint32_t o : {16u, 24u, 60u, 64u}) w.u32(kRecord + o, 0);
+    w.u8(kRecord + 68, 0).u8(kRecord + 69, 0);
+    w.u32(0x8A54D0, 0).u32(0x8A54D0 + 4, 0).u32(0x8A54D0 + 8, 0);
+    w.u32(0x89F6F8, 0).u32(0x89F6FC, 0);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(BankTest, ReleaseOfAnEmptyRecordStillUnbindsAndKeepsTheHeader) {
     f.put32(kRecord + 12, 0);
     f.put32(kRecord + 32, 0);
     f.put32(kRecord + 0, 0xAAAA);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x40AAF0, 0, {kRecord});
     EXPECT_EQ(device.log.size(), 8u);
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(kRecord + 0), 0xAAAAu) << "+0 is cleared only with the +28 handle";
-    EXPECT_EQ(f.u32(kRecord + 20), 7u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRecord + 20, 7)))
+        << "+0 is cleared only with the +28 handle";
 }
 
 class MatrixTableTest : public RenderCoreTest {
@@ -443,8 +505,9 @@ TEST_F(MatrixTableTest, AccessorsAndFrameCounter) {
     EXPECT_EQ(f.run(0x411220, 0, {}).eax, 0x95DBA0u);
     f.put32(0x89EDB8, 0xFFFFFFFF);
     f.registers.edx = 0xD0D0D0D0;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x40ED60, 0x0C0C0C0C, {}, 0xA0A0A0A0);
-    EXPECT_EQ(f.u32(0x89EDB8), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x89EDB8, 0)));
     EXPECT_EQ(r.eax, 0xA0A0A0A0u);
     EXPECT_EQ(r.ecx, 0x0C0C0C0Cu);
     EXPECT_EQ(r.edx, 0xD0D0D0D0u);
@@ -460,6 +523,7 @@ TEST_F(MatrixTableTest, ShutdownDestroysReleasesAndClearsOnce) {
     f.put32(0x89BD54, proxy(PcComKind::texture, 0x66));
     f.stand_in(0x5235A0, 4);
     f.stand_in(0x42F290, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x40E3B0, 0, {});
     ASSERT_EQ(f.calls.size(), 13u);
     EXPECT_EQ(f.calls[0].address, 0x5235A0u);
@@ -467,11 +531,12 @@ TEST_F(MatrixTableTest, ShutdownDestroysReleasesAndClearsOnce) {
     EXPECT_EQ(f.calls[0].args[0], 1u);
     for (std::uint32_t b = 0; b < 12; ++b) EXPECT_EQ(f.calls[1 + b].args[0], b);
     EXPECT_EQ(device.log, (Lines{"release 66"}));
-    EXPECT_EQ(f.u32(0x95B24C), 0u);
-    EXPECT_EQ(f.u32(0x89BD54), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x95B24C, 0).u32(0x89BD54, 0)));
     f.calls.clear();
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x40E3B0, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "cleared once";
     EXPECT_EQ(f.calls.size(), 12u);
     EXPECT_TRUE(device.log.empty());
 }

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "request_frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -319,13 +320,14 @@ TEST_F(RequestDisplayTest, ObjectsThatMeetThemselvesAreRefusedBeforeADraw) {
     f.put32(f.u32(list + rm::kListLast) + 4, f.u32(list + rm::kListFirst));
     f.put32(list + rm::kListCursor, 0x1234);
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(kDisplay, kManager, {});
         ADD_FAILURE() << "an object list that meets itself was drawn";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(f.u32(list + rm::kListCursor), 0x1234u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the cursor and every other word as they were";
     EXPECT_TRUE(f.calls_to(revt::draw_of(1)).empty());
     EXPECT_TRUE(f.calls_to(revt::draw_of(24)).empty());
 }
@@ -344,13 +346,14 @@ TEST_F(RequestDisplayTest, ScenePassRefusesAnObjectListThatMeetsItself) {
     set_field(rm::kCurrentRequest, event(0, 0, 10, k24));
     set_field(kPlayerCar, kCar);
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(kScenePass, kManager, {});
         ADD_FAILURE() << "an object list that meets itself was walked";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(f.u32(list + rm::kListCursor), 0x1234u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the cursor and every other word as they were";
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -438,23 +441,29 @@ TEST_F(MainStepTest, NoCarChangesNothing) {
     set_field(kPlayerCar, 0);
     answers[kRaceFlag1] = 1;
     set_field(kRestartRun, 1);
+    putf(rm::field(kProgress), 1.25f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(field(kRestartRun), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the progress, the restart and every other word kept";
 }
 
 TEST_F(MainStepTest, ProgressAndRatingPhase) {
     putf(rm::field(kProgress), 1.5f);
     set_field(kStageIndex, 2);
     set_field(kNextCourse, 12);
+    set_field(kClosingAwardDone, 0xA5);
+    set_field(kLevel, 3);  // kept off the closing course
     phase(1, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
-    EXPECT_EQ(fl(rm::field(kPreviousProgress)), 1.5f);
-    EXPECT_EQ(fl(rm::field(kProgress)), 3.5f);
-    EXPECT_EQ(field(kRatedStage), 2u);
-    EXPECT_EQ(field(kPresentState), 1u);
-    EXPECT_EQ(field(kClosingAwardDone), 0u);
-    EXPECT_EQ(field(kNextCourse), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(rm::field(kPreviousProgress), 1.5f)
+                               .f32(rm::field(kProgress), 3.5f)
+                               .u32(rm::field(kRatedStage), 2)
+                               .u32(rm::field(kPresentState), 1)
+                               .u32(rm::field(kClosingAwardDone), 0)
+                               .u32(rm::field(kNextCourse), 0xFFFFFFFF)));
     expect_log({{kProgressOf, kManager, {kCar}},
                 {kSpeedSampling, kManager, {}},
                 {kLevelComputation, kManager, {}},
@@ -462,39 +471,57 @@ TEST_F(MainStepTest, ProgressAndRatingPhase) {
                 {kRaceFlag1, kManager, {}}});
     // Presentation running: no new rating, but the statistics restart.
     set_field(kStageIndex, 3);
+    progress = 6.25;
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
-    EXPECT_EQ(field(kRatedStage), 2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(rm::field(kPreviousProgress), 3.5f)
+                               .f32(rm::field(kProgress), 6.25f)))
+        << "the rated stage kept";
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kProgressOf, kSpeedSampling, kStatsStart, kRaceFlag1}));
 }
 
 TEST_F(MainStepTest, ClosingCourseAwardsAtRatingOrAtTheRaceOverSignal) {
     set_field(kClosingStage, 1);
     set_field(kLevel, 3);
+    set_field(kStageIndex, 4);
+    putf(rm::field(kProgress), 1.25f);
     // Not fixed: awarded at the rating; the race-over test still asked.
     phase(1, 0);
     answers[kRaceOver] = 0;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
     expect_log({{kProgressOf, kManager, {kCar}},
                 {kSpeedSampling, kManager, {}},
                 {kRankAward, kManager, {1}},
                 {kRaceOver, kManager, {}},
                 {kRaceFlag1, kManager, {}}});
-    EXPECT_EQ(field(kLevel), 0u);
-    EXPECT_EQ(field(kClosingAwardDone), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(rm::field(kPreviousProgress), 1.25f)
+                               .f32(rm::field(kProgress), 3.5f)
+                               .u32(rm::field(kRatedStage), 4)
+                               .u32(rm::field(kLevel), 0)
+                               .u32(rm::field(kClosingAwardDone), 1)
+                               .u32(rm::field(kPresentState), 1)));
     // Fixed level: awarded when the race is over, and the end state set.
     set_field(kFixedLevelMode, 1);
     set_field(kPresentState, 0);
     phase(0, 0);
     answers[kRaceOver] = 1;
+    progress = 6.25;
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
     expect_log({{kProgressOf, kManager, {kCar}},
                 {kSpeedSampling, kManager, {}},
                 {kRaceOver, kManager, {}},
                 {kRankAward, kManager, {1}},
                 {kRaceFlag1, kManager, {}}});
-    EXPECT_EQ(f.u32(kEndState), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(rm::field(kPreviousProgress), 3.5f)
+                               .f32(rm::field(kProgress), 6.25f)
+                               .u32(kEndState, 1)));
     // Once the end state left 0 the test stops.
     f.calls.clear();
     f.run(kMainStep, kManager, {});
@@ -534,20 +561,28 @@ TEST_F(MainStepTest, StageCompletionWithoutRestart) {
     putf(rm::field(kSpeedSum), 3.0f);
     const std::uint32_t rec = rm::course_request(9);
     for (const std::uint32_t o : {0x0Cu, 0x10u, 0x6Cu, 0x04u}) f.put32(rec + o, 4);
+    putf(rm::field(kProgress), 1.25f);
+    putf(rm::field(kAverageSpeed), 2.5f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
     expect_log({{kProgressOf, kManager, {kCar}},
                 {kSpeedSampling, kManager, {}},
                 {kRaceFlag1, kManager, {}},
                 {kCourseRankAward, kManager, {9}},
                 {kMiles, kAnyEcx, {30}}});
-    EXPECT_EQ(field(kRankAwardPoints), 35u);
-    EXPECT_EQ(field(kStageIndex), 2u);
-    EXPECT_EQ(field(kRestartRun), 0u) << "consumed whatever its value";
-    for (const std::uint32_t o : {0x0Cu, 0x10u, 0x6Cu}) EXPECT_EQ(f.u32(rec + o), 0u);
-    EXPECT_EQ(f.u32(rec + 4), 4u);
-    EXPECT_EQ(field(kSpeedSamples), 0u);
-    EXPECT_EQ(field(kSpeedSum), 0u);
-    EXPECT_EQ(field(kAverageSpeed), 0u);
+    // The restart consumed whatever its value; the attempts (+4) kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(rm::field(kPreviousProgress), 1.25f)
+                               .f32(rm::field(kProgress), 3.5f)
+                               .u32(rm::field(kRankAwardPoints), 35)
+                               .u32(rm::field(kStageIndex), 2)
+                               .u32(rm::field(kRestartRun), 0)
+                               .u32(rec + 0x0C, 0)
+                               .u32(rec + 0x10, 0)
+                               .u32(rec + 0x6C, 0)
+                               .u32(rm::field(kSpeedSamples), 0)
+                               .f32(rm::field(kSpeedSum), 0.0f)
+                               .f32(rm::field(kAverageSpeed), 0.0f)));
 }
 
 TEST_F(MainStepTest, RestartResetsTheRunAndDrawsTheNextCourse) {
@@ -562,11 +597,19 @@ TEST_F(MainStepTest, RestartResetsTheRunAndDrawsTheNextCourse) {
     set_field(kLastStage, 2);
     for (std::uint32_t i = 0; i < 15; ++i) set_field(kStageCourses + 4 * i, 30 + i);
     for (const std::uint32_t o : {kTotal, kShownTotal, kRollTicks}) set_field(o, 9);
-    for (std::uint32_t c = 0; c < 66; ++c) {
-        f.put32(rm::course_request(c) + 4, 3);      // attempts
-        f.put32(rm::course_request(c) + 0x0C, 3);   // course points
-    }
-    set_field(kLamps, 1);
+    // Every word of every course record distinct and neither 0 nor 7, so
+    // each word the partial reset writes shows, and one it keeps too.
+    for (std::uint32_t c = 0; c < 66; ++c)
+        for (std::uint32_t o = 0; o < 116; o += 4) f.put32(rm::course_request(c) + o, 0xA5000000u | c << 8 | o);
+    for (std::uint32_t c = 0; c < 66; ++c) f.put32(rm::course_request(c) + 4, 3);  // attempts
+    for (std::uint32_t i = 0; i < 19; ++i) set_field(kLamps + 4 * i, 0x40 + i);
+    set_field(kNextCourseDrawn, 1);
+    set_field(kBannerFrames, 9);
+    set_field(kSpeedSamples, 8);
+    putf(rm::field(kSpeedSum), 3.0f);
+    putf(rm::field(kAverageSpeed), 2.5f);
+    putf(rm::field(kProgress), 1.25f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kMainStep, kManager, {});
     expect_log({{kProgressOf, kManager, {kCar}},
                 {kSpeedSampling, kManager, {}},
@@ -576,23 +619,30 @@ TEST_F(MainStepTest, RestartResetsTheRunAndDrawsTheNextCourse) {
                 {kNextCourseDraw, kManager, {}},
                 {kBannerFrameStep, kManager, {}},
                 {kSetGameTime, kAnyEcx, {6000}}});
-    for (const std::uint32_t o : {kTotal, kShownTotal, kRollTicks}) EXPECT_EQ(field(o), 0u);
+    test_support::GuestWrites w;
+    w.f32(rm::field(kPreviousProgress), 1.25f).f32(rm::field(kProgress), 3.5f);
+    w.u32(rm::field(kRankAwardPoints), 7);
+    for (const std::uint32_t o : {kTotal, kShownTotal, kRollTicks}) w.u32(rm::field(o), 0);
+    // The partial reset of every course: the attempts (+4), the event index
+    // (+8) and the stage's average speed (+0x70) kept, the four ranks
+    // (+0x2C) back to 7, every other word 0; then the first stage's course
+    // gets the stage token.
     for (std::uint32_t c = 0; c < 66; ++c) {
-        EXPECT_EQ(f.u32(rm::course_request(c) + 4), 3u) << "a partial reset keeps the attempts";
-        EXPECT_EQ(f.u32(rm::course_request(c) + 0x0C), 0u);
+        const std::uint32_t rec = rm::course_request(c);
+        w.u32(rec, c == 12 ? 0x7070 : 0);
+        for (std::uint32_t o = 0x0C; o <= 0x6C; o += 4) w.u32(rec + o, o >= 0x2C && o < 0x3C ? 7 : 0);
     }
-    EXPECT_EQ(field(kLamps), 0u);
-    EXPECT_EQ(field(kStageIndex), 0u);
-    EXPECT_EQ(field(kLastStage), 0u);
-    EXPECT_EQ(field(kStageCourses), 12u);
-    for (std::uint32_t i = 1; i < 15; ++i) EXPECT_EQ(field(kStageCourses + 4 * i), 0u);
-    EXPECT_EQ(f.u32(rm::course_request(12)), 0x7070u) << "the stage token";
-    EXPECT_EQ(field(kBannerFrames), 160u);
-    EXPECT_EQ(field(kNextCourseDrawn), 0u);
-    EXPECT_EQ(field(kRestartRun), 0u);
+    for (std::uint32_t i = 0; i < 19; ++i) w.u32(rm::field(kLamps + 4 * i), 0);
+    w.u32(rm::field(kStageCourses), 12);
+    for (std::uint32_t i = 1; i < 15; ++i) w.u32(rm::field(kStageCourses + 4 * i), 0);
+    w.u32(rm::field(kStageIndex), 0).u32(rm::field(kLastStage), 0);
+    w.u32(rm::field(kNextCourseDrawn), 0).u32(rm::field(kBannerFrames), 160);
     // The drawn course is still 12 after the draw's stand-in: the bonus
     // comes after the reset.
-    EXPECT_EQ(field(kBonusPoints), 5000u);
+    w.u32(rm::field(kBonusPoints), 5000);
+    w.u32(rm::field(kRestartRun), 0);
+    w.u32(rm::field(kSpeedSamples), 0).f32(rm::field(kSpeedSum), 0.0f).f32(rm::field(kAverageSpeed), 0.0f);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 }  // namespace VLR_UNITY_ID

@@ -4,6 +4,7 @@
 // file loader and the category lookups stand in over a synthetic script of
 // request records on the guest heap.
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -78,11 +79,11 @@ protected:
 
 TEST_F(RequestScriptsTest, ALoadedScriptIsKeptAndNothingIsTouched) {
     set_field(kScriptFile + 8, 3);
-    const auto before = f.read(kManager, kManagerBytes);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kLoad, 0, {}, 0x5555);
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_TRUE(f.read(kManager, kManagerBytes) == before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -134,11 +135,15 @@ TEST_F(RequestScriptsTest, AFailedLoadChangesNothingMoreAndAnswers0) {
     set_field(kCourseId, 3);
     set_field(kRequestedToken, 9);
     set_field(kLoadDepth, 2);
+    set_field(kStageLevel, 0x5A5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kLoad, 0, {});
     EXPECT_EQ(r.eax, 0u);
-    EXPECT_EQ(field(kRequestedToken), 9u);
-    EXPECT_EQ(field(kLoadDepth), 2u);
-    EXPECT_TRUE(items(list()).empty());
+    // The requested stage's token and level, taken before the loader; the
+    // requested token, the depth, the history and the list as they were.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kStageToken), 9)
+                               .u32(rm::field(kStageLevel), 9 + 100 - 1)));
     EXPECT_TRUE(f.calls_to(kPushB).empty());
     EXPECT_TRUE(f.calls_to(kRecords).empty());
     // The next call tries again.
@@ -200,21 +205,25 @@ TEST_F(RequestScriptsTest, ScriptStepWithoutCategoryOrList) {
     f.put32(course_request(5) + 4, 0x77);
     f.put32(course_request(5) + 8, 0x77);
     set_field(kRequestCount, 0x99);
+    f.put32(course_request(5), 0x5A);  // its stage token, kept
     category_records = 0;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(kStep, kManager, {}, 0x5555);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(course_request(5) + 4), 0u);
-    EXPECT_EQ(f.u32(course_request(5) + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(field(kRequestCount), 0x99u);
+    // The course's request record counts none and has no current record;
+    // the manager's count and its list kept.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(course_request(5) + 4, 0).u32(course_request(5) + 8, 0xFFFFFFFF)));
     EXPECT_TRUE(f.calls_to(kCount).empty());
-    EXPECT_TRUE(items(list()).empty());
 
     set_field(kRequestList, 0);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(kStep, kManager, {}, 0x5555);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // The script, the course descriptors and the loads are outside input: a
@@ -229,12 +238,16 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
     set_field(kStageToken, 0x33);
     set_field(kRequestedToken, 9);
     set_field(kCourseId, 3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("the stage script history holds 15 loads"),
               std::string::npos);
-    EXPECT_EQ(field(kStageToken), 9u) << "the course id is not written over the stage token";
-    EXPECT_EQ(field(kLoadDepth), 14u);
+    // The requested stage's token and level are taken before the refusal;
+    // the course id is not written over the stage token, the depth and the
+    // script's state stay.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(kStageToken), 9)
+                               .u32(rm::field(kStageLevel), 9 + 100 - 1)));
     EXPECT_TRUE(paths.empty()) << "the loader does not run";
-    EXPECT_EQ(field(kScriptFile + 8), 1u) << "the script is not loaded";
     EXPECT_TRUE(f.calls_to(kRecords).empty());
 
     // A course id past the names: refused before the name table is read.
@@ -242,24 +255,28 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
     set_field(kLoadDepth, 0xFFFFFFFF);
     set_field(kCourseId, 66);
     paths.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("course id outside the 64EF38 script names"),
               std::string::npos);
     EXPECT_TRUE(paths.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the stage as the last load left it";
 
     // The step: a history entry past the course request records, a depth
     // past the history, refused before the category is looked up.
     set_field(kLoadDepth, 0);
     set_field(kScriptHistory, 66);
-    const auto manager = f.read(kManager, kManagerBytes);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
                   .find("course id outside the 66 course request records"),
               std::string::npos);
-    EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     set_field(kLoadDepth, 15);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
                   .find("the load depth lies outside the stage script history"),
               std::string::npos);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kRecords).empty());
 
     // Nine records where the script's block holds eight (the heap mapped
@@ -278,13 +295,13 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
         category_count = n;
         f.write(first + 0x20, std::vector<std::uint8_t>(56, 0xEE));
         listed_before();
-        const auto manager = f.read(kManager, kManagerBytes);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); })
                       .find("the script's category lists more request records than its block holds"),
                   std::string::npos);
-        EXPECT_TRUE(items(list()).empty());
-        EXPECT_TRUE(f.read(first + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
-        EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
+        // Nothing listed or cleared, nothing past the block, the course's
+        // request record as the script listed before left it.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
     category_records = kScript;
     // A record whose kind record's head (0x70 bytes) is not in the block,
@@ -320,11 +337,9 @@ TEST_F(RequestScriptsTest, AFullHistoryACourseOutsideTheTablesOrAnOverlongCatego
             EXPECT_EQ(f.u32(course_request(3) + 8), 0xFFFFFFFFu);
             continue;
         }
-        const auto manager = f.read(kManager, kManagerBytes);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kStep, kManager, {}); }).find(c.refusal), std::string::npos);
-        EXPECT_TRUE(items(list()).empty());
-        EXPECT_TRUE(f.read(kScript + 0x20, 56) == std::vector<std::uint8_t>(56, 0xEE));
-        EXPECT_TRUE(f.read(kManager, kManagerBytes) == manager);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
     for (std::uint32_t i = 0; i < 3; ++i) f.put32(kScript + 116 * i + 0x58, 0);
     // Eight fit, and a negative count lists none, as the signed loop does.
@@ -363,12 +378,12 @@ TEST_F(RequestScriptsTest, AScriptNameLongerThanThePathHoldsIsRefused) {
             EXPECT_EQ(paths[0].size() + 1, 80u);
             continue;
         }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_NE(thrown<std::runtime_error>([&] { f.run(kLoad, 0, {}); }).find("stage script name too long"),
                   std::string::npos);
         EXPECT_TRUE(f.calls_to(kSprintf).empty());
         EXPECT_TRUE(paths.empty());
-        EXPECT_EQ(field(kScriptFile + 8), 1u);
-        EXPECT_EQ(field(kLoadDepth), 0xFFFFFFFFu);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the stage as the load before left it";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "request_frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -106,6 +107,10 @@ protected:
         f.memory.putf(at + 8, v.z);
     }
     // A road position at kWork.
+    // The writes of a vector.
+    static void wrote(test_support::GuestWrites& w, std::uint32_t at, V3 v) {
+        w.f32(at, v.x).f32(at + 4, v.y).f32(at + 8, v.z);
+    }
     void position(float lateral, std::uint16_t point, std::uint32_t route = 0, std::uint32_t type = 0) {
         f.memory.putf(kWork, lateral);
         f.memory.put16(kWork + 4, point);
@@ -119,9 +124,12 @@ TEST_F(RoadPlacementTest, RouteWithoutTablesGivesTheFallback) {
     position(0.3f, 40, 7);
     put(kWork + 0x100, {9, 9, 9});
     put(kWork + 0x110, {9, 9, 9});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kPoint, kWork, {kWork + 0x100, kWork + 0x110}).removed, 8u);
-    EXPECT_EQ(get(kWork + 0x100), (V3{0, 0, 0}));
-    EXPECT_EQ(get(kWork + 0x110), (V3{0, 1.0f, 0}));
+    test_support::GuestWrites w;
+    wrote(w, kWork + 0x100, {0, 0, 0});
+    wrote(w, kWork + 0x110, {0, 1.0f, 0});
+    EXPECT_TRUE(diff.wrote(w)) << "the position kept";
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -133,8 +141,12 @@ TEST_F(RoadPlacementTest, PointBlendsTheTwoRoadEdges) {
     for (const auto& [lateral, want] : std::vector<std::pair<float, V3>>{{0.0f, {1, 2, 3}}, {1.0f, {11, 12, 13}}}) {
         f.calls.clear();
         position(lateral, 0x8123);
+        put(kWork + 0x100, {9, 9, 9});
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kPoint, kWork, {kWork + 0x100, 0});
-        EXPECT_EQ(get(kWork + 0x100), want) << lateral;
+        test_support::GuestWrites w;
+        wrote(w, kWork + 0x100, want);
+        EXPECT_TRUE(diff.wrote(w)) << lateral;
         ASSERT_EQ(f.calls_to(kGate).size(), 1u);
         EXPECT_EQ(f.calls_to(kGate)[0].args[0], 28u);
         EXPECT_EQ(f.calls_to(kGate)[0].args[1], 0x8123u) << "the road point zero-extended";
@@ -154,9 +166,16 @@ TEST_F(RoadPlacementTest, PointBlendsTheTwoRoadEdges) {
     position(0.25f, 77, 5);
     put(kSecond + 64 * 3 + 36, {1, 2, 3});
     put(kSecond + 64 * 4 + 24, {5, 6, 7});
+    put(kWork + 0x110, {9, 9, 9});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kPoint, kWork, {kWork + 0x100, kWork + 0x110});
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 0, 77}));
-    EXPECT_EQ(get(kWork + 0x100), (V3{2.0f, 3.0f, 4.0f}));
+    // The point, and the up vector blended from the second route's vectors
+    // (0 here; its normalise is the service's).
+    test_support::GuestWrites w;
+    wrote(w, kWork + 0x100, {2.0f, 3.0f, 4.0f});
+    wrote(w, kWork + 0x110, {0, 0, 0});
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(f.calls_to(kUnit).size(), 1u);
     EXPECT_EQ(f.calls_to(kUnit)[0].args[0], kWork + 0x110);
 }
@@ -224,14 +243,18 @@ TEST_F(RoadPlacementTest, CourseObjectInTheRoadsFrame) {
         position(0.5f, 321, 0, c.type);
         f.put32(kWork + 28, 0xEE);
         const std::uint32_t obj = kWork + 0x200;
+        f.write(obj, std::vector<std::uint8_t>(0x30, 0xA5));  // each field shows, and a store past +36
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kPlaceObject, kWork, {obj}).removed, 4u);
-        EXPECT_EQ(get(obj), (V3{1, 8, 3})) << "lifted 0.6 of the up vector";
-        EXPECT_EQ(get(obj + 12), c.type == 9 ? (V3{0, 0, 0}) : (V3{1, 1, 1})) << c.type;
-        EXPECT_EQ(f.u32(obj + 24), 0x700 + c.type);
-        EXPECT_EQ(f.u32(obj + 28), c.code) << c.type;
-        EXPECT_EQ(f.u32(obj + 32), c.subcode) << c.type;
-        EXPECT_EQ(f.u32(obj + 36), c.param) << c.type;
-        EXPECT_EQ(f.u32(kWork + 28), 0u);
+        // Lifted 0.6 of the up vector; the angles (the stand-in gives the
+        // frame's diagonal, type 9 none); the type's model, code,
+        // subcode and parameter; the work word +28 cleared.
+        test_support::GuestWrites w;
+        wrote(w, obj, {1, 8, 3});
+        wrote(w, obj + 12, c.type == 9 ? V3{0, 0, 0} : V3{1, 1, 1});
+        w.u32(obj + 24, 0x700 + c.type).u32(obj + 28, c.code).u32(obj + 32, c.subcode).u32(obj + 36, c.param);
+        w.u32(kWork + 28, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.type;
     }
     // The frame: across, up and along in the rows, 16-byte aligned locals.
     const PcRaceCall angles = f.calls_to(kAngles).back();

@@ -8,6 +8,8 @@
 #include "frontend/frontend_profiles.h"
 #include "race_setup_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -280,20 +282,27 @@ TEST_F(RequestTableTest, ResetLeavesEveryEntryIdle) {
     f.write(kEntries, std::vector<std::uint8_t>(547 * 72, 0xEE));
     f.put32(kPending, 1);
     f.put32(kCurrent, 12);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4487D0, 0x99, {});
     EXPECT_EQ(r.ecx, 0u);
     EXPECT_EQ(r.edx, 0u);
     EXPECT_EQ(r.removed, 0u);
+    // Every entry 0 but its state, 7 (idle); the current entry and the
+    // pending flag left as they were.
     std::vector<std::uint8_t> entry(72, 0);
     entry[20] = 7;
-    for (std::uint32_t id = 0; id < 547; ++id) ASSERT_EQ(f.read(kEntries + 72 * id, 72), entry) << id;
-    EXPECT_EQ(f.u32(kCurrent), 12u) << "left as it was";
+    test_support::GuestWrites w;
+    for (std::uint32_t id = 0; id < 547; ++id) w.bytes(kEntries + 72 * id, entry);
+    EXPECT_TRUE(diff.wrote(w));
     // The pump over the idle table drops the pending flag.
     f.put32(kCurrent, 0xFFFFFFFF);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4488A0, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(kPending), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kPending, 0)));
     EXPECT_TRUE(f.calls.empty());
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4488A0, 0, {}).eax, 0u) << "no flag, nothing to do";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(RequestTableTest, TheLowestEntryRunsUntilItLeavesItsStart) {
@@ -338,11 +347,16 @@ TEST_F(RequestTableTest, AHeldEntryHoldsThePumpAndAnIdleOneIsNotServed) {
     for (const Case& c : cases) {
         f.calls.clear();
         set_state(20, c.state);
+        f.put32(kLoadLatch, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x448850, 0xC0FFEE, {20});
         EXPECT_EQ(r.eax, c.eax) << c.state;
         EXPECT_EQ(r.ecx, 0xC0FFEEu);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(state(20), c.after);
+        test_support::GuestWrites w;
+        // A start strikes the load latch.
+        if (c.after != c.state) w.u32(kEntries + 72 * 20 + 20, c.after).u32(kLoadLatch, 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.state;
         EXPECT_EQ(f.calls_to(kLoad).size(), c.loads);
     }
 }
@@ -364,15 +378,18 @@ TEST_F(StartValuesTest, FramePassWords) {
     f.write(0x7D25F0, std::vector<std::uint8_t>(0x100, 0x5A));
     f.put32(0x7D25F0, 3);
     f.put32(kHanded, 9);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x448CE0, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.edx, 0u) << "the pool's size, as the emptying leaves it";
     EXPECT_EQ(r.removed, 0u);
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.read(0x7D2618, 27 * 4), std::vector<std::uint8_t>(27 * 4, 0));
-    EXPECT_EQ(f.u32(0x7D2614), 0u) << "the frame hold flag";
-    EXPECT_EQ(f.u32(0x7D2684), 0x5A5A5A5Au);
-    EXPECT_EQ(f.u32(kHanded), 0u) << "the pool emptied";
+    // The frame hold flag, the 27 words after it (not the word after
+    // them), and the pool emptied.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x7D2614, 0)
+                               .bytes(0x7D2618, std::vector<std::uint8_t>(27 * 4, 0))
+                               .u32(kHanded, 0)));
     for (std::uint32_t pass : {3u, 5u}) {
         f.put32(0x7D25F0, pass);
         EXPECT_EQ(f.run(0x448DA0, 0, {}).eax, pass);
@@ -381,6 +398,7 @@ TEST_F(StartValuesTest, FramePassWords) {
 
 TEST_F(StartValuesTest, GameStateWords) {
     f.write(0x780240, std::vector<std::uint8_t>(0x40, 0x77));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x43F880, 0, {});
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.ecx, 1u);
@@ -389,10 +407,10 @@ TEST_F(StartValuesTest, GameStateWords) {
         std::uint32_t at, value;
     } words[] = {{0x780244, 0}, {0x78024C, 0}, {0x780258, 1}, {0x78025C, 0},
                  {0x780264, 0}, {0x780268, 0}, {0x78026C, 0}, {0x780274, 1}};
-    for (const Word& w : words) EXPECT_EQ(f.u32(w.at), w.value) << std::hex << w.at;
-    EXPECT_EQ(f.u32(0x780248), 0x77777777u) << "the byte flag's word kept";
-    EXPECT_EQ(f.u32(0x780260), 0x77777777u);
-    EXPECT_EQ(f.u32(0x780270), 0x77777777u);
+    // The byte flag's word (0x780248), 0x780260 and 0x780270 kept.
+    test_support::GuestWrites w;
+    for (const Word& word : words) w.u32(word.at, word.value);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 }  // namespace VLR_UNITY_ID

@@ -6,6 +6,8 @@
 
 #include "race_setup_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -43,19 +45,25 @@ TEST_F(SaveBufferTest, WritesInsideTheBufferOnly) {
     for (const Case& c : cases) {
         f.write(kBuffer, std::vector<std::uint8_t>(0x100, 0xEE));
         f.put8(kRecord + 0x138, 0);
+        f.write(kRecord + 0x139, {0xA5, 0xA5, 0xA5});  // beside the written flag
         f.registers.edx = c.offset;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x423100, c.count, {kSource}, kRecord);
         EXPECT_EQ(r.removed, 4u) << c.what;
         EXPECT_EQ(r.eax & 0xFFFFFF00u, kRecord & 0xFFFFFF00u) << c.what;
         EXPECT_EQ(r.eax & 0xFF, c.written ? 1u : 0u) << c.what;
-        EXPECT_EQ(f.u8(kRecord + 0x138), c.written ? 1 : 0) << c.what;
         EXPECT_EQ(r.ecx, c.written ? 0u : c.count) << c.what;
         EXPECT_EQ(r.edx, c.written ? c.count : c.offset) << c.what;
-        for (std::uint32_t i = 0; i < 0x100; ++i) {
-            const bool inside = c.written && i >= c.offset && i < c.offset + c.count;
-            const std::uint8_t want = inside ? static_cast<std::uint8_t>(i - c.offset + 1) : 0xEE;
-            ASSERT_EQ(f.u8(kBuffer + i), want) << c.what << " byte " << i;
+        // Written: the source's bytes at the offset and the written flag;
+        // refused: nothing.
+        test_support::GuestWrites w;
+        if (c.written) {
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t i = 0; i < c.count; ++i) bytes.push_back(static_cast<std::uint8_t>(i + 1));
+            if (!bytes.empty()) w.bytes(kBuffer + c.offset, bytes);
+            w.u8(kRecord + 0x138, 1);
         }
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 
@@ -101,19 +109,27 @@ TEST_F(StreamTest, ReadCountsBytes) {
         f.put32(kStream + 4, 40);
         f.put32(kStream + 8, 1000);
         f.put32(kStream + 0x10, 45);
+        f.put32(kStream + 0xC, 0x5A5A5A5A);  // the stream word between the counter and the end mark
         answer = c.answer;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x423F40, 0, {0x0C100000, 4, 3, kHandle});
         EXPECT_EQ(r.eax, c.answer) << c.what;
         EXPECT_EQ(r.removed, 0u) << c.what;
         expect_log({{kRead, kAnyEcx, {0x0C100000, 12, kStream}}});
-        EXPECT_EQ(f.u32(kStream + 4), c.position) << c.what;
-        EXPECT_EQ(f.u32(kStream + 8), c.counter) << c.what;
-        EXPECT_EQ(f.u32(kStream + 0x10), c.end) << c.what;
+        test_support::GuestWrites w;
+        if (c.position != 40) w.u32(kStream + 4, c.position);
+        if (c.counter != 1000) w.u32(kStream + 8, c.counter);
+        if (c.end != 45) w.u32(kStream + 0x10, c.end);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     f.calls.clear();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423F40, 0, {0x0C100000, 4, 3, 0}).eax, 0u) << "no handle";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     f.put32(kMethods + 8, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x423F40, 0, {0x0C100000, 4, 3, kHandle}).eax, 0u) << "no read method";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -309,16 +325,16 @@ TEST_F(InputTeardownTest, DeviceLetGoWhenAllowed) {
         f.put32(kDevice + 0x0C, c.device);
         f.put32(0x8606E8, c.input);
         allow = c.allow;
-        const auto before = f.read(kDevice, 0x200);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x402300, kDevice, {});
         EXPECT_EQ(r.removed, 0u) << c.what;
         expect_log(c.log);
-        EXPECT_EQ(f.u32(kDevice), 0x624AD8u) << c.what;
-        EXPECT_EQ(f.u8(kDevice + 4), 0) << c.what;
-        EXPECT_EQ(f.u32(kDevice + 0x0C), c.device_after) << c.what;
-        auto after = f.read(kDevice, 0x200);
-        for (std::uint32_t i : {0u, 1u, 2u, 3u, 4u, 12u, 13u, 14u, 15u}) after[i] = before[i];
-        EXPECT_EQ(after, before) << c.what << ": nothing else changes";
+        // The base's table, the first flag lowered (the second kept), the
+        // device word cleared once let go; nothing else changes.
+        test_support::GuestWrites w;
+        w.u32(kDevice, 0x624AD8).u8(kDevice + 4, 0);
+        if (c.device_after != c.device) w.u32(kDevice + 0x0C, c.device_after);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 

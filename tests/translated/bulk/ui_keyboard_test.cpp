@@ -8,6 +8,7 @@
 
 #include "frontend/frontend_list.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -79,20 +80,19 @@ TEST_F(KeyboardTest, DeleteLastCharacter) {
         f.calls.clear();
         f.write(kName, std::vector<std::uint8_t>(8, 0xEE));
         name(c.text, c.length);
-        const auto before = f.read(kKeyboard, 0x800);
+        f.write(kKeyboard + 0x6F8, {0xA5, 0xA5});  // past the 16-bit length
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x468DC0, kKeyboard, {});
         EXPECT_EQ(r.eax, c.eax) << c.what;
         EXPECT_EQ(r.removed, 0u) << c.what;
         ASSERT_EQ(f.calls.size(), c.sounds) << c.what;
         if (c.sounds == 0) {
-            EXPECT_EQ(f.read(kKeyboard, 0x800), before) << c.what << ": nothing written";
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what << ": nothing written";
             continue;
         }
         expect_log({{kEffect, kAnyEcx, {0x40}}});
-        EXPECT_EQ(f.u16(kKeyboard + 0x6F6), c.eax) << c.what;
-        EXPECT_EQ(f.u8(kName), 'A');
-        EXPECT_EQ(f.u8(kName + 1), 0) << "the second character ends the name";
-        EXPECT_EQ(f.u8(kName + 2), 0) << "the old terminator stays";
+        // The second character ends the name; the old terminator stays.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kName + 1, 0).u16(kKeyboard + 0x6F6, 1))) << c.what;
     }
 }
 
@@ -101,16 +101,17 @@ TEST_F(KeyboardTest, CopyOutWithLengthLimit) {
     for (std::uint32_t size : {3u, 8u}) {
         f.calls.clear();
         f.write(kOut, std::vector<std::uint8_t>(16, 0xEE));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x468750, kKeyboard, {kOut, size});
         EXPECT_EQ(r.eax, kOut);
         EXPECT_EQ(r.removed, 8u);
         expect_log({{kStrncpy, kAnyEcx, {kOut, kName, size}}});
-        const auto out = f.read(kOut, 9);
         if (size == 3) {
-            EXPECT_EQ(out, (std::vector<std::uint8_t>{'A', 'B', 'C', 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}))
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kOut, {'A', 'B', 'C'})))
                 << "no terminator below the name's length";
         } else {
-            EXPECT_EQ(out, (std::vector<std::uint8_t>{'A', 'B', 'C', 'D', 'E', 0, 0, 0, 0xEE})) << "zero-filled";
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kOut, {'A', 'B', 'C', 'D', 'E', 0, 0, 0})))
+                << "zero-filled";
         }
     }
 }
@@ -143,6 +144,8 @@ TEST_F(KeyboardTest, CloseAnimationPlaysTheOpeningBackward) {
     f.memory.putf(kKeyboard + 0x34, 120.5f);
     f.memory.putf(kKeyboard + 0x38, -33.25f);
     f.put32(kKeyboard + 0x550, 6);
+    f.write(kKeyboard + 0x6FD, {0xA5, 0xA5, 0xA5});  // past the closing byte
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x468FB0, kKeyboard, {});
     EXPECT_EQ(r.removed, 0u);
     std::vector<Logged> want = {{kUiReset, kCursor, {}}};
@@ -152,7 +155,7 @@ TEST_F(KeyboardTest, CloseAnimationPlaysTheOpeningBackward) {
                     {0x2C0110, 20, 0, 12, 3, f32(120.5f), f32(-33.25f), f32(1.0f), f32(1.0f), f32(-1.0f), 0}});
     want.push_back({kUiCommit, kPanel, {}});
     expect_log(want);
-    EXPECT_EQ(f.u8(kKeyboard + 0x6FC), 1);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kKeyboard + 0x6FC, 1)));
 }
 
 TEST_F(KeyboardTest, PlacedWidgetPositionAndDestructor) {
@@ -278,17 +281,24 @@ TEST_F(OverlayTest, FirstOverlayOpens) {
     for (const Case& c : cases) {
         f.calls.clear();
         f.put32(kRuntime + 0x488, 0x1234);
-        f.put8(kRuntime + 0x48C, 1);
+        f.put8(kRuntime + 0x48C, 0x77);  // up, as no store of the routine leaves it
+        f.write(kRuntime + 0x48D, {0xA5, 0xA5, 0xA5});
         showing_second(screen(9, 14, true));
         if (c.factory) made[c.kind] = screen(n, c.kind, c.init_ok);
         ++n;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x444780, kRuntime, {c.kind});
         EXPECT_EQ(r.removed, 4u) << c.what;
         ASSERT_FALSE(f.calls.empty());
         EXPECT_EQ(f.calls[0].address, kCloseBoth) << c.what << ": both closed first";
-        EXPECT_EQ(f.u32(kRuntime + 0x490), 0u) << c.what;
-        EXPECT_EQ(f.u32(kRuntime + 0x488), c.first) << c.what;
-        EXPECT_EQ(f.u8(kRuntime + 0x48C), c.open) << c.what;
+        // Both overlays closed (by the close's stand-in), then the first's
+        // handle and its up byte.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kRuntime + 0x490, 0)
+                                   .u8(kRuntime + 0x494, 0)
+                                   .u32(kRuntime + 0x488, c.first)
+                                   .u8(kRuntime + 0x48C, c.open)))
+            << c.what;
         EXPECT_EQ(created(), std::vector<std::uint32_t>{c.kind}) << c.what;
         EXPECT_EQ(f.calls_to(kCreate)[0].ecx, kRuntime);
         const auto want_released =
@@ -320,24 +330,32 @@ TEST_F(OverlayTest, SecondOverlayStep) {
         made.clear();
         f.put32(kRuntime + 0x490, 0);
         f.put8(kRuntime + 0x494, 0);
+        f.put32(kRuntime + 0x488, 0x1234);  // a first overlay's handle, not up: no step of the second's takes it
         f.put8(0x7B17ED, c.loading);
         f.put8(0x7D68CB, c.request);
         f.put8(0x7D68D0, 0);
         status = c.status;
-        if (c.showing_kind) showing_second(screen(8, c.showing_kind, true));
+        const std::uint32_t showing = c.showing_kind ? screen(8, c.showing_kind, true) : 0;
+        if (c.showing_kind) showing_second(showing);
         for (std::uint32_t k : {14u, 15u}) made[k] = screen(k, k, c.init_ok);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x444650, kRuntime, {});
         EXPECT_EQ(r.removed, 0u) << c.what;
         EXPECT_EQ(created(), c.created) << c.what;
-        EXPECT_EQ(f.u8(0x7B17ED), 0) << c.what;
         EXPECT_EQ(f.calls_to(kAddLoading).size(), c.loading ? 1u : 0u) << c.what;
         if (c.loading) {
             EXPECT_EQ(f.calls[0].address, kAddLoading) << c.what << ": the loading object first";
             EXPECT_EQ(f.calls[0].args[0], 75u);
         }
-        EXPECT_EQ(f.u8(0x7D68CB), 0) << c.what;
-        EXPECT_EQ(f.u8(0x7D68D0), c.request ? 1 : 0) << c.what;
+        // The wants taken (the loading flag, the request moved to its
+        // transition byte), and the second slot where a new screen took it.
         const std::uint32_t second = f.u32(kRuntime + 0x490);
+        test_support::GuestWrites w;
+        if (c.loading) w.u8(0x7B17ED, 0);
+        if (c.request) w.u8(0x7D68CB, 0).u8(0x7D68D0, 1);
+        if (second != showing) w.u32(kRuntime + 0x490, second);
+        if (c.showing_kind == 0 && c.second_kind != 0) w.u8(kRuntime + 0x494, 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_EQ(second == 0 ? 0 : f.u32(second + 8), c.second_kind) << c.what;
         EXPECT_EQ(f.u8(kRuntime + 0x494), c.second_kind ? 1 : 0) << c.what;
         if (c.second_kind && c.created == std::vector<std::uint32_t>{c.second_kind}) {
@@ -416,13 +434,22 @@ TEST_F(MoverTest, StartsAndStops) {
 
 TEST_F(MoverTest, VelocityIsTheSingleDistanceOverDuration) {
     at(1.0f, -2.0f);
+    // The z target and velocity the start clears, and the flag's neighbours.
+    putf(kMover + 0x14, 0.25f);
+    putf(kMover + 0x20, -0.125f);
+    f.write(kMover + 0x25, {0xA5, 0xA5, 0xA5});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     start(8.3f, 5.7f, 0.7f);
     const float k = 1.0f / 0.7f;
-    EXPECT_EQ(f.u32(kMover + 0x18), f32(k * (8.3f - 1.0f)));
-    EXPECT_EQ(f.u32(kMover + 0x1C), f32((5.7f - -2.0f) * k));
-    EXPECT_EQ(f.u32(kMover + 0x20), 0u);
-    EXPECT_EQ(f.u32(kMover + 0x14), 0u);
-    EXPECT_EQ(f.u8(kMover + 0x24), 1);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kMover + 0x24, 1)
+                               .f32(kMover + 0x20, 0.0f)
+                               .f32(kMover + 0x14, 0.0f)
+                               .f32(kMover + 0x10, 5.7f)
+                               .f32(kMover + 0x0C, 8.3f)
+                               .f32(kMover + 0x18, k * (8.3f - 1.0f))
+                               .f32(kMover + 0x1C, (5.7f - -2.0f) * k)))
+        << "the position kept";
 }
 
 TEST_F(MoverTest, ArrivalPerAxis) {
@@ -533,17 +560,25 @@ TEST_F(LicenceTest, BuyWithMiles) {
         {"fraction kept", 1234.75f, 149, 234, false, 1, 1000.75f},
     };
     for (const Case& c : cases) {
-        f.write(kLicence + 40, std::vector<std::uint8_t>(150, 0));
-        if (c.owned) f.put8(kLicence + 40 + c.item / 8, static_cast<std::uint8_t>(1u << (c.item % 8)));
+        // Every other item owned, so that a store over the item's byte
+        // shows beside its bit.
+        const std::uint32_t at = kLicence + 40 + c.item / 8;
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (c.item % 8));
+        f.write(kLicence + 40, std::vector<std::uint8_t>(150, 0xFF));
+        f.put8(at, static_cast<std::uint8_t>(c.owned ? 0xFF : 0xFF & ~bit));
         putf(kLicence + 36, c.balance);
         f.registers.edx = 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x447460, kLicence, {c.item, c.cost}, 0x12345678);
         EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
         EXPECT_EQ(r.removed, 8u) << c.what;
         EXPECT_EQ(r.fpu_top, 0u) << c.what;
-        EXPECT_EQ(fl(kLicence + 36), c.after) << c.what;
-        const bool bit = (f.u8(kLicence + 40 + c.item / 8) >> (c.item % 8)) & 1;
-        EXPECT_EQ(bit, c.owned || c.al == 1) << c.what;
+        // A purchase: the balance less the cost (unless it stays) and the
+        // item's bit among its byte's others; a refusal writes nothing.
+        test_support::GuestWrites w;
+        if (c.after != c.balance) w.f32(kLicence + 36, c.after);
+        if (c.al == 1) w.u8(at, 0xFF);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 

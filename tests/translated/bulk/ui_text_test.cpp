@@ -8,6 +8,8 @@
 #include "frontend/frontend_text.h"
 #include "frontend_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -62,27 +64,30 @@ TEST_F(TextStateTest, CursorIntoOptionalWords) {
         f.put32(kOut, 0xAAAAAAAA);
         f.put32(kOut + 4, 0xBBBBBBBB);
         f.registers.edx = 0x2222;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x42CC30, 0x1111, {c.x_out, c.y_out}, 0x3333);
         EXPECT_EQ(r.eax, c.y_out) << c.what;
         EXPECT_EQ(r.ecx, c.ecx) << c.what;
         EXPECT_EQ(r.edx, c.edx) << c.what;
         EXPECT_EQ(r.removed, 0u) << c.what;
-        EXPECT_EQ(f.u32(kOut), c.x_out ? 0xFFFFFFFBu : 0xAAAAAAAAu) << c.what;
-        EXPECT_EQ(f.u32(kOut + 4), c.y_out ? 77u : 0xBBBBBBBBu) << c.what;
+        test_support::GuestWrites w;
+        if (c.x_out) w.u32(kOut, 0xFFFFFFFB);
+        if (c.y_out) w.u32(kOut + 4, 77);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     EXPECT_TRUE(f.calls.empty());
 }
 
 TEST_F(TextStateTest, ClipSpanSetAndReset) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x42C820, 0x55, {100, 300}, 0x66);
-    EXPECT_EQ(f.u32(kClipLeft), 100u);
-    EXPECT_EQ(f.u32(kClipRight), 300u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kClipLeft, 100).u32(kClipRight, 300)));
     EXPECT_EQ(r.eax, 100u);
     EXPECT_EQ(r.ecx, 300u);
     EXPECT_EQ(r.removed, 0u);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x42C840, 0x55, {}, 0x66);
-    EXPECT_EQ(f.u32(kClipLeft), 0u);
-    EXPECT_EQ(f.u32(kClipRight), 640u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kClipLeft, 0).u32(kClipRight, 640)));
     EXPECT_EQ(r.eax, 0x66u);
     EXPECT_EQ(r.ecx, 0x55u);
 }

@@ -5,6 +5,8 @@
 #include "frontend/frontend_window.h"
 #include "frontend_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -303,6 +305,7 @@ TEST_F(WindowsTest, ChainsThatMeetThemselvesAreRefusedBeforeAnyWrite) {
         f.put32(item(3) + 0x5DC, 0xBEEF);
         f.put32(kList + 4, 0x7FFFFFFF);  // a count that would have the lookups run on
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         try {
             f.run(c.routine, kList, c.args);
             ADD_FAILURE() << c.what << " walked a chain that meets itself";
@@ -310,9 +313,9 @@ TEST_F(WindowsTest, ChainsThatMeetThemselvesAreRefusedBeforeAnyWrite) {
             EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos)
                 << c.what << ": " << e.what();
         }
-        EXPECT_EQ(f.u32(item(3) + 0x5DC), 0xBEEFu) << c.what;
-        EXPECT_EQ(f.u32(kList + 8), item(0)) << c.what;
-        EXPECT_EQ(f.u32(item(2) + 0x5DC), item(1)) << c.what;
+        // The new item's link, the list's head, every item's link and flag
+        // as they were.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what;
         EXPECT_TRUE(f.calls_to(kRelease).empty()) << c.what;
         EXPECT_TRUE(f.calls_to(kUiReset).empty()) << c.what;
     }
@@ -327,9 +330,9 @@ TEST_F(WindowsTest, ChainsThatMeetThemselvesAreRefusedBeforeAnyWrite) {
     EXPECT_EQ(f.run(0x48DA80, kList, {row(4096)}).eax, row(4095));
     EXPECT_EQ(f.u32(row(4095) + 0x5DC), row(4096));
     f.put32(row(4097) + 0x5DC, 0xBEEF);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x48DA80, kList, {row(4097)}), std::runtime_error);
-    EXPECT_EQ(f.u32(row(4097) + 0x5DC), 0xBEEFu);
-    EXPECT_EQ(f.u32(row(4096) + 0x5DC), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the new row's link and the last row's kept";
 }
 
 TEST_F(WindowsTest, DisableHideAndShow) {
@@ -348,23 +351,26 @@ TEST_F(WindowsTest, DisableHideAndShow) {
         chain(4);
         f.put32(kList, static_cast<std::uint32_t>(c.selected));
         if (!c.next_selectable) f.put32(item(static_cast<std::uint32_t>(c.index) + 1) + 8, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x48DCC0, kList, {static_cast<std::uint32_t>(c.index)});
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(item(static_cast<std::uint32_t>(c.index)) + 8), 0u) << c.what;
-        EXPECT_EQ(static_cast<std::int32_t>(f.u32(kList)), c.want) << c.what;
+        // The item's selectable word, and the selection where it moves on.
+        test_support::GuestWrites w;
+        w.u32(item(static_cast<std::uint32_t>(c.index)) + 8, 0);
+        if (c.want != c.selected) w.u32(kList, static_cast<std::uint32_t>(c.want));
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     // Hide then show: visible and selectable again, the selection where the
     // disable left it.
     chain(4);
     f.put32(kList, 1);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x48DD20, kList, {1});
-    EXPECT_EQ(f.u32(item(1) + 4), 0u);
-    EXPECT_EQ(f.u32(item(1) + 8), 0u);
-    EXPECT_EQ(f.u32(kList), 2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(item(1) + 4, 0).u32(item(1) + 8, 0).u32(kList, 2)));
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x48DD50, kList, {1}).removed, 4u);
-    EXPECT_EQ(f.u32(item(1) + 4), 1u);
-    EXPECT_EQ(f.u32(item(1) + 8), 1u);
-    EXPECT_EQ(f.u32(kList), 2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(item(1) + 4, 1).u32(item(1) + 8, 1)))
+        << "the selection kept";
     // Visible count with items 0 and 2 hidden.
     f.put32(item(0) + 4, 0);
     f.put32(item(2) + 4, 0);
@@ -373,20 +379,25 @@ TEST_F(WindowsTest, DisableHideAndShow) {
 }
 
 TEST_F(WindowsTest, ListSetters) {
+    // The words beside each setter's, filled so that a store one word off shows.
+    for (std::uint32_t o = 0x1C; o < 0x34; o += 4) f.put32(kList + o, 0xA5A5A5A5);
+    for (std::uint32_t o = 0x458; o < 0x468; o += 4) f.put32(kList + o, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x48E250, kList, {f32(1.5f)}, 0x77);
-    EXPECT_EQ(f.u32(kList + 0x20), f32(1.5f));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kList + 0x20, 1.5f)));
     EXPECT_EQ(r.eax, 0x77u);
     EXPECT_EQ(r.removed, 4u);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x48E260, kList, {f32(2.0f), f32(-3.0f)}, 0x77);
-    EXPECT_EQ(f.u32(kList + 0x24), f32(2.0f));
-    EXPECT_EQ(f.u32(kList + 0x28), f32(-3.0f));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kList + 0x24, 2.0f).f32(kList + 0x28, -3.0f)));
     EXPECT_EQ(r.removed, 8u);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x48E280, kList, {f32(4.0f), f32(5.0f)}, 0x77);
-    EXPECT_EQ(f.u32(kList + 0x45C), f32(4.0f));
-    EXPECT_EQ(f.u32(kList + 0x460), f32(5.0f));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kList + 0x45C, 4.0f).f32(kList + 0x460, 5.0f)));
     EXPECT_EQ(r.eax, 0x77u);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x48E2A0, kList, {33});
-    EXPECT_EQ(f.u32(kList + 0x2C), 33u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kList + 0x2C, 33)));
     EXPECT_EQ(r.eax, 33u);
     EXPECT_EQ(r.removed, 4u);
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "lan_announce_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace velora::test {
@@ -79,11 +80,13 @@ TEST_F(LanAnnouncementTest, Utf8ReaderByteTable) {
         f.put32(cursor, text);
         u32 at = text;
         for (std::size_t i = 0; i < c.points.size(); ++i) {
+            const auto read = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(0x48FF50, 0, {cursor});
             EXPECT_EQ(r.eax, c.points[i]) << std::hex << u32{c.bytes[0]} << " call " << i;
             EXPECT_EQ(r.removed, 0u);
             at += c.steps[i];
-            EXPECT_EQ(f.u32(cursor), at) << std::hex << u32{c.bytes[0]} << " call " << i;
+            // The cursor alone moves; the text is left.
+            EXPECT_TRUE(read.wrote(test_support::GuestWrites().u32(cursor, at))) << std::hex << u32{c.bytes[0]} << " call " << i;
         }
     }
 }
@@ -117,14 +120,26 @@ TEST_F(LanAnnouncementTest, NameSlotsTable) {
         for (std::size_t i = 0; i <= c.before.size(); ++i)
             f.memory.put16(buffer + 2 * static_cast<u32>(i), i < c.before.size() ? c.before[i] : 0);
         f.put32(slot, 0xAA);
+        f.put32(slot + 4, 0xA5A5A5A5);  // the changed byte and its neighbours
         f.put32(slot + 8, 0);
-        const auto r = f.run(0x430F00, 0, {put_text(f.bump(32), c.text), c.selector, c.force});
+        const u32 tx = put_text(f.bump(32), c.text);
+        const auto slotted = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x430F00, 0, {tx, c.selector, c.force});
         EXPECT_EQ(r.eax, c.changed) << c.name;
         EXPECT_EQ(r.removed, 0u) << c.name;
-        EXPECT_EQ(f.u8(slot + 4), c.changed) << c.name;
-        EXPECT_EQ(f.u32(slot), second ? 2u : 1u) << c.name;
-        EXPECT_EQ(f.u32(slot + 8), buffer) << c.name;
-        EXPECT_EQ(wide_at(buffer), c.after) << c.name;
+        // The slot's kind, changed byte and text pointer; the text and its
+        // zero where they differ from the text before.
+        test_support::GuestWrites w;
+        w.u32(slot, second ? 2 : 1).u8(slot + 4, static_cast<std::uint8_t>(c.changed)).u32(slot + 8, buffer);
+        if (c.after != c.before) {
+            Bytes units;
+            for (const char16_t u : c.after + u'\0') {
+                units.push_back(static_cast<std::uint8_t>(u));
+                units.push_back(static_cast<std::uint8_t>(u >> 8));
+            }
+            w.bytes(buffer, units);
+        }
+        EXPECT_TRUE(slotted.wrote(w)) << c.name;
     }
 }
 
@@ -185,7 +200,14 @@ TEST_F(LanAnnouncementTest, ConstructorAndDestructors) {
     EXPECT_EQ(f.read(r + 40, 36), Bytes(36, 0xEE)) << "the names keep their bytes";
     const u32 connection = f.u32(r + 28);
     // The deleting destructor with flags 0 keeps the memory; with 1 it goes.
+    const auto gone = test_support::GuestDiff::writable(f.memory);
     auto d = f.run(0x431CB0, r, {0});
+    // The vtable down to the record base, the connection let go (its count
+    // to the deleter's mark) and its word cleared; the rest is left.
+    const auto destroyed = [](u32 record, u32 held) {
+        return test_support::GuestWrites().u32(record, 0x5EB7B8).u32(record + 28, 0).u32(held + 4, 0xDDDD);
+    };
+    EXPECT_TRUE(gone.wrote(destroyed(r, connection)));
     EXPECT_EQ(d.eax, r);
     EXPECT_EQ(d.removed, 4u);
     EXPECT_EQ(f.u32(r), 0x5EB7B8u) << "the library part's destructor ran last, down to the record base";
@@ -195,7 +217,10 @@ TEST_F(LanAnnouncementTest, ConstructorAndDestructors) {
     f.run(0x431CB0, s, {1});
     EXPECT_EQ(frees, std::vector<u32>{s});
     const u32 t = record();
+    const u32 held = f.u32(t + 28);
+    const auto gone2 = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x431CD0, t, {}).removed, 0u);
+    EXPECT_TRUE(gone2.wrote(destroyed(t, held)));
     EXPECT_EQ(f.u32(t), 0x5EB7B8u);
     EXPECT_TRUE(frees.size() == 1);
 }
@@ -252,18 +277,21 @@ TEST_F(LanAnnouncementTest, NameAccessors) {
         const u32 r = record();
         const u32 other = c.field == 40 ? 57 : 40;
         f.registers.edx = r;
-        const auto s = f.run(c.setter, 0, {}, put_text(f.bump(32), c.text));
+        const u32 tx = put_text(f.bump(32), c.text);
+        const auto set = test_support::GuestDiff::writable(f.memory);
+        const auto s = f.run(c.setter, 0, {}, tx);
         EXPECT_EQ(s.removed, 0u);
-        EXPECT_EQ(text_at(r + c.field, 17), c.stored) << c.text;
-        EXPECT_EQ(f.u8(r + c.field + static_cast<u32>(c.stored.size())), 0u);
+        // The stored name and its zero; the other name untouched.
+        EXPECT_TRUE(set.wrote(test_support::GuestWrites().text(r + c.field, c.stored))) << c.text;
         EXPECT_EQ(f.read(r + other, 17), Bytes(17, 0xEE)) << "the other name untouched";
         EXPECT_EQ(formats, c.formats) << c.text;
     }
     // A text address of 0 changes nothing.
     const u32 r = record();
     f.registers.edx = r;
+    const auto nothing = test_support::GuestDiff::writable(f.memory);
     f.run(0x431D40, 0, {}, 0);
-    EXPECT_EQ(f.read(r + 40, 17), Bytes(17, 0xEE));
+    EXPECT_TRUE(nothing.wrote(test_support::GuestWrites()));
     // The getters copy at most 16 characters and a zero, whatever the field
     // holds; 18 or more are reported.
     for (const auto& [getter, field] : {std::pair{0x431CE0u, 40u}, std::pair{0x431DB0u, 57u}}) {
@@ -271,10 +299,10 @@ TEST_F(LanAnnouncementTest, NameAccessors) {
         f.write(r + 40, Bytes(36, 'z'));
         const u32 to = f.bump(32);
         f.write(to, Bytes(32, 0xEE));
+        const auto got = test_support::GuestDiff::writable(f.memory);
         const auto g = f.run(getter, 0, {to}, r);
         EXPECT_EQ(g.removed, 4u);
-        EXPECT_EQ(text_at(to, 32), std::string(16, 'z'));
-        EXPECT_EQ(f.u8(to + 17), 0xEEu) << "17 bytes at most";
+        EXPECT_TRUE(got.wrote(test_support::GuestWrites().text(to, std::string(16, 'z')))) << "17 bytes at most";
         EXPECT_EQ(formats, std::vector<u32>{0x625DF8});
         formats.clear();
         put_text(r + field, "ok");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -155,19 +156,22 @@ TEST_F(LanCourseTablesTest, TheTableControlByRowButtonAndTables) {
         f.put32(kScreen + 52, t.row);
         f.put32(kScreen + 4, 83);
         f.put8(kScreen + kVariant, 7);
+        f.write(kScreen + kVariant + 1, {0x5A, 0x5A, 0x5A});  // beside the variant byte
         f.put32(0x635F34, kUntouched), f.put32(0x635F38, kUntouched), f.put32(0x7D33B0, kUntouched);
         f.put32(kOwner + 4, 0);
         action = t.action, held = t.held;
+        const auto ctl = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4E7800, kScreen, {});
         const auto label = ::testing::Message() << "row " << t.row << " action " << t.action;
         EXPECT_EQ(r.eax, t.result) << label;
-        EXPECT_EQ(f.u32(kScreen + 52), t.selected) << label;
-        EXPECT_EQ(f.u8(kScreen + kVariant), t.flag) << label;
-        EXPECT_EQ(f.u32(0x635F34), t.choice) << label;
-        EXPECT_EQ(f.u32(0x635F38), t.second) << label;
-        EXPECT_EQ(f.u32(0x7D33B0), t.variant) << label;
-        EXPECT_EQ(f.u32(kScreen + 4), t.result == 1 ? 28u : 83u) << label;
-        EXPECT_EQ(f.u32(kOwner + 4), t.result == 1 ? 3u : 0u) << label;
+        // The variant byte each frame; the selection when it moves; a chosen
+        // entry's three words, the follow-up and the runtime's word.
+        test_support::GuestWrites moved;
+        moved.u8(kScreen + kVariant, t.flag);
+        if (t.selected != t.row) moved.u32(kScreen + 52, t.selected);
+        if (t.choice != kUntouched) moved.u32(0x635F34, t.choice).u32(0x635F38, t.second).u32(0x7D33B0, t.variant);
+        if (t.result == 1) moved.u32(kScreen + 4, 28).u32(kOwner + 4, 3);
+        EXPECT_TRUE(ctl.wrote(moved)) << label;
     }
 }
 
@@ -196,7 +200,9 @@ TEST_F(LanCourseTablesTest, TheTableDisplayDrawsTheBandThroughBothEntries) {
             clear();
             f.put32(kScreen + 52, 40);
             f.put8(kScreen + kVariant, flag);
+            const auto shown = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(entry, kScreen, {}, 0x12345678);
+            EXPECT_TRUE(shown.wrote(test_support::GuestWrites())) << std::hex << entry << ": the labels are stand-ins";
             // y0 = trunc(40 - 640) = -600; row r at 16r - 600: drawn when above
             // -16 and not above 460, so rows 37 to 66 - 1.
             std::vector<std::uint32_t> want;
@@ -220,8 +226,12 @@ TEST_F(LanCourseTablesTest, TheTableDisplayDrawsTheBandThroughBothEntries) {
 TEST_F(LanCourseTablesTest, SuspendClearsTheTransitionByteAndAnswersIt) {
     for (const std::uint8_t active : {0, 1, 9}) {
         f.put8(0x84A9FD, active);
+        f.put8(0x84A9FC, 0xCC), f.put8(0x84A9FE, 0xCC);  // about the byte
+        const auto aside = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E7970, kScreen, {}).eax & 0xFF, active);
-        EXPECT_EQ(f.u8(0x84A9FD), 0u);
+        test_support::GuestWrites cleared;
+        if (active != 0) cleared.u8(0x84A9FD, 0);
+        EXPECT_TRUE(aside.wrote(cleared)) << int(active);
     }
 }
 
@@ -287,13 +297,18 @@ TEST_F(LanCourseTablesTest, TheListControlByAction) {
         f.put8(0x655B59, 0xEE);
         f.put32(kOwner + 4, 0);
         f.put32(kOwner + 524, 0xFFFFFF1Fu);
+        f.put32(kOwner + 520, 0x5A5A5A5A), f.put32(kOwner + 528, 0x5A5A5A5A);  // about the bit word
         action = act;
+        const auto listed = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4E7BF0, kScreen, {}).eax, result) << rw << " " << act;
-        EXPECT_EQ(f.u32(kScreen + 52), selected);
-        EXPECT_EQ(f.u8(0x655B59), course);
-        EXPECT_EQ(f.u32(kOwner + 4), follow);
-        EXPECT_EQ(f.u32(kOwner + 524), word);
-        EXPECT_EQ(f.u32(kScreen + 4), 83u);
+        // The selection, the course byte, the follow-up and the bit word
+        // where the case moves them; the screen's own follow-up stays.
+        test_support::GuestWrites moved;
+        if (selected != rw) moved.u32(kScreen + 52, selected);
+        if (course != 0xEE) moved.u8(0x655B59, course);
+        if (follow != 0) moved.u32(kOwner + 4, follow);
+        if (word != 0xFFFFFF1Fu) moved.u32(kOwner + 524, word);
+        EXPECT_TRUE(listed.wrote(moved)) << rw << " " << act;
     }
 }
 

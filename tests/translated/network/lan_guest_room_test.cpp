@@ -10,6 +10,7 @@
 
 #include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -170,6 +171,14 @@ protected:
         return out;
     }
     std::uint32_t control() { return f.run(0x4C8360, kRoom, {}).eax; }
+    // The six name labels cleared: every word 0, then the width 640 and the
+    // colour -1. Over labels already clear only those two words show.
+    static void labels_cleared(test_support::GuestWrites& w, bool filled) {
+        for (std::uint32_t r = 0; r < 6; ++r) {
+            if (filled) w.bytes(label(r), std::vector<std::uint8_t>(0x8C, 0));
+            w.u32(label(r) + 20, 640).u32(label(r) + 136, 0xFFFFFFFF);
+        }
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, GuestRoomScreenTest, ::testing::Values(NetSet::network, NetSet::bulk), net_set_name);
@@ -250,10 +259,14 @@ TEST_P(GuestRoomScreenTest, TheCursorSteps) {
             f.calls.clear();
             f.put32(kRoom + 0x56C, r.from);
             f.put32(kMirror, 10 + r.from);
+            f.put32(kRoom + 0x568, 0xA5A5A5A5), f.put32(kRoom + 0x570, 0xA5A5A5A5);  // about the cursor
+            const auto step = test_support::GuestDiff::writable(f.memory);
             f.run(down ? 0x4C85F0 : 0x4C8630, kRoom, {});
             const std::uint32_t to = down ? r.to_down : r.to_up;
-            EXPECT_EQ(f.u32(kRoom + 0x56C), to) << r.players << " " << r.from << (down ? " down" : " up");
-            EXPECT_EQ(f.u32(kMirror), 10 + to) << "the mirror moves with the row";
+            // The cursor and the mirror, which moves with the row, or nothing.
+            test_support::GuestWrites moved;
+            if (to != r.from) moved.u32(kRoom + 0x56C, to).u32(kMirror, 10 + to);
+            EXPECT_TRUE(step.wrote(moved)) << r.players << " " << r.from << (down ? " down" : " up");
             EXPECT_EQ(count(0x4249F0), to != r.from ? 1u : 0u);
         }
     }
@@ -308,18 +321,27 @@ TEST_P(GuestRoomScreenTest, TheControlByFocusAndChoice) {
         f.put32(kRoom + 0xA90, r.pending);
         f.put8(kRoom + 0xA8C, 0);
         f.put8(kRoom + 0x574 + 0x1B, r.focus ? 0 : 1);
+        f.put32(kMirror, 10 + r.cursor);
         input = r.code;
+        const auto ctl = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << r.name;
-        EXPECT_EQ(f.u32(kRoom + 4), r.target) << r.name;
-        EXPECT_EQ(f.u32(kRoom + 0xA90), r.pending_after) << r.name;
-        EXPECT_EQ(f.u32(kRoom + 0x56C), r.cursor_after) << r.name;
-        EXPECT_EQ(f.u8(kRoom + 0x570) != 0 ? 1 : 0, r.focus_after) << r.name;
-        EXPECT_EQ(f.u8(kRoom + 0x574 + 0x1B), r.focus_after ? 0 : 1) << r.name << ": the list's highlight mirrors";
-        EXPECT_EQ(f.u8(kRoom + 0xA8C), r.done) << r.name;
         EXPECT_EQ(count(0x4249F0), r.sounds) << r.name;
-        if (r.code == 0 && r.focus == 0) {
-            EXPECT_EQ(f.u32(kMirror), r.cursor) << r.name;
-        }
+        // Each field the case moves, the list's highlight mirroring the
+        // focus; the mirror takes the cursor on an accept, the last row when
+        // the count clamps it, else it moves with the row; a leave from the
+        // list clears the labels.
+        const bool accepted = r.code == 0 && r.focus == 0, leaves = r.done != 0 && r.focus != 0;
+        const bool clamped = r.players >= 0 && r.cursor >= static_cast<std::uint32_t>(r.players);
+        test_support::GuestWrites moved;
+        if (r.target != 83) moved.u32(kRoom + 4, r.target);
+        if (r.pending_after != r.pending) moved.u32(kRoom + 0xA90, r.pending_after);
+        if (r.cursor_after != r.cursor) moved.u32(kRoom + 0x56C, r.cursor_after);
+        if (r.focus_after != r.focus) moved.u8(kRoom + 0x570, r.focus_after).u8(kRoom + 0x574 + 0x1B, r.focus_after ? 0 : 1);
+        if (r.done != 0) moved.u8(kRoom + 0xA8C, r.done);
+        const std::uint32_t mirror = accepted ? r.cursor : clamped ? r.cursor_after : 10 + r.cursor_after;
+        if (mirror != 10 + r.cursor) moved.u32(kMirror, mirror);
+        if (leaves) labels_cleared(moved, false);
+        EXPECT_TRUE(ctl.wrote(moved)) << r.name;
     }
     // The row confirmed answers its 4 on the next call, once.
     f.put8(kRoom + 0xA8C, 1);
@@ -464,17 +486,29 @@ TEST_P(GuestRoomScreenTest, TheDisplayWaitsAndDraws) {
 
 TEST_P(GuestRoomScreenTest, LeaveSuspendAndDestroy) {
     lobby(2);
+    for (std::uint32_t i = 0; i < 6 * 0x8C; ++i) f.put8(label(0) + i, 0x5A);
+    f.put32(kRoom + 0xA90, 4);  // a pending result, which the leave keeps
+    const auto leave = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C8660, kRoom, {});
-    EXPECT_EQ(f.u8(kRoom + 0xA8C), 1u);
+    // The leaving flag and the six labels cleared; the resources reset and
+    // the frame played backwards are stand-ins.
+    test_support::GuestWrites left;
+    left.u8(kRoom + 0xA8C, 1);
+    labels_cleared(left, true);
+    EXPECT_TRUE(leave.wrote(left));
     const auto back = configured(kRoom + 0x38);
     ASSERT_EQ(back.size(), 11u);
     EXPECT_EQ(back[1], 116u);
     EXPECT_EQ(back[2], 82u);
     EXPECT_EQ(back[9], bits(-1.0f));
     f.put32(kRoom + 0xA90, 4);
+    for (std::uint32_t i = 0; i < 6 * 0x8C; ++i) f.put8(label(0) + i, 0x5A);
+    const auto suspend = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C87F0, kRoom, {});
-    EXPECT_EQ(f.u8(kRoom + 0xA8C), 0u);
-    EXPECT_EQ(f.u32(kRoom + 0xA90), 0u);
+    test_support::GuestWrites suspended;
+    suspended.u8(kRoom + 0xA8C, 0).u32(kRoom + 0xA90, 0);
+    labels_cleared(suspended, true);
+    EXPECT_TRUE(suspend.wrote(suspended));
     for (const std::uint32_t flags : {0u, 1u}) {
         f.calls.clear();
         f.put32(kRoom, kRoomTable);

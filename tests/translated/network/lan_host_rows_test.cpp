@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test::lan_host_rows_tests {
 namespace {
@@ -252,13 +253,17 @@ TEST_P(LanHostRowsTest, ThePanelOpensRunsAndCloses) {
         return 0u;
     });
 
+    f.write(kRoom + 0x31C5, {0x5A, 0x5A, 0x5A});  // beside the open byte
+    const auto unopened = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7630, kRoom, {});
     EXPECT_TRUE(order.empty()) << "closing a panel that is not open does nothing";
     f.run(0x4C7670, kRoom, {});
     EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(unopened.wrote(test_support::GuestWrites())) << "nor does its frame";
 
+    const auto opened = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7570, kRoom, {});
-    EXPECT_EQ(f.u8(kRoom + 0x31C4), 1u);
+    EXPECT_TRUE(opened.wrote(test_support::GuestWrites().u8(kRoom + 0x31C4, 1))) << "the window and hints are stand-ins";
     const std::uint32_t panel = kRoom + 0x1F14;
     EXPECT_EQ(order, (std::vector<std::uint32_t>{panel, 838, 837, 528, 0x10000000 + 528, 0x446FC0 ^ (owner + 0x51C),
                                                   0x440E10 ^ owner, 0x442F20}));
@@ -267,14 +272,16 @@ TEST_P(LanHostRowsTest, ThePanelOpensRunsAndCloses) {
 
     order.clear();
     control = 0;
+    const auto running = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7670, kRoom, {});
     EXPECT_EQ(order, std::vector<std::uint32_t>{panel}) << "its control only";
-    EXPECT_EQ(f.u8(kRoom + 0x31C4), 1u);
+    EXPECT_TRUE(running.wrote(test_support::GuestWrites()));
     order.clear();
     control = 1;
+    const auto closed = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7670, kRoom, {});
     EXPECT_EQ(order, (std::vector<std::uint32_t>{panel, panel, 0x4464F0 ^ (owner + 0x51C), 0x440E60 ^ owner}));
-    EXPECT_EQ(f.u8(kRoom + 0x31C4), 0u);
+    EXPECT_TRUE(closed.wrote(test_support::GuestWrites().u8(kRoom + 0x31C4, 0)));
 }
 
 // The cursor: next only with a session and below the count, previous
@@ -286,21 +293,31 @@ TEST_P(LanHostRowsTest, TheCursorMovesWithinThePlayers) {
     session(3);
     f.put32(kRoom + 0x1A84, 2);
     f.put32(0x659940, 2);
+    // The cursor's neighbours filled, so that a write beside it shows.
+    f.put32(kRoom + 0x1A80, 0xA5A5A5A5), f.put32(kRoom + 0x1A88, 0xA5A5A5A5);
+    const auto moved = [&](std::uint32_t cursor, std::uint32_t mirror) {
+        return test_support::GuestWrites().u32(kRoom + 0x1A84, cursor).u32(0x659940, mirror);
+    };
+    auto step = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C73A0, kRoom, {});
-    EXPECT_EQ(f.u32(kRoom + 0x1A84), 3u) << "below the count of 3, as written: the cursor may pass the last row";
+    EXPECT_TRUE(step.wrote(moved(3, 3))) << "below the count of 3, as written: the cursor may pass the last row";
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C73A0, kRoom, {});
-    EXPECT_EQ(f.u32(kRoom + 0x1A84), 3u);
-    EXPECT_EQ(f.u32(0x659940), 3u);
+    EXPECT_TRUE(step.wrote(test_support::GuestWrites())) << "at the count";
     f.put32(0x7D68AC, 0);
     f.put32(kRoom + 0x1A84, 0);
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C73A0, kRoom, {});
-    EXPECT_EQ(f.u32(kRoom + 0x1A84), 0u) << "no session: next does nothing";
+    EXPECT_TRUE(step.wrote(test_support::GuestWrites())) << "no session: next does nothing";
     f.put32(kRoom + 0x1A84, 2);
+    for (const std::uint32_t to : {1u, 0u}) {
+        step = test_support::GuestDiff::writable(f.memory);
+        f.run(0x4C73E0, kRoom, {});
+        EXPECT_TRUE(step.wrote(moved(to, to + 1))) << "previous ignores the session";
+    }
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C73E0, kRoom, {});
-    f.run(0x4C73E0, kRoom, {});
-    f.run(0x4C73E0, kRoom, {});
-    EXPECT_EQ(f.u32(kRoom + 0x1A84), 0u) << "previous ignores the session and stops at 0";
-    EXPECT_EQ(f.u32(0x659940), 1u);
+    EXPECT_TRUE(step.wrote(test_support::GuestWrites())) << "previous stops at 0";
     EXPECT_EQ(sounds, (std::vector<std::uint32_t>{1, 1, 1}));
 }
 
@@ -316,23 +333,42 @@ TEST_P(LanHostRowsTest, LeaveSuspendAndDestruction) {
     f.stand_in(0x465250, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
     f.stand_in(0x48E440, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
     session(2);
-    for (std::uint32_t r = 0; r < 6; ++r) f.put32(label(r) + 0x14, 5);
+    // The labels filled, so that their clearing shows whole.
+    const auto filled = [&] {
+        for (std::uint32_t i = 0; i < 6 * 0x8C; ++i) f.put8(label(0) + i, 0x5A);
+        for (std::uint32_t r = 0; r < 6; ++r) f.put32(label(r) + 0x14, 5);
+    };
+    // The name labels constructed again: every word 0, the width 640, the
+    // colour -1.
+    const auto cleared = [](test_support::GuestWrites& w) {
+        for (std::uint32_t r = 0; r < 6; ++r)
+            w.bytes(label(r), std::vector<std::uint8_t>(0x8C, 0)).u32(label(r) + 0x14, 640).u32(label(r) + 0x88, 0xFFFFFFFF);
+    };
+    filled();
     f.put8(kRoom + 0xA8C, 0);
+    f.put32(kRoom + 0xA90, 4);  // a pending code, which the leave keeps
+    const auto leave = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7410, kRoom, {});
+    test_support::GuestWrites left;
+    left.u8(kRoom + 0xA8C, 1);
+    cleared(left);
+    EXPECT_TRUE(leave.wrote(left)) << "the resets and the animation are stand-ins";
     ASSERT_GE(order.size(), 24u);
     EXPECT_EQ(std::vector<std::uint32_t>(order.begin(), order.begin() + 5),
               (std::vector<std::uint32_t>{kRoom + 0x38, kRoom + 0x574, kRoom + 0x9EC, kRoom + 0x1A88, kRoom + 0x4C8}));
     EXPECT_EQ(order.back(), kRoom + 0x38u);
     EXPECT_EQ(configured[kRoom + 0x38], (std::vector<std::uint32_t>{0x440001, 116, 82, 1, 1, 0, 0, bits(1.0f), bits(1.0f),
                                                                       bits(-1.0f), 0}));
-    EXPECT_EQ(f.u8(kRoom + 0xA8C), 1u);
-    for (std::uint32_t r = 0; r < 6; ++r) EXPECT_EQ(f.u32(label(r) + 0x14), 640u) << "label constructed again";
 
     order.clear();
     f.put32(kRoom + 0xA90, 4);
+    filled();
+    const auto suspend = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7AB0, kRoom, {});
-    EXPECT_EQ(f.u8(kRoom + 0xA8C), 0u);
-    EXPECT_EQ(f.u32(kRoom + 0xA90), 0u);
+    test_support::GuestWrites suspended;
+    suspended.u8(kRoom + 0xA8C, 0).u32(kRoom + 0xA90, 0);
+    cleared(suspended);
+    EXPECT_TRUE(suspend.wrote(suspended));
 
     std::vector<std::vector<std::uint32_t>> arrays;
     f.stand_in(0x58165D, 16, [&](TranslatedFixture&, const PcRaceCall& c) {
@@ -357,10 +393,14 @@ TEST_P(LanHostRowsTest, TheDisplayWaitsForTheAnimation) {
     f.stand_in(0x4652E0, 0, [&](TranslatedFixture&, const PcRaceCall&) { return ready; });
     session(2);
     f.put8(kSessionObject + 5, 1);
+    auto waits = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7FB0, kRoom, {});
+    EXPECT_TRUE(waits.wrote(test_support::GuestWrites())) << "the animation plays";
     ready = 1;
     f.put8(kRoom + 0xA8C, 1);
+    waits = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C7FB0, kRoom, {});
+    EXPECT_TRUE(waits.wrote(test_support::GuestWrites())) << "the room finishes";
     EXPECT_TRUE(configured.empty());
     EXPECT_TRUE(drawn_labels.empty());
     EXPECT_TRUE(resets.empty());
@@ -476,15 +516,20 @@ TEST_P(LanHostRoomControlTest, InputByFocusAndChoice) {
         f.put8(kRoom + 0xA8C, 0);
         f.put8(kRoom + 0x31C5, 0);
         f.put32(kRoom + 0x1A84, 0);
+        f.put32(0x659940, 0xA5A5A5A5);  // the mirror, which a confirmed row takes
         input = r.code;
+        const auto ctl = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(), r.result) << r.name;
-        EXPECT_EQ(f.u32(kRoom + 0x04), r.target) << r.name;
-        EXPECT_EQ(f.u32(kRoom + 0xA90), r.finish) << r.name;
         EXPECT_EQ(leaves, r.leaves) << r.name;
-        EXPECT_EQ(f.u8(kRoom + 0x31C5), r.refused) << r.name;
-        if (r.refused) {
-            EXPECT_EQ(f.u32(0x68DC70), 501u);
-        }
+        // The follow-up and leave words the case moves; a confirmed row
+        // (focus on the rows) also the mirror and the leaving byte; a refusal
+        // its prompt byte and the message 501.
+        test_support::GuestWrites moved;
+        if (r.target != 83) moved.u32(kRoom + 0x04, r.target);
+        if (r.finish != 0) moved.u32(kRoom + 0xA90, r.finish);
+        if (r.focus == 0) moved.u32(0x659940, 0).u8(kRoom + 0xA8C, 1);
+        if (r.refused) moved.u8(kRoom + 0x31C5, 1).u32(0x68DC70, 501);
+        EXPECT_TRUE(ctl.wrote(moved)) << r.name;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -324,7 +325,9 @@ TEST_P(LanNetDialogsSetsTest, TheTypeTests) {
              {0x4EB1C0, 67, 0}, {0x4EB1C0, 68, 1}, {0x4EB1C0, 69, 1}, {0x4EB1C0, 70, 0}, {0x4EB1C0, 0, 0},
              {0x4EB900, 0, 1}, {0x4EB900, 72, 1}, {0x4EB900, 83, 1},
              {0x4EBD40, 65, 1}, {0x4EBD40, 64, 0}, {0x4EBD40, 74, 0}}) {
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(address, kDialog, {key});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << std::hex << address << " " << std::dec << key;
         EXPECT_EQ(r.eax, answer) << std::hex << address << " " << std::dec << key;
         EXPECT_EQ(r.removed, 4u);
         if (address == 0x4EBD40) { EXPECT_EQ(r.ecx, key); }
@@ -336,7 +339,9 @@ TEST_P(LanNetDialogsSetsTest, DialogSixtyFiveSuspendReleasesThePauseOutsideLanPl
         dialog();
         clear();
         f.put32(0x780258, mode);
+        const auto aside = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4EB290, kDialog, {}).eax, 0x5151u);
+        EXPECT_TRUE(aside.wrote(test_support::GuestWrites())) << mode << ": the resume and the window are stand-ins";
         EXPECT_EQ(order, (mode == 4 ? std::vector<std::string>{"window suspend"}
                                     : std::vector<std::string>{"resume", "window suspend"}));
     }
@@ -377,9 +382,10 @@ TEST_P(LanNetDialogsSetsTest, EveryControlWaitsForTheAccept) {
             dialog();
             clear();
             action = a;
+            const auto waits = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(address, kDialog, {}).eax, 0u) << std::hex << address;
             EXPECT_EQ(order, std::vector<std::string>{"window control"});
-            EXPECT_EQ(f.u32(kDialog + 4), 0x77u);
+            EXPECT_TRUE(waits.wrote(test_support::GuestWrites())) << std::hex << address << std::dec << " " << a;
         }
     }
     dialog();
@@ -467,10 +473,15 @@ TEST_P(LanNetDialogsSetsTest, TheControlsOnTheAccept) {
         shutdown = t.shutdown, top = t.top, below = t.below;
         const auto label = ::testing::Message() << std::hex << t.address << std::dec << " role " << t.role << " top "
                                                 << t.top << " below " << t.below;
+        const auto accepted = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(t.address, kDialog, {}).eax, t.result) << label;
-        EXPECT_EQ(f.u32(kDialog + 4), t.follow) << label;
-        EXPECT_EQ(f.u8(0x7D68D1), t.finish) << label;
-        EXPECT_EQ(f.u8(0x7D68D2), t.leave_after) << label;
+        // The follow-up word and the two bytes where the case moves them;
+        // the teardown's callees are stand-ins.
+        test_support::GuestWrites moved;
+        if (t.follow != 0x77) moved.u32(kDialog + 4, t.follow);
+        if (t.finish != 5) moved.u8(0x7D68D1, t.finish);
+        if (t.leave_after != t.leave) moved.u8(0x7D68D2, t.leave_after);
+        EXPECT_TRUE(accepted.wrote(moved)) << label;
         EXPECT_EQ(order, t.calls) << label;
     }
 }
@@ -484,9 +495,10 @@ TEST_P(LanNetDialogsSetsTest, TheReturnScreenChoicesAnswerTheKeyBelow) {
         dialog();
         f.put8(0x7D68D1, 1);
         top = t, below = b;
+        const auto chosen = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(address, kDialog, {}).eax, answer);
-        EXPECT_EQ(f.u32(kDialog + 4), follow) << std::hex << address << std::dec << " " << t;
-        EXPECT_EQ(f.u8(0x7D68D1), 0u);
+        EXPECT_TRUE(chosen.wrote(test_support::GuestWrites().u32(kDialog + 4, follow).u8(0x7D68D1, 0)))
+            << std::hex << address << std::dec << " " << t;
     }
 }
 

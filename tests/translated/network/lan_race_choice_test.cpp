@@ -12,6 +12,7 @@
 
 #include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -189,9 +190,11 @@ TEST_P(LanRaceChoiceTest, TheCourseRuleOverTheCopy) {
              {2, ~0u, 15, 0}, {3, ~0u, 17, 0}, {3, ~0u, 18, 1}, {4, ~0u, 14, 0}, {4, ~0u, 15, 1}, {4, 0, 1, 0}, {9, 1u << 8, 2, 1}}) {
         copy(selector, 0, bits_word);
         // Courses 15 to 29 are of groups 15 + c % 4: 16 and 20 of 15, 17 and 21 of 16, ...
+        const auto rule = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EBF90, kScreen, {c});
         EXPECT_EQ(r.eax & 0xFF, want) << int(selector) << " " << c;
         EXPECT_EQ(r.removed, 4u);
+        EXPECT_TRUE(rule.wrote(test_support::GuestWrites())) << int(selector) << " " << c << ": a question only";
     }
 }
 
@@ -307,9 +310,9 @@ TEST_P(LanRaceChoiceTest, AcceptOverEmptyListsRightOnTheLastCourseAndBack) {
     ASSERT_TRUE(list(kListA).empty());
     ASSERT_TRUE(list(kListB).empty());
     action = 1;
-    const std::vector<std::uint8_t> before = {f.u8(0x655B59), f.u8(0x655B5A), f.u8(0x830374), f.u8(0x830364)};
+    const auto back = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4ECB00, kScreen, {}).eax, 2u);
-    EXPECT_EQ((std::vector<std::uint8_t>{f.u8(0x655B59), f.u8(0x655B5A), f.u8(0x830374), f.u8(0x830364)}), before);
+    EXPECT_TRUE(back.wrote(test_support::GuestWrites())) << "back stores nothing";
     action = 0;
     EXPECT_EQ(f.run(0x4ECB00, kScreen, {}).eax, 2u);
     EXPECT_EQ(f.u8(0x655B59), 21u);
@@ -369,12 +372,19 @@ TEST_P(LanRaceChoiceTest, TheCommitStoresEntryZeroForIndexesOutsideTheLists) {
         set_index(2, 3);
         set_index(3, 1);
         f.put32(0x84B390, fixed), f.put32(0x84B394, group);
+        // The five bytes and their neighbours filled, so that each store shows.
+        for (const std::uint32_t b : {0x655B58u, 0x655B59u, 0x655B5Au, 0x655B5Bu, 0x830363u, 0x830364u, 0x830365u,
+                                      0x83036Cu, 0x83036Du, 0x83036Eu, 0x830373u, 0x830374u, 0x830375u})
+            f.put8(b, 0xCC);
+        const auto commit = test_support::GuestDiff::writable(f.memory);
         f.run(0x4ECA10, kScreen, {});
-        EXPECT_EQ(f.u8(0x655B59), want_course) << course_index;
-        EXPECT_EQ(f.u8(0x83036D), half) << fixed << " " << group << " " << course_index;
-        EXPECT_EQ(f.u8(0x655B5A), 6u);
-        EXPECT_EQ(f.u8(0x830374), 1u);
-        EXPECT_EQ(f.u8(0x830364), 0xA0u + 20);
+        EXPECT_TRUE(commit.wrote(test_support::GuestWrites()
+                                     .u8(0x655B59, want_course)
+                                     .u8(0x83036D, half)
+                                     .u8(0x655B5A, 6)
+                                     .u8(0x830374, 1)
+                                     .u8(0x830364, 0xA0 + 20)))
+            << fixed << " " << group << " " << course_index;
     }
 }
 
@@ -384,8 +394,10 @@ TEST_P(LanRaceChoiceTest, TheArrowsOfARow) {
              {3, -1, false, true}}) {
         arrows.clear();
         f.put32(kListA + 120, count);
+        const auto drawn = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EC220, kListA, {static_cast<std::uint32_t>(v), 100, 200, 50, bits(7.0f)});
         EXPECT_EQ(r.removed, 20u);
+        EXPECT_TRUE(drawn.wrote(test_support::GuestWrites())) << count << " " << v;
         std::vector<std::vector<std::uint32_t>> want;
         if (left) want.push_back({0x3004A, 88, 203, 0, bits(7.0f), 0xFFFFFFFF});
         if (right) want.push_back({0x3004A, 138, 203, 1, bits(7.0f), 0xFFFFFFFF});
@@ -470,7 +482,9 @@ TEST_P(LanRaceChoiceTest, TheControlByAction) {
         for (const std::uint32_t a : {1u, 2u, 4u, 6u, 12u}) {
             order.clear();
             action = a;
+            const auto stays = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(entry, kScreen, {}).eax, a == 1 ? 2u : 0u);
+            EXPECT_TRUE(stays.wrote(test_support::GuestWrites())) << a;
             EXPECT_EQ(order[0], "window control");
             EXPECT_EQ(order[1], "action");
             if (a == 2) { EXPECT_EQ(order[2], "menu previous"); }
@@ -521,7 +535,13 @@ TEST_P(LanRaceChoiceTest, TheDisplayDrawsArrowsAndLabels) {
         set_index(3, 5);   // raw: left only
         arrows.clear();
         order.clear();
+        for (std::uint32_t r = 0; r < 4; ++r) f.put32(label(r), 0x5A5A5A5A);
+        const auto shown = test_support::GuestDiff::writable(f.memory);
         f.run(entry, kScreen, {});
+        // Each label's layer word, and nothing else.
+        test_support::GuestWrites layers;
+        for (std::uint32_t r = 0; r < 4; ++r) layers.u32(label(r), 7);
+        EXPECT_TRUE(shown.wrote(layers)) << std::hex << entry;
         ASSERT_EQ(arrows.size(), 3u);
         EXPECT_EQ(arrows[0][3], 1u);
         EXPECT_EQ(arrows[0][2], 130u + 3);
@@ -533,14 +553,15 @@ TEST_P(LanRaceChoiceTest, TheDisplayDrawsArrowsAndLabels) {
         EXPECT_EQ(std::count(order.begin(), order.end(), "label draw"), 4);
         EXPECT_EQ(order[0], "menu draw");
         EXPECT_EQ(order[1], "window display");
-        for (std::uint32_t r = 0; r < 4; ++r) EXPECT_EQ(f.u32(label(r)), 7u);
     }
 }
 
 TEST_P(LanRaceChoiceTest, SuspendEmptiesTheMenuAndWritesTheLeavingToken) {
+    f.put32(kMenu, 2);  // a selection, which leaving keeps
+    const auto left = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EC290, kScreen, {});
     EXPECT_EQ(order, (std::vector<std::string>{"menu clear", "window suspend", "latch"}));
-    EXPECT_EQ(f.u32(0x68A670), 7u);
+    EXPECT_TRUE(left.wrote(test_support::GuestWrites().u32(0x68A670, 7)));
 }
 
 }  // namespace VLR_UNITY_ID

@@ -8,6 +8,7 @@
 
 #include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/lan_options_constants.h"
 
 namespace velora::test {
@@ -140,6 +141,13 @@ protected:
     }
     std::uint8_t flag(std::uint32_t offset) const { return f.u8(kScreen + offset); }
     std::int32_t row() const { return static_cast<std::int32_t>(f.u32(kRows)); }
+    // What the first control call after init writes of the rows shown: rows
+    // 5 and 7 hidden and unselectable (lists 4 and 6 stand on texts 282 and
+    // 398), the window's height over the eight rows left.
+    void rows_refreshed(test_support::GuestWrites& w) const {
+        for (const std::uint32_t r : {5u, 7u}) w.u32(item(r) + 4, 0).u32(item(r) + 8, 0);
+        w.u16(kWindow + 0x38, static_cast<std::uint16_t>(static_cast<std::int32_t>(8 * kStep) + 80));
+    }
 };
 
 TEST_F(LanRaceOptionsTest, InitBuildsTheWindowRowsListsAndCaption) {
@@ -287,8 +295,10 @@ TEST_F(LanRaceOptionsTest, DisplayDrawsNothingWhileLeaving) {
     open();
     f.put8(kScreen + kLeaving, 1);
     f.calls.clear();
+    const auto drawn_nothing = test_support::GuestDiff::writable(f.memory);
     f.run(0x493BB0, kScreen, {});
     EXPECT_TRUE(f.calls.empty()) << "neither the list, the caption nor the window";
+    EXPECT_TRUE(drawn_nothing.wrote(test_support::GuestWrites()));
 }
 
 // Up and down in the ring of rows and the ready position.
@@ -319,12 +329,16 @@ TEST_F(LanRaceOptionsTest, TheRingOfRowsAndTheReadyPosition) {
         f.put8(kScreen + kReady, c.ready ? 1 : 0);
         f.put8(kRows + 0x1B, c.ready ? 1 : 0);
         f.put32(kScreen + kExit, 9);
+        const auto ring = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(c.code), 0u) << c.name;
-        EXPECT_EQ(row(), c.want_row) << c.name;
-        EXPECT_EQ(flag(kReady), c.want_ready ? 1u : 0u) << c.name;
-        EXPECT_EQ(flag(kDim), c.want_ready ? 1u : 0u) << c.name;
-        EXPECT_EQ(f.u32(kScreen + kExit), c.code == 0 ? 0u : 9u) << c.name;
-        EXPECT_EQ(flag(kLeaving), 0u) << c.name;
+        // The row, the ready byte with the list's dim byte, the exit code
+        // cleared by a confirm, over the rows' refresh; never the leaving byte.
+        test_support::GuestWrites moved;
+        rows_refreshed(moved);
+        if (c.want_row != c.row) moved.u32(kRows, static_cast<std::uint32_t>(c.want_row));
+        if (c.want_ready != c.ready) moved.u8(kScreen + kReady, c.want_ready ? 1 : 0).u8(kScreen + kDim, c.want_ready ? 1 : 0);
+        if (c.code == 0) moved.u32(kScreen + kExit, 0);
+        EXPECT_TRUE(ring.wrote(moved)) << c.name;
     }
 }
 
@@ -334,21 +348,26 @@ TEST_F(LanRaceOptionsTest, ValuesChangeWithinTheirListsOnly) {
     ASSERT_EQ(entry(1), 25u);
     f.put32(kRows, 1);
     f.put8(kScreen + kChanged, 0);
+    auto stepped = test_support::GuestDiff::writable(f.memory);
     control(5);
-    EXPECT_EQ(entry(1), 25u) << "no step past the last entry";
-    EXPECT_EQ(flag(kChanged), 1u);
+    test_support::GuestWrites changed;
+    rows_refreshed(changed);
+    changed.u8(kScreen + kChanged, 1);
+    EXPECT_TRUE(stepped.wrote(changed)) << "no step past the last entry, the change marked all the same";
+    stepped = test_support::GuestDiff::writable(f.memory);
     control(3);
-    EXPECT_EQ(entry(1), 24u);
+    EXPECT_TRUE(stepped.wrote(test_support::GuestWrites().u32(list(1) + 8, 24)));
     f.put32(kRows, 0);
+    stepped = test_support::GuestDiff::writable(f.memory);
     control(3);
-    EXPECT_EQ(entry(0), 0u) << "no step before the first";
+    EXPECT_TRUE(stepped.wrote(test_support::GuestWrites())) << "no step before the first";
     // In the ready position left and right change nothing.
     control(0);
     ASSERT_EQ(flag(kReady), 1u);
     f.put8(kScreen + kChanged, 0);
+    stepped = test_support::GuestDiff::writable(f.memory);
     control(5);
-    EXPECT_EQ(entry(0), 0u);
-    EXPECT_EQ(flag(kChanged), 0u);
+    EXPECT_TRUE(stepped.wrote(test_support::GuestWrites())) << "in the ready position";
 }
 
 // List 4 on text 282 hides row 5 on the next call; back on a value with a
@@ -445,7 +464,9 @@ TEST_F(LanRaceOptionsTest, CancelFinishesWithTwoFromEitherState) {
 TEST_F(LanRaceOptionsTest, SuspendAndDelete) {
     open();
     f.calls.clear();
+    const auto aside = test_support::GuestDiff::writable(f.memory);
     f.run(0x493170, kScreen, {});
+    EXPECT_TRUE(aside.wrote(test_support::GuestWrites())) << "its callees are stand-ins";
     EXPECT_EQ(f.calls_to(0x48E440).at(0).ecx, kRows);
     EXPECT_EQ(f.calls_to(0x465250).at(0).ecx, kScreen + 0x4AC);
     EXPECT_EQ(f.calls_to(kSlot).at(0).ecx, kWindow) << "the window's own suspend";

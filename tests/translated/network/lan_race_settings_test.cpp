@@ -8,6 +8,7 @@
 
 #include "frontend/frontend_text_widget.h"
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -61,23 +62,30 @@ INSTANTIATE_TEST_SUITE_P(Sets, LanMenuItemsSetsTest, ::testing::Values(NetSet::n
 
 TEST_P(LanMenuItemsSetsTest, ItemsAreBuiltChainedAndReleased) {
     const std::uint32_t a = item_at(0), b = item_at(1);
+    // Filled, so that a write beside a field shows.
+    for (std::uint32_t i = 0; i < 376; ++i) f.put8(a + i, 0x5A), f.put8(b + i, 0x5A);
     f.put8(a + 228, 1), f.put8(a + 229, 1);
+    const auto built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4ED100, a, {}).eax, a);
-    EXPECT_EQ(f.u8(a + 228) | f.u8(a + 229), 0);
+    // The bar's two flags: the UI resource is a stand-in, the label's
+    // constructor writes nothing.
+    EXPECT_TRUE(built.wrote(test_support::GuestWrites().u8(a + 228, 0).u8(a + 229, 0)));
     f.put32(kMenu + 4, 7), f.put32(kMenu, 3);
     f.put32(a + 372, 0xDEAD), f.put32(b + 372, 0xBEEF);
+    const auto first = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4ED080, kMenu, {a}).removed, 4u);
-    EXPECT_EQ(f.u32(kMenu + 8), a) << "an empty head takes the item";
+    // An empty head takes the item; the count and the selection are the
+    // caller's.
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u32(kMenu + 8, a).u32(a + 372, 0)));
+    const auto second = test_support::GuestDiff::writable(f.memory);
     f.run(0x4ED080, kMenu, {b});
-    EXPECT_EQ(f.u32(a + 372), b);
-    EXPECT_EQ(f.u32(b + 372), 0u);
-    EXPECT_EQ(f.u32(kMenu + 4), 7u) << "the count is the caller's";
-    EXPECT_EQ(selection(), 3);
+    EXPECT_TRUE(second.wrote(test_support::GuestWrites().u32(a + 372, b).u32(b + 372, 0)));
     f.put8(a + 228, 1), f.put8(a + 229, 1);
     seen.clear();
+    const auto released = test_support::GuestDiff::writable(f.memory);
     f.run(0x4ED020, a, {});
-    EXPECT_EQ(f.u8(a + 228) | f.u8(a + 229), 0);
-    EXPECT_EQ(f.u32(a + 372), b) << "the link stays readable";
+    // The link stays readable.
+    EXPECT_TRUE(released.wrote(test_support::GuestWrites().u8(a + 228, 0).u8(a + 229, 0)));
     EXPECT_EQ(seen, (std::vector<Seen>{{0x465250, a + 20, 0}}));
 }
 
@@ -158,27 +166,44 @@ TEST_P(LanMenuItemsSetsTest, ValueBarCases) {
     };
     for (const Case& c : cases) {
         for (std::uint32_t i = 0; i < 52; ++i) f.put8(bar + i, 0x5A);
+        const auto made = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x51F560, bar, {}).eax, bar) << c.name;
-        if (c.highlight_before) f.run(0x51F6A0, bar, {1});
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites().u8(bar + 48, 0).u8(bar + 49, 0))) << c.name;
+        if (c.highlight_before) {
+            const auto early = test_support::GuestDiff::writable(f.memory);
+            f.run(0x51F6A0, bar, {1});
+            EXPECT_TRUE(early.wrote(test_support::GuestWrites().u8(bar + 49, 1))) << c.name;
+        }
         if (c.set_up) {
+            const auto set = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(0x51F580, bar, {c.x, c.y, static_cast<std::uint32_t>(c.width), 9}).removed, 16u);
-            EXPECT_EQ(f.u32(bar), c.x) << c.name << ": placed at once";
-            EXPECT_EQ(f.u32(bar + 4), c.y) << c.name;
-            EXPECT_EQ(static_cast<std::int32_t>(f.u32(bar + 40)), c.width) << c.name;
-            EXPECT_EQ(f.u32(bar + 44), 9u) << c.name;
-            EXPECT_EQ(f.u8(bar + 48), 1u) << c.name;
+            // Placed at once: the position and the target (x, y), the third
+            // coordinate, its target and the steps 0.0, the moving byte;
+            // then the width, the layer and the flags.
+            test_support::GuestWrites placed;
+            placed.u32(bar, c.x).u32(bar + 4, c.y).u32(bar + 8, 0).u32(bar + 12, c.x).u32(bar + 16, c.y);
+            for (std::uint32_t o = 20; o <= 32; o += 4) placed.u32(bar + o, 0);
+            placed.u8(bar + 36, 1).u32(bar + 40, static_cast<std::uint32_t>(c.width)).u32(bar + 44, 9).u8(bar + 48, 1);
+            if (c.highlight_before) placed.u8(bar + 49, 0);  // the lost highlight; else already 0
+            EXPECT_TRUE(set.wrote(placed)) << c.name;
         }
         if (c.highlight != 0xFFFF) {
+            const auto lighting = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(0x51F6A0, bar, {c.highlight});
             EXPECT_EQ(r.eax & 0xFF, c.highlight & 0xFF) << c.name;
             EXPECT_EQ(r.removed, 4u);
+            EXPECT_TRUE(lighting.wrote(test_support::GuestWrites().u8(bar + 49, c.highlight & 0xFF))) << c.name;
         }
         quads.clear();
+        const auto drawn = test_support::GuestDiff::writable(f.memory);
         f.run(0x51F5B0, bar, {});
         EXPECT_EQ(quads, c.quads) << c.name;
+        EXPECT_TRUE(drawn.wrote(test_support::GuestWrites())) << c.name << ": drawing writes nothing";
     }
+    f.put8(bar + 49, 1);
+    const auto gone = test_support::GuestDiff::writable(f.memory);
     f.run(0x51F570, bar, {});
-    EXPECT_EQ(f.u8(bar + 48) | f.u8(bar + 49), 0);
+    EXPECT_TRUE(gone.wrote(test_support::GuestWrites().u8(bar + 48, 0).u8(bar + 49, 0)));
 }
 
 TEST_P(LanMenuItemsSetsTest, ListRoutineCases) {
@@ -209,21 +234,31 @@ TEST_P(LanMenuItemsSetsTest, ListRoutineCases) {
     for (const Case& c : cases) {
         menu_of(c.flags, c.selection);
         const bool takes = c.routine != 0x4ED7C0 && c.routine != 0x4ED810 && c.routine != 0x4ED8D0;
+        const auto listed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kMenu, takes ? std::vector<std::uint32_t>{c.index} : std::vector<std::uint32_t>{});
-        EXPECT_EQ(selection(), c.want_selection) << c.name;
         EXPECT_EQ(r.removed, takes ? 4u : 0u) << c.name;
+        // Disabling clears the entry's selectable word, hiding its shown word
+        // too; the cursor moves when the case says so; the queries write
+        // nothing.
+        test_support::GuestWrites moved;
+        const bool disables = c.routine == 0x4ED300 || c.routine == 0x4ED360;
+        if (disables && c.flags[c.index].second != 0) moved.u32(item_at(c.index) + 12, 0);
+        if (c.routine == 0x4ED360 && c.flags[c.index].first != 0) moved.u32(item_at(c.index) + 8, 0);
+        if (c.want_selection != c.selection) moved.u32(kMenu, static_cast<std::uint32_t>(c.want_selection));
+        EXPECT_TRUE(listed.wrote(moved)) << c.name;
         if (c.result != 0xFFFFFFFF) {
             EXPECT_EQ(r.eax, c.result) << c.name;
         }
     }
     // Hiding then showing restores both flags, not a selection that moved.
     menu_of(Flags(5, {1, 1}), 1);
+    const auto hidden = test_support::GuestDiff::writable(f.memory);
     f.run(0x4ED360, kMenu, {1});
-    EXPECT_EQ(f.u32(item_at(1) + 8) | f.u32(item_at(1) + 12), 0u);
+    EXPECT_TRUE(hidden.wrote(test_support::GuestWrites().u32(item_at(1) + 8, 0).u32(item_at(1) + 12, 0).u32(kMenu, 2)));
+    const auto shown = test_support::GuestDiff::writable(f.memory);
     f.run(0x4ED390, kMenu, {1});
-    EXPECT_EQ(f.u32(item_at(1) + 8), 1u);
-    EXPECT_EQ(f.u32(item_at(1) + 12), 1u);
-    EXPECT_EQ(selection(), 2);
+    EXPECT_TRUE(shown.wrote(test_support::GuestWrites().u32(item_at(1) + 8, 1).u32(item_at(1) + 12, 1)))
+        << "the selection stays where hiding moved it";
     // Scrolling: the fixed rows or one more than the shown ones.
     menu_of(Flags(10, {1, 1}), 0);
     f.put8(kMenu + 48, 1), f.put32(kMenu + 56, 6);

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -54,11 +55,12 @@ protected:
 // +32, then deletes the owned entry; an idle reset calls nothing. The
 // request's parameters stay, the word +912 goes whole (its byte +915 too).
 TEST_F(LanRecordObjectsTest, RecordRequestResetAndConstruction) {
-    std::vector<u32> replies;
+    std::vector<u32> replies, handles;
     for (const u32 at : {36u, 40u, 44u, 24u, 28u, 32u}) {
         const u32 h = handle();
         f.put32(kRequest + at, h);
         replies.push_back(f.u32(h + 4));
+        handles.push_back(h);
     }
     const u32 owned = object();
     f.put32(kRequest + 48, owned);
@@ -69,28 +71,40 @@ TEST_F(LanRecordObjectsTest, RecordRequestResetAndConstruction) {
     f.put32(kRequest + 908, 77);
     f.put32(kRequest + 912, 0xFFFFFFFF);
     for (u32 b = 916; b <= 918; ++b) f.put8(kRequest + b, 1);
+    f.put8(kRequest + 919, 0x5A);  // past the flags, so that a write beside them shows
+    const auto reset = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x435FF0, kRequest, {}).removed, 0u);
     EXPECT_EQ(deleted, replies);
-    for (const u32 at : {24u, 28u, 32u, 36u, 40u, 44u, 48u}) EXPECT_EQ(f.u32(kRequest + at), 0u) << at;
-    EXPECT_EQ(f.u32(kRequest + 20), 9u);
-    EXPECT_EQ(event(kRequest), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(kRequest + 56), 0x1234u);
-    EXPECT_EQ(f.u32(kRequest + 908), 0u);
-    EXPECT_EQ(f.u32(kRequest + 912), 0u);
-    for (u32 b = 916; b <= 918; ++b) EXPECT_EQ(f.u8(kRequest + b), 0) << b;
+    // Each handle released (its words cleared, its reply's count dropped
+    // to the deleter's mark) and its word cleared, the owned entry deleted;
+    // the event record idle (its +8 already 0); the parameters (+56) stay.
+    test_support::GuestWrites ended;
+    for (const u32 h : handles) ended.u32(h, 0).u32(h + 4, 0);
+    for (const u32 o : replies) ended.u32(o + 4, 0xDDDD);
+    for (const u32 at : {24u, 28u, 32u, 36u, 40u, 44u, 48u}) ended.u32(kRequest + at, 0);
+    ended.u32(kRequest + 4, 0).u32(kRequest + 12, 0xFFFFFFFF).u32(kRequest + 20, 9);
+    ended.u32(kRequest + 908, 0).u32(kRequest + 912, 0).bytes(kRequest + 916, {0, 0, 0});
+    EXPECT_TRUE(reset.wrote(ended));
     deleted.clear();
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     f.run(0x435FF0, kRequest, {});
     EXPECT_TRUE(deleted.empty());
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites())) << "every field already as the reset leaves it";
     // Construction: the class's vtable, idle, no link; the destructor puts
     // the base's back and frees only with bit 0.
     for (u32 b = 0; b < 920; ++b) f.put8(kRequest + b, 0xAB);
+    const auto made = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x435F70, 0, {kRequest}).removed, 4u);
-    EXPECT_EQ(f.u32(kRequest), 0x627EE0u);
-    EXPECT_EQ(f.u32(kRequest + 16), 0u);
-    EXPECT_EQ(f.u32(kRequest + 20), 9u);
-    EXPECT_EQ(f.u32(kRequest + 56), 0xABABABABu);
+    // The parameters from +52 to +907 keep the fill.
+    test_support::GuestWrites built;
+    built.u32(kRequest, 0x627EE0).u32(kRequest + 4, 0).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+    built.u32(kRequest + 16, 0).u32(kRequest + 20, 9);
+    for (u32 at = 24; at <= 48; at += 4) built.u32(kRequest + at, 0);
+    built.u32(kRequest + 908, 0).u32(kRequest + 912, 0).bytes(kRequest + 916, {0, 0, 0});
+    EXPECT_TRUE(made.wrote(built));
+    const auto gone = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x435FD0, kRequest, {0}).eax, kRequest);
-    EXPECT_EQ(f.u32(kRequest), 0x627C30u);
+    EXPECT_TRUE(gone.wrote(test_support::GuestWrites().u32(kRequest, 0x627C30)));
     EXPECT_TRUE(crt_frees.empty());
     EXPECT_EQ(f.run(0x435FD0, kRequest, {1}).removed, 4u);
     EXPECT_EQ(crt_frees, std::vector<u32>{kRequest});
@@ -152,16 +166,22 @@ TEST_F(LanRecordObjectsTest, AttachmentTimeOut) {
     for (const u32 status : {0u, 2u}) {
         f.put32(kAttachment + 4, status);
         f.put32(kAttachment + 56, 5);
+        const auto idle = test_support::GuestDiff::writable(f.memory);
         f.run(0x4373E0, kAttachment, {});
-        EXPECT_EQ(f.u32(kAttachment + 56), 5u) << status;
+        EXPECT_TRUE(idle.wrote(test_support::GuestWrites())) << status << ": the counter included";
     }
     f.put32(kAttachment + 4, 1);
     f.put32(kAttachment + 56, 0);
     for (u32 n = 0; n < 1201; ++n) f.run(0x4373E0, kAttachment, {});
     EXPECT_EQ(f.u32(kAttachment + 4), 1u) << "1,201 updates, the last finding 1,200";
+    f.put32(kAttachment + 24, 0x3333), f.put32(kAttachment + 28, 0x4444);  // an id, kept by the failure
+    const auto failed = test_support::GuestDiff::writable(f.memory);
     f.run(0x4373E0, kAttachment, {});
-    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(kAttachment + 56), 1202u);
+    EXPECT_TRUE(failed.wrote(test_support::GuestWrites()
+                                 .u32(kAttachment + 4, 2)
+                                 .u32(kAttachment + 8, 48)
+                                 .u32(kAttachment + 12, 0xFFFFFFFF)
+                                 .u32(kAttachment + 56, 1202)));
     f.run(0x4373E0, kAttachment, {});
     EXPECT_EQ(f.u32(kAttachment + 56), 1202u);
 }
@@ -333,9 +353,13 @@ TEST_F(LanRecordObjectsTest, AttachmentRefusals) {
     f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.stand_in(0x465F30, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.put32(kAttachment + 4, 1);
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4375D0, 0, {kAttachment}).removed, 4u);
-    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u32(kAttachment + 32), 0u);
+    // Failed, and nothing more: the handle word stays 0.
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites()
+                                  .u32(kAttachment + 4, 2)
+                                  .u32(kAttachment + 8, 48)
+                                  .u32(kAttachment + 12, 0xFFFFFFFF)));
     // A ghost record but no blob.
     const u32 ghost = f.bump(260);
     f.put32(ghost + 256, 4);
@@ -362,13 +386,12 @@ TEST_F(LanRecordObjectsTest, AttachmentPollWaitsForItsRequest) {
         f.put32(kAttachment + 40, h);
         deleted.clear();
         f.registers.edi = kAttachment + 40;
+        const auto poll = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4377F0, 0, {0}, kAttachment);
         EXPECT_EQ(r.eax & 0xFF, 0u) << status;
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kAttachment + 40), h) << status;
         EXPECT_TRUE(deleted.empty()) << status;
-        EXPECT_EQ(event(kAttachment), (std::vector<u32>{1, 0, 0}));
-        EXPECT_EQ(f.u32(kAttachment + 52), 2u);
+        EXPECT_TRUE(poll.wrote(test_support::GuestWrites())) << status;
     }
 }
 
@@ -428,9 +451,11 @@ TEST_F(LanRecordObjectsTest, AttachmentFetchStartNeedsTheServiceContext) {
     f.put32(kServiceWord, service);
     f.put32(service + 156, 0);
     f.put32(kAttachment + 36, 0x1234);
+    f.put32(kAttachment + 24, 0x1111), f.put32(kAttachment + 28, 0x2222);  // the id it would ask with
     f.registers.esi = kAttachment;
+    const auto fetch = test_support::GuestDiff::writable(f.memory);
     f.run(0x4376A0, 0, {});
-    EXPECT_EQ(f.u32(kAttachment + 36), 0u);
+    EXPECT_TRUE(fetch.wrote(test_support::GuestWrites().u32(kAttachment + 36, 0)));
     f.put32(kServiceWord, 0);
     f.put32(kAttachment + 36, 0x1234);
     f.registers.esi = kAttachment;
@@ -444,10 +469,21 @@ TEST_F(LanRecordObjectsTest, AttachmentFetchStartNeedsTheServiceContext) {
 TEST_F(LanRecordObjectsTest, ClientCloseObject) {
     f.put32(kServiceWord, 0);
     f.put8(0x7D68BE, 1);
+    f.put8(kClose + 20, 1), f.put8(kClose + 21, 1);  // a close done before
+    f.put32(kClose + 24, 0x5A5A5A5A);
+    const auto close = test_support::GuestDiff::writable(f.memory);
     f.run(0x437F50, kClose, {});
-    EXPECT_EQ(event(kClose), (std::vector<u32>{2, 37, 0xFFFFFFFF}));
-    EXPECT_EQ(f.u8(0x7D68BE), 0);
+    // The byte the listener reset sets (0x7D68BF) ends as it began; +24 is
+    // the started close's alone.
+    EXPECT_TRUE(close.wrote(test_support::GuestWrites()
+                                .u8(kClose + 20, 0)
+                                .u8(kClose + 21, 0)
+                                .u8(0x7D68BE, 0)
+                                .u32(kClose + 4, 2)
+                                .u32(kClose + 8, 37)
+                                .u32(kClose + 12, 0xFFFFFFFF)));
     EXPECT_EQ(f.u8(0x7D68BF), 0);
+    f.put32(kClose + 24, 0);
     const u32 service = f.bump(160);
     f.put32(kServiceWord, service);
     f.run(0x437EF0, 0, {}, kClose);

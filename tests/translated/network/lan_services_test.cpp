@@ -11,6 +11,7 @@
 #include "install/category_files.h"
 #include "network_fixture.h"
 #include "tests/support/race_count_cases.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -78,25 +79,33 @@ TEST_F(LanServicesTest, PackAndUnpackCarryBytesSignExtendedAndTheName) {
     f.put32(0x659A54, 0x1234);
     for (std::uint32_t i = 0; i < 16; ++i) f.put8(0x84B3A0 + i, static_cast<std::uint8_t>('A' + i));
     f.put8(0x84B3B0, 'Z');
-    mask(0xC0000005u);  // bits 0, 2, 30 and 31 are not the courses'
+    // Filled, so that a byte no option names shows a write.
+    for (std::uint32_t i = 0; i < 40; ++i) f.put8(kRecord + i, 0xA5);
+    mask(0xFFFFFFFFu);  // bits 0, 2, 30 and 31 are not the courses'
     f.block(kProfile + 40, 8);
+    const auto pack = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x491370, kRecord, {}).removed, 0u);
-    EXPECT_EQ(f.u8(kRecord + 0), 0xC8);
-    EXPECT_EQ(f.u8(kRecord + 3), 3u);
-    EXPECT_EQ(f.u8(kRecord + 12), 0x34);
-    EXPECT_EQ(f.u8(kRecord + 13), 5u) << "byte 3 plus 2";
-    EXPECT_EQ(f.u8(kRecord + 14), 0x0A);
-    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(f.u8(kRecord + 20 + i), 'A' + i) << "16 characters, no NUL";
-    EXPECT_EQ(f.u32(kRecord + 16), 0xC0000005u) << "no course open: every course bit cleared";
+    // Bytes 6, 10 and 15, and the byte after the name, are no option's.
+    std::vector<std::uint8_t> name(16);
+    for (std::uint32_t i = 0; i < 16; ++i) name[i] = static_cast<std::uint8_t>('A' + i);
+    EXPECT_TRUE(pack.wrote(test_support::GuestWrites()
+                               .bytes(kRecord, {0xC8, 1, 2, 3, 4, 5})
+                               .bytes(kRecord + 7, {0, 7, 8})
+                               .bytes(kRecord + 11, {9, 0x34, 3 + 2, 0x0A})
+                               .u32(kRecord + 16, 0xC0000005u)  // no course open: every course bit cleared
+                               .bytes(kRecord + 20, name)));  // 16 characters, no NUL
 
     for (std::uint32_t a = kOptions; a < kOptions + 0x30; a += 4) f.put32(a, 0x5555);
     f.write(kRecord + 20, {'h', 'o', 's', 't', 0, 'x', 'x'});
+    const auto unpack = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x490F50, kRecord, {}).removed, 0u);
-    EXPECT_EQ(f.u32(0x84B370), static_cast<std::uint32_t>(-56));
-    EXPECT_EQ(f.u32(0x84B37C), 3u);
-    EXPECT_EQ(f.u32(0x84B380), 0x0Au);
-    EXPECT_EQ(f.read(0x84B3A0, 16), std::vector<std::uint8_t>({'h', 'o', 's', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(f.u8(0x84B3B0), 'Z') << "16 bytes at most";
+    // The third option word and the byte after the name (16 bytes at most)
+    // are not written.
+    test_support::GuestWrites options;
+    const std::uint32_t unpacked[] = {static_cast<std::uint32_t>(-56), 1, 2, 3, 4, 5, 0, 7, 8, 9, 0x0A};
+    for (std::uint32_t i = 0; i < 11; ++i) options.u32(words[i], unpacked[i]);
+    options.bytes(0x84B3A0, {'h', 'o', 's', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(unpack.wrote(options));
 }
 
 TEST_F(LanServicesTest, PackCopiesTheOpenCoursesIntoTheMask) {
@@ -135,10 +144,15 @@ TEST_F(LanServicesTest, GroupRuleCases) {
         groups(c.groups);
         f.put8(kRecord + 7, c.level);
         f.put8(kRecord + 8, c.off);
+        f.write(kRecord + 9, {0xA5, 0xA5, 0xA5});  // so that a write beside the level shows
         mask(c.mask);
         f.calls.clear();
+        const auto rule = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x491280, kRecord, {}).removed, 0u) << c.what;
-        EXPECT_EQ(f.u8(kRecord + 7), c.after) << c.what;
+        // The level alone, and only when it is lowered.
+        test_support::GuestWrites lowered;
+        if (c.after != c.level) lowered.u8(kRecord + 7, c.after);
+        EXPECT_TRUE(rule.wrote(lowered)) << c.what;
     }
 }
 
@@ -150,14 +164,19 @@ TEST_F(LanServicesTest, RandomChoicesFollowTheUpdateCountAsTheSeed) {
     for (const std::uint32_t count : {0u, 1u, 77u, 0xFFFFFFFFu}) {
         f.put32(0x850B18, count);
         seed = 0xABCDEF;
+        // Filled, so that each choice and a write beside one shows.
+        for (std::uint32_t i = 0; i < 12; ++i) f.put8(kRecord + i, 0xA5);
+        const auto choices = test_support::GuestDiff::writable(f.memory);
         f.run(0x490FD0, kRecord, {});
         std::uint32_t s = count;
         const std::uint32_t m = draw(s) % 4, mode = m == 3 ? 0 : m;
-        EXPECT_EQ(f.u8(kRecord + 4), mode) << count;
-        EXPECT_EQ(f.u8(kRecord + 5), draw(s) % (mode == 0 ? 2 : mode == 1 ? 20 : 4)) << count;
-        EXPECT_EQ(f.u8(kRecord + 8), draw(s) % 2) << count;
-        EXPECT_EQ(f.u8(kRecord + 9), draw(s) % 100 > 49 ? 1u : 0u) << count;
-        EXPECT_EQ(f.u8(kRecord + 11), draw(s) % 100 > 49 ? 1u : 0u) << count;
+        const std::uint32_t laps = draw(s) % (mode == 0 ? 2 : mode == 1 ? 20 : 4), off = draw(s) % 2;
+        const std::uint32_t b9 = draw(s) % 100 > 49 ? 1u : 0u, b11 = draw(s) % 100 > 49 ? 1u : 0u;
+        EXPECT_TRUE(choices.wrote(test_support::GuestWrites()
+                                      .bytes(kRecord + 4, {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(laps)})
+                                      .bytes(kRecord + 8, {static_cast<std::uint8_t>(off), static_cast<std::uint8_t>(b9)})
+                                      .u8(kRecord + 11, static_cast<std::uint8_t>(b11))))
+            << count;
         EXPECT_EQ(seed, s) << "five numbers after the seeding";
         const auto first = f.read(kRecord, 12);
         seed = 1;
@@ -175,40 +194,51 @@ TEST_F(LanServicesTest, ListenerConstructResetRequestAndDestroy) {
     });
     const std::uint32_t o = 0x83612C;
     for (std::uint32_t i = 0; i < 0x28; ++i) f.put8(o + i, 0xEE);
+    const auto made = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x494220, o, {}).eax, o);
-    EXPECT_EQ(f.u32(o), 0x5C1C78u);
-    EXPECT_EQ(f.read(o + 4, 16), std::vector<std::uint8_t>({0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
-    EXPECT_EQ(f.u32(o + 0x14), 0u);
-    EXPECT_EQ(f.u8(o + 0x18), 0u);
-    EXPECT_EQ(f.u8(o + 0x19), 0xEE) << "the service step's byte";
-    EXPECT_EQ(f.u8(o + 0x1A), 0u);
-    EXPECT_EQ(f.u32(o + 0x24), 0u);
+    // Byte +0x19 (the service step's), +0x1B and the words +0x1C and +0x20
+    // are left.
+    EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                               .u32(o, 0x5C1C78)
+                               .bytes(o + 4, {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0})
+                               .u32(o + 0x14, 0)
+                               .u8(o + 0x18, 0)
+                               .u8(o + 0x1A, 0)
+                               .u32(o + 0x24, 0)));
 
     f.put8(0x7D68CA, 1);
+    f.put32(o + 8, 0x0102);  // an event pending, so that its clearing shows
+    f.put32(o + 12, 0x0304);
+    const auto request = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4942B0, o, {}).removed, 0u);
-    EXPECT_EQ(f.u32(o + 0x14), 6u);
-    EXPECT_EQ(f.u32(o + 4), 1u);
-    EXPECT_EQ(f.u32(o + 8), 0u);
-    EXPECT_EQ(f.u32(o + 12), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u8(0x7D68C9), 1u);
-    EXPECT_EQ(f.u8(0x7D68CA), 0u);
+    EXPECT_TRUE(request.wrote(test_support::GuestWrites()
+                                  .u32(o + 0x14, 6)
+                                  .u32(o + 4, 1)
+                                  .u32(o + 8, 0)
+                                  .u32(o + 12, 0xFFFFFFFF)
+                                  .u8(0x7D68C9, 1)
+                                  .u8(0x7D68CA, 0)));
 
     f.put32(o + 0x24, 9);
     f.put32(o + 8, 3);
+    f.put32(o + 12, 5);
+    const auto reset = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x494260, o, {}).removed, 0u);
-    EXPECT_EQ(f.u32(o + 0x14), 0u);
-    EXPECT_EQ(f.u32(o + 0x24), 0u);
-    EXPECT_EQ(f.u32(o + 4), 0u);
-    EXPECT_EQ(f.u32(o + 8), 0u);
-    EXPECT_EQ(f.u32(o + 12), 0xFFFFFFFFu);
+    EXPECT_TRUE(reset.wrote(test_support::GuestWrites()
+                                .u32(o + 0x14, 0)
+                                .u32(o + 0x24, 0)
+                                .u32(o + 4, 0)
+                                .u32(o + 8, 0)
+                                .u32(o + 12, 0xFFFFFFFF)));
 
     for (const std::uint32_t flags : {0u, 1u}) {
         f.put32(o, 0x5C1C78);
         frees.clear();
+        const auto gone = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x494240, o, {flags});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, o);
-        EXPECT_EQ(f.u32(o), 0x627C30u);
+        EXPECT_TRUE(gone.wrote(test_support::GuestWrites().u32(o, 0x627C30))) << flags;
         EXPECT_EQ(frees, flags ? std::vector<std::uint32_t>{o} : std::vector<std::uint32_t>{}) << flags;
     }
 }
@@ -396,10 +426,15 @@ TEST_F(LanServicesTest, InterfaceListingCases) {
         g_error_asked = false;
         g_listing_args.clear();
         f.put32(0x85B2B0, c.count_before);
+        for (std::uint32_t a = 0x85AFB8; a < 0x85AFB8 + 760; a += 4) f.put32(a, 0xA5A5A5A5);
+        const auto listed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x516D10, 0x85B2B0, {c.socket});
         EXPECT_EQ(r.removed, 4u) << c.what;
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.what;
-        EXPECT_EQ(f.u32(0x85B2B0), c.count_after) << c.what;
+        // The count alone: the entries are the listing's own.
+        test_support::GuestWrites counted;
+        if (c.count_after != c.count_before) counted.u32(0x85B2B0, c.count_after);
+        EXPECT_TRUE(listed.wrote(counted)) << c.what;
         EXPECT_EQ(g_error_asked, c.error_asked) << c.what;
         if (c.socket != 0xFFFFFFFF) {
             ASSERT_EQ(g_listing_args.size(), 9u) << c.what;
@@ -418,17 +453,22 @@ TEST_F(LanServicesTest, InterfaceListingCases) {
 // ---- Transition globals -------------------------------------------------------------------
 
 TEST_F(LanServicesTest, TransitionGlobals) {
+    // The globals' neighbours filled, so that a write beside one shows.
+    for (std::uint32_t i = 0; i < 16; ++i) f.put8(0x84A9F8 + i, 0xCC), f.put8(0x68A668 + i, 0xCC);
     f.put8(0x84A9FD, 1);
+    const auto read = test_support::GuestDiff::writable(f.memory);
     const auto a = f.run(0x4C50C0, 0, {}, 0x12345600);
     EXPECT_EQ(a.eax, 0x12345601u) << "AL only";
-    EXPECT_EQ(f.u8(0x84A9FD), 1u) << "reading does not clear";
+    EXPECT_TRUE(read.wrote(test_support::GuestWrites())) << "reading does not clear";
+    const auto set = test_support::GuestDiff::writable(f.memory);
     const auto t = f.run(0x4C50E0, 0, {0xCAFE});
     EXPECT_EQ(t.eax, 0xCAFEu);
     EXPECT_EQ(t.removed, 0u);
-    EXPECT_EQ(f.u32(0x68A670), 0xCAFEu);
+    EXPECT_TRUE(set.wrote(test_support::GuestWrites().u32(0x68A670, 0xCAFE)));
     f.registers.edx = 0x11, f.registers.ebx = 0x22, f.registers.esi = 0x33, f.registers.edi = 0x44;
+    const auto clear = test_support::GuestDiff::writable(f.memory);
     const auto c = f.run(0x4C5110, 0x55, {}, 0x66);
-    EXPECT_EQ(f.u8(0x84A9FD), 0u);
+    EXPECT_TRUE(clear.wrote(test_support::GuestWrites().u8(0x84A9FD, 0)));
     EXPECT_EQ(c.eax, 0x66u);
     EXPECT_EQ(c.ecx, 0x55u);
     EXPECT_EQ(c.edx, 0x11u);

@@ -4,6 +4,7 @@
 // the host, the wait with its 601st-frame timeout and the scan of the host
 // table.
 #include "lan_session_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_session_join_tests {
@@ -122,13 +123,17 @@ protected:
 
 TEST_F(LanSessionJoinTest, WaitingForTheLookup) {
     f.put32(handle, 1);
+    auto waited = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x435600, kGuest, {}).eax, 1u) << "the status while it is not 2";
+    EXPECT_TRUE(waited.wrote(test_support::GuestWrites()));
     f.put32(kGuest + 36, 0);
+    waited = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x435600, kGuest, {}).eax, 0u);
-    EXPECT_EQ(f.u32(handle), 1u) << "no reply read, the handle kept";
+    EXPECT_TRUE(waited.wrote(test_support::GuestWrites())) << "no reply read, the handle kept";
     f.put32(kGuest + 20, 2);
+    waited = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x435600, kGuest, {}).eax, 0u);
-    EXPECT_EQ(f.u32(kGuest + 20), 5u) << "state 2 moves on and does nothing else";
+    EXPECT_TRUE(waited.wrote(test_support::GuestWrites().u32(kGuest + 20, 5))) << "state 2 moves on and does nothing else";
     EXPECT_TRUE(f.calls_to(0x453DF0).empty());
 }
 
@@ -237,27 +242,36 @@ TEST_F(LanSessionJoinFrameTest, StateFiveMakesTheHostsPlayerRecord) {
     f.put32(0x7D6898, 0x1234A1EF);
     f.put32(free_player + 588, 0x5555);
     f.put32(kGuest + 20, 5);
+    f.put32(kGuest + 24, 0x77);  // the wait's counter, which the state starts
+    const auto five = test_support::GuestDiff::writable(f.memory);
     f.run(0x435600, kGuest, {});
     EXPECT_EQ(slot_calls, std::vector<u32>{7});
     EXPECT_EQ(f.calls_to(slot_thunk(7))[0].args[0], 0u);
-    EXPECT_EQ(f.u32(s + 92), free_player);
-    EXPECT_EQ(f.u32(free_player + 580), 0x0A0000FEu);
-    EXPECT_EQ(f.u16(free_player + 584), 0xA1EF);
+    // The host's record: its address and port (the port's high half 0 as
+    // it was), the second address left; the session's host; the wait begun.
+    EXPECT_TRUE(five.wrote(test_support::GuestWrites()
+                               .u32(free_player + 580, 0x0A0000FE)
+                               .u16(free_player + 584, 0xA1EF)
+                               .u32(s + 92, free_player)
+                               .u32(kGuest + 20, 6)
+                               .u32(kGuest + 24, 0)));
     EXPECT_EQ(f.u16(free_player + 586), 0);
-    EXPECT_EQ(f.u32(free_player + 588), 0x5555u) << "the second address stays";
-    EXPECT_EQ(f.u32(kGuest + 20), 6u);
-    EXPECT_EQ(f.u32(kGuest + 24), 0u);
 }
 
 TEST_F(LanSessionJoinFrameTest, NoFreePlayerRecordFailsTheJoin) {
     free_player = 0;
     f.put32(kGuest + 20, 5);
     f.put32(s + 92, 0x4444);
+    const auto failed = test_support::GuestDiff::writable(f.memory);
     f.run(0x491CD0, kGuest, {});
-    EXPECT_EQ(f.u32(kEvent), 7u);
-    EXPECT_EQ(f.u32(kEvent + 4), 9u);
-    EXPECT_EQ(f.u32(kGuest + 20), 0u);
-    EXPECT_EQ(f.u32(s + 92), 0x4444u) << "nothing built";
+    // The failure event {7, 9, -1}, the guest's event record reset and its
+    // state 0; nothing built (the session's host word left).
+    EXPECT_TRUE(failed.wrote(test_support::GuestWrites()
+                                 .u32(kEvent, 7)
+                                 .u32(kEvent + 4, 9)
+                                 .u32(kEvent + 8, 0xFFFFFFFF)
+                                 .u32(kGuest + 12, 0xFFFFFFFF)
+                                 .u32(kGuest + 20, 0)));
 }
 
 TEST_F(LanSessionJoinFrameTest, TheWaitEndsJoinedFailedOrOnThe601stFrame) {
@@ -325,20 +339,21 @@ TEST_F(LanSessionJoinFrameTest, TheTimeoutScansTheHostTableOrFails) {
         for (u32 i : c.usable) f.put32(kHosts + 144 * i + 36, 1);
         f.put32(kGuest + 20, 6);
         f.put32(kGuest + 24, 600);
+        const auto timed_out = test_support::GuestDiff::writable(f.memory);
         f.run(0x491CD0, kGuest, {});
-        EXPECT_EQ(f.u32(kGuest + 20), 0u) << c.name;
+        // Either way the wait counted, the guest's event record reset and
+        // its state 0; a failure the event {7, 9, -1}, the cursor left; a
+        // scan the cursor, the found word and its index.
+        test_support::GuestWrites w;
+        w.u32(kGuest + 24, 601).u32(kGuest + 12, 0xFFFFFFFF).u32(kGuest + 20, 0);
         if (c.state == 0) {
-            EXPECT_EQ(f.u32(kEvent), 7u) << c.name;
-            EXPECT_EQ(f.u32(kEvent + 4), 9u) << c.name;
-            EXPECT_EQ(f.u32(0x659934), static_cast<u32>(c.cursor)) << c.name;
+            w.u32(kEvent, 7).u32(kEvent + 4, 9).u32(kEvent + 8, 0xFFFFFFFF);
             EXPECT_TRUE(f.calls_to(0x48FF00).empty()) << c.name;
-            continue;
+        } else {
+            w.u32(0x659934, static_cast<u32>(c.cursor_after)).u32(0x659938, c.found).u32(0x65993C, c.index);
+            EXPECT_EQ(lobby_state(), c.state) << c.name;
         }
-        EXPECT_EQ(f.u32(kEvent), 0u) << c.name;
-        EXPECT_EQ(static_cast<std::int32_t>(f.u32(0x659934)), c.cursor_after) << c.name;
-        EXPECT_EQ(lobby_state(), c.state) << c.name;
-        EXPECT_EQ(f.u32(0x659938), c.found) << c.name;
-        EXPECT_EQ(f.u32(0x65993C), c.index) << c.name;
+        EXPECT_TRUE(timed_out.wrote(w)) << c.name;
     }
 }
 

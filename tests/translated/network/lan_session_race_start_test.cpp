@@ -3,6 +3,7 @@
 // from the echoes, the race begin, and the update builder with its writers
 // and the line-up table.
 #include "lan_session_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_race_start_tests {
@@ -25,11 +26,16 @@ TEST_F(LanSessionRaceStartTest, ArmingAndTheFailedStart) {
     for (u32 state : {0u, 1u, 2u, 7u, 9u}) {
         f.put32(kState, state);
         f.put8(0x850B04, 1);
+        const auto armed = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4F5360, 0, {}).eax, state) << "the state on entry";
-        EXPECT_EQ(f.u32(kState), state == 0 ? 2u : state);
-        EXPECT_EQ(f.u8(0x850B04), state == 0 ? 0 : 1);
+        // Armed from state 0 only: the state 2 and its byte cleared.
+        test_support::GuestWrites arming;
+        if (state == 0) arming.u32(kState, 2).u8(0x850B04, 0);
+        EXPECT_TRUE(armed.wrote(arming)) << state;
         f.put32(kState, state);
+        const auto failed = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4F53A0, 0, {}).eax & 0xFF, state == 1 ? 1u : 0u);
+        EXPECT_TRUE(failed.wrote(test_support::GuestWrites())) << state << ": a question only";
     }
 }
 
@@ -73,36 +79,33 @@ TEST_F(LanSessionRaceStartTest, TheGuestKeepsItsCountdownInStepWithTheEchoes) {
     f.put32(kAverage, 0xFFFFFFFF);
     f.put32(kNewest, 0);
     const u32 pl = f.bump(16);
-    auto echo = [&](u32 stamp, u32 countdown, u32 from) {
+    // The echo's whole difference: the clock's three words, or nothing.
+    auto echo = [&](u32 stamp, u32 countdown, u32 from, const test_support::GuestWrites& writes) {
         f.put32(pl, 3);
         f.put32(pl + 4, stamp);
         f.memory.put16(pl + 8, static_cast<std::uint16_t>(countdown));
+        const auto heard = test_support::GuestDiff::writable(f.memory);
         f.run(0x4F53D0, 0, {pl, from});
+        EXPECT_TRUE(heard.wrote(writes)) << stamp << " " << countdown << " from " << std::hex << from;
     };
     f.put32(kTick, 104);
-    echo(100, 100, host);
-    EXPECT_EQ(f.u32(kAverage), 4096u);
-    EXPECT_EQ(f.u32(kCountdown), 200704u);
-    EXPECT_EQ(f.u32(kNewest), 100u);
+    echo(100, 100, host, test_support::GuestWrites().u32(kAverage, 4096).u32(kCountdown, 200704).u32(kNewest, 100));
     // The same stamp and an older one are stale; another sender is not the host.
     f.put32(kTick, 110);
-    echo(100, 50, host);
-    echo(99, 50, host);
-    echo(105, 50, player(2));
-    EXPECT_EQ(f.u32(kAverage), 4096u);
-    EXPECT_EQ(f.u32(kCountdown), 200704u);
-    // The averages truncate toward zero: a sum of -3 halves to -1.
+    echo(100, 50, host, {});
+    echo(99, 50, host, {});
+    echo(105, 50, player(2), {});
+    // The averages truncate toward zero: a sum of -3 halves to -1; the
+    // countdown (1 + 0 + 1) / 2 stays 1.
     f.put32(kAverage, static_cast<u32>(-3 - ((110 - 108) << 10)));
     f.put32(kCountdown, 1);
-    echo(108, 0, host);
-    EXPECT_EQ(static_cast<std::int32_t>(f.u32(kAverage)), -1);
+    echo(108, 0, host, test_support::GuestWrites().u32(kAverage, static_cast<u32>(-1)).u32(kNewest, 108));
     EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCountdown)), (1 + 0 + 1) / 2);
     EXPECT_TRUE(queued().empty());
     // Without a session nothing is read or written.
     f.put32(kCurrent, 0);
     f.put32(kNewest, 0);
-    echo(200, 1, host);
-    EXPECT_EQ(f.u32(kNewest), 0u);
+    echo(200, 1, host, {});
 }
 
 TEST_F(LanSessionRaceStartTest, RaceBeginSetsUpTheNetworkRace) {
@@ -112,19 +115,23 @@ TEST_F(LanSessionRaceStartTest, RaceBeginSetsUpTheNetworkRace) {
     f.image32(0x62806C, {bits(0.5f)});
     for (u32 a : {0x490290u, 0x456CB0u, 0x4F5320u, 0x49B450u, 0x4F5150u}) f.stand_in(a, 0);
     f.stand_in(0x4EDCE0, 4);
+    const auto begun = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F5270, 0, {});
+    EXPECT_TRUE(begun.wrote(test_support::GuestWrites()
+                                .u32(0x850B00, 0xFFFFFFFE)
+                                .u32(0x7D68A8, 17)
+                                .f32(0x7C24E8, 2.5f)
+                                .u8(s + 8, 1)));
     EXPECT_EQ(calls_made(), (std::vector<u32>{0x490290, 0x456CB0, 0x4F5320, 0x4EDCE0, 0x49B450, 0x4F5150}));
     EXPECT_EQ(f.calls_to(0x4EDCE0)[0].ecx, 0x659930u);
     EXPECT_EQ(f.calls_to(0x4EDCE0)[0].args[0], 4u);
     EXPECT_EQ(f.calls_to(0x49B450)[0].args[0], 1u);
-    EXPECT_EQ(f.u32(0x850B00), 0xFFFFFFFEu);
-    EXPECT_EQ(f.u32(0x7D68A8), 17u);
-    EXPECT_EQ(real(f.u32(0x7C24E8)), 2.5f);
-    EXPECT_EQ(f.u8(s + 8), 1);
     f.calls.clear();
     f.put32(kCurrent, 0);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F5270, 0, {});
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no session";
 }
 
 // ---- Host update messages ------------------------------------------------------------------

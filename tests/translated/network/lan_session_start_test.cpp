@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_session_start_tests {
@@ -124,10 +125,17 @@ TEST_F(LanSessionStartTest, BoundedCopy) {
                           {empty, 1, 0, {0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}}};
     for (const Case& c : cases) {
         f.write(to, std::vector<std::uint8_t>(16, 0xEE));
+        const auto copied = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x431BA0, 0, {to, c.source, c.size});
         EXPECT_EQ(r.eax, c.result) << c.size;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.read(to, 7), c.written) << c.size;
+        // The written bytes up to the first left, and nothing past them.
+        std::vector<std::uint8_t> written;
+        for (const std::uint8_t b : c.written)
+            if (b != 0xEE) written.push_back(b);
+        test_support::GuestWrites w;
+        if (!written.empty()) w.bytes(to, written);
+        EXPECT_TRUE(copied.wrote(w)) << c.size;
     }
 }
 
@@ -136,14 +144,19 @@ TEST_F(LanSessionStartTest, Formatters) {
     // The diagnostic formatter: into the fixed buffer, cut at its end.
     f.write(0x735740, std::vector<std::uint8_t>(0x2C4, 0xEE));
     f.put32(0x735A00, 0x55555555);
-    auto r = f.run(0x431BF0, 0, {text("%d-%s"), 42, ab});
+    const u32 fmt1 = text("%d-%s");
+    auto formatted = test_support::GuestDiff::writable(f.memory);
+    auto r = f.run(0x431BF0, 0, {fmt1, 42, ab});
     EXPECT_EQ(r.eax, 5u);
-    EXPECT_EQ(guest_text(0x735740), "42-ab");
-    EXPECT_EQ(f.u8(0x7359FF), 0u);
-    r = f.run(0x431BF0, 0, {text(std::string(1000, 'x'))});
+    // The text, and the buffer's last byte terminated whatever the text.
+    EXPECT_TRUE(formatted.wrote(test_support::GuestWrites().text(0x735740, "42-ab").u8(0x7359FF, 0)));
+    const u32 fmt2 = text(std::string(1000, 'x'));
+    f.write(0x735740, std::vector<std::uint8_t>(0x2C0, 0xEE));
+    formatted = test_support::GuestDiff::writable(f.memory);
+    r = f.run(0x431BF0, 0, {fmt2});
     EXPECT_EQ(r.eax, 0xFFFFFFFFu) << "the runtime's answer for a cut text";
-    EXPECT_EQ(guest_text(0x735740), std::string(703, 'x'));
-    EXPECT_EQ(f.u32(0x735A00), 0x55555555u) << "the guard word is never reached";
+    // Cut at the buffer's end; the guard word past it is never reached.
+    EXPECT_TRUE(formatted.wrote(test_support::GuestWrites().text(0x735740, std::string(703, 'x'))));
     // The bounded formatter: the whole length, the buffer cut and terminated.
     const u32 number = text("%d"), buffer = f.bump(16);
     struct Case {
@@ -155,10 +168,15 @@ TEST_F(LanSessionStartTest, Formatters) {
                           {0, 12345, 5, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}}};
     for (const Case& c : cases) {
         f.write(buffer, std::vector<std::uint8_t>(16, 0xEE));
+        const auto bounded = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x432360, 0, {buffer, c.size, number, c.value});
         EXPECT_EQ(r.eax, c.result) << c.size;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.read(buffer, static_cast<u32>(c.bytes.size())), c.bytes) << c.size;
+        // The case's bytes but those left at the fill; nothing past the size.
+        test_support::GuestWrites w;
+        for (u32 i = 0; i < c.bytes.size(); ++i)
+            if (c.bytes[i] != 0xEE) w.u8(buffer + i, c.bytes[i]);
+        EXPECT_TRUE(bounded.wrote(w)) << c.size;
     }
 }
 
@@ -168,29 +186,33 @@ TEST_F(LanSessionStartTest, RecordRows) {
     const u32 row = f.bump(232);
     f.write(row, std::vector<std::uint8_t>(232, 0xEE));
     f.registers.esi = row;
+    auto built = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x432410, 0, {7, 1, 2, 3, 4, 5, 0, 0, 0x100}, 7);
     EXPECT_EQ(r.eax, row);
     EXPECT_EQ(r.removed, 36u);
-    EXPECT_EQ(f.u32(row), 0x627D20u);
-    EXPECT_EQ(f.u32(row + 16), 7u);
-    EXPECT_EQ(f.u32(row + 20), 0u);
-    for (u32 o : {8u, 12u, 24u, 28u, 104u, 108u}) EXPECT_EQ(f.u32(row + o), 0u) << o;
-    std::vector<u32> words;
-    for (u32 i = 0; i < 8; ++i) words.push_back(f.u32(row + 112 + 4 * i));
-    EXPECT_EQ(words, (std::vector<u32>{7, 1, 2, 3, 4, 5, 0, 0}));
-    EXPECT_EQ(f.u8(row + 144), 0u) << "the flag's low byte";
-    EXPECT_EQ(f.u8(row + 40), 0xEEu);
-    EXPECT_EQ(f.u8(row + 145), 0xEEu);
+    // The vtable, the value record (its word +16 the first argument), the
+    // words +104 and +108, the eight value words and the flag's low byte;
+    // +4, +32 to +103 and +145 on are left.
+    test_support::GuestWrites values;
+    values.u32(row, 0x627D20);
+    for (u32 o = 8; o < 32; o += 4) values.u32(row + o, o == 16 ? 7 : 0);
+    values.u32(row + 104, 0).u32(row + 108, 0);
+    const u32 words[8] = {7, 1, 2, 3, 4, 5, 0, 0};
+    for (u32 i = 0; i < 8; ++i) values.u32(row + 112 + 4 * i, words[i]);
+    values.u8(row + 144, 0);  // the flag's low byte
+    EXPECT_TRUE(built.wrote(values));
     // The default row writes its value record and vtable only.
     f.write(row, std::vector<std::uint8_t>(232, 0xEE));
+    built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4323D0, row, {}).eax, row);
-    EXPECT_EQ(f.u32(row), 0x627D20u);
-    for (u32 o = 8; o < 32; o += 4) EXPECT_EQ(f.u32(row + o), 0u) << o;
-    EXPECT_EQ(f.u32(row + 4), 0xEEEEEEEEu);
-    EXPECT_EQ(f.u32(row + 104), 0xEEEEEEEEu);
+    test_support::GuestWrites fresh;
+    fresh.u32(row, 0x627D20);
+    for (u32 o = 8; o < 32; o += 4) fresh.u32(row + o, 0);
+    EXPECT_TRUE(built.wrote(fresh));
     // Destroyed down to the record base.
+    built = test_support::GuestDiff::writable(f.memory);
     f.run(0x432490, row, {});
-    EXPECT_EQ(f.u32(row), 0x5EB7B8u);
+    EXPECT_TRUE(built.wrote(test_support::GuestWrites().u32(row, 0x5EB7B8)));
 }
 
 TEST_F(LanSessionStartTest, RecordPages) {
@@ -206,20 +228,24 @@ TEST_F(LanSessionStartTest, RecordPages) {
     const u32 page = f.bump(3728);
     f.write(page, std::vector<std::uint8_t>(3728, 0xEE));
     f.registers.ebx = 0x201;
+    auto paged = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x432840, 0, {page});
     EXPECT_EQ(r.eax, page);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(page), 0x627D38u);
-    EXPECT_EQ(f.u32(page + 8), 0u);
-    EXPECT_EQ(f.u32(page + 4), 0xEEEEEEEEu);
     ASSERT_EQ(arrays.size(), 1u);
     EXPECT_EQ(arrays[0], (std::vector<u32>{page + 16, 232, 16, 0x4323D0, 0x432490}));
-    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(f.u8(page + 16 + 232 * i + 144), 1u) << i;
+    // The vtable, the word +8 and each of the sixteen rows' flag byte (the
+    // rows' construction is the stand-in's); +4 is left.
+    test_support::GuestWrites made;
+    made.u32(page, 0x627D38).u32(page + 8, 0);
+    for (u32 i = 0; i < 16; ++i) made.u8(page + 16 + 232 * i + 144, 1);
+    EXPECT_TRUE(paged.wrote(made));
+    paged = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4328E0, 0, {page});
     EXPECT_EQ(r.removed, 4u);
     ASSERT_EQ(arrays.size(), 2u);
     EXPECT_EQ(arrays[1], (std::vector<u32>{page + 16, 232, 16, 0x432490}));
-    EXPECT_EQ(f.u32(page), 0x5EB7C4u);
+    EXPECT_TRUE(paged.wrote(test_support::GuestWrites().u32(page, 0x5EB7C4)));
 }
 
 // ---- The session ---------------------------------------------------------------------
@@ -229,18 +255,17 @@ TEST_F(LanSessionStartTest, BaseConstructor) {
     for (u32 o = 0; o < 172; ++o) f.put8(s + o, 0xEE);
     f.put32(0x7D68D8, 5);
     f.put32(0x7DD130, 5);
+    const auto built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4545D0, s, {}).eax, s);
-    EXPECT_EQ(f.u32(s), 0x627C08u);
-    for (u32 b : {4u, 5u, 6u, 7u, 9u}) EXPECT_EQ(f.u8(s + b), 0u) << b;
-    EXPECT_EQ(f.u8(s + 8), 0xEEu);
-    for (u32 o : {12u, 16u, 20u, 88u, 92u}) EXPECT_EQ(f.u32(s + o), 0u) << o;
-    EXPECT_EQ(f.read(s + 64, 20), std::vector<std::uint8_t>(20, 0));
-    EXPECT_EQ(f.u32(s + 84), 0xFFFFFFFFu);
-    EXPECT_EQ(f.read(s + 134, 8), std::vector<std::uint8_t>(8, 0));
-    EXPECT_EQ(f.u32(s + 24), 0xEEEEEEEEu);
-    EXPECT_EQ(f.u32(s + 96), 0xEEEEEEEEu);
-    EXPECT_EQ(f.u32(0x7D68D8), 0u);
-    EXPECT_EQ(f.u32(0x7DD130), 0u);
+    // Byte +8, the player list from +24, the words +96 on and the bytes
+    // between +100 and +133 are left.
+    test_support::GuestWrites made;
+    made.u32(s, 0x627C08).bytes(s + 4, {0, 0, 0, 0}).u8(s + 9, 0);
+    for (const u32 o : {12u, 16u, 20u, 88u, 92u}) made.u32(s + o, 0);
+    made.bytes(s + 64, std::vector<std::uint8_t>(20, 0)).u32(s + 84, 0xFFFFFFFF);
+    made.bytes(s + 134, std::vector<std::uint8_t>(8, 0));
+    made.u32(0x7D68D8, 0).u32(0x7DD130, 0);
+    EXPECT_TRUE(built.wrote(made));
 }
 
 TEST_F(LanSessionStartTest, TheLobbyStartsAsHostAndAsGuest) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
 
@@ -135,9 +136,12 @@ TEST_F(LanUpdateTest, DrainingGateCases) {
         f.put32(kListener + 4, c.kind);
         f.put32(0x830BE8, 41);
         f.calls.clear();
+        const auto gate = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x490940, kListener, {});
         EXPECT_EQ(r.removed, 0u) << c.what;
-        EXPECT_EQ(f.u32(0x830BE8), 0u) << c.what;
+        // The frame counter alone: the session, its players and the
+        // listener are left.
+        EXPECT_TRUE(gate.wrote(test_support::GuestWrites().u32(0x830BE8, 0))) << c.what;
         EXPECT_TRUE(f.calls_to(0x454060).empty()) << c.what << ": no full update";
         EXPECT_EQ(f.calls_to(thunk(2)).size(), 1u) << c.what << ": the socket drained";
     }
@@ -219,8 +223,12 @@ TEST_F(LanUpdateTest, RaceRecordWalkStopsAtSix) {
         f.put32(kSession + 0x60, c.count);
         f.put32(0x7D68A4, 3);
         f.put32(0x7D68A8, 1);
+        const auto walk = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4904E0, 0, {}).eax & 0xFF, c.found) << c.count << " " << c.owned;
-        EXPECT_EQ(f.u32(0x7D68A8), c.found != 0 ? 1u : 3u);
+        // Not found: the word takes the value of 0x7D68A4; found, it keeps its own.
+        test_support::GuestWrites missed;
+        if (c.found == 0) missed.u32(0x7D68A8, 3);
+        EXPECT_TRUE(walk.wrote(missed)) << c.count << " " << c.owned;
     }
 }
 
@@ -277,16 +285,20 @@ TEST_F(LanUpdateTest, AnnouncerKeepsToTenSlotsAndFourSubPlayers) {
     f.put32(0x659944, 1);
     f.put32(0x7DD130, 0x7FFFFFFF);
     for (std::uint32_t i = 0; i < 10; ++i) f.put8(0x7DCBE0 + 136 * i + 0x80, i == 9 ? 0 : 1);
+    f.write(0x7DCBE0 + 136 * 9 + 0x81, {0x5A, 0x5A, 0x5A});  // so that a write beside the flag shows
     const std::uint32_t third = kScratch + 0x3000;
     f.put32(kSession + 0x14, 3);
     f.put32(kSession + 0x20, third);
     f.put32(third + 8, 1);
     f.put32(third + 0x18, 100);
     for (std::uint32_t e = 0; e < 5; ++e) f.put8(third + 0x20 + 136 * e + 0x80, e < 4 ? 1 : 0);
+    const auto first = test_support::GuestDiff::writable(f.memory);
     f.run(0x490810, 0, {});
-    EXPECT_EQ(f.u8(0x7DCBE0 + 136 * 9 + 0x80), 1u) << "the tenth slot, the last one walked, first";
+    // The tenth slot, the last one walked, first, and it alone.
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u8(0x7DCBE0 + 136 * 9 + 0x80, 1)));
+    const auto second = test_support::GuestDiff::writable(f.memory);
     f.run(0x490810, 0, {});
-    EXPECT_EQ(f.u8(third + 0x20 + 136 * 4 + 0x80), 0u) << "no fifth sub-player";
+    EXPECT_TRUE(second.wrote(test_support::GuestWrites())) << "no fifth sub-player";
 }
 
 // ---- The host frame, the state packet and the flush -------------------------------------

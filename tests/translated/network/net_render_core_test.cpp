@@ -12,6 +12,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_view_projection.h"
 #include "net_render_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -28,6 +29,15 @@ Matrix distinct(float base) {
 // A quarter turn about Y with a translation, then scaled by 2 on x: not
 // rigid, so the frame routine's transpose shows.
 constexpr Matrix kScaled = {0, 0, -2, 0, 0, 1, 0, 0, 1, 0, 0, 0, 3.5f, -2.25f, 10.0f, 1};
+
+// Floats as one write at an address, so that one left as it was still
+// belongs to it.
+test_support::GuestWrites floats_at(std::uint32_t at, const std::vector<float>& v) {
+    std::vector<std::uint8_t> b;
+    for (const float x : v)
+        for (std::uint32_t i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(x) >> (8 * i)));
+    return test_support::GuestWrites().bytes(at, b);
+}
 
 constexpr std::uint32_t kSource = kRenderData, kVec = kRenderData + 0x100, kOut = kRenderData + 0x110,
                         kOut2 = kRenderData + 0x120;
@@ -60,14 +70,14 @@ TEST_F(NetRenderStackTest, TheSixtyThirdPushOnlyCountsAndItsPopComesBackOneSlotL
     EXPECT_EQ(current(), 0x89B520u);
     EXPECT_EQ(depth(), 63);
     EXPECT_EQ(as_bits(matrix(0x89B520)), as_bits(first));
+    const auto pushed = test_support::GuestDiff::writable(f.memory);
     const auto full = f.run(0x409EF0, 0, {});
     EXPECT_EQ(full.eax, 64u);
     EXPECT_EQ(full.ecx, 64u);
-    EXPECT_EQ(depth(), 64);
-    EXPECT_EQ(current(), 0x89B520u);
+    EXPECT_TRUE(pushed.wrote(test_support::GuestWrites().u32(kRenderDepth, 64))) << "counted, nothing copied or moved";
+    const auto popped = test_support::GuestDiff::writable(f.memory);
     f.run(0x40A010, 0, {});
-    EXPECT_EQ(depth(), 63);
-    EXPECT_EQ(current(), 0x89B4E0u);
+    EXPECT_TRUE(popped.wrote(test_support::GuestWrites().u32(kRenderDepth, 63).u32(kRenderRecord, 0x89B4E0)));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -79,51 +89,56 @@ TEST_F(NetRenderStackTest, EdgeCases) {
     const std::vector<Case> cases = {
         {"get into destination 0 answers current and copies nothing",
          [&] {
-             const auto before = f.read(kRenderBase, 0x1010);
+             const auto got = test_support::GuestDiff::writable(f.memory);
              EXPECT_EQ(f.run(0x40A0D0, 0, {0}).eax, kRenderFirstCurrent);
-             EXPECT_EQ(f.read(kRenderBase, 0x1010), before);
+             EXPECT_TRUE(got.wrote(test_support::GuestWrites()));
          }},
         {"frame point in place equals the point apart",
          [&] {
              put_matrix(kRenderFirstCurrent, kScaled);
              vec(kVec, 1.25f, -7.5f, 3.0f);
              vec(kOut, 1.25f, -7.5f, 3.0f);
+             // Transposed rows, not the inverse: row 0's scale multiplies.
+             const std::vector<float> point = {(3.0f - 10.0f) * -2.0f, -7.5f - -2.25f, 1.25f - 3.5f};
+             auto framed = test_support::GuestDiff::writable(f.memory);
              const auto apart = f.run(0x40A840, 0, {kOut2, kVec});
+             EXPECT_TRUE(framed.wrote(floats_at(kOut2, point))) << "the point apart, its source left";
+             framed = test_support::GuestDiff::writable(f.memory);
              const auto same = f.run(0x40A840, 0, {kOut, kOut});
+             EXPECT_TRUE(framed.wrote(floats_at(kOut, point))) << "the point in place, the same";
              EXPECT_EQ(apart.eax, kRenderFirstCurrent);
              EXPECT_EQ(same.ecx, kOut);
-             EXPECT_EQ(f.read(kOut, 12), f.read(kOut2, 12));
-             // Transposed rows, not the inverse: row 0's scale multiplies.
-             EXPECT_EQ(fl(kOut2), (3.0f - 10.0f) * -2.0f);
-             EXPECT_EQ(fl(kOut2 + 8), 1.25f - 3.5f);
          }},
         {"translate by minus (1, 2, 3) on the unit matrix",
          [&] {
              put_matrix(kRenderFirstCurrent, kUnit);
              vec(kVec, 1, 2, 3);
+             const auto moved = test_support::GuestDiff::writable(f.memory);
              EXPECT_EQ(f.run(0x40A310, 0, {kVec}).eax, kRenderFirstCurrent);
-             EXPECT_EQ(fl(kRenderFirstCurrent + 48), -1.0f);
-             EXPECT_EQ(fl(kRenderFirstCurrent + 52), -2.0f);
-             EXPECT_EQ(fl(kRenderFirstCurrent + 56), -3.0f);
-             EXPECT_EQ(fl(kRenderFirstCurrent + 60), 1.0f);
-             EXPECT_EQ(fl(kRenderFirstCurrent), 1.0f);
+             // The translation row alone; its w and the rest stay the unit's.
+             EXPECT_TRUE(moved.wrote(floats_at(kRenderFirstCurrent + 48, {-1.0f, -2.0f, -3.0f})));
          }},
         {"a singular matrix keeps the old slot",
          [&] {
              Matrix zero{};
              put_matrix(kRenderFirstCurrent, zero);
+             const auto kept = test_support::GuestDiff::writable(f.memory);
              EXPECT_EQ(f.run(0x40A240, 0, {}).eax, 0u);
-             EXPECT_EQ(as_bits(matrix(kRenderFirstCurrent)), as_bits(zero));
+             EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
          }},
         {"a pop below 0 keeps the slot and a push comes back to 0 and copies",
          [&] {
              f.put32(kRenderDepth, 0);
+             auto stepped = test_support::GuestDiff::writable(f.memory);
              f.run(0x40A010, 0, {});
-             EXPECT_EQ(depth(), -1);
-             EXPECT_EQ(current(), kRenderFirstCurrent);
+             EXPECT_TRUE(stepped.wrote(test_support::GuestWrites().u32(kRenderDepth, static_cast<std::uint32_t>(-1))))
+                 << "the slot kept";
+             stepped = test_support::GuestDiff::writable(f.memory);
              EXPECT_EQ(f.run(0x409F30, 0, {}).ecx, 0x3F800000u);
-             EXPECT_EQ(depth(), 0);
-             EXPECT_EQ(as_bits(matrix(kRenderFirstCurrent + 64)), as_bits(kUnit));
+             // Back to 0, the next slot current and the unit matrix copied in.
+             test_support::GuestWrites pushed = floats_at(kRenderFirstCurrent + 64, std::vector<float>(kUnit.begin(), kUnit.end()));
+             pushed.u32(kRenderDepth, 0).u32(kRenderRecord, kRenderFirstCurrent + 64);
+             EXPECT_TRUE(stepped.wrote(pushed));
          }},
     };
     for (const Case& c : cases) {
@@ -330,14 +345,12 @@ protected:
 
 TEST_F(NetRenderSlotsTest, ATextureSlotStoresAndStartsNoFollowUp) {
     put_matrix(kRenderFirstCurrent, distinct(50.0f));
-    const auto before = f.read(kRenderCamera, 0x2000);
+    const auto stored = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x409DF0, 0, {3});
-    EXPECT_EQ(as_bits(matrix(slot(3))), as_bits(distinct(50.0f)));
+    const Matrix m = distinct(50.0f);
+    EXPECT_TRUE(stored.wrote(floats_at(slot(3), std::vector<float>(m.begin(), m.end())))) << "slot 3 alone";
     EXPECT_EQ(r.ecx, 3u);
     EXPECT_TRUE(uploads.empty());
-    auto after = f.read(kRenderCamera, 0x2000);
-    std::memcpy(after.data() + (slot(3) - kRenderCamera), before.data() + (slot(3) - kRenderCamera), 64);
-    EXPECT_EQ(after, before);
 }
 
 TEST_F(NetRenderSlotsTest, AViewBringsItsProductsInverseEyeAndEnvironment) {

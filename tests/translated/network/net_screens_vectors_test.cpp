@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 #include "vehicle/camera.h"
 
 namespace velora::test::net_screens_vectors {
@@ -31,8 +32,21 @@ protected:
         f.put32(0x6282A8, static_cast<std::uint32_t>(b)), f.put32(0x6282AC, static_cast<std::uint32_t>(b >> 32));
     }
     std::vector<float> at(std::uint32_t a) const { return {fl(a), fl(a + 4), fl(a + 8)}; }
+    // A vector's three floats as one write, so that a component left as it
+    // was still belongs to it.
+    static test_support::GuestWrites vector_write(std::uint32_t a, const std::vector<float>& v) {
+        std::vector<std::uint8_t> b;
+        for (const float x : v)
+            for (std::uint32_t i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(x) >> (8 * i)));
+        return test_support::GuestWrites().bytes(a, b);
+    }
+    // Every writable byte, to be compared after a call that writes nothing
+    // or one vector.
+    test_support::GuestDiff watch_all() const { return test_support::GuestDiff::writable(f.memory); }
     double angle(float a, float b, float t) {
+        const auto all = watch_all();
         const auto r = f.run(0x449580, 0, {bits(a), bits(b), bits(t)}, 0x1234);
+        EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "the angle is answered on the stack alone";
         EXPECT_EQ(r.eax, 0x1234u);
         EXPECT_EQ(r.fpu_top, 7u);
         return r.st0;
@@ -60,16 +74,18 @@ TEST_F(NetScreensVectorTest, ElementWiseFormsRoundEachComponentAndAllowAnAliased
         vec(A, 1.0f, 2.0f, 3.0f);
         vec(B, 0.5f, 0.25f, 4.0f);
         vec(O, 9.0f, 9.0f, 9.0f);
+        const auto all = watch_all();
         const auto r = f.run(c.routine, 0, c.args);
         EXPECT_EQ(r.eax, c.eax) << std::hex << c.routine;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(at(c.written), c.want) << std::hex << c.routine;
+        EXPECT_TRUE(all.wrote(vector_write(c.written, c.want))) << std::hex << c.routine << ": the destination alone";
     }
 }
 
 TEST_F(NetScreensVectorTest, DotLengthAndDistanceLeaveOneValueOnTheStack) {
     vec(A, 1.0f, 2.0f, 3.0f);
     vec(B, 4.0f, 6.0f, 3.0f);
+    const auto all = watch_all();
     auto r = f.run(0x40EFD0, 0, {A, B});
     EXPECT_EQ(r.st0, 25.0);
     EXPECT_EQ(r.eax, A);
@@ -80,6 +96,7 @@ TEST_F(NetScreensVectorTest, DotLengthAndDistanceLeaveOneValueOnTheStack) {
     r = f.run(0x40F140, 0, {A, B});
     EXPECT_EQ(r.st0, 5.0);
     EXPECT_EQ(r.eax, A);
+    EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "the three answer on the stack alone";
     // Each product rounds before the sum: 0.1 squared three times.
     vec(A, 0.1f, 0.1f, 0.1f);
     const float p = 0.1f * 0.1f;
@@ -88,31 +105,37 @@ TEST_F(NetScreensVectorTest, DotLengthAndDistanceLeaveOneValueOnTheStack) {
 
 TEST_F(NetScreensVectorTest, NormaliseThroughTheImportKeepsUnitVectorsAndClearsTinyOnes) {
     vec(A, 3.0f, 0.0f, 4.0f);
+    auto all = watch_all();
     EXPECT_EQ(f.run(0x40EF00, 0, {A}).eax, A);
     const float r = 1.0f / std::sqrt(25.0f);
-    EXPECT_EQ(at(A), (std::vector<float>{3.0f * r, 0.0f, 4.0f * r}));
+    EXPECT_TRUE(all.wrote(vector_write(A, {3.0f * r, 0.0f, 4.0f * r})));
     vec(A, 0.0f, 0.0f, 0.0f);
+    all = watch_all();
     f.run(0x40EF00, 0, {A});
-    EXPECT_EQ(at(A), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "cleared: zero already";
     vec(A, 0.6f, 0.8f, 0.0f);  // squared length within 2^-23 of 1
+    all = watch_all();
     f.run(0x40EF00, 0, {A});
-    EXPECT_EQ(at(A), (std::vector<float>{0.6f, 0.8f, 0.0f}));
+    EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "a unit vector kept";
 }
 
 TEST_F(NetScreensVectorTest, SetLengthWritesOnlyAboveTheThreshold) {
     vec(A, 0.0f, 3.0f, 4.0f);
     vec(O, 9.0f, 9.0f, 9.0f);
+    auto all = watch_all();
     EXPECT_EQ(f.run(0x40F080, 0, {O, A, bits(10.0f)}).eax, O);
-    EXPECT_EQ(at(O), (std::vector<float>{0.0f, 6.0f, 8.0f}));
+    EXPECT_TRUE(all.wrote(vector_write(O, {0.0f, 6.0f, 8.0f})));
     threshold(5.0);  // the length is not above it
     vec(O, 9.0f, 9.0f, 9.0f);
     // Unscaled, EAX holds what the length compare left in it: only "nothing
     // written" is the routine's answer here.
+    all = watch_all();
     f.run(0x40F080, 0, {O, A, bits(10.0f)});
-    EXPECT_EQ(at(O), (std::vector<float>{9.0f, 9.0f, 9.0f}));
+    EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "not above the threshold";
     threshold(std::numeric_limits<double>::quiet_NaN());
+    all = watch_all();
     f.run(0x40F080, 0, {O, A, bits(10.0f)});
-    EXPECT_EQ(at(O), (std::vector<float>{9.0f, 9.0f, 9.0f}));
+    EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "a threshold that is not a number";
 }
 
 TEST_F(NetScreensVectorTest, AngleInterpolationWrapsAcrossTheSeam) {
@@ -161,10 +184,12 @@ TEST_F(NetScreensVectorTest, AngleInterpolationMatchesTheNativeTwin) {
 TEST_F(NetScreensVectorTest, VectorAngleInterpolationStoresEachComponent) {
     vec(A, 3.0f, 7.0f, 0.0f);
     vec(B, -3.0f, 0.0f, 1.0f);
+    vec(O, 9.0f, 9.0f, 9.0f);
+    const auto all = watch_all();
     f.run(0x40F480, 0, {O, A, B, bits(0.5f)});
     const float d = (-3.0f - 3.0f) + kTwoPi;
     const float a7 = 7.0f - kTwoPi;
-    EXPECT_EQ(at(O), (std::vector<float>{d * 0.5f + 3.0f, (0.0f - a7) * 0.5f + a7, 0.5f}));
+    EXPECT_TRUE(all.wrote(vector_write(O, {d * 0.5f + 3.0f, (0.0f - a7) * 0.5f + a7, 0.5f})));
 }
 
 TEST_F(NetScreensVectorTest, FootOnALine) {
@@ -172,19 +197,22 @@ TEST_F(NetScreensVectorTest, FootOnALine) {
     vec(Q, 0.0f, 0.0f, 0.0f);
     vec(D, 2.0f, 0.0f, 0.0f);
     vec(O, 9.0f, 9.0f, 9.0f);
+    auto all = watch_all();
     auto r = f.run(0x449860, 0, {0, A, Q, D});
     EXPECT_EQ(r.st0, 0.5);
-    EXPECT_EQ(at(O), (std::vector<float>{9.0f, 9.0f, 9.0f}));
+    EXPECT_TRUE(all.wrote(test_support::GuestWrites())) << "no record: nothing written";
+    all = watch_all();
     r = f.run(0x449860, 0, {O, A, Q, D});
     EXPECT_EQ(r.eax, O);
-    EXPECT_EQ(at(O), (std::vector<float>{1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(all.wrote(vector_write(O, {1.0f, 0.0f, 0.0f})));
     // A direction below the bound on every axis: q copied, t 0.
     vec(D, 0.0f, 0.0f, 0.0f);
     vec(Q, 4.0f, 5.0f, 6.0f);
+    all = watch_all();
     r = f.run(0x449860, 0, {O, A, Q, D});
     EXPECT_EQ(r.st0, 0.0);
     EXPECT_EQ(r.fpu_top, 7u);
-    EXPECT_EQ(at(O), (std::vector<float>{4.0f, 5.0f, 6.0f}));
+    EXPECT_TRUE(all.wrote(vector_write(O, {4.0f, 5.0f, 6.0f})));
 }
 
 // EAX answers the foot's record, 0 without one, on the line and on the

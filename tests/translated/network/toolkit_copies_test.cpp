@@ -18,6 +18,7 @@
 #include "fixture_twin_run.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 #include "support/network_twin_cases.h"
 #include "support/translated_fixture.h"
 #include "translated/network/network_set.h"
@@ -222,14 +223,16 @@ TEST(NetworkToolkitCopies, ChoiceListItemsLinkAtTheEnd) {
     f.block(kItems, 3 * kItemBytes);
     for (std::uint32_t i = 0; i < 3; ++i) f.put32(kItems + kItemBytes * i + kNext, 0xDEADBEEF);
     for (std::uint32_t i = 0; i < 3; ++i) {
+        const auto link = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x48DA80, kList, {kItems + kItemBytes * i});
         EXPECT_EQ(r.eax, i == 0 ? 0u : kItems + kItemBytes * (i - 1)) << i;
         EXPECT_EQ(r.removed, 4u) << i;
-        EXPECT_EQ(f.u32(kItems + kItemBytes * i + kNext), 0u) << i;
+        // The new item's link cleared and the head or the last link taking it.
+        test_support::GuestWrites linked;
+        linked.u32(kItems + kItemBytes * i + kNext, 0);
+        linked.u32(i == 0 ? kList + 8 : kItems + kItemBytes * (i - 1) + kNext, kItems + kItemBytes * i);
+        EXPECT_TRUE(link.wrote(linked)) << i;
     }
-    EXPECT_EQ(f.u32(kList + 8), kItems);
-    EXPECT_EQ(f.u32(kItems + kNext), kItems + kItemBytes);
-    EXPECT_EQ(f.u32(kItems + kItemBytes + kNext), kItems + 2 * kItemBytes);
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -240,16 +243,20 @@ TEST(NetworkToolkitCopies, PlacedWidgetConstructorZeroesItsPosition) {
     TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
     f.block(kObject, 0x100);
     for (std::uint32_t at = 0x34; at <= 0x40; at += 4) f.put32(kObject + at, 0x3F800000);
+    f.put32(kObject + 0x30, 0xA5A5A5A5), f.put32(kObject + 0x44, 0xA5A5A5A5);  // beside the position
     f.stand_in(kBaseConstructor, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
         fx.put32(c.ecx, 0x5C18C8);
         return 0u;
     });
+    const auto made = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48E4D0, kObject, {});
+    test_support::GuestWrites placed;
+    placed.u32(kObject, 0x5C1888);
+    for (std::uint32_t at = 0x34; at <= 0x40; at += 4) placed.u32(kObject + at, 0);
+    EXPECT_TRUE(made.wrote(placed)) << "the class and the position alone";
     ASSERT_EQ(f.calls.size(), 1u);
     EXPECT_EQ(f.calls[0].address, kBaseConstructor);
     EXPECT_EQ(f.calls[0].ecx, kObject);
-    EXPECT_EQ(f.u32(kObject), 0x5C1888u);
-    for (std::uint32_t at = 0x34; at <= 0x40; at += 4) EXPECT_EQ(f.u32(kObject + at), 0u) << at;
     EXPECT_EQ(r.eax, kObject);
     EXPECT_EQ(r.removed, 0u);
 }
@@ -263,7 +270,9 @@ TEST(NetworkToolkitCopies, KeyPageResetResetsEveryPage) {
         f.block(kKeyboard, 0x700);
         f.put32(kKeyboard + 0x550, count);
         f.stand_in(kUiReset, 0);
+        const auto keys = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x468E00, kKeyboard, {});
+        EXPECT_TRUE(keys.wrote(test_support::GuestWrites())) << count << ": the resets are stand-ins";
         EXPECT_EQ(r.eax, count) << count;
         EXPECT_EQ(r.removed, 0u) << count;
         const auto resets = f.calls_to(kUiReset);
@@ -280,6 +289,7 @@ TEST(NetworkToolkitCopies, PlacedWidgetDestructorEndsInTheBases) {
     constexpr std::uint32_t kObject = 0x0B030000, kBaseDestructor = 0x48F4D0;
     TranslatedFixture f{platform::network_functions, platform::network_pops_table()};
     f.block(kObject, 0x100);
+    for (std::uint32_t at = 4; at < 0x48; at += 4) f.put32(kObject + at, 0x5A5A5A5A);
     f.put32(kObject, 0x5C18A0);
     std::uint32_t seen = 0;
     f.stand_in(kBaseDestructor, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
@@ -287,12 +297,13 @@ TEST(NetworkToolkitCopies, PlacedWidgetDestructorEndsInTheBases) {
         fx.put32(c.ecx, 0x5C18C8);
         return 0x77u;
     });
+    const auto gone = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48E500, kObject, {});
+    EXPECT_TRUE(gone.wrote(test_support::GuestWrites().u32(kObject, 0x5C18C8))) << "the base's class, last";
     ASSERT_EQ(f.calls.size(), 1u);
     EXPECT_EQ(f.calls[0].address, kBaseDestructor);
     EXPECT_EQ(f.calls[0].ecx, kObject);
     EXPECT_EQ(seen, 0x5C1888u) << "the placed class while the base's destructor runs";
-    EXPECT_EQ(f.u32(kObject), 0x5C18C8u);
     EXPECT_EQ(r.eax, 0x77u) << "the base's EAX";
     EXPECT_EQ(r.removed, 0u);
 }

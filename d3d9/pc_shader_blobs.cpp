@@ -236,7 +236,12 @@ bool pc_shader_split(const std::uint32_t* tokens, PcShaderProgram& program) {
             std::uint32_t j = 0;
             while (j + 1 < n) {
                 std::uint32_t k = j + 1;
-                while (k < n && (body[k] & 0x80000000u) != 0) ++k;
+                // A def's four literals follow its register whatever their
+                // bits; read as operands they could pass for a declaration.
+                if ((body[j] & 0xFFFFu) == 81)
+                    k = j + 6;
+                else
+                    while (k < n && (body[k] & 0x80000000u) != 0) ++k;
                 if ((body[j] & 0xFFFFu) == 31 && k == j + 3) {
                     PcShaderProgram::Input input;
                     input.usage = static_cast<std::uint8_t>(body[j + 1] & 0x1F);

@@ -318,6 +318,28 @@ TEST(ShaderRules, RefusedBodies) {
     }
 }
 
+// The phase marker belongs to pixel shader 1.4 alone.
+TEST(ShaderRules, APhaseBelongsToPixelShaderOneFourAlone) {
+    const struct {
+        const char* name;
+        std::uint32_t version;
+        bool taken;
+    } cases[] = {{"pixel shader 1.4", kPcPs14, true}, {"pixel shader 1.1", kPcPs11, false}, {"vertex shader", kPcVs11, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint32_t> words = {op(MOV), d(kTemp, 0), s(kTemp, 1), op(PHASE)};
+        BlobProgram program;
+        std::uint32_t word = 99;
+        std::string reason;
+        EXPECT_EQ(decode_blob(c.version, words.data(), static_cast<std::uint32_t>(words.size()), program, word, reason),
+                  c.taken);
+        EXPECT_EQ(reason, c.taken ? "" : "phase outside pixel shader 1.4");
+        if (!c.taken) {
+            EXPECT_EQ(word, 3u);
+        }
+    }
+}
+
 // A sampler that records its calls and answers from a table by stage.
 struct FakeSampler {
     struct Call {

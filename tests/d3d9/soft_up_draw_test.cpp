@@ -336,6 +336,41 @@ TEST_F(SoftDrawTest, AnInputDeclaredPastTheRegistersIsFedNothing) {
     }
 }
 
+// A def's four literal words are its own, whatever their bits: literals
+// that read like a declaration's operands (a low half of 31, then two words
+// with the parameter bit) declare no input, and the position stays v0's.
+TEST_F(SoftDrawTest, ADefsLiteralsDeclareNoInput) {
+    using namespace test_support::shader_words;
+    for (const bool look_alike : {false, true}) {
+        SCOPED_TRACE(look_alike ? "literals like a texture coordinate's declaration" : "plain literals");
+        const std::uint32_t first = look_alike ? 0x3F80001Fu : 0x3F800000u;
+        std::vector<std::uint32_t> body = {
+            op(DEF), d(kConst, 0), first, 0x80000005u, 0x80000000u, 0x3F800000u,
+            op(DCL), 0x80000000u | 0,  d(kInput, 0),  // position 0
+            op(DCL), 0x80000000u | 10, d(kInput, 3),  // colour 0
+            op(MOV), d(kRast, 0),      s(kInput, 0),  // oPos
+            op(MOV), d(kAttr, 0),      s(kInput, 3),  // oD0
+        };
+        body.resize(22, 0);
+        inject(platform::kPcVs11, 2, body);
+        ASSERT_EQ(platform::pc_shader_decode_blobs(false), 0u);
+        RecordingDevice dev(8, 8);
+        const auto tokens = stream(platform::kPcVs11, {body});
+        const std::uint32_t shader = dev.create_vertex_shader(tokens.data());
+        ASSERT_NE(shader, 0u);
+        EXPECT_EQ(dev.object(shader)->program.inputs.size(), 2u);
+        dev.set_vertex_shader(shader);
+        dev.set_fvf(0x142);
+        const Words v = Words{}.f(0.1f).f(0.2f).f(0.25f).u(0x80FF0000u).f(0.5f).f(0.75f);
+        Words three;
+        for (int i = 0; i < 3; ++i) three.w.insert(three.w.end(), v.w.begin(), v.w.end());
+        dev.draw_primitive_up(4, 1, three.data(), 24);
+        ASSERT_EQ(dev.drawn.size(), 1u);
+        const std::array<float, 4> position = {0.1f, 0.2f, 0.25f, 1};
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(dev.drawn[0].vertices[0].position[i], position[i]) << i;
+    }
+}
+
 TEST_F(SoftDrawTest, LineListSegments) {
     const struct {
         const char* what;

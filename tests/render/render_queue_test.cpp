@@ -439,6 +439,32 @@ TEST(RenderWalk, PaletteObjects) {
     EXPECT_EQ(w.opaque.matrices[5], PcMatrixSlot{});
 }
 
+// On a matrix stack without room for a push the palette's first matrix is
+// not loaded: the object is placed by the current matrix, which the view's
+// load (no room either) leaves to apply twice, though its entry still
+// addresses the palette in the pool.
+TEST(RenderWalk, APaletteOnAFullStackIsPlacedByTheCurrentMatrix) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full stack" : "room for a push");
+        Walk w;
+        w.load_object(object_of({node()}));
+        // Two levels down, the current matrix moved by -4 along z; the full
+        // stack holds no third level.
+        velora::driving::pc_matrix_push(w.stack);
+        velora::driving::pc_matrix_push(w.stack);
+        velora::driving::pc_matrix_load(w.stack, Bytes(const_cast<float*>(translation(0, 0, -4).data()), 64));
+        if (full) w.stack.limit = 3;
+        const std::vector<PcMatrixSlot> palette = {translation(0, 0, -2), translation(2, 0, 0)};
+        render_object_palette_405580(w.context, 0x10000, 1, 0, 0, palette.data(), 2);
+        ASSERT_EQ(w.opaque.count, 1u);
+        EXPECT_EQ(w.opaque.entries[0].matrix_slot, 0u);
+        EXPECT_EQ(w.opaque.entries[0].matrix_count, 2u);
+        EXPECT_EQ(w.opaque.matrices[1], translation(2, 0, 0));
+        EXPECT_EQ(w.opaque.entries[0].depth, full ? -8.0f : -2.0f);
+        EXPECT_EQ(w.stack.depth, 2);
+    }
+}
+
 // A palette of no matrices needs none given: the object is drawn over the
 // stack's current matrix, its root addressing no palette slot.
 TEST(RenderWalk, AnEmptyPaletteDrawsOverTheCurrentMatrix) {

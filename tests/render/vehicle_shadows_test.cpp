@@ -336,6 +336,31 @@ TEST_F(ShadowModels, AnEdgeOfThreeTrianglesIsOneTwoFaceEdgeAndOneNew) {
     EXPECT_EQ(two_faced, 1u);
 }
 
+// A block built for no shadow mesh (id 0xFFFFFFFF) has no object and asks
+// no bank for one, as a block for an object past the bank's count has none.
+TEST_F(ShadowModels, ABlockForNoMeshAsksNoBank) {
+    load({cube_mesh()});
+    const struct {
+        const char* what;
+        std::uint32_t resource;
+    } cases[] = {{"no mesh", 0xFFFFFFFFu}, {"past the bank's objects", (kBank << 16) | 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer.last_shadow_fault.clear();
+        std::uint32_t answer = 0, object = 0xAAAA;
+        ASSERT_TRUE(renderer.with_shadow(model(), [&](PcShadowServices& sv) {
+            const std::uint32_t block = sv.alloc(blk::kSize);
+            sv.memory.put32(block + blk::kObject, 0xAAAA);
+            answer = shadow_build_420e50(sv, c.resource, block, 3);
+            object = sv.memory.u32(block + blk::kObject);
+        })) << renderer.last_shadow_fault;
+        EXPECT_EQ(answer, 1u);
+        EXPECT_EQ(object, 0u);
+        EXPECT_EQ(renderer.last_shadow_fault, "");
+        EXPECT_EQ(renderer.banks.installed.size(), 1u);
+    }
+}
+
 TEST_F(ShadowModels, StripWindingAndTheDegenerateSkip) {
     Mesh strip;
     strip.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}};

@@ -576,7 +576,12 @@ TEST_P(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
         // The record's current contents at send time.
         f.put8(record + 0x0C, static_cast<std::uint8_t>(sent.size() + 0x42));
         seconds(5);
+        const auto diff = GuestDiff::writable(f.memory);
         f.run(0x56D3B0, session, {});
+        // The offer's stamp and attempt: the offer built, written and
+        // destroyed in the call's own frame, the record and the endpoint as
+        // they were.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(session + 0x58, stamp_at(5)).u8(session + 0x5C, 1))) << c.what;
         ASSERT_EQ(sent.size(), 1u) << c.what;
         const Bytes& b = sent[0].bytes;
         ASSERT_EQ(b.size(), 209u) << c.what;
@@ -599,15 +604,9 @@ TEST_P(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
             ASSERT_EQ(b[69 + i], want) << c.what << " key byte " << i;
         }
         EXPECT_EQ(lines(), c.lines) << c.what;
-        EXPECT_EQ(f.u32(session + 0x38), 2u) << c.what;
-        EXPECT_EQ(f.u8(session + 0x5C), 1) << c.what;
-        EXPECT_EQ(f.u32(session + 0x58), stamp_at(5)) << c.what;
         const auto offer_log = log_watch.calls.back();
         EXPECT_EQ(offer_log.args[3], 0x1234u) << c.what << ": the request number";
         EXPECT_EQ(offer_log.args[4], 0x5678u) << c.what << ": the offer number";
-        if (own != 0) {
-            EXPECT_EQ(f.u32(own + 4), 1u) << c.what << ": the endpoint's reference given back";
-        }
     }
 }
 

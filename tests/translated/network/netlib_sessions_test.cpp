@@ -434,6 +434,7 @@ TEST_P(SessionsSetsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
         // Ticks every second: a request when more than 2 seconds have passed
         // since the last one.
         u32 ticks = 0;
+        const auto diff = GuestDiff::writable(f.memory);
         for (double t = 1; t < 20 && f.u32(session + 0x38) == 1; t += 1, ++ticks) {
             seconds(t);
             f.run(0x56D3B0, session, {});
@@ -443,9 +444,13 @@ TEST_P(SessionsSetsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
             EXPECT_EQ(s.dest, session + 0x2C);
             EXPECT_EQ(s.bytes, (Bytes{1, 2, 0, 0, 0, 0, 0x34, 0x12})) << c.what << ": the same request number";
         }
-        EXPECT_EQ(f.u32(session + 0x38), 0u) << c.what;
-        EXPECT_EQ(f.u8(session + 0x54), c.sends + 1) << c.what;
-        EXPECT_EQ(f.u32(session + 0x50), stamp_at(3.0 * c.sends)) << c.what << ": stamped at the last send";
+        // Over every tick: the state given up, the attempts (the last one
+        // refused), the stamp of the last send, and nothing else.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(session + 0x38, 0)
+                                   .u8(session + 0x54, static_cast<std::uint8_t>(c.sends + 1))
+                                   .u32(session + 0x50, stamp_at(3.0 * c.sends))))
+            << c.what;
         std::vector<u32> want(c.sends, 716);
         want.push_back(720);
         EXPECT_EQ(lines(), want) << c.what;

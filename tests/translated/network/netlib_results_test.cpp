@@ -301,12 +301,45 @@ TEST_F(ResultsTest, AListThatCannotGrow) {
         return b;
     });
     const std::uint32_t s = held(stream(0, 1));
-    record(s, Fields{});
+    const Fields r;
+    record(s, r);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(list + 8), 0u);
-    EXPECT_EQ(f.u32(list + 12), 0u);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[0]), deleted.end());
+    // The record read whole and destroyed (the deleter's mark in its count):
+    // the allocator's fill where nothing was written (+172, past the owned
+    // byte, past the record), its buffer holding the block; the stream read
+    // to its end and dropped; the list as it was.
+    const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
+    const std::uint8_t fill = velora::platform::fresh_block_fill();
+    std::vector<std::uint8_t> fields(192, 0);
+    const auto word = [&](std::uint32_t at, std::uint32_t v) {
+        for (std::uint32_t i = 0; i < 4; ++i) fields[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    word(0, 0x5EBB60);
+    word(4, 0xDDDD);
+    word(8, static_cast<std::uint32_t>(r.first));
+    word(12, static_cast<std::uint32_t>(r.first >> 32));
+    word(16, r.a);
+    word(20, r.b);
+    word(24, r.flag1);
+    word(28, r.flag2);
+    word(32, static_cast<std::uint32_t>(r.second));
+    word(36, static_cast<std::uint32_t>(r.second >> 32));
+    std::copy(r.text.begin(), r.text.end(), fields.begin() + 40);
+    word(168, static_cast<std::uint32_t>(r.block.size()));
+    word(172, fill * 0x01010101u);
+    word(176, buffer);
+    fields[180] = 1;
+    std::fill(fields.begin() + 181, fields.end(), fill);
+    std::vector<std::uint8_t> held_block(16, fill);
+    std::copy(r.block.begin(), r.block.end(), held_block.begin());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(rec, fields)
+                               .bytes(buffer, held_block)
+                               .u32(s + kRefs, 0xDDDD)
+                               .u32(s + kReadPos, f.u32(s + 24))));
 }
 
 TEST_F(ResultsTest, ByteBlocks) {

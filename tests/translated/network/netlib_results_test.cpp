@@ -53,6 +53,33 @@ protected:
         };
         for (std::size_t i = 0; i < std::size(steps) && i < cut_after; ++i) steps[i]();
     }
+    // A record's bytes as the list reader leaves it (its 184 and the
+    // allocator's rounding after them): the base part and the buffer fields,
+    // the fields of `r` read up to `cut` (the block's length the eighth),
+    // its count word `refs`; the allocator's fill where nothing is written.
+    static std::vector<std::uint8_t> record_after(const Fields& r, std::size_t cut, std::uint32_t buffer,
+                                                  std::uint32_t refs) {
+        const std::uint8_t fill = velora::platform::fresh_block_fill();
+        std::vector<std::uint8_t> b(192, 0);
+        const auto word = [&](std::uint32_t at, std::uint32_t v) {
+            for (std::uint32_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        word(0, 0x5EBB60);
+        word(4, refs);
+        if (cut >= 1) word(8, static_cast<std::uint32_t>(r.first)), word(12, static_cast<std::uint32_t>(r.first >> 32));
+        if (cut >= 2) word(16, r.a);
+        if (cut >= 3) word(20, r.b);
+        word(24, cut >= 4 ? r.flag1 : 2);
+        word(28, cut >= 5 ? r.flag2 : 2);
+        if (cut >= 6) word(32, static_cast<std::uint32_t>(r.second)), word(36, static_cast<std::uint32_t>(r.second >> 32));
+        if (cut >= 7) std::copy(r.text.begin(), r.text.end(), b.begin() + 40);
+        word(168, cut >= 8 ? static_cast<std::uint32_t>(r.block.size()) : r.size);
+        word(172, fill * 0x01010101u);
+        word(176, buffer);
+        b[180] = r.size != 0 ? 1 : fill;
+        std::fill(b.begin() + 181, b.end(), fill);
+        return b;
+    }
     std::vector<std::uint32_t> listed() const {
         std::vector<std::uint32_t> e;
         for (std::uint32_t i = 0; i < f.u32(list + 12); ++i) e.push_back(f.u32(f.u32(list + 4) + 4 * i));
@@ -142,18 +169,22 @@ TEST_F(ResultsTest, ARecordCutAfterAnyFieldIsNotListed) {
         made.clear();
         const std::uint32_t s = held(stream(0, 1));
         record(s, r, cut);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
-        EXPECT_TRUE(listed().empty());
         ASSERT_EQ(made.size(), cut == 0 ? 0u : 1u);
-        if (cut == 0) continue;
-        const std::uint32_t rec = made[0];
-        if (cut >= 1) { EXPECT_EQ(f.u32(rec + 8), 0x55667788u); }
-        if (cut >= 2) { EXPECT_EQ(f.u32(rec + 16), 0xA1u); }
-        if (cut >= 3) { EXPECT_EQ(f.u32(rec + 20), 0xB2u); }
-        EXPECT_EQ(f.u32(rec + 24), cut >= 4 ? 1u : 2u);
-        EXPECT_EQ(f.u32(rec + 28), cut >= 5 ? 0u : 2u);
-        if (cut >= 6) { EXPECT_EQ(f.u32(rec + 32), 0x05060708u); }
-        if (cut >= 7) { EXPECT_EQ(guest_text(rec + 40), "name"); }
+        // The list as it was; the stream read to its end, marked failed and
+        // dropped; the record made of the size destroyed (the deleter's
+        // mark), its fields up to the cut, its buffer never reached.
+        GuestWrites read;
+        read.u32(s + kRefs, 0xDDDD).u32(s + kReadPos, f.u32(s + 24));
+        if (cut != 0) {
+            read.u8(s + kReadFailed, 1);
+            const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
+            read.bytes(rec, record_after(r, cut, buffer, 0xDDDD));
+            if (const std::uint8_t fill = velora::platform::fresh_block_fill(); fill != 0)
+                read.bytes(buffer, std::vector<std::uint8_t>(16, fill));
+        }
+        EXPECT_TRUE(diff.wrote(read));
     }
 }
 
@@ -313,26 +344,7 @@ TEST_F(ResultsTest, AListThatCannotGrow) {
     // to its end and dropped; the list as it was.
     const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
     const std::uint8_t fill = velora::platform::fresh_block_fill();
-    std::vector<std::uint8_t> fields(192, 0);
-    const auto word = [&](std::uint32_t at, std::uint32_t v) {
-        for (std::uint32_t i = 0; i < 4; ++i) fields[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    word(0, 0x5EBB60);
-    word(4, 0xDDDD);
-    word(8, static_cast<std::uint32_t>(r.first));
-    word(12, static_cast<std::uint32_t>(r.first >> 32));
-    word(16, r.a);
-    word(20, r.b);
-    word(24, r.flag1);
-    word(28, r.flag2);
-    word(32, static_cast<std::uint32_t>(r.second));
-    word(36, static_cast<std::uint32_t>(r.second >> 32));
-    std::copy(r.text.begin(), r.text.end(), fields.begin() + 40);
-    word(168, static_cast<std::uint32_t>(r.block.size()));
-    word(172, fill * 0x01010101u);
-    word(176, buffer);
-    fields[180] = 1;
-    std::fill(fields.begin() + 181, fields.end(), fill);
+    const std::vector<std::uint8_t> fields = record_after(r, 8, buffer, 0xDDDD);
     std::vector<std::uint8_t> held_block(16, fill);
     std::copy(r.block.begin(), r.block.end(), held_block.begin());
     EXPECT_TRUE(diff.wrote(test_support::GuestWrites()

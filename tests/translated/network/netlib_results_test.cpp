@@ -145,16 +145,40 @@ TEST_F(ResultsTest, AFailedRecordEndsTheList) {
     Fields r;
     record(s, r);
     record(s, r, 1);
+    const std::uint32_t third = f.u32(s + 20);  // where the third record's size begins
     record(s, r);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52BA40, list, {3, s}).eax & 0xFF, 0u);
     ASSERT_EQ(listed().size(), 1u);
     ASSERT_EQ(made.size(), 2u);  // the third is neither made nor read
     EXPECT_EQ(listed()[0], made[0]);
-    // The cut record was destroyed with its flags unread.
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[1]), deleted.end());
-    EXPECT_EQ(f.u32(made[1] + 24), 2u);
-    EXPECT_EQ(f.u32(made[1] + 28), 2u);
     EXPECT_EQ(deleted.back(), s);
+    // The first listed whole, its block in its buffer, the list grown to
+    // one. The cut one takes the third's size for its first word (both
+    // tagged 8), fails at the third's next tag, and is destroyed with its
+    // flags unread and its buffer untouched. The stream read up to that
+    // tag, dropped.
+    const std::uint8_t fill = velora::platform::fresh_block_fill();
+    const std::uint32_t listed_buffer = f.u32(made[0] + 176), cut_buffer = f.u32(made[1] + 176),
+                        block = f.u32(list + 4);
+    std::vector<std::uint8_t> cut = record_after(r, 1, cut_buffer, 0xDDDD);
+    cut[16] = static_cast<std::uint8_t>(r.size);
+    std::vector<std::uint8_t> held_block(16, fill), growth(16, fill);
+    std::copy(r.block.begin(), r.block.end(), held_block.begin());
+    for (std::uint32_t i = 0; i < 4; ++i) growth[i] = static_cast<std::uint8_t>(made[0] >> (8 * i));
+    GuestWrites read;
+    read.bytes(made[0], record_after(r, 8, listed_buffer, 1))
+        .bytes(listed_buffer, held_block)
+        .bytes(made[1], cut)
+        .bytes(block, growth)
+        .u32(list + 4, block)
+        .u32(list + 8, 1)
+        .u32(list + 12, 1)
+        .u32(s + kRefs, 0xDDDD)
+        .u32(s + kReadPos, third + 5 + 32 + 5);
+    if (fill != 0) read.bytes(cut_buffer, std::vector<std::uint8_t>(16, fill));
+    EXPECT_TRUE(diff.wrote(read));
 }
 
 // A record cut after any of its fields is not listed: each field up to the

@@ -116,26 +116,34 @@ TEST_F(ResultsTest, RecordsReadAndAppended) {
     two.block = {9, 8, 7, 6, 5};
     record(s, one);
     record(s, two);
+    const std::size_t freed = frees.size();
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52BA40, list, {2, s}).eax & 0xFF, 1u);
     const auto e = listed();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(f.u32(list + 8), 2u);  // grown by one each time: 1, 2
-    for (std::uint32_t rec : e) EXPECT_EQ(refs(rec), 1u);
-    EXPECT_EQ(f.u32(e[0] + 8), 0x55667788u);
-    EXPECT_EQ(f.u32(e[0] + 12), 0x11223344u);
-    EXPECT_EQ(f.u32(e[0] + 16), 0xA1u);
-    EXPECT_EQ(f.u32(e[0] + 20), 0xB2u);
-    EXPECT_EQ(f.u32(e[0] + 24), 1u);
-    EXPECT_EQ(f.u32(e[0] + 28), 0u);
-    EXPECT_EQ(f.u32(e[0] + 32), 0x05060708u);
-    EXPECT_EQ(guest_text(e[0] + 40), "name");
-    // The size sizes the buffer; the block's own length is what +168 holds.
-    EXPECT_EQ(f.u32(e[0] + 168), 3u);
-    EXPECT_EQ(f.read(f.u32(e[0] + 176), 3), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(f.u32(e[1] + 24), 0u);
-    EXPECT_EQ(f.u32(e[1] + 28), 1u);
-    EXPECT_EQ(f.u32(e[1] + 168), 5u);
-    EXPECT_EQ(f.read(f.u32(e[1] + 176), 5), (std::vector<std::uint8_t>{9, 8, 7, 6, 5}));
+    ASSERT_EQ(made, e);
+    // Both records as the reader leaves them with the list's reference,
+    // each block in its buffer; the list grown by one each time (1, 2), the
+    // first block left behind with the first record; the stream read to its
+    // end and dropped.
+    const std::uint8_t fill = velora::platform::fresh_block_fill();
+    std::vector<std::uint32_t> blocks;
+    for (std::size_t i = freed; i < frees.size(); ++i)
+        if (frees[i] != 0) blocks.push_back(frees[i]);
+    blocks.push_back(f.u32(list + 4));
+    ASSERT_EQ(blocks.size(), 2u);
+    GuestWrites read;
+    const Fields* fields[2] = {&one, &two};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t buffer = f.u32(e[i] + 176);
+        std::vector<std::uint8_t> held(16, fill), grown(16, fill);
+        std::copy(fields[i]->block.begin(), fields[i]->block.end(), held.begin());
+        for (std::uint32_t j = 0; j <= i; ++j)
+            for (std::uint32_t b = 0; b < 4; ++b) grown[4 * j + b] = static_cast<std::uint8_t>(e[j] >> (8 * b));
+        read.bytes(e[i], record_after(*fields[i], 8, buffer, 1)).bytes(buffer, held).bytes(blocks[i], grown);
+    }
+    read.u32(list + 4, blocks[1]).u32(list + 8, 2).u32(list + 12, 2).u32(s + kRefs, 0xDDDD).u32(s + kReadPos, f.u32(s + 24));
+    EXPECT_TRUE(diff.wrote(read));
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{s});
 }
 

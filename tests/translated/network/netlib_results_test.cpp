@@ -228,13 +228,17 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
         std::vector<std::uint8_t> block;
         std::uint32_t announced;
         bool read;
+        // Where the read stops: 0 the stream's end, 1 the text's end (a
+        // block refused by its length is looked at and left), 2 five bits
+        // into the text's terminator (the tag looked for there).
+        int stop;
     } cases[] = {
-        {"fits exactly", 4, 3, {1, 2, 3, 4}, 4, true},
-        {"longer than the buffer", 4, 3, {1, 2, 3, 4, 5, 6}, 6, false},
-        {"a block without a buffer", 0, 3, {7}, 1, false},
-        {"an empty block without a buffer", 0, 3, {}, 0, true},
-        {"a huge announced length", 4, 3, {1}, 0xFFFFFFF0, false},
-        {"a 128-character text", 4, 128, {1}, 1, false},
+        {"fits exactly", 4, 3, {1, 2, 3, 4}, 4, true, 0},
+        {"longer than the buffer", 4, 3, {1, 2, 3, 4, 5, 6}, 6, false, 1},
+        {"a block without a buffer", 0, 3, {7}, 1, false, 1},
+        {"an empty block without a buffer", 0, 3, {}, 0, true, 0},
+        {"a huge announced length", 4, 3, {1}, 0xFFFFFFF0, false, 1},
+        {"a 128-character text", 4, 128, {1}, 1, false, 2},
     };
     for (const auto& c : cases) {
         list = f.bump(16);
@@ -245,27 +249,36 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
         r.text = std::string(c.text_length, 'x');
         r.block = c.block;
         record(s, r, 7);
+        const std::uint32_t text_end = f.u32(s + 20);
         put_block(s, c.block, c.announced);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, c.read ? 1u : 0u) << c.what;
         ASSERT_EQ(made.size(), 1u);
-        const std::uint32_t rec = made[0];
+        const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
         EXPECT_EQ(listed().size(), c.read ? 1u : 0u) << c.what;
-        if (!c.read && c.text_length < 128) {
-            EXPECT_EQ(f.u32(rec + 168), c.size) << c.what;  // the length never stored
-        }
-        // The buffer's whole heap block (16 bytes): the block's bytes when
-        // read, nothing written past the buffer either way.
+        // The record: read to its text (all 128 bytes of the longest, no
+        // terminator), the block's length only when read (the size
+        // otherwise), listed or destroyed. The buffer's whole heap block
+        // (16 bytes): the block's bytes when read, nothing written past the
+        // buffer either way. The list grown to one for a record read; the
+        // stream dropped where the read stopped.
+        const std::uint8_t fill = velora::platform::fresh_block_fill();
+        GuestWrites read;
+        read.bytes(rec, record_after(r, c.read ? 8 : 7, buffer, c.read ? 1 : 0xDDDD));
         if (c.size != 0) {
-            std::vector<std::uint8_t> want(16, velora::platform::fresh_block_fill());
+            std::vector<std::uint8_t> want(16, fill);
             if (c.read) std::copy(c.block.begin(), c.block.end(), want.begin());
-            EXPECT_EQ(f.read(f.u32(rec + 176), 16), want) << c.what;
+            if (std::any_of(want.begin(), want.end(), [](std::uint8_t b) { return b != 0; })) read.bytes(buffer, want);
         }
-        if (c.text_length == 128) {
-            // All 128 bytes taken, no terminator; the block's tag is looked
-            // for in the zero byte after them.
-            EXPECT_EQ(f.read(rec + 40, 128), std::vector<std::uint8_t>(128, 'x'));
-            EXPECT_EQ(f.u32(rec + 168), 4u);
+        if (c.read) {
+            const std::uint32_t block = f.u32(list + 4);
+            std::vector<std::uint8_t> grown(16, fill);
+            for (std::uint32_t i = 0; i < 4; ++i) grown[i] = static_cast<std::uint8_t>(rec >> (8 * i));
+            read.bytes(block, grown).u32(list + 4, block).u32(list + 8, 1).u32(list + 12, 1);
         }
+        const std::uint32_t stops[] = {f.u32(s + 24), text_end, text_end - 8 + 5};
+        read.u32(s + kRefs, 0xDDDD).u32(s + kReadPos, stops[c.stop]);
+        EXPECT_TRUE(diff.wrote(read)) << c.what;
     }
 }
 

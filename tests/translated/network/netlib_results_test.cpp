@@ -332,11 +332,45 @@ TEST_F(ResultsTest, SizesTheReplyCannotFillAreRefused) {
         const std::uint32_t s = write();
         deleted.clear();
         const bool all = c.listed == c.records.size();
+        const std::size_t freed = frees.size();
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52BA40, list, {static_cast<std::uint32_t>(c.records.size()), s}).eax & 0xFF, all ? 1u : 0u);
         EXPECT_EQ(listed().size(), c.listed);
         EXPECT_EQ(made.size(), c.listed) << "no record made of a refused size";
-        for (std::size_t i = 0; i < c.listed; ++i) EXPECT_EQ(f.u32(listed()[i] + 168), c.records[i].block);
         EXPECT_EQ(deleted.back(), s);
+        // Each record listed whole (its block's length at +168), its block
+        // at the start of its buffer's heap block; the list grown by one a
+        // record, each block it left behind holding the records so far; the
+        // stream dropped at its end or just past the refused size.
+        const std::uint8_t fill = velora::platform::fresh_block_fill();
+        std::vector<std::uint32_t> blocks;
+        for (std::size_t i = freed; i < frees.size(); ++i)
+            if (frees[i] != 0) blocks.push_back(frees[i]);
+        if (c.listed != 0) blocks.push_back(f.u32(list + 4));
+        ASSERT_EQ(blocks.size(), c.listed);
+        GuestWrites read;
+        for (std::size_t i = 0; i < c.listed; ++i) {
+            Fields r;
+            r.size = sizes[i];
+            r.block.assign(c.records[i].block, static_cast<std::uint8_t>(0x40 + i));
+            const std::uint32_t rec = made[i], buffer = f.u32(rec + 176);
+            read.bytes(rec, record_after(r, 8, buffer, 1));
+            if (r.size != 0) {
+                std::vector<std::uint8_t> held((r.size + 15) & ~15u, fill);
+                std::copy(r.block.begin(), r.block.end(), held.begin());
+                if (std::any_of(held.begin(), held.end(), [](std::uint8_t b) { return b != 0; })) read.bytes(buffer, held);
+            }
+            std::vector<std::uint8_t> grown((4 * (i + 1) + 15) & ~15u, fill);
+            for (std::size_t j = 0; j <= i; ++j)
+                for (std::uint32_t b = 0; b < 4; ++b) grown[4 * j + b] = static_cast<std::uint8_t>(made[j] >> (8 * b));
+            read.bytes(blocks[i], grown);
+        }
+        if (c.listed != 0)
+            read.u32(list + 4, blocks.back())
+                .u32(list + 8, static_cast<std::uint32_t>(c.listed))
+                .u32(list + 12, static_cast<std::uint32_t>(c.listed));
+        read.u32(s + kRefs, 0xDDDD).u32(s + kReadPos, all ? f.u32(s + 24) : ends[c.listed]);
+        EXPECT_TRUE(diff.wrote(read));
     }
 }
 

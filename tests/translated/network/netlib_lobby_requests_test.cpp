@@ -2,6 +2,7 @@
 // the service and operation it submits, a failed submit and a missing
 // object; the reply readers over well-formed, failing and short replies;
 // the typed string reader at and past its maximum.
+#include "bridge/fresh_blocks.h"
 #include "netlib_client_fixture.h"
 #include "support/guest_ranges.h"
 
@@ -294,9 +295,11 @@ TEST_F(RepliesTest, FetchReplies) {
         f.put32(head, node);
         f.put32(map, f.u32(map) + 1);
     }
+    std::vector<u32> records;  // the factory's, in order
     f.stand_in(kSlotBare, 0, [&](TranslatedFixture& x, const PcRaceCall&) {
         const u32 r = x.bump(32);
         x.put32(r, record_vtable);
+        records.push_back(r);
         return r;
     });
     // The record drops the stream reference it is given.
@@ -314,13 +317,42 @@ TEST_F(RepliesTest, FetchReplies) {
         message_results = c.results;
         messages_read = 0;
         const u32 dispatcher = f.bump(20);
+        const std::size_t freed = frees.size(), made = f.calls_to(kNetAlloc).size();
+        records.clear();
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x52AA30, dispatcher, {handle});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.name;
-        EXPECT_EQ(f.u32(dispatcher), c.status) << c.name;
-        EXPECT_EQ(f.u32(dispatcher + 16), c.appended) << c.name;
         EXPECT_EQ(messages_read, c.results.size()) << c.name;
         EXPECT_EQ(f.u32(reply + 4), 1u) << c.name;
+        // The status (its 0 the dispatcher's own); the read position past
+        // the status, the kind, the count and each message's type number;
+        // each record the factory made (32 bytes apiece) with its vtable and
+        // the list's one reference; the list grown by one a record, each
+        // block the records so far and the allocator's fill after them, the
+        // count; the reply's reference given back.
+        GuestWrites read;
+        if (c.status != 0) read.u32(dispatcher, c.status);
+        u32 bits = 1 + 37;
+        if (c.status == 0) bits += 13;
+        if (c.fields.size() > 2) bits += 37 + 37 * static_cast<u32>(c.results.size());
+        read.u32(reply + 28, bits);
+        const auto grown = f.calls_to(kNetAlloc);
+        ASSERT_EQ(grown.size() - made, c.appended) << c.name << ": one growth a record";
+        ASSERT_EQ(records.size(), c.appended) << c.name;
+        std::vector<u32> blocks;
+        for (std::size_t i = freed; i < frees.size(); ++i)
+            if (frees[i] != 0) blocks.push_back(frees[i]);
+        if (c.appended != 0) blocks.push_back(f.u32(dispatcher + 8));
+        ASSERT_EQ(blocks.size(), c.appended) << c.name;
+        for (u32 i = 0; i < c.appended; ++i) {
+            read.u32(records[i], record_vtable).u32(records[i] + 4, 1);
+            for (u32 j = 0; j <= i; ++j) read.u32(blocks[i] + 4 * j, records[j]);
+            if (const std::uint8_t fill = platform::fresh_block_fill(); fill != 0)
+                read.bytes(blocks[i] + 4 * (i + 1), std::vector<std::uint8_t>(((4 * (i + 1) + 15) & ~15u) - 4 * (i + 1), fill));
+        }
+        if (c.appended != 0) read.u32(dispatcher + 8, blocks.back()).u32(dispatcher + 12, c.appended).u32(dispatcher + 16, c.appended);
+        EXPECT_TRUE(diff.wrote(read)) << c.name;
     }
 }
 

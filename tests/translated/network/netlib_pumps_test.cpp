@@ -698,7 +698,9 @@ TEST_P(ManagerTest, ConstructedWithTheEndpointKeptTwice) {
 TEST_P(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
     // Keys 3 and 7 share the last bucket; key 1 is alone in bucket 1.
     const u32 a = registered(1, false), b = registered(3, false), c = registered(7, false);
+    const auto walked = GuestDiff::writable(f.memory);
     f.run(0x55CB40, manager, {});
+    EXPECT_TRUE(walked.wrote(GuestWrites())) << "each connection's reference for its call given back";
     std::vector<u32> told;
     for (const auto& [slot, receiver] : order)
         if (slot == kSix) told.push_back(receiver);
@@ -708,35 +710,53 @@ TEST_P(ManagerTest, PerConnectionCallsWalkEveryBucketAndChain) {
     for (const u32 x : {a, b, c}) EXPECT_EQ(refs(x), 1u);
     order.clear();
     logs.clear();
+    // The map emptied: its count and the heads of its two buckets; each
+    // node's address and connection let go (the deleter's marks) and both
+    // its words cleared, its link left.
+    const u32 map = manager + 444;
+    GuestWrites emptied;
+    emptied.u32(map, 0);
+    for (u32 i = 0; i < f.u32(map + 4); ++i) {
+        const u32 head = f.u32(map + 16) + 4 * i;
+        if (f.u32(head) != 0) emptied.u32(head, 0);
+        for (u32 node = f.u32(head); node != 0; node = f.u32(node + 8))
+            emptied.u32(node, 0).u32(node + 4, 0).u32(f.u32(node) + 4, 0xDDDD).u32(f.u32(node + 4) + 4, 0xDDDD);
+    }
+    const auto cleared = GuestDiff::writable(f.memory);
     f.run(0x55D9E0, manager, {});
     EXPECT_EQ(calls(kDrop, a) + calls(kDrop, b) + calls(kDrop, c), 3u);
-    EXPECT_EQ(f.u32(manager + 444), 0u);
     EXPECT_EQ(deleted.size(), 6u);  // each connection and its address, the map's references gone
+    EXPECT_TRUE(cleared.wrote(emptied));
     EXPECT_EQ(lines(0x6083B8), std::vector<u32>{122});
     // An empty map: logged, emptied all the same.
     logs.clear();
+    const auto empty = GuestDiff::writable(f.memory);
     f.run(0x55D9E0, manager, {});
     EXPECT_EQ(lines(0x6083B8), std::vector<u32>{122});
+    EXPECT_TRUE(empty.wrote(GuestWrites()));
 }
 
 // The intake: what the receive gives, what is reported and registered.
 TEST_P(ManagerTest, IntakeReportsOneConnectionACall) {
     const u32 report = f.bump(4);
-    // Nothing to read, nothing in the map: 0, the report slot untouched.
-    f.put32(report, 0);
+    // Nothing to read, nothing in the map: 0, the report slot untouched
+    // (a word of its own in it, so a write shows) and nothing else written.
+    f.put32(report, 0xA5A5A5A5);
+    const auto idle_call = GuestDiff::writable(f.memory);
     auto r = f.run(0x55D1F0, manager, {report});
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(report), 0u);
-    // A ready connection (and one not ready before it): reported, and again.
+    EXPECT_TRUE(idle_call.wrote(GuestWrites()));
+    f.put32(report, 0);
+    // A ready connection (and one not ready before it): reported, with the
+    // report's own reference; again, nothing more.
     const u32 idle = registered(1, false), ready = registered(2, true);
     for (int i = 0; i < 2; ++i) {
+        const auto diff = GuestDiff::writable(f.memory);
         r = f.run(0x55D1F0, manager, {report});
         EXPECT_EQ(r.eax & 0xFF, 1u);
-        EXPECT_EQ(f.u32(report), ready);
-        EXPECT_EQ(refs(ready), 2u);  // the map's and the report's
+        EXPECT_TRUE(diff.wrote(i == 0 ? GuestWrites().u32(report, ready).u32(ready + 4, 2) : GuestWrites())) << i;
     }
-    EXPECT_EQ(refs(idle), 1u);
     // A known peer with two datagrams: each call passes one and reports it.
     const u32 known = f.u32(ready + 12);
     script = {{5, known}, {9, known}};

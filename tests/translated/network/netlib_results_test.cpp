@@ -53,6 +53,33 @@ protected:
         };
         for (std::size_t i = 0; i < std::size(steps) && i < cut_after; ++i) steps[i]();
     }
+    // A record's bytes as the list reader leaves it (its 184 and the
+    // allocator's rounding after them): the base part and the buffer fields,
+    // the fields of `r` read up to `cut` (the block's length the eighth),
+    // its count word `refs`; the allocator's fill where nothing is written.
+    static std::vector<std::uint8_t> record_after(const Fields& r, std::size_t cut, std::uint32_t buffer,
+                                                  std::uint32_t refs) {
+        const std::uint8_t fill = velora::platform::fresh_block_fill();
+        std::vector<std::uint8_t> b(192, 0);
+        const auto word = [&](std::uint32_t at, std::uint32_t v) {
+            for (std::uint32_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        word(0, 0x5EBB60);
+        word(4, refs);
+        if (cut >= 1) word(8, static_cast<std::uint32_t>(r.first)), word(12, static_cast<std::uint32_t>(r.first >> 32));
+        if (cut >= 2) word(16, r.a);
+        if (cut >= 3) word(20, r.b);
+        word(24, cut >= 4 ? r.flag1 : 2);
+        word(28, cut >= 5 ? r.flag2 : 2);
+        if (cut >= 6) word(32, static_cast<std::uint32_t>(r.second)), word(36, static_cast<std::uint32_t>(r.second >> 32));
+        if (cut >= 7) std::copy(r.text.begin(), r.text.end(), b.begin() + 40);
+        word(168, cut >= 8 ? static_cast<std::uint32_t>(r.block.size()) : r.size);
+        word(172, fill * 0x01010101u);
+        word(176, buffer);
+        b[180] = r.size != 0 ? 1 : fill;
+        std::fill(b.begin() + 181, b.end(), fill);
+        return b;
+    }
     std::vector<std::uint32_t> listed() const {
         std::vector<std::uint32_t> e;
         for (std::uint32_t i = 0; i < f.u32(list + 12); ++i) e.push_back(f.u32(f.u32(list + 4) + 4 * i));
@@ -89,26 +116,34 @@ TEST_F(ResultsTest, RecordsReadAndAppended) {
     two.block = {9, 8, 7, 6, 5};
     record(s, one);
     record(s, two);
+    const std::size_t freed = frees.size();
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52BA40, list, {2, s}).eax & 0xFF, 1u);
     const auto e = listed();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(f.u32(list + 8), 2u);  // grown by one each time: 1, 2
-    for (std::uint32_t rec : e) EXPECT_EQ(refs(rec), 1u);
-    EXPECT_EQ(f.u32(e[0] + 8), 0x55667788u);
-    EXPECT_EQ(f.u32(e[0] + 12), 0x11223344u);
-    EXPECT_EQ(f.u32(e[0] + 16), 0xA1u);
-    EXPECT_EQ(f.u32(e[0] + 20), 0xB2u);
-    EXPECT_EQ(f.u32(e[0] + 24), 1u);
-    EXPECT_EQ(f.u32(e[0] + 28), 0u);
-    EXPECT_EQ(f.u32(e[0] + 32), 0x05060708u);
-    EXPECT_EQ(guest_text(e[0] + 40), "name");
-    // The size sizes the buffer; the block's own length is what +168 holds.
-    EXPECT_EQ(f.u32(e[0] + 168), 3u);
-    EXPECT_EQ(f.read(f.u32(e[0] + 176), 3), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(f.u32(e[1] + 24), 0u);
-    EXPECT_EQ(f.u32(e[1] + 28), 1u);
-    EXPECT_EQ(f.u32(e[1] + 168), 5u);
-    EXPECT_EQ(f.read(f.u32(e[1] + 176), 5), (std::vector<std::uint8_t>{9, 8, 7, 6, 5}));
+    ASSERT_EQ(made, e);
+    // Both records as the reader leaves them with the list's reference,
+    // each block in its buffer; the list grown by one each time (1, 2), the
+    // first block left behind with the first record; the stream read to its
+    // end and dropped.
+    const std::uint8_t fill = velora::platform::fresh_block_fill();
+    std::vector<std::uint32_t> blocks;
+    for (std::size_t i = freed; i < frees.size(); ++i)
+        if (frees[i] != 0) blocks.push_back(frees[i]);
+    blocks.push_back(f.u32(list + 4));
+    ASSERT_EQ(blocks.size(), 2u);
+    GuestWrites read;
+    const Fields* fields[2] = {&one, &two};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::uint32_t buffer = f.u32(e[i] + 176);
+        std::vector<std::uint8_t> held(16, fill), grown(16, fill);
+        std::copy(fields[i]->block.begin(), fields[i]->block.end(), held.begin());
+        for (std::uint32_t j = 0; j <= i; ++j)
+            for (std::uint32_t b = 0; b < 4; ++b) grown[4 * j + b] = static_cast<std::uint8_t>(e[j] >> (8 * b));
+        read.bytes(e[i], record_after(*fields[i], 8, buffer, 1)).bytes(buffer, held).bytes(blocks[i], grown);
+    }
+    read.u32(list + 4, blocks[1]).u32(list + 8, 2).u32(list + 12, 2).u32(s + kRefs, 0xDDDD).u32(s + kReadPos, f.u32(s + 24));
+    EXPECT_TRUE(diff.wrote(read));
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{s});
 }
 
@@ -118,16 +153,40 @@ TEST_F(ResultsTest, AFailedRecordEndsTheList) {
     Fields r;
     record(s, r);
     record(s, r, 1);
+    const std::uint32_t third = f.u32(s + 20);  // where the third record's size begins
     record(s, r);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52BA40, list, {3, s}).eax & 0xFF, 0u);
     ASSERT_EQ(listed().size(), 1u);
     ASSERT_EQ(made.size(), 2u);  // the third is neither made nor read
     EXPECT_EQ(listed()[0], made[0]);
-    // The cut record was destroyed with its flags unread.
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[1]), deleted.end());
-    EXPECT_EQ(f.u32(made[1] + 24), 2u);
-    EXPECT_EQ(f.u32(made[1] + 28), 2u);
     EXPECT_EQ(deleted.back(), s);
+    // The first listed whole, its block in its buffer, the list grown to
+    // one. The cut one takes the third's size for its first word (both
+    // tagged 8), fails at the third's next tag, and is destroyed with its
+    // flags unread and its buffer untouched. The stream read up to that
+    // tag, dropped.
+    const std::uint8_t fill = velora::platform::fresh_block_fill();
+    const std::uint32_t listed_buffer = f.u32(made[0] + 176), cut_buffer = f.u32(made[1] + 176),
+                        block = f.u32(list + 4);
+    std::vector<std::uint8_t> cut = record_after(r, 1, cut_buffer, 0xDDDD);
+    cut[16] = static_cast<std::uint8_t>(r.size);
+    std::vector<std::uint8_t> held_block(16, fill), growth(16, fill);
+    std::copy(r.block.begin(), r.block.end(), held_block.begin());
+    for (std::uint32_t i = 0; i < 4; ++i) growth[i] = static_cast<std::uint8_t>(made[0] >> (8 * i));
+    GuestWrites read;
+    read.bytes(made[0], record_after(r, 8, listed_buffer, 1))
+        .bytes(listed_buffer, held_block)
+        .bytes(made[1], cut)
+        .bytes(block, growth)
+        .u32(list + 4, block)
+        .u32(list + 8, 1)
+        .u32(list + 12, 1)
+        .u32(s + kRefs, 0xDDDD)
+        .u32(s + kReadPos, third + 5 + 32 + 5);
+    if (fill != 0) read.bytes(cut_buffer, std::vector<std::uint8_t>(16, fill));
+    EXPECT_TRUE(diff.wrote(read));
 }
 
 // A record cut after any of its fields is not listed: each field up to the
@@ -142,18 +201,22 @@ TEST_F(ResultsTest, ARecordCutAfterAnyFieldIsNotListed) {
         made.clear();
         const std::uint32_t s = held(stream(0, 1));
         record(s, r, cut);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
-        EXPECT_TRUE(listed().empty());
         ASSERT_EQ(made.size(), cut == 0 ? 0u : 1u);
-        if (cut == 0) continue;
-        const std::uint32_t rec = made[0];
-        if (cut >= 1) { EXPECT_EQ(f.u32(rec + 8), 0x55667788u); }
-        if (cut >= 2) { EXPECT_EQ(f.u32(rec + 16), 0xA1u); }
-        if (cut >= 3) { EXPECT_EQ(f.u32(rec + 20), 0xB2u); }
-        EXPECT_EQ(f.u32(rec + 24), cut >= 4 ? 1u : 2u);
-        EXPECT_EQ(f.u32(rec + 28), cut >= 5 ? 0u : 2u);
-        if (cut >= 6) { EXPECT_EQ(f.u32(rec + 32), 0x05060708u); }
-        if (cut >= 7) { EXPECT_EQ(guest_text(rec + 40), "name"); }
+        // The list as it was; the stream read to its end, marked failed and
+        // dropped; the record made of the size destroyed (the deleter's
+        // mark), its fields up to the cut, its buffer never reached.
+        GuestWrites read;
+        read.u32(s + kRefs, 0xDDDD).u32(s + kReadPos, f.u32(s + 24));
+        if (cut != 0) {
+            read.u8(s + kReadFailed, 1);
+            const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
+            read.bytes(rec, record_after(r, cut, buffer, 0xDDDD));
+            if (const std::uint8_t fill = velora::platform::fresh_block_fill(); fill != 0)
+                read.bytes(buffer, std::vector<std::uint8_t>(16, fill));
+        }
+        EXPECT_TRUE(diff.wrote(read));
     }
 }
 
@@ -165,13 +228,17 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
         std::vector<std::uint8_t> block;
         std::uint32_t announced;
         bool read;
+        // Where the read stops: 0 the stream's end, 1 the text's end (a
+        // block refused by its length is looked at and left), 2 five bits
+        // into the text's terminator (the tag looked for there).
+        int stop;
     } cases[] = {
-        {"fits exactly", 4, 3, {1, 2, 3, 4}, 4, true},
-        {"longer than the buffer", 4, 3, {1, 2, 3, 4, 5, 6}, 6, false},
-        {"a block without a buffer", 0, 3, {7}, 1, false},
-        {"an empty block without a buffer", 0, 3, {}, 0, true},
-        {"a huge announced length", 4, 3, {1}, 0xFFFFFFF0, false},
-        {"a 128-character text", 4, 128, {1}, 1, false},
+        {"fits exactly", 4, 3, {1, 2, 3, 4}, 4, true, 0},
+        {"longer than the buffer", 4, 3, {1, 2, 3, 4, 5, 6}, 6, false, 1},
+        {"a block without a buffer", 0, 3, {7}, 1, false, 1},
+        {"an empty block without a buffer", 0, 3, {}, 0, true, 0},
+        {"a huge announced length", 4, 3, {1}, 0xFFFFFFF0, false, 1},
+        {"a 128-character text", 4, 128, {1}, 1, false, 2},
     };
     for (const auto& c : cases) {
         list = f.bump(16);
@@ -182,27 +249,36 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
         r.text = std::string(c.text_length, 'x');
         r.block = c.block;
         record(s, r, 7);
+        const std::uint32_t text_end = f.u32(s + 20);
         put_block(s, c.block, c.announced);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, c.read ? 1u : 0u) << c.what;
         ASSERT_EQ(made.size(), 1u);
-        const std::uint32_t rec = made[0];
+        const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
         EXPECT_EQ(listed().size(), c.read ? 1u : 0u) << c.what;
-        if (!c.read && c.text_length < 128) {
-            EXPECT_EQ(f.u32(rec + 168), c.size) << c.what;  // the length never stored
-        }
-        // The buffer's whole heap block (16 bytes): the block's bytes when
-        // read, nothing written past the buffer either way.
+        // The record: read to its text (all 128 bytes of the longest, no
+        // terminator), the block's length only when read (the size
+        // otherwise), listed or destroyed. The buffer's whole heap block
+        // (16 bytes): the block's bytes when read, nothing written past the
+        // buffer either way. The list grown to one for a record read; the
+        // stream dropped where the read stopped.
+        const std::uint8_t fill = velora::platform::fresh_block_fill();
+        GuestWrites read;
+        read.bytes(rec, record_after(r, c.read ? 8 : 7, buffer, c.read ? 1 : 0xDDDD));
         if (c.size != 0) {
-            std::vector<std::uint8_t> want(16, velora::platform::fresh_block_fill());
+            std::vector<std::uint8_t> want(16, fill);
             if (c.read) std::copy(c.block.begin(), c.block.end(), want.begin());
-            EXPECT_EQ(f.read(f.u32(rec + 176), 16), want) << c.what;
+            if (std::any_of(want.begin(), want.end(), [](std::uint8_t b) { return b != 0; })) read.bytes(buffer, want);
         }
-        if (c.text_length == 128) {
-            // All 128 bytes taken, no terminator; the block's tag is looked
-            // for in the zero byte after them.
-            EXPECT_EQ(f.read(rec + 40, 128), std::vector<std::uint8_t>(128, 'x'));
-            EXPECT_EQ(f.u32(rec + 168), 4u);
+        if (c.read) {
+            const std::uint32_t block = f.u32(list + 4);
+            std::vector<std::uint8_t> grown(16, fill);
+            for (std::uint32_t i = 0; i < 4; ++i) grown[i] = static_cast<std::uint8_t>(rec >> (8 * i));
+            read.bytes(block, grown).u32(list + 4, block).u32(list + 8, 1).u32(list + 12, 1);
         }
+        const std::uint32_t stops[] = {f.u32(s + 24), text_end, text_end - 8 + 5};
+        read.u32(s + kRefs, 0xDDDD).u32(s + kReadPos, stops[c.stop]);
+        EXPECT_TRUE(diff.wrote(read)) << c.what;
     }
 }
 
@@ -256,11 +332,45 @@ TEST_F(ResultsTest, SizesTheReplyCannotFillAreRefused) {
         const std::uint32_t s = write();
         deleted.clear();
         const bool all = c.listed == c.records.size();
+        const std::size_t freed = frees.size();
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x52BA40, list, {static_cast<std::uint32_t>(c.records.size()), s}).eax & 0xFF, all ? 1u : 0u);
         EXPECT_EQ(listed().size(), c.listed);
         EXPECT_EQ(made.size(), c.listed) << "no record made of a refused size";
-        for (std::size_t i = 0; i < c.listed; ++i) EXPECT_EQ(f.u32(listed()[i] + 168), c.records[i].block);
         EXPECT_EQ(deleted.back(), s);
+        // Each record listed whole (its block's length at +168), its block
+        // at the start of its buffer's heap block; the list grown by one a
+        // record, each block it left behind holding the records so far; the
+        // stream dropped at its end or just past the refused size.
+        const std::uint8_t fill = velora::platform::fresh_block_fill();
+        std::vector<std::uint32_t> blocks;
+        for (std::size_t i = freed; i < frees.size(); ++i)
+            if (frees[i] != 0) blocks.push_back(frees[i]);
+        if (c.listed != 0) blocks.push_back(f.u32(list + 4));
+        ASSERT_EQ(blocks.size(), c.listed);
+        GuestWrites read;
+        for (std::size_t i = 0; i < c.listed; ++i) {
+            Fields r;
+            r.size = sizes[i];
+            r.block.assign(c.records[i].block, static_cast<std::uint8_t>(0x40 + i));
+            const std::uint32_t rec = made[i], buffer = f.u32(rec + 176);
+            read.bytes(rec, record_after(r, 8, buffer, 1));
+            if (r.size != 0) {
+                std::vector<std::uint8_t> held((r.size + 15) & ~15u, fill);
+                std::copy(r.block.begin(), r.block.end(), held.begin());
+                if (std::any_of(held.begin(), held.end(), [](std::uint8_t b) { return b != 0; })) read.bytes(buffer, held);
+            }
+            std::vector<std::uint8_t> grown((4 * (i + 1) + 15) & ~15u, fill);
+            for (std::size_t j = 0; j <= i; ++j)
+                for (std::uint32_t b = 0; b < 4; ++b) grown[4 * j + b] = static_cast<std::uint8_t>(made[j] >> (8 * b));
+            read.bytes(blocks[i], grown);
+        }
+        if (c.listed != 0)
+            read.u32(list + 4, blocks.back())
+                .u32(list + 8, static_cast<std::uint32_t>(c.listed))
+                .u32(list + 12, static_cast<std::uint32_t>(c.listed));
+        read.u32(s + kRefs, 0xDDDD).u32(s + kReadPos, all ? f.u32(s + 24) : ends[c.listed]);
+        EXPECT_TRUE(diff.wrote(read));
     }
 }
 
@@ -301,12 +411,26 @@ TEST_F(ResultsTest, AListThatCannotGrow) {
         return b;
     });
     const std::uint32_t s = held(stream(0, 1));
-    record(s, Fields{});
+    const Fields r;
+    record(s, r);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(list + 8), 0u);
-    EXPECT_EQ(f.u32(list + 12), 0u);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[0]), deleted.end());
+    // The record read whole and destroyed (the deleter's mark in its count):
+    // the allocator's fill where nothing was written (+172, past the owned
+    // byte, past the record), its buffer holding the block; the stream read
+    // to its end and dropped; the list as it was.
+    const std::uint32_t rec = made[0], buffer = f.u32(rec + 176);
+    const std::uint8_t fill = velora::platform::fresh_block_fill();
+    const std::vector<std::uint8_t> fields = record_after(r, 8, buffer, 0xDDDD);
+    std::vector<std::uint8_t> held_block(16, fill);
+    std::copy(r.block.begin(), r.block.end(), held_block.begin());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(rec, fields)
+                               .bytes(buffer, held_block)
+                               .u32(s + kRefs, 0xDDDD)
+                               .u32(s + kReadPos, f.u32(s + 24))));
 }
 
 TEST_F(ResultsTest, ByteBlocks) {

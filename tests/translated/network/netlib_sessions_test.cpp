@@ -434,6 +434,7 @@ TEST_P(SessionsSetsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
         // Ticks every second: a request when more than 2 seconds have passed
         // since the last one.
         u32 ticks = 0;
+        const auto diff = GuestDiff::writable(f.memory);
         for (double t = 1; t < 20 && f.u32(session + 0x38) == 1; t += 1, ++ticks) {
             seconds(t);
             f.run(0x56D3B0, session, {});
@@ -443,9 +444,13 @@ TEST_P(SessionsSetsTest, RequestPhaseCadenceAttemptsAndTheSameNumber) {
             EXPECT_EQ(s.dest, session + 0x2C);
             EXPECT_EQ(s.bytes, (Bytes{1, 2, 0, 0, 0, 0, 0x34, 0x12})) << c.what << ": the same request number";
         }
-        EXPECT_EQ(f.u32(session + 0x38), 0u) << c.what;
-        EXPECT_EQ(f.u8(session + 0x54), c.sends + 1) << c.what;
-        EXPECT_EQ(f.u32(session + 0x50), stamp_at(3.0 * c.sends)) << c.what << ": stamped at the last send";
+        // Over every tick: the state given up, the attempts (the last one
+        // refused), the stamp of the last send, and nothing else.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(session + 0x38, 0)
+                                   .u8(session + 0x54, static_cast<std::uint8_t>(c.sends + 1))
+                                   .u32(session + 0x50, stamp_at(3.0 * c.sends))))
+            << c.what;
         std::vector<u32> want(c.sends, 716);
         want.push_back(720);
         EXPECT_EQ(lines(), want) << c.what;
@@ -576,7 +581,12 @@ TEST_P(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
         // The record's current contents at send time.
         f.put8(record + 0x0C, static_cast<std::uint8_t>(sent.size() + 0x42));
         seconds(5);
+        const auto diff = GuestDiff::writable(f.memory);
         f.run(0x56D3B0, session, {});
+        // The offer's stamp and attempt: the offer built, written and
+        // destroyed in the call's own frame, the record and the endpoint as
+        // they were.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(session + 0x58, stamp_at(5)).u8(session + 0x5C, 1))) << c.what;
         ASSERT_EQ(sent.size(), 1u) << c.what;
         const Bytes& b = sent[0].bytes;
         ASSERT_EQ(b.size(), 209u) << c.what;
@@ -599,15 +609,9 @@ TEST_P(OfferTest, AnOfferCarriesTheRecordBlockAndKeyAndEntersTheOfferPhase) {
             ASSERT_EQ(b[69 + i], want) << c.what << " key byte " << i;
         }
         EXPECT_EQ(lines(), c.lines) << c.what;
-        EXPECT_EQ(f.u32(session + 0x38), 2u) << c.what;
-        EXPECT_EQ(f.u8(session + 0x5C), 1) << c.what;
-        EXPECT_EQ(f.u32(session + 0x58), stamp_at(5)) << c.what;
         const auto offer_log = log_watch.calls.back();
         EXPECT_EQ(offer_log.args[3], 0x1234u) << c.what << ": the request number";
         EXPECT_EQ(offer_log.args[4], 0x5678u) << c.what << ": the offer number";
-        if (own != 0) {
-            EXPECT_EQ(f.u32(own + 4), 1u) << c.what << ": the endpoint's reference given back";
-        }
     }
 }
 

@@ -187,7 +187,7 @@ TEST_F(EndpointTest, ConstructorsAndTheirDigests) {
         // block has them.
         const std::uint32_t host = f.bump(40), own = record(0xFF00FF00, 7), block = f.heap_next;
         f.write(host, Bytes(40, 0xA5));
-        f.write(block, Bytes(40, 0xCC));
+        fill_block_to_come(block, 40);
         const auto made = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5248E0, host, {list, own, 0x1FF});
         EXPECT_EQ(r.eax, host);
@@ -310,7 +310,7 @@ TEST_F(EndpointTest, SameHostAndArrayGrowth) {
         // The block to come filled, so a record's zero port shows and so do
         // the records past the count, which stay unconstructed.
         const std::uint32_t block = f.heap_next;
-        for (std::uint32_t i = 0; i < 8 * g.grown; ++i) f.put8(block + i, 0xCC);
+        fill_block_to_come(block, 8 * g.grown);
         const auto grew = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x524770, array, {g.n}).removed, 4u);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 8 * g.grown);

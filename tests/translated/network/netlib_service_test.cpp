@@ -129,6 +129,7 @@ TEST_F(ServiceTest, AddressAssignmentAndShrinkCases) {
                            Shrink{0, 0, 0, 0}}) {
         const std::uint32_t a = addresses(c.capacity, std::vector<std::uint32_t>(c.count, 0x42));
         const std::uint32_t old = f.u32(a), block = f.heap_next;
+        fill_block_to_come(block, 4 * c.after);
         const auto shrunk = test_support::GuestDiff::writable(f.memory);
         f.run(0x530570, a, {c.n});
         // A shrink moves the count's records into a new block and marks the
@@ -184,6 +185,7 @@ TEST_F(ServiceTest, ServiceObjectAssignmentCopiesFieldByField) {
     f.put32(src + 36, bits(2.5f));
     // The names' and the addresses' new blocks, one after the other.
     const std::uint32_t names_block = f.heap_next, list_block = names_block + 16;
+    fill_block_to_come(names_block, 32);
     const std::uint32_t one = f.u32(f.u32(hosts)), two = f.u32(f.u32(hosts) + 4);
     const auto assigned = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x5308A0, dst, {src});

@@ -43,7 +43,7 @@ TEST_P(ConnectionRowsTest, OneBucketAndANaNFactor) {
         const u32 one = f.bump(24);
         f.write(one, std::vector<std::uint8_t>(24, 0x5A));
         const u32 one_heads = f.heap_next;
-        f.write(one_heads, std::vector<std::uint8_t>(16, 0xCC));
+        fill_block_to_come(one_heads, 4);
         const auto single = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, one, {1, bits(0.75f)}).removed, 8u);
         EXPECT_TRUE(single.wrote(test_support::GuestWrites()
@@ -57,7 +57,7 @@ TEST_P(ConnectionRowsTest, OneBucketAndANaNFactor) {
         const u32 m = f.bump(24);
         f.write(m, std::vector<std::uint8_t>(24, 0x5A));
         const u32 heads = f.heap_next;
-        f.write(heads, std::vector<std::uint8_t>(32, 0xCC));
+        fill_block_to_come(heads, 16);
         const auto odd = test_support::GuestDiff::writable(f.memory);
         f.run(routine, m, {4, bits(nan)});
         test_support::GuestWrites w;

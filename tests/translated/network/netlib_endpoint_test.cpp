@@ -182,18 +182,28 @@ TEST_F(EndpointTest, ConstructorsAndTheirDigests) {
         f.put32(list + 4, 5);
         f.put32(list + 8, c.count);
         logs.clear();
-        const std::uint32_t host = f.bump(40);
-        const auto r = f.run(0x5248E0, host, {list, record(0xFF00FF00, 7), 0x1FF});
+        // The endpoint and the list's block to come filled, so each member
+        // written shows, and so do the records past the count, left as the
+        // block has them.
+        const std::uint32_t host = f.bump(40), own = record(0xFF00FF00, 7), block = f.heap_next;
+        f.write(host, Bytes(40, 0xA5));
+        fill_block_to_come(block, 40);
+        const auto made = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x5248E0, host, {list, own, 0x1FF});
         EXPECT_EQ(r.eax, host);
         EXPECT_EQ(r.removed, 12u);
-        EXPECT_EQ(f.u32(host + 12), 5u);
-        EXPECT_EQ(f.u32(host + 16), c.count);
-        EXPECT_NE(f.u32(host + 8), storage);
-        EXPECT_EQ(f.u8(host + 32), 1);
-        EXPECT_EQ(f.u32(host + 36), 0x1FFu);
+        // Its head, the list's copy with the source's capacity, the public
+        // record (its padding kept), the digest of the first local address
+        // (0 with none), is_self (its padding kept) and the tag.
+        test_support::GuestWrites w;
+        w.u32(host, 0x5EA9C4).u32(host + 4, 0).u32(host + 8, block).u32(host + 12, 5).u32(host + 16, c.count);
+        w.u32(host + 20, 0xFF00FF00).u16(host + 24, 7);
+        w.u32(host + 28, c.count != 0 ? digest_of(0x0A000001, 100) : 0).u8(host + 32, 1).u32(host + 36, 0x1FF);
+        for (std::uint32_t i = 0; i < c.count; ++i)
+            w.u32(block + 8 * i, 0x0A000001 + i).u16(block + 8 * i + 4, static_cast<std::uint16_t>(100 + i));
+        EXPECT_TRUE(made.wrote(w)) << c.count;
         if (c.line == 0) {
             EXPECT_TRUE(logs.empty());
-            EXPECT_EQ(f.u32(host + 28), digest_of(0x0A000001, 100));
         } else {
             ASSERT_EQ(logs.size(), 1u);
             EXPECT_EQ(logs[0].site[2], c.line);
@@ -300,7 +310,7 @@ TEST_F(EndpointTest, SameHostAndArrayGrowth) {
         // The block to come filled, so a record's zero port shows and so do
         // the records past the count, which stay unconstructed.
         const std::uint32_t block = f.heap_next;
-        for (std::uint32_t i = 0; i < 8 * g.grown; ++i) f.put8(block + i, 0xCC);
+        fill_block_to_come(block, 8 * g.grown);
         const auto grew = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x524770, array, {g.n}).removed, 4u);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], 8 * g.grown);

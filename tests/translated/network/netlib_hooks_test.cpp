@@ -122,6 +122,7 @@ TEST_F(NetworkTest, ByteArrayGrowthAndElementAccess) {
         f.put32(array + 8, c.count);
         frees.clear();
         const std::uint32_t block = f.heap_next;  // the allocation's answer
+        fill_block_to_come(block, c.grown);
         const auto grew = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5232A0, array, {c.wanted}).removed, 4u);
         EXPECT_EQ(frees, std::vector<std::uint32_t>{old});

@@ -384,11 +384,15 @@ TEST_P(ReceivedDatagramTest, StatusesAndTheirLogs) {
         waiting = 100;
         status = static_cast<std::uint32_t>(c.status);
         f.put32(conn + 4, 2);  // the connection's own and the by-value copy
+        const auto received = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x55CC60, manager, {conn});
         EXPECT_EQ(r.eax, 100u) << c.status;
         EXPECT_EQ(r.removed, 4u);
         counted_bytes += 128;
-        EXPECT_EQ(f.u32(conn + 0x10), counted_bytes) << c.status;
+        // The bytes counted and the by-value reference let go; the datagram
+        // is received into the step's frame, the link's reference given back.
+        EXPECT_TRUE(received.wrote(test_support::GuestWrites().u32(conn + 0x10, counted_bytes).u32(conn + 4, 1)))
+            << c.status;
         ASSERT_EQ(handled.size(), 1u);
         EXPECT_EQ(handled[0].link, peer);
         EXPECT_EQ(handled[0].link_refs, 2u);  // the step's own copy while the handler runs

@@ -2,6 +2,7 @@
 // and the asserted element access, through the fixture: strings shared and
 // released by the set's own string routines, address records marked.
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -127,9 +128,18 @@ TEST_F(ServiceTest, AddressAssignmentAndShrinkCases) {
     for (const Shrink c : {Shrink{9, 2, 0, 5}, Shrink{8, 2, 0, 8}, Shrink{16, 1, 12, 4}, Shrink{16, 3, 100, 3},
                            Shrink{0, 0, 0, 0}}) {
         const std::uint32_t a = addresses(c.capacity, std::vector<std::uint32_t>(c.count, 0x42));
+        const std::uint32_t old = f.u32(a), block = f.heap_next;
+        fill_block_to_come(block, 4 * c.after);
+        const auto shrunk = test_support::GuestDiff::writable(f.memory);
         f.run(0x530570, a, {c.n});
-        EXPECT_EQ(f.u32(a + 4), c.after) << c.capacity << " " << c.count << " " << c.n;
-        for (std::uint32_t i = 0; i < c.count; ++i) EXPECT_EQ(f.u32(f.u32(a) + 4 * i), 0x42u);
+        // A shrink moves the count's records into a new block and marks the
+        // old ones; the slots past the count are left; no shrink, no write.
+        test_support::GuestWrites w;
+        if (c.after != c.capacity) {
+            w.u32(a, block).u32(a + 4, c.after);
+            for (std::uint32_t i = 0; i < c.count; ++i) w.u32(block + 4 * i, 0x42).u32(old + 4 * i, 0xDEADBEEF);
+        }
+        EXPECT_TRUE(shrunk.wrote(w)) << c.capacity << " " << c.count << " " << c.n;
     }
 }
 
@@ -173,21 +183,34 @@ TEST_F(ServiceTest, ServiceObjectAssignmentCopiesFieldByField) {
     f.put32(src + 28, 2);
     f.put32(src + 32, 1);
     f.put32(src + 36, bits(2.5f));
+    // The names' and the addresses' new blocks, one after the other.
+    const std::uint32_t names_block = f.heap_next, list_block = names_block + 16;
+    fill_block_to_come(names_block, 32);
+    const std::uint32_t one = f.u32(f.u32(hosts)), two = f.u32(f.u32(hosts) + 4);
+    const auto assigned = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x5308A0, dst, {src});
     EXPECT_EQ(r.eax, dst);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u8(dst), 1);
-    EXPECT_EQ(f.u8(dst + 1), 0x5A) << "the byte +1 is not copied";
-    EXPECT_EQ(f.u16(dst + 2), 3074);
-    EXPECT_EQ(f.u32(dst + 4), 0x0B001234u);
-    EXPECT_EQ(f.u32(dst + 12), 4u);
-    EXPECT_EQ(f.u32(dst + 16), 2u);
-    EXPECT_EQ(guest_text(f.u32(f.u32(dst + 8) + 4)), "two");
-    EXPECT_EQ(f.u16(dst + 20), 3075);
-    EXPECT_EQ(f.u32(dst + 28), 2u);
-    EXPECT_EQ(f.u32(dst + 32), 1u);
-    EXPECT_EQ(f.u32(f.u32(dst + 24)), 0x0100007Fu);
-    EXPECT_EQ(f.u32(dst + 36), bits(2.5f));
+    // Field by field, the byte +1 not copied; each name shared (its count
+    // up by one), the address record copied.
+    EXPECT_TRUE(assigned.wrote(test_support::GuestWrites()
+                                   .u8(dst, 1)
+                                   .u16(dst + 2, 3074)
+                                   .u32(dst + 4, 0x0B001234)
+                                   .u32(dst + 8, names_block)
+                                   .u32(dst + 12, 4)
+                                   .u32(dst + 16, 2)
+                                   .u16(dst + 20, 3075)
+                                   .u32(dst + 24, list_block)
+                                   .u32(dst + 28, 2)
+                                   .u32(dst + 32, 1)
+                                   .f32(dst + 36, 2.5f)
+                                   .u32(names_block, one)
+                                   .u32(names_block + 4, two)
+                                   .u32(one - 12, 2)
+                                   .u32(two - 12, 2)
+                                   .u32(list_block, 0x0100007F)));
+    EXPECT_EQ(guest_text(two), "two");
 }
 
 }  // namespace

@@ -179,10 +179,14 @@ TEST_F(SocketTest, OpenCases) {
         ws.ioctl_answer = c.ioctl_answer;
         f.run(0x5653F0, object, {});
         EXPECT_EQ(f.u32(object), 0x60A2F8u);
+        const auto opened = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x565400, object, {c.broadcast | 0xAB00});
         EXPECT_EQ(r.eax & 0xFF, c.al) << c.what;
         EXPECT_EQ(r.removed, 4u) << c.what;
-        EXPECT_EQ(f.u32(object + 4), c.handle) << c.what;
+        // The handle alone, which a refused socket leaves at -1.
+        test_support::GuestWrites w;
+        if (c.handle != kFail) w.u32(object + 4, c.handle);
+        EXPECT_TRUE(opened.wrote(w)) << c.what;
         EXPECT_EQ(kinds(), c.kinds) << c.what;
         EXPECT_EQ(ws.calls[0].args, (std::vector<std::uint32_t>{2, 2, 17})) << c.what;
         for (const WsCall& call : ws.calls) {
@@ -206,8 +210,9 @@ TEST_F(SocketTest, OpenCases) {
     // without a close.
     ws = {};
     f.put32(object + 4, 3);
+    const auto reopened = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565400, object, {0}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(object + 4), 7u);
+    EXPECT_TRUE(reopened.wrote(test_support::GuestWrites().u32(object + 4, 7)));
     EXPECT_EQ(ws.kinds(kClose), 0u);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[0], 0x60A318u);

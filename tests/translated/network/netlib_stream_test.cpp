@@ -80,6 +80,7 @@ TEST_F(StreamTest, AppendsAndCopies) {
     EXPECT_TRUE(refused.wrote(test_support::GuestWrites()));
     const std::uint32_t empty = stream(0, 1);
     const std::uint32_t target = stream(0, 1);
+    fill_block_to_come(f.heap_next, 1);  // the copy's scratch block, freed again
     const auto nothing = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5239F0, target, {empty}).eax & 0xFF, 1u);
     EXPECT_TRUE(nothing.wrote(test_support::GuestWrites()));

@@ -15,7 +15,7 @@ TEST_F(NetworkTest, StringsTakeTheSmallestMultipleOf64AboveTheirLength) {
         const std::uint32_t allocated = f.heap_next;
         // The block to come filled, so a byte written past the terminator
         // shows, and so does a terminator left unwritten.
-        for (std::uint32_t i = 0; i < c.capacity + 12; ++i) f.put8(allocated + i, 0xA5);
+        fill_block_to_come(allocated, c.capacity + 12);
         const auto made = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x523D60, cell, {t});
         EXPECT_EQ(r.eax, cell);
@@ -124,7 +124,7 @@ TEST_F(NetworkTest, MapsInitialiseWithTheirThresholdAndRefuseBadLoadFactors) {
         // filled, so each word the construction writes shows.
         for (std::uint32_t w = 0; w < 24; w += 4) f.put32(map + w, 0xA5A50000 + w);
         const std::uint32_t heads = f.heap_next;
-        for (std::uint32_t i = 0; i < c.buckets; ++i) f.put32(heads + 4 * i, 0xCCCCCCCC);
+        fill_block_to_come(heads, 4 * c.buckets);
         const auto made = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5255A0, map, {c.wanted, bits(c.load)});
         EXPECT_EQ(r.removed, 8u);

@@ -92,7 +92,7 @@ TEST_F(TaskTest, ConstructionLeavesAnIdleTaskWithItsWorker) {
     for (std::uint32_t i = 0; i < 56; i += 4) f.put32(t + i, i == 24 ? 0 : 0xCCCCCCCC);
     // The worker's block to come filled too, so each of its members shows.
     const std::uint32_t worker = f.heap_next;
-    for (std::uint32_t i = 0; i < 24; i += 4) f.put32(worker + i, 0xA5A5A5A5);
+    fill_block_to_come(worker, 24);
     const auto made = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x534290, t, {});
     EXPECT_EQ(r.eax, t);
@@ -139,7 +139,7 @@ TEST_F(TaskTest, StartPostAndTimeOutCases) {
     sys.now = 5000000;
     // The copy's block to come filled, so its zero shows.
     const std::uint32_t abc = text("abc"), copy = f.heap_next;
-    f.put32(copy, 0xA5A5A5A5);
+    fill_block_to_come(copy, 4);
     const auto posted = test_support::GuestDiff::writable(f.memory);
     const auto started = f.run(0x534360, t, {abc, bits(2.0f)});
     EXPECT_EQ(started.eax & 0xFF, 1u);

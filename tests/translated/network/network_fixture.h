@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/fresh_blocks.h"
 #include "bridge/guest_heap.h"
 #include "bridge/translated_crt.h"
 #include "support/library_log_watch.h"
@@ -214,6 +215,14 @@ protected:
         f.put32(o, vtable);
         f.put32(o + 4, refs);
         return o;
+    }
+    // Fills the block the next allocation hands out at `at`, rounded as the
+    // heap rounds it, with the fresh-block run's pattern (0xCC outside that
+    // run): a byte a routine leaves unwritten in the block shows, and the
+    // allocation's own fill changes nothing.
+    void fill_block_to_come(std::uint32_t at, std::uint32_t bytes) {
+        const std::uint8_t fill = platform::fresh_block_fill() != 0 ? platform::fresh_block_fill() : 0xCC;
+        for (std::uint32_t i = 0; i < ((bytes + 15) & ~15u); ++i) f.put8(at + i, fill);
     }
     static std::uint32_t bits(float v) {
         std::uint32_t b;

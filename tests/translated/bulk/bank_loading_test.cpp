@@ -55,21 +55,24 @@ TEST_F(RacerTableTest, FreeRecordsThenTheBlock) {
     for (const Case& c : cases) {
         f.calls.clear();
         f.put32(0x957B04, static_cast<std::uint32_t>(c.count));
-        const auto table = f.read(kRacers, 0x9C);
+        f.put32(0x95B224, 1);  // the load latch struck
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x42E060, 0, {}).removed, 0u);
         std::vector<std::uint32_t> freed;
         for (const auto& call : f.calls_to(kFree)) freed.push_back(call.args[0]);
         EXPECT_EQ(freed, c.freed) << c.count;
-        EXPECT_EQ(f.read(kRacers, 0x9C), table) << "the caller clears the table";
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the caller clears the table";
     }
 }
 
 TEST_F(RacerTableTest, LoadLatch) {
+    const auto first = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x42E0B0, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(0x95B224), 1u);
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u32(0x95B224, 1)));
     EXPECT_EQ(f.run(0x42E0B0, 0, {}).eax, 1u);
+    const auto again = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x42E0B0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u32(0x95B224), 1u);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites())) << "a set latch stays as it is";
 }
 
 // ---- Animation file preparation --------------------------------------------------
@@ -98,11 +101,11 @@ protected:
 TEST_F(PrepareTest, EmptyTableLeavesTheFile) {
     f.put32(kData + 4 * 8, kFile);
     word(4, 0x40);
-    const auto before = f.read(kFile, 0x1000);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x429AC0, 0, {}, 8);
     EXPECT_EQ(r.eax, 8u);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.read(kFile, 0x1000), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(PrepareTest, ScenesComponentsLayersFootageAndFrames) {
@@ -229,11 +232,11 @@ TEST_F(PrepareTest, ADamagedFileIsRefusedBeforeAnythingChanges) {
         f.write(kFile, std::vector<std::uint8_t>(2 * kFileBytes, 0));
         loaded(8, c.bytes);
         for (const auto& [o, v] : c.words) word(o, v);
-        const auto before = f.read(kFile, 2 * kFileBytes);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::string text = thrown<std::runtime_error>([&] { f.run(0x429AC0, 0, {}, 8); });
         EXPECT_NE(text.find(std::string("animation bank 40: its file is damaged: ") + c.refusal), std::string::npos)
             << text;
-        EXPECT_TRUE(f.read(kFile, 2 * kFileBytes) == before) << "nothing of the file or the heap changed";
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing of the file, the heap or the bank changed";
     }
     // The same file whole is prepared.
     f.write(kFile, std::vector<std::uint8_t>(2 * kFileBytes, 0));
@@ -249,9 +252,12 @@ TEST_F(PrepareTest, ADamagedFileIsRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(PrepareTest, NullSceneReturnsAtOnce) {
+    f.put32(kFile, 0x1234);  // the file's first word
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x48BDD0, 0, {0, kFile});
     EXPECT_EQ(r.removed, 0u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Sprite and animation bank loading steps ----------------------------------------

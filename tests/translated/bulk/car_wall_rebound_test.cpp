@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "car_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -217,22 +218,26 @@ TEST_F(WallReboundTest, SpeedScaledHeading) {
         put16(kPlayer + 352, 0x100);
         f.put8(kPlayer + 642, 9);
         f.registers.esi = kPlayer;
+        f.put32(kPlayer + 656, 0x77);  // the way and the heading hold others
+        put16(kPlayer + 646, 0x7777);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5033F0, 0, {static_cast<std::uint32_t>(-4) & 0xFFFF});
         f.registers.esi = 0x51515151;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kPlayer + 656), c.how);
+        test_support::GuestWrites wr;
+        wr.u32(kPlayer + 656, c.how);
         if (c.how == 2) {
-            // atan2(1, sqrt(3)) in units, truncated, on the road heading.
+            // atan2(1, sqrt(3)) in units, truncated, on the road heading;
+            // the counter at +642 kept.
             const float a = static_cast<float>(std::atan2(1.0, static_cast<double>(std::sqrt(3.0f))));
             const float units = static_cast<float>(static_cast<double>(a) * static_cast<double>(cars::kToAngle));
-            EXPECT_EQ(u16(kPlayer + 646), (static_cast<std::uint32_t>(static_cast<std::int32_t>(units)) + 0x2000) & 0xFFFF);
-            EXPECT_EQ(f.u8(kPlayer + 642), 9u);
+            wr.u16(kPlayer + 646, static_cast<std::uint16_t>((static_cast<std::uint32_t>(static_cast<std::int32_t>(units)) + 0x2000) & 0xFFFF));
             EXPECT_EQ(arg_f(f.calls_to(0x449380).at(0), 0), 3.0f);
         } else {
-            EXPECT_EQ(u16(kPlayer + 646), 0x105u);
-            EXPECT_EQ(f.u8(kPlayer + 642), 0u);
+            wr.u16(kPlayer + 646, 0x105).u8(kPlayer + 642, 0);
             EXPECT_TRUE(f.calls_to(0x449380).empty());
         }
+        EXPECT_TRUE(diff.wrote(wr));
     }
 }
 

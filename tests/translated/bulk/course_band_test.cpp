@@ -175,6 +175,7 @@ protected:
 TEST_F(CourseBandTest, ClosedGatesDrawNothingAndLeaveTheFadeAlone) {
     putf(kRate, 0.25f);
     f.put32(kRebuild, 1);
+    f.put32(kVertexCount, 7);  // the last build's strip
     struct Case {
         std::uint32_t routine, kind;
         std::vector<std::uint32_t> args;
@@ -183,13 +184,13 @@ TEST_F(CourseBandTest, ClosedGatesDrawNothingAndLeaveTheFadeAlone) {
                           Case{kRanges, 0, {kEvent, kRangeList, 1}}, Case{kRanges, 3, {kEvent, kRangeList, 1}},
                           Case{kRanges, 9, {kEvent, 0, 1}}}) {
         f.put32(kEvent + 0x0C, c.kind);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kManager, c.args);
         EXPECT_EQ(r.removed, 4 * c.args.size());
         EXPECT_TRUE(device.log.empty()) << std::hex << c.routine << " kind " << c.kind;
         EXPECT_TRUE(f.calls.empty());
-        EXPECT_EQ(fl(kFade), 1.0f);
-        EXPECT_EQ(fl(kRate), 0.25f);
-        EXPECT_EQ(f.u32(kRebuild), 1u);
+        // The fade, its rate and the rebuild flag, and every other byte.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << c.routine << " kind " << c.kind;
     }
 }
 
@@ -230,9 +231,13 @@ TEST_F(CourseBandTest, FadeStepClampsBothWaysAndScalesTheAlpha) {
         putf(kFade, c.fade);
         putf(kRate, c.rate);
         device.log.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kLateral, kManager, {kEvent, 0});
-        EXPECT_EQ(fl(kFade), c.fade_after) << c.fade << " " << c.rate;
-        EXPECT_EQ(fl(kRate), c.rate_after) << c.fade << " " << c.rate;
+        // The fade and its rate where they move: nothing else, no build.
+        test_support::GuestWrites wr;
+        if (c.fade_after != c.fade) wr.f32(kFade, c.fade_after);
+        if (c.rate_after != c.rate) wr.f32(kRate, c.rate_after);
+        EXPECT_TRUE(diff.wrote(wr)) << c.fade << " " << c.rate;
         EXPECT_EQ(factor_line(), c.factor) << c.fade << " " << c.rate;
         EXPECT_EQ(draws(), std::vector<std::string>{draw_of(20)});
     }

@@ -101,13 +101,16 @@ TEST_F(CourseEventStepsTest, AppearanceBlockKeptAsideAndPutBack) {
 TEST_F(CourseEventStepsTest, AppearanceFlagsOtherThanZero) {
     for (std::uint32_t i = 0; i < 6; ++i) f.put32(kSpecialDefault + 4 * i, 0x50 + i);
     f.put32(kBlock, 7);
-    const std::vector<std::uint8_t> before = f.read(0x84B000, 0x2000);
+    const auto saved = test_support::GuestDiff::writable(f.memory);
     f.run(kSave, 0, {1});
-    EXPECT_EQ(f.read(0x84B000, 0x2000), before) << "a save with a flag changes nothing";
+    EXPECT_TRUE(saved.wrote(test_support::GuestWrites())) << "a save with a flag changes nothing";
     f.put32(kBackup, 9);
+    const auto restored = test_support::GuestDiff::writable(f.memory);
     f.run(kRestore, 0, {2});
-    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(f.u32(kSpecial + 4 * i), 0x50 + i);
-    EXPECT_EQ(f.u32(kBlock), 7u) << "the section block is left";
+    // The special words from their defaults; the section block is left.
+    test_support::GuestWrites wr;
+    for (std::uint32_t i = 0; i < 6; ++i) wr.u32(kSpecial + 4 * i, 0x50 + i);
+    EXPECT_TRUE(restored.wrote(wr));
     f.run(kRestore, 0, {0});
     EXPECT_EQ(f.u32(kBlock), 9u) << "a restore without a save copies what the backup held";
 }
@@ -117,16 +120,11 @@ TEST_F(CourseEventStepsTest, AppearanceFlagsOtherThanZero) {
 TEST_F(CourseEventStepsTest, ResultBlockCleared) {
     const std::uint32_t r = kEvents;
     for (std::uint32_t i = 0; i < 29; ++i) f.put32(r + 4 * i, 0x11111111 * (i % 15 + 1));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const TranslatedFixture::Result out = f.run(kClearBlock, 0, {r + 0x20, 1});
     EXPECT_EQ(out.removed, 8u);
     EXPECT_EQ(out.eax, r + 0x20 + 24);
-    for (std::uint32_t i = 0; i < 29; ++i) {
-        const std::uint32_t o = 4 * i;
-        if (o >= 0x20 && o < 0x58)
-            EXPECT_EQ(f.u32(r + o), 0u) << o;
-        else
-            EXPECT_EQ(f.u32(r + o), 0x11111111 * (i % 15 + 1)) << o;
-    }
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(r + 0x20, std::vector<std::uint8_t>(0x58 - 0x20, 0))));
 }
 
 class RecordPreparationTest : public CourseEventStepsTest {
@@ -228,12 +226,16 @@ TEST_F(CourseEventStepsTest, InstallClearsDoneWordsToTheEnd) {
     f.put8(entry(1) + 10, 0x7F);  // other flag bits do not end the list
     set_field(kPlacementIndex, 7);
     set_field(kResampled, 1);
+    set_field(kResampled + 4, 0x5A5A5A5A);  // the word after the flag
+    const auto installed = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kInstall, kManager, {kList, 0xFFFFFFF6}).removed, 8u);
-    EXPECT_EQ(field(kActivePlacements), kList);
-    EXPECT_EQ(field(kPlacementBase), 0xFFFFFFF6u);
-    EXPECT_EQ(field(kPlacementIndex), 0u);
-    EXPECT_EQ(field(kResampled), 0u);
-    for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(f.u32(entry(j)), 0u) << j;
+    // The list, its base, the index and the resampled flag; each entry's
+    // done word up to the end: the entries' other words kept.
+    test_support::GuestWrites wr;
+    wr.u32(rm::field(kActivePlacements), kList).u32(rm::field(kPlacementBase), 0xFFFFFFF6u);
+    wr.u32(rm::field(kPlacementIndex), 0).u32(rm::field(kResampled), 0);
+    for (std::uint32_t j = 0; j < 3; ++j) wr.u32(entry(j), 0);
+    EXPECT_TRUE(installed.wrote(wr));
     // 100 entries without an end: exactly 100 cleared.
     for (std::uint32_t j = 0; j < 101; ++j) {
         f.put32(entry(j), 5);
@@ -298,10 +300,12 @@ TEST_F(CourseEventStepsTest, PassTheSetsOwnSpawnRefuses) {
     f.run(kInstall, kManager, {kList, 0});
     set_field(kPlayerCar, kCar);
     car_at(0);
+    const auto passed = test_support::GuestDiff::writable(f.memory);
     f.run(kPass, kManager, {});
-    EXPECT_EQ(field(kPlacementIndex), 0u) << "placement lists bring no traffic car: the entry waits";
-    EXPECT_EQ(f.u32(entry(0)), 0u);
+    EXPECT_TRUE(passed.wrote(test_support::GuestWrites())) << "placement lists bring no traffic car: the entry waits";
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const TranslatedFixture::Result spawn = f.run(kSpawn, kManager, {entry(0), kList});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the refusal writes nothing";
     EXPECT_EQ(spawn.eax, 0u);
     EXPECT_EQ(spawn.removed, 8u);
 }
@@ -340,9 +344,11 @@ TEST_F(CourseEventStepsTest, PassWithoutAPlayerCarDoesNothing) {
     f.run(kInstall, kManager, {kList, 0});
     set_field(kPlayerCar, 0);
     f.calls.clear();
+    f.memory.put16(entry(0), 0x7777);  // a done word the pass would mark
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kPass, kManager, {});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(field(kPlacementIndex), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(CourseEventStepsTest, HeldCarsResampledAndReleased) {

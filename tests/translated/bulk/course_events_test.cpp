@@ -93,15 +93,16 @@ TEST_F(CourseEventsTest, PickRefusesAListThatMeetsItself) {
     const std::uint32_t list = field(rm::kRequestList);
     f.put32(f.u32(list + rm::kListLast) + 4, f.u32(list + rm::kListFirst));
     f.put32(list + rm::kListCursor, 0x1234);
-    set_field(rm::kCurrentRequest, 0);
+    f.put32(b + kCeState, 7);  // a finished current event: the pick searches again
+    set_field(rm::kCurrentRequest, b);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(kPick, kManager, {});
         ADD_FAILURE() << "a request list that meets itself was walked";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(f.u32(list + rm::kListCursor), 0x1234u);
-    EXPECT_EQ(field(rm::kCurrentRequest), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the cursor, the current event and the list as they were";
 }
 
 TEST_F(CourseEventsTest, TransitionsFollowTheRoadPoint) {
@@ -155,8 +156,9 @@ TEST_F(CourseEventsTest, NoKindRecordOrNoCarOnlyNotesThePreviousState) {
     r = event(0, 100, 200, kind_record(0, 1), 4);
     f.put32(r + kCePrevious, 9);
     set_field(kPlayerCar, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(dispatch(r), 4u);
-    EXPECT_EQ(f.u32(r + kCePrevious), 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(r + kCePrevious, 4)));
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -434,28 +436,29 @@ TEST_F(CourseEventsTest, CourseRecordResetKeepsTheAverageSpeedAndByItsFlagTheAtt
         for (const std::uint32_t c : {0u, 65u}) {
             const std::uint32_t rec = rm::course_request(c);
             for (std::uint32_t o = 0; o < 116; o += 4) f.put32(rec + o, 0x55);
-            const std::uint32_t next = rec + 116;
-            const std::uint32_t after = f.u32(next);
+            f.put32(rec + 116, 0x66);  // the next record's first word
+            set_field(rm::kCurrentRequest, 0x77);  // the manager's current event
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto out = f.run(kReset, kManager, {c, full});
             EXPECT_EQ(out.removed, 8u);
-            EXPECT_EQ(f.u32(rec + 4), full ? 0u : 0x55u);
-            EXPECT_EQ(f.u32(rec + 8), full ? 0xFFFFFFFFu : 0x55u);
-            for (const std::uint32_t o : {0x00u, 0x0Cu, 0x10u, 0x28u, 0x6Cu}) EXPECT_EQ(f.u32(rec + o), 0u) << o;
-            for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(rec + 0x2C + 4 * i), 7u);
-            for (std::uint32_t i = 0; i < 5; ++i) {
-                EXPECT_EQ(f.u32(rec + 0x14 + 4 * i), 0u);
-                EXPECT_EQ(f.u32(rec + 0x3C + 4 * i), 0u);
-            }
-            for (std::uint32_t g = 0; g < 7; ++g) EXPECT_EQ(f.u32(rec + 0x50 + 4 * g), 0u);
-            EXPECT_EQ(f.u32(rec + 0x70), 0x55u) << "the stage's average speed survives";
-            EXPECT_EQ(f.u32(next), after) << "nothing past the record";
+            // The attempts only by the flag; the stage's average speed at
+            // +0x70 survives, and nothing past the record is written.
+            test_support::GuestWrites wr;
+            if (full) wr.u32(rec + 4, 0).u32(rec + 8, 0xFFFFFFFF);
+            for (const std::uint32_t o : {0x00u, 0x0Cu, 0x10u, 0x28u, 0x6Cu}) wr.u32(rec + o, 0);
+            for (std::uint32_t i = 0; i < 4; ++i) wr.u32(rec + 0x2C + 4 * i, 7);
+            for (std::uint32_t i = 0; i < 5; ++i) wr.u32(rec + 0x14 + 4 * i, 0).u32(rec + 0x3C + 4 * i, 0);
+            for (std::uint32_t g = 0; g < 7; ++g) wr.u32(rec + 0x50 + 4 * g, 0);
+            EXPECT_TRUE(diff.wrote(wr));
         }
     }
     for (std::uint32_t i = 0; i < 21; ++i) set_field(kLamps - 4 + 4 * i, 3);
+    const auto lamps = test_support::GuestDiff::writable(f.memory);
     f.run(kLampReset, kManager, {});
-    for (std::uint32_t i = 0; i < 19; ++i) EXPECT_EQ(field(kLamps + 4 * i), 0u);
-    EXPECT_EQ(field(kLamps - 4), 3u);
-    EXPECT_EQ(field(kLamps + 76), 3u);
+    // The nineteen lamps; the words either side keep theirs.
+    test_support::GuestWrites wr;
+    for (std::uint32_t i = 0; i < 19; ++i) wr.u32(rm::field(kLamps + 4 * i), 0);
+    EXPECT_TRUE(lamps.wrote(wr));
     EXPECT_TRUE(f.calls.empty());
 }
 

@@ -182,11 +182,10 @@ protected:
 TEST_F(HazardTest, AnUnplacedEntryIsLeftAlone) {
     table_entry(0, 7, 0xFFFFFFFF);
     touch();
-    const auto before = f.read(kObject, 0x40);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(9);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{}));
-    EXPECT_EQ(f.read(kObject, 0x40), before);
-    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(drawn(), 0u);
 }
 
@@ -514,9 +513,16 @@ TEST_F(EventKinds814Test, Kind11EndScores) {
         f.put32(kData + 0x78, 5);
         f.put32(kData + 0x7C, 10);
         f.put32(kCar + 0xD10, 1);
+        set_field(0x7658, 1);
+        set_field(0x19C, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(11);
-        EXPECT_EQ(score(), want) << n;
-        EXPECT_EQ(f.u32(kCar + 0xD10), 0u);
+        // The traffic let go, the override off, the car's mark cleared, the
+        // score (none below the target); the count read, not reset.
+        test_support::GuestWrites wr;
+        wr.u32(rm::field(0x7658), 0).u32(rm::field(0x19C), 0).u32(kCar + 0xD10, 0);
+        if (want != 0) wr.u32(kEvent + 0x34, static_cast<std::uint32_t>(want));
+        EXPECT_TRUE(diff.wrote(wr)) << n;
     }
 }
 
@@ -884,14 +890,20 @@ TEST_F(EventKinds814Test, Kind13StartWithNoSubPartsIsADivideFault) {
     for (std::uint32_t k = 0; k < 3; ++k) f.memory.put16(kData + 0x7A + 2 * k, static_cast<std::uint16_t>(0x4321 + k));
     rands = {4, 0, 0, 0, 0};
     next_rand = 0;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(evk::kind(13).step, evk::kObject, {});
         ADD_FAILURE() << "no fault";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
     }
-    for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(f.u16(kData + 0x7A + 2 * k), 0x4321u + k) << "start " << k;
-    EXPECT_EQ(f.u32(kList + 0x10), 0xEEEEEEEEu);
+    // The frame cycle, the symbol set and its three frames' count, and the
+    // one draw of the set-up: no start, no entry, no manager word.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kObject + 0x1E, 1)
+                               .u32(kObject + 0x40, 1)
+                               .u32(kObject + 0x3C, 3)
+                               .u32(kData + 0x8C, 4 % 3)));
 }
 
 // The symbols of a later sub-part: entries already given one keep it, the
@@ -1284,18 +1296,22 @@ TEST_F(EventKinds814Test, Kind14DrawOverACountOfMinusOne) {
 }
 
 // A level whose number list is empty: the draw's modulo by 0 is the x86's
-// divide fault, as the game's IDIV raises it, before any entry is written.
+// divide fault, as the game's IDIV raises it, before any entry's number is written.
 TEST_F(EventKinds814Test, Kind14StartOverAnEmptyNumberListIsADivideFault) {
     kind14_start();
     f.put32(0x6B483C + 4, 0);
     rands = {32767, 1, 32767, 2, 32767, 3, 0, 0, 0};
+    for (std::uint32_t b = 0x0D; b < 0x10; ++b) f.put8(kList + b, 0xA5);  // after the first entry's state byte
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(evk::kind(14).step, evk::kObject, {});
         ADD_FAILURE() << "no fault";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(f.u32(kList + 0x10), 0u);
+    // The entry count and the first entry's state byte, written before its
+    // number is drawn: its number and the other entries untouched.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 0x0C, 3).u8(kList + 0x0C, 3)));
 }
 
 }  // namespace VLR_UNITY_ID

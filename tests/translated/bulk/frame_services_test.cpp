@@ -199,10 +199,13 @@ TEST_F(IncidentTest, TotalCountsTheBonusAndTheStagesSoFar) {
     set_field(kBonusPoints, 7);
     for (const auto& [stage, want] : {std::pair{-1, 7u}, {0, 32u}, {1, 57u}}) {
         set_field(kStageIndex, static_cast<std::uint32_t>(stage));
+        set_field(kTotal, 0xA5A5A5A5);
+        set_field(kTotal + 4, 0x5A5A5A5A);  // the word after the total
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kTotalF, kManager, {});
         EXPECT_EQ(r.eax, want);
         EXPECT_EQ(r.edx, want);
-        EXPECT_EQ(field(kTotal), want);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rm::field(kTotal), want)));
     }
 }
 
@@ -231,13 +234,17 @@ TEST_F(IncidentTest, DeductionsWithoutAnActiveRecord) {
         f.put32(kCar + 4, c.flags);
         f.put32(kCar + 0xDD4, 7);  // some car, slower: a flag A contact counts anyway
         f.calls.clear();
+        set_field(kTotal, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kIncident, kManager, {c.state == 0 ? 0u : record});
         EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(points(), c.points);
         EXPECT_EQ(voices(), c.voices);
-        EXPECT_EQ(base(), 0.0f);
-        EXPECT_EQ(f.u32(record + kCeCap3), 0u) << "no counters without an active record";
+        // The points and the total they are weighed against: no counters,
+        // no measure base without an active record.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(rm::course_request(5) + 0x0C, static_cast<std::uint32_t>(c.points))
+                                   .u32(rm::field(kTotal), c.bonus + 50)));
     }
 }
 
@@ -321,8 +328,10 @@ TEST_F(IncidentTest, NoCarNoRecordRatesAndABadCase) {
     // No car: 0 and nothing touched, even with an active record and a contact.
     contact(1);
     set_field(kPlayerCar, 0);
+    f.put32(record + kCeCap3, 1);  // a counter the frame would move
+    const auto untouched = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 0u);
-    EXPECT_EQ(points(), 25);
+    EXPECT_TRUE(untouched.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
     // An active state without a kind record reads no rates from guest 0: it
     // is charged as no active record.

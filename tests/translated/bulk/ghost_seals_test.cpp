@@ -9,6 +9,8 @@
 
 #include "race_setup_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -116,17 +118,17 @@ TEST_F(GhostSealTest, GuardedSealAt601FramesWithItsWorkBlock) {
 }
 
 TEST_F(GhostSealTest, GuardedSealWritesNothingAt600FramesOrWithoutPackets) {
-    const auto before = f.read(kRecording, 0x200);
     frames = 600;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4664B0, 0, {}, 0x12);
-    EXPECT_EQ(f.read(kRecording, 0x200), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "600 frames";
     frames = 601;
     f.put32(kRecording + 0xF8, 0);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4664B0, 0, {}, 0x12);
     EXPECT_TRUE(f.calls.empty());  // the record's own count, whatever the counter says
-    f.put32(kRecording + 0xF8, 5);
-    EXPECT_EQ(f.read(kRecording, 0x200), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no packets";
 }
 
 TEST_F(GhostSealTest, PlainSealTakesTheRouteAndKeepsTheHead) {
@@ -164,10 +166,13 @@ TEST_F(GhostSealTest, LoadedGhostCars) {
     f.put32(g, kMagic);
     f.put8(g + 0x11B, 15);
     f.put8(g + 0x11C, 3);
+    f.write(kOut, std::vector<std::uint8_t>(16, 0xA5));  // each answer byte shows, and one past them
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x466D60, 0, {0xFFFFFF02, 0, kOut + 1, kOut + 2}).eax, 0u);  // no model_out
-    EXPECT_EQ(f.read(kOut, 4), std::vector<std::uint8_t>(4, 0));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no model_out: no answer written";
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x466D60, 0, {0xFFFFFF02, kOut, kOut + 1, kOut + 2}).eax, 1u);  // the low byte is the index
-    EXPECT_EQ(f.read(kOut, 3), (std::vector<std::uint8_t>{15, 3, 1}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kOut, {15, 3, 1})));
     f.put8(g + 0x11B, 14);
     EXPECT_EQ(f.run(0x466D60, 0, {2, kOut, 0, kOut + 2}).eax, 1u);
     EXPECT_EQ(f.read(kOut, 3), (std::vector<std::uint8_t>{14, 3, 0}));

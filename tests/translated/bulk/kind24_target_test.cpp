@@ -6,6 +6,8 @@
 #include "render_core_fixture.h"
 #include "request_manager_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -117,27 +119,32 @@ TEST_F(Kind24Test, RenderTargetIsMadeWithItsSurfaceOrLeftEmptyWhenRefused) {
     device.refuse_textures = true;
     device.log.clear();
     f.put32(kObject + 128, 0x1234);
+    f.put32(kObject + 132, 0x5A5A5A5A);  // the word after the surface's
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kCreate, kObject, {});
     EXPECT_EQ(device.log, (std::vector<std::string>{"create texture 256x256 1 1 21 0"}));
-    EXPECT_EQ(f.u32(kObject + 124), 0u);
-    EXPECT_EQ(f.u32(kObject + 128), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 124, 0).u32(kObject + 128, 0)));
 }
 
 TEST_F(Kind24Test, BothReleasesLetGoOfSurfaceThenTexture) {
     for (const std::uint32_t routine : {kRelease, kReleaseSecond}) {
         f.put32(kObject + 124, proxy(PcComKind::texture, 0x41));
         f.put32(kObject + 128, proxy(PcComKind::surface, 0x42));
+        f.put32(kObject + 132, 0x5A5A5A5A);  // the word after the surface's
         device.log.clear();
         f.calls.clear();
+        auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(routine, kObject, {});
         EXPECT_EQ(device.log, (std::vector<std::string>{"release 42", "release 41"})) << std::hex << routine;
-        EXPECT_EQ(f.u32(kObject + 124), 0u);
-        EXPECT_EQ(f.u32(kObject + 128), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kObject + 124, 0).u32(kObject + 128, 0)))
+            << std::hex << routine;
         EXPECT_EQ(f.calls_to(kNothing).size(), routine == kReleaseSecond ? 1u : 0u);
         // Nothing held: nothing released.
         device.log.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(routine, kObject, {});
         EXPECT_TRUE(device.log.empty());
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
     }
 }
 
@@ -171,14 +178,18 @@ TEST_F(Kind24Test, ActivePointPositionOnlyForTheObjectsOwnEventWithAPoint) {
         const std::uint32_t kept = f.u32(c.at);
         f.put32(c.at, c.value);
         set_out();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kActivePosition, kObject, {kOut});
         EXPECT_EQ(r.removed, 4u);
-        for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(fl(kOut + 4 * j), -1.0f) << c.what;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what;
         f.put32(c.at, kept);
     }
     set_out();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kActivePosition, kObject, {kOut});
-    for (std::uint32_t j = 0; j < 3; ++j) EXPECT_EQ(fl(kOut + 4 * j), static_cast<float>(11 + j));
+    test_support::GuestWrites w;
+    for (std::uint32_t j = 0; j < 3; ++j) w.f32(kOut + 4 * j, static_cast<float>(11 + j));
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(Kind24Test, PointResetCountsTheEntriesBeforeTheEndMarkAndIdlesThem) {

@@ -14,6 +14,8 @@
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -128,9 +130,11 @@ TEST_F(LanCarTest, StatePickedForTheClockWithTheLag) {
     f.put32(state(car, 11), 90);
     f.put32(state(car, 15), 101);
     f.put32(state(car, 19), 100u - 0xFFFF);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x456000, 0, {car, 100});
     EXPECT_EQ(r.eax, state(car, 7)) << "a tie goes to the lower slot";
     EXPECT_EQ(r.removed, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a pick without a lag writes nothing";
     f.put32(state(car, 7), kEmpty), f.put32(state(car, 11), kEmpty);
     EXPECT_EQ(f.run(0x456000, 0, {car, 100}).eax, 0u) << "0xFFFF ticks old never qualifies; the future is skipped";
     f.put32(state(car, 19), 100u - 0xFFFE);
@@ -140,20 +144,27 @@ TEST_F(LanCarTest, StatePickedForTheClockWithTheLag) {
     f.put32(state(car, 19), kEmpty);
     f.put32(state(car, 7), 99);
     f.put32(kLags + 4 * car, 3);
+    // Each call lowers the lag by one, down to 0, and writes nothing else.
+    std::uint32_t lag = 3;
     for (const std::uint32_t want : {4u, 5u, 6u, 7u, 7u}) {
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x456000, 0, {car, 100}).eax, state(car, want));
+        test_support::GuestWrites w;
+        if (lag != 0) w.u32(kLags + 4 * car, --lag);
+        EXPECT_TRUE(diff.wrote(w)) << want;
     }
-    EXPECT_EQ(f.u32(kLags + 4 * car), 0u);
     // Empty records before the packet end are walked off, the lag lowered on the way.
     f.put32(state(car, 4), kEmpty), f.put32(state(car, 5), kEmpty);
     f.put32(kLags + 4 * car, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x456000, 0, {car, 100}).eax, state(car, 6));
-    EXPECT_EQ(f.u32(kLags + 4 * car), 0u) << "lag 1 at the record found";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kLags + 4 * car, 0))) << "lag 1 at the record found";
     // A damaged lag below 0 facing an empty record ends the walk there.
     f.put32(state(car, 9), kEmpty);
     f.put32(kLags + 4 * car, 0xFFFFFFFEu);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x456000, 0, {car, 100}).eax, state(car, 9));
-    EXPECT_EQ(f.u32(kLags + 4 * car), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kLags + 4 * car, 0)));
 }
 
 TEST_F(LanCarTest, TracksFedRestartedAndPinned) {

@@ -24,11 +24,12 @@ TEST_F(LanRaceStateTest, GroupChecksOffAnswerAtOnce) {
     for (const std::uint32_t routine : {0x455350u, 0x455420u, 0x455480u, 0x4554E0u, 0x455680u}) {
         SCOPED_TRACE(routine);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(routine), 0u);
         EXPECT_EQ(removed, 0u);
         EXPECT_TRUE(f.calls.empty());
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the sync state and the timer kept";
     }
-    EXPECT_EQ(f.u8(rec(1) + 0x29), 7u) << "sync state kept";
     // The ranking still reads the members and copies its ranks into both lists.
     f.put8(kGroupCount, 3);
     f.write(kGroupMembers, {2, 0, 3});
@@ -138,9 +139,10 @@ TEST_F(LanRaceStateTest, StatisticsSettersAndGetters) {
         {0x453290, 0x7D6748}, {0x4532A0, 0x7D674C}, {0x4532B0, 0x7D672C}, {0x4532C0, 0x7D6734}, {0x4532D0, 0x7D6738}};
     std::uint32_t v = 0x10203040;
     for (const auto& [routine, word] : setters) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(routine, {v}), v);
         EXPECT_EQ(removed, 0u);
-        EXPECT_EQ(f.u32(word), v);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(word, v))) << std::hex << routine;
         ++v;
     }
     EXPECT_EQ(run(0x4532F0), 0x10203040u);
@@ -240,9 +242,12 @@ TEST_F(LanRaceStateTest, TickStepKeepsTheWordOutsideALanSession) {
         f.put32(0x7EE230, 0x55);
         f.put32(kLanMode, c.mode);
         f.put8(kChecksOff, c.off);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::uint32_t eax = run(0x455130);
         EXPECT_EQ(f.calls_to(kTick).size(), c.calls ? 1u : 0u);
-        EXPECT_EQ(f.u32(0x7EE230), c.calls ? 0x1234ABCDu : 0x55u);
+        test_support::GuestWrites w;
+        if (c.calls) w.u32(0x7EE230, 0x1234ABCD);
+        EXPECT_TRUE(diff.wrote(w)) << c.mode;
         EXPECT_EQ(eax, c.calls ? 0x1234ABCDu : 0x300u);
     }
 }
@@ -251,16 +256,20 @@ TEST_F(LanRaceStateTest, TickStepKeepsTheWordOutsideALanSession) {
 
 TEST_F(LanRaceStateTest, GatePassesTheRequestOutsideALanSession) {
     group(3, 1);
+    f.put32(kRunningCount, 4);  // the last count, which a passed request keeps
     for (const std::uint32_t request : {0u, 1u, 0xDEADBEEFu}) {
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x455940, {request}), request);
         EXPECT_EQ(removed, 0u);
         EXPECT_TRUE(f.calls.empty());
-        EXPECT_EQ(f.u8(rec(1) + 0x29), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << request;
     }
     f.put32(kLanMode, 1);
     f.put8(kChecksOff, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x455940, {7}), 7u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "checks off";
 }
 
 TEST_F(LanRaceStateTest, GateAnswersOnceTheRunningCountFalls) {
@@ -269,18 +278,22 @@ TEST_F(LanRaceStateTest, GateAnswersOnceTheRunningCountFalls) {
     f.put8(rec(0) + 0x29, 5);
     f.put8(rec(2) + 0x29, 5);
     // First call with 0: count 2 (the local record not yet running), answers 0.
+    f.put32(kRunningCount, 1);  // below the first count: no fall, and its store shows
+    f.write(rec(1) + 0x2A, {0xA5, 0xA5, 0xA5});  // past the local sync state byte
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x455940, {0}), 0u);
-    EXPECT_EQ(f.u32(kRunningCount), 2u);
-    EXPECT_EQ(f.u8(rec(1) + 0x29), 5u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRunningCount, 2).u8(rec(1) + 0x29, 5)));
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x455940, {0}), 0u);
-    EXPECT_EQ(f.u32(kRunningCount), 3u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRunningCount, 3)));
     f.put8(rec(2) + 0x29, 0);  // a peer stops
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x455940, {0}), 1u);
-    EXPECT_EQ(f.u32(kRunningCount), 2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRunningCount, 2)));
     // A request of 1 leaves the running state; the next 0 answers 0 whatever the count.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x455940, {1}), 0u);
-    EXPECT_EQ(f.u32(kRunningCount), 0u);
-    EXPECT_EQ(f.u8(rec(1) + 0x29), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRunningCount, 0).u8(rec(1) + 0x29, 0)));
     EXPECT_EQ(run(0x455940, {1}), 1u) << "the local record had already left";
     EXPECT_EQ(run(0x455940, {0}), 0u);
 }

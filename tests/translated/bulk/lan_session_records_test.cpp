@@ -9,6 +9,8 @@
 #include "netlib_fixture.h"
 #include "support/thrown.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -91,13 +93,13 @@ TEST_F(LanRecordsBulkTest, SlotTableRefusals) {
         for (u32 k = 0; k < 10; ++k) f.write(slot(k), std::vector<std::uint8_t>(136, static_cast<std::uint8_t>(k + 1)));
         f.write(record, std::vector<std::uint8_t>(136, 0x77));
         f.put32(kSlotCount, c.count);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::string text = thrown<std::runtime_error>([&] { f.run(c.routine, kSlots, c.args); });
         char address[8];
         std::snprintf(address, sizeof address, "%06X", c.routine);
         EXPECT_NE(text.find(address), std::string::npos) << c.name << ": " << text;
         EXPECT_NE(text.find("name slot"), std::string::npos) << c.name << ": " << text;
-        EXPECT_EQ(f.u32(kSlotCount), c.count) << c.name;
-        for (u32 k = 0; k < 10; ++k) EXPECT_EQ(f.u8(slot(k) + 135), k + 1) << c.name << " slot " << k;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.name << ": the count, every slot and the record kept";
     }
 }
 
@@ -107,8 +109,10 @@ TEST_F(LanRecordsBulkTest, ABusyTestOverALoopingChainStops) {
     f.put32(s + 12, a);
     f.put32(a + 16, b);
     f.put32(b + 16, a);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const std::string text = thrown<std::runtime_error>([&] { f.run(0x453CA0, s, {}); });
     EXPECT_NE(text.find("chain holds more nodes than its count"), std::string::npos) << text;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // The leaving mark: the reason's low byte; an unknown id marks nothing.
@@ -117,16 +121,17 @@ TEST_F(LanRecordsBulkTest, MarkingAPlayerAsLeaving) {
     f.put32(s + 20, 1);
     f.put32(s + 24, p);
     f.put8(p, 12);
+    f.write(p + 622, {0xA5, 0xA5});  // past the two bytes
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x453EB0, s, {12, 0x105});
     EXPECT_EQ(r.eax, p);
     EXPECT_EQ(r.removed, 8u);
-    EXPECT_EQ(f.u8(p + 620), 1);
-    EXPECT_EQ(f.u8(p + 621), 5) << "the reason's low byte";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(p + 620, 1).u8(p + 621, 5))) << "the reason's low byte";
     f.put8(p + 620, 0);
     f.put8(p + 621, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x453EB0, s, {16, 3}).eax, 0u);
-    EXPECT_EQ(f.u8(p + 620), 0);
-    EXPECT_EQ(f.u8(p + 621), 0);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an unknown id marks nothing";
     EXPECT_TRUE(f.calls.empty());
 }
 
@@ -200,10 +205,9 @@ TEST_F(LanArrayGrowthTest, ARefusedAllocationWritesNothing) {
     f.put32(array + 4, 2);
     f.put32(array + 8, 1);
     for (const u32 routine : {0x45AAE0u, 0x45AB50u}) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_THROW(f.run(routine, array, {1}), std::runtime_error);
-        EXPECT_EQ(f.u32(array), old);
-        EXPECT_EQ(f.u32(array + 4), 2u);
-        EXPECT_EQ(f.u32(old), 0x0A000001u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
     }
     // Growth from nothing by nothing asks no bytes: the null block is kept.
     for (const u32 routine : {0x45AAE0u, 0x45AB50u}) {

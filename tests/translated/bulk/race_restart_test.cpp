@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <optional>
 
 #include "race_event_fixture.h"
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -93,13 +95,37 @@ protected:
         EXPECT_EQ(r.removed, 0u);
         last_ecx = r.ecx;
     }
-    // One prompt frame from the given state, counter and choice.
+    // The bytes after the prompt's byte-wide state and counter, so that a
+    // store wider than either shows.
+    void narrow_neighbours() {
+        f.write(kPromptState + 1, {0xA5, 0xA5, 0xA5});
+        f.write(kCounter + 1, {0xA5, 0xA5, 0xA5});
+    }
+    // One prompt frame from the given state, counter and choice; the
+    // frame's whole difference is taken against `moved`.
     void prompt(std::uint8_t state, std::uint8_t counter, std::uint32_t choice) {
         f.put8(kPromptState, state);
         f.put8(kCounter, counter);
         f.put32(kChoice, choice);
+        narrow_neighbours();
+        from = {state, counter, choice};
+        frame_diff.emplace(test_support::GuestDiff::writable(f.memory));
         run(0x499EB0);
     }
+    // Whether the last frame wrote only the prompt's state, counter and
+    // choice, to these values (each stated where it moved).
+    ::testing::AssertionResult moved(std::uint8_t state, std::uint8_t counter, std::uint32_t choice) const {
+        test_support::GuestWrites w;
+        if (state != from.state) w.u8(kPromptState, state);
+        if (counter != from.counter) w.u8(kCounter, counter);
+        if (choice != from.choice) w.u32(kChoice, choice);
+        return frame_diff->wrote(w);
+    }
+    struct Prompt {
+        std::uint8_t state, counter;
+        std::uint32_t choice;
+    } from{};
+    std::optional<test_support::GuestDiff> frame_diff;
     std::int16_t timer() const { return static_cast<std::int16_t>(f.u16(kTimer)); }
 
     std::map<std::uint32_t, std::uint32_t> answers;
@@ -166,10 +192,10 @@ TEST_F(RaceRestartTest, PromptEnterArmsTheTimer) {
     f.put32(kChoice, 1);
     f.put8(kPromptState, 2);
     f.put8(kCounter, 40);
+    narrow_neighbours();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x499E80);
-    EXPECT_EQ(f.u32(kChoice), 0u);
-    EXPECT_EQ(f.u8(kPromptState), 0u);
-    EXPECT_EQ(f.u8(kCounter), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kChoice, 0).u8(kPromptState, 0).u8(kCounter, 0)));
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kSetTimer, kSound}));
     EXPECT_EQ(args(kSetTimer), std::vector<std::uint32_t>{480});
     EXPECT_EQ(args(kSound), std::vector<std::uint32_t>{0});
@@ -179,13 +205,10 @@ TEST_F(RaceRestartTest, PromptIntroIgnoresInputUntilTheTwentyNinthFrame) {
     answers = {{kConfirm, 1}, {kButtons, 1}};
     prompt(0, 27, 0);
     EXPECT_EQ(addresses(), std::vector<std::uint32_t>{kModeState});
-    EXPECT_EQ(f.u8(kCounter), 28u);
-    EXPECT_EQ(f.u8(kPromptState), 0u);
+    EXPECT_TRUE(moved(0, 28, 0));
     // The 29th frame takes the choice at once.
     prompt(0, 28, 0);
-    EXPECT_EQ(f.u8(kPromptState), 3u);
-    EXPECT_EQ(f.u32(kChoice), 1u);
-    EXPECT_EQ(f.u8(kCounter), 0u);
+    EXPECT_TRUE(moved(3, 0, 1));
 }
 
 TEST_F(RaceRestartTest, PromptChoiceBySteeringAndButtons) {
@@ -212,18 +235,15 @@ TEST_F(RaceRestartTest, PromptChoiceBySteeringAndButtons) {
         });
         f.stand_in(kButtons, 0, [&](TranslatedFixture&, const PcRaceCall& a) { return a.args[0] == 64 ? c.b64 : c.b128; });
         prompt(1, 10, c.before);
-        EXPECT_EQ(f.u32(kChoice), c.after);
         std::vector<std::uint32_t> asked;
         for (const PcRaceCall& b : f.calls_to(kButtons)) asked.push_back(b.args[0]);
         EXPECT_EQ(asked, c.asked);
         if (c.after != c.before) {
             // A moved choice: state 3 from frame 0, nothing more this frame.
-            EXPECT_EQ(f.u8(kPromptState), 3u);
-            EXPECT_EQ(f.u8(kCounter), 0u);
+            EXPECT_TRUE(moved(3, 0, c.after));
             EXPECT_EQ(count(kConfirm), 0u);
         } else {
-            EXPECT_EQ(f.u8(kPromptState), 1u);
-            EXPECT_EQ(f.u8(kCounter), 11u);
+            EXPECT_TRUE(moved(1, 11, c.before));
             EXPECT_EQ(count(kConfirm), 1u);
         }
     }
@@ -233,35 +253,32 @@ TEST_F(RaceRestartTest, PromptCycleConfirmAndTimeout) {
     // The 59-frame cycle.
     answers = {};
     prompt(1, 57, 0);
-    EXPECT_EQ(f.u8(kCounter), 58u);
+    EXPECT_TRUE(moved(1, 58, 0));
     prompt(1, 58, 0);
-    EXPECT_EQ(f.u8(kCounter), 0u);
+    EXPECT_TRUE(moved(1, 0, 0));
     prompt(1, 0x7F, 0);  // 0x80 is below 59 as a signed byte
-    EXPECT_EQ(f.u8(kCounter), 0x80u);
+    EXPECT_TRUE(moved(1, 0x80, 0));
     // Confirm takes the whole timer; the timer's end takes the choice.
     answers = {{kConfirm, 1}};
     prompt(1, 3, 0);
     EXPECT_EQ(args(kReduceTimer), std::vector<std::uint32_t>{480});
-    EXPECT_EQ(f.u8(kPromptState), 1u);
+    EXPECT_TRUE(moved(1, 4, 0));
     answers = {{kCountTimer, 1}};
     prompt(1, 3, 1);
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kAnalog, kButtons, kButtons, kConfirm, kCountTimer, kSetTimer,
                                                        kSound, kModeState}));
     EXPECT_EQ(args(kSetTimer), std::vector<std::uint32_t>{0});
     EXPECT_EQ(args(kSound), std::vector<std::uint32_t>{64});
-    EXPECT_EQ(f.u8(kPromptState), 2u);
-    EXPECT_EQ(f.u8(kCounter), 0u);
+    EXPECT_TRUE(moved(2, 0, 1));
 }
 
 TEST_F(RaceRestartTest, PromptMovedChoiceShowsFifteenFrames) {
     answers = {};
     prompt(3, 13, 1);
-    EXPECT_EQ(f.u8(kCounter), 14u);
-    EXPECT_EQ(f.u8(kPromptState), 3u);
+    EXPECT_TRUE(moved(3, 14, 1));
     EXPECT_EQ(count(kSound), 0u);
     prompt(3, 14, 1);
-    EXPECT_EQ(f.u8(kCounter), 15u);
-    EXPECT_EQ(f.u8(kPromptState), 1u);
+    EXPECT_TRUE(moved(1, 15, 1));
     EXPECT_EQ(args(kSound), std::vector<std::uint32_t>{356});
     // Confirm and the timer still work while it shows.
     answers = {{kConfirm, 1}, {kCountTimer, 1}};

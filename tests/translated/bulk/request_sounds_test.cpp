@@ -4,6 +4,8 @@
 // release.
 #include "request_manager_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -70,13 +72,17 @@ protected:
 TEST_F(RequestSoundsTest, TwoKindsGiveTwoBanksAndAnEnd) {
     requests({{1, 0}, {1, 0}, {2, 0}});
     f.memory.put16(rm::field(kBanks) + 4, 0x7777);
+    f.memory.put16(rm::field(kBanks) + 6, 0x7777);  // past the end mark
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(step(), 1u);
-    EXPECT_EQ(bank(0), 0x808A | kSlot[0]);
-    EXPECT_EQ(bank(1), 0x8087 | kSlot[1]);
-    EXPECT_EQ(bank(2), 0u);
-    EXPECT_EQ(field(kBankState), 1u);
-    EXPECT_EQ(field(kBankCount), 0u);
-    EXPECT_EQ(f.u32(field(kRequestList) + kListCursor), 0u) << "the walk ran off the list's end";
+    // Two banks and the end mark, the collecting state left for the loads
+    // (their count stays 0); the walk ran off the list's end.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u16(rm::field(kBanks), 0x808A | kSlot[0])
+                               .u16(rm::field(kBanks) + 2, 0x8087 | kSlot[1])
+                               .u16(rm::field(kBanks) + 4, 0)
+                               .u32(rm::field(kBankState), 1)
+                               .u32(field(kRequestList) + kListCursor, 0)));
     EXPECT_TRUE(f.calls.empty());
     EXPECT_EQ(seed, 0x1234u) << "no draw";
 }
@@ -92,16 +98,16 @@ TEST_F(RequestSoundsTest, ARequestListThatMeetsItselfIsRefusedBeforeABankIsTaken
     f.put32(f.u32(list + kListLast) + 4, f.u32(list + kListFirst));
     f.put32(list + kListCursor, 0x1234);
     const std::uint32_t state = field(kBankState);
+    f.memory.put16(rm::field(kBanks), 0x7777);  // a bank place the refusal leaves
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(kLoader, kManager, {});
         ADD_FAILURE() << "a request list that meets itself was walked";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("chain holds more nodes than its count"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(f.u32(list + kListCursor), 0x1234u);
-    EXPECT_EQ(field(kBankCount), 0u);
-    EXPECT_EQ(field(kBankState), state);
-    EXPECT_EQ(bank(0), 0u);
+    (void)state;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the cursor, the banks, their count and state kept";
 }
 
 TEST_F(RequestSoundsTest, TheBankOfEachKind) {

@@ -13,6 +13,8 @@
 #include "d3d9/shader_words.h"
 #include "render_core_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -150,22 +152,31 @@ TEST_F(GlowTest, SetUpMakesTexturesAndShadersAndScalesTheQuadEachTime) {
 TEST_F(GlowTest, ReleaseFollowsTheSwitchWhileTheCleanUpAlwaysGivesBackTheShaders) {
     resources();
     f.put32(kFourthShader, proxy(PcComKind::pixel_shader, 0x34));
+    f.put32(kLatest, f.u32(kSource));  // the latest glow image, which no release takes
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x414C80);
     EXPECT_TRUE(device.log.empty()) << "switch 0 releases nothing";
-    EXPECT_NE(f.u32(kSource), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "switch 0 releases nothing";
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x414DF0);
     EXPECT_EQ(device.log, (Lines{"release 31", "release 32", "release 33", "release 34"}));
-    for (const std::uint32_t w : {kBrightShader, kBlurShader, kCompositeShader, kFourthShader}) EXPECT_EQ(f.u32(w), 0u);
-    EXPECT_NE(f.u32(kBlur1), 0u);
+    test_support::GuestWrites shaders;
+    for (const std::uint32_t w : {kBrightShader, kBlurShader, kCompositeShader, kFourthShader}) shaders.u32(w, 0);
+    EXPECT_TRUE(diff.wrote(shaders)) << "the shaders given back, the textures kept";
 
     f.put8(kSwitchWord + 1, 1);
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x414DF0);
     EXPECT_EQ(device.log, (Lines{"release 21", "release 22", "release 23", "release 24"}));
-    for (const std::uint32_t w : {kSource, kBright, kBlur0, kBlur1}) EXPECT_EQ(f.u32(w), 0u);
+    test_support::GuestWrites textures;
+    for (const std::uint32_t w : {kSource, kBright, kBlur0, kBlur1}) textures.u32(w, 0);
+    EXPECT_TRUE(diff.wrote(textures));
     device.log.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x414C80);
     EXPECT_TRUE(device.log.empty()) << "a second release does nothing";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a second release does nothing";
 }
 
 TEST_F(GlowTest, CaptureCopiesTheBackBufferOnlyThroughItsGate) {
@@ -180,12 +191,14 @@ TEST_F(GlowTest, CaptureCopiesTheBackBufferOnlyThroughItsGate) {
         f.put32(kLatest, 0);
         f.put8(kEventState, c.event);
         f.put32(kPasses, c.passes);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::uint32_t eax = f.run(0x414E50, 0, {}, 0x5EED).eax;
         if (!c.runs) {
             EXPECT_TRUE(device.log.empty()) << int(c.event) << " " << c.passes;
-            EXPECT_EQ(f.u32(kLatest), 0u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << int(c.event) << " " << c.passes;
             continue;
         }
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kLatest, f.u32(kSource)))) << "the latest copy, alone";
         EXPECT_EQ(device.log, (Lines{"surface level 21 0", "back buffer", "stretch 13 100 2", "release 13", "release 100"}))
             << int(c.event);
         device.next_handle = 0x100;

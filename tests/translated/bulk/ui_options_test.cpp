@@ -1,6 +1,8 @@
 // The option list, the animated option widget and the slider steps.
 #include "frontend_fixture.h"
 
+#include "support/guest_ranges.h"
+
 namespace velora::test {
 namespace {
 namespace VLR_UNITY_ID {
@@ -40,15 +42,19 @@ protected:
 
 TEST_F(OptionListTest, InitialiseStoresTheFields) {
     f.put32(kRecord + 8, 5);
+    f.write(kRecord + 13, {0xA5, 0xA5, 0xA5});  // past the wrap byte
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x446120, kRecord, {kEntries, 3, 0x1234501, f32(0.25f)});
     EXPECT_EQ(r.eax, f32(0.25f));
     EXPECT_EQ(r.removed, 16u);
-    EXPECT_EQ(f.u32(kRecord), kEntries);
-    EXPECT_EQ(f.u32(kRecord + 4), 3u);
-    EXPECT_EQ(f.u32(kRecord + 8), 0u);
-    EXPECT_EQ(f.u8(kRecord + 12), 1u) << "the low byte of the wrap word";
-    EXPECT_EQ(f.u8(kRecord + 13), 0u);
-    EXPECT_EQ(f.u32(kRecord + 16), f32(0.25f));
+    // The entries, their count, the index 0, the low byte of the wrap word
+    // (the bytes after it kept) and the scale.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kRecord, kEntries)
+                               .u32(kRecord + 4, 3)
+                               .u32(kRecord + 8, 0)
+                               .u8(kRecord + 12, 1)
+                               .f32(kRecord + 16, 0.25f)));
 }
 
 TEST_F(OptionListTest, StepsWithAndWithoutWrap) {
@@ -73,8 +79,11 @@ TEST_F(OptionListTest, StepsWithAndWithoutWrap) {
             at_sound = fx.u32(kRecord + 8);
             return 0x50u;
         });
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kRecord, {}, 0x77777777);
-        EXPECT_EQ(index(), c.to) << c.what;
+        test_support::GuestWrites w;
+        if (c.to != c.from) w.u32(kRecord + 8, c.to);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_EQ(r.removed, 0u) << c.what;
         if (c.sound) {
             expect_log({{kSound, kAnyEcx, {1}}});
@@ -102,11 +111,13 @@ TEST_F(OptionListTest, CurrentEntryAndSelectByValue) {
         std::uint32_t al, index;
     } cases[] = {{101, 1, 1}, {103, 1, 3}, {100, 1, 0}, {555, 0, 0}};
     for (const Case& c : cases) {
-        f.put32(kRecord + 8, 3);
+        f.put32(kRecord + 8, 7);  // past the entries: every store of the index shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto s = f.run(0x4461E0, kRecord, {c.value}, 0x12345678);
         EXPECT_EQ(s.eax, 0x12345600u | c.al) << c.value;
         EXPECT_EQ(s.removed, 4u);
-        EXPECT_EQ(index(), c.index) << c.value << ": the first match, else 0";
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRecord + 8, c.index)))
+            << c.value << ": the first match, else 0";
     }
     f.put32(kRecord + 4, 0);
     EXPECT_EQ(f.run(0x4461E0, kRecord, {101}).eax & 0xFF, 0u) << "no entries";
@@ -127,7 +138,9 @@ TEST_F(OptionListTest, ArrowsWhereAStepWouldMove) {
     };
     for (const Case& c : cases) {
         list(c.n, c.wrap, c.at);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x446220, kRecord, {100, 50, 80});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what;
         EXPECT_EQ(r.removed, 12u);
         std::vector<Logged> want;
         if (c.left) want.push_back({kImage, kAnyEcx, {0x3004A, 88, 53, 0, f32(0.25f), 0xFFFFFFFF}});

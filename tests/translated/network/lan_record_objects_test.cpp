@@ -119,7 +119,13 @@ TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
         f.put32(kManager + 64 * i + 4, 0x656D616E);
         f.put32(kManager + 64 * i + 20, 5);
         f.put32(kManager + 64 * i + 48, 6);
+        f.put32(kManager + 64 * i + 52, 0x33);
         f.put32(kManager + 64 * i + 56, 7);
+        // The queued operations' words and done flag, so that the reset
+        // shows on each.
+        f.put32(kManager + 121332 + 20 * i, 0x44);
+        f.put32(kManager + 121332 + 20 * i + 4, 8);
+        f.put8(kManager + 121332 + 20 * i + 8, 0);
     }
     f.put32(kManager + 81180, 12);
     f.put32(kManager + 81188, 3);
@@ -127,8 +133,20 @@ TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
     f.put8(kManager + 81205, 1);
     f.put32(kManager + 81220, 99);
     f.put32(kManager + 121632, 4);
-    f.put32(kManager + 121332 + 20 * 14 + 4, 8);
+    const auto reset = test_support::GuestDiff::writable(f.memory);
     f.run(0x4940D0, kManager, {});
+    // The record request reset (its event record idle, state 9); the old
+    // count kept, the counts, the word +121632 and byte +81204 cleared;
+    // slots and queued operations 0 to 14 only.
+    test_support::GuestWrites w;
+    w.u32(kRequest + 12, 0xFFFFFFFF).u32(kRequest + 20, 9);
+    w.u32(kManager + 81184, 12).u32(kManager + 81180, 0).u32(kManager + 81188, 0).u32(kManager + 121632, 0);
+    w.u8(kManager + 81204, 0);
+    for (u32 i = 0; i < 15; ++i) {
+        w.u32(kManager + 121332 + 20 * i, 0).u32(kManager + 121332 + 20 * i + 4, 0).u8(kManager + 121332 + 20 * i + 8, 1);
+        w.u32(kManager + 64 * i + 20, 0xFFFFFFFF).u32(kManager + 64 * i + 48, 0).u32(kManager + 64 * i + 52, 0);
+    }
+    EXPECT_TRUE(reset.wrote(w));
     EXPECT_EQ(f.u32(kManager + 81184), 12u);
     EXPECT_EQ(f.u32(kManager + 81180), 0u);
     EXPECT_EQ(f.u32(kManager + 81188), 0u);
@@ -147,8 +165,9 @@ TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
     EXPECT_EQ(f.u32(kManager + 64 * 15 + 20), 5u);
     EXPECT_EQ(f.u32(kManager + 64 * 15 + 48), 6u);
     EXPECT_EQ(f.u32(kRequest + 20), 9u) << "the record request reset with it";
+    const auto again = test_support::GuestDiff::writable(f.memory);
     f.run(0x4940D0, kManager, {});
-    EXPECT_EQ(f.u32(kManager + 81184), 0u);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites().u32(kManager + 81184, 0))) << "twice: the old count 0, the rest as it was";
     // The boards with attachments, AL over the argument's upper bits.
     const std::pair<u32, u32> boards[] = {{32, 0},  {33, 1},          {116, 1},         {117, 0},
                                           {0, 0},   {0xFFFFFFFF, 0xFFFFFF00}, {0x12345621, 0x12345600}};

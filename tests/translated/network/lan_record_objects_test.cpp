@@ -298,25 +298,39 @@ TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
     f.put32(kAttachment + 36, h1);
     f.put32(kAttachment + 40, h2);
     f.put32(kAttachment + 56, 40);
+    // A handle released: its words cleared, its reply's count at the
+    // deleter's mark, its field cleared.
+    const auto released = [this](test_support::GuestWrites& w, u32 field, u32 h) {
+        w.u32(h, 0).u32(h + 4, 0).u32(f.u32(h + 4) + 4, 0xDDDD).u32(field, 0);
+    };
+    auto step = test_support::GuestDiff::writable(f.memory);
+    test_support::GuestWrites started;
+    released(started, kAttachment + 40, h2);
+    started.u32(kAttachment + 4, 1).u32(kAttachment + 12, 0xFFFFFFFF);  // running
+    started.u32(kAttachment + 24, 0x11).u32(kAttachment + 28, 0x22).u32(kAttachment + 52, 2).u32(kAttachment + 56, 0);
     f.run(0x437930, 0, {}, kAttachment);
-    EXPECT_EQ(f.u32(kAttachment + 52), 2u);
-    EXPECT_EQ(f.u32(kAttachment + 40), 0u);
-    EXPECT_EQ(f.u32(kAttachment + 32), h0);
-    EXPECT_EQ((std::vector<u32>{f.u32(kAttachment + 24), f.u32(kAttachment + 28)}), (std::vector<u32>{0x11, 0x22}));
-    EXPECT_EQ(event(kAttachment), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    EXPECT_TRUE(step.wrote(started)) << "phase 2: its own handle dropped, the id read, the counter restarted";
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x437930, 0, {}, kAttachment);
     EXPECT_EQ(deleted.size(), 1u) << "a second start finds no phase-2 handle";
+    EXPECT_TRUE(step.wrote(test_support::GuestWrites())) << "and writes what the first wrote";
+    step = test_support::GuestDiff::writable(f.memory);
+    test_support::GuestWrites zero;
+    released(zero, kAttachment + 32, h0);
+    zero.u32(kAttachment + 52, 0);
     f.run(0x437880, 0, {}, kAttachment);
-    EXPECT_EQ(f.u32(kAttachment + 52), 0u);
-    EXPECT_EQ(f.u32(kAttachment + 32), 0u);
-    EXPECT_EQ(f.u32(kAttachment + 24), 0x11u) << "the id read for phase 2 kept";
+    EXPECT_TRUE(step.wrote(zero)) << "phase 0: its own handle dropped, the id read for phase 2 kept";
     // Failure (its order: AttachmentFailureOrder).
     for (const u32 at : {32u, 36u, 40u}) f.put32(kAttachment + at, handle());
     deleted.clear();
     f.registers.esi = kAttachment;
+    test_support::GuestWrites failed;
+    for (const u32 at : {32u, 36u, 40u}) released(failed, kAttachment + at, f.u32(kAttachment + at));
+    failed.u32(kAttachment + 4, 2).u32(kAttachment + 8, 48);  // +12 already -1
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x437580, 0, {});
     EXPECT_EQ(deleted.size(), 3u);
-    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+    EXPECT_TRUE(step.wrote(failed)) << "the phase, the id and the counter kept";
     // Reset: handles in order, then the result objects.
     std::vector<u32> want;
     for (const u32 at : {32u, 36u, 40u}) {
@@ -330,7 +344,13 @@ TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
         want.push_back(o);
     }
     deleted.clear();
+    test_support::GuestWrites reset;
+    for (const u32 at : {32u, 36u, 40u}) released(reset, kAttachment + at, f.u32(kAttachment + at));
+    for (const u32 at : {44u, 48u}) reset.u32(f.u32(kAttachment + at) + 4, 0xDDDD).u32(kAttachment + at, 0);
+    reset.u32(kAttachment + 4, 0).u32(kAttachment + 8, 0);  // idle; +12 already -1, the counter already 0
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x437380, kAttachment, {});
+    EXPECT_TRUE(step.wrote(reset));
     EXPECT_EQ(deleted, want);
     EXPECT_EQ(event(kAttachment), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kAttachment + 52), 0u);
@@ -339,7 +359,17 @@ TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
         f.put32(kRequest + 4, 2);
         f.put8(kRequest + 916, static_cast<std::uint8_t>(flag));
         f.put32(kRequest + 908, 9);
+        f.put32(kRequest + 12, 0x5A5A5A5A);  // the event record's last word, which running sets
+        const u32 state_before = f.u32(kRequest + 20);
+        step = test_support::GuestDiff::writable(f.memory);
         f.run(0x4370E0, 0, {}, kRequest);
+        // State 7 and the counter cleared; the event record running unless
+        // the lobby flag holds it.
+        test_support::GuestWrites signalled;
+        signalled.u32(kRequest + 908, 0);
+        if (state_before != 7) signalled.u32(kRequest + 20, 7);
+        if (flag == 0) signalled.u32(kRequest + 4, 1).u32(kRequest + 12, 0xFFFFFFFF);
+        EXPECT_TRUE(step.wrote(signalled)) << flag;
         EXPECT_EQ(f.u32(kRequest + 20), 7u);
         EXPECT_EQ(f.u32(kRequest + 908), 0u);
         EXPECT_EQ(f.u32(kRequest + 4), status) << flag;

@@ -627,7 +627,12 @@ TEST_F(LanRecordObjectsTest, CategoryNameHash) {
     });
     const std::pair<std::string, u32> names[] = {
         {"", 0}, {"A", 65}, {"a", 65}, {"ab", 8581}, {"AB", 8581}, {"\xE9", 0xFFFFFFE9}, {"a\xE9", 65 * 131 - 23}};
-    for (const auto& [name, hash] : names) EXPECT_EQ(f.run(0x4F1260, 0, {}, text(name)).eax, hash) << name;
+    for (const auto& [name, hash] : names) {
+        const u32 at = text(name);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x4F1260, 0, {}, at).eax, hash) << name;
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << name << ": the name is left as it is";
+    }
 }
 
 // The segmented name table: index 40 first allocates blocks 0 and 1, then

@@ -310,7 +310,9 @@ TEST_F(NetRenderTest, LaneWordOfIndexMinusOneReadsNoTable) {
     f.block(0x0B600000, 0x100);
     f.put32(0x780228 + 8, 0x0B600000);
     f.memory.put32(0x0B600000 + 2 * 5, 0xBEEF);
+    const auto asked = test_support::GuestDiff::writable(f.memory);
     const auto w = f.run(0x401810, 0, {2, 5});
+    EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "the lane word is read, not written";
     EXPECT_EQ(w.eax, 0xBEEFu);
     EXPECT_EQ(w.ecx, 2u);
     EXPECT_EQ(w.edx, 0x0B600000u);
@@ -320,7 +322,9 @@ TEST_F(NetRenderTest, DeviceTransformStateOfEachSlot) {
     const std::uint32_t states[] = {2, 3, 16, 17, 18, 19, 256, 257, 258, 259, 2, 2};
     for (std::uint32_t slot = 0; slot < 12; ++slot) {
         transforms.clear();
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         f.run(0x409E00, 0, {slot == 11 ? 0xFFFFFFFFu : slot});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << slot << ": the device takes the matrix";
         ASSERT_EQ(transforms.size(), 1u);
         EXPECT_EQ(transforms[0][0], states[slot]) << slot;
         EXPECT_EQ(transforms[0][1], kRenderFirstCurrent);

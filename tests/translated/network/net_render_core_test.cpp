@@ -267,6 +267,7 @@ TEST_F(NetRenderTest, ProjectionBesideItsNativeTwin) {
         SCOPED_TRACE(c.name);
         set_up_stack();
         put_matrix(kRenderFirstCurrent, distinct(2.0f));
+        const auto projected = test_support::GuestDiff::writable(f.memory);
         f.run(0x40A980, 0, {bits(c.fov), bits(c.aspect), bits(c.near), bits(c.far), bits(c.sx), bits(c.sy)});
         std::vector<std::uint8_t> arena(64 * 64, 0);
         drv::PcMatrixStack s;
@@ -281,6 +282,12 @@ TEST_F(NetRenderTest, ProjectionBesideItsNativeTwin) {
         for (std::uint32_t p = 0; p < 4; ++p)
             for (std::uint32_t i = 0; i < 4; ++i)
                 EXPECT_EQ(f.u32(kRenderCamera + 0x18 + 16 * p + 4 * i), bits(twin.planes[p][i])) << p << " " << i;
+        // The current matrix, the six bounds and the four planes, and nothing else.
+        std::vector<float> camera(twin.bounds.begin(), twin.bounds.end());
+        for (const auto& plane : twin.planes) camera.insert(camera.end(), plane.begin(), plane.end());
+        test_support::GuestWrites w = floats_at(kRenderCamera, camera);
+        w.bytes(kRenderFirstCurrent, std::vector<std::uint8_t>(arena.begin() + 64, arena.begin() + 128));
+        EXPECT_TRUE(projected.wrote(w));
         if (c.sx == 0.0f && c.sy == 0.0f) {
             EXPECT_EQ(fl(kRenderCamera), -fl(kRenderCamera + 4));
             EXPECT_EQ(fl(kRenderCamera + 8), -fl(kRenderCamera + 12));

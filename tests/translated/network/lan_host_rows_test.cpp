@@ -206,7 +206,9 @@ TEST_P(LanHostRowsTest, EmptyEntriesSevenPlayersAndNoSession) {
 
     clear();
     f.put32(0x7D68AC, 0);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4C7F30, kRoom, {}).eax, 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no session: nothing written";
     EXPECT_TRUE(resets.empty());
     EXPECT_TRUE(configured.empty());
 

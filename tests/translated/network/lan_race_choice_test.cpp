@@ -203,11 +203,20 @@ TEST_P(LanRaceChoiceTest, RowZeroOffersCoursesOneAndFourWithoutBits) {
     f.put8(0x655B59, 4);
     f.put8(kCar, 3);
     allowed_car = {{2, 1}, {3, 1}, {7, 1}};
+    for (std::uint32_t i = 0; i < 124; i += 4) f.put32(kListA + i, 0xA5A5A5A5), f.put32(kListB + i, 0xA5A5A5A5);
+    for (const std::uint32_t row : {0u, 2u})
+        for (std::uint32_t i = 0; i < 24; i += 4) f.put32(widget(row) + i, 0xA5A5A5A5);
+    const auto rows = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4ECB90, kScreen, {});
-    EXPECT_EQ(list(kListA), (std::vector<std::uint32_t>{1, 4}));
-    EXPECT_EQ(index(0), 1);
-    EXPECT_EQ(list(kListB), (std::vector<std::uint32_t>{2, 3, 7}));
-    EXPECT_EQ(index(2), 1);
+    // The two lists and their counts, the slots past them left; each row's
+    // option widget over its list at the stored pick; the car kept (allowed).
+    test_support::GuestWrites w;
+    w.u32(kListA, 1).u32(kListA + 4, 4).u32(kListA + 120, 2);
+    w.u32(kListB, 2).u32(kListB + 4, 3).u32(kListB + 8, 7).u32(kListB + 120, 3);
+    for (const auto& [row, last, at] : {std::tuple{0u, 1u, 1u}, std::tuple{2u, 2u, 1u}})
+        w.u32(widget(row), 0).u32(widget(row) + 4, last).u32(widget(row) + 8, at).u32(widget(row) + 12, last)
+            .u8(widget(row) + 16, 0).u32(widget(row) + 20, 7);
+    EXPECT_TRUE(rows.wrote(w));
     EXPECT_EQ(r.eax & 0xFF, 3u);
     for (std::uint32_t row = 0; row < 4; ++row) f.run(0x4EC2D0, kScreen, {row});
     EXPECT_EQ(label_text(0), "T425");
@@ -351,9 +360,20 @@ TEST_P(LanRaceChoiceTest, RowThreeOffersTheFirstSevenAndTheUnlocked) {
     f.put8(0x7C23E0 + 40 + 127 / 8, 1u << (127 % 8));          // bit 127: entry 27
     for (const auto& [stored, want] : std::vector<std::pair<std::uint8_t, std::int32_t>>{{27, 8}, {9, 0}, {0xFF, 0}, {3, 3}}) {
         f.put8(0x830364, stored);
+        // The list and its option widget filled, so that each store shows.
+        for (std::uint32_t i = 0; i < 124; i += 4) f.put32(kListC + i, 0xA5A5A5A5);
+        for (std::uint32_t i = 0; i < 24; i += 4) f.put32(widget(3) + i, 0xA5A5A5A5);
+        const auto built = test_support::GuestDiff::writable(f.memory);
         f.run(0x4EC5B0, kScreen, {});
-        EXPECT_EQ(list(kListC), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 27}));
-        EXPECT_EQ(index(3), want) << int(stored);
+        // The nine entries and their count, the slots past them left; the
+        // option widget over 0 to 8 at the entry found, unwrapped, layer 7.
+        test_support::GuestWrites w;
+        const std::uint32_t entries[] = {0, 1, 2, 3, 4, 5, 6, 7, 27};
+        for (std::uint32_t i = 0; i < 9; ++i) w.u32(kListC + 4 * i, entries[i]);
+        w.u32(kListC + 120, 9);
+        w.u32(widget(3), 0).u32(widget(3) + 4, 8).u32(widget(3) + 8, static_cast<std::uint32_t>(want));
+        w.u32(widget(3) + 12, 8).u8(widget(3) + 16, 0).u32(widget(3) + 20, 7);
+        EXPECT_TRUE(built.wrote(w)) << int(stored);
     }
 }
 

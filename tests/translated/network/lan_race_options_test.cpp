@@ -451,11 +451,19 @@ TEST_F(LanRaceOptionsTest, CancelFinishesWithTwoFromEitherState) {
     for (const bool ready : {false, true}) {
         open();
         if (ready) control(0);
+        f.put32(0x68A670, 0);
+        auto step = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(1), 0u);
-        EXPECT_EQ(flag(kLeaving), 1u);
-        EXPECT_EQ(f.u32(kScreen + kExit), 2u);
+        // The exit code 2, the leaving byte and the closing token; the rows'
+        // refresh on the first call; the values are not stored.
+        test_support::GuestWrites left;
+        if (!ready) rows_refreshed(left);
+        left.u32(kScreen + kExit, 2).u8(kScreen + kLeaving, 1).u32(0x68A670, 7);
+        EXPECT_TRUE(step.wrote(left)) << ready;
+        step = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(0), 2u) << "the first call after the leave";
         EXPECT_EQ(control(12), 2u) << "and every later one";
+        EXPECT_TRUE(step.wrote(test_support::GuestWrites())) << ready << ": a leaving screen writes nothing";
         EXPECT_TRUE(f.calls_to(0x48F950).empty());
         EXPECT_TRUE(f.calls_to(0x454140).empty());
     }

@@ -326,15 +326,22 @@ protected:
 
 TEST_F(LanSettingsGradesTest, CategoryGradeCases) {
     f.put8(kLicence + 477, 6), f.put8(kLicence + 478, 5), f.put8(kLicence + 479, 7);
-    EXPECT_EQ(f.run(0x4E81D0, 0, {0, kLicence}).eax, 7u) << "the race data not loaded";
+    // The grade of category 0, a question only.
+    const auto grade = [&] {
+        const auto asked = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x4E81D0, 0, {0, kLicence});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites()));
+        return r;
+    };
+    EXPECT_EQ(grade().eax, 7u) << "the race data not loaded";
     races(0);
-    EXPECT_EQ(f.run(0x4E81D0, 0, {0, kLicence}).eax, 7u) << "count 0";
+    EXPECT_EQ(grade().eax, 7u) << "count 0";
     races(2);
-    const auto r = f.run(0x4E81D0, 0, {0, kLicence});
+    const auto r = grade();
     EXPECT_EQ(r.eax, 5u) << "6 and 5";
     EXPECT_EQ(r.removed, 0u);
     races(3);
-    EXPECT_EQ(f.run(0x4E81D0, 0, {0, kLicence}).eax, 7u) << "one race graded 7";
+    EXPECT_EQ(grade().eax, 7u) << "one race graded 7";
 }
 
 TEST_F(LanSettingsGradesTest, MissionGradeCases) {
@@ -351,8 +358,11 @@ TEST_F(LanSettingsGradesTest, MissionGradeCases) {
         EXPECT_EQ(f.run(0x4E8230, 0, {0, kLicence}).eax, c.grade) << c.name;
     }
     f.put32(0x84B7E0, 0);
+    auto asked = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4E8230, 0, {0, kLicence}).eax, 7u) << "a stage list of 0";
+    EXPECT_TRUE(asked.wrote(test_support::GuestWrites()));
     f.memory.put16(kLicence + 878 + 2 * 5, 0x4321);
+    asked = test_support::GuestDiff::writable(f.memory);
     for (std::uint32_t i = 0; i < 6; ++i) {
         const auto r = f.run(0x4E9DE0, kLicence, {5, i});
         EXPECT_EQ(r.eax, i == 1 ? 2u : i == 2 ? 3u : i == 3 ? 4u : 1u) << "field " << i;
@@ -362,6 +372,8 @@ TEST_F(LanSettingsGradesTest, MissionGradeCases) {
     f.memory.put16(kLicence + 878 + 2 * 5, 0x7321);
     for (std::uint32_t s : {0u, 1u, 2u}) EXPECT_EQ(f.run(0x4E9FD0, 0, {s, 5, kLicence}).eax, 2u) << s;
     for (std::uint32_t s = 10; s <= 14; ++s) EXPECT_EQ(f.run(0x4E9FD0, 0, {s, 5, kLicence}).eax, 2u + 3u + 4u) << s;
+    EXPECT_TRUE(asked.wrote(test_support::GuestWrites().u16(kLicence + 878 + 2 * 5, 0x7321)))
+        << "the field the case set, and nothing the grades wrote";
 }
 
 // ---- The LAN race settings screen ---------------------------------------------

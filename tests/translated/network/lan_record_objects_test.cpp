@@ -119,7 +119,13 @@ TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
         f.put32(kManager + 64 * i + 4, 0x656D616E);
         f.put32(kManager + 64 * i + 20, 5);
         f.put32(kManager + 64 * i + 48, 6);
+        f.put32(kManager + 64 * i + 52, 0x33);
         f.put32(kManager + 64 * i + 56, 7);
+        // The queued operations' words and done flag, so that the reset
+        // shows on each.
+        f.put32(kManager + 121332 + 20 * i, 0x44);
+        f.put32(kManager + 121332 + 20 * i + 4, 8);
+        f.put8(kManager + 121332 + 20 * i + 8, 0);
     }
     f.put32(kManager + 81180, 12);
     f.put32(kManager + 81188, 3);
@@ -127,8 +133,20 @@ TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
     f.put8(kManager + 81205, 1);
     f.put32(kManager + 81220, 99);
     f.put32(kManager + 121632, 4);
-    f.put32(kManager + 121332 + 20 * 14 + 4, 8);
+    const auto reset = test_support::GuestDiff::writable(f.memory);
     f.run(0x4940D0, kManager, {});
+    // The record request reset (its event record idle, state 9); the old
+    // count kept, the counts, the word +121632 and byte +81204 cleared;
+    // slots and queued operations 0 to 14 only.
+    test_support::GuestWrites w;
+    w.u32(kRequest + 12, 0xFFFFFFFF).u32(kRequest + 20, 9);
+    w.u32(kManager + 81184, 12).u32(kManager + 81180, 0).u32(kManager + 81188, 0).u32(kManager + 121632, 0);
+    w.u8(kManager + 81204, 0);
+    for (u32 i = 0; i < 15; ++i) {
+        w.u32(kManager + 121332 + 20 * i, 0).u32(kManager + 121332 + 20 * i + 4, 0).u8(kManager + 121332 + 20 * i + 8, 1);
+        w.u32(kManager + 64 * i + 20, 0xFFFFFFFF).u32(kManager + 64 * i + 48, 0).u32(kManager + 64 * i + 52, 0);
+    }
+    EXPECT_TRUE(reset.wrote(w));
     EXPECT_EQ(f.u32(kManager + 81184), 12u);
     EXPECT_EQ(f.u32(kManager + 81180), 0u);
     EXPECT_EQ(f.u32(kManager + 81188), 0u);
@@ -147,8 +165,9 @@ TEST_F(LanRecordObjectsTest, RecordManagerResetAndBoards) {
     EXPECT_EQ(f.u32(kManager + 64 * 15 + 20), 5u);
     EXPECT_EQ(f.u32(kManager + 64 * 15 + 48), 6u);
     EXPECT_EQ(f.u32(kRequest + 20), 9u) << "the record request reset with it";
+    const auto again = test_support::GuestDiff::writable(f.memory);
     f.run(0x4940D0, kManager, {});
-    EXPECT_EQ(f.u32(kManager + 81184), 0u);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites().u32(kManager + 81184, 0))) << "twice: the old count 0, the rest as it was";
     // The boards with attachments, AL over the argument's upper bits.
     const std::pair<u32, u32> boards[] = {{32, 0},  {33, 1},          {116, 1},         {117, 0},
                                           {0, 0},   {0xFFFFFFFF, 0xFFFFFF00}, {0x12345621, 0x12345600}};
@@ -279,25 +298,39 @@ TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
     f.put32(kAttachment + 36, h1);
     f.put32(kAttachment + 40, h2);
     f.put32(kAttachment + 56, 40);
+    // A handle released: its words cleared, its reply's count at the
+    // deleter's mark, its field cleared.
+    const auto released = [this](test_support::GuestWrites& w, u32 field, u32 h) {
+        w.u32(h, 0).u32(h + 4, 0).u32(f.u32(h + 4) + 4, 0xDDDD).u32(field, 0);
+    };
+    auto step = test_support::GuestDiff::writable(f.memory);
+    test_support::GuestWrites started;
+    released(started, kAttachment + 40, h2);
+    started.u32(kAttachment + 4, 1).u32(kAttachment + 12, 0xFFFFFFFF);  // running
+    started.u32(kAttachment + 24, 0x11).u32(kAttachment + 28, 0x22).u32(kAttachment + 52, 2).u32(kAttachment + 56, 0);
     f.run(0x437930, 0, {}, kAttachment);
-    EXPECT_EQ(f.u32(kAttachment + 52), 2u);
-    EXPECT_EQ(f.u32(kAttachment + 40), 0u);
-    EXPECT_EQ(f.u32(kAttachment + 32), h0);
-    EXPECT_EQ((std::vector<u32>{f.u32(kAttachment + 24), f.u32(kAttachment + 28)}), (std::vector<u32>{0x11, 0x22}));
-    EXPECT_EQ(event(kAttachment), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
+    EXPECT_TRUE(step.wrote(started)) << "phase 2: its own handle dropped, the id read, the counter restarted";
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x437930, 0, {}, kAttachment);
     EXPECT_EQ(deleted.size(), 1u) << "a second start finds no phase-2 handle";
+    EXPECT_TRUE(step.wrote(test_support::GuestWrites())) << "and writes what the first wrote";
+    step = test_support::GuestDiff::writable(f.memory);
+    test_support::GuestWrites zero;
+    released(zero, kAttachment + 32, h0);
+    zero.u32(kAttachment + 52, 0);
     f.run(0x437880, 0, {}, kAttachment);
-    EXPECT_EQ(f.u32(kAttachment + 52), 0u);
-    EXPECT_EQ(f.u32(kAttachment + 32), 0u);
-    EXPECT_EQ(f.u32(kAttachment + 24), 0x11u) << "the id read for phase 2 kept";
+    EXPECT_TRUE(step.wrote(zero)) << "phase 0: its own handle dropped, the id read for phase 2 kept";
     // Failure (its order: AttachmentFailureOrder).
     for (const u32 at : {32u, 36u, 40u}) f.put32(kAttachment + at, handle());
     deleted.clear();
     f.registers.esi = kAttachment;
+    test_support::GuestWrites failed;
+    for (const u32 at : {32u, 36u, 40u}) released(failed, kAttachment + at, f.u32(kAttachment + at));
+    failed.u32(kAttachment + 4, 2).u32(kAttachment + 8, 48);  // +12 already -1
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x437580, 0, {});
     EXPECT_EQ(deleted.size(), 3u);
-    EXPECT_EQ(event(kAttachment), (std::vector<u32>{2, 48, 0xFFFFFFFF}));
+    EXPECT_TRUE(step.wrote(failed)) << "the phase, the id and the counter kept";
     // Reset: handles in order, then the result objects.
     std::vector<u32> want;
     for (const u32 at : {32u, 36u, 40u}) {
@@ -311,7 +344,13 @@ TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
         want.push_back(o);
     }
     deleted.clear();
+    test_support::GuestWrites reset;
+    for (const u32 at : {32u, 36u, 40u}) released(reset, kAttachment + at, f.u32(kAttachment + at));
+    for (const u32 at : {44u, 48u}) reset.u32(f.u32(kAttachment + at) + 4, 0xDDDD).u32(kAttachment + at, 0);
+    reset.u32(kAttachment + 4, 0).u32(kAttachment + 8, 0);  // idle; +12 already -1, the counter already 0
+    step = test_support::GuestDiff::writable(f.memory);
     f.run(0x437380, kAttachment, {});
+    EXPECT_TRUE(step.wrote(reset));
     EXPECT_EQ(deleted, want);
     EXPECT_EQ(event(kAttachment), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kAttachment + 52), 0u);
@@ -320,7 +359,17 @@ TEST_F(LanRecordObjectsTest, AttachmentStartsFailureAndReset) {
         f.put32(kRequest + 4, 2);
         f.put8(kRequest + 916, static_cast<std::uint8_t>(flag));
         f.put32(kRequest + 908, 9);
+        f.put32(kRequest + 12, 0x5A5A5A5A);  // the event record's last word, which running sets
+        const u32 state_before = f.u32(kRequest + 20);
+        step = test_support::GuestDiff::writable(f.memory);
         f.run(0x4370E0, 0, {}, kRequest);
+        // State 7 and the counter cleared; the event record running unless
+        // the lobby flag holds it.
+        test_support::GuestWrites signalled;
+        signalled.u32(kRequest + 908, 0);
+        if (state_before != 7) signalled.u32(kRequest + 20, 7);
+        if (flag == 0) signalled.u32(kRequest + 4, 1).u32(kRequest + 12, 0xFFFFFFFF);
+        EXPECT_TRUE(step.wrote(signalled)) << flag;
         EXPECT_EQ(f.u32(kRequest + 20), 7u);
         EXPECT_EQ(f.u32(kRequest + 908), 0u);
         EXPECT_EQ(f.u32(kRequest + 4), status) << flag;
@@ -578,7 +627,12 @@ TEST_F(LanRecordObjectsTest, CategoryNameHash) {
     });
     const std::pair<std::string, u32> names[] = {
         {"", 0}, {"A", 65}, {"a", 65}, {"ab", 8581}, {"AB", 8581}, {"\xE9", 0xFFFFFFE9}, {"a\xE9", 65 * 131 - 23}};
-    for (const auto& [name, hash] : names) EXPECT_EQ(f.run(0x4F1260, 0, {}, text(name)).eax, hash) << name;
+    for (const auto& [name, hash] : names) {
+        const u32 at = text(name);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x4F1260, 0, {}, at).eax, hash) << name;
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << name << ": the name is left as it is";
+    }
 }
 
 // The segmented name table: index 40 first allocates blocks 0 and 1, then

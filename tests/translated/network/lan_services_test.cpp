@@ -376,9 +376,11 @@ TEST_F(LanServicesTest, LocalAddressCases) {
     for (const AddressCase& c : cases) {
         for (std::uint32_t i = 0; i < c.entries.size(); ++i) f.put32(0x85AFC0 + 76 * i, c.entries[i]);
         f.put32(0x85B2B0, static_cast<std::uint32_t>(c.entries.size()));
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x516DC0, 0x85B2B0, {});
         EXPECT_EQ(r.eax, c.chosen) << c.what;
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << c.what << ": a question only";
     }
     f.put32(0x85B2B0, 0xFFFFFFFF);
     EXPECT_EQ(f.run(0x516DC0, 0x85B2B0, {}).eax, 0u) << "a negative count";
@@ -515,12 +517,19 @@ TEST_F(LanServicesPackTest, IndexedLookupCases) {
     const std::uint32_t base = category({{a, 5}, {b, 7}});
     const bool a_first = a < b;
     const std::uint32_t name_a = text("alpha"), name_b = text("BETA"), name_c = text("gamma");
-    EXPECT_EQ(f.run(0x4F1A90, 0, {name_a, 0x836350}).eax, base + (a_first ? 0x40 : 0x140));
-    EXPECT_EQ(f.run(0x4F1BA0, 0, {name_a, 0x836350}).eax, 5u);
-    EXPECT_EQ(f.run(0x4F1BA0, 0, {name_b, 0x836350}).eax, 7u);
-    EXPECT_EQ(f.run(0x4F1BA0, 0, {name_b, 0x836350}).removed, 0u);
-    EXPECT_EQ(f.run(0x4F1A90, 0, {name_c, 0x836350}).eax, 0u) << "a hash between or past the entries";
-    EXPECT_EQ(f.run(0x4F1BA0, 0, {name_c, 0x836350}).eax, 0u);
+    // Each lookup a question only.
+    const auto look = [&](std::uint32_t routine, std::uint32_t name) {
+        const auto asked = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(routine, 0, {name, 0x836350});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << std::hex << routine << " " << name;
+        return r;
+    };
+    EXPECT_EQ(look(0x4F1A90, name_a).eax, base + (a_first ? 0x40 : 0x140));
+    EXPECT_EQ(look(0x4F1BA0, name_a).eax, 5u);
+    EXPECT_EQ(look(0x4F1BA0, name_b).eax, 7u);
+    EXPECT_EQ(look(0x4F1BA0, name_b).removed, 0u);
+    EXPECT_EQ(look(0x4F1A90, name_c).eax, 0u) << "a hash between or past the entries";
+    EXPECT_EQ(look(0x4F1BA0, name_c).eax, 0u);
 }
 
 // One file's names on both sides of 2^31, in the unsigned order the file
@@ -606,12 +615,16 @@ TEST_F(LanServicesPackTest, KeyCountCases) {
     f.put32(selectors + 8, 3);
     f.put32(selectors + 16, 42);
     f.put32(0x836358, 2);
+    auto asked = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x495930, 0, {0}).eax, 0u) << "not loaded";
+    EXPECT_TRUE(asked.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(0x4F1260).empty());
     f.put32(0x836358, 3);
+    asked = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x495930, 0, {0}).eax, 3u);
     EXPECT_EQ(f.run(0x495930, 0, {1}).eax, 1u);
     EXPECT_EQ(f.run(0x495930, 0, {2}).eax, 0u) << "a key in no record";
+    EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "the counts write nothing";
     f.put32(f.u32(0x836350) + 4, 0);
     EXPECT_EQ(f.run(0x495930, 0, {0}).eax, 0u) << "a record count of 0";
 }
@@ -671,9 +684,11 @@ TEST_F(LanServicesTest, CarClassCases) {
         }
         f.put8(0x689FA8 + 3, 2);
         f.put32(0x5C9204 + 8, list);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4BFA70, 0, {3, c.car});
         EXPECT_EQ(r.eax, c.answer) << c.what;
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << c.what;
     }
     // A list without its end word stops after 128 entries.
     const std::uint32_t list = f.bump(12 * 200);

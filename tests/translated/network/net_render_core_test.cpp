@@ -267,6 +267,7 @@ TEST_F(NetRenderTest, ProjectionBesideItsNativeTwin) {
         SCOPED_TRACE(c.name);
         set_up_stack();
         put_matrix(kRenderFirstCurrent, distinct(2.0f));
+        const auto projected = test_support::GuestDiff::writable(f.memory);
         f.run(0x40A980, 0, {bits(c.fov), bits(c.aspect), bits(c.near), bits(c.far), bits(c.sx), bits(c.sy)});
         std::vector<std::uint8_t> arena(64 * 64, 0);
         drv::PcMatrixStack s;
@@ -281,6 +282,12 @@ TEST_F(NetRenderTest, ProjectionBesideItsNativeTwin) {
         for (std::uint32_t p = 0; p < 4; ++p)
             for (std::uint32_t i = 0; i < 4; ++i)
                 EXPECT_EQ(f.u32(kRenderCamera + 0x18 + 16 * p + 4 * i), bits(twin.planes[p][i])) << p << " " << i;
+        // The current matrix, the six bounds and the four planes, and nothing else.
+        std::vector<float> camera(twin.bounds.begin(), twin.bounds.end());
+        for (const auto& plane : twin.planes) camera.insert(camera.end(), plane.begin(), plane.end());
+        test_support::GuestWrites w = floats_at(kRenderCamera, camera);
+        w.bytes(kRenderFirstCurrent, std::vector<std::uint8_t>(arena.begin() + 64, arena.begin() + 128));
+        EXPECT_TRUE(projected.wrote(w));
         if (c.sx == 0.0f && c.sy == 0.0f) {
             EXPECT_EQ(fl(kRenderCamera), -fl(kRenderCamera + 4));
             EXPECT_EQ(fl(kRenderCamera + 8), -fl(kRenderCamera + 12));
@@ -310,7 +317,9 @@ TEST_F(NetRenderTest, LaneWordOfIndexMinusOneReadsNoTable) {
     f.block(0x0B600000, 0x100);
     f.put32(0x780228 + 8, 0x0B600000);
     f.memory.put32(0x0B600000 + 2 * 5, 0xBEEF);
+    const auto asked = test_support::GuestDiff::writable(f.memory);
     const auto w = f.run(0x401810, 0, {2, 5});
+    EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "the lane word is read, not written";
     EXPECT_EQ(w.eax, 0xBEEFu);
     EXPECT_EQ(w.ecx, 2u);
     EXPECT_EQ(w.edx, 0x0B600000u);
@@ -320,7 +329,9 @@ TEST_F(NetRenderTest, DeviceTransformStateOfEachSlot) {
     const std::uint32_t states[] = {2, 3, 16, 17, 18, 19, 256, 257, 258, 259, 2, 2};
     for (std::uint32_t slot = 0; slot < 12; ++slot) {
         transforms.clear();
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         f.run(0x409E00, 0, {slot == 11 ? 0xFFFFFFFFu : slot});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << slot << ": the device takes the matrix";
         ASSERT_EQ(transforms.size(), 1u);
         EXPECT_EQ(transforms[0][0], states[slot]) << slot;
         EXPECT_EQ(transforms[0][1], kRenderFirstCurrent);

@@ -8,6 +8,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "vehicle/course_surface.h"
 #include "net_render_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -147,7 +148,9 @@ TEST_F(NetCourseTest, GridCellsAndTheLaneHistory) {
                                            {47.9f - 3072.0f, -3072, 1},
                                            {-23.5f - 3072.0f, -3072, 0}}) {
         SCOPED_TRACE(c.x);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x43CB40, 0, {bits(c.x), bits(c.z)});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "a cell asked for writes nothing";
         EXPECT_EQ(r.eax, c.cell);
         EXPECT_EQ(r.ecx, c.cell & 0xFF);
     }
@@ -173,7 +176,9 @@ TEST_F(NetCourseTest, PlaneHeightsOverATriangleAndAQuad) {
     for (const Case& c : std::vector<Case>{{0x43CC90, 7, 3}, {0x43CC90, -20, 40}, {0x43DE80, 7, 3}, {0x43DE80, 3, 7},
                                            {0x43DE80, 5, 5}}) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.x86 << " " << c.x << " " << c.z);
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.x86, 0, {bits(c.x), bits(c.z)}, q);
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites()));
         const float d = (10.0f - 0.0f) * (c.z - 0.0f) - (10.0f - 0.0f) * (c.x - 0.0f);
         const bool first = c.x86 == 0x43CC90 || d >= 0.0f;
         float want;
@@ -207,20 +212,29 @@ TEST_F(NetCourseTest, RoadConditionPicksTheNearestTakeAtOnceAndTheSplineWithoutN
         SCOPED_TRACE(c.name);
         f.memory.put16(lanes[0].polygons() + 64 + 60, c.flags1);
         putf(h, c.reference);
+        f.put32(idx, 0xA5A5A5A5), f.put32(fl_at, 0xA5A5A5A5);
+        const auto picked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x43E7E0, 0, {c.method, bits(5.0f), h, bits(5.0f), idx, fl_at, 0}, 8);
         EXPECT_EQ(static_cast<std::int32_t>(r.eax), c.polygon);
-        EXPECT_EQ(fl(h), c.height);
-        EXPECT_EQ(f.u16(fl_at), c.polygon == 1 ? c.flags1 : 0);
+        // The height, the polygon and its flags' half word, and nothing more.
+        EXPECT_TRUE(picked.wrote(test_support::GuestWrites()
+                                     .f32(h, c.height)
+                                     .u32(idx, static_cast<std::uint32_t>(c.polygon))
+                                     .u16(fl_at, c.polygon == 1 ? c.flags1 : 0)));
     }
     // Spline on lane 1 (no neighbours there): the flat polygon's height.
     putf(h, 0.0f);
+    f.put32(idx, 0xA5A5A5A5), f.put32(fl_at, 0xA5A5A5A5);
+    auto picked = test_support::GuestDiff::writable(f.memory);
     const auto spline = f.run(0x43E7E0, 0, {1024, bits(5.0f), h, bits(5.0f), idx, fl_at, 1}, 8);
     EXPECT_EQ(spline.eax, 0u);
-    EXPECT_EQ(fl(h), 5.0f);
+    EXPECT_TRUE(picked.wrote(test_support::GuestWrites().f32(h, 5.0f).u32(idx, 0).u16(fl_at, 0)));
     // Outside every polygon: the no-surface height.
+    f.put32(idx, 0xA5A5A5A5), f.put32(fl_at, 0xA5A5A5A5);
+    picked = test_support::GuestDiff::writable(f.memory);
     const auto none = f.run(0x43E7E0, 0, {256, bits(500.0f), h, bits(5.0f), idx, fl_at, 0}, 8);
     EXPECT_EQ(none.eax, 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(h), bits(3.4028235e38f));
+    EXPECT_TRUE(picked.wrote(test_support::GuestWrites().f32(h, 3.4028235e38f).u32(idx, 0xFFFFFFFF).u16(fl_at, 0)));
 }
 
 // The ground query beside the native query on the same bytes: the lane that
@@ -354,8 +368,12 @@ TEST_F(NetCourseTest, NeighboursAcrossSectionsAndTheEdgeGap) {
         build(c.next, c.gap);
         f.put32(out, 0x5555);
         const std::uint32_t lane = std::string(c.name) == "lane 1 has none" ? 1u : 0u;
+        const auto neighbour = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(c.x86, 0, {out, c.polygon, lane}).eax, c.found);
-        EXPECT_EQ(f.u32(out), c.found ? c.answer : 0x5555u);
+        // The neighbour found, or nothing at all.
+        test_support::GuestWrites w;
+        if (c.found) w.u32(out, c.answer);
+        EXPECT_TRUE(neighbour.wrote(w));
     }
 }
 
@@ -386,9 +404,10 @@ TEST_F(NetCourseTest, SecondaryRunsByCourseCode) {
         f.memory.put16(l.sections() + 2 * n, 0);
         f.put32(l.header() + 12, n);
         f.put32(query, 1), f.put32(query + 4, c.code), f.memory.put16(query + 8, static_cast<std::uint16_t>(c.value));
+        f.put32(first, 0xA5A5A5A5), f.put32(last, 0xA5A5A5A5);
+        const auto ran = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x43D6E0, 0, {first, last}, query).eax, c.size);
-        EXPECT_EQ(f.u32(first), c.first);
-        EXPECT_EQ(f.u32(last), c.last);
+        EXPECT_TRUE(ran.wrote(test_support::GuestWrites().u32(first, c.first).u32(last, c.last)));
     }
 }
 
@@ -402,7 +421,9 @@ TEST_F(NetCourseTest, SplineHeightOfTheSquare) {
     for (const auto& [x, z] : std::vector<std::array<float, 2>>{{0.25f, 0.75f}, {0.25f, 1.005f}, {0.25f, 1.02f}}) {
         SCOPED_TRACE(z);
         f.registers.esi = sq;
+        const auto asked = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x43CD50, 0, {bits(x), bits(z), normals, 0, 0, 0, 0});
+        EXPECT_TRUE(asked.wrote(test_support::GuestWrites())) << "the height is answered on the stack alone";
         EXPECT_EQ(r.st0, static_cast<double>(drv::calc_y_pos_spl(x, z, square, up, {}, {fl(0x67D94C), fl(0x67D950)})));
         EXPECT_EQ(r.fpu_top, 7u);
     }

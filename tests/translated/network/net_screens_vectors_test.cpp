@@ -235,7 +235,14 @@ TEST_F(NetScreensVectorTest, FootOnALineAnswersItsRecordInEax) {
         vec(A, 1.0f, 5.0f, 0.0f);
         vec(Q, 0.0f, 0.0f, 0.0f);
         vec(D, c.dx, 0.0f, 0.0f);
+        vec(O, 9.0f, 9.0f, 9.0f);
+        const auto all = watch_all();
         const auto r = f.run(0x449860, 0, {c.out, A, Q, D}, 0x0EAA0EAAu);
+        // The foot on the line, or the line's point for a zero direction,
+        // into the record alone; nothing without one.
+        test_support::GuestWrites foot;
+        if (c.out != 0) foot = vector_write(O, c.dx != 0.0f ? std::vector<float>{1.0f, 0.0f, 0.0f} : std::vector<float>{0.0f, 0.0f, 0.0f});
+        EXPECT_TRUE(all.wrote(foot));
         EXPECT_EQ(r.eax, c.out);
         EXPECT_EQ(r.st0, c.t);
         EXPECT_EQ(r.fpu_top, 7u);

@@ -462,6 +462,68 @@ TEST(LanCalls, CallListOrder) {
     EXPECT_EQ(refusal([&] { n.ws(12, {1}); }), "Winsock import 12 not bridged");
 }
 
+// The rows that take registers, which translated callers reach through the
+// call service alone, are shown to an installed recorder with their
+// registers before their bodies run (this recorder stops each there); no
+// other call is shown to it.
+struct Recorded {};
+std::vector<PcRaceCall> g_recorded;
+void record_and_stop(lan::State&, const PcRaceCall& call) {
+    g_recorded.push_back(call);
+    throw Recorded{};
+}
+const lan::CallRecorder kStoppingRecorder{nullptr, &record_and_stop};
+
+TEST(LanCalls, TheRegisterRowsAreShownToTheRecorderBeforeTheyRun) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    struct Installed {
+        const lan::CallRecorder* before = lan::call_recorder;
+        Installed() { lan::call_recorder = &kStoppingRecorder; }
+        ~Installed() { lan::call_recorder = before; }
+    } installed;
+    g_recorded.clear();
+    const u32 kRegisterRows[] = {0x5162F0, 0x455C30, 0x48FD90, 0x4F1260};
+    for (u32 i = 0; i < 4; ++i) {
+        PcRaceCall call = call_of(kRegisterRows[i], {0x11110000 + i, 0x22220000 + i});
+        call.eax = 0xA0A00000 + i;
+        call.ebx = 0xB0B00000 + i;
+        call.ecx = 0xC0C00000 + i;
+        call.esi = 0x50500000 + i;
+        call.edi = 0xD0D00000 + i;
+        EXPECT_THROW(lan::network_external(c, s, call), Recorded) << std::hex << kRegisterRows[i];
+    }
+    ASSERT_EQ(g_recorded.size(), 4u);
+    for (u32 i = 0; i < 4; ++i) {
+        const PcRaceCall& r = g_recorded[i];
+        EXPECT_EQ(r.address, kRegisterRows[i]);
+        EXPECT_EQ(r.eax, 0xA0A00000 + i);
+        EXPECT_EQ(r.ebx, 0xB0B00000 + i);
+        EXPECT_EQ(r.ecx, 0xC0C00000 + i);
+        EXPECT_EQ(r.esi, 0x50500000 + i);
+        EXPECT_EQ(r.edi, 0xD0D00000 + i);
+        EXPECT_EQ(r.count, 2u);
+        EXPECT_EQ(r.args[0], 0x11110000 + i);
+        EXPECT_EQ(r.args[1], 0x22220000 + i);
+    }
+    // A row that takes none answers as ever, unrecorded.
+    c.race.manager.state.bytes[0x7D39DC - 0x7D3650] = 0x78;
+    c.race.manager.state.bytes[0x7D39DD - 0x7D3650] = 0x56;
+    EXPECT_EQ(external(0x4505D0, {}), 0x5678u);
+    EXPECT_EQ(external(0x4035F0, {}), lan::kOwnerWindow);
+    EXPECT_EQ(g_recorded.size(), 4u);
+}
+
+// The player rows' refusable picture request is those two routines' alone:
+// a mark left standing makes another frontend routine's refusal no less a
+// fault, and is spent by it.
+TEST(LanCalls, APictureMarkCoversOnlyThePictureRequests) {
+    lan::State& s = started();
+    s.picture_may_refuse = true;
+    EXPECT_EQ(refusal([] { external(0x525240, {}); }), "network: frontend call 525240 failed");
+    EXPECT_FALSE(s.picture_may_refuse);
+}
+
 // ---- The import slots, called from translated code
 
 struct Probe {
@@ -589,6 +651,71 @@ TEST(LanImports, SystemSlots) {
     EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
     EXPECT_EQ(g_probe.removed, 16u);
     EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 9, {1, 2, 3}); }), "Winsock import 9 not bridged");
+}
+
+// A thread resume the import hook is asked for with the running call's
+// session missing, whole or in part (as a hook called outside a translated
+// call would see it): the probe at 0x403300 asks the hook alone with such a
+// session, then puts the running one back.
+struct OutsideResume {
+    int missing = 0;  // 1 the whole session, 2 its memory, 3 its call service, 4 its module
+    u32 handle = 0;
+    bool handled = false;
+    u32 eax = 0;
+    std::string refusal;
+} g_outside;
+void outside_resume(vlrx86::Cpu& c) {
+    Session* running = translated_session(c);
+    Session part = *running;
+    if (g_outside.missing == 2) part.memory = nullptr;
+    if (g_outside.missing == 3) part.service = nullptr;
+    if (g_outside.missing == 4) part.module = nullptr;
+    const u32 entry = c.esp;
+    vlrx86::push32(c, g_outside.handle);
+    vlrx86::push32(c, 0x403305);
+    c.runner_frame = g_outside.missing == 1 ? nullptr : &part;
+    try {
+        g_outside.handled = lan::network_import_hook(c, 0xFA20124);
+        g_outside.eax = c.eax;
+    } catch (const std::exception& e) {
+        g_outside.refusal = e.what();
+    }
+    c.runner_frame = running;
+    c.esp = entry + 4;
+}
+const TranslatedFunction kOutsideProbe[] = {{0x403100, thread_start}, {0x403300, outside_resume}, {0, nullptr}};
+
+TEST(LanImports, AResumeOutsideATranslatedCallIsRefusedBeforeItsThreadRuns) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    struct Case {
+        const char* what;
+        int missing;
+    };
+    const Case cases[] = {
+        {"no session", 1}, {"no memory", 2}, {"no call service", 3}, {"no module", 4}, {"the whole session", 0}};
+    for (const Case& k : cases) {
+        run_probe(0xFA20128, {0, 0, 0x403100, 0x7700u + static_cast<u32>(k.missing), 4, 0});
+        const u32 handle = g_probe.eax;
+        const u32 runs = g_thread.runs;
+        g_thread.parameter = 0;
+        g_outside = {k.missing, handle, false, 0, ""};
+        TranslatedModule module = lan::network_module(c, s);
+        module.functions = kOutsideProbe;
+        const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(c, s, call); };
+        translated_call_list(s.memory, service, module, 0x403300, TranslatedRegisters{}, {});
+        if (k.missing != 0) {
+            EXPECT_EQ(g_outside.refusal, "system import 124 outside a translated call") << k.what;
+            EXPECT_EQ(g_thread.runs, runs) << k.what;
+            EXPECT_EQ(g_thread.parameter, 0u) << k.what;
+        } else {
+            EXPECT_EQ(g_outside.refusal, "");
+            EXPECT_TRUE(g_outside.handled);
+            EXPECT_EQ(g_outside.eax, 1u);
+            EXPECT_EQ(g_thread.runs, runs + 1);
+            EXPECT_EQ(g_thread.parameter, 0x7700u);
+        }
+    }
 }
 
 // Each slot table's thunks end with its last slot: the first address past
@@ -762,6 +889,46 @@ TEST(LanChild, RaceEndTakesTheSetOnceMapped) {
 }
 TEST(LanFresh, RaceEndTakesTheSetOnceMapped) {
     const auto r = lan_test::child("LanChild.RaceEndTakesTheSetOnceMapped");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// A routine VLR_NET_TR names that the set holds no translation of keeps its
+// native row, reached through the call service (the module's call watch
+// sees the call go there), where unnamed its row answers the rewrite at
+// once.
+struct WatchedCalls {
+    std::vector<u32> addresses;
+    lan::CallWatch watch{[](void* user, const PcRaceCall& call) {
+                             static_cast<WatchedCalls*>(user)->addresses.push_back(call.address);
+                         },
+                         this};
+};
+// The row asked: the setter of the word at 0x7F1938, which answers the word.
+u32 watched_row_call(WatchedCalls& seen) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::N n(c, s);
+    s.memory.put32(0x7F1938, 0);
+    s.call_watch = &seen.watch;
+    const u32 answer = n.call_list(0x455D30, {0x6D6C6B6A}, 0);
+    s.call_watch = nullptr;
+    EXPECT_EQ(s.memory.u32(0x7F1938), 0x6D6C6B6Au);
+    return answer;
+}
+TEST(LanChild, ANamedRoutineTheSetLacksKeepsItsRow) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    ASSERT_TRUE(lan::named_in_bypass(0x455D30));
+    ASSERT_FALSE(network_translated(0x455D30));
+    WatchedCalls seen;
+    EXPECT_EQ(watched_row_call(seen), 0x6D6C6B6Au);
+    EXPECT_EQ(seen.addresses, std::vector<u32>{0x455D30});
+}
+TEST(LanFresh, ANamedRoutineTheSetLacksKeepsItsRow) {
+    ASSERT_FALSE(lan::named_in_bypass(0x455D30));
+    WatchedCalls seen;
+    EXPECT_EQ(watched_row_call(seen), 0x6D6C6B6Au);
+    EXPECT_TRUE(seen.addresses.empty());
+    const auto r = lan_test::child("LanChild.ANamedRoutineTheSetLacksKeepsItsRow", {"VLR_NET_TR=455d30"});
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 

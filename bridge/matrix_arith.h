@@ -130,8 +130,10 @@ struct Watched {
         return note(r);
     }
     bool flagged() const {
-        // A log that wrapped lost values: count it as flagged.
-        return bad | (n > WatchLog::kCapacity) | any_outside_watch_range(log, n);
+        // A log that wrapped lost values: count it as flagged, before
+        // reading past its end.
+        if (n > WatchLog::kCapacity) return true;
+        return bad | any_outside_watch_range(log, n);
     }
 };
 

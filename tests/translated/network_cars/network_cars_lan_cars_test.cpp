@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "support/twin_rulings_traffic.h"
 #include "traffic/frame_fixture.h"
@@ -134,13 +135,19 @@ TEST_F(NetworkCarsVehicleTest, ParameterColumnMatchesTheVehicleCodesChoice) {
         f.put32(lc::kMode, c.mode);
         f.put8(lc::kVariantByte, c.vbyte);
         f.put32(lc::kVariantWord, c.vword);
+        // The column word between two patterned neighbours, so a write
+        // beside it shows.
+        f.put32(lc::kCar + 688, 0xA5A5A5A5);
         f.put32(lc::kCar + 692, 0);
+        f.put32(lc::kCar + 696, 0xA5A5A5A5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5051D0, 0, {lc::kCar, c.model});
         EXPECT_EQ(r.removed, 0u);
         platform::VehicleParameterChoice choice;
         ASSERT_TRUE(platform::vehicle_parameter_choice_5051d0(pack(), c.model, selection(), choice));
-        EXPECT_EQ(f.u32(lc::kCar + 692), choice.window);
+        // The column word is the call's one write.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(lc::kCar + 692, choice.window)));
         EXPECT_TRUE(f.calls.empty());
     }
     // Kind 20 takes entry 5 of the upper pair whatever the class flag; kind
@@ -155,9 +162,10 @@ TEST_F(NetworkCarsVehicleTest, ParameterColumnMatchesTheVehicleCodesChoice) {
     EXPECT_EQ(f.run(0x48B1A0, 0, {}, 0x12345600).eax, 0x12345601u);
     // A kind past the tables is refused before the column is written.
     f.put32(lc::kCar + 692, 0xAB);
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(thrown<std::exception>([&] { f.run(0x5051D0, 0, {lc::kCar, 30}); }).find("5051D0: model kind above 29"),
               std::string::npos);
-    EXPECT_EQ(f.u32(lc::kCar + 692), 0xABu);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites()));
 }
 
 // The clear, both ways, and the gear-shift speeds for one, four and six
@@ -328,10 +336,11 @@ TEST_F(NetworkCarsVehicleTest, AQueueIndexOrModelKindThatIsNoEntryIsRefusedBefor
         f.write(lc::kCar, work);
         for (std::uint32_t b = 0; b < 60; ++b) f.put8(lc::kChoice + b, 0xEE);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_NE(thrown<std::exception>([&] { f.run(0x4A5830, 0, {}, 0); }).find(c.text), std::string::npos);
-        EXPECT_EQ(car(), work);
-        EXPECT_EQ(f.u8(lc::kNext), c.next);
-        EXPECT_EQ(f.read(lc::kChoice, 60), std::vector<std::uint8_t>(60, 0xEE));
+        // Nothing anywhere: not the car, the queue, its index or the
+        // choice history.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_TRUE(f.calls.empty());
     }
     // The last entry of a full queue is built.

@@ -355,7 +355,11 @@ TEST_F(NetworkCarsVehicleTest, AQueueIndexOrModelKindThatIsNoEntryIsRefusedBefor
 // ECX and EDX kept.
 TEST_F(NetworkCarsVehicleTest, SpecialActionLengthByTheSignedKind) {
     f.block(lc::kActions - 16, 0x100);
-    for (std::int32_t k = -2; k < 20; ++k) putf(lc::kActions + 8 * static_cast<std::uint32_t>(k), 0.5f + static_cast<float>(k));
+    // Each length beside a patterned word, so a write beside it shows.
+    for (std::int32_t k = -2; k < 20; ++k) {
+        putf(lc::kActions + 8 * static_cast<std::uint32_t>(k), 0.5f + static_cast<float>(k));
+        f.put32(lc::kActions + 8 * static_cast<std::uint32_t>(k) + 4, 0xA5A5A5A5);
+    }
     struct Case {
         std::uint32_t arg;
         std::int32_t kind;
@@ -363,7 +367,9 @@ TEST_F(NetworkCarsVehicleTest, SpecialActionLengthByTheSignedKind) {
     for (const Case c : {Case{0, 0}, Case{3, 3}, Case{0x1205, 5}, Case{19, 19}, Case{0xFF, -1}, Case{0xFE, -2}}) {
         SCOPED_TRACE(c.arg);
         f.fpu.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4F6580, 0x0ECC0ECC, {c.arg});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a length is only read";
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, static_cast<std::uint32_t>(c.kind));
         EXPECT_EQ(r.ecx, 0x0ECC0ECCu);
@@ -400,9 +406,11 @@ TEST_F(NetworkCarsVehicleTest, FirstKindStartBuildsTheCarWithinTheSet) {
     // An empty queue: the start ends at the construction's refusal.
     std::vector<std::uint8_t> work(lc::kCarBytes, 0x5A);
     f.write(lc::kCar, work);
+    for (std::uint32_t b = 0; b < 60; ++b) f.put8(lc::kChoice + b, 0xEE);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(thrown<std::exception>([&] { f.run(0x4A5B90, 0, {lc::kCar}); }).find("4A5830: creation queue index"),
               std::string::npos);
-    EXPECT_EQ(car(), work);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the refusal comes before the car, the queue or the history";
 }
 
 // The first kind's state copy within the set: the player record reached

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "network_cars_fixture.h"
+#include "support/guest_ranges.h"
 #include "translated/network/network_set.h"
 
 namespace velora::test {
@@ -162,27 +163,38 @@ TEST_F(NetworkCarsRaceTest, ChannelSampleKeepsRatesAndItsCount) {
         {"count 58 goes to 59", 58, 12, 59, true},
         {"count 59 stays", 59, 12, 59, true},
     };
+    // The 60 changes hold 10, 11, ... so each shift shows; integers keep
+    // the mean's sum exact in any order.
+    const auto change = [](u32 j) { return 10.0f + static_cast<float>(j); };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         f.put32(t, c.count);
         f.put32(t + 4, 10);
         putf(t + 8, 5.0f);
         putf(t + 12, 1.0f);
-        for (u32 j = 0; j < 60; ++j) putf(t + 20 + 4 * j, 0.0f);
+        putf(t + 16, -1.0f);
+        for (u32 j = 0; j < 60; ++j) putf(t + 20 + 4 * j, change(j));
         f.xmm0 = 3.0f;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x455D50, c.clock, {nc_bits(7.0f)}, t);
-        EXPECT_EQ(r.eax, t) << c.what;
-        EXPECT_EQ(f.u32(t), c.count_after) << c.what;
+        EXPECT_EQ(r.eax, t);
         if (!c.changed) {
-            EXPECT_EQ(fl(t + 8), 5.0f) << c.what;
-            EXPECT_EQ(f.u32(t + 4), 10u) << c.what;
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
             continue;
         }
-        EXPECT_EQ(fl(t + 8), 7.0f) << c.what;
-        EXPECT_EQ(fl(t + 12), 3.0f) << c.what;
-        EXPECT_EQ(fl(t + 20), 1.0f) << c.what;  // (3 - 1) over 2 frames
-        if (c.count == 0) {
-            EXPECT_EQ(fl(t + 16), 1.0f) << c.what;
+        // (3 - 1) over 2 frames, shifted in at the front; the mean of it
+        // and the n changes before it.
+        const float rate_change = 1.0f;
+        float sum = rate_change;
+        auto writes = test_support::GuestWrites().u32(t + 4, c.clock).f32(t + 8, 7.0f).f32(t + 12, 3.0f);
+        for (u32 j = 0; j < c.count; ++j) {
+            writes.f32(t + 20 + 4 * (j + 1), change(j));
+            sum += change(j);
         }
+        writes.f32(t + 20, rate_change).f32(t + 16, sum / static_cast<float>(c.count + 1));
+        if (c.count_after != c.count) writes.u32(t, c.count_after);
+        EXPECT_TRUE(diff.wrote(writes));
+        EXPECT_EQ(f.u32(t), c.count_after);
     }
 }
 
@@ -308,17 +320,17 @@ TEST_F(NetworkCarsRaceTest, RouteLengthAndAgreement) {
     const Case cases[] = {{0, 14}, {0x2, 0}, {0x8, 1}, {0x2u << 26, 13}, {0xAAAAAAA8u, 1}};
     players(3);
     for (const Case& c : cases) {
-        for (u32 i = 0; i < 3; ++i) f.put32(entry(i) + 44, 77);
+        // The route words patterned, the fourth entry's too, so every
+        // write shows and one past the entries would.
+        f.put32(kTable + 868, 0xA5A5A5A5), f.put32(kTable + 872, 0xA5A5A5A5);
+        for (u32 i = 0; i < 4; ++i) f.put32(entry(i) + 44, 77), f.put32(entry(i) + 48, 0xA5A5A5A5), f.put32(entry(i) + 52, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x456720, kTable, {c.word});
         EXPECT_EQ(r.eax, c.length) << std::hex << c.word;
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kTable + 868), c.word);
-        EXPECT_EQ(f.u32(kTable + 872), c.length);
-        for (u32 i = 0; i < 3; ++i) {
-            EXPECT_EQ(f.u32(entry(i) + 44), 0u);
-            EXPECT_EQ(f.u32(entry(i) + 48), c.word);
-            EXPECT_EQ(f.u32(entry(i) + 52), c.length);
-        }
+        auto writes = test_support::GuestWrites().u32(kTable + 868, c.word).u32(kTable + 872, c.length);
+        for (u32 i = 0; i < 3; ++i) writes.u32(entry(i) + 44, 0).u32(entry(i) + 48, c.word).u32(entry(i) + 52, c.length);
+        EXPECT_TRUE(diff.wrote(writes)) << std::hex << c.word;
     }
     // n = 0 still sets the race's route.
     f.put32(kTable, 0);
@@ -411,14 +423,15 @@ TEST_F(NetworkCarsRaceTest, SharedVersionNeverLowersTheOwn) {
         u32 v, raise, counter;
         u32 own_version;
         u32 answer, own_after, value_after, clock_after;
+        u32 word_after;  // the word at p
     };
     // Entries 1 and 2 know version 6 (values 61, 62, clocks 610, 620);
-    // the own entry is 0.
+    // the own entry is 0 and live, so its own newer version is taken too.
     const Case cases[] = {
-        {"a higher version taken, the first on equal ones", 2, 0, 0, 3, 1, 6, 61, 610},
-        {"equal versions answer 0", 2, 0, 0, 6, 0, 6, 0x0000AAAA, 0},
-        {"raise lifts v by one, not to the counter", 7, 1, 20, 7, 1, 8, 0xBEEF, 999},
-        {"raise with v at the counter", 7, 1, 6, 7, 0, 7, 0xBEEF, 0},
+        {"a higher version taken, the first on equal ones", 2, 0, 0, 3, 1, 6, 61, 610, 61},
+        {"equal versions answer 0", 2, 0, 0, 6, 0, 6, 0x0000AAAA, 0, 0xAAAA},
+        {"raise lifts v by one, not to the counter", 7, 1, 20, 7, 1, 8, 0xBEEF, 999, 0xBEEF},
+        {"raise with v at the counter", 7, 1, 6, 7, 0, 7, 0xBEEF, 0, 0xBEEF},
     };
     for (const Case& c : cases) {
         players(3);
@@ -428,17 +441,17 @@ TEST_F(NetworkCarsRaceTest, SharedVersionNeverLowersTheOwn) {
         f.put32(entry(2) + 68, 6), f.put32(entry(2) + 72, 62), f.put32(entry(2) + 76, 620);
         f.put32(entry(0) + 68, c.own_version), f.put32(entry(0) + 72, 0xAAAA), f.put32(entry(0) + 76, 0);
         f.put32(kTable + 884, c.counter);
+        f.put32(kTable + 880, 0xA5A5A5A5);
         f.put32(p, 0xBEEF);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(al(0x4568E0, kTable, {c.v, p, c.raise}, 12), c.answer) << c.what;
         EXPECT_EQ(f.u32(entry(0) + 68), c.own_after) << c.what;
-        if (c.answer == 1) {
-            EXPECT_EQ(f.u32(entry(0) + 72), c.value_after) << c.what;
-            EXPECT_EQ(f.u32(entry(0) + 76), c.clock_after) << c.what;
-        }
-        if (c.raise != 0) {
-            EXPECT_EQ(f.u32(kTable + 884), c.counter + 1) << c.what;
-            EXPECT_EQ(f.u32(kTable + 880), 0xBEEFu) << c.what;
-        }
+        test_support::GuestWrites writes;
+        if (c.word_after != 0xBEEF) writes.u32(p, c.word_after);
+        if (c.answer == 1)
+            writes.u32(entry(0) + 68, c.own_after).u32(entry(0) + 72, c.value_after).u32(entry(0) + 76, c.clock_after);
+        if (c.raise != 0) writes.u32(kTable + 884, c.counter + 1).u32(kTable + 880, 0xBEEF);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
     }
 }
 

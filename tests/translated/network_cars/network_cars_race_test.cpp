@@ -204,9 +204,13 @@ TEST_F(NetworkCarsRaceTest, ChannelUpdateFeedsTheStateAndTheLane) {
     f.put32(kClock, 100);
     empty_history(1);
     f.memory.put16(w + 608, 0x1111);
-    // No state: nothing moves.
+    f.memory.put16(w + 610, 0x2222);
+    // No state: nothing moves, not the course fields, not the lag.
+    f.put32(0x7DF334 + 4 * 1, 3);
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4560A0, 0, {w}).eax, 0u);
-    EXPECT_EQ(f.u16(w + 608), 0x1111u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
+    f.put32(0x7DF334 + 4 * 1, 0);
     struct Case {
         const char* what;
         u32 word, flags, lane;
@@ -247,42 +251,55 @@ TEST_F(NetworkCarsRaceTest, ChannelRestartStartAndResetTimer) {
     f.put32(w + 4180, 4);
     f.put32(kClock, 50);
     empty_history(4);
+    // The three channels' first words patterned, so each restart's write
+    // shows, a write of the wrong word too.
+    const auto pattern_tracks = [&] {
+        for (u32 c = 0; c < 3; ++c)
+            for (u32 o = 0; o < 20; o += 4) f.put32(track(4, c) + o, 0xA5A50000u + 16 * c + o);
+    };
+    pattern_tracks();
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4561E0, 0, {}, w).eax, 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no state, nothing restarted";
     const u32 e = state(4, 7);
     f.put32(e, 48);
     putf(e + 4, 1.0f), putf(e + 8, 2.0f), putf(e + 12, 3.0f), putf(e + 16, 4.0f), putf(e + 20, 5.0f),
         putf(e + 24, 6.0f);
-    for (u32 c = 0; c < 3; ++c) f.put32(track(4, c), 9);
     f.memory.put16(w + 608, 0x2222);
+    // The state's value and rate of each channel: x at +4 and +12, z at
+    // +8 and +16, the heading at +20 and +24.
+    const float value[3] = {1.0f, 2.0f, 5.0f}, rate[3] = {3.0f, 4.0f, 6.0f};
+    const auto restart = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4561E0, 0, {}, w);
     EXPECT_EQ(r.eax, e);
     EXPECT_EQ(r.removed, 0u);
-    for (u32 c = 0; c < 3; ++c) {
-        EXPECT_EQ(f.u32(track(4, c)), 0u);
-        EXPECT_EQ(f.u32(track(4, c) + 4), 48u);
-        EXPECT_EQ(fl(track(4, c) + 8), 1.0f + static_cast<float>(c == 0 ? 0 : c == 1 ? 1 : 4));
-    }
-    EXPECT_EQ(fl(track(4, 2) + 12), 6.0f);
-    EXPECT_EQ(f.u16(w + 608), 0x2222u) << "the car work is not touched";
+    test_support::GuestWrites restarted;
+    for (u32 c = 0; c < 3; ++c)
+        restarted.u32(track(4, c), 0).u32(track(4, c) + 4, 48).f32(track(4, c) + 8, value[c]).f32(track(4, c) + 12, rate[c]);
+    EXPECT_TRUE(restart.wrote(restarted)) << "the channels only; the car work is not touched";
 
-    // The start pins the channels to the car's place; the heading channel
-    // in EAX, the car in ECX, 0 in EDX.
+    // The start pins the channels to the car's place at clock 0 with no
+    // motion; the heading channel in EAX, the car in ECX, 0 in EDX.
     putf(w + 20, 11.0f), putf(w + 28, 13.0f);
+    pattern_tracks();
+    const auto pinned = test_support::GuestDiff::writable(f.memory);
     const auto s = f.run(0x455E70, 0, {w});
     EXPECT_EQ(s.eax, track(4, 2));
     EXPECT_EQ(s.ecx, w);
     EXPECT_EQ(s.edx, 0u);
-    EXPECT_EQ(fl(track(4, 0) + 8), 11.0f);
-    EXPECT_EQ(fl(track(4, 1) + 8), 13.0f);
-    EXPECT_EQ(f.u32(track(4, 1) + 4), 0u);
+    test_support::GuestWrites pins;
+    const float place[3] = {11.0f, 13.0f, 0.0f};
+    for (u32 c = 0; c < 3; ++c)
+        pins.u32(track(4, c), 0).u32(track(4, c) + 4, 0).f32(track(4, c) + 8, place[c]).u32(track(4, c) + 12, 0);
+    EXPECT_TRUE(pinned.wrote(pins));
 
     f.put8(w + 3505, 9), f.memory.put16(w + 3512, 77), f.memory.put16(w + 3514, 5);
+    f.memory.put16(w + 3516, 0xA5A5);
+    const auto timer = test_support::GuestDiff::writable(f.memory);
     const auto t = f.run(0x455A90, 0, {w});
     EXPECT_EQ(t.eax, w);
     EXPECT_EQ(t.ecx, 0u);
-    EXPECT_EQ(f.u8(w + 3505), 0u);
-    EXPECT_EQ(f.u16(w + 3512), 0u);
-    EXPECT_EQ(f.u16(w + 3514), 1800u);
+    EXPECT_TRUE(timer.wrote(test_support::GuestWrites().u8(w + 3505, 0).u16(w + 3512, 0).u16(w + 3514, 1800)));
 }
 
 // ---- Records and standing queries ------------------------------------------------------

@@ -544,39 +544,66 @@ TEST_P(RaceSetsTest, MessageQueueEmptyPartialAndSeventeenth) {
     for (u32 i = 0; i < 16; ++i) f.put8(name + i, static_cast<std::uint8_t>('A' + i));
     f.put8(0x0C000800 + 5, 10);  // the text of id 5 measures 30
     f.put8(0x0C000800 + 6, 20);
+    // The slots and the queue's words patterned, so every write shows and
+    // one past a slot's terminator would.
+    for (u32 o = 0; o < 408; ++o) f.put8(kQueue + o, 0xA5);
+    const auto slot = [](u32 i) { return kQueue + 24 * i; };
+    const auto name_bytes = [&] { return f.read(name, 16); };
     // Empty, head = tail = 15: both widths the new message's, timer 240.
-    f.put32(kQueue + 384, 15), f.put32(kQueue + 388, 15);
+    f.put32(kQueue + 384, 15), f.put32(kQueue + 388, 15), f.put32(kQueue + 404, 0);
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x459AA0, kQueue, {5, name});
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax, 1u);
-    EXPECT_EQ(f.u32(kQueue + 404), 1u);
-    EXPECT_EQ(f.u32(kQueue + 392), 240u);
-    EXPECT_EQ(f.u32(kQueue + 396), 3u * 'A');
-    EXPECT_EQ(f.u32(kQueue + 400), 30u);
-    EXPECT_EQ(f.u32(kQueue + 388), 0u) << "the tail wraps from 15 to 0";
-    EXPECT_EQ(f.u32(kQueue + 24 * 15), 5u);
-    EXPECT_EQ(f.read(kQueue + 24 * 15 + 4, 17), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
-                                                                          'J', 'K', 'L', 'M', 'N', 'O', 'P', 0}));
+    // The tail wraps from 15 to 0.
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites()
+                                .u32(slot(15), 5)
+                                .bytes(slot(15) + 4, name_bytes())
+                                .u8(slot(15) + 20, 0)
+                                .u32(kQueue + 404, 1)
+                                .u32(kQueue + 392, 240)
+                                .u32(kQueue + 396, 3u * 'A')
+                                .u32(kQueue + 400, 30)
+                                .u32(kQueue + 388, 0)));
     EXPECT_EQ((std::vector<u32>{f.calls[0].address, f.calls[0].args[0], f.calls[1].address, f.calls[1].args[0]}),
               (std::vector<u32>{0x42CA60, 9, 0x42C360, 256}));
     EXPECT_EQ(f.calls_to(width_call).size(), 2u);
     // Partial: the timer left alone, the text width the head's.
     f.put32(kQueue + 392, 100);
+    f.put32(kQueue + 400, 0xA5A5A5A5);
     f.put8(name, 'Z');
+    const auto partial = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x459AA0, kQueue, {6, name});
     EXPECT_EQ(r.eax, 2u);
-    EXPECT_EQ(f.u32(kQueue + 392), 100u);
-    EXPECT_EQ(f.u32(kQueue + 396), 3u * 'Z');
-    EXPECT_EQ(f.u32(kQueue + 400), 30u);
+    EXPECT_TRUE(partial.wrote(test_support::GuestWrites()
+                                  .u32(slot(0), 6)
+                                  .bytes(slot(0) + 4, name_bytes())
+                                  .u8(slot(0) + 20, 0)
+                                  .u32(kQueue + 404, 2)
+                                  .u32(kQueue + 396, 3u * 'Z')
+                                  .u32(kQueue + 400, 30)
+                                  .u32(kQueue + 388, 1)));
     // The 17th drops the oldest, restarts the timer and stays at 16.
     for (u32 i = 2; i < 16; ++i) f.run(0x459AA0, kQueue, {6, name});
     EXPECT_EQ(f.u32(kQueue + 404), 16u);
     f.put32(kQueue + 392, 3);
+    f.put32(kQueue + 396, 0xA5A5A5A5);
+    for (u32 o = 0; o < 24; ++o) f.put8(slot(15) + o, 0xA5);
+    f.put8(name, 'Y');
+    const auto full = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x459AA0, kQueue, {5, name});
     EXPECT_EQ(r.eax, 16u);
-    EXPECT_EQ(f.u32(kQueue + 384), 0u) << "the head wraps from 15 to 0";
-    EXPECT_EQ(f.u32(kQueue + 392), 240u);
-    EXPECT_EQ(f.u32(kQueue + 400), 60u) << "the new head's text (id 6)";
+    // The head wraps from 15 to 0, the tail too; the text width is the new
+    // head's (id 6).
+    EXPECT_TRUE(full.wrote(test_support::GuestWrites()
+                               .u32(slot(15), 5)
+                               .bytes(slot(15) + 4, name_bytes())
+                               .u8(slot(15) + 20, 0)
+                               .u32(kQueue + 384, 0)
+                               .u32(kQueue + 392, 240)
+                               .u32(kQueue + 396, 3u * 'Y')
+                               .u32(kQueue + 400, 60)
+                               .u32(kQueue + 388, 0)));
 }
 
 // ---- Lost players and the race frame ---------------------------------------------------

@@ -726,15 +726,22 @@ TEST_P(RaceSetsTest, RaceFrameHandsOverAndAdvancesTheClock) {
         f.put32(kClock, c.clock);
         f.put8(entry(1) + 96, 99);
         for (u32 o : {36u, 40u, 84u}) f.put32(entry(1) + o, 0xFFFF);
+        // The course, race word and course copy patterned, each case, so
+        // every write shows and one beside them would.
+        f.put32(entry(1) + 64, 0xA5A5A5A5), f.put32(entry(1) + 80, 0xA5A5A5A5);
+        f.memory.put16(entry(1) + 90, 0xA5A5), f.memory.put16(entry(1) + 92, 0xA5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x45A0C0, 0, {});
-        EXPECT_EQ(f.u32(kClock), c.clock + 1) << c.what;
+        auto writes = test_support::GuestWrites().u32(kClock, c.clock + 1);
+        if (c.state != 32)
+            for (u32 o : {36u, 40u, 84u}) writes.u32(entry(1) + o, c.clock);
+        if (c.state == 16 || c.state == 18)
+            writes.u32(entry(1) + 64, 0x4321).u16(entry(1) + 90, 0x4321).u32(entry(1) + 80, 0xCAFE).u8(entry(1) + 96, c.distance);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         EXPECT_EQ(f.calls_to(0x4F5340).size(), c.blocks) << c.what;
         EXPECT_EQ(f.calls_to(0x4F5C70).size(), c.progress) << c.what;
         EXPECT_EQ(f.calls_to(0x4F5B90).size(), c.pings) << c.what;
         EXPECT_EQ(f.u8(entry(1) + 96), c.distance) << c.what;
-        if (c.state != 32) {
-            for (u32 o : {36u, 40u, 84u}) EXPECT_EQ(f.u32(entry(1) + o), c.clock) << c.what;
-        }
         if (c.blocks != 0) {
             const auto b = f.calls_to(0x4F5340)[0];
             EXPECT_EQ(b.args[0], 0x7DF350 + 36 * ((c.clock + 60) & 60)) << c.what;
@@ -752,11 +759,6 @@ TEST_P(RaceSetsTest, RaceFrameHandsOverAndAdvancesTheClock) {
                 }
                 EXPECT_EQ(order, 12u) << c.what;
             }
-        }
-        if (c.state == 16 || c.state == 18) {
-            EXPECT_EQ(f.u32(entry(1) + 64), 0x4321u) << c.what;
-            EXPECT_EQ(f.u16(entry(1) + 90), 0x4321u) << c.what;
-            EXPECT_EQ(f.u32(entry(1) + 80), 0xCAFEu) << c.what;
         }
     }
 }
@@ -777,11 +779,13 @@ TEST_P(RaceSetsTest, RaceFrameOfAnOwnIndexPastTheTableWritesNoEntry) {
         f.calls.clear();
         f.put32(kRaceState, state);
         f.put32(kVariant, 0);
-        f.put32(kClock, 0);
-        const std::vector<std::uint8_t> table = f.read(kTable, 4 + 108 * 8);
+        // A clock the block and the progress both fall on, and not 0, so a
+        // stamp written anywhere would show.
+        f.put32(kClock, 64);
+        // Nothing in the table or past it: the clock alone.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x45A0C0, 0, {});
-        EXPECT_EQ(f.u32(kClock), 1u);
-        EXPECT_EQ(f.read(kTable, 4 + 108 * 8), table);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kClock, 65)));
         EXPECT_TRUE(f.calls_to(0x495800).empty());
         if (state != 3) {
             ASSERT_EQ(f.calls_to(0x4F5C70).size(), 1u);

@@ -8,6 +8,7 @@
 
 #include "bridge/x87.h"
 #include "network_cars_course_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/twin_rulings_course.h"
 #include "vehicle/road_info.h"
 
@@ -28,15 +29,33 @@ protected:
     struct RunResult {
         std::uint32_t count, first, last;
     };
+    // A run lookup writes its two words with an answer and nothing at all
+    // without one: the whole guest difference of every call.
+    static test_support::GuestWrites run_writes(const RunResult& r) {
+        return r.count == 0 ? test_support::GuestWrites() : test_support::GuestWrites().u32(kFirst, r.first).u32(kLast, r.last);
+    }
     RunResult lane0_run(std::uint32_t hint) {
         f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(0x43D4D0, {kFirst, kLast}, kPlace, hint);
-        return {r.eax, f.u32(kFirst), f.u32(kLast)};
+        const RunResult got{r.eax, f.u32(kFirst), f.u32(kLast)};
+        EXPECT_TRUE(diff.wrote(run_writes(got)));
+        return got;
     }
     RunResult branch_run() {
         f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(0x43D6E0, {kFirst, kLast}, 0, kPlace);
-        return {r.eax, f.u32(kFirst), f.u32(kLast)};
+        const RunResult got{r.eax, f.u32(kFirst), f.u32(kLast)};
+        EXPECT_TRUE(diff.wrote(run_writes(got)));
+        return got;
+    }
+    // A refused lookup writes nothing anywhere.
+    void refused(std::uint32_t x86, std::uint32_t eax, std::uint32_t ecx) {
+        f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_THROW(leaf(x86, {kFirst, kLast}, eax, ecx), std::exception);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
     std::uint32_t neighbour(std::uint32_t x86, std::uint32_t polygon, std::uint32_t lane, std::uint32_t& out) {
         f.put32(kOuts, 0xEEEE);
@@ -88,10 +107,7 @@ TEST_F(NetworkCarsCourseRoutinesTest, Lane0RunsFromTheTableOrAroundTheHint) {
                 SCOPED_TRACE(testing::Message() << std::hex << count << " " << hint << " " << std::dec << length);
                 f.put8(0x780190, 0);
                 place(0, 0, length);
-                f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
-                EXPECT_THROW(leaf(0x43D4D0, {kFirst, kLast}, kPlace, hint), std::exception);
-                EXPECT_EQ(f.u32(kFirst), 0xEEEEu);
-                EXPECT_EQ(f.u32(kLast), 0xEEEEu);
+                refused(0x43D4D0, kPlace, hint);
                 int first = -7, last = -7;
                 EXPECT_THROW(driving::find_primary_course_run(native_lane(0), length, static_cast<int>(hint), first, last),
                              std::out_of_range);
@@ -149,10 +165,7 @@ TEST_F(NetworkCarsCourseRoutinesTest, Lane0RunsFromTheTableOrAroundTheHint) {
         f.put32(0x780238, c.count);
         f.put8(0x780190, c.table_flag);
         place(0, 0, c.length);
-        f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
-        EXPECT_THROW(leaf(0x43D4D0, {kFirst, kLast}, kPlace, c.hint), std::exception);
-        EXPECT_EQ(f.u32(kFirst), 0xEEEEu);
-        EXPECT_EQ(f.u32(kLast), 0xEEEEu);
+        refused(0x43D4D0, kPlace, c.hint);
         int first = -7, last = -7;
         EXPECT_THROW(driving::find_primary_course_run(native_lane(0), c.length, static_cast<int>(c.hint), first, last),
                      std::out_of_range);
@@ -259,10 +272,7 @@ TEST_F(NetworkCarsCourseRoutinesTest, BranchRunsPlainAndGrouped) {
             SCOPED_TRACE(testing::Message() << std::hex << count << " " << std::dec << route);
             f.put32(lanes[2].header() + 12, count);
             place(2, route, 0);
-            f.put32(kFirst, 0xEEEE), f.put32(kLast, 0xEEEE);
-            EXPECT_THROW(leaf(0x43D6E0, {kFirst, kLast}, 0, kPlace), std::exception);
-            EXPECT_EQ(f.u32(kFirst), 0xEEEEu);
-            EXPECT_EQ(f.u32(kLast), 0xEEEEu);
+            refused(0x43D6E0, 0, kPlace);
             int first = -7, last = -7;
             EXPECT_THROW(driving::find_secondary_course_run(native_lane(2), 0, static_cast<int>(route), first, last),
                          std::out_of_range);

@@ -57,10 +57,14 @@ protected:
         EXPECT_THROW(leaf(x86, {kFirst, kLast}, eax, ecx), std::exception);
         EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     }
+    // A neighbour found is its one word written; none found, nothing.
     std::uint32_t neighbour(std::uint32_t x86, std::uint32_t polygon, std::uint32_t lane, std::uint32_t& out) {
         f.put32(kOuts, 0xEEEE);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(x86, {kOuts, polygon, lane});
         out = f.u32(kOuts);
+        EXPECT_TRUE(diff.wrote(r.eax != 0 ? test_support::GuestWrites().u32(kOuts, out) : test_support::GuestWrites()))
+            << std::hex << x86;
         return r.eax;
     }
 };

@@ -506,14 +506,15 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
         std::uint32_t answered;
         float y;
         std::uint32_t polygon, mask;
+        std::uint32_t matrix;  // the lane matrix the query put on the matrix stack last
     };
     const std::vector<Case> cases = {
-        {"lane 0", 0, 15, -5, {}, 0, 101.0f, 3, 2},
-        {"lane 2", 2, 5, -15, {}, 2, 205.0f, 4, 2},
-        {"lane 2 without a grid: lane 0", 2, 5, 5, {2}, 0, 101.0f, 0, 2},
-        {"lane 3 falls back to lane 0, not to 2", 3, 5, 5, {}, 0, 101.0f, 0, 2},
-        {"nothing under the probe: the default", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1},
-        {"nothing, no lane 1: still the lane tried last", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1},
+        {"lane 0", 0, 15, -5, {}, 0, 101.0f, 3, 2, kLaneMatrix0},
+        {"lane 2", 2, 5, -15, {}, 2, 205.0f, 4, 2, kLaneMatrixBranch},
+        {"lane 2 without a grid: lane 0", 2, 5, 5, {2}, 0, 101.0f, 0, 2, kLaneMatrix0},
+        {"lane 3 falls back to lane 0, not to 2", 3, 5, 5, {}, 0, 101.0f, 0, 2, kLaneMatrix0},
+        {"nothing under the probe: the default", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1, kLaneMatrixBranch},
+        {"nothing, no lane 1: still the lane tried last", 0, 500, 500, {}, 1, -123.5f, 0xFFFFFFFF, 1, kLaneMatrix0},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -524,14 +525,18 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightTriesTheLaneThenTheFallback) {
         put_vec(kProbe, c.x, 150.0f, c.z);
         f.put32(kOuts, 0xEEEE), f.put32(kOuts + 4, 0xEEEE), f.put32(kOuts + 8, 0xEEEE);
         f.calls.clear();
+        // The slot above the current one patterned: the query's matrix
+        // there shows whole.
+        for (std::uint32_t b = 0; b < 64; ++b) f.put8(kNcSlots + 64 + b, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x43ED20, 0, {c.lane, 256, kProbe, kOuts, kOuts + 4, kOuts + 8});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, c.answered);
-        EXPECT_EQ(fl(kProbe + 4), c.y);
-        EXPECT_EQ(fl(kProbe), c.x);
-        EXPECT_EQ(f.u32(kOuts), c.polygon);
-        EXPECT_EQ(f.u32(kOuts + 4), c.mask == 2 ? c.polygon : 0xEEEEu);
-        EXPECT_EQ(f.u32(kOuts + 8), c.mask);
+        // The height alone of the probe; the road word only on the road.
+        auto writes = test_support::GuestWrites().f32(kProbe + 4, c.y).u32(kOuts, c.polygon).u32(kOuts + 8, c.mask);
+        if (c.mask == 2) writes.u32(kOuts + 4, c.polygon);
+        writes.bytes(kNcSlots + 64, f.read(c.matrix, 64));
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(depth(), 0);
         EXPECT_EQ(current(), kNcSlots);
         // The native rewrite over the same tables and a stack of its own.
@@ -561,13 +566,19 @@ TEST_F(NetworkCarsCourseRoutinesTest, RoadHeightEntryZeroAndKindZero) {
     EXPECT_EQ(f.u32(kOuts), 0xFFFFFFFFu);
     EXPECT_EQ(f.u32(kOuts + 8), 1u);
     f.memory.put16(lanes[0].grid() + 2 * cell, 8);
-    // Kind 0 gives mask 1, as nothing found does, but the height is found.
+    // Kind 0 gives mask 1, as nothing found does, but the height is found;
+    // no road polygon for a mask off the road.
     f.put8(lanes[0].kinds(), 0);
+    f.put32(kOuts, 0xEEEE), f.put32(kOuts + 4, 0xEEEE), f.put32(kOuts + 8, 0xEEEE);
+    for (std::uint32_t b = 0; b < 64; ++b) f.put8(kNcSlots + 64 + b, 0xA5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x43ED20, 0, {0, 256, kProbe, kOuts, kOuts + 4, kOuts + 8});
     EXPECT_EQ(r.eax, 0u);
-    EXPECT_EQ(f.u32(kOuts), 0u);
-    EXPECT_EQ(f.u32(kOuts + 8), 1u);
-    EXPECT_EQ(fl(kProbe + 4), 101.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kOuts, 0)
+                               .u32(kOuts + 8, 1)
+                               .f32(kProbe + 4, 101.0f)
+                               .bytes(kNcSlots + 64, f.read(kLaneMatrix0, 64))));
 }
 
 class NetworkCarsPlacementTest : public NetworkCarsCourseRoutinesTest {
@@ -593,28 +604,38 @@ TEST_F(NetworkCarsPlacementTest, LaneFallbacksRoutesAndNothingFound) {
         std::uint32_t branch;
         std::uint32_t found;
         std::array<std::uint32_t, 4> record;  // lane, route, length index word, stage key
+        std::uint32_t matrix;                  // the lane matrix the height query put on the stack last
     };
     const std::vector<Case> cases = {
-        {"hint 0: lane 0", 0, 5, -5, {}, 0, 1, {0, 0, 1, 0x51}},
-        {"hint 4: lane 1", 4, 15, -15, {}, 0, 1, {1, 100, 2, 0x107}},
-        {"hint 2, branch 1", 2, 5, 5, {}, 1, 1, {2, 101, 0, 0x107}},
-        {"hint 2, branch 2", 2, 5, 5, {}, 2, 1, {2, 0xFFFFFFFF, 0, 0x107}},
-        {"hint 2 without lane 2: lane 0", 2, 5, -5, {2}, 1, 1, {0, 0, 1, 0x51}},
-        {"hint 4 without lane 1: lane 0", 4, 5, -15, {1}, 1, 1, {0, 0, 2, 0x51}},
-        {"nothing found", 0, 500, 5, {}, 0, 0, {0, 0, 0, 0}},
+        {"hint 0: lane 0", 0, 5, -5, {}, 0, 1, {0, 0, 1, 0x51}, kLaneMatrix0},
+        {"hint 4: lane 1", 4, 15, -15, {}, 0, 1, {1, 100, 2, 0x107}, kLaneMatrixBranch},
+        {"hint 2, branch 1", 2, 5, 5, {}, 1, 1, {2, 101, 0, 0x107}, kLaneMatrixBranch},
+        {"hint 2, branch 2", 2, 5, 5, {}, 2, 1, {2, 0xFFFFFFFF, 0, 0x107}, kLaneMatrixBranch},
+        {"hint 2 without lane 2: lane 0", 2, 5, -5, {2}, 1, 1, {0, 0, 1, 0x51}, kLaneMatrix0},
+        {"hint 4 without lane 1: lane 0", 4, 5, -15, {1}, 1, 1, {0, 0, 2, 0x51}, kLaneMatrix0},
+        {"nothing found", 0, 500, 5, {}, 0, 0, {0, 0, 0, 0}, kLaneMatrixBranch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         branch = c.branch;
         for (const std::uint32_t d : c.dropped) f.put32(0x7801E8 + 4 * d, 0);
         put_vec(kProbe, c.x, 7.0f, c.z);
-        for (std::uint32_t i = 0; i < 16; i += 4) f.put32(kPlace + i, 0xCCCCCCCC);
+        // The record and the word after it patterned: a write past its four
+        // words shows.
+        for (std::uint32_t i = 0; i < 20; i += 4) f.put32(kPlace + i, 0xCCCCCCCC);
+        for (std::uint32_t b = 0; b < 64; ++b) f.put8(kNcSlots + 64 + b, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x43F730, 0, {kProbe, kPlace, c.hint});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, c.found);
-        EXPECT_EQ((std::array<std::uint32_t, 4>{f.u32(kPlace), f.u32(kPlace + 4), f.u32(kPlace + 8), f.u32(kPlace + 12)}),
-                  c.record);
-        EXPECT_EQ(fl(kProbe + 4), 7.0f);  // the position is only read
+        // The record's four words and the height query's matrix; the
+        // position is only read.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kPlace, c.record[0])
+                                   .u32(kPlace + 4, c.record[1])
+                                   .u32(kPlace + 8, c.record[2])
+                                   .u32(kPlace + 12, c.record[3])
+                                   .bytes(kNcSlots + 64, f.read(c.matrix, 64))));
         EXPECT_EQ(depth(), 0);
         for (const std::uint32_t d : c.dropped) f.put32(0x7801E8 + 4 * d, lanes[d].grid());
     }

@@ -13,12 +13,14 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "network_cars_fixture.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_frame.h"
 
 namespace velora::test {
 
 inline constexpr std::uint32_t kNcCarA = 0x7815A0, kNcCarB = kNcCarA + 4336, kNcCarC = kNcCarB + 4336;
 inline constexpr std::uint32_t kNcCarBytes = 4336;
+inline constexpr std::uint32_t kScratch = 0x7FFC0000, kScratchBytes = 0x4000;
 
 class NetworkCarsContactsTest : public NetworkCarsTest {
 protected:
@@ -56,7 +58,7 @@ protected:
         f.block(0x5C4000, 0x100);
         f.block(0x5B0000, 0x100);
         f.block(0x5D400000, 0x1000);
-        f.block(0x7FFC0000, 0x4000);  // the twin's scratch stack
+        f.block(kScratch, kScratchBytes);  // the twin's scratch stack
         // The image words the contacts read inside the fixture's read-only
         // constants, over them (newest mapping first).
         f.image32(0x628070, {nc_bits(4294967296.0f)});
@@ -128,9 +130,22 @@ protected:
     TranslatedFixture::Result both(std::uint32_t x86, std::uint32_t ecx, const std::vector<std::uint32_t>& args,
                                    std::uint32_t eax, Twin run_twin) {
         const std::vector<std::uint8_t> before = state();
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         f.calls.clear();
         const auto r = f.run(x86, ecx, args, eax);
         EXPECT_EQ(r.removed, 0u) << std::hex << x86;
+        // The twins are compared over the cars and the data words below;
+        // beyond them the translation writes nothing but the services'
+        // scratch stack and the matrix stack's slots, which the box rows
+        // check themselves.
+        for (const auto& [at, value] : whole.changed()) {
+            const bool cars = at >= kNcCarA && at - kNcCarA < 3 * kNcCarBytes, data = at >= kNcData && at - kNcData < 0x100;
+            const bool scratch = at >= kScratch && at - kScratch < kScratchBytes, slots = at >= kNcSlots && at - kNcSlots < 64 * 64;
+            if (!cars && !data && !scratch && !slots) {
+                ADD_FAILURE() << std::hex << x86 << ": a write outside the compared state at " << at;
+                break;
+            }
+        }
         const std::vector<std::uint8_t> translated = state();
         const auto translated_calls = log_of(f.calls);
         f.write(kNcCarA, std::vector<std::uint8_t>(before.begin(), before.begin() + 3 * kNcCarBytes));

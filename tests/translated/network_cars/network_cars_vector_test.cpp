@@ -3,11 +3,13 @@
 // projection, outputs that are inputs, and the native twins of the unit
 // vector and the normalisation on the same bytes.
 #include <cmath>
+#include <cstring>
 
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/x87.h"
 #include "network_cars_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/twin_rulings_traffic.h"
 #include "vehicle/x87_vector.h"
 
@@ -47,9 +49,17 @@ TEST_F(NetworkCarsVectorTest, UnitVectorMultipliesByTheReciprocalAboveTheFloor) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         put_vec(kA, c.x, c.y, c.z);
+        f.put32(kA + 12, nc_bits(2.0f));  // the word after the vector, so a write past it shows
         driving::CourseProbe twin{c.x, c.y, c.z};
         const double native = driving::pc_unit_vector_40eeb0(twin).value;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(0x40EEB0, {kA});
+        // Scaled, the vector's three words (as one write: a zero component
+        // stays zero); below the floor, nothing.
+        std::vector<std::uint8_t> scaled(12);
+        const V3 want = vb(twin.x, twin.y, twin.z);
+        std::memcpy(scaled.data(), want.data(), 12);
+        EXPECT_TRUE(diff.wrote(c.scaled ? test_support::GuestWrites().bytes(kA, scaled) : test_support::GuestWrites()));
         EXPECT_EQ(r.fpu_top, 7u);
         EXPECT_EQ(r.ecx, kA);
         EXPECT_EQ(r.eax, 0x0EAA0EAAu);
@@ -59,10 +69,6 @@ TEST_F(NetworkCarsVectorTest, UnitVectorMultipliesByTheReciprocalAboveTheFloor) 
             EXPECT_EQ(r.st0, static_cast<double>(c.length));
         }
         EXPECT_EQ(std::bit_cast<std::uint64_t>(r.st0), std::bit_cast<std::uint64_t>(native));
-        EXPECT_EQ(vec_bits(kA), vb(twin.x, twin.y, twin.z));
-        if (!c.scaled) {
-            EXPECT_EQ(vec_bits(kA), vb(c.x, c.y, c.z));
-        }
     }
     // The reciprocal times 6, one unit above 6 divided by the length.
     put_vec(kA, 1.0f, 0.0f, 6.0f);

@@ -121,10 +121,14 @@ TEST_F(NetworkCarsVectorTest, SumsDifferencesAndScaling) {
         put_vec(kA, 1.5f, -2.0f, 1e-8f);
         put_vec(kB, 0.25f, 8.0f, 1.0f);
         put_vec(kOut, 9.0f, 9.0f, 9.0f);
-        const V3 b_before = vec_bits(kB);
+        // The words after the vectors patterned, so a write past one shows.
+        for (const std::uint32_t v : {kA, kB, kOut}) f.put32(v + 12, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(c.x86, c.args);
-        EXPECT_EQ(vec_bits(c.written), c.want);
-        EXPECT_EQ(vec_bits(kB), b_before);
+        // The written vector alone: its inputs are only read.
+        std::vector<std::uint8_t> want(12);
+        std::memcpy(want.data(), c.want.data(), 12);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(c.written, want)));
         EXPECT_EQ(r.eax, c.eax);
         EXPECT_EQ(r.ecx, c.ecx);
         EXPECT_EQ(r.edx, c.edx);
@@ -166,11 +170,12 @@ TEST_F(NetworkCarsVectorTest, ScaleToALengthLeavesTheFpuAsFound) {
         // The traffic rulings name the short vector, whose EAX the native
         // row does not give, and only it.
         EXPECT_EQ(test_support::traffic_rulings::short_vector_status_word(f.memory, 0x40F080, kA), !c.scaled);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(0x40F080, {kOut, kA, nc_bits(c.s)});
         EXPECT_EQ(r.fpu_top, 0u);
         EXPECT_EQ(r.ecx, kA);
         if (!c.scaled) {
-            EXPECT_EQ(vec_bits(kOut), vb(9.0f, 9.0f, 9.0f));
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a short vector writes nothing";
             // The status word of the comparison: C0 for below, TOP one
             // value down; the upper half kept.
             EXPECT_EQ(r.eax & 0xFFFF0000u, 0x0EAA0000u);
@@ -181,7 +186,10 @@ TEST_F(NetworkCarsVectorTest, ScaleToALengthLeavesTheFpuAsFound) {
         using driving::X87;
         const X87 len = driving::x87_sqrt((X87(c.x) * X87(c.x) + X87(c.y) * X87(c.y)) + X87(c.z) * X87(c.z));
         const X87 k = X87(c.s) / len;
-        EXPECT_EQ(vec_bits(kOut), vb((k * X87(c.x)).stored(), (k * X87(c.y)).stored(), (k * X87(c.z)).stored()));
+        const V3 scaled = vb((k * X87(c.x)).stored(), (k * X87(c.y)).stored(), (k * X87(c.z)).stored());
+        std::vector<std::uint8_t> want(12);
+        std::memcpy(want.data(), scaled.data(), 12);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kOut, want)));
     }
     // s = 0 keeps the signs of v.
     put_vec(kA, -1.0f, 2.0f, -0.5f);

@@ -455,13 +455,15 @@ TEST_F(NetworkCarsVehicleTest, StateCopyByRaceStateWithinTheSet) {
         f.put8(lc::kCar + 16, 2);
         f.put32(lc::kCar + 752, c.action_word);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x458810, 0, {lc::kCar});
         EXPECT_TRUE(f.calls.empty());
         if (!c.placement) {
             if (c.inhibit_a == 0 && c.inhibit_b == 0) {
                 EXPECT_EQ(r.eax, c.state);
             }
-            EXPECT_EQ(f.u32(lc::kCar + 92), 0xAAAAAAAAu);
+            // Nothing copied: not a word of the car, nor anything else.
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         } else {
             EXPECT_EQ(r.eax, f.u32(kRecord + 220));
             EXPECT_EQ(f.u32(lc::kCar + 92), f.u32(kRecord + 208));

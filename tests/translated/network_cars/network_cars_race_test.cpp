@@ -638,25 +638,41 @@ TEST_P(RaceSetsTest, LostPlayerHandledOnceWithGoodbyeWhereAllowed) {
         f.put32(kSessionObject + 92, kHost);
         f.put32(kQueue + 404, 0), f.put32(kQueue + 388, 0), f.put32(kQueue + 384, 0);
         if (c.versus == 0) f.put32(player_record(c.lost) + 8, 0);  // not live by its state
+        // A name in the lost entry and the queue's slot and widths
+        // patterned, so the message's every byte shows.
+        for (u32 b = 0; b < 16; ++b) f.put8(entry(c.lost) + 11 + b, static_cast<std::uint8_t>('a' + b + c.lost));
+        for (u32 o = 0; o < 24; ++o) f.put8(kQueue + o, 0xA5);
+        f.put32(kQueue + 392, 0xA5A5A5A5), f.put32(kQueue + 396, 0xA5A5A5A5), f.put32(kQueue + 400, 0xA5A5A5A5);
+        const u32 text = c.versus == 0 ? 1153u : c.text;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x459F60, kTable, {});
         EXPECT_EQ(r.eax, 4u) << c.what;
-        EXPECT_EQ(f.u32(kQueue + 404), 1u) << c.what;
-        EXPECT_EQ(f.u32(kQueue), c.versus == 0 ? 1153u : c.text) << c.what;
-        EXPECT_EQ(f.read(kQueue + 4, 4), f.read(entry(c.lost) + 11, 4)) << c.what;
+        // The message queued at slot 0 with its widths (3 a byte of its
+        // first character), the joined flag cleared, the goodbye's state.
+        auto writes = test_support::GuestWrites()
+                          .u32(kQueue, text)
+                          .bytes(kQueue + 4, f.read(entry(c.lost) + 11, 16))
+                          .u8(kQueue + 20, 0)
+                          .u32(kQueue + 388, 1)
+                          .u32(kQueue + 404, 1)
+                          .u32(kQueue + 392, 240)
+                          .u32(kQueue + 396, 3u * ('a' + c.lost))
+                          .u32(kQueue + 400, 3u * f.u8(0x0C000800 + text))
+                          .u8(entry(c.lost) + 8, 0);
         const auto sends = f.calls_to(0x491B60);
         if (c.goodbye_to == 0) {
             EXPECT_TRUE(sends.empty()) << c.what;
         } else {
             ASSERT_EQ(sends.size(), 6u) << c.what;
             EXPECT_EQ(sends[0].args[0], c.goodbye_to + 580) << c.what;
-            EXPECT_EQ(f.u32(c.goodbye_to + 8), 7u) << c.what;
+            writes.u32(c.goodbye_to + 8, 7);
         }
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         // Record 0 is driven by car 3, record 2 by car 1; the local car's
         // event is never closed.
         const auto closes = f.calls_to(0x4401D0);
         ASSERT_EQ(closes.size(), 1u) << c.what;
         EXPECT_EQ(closes[0].args[0], (c.lost == 0 ? 3u : 1u) + 8) << c.what;
-        EXPECT_EQ(f.u8(entry(c.lost) + 8), 0u) << c.what;
         // Once: the next frame leaves it alone.
         f.calls.clear();
         f.run(0x459F60, kTable, {});

@@ -12,6 +12,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
 #include "network_cars_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/twin_rulings_traffic.h"
 
 namespace velora::test {
@@ -72,11 +73,15 @@ TEST_F(NetworkCarsMatrixTest, PushesFillTheNextSlotBelowTheLimit) {
         SCOPED_TRACE(c.name);
         stack_at(3, 3);
         put_matrix(kNcSlots + 64 * 4, distinct(104.0f));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(c.x86, c.args);
-        EXPECT_EQ(depth(), 4);
-        EXPECT_EQ(current(), kNcSlots + 64 * 4);
-        EXPECT_EQ(bits(matrix(kNcSlots + 64 * 4)), bits(c.filled));
-        EXPECT_EQ(bits(matrix(kNcSlots + 64 * 3)), bits(start));
+        // The next slot filled, the record moved to it; no other slot.
+        std::vector<std::uint8_t> filled(64);
+        std::memcpy(filled.data(), c.filled.data(), 64);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(kNcSlots + 64 * 4, filled)
+                                   .u32(kNcRecord, kNcSlots + 64 * 4)
+                                   .u32(kNcDepth, 4)));
         EXPECT_EQ(r.eax, c.eax_moved == 0 ? kNcSlots + 64 * 4 : c.eax_moved);
         EXPECT_EQ(r.ecx, c.ecx_moved);
         EXPECT_EQ(f.u32(kNcLimit), 64u);
@@ -87,11 +92,9 @@ TEST_F(NetworkCarsMatrixTest, PushAtTheLimitCountsOnlyAndTheNextPopMovesDown) {
     for (const std::uint32_t x86 : {0x409EF0u, 0x409F30u, 0x409F90u}) {
         SCOPED_TRACE(x86);
         stack_at(63, 63);
-        const auto slots = f.read(kNcSlots, 64 * 64);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(x86, x86 == 0x409F90 ? std::vector<std::uint32_t>{kSource} : std::vector<std::uint32_t>{});
-        EXPECT_EQ(depth(), 64);
-        EXPECT_EQ(current(), kNcSlots + 64 * 63);
-        EXPECT_EQ(f.read(kNcSlots, 64 * 64), slots);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kNcDepth, 64))) << "the depth counted, nothing else";
         EXPECT_EQ(r.eax, 64u);
         EXPECT_EQ(r.ecx, 64u);
         // The depth and the current matrix disagree from here on, as the

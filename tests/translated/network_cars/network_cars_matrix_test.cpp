@@ -109,9 +109,10 @@ TEST_F(NetworkCarsMatrixTest, PopBelowZeroKeepsTheMatrixAndEveryRegister) {
     stack_at(5, 0);
     f.registers.edx = 0x12345678;
     f.registers.ebx = 0x0B0B0B0B;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = leaf(0x40A010, {}, 0x0C0C0C0C, 0x0A0A0A0A);
-    EXPECT_EQ(depth(), -1);
-    EXPECT_EQ(current(), kNcSlots + 64 * 5);
+    // The depth alone: the current matrix, its slot and every other stay.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kNcDepth, 0xFFFFFFFFu)));
     EXPECT_EQ(r.eax, 0x0A0A0A0Au);
     EXPECT_EQ(r.ecx, 0x0C0C0C0Cu);
     EXPECT_EQ(r.edx, 0x12345678u);

@@ -125,31 +125,41 @@ TEST_F(NetworkCarsMatrixTest, PopBelowZeroKeepsTheMatrixAndEveryRegister) {
     EXPECT_EQ(bits(matrix(kNcSlots + 64 * 6)), bits(five));
 }
 
+// A matrix's 64 bytes, as a write states them.
+std::vector<std::uint8_t> matrix_bytes(const Matrix& m) {
+    std::vector<std::uint8_t> out(64);
+    std::memcpy(out.data(), m.data(), 64);
+    return out;
+}
+
 TEST_F(NetworkCarsMatrixTest, IdentityCopiesAndLoads) {
+    using test_support::GuestDiff, test_support::GuestWrites;
     const std::uint32_t m = current();
+    auto diff = GuestDiff::writable(f.memory);
     auto r = leaf(0x40A020, {});
-    EXPECT_EQ(bits(matrix(m)), bits(kIdentity));
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(m, matrix_bytes(kIdentity))));
     EXPECT_EQ(r.eax, m);
     EXPECT_EQ(r.ecx, 0x3F800000u);
 
     put_matrix(m, distinct(9.0f));
-    const auto before = f.read(kNcData, 0x200);
+    diff = GuestDiff::writable(f.memory);
     r = leaf(0x40A0D0, {0});
     EXPECT_EQ(r.eax, m);
     EXPECT_EQ(r.ecx, 0x0ECC0ECCu);
-    EXPECT_EQ(f.read(kNcData, 0x200), before);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "no copy without a destination";
+    diff = GuestDiff::writable(f.memory);
     r = leaf(0x40A0D0, {kOut});
     EXPECT_EQ(r.eax, kOut);
     EXPECT_EQ(r.ecx, 0u);
-    EXPECT_EQ(bits(matrix(kOut)), bits(distinct(9.0f)));
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(kOut, matrix_bytes(distinct(9.0f)))));
 
     put_matrix(kSource, distinct(-3.0f));
+    diff = GuestDiff::writable(f.memory);
     r = leaf(0x40A170, {kSource}, 0x0ECC0ECC, 0x0EAA0EAA);
-    EXPECT_EQ(bits(matrix(m)), bits(distinct(-3.0f)));
+    // The current slot alone: the record (current, depth) stays.
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(m, matrix_bytes(distinct(-3.0f)))));
     EXPECT_EQ(r.eax, 0x0EAA0EAAu);
     EXPECT_EQ(r.ecx, 0u);
-    EXPECT_EQ(current(), m);
-    EXPECT_EQ(depth(), 3);
 }
 
 TEST_F(NetworkCarsMatrixTest, CompositionAndInverse) {
@@ -177,9 +187,10 @@ TEST_F(NetworkCarsMatrixTest, CompositionAndInverse) {
     Matrix singular{};
     singular[0] = 2;
     put_matrix(m, singular);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     r = leaf(0x40A240, {});
     EXPECT_EQ(r.eax, 0u);
-    EXPECT_EQ(bits(matrix(m)), bits(singular));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a singular matrix writes nothing";
 }
 
 TEST_F(NetworkCarsMatrixTest, TranslationsComposeTheGivenOrNegatedWords) {
@@ -198,12 +209,14 @@ TEST_F(NetworkCarsMatrixTest, TranslationsComposeTheGivenOrNegatedWords) {
         SCOPED_TRACE(c.x86);
         put_matrix(m, kRigid);
         put_vec(kVec, c.x, c.y, c.z);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(c.x86, {kVec});
         EXPECT_EQ(r.eax, m);
         Matrix t = kIdentity;
         for (int i = 0; i < 3; ++i) std::memcpy(&t[12 + i], &c.row[i], 4);
-        EXPECT_EQ(bits(matrix(m)), bits(driving::pc_d3dx_matrix_multiply(t, kRigid)));
-        EXPECT_EQ(vec_bits(kVec), (std::array<std::uint32_t, 3>{nc_bits(c.x), nc_bits(c.y), nc_bits(c.z)}));
+        // The current matrix alone: the words are only read.
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().bytes(m, matrix_bytes(driving::pc_d3dx_matrix_multiply(t, kRigid)))));
     }
 }
 

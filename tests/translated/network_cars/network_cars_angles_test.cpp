@@ -7,6 +7,7 @@
 #include "bridge/x87.h"
 #include "vehicle/course_surface.h"
 #include "network_cars_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/twin_rulings_traffic.h"
 
 namespace velora::test {
@@ -153,20 +154,25 @@ TEST_F(NetworkCarsAnglesTest, FootOfAPointOnALine) {
     for (const auto& n : std::vector<std::array<float, 3>>{{0, 0, 0}, {1e-8f, 0, 1e-8f}}) {
         put_vec(kN, n[0], n[1], n[2]);
         put_vec(kOut, 9, 9, 9);
+        // The point C is the foot, into out alone; without out, nothing.
+        auto diff = test_support::GuestDiff::writable(f.memory);
         auto r = leaf(0x449860, {kOut, kB, kC, kN});
         EXPECT_EQ(r.st0, 0.0);
         EXPECT_EQ(r.fpu_top, 7u);
-        EXPECT_EQ(vec_bits(kOut), vec_bits(kC));
-        put_vec(kOut, 9, 9, 9);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kOut, 1.0f).f32(kOut + 4, 1.0f).f32(kOut + 8, 1.0f)));
+        diff = test_support::GuestDiff::writable(f.memory);
         r = leaf(0x449860, {0, kB, kC, kN});
-        EXPECT_EQ(vec_bits(kOut), (std::array<std::uint32_t, 3>{nc_bits(9), nc_bits(9), nc_bits(9)}));
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+        put_vec(kOut, 9, 9, 9);
     }
     put_vec(kN, 0.0f, 2.0f, 0.0f);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = leaf(0x449860, {kOut, kB, kC, kN});
-    // D = (2, 3, 4), D.N = 6, N.N = 4: t = 1.5, the foot C + 1.5 N.
+    // D = (2, 3, 4), D.N = 6, N.N = 4: t = 1.5, the foot C + 1.5 N, into out
+    // alone: B, C and N are only read.
     EXPECT_EQ(r.st0, 1.5);
     EXPECT_EQ(r.fpu_top, 7u);
-    EXPECT_EQ(vec_bits(kOut), (std::array<std::uint32_t, 3>{nc_bits(1.0f), nc_bits(4.0f), nc_bits(1.0f)}));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kOut, 1.0f).f32(kOut + 4, 4.0f).f32(kOut + 8, 1.0f)));
     // A dot product past the single range (4e38) divides as it stands on
     // the x87 stack: t = 1, the foot N itself.
     put_vec(kB, 2e19f, 0.0f, 0.0f);

@@ -137,15 +137,21 @@ TEST_F(NetworkCarsAnglesTest, DirectionAngles) {
     for (const Case& c : std::vector<Case>{{0, 0, 1, -0.0f, 0.0f}, {0, 1, 0, -1.5707964f, 0.0f}}) {
         put_vec(kB, c.x, c.y, c.z);
         put_vec(kOut, 9, 9, 9);
+        f.put32(kOut + 12, 0xA5A5A5A5);  // the word after the angles, so a write past them shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(0x449800, {kOut, kB});
         EXPECT_EQ(r.fpu_top, 0u);
-        EXPECT_EQ(angles(), (std::array<std::uint32_t, 3>{nc_bits(c.a0), nc_bits(c.a1), 0}));
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kOut, c.a0).f32(kOut + 4, c.a1).u32(kOut + 8, 0)));
     }
     put_vec(kB, 3.0f, -4.0f, 0.5f);
+    put_vec(kOut, 9, 9, 9);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     leaf(0x449800, {kOut, kB});
     const float r = static_cast<float>(driving::x87_sqrt(X87(3.0f * 3.0f + 0.5f * 0.5f)).value);
-    EXPECT_EQ(fl(kOut + 4), static_cast<float>(driving::x87_atan2(X87(3.0f), X87(0.5f))));
-    EXPECT_EQ(fl(kOut), static_cast<float>(-driving::x87_atan2(X87(-4.0f), X87(r))));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(kOut, static_cast<float>(-driving::x87_atan2(X87(-4.0f), X87(r))))
+                               .f32(kOut + 4, static_cast<float>(driving::x87_atan2(X87(3.0f), X87(0.5f))))
+                               .u32(kOut + 8, 0)));
 }
 
 TEST_F(NetworkCarsAnglesTest, FootOfAPointOnALine) {

@@ -10,6 +10,7 @@
 
 #include "bridge/x87.h"
 #include "network_cars_course_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -61,12 +62,18 @@ TEST_F(NetworkCarsHermiteTest, EdgeTangentsFromNormals) {
         put_vec(kNcData + 12, c.b.x, c.b.y, c.b.z);
         put_vec(kNcData + 24, c.na.x, c.na.y, c.na.z);
         put_vec(kNcData + 36, c.nb.x, c.nb.y, c.nb.z);
+        // The two tangents and the word after them patterned, so a zero
+        // tangent and a write past them show.
+        for (std::uint32_t o = 0; o < 28; o += 4) f.put32(kOut + o, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = leaf(0x494B90, {kNcData, kNcData + 12, kNcData + 24, kNcData + 36, nc_bits(c.s), kOut, kOut + 12});
         EXPECT_EQ(r.fpu_top, 0u);
         CourseVec3 ta, tb;
         driving::calc_normal_to_delta(c.a, c.b, c.na, c.nb, c.s, ta, tb);
-        EXPECT_EQ(vb(vec(kOut)), vb(ta));
-        EXPECT_EQ(vb(vec(kOut + 12)), vb(tb));
+        // The two tangents alone: the corners and normals are only read.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .f32(kOut, ta.x).f32(kOut + 4, ta.y).f32(kOut + 8, ta.z)
+                                   .f32(kOut + 12, tb.x).f32(kOut + 16, tb.y).f32(kOut + 20, tb.z)));
     }
     // A vertical edge: both tangents +0 in every component.
     put_vec(kNcData, 1, 0, 1), put_vec(kNcData + 12, 1, 7, 1);

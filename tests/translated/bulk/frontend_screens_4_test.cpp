@@ -13,6 +13,7 @@
 #include "runtime/licence_rating.h"
 #include "runtime/object_records.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -95,13 +96,18 @@ protected:
 };
 
 TEST_F(RatingBulk, NewAndSetRecordsStartJustBelowTheirGrade) {
-    f.put32(kRecord + 4, 77);
+    // Every word of the record and the words either side of it hold a
+    // pattern, so each store shows whole and one past the record shows.
+    const auto patterned = [&] {
+        for (u32 at = kRecord - 4; at < kRecord + 16; at += 4) f.put32(at, 0xA5A5A5A5);
+    };
+    patterned();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4EF260, kRecord, {});
     EXPECT_EQ(r.eax, kRecord);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(kRecord + 4), 0u);
-    EXPECT_EQ(rf(kRecord), threshold(9) - 1.0f);
-    EXPECT_EQ(f.u32(kRecord + 8), 9u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().f32(kRecord, threshold(9) - 1.0f).u32(kRecord + 4, 0).u32(kRecord + 8, 9)));
     const struct {
         u32 grade;
         float offset, rating;
@@ -116,17 +122,14 @@ TEST_F(RatingBulk, NewAndSetRecordsStartJustBelowTheirGrade) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "grade " << c.grade << " offset " << c.offset);
         putf(kStartOffset, c.offset);
-        f.put32(kRecord + 4, 5);
+        patterned();
+        diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4EF150, kRecord, {c.grade});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, c.answer);
-        if (std::isnan(c.rating)) {
-            EXPECT_TRUE(std::isnan(rf(kRecord)));
-        } else {
-            EXPECT_EQ(rf(kRecord), c.rating);
-        }
-        EXPECT_EQ(f.u32(kRecord + 8), c.stored);
-        EXPECT_EQ(f.u32(kRecord + 4), 5u);  // the count kept
+        // The rating and the grade; the count kept. A NaN start is stored
+        // as the quiet NaN the subtraction gives.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kRecord, c.rating).u32(kRecord + 8, c.stored)));
     }
 }
 
@@ -147,22 +150,24 @@ TEST_F(RatingBulk, UpdateMovesByTheBandOfTheRatingBeforeTheChange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rating << " + " << c.change);
-        record(c.rating, 10, 99);
+        // The count and grade words with every byte set, and the word past
+        // the record: a narrow store or one past the record shows.
+        constexpr u32 kCountBefore = 0xA5A5FFFF;  // an added count carries into the high half
+        record(c.rating, kCountBefore, 0xA5A5A5A5);
+        f.put32(kRecord + 12, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EEE60, kRecord, {std::bit_cast<u32>(c.change), c.count});
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(f.u32(kRecord + 4), 10 + c.count);
         std::vector<std::uint8_t> block(12);
         std::memcpy(block.data(), &c.after, 4);
         platform::rating_4eee60(driving::Bytes(block.data(), block.size()));
-        const std::int32_t grade = driving::Bytes(block.data(), block.size()).i32(8);
-        if (std::isnan(c.after)) {
-            EXPECT_TRUE(std::isnan(rf(kRecord)));
-            EXPECT_EQ(r.eax, 24u);
-        } else {
-            EXPECT_EQ(rf(kRecord), c.after);
-            EXPECT_EQ(static_cast<std::int32_t>(f.u32(kRecord + 8)), grade);
-            EXPECT_EQ(r.eax, grade < 0 ? 24u : static_cast<u32>(grade));
-        }
+        const driving::Bytes b(block.data(), block.size());
+        EXPECT_EQ(r.eax, b.i32(8) < 0 ? 24u : b.u32(8));
+        test_support::GuestWrites writes;
+        if (b.u32(0) != std::bit_cast<u32>(c.rating)) writes.u32(kRecord, b.u32(0));
+        if (c.count != 0) writes.u32(kRecord + 4, kCountBefore + c.count);
+        writes.u32(kRecord + 8, b.u32(8));
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -201,14 +206,14 @@ TEST_F(RatingBulk, PenaltyTakesStepsOfTheFirstFactorInStateOneOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " steps " << c.steps << " rating " << c.rating);
         owner_state = c.state;
-        record(c.rating, 4, 99);
+        record(c.rating, 4, 0xA5A5A5A5);  // a grade word with every byte set: a narrow store shows
+        f.put32(kRecord + 12, 0xA5A5A5A5);  // and the word past the record
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EEF20, kRecord, {c.steps});
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kRecord + 4), 4u);
         if (c.state != 1) {
             EXPECT_EQ(r.eax, c.state);
-            EXPECT_EQ(rf(kRecord), c.rating);
-            EXPECT_EQ(f.u32(kRecord + 8), 99u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
             continue;
         }
         std::vector<std::uint8_t> block(12);
@@ -217,8 +222,10 @@ TEST_F(RatingBulk, PenaltyTakesStepsOfTheFirstFactorInStateOneOnly) {
         if (rating < 0.0f) rating = 0.0f;
         b.putf(0, rating);
         platform::rating_4eee60(b);
-        EXPECT_EQ(rf(kRecord), b.f32(0));
-        EXPECT_EQ(f.u32(kRecord + 8), b.u32(8));
+        // The rating and the grade; the count kept.
+        test_support::GuestWrites writes;
+        if (b.u32(0) != std::bit_cast<u32>(c.rating)) writes.u32(kRecord, b.u32(0));
+        EXPECT_TRUE(diff.wrote(writes.u32(kRecord + 8, b.u32(8))));
         EXPECT_EQ(r.eax, b.i32(8) < 0 ? 24u : b.u32(8));
     }
 }
@@ -227,7 +234,9 @@ TEST_F(RatingBulk, GradeWordAndTheSetUpScreensDeletingDestructor) {
     for (u32 grade : {0u, 7u, 23u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(grade);
         record(1.0f, 0, grade);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EEE50, kRecord, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // a reader: the record as it was
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x6A0000 + grade + 1);  // grade -1 reads the word before the table
     }

@@ -1039,13 +1039,19 @@ TEST_F(OnlineBoardBulk, HighlightedRowsOutsideTheListWriteNothing) {
         for (u32 n = 0; n <= 16; ++n) f.put32(kOnlineList + kShown + n * kRow + 0x34, 0);
         f.put8(kScreen + 0x34, 4);
         f.put8(kHighlightedRow, static_cast<std::uint8_t>(row));
+        for (u32 b = 1; b < 4; ++b) f.put8(kHighlightedRow + b, 0xA5);  // so a wider store of the row shows
         f.put8(kOnlineList + 0x2611D, 2);  // not paged: page start + row
         f.put32(kScreen + 0x38, top);
         f.put32(0x672DDC, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(2);
-        EXPECT_EQ(highlights(), mask);
-        EXPECT_EQ(f.u32(after), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x34), 5u);
+        // The highlighted row moved up and the state 5; a row inside the
+        // list lit, none outside it (the word after the list kept).
+        test_support::GuestWrites writes;
+        writes.u8(kHighlightedRow, static_cast<std::uint8_t>(row - 1)).u8(kScreen + 0x34, 5);
+        for (u32 n = 0; n < 16; ++n)
+            if (mask >> n & 1) writes.u32(kOnlineList + kShown + n * kRow + 0x34, 1);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

@@ -609,18 +609,21 @@ TEST_F(RetireBulk, InitPicksTheMessageOpensAndFitsTheWindowAndPausesTheEvents) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         f.put32(0x830BF4, static_cast<u32>(c.word));
-        f.put32(kScreen + 52, 9);
+        // The state word and the bytes after the paused byte hold a pattern,
+        // so each store shows whole and a wider one shows.
+        f.put32(kScreen + 52, 0xA5A5A509);
         f.put8(kScreen + 4840, 0);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 4840 + b, 0xA5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DE7B0, kScreen, {}).eax & 0xFF, 1u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kScreen + 52, 0).u8(kScreen + 4840, 1)));
         EXPECT_EQ(only(0x48D0C0, 9).at(0).args, (std::vector<u32>{0x6255D5, 0x7000000u + c.text, 1, 0x696100,
                                                                   0x696101, 0x696102, 0x696103, 14, 0}));
         EXPECT_EQ(only(0x48CBC0, 1).at(0).args[0], 0x7000000u + 528);
         EXPECT_EQ(only(0x48CEF0, 2).at(0).args, (std::vector<u32>{1, 0}));
         EXPECT_EQ(only(kWindowSlot + 1, 0).size(), 1u);
         EXPECT_EQ(only(0x440930, 0).size(), 1u);
-        EXPECT_EQ(f.u32(kScreen + 52), 0u);
-        EXPECT_EQ(f.u8(kScreen + 4840), 1u);
     }
 }
 

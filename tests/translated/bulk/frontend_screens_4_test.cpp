@@ -459,9 +459,11 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     // Init: the first layer plays, the second waits uncommitted; the owner's transition.
     f.calls.clear();
     f.put8(kScreen + 372, 1);
+    for (u32 b = 373; b < 376; ++b) f.put8(kScreen + b, 0xA5);  // so a wider store of the closing byte shows
+    auto diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4DEAB0, kScreen, {});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(kScreen + 372), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 372, 0)));
     EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 0, 14, 9, 1, 0, 0, one, one, one, 0}));
     EXPECT_EQ(configures(kScreen + 212).at(0), (std::vector<u32>{0x440003, 14, 31, 9, 0, 0, 0, one, one, one, 0}));
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiConfigure, 52}, {kCommit, 52}, {kUiConfigure, 212}}));
@@ -477,15 +479,18 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     }
     // The hand-over: the second layer committed once and ticked, then the closing step.
     f.calls.clear();
+    f.put32(kScreen + 4, 0xA5A5A5A5);
+    f.put32(kScreen + 376, 0xA5A5A5A5);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+    // The next kind, the closing step and its byte.
+    EXPECT_TRUE(
+        diff.wrote(test_support::GuestWrites().u32(kScreen + 4, 23).u32(kScreen + 376, 4).u8(kScreen + 372, 1)));
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiTick, 52}, {kReady, 52}, {kCommit, 212},
                                                            {kUiTick, 212}, {kUiReset, 212}, {kUiReset, 52},
                                                            {kUiConfigure, 52}, {kCommit, 52}}));
     EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 14, 0, 9, 1, 0, 0, one, one, back, 0}));
     EXPECT_EQ(only(0x441130, 0), (std::vector<Logged>{{0x441130, kOwner, {}}}));
-    EXPECT_EQ(f.u32(kScreen + 4), 23u);
-    EXPECT_EQ(f.u32(kScreen + 376), 4u);
-    EXPECT_EQ(f.u8(kScreen + 372), 1u);
     // Closing: 0 while the backward animation plays, then 4 on every call.
     readies = {0};
     EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);

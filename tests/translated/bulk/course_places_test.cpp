@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -96,7 +97,11 @@ protected:
     float fraction(const Vec& x) {
         put_vec(kPoint, x);
         f.registers.edi = kPoint;
+        // The place is read through a copy on the stack: nothing of the
+        // guest's is written.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x458460, 0, {}, kPlace);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         f.registers.edi = 0xD1D1D1D1;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.fpu_top, 0u);
@@ -115,7 +120,9 @@ TEST_F(CoursePlaceTest, CurrentKeyOfBothKinds) {
         SCOPED_TRACE(c.type * 1000 + c.key);
         f.calls.clear();
         place(c.type, c.type == 0 ? 0 : 1, 4, 0, c.key);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x458410, 0, {kPlace}).eax, c.current);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         if (c.type == 0) {
             EXPECT_TRUE(f.calls_to(0x450560).empty());
         } else {
@@ -140,7 +147,9 @@ TEST_F(CoursePlaceTest, RoadTableBlocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x470210, 0, {c.area, 0xDEADBEEF, c.index});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.eax, c.block);
         EXPECT_EQ(r.removed, 0u);
     }
@@ -153,9 +162,13 @@ TEST_F(CoursePlaceTest, AreaPoint) {
         f.calls.clear();
         put_vec(kPoint, {1, 2, 3});
         f.registers.esi = kPoint;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x456290, 0, {}, selector);
         f.registers.esi = 0x51515151;
-        EXPECT_EQ(vec(kPoint), selector == 0 ? Vec({101, 2, 3}) : Vec({1, 2, 103}));
+        // The area's translation added in place (by the vector add's
+        // stand-in): x for area 0, z otherwise, and nothing else.
+        EXPECT_TRUE(diff.wrote(selector == 0 ? test_support::GuestWrites().f32(kPoint, 101.0f)
+                                             : test_support::GuestWrites().f32(kPoint + 8, 103.0f)));
         EXPECT_EQ(r.eax, 0x5150u);  // as the pop left it
         EXPECT_EQ(f.calls.at(1).args[0], selector == 0 ? kMatrix0 : kMatrix1);
         EXPECT_EQ(f.calls_to(0x40A7D0).at(0).args[0], kPoint);

@@ -7,6 +7,7 @@
 #include "frontend/frontend_requests.h"
 #include "frontend/frontend_showroom.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -70,15 +71,29 @@ TEST_F(Screens3Bulk, DeletingDestructorsDestroyFreeOnBitZeroAndRestoreTheChain) 
     const struct {
         std::uint32_t routine, flags;
     } cases[] = {{0x4D7240, 0}, {0x4D7240, 1}, {0x4E8F60, 1}, {0x4E9DC0, 0}, {0x4E9DC0, 3}};
+    // The members whose own destructors put the base table back: the title
+    // owner's window at 0x9BC and its four texts, the mission screen's text
+    // widget. Each holds another word first, so each store shows.
+    constexpr std::uint32_t kTitleWindow = 0x9BC, kMissionText = 16380;
+    const std::vector<std::uint32_t> title_members = {kTitleWindow, kTitleWindow + 0x48, kTitleWindow + 0x4D4,
+                                                      kTitleWindow + 0x960, kTitleWindow + 0xDEC};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine << " flags " << c.flags);
         f.calls.clear();
         f.put32(kScreen, 0x12345678);
+        for (std::uint32_t m : title_members) f.put32(kScreen + m, 0x12345678);
+        f.put32(kScreen + kMissionText, 0x12345678);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {c.flags});
+        test_support::GuestWrites writes;
+        writes.u32(kScreen, kBaseVtable);
+        if (c.routine == 0x4D7240)
+            for (std::uint32_t m : title_members) writes.u32(kScreen + m, kBaseVtable);
+        if (c.routine == 0x4E9DC0) writes.u32(kScreen + kMissionText, kBaseVtable);
+        // The chain word ends as it began: its links live on the stack.
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax, kScreen);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kScreen), kBaseVtable);
-        EXPECT_EQ(f.u32(kTib), kEndOfChain);
         EXPECT_EQ(only(kFree, 1).size(), (c.flags & 1) ? 1u : 0u);
         if (c.flags & 1) {
             EXPECT_EQ(only(kFree, 1)[0].args[0], kScreen);
@@ -174,22 +189,25 @@ TEST_F(Screens3Bulk, LeaveStepsCloseTheirSubMenuAndReturnToPhaseZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.routine);
         f.calls.clear();
-        f.put32(kScreen + 0x37C, 99);
+        f.put32(kScreen + 0x37C, 0xA5A5A563);  // every byte set: a narrow store of phase 0 shows
         f.put32(0x819634, 0x77);
         std::uint32_t word_at_suspend = 0xFFFFFFFF;
         f.stand_in(0x48C450, 0, [&](TranslatedFixture& fx, const PcRaceCall&) {
             word_at_suspend = fx.u32(0x819634);
             return 0u;
         });
+        const bool preview = c.routine == 0x4D40C0 || c.routine == 0x4D4180;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, kScreen, {});
+        test_support::GuestWrites writes;
+        writes.u32(kScreen + 0x37C, 0);
+        if (preview) writes.u32(0x819634, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kScreen + 0x37C), 0u);
         std::vector<std::uint32_t> before;
         for (std::uint32_t a : addresses())
             if (a == 0x48C450 || a == 0x48E440 || a == 0x401030) before.push_back(a);
         EXPECT_EQ(before, c.calls);
-        const bool preview = c.routine == 0x4D40C0 || c.routine == 0x4D4180;
-        EXPECT_EQ(f.u32(0x819634), preview ? 0u : 0x77u);
         if (preview) {
             EXPECT_EQ(word_at_suspend, c.word_cleared_first ? 0u : 0x77u);
         }
@@ -219,7 +237,9 @@ TEST_F(Screens3Bulk, ItemIndexTakesTheEntryTheOffsetOrTheRecordsItem) {
         SCOPED_TRACE(testing::Message() << "base " << c.base << " offset " << c.offset);
         f.put32(kScreen + 0xBE0, c.base);
         f.put32(kScreen + 0x380, c.entry);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D4200, kScreen, {c.offset});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.eax, c.answer);
         EXPECT_EQ(r.removed, 4u);
     }
@@ -452,8 +472,14 @@ TEST_F(ShowroomBulk, ReachRefreshComparesWholeMilesWithEachPrice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.miles);
         miles(c.miles);
+        // The reach byte and the three after it hold a pattern, so a store
+        // wider than the byte shows.
+        for (std::uint32_t i = 0; i < 30; ++i) f.put32(record(i) + 16, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D43F0, kScreen, {});
-        for (std::uint32_t i = 0; i < 30; ++i) EXPECT_EQ(f.u8(record(i) + 16), i == 7 || c.reach ? 1u : 0u) << i;
+        test_support::GuestWrites writes;
+        for (std::uint32_t i = 0; i < 30; ++i) writes.u8(record(i) + 16, i == 7 || c.reach ? 1 : 0);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -518,11 +544,18 @@ TEST_F(ShowroomBulk, PurchaseRequestGoesBackForOwnedItemsAndOpensTheDialogOtherw
         miles(c.miles);
         f.put32(kScreen + 0xAA4, c.preview ? 1 : 0);
         f.put32(kScreen + 0x37C, 7);
+        // The purchase words, the cursor and the affordable byte hold a
+        // pattern, so each store shows whole.
+        for (std::uint32_t a : {0xBE4u, 0xBE8u, 0x1F3Cu}) f.put32(kScreen + a, 0xA5A5A5A5);
+        f.put8(kScreen + 0x28F8, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D46E0, kScreen, {150, 7});
+        test_support::GuestWrites writes;
+        writes.u32(kScreen + 0xBE4, 150).u32(kScreen + 0xBE8, 7);
+        if (c.phase != 7) writes.u32(kScreen + 0x37C, c.phase);
+        if (!c.owned) writes.u8(kScreen + 0x28F8, static_cast<std::uint8_t>(c.affordable)).u32(kScreen + 0x1F3C, 3);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(f.u32(kScreen + 0xBE4), 150u);
-        EXPECT_EQ(f.u32(kScreen + 0xBE8), 7u);
-        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
         const auto dialog = only(0x48D0C0, 9);
         if (c.owned) {
             EXPECT_TRUE(dialog.empty());
@@ -534,9 +567,7 @@ TEST_F(ShowroomBulk, PurchaseRequestGoesBackForOwnedItemsAndOpensTheDialogOtherw
         EXPECT_EQ(dialog[0].args, (std::vector<std::uint32_t>{0x7000000u + 933, 0x6255D5, 0, f32(330.0f), f32(180.0f),
                                                               f32(239.0f), f32(130.0f), 12, 0}));
         EXPECT_EQ(configures(kScreen + 0x1E9C).at(0)[1], c.frame);
-        EXPECT_EQ(f.u8(kScreen + 0x28F8), c.affordable);
         EXPECT_EQ(only(kEffect, 1).at(0).args[0], c.effect);
-        EXPECT_EQ(f.u32(kScreen + 0x1F3C), 3u);
     }
 }
 
@@ -571,15 +602,20 @@ TEST_F(ShowroomBulk, PurchaseDialogBuysOnTheBuyChoiceAndClosesOnConfirmOrCancel)
         f.put32(kScreen + 0xBE4, 150);
         f.put32(kScreen + 0x37C, 22);
         actions = {c.code};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D4840, kScreen, {});
+        // A purchase takes the price off the miles, sets the item's bit and
+        // the change flag's bit 1; the refresh byte, phase and cursor move
+        // as the choice says.
+        test_support::GuestWrites writes;
+        if (c.phase != 22) writes.u32(kScreen + 0x37C, c.phase);
+        if (c.cursor_after != c.cursor) writes.u32(kScreen + 0x1F3C, c.cursor_after);
+        if (c.refresh) writes.u8(kScreen + 0xBDC, 1);
+        if (c.bought) writes.f32(kMiles, 150.0f).u8(kBits + 150 / 8, 1u << (150 % 8)).u8(kChanges, 0x83);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax, 2u);
         EXPECT_EQ(only(kSlotTwo, 0).size(), 1u);
         EXPECT_EQ(only(kWindowDraw, 0).size(), 1u);
-        EXPECT_EQ(f.u32(kScreen + 0x37C), c.phase);
-        EXPECT_EQ(f.u32(kScreen + 0x1F3C), c.cursor_after);
-        EXPECT_EQ(f.u8(kScreen + 0xBDC), c.refresh ? 1u : 0u);
-        EXPECT_EQ(f.u8(kChanges), c.bought ? 0x83u : 0x81u);
-        EXPECT_EQ(rf(kMiles), c.bought ? 150.0f : 250.0f);
     }
 }
 
@@ -861,21 +897,26 @@ TEST_F(RequestsBulk, SelectionPlacesTheCursorAndShowsTheListInCategoryMode) {
 
 TEST_F(RequestsBulk, InitStartsInMapModeAndSetsTheTextWidget) {
     f.put32(kPosition, 9);
-    f.put8(kScreen + 52, 1);
-    f.put32(kScreen + 56, 3);
-    const auto r = f.run(0x4EA330, kScreen, {}, 0xABCDEF00);
-    EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(kScreen + 52), 0u);
-    EXPECT_EQ(f.u32(kScreen + 56), 0u);
-    EXPECT_EQ(f.u32(kPosition), 9u);
     const std::uint32_t text = kScreen + 8060;
-    EXPECT_EQ(f.u32(text + 1104), 9u);
+    // The mode byte's neighbours and the text widget's fields hold a
+    // pattern, so a store wider than its field shows.
+    for (std::uint32_t a = 53; a < 56; ++a) f.put8(kScreen + a, 0xA5);
+    for (std::uint32_t a = 1100; a < 1160; ++a) f.put8(text + a, 0xA5);
+    f.put8(kScreen + 52, 1);
+    f.put32(kScreen + 56, 0xA5A5A503);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x4EA330, kScreen, {}, 0xABCDEF00);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kScreen + 52, 0)
+                               .u32(kScreen + 56, 0)
+                               .u32(text + 1104, 9)
+                               .u8(text + 1136, 1)
+                               .u32(text + 1152, 1)));
+    EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(only(0x48EF40, 1).at(0).args[0], 5u);
     EXPECT_EQ(only(0x48EF30, 1).at(0).args[0], 0xFF3F474Au);
     EXPECT_EQ(only(0x48E530, 2).at(0).args, (std::vector<std::uint32_t>{f32(300.0f), f32(330.0f)}));
     EXPECT_EQ(only(0x48EEE0, 4).at(0).args, (std::vector<std::uint32_t>{300, 330, 570, 370}));
-    EXPECT_EQ(f.u32(text + 1152), 1u);
-    EXPECT_EQ(f.u8(text + 1136), 1u);
 }
 
 TEST_F(RequestsBulk, ControlMovesChoosesAndLeavesAsTheStateTableSays) {
@@ -902,27 +943,33 @@ TEST_F(RequestsBulk, ControlMovesChoosesAndLeavesAsTheStateTableSays) {
     };
     grades(32, 7, 4, 7, 7);  // stage 2 (map position 3): reached count 2
     for (std::uint32_t d = 0; d < 4; ++d) f.put32(0x5CE850 + 16 * 3 + 4 * d, d == 2 ? 9 : 0xFFFFFFFF);
+    for (std::uint32_t a = 53; a < 56; ++a) f.put8(kScreen + a, 0xA5);  // so a store past the mode byte shows
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         f.calls.clear();
-        f.put32(kOwner + 524, (5u << 8) | 0x1FF000 | 0x80000001u);
+        const std::uint32_t settings = (5u << 8) | 0x1FF000 | 0x80000001u;
+        f.put32(kOwner + 524, settings);
         f.put8(kScreen + 52, c.mode);
         f.put32(kScreen + 56, c.cursor);
         f.put32(kScreen + 4, 83);
         f.put32(kPosition, c.position);
         actions = {c.code};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EA3C0, kScreen, {});
+        // Only the settings word's bits 12 to 20 move; the kind word takes
+        // 10 on a choice.
+        test_support::GuestWrites writes;
+        if (c.mode_after != c.mode) writes.u8(kScreen + 52, c.mode_after);
+        if (c.cursor_after != c.cursor) writes.u32(kScreen + 56, c.cursor_after);
+        if (c.position_after != c.position) writes.u32(kPosition, c.position_after);
+        if (c.settings_after != 0x1FF000) writes.u32(kOwner + 524, (settings & ~0x1FF000u) | c.settings_after);
+        if (c.result == 1) writes.u32(kScreen + 4, 10);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax, c.result);
         EXPECT_EQ(only(kInput, 1).at(0).args[0], 0u);
-        EXPECT_EQ(f.u8(kScreen + 52), c.mode_after);
-        EXPECT_EQ(f.u32(kPosition), c.position_after);
-        EXPECT_EQ(f.u32(kScreen + 56), c.cursor_after);
         std::vector<std::uint32_t> effects;
         for (const Logged& l : only(kEffect, 1)) effects.push_back(l.args[0]);
         EXPECT_EQ(effects, c.effects);
-        EXPECT_EQ(f.u32(kOwner + 524) & 0x1FF000, c.settings_after);
-        EXPECT_EQ(f.u32(kOwner + 524) & ~0x1FF000u, (5u << 8) | 0x80000001u);
-        EXPECT_EQ(f.u32(kScreen + 4), c.result == 1 ? 10u : 83u);
     }
 }
 

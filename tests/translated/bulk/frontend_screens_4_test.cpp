@@ -13,6 +13,7 @@
 #include "runtime/licence_rating.h"
 #include "runtime/object_records.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -95,13 +96,18 @@ protected:
 };
 
 TEST_F(RatingBulk, NewAndSetRecordsStartJustBelowTheirGrade) {
-    f.put32(kRecord + 4, 77);
+    // Every word of the record and the words either side of it hold a
+    // pattern, so each store shows whole and one past the record shows.
+    const auto patterned = [&] {
+        for (u32 at = kRecord - 4; at < kRecord + 16; at += 4) f.put32(at, 0xA5A5A5A5);
+    };
+    patterned();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4EF260, kRecord, {});
     EXPECT_EQ(r.eax, kRecord);
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(kRecord + 4), 0u);
-    EXPECT_EQ(rf(kRecord), threshold(9) - 1.0f);
-    EXPECT_EQ(f.u32(kRecord + 8), 9u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().f32(kRecord, threshold(9) - 1.0f).u32(kRecord + 4, 0).u32(kRecord + 8, 9)));
     const struct {
         u32 grade;
         float offset, rating;
@@ -116,17 +122,14 @@ TEST_F(RatingBulk, NewAndSetRecordsStartJustBelowTheirGrade) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "grade " << c.grade << " offset " << c.offset);
         putf(kStartOffset, c.offset);
-        f.put32(kRecord + 4, 5);
+        patterned();
+        diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4EF150, kRecord, {c.grade});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, c.answer);
-        if (std::isnan(c.rating)) {
-            EXPECT_TRUE(std::isnan(rf(kRecord)));
-        } else {
-            EXPECT_EQ(rf(kRecord), c.rating);
-        }
-        EXPECT_EQ(f.u32(kRecord + 8), c.stored);
-        EXPECT_EQ(f.u32(kRecord + 4), 5u);  // the count kept
+        // The rating and the grade; the count kept. A NaN start is stored
+        // as the quiet NaN the subtraction gives.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kRecord, c.rating).u32(kRecord + 8, c.stored)));
     }
 }
 
@@ -147,22 +150,24 @@ TEST_F(RatingBulk, UpdateMovesByTheBandOfTheRatingBeforeTheChange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rating << " + " << c.change);
-        record(c.rating, 10, 99);
+        // The count and grade words with every byte set, and the word past
+        // the record: a narrow store or one past the record shows.
+        constexpr u32 kCountBefore = 0xA5A5FFFF;  // an added count carries into the high half
+        record(c.rating, kCountBefore, 0xA5A5A5A5);
+        f.put32(kRecord + 12, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EEE60, kRecord, {std::bit_cast<u32>(c.change), c.count});
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(f.u32(kRecord + 4), 10 + c.count);
         std::vector<std::uint8_t> block(12);
         std::memcpy(block.data(), &c.after, 4);
         platform::rating_4eee60(driving::Bytes(block.data(), block.size()));
-        const std::int32_t grade = driving::Bytes(block.data(), block.size()).i32(8);
-        if (std::isnan(c.after)) {
-            EXPECT_TRUE(std::isnan(rf(kRecord)));
-            EXPECT_EQ(r.eax, 24u);
-        } else {
-            EXPECT_EQ(rf(kRecord), c.after);
-            EXPECT_EQ(static_cast<std::int32_t>(f.u32(kRecord + 8)), grade);
-            EXPECT_EQ(r.eax, grade < 0 ? 24u : static_cast<u32>(grade));
-        }
+        const driving::Bytes b(block.data(), block.size());
+        EXPECT_EQ(r.eax, b.i32(8) < 0 ? 24u : b.u32(8));
+        test_support::GuestWrites writes;
+        if (b.u32(0) != std::bit_cast<u32>(c.rating)) writes.u32(kRecord, b.u32(0));
+        if (c.count != 0) writes.u32(kRecord + 4, kCountBefore + c.count);
+        writes.u32(kRecord + 8, b.u32(8));
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -201,14 +206,14 @@ TEST_F(RatingBulk, PenaltyTakesStepsOfTheFirstFactorInStateOneOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " steps " << c.steps << " rating " << c.rating);
         owner_state = c.state;
-        record(c.rating, 4, 99);
+        record(c.rating, 4, 0xA5A5A5A5);  // a grade word with every byte set: a narrow store shows
+        f.put32(kRecord + 12, 0xA5A5A5A5);  // and the word past the record
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EEF20, kRecord, {c.steps});
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kRecord + 4), 4u);
         if (c.state != 1) {
             EXPECT_EQ(r.eax, c.state);
-            EXPECT_EQ(rf(kRecord), c.rating);
-            EXPECT_EQ(f.u32(kRecord + 8), 99u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
             continue;
         }
         std::vector<std::uint8_t> block(12);
@@ -217,8 +222,10 @@ TEST_F(RatingBulk, PenaltyTakesStepsOfTheFirstFactorInStateOneOnly) {
         if (rating < 0.0f) rating = 0.0f;
         b.putf(0, rating);
         platform::rating_4eee60(b);
-        EXPECT_EQ(rf(kRecord), b.f32(0));
-        EXPECT_EQ(f.u32(kRecord + 8), b.u32(8));
+        // The rating and the grade; the count kept.
+        test_support::GuestWrites writes;
+        if (b.u32(0) != std::bit_cast<u32>(c.rating)) writes.u32(kRecord, b.u32(0));
+        EXPECT_TRUE(diff.wrote(writes.u32(kRecord + 8, b.u32(8))));
         EXPECT_EQ(r.eax, b.i32(8) < 0 ? 24u : b.u32(8));
     }
 }
@@ -227,7 +234,9 @@ TEST_F(RatingBulk, GradeWordAndTheSetUpScreensDeletingDestructor) {
     for (u32 grade : {0u, 7u, 23u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(grade);
         record(1.0f, 0, grade);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4EEE50, kRecord, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // a reader: the record as it was
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x6A0000 + grade + 1);  // grade -1 reads the word before the table
     }
@@ -450,9 +459,11 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     // Init: the first layer plays, the second waits uncommitted; the owner's transition.
     f.calls.clear();
     f.put8(kScreen + 372, 1);
+    for (u32 b = 373; b < 376; ++b) f.put8(kScreen + b, 0xA5);  // so a wider store of the closing byte shows
+    auto diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4DEAB0, kScreen, {});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(kScreen + 372), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 372, 0)));
     EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 0, 14, 9, 1, 0, 0, one, one, one, 0}));
     EXPECT_EQ(configures(kScreen + 212).at(0), (std::vector<u32>{0x440003, 14, 31, 9, 0, 0, 0, one, one, one, 0}));
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiConfigure, 52}, {kCommit, 52}, {kUiConfigure, 212}}));
@@ -468,15 +479,18 @@ TEST_F(InterludeBulk, ConstructInitControlToTheEndSuspendAndDelete) {
     }
     // The hand-over: the second layer committed once and ticked, then the closing step.
     f.calls.clear();
+    f.put32(kScreen + 4, 0xA5A5A5A5);
+    f.put32(kScreen + 376, 0xA5A5A5A5);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
+    // The next kind, the closing step and its byte.
+    EXPECT_TRUE(
+        diff.wrote(test_support::GuestWrites().u32(kScreen + 4, 23).u32(kScreen + 376, 4).u8(kScreen + 372, 1)));
     EXPECT_EQ(ui_calls(), (std::vector<std::pair<u32, u32>>{{kUiTick, 52}, {kReady, 52}, {kCommit, 212},
                                                            {kUiTick, 212}, {kUiReset, 212}, {kUiReset, 52},
                                                            {kUiConfigure, 52}, {kCommit, 52}}));
     EXPECT_EQ(configures(kScreen + 52).at(0), (std::vector<u32>{0x440003, 14, 0, 9, 1, 0, 0, one, one, back, 0}));
     EXPECT_EQ(only(0x441130, 0), (std::vector<Logged>{{0x441130, kOwner, {}}}));
-    EXPECT_EQ(f.u32(kScreen + 4), 23u);
-    EXPECT_EQ(f.u32(kScreen + 376), 4u);
-    EXPECT_EQ(f.u8(kScreen + 372), 1u);
     // Closing: 0 while the backward animation plays, then 4 on every call.
     readies = {0};
     EXPECT_EQ(f.run(0x4DEBE0, kScreen, {}).eax, 0u);
@@ -600,18 +614,21 @@ TEST_F(RetireBulk, InitPicksTheMessageOpensAndFitsTheWindowAndPausesTheEvents) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         f.put32(0x830BF4, static_cast<u32>(c.word));
-        f.put32(kScreen + 52, 9);
+        // The state word and the bytes after the paused byte hold a pattern,
+        // so each store shows whole and a wider one shows.
+        f.put32(kScreen + 52, 0xA5A5A509);
         f.put8(kScreen + 4840, 0);
+        for (u32 b = 1; b < 4; ++b) f.put8(kScreen + 4840 + b, 0xA5);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4DE7B0, kScreen, {}).eax & 0xFF, 1u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kScreen + 52, 0).u8(kScreen + 4840, 1)));
         EXPECT_EQ(only(0x48D0C0, 9).at(0).args, (std::vector<u32>{0x6255D5, 0x7000000u + c.text, 1, 0x696100,
                                                                   0x696101, 0x696102, 0x696103, 14, 0}));
         EXPECT_EQ(only(0x48CBC0, 1).at(0).args[0], 0x7000000u + 528);
         EXPECT_EQ(only(0x48CEF0, 2).at(0).args, (std::vector<u32>{1, 0}));
         EXPECT_EQ(only(kWindowSlot + 1, 0).size(), 1u);
         EXPECT_EQ(only(0x440930, 0).size(), 1u);
-        EXPECT_EQ(f.u32(kScreen + 52), 0u);
-        EXPECT_EQ(f.u8(kScreen + 4840), 1u);
     }
 }
 
@@ -1030,13 +1047,19 @@ TEST_F(OnlineBoardBulk, HighlightedRowsOutsideTheListWriteNothing) {
         for (u32 n = 0; n <= 16; ++n) f.put32(kOnlineList + kShown + n * kRow + 0x34, 0);
         f.put8(kScreen + 0x34, 4);
         f.put8(kHighlightedRow, static_cast<std::uint8_t>(row));
+        for (u32 b = 1; b < 4; ++b) f.put8(kHighlightedRow + b, 0xA5);  // so a wider store of the row shows
         f.put8(kOnlineList + 0x2611D, 2);  // not paged: page start + row
         f.put32(kScreen + 0x38, top);
         f.put32(0x672DDC, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(2);
-        EXPECT_EQ(highlights(), mask);
-        EXPECT_EQ(f.u32(after), 0u);
-        EXPECT_EQ(f.u8(kScreen + 0x34), 5u);
+        // The highlighted row moved up and the state 5; a row inside the
+        // list lit, none outside it (the word after the list kept).
+        test_support::GuestWrites writes;
+        writes.u8(kHighlightedRow, static_cast<std::uint8_t>(row - 1)).u8(kScreen + 0x34, 5);
+        for (u32 n = 0; n < 16; ++n)
+            if (mask >> n & 1) writes.u32(kOnlineList + kShown + n * kRow + 0x34, 1);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

@@ -3,10 +3,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -141,7 +143,11 @@ protected:
         f.put32(s + 20, 1);
     }
     void end_sections(std::uint32_t i) { f.put32(kSections + 24 * i, 0xFFFFFFFF); }
+    // Each call's guest bytes from before it, for a row that states the
+    // call's whole difference.
+    std::optional<test_support::GuestDiff> last;
     std::uint32_t set_up() {
+        last.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(kSetUp, kObject, {kSections});
         EXPECT_EQ(r.removed, 4u);
         return r.eax;
@@ -149,11 +155,13 @@ protected:
     void run_at(float p, std::uint32_t button) {
         at = p;
         held = button;
+        last.emplace(test_support::GuestDiff::writable(f.memory));
         EXPECT_EQ(f.run(kRun, kObject, {kEvent}).removed, 4u);
     }
     void record_at(float p, std::uint32_t button) {
         at = p;
         held = button;
+        last.emplace(test_support::GuestDiff::writable(f.memory));
         EXPECT_EQ(f.run(kRecorder, kObject, {kEvent}).removed, 4u);
     }
     std::int32_t word(std::uint32_t o) const { return static_cast<std::int32_t>(f.u32(kObject + o)); }
@@ -165,24 +173,37 @@ protected:
 };
 
 TEST_F(HoldSectionsStepTest, SetUpCountsClearsAndSumsTheSections) {
+    // The count, the length and each passed mark hold a pattern, so each
+    // store shows whole.
+    const auto patterned = [&](std::uint32_t sections) {
+        f.put32(kObject + 0x0C, 0xA5A5A5A5);
+        f.put32(kObject + 0x14, 0xA5A5A5A5);
+        for (std::uint32_t i = 0; i < sections; ++i) f.put32(kSections + 24 * i + 20, 0xA5A5A5A5);
+    };
+    const auto marks_cleared = [](test_support::GuestWrites& w, std::uint32_t sections) -> test_support::GuestWrites& {
+        for (std::uint32_t i = 0; i < sections; ++i) w.u32(kSections + 24 * i + 20, 0);
+        return w;
+    };
     section(0, 0, 10, 0.5f, 0.25f);
     section(1, 20, 25, 0.0f, 0.75f);
     end_sections(2);
+    patterned(2);
     EXPECT_EQ(set_up(), 2u);
-    EXPECT_EQ(word(0x0C), 2);
-    EXPECT_FLOAT_EQ(fl(kObject + 0x14), 9.75f + 5.75f);
-    EXPECT_EQ(f.u32(kSections + 20), 0u);
-    EXPECT_EQ(f.u32(kSections + 44), 0u);
+    test_support::GuestWrites two;
+    EXPECT_TRUE(last->wrote(marks_cleared(two, 2).u32(kObject + 0x0C, 2).f32(kObject + 0x14, 9.75f + 5.75f)));
 
     end_sections(0);
+    patterned(0);
     EXPECT_EQ(set_up(), 0u);
-    EXPECT_EQ(word(0x0C), 0);
-    EXPECT_EQ(fl(kObject + 0x14), 0.0f);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kObject + 0x0C, 0).f32(kObject + 0x14, 0.0f)));
 
     // 300 sections, as many as a table file holds, and the end mark.
     for (std::uint32_t i = 0; i < 300; ++i) section(i, 2 * i, 2 * i + 1, 0.0f, 0.0f);
     end_sections(300);
+    patterned(300);
     EXPECT_EQ(set_up(), 300u);
+    test_support::GuestWrites all;
+    EXPECT_TRUE(last->wrote(marks_cleared(all, 300).u32(kObject + 0x0C, 300).f32(kObject + 0x14, 300.0f)));
     // Without the end mark the walk stops there, refused, and writes
     // nothing: the object's count and length, the 300 sections' passed
     // marks and what follows them stay as they were. An end mark one
@@ -272,44 +293,52 @@ TEST_F(HoldSectionsRunTest, APressInsideASectionTargetsItAndOneInNoneTargetsNoth
 
 TEST_F(HoldSectionsStepTest, RecorderStoresEachSectionInTwoHalves) {
     f.memory.put16(kEvent, 100);
+    // The first two recorded sections hold a pattern, so each store shows
+    // whole and one beside a field shows.
+    for (std::uint32_t a = 0; a < 48; ++a) f.put8(kRecorded + a, 0xA5);
     record_at(112.75f, 0);
-    EXPECT_EQ(word(0x18), 0);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites())) << "no press: nothing stored";
     record_at(112.75f, 1);
-    EXPECT_EQ(word(0x18), 1);
-    EXPECT_EQ(f.u32(kRecorded), 12u);
-    EXPECT_FLOAT_EQ(f.memory.f32(kRecorded + 8), 0.75f);
-    EXPECT_EQ(word(0x0C), 0) << "an open section is not counted";
+    // The press: the start half and the effect word cleared; an open
+    // section is not counted.
+    EXPECT_TRUE(last->wrote(
+        test_support::GuestWrites().u32(kObject + 0x18, 1).u32(kRecorded, 12).f32(kRecorded + 8, 0.75f).u32(kRecorded + 16, 0)));
     record_at(118.5f, 1);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites())) << "still held";
     record_at(118.5f, 0);
-    EXPECT_EQ(f.u32(kRecorded + 4), 18u);
-    EXPECT_FLOAT_EQ(f.memory.f32(kRecorded + 12), 0.5f);
-    EXPECT_EQ(word(0x0C), 1);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites()
+                                .u32(kObject + 0x18, 0)
+                                .u32(kRecorded + 4, 18)
+                                .f32(kRecorded + 12, 0.5f)
+                                .u32(kObject + 0x0C, 1)));
 
     // Outside the running state presses are ignored.
     phase(3);
     record_at(120.0f, 1);
-    EXPECT_EQ(word(0x18), 0);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites()));
     EXPECT_EQ(count(kOpenFile), 0u);
     // At state 6 the request is not over yet: a held section stays open
     // and nothing is written.
     f.put32(kObject + 0x18, 1);
     phase(6);
     record_at(121.0f, 0);
-    EXPECT_EQ(word(0x18), 1);
-    EXPECT_EQ(word(0x0C), 1);
-    EXPECT_EQ(word(0x10), 0);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites()));
     EXPECT_EQ(count(kOpenFile), 0u);
 }
 
 TEST_F(HoldSectionsStepTest, RecorderStoresNothingPastTheTable) {
     f.put32(kObject + 0x0C, 300);
+    // The words after the table hold a pattern, so a store there shows.
+    for (std::uint32_t a = 0x856940; a < 0x856958; ++a) f.put8(a, 0xA5);
     const auto after = f.read(0x856940, 0x10);
+    // A press and a release move the button word alone.
     record_at(105.0f, 1);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kObject + 0x18, 1)));
     record_at(106.0f, 0);
-    EXPECT_EQ(word(0x0C), 300);
-    EXPECT_EQ(f.read(0x856940, 0x10), after) << "the word after the table is left";
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kObject + 0x18, 0)));
     // Nor when a held button is closed at the end.
     record_at(107.0f, 1);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kObject + 0x18, 1)));
     phase(7);
     record_at(108.0f, 1);
     EXPECT_EQ(word(0x0C), 300);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -217,12 +218,15 @@ TEST_F(EditorBulk, PickerMovesFollowEachMembersTests) {
         f.put32(kScreen + 56, 3 + c.member);
         f.put32(m.licence_word, 0x55);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(m.routine, kScreen, {c.code});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(ui_calls().at(0), (std::pair<u32, u32>{kUiTick, m.cursor}));
-        EXPECT_EQ(f.u32(kScreen + m.value), c.to == none ? static_cast<u32>(c.from) : c.to);
-        EXPECT_EQ(f.u32(kScreen + 56), 3 + c.member);
-        EXPECT_EQ(f.u32(m.licence_word), 0x55u);
+        // A move stores the member's value alone (the phase and the licence
+        // kept); a refusal stores nothing.
+        test_support::GuestWrites writes;
+        if (c.to != none) writes.u32(kScreen + m.value, c.to);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(effects(), c.to == none ? std::vector<u32>{} : std::vector<u32>{1});
         const auto cursor = configures(kScreen + m.cursor);
         ASSERT_EQ(cursor.size(), c.to == none ? 0u : 1u);
@@ -245,10 +249,14 @@ TEST_F(EditorBulk, PickerConfirmStoresTheValueAndCancelKeepsTheMovedPosition) {
             f.put32(m.licence_word, 1);  // the value already stored: confirm still marks the change
             f.put8(kChanges, 0x80);
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             f.run(m.routine, kScreen, {code});
-            EXPECT_EQ(f.u32(kScreen + 56), code <= 1 ? 1u : 3 + member);
-            EXPECT_EQ(f.u8(kChanges), code == 0 ? 0x82u : 0x80u);
-            EXPECT_EQ(f.u32(kScreen + m.value), 1u);
+            // Confirm and cancel go back to the menu phase; confirm marks the
+            // change (its store of the value over the same value cannot show).
+            test_support::GuestWrites writes;
+            if (code <= 1) writes.u32(kScreen + 56, 1);
+            if (code == 0) writes.u8(kChanges, 0x82);
+            EXPECT_TRUE(diff.wrote(writes));
             std::vector<std::pair<u32, u32>> want = {{kUiTick, m.cursor}};
             if (code == 0)
                 want.insert(want.end(), {{kUiReset, m.menu}, {kUiConfigure, m.menu}, {kCommit, m.menu},

@@ -10,6 +10,7 @@
 #include "hud/navi_display.h"
 #include "hud/navi_n.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -292,13 +293,16 @@ TEST_F(NavigationHudTest, RecordUpdateKeepsStageRankAndProgress) {
         f.put32(kRecords + 0x14, 0x22);
         putf(kRecords + 0x0C, -7.0f);
         putf(kRecords + kRecordSize + 0x0C, -9.0f);
+        f.put32(kRecords + kRecordSize + 0x10, 0xA5A5A5A5);  // so a store into racer 1's record shows
         rank_shift = 0xFFFFAB00 - 0xAB00 + 1;  // first answer 0x21: differs, second 0x22
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4BC7D0, 0, {0x12345678});
-        EXPECT_EQ(f.u32(kRecords + 0x04), 3u);
-        EXPECT_EQ(f.u32(kRecords + 0x10), 0u);
-        EXPECT_EQ(f.u32(kRecords + 0x14), 0x22u);
-        EXPECT_EQ(fl(kRecords + 0x0C), c.progress);
-        EXPECT_EQ(fl(kRecords + kRecordSize + 0x0C), -9.0f);
+        // The shown racer's record alone: its stage, the word at +0x10 and
+        // its progress; the rank ends as it was (0x22); racer 1's record kept.
+        test_support::GuestWrites writes;
+        writes.u32(kRecords + 0x04, 3).u32(kRecords + 0x10, 0);
+        if (c.progress != -7.0f) writes.f32(kRecords + 0x0C, c.progress);
+        EXPECT_TRUE(diff.wrote(writes));
         expect_log({{kStageOf, kAnyEcx, {0x77}},
                     {kStageOf, kAnyEcx, {0x77}},
                     {kRankOf, kAnyEcx, {0x20}},
@@ -306,7 +310,9 @@ TEST_F(NavigationHudTest, RecordUpdateKeepsStageRankAndProgress) {
         // Answers equal to the record: asked once each.
         f.calls.clear();
         rank_shift = 0xFFFFFFFF - 0xAB00 + 1 + 0x22 - 0x20 + 0x100;  // 0x...22 again
+        const auto again = test_support::GuestDiff::writable(f.memory);
         f.run(0x4BC7D0, 0, {0});
+        EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
         EXPECT_EQ(f.calls_to(kStageOf).size(), 1u);
         EXPECT_EQ(f.calls_to(kRankOf).size(), 1u);
     }
@@ -360,7 +366,9 @@ TEST_F(NavigationHudTest, RankMarksOfThePresentRacers) {
         }
         f.put32(car(0) + 0x1054, 3);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kRanks, 0, {kPlayer});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));  // the marks are drawn, nothing stored
         EXPECT_EQ(r.removed, 0u);
         ASSERT_FALSE(f.calls.empty());
         EXPECT_EQ(f.calls.front().address, kRacerCount);

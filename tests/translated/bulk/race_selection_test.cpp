@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -250,7 +251,13 @@ TEST_F(RaceSelectionTest, BlockCopyWordsThenBytes) {
         for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 7 + 1);
         f.write(kBlocks, source);
         f.write(kBlocks + 0x1000, before);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x449A60, 0x5555, {kBlocks + 0x1000, kBlocks, count}, 0x1234);
+        // The count's bytes into the destination; the source and the bytes
+        // past the count as they were.
+        test_support::GuestWrites writes;
+        if (count != 0) writes.bytes(kBlocks + 0x1000, std::vector<std::uint8_t>(source.begin(), source.begin() + count));
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.eax, count);
         EXPECT_EQ(r.ecx, 0u);
         EXPECT_EQ(r.removed, 0u);

@@ -5,9 +5,11 @@
 // steps.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -90,6 +92,9 @@ protected:
         // The path text is not looked at: the loader's answer decides.
         f.stand_in(kSprintf, 0);
         set_field(kScriptFile + 8, 3);  // the request script loaded
+        // The bytes after the start timer and the step counter hold a
+        // pattern, so a store wider than 16 bits shows.
+        for (std::uint32_t a : {kTimer + 2, kTimer + 3, kCounter + 2, kCounter + 3}) f.put8(a, 0xA5);
     }
     // Every wait of the sequence met.
     void all_ready() {
@@ -97,12 +102,17 @@ protected:
                    {kApplyData, 1},  {kManagerStep, 1},  {kScene, 1}, {kWorld, 1},      {kLoaderIdle, 1},
                    {kPlayers, 1},    {kSelector, 0},     {kPopB, 0}};
     }
+    // One frame from `state`; `last` holds the guest bytes from before its
+    // call (the state word already put), for a row that states the frame's
+    // whole difference.
     void frame(std::uint32_t state) {
         f.put32(kState, state);
         f.calls.clear();
+        last.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(kStart, 0x5A5A, {});
         EXPECT_EQ(r.removed, 0u);
     }
+    std::optional<test_support::GuestDiff> last;
     std::vector<std::uint32_t> addresses() const {
         std::vector<std::uint32_t> out;
         for (const PcRaceCall& c : f.calls) out.push_back(c.address);
@@ -188,8 +198,11 @@ TEST_F(RaceStartTest, CourseLoadByPlayModeAndRaceKind) {
         answers = {{kCourseLoad, c.answer}};  // the banks not loaded: state 2 waits
         f.put32(kPlayMode, c.play);
         f.put32(kRaceKind, c.kind);
+        f.put32(kArmedWord, 0x77777777);  // left by the last race: state 2 clears it, not these
         frame(0);
-        EXPECT_EQ(f.u32(kState), c.state);
+        test_support::GuestWrites writes;
+        if (c.state != 0) writes.u32(kState, c.state);
+        EXPECT_TRUE(last->wrote(writes));
         if (c.course < 0) {
             EXPECT_EQ(count(kCourseLoad), 0u);
         } else {
@@ -208,6 +221,7 @@ TEST_F(RaceStartTest, LoadingBanksAndTheirWait) {
         answers = {{kFlagByte, c.flag}};
         f.put32(kLan, c.lan);
         frame(1);
+        EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kState, 2)));
         if (c.bank == 0) {
             EXPECT_EQ(body_calls(), (std::vector<std::uint32_t>{kFlagByte, kBanks}));
         } else {
@@ -215,27 +229,24 @@ TEST_F(RaceStartTest, LoadingBanksAndTheirWait) {
             EXPECT_EQ(args(kBank), (std::vector<std::uint32_t>{c.bank, 2}));
             EXPECT_EQ(args(kBind), (std::vector<std::uint32_t>{c.bank, 2}));
         }
-        EXPECT_EQ(f.u32(kState), 2u);
     }
     // Loaded but not bound: still waiting.
     answers = {{kBanks, 1}};
     frame(2);
     EXPECT_EQ(body_calls(), (std::vector<std::uint32_t>{kBanks, kBound}));
-    EXPECT_EQ(f.u32(kState), 2u);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites()));
     // Both: the first slot, the loading picture, the counter cleared.
     answers = {{kBanks, 1}, {kBound, 1}};
     f.put32(kLan, 0);
     f.put32(kPlayMode, 0);
     f.put32(kRaceKind, 2);
-    f.put32(kArmedWord, 0x77);
+    f.put32(kArmedWord, 0x77777777);
     f.memory.put16(kCounter, 99);
     frame(2);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kState, 3).u32(kArmedWord, 0).u16(kCounter, 0)));
     EXPECT_EQ(body_calls(), (std::vector<std::uint32_t>{kBanks, kBound, kEventSetup, kFlagByte, kSelector, kPicture}));
     EXPECT_EQ(slots(), (std::vector<std::vector<std::uint32_t>>{{389, 15}}));
     EXPECT_EQ(args(kPicture, 0, 5), (std::vector<std::uint32_t>{0x2F0000, 2, 0, 0, 119}));
-    EXPECT_EQ(f.u32(kArmedWord), 0u);
-    EXPECT_EQ(f.u16(kCounter), 0u);
-    EXPECT_EQ(f.u32(kState), 3u);
 }
 
 TEST_F(RaceStartTest, StateThreeHoldsTheHundredAndTwentiethFrameWithTwoPlayers) {
@@ -256,18 +267,20 @@ TEST_F(RaceStartTest, StateThreeHoldsTheHundredAndTwentiethFrameWithTwoPlayers) 
         f.memory.put16(kCounter, c.before);
         set_field(kCourseFile + 8, 3);
         frame(3);
-        EXPECT_EQ(f.u16(kCounter), c.after);
-        EXPECT_EQ(f.u32(kState), c.advances ? 4u : 3u);
+        // The counter, the state and, with the manager ready, the course
+        // data file marked empty.
+        test_support::GuestWrites writes;
+        if (c.after != c.before) writes.u16(kCounter, c.after);
+        if (c.advances) writes.u32(kState, 4).u32(rm::field(kCourseFile + 8), 1);
+        EXPECT_TRUE(last->wrote(writes));
         if (c.advances) {
             // The request manager's start (the course data file marked empty)
             // and the course's resource request.
             EXPECT_EQ(body_calls(), (std::vector<std::uint32_t>{kPlayers, kReady, kArm}));
             EXPECT_EQ(f.calls_to(kReady).at(0).ecx, kManager);
             EXPECT_EQ(args(kArm), (std::vector<std::uint32_t>{494, 7}));
-            EXPECT_EQ(field(kCourseFile + 8), 1u);
         } else {
             EXPECT_EQ(body_calls(), (std::vector<std::uint32_t>{kPlayers}));
-            EXPECT_EQ(field(kCourseFile + 8), 3u);
         }
     }
     // The manager not ready: state 4 without its steps.
@@ -389,13 +402,16 @@ TEST_F(RaceStartTest, StateFiftyNineTheLanHandshakeAndTheWorld) {
         answers = c.answers;
         f.put32(kLan, c.lan);
         f.put32(kPlayMode, 1);
+        f.memory.put16(kCounter, 0x1234);  // the step counter of state 3, left as it stands
         frame(59);
+        test_support::GuestWrites writes;
+        if (c.state != 59) writes.u32(kState, c.state);
+        EXPECT_TRUE(last->wrote(writes));
         auto calls = addresses();
         const auto vehicles = std::find(calls.begin(), calls.end(), kVehicles);
         if (vehicles != calls.end()) calls.erase(vehicles + 1, calls.end());
         else calls = body_calls();
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(f.u32(kState), c.state);
     }
 }
 
@@ -484,11 +500,14 @@ TEST_F(RaceStartTest, StartCameraByPlayersSelectorAndDescriptor) {
 
 TEST_F(RaceStartTest, StateSixtyFourReleasesTheLoadingResources) {
     answers = {};
+    f.memory.put16(kTimer, 7);
     frame(64);
     EXPECT_EQ(body_calls(), (std::vector<std::uint32_t>{kLoaderIdle}));
-    EXPECT_EQ(f.u32(kState), 64u);
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites()));
     answers = {{kLoaderIdle, 1}};
     frame(64);
+    // State 65 and its countdown's step in the same call.
+    EXPECT_TRUE(last->wrote(test_support::GuestWrites().u32(kState, 65).u16(kTimer, 6)));
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kLoaderIdle, kLoadingClose, kClear, kReleaseBank, kReleaseBank,
                                                        kUnbind, kReleaseBank, kUnbind, kCountTimer, kControlFlag,
                                                        kAreaLoader, kModeState}));
@@ -497,7 +516,6 @@ TEST_F(RaceStartTest, StateSixtyFourReleasesTheLoadingResources) {
         if (c.address == kReleaseBank || c.address == kUnbind) banks.push_back(c.args[0]);
     EXPECT_EQ(banks, (std::vector<std::uint32_t>{21, 47, 47, 73, 73}));
     EXPECT_EQ(args(kAreaLoader, 0, 1), std::vector<std::uint32_t>{0});
-    EXPECT_EQ(f.u32(kState), 65u);
 }
 
 TEST_F(RaceStartTest, TheWholePathOverFrames) {

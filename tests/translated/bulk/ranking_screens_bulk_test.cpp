@@ -2,6 +2,7 @@
 // destructors, record requests, online fills, the sub-board reload, the
 // ghost cursor restore, the mode choice, the prompt updates and the scroll.
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -209,6 +210,9 @@ TEST_F(RankingScreensBulk, GhostRequestFillsTheQueueAndEndsInTheSend) {
 // ---- Online fills and the reload -------------------------------------------------------
 
 TEST_F(RankingScreensBulk, BoardOnlineFillWritesRanksAndTakesTheTopRank) {
+    // The ranks as received (7 on), with every byte set, so a narrow store of
+    // a rank shows.
+    constexpr std::uint32_t kReceived = 0xA5A5A500;
     const struct {
         std::uint32_t mode, item, board_mode, arrived, result;
         std::uint32_t kind, word10;
@@ -218,7 +222,7 @@ TEST_F(RankingScreensBulk, BoardOnlineFillWritesRanksAndTakesTheTopRank) {
         {1, 2, 5, 1, 0, 6, 0, true, true, 10},            // top rank = record 0's rank (11) - 1
         {1, 2, 5, 1, 0xFFFFFFFF, 6, 0, true, true, 0},    // no result: from rank 1
         {1, 2, 4, 0, 0, 6, 0, false, true, 10},
-        {2, 2, 5, 1, 0, 1, 1, false, true, 6},            // record 0 keeps its rank 7
+        {2, 2, 5, 1, 0, 1, 1, false, true, (kReceived | 7) - 1},  // record 0 keeps its rank
         {1, 1, 5, 1, 0, 1, 1, false, false, 10},          // item 1: nothing printed, top kept
     };
     for (const auto& c : cases) {
@@ -229,13 +233,20 @@ TEST_F(RankingScreensBulk, BoardOnlineFillWritesRanksAndTakesTheTopRank) {
         f.put32(kScreen + 0x34, 10);
         f.put32(kScreen + 0x27F90, 5);
         f.put8(kBoardList + 0x2611D, static_cast<std::uint8_t>(c.board_mode));
-        for (std::uint32_t r = 0; r < 5; ++r) f.put32(kRecordManager + 0x40 * r, 7 + r);
+        for (std::uint32_t r = 0; r < 5; ++r) f.put32(kRecordManager + 0x40 * r, kReceived | (7 + r));
         f.put32(kRecordManager + 0x14, c.result);
         f.put8(0x672DF8, static_cast<std::uint8_t>(c.arrived));
         f.put32(0x672E00, 1234);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4CA5E0, kScreen, {});
-        for (std::uint32_t r = 0; r < 5; ++r)
-            EXPECT_EQ(f.u32(kRecordManager + 0x40 * r), c.ranks ? 11 + r : 7 + r) << r;
+        // The ranks from the top rank on, the top rank taken from the first
+        // record, and the arrival byte cleared once the total is printed.
+        test_support::GuestWrites writes;
+        if (c.ranks)
+            for (std::uint32_t r = 0; r < 5; ++r) writes.u32(kRecordManager + 0x40 * r, 11 + r);
+        if (c.top_after != 10) writes.u32(kScreen + 0x34, c.top_after);
+        if (c.printed && c.arrived != 0) writes.u8(0x672DF8, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         std::vector<Logged> rows;
         for (std::uint32_t r = 0; r < 5; ++r) rows.push_back({0x51E140, kBoardList, {c.kind, r, 0, 0, 0, 0, 1, r, 0, 1, c.word10, 5}});
         EXPECT_EQ(only(0x51E140, 12), rows);
@@ -248,8 +259,6 @@ TEST_F(RankingScreensBulk, BoardOnlineFillWritesRanksAndTakesTheTopRank) {
         }
         else
             EXPECT_TRUE(only(0x48EE80, 0).empty());
-        EXPECT_EQ(f.u32(kScreen + 0x34), c.top_after);
-        EXPECT_EQ(f.u8(0x672DF8), c.printed ? 0u : c.arrived);
     }
 }
 
@@ -367,7 +376,7 @@ TEST_F(RankingScreensBulk, GhostCursorRestoreCases) {
         // One row in use, so that a scroll shows in its y.
         f.put32(kGhostList, 1);
         f.put32(kGhostList + kShown + 0x10, f32(500.0f));
-        const auto r = f.run(0x4CE5A0, kScreen,
+            const auto r = f.run(0x4CE5A0, kScreen,
                              {c.second | 0xAB00, static_cast<std::uint32_t>(c.top), static_cast<std::uint32_t>(c.row),
                               c.old_kind});
         EXPECT_EQ(r.removed, 16u);
@@ -385,18 +394,19 @@ TEST_F(RankingScreensBulk, ModeMenuStoresTheOneHotMode) {
         std::int32_t item;
         std::uint32_t bits, flag;
     } cases[] = {{0, 1, 0}, {1, 2, 0}, {2, 4, 1}, {3, 99, 99}, {-1, 99, 99}};
+    for (std::uint32_t a = 0x84B20E; a < 0x84B211; ++a) f.put8(a, 0xA5);  // so a store past the flag byte shows
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
         f.put32(kMenuWord, 0xA5A5A51F | (3u << 5));
         f.put8(0x84B20D, 0x55);
         f.put32(kScreen + 0xE8, static_cast<std::uint32_t>(c.item));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4CDD70, kScreen, {});
-        if (c.bits == 99) {
-            EXPECT_EQ(f.u32(kMenuWord), 0xA5A5A51F | (3u << 5)) << c.item;
-            EXPECT_EQ(f.u8(0x84B20D), 0x55u);
-        } else {
-            EXPECT_EQ(f.u32(kMenuWord), (0xA5A5A51Fu & ~0xE0u) | (c.bits << 5)) << c.item;
-            EXPECT_EQ(f.u8(0x84B20D), c.flag);
-        }
+        // An item outside 0 to 2 writes nothing.
+        test_support::GuestWrites writes;
+        if (c.bits != 99)
+            writes.u32(kMenuWord, (0xA5A5A51Fu & ~0xE0u) | (c.bits << 5)).u8(0x84B20D, static_cast<std::uint8_t>(c.flag));
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -407,6 +417,8 @@ TEST_F(RankingScreensBulk, PromptUpdatesFollowTheHighlightOnce) {
         SCOPED_TRACE(testing::Message() << std::hex << routine);
         f.put8(0x7D68BC, 0);
         f.put8(kScreen + latch, 0);
+        for (std::uint32_t a = 1; a < 4; ++a) f.put8(kScreen + latch + a, 0xA5);  // so a store past the latch shows
+        std::uint8_t latched = 0;
         const struct {
             std::int32_t lit;  // -1 none
             std::uint8_t network;
@@ -419,13 +431,18 @@ TEST_F(RankingScreensBulk, PromptUpdatesFollowTheHighlightOnce) {
             f.calls.clear();
             for (std::uint32_t i = 0; i < 15; ++i) f.put32(kScreen + first + i * kRow, static_cast<std::int32_t>(i) == s.lit);
             f.put8(0x7D68BC, s.network);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             f.run(routine, kScreen, {});
+            // The latch moves with the prompts, and nothing else is written.
+            test_support::GuestWrites writes;
+            if (s.latch_after != latched) writes.u8(kScreen + latch, s.latch_after);
+            EXPECT_TRUE(diff.wrote(writes)) << s.lit;
+            latched = s.latch_after;
             const auto prompts = only(0x440EA0, 8);
             if (s.set.empty())
                 EXPECT_TRUE(prompts.empty()) << s.lit;
             else
                 EXPECT_EQ(prompts, (std::vector<Logged>{{0x440EA0, kOwner, s.set}})) << s.lit;
-            EXPECT_EQ(f.u8(kScreen + latch), s.latch_after) << s.lit;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -77,6 +78,17 @@ protected:
         return r;
     }
     std::uint32_t row(std::uint32_t n) const { return kRows + 72 * n; }
+    // The fields a fill writes in row n from the fetched record (the fetch
+    // stand-in's words and name), its rank field `place`, of a table of
+    // `kind`: the bytes +24, +25, +29 to +31 and the positions not among them.
+    void filled(test_support::GuestWrites& w, std::uint32_t n, std::uint32_t place, std::uint32_t kind,
+                const Asked& q) const {
+        const std::uint32_t r = row(n);
+        w.u32(r, 1).u32(r + 4, place).u32(r + 8, w0 & 0xFFFFFF).u32(r + 12, encode(q)).u32(r + 16, w2 & 0xFFF);
+        w.bytes(r + 20, name).u8(r + 26, static_cast<std::uint8_t>(w0 >> 28));
+        w.u8(r + 27, (w2 >> 17) & 1).u8(r + 28, (w2 >> 18) & 1).u32(r + 32, (w0 >> 24) & 0xF);
+        w.u32(r + 60, 0xFFFFFFFF).u32(r + 64, 0xFFFFFFFF).u32(r + 68, kind);
+    }
     // The fetches made, in order.
     std::vector<Asked> asked() const {
         std::vector<Asked> out;
@@ -155,16 +167,20 @@ TEST_F(RecordBoardTest, TenRowFillsByKind) {
         SCOPED_TRACE(c.routine);
         f.registers.ebx = 4;
         f.calls.clear();
+        f.write(kRows, std::vector<std::uint8_t>(72 * 10, 0xCC));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(c.routine, 0, c.args, kRows);
         std::vector<Asked> want;
         for (std::uint32_t n = 0; n < 10; ++n)
             want.push_back({c.kind, 3, c.kind == 0 ? 1u : 0u, c.kind == 0 ? 1u : 0u, 4, n});
         EXPECT_EQ(asked(), want);
+        // The ten rows, each with its byte +24 cleared, and nothing else.
+        test_support::GuestWrites writes;
         for (std::uint32_t n = 0; n < 10; ++n) {
-            EXPECT_EQ(f.u32(row(n) + 4), n);
-            EXPECT_EQ(f.u32(row(n) + 68), c.kind);
-            EXPECT_EQ(f.u32(row(n) + 12), encode(want[n]));
+            filled(writes, n, n, c.kind, want[n]);
+            writes.u8(row(n) + 24, 0);
         }
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -230,27 +246,25 @@ TEST_F(RecordBoardTest, SwitchShowsTheNewTableFromItsFirstRank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         showing(1, 3, 0, 0, 2, 5);
+        f.write(kRows, std::vector<std::uint8_t>(72 * 10, 0xCC));
+        for (std::uint32_t w : {kSlide, kLeaving, kFlag, kTitle}) f.put32(w, 0xA5A5A5A5);  // so each store shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = run(0x4B1880, {0, 3, 1, 1, 2, c.first, 0x77});
         EXPECT_EQ(r.eax, 5u);  // the row shown first before
         std::vector<Asked> want;
         for (std::uint32_t n = 0; n < 5; ++n) want.push_back({0, 3, 1, 1, 2, c.rank_from + n});
         EXPECT_EQ(asked(), want);
-        for (std::uint32_t n = 0; n < 5; ++n) {
-            EXPECT_EQ(f.u32(row(n) + 4), c.rank_from + n);
-            EXPECT_EQ(f.u32(row(n) + 68), 0u);
-        }
-        EXPECT_EQ(f.u32(kFirstRow), 0u);
-        EXPECT_EQ(f.u32(kLeaving), 5u);
-        EXPECT_EQ(f.u32(kSlide), 0u);
-        EXPECT_EQ(f.u32(kFlag), 0x77u);
-        EXPECT_EQ(f.u32(kKind), 0u);
-        EXPECT_EQ(f.u32(kKeyB), 1u);
-        EXPECT_EQ(f.u32(kKeyC), 1u);
-        EXPECT_EQ(f.u32(kTitle), 0x700u + 1 + 2);  // B + 2C + 4 kind
-        // Another table: all four captions released, in their order.
+        // Rows 0 to 4 and the board's words; key A and key D as they were,
+        // rows 5 to 9 untouched. Another table: all four captions released,
+        // in their order.
+        test_support::GuestWrites writes;
+        for (std::uint32_t n = 0; n < 5; ++n) filled(writes, n, c.rank_from + n, 0, want[n]);
+        writes.u32(kFirstRow, 0).u32(kLeaving, 5).u32(kSlide, 0).u32(kFlag, 0x77).u32(kKind, 0);
+        writes.u32(kKeyB, 1).u32(kKeyC, 1).u32(kTitle, 0x700u + 1 + 2);  // B + 2C + 4 kind
+        for (std::uint32_t i = 0; i < 4; ++i) writes.u32(kCaption0 + 4 * i, 0xFFFFFFFF);
+        writes.u32(kCaptionState, 0xFFFFFFFF);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(released(), (std::vector<std::uint32_t>{0x51, 0x50, 0x52, 0x53}));
-        for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(kCaption0 + 4 * i), 0xFFFFFFFFu);
-        EXPECT_EQ(f.u32(kCaptionState), 0xFFFFFFFFu);
     }
 }
 

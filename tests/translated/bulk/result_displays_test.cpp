@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -101,10 +102,14 @@ protected:
         return {kDraw, {id, f32(x), f32(y), word, frame}, {}};
     }
     static Drawn text(std::uint32_t x, std::uint32_t y, const std::string& t) { return {kText, {10, x, y}, t}; }
+    // A display's draws; it stores nothing of the guest's (its texts are
+    // made on its stack).
     std::vector<Drawn> run(std::uint32_t routine) {
         drawn.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(routine, kManager, {});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
         return drawn;
     }
 };

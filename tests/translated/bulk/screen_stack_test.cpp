@@ -3,6 +3,7 @@
 #include <map>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -62,6 +63,40 @@ protected:
         f.put8(kRecord + 0xCF1, 0x77);
     }
     std::uint32_t stacked(std::uint32_t level) { return f.u32(kRecord + 0x284 + 4 * level); }
+    // An empty stack whose words the reset writes hold other values first,
+    // so each store shows whole: the stack's entries and the history bytes
+    // a pattern, the kinds and their copy a pattern.
+    void empty_stack() {
+        f.put32(kRecord + 0x04, 0);
+        f.put32(kRecord + 0x20C, 0xFFFFFFFF);
+        f.put32(kRecord + 0x484, 0);
+        f.put8(kRecord + 0x220, 0);
+        for (std::uint32_t level = 0; level < 4; ++level) {
+            f.put32(kRecord + 0x284 + 4 * level, 0xA5A5A5A5);
+            f.put8(kRecord + 0x221 + level, 0xA5);
+            f.put8(kRecord + 0x241 + level, 0xA5);
+        }
+        for (std::uint32_t i = 0; i < 128; ++i) {
+            f.put32(kRecord + 0x0C + 4 * i, 0xA5A5A5A5);
+            f.put32(kKindCopy + 4 * i, 0xA5A5A5A5);
+        }
+    }
+    // What every reset writes: the reset word, the header bits cleared, the
+    // history's level `level` 0x0101 and the stacked roots.
+    test_support::GuestWrites roots(std::uint32_t level, const std::vector<std::uint32_t>& kinds) const {
+        test_support::GuestWrites w;
+        w.u32(kRecord + 0x04, 1).u32(kRecord + 0x20C, 0xFFFFFFE7).u32(kRecord + 0x484, static_cast<std::uint32_t>(kinds.size()));
+        w.u8(kRecord + 0x221 + level, 1).u8(kRecord + 0x241 + level, 1);
+        for (std::uint32_t l = 0; l < kinds.size(); ++l) w.u32(kRecord + 0x284 + 4 * l, kinds[l] == 99 ? 0 : screen(kinds[l]));
+        return w;
+    }
+    // The refresh's kinds (its stand-in's) and the reset's copy of them.
+    static void refreshed(test_support::GuestWrites& w) {
+        for (std::uint32_t i = 0; i < 128; ++i) {
+            const std::uint32_t kind = i < 3 ? i * 3 : 83;
+            w.u32(kRecord + 0x0C + 4 * i, kind).u32(kKindCopy + 4 * i, kind);
+        }
+    }
     std::uint32_t history(std::uint32_t level) {
         return f.u8(kRecord + 0x221 + level) | (f.u8(kRecord + 0x241 + level) << 8);
     }
@@ -75,10 +110,20 @@ TEST_F(ScreenStackTest, EmptyStackGetsTheRootsAndOpensTheTop) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selector);
         f.calls.clear();
-        f.put32(kRecord + 0x484, 0);
-        f.put8(kRecord + 0x220, 0);
+        empty_stack();
+        f.put32(kRecord + 0xCE8, 0x5A5A5A5A);
+        f.put8(kRecord + 0xCF0, 0x77);
+        f.put8(kRecord + 0xCF1, 0x77);
+        for (std::uint32_t b = 0xCF2; b < 0xCF5; ++b) f.put8(kRecord + b, 0xA5);  // so a wide store of a byte shows
         f.put32(kRecord + 0x08, c.selector);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x444B20, kRecord, {0xFFFFFF00, 0x00000100, 0});  // only the low bytes count
+        // The history's levels 0 and 1 both 0x0101 (the top opened), the top's
+        // layout and its valid byte.
+        auto writes = roots(0, {0, 1, 6, c.fourth});
+        writes.u8(kRecord + 0x220, 1).u8(kRecord + 0x222, 1).u8(kRecord + 0x242, 1);
+        writes.u32(kRecord + 0xCE8, c.layout).u8(kRecord + 0xCF0, c.valid).u8(kRecord + 0xCF1, 0);
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(r.removed, 12u);
         const std::uint32_t top = screen(c.fourth);
         expect_log({{kCreate, kRecord, {0}},
@@ -90,17 +135,6 @@ TEST_F(ScreenStackTest, EmptyStackGetsTheRootsAndOpensTheTop) {
                     {kLayoutOf, kRecord, {c.fourth}},
                     {kHeader, kRecord, {c.fourth}},
                     {kSlotsPush, kSlots, {}}});
-        EXPECT_EQ(f.u32(kRecord + 0x484), 4u);
-        for (std::uint32_t level = 0; level < 4; ++level)
-            EXPECT_EQ(stacked(level), screen(std::array{0u, 1u, 6u, c.fourth}[level]));
-        EXPECT_EQ(f.u32(kRecord + 0x04), 1u);
-        EXPECT_EQ(f.u32(kRecord + 0x20C), 0xFFFFFFE7u);
-        EXPECT_EQ(f.u32(kRecord + 0xCE8), c.layout);
-        EXPECT_EQ(f.u8(kRecord + 0xCF0), c.valid);
-        EXPECT_EQ(f.u8(kRecord + 0xCF1), 0);
-        EXPECT_EQ(f.u8(kRecord + 0x220), 1);
-        EXPECT_EQ(history(0), 0x0101u);
-        EXPECT_EQ(history(1), 0x0101u);
     }
 }
 
@@ -108,20 +142,20 @@ TEST_F(ScreenStackTest, EmptyStackGetsTheRootsAndOpensTheTop) {
 // native row writes only their codes there): the three roots, the refresh
 // and its copy, and the push, with no screen opened.
 TEST_F(ScreenStackTest, EmptyStackRefreshedStillGetsTheRoots) {
-    f.put32(kRecord + 0x484, 0);
-    f.put8(kRecord + 0x220, 0);
+    empty_stack();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x444B20, kRecord, {1, 1, 0});
+    // No layout with a refresh.
+    auto writes = roots(0, {0, 1, 6});
+    writes.u8(kRecord + 0x220, 1).u8(kRecord + 0x222, 1).u8(kRecord + 0x242, 1);
+    refreshed(writes);
+    EXPECT_TRUE(diff.wrote(writes));
     EXPECT_EQ(r.removed, 12u);
     expect_log({{kCreate, kRecord, {0}},
                 {kCreate, kRecord, {1}},
                 {kCreate, kRecord, {6}},
                 {kRefresh, kRecord, {}},
                 {kSlotsPush, kSlots, {}}});
-    EXPECT_EQ(f.u32(kRecord + 0x484), 3u);
-    for (std::uint32_t level = 0; level < 3; ++level) EXPECT_EQ(stacked(level), screen(std::array{0u, 1u, 6u}[level]));
-    for (std::uint32_t i = 0; i < 128; ++i) EXPECT_EQ(f.u32(kKindCopy + 4 * i), i < 3 ? i * 3 : 83u);
-    EXPECT_EQ(f.u32(kRecord + 0xCE8), 0x5A5A5A5Au);
-    EXPECT_EQ(f.u8(kRecord + 0x220), 1);
 }
 
 TEST_F(ScreenStackTest, UnwindSkipsZeroEntriesClosesTheOverlayAndRefreshesTheKinds) {
@@ -168,28 +202,35 @@ TEST_F(ScreenStackTest, UnwindSkipsZeroEntriesClosesTheOverlayAndRefreshesTheKin
 TEST_F(ScreenStackTest, LastRootNotMadeLeavesZeroOnTopAndOpensNothing) {
     made.erase(7);
     f.put32(kRecord + 0x08, 1);
+    empty_stack();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x444B20, kRecord, {0, 0, 0});
+    // Zero on top and nothing opened: the history's level 0 alone, no layout.
+    auto writes = roots(0, {0, 1, 6, 99});
+    writes.u8(kRecord + 0x220, 1).u8(kRecord + 0x222, 1).u8(kRecord + 0x242, 1);
+    EXPECT_TRUE(diff.wrote(writes));
     EXPECT_EQ(r.removed, 12u);
     expect_log({{kCreate, kRecord, {0}},
                 {kCreate, kRecord, {1}},
                 {kCreate, kRecord, {6}},
                 {kCreate, kRecord, {7}},
                 {kSlotsPush, kSlots, {}}});
-    EXPECT_EQ(f.u32(kRecord + 0x484), 4u);
-    EXPECT_EQ(stacked(3), 0u);
-    EXPECT_EQ(f.u32(kRecord + 0xCE8), 0x5A5A5A5Au);
-    EXPECT_EQ(f.u8(kRecord + 0x220), 1);
 }
 
 TEST_F(ScreenStackTest, HistoryAtItsTopAndAnOverlayNotOpen) {
     f.put8(kRecord + 0x220, 31);
     f.put32(kRecord + 0x488, 0x0B0A0000);
     f.put8(kRecord + 0x48C, 0);
+    empty_stack();
+    f.put8(kRecord + 0x220, 31);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x444B20, kRecord, {1, 1, 1});
+    // The history stays at its top, level 31 written 0x0101; the overlay's
+    // word kept.
+    auto writes = roots(31, {0, 1, 6});
+    refreshed(writes);
+    EXPECT_TRUE(diff.wrote(writes));
     expect_log({{kCreate, kRecord, {0}}, {kCreate, kRecord, {1}}, {kCreate, kRecord, {6}}, {kRefresh, kRecord, {}}});
-    EXPECT_EQ(f.u8(kRecord + 0x220), 31);
-    EXPECT_EQ(history(31), 0x0101u);
-    EXPECT_EQ(f.u32(kRecord + 0x488), 0x0B0A0000u);
 }
 
 TEST_F(ScreenStackTest, KindOfTheTopScreen) {

@@ -12,6 +12,7 @@
 
 #include "install/exe_image.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/installed_image.h"
 
 namespace velora::test {
@@ -112,17 +113,27 @@ TEST_F(TrafficWordsTest, StepCounterStart) {
         float v, step;
     };
     const float inf = std::numeric_limits<float>::infinity();
+    // The counter's words and the words either side hold a pattern, so each
+    // store shows whole and one beside them shows.
+    const auto patterned = [&] {
+        for (std::uint32_t a = 884; a < 904; ++a) f.put8(kWork385 + a, 0xA5);
+    };
     for (const Case& c : {Case{4, 2.0f, 0.5f}, Case{static_cast<std::uint32_t>(-2), 3.0f, -1.5f}, Case{0, -1.0f, -inf}}) {
         SCOPED_TRACE(c.n);
+        patterned();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = run(0x46C490, {c.n, bits(c.v)});
         EXPECT_EQ(r.eax, kWork385);
         EXPECT_EQ(r.ecx, c.n);
-        EXPECT_EQ(f.u32(kWork385 + 888), 1u);
-        EXPECT_EQ(f.u32(kWork385 + 892), c.n);
-        EXPECT_EQ(f.memory.f32(kWork385 + 896), c.step);
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().u32(kWork385 + 888, 1).u32(kWork385 + 892, c.n).f32(kWork385 + 896, c.step)));
     }
+    patterned();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x46C490, {0, bits(0.0f)});
-    EXPECT_TRUE(std::isnan(f.memory.f32(kWork385 + 896)));
+    // 0 / 0: the processor's default NaN.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kWork385 + 888, 1).u32(kWork385 + 892, 0).u32(kWork385 + 896, 0xFFC00000)));
 }
 
 TEST_F(TrafficWordsTest, PairedModel) {
@@ -157,12 +168,15 @@ TEST_F(TrafficWordsTest, CarsCountedByDirection) {
         std::uint32_t first;
         std::uint8_t with, without;
     };
+    // The bytes after the two counts hold a pattern, so a wider store shows.
+    for (std::uint32_t a : {0x800D29u, 0x800D2Au, 0x800D2Bu, 0x800D53u, 0x800D54u, 0x800D55u}) f.put8(a, 0xA5);
     for (const Case& c : {Case{20, 1, 1}, Case{24, 0, 0}, Case{30, 0, 0}, Case{22, 1, 0}}) {
+        SCOPED_TRACE(c.first);
         f.put32(0x680AD4, c.first);
         f.put8(0x800D28, 9), f.put8(0x800D52, 9);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         run(0x46CBA0);
-        EXPECT_EQ(f.u8(0x800D28), c.with) << c.first;
-        EXPECT_EQ(f.u8(0x800D52), c.without) << c.first;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x800D28, c.with).u8(0x800D52, c.without)));
     }
     // From 0 the player's car counts too: 20 running cars without bit 5.
     for (std::uint32_t i = 0; i < 20; ++i) f.put8(0x79FB50 + i, 2);

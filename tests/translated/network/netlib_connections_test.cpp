@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -98,13 +99,14 @@ TEST_P(ConnectionLayerTest, PeerLinkAssignment) {
     f.run(0x55AAE0, conn, {});
     const std::uint32_t first = counted(1), second = counted(2);
     // An empty member takes the source's reference.
-    EXPECT_EQ(f.run(0x55A990, conn, {cell(first)}).removed, 4u);
-    EXPECT_EQ(f.u32(conn + 0x0C), first);
-    EXPECT_EQ(refs(first), 2u);
+    const std::uint32_t first_cell = cell(first);
+    const auto taken = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55A990, conn, {first_cell}).removed, 4u);
+    EXPECT_TRUE(taken.wrote(test_support::GuestWrites().u32(conn + 0x0C, first).u32(first + 4, 2)));
     // Its own member as the source changes nothing.
+    const auto own = test_support::GuestDiff::writable(f.memory);
     f.run(0x55A990, conn, {conn + 0x0C});
-    EXPECT_EQ(refs(first), 2u);
-    EXPECT_EQ(f.u32(conn + 0x0C), first);
+    EXPECT_TRUE(own.wrote(test_support::GuestWrites()));
     // The old reference goes before the new one is taken: at its last it is
     // deleted while the member still names it.
     f.put32(first + 4, 1);
@@ -114,15 +116,18 @@ TEST_P(ConnectionLayerTest, PeerLinkAssignment) {
         member_at_delete = x.u32(conn + 0x0C);
         return 0u;
     });
-    f.run(0x55A990, conn, {cell(second)});
+    const std::uint32_t second_cell = cell(second);
+    const auto replaced = test_support::GuestDiff::writable(f.memory);
+    f.run(0x55A990, conn, {second_cell});
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
     EXPECT_EQ(member_at_delete, first);
-    EXPECT_EQ(f.u32(conn + 0x0C), second);
-    EXPECT_EQ(refs(second), 3u);
+    EXPECT_TRUE(replaced.wrote(
+        test_support::GuestWrites().u32(conn + 0x0C, second).u32(first + 4, 0).u32(second + 4, 3)));
     // An empty source empties the member.
-    f.run(0x55A990, conn, {cell(0)});
-    EXPECT_EQ(f.u32(conn + 0x0C), 0u);
-    EXPECT_EQ(refs(second), 2u);
+    const std::uint32_t empty_cell = cell(0);
+    const auto emptied = test_support::GuestDiff::writable(f.memory);
+    f.run(0x55A990, conn, {empty_cell});
+    EXPECT_TRUE(emptied.wrote(test_support::GuestWrites().u32(conn + 0x0C, 0).u32(second + 4, 2)));
 }
 
 TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
@@ -295,21 +300,22 @@ TEST_P(ConnectionLayerTest, ARefusedAllocationLinksNothing) {
     const std::uint32_t key = keyed(1, 7), value = counted(1);
     refuse_allocation();
     // The fourth insert's resize is refused before the header changes.
-    EXPECT_THROW(f.run(0x55D010, m, {cell(key), cell(value)}), std::runtime_error);
+    const std::uint32_t key_cell = cell(key), value_cell = cell(value);
+    const auto refused_resize = test_support::GuestDiff::writable(f.memory);
+    EXPECT_THROW(f.run(0x55D010, m, {key_cell, value_cell}), std::runtime_error);
+    EXPECT_TRUE(refused_resize.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.read(m, 20), before);
     EXPECT_EQ(f.read(f.u32(m + 16), 16), heads);
-    EXPECT_EQ(refs(key), 1u);
-    EXPECT_EQ(refs(value), 1u);
+    const auto refused_rehash = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55D0C0, m, {16}), std::runtime_error);
-    EXPECT_EQ(f.read(m, 20), before);
+    EXPECT_TRUE(refused_rehash.wrote(test_support::GuestWrites()));
     // A refused node: nothing counted, nothing linked.
     allow_allocation();
     const std::uint32_t m2 = new_map();
     refuse_allocation();
-    EXPECT_THROW(f.run(0x55D010, m2, {cell(key), cell(value)}), std::runtime_error);
-    EXPECT_EQ(f.u32(m2), 0u);
-    for (std::uint32_t b = 0; b < 4; ++b) EXPECT_EQ(bucket_head(m2, b), 0u);
-    EXPECT_EQ(refs(key), 1u);
+    const auto refused_node = test_support::GuestDiff::writable(f.memory);
+    EXPECT_THROW(f.run(0x55D010, m2, {key_cell, value_cell}), std::runtime_error);
+    EXPECT_TRUE(refused_node.wrote(test_support::GuestWrites()));
 }
 
 TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {

@@ -856,10 +856,10 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     f.put32(last + 4, first);
     deleted.clear();
     frees.clear();
+    const auto refused_clear = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55D1B0, l, {}), std::runtime_error);
     EXPECT_TRUE(frees.empty());
-    EXPECT_EQ(f.u32(l), first);
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 3u : 1u) << i;
+    EXPECT_TRUE(refused_clear.wrote(test_support::GuestWrites()));
     f.put32(last + 4, 0);
     deleted.clear();
     frees.clear();
@@ -877,9 +877,10 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     const std::uint32_t a = append(address, l, 0), b = append(address, l, 1);
     f.put32(f.u32(l + 4) + 8, f.u32(l));
     frees.clear();
+    const auto refused_marks = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x568540, l, {}), std::runtime_error);
     EXPECT_TRUE(frees.empty());
-    EXPECT_NE(f.u32(a), kDead);
+    EXPECT_TRUE(refused_marks.wrote(test_support::GuestWrites()));
     f.put32(f.u32(l + 4) + 8, 0);
     f.run(0x568540, l, {});
     EXPECT_EQ(f.u32(a), kDead);
@@ -887,20 +888,24 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
     EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
     // Clear of an empty list only zeroes the header.
-    f.put32(l + 4, 0x1234);
-    f.put32(l + 8, 0);
-    f.run(0x568540, l, {});
-    f.run(0x55D1B0, l, {});
-    EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+    for (const std::uint32_t routine : {0x568540u, 0x55D1B0u}) {
+        f.put32(l + 4, 0x1234);
+        f.put32(l + 8, 0);
+        const auto emptied = test_support::GuestDiff::writable(f.memory);
+        f.run(routine, l, {});
+        EXPECT_TRUE(emptied.wrote(test_support::GuestWrites().u32(l + 4, 0))) << std::hex << routine;
+        EXPECT_EQ(f.u32(l), 0u) << std::hex << routine;
+    }
     // A refused node links nothing.
     const std::uint32_t object = counted(1);
     refuse_allocation();
     for (const std::uint32_t routine : {0x55CF20u, 0x567EF0u, 0x569690u}) {
         l = list();
-        EXPECT_THROW(f.run(routine, l, {0, cell(object)}), std::runtime_error) << std::hex << routine;
-        EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+        const std::uint32_t object_cell = cell(object);
+        const auto refused_node = test_support::GuestDiff::writable(f.memory);
+        EXPECT_THROW(f.run(routine, l, {0, object_cell}), std::runtime_error) << std::hex << routine;
+        EXPECT_TRUE(refused_node.wrote(test_support::GuestWrites())) << std::hex << routine;
     }
-    EXPECT_EQ(refs(object), 1u);
     // A list whose count is short of its nodes faults instead of running on.
     allow_allocation();
     l = list();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -97,21 +98,35 @@ TEST_F(AddressTest, TextsAreCutToTheirBuffers) {
     const std::uint32_t valid = record(k10_1_2_3, 41455), invalid = record(0xFF00FF00, 80);
     struct Case {
         std::uint32_t routine, rec, size;
-        std::string text;
+        std::string text;  // "~~~~": the buffer untouched
         std::uint32_t length;
+        bool asked;        // the Winsock layer asked for the dotted text
+        bool capped;       // the port's formatter ends its room with a NUL
     };
-    const Case cases[] = {{0x534A30, valid, 32, "10.1.2.3", 8},    {0x534A30, valid, 6, "10.1.", 5},
-                          {0x524D70, valid, 32, "10.1.2.3", 8},    {0x524D70, invalid, 32, "~~~~", 0},
-                          {0x525000, valid, 32, "10.1.2.3:41455", 14}, {0x525000, invalid, 32, ":80", 3},
-                          {0x534A30, valid, 0, "~~~~", 0},         {0x525000, valid, 0, "~~~~", 0}};
+    const Case cases[] = {{0x534A30, valid, 32, "10.1.2.3", 8, true, false},
+                          {0x534A30, valid, 6, "10.1.", 5, true, false},
+                          {0x524D70, valid, 32, "10.1.2.3", 8, true, false},
+                          {0x524D70, invalid, 32, "~~~~", 0, false, false},
+                          {0x525000, valid, 32, "10.1.2.3:41455", 14, true, true},
+                          {0x525000, invalid, 32, ":80", 3, false, true},
+                          {0x534A30, valid, 0, "~~~~", 0, false, false},
+                          {0x525000, valid, 0, "~~~~", 0, false, false}};
     for (const Case& c : cases) {
+        // The buffer and the Winsock layer's window filled, so each byte
+        // written shows, and so does one past the text.
         const std::uint32_t buffer = f.bump(40);
-        for (std::uint32_t i = 0; i < 4; ++i) f.put8(buffer + i, '~');
+        for (std::uint32_t i = 0; i < 40; ++i) f.put8(buffer + i, '~');
+        for (std::uint32_t i = 0; i < 32; ++i) f.put8(kTextWindow + i, '#');
         const std::size_t formats = f.calls_to(0x580265).size();
+        const auto written = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, c.rec, {buffer, c.size});
         EXPECT_EQ(r.eax, c.length) << std::hex << c.routine << " " << c.size;
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(guest_text(buffer).substr(0, c.text.size()), c.text) << std::hex << c.routine;
+        test_support::GuestWrites want;
+        if (c.text != "~~~~") want.text(buffer, c.text);
+        if (c.capped) want.u8(buffer + c.size - 1, 0);
+        if (c.asked) want.text(kTextWindow, "10.1.2.3");
+        EXPECT_TRUE(written.wrote(want)) << std::hex << c.routine << " " << c.size;
         if (c.routine == 0x525000 && c.size != 0) {
             const auto format = f.calls_to(0x580265).back();
             EXPECT_EQ(format.args[0], buffer + (c.rec == valid ? 8 : 0));

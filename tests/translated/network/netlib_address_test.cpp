@@ -153,22 +153,24 @@ TEST_F(AddressTest, BoundedCodecOnA25ByteBuffer) {
         {0x525AA0, buffer, 25, 0, 0, 25}};
     for (const Case& c : cases) {
         f.write(buffer, std::vector<std::uint8_t>(32, 0xEE));
-        f.write(data, {1, 2, 3, 4, 5, 6, 7, 8});
+        const std::vector<std::uint8_t> given = {1, 2, 3, 4, 5, 6, 7, 8};
+        f.write(data, given);
         f.put32(next, 0x5A5A5A5A);
         const bool copies = c.routine == 0x525AD0 || c.routine == 0x525B30;
+        const auto coded = test_support::GuestDiff::writable(f.memory);
         const auto r = copies ? f.run(c.routine, 0, {c.buffer, 25, c.position, next, data, c.count})
                               : f.run(c.routine, 0, {c.buffer, 25, c.position, next, c.count});
         EXPECT_EQ(r.eax & 0xFF, c.ok) << std::hex << c.routine << std::dec << " " << c.position;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(next), c.next);
-        const bool wrote = c.routine == 0x525AD0 && c.ok && c.buffer != 0;
-        for (std::uint32_t i = 0; i < 32; ++i) {
-            const bool inside = wrote && i >= c.position && i < c.position + c.count;
-            EXPECT_EQ(f.u8(buffer + i), inside ? i - c.position + 1 : 0xEE) << i;
+        // The next position always; the data's bytes into the buffer, or
+        // the buffer's into the data, only on success over a buffer.
+        test_support::GuestWrites want;
+        want.u32(next, c.next);
+        if (c.ok && c.buffer != 0 && c.count != 0) {
+            if (c.routine == 0x525AD0) want.bytes(buffer + c.position, std::vector<std::uint8_t>(given.begin(), given.begin() + c.count));
+            if (c.routine == 0x525B30) want.bytes(data, std::vector<std::uint8_t>(c.count, 0xEE));
         }
-        if (c.routine == 0x525B30 && c.ok && c.buffer != 0) {
-            EXPECT_EQ(f.u8(data), 0xEE);
-        }
+        EXPECT_TRUE(coded.wrote(want)) << std::hex << c.routine << std::dec << " " << c.position;
     }
 }
 

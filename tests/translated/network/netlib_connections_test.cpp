@@ -377,19 +377,24 @@ TEST_P(ConnectionLayerTest, EraseByKey) {
     }
     ASSERT_EQ(f.u32(m + 4), 4u);
     // Chain: k3, k2, k1. Absent key (same bucket, other word): false.
-    EXPECT_EQ(f.run(0x55D910, m, {cell(keyed(1, 0x0D))}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(m), 3u);
+    const std::uint32_t absent = cell(keyed(1, 0x0D));
+    const auto kept = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D910, m, {absent}).eax & 0xFF, 0u);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     // The chain's second node, named by another object with its word.
     const std::uint32_t first = bucket_head(m, 1), second = f.u32(first + 8), third = f.u32(second + 8);
-    const auto r = f.run(0x55D910, m, {cell(keyed(1, 0x05))});
+    const std::uint32_t named = cell(keyed(1, 0x05));
+    const auto erased = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x55D910, m, {named});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(m), 2u);
-    EXPECT_EQ(f.u32(first + 8), third);
     EXPECT_TRUE(freed(second));
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{}));  // the map's references let go, the test's kept
-    EXPECT_EQ(refs(k2), 1u);
-    EXPECT_EQ(refs(values[1]), 1u);
+    EXPECT_TRUE(erased.wrote(test_support::GuestWrites()
+                                 .u32(m, 2)
+                                 .u32(first + 8, third)
+                                 .u32(k2 + 4, 1)
+                                 .u32(values[1] + 4, 1)));
     // The head.
     f.run(0x55D910, m, {cell(k3)});
     EXPECT_EQ(bucket_head(m, 1), third);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -344,22 +345,31 @@ protected:
 TEST_F(CommStartTest, States) {
     // No communication: 1 at once, nothing touched.
     f.put32(0x7EDF98, 3);
+    const auto off = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(step(), 1u);
-    EXPECT_EQ(state(), 3u);
+    EXPECT_TRUE(off.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
     // A state above 6 answers 0 for ever.
     f.put32(0x7DF34C, 2);
     f.put32(0x7EDF98, 7);
+    const auto past = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(step(), 0u);
-    EXPECT_EQ(state(), 7u);
+    EXPECT_TRUE(past.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
     // No service: the failure display for 600 frames, then a new hello.
     f.put32(0x7EDF98, 0);
     service = 0;
+    // The shown and busy words hold a pattern, so their clearing shows.
+    f.put32(0x7EDFA0, 0xA5A5A5A5);
+    f.put32(0x7EDFA4, 0x5A5A5A5A);
+    const auto failed = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(step(), 0u);
-    EXPECT_EQ(state(), 2u);
-    EXPECT_EQ(timer(), 600u);
-    EXPECT_EQ(f.u32(0x7EDF9C), 1u);
+    EXPECT_TRUE(failed.wrote(test_support::GuestWrites()
+                                 .u32(0x7EDF98, 2)
+                                 .u32(0x7EDF9C, 1)
+                                 .u32(0x7EDFA0, 0)
+                                 .u32(0x7EDFA4, 0)
+                                 .u32(0x7EDFA8, 600)));
     f.put32(0x7EDFA8, 2);
     EXPECT_EQ(step(), 0u);
     EXPECT_EQ(state(), 2u);

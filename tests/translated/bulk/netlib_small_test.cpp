@@ -2,7 +2,9 @@
 // counted string release, pointer array growth, the float-to-integer routine.
 #include <cmath>
 
+#include "bridge/fresh_blocks.h"
 #include "netlib_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -40,12 +42,19 @@ TEST_F(NetlibTest, PointerArrayGrowth) {
         f.put32(arr + 8, c.count);
         f.calls.clear();
         frees.clear();
+        // The block to come filled as the heap would hand it, so each word
+        // copied shows, and so does one written past the count.
+        const std::uint32_t block = f.heap_next;
+        const std::uint8_t fill = platform::fresh_block_fill() != 0 ? platform::fresh_block_fill() : 0xCC;
+        for (std::uint32_t i = 0; i < ((4 * c.grown + 15) & ~15u); ++i) f.put8(block + i, fill);
+        const auto grown = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x567C10, arr, {c.request});
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(arr + 4), c.grown);
-        EXPECT_EQ(f.u32(arr + 8), c.count);
         EXPECT_EQ(f.calls_to(kAlloc).at(0).args[0], 4 * c.grown);
-        for (std::uint32_t i = 0; i < c.count; ++i) EXPECT_EQ(f.u32(f.u32(arr) + 4 * i), 0x1000 + i);
+        test_support::GuestWrites want;
+        want.u32(arr, block).u32(arr + 4, c.grown);
+        for (std::uint32_t i = 0; i < c.count; ++i) want.u32(block + 4 * i, 0x1000 + i);
+        EXPECT_TRUE(grown.wrote(want)) << "the count kept";
         EXPECT_EQ(frees, std::vector<std::uint32_t>{old});
     }
 }
@@ -72,6 +81,7 @@ TEST_F(NetlibTest, PointerArrayGrowthBeyond32BitsIsRefused) {
         f.calls.clear();
         frees.clear();
         bool refused = false;
+        const auto grown = test_support::GuestDiff::writable(f.memory);
         try {
             f.run(0x567C10, arr, {c.request});
         } catch (const std::exception& e) {
@@ -82,7 +92,7 @@ TEST_F(NetlibTest, PointerArrayGrowthBeyond32BitsIsRefused) {
         if (c.refused) {
             EXPECT_TRUE(f.calls_to(kAlloc).empty());
             EXPECT_TRUE(frees.empty());
-            EXPECT_EQ(f.u32(arr + 4), c.capacity);
+            EXPECT_TRUE(grown.wrote(test_support::GuestWrites()));
         } else {
             ASSERT_EQ(f.calls_to(kAlloc).size(), 1u);
             EXPECT_EQ(f.calls_to(kAlloc)[0].args[0], c.bytes);

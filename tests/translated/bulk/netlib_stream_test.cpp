@@ -2,7 +2,9 @@
 // appending, destruction; and a model check of the writer and reader.
 #include <random>
 
+#include "bridge/fresh_blocks.h"
 #include "netlib_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -63,14 +65,20 @@ TEST_F(NetlibTest, ReadPastTheEndFailsWithoutReading) {
     const std::uint32_t s = stream(0, 0);
     write_bits(s, 0x3, 2);  // bit length 3
     f.put8(kBuf, 0x5A);
+    // The object's two bytes past its typed byte hold a pattern, so a
+    // failure byte stored as a word shows.
+    f.put8(s + 34, 0xA5);
+    f.put8(s + 35, 0x5A);
+    // Only the stream's failure byte: no destination byte, the read
+    // position kept.
+    const auto failed = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x523300, s, {kBuf, 3}, 0x12345600);
     EXPECT_EQ(r.eax, 0x12345600u);  // AL 0, the rest untouched
-    EXPECT_EQ(f.u8(kBuf), 0x5A);
-    EXPECT_EQ(field(s, 28), 1u);
-    EXPECT_EQ(f.u8(s + 32), 1);
+    EXPECT_TRUE(failed.wrote(test_support::GuestWrites().u8(s + 32, 1)));
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x523300, s, {kBuf, 0});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u8(s + 32), 1);  // stays set
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites())) << "the failure byte stays set";
 }
 
 TEST_F(NetlibTest, ReadCountWrapsInAGuestWord) {
@@ -155,17 +163,21 @@ TEST_F(NetlibTest, AppendingAStream) {
 
     // A stream holding only its flag bit appends nothing.
     const std::uint32_t empty = stream(0, 1);
+    // The scratch block it is handed (and frees) holds what the heap fills
+    // it with already, so only a write of the append's own shows.
+    const std::uint8_t fill = platform::fresh_block_fill() != 0 ? platform::fresh_block_fill() : 0xCC;
+    for (std::uint32_t i = 0; i < 16; ++i) f.put8(f.heap_next + i, fill);
+    const auto nothing = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x5239F0, a, {empty});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(field(a, 24), 9u);
+    EXPECT_TRUE(nothing.wrote(test_support::GuestWrites()));
 
     // Typed onto untyped is refused and changes nothing.
     const std::uint32_t u = stream(0, 0);
-    const auto before = content(u);
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x5239F0, u, {b});
     EXPECT_EQ(r.eax & 0xFF, 0u);
-    EXPECT_EQ(content(u), before);
-    EXPECT_EQ(field(u, 24), 1u);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "neither stream changed";
 }
 
 TEST_F(NetlibTest, DestructorReleasesTheStorage) {

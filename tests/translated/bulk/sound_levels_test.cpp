@@ -12,6 +12,7 @@
 #include "audio/pc_sound.h"
 #include "race_core/race_sound_module.h"
 #include "sound_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/sound_bank_writer.h"
 #include "tests/race_core/race_sound_fixture.h"
 
@@ -116,13 +117,17 @@ TEST_F(SoundLevelsTest, StopCommandsSpareVoice64AndForeignBanks) {
     f.put8(kReady, 0);
     com.clear(), f.calls.clear();
     f.put32(kChannels, 9);
-    for (const u32 code : {kStopVoices, kStopChannels, kSetLevel})
+    for (const u32 code : {kStopVoices, kStopChannels, kSetLevel}) {
+        const auto refused = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(command(code, 20), 0x80004005u);
+        EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << code;
+    }
     EXPECT_TRUE(com.empty());
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(kChannels), 9u);
     f.put8(kReady, 1);
-    EXPECT_EQ(command(0x12345678), 0u) << "another code does nothing";
+    const auto other = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(command(0x12345678), 0u);
+    EXPECT_TRUE(other.wrote(test_support::GuestWrites())) << "another code does nothing";
 }
 
 // The two stop commands against the native manager's clear-all over the

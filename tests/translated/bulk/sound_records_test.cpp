@@ -3,6 +3,7 @@
 // voices, the wave file opened from memory, the sound file base, the
 // interface release.
 #include "sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -229,15 +230,20 @@ TEST_F(SoundRecordsTest, WaveFileOpensFromMemoryAndOwnsItsFormatOnlyWhenNot) {
 }
 
 TEST_F(SoundRecordsTest, SoundFileBaseAnswersFailAndKeepsItsTable) {
+    const auto failed = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x411B40, kRecord, {1, 2, 3, 4});
     EXPECT_EQ(r.eax, kFail);
     EXPECT_EQ(r.removed, 16u);
     r = f.run(0x411B50, kRecord, {1, 2, 3});
     EXPECT_EQ(r.eax, kFail);
     EXPECT_EQ(r.removed, 12u);
+    EXPECT_TRUE(failed.wrote(test_support::GuestWrites()));
+    // The record's members hold a pattern, so a member the body touches shows.
     f.put32(kRecord, kOggTable);
+    for (u32 i = 4; i < 0x40; i += 4) f.put32(kRecord + i, 0xA5A5A500 + i);
+    const auto based = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4138A0, kRecord, {}).removed, 0u);
-    EXPECT_EQ(f.u32(kRecord), kFileBaseTable);
+    EXPECT_TRUE(based.wrote(test_support::GuestWrites().u32(kRecord, kFileBaseTable)));
 }
 
 // The interface release: Release (slot +8, the interface its only word)

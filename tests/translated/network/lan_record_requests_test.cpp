@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -235,10 +236,17 @@ TEST_F(RecordRequestsTest, StartSteps) {
     f.put32(kRequest + 20, 7);
     f.put32(kRequest + 24, 0);
     f.registers.edi = kRequest;
+    // The last case's entry is destroyed first (the test deleter marks its
+    // count word); then only the entry word is emptied.
+    const u32 old_entry = f.u32(kRequest + 48);
+    ASSERT_NE(old_entry, 0u);
+    deleted.clear();
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     f.run(0x436270, 0, {});
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(f.u32(kRequest + 24), 0u);
-    EXPECT_EQ(f.u32(kRequest + 48), 0u);
+    EXPECT_EQ(deleted, std::vector<u32>{old_entry});
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites().u32(kRequest + 48, 0).u32(old_entry + 4, 0xDDDD)))
+        << "the handle stays 0";
 }
 
 // The completions with a page: the copy into the slots from the slot count

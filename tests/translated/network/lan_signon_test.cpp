@@ -14,6 +14,7 @@
 #include "install/exe_image.h"
 #include "lan/lan_crypt.h"
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/installed_image.h"
 
 namespace velora::test {
@@ -614,40 +615,57 @@ TEST_F(SignOnTest, StoredEntryTable) {
     for (const Count& c : counts) {
         for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i < c.table.size() ? c.table[i] : "");
         for (u32 i = 0; i < 128; ++i) f.put8(buffer + i, 'x');
+        f.put32(kCountWord, 0xA5A5A5A5);
+        const auto copied = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x438900, kSignOn, {buffer});
         EXPECT_EQ(r.eax, c.count) << c.name;
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(kCountWord), c.count) << c.name;
-        for (u32 i = 0; i < 8; ++i)
-            EXPECT_EQ(text_at(buffer + 16 * i, 16), i < c.count ? c.table[i] : "") << c.name << " " << i;
+        // Each counted name with its NUL; a NUL only at the start of every
+        // further slot.
+        test_support::GuestWrites want;
+        want.u32(kCountWord, c.count);
+        for (u32 i = 0; i < 8; ++i) {
+            if (i < c.count)
+                want.text(buffer + 16 * i, c.table[i]);
+            else
+                want.u8(buffer + 16 * i, 0);
+        }
+        EXPECT_TRUE(copied.wrote(want)) << c.name;
     }
     // Removal of slot 0 of three; a name not there changes nothing; the
-    // same again removes nothing more.
+    // same again removes nothing more. The slots past the count hold names,
+    // so the NUL stored at the start of each shows.
     const std::vector<std::string> three = {"a", "b", "c"};
     for (u32 i = 0; i < 8; ++i) {
-        put_text(kNames + 16 * i, i < 3 ? three[i] : "");
+        put_text(kNames + 16 * i, i < 3 ? three[i] : "z" + std::to_string(i));
         put_text(kTexts + 8 * i, i < 3 ? "t" + three[i] : "");
     }
     f.put32(kCountWord, 3);
     put_text(kEntry + 20, "a");
+    const auto removed = test_support::GuestDiff::writable(f.memory);
     f.run(0x4392B0, 0, {}, kEntry);
-    EXPECT_EQ(text_at(kNames, 16), "b");
-    EXPECT_EQ(text_at(kTexts, 8), "tb");
-    EXPECT_EQ(text_at(kNames + 16, 16), "c");
-    EXPECT_EQ(text_at(kTexts + 8, 8), "tc");
-    EXPECT_EQ(text_at(kNames + 32, 16), "");
+    {
+        test_support::GuestWrites want;
+        want.text(kNames, "b").text(kTexts, "tb").text(kNames + 16, "c").text(kTexts + 8, "tc");
+        for (u32 i = 2; i < 8; ++i) want.u8(kNames + 16 * i, 0);
+        EXPECT_TRUE(removed.wrote(want)) << "the count word kept";
+    }
     EXPECT_EQ(f.run(0x438900, kSignOn, {buffer}).eax, 2u);
+    const auto not_there = test_support::GuestDiff::writable(f.memory);
     f.run(0x4392B0, 0, {}, kEntry);
-    EXPECT_EQ(text_at(kNames, 16), "b") << "a name not there";
+    EXPECT_TRUE(not_there.wrote(test_support::GuestWrites())) << "a name not there";
     // Append after the count; a full table takes nothing (text slot 0 kept).
     put_text(kEntry + 20, "dee");
     put_text(kEntry + 37, "td");
     f.registers.esi = kEntry;
+    const auto appended = test_support::GuestDiff::writable(f.memory);
     f.run(0x439270, 0, {});
-    EXPECT_EQ(text_at(kNames + 32, 16), "dee");
-    EXPECT_EQ(text_at(kTexts + 16, 8), "td");
+    EXPECT_TRUE(appended.wrote(test_support::GuestWrites().text(kNames + 32, "dee").text(kTexts + 16, "td")))
+        << "the count word kept";
     f.put32(kCountWord, 8);
+    const auto full = test_support::GuestDiff::writable(f.memory);
     f.run(0x439270, 0, {});
+    EXPECT_TRUE(full.wrote(test_support::GuestWrites()));
     EXPECT_EQ(text_at(kTexts, 8), "tb");
     // Selection: the same index twice sets the skip byte; without a network
     // client the sign-on fails with 700.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -97,21 +98,35 @@ TEST_F(AddressTest, TextsAreCutToTheirBuffers) {
     const std::uint32_t valid = record(k10_1_2_3, 41455), invalid = record(0xFF00FF00, 80);
     struct Case {
         std::uint32_t routine, rec, size;
-        std::string text;
+        std::string text;  // "~~~~": the buffer untouched
         std::uint32_t length;
+        bool asked;        // the Winsock layer asked for the dotted text
+        bool capped;       // the port's formatter ends its room with a NUL
     };
-    const Case cases[] = {{0x534A30, valid, 32, "10.1.2.3", 8},    {0x534A30, valid, 6, "10.1.", 5},
-                          {0x524D70, valid, 32, "10.1.2.3", 8},    {0x524D70, invalid, 32, "~~~~", 0},
-                          {0x525000, valid, 32, "10.1.2.3:41455", 14}, {0x525000, invalid, 32, ":80", 3},
-                          {0x534A30, valid, 0, "~~~~", 0},         {0x525000, valid, 0, "~~~~", 0}};
+    const Case cases[] = {{0x534A30, valid, 32, "10.1.2.3", 8, true, false},
+                          {0x534A30, valid, 6, "10.1.", 5, true, false},
+                          {0x524D70, valid, 32, "10.1.2.3", 8, true, false},
+                          {0x524D70, invalid, 32, "~~~~", 0, false, false},
+                          {0x525000, valid, 32, "10.1.2.3:41455", 14, true, true},
+                          {0x525000, invalid, 32, ":80", 3, false, true},
+                          {0x534A30, valid, 0, "~~~~", 0, false, false},
+                          {0x525000, valid, 0, "~~~~", 0, false, false}};
     for (const Case& c : cases) {
+        // The buffer and the Winsock layer's window filled, so each byte
+        // written shows, and so does one past the text.
         const std::uint32_t buffer = f.bump(40);
-        for (std::uint32_t i = 0; i < 4; ++i) f.put8(buffer + i, '~');
+        for (std::uint32_t i = 0; i < 40; ++i) f.put8(buffer + i, '~');
+        for (std::uint32_t i = 0; i < 32; ++i) f.put8(kTextWindow + i, '#');
         const std::size_t formats = f.calls_to(0x580265).size();
+        const auto written = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, c.rec, {buffer, c.size});
         EXPECT_EQ(r.eax, c.length) << std::hex << c.routine << " " << c.size;
         EXPECT_EQ(r.removed, 8u);
-        EXPECT_EQ(guest_text(buffer).substr(0, c.text.size()), c.text) << std::hex << c.routine;
+        test_support::GuestWrites want;
+        if (c.text != "~~~~") want.text(buffer, c.text);
+        if (c.capped) want.u8(buffer + c.size - 1, 0);
+        if (c.asked) want.text(kTextWindow, "10.1.2.3");
+        EXPECT_TRUE(written.wrote(want)) << std::hex << c.routine << " " << c.size;
         if (c.routine == 0x525000 && c.size != 0) {
             const auto format = f.calls_to(0x580265).back();
             EXPECT_EQ(format.args[0], buffer + (c.rec == valid ? 8 : 0));
@@ -138,22 +153,24 @@ TEST_F(AddressTest, BoundedCodecOnA25ByteBuffer) {
         {0x525AA0, buffer, 25, 0, 0, 25}};
     for (const Case& c : cases) {
         f.write(buffer, std::vector<std::uint8_t>(32, 0xEE));
-        f.write(data, {1, 2, 3, 4, 5, 6, 7, 8});
+        const std::vector<std::uint8_t> given = {1, 2, 3, 4, 5, 6, 7, 8};
+        f.write(data, given);
         f.put32(next, 0x5A5A5A5A);
         const bool copies = c.routine == 0x525AD0 || c.routine == 0x525B30;
+        const auto coded = test_support::GuestDiff::writable(f.memory);
         const auto r = copies ? f.run(c.routine, 0, {c.buffer, 25, c.position, next, data, c.count})
                               : f.run(c.routine, 0, {c.buffer, 25, c.position, next, c.count});
         EXPECT_EQ(r.eax & 0xFF, c.ok) << std::hex << c.routine << std::dec << " " << c.position;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(next), c.next);
-        const bool wrote = c.routine == 0x525AD0 && c.ok && c.buffer != 0;
-        for (std::uint32_t i = 0; i < 32; ++i) {
-            const bool inside = wrote && i >= c.position && i < c.position + c.count;
-            EXPECT_EQ(f.u8(buffer + i), inside ? i - c.position + 1 : 0xEE) << i;
+        // The next position always; the data's bytes into the buffer, or
+        // the buffer's into the data, only on success over a buffer.
+        test_support::GuestWrites want;
+        want.u32(next, c.next);
+        if (c.ok && c.buffer != 0 && c.count != 0) {
+            if (c.routine == 0x525AD0) want.bytes(buffer + c.position, std::vector<std::uint8_t>(given.begin(), given.begin() + c.count));
+            if (c.routine == 0x525B30) want.bytes(data, std::vector<std::uint8_t>(c.count, 0xEE));
         }
-        if (c.routine == 0x525B30 && c.ok && c.buffer != 0) {
-            EXPECT_EQ(f.u8(data), 0xEE);
-        }
+        EXPECT_TRUE(coded.wrote(want)) << std::hex << c.routine << std::dec << " " << c.position;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace velora::test {
@@ -98,13 +99,14 @@ TEST_P(ConnectionLayerTest, PeerLinkAssignment) {
     f.run(0x55AAE0, conn, {});
     const std::uint32_t first = counted(1), second = counted(2);
     // An empty member takes the source's reference.
-    EXPECT_EQ(f.run(0x55A990, conn, {cell(first)}).removed, 4u);
-    EXPECT_EQ(f.u32(conn + 0x0C), first);
-    EXPECT_EQ(refs(first), 2u);
+    const std::uint32_t first_cell = cell(first);
+    const auto taken = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55A990, conn, {first_cell}).removed, 4u);
+    EXPECT_TRUE(taken.wrote(test_support::GuestWrites().u32(conn + 0x0C, first).u32(first + 4, 2)));
     // Its own member as the source changes nothing.
+    const auto own = test_support::GuestDiff::writable(f.memory);
     f.run(0x55A990, conn, {conn + 0x0C});
-    EXPECT_EQ(refs(first), 2u);
-    EXPECT_EQ(f.u32(conn + 0x0C), first);
+    EXPECT_TRUE(own.wrote(test_support::GuestWrites()));
     // The old reference goes before the new one is taken: at its last it is
     // deleted while the member still names it.
     f.put32(first + 4, 1);
@@ -114,15 +116,18 @@ TEST_P(ConnectionLayerTest, PeerLinkAssignment) {
         member_at_delete = x.u32(conn + 0x0C);
         return 0u;
     });
-    f.run(0x55A990, conn, {cell(second)});
+    const std::uint32_t second_cell = cell(second);
+    const auto replaced = test_support::GuestDiff::writable(f.memory);
+    f.run(0x55A990, conn, {second_cell});
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
     EXPECT_EQ(member_at_delete, first);
-    EXPECT_EQ(f.u32(conn + 0x0C), second);
-    EXPECT_EQ(refs(second), 3u);
+    EXPECT_TRUE(replaced.wrote(
+        test_support::GuestWrites().u32(conn + 0x0C, second).u32(first + 4, 0).u32(second + 4, 3)));
     // An empty source empties the member.
-    f.run(0x55A990, conn, {cell(0)});
-    EXPECT_EQ(f.u32(conn + 0x0C), 0u);
-    EXPECT_EQ(refs(second), 2u);
+    const std::uint32_t empty_cell = cell(0);
+    const auto emptied = test_support::GuestDiff::writable(f.memory);
+    f.run(0x55A990, conn, {empty_cell});
+    EXPECT_TRUE(emptied.wrote(test_support::GuestWrites().u32(conn + 0x0C, 0).u32(second + 4, 2)));
 }
 
 TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
@@ -295,21 +300,22 @@ TEST_P(ConnectionLayerTest, ARefusedAllocationLinksNothing) {
     const std::uint32_t key = keyed(1, 7), value = counted(1);
     refuse_allocation();
     // The fourth insert's resize is refused before the header changes.
-    EXPECT_THROW(f.run(0x55D010, m, {cell(key), cell(value)}), std::runtime_error);
+    const std::uint32_t key_cell = cell(key), value_cell = cell(value);
+    const auto refused_resize = test_support::GuestDiff::writable(f.memory);
+    EXPECT_THROW(f.run(0x55D010, m, {key_cell, value_cell}), std::runtime_error);
+    EXPECT_TRUE(refused_resize.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.read(m, 20), before);
     EXPECT_EQ(f.read(f.u32(m + 16), 16), heads);
-    EXPECT_EQ(refs(key), 1u);
-    EXPECT_EQ(refs(value), 1u);
+    const auto refused_rehash = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55D0C0, m, {16}), std::runtime_error);
-    EXPECT_EQ(f.read(m, 20), before);
+    EXPECT_TRUE(refused_rehash.wrote(test_support::GuestWrites()));
     // A refused node: nothing counted, nothing linked.
     allow_allocation();
     const std::uint32_t m2 = new_map();
     refuse_allocation();
-    EXPECT_THROW(f.run(0x55D010, m2, {cell(key), cell(value)}), std::runtime_error);
-    EXPECT_EQ(f.u32(m2), 0u);
-    for (std::uint32_t b = 0; b < 4; ++b) EXPECT_EQ(bucket_head(m2, b), 0u);
-    EXPECT_EQ(refs(key), 1u);
+    const auto refused_node = test_support::GuestDiff::writable(f.memory);
+    EXPECT_THROW(f.run(0x55D010, m2, {key_cell, value_cell}), std::runtime_error);
+    EXPECT_TRUE(refused_node.wrote(test_support::GuestWrites()));
 }
 
 TEST_P(ConnectionLayerTest, ACorruptChainFaultsInsteadOfLooping) {
@@ -371,19 +377,24 @@ TEST_P(ConnectionLayerTest, EraseByKey) {
     }
     ASSERT_EQ(f.u32(m + 4), 4u);
     // Chain: k3, k2, k1. Absent key (same bucket, other word): false.
-    EXPECT_EQ(f.run(0x55D910, m, {cell(keyed(1, 0x0D))}).eax & 0xFF, 0u);
-    EXPECT_EQ(f.u32(m), 3u);
+    const std::uint32_t absent = cell(keyed(1, 0x0D));
+    const auto kept = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D910, m, {absent}).eax & 0xFF, 0u);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     // The chain's second node, named by another object with its word.
     const std::uint32_t first = bucket_head(m, 1), second = f.u32(first + 8), third = f.u32(second + 8);
-    const auto r = f.run(0x55D910, m, {cell(keyed(1, 0x05))});
+    const std::uint32_t named = cell(keyed(1, 0x05));
+    const auto erased = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x55D910, m, {named});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.u32(m), 2u);
-    EXPECT_EQ(f.u32(first + 8), third);
     EXPECT_TRUE(freed(second));
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{}));  // the map's references let go, the test's kept
-    EXPECT_EQ(refs(k2), 1u);
-    EXPECT_EQ(refs(values[1]), 1u);
+    EXPECT_TRUE(erased.wrote(test_support::GuestWrites()
+                                 .u32(m, 2)
+                                 .u32(first + 8, third)
+                                 .u32(k2 + 4, 1)
+                                 .u32(values[1] + 4, 1)));
     // The head.
     f.run(0x55D910, m, {cell(k3)});
     EXPECT_EQ(bucket_head(m, 1), third);
@@ -850,10 +861,10 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     f.put32(last + 4, first);
     deleted.clear();
     frees.clear();
+    const auto refused_clear = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55D1B0, l, {}), std::runtime_error);
     EXPECT_TRUE(frees.empty());
-    EXPECT_EQ(f.u32(l), first);
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(refs(objects[i]), i == 1 ? 3u : 1u) << i;
+    EXPECT_TRUE(refused_clear.wrote(test_support::GuestWrites()));
     f.put32(last + 4, 0);
     deleted.clear();
     frees.clear();
@@ -871,9 +882,10 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     const std::uint32_t a = append(address, l, 0), b = append(address, l, 1);
     f.put32(f.u32(l + 4) + 8, f.u32(l));
     frees.clear();
+    const auto refused_marks = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x568540, l, {}), std::runtime_error);
     EXPECT_TRUE(frees.empty());
-    EXPECT_NE(f.u32(a), kDead);
+    EXPECT_TRUE(refused_marks.wrote(test_support::GuestWrites()));
     f.put32(f.u32(l + 4) + 8, 0);
     f.run(0x568540, l, {});
     EXPECT_EQ(f.u32(a), kDead);
@@ -881,20 +893,24 @@ TEST_P(NetlibListsTest, ClearsAndRefusedNodes) {
     EXPECT_EQ(frees, (std::vector<std::uint32_t>{a, b}));
     EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
     // Clear of an empty list only zeroes the header.
-    f.put32(l + 4, 0x1234);
-    f.put32(l + 8, 0);
-    f.run(0x568540, l, {});
-    f.run(0x55D1B0, l, {});
-    EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+    for (const std::uint32_t routine : {0x568540u, 0x55D1B0u}) {
+        f.put32(l + 4, 0x1234);
+        f.put32(l + 8, 0);
+        const auto emptied = test_support::GuestDiff::writable(f.memory);
+        f.run(routine, l, {});
+        EXPECT_TRUE(emptied.wrote(test_support::GuestWrites().u32(l + 4, 0))) << std::hex << routine;
+        EXPECT_EQ(f.u32(l), 0u) << std::hex << routine;
+    }
     // A refused node links nothing.
     const std::uint32_t object = counted(1);
     refuse_allocation();
     for (const std::uint32_t routine : {0x55CF20u, 0x567EF0u, 0x569690u}) {
         l = list();
-        EXPECT_THROW(f.run(routine, l, {0, cell(object)}), std::runtime_error) << std::hex << routine;
-        EXPECT_EQ(f.read(l, 12), std::vector<std::uint8_t>(12, 0));
+        const std::uint32_t object_cell = cell(object);
+        const auto refused_node = test_support::GuestDiff::writable(f.memory);
+        EXPECT_THROW(f.run(routine, l, {0, object_cell}), std::runtime_error) << std::hex << routine;
+        EXPECT_TRUE(refused_node.wrote(test_support::GuestWrites())) << std::hex << routine;
     }
-    EXPECT_EQ(refs(object), 1u);
     // A list whose count is short of its nodes faults instead of running on.
     allow_allocation();
     l = list();

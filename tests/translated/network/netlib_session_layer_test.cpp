@@ -15,6 +15,7 @@
 #include "lan/lan_crypt_keys.h"
 #include "lan/lan_crypt_wrappers.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_session_layer_suite {
@@ -121,6 +122,8 @@ TEST_P(SessionLayerSetsTest, CbcRoundTripAgainstTheHostCipherByItsName) {
     const Bytes key = layer_pattern(24, 3), iv = layer_pattern(8, 9), plain = layer_pattern(48, 1);
     const u32 k = put(key), v = put(iv), in = put(plain), out = f.bump(48), back = f.bump(48), len = f.bump(4);
     f.put32(len, 48);
+    for (u32 i = 0; i < 48; ++i) f.put8(out + i, 0xA5), f.put8(back + i, 0x5A);
+    const auto encrypted = test_support::GuestDiff::writable(f.memory);
     const auto e = f.run(0x565F20, wrapper, {k, 24, v, in, out, len});
     EXPECT_EQ(e.removed, 24u);
     ASSERT_EQ(e.eax & 0xFF, 1u);
@@ -131,16 +134,17 @@ TEST_P(SessionLayerSetsTest, CbcRoundTripAgainstTheHostCipherByItsName) {
     Bytes want(48);
     ASSERT_EQ(cbc_encrypt(plain.data(), want.data(), 48, &host), CRYPT_OK);
     cbc_done(&host);
-    EXPECT_EQ(f.read(out, 48), want);
-    EXPECT_EQ(f.read(v, 8), iv) << "the caller's IV as it was";
-    EXPECT_EQ(f.u32(len), 48u) << "the length word only read";
+    // The caller's IV and length word only read.
+    EXPECT_TRUE(encrypted.wrote(test_support::GuestWrites().bytes(out, want)));
+    const auto decrypted = test_support::GuestDiff::writable(f.memory);
     ASSERT_EQ(f.run(0x566080, wrapper, {k, 24, v, out, back, len}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.read(back, 48), plain);
+    EXPECT_TRUE(decrypted.wrote(test_support::GuestWrites().bytes(back, plain)));
     // A length of 0 succeeds and writes nothing.
     const u32 untouched = put(Bytes(8, 0xEE));
     f.put32(len, 0);
+    const auto empty = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565F20, wrapper, {k, 24, v, in, untouched, len}).eax & 0xFF, 1u);
-    EXPECT_EQ(f.read(untouched, 8), Bytes(8, 0xEE));
+    EXPECT_TRUE(empty.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(logs.empty());
 }
 

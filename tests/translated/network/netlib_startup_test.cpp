@@ -9,6 +9,7 @@
 #include <string>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -246,14 +247,29 @@ TEST_F(StartupTest, PointerListPushAccessAndRefusal) {
     f.put32(list + 8, 0x3333);
     EXPECT_EQ(f.run(0x534080, list, {}).eax, list);
     for (std::uint32_t i = 0; i < 12; i += 4) EXPECT_EQ(f.u32(list + i), 0u);
+    // A full list moves to a block of twice the room holding every element;
+    // one with room takes the element after the count.
     const std::uint32_t capacities[] = {1, 2, 4, 4, 8};
+    std::uint32_t capacity = 0;
     for (std::uint32_t i = 0; i < 5; ++i) {
+        const std::uint32_t block = f.heap_next, data = f.u32(list);
+        fill_block_to_come(block, 4 * capacities[i]);
+        const auto pushed = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x534090, list, {0xA0 + i});
         EXPECT_EQ(r.eax, 0xA0 + i);
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(list + 4), capacities[i]);
-        EXPECT_EQ(f.u32(list + 8), i + 1);
+        test_support::GuestWrites want;
+        want.u32(list + 8, i + 1);
+        if (capacities[i] != capacity) {
+            want.u32(list, block).u32(list + 4, capacities[i]);
+            for (std::uint32_t j = 0; j <= i; ++j) want.u32(block + 4 * j, 0xA0 + j);
+        } else {
+            want.u32(data + 4 * i, 0xA0 + i);
+        }
+        EXPECT_TRUE(pushed.wrote(want)) << i;
+        capacity = capacities[i];
     }
+    const auto accessed = test_support::GuestDiff::writable(f.memory);
     for (std::uint32_t i = 0; i < 5; ++i) {
         const auto r = f.run(0x533F00, list, {i});
         EXPECT_EQ(r.eax, f.u32(list) + 4 * i);
@@ -263,6 +279,7 @@ TEST_F(StartupTest, PointerListPushAccessAndRefusal) {
     EXPECT_TRUE(logs.empty());
     // An index at the count is reported with the list's place, then refused.
     EXPECT_THROW(f.run(0x533F00, list, {5}), std::runtime_error);
+    EXPECT_TRUE(accessed.wrote(test_support::GuestWrites()));
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[0], 0x5EA364u);
     EXPECT_EQ(logs[0].site[1], 0x5ECE18u);

@@ -117,7 +117,7 @@ void TranslatedFixture::write(std::uint32_t a, const std::vector<std::uint8_t>& 
 }
 
 std::uint32_t TranslatedFixture::bump(std::uint32_t n) {
-    const std::uint32_t size = (n + 15) & ~15u;
+    const std::uint32_t size = block_size(n);
     if (heap_next == 0 || heap_end - heap_next < size) return 0;
     const std::uint32_t a = heap_next;
     heap_next += size;
@@ -129,8 +129,13 @@ std::uint32_t TranslatedFixture::fresh(std::uint32_t n) {
     // As the guest heap: a rig that asks for a pattern sees every byte a
     // routine leaves unwritten in a block it was given.
     if (const std::uint8_t fill = platform::fresh_block_fill(); a != 0 && fill != 0)
-        for (std::uint32_t i = 0, size = (n + 15) & ~15u; i < size; ++i) memory.put8(a + i, fill);
+        for (std::uint32_t i = 0, size = block_size(n); i < size; ++i) memory.put8(a + i, fill);
     return a;
+}
+
+void TranslatedFixture::fill_block_to_come(std::uint32_t at, std::uint32_t bytes) {
+    const std::uint8_t fill = platform::fresh_block_fill() != 0 ? platform::fresh_block_fill() : 0xCC;
+    for (std::uint32_t i = 0; i < block_size(bytes); ++i) memory.put8(at + i, fill);
 }
 
 void TranslatedFixture::driver(vlrx86::Cpu& c) {

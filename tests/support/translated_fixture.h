@@ -96,6 +96,13 @@ public:
     std::uint32_t heap_next = 0;
     std::uint32_t heap_end = 0;
     std::uint32_t bump(std::uint32_t n);
+    // The size bump takes for `n` bytes: rounded up to 16, as the heap rounds.
+    static constexpr std::uint32_t block_size(std::uint32_t n) { return (n + 15) & ~15u; }
+    // Fills the block the next allocation hands out at `at`, rounded as the
+    // heap rounds it, with the fresh-block run's pattern (0xCC outside that
+    // run): a byte a routine leaves unwritten in the block shows, and the
+    // allocation's own fill changes nothing.
+    void fill_block_to_come(std::uint32_t at, std::uint32_t bytes);
     // A bump block handed to the routine under test by an allocation
     // stand-in: zero-filled as the game's allocators give it, or filled with
     // the pattern a rig set (bridge/fresh_blocks.h). The test's own blocks

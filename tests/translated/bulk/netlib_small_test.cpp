@@ -45,8 +45,7 @@ TEST_F(NetlibTest, PointerArrayGrowth) {
         // The block to come filled as the heap would hand it, so each word
         // copied shows, and so does one written past the count.
         const std::uint32_t block = f.heap_next;
-        const std::uint8_t fill = platform::fresh_block_fill() != 0 ? platform::fresh_block_fill() : 0xCC;
-        for (std::uint32_t i = 0; i < ((4 * c.grown + 15) & ~15u); ++i) f.put8(block + i, fill);
+        f.fill_block_to_come(block, 4 * c.grown);
         const auto grown = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x567C10, arr, {c.request});
         EXPECT_EQ(r.removed, 4u);

@@ -349,7 +349,7 @@ TEST_F(RepliesTest, FetchReplies) {
             read.u32(records[i], record_vtable).u32(records[i] + 4, 1);
             for (u32 j = 0; j <= i; ++j) read.u32(blocks[i] + 4 * j, records[j]);
             if (const std::uint8_t fill = platform::fresh_block_fill(); fill != 0)
-                read.bytes(blocks[i] + 4 * (i + 1), std::vector<std::uint8_t>(((4 * (i + 1) + 15) & ~15u) - 4 * (i + 1), fill));
+                read.bytes(blocks[i] + 4 * (i + 1), std::vector<std::uint8_t>(TranslatedFixture::block_size(4 * (i + 1)) - 4 * (i + 1), fill));
         }
         if (c.appended != 0) read.u32(dispatcher + 8, blocks.back()).u32(dispatcher + 12, c.appended).u32(dispatcher + 16, c.appended);
         EXPECT_TRUE(diff.wrote(read)) << c.name;

@@ -17,25 +17,10 @@ using Bytes = std::vector<std::uint8_t>;
 using test_support::GuestDiff;
 using test_support::GuestWrites;
 
-// The blocks a call takes from the allocation stand-in are filled with a
-// pattern while a row that states them runs, so that a byte the call leaves
-// unwritten in one shows.
-class FreshFill {
-public:
-    static constexpr std::uint8_t kFill = 0xA5;
-    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
-    ~FreshFill() { platform::set_fresh_block_fill(was_); }
-    FreshFill(const FreshFill&) = delete;
-    FreshFill& operator=(const FreshFill&) = delete;
-
-private:
-    std::uint8_t was_;
-};
-
 // A block of `n` bytes as the stand-in hands it out (its size rounded up to
 // 16, the fill in every byte) with the words the call writes into it.
 Bytes fresh_block(u32 n, const std::vector<std::pair<u32, u32>>& words) {
-    Bytes b((n + 15) & ~15u, FreshFill::kFill);
+    Bytes b(TranslatedFixture::block_size(n), FreshFill::kFill);
     for (const auto& [at, v] : words)
         for (u32 i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     return b;

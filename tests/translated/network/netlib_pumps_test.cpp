@@ -24,21 +24,6 @@ using u8 = std::uint8_t;
 using test_support::GuestDiff;
 using test_support::GuestWrites;
 
-// The blocks a call takes from the allocation stand-in are filled with a
-// pattern while a row that states them runs, so that a byte the call leaves
-// unwritten in one shows.
-class FreshFill {
-public:
-    static constexpr u8 kFill = 0xA5;
-    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
-    ~FreshFill() { platform::set_fresh_block_fill(was_); }
-    FreshFill(const FreshFill&) = delete;
-    FreshFill& operator=(const FreshFill&) = delete;
-
-private:
-    u8 was_;
-};
-
 // The system's counter and random bytes, for the peer connections the
 // intake builds.
 std::uint64_t g_pump_now = 0;
@@ -750,7 +735,8 @@ TEST_P(ManagerTest, IntakeReportsOneConnectionACall) {
     f.put32(report, 0);
     // A ready connection (and one not ready before it): reported, with the
     // report's own reference; again, nothing more.
-    const u32 idle = registered(1, false), ready = registered(2, true);
+    registered(1, false);
+    const u32 ready = registered(2, true);
     for (int i = 0; i < 2; ++i) {
         const auto diff = GuestDiff::writable(f.memory);
         r = f.run(0x55D1F0, manager, {report});

@@ -356,11 +356,11 @@ TEST_F(ResultsTest, SizesTheReplyCannotFillAreRefused) {
             const std::uint32_t rec = made[i], buffer = f.u32(rec + 176);
             read.bytes(rec, record_after(r, 8, buffer, 1));
             if (r.size != 0) {
-                std::vector<std::uint8_t> held((r.size + 15) & ~15u, fill);
+                std::vector<std::uint8_t> held(TranslatedFixture::block_size(r.size), fill);
                 std::copy(r.block.begin(), r.block.end(), held.begin());
                 if (std::any_of(held.begin(), held.end(), [](std::uint8_t b) { return b != 0; })) read.bytes(buffer, held);
             }
-            std::vector<std::uint8_t> grown((4 * (i + 1) + 15) & ~15u, fill);
+            std::vector<std::uint8_t> grown(TranslatedFixture::block_size(4 * (i + 1)), fill);
             for (std::size_t j = 0; j <= i; ++j)
                 for (std::uint32_t b = 0; b < 4; ++b) grown[4 * j + b] = static_cast<std::uint8_t>(made[j] >> (8 * b));
             read.bytes(blocks[i], grown);

@@ -132,6 +132,21 @@ inline void random_bytes_use(TranslatedFixture& f,
     random_bytes_fill = fill;
 }
 
+// The blocks a call takes from the allocation stand-in are filled with a
+// pattern while a row that states them runs, so that a byte the call leaves
+// unwritten in one shows.
+class FreshFill {
+public:
+    static constexpr std::uint8_t kFill = 0xA5;
+    FreshFill() : was_(platform::fresh_block_fill()) { platform::set_fresh_block_fill(kFill); }
+    ~FreshFill() { platform::set_fresh_block_fill(was_); }
+    FreshFill(const FreshFill&) = delete;
+    FreshFill& operator=(const FreshFill&) = delete;
+
+private:
+    std::uint8_t was_;
+};
+
 class NetworkTest : public ::testing::Test {
 protected:
     NetworkTest() = default;
@@ -216,14 +231,7 @@ protected:
         f.put32(o + 4, refs);
         return o;
     }
-    // Fills the block the next allocation hands out at `at`, rounded as the
-    // heap rounds it, with the fresh-block run's pattern (0xCC outside that
-    // run): a byte a routine leaves unwritten in the block shows, and the
-    // allocation's own fill changes nothing.
-    void fill_block_to_come(std::uint32_t at, std::uint32_t bytes) {
-        const std::uint8_t fill = platform::fresh_block_fill() != 0 ? platform::fresh_block_fill() : 0xCC;
-        for (std::uint32_t i = 0; i < ((bytes + 15) & ~15u); ++i) f.put8(at + i, fill);
-    }
+    void fill_block_to_come(std::uint32_t at, std::uint32_t bytes) { f.fill_block_to_come(at, bytes); }
     static std::uint32_t bits(float v) {
         std::uint32_t b;
         std::memcpy(&b, &v, 4);

@@ -11,6 +11,7 @@
 #include "race/race_ghosts.h"
 #include "runtime/event_control.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ using namespace velora::platform;
 using velora::driving::PcEventSlot;
 using velora::driving::PcRoutineDescriptor;
 using velora::test_support::GhostGuest;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 constexpr std::uint32_t kCar = 0x7804B0;
 
@@ -72,36 +75,42 @@ TEST(GhostCars, CarResetClearsItsFieldsAndCopiesThePosition) {
     g.memory.putf(kCar + 20, 1.5f);
     g.memory.putf(kCar + 24, -2.0f);
     g.memory.putf(kCar + 28, 7.25f);
+    const auto diff = GuestDiff::writable(g.memory);
     car_reset_46f350(g.memory, kCar);
-    for (std::uint32_t at : {4u, 8u, 12u}) EXPECT_EQ(g.memory.u32(kCar + at), 0u) << at;
-    EXPECT_EQ(car[3362], 0);
-    EXPECT_EQ(car[3363], 0);
-    EXPECT_EQ(g.memory.u32(kCar + 3164), 0xFF3FFFFFu);
-    EXPECT_EQ(g.memory.f32(kCar + 2804), 1.5f);
-    EXPECT_EQ(g.memory.f32(kCar + 2808), -2.0f);
-    EXPECT_EQ(g.memory.f32(kCar + 2812), 7.25f);
-    EXPECT_EQ(car[16], 0x11);  // the model's neighbour is not a reset field
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(kCar + 4, 0)
+                               .u32(kCar + 8, 0)
+                               .u32(kCar + 12, 0)
+                               .u8(kCar + 3362, 0)
+                               .u8(kCar + 3363, 0)
+                               .u32(kCar + 3164, 0xFF3FFFFFu)
+                               .f32(kCar + 2804, 1.5f)
+                               .f32(kCar + 2808, -2.0f)
+                               .f32(kCar + 2812, 7.25f)));
 }
 
 TEST(GhostCars, CarResetRefusesANegativeModelAndWritesNothing) {
     GhostGuest g;
     std::vector<std::uint8_t>& car = g.add(kCar, 4336);
+    std::memset(car.data(), 0x11, car.size());
     car[17] = 0x80;
-    car[4] = 9;
+    const auto diff = GuestDiff::writable(g.memory);
     try {
         car_reset_46f350(g.memory, kCar);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "46F350: negative 4866C0 model");
     }
-    EXPECT_EQ(car[4], 9);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST(GhostCars, DestroyMarksTheCarWork) {
     GhostGuest g;
-    g.add(kCar, 4336);
+    std::vector<std::uint8_t>& car = g.add(kCar, 4336);
+    std::memset(car.data(), 0x11, car.size());
+    const auto diff = GuestDiff::writable(g.memory);
     ghost_car_destroy_470560(g.memory, kCar);
-    EXPECT_EQ(g.memory.i32(kCar + 4304), -1);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kCar + 4304, 0xFFFFFFFFu)));
     EXPECT_THROW(ghost_car_destroy_470560(g.memory, kCar + 0x100), PcRaceUnmapped);
 }
 
@@ -142,14 +151,17 @@ TEST(GhostCars, BindFillsTheSlotAndSetsTheCarOnlyWhenItsEventIsOpenOrRunning) {
         const std::uint32_t s = 0x80FB54 + 164 * 1;
         g.memory.put32(s + 136, 0x99);
         g.memory.put32(s + 148, 0x99);
+        // The slot's other words and the car's model bytes hold a pattern, so
+        // a write beside a field, or one too wide, shows.
+        for (std::uint32_t at : {s + 140, s + 152}) g.memory.put32(at, 0xA5A5A5A5u);
+        for (std::uint32_t at = 16; at < 20; ++at) g.memory.put8(BindGuest::kWork + at, 0xA5);
+        const auto diff = GuestDiff::writable(g.memory);
         records_bind_47f260(g.memory, 9, 1, 0, BindGuest::kRecord);
-        EXPECT_EQ(g.memory.u32(s + 144), 9u);
-        EXPECT_EQ(g.memory.u32(s + 132), BindGuest::kRecord);
-        EXPECT_EQ(g.memory.u32(s + 136), 0u);
-        EXPECT_EQ(g.memory.u32(s + 148), 0u);
-        EXPECT_EQ(g.memory.u32(BindGuest::kWork + 3164), row.car_set ? 0x00D00001u : 0x00F00001u);
-        EXPECT_EQ(g.memory.u8(BindGuest::kWork + 17), row.car_set ? 12 : 0);
-        EXPECT_EQ(g.memory.u8(BindGuest::kWork + 18), row.car_set ? 4 : 0);
+        GuestWrites writes;
+        writes.u32(s + 144, 9).u32(s + 132, BindGuest::kRecord).u32(s + 136, 0).u32(s + 148, 0);
+        // Slot 1 in bits 20 and 21 of the car's word, and the record's model bytes.
+        if (row.car_set) writes.u32(BindGuest::kWork + 3164, 0x00D00001u).u8(BindGuest::kWork + 17, 12).u8(BindGuest::kWork + 18, 4);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -157,10 +169,13 @@ TEST(GhostCars, BindOfANonQhotRecordUnbindsAndASlotPastTheWorkRaises) {
     BindGuest g;
     g.memory.put8(0x79FB48 + 9, 0x02);
     records_bind_47f260(g.memory, 9, 2, 0, BindGuest::kRecord);
-    EXPECT_EQ(g.memory.u32(0x80FB54 + 164 * 2 + 132), BindGuest::kRecord);
+    const std::uint32_t s = 0x80FB54 + 164 * 2;
+    EXPECT_EQ(g.memory.u32(s + 132), BindGuest::kRecord);
     g.memory.put32(BindGuest::kRecord, 0x544F4850);  // "PHOT"
+    const auto diff = GuestDiff::writable(g.memory);
     records_bind_47f260(g.memory, 9, 2, 0, BindGuest::kRecord);
-    EXPECT_EQ(g.memory.u32(0x80FB54 + 164 * 2 + 132), 0u);
+    // Only the slot's record word: the car, its bound slot and its model stay.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(s + 132, 0)));
     g.memory.put32(BindGuest::kRecord, kRecordMagic);
     EXPECT_THROW(records_bind_47f260(g.memory, 9, 14, 0, BindGuest::kRecord), PcRaceUnmapped);
 }
@@ -168,12 +183,25 @@ TEST(GhostCars, BindOfANonQhotRecordUnbindsAndASlotPastTheWorkRaises) {
 TEST(GhostCars, PlayAnswersOneAndAnUnboundCarKeepsItsPose) {
     BindGuest g;
     g.memory.putf(BindGuest::kWork + 0x14, 3.0f);
+    g.memory.putf(BindGuest::kWork + 0x18, -4.5f);
+    g.memory.putf(BindGuest::kWork + 0x1C, 6.25f);
     g.memory.put16(BindGuest::kWork + 0x2C, 0x4000);
+    g.memory.put16(BindGuest::kWork + 0x2E, 0x8123);
+    g.memory.put16(BindGuest::kWork + 0x30, 0x7FFE);
+    // The pose words after the kept ones hold a pattern: a copy one word too
+    // long shows.
+    g.memory.put32(BindGuest::kWork + 0x20, 0x5A5A5A5Au);
+    g.memory.put16(BindGuest::kWork + 0x32, 0x5A5A);
+    const auto diff = GuestDiff::writable(g.memory);
     EXPECT_EQ(records_play_480220(g.memory, BindGuest::kWork, 0, 17), 1u);
-    EXPECT_EQ(g.memory.f32(BindGuest::kWork + 0x14), 3.0f);
-    EXPECT_EQ(g.memory.f32(BindGuest::kWork + 0x16C), 3.0f);
-    EXPECT_EQ(g.memory.u16(BindGuest::kWork + 0x2C), 0x4000);
-    EXPECT_EQ(g.memory.u16(BindGuest::kWork + 0x17C), 0x4000);
+    // The previous pose: the position's three floats and the three angle words.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(BindGuest::kWork + 0x16C, 3.0f)
+                               .f32(BindGuest::kWork + 0x170, -4.5f)
+                               .f32(BindGuest::kWork + 0x174, 6.25f)
+                               .u16(BindGuest::kWork + 0x17C, 0x4000)
+                               .u16(BindGuest::kWork + 0x17E, 0x8123)
+                               .u16(BindGuest::kWork + 0x180, 0x7FFE)));
     // A bound record: the sample playback is not carried, the answer stays 1.
     g.memory.put32(0x80FB48 + 0x90, BindGuest::kRecord);
     EXPECT_EQ(records_play_480220(g.memory, BindGuest::kWork, 0, 18), 1u);
@@ -196,6 +224,8 @@ TEST(GhostCars, RecordLoadClearsTheRecordAndChecksLevelAndKind) {
         GhostGuest g;
         std::vector<std::uint8_t>& record = g.add(0x83DB70, kCarRecordSize);
         std::memset(record.data(), 0x6C, record.size());
+        g.add(0x83DB70 + kCarRecordSize, 4)[0] = 0x6C;  // the byte after the record stays
+        const auto diff = GuestDiff::writable(g.memory);
         try {
             records_load_480bc0(g.memory, 0x83DB70, 4, row.level, row.kind, 1);
             EXPECT_EQ(row.error, nullptr);
@@ -203,8 +233,8 @@ TEST(GhostCars, RecordLoadClearsTheRecordAndChecksLevelAndKind) {
             ASSERT_NE(row.error, nullptr);
             EXPECT_STREQ(e.what(), row.error);
         }
-        EXPECT_EQ(g.memory.u32(0x83DB70), 0u);  // no magic: no recorded car
-        EXPECT_EQ(record[kCarRecordSize - 1], 0);
+        // The whole record cleared, its magic with it: no recorded car.
+        EXPECT_TRUE(diff.wrote(GuestWrites().bytes(0x83DB70, std::vector<std::uint8_t>(kCarRecordSize, 0))));
     }
 }
 
@@ -278,16 +308,24 @@ TEST(NameEntry, SlideCountsUpRestartsForALeavingPageAndStopsOutOfRange) {
         BoardGuest g;
         g.memory.put32(0x8426F8, row.counter);
         g.memory.put32(0x8426FC, static_cast<std::uint32_t>(row.leaving));
-        g.memory.putf(0x8423C0 + 36, -1.0f);
+        // The places the slide writes hold -1 first, so every one shows.
+        for (std::uint32_t r = 0; r < 5; ++r)
+            for (std::uint32_t k = 0; k < 2; ++k) g.memory.putf(0x8423C0 + 72 * r + 36 + 4 * k, -1.0f);
+        const auto diff = GuestDiff::writable(g.memory);
         name_entry_slide_4b0970(g.memory);
-        EXPECT_EQ(g.memory.u32(0x8426F8), row.next_counter);
-        EXPECT_EQ(g.memory.i32(0x8426FC), row.next_leaving);
         const float t = static_cast<float>(row.counter) * (1.0f / 15.0f);
-        EXPECT_EQ(g.memory.f32(0x8423C0 + 36), row.placed ? 300.0f * t : -1.0f);
-        if (row.placed) {
-            const std::uint32_t row4 = 0x8423C0 + 72 * 4;
-            EXPECT_EQ(g.memory.f32(row4 + 40), 104.0f + (160.0f - 104.0f) * t);
-        }
+        GuestWrites writes;
+        if (row.next_counter != row.counter) writes.u32(0x8426F8, row.next_counter);
+        if (row.next_leaving != row.leaving) writes.u32(0x8426FC, static_cast<std::uint32_t>(row.next_leaving));
+        // Each of the five rows from the first (0): x and y from start to end.
+        if (row.placed)
+            for (std::uint32_t r = 0; r < 5; ++r) {
+                const std::uint32_t at = 0x8423C0 + 72 * r;
+                const float start_x = 0.0f, start_y = 100.0f + static_cast<float>(r);
+                const float end_x = 300.0f, end_y = 40.0f * static_cast<float>(r);
+                writes.f32(at + 36, start_x + (end_x - start_x) * t).f32(at + 40, start_y + (end_y - start_y) * t);
+            }
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

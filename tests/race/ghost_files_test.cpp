@@ -17,12 +17,15 @@
 #include "bridge/translated_bridge.h"
 #include "ghost_fixture.h"
 #include "race/race_ghosts.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace {
 
 using namespace velora::platform;
 using velora::test_support::GhostGuest;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::read_bytes;
 using velora::test_support::TempDir;
 using velora::test_support::write_bytes;
@@ -79,12 +82,16 @@ TEST(GhostRecords, SealStoresLengthAndACrcThatVerifies) {
     g.memory.put32(kRecord + 0xF8, 2);
     g.memory.put8(kRecord + 0x120, 1);
     g.memory.put8(kRecord + 0x120 + 28, 0);
-    ghost_seal_record(g.memory, kRecord);
-    EXPECT_EQ(g.memory.u32(kRecord + 0x100), 324u);
-    const std::uint32_t crc = g.memory.u32(kRecord + 0xFC);
-    EXPECT_LE(crc, 0xFFFFu);
+    // The CRC is taken with its own word as 0xFFFF, over the record as it
+    // stands with its new length.
+    g.memory.put32(kRecord + 0x100, 324);
     g.memory.put32(kRecord + 0xFC, 0xFFFF);
-    EXPECT_EQ(ghost_crc_449a80(g.memory, kRecord, 324), crc);
+    const std::uint32_t crc = ghost_crc_449a80(g.memory, kRecord, 324);
+    g.memory.put32(kRecord + 0xFC, 0x7E7E7E7Eu);
+    g.memory.put32(kRecord + 0x100, 0x7E7E7E7Eu);
+    const auto diff = GuestDiff::writable(g.memory);
+    ghost_seal_record(g.memory, kRecord);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kRecord + 0x100, 324).u32(kRecord + 0xFC, crc)));
 }
 
 // A packet count whose walk stays in mapped bytes but runs past the heap
@@ -98,14 +105,19 @@ TEST(GhostRecords, SealRefusesALengthPastItsCrcBlock) {
          {std::tuple{5018u, 40444u, false}, std::tuple{5019u, 40452u, true}}) {
         SCOPED_TRACE(packets);
         g.memory.put32(kRecord + 0xF8, packets);
+        g.memory.put32(kRecord + 0x100, 0);
+        const auto diff = GuestDiff::writable(g.memory);
         if (refused) {
+            // The length is stored before the check, as the game stores it; the
+            // CRC is not.
             EXPECT_THROW(ghost_seal_record(g.memory, kRecord), std::runtime_error);
-            EXPECT_EQ(g.memory.u32(kRecord + 0xFC), 0x1234u);
+            EXPECT_TRUE(diff.wrote(GuestWrites().u32(kRecord + 0x100, length)));
         } else {
             ghost_seal_record(g.memory, kRecord);
             EXPECT_NE(g.memory.u32(kRecord + 0xFC), 0x1234u);
+            EXPECT_TRUE(diff.wrote(
+                GuestWrites().u32(kRecord + 0x100, length).u32(kRecord + 0xFC, g.memory.u32(kRecord + 0xFC))));
         }
-        EXPECT_EQ(g.memory.u32(kRecord + 0x100), length);
         g.memory.put32(kRecord + 0xFC, 0x1234);
     }
 }
@@ -153,8 +165,9 @@ TEST(GhostRecords, FinalizeChecksHoldBackWithoutWritingAndTheRestIsUnported) {
         g.frames = row.frames;
         g.memory.put32(0x7F92B8, row.race_kind);
         g.memory.put32(0x7F8EF8, row.hold);
+        const auto diff = GuestDiff::writable(g.memory);
         EXPECT_EQ(ghost_finalize_4675f0(g.runtime, g.race, 3, 0x830C10), row.result);
-        EXPECT_EQ(g.memory.u32(kRecord), 0u);  // never half sealed
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // never half sealed
         EXPECT_EQ(g.runtime.fault, row.result ? "" : "ghost: 466460 not ported");
         EXPECT_EQ(g.runtime.fault_address, row.result ? 0u : 0x466460u);
     }
@@ -165,27 +178,32 @@ TEST(GhostRecords, FinalizeChecksHoldBackWithoutWritingAndTheRestIsUnported) {
 TEST(GhostRecords, FinalizeWithoutACallServiceIsRefused) {
     FinalizeGuest g;
     PcRaceContext bare{g.memory, g.stack, {}};
+    const auto diff = GuestDiff::writable(g.memory);
     EXPECT_THROW(ghost_finalize_4675f0(g.runtime, bare, 3, 0x830C10), std::logic_error);
-    EXPECT_EQ(g.memory.u32(kRecord), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST(GhostRecords, PathStoresTheCourseAndGivesAnEmptyNameForNamedKinds) {
     for (std::uint32_t kind : {0u, 2u, 3u, 11u, 12u}) {
         SCOPED_TRACE(kind);
         GhostGuest g;
-        g.add(0x64BFEC, 4);
+        std::memset(g.add(0x64BFEC, 4).data(), 0xCC, 4);
         std::vector<std::uint8_t>& buffer = g.add(0x62000000, 256);
-        buffer[0] = 'X';
+        std::memset(buffer.data(), 'X', buffer.size());
+        const auto diff = GuestDiff::writable(g.memory);
         ghost_path_466be0(g.memory, 0x62000000, 0x117, kind);
-        EXPECT_EQ(g.memory.u8(0x64BFED), 0x17);
         const bool named = kind <= 11 && kind != 2 && kind != 3;
-        EXPECT_EQ(buffer[0], named ? 0 : 'X');
+        GuestWrites writes;
+        writes.u8(0x64BFED, 0x17);
+        if (named) writes.u8(0x62000000, 0);  // an empty name
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // No buffer: the course byte alone.
     GhostGuest g;
-    g.add(0x64BFEC, 4);
+    std::memset(g.add(0x64BFEC, 4).data(), 0xCC, 4);
+    const auto diff = GuestDiff::writable(g.memory);
     ghost_path_466be0(g.memory, 0, 0x205, 0);
-    EXPECT_EQ(g.memory.u8(0x64BFED), 0x05);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x64BFED, 0x05)));
 }
 
 TEST(GhostRecords, PoseClearAndBestFlag) {
@@ -194,9 +212,11 @@ TEST(GhostRecords, PoseClearAndBestFlag) {
     runtime.map(g.memory);
     std::vector<std::uint8_t>& pose = g.add(0x63000000, 44);
     std::memset(pose.data(), 0xEE, pose.size());
-    pose_clear_4f6250(g.memory, 0x63000000);
-    for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(pose[i], 0) << i;
-    EXPECT_EQ(pose[40], 0xEE);
+    {
+        const auto diff = GuestDiff::writable(g.memory);
+        pose_clear_4f6250(g.memory, 0x63000000);
+        EXPECT_TRUE(diff.wrote(GuestWrites().bytes(0x63000000, std::vector<std::uint8_t>(40, 0))));
+    }
 
     g.add(kRecord, 2 * kGhostRecordSize);
     g.memory.put32(0x7F9228, kRecord);
@@ -247,8 +267,14 @@ TEST(GhostRecords, BestFlagByTheRecordingAndTheStoredGhost) {
         g.memory.put32(0x7F9224, c.stored ? stored : 0);
         g.memory.put32(stored, c.stored_sealed ? kGhostMagic : 0);
         g.memory.put32(stored + 4, c.stored_time);
+        // The flag's neighbours hold a pattern: a write wider than its byte shows.
+        for (std::uint32_t at = 0x7F8EEC; at < 0x7F8EF4; ++at) g.memory.put8(at, 0xA5);
+        g.memory.put8(0x7F8EF0, 0);
+        const auto diff = GuestDiff::writable(g.memory);
         ghost_best_467c60(g.memory);
-        EXPECT_EQ(g.memory.u8(0x7F8EF0), c.flag);
+        GuestWrites writes;
+        if (c.flag != 0) writes.u8(0x7F8EF0, c.flag);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "bridge/x87.h"
 #include "race_core/player_car_control.h"
 #include "runtime/service_hole.h"
 #include "tests/race_core/car_records.h"
 #include "tests/support/thrown.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 namespace {
@@ -20,6 +22,10 @@ using Seq = std::vector<std::uint32_t>;
 const Seq kHead = {0x43F9F0, 0x43F9C0, 0x44FF10, 0x43CC20, 0x44C940, 0x451350, 0x409EF0, 0x487740, 0x40A270,
                    0x40A7D0, 0x40A270, 0x40A0D0, 0x49FAD0, 0x49FB70, 0x4A4D20, 0x4A50F0, 0x4A5260, 0x502C90,
                    0x4A8100, 0x40A010, 0x455F50, 0x4A2130};
+
+// A record's bytes before a step, to compare with its whole difference after.
+test_support::GuestDiff watch(const Record& r) { return test_support::GuestDiff(std::span<const std::uint8_t>(r.bytes), 0); }
+using test_support::GuestWrites;
 
 Seq concat(Seq a, const Seq& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -102,9 +108,16 @@ TEST(GamePlCarCtrl, LaneWordByLaneBitsAndCourseKind) {
             c.car.put32(96, 0x12345678);
             c.car.put8(7, 0xF3);
             c.in.route = 0x10 | bits;
+            const auto dc = watch(c.car);
             c.run();
-            EXPECT_EQ(c.car.u32(96), want[kind][bits]) << kind << " " << bits;
-            EXPECT_EQ(c.car.u8(7), 0xF0 | bits);
+            // The lane word and the lane bits, beside the previous-frame copy
+            // of +92..+99 taken before the word changed (+388, 8 bytes).
+            GuestWrites w;
+            if (bits != 3) w.u8(7, static_cast<std::uint8_t>(0xF0 | bits));
+            w.u32(96, want[kind][bits]);
+            if (kind != 0) w.u32(388, kind);
+            w.u32(392, 0x12345678);
+            EXPECT_TRUE(dc.wrote(w)) << kind << " " << bits;
         }
 }
 
@@ -130,10 +143,16 @@ TEST(GamePlCarCtrl, StageRatioAndLength) {
         c.car.put8(102, 9);
         c.in.course_end_word = r.length_word;
         c.in.course_end = r.course_end;
+        const auto dc = watch(c.car);
         c.run();
         EXPECT_EQ(c.state.stage_length, r.want_length) << r.length_word;
-        EXPECT_EQ(c.car.f32(4140), r.want_ratio) << r.length_word;
-        EXPECT_EQ(c.car.u8(102), 0);
+        // The ratio, the section byte cleared, and the previous-frame copies
+        // of +92 (+388) and of the section word and its byte (+396).
+        GuestWrites w;
+        if (r.want_ratio != 0.0f) w.f32(4140, r.want_ratio);
+        w.u8(102, 0).u16(396, static_cast<std::uint16_t>(r.section)).u8(398, 9);
+        if (r.kind != 0) w.u32(96, 100).u32(388, r.kind);
+        EXPECT_TRUE(dc.wrote(w)) << r.length_word;
     }
 }
 
@@ -153,15 +172,21 @@ TEST(GamePlCarCtrl, KeepsLastFrameAndScalesTheVelocity) {
     c.in.rank = 6;
     c.in.extra[3] = 0x5A;
     c.in.extra_word = 77;
+    const auto dc = watch(c.car);
     c.run();
-    EXPECT_EQ(c.car.u32(8), 0x40u | 0x80u | (1u << 11));
-    EXPECT_EQ(c.car.u32(472), 3u);
-    EXPECT_EQ(c.car.f32(468), 7.0f);
-    EXPECT_EQ(c.car.f32(464), 0.5f);
-    EXPECT_EQ(c.car.f32(480), 5.0f);
-    EXPECT_EQ(c.car.f32(476), 9.0f);
-    EXPECT_EQ(c.car.u8(3363), 1);
-    EXPECT_EQ(c.car.u8(3504), 6);
+    EXPECT_TRUE(dc.wrote(GuestWrites()
+                             .u32(8, 0x40u | 0x80u | (1u << 11))  // bit 13 cleared
+                             .u32(472, 3)
+                             .f32(468, 7.0f)
+                             .f32(464, 0.5f)
+                             .f32(480, 5.0f)  // +732 less the old +476; +484 takes the old 0
+                             .f32(476, 9.0f)
+                             .f32(488, 1.0f)
+                             .f32(492, 2.0f)
+                             .f32(496, 3.0f)
+                             .u8(3363, 1)
+                             .f32(4164, 9.0f)  // the previous frame's +732
+                             .u8(3504, 6)));
     EXPECT_EQ(c.state.velocity[0], 2.0f);
     EXPECT_EQ(c.state.velocity[2], 6.0f);
     EXPECT_EQ(c.state.extra[3], 0x5A);
@@ -237,11 +262,16 @@ TEST(CommonPlCar, ClutchHoldByModeAndFrame) {
         c.physical.put32(0, 7);
         c.in.mode = r.mode;
         c.in.frame_counter = r.counter;
+        const auto dc = watch(c.car), dp = watch(c.physical), dq = watch(c.params);
         c.run();
-        EXPECT_EQ((c.car.u32(4) >> 3) & 1, r.held ? 1u : 0u) << r.mode << " " << r.counter;
-        // The step copies the body state after the hold, so both copies agree.
-        EXPECT_EQ(c.physical.u32(0), r.held ? 0u : 1u);
-        EXPECT_EQ(c.physical.u32(240), r.held ? 0u : 1u);
+        // The flag bit and the body word; the step copies the body state
+        // after the hold, so both copies agree.
+        EXPECT_TRUE(dc.wrote(GuestWrites().u32(4, r.held ? 8 : 0))) << r.mode << " " << r.counter;
+        GuestWrites body;
+        body.u32(0, r.held ? 0 : 1);
+        if (!r.held) body.u32(240, 1);
+        EXPECT_TRUE(dp.wrote(body)) << r.mode << " " << r.counter;
+        EXPECT_TRUE(dq.wrote(GuestWrites()));
     }
 }
 
@@ -256,15 +286,27 @@ TEST(CommonPlCar, WheelLengthsAndTail) {
     c.car.put8(3362, 0);
     c.car.put8(3492, 3);
     c.car.put32(3472, 1);
+    const auto dc = watch(c.car), dp = watch(c.physical), dq = watch(c.params);
     c.run();
-    EXPECT_EQ(c.physical.f32(600 + 40), 8.5f);
-    EXPECT_EQ(c.physical.f32(600 + 244 + 40), 9.5f);
-    EXPECT_EQ(c.physical.f32(600 + 488 + 40), 11.75f);
-    EXPECT_EQ(c.physical.f32(600 + 732 + 40), 12.75f);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(c.car.u16(64 + 2 * k), 0x100 * (k + 1));
-    EXPECT_EQ(c.car.u8(3362), 0);
-    EXPECT_EQ(c.car.u8(3492), 2);
-    EXPECT_EQ(c.car.i32(3472), 0);
+    // The rolling angles, and the two counters above 0 counted down (+3362
+    // stays at 0).
+    EXPECT_TRUE(dc.wrote(GuestWrites()
+                             .u16(64, 0x100)
+                             .u16(66, 0x200)
+                             .u16(68, 0x300)
+                             .u16(70, 0x400)
+                             .u8(3492, 2)
+                             .u32(3472, 0)));
+    // The body word of the clutch step and its copy at +240, and each
+    // wheel's length: +8 less row 18 at the front, row 19 at the rear.
+    EXPECT_TRUE(dp.wrote(GuestWrites()
+                             .u32(0, 1)
+                             .u32(240, 1)
+                             .f32(600 + 40, 8.5f)
+                             .f32(600 + 244 + 40, 9.5f)
+                             .f32(600 + 488 + 40, 11.75f)
+                             .f32(600 + 732 + 40, 12.75f)));
+    EXPECT_TRUE(dq.wrote(GuestWrites()));
 }
 
 TEST(CommonPlCar, AShortViewRaisesBeforeAnything) {
@@ -416,12 +458,20 @@ TEST(TimeupBraking, ByFramesLeft) {
         b.params.putf(6080, r.param_6080);
         b.physical.vec(92, 3.0f, 0.0f, 0.0f);  // sideways to the reference heading 0
         b.physical.vec(1576, 0.0f, 1.0f, 0.0f);
+        const auto car = watch(b.car), physical = watch(b.physical), params = watch(b.params);
         b.run(r.t);
-        EXPECT_EQ(b.car.u16(514), r.want_steering) << r.t;
-        EXPECT_EQ(b.car.i32(56), r.want_brake) << r.t;
-        EXPECT_EQ(b.car.i32(52), r.want_accelerator) << r.t;
+        GuestWrites pedals;
+        if (r.want_steering != 0x1234) pedals.u16(514, r.want_steering);
+        if (r.want_brake != r.brake_in) pedals.u32(56, static_cast<std::uint32_t>(r.want_brake));
+        if (r.want_accelerator != 200) pedals.u32(52, static_cast<std::uint32_t>(r.want_accelerator));
+        EXPECT_TRUE(car.wrote(pedals)) << r.t;
+        // Only the velocity's x moves: the stop along it and the lateral part
+        // both lie on x here.
         EXPECT_NEAR(b.physical.f32(92), r.want_vx, 2e-6f) << r.t;
-        EXPECT_EQ(b.physical.f32(100), 0.0f) << r.t;
+        GuestWrites velocity;
+        if (r.want_vx != 3.0f) velocity.f32(92, b.physical.f32(92));
+        EXPECT_TRUE(physical.wrote(velocity)) << r.t;
+        EXPECT_TRUE(params.wrote(GuestWrites())) << r.t;
     }
 }
 
@@ -439,18 +489,26 @@ TEST(SetSpeed, LimiterGearRpmAndWheels) {
         params.putf(2888, 0.5f);
         params.putf(2964, 0.25f);
         car.putf(376, 0.1f);
+        const auto dc = watch(car), dp = watch(physical), dq = watch(params);
         tcm_nos_set_speed_4a5650(car.view(), physical.view(), params.view(), 1.0f);
-        EXPECT_EQ(car.f32(452), 2.7685492f) << r.limit;
-        EXPECT_EQ(car.u32(520), 5u);
-        EXPECT_EQ(car.u32(60), 255u);
-        EXPECT_EQ(car.u32(72), r.want_rpm) << r.limit;
-        EXPECT_EQ(car.u32(524), r.want_rpm);
-        EXPECT_EQ(car.u32(528), r.want_rpm);
-        // Heading 0 drives along -z.
-        EXPECT_EQ(car.f32(40), -2.7685492f);
-        EXPECT_FLOAT_EQ(physical.f32(600 + 212), 2.7685492f * 60.2f);
+        constexpr float kSpeed = 2.7685492f;
+        // Heading 0 drives along -z: x is -0.
+        GuestWrites w;
+        w.f32(452, kSpeed).f32(32, -0.0f).f32(40, -kSpeed).u32(520, 5).f32(540, r.limit).u32(60, 255);
+        if (r.want_rpm != 0) w.u32(72, r.want_rpm).u32(524, r.want_rpm).u32(528, r.want_rpm);
+        EXPECT_TRUE(dc.wrote(w)) << r.limit;
+        // Each wheel's speed and its spin by the front or rear radius, as the
+        // x87 rounds them.
+        using velora::driving::X87;
+        GuestWrites wheels;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const float radius = k < 2 ? 0.5f : 0.25f;
+            wheels.f32(600 + 244 * k + 212, (X87(kSpeed) * X87(60.2f)).stored())
+                .f32(600 + 244 * k + 216, (X87(kSpeed) / X87(radius) * X87(60.2f)).stored());
+        }
+        EXPECT_TRUE(dp.wrote(wheels)) << r.limit;
+        EXPECT_TRUE(dq.wrote(GuestWrites()));
         EXPECT_FLOAT_EQ(physical.f32(600 + 216), 2.7685492f / 0.5f * 60.2f);
-        EXPECT_FLOAT_EQ(physical.f32(600 + 732 + 216), 2.7685492f / 0.25f * 60.2f);
     }
     // Beyond 2^63 the conversion's indefinite gives a low word of 0 (rows above).
     CarWork car;

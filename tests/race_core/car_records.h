@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 
@@ -34,6 +35,12 @@ struct Record {
         putf(o + 8, z);
     }
 };
+
+// A record's bytes before a step, to compare with its whole difference
+// after it (offsets stand for addresses).
+inline test_support::GuestDiff watch(const Record& r) {
+    return test_support::GuestDiff(std::span<const std::uint8_t>(r.bytes), 0);
+}
 
 struct CarWork : Record {
     CarWork() : Record(4336) {}

@@ -19,7 +19,9 @@ namespace velora::test_race_core {
 namespace {
 
 using namespace driving;
+using test_support::GuestWrites;
 using test_support::thrown;
+
 
 constexpr std::int32_t kThresholds[8] = {10, 20, 30, 40, 50, 60, 70, 80};
 constexpr float kGains[9] = {0.5f, 0.25f, 1.0f, 2.0f, 0.125f, 3.0f, 4.0f, 5.0f, 6.0f};
@@ -51,9 +53,13 @@ TEST_F(DriverAssists, SkillLevelRisesToSevenAndRefusesBadInputs) {
     car.put32(3572, 6);
     car.put32(3568, 69);
     car.put32(3564, 1);  // reaches 0 this frame: the count rises to 70
-    check_driving_skill_4a4830(car.view(), {0, 2});
-    EXPECT_EQ(car.u32(3572), 7u);
-    EXPECT_EQ(car.u32(3568), 70u);
+    {
+        const auto d = watch(car);
+        check_driving_skill_4a4830(car.view(), {0, 2});
+        // The timer run out, the count up and the level to 7; the switch
+        // stays 0.
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(3564, 0).u32(3568, 70).u32(3572, 7)));
+    }
     car.put32(3568, 1000);
     check_driving_skill_4a4830(car.view(), {0, 2});
     EXPECT_EQ(car.u32(3572), 7u);  // stays at 7
@@ -93,9 +99,13 @@ TEST_F(DriverAssists, SkillSwitchFromHandicapAndChickenRate) {
         car.putf(3588, r.rate);
         car.put32(3572, r.level);
         car.put32(3564, 100);
+        const auto d = watch(car);
         check_driving_skill_4a4830(car.view(), {0, r.mode});
-        EXPECT_EQ(car.u32(3576), r.want_switch) << r.level << " " << r.rate;
-        EXPECT_EQ(car.f32(3508), r.want_factor);
+        GuestWrites w;
+        w.u32(3564, 99);  // the timer counts down
+        if (r.want_switch != 1) w.u32(3576, r.want_switch);
+        if (r.want_factor != r.factor) w.f32(3508, r.want_factor);
+        EXPECT_TRUE(d.wrote(w)) << r.level << " " << r.rate;
     }
 }
 
@@ -110,10 +120,17 @@ TEST_F(DriverAssists, ChickenRateBySampleCount) {
         car.put32(3580, static_cast<std::uint32_t>(r.count_before));
         car.put16(608, 5);
         car.put16(610, 4);
+        const auto d = watch(car);
         check_chicken_driver_4a4900(car.view(), {{0, 0, 0}, {0, 0, 0}, 100});
-        EXPECT_EQ(car.i32(3584), r.samples_before + 1);
-        EXPECT_EQ(car.i32(3580), r.count_before + 1);
         EXPECT_NEAR(car.f32(3588), r.want, 1e-6f) << r.samples_before;
+        // Both counts up, the rate, and the smoothed factor a step of 0.01
+        // from 0 towards 1 (no runs found).
+        GuestWrites w;
+        w.u32(3584, static_cast<std::uint32_t>(r.samples_before + 1))
+            .u32(3580, static_cast<std::uint32_t>(r.count_before + 1))
+            .f32(3596, 0.01f);
+        if (r.want != 0.0f) w.f32(3588, car.f32(3588));
+        EXPECT_TRUE(d.wrote(w)) << r.samples_before;
     }
     CarWork still;  // no progress: no sample
     still.put16(608, 5);
@@ -138,8 +155,13 @@ TEST_F(DriverAssists, BendFactorMovesSlowlyUpAndFasterDown) {
         CarWork car;
         car.put32(92, r.kind);
         car.putf(3596, r.old);
+        const auto d = watch(car);
         check_chicken_driver_4a4900(car.view(), {{1, 1, 1}, {0, r.a1, r.a2}, 0});
         EXPECT_NEAR(car.f32(3596), r.want, 1e-6f) << r.a1;
+        // The smoothed factor alone: no sample, and a rate of 0 stays 0.
+        GuestWrites w;
+        if (r.want != r.old) w.f32(3596, car.f32(3596));
+        EXPECT_TRUE(d.wrote(w)) << r.a1;
     }
 }
 
@@ -181,10 +203,17 @@ TEST_F(DriverAssists, ChickenSampleNeedsEachGateAndTheBendAllThreeRuns) {
             car.put16(608, static_cast<std::uint16_t>(r.value));
         else if (r.offset != 0)
             car.put32(r.offset, r.value);
+        const auto d = watch(car);
         check_chicken_driver_4a4900(car.view(), {{r.found[0], r.found[1], r.found[2]}, {0, 0x1000, -0x1000}, 100});
-        EXPECT_EQ(car.f32(3596), r.smoothed);
-        EXPECT_EQ(car.i32(3584), r.sampled ? 21 : 20);
-        EXPECT_EQ(car.i32(3580), r.sampled ? 8 : 7);
+        // The rate of 7 in 20 (8 in 21) samples, less 0.1, times 4.9999995
+        // is above 1: kept at 1, then scaled by the share of 1,000 samples.
+        const float rate = car.f32(3588);
+        EXPECT_NEAR(rate, r.sampled ? 0.021f : 0.02f, 1e-7f);
+        GuestWrites w;
+        if (r.smoothed != 1.0f) w.f32(3596, r.smoothed);
+        if (r.sampled) w.u32(3584, 21).u32(3580, 8);
+        w.f32(3588, rate);
+        EXPECT_TRUE(d.wrote(w));
     }
 }
 
@@ -260,9 +289,15 @@ TEST_F(DriverAssists, ChickenAssistDropsForEachReasonAlone) {
         car.putf(3588, 1.0f);
         car.putf(3592, k.old_step);
         k.set(car);
+        const auto d = watch(car);
         assist_chicken_driver_4a4ba0(car.view(), {2, k.a, 0});
         EXPECT_FLOAT_EQ(car.f32(3592), k.step);
         EXPECT_FLOAT_EQ(car.f32(3516), 1.0f + k.step);
+        // The step and the multiplier it is added to, nothing else.
+        GuestWrites w;
+        w.f32(3592, car.f32(3592));
+        if (k.step != 0.0f) w.f32(3516, car.f32(3516));
+        EXPECT_TRUE(d.wrote(w));
     }
 }
 
@@ -349,9 +384,20 @@ TEST_F(DriverAssists, HandicapSpeedOnAndOffTheLeadersStage) {
         h.in.length = r.length;
         h.in.stage_key = 3;
         h.in.leader_stage_key = r.on_stage ? 3 : 4;
+        // The level byte's neighbours hold a pattern: a wider write shows.
+        h.car.put8(3504, 0xA5);
+        h.car.put16(3506, 0xA5A5);
+        const auto d = watch(h.car);
         h.run();
         EXPECT_NEAR(h.car.f32(3516), r.want_multiplier, 2e-6f) << r.name;
         EXPECT_NEAR(h.car.f32(3520), r.want_divisor, 2e-6f) << r.name;
+        // Gap 20 x gain 0.5: level 10 and its factor, the counter up to 1,
+        // and the multiplier and divisor.
+        GuestWrites w;
+        w.u8(3505, 10).f32(3508, 10 * 0.06666667f).u16(3512, 1);
+        if (r.want_multiplier != 0.0f) w.f32(3516, h.car.f32(3516));
+        w.f32(3520, h.car.f32(3520));
+        EXPECT_TRUE(d.wrote(w)) << r.name;
     }
 }
 
@@ -442,10 +488,13 @@ TEST_F(DriverAssists, ShiftWarningAt180AndAutomaticAt480) {
         car.putf(452, r.over ? 2.0f : 0.5f);
         car.put32(60, 255);
         car.put32(3708, static_cast<std::uint32_t>(r.before));
+        const auto d = watch(car);
         check_shift_warning_4a50f0(car.view(), params.view(), {200, 0});
-        EXPECT_EQ(car.i32(3708), r.want) << r.before;
-        EXPECT_EQ(car.u32(3712), r.want_warning) << r.before;
-        EXPECT_EQ(car.u32(3716), r.want_auto) << r.before;
+        GuestWrites w;
+        if (r.want != r.before) w.u32(3708, static_cast<std::uint32_t>(r.want));
+        if (r.want_warning != 0) w.u32(3712, r.want_warning);
+        if (r.want_auto != 0) w.u32(3716, r.want_auto);
+        EXPECT_TRUE(d.wrote(w)) << r.before;
     }
     CarWork automatic;  // automatic shifting on: nothing counts
     Parameters params;
@@ -496,9 +545,12 @@ TEST_F(DriverAssists, ShiftWarningEachConditionAlone) {
         car.put32(3708, 178);
         car.put32(3712, 7);
         k.set(car);
+        const auto d = watch(car);
         check_shift_warning_4a50f0(car.view(), params.view(), {k.accelerator, k.brake});
-        EXPECT_EQ(car.i32(3708), k.want);
-        EXPECT_EQ(car.u32(3712), k.want == 178 ? 7u : 0u);  // the gate writes nothing
+        // The gate writes nothing; past it the counter and the warning.
+        GuestWrites w;
+        if (k.want != 178) w.u32(3708, static_cast<std::uint32_t>(k.want)).u32(3712, 0);
+        EXPECT_TRUE(d.wrote(w));
     }
 }
 
@@ -522,12 +574,14 @@ TEST_F(DriverAssists, WandererTimeToTheEdge) {
         car.put32(3720, 50);
         physical.vec(92, r.vx, 0.0f, r.vz);
         physical.vec(1576, 0.0f, 1.0f, 0.0f);
+        const auto d = watch(car), dp = watch(physical);
         check_wanderer_4a5260(car.view(), physical.view(), {1, 0});
         char text[32];
         std::snprintf(text, sizeof text, "%g", static_cast<double>(car.f32(3736)));
         EXPECT_EQ(std::string(text), r.want) << r.name;
-        EXPECT_EQ(car.u32(3728), 0u);
-        EXPECT_EQ(car.i32(3720), 49);
+        // The time to the edge, the on-road flag cleared and the counter down.
+        EXPECT_TRUE(d.wrote(GuestWrites().f32(3736, car.f32(3736)).u32(3728, 0).u32(3720, 49))) << r.name;
+        EXPECT_TRUE(dp.wrote(GuestWrites())) << r.name;
     }
     CarWork back;  // back on the road
     PhysicalWork physical;

@@ -11,7 +11,6 @@
 #include "runtime/service_hole.h"
 #include "tests/race_core/car_records.h"
 #include "tests/support/thrown.h"
-#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 namespace {
@@ -23,8 +22,6 @@ const Seq kHead = {0x43F9F0, 0x43F9C0, 0x44FF10, 0x43CC20, 0x44C940, 0x451350, 0
                    0x40A7D0, 0x40A270, 0x40A0D0, 0x49FAD0, 0x49FB70, 0x4A4D20, 0x4A50F0, 0x4A5260, 0x502C90,
                    0x4A8100, 0x40A010, 0x455F50, 0x4A2130};
 
-// A record's bytes before a step, to compare with its whole difference after.
-test_support::GuestDiff watch(const Record& r) { return test_support::GuestDiff(std::span<const std::uint8_t>(r.bytes), 0); }
 using test_support::GuestWrites;
 
 Seq concat(Seq a, const Seq& b) {

@@ -16,6 +16,7 @@ namespace velora::test_race_core {
 namespace {
 
 using namespace driving;
+using test_support::GuestWrites;
 using test_support::thrown;
 
 // A section 8 wide along -z: left edge x = 4, right edge x = -4.
@@ -65,14 +66,26 @@ TEST(RoadOffset, EdgesOffsetsAndSide) {
     for (const auto& r : rows) {
         Road road;
         road.at(r.x, -5.0f);
+        // The outputs, the cache's copy of +92..+107 and its key hold a
+        // pattern, so every write shows, zeros too.
+        for (std::uint32_t at = 612; at < 640; ++at) road.car.put8(at, 0xA5);
+        road.car.put8(3122, 0xA5);
+        for (std::uint32_t at = 4288; at < 4308; ++at) road.car.put8(at, 0xA5);
+        const auto d = watch(road.car);
         road.run();
-        EXPECT_EQ(road.car.f32(616), 4.0f - r.x) << r.name;
-        EXPECT_EQ(road.car.f32(612), -4.0f - r.x) << r.name;
-        EXPECT_EQ(road.car.f32(620), 1.0f - r.x) << r.name;  // across from R
-        EXPECT_EQ(road.car.f32(624), 5.0f) << r.name;        // back to the start corner
-        EXPECT_EQ(road.car.f32(628), -5.0f) << r.name;       // ahead to the far corner
-        EXPECT_EQ(road.car.u32(636), r.side) << r.name;
-        EXPECT_EQ(road.car.u8(3122), r.lane) << r.name;
+        GuestWrites w;
+        w.f32(616, 4.0f - r.x)
+            .f32(612, -4.0f - r.x)
+            .f32(620, 1.0f - r.x)  // across from R
+            .f32(624, 5.0f)        // back to the start corner
+            .f32(628, -5.0f);      // ahead to the far corner
+        w.u32(636, r.side).u8(3122, r.lane);
+        // The refresh: the section copied, +92..+107 cached, the key (run
+        // polygon 0) kept.
+        w.bytes(4188, std::vector<std::uint8_t>(road.in.bytes.begin() + 5, road.in.bytes.begin() + 5 + 88))
+            .bytes(4288, std::vector<std::uint8_t>(16, 0))
+            .u32(4304, 0);
+        EXPECT_TRUE(d.wrote(w)) << r.name;
     }
 }
 
@@ -271,8 +284,14 @@ TEST(RoadLaneClassify, PlayerAndOtherCars) {
         car.putf(2824, r.lateral);
         car.put8(102, r.base);
         car.put16(100, 200);
+        const auto d = watch(car);
         EXPECT_EQ(road_lane_classify_47b890(car.view(), r.in), r.raw) << r.name;
-        EXPECT_EQ(car.u8(3122), r.lane) << r.name;
+        // The lane class, and for the player's car off course kind 1 its
+        // lane bits.
+        GuestWrites w;
+        if (r.lane != 0) w.u8(3122, r.lane);
+        if (r.flags == 1 && r.kind == 0) w.u8(3123, r.in.lane_bits);
+        EXPECT_TRUE(d.wrote(w)) << r.name;
     }
 }
 
@@ -330,8 +349,9 @@ TEST(LaneOffsetValue, NearestPointAndTheSlowBlend) {
     CarWork car;
     car.putf(88, 0.0f);
     car.put32(500, 300);
+    const auto d = watch(car);
     calc_ofs_left_lane_4a45f0(car.view(), in);
-    EXPECT_EQ(car.f32(88), 20.0f);  // point 1 wins: strictly nearer, in order
+    EXPECT_TRUE(d.wrote(GuestWrites().f32(88, 20.0f)));  // point 1 wins: strictly nearer, in order
     car.put32(500, 200);
     calc_ofs_left_lane_4a45f0(car.view(), in);
     EXPECT_EQ(car.f32(88), 20.0f);  // 20 + (20 - 20) x 0.4

@@ -17,6 +17,7 @@ namespace velora::test_race_core {
 namespace {
 
 using namespace driving;
+using test_support::GuestWrites;
 using test_support::thrown;
 
 std::string hex(float v) {
@@ -171,11 +172,14 @@ TEST(CarCamera, AtRestFollowsTheReferenceAndMovingOnlyTheVelocity) {
         car.vec(32, r.vx, 0.0f, 0.0f);
         car.put16(352, 0x1000);
         car.put16(46, 0x3000);
+        // The camera's angles hold a pattern, so their zeros show.
+        for (std::uint32_t at = 508; at < 514; ++at) car.put8(at, 0xA5);
+        const auto d = watch(car), dp = watch(physical);
         set_car_camera_4a1680(car.view(), physical.view(), s.stack);
-        EXPECT_EQ(car.u16(510), r.yaw) << r.name;
-        EXPECT_EQ(car.u16(512), r.roll) << r.name;
-        EXPECT_EQ(car.u16(508), r.pitch) << r.name;
-        EXPECT_EQ(car.u16(354), 0xE000) << r.name;
+        // The angles, and the drift angle 0x1000 - 0x3000.
+        EXPECT_TRUE(d.wrote(GuestWrites().u16(510, r.yaw).u16(512, r.roll).u16(508, r.pitch).u16(354, 0xE000)))
+            << r.name;
+        EXPECT_TRUE(dp.wrote(GuestWrites())) << r.name;
     }
 }
 
@@ -186,12 +190,17 @@ TEST(VibrationHistory, ShiftsAndAveragesThePlayersSlot) {
     car.put32(0, 9);
     car.put32(4, 1);
     car.putf(456, 0.03f);
-    calc_vibrate_matrix_4a2d70(car.view(), history.view());
-    EXPECT_EQ(hex(history.f32(120)), "0x1.ep+4");  // 30
-    EXPECT_EQ(history.f32(120 + 4), 0.0f);
-    EXPECT_EQ(history.f32(120 + 116), 28.0f);
-    EXPECT_EQ(hex(car.f32(460)), "0x1.d11112p+3");  // (0 + ... + 28 + 30) / 30
-    EXPECT_EQ(history.f32(0), 0.0f);           // other slots untouched
+    {
+        const auto d = watch(car), dh = watch(history);
+        calc_vibrate_matrix_4a2d70(car.view(), history.view());
+        EXPECT_TRUE(d.wrote(GuestWrites().f32(460, 0x1.d11112p+3f)));  // (0 + ... + 28 + 30) / 30
+        // Slot 1 (car 9): the newest entry 30, each other one place up;
+        // the other slots untouched.
+        GuestWrites entries;
+        entries.f32(120, 30.0f);
+        for (int k = 1; k < 30; ++k) entries.f32(120 + 4 * k, static_cast<float>(k - 1));
+        EXPECT_TRUE(dh.wrote(entries));
+    }
 
     CarWork seven;
     seven.put32(0, 7);
@@ -258,16 +267,24 @@ TEST(HeadingLimit, AtTheLimitNothingChangesAndBeyondTheVelocityTurns) {
         car.vec(32, -1.0f, 0.0f, 0.0f);
         const float unit[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
         for (int k = 0; k < 11; ++k) car.putf(112 + 4 * k, unit[k]);
+        const auto d = watch(car);
         calc_light_rate_4a3d40(car.view(), s.stack);
         if (!beyond) {
-            EXPECT_EQ(car.u16(3408), 0);
-            EXPECT_EQ(car.f32(32), -1.0f);
-            EXPECT_EQ(car.f32(112), 1.0f);
+            EXPECT_TRUE(d.wrote(GuestWrites().u16(3408, 0)));  // the counter alone
         } else {
-            EXPECT_EQ(car.u16(3408), 6);
-            EXPECT_EQ(hex(car.f32(32)), "-0x1.ff487ep-1");
-            EXPECT_EQ(hex(car.f32(40)), "-0x1.b1565cp-5");
-            EXPECT_EQ(hex(car.f32(112)), "0x1.ffd886p-1");  // the body turned back by 0x100
+            // The counter up, the velocity turned in the ground plane, and the
+            // body turned back about y by 0x100: its rows' x and z parts.
+            EXPECT_EQ(hex(car.f32(112)), "0x1.ffd886p-1");
+            EXPECT_EQ(car.f32(152), car.f32(112));
+            EXPECT_EQ(car.f32(144), -car.f32(120));
+            EXPECT_TRUE(d.wrote(GuestWrites()
+                                    .u16(3408, 6)
+                                    .f32(32, -0x1.ff487ep-1f)
+                                    .f32(40, -0x1.b1565cp-5f)
+                                    .f32(112, 0x1.ffd886p-1f)
+                                    .f32(120, car.f32(120))
+                                    .f32(144, car.f32(144))
+                                    .f32(152, 0x1.ffd886p-1f)));
         }
     }
     CarWork wall;  // a wall contact resets the widening: the limit is 0x3800
@@ -286,11 +303,27 @@ TEST(MeanDrift, TwentyOneFramesAndTheRearGripBit) {
     car.put16(3116, 0x0100);
     car.put16(354, 0x0700);
     car.put8(3382, 3);
-    set_old_param_buffer_4a2ee0(car.view());
-    EXPECT_EQ(car.u16(404), 0x0800);
-    EXPECT_EQ(car.u16(444), 0x0800);
-    EXPECT_EQ(car.i16(3380), 0x0861);  // 22 entries over 21: the game's sum includes +402
-    EXPECT_NE(car.u32(12) & (1u << 20), 0u);
+    {
+        const auto d = watch(car);
+        set_old_param_buffer_4a2ee0(car.view());
+        // 22 entries over 21: the game's sum includes +402. The entries are
+        // alike, so their shift leaves them as they were.
+        EXPECT_TRUE(d.wrote(GuestWrites().u16(3380, 0x0861).u32(12, 1u << 20)));
+    }
+
+    CarWork shift;  // distinct entries: each moves one place up, +402 stays
+    for (int k = 0; k < 22; ++k) shift.put16(402 + 2 * k, static_cast<std::uint16_t>(0x0100 + 0x11 * k));
+    shift.put16(3116, 0x0100);
+    shift.put16(354, 0x0700);
+    {
+        const auto d = watch(shift);
+        set_old_param_buffer_4a2ee0(shift.view());
+        GuestWrites w;
+        w.u16(404, 0x0800);  // the drift offset plus the drift angle
+        for (int k = 2; k < 22; ++k) w.u16(402 + 2 * k, static_cast<std::uint16_t>(0x0100 + 0x11 * (k - 1)));
+        w.u16(3380, shift.u16(3380));
+        EXPECT_TRUE(d.wrote(w));
+    }
 
     CarWork wrap;  // a mean beyond pi comes back by a turn
     for (int k = 0; k < 22; ++k) wrap.put16(402 + 2 * k, 0x7FF0);

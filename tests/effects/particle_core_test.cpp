@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "support/guest_ranges.h"
+
 namespace velora::test_support {
 namespace {
 
@@ -130,13 +132,15 @@ struct Birth : EffectsFixture {
 };
 
 TEST_F(Birth, ABirthDrawsSixValuesAndRunsTheRoutineOnce) {
+    const auto diff = GuestDiff::writable(m());
     platform::particles_born_418350(*pc, particle);
     // g = 0x10000 each step: S = 1 + 0x4000 + 0x2000 + 0x1000 + 0x800 = 30721.
+    // The draw word takes g; the state, with a multiplier of 1, stays.
     const float unit = 30721.0f / 32768.0f;
-    for (std::uint32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(m().f32(particle + 4 + 4 * i), 10.0f * static_cast<float>(i) + 2.0f * unit) << i;
-    EXPECT_EQ(m().u32(particle + 28), 0x41D000u);
-    EXPECT_EQ(m().u32(e + em::kLive), 1u);
+    GuestWrites w;
+    w.u32(kBirthRandom, 0x10000).u32(particle + 28, 0x41D000).u32(e + em::kLive, 1);
+    for (std::uint32_t i = 0; i < 6; ++i) w.f32(particle + 4 + 4 * i, 10.0f * static_cast<float>(i) + 2.0f * unit);
+    EXPECT_TRUE(diff.wrote(w));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, 0x41D000u);
     EXPECT_EQ(calls[0].args[0], particle);
@@ -146,28 +150,30 @@ TEST_F(Birth, ABirthDrawsSixValuesAndRunsTheRoutineOnce) {
 TEST_F(Birth, TheThresholdRefusesAndOnlyTheRandomStateMoves) {
     m().put32(kRandom + 4, 3);
     m().put32(e + em::kThreshold, 0xFFFFFFFFu);  // -1
+    const auto diff = GuestDiff::writable(m());
     platform::particles_born_418350(*pc, particle);
-    EXPECT_EQ(m().u32(kRandom), 0x30000u);
-    EXPECT_EQ(m().u32(particle + 28), 0u);
-    EXPECT_EQ(m().u32(e + em::kLive), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kRandom, 0x30000).u32(kBirthRandom, 0x30000)));
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Birth, ParticleZeroChangesNothing) {
+    const auto diff = GuestDiff::writable(m());
     platform::particles_born_418350(*pc, 0);
-    EXPECT_EQ(m().u32(kRandom), 0x10000u);
-    EXPECT_EQ(m().u32(kBirthRandom), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Birth, TheProductsWrapInThirtyTwoBits) {
     m().put32(kRandom, 0xFFFFFFFFu);
     m().put32(kRandom + 4, 0xFFFFFFFFu);
+    const auto diff = GuestDiff::writable(m());
     platform::particles_born_418350(*pc, particle);
     // (2^32 - 1)^2 wraps to 1; the six draws alternate between 2^32 - 1 and
     // 1 and end on 1, which becomes the state.
-    EXPECT_EQ(m().u32(kRandom), 1u);
-    EXPECT_EQ(m().u32(particle + 28), 0x41D000u);
+    GuestWrites w;
+    w.u32(kRandom, 1).u32(kBirthRandom, 1).u32(particle + 28, 0x41D000).u32(e + em::kLive, 1);
+    for (std::uint32_t i = 0; i < 6; ++i) w.f32(particle + 4 + 4 * i, m().f32(particle + 4 + 4 * i));
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 // Emitter 3 with four 80-byte particles and a free list of four words.
@@ -190,12 +196,14 @@ TEST_F(Pool, ARunRebuildsTheFreeListInArrayOrderAndTheSearchTakesItFromTheEnd) {
     m().put32(p(1) + 28, 0x41D000);
     m().put32(p(1), 0x80000000u);
     m().put32(e + em::kFreeCount, 99);
+    const auto diff = GuestDiff::writable(m());
     platform::particles_source_ctrl_418540(*pc, array, e);
-    EXPECT_EQ(m().u32(e + em::kFreeCount), 3u);
-    EXPECT_EQ(m().u32(list), p(0));
-    EXPECT_EQ(m().u32(list + 4), p(2));
-    EXPECT_EQ(m().u32(list + 8), p(3));
-    EXPECT_EQ(m().u32(e + em::kLive), 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(e + em::kFreeCount, 3)
+                               .u32(list, p(0))
+                               .u32(list + 4, p(2))
+                               .u32(list + 8, p(3))
+                               .u32(e + em::kLive, 1)));
 
     EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), p(3));
     EXPECT_EQ(m().u32(kSelected), e);
@@ -206,10 +214,13 @@ TEST_F(Pool, ARunRebuildsTheFreeListInArrayOrderAndTheSearchTakesItFromTheEnd) {
 
 TEST_F(Pool, AllFreeParticlesGiveAFullListAndNoLiveOnes) {
     m().put32(e + em::kLive, 7);
+    m().put32(list + 16, 0xA5A5A5A5u);  // past the four entries: stays
+    const auto diff = GuestDiff::writable(m());
     platform::particles_source_ctrl_418540(*pc, array, e);
-    EXPECT_EQ(m().u32(e + em::kFreeCount), 4u);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(m().u32(list + 4 * i), p(i));
-    EXPECT_EQ(m().u32(e + em::kLive), 0u);
+    GuestWrites w;
+    w.u32(e + em::kFreeCount, 4).u32(e + em::kLive, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(list + 4 * i, p(i));
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(Pool, WithoutAFreeListTheSearchWalksTheArray) {
@@ -224,9 +235,20 @@ TEST_F(Pool, TheDeadRoutineFreesTheParticleWithoutTheService) {
     for (std::uint32_t o = 0; o < 32; o += 4) m().put32(p(0) + o, 0x11111111u);
     m().put32(p(0), 0x80000000u);
     m().put32(p(0) + 28, kDeadRoutine);
+    m().put32(e + em::kLive, 5);
+    const auto diff = GuestDiff::writable(m());
     platform::particles_source_ctrl_418540(*pc, array, e);
-    for (std::uint32_t o : {0u, 4u, 8u, 12u, 28u}) EXPECT_EQ(m().u32(p(0) + o), 0u) << o;
-    for (std::uint32_t o : {16u, 20u, 24u}) EXPECT_EQ(m().u32(p(0) + o), 0x11111111u) << o;
+    // The particle's bytes +0..+15 and its routine word cleared; it was
+    // running when the walk reached it, so only the three after it join
+    // the free list.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .bytes(p(0), std::vector<std::uint8_t>(16, 0))
+                               .u32(p(0) + 28, 0)
+                               .u32(e + em::kFreeCount, 3)
+                               .u32(list, p(1))
+                               .u32(list + 4, p(2))
+                               .u32(list + 8, p(3))
+                               .u32(e + em::kLive, 0)));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(m().u32(e + em::kLive), 0u);
 }

@@ -10,14 +10,19 @@
 
 #include "bridge/x87.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 struct Block {
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(644, 0xCD);
     Bytes view() { return Bytes(bytes.data(), bytes.size()); }
+    // The block's bytes now, to compare with its whole difference after a call.
+    GuestDiff watch() const { return GuestDiff(std::span<const std::uint8_t>(bytes), 0); }
     float a() { return view().f32(612); }
     float b() { return view().f32(624); }
 };
@@ -75,13 +80,23 @@ TEST(FloatTransition, ConfigurationPublishesByMode) {
     for (auto const& row : rows) {
         Block block;
         PcFloatTransitionGlobals globals;
+        const GuestDiff diff = block.watch();
         object_transition_config_440f70(block.view(), row.mode, 10, 99, globals);
         EXPECT_EQ(globals.a, row.a);
         EXPECT_EQ(globals.b, row.b);
-        EXPECT_EQ(block.bytes[609], row.mode);
-        EXPECT_EQ(block.view().f32(620), 3.0f);
-        EXPECT_EQ(block.view().f32(632), 0.75f);
-        EXPECT_EQ(block.view().u32(640), 10u);
+        // Mode and latch, current, start and target of A and B, the step and
+        // the number of steps; the padding byte at 611 stays.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u8(609, row.mode)
+                                   .u8(610, 0)
+                                   .f32(612, 1.0f)
+                                   .f32(616, 1.0f)
+                                   .f32(620, 3.0f)
+                                   .f32(624, 1.0f)
+                                   .f32(628, 1.0f)
+                                   .f32(632, 0.75f)
+                                   .u32(636, 0)
+                                   .u32(640, 10)));
     }
 }
 
@@ -100,9 +115,14 @@ TEST(FloatTransition, TenStepsOutAndActivation) {
     PcFloatTransitionServices services{&activations, count_activation};
     object_transition_config_440f70(block.view(), 0, 10, 0, globals);
     for (int i = 1; i <= 10; ++i) {
+        const GuestDiff diff = block.watch();
         object_transition_update_441020(block.view(), globals, services);
-        EXPECT_EQ(block.a(), blend(3.0f, 1.0f, i, 10)) << i;
-        EXPECT_EQ(block.b(), blend(0.75f, 1.0f, i, 10)) << i;
+        // The two current values and the step, nothing else.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .f32(612, blend(3.0f, 1.0f, i, 10))
+                                   .f32(624, blend(0.75f, 1.0f, i, 10))
+                                   .u32(636, static_cast<std::uint32_t>(i))))
+            << i;
         EXPECT_EQ(globals.a, block.a());
         EXPECT_EQ(globals.b, block.b());
         if (i == 3) globals.active = 1;  // the screen took the activation
@@ -130,15 +150,21 @@ TEST(FloatTransition, LatchBlendsBackInAsManySteps) {
     float const out_a = block.a(), out_b = block.b();
     globals.active = 1;
 
+    const GuestDiff diff = block.watch();
     object_transition_latch_441130(block.view());
+    // The starts take the values reached, both targets 1.0, as many steps
+    // back as were taken out, the step 0 and the latch set (mode stays 0).
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(616, out_a)
+                               .f32(620, 1.0f)
+                               .f32(628, out_b)
+                               .f32(632, 1.0f)
+                               .u32(636, 0)
+                               .u32(640, 4)
+                               .u8(610, 1)));
     std::vector<std::uint8_t> const latched = block.bytes;
     object_transition_latch_441130(block.view());  // a second latch changes nothing
     EXPECT_EQ(block.bytes, latched);
-    EXPECT_EQ(block.view().f32(616), out_a);
-    EXPECT_EQ(block.view().f32(628), out_b);
-    EXPECT_EQ(block.view().u32(640), 4u);
-    EXPECT_EQ(block.view().u32(636), 0u);
-    EXPECT_EQ(block.bytes[610], 1);
 
     for (int i = 1; i <= 4; ++i) {
         object_transition_update_441020(block.view(), globals, {});
@@ -199,14 +225,13 @@ TEST(GateList, InitialisationByProfileCount) {
         std::vector<std::uint8_t> gate(64, 0xEE);
         PcFrontendGateList list;
         list.enabled.fill(1);
+        const GuestDiff diff(std::span<const std::uint8_t>(gate), 0);
         frontend_gate_list_initialize_4ded80(Bytes(gate.data(), gate.size()), row.count, list);
         EXPECT_EQ(list.count, row.entries);
         for (std::uint32_t i = 0; i < kGateEntries; ++i)
             EXPECT_EQ(list.enabled[i], i < row.entries && static_cast<int>(i) != row.disabled ? 1 : 0) << i;
-        Bytes view(gate.data(), gate.size());
-        EXPECT_EQ(view.u32(52), row.count);
-        EXPECT_EQ(view.u32(56), 0u);
-        EXPECT_EQ(view.u32(60), row.entries);
+        // The profile count, the cursor and the copy of the entry count.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(52, row.count).u32(56, 0).u32(60, row.entries)));
     }
     std::vector<std::uint8_t> gate(64, 0);
     PcFrontendGateList list;
@@ -260,8 +285,12 @@ TEST(GateList, CursorMoves) {
         if (row.change) row.change(list);
         view.puti(56, row.cursor);
         view.put32(60, view.u32(60) + static_cast<std::uint32_t>(row.copy_delta));
+        const GuestDiff diff(std::span<const std::uint8_t>(gate), 0);
         EXPECT_EQ(frontend_gate_list_move_4ed250_4ed2a0(view, list, row.forward), row.moved);
-        EXPECT_EQ(view.i32(56), row.cursor_after);
+        // The cursor alone, and only when it moved.
+        GuestWrites w;
+        if (row.cursor_after != row.cursor) w.u32(56, static_cast<std::uint32_t>(row.cursor_after));
+        EXPECT_TRUE(diff.wrote(w));
     }
     // A 60-byte view is enough to refuse before the copy is read.
     std::vector<std::uint8_t> gate(60, 0);
@@ -318,10 +347,15 @@ TEST(GateList, Control) {
         gate[6064] = row.confirmed;
         view.put32(6068, row.result);
         view.puti(56, row.cursor);
+        const GuestDiff diff(std::span<const std::uint8_t>(gate), 0);
         EXPECT_EQ(frontend_gate_control_4df120(view, row.input, row.active, row.held, row.variant, &list), row.answer);
-        EXPECT_EQ(view.u32(4), row.key_after);
-        EXPECT_EQ(view.u32(6068), row.result_after);
-        EXPECT_EQ(view.i32(56), row.cursor_after);
+        // The key word, the result word and the cursor; nothing else of the
+        // 6,072 bytes.
+        GuestWrites w;
+        if (row.key_after != 0x55) w.u32(4, row.key_after);
+        if (row.result_after != row.result) w.u32(6068, row.result_after);
+        if (row.cursor_after != row.cursor) w.u32(56, static_cast<std::uint32_t>(row.cursor_after));
+        EXPECT_TRUE(diff.wrote(w));
     }
     std::vector<std::uint8_t> gate(6072, 0);
     Bytes view(gate.data(), gate.size());

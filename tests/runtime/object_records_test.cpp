@@ -12,13 +12,18 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using velora::driving::test::text;
 
 using namespace velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+GuestDiff watch(const std::vector<std::uint8_t>& bytes) { return GuestDiff(std::span<const std::uint8_t>(bytes), 0); }
 
 // Every services call as one line of text, in the order made.
 struct Log {
@@ -223,25 +228,20 @@ TEST(ObjectOwner, ConstructorWritesItsWordsAndCallsItsMembers) {
         auto owner = dirty_owner();
         Bytes view(owner.data(), owner.size());
         Log log;
+        const GuestDiff diff = watch(owner);
         EXPECT_EQ(object_state_ctor_442b20(view, 0x7000, quiet, init_services(log)), 0x7000u);
-        const std::uint8_t head[8] = {static_cast<std::uint8_t>(quiet ? 0 : 3), 0, 0, 0, 5, 0, 0, 0};
-        EXPECT_EQ(std::memcmp(owner.data(), head, 8), 0);
-        EXPECT_EQ(view.u32(540), 0xFFFFFFFFu);
-        EXPECT_EQ(view.u32(8), 0u);
-        EXPECT_EQ(view.u32(524), 0u);
-        EXPECT_EQ(view.u32(528), 0xAAAAAAAAu);  // the commit snapshot word is not the constructor's
-        EXPECT_EQ(view.u32(532), 0u);
-        EXPECT_EQ(view.u32(536), 0u);
-        for (int i = 0; i < 128; ++i) EXPECT_EQ(view.u32(12 + 4 * i), 83u) << i;
-        for (int i = 544; i < 609; ++i) EXPECT_EQ(owner[i], 0) << i;
-        EXPECT_EQ(owner[609], 0xAA);  // the transition block is left alone
-        EXPECT_EQ(view.u32(1156), 0u);
-        EXPECT_EQ(view.u32(1304), 0u);
-        EXPECT_EQ(view.u32(1160), 0xAAAAAAAAu);
-        EXPECT_EQ(view.u32(3304), 0xAAAAAAAAu);
-        EXPECT_EQ(view.u32(3480), 0u);
-        EXPECT_EQ(view.u32(3484), 0u);
-        EXPECT_EQ(view.u32(3488), 0u);
+        // The state word (3, or 0 when quiet), 5, the 128 words of 83, the
+        // stage words, the clear run 544..608, the stack depth, the callback
+        // count and the three timer words. The commit snapshot word (528),
+        // the transition block (609) and the words 1160 and 3304 are not the
+        // constructor's; the members are the services'.
+        GuestWrites w;
+        w.u32(0, quiet ? 0 : 3).u32(4, 5).u32(8, 0);
+        for (u32 i = 0; i < 128; ++i) w.u32(12 + 4 * i, 83);
+        w.u32(524, 0).u32(532, 0).u32(536, 0).u32(540, 0xFFFFFFFFu);
+        w.bytes(544, std::vector<std::uint8_t>(609 - 544, 0));
+        w.u32(1156, 0).u32(1304, 0).u32(3480, 0).u32(3484, 0).u32(3488, 0);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(log.calls, (Lines{text("this", {0x442AC0, 1308}), text("this", {0x465160, 2984}),
                                     text("this", {0x465160, 3144}), text("this", {0x465160, 3316})}));
     }
@@ -255,12 +255,12 @@ TEST(ObjectOwner, ConstructorWritesItsWordsAndCallsItsMembers) {
 TEST(ObjectOwner, EmbeddedBlockFill) {
     std::vector<std::uint8_t> block(kSlotsBlockSize, 0x11);
     Log log;
+    const GuestDiff diff = watch(block);
     EXPECT_EQ(object_block_init_442ac0(Bytes(block.data(), block.size()), 0x2000, init_services(log)), 0x2000u);
-    EXPECT_EQ(block[0], 0);
-    for (int i = 1; i < 8; ++i) EXPECT_EQ(block[i], 0x11) << i;
-    for (int i = 8; i < 1032; ++i) ASSERT_EQ(block[i], 0xFF) << i;
-    EXPECT_EQ(Bytes(block.data(), block.size()).u32(1032), 0u);
-    EXPECT_EQ(block[1036], 0x11);  // the records are the array constructor's
+    // Byte 0, the run of 0xFF from 8 to 1031 and the word at 1032; the
+    // records from 1036 are the array constructor's.
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u8(0, 0).bytes(8, std::vector<std::uint8_t>(1032 - 8, 0xFF)).u32(1032, 0)));
     EXPECT_EQ(log.calls, (Lines{text("array", {0x5816BD, 1036, 160, 4, 0x465160, 0x465250})}));
     std::vector<std::uint8_t> short_block(kSlotsBlockSize - 1, 0x11);
     EXPECT_THROW(object_block_init_442ac0(Bytes(short_block.data(), short_block.size()), 0, init_services(log)),
@@ -292,18 +292,20 @@ TEST(ObjectOwner, Reset) {
         Log log;
         log.timer = c.timer;
         PcObjectResetServices s{&log, c.service ? record_float : nullptr};
+        const GuestDiff diff = watch(owner);
         EXPECT_EQ(object_state_reset_442c20(view, c.quiet, c.duration, s), 1u);
-        EXPECT_EQ(view.u32(0), c.state);
-        EXPECT_EQ(view.u32(4), 0xAAAAAAAAu);
-        EXPECT_EQ(view.u32(532), 0u);
-        EXPECT_EQ(view.u32(536), 1u);
-        EXPECT_EQ(view.i32(540), -1);
-        EXPECT_EQ(view.f32(3480), c.start);
-        EXPECT_EQ(view.f32(3484), c.start);
-        EXPECT_EQ(view.f32(3488), c.step);
-        for (int i = 544; i < 609; ++i) ASSERT_EQ(owner[i], 0) << i;
-        EXPECT_EQ(owner[531], 0xAA);
-        EXPECT_EQ(owner[609], 0xAA);
+        // The state word, the stage words, the clear run 544..608 and the
+        // timer's start, current and step; word 4, byte 531 and the
+        // transition block stay.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(0, c.state)
+                                   .u32(532, 0)
+                                   .u32(536, 1)
+                                   .u32(540, 0xFFFFFFFFu)
+                                   .bytes(544, std::vector<std::uint8_t>(609 - 544, 0))
+                                   .f32(3480, c.start)
+                                   .f32(3484, c.start)
+                                   .f32(3488, c.step)));
         EXPECT_EQ(log.calls, c.calls);
     }
     auto owner = dirty_owner();
@@ -316,8 +318,9 @@ TEST(ObjectOwner, Reset) {
 TEST(ObjectClasses, ConstructorsOfClasses17And19) {
     std::vector<std::uint8_t> big(10620, 0);
     Log log;
+    const GuestDiff big_diff = watch(big);
     EXPECT_EQ(object_ctor_4429b0(Bytes(big.data(), big.size()), 0x3000, init_services(log)), 0x3000u);
-    EXPECT_EQ(Bytes(big.data(), big.size()).u32(0), 0x59DABCu);
+    EXPECT_TRUE(big_diff.wrote(GuestWrites().u32(0, 0x59DABC)));  // the class word; the members are the calls'
     EXPECT_EQ(log.calls, (Lines{text("this", {0x48F480, 0}), text("this", {0x4ED950, 424}),
                                 text("this", {0x48C490, 484}),
                                 text("array", {0x5816BD, 5268, 140, 4, 0x570AC0, 0x49A650}),
@@ -325,8 +328,9 @@ TEST(ObjectClasses, ConstructorsOfClasses17And19) {
                                 text("array", {0x5816BD, 5964, 1164, 4, 0x48E590, 0x48E630})}));
     std::vector<std::uint8_t> small(116, 0);
     log.calls.clear();
+    const GuestDiff small_diff = watch(small);
     EXPECT_EQ(object_ctor_442a60(Bytes(small.data(), small.size()), 0x3100, init_services(log)), 0x3100u);
-    EXPECT_EQ(Bytes(small.data(), small.size()).u32(0), 0x59DAD4u);
+    EXPECT_TRUE(small_diff.wrote(GuestWrites().u32(0, 0x59DAD4)));
     EXPECT_EQ(log.calls, (Lines{text("this", {0x48F480, 0}), text("this", {0x4ED950, 52}),
                                 text("this", {0x48C490, 112})}));
     // Too short: refused before any call or write.

@@ -3,11 +3,13 @@
 // fallback, while the set's constant tables stay as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bridge/translation_kit.h"
 #include "install/exe_image.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -104,6 +106,7 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     // A virtual call through slot 0 of the kind-2 vtable: the kind's vtable
     // gives way to the base one within the set, then the free (flag bit 0),
     // and the slot's 4 bytes removed.
+    std::fill(objects.begin(), objects.end(), std::uint8_t{0xA5});
     memory.put32(kObject, 0x5E6144);
     TranslatedModule bulk;
     bulk.functions = bulk_functions;
@@ -111,11 +114,12 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     TranslatedModule caller;
     caller.functions = kCaller;
     caller.next = &bulk;
+    auto whole = velora::test_support::GuestDiff::writable(memory);
     EXPECT_EQ(translated_call(memory, service, caller, 0x401000, 0, {kObject}), kObject);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, kDelete);
     EXPECT_EQ(calls[0].args[0], kObject);
-    EXPECT_EQ(memory.u32(kObject), kBaseVtable);
+    EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u32(kObject, kBaseVtable))) << "the object's vtable alone";
 
     // The bulk fallback by the image's address of kind 22's slot: kind 22's
     // destructor within the set, then the free (flags 1), the slot found by
@@ -127,10 +131,12 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     call.ecx = kObject;
     call.count = 1;
     call.args[0] = 1;
+    whole = velora::test_support::GuestDiff::writable(memory);
     EXPECT_EQ(bulk_call(memory, service, call, nullptr, nullptr, nullptr), kObject);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, kDelete);
-    EXPECT_EQ(memory.u32(kObject), kBaseVtable) << "kind 22's destructor, then the base one";
+    EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u32(kObject, kBaseVtable)))
+        << "kind 22's destructor, then the base one";
     EXPECT_EQ(seen_at_slot, vlrx86::tr_bulk::V_5e58dc_0);
 }
 
@@ -149,11 +155,13 @@ TEST_F(BulkAliases, KindTwosDestroySlotFreesOnlyForBitZero) {
     for (const u32 flags : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE(flags);
         calls.clear();
+        // The object patterned past its vtable: only the vtable changes.
+        std::fill(objects.begin(), objects.end(), std::uint8_t{0xA5});
         memory.put32(kObject, 0x5E6144);
         memory.put32(kObject + 8, 2);
+        const auto whole = velora::test_support::GuestDiff::writable(memory);
         EXPECT_EQ(translated_call(memory, service, caller, 0x401010, 0, {kObject, flags}), kObject);
-        EXPECT_EQ(memory.u32(kObject), kBaseVtable);
-        EXPECT_EQ(memory.u32(kObject + 8), 2u);
+        EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u32(kObject, kBaseVtable)));
         ASSERT_EQ(calls.size(), flags & 1);
         if (!calls.empty()) {
             EXPECT_EQ(calls[0].address, kDelete);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "car_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -34,6 +35,10 @@ protected:
             shapes.push_back({fl(body(c.ebx, c.args[2]) + 28), fl(body(c.ebx, c.args[2]) + 40)});
             const bool hit = contacts.count({first * 10 + c.args[1], second * 10 + c.args[2]}) != 0;
             if (hit) {
+                // The words of each entry that a reset leaves, filled too, so
+                // that a record copied whole is known whole.
+                for (std::uint32_t j = 0; j < 4; ++j)
+                    fx.write(c.args[0] + 4 + 52 * j + 12, std::vector<std::uint8_t>(40, static_cast<std::uint8_t>(0x3C + j)));
                 fx.put32(c.args[0], 1);
                 fx.put32(c.args[0] + 4, 0xB0000000 | (first << 16) | (c.args[1] << 8) | second);
                 fx.put32(c.args[0] + 208, 0xE17D);
@@ -50,10 +55,40 @@ protected:
         put_vec(c + 20, {x, 0, 0});
         f.put8(c + 821, static_cast<std::uint8_t>(bodies));
         for (std::uint32_t k = 0; k < bodies; ++k) {
-            const float shape[13] = {1, 0, 4, 2, 0, 1, 3, 11, 12, 13, 14, 15, 16};
-            for (std::uint32_t i = 0; i < 13; ++i) putf(body(c, k) + 4 * i, shape[i]);
+            for (std::uint32_t i = 0; i < 13; ++i) putf(body(c, k) + 4 * i, kShape[i]);
+            // The last frame's groups, four dwords and backup: patterned, so
+            // that each reset word and copy shows.
+            f.write(body(c, k) + 52, std::vector<std::uint8_t>(424, 0x99));
+            f.write(body(c, k) + 476, std::vector<std::uint8_t>(16, 0x44));
+            f.write(body(c, k) + 984, std::vector<std::uint8_t>(52, 0xA9));
         }
         return c;
+    }
+    static constexpr float kShape[13] = {1, 0, 4, 2, 0, 1, 3, 11, 12, 13, 14, 15, 16};
+    // Body k of car c prepared: both contact groups reset (the count 0,
+    // each entry's +0 and +4 0.0, its +8 -1), the four dwords after them
+    // 0, the shape backed up.
+    static test_support::GuestWrites& prepared(test_support::GuestWrites& out, std::uint32_t c, std::uint32_t k) {
+        for (const std::uint32_t g : {body(c, k) + 52, body(c, k) + 264}) {
+            out.u32(g, 0);
+            for (std::uint32_t j = 0; j < 4; ++j) out.u32(g + 4 + 52 * j, 0).u32(g + 8 + 52 * j, 0).u32(g + 12 + 52 * j, 0xFFFFFFFF);
+        }
+        for (std::uint32_t w = 0; w < 4; ++w) out.u32(body(c, k) + 476 + 4 * w, 0);
+        for (std::uint32_t i = 0; i < 13; ++i) out.f32(body(c, k) + 984 + 4 * i, kShape[i]);
+        return out;
+    }
+    // A record whose box test found a contact tagged `tag`, as the box test
+    // stand-in fills a reset record, copied whole into group g of body k.
+    static test_support::GuestWrites& copied(test_support::GuestWrites& out, std::uint32_t c, std::uint32_t k,
+                                             std::uint32_t g, std::uint32_t tag) {
+        std::vector<std::uint8_t> record(212, 0);
+        driving::Bytes r(record.data(), record.size());
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            r.put32(4 + 52 * j + 8, 0xFFFFFFFF);
+            for (std::uint32_t b = 12; b < 52; ++b) record[4 + 52 * j + b] = static_cast<std::uint8_t>(0x3C + j);
+        }
+        r.put32(0, 1), r.put32(4, tag), r.put32(208, 0xE17D);
+        return out.bytes(body(c, k) + 52 + 212 * g, record);
     }
     void touch(std::uint32_t first, std::uint32_t first_body, std::uint32_t second, std::uint32_t second_body) {
         contacts.insert({first * 10 + first_body, second * 10 + second_body});
@@ -71,11 +106,14 @@ TEST_F(ContactPassTest, PlayerCarTouchingSlot12) {
     const std::uint32_t a = car(8, 0), b = car(12, 1.5f);
     touch(12, 0, 8, 0);
     touch(8, 0, 12, 0);
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     run_pass();
-    EXPECT_EQ(f.u32(a + 2792), 12u);
-    EXPECT_EQ(f.u32(b + 2792), 410u);
-    EXPECT_EQ(f.u32(a + 3540), 410u);
-    EXPECT_EQ(f.u32(b + 3540), 410u);
+    // Each the other's partner, the higher slot 410; each view's record
+    // copied whole into its car's group for the other body.
+    test_support::GuestWrites pass;
+    copied(prepared(pass, a, 0), a, 0, 0, 0xB008000C);
+    copied(prepared(pass, b, 0), b, 0, 0, 0xB00C0008);
+    EXPECT_TRUE(whole.wrote(pass.u32(a + 2792, 12).u32(b + 2792, 410).u32(a + 3540, 410).u32(b + 3540, 410)));
     // Push, both reaches, distance (the inner car first), both box tests, pop;
     // then the inner car's own pass as outer car.
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kPush, kModelOf, 0x449390, kModelOf, 0x449390, 0x40F140, kBoxes,
@@ -88,12 +126,6 @@ TEST_F(ContactPassTest, PlayerCarTouchingSlot12) {
     EXPECT_EQ(second.edi, a);
     EXPECT_EQ(second.ebx, b);
     EXPECT_NE(first.args[0], second.args[0]);
-    // Each view's record copied whole into its car's group for the other body.
-    EXPECT_EQ(f.u32(body(b, 0) + 52), 1u);
-    EXPECT_EQ(f.u32(body(b, 0) + 56), 0xB00C0008u);
-    EXPECT_EQ(f.u32(body(b, 0) + 52 + 208), 0xE17Du);
-    EXPECT_EQ(f.u32(body(a, 0) + 56), 0xB008000Cu);
-    EXPECT_EQ(f.u32(a + 4), 0u);
 }
 
 TEST_F(ContactPassTest, PreparationAndRestore) {
@@ -110,21 +142,16 @@ TEST_F(ContactPassTest, PreparationAndRestore) {
     for (std::uint32_t w = 0; w < 4; ++w) f.put32(body(b, 0) + 476 + 4 * w, 0x44);
     putf(b + 3364, 0.5f);  // inflated: wider and its ends found again
     touch(8, 0, 9, 1);
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     run_pass();
-    EXPECT_EQ(f.u32(a + 4), 0xFBA6FFFFu);
-    EXPECT_EQ(f.u16(a + 2892), 5u);  // timers and link left alone
-    EXPECT_EQ(f.u32(a + 3168), 9u);
-    // The inner car's groups (no test found a contact from its view) reset.
-    for (const std::uint32_t g : {52u, 264u}) {
-        EXPECT_EQ(f.u32(body(b, 0) + g), 0u);
-        for (std::uint32_t j = 0; j < 4; ++j) {
-            EXPECT_EQ(f.u32(body(b, 0) + g + 4 + 52 * j), 0u);
-            EXPECT_EQ(f.u32(body(b, 0) + g + 8 + 52 * j), 0u);
-            EXPECT_EQ(f.u32(body(b, 0) + g + 12 + 52 * j), 0xFFFFFFFFu);
-        }
-    }
-    for (std::uint32_t w = 0; w < 4; ++w) EXPECT_EQ(f.u32(body(b, 0) + 476 + 4 * w), 0u);
-    EXPECT_EQ(f.u32(body(a, 0) + 264), 1u);  // the outer car's view of body 1
+    // The contact bits cleared, the timers and link left alone; the inner
+    // car's groups (no test found a contact from its view) reset; the outer
+    // car's view of body 1 in its group 1; every shape back, its backup
+    // beside it.
+    test_support::GuestWrites pass;
+    copied(prepared(pass, a, 0), a, 0, 1, 0xB0080009).u32(a + 4, 0xFBA6FFFF).u32(a + 2792, 9).u32(a + 3540, 410);
+    prepared(prepared(pass, b, 0), b, 1).u32(b + 2792, 410).u32(b + 3540, 410);
+    EXPECT_TRUE(whole.wrote(pass));
     // During the pass the inflated car's bodies had the wider shape.
     const float h = (4.5f - 1.5f) * kHalf;
     const float s = std::sqrt(std::fabs(3.0f * 3.0f - h * h));
@@ -133,15 +160,6 @@ TEST_F(ContactPassTest, PreparationAndRestore) {
     EXPECT_FLOAT_EQ(shapes.at(1).first, 1.0f - s);
     EXPECT_FLOAT_EQ(shapes.at(1).second, s + 2.0f);
     EXPECT_EQ(f.calls_to(0x449380).size(), 4u);  // twice for each of its two bodies
-    // Afterwards every shape is back and its backup beside it.
-    for (const std::uint32_t c : {a, b})
-        for (std::uint32_t k = 0; k < f.u8(c + 821); ++k) {
-            EXPECT_EQ(fl(body(c, k) + 8), 4.0f);
-            EXPECT_EQ(fl(body(c, k) + 28), 11.0f);
-            EXPECT_EQ(fl(body(c, k) + 40), 14.0f);
-            EXPECT_EQ(fl(body(c, k) + 984 + 28), 11.0f);
-        }
-    EXPECT_EQ(f.u32(a + 2792), 9u);
 }
 
 TEST_F(ContactPassTest, CarsTheLanPassLeavesOutStillTakePart) {

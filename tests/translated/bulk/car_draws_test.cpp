@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "car_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -85,11 +86,16 @@ protected:
         }
         f.put32(at + 16 * ids.size(), kNone);
     }
+    // Runs a draw with its register arguments; the registers it must keep
+    // are set afresh for the next.
     TranslatedFixture::Result run_regs(std::uint32_t x86, std::uint32_t eax, std::uint32_t ecx,
                                        std::vector<std::uint32_t> stack = {}) {
         f.calls.clear();
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(x86, ecx, stack, eax);
         EXPECT_EQ(r.removed, 0u);
+        // The draws keep no state and only read the car work and its records.
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "a draw writes nothing";
         f.registers.edx = 0xD0D0D0D0, f.registers.ebx = 0xB0B0B0B0, f.registers.esi = 0x51515151,
         f.registers.edi = 0xD1D1D1D1;
         return r;

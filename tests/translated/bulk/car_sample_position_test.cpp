@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -91,19 +92,27 @@ protected:
 
 TEST_F(CarSamplePositionTest, BetweenTwoSamplesOnOneSegment) {
     // A at (22, 0, -1), B at (26, 0, -3) on the segment from point 2 to 3.
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(105), 1u);
-    EXPECT_FLOAT_EQ(at(kPlace), 24.0f);
-    EXPECT_FLOAT_EQ(at(kPlace + 4), 0.0f);
-    EXPECT_FLOAT_EQ(at(kPlace + 8), -2.0f);
     EXPECT_NEAR(at(kStep), 0.4f, 1e-5f);
     EXPECT_NEAR(at(kStep + 8), -0.2f, 1e-5f);
-    EXPECT_FLOAT_EQ(at(kAngles), -4.0f);  // the direction A - B
-    EXPECT_FLOAT_EQ(at(kAngles + 4), 2.0f);
-    EXPECT_EQ(f.u32(kCourse), 0u);
-    EXPECT_EQ(f.u16(kCourse + 8), 2u);
-    EXPECT_EQ(f.u32(kCourse + 12), kStage);
-    EXPECT_EQ(f.u16(kExtra), 0x44u);
-    EXPECT_EQ(f.u16(kExtra + 2), 0xDDDDu);
+    // The place, the step (as near as above), the direction A - B, the course
+    // place on stage 0x50's point 2 and B's extra word; each output's tail
+    // (the angles' third word, the extra's high half) kept.
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .f32(kPlace, 24.0f)
+                                .f32(kPlace + 4, 0.0f)
+                                .f32(kPlace + 8, -2.0f)
+                                .u32(kStep, f.u32(kStep))
+                                .f32(kStep + 4, 0.0f)
+                                .u32(kStep + 8, f.u32(kStep + 8))
+                                .f32(kAngles, -4.0f)
+                                .f32(kAngles + 4, 2.0f)
+                                .u32(kCourse, 0)
+                                .u32(kCourse + 4, 0)
+                                .u32(kCourse + 8, 2)
+                                .u32(kCourse + 12, kStage)
+                                .u16(kExtra, 0x44)));
     // Only A's segment was placed: one advance.
     EXPECT_EQ(f.calls_to(0x46FE70).size(), 1u);
 }
@@ -125,12 +134,15 @@ TEST_F(CarSamplePositionTest, EdgeCases) {
     ground_slot = 0xFFFFFFFF;
     for (std::uint32_t i = 0; i < 0x100; i += 4) f.put32(kOut + i, 0xDDDDDDDD);
     f.put32(sample(3) + 24, kStage + 1);
+    auto whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(105), 0u);
-    for (std::uint32_t i = 0; i < 0x100; i += 4) EXPECT_EQ(f.u32(kOut + i), 0xDDDDDDDDu) << i;
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()));
     // A road block without its head.
     f.put32(sample(3) + 24, kStage);
     f.put32(kBlock, 0);
+    whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(105), 0u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "refused before anything is written";
     f.put32(kBlock, 0x4F53);
     // Equal frames on A and B divide by zero as the game does: no trap.
     f.put32(sample(2), 100);

@@ -11,6 +11,7 @@
 #include "frontend/frontend_network_menus.h"
 #include "frontend/frontend_record_manager.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -78,7 +79,17 @@ TEST_F(CarouselScreensTwins, CarouselStepsAgree) {
         f.put32(kCarousel + 0xAC, 4);
         f.put32(kCarousel + 0xB0, 0x55);
         f.put32(kCarousel + 0xB4, static_cast<u32>(c.from));
+        f.put32(kCarousel + 0xB8, 0x0A0B0C0D);  // the word after the item's: a write beside it shows
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         f.run(c.right ? 0x51BB10 : 0x51BBA0, kCarousel, {});
+        // A step within the five items keeps the item it leaves and takes
+        // its neighbour; at an end it writes nothing.
+        const bool moves = c.right ? c.from < 4 : c.from > 0;
+        const std::int32_t to = c.from + (c.right ? 1 : -1);
+        EXPECT_TRUE(whole.wrote(moves ? test_support::GuestWrites()
+                                            .u32(kCarousel + 0xB0, static_cast<u32>(c.from))
+                                            .u32(kCarousel + 0xB4, static_cast<u32>(to))
+                                      : test_support::GuestWrites()));
         EXPECT_EQ(f.u32(kCarousel + 0xB0), word(native, 0xB0));
         EXPECT_EQ(f.u32(kCarousel + 0xB4), word(native, 0xB4));
         EXPECT_EQ(only(kEffect, 1).size(), n.sounds.size());
@@ -121,7 +132,8 @@ TEST_F(CarouselScreensTwins, MotionStepsAgreeWithTheTicksStep) {
         {true, 4, 4, -1, -1, -6, -6, 1.0f},   // both come down past their targets
         {false, 1, 1, 5, -5, 1, -1, 0.25f},   // both still moving
     };
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(testing::Message() << (c.scale ? "scale " : "position ") << c.cx << " " << c.tx);
         const std::size_t rec = c.scale ? cs::kScale : cs::kPosition;
         const std::size_t active = c.scale ? cs::kScaleMoving : cs::kPositionMoving;
@@ -141,10 +153,23 @@ TEST_F(CarouselScreensTwins, MotionStepsAgreeWithTheTicksStep) {
         f.put32(kCarousel + static_cast<u32>(active), 1);
         f.put32(kCarousel + 0x114, f32(c.step));
         ASSERT_TRUE(platform::frontend_carousel_tick_51be30(view, table, services));
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         f.run(c.scale ? 0x51B8D0 : 0x51B9F0, kCarousel, {});
         EXPECT_EQ(f.u32(kCarousel + static_cast<u32>(active)), word(native, active));
         EXPECT_EQ(f.u32(kCarousel + static_cast<u32>(rec)), word(native, rec));
         EXPECT_EQ(f.u32(kCarousel + static_cast<u32>(rec) + 4), word(native, rec + 4));
+        // One step of each stated whole: the position moving on x by its
+        // speed (z by its own, y arrived), still active; the scale landing
+        // on its targets, z on its own, and stopping.
+        const u32 at = kCarousel + static_cast<u32>(rec);
+        if (i == 1)
+            EXPECT_TRUE(whole.wrote(test_support::GuestWrites().f32(at, c.cx + c.sx * c.step).f32(at + 8, 3.0f + 1.0f * c.step)));
+        if (i == 3)
+            EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                        .f32(at, c.tx)
+                                        .f32(at + 4, c.ty)
+                                        .f32(at + 8, 7.0f)
+                                        .u32(kCarousel + static_cast<u32>(active), 0)));
     }
 }
 
@@ -169,7 +194,13 @@ TEST_F(CarouselScreensTwins, FixedChoiceInitsStartOnTheSameItem) {
 
             f.calls.clear();
             f.put32(kMenuWord, memory);
+            const auto whole = test_support::GuestDiff::writable(f.memory);
             f.run(kind == 1 ? 0x4C5450 : 0x4C58B0, kScreen, {});
+            // Kind 1 clears the menu word's bits 5 to 7 (kind 2's are its
+            // own and stay); its other writes go through the carousel's calls.
+            if (bits == 1)
+                EXPECT_TRUE(whole.wrote(kind == 1 ? test_support::GuestWrites().u32(kMenuWord, memory & ~0xE0u)
+                                                  : test_support::GuestWrites()));
             const auto selects = only(0x51BDB0, 1);
             const u32 bulk_item = selects.empty() ? 0 : selects[0].args[0];
             EXPECT_EQ(bulk_item, word(screen, 0xE8));
@@ -263,7 +294,8 @@ TEST_F(CarouselScreensTwins, NetworkMenuConfirmsAgree) {
     } cases[] = {{6, 0, true, false}, {6, 0, false, false}, {6, 1, false, false}, {6, 1, true, false},
                  {7, 0, false, false}, {7, 1, false, false}, {7, 2, true, false},
                  {8, 0, false, true},  {8, 1, false, true},  {8, 0, false, false}, {8, 1, false, false}};
-    for (const auto& c : cases) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " item " << c.item << " network " << c.network
                                         << " ready " << c.ready);
         NativeMenu native(c.kind, c.network, c.ready);
@@ -287,9 +319,18 @@ TEST_F(CarouselScreensTwins, NetworkMenuConfirmsAgree) {
         });
         f.calls.clear();
         actions = {0};
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         Outcome got{f.run(c.kind == 6 ? 0x4C5BF0 : c.kind == 7 ? 0x4C5DF0 : 0x4C61A0, kScreen, {}).eax,
                     f.u32(kScreen + 4), f.u32(kOwner + 8), f.u32(0x63AA6C), f.u32(0x68C81C), f.u8(0x84AA00),
                     f.u32(0x7D68D8), {}};
+        // The first case of each menu stated whole: kind 6 on the network
+        // steps on to state 7 and asks mode 1; kind 7's first item takes
+        // choice 0, lobby state 22 and mode 1; kind 8 ready, lobby state 22.
+        if (i == 0)
+            EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(kScreen + 4, 7).u32(kOwner + 8, 1)));
+        if (i == 4)
+            EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(0x68C81C, 0).u32(0x7D68D8, 22).u32(kOwner + 8, 1)));
+        if (i == 7) EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(0x7D68D8, 22)));
         for (u32 a : addresses())
             if (a == 0x454140 || a == 0x454100 || a == 0x454220) got.services.push_back(a);
         EXPECT_EQ(got, want);
@@ -312,7 +353,9 @@ TEST_F(CarouselScreensTwins, MusicTrackAgreesWithTheNativeRule) {
         const u32 word = c.group == 1 ? 0x84B0EE : c.group == 2 ? 0x84B0F0 : 0x84B0EC;
         for (u32 w : {0x84B0ECu, 0x84B0EEu, 0x84B0F0u}) f.memory.put16(w, w == word ? c.item : 0x55);
         f.calls.clear();
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         f.run(0x4C99D0, kScreen, {});
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "the track is played, nothing stored";
         const auto played = only(0x401000, 3);
         ASSERT_EQ(played.size(), 1u);
         EXPECT_EQ(played[0].args, (std::vector<u32>{0, platform::frontend_music_track(c.group, c.item) + 33, 1}));

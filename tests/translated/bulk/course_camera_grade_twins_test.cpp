@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "thrill_chase/thrill_grade.h"
 #include "vehicle/car_work_size.h"
 #include "vehicle/race_camera.h"
@@ -76,7 +77,9 @@ TEST_F(PassGradeTwinTest, GradeOfScoreAndMishaps) {
         f.put32(0x7F24F4, c.a ? 3u : 0u);
         f.put32(0x7F24F8, c.b ? 1u : 0u);
         f.put32(0x7F24FC, c.c ? 0x80000000u : 0u);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto translated = static_cast<std::int32_t>(f.run(0x45C990, 0x0ECC0ECC, {}, 0x1234).eax);
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "the grade is the answer alone";
         const std::int16_t native = platform::traffic_module::thrill::request_grade(c.score, c.a, c.b, c.c);
         if (c.apart == nullptr) {
             EXPECT_EQ(translated, native);
@@ -245,8 +248,10 @@ TEST_F(RoadInfoTwinTest, RunsHintsClampsAndHeadings) {
         const int native = driving::pc_get_cs_road_info_by_cs_len(driving::Bytes(record.data(), record.size()),
                                                                   driving::Bytes(place.data(), place.size()), c.hint,
                                                                   context);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x43E3B0, 0, {kInfo, kPlace, static_cast<std::uint32_t>(c.hint)});
         EXPECT_EQ(r.removed, 0u);
+
         if (c.apart) {
             std::int32_t first, last;
             std::memcpy(&first, record.data(), 4);
@@ -259,6 +264,9 @@ TEST_F(RoadInfoTwinTest, RunsHintsClampsAndHeadings) {
             continue;
         }
         EXPECT_EQ(static_cast<int>(r.eax), native);
+        // The record as the native body fills it, and nothing else: not the
+        // place, not the course.
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites().bytes(kInfo, record)));
         const std::vector<std::uint8_t> translated = f.read(kInfo, 88);
         for (std::uint32_t o = 0; o < 88; o += 4) {
             std::uint32_t a, b;
@@ -452,8 +460,14 @@ TEST_F(DemoCameraTwinTest, RecordKindsPresetsAndFixedPoints) {
         scene = c.record ? kScene : 0;
 
         driving::race_camera_demo_485b40(rig.cam(), rig.stack, rig.device, rig.screen, rig.blend, rig.in);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x485B40, 0x0ECC0ECC, {}, kCam);
         EXPECT_EQ(r.removed, 0u);
+        // Of what it writes the row compares the fields above; beyond them
+        // it writes in the camera alone (not the car, the entries, the demo
+        // record or the scene's).
+        for (const auto& [a, v] : whole.changed())
+            EXPECT_TRUE(a >= kCam && a < kCam + driving::kCameraWorkBytes) << std::hex << a << " written";
 
         auto native_f = [&](std::uint32_t o) { return rig.cam().f32(o); };
         EXPECT_EQ(f.u8(kCam + 0x34A), rig.camera[0x34A]);

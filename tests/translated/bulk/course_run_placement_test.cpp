@@ -13,6 +13,7 @@
 #include "race_core/race_variants.h"
 #include "race_setup_fixture.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "tests/support/course_builder.h"
 #include "tests/support/twin_rulings_course.h"
 #include "vehicle/course_surface.h"
@@ -120,6 +121,10 @@ TEST_F(CourseRunPlacementTest, PointAndAnglesMatchTheNativePlacement) {
         SCOPED_TRACE(c.run);
         queries.clear();
         f.calls.clear();
+        // The outputs and the word between them patterned: a write beside
+        // a field shows.
+        for (std::uint32_t o = 0; o < 32; o += 4) f.put32(kOut + o, 0xEEEEEEEEu);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4FB090, 0, {c.run, 0, kOut, kOut + 16, c.hint});
         EXPECT_EQ(r.removed, 20u);
         ASSERT_EQ(queries.size(), 1u);
@@ -128,11 +133,14 @@ TEST_F(CourseRunPlacementTest, PointAndAnglesMatchTheNativePlacement) {
         CourseProbe point;
         std::array<float, 3> angles{};
         platform::road_place_4fb090(*context, static_cast<std::int16_t>(c.run & 0xFFFF), c.hint, point, angles);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(fl(kOut)), std::bit_cast<std::uint32_t>(point.x));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(fl(kOut + 4)), std::bit_cast<std::uint32_t>(point.y));
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(fl(kOut + 8)), std::bit_cast<std::uint32_t>(point.z));
-        for (std::uint32_t i = 0; i < 3; ++i)
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(fl(kOut + 16 + 4 * i)), std::bit_cast<std::uint32_t>(angles[i])) << i;
+        // The native placement's point and angles, and nothing else.
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                    .f32(kOut, point.x)
+                                    .f32(kOut + 4, point.y)
+                                    .f32(kOut + 8, point.z)
+                                    .f32(kOut + 16, angles[0])
+                                    .f32(kOut + 20, angles[1])
+                                    .f32(kOut + 24, angles[2])));
         std::vector<std::uint32_t> order;
         for (const PcRaceCall& k : f.calls) order.push_back(k.address);
         EXPECT_EQ(order, (std::vector<std::uint32_t>{kGeometry, kWeighted, kWeighted, kWeighted, kWeighted, kSub, kSub,
@@ -281,7 +289,8 @@ TEST_F(CourseRunDirectionTest, DirectionAndBankOfARun) {
         queries.clear();
         f.calls.clear();
         corners(c.corners);
-        putf(kOut, 99.0f), putf(kOut + 4, 99.0f), putf(kOut + 8, 99.0f);
+        putf(kOut, 99.0f), putf(kOut + 4, 99.0f), putf(kOut + 8, 99.0f), putf(kOut + 12, 99.0f);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4FB280, 0, {c.run, c.secondary, kOut, c.keep_height});
         EXPECT_EQ(r.removed, 16u);
         ASSERT_EQ(queries.size(), 1u);
@@ -301,6 +310,9 @@ TEST_F(CourseRunDirectionTest, DirectionAndBankOfARun) {
         EXPECT_FLOAT_EQ(fl(kOut), c.direction.x);
         EXPECT_FLOAT_EQ(fl(kOut + 4), c.direction.y);
         EXPECT_FLOAT_EQ(fl(kOut + 8), c.direction.z);
+        // The direction, as near as the turn's rounding gives it, is all
+        // the call writes.
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(kOut, f.u32(kOut)).u32(kOut + 4, f.u32(kOut + 4)).u32(kOut + 8, f.u32(kOut + 8))));
         EXPECT_EQ(r.st0, static_cast<double>(static_cast<float>(c.bank)));
     }
 }

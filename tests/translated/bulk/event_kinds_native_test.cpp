@@ -18,6 +18,7 @@
 #include "race/race_traffic.h"
 #include "render/pc_vehicle_draw.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -350,17 +351,23 @@ TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
     PcRaceCall call;
     call.address = 0x482980;
     call.ecx = list;
+    std::vector<u32> nodes;
+    for (u32 n = memory.u32(list + 0x0C); n != 0; n = memory.u32(n + 4)) nodes.push_back(n);
+    ASSERT_EQ(nodes.size(), objects.size());
+    const auto whole = velora::test_support::GuestDiff::writable(memory);
     bulk_call(memory, service, call, nullptr, nullptr, nullptr);
+    // Each object left with the base's vtable by its destructor, each node's
+    // item cleared before its free, the list emptied; its cursor stays.
+    velora::test_support::GuestWrites released;
+    for (std::size_t i = 0; i < objects.size(); ++i) released.u32(objects[i], kBaseVtable).u32(nodes[i], 0);
+    EXPECT_TRUE(whole.wrote(released.u32(list + 0x0C, 0).u32(list + 0x10, 0)));
     for (std::size_t i = 0; i < objects.size(); ++i) {
         EXPECT_EQ(heap.allocated().count(objects[i]), 0u) << "kind " << kKinds[i].kind;
-        EXPECT_EQ(memory.u32(objects[i]), kBaseVtable) << "kind " << kKinds[i].kind;
         if (kKinds[i].kind == 16) {
             EXPECT_EQ(unmade, std::vector<u32>{objects[i] + 0x1208});
         }
     }
     EXPECT_EQ(freed.size(), 2 * objects.size()) << "each object, then its node";
-    EXPECT_EQ(memory.u32(list + 0x0C), 0u);
-    EXPECT_EQ(memory.u32(list + 0x10), 0u);
 }
 
 // Each kind's request driven from its start into its running state as the

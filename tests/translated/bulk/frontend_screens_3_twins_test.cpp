@@ -11,6 +11,7 @@
 #include "frontend/frontend_showroom.h"
 #include "frontend/frontend_title_widgets.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/pack_writers_frontend.h"
 #include "tests/frontend/request_fixture.h"
 #include "tests/frontend/screen_services_fixture.h"
@@ -275,7 +276,14 @@ protected:
         f.put32(kPreviewShown, static_cast<u32>(native.preview_shown));
         f.calls.clear();
         actions = {action_of(buttons)};
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         answer = f.run(routine, kScreen, {}).eax;
+        // What the trace compares is all the step writes: the screen, the
+        // licence and the preview word.
+        for (const auto& [a, v] : whole.changed())
+            EXPECT_TRUE((a >= kScreen && a < kScreen + sr::kSize) || (a >= kLicence && a < kLicence + 1036) ||
+                        (a >= kPreviewShown && a < kPreviewShown + 4))
+                << std::hex << routine << " wrote " << a;
         StepTrace t = trace_of(f.memory.bytes(kScreen, sr::kSize), f.memory.bytes(kLicence, 1036));
         t.words.push_back(f.u32(kPreviewShown));
         for (const PcRaceCall& c : f.calls) {
@@ -418,7 +426,9 @@ TEST_F(TitleTwins, ConfirmationDisplayAnswersOrDrawsAsTheNativeTitleWidgets) {
         const bool native_drew = !widgets.images().empty();
         f.calls.clear();
         f.put32(kConfirmWord, confirmation);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D6510, kScreen, {});
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "the display draws or answers, it stores nothing";
         EXPECT_EQ(r.eax, out);
         const auto draws = only(kDraw, 0);
         EXPECT_EQ(draws.size(), native_drew ? 1u : 0u);
@@ -516,7 +526,14 @@ protected:
         const u32 position = f.u32(rg::kMapPosition), settings_word = f.u32(kOwner + rg::kSettings);
         f.calls.clear();
         actions = {action_of(buttons)};
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const u32 set = f.run(routine, kScreen, {}).eax;
+        // Beyond the screen object the routine writes the two globals the
+        // row compares, and nothing else.
+        for (const auto& [a, v] : whole.changed())
+            EXPECT_TRUE((a >= kScreen && a < kScreen + rs::kSize) || (a >= rg::kMapPosition && a < rg::kMapPosition + 4) ||
+                        (a >= kOwner + rg::kSettings && a < kOwner + rg::kSettings + 4))
+                << std::hex << routine << " wrote " << a;
         const std::vector<u8> set_object = f.read(kScreen, rs::kSize);
         const u32 set_position = f.u32(rg::kMapPosition), set_settings = f.u32(kOwner + rg::kSettings);
         f.put32(rg::kMapPosition, position);

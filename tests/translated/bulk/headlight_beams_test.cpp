@@ -8,6 +8,7 @@
 
 #include "render/pc_headlights.h"
 #include "render/pc_scene_renderer.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "render_core_fixture.h"
 
@@ -53,7 +54,13 @@ protected:
 };
 
 TEST_F(BeamsTest, CreationFillsTheBufferThroughALockWindowOfTheBridge) {
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x416A40, 0, {});
+    // The buffer's interface at its out-pointer; the vertices in the lock
+    // window, left there by the unlock that copied them out.
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .u32(kBuffer, proxy(PcComKind::buffer, 0x100))
+                                .bytes(platform::kComLockWindow, platform::pc_headlight_vertices_4171f0())));
     EXPECT_EQ(r.eax, 0u) << "the unlock's result";
     EXPECT_EQ(device.log, (Lines{"create buffer 3840 0 142 1", "lock 100 0 3840", "unlock 100"}));
     EXPECT_EQ(handle(f.u32(kBuffer), PcComKind::buffer), 0x100u);
@@ -76,8 +83,14 @@ TEST_F(BeamsTest, AFailedCreationOrLockWritesNothingAndUnlocksNothing) {
         device.log.clear();
         device.next_handle = 0x100;
         device.refuse_buffers = c.refuse_buffer, device.refuse_locks = c.refuse_lock;
-        f.put32(kBuffer, 0);
+        f.put32(kBuffer, 0x5EEDF00D);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x416A40, 0, {});
+        // Only the creation's out-pointer: cleared by a refused creation,
+        // the buffer's interface when the lock is refused.
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(
+            kBuffer, c.refuse_buffer ? 0u : proxy(PcComKind::buffer, 0x100))))
+            << c.name;
         EXPECT_EQ(device.log, c.log) << c.name;
         EXPECT_NE(r.eax, 0u) << c.name << ": the failure's result";
         EXPECT_TRUE(fills.empty()) << c.name;
@@ -121,9 +134,11 @@ TEST_F(BeamsTest, DrawMakesNoDeviceCallWithoutTheStateATextureOrTheBuffer) {
         f.put32(kState, c.state);
         f.put32(kRecord + 0x24, c.texture ? proxy(PcComKind::texture, 0x41) : 0);
         f.put32(kBuffer, c.buffer ? proxy(PcComKind::buffer, 0x40) : 0);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         f.run(0x416AA0, 0, {});
         EXPECT_TRUE(device.log.empty()) << c.state << c.texture << c.buffer;
-        EXPECT_EQ(f.u32(kWorld), 0u) << "the world matrix is not touched";
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites()))
+            << c.state << c.texture << c.buffer << ": the world matrix is not touched";
     }
 }
 
@@ -132,13 +147,17 @@ TEST_F(BeamsTest, DrawSetsTheStateTableDrawsTwentyStripsAndPutsTheRenderStatesBa
     f.put32(kBuffer, proxy(PcComKind::buffer, 0x40));
     f.put32(kRecord + 0x24, proxy(PcComKind::texture, 0x41));
     device.PcD3D9StateDevice::set_render_state(24, 1);  // the reference already 1: read, not set
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     f.run(0x416AA0, 0, {});
+    // The current matrix copied to the world matrix, and nothing else.
+    test_support::GuestWrites world;
+    for (std::uint32_t i = 0; i < 16; ++i) world.f32(kWorld + 4 * i, 1.0f + i);
+    EXPECT_TRUE(whole.wrote(world));
     const Lines& log = device.log;
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(log[0], "world setup 971000");
     EXPECT_EQ(log[1], "transform 256");
     EXPECT_EQ((Lines(log.begin() + 2, log.begin() + 6)), (Lines{"texture 0 41", "texture 1 0", "texture 2 0", "texture 3 0"}));
-    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(fl(kWorld + 4 * i), 1.0f + i);
     EXPECT_EQ(device.PcD3D9StateDevice::world()[5], 6.0f);
     Lines draws;
     for (const std::string& l : log)

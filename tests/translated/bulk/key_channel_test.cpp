@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -37,20 +38,31 @@ protected:
             putf(kKeys + 16 * i + 12, keys[i].out);
         }
     }
+    // The sample through its own cursor in its frame: it writes no guest
+    // memory.
     float sample(float t) {
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kSample, 0, {kChannel, std::bit_cast<std::uint32_t>(t)});
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << t;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.fpu_top, 7u);  // one value left in ST(0)
         return static_cast<float>(r.st0);
     }
     std::uint32_t key(std::uint32_t i) const { return kKeys + 16 * i; }
-    // The segment the search leaves in a cursor whose two ends start at key 0.
-    std::pair<std::uint32_t, std::uint32_t> segment(std::int16_t n, float t) {
+    // Whether the search leaves the segment (first, second) in a cursor
+    // whose two ends start at key 0, and writes nothing but the ends that
+    // move (the rest of the cursor patterned, so a write beside them shows).
+    ::testing::AssertionResult segment(std::int16_t n, float t, std::uint32_t first, std::uint32_t second) {
+        f.write(kCursor, std::vector<std::uint8_t>(24, 0xA5));
         f.memory.put16(kCursor + 2, static_cast<std::uint16_t>(n));
         f.put32(kCursor + 12, key(0));
         f.put32(kCursor + 16, key(0));
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kSearch, 0, {kCursor, std::bit_cast<std::uint32_t>(t)}).removed, 0u);
-        return {f.u32(kCursor + 12), f.u32(kCursor + 16)};
+        test_support::GuestWrites ends;
+        if (first != key(0)) ends.u32(kCursor + 12, first);
+        if (second != key(0)) ends.u32(kCursor + 16, second);
+        return whole.wrote(ends);
     }
 };
 
@@ -64,13 +76,13 @@ TEST_F(KeyChannelTest, SearchFindsTheKeysAroundTheTime) {
                           {2.5f, 2, 3}, {3, 2, 3}, {9, 3, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
-        EXPECT_EQ(segment(4, c.t), std::make_pair(key(c.first), key(c.second)));
+        EXPECT_TRUE(segment(4, c.t, key(c.first), key(c.second)));
     }
     // One key: both ends stay there.
-    EXPECT_EQ(segment(1, 5), std::make_pair(key(0), key(0)));
-    EXPECT_EQ(segment(1, -5), std::make_pair(key(0), key(0)));
+    EXPECT_TRUE(segment(1, 5, key(0), key(0)));
+    EXPECT_TRUE(segment(1, -5, key(0), key(0)));
     // No keys: both ends 0.
-    EXPECT_EQ(segment(0, 1), std::make_pair(0u, 0u));
+    EXPECT_TRUE(segment(0, 1, 0, 0));
 }
 
 TEST_F(KeyChannelTest, SampleBlendsTheSegmentAndHoldsTheEnds) {
@@ -91,7 +103,9 @@ TEST_F(KeyChannelTest, BlendUsesTheOutgoingAndIncomingTangentsInSinglePrecision)
     const float u = 0.25f, span = 2.0f;
     const double want = (2 * u * u * u - 3 * u * u + 1) * 1.0 + span * (u * u * u - 2 * u * u + u) * 2.0 +
                         (3 * u * u - 2 * u * u * u) * 3.0 + span * (u * u * u - u * u) * 4.0;
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kBlend, 0, {key(0), key(1), std::bit_cast<std::uint32_t>(0.5f)});
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "the blend writes nothing";
     EXPECT_EQ(r.removed, 0u);
     EXPECT_FLOAT_EQ(static_cast<float>(r.st0), static_cast<float>(want));
     EXPECT_EQ(r.st0, static_cast<double>(static_cast<float>(r.st0)));
@@ -101,7 +115,9 @@ TEST_F(KeyChannelTest, BlendUsesTheOutgoingAndIncomingTangentsInSinglePrecision)
 
 TEST_F(KeyChannelTest, AnEmptyChannelReadsAddressFour) {
     channel({});
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(kSample, 0, {kChannel, 0}), std::exception);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()));
 }
 
 }  // namespace VLR_UNITY_ID

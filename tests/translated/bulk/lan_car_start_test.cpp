@@ -10,6 +10,7 @@
 
 #include "guest_course.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -140,34 +141,35 @@ TEST_F(LanCarStartTest, StartOnTheRacersSlot) {
         f.put32(0x78024C, c.side);
         grid = c.grid;
         putf(w + 376, 5.0f), putf(w + kSpeed, 5.0f);
+        // Marks where the start writes, so that each write shows: the start
+        // copy, the start gains, the course place past its type, the
+        // section, the racer's tracks.
+        for (const auto& [at, n] : std::vector<std::pair<u32, u32>>{{3368, 12}, {3544, 8}, {kPlace + 4, 12}, {608, 4}})
+            f.write(w + at, std::vector<std::uint8_t>(n, 0xA7));
+        for (u32 t = 0; t < 3; ++t) f.write(track(3, t), std::vector<std::uint8_t>(20, 0xA7));
         clear_stack_top();
         f.calls.clear();
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4A5F10, 0, {w}).removed, 0u);
         const std::string what = std::to_string(c.mode) + " " + std::to_string(c.grid) + " " + std::to_string(c.side);
-        EXPECT_EQ(f.u32(w + kLanIndex), 3u) << what << ": the index outlives the build";
+        // The start on the ground (the index outlives the build), its copy,
+        // the gains, the speeds cleared; placed: the course place on lane 0
+        // with the area's key, its section; the racer's tracks pinned to
+        // the start.
+        test_support::GuestWrites start;
+        for (const u32 at : {w + kPos, w + 3368}) start.f32(at, c.x).f32(at + 4, 9.0f).f32(at + 8, c.z);
+        start.f32(w + 3544, 1.5f).f32(w + 3548, 1.5f).f32(w + 376, 0.0f).f32(w + kSpeed, 0.0f);
+        if (c.placed) start.u32(w + kPlace + 4, 0).u32(w + kPlace + 8, 0x55).u32(w + kPlace + 12, 0x77).u16(w + 608, 0x55);
+        for (u32 t = 0; t < 3; ++t)
+            start.u32(track(3, t), 0).u32(track(3, t) + 4, 0).f32(track(3, t) + 8, t == 0 ? c.x : t == 1 ? c.z : 0.0f)
+                .u32(track(3, t) + 12, 0);
+        EXPECT_TRUE(whole.wrote(start)) << what;
         EXPECT_EQ(f.calls_to(kBuild).at(0).esi, w);
-        EXPECT_EQ(vec(w + kPos), (std::vector<float>{c.x, 9.0f, c.z})) << what;
-        EXPECT_EQ(vec(w + 3368), vec(w + kPos)) << what;
-        EXPECT_EQ(fl(w + 3544), 1.5f);
-        EXPECT_EQ(fl(w + 3548), 1.5f);
-        EXPECT_EQ(fl(w + 376), 0.0f);
-        EXPECT_EQ(fl(w + kSpeed), 0.0f);
         const auto ground = f.calls_to(kGround).at(0);
         EXPECT_EQ(std::vector<u32>(ground.args, ground.args + 5), (std::vector<u32>{256, w + kPos, 0, 0, 0}));
         EXPECT_EQ(f.calls_to(kLanGrid).size(), c.mode == 4 ? 1u : 0u) << what;
         EXPECT_EQ(f.calls_to(kOldParams).size(), c.placed ? 0u : 1u) << what;
         EXPECT_EQ(f.calls_to(GuestCourse::kLoad).size(), c.placed ? 1u : 0u) << what << ": lane 0 searched";
-        if (c.placed) {
-            EXPECT_EQ(f.u32(w + kPlace), 0u) << what << ": on lane 0";
-            EXPECT_EQ(f.u32(w + kPlace + 12), 0x77u) << what << ": placed, the area's key";
-            EXPECT_EQ(f.u16(w + 608), 0x55u) << what;
-        } else {
-            EXPECT_EQ(f.u32(w + kPlace + 12), 0u) << what;
-        }
-        // The racer's tracks pinned to the start.
-        EXPECT_EQ(fl(track(3, 0) + 8), c.x) << what;
-        EXPECT_EQ(fl(track(3, 1) + 8), c.z) << what;
-        EXPECT_EQ(f.u32(track(3, 0)), 0u);
     }
     // A start x of 0.0 mirrored stays +0.0.
     f.put32(0x7DE478 + 108 * 3, 6);
@@ -203,6 +205,26 @@ protected:
         guest.carried.clear();
         return w;
     }
+    // What following the tracks writes in the ready car (clock 100,
+    // evaluated at 99: d = 9): the snap bit, the x and z of the position and
+    // of the velocity from the tracks, the heading 70,000 taken modulo
+    // 65,536, the speed, the motion angles and the drift from the heading,
+    // progress 0.0 published; y, the course place and the rest kept.
+    static test_support::GuestWrites& followed(test_support::GuestWrites& out, u32 w) {
+        const auto pitch = static_cast<std::uint16_t>(static_cast<std::int32_t>(0.25f * 10430.378f));
+        const auto roll = static_cast<std::uint16_t>(static_cast<std::int32_t>(-0.5f * 10430.378f));
+        return out.u32(w + 8, 0x41)
+            .f32(w + kPos, 28.0f)
+            .f32(w + kPos + 8, -12.0f)
+            .f32(w + kVel, 2.0f)
+            .f32(w + kVel + 8, -1.0f)
+            .u16(w + 46, 4464)
+            .f32(w + kSpeed, std::sqrt(4.0f + 0.25f + 1.0f))
+            .u16(w + 508, pitch)
+            .u16(w + 510, roll)
+            .u16(w + 354, static_cast<std::uint16_t>(roll - 4464))
+            .f32(0x7DE480 + 108 * 2, 0.0f);
+    }
 };
 
 TEST_F(LanCarFollowTest, SnappedOntoTheTracksWhenItCannotBePlaced) {
@@ -212,20 +234,12 @@ TEST_F(LanCarFollowTest, SnappedOntoTheTracksWhenItCannotBePlaced) {
         // as well: the road laid under the predicted place (28, -12), its
         // header taken away.
         if (road_info) lay_road(20.0f, -8.0f, 4, 8.0f);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x457DB0, 0, {w});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x41u) << "eax the flags word with the snap bit";
-        EXPECT_EQ(f.u32(w + 8), 0x41u);
-        // Clock 100, evaluated at 99: d = 9.
-        EXPECT_EQ(vec(w + kPos), (std::vector<float>{28.0f, 4.0f, -12.0f})) << road_info;
-        EXPECT_EQ(vec(w + kVel), (std::vector<float>{2.0f, 0.5f, -1.0f}));
-        EXPECT_EQ(f.u16(w + 46), 4464u) << "70,000 taken modulo 65,536";
-        EXPECT_EQ(fl(w + kSpeed), std::sqrt(4.0f + 0.25f + 1.0f));
-        EXPECT_EQ(f.u16(w + 508), static_cast<u32>(static_cast<std::int32_t>(0.25f * 10430.378f)));
-        EXPECT_EQ(static_cast<std::int16_t>(f.u16(w + 510)), static_cast<std::int32_t>(-0.5f * 10430.378f));
-        EXPECT_EQ(f.u16(w + 354), static_cast<std::uint16_t>(f.u16(w + 510) - 4464));
-        EXPECT_EQ(fl(0x7DE480 + 108 * 2), 0.0f) << "a snapped car publishes progress 0.0";
-        EXPECT_EQ(f.u32(w + kPlace), 0x11u) << "the course place kept";
+        test_support::GuestWrites snapped;
+        EXPECT_TRUE(whole.wrote(followed(snapped, w))) << road_info;
         // The road height found the road (carried the probe back out of
         // the area) only where it was laid.
         EXPECT_FALSE(guest.carried.empty());
@@ -260,22 +274,20 @@ TEST_F(LanCarFollowTest, TickKeepsThePreviousTickAndTurnsTheWheels) {
     }
     f.put32(w + kPlace + 4, 0x12), f.put32(w + kPlace + 8, 0x13), f.put32(w + kPlace + 12, 0x14);
     f.memory.put16(w + 64, 0xFFF0);
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     f.run(0x4A60D0, 0, {w});
-    EXPECT_EQ(vec(w + 364), (std::vector<float>{1.0f, 4.0f, 2.0f})) << "the position of the tick before";
-    EXPECT_EQ(f.u16(w + 380), 0x1234u);
-    EXPECT_EQ(f.u16(w + 382), 0x2345u);
-    EXPECT_EQ(f.u16(w + 384), 0x3456u);
-    for (u32 j = 0; j < 4; ++j) EXPECT_EQ(f.u32(w + 388 + 4 * j), 0x11u + j);
-    for (u32 j = 0; j < 3; ++j) {
-        EXPECT_EQ(f.u32(w + 4160 + 4 * j), 0x700 + j);
-        EXPECT_EQ(f.u32(w + 4148 + 4 * j), 0x800 + j);
-    }
-    EXPECT_EQ(fl(w + kPos), 28.0f) << "moved along its tracks";
-    // Speed sqrt(5.25) over the wheel divisor 0.25, in angle units, added twice with the wrap.
+    // The tick before kept: position, angles, course place, the display
+    // words; then the car moved along its tracks, and the wheels turned by
+    // its speed sqrt(5.25) over the wheel divisor 0.25, in angle units,
+    // added twice with the wrap.
     const float spin = std::sqrt(4.0f + 0.25f + 1.0f) / 0.25f * 10430.378f;
     const u32 turn = static_cast<u32>(static_cast<std::int32_t>(spin)) & 0xFFFF;
-    EXPECT_EQ(f.u16(w + 64), (0xFFF0u + turn) & 0xFFFF);
-    EXPECT_EQ(f.u16(w + 68), turn);
+    test_support::GuestWrites tick;
+    tick.f32(w + 364, 1.0f).f32(w + 368, 4.0f).f32(w + 372, 2.0f).u16(w + 380, 0x1234).u16(w + 382, 0x2345).u16(w + 384, 0x3456);
+    for (u32 j = 0; j < 4; ++j) tick.u32(w + 388 + 4 * j, 0x11u + j);
+    for (u32 j = 0; j < 3; ++j) tick.u32(w + 4160 + 4 * j, 0x700 + j).u32(w + 4148 + 4 * j, 0x800 + j);
+    followed(tick, w).u16(w + 64, static_cast<std::uint16_t>(0xFFF0u + turn)).u16(w + 68, static_cast<std::uint16_t>(turn));
+    EXPECT_TRUE(whole.wrote(tick));
     std::vector<u32> tail;
     for (const auto& c : f.calls)
         for (const u32 a : kTickCallees)

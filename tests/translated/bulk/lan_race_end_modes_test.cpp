@@ -12,6 +12,7 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "lan_race_fixture.h"
+#include "support/guest_ranges.h"
 #include "race_end/race_end_routines.h"
 
 namespace velora::test {
@@ -49,11 +50,20 @@ protected:
         answers[kEntryCount] = 2;
         answers[kParticipants] = 0x102;
         f.put32(kTable, 0);  // no entries to send the finish to
+        // The counted flag's neighbours patterned: a flag stored wide shows.
+        f.write(kCounted - 1, {0xA5, 0, 0xA5, 0xA5, 0xA5});
     }
     std::vector<std::uint32_t> order() const {
         std::vector<std::uint32_t> v;
         for (const auto& c : f.calls) v.push_back(c.address);
         return v;
+    }
+    // Runs a routine of the set (no arguments, pops none) and holds it to
+    // the whole guest difference `writes`.
+    ::testing::AssertionResult ran(std::uint32_t x86, const test_support::GuestWrites& writes) {
+        const auto whole = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(x86, 0, {}).removed, 0u);
+        return whole.wrote(writes);
     }
     std::map<std::uint32_t, std::uint32_t> answers;
 };
@@ -64,7 +74,9 @@ TEST_F(LanRaceEndTest, EnterFreezesTheRace) {
             f.put32(kCarWork + 4, flags);
             f.put8(kCounted, 7);
             f.calls.clear();
-            EXPECT_EQ(f.run(enter, 0, {}).removed, 0u);
+            // Mode 21's entry clears the counted flag; mode 22's writes nothing.
+            EXPECT_TRUE(ran(enter, enter == 0x49A2E0 ? test_support::GuestWrites().u8(kCounted, 0) : test_support::GuestWrites()))
+                << std::hex << enter << " " << flags;
             std::vector<std::vector<std::uint32_t>> suspended;
             for (const auto& c : f.calls_to(kSuspend)) suspended.push_back({c.args[0], c.args[1]});
             std::vector<std::vector<std::uint32_t>> want = {{8, 24}, {390, 1}, {391, 1}, {32, 250}, {282, 26}};
@@ -74,7 +86,6 @@ TEST_F(LanRaceEndTest, EnterFreezesTheRace) {
             EXPECT_EQ(f.calls_to(kSetTimer).at(0).args[0], 660u);
             EXPECT_EQ(order().front(), kFrontend);
             EXPECT_EQ(order().back(), kResetAttract);
-            EXPECT_EQ(f.u8(kCounted), enter == 0x49A2E0 ? 0u : 7u);
         }
     }
 }
@@ -86,45 +97,34 @@ TEST_F(LanRaceEndTest, ModeTwentyOneCountsTheFinishOnce) {
     f.put8(kCounted, 0);
     // Goal not met, timer running: the wait line, the report in LAN play.
     f.calls.clear();
-    f.run(0x49D210, 0, {});
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites().u8(entry(1) + 88, 1))) << "the finish reported";
     EXPECT_EQ(f.calls_to(kPrintf).at(0).args[0], 0x5C2420u);
-    EXPECT_EQ(f.memory.f32(kResults), 2.0f);
-    EXPECT_EQ(f.u8(entry(1) + 88), 1u) << "the finish reported";
     // The goal met: counted once, the flag set.
     answers[kGoalMet] = 1;
-    f.run(0x49D210, 0, {});
-    EXPECT_EQ(f.memory.f32(kResults), 3.0f);
-    EXPECT_EQ(f.u8(kCounted), 1u);
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites().f32(kResults, 3.0f).u8(kCounted, 1)));
     f.calls.clear();
-    f.run(0x49D210, 0, {});
-    EXPECT_EQ(f.memory.f32(kResults), 3.0f);
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kPrintf).empty());
     // The timer out with the flag still 0: counted then, and mode 34.
     f.put8(kCounted, 0);
     answers[kGoalMet] = 0;
     answers[kTimerDone] = 1;
     f.calls.clear();
-    f.run(0x49D210, 0, {});
-    EXPECT_EQ(f.memory.f32(kResults), 4.0f);
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites().f32(kResults, 4.0f)));
     EXPECT_EQ(f.calls_to(kRequestMode).at(0).args[0], 34u);
-    EXPECT_EQ(f.u8(kCounted), 0u);
     // A player test that answers: the flag becomes 1 but nothing is counted; one entry counts nothing.
     answers[kTimerDone] = 0;
     answers[kGoalMet] = 1;
     answers[kPlayerTest] = 0x100 | 1;
-    f.run(0x49D210, 0, {});
-    EXPECT_EQ(f.memory.f32(kResults), 4.0f);
-    EXPECT_EQ(f.u8(kCounted), 1u);
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites().u8(kCounted, 1)));
     answers[kPlayerTest] = 0;
     answers[kEntryCount] = 1;
     f.put8(kCounted, 0);
-    f.run(0x49D210, 0, {});
-    EXPECT_EQ(f.memory.f32(kResults), 4.0f);
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites().u8(kCounted, 1)));
     // One participant: no report.
     f.put8(entry(1) + 88, 0);
     answers[kParticipants] = 0x201;
-    f.run(0x49D210, 0, {});
-    EXPECT_EQ(f.u8(entry(1) + 88), 0u);
+    EXPECT_TRUE(ran(0x49D210, test_support::GuestWrites()));
 }
 
 TEST_F(LanRaceEndTest, ModeTwentyTwoWaitsForTheStampAndTheGoal) {
@@ -136,16 +136,15 @@ TEST_F(LanRaceEndTest, ModeTwentyTwoWaitsForTheStampAndTheGoal) {
         answers[kLeastStamp] = stamp;
         answers[kGoalMet] = goal;
         f.calls.clear();
-        f.run(0x49A400, 0, {});
+        EXPECT_TRUE(ran(0x49A400, test_support::GuestWrites()))
+            << static_cast<std::int32_t>(stamp) << " " << goal << ": no report outside LAN play";
         EXPECT_EQ(f.calls_to(kRequestMode).size(), mode34 ? 1u : 0u) << static_cast<std::int32_t>(stamp) << " " << goal;
-        EXPECT_EQ(f.u8(entry(0) + 88), 0u) << "no report outside LAN play";
     }
     answers[kModeState] = 1;
     f.put32(0x780258, 4);
     f.calls.clear();
-    f.run(0x49A400, 0, {});
+    EXPECT_TRUE(ran(0x49A400, test_support::GuestWrites().u8(entry(0) + 88, 1)));
     EXPECT_EQ(f.calls_to(kRequestModeClear).at(0).args[0], 29u);
-    EXPECT_EQ(f.u8(entry(0) + 88), 1u);
 }
 
 // ---- The race end's own modes on the same bytes --------------------------------------------

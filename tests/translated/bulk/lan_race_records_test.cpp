@@ -7,6 +7,7 @@
 #include "../network/lan_session_cases.h"
 #include "bridge/malformed_datagram.h"
 #include "bulk_over_network.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -16,7 +17,8 @@ using u32 = std::uint32_t;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr u32 kPlayers = 0x0B000000, kRecordBytes = 0x870, kMessages = 0x0B010000, kSession = 0x0B020000;
-constexpr u32 kOut = 0x298, kData = 0x2AC, kRoom = 1304, kClosed = 0x7E8, kSinceFlush = 0x28C, kAddress = 0x244;
+constexpr u32 kOut = 0x298, kData = 0x2AC, kRoom = 1304, kClosed = 0x7E8, kSinceFlush = 0x28C, kAddress = 0x244,
+              kOpenRecord = 0x7C4, kClosedLengths = 0x7C8, kMark = 0x85C;
 constexpr u32 kVtable = 0x627C48, kAppend = 0x491900, kSend = 0x491B60, kEmpty = 0x491890, kCurrent = 0x7D68AC;
 
 u32 player(u32 i) { return kPlayers + kRecordBytes * i; }
@@ -95,7 +97,17 @@ TEST_F(LanRaceRecordsTest, TheQueueAndItsFlushInTheSet) {
     queue(p, 28, 7);
     EXPECT_TRUE(sent.empty());
     f.put32(p + kSinceFlush, 9);
+    auto whole = test_support::GuestDiff::writable(f.memory);
     flush(p);
+    // The head word and the trailer, last first, into the datagram; the
+    // packet emptied, its closed records and its time since the flush too.
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .bytes(p + kData, {0x40, 0x01})
+                                .bytes(p + kData + 319, {0x2C, 0x01, 0x0A})
+                                .u32(p + kOut + 8, 0)
+                                .u32(p + kOut + 16, 0)
+                                .u32(p + kClosed, 0)
+                                .u32(p + kSinceFlush, 0)));
     std::vector<Datagram> got = take();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].to, p + kAddress);
@@ -106,9 +118,6 @@ TEST_F(LanRaceRecordsTest, TheQueueAndItsFlushInTheSet) {
     EXPECT_EQ(d[12], 24 | 0x40);
     EXPECT_EQ(d[312], 28);
     EXPECT_EQ((Bytes{d[319], d[320], d[321]}), (Bytes{0x2C, 0x01, 0x0A}));
-    EXPECT_EQ(held(p), 0u);
-    EXPECT_EQ(f.u32(p + kClosed), 0u);
-    EXPECT_EQ(f.u32(p + kSinceFlush), 0u);
 
     // Trailers at 255 and 256: one byte, then two, low byte first.
     for (const u32 length : {255u, 256u}) {
@@ -139,9 +148,10 @@ TEST_F(LanRaceRecordsTest, TheQueueAndItsFlushInTheSet) {
     EXPECT_EQ(held(p), 5u);
 
     // 1,303 bytes never fit: dropped silently, nothing flushed.
-    queue(p, 24, 1303);
-    EXPECT_EQ(held(p), 5u);
-    EXPECT_EQ(f.u32(p + kClosed), 0u);
+    const u32 too_long = record(24, 1303);
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F4ED0, p, {too_long}).removed, 4u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(sent.empty());
     // 1,302 bytes fit alone: a record that does not fit behind the others
     // flushes them first.
@@ -190,8 +200,9 @@ TEST_F(LanRaceRecordsTest, TheQueueAndItsFlushInTheSet) {
     // wraps into a fit.
     const u32 huge = record(24, 4);
     f.put32(huge + 8, 0xFFFFFFF0);
+    whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F4ED0, p, {huge}).removed, 4u);
-    EXPECT_EQ(held(p), 0u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(sent.empty());
 }
 
@@ -245,6 +256,12 @@ TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
     }
     f.put32(kSession + 88, player(0));
     f.put8(kSession + 7, 1);  // hosting
+    // The players' packets and marks patterned: each write shows, a head
+    // word of zeros too, and a mark byte written wide.
+    for (u32 i = 0; i < 4; ++i) {
+        f.write(player(i) + kData, Bytes(kRoom, 0xDD));
+        f.write(player(i) + kMark, Bytes(16, 0xB7));
+    }
     const auto reader = [&](const Bytes& bytes) {
         const u32 rd = next_message, data = rd + 24;
         next_message += 24 + static_cast<u32>((bytes.size() + 3) & ~std::size_t{3});
@@ -255,58 +272,75 @@ TEST_F(LanRaceRecordsTest, TheRaceControlRecord) {
         f.put32(rd + 12, 1);  // past the type byte
         return rd;
     };
+    // A mark stored in player q: taken, the flags' top bit, the value, their low two bits.
+    const auto mark = [](test_support::GuestWrites& out, u32 q, u32 value, std::uint8_t flags) -> test_support::GuestWrites& {
+        return out.u8(q + kMark, 1).u32(q + kMark + 4, value).u8(q + kMark + 8, flags >> 7).u32(q + kMark + 12, flags & 3);
+    };
+    // The record relayed into q's packet: into an empty one behind its head
+    // word, else behind the open record of 11 bytes, which it closes.
+    const auto relayed = [](test_support::GuestWrites& out, u32 q, const Bytes& rec, bool first) -> test_support::GuestWrites& {
+        const u32 out_at = q + kOut;
+        if (first)
+            return out.bytes(q + kData, {0, 0}).bytes(q + kData + 2, rec).u32(out_at + 8, 2 + 11).u32(out_at + 16, 2)
+                .u32(q + kOpenRecord, 2);
+        return out.u8(q + kData + 2, 24 | 0x20).u32(q + kClosedLengths, 11).u32(q + kClosed, 1)
+            .bytes(q + kData + 13, rec).u32(out_at + 8, 13 + 11).u32(q + kOpenRecord, 13);
+    };
     const Bytes progress = {24, 1, 0x11, 0, 0, 0, 4, 3, 2, 1, 0x81};
-    EXPECT_EQ(f.run(0x4F6020, 0, {reader(progress), player(1)}).removed, 0u);
-    EXPECT_EQ(f.u32(player(1) + 0x864), 1u);
-    EXPECT_EQ(f.u32(player(1) + 0x85C), 1u);
-    EXPECT_EQ(f.u32(player(1) + 0x860), 0x01020304u);
-    EXPECT_EQ(f.u32(player(1) + 0x868), 1u);
-    for (const u32 i : {1u, 2u}) {
-        EXPECT_EQ(held(player(i)), 13u) << i;
-        EXPECT_EQ(f.read(player(i) + kData + 2, 11), progress) << i;
-    }
-    EXPECT_EQ(held(player(0)), 0u) << "not the local player";
-    EXPECT_EQ(held(player(3)), 0u) << "not a player in state 3";
+    u32 rd = reader(progress);
+    auto whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F6020, 0, {rd, player(1)}).removed, 0u);
+    // Relayed to players 1 and 2, not to the local player nor one in state 3.
+    test_support::GuestWrites taken;
+    mark(taken, player(1), 0x01020304, 0x81).u32(rd + 12, 11);
+    relayed(taken, player(1), progress, true);
+    EXPECT_TRUE(whole.wrote(relayed(taken, player(2), progress, true)));
     // On the host, about another player: passed over, nothing relayed.
-    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 7, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
-    EXPECT_EQ(f.u32(player(1) + 0x860), 0x01020304u);
-    EXPECT_EQ(f.u32(player(2) + 0x85C), 0u);
-    EXPECT_EQ(held(player(2)), 13u);
+    rd = reader({24, 1, 0x12, 0, 0, 0, 7, 0, 0, 0, 0x02});
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F6020, 0, {rd, player(1)}).removed, 0u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(rd + 12, 6))) << "the id read, nothing stored";
     // On a guest whose host is player 1: about another player, stored, not
     // relayed; the same from player 2, not its host, is not taken.
     f.put8(kSession + 7, 0);
     f.put32(kSession + 92, player(1));
-    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 0, 0, 8, 0, 0, 0, 0x02}), player(2)}).removed, 0u);
-    EXPECT_EQ(f.u32(player(3) + 0x85C), 0u);
-    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 9, 0, 0, 0, 0x02}), player(1)}).removed, 0u);
-    EXPECT_EQ(f.u32(player(2) + 0x860), 9u);
-    EXPECT_EQ(f.u32(player(2) + 0x868), 2u);
-    EXPECT_EQ(held(player(1)), 13u);
+    rd = reader({24, 1, 0x13, 0, 0, 0, 8, 0, 0, 0, 0x02});
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F6020, 0, {rd, player(2)}).removed, 0u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(rd + 12, 6)));
+    rd = reader({24, 1, 0x12, 0, 0, 0, 9, 0, 0, 0, 0x02});
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F6020, 0, {rd, player(1)}).removed, 0u);
+    test_support::GuestWrites stored;
+    EXPECT_TRUE(whole.wrote(mark(stored, player(2), 9, 0x02).u32(rd + 12, 11)));
     // From player 2, not its host, about itself: taken and relayed to the
     // players in state 1 or 2, itself among them.
-    EXPECT_EQ(f.run(0x4F6020, 0, {reader({24, 1, 0x12, 0, 0, 0, 10, 0, 0, 0, 0x01}), player(2)}).removed, 0u);
-    EXPECT_EQ(f.u32(player(2) + 0x860), 10u);
-    EXPECT_EQ(f.u32(player(2) + 0x868), 1u);
-    for (const u32 i : {1u, 2u}) {
-        EXPECT_EQ(held(player(i)), 24u) << i;
-        EXPECT_EQ(f.read(player(i) + kData + 13, 11), (Bytes{24, 1, 0x12, 0, 0, 0, 10, 0, 0, 0, 0x01})) << i;
-    }
-    EXPECT_EQ(held(player(0)), 0u);
-    EXPECT_EQ(held(player(3)), 0u);
+    const Bytes own = {24, 1, 0x12, 0, 0, 0, 10, 0, 0, 0, 0x81};
+    rd = reader(own);
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F6020, 0, {rd, player(2)}).removed, 0u);
+    test_support::GuestWrites again;
+    again.u32(player(2) + kMark + 4, 10).u8(player(2) + kMark + 8, 1).u32(player(2) + kMark + 12, 1).u32(rd + 12, 11);
+    relayed(again, player(1), own, false);
+    EXPECT_TRUE(whole.wrote(relayed(again, player(2), own, false)));
     // An id with a high half names nobody.
-    f.put32(player(3) + 0x85C, 0);
-    f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 1, 0, 5, 0, 0, 0, 0}), player(1)});
-    EXPECT_EQ(f.u32(player(3) + 0x85C), 0u);
+    f.put32(player(3) + kMark, 0);
+    rd = reader({24, 1, 0x13, 0, 1, 0, 5, 0, 0, 0, 0});
+    whole = test_support::GuestDiff::writable(f.memory);
+    f.run(0x4F6020, 0, {rd, player(1)});
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(rd + 12, 6)));
     // A record cut before its flags: its value is not stored.
-    f.put32(player(3) + 0x860, 0xAAAA);
-    EXPECT_THROW(f.run(0x4F6020, 0, {reader({24, 1, 0x13, 0, 0, 0, 5, 0}), player(1)}), platform::MalformedDatagram);
-    EXPECT_EQ(f.u32(player(3) + 0x860), 0xAAAAu);
-    EXPECT_EQ(f.u32(player(3) + 0x85C), 0u);
+    f.put32(player(3) + kMark + 4, 0xAAAA);
+    rd = reader({24, 1, 0x13, 0, 0, 0, 5, 0});
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_THROW(f.run(0x4F6020, 0, {rd, player(1)}), platform::MalformedDatagram);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(rd + 12, 6)));
     // Without a session the record is not read at all.
     f.put32(kCurrent, 0);
-    const u32 unread = reader(progress);
-    f.run(0x4F6020, 0, {unread, player(1)});
-    EXPECT_EQ(f.u32(unread + 12), 1u);
+    rd = reader(progress);
+    whole = test_support::GuestDiff::writable(f.memory);
+    f.run(0x4F6020, 0, {rd, player(1)});
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()));
 }
 
 // The information fill: the completion asked of the active licence profile
@@ -335,37 +369,52 @@ TEST_F(LanRaceRecordsTest, TheInformationFill) {
     const std::string long_name(40, 'N'), long_licence(40, 'L');
     f.write(0x830C10, Bytes(long_name.begin(), long_name.end()));
     f.write(0x7C23E0, Bytes(long_licence.begin(), long_licence.end()));
+    // The profile words the fill copies, each its own, over the long
+    // licence name's tail (the cut stops before them).
+    const std::pair<u32, u32> copied[] = {{0x48, 0x7C2404}, {0x60, 0x7C24F0}, {0x64, 0x7C24EC},
+                                          {0x68, 0x7C23FC}, {0x6C, 0x7C2400}, {0x70, 0x7C23F8}};
+    for (u32 i = 0; i < 6; ++i) f.put32(copied[i].second, 0x41424344 + 0x10101010 * i);
     f.put32(0x7C24E4, 0x40400000);  // 3.0
     f.put32(0x7C24E8, 0x3F800000);  // 1.0
     const u32 s = player(2) + 0x20;
-    f.memory.put16(s + 0x28, 0x0105);
-    f.put32(s + 0x40, 0x12345678);
+    // The record patterned, so that each write shows and one beside a field
+    // too; its sub-player id and an old completion.
+    const auto patterned = [&] {
+        f.write(s, Bytes(136, 0xC3));
+        f.memory.put16(s + 0x28, 0x0105);
+        f.put32(s + 0x40, 0x12345678);
+    };
+    // What both fills write but the identity, the completion and the ratio:
+    // the names cut at 16 characters, the cleared words and bytes, the
+    // profile's words, the choice bytes sign-extended.
+    const auto common = [&](test_support::GuestWrites& out) -> test_support::GuestWrites& {
+        out.text(s, std::string(16, 'N')).text(s + 0x4C, std::string(16, 'L'));
+        out.u32(s + 0x20, 0).u8(s + 0x2A, 0).u8(s + 0x2B, 0);
+        for (const auto& [at, from] : copied) out.u32(s + at, f.u32(from));
+        return out.u32(s + 0x74, 3).u32(s + 0x78, 0xFFFFFFFF).u32(s + 0x7C, 0xFFFFFF80);
+    };
+    patterned();
     f.put32(kCurrent, kSession);
+    auto whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x520840, s, {1}).removed, 4u);
     ASSERT_EQ(completion_objects, (std::vector<u32>{0x7C23E0}));
-    EXPECT_EQ(f.u32(s + 0x40), 0x3F000000u) << "the completion stored as a float";
-    EXPECT_EQ(f.u32(s + 0x18), 0x105u);
-    EXPECT_EQ(f.u32(s + 0x1C), 0u);
-    EXPECT_EQ(f.u32(s + 0x44), 0x43960000u) << "3.0 / 1.0 x 100.0";
-    EXPECT_EQ(f.u32(s + 0x74), 3u);
-    EXPECT_EQ(f.u32(s + 0x78), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(s + 0x7C), 0xFFFFFF80u);
-    EXPECT_EQ(f.u8(s + 0x10), 0u) << "the name cut at 16 characters";
-    EXPECT_EQ(f.u8(s + 0x4C + 0x10), 0u) << "the licence name cut too";
-    EXPECT_EQ(f.u32(s + 0x60), f.u32(0x7C24F0));
+    // The completion stored as a float; 3.0 / 1.0 x 100.0.
+    test_support::GuestWrites fill;
+    EXPECT_TRUE(whole.wrote(
+        common(fill).u32(s + 0x18, 0x105).u32(s + 0x1C, 0).f32(s + 0x40, 0.5f).f32(s + 0x44, 300.0f)));
     // Another mode keeps the completion; the game session gives the identity.
     f.put32(0x659944, 1);
     f.put32(kCurrent, 0x98A650);
     f.put32(0x98AB20, 0x1111);
     f.put32(0x98AB24, 0x2222);
     f.put32(0x7C24E8, 0);
-    f.put32(s + 0x40, 0x12345678);
+    patterned();
+    whole = test_support::GuestDiff::writable(f.memory);
     f.run(0x520840, s, {0});
     EXPECT_EQ(completion_objects.size(), 1u);
-    EXPECT_EQ(f.u32(s + 0x40), 0x12345678u);
-    EXPECT_EQ(f.u32(s + 0x18), 0x1111u);
-    EXPECT_EQ(f.u32(s + 0x1C), 0x2222u);
-    EXPECT_EQ(f.u32(s + 0x44), 0u) << "no division by 0";
+    test_support::GuestWrites refill;
+    EXPECT_TRUE(whole.wrote(common(refill).u32(s + 0x18, 0x1111).u32(s + 0x1C, 0x2222).f32(s + 0x44, 0.0f)))
+        << "no division by 0";
 }
 
 // The sync clock's word, and the transmission select screen taken down:
@@ -373,7 +422,9 @@ TEST_F(LanRaceRecordsTest, TheInformationFill) {
 // resource without a handle is given back unchanged.
 TEST_F(LanRaceRecordsTest, TheSyncClockAndTheTransmissionScreensDestructor) {
     f.put32(0x850B18, 0x01020304);
+    auto clock = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F53C0, 0, {}).eax, 0x01020304u);
+    EXPECT_TRUE(clock.wrote(test_support::GuestWrites()));
 
     constexpr u32 kScreen = 0x0B030000, kTib = 0x0B040000;
     f.block(kScreen, 0x200);
@@ -391,14 +442,13 @@ TEST_F(LanRaceRecordsTest, TheSyncClockAndTheTransmissionScreensDestructor) {
     f.put32(kScreen + 0x38 + 8, 0xFFFFFFFF);
     f.put32(kScreen + 0x14C + 8, 7);
     const u32 eight = f.u32(kScreen + 8);
+    auto whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4DD1E0, kScreen, {}).removed, 0u);
     EXPECT_EQ(released, (std::vector<u32>{0x14C, 0x38}));
-    EXPECT_EQ(f.u32(kScreen), 0x5C18C8u) << "the frontend base's vtable, last";
+    // The frontend base's vtable, last; the own resource's handle given back
+    // (the carousel's had none); the exception frame unlinked.
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(kScreen, 0x5C18C8).u32(kScreen + 0x14C + 8, 0xFFFFFFFF)));
     EXPECT_EQ(f.u32(kScreen + 8), eight);
-    EXPECT_EQ(f.u32(kScreen + 0x14C + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kScreen + 0x38 + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kScreen + 0x34), 0x5A5A0034u);
-    EXPECT_EQ(f.u32(kTib), 0xFFFFFFFFu) << "the exception frame unlinked";
 }
 
 }  // namespace VLR_UNITY_ID

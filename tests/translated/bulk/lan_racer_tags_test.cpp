@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -75,6 +76,20 @@ protected:
         f.put32(car(d) + 0x1054, r);
         projected[d] = {10.0f, 20.0f, z};
     }
+    // The markers' pass: draws only, its work in its own frame; it writes
+    // no guest memory, a refused pass neither.
+    TranslatedFixture::Result markers() {
+        const auto whole = test_support::GuestDiff::writable(f.memory);
+        TranslatedFixture::Result r;
+        try {
+            r = f.run(0x4BB300, 0, {});
+        } catch (...) {
+            EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "refused";
+            throw;
+        }
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites()));
+        return r;
+    }
     u32 current = 0;
     std::map<u32, std::vector<float>> projected;
     std::map<u32, bool> hidden;
@@ -100,7 +115,7 @@ TEST_F(LanTagsTest, MarkerAndTagBandsByDistance) {
     for (const Case& c : cases) {
         racer(3, 120, -c.o, 4);
         f.calls.clear();
-        EXPECT_EQ(f.run(0x4BB300, 0, {}).removed, 0u);
+        EXPECT_EQ(markers().removed, 0u);
         EXPECT_EQ(f.calls_to(kVisible).size(), c.o > 500.0f ? 0u : 1u) << c.o;
         const auto sprites = f.calls_to(kSprite);
         ASSERT_EQ(sprites.size(), c.marker ? 1u : 0u) << c.o;
@@ -136,7 +151,7 @@ TEST_F(LanTagsTest, RouteWindowSkipsAndOrderFlags) {
          std::vector<std::pair<std::uint16_t, bool>>{{150, true}, {151, false}, {50, true}, {49, false}}) {
         racer(2, index, -300.0f);
         f.calls.clear();
-        f.run(0x4BB300, 0, {});
+        markers();
         EXPECT_EQ(f.calls_to(kSprite).size(), considered ? 1u : 0u) << index;
     }
     // Order flags: the first visible car 1, later ones 2 when nearer than it, else 0. A car
@@ -152,7 +167,7 @@ TEST_F(LanTagsTest, RouteWindowSkipsAndOrderFlags) {
     racer(7, 100, -350.0f);
     racer(8, 100, -190.0f);
     f.calls.clear();
-    f.run(0x4BB300, 0, {});
+    markers();
     std::vector<u32> orders;
     for (const auto& s : f.calls_to(kSprite)) orders.push_back(s.args[3]);
     EXPECT_EQ(orders, (std::vector<u32>{1, 2, 0, 2}));
@@ -161,14 +176,14 @@ TEST_F(LanTagsTest, RouteWindowSkipsAndOrderFlags) {
 TEST_F(LanTagsTest, RaceRecordBeyondTheColoursIsRefusedAtTheColour) {
     racer(2, 100, -300.0f, 6);
     f.calls.clear();
-    EXPECT_NO_THROW(f.run(0x4BB300, 0, {})) << "a marker alone reads no colour";
+    EXPECT_NO_THROW(markers()) << "a marker alone reads no colour";
     EXPECT_EQ(f.calls_to(kSprite).at(0).args[0], 0x706u);
     racer(2, 100, -50.0f, 6);
     f.calls.clear();
-    EXPECT_THROW(f.run(0x4BB300, 0, {}), std::exception);
+    EXPECT_THROW(markers(), std::exception);
     EXPECT_TRUE(f.calls_to(kColour).empty());
     racer(2, 100, -50.0f, 5);
-    EXPECT_NO_THROW(f.run(0x4BB300, 0, {}));
+    EXPECT_NO_THROW(markers());
 }
 
 }  // namespace VLR_UNITY_ID

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -23,6 +24,8 @@ struct Seen {
     std::uint32_t eax = 0, removed = 0;
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> calls;
+    // The run's whole guest difference against the writes a row states.
+    ::testing::AssertionResult wrote = ::testing::AssertionSuccess();
 };
 
 struct BulkCase {
@@ -33,7 +36,8 @@ struct BulkCase {
     std::uint32_t watch, watch_bytes;
 };
 
-Seen run_in(const platform::TranslatedFunction* set, const platform::TranslatedPops* pops, const BulkCase& c) {
+Seen run_in(const platform::TranslatedFunction* set, const platform::TranslatedPops* pops, const BulkCase& c,
+           const test_support::GuestWrites* writes = nullptr) {
     auto f = std::make_unique<TranslatedFixture>(set, pops);
     std::uint32_t seed = 0;
     f->module.rand_seed = &seed;
@@ -76,7 +80,9 @@ Seen run_in(const platform::TranslatedFunction* set, const platform::TranslatedP
     });
     if (c.setup) c.setup(*f);
     Seen s;
+    const auto whole = test_support::GuestDiff::writable(f->memory);
     const auto r = f->run(c.address, c.ecx, c.args);
+    if (writes != nullptr) s.wrote = whole.wrote(*writes);
     s.eax = r.eax;
     s.removed = r.removed;
     s.bytes = f->read(c.watch, c.watch_bytes);
@@ -148,26 +154,44 @@ TEST(LanServicesBulk, TheBulkSetsBodiesAnswerAsTheNetworkSets) {
     }
 }
 
-// A few answers the table above only compares: the walk finds the car, the
-// request and the destruction leave what they should.
+// A few answers the table above only compares, each with its whole guest
+// difference: the destruction and the request leave what they should and
+// nothing else.
 TEST(LanServicesBulk, TheBulkBodiesDoTheirWork) {
+    // Room for four, two in use (patterned, with the one after them): each
+    // in use destroyed, the storage given back, the array emptied.
     BulkCase destroy{"array destroyed", 0x4943D0, kScratch, {},
                      [](TranslatedFixture& x) {
                          x.put32(kScratch, kScratch + 0x100);
                          x.put32(kScratch + 4, 4);
                          x.put32(kScratch + 8, 2);
+                         x.write(kScratch + 0x100, std::vector<std::uint8_t>(12, 0xA5));
                      },
                      kScratch, 0x110};
-    const Seen d = run_in(platform::bulk_functions, platform::bulk_pops_table(), destroy);
-    for (std::uint32_t o : {0u, 4u, 8u}) EXPECT_EQ(d.bytes[o], 0u) << o;
-    EXPECT_EQ(d.bytes[0x100], 0xEF);
-    EXPECT_EQ(d.bytes[0x104], 0xEF);
-    EXPECT_EQ(d.bytes[0x108], 0u);
-    BulkCase request{"step 6 request", 0x4942B0, kListener, {}, {}, kListener, 0x18};
-    const Seen r = run_in(platform::bulk_functions, platform::bulk_pops_table(), request);
-    EXPECT_EQ(r.bytes[0x14], 6u);
-    EXPECT_EQ(r.bytes[0x04], 1u);
-    EXPECT_EQ(r.bytes[0x0C], 0xFFu);
+    const test_support::GuestWrites destroyed = test_support::GuestWrites()
+                                                    .u32(kScratch, 0)
+                                                    .u32(kScratch + 4, 0)
+                                                    .u32(kScratch + 8, 0)
+                                                    .u32(kScratch + 0x100, 0xDEADBEEF)
+                                                    .u32(kScratch + 0x104, 0xDEADBEEF);
+    EXPECT_TRUE(run_in(platform::bulk_functions, platform::bulk_pops_table(), destroy, &destroyed).wrote);
+    // The request over a patterned listener and flag bytes: step 6 at +20,
+    // its event cleared with its first word 1, the request byte set and
+    // the service flag cleared.
+    BulkCase request{"step 6 request", 0x4942B0, kListener, {},
+                     [](TranslatedFixture& x) {
+                         x.write(kListener, std::vector<std::uint8_t>(0x28, 0xA5));
+                         x.write(0x7D68C8, std::vector<std::uint8_t>(4, 0xA5));
+                     },
+                     kListener, 0x18};
+    const test_support::GuestWrites requested = test_support::GuestWrites()
+                                                    .u32(kListener + 4, 1)
+                                                    .u32(kListener + 8, 0)
+                                                    .u32(kListener + 12, 0xFFFFFFFF)
+                                                    .u32(kListener + 20, 6)
+                                                    .u8(0x7D68C9, 1)
+                                                    .u8(0x7D68CA, 0);
+    EXPECT_TRUE(run_in(platform::bulk_functions, platform::bulk_pops_table(), request, &requested).wrote);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_frame.h"
 
 namespace velora::test {
@@ -19,7 +20,16 @@ using u32 = std::uint32_t;
 
 constexpr u32 kCars = 0x0C400000, kModels = 0x650500, kSlotWorks = 0x799B38, kSlotStates = 0x79FB48,
               kRacing = 0x680AD4, kEntries = 0x680AD8, kEntryFlags = 0x7E16FC;
-constexpr u32 kStatus = 3164, kDriver = 3528, kHandOver = 3529;
+constexpr u32 kStatus = 3164, kDriver = 3528, kHandOver = 3529, kTimerRuns = 2924;
+// A traffic car's flags before a hand-over: bit 0 clear, the rest set so
+// that a flags word written narrow or rebuilt shows.
+constexpr u32 kStatusMark = 0x4A5A0C30;
+// The fields 0x46EB80 writes after its clear, {offset, bytes}: the clear's
+// stand-in leaves a mark there, so that each write shows, zeros included.
+constexpr std::array<std::pair<u32, u32>, 11> kFreshFields{{{0, 4}, {352, 4}, {452, 4}, {500, 4}, {606, 2},
+                                                            {796, 12}, {2836, 4}, {2896, 2}, {3164, 4},
+                                                            {3184, 12}, {3360, 1}}};
+constexpr u32 kHitch = 3184;
 constexpr u32 kClearWork = 0x4874F0, kSlotOfWork = 0x440B30, kCloseSlot = 0x4401D0, kOwnNumber = 0x455C10,
               kManagerBit = 0x44FF10, kPlaceDifference = 0x46F990, kCourseEnd = 0x43D470, kHandOverCode = 0x455B00,
               kRestartRefused = 0x42E020, kArmSlot = 0x440110, kBodies = 0x4F6E40, kGround = 0x43EB60,
@@ -52,10 +62,8 @@ protected:
         f.stand_in(kManagerBit, 0, [this](TranslatedFixture&, const PcRaceCall&) { return manager_bit; });
         f.stand_in(kHandOverCode, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 0x100u | (0x40 + c.args[0]); });
         f.stand_in(kRestartRefused, 0, [this](TranslatedFixture&, const PcRaceCall&) { return refused; });
-        f.stand_in(kClearWork, 0, [](TranslatedFixture& t, const PcRaceCall& c) {
-            t.write(c.args[0], std::vector<std::uint8_t>(4336, 0));
-            t.put32(c.args[0] + 4, 0x99);  // standing fields of the clear
-            t.put8(c.args[0] + kDriver, 0x5A);
+        f.stand_in(kClearWork, 0, [this](TranslatedFixture& t, const PcRaceCall& c) {
+            clear_work(t, c.args[0], clear_marks);
             return 0u;
         });
         f.stand_in(kSlotOfWork, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 8 + (c.args[0] - kCars) / 0x1200; });
@@ -94,18 +102,49 @@ protected:
         f.put32(r + 104, fourth);
         f.put8(r + 16, player);
     }
-    // Traffic car i driven by machine 3 (0x455C10 answers 4), its entry bit set.
+    // Traffic car i driven by machine 3 (0x455C10 answers 4), its entry bit
+    // set, no timer running; the rest of its work patterned.
     void traffic(u32 i, u32 d, u32 way = 101, u32 fourth = 7) {
         const u32 w = car_work(i);
-        f.write(w, std::vector<std::uint8_t>(4336, 0));
+        f.write(w, std::vector<std::uint8_t>(4336, work_fill));
+        f.put32(w + kStatus, work_fill != 0 ? kStatusMark : 0);
+        f.put8(w + kTimerRuns, 0);
         f.put8(kSlotStates + 8 + i, 2);
         f.put8(w + kDriver, 3);
         f.put32(w + 96, way);
         f.put32(w + 104, fourth);
         f.put8(kEntryFlags + 2140 * (i - d), 1);
     }
+    // What 0x46EB80 leaves in car work w, made from bytes other than its
+    // own: the clear's zeros and standing fields, the event slot 0x440B30
+    // answers, model 0's words, the starting flags; the hitch the matrix
+    // calls and the ground query give for a second body, else the clear's.
+    static test_support::GuestWrites& fresh_work(test_support::GuestWrites& out, u32 w, bool second_body) {
+        out.bytes(w, std::vector<std::uint8_t>(4336, 0)).u32(w + 4, 0x99).u8(w + kDriver, 0x5A);
+        out.u32(w, 8 + (w - kCars) / 0x1200);
+        for (u32 j = 0; j < 3; ++j) out.u32(w + 796 + 4 * j, 0x1110 + j);
+        out.u32(w + kStatus, 2);
+        if (second_body)
+            out.f32(w + kHitch, 0.0f).f32(w + kHitch + 4, 3.5f).f32(w + kHitch + 8, 12.0f);
+        else
+            out.bytes(w + kHitch, std::vector<std::uint8_t>(12, 0xA5));
+        return out;
+    }
+    // Clears car work w as the clear's stand-in does: its standing fields,
+    // and a mark on what 0x46EB80 writes after it while `clear_marks`.
+    static void clear_work(TranslatedFixture& t, u32 w, bool marks) {
+        t.write(w, std::vector<std::uint8_t>(4336, 0));
+        t.put32(w + 4, 0x99);
+        t.put8(w + kDriver, 0x5A);
+        if (marks)
+            for (const auto& [at, n] : kFreshFields) t.write(w + at, std::vector<std::uint8_t>(n, 0xA5));
+    }
     std::map<std::pair<u32, u32>, std::int32_t> diff;
     u32 manager_bit = 0, refused = 0;
+    // The twins' rows keep the plain fixture (zeroed works, no marks): the
+    // traffic step they are held to copies records into the works too.
+    std::uint8_t work_fill = 0xC5;
+    bool clear_marks = true;
 };
 
 // ---- Fresh car work ---------------------------------------------------------------------
@@ -113,18 +152,15 @@ protected:
 TEST_F(LanTrafficTest, FreshCarWorkFromWhatTheClearLeaves) {
     const u32 w = car_work(10);
     f.write(w, std::vector<std::uint8_t>(4336, 0xEE));
+    // Car 10's event slot 18, +452, +500, +606, +352, +354, +2836, +2896 and
+    // +3360 from what the clear left (zeros), model 0's three words, the
+    // starting flags 2; no second body: the hitch keeps what the clear left.
+    auto whole = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x46EB80, 0, {w});
+    test_support::GuestWrites fresh;
+    EXPECT_TRUE(whole.wrote(fresh_work(fresh, w, false)));
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(r.eax, 0xB0D1u) << "what the collision bodies left";
-    EXPECT_EQ(f.u32(w), 18u) << "the car's event slot";
-    EXPECT_EQ(f.u32(w + 4), 0x99u);
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(f.u32(w + 796 + 4 * j), 0x1110 + j);
-    EXPECT_EQ(f.u32(w + kStatus), 2u);
-    EXPECT_EQ(f.u32(w + 452), 0u);
-    EXPECT_EQ(f.u32(w + 500), 0u);
-    EXPECT_EQ(f.u16(w + 606), 0u);
-    EXPECT_EQ(f.u16(w + 352), 0u);
-    EXPECT_EQ(f.u32(w + 3184), 0u) << "no second body: the hitch keeps the clear's zeros";
     EXPECT_TRUE(f.calls_to(kPushUnit).empty());
     EXPECT_TRUE(f.calls_to(kGround).empty());
     EXPECT_EQ(f.calls.front().address, kClearWork);
@@ -133,8 +169,12 @@ TEST_F(LanTrafficTest, FreshCarWorkFromWhatTheClearLeaves) {
 
     // A second body: the hitch at (0, 0, 12) through the balanced matrix calls, then on the ground.
     f.put32(0x651100 + 4, 0x652000);
+    f.write(w, std::vector<std::uint8_t>(4336, 0xEE));
     f.calls.clear();
+    whole = test_support::GuestDiff::writable(f.memory);
     f.run(0x46EB80, 0, {w});
+    test_support::GuestWrites hitched;
+    EXPECT_TRUE(whole.wrote(fresh_work(hitched, w, true)));
     std::vector<u32> matrix;
     for (const auto& c : f.calls)
         if (c.address == kPushUnit || c.address == kTranslate || c.address == kTurnY || c.address == kTurnX ||
@@ -147,8 +187,6 @@ TEST_F(LanTrafficTest, FreshCarWorkFromWhatTheClearLeaves) {
     EXPECT_EQ(f.calls_to(kTranslate).at(0).args[0], w + 20);
     const auto g = f.calls_to(kGround).at(0);
     EXPECT_EQ(std::vector<u32>(g.args, g.args + 5), (std::vector<u32>{256, w + 3184, 0, 0, 0}));
-    EXPECT_EQ(f.memory.f32(w + 3188), 3.5f);
-    EXPECT_EQ(f.memory.f32(w + 3192), 12.0f);
 }
 
 // ---- Hand-over -----------------------------------------------------------------------------
@@ -164,10 +202,13 @@ TEST_F(LanTrafficTest, NearnessBoundsOfTheCoursePlaces) {
         diff.clear();
         diff[{car_work(5), car_work(1)}] = d;
         f.calls.clear();
-        f.run(0x4780D0, 0, {});
         const u32 w = car_work(5);
-        EXPECT_EQ(f.u8(w + kHandOver), handed ? 0x46u : 0u) << d;
-        EXPECT_EQ(f.u32(w + kStatus) & 1u, handed ? 0u : 1u) << d;
+        const auto whole = test_support::GuestDiff::writable(f.memory);
+        f.run(0x4780D0, 0, {});
+        // Handed to racer 1's machine (its player 6's code), else to no one.
+        EXPECT_TRUE(whole.wrote(handed ? test_support::GuestWrites().u8(w + kHandOver, 0x46)
+                                       : test_support::GuestWrites().u32(w + kStatus, kStatusMark | 1)))
+            << d;
     }
     // On a secondary course: near at its ends, or on the same way with the same fourth word.
     struct Way {
@@ -186,8 +227,12 @@ TEST_F(LanTrafficTest, NearnessBoundsOfTheCoursePlaces) {
         traffic(5, 2);
         diff.clear();
         diff[{car_work(5), car_work(1)}] = 10;
+        const u32 w = car_work(5);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         f.run(0x4780D0, 0, {});
-        EXPECT_EQ(f.u8(car_work(5) + kHandOver), c.handed ? 0x46u : 0u) << c.position << " " << c.way;
+        EXPECT_TRUE(whole.wrote(c.handed ? test_support::GuestWrites().u8(w + kHandOver, 0x46)
+                                         : test_support::GuestWrites().u32(w + kStatus, kStatusMark | 1)))
+            << c.position << " " << c.way;
     }
 }
 
@@ -202,59 +247,83 @@ TEST_F(LanTrafficTest, HandOverSteps) {
     // 10: its timer at 1, still running, near the local player's car.
     for (u32 i = 3; i <= 10; ++i) traffic(i, 3);
     f.put8(kEntryFlags, 0);
-    f.put32(car_work(3) + kStatus, 0x11);
+    f.put32(car_work(3) + kStatus, kStatusMark | 1);
     f.put8(car_work(4) + kDriver, 255);
-    f.put8(car_work(5) + 2924, 1);
+    f.put8(car_work(5) + kTimerRuns, 1);
     f.memory.put16(car_work(5) + 2916, 0);
     diff[{car_work(5), car_work(0)}] = 0;
     diff[{car_work(6), car_work(0)}] = 0;
     diff[{car_work(7), car_work(1)}] = 0;
     diff[{car_work(7), car_work(2)}] = 0;
     diff[{car_work(8), car_work(2)}] = 0;
-    f.put8(car_work(10) + 2924, 1);
+    f.put8(car_work(10) + kTimerRuns, 1);
     f.memory.put16(car_work(10) + 2916, 1);
     diff[{car_work(10), car_work(0)}] = 0;
     for (u32 i = 11; i <= 23; ++i) f.put8(kSlotStates + 8 + i, 0);
+    auto whole = test_support::GuestDiff::writable(f.memory);
     f.run(0x4780D0, 0, {});
-    EXPECT_EQ(f.u32(car_work(3) + kStatus), 0x10u);
-    EXPECT_EQ(f.u8(car_work(3) + kHandOver), 7u);
+    // Car 4: 255 + 1 is never the own number. Car 6 is kept near the local
+    // player, car 10 too: its timer still runs. Car 7: the first near racer
+    // (who has no player) ends the search. Car 8 goes to racer 2's player 9.
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .u32(car_work(3) + kStatus, kStatusMark)
+                                .u8(car_work(3) + kHandOver, 7)
+                                .u32(car_work(5) + kStatus, kStatusMark | 1)
+                                .u32(car_work(7) + kStatus, kStatusMark | 1)
+                                .u8(car_work(8) + kHandOver, 0x49)
+                                .u32(car_work(9) + kStatus, kStatusMark | 1)));
     ASSERT_EQ(f.calls_to(kCloseSlot).size(), 1u);
     EXPECT_EQ(f.calls_to(kCloseSlot)[0].args[0], 11u);
-    EXPECT_EQ(f.u32(car_work(4) + kStatus), 0u) << "255 + 1 is never the own number";
-    EXPECT_EQ(f.u32(car_work(5) + kStatus), 1u);
-    EXPECT_EQ(f.u32(car_work(6) + kStatus), 0u) << "kept near the local player";
-    EXPECT_EQ(f.u32(car_work(7) + kStatus), 1u) << "the first near racer ends the search";
-    EXPECT_EQ(f.u8(car_work(7) + kHandOver), 0u);
-    EXPECT_EQ(f.u8(car_work(8) + kHandOver), 0x49u);
-    EXPECT_EQ(f.u32(car_work(8) + kStatus), 0u);
-    EXPECT_EQ(f.u32(car_work(9) + kStatus), 1u);
-    EXPECT_EQ(f.u32(car_work(10) + kStatus), 0u) << "a running timer keeps the car near the local player";
 
-    // The race manager's bit skips the local player's test; one racing car gives every car to no one.
+    // The race manager's bit skips the local player's test: cars 6 and 10,
+    // near no other racer, go to no one; the cars already given to no one
+    // are set again, the released one released again, car 8 handed again.
     manager_bit = 4;
     traffic(6, 3);
+    whole = test_support::GuestDiff::writable(f.memory);
     f.run(0x4780D0, 0, {});
-    EXPECT_EQ(f.u32(car_work(6) + kStatus), 1u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .u32(car_work(6) + kStatus, kStatusMark | 1)
+                                .u32(car_work(10) + kStatus, kStatusMark | 1)));
+
+    // One racing car gives every car to no one: cars 1 and 2, and 3 to 8 now
+    // read entries 2 to 7; 9 and 10 read entries 8 and 9, clear: released.
     manager_bit = 0;
     f.put32(kRacing, 1);
     for (u32 i = 1; i <= 2; ++i) traffic(i, 1);
     diff.clear();
+    whole = test_support::GuestDiff::writable(f.memory);
+    f.calls.clear();
     f.run(0x4780D0, 0, {});
-    EXPECT_EQ(f.u32(car_work(1) + kStatus), 1u);
-    EXPECT_EQ(f.u32(car_work(2) + kStatus), 1u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .u32(car_work(1) + kStatus, kStatusMark | 1)
+                                .u32(car_work(2) + kStatus, kStatusMark | 1)
+                                .u32(car_work(3) + kStatus, kStatusMark | 1)
+                                .u32(car_work(8) + kStatus, kStatusMark | 1)
+                                .u32(car_work(9) + kStatus, kStatusMark)
+                                .u8(car_work(9) + kHandOver, 7)
+                                .u32(car_work(10) + kStatus, kStatusMark)
+                                .u8(car_work(10) + kHandOver, 7)));
+    ASSERT_EQ(f.calls_to(kCloseSlot).size(), 2u);
+    EXPECT_EQ(f.calls_to(kCloseSlot)[0].args[0], 17u);
+    EXPECT_EQ(f.calls_to(kCloseSlot)[1].args[0], 18u);
 }
 
 TEST_F(LanTrafficTest, RacingCountBeyondTheTableIsRefused) {
     for (const u32 d : {7u, 24u}) {
         f.put32(kRacing, d);
         f.calls.clear();
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         EXPECT_THROW(f.run(0x4780D0, 0, {}), std::exception) << d;
         EXPECT_TRUE(f.calls.empty()) << "refused before any car is looked at";
+        EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << d;
     }
     f.put32(kRacing, 6);
     for (u32 j = 0; j < 6; ++j) racer(j, 0, 100, 0, 0, 0);
     for (u32 i = 6; i <= 23; ++i) f.put8(kSlotStates + 8 + i, 0);
+    const auto whole = test_support::GuestDiff::writable(f.memory);
     EXPECT_NO_THROW(f.run(0x4780D0, 0, {}));
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites())) << "six racers, no traffic car running";
 }
 
 // ---- Restart ---------------------------------------------------------------------------------
@@ -262,23 +331,34 @@ TEST_F(LanTrafficTest, RacingCountBeyondTheTableIsRefused) {
 TEST_F(LanTrafficTest, RestartOfTheCarsWhoseEntryTakesPart) {
     f.put32(kRacing, 2);
     f.put32(kEntries, 3);
-    // Entry 0 (slot 10) idle: armed, then restarted; entry 1 (slot 11) in use; entry 2 not taking part;
-    // the record past the count (slot 13, idle) has its flag set but is no entry.
-    for (u32 t = 0; t < 4; ++t) {
-        const u32 w = car_work(2 + t);
-        f.write(w, std::vector<std::uint8_t>(4336, 0));
-        f.put32(w + kStatus, 0x4005);
-        f.put8(w + kDriver, static_cast<std::uint8_t>(0x20 + t));
-        f.memory.put16(w + 3536, static_cast<std::uint16_t>(0x300 + t));
-        f.put8(kEntryFlags + 2140 * t, t == 2 ? 0 : 1);
-    }
     f.put8(kSlotStates + 10, 0);
     f.put8(kSlotStates + 11, 2);
     f.put8(kSlotStates + 13, 0);
     for (const u32 answer : {1u, 0u}) {
+        // Entry 0 (slot 10) idle: armed, then restarted; entry 1 (slot 11) in use; entry 2 not taking part;
+        // the record past the count (slot 13, idle) has its flag set but is no entry.
+        for (u32 t = 0; t < 4; ++t) {
+            const u32 w = car_work(2 + t);
+            f.write(w, std::vector<std::uint8_t>(4336, 0xEE));
+            f.put32(w + kStatus, 0x4005);
+            f.put8(w + kDriver, static_cast<std::uint8_t>(0x20 + t));
+            f.memory.put16(w + 3536, static_cast<std::uint16_t>(0x300 + t));
+            f.put8(kEntryFlags + 2140 * t, t == 2 ? 0 : 1);
+        }
         refused = answer;
         f.calls.clear();
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x478FF0, 0, {});
+        // Restarted: a fresh car work, then the driver byte it holds copied.
+        // The slot in use is restarted only when 0x42E020 answers 0, else
+        // only its bit 14 cleared. Not taking part, past the count: untouched.
+        test_support::GuestWrites restarted;
+        fresh_work(restarted, car_work(2), false).u8(car_work(2) + kHandOver, 0x5A);
+        if (answer != 0)
+            restarted.u32(car_work(3) + kStatus, 0x0005);
+        else
+            fresh_work(restarted, car_work(3), false).u8(car_work(3) + kHandOver, 0x5A);
+        EXPECT_TRUE(whole.wrote(restarted)) << answer;
         EXPECT_EQ(r.eax, 3u) << "the entry count last read";
         EXPECT_EQ(r.removed, 0u);
         const auto armed = f.calls_to(kArmSlot);
@@ -287,15 +367,6 @@ TEST_F(LanTrafficTest, RestartOfTheCarsWhoseEntryTakesPart) {
         const auto asked = f.calls_to(kRestartRefused);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(std::vector<u32>(asked[0].args, asked[0].args + 2), (std::vector<u32>{1, 0x301}));
-        EXPECT_EQ(f.u8(car_work(2) + kHandOver), 0x5Au) << "restarted: the driver byte the fresh work holds copied";
-        EXPECT_EQ(f.u32(car_work(2)), 10u) << "a fresh car work";
-        // The slot in use is restarted only when 0x42E020 answers 0.
-        EXPECT_EQ(f.u32(car_work(3)), answer != 0 ? 0u : 11u) << answer;
-        EXPECT_EQ(f.u32(car_work(3) + kStatus), answer != 0 ? 0x0005u : 2u) << answer;
-        EXPECT_EQ(f.u32(car_work(4) + kStatus), 0x4005u) << "not taking part: untouched";
-        EXPECT_EQ(f.u32(car_work(5) + kStatus), 0x4005u) << "past the count: untouched";
-        EXPECT_EQ(f.u8(car_work(5) + kHandOver), 0u);
-        f.put32(car_work(3), 0), f.put32(car_work(3) + kStatus, 0x4005);
     }
 }
 
@@ -308,6 +379,8 @@ class LanTrafficTwinTest : public LanTrafficTest {
 protected:
     void SetUp() override {
         LanTrafficTest::SetUp();
+        work_fill = 0;
+        clear_marks = false;
         f.block(0x7DD000, 0x4600);
         f.block(0x780200, 0x100);
         f.block(0x800D00, 0x100);
@@ -340,11 +413,7 @@ protected:
         case kRestartRefused: return refused;
         case kSlotOfWork: return 8 + (c.args[0] - kCars) / 0x1200;
         case kBodies: return 0xB0D1u;
-        case kClearWork:
-            f.write(c.args[0], std::vector<std::uint8_t>(4336, 0));
-            f.put32(c.args[0] + 4, 0x99);
-            f.put8(c.args[0] + kDriver, 0x5A);
-            return 0;
+        case kClearWork: clear_work(f, c.args[0], clear_marks); return 0;
         case kCloseSlot:
         case 0x440BB0:
         case kArmSlot: twin_log.push_back({c.address, {c.args[0], c.args[1]}}); return 0;

@@ -398,17 +398,20 @@ TEST(NetListsSets, TheCarModelListByAction) {
             screen = r.make(34984, 0x4E7A90);
             r.f.put32(screen + 52, t.row);
             r.f.put32(screen + 4, 83);
+            // The model byte's neighbours filled, so a store wider than it shows.
+            for (std::uint32_t a = 0x655B54; a < 0x655B60; a += 4) r.f.put32(a, 0xA5A5A5A5);
             r.f.put8(0x655B59, 0xEE);
             r.f.put32(kOwner + 524, 0xFFFFFF1Fu);
             r.input = t.action;
         });
+        const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
         EXPECT_EQ(p.step(t.name, [&](ListsRig& r) { return r.slot(screen, 2); }), t.result) << t.name;
-        const TranslatedFixture& f = p.bulk.f;
-        EXPECT_EQ(f.u32(screen + 52), t.selected) << t.name;
-        EXPECT_EQ(f.u8(0x655B59), t.model) << t.name;
-        EXPECT_EQ(f.u32(kOwner + 4), t.follow) << t.name;
-        EXPECT_EQ(f.u32(kOwner + 524), t.word) << t.name;
-        EXPECT_EQ(f.u32(screen + 4), 83u) << t.name << ": accept leaves the next screen id";
+        // The cursor when it moves; the model byte and the owner's two words
+        // on accept; nothing else, the next screen id (+0x04) included.
+        test_support::GuestWrites wrote;
+        if (t.selected != t.row) wrote.u32(screen + 52, t.selected);
+        if (t.result == 5) wrote.u8(0x655B59, t.model).u32(kOwner + 4, t.follow).u32(kOwner + 524, t.word);
+        EXPECT_TRUE(diff.wrote(wrote)) << t.name;
     }
 }
 

@@ -459,13 +459,24 @@ TEST_F(RecordedCarsTest, HeadingFromTheMovement) {
         f.calls.clear();
         place_car(kOther, 12);
         for (std::uint32_t i = 0; i < 3; ++i) recorded[i] = 10.0f * (i + 1) + c.moved[i];
+        // The two words and the word past them filled, so a store wider than
+        // a word shows.
+        f.put32(kOther + 352, 0x5A5A5A5A);
+        f.put32(kOther + 356, 0x5A5A5A5A);
+        f.put32(kCounters, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4A7DF0, 0, {kOther});
         const float angle = std::atan2(c.moved[0], c.moved[2]);
         const auto h = static_cast<std::uint16_t>(static_cast<std::int32_t>(std::trunc(angle * kToAngle)));
-        EXPECT_EQ(f.memory.u16(kOther + 352), h);
-        // The turn against the heading the record has just given.
-        EXPECT_EQ(f.memory.u16(kOther + 46), 0xC222);
-        EXPECT_EQ(f.memory.u16(kOther + 354), static_cast<std::uint16_t>(h - 0xC222));
+        // Slot 0's counter and the record's pose (a place it does not move
+        // cannot show); the heading from the movement and the turn against
+        // the heading the record has just given; nothing else.
+        test_support::GuestWrites wrote;
+        wrote.u32(kCounters, 6).u16(kOther + 44, 0x1111).u16(kOther + 46, 0xC222).u16(kOther + 48, 0x3333);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (c.moved[i] != 0) wrote.f32(kOther + 20 + 4 * i, recorded[i]);
+        wrote.u16(kOther + 352, h).u16(kOther + 354, static_cast<std::uint16_t>(h - 0xC222));
+        EXPECT_TRUE(diff.wrote(wrote));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "bridge/guest_string.h"
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/settings_file_entries.h"
 
 namespace velora::test {
@@ -105,36 +106,60 @@ TEST_F(SettingsTest, AMissingValueFailsTheReadAndKeepsWhatWasStored) {
     EXPECT_EQ(f.u32(kFileWord), 0u);
 }
 
+// The window as a refill leaves it: the bytes read, zero past them.
+std::vector<std::uint8_t> window_of(const std::string& read) {
+    std::vector<std::uint8_t> w(read.begin(), read.end());
+    w.resize(2048, 0);
+    return w;
+}
+
 TEST_F(SettingsTest, TheRefillCutsAtTheLastSeparatorAndKeepsAChunkWithoutOneWhole) {
     // 3,000 bytes, a line feed at 2,000 and none after it in the first window.
     std::string text(3000, 'a');
     text[2000] = '\n';
     file(text);
     f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
+    // The window and the position hold other bytes before each refill, so
+    // every byte it writes shows.
+    const auto refill = [&] {
+        f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+        f.put32(kPosition, 7);
+        return test_support::GuestDiff::writable(f.memory);
+    };
+    auto diff = refill();
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kLength), 2001u);
-    EXPECT_EQ(f.u32(kOffset), 2001u);
-    EXPECT_EQ(f.u32(kPosition), 0u);
-    // The rest has no separator: kept whole, and the offset advances.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(kWindow, window_of(text.substr(0, 2048)))
+                               .u32(kLength, 2001)
+                               .u32(kOffset, 2001)
+                               .u32(kPosition, 0)));
+    // The rest has no separator: kept whole, and the offset advances;
+    // zero-filled past what was read.
+    diff = refill();
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kLength), 999u);
-    EXPECT_EQ(f.u32(kOffset), 3000u);
-    EXPECT_EQ(f.u8(kWindow), 'a');
-    EXPECT_EQ(f.u8(kWindow + 999), 0u) << "zero-filled past what was read";
-    EXPECT_EQ(f.u8(kWindow + 2047), 0u);
-    // The end: 0, the offset as it was, the length 0.
-    f.put32(kPosition, 7);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(kWindow, window_of(text.substr(2001)))
+                               .u32(kLength, 999)
+                               .u32(kOffset, 3000)
+                               .u32(kPosition, 0)));
+    // The end: 0, the window zero, the length 0, the offset and the
+    // position as they were.
+    diff = refill();
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(kOffset), 3000u);
-    EXPECT_EQ(f.u32(kLength), 0u);
-    EXPECT_EQ(f.u32(kPosition), 7u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kWindow, window_of("")).u32(kLength, 0)));
     // A carriage return is no separator; a window ending in a space is whole.
     for (const auto& [t, kept] : {std::pair{std::string("ab\r"), 3u}, {std::string("a b\rc"), 2u}, {std::string("xy "), 3u}}) {
         file(t);
         f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
         f.put32(kOffset, 0);
+        diff = refill();
         f.run(0x4304D0, 0, {});
-        EXPECT_EQ(f.u32(kLength), kept) << t;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(kWindow, window_of(t))
+                                   .u32(kLength, kept)
+                                   .u32(kOffset, kept)
+                                   .u32(kPosition, 0)))
+            << t;
     }
 }
 

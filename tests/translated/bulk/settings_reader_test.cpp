@@ -52,21 +52,38 @@ protected:
 };
 
 TEST_F(SettingsTest, KeysNeedWhitespaceAroundTheEqualsSign) {
-    file("ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
-         "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n");
+    const std::string text = "ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
+                             "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n";
+    file(text);
+    // The window and the offset hold other bytes, so the end's zero fill
+    // and the offset's reset show.
+    f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+    f.put32(kOffset, 0x5A5A5A5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(read(), 1);
-    EXPECT_EQ(fl(0x740C8C), 640.0f);
-    EXPECT_EQ(f.u32(0x740C90), 0u) << "\"key=480\" is one token, which matches no key";
-    EXPECT_EQ(i32(0x740C88), 16) << "atoi of \"16x\"";
-    EXPECT_EQ(i32(0x740CA0), 5);
-    EXPECT_EQ(i32(0x95AF08), -3);
-    EXPECT_EQ(i32(0x95AF00), 7);
-    EXPECT_EQ(i32(0x95AF04), 9) << "only the equals token's first byte is tested";
     EXPECT_EQ(entries.closes, 1);
-    // Once per run: the file word stays.
-    EXPECT_EQ(f.u32(kFileWord), test_support::SettingsFileEntries::kHandle);
+    // "key=480" is one token, which matches no key: the height (0x740C90)
+    // stays; atoi of "16x" is 16; only the equals token's first byte is
+    // tested. The file word keeps the closed file; the one window read
+    // whole and then the end, whose refill zero-fills it and leaves the
+    // position past the last token.
+    const auto size = static_cast<std::uint32_t>(text.size());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(0x740C8C, 640.0f)
+                               .u32(0x740C88, 16)
+                               .u32(0x740CA0, 5)
+                               .u32(0x95AF08, static_cast<std::uint32_t>(-3))
+                               .u32(0x95AF00, 7)
+                               .u32(0x95AF04, 9)
+                               .u32(kFileWord, test_support::SettingsFileEntries::kHandle)
+                               .u32(kOffset, size)
+                               .u32(kPosition, size)
+                               .bytes(kWindow, std::vector<std::uint8_t>(2048, 0))));
+    // Once per run: the file word stays, and nothing is written.
+    const auto again = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(entries.opens, 1);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(SettingsTest, TheLimitedKeyKeepsZeroToFive) {

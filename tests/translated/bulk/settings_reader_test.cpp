@@ -262,10 +262,16 @@ TEST_F(SettingsTest, APositionAtOrPastTheLengthRefillsTheWindow) {
         f.put32(kOffset, 0);
         f.put32(kPosition, c.position);
         f.put32(kLength, c.length);
+        f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4303F0, 0, {}).eax, kWindow);
+        // The window refilled from the file's start, its first token ended
+        // by a NUL over the space; the position past it.
+        std::vector<std::uint8_t> window = window_of("first second\n");
+        window[5] = 0;
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().bytes(kWindow, window).u32(kPosition, 6).u32(kLength, 13).u32(kOffset, 13)));
         EXPECT_EQ(platform::guest_string(f.memory, kWindow), "first");
-        EXPECT_EQ(f.u32(kPosition), 6u);
-        EXPECT_EQ(f.u32(kLength), 13u);
     }
 }
 

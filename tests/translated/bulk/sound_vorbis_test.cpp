@@ -243,11 +243,15 @@ TEST_F(VorbisFileTest, RefusedFilesAnswerFail) {
         bytes = c.bytes;
         const u32 rec = make();
         if (!c.found) f.write(kName, {'x', 0});
+        // The handle word holds another value first, so its store shows
+        // when there is no stream too.
+        f.put32(rec + 12, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x413990, rec, {kName, 0, 1});
         EXPECT_EQ(r.eax, kFail) << c.name;
-        EXPECT_EQ(f.u32(rec + 12), c.found ? kHandle : 0u) << c.name << ": a refused stream keeps its closed handle";
+        // A refused stream keeps its closed handle; no format, no size.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rec + 12, c.found ? kHandle : 0u))) << c.name;
         EXPECT_EQ(closes, c.closes) << c.name;
-        EXPECT_EQ(f.u32(rec + 8), 0u);
         f.write(kName, {'m', 'u', 's', 'i', 'c', '.', 'o', 'g', 'g', 0});
         EXPECT_EQ(read(rec, 100), 0u) << c.name;
         // A state no open took has no length: OV_EINVAL in edx:eax.
@@ -364,11 +368,12 @@ TEST_F(VorbisFileTest, ReadsGiveEightAndSixteenBitSamplesAndRefuseOtherWidths) {
         ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
         f.write(kOut, std::vector<std::uint8_t>(4096 + 64, 0xEE));
         const int freads_before = freads;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = static_cast<std::int32_t>(f.run(0x54ABB0, 0, {rec + 16, kOut, 4096, 0, c.word, 1, 0}).eax);
         if (c.refused) {
             EXPECT_EQ(r, -131) << "an invalid argument";
             EXPECT_EQ(freads, freads_before);
-            EXPECT_EQ(f.read(kOut, 4096 + 64), std::vector<std::uint8_t>(4096 + 64, 0xEE));
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the destination and all else untouched";
             continue;
         }
         ASSERT_GT(r, 0);
@@ -376,7 +381,10 @@ TEST_F(VorbisFileTest, ReadsGiveEightAndSixteenBitSamplesAndRefuseOtherWidths) {
         ASSERT_EQ(r % static_cast<std::int32_t>(c.word), 0);
         const auto got = f.read(kOut, static_cast<u32>(r));
         if (c.word == 2) {
-            EXPECT_EQ(got, std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + r));
+            // The decode's bytes inside the destination, and nothing else
+            // (no stream number asked for).
+            EXPECT_TRUE(diff.wrote(
+                test_support::GuestWrites().bytes(kOut, std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + r))));
         } else {
             for (std::int32_t i = 0; i < r; ++i)
                 ASSERT_NEAR(static_cast<std::int8_t>(got[static_cast<std::size_t>(i)]) * 256,

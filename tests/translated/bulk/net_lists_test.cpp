@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/chained_sets.h"
+#include "support/guest_ranges.h"
 #include "support/translated_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network/network_set.h"
@@ -307,18 +308,22 @@ TEST(NetListsSets, TheCourseIndexListByRowButtonAndTables) {
             r.f.put32(screen + 52, t.row);
             r.f.put32(screen + 4, 83);
             for (const std::uint32_t a : {0x635F34u, 0x635F38u, 0x7D33B0u}) r.f.put32(a, U);
+            // The flag neither 0 nor 1, so its store shows whichever it is,
+            // and its untouched neighbours filled, so a store beside it shows.
+            for (std::uint32_t i = 0x130DC; i < 78056; i += 4) r.f.put32(screen + i, 0xA5A5A5A5);
             r.input = t.action, r.held = t.held;
         });
+        const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
         const std::uint32_t result = p.step(t.name, [&](ListsRig& r) { return r.slot(screen, 2); });
-        const TranslatedFixture& f = p.bulk.f;
         EXPECT_EQ(result, t.result) << t.name;
-        EXPECT_EQ(f.u32(screen + 52), t.selected) << t.name;
-        EXPECT_EQ(f.u8(screen + kLabelFlag), t.flag) << t.name;
-        EXPECT_EQ(f.u32(0x635F34), t.choice) << t.name;
-        EXPECT_EQ(f.u32(0x635F38), t.second) << t.name;
-        EXPECT_EQ(f.u32(0x7D33B0), t.variant) << t.name;
-        EXPECT_EQ(f.u32(screen + 4), t.result == 1 ? 28u : 83u) << t.name;
-        EXPECT_EQ(f.u32(kOwner + 4), t.result == 1 ? 3u : 0u) << t.name;
+        // The flag on every call, the cursor only when it moves, the choice
+        // words, the owner's word and the next screen only on accept.
+        test_support::GuestWrites wrote;
+        wrote.u8(screen + kLabelFlag, t.flag);
+        if (t.selected != t.row) wrote.u32(screen + 52, t.selected);
+        if (t.result == 1)
+            wrote.u32(0x635F34, t.choice).u32(0x635F38, t.second).u32(0x7D33B0, t.variant).u32(kOwner + 4, 3).u32(screen + 4, 28);
+        EXPECT_TRUE(diff.wrote(wrote)) << t.name;
     }
 }
 
@@ -393,17 +398,20 @@ TEST(NetListsSets, TheCarModelListByAction) {
             screen = r.make(34984, 0x4E7A90);
             r.f.put32(screen + 52, t.row);
             r.f.put32(screen + 4, 83);
+            // The model byte's neighbours filled, so a store wider than it shows.
+            for (std::uint32_t a = 0x655B54; a < 0x655B60; a += 4) r.f.put32(a, 0xA5A5A5A5);
             r.f.put8(0x655B59, 0xEE);
             r.f.put32(kOwner + 524, 0xFFFFFF1Fu);
             r.input = t.action;
         });
+        const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
         EXPECT_EQ(p.step(t.name, [&](ListsRig& r) { return r.slot(screen, 2); }), t.result) << t.name;
-        const TranslatedFixture& f = p.bulk.f;
-        EXPECT_EQ(f.u32(screen + 52), t.selected) << t.name;
-        EXPECT_EQ(f.u8(0x655B59), t.model) << t.name;
-        EXPECT_EQ(f.u32(kOwner + 4), t.follow) << t.name;
-        EXPECT_EQ(f.u32(kOwner + 524), t.word) << t.name;
-        EXPECT_EQ(f.u32(screen + 4), 83u) << t.name << ": accept leaves the next screen id";
+        // The cursor when it moves; the model byte and the owner's two words
+        // on accept; nothing else, the next screen id (+0x04) included.
+        test_support::GuestWrites wrote;
+        if (t.selected != t.row) wrote.u32(screen + 52, t.selected);
+        if (t.result == 5) wrote.u8(0x655B59, t.model).u32(kOwner + 4, t.follow).u32(kOwner + 524, t.word);
+        EXPECT_TRUE(diff.wrote(wrote)) << t.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -83,20 +84,25 @@ TEST_F(PauseWindowTest, Accessors) {
     r = f.run(0x4AF540, 0, {});
     EXPECT_EQ(r.st0, -2.5);
     EXPECT_EQ(r.fpu_top, 7u);
-    // The request byte is taken once.
-    f.put8(0x842199, 0x21);
+    // The request byte is taken once: cleared, its neighbours kept.
+    f.put32(0x842198, 0x5A5A215A);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4AFEC0, 0, {}, 0xABCDEF00);
     EXPECT_EQ(r.eax, 0xABCDEF21u);
-    EXPECT_EQ(f.u8(0x842199), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x842199, 0)));
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x4AFEC0, 0, {}, 0xABCDEF77);
     EXPECT_EQ(r.eax, 0xABCDEF00u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing to take";
 }
 
 TEST_F(PauseWindowTest, BuiltOverTheDialogAndDestroyed) {
+    const auto built = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4AFE30, kWin, {});
     EXPECT_EQ(r.eax, kWin);
-    EXPECT_EQ(f.u32(kWin), 0x5C5190u);
-    EXPECT_EQ(f.u32(kWin + 8), 68u);
+    // Over the dialog (its members' constructors stand-ins here): the
+    // class's table and the screen id alone.
+    EXPECT_TRUE(built.wrote(test_support::GuestWrites().u32(kWin, 0x5C5190).u32(kWin + 8, 68)));
     ASSERT_EQ(f.calls_to(kWindowMake).size(), 1u);
     EXPECT_EQ(f.calls_to(kWindowMake)[0].ecx, kWin + 2400);
     // The update answers 2 over the dialog's.
@@ -218,7 +224,9 @@ TEST_F(PauseWindowTest, OpenInALanRaceSendsTheLeave) {
 }
 
 TEST_F(PauseWindowTest, CloseShutsFrameAndTextThenLiftsThePause) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4AFE70, kWin, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the members' closes write for themselves";
     EXPECT_EQ(r.eax, 0x9C0u);
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kWindowClose, kWin + 2400, {}}, {kTextClose, kWin + 1236, {}}, {kUnpause, kAnyEcx, {}}});

@@ -11,6 +11,7 @@
 
 #include "event_kinds_fixture.h"
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -160,29 +161,29 @@ protected:
 };
 
 TEST_F(PictureRenderTest, WithoutACaptureNothingChanges) {
-    const auto before = snapshot();
-    const auto camera_before = f.read(kCameraWork, 0x200);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     view();
-    EXPECT_EQ(snapshot(), before);
-    EXPECT_EQ(f.read(kCameraWork, 0x200), camera_before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(device.log.empty());
     EXPECT_TRUE(f.calls.empty());
 }
 
 TEST_F(PictureRenderTest, OneCaptureRendersIntoTheTargetAndPutsEverythingBack) {
     f.put32(kObject + 0x20, 1);
-    const auto camera_before = f.read(kCameraWork, 0x200);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     view();
-    EXPECT_EQ(f.u32(kObject + 0x20), 0u);
-    EXPECT_EQ(f.u32(kObject + 0x10), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kObject + 0x1C), 2u);
-    // Eye, look-at, half angles and matrix put back; the full angle is the
-    // field-of-view routine's to set again.
-    auto camera_after = f.read(kCameraWork, 0x200);
-    EXPECT_NE(std::vector<std::uint8_t>(camera_after.begin() + 0xA0, camera_after.begin() + 0xA4),
-              std::vector<std::uint8_t>(camera_before.begin() + 0xA0, camera_before.begin() + 0xA4));
-    std::copy(camera_before.begin() + 0xA0, camera_before.begin() + 0xA4, camera_after.begin() + 0xA0);
-    EXPECT_EQ(camera_after, camera_before);
+    // The capture taken, the target let go, the state 2; the frame
+    // render's last pass number (5) and its frame counter's step. Eye,
+    // look-at, half angles and matrix put back; the full angle keeps the
+    // picture's, the field-of-view routine's to set again.
+    ASSERT_FALSE(camera_seen.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kObject + 0x20, 0)
+                               .u32(kObject + 0x10, 0xFFFFFFFF)
+                               .u32(kObject + 0x1C, 2)
+                               .u32(0x7D25F0, 5)
+                               .u32(0x89EDB8, 1)
+                               .f32(kCameraWork + 0xA0, camera(0xA0, 0))));
     // The frame's target and viewport taken, the picture's set, then both back.
     const std::vector<std::string> want = {
         "get target 0", "set target 0 77", "get viewport", "set viewport 0 0 174 154",
@@ -237,15 +238,20 @@ TEST_F(PictureRenderTest, TheAimShiftsTheLookAtSidewaysWithinItsLimits) {
 TEST_F(PictureRenderTest, TheSavedLightsAreWrittenBackOnce) {
     f.put32(kObject + 0x30, 1);
     for (std::uint32_t i = 0; i < 8; ++i) f.put32(kObject + 0x34 + 4 * i, 0xA0 + i);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     view();
+    // The two lights' four words each, and the state 2.
+    test_support::GuestWrites wrote;
     for (std::uint32_t k = 0; k < 2; ++k)
-        for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(kLights + 0x40 * k + 0x28 + 4 * i), 0xA0 + 4 * k + i);
-    EXPECT_EQ(f.u32(kObject + 0x30), 2u);
+        for (std::uint32_t i = 0; i < 4; ++i) wrote.u32(kLights + 0x40 * k + 0x28 + 4 * i, 0xA0 + 4 * k + i);
+    EXPECT_TRUE(diff.wrote(wrote.u32(kObject + 0x30, 2)));
     EXPECT_EQ(f.calls_to(kLight).size(), 2u);
     EXPECT_EQ(f.calls_to(kLight)[1].args[0], 0x32u);
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     view();
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "once";
 }
 
 }  // namespace VLR_UNITY_ID

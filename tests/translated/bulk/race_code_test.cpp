@@ -7,6 +7,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -71,8 +72,9 @@ protected:
 };
 
 TEST_F(RaceCodeTest, CodeAndItsTests) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x495480, {61}).eax, 61u);
-    EXPECT_EQ(f.u32(kRaceCode), 61u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRaceCode, 61)));
     const struct {
         std::int32_t code;
         std::uint32_t course, reverse;
@@ -82,11 +84,13 @@ TEST_F(RaceCodeTest, CodeAndItsTests) {
         SCOPED_TRACE(c.code);
         const auto code = static_cast<std::uint32_t>(c.code);
         f.put32(kRaceCode, code);
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto a = run(0x4954A0);
         EXPECT_EQ(a.eax, c.course);
         EXPECT_EQ(a.ecx, code);
         // AL the answer, the rest of EAX the code's.
         EXPECT_EQ(run(0x4954B0, {}, 0x77777777).eax, (code & 0xFFFFFF00u) | c.reverse);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the tests write nothing";
     }
 }
 
@@ -167,23 +171,24 @@ TEST_F(RaceCodeTest, FramePoints) {
             f.memory.putf(kCar + 0x1C4, c.speed);
             stage = c.stage;
             sector = c.sector;
-            std::vector<std::uint32_t> want = counters();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             run(routine);
             // The goal-course load is asked first, by the load state's address.
             ASSERT_FALSE(f.calls.empty());
             EXPECT_EQ(f.calls[0].address, kGoalCourse);
             EXPECT_EQ(std::vector<std::uint32_t>(f.calls[0].args, f.calls[0].args + 3),
                       (std::vector<std::uint32_t>{kLoadState, 65, 0}));
+            // A counted frame's points into its sector slot, its stage and
+            // the total, from cleared counters; nothing else.
+            test_support::GuestWrites wrote;
             if (c.counted) {
-                want[c.slot] += c.g;
-                want[(kStages - kSectors) / 4 + c.stage_counted] += c.g;
-                want.back() += c.g;
+                wrote.u32(kSectors + 4 * c.slot, c.g).u32(kStages + 4 * c.stage_counted, c.g).u32(kTotal, c.g);
                 ASSERT_EQ(f.calls_to(kFast).size(), 1u);
                 EXPECT_EQ(f.calls_to(kFast)[0].args[0], kCar);
             } else {
                 EXPECT_TRUE(f.calls_to(kLatestSector).empty());
             }
-            EXPECT_EQ(counters(), want);
+            EXPECT_TRUE(diff.wrote(wrote));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -17,13 +18,33 @@ constexpr std::uint32_t kBlock = 0x00950000;
 struct Constructed {
     std::uint32_t routine, size;
     std::int32_t kind;  // stamped at +0 by the element constructor; -1: the 44-byte record
+    std::uint32_t tail_from, tail_to;  // the tail's bytes the constructor zeroes
 };
 const Constructed kConstructed[] = {
-    {0x51F760, 128, 1},  {0x51F860, 136, 3},  {0x51F8F0, 120, 4},  {0x51F970, 124, 5},  {0x51F9F0, 124, 6},
-    {0x51FA70, 128, 7},  {0x51FC70, 128, 11}, {0x51FE00, 120, 14}, {0x51FE80, 120, 15}, {0x51FF00, 132, 16},
-    {0x51FF90, 128, 17}, {0x520090, 128, 19}, {0x520190, 120, 21}, {0x520210, 128, 22}, {0x520310, 120, 24},
-    {0x5205A0, 44, -1},
+    {0x51F760, 128, 1, 0x70, 0x80},  {0x51F860, 136, 3, 0x70, 0x80},  {0x51F8F0, 120, 4, 0x70, 0x78},
+    {0x51F970, 124, 5, 0x70, 0x7C},  {0x51F9F0, 124, 6, 0x70, 0x7C},  {0x51FA70, 128, 7, 0x70, 0x80},
+    {0x51FC70, 128, 11, 0x74, 0x78}, {0x51FE00, 120, 14, 0x70, 0x74}, {0x51FE80, 120, 15, 0x70, 0x78},
+    {0x51FF00, 132, 16, 0x70, 0x84}, {0x51FF90, 128, 17, 0x70, 0x80}, {0x520090, 128, 19, 0x70, 0x80},
+    {0x520190, 120, 21, 0x70, 0x78}, {0x520210, 128, 22, 0x70, 0x80}, {0x520310, 120, 24, 0x70, 0x78},
+    {0x5205A0, 44, -1, 0, 0},
 };
+
+// What an element constructor writes into element e: a kind record's head
+// (its kind, variant, penalty rates, section entries and placement list 0,
+// the two options 0xFFFF, the two traffic clears 1) and its tail's zeros
+// (kind 24's points relative 1); the 44-byte record's words around the
+// image's f32 at +24 (1.0 here) and its -1 at +20. Nothing else.
+void element_writes(test_support::GuestWrites& w, const Constructed& c, std::uint32_t e) {
+    if (c.kind < 0) {
+        w.u32(e + 12, 0).u32(e + 16, 0).u32(e + 20, 0xFFFFFFFF).f32(e + 24, 1.0f);
+        w.u32(e + 28, 0).u32(e + 32, 0).f32(e + 36, 0.0f).u32(e + 40, 0);
+        return;
+    }
+    w.u32(e, static_cast<std::uint32_t>(c.kind)).u32(e + 4, 0).u32(e + 12, 0).u32(e + 0x58, 0).u32(e + 0x5C, 0);
+    w.u16(e + 0x64, 0xFFFF).u16(e + 0x66, 0xFFFF).u32(e + 0x68, 1).u32(e + 0x6C, 1);
+    w.bytes(e + c.tail_from, std::vector<std::uint8_t>(c.tail_to - c.tail_from, 0));
+    if (c.kind == 24) w.u32(e + 0x74, 1);
+}
 struct Zeroed {
     std::uint32_t routine, size;
 };
@@ -59,24 +80,22 @@ protected:
 
 TEST_F(RecordArraysTest, ConstructedArraysBuildEachElementInsideTheRegistration) {
     for (const Constructed& c : kConstructed) {
-        fill(0);
+        // A block of other bytes, so every store of a zero shows and a byte
+        // the constructors leave keeps its 0xA5.
+        fill(0xA5);
         asked.clear();
         registered = false;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, 0, {3});
         EXPECT_EQ(r.eax, kBlock) << std::hex << c.routine;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(asked, std::vector<std::uint32_t>{3 * c.size}) << std::hex << c.routine;
         EXPECT_TRUE(registered) << std::hex << c.routine;
-        EXPECT_EQ(f.u32(rm::kTib), rm::kEndOfChain);
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const std::uint32_t e = kBlock + c.size * i;
-            if (c.kind > 0)
-                EXPECT_EQ(f.u32(e), static_cast<std::uint32_t>(c.kind)) << std::hex << c.routine << " " << i;
-            else
-                EXPECT_EQ(f.u32(e + 20), 0xFFFFFFFFu) << i;  // the 44-byte record's -1
-        }
-        // Nothing past the third element.
-        EXPECT_EQ(f.u32(kBlock + 3 * c.size), 0u);
+        // The three elements, each as its constructor leaves it; nothing
+        // past the third, the registration unlinked.
+        test_support::GuestWrites wrote;
+        for (std::uint32_t i = 0; i < 3; ++i) element_writes(wrote, c, kBlock + c.size * i);
+        EXPECT_TRUE(diff.wrote(wrote)) << std::hex << c.routine;
     }
 }
 
@@ -108,22 +127,26 @@ TEST_F(RecordArraysTest, ZeroedArraysFillTheirBlockAndNothingAfter) {
     for (const Zeroed& z : kZeroed) {
         fill(0xAA);
         asked.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(z.routine, 0, {2});
         EXPECT_EQ(r.eax, kBlock);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(asked, std::vector<std::uint32_t>{2 * z.size}) << std::hex << z.routine;
-        EXPECT_EQ(f.read(kBlock, 2 * z.size), std::vector<std::uint8_t>(2 * z.size, 0)) << std::hex << z.routine;
-        EXPECT_EQ(f.memory.u8(kBlock + 2 * z.size), 0xAAu) << std::hex << z.routine;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kBlock, std::vector<std::uint8_t>(2 * z.size, 0))))
+            << std::hex << z.routine;
     }
     // malloc's 0 is answered without a fill; a wrapped count fills nothing.
     fill(0xAA);
     answer = 0;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x520390, 0, {2}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     answer = kBlock;
     asked.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x51F6B0, 0, {0x40000000}).eax, kBlock);
     EXPECT_EQ(asked, std::vector<std::uint32_t>{0});
-    EXPECT_EQ(f.memory.u8(kBlock), 0xAAu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(RecordArraysTest, ReleasersHandTheCallersArgumentOn) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -246,42 +247,60 @@ TEST_F(RecordedCarsTest, RecordGivesVelocityAndHeadingNotThePlace) {
         SCOPED_TRACE(plays ? "played" : "held");
         f.calls.clear();
         place_car(kCar, 8);
+        // Every field the step writes holds another value first, so each
+        // write shows: the previous-tick copies, the accelerator, the flags,
+        // the physical work's words and the current matrix.
+        for (std::uint32_t i = 0; i < 3; ++i) putf(kCar + 364 + 4 * i, -1.0f - i);
+        for (std::uint32_t i = 0; i < 3; ++i) f.memory.put16(kCar + 380 + 2 * i, 0x5A5A);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(kCar + 388 + 4 * i, 0xA5A5A5A5);
+        f.put32(kCar + 52, 7);
+        f.put8(kCar + 643, 0x5A);
+        f.put32(kCar + 4, 0xFF);
+        f.put8(kCar + 604, 0xC1);
+        f.memory.put16(kCar + 508, 0x5A5A);
+        for (std::uint32_t i = 0; i < 4; ++i) f.memory.put16(kCar + 64 + 2 * i, 0x5A5A);
+        f.put32(kPhys, 0xA5A5A5A5);
+        for (std::uint32_t i = 0; i < 3; ++i) f.put32(kPhys + 92 + 4 * i, 0xA5A5A5A5);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(kPhys + 600 + 244 * i + 40, 0xA5A5A5A5);
+        for (const std::uint32_t steer : {650u, 894u}) f.memory.put16(kPhys + steer, 0x5A5A);
+        for (std::uint32_t i = 0; i < 16; ++i) f.put32(kMatrix + 4 * i, 0xA5A5A5A5);
+        f.put32(kCounters, 40);
         f.put32(kRaceState, 0);
         countdowns = {plays ? 59u : 61u};
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4A7690, kCar, {0}, 0);
-        // Back where it was; the previous-tick copies hold the old pose.
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(fl(kCar + 20 + 4 * i), 10.0f * (i + 1));
-            EXPECT_EQ(fl(kCar + 364 + 4 * i), 10.0f * (i + 1));
-        }
-        EXPECT_EQ(f.memory.u16(kCar + 380), 0xC000);
-        EXPECT_EQ(f.memory.u16(kCar + 44), 0xC000);
-        EXPECT_EQ(f.memory.u16(kCar + 48), 0x0200);
-        EXPECT_EQ(f.memory.u16(kCar + 46), plays ? 0xC222 : 0x0100);
-        EXPECT_EQ(f.memory.u16(kCar + 508), 0xC000);
-        for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(kCar + 388 + 4 * i), 0x900 + i);
-        EXPECT_EQ(f.u32(kCar + 752), 0xEu);
-        EXPECT_EQ(f.u32(kCar + 56), 0u);
-        EXPECT_EQ(f.u32(kCar + 52), 255u);
+        test_support::GuestWrites wrote;
+        // The previous-tick copies of the place, the angles and the course
+        // place; the place itself back where it was, and of the angles only
+        // the heading the record's.
+        for (std::uint32_t i = 0; i < 3; ++i) wrote.f32(kCar + 364 + 4 * i, 10.0f * (i + 1));
+        wrote.u16(kCar + 380, 0xC000).u16(kCar + 382, 0x0100).u16(kCar + 384, 0x0200);
+        for (std::uint32_t i = 0; i < 4; ++i) wrote.u32(kCar + 388 + 4 * i, 0x900 + i);
+        if (plays) wrote.u16(kCar + 46, 0xC222).u32(kCounters, 41);
+        wrote.u32(kCar + 752, 0xE).u32(kCar + 56, 0).u32(kCar + 52, 255);
         // The movement across the ground normal plus the old displacement
         // along it: (1, 1.5, -3) played, (0, 1.5, 0) held.
         const float d[3] = {plays ? 1.0f : 0.0f, 1.5f, plays ? -3.0f : 0.0f};
         const float fv = 1.0f / fl(kTimeStep);
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(fl(kCar + 32 + 4 * i), d[i]) << i;
-            EXPECT_EQ(fl(kPhys + 92 + 4 * i), fv * d[i]) << i;
-        }
-        // The steer angle after the physics step is the one the record left.
-        EXPECT_EQ(f.memory.u16(kCar + 50), 0x0123);
-        EXPECT_EQ(f.memory.u16(kPhys + 650), 0x0123);
-        EXPECT_EQ(f.memory.u16(kPhys + 894), 0x0123);
-        EXPECT_EQ(f.u8(kCar + 643), 0u);
+        // The displacement's +36 keeps its 1.5: the old one is all along the
+        // normal, so the store there cannot show.
+        wrote.f32(kCar + 32, d[0]).f32(kCar + 40, d[2]);
+        for (std::uint32_t i = 0; i < 3; ++i) wrote.f32(kPhys + 92 + 4 * i, fv * d[i]);
+        // The unit rotation ran within the set on the current matrix: its
+        // three rotation rows, not their fourth words nor the position row.
+        for (std::uint32_t r = 0; r < 3; ++r)
+            for (std::uint32_t c = 0; c < 3; ++c) wrote.f32(kMatrix + 16 * r + 4 * c, r == c ? 1.0f : 0.0f);
+        // The steer angle after the physics step is the one the record left
+        // (+50 keeps it), and the front wheels take it.
+        wrote.u8(kCar + 643, 0).u16(kPhys + 650, 0x0123).u16(kPhys + 894, 0x0123);
+        // An active body, race kind 0 clears bit 7 of +604, +508 takes +44.
+        wrote.u32(kPhys, 1).u32(kCar + 4, 0xF7).u8(kCar + 604, 0x41).u16(kCar + 508, 0xC000);
         // Wheel reference heights and spin angles.
         for (std::uint32_t i = 0; i < 4; ++i) {
             const std::uint32_t w = kPhys + 600 + 244 * i;
-            EXPECT_EQ(fl(w + 40), (2.0f + i) - (i < 2 ? 0.25f : 0.5f));
-            EXPECT_EQ(f.memory.u16(kCar + 64 + 2 * i), 0x4000 + i);
+            wrote.f32(w + 40, (2.0f + i) - (i < 2 ? 0.25f : 0.5f)).u16(kCar + 64 + 2 * i, 0x4000 + i);
         }
+        EXPECT_TRUE(diff.wrote(wrote));
     }
 }
 
@@ -440,13 +459,24 @@ TEST_F(RecordedCarsTest, HeadingFromTheMovement) {
         f.calls.clear();
         place_car(kOther, 12);
         for (std::uint32_t i = 0; i < 3; ++i) recorded[i] = 10.0f * (i + 1) + c.moved[i];
+        // The two words and the word past them filled, so a store wider than
+        // a word shows.
+        f.put32(kOther + 352, 0x5A5A5A5A);
+        f.put32(kOther + 356, 0x5A5A5A5A);
+        f.put32(kCounters, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4A7DF0, 0, {kOther});
         const float angle = std::atan2(c.moved[0], c.moved[2]);
         const auto h = static_cast<std::uint16_t>(static_cast<std::int32_t>(std::trunc(angle * kToAngle)));
-        EXPECT_EQ(f.memory.u16(kOther + 352), h);
-        // The turn against the heading the record has just given.
-        EXPECT_EQ(f.memory.u16(kOther + 46), 0xC222);
-        EXPECT_EQ(f.memory.u16(kOther + 354), static_cast<std::uint16_t>(h - 0xC222));
+        // Slot 0's counter and the record's pose (a place it does not move
+        // cannot show); the heading from the movement and the turn against
+        // the heading the record has just given; nothing else.
+        test_support::GuestWrites wrote;
+        wrote.u32(kCounters, 6).u16(kOther + 44, 0x1111).u16(kOther + 46, 0xC222).u16(kOther + 48, 0x3333);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (c.moved[i] != 0) wrote.f32(kOther + 20 + 4 * i, recorded[i]);
+        wrote.u16(kOther + 352, h).u16(kOther + 354, static_cast<std::uint16_t>(h - 0xC222));
+        EXPECT_TRUE(diff.wrote(wrote));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "bridge/d3dx_math.h"
 #include "race_setup_fixture.h"
 #include "robots/robot_flag.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -39,26 +40,18 @@ TEST_F(RenderLeavesTest, EmissionVectorsCopyBitForBit) {
         const u32 base = kVectors, spread = c.same ? kVectors : kVectors + 16;
         f.put32(base, nan), f.put32(base + 4, negative_zero), f.put32(base + 8, f32(1.5f));
         if (!c.same) f.put32(spread, f32(-2.0f)), f.put32(spread + 4, denormal), f.put32(spread + 8, nan);
-        const std::vector<std::uint8_t> before = f.read(kWorks, kWorkBytes * 6);
         f.registers.edx = base;
         const u32 work = kWorks + kWorkBytes * c.index;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, spread, {}, c.index);
         EXPECT_EQ(r.eax, work + c.spread_at) << std::hex << c.routine;
         EXPECT_EQ(r.removed, 0u);
-        for (u32 i = 0; i < 3; ++i) {
-            EXPECT_EQ(f.u32(work + c.base_at + 4 * i), f.u32(base + 4 * i)) << i;
-            EXPECT_EQ(f.u32(work + c.spread_at + 4 * i), f.u32(spread + 4 * i)) << i;
-        }
-        // Nothing else of any work changes.
-        const std::vector<std::uint8_t> after = f.read(kWorks, kWorkBytes * 6);
-        for (u32 o = 0; o < after.size(); ++o) {
-            const u32 at = kWorks + o;
-            const bool written = (at >= work + c.base_at && at < work + c.base_at + 12) ||
-                                 (at >= work + c.spread_at && at < work + c.spread_at + 12);
-            if (!written) {
-                ASSERT_EQ(after[o], before[o]) << std::hex << at;
-            }
-        }
+        // The two vectors bit for bit into the work, and nothing else of
+        // any work or of the vectors changes.
+        test_support::GuestWrites wrote;
+        for (u32 i = 0; i < 3; ++i)
+            wrote.u32(work + c.base_at + 4 * i, f.u32(base + 4 * i)).u32(work + c.spread_at + 4 * i, f.u32(spread + 4 * i));
+        EXPECT_TRUE(diff.wrote(wrote)) << std::hex << c.routine << " " << c.index;
     }
     EXPECT_EQ(kWorks + kWorkBytes * 4, 0x8A8F28u);
     EXPECT_TRUE(f.calls.empty());
@@ -83,11 +76,13 @@ TEST_F(RenderLeavesTest, PowerOfTwoAndIndexClamp) {
     for (const auto& c : clamps) {
         f.put32(kObject + 204, 0x11111111), f.put32(kObject + 212, 0x22222222);
         f.put32(kObject + 208, c.field);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x414710, kObject, {});
         EXPECT_EQ(r.eax, c.eax) << static_cast<std::int32_t>(c.field);
-        EXPECT_EQ(f.u32(kObject + 208), c.after);
-        EXPECT_EQ(f.u32(kObject + 204), 0x11111111u);
-        EXPECT_EQ(f.u32(kObject + 212), 0x22222222u);
+        // The index word clamped when out of range; its neighbours kept.
+        test_support::GuestWrites wrote;
+        if (c.after != c.field) wrote.u32(kObject + 208, c.after);
+        EXPECT_TRUE(diff.wrote(wrote)) << static_cast<std::int32_t>(c.field);
     }
     EXPECT_TRUE(f.calls.empty());
 }
@@ -172,15 +167,18 @@ TEST_F(ClothTest, ShortClothsMoveOnlyRowZero) {
         const std::vector<std::uint8_t> row1 = f.read(vertex(1, 0), 92 * 5);
         f.calls.clear();
         f.registers.ebx = kCloth;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x401490, 0, {});
         EXPECT_EQ(r.removed, 0u);
+        // Row 0's positions and nothing else: row 1 as it was.
+        test_support::GuestWrites wrote;
         for (u32 c = 0; c < 5; ++c) {
             const driving::PcVec3 want = driving::pc_d3dx_vec3_transform_coord(
                 {fl(vertex(0, c) + 40), fl(vertex(0, c) + 44), fl(vertex(0, c) + 48)},
                 hand);
-            for (u32 i = 0; i < 3; ++i)
-                EXPECT_EQ(f.u32(vertex(0, c) + 4 + 4 * i), f32(want[i])) << rows << " " << c << " " << i;
+            for (u32 i = 0; i < 3; ++i) wrote.f32(vertex(0, c) + 4 + 4 * i, want[i]);
         }
+        EXPECT_TRUE(diff.wrote(wrote)) << rows;
         EXPECT_EQ(f.read(vertex(1, 0), 92 * 5), row1) << rows;
         EXPECT_TRUE(f.calls.empty()) << rows;
     }
@@ -215,6 +213,9 @@ TEST_F(ClothTest, ConstraintsInTheirOrder) {
         f.registers.ebx = v + 4;
         f.registers.esi = kWork;
         f.registers.edi = v;
+        // The working position filled, so its store shows in every case.
+        for (u32 i = 0; i < 3; ++i) f.put32(kWork + 4 * i, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4015E0, 0, {5, f32(0.01f)}, 0x95AEB8);
         EXPECT_EQ(r.removed, 0u);
         ASSERT_EQ(f.calls.size(), c.springs.size()) << c.bits;
@@ -227,16 +228,20 @@ TEST_F(ClothTest, ConstraintsInTheirOrder) {
             EXPECT_NE(s.edx, v + 4);
             EXPECT_EQ(s.edx >> 16, kStackBase >> 16);
         }
-        // With no constraint acting: w = ((p + t x weight) + velocity) + drift.
+        // With no constraint acting: w = ((p + t x weight) + velocity) +
+        // drift, in the working position alone; the vertex is its caller's
+        // to write.
         const driving::PcVec3 t = driving::pc_d3dx_vec3_transform_normal({0.3f, -0.1f, 0.2f},
                                                                          hand);
+        test_support::GuestWrites wrote;
         for (u32 i = 0; i < 3; ++i) {
             using driving::X87;
             const float want = (((X87(fl(v + 4 + 4 * i)) + X87(t[i]) * X87(0.01f)) + X87(fl(v + 28 + 4 * i))) +
                                 X87(fl(0x95AEB8 + 4 * i)))
                                    .stored();
-            EXPECT_EQ(f32(fl(kWork + 4 * i)), f32(want)) << c.bits << " " << i;
+            wrote.f32(kWork + 4 * i, want);
         }
+        EXPECT_TRUE(diff.wrote(wrote)) << c.bits;
     }
 }
 
@@ -250,15 +255,25 @@ TEST_F(ClothTest, TheFallIsTheSameEveryStep) {
     for (const float vy : {0.0f, 3.0f, -1.25f}) {
         putf(v + 32, vy);
         const auto old = at(v + 4);
+        // The working position the step integrates to, no constraint acting.
+        using driving::X87;
+        const driving::PcVec3 t = driving::pc_d3dx_vec3_transform_normal({0.3f, -0.1f, 0.2f}, hand);
+        std::array<float, 3> now{};
+        for (u32 i = 0; i < 3; ++i)
+            now[i] = (((X87(old[i]) + X87(t[i]) * X87(0.01f)) + X87(fl(v + 28 + 4 * i))) + X87(fl(0x95AEB8 + 4 * i)))
+                         .stored();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x401530, v, {}, kCloth);
         EXPECT_EQ(r.removed, 0u);
-        const auto now = at(v + 4);
-        using driving::X87;
+        // The vertex's new velocity and its position, the working one;
+        // nothing else.
+        test_support::GuestWrites wrote;
         for (u32 i = 0; i < 3; ++i) {
             X87 want = (X87(now[i]) - X87(old[i])) * X87(2.0f);
             if (i == 1) want = want - X87(0.5f) * X87(0.125f);
-            EXPECT_EQ(f32(fl(v + 28 + 4 * i)), f32(want.stored())) << vy << " " << i;
+            wrote.f32(v + 28 + 4 * i, want.stored()).f32(v + 4 + 4 * i, now[i]);
         }
+        EXPECT_TRUE(diff.wrote(wrote)) << vy;
     }
 }
 

@@ -3,6 +3,7 @@
 // linked on top of the builder's, and a kind whose allocation fails left out.
 #include "race_event_fixture.h"
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -111,12 +112,14 @@ TEST_F(RequestBuilderTest, AKindWithoutAnAllocationIsLeftOut) {
 }
 
 TEST_F(RequestBuilderTest, WithoutAListNothingIsBuilt) {
+    set_field(kKind24Object, 0x5555);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kBuild, kManager, {}, 0x5555);
     EXPECT_EQ(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_TRUE(f.calls.empty());
     EXPECT_TRUE(live().empty());
-    EXPECT_EQ(f.u32(kTib), kEndOfChain);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the kind-24 word and fs:[0] as they were";
 }
 
 }  // namespace VLR_UNITY_ID

@@ -7,6 +7,7 @@
 
 #include "race_event_fixture.h"
 #include "request_manager_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -92,38 +93,45 @@ TEST_F(RequestLifeCycleTest, ResetStartsTheTimersOrForgetsEverythingByItsFlag) {
         f.calls.clear();
         for (std::uint32_t o = 0; o < kManagerBytes; o += 4) f.put32(kManager + o, 0xC0DE0000 + o);
         timer = 1234.5;  // the product with the scale is exact in a double: one rounding to single
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(kReset, kManager, {flag}, 0x5555);
         EXPECT_EQ(r.eax, flag);
         EXPECT_EQ(r.removed, 4u);
-        for (const Word& w : reset_words()) EXPECT_EQ(field(w.offset), w.value) << std::hex << w.offset;
-        EXPECT_EQ(f.u8(kManager + 0x7588), 0u);
-        EXPECT_EQ(f.u8(kManager + 0x7589), 0x75u) << "only the byte";
+        // Every reset word, the byte +0x7588 (only the byte: +0x7589 keeps
+        // its 0x75); flag 0 starts the timers and keeps the lists and the
+        // token, flag 1 forgets them and the files. The mode word is kept.
+        test_support::GuestWrites wrote;
+        for (const Word& w : reset_words()) wrote.u32(rm::field(w.offset), w.value);
+        wrote.u8(kManager + 0x7588, 0);
         if (flag == 0) {
             expect_log({{kTimer, kAnyEcx, {}}});
-            EXPECT_EQ(fl(rm::field(kTimeDelta)), kScaleValue);
-            EXPECT_EQ(fl(rm::field(kTimeNow)), scaled(timer));
-            EXPECT_EQ(fl(rm::field(kTimePrevious)), scaled(timer));
-            EXPECT_EQ(field(kObjectList), 0xC0DE0000u + kObjectList) << "kept";
-            EXPECT_EQ(field(kRequestedToken), 0xC0DE0000u + kRequestedToken);
+            wrote.f32(rm::field(kTimeDelta), kScaleValue)
+                .f32(rm::field(kTimeNow), scaled(timer))
+                .f32(rm::field(kTimePrevious), scaled(timer));
         } else {
             EXPECT_TRUE(f.calls.empty());
             for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kCourseFile, kCourseFile + 4,
                                           kScriptFile, kScriptFile + 4, kStageToken, kCourseId, 0x144u,
                                           kActiveCategory, kTimePrevious, kTimeNow, kTimeDelta})
-                EXPECT_EQ(field(o), 0u) << std::hex << o;
-            EXPECT_EQ(field(kCourseFile + 8), 1u);
-            EXPECT_EQ(field(kScriptFile + 8), 1u);
-            EXPECT_EQ(field(kRequestedToken), 0xFFFFFFFFu);
+                wrote.u32(rm::field(o), 0);
+            wrote.u32(rm::field(kCourseFile + 8), 1).u32(rm::field(kScriptFile + 8), 1);
+            wrote.u32(rm::field(kRequestedToken), 0xFFFFFFFF);
             EXPECT_TRUE(live().empty()) << "nothing allocated";
         }
-        EXPECT_EQ(field(kModeWord), 0xC0DE0000u + kModeWord);
+        EXPECT_TRUE(diff.wrote(wrote));
     }
     // Through the event callback: flag 0, answering 0, on a timer value
     // whose product needs the single rounding of the x87 (1/3 of a second).
     timer = 1.0 / 3.0;
+    for (std::uint32_t o = 0; o < kManagerBytes; o += 4) f.put32(kManager + o, 0xC0DE0000 + o);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x46C1F0, 0, {}, 0x5555).eax, 0u);
     const float x87 = (velora::driving::X87(timer) * velora::driving::X87(kScaleValue)).stored();
-    EXPECT_EQ(fl(rm::field(kTimeNow)), x87);
+    test_support::GuestWrites wrote;
+    for (const Word& w : reset_words()) wrote.u32(rm::field(w.offset), w.value);
+    wrote.u8(kManager + 0x7588, 0);
+    wrote.f32(rm::field(kTimeDelta), kScaleValue).f32(rm::field(kTimeNow), x87).f32(rm::field(kTimePrevious), x87);
+    EXPECT_TRUE(diff.wrote(wrote)) << "the reset with flag 0";
 }
 
 TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {

@@ -7,6 +7,7 @@
 
 #include "bridge/x87.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -101,24 +102,28 @@ protected:
 TEST_F(BulkRoadInfoTest, RunOfOnePolygon) {
     f.memory.put16(runs(0) + 4, 3);  // run of length index 1: polygon 3 alone
     place(0, 0, 1);
+    // The record and the words past it filled, so every field's store shows
+    // and one past the 88 bytes does too.
+    for (std::uint32_t i = 0; i < 24; ++i) f.put32(kInfo + 4 * i, 0x4444 + i);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     ASSERT_EQ(info(), 1u);
-    EXPECT_EQ(f.u32(kInfo), 3u);
-    EXPECT_EQ(f.u32(kInfo + 4), 3u);
-    // Its own four corners, in world space, and their mean.
-    EXPECT_EQ(at(36), 10.0f);
-    EXPECT_EQ(at(40), 101.0f);
-    EXPECT_EQ(at(44), -10.0f);  // A: V0
-    EXPECT_EQ(at(48), 20.0f);
-    EXPECT_EQ(at(56), -10.0f);                              // B: V1
-    EXPECT_EQ(at(60), 10.0f);
-    EXPECT_EQ(at(68), 0.0f);                                // C: V3
-    EXPECT_EQ(at(72), 20.0f);
-    EXPECT_EQ(at(80), 0.0f);                                // D: V2
-    EXPECT_EQ(at(8), 15.0f);
-    EXPECT_EQ(at(12), 101.0f);
-    EXPECT_EQ(at(16), -5.0f);
-    EXPECT_EQ(at(84), 10.0f);
-    EXPECT_EQ(at(28), 1.0f);
+    // The run (polygon 3 alone); the centre of its own four corners; the
+    // heading; the surface normal; the corners A (V0), B (V1), C (V3) and
+    // D (V2) in world space; the width from C to D. Nothing else.
+    const auto point = [](test_support::GuestWrites& w, std::uint32_t o, float x, float y, float z) {
+        w.f32(kInfo + o, x).f32(kInfo + o + 4, y).f32(kInfo + o + 8, z);
+    };
+    test_support::GuestWrites wrote;
+    wrote.u32(kInfo, 3).u32(kInfo + 4, 3);
+    point(wrote, 8, 15.0f, 101.0f, -5.0f);
+    wrote.f32(kInfo + 20, 0.0f);
+    point(wrote, 24, 0.0f, 1.0f, 0.0f);
+    point(wrote, 36, 10.0f, 101.0f, -10.0f);
+    point(wrote, 48, 20.0f, 101.0f, -10.0f);
+    point(wrote, 60, 10.0f, 101.0f, 0.0f);
+    point(wrote, 72, 20.0f, 101.0f, 0.0f);
+    wrote.f32(kInfo + 84, 10.0f);
+    EXPECT_TRUE(diff.wrote(wrote));
 }
 
 TEST_F(BulkRoadInfoTest, HeadingKeepsTheLow16BitsOfItsSum) {
@@ -162,17 +167,24 @@ TEST_F(BulkRoadInfoTest, NoRunLeavesTheRecordButTheCentre) {
     f.memory.put16(runs(0) + 6, 2);
     place(0, 0, 1);
     f.calls.clear();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(info(), 0u);
-    EXPECT_EQ(f.u32(kInfo), 3u);
-    EXPECT_EQ(f.u32(kInfo + 4), 2u);
-    for (std::uint32_t o : {8u, 12u, 16u}) EXPECT_EQ(f.u32(kInfo + o), 0u);
-    for (std::uint32_t i = 5; i < 22; ++i) EXPECT_EQ(f.u32(kInfo + 4 * i), 0x4444 + i);
+    // The run words and the centre cleared; the rest of the record kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kInfo, 3)
+                               .u32(kInfo + 4, 2)
+                               .u32(kInfo + 8, 0)
+                               .u32(kInfo + 12, 0)
+                               .u32(kInfo + 16, 0)));
     EXPECT_TRUE(f.calls.empty());  // no matrix pushed
     // No header: the same without the run words written.
     f.put32(0x780140, 0);
     f.put32(kInfo, 0x99);
+    for (std::uint32_t o : {8u, 12u, 16u}) f.put32(kInfo + o, 0x4444);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(info(), 0u);
-    EXPECT_EQ(f.u32(kInfo), 0x99u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(kInfo + 8, 0).u32(kInfo + 12, 0).u32(kInfo + 16, 0)));
 }
 
 TEST_F(BulkRoadInfoTest, StartPointAndStageOffset) {

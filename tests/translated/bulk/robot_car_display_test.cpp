@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -119,34 +120,34 @@ TEST_F(RobotCarDisplayTest, RaceStateInModesThreeAndFour) {
     std::vector<std::uint32_t> lim(0x100 / 4, 0);
     lim[(0x628150 - 0x628100) / 4] = bits(12.5f);
     f.image32(0x628100, lim);
-    for (std::uint32_t a = 0x82F0F0; a < 0x82F380; a += 4) f.put32(a, 0xCCCCCCCC);
+    // The robot globals filled, so each reset shows and a store beside one
+    // does too.
+    for (std::uint32_t a = 0x82F0F0; a < 0x82F5D8; a += 4) f.put32(a, 0xCCCCCCCC);
     f.put32(0x680AD4, 2);
     f.put32(0x780258, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x488340);
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(0x82F24C), 0xCCCCCCCCu) << "mode 0 leaves the state";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "mode 0 leaves the state";
     f.put32(0x780258, 4);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x488340);
-    EXPECT_EQ(f.u32(0x82F248), 0u) << "g = 4";
+    // g = 4: the flag 0. The words, the halves and the byte reset, the
+    // first two racing cars' words only, the image's NaN copied as it is;
+    // of each car record +8 and the half beside +24 are not written, nor
+    // the half beside 0x82F230 nor the byte beside 0x82F118.
+    test_support::GuestWrites wrote;
+    wrote.u32(0x82F248, 0);
     for (const std::uint32_t a : {0x82F24Cu, 0x82F348u, 0x82F250u, 0x82F224u, 0x82F110u, 0x82F5C8u, 0x82F5C4u, 0x82F5D0u,
                                   0x82F25Cu, 0x82F220u, 0x82F114u, 0x82F244u, 0x82F370u, 0x82F0F0u, 0x82F0F4u})
-        EXPECT_EQ(f.u32(a), 0u) << std::hex << a;
-    EXPECT_EQ(f.u32(0x82F0F8), 0xCCCCCCCCu) << "two racing cars' words only";
-    EXPECT_EQ(f.u32(0x82F254), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(0x82F338), 600u);
-    EXPECT_EQ(f.u32(0x82F340), bits(12.5f));
-    EXPECT_EQ(f.u32(0x82F33C), 0x7FC00001u);
+        wrote.u32(a, 0);
+    wrote.u32(0x82F254, 0xFFFFFFFF).u32(0x82F338, 600).u32(0x82F340, bits(12.5f)).u32(0x82F33C, 0x7FC00001u);
     for (std::uint32_t k = 0; k < 8; ++k) {
         const std::uint32_t r = 0x82F120 + 32 * k;
-        EXPECT_EQ(f.u32(r + 16), 0xFFFFFFFFu) << k;
-        EXPECT_EQ(f.u32(r + 8), 0xCCCCCCCCu) << "+8 is not written";
-        EXPECT_EQ(f.u16(r + 24), 0u);
-        EXPECT_EQ(f.u16(r + 26), 0xCCCCu);
+        wrote.u32(r, 0).u32(r + 4, 0).u32(r + 16, 0xFFFFFFFF).u32(r + 20, 0).u16(r + 24, 0).u32(r + 28, 0);
     }
-    EXPECT_EQ(f.u16(0x82F230), 0u);
-    EXPECT_EQ(f.u16(0x82F232), 0xCCCCu) << "a 16-bit word";
-    EXPECT_EQ(f.u8(0x82F118), 0u);
-    EXPECT_EQ(f.u8(0x82F119), 0xCCu);
+    wrote.u16(0x82F230, 0).u16(0x82F22C, 0).u8(0x82F118, 0).u16(0x82F2F0, 0).u16(0x82F260, 0);
+    EXPECT_TRUE(diff.wrote(wrote));
     g = 2;
     f.put32(0x780258, 3);
     run(0x488340);
@@ -169,13 +170,16 @@ TEST_F(RobotCarDisplayTest, DirectionAndComparison) {
         return c.eax;
     });
     const std::uint32_t px = kCar, pz = kCar + 4;
+    // The two results and nothing else (the vector it normalises is its
+    // own, on the stack).
+    f.put32(px, 0xA5A5A5A5), f.put32(pz, 0xA5A5A5A5);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x487790, {bits(4.0f), bits(5.0f), bits(1.0f), bits(1.0f), px, pz});
-    EXPECT_EQ(f.memory.f32(px), 0.6f);
-    EXPECT_EQ(f.memory.f32(pz), 0.8f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(px, 0.6f).f32(pz, 0.8f)));
     EXPECT_EQ(f.memory.f32(f.calls[0].args[0] + 4), 0.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x487790, {bits(2.0f), bits(3.0f), bits(2.0f), bits(3.0f), px, pz});
-    EXPECT_EQ(f.memory.f32(px), 0.0f);
-    EXPECT_EQ(f.memory.f32(pz), 1.0f) << "equal points: the image's 1.0";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(px, 0.0f).f32(pz, 1.0f))) << "equal points: the image's 1.0";
 
     f.put32(kCar + 16, 5), f.put32(kCar + 20, 7), f.put32(kCar + 24, 0xFFFFFFFF);
     struct Case {
@@ -246,11 +250,12 @@ TEST_F(RobotCarDisplayTest, ModelDrawsUnderTheCarsMatrix) {
             return 0u;
         });
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x46C090, 0, {kCar});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(order(), (std::vector<std::uint32_t>{kLight, kEnvironment, kPushLoad, kSelect, kPop, kEnvironment}));
         EXPECT_EQ(seen, (std::vector<float>{0.25f * factor, 0.5f * factor, 0.75f * factor, 1.0f}));
-        for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.memory.f32(kLightRecord + 8 + 4 * i), 0.25f * static_cast<float>(i + 1));
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the light put back, nothing else written";
         EXPECT_EQ(f.calls.back().args[0], 2u) << "2 over the routine's own argument word";
         EXPECT_EQ(f.calls[3].args[2], 0u);
     }

@@ -4,10 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "race_setup_fixture.h"
 #include "robots/robot_display.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -64,19 +66,25 @@ protected:
         f.stand_in(kHands, 4);
     }
     static std::uint32_t id(std::uint32_t name) { return 0x10000 + (name - kData); }
-    std::vector<std::uint32_t> record() const {
-        std::vector<std::uint32_t> w;
-        for (std::uint32_t o = 0; o < 96; o += 4) w.push_back(f.u32(kRecord + o));
-        return w;
-    }
     TranslatedFixture::Result init(std::uint32_t character) {
         constexpr std::uint32_t kRequest = 0x857990;
         f.put32(kRequest, 0);
         f.put32(kRequest + 8, character);
         f.calls.clear();
+        before.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(0x514910, kRecord, {kRequest});
         EXPECT_EQ(r.removed, 4u);
         return r;
+    }
+    // What a body table t (0 to 3) puts in the record: its first word, the
+    // ids of its three names (the first twice; -1 for a name the lookup
+    // lacks), its twelve words, the two counts cleared.
+    static void body_writes(test_support::GuestWrites& w, std::uint32_t t) {
+        const std::uint32_t body = t == 3 ? 0xFFFFFFFFu : id(0x5E6700 + 0x40 * t);
+        w.u32(kRecord + 12, 100 + t).u32(kRecord + 16, body).u32(kRecord + 20, body);
+        for (std::uint32_t m = 1; m < 3; ++m) w.u32(kRecord + 20 + 4 * m, id(0x5E6700 + 0x40 * t + 0x10 * m));
+        for (std::uint32_t i = 0; i < 12; ++i) w.u32(kRecord + 32 + 4 * i, 0x2000 * (t + 1) + i);
+        w.u32(kRecord + 4, 0).u32(kRecord + 8, 0);
     }
     std::vector<std::uint32_t> lookups() const {
         std::vector<std::uint32_t> out;
@@ -84,32 +92,28 @@ protected:
         return out;
     }
     std::vector<std::uint8_t> cases;
+    // The guest before the last init, for its whole difference.
+    std::optional<test_support::GuestDiff> before;
 };
 
 TEST_F(RobotRecordsTest, ConstructorThenInitialiserForCharacterSixteen) {
     f.write(kRecord, std::vector<std::uint8_t>(96, 0xEE));
+    const auto built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x513750, kRecord, {}).eax, kRecord);
     EXPECT_EQ(lookups(), (std::vector<std::uint32_t>{0x5E6700, 0x5E6710, 0x5E6720, 0x5E64C0, 0x5E64AC}));
-    const auto built = record();
-    EXPECT_EQ(built[0], 0xEEEEEEEEu);  // +0 is not written
-    EXPECT_EQ(built[1], 0u);
-    EXPECT_EQ(built[2], 0u);
-    EXPECT_EQ(built[3], 25u);
-    EXPECT_EQ(built[4], id(0x5E6700));
-    EXPECT_EQ(built[5], id(0x5E6700));
-    EXPECT_EQ(built[6], id(0x5E6710));
-    EXPECT_EQ(built[7], id(0x5E6720));
-    for (std::uint32_t w = 0; w < 12; ++w) EXPECT_EQ(built[8 + w], 0x2000 + w);
-    EXPECT_EQ(built[20], 39u);
-    EXPECT_EQ(built[21], 56u);
-    EXPECT_EQ(built[22], id(0x5E64C0));
-    EXPECT_EQ(built[23], id(0x5E64AC));
+    // Every word but +0, which is not written: the default body with 25 in
+    // place of its first word, the bones 39 and 56, the default hands.
+    test_support::GuestWrites constructed;
+    body_writes(constructed, 0);
+    constructed.u32(kRecord + 12, 25).u32(kRecord + 80, 39).u32(kRecord + 84, 56);
+    constructed.u32(kRecord + 88, id(0x5E64C0)).u32(kRecord + 92, id(0x5E64AC));
+    EXPECT_TRUE(built.wrote(constructed));
 
+    // The initialiser: the body flag, and the default body table's first
+    // word (100) over the constructor's 25; the rest it writes again as the
+    // constructor left it.
     init(16);
-    auto want = built;
-    want[0] = 0;
-    want[3] = 100;  // the first word of the default body table
-    EXPECT_EQ(record(), want);
+    EXPECT_TRUE(before->wrote(test_support::GuestWrites().u32(kRecord, 0).u32(kRecord + 12, 100)));
     ASSERT_EQ(f.calls_to(kHands).size(), 1u);
     EXPECT_EQ(f.calls_to(kHands)[0].ecx, kRecord);
     EXPECT_EQ(f.calls_to(kHands)[0].args[0], 16u);
@@ -136,25 +140,24 @@ TEST_F(RobotRecordsTest, InitialiserCasesByCharacter) {
         f.put32(kRecord + 80, 0xB0);
         f.put32(kRecord + 84, 0xB1);
         init(r.character);
-        EXPECT_EQ(f.u32(kRecord), r.no_body);
-        EXPECT_EQ(f.u32(kRecord + 80), r.left);
-        EXPECT_EQ(f.u32(kRecord + 84), r.right);
         EXPECT_EQ(f.calls_to(kHands).size(), 1u);
         EXPECT_EQ(f.calls_to(kMeshFlags).size(), 1u);  // asked even without a body
+        // The body flag, the hands' bones where the case gives them (the
+        // other characters keep theirs) and the body table's words; the
+        // request and the hands' ids untouched.
+        test_support::GuestWrites wrote;
+        wrote.u32(kRecord, r.no_body);
+        if (r.left != 0xB0) wrote.u32(kRecord + 80, r.left).u32(kRecord + 84, r.right);
         if (r.table == 0) {
             EXPECT_TRUE(lookups().empty());
-            EXPECT_EQ(f.u32(kRecord + 12), 0xEEEEEEEEu);
-            EXPECT_EQ(f.u32(kRecord + 4), 0xEEEEEEEEu);
+            EXPECT_TRUE(before->wrote(wrote));
             continue;
         }
         const std::uint32_t t = (r.table - 0x5E62F0) / 64;
-        EXPECT_EQ(f.u32(kRecord + 12), 100 + t);
-        EXPECT_EQ(f.u32(kRecord + 76), 0x2000 * (t + 1) + 11);
-        EXPECT_EQ(f.u32(kRecord + 4), 0u);
-        EXPECT_EQ(f.u32(kRecord + 8), 0u);
+        body_writes(wrote, t);
+        EXPECT_TRUE(before->wrote(wrote));
         // A body the object table lacks (table 3's) asks for no group type or shaders.
         const bool missing = r.table == 0x5E63B0;
-        EXPECT_EQ(f.u32(kRecord + 16), missing ? 0xFFFFFFFFu : id(0x5E6700 + 0x40 * t));
         EXPECT_EQ(f.calls_to(kGroupType).size(), missing ? 0u : 1u);
         EXPECT_EQ(f.calls_to(kShaders).size(), missing ? 0u : 1u);
     }
@@ -173,13 +176,16 @@ TEST_F(RobotRecordsTest, HandSettersFollowTheRobotsTables) {
             f.put32(kRecord + 88, 0xAAAA);
             f.put32(kRecord + 92, 0xBBBB);
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(routine, kRecord, {c}, 0x5555);
             EXPECT_EQ(r.removed, 4u);
             const bool known = c >= 5 && c <= 19;
             const auto e = known ? table[c - 5] : velora::platform::HandEntry{0, 0xFFFFFFFF, 0xFFFFFFFF};
             const bool named = (e.flags & 1) != 0;
-            EXPECT_EQ(f.u32(kRecord + 88), named ? id(e.left) : e.left);
-            EXPECT_EQ(f.u32(kRecord + 92), named ? id(e.right) : e.right);
+            // The two hands' ids and nothing else.
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                       .u32(kRecord + 88, named ? id(e.left) : e.left)
+                                       .u32(kRecord + 92, named ? id(e.right) : e.right)));
             const std::vector<std::uint32_t> asked = named ? std::vector<std::uint32_t>{e.left, e.right}
                                                            : std::vector<std::uint32_t>{};
             EXPECT_EQ(lookups(), asked);

@@ -6,6 +6,7 @@
 
 #include "bridge/guest_string.h"
 #include "render_core_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/settings_file_entries.h"
 
 namespace velora::test {
@@ -51,21 +52,38 @@ protected:
 };
 
 TEST_F(SettingsTest, KeysNeedWhitespaceAroundTheEqualsSign) {
-    file("ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
-         "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n");
+    const std::string text = "ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
+                             "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n";
+    file(text);
+    // The window and the offset hold other bytes, so the end's zero fill
+    // and the offset's reset show.
+    f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+    f.put32(kOffset, 0x5A5A5A5A);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(read(), 1);
-    EXPECT_EQ(fl(0x740C8C), 640.0f);
-    EXPECT_EQ(f.u32(0x740C90), 0u) << "\"key=480\" is one token, which matches no key";
-    EXPECT_EQ(i32(0x740C88), 16) << "atoi of \"16x\"";
-    EXPECT_EQ(i32(0x740CA0), 5);
-    EXPECT_EQ(i32(0x95AF08), -3);
-    EXPECT_EQ(i32(0x95AF00), 7);
-    EXPECT_EQ(i32(0x95AF04), 9) << "only the equals token's first byte is tested";
     EXPECT_EQ(entries.closes, 1);
-    // Once per run: the file word stays.
-    EXPECT_EQ(f.u32(kFileWord), test_support::SettingsFileEntries::kHandle);
+    // "key=480" is one token, which matches no key: the height (0x740C90)
+    // stays; atoi of "16x" is 16; only the equals token's first byte is
+    // tested. The file word keeps the closed file; the one window read
+    // whole and then the end, whose refill zero-fills it and leaves the
+    // position past the last token.
+    const auto size = static_cast<std::uint32_t>(text.size());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(0x740C8C, 640.0f)
+                               .u32(0x740C88, 16)
+                               .u32(0x740CA0, 5)
+                               .u32(0x95AF08, static_cast<std::uint32_t>(-3))
+                               .u32(0x95AF00, 7)
+                               .u32(0x95AF04, 9)
+                               .u32(kFileWord, test_support::SettingsFileEntries::kHandle)
+                               .u32(kOffset, size)
+                               .u32(kPosition, size)
+                               .bytes(kWindow, std::vector<std::uint8_t>(2048, 0))));
+    // Once per run: the file word stays, and nothing is written.
+    const auto again = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(entries.opens, 1);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(SettingsTest, TheLimitedKeyKeepsZeroToFive) {
@@ -105,36 +123,60 @@ TEST_F(SettingsTest, AMissingValueFailsTheReadAndKeepsWhatWasStored) {
     EXPECT_EQ(f.u32(kFileWord), 0u);
 }
 
+// The window as a refill leaves it: the bytes read, zero past them.
+std::vector<std::uint8_t> window_of(const std::string& read) {
+    std::vector<std::uint8_t> w(read.begin(), read.end());
+    w.resize(2048, 0);
+    return w;
+}
+
 TEST_F(SettingsTest, TheRefillCutsAtTheLastSeparatorAndKeepsAChunkWithoutOneWhole) {
     // 3,000 bytes, a line feed at 2,000 and none after it in the first window.
     std::string text(3000, 'a');
     text[2000] = '\n';
     file(text);
     f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
+    // The window and the position hold other bytes before each refill, so
+    // every byte it writes shows.
+    const auto refill = [&] {
+        f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+        f.put32(kPosition, 7);
+        return test_support::GuestDiff::writable(f.memory);
+    };
+    auto diff = refill();
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kLength), 2001u);
-    EXPECT_EQ(f.u32(kOffset), 2001u);
-    EXPECT_EQ(f.u32(kPosition), 0u);
-    // The rest has no separator: kept whole, and the offset advances.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(kWindow, window_of(text.substr(0, 2048)))
+                               .u32(kLength, 2001)
+                               .u32(kOffset, 2001)
+                               .u32(kPosition, 0)));
+    // The rest has no separator: kept whole, and the offset advances;
+    // zero-filled past what was read.
+    diff = refill();
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kLength), 999u);
-    EXPECT_EQ(f.u32(kOffset), 3000u);
-    EXPECT_EQ(f.u8(kWindow), 'a');
-    EXPECT_EQ(f.u8(kWindow + 999), 0u) << "zero-filled past what was read";
-    EXPECT_EQ(f.u8(kWindow + 2047), 0u);
-    // The end: 0, the offset as it was, the length 0.
-    f.put32(kPosition, 7);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(kWindow, window_of(text.substr(2001)))
+                               .u32(kLength, 999)
+                               .u32(kOffset, 3000)
+                               .u32(kPosition, 0)));
+    // The end: 0, the window zero, the length 0, the offset and the
+    // position as they were.
+    diff = refill();
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 0u);
-    EXPECT_EQ(f.u32(kOffset), 3000u);
-    EXPECT_EQ(f.u32(kLength), 0u);
-    EXPECT_EQ(f.u32(kPosition), 7u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kWindow, window_of("")).u32(kLength, 0)));
     // A carriage return is no separator; a window ending in a space is whole.
     for (const auto& [t, kept] : {std::pair{std::string("ab\r"), 3u}, {std::string("a b\rc"), 2u}, {std::string("xy "), 3u}}) {
         file(t);
         f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
         f.put32(kOffset, 0);
+        diff = refill();
         f.run(0x4304D0, 0, {});
-        EXPECT_EQ(f.u32(kLength), kept) << t;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(kWindow, window_of(t))
+                                   .u32(kLength, kept)
+                                   .u32(kOffset, kept)
+                                   .u32(kPosition, 0)))
+            << t;
     }
 }
 
@@ -220,10 +262,16 @@ TEST_F(SettingsTest, APositionAtOrPastTheLengthRefillsTheWindow) {
         f.put32(kOffset, 0);
         f.put32(kPosition, c.position);
         f.put32(kLength, c.length);
+        f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4303F0, 0, {}).eax, kWindow);
+        // The window refilled from the file's start, its first token ended
+        // by a NUL over the space; the position past it.
+        std::vector<std::uint8_t> window = window_of("first second\n");
+        window[5] = 0;
+        EXPECT_TRUE(diff.wrote(
+            test_support::GuestWrites().bytes(kWindow, window).u32(kPosition, 6).u32(kLength, 13).u32(kOffset, 13)));
         EXPECT_EQ(platform::guest_string(f.memory, kWindow), "first");
-        EXPECT_EQ(f.u32(kPosition), 6u);
-        EXPECT_EQ(f.u32(kLength), 13u);
     }
 }
 

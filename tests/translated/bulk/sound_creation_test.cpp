@@ -3,6 +3,7 @@
 // creation gives back, the fill's silence and repeat, and the restore loop
 // with its limit.
 #include "sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -230,12 +231,13 @@ TEST_F(SoundCreationTest, FillPadsWithSilenceOrRepeatsTheFile) {
         status[b] = c.lost;
         f.write(area_of[b], std::vector<std::uint8_t>(48, 0xEE));
         f.put32(kSound + 8, 32), f.put32(kSound + 12, fr);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4124E0, 0, {b, c.repeat}, kSound);
         EXPECT_EQ(r.eax, c.result) << c.name;
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(calls_of(kRestore).size(), c.restores) << c.name;
         if (c.result != kOk) {
-            EXPECT_EQ(f.read(area_of[b], 48), std::vector<std::uint8_t>(48, 0xEE)) << c.name;
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.name << ": nothing written";
             EXPECT_TRUE(calls_of(kLock).empty()) << c.name;
             continue;
         }
@@ -246,8 +248,9 @@ TEST_F(SoundCreationTest, FillPadsWithSilenceOrRepeatsTheFile) {
                       : i < c.file_bytes                         ? pcm[i]
                       : c.repeat                                 ? pcm[i % c.file_bytes]
                                                                  : silence;
-        EXPECT_EQ(f.read(area_of[b], 32), want) << c.name;
-        EXPECT_EQ(f.read(area_of[b] + 32, 16), std::vector<std::uint8_t>(16, 0xEE)) << "nothing past the area";
+        // The area and nothing else: nothing past it, no word of the sound
+        // or its file.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(area_of[b], want))) << c.name;
         EXPECT_EQ(calls_of(kUnlock).size(), 1u);
     }
     EXPECT_EQ(f.run(0x4124E0, 0, {0, 0}, kSound).eax, kNotInitialized);
@@ -282,9 +285,14 @@ TEST_F(SoundCreationTest, RestoreLoopsWhileLostAndGivesUpAtItsLimit) {
         if (c.get_status != kOk) answers[kGetStatus] = c.get_status;
         f.put32(kFlag, 0xEE);
         f.registers.esi = b, f.registers.ebx = c.flag_at;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x412690, 0, {});
         EXPECT_EQ(r.eax, c.result) << c.name;
-        EXPECT_EQ(f.u32(kFlag), c.flag) << c.name;
+        // The flag word, when there is one: 1 once restored, else 0;
+        // nothing else.
+        test_support::GuestWrites wrote;
+        if (c.flag != 0xEE) wrote.u32(kFlag, c.flag);
+        EXPECT_TRUE(diff.wrote(wrote)) << c.name;
         EXPECT_EQ(calls_of(kRestore).size(), c.restores) << c.name;
         EXPECT_EQ(calls_of(kSleep - kMethods).size(), c.sleeps) << c.name;
         for (const ComCall& s : calls_of(kSleep - kMethods)) ASSERT_EQ(s.object, 10u);

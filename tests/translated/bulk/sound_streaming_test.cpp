@@ -3,6 +3,7 @@
 // early returns that unlock, the lost buffer filled again, and the poll's
 // due test and guarded window.
 #include "sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -59,19 +60,29 @@ TEST_F(SoundStreamingTest, RefillReadsLoopsOrPadsAndStopsOnceHeard) {
     // set, the buffer stopped once the progress reaches the file's size.
     make(10);
     cursor = 8;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(refill(0), kOk);
+    // The chunk (the file, then silence), the silence flag, the write
+    // offset a chunk on, the progress and the cursor it was measured at;
+    // nothing else of the record or the buffer.
     std::vector<std::uint8_t> want(pcm);
     want.resize(kChunk, 0);
-    EXPECT_EQ(f.read(area_of[b], kChunk), want);
-    EXPECT_EQ(field(48), 1u);
-    EXPECT_EQ(field(44), kChunk);
-    EXPECT_EQ(field(36), 8u);
-    EXPECT_EQ(field(32), 8u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(area_of[b], want)
+                               .u32(kRecord + 48, 1)
+                               .u32(kRecord + 44, kChunk)
+                               .u32(kRecord + 36, 8)
+                               .u32(kRecord + 32, 8)));
     EXPECT_TRUE(calls_of(kStop).empty()) << "8 of 10 bytes heard";
     cursor = 4;  // wrapped: 64 - 8 + 4 more
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(refill(0), kOk);
-    EXPECT_EQ(f.read(area_of[b] + kChunk, kChunk), std::vector<std::uint8_t>(kChunk, 0)) << "silence from now on";
-    EXPECT_EQ(field(36), 8u + 60);
+    // Silence from now on; the flag stays set.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(area_of[b] + kChunk, std::vector<std::uint8_t>(kChunk, 0))
+                               .u32(kRecord + 44, 2 * kChunk)
+                               .u32(kRecord + 36, 8 + 60)
+                               .u32(kRecord + 32, 4)));
     EXPECT_EQ(objects_of(kStop), std::vector<u32>{b});
 
     // The same file looped: repeated to the chunk's end, the flag kept 0.
@@ -114,9 +125,14 @@ TEST_F(SoundStreamingTest, EarlyReturnsUnlockAndLeaveTheOffsets) {
         f.put32(kRecord + 44, c.write_at);
         files[fr].read_answer = c.read_fails ? kFail : 0;
         if (c.position_fails) answers[kGetPosition] = 0x80000123;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(refill(0), c.result) << c.name;
         EXPECT_EQ(calls_of(kUnlock).size(), c.unlocks) << c.name << ": every lock is unlocked";
-        EXPECT_EQ(field(44), c.write_after) << c.name;
+        // Nothing before the read; a refused position after it leaves the
+        // chunk read and no offset, progress or cursor moved.
+        test_support::GuestWrites wrote;
+        if (c.position_fails) wrote.bytes(area_of[b], std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + kChunk));
+        EXPECT_TRUE(diff.wrote(wrote)) << c.name;
         if (c.write_at == kBytes - 8) {
             EXPECT_EQ(calls_of(kUnlock)[0].args[2], area_of[b]) << "both areas";
         }

@@ -3,10 +3,12 @@
 // equal to a plain decode, the end of the stream, rewind, close and the
 // destructor; the refusals, a damaged stream, a fault in a stream call and a seek
 // beyond the stream's 32-bit offsets.
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 #include "sound_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/ogg_vorbis.h"
 #include "translated/routines/sound/sound_vorbis.h"
 #include "translated/routines/sound/vorbis_host.h"
@@ -26,6 +28,24 @@ std::vector<std::uint8_t> pcm_bytes(const test_support::DecodedVorbis& d) {
         out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(s) >> 8));
     }
     return out;
+}
+
+// The bit rates of a stream's identification header ("\x01vorbis",
+// version, channels, rate, then the upper, nominal and lower rates).
+struct IdentificationHeader {
+    u32 upper = 0, nominal = 0, lower = 0;
+};
+IdentificationHeader identification_header(const std::vector<std::uint8_t>& file) {
+    static const std::uint8_t kMark[] = {1, 'v', 'o', 'r', 'b', 'i', 's'};
+    const auto at = std::search(file.begin(), file.end(), std::begin(kMark), std::end(kMark));
+    EXPECT_TRUE(file.end() - at >= 7 + 21) << "no identification header";
+    if (file.end() - at < 7 + 21) return {};
+    const auto word = [&](std::size_t o) {
+        u32 v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v |= u32{at[static_cast<std::ptrdiff_t>(7 + o + i)]} << (8 * i);
+        return v;
+    };
+    return {word(9), word(13), word(17)};
 }
 
 class VorbisFileTest : public SoundTest {
@@ -113,21 +133,27 @@ TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
     const u32 format = f.u32(rec + 4);
     EXPECT_GE(heap.size_of(format), 18u);
     EXPECT_EQ(f.u32(kTib), 0xFFFFFFFFu) << "the exception frame is unlinked";
-    const std::vector<std::uint8_t> state_before = f.read(rec + 16, 688);
 
+    // The last 32 bytes of the decoder state hold the information record
+    // ov_info answers: filled, so each of its words shows.
+    f.write(rec + 16 + 688, std::vector<std::uint8_t>(32, 0xA5));
+    const auto open_diff = test_support::GuestDiff::writable(f.memory);
     const auto opened = f.run(0x413990, rec, {kName, 0x1234, 7});
     EXPECT_EQ(opened.eax, kOk);
     EXPECT_EQ(opened.removed, 12u);
-    EXPECT_EQ(f.u32(rec + 12), kHandle);
-    EXPECT_EQ(f.u16(format + 0), 1u);
-    EXPECT_EQ(f.u16(format + 2), 2u);
-    EXPECT_EQ(f.u32(format + 4), 22050u);
-    EXPECT_EQ(f.u32(format + 8), 22050u * 4);
-    EXPECT_EQ(f.u16(format + 12), 4u);
-    EXPECT_EQ(f.u16(format + 14), 16u);
-    EXPECT_EQ(f.u16(format + 16), 18u) << "the extra size the game writes";
-    EXPECT_EQ(f.u32(rec + 8), pcm.size()) << "frames of all streams times the block align";
-    EXPECT_EQ(f.read(rec + 16, 688), state_before) << "the guest state holds no copy of the stream";
+    // The stream's handle, the format (the extra size the game writes, 18),
+    // the size (frames of all streams times the block align) and the
+    // information record with the stream header's bit rates; the guest
+    // state holds no copy of the stream.
+    const IdentificationHeader header = identification_header(bytes);
+    test_support::GuestWrites wrote;
+    wrote.u32(rec + 12, kHandle).u32(rec + 8, static_cast<u32>(pcm.size()));
+    wrote.u16(format + 0, 1).u16(format + 2, 2).u32(format + 4, 22050).u32(format + 8, 22050u * 4);
+    wrote.u16(format + 12, 4).u16(format + 14, 16).u16(format + 16, 18);
+    const u32 info = rec + 16 + 688;
+    wrote.u32(info, 0).u32(info + 4, 2).u32(info + 8, 22050).u32(info + 12, header.upper);
+    wrote.u32(info + 16, header.nominal).u32(info + 20, header.lower).u32(info + 24, 0).u32(info + 28, 0);
+    EXPECT_TRUE(open_diff.wrote(wrote));
     EXPECT_EQ(vlrx86::body::vorbis::open_count(), open_before + 1);
     EXPECT_EQ(f.run(0x54AB70, 0, {rec + 16, 1}).eax, 0u) << "ov_info of a link the stream lacks";
 
@@ -151,7 +177,9 @@ TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
     // Nothing read for 0 bytes, no stream call.
     const int freads_before = freads;
     f.put32(kOut + kOutBytes, 0xEEEE);
+    const auto zero_diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(read(rec, 0), 0u);
+    EXPECT_TRUE(zero_diff.wrote(test_support::GuestWrites().u32(kOut + kOutBytes, 0))) << "the count alone";
     EXPECT_EQ(freads, freads_before);
 
     // Rewind: the same bytes again from the start.
@@ -162,8 +190,9 @@ TEST_F(VorbisFileTest, OpensReadsInPiecesRewindsAndCloses) {
     EXPECT_EQ(f.read(kOut, 5000), std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + 5000));
 
     // Close: the format freed, the decoder cleared, the stream closed once.
+    const auto close_diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x413A60, rec, {}).eax, 0u);
-    EXPECT_EQ(f.u32(rec + 4), 0u);
+    EXPECT_TRUE(close_diff.wrote(test_support::GuestWrites().u32(rec + 4, 0)));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(vlrx86::body::vorbis::open_count(), open_before);
     EXPECT_EQ(f.run(0x413B00, rec, {}).eax, kFail) << "no decoder to seek";
@@ -214,11 +243,15 @@ TEST_F(VorbisFileTest, RefusedFilesAnswerFail) {
         bytes = c.bytes;
         const u32 rec = make();
         if (!c.found) f.write(kName, {'x', 0});
+        // The handle word holds another value first, so its store shows
+        // when there is no stream too.
+        f.put32(rec + 12, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x413990, rec, {kName, 0, 1});
         EXPECT_EQ(r.eax, kFail) << c.name;
-        EXPECT_EQ(f.u32(rec + 12), c.found ? kHandle : 0u) << c.name << ": a refused stream keeps its closed handle";
+        // A refused stream keeps its closed handle; no format, no size.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rec + 12, c.found ? kHandle : 0u))) << c.name;
         EXPECT_EQ(closes, c.closes) << c.name;
-        EXPECT_EQ(f.u32(rec + 8), 0u);
         f.write(kName, {'m', 'u', 's', 'i', 'c', '.', 'o', 'g', 'g', 0});
         EXPECT_EQ(read(rec, 100), 0u) << c.name;
         // A state no open took has no length: OV_EINVAL in edx:eax.
@@ -335,11 +368,12 @@ TEST_F(VorbisFileTest, ReadsGiveEightAndSixteenBitSamplesAndRefuseOtherWidths) {
         ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
         f.write(kOut, std::vector<std::uint8_t>(4096 + 64, 0xEE));
         const int freads_before = freads;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = static_cast<std::int32_t>(f.run(0x54ABB0, 0, {rec + 16, kOut, 4096, 0, c.word, 1, 0}).eax);
         if (c.refused) {
             EXPECT_EQ(r, -131) << "an invalid argument";
             EXPECT_EQ(freads, freads_before);
-            EXPECT_EQ(f.read(kOut, 4096 + 64), std::vector<std::uint8_t>(4096 + 64, 0xEE));
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the destination and all else untouched";
             continue;
         }
         ASSERT_GT(r, 0);
@@ -347,7 +381,10 @@ TEST_F(VorbisFileTest, ReadsGiveEightAndSixteenBitSamplesAndRefuseOtherWidths) {
         ASSERT_EQ(r % static_cast<std::int32_t>(c.word), 0);
         const auto got = f.read(kOut, static_cast<u32>(r));
         if (c.word == 2) {
-            EXPECT_EQ(got, std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + r));
+            // The decode's bytes inside the destination, and nothing else
+            // (no stream number asked for).
+            EXPECT_TRUE(diff.wrote(
+                test_support::GuestWrites().bytes(kOut, std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + r))));
         } else {
             for (std::int32_t i = 0; i < r; ++i)
                 ASSERT_NEAR(static_cast<std::int8_t>(got[static_cast<std::size_t>(i)]) * 256,

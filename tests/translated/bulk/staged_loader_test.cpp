@@ -4,10 +4,12 @@
 // effects of the stages that have some; and the cases the native
 // frontend's loader of the same address answers too, run through both.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "frontend/glue_services_fixture.h"
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/twin_rulings_frontend.h"
 
 namespace velora::test {
@@ -110,10 +112,13 @@ protected:
         f.put32(kRecord, from);
         f.put8(kSpriteWait, a.wait);
         f.put8(kRestoreFlag, a.restore);
+        before.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(0x445500, kRecord, {});
         EXPECT_EQ(r.removed, 0u);
         return stage();
     }
+    // The guest before the last step, for its whole difference.
+    std::optional<test_support::GuestDiff> before;
 };
 
 using Calls = std::vector<std::uint32_t>;
@@ -226,11 +231,15 @@ TEST_F(StagedLoaderTest, ALoadingObjectHoldsTheStagesUntilItFinishes) {
 }
 
 TEST_F(StagedLoaderTest, TheStagesPassTheirArgumentsAndKeepTheirGuestWords) {
-    // Stages 0 and 1: the embedded slots shown, bank 71 kind 2.
+    using test_support::GuestWrites;
+    // Stages 0 and 1: the embedded slots shown, bank 71 kind 2; the stage
+    // word alone written.
     step(0);
     expect_log({{kShown, kSlots, {0, 0}}, {kRequestBank, kAnyEcx, {71, 2}}});
+    EXPECT_TRUE(before->wrote(GuestWrites().u32(kRecord, 1)));
     step(1);
     expect_log({{kShown, kSlots, {0, 0}}, {kRequested, kAnyEcx, {}}, {kCommit, kAnyEcx, {71, 2}}});
+    EXPECT_TRUE(before->wrote(GuestWrites().u32(kRecord, 2)));
 
     // Stage 2: the runtime flag cleared, the loader sprite kept, the loader
     // flag byte set; stage 3 begins the vehicle loader on its record.
@@ -238,14 +247,14 @@ TEST_F(StagedLoaderTest, TheStagesPassTheirArgumentsAndKeepTheirGuestWords) {
     f.put8(kLoaderFlag, 0);
     step(2);
     expect_log({{kReady, kAnyEcx, {}}, {kCreateSprite, kAnyEcx, {0x470000, 0, 1}}, {kVehicle, 0x83039C, {}}});
-    EXPECT_EQ(f.u8(kRuntimeFlag), 0u);
-    EXPECT_EQ(f.u32(kLoaderSprite), kSprite);
-    EXPECT_EQ(f.u8(kLoaderFlag), 1u);
+    EXPECT_TRUE(before->wrote(
+        GuestWrites().u8(kRuntimeFlag, 0).u32(kLoaderSprite, kSprite).u8(kLoaderFlag, 1).u32(kRecord, 4)));
 
     // Stage 5's bank (68, 9); stage 6's table file read whole, then the
     // same bank committed.
     step(5);
     expect_log({{kShared, kAnyEcx, {}}, {kRequestBank, kAnyEcx, {68, 9}}});
+    EXPECT_TRUE(before->wrote(GuestWrites().u32(kRecord, 6)));
     a.ready = 0;
     step(6);
     expect_log({{kRequested, kAnyEcx, {}},
@@ -257,8 +266,9 @@ TEST_F(StagedLoaderTest, TheStagesPassTheirArgumentsAndKeepTheirGuestWords) {
                 {kBulkInit, kAnyEcx, {}},
                 {kCommit, kAnyEcx, {68, 9}},
                 {kReady, kAnyEcx, {}}});
-    EXPECT_EQ(f.u32(kTable), 0xDA7A0001u);
-    EXPECT_EQ(f.u32(kTable + 176 * 128 - 4), 0xDA7A0080u);
+    // The read's marks at the table's two ends.
+    EXPECT_TRUE(before->wrote(
+        GuestWrites().u32(kTable, 0xDA7A0001).u32(kTable + 176 * 128 - 4, 0xDA7A0080).u32(kRecord, 7)));
 
     // Stage 12: the loader sprite released, the first screen stacked on the
     // screens already there, the wait byte cleared, the network race
@@ -278,12 +288,15 @@ TEST_F(StagedLoaderTest, TheStagesPassTheirArgumentsAndKeepTheirGuestWords) {
                 {kTransition, kRecord, {}},
                 {kAfterLoad, kAnyEcx, {}},
                 {kSetNetwork, 0x659930, {2}}});
-    EXPECT_EQ(f.u32(kRecord + 0x484), 3u);
-    EXPECT_EQ(f.u32(kRecord + 0x284 + 4), 0x12345678u);
-    EXPECT_EQ(f.u32(kRecord + 0x284 + 8), object(1));
-    EXPECT_EQ(f.u8(kSpriteWait), 0u);
+    // The screen below (+0x284 + 4) kept; the loader sprite's word too.
+    EXPECT_TRUE(before->wrote(GuestWrites()
+                                  .u32(kRecord + 0x284 + 8, object(1))
+                                  .u32(kRecord + 0x484, 3)
+                                  .u8(kSpriteWait, 0)
+                                  .u32(kRecord, 14)));
 
-    // The saved screens: rebuilt on the record, music track 30.
+    // The saved screens: rebuilt on the record, music track 30; of the
+    // record the loader writes only its stage, the stack is the restore's.
     a.wait = 0;
     a.restore = 1;
     step(12);
@@ -295,7 +308,7 @@ TEST_F(StagedLoaderTest, TheStagesPassTheirArgumentsAndKeepTheirGuestWords) {
                 {kTransition, kRecord, {}},
                 {kAfterLoad, kAnyEcx, {}},
                 {kSetNetwork, 0x659930, {2}}});
-    EXPECT_EQ(f.u32(kRecord + 0x484), 3u);
+    EXPECT_TRUE(before->wrote(GuestWrites().u32(kRecord, 14)));
 }
 
 // A stage 12 that does not get through keeps its stage, the stack and the
@@ -312,8 +325,7 @@ TEST_F(StagedLoaderTest, AFirstScreenNotOpenedKeepsStageTwelve) {
         a = c.a;
         f.put32(kRecord + 0x484, 0);
         EXPECT_EQ(step(12), 12u);
-        EXPECT_EQ(f.u32(kRecord + 0x484), 0u);
-        EXPECT_EQ(f.u8(kSpriteWait), 1u);
+        EXPECT_TRUE(before->wrote(test_support::GuestWrites())) << "the stage, the stack and the wait byte kept";
         EXPECT_EQ(f.calls_to(kTeardown).size(), c.torn_down ? 1u : 0u);
         if (c.torn_down) {
             EXPECT_EQ(f.calls_to(kRelease).at(0).args[0], object(1));

@@ -6,6 +6,7 @@
 #include "lan_lobby_fixture.h"
 #include "lan_lobby_cases.h"
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace velora::test::lobby_twin_tests {
@@ -30,11 +31,44 @@ TEST(LanLobbyTwins, TheTranslationsAnswerTheTableInAChild) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
+// Writes of three cases that the table's expected bytes leave out, as the
+// routines make them: making the lobby current clears its byte +4, a
+// session start stores -1 at +84, and opening as host copies the thirteen
+// signed race setting bytes from 0x65A7A4 into the record at 0x77FF90 +20.
+std::vector<TwinBytes> unlisted_writes(const std::string& name, const platform::PcRaceMemory& m) {
+    if (name == "a chain already made is not appended to") return {TwinBytes::raw(kLobby + 4, {0})};
+    if (name == "the lobby started as host") return {TwinBytes::words(kLobby + 84, {0xFFFFFFFFu})};
+    if (name == "host open: at least two players") {
+        std::vector<TwinBytes> out;
+        for (std::uint32_t i = 0; i < 13; ++i) {
+            const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(m.u8(0x65A7A4 + i))));
+            out.push_back(TwinBytes::words(0x77FF90 + 20 + 4 * i, {v}));
+        }
+        return out;
+    }
+    return {};
+}
+
 TEST_F(LanLobbyTest, TheTranslationsAnswerTheTableInTheFixture) {
     for (const TwinCase& c : lobby_twin_cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScratch + i, 0);
         f.calls.clear();
+        // The case's bytes placed first, so that its expected bytes that
+        // differ from them are the call's writes, and nothing else changes
+        // (the runner places the same bytes again).
+        test_support::twin_place(c.placed, kScratch, f.memory);
+        test_support::GuestWrites writes;
+        std::vector<TwinBytes> expected = c.expected;
+        for (const TwinBytes& b : unlisted_writes(c.name, f.memory)) expected.push_back(b);
+        for (const TwinBytes& b : expected) {
+            const std::vector<std::uint8_t> bytes = b.in(kScratch);
+            const std::uint32_t at = test_support::twin_resolve(b.at, kScratch);
+            for (std::uint32_t i = 0; i < bytes.size(); ++i)
+                if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         run_twin_in_fixture(c, kScratch, f);
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
         std::vector<std::uint32_t> made;
         for (const PcRaceCall& p : f.calls) made.push_back(p.address);
         EXPECT_EQ(made, c.calls) << c.name;

@@ -2,7 +2,10 @@
 // rows of the network module, the translations in a child whose VLR_NET_TR
 // lists every address of the table, and the fixture; and the constructor's
 // bytes beside the module's own construction of the object.
+#include <optional>
+
 #include "../../lan/lan_rig.h"
+#include "support/guest_ranges.h"
 #include "lan_query_cases.h"
 #include "lan_query_fixture.h"
 #include "lan_twins_module.h"
@@ -32,19 +35,44 @@ TEST(LanQueryTwins, TheTranslationsAnswerTheTableInAChild) {
 
 class LanQueryTwinFixture : public QueryTest {};
 
+// A write of one case that the table's expected bytes leave out, as the
+// settings copy makes it: the record's +0 and +4 from the signed bytes at
+// 0x65A7B1 and 0x65A7B2, which the case before states.
+std::vector<test_support::TwinBytes> unlisted_writes(const std::string& name) {
+    if (name == "settings: a 20-character room keeps 16 and no NUL")
+        return {test_support::TwinBytes::words(lan_query_cases::kSettings, {0xFFFFFFFE, 3})};
+    return {};
+}
+
 TEST_F(LanQueryTwinFixture, TheTranslationsAnswerTheTableInTheFixture) {
     for (const TwinCase& c : query_twin_cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kNetObjects + i, 0);
         f.calls.clear();
         std::vector<std::string> faults;
         TranslatedFixture::Result result;
+        // The call's whole guest difference: the case's expected bytes that
+        // differ from what it placed, and nothing else anywhere.
+        test_support::GuestWrites writes;
+        std::optional<test_support::GuestDiff> diff;
         auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
+            std::vector<test_support::TwinBytes> expected = c.expected;
+            for (const test_support::TwinBytes& b : unlisted_writes(c.name)) expected.push_back(b);
+            for (const test_support::TwinBytes& b : expected) {
+                const std::vector<std::uint8_t> bytes = b.in(kNetObjects);
+                const std::uint32_t at = test_support::twin_resolve(b.at, kNetObjects);
+                for (std::uint32_t i = 0; i < bytes.size(); ++i)
+                    if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+            }
+            diff.emplace(test_support::GuestDiff::writable(f.memory));
             result = f.run(routine, self, args);
             out = result.eax;
             return true;
         };
         test_support::run_twin_case(c, kNetObjects, f.memory, call, true, faults);
         for (const std::string& text : faults) ADD_FAILURE() << text;
+        if (diff) {
+            EXPECT_TRUE(diff->wrote(writes)) << c.name;
+        }
         EXPECT_EQ(result.removed, c.popped) << c.name;
         std::vector<std::uint32_t> made;
         for (const PcRaceCall& p : f.calls) made.push_back(p.address);
@@ -69,10 +97,14 @@ TEST_F(LanQueryTwinFixture, LeaveWithoutSessionMakesTheGameSessionCurrent) {
     f.put32(lan_query_fixture::kCurrent, 0);
     f.put32(lan_query_fixture::kSelected, 3);
     f.put32(lan_query_fixture::kHostCount, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x434E00, 0, {});
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u32(lan_query_fixture::kCurrent), lan_query_fixture::kGameSession);
-    EXPECT_EQ(f.u32(lan_query_fixture::kSelected), 0xFFFFFFFFu);
+    // The current session and the selection: nothing else, no listener
+    // chained onto the game session.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(lan_query_fixture::kCurrent, lan_query_fixture::kGameSession)
+                               .u32(lan_query_fixture::kSelected, 0xFFFFFFFFu)));
     ASSERT_EQ(slots.size(), 1u);
     EXPECT_EQ(slots[0].first, 4u);
     EXPECT_EQ(slots[0].second, (std::vector<std::uint32_t>{lan_query_fixture::kGameSession, 0xFFFFFFFF, 0}));

@@ -7,6 +7,7 @@
 
 #include "../../lan/lan_rig.h"
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -67,6 +68,17 @@ std::map<u32, u32> expected_words(const ConfigurationCase& c) {
     return w;
 }
 
+// The words the conversion writes: the expected ones that differ from what
+// was placed (a word left as it was is stated by the difference keeping
+// it), and nothing else: not the indices, nothing beside the record.
+template <class Get>
+test_support::GuestWrites written(const ConfigurationCase& c, u32 record, Get get) {
+    test_support::GuestWrites w;
+    for (const auto& [f, v] : expected_words(c))
+        if (get(record + f) != v) w.u32(record + f, v);
+    return w;
+}
+
 template <class Put>
 void place(const ConfigurationCase& c, u32 record, Put put) {
     for (u32 i = 0; i < 10; ++i) put(kIndices + 4 * i, c.indices.count(i) != 0 ? c.indices.at(i) : 0);
@@ -77,11 +89,13 @@ TEST(LanRaceConfiguration, TheLanRowConvertsOnTheFixedRecord) {
     platform::lan::State& s = lan_test::started();
     for (const ConfigurationCase& c : configuration_cases()) {
         place(c, kRecord, [&](u32 a, u32 v) { s.memory.put32(a, v); });
+        const auto writes = written(c, kRecord, [&](u32 a) { return s.memory.u32(a); });
+        const auto diff = test_support::GuestDiff::writable(s.memory);
         u32 out = 0xCDCDCDCD;
         ASSERT_NE(platform::native_network_invoke(lan_test::context(), 0x48F950, 0x659930, nullptr, 0, out), 0u)
             << c.name << ": " << platform::native_network_stats().last_fault;
         EXPECT_EQ(out, c.result) << c.name;
-        for (const auto& [f, v] : expected_words(c)) EXPECT_EQ(s.memory.u32(kRecord + f), v) << c.name << " +" << f;
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
     }
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }
@@ -93,11 +107,15 @@ TEST_F(LanRaceConfigurationTest, TheTranslationConvertsOnTheRecordInEcx) {
     const u32 record = f.block(kScreensRecords + 0x400, 0x40);
     for (const ConfigurationCase& c : configuration_cases()) {
         place(c, record, [&](u32 a, u32 v) { f.put32(a, v); });
+        // The word after the record patterned, so a write past it shows.
+        f.put32(record + 56, 0xA5A5A5A5);
+        const auto writes = written(c, record, [&](u32 a) { return f.u32(a); });
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x434F70, record, {});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_TRUE(f.calls.empty()) << c.name << ": it calls nothing";
-        for (const auto& [fld, v] : expected_words(c)) EXPECT_EQ(f.u32(record + fld), v) << c.name << " +" << fld;
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
     }
 }
 

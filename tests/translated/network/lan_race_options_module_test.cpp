@@ -8,6 +8,7 @@
 #include "../../lan/lan_rig.h"
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_text.h"
+#include "support/guest_ranges.h"
 #include "support/lan_options_constants.h"
 #include "tests/frontend/widget_fixture.h"
 
@@ -141,9 +142,13 @@ TEST(LanRaceOptionsModule, CancelFinishesWithTwo) {
     d.m.put8(screen + 0x22CD, 0);
     EXPECT_EQ(d.press(screen, d.kCancel), 0u);
     EXPECT_EQ(d.m.u8(screen + 0x22CD), 1u) << "leaving";
-    EXPECT_EQ(d.slot(screen, 8), 2u);
-    EXPECT_EQ(d.slot(screen, 8), 2u);
-    EXPECT_EQ(d.m.u32(kIndices), 0xABu) << "nothing stored";
+    // Once leaving, each control frame answers 2 and writes nothing: no
+    // index stored, no token, nothing of the screen.
+    for (u32 frame = 0; frame < 2; ++frame) {
+        const auto diff = test_support::GuestDiff::writable(d.m);
+        EXPECT_EQ(d.slot(screen, 8), 2u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << frame;
+    }
     d.slot(screen, 0);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;
 }

@@ -10,7 +10,9 @@
 
 #include "../../lan/lan_rig.h"
 #include "frontend/frontend_text.h"
+#include "frontend/frontend_ui_resources.h"
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 #include "support/lan_settings_harness.h"
 #include "support/network_twin_cases.h"
 #include "tests/frontend/widget_fixture.h"
@@ -243,6 +245,10 @@ const std::vector<TwinCase>& item_cases() {
         {
             TwinCase c{"an item built: its bar unlit and hidden", 0x4ED100, a, {}, {}, {}};
             c.placed.push_back(TwinBytes::raw(a + 228, {1, 1}));
+            // The UI resource at +20 as its constructor leaves a zeroed one.
+            std::vector<std::uint8_t> resource(160, 0);
+            EXPECT_TRUE(platform::title_ui_resource_construct_465160(resource.data(), resource.size()));
+            c.expected.push_back(TwinBytes::raw(a + 20, resource));
             c.expected.push_back(TwinBytes::raw(a + 228, {0, 0}));
             c.result = a, c.mask = 0xFFFFFFFF;
             v.push_back(c);
@@ -269,6 +275,8 @@ const std::vector<TwinCase>& item_cases() {
             TwinCase c{"a release clears the bar's bytes, the link stays", 0x4ED020, a, {}, {}, {}};
             c.placed.push_back(TwinBytes::raw(a + 228, {1, 1}));
             c.placed.push_back(TwinBytes::words(a + 372, {b}));
+            // The UI resource's reset drops its sprite handle (0 here).
+            c.expected.push_back(TwinBytes::words(a + 20 + 8, {0xFFFFFFFFu}));
             c.expected.push_back(TwinBytes::raw(a + 228, {0, 0}));
             c.expected.push_back(TwinBytes::words(a + 372, {b}));
             v.push_back(c);
@@ -287,7 +295,11 @@ const std::vector<TwinCase>& item_cases() {
                        {},
                        {}};
             c.placed.push_back(TwinBytes::raw(a + 48, {0, 1}));
+            // Placed at once: the mover's position and target, and its
+            // moved byte.
             c.expected.push_back(TwinBytes::words(a, {fbits(100.5f), fbits(-50.25f)}));
+            c.expected.push_back(TwinBytes::words(a + 12, {fbits(100.5f), fbits(-50.25f)}));
+            c.expected.push_back(TwinBytes::raw(a + 36, {1}));
             c.expected.push_back(TwinBytes::words(a + 40, {20, 12}));
             c.expected.push_back(TwinBytes::raw(a + 48, {1, 0}));
             v.push_back(c);
@@ -325,9 +337,43 @@ TEST(LanMenuItemTwins, TheNativeRowsAnswerTheTable) {
     for (const std::string& f : run_twins_on_module(item_cases(), false)) ADD_FAILURE() << f;
 }
 
+// Each case's whole guest difference through the module: the expected bytes
+// that differ from what was placed are the call's writes, and nothing else
+// in the module's memory changes (a kept field is stated by the bytes it
+// keeps). Both bodies, so that a write the two share, which the table's
+// compare of the expected bytes alone lets through, shows.
+void items_write_only_their_expected_bytes() {
+    platform::lan::State& s = lan_test::started();
+    const u32 base = s.heap->alloc(test_support::kTwinScratchSize);
+    ASSERT_NE(base, 0u);
+    for (const TwinCase& c : item_cases()) {
+        SCOPED_TRACE(c.name);
+        for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
+        test_support::twin_place(c.placed, base, s.memory);
+        test_support::GuestWrites writes;
+        for (const TwinBytes& b : c.expected) {
+            const std::vector<std::uint8_t> bytes = b.in(base);
+            const u32 at = test_support::twin_resolve(b.at, base);
+            for (u32 i = 0; i < bytes.size(); ++i)
+                if (s.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+        }
+        std::vector<u32> args;
+        for (const u32 a : c.args) args.push_back(test_support::twin_resolve(a, base));
+        const auto diff = test_support::GuestDiff::writable(s.memory);
+        u32 out = 0;
+        ASSERT_NE(platform::native_network_invoke(lan_test::context(), c.routine, test_support::twin_resolve(c.self, base),
+                                                  args.data(), args.size(), out),
+                  0u);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
+}
+
+TEST(LanMenuItemTwins, EachNativeRowWritesOnlyItsExpectedBytes) { items_write_only_their_expected_bytes(); }
+
 TEST(LanMenuItemTwinsChild, TheTranslationsAnswerTheTable) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     for (const std::string& f : run_twins_on_module(item_cases(), true)) ADD_FAILURE() << f;
+    items_write_only_their_expected_bytes();
 }
 
 TEST(LanMenuItemTwins, TheTranslationsAnswerTheTableInAChild) {

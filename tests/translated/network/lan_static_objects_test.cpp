@@ -6,6 +6,7 @@
 // list and leaves the stack as it found it.
 #include "../../lan/lan_rig.h"
 #include "lan_announce_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lan_static_objects_tests {
@@ -157,22 +158,19 @@ TEST_F(LanStaticObjectsTest, TheRecentPlayersTableClearsOnlyEachRecordsWordAtFor
         for (u32 b = 0; b < 1364; ++b) f.put8(kTable + b, static_cast<std::uint8_t>(0xA0 + b % 7));
         // A record past the tenth is not the table's.
         f.put32(kTable - 4, 0xDEADBEEF);
-        const u32 count = f.u32(kCount);
+        ASSERT_NE(f.u32(kCount), 0u) << "the pattern shows the count's clear";
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(routine, routine == 0x454550 ? kTable : 0, {});
         EXPECT_EQ(r.removed, 0u);
         if (routine == 0x454550) {
             EXPECT_EQ(r.eax, kTable);
         }
-        for (u32 i = 0; i < 10; ++i) {
-            const u32 record = kTable + kRecord * i;
-            EXPECT_EQ(f.u16(record + 40), 0u) << i;
-            for (u32 b = 0; b < kRecord; ++b) {
-                if (b == 40 || b == 41) continue;
-                ASSERT_EQ(f.u8(record + b), 0xA0 + (kRecord * i + b) % 7) << i << " +" << b;
-            }
-        }
-        EXPECT_EQ(f.u32(kTable - 4), 0xDEADBEEFu);
-        EXPECT_EQ(f.u32(kCount), routine == 0x595170 ? 0u : count);
+        // Each record's word at +40 and, for the initialiser, the count:
+        // nothing else of the records, nothing before the table.
+        test_support::GuestWrites writes;
+        for (u32 i = 0; i < 10; ++i) writes.u16(kTable + kRecord * i + 40, 0);
+        if (routine == 0x595170) writes.u32(kCount, 0);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

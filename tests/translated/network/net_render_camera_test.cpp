@@ -9,6 +9,7 @@
 #include "vehicle/camera.h"
 #include "vehicle/race_camera.h"
 #include "net_render_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -114,7 +115,13 @@ TEST_F(NetRaceCameraTest, EachRoutineBesideItsNativeTwin) {
 }
 
 TEST_F(NetRaceCameraTest, SixFortyByFourEightyAtFiftyDegrees) {
+    // The two fields of view are the call's only writes, as the native
+    // twin computes them; each lies near the formula's value.
+    std::vector<std::uint8_t> mine = record();
+    drv::camera_fov_483c10(drv::Bytes(mine.data(), mine.size()), drv::PcCameraScreen{640.0f, 480.0f});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x483C10, 0, {kCam});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kCam + 160, at(mine, 160)).f32(kCam + 164, at(mine, 164))));
     const double t = std::tan(0.8726646f * 0.5f);
     EXPECT_NEAR(fl(kCam + 164), 0.8726646f, 1e-6);
     EXPECT_NEAR(fl(kCam + 160), 2.0 * std::atan(t * 0.75), 1e-6);
@@ -161,9 +168,11 @@ TEST_F(NetRaceCameraTest, TheViewsSmoothingBesideTheNativeView) {
 TEST_F(NetRaceCameraTest, ThePitchOfALookStraightUp) {
     vec(kCam + 248, 3, 1, 4);
     vec(kCam + 260, 3, 9, 4);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x484DF0, 0, {kCam});
-    EXPECT_EQ(fl(kCam + 296), static_cast<float>(std::atan2(8.0, 0.0)));
-    EXPECT_EQ(fl(kCam + 300), 0.0f);
+    // Pitch and yaw, and not the roll beside them.
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().f32(kCam + 296, static_cast<float>(std::atan2(8.0, 0.0))).f32(kCam + 300, 0.0f)));
 }
 
 TEST_F(NetRaceCameraTest, TheViewReachesTheDeviceAndTheProjectionSlotOne) {

@@ -3,6 +3,7 @@
 // address within the client, or a block the constructor made).
 #include "../../lan/lan_rig.h"
 #include "lan/lan_state.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -65,8 +66,48 @@ TEST(NetlibClientChild, TranslatedAndNativeClientsAgree) {
     ASSERT_NE(translated, 0u);
     EXPECT_EQ(n.client_531060(native), native);
     // The network runner sends the constructor to its translation.
+    // The block's rounding past the 196 bytes patterned: a write past the
+    // client shows.
+    for (u32 o = 196; o < 208; ++o) s.memory.put8(translated + o, 0xA5);
+    constexpr u32 kEmptyCount = 0x7246A4;  // the empty string's reference count
+    const u32 empties = s.memory.u32(kEmptyCount);
+    const auto diff = test_support::GuestDiff::writable(s.memory);
     EXPECT_EQ(platform::lan::run(lan_test::context(), 0x531060, translated, {}), translated);
     expect_twins(s.memory, native, translated);
+    {
+        // The translation's whole guest difference: the client as the native
+        // row built its twin (addresses into its own blocks), its blocks as
+        // the twin's hold them, and one reference on the empty string for
+        // each host name. A byte already holding what it should is stated
+        // only where the call changed it.
+        const auto changed = diff.changed();
+        test_support::GuestWrites writes;
+        const auto expect = [&](u32 at, u32 v) {
+            for (u32 i = 0; i < 4; ++i) {
+                const auto b = static_cast<std::uint8_t>(v >> (8 * i));
+                if (s.memory.u8(at + i) != b || changed.count(at + i) != 0) writes.u8(at + i, b);
+            }
+        };
+        const auto block_of = [&](u32 o, u32 words) {
+            for (u32 i = 0; i < words; ++i) {
+                const u32 v = s.memory.u32(s.memory.u32(native + o) + 4 * i);
+                expect(s.memory.u32(translated + o) + 4 * i, v >= native && v < native + 196 ? v - native + translated : v);
+            }
+        };
+        const u32 names = s.memory.u32(translated + 20);
+        for (u32 o = 0; o < 196; o += 4) {
+            const FieldCase* field = nullptr;
+            for (const FieldCase& c : kFields)
+                if (c.offset == o) field = &c;
+            const u32 v = s.memory.u32(native + o);
+            expect(translated + o, field == nullptr ? v : field->kind == Field::within ? v - native + translated
+                                                                                        : s.memory.u32(translated + o));
+        }
+        block_of(12, names);
+        block_of(68, 4), block_of(144, 4), block_of(80, 1);
+        writes.u32(kEmptyCount, empties + names);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
     EXPECT_EQ(s.memory.u32(translated + 4 * 40), 0u);  // the status
     // So does a native caller's call by address.
     EXPECT_EQ(n.call(0x531060, {}, called), called);

@@ -10,6 +10,7 @@
 #include "bridge/guest_heap.h"
 #include "lan/lan_crypt_keys.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -82,13 +83,16 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
             return s.made;
         });
         f.put32(object, 0xCCCCCCCC);
+        const auto made = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5656B0, object, {}).eax, object);
-        EXPECT_EQ(f.u8(object), 0) << s.what;
-        EXPECT_EQ(f.u8(object + 1), 0xCC) << s.what << ": only the ready byte";
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites().u8(object, 0))) << s.what << ": only the ready byte";
+        const auto started = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x565940, object, {});
         EXPECT_EQ(r.eax & 0xFF, s.al) << s.what;
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u8(object), s.al) << s.what;
+        // The ready byte once started; the entropy only ever in the frame.
+        EXPECT_TRUE(started.wrote(s.al != 0 ? test_support::GuestWrites().u8(object, 1) : test_support::GuestWrites()))
+            << s.what;
         std::vector<std::uint32_t> entries;
         for (const PcRaceCall& c : f.calls)
             for (const std::uint32_t e : {kRegister, kStart, kEntropy, kReady, kText, kFind, kMake})

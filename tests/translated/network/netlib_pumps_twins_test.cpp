@@ -4,6 +4,7 @@
 // its owner list after the one already there.
 #include "../../lan/lan_rig.h"
 #include "lan/lan_state.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -54,14 +55,39 @@ TEST(NetlibPumpsChild, TaskManagerTwinsAgree) {
         tasks[i] = s.heap->alloc(68);
         owners[i] = s.heap->alloc(12);
         ASSERT_NE(tasks[i], 0u);
-        for (u32 o = 0; o < 68; o += 4) s.memory.put32(tasks[i] + o, 0x5A5A5A5A);
+        // The block whole (68 bytes rounded to 80) patterned: a write past
+        // the task shows.
+        for (u32 o = 0; o < 80; o += 4) s.memory.put32(tasks[i] + o, 0x5A5A5A5A);
         for (u32 o = 0; o < 12; o += 4) s.memory.put32(owners[i] + o, 0);
         // One manager registered already.
         n.ptr_push_534090(owners[i], 0x0BADF00D);
     }
     EXPECT_EQ(n.task_533510(tasks[0], owners[0]), tasks[0]);
     // The network runner sends the constructor to its translation.
+    const auto diff = test_support::GuestDiff::writable(s.memory);
     EXPECT_EQ(platform::lan::run(lan_test::context(), 0x533510, tasks[1], {owners[1]}), tasks[1]);
+    {
+        // The translation's whole guest difference: the task as the native
+        // row built its twin (but its bucket block and owner), its bucket
+        // block cleared, and the owner's list grown into a new block that
+        // holds the manager already there and the task. A byte already
+        // holding what it should is stated only where the call changed it.
+        const auto changed = diff.changed();
+        test_support::GuestWrites writes;
+        const auto expect = [&](u32 at, u32 v) {
+            for (u32 i = 0; i < 4; ++i) {
+                const auto b = static_cast<std::uint8_t>(v >> (8 * i));
+                if (s.memory.u8(at + i) != b || changed.count(at + i) != 0) writes.u8(at + i, b);
+            }
+        };
+        const u32 buckets = s.memory.u32(tasks[1] + 52), list = s.memory.u32(owners[1]);
+        for (u32 o = 0; o < 68; o += 4)
+            expect(tasks[1] + o, o == 52 ? buckets : o == 64 ? owners[1] : s.memory.u32(tasks[0] + o));
+        for (u32 i = 0; i < 4; ++i) expect(buckets + 4 * i, 0);
+        expect(owners[1], list), expect(owners[1] + 4, 2), expect(owners[1] + 8, 2);
+        expect(list, 0x0BADF00D), expect(list + 4, tasks[1]);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
     expect_task_twins(s.memory, tasks[0], owners[0], tasks[1], owners[1]);
     EXPECT_EQ(s.memory.u32(tasks[1]), 0x5ECD44u);
     EXPECT_EQ(platform::native_network_stats().faults, 0u) << platform::native_network_stats().last_fault;

@@ -9,6 +9,7 @@
 #include "../../lan/lan_rig.h"
 #include "lan/lan_state.h"
 #include "netlib_records_twin_cases.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace netlib_records_twins {
@@ -30,9 +31,15 @@ void run_cases() {
     for (const Case& c : kCases) {
         const u32 o = block(32);
         for (u32 i = 0; i < c.before.size(); ++i) m.put32(o + 4 * i, c.before[i]);
+        // The words the case expects to change are the call's writes; the
+        // rest of the record and everything else stay.
+        test_support::GuestWrites writes;
+        for (u32 i = 0; i < c.after.size(); ++i)
+            if (m.u32(o + 4 * i) != c.after[i]) writes.u32(o + 4 * i, c.after[i]);
+        const auto diff = test_support::GuestDiff::writable(m);
         const u32 eax = platform::lan::run_list(lan_test::context(), c.address, o, args_for(c.args, o));
         EXPECT_EQ(eax, c.answer_is_address ? o + c.answer_offset : c.answer_word) << c.name;
-        for (u32 i = 0; i < c.after.size(); ++i) EXPECT_EQ(m.u32(o + 4 * i), c.after[i]) << c.name << " +" << 4 * i;
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
     }
     // The pointer array's growth keeps its entries, the request added when
     // it is the larger.
@@ -82,9 +89,11 @@ void run_cases() {
         const u32 array = block(12), hook = m.u32(0x85DE8C);
         m.put32(array + 4, 0);
         m.put32(0x85DE8C, 0);
+        const auto diff = test_support::GuestDiff::writable(m);
         EXPECT_ANY_THROW(platform::lan::run_list(lan_test::context(), routine, array, {3})) << std::hex << routine;
+        // Nothing anywhere: not the array, no block taken or given back.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
         m.put32(0x85DE8C, hook);
-        for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 4 * i), 0u) << std::hex << routine;
     }
     // An empty array's growth hands its null storage to the release too,
     // and so does the emptying of a string array that holds none (as the

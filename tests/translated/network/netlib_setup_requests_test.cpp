@@ -8,6 +8,7 @@
 
 #include "lan/lan_crypt.h"
 #include "netlib_client_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace setup_exchange {
@@ -198,13 +199,15 @@ TEST_F(SetupRequestTest, PackersZeroTheBufferAndCopyWhatFits) {
         SCOPED_TRACE(std::to_string(c.packer) + " size " + std::to_string(c.size));
         f.write(buffer, std::vector<std::uint8_t>(40, 0xEE));
         logs.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.packer, source, {buffer, c.size});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.eax & 0xFF, 0u);
         std::vector<std::uint8_t> want = from(c.copied);
         want.resize(c.size, 0);
-        EXPECT_EQ(f.read(buffer, c.size), want);
-        EXPECT_EQ(f.u8(buffer + c.size), 0xEEu) << "nothing past the buffer";
+        // The buffer, zeroed past what fits, and nothing past it or
+        // anywhere else.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(buffer, want)));
         ASSERT_EQ(logs.size(), c.logged ? 1u : 0u);
         if (c.logged) {
             EXPECT_EQ(logs[0].site[0], 0x5EBC8Cu);
@@ -270,24 +273,32 @@ TEST_F(SetupRequestTest, UnpackerAndDecryption) {
     const std::uint32_t at = f.bump(128), record = f.bump(128);
     f.write(at, block);
     f.write(record, std::vector<std::uint8_t>(128, 0xEE));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x52F980, record, {at});
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
-    EXPECT_EQ(f.read(record, 5), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(f.read(record + 5, 3), (std::vector<std::uint8_t>{0xEE, 0xEE, 0xEE}));
-    EXPECT_EQ(f.read(record + 8, 12), std::vector<std::uint8_t>(block.begin() + 5, block.begin() + 17));
-    EXPECT_EQ(f.read(record + 20, 4), std::vector<std::uint8_t>(4, 0xEE)) << "+20 not written";
-    EXPECT_EQ(f.read(record + 24, 104), std::vector<std::uint8_t>(block.begin() + 17, block.begin() + 121));
+    // The fields at +0, +8 and +24 from the block in turn; the padding at
+    // +5 and the word at +20 not written, nor the block's last 7 bytes read
+    // into anything.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(record, {1, 2, 3, 4, 5})
+                               .bytes(record + 8, std::vector<std::uint8_t>(block.begin() + 5, block.begin() + 17))
+                               .bytes(record + 24, std::vector<std::uint8_t>(block.begin() + 17, block.begin() + 121))));
 
-    const std::uint32_t key = f.bump(24), iv = f.bump(24), out = f.bump(16);
+    const std::uint32_t key = f.bump(24), iv = f.bump(24), out = f.bump(32);
     f.write(key, digest_of(std::string("k")));
     f.write(iv, digest_of(7u));
     for (const bool ok : {true, false}) {
         decrypt_ok = ok;
+        f.write(out, std::vector<std::uint8_t>(20, 0xEE));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto d = f.run(0x565360, 0, {key, iv, at, out, 16});
         EXPECT_EQ(d.eax & 0xFF, ok ? 1u : 0u);
         EXPECT_EQ(d.removed, 0u);
-        EXPECT_EQ(f.read(out, 16), mix({block.begin(), block.begin() + 16}, digest_of(std::string("k")), digest_of(7u)));
+        // The sixteen bytes the library wrote, failed or not; nothing past
+        // them, no key or IV copy left anywhere.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(
+            out, mix({block.begin(), block.begin() + 16}, digest_of(std::string("k")), digest_of(7u)))));
     }
     EXPECT_EQ(f.calls_to(0x5729F0).size(), 2u) << "a wrapper a call";
 }
@@ -349,25 +360,35 @@ TEST_F(ReplyTest, KindsStatusesAndCheckWords) {
         std::uint32_t result;
         bool written;
         std::vector<std::uint32_t> lines;
+        // The bits the payload stream was read to (a type bit, tags of 5
+        // bits in a typed stream, status and nonce words, blocks of 1024),
+        // and whether it reported a read past its end.
+        std::uint32_t read_to;
+        bool ran_out;
     } cases[] = {
-        {"kind 11", {11}, 700, true, {758}},
-        {"kind 11 typed", {11, 700, 0x0BADF00D, true}, 700, true, {758}},
-        {"kind 11, another word", {11, 700, 0x0BADF00D, false, 0x12345678}, 716, false, {}},
-        {"kind 13 under the second key", {13}, 700, true, {758}},
-        {"kind 13, another word", {13, 700, 0x0BADF00D, false, kCheck + 1}, 706, false, {}},
-        {"kind 15", {15, 700, 0x0BADF00D, false, 0x12345678, true, false}, 700, true, {758}},
-        {"kind 17 plain", {17, 700, 0x0BADF00D, false, kCheck, true, true, false}, 700, true, {758}},
-        {"kind 17, another word", {17, 700, 0x0BADF00D, false, 0, true, true, false}, 715, false, {}},
-        {"kind 12", {12}, 700, false, {758}},
-        {"kind 20", {20}, 700, false, {758}},
-        {"status 701", {11, 701}, 701, false, {754}},
-        {"status 701 typed", {11, 701, 1, true}, 701, false, {754}},
-        {"block A missing", {11, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {613, 758}},
-        {"block A missing, kind 13", {13, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {695, 758}},
-        {"block A missing, kind 15", {15, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {739, 758}},
-        {"block A missing, kind 17", {17, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {656, 758}},
+        {"kind 11", {11}, 700, true, {758}, 1 + 32 + 32 + 2048, false},
+        {"kind 11 typed", {11, 700, 0x0BADF00D, true}, 700, true, {758}, 1 + 5 + 32 + 5 + 32 + 2048, false},
+        {"kind 11, another word", {11, 700, 0x0BADF00D, false, 0x12345678}, 716, false, {}, 1 + 32 + 32 + 1024, false},
+        {"kind 13 under the second key", {13}, 700, true, {758}, 1 + 32 + 32 + 2048, false},
+        {"kind 13, another word", {13, 700, 0x0BADF00D, false, kCheck + 1}, 706, false, {}, 1 + 32 + 32 + 1024, false},
+        {"kind 15", {15, 700, 0x0BADF00D, false, 0x12345678, true, false}, 700, true, {758}, 1 + 32 + 32 + 1024, false},
+        {"kind 17 plain", {17, 700, 0x0BADF00D, false, kCheck, true, true, false}, 700, true, {758}, 1 + 32 + 32 + 2048,
+         false},
+        {"kind 17, another word", {17, 700, 0x0BADF00D, false, 0, true, true, false}, 715, false, {}, 1 + 32 + 32 + 1024,
+         false},
+        {"kind 12", {12}, 700, false, {758}, 1 + 32, false},
+        {"kind 20", {20}, 700, false, {758}, 1 + 32, false},
+        {"status 701", {11, 701}, 701, false, {754}, 1 + 32, false},
+        {"status 701 typed", {11, 701, 1, true}, 701, false, {754}, 1 + 5 + 32, false},
+        {"block A missing", {11, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {613, 758}, 1 + 32 + 32, true},
+        {"block A missing, kind 13", {13, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {695, 758},
+         1 + 32 + 32, true},
+        {"block A missing, kind 15", {15, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {739, 758},
+         1 + 32 + 32, true},
+        {"block A missing, kind 17", {17, 700, 0x0BADF00D, false, kCheck, false, false}, 700, false, {656, 758},
+         1 + 32 + 32, true},
         {"no payload stream: no status read", {11, 700, 0x0BADF00D, false, kCheck, true, true, true, false}, 0, false,
-         {754}},
+         {754}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -375,6 +396,7 @@ TEST_F(ReplyTest, KindsStatusesAndCheckWords) {
         const std::uint32_t m = message(c.reply), s = f.u32(m + 12);
         logs.clear();
         deleted.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x52CE50, setup, {m});
         EXPECT_EQ(r.eax, c.result);
         EXPECT_EQ(r.removed, 4u);
@@ -383,25 +405,24 @@ TEST_F(ReplyTest, KindsStatusesAndCheckWords) {
         EXPECT_EQ(lines, c.lines);
         // Both references given back: the message's last one deletes it.
         EXPECT_EQ(deleted, std::vector<std::uint32_t>{m});
-        if (c.reply.stream) {
-            EXPECT_EQ(f.u32(s + 4), 1u);
+        // The whole difference: the message's deleter (the stand-in's
+        // mark), the stream's read bit and read-failed byte (its reference
+        // taken and given back), and an accepted reply's output fields.
+        auto writes = test_support::GuestWrites().u32(m + 4, 0xDDDD);
+        if (c.reply.stream) writes.u32(s + 28, c.read_to);
+        if (c.ran_out) writes.u8(s + 32, 1);
+        if (c.written) {
+            writes.u32(output + 12, c.reply.nonce);
+            const std::vector<std::uint8_t> plain = record_block(c.reply.check);
+            if (c.reply.kind == 15) {
+                writes.u32(output + 8, 0).bytes(output + 16, plain);
+            } else {
+                writes.bytes(output + 8, std::vector<std::uint8_t>(plain.begin() + 5, plain.begin() + 9))
+                    .bytes(output + 16, block_b())
+                    .bytes(output + 144, std::vector<std::uint8_t>(plain.begin() + 97, plain.begin() + 121));
+            }
         }
-        if (!c.written) {
-            EXPECT_EQ(f.read(output, 168), std::vector<std::uint8_t>(168, 0xEE));
-            continue;
-        }
-        EXPECT_EQ(f.u32(output + 12), c.reply.nonce);
-        const std::vector<std::uint8_t> plain = record_block(c.reply.check);
-        if (c.reply.kind == 15) {
-            EXPECT_EQ(f.u32(output + 8), 0u);
-            EXPECT_EQ(f.read(output + 16, 128), plain);
-            EXPECT_EQ(f.read(output + 144, 24), std::vector<std::uint8_t>(24, 0xEE));
-        } else {
-            EXPECT_EQ(f.read(output + 8, 4), std::vector<std::uint8_t>(plain.begin() + 5, plain.begin() + 9));
-            EXPECT_EQ(f.read(output + 16, 128), block_b());
-            EXPECT_EQ(f.read(output + 144, 24), std::vector<std::uint8_t>(plain.begin() + 97, plain.begin() + 121));
-        }
-        EXPECT_EQ(f.read(output, 8), std::vector<std::uint8_t>(8, 0xEE));
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 

@@ -5,6 +5,7 @@
 // load factor as given).
 #include "../../lan/lan_rig.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -30,21 +31,46 @@ TEST_F(NetworkTest, StartUpTwinCasesThroughTheTranslation) {
     f.image32(0x62806C, {float_bits(1.0f)});
     for (const std::uint32_t member : kTwinMembers)
         for (const TwinMap c : kTwinMaps) {
+            SCOPED_TRACE(::testing::Message() << std::hex << member << " " << c.wanted);
+            // The map patterned so that each of its words' writes shows.
             const std::uint32_t map = f.bump(20);
+            for (std::uint32_t o = 0; o < 20; ++o) f.put8(map + o, 0xA5);
+            // The bucket block to come filled, so its clear shows and the
+            // allocation's own fill changes nothing.
+            const std::uint32_t to_come = f.heap_next;
+            f.fill_block_to_come(to_come, 4 * c.buckets);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             f.run(member, map, {c.wanted, float_bits(c.load)});
-            EXPECT_EQ(f.u32(map), 0u);
-            EXPECT_EQ(f.u32(map + 4), c.buckets);
-            EXPECT_EQ(f.u32(map + 8), float_bits(c.load));
-            EXPECT_EQ(f.u32(map + 12), c.threshold) << std::hex << member << " " << c.wanted;
-            for (std::uint32_t i = 0; i < c.buckets; ++i) EXPECT_EQ(f.u32(f.u32(map + 16) + 4 * i), 0u);
+            // The map's five words and its bucket block cleared: nothing
+            // else.
+            auto writes = test_support::GuestWrites()
+                              .u32(map, 0)
+                              .u32(map + 4, c.buckets)
+                              .u32(map + 8, float_bits(c.load))
+                              .u32(map + 12, c.threshold)
+                              .u32(map + 16, to_come);
+            for (std::uint32_t i = 0; i < c.buckets; ++i) writes.u32(to_come + 4 * i, 0);
+            EXPECT_TRUE(diff.wrote(writes));
         }
     const std::uint32_t list = f.bump(12);
     f.put32(list + 8, 77);
     f.run(0x534080, list, {});
     for (std::uint32_t i = 0; i < 5; ++i) {
+        const bool grows = f.u32(list + 4) != kTwinCapacities[i];
+        const std::uint32_t to_come = f.heap_next;
+        if (grows) f.fill_block_to_come(to_come, 4 * kTwinCapacities[i]);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x534090, list, {0x100 + i});
-        EXPECT_EQ(f.u32(list + 4), kTwinCapacities[i]);
-        EXPECT_EQ(f.u32(list + 8), i + 1);
+        // The count and the new entry; where the list was full, the new
+        // storage with every entry copied, and its capacity: nothing else.
+        auto writes = test_support::GuestWrites().u32(list + 8, i + 1);
+        const std::uint32_t data = grows ? to_come : f.u32(list);
+        if (grows) {
+            writes.u32(list, data).u32(list + 4, kTwinCapacities[i]);
+            for (std::uint32_t j = 0; j < i; ++j) writes.u32(data + 4 * j, 0x100 + j);
+        }
+        writes.u32(data + 4 * i, 0x100 + i);
+        EXPECT_TRUE(diff.wrote(writes)) << i;
     }
     for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(f.u32(f.u32(list) + 4 * i), 0x100 + i);
     EXPECT_TRUE(logs.empty());

@@ -7,6 +7,7 @@
 #include "lan_twins_module.h"
 #include "netlib_core_cases.h"
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -84,14 +85,21 @@ constexpr std::uint32_t kInstalled[6] = {0x525150, 0x525170, 0x5251E0, 0x525240,
 TEST_F(NetworkTest, TwinCoreSetUpAndEqualityThroughTheTranslation) {
     for (const CoreCase c : kCores) {
         for (const std::uint32_t w : kHookWords) f.put32(w, 0);
-        f.put8(0x85DEB4, 0);
+        // The ready byte clear, the bytes after it patterned so a wider
+        // store shows.
+        f.put32(0x85DEB4, 0xA5A5A500);
+        const auto first = test_support::GuestDiff::writable(f.memory);
         f.run(0x525340, 0, {c.first});
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(f.u32(kHookWords[i]), c.hooks ? kInstalled[i] : 0u);
-        EXPECT_EQ(f.u8(0x85DEB4), 1);
-        std::uint32_t before[6];
-        for (int i = 0; i < 6; ++i) before[i] = f.u32(kHookWords[i]);
+        // The six hooks where asked for, and the ready byte: nothing else.
+        test_support::GuestWrites installed;
+        if (c.hooks)
+            for (int i = 0; i < 6; ++i) installed.u32(kHookWords[i], kInstalled[i]);
+        installed.u8(0x85DEB4, 1);
+        EXPECT_TRUE(first.wrote(installed));
+        // The second run only logs: no hook, nothing at all.
+        const auto second = test_support::GuestDiff::writable(f.memory);
         f.run(0x525340, 0, {c.second});
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(f.u32(kHookWords[i]), before[i]);
+        EXPECT_TRUE(second.wrote(test_support::GuestWrites()));
     }
 }
 

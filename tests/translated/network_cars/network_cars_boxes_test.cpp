@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "network_cars_contacts_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -82,8 +83,13 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
             put_vec(r + 28, 7, 7, 7);
             putf(r + 12, 9);
         }
+        // The twin first, with the corner at p2 now and p1 before.
+        const float cur[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float prev[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.p1[0] - c.p2[0], c.p1[1] - c.p2[1], c.p1[2] - c.p2[2], 1};
+        twin.edge_hit_4f86c0(kTwinRecord, prev, cur, {c.p2[0], c.p2[1], c.p2[2]}, {c.dir[0], c.dir[1], c.dir[2]}, kBoxA);
         f.registers.edi = kP1;
         f.registers.esi = kBoxA;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4F86C0, 0, {kBlock + 4, kP2, kDir, inside, inside});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(static_cast<std::int32_t>(f.u32(kBlock + 12)), c.edge);
@@ -97,11 +103,20 @@ TEST_F(NetcarBoxesTest, EdgeCrossingTakesTheNearestEdgeAndMatchesTheTwin) {
             EXPECT_EQ(fl(kBlock + 16), 9.0f);  // kept
             EXPECT_EQ(fl(kBlock + 4 + 28), 7.0f);
         }
-        // The twin, with the corner at p2 now and p1 before.
-        const float cur[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        const float prev[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.p1[0] - c.p2[0], c.p1[1] - c.p2[1], c.p1[2] - c.p2[2], 1};
-        twin.edge_hit_4f86c0(kTwinRecord, prev, cur, {c.p2[0], c.p2[1], c.p2[2]}, {c.dir[0], c.dir[1], c.dir[2]}, kBoxA);
+        const auto changed = diff.changed();
         EXPECT_EQ(crossing(kBlock + 4), crossing(kTwinRecord));
+        // The call's whole guest difference: the crossing's edge, position
+        // and point as the twin's record holds them, and nothing else (not
+        // the record's flag or normal, not the box, nor any matrix). A byte
+        // already holding the twin's value is stated only where it changed.
+        test_support::GuestWrites writes;
+        for (const auto& [from, n] : {std::pair<std::uint32_t, std::uint32_t>{8, 8}, {28, 12}})
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint32_t at = kBlock + 4 + from + i;
+                const std::uint8_t want = f.memory.u8(kTwinRecord + from + i);
+                if (f.memory.u8(at) != want || changed.count(at) != 0) writes.u8(at, want);
+            }
+        EXPECT_TRUE(diff.wrote(writes));
     }
     // A crossing whose distance is not below the largest float is never taken.
     box(kBoxA, -1, 1, -2, 2);

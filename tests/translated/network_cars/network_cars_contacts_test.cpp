@@ -22,6 +22,14 @@ protected:
         put_vec(w + 32, vel[0], vel[1], vel[2]);
         f.put32(w + 804, cls);
     }
+    // The cars, the data words and the matrix slots. `both` checks that the
+    // translation writes nothing beyond them but the services' scratch
+    // stack and that the twin leaves the cars and data as it does, so a
+    // difference over these is the call's whole one.
+    test_support::GuestDiff watch() const {
+        return test_support::GuestDiff(
+            f.memory, test_support::GuestRanges{{{A, 3 * kNcCarBytes}, {kNcData, 0x100}, {kNcSlots, 64 * 64}}});
+    }
 };
 
 TEST_F(NetcarContactsTest, LookupsReadTheFlagsPrioritiesAndStepTables) {
@@ -92,10 +100,13 @@ TEST_F(NetcarContactsTest, HitKindClosingSpeedAndBearingMatchTheTwin) {
     car(A, {0, 0, 0}, {NAN, 0, 1});
     EXPECT_EQ(leaf(0x475F70, {A, B}).eax, 18u);
     // Ahead of a car driving along z: cosine 1, sine 0.
+    // The two floats are its only writes: patterned words around them show
+    // one written wide or beside.
     car(A, {0, 0, 0}, {0, 0, 3}), car(B, {0, 0, 4}, {0, 0, 0});
+    for (std::uint32_t o = 0; o < 12; o += 4) f.put32(kOut - 4 + o, 0xA5A5A5A5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     leaf(0x4F6960, {B, kOut, kOut + 4}, 0, A);
-    EXPECT_EQ(fl(kOut), 1.0f);
-    EXPECT_EQ(fl(kOut + 4), 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(kOut, 1.0f).f32(kOut + 4, 0.0f)));
 }
 
 TEST_F(NetcarContactsTest, ContactSideFollowsCornersThenTheFirstFaceAndMatchesTheTwin) {
@@ -135,11 +146,13 @@ TEST_F(NetcarContactsTest, ContactSideFollowsCornersThenTheFirstFaceAndMatchesTh
         // A later record with another face does not count.
         f.put32(record(A, 0, 1, 3) + 8, c.g == 9 ? 0xFFFFFFFFu : 2u);
         if (c.g == 1 && c.j == 3) f.put32(record(A, 0, 1, 3) + 8, static_cast<std::uint32_t>(c.face));
-        for (std::uint32_t o = 0; o < 3; ++o) f.memory.put8(kOut + o, 0x77);
+        for (std::uint32_t o = 0; o < 4; ++o) f.memory.put8(kOut + o, 0x77);
         f.registers.esi = A;
         f.registers.ebx = kOut;
+        const auto diff = watch();
         both(0x4F6640, 0, {kOut + 1, kOut + 2}, 0, [&] { twin.side_4f6640(A, kOut, kOut + 1, kOut + 2); });
-        EXPECT_EQ((std::array{f.memory.u8(kOut), f.memory.u8(kOut + 1), f.memory.u8(kOut + 2)}), c.signs);
+        // The three sign bytes, and not the byte after them.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kOut, {c.signs[0], c.signs[1], c.signs[2]})));
     }
 }
 
@@ -170,15 +183,20 @@ TEST_F(NetcarContactsTest, DeepestContactKeepsTheFirstOfEqualOrNaNLengths) {
         for (std::uint32_t j = 0; j < 4; ++j) contact(j, c.flags[j], {c.x[j], 0, 0}, static_cast<float>(j));
         put_vec(pen, 7, 7, 7);
         put_vec(normal, 9, 9, 9);
+        f.put32(pen + 12, 0xA5A5A5A5), f.put32(normal + 12, 0xA5A5A5A5);
         f.registers.edi = pen;
+        const auto diff = watch();
         const auto r = both(0x4F6AC0, 0, {normal}, g, [&] { EXPECT_EQ(twin.longest_4f6ac0(g, pen, normal), c.result); });
         EXPECT_EQ(r.eax, c.result);
         if (std::isnan(c.pen_x))
             EXPECT_TRUE(std::isnan(fl(pen)));
-        else
-            EXPECT_EQ(fl(pen), c.pen_x);
-        EXPECT_EQ(fl(pen + 4), 0.0f);
-        EXPECT_EQ(fl(normal), c.normal_x);
+        // The penetration always, zero without a contact; the normal only
+        // from a contact taken.
+        auto writes = test_support::GuestWrites().f32(pen + 4, 0.0f).f32(pen + 8, 0.0f);
+        if (!std::isnan(c.pen_x)) writes.f32(pen, c.pen_x);
+        else writes.u32(pen, f.u32(pen));
+        if (c.result != 0) writes.f32(normal, c.normal_x).f32(normal + 4, 0.0f).f32(normal + 8, 0.0f);
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -193,17 +211,18 @@ TEST_F(NetcarContactsTest, ImpactSoundsPickTheColumnAndWaitForTheCoolDown) {
         std::uint8_t model;
         std::uint32_t cls;
         float reading;
+        bool sounds, sounds_gated;  // 0x4F65D0, 0x4F67A0 with its speed gate
     } cases[] = {
-        {"cool-down 0x80 reads negative", 0x80, 0, 0, 31, 1, 0.5f},
-        {"cool-down 0xFF", 0xFF, 1, 1, 39, 2, 1.0f},
-        {"cool-down 1 waits", 1, 0, 0, 43, 0, 2.0f},
-        {"cool-down 0x7F waits", 0x7F, 0, 0, 0, 0, 2.0f},
-        {"no session: the role is not looked at", 0, 0, 2, 38, 1, 0.75f},
-        {"session, role 2 mutes", 0, 1, 2, 44, 1, 0.75f},
-        {"session, role 3 mutes", 0, 1, 3, 40, 2, 0.75f},
-        {"session, role 4 plays", 0, 1, 4, 42, 7, 0.75f},
-        {"a NaN reading plays", 0, 0, 0, 39, 1, NAN},
-        {"below the gate", 0, 0, 0, 39, 1, 0.25f},
+        {"cool-down 0x80 reads negative", 0x80, 0, 0, 31, 1, 0.5f, true, true},
+        {"cool-down 0xFF", 0xFF, 1, 1, 39, 2, 1.0f, true, true},
+        {"cool-down 1 waits", 1, 0, 0, 43, 0, 2.0f, false, false},
+        {"cool-down 0x7F waits", 0x7F, 0, 0, 0, 0, 2.0f, false, false},
+        {"no session: the role is not looked at", 0, 0, 2, 38, 1, 0.75f, true, true},
+        {"session, role 2 mutes", 0, 1, 2, 44, 1, 0.75f, false, false},
+        {"session, role 3 mutes", 0, 1, 3, 40, 2, 0.75f, false, false},
+        {"session, role 4 plays", 0, 1, 4, 42, 7, 0.75f, true, true},
+        {"a NaN reading plays", 0, 0, 0, 39, 1, NAN, true, true},
+        {"below the gate", 0, 0, 0, 39, 1, 0.25f, true, false},
     };
     for (const std::uint32_t row : {0u, 1u, 3u})
         for (const Case& c : cases) {
@@ -215,10 +234,19 @@ TEST_F(NetcarContactsTest, ImpactSoundsPickTheColumnAndWaitForTheCoolDown) {
             f.put32(A + 796, c.cls);
             putf(A + 768, c.reading);
             f.registers.edi = A;
+            // A sound sets the cool-down and writes nothing else; a refusal
+            // writes nothing.
+            const auto sounded = [&](bool sounds) {
+                return sounds ? test_support::GuestWrites().u8(A + 3362, 60) : test_support::GuestWrites();
+            };
+            const auto diff = watch();
             both(0x4F65D0, 0, {row}, B, [&] { twin.impact_se_4f65d0(B, A, row); });
+            EXPECT_TRUE(diff.wrote(sounded(c.sounds)));
             f.registers.esi = A;
             f.memory.put8(A + 3362, c.cool);
+            const auto gated = watch();
             both(0x4F67A0, 0, {row}, 0, [&] { twin.impact_se_4f67a0(A, row); });
+            EXPECT_TRUE(gated.wrote(sounded(c.sounds_gated)));
         }
     // The columns: model 31 column 2, 39..43 column 1, 38 and 44 column 0.
     session = 0;
@@ -275,10 +303,25 @@ TEST_F(NetcarContactsTest, ReplacementSettlesTheCarAndStartsTheEndTimer) {
         f.memory.put16(A + 2894, static_cast<std::uint16_t>(c.timer));
         f.memory.put8(A + 821, c.boxes);
         if (c.face_at != 0) f.put32(A + c.face_at, 1), f.put32(A + c.face_at + 4, 3);
+        // The written fields patterned, so each write shows.
+        put_vec(A + 20, -7.25f, -8.5f, -9.75f);
+        f.put32(A + 560, 0xA5A5A5A5);
+        f.put32(A + 100, 0xA5A5A5A5);  // the length index and the half-word after it
         lane = c.lane;
         polygon = c.polygon;
         f.registers.esi = A;
+        const auto diff = watch();
         both(0x4F69F0, 0, {}, 0, [&] { twin.replace_4f69f0(A); });
+        // The settled height and the polygon (the ground query's), the lane
+        // and route where the lane changes, the length index, the timer.
+        test_support::GuestWrites writes;
+        if (c.flags != 2) {
+            writes.f32(A + 24, 2.5f).u32(A + 560, c.polygon);
+            writes.u16(A + 100, static_cast<std::uint16_t>(c.polygon == 0xFFFFFFFFu ? 0u : 1000 * c.lane + c.polygon));
+            if (c.lane != c.old_lane) writes.u32(A + 92, c.lane).u32(A + 96, c.route);
+            if (c.timer_after != c.timer) writes.u16(A + 2894, static_cast<std::uint16_t>(c.timer_after));
+        }
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(f.calls.size(), c.flags == 2 ? 0u : 1u);
         EXPECT_EQ(f.u32(A + 96), c.route);
         EXPECT_EQ(static_cast<std::int16_t>(f.memory.u16(A + 2894)), c.timer_after);

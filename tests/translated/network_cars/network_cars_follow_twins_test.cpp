@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
 #include "traffic/traffic_wrappers.h"
@@ -33,11 +34,12 @@ using u32 = std::uint32_t;
 constexpr u32 kPrintf = 0x580F92, kUnplacedLine = 0x5A9218;
 constexpr u32 kPos = 20, kVel = 32, kFlags = 8, kSpeed = 452;
 constexpr u32 kProgress = 0x7DE480 + 108 * 1;  // the LAN car's entry's +100
+constexpr u32 kChannels = 0x7DD140 + 780 * 1;  // the LAN car's three motion channels
 
 // What one body left: the car work, the printf lines it gave, and its
 // refusal text (empty when it ran through).
 struct Outcome {
-    std::vector<std::uint8_t> car;
+    std::vector<std::uint8_t> car, channels;
     std::vector<u32> lines;
     std::string refused;
     float progress = 0.0f;  // the car's entry's route progress
@@ -81,6 +83,8 @@ struct FollowRig {
         }
         const driving::Bytes b = lan.memory.bytes(car(), LanCars::kWorkBytes);
         o.car.assign(b.data, b.data + LanCars::kWorkBytes);
+        const driving::Bytes ch = lan.memory.bytes(kChannels, 780);
+        o.channels.assign(ch.data, ch.data + 780);
         o.lines = lines(mark);
         o.progress = lan.memory.f32(kProgress);
         return o;
@@ -89,13 +93,30 @@ struct FollowRig {
     // rewrite on the bytes as they were.
     std::pair<Outcome, Outcome> both() {
         const std::vector<std::uint8_t> before = lan.pass_bytes();
+        const driving::Bytes ch = lan.memory.bytes(kChannels, 780);
+        const std::vector<std::uint8_t> channels(ch.data, ch.data + 780);
         const u32 w = car();
+        const auto diff = test_support::GuestDiff::writable(lan.memory);
         const Outcome translated = run([&] {
             platform::TranslatedRegisters registers{};
             const u32 args[1] = {w};
             platform::translated_call_list(lan.memory, service, module, 0x4A60D0, registers, args);
         });
+        // Beyond the car work, the translation writes only the LAN car's
+        // three motion channels, its entry's route progress and the
+        // services' scratch frames: the car and the channels are compared
+        // with the rewrite's, the progress by the rows that read it.
+        for (const auto& [a, v] : diff.changed()) {
+            const bool car_work = a >= w && a - w < LanCars::kWorkBytes;
+            const bool channels = a >= kChannels && a - kChannels < 780, progress = a >= kProgress && a - kProgress < 4;
+            const bool frames = a >= platform::traffic_module::kScratchFloor && a < platform::traffic_module::kScratchTop;
+            if (!car_work && !channels && !progress && !frames) {
+                ADD_FAILURE() << "the translation wrote " << std::hex << a << " beyond what its tick may";
+                break;
+            }
+        }
         lan.restore_pass_bytes(before);
+        std::memcpy(lan.memory.bytes(kChannels, 780).data, channels.data(), channels.size());
         lan.stack.depth = 0;
         const Outcome native = run([&] {
             u32 result = 0;
@@ -142,6 +163,7 @@ TEST(NetcarFollowTwins, TheDiagnosticLineOnlyWhenTheMovedCarCannotBePlaced) {
         const std::vector<u32> want = c.printed ? std::vector<u32>{kUnplacedLine} : std::vector<u32>{};
         EXPECT_EQ(translated.lines, want) << "translated";
         EXPECT_EQ(native.lines, want) << "native";
+        EXPECT_EQ(translated.channels, native.channels);
         const auto flags = [](const Outcome& o) { return o.car[kFlags] & 1u; };
         EXPECT_EQ(flags(translated), c.snapped ? 1u : 0u) << "translated";
         EXPECT_EQ(flags(native), c.snapped ? 1u : 0u) << "native";

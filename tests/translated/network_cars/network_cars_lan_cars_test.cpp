@@ -748,15 +748,20 @@ TEST_F(NetworkCarsProgressTest, LocalPlayersProgressGoesToTheOwnIndexRecord) {
     for (const std::uint8_t own : {0, 3}) {
         SCOPED_TRACE(int{own});
         f.put8(0x7DD138, own);
-        for (std::uint32_t i = 0; i < 6; ++i) f.put32(0x7DE480 + 108 * i, 0xCDCDCDCD);
+        // Every record patterned whole, so a write beside the progress shows.
+        for (std::uint32_t b = 0; b < 6 * 108; ++b) f.put8(0x7DE41C + b, 0xCD);
+        // The road query pushes the lane matrix into the slot above the
+        // current one: a pattern there shows that copy each time.
+        for (std::uint32_t b = 0; b < 64; ++b) f.put8(kNcSlots + 64 + b, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x457770, 0, {});
         EXPECT_EQ(r.eax, 108u * own);
         EXPECT_EQ(r.fpu_top, 0u);
-        EXPECT_EQ(fl(0x7DE480 + 108 * own), 40.5f);
-        for (std::uint32_t i = 0; i < 6; ++i)
-            if (i != own) {
-                EXPECT_EQ(f.u32(0x7DE480 + 108 * i), 0xCDCDCDCDu);
-            }
+        // The own record's progress and the popped matrix slot, nothing
+        // else: no other record, no word beside the progress.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .f32(0x7DE480 + 108 * own, 40.5f)
+                                   .bytes(kNcSlots + 64, f.read(kLaneMatrix0, 64))));
     }
 }
 

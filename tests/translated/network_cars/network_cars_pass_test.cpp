@@ -17,6 +17,7 @@
 #include "runtime/native_runtime_context.h"
 #include "traffic/traffic_frame.h"
 
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
 #include "translated/network_cars/network_cars_set.h"
@@ -217,6 +218,83 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
     }
 }
 
+// Every writable guest byte but the frames: the guest stack the
+// translation's locals live on and the scratch the native pass's live on.
+test_support::GuestDiff outside_the_frames(const platform::PcRaceMemory& m) {
+    using platform::traffic_module::kScratchFloor, platform::traffic_module::kScratchTop;
+    test_support::GuestRanges kept;
+    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (end <= kScratchFloor || at >= kScratchTop) {
+            kept.ranges.push_back({at, n});
+            continue;
+        }
+        if (at < kScratchFloor) kept.ranges.push_back({at, kScratchFloor - at});
+        if (end > kScratchTop) kept.ranges.push_back({kScratchTop, static_cast<u32>(end - kScratchTop)});
+    }
+    return test_support::GuestDiff(m, kept);
+}
+
+// The frame's preparation of each car (its flags, slots and timers, its
+// bodies' contact groups, corner words and backups) and the restore, when
+// the other car has no body to test: the whole guest difference of both
+// passes, every prepared field patterned so its write shows, and the other
+// car's body fields patterned too, which a pass that prepared bodies past
+// the count would write.
+TEST(NetcarPassTest, APassWithNoBodyPairWritesOnlyTheFramesPreparation) {
+    PassRig r(2);
+    r.lay_cars(2, 0.5f);
+    r.lan.memory.put32(0x680AD4, 2);
+    r.lan.memory.put8(r.work(1) + 821, 0);
+    constexpr u32 kCleared = 0x10000 | 0x80000 | 0x100000 | 0x400000 | 0x4000000;
+    const auto pattern = [&](u32 w, u32 body) {
+        const u32 b = w + 492 * body;
+        for (const u32 group : {876u, 1088u}) {
+            r.lan.memory.put32(b + group, 0xA5A5A5A5);
+            for (u32 j = 0; j < 4; ++j) {
+                const u32 e = b + group + 4 + 52 * j;
+                r.lan.memory.put32(e, 0xA1A1A1A1), r.lan.memory.put32(e + 4, 0xA2A2A2A2), r.lan.memory.put32(e + 8, 0xA3);
+            }
+        }
+        for (u32 o = 1300; o <= 1316; o += 4) r.lan.memory.put32(b + o, 0xC3C3C3C3);  // and the word after
+        for (u32 o = 0; o < 52; o += 4) r.lan.memory.put32(b + 1808 + o, 0xCCCCCCCC);
+    };
+    for (u32 k = 0; k < 2; ++k) {
+        const u32 w = r.work(k);
+        r.lan.memory.put32(w + kFlags, r.lan.memory.u32(w + kFlags) | kCleared);
+        r.lan.memory.put32(w + kPartner, 7 + k);
+        r.lan.memory.put32(w + kTouched, 9 + k);
+        r.lan.memory.put16(w + kTimer, static_cast<std::uint16_t>(5 + k));
+        r.lan.memory.put16(w + 2894, static_cast<std::uint16_t>(3 + k));
+        pattern(w, 0);
+    }
+    test_support::GuestWrites writes;
+    for (u32 k = 0; k < 2; ++k) {
+        const u32 w = r.work(k);
+        writes.u32(w + kFlags, r.lan.memory.u32(w + kFlags) & ~kCleared)
+            .u32(w + kPartner, 410)
+            .u32(w + kTouched, 410)
+            .u16(w + kTimer, static_cast<std::uint16_t>(4 + k))
+            .u16(w + 2894, static_cast<std::uint16_t>(2 + k));
+    }
+    // The one body of the first car: both groups reset, the corner words
+    // cleared, the shape backed up (and restored onto itself).
+    const u32 b = r.work(0);
+    for (const u32 group : {876u, 1088u}) {
+        writes.u32(b + group, 0);
+        for (u32 j = 0; j < 4; ++j) {
+            const u32 e = b + group + 4 + 52 * j;
+            writes.f32(e, 0.0f).f32(e + 4, 0.0f).u32(e + 8, 0xFFFFFFFFu);
+        }
+    }
+    for (u32 o = 1300; o <= 1312; o += 4) writes.u32(b + o, 0);
+    const driving::Bytes shape = r.lan.memory.bytes(b + 824, 52);
+    writes.bytes(b + 1808, std::vector<std::uint8_t>(shape.data, shape.data + 52));
+    const auto diff = outside_the_frames(r.lan.memory);
+    EXPECT_FALSE(r.both("no body pair"));
+    EXPECT_TRUE(diff.wrote(writes));
+}
+
 TEST(NetcarPassTest, BoxCountsAboveTwoAreRefusedBeforeAnyWrite) {
     // A damaged race laid box counts of 59 and 177 on the two touching cars:
     // the boxes past the second would clear and restore the next fields and
@@ -248,13 +326,17 @@ TEST(NetcarPassTest, BoxCountsAboveTwoAreRefusedBeforeAnyWrite) {
         if (c.skipped) r.lan.memory.put8(r.work(c.car) + 8, 1);
         const std::vector<std::uint8_t> before = r.snapshot();
         const std::size_t calls = r.lan.calls.size();
+        const auto diff = outside_the_frames(r.lan.memory);
         EXPECT_EQ(r.both(c.name), c.refused);
         if (!c.refused) {
             EXPECT_TRUE(r.snapshot() != before) << "the pass ran";
             continue;
         }
+        // Neither pass wrote a byte anywhere (the translation's writes to
+        // the cars would be put back before the native pass runs: its own
+        // bytes are checked apart).
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_TRUE(r.translated_bytes == before) << "translated";
-        EXPECT_TRUE(r.snapshot() == before) << "native";
         EXPECT_EQ(r.lan.calls.size(), calls);
         EXPECT_NE(r.translated_error.find("more collision boxes than a car work holds"), std::string::npos)
             << r.translated_error;

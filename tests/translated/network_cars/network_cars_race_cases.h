@@ -127,7 +127,8 @@ inline const std::vector<TwinCase>& cases() {
         // Route words 0, 0x2, 0x8; n = 0.
         for (auto [word, length] : {std::pair{0u, 14u}, std::pair{0x2u, 0u}, std::pair{0x8u, 1u}})
             c.push_back({"route word", 0x456720, kTable, {word}, race(10, 0, {E{}, E{}}),
-                         {TwinBytes::words(kTable + 868, {word, length}), TwinBytes::words(entry(1) + 44, {0, word, length})},
+                         {TwinBytes::words(kTable + 868, {word, length}), TwinBytes::words(entry(0) + 44, {0, word, length}),
+                          TwinBytes::words(entry(1) + 44, {0, word, length})},
                          length, 0xFFFFFFFF, 4});
         c.push_back({"route, n = 0", 0x456720, kTable, {0x8}, race(10, 0, {}), {TwinBytes::words(kTable + 868, {0x8, 1})}, 1,
                      0xFFFFFFFF, 4});
@@ -166,7 +167,7 @@ inline const std::vector<TwinCase>& cases() {
         // Shared version: equal versions, a higher one, a raise.
         c.push_back({"version, equal", 0x4568E0, kTable, {2, out, 0},
                      with(race(999, 0, {versioned(6, 1, 0), versioned(6, 61, 610)}), {TwinBytes::words(out, {0xBEEF})}),
-                     {TwinBytes::words(entry(0) + 68, {6, 1, 0})}, 0, 0xFF, 12});
+                     {TwinBytes::words(entry(0) + 68, {6, 1, 0}), TwinBytes::words(out, {1})}, 0, 0xFF, 12});
         c.push_back({"version, higher, first on equal", 0x4568E0, kTable, {2, out, 0},
                      with(race(999, 0, {versioned(3, 1, 0), versioned(6, 61, 610), versioned(6, 62, 620)}),
                           {TwinBytes::words(out, {0xBEEF})}),

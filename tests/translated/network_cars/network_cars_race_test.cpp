@@ -220,28 +220,68 @@ TEST_F(NetworkCarsRaceTest, ChannelUpdateFeedsTheStateAndTheLane) {
         {"lane bit 30, bits 24 to 29 ignored", 0x7F123400u, 0, 1},
         {"lane bit 31, a restart", 0x80000100u, 1, 2},
     };
+    // Each channel holds two kept changes, an older clock and values that
+    // differ from everything the state brings, so every word the update
+    // writes shows and a shifted slot is told from its neighbour.
+    const auto pattern = [&](u32 ch, u32 c) {
+        f.put32(ch, 2);
+        f.put32(ch + 4, 90);
+        putf(ch + 8, 1000.0f + static_cast<float>(c));
+        putf(ch + 12, 50.0f + static_cast<float>(c));
+        putf(ch + 16, 7.5f + static_cast<float>(c));
+        for (u32 j = 0; j < 60; ++j) putf(ch + 20 + 4 * j, 100.0f + static_cast<float>(10 * c + j));
+    };
+    // One sample at clock t of rate v and value x into a channel patterned
+    // as above; the mean sums the kept changes from the oldest down, then
+    // the new one.
+    const auto sampled = [&](test_support::GuestWrites& writes, u32 ch, u32 t, float v, float x) {
+        const u32 n = f.u32(ch);
+        const float a = (v - fl(ch + 12)) / static_cast<float>(t - f.u32(ch + 4));
+        float sum = 0.0f;
+        for (u32 j = n; j-- > 0;) {
+            writes.f32(ch + 20 + 4 * (j + 1), fl(ch + 20 + 4 * j));
+            sum += fl(ch + 20 + 4 * j);
+        }
+        writes.u32(ch, n + 1).u32(ch + 4, t).f32(ch + 8, x).f32(ch + 12, v).f32(ch + 20, a);
+        writes.f32(ch + 16, (sum + a) / (static_cast<float>(n) + 1.0f));
+    };
+    const auto restarted = [](test_support::GuestWrites& writes, u32 ch, u32 t, float v, float x) {
+        writes.u32(ch, 0).u32(ch + 4, t).f32(ch + 8, x).f32(ch + 12, v);
+    };
     u32 stamp = 95;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const u32 e = state(1, 3);
         f.put32(e, stamp);
         putf(e + 4, 10.0f), putf(e + 8, 20.0f), putf(e + 12, 1.0f), putf(e + 16, 2.0f);
         putf(e + 20, 0.5f), putf(e + 24, 0.25f);
         f.put8(e + 28, static_cast<std::uint8_t>(c.flags));
         f.put32(e + 32, c.word);
-        f.put32(track(1, 2), 7);
+        for (u32 ch = 0; ch < 3; ++ch) pattern(track(1, ch), ch);
+        // The history index steps back over two empty entries to the state.
+        f.put32(kLags + 4 * 1, 2);
+        f.put32(w + 92, 0xA5A5A5A5);
+        f.memory.put16(w + 608, static_cast<std::uint16_t>(0x1111 + stamp));
+        f.memory.put16(w + 610, 0x2222);
         const u32 before = f.u16(w + 608);
-        const auto r = f.run(0x4560A0, 0, {w});
-        EXPECT_EQ(r.eax, c.lane) << c.what;
-        EXPECT_EQ(f.u32(w + 92), c.lane) << c.what;
-        EXPECT_EQ(f.u16(w + 610), before) << c.what;
-        EXPECT_EQ(f.u16(w + 608), (c.word >> 8) & 0xFFFF) << c.what;
-        EXPECT_EQ(f.u32(track(1, 2)), 0u) << "the heading channel is restarted: " << c.what;
-        EXPECT_EQ(fl(track(1, 2) + 8), 0.5f) << c.what;
-        EXPECT_EQ(f.u32(track(1, 0) + 4), stamp) << c.what;
-        EXPECT_EQ(fl(track(1, 1) + 8), 20.0f) << c.what;
+        test_support::GuestWrites writes;
         if (c.flags != 0) {
-            EXPECT_EQ(f.u32(track(1, 0)), 0u) << c.what;
+            restarted(writes, track(1, 0), stamp, 1.0f, 10.0f);
+            restarted(writes, track(1, 1), stamp, 2.0f, 20.0f);
+        } else {
+            sampled(writes, track(1, 0), stamp, 1.0f, 10.0f);
+            sampled(writes, track(1, 1), stamp, 2.0f, 20.0f);
         }
+        // The heading channel is restarted either way.
+        restarted(writes, track(1, 2), stamp, 0.25f, 0.5f);
+        writes.u32(kLags + 4 * 1, 0)
+            .u32(w + 92, c.lane)
+            .u16(w + 610, static_cast<std::uint16_t>(before))
+            .u16(w + 608, static_cast<std::uint16_t>(c.word >> 8));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x4560A0, 0, {w});
+        EXPECT_EQ(r.eax, c.lane);
+        EXPECT_TRUE(diff.wrote(writes));
         stamp += 1;
     }
 }

@@ -5,9 +5,11 @@
 // the same bytes and result out, but where a ruling says otherwise.
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "race/race_traffic.h"
+#include "support/guest_ranges.h"
 #include "support/network_twin_cases.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
@@ -42,13 +44,27 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheSet) {
         for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(test_support::kTwinScratch + i, 0);
         std::vector<std::string> faults;
         TranslatedFixture::Result r;
+        // The call's whole guest difference: the case's expected bytes that
+        // differ from what it placed, and nothing else anywhere (a kept
+        // field is stated by the bytes it keeps).
+        test_support::GuestWrites writes;
+        std::optional<test_support::GuestDiff> diff;
         auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& result) {
+            for (const TwinBytes& b : c.expected) {
+                const std::vector<std::uint8_t> bytes = b.in(test_support::kTwinScratch);
+                const u32 at = test_support::twin_resolve(b.at, test_support::kTwinScratch);
+                for (u32 i = 0; i < bytes.size(); ++i)
+                    if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+            }
+            diff.emplace(test_support::GuestDiff::writable(f.memory));
             r = f.run(routine, self, args);
             result = r.eax;
             return true;
         };
         test_support::run_twin_case(c, test_support::kTwinScratch, f.memory, call, true, faults);
         for (const std::string& text : faults) ADD_FAILURE() << text;
+        ASSERT_TRUE(diff.has_value());
+        EXPECT_TRUE(diff->wrote(writes)) << c.name;
         EXPECT_EQ(r.removed, c.popped) << c.name;
         EXPECT_TRUE(f.calls.empty()) << c.name;
     }

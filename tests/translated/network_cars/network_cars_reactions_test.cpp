@@ -6,6 +6,7 @@
 #include <string>
 
 #include "network_cars_contacts_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -204,19 +205,23 @@ TEST_F(NetcarReactionsTest, DrivenCarPushAndRecordFields) {
     session = 0;
     f.put32(0x7F95F4, 0);
     pair({0, 0, 0.5f}, {0, 0, 3}, {0, 0, -0.25f}, 0.5f);
+    const auto graded = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F6FE0, 0, {B}, A);
     EXPECT_TRUE(f.calls_to(0x476260).empty());
-    EXPECT_EQ(f.u32(A + 3496), 10u);
-    EXPECT_EQ(f.u32(A + 3500), 18u);
+    // B's slot and the kind in A's hit record and the sound's cool-down:
+    // the call's whole guest difference, no push, no crash, nothing of B.
+    const auto recorded = test_support::GuestWrites().u32(A + 3496, f.u32(B)).u32(A + 3500, 18).u8(A + 3362, 60);
+    EXPECT_TRUE(graded.wrote(recorded));
     EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{130}));
     EXPECT_EQ(f.calls_to(0x43D470).size(), 1u);
     EXPECT_EQ(f.u32(A + 4) & 0x80000u, 0u);
     // A zero lane end divides by zero and changes nothing.
     lane_end = 0;
     f.memory.put8(A + 3362, 0);
+    f.put32(A + 3496, 0), f.put32(A + 3500, 0);
+    const auto divided = test_support::GuestDiff::writable(f.memory);
     f.run(0x4F6FE0, 0, {B}, A);
-    EXPECT_EQ(f.u32(A + 3500), 18u);
-    EXPECT_EQ(f.memory.u8(A + 3362), 60);
+    EXPECT_TRUE(divided.wrote(recorded));
     // The trace ending asks the lane end of A's own lane: a lane above 3 is
     // refused there, after the reaction's state changes.
     lane_end = 100;

@@ -9,6 +9,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "network_cars_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -143,12 +144,16 @@ TEST(NetworkCarsTable, BothStackConventionsRunFromNativeCode) {
     module.code_data = nullptr;
     const std::uint32_t truncated[1] = {std::bit_cast<std::uint32_t>(-41.75f)};
     TranslatedRegisters registers;
+    const auto converted = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(translated_call_list(memory, nobody, module, 0x4493B0, registers, truncated), static_cast<std::uint32_t>(-41));
+    EXPECT_TRUE(converted.wrote(test_support::GuestWrites())) << "a conversion writes nothing";
+    // The point's three floats and nothing else: not the word after them,
+    // not the matrix or the stack record.
+    memory.put32(0x0C00000C, 0xA5A5A5A5);
+    const auto moved = test_support::GuestDiff::writable(memory);
     const std::uint32_t point[2] = {0x0C000000, 0x0C000010};
     EXPECT_EQ(translated_call_list(memory, nobody, module, 0x40A7D0, registers, point), 0x0C000000u);
-    EXPECT_EQ(memory.f32(0x0C000000), 6.0f);
-    EXPECT_EQ(memory.f32(0x0C000004), 8.0f);
-    EXPECT_EQ(memory.f32(0x0C000008), 10.0f);
+    EXPECT_TRUE(moved.wrote(test_support::GuestWrites().f32(0x0C000000, 6.0f).f32(0x0C000004, 8.0f).f32(0x0C000008, 10.0f)));
 }
 
 }  // namespace

@@ -1259,9 +1259,9 @@ TEST_P(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEveryt
     h.target = endpoint(1, 0x0B000001);
     h.source = endpoint(2, 0x0B000002);
     h.second_listener = true;
-    handshake(c + 8, 3, h);
+    const u32 attempt = handshake(c + 8, 3, h);
     const u32 answer = c + 0x110;
-    answer_entry(answer, 4, 1, counted_object(8, 1));
+    const u32 held = counted_object(8, 1), entry = answer_entry(answer, 4, 1, held);
     // The record map's node: an array and a counted object shared elsewhere.
     const u32 shared = counted_object(8, 2), rnode = f.bump(20), storage = f.bump(8);
     f.put32(rnode, storage);
@@ -1269,7 +1269,30 @@ TEST_P(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEveryt
     link_node(answer + 0x5C, rnode, 0, 0x10);
     const std::size_t before = frees.size();
     deleted.clear();
+    // What the teardown writes: the two bases' vtable, every map emptied
+    // (its count and the heads its nodes stood in; the nodes' keys
+    // destroyed), the component array and the stage's server addresses
+    // gone, and the counts the deletes and releases leave (the deleter
+    // marks what it deletes).
+    const u32 stage = c + 8;
+    GuestWrites want;
+    want.u32(stage, 0x60D004).u32(answer + 4, 0x60D004).u32(stage + 8, 0);
+    for (const u32 map : {stage + 0x18, c + 0xE0, answer + 0x5C, answer + 0x74}) want.u32(map, 0);
+    want.u32(c + 0x1A0, 0).u32(c + 0x1A4, 0).u32(c + 0x1A8, 0);
+    want.u32(bucket_head(stage + 0x18, 3), 0).u32(bucket_head(answer + 0x5C, 0), 0).u32(bucket_head(answer + 0x74, 4), 0);
+    for (const Session& s : {a, b}) {
+        want.u32(f.u32(c + 0xF0) + 4 * bucket_of(c + 0xE0, s.node + 4), 0);
+        want.u32(s.node + 4, 0xDEADBEEF);
+    }
+    want.u32(b.object + 4, 0xDDDD);
+    // The attempt, told to both listeners (each keeps its copy of the
+    // target), drops the source it held alone.
+    want.u32(attempt + 4, 0).u32(h.source + 4, 0xDDDD).u32(h.target + 4, 2);
+    want.u32(entry, 0).u32(held + 4, 0xDDDD).u32(entry + 0x20, 0xDEADBEEF);
+    want.u32(rnode, 0).u32(shared + 4, 1);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x568E10, c, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(c), 0x60B3C4u);
     EXPECT_EQ(deleted.front(), b.object) << "sessions first";
     ASSERT_EQ(told.size(), 2u) << "both listeners of the handshake";

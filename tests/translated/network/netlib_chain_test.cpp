@@ -323,28 +323,35 @@ void started(GuestWrites& w, u32 timer, std::uint64_t now) {
     w.u32(timer, static_cast<u32>(now)).u32(timer + 4, static_cast<u32>(now >> 32)).u32(timer + 8, 0).u32(timer + 12, 0);
 }
 
-// Everything the construction over no contacts writes, the blocks handed
-// out from `heap` on in turn: the contacts' copy (no room: the next block's
-// address), the five maps' heads, then the stage array grown to 1 and to 2.
-GuestWrites chain_built(u32 c, u32 heap, u32 socket, std::uint64_t now) {
+// Everything the construction writes over contacts given in room for
+// `capacity` (ports from 3000 on), the blocks handed out from `heap` on in
+// turn: the contacts' copy (each record's address and port; no room: the
+// next block's address), the five maps' heads, then the stage array grown
+// to 1 and to 2.
+GuestWrites chain_built(u32 c, u32 heap, u32 socket, std::uint64_t now, const std::vector<u32>& contacts = {},
+                        u32 capacity = 0) {
     constexpr u32 kHeads = TranslatedFixture::block_size(16);
     const u32 stage = c + 8, answer = c + 0x110, budget = c + 0xD8;
-    const u32 stages = heap + 5 * kHeads;
+    const u32 first = heap + TranslatedFixture::block_size(8 * capacity);
+    const u32 stages = first + 5 * kHeads;
     GuestWrites w;
     w.u32(c, 0x60B3C4).u32(c + 4, socket);
-    // The handshake stage: the budget, its contacts (none), the socket, its
-    // map, the broadcast timer, the tag key of the system's random bytes.
-    w.u32(stage, 0x60B794).u32(stage + 4, budget).u32(stage + 8, heap).u32(stage + 0x0C, 0).u32(stage + 0x10, 0);
-    w.u32(stage + 0x14, socket);
-    empty_map(w, stage + 0x18, heap);
+    // The handshake stage: the budget, its copy of the contacts, the
+    // socket, its map, the broadcast timer, the tag key of the system's
+    // random bytes.
+    const u32 count = static_cast<u32>(contacts.size());
+    w.u32(stage, 0x60B794).u32(stage + 4, budget).u32(stage + 8, heap).u32(stage + 0x0C, capacity);
+    w.u32(stage + 0x10, count).u32(stage + 0x14, socket);
+    for (u32 i = 0; i < count; ++i) w.u32(heap + 8 * i, contacts[i]).u16(heap + 8 * i + 4, static_cast<std::uint16_t>(3000 + i));
+    empty_map(w, stage + 0x18, first);
     started(w, stage + 0x30, now);
     std::vector<std::uint8_t> key;
     for (u32 i = 0; i < 130; ++i) key.push_back(static_cast<std::uint8_t>(0x40 + i));
     w.bytes(stage + 0x40, key);
     // The start-up words, the empty budget, the chain's two maps.
     w.u32(c + 0xD0, 0x1234).u32(c + 0xD4, 0x5678).u32(budget, 0).u8(c + 0xDC, 0);
-    empty_map(w, c + 0xE0, heap + kHeads);
-    empty_map(w, c + 0xF8, heap + 2 * kHeads);
+    empty_map(w, c + 0xE0, first + kHeads);
+    empty_map(w, c + 0xF8, first + 2 * kHeads);
     // The answer stage: its two vtables, its limit, the socket, the
     // handshake stage, the budget, the refill timer, its kind, its flag
     // and its two maps.
@@ -352,8 +359,8 @@ GuestWrites chain_built(u32 c, u32 heap, u32 socket, std::uint64_t now) {
     w.u32(answer + 0x10, stage).u32(answer + 0x14, budget).u32(answer + 0x18, 0);
     started(w, answer + 0x20, now);
     w.u8(answer + 0x38, 41).u8(answer + 0x48, 1).u32(answer + 0x4C, 0).u32(answer + 0x50, 0).u32(answer + 0x58, 0);
-    empty_map(w, answer + 0x5C, heap + 3 * kHeads);
-    empty_map(w, answer + 0x74, heap + 4 * kHeads);
+    empty_map(w, answer + 0x5C, first + 3 * kHeads);
+    empty_map(w, answer + 0x74, first + 4 * kHeads);
     // The stage array: the handshake stage, then the answer stage's
     // interface after it in storage of twice the room.
     w.u32(stages, stage);
@@ -449,12 +456,21 @@ TEST_P(NetlibChainSetsTest, ConstructionOverContactArraysOfEachCapacity) {
         sent.clear();
         const u32 list = f.bump(12), count = static_cast<u32>(t.contacts.size());
         const u32 data = t.capacity == 0 ? 0u : f.bump(8 * t.capacity);
+        for (u32 i = 0; i < 8 * t.capacity; ++i) f.put8(data + i, 0xEE);  // room past the count shows if copied
         for (u32 i = 0; i < count; ++i) address(data + 8 * i, t.contacts[i], static_cast<std::uint16_t>(3000 + i));
         f.put32(list, data);
         f.put32(list + 4, t.capacity);
         f.put32(list + 8, count);
         const u32 c = f.bump(0x1B0);
+        for (u32 o = 0; o < 0x1B0; o += 4) f.put32(c + o, 0xCCCCCCCC);
+        // The blocks to come hold the fresh pattern already, as in the row
+        // over no contacts; the greetings write nothing of the guest's.
+        const FreshFill fill;
+        const u32 heap = f.heap_next;
+        for (u32 a = heap; a < heap + 0x200; ++a) f.put8(a, FreshFill::kFill);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        EXPECT_TRUE(diff.wrote(chain_built(c, heap, socket, g_chain_now, t.contacts, t.capacity)));
         EXPECT_EQ(r.removed, 16u);
         EXPECT_EQ(r.eax, c);
         ASSERT_EQ(sent.size(), t.contacts.size());

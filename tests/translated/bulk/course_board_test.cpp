@@ -475,7 +475,22 @@ TEST_F(CourseBoard, CursorMoves) {
         if (m.top + m.row < 15 && m.state >= 2 && m.state <= 6)
             f.put32(kList + kShown + static_cast<std::uint32_t>(m.top + m.row) * kRow + 0x34, m.net && m.mode == 0 ? 0 : 1);
         f.put8(kSent, 0);
+        // The bytes beside the state byte hold a pattern, so that a wider
+        // write shows.
+        for (std::uint32_t a = kState + 1; a < kState + 4; ++a) f.put8(a, 0xA5);
+        // The move writes the state and edge bytes, the cursor row and the
+        // shown rows' highlights, each only as the case changes it.
+        test_support::GuestWrites want;
+        if (m.state_after != m.state) want.u8(kState, m.state_after);
+        if (m.edge_after != f.u8(kEdge)) want.u8(kEdge, m.edge_after);
+        if (m.row_after != m.row) want.u32(kCursorRow, static_cast<std::uint32_t>(m.row_after));
+        for (std::uint32_t n = 0; n < 15; ++n) {
+            const std::uint32_t at = kList + kShown + n * kRow + 0x34, lit = (m.highlights >> n) & 1;
+            if (f.u32(at) != lit) want.u32(at, lit);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(m.code);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u8(kState), m.state_after);
         EXPECT_EQ(f.u8(kEdge), m.edge_after);
         EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCursorRow)), m.row_after);
@@ -486,7 +501,14 @@ TEST_F(CourseBoard, CursorMoves) {
     f.put8(kState, 0);
     f.put8(kSent, 1);
     f.put32(kRequestOperation, 4);
+    // The waiting text steps once (the open time of 0 is an interval
+    // behind): the control counter to one dot, the open time re-stamped.
+    constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4;
+    f.put32(kOpenTime, 0);
+    f.put32(kCounter, 0);
+    const auto pending = test_support::GuestDiff::writable(f.memory);
     control(2);
+    EXPECT_TRUE(pending.wrote(test_support::GuestWrites().f32(kOpenTime, static_cast<float>(now)).u32(kCounter, 1)));
     EXPECT_EQ(f.u8(kState), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "netlib_records_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -99,6 +100,7 @@ protected:
     std::uint32_t inbox() {
         const std::uint32_t box = f.bump(20);
         f.put32(box, 0x5151);
+        for (std::uint32_t i = 4; i < 20; ++i) f.put8(box + i, 0xA5);  // each field's write shows
         const auto r = f.run(0x52A2E0, box, {0x0A0A});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, box);
@@ -117,6 +119,16 @@ protected:
         return e;
     }
     std::uint32_t cleanups() const { return f.u32(services + 12); }
+    // The node the register stand-in keeps for `number` in the registry's map.
+    std::uint32_t node_of(std::uint32_t registry, std::uint32_t number) const {
+        std::uint32_t h = 0;
+        for (int i = 0; i < 4; ++i) h = h * 31 + ((number >> (8 * i)) & 0xFF);
+        const std::uint32_t map = registry + 4;
+        for (std::uint32_t n = f.u32(f.u32(map + 16) + 4 * (h & (f.u32(map + 4) - 1))); n != 0; n = f.u32(n + 8))
+            if (f.u32(n + 4) == number) return n;
+        ADD_FAILURE() << "no node of " << number;
+        return 0;
+    }
 };
 
 TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
@@ -191,16 +203,35 @@ TEST_F(InboxTest, ConstructionRegistersAnew) {
     EXPECT_EQ(f.read(box + 8, 12), std::vector<std::uint8_t>(12, 0));
     EXPECT_EQ(registered.size(), 29u);
     EXPECT_EQ(cleanups(), 1u);
-    // A second inbox: 29 new factories, one registry, one clean-up.
-    inbox();
+    // A second inbox: 29 new factories, one registry, one clean-up. With
+    // the registry there, it writes its own fields, each factory's block
+    // (the word of its entry in the image's table) and, through the register
+    // stand-in, each number's node taking the new factory.
+    const std::uint32_t registry = f.u32(kRegistryWord);
+    const auto anew = [&](std::uint32_t at, std::uint32_t word, std::uint32_t from) {
+        test_support::GuestWrites w;
+        w.u32(at + 4, word).bytes(at + 8, std::vector<std::uint8_t>(12, 0));
+        for (std::uint32_t n = from, block = at + TranslatedFixture::block_size(20); n <= 29; ++n, block += 16)
+            w.u32(block, kFactories + 12 * (n - 1)).u32(node_of(registry, n), block);
+        return w;
+    };
+    const std::uint32_t again = f.bump(20);
+    f.put32(again, 0x5151);
+    for (std::uint32_t i = 4; i < 20; ++i) f.put8(again + i, 0xA5);
+    const auto second = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x52A2E0, again, {0x0A0A}).eax, again);
+    EXPECT_TRUE(second.wrote(anew(again, 0x0A0A, 1)));
     ASSERT_EQ(registered.size(), 58u);
     EXPECT_NE(registered[30].second, registered[1].second);
     EXPECT_EQ(cleanups(), 1u);
     // A refused factory is not registered.
     registered.clear();
     const std::uint32_t refused = f.bump(20);
+    for (std::uint32_t i = 4; i < 20; ++i) f.put8(refused + i, 0xA5);
     refuse_next = true;
+    const auto short_one = test_support::GuestDiff::writable(f.memory);
     f.run(0x52A2E0, refused, {0});
+    EXPECT_TRUE(short_one.wrote(anew(refused, 0, 2)));
     EXPECT_EQ(registered.size(), 28u);
     EXPECT_EQ(registered[0].first, 2u);
 }

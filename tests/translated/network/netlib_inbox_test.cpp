@@ -164,11 +164,24 @@ TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
 
 TEST_F(InboxTest, CreationByNumber) {
     const std::uint32_t registry = f.bump(32);
+    // Over a pattern: the vtable and an empty map of four buckets at the
+    // load 0.75 over heads from the heap, each cleared.
+    for (std::uint32_t i = 0; i < 32; ++i) f.put8(registry + i, 0xA5);
+    const std::uint32_t heads = f.heap_next;
+    fill_block_to_come(heads, 16);
+    test_support::GuestWrites made;
+    made.u32(registry, kRegistryVtable).u32(registry + 4, 0).u32(registry + 8, 4).f32(registry + 12, 0.75f);
+    made.u32(registry + 16, 3).u32(registry + 20, heads);
+    for (std::uint32_t i = 0; i < 4; ++i) made.u32(heads + 4 * i, 0);
+    const auto built = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x52EFF0, registry, {});
+    EXPECT_TRUE(built.wrote(made));
     EXPECT_EQ(r.eax, registry);
     EXPECT_EQ(f.u32(registry), kRegistryVtable);
-    // Type 0 before any registration: a line, 0.
+    // Type 0 before any registration: a line, 0, nothing written.
+    const auto none = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x52EFE0, registry, {0});
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax, 0u);
     ASSERT_EQ(logs.size(), 1u);
@@ -184,15 +197,22 @@ TEST_F(InboxTest, CreationByNumber) {
         EXPECT_EQ(registered[n - 1].first, n);
         EXPECT_EQ(f.u32(registered[n - 1].second), kFactories + 12 * (n - 1));
     }
-    // A fresh record on every call; 0 and 30 find none.
-    const std::uint32_t a = f.run(0x52EFE0, registry, {7}).eax, b = f.run(0x52EFE0, registry, {7}).eax;
+    // A fresh record on every call, the factory's alone (its vtable and
+    // number); 0 and 30 find none and write nothing.
+    const std::uint32_t record = f.heap_next;
+    const auto fresh = test_support::GuestDiff::writable(f.memory);
+    const std::uint32_t a = f.run(0x52EFE0, registry, {7}).eax;
+    EXPECT_TRUE(fresh.wrote(test_support::GuestWrites().u32(record, record_vtable).u8(record + 8, 7))) << std::hex << a;
+    const std::uint32_t b = f.run(0x52EFE0, registry, {7}).eax;
     EXPECT_NE(a, 0u);
     EXPECT_NE(a, b);
     EXPECT_EQ(f.u8(a + 8), 7);
     EXPECT_EQ(refs(a), 0u);
     logs.clear();
+    const auto missing = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52EFE0, registry, {30}).eax, 0u);
     EXPECT_EQ(f.run(0x52EFE0, registry, {0}).eax, 0u);
+    EXPECT_TRUE(missing.wrote(test_support::GuestWrites()));
     EXPECT_EQ(logs.size(), 2u);
 }
 

@@ -4,6 +4,7 @@
 #include "support/thrown.h"
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -45,6 +46,11 @@ protected:
         f.put32(n + 8, f.u32(head));
         f.put32(head, n);
         f.put32(parent + 4, f.u32(parent + 4) + 1);
+    }
+    // The heads word of `parent`'s bucket that `child`'s name hashes to.
+    std::uint32_t head_of(std::uint32_t parent, std::uint32_t child) {
+        const std::uint32_t h = f.run(0x5254A0, 0, {child}).eax & (f.u32(parent + 8) - 1);
+        return f.u32(parent + 20) + 4 * h;
     }
     std::uint32_t output() {
         const std::uint32_t vtable = f.bump(8);
@@ -120,16 +126,39 @@ TEST_F(LoggerTest, AMessageGoesDownItsPathAsFarAsChildrenExist) {
     struct Case {
         std::string path;
         std::vector<std::uint32_t> reached;
+        // The components looked up, in turn: each is made a string of the
+        // heap's, let go and freed (the free keeps its bytes, its count back
+        // at 0).
+        std::vector<std::string> looked_up;
     };
-    const Case cases[] = {{"a/b", {o_root, o_a, o_b}}, {"a/x", {o_root, o_a}}, {"a/", {o_root, o_a}},
-                          {"a", {o_root, o_a}},          {"/a", {o_root}},      {"", {o_root}},
-                          {"x/a", {o_root}},             {long_name, {o_root}}, {long_name + "/a", {o_root}},
-                          {fits, {o_root, o99}},         {fits + "/a", {o_root, o99}}};
+    const Case cases[] = {{"a/b", {o_root, o_a, o_b}, {"a", "b"}},
+                          {"a/x", {o_root, o_a}, {"a", "x"}},
+                          {"a/", {o_root, o_a}, {"a"}},
+                          {"a", {o_root, o_a}, {"a"}},
+                          {"/a", {o_root}, {}},
+                          {"", {o_root}, {}},
+                          {"x/a", {o_root}, {"x"}},
+                          {long_name, {o_root}, {}},
+                          {long_name + "/a", {o_root}, {}},
+                          {fits, {o_root, o99}, {fits}},
+                          {fits + "/a", {o_root, o99}, {fits, "a"}}};
     const std::uint32_t message = text("hello");
     for (const Case& c : cases) {
         deliveries.clear();
         const std::uint32_t path = text(c.path);
+        // A string block over the pattern the blocks to come hold: its count
+        // (back at 0), length and room (64 bytes a step), then the text.
+        test_support::GuestWrites want;
+        std::uint32_t block = f.heap_next;
+        for (const std::string& name : c.looked_up) {
+            const std::uint32_t length = static_cast<std::uint32_t>(name.size()), room = (length + 64) / 64 * 64;
+            fill_block_to_come(block, 12 + room);
+            want.u32(block, 0).u32(block + 4, length).u32(block + 8, room).text(block + 12, name);
+            block += TranslatedFixture::block_size(12 + room);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x525670, root, {0x5EA000, 0x5EA100, 42, path, message});
+        EXPECT_TRUE(diff.wrote(want)) << c.path;
         EXPECT_EQ(r.removed, 20u);
         std::vector<std::uint32_t> reached;
         for (const Delivery& d : deliveries) {
@@ -155,7 +184,17 @@ TEST_F(LoggerTest, DestroyingFreesGrandchildBeforeChildAndKeepsTheOutputs) {
     const std::uint32_t outputs = f.u32(root + 28), root_heads = f.u32(root + 20);
     const std::uint32_t vtable = f.u32(out);
     frees.clear();
+    // What the destroy writes: each name string's count back to 0 (the
+    // channel's and its node's copy let go; the freed blocks keep their
+    // bytes), the heads word each child's node stood in and the child
+    // counts cleared, the root's output list emptied.
+    test_support::GuestWrites want;
+    for (const std::uint32_t ch : {root, a, g}) want.u32(f.u32(ch) - 12, 0);
+    want.u32(head_of(root, a), 0).u32(head_of(a, g), 0).u32(root + 4, 0).u32(a + 4, 0);
+    for (std::uint32_t o : {28u, 32u, 36u}) want.u32(root + o, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5258C0, root, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(want));
     // g is freed before a, a before root's map goes; the root's own 40
     // bytes are its owner's.
     const auto at = [&](std::uint32_t block) {

@@ -47,6 +47,20 @@ protected:
         f.put32(head, n);
         f.put32(parent + 4, f.u32(parent + 4) + 1);
     }
+    // What a channel's constructor writes over a pattern, its blocks from
+    // `blocks` on: its name's string block (count 1, length, room 64, the
+    // text) and cell, an empty map of four buckets at the load 0.75 with
+    // its heads cleared, no outputs (the word +24 is the map's own, left).
+    static test_support::GuestWrites channel_made(std::uint32_t ch, std::uint32_t blocks, const std::string& name) {
+        const std::uint32_t heads = blocks + TranslatedFixture::block_size(12 + 64);
+        test_support::GuestWrites w;
+        w.u32(blocks, 1).u32(blocks + 4, static_cast<std::uint32_t>(name.size())).u32(blocks + 8, 64);
+        w.text(blocks + 12, name);
+        w.u32(ch, blocks + 12).u32(ch + 4, 0).u32(ch + 8, 4).f32(ch + 12, 0.75f).u32(ch + 16, 3).u32(ch + 20, heads);
+        for (std::uint32_t i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0);
+        for (std::uint32_t o : {28u, 32u, 36u}) w.u32(ch + o, 0);
+        return w;
+    }
     // The heads word of `parent`'s bucket that `child`'s name hashes to.
     std::uint32_t head_of(std::uint32_t parent, std::uint32_t child) {
         const std::uint32_t h = f.run(0x5254A0, 0, {child}).eax & (f.u32(parent + 8) - 1);
@@ -75,7 +89,19 @@ TEST_F(LoggerTest, TheLoggerIsMadeOnceAndEnrolsUnlessTheRegistryIsClosed) {
         f.put32(registry + 8, 0);
         f.put32(registry + 12, 0);
         f.put8(registry + 16, closed);
+        // The logger (its vtable, no root) in the blocks to come, its word,
+        // and, open, its clean-up in the registry's list grown to one entry.
+        const std::uint32_t made = f.heap_next;
+        fill_block_to_come(made, 0x40);
+        test_support::GuestWrites want;
+        want.u32(made, 0x5EA73C).u32(made + 4, 0).u32(0x85DEA8, made);
+        if (!closed) {
+            const std::uint32_t list = made + TranslatedFixture::block_size(8);
+            want.u32(list, 0x523E60).u32(registry + 4, list).u32(registry + 8, 1).u32(registry + 12, 1);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::uint32_t logger = f.run(0x523F40, 0, {}).eax;
+        EXPECT_TRUE(diff.wrote(want)) << int(closed);
         ASSERT_NE(logger, 0u);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], closed ? 8u : 4u);  // the list grew by one entry
         EXPECT_EQ(f.u32(logger), 0x5EA73Cu);
@@ -86,14 +112,22 @@ TEST_F(LoggerTest, TheLoggerIsMadeOnceAndEnrolsUnlessTheRegistryIsClosed) {
             EXPECT_EQ(f.u32(f.u32(registry + 4)), 0x523E60u);
         }
         const std::size_t allocations = f.calls_to(kNetAlloc).size();
+        const auto again = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x523F40, 0, {}).eax, logger);
+        EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
         EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);
         EXPECT_EQ(f.u32(registry + 12), closed ? 0u : 1u);
     }
 }
 
 TEST_F(LoggerTest, ANewChannelHasFourEmptyBucketsAndNoOutputs) {
-    const std::uint32_t ch = channel("root");
+    const std::uint32_t ch = f.bump(40), name = text("root");
+    for (std::uint32_t i = 0; i < 40; ++i) f.put8(ch + i, 0xA5);
+    const std::uint32_t blocks = f.heap_next;
+    fill_block_to_come(blocks, 0x60);
+    const auto made = test_support::GuestDiff::writable(f.memory);
+    f.run(0x525860, ch, {name});
+    EXPECT_TRUE(made.wrote(channel_made(ch, blocks, "root")));
     EXPECT_EQ(guest_text(f.u32(ch)), "root");
     EXPECT_EQ(f.u32(ch + 4), 0u);
     EXPECT_EQ(f.u32(ch + 8), 4u);
@@ -101,7 +135,13 @@ TEST_F(LoggerTest, ANewChannelHasFourEmptyBucketsAndNoOutputs) {
     for (std::uint32_t o : {28u, 32u, 36u}) EXPECT_EQ(f.u32(ch + o), 0u);
     // The root replacement makes one and keeps it.
     const std::uint32_t logger = f.bump(8);
-    const std::uint32_t root = f.run(0x523E80, logger, {text("top")}).eax;
+    const std::uint32_t top = text("top"), root_block = f.heap_next;
+    fill_block_to_come(root_block, 0x90);
+    test_support::GuestWrites replaced = channel_made(root_block, root_block + TranslatedFixture::block_size(40), "top");
+    replaced.u32(logger + 4, root_block);
+    const auto replacing = test_support::GuestDiff::writable(f.memory);
+    const std::uint32_t root = f.run(0x523E80, logger, {top}).eax;
+    EXPECT_TRUE(replacing.wrote(replaced));
     EXPECT_EQ(f.u32(logger + 4), root);
     EXPECT_EQ(guest_text(f.u32(root)), "top");
 }

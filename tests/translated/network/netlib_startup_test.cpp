@@ -538,6 +538,14 @@ std::string bits_of_value(std::uint32_t v, std::uint32_t n) {
     return out;
 }
 
+// Bits, least significant first, packed into bytes.
+std::vector<std::uint8_t> packed(const std::string& bits) {
+    std::vector<std::uint8_t> out((bits.size() + 7) / 8, 0);
+    for (std::size_t k = 0; k < bits.size(); ++k)
+        if (bits[k] == '1') out[k / 8] = static_cast<std::uint8_t>(out[k / 8] | 1u << (k % 8));
+    return out;
+}
+
 TEST_F(StartupTest, BytePairWriteCases) {
     // A typed stream of the set's own: each byte follows its 5-bit tag 3.
     struct Pair {
@@ -549,7 +557,16 @@ TEST_F(StartupTest, BytePairWriteCases) {
         const std::uint32_t stream = kNetObjects + 0x400;
         f.run(0x523A50, stream, {64, 1});
         ASSERT_EQ(f.u32(stream + 20), 1u);  // the flag bit alone
+        // The bits after the flag bit, the byte count and both bit counts.
+        const std::string bits =
+            bits_of_value(3, 5) + bits_of_value(c.b0, 8) + bits_of_value(3, 5) + bits_of_value(c.b1, 8);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x52E480, 0, {stream, c.first, c.second});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(f.u32(stream + 8), packed("1" + bits))
+                                   .u32(stream + 16, 4)
+                                   .u32(stream + 20, 27)
+                                   .u32(stream + 24, 27)));
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.u32(stream + 20), 1u + 2 * (5 + 8));
         EXPECT_EQ(stream_bits(f, stream, 1, 26),
@@ -565,9 +582,38 @@ TEST_F(StartupTest, BytePairWriteCases) {
     // An untyped stream takes the two bytes with no tags.
     const std::uint32_t plain = kNetObjects + 0x440;
     f.run(0x523A50, plain, {64, 0});
+    const auto untyped = test_support::GuestDiff::writable(f.memory);
     f.run(0x52E480, 0, {plain, 0xA5, 0x3C});
+    EXPECT_TRUE(untyped.wrote(test_support::GuestWrites()
+                                  .bytes(f.u32(plain + 8), packed("0" + bits_of_value(0xA5, 8) + bits_of_value(0x3C, 8)))
+                                  .u32(plain + 16, 3)
+                                  .u32(plain + 20, 17)
+                                  .u32(plain + 24, 17)));
     EXPECT_EQ(f.u32(plain + 20), 17u);
     EXPECT_EQ(stream_bits(f, plain, 1, 16), bits_of_value(0xA5, 8) + bits_of_value(0x3C, 8));
+}
+
+// What the message makes of `bytes` of `pattern` as one stream at `at`
+// (its 36-byte block, then its storage): whole, the bytes as they stand,
+// their first bit the typed flag; otherwise an untyped flag bit in a
+// storage of one byte, which the payload after it outgrows into storage of
+// its own (the first keeps the flag byte). Answers the block after its
+// storage.
+std::uint32_t stream_made(test_support::GuestWrites& w, std::uint32_t at, const std::vector<std::uint8_t>& pattern,
+                          std::uint32_t bytes, bool whole) {
+    const bool as_they_stand = whole && bytes != 0;
+    const std::uint32_t bits = as_they_stand ? 8 * bytes : 1 + 8 * bytes, size = (bits + 7) / 8;
+    std::uint32_t data = at + TranslatedFixture::block_size(36);
+    if (!as_they_stand && bytes != 0) {
+        w.u8(data, 0);
+        data += TranslatedFixture::block_size(1);
+    }
+    std::string payload = as_they_stand ? "" : "0";
+    for (std::uint32_t i = 0; i < bytes; ++i) payload += bits_of_value(pattern[i], 8);
+    w.u32(at, 0x5EA4E4).u32(at + 4, 1).u32(at + 8, data).u32(at + 12, size).u32(at + 16, size);
+    w.u32(at + 20, bits).u32(at + 24, bits).u32(at + 28, 1).u8(at + 32, 0);
+    w.u8(at + 33, as_they_stand ? pattern[0] & 1 : 0).bytes(data, packed(payload));
+    return data + TranslatedFixture::block_size(size);
 }
 
 TEST_F(StartupTest, MessageOverBytesCases) {
@@ -595,7 +641,24 @@ TEST_F(StartupTest, MessageOverBytesCases) {
         const std::uint32_t message = kNetObjects + 0x500;
         for (std::uint32_t i = 0; i < 20; i += 4) f.put32(message + i, 0xCCCCCCCC);
         const std::uint32_t second = c.bytes2 ? data2 : 0;
+        // The message's words, then each stream made (its block, then its
+        // storage) over the pattern the blocks to come hold.
+        std::uint32_t at = f.heap_next;
+        fill_block_to_come(at, 0x100);
+        test_support::GuestWrites want;
+        want.u32(message, 0x60822C).u32(message + 4, 0).u8(message + 8, 0x17);
+        for (std::uint32_t slot = 0; slot < 2; ++slot) {
+            if (c.fails == slot + 1) {
+                want.u32(message + 12 + 4 * slot, 0);
+                continue;
+            }
+            want.u32(message + 12 + 4 * slot, at);
+            at = stream_made(want, at, slot == 0 ? pattern1 : pattern2, slot == 0 ? c.bytes1 : c.bytes2,
+                             slot == 0 ? c.whole1 != 0 : true);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x55C790, message, {0x1A17, data1, c.bytes1, c.whole1, second, c.bytes2});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.eax, message);
         EXPECT_EQ(r.removed, 24u);
         EXPECT_EQ(blocks, 2u);

@@ -19,6 +19,21 @@ constexpr std::uint32_t kState = 0x842840, kSprite = 0x842864, kProgress = 0x842
                         kFade = 0x842838, kFadeStep = 0x842848, kFadeFrames = 0x842858, kChoice = 0x842850,
                         kChoicePage = 0x84286C, kNotice = 0x842854, kTimerWord = 0x84285C, kCarStates = 0x79FB50;
 constexpr std::uint32_t kEntryTable = 0x0C700000, kPlayerCar = 0x0C710000;
+// The records work, its playback state word and mode byte; the recorded-car
+// record slots.
+constexpr std::uint32_t kRecordsWork = 0x80FB40, kRecordsState = 0x810128, kRecordsMode = 0x810444,
+                        kRecordSlot0 = 0x83DB70, kRecordBytes = 4052;
+
+// The record the loader's stand-in leaves: magic "QHOT", 100 at +4, model
+// 0x0C at +40, second byte 3 at +49, zero elsewhere.
+std::vector<std::uint8_t> default_record() {
+    std::vector<std::uint8_t> r(kRecordBytes, 0);
+    const std::uint8_t head[8] = {0x51, 0x48, 0x4F, 0x54, 100, 0, 0, 0};
+    std::copy(head, head + 8, r.begin());
+    r[40] = 0x0C;
+    r[49] = 0x03;
+    return r;
+}
 
 // Callees.
 constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x428880, kRelease = 0x4285A0,
@@ -112,11 +127,7 @@ protected:
         // The default recorded car: a valid record of model 0x0C, second
         // byte 3, for every file asked.
         f.stand_in(kRecordLoad, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            fx.write(c.args[0], std::vector<std::uint8_t>(4052, 0));
-            fx.put32(c.args[0], 0x544F4851);
-            fx.put32(c.args[0] + 4, 100);
-            fx.put8(c.args[0] + 40, 0x0C);
-            fx.put8(c.args[0] + 49, 0x03);
+            fx.write(c.args[0], default_record());
             return 0u;
         });
         f.put8(kTrackByte, 7);
@@ -204,7 +215,21 @@ TEST_F(ArcadeFlowTest, WholeLoadingPathInOneCall) {
         f.put32(kSprite, 0x55);
         f.put8(kModelByte, 0);
         f.put8(kSecondByte, 0);
+        // The whole path writes the records work's reset (its 578 playback
+        // words cleared over a pattern, the playback state 2, the mode byte
+        // from 0x78024C), the two default recorded cars into record slots 0
+        // and 1 (as the loader's stand-in leaves them; each path loads them
+        // again over the same bytes), the chosen car's bytes and the state.
+        for (std::uint32_t a = kRecordsWork; a < kRecordsWork + 0x914; ++a) f.put8(a, 0xA5);
+        test_support::GuestWrites want;
+        want.bytes(kRecordsWork + 8, std::vector<std::uint8_t>(4 * 578, 0)).u32(kRecordsState, 2);
+        want.u8(kRecordsMode, f.u8(0x78024C));
+        for (const std::uint32_t slot : {kRecordSlot0, kRecordSlot0 + kRecordBytes})
+            if (f.read(slot, kRecordBytes) != default_record()) want.bytes(slot, default_record());
+        want.u8(kModelByte, 0x0C).u8(kSecondByte, 0x03).u32(kState, 22);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto run = f.run(0x4B7D20, 0, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(run.removed, 0u);
         EXPECT_EQ(f.u32(kState), 22u);
         EXPECT_EQ(f.calls.at(2).address, kMusicStart);  // no flow sprite logic for V = 5: the music first

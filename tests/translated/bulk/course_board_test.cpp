@@ -369,17 +369,47 @@ TEST_F(CourseBoard, SuspendAndDeletingDestructor) {
 
 TEST_F(CourseBoard, FrameCases) {
     // The network flag rising: slot 1 of the bar becomes the network prompt.
+    // The frame writes the shown flag, the cursor state back to the
+    // carousel and the rebuild's request: its queue entry {table 1, kind 1,
+    // done, first rank 1, five rows} and count, the record request started
+    // (operation 3, its three words of table, first rank and rows) with the
+    // lobby state of a sent request; then the waiting text's first step.
+    constexpr std::uint32_t kLobbyState = 0x7D68D8, kShownNet = kB + 0x511, kConfirmed = 0x672DF7;
+    constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4;
     f.put8(kNet, 1);
     f.put8(kState, 3);
+    f.put32(kOpenTime, 0);
+    f.put32(kCounter, 0);
+    const auto rising = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(rising.wrote(test_support::GuestWrites()
+                                 .u8(kShownNet, 1)
+                                 .u8(kState, 0)
+                                 .u32(kQueue, 1)
+                                 .u32(kQueue + 4, 1)
+                                 .u8(kQueue + 8, 1)
+                                 .u32(kQueue + 12, 1)
+                                 .u32(kQueue + 16, 5)
+                                 .u32(kQueued, 1)
+                                 .u32(kRequestOperation, 3)
+                                 .u32(0x98A708 + 0x364, 1)
+                                 .u32(0x98A708 + 0x368, 1)
+                                 .u32(0x98A708 + 0x36C, 5)
+                                 .u32(kLobbyState, 28)
+                                 .u8(kSent, 1)
+                                 .f32(kOpenTime, static_cast<float>(now))
+                                 .u32(kCounter, 1)));
     EXPECT_EQ(prompt_sets()[0], (std::vector<std::uint32_t>{0x100, 0x200, 16, kPromptId, 0x102, 0x202, 0x103, 0x203}));
     EXPECT_EQ(f.u8(kB + 0x511), 1u);
     EXPECT_EQ(f.u8(kState), 0u);
     EXPECT_EQ(f.u32(kCursorRow), 5u);
     EXPECT_EQ(f.u8(kSent), 1u);  // the rebuild's request
-    // Falling again: slot 1 emptied, local rows.
+    // Falling again: slot 1 emptied, local rows (laid out by the list's
+    // own routine), the request no longer sent.
     f.put8(kNet, 0);
+    const auto falling = test_support::GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(falling.wrote(test_support::GuestWrites().u8(kShownNet, 0).u8(kSent, 0)));
     EXPECT_EQ(prompt_sets()[0][2], 0xFFFFFFFFu);
     EXPECT_EQ(f.u8(kB + 0x511), 0u);
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
@@ -387,7 +417,9 @@ TEST_F(CourseBoard, FrameCases) {
     f.put8(0x672DF7, 1);
     f.put32(0x672DFC, 2);
     // (the chosen row holds no key)
+    const auto confirmed = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(control(0), 0u);
+    EXPECT_TRUE(confirmed.wrote(test_support::GuestWrites().u8(kConfirmed, 0).u32(kLobbyState, 29)));
     EXPECT_EQ(f.u8(0x672DF7), 0u);
     EXPECT_EQ(f.u32(0x7D68D8), 29u);
     EXPECT_TRUE(only(0x51EC80, 0).empty());
@@ -395,7 +427,9 @@ TEST_F(CourseBoard, FrameCases) {
     // Leaving: steps up to the prompt pair, then the result; no input, no tick.
     f.put8(kLeaving, 1);
     f.put32(kResult, 2);
+    const auto leaving = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(control(0), 2u);
+    EXPECT_TRUE(leaving.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(only(0x48F5F0, 1).empty());
     EXPECT_TRUE(only(0x51EC80, 0).empty());
     EXPECT_EQ(only(0x442F20, 2).size(), 1u);
@@ -405,7 +439,9 @@ TEST_F(CourseBoard, FrameCases) {
     f.put8(kSet, 1);
     f.put32(kCourse, 3);
     for (int i = 0; i < 2; ++i) {
+        const auto marked = test_support::GuestDiff::writable(f.memory);
         control(12);
+        EXPECT_TRUE(marked.wrote(test_support::GuestWrites())) << "the mark is the picture's, drawn again";
         EXPECT_EQ(only(0x465860, 1)[2], (Logged{0x465860, kB + 0x150, {0x440047}}));
     }
     unlock(139 + 6);
@@ -414,7 +450,9 @@ TEST_F(CourseBoard, FrameCases) {
     // Unknown codes: only the tick after the frame.
     for (std::uint32_t code : {7u, 9u, 10u, 12u}) {
         const std::uint32_t s = f.u8(kState);
+        const auto unknown = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(control(code), 0u);
+        EXPECT_TRUE(unknown.wrote(test_support::GuestWrites())) << code;
         EXPECT_EQ(f.u8(kState), s);
         EXPECT_EQ(only(0x51EC80, 0).size(), 1u);
     }
@@ -475,7 +513,22 @@ TEST_F(CourseBoard, CursorMoves) {
         if (m.top + m.row < 15 && m.state >= 2 && m.state <= 6)
             f.put32(kList + kShown + static_cast<std::uint32_t>(m.top + m.row) * kRow + 0x34, m.net && m.mode == 0 ? 0 : 1);
         f.put8(kSent, 0);
+        // The bytes beside the state byte hold a pattern, so that a wider
+        // write shows.
+        for (std::uint32_t a = kState + 1; a < kState + 4; ++a) f.put8(a, 0xA5);
+        // The move writes the state and edge bytes, the cursor row and the
+        // shown rows' highlights, each only as the case changes it.
+        test_support::GuestWrites want;
+        if (m.state_after != m.state) want.u8(kState, m.state_after);
+        if (m.edge_after != f.u8(kEdge)) want.u8(kEdge, m.edge_after);
+        if (m.row_after != m.row) want.u32(kCursorRow, static_cast<std::uint32_t>(m.row_after));
+        for (std::uint32_t n = 0; n < 15; ++n) {
+            const std::uint32_t at = kList + kShown + n * kRow + 0x34, lit = (m.highlights >> n) & 1;
+            if (f.u32(at) != lit) want.u32(at, lit);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(m.code);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u8(kState), m.state_after);
         EXPECT_EQ(f.u8(kEdge), m.edge_after);
         EXPECT_EQ(static_cast<std::int32_t>(f.u32(kCursorRow)), m.row_after);
@@ -486,7 +539,14 @@ TEST_F(CourseBoard, CursorMoves) {
     f.put8(kState, 0);
     f.put8(kSent, 1);
     f.put32(kRequestOperation, 4);
+    // The waiting text steps once (the open time of 0 is an interval
+    // behind): the control counter to one dot, the open time re-stamped.
+    constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4;
+    f.put32(kOpenTime, 0);
+    f.put32(kCounter, 0);
+    const auto pending = test_support::GuestDiff::writable(f.memory);
     control(2);
+    EXPECT_TRUE(pending.wrote(test_support::GuestWrites().f32(kOpenTime, static_cast<float>(now)).u32(kCounter, 1)));
     EXPECT_EQ(f.u8(kState), 0u);
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include <tomcrypt.h>
+
 #include "install/exe_image.h"
 #include "lan/lan_crypt.h"
 #include "netlib_client_fixture.h"
@@ -133,6 +135,24 @@ protected:
         f.put32(kSignOn + 96, 0);
     }
 };
+
+// The endpoint an open builds at `e` for kAddress and port 3074 and lets go
+// (the deleter marks it), over 0xCC: its vtable, the local address list of
+// one record in the block after it, the public address, no digest of its
+// own yet but the id the library's tiger gives the six wire bytes, not the
+// host itself, tag 1.
+void opened_endpoint(test_support::GuestWrites& w, u32 e) {
+    constexpr u32 kList = TranslatedFixture::block_size(40);
+    const unsigned char wire[6] = {0x7F, 0, 0, 1, 3074 & 0xFF, 3074 >> 8};
+    register_hash(&tiger_desc);
+    unsigned char digest[24];
+    unsigned long n = sizeof digest;
+    EXPECT_EQ(hash_memory(find_hash("tiger"), wire, sizeof wire, digest, &n), CRYPT_OK);
+    const u32 id = digest[0] | digest[1] << 8 | digest[2] << 16 | static_cast<u32>(digest[3]) << 24;
+    w.u32(e, kEndpointVtable).u32(e + 4, 0xDDDD).u32(e + 8, e + kList).u32(e + 12, 1).u32(e + 16, 1);
+    w.u32(e + 20, kAddress).u16(e + 24, 3074).u32(e + 0x1C, id).u8(e + 0x20, 0).u32(e + 0x24, 1);
+    w.u32(e + kList, kAddress).u16(e + kList + 4, 3074);
+}
 
 // The request connection: built for an address and port with one more
 // reference on its endpoint; a fresh one polls 0 calling nothing; a
@@ -260,7 +280,18 @@ TEST_F(SignOnTest, LibraryClient) {
     f.put32(client + 44, existing);
     f.put32(client + 48, held);
     deleted.clear();
+    // The open takes +48 over and, with a connection held already, builds
+    // and lets go of its endpoint alone; the first endpoint registers the
+    // library's hash (its descriptor copied into the table's first slot).
+    const u32 endpoint = f.heap_next;
+    for (u32 a = endpoint; a < endpoint + 0x40; ++a) f.put8(a, 0xCC);
+    test_support::GuestWrites want;
+    want.bytes(platform::lan::kHashTable, f.read(0x5ED498, platform::lan::kHashDescriptorSize));
+    want.u32(client + 48, fresh).u32(held + 4, 1);
+    opened_endpoint(want, endpoint);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x526A80, client, {kAddress, 3074, fresh, 0x66912C, 0x65F480, 40108});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(r.removed, 24u);
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(f.u32(client + 44), existing);
@@ -270,7 +301,16 @@ TEST_F(SignOnTest, LibraryClient) {
     // No memory for the connection: nothing appended, 0.
     f.put32(client + 44, 0);
     refuse_size = 148;
+    // +48 takes the null reference over first (the one it held let go), then
+    // the endpoint is built and let go; the refused block leaves +44 alone.
+    const u32 second = f.heap_next;
+    for (u32 a = second; a < second + 0x40; ++a) f.put8(a, 0xCC);
+    test_support::GuestWrites refused;
+    refused.u32(client + 48, 0).u32(fresh + 4, 0xDDDD);
+    opened_endpoint(refused, second);
+    const auto unmade = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x526A80, client, {kAddress, 3074, 0, 0x66912C, 0x65F480, 40108}).eax & 0xFF, 0u);
+    EXPECT_TRUE(unmade.wrote(refused));
     EXPECT_EQ(f.u32(client + 44), 0u);
     // The clean-up.
     deleted.clear();

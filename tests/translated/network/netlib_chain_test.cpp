@@ -312,8 +312,78 @@ u32 le32(const Bytes& b, std::size_t at) {
 
 // ---- Construction ---------------------------------------------------------------
 
+// An empty map of four buckets at the load 0.75 over `heads`, whose four
+// words are cleared.
+void empty_map(GuestWrites& w, u32 map, u32 heads) {
+    w.u32(map, 0).u32(map + 4, 4).f32(map + 8, 0.75f).u32(map + 12, 3).u32(map + 16, heads);
+    for (u32 i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0);
+}
+// A timer started at `now`, its second count cleared.
+void started(GuestWrites& w, u32 timer, std::uint64_t now) {
+    w.u32(timer, static_cast<u32>(now)).u32(timer + 4, static_cast<u32>(now >> 32)).u32(timer + 8, 0).u32(timer + 12, 0);
+}
+
+// Everything the construction writes over contacts given in room for
+// `capacity` (ports from 3000 on), the blocks handed out from `heap` on in
+// turn: the contacts' copy (each record's address and port; no room: the
+// next block's address), the five maps' heads, then the stage array grown
+// to 1 and to 2.
+GuestWrites chain_built(u32 c, u32 heap, u32 socket, std::uint64_t now, const std::vector<u32>& contacts = {},
+                        u32 capacity = 0) {
+    constexpr u32 kHeads = TranslatedFixture::block_size(16);
+    const u32 stage = c + 8, answer = c + 0x110, budget = c + 0xD8;
+    const u32 first = heap + TranslatedFixture::block_size(8 * capacity);
+    const u32 stages = first + 5 * kHeads;
+    GuestWrites w;
+    w.u32(c, 0x60B3C4).u32(c + 4, socket);
+    // The handshake stage: the budget, its copy of the contacts, the
+    // socket, its map, the broadcast timer, the tag key of the system's
+    // random bytes.
+    const u32 count = static_cast<u32>(contacts.size());
+    w.u32(stage, 0x60B794).u32(stage + 4, budget).u32(stage + 8, heap).u32(stage + 0x0C, capacity);
+    w.u32(stage + 0x10, count).u32(stage + 0x14, socket);
+    for (u32 i = 0; i < count; ++i) w.u32(heap + 8 * i, contacts[i]).u16(heap + 8 * i + 4, static_cast<std::uint16_t>(3000 + i));
+    empty_map(w, stage + 0x18, first);
+    started(w, stage + 0x30, now);
+    std::vector<std::uint8_t> key;
+    for (u32 i = 0; i < 130; ++i) key.push_back(static_cast<std::uint8_t>(0x40 + i));
+    w.bytes(stage + 0x40, key);
+    // The start-up words, the empty budget, the chain's two maps.
+    w.u32(c + 0xD0, 0x1234).u32(c + 0xD4, 0x5678).u32(budget, 0).u8(c + 0xDC, 0);
+    empty_map(w, c + 0xE0, first + kHeads);
+    empty_map(w, c + 0xF8, first + 2 * kHeads);
+    // The answer stage: its two vtables, its limit, the socket, the
+    // handshake stage, the budget, the refill timer, its kind, its flag
+    // and its two maps.
+    w.u32(answer, 0x60CF6C).u32(answer + 4, 0x60CF74).u32(answer + 8, 16384).u32(answer + 0x0C, socket);
+    w.u32(answer + 0x10, stage).u32(answer + 0x14, budget).u32(answer + 0x18, 0);
+    started(w, answer + 0x20, now);
+    w.u8(answer + 0x38, 41).u8(answer + 0x48, 1).u32(answer + 0x4C, 0).u32(answer + 0x50, 0).u32(answer + 0x58, 0);
+    empty_map(w, answer + 0x5C, first + 3 * kHeads);
+    empty_map(w, answer + 0x74, first + 4 * kHeads);
+    // The stage array: the handshake stage, then the answer stage's
+    // interface after it in storage of twice the room.
+    w.u32(stages, stage);
+    w.u32(stages + kHeads, stage).u32(stages + kHeads + 4, answer + 4);
+    w.u32(c + 0x1A0, stages + kHeads).u32(c + 0x1A4, 2).u32(c + 0x1A8, 2);
+    return w;
+}
+
 TEST_P(NetlibChainSetsTest, ConstructionBuildsStagesBudgetAndStageArray) {
-    const u32 c = chain();
+    const u32 list = f.bump(12), data = f.bump(8);
+    f.put32(list, data);
+    const u32 c = f.bump(0x1B0);
+    for (u32 o = 0; o < 0x1B0; o += 4) f.put32(c + o, 0xCCCCCCCC);
+    // The blocks to come hold the fresh pattern already: the allocation's
+    // own fill changes nothing and each write shows.
+    const FreshFill fill;
+    const u32 heap = f.heap_next;
+    for (u32 a = heap; a < heap + 0x100; ++a) f.put8(a, FreshFill::kFill);
+    const auto diff = GuestDiff::writable(f.memory);
+    const auto r = f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+    EXPECT_TRUE(diff.wrote(chain_built(c, heap, socket, g_chain_now)));
+    EXPECT_EQ(r.removed, 16u);
+    EXPECT_EQ(r.eax, c);
     EXPECT_TRUE(sent.empty()) << "no contact, no broadcast";
     EXPECT_EQ(f.u32(c), 0x60B3C4u);
     EXPECT_EQ(f.u32(c + 4), socket);
@@ -386,12 +456,21 @@ TEST_P(NetlibChainSetsTest, ConstructionOverContactArraysOfEachCapacity) {
         sent.clear();
         const u32 list = f.bump(12), count = static_cast<u32>(t.contacts.size());
         const u32 data = t.capacity == 0 ? 0u : f.bump(8 * t.capacity);
+        for (u32 i = 0; i < 8 * t.capacity; ++i) f.put8(data + i, 0xEE);  // room past the count shows if copied
         for (u32 i = 0; i < count; ++i) address(data + 8 * i, t.contacts[i], static_cast<std::uint16_t>(3000 + i));
         f.put32(list, data);
         f.put32(list + 4, t.capacity);
         f.put32(list + 8, count);
         const u32 c = f.bump(0x1B0);
+        for (u32 o = 0; o < 0x1B0; o += 4) f.put32(c + o, 0xCCCCCCCC);
+        // The blocks to come hold the fresh pattern already, as in the row
+        // over no contacts; the greetings write nothing of the guest's.
+        const FreshFill fill;
+        const u32 heap = f.heap_next;
+        for (u32 a = heap; a < heap + 0x200; ++a) f.put8(a, FreshFill::kFill);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x568F60, c, {socket, 0x1234, 0x5678, list});
+        EXPECT_TRUE(diff.wrote(chain_built(c, heap, socket, g_chain_now, t.contacts, t.capacity)));
         EXPECT_EQ(r.removed, 16u);
         EXPECT_EQ(r.eax, c);
         ASSERT_EQ(sent.size(), t.contacts.size());
@@ -1196,9 +1275,9 @@ TEST_P(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEveryt
     h.target = endpoint(1, 0x0B000001);
     h.source = endpoint(2, 0x0B000002);
     h.second_listener = true;
-    handshake(c + 8, 3, h);
+    const u32 attempt = handshake(c + 8, 3, h);
     const u32 answer = c + 0x110;
-    answer_entry(answer, 4, 1, counted_object(8, 1));
+    const u32 held = counted_object(8, 1), entry = answer_entry(answer, 4, 1, held);
     // The record map's node: an array and a counted object shared elsewhere.
     const u32 shared = counted_object(8, 2), rnode = f.bump(20), storage = f.bump(8);
     f.put32(rnode, storage);
@@ -1206,7 +1285,30 @@ TEST_P(NetlibChainStepTest, TeardownDeletesSessionsTellsHandshakesAndFreesEveryt
     link_node(answer + 0x5C, rnode, 0, 0x10);
     const std::size_t before = frees.size();
     deleted.clear();
+    // What the teardown writes: the two bases' vtable, every map emptied
+    // (its count and the heads its nodes stood in; the nodes' keys
+    // destroyed), the component array and the stage's server addresses
+    // gone, and the counts the deletes and releases leave (the deleter
+    // marks what it deletes).
+    const u32 stage = c + 8;
+    GuestWrites want;
+    want.u32(stage, 0x60D004).u32(answer + 4, 0x60D004).u32(stage + 8, 0);
+    for (const u32 map : {stage + 0x18, c + 0xE0, answer + 0x5C, answer + 0x74}) want.u32(map, 0);
+    want.u32(c + 0x1A0, 0).u32(c + 0x1A4, 0).u32(c + 0x1A8, 0);
+    want.u32(bucket_head(stage + 0x18, 3), 0).u32(bucket_head(answer + 0x5C, 0), 0).u32(bucket_head(answer + 0x74, 4), 0);
+    for (const Session& s : {a, b}) {
+        want.u32(f.u32(c + 0xF0) + 4 * bucket_of(c + 0xE0, s.node + 4), 0);
+        want.u32(s.node + 4, 0xDEADBEEF);
+    }
+    want.u32(b.object + 4, 0xDDDD);
+    // The attempt, told to both listeners (each keeps its copy of the
+    // target), drops the source it held alone.
+    want.u32(attempt + 4, 0).u32(h.source + 4, 0xDDDD).u32(h.target + 4, 2);
+    want.u32(entry, 0).u32(held + 4, 0xDDDD).u32(entry + 0x20, 0xDEADBEEF);
+    want.u32(rnode, 0).u32(shared + 4, 1);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x568E10, c, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(c), 0x60B3C4u);
     EXPECT_EQ(deleted.front(), b.object) << "sessions first";
     ASSERT_EQ(told.size(), 2u) << "both listeners of the handshake";

@@ -26,6 +26,7 @@ constexpr std::uint32_t kThreadBlock = 0xEFA0000;
 constexpr std::uint32_t kSocketVtable = 0x60A2F8, kTaskVtable = 0x5ECE90, kAddressVtable = 0x5ED3FC,
                         kProbeVtable = 0x5ED1FC;
 constexpr std::uint32_t kDefaultNames[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1CE0};
+constexpr const char* kDefaultTexts[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
 
 constexpr std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
@@ -196,9 +197,8 @@ protected:
         f.image32(kAddressVtable, {kDeleter});
         f.image32(kProbeVtable, {kDeleter});
         f.image32(0x5EC878, {0x531DA0});
-        const char* defaults[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
         for (int i = 0; i < 4; ++i) {
-            std::vector<std::uint8_t> t(defaults[i], defaults[i] + std::strlen(defaults[i]) + 1);
+            std::vector<std::uint8_t> t(kDefaultTexts[i], kDefaultTexts[i] + std::strlen(kDefaultTexts[i]) + 1);
             f.image(kDefaultNames[i], t);
         }
         endpoint_services();
@@ -426,11 +426,65 @@ protected:
     }
 };
 
+// Everything the constructor writes, over a client filled with 0xCC and
+// blocks that come filled with the fresh pattern from `heap` on: the
+// client's fields; the descriptor's four default names, each in a string
+// block of room 64 (a count, the length, the room, the text), with the
+// name list grown to 1, 2, then 4 words after a name (the outgrown storage
+// keeps what was copied into it); the heads of the client's map and of the
+// task manager's; the handler list's one word.
+test_support::GuestWrites constructed(std::uint32_t client, std::uint32_t heap) {
+    constexpr std::uint32_t kStringBlock = TranslatedFixture::block_size(12 + 64);
+    constexpr std::uint32_t kSmall = TranslatedFixture::block_size(16);
+    test_support::GuestWrites w;
+    std::uint32_t at = heap;
+    std::vector<std::uint32_t> names;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        w.u32(at, 1).u32(at + 4, static_cast<std::uint32_t>(std::strlen(kDefaultTexts[i]))).u32(at + 8, 64);
+        w.text(at + 12, kDefaultTexts[i]);
+        names.push_back(at + 12);
+        at += kStringBlock;
+        if (i == 3) break;  // the storage of 4 has room for it
+        // The list full: storage of twice the room (1 at first), the names so
+        // far copied in, this one after them.
+        for (std::uint32_t j = 0; j < names.size(); ++j) w.u32(at + 4 * j, names[j]);
+        at += kSmall;
+    }
+    const std::uint32_t list = heap + 3 * kStringBlock + 2 * kSmall;
+    w.u32(list + 12, names[3]);
+    const std::uint32_t heads = at, task_heads = at + kSmall, handlers = at + 2 * kSmall;
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0).u32(task_heads + 4 * i, 0);
+    w.u32(handlers, client + 92);
+    // The client: vtable, descriptor (lookup flag, port, socket, names,
+    // second port, addresses, float), endpoint and crypto words, map.
+    w.u32(client, 0x5EC878).u8(client + 4, 0).u16(client + 6, 3074).u32(client + 8, 0);
+    w.u32(client + 12, list).u32(client + 16, 4).u32(client + 20, 4).u16(client + 24, 3074);
+    for (std::uint32_t o : {28u, 32u, 36u, 44u, 48u, 52u}) w.u32(client + o, 0);
+    w.f32(client + 40, 2.5f);
+    w.u32(client + 56, 4).f32(client + 60, 0.75f).u32(client + 64, 3).u32(client + 68, heads);
+    // The manager word, the handler list, then the task manager: its three
+    // vtables, its empty lists, its map, enabled, its handler list.
+    w.u32(client + 76, 0).u32(client + 80, handlers).u32(client + 84, 1).u32(client + 88, 1);
+    w.u32(client + 92, 0x5ECD44).u32(client + 96, 0x5ECD3C).u32(client + 100, 0x5ECD28);
+    for (std::uint32_t o = 104; o <= 128; o += 4) w.u32(client + o, 0);
+    w.u32(client + 132, 4).f32(client + 136, 0.75f).u32(client + 140, 3).u32(client + 144, task_heads);
+    w.u8(client + 152, 1).u32(client + 156, client + 80);
+    for (std::uint32_t o = 160; o <= 192; o += 4) w.u32(client + o, 0);
+    return w;
+}
+
 TEST_P(ClientTest, Constructor) {
     for (std::uint32_t o = 0; o < 196; o += 4) f.put32(client + o, 0xCCCCCCCC);
     f.calls.clear();
     full.clear();
+    // The blocks to come hold the fresh pattern already, so that what the
+    // allocation's own fill leaves changes nothing and each write shows.
+    const FreshFill fill;
+    const std::uint32_t heap = f.heap_next;
+    for (std::uint32_t a = heap; a < heap + 0x200; ++a) f.put8(a, FreshFill::kFill);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x531060, client, {});
+    EXPECT_TRUE(diff.wrote(constructed(client, heap)));
     EXPECT_EQ(r.eax, client);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u32(client), 0x5EC878u);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "netlib_records_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -99,6 +100,7 @@ protected:
     std::uint32_t inbox() {
         const std::uint32_t box = f.bump(20);
         f.put32(box, 0x5151);
+        for (std::uint32_t i = 4; i < 20; ++i) f.put8(box + i, 0xA5);  // each field's write shows
         const auto r = f.run(0x52A2E0, box, {0x0A0A});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax, box);
@@ -117,6 +119,16 @@ protected:
         return e;
     }
     std::uint32_t cleanups() const { return f.u32(services + 12); }
+    // The node the register stand-in keeps for `number` in the registry's map.
+    std::uint32_t node_of(std::uint32_t registry, std::uint32_t number) const {
+        std::uint32_t h = 0;
+        for (int i = 0; i < 4; ++i) h = h * 31 + ((number >> (8 * i)) & 0xFF);
+        const std::uint32_t map = registry + 4;
+        for (std::uint32_t n = f.u32(f.u32(map + 16) + 4 * (h & (f.u32(map + 4) - 1))); n != 0; n = f.u32(n + 8))
+            if (f.u32(n + 4) == number) return n;
+        ADD_FAILURE() << "no node of " << number;
+        return 0;
+    }
 };
 
 TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
@@ -152,11 +164,24 @@ TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
 
 TEST_F(InboxTest, CreationByNumber) {
     const std::uint32_t registry = f.bump(32);
+    // Over a pattern: the vtable and an empty map of four buckets at the
+    // load 0.75 over heads from the heap, each cleared.
+    for (std::uint32_t i = 0; i < 32; ++i) f.put8(registry + i, 0xA5);
+    const std::uint32_t heads = f.heap_next;
+    fill_block_to_come(heads, 16);
+    test_support::GuestWrites made;
+    made.u32(registry, kRegistryVtable).u32(registry + 4, 0).u32(registry + 8, 4).f32(registry + 12, 0.75f);
+    made.u32(registry + 16, 3).u32(registry + 20, heads);
+    for (std::uint32_t i = 0; i < 4; ++i) made.u32(heads + 4 * i, 0);
+    const auto built = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x52EFF0, registry, {});
+    EXPECT_TRUE(built.wrote(made));
     EXPECT_EQ(r.eax, registry);
     EXPECT_EQ(f.u32(registry), kRegistryVtable);
-    // Type 0 before any registration: a line, 0.
+    // Type 0 before any registration: a line, 0, nothing written.
+    const auto none = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x52EFE0, registry, {0});
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax, 0u);
     ASSERT_EQ(logs.size(), 1u);
@@ -172,15 +197,22 @@ TEST_F(InboxTest, CreationByNumber) {
         EXPECT_EQ(registered[n - 1].first, n);
         EXPECT_EQ(f.u32(registered[n - 1].second), kFactories + 12 * (n - 1));
     }
-    // A fresh record on every call; 0 and 30 find none.
-    const std::uint32_t a = f.run(0x52EFE0, registry, {7}).eax, b = f.run(0x52EFE0, registry, {7}).eax;
+    // A fresh record on every call, the factory's alone (its vtable and
+    // number); 0 and 30 find none and write nothing.
+    const std::uint32_t record = f.heap_next;
+    const auto fresh = test_support::GuestDiff::writable(f.memory);
+    const std::uint32_t a = f.run(0x52EFE0, registry, {7}).eax;
+    EXPECT_TRUE(fresh.wrote(test_support::GuestWrites().u32(record, record_vtable).u8(record + 8, 7))) << std::hex << a;
+    const std::uint32_t b = f.run(0x52EFE0, registry, {7}).eax;
     EXPECT_NE(a, 0u);
     EXPECT_NE(a, b);
     EXPECT_EQ(f.u8(a + 8), 7);
     EXPECT_EQ(refs(a), 0u);
     logs.clear();
+    const auto missing = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52EFE0, registry, {30}).eax, 0u);
     EXPECT_EQ(f.run(0x52EFE0, registry, {0}).eax, 0u);
+    EXPECT_TRUE(missing.wrote(test_support::GuestWrites()));
     EXPECT_EQ(logs.size(), 2u);
 }
 
@@ -191,16 +223,35 @@ TEST_F(InboxTest, ConstructionRegistersAnew) {
     EXPECT_EQ(f.read(box + 8, 12), std::vector<std::uint8_t>(12, 0));
     EXPECT_EQ(registered.size(), 29u);
     EXPECT_EQ(cleanups(), 1u);
-    // A second inbox: 29 new factories, one registry, one clean-up.
-    inbox();
+    // A second inbox: 29 new factories, one registry, one clean-up. With
+    // the registry there, it writes its own fields, each factory's block
+    // (the word of its entry in the image's table) and, through the register
+    // stand-in, each number's node taking the new factory.
+    const std::uint32_t registry = f.u32(kRegistryWord);
+    const auto anew = [&](std::uint32_t at, std::uint32_t word, std::uint32_t from) {
+        test_support::GuestWrites w;
+        w.u32(at + 4, word).bytes(at + 8, std::vector<std::uint8_t>(12, 0));
+        for (std::uint32_t n = from, block = at + TranslatedFixture::block_size(20); n <= 29; ++n, block += 16)
+            w.u32(block, kFactories + 12 * (n - 1)).u32(node_of(registry, n), block);
+        return w;
+    };
+    const std::uint32_t again = f.bump(20);
+    f.put32(again, 0x5151);
+    for (std::uint32_t i = 4; i < 20; ++i) f.put8(again + i, 0xA5);
+    const auto second = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x52A2E0, again, {0x0A0A}).eax, again);
+    EXPECT_TRUE(second.wrote(anew(again, 0x0A0A, 1)));
     ASSERT_EQ(registered.size(), 58u);
     EXPECT_NE(registered[30].second, registered[1].second);
     EXPECT_EQ(cleanups(), 1u);
     // A refused factory is not registered.
     registered.clear();
     const std::uint32_t refused = f.bump(20);
+    for (std::uint32_t i = 4; i < 20; ++i) f.put8(refused + i, 0xA5);
     refuse_next = true;
+    const auto short_one = test_support::GuestDiff::writable(f.memory);
     f.run(0x52A2E0, refused, {0});
+    EXPECT_TRUE(short_one.wrote(anew(refused, 0, 2)));
     EXPECT_EQ(registered.size(), 28u);
     EXPECT_EQ(registered[0].first, 2u);
 }

@@ -4,6 +4,7 @@
 #include "support/thrown.h"
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -46,6 +47,25 @@ protected:
         f.put32(head, n);
         f.put32(parent + 4, f.u32(parent + 4) + 1);
     }
+    // What a channel's constructor writes over a pattern, its blocks from
+    // `blocks` on: its name's string block (count 1, length, room 64, the
+    // text) and cell, an empty map of four buckets at the load 0.75 with
+    // its heads cleared, no outputs (the word +24 is the map's own, left).
+    static test_support::GuestWrites channel_made(std::uint32_t ch, std::uint32_t blocks, const std::string& name) {
+        const std::uint32_t heads = blocks + TranslatedFixture::block_size(12 + 64);
+        test_support::GuestWrites w;
+        w.u32(blocks, 1).u32(blocks + 4, static_cast<std::uint32_t>(name.size())).u32(blocks + 8, 64);
+        w.text(blocks + 12, name);
+        w.u32(ch, blocks + 12).u32(ch + 4, 0).u32(ch + 8, 4).f32(ch + 12, 0.75f).u32(ch + 16, 3).u32(ch + 20, heads);
+        for (std::uint32_t i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0);
+        for (std::uint32_t o : {28u, 32u, 36u}) w.u32(ch + o, 0);
+        return w;
+    }
+    // The heads word of `parent`'s bucket that `child`'s name hashes to.
+    std::uint32_t head_of(std::uint32_t parent, std::uint32_t child) {
+        const std::uint32_t h = f.run(0x5254A0, 0, {child}).eax & (f.u32(parent + 8) - 1);
+        return f.u32(parent + 20) + 4 * h;
+    }
     std::uint32_t output() {
         const std::uint32_t vtable = f.bump(8);
         f.put32(vtable + 4, kOutputSlot);
@@ -69,7 +89,19 @@ TEST_F(LoggerTest, TheLoggerIsMadeOnceAndEnrolsUnlessTheRegistryIsClosed) {
         f.put32(registry + 8, 0);
         f.put32(registry + 12, 0);
         f.put8(registry + 16, closed);
+        // The logger (its vtable, no root) in the blocks to come, its word,
+        // and, open, its clean-up in the registry's list grown to one entry.
+        const std::uint32_t made = f.heap_next;
+        fill_block_to_come(made, 0x40);
+        test_support::GuestWrites want;
+        want.u32(made, 0x5EA73C).u32(made + 4, 0).u32(0x85DEA8, made);
+        if (!closed) {
+            const std::uint32_t list = made + TranslatedFixture::block_size(8);
+            want.u32(list, 0x523E60).u32(registry + 4, list).u32(registry + 8, 1).u32(registry + 12, 1);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const std::uint32_t logger = f.run(0x523F40, 0, {}).eax;
+        EXPECT_TRUE(diff.wrote(want)) << int(closed);
         ASSERT_NE(logger, 0u);
         EXPECT_EQ(f.calls_to(kNetAlloc).back().args[0], closed ? 8u : 4u);  // the list grew by one entry
         EXPECT_EQ(f.u32(logger), 0x5EA73Cu);
@@ -80,14 +112,22 @@ TEST_F(LoggerTest, TheLoggerIsMadeOnceAndEnrolsUnlessTheRegistryIsClosed) {
             EXPECT_EQ(f.u32(f.u32(registry + 4)), 0x523E60u);
         }
         const std::size_t allocations = f.calls_to(kNetAlloc).size();
+        const auto again = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x523F40, 0, {}).eax, logger);
+        EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
         EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);
         EXPECT_EQ(f.u32(registry + 12), closed ? 0u : 1u);
     }
 }
 
 TEST_F(LoggerTest, ANewChannelHasFourEmptyBucketsAndNoOutputs) {
-    const std::uint32_t ch = channel("root");
+    const std::uint32_t ch = f.bump(40), name = text("root");
+    for (std::uint32_t i = 0; i < 40; ++i) f.put8(ch + i, 0xA5);
+    const std::uint32_t blocks = f.heap_next;
+    fill_block_to_come(blocks, 0x60);
+    const auto made = test_support::GuestDiff::writable(f.memory);
+    f.run(0x525860, ch, {name});
+    EXPECT_TRUE(made.wrote(channel_made(ch, blocks, "root")));
     EXPECT_EQ(guest_text(f.u32(ch)), "root");
     EXPECT_EQ(f.u32(ch + 4), 0u);
     EXPECT_EQ(f.u32(ch + 8), 4u);
@@ -95,7 +135,13 @@ TEST_F(LoggerTest, ANewChannelHasFourEmptyBucketsAndNoOutputs) {
     for (std::uint32_t o : {28u, 32u, 36u}) EXPECT_EQ(f.u32(ch + o), 0u);
     // The root replacement makes one and keeps it.
     const std::uint32_t logger = f.bump(8);
-    const std::uint32_t root = f.run(0x523E80, logger, {text("top")}).eax;
+    const std::uint32_t top = text("top"), root_block = f.heap_next;
+    fill_block_to_come(root_block, 0x90);
+    test_support::GuestWrites replaced = channel_made(root_block, root_block + TranslatedFixture::block_size(40), "top");
+    replaced.u32(logger + 4, root_block);
+    const auto replacing = test_support::GuestDiff::writable(f.memory);
+    const std::uint32_t root = f.run(0x523E80, logger, {top}).eax;
+    EXPECT_TRUE(replacing.wrote(replaced));
     EXPECT_EQ(f.u32(logger + 4), root);
     EXPECT_EQ(guest_text(f.u32(root)), "top");
 }
@@ -120,16 +166,39 @@ TEST_F(LoggerTest, AMessageGoesDownItsPathAsFarAsChildrenExist) {
     struct Case {
         std::string path;
         std::vector<std::uint32_t> reached;
+        // The components looked up, in turn: each is made a string of the
+        // heap's, let go and freed (the free keeps its bytes, its count back
+        // at 0).
+        std::vector<std::string> looked_up;
     };
-    const Case cases[] = {{"a/b", {o_root, o_a, o_b}}, {"a/x", {o_root, o_a}}, {"a/", {o_root, o_a}},
-                          {"a", {o_root, o_a}},          {"/a", {o_root}},      {"", {o_root}},
-                          {"x/a", {o_root}},             {long_name, {o_root}}, {long_name + "/a", {o_root}},
-                          {fits, {o_root, o99}},         {fits + "/a", {o_root, o99}}};
+    const Case cases[] = {{"a/b", {o_root, o_a, o_b}, {"a", "b"}},
+                          {"a/x", {o_root, o_a}, {"a", "x"}},
+                          {"a/", {o_root, o_a}, {"a"}},
+                          {"a", {o_root, o_a}, {"a"}},
+                          {"/a", {o_root}, {}},
+                          {"", {o_root}, {}},
+                          {"x/a", {o_root}, {"x"}},
+                          {long_name, {o_root}, {}},
+                          {long_name + "/a", {o_root}, {}},
+                          {fits, {o_root, o99}, {fits}},
+                          {fits + "/a", {o_root, o99}, {fits, "a"}}};
     const std::uint32_t message = text("hello");
     for (const Case& c : cases) {
         deliveries.clear();
         const std::uint32_t path = text(c.path);
+        // A string block over the pattern the blocks to come hold: its count
+        // (back at 0), length and room (64 bytes a step), then the text.
+        test_support::GuestWrites want;
+        std::uint32_t block = f.heap_next;
+        for (const std::string& name : c.looked_up) {
+            const std::uint32_t length = static_cast<std::uint32_t>(name.size()), room = (length + 64) / 64 * 64;
+            fill_block_to_come(block, 12 + room);
+            want.u32(block, 0).u32(block + 4, length).u32(block + 8, room).text(block + 12, name);
+            block += TranslatedFixture::block_size(12 + room);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x525670, root, {0x5EA000, 0x5EA100, 42, path, message});
+        EXPECT_TRUE(diff.wrote(want)) << c.path;
         EXPECT_EQ(r.removed, 20u);
         std::vector<std::uint32_t> reached;
         for (const Delivery& d : deliveries) {
@@ -155,7 +224,17 @@ TEST_F(LoggerTest, DestroyingFreesGrandchildBeforeChildAndKeepsTheOutputs) {
     const std::uint32_t outputs = f.u32(root + 28), root_heads = f.u32(root + 20);
     const std::uint32_t vtable = f.u32(out);
     frees.clear();
+    // What the destroy writes: each name string's count back to 0 (the
+    // channel's and its node's copy let go; the freed blocks keep their
+    // bytes), the heads word each child's node stood in and the child
+    // counts cleared, the root's output list emptied.
+    test_support::GuestWrites want;
+    for (const std::uint32_t ch : {root, a, g}) want.u32(f.u32(ch) - 12, 0);
+    want.u32(head_of(root, a), 0).u32(head_of(a, g), 0).u32(root + 4, 0).u32(a + 4, 0);
+    for (std::uint32_t o : {28u, 32u, 36u}) want.u32(root + o, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5258C0, root, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(want));
     // g is freed before a, a before root's map goes; the root's own 40
     // bytes are its owner's.
     const auto at = [&](std::uint32_t block) {

@@ -403,14 +403,19 @@ TEST_P(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
         int user;  // -1 none, 0 an entry of the list, 1 a map value in a chain, 2 a map value in the last bucket
         u8 attach;
         std::vector<u32> before, after;
+        // The room of the storage a full array moves to (0: it stays), and
+        // the words its storage holds after the call (a removal's moves
+        // leave the last words behind).
+        u32 room;
+        std::vector<u32> storage;
     };
     const Case cases[] = {
-        {"attach", -1, 1, {0x10}, {0x10, me}},
-        {"attach again", -1, 1, {me}, {me, me}},
-        {"detach every copy", -1, 0, {me, 0x10, me, me}, {0x10}},
-        {"used by an entry", 0, 0, {me}, {me}},
-        {"used by a map value", 1, 0, {me}, {me}},
-        {"used by the last bucket's value", 2, 1, {}, {}},
+        {"attach", -1, 1, {0x10}, {0x10, me}, 2, {0x10, me}},
+        {"attach again", -1, 1, {me}, {me, me}, 2, {me, me}},
+        {"detach every copy", -1, 0, {me, 0x10, me, me}, {0x10}, 0, {0x10, me, me, me}},
+        {"used by an entry", 0, 0, {me}, {me}, 0, {me}},
+        {"used by a map value", 1, 0, {me}, {me}, 0, {me}},
+        {"used by the last bucket's value", 2, 1, {}, {}, 0, {}},
     };
     for (const Case& c : cases) {
         reset();
@@ -431,7 +436,22 @@ TEST_P(EntryTest, ListenerAttachedOnlyWhereNothingWorksOverTheConnection) {
             map_value(conn, 3, 0);
         }
         f.put32(conn + 4, 2);
+        // The by-value reference let go; the listener array's words as the
+        // case leaves them, in the storage it stays in or moves to.
+        GuestWrites want;
+        want.u32(conn + 4, 1);
+        u32 storage = f.u32(conn + 80);
+        if (c.room != 0) {
+            storage = f.heap_next;
+            fill_block_to_come(storage, 4 * c.room);
+            want.u32(conn + 80, storage).u32(conn + 84, c.room);
+        }
+        for (u32 i = 0; i < c.storage.size(); ++i)
+            if (f.u32(storage + 4 * i) != mine(c.storage)[i]) want.u32(storage + 4 * i, mine(c.storage)[i]);
+        if (c.after.size() != c.before.size()) want.u32(conn + 88, static_cast<u32>(c.after.size()));
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(0x531CE0, manager, {conn, c.attach});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.removed, 8u) << c.what;
         EXPECT_EQ(listeners(conn), mine(c.after)) << c.what;
         EXPECT_EQ(refs(conn), 1u) << c.what;  // the by-value one let go
@@ -861,7 +881,11 @@ TEST_P(ManagerTest, AFloodEndsTheCallAfter256Receives) {
     f.put32(report, 0);
     const u32 ready = registered(5, true);
     for (int i = 0; i < 300; ++i) script.push_back({0, 0});
+    // The datagrams land in the call's frame: the report and the reference
+    // it holds are all the call writes.
+    const auto diff = GuestDiff::writable(f.memory);
     const auto r = f.run(0x55D1F0, manager, {report});
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(report, ready).u32(ready + 4, 2)));
     EXPECT_EQ(script.size(), 300u - 256u);
     // As on the stop: the ready connection reported by the scan.
     EXPECT_EQ(r.eax & 0xFF, 1u);

@@ -100,7 +100,9 @@ TEST_F(StartupTest, TimerElapsedCases) {
         put64(timer, c.start);
         put64(timer + 8, 0x5555);
         clock.now = c.now;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x565B50, timer, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what;
         EXPECT_EQ(static_cast<float>(r.st0), c.seconds) << c.what;
         EXPECT_EQ(r.removed, 0u) << c.what;
         EXPECT_EQ(counter_reads(), c.reads) << c.what;
@@ -123,19 +125,29 @@ TEST_P(StartupSetsTest, TimerConstructResetStartAndInterval) {
     const std::uint32_t timer = kNetObjects + 0x80;
     for (const std::uint32_t routine : {0x565B80u, 0x565B20u}) {
         for (std::uint32_t i = 0; i < 16; i += 4) f.put32(timer + i, 0xAAAA0000 + i);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(routine, timer, {});
         EXPECT_EQ(r.eax, routine == 0x565B80 ? timer : 0u);
-        for (std::uint32_t i = 0; i < 16; i += 4) EXPECT_EQ(f.u32(timer + i), 0u) << std::hex << routine;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(timer, 0).u32(timer + 4, 0).u32(timer + 8, 0).u32(
+            timer + 12, 0)))
+            << std::hex << routine;
     }
-    // Start twice: the second count replaces the first.
+    // Start twice: the second count replaces the first, and the start count
+    // alone is written.
     clock.now = 0x0000000712345678ull;
+    const auto first = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565AF0, timer, {}).eax, 0x12345678u);
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u32(timer, 0x12345678).u32(timer + 4, 7)));
     clock.now = 0x0000000800000010ull;
+    const auto second = test_support::GuestDiff::writable(f.memory);
     f.run(0x565AF0, timer, {});
+    EXPECT_TRUE(second.wrote(test_support::GuestWrites().u32(timer, 0x10).u32(timer + 4, 8)));
     EXPECT_EQ(u64(timer), 0x0000000800000010ull);
     EXPECT_EQ(u64(timer + 8), 0u);
     clock.now += 500000;
+    const auto read = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(static_cast<float>(f.run(0x565B50, timer, {}).st0), 0.5f);
+    EXPECT_TRUE(read.wrote(test_support::GuestWrites()));
 
     // The interval from the start count to the second count.
     struct Interval {
@@ -145,7 +157,9 @@ TEST_P(StartupSetsTest, TimerConstructResetStartAndInterval) {
     for (const Interval c : {Interval{7, 7, 0.0f}, Interval{100, 1500100, 1.5f}, Interval{1500100, 100, -1.5f}}) {
         put64(timer, c.start);
         put64(timer + 8, c.second);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x565B30, timer, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(static_cast<float>(r.st0), c.seconds);
         EXPECT_EQ(r.removed, 0u);
     }
@@ -153,6 +167,8 @@ TEST_P(StartupSetsTest, TimerConstructResetStartAndInterval) {
 
 TEST_F(StartupTest, CounterSecondsAndTheOneWordCall) {
     clock.now = 0xFEDCBA9876543210ull;
+    // None of the three writes guest memory: the counts stay in the frame.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto count = f.run(0x534A90, 0, {});
     EXPECT_EQ(count.eax, 0x76543210u);
     EXPECT_EQ(count.edx, 0xFEDCBA98u);
@@ -171,6 +187,7 @@ TEST_F(StartupTest, CounterSecondsAndTheOneWordCall) {
     EXPECT_EQ(w.eax, 0x64u);
     EXPECT_EQ(w.edx, 0xED0Eu);
     EXPECT_EQ(w.removed, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Hash map constructors ----------------------------------------------------
@@ -208,7 +225,15 @@ TEST_F(StartupTest, HashMapConstructorFamily) {
                 continue;
             }
             const std::uint32_t next = f.heap_next;
+            // The map's five words and its bucket heads, each cleared.
+            fill_block_to_come(next, 4 * c.buckets);
+            test_support::GuestWrites want;
+            want.u32(map, 0).u32(map + 4, c.buckets).u32(map + 8, bits(c.kept)).u32(map + 12, c.threshold);
+            want.u32(map + 16, next);
+            for (std::uint32_t i = 0; i < c.buckets; ++i) want.u32(next + 4 * i, 0);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(m.routine, map, {c.wanted, bits(c.load)});
+            EXPECT_TRUE(diff.wrote(want)) << std::hex << m.routine << " " << c.wanted << " " << c.load;
             EXPECT_EQ(r.removed, 8u);
             EXPECT_EQ(f.u32(map), 0u);
             EXPECT_EQ(f.u32(map + 4), c.buckets) << std::hex << m.routine << " " << c.wanted;
@@ -294,7 +319,22 @@ struct RemoveCase {
     std::uint32_t capacity, value;
     std::vector<std::uint32_t> after;
     std::uint32_t capacity_after;
+    // The old storage's words after the call (its room past the count holds
+    // kRoom + index), then each reallocated block's words in turn.
+    std::vector<std::uint32_t> moved;
+    std::vector<std::vector<std::uint32_t>> copies;
 };
+
+constexpr std::uint32_t kRoom = 0xDA7A0000;
+constexpr std::uint32_t room(std::uint32_t i) { return kRoom + i; }
+
+// The words of `after` at `at` that differ from the memory's now: what a
+// call that leaves these words there writes.
+void state_words(test_support::GuestWrites& w, const TranslatedFixture& f, std::uint32_t at,
+                 const std::vector<std::uint32_t>& after) {
+    for (std::uint32_t i = 0; i < after.size(); ++i)
+        if (f.u32(at + 4 * i) != after[i]) w.u32(at + 4 * i, after[i]);
+}
 
 TEST_F(StartupTest, PointerListRemoveCases) {
     std::vector<std::uint32_t> reallocs;
@@ -310,14 +350,21 @@ TEST_F(StartupTest, PointerListRemoveCases) {
         return block;
     });
     const RemoveCase cases[] = {
-        {"every equal one, order kept", {1, 2, 1, 3}, 4, 1, {2, 3}, 4},
-        {"below a quarter: halved", {1, 2}, 8, 1, {2}, 4},
-        {"a quarter full: kept", {1, 2, 3}, 8, 1, {2, 3}, 8},
-        {"odd capacity rounds its half down", {9}, 5, 9, {}, 3},
-        {"absent: unchanged", {1, 2, 3}, 4, 7, {1, 2, 3}, 4},
-        {"empty", {}, 0, 7, {}, 0},
-        {"all of them, halving each time", {5, 5, 5, 5}, 16, 5, {}, 2},
-        {"x, x, y, x: y left, halved once the count falls below a quarter", {7, 7, 8, 7}, 8, 7, {8}, 4},
+        {"every equal one, order kept", {1, 2, 1, 3}, 4, 1, {2, 3}, 4, {2, 3, 3, 3}, {}},
+        {"below a quarter: halved", {1, 2}, 8, 1, {2}, 4,
+         {2, 2, room(2), room(3), room(4), room(5), room(6), room(7)}, {{2, 2, room(2), room(3)}}},
+        {"a quarter full: kept", {1, 2, 3}, 8, 1, {2, 3}, 8,
+         {2, 3, 3, room(3), room(4), room(5), room(6), room(7)}, {}},
+        {"odd capacity rounds its half down", {9}, 5, 9, {}, 3, {9, room(1), room(2), room(3), room(4)},
+         {{9, room(1), room(2)}}},
+        {"absent: unchanged", {1, 2, 3}, 4, 7, {1, 2, 3}, 4, {1, 2, 3, room(3)}, {}},
+        {"empty", {}, 0, 7, {}, 0, {}, {}},
+        {"all of them, halving each time", {5, 5, 5, 5}, 16, 5, {}, 2,
+         {5, 5, 5, 5, room(4), room(5), room(6), room(7), room(8), room(9), room(10), room(11), room(12), room(13),
+          room(14), room(15)},
+         {{5, 5, 5, 5, room(4), room(5), room(6), room(7)}, {5, 5, 5, 5}, {5, 5}}},
+        {"x, x, y, x: y left, halved once the count falls below a quarter", {7, 7, 8, 7}, 8, 7, {8}, 4,
+         {8, 7, 7, 7, room(4), room(5), room(6), room(7)}, {{8, 7, 7, 7}}},
     };
     for (const RemoveCase& c : cases) {
         reallocs.clear();
@@ -327,7 +374,23 @@ TEST_F(StartupTest, PointerListRemoveCases) {
         f.put32(list, data);
         f.put32(list + 4, c.capacity);
         f.put32(list + 8, static_cast<std::uint32_t>(c.before.size()));
+        for (std::uint32_t i = static_cast<std::uint32_t>(c.before.size()); i < c.capacity; ++i)
+            f.put32(data + 4 * i, room(i));
+        // The moves in the old storage, each reallocated block's copy (the
+        // stand-in takes them from the heap in turn), the list's words.
+        test_support::GuestWrites want;
+        state_words(want, f, data, c.moved);
+        std::uint32_t block = f.heap_next;
+        for (const std::vector<std::uint32_t>& copy : c.copies) {
+            state_words(want, f, block, copy);
+            if (&copy == &c.copies.back()) want.u32(list, block);
+            block += TranslatedFixture::block_size(4 * static_cast<std::uint32_t>(copy.size()));
+        }
+        if (c.capacity_after != c.capacity) want.u32(list + 4, c.capacity_after);
+        if (c.after.size() != c.before.size()) want.u32(list + 8, static_cast<std::uint32_t>(c.after.size()));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x5340C0, list, {c.value});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.eax, c.after.size()) << c.what;
         EXPECT_EQ(r.removed, 4u) << c.what;
         EXPECT_EQ(f.u32(list + 4), c.capacity_after) << c.what;
@@ -355,6 +418,7 @@ TEST_F(StartupTest, PointerListRemoveCases) {
     f.put32(list + 4, 8);
     f.put32(list + 8, 2);
     std::string refused;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x5340C0, list, {0x0C0FFEE1});
     } catch (const std::runtime_error& e) {
@@ -366,6 +430,7 @@ TEST_F(StartupTest, PointerListRemoveCases) {
     EXPECT_EQ(f.u32(list + 4), 4u);
     EXPECT_EQ(f.u32(list), data) << "the storage word is not cleared";
     EXPECT_EQ(f.u32(data), 0x0C0FFEE2u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(data, 0x0C0FFEE2).u32(list + 4, 4).u32(list + 8, 1)));
 }
 
 // ---- Key table ----------------------------------------------------------------
@@ -411,11 +476,15 @@ TEST_F(StartupTest, KeyTableFinderAndLookup) {
         };
         for (const Find c : {Find{1, second}, Find{other, first}, Find{0x10000001u, 0}, Find{2, 0}}) {
             f.put32(key, c.key);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(0x567AE0, map, {key});
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << buckets << " " << std::hex << c.key;
             EXPECT_EQ(r.eax, c.node) << buckets << " " << std::hex << c.key;
             EXPECT_EQ(r.removed, 4u);
         }
-        // The lookup and its twin address ask the object's slot 1.
+        // The lookup and its twin address ask the object's slot 1, and write
+        // nothing, a missing key's report included.
+        const auto looked = test_support::GuestDiff::writable(f.memory);
         for (const std::uint32_t routine : {0x52EF80u, 0x52EFE0u}) {
             const auto r = f.run(routine, table, {1});
             EXPECT_EQ(r.removed, 4u);
@@ -426,6 +495,7 @@ TEST_F(StartupTest, KeyTableFinderAndLookup) {
         // A missing key: one report, 0, no object asked.
         const std::size_t before = asked.size();
         EXPECT_EQ(f.run(0x52EF80, table, {5}).eax, 0u);
+        EXPECT_TRUE(looked.wrote(test_support::GuestWrites()));
         EXPECT_EQ(asked.size(), before);
         ASSERT_EQ(logs.size(), 1u);
         EXPECT_EQ(logs[0].site[0], 0x5EC294u);
@@ -468,6 +538,14 @@ std::string bits_of_value(std::uint32_t v, std::uint32_t n) {
     return out;
 }
 
+// Bits, least significant first, packed into bytes.
+std::vector<std::uint8_t> packed(const std::string& bits) {
+    std::vector<std::uint8_t> out((bits.size() + 7) / 8, 0);
+    for (std::size_t k = 0; k < bits.size(); ++k)
+        if (bits[k] == '1') out[k / 8] = static_cast<std::uint8_t>(out[k / 8] | 1u << (k % 8));
+    return out;
+}
+
 TEST_F(StartupTest, BytePairWriteCases) {
     // A typed stream of the set's own: each byte follows its 5-bit tag 3.
     struct Pair {
@@ -479,7 +557,16 @@ TEST_F(StartupTest, BytePairWriteCases) {
         const std::uint32_t stream = kNetObjects + 0x400;
         f.run(0x523A50, stream, {64, 1});
         ASSERT_EQ(f.u32(stream + 20), 1u);  // the flag bit alone
+        // The bits after the flag bit, the byte count and both bit counts.
+        const std::string bits =
+            bits_of_value(3, 5) + bits_of_value(c.b0, 8) + bits_of_value(3, 5) + bits_of_value(c.b1, 8);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x52E480, 0, {stream, c.first, c.second});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .bytes(f.u32(stream + 8), packed("1" + bits))
+                                   .u32(stream + 16, 4)
+                                   .u32(stream + 20, 27)
+                                   .u32(stream + 24, 27)));
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.u32(stream + 20), 1u + 2 * (5 + 8));
         EXPECT_EQ(stream_bits(f, stream, 1, 26),
@@ -495,9 +582,38 @@ TEST_F(StartupTest, BytePairWriteCases) {
     // An untyped stream takes the two bytes with no tags.
     const std::uint32_t plain = kNetObjects + 0x440;
     f.run(0x523A50, plain, {64, 0});
+    const auto untyped = test_support::GuestDiff::writable(f.memory);
     f.run(0x52E480, 0, {plain, 0xA5, 0x3C});
+    EXPECT_TRUE(untyped.wrote(test_support::GuestWrites()
+                                  .bytes(f.u32(plain + 8), packed("0" + bits_of_value(0xA5, 8) + bits_of_value(0x3C, 8)))
+                                  .u32(plain + 16, 3)
+                                  .u32(plain + 20, 17)
+                                  .u32(plain + 24, 17)));
     EXPECT_EQ(f.u32(plain + 20), 17u);
     EXPECT_EQ(stream_bits(f, plain, 1, 16), bits_of_value(0xA5, 8) + bits_of_value(0x3C, 8));
+}
+
+// What the message makes of `bytes` of `pattern` as one stream at `at`
+// (its 36-byte block, then its storage): whole, the bytes as they stand,
+// their first bit the typed flag; otherwise an untyped flag bit in a
+// storage of one byte, which the payload after it outgrows into storage of
+// its own (the first keeps the flag byte). Answers the block after its
+// storage.
+std::uint32_t stream_made(test_support::GuestWrites& w, std::uint32_t at, const std::vector<std::uint8_t>& pattern,
+                          std::uint32_t bytes, bool whole) {
+    const bool as_they_stand = whole && bytes != 0;
+    const std::uint32_t bits = as_they_stand ? 8 * bytes : 1 + 8 * bytes, size = (bits + 7) / 8;
+    std::uint32_t data = at + TranslatedFixture::block_size(36);
+    if (!as_they_stand && bytes != 0) {
+        w.u8(data, 0);
+        data += TranslatedFixture::block_size(1);
+    }
+    std::string payload = as_they_stand ? "" : "0";
+    for (std::uint32_t i = 0; i < bytes; ++i) payload += bits_of_value(pattern[i], 8);
+    w.u32(at, 0x5EA4E4).u32(at + 4, 1).u32(at + 8, data).u32(at + 12, size).u32(at + 16, size);
+    w.u32(at + 20, bits).u32(at + 24, bits).u32(at + 28, 1).u8(at + 32, 0);
+    w.u8(at + 33, as_they_stand ? pattern[0] & 1 : 0).bytes(data, packed(payload));
+    return data + TranslatedFixture::block_size(size);
 }
 
 TEST_F(StartupTest, MessageOverBytesCases) {
@@ -525,7 +641,24 @@ TEST_F(StartupTest, MessageOverBytesCases) {
         const std::uint32_t message = kNetObjects + 0x500;
         for (std::uint32_t i = 0; i < 20; i += 4) f.put32(message + i, 0xCCCCCCCC);
         const std::uint32_t second = c.bytes2 ? data2 : 0;
+        // The message's words, then each stream made (its block, then its
+        // storage) over the pattern the blocks to come hold.
+        std::uint32_t at = f.heap_next;
+        fill_block_to_come(at, 0x100);
+        test_support::GuestWrites want;
+        want.u32(message, 0x60822C).u32(message + 4, 0).u8(message + 8, 0x17);
+        for (std::uint32_t slot = 0; slot < 2; ++slot) {
+            if (c.fails == slot + 1) {
+                want.u32(message + 12 + 4 * slot, 0);
+                continue;
+            }
+            want.u32(message + 12 + 4 * slot, at);
+            at = stream_made(want, at, slot == 0 ? pattern1 : pattern2, slot == 0 ? c.bytes1 : c.bytes2,
+                             slot == 0 ? c.whole1 != 0 : true);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x55C790, message, {0x1A17, data1, c.bytes1, c.whole1, second, c.bytes2});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.eax, message);
         EXPECT_EQ(r.removed, 24u);
         EXPECT_EQ(blocks, 2u);

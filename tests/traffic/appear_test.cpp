@@ -7,13 +7,28 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using velora::test_support::LaneCourse;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff appear_diff(const LaneCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
+void print_changed(const GuestDiff& d) {
+    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
+}
 
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
 constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;
@@ -586,15 +601,22 @@ TEST_F(AppearTest, FreeRivalSlotPastRaceState1SkipsHeldRecordsAndCars) {
 }
 
 TEST_F(AppearTest, ClearResetsTheSpawningState) {
-    c.memory.put32(0x800D9C, 3);
-    c.memory.put32(0x803718 + 20, 9);
-    c.memory.put8(0x800D3C + 2, 5);
+    // Every byte in and around the cleared state holds a value of its own
+    // (none 0, none a class state), so each cleared byte shows and so does a
+    // write one byte too wide.
+    for (const auto& [from, to] : {std::pair{0x800D30u, 0x800DA4u}, std::pair{0x803710u, 0x803734u},
+                                    std::pair{0x804350u, 0x804390u}, std::pair{0x804448u, 0x804480u},
+                                    std::pair{0x80A660u, 0x80A670u}})
+        for (u32 a = from; a < to; ++a) c.memory.put8(a, static_cast<std::uint8_t>(0x80 | (a & 0x7F)));
+    const GuestDiff diff = appear_diff(c);
     c.t.clear_46c950();
-    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
-    EXPECT_EQ(c.memory.u32(0x803718 + 20), 0u);
-    EXPECT_EQ(c.memory.u8(0x800D3C + 2), 0u);
+    GuestWrites cleared;
+    for (u32 k = 0; k < 11; ++k) cleared.u32(0x804358 + 4 * k, 0).u32(0x804450 + 4 * k, 0);
+    for (u32 k = 0; k < 6; ++k) cleared.u32(0x803718 + 4 * k, 0);  // the lane counters
+    cleared.u16(0x800D50, 0).u32(0x800D9C, 0).u8(0x800D38, 0).u32(0x800D3C, 0).u8(0x800D40, 0);
     const std::uint8_t states[5] = {120, 103, 105, 94, 212};
-    for (u32 k = 0; k < 5; ++k) EXPECT_EQ(c.memory.u8(0x80A668 + k), states[k]);
+    for (u32 k = 0; k < 5; ++k) cleared.u8(0x80A668 + k, states[k]);
+    EXPECT_TRUE(diff.wrote(cleared));
 }
 
 // ---- Following, wobbles, hit, radius ----

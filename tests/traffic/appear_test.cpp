@@ -735,17 +735,33 @@ TEST_F(AppearTest, WobbleStepsOnTheirOwnStateTimerAndBit) {
 }
 
 TEST_F(AppearTest, ReleasingAnUnboundSlotChangesNothing) {
-    place(0, 100, 0);
+    const u32 r = place(0, 100, 0), car = kSlotWorks + 0x4000;  // slot 12
     c.memory.put32(0x80FB04, 1);
     c.memory.put32(0x800D98, 7);
+    c.memory.put32(0x80A5A0, 9);
+    c.memory.put32(r + 32, 0xA5A5A5A5u);
+    c.memory.put32(r + 80, 0xA5A5A5A5u);
+    c.memory.putf(car + 3024, 0.75f);
+    c.memory.put32(car + 12, (1u << 18) | (1u << 20));
+    c.memory.put32(car + 3132, 7);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.release_4763d0(12);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "not even the cooldowns";
+        EXPECT_EQ(c.count(0x440200), 0u);
+    }
+    c.memory.put32(r + 76, 12);
+    const GuestDiff diff = appear_diff(c);
     c.t.release_4763d0(12);
-    EXPECT_EQ(c.memory.u32(0x800D98), 7u);
-    EXPECT_EQ(c.count(0x440200), 0u);
-    c.memory.put32(record(0) + 76, 12);
-    c.t.release_4763d0(12);
-    EXPECT_EQ(c.memory.u32(record(0) + 76), 0xFFFFFFFFu);
-    EXPECT_EQ(c.memory.u32(0x800D98), 0u);
-    EXPECT_EQ(c.memory.u32(record(0) + 80), 0u) << "level with the player is not ahead";
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(r + 80, 0)  // level with the player is not ahead
+                               .f32(r + 32, 0.75f)
+                               .u32(car + 3132, 410)
+                               .u32(car + 12, 1u << 20)
+                               .u32(r + 76, 0xFFFFFFFFu)
+                               .u32(0x800D98, 0)
+                               .u32(0x80A5A0, 0)));
+    EXPECT_EQ(c.count(0x440200), 1u);
 }
 
 TEST_F(AppearTest, HitOfKind17PlaysSound94) {
@@ -758,17 +774,31 @@ TEST_F(AppearTest, HitOfKind17PlaysSound94) {
     c.memory.putf(a + 620, 1.0f);
     c.memory.putf(a + 452, 10.0f);
     c.memory.putf(0x5B005C, 0.5f);
+    // The hit fields and their neighbours hold 0xA5 and the hit count 4, so
+    // every field the hit writes shows, and a write beside one.
+    const auto fill = [&] {
+        for (u32 o = 2896; o < 2932; ++o) c.memory.put8(b + o, 0xA5);
+        for (u32 o = 448; o < 460; ++o) c.memory.put8(b + o, 0xA5);
+        c.memory.putf(b + 452, 3.0f);
+        c.memory.put8(b + 2925, 4);
+        c.memory.put32(b + 3164, 0xA5A5A5A4u);
+    };
+    fill();
+    const GuestDiff diff = appear_diff(c);
     c.t.hit_476040(a, b, 17);
     EXPECT_EQ(sounds, std::vector<u32>{94});
-    EXPECT_EQ(c.memory.u32(b + 2904), 11u);
-    EXPECT_EQ(c.fx(b + 452), 5.0f);
-    EXPECT_EQ(c.memory.u16(b + 2916), 120u);
-    EXPECT_EQ(c.memory.u32(b + 3164) & 1u, 1u);
+    const auto hit = [&] {
+        return GuestWrites().u32(b + 2904, 11).u8(b + 2924, 1).u8(b + 2925, 5).f32(b + 452, 5.0f).u16(b + 2912, 120);
+    };
+    EXPECT_TRUE(diff.wrote(hit().u16(b + 2916, 120).u32(b + 3164, 0xA5A5A5A5u)));
     sounds.clear();
-    c.answer(0x45C440, 20);  // the spin request
+    c.answer(0x45C440, 20);  // the spin request: no holds
     c.answer(0x44FE40, 1);
+    fill();
+    const GuestDiff spin = appear_diff(c);
     c.t.hit_476040(a, b, 17);
     EXPECT_EQ(sounds, (std::vector<u32>{206, 208}));
+    EXPECT_TRUE(spin.wrote(hit()));
 }
 
 // What a hit car does by the race it is in: the spin of the chase or of a
@@ -1187,7 +1217,9 @@ TEST_F(AppearTest, ARacerWithACarFollowsIt) {
         const u32 r = place(0, 100, 0);
         c.memory.putf(r + 64, k.before);
         c.memory.put32(r + 76, 10);
-        c.memory.put8(r + 113, 0xFA);
+        c.memory.put32(r + 32, 0xA5A5A5A5u);
+        c.memory.put32(r + 60, 0xA5A5A5A5u);  // the whole position, which only a move writes
+        c.memory.put8(r + 113, 0xFD);  // bits 0 to 2 unlike any case's
         c.memory.put32(car + 8, 0);
         c.memory.put32(car + 12, k.flags);
         c.memory.put16(car + 608, 120);
@@ -1195,11 +1227,11 @@ TEST_F(AppearTest, ARacerWithACarFollowsIt) {
         c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
         c.answer(0x4957F0, k.mission);
         c.answer(0x4960A0, k.marked);
+        const GuestDiff diff = appear_diff(c);
         c.t.follow_477090(r);
-        EXPECT_EQ(c.memory.f32(r + 64), k.after) << k.why;
-        EXPECT_EQ(c.memory.u32(r + 60), k.after == k.before ? 100u : 120u) << k.why;
-        EXPECT_EQ(c.memory.f32(r + 32), 0.5f) << k.why;
-        EXPECT_EQ(c.memory.u8(r + 113), k.status) << k.why;
+        GuestWrites w;
+        if (k.after != k.before) w.f32(r + 64, k.after).u32(r + 60, 120);
+        EXPECT_TRUE(diff.wrote(w.f32(r + 32, 0.5f).u8(r + 113, k.status))) << k.why;
     }
 }
 
@@ -1260,15 +1292,21 @@ TEST_F(AppearTest, ACarMarkedForRemovalIsReleasedNotFollowed) {
     c.memory.put16(car + 608, 150);
     c.memory.putf(car + 3024, 0.75f);
     c.memory.put32(0x800D98, 5);
+    c.memory.put32(0x80A5A0, 6);
+    c.memory.put32(r + 32, 0xA5A5A5A5u);
+    c.memory.put8(r + 113, 0xA5);
     c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
+    const GuestDiff diff = appear_diff(c);
     c.t.follow_477090(r);
-    EXPECT_EQ(c.memory.u32(r + 76), 0xFFFFFFFFu);
-    EXPECT_EQ(c.memory.u32(r + 80), 1u) << "130 is ahead of the player's 100";
-    EXPECT_EQ(c.fx(r + 64), 130.0f) << "not moved to the car";
-    EXPECT_EQ(c.fx(r + 32), 0.75f);
-    EXPECT_EQ(c.memory.u32(car + 12), 1u << 20);
-    EXPECT_EQ(c.memory.u32(car + 3132), 410u);
-    EXPECT_EQ(c.memory.u32(0x800D98), 0u);
+    // Not moved to the car and no status bits taken from it: the release alone.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(r + 80, 1)  // 130 is ahead of the player's 100
+                               .f32(r + 32, 0.75f)
+                               .u32(car + 3132, 410)
+                               .u32(car + 12, 1u << 20)
+                               .u32(r + 76, 0xFFFFFFFFu)
+                               .u32(0x800D98, 0)
+                               .u32(0x80A5A0, 0)));
     EXPECT_EQ(c.count(0x440200), 1u);
 }
 

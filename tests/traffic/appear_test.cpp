@@ -353,14 +353,27 @@ TEST_F(AppearTest, MainRoadLaneChoiceAvoidsTheBusiestClass) {
     const u32 counts[6] = {5, 0, 0, 0, 0, 3};
     for (u32 k = 0; k < 6; ++k) c.memory.put32(0x803718 + 4 * k, counts[k]);
     c.position(LaneCourse::kOut, 0, 0, 10, 0, c.piece);
-    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
-    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 2u);
-    EXPECT_EQ(c.memory.u32(0x803748), LaneCourse::kOut);
+    // The choice stores the lane and the position's address (both holding
+    // other values first), and for each closed lane its class's weight.
+    c.memory.put8(LaneCourse::kOut + 10, 0xA5);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(LaneCourse::kOut + 10, 2).u32(0x803748, LaneCourse::kOut)));
+    }
 
     // Closed lanes weigh 42: only classes 4 and 5 stay candidates.
     c.memory.put8(kSection + 11, 0x0F);
-    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
-    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 4u);
+    c.memory.put8(LaneCourse::kOut + 10, 0xA5);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+        GuestWrites w;
+        for (u32 k = 0; k < 4; ++k) w.u16(0x800D2C + 2 * k, 42);
+        EXPECT_TRUE(diff.wrote(w.u8(LaneCourse::kOut + 10, 4).u32(0x803748, LaneCourse::kOut)));
+    }
 
     // The road's lane count is held to 1..6. With class 0's lane busy,
     // six lanes leave classes 1..5, the busiest of them class 5, so class 1
@@ -449,6 +462,7 @@ TEST_F(AppearTest, BranchRoadLaneFromTheCursorAndThePlayersRoute) {
         {"a cursor past the lanes", 7, 0, 12, 0, 0, 255, 0},
         {"a cursor of 127 steps on", 7, 0, 127, 0, 0, 255, 128},
     };
+    for (u32 a = 0x803745; a < 0x803748; ++a) c.memory.put8(a, 0xA5);  // beside the one-byte count
     for (const Case& k : cases) {
         c.memory.put32(kPlayer + 92, k.player_road);
         c.memory.put32(kPlayer + 96, k.route);
@@ -456,10 +470,18 @@ TEST_F(AppearTest, BranchRoadLaneFromTheCursorAndThePlayersRoute) {
         c.memory.put8(0x803744, k.count);
         c.memory.put8(kSection + 11, k.closed);
         c.position(LaneCourse::kOut, 1, 100, 10, 0, c.piece);
+        c.memory.put8(LaneCourse::kOut + 10, 0xA5);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        const GuestDiff diff = appear_diff(c);
         EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), k.lane != 255 ? 1u : 0u) << k.what;
-        EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), k.lane) << k.what;
-        EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
-        EXPECT_EQ(c.memory.u8(0x803744), static_cast<std::uint8_t>(k.count + 1)) << k.what;
+        // The branch road weighs no lanes: the lane, the cursor, the count and
+        // the position's address alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u8(LaneCourse::kOut + 10, k.lane)
+                                   .u8(0x800D38, k.cursor_after)
+                                   .u8(0x803744, static_cast<std::uint8_t>(k.count + 1))
+                                   .u32(0x803748, LaneCourse::kOut)))
+            << k.what;
     }
 }
 
@@ -507,10 +529,16 @@ TEST_F(AppearTest, ModelByClassVariantAndCourseSet) {
         c.answer(0x45C440, k.chase);
         c.memory.put32(0x78024C, k.course_set);
         c.answer(0x44DC50, k.list_key);
+        const GuestDiff diff = appear_diff(c);
         EXPECT_EQ(c.t.pick_model_46ce30(kSection), k.model) << k.what;
-        EXPECT_EQ(c.memory.u8(0x800D3C + k.cls), k.cls == 4 ? k.counter4_after : k.counter_after) << k.what;
-        EXPECT_EQ(c.memory.u8(0x800D40), k.counter4_after) << k.what;
-        EXPECT_EQ(c.memory.u32(0x800D9C), k.cursor_after) << k.what;
+        // The class found at once steps its random state from 0 to 1; each
+        // counter and the cursor stated where the pick changes them.
+        GuestWrites w;
+        w.u8(0x80A668 + k.cls, 1);
+        if (k.cls != 4 && k.counter_after != k.counter) w.u8(0x800D3C + k.cls, k.counter_after);
+        if (k.counter4_after != k.counter4) w.u8(0x800D40, k.counter4_after);
+        if (k.cursor_after != k.cls) w.u32(0x800D9C, k.cursor_after);
+        EXPECT_TRUE(diff.wrote(w)) << k.what;
     }
     // The cursor moves on from a class of weight 0, from class 4 to class 0;
     // a cursor past the classes starts at class 4.
@@ -622,9 +650,10 @@ TEST_F(AppearTest, ClearResetsTheSpawningState) {
 // ---- Following, wobbles, hit, radius ----
 
 TEST_F(AppearTest, RandomFromSeedZero) {
-    c.memory.put32(0x6A4E2C, 0);
+    c.memory.put32(0x6A4E2C, 0xA5A50000u);  // the seed is the low half; the whole word is stored back
+    const GuestDiff diff = appear_diff(c);
     EXPECT_EQ(c.t.random_46c570(2.0f).value, 82.0 / 65536.0);
-    EXPECT_EQ(c.memory.u32(0x6A4E2C), 41u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x6A4E2C, 41)));
 }
 
 TEST_F(AppearTest, WobbleTimersGrowByHPlusHOrTwoOverH) {
@@ -710,7 +739,7 @@ TEST_F(AppearTest, WobbleStepsOnTheirOwnStateTimerAndBit) {
     c.memory.put32(0x803710, 500);
     for (const Case& k : cases) {
         const u32 r = place(0, 100, 0);
-        c.memory.put32(0x6A4E2C, 0);
+        c.memory.put32(0x6A4E2C, 0xA5A50000u);  // seed 0 in the low half
         c.memory.put32(0x80FB0C, k.course == kNone ? 0 : kCourse);
         c.memory.put32(kCourse + 68, k.course == kWithBlock ? kBlock : 0);
         c.memory.put32(kCourse + 72, kThirdBlock);
@@ -723,14 +752,19 @@ TEST_F(AppearTest, WobbleStepsOnTheirOwnStateTimerAndBit) {
         c.memory.putf(r + 40, k.t40);
         c.memory.putf(r + 48, k.t48);
         c.memory.put8(r + 113, k.status);
+        const GuestDiff diff = appear_diff(c);
         if (k.which == kFirst) c.t.wobble_476ca0(r);
         if (k.which == kSecond) c.t.wobble_476df0(r);
         if (k.which == kThird) c.t.wobble_476f40(r);
-        EXPECT_EQ(c.memory.u32(state_at), k.state_after) << k.what;
-        EXPECT_EQ(c.fx(r + 40), k.t40_after) << k.what;
-        EXPECT_EQ(c.fx(r + 48), k.t48_after) << k.what;
-        EXPECT_EQ(c.fx(r + 36), k.threshold_after) << k.what;
-        EXPECT_EQ(c.memory.u8(r + 113), k.status_after) << k.what;
+        // Each field stated where the step changes it; a new threshold is
+        // drawn, and the seed moved, only when the wobble turns off.
+        GuestWrites w;
+        if (k.state_after != k.state) w.u32(state_at, k.state_after);
+        if (k.t40_after != k.t40) w.f32(r + 40, k.t40_after);
+        if (k.t48_after != k.t48) w.f32(r + 48, k.t48_after);
+        if (k.threshold_after != 9.0f) w.f32(r + 36, k.threshold_after).u32(0x6A4E2C, 41);
+        if (k.status_after != k.status) w.u8(r + 113, k.status_after);
+        EXPECT_TRUE(diff.wrote(w)) << k.what;
     }
 }
 

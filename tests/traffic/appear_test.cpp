@@ -21,9 +21,25 @@ using u32 = std::uint32_t;
 
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
-GuestDiff appear_diff(const LaneCourse& c) {
+GuestRanges appear_diff_ranges(const LaneCourse& c) {
     GuestRanges r = GuestRanges::writable(c.memory);
     std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return r;
+}
+GuestDiff appear_diff(const LaneCourse& c) { return GuestDiff(c.memory, appear_diff_ranges(c)); }
+// The same but for the `n` bytes at `at` (a new car's work, which its
+// set-up fills field by field and the opening rows read in part).
+GuestDiff appear_diff_outside(const LaneCourse& c, u32 at, u32 n) {
+    GuestRanges r;
+    for (const auto& [from, bytes] : appear_diff_ranges(c).ranges) {
+        const std::uint64_t end = std::uint64_t{from} + bytes, cut_end = std::uint64_t{at} + n;
+        if (cut_end <= from || at >= end) {
+            r.ranges.push_back({from, bytes});
+            continue;
+        }
+        if (at > from) r.ranges.push_back({from, at - from});
+        if (cut_end < end) r.ranges.push_back({static_cast<u32>(cut_end), static_cast<u32>(end - cut_end)});
+    }
     return GuestDiff(c.memory, std::move(r));
 }
 void print_changed(const GuestDiff& d) {
@@ -32,7 +48,7 @@ void print_changed(const GuestDiff& d) {
 
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
 constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;
-constexpr u32 kModel = 9;
+constexpr u32 kModel = 9, kCarWork = 4336;
 
 struct AppearTest : ::testing::Test {
     LaneCourse c;
@@ -105,14 +121,28 @@ TEST_F(AppearTest, WindowOpensAt59AheadAnd10Behind) {
         bool opens;
     } cases[] = {{159, 1, true}, {160, 1, false}, {90, 0, true}, {89, 0, false}};
     for (const Case& k : cases) {
-        const u32 r = place(0, k.g, k.ahead);
-        c.memory.put8(0x79FB48 + 9, 0);
-        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-        EXPECT_EQ(opened(r), k.opens) << k.g;
-        if (k.opens) { EXPECT_EQ(c.memory.u32(r + 76), 9u); }
-        if (!k.opens) { EXPECT_EQ(c.fx(r + 64), static_cast<float>(k.g)) << "left where it was"; }
         c.memory.put32(0x800D98, 0);
         c.memory.put32(0x80A5A0, 0);
+        const u32 r = place(0, k.g, k.ahead);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.memory.put8(0x800D38, 0xA5);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_EQ(opened(r), k.opens) << k.g;
+        if (!k.opens) {
+            EXPECT_TRUE(whole.wrote(GuestWrites())) << k.g << ": left where it was";
+            continue;
+        }
+        // Outside slot 9's car work: the record's slot, the cooldown of its
+        // side, and the lane choice's position, the appearance step's course
+        // position at +92 of its scratch block; ahead, the lane (2 outside
+        // race state 16) also goes to the lane cursor.
+        GuestWrites w;
+        w.u32(r + 76, 9).u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92);
+        if (k.ahead != 0) w.u32(0x800D98, 90).u8(0x800D38, 2);
+        else w.u32(0x80A5A0, 90);
+        EXPECT_TRUE(outside.wrote(w)) << k.g;
     }
     EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
 }
@@ -196,21 +226,25 @@ TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
 TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
     c.memory.put32(0x680AD4, 1);  // no free slot
     const u32 r = place(0, 120, 1);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(r + 64), 161.0f);
-    EXPECT_EQ(c.memory.u32(r + 60), 161u);
-    EXPECT_FALSE(opened(r));
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161)));
+    }
     c.memory.putf(r + 64, 300.0f);
     c.memory.put32(r + 60, 120);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(r + 64), 300.0f);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "never backwards";
+    }
 
     // Behind without a slot: 11 behind the player.
     const u32 s = place(1, 95, 0);
     c.memory.putf(s + 64, 200.0f);
+    const GuestDiff diff = appear_diff(c);
     c.t.appear_47bc90(s, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(s + 64), 89.0f);
-    EXPECT_EQ(c.memory.u32(s + 60), 89u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(s + 64, 89.0f).u32(s + 60, 89)));
 }
 
 // Past the branch road's end a record ahead opens on the main road of the
@@ -328,9 +362,14 @@ TEST_F(AppearTest, ThePushBehindStaysWithinHalfALap) {
     for (const Case& k : cases) {
         const u32 r = place(0, 0, 0);
         c.memory.putf(r + 64, k.at);
+        c.memory.put32(r + 60, 0xA5A5A5A5u);
         c.memory.put16(0x804388, static_cast<std::uint16_t>(k.wrap));
+        const GuestDiff diff = appear_diff(c);
         c.t.catchup_4764d0(kPlayer, r, k.x);
-        EXPECT_EQ(c.fx(r + 64), k.after) << k.what;
+        // A push stores the position and its whole part in the word's low half.
+        GuestWrites w;
+        if (k.after != k.at) w.f32(r + 64, k.after).u32(r + 60, static_cast<u32>(k.after));
+        EXPECT_TRUE(diff.wrote(w)) << k.what;
     }
 }
 

@@ -933,12 +933,15 @@ TEST_F(AppearTest, HitReactionByRace) {
         c.memory.put32(0x780258, r.variant);
         c.memory.putf(a + 620, -1.0f);
         c.memory.putf(a + 452, 10.0f);
-        c.memory.putf(b + 452, 3.0f);
         c.memory.putf(0x5B005C, 0.5f);
+        // The hit fields and their neighbours hold 0xA5 (the hit count 4), so
+        // each write shows, and one beside a field.
+        for (u32 o = 2896; o < 2932; ++o) c.memory.put8(b + o, 0xA5);
+        for (u32 o = 448; o < 460; ++o) c.memory.put8(b + o, 0xA5);
+        c.memory.putf(b + 452, 3.0f);
         c.memory.put8(b + 2925, 4);
-        c.memory.put16(b + 2912, 0);
-        c.memory.put16(b + 2916, 0);
-        c.memory.put32(b + 3164, 0);
+        c.memory.put32(b + 3164, 0xA5A5A5A4u);
+        const GuestDiff diff = appear_diff(c);
         c.t.hit_476040(a, b, r.kind);
         EXPECT_EQ(crashes, r.crashes);
         EXPECT_EQ(sounds, r.sounds);
@@ -946,13 +949,12 @@ TEST_F(AppearTest, HitReactionByRace) {
         if (!network_hit.empty()) {
             EXPECT_EQ(network_hit, (std::vector<u32>{b, 15, 0, 0, 0x3FC00000u}));
         }
-        EXPECT_EQ(c.memory.u32(b + 2904), 12u) << "hit from a car moving left";
-        EXPECT_EQ(c.memory.u8(b + 2924), 1u);
-        EXPECT_EQ(c.memory.u8(b + 2925), 5u);
-        EXPECT_EQ(c.fx(b + 452), r.speed ? 5.0f : 3.0f);
-        EXPECT_EQ(c.memory.u16(b + 2912), r.speed ? 120u : 0u);
-        EXPECT_EQ(c.memory.u16(b + 2916), r.hold);
-        EXPECT_EQ(c.memory.u32(b + 3164) & 1u, r.leave);
+        GuestWrites w;
+        w.u32(b + 2904, 12).u8(b + 2924, 1).u8(b + 2925, 5);  // hit from a car moving left
+        if (r.speed) w.f32(b + 452, 5.0f).u16(b + 2912, 120);
+        if (r.hold != 0) w.u16(b + 2916, r.hold);
+        if (r.leave != 0) w.u32(b + 3164, 0xA5A5A5A5u);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -11,13 +11,45 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
 
 using velora::test_support::DriveCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff control_diff(const DriveCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
+// What a tick keeps of the past (the position, speed, angles, road probe,
+// two triples and a word) lands on 0xA5, so that each copy shows.
+void mark_past(DriveCourse& c, u32 car) {
+    for (u32 o = 360; o < 408; ++o) c.memory.put8(car + o, 0xA5);
+    for (u32 o = 4144; o < 4176; ++o) c.memory.put8(car + o, 0xA5);
+    c.memory.put16(car + 3118, 0xA5A5);
+}
+// The copies a tick makes of the past, from the car's fields as they stand.
+GuestWrites& kept_past(GuestWrites& w, const DriveCourse& c, u32 car) {
+    const auto& m = c.memory;
+    for (u32 k = 0; k < 3; ++k) w.u32(car + 364 + 4 * k, m.u32(car + 20 + 4 * k));
+    w.u32(car + 376, m.u32(car + 452));
+    for (u32 k = 0; k < 3; ++k) w.u16(car + 380 + 2 * k, m.u16(car + 44 + 2 * k));
+    for (u32 k = 0; k < 4; ++k) w.u32(car + 388 + 4 * k, m.u32(car + 92 + 4 * k));
+    for (u32 k = 0; k < 3; ++k) w.u32(car + 4160 + 4 * k, m.u32(car + 728 + 4 * k)).u32(car + 4148 + 4 * k, m.u32(car + 740 + 4 * k));
+    return w.u16(car + 3118, m.u16(car + 3116));
+}
+void print_ch(const GuestDiff& d) {
+    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
+}
 
 constexpr u32 kModels = 0x650500, kModelData = 0x650900, kFlagsA = 4, kFlagsB = 8, kFlagsC = 12, kFlagsE = 3164;
 constexpr u32 kTick = 0x802E08, kVariant = 0x780258, kRaceState = 0x78026C, kCount = 0x680AD4;
@@ -156,19 +188,36 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
     c.memory.put8(car + 3362, 1);
     c.memory.put8(car + 3363, 0x80);
     c.memory.putf(car + 3216, 7.0f);
+    // What the tick keeps of the past lands on 0xA5 and comes from fields of
+    // their own values; the body matrix, bit 15 of flags C and bits 4-5 of
+    // flags E hold what the tick replaces.
+    mark_past(c, car);
+    for (u32 k = 0; k < 6; ++k) c.memory.put32(car + 728 + 4 * k, 0x11110000u + k);
+    c.memory.put16(car + 3116, 0x1234);
+    for (u32 i = 0; i < 16; ++i) c.memory.putf(car + 112 + 4 * i, 5.0f);
+    c.memory.put32(car + kFlagsC, 1u << 15);
+    c.memory.put32(car + kFlagsE, 0x30);
+    const GuestDiff diff = control_diff(c);
     tick();
-    EXPECT_EQ(c.memory.f32(car + 364), c.memory.f32(car + 20));
-    EXPECT_EQ(c.memory.f32(car + 376), 3.0f);
+    GuestWrites w;
+    w.u32(car + kFlagsC, 1u << 26);  // not its turn (slot 9 on tick 0); bit 15 cleared
+    w.f32(car + 364, c.memory.f32(car + 20)).f32(car + 368, c.memory.f32(car + 24)).f32(car + 372, c.memory.f32(car + 28));
+    w.f32(car + 376, 3.0f);
+    for (u32 k = 0; k < 3; ++k) w.u16(car + 380 + 2 * k, c.memory.u16(car + 44 + 2 * k));
+    for (u32 k = 0; k < 4; ++k) w.u32(car + 388 + 4 * k, c.memory.u32(car + 92 + 4 * k));
+    for (u32 k = 0; k < 3; ++k) w.u32(car + 4160 + 4 * k, 0x11110000u + k).u32(car + 4148 + 4 * k, 0x11110003u + k);
+    w.u16(car + 3118, 0x1234).u32(car + kFlagsE, 0);  // bits 4-5 cleared
+    w.u32(car + 72, 1500);  // the engine figure of speed word 0, held at 1500
+    w.u32(car + 52, 128);   // a racer without bit 12
+    w.u8(car + 3362, 0);    // a negative byte (+3363) stays
     // 3 / 2 x 10430.378 = 15645.567: the wheel wraps as a 16-bit word.
-    EXPECT_EQ(c.memory.u16(car + 64), static_cast<std::uint16_t>(65530 + 15645));
-    EXPECT_EQ(c.memory.u16(car + 68), 15645);
-    EXPECT_EQ(c.memory.u32(car + 500), 300u);
-    EXPECT_EQ(c.memory.u32(car + 52), 128u);  // a racer without bit 12
-    EXPECT_EQ(c.memory.i16(car + 2914), 1);
-    EXPECT_EQ(c.memory.i16(car + 2916), 0);
-    EXPECT_EQ(c.memory.u8(car + 3362), 0);
-    EXPECT_EQ(c.memory.u8(car + 3363), 0x80);  // negative bytes stay
-    EXPECT_EQ(c.memory.f32(car + 3280), 0.0f);  // no rear section: no shadow step
+    w.u16(car + 64, static_cast<std::uint16_t>(65530 + 15645)).u16(car + 68, 15645);
+    w.u32(car + 500, 300);
+    w.u8(car + 640, 1);  // the displayed steering of a car 4 from the left: 4 / 4
+    for (u32 i = 0; i < 16; ++i) w.f32(car + 112 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);  // angles 0
+    w.u16(car + 2914, 1);  // +2916 at 0 stays
+    // No rear section: no shadow step (+3280 kept).
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(c.count(0x4A45F0), 0u);
     // An infinite spin leaves both wheels; a shadow word runs the shadow.
     c.memory.putf(kModels + 8, 0.0f);
@@ -189,9 +238,16 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
 
 TEST_F(CarControl, OffTheCourseTypeOrUnmovedSwitchesTheCarOff) {
     c.far_stage = 0;
-    tick();
-    EXPECT_EQ(c.memory.u32(car + kFlagsB) & 1u, 1u);
-    EXPECT_EQ(c.memory.u32(car + kFlagsE) & 0x11u, 0x11u);
+    mark_past(c, car);
+    c.memory.put32(car + kFlagsB, 0xA5A5A5A4u);
+    c.memory.put32(car + kFlagsE, 0xA5A5A584u);  // bits 4-5 clear already
+    {
+        const GuestDiff diff = control_diff(c);
+        tick();
+        GuestWrites w;
+        kept_past(w, c, car).u32(car + kFlagsC, 1u << 26).u32(car + kFlagsB, 0xA5A5A5A5u).u32(car + kFlagsE, 0xA5A5A595u);
+        EXPECT_TRUE(diff.wrote(w)) << "the past kept, then switched off";
+    }
     EXPECT_EQ(c.count(0x4A4010), 0u);
     c.far_stage = 1;
     c.memory.put32(car + kFlagsB, 0);

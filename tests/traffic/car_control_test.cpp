@@ -427,8 +427,9 @@ TEST_F(Body, TheEyeInsideABoxFaceIncludedSwitchesTheScene) {
         eye = {r.x, r.y, r.z};
         c.memory.putf(car + 3364, r.ext);
         c.memory.put32(car + kFlagsA, r.inside ? 0 : 4);
+        const GuestDiff diff = control_diff(c);
         c.t.inside_470570(car);
-        EXPECT_EQ((c.memory.u32(car + kFlagsA) & 4u) != 0, r.inside) << r.x << " " << r.z << " " << r.ext;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsA, r.inside ? 4 : 0))) << r.x << " " << r.z << " " << r.ext;
         EXPECT_EQ(scenes, r.inside ? (std::vector<u32>{64, 256}) : std::vector<u32>{64});
     }
     // The box follows the car: moved and turned a quarter, the eye beside it
@@ -448,15 +449,25 @@ TEST_F(Body, NoPartsOrTheOtherFrameOrModelWord3) {
     c.memory.put8(car + 821, 0);
     c.memory.put32(car + kFlagsA, 4);
     c.answer(0x450680, 3);
-    c.t.inside_470570(car);
+    {
+        const GuestDiff diff = control_diff(c);
+        c.t.inside_470570(car);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsA, 0)));
+    }
     EXPECT_EQ(scenes, std::vector<u32>{64});
-    EXPECT_EQ(c.memory.u32(car + kFlagsA), 0u);
     scenes.clear();
+    c.memory.put32(car + kFlagsA, 4);
     c.answer(0x450680, 2);
-    c.t.inside_470570(car);
+    {
+        const GuestDiff diff = control_diff(c);
+        c.t.inside_470570(car);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "the other frame";
+    }
     c.memory.put32(car + 800, 3);
     c.answer(0x450680, 1);
+    const GuestDiff diff = control_diff(c);
     c.t.inside_470570(car);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "model word 3";
     EXPECT_TRUE(scenes.empty());
 }
 
@@ -468,10 +479,17 @@ TEST_F(Body, LeanAcrossTheWrapAndItsStepLimit) {
     c.memory.put16(car + 382, 32700);
     c.memory.put16(car + 46, static_cast<std::uint16_t>(-32700));
     c.memory.put16(car + 50, 0);
+    for (u32 o = 510; o < 520; ++o) c.memory.put8(car + o, 0xA5);  // the displayed lean and its neighbours
+    const GuestDiff diff = control_diff(c);
     c.t.body_470760(car);
     const float r = static_cast<float>(-32700) * u - 32700.0f * u + 6.283185f;
     EXPECT_GT(r, 0.0f);
-    EXPECT_EQ(c.memory.i16(car + 50), static_cast<std::int16_t>(r * 0.5f * 10430.378f));
+    // The lean, and the displayed lean from it.
+    const auto lean = static_cast<std::int16_t>(r * 0.5f * 10430.378f);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u16(car + 50, static_cast<std::uint16_t>(lean))
+                               .u16(car + 514, static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                                                   static_cast<float>(lean) * u * 10430.378f)))));
     // A hard turn: the lean climbs by at most 0.1 a tick.
     c.memory.put16(car + 382, 0);
     c.memory.put16(car + 46, 20000);
@@ -545,9 +563,9 @@ TEST_F(Move, AHeldCarOnAnotherStageReturns1Unmoved) {
     c.memory.put32(car + kFlagsA, 0x60);
     c.memory.put32(car + 104, c.piece + 1);
     c.memory.putf(car + 452, 5.0f);
-    const float z = c.memory.f32(car + 28);
+    const GuestDiff diff = control_diff(c);
     EXPECT_EQ(move(), 1u);
-    EXPECT_EQ(c.memory.f32(car + 28), z);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_TRUE(c.calls.empty());
 }
 
@@ -975,10 +993,11 @@ TEST_F(AiStep, HeldCarsAndLateRacersDoNotAct) {
 
 TEST_F(AiStep, ALanRaceEndsAfterTheSideStep) {
     c.memory.put32(kVariant, 4);
+    const GuestDiff diff = control_diff(c);
     ai(car);
-    EXPECT_TRUE(sided(car));
+    // The side step's side alone: not even the player's lane byte.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsA, 2u << 24)));
     EXPECT_EQ(c.count(0x4EFB90), 0u);
-    EXPECT_EQ(c.memory.u8(p + 102), 0xFF);
 }
 
 TEST_F(AiStep, ThePlayersLaneByteIsTheSameForEveryCar) {
@@ -1002,15 +1021,15 @@ TEST_F(AiStep, OffItsTurnACarRepeatsItsLastDecision) {
     c.memory.put32(car + 4308, 0x5B3E08);
     c.memory.putf(car + 4316, 12.0f);
     c.memory.putf(car + 452, 10.0f);
-    const u32 before = c.memory.u32(0x800DA0);
     c.memory.put32(0x800DA0, 0xDEAD);
+    const GuestDiff diff = control_diff(c);
     ai(car);
-    // The traffic speed routine did not run: it writes its course difference.
-    EXPECT_EQ(c.memory.u32(0x800DA0), 0xDEADu);
+    // The traffic speed routine did not run (it writes its course difference,
+    // 0x800DA0), nor anything else but the side and the player's lane byte.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(p + 102, 0).u32(car + kFlagsA, 2u << 24)));
     c.memory.put32(car + kFlagsC, 0);
     ai(car);
     EXPECT_NE(c.memory.u32(0x800DA0), 0xDEADu);
-    (void)before;
 }
 
 TEST_F(AiStep, ARacerTakesTheRivalSpeedOnItsTurnAfterItsTrim) {
@@ -1043,8 +1062,11 @@ TEST_F(AiStep, AStoppingRequestRunsOnlyTheStop) {
     c.mode = 9;
     c.memory.putf(car + 452, 10.0f);
     c.memory.put32(0x800DA0, 0xDEAD);
+    const GuestDiff diff = control_diff(c);
     ai(car);
-    EXPECT_EQ(c.memory.u32(0x800DA0), 0xDEADu);
+    // The stop's speed 0, the side and the player's lane byte; no speed
+    // routine (0x800DA0 kept).
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + 452, 0.0f).u8(p + 102, 0).u32(car + kFlagsA, 2u << 24)));
     EXPECT_EQ(c.count(0x4F0030), 1u);
 }
 
@@ -1063,9 +1085,10 @@ struct Trim : CarControl {
 };
 
 TEST_F(Trim, ACountdownOf120TicksWithoutTheGearSelection) {
+    c.memory.put32(0x6A4E2C, 0xA5A50007u);  // seed 7 in the low half; the whole word is stored back
+    const GuestDiff diff = control_diff(c);
     c.t.trim_474d30(car);
-    EXPECT_EQ(c.memory.u16(car + 3110), 120);
-    EXPECT_EQ(c.memory.u32(0x6A4E2C), (7u * 1509u + 41u) & 0xFFFFu);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u16(car + 3110, 120).u32(0x6A4E2C, (7u * 1509u + 41u) & 0xFFFFu)));
     c.memory.putf(car + 3016, 0.0f);
     for (int i = 0; i < 120; ++i) c.t.trim_474d30(car);
     EXPECT_EQ(c.memory.u16(car + 3110), 0);

@@ -25,11 +25,23 @@ using u32 = std::uint32_t;
 
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
-GuestDiff control_diff(const DriveCourse& c) {
-    GuestRanges r = GuestRanges::writable(c.memory);
-    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+GuestDiff control_diff(const DriveCourse& c, u32 skip = 0, u32 skip_bytes = 0) {
+    GuestRanges r;
+    const std::uint64_t skip_end = std::uint64_t{skip} + skip_bytes;
+    for (const auto& [at, n] : GuestRanges::writable(c.memory).ranges) {
+        if (at == velora::platform::traffic_module::kScratchFloor) continue;
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (skip_end <= at || skip >= end) {
+            r.ranges.push_back({at, n});
+            continue;
+        }
+        if (skip > at) r.ranges.push_back({at, skip - at});
+        if (skip_end < end) r.ranges.push_back({static_cast<u32>(skip_end), static_cast<u32>(end - skip_end)});
+    }
     return GuestDiff(c.memory, std::move(r));
 }
+// The same but for one car's work, which the row reads field by field.
+GuestDiff outside_work(const DriveCourse& c, u32 car) { return control_diff(c, car, DriveCourse::kWork); }
 // What a tick keeps of the past (the position, speed, angles, road probe,
 // two triples and a word) lands on 0xA5, so that each copy shows.
 void mark_past(DriveCourse& c, u32 car) {
@@ -103,7 +115,9 @@ TEST_F(CarControl, TheThreeSetUpsWriteTheirFieldsAndSceneMasks) {
         for (u32 i = 4; i < 4336; i += 4) c.memory.put32(car + i, 0xFFFFFFFFu);
         c.memory.put8(car + 17, 0);
         c.putv(car + 20, 1.0f, 2.0f, 3.0f);
+        const GuestDiff outside = outside_work(c, car);
         velora::platform::traffic_car_init(c.race, r.callback, car);
+        EXPECT_TRUE(outside.wrote(GuestWrites())) << "a set-up writes only its car's work";
         EXPECT_EQ(c.memory.u32(car + kFlagsA), r.flags_a);
         EXPECT_EQ(c.memory.u32(car + kFlagsE), r.flags_e | (r.callback == 0x4AD310 ? 0x2000u : 0u));
         EXPECT_EQ(c.memory.i16(car + 2914), static_cast<std::int16_t>(r.timer_a));

@@ -7,17 +7,48 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using velora::test_support::LaneCourse;
 using u32 = std::uint32_t;
 
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestRanges appear_diff_ranges(const LaneCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return r;
+}
+GuestDiff appear_diff(const LaneCourse& c) { return GuestDiff(c.memory, appear_diff_ranges(c)); }
+// The same but for the `n` bytes at `at` (a new car's work, which its
+// set-up fills field by field and the opening rows read in part).
+GuestDiff appear_diff_outside(const LaneCourse& c, u32 at, u32 n) {
+    GuestRanges r;
+    for (const auto& [from, bytes] : appear_diff_ranges(c).ranges) {
+        const std::uint64_t end = std::uint64_t{from} + bytes, cut_end = std::uint64_t{at} + n;
+        if (cut_end <= from || at >= end) {
+            r.ranges.push_back({from, bytes});
+            continue;
+        }
+        if (at > from) r.ranges.push_back({from, at - from});
+        if (cut_end < end) r.ranges.push_back({static_cast<u32>(cut_end), static_cast<u32>(end - cut_end)});
+    }
+    return GuestDiff(c.memory, std::move(r));
+}
+void print_changed(const GuestDiff& d) {
+    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
+}
+
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
 constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;
-constexpr u32 kModel = 9;
+constexpr u32 kModel = 9, kCarWork = 4336;
 
 struct AppearTest : ::testing::Test {
     LaneCourse c;
@@ -90,14 +121,28 @@ TEST_F(AppearTest, WindowOpensAt59AheadAnd10Behind) {
         bool opens;
     } cases[] = {{159, 1, true}, {160, 1, false}, {90, 0, true}, {89, 0, false}};
     for (const Case& k : cases) {
-        const u32 r = place(0, k.g, k.ahead);
-        c.memory.put8(0x79FB48 + 9, 0);
-        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-        EXPECT_EQ(opened(r), k.opens) << k.g;
-        if (k.opens) { EXPECT_EQ(c.memory.u32(r + 76), 9u); }
-        if (!k.opens) { EXPECT_EQ(c.fx(r + 64), static_cast<float>(k.g)) << "left where it was"; }
         c.memory.put32(0x800D98, 0);
         c.memory.put32(0x80A5A0, 0);
+        const u32 r = place(0, k.g, k.ahead);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.memory.put8(0x800D38, 0xA5);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_EQ(opened(r), k.opens) << k.g;
+        if (!k.opens) {
+            EXPECT_TRUE(whole.wrote(GuestWrites())) << k.g << ": left where it was";
+            continue;
+        }
+        // Outside slot 9's car work: the record's slot, the cooldown of its
+        // side, and the lane choice's position, the appearance step's course
+        // position at +92 of its scratch block; ahead, the lane (2 outside
+        // race state 16) also goes to the lane cursor.
+        GuestWrites w;
+        w.u32(r + 76, 9).u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92);
+        if (k.ahead != 0) w.u32(0x800D98, 90).u8(0x800D38, 2);
+        else w.u32(0x80A5A0, 90);
+        EXPECT_TRUE(outside.wrote(w)) << k.g;
     }
     EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
 }
@@ -181,21 +226,25 @@ TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
 TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
     c.memory.put32(0x680AD4, 1);  // no free slot
     const u32 r = place(0, 120, 1);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(r + 64), 161.0f);
-    EXPECT_EQ(c.memory.u32(r + 60), 161u);
-    EXPECT_FALSE(opened(r));
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161)));
+    }
     c.memory.putf(r + 64, 300.0f);
     c.memory.put32(r + 60, 120);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(r + 64), 300.0f);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "never backwards";
+    }
 
     // Behind without a slot: 11 behind the player.
     const u32 s = place(1, 95, 0);
     c.memory.putf(s + 64, 200.0f);
+    const GuestDiff diff = appear_diff(c);
     c.t.appear_47bc90(s, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(s + 64), 89.0f);
-    EXPECT_EQ(c.memory.u32(s + 60), 89u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(s + 64, 89.0f).u32(s + 60, 89)));
 }
 
 // Past the branch road's end a record ahead opens on the main road of the
@@ -313,9 +362,14 @@ TEST_F(AppearTest, ThePushBehindStaysWithinHalfALap) {
     for (const Case& k : cases) {
         const u32 r = place(0, 0, 0);
         c.memory.putf(r + 64, k.at);
+        c.memory.put32(r + 60, 0xA5A5A5A5u);
         c.memory.put16(0x804388, static_cast<std::uint16_t>(k.wrap));
+        const GuestDiff diff = appear_diff(c);
         c.t.catchup_4764d0(kPlayer, r, k.x);
-        EXPECT_EQ(c.fx(r + 64), k.after) << k.what;
+        // A push stores the position and its whole part in the word's low half.
+        GuestWrites w;
+        if (k.after != k.at) w.f32(r + 64, k.after).u32(r + 60, static_cast<u32>(k.after));
+        EXPECT_TRUE(diff.wrote(w)) << k.what;
     }
 }
 
@@ -338,14 +392,27 @@ TEST_F(AppearTest, MainRoadLaneChoiceAvoidsTheBusiestClass) {
     const u32 counts[6] = {5, 0, 0, 0, 0, 3};
     for (u32 k = 0; k < 6; ++k) c.memory.put32(0x803718 + 4 * k, counts[k]);
     c.position(LaneCourse::kOut, 0, 0, 10, 0, c.piece);
-    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
-    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 2u);
-    EXPECT_EQ(c.memory.u32(0x803748), LaneCourse::kOut);
+    // The choice stores the lane and the position's address (both holding
+    // other values first), and for each closed lane its class's weight.
+    c.memory.put8(LaneCourse::kOut + 10, 0xA5);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(LaneCourse::kOut + 10, 2).u32(0x803748, LaneCourse::kOut)));
+    }
 
     // Closed lanes weigh 42: only classes 4 and 5 stay candidates.
     c.memory.put8(kSection + 11, 0x0F);
-    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
-    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 4u);
+    c.memory.put8(LaneCourse::kOut + 10, 0xA5);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+        GuestWrites w;
+        for (u32 k = 0; k < 4; ++k) w.u16(0x800D2C + 2 * k, 42);
+        EXPECT_TRUE(diff.wrote(w.u8(LaneCourse::kOut + 10, 4).u32(0x803748, LaneCourse::kOut)));
+    }
 
     // The road's lane count is held to 1..6. With class 0's lane busy,
     // six lanes leave classes 1..5, the busiest of them class 5, so class 1
@@ -434,6 +501,7 @@ TEST_F(AppearTest, BranchRoadLaneFromTheCursorAndThePlayersRoute) {
         {"a cursor past the lanes", 7, 0, 12, 0, 0, 255, 0},
         {"a cursor of 127 steps on", 7, 0, 127, 0, 0, 255, 128},
     };
+    for (u32 a = 0x803745; a < 0x803748; ++a) c.memory.put8(a, 0xA5);  // beside the one-byte count
     for (const Case& k : cases) {
         c.memory.put32(kPlayer + 92, k.player_road);
         c.memory.put32(kPlayer + 96, k.route);
@@ -441,10 +509,18 @@ TEST_F(AppearTest, BranchRoadLaneFromTheCursorAndThePlayersRoute) {
         c.memory.put8(0x803744, k.count);
         c.memory.put8(kSection + 11, k.closed);
         c.position(LaneCourse::kOut, 1, 100, 10, 0, c.piece);
+        c.memory.put8(LaneCourse::kOut + 10, 0xA5);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        const GuestDiff diff = appear_diff(c);
         EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), k.lane != 255 ? 1u : 0u) << k.what;
-        EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), k.lane) << k.what;
-        EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
-        EXPECT_EQ(c.memory.u8(0x803744), static_cast<std::uint8_t>(k.count + 1)) << k.what;
+        // The branch road weighs no lanes: the lane, the cursor, the count and
+        // the position's address alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u8(LaneCourse::kOut + 10, k.lane)
+                                   .u8(0x800D38, k.cursor_after)
+                                   .u8(0x803744, static_cast<std::uint8_t>(k.count + 1))
+                                   .u32(0x803748, LaneCourse::kOut)))
+            << k.what;
     }
 }
 
@@ -492,10 +568,16 @@ TEST_F(AppearTest, ModelByClassVariantAndCourseSet) {
         c.answer(0x45C440, k.chase);
         c.memory.put32(0x78024C, k.course_set);
         c.answer(0x44DC50, k.list_key);
+        const GuestDiff diff = appear_diff(c);
         EXPECT_EQ(c.t.pick_model_46ce30(kSection), k.model) << k.what;
-        EXPECT_EQ(c.memory.u8(0x800D3C + k.cls), k.cls == 4 ? k.counter4_after : k.counter_after) << k.what;
-        EXPECT_EQ(c.memory.u8(0x800D40), k.counter4_after) << k.what;
-        EXPECT_EQ(c.memory.u32(0x800D9C), k.cursor_after) << k.what;
+        // The class found at once steps its random state from 0 to 1; each
+        // counter and the cursor stated where the pick changes them.
+        GuestWrites w;
+        w.u8(0x80A668 + k.cls, 1);
+        if (k.cls != 4 && k.counter_after != k.counter) w.u8(0x800D3C + k.cls, k.counter_after);
+        if (k.counter4_after != k.counter4) w.u8(0x800D40, k.counter4_after);
+        if (k.cursor_after != k.cls) w.u32(0x800D9C, k.cursor_after);
+        EXPECT_TRUE(diff.wrote(w)) << k.what;
     }
     // The cursor moves on from a class of weight 0, from class 4 to class 0;
     // a cursor past the classes starts at class 4.
@@ -586,23 +668,31 @@ TEST_F(AppearTest, FreeRivalSlotPastRaceState1SkipsHeldRecordsAndCars) {
 }
 
 TEST_F(AppearTest, ClearResetsTheSpawningState) {
-    c.memory.put32(0x800D9C, 3);
-    c.memory.put32(0x803718 + 20, 9);
-    c.memory.put8(0x800D3C + 2, 5);
+    // Every byte in and around the cleared state holds a value of its own
+    // (none 0, none a class state), so each cleared byte shows and so does a
+    // write one byte too wide.
+    for (const auto& [from, to] : {std::pair{0x800D30u, 0x800DA4u}, std::pair{0x803710u, 0x803734u},
+                                    std::pair{0x804350u, 0x804390u}, std::pair{0x804448u, 0x804480u},
+                                    std::pair{0x80A660u, 0x80A670u}})
+        for (u32 a = from; a < to; ++a) c.memory.put8(a, static_cast<std::uint8_t>(0x80 | (a & 0x7F)));
+    const GuestDiff diff = appear_diff(c);
     c.t.clear_46c950();
-    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
-    EXPECT_EQ(c.memory.u32(0x803718 + 20), 0u);
-    EXPECT_EQ(c.memory.u8(0x800D3C + 2), 0u);
+    GuestWrites cleared;
+    for (u32 k = 0; k < 11; ++k) cleared.u32(0x804358 + 4 * k, 0).u32(0x804450 + 4 * k, 0);
+    for (u32 k = 0; k < 6; ++k) cleared.u32(0x803718 + 4 * k, 0);  // the lane counters
+    cleared.u16(0x800D50, 0).u32(0x800D9C, 0).u8(0x800D38, 0).u32(0x800D3C, 0).u8(0x800D40, 0);
     const std::uint8_t states[5] = {120, 103, 105, 94, 212};
-    for (u32 k = 0; k < 5; ++k) EXPECT_EQ(c.memory.u8(0x80A668 + k), states[k]);
+    for (u32 k = 0; k < 5; ++k) cleared.u8(0x80A668 + k, states[k]);
+    EXPECT_TRUE(diff.wrote(cleared));
 }
 
 // ---- Following, wobbles, hit, radius ----
 
 TEST_F(AppearTest, RandomFromSeedZero) {
-    c.memory.put32(0x6A4E2C, 0);
+    c.memory.put32(0x6A4E2C, 0xA5A50000u);  // the seed is the low half; the whole word is stored back
+    const GuestDiff diff = appear_diff(c);
     EXPECT_EQ(c.t.random_46c570(2.0f).value, 82.0 / 65536.0);
-    EXPECT_EQ(c.memory.u32(0x6A4E2C), 41u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x6A4E2C, 41)));
 }
 
 TEST_F(AppearTest, WobbleTimersGrowByHPlusHOrTwoOverH) {
@@ -688,7 +778,7 @@ TEST_F(AppearTest, WobbleStepsOnTheirOwnStateTimerAndBit) {
     c.memory.put32(0x803710, 500);
     for (const Case& k : cases) {
         const u32 r = place(0, 100, 0);
-        c.memory.put32(0x6A4E2C, 0);
+        c.memory.put32(0x6A4E2C, 0xA5A50000u);  // seed 0 in the low half
         c.memory.put32(0x80FB0C, k.course == kNone ? 0 : kCourse);
         c.memory.put32(kCourse + 68, k.course == kWithBlock ? kBlock : 0);
         c.memory.put32(kCourse + 72, kThirdBlock);
@@ -701,29 +791,50 @@ TEST_F(AppearTest, WobbleStepsOnTheirOwnStateTimerAndBit) {
         c.memory.putf(r + 40, k.t40);
         c.memory.putf(r + 48, k.t48);
         c.memory.put8(r + 113, k.status);
+        const GuestDiff diff = appear_diff(c);
         if (k.which == kFirst) c.t.wobble_476ca0(r);
         if (k.which == kSecond) c.t.wobble_476df0(r);
         if (k.which == kThird) c.t.wobble_476f40(r);
-        EXPECT_EQ(c.memory.u32(state_at), k.state_after) << k.what;
-        EXPECT_EQ(c.fx(r + 40), k.t40_after) << k.what;
-        EXPECT_EQ(c.fx(r + 48), k.t48_after) << k.what;
-        EXPECT_EQ(c.fx(r + 36), k.threshold_after) << k.what;
-        EXPECT_EQ(c.memory.u8(r + 113), k.status_after) << k.what;
+        // Each field stated where the step changes it; a new threshold is
+        // drawn, and the seed moved, only when the wobble turns off.
+        GuestWrites w;
+        if (k.state_after != k.state) w.u32(state_at, k.state_after);
+        if (k.t40_after != k.t40) w.f32(r + 40, k.t40_after);
+        if (k.t48_after != k.t48) w.f32(r + 48, k.t48_after);
+        if (k.threshold_after != 9.0f) w.f32(r + 36, k.threshold_after).u32(0x6A4E2C, 41);
+        if (k.status_after != k.status) w.u8(r + 113, k.status_after);
+        EXPECT_TRUE(diff.wrote(w)) << k.what;
     }
 }
 
 TEST_F(AppearTest, ReleasingAnUnboundSlotChangesNothing) {
-    place(0, 100, 0);
+    const u32 r = place(0, 100, 0), car = kSlotWorks + 0x4000;  // slot 12
     c.memory.put32(0x80FB04, 1);
     c.memory.put32(0x800D98, 7);
+    c.memory.put32(0x80A5A0, 9);
+    c.memory.put32(r + 32, 0xA5A5A5A5u);
+    c.memory.put32(r + 80, 0xA5A5A5A5u);
+    c.memory.putf(car + 3024, 0.75f);
+    c.memory.put32(car + 12, (1u << 18) | (1u << 20));
+    c.memory.put32(car + 3132, 7);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.release_4763d0(12);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "not even the cooldowns";
+        EXPECT_EQ(c.count(0x440200), 0u);
+    }
+    c.memory.put32(r + 76, 12);
+    const GuestDiff diff = appear_diff(c);
     c.t.release_4763d0(12);
-    EXPECT_EQ(c.memory.u32(0x800D98), 7u);
-    EXPECT_EQ(c.count(0x440200), 0u);
-    c.memory.put32(record(0) + 76, 12);
-    c.t.release_4763d0(12);
-    EXPECT_EQ(c.memory.u32(record(0) + 76), 0xFFFFFFFFu);
-    EXPECT_EQ(c.memory.u32(0x800D98), 0u);
-    EXPECT_EQ(c.memory.u32(record(0) + 80), 0u) << "level with the player is not ahead";
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(r + 80, 0)  // level with the player is not ahead
+                               .f32(r + 32, 0.75f)
+                               .u32(car + 3132, 410)
+                               .u32(car + 12, 1u << 20)
+                               .u32(r + 76, 0xFFFFFFFFu)
+                               .u32(0x800D98, 0)
+                               .u32(0x80A5A0, 0)));
+    EXPECT_EQ(c.count(0x440200), 1u);
 }
 
 TEST_F(AppearTest, HitOfKind17PlaysSound94) {
@@ -736,17 +847,31 @@ TEST_F(AppearTest, HitOfKind17PlaysSound94) {
     c.memory.putf(a + 620, 1.0f);
     c.memory.putf(a + 452, 10.0f);
     c.memory.putf(0x5B005C, 0.5f);
+    // The hit fields and their neighbours hold 0xA5 and the hit count 4, so
+    // every field the hit writes shows, and a write beside one.
+    const auto fill = [&] {
+        for (u32 o = 2896; o < 2932; ++o) c.memory.put8(b + o, 0xA5);
+        for (u32 o = 448; o < 460; ++o) c.memory.put8(b + o, 0xA5);
+        c.memory.putf(b + 452, 3.0f);
+        c.memory.put8(b + 2925, 4);
+        c.memory.put32(b + 3164, 0xA5A5A5A4u);
+    };
+    fill();
+    const GuestDiff diff = appear_diff(c);
     c.t.hit_476040(a, b, 17);
     EXPECT_EQ(sounds, std::vector<u32>{94});
-    EXPECT_EQ(c.memory.u32(b + 2904), 11u);
-    EXPECT_EQ(c.fx(b + 452), 5.0f);
-    EXPECT_EQ(c.memory.u16(b + 2916), 120u);
-    EXPECT_EQ(c.memory.u32(b + 3164) & 1u, 1u);
+    const auto hit = [&] {
+        return GuestWrites().u32(b + 2904, 11).u8(b + 2924, 1).u8(b + 2925, 5).f32(b + 452, 5.0f).u16(b + 2912, 120);
+    };
+    EXPECT_TRUE(diff.wrote(hit().u16(b + 2916, 120).u32(b + 3164, 0xA5A5A5A5u)));
     sounds.clear();
-    c.answer(0x45C440, 20);  // the spin request
+    c.answer(0x45C440, 20);  // the spin request: no holds
     c.answer(0x44FE40, 1);
+    fill();
+    const GuestDiff spin = appear_diff(c);
     c.t.hit_476040(a, b, 17);
     EXPECT_EQ(sounds, (std::vector<u32>{206, 208}));
+    EXPECT_TRUE(spin.wrote(hit()));
 }
 
 // What a hit car does by the race it is in: the spin of the chase or of a
@@ -808,12 +933,15 @@ TEST_F(AppearTest, HitReactionByRace) {
         c.memory.put32(0x780258, r.variant);
         c.memory.putf(a + 620, -1.0f);
         c.memory.putf(a + 452, 10.0f);
-        c.memory.putf(b + 452, 3.0f);
         c.memory.putf(0x5B005C, 0.5f);
+        // The hit fields and their neighbours hold 0xA5 (the hit count 4), so
+        // each write shows, and one beside a field.
+        for (u32 o = 2896; o < 2932; ++o) c.memory.put8(b + o, 0xA5);
+        for (u32 o = 448; o < 460; ++o) c.memory.put8(b + o, 0xA5);
+        c.memory.putf(b + 452, 3.0f);
         c.memory.put8(b + 2925, 4);
-        c.memory.put16(b + 2912, 0);
-        c.memory.put16(b + 2916, 0);
-        c.memory.put32(b + 3164, 0);
+        c.memory.put32(b + 3164, 0xA5A5A5A4u);
+        const GuestDiff diff = appear_diff(c);
         c.t.hit_476040(a, b, r.kind);
         EXPECT_EQ(crashes, r.crashes);
         EXPECT_EQ(sounds, r.sounds);
@@ -821,13 +949,12 @@ TEST_F(AppearTest, HitReactionByRace) {
         if (!network_hit.empty()) {
             EXPECT_EQ(network_hit, (std::vector<u32>{b, 15, 0, 0, 0x3FC00000u}));
         }
-        EXPECT_EQ(c.memory.u32(b + 2904), 12u) << "hit from a car moving left";
-        EXPECT_EQ(c.memory.u8(b + 2924), 1u);
-        EXPECT_EQ(c.memory.u8(b + 2925), 5u);
-        EXPECT_EQ(c.fx(b + 452), r.speed ? 5.0f : 3.0f);
-        EXPECT_EQ(c.memory.u16(b + 2912), r.speed ? 120u : 0u);
-        EXPECT_EQ(c.memory.u16(b + 2916), r.hold);
-        EXPECT_EQ(c.memory.u32(b + 3164) & 1u, r.leave);
+        GuestWrites w;
+        w.u32(b + 2904, 12).u8(b + 2924, 1).u8(b + 2925, 5);  // hit from a car moving left
+        if (r.speed) w.f32(b + 452, 5.0f).u16(b + 2912, 120);
+        if (r.hold != 0) w.u16(b + 2916, r.hold);
+        if (r.leave != 0) w.u32(b + 3164, 0xA5A5A5A5u);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -1165,7 +1292,9 @@ TEST_F(AppearTest, ARacerWithACarFollowsIt) {
         const u32 r = place(0, 100, 0);
         c.memory.putf(r + 64, k.before);
         c.memory.put32(r + 76, 10);
-        c.memory.put8(r + 113, 0xFA);
+        c.memory.put32(r + 32, 0xA5A5A5A5u);
+        c.memory.put32(r + 60, 0xA5A5A5A5u);  // the whole position, which only a move writes
+        c.memory.put8(r + 113, 0xFD);  // bits 0 to 2 unlike any case's
         c.memory.put32(car + 8, 0);
         c.memory.put32(car + 12, k.flags);
         c.memory.put16(car + 608, 120);
@@ -1173,11 +1302,11 @@ TEST_F(AppearTest, ARacerWithACarFollowsIt) {
         c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
         c.answer(0x4957F0, k.mission);
         c.answer(0x4960A0, k.marked);
+        const GuestDiff diff = appear_diff(c);
         c.t.follow_477090(r);
-        EXPECT_EQ(c.memory.f32(r + 64), k.after) << k.why;
-        EXPECT_EQ(c.memory.u32(r + 60), k.after == k.before ? 100u : 120u) << k.why;
-        EXPECT_EQ(c.memory.f32(r + 32), 0.5f) << k.why;
-        EXPECT_EQ(c.memory.u8(r + 113), k.status) << k.why;
+        GuestWrites w;
+        if (k.after != k.before) w.f32(r + 64, k.after).u32(r + 60, 120);
+        EXPECT_TRUE(diff.wrote(w.f32(r + 32, 0.5f).u8(r + 113, k.status))) << k.why;
     }
 }
 
@@ -1238,15 +1367,21 @@ TEST_F(AppearTest, ACarMarkedForRemovalIsReleasedNotFollowed) {
     c.memory.put16(car + 608, 150);
     c.memory.putf(car + 3024, 0.75f);
     c.memory.put32(0x800D98, 5);
+    c.memory.put32(0x80A5A0, 6);
+    c.memory.put32(r + 32, 0xA5A5A5A5u);
+    c.memory.put8(r + 113, 0xA5);
     c.answer(0x4A6CF0, std::bit_cast<u32>(7.25f));
+    const GuestDiff diff = appear_diff(c);
     c.t.follow_477090(r);
-    EXPECT_EQ(c.memory.u32(r + 76), 0xFFFFFFFFu);
-    EXPECT_EQ(c.memory.u32(r + 80), 1u) << "130 is ahead of the player's 100";
-    EXPECT_EQ(c.fx(r + 64), 130.0f) << "not moved to the car";
-    EXPECT_EQ(c.fx(r + 32), 0.75f);
-    EXPECT_EQ(c.memory.u32(car + 12), 1u << 20);
-    EXPECT_EQ(c.memory.u32(car + 3132), 410u);
-    EXPECT_EQ(c.memory.u32(0x800D98), 0u);
+    // Not moved to the car and no status bits taken from it: the release alone.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(r + 80, 1)  // 130 is ahead of the player's 100
+                               .f32(r + 32, 0.75f)
+                               .u32(car + 3132, 410)
+                               .u32(car + 12, 1u << 20)
+                               .u32(r + 76, 0xFFFFFFFFu)
+                               .u32(0x800D98, 0)
+                               .u32(0x80A5A0, 0)));
     EXPECT_EQ(c.count(0x440200), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
@@ -14,6 +15,7 @@
 #include "render/pc_flush.h"
 #include "render/pc_render_queue.h"
 #include "render/pc_scene_renderer.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
 #include "traffic_rig.h"
@@ -22,8 +24,44 @@ namespace {
 
 using velora::platform::PcRaceCall;
 using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::TrafficRig;
 using u32 = std::uint32_t;
+
+// The renderer's globals, range by range, before a call; after it, their
+// whole difference against the writes a row expects, each write checked in
+// the range that holds it.
+class GlobalsDiff {
+public:
+    explicit GlobalsDiff(const velora::platform::PcRenderGlobals& g) {
+        for (const auto& r : g.ranges()) {
+            const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(r.words.data()), 4 * r.words.size());
+            parts_.push_back({r.address, static_cast<u32>(bytes.size()), GuestDiff(bytes, r.address)});
+        }
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& expected) const {
+        for (const auto& [at, b] : expected.entries()) {
+            bool held = false;
+            for (const Part& p : parts_) held = held || (at >= p.at && at - p.at + b.size() <= p.bytes);
+            if (!held) return ::testing::AssertionFailure() << std::hex << at << ": a stated write in no range of the globals";
+        }
+        for (const Part& p : parts_) {
+            GuestWrites mine;
+            for (const auto& [at, b] : expected.entries())
+                if (at >= p.at && at - p.at < p.bytes) mine.bytes(at, b);
+            if (::testing::AssertionResult r = p.diff.wrote(mine); !r) return r;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    struct Part {
+        u32 at, bytes;
+        GuestDiff diff;
+    };
+    std::vector<Part> parts_;
+};
 
 struct TransformLog : velora::platform::PcSoftD3D9Device {
     using PcSoftD3D9Device::PcSoftD3D9Device;
@@ -64,7 +102,11 @@ TEST_F(BandRows, TransformRowPicksTheStateByIndexWithTheCurrentMatrix) {
     for (const Case& c : {Case{6, 256}, Case{0, 2}, Case{9, 259}, Case{10, 2}, Case{0xFFFFFFFF, 2}}) {
         device.kinds.clear();
         device.x.clear();
+        const GlobalsDiff globals(renderer->globals);
+        const GuestDiff guest = GuestDiff::writable(rig.traffic.memory);
         EXPECT_EQ(call(0x409E00, {c.k}), 0u);
+        EXPECT_TRUE(globals.wrote(GuestWrites())) << c.k << ": the device's transform alone";
+        EXPECT_TRUE(guest.wrote(GuestWrites())) << c.k;
         EXPECT_EQ(device.kinds, std::vector<u32>{c.state}) << c.k;
         EXPECT_EQ(device.x, std::vector<float>{7.0f}) << c.k;
     }
@@ -76,11 +118,15 @@ TEST_F(BandRows, PassResetClearsBothWordsAndNeedsTheRenderer) {
     EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(0x410670, {}); }),
               std::string("PC 410670: no scene renderer for the transform rows"));
     rig.context.renderer_links.renderer = renderer.get();
+    // The two words and the one between them hold values of their own.
     renderer->globals.w(0x89EDE0) = 5;
+    renderer->globals.w(0x89EDE4) = 0xA5A5A5A5u;
     renderer->globals.w(0x89EDE8) = 6;
+    const GlobalsDiff globals(renderer->globals);
+    const GuestDiff guest = GuestDiff::writable(rig.traffic.memory);
     call(0x410670, {});
-    EXPECT_EQ(renderer->globals.w(0x89EDE0), 0u);
-    EXPECT_EQ(renderer->globals.w(0x89EDE8), 0u);
+    EXPECT_TRUE(globals.wrote(GuestWrites().u32(0x89EDE0, 0).u32(0x89EDE8, 0)));
+    EXPECT_TRUE(guest.wrote(GuestWrites())) << "no guest byte";
 }
 
 // Outside a display (no draw list) the draw rows draw at once on the linked
@@ -102,13 +148,20 @@ TEST_F(BandRows, DrawRowsWithoutADrawListDrawAtOnce) {
     std::memcpy(rig.arena.data(), m, 64);
     // The view, the projection, a texture slot and the last slot callers name.
     for (const u32 slot : {0u, 1u, 2u, 15u}) {
-        const std::array<float, 16> before = globals.matrix(velora::platform::kTransformBlock + 64 * ((slot + 1) % 16));
+        // The slot holds 0xA5 words first, so each of its 16 shows.
+        for (u32 i = 0; i < 16; ++i) globals.w(velora::platform::kTransformBlock + 64 * slot + 4 * i) = 0xA5A5A5A5u;
+        const GlobalsDiff whole(globals);
         EXPECT_EQ(call(0x409DF0, {slot}), 0x5EEDu) << slot;
-        const std::array<float, 16> got = globals.matrix(velora::platform::kTransformBlock + 64 * slot);
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], m[i]) << slot << " " << i;
-        if (slot != 0 && slot != 15) {
-            EXPECT_EQ(globals.matrix(velora::platform::kTransformBlock + 64 * (slot + 1)), before) << slot;
+        if (slot == 0) {
+            // The view derives further matrices and the camera; its own
+            // slot is the row's.
+            const std::array<float, 16> got = globals.matrix(velora::platform::kTransformBlock);
+            for (int i = 0; i < 16; ++i) EXPECT_EQ(got[i], m[i]) << i;
+            continue;
         }
+        GuestWrites w;
+        for (u32 i = 0; i < 16; ++i) w.f32(velora::platform::kTransformBlock + 64 * slot + 4 * i, m[i]);
+        EXPECT_TRUE(whole.wrote(w)) << slot << ": that slot's matrix and nothing else";
     }
     EXPECT_EQ(rig.routed(0x409DF0), 4u);
 

@@ -11,13 +11,57 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
 
 using velora::test_support::DriveCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff control_diff(const DriveCourse& c, u32 skip = 0, u32 skip_bytes = 0) {
+    GuestRanges r;
+    const std::uint64_t skip_end = std::uint64_t{skip} + skip_bytes;
+    for (const auto& [at, n] : GuestRanges::writable(c.memory).ranges) {
+        if (at == velora::platform::traffic_module::kScratchFloor) continue;
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (skip_end <= at || skip >= end) {
+            r.ranges.push_back({at, n});
+            continue;
+        }
+        if (skip > at) r.ranges.push_back({at, skip - at});
+        if (skip_end < end) r.ranges.push_back({static_cast<u32>(skip_end), static_cast<u32>(end - skip_end)});
+    }
+    return GuestDiff(c.memory, std::move(r));
+}
+// The same but for one car's work, which the row reads field by field.
+GuestDiff outside_work(const DriveCourse& c, u32 car) { return control_diff(c, car, DriveCourse::kWork); }
+// What a tick keeps of the past (the position, speed, angles, road probe,
+// two triples and a word) lands on 0xA5, so that each copy shows.
+void mark_past(DriveCourse& c, u32 car) {
+    for (u32 o = 360; o < 408; ++o) c.memory.put8(car + o, 0xA5);
+    for (u32 o = 4144; o < 4176; ++o) c.memory.put8(car + o, 0xA5);
+    c.memory.put16(car + 3118, 0xA5A5);
+}
+// The copies a tick makes of the past, from the car's fields as they stand.
+GuestWrites& kept_past(GuestWrites& w, const DriveCourse& c, u32 car) {
+    const auto& m = c.memory;
+    for (u32 k = 0; k < 3; ++k) w.u32(car + 364 + 4 * k, m.u32(car + 20 + 4 * k));
+    w.u32(car + 376, m.u32(car + 452));
+    for (u32 k = 0; k < 3; ++k) w.u16(car + 380 + 2 * k, m.u16(car + 44 + 2 * k));
+    for (u32 k = 0; k < 4; ++k) w.u32(car + 388 + 4 * k, m.u32(car + 92 + 4 * k));
+    for (u32 k = 0; k < 3; ++k) w.u32(car + 4160 + 4 * k, m.u32(car + 728 + 4 * k)).u32(car + 4148 + 4 * k, m.u32(car + 740 + 4 * k));
+    return w.u16(car + 3118, m.u16(car + 3116));
+}
+void print_ch(const GuestDiff& d) {
+    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
+}
 
 constexpr u32 kModels = 0x650500, kModelData = 0x650900, kFlagsA = 4, kFlagsB = 8, kFlagsC = 12, kFlagsE = 3164;
 constexpr u32 kTick = 0x802E08, kVariant = 0x780258, kRaceState = 0x78026C, kCount = 0x680AD4;
@@ -71,7 +115,9 @@ TEST_F(CarControl, TheThreeSetUpsWriteTheirFieldsAndSceneMasks) {
         for (u32 i = 4; i < 4336; i += 4) c.memory.put32(car + i, 0xFFFFFFFFu);
         c.memory.put8(car + 17, 0);
         c.putv(car + 20, 1.0f, 2.0f, 3.0f);
+        const GuestDiff outside = outside_work(c, car);
         velora::platform::traffic_car_init(c.race, r.callback, car);
+        EXPECT_TRUE(outside.wrote(GuestWrites())) << "a set-up writes only its car's work";
         EXPECT_EQ(c.memory.u32(car + kFlagsA), r.flags_a);
         EXPECT_EQ(c.memory.u32(car + kFlagsE), r.flags_e | (r.callback == 0x4AD310 ? 0x2000u : 0u));
         EXPECT_EQ(c.memory.i16(car + 2914), static_cast<std::int16_t>(r.timer_a));
@@ -156,19 +202,36 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
     c.memory.put8(car + 3362, 1);
     c.memory.put8(car + 3363, 0x80);
     c.memory.putf(car + 3216, 7.0f);
+    // What the tick keeps of the past lands on 0xA5 and comes from fields of
+    // their own values; the body matrix, bit 15 of flags C and bits 4-5 of
+    // flags E hold what the tick replaces.
+    mark_past(c, car);
+    for (u32 k = 0; k < 6; ++k) c.memory.put32(car + 728 + 4 * k, 0x11110000u + k);
+    c.memory.put16(car + 3116, 0x1234);
+    for (u32 i = 0; i < 16; ++i) c.memory.putf(car + 112 + 4 * i, 5.0f);
+    c.memory.put32(car + kFlagsC, 1u << 15);
+    c.memory.put32(car + kFlagsE, 0x30);
+    const GuestDiff diff = control_diff(c);
     tick();
-    EXPECT_EQ(c.memory.f32(car + 364), c.memory.f32(car + 20));
-    EXPECT_EQ(c.memory.f32(car + 376), 3.0f);
+    GuestWrites w;
+    w.u32(car + kFlagsC, 1u << 26);  // not its turn (slot 9 on tick 0); bit 15 cleared
+    w.f32(car + 364, c.memory.f32(car + 20)).f32(car + 368, c.memory.f32(car + 24)).f32(car + 372, c.memory.f32(car + 28));
+    w.f32(car + 376, 3.0f);
+    for (u32 k = 0; k < 3; ++k) w.u16(car + 380 + 2 * k, c.memory.u16(car + 44 + 2 * k));
+    for (u32 k = 0; k < 4; ++k) w.u32(car + 388 + 4 * k, c.memory.u32(car + 92 + 4 * k));
+    for (u32 k = 0; k < 3; ++k) w.u32(car + 4160 + 4 * k, 0x11110000u + k).u32(car + 4148 + 4 * k, 0x11110003u + k);
+    w.u16(car + 3118, 0x1234).u32(car + kFlagsE, 0);  // bits 4-5 cleared
+    w.u32(car + 72, 1500);  // the engine figure of speed word 0, held at 1500
+    w.u32(car + 52, 128);   // a racer without bit 12
+    w.u8(car + 3362, 0);    // a negative byte (+3363) stays
     // 3 / 2 x 10430.378 = 15645.567: the wheel wraps as a 16-bit word.
-    EXPECT_EQ(c.memory.u16(car + 64), static_cast<std::uint16_t>(65530 + 15645));
-    EXPECT_EQ(c.memory.u16(car + 68), 15645);
-    EXPECT_EQ(c.memory.u32(car + 500), 300u);
-    EXPECT_EQ(c.memory.u32(car + 52), 128u);  // a racer without bit 12
-    EXPECT_EQ(c.memory.i16(car + 2914), 1);
-    EXPECT_EQ(c.memory.i16(car + 2916), 0);
-    EXPECT_EQ(c.memory.u8(car + 3362), 0);
-    EXPECT_EQ(c.memory.u8(car + 3363), 0x80);  // negative bytes stay
-    EXPECT_EQ(c.memory.f32(car + 3280), 0.0f);  // no rear section: no shadow step
+    w.u16(car + 64, static_cast<std::uint16_t>(65530 + 15645)).u16(car + 68, 15645);
+    w.u32(car + 500, 300);
+    w.u8(car + 640, 1);  // the displayed steering of a car 4 from the left: 4 / 4
+    for (u32 i = 0; i < 16; ++i) w.f32(car + 112 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);  // angles 0
+    w.u16(car + 2914, 1);  // +2916 at 0 stays
+    // No rear section: no shadow step (+3280 kept).
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(c.count(0x4A45F0), 0u);
     // An infinite spin leaves both wheels; a shadow word runs the shadow.
     c.memory.putf(kModels + 8, 0.0f);
@@ -189,9 +252,16 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
 
 TEST_F(CarControl, OffTheCourseTypeOrUnmovedSwitchesTheCarOff) {
     c.far_stage = 0;
-    tick();
-    EXPECT_EQ(c.memory.u32(car + kFlagsB) & 1u, 1u);
-    EXPECT_EQ(c.memory.u32(car + kFlagsE) & 0x11u, 0x11u);
+    mark_past(c, car);
+    c.memory.put32(car + kFlagsB, 0xA5A5A5A4u);
+    c.memory.put32(car + kFlagsE, 0xA5A5A584u);  // bits 4-5 clear already
+    {
+        const GuestDiff diff = control_diff(c);
+        tick();
+        GuestWrites w;
+        kept_past(w, c, car).u32(car + kFlagsC, 1u << 26).u32(car + kFlagsB, 0xA5A5A5A5u).u32(car + kFlagsE, 0xA5A5A595u);
+        EXPECT_TRUE(diff.wrote(w)) << "the past kept, then switched off";
+    }
     EXPECT_EQ(c.count(0x4A4010), 0u);
     c.far_stage = 1;
     c.memory.put32(car + kFlagsB, 0);
@@ -371,8 +441,9 @@ TEST_F(Body, TheEyeInsideABoxFaceIncludedSwitchesTheScene) {
         eye = {r.x, r.y, r.z};
         c.memory.putf(car + 3364, r.ext);
         c.memory.put32(car + kFlagsA, r.inside ? 0 : 4);
+        const GuestDiff diff = control_diff(c);
         c.t.inside_470570(car);
-        EXPECT_EQ((c.memory.u32(car + kFlagsA) & 4u) != 0, r.inside) << r.x << " " << r.z << " " << r.ext;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsA, r.inside ? 4 : 0))) << r.x << " " << r.z << " " << r.ext;
         EXPECT_EQ(scenes, r.inside ? (std::vector<u32>{64, 256}) : std::vector<u32>{64});
     }
     // The box follows the car: moved and turned a quarter, the eye beside it
@@ -392,15 +463,25 @@ TEST_F(Body, NoPartsOrTheOtherFrameOrModelWord3) {
     c.memory.put8(car + 821, 0);
     c.memory.put32(car + kFlagsA, 4);
     c.answer(0x450680, 3);
-    c.t.inside_470570(car);
+    {
+        const GuestDiff diff = control_diff(c);
+        c.t.inside_470570(car);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsA, 0)));
+    }
     EXPECT_EQ(scenes, std::vector<u32>{64});
-    EXPECT_EQ(c.memory.u32(car + kFlagsA), 0u);
     scenes.clear();
+    c.memory.put32(car + kFlagsA, 4);
     c.answer(0x450680, 2);
-    c.t.inside_470570(car);
+    {
+        const GuestDiff diff = control_diff(c);
+        c.t.inside_470570(car);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "the other frame";
+    }
     c.memory.put32(car + 800, 3);
     c.answer(0x450680, 1);
+    const GuestDiff diff = control_diff(c);
     c.t.inside_470570(car);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "model word 3";
     EXPECT_TRUE(scenes.empty());
 }
 
@@ -412,10 +493,17 @@ TEST_F(Body, LeanAcrossTheWrapAndItsStepLimit) {
     c.memory.put16(car + 382, 32700);
     c.memory.put16(car + 46, static_cast<std::uint16_t>(-32700));
     c.memory.put16(car + 50, 0);
+    for (u32 o = 510; o < 520; ++o) c.memory.put8(car + o, 0xA5);  // the displayed lean and its neighbours
+    const GuestDiff diff = control_diff(c);
     c.t.body_470760(car);
     const float r = static_cast<float>(-32700) * u - 32700.0f * u + 6.283185f;
     EXPECT_GT(r, 0.0f);
-    EXPECT_EQ(c.memory.i16(car + 50), static_cast<std::int16_t>(r * 0.5f * 10430.378f));
+    // The lean, and the displayed lean from it.
+    const auto lean = static_cast<std::int16_t>(r * 0.5f * 10430.378f);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u16(car + 50, static_cast<std::uint16_t>(lean))
+                               .u16(car + 514, static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                                                   static_cast<float>(lean) * u * 10430.378f)))));
     // A hard turn: the lean climbs by at most 0.1 a tick.
     c.memory.put16(car + 382, 0);
     c.memory.put16(car + 46, 20000);
@@ -489,9 +577,9 @@ TEST_F(Move, AHeldCarOnAnotherStageReturns1Unmoved) {
     c.memory.put32(car + kFlagsA, 0x60);
     c.memory.put32(car + 104, c.piece + 1);
     c.memory.putf(car + 452, 5.0f);
-    const float z = c.memory.f32(car + 28);
+    const GuestDiff diff = control_diff(c);
     EXPECT_EQ(move(), 1u);
-    EXPECT_EQ(c.memory.f32(car + 28), z);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_TRUE(c.calls.empty());
 }
 
@@ -919,10 +1007,11 @@ TEST_F(AiStep, HeldCarsAndLateRacersDoNotAct) {
 
 TEST_F(AiStep, ALanRaceEndsAfterTheSideStep) {
     c.memory.put32(kVariant, 4);
+    const GuestDiff diff = control_diff(c);
     ai(car);
-    EXPECT_TRUE(sided(car));
+    // The side step's side alone: not even the player's lane byte.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsA, 2u << 24)));
     EXPECT_EQ(c.count(0x4EFB90), 0u);
-    EXPECT_EQ(c.memory.u8(p + 102), 0xFF);
 }
 
 TEST_F(AiStep, ThePlayersLaneByteIsTheSameForEveryCar) {
@@ -946,15 +1035,15 @@ TEST_F(AiStep, OffItsTurnACarRepeatsItsLastDecision) {
     c.memory.put32(car + 4308, 0x5B3E08);
     c.memory.putf(car + 4316, 12.0f);
     c.memory.putf(car + 452, 10.0f);
-    const u32 before = c.memory.u32(0x800DA0);
     c.memory.put32(0x800DA0, 0xDEAD);
+    const GuestDiff diff = control_diff(c);
     ai(car);
-    // The traffic speed routine did not run: it writes its course difference.
-    EXPECT_EQ(c.memory.u32(0x800DA0), 0xDEADu);
+    // The traffic speed routine did not run (it writes its course difference,
+    // 0x800DA0), nor anything else but the side and the player's lane byte.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(p + 102, 0).u32(car + kFlagsA, 2u << 24)));
     c.memory.put32(car + kFlagsC, 0);
     ai(car);
     EXPECT_NE(c.memory.u32(0x800DA0), 0xDEADu);
-    (void)before;
 }
 
 TEST_F(AiStep, ARacerTakesTheRivalSpeedOnItsTurnAfterItsTrim) {
@@ -987,8 +1076,11 @@ TEST_F(AiStep, AStoppingRequestRunsOnlyTheStop) {
     c.mode = 9;
     c.memory.putf(car + 452, 10.0f);
     c.memory.put32(0x800DA0, 0xDEAD);
+    const GuestDiff diff = control_diff(c);
     ai(car);
-    EXPECT_EQ(c.memory.u32(0x800DA0), 0xDEADu);
+    // The stop's speed 0, the side and the player's lane byte; no speed
+    // routine (0x800DA0 kept).
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + 452, 0.0f).u8(p + 102, 0).u32(car + kFlagsA, 2u << 24)));
     EXPECT_EQ(c.count(0x4F0030), 1u);
 }
 
@@ -1007,9 +1099,10 @@ struct Trim : CarControl {
 };
 
 TEST_F(Trim, ACountdownOf120TicksWithoutTheGearSelection) {
+    c.memory.put32(0x6A4E2C, 0xA5A50007u);  // seed 7 in the low half; the whole word is stored back
+    const GuestDiff diff = control_diff(c);
     c.t.trim_474d30(car);
-    EXPECT_EQ(c.memory.u16(car + 3110), 120);
-    EXPECT_EQ(c.memory.u32(0x6A4E2C), (7u * 1509u + 41u) & 0xFFFFu);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u16(car + 3110, 120).u32(0x6A4E2C, (7u * 1509u + 41u) & 0xFFFFu)));
     c.memory.putf(car + 3016, 0.0f);
     for (int i = 0; i < 120; ++i) c.t.trim_474d30(car);
     EXPECT_EQ(c.memory.u16(car + 3110), 0);

@@ -3,9 +3,12 @@
 // by player number, and a whole pass repeated on the same memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_contact.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -16,6 +19,9 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::test_support::ContactCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 
 constexpr u32 kFlags = 4, kOff = 8, kNumber = 16, kModel = 17, kIndex = 100, kNear = 809, kLastHitter = 2792,
@@ -51,8 +57,78 @@ struct PairCourse {
 
 struct Collide : ::testing::Test, PairCourse {};
 
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff pass_diff(const ContactCourse& c, std::vector<u32> skipped_works = {}) {
+    GuestRanges r;
+    std::sort(skipped_works.begin(), skipped_works.end());
+    for (auto [at, n] : GuestRanges::writable(c.memory).ranges) {
+        if (at == velora::platform::traffic_module::kScratchFloor) continue;
+        // The ranges less the skipped car works.
+        for (const u32 w : skipped_works) {
+            const std::uint64_t end = std::uint64_t{at} + n, w_end = std::uint64_t{w} + ContactCourse::kWork;
+            if (w_end <= at || w >= end) continue;
+            if (w > at) r.ranges.push_back({at, w - at});
+            n = w_end < end ? static_cast<u32>(end - w_end) : 0;
+            at = static_cast<u32>(w_end);
+        }
+        if (n != 0) r.ranges.push_back({at, n});
+    }
+    return GuestDiff(c.memory, std::move(r));
+}
+
+// What the reset pass writes to car w, stated where it changes the car's
+// fields as they stand before the pass: the contact flags cleared, no
+// partners, the two countdowns down by one, for each part both contact
+// slots and its four words cleared and the saved copy of its box.
+void reset_writes(const ContactCourse& f, u32 w, GuestWrites& out) {
+    const auto& m = f.memory;
+    const auto word = [&](u32 at, u32 v) {
+        if (m.u32(at) != v) out.u32(at, v);
+    };
+    word(w + kFlags, m.u32(w + kFlags) & 0xFBA6FFFFu);
+    word(w + kLastHitter, 410);
+    word(w + kInContact, 410);
+    for (u32 at : {w + kCountdown, w + kCountdown + 2})
+        if (m.i16(at) > 0) out.u16(at, static_cast<std::uint16_t>(m.i16(at) - 1));
+    ASSERT_EQ(m.u32(w + 3168), 410u) << "no watched car";
+    for (u32 p = 0; p < m.u8(w + 821); ++p) {
+        for (u32 j = 0; j < 2; ++j) {
+            const u32 r = ContactCourse::record(w, p, j);
+            word(r, 0);
+            for (u32 k = 0; k < 4; ++k) {
+                word(ContactCourse::entry(r, k), 0);
+                word(ContactCourse::entry(r, k) + 4, 0);
+                word(ContactCourse::entry(r, k) + 8, 0xFFFFFFFFu);
+            }
+        }
+        for (u32 i = 0; i < 4; ++i) word(ContactCourse::part(w, p) + 476 + 4 * i, 0);
+        for (u32 i = 0; i < 13; ++i) word(w + 1808 + ContactCourse::kPartBytes * p + 4 * i, m.u32(ContactCourse::part(w, p) + 4 * i));
+    }
+}
+// What the restore pass writes to a car the reset passed over but which is
+// not out of play (a car switched off): its boxes from their saved copies,
+// which no reset renewed.
+void restore_writes(const ContactCourse& f, u32 w, GuestWrites& out) {
+    const auto& m = f.memory;
+    for (u32 p = 0; p < m.u8(w + 821); ++p)
+        for (u32 i = 0; i < 13; ++i) {
+            const u32 at = ContactCourse::part(w, p) + 4 * i, saved = w + 1808 + ContactCourse::kPartBytes * p + 4 * i;
+            if (m.u32(at) != m.u32(saved)) out.u32(at, m.u32(saved));
+        }
+}
+
 TEST_F(Collide, TouchingPairIsRecordedBothWaysAndReacts) {
+    // Outside the pair's works the pass resets every other car and writes
+    // nothing else.
+    GuestWrites others;
+    for (u32 k = 0; k < 24; ++k) {
+        const u32 car = k == 0 ? ContactCourse::kPlayer : ContactCourse::car(k - 1);
+        if (car != e && car != o) reset_writes(c, car, others);
+    }
+    const GuestDiff outside = pass_diff(c, {e, o});
     c.t.collide_4f9450();
+    EXPECT_TRUE(outside.wrote(others));
     ASSERT_TRUE(touched());
     EXPECT_EQ(c.bits(e + kInContact), 21u);
     EXPECT_EQ(c.bits(e + kFlags) & 0x10000u, 0x10000u) << "e re-placed";
@@ -102,6 +178,7 @@ TEST_F(Collide, ExcludedCarsTakeNoPartAndTheOutOfPlayAreNotReset) {
         else
             f.memory.put32(fresh.e + row.at, row.value);
         f.memory.put16(fresh.e + kCountdown, 3);
+        f.memory.put16(fresh.e + kCountdown + 2, 5);
         f.memory.put32(fresh.e + kLastHitter, 7);
         // Stale contact records of both of the first part's record sets.
         for (u32 j = 0; j < 2; ++j) {
@@ -110,7 +187,17 @@ TEST_F(Collide, ExcludedCarsTakeNoPartAndTheOutOfPlayAreNotReset) {
             for (u32 k = 0; k < 4; ++k)
                 for (u32 w = 4; w <= 12; w += 4) f.memory.put32(r + w + 52 * k, 0x55u + w + k);
         }
+        // The pass resets every car in play, e only when it is not out of
+        // play; no pair touches.
+        GuestWrites w;
+        for (u32 k = 0; k < 24; ++k) {
+            const u32 car = k == 0 ? ContactCourse::kPlayer : ContactCourse::car(k - 1);
+            if (car != fresh.e || row.reset) reset_writes(f, car, w);
+        }
+        if (row.at == kOff) restore_writes(f, fresh.e, w);
+        const GuestDiff diff = pass_diff(f);
         f.t.collide_4f9450();
+        EXPECT_TRUE(diff.wrote(w)) << row.what;
         EXPECT_FALSE(fresh.touched()) << row.what;
         EXPECT_EQ(f.bits(fresh.o + kInContact), 410u) << row.what;
         EXPECT_EQ(f.memory.i16(fresh.e + kCountdown), row.reset ? 2 : 3) << row.what;

@@ -5,12 +5,24 @@
 
 #include <cmath>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_contact.h"
 
 namespace {
 
 using velora::test_support::ContactCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff contact_diff(const ContactCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kRecord = 0x84C000;  // a contact record of the test's own
 
@@ -32,15 +44,15 @@ struct Contact : ::testing::Test {
 };
 
 TEST_F(Contact, ClearedRecordHasNoContactsAndNoSides) {
-    for (u32 i = 0; i < 212; i += 4) c.memory.put32(kRecord + i, 0xABABABAB);
+    for (u32 i = 0; i < 216; i += 4) c.memory.put32(kRecord + i, 0xABABABAB);  // and the word after it
+    const GuestDiff diff = contact_diff(c);
     c.t.rec_clear_4f6b90(kRecord);
-    EXPECT_EQ(c.bits(kRecord), 0u);
-    for (u32 k = 0; k < 4; ++k) {
-        EXPECT_EQ(c.bits(entry(k)), 0u);
-        EXPECT_EQ(c.bits(entry(k) + 4), 0u);
-        EXPECT_EQ(side(k), -1);
-        EXPECT_EQ(c.bits(entry(k) + 12), 0xABABABABu) << "the fraction is not cleared";
-    }
+    // The first word and each contact's first three words; the fraction and
+    // the rest of each contact are not cleared.
+    GuestWrites w;
+    w.u32(kRecord, 0);
+    for (u32 k = 0; k < 4; ++k) w.u32(entry(k), 0).u32(entry(k) + 4, 0).u32(entry(k) + 8, 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(Contact, CornerCrossingTheHighXSideCountsOnlyWhenItMovedEnough) {
@@ -161,15 +173,18 @@ TEST_F(Separate, OnlyBsCornersMovesBFirstThenAEachWithoutThePartAlongTheSide) {
         return 0u;
     };
     const std::size_t mark = c.calls.size();
+    const GuestDiff diff = contact_diff(c);
     EXPECT_EQ(c.t.separate_4f8490(a, b, kRa, kRb, 0.25f), 1u);
     // b by g (1 - x) = (0.3, 0, 0.225) less its z part; a by -g x = (-0.1,
-    // 0, -0.075) less its z part.
+    // 0, -0.075) less its z part; each on the ground's height. Only x and y
+    // of the two positions change (x as near as single steps give it).
     EXPECT_FLOAT_EQ(c.memory.f32(b + 0x14), 12.3f);
-    EXPECT_EQ(c.memory.f32(b + 0x1C), 20.0f);
     EXPECT_FLOAT_EQ(c.memory.f32(a + 0x14), 9.9f);
-    EXPECT_EQ(c.memory.f32(a + 0x1C), 20.0f);
-    EXPECT_EQ(c.memory.f32(a + 0x18), 5.0f);
-    EXPECT_EQ(c.memory.f32(b + 0x18), 5.0f);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(b + 0x14, c.memory.f32(b + 0x14))
+                               .f32(b + 0x18, 5.0f)
+                               .f32(a + 0x14, c.memory.f32(a + 0x14))
+                               .f32(a + 0x18, 5.0f)));
     ASSERT_EQ(a_at_b_snap.size(), 1u);
     EXPECT_EQ(a_at_b_snap[0], 10.0f) << "a moves only after b is on the ground";
     const std::vector<u32> order = {0x43EB60, 0x4A2650, 0x43EB60, 0x4A2650};
@@ -179,7 +194,11 @@ TEST_F(Separate, OnlyBsCornersMovesBFirstThenAEachWithoutThePartAlongTheSide) {
 }
 
 TEST_F(Separate, NoContactMovesNothingAndOnlyAsCornersPushTheOtherWay) {
-    EXPECT_EQ(c.t.separate_4f8490(a, b, kRa, kRb, 0.25f), 0u);
+    {
+        const GuestDiff diff = contact_diff(c);
+        EXPECT_EQ(c.t.separate_4f8490(a, b, kRa, kRb, 0.25f), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_TRUE(c.calls.empty());
     // Only rb: g = V2 * -1 = (-0.4, 0, -0.3): b by g (1 - x) without z.
     contact(kRb, 0.4f, 0.3f, 1.0f);
@@ -222,12 +241,17 @@ TEST_F(Separate, GroundTakenOrCarOffTheRoadKeepsThePosition) {
         c.memory.put32(call.args[4], 1);
         return 0u;
     };
-    c.t.snap_car(a);
-    EXPECT_EQ(c.memory.f32(a + 0x18), 0.0f);
+    {
+        const GuestDiff diff = contact_diff(c);
+        c.t.snap_car(a);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "the ground taken: the height kept";
+    }
     c.memory.put8(a + 4, 2);
     const std::size_t mark = c.calls.size();
+    const GuestDiff diff = contact_diff(c);
     c.t.snap_car(a);
     c.t.replace_4f69f0(a);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_TRUE(c.since(mark).empty()) << "bit 1: neither snapped nor re-placed";
 }
 
@@ -255,11 +279,17 @@ TEST_F(Separate, ReplaceTakesTheSectionsIndexAndHoldsOnlyForSide3BeyondEntry0) {
         c.side(ContactCourse::record(a, 0, 0), r.entry, 3);
         c.section_word = r.section;
         c.ground_branch = r.branch;
+        c.memory.put32(a + 560, 0xA5A5A5A5u);
+        const GuestDiff diff = contact_diff(c);
         c.t.replace_4f69f0(a);
-        EXPECT_EQ(c.memory.u16(a + 0x64), r.index);
-        EXPECT_EQ(c.bits(a + 0x5C), r.branch);
-        EXPECT_EQ(c.bits(a + 0x60), r.route);
-        EXPECT_EQ(c.memory.u16(a + 0xB4E), r.hold) << r.entry;
+        // The ground's section word, the position index from it, the branch
+        // and route where they change, the hold where side 3 lies beyond entry 0.
+        GuestWrites w;
+        w.u32(a + 560, r.section).u16(a + 0x64, r.index);
+        if (r.branch != 0) w.u32(a + 0x5C, r.branch);
+        if (r.route != 0) w.u32(a + 0x60, r.route);
+        if (r.hold != 0) w.u16(a + 0xB4E, r.hold);
+        EXPECT_TRUE(diff.wrote(w)) << r.entry;
     }
 }
 

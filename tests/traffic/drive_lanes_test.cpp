@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -16,7 +17,18 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::test_support::DriveCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff change_diff(const DriveCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kFlags = 3164, kRest = 2836, kSide = 2824, kLane = 102;
 
@@ -361,7 +373,23 @@ TEST_F(DriveLanes, OccupancyCountsRunningMainRoadCarsByLengthAndTiesGoUp) {
 TEST_F(DriveLanes, AChangeLasts180FramesAndSwitchesLaneOnTheLast) {
     c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);  // no player hold
     c.place(car, 2, 4.0f, 10.0f, 10.0f);
-    c.t.lane_right_470ab0(car, DriveCourse::kSection);
+    // The start's fields hold other values first.
+    c.memory.put32(car + kFlags, 0xA5A5A3A5u);  // bit 9 set, bit 10 clear
+    c.memory.put32(car + kRest, 7);
+    c.memory.put32(car + 2840, 7);
+    c.memory.put16(car + 2896, 7);
+    c.memory.put32(0x804350, 7);
+    {
+        const GuestDiff diff = change_diff(c);
+        c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(car + kFlags, (0xA5A5A3A5u & ~0x600u) | 0x400u)
+                                   .u32(car + kRest, 180)
+                                   .u32(car + 2840, 180)
+                                   .u16(car + 2896, 0)
+                                   .u32(0x804350, 0)));
+    }
+    c.memory.put32(car + kFlags, 0x400u);
     ASSERT_EQ(direction(car), 0x400u);
     float side = 0.0f;
     for (int k = 1; k <= 180; ++k) {

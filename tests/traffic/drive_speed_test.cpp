@@ -6,12 +6,24 @@
 
 #include <cmath>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 
 namespace {
 
 using velora::test_support::DriveCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff speed_diff(const DriveCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kRates = 0x84C900, kOrder = 0x84C950;
 constexpr u32 kSpeedF = 452, kTarget = 4316, kHard = 4312, kSoft = 4313, kRate = 4320, kRateTable = 4308;
@@ -60,8 +72,12 @@ TEST_F(DriveSpeed, SpeedRuleStepsTowardTheTargetAtTheOrdersRates) {
         c.memory.put8(kOrder, r.urgent);
         c.memory.put8(kOrder + 1, r.soft);
         c.memory.putf(kOrder + 4, r.target);
+        const GuestDiff diff = speed_diff(c);
         c.t.script_472090(1.0f, kRates, kOrder, car);
-        EXPECT_EQ(speed(car), r.after) << r.target << " " << int(r.urgent) << " " << int(r.soft);
+        // The speed alone, where it moves.
+        GuestWrites w;
+        if (r.after != 10.0f) w.f32(car + kSpeedF, r.after);
+        EXPECT_TRUE(diff.wrote(w)) << r.target << " " << int(r.urgent) << " " << int(r.soft);
     }
 }
 
@@ -82,8 +98,9 @@ TEST_F(DriveSpeed, RivalBoostReplacesTheRiseAndAsksTheCountdownLast) {
         c.memory.putf(car + kSpeedF, 10.0f);
         c.memory.put32(car + 520, r.level);
         c.countdown = r.countdown;
+        const GuestDiff diff = speed_diff(c);
         c.t.script_472090(1.0f, kRates, kOrder, car);
-        EXPECT_EQ(speed(car), r.after) << r.level << " " << r.countdown;
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + kSpeedF, r.after))) << r.level << " " << r.countdown;
         EXPECT_EQ(c.count(0x44FDF0), r.asks);
     }
 }

@@ -4,6 +4,7 @@
 // road, and the lateral step's push, return limits and racer bias.
 #include <gtest/gtest.h>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -13,7 +14,18 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::test_support::DriveCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff steer_diff(const DriveCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kFlags = 3164, kRest = 2836, kSide = 2824, kLane = 102, kState = 2904, kOffset = 2926, kCount = 2928;
 
@@ -98,10 +110,17 @@ TEST_F(DriveSteer, AfterAHitHeavyTypesKeepTheirLaneInAGameOfOne) {
         c.memory.put16(car + 2912, 1);
         c.memory.put8(car + 2924, 1);
         c.memory.putf(car + kSide, 2.5f);  // 1.25 lanes of drift
+        const GuestDiff diff = steer_diff(c);
         c.t.recover_473f30(car);
-        EXPECT_EQ(lane(), r.to) << r.type << " " << int(r.entries) << " " << int(r.from);
-        EXPECT_EQ(c.memory.u32(car + kState), 0u);
-        EXPECT_EQ(c.memory.u8(car + 2924), 0u);
+        // The hold runs out: the state, the hold and the hit byte cleared;
+        // unless a heavy type keeps its lane, the lane re-taken from the
+        // drift and the sidestep measured anew from it.
+        GuestWrites w;
+        w.u32(car + kState, 0).u16(car + 2912, 0).u8(car + 2924, 0);
+        const bool kept = r.type >= 3 && r.entries < 2;
+        if (!kept && r.to != r.from) w.u8(car + kLane, static_cast<std::uint8_t>(r.to));
+        if (!kept) w.f32(car + kSide, c.memory.f32(car + kSide));
+        EXPECT_TRUE(diff.wrote(w)) << r.type << " " << int(r.entries) << " " << int(r.from);
     }
 }
 
@@ -109,13 +128,15 @@ TEST_F(DriveSteer, RecoveryDriftsUntilTheHoldRunsOut) {
     c.memory.put32(car + kState, 11);
     c.memory.put16(car + 2912, 3);
     c.memory.putf(car + kSide, 0.0f);
-    c.t.recover_473f30(car);
-    EXPECT_EQ(c.memory.f32(car + kSide), -0.0625f);
-    EXPECT_EQ(c.memory.i16(car + 2912), 2);
+    {
+        const GuestDiff diff = steer_diff(c);
+        c.t.recover_473f30(car);
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + kSide, -0.0625f).u16(car + 2912, 2)));
+    }
     c.memory.putf(car + kSide, -0.75f);  // at the lower bound
+    const GuestDiff diff = steer_diff(c);
     c.t.recover_473f30(car);
-    EXPECT_EQ(c.memory.f32(car + kSide), -0.75f);
-    EXPECT_EQ(c.memory.u32(car + kState), 11u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u16(car + 2912, 1))) << "no drift past the bound, the state kept";
 }
 
 // While held, a recovery in state 12 drifts right by 0.0625 while the road
@@ -144,9 +165,11 @@ TEST_F(DriveSteer, RecoveryDriftsByItsStateWhileTheRoadLiesThatWay) {
         c.memory.putf(car + 612, r.right);
         c.memory.putf(car + 616, r.left);
         c.memory.putf(car + kSide, r.side);
+        const GuestDiff diff = steer_diff(c);
         c.t.recover_473f30(car);
-        EXPECT_EQ(c.memory.f32(car + kSide), r.after);
-        EXPECT_EQ(c.memory.i16(car + 2912), 4);
+        GuestWrites w;
+        if (r.after != r.side) w.f32(car + kSide, r.after);
+        EXPECT_TRUE(diff.wrote(w.u16(car + 2912, 4)));
     }
 }
 

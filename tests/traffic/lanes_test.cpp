@@ -6,13 +6,25 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 
 namespace {
 
 using velora::platform::PcRaceUnmapped;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using velora::test_support::LaneCourse;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff lanes_diff(const LaneCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kPos = LaneCourse::kOut, kPt = LaneCourse::kOut + 0x40, kRes = LaneCourse::kOut + 0x80;
 
@@ -26,12 +38,10 @@ struct LanesTest : ::testing::Test {
 TEST_F(LanesTest, DecodeScalesAndSignExtendsTheFifteenBitHeight) {
     // y = 0x7FF8 is -8 as 15 bits; bit 15 picks the fast lane speed.
     c.point(LaneCourse::main_table(0), 0, -16, 24, 0x8000u | 0x7FF8u);
+    fill(kRes, 24, 0xDEADBEEF);  // the sample and the word after it
+    const GuestDiff diff = lanes_diff(c);
     c.t.decode_46ffc0(LaneCourse::main_table(0) + 4, kRes);
-    EXPECT_EQ(c.fx(kRes), -2.0f);
-    EXPECT_EQ(c.fx(kRes + 4), -1.0f);
-    EXPECT_EQ(c.fx(kRes + 8), 3.0f);
-    EXPECT_EQ(c.fx(kRes + 12), LaneCourse::kFast);
-    EXPECT_EQ(c.bits(kRes + 16), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(kRes, -2.0f).f32(kRes + 4, -1.0f).f32(kRes + 8, 3.0f).f32(kRes + 12, LaneCourse::kFast).u32(kRes + 16, 0)));
 }
 
 TEST_F(LanesTest, PreloadedTableAnswersTheThreeBitValueOr255) {
@@ -47,17 +57,23 @@ TEST_F(LanesTest, PreloadedTableAnswersTheThreeBitValueOr255) {
                    {0, 0, 2, "skip bit"}};
     for (const Case& r : refused) {
         fill(kRes, 20, 0xDEADBEEF);
+        const GuestDiff diff = lanes_diff(c);
         EXPECT_EQ(c.t.preload_lane_476280(r.skip, r.k, r.index, kRes), 255u) << r.why;
-        EXPECT_EQ(c.bits(kRes), 0xDEADBEEFu) << r.why;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << r.why;
     }
     c.memory.put16(t1, 0);
     EXPECT_EQ(c.t.preload_lane_476280(0, 1, 0, kRes), 255u) << "no magic";
 
-    EXPECT_EQ(c.t.preload_lane_476280(0, 0, 1, 0), 5u);  // no output: the value only
+    fill(kRes, 24, 0xDEADBEEF);
+    {
+        const GuestDiff diff = lanes_diff(c);
+        EXPECT_EQ(c.t.preload_lane_476280(0, 0, 1, 0), 5u);  // no output: the value only
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
+    const GuestDiff diff = lanes_diff(c);
     EXPECT_EQ(c.t.preload_lane_476280(0, 0, 1, kRes), 5u);
-    EXPECT_EQ(c.fx(kRes), 1.0f);
-    EXPECT_EQ(c.fx(kRes + 4), -1.0f);
-    EXPECT_EQ(c.fx(kRes + 8), 2.0f);
+    // The whole 20-byte sample: the point, the slow speed, a zero word.
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(kRes, 1.0f).f32(kRes + 4, -1.0f).f32(kRes + 8, 2.0f).f32(kRes + 12, LaneCourse::kSlow).u32(kRes + 16, 0)));
     EXPECT_EQ(c.fx(kRes + 12), LaneCourse::kSlow);
     EXPECT_EQ(c.bits(kRes + 16), 0u);
 }
@@ -115,8 +131,11 @@ TEST_F(LanesTest, ShiftMovesAcrossTheRoadAndKeepsTheHeight) {
 
     // Below the threshold: nothing, not even a sample or a call.
     c.calls.clear();
-    c.t.shift_474e70(kPt, LaneCourse::kCarA, kPos, -0.25f);
-    EXPECT_EQ(c.fx(kPt), 3.0f);
+    {
+        const GuestDiff diff = lanes_diff(c);
+        c.t.shift_474e70(kPt, LaneCourse::kCarA, kPos, -0.25f);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_TRUE(c.calls.empty());
 
     // A point on the sample itself has no direction: x goes to n.x alone.
@@ -127,8 +146,9 @@ TEST_F(LanesTest, ShiftMovesAcrossTheRoadAndKeepsTheHeight) {
 
     // A lane without a table: the point stays.
     c.memory.put16(LaneCourse::main_table(1), 0);
+    const GuestDiff diff = lanes_diff(c);
     c.t.shift_474e70(kPt, LaneCourse::kCarA, kPos, 2.0f);
-    EXPECT_EQ(c.fx(kPt), -1.0f);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST_F(LanesTest, BendIsZeroBeyondTheLimitAndSignedByTheUnits) {
@@ -217,13 +237,17 @@ TEST_F(LanesTest, PoseAtAPieceEndTakesTheNextPiecePointAndMatrix) {
     // index 0, (1, 0, 0) moved by the branch matrix to (1001, 0, 0).
     c.position(kPos, 0, 0, 99, 1, c.piece);
     const u32 at = kRes, angles = kRes + 0x20, speed = kRes + 0x40, want = kRes + 0x60, ref = kRes + 0x70;
-    EXPECT_EQ(c.t.place_pose_470240(kPos, at, angles, speed), 1u);
-    EXPECT_EQ(c.fx(at), 1.0f);
-    EXPECT_EQ(c.fx(at + 8), 99.0f);
-    EXPECT_EQ(c.fx(speed), LaneCourse::kSlow);
+    fill(kRes, 0x48, 0xDEADBEEF);  // the three outputs and their neighbours
     c.putv(want, 1.0f - 1001.0f, 0.0f, 99.0f);
     c.t.angles_449800(ref, want);
-    for (u32 k = 0; k < 12; k += 4) EXPECT_EQ(c.bits(angles + k), c.bits(ref + k)) << k;
+    const GuestDiff diff = lanes_diff(c);
+    EXPECT_EQ(c.t.place_pose_470240(kPos, at, angles, speed), 1u);
+    // The point, the angles toward the next piece's point and the lane speed;
+    // the caller's position is not stepped.
+    GuestWrites w;
+    w.f32(at, 1.0f).f32(at + 4, 0.0f).f32(at + 8, 99.0f).f32(speed, LaneCourse::kSlow);
+    for (u32 k = 0; k < 12; k += 4) w.u32(angles + k, c.bits(ref + k));
+    EXPECT_TRUE(diff.wrote(w));
     u32 branch_matrices = 0;
     for (const auto& call : c.calls) branch_matrices += call.address == 0x44BED0 && call.args[0] == 1;
     EXPECT_EQ(branch_matrices, 1u);
@@ -297,10 +321,10 @@ TEST_F(LanesTest, PairTestAlwaysAsksForTheEndOfTheSecondCarsRoad) {
 TEST_F(LanesTest, VelocityTurnsTheForwardUnitAndScalesBySpeed) {
     const std::int32_t depth = c.stack.depth;
     c.putv(kPt, 0.0f, 0.0f, 0.0f);
+    fill(kRes, 16, 0xDEADBEEF);
+    const GuestDiff diff = lanes_diff(c);
     c.t.velocity_46d060(kPt, kRes, 2.5f);
-    EXPECT_EQ(c.fx(kRes), 0.0f);
-    EXPECT_EQ(c.fx(kRes + 4), 0.0f);
-    EXPECT_EQ(c.fx(kRes + 8), -2.5f);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(kRes, 0.0f).f32(kRes + 4, 0.0f).f32(kRes + 8, -2.5f)));
     // A half turn about y reverses z; the stack ends where it began.
     c.putv(kPt, 0.0f, std::numbers::pi_v<float>, 0.0f);
     c.t.velocity_46d060(kPt, kRes, 2.0f);

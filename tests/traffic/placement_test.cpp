@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -15,6 +16,9 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using velora::test_support::LaneCourse;
 using u32 = std::uint32_t;
 
@@ -22,6 +26,25 @@ constexpr u32 kCar = LaneCourse::kCarA, kPlayer = LaneCourse::kCarB;
 constexpr u32 kRecord = 0x105000, kFrame = 0x106000, kPos = 0x106400, kSpeedRecord = 0x106800;
 constexpr u32 kPoint = 0x106900, kAngles = 0x106920, kVelocity = 0x106940, kSpeedAt = 0x106960;
 constexpr u32 kModel = 9, kModelRecord = 0x650500 + 68 * kModel, kSlot = 12;
+
+// Every writable guest byte but the scratch stack's (a call's temporaries)
+// and, when named, the `skip_bytes` at `skip` (a new car's work, which its
+// set-up fills field by field and a row reads in part).
+GuestDiff placement_diff(const LaneCourse& c, u32 skip = 0, u32 skip_bytes = 0) {
+    GuestRanges r;
+    const std::uint64_t skip_end = std::uint64_t{skip} + skip_bytes;
+    for (const auto& [at, n] : GuestRanges::writable(c.memory).ranges) {
+        if (at == velora::platform::traffic_module::kScratchFloor) continue;
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (skip_end <= at || skip >= end) {
+            r.ranges.push_back({at, n});
+            continue;
+        }
+        if (skip > at) r.ranges.push_back({at, skip - at});
+        if (skip_end < end) r.ranges.push_back({static_cast<u32>(skip_end), static_cast<u32>(end - skip_end)});
+    }
+    return GuestDiff(c.memory, std::move(r));
+}
 
 struct PlacementTest : ::testing::Test {
     LaneCourse c;
@@ -75,6 +98,10 @@ struct PlacementTest : ::testing::Test {
     }
     // A materialised car with its record speed 30 (0.5 x 40 x 1 x 1.5).
     u32 open(bool ahead, float player_speed) {
+        ready(player_speed);
+        return c.t.open_car(kRecord, kPlayer, kSlot, kPos, kPoint, kAngles, 1.0f, 60, ahead, kFrame);
+    }
+    void ready(float player_speed) {
         c.memory.putf(kPlayer + 452, player_speed);
         c.memory.putf(kCar + 3008, 1.0f);
         c.memory.putf(kRecord, 1.5f);
@@ -82,7 +109,6 @@ struct PlacementTest : ::testing::Test {
         c.memory.put8(kRecord + 115, 1);
         c.memory.put16(kFrame + 36, 70);
         c.position(kFrame + 92, 0, 0, 50, 2, c.piece);
-        return c.t.open_car(kRecord, kPlayer, kSlot, kPos, kPoint, kAngles, 1.0f, 60, ahead, kFrame);
     }
 };
 
@@ -137,10 +163,15 @@ TEST_F(PlacementTest, OpenedAheadIsCappedAtThePlayersPaceBehindNever) {
 
 TEST_F(PlacementTest, OpenCarCooldownsOffsetsAndCourseFlags) {
     c.answer(0x4B00D0, 0x100);  // low byte 0: the ahead cooldown runs
-    open(true, 10.0f);
-    EXPECT_EQ(c.memory.u32(0x800D98), 90u);
+    ready(10.0f);
+    c.memory.put32(kRecord + 76, 0xFFFFFFFFu);
+    for (u32 o = 76; o < 96; ++o) c.memory.put8(kFrame + o, 0xA5);  // the velocity scratch and its neighbours
+    const GuestDiff outside = placement_diff(c, kCar, 4336);
+    c.t.open_car(kRecord, kPlayer, kSlot, kPos, kPoint, kAngles, 1.0f, 60, true, kFrame);
+    // Outside the car's work: the record's slot, the ahead cooldown, and the
+    // velocity (the capped speed 9 straight ahead) in the step's scratch.
+    EXPECT_TRUE(outside.wrote(GuestWrites().u32(kRecord + 76, kSlot).u32(0x800D98, 90).f32(kFrame + 80, 0.0f).f32(kFrame + 84, 0.0f).f32(kFrame + 88, -9.0f)));
     EXPECT_EQ(c.memory.u16(kCar + 606), 20u);
-    EXPECT_EQ(c.memory.u32(kRecord + 76), kSlot);
     EXPECT_EQ(c.memory.u32(kCar + 4) & 0xA0u, 0xA0u);
     c.answer(0x4B00D0, 1);
     open(true, 10.0f);
@@ -189,6 +220,8 @@ TEST_F(PlacementTest, SpawnBehindASlowPlayerSettlesAtRestThenTakesTheRecordSpeed
     c.memory.put16(kPlayer + 100, 40);
     c.memory.putf(kSpeedAt, 12.0f);
     c.memory.put32(0x800D9C, 4);
+    for (u32 o = 0; o < 16; ++o) c.memory.put8(kVelocity + o, 0xA5);  // the velocity scratch and a word after it
+    const GuestDiff outside = placement_diff(c, kCar, 4336);
     c.t.open_traffic(kPlayer, kSlot, 3, kModel, 0, 0, kPos, kPoint, kAngles, kSpeedAt, -2, kVelocity);
     ASSERT_EQ(settled.size(), 2u);
     EXPECT_EQ(settled[0], 0.0f);
@@ -196,10 +229,18 @@ TEST_F(PlacementTest, SpawnBehindASlowPlayerSettlesAtRestThenTakesTheRecordSpeed
     EXPECT_EQ(c.fx(kCar + 452), 10.0f);
     EXPECT_EQ(c.fx(kCar + 40), -10.0f);
     EXPECT_EQ(c.memory.u16(kCar + 608), 38u);
-    EXPECT_EQ(c.memory.u32(0x803718 + 8), 1u);
-    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
-    EXPECT_EQ(c.memory.u8(0x804450 + kModel), 4u);
-    EXPECT_EQ(c.memory.u16(0x800D50), 40u);
+    // Outside the car's work: the speed word stopped, the velocity of the
+    // record's speed, lane 2's counter, the class cursor past 4, the model's
+    // counter and the player's position index.
+    EXPECT_TRUE(outside.wrote(GuestWrites()
+                                  .f32(kSpeedAt, 0.0f)
+                                  .f32(kVelocity, 0.0f)
+                                  .f32(kVelocity + 4, 0.0f)
+                                  .f32(kVelocity + 8, -10.0f)
+                                  .u32(0x803718 + 8, 1)
+                                  .u32(0x800D9C, 0)
+                                  .u8(0x804450 + kModel, 4)
+                                  .u16(0x800D50, 40)));
 
     // A moving player leaves the speed as given.
     c.memory.putf(kPlayer + 452, 6.0f);
@@ -229,12 +270,16 @@ TEST_F(PlacementTest, BranchSideForcesTheLaneOntoTheCarsSide) {
         c.position(kCar + 92, 1, 0, k.index, k.lane, c.piece);
         c.putv(kCar + 20, k.x, 0.0f, 0.0f);
         c.memory.put32(kCar + 4, k.rival ? 0x20u : 0u);
-        c.memory.putf(kCar + 2816, 7.0f);
+        for (u32 o : {2816u, 2820u, 2824u}) c.memory.putf(kCar + o, 7.0f);
+        const GuestDiff diff = placement_diff(c);
         c.t.side_470930(kCar);
-        EXPECT_EQ(c.memory.u32(kCar + 96), k.route) << k.x << " " << int(k.lane);
-        EXPECT_EQ(c.memory.u8(kCar + 102), k.lane_after) << k.x << " " << int(k.lane);
-        EXPECT_EQ(c.memory.u32(kCar + 4) & 0x3000000u, k.side_bits);
-        EXPECT_EQ(c.fx(kCar + 2816), k.lane_after == k.lane ? 7.0f : 0.0f);
+        // The route and the side bits; a forced lane, and the three lateral
+        // singles zeroed with it.
+        GuestWrites w;
+        w.u32(kCar + 96, k.route);
+        if (k.side_bits != 0) w.u32(kCar + 4, (k.rival ? 0x20u : 0u) | k.side_bits);
+        if (k.lane_after != k.lane) w.u8(kCar + 102, k.lane_after).f32(kCar + 2816, 0.0f).f32(kCar + 2820, 0.0f).f32(kCar + 2824, 0.0f);
+        EXPECT_TRUE(diff.wrote(w)) << k.x << " " << int(k.lane);
     }
     c.position(kCar + 92, 0, 0, 3, 9, c.piece);
     c.t.side_470930(kCar);
@@ -261,10 +306,14 @@ TEST_F(PlacementTest, LightsFromTheLevel) {
         c.memory.putf(kCar + 3024, k.v);
         c.memory.put8(kCar + 3126, k.group);
         c.memory.put32(kCar + 12, 0x80000001u | 0x3600u);
+        c.memory.put32(kCar + 3028, 0xA5A5A5A5u);
+        c.memory.put32(kCar + 3032, 0xA5A5A5A5u);
+        const GuestDiff diff = placement_diff(c);
         c.t.lights_46c6e0(kCar);
-        EXPECT_EQ(c.fx(kCar + 3028), k.i1) << k.v << " " << int(k.group);
-        EXPECT_EQ(c.fx(kCar + 3032), k.i2) << k.v << " " << int(k.group);
-        EXPECT_EQ(c.memory.u32(kCar + 12), 0x80000001u | k.bits) << k.v << " " << int(k.group);
+        GuestWrites w;
+        w.f32(kCar + 3028, k.i1).f32(kCar + 3032, k.i2);
+        if (k.bits != 0x3600u) w.u32(kCar + 12, 0x80000001u | k.bits);  // the light bits, the others kept
+        EXPECT_TRUE(diff.wrote(w)) << k.v << " " << int(k.group);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
@@ -23,6 +24,9 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::test_support::DriveCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 
 constexpr u32 kFlagsB = 8, kFlagsC = 12, kLane = 102, kSide = 2824, kBias = 2832, kRate = 3048, kCosts = 3056,
@@ -57,15 +61,17 @@ struct RacerLanes : ::testing::Test {
 
 TEST_F(RacerLanes, NothingIsWrittenBeforeTheCountdownReachesItsStart) {
     c.countdown = 99;
+    for (u32 o = kRate; o < kPlan + 8; ++o) c.memory.put8(car + o, 0xA5);  // the costs, plan and lane bytes
     c.memory.put32(car + kFlagsC, 0xFFFFFFFFu);
     c.memory.putf(car + kBias, 3.0f);
     c.memory.putf(car + kRate, 3.0f);
     plan(4);
+    // Every writable guest byte but the scratch stack's.
+    GuestRanges watched = GuestRanges::writable(c.memory);
+    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    const GuestDiff diff(c.memory, std::move(watched));
     run();
-    EXPECT_EQ(c.bits(car + kFlagsC), 0xFFFFFFFFu);
-    EXPECT_EQ(c.memory.f32(car + kBias), 3.0f);
-    EXPECT_EQ(c.memory.f32(car + kRate), 3.0f);
-    EXPECT_EQ(lane(), 2);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_EQ(c.count(0x450380), 0u);
 }
 

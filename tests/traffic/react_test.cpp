@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_contact.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -16,8 +17,19 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::test_support::ContactCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using velora::driving::X87;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff react_diff(const ContactCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kVel = 0x20, kSpeed = 0x1C4, kFlags = 4, kHold = 0xD22, kHitWord = 0x2F0, kType = 0x324;
 
@@ -67,10 +79,15 @@ TEST_F(React, ImpactSoundWaitsForTheHoldAndPicksTheColumn) {
         c.calls.clear();
         c.memory.put8(a + kHold, 0);
         c.memory.put32(a + 0x31C, r.cls);
+        {
+            const GuestDiff diff = react_diff(c);
+            c.t.impact_se_4f67a0(a, 1);
+            EXPECT_TRUE(diff.wrote(GuestWrites().u8(a + kHold, 60)));
+        }
+        const GuestDiff diff = react_diff(c);
         c.t.impact_se_4f67a0(a, 1);
-        c.t.impact_se_4f67a0(a, 1);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "held: not even the hold renewed";
         EXPECT_EQ(sounds(), std::vector<u32>{r.sound}) << "one sound, then the hold";
-        EXPECT_EQ(c.memory.u8(a + kHold), 60);
     }
     // The model's column for the other car's sound; a quiet car plays none.
     struct Model {
@@ -98,16 +115,24 @@ TEST_F(React, ExchangeWithTheHeldCarDoesNothing) {
     c.velocity(b, -3.0f, 0.0f, 0.0f);
     c.memory.put32(b + kFlags, 0x400000);
     c.memory.put32(a + 0xDA0, c.memory.u32(b));
-    c.t.exchange_4f8210(a, b);
-    EXPECT_EQ(v(a, 0), 3.0f);
-    EXPECT_EQ(v(b, 0), -3.0f);
-    EXPECT_EQ(c.bits(a + kFlags) & 0x4000000u, 0u);
+    {
+        const GuestDiff diff = react_diff(c);
+        c.t.exchange_4f8210(a, b);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "velocities, flags and speeds kept";
+    }
     // Held with another car: the exchange runs (closing 6: medium factor 0.5).
     c.memory.put32(a + 0xDA0, 410);
+    const GuestDiff diff = react_diff(c);
     c.t.exchange_4f8210(a, b);
-    EXPECT_EQ(v(a, 0), 3.0f - 0.5f * (0.5f * 6.0f));
-    EXPECT_EQ(v(b, 0), 0.5f * (0.5f * 6.0f) + -3.0f);
-    EXPECT_EQ(c.memory.f32(a + kSpeed), std::fabs(v(a, 0)));
+    // Along x only; both cars marked as exchanged, both speeds renewed.
+    const float va = 3.0f - 0.5f * (0.5f * 6.0f), vb = 0.5f * (0.5f * 6.0f) + -3.0f;
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(a + kVel, va)
+                               .f32(b + kVel, vb)
+                               .u32(a + kFlags, 0x4000000u)
+                               .u32(b + kFlags, 0x400000u | 0x4000000u)
+                               .f32(a + kSpeed, std::fabs(va))
+                               .f32(b + kSpeed, std::fabs(vb))));
 }
 
 TEST_F(React, RestitutionUsesBothVelocitiesAsTheyWereBeforeEitherChange) {
@@ -123,12 +148,22 @@ TEST_F(React, RestitutionUsesBothVelocitiesAsTheyWereBeforeEitherChange) {
         c.memory.put32(b + kFlags, 0);
         c.velocity(a, 3.0f, 0.0f, 0.0f);
         c.velocity(b, -3.0f, 0.0f, 0.0f);
+        c.memory.putf(a + kSpeed, 10.0f);
+        c.memory.putf(b + kSpeed, 10.0f);
+        const GuestDiff diff = react_diff(c);
         c.t.exchange_4f7bf0(a, b);
         // Closing 6 lies between the medium and heavy thresholds of either
-        // column: each change is m (Vo - Vs) R with m 0.5.
-        EXPECT_EQ(v(a, 0), (0.5f * (-3.0f - 3.0f)) * row.r + 3.0f) << row.set;
-        EXPECT_EQ(v(b, 0), (0.5f * (3.0f - -3.0f)) * row.r + -3.0f) << row.set;
-        EXPECT_EQ(c.bits(b + kFlags) & 0x4000000u, 0x4000000u);
+        // column: each change is m (Vo - Vs) R with m 0.5, along x only; each
+        // car marked as exchanged and its speed renewed.
+        const float va = (0.5f * (-3.0f - 3.0f)) * row.r + 3.0f, vb = (0.5f * (3.0f - -3.0f)) * row.r + -3.0f;
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .f32(a + kVel, va)
+                                   .f32(b + kVel, vb)
+                                   .u32(a + kFlags, 0x4000000u)
+                                   .u32(b + kFlags, 0x4000000u)
+                                   .f32(a + kSpeed, std::fabs(va))
+                                   .f32(b + kSpeed, std::fabs(vb))))
+            << row.set;
     }
 }
 

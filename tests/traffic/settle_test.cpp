@@ -2,6 +2,7 @@
 // ground points and the tilt from the road normal.
 #include <gtest/gtest.h>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -11,8 +12,19 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using velora::test_support::LaneCourse;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff settle_diff(const LaneCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kCar = LaneCourse::kCarA, kGeometry = 0x650C00;
 
@@ -51,19 +63,20 @@ struct SettleTest : ::testing::Test {
 TEST_F(SettleTest, SettleOnFlatGroundAndRefusalLeavesTheCar) {
     c.memory.put16(kCar + 44, 123);
     c.memory.put16(kCar + 48, 456);
-    EXPECT_TRUE(c.t.settle_46e4b0(kCar));
-    EXPECT_EQ(c.fx(kCar + 24), 1.0f);
-    EXPECT_EQ(c.memory.u16(kCar + 44), 0u);
-    EXPECT_EQ(c.memory.u16(kCar + 48), 0u);
+    {
+        const GuestDiff diff = settle_diff(c);
+        EXPECT_TRUE(c.t.settle_46e4b0(kCar));
+        // On the ground's height, level: the two tilt angles and y alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(kCar + 24, 1.0f).u16(kCar + 44, 0).u16(kCar + 48, 0)));
+    }
 
     c.putv(kCar + 20, 10.0f, 9.0f, 20.0f);
     c.memory.put16(kCar + 44, 123);
     c.memory.put16(kCar + 48, 456);
     ground = {0, 1};
+    const GuestDiff diff = settle_diff(c);
     EXPECT_FALSE(c.t.settle_46e4b0(kCar));
-    EXPECT_EQ(c.fx(kCar + 24), 9.0f);
-    EXPECT_EQ(c.memory.u16(kCar + 44), 123u);
-    EXPECT_EQ(c.memory.u16(kCar + 48), 456u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the refusal leaves the car";
     EXPECT_EQ(c.stack.depth, 0);
     EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
 }
@@ -83,16 +96,22 @@ TEST_F(SettleTest, FlatNormalGivesNoPitchOrRoll) {
     // No road record: nothing at all.
     c.answer(0x4A3F80, 0);
     c.memory.put16(kCar + 44, 99);
+    c.memory.put16(kCar + 48, 99);
+    const GuestDiff diff = settle_diff(c);
     c.t.tilt_46e740(kCar);
-    EXPECT_EQ(c.memory.u16(kCar + 44), 99u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST_F(SettleTest, WallProbesOnlyNearAnEdgeAndOnlyWithAWallBit) {
     c.answer(0x5041B0, 0);
     c.memory.putf(kCar + 616, 2.5f);
     c.memory.putf(kCar + 612, 2.5f);
-    c.t.wall_504e70(kCar);
-    EXPECT_EQ(c.count(0x43EB60), 0u) << "mid-road: no probe";
+    {
+        const GuestDiff diff = settle_diff(c);
+        c.t.wall_504e70(kCar);
+        EXPECT_EQ(c.count(0x43EB60), 0u) << "mid-road: no probe";
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "mid-road: nothing stored";
+    }
 
     c.memory.putf(kCar + 612, 4.0f);  // near the right edge
     ground = {0x20, 0x40, 1, 0};

@@ -12,10 +12,14 @@
 
 #include "bridge/guest_qsort.h"
 #include "frame_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using velora::test_support::FrameFixture;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Element = std::vector<std::uint8_t>;
 using Trace = std::vector<std::tuple<char, u32, u32>>;
@@ -24,6 +28,14 @@ constexpr u32 kBase = 0x300000;
 constexpr u32 kCars = 0x400000;  // car works of slots 8..55, 4,336 bytes apart
 
 u32 load32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24; }
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff sort_diff(const FrameFixture& f) {
+    GuestRanges r = GuestRanges::writable(f.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(f.memory, std::move(r));
+}
 
 // The sort's steps over indexes of a host array.
 void reference_sort(std::vector<Element>& e, const std::function<int(const Element&, const Element&)>& cmp,
@@ -264,11 +276,19 @@ TEST_F(SortTest, WrappedAndUnsignedKeys) {
 }
 
 TEST_F(SortTest, NothingHappensBelowTwoElementsOrAtWidthZeroAndUnknownComparatorsRefuse) {
-    f.t.qsort_580cb0(kBase, 1, 4, 0x123456);
-    f.t.qsort_580cb0(kBase, 5, 0, 0x123456);
-    f.memory.put32(kBase, 1);
-    f.memory.put32(kBase + 4, 2);
+    // Elements out of order, so that any exchange shows.
+    for (u32 i = 0; i < 5; ++i) f.memory.put32(kBase + 4 * i, 50 - i);
+    {
+        const GuestDiff diff = sort_diff(f);
+        f.t.qsort_580cb0(kBase, 1, 4, 0x123456);
+        f.t.qsort_580cb0(kBase, 5, 0, 0x123456);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
+    f.memory.put32(kBase, 2);
+    f.memory.put32(kBase + 4, 1);
+    const GuestDiff diff = sort_diff(f);
     EXPECT_THROW(f.t.qsort_580cb0(kBase, 2, 4, 0x123456), std::logic_error);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "refused before any exchange";
     // An array that would wrap past 2^32 is refused before any comparison.
     EXPECT_THROW(f.t.qsort_580cb0(0xFFFFFFF0, 8, 4, 0x477310), velora::platform::PcRaceUnmapped);
 }
@@ -294,16 +314,20 @@ struct RankTest : ::testing::Test {
 };
 
 TEST_F(RankTest, EntrySetKeepsTheFractionAboveZero) {
-    f.t.entry_set(kEntry, 7, 2.75f);
-    EXPECT_EQ(f.memory.u32(kEntry), 7u);
-    EXPECT_EQ(f.memory.f32(kEntry + 4), 0.75f);
-    EXPECT_EQ(f.memory.f32(kEntry + 8), 7.75f);
-    f.t.entry_set(kEntry, 7, -1.0f);
-    EXPECT_EQ(f.memory.f32(kEntry + 4), 0.0f);
-    EXPECT_EQ(f.memory.f32(kEntry + 8), 7.0f);
+    // The entry and the word after it hold 0xA5 before each call: its three
+    // words, the whole, the fraction and their sum, and no more.
+    const auto entry_set = [&](u32 whole, float at) {
+        for (u32 o = 0; o < 16; ++o) f.memory.put8(kEntry + o, 0xA5);
+        const GuestDiff diff = sort_diff(f);
+        f.t.entry_set(kEntry, whole, at);
+        return diff;
+    };
+    EXPECT_TRUE(entry_set(7, 2.75f).wrote(GuestWrites().u32(kEntry, 7).f32(kEntry + 4, 0.75f).f32(kEntry + 8, 7.75f)));
+    EXPECT_TRUE(entry_set(7, -1.0f).wrote(GuestWrites().u32(kEntry, 7).f32(kEntry + 4, 0.0f).f32(kEntry + 8, 7.0f)));
     // Beyond the conversion's range the integer indefinite is taken away.
-    f.t.entry_set(kEntry, 0, 3.0e9f);
+    const GuestDiff far = entry_set(0, 3.0e9f);
     EXPECT_EQ(f.memory.f32(kEntry + 4), 3.0e9f + 2147483648.0f);
+    EXPECT_TRUE(far.wrote(GuestWrites().u32(kEntry, 0).f32(kEntry + 4, 3.0e9f + 2147483648.0f).f32(kEntry + 8, f.memory.f32(kEntry + 8))));
 }
 
 TEST_F(RankTest, PlacesAndSharesConvertAsTheGameDoes) {
@@ -323,7 +347,21 @@ TEST_F(RankTest, PlacesAndSharesConvertAsTheGameDoes) {
 TEST_F(RankTest, InsertStopsAtTheFirstFreeOrSameRow) {
     f.memory.put32(0x80FB04, 3);
     f.memory.put8(kRows + 28 * 1 + 16, 2);  // row 1 holds id 2, row 0 free
-    f.t.insert_4765f0(2, 1, 2, 3, 10, 20, 30, 40, 0);
+    for (u32 o = 0; o < 28; ++o)
+        if (o != 16) f.memory.put8(kRows + o, 0xA5);  // row 0 free, its other bytes of their own
+    {
+        const GuestDiff diff = sort_diff(f);
+        f.t.insert_4765f0(2, 1, 2, 3, 10, 20, 30, 40, 0);
+        // Every field of the row: first, second, the player flag, the id and
+        // the three attributes, the value and the address.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(kRows, 10)
+                                   .u32(kRows + 4, 20)
+                                   .u32(kRows + 8, 0)
+                                   .bytes(kRows + 16, {2, 1, 2, 3})
+                                   .u32(kRows + 20, 30)
+                                   .u32(kRows + 24, 40)));
+    }
     // Row 0 was free and came first: a second row for id 2.
     EXPECT_EQ(f.memory.u8(kRows + 16), 2u);
     EXPECT_EQ(f.memory.u32(kRows + 4), 20u);
@@ -332,8 +370,9 @@ TEST_F(RankTest, InsertStopsAtTheFirstFreeOrSameRow) {
     EXPECT_EQ(f.memory.u8(kRows + 28 * 2 + 16), 0xFFu);
     // A negative count inserts nothing.
     f.memory.put32(0x80FB04, 0xFFFFFFFF);
+    const GuestDiff diff = sort_diff(f);
     f.t.insert_4765f0(5, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(f.memory.u8(kRows + 28 * 2 + 16), 0xFFu);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST_F(RankTest, RecordLookupAndTheLeadingCars) {

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_contact.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -16,7 +17,18 @@ namespace {
 
 using velora::platform::PcRaceCall;
 using velora::test_support::ContactCourse;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff seat_diff(const ContactCourse& c) {
+    GuestRanges r = GuestRanges::writable(c.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(c.memory, std::move(r));
+}
 
 constexpr u32 kPlayer = ContactCourse::kPlayer;
 constexpr u32 kFlagsD = 3164, kBalance = 810, kPasses = 812;
@@ -52,14 +64,20 @@ TEST_F(Pass, PassedAndPassedBackCountOnceEachWithinTheirBounds) {
         c.memory.put8(kPlayer + kPasses, r.passes);
         c.memory.put32(d + kFlagsD, 0);
         at(50, 51, 50, 49);  // the car goes ahead of the player
-        c.t.pass_4791b0();
-        EXPECT_EQ(c.memory.u8(kPlayer + kBalance), r.after_passed);
-        EXPECT_EQ(c.bits(d + kFlagsD), 2u);
+        {
+            const GuestDiff diff = seat_diff(c);
+            c.t.pass_4791b0();
+            GuestWrites w;
+            if (r.after_passed != r.balance) w.u8(kPlayer + kBalance, r.after_passed);
+            EXPECT_TRUE(diff.wrote(w.u32(d + kFlagsD, 2))) << "passed: the balance and the car's mark";
+        }
         at(52, 51, 50, 51);  // the player goes ahead again
+        const GuestDiff diff = seat_diff(c);
         c.t.pass_4791b0();
-        EXPECT_EQ(c.memory.u8(kPlayer + kBalance), r.after_back);
-        EXPECT_EQ(c.memory.u8(kPlayer + kPasses), r.passes_after);
-        EXPECT_EQ(c.bits(d + kFlagsD), 8u);
+        GuestWrites w;
+        if (r.after_back != r.after_passed) w.u8(kPlayer + kBalance, r.after_back);
+        if (r.passes_after != r.passes) w.u8(kPlayer + kPasses, r.passes_after);
+        EXPECT_TRUE(diff.wrote(w.u32(d + kFlagsD, 8))) << "passed back";
     }
 }
 
@@ -67,9 +85,9 @@ TEST_F(Pass, SamePositionChangesNothing) {
     c.memory.put8(kPlayer + kBalance, 5);
     c.memory.put32(d + kFlagsD, 8 | 2);
     at(50, 50, 49, 50);
+    const GuestDiff diff = seat_diff(c);
     c.t.pass_4791b0();
-    EXPECT_EQ(c.bits(d + kFlagsD), 10u) << "bit 3 stays";
-    EXPECT_EQ(c.memory.u8(kPlayer + kBalance), 5);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "bit 3 stays";
 }
 
 TEST_F(Pass, OnABranchPast60OnlyLikeBranchCodesCount) {
@@ -86,8 +104,14 @@ TEST_F(Pass, OnABranchPast60OnlyLikeBranchCodesCount) {
         c.memory.put32(kPlayer + 96, r.p_code);
         c.memory.put32(d + 96, r.d_code);
         c.memory.put8(kPlayer + kPasses, 0);
+        c.memory.put8(kPlayer + kBalance, 5);
+        const GuestDiff diff = seat_diff(c);
         c.t.pass_4791b0();
-        EXPECT_EQ(c.memory.u8(kPlayer + kPasses), r.counted ? 1 : 0) << r.p_code << " " << r.d_code << " " << r.road_end;
+        // Counted, the player's pass back: the balance up, a pass, the car's
+        // mark; else nothing at all.
+        GuestWrites w;
+        if (r.counted) w.u8(kPlayer + kBalance, 6).u8(kPlayer + kPasses, 1).u32(d + kFlagsD, 8);
+        EXPECT_TRUE(diff.wrote(w)) << r.p_code << " " << r.d_code << " " << r.road_end;
     }
 }
 
@@ -106,9 +130,11 @@ TEST_F(Pass, RunLengthIsTheLeastOverAtMost50Positions) {
             return k == r.zero_at ? 0u : 1u;
         };
         c.calls.clear();
+        c.memory.put32(0x803714, 0xA5A5A5A5u);
+        const GuestDiff diff = seat_diff(c);
         c.t.gap_479580();
         EXPECT_EQ(c.count(0x43E6C0), r.calls) << r.zero_at;
-        EXPECT_EQ(c.memory.f32(0x803714), r.least) << r.zero_at;
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x803714, r.least))) << r.zero_at;
     }
 }
 
@@ -269,7 +295,16 @@ TEST_F(Spawn, TheGatesBeforeACarIsPlaced) {
         c.memory.put32(0x780258, r.variant);
         c.ground_word = r.ground;
         c.memory.put16(0x800D50, 10);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        const GuestDiff diff = seat_diff(c);
         EXPECT_EQ(spawned(), r.spawned) << r.why;
+        if (r.spawned) continue;
+        // A gate holds the car back before anything is stored; the ground
+        // refuses a place the lane choice has looked at, which leaves its
+        // position's address (the spawn's probe, +84 of its scratch block).
+        GuestWrites w;
+        if (r.ground != 0) w.u32(0x803748, velora::platform::traffic_module::kScratchTop - 128 + 84);
+        EXPECT_TRUE(diff.wrote(w)) << r.why;
     }
 }
 

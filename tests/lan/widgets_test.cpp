@@ -1024,24 +1024,42 @@ TEST(LanWidgets, TextBoxAndStyle) {
 // count, and a chain that meets itself refused as a fault.
 TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     Rig rig;
+    namespace tg = velora::test_support;
     vp::PcRaceMemory& m = rig.m();
     const u32 placed = rig.alloc(68);
     for (u32 i = 0; i < 68; ++i) m.put8(placed + i, 0xAA);
-    EXPECT_EQ(rig.answer(0x48E4D0, placed), placed);
-    EXPECT_EQ(m.u32(placed), 0x5C1888u);
-    for (u32 o = 52; o < 68; o += 4) EXPECT_EQ(m.f32(placed + o), 0.0f);
+    {
+        // The base's class word and cleared input words, then the placed
+        // class word and its four floats; +4 to +11 keep theirs.
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_EQ(rig.answer(0x48E4D0, placed), placed);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(placed, 0x5C1888)
+                                   .bytes(placed + 12, std::vector<std::uint8_t>(40, 0))
+                                   .f32(placed + 52, 0.0f)
+                                   .f32(placed + 56, 0.0f)
+                                   .f32(placed + 60, 0.0f)
+                                   .f32(placed + 64, 0.0f)));
+    }
 
     namespace ci = vp::choice_item;
     namespace cl = vp::choice_list;
     const u32 list = rig.alloc(cl::kSize);
     rig.call(0x48E310, list);
     u32 rows[3];
-    for (u32& row : rows) {
+    for (u32 i = 0; i < 3; ++i) {
+        u32& row = rows[i];
         row = rig.alloc(ci::kSize);
         EXPECT_EQ(rig.answer(0x48DAD0, row), row);
         EXPECT_EQ(m.u32(row + ci::kText), tw::kVtable);
-        m.put32(row + ci::kNext, 0xDEAD);
+        m.put32(row + ci::kNext, 0xDEADBEEF);
+        // The append ends the row's link and hangs it on the list or on the
+        // last row: those two words alone.
+        const auto diff = tg::GuestDiff::writable(m);
         rig.call(0x48DA80, list, {row});
+        EXPECT_TRUE(diff.wrote(
+            tg::GuestWrites().u32(row + ci::kNext, 0).u32(i == 0 ? list + cl::kFirst : rows[i - 1] + ci::kNext, row)))
+            << i;
     }
     EXPECT_EQ(m.u32(list + cl::kFirst), rows[0]);
     EXPECT_EQ(m.u32(rows[0] + ci::kNext), rows[1]);
@@ -1054,8 +1072,11 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     m.put32(rows[1] + ci::kNext, rows[0]);
     const u32 loose = rig.alloc(ci::kSize);
     m.put32(loose + ci::kNext, 0xBEEF);
-    EXPECT_FALSE(invoke(0x48DA80, list, {loose}).first);
-    EXPECT_EQ(m.u32(loose + ci::kNext), 0xBEEFu);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_FALSE(invoke(0x48DA80, list, {loose}).first);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
 
     namespace li = vp::list_item;
     namespace fl = vp::frontend_list;
@@ -1068,7 +1089,11 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
         EXPECT_EQ(rig.answer(0x4ED100, row), row);
         EXPECT_EQ(m.u8(row + li::kBar + 48), 0);
         EXPECT_EQ(m.u8(row + li::kBar + 49), 0);
+        m.put32(row + li::kNext, 0xC0DEC0DE);
+        const auto diff = tg::GuestDiff::writable(m);
         rig.call(0x4ED080, menu, {row});
+        EXPECT_TRUE(diff.wrote(
+            tg::GuestWrites().u32(row + li::kNext, 0).u32(row == first ? menu + fl::kFirst : first + li::kNext, row)));
     }
     EXPECT_EQ(m.u32(menu + fl::kFirst), first);
     EXPECT_EQ(m.u32(first + li::kNext), second);
@@ -1080,8 +1105,11 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     m.put32(second + li::kNext, first);
     const u32 stray = rig.alloc(li::kSize);
     m.put32(stray + li::kNext, 0xBEEF);
-    EXPECT_FALSE(invoke(0x4ED080, menu, {stray}).first);
-    EXPECT_EQ(m.u32(stray + li::kNext), 0xBEEFu);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_FALSE(invoke(0x4ED080, menu, {stray}).first);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
 
     namespace fw = vp::frontend_window;
     const u32 panel = rig.alloc(fw::kSize);

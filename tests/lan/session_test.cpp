@@ -163,11 +163,20 @@ TEST(LanSession, NameSlots) {
     t.m.put32(p + 24, 1);
     t.m.put8(p + 32, 'P');
     t.m.put32(p + 32 + 24, 500);
-    t.n.player_slots_454a90(p);
-    EXPECT_EQ(t.m.u32(kSlotCount), 10u);
-    EXPECT_EQ(t.m.u8(kSlots), 'P');
-    EXPECT_EQ(t.m.u8(kSlots + 128), 0);
-    EXPECT_EQ(t.m.u8(kSlots + 136), 'a');
+    t.m.put32(p + 32 + 128, 0x5D5C5B01);  // its byte +128 set, the three after it its own
+    {
+        // The slots move up one, j, the oldest, falling out, and the
+        // player's entry goes in at 0 with its byte +128 cleared: the count
+        // lowered and raised again ends as it was.
+        std::vector<std::uint8_t> entry(t.m.at(p + 32, 136, false), t.m.at(p + 32, 136, false) + 136);
+        entry[128] = 0;
+        tg::GuestWrites writes;
+        writes.bytes(kSlots, entry);
+        for (u32 i = 0; i < 9; ++i) writes.bytes(kSlots + 136 * (i + 1), t.slot(i));
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.player_slots_454a90(p);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
     EXPECT_EQ(t.m.u8(kSlots + 136 * 9), 'i');  // j, the oldest, fell out
     // Recorded again, the player's slot is removed first: still one.
     t.n.player_slots_454a90(p);
@@ -626,7 +635,9 @@ TEST(LanSession, TheBulkSetsCloseAnswersAsTheRow) {
 }
 
 // The own record's names are copied within their fields, whatever the
-// sources hold.
+// sources hold; the slot's other fields come from the profile words and the
+// three frontend flag bytes (a byte above 0x7F sign-extended), +64 kept
+// outside the LAN mode, and nothing else is written.
 TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
     Session t;
     const u32 e = t.s.heap->alloc(136);
@@ -635,13 +646,39 @@ TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
     for (u32 i = 0; i < 16; ++i) t.m.put8(0x830C20 + i, 'x');  // the edited name right behind
     for (u32 i = 0; i < 20; ++i) t.m.put8(0x7C23E0 + i, 'p');
     t.m.put8(0x7C23E0 + 20, 'z');
+    // The profile's words, each its own value.
+    t.m.putf(0x7C24E4, 5.0f);
+    t.m.putf(0x7C24E8, 2.0f);
+    t.m.putf(0x7C2404, 0.75f);
+    t.m.putf(0x7C24F0, -3.5f);
+    t.m.put32(0x7C24EC, 0x11223344);
+    t.m.put32(0x7C23FC, 0x55667788);
+    t.m.put32(0x7C2400, 0x0A0B0C0D);
+    t.m.put32(0x7C23F8, 0x31415926);
+    t.m.put8(0x655B59, 0xFF);
+    t.m.put8(0x655B5A, 0x01);
+    t.m.put8(0x830374, 0x80);
+    const float ratio = (5.0f / 2.0f) * t.m.f32(0x6282CC);
+    const auto diff = tg::GuestDiff::writable(t.m);
     t.n.player_info_520840(e);
-    EXPECT_EQ(guest_text(t.m, e, 40), std::string(16, 'n'));
-    EXPECT_EQ(t.m.u8(e + 16), 0);
-    EXPECT_EQ(guest_text(t.m, e + 76, 40), std::string(16, 'p')) << "the 16 bytes the state record sends";
-    EXPECT_EQ(t.m.u8(e + 92), 0);
-    EXPECT_EQ(t.m.u8(e + 93), 0xEE);
-    EXPECT_EQ(t.m.u8(e + 17), 0xEE);  // nothing past the NUL
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .text(e, std::string(16, 'n'))   // nothing past the NUL
+                               .u32(e + 24, 0xEEEE)             // the slot id at +40, widened
+                               .u32(e + 28, 0)
+                               .u32(e + 32, 0)
+                               .u8(e + 42, 0)
+                               .u8(e + 43, 0)
+                               .f32(e + 68, ratio)
+                               .f32(e + 72, 0.75f)
+                               .text(e + 76, std::string(16, 'p'))  // the 16 bytes the state record sends
+                               .f32(e + 96, -3.5f)
+                               .u32(e + 100, 0x11223344)
+                               .u32(e + 104, 0x55667788)
+                               .u32(e + 108, 0x0A0B0C0D)
+                               .u32(e + 112, 0x31415926)
+                               .u32(e + 116, 0xFFFFFFFF)
+                               .u32(e + 120, 1)
+                               .u32(e + 124, 0xFFFFFF80)));
 }
 
 // The racing count reads at most 75 entries of a table whatever its count

@@ -21,6 +21,24 @@ using namespace velora::platform;
 using namespace lan_test;
 using velora::test_support::MemoryLan;
 using Bytes = std::vector<std::uint8_t>;
+namespace tg = velora::test_support;
+
+// Every writable byte but the guest stack's and the native scratch stack's,
+// whose frames a call that builds a datagram leaves behind as the guest
+// stack's.
+tg::GuestDiff outside_the_stacks(const PcRaceMemory& m) {
+    tg::GuestRanges all = tg::GuestRanges::writable(m), kept;
+    for (const auto& [at, n] : all.ranges) {
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (end <= lan::kScratchBase || at >= lan::kScratchTop) {
+            kept.ranges.push_back({at, n});
+            continue;
+        }
+        if (at < lan::kScratchBase) kept.ranges.push_back({at, lan::kScratchBase - at});
+        if (end > lan::kScratchTop) kept.ranges.push_back({lan::kScratchTop, static_cast<u32>(end - lan::kScratchTop)});
+    }
+    return tg::GuestDiff(m, kept);
+}
 
 struct Lobby {
     MemoryLan net;
@@ -200,7 +218,13 @@ TEST(LanLobbyReply, OnlyAnActiveHostingLobbyAnswers) {
         t.m.put32(reader + 12, 2);
         t.m.put32(reader + 16, MemoryLan::ip("10.0.0.9"));
         t.m.put16(reader + 20, 41456);
+        // The answer reads the record's type, its reader one byte on; the
+        // others look at nothing of the record and write nothing.
+        const auto diff = outside_the_stacks(t.m);
         EXPECT_EQ(t.n.reply_4307b0(reader), c.answer) << c.what;
+        tg::GuestWrites writes;
+        if (c.answer != 0) writes.u32(reader + 12, 3);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         MemoryLan::Datagram d;
         EXPECT_EQ(t.net.take(MemoryLan::ip("10.0.0.9"), 41456, d), c.answer != 0) << c.what;
         if (c.answer != 0) {
@@ -243,13 +267,22 @@ TEST(LanLobbyHost, AStateChangeSetsTheGateButOnAHostingLanSession) {
         t.m.put32(lan::kSessionWord, c.session);
         t.m.put8(0x98A657, c.hosting);
         t.m.put8(0x7D68D4, 0);
-        t.n.lobby_state_48ff00(33);
-        EXPECT_EQ(t.m.u32(0x7D68D8), 33u) << c.what;
-        EXPECT_EQ(t.m.u8(0x7D68D4), c.gate ? 1 : 0) << c.what;
+        t.m.put32(0x7D68D8, 0x1F2E3D4C);
+        t.m.put32(0x659930, 0x5A6B7C8D);
+        if (c.session != 0) t.m.put8(c.session + 8, 0x3C);
+        // The state word, the gate where it is set, and the told session's
+        // end: its bytes +5, +7 and +8 and the network globals' word.
+        tg::GuestWrites writes;
+        writes.u32(0x7D68D8, 33);
+        if (c.gate) writes.u8(0x7D68D4, 1);
         if (c.session != 0) {
-            EXPECT_EQ(t.m.u8(c.session + 5), 0) << c.what << ": told";
-            t.m.put32(c.session, saved);
+            writes.u32(0x659930, 0).u8(c.session + 5, 0).u8(c.session + 8, 0);
+            if (t.m.u8(c.session + 7) != 0) writes.u8(c.session + 7, 0);
         }
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.lobby_state_48ff00(33);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
+        if (c.session != 0) t.m.put32(c.session, saved);
     }
 }
 
@@ -272,19 +305,31 @@ TEST(LanLobbyHost, SeatsAndSettings) {
     }
     // A 16-character room text is copied without a terminator; a shorter
     // one with zeros after it. Setting bytes are signed.
-    t.m.put8(0x65A7A4, 0xFF);
-    const std::string room(16, 'r');
+    // The 13 setting bytes each their own, every fourth above 0x7F; the
+    // record filled with 0xAB, so each word written shows and the words
+    // between them (+8 to +19) and after the room text keep theirs.
+    constexpr u32 kRecord = 0x77FF90;
+    for (u32 i = 0; i < 13; ++i) t.m.put8(0x65A7A4 + i, static_cast<std::uint8_t>(i % 4 == 0 ? 0x80 + i : 0x10 + i));
+    t.m.put8(0x65A7B1, 7);
+    t.m.put8(0x65A7B2, 0xFE);
+    const auto copied = [&](const std::vector<std::uint8_t>& room) {
+        std::memset(t.m.at(kRecord, 92, true), 0xAB, 92);
+        tg::GuestWrites writes;
+        for (u32 i = 0; i < 13; ++i)
+            writes.u32(kRecord + 20 + 4 * i,
+                       static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(t.m.u8(0x65A7A4 + i)))));
+        writes.u32(kRecord, 7).u32(kRecord + 4, 0xFFFFFFFE).bytes(kRecord + 72, room);
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.settings_434eb0(kRecord);
+        EXPECT_TRUE(diff.wrote(writes));
+    };
     for (u32 i = 0; i < 16; ++i) t.m.put8(0x65A7B8 + i, 'r');
     t.m.put8(0x65A7B8 + 16, 'X');
-    t.m.put32(0x77FF90 + 88, 0xABABABAB);
-    t.n.settings_434eb0(0x77FF90);
-    EXPECT_EQ(guest_text(t.m, 0x77FF90 + 72, 16), room);
-    EXPECT_EQ(t.m.u32(0x77FF90 + 88), 0xABABABABu);
-    EXPECT_EQ(t.m.i32(0x77FF90 + 20), -1);
+    copied(std::vector<std::uint8_t>(16, 'r'));
     t.m.put8(0x65A7B8 + 3, 0);
-    t.n.settings_434eb0(0x77FF90);
-    EXPECT_EQ(guest_text(t.m, 0x77FF90 + 72, 16), "rrr");
-    for (u32 i = 3; i < 16; ++i) EXPECT_EQ(t.m.u8(0x77FF90 + 72 + i), 0);
+    std::vector<std::uint8_t> short_room(16, 0);
+    for (u32 i = 0; i < 3; ++i) short_room[i] = 'r';
+    copied(short_room);
 }
 
 TEST(LanLobbyJoin, StepsAndTimeouts) {

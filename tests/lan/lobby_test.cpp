@@ -711,34 +711,39 @@ TEST(LanRequests, BoundedCopy) {
     for (const Case c : {Case{0, "", false}, Case{1, "", true}, Case{4, "net", true}, Case{8, "network", true},
                          Case{16, "network", true}}) {
         std::memset(t.m.at(to, 16, true), 0x7E, 16);
+        const auto diff = tg::GuestDiff::writable(t.m);
         const auto [ran, eax] = invoke(0x431BA0, 0, {to, from, c.size});
         ASSERT_TRUE(ran);
         // The source's whole length, cut or not.
         EXPECT_EQ(eax, 7u) << c.size;
-        if (!c.touched) {
-            EXPECT_EQ(t.m.u8(to), 0x7E);
-            continue;
-        }
-        EXPECT_EQ(guest_text(t.m, to, 16), c.result) << c.size;
-        EXPECT_EQ(t.m.u8(to + static_cast<u32>(std::strlen(c.result))), 0);
-        EXPECT_EQ(t.m.u8(to + static_cast<u32>(std::strlen(c.result)) + 1), 0x7E) << c.size;
+        // The text kept and its end, nothing after them.
+        tg::GuestWrites writes;
+        if (c.touched) writes.text(to, c.result);
+        EXPECT_TRUE(diff.wrote(writes)) << c.size;
     }
 }
 
 TEST(LanRequests, ResetsOfTheRequestAndTheManager) {
     Lobby t;
     // A request without handles or owned object: reset without any release.
+    // The bytes +908 to +918 cleared (not the one after them), the state
+    // words set; every other byte, the handle words' zeros and the words
+    // between the state words included, keeps its own.
     const u32 request = t.s.heap->alloc(920);
-    std::memset(t.m.at(request, 920, true), 0, 920);
-    for (u32 off = 908; off < 919; ++off) t.m.put8(request + off, 0x11);
+    for (u32 off = 0; off < 920; ++off) t.m.put8(request + off, static_cast<std::uint8_t>(0x40 + off % 0x3F));
+    for (u32 off = 24; off < 52; off += 4) t.m.put32(request + off, 0);
     t.m.put32(request + 4, 3);
     t.m.put32(request + 20, 2);
-    ASSERT_TRUE(invoke(0x435FF0, request).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(request + 20), 9u);
-    EXPECT_EQ(t.m.u32(request + 4), 0u);
-    EXPECT_EQ(t.m.i32(request + 12), -1);
-    EXPECT_EQ(t.m.u8(request + 916), 0);
-    EXPECT_EQ(t.m.u32(request + 908), 0u);
+    {
+        const auto diff = tg::GuestDiff::writable(t.m);
+        ASSERT_TRUE(invoke(0x435FF0, request).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .bytes(request + 908, std::vector<std::uint8_t>(11, 0))
+                                   .u32(request + 20, 9)
+                                   .u32(request + 4, 0)
+                                   .u32(request + 8, 0)
+                                   .u32(request + 12, 0xFFFFFFFF)));
+    }
     // Handles are released and the owned object deleted (its first entry,
     // the row 0x440DF0, stores the 1 it is given at +4).
     const u32 target_table = t.s.heap->alloc(4);
@@ -759,23 +764,37 @@ TEST(LanRequests, ResetsOfTheRequestAndTheManager) {
     EXPECT_EQ(t.m.u32(request + 48), 0u);
     EXPECT_EQ(t.m.u32(owned + 4), 1u);
     // The manager and the session's own request.
+    // The manager's counts and flag, each queue entry marked done and each
+    // row's words reset; the session's own request reset as above. The
+    // request's bytes, patterned so that each of its writes shows, are put
+    // back after.
     const u32 manager = t.s.heap->alloc(121664);
     std::memset(t.m.at(manager, 121664, true), 0x22, 121664);
     t.m.put32(manager + 81180, 7);
-    t.m.put32(0x98A708 + 20, 3);
-    ASSERT_TRUE(invoke(0x4940D0, manager).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(0x98A708 + 20), 9u);
-    EXPECT_EQ(t.m.u32(manager + 81184), 7u);
-    EXPECT_EQ(t.m.u32(manager + 81180), 0u);
-    EXPECT_EQ(t.m.u32(manager + 81188), 0u);
-    EXPECT_EQ(t.m.u32(manager + 121632), 0u);
-    EXPECT_EQ(t.m.u8(manager + 81204), 0);
+    constexpr u32 kOwn = 0x98A708;
+    const std::vector<std::uint8_t> own(t.m.at(kOwn, 920, false), t.m.at(kOwn, 920, false) + 920);
+    for (u32 off = 0; off < 920; ++off) t.m.put8(kOwn + off, static_cast<std::uint8_t>(0x40 + off % 0x3F));
+    for (u32 off = 24; off < 52; off += 4) t.m.put32(kOwn + off, 0);
+    t.m.put32(kOwn + 20, 3);
+    tg::GuestWrites writes;
+    writes.bytes(kOwn + 908, std::vector<std::uint8_t>(11, 0))
+        .u32(kOwn + 20, 9)
+        .u32(kOwn + 4, 0)
+        .u32(kOwn + 8, 0)
+        .u32(kOwn + 12, 0xFFFFFFFF)
+        .u32(manager + 81184, 7)   // the count before
+        .u32(manager + 81180, 0)
+        .u32(manager + 81188, 0)
+        .u8(manager + 81204, 0)
+        .u32(manager + 121632, 0);
     for (u32 k = 0; k < 15; ++k) {
-        EXPECT_EQ(t.m.i32(manager + 20 + 64 * k), -1);
-        EXPECT_EQ(t.m.u32(manager + 20 + 64 * k + 28), 0u);
-        EXPECT_EQ(t.m.u32(manager + 121332 + 20 * k), 0u);
-        EXPECT_EQ(t.m.u8(manager + 121332 + 20 * k + 8), 1);
+        writes.u32(manager + 64 * k + 20, 0xFFFFFFFF).u32(manager + 64 * k + 48, 0).u32(manager + 64 * k + 52, 0);
+        writes.u32(manager + 121332 + 20 * k, 0).u32(manager + 121332 + 20 * k + 4, 0).u8(manager + 121332 + 20 * k + 8, 1);
     }
+    const auto diff = tg::GuestDiff::writable(t.m);
+    ASSERT_TRUE(invoke(0x4940D0, manager).first) << native_network_stats().last_fault;
+    EXPECT_TRUE(diff.wrote(writes));
+    for (u32 off = 0; off < 920; ++off) t.m.put8(kOwn + off, own[off]);
 }
 
 }  // namespace

@@ -423,14 +423,29 @@ TEST(LanLobbyJoin, NoChosenHostReadsNoEntry) {
     t.m.put32(kHostCount, 1);
     t.m.put32(kHosts + 32, MemoryLan::ip("10.0.0.5"));
     t.m.put32(kHosts - 144 + 32, 0xA1B2C3D4);
-    for (const u32 index : {0xFFFFFFFFu, 25u, 0x80000000u}) {
+    // The join's words (the cursor, the host's address and port, the join
+    // listener) and the listener's start (its event posted, step 5); nothing
+    // else, and nothing read from before the table.
+    const auto joined = [&](u32 index, u32 address) {
         t.m.put32(0x7D689C, 0x11111111);
+        t.m.put32(0x7D6898, 0x5A5A5A5A);
+        t.m.put32(0x830C08, 0);
+        t.m.put32(kJoin + 28, 0x22222222);
+        t.m.put32(kJoin + 4, 0);
+        t.m.put32(kJoin + 20, 0);
+        const auto diff = outside_the_stacks(t.m);
         ASSERT_TRUE(invoke(0x430700, 0, {index, 0}).first) << index << " " << native_network_stats().last_fault;
-        EXPECT_EQ(t.m.u32(0x7D689C), 0u) << index;
-        EXPECT_EQ(t.m.u32(kJoin + 28), index) << index;
-    }
-    ASSERT_TRUE(invoke(0x430700, 0, {0, 0}).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(0x7D689C), MemoryLan::ip("10.0.0.5"));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kJoin + 28, index)
+                                   .u32(0x7D689C, address)
+                                   .u32(0x7D6898, 41455)
+                                   .u32(0x830C08, kJoin)
+                                   .u32(kJoin + 4, 1)
+                                   .u32(kJoin + 20, 5)))
+            << index;
+    };
+    for (const u32 index : {0xFFFFFFFFu, 25u, 0x80000000u}) joined(index, 0);
+    joined(0, MemoryLan::ip("10.0.0.5"));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -443,12 +458,17 @@ TEST(LanLobbyJoin, NoFreeRecordForTheHost) {
     for (u32 k = 0; k < 10; ++k) t.m.put32(kLobby + 24 + 4 * k, kPlayerRecords + 2160 * k);
     t.m.put32(kJoin + 20, 5);
     t.n.post_event(kJoin + 4, 1);
+    t.m.put32(0x830BF0, 0);
+    t.m.put32(0x830BF4, 0);
+    const u32 host_word = t.m.u32(kLobby + 92);
+    t.m.put32(kLobby + 92, 0x5C5C5C5C);  // the host record's word: no record, no write
+    // The failure's event (7, then 9), the step back to 0 and the join's
+    // own event cleared; no record taken, nothing else written.
+    const auto diff = outside_the_stacks(t.m);
     ASSERT_TRUE(invoke(0x491CD0, kJoin).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
-    EXPECT_EQ(t.m.u32(kJoin + 4), 0u);
-    EXPECT_EQ(t.m.u32(0x830BF0), 7u);
-    EXPECT_EQ(t.m.u32(0x830BF4), 9u);
-    EXPECT_EQ(t.m.u32(kLobby + 20), 10u);
+    EXPECT_TRUE(diff.wrote(
+        tg::GuestWrites().u32(0x830BF0, 7).u32(0x830BF4, 9).u32(kJoin + 20, 0).u32(kJoin + 4, 0)));
+    t.m.put32(kLobby + 92, host_word);
 }
 
 // With no hosts and nothing selected, the LAN menu's join still runs the
@@ -473,9 +493,11 @@ TEST(LanLobbyMenu, JoinWithNothingSelected) {
     // Choice 0 with no hosts: nothing.
     t.m.put32(kLobby + 52, 0xDDDDDDDD);
     t.m.put32(kLobby + 56, 0xDDDDDDDD);
-    ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(kLobby + 52), 0xDDDDDDDDu);
-    EXPECT_EQ(t.m.u32(kLobby + 56), 0xDDDDDDDDu);
+    {
+        const auto diff = outside_the_stacks(t.m);
+        ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     t.m.put32(kLobby, saved);
     t.m.put32(kLobby + 52, saved52);
     t.m.put32(kLobby + 56, saved56);
@@ -492,9 +514,12 @@ TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
     t.m.put32(kHostCount, 2);
     t.m.put32(0x659934, 1);
     t.m.put32(0x988EA0, 60);
-    EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
-    EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(0x988EA0), 60u);
+    {
+        const auto diff = outside_the_stacks(t.m);
+        EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // A session whose slot 4 is a text widget's position setter (two words,
     // removed, written to +52 and +56): the chosen host reaches it and the
     // search reset runs.

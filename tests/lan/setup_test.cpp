@@ -236,9 +236,12 @@ TEST(LanSetup, GroupRule) {
         m.put8(kRecord + 7, c.level);
         m.put8(kRecord + 8, c.skip);
         m.put32(kRecord + 16, c.mask);
+        // The level byte alone, where it falls; the mask as it was.
+        const auto diff = tg::GuestDiff::writable(m);
         ASSERT_TRUE(invoke(0x491280, kRecord).first) << c.name;
-        EXPECT_EQ(m.u8(kRecord + 7), c.want) << c.name;
-        EXPECT_EQ(m.u32(kRecord + 16), c.mask) << c.name;
+        tg::GuestWrites writes;
+        if (c.want != c.level) writes.u8(kRecord + 7, c.want);
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
     }
 }
 
@@ -267,16 +270,18 @@ TEST(LanSetup, RandomRaceDrawsInOrderFromTheSeed) {
         m.put8(kRecord + 7, 0x33);
         m.put32(kRecord + 16, 0x12345678);
         put_text(kRecord + 20, "kept");
+        for (u32 b : {4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u}) m.put8(kRecord + b, 0xEE);
+        // The five drawn bytes; the level, the mask and the name kept.
+        const auto diff = tg::GuestDiff::writable(m);
         ASSERT_TRUE(invoke(0x48F960, 0).first);
-        EXPECT_EQ(m.u8(kRecord + 4), kind) << seed;
-        EXPECT_EQ(m.u8(kRecord + 5), choice) << seed;
-        EXPECT_EQ(m.u8(kRecord + 8), b8) << seed;
-        EXPECT_EQ(m.u8(kRecord + 9), b9) << seed;
-        EXPECT_EQ(m.u8(kRecord + 11), b11) << seed;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(kRecord + 4, static_cast<std::uint8_t>(kind))
+                                   .u8(kRecord + 5, static_cast<std::uint8_t>(choice))
+                                   .u8(kRecord + 8, static_cast<std::uint8_t>(b8))
+                                   .u8(kRecord + 9, static_cast<std::uint8_t>(b9))
+                                   .u8(kRecord + 11, static_cast<std::uint8_t>(b11))))
+            << seed;
         EXPECT_EQ(context().frontend.random_seed, s) << seed;
-        EXPECT_EQ(m.u8(kRecord + 7), 0x33);
-        EXPECT_EQ(m.u32(kRecord + 16), 0x12345678u);
-        EXPECT_EQ(text_at(kRecord + 20), "kept");
     }
 }
 
@@ -330,8 +335,10 @@ TEST(LanSetup, NameMap) {
     for (const Case& c : cases) {
         put_text(names.source, c.in);
         for (u32 i = 0; i < 20; ++i) memory().put8(names.destination + i, 0xCC);
+        // The mapped name and its end, nothing after them.
+        const auto diff = tg::GuestDiff::writable(memory());
         ASSERT_TRUE(invoke(0x48FD90, 0, {names.source, names.destination, 17}).first) << c.in;
-        EXPECT_EQ(text_at(names.destination), c.out) << c.in;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().text(names.destination, c.out))) << c.in;
     }
 }
 
@@ -409,12 +416,17 @@ TEST(LanSetup, MessageRequest) {
     for (u32 i = 0; i < 4096; ++i) m.put8(0x65D00C + i, 0xAA);
     const u32 text = started().heap->alloc(32);
     put_text(text, "Host 100% gone");
+    m.put32(0x65D008, 0x12121212);
+    m.put32(0x65E00C, 0x34343434);
+    m.put32(0x65E010, 0x56565656);
+    // The id, the text padded to the buffer's 4,096 bytes, the kind and the
+    // layer.
+    const auto diff = tg::GuestDiff::writable(m);
     ASSERT_EQ(invoke(0x492690, 0, {14, text, 0xFFFFFFFF, 10}), std::make_pair(true, 1u));
-    EXPECT_EQ(m.u32(0x65D008), 0xFFFFFFFFu);
-    EXPECT_EQ(text_at(0x65D00C), "Host 100% gone");
-    for (u32 i = 14; i < 4096; ++i) ASSERT_EQ(m.u8(0x65D00C + i), 0) << i;
-    EXPECT_EQ(m.u32(0x65E00C), 14u);
-    EXPECT_EQ(m.u32(0x65E010), 10u);
+    std::vector<std::uint8_t> buffer(4096, 0);
+    std::memcpy(buffer.data(), "Host 100% gone", 14);
+    EXPECT_TRUE(diff.wrote(
+        tg::GuestWrites().u32(0x65D008, 0xFFFFFFFF).bytes(0x65D00C, buffer).u32(0x65E00C, 14).u32(0x65E010, 10)));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "lan_rig.h"
 #include "race/race_area_manager.h"
 #include "race_end/race_end_runner.h"
+#include "support/guest_ranges.h"
 #include "support/pack_writers_frontend.h"
 #include "translated/network/network_set.h"
 
@@ -26,6 +27,7 @@ using namespace velora::platform;
 using lan_test::context;
 using lan_test::started;
 using lan_test::u32;
+namespace tg = velora::test_support;
 
 PcRaceCall call_of(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
     PcRaceCall c;
@@ -151,10 +153,14 @@ TEST(LanCalls, TextRing) {
     lan::State& s = started();
     c.session.text_table = &texts();
     s.text_used = 0;
-    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u);
-    EXPECT_EQ(native_network_string(0xEF80000), "0123456789");
-    EXPECT_EQ(s.text_used, 12u);
-    EXPECT_EQ(external(0x465EB0, {0}), 0xEF80000u + 12);
+    std::fill(s.text_ring.begin(), s.text_ring.begin() + 24, std::uint8_t{0xC3});
+    {
+        // The text and its end, in the ring alone.
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u);
+        EXPECT_EQ(external(0x465EB0, {0}), 0xEF80000u + 12);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().text(0xEF80000, "0123456789").text(0xEF80000 + 12, "zero")));
+    }
     EXPECT_EQ(s.text_used, 20u);
     // At 16,380 a text of 10 bytes does not fit: it goes to offset 0.
     s.text_used = 16380;
@@ -173,10 +179,13 @@ TEST(LanCalls, TextRing) {
     EXPECT_EQ(native_network_u8(0xEF80000 + 16382), 'a');
     EXPECT_EQ(native_network_u8(0xEF80000 + 16383), 0u);
     const u32 before = s.text_used;
-    EXPECT_EQ(refusal([] { external(0x465EB0, {3}); }), "465EB0 text 3 too long");
+    {
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        EXPECT_EQ(refusal([] { external(0x465EB0, {3}); }), "465EB0 text 3 too long");
+        EXPECT_EQ(refusal([] { external(0x465EB0, {99}); }), "465EB0 text 99");
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(s.text_used, before);
-    EXPECT_EQ(native_network_u8(0xEF80000), 'a');
-    EXPECT_EQ(refusal([] { external(0x465EB0, {99}); }), "465EB0 text 99");
     // At a setting label's site a missing text is the empty one, copied into
     // the ring over what lay there and stepping it by one word, so the next
     // text goes where the game's lookups put it; at the ring's last word it
@@ -282,6 +291,8 @@ TEST(LanSort, RepeatedKeys) {
 TEST(LanSort, ArraysOutsideTheMapAreRefused) {
     started();
     const std::string outside = "network: array outside the guest map";
+    // Refused, or nothing to sort: nothing written.
+    const auto diff = tg::GuestDiff::writable(started().memory);
     // The array ends past its mapping (the ntoa window is 32 bytes).
     EXPECT_EQ(refusal([] { external(0x580CB0, {0xEF90000, 9, 4, 0x4F4680}); }), outside);
     // Size x count past 2^32 in 32 bits wraps to a small product.
@@ -290,6 +301,7 @@ TEST(LanSort, ArraysOutsideTheMapAreRefused) {
     // Nothing to sort: nothing checked, nothing run.
     EXPECT_EQ(external(0x580CB0, {0x20000000, 1, 4, 0x4F4680}), 0u);
     EXPECT_EQ(external(0x580CB0, {0x20000000, 5, 0, 0x4F4680}), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // ---- The array rows
@@ -301,16 +313,31 @@ TEST(LanArrays, ConstructAndDestroy) {
     // A frontend constructor through the owner call: the UI resource record.
     EXPECT_EQ(external(0x5816BD, {array, 160, 3, 0x465160, 0}), 0u);
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 160 * i + 8), 0xFFFFFFFFu) << i;
-    // Another constructor through the runner, on every element.
-    EXPECT_EQ(external(0x5816BD, {array, 8, 4, 0x534A20, 0}), 0u);
-    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.u32(array + 8 * i), 0xFF00FF00u) << i;
-    EXPECT_EQ(m.u32(array + 32), 0u);
-    // The destructor row runs the frontend's base destructor on each.
-    EXPECT_EQ(external(0x58165D, {array, 160, 3, 0x48F4D0}), 0u);
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 160 * i), 0x5C18C8u) << i;
+    // Another constructor through the runner, on every element: the
+    // address item's first word, and not the element's second word nor the
+    // word after the last.
+    for (u32 i = 0; i < 9; ++i) m.put32(array + 4 * i, 0x5A5A5A50 + i);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_EQ(external(0x5816BD, {array, 8, 4, 0x534A20, 0}), 0u);
+        tg::GuestWrites writes;
+        for (u32 i = 0; i < 4; ++i) writes.u32(array + 8 * i, 0xFF00FF00);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
+    // The destructor row runs the frontend's base destructor on each: its
+    // class word alone.
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_EQ(external(0x58165D, {array, 160, 3, 0x48F4D0}), 0u);
+        tg::GuestWrites writes;
+        for (u32 i = 0; i < 3; ++i) writes.u32(array + 160 * i, 0x5C18C8);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
     // Nothing to do for no elements, whatever the size.
+    const auto diff = tg::GuestDiff::writable(m);
     EXPECT_EQ(external(0x5816BD, {0x20000000, 0, 0, 0x534A20, 0}), 0u);
     EXPECT_EQ(external(0x58165D, {0x20000000, 4, 0, 0x534A20}), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // The widget record's rows as the network module answers them for its
@@ -323,18 +350,20 @@ TEST(LanArrays, WidgetRecordRowsLeaveTheConstructedRecord) {
     for (u32 routine : {0x51C000u, 0x51BF10u}) {
         SCOPED_TRACE(testing::Message() << std::hex << routine);
         for (u32 i = 0; i < 60; i += 4) m.put32(record + i, 0xDEADBEEF);
+        const auto diff = tg::GuestDiff::writable(m);
         const auto [ran, eax] = lan_test::invoke(routine, record);
         EXPECT_TRUE(ran);
         // The constructor answers the record, the destructor 0.
         EXPECT_EQ(eax, routine == 0x51BF10u ? 0u : record);
-        for (u32 i = 0; i < 24; i += 4) EXPECT_EQ(m.u32(record + i), 0u) << i;
-        EXPECT_EQ(m.u32(record + 0x28), 0u);
-        EXPECT_EQ(m.u32(record + 0x2C), 0xFF8F268Fu);
-        EXPECT_EQ(m.u32(record + 0x34), 0u);
-        EXPECT_EQ(m.u8(record + 0x24), 0u);
-        EXPECT_EQ(m.u32(record + 0x38), 0u);
-        EXPECT_EQ(m.u32(record + 0x18), 0xDEADBEEFu);
-        EXPECT_EQ(m.u32(record + 0x30), 0xDEADBEEFu);
+        // The step (+0x18), the layer value (+0x30) and the bytes after
+        // the flag byte +0x24 keep theirs.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .bytes(record, std::vector<std::uint8_t>(24, 0))
+                                   .u8(record + 0x24, 0)
+                                   .u32(record + 0x28, 0)
+                                   .u32(record + 0x2C, 0xFF8F268F)
+                                   .u32(record + 0x34, 0)
+                                   .u32(record + 0x38, 0)));
     }
 }
 
@@ -391,6 +420,8 @@ TEST(LanArrays, Refusals) {
         {0x58165D, 0xFFFFFF00, 0x80, 3},
         {0x5816BD, 0x20000000, 4, 1},          // unmapped
     };
+    // Refused before any element is built or taken down: nothing written.
+    const auto diff = tg::GuestDiff::writable(started().memory);
     for (const Case& k : cases) {
         EXPECT_EQ(refusal([&] { external(k.address, {k.base, k.size, k.count, 0x534A20, 0}); }), outside)
             << std::hex << k.address << " " << k.base;
@@ -401,6 +432,7 @@ TEST(LanArrays, Refusals) {
               "network: array constructor failed");
     EXPECT_EQ(refusal([] { external(0x58165D, {0xEF90000, 4, 1, 0x48F4D0}); }),
               "network: frontend call 48F4D0 failed");
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // ---- Native rewrites' calls

@@ -11,12 +11,14 @@
 
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_keys.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using lan::CryptKeys;
 using u32 = std::uint32_t;
+namespace tg = velora::test_support;
 
 constexpr u32 kTables = 0x85DE00, kData = 0x600000, kHeap = 0x0C000000;
 
@@ -211,14 +213,20 @@ TEST(CryptKeys, ErrorCodesAndTheBoundOnGenerators) {
         {"a PRNG index past the table", 0x0B000000, 40, 96, 12},
     };
     for (const Case& c : cases) {
+        // The record untouched, and no digits taken from the heap.
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.keys.dh_make_key_570ea0(c.state, c.prng, c.size, key, table), c.error) << c.what;
-        EXPECT_EQ(r.memory.u32(key), 0xCCCCCCCCu) << c.what << ": the record untouched";
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
     }
     EXPECT_EQ(r.keys.dh_make_key_570ea0(0x0B000000, prng, 96, key, table), 0u);
     EXPECT_EQ(r.memory.u32(key), 0u);
     // Entropy or readiness for a state without a generator.
-    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(key, 4, 0x0B00F000), lan::kCryptInvalidArg);
-    EXPECT_EQ(r.keys.yarrow_ready_5722d0(0x0B00F000), lan::kCryptInvalidArg);
+    {
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(key, 4, 0x0B00F000), lan::kCryptInvalidArg);
+        EXPECT_EQ(r.keys.yarrow_ready_5722d0(0x0B00F000), lan::kCryptInvalidArg);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // At most four generators: a fifth state's start wipes the oldest.
     for (u32 i = 1; i <= 4; ++i) ASSERT_EQ(r.keys.yarrow_start_572180(0x0B000000 + 0x100 * i), 0u);
     EXPECT_FALSE(r.keys.has_yarrow(0x0B000000));
@@ -244,13 +252,22 @@ TEST(CryptKeys, KeySizesAtTheirBoundsAndEntropyWithoutInput) {
     };
     for (const Case c : {Case{0, 3}, Case{513, 3}, Case{600, 3}, Case{512, 0}, Case{1, 0}}) {
         for (u32 i = 0; i < 40; i += 4) r.memory.put32(key + i, 0xCCCCCCCC);
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.keys.dh_make_key_570ea0(state, prng, c.size, key, table), c.error) << c.size;
-        EXPECT_EQ(r.memory.u32(key), c.error == 0 ? 0u : 0xCCCCCCCCu) << c.size;
+        if (c.error != 0) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.size;
+        } else {
+            EXPECT_EQ(r.memory.u32(key), 0u) << c.size;
+        }
     }
     const u32 input = r.text("abcd");
-    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(0, 4, state), lan::kCryptInvalidArg);
-    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(0, 0, state), lan::kCryptInvalidArg);
-    EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(input, 0, state), lan::kCryptInvalidArg);
+    {
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(0, 4, state), lan::kCryptInvalidArg);
+        EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(0, 0, state), lan::kCryptInvalidArg);
+        EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(input, 0, state), lan::kCryptInvalidArg);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(r.keys.yarrow_add_entropy_5721f0(input, 4, state), 0u);
     EXPECT_EQ(r.keys.yarrow_ready_5722d0(state), 0u);
 }
@@ -295,8 +312,16 @@ TEST(CryptKeys, GroupNumbersAndDigitRoomTheKeyCannotBeMadeFrom) {
         if (c.heap_left != ~0u) {
             ASSERT_NE(r.heap.alloc(0x40000 - c.heap_left), 0u) << c.what;
         }
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.keys.dh_make_key_570ea0(state, prng, 128, key, table), c.error) << c.what;
-        if (c.error != 0) continue;
+        if (c.error != 0) {
+            // A group the key cannot be made from: the record untouched,
+            // nothing taken from the heap.
+            if (c.heap_left == ~0u) {
+                EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+            }
+            continue;
+        }
         EXPECT_EQ(r.memory.u32(key + 8), 37u) << c.what << ": x of 1024 bits";
         const bool zero = std::string(c.base) == "0";
         EXPECT_EQ(r.memory.u32(key + 24), zero ? 0u : 4u) << c.what << ": the digits y uses";

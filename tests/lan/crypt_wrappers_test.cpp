@@ -10,6 +10,7 @@
 
 #include "lan/lan_crypt.h"
 #include "lan/lan_crypt_wrappers.h"
+#include "support/guest_ranges.h"
 
 namespace crypt_wrappers_suite {
 
@@ -17,6 +18,7 @@ using namespace velora::platform;
 using lan::CryptWrappers;
 using u32 = std::uint32_t;
 using Bytes = std::vector<unsigned char>;
+namespace tg = velora::test_support;
 
 constexpr u32 kTables = 0x85DE00, kData = 0x600000;
 
@@ -166,22 +168,32 @@ TEST(CryptWrappersCbc, TripleDesByNameAgreesWithTheHostAndRoundTrips) {
     const Bytes key = pattern(24, 5), iv = pattern(8, 77), plain = pattern(64, 11);
     const u32 k = r.put(key), v = r.put(iv), in = r.put(plain), out = r.fill(64, 0), back = r.fill(64, 0);
     const u32 state = r.fill(lan::kCbcStateBytes, 0xCC);
-    ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
-    // Only the named fields: index, block length, the IV's block.
-    EXPECT_EQ(r.memory.u32(state), 3u);
-    EXPECT_EQ(r.memory.u32(state + 4), 8u);
-    EXPECT_EQ(r.get(state + 8, 8), iv);
-    EXPECT_EQ(r.get(state + 16, lan::kCbcStateBytes - 16), Bytes(lan::kCbcStateBytes - 16, 0xCC))
-        << "no key schedule in guest memory";
-    ASSERT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 64, state), 0u);
-    const Bytes cipher = r.get(out, 64);
-    EXPECT_EQ(cipher, host_cbc("3des", key, iv, plain));
-    EXPECT_EQ(r.get(state + 8, 8), Bytes(cipher.end() - 8, cipher.end())) << "the IV carried on";
-    EXPECT_EQ(r.get(v, 8), iv) << "the caller's IV unchanged";
+    {
+        // Only the named fields: index, block length, the IV's block; no key
+        // schedule in guest memory.
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(state + lan::kCbcIndex, 3)
+                                   .u32(state + lan::kCbcBlock, 8)
+                                   .bytes(state + lan::kCbcIv, iv)));
+    }
+    const Bytes cipher = host_cbc("3des", key, iv, plain);
+    {
+        // The output and the IV carried on; the caller's IV unchanged.
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        ASSERT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 64, state), 0u);
+        EXPECT_TRUE(diff.wrote(
+            tg::GuestWrites().bytes(out, cipher).bytes(state + lan::kCbcIv, Bytes(cipher.end() - 8, cipher.end()))));
+    }
     // Keyed afresh for the way back; the same state address takes it.
     ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
-    ASSERT_EQ(r.wrappers.cbc_decrypt_572880(out, back, 64, state), 0u);
-    EXPECT_EQ(r.get(back, 64), plain);
+    {
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        ASSERT_EQ(r.wrappers.cbc_decrypt_572880(out, back, 64, state), 0u);
+        EXPECT_TRUE(diff.wrote(
+            tg::GuestWrites().bytes(back, plain).bytes(state + lan::kCbcIv, Bytes(cipher.end() - 8, cipher.end()))));
+    }
     // Two passes of 32 chain as one of 64.
     const u32 halves = r.fill(64, 0);
     ASSERT_EQ(r.wrappers.cbc_start_572740(3, v, k, 24, 0, state), 0u);
@@ -210,31 +222,39 @@ TEST(CryptWrappersCbc, EveryRefusalComesBeforeAnyWrite) {
     };
     for (const Case& c : cases) {
         const u32 state = r.fill(lan::kCbcStateBytes, 0xCC), out = r.fill(24, 0xEE);
+        // A refused start writes nothing; one taken writes its named fields.
+        const auto started = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.wrappers.cbc_start_572740(c.slot, v, k, c.key_length, 0, state), c.start) << c.what;
-        if (c.start != 0)
-            EXPECT_EQ(r.get(state, 16), Bytes(16, 0xCC)) << c.what << ": the state untouched";
-        else
-            EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, c.length, state), c.pass) << c.what;
-        EXPECT_EQ(r.get(out, 24), Bytes(24, 0xEE)) << c.what << ": nothing written";
+        tg::GuestWrites fields;
+        if (c.start == 0) fields.u32(state + lan::kCbcIndex, c.slot).u32(state + lan::kCbcBlock, 8).bytes(state + lan::kCbcIv, pattern(8, 2));
+        EXPECT_TRUE(started.wrote(fields)) << c.what;
+        if (c.start != 0) continue;
+        // The pass that follows writes nothing: refused, or of no bytes.
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, c.length, state), c.pass) << c.what;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what << ": nothing written";
     }
     // A key, IV or state the guest does not hold, and a key longer than any
     // secret, refused at the start with the state untouched.
     {
         const u32 state = r.fill(lan::kCbcStateBytes, 0xCC);
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.wrappers.cbc_start_572740(0, v, 0x00001000u, 24, 0, state), 16u) << "an unmapped key";
         EXPECT_EQ(r.wrappers.cbc_start_572740(0, 0x00001000u, k, 24, 0, state), 16u) << "an unmapped IV";
         EXPECT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, 0x00001000u), 16u) << "an unmapped state";
         EXPECT_EQ(r.wrappers.cbc_start_572740(0, v, k, 1025, 0, state), 3u) << "a key longer than 1024 bytes";
-        EXPECT_EQ(r.get(state, 16), Bytes(16, 0xCC));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
         EXPECT_FALSE(r.wrappers.holds_cbc(state));
     }
     // A state never started, and a range past the end of the address space.
     const u32 cold = r.fill(lan::kCbcStateBytes, 0);
-    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, in, 8, cold), 16u);
     const u32 state = r.fill(lan::kCbcStateBytes, 0);
     ASSERT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, state), 0u);
+    const auto diff = tg::GuestDiff::writable(r.memory);
+    EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, in, 8, cold), 16u);
     EXPECT_EQ(r.wrappers.cbc_encrypt_572600(0xFFFFFFF8u, in, 16, state), 16u);
     EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, 0x00001000u, 8, state), 16u) << "an unmapped output";
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // The index and block words of a started state are the guest's: a state
@@ -263,15 +283,17 @@ TEST(CryptWrappersCbc, AStateWhoseWordsChangedIsRefused) {
         ASSERT_EQ(r.wrappers.cbc_start_572740(0, v, k, 24, 0, state), 0u) << c.what;
         r.memory.put32(state + lan::kCbcIndex, c.index);
         r.memory.put32(state + lan::kCbcBlock, c.block);
+        // The output untouched and the IV kept: nothing written.
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, state), c.error) << c.what;
         EXPECT_EQ(r.wrappers.cbc_decrypt_572880(in, out, 16, state), c.error) << c.what;
-        EXPECT_EQ(r.get(out, 16), Bytes(16, 0xEE)) << c.what;
-        EXPECT_EQ(r.get(state + lan::kCbcIv, 8), pattern(8, 2)) << c.what << ": the IV kept";
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
     }
     const u32 out = r.fill(16, 0xEE);
+    const auto diff = tg::GuestDiff::writable(r.memory);
     EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, 0x00001000u), 16u) << "an unmapped state";
     EXPECT_EQ(r.wrappers.cbc_encrypt_572600(in, out, 16, 0), 16u) << "a state at 0";
-    EXPECT_EQ(r.get(out, 16), Bytes(16, 0xEE));
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Keys, IVs and the data to encrypt or digest are only read: each is taken
@@ -341,26 +363,37 @@ TEST(CryptWrappersHmac, KnownAnswersTruncationPiecesAndLongKeys) {
         const u32 state = r.fill(lan::kHmacStateBytes, 0xCC), key = r.put(c.key), data = r.put(c.data);
         const u32 out = r.fill(64, 0xEE), room = r.fill(4, 0);
         r.memory.put32(room, c.room);
-        ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, c.slot, key, static_cast<u32>(c.key.size())), 0u) << c.what;
-        EXPECT_EQ(r.memory.u32(state + lan::kHmacIndex), c.slot);
-        EXPECT_EQ(r.memory.u32(state + lan::kHmacKeyBlock), 0u) << c.what << ": no key block on the guest";
-        u32 at = 0;
-        for (const u32 n : c.pieces) {
-            ASSERT_EQ(r.wrappers.hmac_process_573a90(state, data + at, n), 0u) << c.what;
-            at += n;
+        {
+            // Of the state only the named words: no key block on the guest.
+            const auto diff = tg::GuestDiff::writable(r.memory);
+            ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, c.slot, key, static_cast<u32>(c.key.size())), 0u) << c.what;
+            EXPECT_TRUE(diff.wrote(
+                tg::GuestWrites().u32(state + lan::kHmacIndex, c.slot).u32(state + lan::kHmacKeyBlock, 0)))
+                << c.what;
         }
-        ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u) << c.what;
-        EXPECT_EQ(r.memory.u32(room), c.written) << c.what;
+        {
+            // The pieces are digested on the host: no guest byte changes.
+            const auto diff = tg::GuestDiff::writable(r.memory);
+            u32 at = 0;
+            for (const u32 n : c.pieces) {
+                ASSERT_EQ(r.wrappers.hmac_process_573a90(state, data + at, n), 0u) << c.what;
+                at += n;
+            }
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+        }
+        // The digest cut to the room and the length word (unchanged where
+        // the room is the digest's length); the rest of the output is the
+        // caller's.
         const Bytes mac = host_hmac(c.hash, c.key, c.data);
-        EXPECT_EQ(r.get(out, c.written), Bytes(mac.begin(), mac.begin() + c.written)) << c.what;
-        EXPECT_EQ(r.get(out + c.written, 64 - c.written), Bytes(64 - c.written, 0xEE)) << c.what;
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u) << c.what;
+        tg::GuestWrites writes;
+        writes.bytes(out, Bytes(mac.begin(), mac.begin() + c.written));
+        if (c.room != c.written) writes.u32(room, c.written);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         if (c.slot == 2 && c.room == 64) {
             EXPECT_EQ(r.get(out, 20), want);
         }
-        // Of the state only the named words changed.
-        Bytes state_bytes = r.get(state, lan::kHmacStateBytes);
-        for (u32 i = 0; i < 4; ++i) state_bytes[lan::kHmacIndex + i] = state_bytes[lan::kHmacKeyBlock + i] = 0xCC;
-        EXPECT_EQ(state_bytes, Bytes(lan::kHmacStateBytes, 0xCC)) << c.what;
         EXPECT_FALSE(r.wrappers.holds_hmac(state)) << c.what << ": wiped at done";
     }
 }
@@ -370,22 +403,33 @@ TEST(CryptWrappersHmac, RefusalsByHashKeyAndState) {
     r.hash_slot(2, "sha1");
     r.hash_slot(3, "no such hash");
     const u32 key = r.put(pattern(16, 1)), out = r.fill(32, 0), room = r.fill(4, 0);
-    const u32 state = r.fill(lan::kHmacStateBytes, 0);
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 9, key, 16), 11u) << "an empty slot";
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 3, key, 16), 11u) << "a name the host lacks";
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 0xFFFFFFFFu, key, 16), 11u);
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 0), 3u) << "an empty key";
+    const u32 state = r.fill(lan::kHmacStateBytes, 0xCC);
+    r.memory.put32(room, 20);
+    {
+        // Each refusal writes nothing.
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 9, key, 16), 11u) << "an empty slot";
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 3, key, 16), 11u) << "a name the host lacks";
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 0xFFFFFFFFu, key, 16), 11u);
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 0), 3u) << "an empty key";
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // Process and done test the index the state holds.
     r.memory.put32(state + lan::kHmacIndex, 9);
-    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 11u);
-    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 11u);
-    r.memory.put32(state + lan::kHmacIndex, 2);
-    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 16u) << "never started";
+    {
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 11u);
+        EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 11u);
+        r.memory.put32(state + lan::kHmacIndex, 2);
+        EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 16u) << "never started";
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(state + lan::kHmacIndex, 2)));  // the row's own store
+    }
     // Done once; a second done is refused.
-    r.memory.put32(room, 20);
     ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 16), 0u);
     ASSERT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 0u);
+    const auto diff = tg::GuestDiff::writable(r.memory);
     EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, room), 16u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Guest ranges the state, key, data, output or length word would cover but
@@ -399,22 +443,27 @@ TEST(CryptWrappersHmac, OutsideRangesAndAForeignSlotAreRefused) {
     const u32 key = r.put(pattern(16, 1)), out = r.fill(32, 0xEE), room = r.fill(4, 0);
     r.memory.put32(room, 20);
     const u32 cold = r.fill(lan::kHmacStateBytes, 0xCC);
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(cold, 2, key, 1025), 3u) << "a key longer than 1024 bytes";
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(kNowhere, 2, key, 16), 16u) << "an unmapped state";
-    EXPECT_EQ(r.wrappers.hmac_init_573ca0(cold, 2, kNowhere, 16), 16u) << "an unmapped key";
-    EXPECT_EQ(r.get(cold, lan::kHmacStateBytes), Bytes(lan::kHmacStateBytes, 0xCC)) << "the state untouched";
+    {
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(cold, 2, key, 1025), 3u) << "a key longer than 1024 bytes";
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(kNowhere, 2, key, 16), 16u) << "an unmapped state";
+        EXPECT_EQ(r.wrappers.hmac_init_573ca0(cold, 2, kNowhere, 16), 16u) << "an unmapped key";
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << "the state untouched";
+    }
     EXPECT_FALSE(r.wrappers.holds_hmac(cold));
 
     const u32 state = r.fill(lan::kHmacStateBytes, 0);
     ASSERT_EQ(r.wrappers.hmac_init_573ca0(state, 2, key, 16), 0u);
     ASSERT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 0u);
-    EXPECT_EQ(r.wrappers.hmac_process_573a90(kNowhere, key, 4), 16u) << "process: an unmapped state";
-    EXPECT_EQ(r.wrappers.hmac_process_573a90(state, kNowhere, 4), 16u) << "process: unmapped data";
-    EXPECT_EQ(r.wrappers.hmac_done_573b00(kNowhere, out, room), 16u) << "done: an unmapped state";
-    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, kNowhere), 16u) << "done: an unmapped length word";
-    EXPECT_EQ(r.wrappers.hmac_done_573b00(state, kNowhere, room), 16u) << "done: an unmapped output";
-    EXPECT_EQ(r.memory.u32(room), 20u);
-    EXPECT_EQ(r.get(out, 32), Bytes(32, 0xEE));
+    {
+        const auto diff = tg::GuestDiff::writable(r.memory);
+        EXPECT_EQ(r.wrappers.hmac_process_573a90(kNowhere, key, 4), 16u) << "process: an unmapped state";
+        EXPECT_EQ(r.wrappers.hmac_process_573a90(state, kNowhere, 4), 16u) << "process: unmapped data";
+        EXPECT_EQ(r.wrappers.hmac_done_573b00(kNowhere, out, room), 16u) << "done: an unmapped state";
+        EXPECT_EQ(r.wrappers.hmac_done_573b00(state, out, kNowhere), 16u) << "done: an unmapped length word";
+        EXPECT_EQ(r.wrappers.hmac_done_573b00(state, kNowhere, room), 16u) << "done: an unmapped output";
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // The refusals left the digest in progress: the state still finishes.
     r.memory.put32(state + lan::kHmacIndex, 5);
     EXPECT_EQ(r.wrappers.hmac_process_573a90(state, key, 4), 16u) << "a state naming another hash";
@@ -448,13 +497,15 @@ TEST(CryptHashMemory, DigestOfTheInputAndTheRoomWord) {
     for (const Case& c : cases) {
         const u32 data = r.put(c.data), out = r.fill(32, 0xEE), room = r.fill(4, 0);
         r.memory.put32(room, c.room);
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(lan::crypt_hash_memory_536040(r.memory, 2, data, static_cast<u32>(c.data.size()), out, room),
                   static_cast<u32>(c.result))
             << c.what;
-        EXPECT_EQ(r.memory.u32(room), c.room_after) << c.what;
-        const u32 n = static_cast<u32>(c.digest.size());
-        EXPECT_EQ(r.get(out, n), c.digest) << c.what;
-        EXPECT_EQ(r.get(out + n, 32 - n), Bytes(32 - n, 0xEE)) << c.what;
+        // The digest (none when the room is short) and the length word.
+        tg::GuestWrites writes;
+        writes.bytes(out, c.digest);
+        if (c.room_after != c.room) writes.u32(room, c.room_after);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
     }
 }
 
@@ -519,23 +570,24 @@ TEST(CryptWrappersExport, TheFieldsLengthWordAndRefusals) {
         const KeyRecord key = key_record(r, c.y);
         const u32 out = r.fill(140, 0xEE), length = r.fill(4, 0);
         r.memory.put32(length, c.room);
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.wrappers.dh_export_5710a0(out, length, c.type, key.record, groups), c.error) << c.what;
+        tg::GuestWrites writes;
         if (c.error != 0) {
-            EXPECT_EQ(r.memory.u32(length), c.room) << c.what << ": the length word kept";
-            EXPECT_EQ(r.get(out, 4), Bytes(4, 0xEE)) << c.what << ": the header comes last";
-            if (c.room >= 6 && c.type == 1) {
-                EXPECT_EQ(r.memory.u8(out + 4), 1) << c.what;
-                EXPECT_EQ(r.memory.u8(out + 5), 16) << c.what;
-            }
+            // The length word kept and the header, which comes last, not
+            // written: a refusal past the type and group bytes leaves those.
+            if (c.room >= 6 && c.type == 1) writes.u8(out + 4, 1).u8(out + 5, 16);
+            EXPECT_TRUE(diff.wrote(writes)) << c.what;
             continue;
         }
-        EXPECT_EQ(r.memory.u32(length), c.written) << c.what;
-        EXPECT_EQ(r.get(out, 6), (Bytes{0x04, 0x01, 0x01, 0x00, 0x01, 16})) << c.what;
-        EXPECT_EQ(r.memory.u32(out + 6), c.written - 10) << c.what;
+        // The header, the y length and y's bytes without its leading zeros,
+        // and the length word; the tail is the caller's.
         const std::size_t skip = c.y.size() - (c.written - 10);
-        EXPECT_EQ(r.get(out + 10, c.written - 10), Bytes(c.y.begin() + static_cast<long>(skip), c.y.end())) << c.what;
-        EXPECT_EQ(r.get(out + c.written, 140 - c.written), Bytes(140 - c.written, 0xEE))
-            << c.what << ": the tail is the caller's";
+        writes.bytes(out, {0x04, 0x01, 0x01, 0x00, 0x01, 16})
+            .u32(out + 6, c.written - 10)
+            .bytes(out + 10, Bytes(c.y.begin() + static_cast<long>(skip), c.y.end()));
+        if (c.room != c.written) writes.u32(length, c.written);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
     }
     // Type 0 asks for a private record: one of another type answers 15.
     const KeyRecord public_only = key_record(r, full, 1);
@@ -578,9 +630,11 @@ TEST(CryptWrappersExport, OutsideBytesAreRefusedBeforeAnyWrite) {
             case kDigitCount: r.memory.put32(record + 24, 161); break;
             case kDigits: r.memory.put32(record + 36, 0x00001000u); break;
         }
+        (void)kept_out;
+        (void)kept_length;
+        const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.wrappers.dh_export_5710a0(out, length, 1, record, groups), 16u) << c.what;
-        EXPECT_EQ(r.memory.u32(kept_length), 140u) << c.what;
-        EXPECT_EQ(r.get(kept_out, 140), Bytes(140, 0xEE)) << c.what;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "install/category_files.h"
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "support/lan_twin_rulings.h"
 #include "support/licence_grade_cases.h"
 
@@ -86,14 +87,14 @@ TEST(LanGrades, StageScores) {
 TEST(LanGradesChild, PositionFifteenIsRefused) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     velora::platform::lan::State& s = started();
-    const std::vector<std::uint8_t> data = s.buffers.at(0);
+    const GuestDiff diff = GuestDiff::writable(s.memory);
     const u32 faults = native_network_stats().faults;
     const auto [ran, eax] = invoke(0x4E9FD0, 0, {15, 12, kActive});
     EXPECT_FALSE(ran);
     EXPECT_EQ(native_network_stats().faults, faults + 1);
     EXPECT_NE(native_network_stats().last_fault.find("4E9FD0: stage outside the 5CE954 table"), std::string::npos)
         << native_network_stats().last_fault;
-    EXPECT_TRUE(s.buffers.at(0) == data) << "nothing changed";
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "nothing changed";
 }
 TEST(LanGrades, PositionFifteenIsRefused) {
     const auto r = lan_test::child("LanGradesChild.PositionFifteenIsRefused");

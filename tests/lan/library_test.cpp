@@ -10,6 +10,7 @@
 
 #include "lobby_rig.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -19,6 +20,7 @@ namespace {
 
 using namespace velora::platform;
 using namespace lan_test;
+namespace tg = velora::test_support;
 
 struct Library {
     lan::State& s = started();
@@ -272,18 +274,14 @@ TEST(LanLibrary, AGrowthTheAllocationRefusesWritesNothing) {
     const u32 hook = l.m.u32(0x85DE8C);
     ASSERT_NE(hook, 0u);
     l.m.put32(0x85DE8C, 0);
-    EXPECT_THROW(l.n.ptr_grow_567c10(full, 1), std::runtime_error);
-    EXPECT_EQ(l.m.u32(full), data);
-    EXPECT_EQ(l.m.u32(full + 4), 2u);
-    EXPECT_EQ(l.m.u32(full + 8), 2u);
-    EXPECT_EQ(l.m.u32(data), 0x1234ABCDu);
-    EXPECT_EQ(l.m.u32(data + 4), 0x5678EF01u);
+    {
+        const auto diff = tg::GuestDiff::writable(l.m);
+        EXPECT_THROW(l.n.ptr_grow_567c10(full, 1), std::runtime_error);
+        EXPECT_THROW(l.n.ptr_grow_567c10(empty, 1), std::runtime_error);
+        EXPECT_NO_THROW(l.n.ptr_grow_567c10(empty, 0));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(l.s.heap->size_of(data), data_size) << "the old block is kept";
-    EXPECT_THROW(l.n.ptr_grow_567c10(empty, 1), std::runtime_error);
-    EXPECT_NO_THROW(l.n.ptr_grow_567c10(empty, 0));
-    EXPECT_EQ(l.m.u32(empty), 0u);
-    EXPECT_EQ(l.m.u32(empty + 4), 0u);
-    EXPECT_EQ(l.m.u32(empty + 8), 0u);
     // The hook back: the same growths take their blocks.
     l.m.put32(0x85DE8C, hook);
     l.n.ptr_grow_567c10(full, 1);
@@ -330,11 +328,12 @@ TEST(LanLibrary, NoSingletonWhereTheAllocationRefuses) {
     l.m.put32(0x85DEB0, 0);
     l.m.put32(0x85DEA8, 0);
     l.m.put32(0x85DE8C, 0);
-    EXPECT_EQ(l.n.registry_438c60(), 0u);
-    EXPECT_EQ(l.m.u32(0x85DEB0), 0u);
-    EXPECT_EQ(l.n.logger_523f40(), 0u);
-    EXPECT_EQ(l.m.u32(0x85DEA8), 0u);
-    EXPECT_EQ(l.m.u32(0x85DEB0), 0u);
+    {
+        const auto diff = tg::GuestDiff::writable(l.m);
+        EXPECT_EQ(l.n.registry_438c60(), 0u);
+        EXPECT_EQ(l.n.logger_523f40(), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(native_network_stats().faults, 0u);
     l.m.put32(0x85DE8C, hook);
     const u32 logger = l.n.logger_523f40();
@@ -499,17 +498,29 @@ TEST(LanLibrary, ReleaseDropsAReferenceAndDeletesAtZero) {
     const u32 handle = l.s.heap->alloc(8);
     l.m.put32(handle, 77);
     l.m.put32(handle + 4, target);
-    l.n.release_525f80(handle);
-    EXPECT_EQ(l.m.u32(handle), 0u);
-    EXPECT_EQ(l.m.u32(handle + 4), 0u);
-    EXPECT_EQ(l.m.u32(target + 4), 1u);  // one reference left, not deleted
+    {
+        // One reference left, not deleted.
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.release_525f80(handle);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(handle, 0).u32(handle + 4, 0).u32(target + 4, 1)));
+    }
+    l.m.put32(handle, 78);
     l.m.put32(handle + 4, target);
     l.m.put32(target + 4, 1);
-    l.n.release_525f80(handle);
-    EXPECT_EQ(l.m.u32(target + 4), 1u);  // count 0, then the delete with 1 stored 1
-    EXPECT_EQ(l.m.u32(handle + 4), 0u);
-    l.n.release_525f80(handle);  // no target: only the word is cleared
-    EXPECT_EQ(l.m.u32(handle), 0u);
+    {
+        // The count reaches 0, then the delete with 1 stores 1: the count
+        // word ends as it was.
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.release_525f80(handle);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(handle, 0).u32(handle + 4, 0)));
+    }
+    l.m.put32(handle, 79);
+    {
+        // No target: only the word is cleared.
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.release_525f80(handle);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(handle, 0)));
+    }
 }
 
 }  // namespace

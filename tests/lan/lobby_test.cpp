@@ -21,6 +21,24 @@ using namespace velora::platform;
 using namespace lan_test;
 using velora::test_support::MemoryLan;
 using Bytes = std::vector<std::uint8_t>;
+namespace tg = velora::test_support;
+
+// Every writable byte but the guest stack's and the native scratch stack's,
+// whose frames a call that builds a datagram leaves behind as the guest
+// stack's.
+tg::GuestDiff outside_the_stacks(const PcRaceMemory& m) {
+    tg::GuestRanges all = tg::GuestRanges::writable(m), kept;
+    for (const auto& [at, n] : all.ranges) {
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (end <= lan::kScratchBase || at >= lan::kScratchTop) {
+            kept.ranges.push_back({at, n});
+            continue;
+        }
+        if (at < lan::kScratchBase) kept.ranges.push_back({at, lan::kScratchBase - at});
+        if (end > lan::kScratchTop) kept.ranges.push_back({lan::kScratchTop, static_cast<u32>(end - lan::kScratchTop)});
+    }
+    return tg::GuestDiff(m, kept);
+}
 
 struct Lobby {
     MemoryLan net;
@@ -200,7 +218,13 @@ TEST(LanLobbyReply, OnlyAnActiveHostingLobbyAnswers) {
         t.m.put32(reader + 12, 2);
         t.m.put32(reader + 16, MemoryLan::ip("10.0.0.9"));
         t.m.put16(reader + 20, 41456);
+        // The answer reads the record's type, its reader one byte on; the
+        // others look at nothing of the record and write nothing.
+        const auto diff = outside_the_stacks(t.m);
         EXPECT_EQ(t.n.reply_4307b0(reader), c.answer) << c.what;
+        tg::GuestWrites writes;
+        if (c.answer != 0) writes.u32(reader + 12, 3);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         MemoryLan::Datagram d;
         EXPECT_EQ(t.net.take(MemoryLan::ip("10.0.0.9"), 41456, d), c.answer != 0) << c.what;
         if (c.answer != 0) {
@@ -243,13 +267,22 @@ TEST(LanLobbyHost, AStateChangeSetsTheGateButOnAHostingLanSession) {
         t.m.put32(lan::kSessionWord, c.session);
         t.m.put8(0x98A657, c.hosting);
         t.m.put8(0x7D68D4, 0);
-        t.n.lobby_state_48ff00(33);
-        EXPECT_EQ(t.m.u32(0x7D68D8), 33u) << c.what;
-        EXPECT_EQ(t.m.u8(0x7D68D4), c.gate ? 1 : 0) << c.what;
+        t.m.put32(0x7D68D8, 0x1F2E3D4C);
+        t.m.put32(0x659930, 0x5A6B7C8D);
+        if (c.session != 0) t.m.put8(c.session + 8, 0x3C);
+        // The state word, the gate where it is set, and the told session's
+        // end: its bytes +5, +7 and +8 and the network globals' word.
+        tg::GuestWrites writes;
+        writes.u32(0x7D68D8, 33);
+        if (c.gate) writes.u8(0x7D68D4, 1);
         if (c.session != 0) {
-            EXPECT_EQ(t.m.u8(c.session + 5), 0) << c.what << ": told";
-            t.m.put32(c.session, saved);
+            writes.u32(0x659930, 0).u8(c.session + 5, 0).u8(c.session + 8, 0);
+            if (t.m.u8(c.session + 7) != 0) writes.u8(c.session + 7, 0);
         }
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.lobby_state_48ff00(33);
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
+        if (c.session != 0) t.m.put32(c.session, saved);
     }
 }
 
@@ -272,19 +305,31 @@ TEST(LanLobbyHost, SeatsAndSettings) {
     }
     // A 16-character room text is copied without a terminator; a shorter
     // one with zeros after it. Setting bytes are signed.
-    t.m.put8(0x65A7A4, 0xFF);
-    const std::string room(16, 'r');
+    // The 13 setting bytes each their own, every fourth above 0x7F; the
+    // record filled with 0xAB, so each word written shows and the words
+    // between them (+8 to +19) and after the room text keep theirs.
+    constexpr u32 kRecord = 0x77FF90;
+    for (u32 i = 0; i < 13; ++i) t.m.put8(0x65A7A4 + i, static_cast<std::uint8_t>(i % 4 == 0 ? 0x80 + i : 0x10 + i));
+    t.m.put8(0x65A7B1, 7);
+    t.m.put8(0x65A7B2, 0xFE);
+    const auto copied = [&](const std::vector<std::uint8_t>& room) {
+        std::memset(t.m.at(kRecord, 92, true), 0xAB, 92);
+        tg::GuestWrites writes;
+        for (u32 i = 0; i < 13; ++i)
+            writes.u32(kRecord + 20 + 4 * i,
+                       static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(t.m.u8(0x65A7A4 + i)))));
+        writes.u32(kRecord, 7).u32(kRecord + 4, 0xFFFFFFFE).bytes(kRecord + 72, room);
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.settings_434eb0(kRecord);
+        EXPECT_TRUE(diff.wrote(writes));
+    };
     for (u32 i = 0; i < 16; ++i) t.m.put8(0x65A7B8 + i, 'r');
     t.m.put8(0x65A7B8 + 16, 'X');
-    t.m.put32(0x77FF90 + 88, 0xABABABAB);
-    t.n.settings_434eb0(0x77FF90);
-    EXPECT_EQ(guest_text(t.m, 0x77FF90 + 72, 16), room);
-    EXPECT_EQ(t.m.u32(0x77FF90 + 88), 0xABABABABu);
-    EXPECT_EQ(t.m.i32(0x77FF90 + 20), -1);
+    copied(std::vector<std::uint8_t>(16, 'r'));
     t.m.put8(0x65A7B8 + 3, 0);
-    t.n.settings_434eb0(0x77FF90);
-    EXPECT_EQ(guest_text(t.m, 0x77FF90 + 72, 16), "rrr");
-    for (u32 i = 3; i < 16; ++i) EXPECT_EQ(t.m.u8(0x77FF90 + 72 + i), 0);
+    std::vector<std::uint8_t> short_room(16, 0);
+    for (u32 i = 0; i < 3; ++i) short_room[i] = 'r';
+    copied(short_room);
 }
 
 TEST(LanLobbyJoin, StepsAndTimeouts) {
@@ -378,14 +423,29 @@ TEST(LanLobbyJoin, NoChosenHostReadsNoEntry) {
     t.m.put32(kHostCount, 1);
     t.m.put32(kHosts + 32, MemoryLan::ip("10.0.0.5"));
     t.m.put32(kHosts - 144 + 32, 0xA1B2C3D4);
-    for (const u32 index : {0xFFFFFFFFu, 25u, 0x80000000u}) {
+    // The join's words (the cursor, the host's address and port, the join
+    // listener) and the listener's start (its event posted, step 5); nothing
+    // else, and nothing read from before the table.
+    const auto joined = [&](u32 index, u32 address) {
         t.m.put32(0x7D689C, 0x11111111);
+        t.m.put32(0x7D6898, 0x5A5A5A5A);
+        t.m.put32(0x830C08, 0);
+        t.m.put32(kJoin + 28, 0x22222222);
+        t.m.put32(kJoin + 4, 0);
+        t.m.put32(kJoin + 20, 0);
+        const auto diff = outside_the_stacks(t.m);
         ASSERT_TRUE(invoke(0x430700, 0, {index, 0}).first) << index << " " << native_network_stats().last_fault;
-        EXPECT_EQ(t.m.u32(0x7D689C), 0u) << index;
-        EXPECT_EQ(t.m.u32(kJoin + 28), index) << index;
-    }
-    ASSERT_TRUE(invoke(0x430700, 0, {0, 0}).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(0x7D689C), MemoryLan::ip("10.0.0.5"));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kJoin + 28, index)
+                                   .u32(0x7D689C, address)
+                                   .u32(0x7D6898, 41455)
+                                   .u32(0x830C08, kJoin)
+                                   .u32(kJoin + 4, 1)
+                                   .u32(kJoin + 20, 5)))
+            << index;
+    };
+    for (const u32 index : {0xFFFFFFFFu, 25u, 0x80000000u}) joined(index, 0);
+    joined(0, MemoryLan::ip("10.0.0.5"));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -398,12 +458,17 @@ TEST(LanLobbyJoin, NoFreeRecordForTheHost) {
     for (u32 k = 0; k < 10; ++k) t.m.put32(kLobby + 24 + 4 * k, kPlayerRecords + 2160 * k);
     t.m.put32(kJoin + 20, 5);
     t.n.post_event(kJoin + 4, 1);
+    t.m.put32(0x830BF0, 0);
+    t.m.put32(0x830BF4, 0);
+    const u32 host_word = t.m.u32(kLobby + 92);
+    t.m.put32(kLobby + 92, 0x5C5C5C5C);  // the host record's word: no record, no write
+    // The failure's event (7, then 9), the step back to 0 and the join's
+    // own event cleared; no record taken, nothing else written.
+    const auto diff = outside_the_stacks(t.m);
     ASSERT_TRUE(invoke(0x491CD0, kJoin).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
-    EXPECT_EQ(t.m.u32(kJoin + 4), 0u);
-    EXPECT_EQ(t.m.u32(0x830BF0), 7u);
-    EXPECT_EQ(t.m.u32(0x830BF4), 9u);
-    EXPECT_EQ(t.m.u32(kLobby + 20), 10u);
+    EXPECT_TRUE(diff.wrote(
+        tg::GuestWrites().u32(0x830BF0, 7).u32(0x830BF4, 9).u32(kJoin + 20, 0).u32(kJoin + 4, 0)));
+    t.m.put32(kLobby + 92, host_word);
 }
 
 // With no hosts and nothing selected, the LAN menu's join still runs the
@@ -428,9 +493,11 @@ TEST(LanLobbyMenu, JoinWithNothingSelected) {
     // Choice 0 with no hosts: nothing.
     t.m.put32(kLobby + 52, 0xDDDDDDDD);
     t.m.put32(kLobby + 56, 0xDDDDDDDD);
-    ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(kLobby + 52), 0xDDDDDDDDu);
-    EXPECT_EQ(t.m.u32(kLobby + 56), 0xDDDDDDDDu);
+    {
+        const auto diff = outside_the_stacks(t.m);
+        ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     t.m.put32(kLobby, saved);
     t.m.put32(kLobby + 52, saved52);
     t.m.put32(kLobby + 56, saved56);
@@ -447,9 +514,12 @@ TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
     t.m.put32(kHostCount, 2);
     t.m.put32(0x659934, 1);
     t.m.put32(0x988EA0, 60);
-    EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
-    EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(0x988EA0), 60u);
+    {
+        const auto diff = outside_the_stacks(t.m);
+        EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // A session whose slot 4 is a text widget's position setter (two words,
     // removed, written to +52 and +56): the chosen host reaches it and the
     // search reset runs.
@@ -666,34 +736,39 @@ TEST(LanRequests, BoundedCopy) {
     for (const Case c : {Case{0, "", false}, Case{1, "", true}, Case{4, "net", true}, Case{8, "network", true},
                          Case{16, "network", true}}) {
         std::memset(t.m.at(to, 16, true), 0x7E, 16);
+        const auto diff = tg::GuestDiff::writable(t.m);
         const auto [ran, eax] = invoke(0x431BA0, 0, {to, from, c.size});
         ASSERT_TRUE(ran);
         // The source's whole length, cut or not.
         EXPECT_EQ(eax, 7u) << c.size;
-        if (!c.touched) {
-            EXPECT_EQ(t.m.u8(to), 0x7E);
-            continue;
-        }
-        EXPECT_EQ(guest_text(t.m, to, 16), c.result) << c.size;
-        EXPECT_EQ(t.m.u8(to + static_cast<u32>(std::strlen(c.result))), 0);
-        EXPECT_EQ(t.m.u8(to + static_cast<u32>(std::strlen(c.result)) + 1), 0x7E) << c.size;
+        // The text kept and its end, nothing after them.
+        tg::GuestWrites writes;
+        if (c.touched) writes.text(to, c.result);
+        EXPECT_TRUE(diff.wrote(writes)) << c.size;
     }
 }
 
 TEST(LanRequests, ResetsOfTheRequestAndTheManager) {
     Lobby t;
     // A request without handles or owned object: reset without any release.
+    // The bytes +908 to +918 cleared (not the one after them), the state
+    // words set; every other byte, the handle words' zeros and the words
+    // between the state words included, keeps its own.
     const u32 request = t.s.heap->alloc(920);
-    std::memset(t.m.at(request, 920, true), 0, 920);
-    for (u32 off = 908; off < 919; ++off) t.m.put8(request + off, 0x11);
+    for (u32 off = 0; off < 920; ++off) t.m.put8(request + off, static_cast<std::uint8_t>(0x40 + off % 0x3F));
+    for (u32 off = 24; off < 52; off += 4) t.m.put32(request + off, 0);
     t.m.put32(request + 4, 3);
     t.m.put32(request + 20, 2);
-    ASSERT_TRUE(invoke(0x435FF0, request).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(request + 20), 9u);
-    EXPECT_EQ(t.m.u32(request + 4), 0u);
-    EXPECT_EQ(t.m.i32(request + 12), -1);
-    EXPECT_EQ(t.m.u8(request + 916), 0);
-    EXPECT_EQ(t.m.u32(request + 908), 0u);
+    {
+        const auto diff = tg::GuestDiff::writable(t.m);
+        ASSERT_TRUE(invoke(0x435FF0, request).first) << native_network_stats().last_fault;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .bytes(request + 908, std::vector<std::uint8_t>(11, 0))
+                                   .u32(request + 20, 9)
+                                   .u32(request + 4, 0)
+                                   .u32(request + 8, 0)
+                                   .u32(request + 12, 0xFFFFFFFF)));
+    }
     // Handles are released and the owned object deleted (its first entry,
     // the row 0x440DF0, stores the 1 it is given at +4).
     const u32 target_table = t.s.heap->alloc(4);
@@ -714,23 +789,37 @@ TEST(LanRequests, ResetsOfTheRequestAndTheManager) {
     EXPECT_EQ(t.m.u32(request + 48), 0u);
     EXPECT_EQ(t.m.u32(owned + 4), 1u);
     // The manager and the session's own request.
+    // The manager's counts and flag, each queue entry marked done and each
+    // row's words reset; the session's own request reset as above. The
+    // request's bytes, patterned so that each of its writes shows, are put
+    // back after.
     const u32 manager = t.s.heap->alloc(121664);
     std::memset(t.m.at(manager, 121664, true), 0x22, 121664);
     t.m.put32(manager + 81180, 7);
-    t.m.put32(0x98A708 + 20, 3);
-    ASSERT_TRUE(invoke(0x4940D0, manager).first) << native_network_stats().last_fault;
-    EXPECT_EQ(t.m.u32(0x98A708 + 20), 9u);
-    EXPECT_EQ(t.m.u32(manager + 81184), 7u);
-    EXPECT_EQ(t.m.u32(manager + 81180), 0u);
-    EXPECT_EQ(t.m.u32(manager + 81188), 0u);
-    EXPECT_EQ(t.m.u32(manager + 121632), 0u);
-    EXPECT_EQ(t.m.u8(manager + 81204), 0);
+    constexpr u32 kOwn = 0x98A708;
+    const std::vector<std::uint8_t> own(t.m.at(kOwn, 920, false), t.m.at(kOwn, 920, false) + 920);
+    for (u32 off = 0; off < 920; ++off) t.m.put8(kOwn + off, static_cast<std::uint8_t>(0x40 + off % 0x3F));
+    for (u32 off = 24; off < 52; off += 4) t.m.put32(kOwn + off, 0);
+    t.m.put32(kOwn + 20, 3);
+    tg::GuestWrites writes;
+    writes.bytes(kOwn + 908, std::vector<std::uint8_t>(11, 0))
+        .u32(kOwn + 20, 9)
+        .u32(kOwn + 4, 0)
+        .u32(kOwn + 8, 0)
+        .u32(kOwn + 12, 0xFFFFFFFF)
+        .u32(manager + 81184, 7)   // the count before
+        .u32(manager + 81180, 0)
+        .u32(manager + 81188, 0)
+        .u8(manager + 81204, 0)
+        .u32(manager + 121632, 0);
     for (u32 k = 0; k < 15; ++k) {
-        EXPECT_EQ(t.m.i32(manager + 20 + 64 * k), -1);
-        EXPECT_EQ(t.m.u32(manager + 20 + 64 * k + 28), 0u);
-        EXPECT_EQ(t.m.u32(manager + 121332 + 20 * k), 0u);
-        EXPECT_EQ(t.m.u8(manager + 121332 + 20 * k + 8), 1);
+        writes.u32(manager + 64 * k + 20, 0xFFFFFFFF).u32(manager + 64 * k + 48, 0).u32(manager + 64 * k + 52, 0);
+        writes.u32(manager + 121332 + 20 * k, 0).u32(manager + 121332 + 20 * k + 4, 0).u8(manager + 121332 + 20 * k + 8, 1);
     }
+    const auto diff = tg::GuestDiff::writable(t.m);
+    ASSERT_TRUE(invoke(0x4940D0, manager).first) << native_network_stats().last_fault;
+    EXPECT_TRUE(diff.wrote(writes));
+    for (u32 off = 0; off < 920; ++off) t.m.put8(kOwn + off, own[off]);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "lobby_rig.h"
+#include "support/guest_ranges.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using namespace velora::platform;
 using namespace lan_test;
 using velora::test_support::MemoryLan;
+namespace tg = velora::test_support;
 
 constexpr u32 kSlots = 0x7DCBE0;
 constexpr u32 kSlotCount = 0x7DD130;
@@ -50,10 +52,16 @@ struct Session {
             m.put32(kLanSession + 24 + 4 * static_cast<u32>(i), p);
         }
     }
-    u32 next_id() {
-        const u32 out = s.heap->alloc(4);
-        n.new_id_453fe0(out);
-        return m.u16(out);
+    // A name slot's 136 bytes, as the table holds them now.
+    std::vector<std::uint8_t> slot(u32 i) {
+        const std::uint8_t* at = m.at(kSlots + 136 * i, 136, false);
+        return {at, at + 136};
+    }
+    // Each byte of slots 0 to 9 a value of its own slot's pattern, so that a
+    // slot copied from another shows in every byte.
+    void pattern_slots() {
+        for (u32 i = 0; i < 10; ++i)
+            for (u32 b = 0; b < 136; ++b) m.put8(kSlots + 136 * i + b, static_cast<std::uint8_t>(0x17 * i + b));
     }
 };
 
@@ -75,8 +83,15 @@ TEST(LanSession, PlayerIds) {
         t.m.put32(lan::kSessionWord, 0);
         if (c.session) t.hold({{0, 40}, {1, 44}});
         t.m.put32(0x7D68B8, c.counter);
-        EXPECT_EQ(t.next_id(), c.expected) << c.what;
-        EXPECT_EQ(t.m.u32(0x7D68B8), c.counter_after) << c.what;
+        // The id is a u16: the two bytes after it keep theirs.
+        const u32 out = t.s.heap->alloc(4);
+        t.m.put32(out, 0xA5A5A5A5);
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.new_id_453fe0(out);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u16(out, static_cast<std::uint16_t>(c.expected))
+                                   .u32(0x7D68B8, c.counter_after)))
+            << c.what;
     }
 }
 
@@ -148,11 +163,20 @@ TEST(LanSession, NameSlots) {
     t.m.put32(p + 24, 1);
     t.m.put8(p + 32, 'P');
     t.m.put32(p + 32 + 24, 500);
-    t.n.player_slots_454a90(p);
-    EXPECT_EQ(t.m.u32(kSlotCount), 10u);
-    EXPECT_EQ(t.m.u8(kSlots), 'P');
-    EXPECT_EQ(t.m.u8(kSlots + 128), 0);
-    EXPECT_EQ(t.m.u8(kSlots + 136), 'a');
+    t.m.put32(p + 32 + 128, 0x5D5C5B01);  // its byte +128 set, the three after it its own
+    {
+        // The slots move up one, j, the oldest, falling out, and the
+        // player's entry goes in at 0 with its byte +128 cleared: the count
+        // lowered and raised again ends as it was.
+        std::vector<std::uint8_t> entry(t.m.at(p + 32, 136, false), t.m.at(p + 32, 136, false) + 136);
+        entry[128] = 0;
+        tg::GuestWrites writes;
+        writes.bytes(kSlots, entry);
+        for (u32 i = 0; i < 9; ++i) writes.bytes(kSlots + 136 * (i + 1), t.slot(i));
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.player_slots_454a90(p);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
     EXPECT_EQ(t.m.u8(kSlots + 136 * 9), 'i');  // j, the oldest, fell out
     // Recorded again, the player's slot is removed first: still one.
     t.n.player_slots_454a90(p);
@@ -186,17 +210,16 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
     };
     const Case cases[] = {{10, 0, true}, {3, 4, true}, {0xFFFFFFFF, 0, true}, {3, 3, false}, {0, 0, false},
                           {3, 0xFFFFFFFF, false}, {11, 3, false}};
+    t.pattern_slots();
     for (const Case& c : cases) {
         t.m.put32(kSlotCount, c.count);
         t.m.put8(0x7DD138, 7);
-        // The table and its count word; the entry index byte is a window of its own.
-        const std::vector<std::uint8_t> before(t.m.at(kSlots, 1368, false), t.m.at(kSlots, 1368, false) + 1368);
+        const auto diff = tg::GuestDiff::writable(t.m);
         if (c.insert)
             EXPECT_THROW(t.n.slot_insert_454490(kSlots, c.index, entry), std::runtime_error) << c.count;
         else
             EXPECT_THROW(t.n.slot_remove_4544f0(kSlots, c.index), std::runtime_error) << c.count;
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), t.m.at(kSlots, 1368, false))) << c.count << " " << c.index;
-        EXPECT_EQ(t.m.u8(0x7DD138), 7);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.count << " " << c.index;
     }
     // Through the dispatch the fault names the address and is counted.
     t.m.put32(kSlotCount, 10);
@@ -204,18 +227,32 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
     EXPECT_FALSE(invoke(0x454490, kSlots, {0, entry}).first);
     EXPECT_EQ(native_network_stats().faults, faults + 1);
     EXPECT_NE(native_network_stats().last_fault.find("454490"), std::string::npos);
-    // In bounds: inserted at 1, the later ones moved up.
-    t.m.put32(kSlotCount, 2);
-    t.m.put8(kSlots, 'a');
-    t.m.put8(kSlots + 136, 'b');
-    t.n.slot_insert_454490(kSlots, 1, entry);
-    EXPECT_EQ(t.m.u32(kSlotCount), 3u);
-    EXPECT_EQ(t.m.u8(kSlots + 136), 0x5A);
-    EXPECT_EQ(t.m.u8(kSlots + 272), 'b');
-    t.n.slot_remove_4544f0(kSlots, 0);
-    EXPECT_EQ(t.m.u32(kSlotCount), 2u);
-    EXPECT_EQ(t.m.u8(kSlots), 0x5A);
-    EXPECT_EQ(t.m.u8(kSlots + 136), 'b');
+    // In bounds: inserted at 1, the later ones moved up, the slot past them
+    // kept.
+    t.pattern_slots();
+    t.m.put32(kSlotCount, 3);
+    {
+        const std::vector<std::uint8_t> one = t.slot(1), two = t.slot(2);
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.slot_insert_454490(kSlots, 1, entry);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kSlotCount, 4)
+                                   .bytes(kSlots + 136, std::vector<std::uint8_t>(136, 0x5A))
+                                   .bytes(kSlots + 272, one)
+                                   .bytes(kSlots + 408, two)));
+    }
+    // Removed at 0: the later ones moved down, the last used slot keeping
+    // its old bytes.
+    {
+        const std::vector<std::uint8_t> one = t.slot(1), two = t.slot(2), three = t.slot(3);
+        const auto diff = tg::GuestDiff::writable(t.m);
+        t.n.slot_remove_4544f0(kSlots, 0);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kSlotCount, 3)
+                                   .bytes(kSlots, one)
+                                   .bytes(kSlots + 136, two)
+                                   .bytes(kSlots + 272, three)));
+    }
 }
 
 // A player's slots go when both identity words of a slot match one of its
@@ -224,9 +261,9 @@ TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
 TEST(LanSession, ASlotGoesOnlyOnBothIdentityWordsOfAnyEntry) {
     Session t;
     const u32 pairs[][2] = {{100, 200}, {101, 201}, {102, 999}, {103, 203}};
+    t.pattern_slots();
     for (u32 i = 0; i < 4; ++i) {
         const u32 slot = kSlots + 136 * i;
-        std::memset(t.m.at(slot, 136, true), 0, 136);
         t.m.put8(slot, static_cast<std::uint8_t>('a' + i));
         t.m.put32(slot + 24, pairs[i][0]);
         t.m.put32(slot + 28, pairs[i][1]);
@@ -238,11 +275,11 @@ TEST(LanSession, ASlotGoesOnlyOnBothIdentityWordsOfAnyEntry) {
     t.m.put32(p + 32 + 28, 201);
     t.m.put32(p + 32 + 136 + 24, 102);
     t.m.put32(p + 32 + 136 + 28, 202);
+    // Slot b goes: c and d move down a slot, d's old place keeping its bytes.
+    const std::vector<std::uint8_t> c = t.slot(2), d = t.slot(3);
+    const auto diff = tg::GuestDiff::writable(t.m);
     t.n.drop_slots_4549f0(p);
-    ASSERT_EQ(t.m.u32(kSlotCount), 3u);
-    std::string left;
-    for (u32 i = 0; i < 3; ++i) left.push_back(static_cast<char>(t.m.u8(kSlots + 136 * i)));
-    EXPECT_EQ(left, "acd");
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kSlotCount, 3).bytes(kSlots + 136, c).bytes(kSlots + 272, d)));
 }
 
 // The own record's state follows the LAN flags' first set bit of 4, 1, 8
@@ -598,7 +635,9 @@ TEST(LanSession, TheBulkSetsCloseAnswersAsTheRow) {
 }
 
 // The own record's names are copied within their fields, whatever the
-// sources hold.
+// sources hold; the slot's other fields come from the profile words and the
+// three frontend flag bytes (a byte above 0x7F sign-extended), +64 kept
+// outside the LAN mode, and nothing else is written.
 TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
     Session t;
     const u32 e = t.s.heap->alloc(136);
@@ -607,13 +646,39 @@ TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
     for (u32 i = 0; i < 16; ++i) t.m.put8(0x830C20 + i, 'x');  // the edited name right behind
     for (u32 i = 0; i < 20; ++i) t.m.put8(0x7C23E0 + i, 'p');
     t.m.put8(0x7C23E0 + 20, 'z');
+    // The profile's words, each its own value.
+    t.m.putf(0x7C24E4, 5.0f);
+    t.m.putf(0x7C24E8, 2.0f);
+    t.m.putf(0x7C2404, 0.75f);
+    t.m.putf(0x7C24F0, -3.5f);
+    t.m.put32(0x7C24EC, 0x11223344);
+    t.m.put32(0x7C23FC, 0x55667788);
+    t.m.put32(0x7C2400, 0x0A0B0C0D);
+    t.m.put32(0x7C23F8, 0x31415926);
+    t.m.put8(0x655B59, 0xFF);
+    t.m.put8(0x655B5A, 0x01);
+    t.m.put8(0x830374, 0x80);
+    const float ratio = (5.0f / 2.0f) * t.m.f32(0x6282CC);
+    const auto diff = tg::GuestDiff::writable(t.m);
     t.n.player_info_520840(e);
-    EXPECT_EQ(guest_text(t.m, e, 40), std::string(16, 'n'));
-    EXPECT_EQ(t.m.u8(e + 16), 0);
-    EXPECT_EQ(guest_text(t.m, e + 76, 40), std::string(16, 'p')) << "the 16 bytes the state record sends";
-    EXPECT_EQ(t.m.u8(e + 92), 0);
-    EXPECT_EQ(t.m.u8(e + 93), 0xEE);
-    EXPECT_EQ(t.m.u8(e + 17), 0xEE);  // nothing past the NUL
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .text(e, std::string(16, 'n'))   // nothing past the NUL
+                               .u32(e + 24, 0xEEEE)             // the slot id at +40, widened
+                               .u32(e + 28, 0)
+                               .u32(e + 32, 0)
+                               .u8(e + 42, 0)
+                               .u8(e + 43, 0)
+                               .f32(e + 68, ratio)
+                               .f32(e + 72, 0.75f)
+                               .text(e + 76, std::string(16, 'p'))  // the 16 bytes the state record sends
+                               .f32(e + 96, -3.5f)
+                               .u32(e + 100, 0x11223344)
+                               .u32(e + 104, 0x55667788)
+                               .u32(e + 108, 0x0A0B0C0D)
+                               .u32(e + 112, 0x31415926)
+                               .u32(e + 116, 0xFFFFFFFF)
+                               .u32(e + 120, 1)
+                               .u32(e + 124, 0xFFFFFF80)));
 }
 
 // The racing count reads at most 75 entries of a table whatever its count

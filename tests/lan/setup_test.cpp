@@ -10,6 +10,7 @@
 
 #include "lan/lan_widgets.h"
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,6 +24,7 @@ using lan_test::context;
 using lan_test::invoke;
 using lan_test::started;
 using u32 = std::uint32_t;
+namespace tg = velora::test_support;
 
 constexpr u32 kRecord = lan::kSetupRecord;
 constexpr u32 kOptionWords[] = {0x84B370, 0x84B374, 0x84B378, 0x84B37C, 0x84B380, 0x84B384, 0x84B388, 0x84B38C,
@@ -52,19 +54,22 @@ TEST(LanSetup, UnpackSignExtendsIntoTheOptionWords) {
     m.put8(kRecord + 8, 0x80);
     put_text(kRecord + 20, "Room");
     // The unpack answers nothing: only whether it ran is asked.
+    const auto diff = tg::GuestDiff::writable(m);
     ASSERT_TRUE(invoke(0x48F930, 0).first) << vp::native_network_stats().last_fault;
     struct Row {
         u32 word, value;
     };
+    // The word between 0x84B374 and 0x84B37C is not the record's; the name
+    // padded to its 16 bytes, the byte past them untouched.
     const Row rows[] = {{0x84B370, 0x10},       {0x84B374, 0x11}, {0x84B384, 0x12}, {0x84B37C, 0x13},
                         {0x84B388, 0xFFFFFFFF}, {0x84B38C, 0x15}, {0x84B394, 0x17}, {0x84B390, 0xFFFFFF80},
-                        {0x84B398, 0x19},       {0x84B39C, 0x1B}, {0x84B380, 0x1E},
-                        // The word between 0x84B374 and 0x84B37C is not the record's.
-                        {0x84B378, 0x77777777}};
-    for (const Row& row : rows) EXPECT_EQ(m.u32(row.word), row.value) << std::hex << row.word;
-    EXPECT_EQ(text_at(0x84B3A0), "Room");
-    for (u32 i = 4; i < 16; ++i) EXPECT_EQ(m.u8(0x84B3A0 + i), 0) << i;  // padded
-    EXPECT_EQ(m.u8(0x84B3B0), 0x5A);                                       // past the name: untouched
+                        {0x84B398, 0x19},       {0x84B39C, 0x1B}, {0x84B380, 0x1E}};
+    tg::GuestWrites writes;
+    for (const Row& row : rows) writes.u32(row.word, row.value);
+    std::vector<std::uint8_t> name(16, 0);
+    std::memcpy(name.data(), "Room", 4);
+    writes.bytes(0x84B3A0, name);
+    EXPECT_TRUE(diff.wrote(writes));
 
     // A name of 16 characters fills the 16 bytes; the copy stops there.
     put_text(kRecord + 20, "ABCDEFGHIJKLMNOPQRS");
@@ -110,12 +115,17 @@ TEST(LanSetup, RaceConfigurationFromTheOptionIndices) {
         m.put32(kConfig, 0);
         for (u32 w = 1; w <= 13; ++w) m.put32(kConfig + 4 * w, static_cast<u32>(S));
         for (u32 i = 0; i < 10; ++i) m.put32(kIndices + 4 * i, r.index[i]);
+        const auto diff = tg::GuestDiff::writable(m);
         const auto [ran, eax] = invoke(0x48F950, 0);
         ASSERT_TRUE(ran) << vp::native_network_stats().last_fault;
         EXPECT_EQ(eax, r.eax);
-        EXPECT_EQ(m.u32(kConfig), 1u);
+        // The record's first word set, each word its rule changes, nothing
+        // else (a word left as it was is not written over).
+        tg::GuestWrites writes;
+        writes.u32(kConfig, 1);
         for (u32 w = 1; w <= 13; ++w)
-            EXPECT_EQ(static_cast<std::int32_t>(m.u32(kConfig + 4 * w)), r.word[w - 1]) << "+" << 4 * w;
+            if (r.word[w - 1] != S) writes.u32(kConfig + 4 * w, static_cast<u32>(r.word[w - 1]));
+        EXPECT_TRUE(diff.wrote(writes));
     }
 }
 
@@ -127,18 +137,19 @@ TEST(LanSetup, ADamagedRecordIsRefusedWithNothingLost) {
     const u32 edge = lan::kScratchTop - 20;
     for (u32 i = 0; i < 20; ++i) m.put8(edge + i, 0xEE);
     const u32 faults = vp::native_network_stats().faults;
-    EXPECT_FALSE(invoke(0x490F50, edge).first);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_FALSE(invoke(0x490F50, edge).first);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(vp::native_network_stats().faults, faults + 1);
-    for (u32 w : kOptionWords) EXPECT_EQ(m.u32(w), 0x01020304u) << std::hex << w;
-    EXPECT_EQ(m.u8(0x84B3A0), 0x5A);
 
     m.put32(0x65D008, 0xAAAAAAAA);
     m.put8(0x65D00C, 0x41);
     m.put32(0x65E00C, 0xBBBBBBBB);
+    const auto diff = tg::GuestDiff::writable(m);
     EXPECT_FALSE(invoke(0x492690, 0, {14, edge, 7, 10}).first);
-    EXPECT_EQ(m.u32(0x65D008), 0xAAAAAAAAu);
-    EXPECT_EQ(m.u8(0x65D00C), 0x41);
-    EXPECT_EQ(m.u32(0x65E00C), 0xBBBBBBBBu);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 TEST(LanSetup, PackFillsTheRecordAndTheCourseMask) {
@@ -149,15 +160,27 @@ TEST(LanSetup, PackFillsTheRecordAndTheCourseMask) {
     m.put8(0x659A54, 0x42);
     put_text(0x84B3A0, "Lan room");
     for (u32 i = 0; i < 4; ++i) m.put8(kProfileUnlocks + i, 0);
+    // The record's bytes and the one after it hold 0xEE, so each byte
+    // written shows and bytes 6, 10 and 15, which nothing transfers, keep
+    // theirs.
+    for (u32 i = 0; i < 37; ++i) m.put8(kRecord + i, 0xEE);
     m.put32(kRecord + 16, 0xFFFFFFFF);
-    ASSERT_TRUE(invoke(0x48F940, 0).first) << vp::native_network_stats().last_fault;
-    const u32 want[][2] = {{0, 0x00}, {1, 0x01}, {2, 0x05}, {3, 0x06}, {4, 0x06}, {5, 0x07}, {7, 0x00},
-                           {8, 0x08}, {9, 0x0A}, {11, 0x0B}, {12, 0x42}, {13, 0x08}, {14, 0x04}};
-    for (const auto& [offset, value] : want) EXPECT_EQ(m.u8(kRecord + offset), value) << offset;
-    EXPECT_EQ(text_at(kRecord + 20, 16), "Lan room");
-    // Only courses 1 and 4 open: every course bit clear; bits 0, 2, 30 and
-    // 31, which no course owns, keep what they held.
-    EXPECT_EQ(m.u32(kRecord + 16), 0xC0000005u);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        ASSERT_TRUE(invoke(0x48F940, 0).first) << vp::native_network_stats().last_fault;
+        const u32 want[][2] = {{0, 0x00}, {1, 0x01}, {2, 0x05}, {3, 0x06}, {4, 0x06}, {5, 0x07}, {7, 0x00},
+                               {8, 0x08}, {9, 0x0A}, {11, 0x0B}, {12, 0x42}, {13, 0x08}, {14, 0x04}};
+        tg::GuestWrites writes;
+        for (const auto& [offset, value] : want) writes.u8(kRecord + offset, static_cast<std::uint8_t>(value));
+        // Only courses 1 and 4 open: every course bit clear; bits 0, 2, 30
+        // and 31, which no course owns, keep what they held. The name padded
+        // to its 16 bytes.
+        writes.u32(kRecord + 16, 0xC0000005);
+        std::vector<std::uint8_t> name(16, 0);
+        std::memcpy(name.data(), "Lan room", 8);
+        writes.bytes(kRecord + 20, name);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
 
     // Course 15 (unlock bit 15) and course 0 (bit 0) open: mask bits 5 and 4.
     m.put8(kProfileUnlocks + 1, 0x80);
@@ -213,9 +236,12 @@ TEST(LanSetup, GroupRule) {
         m.put8(kRecord + 7, c.level);
         m.put8(kRecord + 8, c.skip);
         m.put32(kRecord + 16, c.mask);
+        // The level byte alone, where it falls; the mask as it was.
+        const auto diff = tg::GuestDiff::writable(m);
         ASSERT_TRUE(invoke(0x491280, kRecord).first) << c.name;
-        EXPECT_EQ(m.u8(kRecord + 7), c.want) << c.name;
-        EXPECT_EQ(m.u32(kRecord + 16), c.mask) << c.name;
+        tg::GuestWrites writes;
+        if (c.want != c.level) writes.u8(kRecord + 7, c.want);
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
     }
 }
 
@@ -244,16 +270,18 @@ TEST(LanSetup, RandomRaceDrawsInOrderFromTheSeed) {
         m.put8(kRecord + 7, 0x33);
         m.put32(kRecord + 16, 0x12345678);
         put_text(kRecord + 20, "kept");
+        for (u32 b : {4u, 5u, 6u, 8u, 9u, 10u, 11u, 12u}) m.put8(kRecord + b, 0xEE);
+        // The five drawn bytes; the level, the mask and the name kept.
+        const auto diff = tg::GuestDiff::writable(m);
         ASSERT_TRUE(invoke(0x48F960, 0).first);
-        EXPECT_EQ(m.u8(kRecord + 4), kind) << seed;
-        EXPECT_EQ(m.u8(kRecord + 5), choice) << seed;
-        EXPECT_EQ(m.u8(kRecord + 8), b8) << seed;
-        EXPECT_EQ(m.u8(kRecord + 9), b9) << seed;
-        EXPECT_EQ(m.u8(kRecord + 11), b11) << seed;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(kRecord + 4, static_cast<std::uint8_t>(kind))
+                                   .u8(kRecord + 5, static_cast<std::uint8_t>(choice))
+                                   .u8(kRecord + 8, static_cast<std::uint8_t>(b8))
+                                   .u8(kRecord + 9, static_cast<std::uint8_t>(b9))
+                                   .u8(kRecord + 11, static_cast<std::uint8_t>(b11))))
+            << seed;
         EXPECT_EQ(context().frontend.random_seed, s) << seed;
-        EXPECT_EQ(m.u8(kRecord + 7), 0x33);
-        EXPECT_EQ(m.u32(kRecord + 16), 0x12345678u);
-        EXPECT_EQ(text_at(kRecord + 20), "kept");
     }
 }
 
@@ -307,8 +335,10 @@ TEST(LanSetup, NameMap) {
     for (const Case& c : cases) {
         put_text(names.source, c.in);
         for (u32 i = 0; i < 20; ++i) memory().put8(names.destination + i, 0xCC);
+        // The mapped name and its end, nothing after them.
+        const auto diff = tg::GuestDiff::writable(memory());
         ASSERT_TRUE(invoke(0x48FD90, 0, {names.source, names.destination, 17}).first) << c.in;
-        EXPECT_EQ(text_at(names.destination), c.out) << c.in;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().text(names.destination, c.out))) << c.in;
     }
 }
 
@@ -386,12 +416,17 @@ TEST(LanSetup, MessageRequest) {
     for (u32 i = 0; i < 4096; ++i) m.put8(0x65D00C + i, 0xAA);
     const u32 text = started().heap->alloc(32);
     put_text(text, "Host 100% gone");
+    m.put32(0x65D008, 0x12121212);
+    m.put32(0x65E00C, 0x34343434);
+    m.put32(0x65E010, 0x56565656);
+    // The id, the text padded to the buffer's 4,096 bytes, the kind and the
+    // layer.
+    const auto diff = tg::GuestDiff::writable(m);
     ASSERT_EQ(invoke(0x492690, 0, {14, text, 0xFFFFFFFF, 10}), std::make_pair(true, 1u));
-    EXPECT_EQ(m.u32(0x65D008), 0xFFFFFFFFu);
-    EXPECT_EQ(text_at(0x65D00C), "Host 100% gone");
-    for (u32 i = 14; i < 4096; ++i) ASSERT_EQ(m.u8(0x65D00C + i), 0) << i;
-    EXPECT_EQ(m.u32(0x65E00C), 14u);
-    EXPECT_EQ(m.u32(0x65E010), 10u);
+    std::vector<std::uint8_t> buffer(4096, 0);
+    std::memcpy(buffer.data(), "Host 100% gone", 14);
+    EXPECT_TRUE(diff.wrote(
+        tg::GuestWrites().u32(0x65D008, 0xFFFFFFFF).bytes(0x65D00C, buffer).u32(0x65E00C, 14).u32(0x65E010, 10)));
 }
 
 }  // namespace

@@ -363,11 +363,35 @@ TEST(LanWidgets, LabelMarquee) {
 
 TEST(LanWidgets, BarColours) {
     Rig rig;
-    const u32 bar = rig.alloc(vp::item_bar::kSize);
-    // x and y come as f32 bits, width and layer as integers.
-    rig.call(0x51F580, bar, {std::bit_cast<u32>(100.5f), std::bit_cast<u32>(-50.25f), 200, 12});
+    namespace tg = velora::test_support;
+    namespace ib = vp::item_bar;
+    const u32 bar = rig.alloc(ib::kSize);
+    for (u32 i = 0; i < ib::kSize; ++i) rig.m().put8(bar + i, static_cast<std::uint8_t>(0xA0 + i));
+    // x and y come as f32 bits, width and layer as integers. The bar's
+    // mover is placed at once (no duration), its flags shown and not
+    // highlighted; the bytes after them keep theirs.
+    {
+        const auto diff = tg::GuestDiff::writable(rig.m());
+        rig.call(0x51F580, bar, {std::bit_cast<u32>(100.5f), std::bit_cast<u32>(-50.25f), 200, 12});
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .f32(bar + ib::kX, 100.5f)
+                                   .f32(bar + ib::kY, -50.25f)
+                                   .f32(bar + 8, 0.0f)
+                                   .f32(bar + ib::kTargetX, 100.5f)
+                                   .f32(bar + ib::kTargetY, -50.25f)
+                                   .f32(bar + 20, 0.0f)
+                                   .bytes(bar + 24, std::vector<std::uint8_t>(12, 0))  // the steps
+                                   .u8(bar + ib::kMoving, 1)
+                                   .u32(bar + ib::kWidth, 200)
+                                   .u32(bar + ib::kLayer, 12)
+                                   .u8(bar + ib::kShown, 1)
+                                   .u8(bar + ib::kHighlighted, 0)));
+    }
     for (u32 selected : {1u, 0u}) {
-        rig.call(0x51F6A0, bar, {selected});
+        // The highlight takes the argument's low byte into its flag alone.
+        const auto diff = tg::GuestDiff::writable(rig.m());
+        EXPECT_EQ(rig.answer(0x51F6A0, bar, {0x5A5A5A00 | selected}) & 0xFF, selected);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(bar + ib::kHighlighted, static_cast<std::uint8_t>(selected))));
         rig.frame().images.clear();
         rig.call(0x51F5B0, bar);
         std::vector<std::uint8_t> host = rig.copy(bar, vp::item_bar::kSize);
@@ -378,46 +402,57 @@ TEST(LanWidgets, BarColours) {
         for (const vp::FrontendListImage& image : rig.frame().images)
             EXPECT_EQ(image.args[2], selected != 0 ? 0xFFFFCE0Au : 0xFF8B9091u);  // the colour
     }
-    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.5f);
-    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kY), -50.25f);
-    EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kWidth), 200);
-    EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kLayer), 12);
 }
 
 TEST(LanWidgets, AllocationStateStack) {
     Rig rig;
+    namespace tg = velora::test_support;
     vp::PcRaceMemory& m = rig.m();
+    constexpr u32 kSlots = 0x7B1194, kCount = 0x7B11C0;
+    // The slots and the word after them hold distinct words, so a push that
+    // writes the wrong slot, or a pop that writes any, shows.
+    for (u32 n = 0; n < 5; ++n) m.put32(kSlots + 4 * n, 0x5A5A5A50 + n);
+    // A push at a count below four writes that slot and the count one up,
+    // nothing else; at four or more (and a wrapped count) it writes nothing.
+    const auto push = [&](u32 value) {
+        const u32 count = m.u32(kCount);
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x440D50, 0, {value});
+        tg::GuestWrites writes;
+        if (count < 4) writes.u32(kSlots + 4 * count, value).u32(kCount, count + 1);
+        EXPECT_TRUE(diff.wrote(writes)) << "push " << value << " at " << count;
+    };
     // A pop answers, as the game does, the word above the old top (the
     // value pushed last is below it) and lowers the count without a bound,
-    // natively and translated alike.
-    const auto popped = [&](u32) { return m.u32(0x7B1194 + 4 * m.u32(0x7B11C0)); };
-    m.put32(0x7B11C0, 0);
-    rig.call(0x440D50, 0, {1});
-    u32 want = popped(1);
-    EXPECT_EQ(rig.answer(0x440D70, 0), want);
-    EXPECT_EQ(m.u32(0x7B11C0), 0u);
-    // Popping empty wraps the count, as the game's word does.
-    want = popped(0);
-    EXPECT_EQ(rig.answer(0x440D70, 0), want);
-    EXPECT_EQ(m.u32(0x7B11C0), 0xFFFFFFFFu);
-    m.put32(0x7B11C0, 0);
-    // Five pushes fill the four slots; the word after them is not written.
-    m.put32(0x7B11A4, 0x5A5A5A5A);
-    for (u32 v = 10; v < 15; ++v) rig.call(0x440D50, 0, {v});
-    EXPECT_EQ(m.u32(0x7B11C0), 4u);
-    EXPECT_EQ(m.u32(0x7B11A4), 0x5A5A5A5Au);
-    for (u32 v : {13u, 12u, 11u, 10u}) {
-        want = popped(v);
-        EXPECT_EQ(rig.answer(0x440D70, 0), want);
-    }
-    for (u32 n = 0; n < 4; ++n) EXPECT_EQ(m.u32(0x7B1194 + 4 * n), 10 + n);  // the pops wrote no slot
+    // natively and translated alike; the count is all it writes.
+    const auto pop = [&] {
+        const u32 count = m.u32(kCount);
+        const u32 want = m.u32(kSlots + 4 * count);
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_EQ(rig.answer(0x440D70, 0), want) << "pop at " << count;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kCount, count - 1))) << "pop at " << count;
+    };
+    m.put32(kCount, 0);
+    push(1);
+    pop();
+    EXPECT_EQ(m.u32(kCount), 0u);
+    // Popping empty wraps the count, as the game's word does, and a push
+    // onto the wrapped count is dropped.
+    pop();
+    EXPECT_EQ(m.u32(kCount), 0xFFFFFFFFu);
+    push(7);
+    m.put32(kCount, 0);
+    // Five pushes fill the four slots; the fifth and the word after them are
+    // not written.
+    for (u32 v = 10; v < 15; ++v) push(v);
+    EXPECT_EQ(m.u32(kCount), 4u);
+    for (int i = 0; i < 4; ++i) pop();
+    for (u32 n = 0; n < 4; ++n) EXPECT_EQ(m.u32(kSlots + 4 * n), 10 + n);
     // A count past the slots is lowered without a write beside them.
-    m.put32(0x7B11C0, 100);
-    want = popped(0);
-    EXPECT_EQ(rig.answer(0x440D70, 0), want);
-    EXPECT_EQ(m.u32(0x7B11C0), 99u);
-    EXPECT_EQ(m.u32(0x7B11A4), 0x5A5A5A5Au);
-    m.put32(0x7B11C0, 0);
+    m.put32(kCount, 100);
+    pop();
+    EXPECT_EQ(m.u32(kCount), 99u);
+    m.put32(kCount, 0);
 }
 
 // The line table is the game's, at guest 0x8303E8: a split fills it there,
@@ -432,17 +467,24 @@ TEST(LanWidgets, TheLineTableIsTheGames) {
 }
 
 // A menu's construction writes its fields and leaves the bytes between
-// them as they were, as the game's does.
+// them as they were, as the game's does; nothing else changes.
 TEST(LanWidgets, MenuConstructionKeepsThePadding) {
     Rig rig;
     const u32 menu = rig.alloc(vp::frontend_list::kSize);
     for (u32 i = 0; i < vp::frontend_list::kSize; ++i) rig.m().put8(menu + i, 0xA9);
+    const auto diff = velora::test_support::GuestDiff::writable(rig.m());
     EXPECT_EQ(rig.answer(0x4ED950, menu), menu);
-    for (u32 i : {22u, 23u, 49u, 50u, 51u}) EXPECT_EQ(rig.m().u8(menu + i), 0xA9u) << i;
-    EXPECT_EQ(rig.m().i32(menu), -1);
-    EXPECT_EQ(rig.m().u8(menu + 16), 1u);
-    EXPECT_EQ(rig.m().u8(menu + 48), 0u);
-    EXPECT_EQ(rig.m().u32(menu + 56), 0u);
+    // Every field cleared, then the four with a value of their own: the
+    // padding bytes +22, +23 and +49 to +51 are the only ones left.
+    namespace fl = vp::frontend_list;
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .bytes(menu, std::vector<std::uint8_t>(22, 0))
+                               .bytes(menu + 24, std::vector<std::uint8_t>(25, 0))
+                               .bytes(menu + 52, std::vector<std::uint8_t>(8, 0))
+                               .u32(menu + fl::kSelected, 0xFFFFFFFF)
+                               .u8(menu + fl::kBars, 1)
+                               .f32(menu + fl::kSpacing, 16.0f)
+                               .u32(menu + fl::kLayer, 12)));
     rig.call(0x4EDAB0, menu);
 }
 
@@ -455,10 +497,23 @@ TEST(LanWidgets, VectorsAndMotion) {
         m.putf(a + 4 * i, va[i]);
         m.putf(b + 4 * i, vb[i]);
     }
-    rig.call(0x40EF10, 0, {a, b});
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.f32(a + 4 * i), va[i] + vb[i]);
-    rig.call(0x40F050, 0, {a, b, bits(2.0f)});
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.f32(a + 4 * i), vb[i] * 2.0f);
+    namespace tg = velora::test_support;
+    // The sum and the scale write the three words of their destination and
+    // nothing else: b, the source, keeps its own.
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x40EF10, 0, {a, b});
+        tg::GuestWrites writes;
+        for (u32 i = 0; i < 3; ++i) writes.f32(a + 4 * i, va[i] + vb[i]);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x40F050, 0, {a, b, bits(2.0f)});
+        tg::GuestWrites writes;
+        for (u32 i = 0; i < 3; ++i) writes.f32(a + 4 * i, vb[i] * 2.0f);
+        EXPECT_TRUE(diff.wrote(writes));
+    }
     // Component by component, as the game reads and writes them: over
     // vectors that overlap, a component reads the ones already written. a
     // one word after b: a.x += b.x, then a.y += b.y, which is a.x as just
@@ -477,17 +532,45 @@ TEST(LanWidgets, VectorsAndMotion) {
     rig.call(0x40F050, 0, {run + 4, run, bits(3.0f)});
     const float scaled[5] = {1.0f, 3.0f, 9.0f, 27.0f, 16.0f};
     for (u32 i = 0; i < 5; ++i) EXPECT_EQ(m.f32(run + 4 * i), scaled[i]) << i;
-    m.putf(record, 10.0f);
-    m.putf(record + 4, 20.0f);
-    rig.call(0x445E60, record, {bits(50.0f), bits(0.0f), bits(4.0f)});
-    EXPECT_EQ(m.f32(record + 24), 10.0f);   // (1 / 4) x 40
-    EXPECT_EQ(m.f32(record + 28), -5.0f);   // (1 / 4) x -20
-    EXPECT_EQ(m.f32(record), 10.0f);        // not moved yet
-    EXPECT_EQ(m.u8(record + 36), 1);
-    rig.call(0x445E60, record, {bits(7.0f), bits(8.0f), bits(0.0f)});
-    EXPECT_EQ(m.f32(record), 7.0f);
-    EXPECT_EQ(m.f32(record + 4), 8.0f);
-    EXPECT_EQ(m.f32(record + 24), 0.0f);
+    // The mover record's ten words each hold a value of their own, so every
+    // field the start writes shows, and one it should leave shows too.
+    const auto mover = [&] {
+        for (u32 i = 0; i < 10; ++i) m.putf(record + 4 * i, 100.0f + static_cast<float>(i));
+        m.putf(record, 10.0f);
+        m.putf(record + 4, 20.0f);
+    };
+    mover();
+    {
+        // A timed move: the target, the steps and the flag; the position
+        // stays where it was.
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x445E60, record, {bits(50.0f), bits(0.0f), bits(4.0f)});
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .f32(record + 12, 50.0f)
+                                   .f32(record + 16, 0.0f)
+                                   .f32(record + 20, 0.0f)
+                                   .f32(record + 24, 10.0f)   // (1 / 4) x 40
+                                   .f32(record + 28, -5.0f)   // (1 / 4) x -20
+                                   .f32(record + 32, 0.0f)
+                                   .u8(record + 36, 1)));
+    }
+    mover();
+    {
+        // A move of no duration places the record at its target at once.
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x445E60, record, {bits(7.0f), bits(8.0f), bits(0.0f)});
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .f32(record, 7.0f)
+                                   .f32(record + 4, 8.0f)
+                                   .f32(record + 8, 0.0f)
+                                   .f32(record + 12, 7.0f)
+                                   .f32(record + 16, 8.0f)
+                                   .f32(record + 20, 0.0f)
+                                   .f32(record + 24, 0.0f)
+                                   .f32(record + 28, 0.0f)
+                                   .f32(record + 32, 0.0f)
+                                   .u8(record + 36, 1)));
+    }
 }
 
 // A host list of five rows, three visible, built through the dispatch:
@@ -941,24 +1024,42 @@ TEST(LanWidgets, TextBoxAndStyle) {
 // count, and a chain that meets itself refused as a fault.
 TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     Rig rig;
+    namespace tg = velora::test_support;
     vp::PcRaceMemory& m = rig.m();
     const u32 placed = rig.alloc(68);
     for (u32 i = 0; i < 68; ++i) m.put8(placed + i, 0xAA);
-    EXPECT_EQ(rig.answer(0x48E4D0, placed), placed);
-    EXPECT_EQ(m.u32(placed), 0x5C1888u);
-    for (u32 o = 52; o < 68; o += 4) EXPECT_EQ(m.f32(placed + o), 0.0f);
+    {
+        // The base's class word and cleared input words, then the placed
+        // class word and its four floats; +4 to +11 keep theirs.
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_EQ(rig.answer(0x48E4D0, placed), placed);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(placed, 0x5C1888)
+                                   .bytes(placed + 12, std::vector<std::uint8_t>(40, 0))
+                                   .f32(placed + 52, 0.0f)
+                                   .f32(placed + 56, 0.0f)
+                                   .f32(placed + 60, 0.0f)
+                                   .f32(placed + 64, 0.0f)));
+    }
 
     namespace ci = vp::choice_item;
     namespace cl = vp::choice_list;
     const u32 list = rig.alloc(cl::kSize);
     rig.call(0x48E310, list);
     u32 rows[3];
-    for (u32& row : rows) {
+    for (u32 i = 0; i < 3; ++i) {
+        u32& row = rows[i];
         row = rig.alloc(ci::kSize);
         EXPECT_EQ(rig.answer(0x48DAD0, row), row);
         EXPECT_EQ(m.u32(row + ci::kText), tw::kVtable);
-        m.put32(row + ci::kNext, 0xDEAD);
+        m.put32(row + ci::kNext, 0xDEADBEEF);
+        // The append ends the row's link and hangs it on the list or on the
+        // last row: those two words alone.
+        const auto diff = tg::GuestDiff::writable(m);
         rig.call(0x48DA80, list, {row});
+        EXPECT_TRUE(diff.wrote(
+            tg::GuestWrites().u32(row + ci::kNext, 0).u32(i == 0 ? list + cl::kFirst : rows[i - 1] + ci::kNext, row)))
+            << i;
     }
     EXPECT_EQ(m.u32(list + cl::kFirst), rows[0]);
     EXPECT_EQ(m.u32(rows[0] + ci::kNext), rows[1]);
@@ -971,8 +1072,11 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     m.put32(rows[1] + ci::kNext, rows[0]);
     const u32 loose = rig.alloc(ci::kSize);
     m.put32(loose + ci::kNext, 0xBEEF);
-    EXPECT_FALSE(invoke(0x48DA80, list, {loose}).first);
-    EXPECT_EQ(m.u32(loose + ci::kNext), 0xBEEFu);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_FALSE(invoke(0x48DA80, list, {loose}).first);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
 
     namespace li = vp::list_item;
     namespace fl = vp::frontend_list;
@@ -985,7 +1089,11 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
         EXPECT_EQ(rig.answer(0x4ED100, row), row);
         EXPECT_EQ(m.u8(row + li::kBar + 48), 0);
         EXPECT_EQ(m.u8(row + li::kBar + 49), 0);
+        m.put32(row + li::kNext, 0xC0DEC0DE);
+        const auto diff = tg::GuestDiff::writable(m);
         rig.call(0x4ED080, menu, {row});
+        EXPECT_TRUE(diff.wrote(
+            tg::GuestWrites().u32(row + li::kNext, 0).u32(row == first ? menu + fl::kFirst : first + li::kNext, row)));
     }
     EXPECT_EQ(m.u32(menu + fl::kFirst), first);
     EXPECT_EQ(m.u32(first + li::kNext), second);
@@ -997,8 +1105,11 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     m.put32(second + li::kNext, first);
     const u32 stray = rig.alloc(li::kSize);
     m.put32(stray + li::kNext, 0xBEEF);
-    EXPECT_FALSE(invoke(0x4ED080, menu, {stray}).first);
-    EXPECT_EQ(m.u32(stray + li::kNext), 0xBEEFu);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_FALSE(invoke(0x4ED080, menu, {stray}).first);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
 
     namespace fw = vp::frontend_window;
     const u32 panel = rig.alloc(fw::kSize);

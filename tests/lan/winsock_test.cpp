@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "support/memory_lan.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -22,6 +23,7 @@ using namespace velora::platform;
 using lan_test::started;
 using lan_test::u32;
 using velora::test_support::MemoryLan;
+namespace tg = velora::test_support;
 
 constexpr u32 kFail = 0xFFFFFFFFu;
 
@@ -144,14 +146,20 @@ TEST(Winsock, CallsAndCodes) {
     peer.send(peer_fd, bytes, 3, MemoryLan::ip("10.0.0.2"), htons(50000));
     const std::uint32_t received = native_network_stats().received;
     r.s.memory.put32(fromlen, 99);
+    for (u32 i = 0; i < 32; ++i) r.s.memory.put8(from + i, static_cast<std::uint8_t>(0xB0 + i));
+    for (u32 i = 0; i < 8; ++i) r.s.memory.put8(buf + i, 0xA5);
+    // The datagram's bytes, the sender's sockaddr (its padding zeroed) and
+    // the length word; nothing past the datagram or the sockaddr.
+    const auto diff = tg::GuestDiff::writable(r.s.memory);
     EXPECT_EQ(r.ws(2, {1, buf, 64, 0, from, fromlen}), 3u);
     EXPECT_EQ(native_network_stats().received, received + 1);
-    EXPECT_EQ(r.s.memory.u16(from), 2u);
-    EXPECT_EQ(r.s.memory.u16(from + 2), htons(41455));
-    EXPECT_EQ(r.s.memory.u32(from + 4), MemoryLan::ip("10.0.0.3"));
-    EXPECT_EQ(r.s.memory.u32(from + 8), 0u);
-    EXPECT_EQ(r.s.memory.u32(fromlen), 16u);
-    EXPECT_EQ(r.s.memory.u8(buf + 2), 3);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .bytes(buf, {1, 2, 3})
+                               .u16(from, 2)
+                               .u16(from + 2, htons(41455))
+                               .u32(from + 4, MemoryLan::ip("10.0.0.3"))
+                               .bytes(from + 8, std::vector<std::uint8_t>(8, 0))
+                               .u32(fromlen, 16)));
     // The code stays until a call fails.
     EXPECT_EQ(r.ws(18, {}), 10045u);
 }
@@ -268,9 +276,12 @@ TEST(Winsock, GuestRangesAreChecked) {
         {"bind name unmapped", 6, {1, 0x10, 16}},
         {"option value unmapped", 19, {1, 0xFFFF, 32, 0x10, 4}},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
+        const auto diff = tg::GuestDiff::writable(r.s.memory);
         EXPECT_NE(refusal([&] { r.ws(row.slot, row.args); }).find("network: Winsock range"), std::string::npos)
             << row.what;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << row.what;
+    }
     EXPECT_EQ(r.net.sends, sends);
     // The datagram still waits for a buffer that holds.
     EXPECT_EQ(r.ws(2, {1, r.block, 16, 0, 0, 0}), 2u);

@@ -9,24 +9,36 @@
 
 #include "body_fixture.h"
 #include "bridge/pc_matrix_stack.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
 using velora::test_support::BodyScene;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 namespace body = velora::platform::traffic_module::body;
 using u32 = std::uint32_t;
-
-std::vector<std::uint8_t> snapshot(const BodyScene& s, u32 at, u32 n) {
-    std::vector<std::uint8_t> out(n);
-    for (u32 i = 0; i < n; ++i) out[i] = s.f.memory.u8(at + i);
-    return out;
-}
 
 struct Body : ::testing::Test, BodyScene {
     void expect_balanced() const {
         EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
         EXPECT_EQ(f.stack.depth, 0);
+    }
+    // Every writable guest byte but the scratch stack's, whose blocks a
+    // call takes and gives back as its temporaries.
+    static GuestDiff outside_scratch(const velora::platform::PcRaceMemory& m) {
+        velora::test_support::GuestRanges r = velora::test_support::GuestRanges::writable(m);
+        std::erase_if(r.ranges, [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(m, std::move(r));
+    }
+    // Three singles stated as one write: a component stored over its own
+    // value is one the difference cannot show alone.
+    static GuestWrites& v3_written(GuestWrites& w, u32 at, float x, float y, float z) {
+        std::vector<std::uint8_t> b(12);
+        const float v[3] = {x, y, z};
+        std::memcpy(b.data(), v, 12);
+        return w.bytes(at, b);
     }
 };
 
@@ -36,10 +48,10 @@ TEST_F(Body, AsleepBodyKeepsEverythingIncludingItsAccumulators) {
     v3(V + 12, 0, 0, 0);
     f.t.force_516f20(R, V, V + 12);
     f.t.force_516f20(R, V, V + 12);
-    const auto before = snapshot(*this, R, 228);
-    f.t.integrate_5170d0(R);
-    EXPECT_EQ(snapshot(*this, R, 228), before);
     EXPECT_EQ(x(R + body::kForce + 8), 6.0f);  // the forces went on summing
+    const auto diff = outside_scratch(f.memory);
+    f.t.integrate_5170d0(R);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     expect_balanced();
 }
 
@@ -54,20 +66,21 @@ TEST_F(Body, SlowSpinKeepsOrientationWhilePositionAndMomentaAdvance) {
     v3(R + body::kInverseInertia, 0.25f, 0.25f, 0.25f);
     v3(R + body::kTorque, 0.001f, 0, 0);  // ω.x = 0.5 * 0.00025: below the least spin
     v3(R + body::kExtraAngular, 0, 0, 0.0015f);  // |ω| below the least spin
-    const auto orientation = snapshot(*this, R + body::kMatrix, 48);
+    const auto diff = outside_scratch(f.memory);
     f.t.integrate_5170d0(R);
-    EXPECT_EQ(snapshot(*this, R + body::kMatrix, 48), orientation);
-    const float expect[][3] = {{1, 1, 1.5f}, {10.5f, 20.5f, 30.75f}, {2, 2, 3}};
-    for (u32 c = 0; c < 3; ++c) {
-        EXPECT_EQ(x(R + body::kVelocity + 4 * c), expect[0][c]);
-        EXPECT_EQ(x(R + body::kPosition + 4 * c), expect[1][c]);
-        EXPECT_EQ(x(R + body::kMomentum + 4 * c), expect[2][c]);
-    }
-    EXPECT_EQ(x(R + body::kAngular), 4 * (0.5f * (0.25f * 0.001f)));
-    EXPECT_EQ(x(R + body::kAngular + 8), 4 * (0.5f * 0.0015f));
-    // Every accumulator is consumed.
-    for (u32 o = body::kTorque; o < body::kAngular; o += 4) EXPECT_EQ(f.memory.u32(R + o), 0u) << o;
-    for (u32 o = body::kExtraLinear; o < body::kPivot; o += 4) EXPECT_EQ(f.memory.u32(R + o), 0u) << o;
+    // The orientation kept; velocity, position, momentum, spin and angular
+    // momentum advanced; every accumulator consumed.
+    const float wx = 0.5f * (0.25f * 0.001f), wz = 0.5f * 0.0015f;
+    GuestWrites want;
+    v3_written(want, R + body::kVelocity, 1, 1, 1.5f);
+    v3_written(want, R + body::kPosition, 10.5f, 20.5f, 30.75f);
+    v3_written(want, R + body::kMomentum, 2, 2, 3);
+    v3_written(want, R + body::kSpin, wx, 0, wz);
+    v3_written(want, R + body::kAngular, 4 * wx, 0, 4 * wz);
+    want.bytes(R + body::kExtraLinear, std::vector<std::uint8_t>(24, 0));
+    want.bytes(R + body::kForce, std::vector<std::uint8_t>(12, 0));
+    want.bytes(R + body::kTorque, std::vector<std::uint8_t>(12, 0));
+    EXPECT_TRUE(diff.wrote(want));
     expect_balanced();
 }
 

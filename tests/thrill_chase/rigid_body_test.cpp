@@ -112,15 +112,21 @@ TEST_F(Body, ForceLeversWithAndWithoutPivot) {
     v3(R + body::kPivot, 0, 2, 0);
     v3(V, 1, 0, 0);       // force
     v3(V + 12, 3, 4, 5);  // at the body position
+    const auto levered = outside_scratch(f.memory);
     f.t.force_516f20(R, V, V + 12);
-    EXPECT_EQ(x(R + body::kForce), 1.0f);
-    EXPECT_EQ(x(R + body::kTorque + 8), -2.0f);  // (0, c.y, 0) x (1, 0, 0)
-    EXPECT_EQ(x(R + body::kTorque), 0.0f);
+    GuestWrites both;
+    v3_written(both, R + body::kForce, 1, 0, 0);
+    v3_written(both, R + body::kTorque, 0, 0, -2.0f);  // (0, c.y, 0) x (1, 0, 0)
+    EXPECT_TRUE(levered.wrote(both));
     v3(V + 24, 0, 0, 0);
-    f.t.force_516fa0(R, V, V + 24, V + 12);  // no torque force: a push only
-    f.t.force_516fa0(R, V, V, V + 12);       // no lever
+    for (const u32 torque_force : {V + 24, V}) {  // no torque force: a push only; then no lever
+        const float pushed = x(R + body::kForce) + 1.0f;
+        const auto push = outside_scratch(f.memory);
+        f.t.force_516fa0(R, V, torque_force, V + 12);
+        GuestWrites force_only;
+        EXPECT_TRUE(push.wrote(v3_written(force_only, R + body::kForce, pushed, 0, 0))) << torque_force;
+    }
     EXPECT_EQ(x(R + body::kForce), 3.0f);
-    EXPECT_EQ(x(R + body::kTorque + 8), -2.0f);
     // The body turned a quarter about y (rows (0,0,-1), (0,1,0), (1,0,0)):
     // the point one along the world z is (-1, 0, 0) in the body frame and a
     // force along the world x is (0, 0, 1) there, so τ = (0, 1, 0).
@@ -128,10 +134,10 @@ TEST_F(Body, ForceLeversWithAndWithoutPivot) {
     v3(R + body::kMatrix + 32, 1, 0, 0);
     v3(R + body::kTorque, 0, 0, 0);
     v3(V + 48, 3, 4, 6);
+    const auto turned = outside_scratch(f.memory);
     f.t.force_516fa0(R, V + 24, V, V + 48);
-    EXPECT_EQ(x(R + body::kTorque), 0.0f);
-    EXPECT_EQ(x(R + body::kTorque + 4), 1.0f);
-    EXPECT_EQ(x(R + body::kTorque + 8), 0.0f);
+    GuestWrites torque_only;
+    EXPECT_TRUE(turned.wrote(v3_written(torque_only, R + body::kTorque, 0, 1.0f, 0)));
     expect_balanced();
 }
 

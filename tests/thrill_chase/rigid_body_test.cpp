@@ -160,10 +160,16 @@ TEST_F(Body, ContactMaskDepthAndPush) {
         s.f.memory.put32(S, static_cast<u32>(c.ys.size()));
         for (u32 i = 0; i < c.ys.size(); ++i) s.v3(S + 4 + 12 * i, static_cast<float>(i), c.ys[i], 0);
         s.f.memory.putf(OUT, 99.0f);
+        const auto diff = outside_scratch(s.f.memory);
         EXPECT_EQ(s.f.t.contact_517770(R, P, S, OUT, c.flag), c.mask) << c.name;
-        EXPECT_EQ(s.x(OUT), c.depth) << c.name;
-        EXPECT_EQ(s.x(R + body::kPosition + 4), c.position_y) << c.name;
-        EXPECT_EQ(s.x(S + 0x13C + 4), 1.0f + c.ys[0]) << c.name;  // world points written
+        // Every world point, the depth, and the body pushed out along the
+        // floor's normal when the flag asks.
+        GuestWrites want;
+        for (u32 i = 0; i < c.ys.size(); ++i)
+            v3_written(want, S + 0x13C + 12 * i, static_cast<float>(i), 1.0f + c.ys[i], 0);
+        want.f32(OUT, c.depth);
+        if (c.position_y != 1.0f) v3_written(want, R + body::kPosition, 0, c.position_y, 0);
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(s.f.t.scratch, 0x7FFC4000u);
         EXPECT_EQ(s.f.stack.depth, 0);
     }
@@ -208,10 +214,15 @@ TEST_F(Body, ContactPointIsTheDepthWeightedMean) {
     };
     for (const Case& c : cases) {
         v3(OUT, 7, 7, 7);
+        const auto diff = outside_scratch(f.memory);
         EXPECT_EQ(f.t.contact_point_517a40(R, P, S, c.mask, OUT), c.found) << c.mask;
         EXPECT_FLOAT_EQ(x(OUT), c.x) << c.mask;
         EXPECT_FLOAT_EQ(x(OUT + 8), 10.0f * c.x) << c.mask;
-        EXPECT_EQ(x(OUT + 4), 0.0f);
+        // The point alone, as the mean gave it: nothing else moves. Its y
+        // is 0 scaled by the negative one over the depths' sum when a point
+        // was found: -0.
+        GuestWrites want;
+        EXPECT_TRUE(diff.wrote(v3_written(want, OUT, x(OUT), c.found != 0 ? -0.0f : 0.0f, x(OUT + 8)))) << c.mask;
     }
     expect_balanced();
 }
@@ -240,8 +251,13 @@ TEST_F(Body, ContactForceFrictionAndRestitution) {
         s.f.memory.putf(R + body::kRestitution, 0.5f);
         s.f.memory.putf(R + body::kFriction, c.friction);
         s.v3(V, c.lever_x, 0, 0);
+        s.v3(OUT, 9, 9, 9);
+        const auto diff = outside_scratch(s.f.memory);
         s.f.t.impulse_517d90(R, P, V, OUT);
         for (u32 i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.x(OUT + 4 * i), c.out[i]) << c.name << " " << i;
+        // The force alone: the body and the point are read, not written.
+        GuestWrites want;
+        EXPECT_TRUE(diff.wrote(v3_written(want, OUT, s.x(OUT), s.x(OUT + 4), s.x(OUT + 8)))) << c.name;
         EXPECT_EQ(s.f.t.scratch, 0x7FFC4000u);
         EXPECT_EQ(s.f.stack.depth, 0);
     }
@@ -272,10 +288,14 @@ struct Ground : Body {
 };
 
 TEST_F(Ground, FloorPlaneAndLoweredPoint) {
+    const auto diff = outside_scratch(f.memory);
     EXPECT_EQ(f.t.ground_plane_4a92e0(V, P), 1u);
+    // The plane record whole and the caller's point lowered under the
+    // query's ground height.
+    GuestWrites want;
     const float expect[9] = {0, 1, 0, 1.5f, 3, -4, 1.5f, 2.75f, -4};
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(x(P + 4 * i), expect[i]) << i;
-    EXPECT_EQ(x(V + 4), 2.75f);
+    for (u32 i = 0; i < 9; ++i) want.f32(P + 4 * i, expect[i]);
+    EXPECT_TRUE(diff.wrote(want.f32(V + 4, 2.75f)));
     ASSERT_EQ(f.count(0x43D1D0), 1u);
     EXPECT_EQ(f.calls[1].args[0], 7u);
     EXPECT_EQ(f.calls[1].args[1], 2u);
@@ -284,9 +304,9 @@ TEST_F(Ground, FloorPlaneAndLoweredPoint) {
 
 TEST_F(Ground, NoSegmentWallAndDegenerateNormal) {
     segment = 0xFFFFFFFF;
+    const auto none = outside_scratch(f.memory);
     EXPECT_EQ(f.t.ground_plane_4a92e0(V, P), 0u);
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(x(P + 4 * i), -1.0f);
-    EXPECT_EQ(x(V + 4), 3.0f);  // the query's write-back stays
+    EXPECT_TRUE(none.wrote(GuestWrites().f32(V + 4, 3.0f)));  // the query's write-back stays, no plane
 
     segment = 7;
     attribute = 0x40;

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "callback_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectWorld;
 namespace w = velora::platform::traffic_module::object;
 namespace body = velora::platform::traffic_module::body;
@@ -63,6 +66,14 @@ struct Movable : ObjectWorld {
         EXPECT_EQ(f.stack.depth, 0);
         EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
     }
+    // Every writable guest byte but the scratch stack's, whose blocks a
+    // step takes and gives back as its temporaries.
+    GuestDiff outside_scratch() const {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(f.memory, std::move(ranges));
+    }
 };
 
 TEST(MovableStep, ContactCountsZeroMinusOneAndAFullCycle) {
@@ -70,9 +81,9 @@ TEST(MovableStep, ContactCountsZeroMinusOneAndAFullCycle) {
     {
         Movable m;
         m.f.memory.put32(m.work + body::kPointsInWork, 0);
-        const auto before = m.bytes(m.work, ObjectWorld::kWorkBytes);
+        const auto diff = m.outside_scratch();
         m.f.t.movable_step_4abce0(m.work);
-        EXPECT_EQ(m.bytes(m.work, ObjectWorld::kWorkBytes), before);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
         EXPECT_TRUE(m.f.calls.empty());
         m.balanced();
     }
@@ -84,9 +95,10 @@ TEST(MovableStep, ContactCountsZeroMinusOneAndAFullCycle) {
         m.f.memory.put32(m.work + body::kPointsInWork, 0xFFFFFFFFu);
         m.f.memory.put32(m.work + w::kSteps, 0x80000000u);
         m.segment = 0xFFFFFFFF;
+        const auto diff = m.outside_scratch();
         m.f.t.movable_step_4abce0(m.work);
         ASSERT_EQ(m.f.count(0x43EB60), 1u);
-        EXPECT_EQ(m.f.memory.u32(w::kSteps + m.work), 900u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(m.work + w::kSteps, 900).f32(m.r + body::kForce + 4, -2.0f)));
         m.balanced();
     }
     // 26 points: step k probes point k, so all are sampled in 26 steps.
@@ -113,12 +125,12 @@ TEST(MovableStep, WithoutGroundNothingIntegratesAndTheCounterMarksTheEdge) {
     m.points({{0, -1, 0}});
     m.f.putv(m.r + body::kVelocity, 1, 2, 3);
     m.segment = 0xFFFFFFFF;
-    const auto body_before = m.bytes(m.r + body::kMatrix, 0x58);  // matrix .. velocity
+    const auto diff = m.outside_scratch();
     m.f.t.movable_step_4abce0(m.work);
-    EXPECT_EQ(m.f.memory.u32(m.work + w::kSteps), 900u);
-    EXPECT_EQ(m.bytes(m.r + body::kMatrix, 0x58), body_before);
-    // Gravity went into the accumulator all the same: factor -1, mass 2.
-    EXPECT_EQ(m.f.memory.f32(m.r + body::kForce + 4), -2.0f);
+    // The counter marks the edge; gravity went into the accumulator all the
+    // same (factor -1, mass 2, through the body's own point: no torque);
+    // the body is not integrated.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(m.work + w::kSteps, 900).f32(m.r + body::kForce + 4, -2.0f)));
     m.balanced();
 }
 

@@ -202,6 +202,7 @@ TEST(MovableRest, PlacedOrBallKindsMeetTheCarTest) {
         m.f.memory.put32(m.work + w::kKind, c.kind);
         m.f.memory.put32(m.work + w::kSteps, 4);
         m.car(8, c.car_x, 0, 0);
+        const auto diff = m.outside_scratch();
         m.f.t.movable_ctrl_4acd50(m.work);
         EXPECT_EQ(m.control.count(100), c.hit ? 1u : 0u) << c.name;
         if (c.hit) {
@@ -211,7 +212,7 @@ TEST(MovableRest, PlacedOrBallKindsMeetTheCarTest) {
             EXPECT_EQ(m.bytes(m.work + w::kPosition, 12), m.bytes(m.r + body::kPosition, 12)) << c.name;
             EXPECT_EQ(m.bytes(m.work, 64), m.bytes(m.r + body::kMatrix, 64)) << c.name;
         } else {
-            EXPECT_EQ(m.f.memory.u32(m.work + w::kSteps), 4u) << c.name;
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << c.name;  // no hit: no step, no count, no copy
         }
         m.balanced();
     }
@@ -322,8 +323,14 @@ TEST(LaneStrip, StripCountsZeroSixSevenAndOutOfRange) {
             EXPECT_EQ(velora::test_support::thrown<std::logic_error>([&] { g.f.t.lane_43f3d0(p); }), c.error)
                 << c.name;
         } else {
+            velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(g.f.memory);
+            std::erase_if(ranges.ranges, [](const auto& range) {
+                return range.first == velora::platform::traffic_module::kScratchFloor;
+            });
+            const GuestDiff diff(g.f.memory, std::move(ranges));
             EXPECT_EQ(g.f.t.lane_43f3d0(p), c.lane) << c.name;
-            EXPECT_EQ(g.f.memory.f32(p + 4), 7.5f) << c.name;  // written back with the ground height
+            // Written back with the ground height, and nothing else.
+            EXPECT_TRUE(diff.wrote(GuestWrites().f32(p + 4, 7.5f))) << c.name;
         }
         EXPECT_EQ(g.f.t.scratch, 0x7FFC4000u) << c.name;
     }

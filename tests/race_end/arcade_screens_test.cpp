@@ -5,11 +5,14 @@
 
 #include "arcade_rig.h"
 #include "bridge/bytes.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using velora::test_support::ArcadeRig;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Calls = ArcadeRig::Calls;
 using Draw = ArcadeRig::Draw;
@@ -122,24 +125,22 @@ TEST_F(Script, AnEntryZeroOrAboveElevenRunsNothing) {
         fresh();
         script({code, 6});
         m.put8(E + 21, 0);
+        const auto diff = GuestDiff::writable(m);
         arcade_sequence_4c2ac0(rig.race, kArcadeScript, 0x100);  // only the low byte counts
         EXPECT_TRUE(rig.calls.empty()) << code;
-        EXPECT_EQ(u8(10), 0u);
-        EXPECT_EQ(u8(21), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << code;
     }
 }
 
 TEST_F(Script, ARunOfOnesIsPassedOverUpToTheNextPreStep) {
     script({1, 1, 1, 6, 9});
+    const auto diff = GuestDiff::writable(m);
     arcade_sequence_4c2ac0(rig.race, kArcadeScript, 0);
-    EXPECT_EQ(u8(21), 3u);
-    EXPECT_EQ(u8(10) & 1, 1u);
-    // Step 6 only: its sprite, sound 0 and the shown word; not step 9's.
+    // Step 6 only: its sprite, sound 0 and the shown word; not step 9's
+    // sprite (0x8449A8) nor its words.
     EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E004F, 8, 1, 0, 14}}}));
-    EXPECT_EQ(m.u32(0x844990), 100u);
     EXPECT_EQ(sounds(), std::vector<u32>{0});
-    EXPECT_EQ(m.u32(0x844958), 1u);
-    EXPECT_EQ(m.u32(0x8449A8), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 10, 1).u8(E + 21, 3).u32(0x844958, 1).u32(0x844990, 100)));
 }
 
 TEST_F(Script, StepTwoPassesTheChoiceOverOnceTheOptionListHasChosen) {
@@ -230,15 +231,27 @@ TEST_F(Script, StepFourKeepsTheListKindForASettingOfThreeOrMore) {
         m.put32(0x689E54, 0x2E0061);
         for (u32 i = 0; i < 4; ++i) m.put32(0x689E60 + 4 * i, 0x50 + i);
         rig.answer_with(0x453320, c.setting);
+        // Every word the step stores holds what it never stores.
+        for (u32 at : {0x8449E0u, 0x84A24Cu, 0x84A250u, 0x84A254u, 0x84A258u, 0x84A23Cu, 0x8449CCu, 0x8449D8u,
+                       0x8449C4u, 0x8449BCu, 0x8449C0u, 0x844958u})
+            m.put32(at, 0xA5A5A5A5);
+        const u32 handle = next_handle;
+        const auto diff = GuestDiff::writable(m);
         arcade_step4_4c0110(rig.race);
-        EXPECT_EQ(m.u32(0x8449E0), c.setting);
-        EXPECT_EQ(m.u32(0x844944), c.kind_after);
         EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E0022, 4, 1, 0, 59}},
                                            {0x428460, {0x2E0024, 9, 1, 0, 59}},
                                            {0x428460, {0x2E0060 + c.kind_after, 7, 1, 0, 59}}}));
-        EXPECT_EQ(m.u32(0x84A258), 0x53u);
-        EXPECT_EQ(m.u32(0x84A23C), 0x2E0022u);
-        EXPECT_EQ(m.u32(0x844958), 1u);
+        // The setting, the kind where the setting decides it, the four
+        // copied words, the first code, the three sprites in order of
+        // creation, the two cleared handles and the shown word.
+        GuestWrites want;
+        want.u32(0x8449E0, c.setting);
+        if (c.setting <= 2) want.u32(0x844944, c.kind_after);
+        for (u32 i = 0; i < 4; ++i) want.u32(0x84A24C + 4 * i, 0x50 + i);
+        want.u32(0x84A23C, 0x2E0022).u32(0x8449CC, handle).u32(0x8449D8, handle + 1).u32(0x8449C4, handle + 2);
+        want.u32(0x8449BC, kNone).u32(0x8449C0, kNone).u32(0x844958, 1);
+        EXPECT_TRUE(diff.wrote(want)) << c.setting;
+        EXPECT_EQ(m.u32(0x844944), c.kind_after);
     }
 }
 

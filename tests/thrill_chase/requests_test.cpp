@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "thrill_fixture.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -18,6 +19,8 @@ namespace VLR_UNITY_ID {
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
@@ -91,19 +94,24 @@ TEST_F(Requests, PenaltyEventsByHitClassAndFlags) {
         r.s.f.memory.put32(0x7F1C64, 3);
         r.s.f.memory.put32(0x7F1994, 6);
         r.s.f.memory.put32(kPenalty, 7);
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         EXPECT_EQ(r.s.f.t.events_45e2f0(kTable), c.result);
-        EXPECT_EQ(r.s.total(), 50000 - c.total_loss);
-        EXPECT_EQ(r.s.f.memory.i32(kPenalty), 7 + c.penalty);
-        if (c.total_loss != 0) { EXPECT_EQ(r.s.f.memory.i32(kShown), 50000); }
-        for (u32 k = 0; k < 8; ++k) EXPECT_EQ(r.s.f.memory.u32(0x7F24EC + 4 * k), c.mishaps[k]) << k;
+        // A loss from the total (its display jumping to the total before
+        // it), the penalty, each mishap counted, and the voice queue emptied
+        // before a voice; nothing else.
+        GuestWrites want;
+        if (c.total_loss != 0) want.u32(kTotal, static_cast<u32>(50000 - c.total_loss)).u32(kShown, 50000);
+        if (c.penalty != 0) want.u32(kPenalty, static_cast<u32>(7 + c.penalty));
+        for (u32 k = 0; k < 8; ++k)
+            if (c.mishaps[k] != 0) want.u32(0x7F24EC + 4 * k, c.mishaps[k]);
+        if (c.voice != 0) want.u32(0x7F1C64, 6);  // the queue emptied first
+        EXPECT_TRUE(diff.wrote(want));
         if (c.voice != 0) {
             ASSERT_EQ(r.s.voices.size(), 1u);
             EXPECT_EQ(r.s.voices[0][0], c.voice);
             EXPECT_EQ(r.s.voices[0][2], 5u);
-            EXPECT_EQ(r.s.f.memory.u32(0x7F1C64), 6u);  // the queue emptied first
         } else {
             EXPECT_TRUE(r.s.voices.empty());
-            EXPECT_EQ(r.s.f.memory.u32(0x7F1C64), 3u);
         }
     }
 }
@@ -113,10 +121,11 @@ TEST_F(Requests, WheelWordsAddToThePenaltyOnlyAndWrap) {
     s.f.memory.put32(p + 0x254, 0x2F03F82u ^ 0x2u);  // still has counted bits
     s.f.memory.put32(p + 0x258, 0x4);
     s.f.memory.put32(kPenalty, 0x7FFFFFFFu - 5000);
+    const auto diff = GuestDiff::writable(s.f.memory);
     EXPECT_FALSE(s.f.t.events_45e2f0(kTable));
-    EXPECT_EQ(s.f.memory.u32(kPenalty), 0x7FFFFFFFu + 5000);  // wraps as the game's word
-    EXPECT_EQ(s.f.memory.u32(0x7F2500), 2u);
-    EXPECT_EQ(s.total(), 50000);
+    // The penalty wraps as the game's word; the wheel mishaps counted; the
+    // total untouched.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kPenalty, 0x7FFFFFFFu + 5000).u32(0x7F2500, 2)));
 }
 
 TEST_F(Requests, KindSixCrashThenDistance) {

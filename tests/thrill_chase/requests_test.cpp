@@ -51,6 +51,17 @@ struct Scene {
         return w;
     }
     s32 score() const { return s.f.memory.i32(kScore); }
+    // The score and the passenger's face words hold what no check stores,
+    // so a check's score and a face it shows and clears show.
+    void patterned_outputs() {
+        s.f.memory.put32(kScore, 0xA5A5A5A5);
+        for (u32 o : {0x70u, 0x78u, 0x7Cu}) s.f.memory.put32(ThrillScene::kRobotWork + o, 0xA5A5A5A5);
+    }
+    // Face `face` shown, then its flag cleared.
+    static GuestWrites& face(GuestWrites& w, u32 face) {
+        return w.u32(ThrillScene::kRobotWork + 0x70, face).u32(ThrillScene::kRobotWork + 0x78, 0)
+            .u32(ThrillScene::kRobotWork + 0x7C, 0);
+    }
 };
 
 struct Requests : ::testing::Test, Scene {};
@@ -205,12 +216,15 @@ TEST_F(Requests, KindsSevenAndTwentyFourCountHits) {
         r.s.f.memory.put32(dead + 0x3F8, 1);
         r.s.f.memory.put32(dead + 0x3FC, 8);
         r.s.f.memory.put8(0x79FB48 + slot, 1);
+        r.patterned_outputs();
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         r.s.run(0x45E8A0);
-        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C8E)), c.want_good);
-        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C8F)), c.want_bad);
-        EXPECT_EQ(r.score(), static_cast<s32>(static_cast<u32>(c.score)));
-        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.want_good > 0 ? 3u : 0u);
-        EXPECT_EQ(r.s.total(), 50000);  // no penalty events in this kind
+        // The hit counts, the score and a good hit's face 3; no penalty
+        // events in this kind, no hit object touched.
+        GuestWrites want;
+        if (c.want_good != 0) face(want.u8(0x7F1C8E, static_cast<std::uint8_t>(c.want_good)), 3);
+        if (c.want_bad != 0) want.u8(0x7F1C8F, static_cast<std::uint8_t>(c.want_bad));
+        EXPECT_TRUE(diff.wrote(want.u32(kScore, static_cast<u32>(c.score))));
     }
 }
 
@@ -243,11 +257,15 @@ TEST_F(Requests, KindFifteenCountsTouchedPickups) {
         for (u32 k = 0; k < c.others; ++k) plant(11, 1, 8);
         plant(10, 0, 8);  // untouched
         plant(57, 1, 3);  // touched by another car
+        r.patterned_outputs();
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         r.s.run(0x4617A0);
-        EXPECT_EQ(r.s.f.memory.u8(0x7F1CA3), c.tens);
-        EXPECT_EQ(r.s.f.memory.u8(0x7F1CA1), c.fifty_sevens);
-        EXPECT_EQ(r.score(), static_cast<s32>(static_cast<u32>(c.score)));
-        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.tens + c.fifty_sevens + c.others ? 4u : 0u);
+        // Both counts, face 4 for any pickup the player touched, the score.
+        GuestWrites want;
+        if (c.tens != 0) want.u8(0x7F1CA3, static_cast<std::uint8_t>(c.tens));
+        if (c.fifty_sevens != 0) want.u8(0x7F1CA1, static_cast<std::uint8_t>(c.fifty_sevens));
+        if (c.tens + c.fifty_sevens + c.others != 0) face(want, 4);
+        EXPECT_TRUE(diff.wrote(want.u32(kScore, static_cast<u32>(c.score))));
     }
 }
 
@@ -284,9 +302,13 @@ TEST_F(Requests, KindSixteenAndTwentyFiveCountGatesEveryFrame) {
         for (u32 k = 0; k < c.passed; ++k) r.s.f.memory.put32(r.object(slot++, 20) + 0x7C, 3);
         r.s.f.memory.put32(r.object(slot++, 20) + 0x7C, 2);
         r.s.f.memory.put32(r.object(slot++, 21) + 0x7C, 3);
+        r.patterned_outputs();
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         r.s.run(0x461850);
-        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C71)), c.count);
-        EXPECT_EQ(r.score(), c.score);
+        // The count and face 4 where a passage counted, and the score.
+        GuestWrites want;
+        if (c.count != c.before) face(want.u8(0x7F1C71, static_cast<std::uint8_t>(c.count)), 4);
+        EXPECT_TRUE(diff.wrote(want.u32(kScore, static_cast<u32>(c.score))));
     }
     // The same passed gate counts again next frame.
     s.f.memory.put32(0x7F2428, 16);

@@ -398,11 +398,15 @@ TEST_F(Requests, KindsTwoAndTwentyTwoCountPassesAndReact) {
         m.put32(0x84DF0C, 1);
         m.put16(0x7F1C50, 8);
         m.put32(0x7F23DC, c.frame_count);
+        const auto diff = GuestDiff::writable(m);
         r.s.run(0x45F3D0);
-        EXPECT_EQ(m.i32(0x7F1C4C), 500);  // 4 of 8
-        EXPECT_EQ(r.score(), 500 - 111);
-        EXPECT_EQ(m.u32(0x7F8B38), 2u);
-        EXPECT_EQ(m.u32(0x7F8B30), 10u);
+        // The crash's penalty events; progress 4 of 8 and the score; the
+        // count seen, the result display, the animation; the frame counter.
+        GuestWrites want;
+        want.u32(kTotal, 50000 - 111).u32(kShown, 50000).u32(kPenalty, 111).u32(0x7F24EC, 1).u32(0x7F24FC, 1);
+        want.u32(0x7F1C4C, 500).u32(kScore, 500 - 111).u32(0x7F8B38, 2).u32(0x7F8B30, 10);
+        want.u32(ThrillScene::kRobotWork + 0x68, c.animation).u32(ThrillScene::kRobotWork + 0x78, 2);
+        EXPECT_TRUE(diff.wrote(want.u32(0x7F23DC, c.frame_count + 1)));
         EXPECT_EQ(r.s.sounds, c.sounds);
         ASSERT_EQ(r.s.voices.size(), 2u);  // the crash, then the pass
         EXPECT_EQ(r.s.voices[1], (std::vector<u32>{c.voice, 60, 0}));
@@ -411,10 +415,11 @@ TEST_F(Requests, KindsTwoAndTwentyTwoCountPassesAndReact) {
         // The same count next frame: no reaction, the counter still runs.
         m.put32(r.p + 0x4, 0);
         m.put32(r.p + 0x2F0, 0);
+        const auto again = GuestDiff::writable(m);
         r.s.run(0x45F3D0);
         EXPECT_EQ(r.s.voices.size(), 2u);
         EXPECT_EQ(r.s.sounds.size(), c.sounds.size());
-        EXPECT_EQ(m.u32(0x7F23DC), c.frame_count + 2);
+        EXPECT_TRUE(again.wrote(GuestWrites().u32(0x7F23DC, c.frame_count + 2)));  // progress and score stored as they were
     }
 }
 

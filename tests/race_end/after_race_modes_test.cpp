@@ -12,10 +12,13 @@
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -184,9 +187,9 @@ TEST_F(Modes, TimeOverLeaveAddsTheRaceFramesToTheLicence) {
     m.put8(0x7C27D4, 0x81);
     rig.answer_with(0x4505D0, 0x20);
     rig.answer_with(0x43F8E0, 27);
+    const auto diff = GuestDiff::writable(m);
     mode20_exit_49d1e0(rig.race);
-    EXPECT_EQ(m.u32(0x7C24EC), 0x10u);  // wraps
-    EXPECT_EQ(m.u8(0x7C27D4), 0x83);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7C24EC, 0x10).u8(0x7C27D4, 0x83)));  // the frames wrap
     EXPECT_EQ(rig.calls, (Calls{{0x4505D0, {}}, {0x43F8E0, {}}, {0x428600, {}}}));
 }
 
@@ -194,16 +197,18 @@ TEST_F(Modes, TimeOverLeaveAddsTheRaceFramesToTheLicence) {
 
 TEST_F(Modes, LanEndsEntries) {
     m.put8(0x836CE1, 7);
+    const auto lan = GuestDiff::writable(m);
     mode21_init_49a2e0(rig.race);
     const Calls want = join({{{0x4035F0, {}}, {0x443EA0, {}, kObject}, {0x427630, {}}, {0x43F900, {660}}}, kSuspend,
                              {{0x45AEF0, {}}}});
     EXPECT_EQ(rig.calls, want);
-    EXPECT_EQ(m.u8(0x836CE1), 0);
+    EXPECT_TRUE(lan.wrote(GuestWrites().u8(0x836CE1, 0)));
     fresh();
     m.put8(0x836CE1, 7);
+    const auto goal = GuestDiff::writable(m);
     mode22_init_49a370(rig.race);
     EXPECT_EQ(rig.calls, want);
-    EXPECT_EQ(m.u8(0x836CE1), 7);
+    EXPECT_TRUE(goal.wrote(GuestWrites()));  // the tally's flag kept
     EXPECT_EQ(timer, 660);
 }
 
@@ -488,7 +493,9 @@ TEST_F(Modes, ResultScreenLeaveKeepsThePicturesForTheNameEntryAndGameOver) {
     for (const u32 next : {26u, 27u, 10u}) {
         fresh();
         rig.answer_with(0x43F8E0, next);
+        const auto diff = GuestDiff::writable(m);
         mode25_exit_49a920(rig.race);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << next;
         Calls want = {{0x4401D0, {392}}, {0x43F8E0, {}}};
         if (next == 10) want.insert(want.end(), {{0x42DFB0, {52}}, {0x4299C0, {52}}});
         EXPECT_EQ(rig.calls, want) << next;
@@ -802,14 +809,19 @@ TEST_F(Modes, ContinueScreenLeave) {
     m.put32(0x67F63C, 4);
     m.put32(0x67F640, 5);
     m.put8(0x836CE0, 0);
+    const auto diff = GuestDiff::writable(m);
     mode35_exit_49dae0(rig.race);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u16(0x7D3AC4, 1)));  // the game over's leave books the race
     ASSERT_GE(rig.calls.size(), 4u);
     EXPECT_EQ(Calls(rig.calls.begin(), rig.calls.begin() + 4),
               (Calls{{0x4285A0, {4}}, {0x4285A0, {5}}, {0x401030, {0}}, {0x401030, {1}}}));
     // With the race still open it is closed first.
     fresh();
     m.put8(0x836CE0, 1);
+    const auto open = GuestDiff::writable(m);
     mode35_exit_49dae0(rig.race);
+    // The race close resets the attract data; the flag cleared; the race booked.
+    EXPECT_TRUE(open.wrote(GuestWrites().u8(0x7F1960, 2).u8(0x7F196C, 15).u8(0x836CE0, 0).u16(0x7D3AC4, 2)));
     EXPECT_EQ(m.u8(0x836CE0), 0);
     EXPECT_EQ(rig.calls.at(2), (Call{0x440A30, {386, 1}}));
 }

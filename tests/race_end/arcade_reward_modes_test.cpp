@@ -12,6 +12,7 @@
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -20,6 +21,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -81,15 +84,27 @@ TEST_F(ArcadeModes, ModeSevenLeavesTheRace) {
     mode7_control_49f360(rig.race);
     EXPECT_EQ(requests, std::vector<u32>{9});
     fresh();
+    // The override record, the car's camera word and the arcade bytes hold
+    // what the resets never write, so each of their stores shows.
+    for (u32 i = 0; i < 48; ++i) m.put8(kOverride + i, 0xA5);
     m.put8(kOverride + 20, 0xFF);
+    m.putf(kCar + 732, 5.0f);
     m.put8(0x842851, 0);
     m.put8(0x842850, 9);
+    for (u32 a : {0x842874u, 0x84286Cu, 0x842828u}) m.put8(a, 0x5A);
+    const auto diff = GuestDiff::writable(m);
     mode7_exit_49f370(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x44FD00, {}}, {0x42EBF0, {}}, {0x4489F0, {}}, {0x4489C0, {}}, {0x42DFD0, {}},
                                 {0x429A10, {}}}));
-    EXPECT_EQ(m.u32(kOverride + 32), 0x7F7FFFFFu);  // the camera reset ran inline
-    EXPECT_EQ(m.u8(0x842851), 3);                   // and the arcade reset
-    EXPECT_EQ(m.u8(0x842850), 0);
+    // The race release's attract reset, the camera reset inline (no script
+    // running: no pending word) and the arcade reset.
+    GuestWrites want;
+    want.u8(0x7F1960, 2).u8(0x7F196C, 15).f32(kCar + 732, 0.0f);
+    want.u32(kOverride + 24, 0).u32(kOverride + 32, 0x7F7FFFFFu).u16(kOverride + 4, 0x7FFF).u32(kOverride + 8, 0);
+    want.u32(kOverride + 44, 0).u32(kOverride + 36, 2).u16(kOverride + 28, 0).u32(kOverride + 16, 1);
+    want.u32(kOverride + 0, 1).u16(kOverride + 12, 0);
+    want.u8(0x842850, 0).u8(0x842874, 0).u8(0x84286C, 0).u8(0x842851, 3).u8(0x842828, 0);
+    EXPECT_TRUE(diff.wrote(want));
 }
 
 TEST_F(ArcadeModes, ModeNineRoutesByThePreviousMode) {
@@ -101,14 +116,14 @@ TEST_F(ArcadeModes, ModeNineRoutesByThePreviousMode) {
         fresh();
         m.put32(0x6840EC, 5);
         rig.answer_with(0x43F8F0, c.previous);
+        m.put32(0x6840F0, 6);
+        m.putf(0x6840F4, 0.5f);
+        const auto diff = GuestDiff::writable(m);
         mode9_control_48ae50(rig.race);
         EXPECT_EQ(requests, std::vector<u32>{c.want});
         EXPECT_EQ(rig.of(0x43F940), (c.reset ? Calls{{0x43F940, {0xFFFFFFFF}}} : Calls{}));
-        EXPECT_EQ(m.u32(0x6840EC), c.reset ? 0xFFFFFFFFu : 5u);
-        if (c.reset) {
-            EXPECT_EQ(m.u32(0x6840F0), 0xFFFFFFFFu);
-            EXPECT_EQ(m.f32(0x6840F4), -1.0f);
-        }
+        EXPECT_TRUE(diff.wrote(c.reset ? GuestWrites().u32(0x6840EC, 0xFFFFFFFF).u32(0x6840F0, 0xFFFFFFFF).f32(0x6840F4, -1.0f)
+                                       : GuestWrites()));
     }
 }
 
@@ -131,10 +146,13 @@ TEST_F(ArcadeModes, ModeElevenAndTwelve) {
     mode12_control_48b120(rig.race);
     EXPECT_EQ(requests, std::vector<u32>{11});
     fresh();
+    const auto d12 = GuestDiff::writable(m);
     mode12_exit_48b2a0(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x428600, {}}, {0x44FD00, {}}, {0x42EBF0, {}}, {0x44FCC0, {0}}, {0x4489C0, {}},
                                 {0x42DFD0, {}}, {0x429A10, {}}, {0x43F940, {1}}, {0x455730, {}}}));
-    for (u32 a : kSelectionBytes) EXPECT_EQ(m.u8(a), 0xFF);
+    GuestWrites selections;
+    for (u32 a : kSelectionBytes) selections.u8(a, 0xFF);
+    EXPECT_TRUE(d12.wrote(selections));
 }
 
 // ---- Mode 10 ---------------------------------------------------------------------------
@@ -143,13 +161,16 @@ TEST_F(ArcadeModes, ModeTenEntry) {
     m.put32(0x830368, 5);
     m.put32(0x83037C, 77);
     m.put32(0x830380, 1);
+    const auto diff = GuestDiff::writable(m);
     mode10_init_48b210(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x401050, {}}, {0x49FA60, {}}, {0x45A840, {}}, {0x4276B0, {}}, {0x44DA00, {0, 0}},
                                 {0x4518C0, {}}}));
-    EXPECT_EQ(m.u32(0x830368), 0u);
-    EXPECT_EQ(m.u32(0x83037C), 0u);
-    EXPECT_EQ(m.u32(0x830380), 0u);
-    for (u32 a : kSelectionBytes) EXPECT_EQ(m.u8(a), 0xFF);
+    // The load step, the frame counter and the attract flag cleared, the
+    // five selection bytes set.
+    GuestWrites want;
+    want.u32(0x830368, 0).u32(0x83037C, 0).u32(0x830380, 0);
+    for (u32 a : kSelectionBytes) want.u8(a, 0xFF);
+    EXPECT_TRUE(diff.wrote(want));
 }
 
 TEST_F(ArcadeModes, ModeTenLoadsInStepsAndRequestsElevenWhenTheScreensAreDone) {

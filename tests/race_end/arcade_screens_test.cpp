@@ -5,11 +5,14 @@
 
 #include "arcade_rig.h"
 #include "bridge/bytes.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using velora::test_support::ArcadeRig;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Calls = ArcadeRig::Calls;
 using Draw = ArcadeRig::Draw;
@@ -122,37 +125,34 @@ TEST_F(Script, AnEntryZeroOrAboveElevenRunsNothing) {
         fresh();
         script({code, 6});
         m.put8(E + 21, 0);
+        const auto diff = GuestDiff::writable(m);
         arcade_sequence_4c2ac0(rig.race, kArcadeScript, 0x100);  // only the low byte counts
         EXPECT_TRUE(rig.calls.empty()) << code;
-        EXPECT_EQ(u8(10), 0u);
-        EXPECT_EQ(u8(21), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << code;
     }
 }
 
 TEST_F(Script, ARunOfOnesIsPassedOverUpToTheNextPreStep) {
     script({1, 1, 1, 6, 9});
+    const auto diff = GuestDiff::writable(m);
     arcade_sequence_4c2ac0(rig.race, kArcadeScript, 0);
-    EXPECT_EQ(u8(21), 3u);
-    EXPECT_EQ(u8(10) & 1, 1u);
-    // Step 6 only: its sprite, sound 0 and the shown word; not step 9's.
+    // Step 6 only: its sprite, sound 0 and the shown word; not step 9's
+    // sprite (0x8449A8) nor its words.
     EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E004F, 8, 1, 0, 14}}}));
-    EXPECT_EQ(m.u32(0x844990), 100u);
     EXPECT_EQ(sounds(), std::vector<u32>{0});
-    EXPECT_EQ(m.u32(0x844958), 1u);
-    EXPECT_EQ(m.u32(0x8449A8), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(E + 10, 1).u8(E + 21, 3).u32(0x844958, 1).u32(0x844990, 100)));
 }
 
 TEST_F(Script, StepTwoPassesTheChoiceOverOnceTheOptionListHasChosen) {
     script({2, 9});
     m.put8(E + 31, 1);
+    const auto diff = GuestDiff::writable(m);
     arcade_sequence_4c2ac0(rig.race, kArcadeScript, 0);
-    EXPECT_EQ(u8(21), 1u);
-    EXPECT_EQ(u8(10) & 1, 1u);
     EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E0050, 9, 1, 0, 13}}}));  // step 9 in the same call
-    EXPECT_EQ(m.u32(0x8449A8), 100u);
-    EXPECT_EQ(m.u32(0x8449BC), kNone);
-    EXPECT_EQ(m.u32(0x8449C0), kNone);
-    EXPECT_EQ(m.u32(0x84A240), 0u);
+    // Passed over to step 9, whose sprite and cleared handles are all it
+    // leaves: no course entry.
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u8(E + 10, 1).u8(E + 21, 1).u32(0x8449A8, 100).u32(0x8449BC, kNone).u32(0x8449C0, kNone)));
 }
 
 TEST_F(Script, StepTwoTakesTheCourseEntryOfItsTable) {
@@ -169,13 +169,14 @@ TEST_F(Script, StepTwoTakesTheCourseEntryOfItsTable) {
         m.put32(0x7C24BC, c.profile_word);
         m.put32(c.entry, 7);
         row(7, 0x2E0031, 4, 9);
+        m.put32(0x844958, 0xA5A5A5A5);
+        const u32 handle = next_handle;
+        const auto diff = GuestDiff::writable(m);
         arcade_sequence_4c2ac0(rig.race, kArcadeScript, 0);
-        EXPECT_EQ(m.u32(0x84A240), c.entry);
         EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E0031, 12, 1, 4, 9}}}));
-        EXPECT_EQ(m.u32(0x8449A0), next_handle - 1);
         EXPECT_EQ(sounds(), std::vector<u32>{0});
-        EXPECT_EQ(m.u32(0x844958), 1u);
-        EXPECT_EQ(u8(10), 0u);
+        // The entry, its sprite and the shown word; the record not passed on.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84A240, c.entry).u32(0x8449A0, handle).u32(0x844958, 1)));
     }
 }
 
@@ -195,27 +196,31 @@ TEST_F(Script, StepElevenPassesTheEntryWaitOverWithFewerThanTwoSlotsOrNoPlayer) 
         m.put32(0x84A2B0, 1);
         rig.answer_with(0x455C20, c.slots);
         rig.answer_with(0x47F110, c.player);
+        // What the step clears or sets holds other values, so each store shows.
+        for (u32 at : {0x84A244u, 0x84A214u, 0x844968u, 0x84A2C4u, 0x8449DCu, 0x84A314u, E + 80, E + 84})
+            m.put32(at, 0xA5A5A5A5);
+        m.put16(0x84A2C0, 0xA5A5);
+        m.put16(0x8449F8, 0x5A5A);
+        for (u32 b : {22u, 23u, 39u, 40u}) m.put8(E + b, 0xA5);
+        const u32 handle = next_handle;
+        const auto diff = GuestDiff::writable(m);
         arcade_step11_4c0de0(rig.race);
-        EXPECT_EQ(m.u32(E + 80), 1u);
-        EXPECT_EQ(m.u32(E + 84), 0u);
-        EXPECT_EQ(u8(40), 1u);
-        EXPECT_EQ(u8(39), 0xFFu);
-        EXPECT_EQ(m.u32(0x84A214), 12u);
         EXPECT_EQ(rig.of(0x4470F0), (Calls{{0x4470F0, {}, 0x84A320}}));
         EXPECT_EQ(rig.of(0x447000), (Calls{{0x447000, {1, 0}, 0x84A320}}));
+        // The entry flag and 0x84A244 cleared, the banner of kind 12 made,
+        // the record's words; then the wait passed over (the script put back
+        // and walked on, ending at its zero) or set up.
+        GuestWrites want;
+        want.u32(0x84A210, 0).u32(0x84A244, 0).u32(0x84A214, 12);
+        want.u32(0x844968, handle).u32(0x84A2C4, 0).u16(0x84A2C0, 0).u32(0x8449DC, 0);
+        want.u32(E + 80, 1).u32(E + 84, 0).u8(E + 40, 1).u8(E + 39, 0xFF);
         if (c.passed) {
-            EXPECT_EQ(u8(21), 1u);
-            EXPECT_EQ(u8(10) & 1, 1u);
-            EXPECT_EQ(m.u32(E), kArcadeScript);
-            EXPECT_EQ(m.u32(0x84A218), 0u);
-            EXPECT_EQ(m.u32(0x84A210), 0u);
+            want.u32(0x84A218, 0).u8(E + 10, 1).u32(E, kArcadeScript).u8(E + 21, 1);
         } else {
-            EXPECT_EQ(u8(21), 0u);
-            EXPECT_EQ(m.u32(0x84A218), 4u);
-            EXPECT_EQ(m.u32(0x84A2B0), 0u);
-            EXPECT_EQ(m.i16(0x8449F8), -1);
-            EXPECT_EQ(m.u32(0x84A210), 5u);  // the second answer of 0x47F110
+            want.u8(E + 22, 0).u8(E + 23, 0).u32(0x84A2B0, 0).u16(0x8449F8, 0xFFFF).f32(0x84A314, 0.0f);
+            want.u32(0x84A210, 5);  // the second answer of 0x47F110
         }
+        EXPECT_TRUE(diff.wrote(want)) << c.slots << " " << c.player;
     }
 }
 
@@ -230,15 +235,27 @@ TEST_F(Script, StepFourKeepsTheListKindForASettingOfThreeOrMore) {
         m.put32(0x689E54, 0x2E0061);
         for (u32 i = 0; i < 4; ++i) m.put32(0x689E60 + 4 * i, 0x50 + i);
         rig.answer_with(0x453320, c.setting);
+        // Every word the step stores holds what it never stores.
+        for (u32 at : {0x8449E0u, 0x84A24Cu, 0x84A250u, 0x84A254u, 0x84A258u, 0x84A23Cu, 0x8449CCu, 0x8449D8u,
+                       0x8449C4u, 0x8449BCu, 0x8449C0u, 0x844958u})
+            m.put32(at, 0xA5A5A5A5);
+        const u32 handle = next_handle;
+        const auto diff = GuestDiff::writable(m);
         arcade_step4_4c0110(rig.race);
-        EXPECT_EQ(m.u32(0x8449E0), c.setting);
-        EXPECT_EQ(m.u32(0x844944), c.kind_after);
         EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E0022, 4, 1, 0, 59}},
                                            {0x428460, {0x2E0024, 9, 1, 0, 59}},
                                            {0x428460, {0x2E0060 + c.kind_after, 7, 1, 0, 59}}}));
-        EXPECT_EQ(m.u32(0x84A258), 0x53u);
-        EXPECT_EQ(m.u32(0x84A23C), 0x2E0022u);
-        EXPECT_EQ(m.u32(0x844958), 1u);
+        // The setting, the kind where the setting decides it, the four
+        // copied words, the first code, the three sprites in order of
+        // creation, the two cleared handles and the shown word.
+        GuestWrites want;
+        want.u32(0x8449E0, c.setting);
+        if (c.setting <= 2) want.u32(0x844944, c.kind_after);
+        for (u32 i = 0; i < 4; ++i) want.u32(0x84A24C + 4 * i, 0x50 + i);
+        want.u32(0x84A23C, 0x2E0022).u32(0x8449CC, handle).u32(0x8449D8, handle + 1).u32(0x8449C4, handle + 2);
+        want.u32(0x8449BC, kNone).u32(0x8449C0, kNone).u32(0x844958, 1);
+        EXPECT_TRUE(diff.wrote(want)) << c.setting;
+        EXPECT_EQ(m.u32(0x844944), c.kind_after);
     }
 }
 

@@ -12,11 +12,14 @@
 #include "race/race_ghosts.h"
 #include "race_end/race_records_book.h"
 #include "runtime/race_services.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using Row = std::array<std::uint32_t, 4>;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 // The book, the tables, the settings block, the book pointer and the default
 // rows at their guest addresses, with S = {1, 2, 3, 4}, R = {5, 6, 7, 8, 9}
@@ -152,17 +155,17 @@ TEST(RecordsBook, HeadResetDiffersOnlyInByteSixteen) {
     BookGuest full, head;
     sp_book_init_453440(full.memory);
     sp_book_init_453440(head.memory);
-    head.book[16] = 7;
-    head.book[30] = 9;        // beyond the head's first 48 bytes: kept
-    head.tables[100] = 0x77;  // the lists and settings: kept
+    // The head's 48 bytes hold what no reset writes, so each of its stores
+    // shows; byte 48 on, the lists and the settings are kept.
+    std::fill(head.book.begin(), head.book.begin() + 48, 0xA5);
+    head.book[48] = 0x5A;
+    head.tables[100] = 0x77;
     head.settings[12] = 0x66;
+    const auto diff = GuestDiff::writable(head.memory);
     sp_book_header_452b80(head.memory);
-    EXPECT_EQ(head.book[16], 1);
-    EXPECT_EQ(head.book[30], 0);  // zeroed with the first 48 bytes
-    head.book[16] = 0;
-    EXPECT_EQ(head.book, full.book);
-    EXPECT_EQ(head.tables[100], 0x77);
-    EXPECT_EQ(head.settings[12], 0x66);
+    std::vector<std::uint8_t> want(full.book.begin(), full.book.begin() + 48);
+    want[16] = 1;
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(kBookAddress, want)));
 }
 
 TEST(RecordsBook, StatisticsRoutines) {
@@ -170,11 +173,12 @@ TEST(RecordsBook, StatisticsRoutines) {
     sp_book_init_453440(g.memory);
     // Counter (i, j) at 64 + (j * 12 + i) * 4; the book keeps it.
     g.memory.put32(kBookAddress + 64 + (1 * 12 + 3) * 4, 41);
-    sp_stats_count_452cd0(g.memory, 0x10003, 0x20001);  // the low 16 bits count
-    EXPECT_EQ(g.memory.u32(0x7D675C), 42u);
-    sp_stats_count_452cd0(g.memory, 3, 1);
-    EXPECT_EQ(g.memory.u32(0x7D675C), 42u);
-    EXPECT_EQ(g.memory.u32(kBookAddress + 64 + 15 * 4), 41u);
+    for (const auto& [i, j] : {std::pair{0x10003u, 0x20001u}, std::pair{3u, 1u}}) {  // the low 16 bits count
+        g.memory.put32(0x7D675C, 0xA5A5A5A5);
+        const auto counted = GuestDiff::writable(g.memory);
+        sp_stats_count_452cd0(g.memory, i, j);
+        EXPECT_TRUE(counted.wrote(GuestWrites().u32(0x7D675C, 42))) << std::hex << i;
+    }
 
     struct Case {
         std::uint32_t n, average, value, want;
@@ -193,15 +197,16 @@ TEST(RecordsBook, StatisticsRoutines) {
         g.memory.put32(0x7D675C, c.n);
         g.memory.put32(kBookAddress + 160 + 2 * 4, c.average);
         g.memory.put32(0x7D6724, 0xDEAD);
+        const auto averaged = GuestDiff::writable(g.memory);
         sp_stats_average_452d20(g.memory, 0x10002, c.value);
-        EXPECT_EQ(g.memory.u32(0x7D6724), c.want);
+        EXPECT_TRUE(averaged.wrote(GuestWrites().u32(0x7D6724, c.want)));
     }
 
     g.memory.put32(0x7D6728, 0xAAAA0000);
     g.memory.put32(0x7D6720, 0xBBBB0000);
+    const auto set = GuestDiff::writable(g.memory);
     sp_stats_set_452ed0(g.memory, 0x12345678, 0x9ABCDEF0);
-    EXPECT_EQ(g.memory.u32(0x7D6728), 0xAAAA5678u);
-    EXPECT_EQ(g.memory.u32(0x7D6720), 0xBBBBDEF0u);
+    EXPECT_TRUE(set.wrote(GuestWrites().u16(0x7D6728, 0x5678).u16(0x7D6720, 0xDEF0)));
 }
 
 // A time list of ten rows 1000, 2000, ..., 10000 ms; a score list of scores
@@ -308,8 +313,10 @@ TEST(RecordsBook, StoredRowTakesTheCarFromTheLicence) {
     BookGuest g;
     g.memory.put32(0x7C23FC, 0xFFFFFFF5);  // low five bits 0x15
     const std::uint32_t at = sp_record_4f3810(0, 0, 0);
+    const auto diff = GuestDiff::writable(g.memory);
     sp_store_record(g.memory, at, {1, 2, 0xFFFFFFFF, 0x44434241});
-    EXPECT_EQ(g.row(at), (Row{1, 2, 0xFFFE0FFFu | 0x15u << 12, 0x44434241}));
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(at, 1).u32(at + 4, 2).u32(at + 8, 0xFFFE0FFFu | 0x15u << 12).u32(at + 12, 0x44434241)));
 }
 
 // The name entry asks the query of its time list: mode word 0x78024C, the

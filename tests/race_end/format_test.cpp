@@ -14,10 +14,13 @@
 #include "bridge/pc_race_memory.h"
 #include "race_end/race_end_format.h"
 #include "race_end/race_end_runner.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 
 constexpr u32 kText = 0x10000;  // format strings and argument strings
@@ -108,15 +111,20 @@ TEST(RaceEndFormat, GuestWidthsAndPrecisionsAreCutNotHandedOn) {
 TEST(RaceEndFormat, SprintfWritesTheTextAndItsZeroAndCountsTheText) {
     Guest g;
     std::array<u32, 12> args{kOut, g.put("abc")};
+    const auto first = GuestDiff::writable(g.memory);
     EXPECT_EQ(crt_sprintf_5802dd(g.memory, args.data(), 2), 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g.out.data()), 4), std::string("abc\0", 4));
-    EXPECT_EQ(g.out[4], 0xEE);
+    EXPECT_TRUE(first.wrote(GuestWrites().text(kOut, "abc")));  // the text and its zero, nothing past them
     args = {kOut, g.put("lap %d of %d"), 2, 3};
+    const auto second = GuestDiff::writable(g.memory);
     EXPECT_EQ(crt_sprintf_5802dd(g.memory, args.data(), 4), 10u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(g.out.data()), "lap 2 of 3");
+    EXPECT_TRUE(second.wrote(GuestWrites().text(kOut, "lap 2 of 3")));
     // The destination's mapping bounds the write.
     args = {kOut + 510, g.put("abc")};
+    const auto cut = GuestDiff::writable(g.memory);
     EXPECT_THROW(crt_sprintf_5802dd(g.memory, args.data(), 2), PcRaceUnmapped);
+    // Byte by byte, as the game's own copy goes: what fits is written before
+    // the fault, and nothing else.
+    EXPECT_TRUE(cut.wrote(GuestWrites().bytes(kOut + 510, {'a', 'b'})));
 }
 
 TEST(RaceEndFormat, UiNumberFormat) {

@@ -20,6 +20,7 @@
 #include "race_end/race_end_format.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 #include "runtime/native_runtime_context.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -30,6 +31,8 @@ namespace {
 
 using namespace velora::platform;
 namespace driving = velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RaceEndFixture;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
@@ -253,9 +256,10 @@ TEST(GadDisplays, BounceStepFollowsTheExactRuleUntilItRests) {
     EXPECT_LT(steps, 1000);
     EXPECT_EQ(m.f32(r), 338.0f);
     // At rest the step changes nothing.
+    const auto rest = GuestDiff::writable(m);
     gad_detail::anim_497220(m, r, 400.0f, 0.7f, 338.0f, 358.0f);
+    EXPECT_TRUE(rest.wrote(GuestWrites()));
     EXPECT_EQ(m.f32(r), 338.0f);
-    EXPECT_EQ(m.f32(r + 8), 0.0f);
 }
 
 TEST(GadDisplays, BounceStepSnapsWithinTheBandAndBouncesOnlyFallingBelowRest) {
@@ -287,11 +291,15 @@ TEST(GadDisplays, BounceStepSnapsWithinTheBandAndBouncesOnlyFallingBelowRest) {
         m.putf(r + 4, 100.0f);
         m.putf(r + 8, c.velocity);
         m.put32(r + 12, 2);
+        const auto diff = GuestDiff::writable(m);
         gad_detail::anim_497220(m, r, 400.0f, 0.5f, 338.0f, 358.0f);
-        EXPECT_EQ(m.f32(r), c.want_position);
-        EXPECT_EQ(m.f32(r + 8), c.want_velocity);
-        EXPECT_EQ(fbits(m.f32(r + 4)), fbits(c.bounced ? damped : 100.0f));
-        EXPECT_EQ(m.u32(r + 12), 2u);
+        // The position, a velocity that changes, a bounce's damped
+        // allowance; the stage kept.
+        GuestWrites want;
+        want.f32(r, c.want_position);
+        if (c.want_velocity != c.velocity) want.f32(r + 8, c.want_velocity);
+        if (c.bounced) want.f32(r + 4, damped);
+        EXPECT_TRUE(diff.wrote(want));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "race_end/goal_camera.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -21,6 +22,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -78,6 +81,13 @@ struct Goal : ::testing::Test {
         m.put16(at + 36, 0x8000);
     }
     u32 pending(u32 s, u32 i) { return m.u32(kScripts + 0x400 * s + kScriptRecordBytes * i + 40); }
+    // The override record as a start leaves it for script s, over a record
+    // that held none of its values.
+    static GuestWrites& started(GuestWrites& w, std::uint8_t s) {
+        return w.u32(kOverride + 0, 1).u16(kOverride + 4, 0).u32(kOverride + 8, 0).u16(kOverride + 12, 0)
+            .u32(kOverride + 16, 1).u8(kOverride + 20, s).u32(kOverride + 24, 1).u16(kOverride + 28, 0)
+            .f32(kOverride + 32, 0.0f).u32(kOverride + 36, 2).f32(kOverride + 40, 0.0f);
+    }
     void frame() { camera_override_control_4874a0(rig.race); }
     // Motion for script `s`: 20 channels of one key each (value v + i), or
     // `keys` keys for channel `only`.
@@ -97,24 +107,22 @@ struct Goal : ::testing::Test {
 TEST_F(Goal, StartArmsUpToOpcode31AndMakesTheOverrideActive) {
     script(5, {{8, {1}}, {8, {2}}, {31, {}}, {8, {3}}});
     m.put32(kCar + 752, 0xFFFFFFFF);
-    m.put8(kOverride + 20, 0);
+    for (u32 i = 0; i < 48; ++i) m.put8(kOverride + i, 0xA5);
+    const auto diff = GuestDiff::writable(m);
     goal_camera_4871a0(rig.race, 0x105);  // the low 8 bits count
-    EXPECT_EQ(m.u8(kOverride + 20), 5u);
-    EXPECT_EQ(pending(5, 0), 1u);
-    EXPECT_EQ(pending(5, 1), 1u);
-    EXPECT_EQ(pending(5, 2), 0u);
-    EXPECT_EQ(pending(5, 3), 0u);
-    EXPECT_EQ(m.u32(kOverride + 0), 1u);
-    EXPECT_EQ(m.u32(kOverride + 16), 1u);
-    EXPECT_EQ(m.u32(kOverride + 24), 1u);
-    EXPECT_EQ(m.u32(kOverride + 36), 2u);
-    EXPECT_EQ(m.u32(kCar + 752), 0xFFFFFFB9u);  // bits 1-6 = 0b011100
+    // The two records before opcode 31 armed, neither it nor the one after;
+    // the car's bits 1-6 = 0b011100.
+    GuestWrites want;
+    started(want, 5).u32(kScripts + 0x400 * 5 + 40, 1).u32(kScripts + 0x400 * 5 + kScriptRecordBytes + 40, 1);
+    EXPECT_TRUE(diff.wrote(want.u32(kCar + 752, 0xFFFFFFB9u)));
     // Opcode 31 first: nothing armed, yet the override is active.
     script(6, {});
-    m.put32(kOverride + 24, 0);
+    for (u32 i = 0; i < 48; ++i) m.put8(kOverride + i, 0xA5);
+    m.put32(kCar + 752, 0);
+    const auto none = GuestDiff::writable(m);
     goal_camera_4871a0(rig.race, 6);
-    EXPECT_EQ(m.u32(kOverride + 24), 1u);
-    EXPECT_EQ(m.u32(kOverride + 0), 1u);
+    GuestWrites active;
+    EXPECT_TRUE(none.wrote(started(active, 6).u32(kCar + 752, 0x38)));
 }
 
 TEST_F(Goal, RecordsRunInTableOrderOnceTheirFrameComes) {
@@ -159,8 +167,10 @@ TEST_F(Goal, Opcode30EndsTheOverrideAndLaterRecordsStayPending) {
 TEST_F(Goal, AFirstRecordWithBit15RunsNothing) {
     script(3, {{1, {1}, static_cast<std::int16_t>(0x8001)}});
     goal_camera_4871a0(rig.race, 3);
+    const auto diff = GuestDiff::writable(m);
     goal_script_486730(rig.race);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // the record stays pending
     EXPECT_EQ(pending(3, 0), 1u);
 }
 

@@ -24,6 +24,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_ghosts.h"
 #include "support/category_file_writer.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
 #include "runtime/race_services.h"
@@ -58,6 +59,8 @@ namespace {
 
 using namespace velora::platform;
 namespace driving = velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RaceEndFixture;
 using velora::test_support::RecordingFallbacks;
 using u32 = std::uint32_t;
@@ -348,18 +351,24 @@ TEST_F(Hook, GuestRuntimeAndAttractRowsOverGuestMemory) {
     EXPECT_EQ(call_one(0x581000, {base, base + 32}).eax, 0u);
     EXPECT_EQ(call_one(0x58DD1E, {base, base + 48}).eax, 0u);
     EXPECT_EQ(call_one(0x58DD1E, {base + 16, base + 32}).eax, static_cast<u32>('r' - 'l'));
+    // Each text routine's difference over the whole buffer that holds its
+    // sources and its destination.
+    const auto buffer = [&] { return GuestDiff(std::span<const std::uint8_t>(end().text_buffer), base); };
     // strncpy: the source's zero, then zeros up to the count.
     std::memset(end().text_buffer.data() + 100, 0x55, 10);
+    const auto copied = buffer();
     EXPECT_EQ(call_one(0x581780, {base + 100, base + 32, 8}).eax, base + 100);
-    EXPECT_EQ(std::memcmp(end().text_buffer.data() + 100, "lap\0\0\0\0\0\x55", 9), 0);
+    EXPECT_TRUE(copied.wrote(GuestWrites().bytes(base + 100, {'l', 'a', 'p', 0, 0, 0, 0, 0})));
     // The lower-case in place: A to Z only, the bytes on either side of
     // the range and past the sign bit kept, the text's own address back.
     put(400, "@AZ[`az{\xC1Q");
+    const auto lowered = buffer();
     EXPECT_EQ(call_one(0x58F5E4, {base + 400}).eax, base + 400);
-    EXPECT_STREQ(reinterpret_cast<const char*>(end().text_buffer.data() + 400), "@az[`az{\xC1q");
+    EXPECT_TRUE(lowered.wrote(GuestWrites().u8(base + 401, 'a').u8(base + 402, 'z').u8(base + 409, 'q')));
     put(200, "%s %d");
+    const auto printed = buffer();
     EXPECT_EQ(call_one(0x5802DD, {base + 300, base + 200, base + 32, 3}).eax, 5u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(end().text_buffer.data() + 300), "lap 3");
+    EXPECT_TRUE(printed.wrote(GuestWrites().text(base + 300, "lap 3")));
     (void)data;
 
     // The attract data: reset only while 0x7F1964 holds nothing.

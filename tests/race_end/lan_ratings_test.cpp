@@ -17,6 +17,7 @@
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -25,6 +26,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 
@@ -108,15 +111,22 @@ TEST_F(LanRatings, PairwiseUpdates) {
         places = {c.my_place, c.other_place};
         m.put32(0x83670C, 0);
         m.put8(0x7C27D4, 0x40);
+        // The words the update writes hold what it never writes, so each
+        // store shows.
+        for (u32 i = 0; i < 2; ++i) m.put32(0x7DE43C + 108 * i, 0xA5A5A5A5);
+        m.put32(0x84BD00, 0xA5A5A5A5);
+        m.put8(0x7C27D5, 0x5A);  // beside the flag byte, so a wide store shows
+        const auto diff = GuestDiff::writable(m);
         lan_ratings_498410(rig.race);
-        EXPECT_NEAR(m.f32(0x7C24F0), c.want_mine, 0.01f);
-        EXPECT_EQ(rated(0), m.f32(0x7C24F0));
-        EXPECT_NEAR(rated(1), c.want_other, 0.01f);
-        EXPECT_EQ(m.u32(0x7C24F4), 5u);
-        EXPECT_EQ(m.u32(0x7C24F8), c.want_grade);
-        EXPECT_EQ(m.u32(0x83670C), 1u);
-        EXPECT_EQ(m.u8(0x7C27D4), 0x42);
-        EXPECT_EQ(m.f32(0x84BD00), m.f32(0x7C24F0) - c.mine);
+        // Both new ratings in the table, the player's rating (a store over
+        // an unchanged one cannot show), count and grade in the profile
+        // with its changed bit, the done word and the player's move.
+        GuestWrites want;
+        want.f32(0x7DE43C, c.want_mine).f32(0x7DE43C + 108, c.want_other);
+        if (c.want_mine != c.mine) want.f32(0x7C24F0, c.want_mine);
+        want.u32(0x7C24F4, 5).u32(0x7C24F8, c.want_grade).u8(0x7C27D4, 0x42);
+        want.u32(0x83670C, 1).f32(0x84BD00, c.want_mine - c.mine);
+        EXPECT_TRUE(diff.wrote(want));
         (void)c.want_other_grade;
     }
     // The exact moves of the first case.
@@ -236,16 +246,14 @@ TEST_F(LanRatings, CountsAndSlotsWithoutTheOwnEntry) {
         m.put32(0x83670C, 0);
         m.putf(0x84BD00, 3.0f);
         m.put8(0x7C27D4, 0);
+        const auto diff = GuestDiff::writable(m);
         lan_ratings_498410(rig.race);
         EXPECT_EQ(m.u32(0x83670C), 1u);
         EXPECT_EQ(rig.of(0x45A0B0).size(), c.results_asked);
         if (!c.rated) {
-            EXPECT_EQ(m.f32(0x7C24F0), 1500.0f);
-            EXPECT_EQ(m.u32(0x7C24F4), 7u);
-            EXPECT_EQ(m.u32(0x7C24F8), 99u);
-            EXPECT_EQ(m.f32(0x84BD00), 3.0f);
-            EXPECT_EQ(m.u8(0x7C27D4), 0);
-            EXPECT_EQ(rated(0), -1.0f);
+            // Without the player's entry only the done word: no rating, no
+            // profile value, no change and no changed bit.
+            EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x83670C, 1)));
         } else {
             const u32 n = c.results_asked;
             EXPECT_EQ(m.u32(0x7C24F4), 7u + n - 1);
@@ -278,20 +286,25 @@ TEST_F(LanRatings, OneParticipantKeepsTheRatingAndGradesIt) {
         table(0, c.before);
         m.put32(0x83670C, 0);
         m.put8(0x7C27D4, 0);
+        m.put32(0x7DE43C, 0xA5A5A5A5);
+        m.put32(0x84BD00, 0xA5A5A5A5);
+        const auto diff = GuestDiff::writable(m);
         lan_ratings_498410(rig.race);
-        EXPECT_EQ(m.f32(0x7C24F0), c.rating);
+        // The count is written back as it was ("no opponents"), a store the
+        // difference cannot show, and so is a kept rating.
+        GuestWrites want;
+        if (c.rating != c.kept) want.f32(0x7C24F0, c.rating);
+        want.u32(0x7C24F8, c.grade).f32(0x7DE43C, c.kept).f32(0x84BD00, c.change);
+        want.u32(0x83670C, 1).u8(0x7C27D4, 2);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(m.u32(0x7C24F4), 3u) << "no opponents";
-        EXPECT_EQ(m.u32(0x7C24F8), c.grade);
-        EXPECT_EQ(rated(0), c.kept);
-        EXPECT_EQ(m.f32(0x84BD00), c.change);
-        EXPECT_EQ(m.u32(0x83670C), 1u);
-        EXPECT_EQ(m.u8(0x7C27D4) & 2, 2);
     }
     // No LAN results: nothing at all.
     rig.answer_with(0x456D70, 0);
     m.put32(0x83670C, 0);
+    const auto none = GuestDiff::writable(m);
     lan_ratings_498410(rig.race);
-    EXPECT_EQ(m.u32(0x83670C), 0u);
+    EXPECT_TRUE(none.wrote(GuestWrites()));
 }
 
 TEST_F(LanRatings, NaNAndInfinitePeerRatings) {

@@ -19,11 +19,14 @@
 #include "recording_rig.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "tests/bridge/x87_oracle.h"
 
 namespace velora::platform {
 namespace {
 
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Calls = std::vector<u32>;
 constexpr u32 kWork = 0x7E000100;
@@ -76,9 +79,14 @@ TEST_F(Logos, FadeStepsByTheTimerWindowAndClamps) {
         timer = c.t;
         m.putf(kWork, c.before);
         m.put32(0x842108, 0xDEADBEEF);
+        const auto diff = GuestDiff::writable(m);
         run(0x4AEF80);
-        EXPECT_EQ(m.f32(kWork), c.after);
-        EXPECT_EQ(m.u32(0x842108), c.alpha ? static_cast<u32>(std::trunc(c.after)) << 24 : 0xDEADBEEFu);
+        // The level (a step the clamp holds is a store that cannot show)
+        // and, inside the windows that show it, the alpha word.
+        GuestWrites want;
+        if (c.after != c.before) want.f32(kWork, c.after);
+        if (c.alpha) want.u32(0x842108, static_cast<u32>(std::trunc(c.after)) << 24);
+        EXPECT_TRUE(diff.wrote(want));
     }
 }
 
@@ -99,7 +107,9 @@ TEST_F(Logos, TimedAnimationCreatesAtTheThresholdAndDrawsBefore) {
         SCOPED_TRACE(c.t);
         timer = c.t;
         rig.calls.clear();
+        const auto diff = GuestDiff::writable(m);
         run(0x4AF160);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // the created sprite is the sequence's to find, not stored
         Calls want = {0x43F910};
         want.insert(want.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(want, rig.addresses());
@@ -139,15 +149,19 @@ TEST_F(Logos, CaptionColumnAndCellsAgainstTheOracle) {
             m.putf(0x956BC4, cell.sx);
             m.putf(0x956BC8, cell.sy);
             rig.calls.clear();
+            for (u32 at = 0x956BB4; at < 0x956BBC; at += 2) m.put16(at, 0xA5A5);
+            const auto diff = GuestDiff::writable(m);
             run(0x4AF220);
             const double w = test_x87::exact_reference(test_x87::Op::mul, cell.width, cell.sx).expected;
             const double h = test_x87::exact_reference(test_x87::Op::mul, cell.height, cell.sy).expected;
             const auto x = static_cast<std::uint16_t>(static_cast<std::int32_t>(w) * c.column);
             const auto y = static_cast<std::uint16_t>(static_cast<std::int32_t>(h) * 20);
-            EXPECT_EQ(m.u16(0x956BB4), x);
-            EXPECT_EQ(m.u16(0x956BB8), x);
-            EXPECT_EQ(m.u16(0x956BB6), y);
-            EXPECT_EQ(m.u16(0x956BBA), y & 0xFFFC);
+            // The caption's corners alone; its cell and scale are read.
+            EXPECT_TRUE(diff.wrote(GuestWrites()
+                                       .u16(0x956BB4, x)
+                                       .u16(0x956BB6, y)
+                                       .u16(0x956BB8, x)
+                                       .u16(0x956BBA, static_cast<std::uint16_t>(y & 0xFFFC))));
             EXPECT_EQ((Calls{0x42CA60, 0x42CCB0, 0x42CCE0}), rig.addresses());
             EXPECT_EQ(rig.of(0x42CCE0)[0].args, (Calls{0x6270EC, 0x5D0000}));
         }
@@ -159,16 +173,17 @@ TEST_F(Logos, SpriteRoutinesAndTheModeStep) {
     rig.answer_with(0x440A60, kWork);
     rig.answer_with(0x428320, 0x44);
     m.putf(kWork, 9.0f);
+    const auto made = GuestDiff::writable(m);
     run(0x4AF090);
     EXPECT_EQ((Calls{0x40EC60, 0x440A60, 0x4532E0, 0x428320}), rig.addresses());
     EXPECT_EQ(rig.of(0x428320)[0].args, (Calls{0x200000, 0, 1}));
-    EXPECT_EQ(m.f32(kWork), 0.0f);
-    EXPECT_EQ(m.u32(0x68479C), 0x44u);
+    EXPECT_TRUE(made.wrote(GuestWrites().f32(kWork, 0.0f).u32(0x68479C, 0x44)));
     rig.calls.clear();
+    const auto released = GuestDiff::writable(m);
     run(0x4AF0E0);
     EXPECT_EQ((Calls{0x4285A0, 0x440B20}), rig.addresses());
     EXPECT_EQ(rig.of(0x4285A0)[0].args, (Calls{0x44}));
-    EXPECT_EQ(m.u32(0x68479C), 0xFFFFFFFFu);
+    EXPECT_TRUE(released.wrote(GuestWrites().u32(0x68479C, 0xFFFFFFFFu)));
 
     const struct {
         u32 mode, answer;
@@ -187,8 +202,10 @@ TEST_F(Logos, SpriteRoutinesAndTheModeStep) {
 }
 
 TEST_F(Logos, OtherAddressesDoNothingAndNoServiceThrows) {
+    const auto diff = GuestDiff::writable(m);
     for (u32 routine : {0x4AEF20u, 0x4AEF40u, 0x4AF290u, 0u}) run(routine);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     PcRaceContext bare{rig.memory, rig.stack, nullptr};
     try {
         race_logos_callback(bare, 0x4AEF30, kWork);

@@ -20,6 +20,7 @@
 #include "recording_rig.h"
 #include "runtime/module_entries.h"
 #include "support/category_file_writer.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_game.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -29,6 +30,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -263,12 +266,17 @@ TEST_F(Miles, ARacesMilesByVariant) {
         rig.answer_with(0x4B99D0, c.score);
         rig.answer_with(0x45B820, c.x45b820);
         rig.answer_with(0x55A930, c.manager);
+        m.put32(0x84BCF4, 0xA5A5A5A5);  // an award no case makes, so the award's store shows
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(compute(c.variant), c.want);
-        EXPECT_EQ(m.u32(kCar + 3704), 0u);
-        EXPECT_EQ(m.u8(0x84BCFC), 0);
-        if (c.variant == 4) {
-            EXPECT_EQ(m.u32(0x84BD00), 0u);
-        }
+        // The award; the frames, the bonus flag and (variant 4) the measure
+        // cleared where they held anything; the bonus word read, not cleared.
+        GuestWrites want;
+        want.u32(0x84BCF4, c.want);
+        if (c.frames != 0) want.u32(kCar + 3704, 0);
+        if (c.bonus_flag != 0) want.u8(0x84BCFC, 0);
+        if (c.variant == 4) want.u32(0x84BD00, 0);
+        EXPECT_TRUE(diff.wrote(want));
         if (c.variant == 1 || c.variant == 9) {
             EXPECT_EQ(rig.of(0x4B99D0), (Calls{{0x4B99D0, {kCar}}}));
         }
@@ -285,7 +293,10 @@ TEST_F(Miles, ARacesMilesByVariant) {
     for (const auto& [reached, base, want] : {std::tuple{1u, 5u, 400u}, {5u, 1u, 0u}, {7u, 7u, 0u}}) {
         rig.answer_with(0x496510, reached);
         rig.answer_with(0x495890, base);
+        m.put32(0x84BCF4, 0xA5A5A5A5);
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(compute(6), want) << reached << " " << base;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84BCF4, want))) << reached << " " << base;
     }
 }
 
@@ -306,11 +317,15 @@ TEST_F(Miles, CommitIntoASinglePrecisionTotal) {
         m.put32(0x84BCF4, c.miles);
         m.put32(0x84BCF8, 9);
         m.put8(0x7C27D4, 0x10);
+        const auto diff = GuestDiff::writable(m);
         miles_commit_4ef510(rig.race);
+        // A total the gain is rounded away from is a store the difference
+        // cannot show.
+        GuestWrites want;
+        if (c.want != c.total) want.f32(0x7C2404, c.want);
+        want.u32(0x84BCF4, 0).u32(0x84BCF8, 0).u8(0x7C27D4, 0x12);
+        EXPECT_TRUE(diff.wrote(want)) << c.total << " + " << c.miles;
         EXPECT_EQ(m.f32(0x7C2404), c.want) << c.total << " + " << c.miles;
-        EXPECT_EQ(m.u32(0x84BCF4), 0u);
-        EXPECT_EQ(m.u32(0x84BCF8), 0u);
-        EXPECT_EQ(m.u8(0x7C27D4), 0x12);
     }
 }
 

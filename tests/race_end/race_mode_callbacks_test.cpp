@@ -13,10 +13,13 @@
 #include "race_end_fixture.h"
 #include "recording_rig.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
 
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 using u32 = std::uint32_t;
 using Calls = std::vector<u32>;
 constexpr u32 kSequence = 0x83DAF4;
@@ -126,10 +129,24 @@ TEST_F(RaceModes, LeaveSetsTheNextSequenceWordAndWrapsTheBytes) {
     const struct {
         u32 sequence, next;
     } words_cases[] = {{0, 1}, {1, 2}, {4, 1}, {5, 1}, {0xFFFFFFFB, 0xFFFFFFFC}};
+    // The stepped bytes 0x83DAF8, 0x83DB00 and 0x83DAEB with the bytes the
+    // tables derive from them.
+    const auto stepped = [](GuestWrites& w, std::uint8_t f8, std::uint8_t b00) -> GuestWrites& {
+        return w.u8(0x83DAF8, f8).u8(0x83DB00, b00).u8(0x83DAE9, 0x40 + f8).u8(0x83DB01, 0x50 + b00);
+    };
+    const auto third = [](GuestWrites& w, std::uint8_t eb) -> GuestWrites& {
+        return w.u8(0x83DAEB, eb).u8(0x83DAEC, 0x60 + eb);
+    };
     for (const auto& c : words_cases) {
         m.put32(kSequence, c.sequence);
+        for (u32 at : {0x83DAF8u, 0x83DB00u, 0x83DAEBu, 0x83DAE9u, 0x83DB01u, 0x83DAECu}) m.put8(at, 0);
+        const auto diff = GuestDiff::writable(m);
         run(0x49ED10);
-        EXPECT_EQ(m.u32(kSequence), c.next) << c.sequence;
+        // The sequence word; sequence 4 steps the three bytes too.
+        GuestWrites want;
+        want.u32(kSequence, c.next);
+        if (c.sequence == 4) third(stepped(want, 1, 1), 1);
+        EXPECT_TRUE(diff.wrote(want)) << c.sequence;
     }
     // Bytes 0x83DAF8 (0 to 9), 0x83DB00 (0 to 5) and 0x83DAEB (0 to 4), with
     // their derived bytes from the tables.
@@ -142,21 +159,22 @@ TEST_F(RaceModes, LeaveSetsTheNextSequenceWordAndWrapsTheBytes) {
         m.put8(0x83DAF8, w.f8);
         m.put8(0x83DB00, w.b00);
         m.put8(0x83DAEB, w.eb);
+        for (u32 at : {0x83DAE9u, 0x83DB01u, 0x83DAECu}) m.put8(at, 0xA5);
+        const auto diff = GuestDiff::writable(m);
         run(0x49ED10);
-        EXPECT_EQ(m.u8(0x83DAF8), w.f8_next);
-        EXPECT_EQ(m.u8(0x83DB00), w.b00_next);
-        EXPECT_EQ(m.u8(0x83DAEB), w.eb_next);
-        EXPECT_EQ(m.u8(0x83DAE9), 0x40 + w.f8_next);
-        EXPECT_EQ(m.u8(0x83DB01), 0x50 + w.b00_next);
-        EXPECT_EQ(m.u8(0x83DAEC), 0x60 + w.eb_next);
+        GuestWrites want;
+        third(stepped(want.u32(kSequence, 4), w.f8_next, w.b00_next), w.eb_next);
+        EXPECT_TRUE(diff.wrote(want)) << int(w.f8);
     }
     // Sequence 2 wraps only the third byte.
     m.put32(kSequence, 2);
     m.put8(0x83DAF8, 9);
     m.put8(0x83DAEB, 4);
+    m.put8(0x83DAEC, 0xA5);
+    const auto diff = GuestDiff::writable(m);
     run(0x49ED10);
-    EXPECT_EQ(m.u8(0x83DAF8), 9);
-    EXPECT_EQ(m.u8(0x83DAEB), 0);
+    GuestWrites want;
+    EXPECT_TRUE(diff.wrote(third(want.u32(kSequence, 3), 0)));
 }
 
 TEST_F(RaceModes, WaitingControlWithoutASessionRequestsModeThreeInTheSameCall) {

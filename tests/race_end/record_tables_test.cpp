@@ -8,10 +8,13 @@
 #include "bridge/bytes.h"
 #include "race_end/record_tables.h"
 #include "race_end_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RaceEndFixture;
 using velora::test_support::RecordingFallbacks;
 using u32 = std::uint32_t;
@@ -32,6 +35,29 @@ struct Records : RaceEndFixture {
     // Scores 900, 800, ... 0 in table t of group 0.
     void fill_scores(PcRaceMemory& m, u32 t) {
         for (u32 k = 0; k < 10; ++k) m.put32(entry(0, t, k) + 20, 900 - 100 * k);
+    }
+    // Ten entries of `size` bytes at `table`, each byte its own, so that an
+    // entry moved, a field written or a byte beside it shows.
+    static std::vector<std::uint8_t> pattern(PcRaceMemory& m, u32 table, u32 size) {
+        std::vector<std::uint8_t> bytes(10 * size);
+        for (u32 i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(0x91 + 7 * (i / size) + i % size);
+            m.put8(table + i, bytes[i]);
+        }
+        return bytes;
+    }
+    // An insert at `place`: the entries from there one place down, the
+    // tenth dropped, from the table's bytes before it.
+    static GuestWrites moved_down(u32 table, u32 size, const std::vector<std::uint8_t>& before, u32 place) {
+        GuestWrites out;
+        for (u32 k = place + 1; k < 10; ++k)
+            out.bytes(table + size * k, {before.begin() + size * (k - 1), before.begin() + size * k});
+        return out;
+    }
+    // The word of entry `place` before an insert: a new score or time equal
+    // to it is a store the difference cannot show, so it is stated as kept.
+    static u32 kept(const std::vector<std::uint8_t>& before, u32 size, u32 place, u32 offset) {
+        return velora::driving::Bytes::load32(before.data() + size * place + offset);
     }
 };
 
@@ -56,20 +82,23 @@ TEST_F(Records, ScoreInsertPlacements) {
         end().block_84b900[0x3FC] = 0;
         ASSERT_TRUE(run([&](PcRaceContext& race) {
             PcRaceMemory& m = race.memory;
+            const u32 table = entry(0, 2, 0);
+            pattern(m, table, 32);
             fill_scores(m, 2);
             m.put32(entry(0, 2, 9) + 20, 0);
+            const std::vector<std::uint8_t> before(m.at(table, 320, false), m.at(table, 320, false) + 320);
+            const auto diff = GuestDiff::writable(m);
             EXPECT_EQ(record_insert_447750(m, kRecordTables, 0, 2, c.score, 0x77, 1, 0, 5, 9), c.result);
+            // Entries below moved down by one, the old tenth dropped; the
+            // new entry's fields and the name with its zero, the rest of
+            // its name field as it was.
             const u32 at = entry(0, 2, static_cast<u32>(c.place));
-            EXPECT_EQ(m.u32(at + 20), c.score);
-            EXPECT_EQ(m.u32(at + 24), 0x77u);
-            EXPECT_EQ(m.u8(at + 17), 9u);
-            EXPECT_EQ(m.u8(at + 16), 0x42u);
-            EXPECT_EQ(m.u8(at + 28), (1u | (5u << 2)) & 0xFF);
-            EXPECT_STREQ(reinterpret_cast<const char*>(m.at(at, 16, false)), "ACE");
-            // Entries below moved down by one; the old tenth dropped.
-            for (u32 k = static_cast<u32>(c.place) + 1; k < 10; ++k)
-                EXPECT_EQ(m.u32(entry(0, 2, k) + 20), 900 - 100 * (k - 1)) << k;
-            EXPECT_EQ(m.u8(kBonusByte), c.bonus ? 1u : 0u);
+            GuestWrites want = moved_down(table, 32, before, static_cast<u32>(c.place));
+            want.text(at, "ACE").u8(at + 16, 0x42).u8(at + 17, 9).u32(at + 24, 0x77);
+            if (kept(before, 32, static_cast<u32>(c.place), 20) != c.score) want.u32(at + 20, c.score);
+            want.u8(at + 28, (1u | (5u << 2)) & 0xFF);
+            if (c.bonus) want.u8(kBonusByte, 1);
+            EXPECT_TRUE(diff.wrote(want));
         }));
     }
     // Below the tenth: nothing moves.
@@ -77,26 +106,44 @@ TEST_F(Records, ScoreInsertPlacements) {
         PcRaceMemory& m = race.memory;
         fill_scores(m, 2);
         m.put32(entry(0, 2, 9) + 20, 50);
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(record_insert_447750(m, kRecordTables, 0, 2, 49, 0, 0, 0, 0, 0), 0u);
-        EXPECT_EQ(m.u32(entry(0, 2, 9) + 20), 50u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
     }));
 }
 
 TEST_F(Records, TimeInsertPlacements) {
+    name("LAP");
     ASSERT_TRUE(run([&](PcRaceContext& race) {
         PcRaceMemory& m = race.memory;
         const u32 table = 0x7ACF7C + 480 * 61;
+        pattern(m, table, 48);
         for (u32 k = 0; k < 10; ++k) m.put32(table + 48 * k + 20, 1000 + 100 * k);
+        m.put8(kBonusByte, 0);
         const u32 laps[5] = {1, 2, 3, 4, 5};
+        // The new entry at `place`: its time, laps, flags byte, player byte
+        // and name over the entries moved down.
+        const auto inserted = [&](const std::vector<std::uint8_t>& before, u32 place, u32 total, std::uint8_t flags) {
+            const u32 at = table + 48 * place;
+            GuestWrites want = moved_down(table, 48, before, place);
+            want.text(at, "LAP").u8(at + 16, 0x42);
+            if (kept(before, 48, place, 20) != total) want.u32(at + 20, total);
+            for (u32 i = 0; i < 5; ++i) want.u32(at + 24 + 4 * i, laps[i]);
+            return want.u8(at + 0x2C, flags);
+        };
+        const auto table_now = [&] { return std::vector<std::uint8_t>(m.at(table, 480, false), m.at(table, 480, false) + 480); };
+        const auto slower = GuestDiff::writable(m);
         EXPECT_EQ(record_insert_time(m, table, 48, 2000, laps, 5, 0, 1, 2, 0x2C), 0u);  // slower than the tenth
+        EXPECT_TRUE(slower.wrote(GuestWrites()));
+        std::vector<std::uint8_t> before = table_now();
+        const auto second = GuestDiff::writable(m);
         EXPECT_EQ(record_insert_time(m, table, 48, 1050, laps, 5, 0, 1, 2, 0x2C), 1u);
-        EXPECT_EQ(m.u32(table + 48 + 20), 1050u);
-        EXPECT_EQ(m.u32(table + 48 + 24 + 16), 5u);
-        EXPECT_EQ(m.u8(table + 48 + 0x2C), 2u | (2u << 2));
+        EXPECT_TRUE(second.wrote(inserted(before, 1, 1050, 2u | (2u << 2)).u8(kBonusByte, 1)));
         EXPECT_EQ(m.u32(table + 96 + 20), 1100u);  // the old second moved down
-        EXPECT_EQ(m.u8(kBonusByte), 1u);
+        before = table_now();
+        const auto equal = GuestDiff::writable(m);
         EXPECT_EQ(record_insert_time(m, table, 48, 1000, laps, 5, 0, 0, 0, 0x2C), 1u);  // equal: above
-        EXPECT_EQ(m.u32(table + 20), 1000u);
+        EXPECT_TRUE(equal.wrote(inserted(before, 0, 1000, 0)));
         EXPECT_EQ(m.u32(table + 48 + 20), 1000u);
     }));
 }

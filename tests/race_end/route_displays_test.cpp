@@ -12,10 +12,13 @@
 #include "race/race_end.h"
 #include "race_end/race_end_routines.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 
@@ -49,8 +52,22 @@ struct RouteRig : RecordingRig {
 TEST(RouteDisplays, RouteWithoutBranchesEndsAtTheFirstStage) {
     RouteRig rig;
     rig.answer_with(0x451350, 2);
+    const u32 marker = rig.next + 3;  // after the map's three sprites
+    const auto diff = GuestDiff::writable(rig.memory);
     route_init_4ae750(rig.race);
-    EXPECT_EQ(rig.memory.i32(0x8420B0 + 4), -1);
+    // The marker's start and points 0 and 1 at course points 1 and 3, every
+    // other point empty, the route's end at point 1, the segment's length,
+    // no trail mark, the marker's id and sprite; the zeros the record holds
+    // already (done flag, states, segment, frame) cannot show.
+    GuestWrites want;
+    want.f32(0x842048, 10.0f).f32(0x84204C, 101.0f);
+    for (u32 k = 0; k < 12; ++k) {
+        const float x = k == 0 ? 10.0f : k == 1 ? 30.0f : -10000.0f, y = k == 0 ? 101.0f : k == 1 ? 103.0f : -10000.0f;
+        want.f32(0x842050 + 8 * k, x).f32(0x842054 + 8 * k, y);
+    }
+    want.u32(0x8420B0 + 4, 0xFFFFFFFF).u32(0x8420E8, 40).u32(0x8420F4, 0xFFFFFFFF);
+    want.u32(0x8420F0, 0x340017).u32(0x8420EC, marker);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(rig.of(0x451350).size(), 1u);
     EXPECT_EQ(rig.of(0x428460)[0].args, (std::vector<u32>{0x340017, 4, 0, 91, 150}));
     EXPECT_EQ(rig.placed.back(), std::make_pair(10.0f, 101.0f));

@@ -10,6 +10,7 @@
 #include "race_end/race_end_runner.h"
 #include "race_end/race_statistics.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 #include "tests/bridge/x87_oracle.h"
 
 namespace {
@@ -18,6 +19,8 @@ using namespace velora::platform;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 struct Stats : ::testing::Test {
     RecordingRig rig;
@@ -61,6 +64,7 @@ TEST_F(Stats, RouteWalks) {
         rig.answers[0x451350] = [&](const PcRaceCall& call) { return c.choices.at(call.args[0]); };
         // Levels: stage 4 and up is a high level.
         rig.answers[0x44C940] = [](const PcRaceCall& call) { return call.args[0] >= 4 ? 4u : 3u; };
+        const auto diff = GuestDiff::writable(rig.memory);
         bookkeeping_453370(rig.race);
         std::vector<Call> want;
         for (u32 k = 0; k < c.choices.size(); ++k) want.push_back({0x451350, {k}});
@@ -73,7 +77,9 @@ TEST_F(Stats, RouteWalks) {
                 want.push_back({0x4505F0, {k}});
         }
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(word(0x7D6764), 0u);
+        // The cleared last-stage word is all the walk leaves: the answered
+        // stage routines write nothing here.
+        EXPECT_TRUE(diff.wrote(c.last_stage_word != 0 ? GuestWrites().u32(0x7D6764, 0) : GuestWrites()));
     }
 }
 
@@ -109,24 +115,40 @@ TEST_F(Stats, RunningAverages) {
     for (const Case& c : cases) {
         put(0x7D3AE0 + 4 * 2 + 48 * 1, c.stored);
         put(0x7D3AF0 + 4 * 2 + 48 * 1, c.previous);
+        // Words the routines do not yet hold, so each store shows.
+        put(0x7D6760, 0xA5A5A5A5);
+        put(0x7D6768, 0xA5A5A5A5);
+        const auto counted = GuestDiff::writable(rig.memory);
         bookkeeping_452dd0(rig.memory, 0x10002, 0x20001);  // low 16 bits only
-        EXPECT_EQ(word(0x7D6760), c.stored + 1);
+        EXPECT_TRUE(counted.wrote(GuestWrites().u32(0x7D6760, c.stored + 1))) << c.stored;
+        const auto averaged = GuestDiff::writable(rig.memory);
         bookkeeping_452e60(rig.memory, 2, 1, c.value);
-        EXPECT_EQ(word(0x7D6768), c.want) << c.stored;
+        EXPECT_TRUE(averaged.wrote(GuestWrites().u32(0x7D6768, c.want))) << c.stored;
         EXPECT_EQ(word(0x7D6768), oracle(c.stored + 1, c.previous, c.value));
     }
 }
 
 TEST_F(Stats, TimeWords) {
-    race_time_words_449ac0(rig.memory, 0x7D6720, 0x7D6722, 0x7D6724, 0x7D6726, 3723456);
-    EXPECT_EQ(rig.memory.u16(0x7D6720), 1u);
-    EXPECT_EQ(rig.memory.u16(0x7D6722), 2u);
-    EXPECT_EQ(rig.memory.u16(0x7D6724), 3u);
-    EXPECT_EQ(rig.memory.u16(0x7D6726), 456u);
-    // 65,536 hours and more keep the low 16 bits.
-    race_time_words_449ac0(rig.memory, 0x7D6720, 0x7D6722, 0x7D6724, 0x7D6726, 0xFFFFFFFF);
-    EXPECT_EQ(rig.memory.u16(0x7D6720), 1193u);
-    EXPECT_EQ(rig.memory.u16(0x7D6726), 295u);
+    struct Case {
+        u32 ms;
+        std::uint16_t hours, minutes, seconds, millis;
+    };
+    const Case cases[] = {
+        {3723456, 1, 2, 3, 456},
+        {0xFFFFFFFF, 1193, 2, 47, 295},  // 65,536 hours and more keep the low 16 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        // The words around them too, so a word written wide shows.
+        for (u32 at = 0x7D6720; at < 0x7D6730; at += 2) rig.memory.put16(at, 0xA5A5);
+        const auto diff = GuestDiff::writable(rig.memory);
+        race_time_words_449ac0(rig.memory, 0x7D6720, 0x7D6722, 0x7D6724, 0x7D6726, c.ms);
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u16(0x7D6720, c.hours)
+                                   .u16(0x7D6722, c.minutes)
+                                   .u16(0x7D6724, c.seconds)
+                                   .u16(0x7D6726, c.millis)));
+    }
 }
 
 TEST_F(Stats, StatisticsStepWritesWhereTheIndicesPoint) {
@@ -137,6 +159,7 @@ TEST_F(Stats, StatisticsStepWritesWhereTheIndicesPoint) {
         put(0x780258, v);
         put(0x78024C, 0x10001);  // a = 1
         rig.memory.put16(0x7D3AC4, 7);
+        rig.memory.put16(0x7D3AC6, 0xA5A5);  // beside the count, so a wide store shows
         rig.memory.put16(0x7D6728, 3);  // i
         put(0x7D675C, 0xC0);
         put(0x7D6724, 0xA0);
@@ -148,20 +171,20 @@ TEST_F(Stats, StatisticsStepWritesWhereTheIndicesPoint) {
         put(0x7D6764, 1);
         rig.answer_with(0x451350, 2);
         rig.answer_with(0x48B1F0, 20);
+        const auto diff = GuestDiff::writable(rig.memory);
         race_statistics_step(rig.race);
-        EXPECT_EQ(rig.memory.u16(0x7D3AC4), 8u);
-        EXPECT_EQ(word(0x7D3AD0 + 4 * (12 + 3)), 0xC0u);
-        EXPECT_EQ(word(0x7D3B30 + 4 * 3), 0xA0u);
-        EXPECT_EQ(word(0x7D3AF0 + 4 * (12 + v)), 0x68u);
-        EXPECT_EQ(word(0x7D3AE0 + 4 * (12 + v)), 0x60u);
+        // In the step's order, a word stated twice keeping the later store.
+        GuestWrites race;
+        race.u16(0x7D3AC4, 8).u32(0x7D3AD0 + 4 * (12 + 3), 0xC0).u32(0x7D3B30 + 4 * 3, 0xA0);
+        race.u32(0x7D3AE0 + 4 * (12 + v), 0x60).u32(0x7D3AF0 + 4 * (12 + v), 0x68);
+        race.u32(0x7D6764, 0).u32(0x7D3ACC, 5u + 20 + 1000);
+        if (v == 4) race.u32(0x7D3B50, 9u + 20 + 1000);
+        EXPECT_TRUE(diff.wrote(race));
         // Variant 8's count is the first word of the next group, (0, 2).
         if (v == 8) {
             EXPECT_EQ(word(0x7D3AD0 + 4 * (12 * 2 + 0)), 0x60u);
         }
-        EXPECT_EQ(word(0x7D3ACC), 5u + 20 + 1000);
-        EXPECT_EQ(word(0x7D3B50), v == 4 ? 9u + 20 + 1000 : 9u);
         EXPECT_EQ(rig.of(0x48B1F0).size(), v == 4 ? 2u : 1u);
-        EXPECT_EQ(word(0x7D6764), 0u);
     }
 }
 

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "callback_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectWorld;
 namespace w = velora::platform::traffic_module::object;
 using u32 = std::uint32_t;
@@ -275,9 +278,17 @@ TEST(PlainWork, ZeroedWithItsTimeAtOne) {
     s.work_of(100);
     const u32 work = s.next_work;
     for (u32 i = 0; i < 0x100; i += 4) s.f.memory.put32(work + i, 0xAAAAAAAA);
+    velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.f.memory);
+    std::erase_if(ranges.ranges,
+                  [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+    const GuestDiff diff(s.f.memory, std::move(ranges));
     EXPECT_EQ(s.run(0x4AB2B0, 0), 1u);
-    for (u32 i = 0; i < 0x80; i += 4) EXPECT_EQ(s.f.memory.u32(work + i), i == 0x74 ? 0x3F800000u : 0u) << i;
-    EXPECT_EQ(s.f.memory.u32(work + 0x80), 0xAAAAAAAAu);
+    // The event's new work, as the allocator binds it; its 0x80 bytes
+    // zeroed but for the time of one; nothing past them, nothing elsewhere.
+    GuestWrites want;
+    want.u32(0x799B38 + 60 * 100, work);
+    for (u32 i = 0; i < 0x80; i += 4) want.u32(work + i, i == 0x74 ? 0x3F800000u : 0u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(s.allocations.back(), std::make_pair(0x80u, 1u));
 }
 

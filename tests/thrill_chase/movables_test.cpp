@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "callback_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectWorld;
 namespace w = velora::platform::traffic_module::object;
 namespace body = velora::platform::traffic_module::body;
@@ -63,6 +66,14 @@ struct Movable : ObjectWorld {
         EXPECT_EQ(f.stack.depth, 0);
         EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
     }
+    // Every writable guest byte but the scratch stack's, whose blocks a
+    // step takes and gives back as its temporaries.
+    GuestDiff outside_scratch() const {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(f.memory, std::move(ranges));
+    }
 };
 
 TEST(MovableStep, ContactCountsZeroMinusOneAndAFullCycle) {
@@ -70,9 +81,9 @@ TEST(MovableStep, ContactCountsZeroMinusOneAndAFullCycle) {
     {
         Movable m;
         m.f.memory.put32(m.work + body::kPointsInWork, 0);
-        const auto before = m.bytes(m.work, ObjectWorld::kWorkBytes);
+        const auto diff = m.outside_scratch();
         m.f.t.movable_step_4abce0(m.work);
-        EXPECT_EQ(m.bytes(m.work, ObjectWorld::kWorkBytes), before);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
         EXPECT_TRUE(m.f.calls.empty());
         m.balanced();
     }
@@ -84,9 +95,10 @@ TEST(MovableStep, ContactCountsZeroMinusOneAndAFullCycle) {
         m.f.memory.put32(m.work + body::kPointsInWork, 0xFFFFFFFFu);
         m.f.memory.put32(m.work + w::kSteps, 0x80000000u);
         m.segment = 0xFFFFFFFF;
+        const auto diff = m.outside_scratch();
         m.f.t.movable_step_4abce0(m.work);
         ASSERT_EQ(m.f.count(0x43EB60), 1u);
-        EXPECT_EQ(m.f.memory.u32(w::kSteps + m.work), 900u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(m.work + w::kSteps, 900).f32(m.r + body::kForce + 4, -2.0f)));
         m.balanced();
     }
     // 26 points: step k probes point k, so all are sampled in 26 steps.
@@ -113,12 +125,12 @@ TEST(MovableStep, WithoutGroundNothingIntegratesAndTheCounterMarksTheEdge) {
     m.points({{0, -1, 0}});
     m.f.putv(m.r + body::kVelocity, 1, 2, 3);
     m.segment = 0xFFFFFFFF;
-    const auto body_before = m.bytes(m.r + body::kMatrix, 0x58);  // matrix .. velocity
+    const auto diff = m.outside_scratch();
     m.f.t.movable_step_4abce0(m.work);
-    EXPECT_EQ(m.f.memory.u32(m.work + w::kSteps), 900u);
-    EXPECT_EQ(m.bytes(m.r + body::kMatrix, 0x58), body_before);
-    // Gravity went into the accumulator all the same: factor -1, mass 2.
-    EXPECT_EQ(m.f.memory.f32(m.r + body::kForce + 4), -2.0f);
+    // The counter marks the edge; gravity went into the accumulator all the
+    // same (factor -1, mass 2, through the body's own point: no torque);
+    // the body is not integrated.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(m.work + w::kSteps, 900).f32(m.r + body::kForce + 4, -2.0f)));
     m.balanced();
 }
 
@@ -190,6 +202,7 @@ TEST(MovableRest, PlacedOrBallKindsMeetTheCarTest) {
         m.f.memory.put32(m.work + w::kKind, c.kind);
         m.f.memory.put32(m.work + w::kSteps, 4);
         m.car(8, c.car_x, 0, 0);
+        const auto diff = m.outside_scratch();
         m.f.t.movable_ctrl_4acd50(m.work);
         EXPECT_EQ(m.control.count(100), c.hit ? 1u : 0u) << c.name;
         if (c.hit) {
@@ -199,7 +212,7 @@ TEST(MovableRest, PlacedOrBallKindsMeetTheCarTest) {
             EXPECT_EQ(m.bytes(m.work + w::kPosition, 12), m.bytes(m.r + body::kPosition, 12)) << c.name;
             EXPECT_EQ(m.bytes(m.work, 64), m.bytes(m.r + body::kMatrix, 64)) << c.name;
         } else {
-            EXPECT_EQ(m.f.memory.u32(m.work + w::kSteps), 4u) << c.name;
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << c.name;  // no hit: no step, no count, no copy
         }
         m.balanced();
     }
@@ -310,8 +323,14 @@ TEST(LaneStrip, StripCountsZeroSixSevenAndOutOfRange) {
             EXPECT_EQ(velora::test_support::thrown<std::logic_error>([&] { g.f.t.lane_43f3d0(p); }), c.error)
                 << c.name;
         } else {
+            velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(g.f.memory);
+            std::erase_if(ranges.ranges, [](const auto& range) {
+                return range.first == velora::platform::traffic_module::kScratchFloor;
+            });
+            const GuestDiff diff(g.f.memory, std::move(ranges));
             EXPECT_EQ(g.f.t.lane_43f3d0(p), c.lane) << c.name;
-            EXPECT_EQ(g.f.memory.f32(p + 4), 7.5f) << c.name;  // written back with the ground height
+            // Written back with the ground height, and nothing else.
+            EXPECT_TRUE(diff.wrote(GuestWrites().f32(p + 4, 7.5f))) << c.name;
         }
         EXPECT_EQ(g.f.t.scratch, 0x7FFC4000u) << c.name;
     }

@@ -10,18 +10,29 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "object_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "thrill_chase/rigid_body.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectScene;
 namespace w = velora::platform::traffic_module::object;
 namespace body = velora::platform::traffic_module::body;
 using u32 = std::uint32_t;
 
-struct Objects : ::testing::Test, ObjectScene {};
+struct Objects : ::testing::Test, ObjectScene {
+    // Every writable guest byte but the scratch stack's, whose words a call
+    // leaves behind as its temporaries.
+    static GuestDiff outside_scratch(const velora::platform::PcRaceMemory& m) {
+        velora::test_support::GuestRanges r = velora::test_support::GuestRanges::writable(m);
+        std::erase_if(r.ranges, [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(m, std::move(r));
+    }
+};
 
 TEST_F(Objects, WorkOfTheCurrentEventByList) {
     struct Case {
@@ -79,20 +90,26 @@ TEST_F(Objects, WorkOfTheCurrentEventByList) {
 TEST_F(Objects, PlacedRecordByListFlag) {
     const u32 r = record(false, 0, 1, 2, 3, 0.0f, 5, 2, 4);
     f.memory.put32(0x5DA0A8 + 40, 0x77);
+    const auto none = outside_scratch(f.memory);
     f.t.object_record_4f07f0(20, r, 0);  // no work: nothing
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(none.wrote(GuestWrites()));
     for (u32 list : {0u, 1u}) {
         const u32 work = work_of(20 + list);
+        const auto diff = outside_scratch(f.memory);
         f.t.object_record_4f07f0(20 + list, r, list);
-        EXPECT_EQ(f.memory.u32(work + w::kFlags), 0xAAAAAAABu);
-        EXPECT_EQ(f.memory.u32(work + w::kList), list);
-        EXPECT_EQ(x(work + w::kPosition), list == 0 ? 101.0f : 1.0f);
-        EXPECT_EQ(x(work + w::kPosition + 8), list == 0 ? 3.0f : 203.0f);
-        EXPECT_EQ(x(work + 48), x(work + w::kPosition));
-        EXPECT_EQ(x(work + 60), 1.0f);
-        EXPECT_EQ(f.memory.u32(work + w::kKind), 0x77u);
-        EXPECT_EQ(f.memory.u32(work + w::kAnimation), 4u);
-        EXPECT_EQ(f.memory.u32(work + w::kSubKind), 0xFFFFFFFFu);
+        // The record's point under the list's base, unturned: the matrix is
+        // the identity moved there.
+        const float px = list == 0 ? 101.0f : 1.0f, pz = list == 0 ? 3.0f : 203.0f;
+        GuestWrites placed;
+        for (u32 i = 0; i < 16; ++i) placed.f32(work + w::kMatrix + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        placed.f32(work + w::kMatrix + 48, px).f32(work + w::kMatrix + 52, 2.0f).f32(work + w::kMatrix + 56, pz);
+        placed.f32(work + w::kPosition, px).f32(work + w::kPosition + 4, 2.0f).f32(work + w::kPosition + 8, pz);
+        placed.u32(work + w::kTypeParameter, 0).f32(work + w::kScale, 1.0f).u32(work + w::kFlags, 0xAAAAAAABu);
+        placed.u32(work + w::kList, list).u32(work + w::kType, 5).u32(work + w::kSubKind, 0xFFFFFFFFu);
+        placed.u32(work + w::kKind, 0x77).f32(work + w::kAngles, 0).f32(work + w::kAngles + 4, 0).f32(work + w::kAngles + 8, 0);
+        placed.u32(work + w::kAnimation, 4);
+        EXPECT_TRUE(diff.wrote(placed)) << list;
         EXPECT_EQ(f.count(0x44BEC0), list);
     }
     EXPECT_EQ(f.stack.depth, 0);

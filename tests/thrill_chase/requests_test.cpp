@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "thrill_fixture.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -18,6 +19,8 @@ namespace VLR_UNITY_ID {
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
@@ -48,6 +51,17 @@ struct Scene {
         return w;
     }
     s32 score() const { return s.f.memory.i32(kScore); }
+    // The score and the passenger's face words hold what no check stores,
+    // so a check's score and a face it shows and clears show.
+    void patterned_outputs() {
+        s.f.memory.put32(kScore, 0xA5A5A5A5);
+        for (u32 o : {0x70u, 0x78u, 0x7Cu}) s.f.memory.put32(ThrillScene::kRobotWork + o, 0xA5A5A5A5);
+    }
+    // Face `face` shown, then its flag cleared.
+    static GuestWrites& face(GuestWrites& w, u32 face) {
+        return w.u32(ThrillScene::kRobotWork + 0x70, face).u32(ThrillScene::kRobotWork + 0x78, 0)
+            .u32(ThrillScene::kRobotWork + 0x7C, 0);
+    }
 };
 
 struct Requests : ::testing::Test, Scene {};
@@ -91,19 +105,24 @@ TEST_F(Requests, PenaltyEventsByHitClassAndFlags) {
         r.s.f.memory.put32(0x7F1C64, 3);
         r.s.f.memory.put32(0x7F1994, 6);
         r.s.f.memory.put32(kPenalty, 7);
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         EXPECT_EQ(r.s.f.t.events_45e2f0(kTable), c.result);
-        EXPECT_EQ(r.s.total(), 50000 - c.total_loss);
-        EXPECT_EQ(r.s.f.memory.i32(kPenalty), 7 + c.penalty);
-        if (c.total_loss != 0) { EXPECT_EQ(r.s.f.memory.i32(kShown), 50000); }
-        for (u32 k = 0; k < 8; ++k) EXPECT_EQ(r.s.f.memory.u32(0x7F24EC + 4 * k), c.mishaps[k]) << k;
+        // A loss from the total (its display jumping to the total before
+        // it), the penalty, each mishap counted, and the voice queue emptied
+        // before a voice; nothing else.
+        GuestWrites want;
+        if (c.total_loss != 0) want.u32(kTotal, static_cast<u32>(50000 - c.total_loss)).u32(kShown, 50000);
+        if (c.penalty != 0) want.u32(kPenalty, static_cast<u32>(7 + c.penalty));
+        for (u32 k = 0; k < 8; ++k)
+            if (c.mishaps[k] != 0) want.u32(0x7F24EC + 4 * k, c.mishaps[k]);
+        if (c.voice != 0) want.u32(0x7F1C64, 6);  // the queue emptied first
+        EXPECT_TRUE(diff.wrote(want));
         if (c.voice != 0) {
             ASSERT_EQ(r.s.voices.size(), 1u);
             EXPECT_EQ(r.s.voices[0][0], c.voice);
             EXPECT_EQ(r.s.voices[0][2], 5u);
-            EXPECT_EQ(r.s.f.memory.u32(0x7F1C64), 6u);  // the queue emptied first
         } else {
             EXPECT_TRUE(r.s.voices.empty());
-            EXPECT_EQ(r.s.f.memory.u32(0x7F1C64), 3u);
         }
     }
 }
@@ -113,10 +132,11 @@ TEST_F(Requests, WheelWordsAddToThePenaltyOnlyAndWrap) {
     s.f.memory.put32(p + 0x254, 0x2F03F82u ^ 0x2u);  // still has counted bits
     s.f.memory.put32(p + 0x258, 0x4);
     s.f.memory.put32(kPenalty, 0x7FFFFFFFu - 5000);
+    const auto diff = GuestDiff::writable(s.f.memory);
     EXPECT_FALSE(s.f.t.events_45e2f0(kTable));
-    EXPECT_EQ(s.f.memory.u32(kPenalty), 0x7FFFFFFFu + 5000);  // wraps as the game's word
-    EXPECT_EQ(s.f.memory.u32(0x7F2500), 2u);
-    EXPECT_EQ(s.total(), 50000);
+    // The penalty wraps as the game's word; the wheel mishaps counted; the
+    // total untouched.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kPenalty, 0x7FFFFFFFu + 5000).u32(0x7F2500, 2)));
 }
 
 TEST_F(Requests, KindSixCrashThenDistance) {
@@ -196,12 +216,15 @@ TEST_F(Requests, KindsSevenAndTwentyFourCountHits) {
         r.s.f.memory.put32(dead + 0x3F8, 1);
         r.s.f.memory.put32(dead + 0x3FC, 8);
         r.s.f.memory.put8(0x79FB48 + slot, 1);
+        r.patterned_outputs();
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         r.s.run(0x45E8A0);
-        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C8E)), c.want_good);
-        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C8F)), c.want_bad);
-        EXPECT_EQ(r.score(), static_cast<s32>(static_cast<u32>(c.score)));
-        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.want_good > 0 ? 3u : 0u);
-        EXPECT_EQ(r.s.total(), 50000);  // no penalty events in this kind
+        // The hit counts, the score and a good hit's face 3; no penalty
+        // events in this kind, no hit object touched.
+        GuestWrites want;
+        if (c.want_good != 0) face(want.u8(0x7F1C8E, static_cast<std::uint8_t>(c.want_good)), 3);
+        if (c.want_bad != 0) want.u8(0x7F1C8F, static_cast<std::uint8_t>(c.want_bad));
+        EXPECT_TRUE(diff.wrote(want.u32(kScore, static_cast<u32>(c.score))));
     }
 }
 
@@ -234,11 +257,15 @@ TEST_F(Requests, KindFifteenCountsTouchedPickups) {
         for (u32 k = 0; k < c.others; ++k) plant(11, 1, 8);
         plant(10, 0, 8);  // untouched
         plant(57, 1, 3);  // touched by another car
+        r.patterned_outputs();
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         r.s.run(0x4617A0);
-        EXPECT_EQ(r.s.f.memory.u8(0x7F1CA3), c.tens);
-        EXPECT_EQ(r.s.f.memory.u8(0x7F1CA1), c.fifty_sevens);
-        EXPECT_EQ(r.score(), static_cast<s32>(static_cast<u32>(c.score)));
-        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.tens + c.fifty_sevens + c.others ? 4u : 0u);
+        // Both counts, face 4 for any pickup the player touched, the score.
+        GuestWrites want;
+        if (c.tens != 0) want.u8(0x7F1CA3, static_cast<std::uint8_t>(c.tens));
+        if (c.fifty_sevens != 0) want.u8(0x7F1CA1, static_cast<std::uint8_t>(c.fifty_sevens));
+        if (c.tens + c.fifty_sevens + c.others != 0) face(want, 4);
+        EXPECT_TRUE(diff.wrote(want.u32(kScore, static_cast<u32>(c.score))));
     }
 }
 
@@ -275,9 +302,13 @@ TEST_F(Requests, KindSixteenAndTwentyFiveCountGatesEveryFrame) {
         for (u32 k = 0; k < c.passed; ++k) r.s.f.memory.put32(r.object(slot++, 20) + 0x7C, 3);
         r.s.f.memory.put32(r.object(slot++, 20) + 0x7C, 2);
         r.s.f.memory.put32(r.object(slot++, 21) + 0x7C, 3);
+        r.patterned_outputs();
+        const auto diff = GuestDiff::writable(r.s.f.memory);
         r.s.run(0x461850);
-        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C71)), c.count);
-        EXPECT_EQ(r.score(), c.score);
+        // The count and face 4 where a passage counted, and the score.
+        GuestWrites want;
+        if (c.count != c.before) face(want.u8(0x7F1C71, static_cast<std::uint8_t>(c.count)), 4);
+        EXPECT_TRUE(diff.wrote(want.u32(kScore, static_cast<u32>(c.score))));
     }
     // The same passed gate counts again next frame.
     s.f.memory.put32(0x7F2428, 16);
@@ -367,11 +398,15 @@ TEST_F(Requests, KindsTwoAndTwentyTwoCountPassesAndReact) {
         m.put32(0x84DF0C, 1);
         m.put16(0x7F1C50, 8);
         m.put32(0x7F23DC, c.frame_count);
+        const auto diff = GuestDiff::writable(m);
         r.s.run(0x45F3D0);
-        EXPECT_EQ(m.i32(0x7F1C4C), 500);  // 4 of 8
-        EXPECT_EQ(r.score(), 500 - 111);
-        EXPECT_EQ(m.u32(0x7F8B38), 2u);
-        EXPECT_EQ(m.u32(0x7F8B30), 10u);
+        // The crash's penalty events; progress 4 of 8 and the score; the
+        // count seen, the result display, the animation; the frame counter.
+        GuestWrites want;
+        want.u32(kTotal, 50000 - 111).u32(kShown, 50000).u32(kPenalty, 111).u32(0x7F24EC, 1).u32(0x7F24FC, 1);
+        want.u32(0x7F1C4C, 500).u32(kScore, 500 - 111).u32(0x7F8B38, 2).u32(0x7F8B30, 10);
+        want.u32(ThrillScene::kRobotWork + 0x68, c.animation).u32(ThrillScene::kRobotWork + 0x78, 2);
+        EXPECT_TRUE(diff.wrote(want.u32(0x7F23DC, c.frame_count + 1)));
         EXPECT_EQ(r.s.sounds, c.sounds);
         ASSERT_EQ(r.s.voices.size(), 2u);  // the crash, then the pass
         EXPECT_EQ(r.s.voices[1], (std::vector<u32>{c.voice, 60, 0}));
@@ -380,10 +415,11 @@ TEST_F(Requests, KindsTwoAndTwentyTwoCountPassesAndReact) {
         // The same count next frame: no reaction, the counter still runs.
         m.put32(r.p + 0x4, 0);
         m.put32(r.p + 0x2F0, 0);
+        const auto again = GuestDiff::writable(m);
         r.s.run(0x45F3D0);
         EXPECT_EQ(r.s.voices.size(), 2u);
         EXPECT_EQ(r.s.sounds.size(), c.sounds.size());
-        EXPECT_EQ(m.u32(0x7F23DC), c.frame_count + 2);
+        EXPECT_TRUE(again.wrote(GuestWrites().u32(0x7F23DC, c.frame_count + 2)));  // progress and score stored as they were
     }
 }
 

@@ -9,24 +9,36 @@
 
 #include "body_fixture.h"
 #include "bridge/pc_matrix_stack.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
 using velora::test_support::BodyScene;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 namespace body = velora::platform::traffic_module::body;
 using u32 = std::uint32_t;
-
-std::vector<std::uint8_t> snapshot(const BodyScene& s, u32 at, u32 n) {
-    std::vector<std::uint8_t> out(n);
-    for (u32 i = 0; i < n; ++i) out[i] = s.f.memory.u8(at + i);
-    return out;
-}
 
 struct Body : ::testing::Test, BodyScene {
     void expect_balanced() const {
         EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
         EXPECT_EQ(f.stack.depth, 0);
+    }
+    // Every writable guest byte but the scratch stack's, whose blocks a
+    // call takes and gives back as its temporaries.
+    static GuestDiff outside_scratch(const velora::platform::PcRaceMemory& m) {
+        velora::test_support::GuestRanges r = velora::test_support::GuestRanges::writable(m);
+        std::erase_if(r.ranges, [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(m, std::move(r));
+    }
+    // Three singles stated as one write: a component stored over its own
+    // value is one the difference cannot show alone.
+    static GuestWrites& v3_written(GuestWrites& w, u32 at, float x, float y, float z) {
+        std::vector<std::uint8_t> b(12);
+        const float v[3] = {x, y, z};
+        std::memcpy(b.data(), v, 12);
+        return w.bytes(at, b);
     }
 };
 
@@ -36,10 +48,10 @@ TEST_F(Body, AsleepBodyKeepsEverythingIncludingItsAccumulators) {
     v3(V + 12, 0, 0, 0);
     f.t.force_516f20(R, V, V + 12);
     f.t.force_516f20(R, V, V + 12);
-    const auto before = snapshot(*this, R, 228);
-    f.t.integrate_5170d0(R);
-    EXPECT_EQ(snapshot(*this, R, 228), before);
     EXPECT_EQ(x(R + body::kForce + 8), 6.0f);  // the forces went on summing
+    const auto diff = outside_scratch(f.memory);
+    f.t.integrate_5170d0(R);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     expect_balanced();
 }
 
@@ -54,20 +66,21 @@ TEST_F(Body, SlowSpinKeepsOrientationWhilePositionAndMomentaAdvance) {
     v3(R + body::kInverseInertia, 0.25f, 0.25f, 0.25f);
     v3(R + body::kTorque, 0.001f, 0, 0);  // ω.x = 0.5 * 0.00025: below the least spin
     v3(R + body::kExtraAngular, 0, 0, 0.0015f);  // |ω| below the least spin
-    const auto orientation = snapshot(*this, R + body::kMatrix, 48);
+    const auto diff = outside_scratch(f.memory);
     f.t.integrate_5170d0(R);
-    EXPECT_EQ(snapshot(*this, R + body::kMatrix, 48), orientation);
-    const float expect[][3] = {{1, 1, 1.5f}, {10.5f, 20.5f, 30.75f}, {2, 2, 3}};
-    for (u32 c = 0; c < 3; ++c) {
-        EXPECT_EQ(x(R + body::kVelocity + 4 * c), expect[0][c]);
-        EXPECT_EQ(x(R + body::kPosition + 4 * c), expect[1][c]);
-        EXPECT_EQ(x(R + body::kMomentum + 4 * c), expect[2][c]);
-    }
-    EXPECT_EQ(x(R + body::kAngular), 4 * (0.5f * (0.25f * 0.001f)));
-    EXPECT_EQ(x(R + body::kAngular + 8), 4 * (0.5f * 0.0015f));
-    // Every accumulator is consumed.
-    for (u32 o = body::kTorque; o < body::kAngular; o += 4) EXPECT_EQ(f.memory.u32(R + o), 0u) << o;
-    for (u32 o = body::kExtraLinear; o < body::kPivot; o += 4) EXPECT_EQ(f.memory.u32(R + o), 0u) << o;
+    // The orientation kept; velocity, position, momentum, spin and angular
+    // momentum advanced; every accumulator consumed.
+    const float wx = 0.5f * (0.25f * 0.001f), wz = 0.5f * 0.0015f;
+    GuestWrites want;
+    v3_written(want, R + body::kVelocity, 1, 1, 1.5f);
+    v3_written(want, R + body::kPosition, 10.5f, 20.5f, 30.75f);
+    v3_written(want, R + body::kMomentum, 2, 2, 3);
+    v3_written(want, R + body::kSpin, wx, 0, wz);
+    v3_written(want, R + body::kAngular, 4 * wx, 0, 4 * wz);
+    want.bytes(R + body::kExtraLinear, std::vector<std::uint8_t>(24, 0));
+    want.bytes(R + body::kForce, std::vector<std::uint8_t>(12, 0));
+    want.bytes(R + body::kTorque, std::vector<std::uint8_t>(12, 0));
+    EXPECT_TRUE(diff.wrote(want));
     expect_balanced();
 }
 
@@ -99,15 +112,21 @@ TEST_F(Body, ForceLeversWithAndWithoutPivot) {
     v3(R + body::kPivot, 0, 2, 0);
     v3(V, 1, 0, 0);       // force
     v3(V + 12, 3, 4, 5);  // at the body position
+    const auto levered = outside_scratch(f.memory);
     f.t.force_516f20(R, V, V + 12);
-    EXPECT_EQ(x(R + body::kForce), 1.0f);
-    EXPECT_EQ(x(R + body::kTorque + 8), -2.0f);  // (0, c.y, 0) x (1, 0, 0)
-    EXPECT_EQ(x(R + body::kTorque), 0.0f);
+    GuestWrites both;
+    v3_written(both, R + body::kForce, 1, 0, 0);
+    v3_written(both, R + body::kTorque, 0, 0, -2.0f);  // (0, c.y, 0) x (1, 0, 0)
+    EXPECT_TRUE(levered.wrote(both));
     v3(V + 24, 0, 0, 0);
-    f.t.force_516fa0(R, V, V + 24, V + 12);  // no torque force: a push only
-    f.t.force_516fa0(R, V, V, V + 12);       // no lever
+    for (const u32 torque_force : {V + 24, V}) {  // no torque force: a push only; then no lever
+        const float pushed = x(R + body::kForce) + 1.0f;
+        const auto push = outside_scratch(f.memory);
+        f.t.force_516fa0(R, V, torque_force, V + 12);
+        GuestWrites force_only;
+        EXPECT_TRUE(push.wrote(v3_written(force_only, R + body::kForce, pushed, 0, 0))) << torque_force;
+    }
     EXPECT_EQ(x(R + body::kForce), 3.0f);
-    EXPECT_EQ(x(R + body::kTorque + 8), -2.0f);
     // The body turned a quarter about y (rows (0,0,-1), (0,1,0), (1,0,0)):
     // the point one along the world z is (-1, 0, 0) in the body frame and a
     // force along the world x is (0, 0, 1) there, so τ = (0, 1, 0).
@@ -115,10 +134,10 @@ TEST_F(Body, ForceLeversWithAndWithoutPivot) {
     v3(R + body::kMatrix + 32, 1, 0, 0);
     v3(R + body::kTorque, 0, 0, 0);
     v3(V + 48, 3, 4, 6);
+    const auto turned = outside_scratch(f.memory);
     f.t.force_516fa0(R, V + 24, V, V + 48);
-    EXPECT_EQ(x(R + body::kTorque), 0.0f);
-    EXPECT_EQ(x(R + body::kTorque + 4), 1.0f);
-    EXPECT_EQ(x(R + body::kTorque + 8), 0.0f);
+    GuestWrites torque_only;
+    EXPECT_TRUE(turned.wrote(v3_written(torque_only, R + body::kTorque, 0, 1.0f, 0)));
     expect_balanced();
 }
 
@@ -141,10 +160,16 @@ TEST_F(Body, ContactMaskDepthAndPush) {
         s.f.memory.put32(S, static_cast<u32>(c.ys.size()));
         for (u32 i = 0; i < c.ys.size(); ++i) s.v3(S + 4 + 12 * i, static_cast<float>(i), c.ys[i], 0);
         s.f.memory.putf(OUT, 99.0f);
+        const auto diff = outside_scratch(s.f.memory);
         EXPECT_EQ(s.f.t.contact_517770(R, P, S, OUT, c.flag), c.mask) << c.name;
-        EXPECT_EQ(s.x(OUT), c.depth) << c.name;
-        EXPECT_EQ(s.x(R + body::kPosition + 4), c.position_y) << c.name;
-        EXPECT_EQ(s.x(S + 0x13C + 4), 1.0f + c.ys[0]) << c.name;  // world points written
+        // Every world point, the depth, and the body pushed out along the
+        // floor's normal when the flag asks.
+        GuestWrites want;
+        for (u32 i = 0; i < c.ys.size(); ++i)
+            v3_written(want, S + 0x13C + 12 * i, static_cast<float>(i), 1.0f + c.ys[i], 0);
+        want.f32(OUT, c.depth);
+        if (c.position_y != 1.0f) v3_written(want, R + body::kPosition, 0, c.position_y, 0);
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(s.f.t.scratch, 0x7FFC4000u);
         EXPECT_EQ(s.f.stack.depth, 0);
     }
@@ -189,10 +214,15 @@ TEST_F(Body, ContactPointIsTheDepthWeightedMean) {
     };
     for (const Case& c : cases) {
         v3(OUT, 7, 7, 7);
+        const auto diff = outside_scratch(f.memory);
         EXPECT_EQ(f.t.contact_point_517a40(R, P, S, c.mask, OUT), c.found) << c.mask;
         EXPECT_FLOAT_EQ(x(OUT), c.x) << c.mask;
         EXPECT_FLOAT_EQ(x(OUT + 8), 10.0f * c.x) << c.mask;
-        EXPECT_EQ(x(OUT + 4), 0.0f);
+        // The point alone, as the mean gave it: nothing else moves. Its y
+        // is 0 scaled by the negative one over the depths' sum when a point
+        // was found: -0.
+        GuestWrites want;
+        EXPECT_TRUE(diff.wrote(v3_written(want, OUT, x(OUT), c.found != 0 ? -0.0f : 0.0f, x(OUT + 8)))) << c.mask;
     }
     expect_balanced();
 }
@@ -221,8 +251,13 @@ TEST_F(Body, ContactForceFrictionAndRestitution) {
         s.f.memory.putf(R + body::kRestitution, 0.5f);
         s.f.memory.putf(R + body::kFriction, c.friction);
         s.v3(V, c.lever_x, 0, 0);
+        s.v3(OUT, 9, 9, 9);
+        const auto diff = outside_scratch(s.f.memory);
         s.f.t.impulse_517d90(R, P, V, OUT);
         for (u32 i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s.x(OUT + 4 * i), c.out[i]) << c.name << " " << i;
+        // The force alone: the body and the point are read, not written.
+        GuestWrites want;
+        EXPECT_TRUE(diff.wrote(v3_written(want, OUT, s.x(OUT), s.x(OUT + 4), s.x(OUT + 8)))) << c.name;
         EXPECT_EQ(s.f.t.scratch, 0x7FFC4000u);
         EXPECT_EQ(s.f.stack.depth, 0);
     }
@@ -253,10 +288,14 @@ struct Ground : Body {
 };
 
 TEST_F(Ground, FloorPlaneAndLoweredPoint) {
+    const auto diff = outside_scratch(f.memory);
     EXPECT_EQ(f.t.ground_plane_4a92e0(V, P), 1u);
+    // The plane record whole and the caller's point lowered under the
+    // query's ground height.
+    GuestWrites want;
     const float expect[9] = {0, 1, 0, 1.5f, 3, -4, 1.5f, 2.75f, -4};
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(x(P + 4 * i), expect[i]) << i;
-    EXPECT_EQ(x(V + 4), 2.75f);
+    for (u32 i = 0; i < 9; ++i) want.f32(P + 4 * i, expect[i]);
+    EXPECT_TRUE(diff.wrote(want.f32(V + 4, 2.75f)));
     ASSERT_EQ(f.count(0x43D1D0), 1u);
     EXPECT_EQ(f.calls[1].args[0], 7u);
     EXPECT_EQ(f.calls[1].args[1], 2u);
@@ -265,9 +304,9 @@ TEST_F(Ground, FloorPlaneAndLoweredPoint) {
 
 TEST_F(Ground, NoSegmentWallAndDegenerateNormal) {
     segment = 0xFFFFFFFF;
+    const auto none = outside_scratch(f.memory);
     EXPECT_EQ(f.t.ground_plane_4a92e0(V, P), 0u);
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(x(P + 4 * i), -1.0f);
-    EXPECT_EQ(x(V + 4), 3.0f);  // the query's write-back stays
+    EXPECT_TRUE(none.wrote(GuestWrites().f32(V + 4, 3.0f)));  // the query's write-back stays, no plane
 
     segment = 7;
     attribute = 0x40;

@@ -9,45 +9,69 @@
 
 #include "race/race_score.h"
 #include "score_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ScoreScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
 struct Score : ::testing::Test, ScoreScene {
+    static constexpr u32 kLines = 0x8444C8, kLineBytes = 36;
     void run(u32 x86, u32 a0 = 0) { velora::platform::traffic_control_part(f.race, x86, a0, 0, 0); }
+    // Every score line's words a pattern no line holds, so each field an
+    // opened line writes shows; the timers free or busy as given.
+    void patterned_lines(u32 timer) {
+        for (u32 k = 0; k < 10; ++k) {
+            for (u32 o = 0; o < kLineBytes; o += 4) f.memory.put32(kLines + kLineBytes * k + o, 0xA5A5A5A5);
+            f.memory.put32(kLines + kLineBytes * k + 12, timer);
+        }
+    }
+    // The line opened in slot k: lines busy before it, kind, points, timer,
+    // a still offset, the icon and the overtaken car's model and attribute.
+    static GuestWrites& opened(GuestWrites& w, u32 k, u32 busy, u32 kind, u32 points, u32 timer, u32 icon, u32 model,
+                               u32 attribute) {
+        const u32 r = kLines + kLineBytes * k;
+        return w.u32(r, busy).u32(r + 4, kind).u32(r + 8, points).u32(r + 12, timer).u32(r + 16, 26 * busy + 26)
+            .f32(r + 20, 0.0f).u32(r + 24, icon).u32(r + 28, model).u32(r + 32, attribute);
+    }
 };
 
 TEST_F(Score, LinesOpenInOrderUntilAllTenAreBusy) {
     const u32 p = player();
-    f.memory.put32(0x8447DC + 32, 100);
+    const u32 total8 = 0x8447DC + 32;
+    patterned_lines(0);
+    f.memory.put32(total8, 100);
+    const auto quiet = GuestDiff::writable(f.memory);
     f.t.score_4b9770(p, 0, 5, 0);  // kind 0: total only
-    EXPECT_EQ(total(8), 105);
-    EXPECT_EQ(line(0, 12), 0u);
+    EXPECT_TRUE(quiet.wrote(GuestWrites().u32(total8, 105)));
 
     // Line 2 is busy and late; the two new lines take slots 0 and 1.
-    f.memory.put32(0x8444C8 + 36 * 2 + 12, 150);
+    f.memory.put32(kLines + kLineBytes * 2 + 12, 150);
+    const auto first = GuestDiff::writable(f.memory);
     f.t.score_4b9770(p, 0, 40, 4);
+    GuestWrites one;
+    EXPECT_TRUE(first.wrote(opened(one.u32(total8, 145), 0, 1, 4, 40, 141, 1, 0, 0)));
+    const auto second = GuestDiff::writable(f.memory);
     f.t.score_4b9770(p, 0, 60, 4);
-    EXPECT_EQ(total(8), 205);
-    const u32 first[] = {line(0, 0), line(0, 16), line(0, 4), line(0, 8), line(0, 12), line(0, 24)};
-    const u32 second[] = {line(1, 0), line(1, 16), line(1, 4), line(1, 8), line(1, 12), line(1, 24)};
-    EXPECT_EQ(std::vector<u32>(first, first + 6), (std::vector<u32>{1, 52, 4, 40, 141, 1}));
-    EXPECT_EQ(std::vector<u32>(second, second + 6), (std::vector<u32>{2, 78, 4, 60, 142, 1}));
+    GuestWrites two;
+    EXPECT_TRUE(second.wrote(opened(two.u32(total8, 205), 1, 2, 4, 60, 142, 1, 0, 0)));
 
-    for (u32 k = 0; k < 10; ++k) f.memory.put32(0x8444C8 + 36 * k + 12, 1);
-    f.memory.put32(0x8444C8 + 36 * 9 + 8, 7);
+    for (u32 k = 0; k < 10; ++k) f.memory.put32(kLines + kLineBytes * k + 12, 1);
+    f.memory.put32(kLines + kLineBytes * 9 + 8, 7);
+    const auto busy = GuestDiff::writable(f.memory);
     f.t.score_4b9770(p, 0, 1000, 3);
-    EXPECT_EQ(total(8), 1205);
-    EXPECT_EQ(line(9, 8), 7u);  // nothing rewritten
+    EXPECT_TRUE(busy.wrote(GuestWrites().u32(total8, 1205)));  // no line rewritten
 
     // The total wraps as a guest word.
-    f.memory.put32(0x8447DC + 32, 0x7FFFFFFF);
+    f.memory.put32(total8, 0x7FFFFFFF);
+    const auto wraps = GuestDiff::writable(f.memory);
     f.t.score_4b9770(p, 0, 1, 0);
-    EXPECT_EQ(total(8), std::numeric_limits<s32>::min());
+    EXPECT_TRUE(wraps.wrote(GuestWrites().u32(total8, static_cast<u32>(std::numeric_limits<s32>::min()))));
 }
 
 TEST_F(Score, LineIconsAndAttributesOfTheOvertakenCar) {
@@ -62,23 +86,28 @@ TEST_F(Score, LineIconsAndAttributesOfTheOvertakenCar) {
         {0, 1, 1, 0, 12, 0},        {0, 0, 3, 2, 17, 2},        {0, -4, 2, 9, 1, 0},
     };
     const u32 c = car(12, 3);
+    const u32 total8 = 0x8447DC + 32;
     for (const Case& k : cases) {
-        for (u32 i = 0; i < 10; ++i) f.memory.put32(0x8444C8 + 36 * i + 12, 0);
+        SCOPED_TRACE(testing::Message() << k.marks << " " << k.partner << " " << k.kind);
+        patterned_lines(0);
         f.memory.put32(c + 3164, k.marks);
         f.memory.put16(c + 2930, static_cast<std::uint16_t>(k.partner));
         f.memory.put8(c + 17, 44);
         f.memory.put8(c + 18, k.attribute);
+        const u32 before = f.memory.u32(total8);
+        const auto diff = GuestDiff::writable(f.memory);
         f.t.score_4b9770(player(), c, 10, k.kind);
-        EXPECT_EQ(line(0, 24), k.icon) << k.marks << " " << k.partner << " " << k.kind;
-        EXPECT_EQ(line(0, 28), 44u);
-        EXPECT_EQ(line(0, 32), k.shown_attribute);
+        GuestWrites want;
+        EXPECT_TRUE(diff.wrote(opened(want.u32(total8, before + 10), 0, 0, static_cast<u32>(k.kind), 10, 140, k.icon,
+                                      44, k.shown_attribute)));
     }
     // A stage bonus line names no car even when one is given.
-    for (u32 i = 0; i < 10; ++i) f.memory.put32(0x8444C8 + 36 * i + 12, 0);
+    patterned_lines(0);
+    const u32 before = f.memory.u32(total8);
+    const auto diff = GuestDiff::writable(f.memory);
     f.t.score_4b9770(player(), c, 10, 4);
-    EXPECT_EQ(line(0, 24), 1u);
-    EXPECT_EQ(line(0, 28), 0u);
-    EXPECT_EQ(line(0, 32), 0u);
+    GuestWrites want;
+    EXPECT_TRUE(diff.wrote(opened(want.u32(total8, before + 10), 0, 0, 4, 10, 140, 1, 0, 0)));
 }
 
 // The stage bonus as a table: time part, counters, fast frames, rank table,

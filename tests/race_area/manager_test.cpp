@@ -98,6 +98,12 @@ struct ManagerFixture : ::testing::Test {
         }
     };
     Watch watch() { return {test_support::GuestDiff::writable(blocks), test_support::GuestDiff::writable(map())}; }
+    // Writes of bytes that only the race memory map serves.
+    static ::testing::AssertionResult map_only(const Watch& w, const test_support::GuestWrites& writes) {
+        if (::testing::AssertionResult r = w.blocks.wrote(test_support::GuestWrites()); !r)
+            return r << " (in the context's blocks)";
+        return w.map.wrote(writes) << " (in the race memory map)";
+    }
 };
 
 // ---- event entries
@@ -539,14 +545,18 @@ TEST_F(ManagerFixture, LastStageTestAndItsLatch) {
         {0, 0, 0xFFFFFFFF, 5, false, 0},
         {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, true, 1},
     };
+    for (std::uint32_t at = 0x7D33D1; at < 0x7D33D4; ++at) mm.put8(at, 0xA5);  // beside the latch: a wide store shows
     for (const Case& k : cases) {
         mm.put8(0x7D33D0, static_cast<std::uint8_t>(k.latch));
         mm.put32(kRecord + 44, k.w44);
         mm.put32(kRecord + 48, k.w48);
         bool got = !k.last;
+        const Watch diff = watch();
         with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_44b7b0(k.flag); });
         EXPECT_EQ(got, k.last) << k.flag << " " << k.latch << " " << std::hex << k.w44 << " " << k.w48;
-        EXPECT_EQ(mm.u8(0x7D33D0), k.latch_after);
+        test_support::GuestWrites latched;
+        if (k.latch_after != k.latch) latched.u8(0x7D33D0, static_cast<std::uint8_t>(k.latch_after));
+        EXPECT_TRUE(map_only(diff, latched)) << k.flag << " " << k.latch << " " << std::hex << k.w44 << " " << k.w48;
     }
 }
 
@@ -625,15 +635,26 @@ TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
     std::array<std::uint8_t, 64> old_base{};
     std::memcpy(old_base.data(), mm.bytes(0x7D2DA0, 64).data, 64);
 
-    driving::Bytes::store32(c->race.g_7d2e80.data(), 7);  // below 8: nothing
-    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
-    EXPECT_EQ(std::memcmp(mm.bytes(0x7D2DA0, 64).data, old_base.data(), 64), 0);
+    std::array<std::uint8_t, 64> stage{};
+    std::memcpy(stage.data(), mm.bytes(0x7D3190, 64).data, 64);
+    for (std::uint32_t i = 0; i < 3; ++i) mm.putf(0x7D3124 + 4 * i, 7.0f + static_cast<float>(i));  // stale angles
 
-    driving::Bytes::store32(c->race.g_7d2e80.data(), 8);
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 7);  // below 8: nothing
+    const Watch early = watch();
     with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
-    EXPECT_EQ(std::memcmp(mm.bytes(0x7D2DA0, 64).data, mm.bytes(0x7D3190, 64).data, 64), 0);
-    EXPECT_EQ(std::memcmp(mm.bytes(0x7D3130, 64).data, old_base.data(), 64), 0);
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(mm.f32(0x7D3124 + 4 * i), 0.0f);
+    EXPECT_TRUE(early.wrote(test_support::GuestWrites()));
+
+    // The old base goes to the left stage's, the stage matrix (no rotation:
+    // angles 0) becomes the base.
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 8);
+    const Watch diff = watch();
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(0x7D3130, {old_base.begin(), old_base.end()})
+                               .bytes(0x7D2DA0, {stage.begin(), stage.end()})
+                               .f32(0x7D3124, 0.0f)
+                               .f32(0x7D3128, 0.0f)
+                               .f32(0x7D312C, 0.0f)));
     EXPECT_EQ(stack.depth, 0);
     EXPECT_EQ(m.routed.at(0x44B900), 2u);
 }
@@ -642,27 +663,31 @@ TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
 // course base matrix and its angles as the game computes them.
 TEST_F(ManagerFixture, NewCourseBaseMatrixOfKind0IsPlaced) {
     PcRaceMemory& mm = map();
-    for (std::uint32_t i = 0; i < 16; ++i) mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+        mm.putf(0x7D2DA0 + 4 * i, 2.0f + static_cast<float>(i));  // the old base
+        mm.putf(0x7D3130 + 4 * i, -1.0f - static_cast<float>(i));  // the left stage's, before
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) mm.putf(0x7D3124 + 4 * i, 7.0f + static_cast<float>(i));  // stale angles
     mm.putf(0x7D3190 + 48, 10.0f);
+    std::array<std::uint8_t, 64> old_base{};
+    std::memcpy(old_base.data(), mm.bytes(0x7D2DA0, 64).data, 64);
     const float place[6] = {1.0f, 2.0f, 3.0f, 0.5f, 0.25f, 0.125f};
     for (std::uint32_t i = 0; i < 6; ++i) mm.putf(0x636048 + 4 * i, place[i]);
     driving::Bytes::store32(c->race.g_7d2e80.data(), 9);
-    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(0); });
-    std::string hex;
-    char word[12];
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D2DA0 + 4 * i));
-        hex += word;
-    }
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D3124 + 4 * i));
-        hex += word;
-    }
     // The translation is the stage's (10, 0, 0) plus (1, 2, 3); the angles
     // come back as 0.5, 0.25 and 0.125 less one unit in the last place.
-    EXPECT_EQ(hex,
-              "3f79e459 3de01397 be400f9d 00000000 bb4bfc00 3f5ee884 3efbc59d 00000000 3e5e5406 bef57744 3f59ad4d "
-              "00000000 41300000 40000000 40400000 3f800000 3f000000 3e800000 3dfffffe ");
+    const std::uint32_t base[16] = {0x3f79e459, 0x3de01397, 0xbe400f9d, 0, 0xbb4bfc00, 0x3f5ee884,
+                                    0x3efbc59d, 0,          0x3e5e5406, 0xbef57744, 0x3f59ad4d, 0,
+                                    0x41300000, 0x40000000, 0x40400000, 0x3f800000};
+    const std::uint32_t angles[3] = {0x3f000000, 0x3e800000, 0x3dfffffe};
+    test_support::GuestWrites placed;
+    placed.bytes(0x7D3130, {old_base.begin(), old_base.end()});
+    for (std::uint32_t i = 0; i < 16; ++i) placed.u32(0x7D2DA0 + 4 * i, base[i]);
+    for (std::uint32_t i = 0; i < 3; ++i) placed.u32(0x7D3124 + 4 * i, angles[i]);
+    const Watch diff = watch();
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(0); });
+    EXPECT_TRUE(diff.wrote(placed));
 }
 
 // The game flag, the mission flag and the mission record index are read

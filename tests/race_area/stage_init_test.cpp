@@ -206,6 +206,7 @@ TEST_F(Stage, FadeFactorOverTheEndZone) {
         {1, 200, 0, 1.0f, 2.0f, 0, 0x3F800000, bits(1.0f)},           // above 1: exactly 1, done
         {1, 200, 0, 3.0f, 2.0f, 1, 0x00000000, bits(3.0f)},           // below 0: 0, goes on
     };
+    fill_globals(memory);
     for (const Case& c : cases) {
         memory.put32(kWork + 92, c.kind);
         memory.put16(kWork + 100, static_cast<std::uint16_t>(c.position));
@@ -214,30 +215,41 @@ TEST_F(Stage, FadeFactorOverTheEndZone) {
         play_mode(c.mode);
         memory.putf(0x7D3184, 0.5f);
         SCOPED_TRACE(c.position);
+        test_support::GuestWrites fade;
+        fade.u32(0x7D3184, c.factor);
+        if (c.start_after != bits(c.start)) fade.u32(0x7D2E6C, c.start_after);
+        const auto diff = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_fade_44c530(race), c.result);
-        EXPECT_EQ(memory.u32(0x7D3184), c.factor);
-        EXPECT_EQ(memory.u32(0x7D2E6C), c.start_after);
+        EXPECT_TRUE(diff.wrote(fade));
     }
     EXPECT_EQ(bits(0.08f), 0x3DA3D70Au);
     EXPECT_EQ(bits(0.2f), 0x3E4CCCCDu);
 }
 
 TEST_F(Stage, GeometrySlotsGoFromIdleThroughLoadingToDone) {
+    fill_globals(memory);  // the handle words and the slots' neighbours a word of their own
+    memory.put32(0x7D2E70, 0);
+    memory.put32(0x7D2E74, 0);
     service.answers[0x44C310] = {1, 1, 0};
+    const auto started = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x5F0000, 1), 1u);
-    EXPECT_EQ(memory.u32(0x7D2E74), 1u);
+    EXPECT_TRUE(started.wrote(test_support::GuestWrites().u32(0x7D2E74, 1)));
+    const auto loading = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x5F0000, 1), 1u);
-    EXPECT_EQ(memory.u32(0x7D2E74), 1u);
+    EXPECT_TRUE(loading.wrote(test_support::GuestWrites()));  // still 1
     memory.put32(0x7D2E68, 0x77);
+    const auto taken = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x5F0000, 1), 0u);
-    EXPECT_EQ(memory.u32(0x7D2E74), 2u);
-    EXPECT_EQ(memory.u32(0x7D2E68), 0u);
+    EXPECT_TRUE(taken.wrote(test_support::GuestWrites().u32(0x7D2E68, 0).u32(0x7D2E74, 2)));
     EXPECT_EQ(service.take(), "44c310(5f0000,1) 44c310(5f0000,1) 44c310(5f0000,1)");
     // Done: 0 at once whatever file; a file of 0 finishes an idle slot
     // without a load.
+    const auto done = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x123, 1), 0u);
+    EXPECT_TRUE(done.wrote(test_support::GuestWrites()));
+    const auto no_file = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0, 0), 0u);
-    EXPECT_EQ(memory.u32(0x7D2E70), 2u);
+    EXPECT_TRUE(no_file.wrote(test_support::GuestWrites().u32(0x7D2E70, 2)));
     EXPECT_EQ(service.take(), "");
 }
 
@@ -319,7 +331,13 @@ TEST_F(Ending, ChoiceByModeAndStatistics) {
         service.answers[0x450630] = {c.race_time};
         service.answers[0x47FBD0] = {c.run0, c.run1};
         service.counts.clear();
+        // Only the stage property lookup's cache of the player's key.
+        test_support::GuestWrites cached;
+        if (memory.u32(kImage) != c.stats.key)
+            cached.u32(kImage, c.stats.key).u32(kImage + 4, c.stats.key == 101 ? 201 : 0);
+        const auto diff = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_ending_44d410(race), c.expected);
+        EXPECT_TRUE(diff.wrote(cached));
     }
     EXPECT_EQ(service.log.back(), "47fbd0(c9,2,1)");
 }
@@ -328,9 +346,13 @@ TEST_F(Ending, ForcedEndingsAndTheNetworkTable) {
     for (std::uint32_t mode : {0u, 3u}) {
         play_mode(mode);
         memory.put32(0x6368C4, 5);
+        const auto five = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_ending_44d410(race), 5);
+        EXPECT_TRUE(five.wrote(test_support::GuestWrites()));  // not even the property cache
         memory.put32(0x6368C4, 0xFFFFFFFE);
+        const auto minus_two = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_ending_44d410(race), -2);
+        EXPECT_TRUE(minus_two.wrote(test_support::GuestWrites()));
     }
     EXPECT_EQ(service.take(), "");  // nothing else read or asked
     memory.put32(0x6368C4, 0xFFFFFFFF);

@@ -222,18 +222,30 @@ TEST(NaviSectors, FinalSectorTakesTheStageTimeAndTheRoute) {
     m.put32(0x7D3874, 3);
     m.put32(0x7D3958, 90000);        // stage time of level 1
     m.put32(0x7D39A4, 1);            // level 1 took branch 1
+    r.stale_navigation_words();
+    m.put8(0x8448A5, 0xA5);          // the split's faster byte, stale
     m.put32(0x844848 + 32, 70000);   // cumulative time after sector 2
     N n = r.n();
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     ASSERT_TRUE(sectors_4ba3a0(n));
-    EXPECT_EQ(m.u16(0x844894), 2u);  // route 1: mode 2
-    EXPECT_EQ(m.u8(0x84478C), 1);    // faster than slot 0's 95000
-    EXPECT_EQ(m.u8(0x84479C), 0);    // slower than slot 1's 80000
+    velora::test_support::GuestWrites end;
+    Sectors::time_words(end, 0x8446B0, 90000);  // the stage time shown
+    Sectors::time_words(end, 0x8446D4, 0);      // no reference time set
+    Sectors::time_words(end, 0x844710, 95000);
+    Sectors::time_words(end, 0x844720, 80000);
+    end.u8(0x844710 + 0xC, 0).u8(0x844720 + 0xC, 0);
+    Sectors::time_words(end, 0x844780, 5000);
+    end.u8(0x84478C, 1);  // faster than slot 0's 95000
+    Sectors::time_words(end, 0x844790, 10000);
+    end.u8(0x84479C, 0);  // slower than slot 1's 80000
+    end.u16(0x844894, 2);  // route 1: mode 2
     // The faster byte of the route's slot (1) for the stage and the split.
-    EXPECT_EQ(m.u8(0x844896 + 1), 0);
-    EXPECT_EQ(m.u8(0x8448A5), 0);
-    EXPECT_EQ(m.u32(0x844848 + 48), 90000u);
-    EXPECT_EQ(m.u16(0x844848 + 48 + 8), 20u);  // own time 20,000 ms
-    EXPECT_EQ(m.u16(0x844848 + 48 + 6), 0u);
+    end.u8(0x844896 + 1, 0).u8(0x8448A5, 0);
+    // Row 3: the stage time, and its own time of 20,000 ms past row 2's.
+    end.u32(0x844848 + 48, 90000);
+    end.u16(0x844848 + 48 + 4, 0).u16(0x844848 + 48 + 6, 0).u16(0x844848 + 48 + 8, 20).u16(0x844848 + 48 + 10, 0);
+    end.u32(0x635F2C, 7).u32(0x635F30, 2);  // the level lookup's cache of stage 7
+    EXPECT_TRUE(diff.wrote(end));
 }
 
 TEST(NaviSectors, RouteWord) {

@@ -5,6 +5,7 @@
 
 #include "bridge/time_split.h"
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -82,7 +83,12 @@ TEST(NaviClock, RunningAndStoppedClock) {
         r.memory.put32(0x7D393C, c.ms);
         if (c.stopped_word != 0) r.memory.put32(c.stopped_word, 1);
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_TRUE(clock_4bd900(n));
+        // It draws; each blank of the text puts the text cursor at the
+        // clock's x and its y past the style's advance (10).
+        EXPECT_TRUE(diff.wrote(
+            velora::test_support::GuestWrites().u16(0x956BB8, 70).u16(0x956BBA, 73 + 10).u16(0x956BB4, 70).u16(0x956BB6, 73 + 10)));
         EXPECT_EQ(texts(r.draws), (std::vector<std::string>{std::string("s10@73:") + c.text}));
     }
 }
@@ -117,7 +123,9 @@ TEST(NaviClock, CountdownDigitsAndItsConditions) {
         r.memory.put32(0x7D394C, static_cast<u32>(c.frames));
         r.memory.put32(0x844908, static_cast<u32>(c.phase));
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(countdown_4bda30(n), c.ok);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));  // a refusal too
         EXPECT_EQ(texts(r.draws), c.texts);
         EXPECT_EQ(r.s.missing, c.missing);
         if (!r.draws.empty()) {
@@ -138,19 +146,21 @@ TEST(NaviClock, LapTriggerTimerAndSprite) {
         std::uint8_t trigger, frozen;
         bool with_sprites, ok;
         std::int16_t timer_after;
+        std::uint8_t trigger_after;
         u32 created, missing;
     } cases[] = {
-        {"the trigger sets 180", 0, 0, 1, 0, 1, 0, true, true, 180, 0, 0},
-        {"at 180 the sprite", 0, 0, 1, 180, 0, 0, true, true, 179, 1, 0},
-        {"a frame step of 2", 0, 0, 2, 180, 0, 0, true, true, 178, 1, 0},
-        {"below 180 no sprite", 0, 0, 2, 178, 0, 0, true, true, 176, 0, 0},
-        {"frozen timer", 0, 0, 1, 180, 0, 1, true, true, 180, 1, 0},
-        {"without sprites", 0, 0, 1, 180, 0, 0, false, false, 179, 0, 0x428460},
-        {"variant 3's trigger", 3, 0, 1, 0, 1, 0, true, false, 180, 0, 0x4B96AA},
-        {"variant 4's trigger", 4, 0, 1, 0, 1, 0, true, false, 180, 0, 0x4B96AA},
-        {"variant 5's trigger", 5, 0, 1, 0, 1, 0, true, true, 180, 0, 0},
-        {"variant 2 switched off", 2, 1, 1, 180, 1, 0, true, true, 180, 0, 0},
-        {"nothing to do", 0, 0, 1, 0, 0, 0, true, true, 0, 0, 0},
+        {"the trigger sets 180", 0, 0, 1, 0, 1, 0, true, true, 180, 0, 0, 0},
+        {"at 180 the sprite", 0, 0, 1, 180, 0, 0, true, true, 179, 0, 1, 0},
+        {"a frame step of 2", 0, 0, 2, 180, 0, 0, true, true, 178, 0, 1, 0},
+        {"below 180 no sprite", 0, 0, 2, 178, 0, 0, true, true, 176, 0, 0, 0},
+        {"frozen timer", 0, 0, 1, 180, 0, 1, true, true, 180, 0, 1, 0},
+        {"without sprites", 0, 0, 1, 180, 0, 0, false, false, 179, 0, 0, 0x428460},
+        {"variant 3's trigger", 3, 0, 1, 0, 1, 0, true, false, 180, 0, 0, 0x4B96AA},
+        {"variant 4's trigger", 4, 0, 1, 0, 1, 0, true, false, 180, 0, 0, 0x4B96AA},
+        {"variant 5's trigger", 5, 0, 1, 0, 1, 0, true, true, 180, 0, 0, 0},
+        {"variant 2 switched off", 2, 1, 1, 180, 1, 0, true, true, 180, 1, 0, 0},
+        {"nothing to do", 0, 0, 1, 0, 0, 0, true, true, 0, 0, 0, 0},
+        {"a trigger waits while the timer runs", 0, 0, 1, 100, 1, 0, true, true, 99, 1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,8 +174,12 @@ TEST(NaviClock, LapTriggerTimerAndSprite) {
         r.memory.put8(0x84490C, c.trigger);
         r.memory.put8(0x780248, c.frozen);
         N n = r.n();
+        velora::test_support::GuestWrites lap;
+        if (c.timer_after != c.timer) lap.u16(0x8447F4, static_cast<std::uint16_t>(c.timer_after));
+        if (c.trigger_after != c.trigger) lap.u8(0x84490C, c.trigger_after);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(lap_4b9630(n), c.ok);
-        EXPECT_EQ(r.memory.i16(0x8447F4), c.timer_after);
+        EXPECT_TRUE(diff.wrote(lap));
         EXPECT_EQ(sprites.group_count(6), c.created);
         EXPECT_EQ(r.s.missing, c.missing);
     }
@@ -255,11 +269,16 @@ TEST(NaviClock, GhostAnnouncementOnce) {
         r.memory.put32(Race::car(0) + 0x68, c.stage);
         r.memory.put32(0x810124, c.present);
         r.memory.put8(0x8448A6, c.announced);
+        r.memory.put8(0x8448A5, 0xA5);  // the bytes beside it, so a wide store shows
+        r.memory.put8(0x8448A7, 0xA5);
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         ghost_4ba7b0(n);
         EXPECT_EQ(r.sounds, c.sounds);
         EXPECT_EQ(r.s.missing, c.missing);
-        EXPECT_EQ(r.memory.u8(0x8448A6), c.announced != 0 || !c.sounds.empty() ? 1 : 0);
+        velora::test_support::GuestWrites announced;
+        if (!c.sounds.empty()) announced.u8(0x8448A6, 1);
+        EXPECT_TRUE(diff.wrote(announced));
     }
 }
 
@@ -327,9 +346,11 @@ TEST(NaviClock, StageBannerByStateAndTheSpritesKnownSize) {
         r.memory.put16(0x844900, c.state);
         r.memory.put16(0x844708, c.counter);
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         stage_banner_4b9450(n, Race::car(0));
         ASSERT_EQ(r.draws.size(), c.drawn ? 1u : 0u);
-        EXPECT_EQ(r.memory.u16(0x844900), c.state);
+        // The state stays; the frame ran a game tick, so the counter counts.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u16(0x844708, static_cast<std::uint16_t>(c.counter + 1))));
         if (!c.drawn) continue;
         EXPECT_EQ(r.draws[0].params[0], 0x2C0070u);
         float x, y;
@@ -376,10 +397,10 @@ TEST(NaviClock, StageBannerBlinksThenStays) {
         r.memory.put16(0x844900, 1);
         r.memory.put16(0x844708, 120);
         r.draws.clear();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         stage_banner_4b9450(n, Race::car(0));
         EXPECT_EQ(r.draws.size(), 1u);
-        EXPECT_EQ(r.memory.u16(0x844900), 2);
-        EXPECT_EQ(r.memory.u16(0x844708), 121);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u16(0x844900, 2).u16(0x844708, 121)));
     }
     float x, y;
     std::memcpy(&x, &r.draws[0].params[1], 4);
@@ -391,18 +412,21 @@ TEST(NaviClock, StageBannerBlinksThenStays) {
         NoTickFrames no_ticks;
         r.memory.put16(0x844900, 1);
         r.memory.put16(0x844708, 16);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         for (int k = 0; k < 3; ++k) stage_banner_4b9450(n, Race::car(0));
-        EXPECT_EQ(r.memory.u16(0x844708), 16);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     }
     // The car word back at 0 resets the banner; the player on the course's
     // stage leaves it alone.
     r.memory.put32(Race::car(0) + 0x5C, 0);
+    const auto reset = velora::test_support::GuestDiff::writable(r.memory);
     stage_banner_4b9450(n, Race::car(0));
-    EXPECT_EQ(r.memory.u16(0x844900), 0);
+    EXPECT_TRUE(reset.wrote(velora::test_support::GuestWrites().u16(0x844900, 0)));  // the counter stays
     r.memory.put32(Race::car(0) + 0x5C, 1);
     r.memory.put32(Race::car(0) + 0x68, 20);
+    const auto same_stage = velora::test_support::GuestDiff::writable(r.memory);
     stage_banner_4b9450(n, Race::car(0));
-    EXPECT_EQ(r.memory.u16(0x844900), 0);
+    EXPECT_TRUE(same_stage.wrote(velora::test_support::GuestWrites()));
 }
 
 }  // namespace

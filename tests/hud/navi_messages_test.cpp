@@ -5,6 +5,7 @@
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/pack_writers_frontend.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -53,6 +54,20 @@ struct TickerRace : DisplayRace {
     }
 };
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// The ticker's writes on one line of names and texts of no width: the text
+// cursor at its last text position, the timer down by one step, and at its
+// end the next message (3 to 4) with one message less waiting (2 to 1).
+GuestWrites one_line_frame(s32 timer) {
+    GuestWrites w;
+    const std::uint16_t x = 600 - 8, y = 400 - 18;
+    w.u16(0x956BB8, x).u16(0x956BBA, y).u16(0x956BB4, x).u16(0x956BB6, y);
+    if (timer - 1 >= 1) return w.u32(0x7EE1F8, static_cast<u32>(timer - 1));
+    return w.u32(0x7EE1F0, 4).u32(0x7EE1F8, 240).u32(0x7EE204, 1);
+}
+
 TEST(NaviMessages, AlphaByTimer) {
     const struct {
         s32 timer;
@@ -62,7 +77,9 @@ TEST(NaviMessages, AlphaByTimer) {
         TickerRace r;
         r.memory.put32(0x7EE1F8, static_cast<u32>(c.timer));
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(messages_456540(n));
+        EXPECT_TRUE(diff.wrote(one_line_frame(c.timer))) << c.timer;
         EXPECT_EQ(r.colours(), (std::vector<u32>{c.alpha << 24, c.alpha << 24 | 0xFFFFFFu})) << c.timer;
     }
 }
@@ -81,8 +98,16 @@ TEST(NaviMessages, OneOrTwoLinesByTheWidths) {
         r.memory.put32(0x7EE1FC, static_cast<u32>(c.name_width));
         r.memory.put32(0x7EE200, static_cast<u32>(c.text_width));
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(messages_456540(n));
         EXPECT_EQ(r.lines(), c.lines) << c.name_width + c.text_width;
+        // The cursor at the last text position (the text's, or the one
+        // line's), the timer one step down.
+        const bool two = c.name_width + c.text_width > 128;
+        const auto x = static_cast<std::uint16_t>(two ? 600 - c.text_width : 600 - c.name_width - c.text_width - 8);
+        const std::uint16_t y = 400 - 18;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(0x956BB8, x).u16(0x956BBA, y).u16(0x956BB4, x).u16(0x956BB6, y).u32(
+            0x7EE1F8, 119)));
         EXPECT_EQ(r.draws[0].kind, 0x42CA60u);
         EXPECT_EQ(r.draws[0].params[0], 9u);
         EXPECT_EQ(r.draws[1].kind, 0x42C360u);
@@ -126,14 +151,18 @@ TEST(NaviMessages, NothingWithoutTheBlockOrAMessageAndATextMissing) {
     {
         TickerRace r(false);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(messages_456540(n));
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
         EXPECT_TRUE(r.draws.empty());
     }
     {
         TickerRace r;
         r.memory.put32(0x7EE204, 0);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(messages_456540(n));
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // the timer stands
         EXPECT_TRUE(r.draws.empty());
     }
     for (bool table : {false, true}) {
@@ -144,8 +173,10 @@ TEST(NaviMessages, NothingWithoutTheBlockOrAMessageAndATextMissing) {
             r.s.text_table = nullptr;
         }
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_FALSE(messages_456540(n));
         EXPECT_EQ(r.s.missing, 0x465EB0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << table;  // before any position or step
     }
     // A name of 20 characters without its NUL.
     TickerRace r;

@@ -1,6 +1,7 @@
 // The LAN rank panel, the race position with its suffix, colour pulse and
 // racer count, and the goal-ahead and final-stretch hints.
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ struct PositionRace : DisplayRace {
 };
 
 using Images = std::vector<PositionRace::Image>;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+// The position's only store: its sound latch.
+GuestWrites sound_latched() { return GuestWrites().u32(0x689200, 1); }
 constexpr u32 W = 0xFFFFFFFFu;
 
 TEST(NaviPosition, RankSuffixAndRacerCount) {
@@ -70,11 +75,13 @@ TEST(NaviPosition, RankSuffixAndRacerCount) {
         r.memory.put8(Race::car(0) + 0xC36, c.rank);
         r.memory.put32(0x80FB2C, c.count);
         r.memory.put32(0x7D2698, c.w);
+        r.memory.putf(0x844924, 0.5f);  // a pulse level no mission runs: it stays
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
         EXPECT_EQ(r.images(), c.want);
         EXPECT_EQ(r.draws[0].params[0], 0x2B005Fu);
-        EXPECT_EQ(r.memory.u32(0x689200), 1u);
+        EXPECT_TRUE(diff.wrote(sound_latched()));
     }
 }
 
@@ -83,14 +90,18 @@ TEST(NaviPosition, GatesSoundAndTheSuffixTablesEnd) {
         PositionRace r;  // hidden
         r.memory.put32(0x688B3C, 1);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
         EXPECT_TRUE(r.draws.empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
     }
     {
         PositionRace r;  // variant 4
         r.memory.put32(0x780258, 4);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_FALSE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
         EXPECT_EQ(r.s.missing, 0x456E30u);
         EXPECT_EQ(r.draws.size(), 1u);
     }
@@ -98,7 +109,9 @@ TEST(NaviPosition, GatesSoundAndTheSuffixTablesEnd) {
         PositionRace r;  // no rank
         r.memory.put8(Race::car(0) + 0xC36, 255);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // before the sound latch
         EXPECT_EQ(r.draws.size(), 1u);
     }
     {
@@ -107,8 +120,12 @@ TEST(NaviPosition, GatesSoundAndTheSuffixTablesEnd) {
         r.memory.put32(Race::car(0) + 0x5C, 1);
         r.memory.put16(Race::car(0) + 0x64, 101);
         N n = r.n();
+        const auto first = GuestDiff::writable(r.memory);
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(first.wrote(sound_latched()));
+        const auto second = GuestDiff::writable(r.memory);
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(second.wrote(GuestWrites()));
         EXPECT_EQ(r.sounds, (std::vector<u32>{0x518D}));
     }
     for (const std::int16_t word : {std::int16_t{100}, std::int16_t{-32768}}) {
@@ -117,9 +134,10 @@ TEST(NaviPosition, GatesSoundAndTheSuffixTablesEnd) {
         r.memory.put32(Race::car(0) + 0x5C, 1);
         r.memory.put16(Race::car(0) + 0x64, static_cast<std::uint16_t>(word));
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
         EXPECT_TRUE(r.sounds.empty()) << word;
-        EXPECT_EQ(r.memory.u32(0x689200), 1u);
+        EXPECT_TRUE(diff.wrote(sound_latched())) << word;
     }
     {
         PositionRace r;  // a suffix index past the table names the entry

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "navi_race_fixture.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -72,6 +73,18 @@ struct Sectors : Race {
             if (d.kind == 0x42D280 && d.params[0] >= kDigit && d.params[0] <= kDigit + 9) out.push_back(d.params[5]);
         return out;
     }
+    // The time words of `ms` at `at`: the u32, then hours, minutes,
+    // seconds and milliseconds as u16.
+    static void time_words(velora::test_support::GuestWrites& w, u32 at, u32 ms) {
+        w.u32(at, ms).u16(at + 4, static_cast<std::uint16_t>(ms / 3600000));
+        w.u16(at + 6, static_cast<std::uint16_t>(ms / 60000 % 60)).u16(at + 8, static_cast<std::uint16_t>(ms / 1000 % 60));
+        w.u16(at + 10, static_cast<std::uint16_t>(ms % 1000));
+    }
+    // Every navigation word a sector end could write holds a byte of its
+    // own, so that each write shows, zeros too.
+    void stale_navigation_words() {
+        for (u32 at = 0x8446B0; at < 0x844898; ++at) memory.put8(at, static_cast<std::uint8_t>(0xA5 ^ (at & 0x3F)));
+    }
     const RaceHudDraw* find(u32 kind, u32 sprite) const {
         for (const RaceHudDraw& d : draws)
             if (d.kind == kind && d.params[0] == sprite) return &d;
@@ -86,9 +99,11 @@ TEST(NaviSectors, FirstSectorAgainstTwoRecordsThenItsBannersAndList) {
     r.reference(1, {61234}, "\0xyz", 4, 1);
     m.put32(0x7D3748, 61234);  // the player's time at the end of sector 0
     m.put32(0x7D3650, 62000);  // the sector's reference time
+    r.stale_navigation_words();
     N n = r.n();
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     ASSERT_TRUE(sectors_4ba3a0(n));
-    EXPECT_EQ(m.u16(0x844894), 3u);
+    velora::test_support::GuestWrites end;
     const struct {
         u32 address, total;
         std::uint16_t words[4];
@@ -99,17 +114,19 @@ TEST(NaviSectors, FirstSectorAgainstTwoRecordsThenItsBannersAndList) {
         {0x844848, 61234, {0, 1, 1, 234}},
     };
     for (const auto& t : times) {
-        EXPECT_EQ(m.u32(t.address), t.total) << std::hex << t.address;
-        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.u16(t.address + 4 + 2 * i), t.words[i]) << std::hex << t.address;
+        end.u32(t.address, t.total);
+        for (u32 i = 0; i < 4; ++i) end.u16(t.address + 4 + 2 * i, t.words[i]);
     }
-    EXPECT_EQ(m.u8(0x84478C), 0);  // slower than slot 0
-    EXPECT_EQ(m.u8(0x84479C), 0);  // equal to slot 1
+    end.u8(0x844710 + 0xC, 0).u8(0x844720 + 0xC, 0);  // the record slots' bytes, always cleared
+    end.u8(0x84478C, 0);  // slower than slot 0
+    end.u8(0x84479C, 0);  // equal to slot 1
     // Holders: icon, frame + 1, four characters and a NUL; a name starting
     // with 0 reads "----".
-    EXPECT_EQ(m.u8(0x84481C), 2);
-    EXPECT_EQ(m.u8(0x84481D), 3);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.at(0x84481E, 5, false))), "ab~\xE9");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.at(0x84481C + 21, 5, false))), "----");
+    end.bytes(0x84481C, {2, 3, 'a', 'b', '~', 0xE9, 0});
+    end.bytes(0x84481C + 19, {4, 1, '-', '-', '-', '-', 0});
+    end.u16(0x844894, 3);
+    end.u32(0x635F2C, 6).u32(0x635F30, 1);  // the level lookup's cache of stage 6
+    EXPECT_TRUE(diff.wrote(end));
 
     m.put32(0x7D3934, 299);
     ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << std::hex << r.s.missing << " " << r.s.unmapped;
@@ -165,18 +182,29 @@ TEST(NaviSectors, RecordsMissingOrInvalid) {
         r.reference(0, {4000}, "ABCD", 1, 1);
         r.reference(1, {c.time}, "WXYZ", 1, 2, c.tag, c.version);
         m.put32(0x7D3748, 3500);
-        m.put32(0x844790, 0x55);
-        m.put8(0x84479C, 1);
+        r.stale_navigation_words();
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         ASSERT_TRUE(sectors_4ba3a0(n)) << c.what;
-        EXPECT_EQ(m.u32(0x844720), 0u) << c.what;  // no record of slot 1
-        EXPECT_EQ(m.u32(0x844790), 0u) << c.what;
-        EXPECT_EQ(m.u32(0x844794), 0u) << c.what;
-        EXPECT_EQ(m.u32(0x844798), 0u) << c.what;
-        EXPECT_EQ(m.u8(0x84479C), 0) << c.what;
-        EXPECT_EQ(m.u8(0x84481C + 19), c.icon) << c.what;
-        EXPECT_EQ(m.u8(0x84481C + 20), c.icon == 0xFF ? 0xFF : 2) << c.what;
-        EXPECT_EQ(m.u8(0x84481C + 21), c.icon == 0xFF ? 0 : 'W') << c.what;
+        velora::test_support::GuestWrites end;
+        Sectors::time_words(end, 0x8446B0, 3500);  // the player's time
+        Sectors::time_words(end, 0x8446D4, 0);     // no reference time set
+        Sectors::time_words(end, 0x844710, 4000);
+        Sectors::time_words(end, 0x844720, 0);  // no record of slot 1
+        end.u8(0x844710 + 0xC, 0).u8(0x844720 + 0xC, 0);
+        Sectors::time_words(end, 0x844780, 500);
+        end.u8(0x84478C, 1);  // faster than slot 0
+        Sectors::time_words(end, 0x844790, 0);
+        end.u8(0x84479C, 0);
+        end.bytes(0x84481C, {1, 1, 'A', 'B', 'C', 'D', 0});
+        if (c.icon == 0xFF)
+            end.bytes(0x84481C + 19, {0xFF, 0xFF, 0});  // no valid record: no holder, an empty name
+        else
+            end.bytes(0x84481C + 19, {1, 2, 'W', 'X', 'Y', 'Z', 0});
+        Sectors::time_words(end, 0x844848, 3500);
+        end.u16(0x844894, 3);
+        end.u32(0x635F2C, 6).u32(0x635F30, 1);  // the level lookup's cache of stage 6
+        EXPECT_TRUE(diff.wrote(end)) << c.what;
         // Slot 0 is slower than the player: green difference; slot 1 undrawn.
         m.put32(0x7D3934, 1);
         ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << c.what << std::hex << r.s.missing << " " << r.s.unmapped;
@@ -194,18 +222,30 @@ TEST(NaviSectors, FinalSectorTakesTheStageTimeAndTheRoute) {
     m.put32(0x7D3874, 3);
     m.put32(0x7D3958, 90000);        // stage time of level 1
     m.put32(0x7D39A4, 1);            // level 1 took branch 1
+    r.stale_navigation_words();
+    m.put8(0x8448A5, 0xA5);          // the split's faster byte, stale
     m.put32(0x844848 + 32, 70000);   // cumulative time after sector 2
     N n = r.n();
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     ASSERT_TRUE(sectors_4ba3a0(n));
-    EXPECT_EQ(m.u16(0x844894), 2u);  // route 1: mode 2
-    EXPECT_EQ(m.u8(0x84478C), 1);    // faster than slot 0's 95000
-    EXPECT_EQ(m.u8(0x84479C), 0);    // slower than slot 1's 80000
+    velora::test_support::GuestWrites end;
+    Sectors::time_words(end, 0x8446B0, 90000);  // the stage time shown
+    Sectors::time_words(end, 0x8446D4, 0);      // no reference time set
+    Sectors::time_words(end, 0x844710, 95000);
+    Sectors::time_words(end, 0x844720, 80000);
+    end.u8(0x844710 + 0xC, 0).u8(0x844720 + 0xC, 0);
+    Sectors::time_words(end, 0x844780, 5000);
+    end.u8(0x84478C, 1);  // faster than slot 0's 95000
+    Sectors::time_words(end, 0x844790, 10000);
+    end.u8(0x84479C, 0);  // slower than slot 1's 80000
+    end.u16(0x844894, 2);  // route 1: mode 2
     // The faster byte of the route's slot (1) for the stage and the split.
-    EXPECT_EQ(m.u8(0x844896 + 1), 0);
-    EXPECT_EQ(m.u8(0x8448A5), 0);
-    EXPECT_EQ(m.u32(0x844848 + 48), 90000u);
-    EXPECT_EQ(m.u16(0x844848 + 48 + 8), 20u);  // own time 20,000 ms
-    EXPECT_EQ(m.u16(0x844848 + 48 + 6), 0u);
+    end.u8(0x844896 + 1, 0).u8(0x8448A5, 0);
+    // Row 3: the stage time, and its own time of 20,000 ms past row 2's.
+    end.u32(0x844848 + 48, 90000);
+    end.u16(0x844848 + 48 + 4, 0).u16(0x844848 + 48 + 6, 0).u16(0x844848 + 48 + 8, 20).u16(0x844848 + 48 + 10, 0);
+    end.u32(0x635F2C, 7).u32(0x635F30, 2);  // the level lookup's cache of stage 7
+    EXPECT_TRUE(diff.wrote(end));
 }
 
 TEST(NaviSectors, RouteWord) {
@@ -232,15 +272,19 @@ TEST(NaviSectors, RouteWord) {
         Sectors r;
         PcRaceMemory& m = r.memory;
         m.put8(0x8361B4, c.flag);
+        for (u32 level = 0; level < 16; ++level) m.put32(0x7D39A0 + 4 * level, 0xA5A50000 + level);  // the other levels'
         m.put32(0x7D39A0 + 4 * c.level, c.word);
         m.put32(kCourse + 0x1E00 + 0x2C, static_cast<u32>(c.first));
         m.put32(kCourse + 0x1E00 + 0x30, static_cast<u32>(c.second));
         m.put32(0x780258, c.variant);
         N n = r.n();
         u32 route = 0x77;
+        velora::test_support::GuestWrites stored;
+        if (c.stored != c.word) stored.u32(0x7D39A0 + 4 * c.level, c.stored);
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         EXPECT_EQ(route_451350(n, c.level, route), c.ok) << c.what;
         EXPECT_EQ(route, c.route) << c.what;
-        EXPECT_EQ(m.u32(0x7D39A0 + 4 * c.level), c.stored) << c.what;
+        EXPECT_TRUE(diff.wrote(stored)) << c.what;
         EXPECT_EQ(r.s.missing, c.missing) << c.what;
     }
 }

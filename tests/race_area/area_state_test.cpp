@@ -11,6 +11,7 @@
 
 #include "area_fixture.h"
 #include "race_area/race_area_port.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -40,15 +41,21 @@ TEST_F(AreaState, RecordLookupByKeyAndTheCountsThatReadNoTable) {
 }
 
 TEST_F(AreaState, StagePropertyCachesItsKeyAndDoesNotSearchAgain) {
+    memory.put32(kImage + 4, 0xA5A5A5A5);  // the cached property, stale
+    memory.put32(kImage + 8, 0xC3C3C3C3);  // the word after the cache
+    const auto found = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_value_44c940(memory, 101), 201u);
-    EXPECT_EQ(memory.u32(kImage), 101u);
-    EXPECT_EQ(memory.u32(kImage + 4), 201u);
+    EXPECT_TRUE(found.wrote(test_support::GuestWrites().u32(kImage, 101).u32(kImage + 4, 201)));
+    const auto none = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_value_44c940(memory, 77), 0u);  // no record: cached as 0
-    EXPECT_EQ(memory.u32(kImage), 77u);
-    EXPECT_EQ(memory.u32(kImage + 4), 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites().u32(kImage, 77).u32(kImage + 4, 0)));
     memory.put32(0x7D33BC, 0xDEAD0000);
+    const auto cached = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_value_44c940(memory, 77), 0u);  // from the cache: no search
+    EXPECT_TRUE(cached.wrote(test_support::GuestWrites()));
+    const auto refused = test_support::GuestDiff::writable(memory);
     EXPECT_THROW(platform::race_area_value_44c940(memory, 101), platform::PcRaceUnmapped);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites()));  // the cache keeps the old key
 }
 
 TEST_F(AreaState, KindReadsTheRecordWithoutARangeTest) {
@@ -76,12 +83,14 @@ TEST_F(AreaState, LinksAndLayoutWords) {
 }
 
 TEST_F(AreaState, StatisticsReset) {
-    for (std::uint32_t i = 0; i < 13; ++i) memory.put32(0x7D3074 + 4 * i, 9);
+    for (std::uint32_t i = 0; i < 13; ++i) memory.put32(0x7D3074 + 4 * i, 0xA5A50000 + i);
+    memory.put32(0x7D3070, 9);  // the words either side of them stay
     memory.put32(0x7D30A8, 9);
+    test_support::GuestWrites reset;
+    for (std::uint32_t i = 0; i < 13; ++i) reset.u32(0x7D3074 + 4 * i, 0x7D3074 + 4 * i == 0x7D308C ? 1000u : 0u);
+    const auto diff = test_support::GuestDiff::writable(memory);
     port.stats_reset_44ba00();
-    for (std::uint32_t i = 0; i < 13; ++i)
-        EXPECT_EQ(memory.u32(0x7D3074 + 4 * i), 0x7D3074 + 4 * i == 0x7D308C ? 1000u : 0u) << i;
-    EXPECT_EQ(memory.u32(0x7D30A8), 9u);  // the word after them stays
+    EXPECT_TRUE(diff.wrote(reset));
 }
 
 TEST_F(AreaState, CallsCarryTheirArgumentsAndNeedAService) {
@@ -108,17 +117,30 @@ TEST_F(AreaState, MatrixStepsThroughGuestMemory) {
     memory.putf(0x7D3490, 10.0f);
     memory.putf(0x7D3494, 20.0f);
     memory.putf(0x7D3498, 30.0f);
+    for (std::uint32_t i = 0; i < 16; ++i) memory.putf(0x7D3130 + 4 * i, -5.0f - static_cast<float>(i));
+    for (std::uint32_t i = 0; i < 3; ++i) memory.putf(0x7D3124 + 4 * i, 7.0f + static_cast<float>(i));
+    const auto pushed = test_support::GuestDiff::writable(memory);
     port.push_load(0x7D2DA0);
     EXPECT_EQ(stack.depth, 1);
     port.translate_at(0x7D3490);
+    EXPECT_TRUE(pushed.wrote(test_support::GuestWrites()));  // the stack is the host's
+    const auto got = test_support::GuestDiff::writable(memory);
     port.get(0x7D3130);
-    EXPECT_EQ(memory.f32(0x7D3130 + 48), 1.0f + 2.0f * 10.0f);
-    EXPECT_EQ(memory.f32(0x7D3130 + 52), 2.0f + 3.0f * 20.0f);
-    EXPECT_EQ(memory.f32(0x7D3130 + 56), 3.0f + 4.0f * 30.0f);
+    test_support::GuestWrites matrix;
+    for (std::uint32_t i = 0; i < 12; ++i) matrix.f32(0x7D3130 + 4 * i, m[i]);
+    matrix.f32(0x7D3130 + 48, 1.0f + 2.0f * 10.0f).f32(0x7D3130 + 52, 2.0f + 3.0f * 20.0f);
+    matrix.f32(0x7D3130 + 56, 3.0f + 4.0f * 30.0f).f32(0x7D3130 + 60, 1.0f);
+    EXPECT_TRUE(got.wrote(matrix));
+    const auto angles = test_support::GuestDiff::writable(memory);
     port.angles(0x7D3124, 0x7D3130);
-    EXPECT_EQ(memory.f32(0x7D3130), 1.0f);  // the rows normalised in place
-    EXPECT_EQ(memory.f32(0x7D3130 + 20), 1.0f);
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(memory.f32(0x7D3124 + 4 * i), 0.0f) << i;
+    // The rows normalised in place, the angles of no rotation.
+    EXPECT_TRUE(angles.wrote(test_support::GuestWrites()
+                                 .f32(0x7D3130, 1.0f)
+                                 .f32(0x7D3130 + 20, 1.0f)
+                                 .f32(0x7D3130 + 40, 1.0f)
+                                 .f32(0x7D3124, 0.0f)
+                                 .f32(0x7D3128, 0.0f)
+                                 .f32(0x7D312C, 0.0f)));
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 
 #include "install/exe_image.h"
 #include "race/race_area_manager.h"
+#include "race/race_end.h"
 #include "race_area/race_manager_runtime.h"
 #include "race_core/race_manager.h"
 #include "render/pc_scene_display_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
+#include "support/guest_ranges.h"
 #include "support/netcar_lane_image.h"
 #include "support/synthetic_image.h"
 
@@ -86,6 +88,22 @@ struct ManagerFixture : ::testing::Test {
         EXPECT_EQ(routed() - before, 1u) << "state " << state << " mode " << mode << " car " << car;
     }
     std::uint32_t state_word(std::uint32_t guest) const { return m.state.u32(guest); }
+    // The context's guest blocks and the race memory map each serve bytes
+    // the other does not: a call's writes are stated over both.
+    struct Watch {
+        test_support::GuestDiff blocks, map;
+        ::testing::AssertionResult wrote(const test_support::GuestWrites& w) const {
+            if (::testing::AssertionResult r = blocks.wrote(w); !r) return r << " (in the context's blocks)";
+            return map.wrote(w) << " (in the race memory map)";
+        }
+    };
+    Watch watch() { return {test_support::GuestDiff::writable(blocks), test_support::GuestDiff::writable(map())}; }
+    // Writes of bytes that only the race memory map serves.
+    static ::testing::AssertionResult map_only(const Watch& w, const test_support::GuestWrites& writes) {
+        if (::testing::AssertionResult r = w.blocks.wrote(test_support::GuestWrites()); !r)
+            return r << " (in the context's blocks)";
+        return w.map.wrote(writes) << " (in the race memory map)";
+    }
 };
 
 // ---- event entries
@@ -381,17 +399,24 @@ TEST_F(ManagerFixture, EachAccessorSetterWritesItsOwnBitOrWord) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << k.x86 << " " << k.argument);
-        for (const std::uint32_t offset : {rm::kFlags, rm::kTimeAdjust, rm::kBranch, rm::kOverState})
-            m.state.put32(B + offset, 0);
+        // Every other word of the state distinct (the other setters' words
+        // too), so a write beside the setter's own shows.
+        for (std::uint32_t at = 0; at < platform::RaceManagerState::kBytes; at += 4)
+            m.state.put32(B + at, 0xA5A50000u | at);
+        m.state.put32(B + k.offset, 0);
         if (k.reader != 0) {
             EXPECT_EQ(accessor(k.reader, {}), 0u);
         }
+        const Watch set = watch();
         accessor(k.x86, {k.argument});
-        EXPECT_EQ(m.state.u32(B + k.offset), k.word);
+        EXPECT_TRUE(set.wrote(test_support::GuestWrites().u32(B + k.offset, k.word)));
         if (k.reader != 0) {
+            const Watch read = watch();
             EXPECT_EQ(accessor(k.reader, {}), 1u);
+            EXPECT_TRUE(read.wrote(test_support::GuestWrites()));
+            const Watch cleared = watch();
             accessor(k.x86, {0});
-            EXPECT_EQ(m.state.u32(B + k.offset), 0u);
+            EXPECT_TRUE(cleared.wrote(test_support::GuestWrites().u32(B + k.offset, 0)));
             EXPECT_EQ(accessor(k.reader, {}), 0u);
         }
     }
@@ -411,10 +436,13 @@ TEST_F(ManagerFixture, EachFlagClearerClearsOnlyItsOwnBit) {
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << k.reader);
         const std::uint32_t all = (1u << 5) | (1u << 6) | 0x8001u;
+        for (std::uint32_t at = 0; at < platform::RaceManagerState::kBytes; at += 4)
+            m.state.put32(B + at, 0xA5A50000u | at);
         m.state.put32(B + rm::kFlags, all);
         EXPECT_EQ(accessor(k.reader, {}), 1u);
+        const Watch cleared = watch();
         accessor(k.clearer, {});
-        EXPECT_EQ(m.state.u32(B + rm::kFlags), all & ~(1u << k.bit));
+        EXPECT_TRUE(cleared.wrote(test_support::GuestWrites().u32(B + rm::kFlags, all & ~(1u << k.bit))));
         EXPECT_EQ(accessor(k.reader, {}), 0u);
         m.state.put32(B + rm::kFlags, ~(1u << k.bit));
         EXPECT_EQ(accessor(k.reader, {}), 0u);
@@ -517,14 +545,18 @@ TEST_F(ManagerFixture, LastStageTestAndItsLatch) {
         {0, 0, 0xFFFFFFFF, 5, false, 0},
         {0, 0, 0xFFFFFFFF, 0xFFFFFFFF, true, 1},
     };
+    for (std::uint32_t at = 0x7D33D1; at < 0x7D33D4; ++at) mm.put8(at, 0xA5);  // beside the latch: a wide store shows
     for (const Case& k : cases) {
         mm.put8(0x7D33D0, static_cast<std::uint8_t>(k.latch));
         mm.put32(kRecord + 44, k.w44);
         mm.put32(kRecord + 48, k.w48);
         bool got = !k.last;
+        const Watch diff = watch();
         with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_44b7b0(k.flag); });
         EXPECT_EQ(got, k.last) << k.flag << " " << k.latch << " " << std::hex << k.w44 << " " << k.w48;
-        EXPECT_EQ(mm.u8(0x7D33D0), k.latch_after);
+        test_support::GuestWrites latched;
+        if (k.latch_after != k.latch) latched.u8(0x7D33D0, static_cast<std::uint8_t>(k.latch_after));
+        EXPECT_TRUE(map_only(diff, latched)) << k.flag << " " << k.latch << " " << std::hex << k.w44 << " " << k.w48;
     }
 }
 
@@ -603,15 +635,26 @@ TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
     std::array<std::uint8_t, 64> old_base{};
     std::memcpy(old_base.data(), mm.bytes(0x7D2DA0, 64).data, 64);
 
-    driving::Bytes::store32(c->race.g_7d2e80.data(), 7);  // below 8: nothing
-    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
-    EXPECT_EQ(std::memcmp(mm.bytes(0x7D2DA0, 64).data, old_base.data(), 64), 0);
+    std::array<std::uint8_t, 64> stage{};
+    std::memcpy(stage.data(), mm.bytes(0x7D3190, 64).data, 64);
+    for (std::uint32_t i = 0; i < 3; ++i) mm.putf(0x7D3124 + 4 * i, 7.0f + static_cast<float>(i));  // stale angles
 
-    driving::Bytes::store32(c->race.g_7d2e80.data(), 8);
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 7);  // below 8: nothing
+    const Watch early = watch();
     with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
-    EXPECT_EQ(std::memcmp(mm.bytes(0x7D2DA0, 64).data, mm.bytes(0x7D3190, 64).data, 64), 0);
-    EXPECT_EQ(std::memcmp(mm.bytes(0x7D3130, 64).data, old_base.data(), 64), 0);
-    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(mm.f32(0x7D3124 + 4 * i), 0.0f);
+    EXPECT_TRUE(early.wrote(test_support::GuestWrites()));
+
+    // The old base goes to the left stage's, the stage matrix (no rotation:
+    // angles 0) becomes the base.
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 8);
+    const Watch diff = watch();
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(0x7D3130, {old_base.begin(), old_base.end()})
+                               .bytes(0x7D2DA0, {stage.begin(), stage.end()})
+                               .f32(0x7D3124, 0.0f)
+                               .f32(0x7D3128, 0.0f)
+                               .f32(0x7D312C, 0.0f)));
     EXPECT_EQ(stack.depth, 0);
     EXPECT_EQ(m.routed.at(0x44B900), 2u);
 }
@@ -620,27 +663,31 @@ TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
 // course base matrix and its angles as the game computes them.
 TEST_F(ManagerFixture, NewCourseBaseMatrixOfKind0IsPlaced) {
     PcRaceMemory& mm = map();
-    for (std::uint32_t i = 0; i < 16; ++i) mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+        mm.putf(0x7D2DA0 + 4 * i, 2.0f + static_cast<float>(i));  // the old base
+        mm.putf(0x7D3130 + 4 * i, -1.0f - static_cast<float>(i));  // the left stage's, before
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) mm.putf(0x7D3124 + 4 * i, 7.0f + static_cast<float>(i));  // stale angles
     mm.putf(0x7D3190 + 48, 10.0f);
+    std::array<std::uint8_t, 64> old_base{};
+    std::memcpy(old_base.data(), mm.bytes(0x7D2DA0, 64).data, 64);
     const float place[6] = {1.0f, 2.0f, 3.0f, 0.5f, 0.25f, 0.125f};
     for (std::uint32_t i = 0; i < 6; ++i) mm.putf(0x636048 + 4 * i, place[i]);
     driving::Bytes::store32(c->race.g_7d2e80.data(), 9);
-    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(0); });
-    std::string hex;
-    char word[12];
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D2DA0 + 4 * i));
-        hex += word;
-    }
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D3124 + 4 * i));
-        hex += word;
-    }
     // The translation is the stage's (10, 0, 0) plus (1, 2, 3); the angles
     // come back as 0.5, 0.25 and 0.125 less one unit in the last place.
-    EXPECT_EQ(hex,
-              "3f79e459 3de01397 be400f9d 00000000 bb4bfc00 3f5ee884 3efbc59d 00000000 3e5e5406 bef57744 3f59ad4d "
-              "00000000 41300000 40000000 40400000 3f800000 3f000000 3e800000 3dfffffe ");
+    const std::uint32_t base[16] = {0x3f79e459, 0x3de01397, 0xbe400f9d, 0, 0xbb4bfc00, 0x3f5ee884,
+                                    0x3efbc59d, 0,          0x3e5e5406, 0xbef57744, 0x3f59ad4d, 0,
+                                    0x41300000, 0x40000000, 0x40400000, 0x3f800000};
+    const std::uint32_t angles[3] = {0x3f000000, 0x3e800000, 0x3dfffffe};
+    test_support::GuestWrites placed;
+    placed.bytes(0x7D3130, {old_base.begin(), old_base.end()});
+    for (std::uint32_t i = 0; i < 16; ++i) placed.u32(0x7D2DA0 + 4 * i, base[i]);
+    for (std::uint32_t i = 0; i < 3; ++i) placed.u32(0x7D3124 + 4 * i, angles[i]);
+    const Watch diff = watch();
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(0); });
+    EXPECT_TRUE(diff.wrote(placed));
 }
 
 // The game flag, the mission flag and the mission record index are read
@@ -674,26 +721,54 @@ struct RecordsFixture : ManagerFixture {
         blocks.put8(0x7C23FC, 0x42);
         blocks.put8(0x830374, 1);
         blocks.put8(0x655B59, 3);
+        platform::native_race_end(*c).map(race_end);
+    }
+    PcRaceMemory race_end;  // the race end's blocks, where the new-record flag stands
+    // Every byte of every entry its own: the name's tail, the spare bytes
+    // after +16 and after the flags, so an entry moved or written short shows.
+    void fill_entries() {
+        for (std::uint32_t i = 0; i < 10; ++i) {
+            for (std::uint32_t k = 1; k < 16; ++k) blocks.put8(kTable + 28 * i + k, static_cast<std::uint8_t>('a' + i + k));
+            blocks.put8(kTable + 28 * i + 16, static_cast<std::uint8_t>(0x60 + i));
+            for (const std::uint32_t k : {17u, 18u, 19u, 24u, 25u, 26u, 27u})
+                blocks.put8(kTable + 28 * i + k, static_cast<std::uint8_t>(0x80 + 8 * i + k % 8));
+        }
     }
     std::uint32_t insert(std::uint32_t time) {
         m.state.put32(platform::RaceManagerState::kBase + platform::race_manager::kSplit, time);
+        return store();
+    }
+    std::uint32_t store() {
         std::uint32_t got = 0;
         with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_48b3d0(); });
         return got;
     }
     std::uint32_t time(std::uint32_t i) const { return blocks.u32(kTable + 28 * i + 20); }
+    std::vector<std::uint8_t> table() const {
+        const auto view = blocks.bytes(kTable, 280);
+        return {view.data, view.data + 280};
+    }
 };
 
 TEST_F(RecordsFixture, AnEqualTimeGoesBeforeTheOldEntryAndEntry9Drops) {
-    EXPECT_EQ(insert(40), 40u);
-    EXPECT_EQ(time(3), 40u);
-    EXPECT_EQ(blocks.u8(kTable + 28 * 3 + 24), 1 | 3 << 2);
-    EXPECT_EQ(blocks.u8(kTable + 28 * 3 + 16), 0x42);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blocks.bytes(kTable + 28 * 3, 16).data), 16),
-              "ABCDEFGHIJKLMNOP");  // no zero within 16 bytes: none copied
-    EXPECT_EQ(blocks.u8(kTable + 28 * 4), 'D');  // the old entry moved down
-    EXPECT_EQ(time(4), 40u);
-    EXPECT_EQ(time(9), 90u);  // the old entry 9 dropped
+    fill_entries();
+    const std::vector<std::uint8_t> before = table();
+    // Entries 3 to 8 move down one place over the old entry 9; entry 3 is
+    // the new one, cleared, then its name (no zero within 16 bytes: 16
+    // copied), +16, the time and the flags.
+    std::vector<std::uint8_t> want(before.begin() + 28 * 3, before.begin() + 28 * 9);
+    want.insert(want.begin(), 28, 0);
+    std::memcpy(want.data(), "ABCDEFGHIJKLMNOP", 16);
+    want[16] = 0x42;
+    want[20] = 40;  // the time equals the old entry's: the shift shows it
+    want[24] = 1 | 3 << 2;
+    m.state.put32(platform::RaceManagerState::kBase + platform::race_manager::kSplit, 40);
+    const Watch diff = watch();
+    const auto end = test_support::GuestDiff::writable(race_end);
+    EXPECT_EQ(store(), 40u);
+    EXPECT_TRUE(diff.blocks.wrote(test_support::GuestWrites().bytes(kTable + 28 * 3, want)));
+    EXPECT_TRUE(diff.map.wrote(test_support::GuestWrites()));
+    EXPECT_TRUE(end.wrote(test_support::GuestWrites()));  // not a first place
     EXPECT_EQ(m.accessor_calls, 1u);
 }
 
@@ -702,23 +777,50 @@ TEST_F(RecordsFixture, OnlyAFirstPlaceRaisesTheRaceEndsNewRecordFlag) {
     insert(40);
     ASSERT_TRUE(platform::native_race_end_guest_byte(*c, 0x84BCFC, flag));
     EXPECT_EQ(flag, 0);  // placed fourth
-    insert(5);
-    ASSERT_TRUE(platform::native_race_end_guest_byte(*c, 0x84BCFC, flag));
-    EXPECT_EQ(flag, 1);
-    EXPECT_EQ(time(0), 5u);
+    fill_entries();
+    const std::vector<std::uint8_t> before = table();
+    // Every entry moves down one place; entry 0 is the new one, cleared,
+    // then written.
+    std::vector<std::uint8_t> want(before.begin(), before.begin() + 28 * 9);
+    want.insert(want.begin(), 28, 0);
+    std::memcpy(want.data(), "ABCDEFGHIJKLMNOP", 16);
+    want[16] = 0x42;
+    want[20] = 5;
+    want[24] = 1 | 3 << 2;
+    m.state.put32(platform::RaceManagerState::kBase + platform::race_manager::kSplit, 5);
+    const Watch diff = watch();
+    const auto end = test_support::GuestDiff::writable(race_end);
+    EXPECT_EQ(store(), 5u);
+    EXPECT_TRUE(diff.blocks.wrote(test_support::GuestWrites().bytes(kTable, want)));
+    EXPECT_TRUE(diff.map.wrote(test_support::GuestWrites()));
+    EXPECT_TRUE(end.wrote(test_support::GuestWrites().u8(0x84BCFC, 1)));
 }
 
 TEST_F(RecordsFixture, ATimeBeyondEntry9LeavesTheTableAndAHighCodeDoesNothing) {
-    std::array<std::uint8_t, 280> before{};
-    std::memcpy(before.data(), blocks.bytes(kTable, 280).data, 280);
-    EXPECT_EQ(insert(101), 101u);
-    EXPECT_EQ(std::memcmp(before.data(), blocks.bytes(kTable, 280).data, 280), 0);
+    fill_entries();
+    const auto split = [&](std::uint32_t t) {
+        m.state.put32(platform::RaceManagerState::kBase + platform::race_manager::kSplit, t);
+    };
+    split(101);
+    const Watch beyond = watch();
+    const auto beyond_end = test_support::GuestDiff::writable(race_end);
+    EXPECT_EQ(store(), 101u);
+    EXPECT_TRUE(beyond.wrote(test_support::GuestWrites()));
+    EXPECT_TRUE(beyond_end.wrote(test_support::GuestWrites()));
     blocks.put32(0x656234, 60);
-    EXPECT_EQ(insert(5), 0u);
+    split(5);
+    const Watch high = watch();
+    const auto high_end = test_support::GuestDiff::writable(race_end);
+    EXPECT_EQ(store(), 0u);
+    EXPECT_TRUE(high.wrote(test_support::GuestWrites()));
+    EXPECT_TRUE(high_end.wrote(test_support::GuestWrites()));
     EXPECT_EQ(m.accessor_calls, 1u);
-    EXPECT_EQ(std::memcmp(before.data(), blocks.bytes(kTable, 280).data, 280), 0);
     blocks.put32(0x656234, 0xFFFFFFFF);  // negative: outside the common save
-    EXPECT_THROW(insert(5), std::runtime_error);
+    const Watch outside = watch();
+    const auto outside_end = test_support::GuestDiff::writable(race_end);
+    EXPECT_THROW(store(), std::runtime_error);
+    EXPECT_TRUE(outside.wrote(test_support::GuestWrites()));
+    EXPECT_TRUE(outside_end.wrote(test_support::GuestWrites()));
     EXPECT_EQ(m.missing.at(0x447F60), 1u);
 }
 
@@ -726,21 +828,24 @@ TEST_F(RecordsFixture, ATimeBeyondEntry9LeavesTheTableAndAHighCodeDoesNothing) {
 // last place: the nine entries before it stay byte for byte, entry 9 is the
 // new one.
 TEST_F(RecordsFixture, ATimeUpToEntry9TakesTheLastPlace) {
-    std::array<std::uint8_t, 280> table{};
-    std::memcpy(table.data(), blocks.bytes(kTable, 280).data, 280);
+    fill_entries();
+    const std::vector<std::uint8_t> table = this->table();
     for (const std::uint32_t t : {91u, 100u}) {
         SCOPED_TRACE(t);
         std::memcpy(blocks.bytes(kTable, 280).data, table.data(), 280);
-        std::array<std::uint8_t, 280> want = table;
-        std::memset(want.data() + 9 * 28, 0, 28);
-        std::memcpy(want.data() + 9 * 28, "ABCDEFGHIJKLMNOP", 16);
-        want[9 * 28 + 16] = 0x42;
-        for (std::uint32_t k = 0; k < 4; ++k) want[9 * 28 + 20 + k] = static_cast<std::uint8_t>(t >> (8 * k));
-        want[9 * 28 + 24] = 1 | 3 << 2;
-        EXPECT_EQ(insert(t), t);
-        std::array<std::uint8_t, 280> got{};
-        std::memcpy(got.data(), blocks.bytes(kTable, 280).data, 280);
-        EXPECT_EQ(got, want);
+        // Entry 9 is the new one, cleared first.
+        std::vector<std::uint8_t> want(28, 0);
+        std::memcpy(want.data(), "ABCDEFGHIJKLMNOP", 16);
+        want[16] = 0x42;
+        for (std::uint32_t k = 0; k < 4; ++k) want[20 + k] = static_cast<std::uint8_t>(t >> (8 * k));
+        want[24] = 1 | 3 << 2;
+        m.state.put32(platform::RaceManagerState::kBase + platform::race_manager::kSplit, t);
+        const Watch diff = watch();
+        const auto end = test_support::GuestDiff::writable(race_end);
+        EXPECT_EQ(store(), t);
+        EXPECT_TRUE(diff.blocks.wrote(test_support::GuestWrites().bytes(kTable + 9 * 28, want)));
+        EXPECT_TRUE(diff.map.wrote(test_support::GuestWrites()));
+        EXPECT_TRUE(end.wrote(test_support::GuestWrites()));
     }
 }
 

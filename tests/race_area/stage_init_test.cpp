@@ -10,6 +10,7 @@
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 #include "stage_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -20,30 +21,57 @@ struct Stage : ::testing::Test, StageFixture {
     platform::race_area::Port port{&race, &memory};
 };
 
+// The area globals hold a word of their own everywhere but where the init
+// reads (the start record, the record table and its count, and the stage
+// records at 0x7D2DE0 and 0x7D33D8), as do the stage table words of the
+// image, so that every write of the init shows and a write beside one too.
+void fill_globals(platform::PcRaceMemory& memory) {
+    const auto kept = [](std::uint32_t at) {
+        return (at >= 0x7D30A8 && at < 0x7D30A8 + 120) || (at >= 0x7D2DE0 && at < 0x7D2DE0 + 120) ||
+               (at >= 0x7D33D8 && at < 0x7D33D8 + 120) || at == 0x7D33BC || at == 0x7D33C4;
+    };
+    for (std::uint32_t at = StageFixture::kGlobals; at < StageFixture::kGlobals + 1864; at += 4)
+        if (!kept(at)) memory.put32(at, 0xA5A50000u | ((at & 0xFFFF) ^ 0x5A5A));
+    for (std::uint32_t at = 0x63685C; at <= 0x6368AC; at += 4) memory.put32(at, 0xC3C30000u | ((at & 0xFFFF) ^ 0x5A5A));
+}
+
+// Gives the start record's layout record E and load record F a word of
+// their own for each word the init copies, and answers the init's writes
+// up to the fade (all but the stage rows and tables).
+test_support::GuestWrites init_up_to_the_fade(platform::PcRaceMemory& memory) {
+    const std::uint32_t E = StageFixture::kLayouts, F = StageFixture::kLoads;
+    for (const std::uint32_t o : {4u, 56u, 96u, 120u}) memory.put32(E + o, 0x30000 + o);
+    for (const std::uint32_t o : {4u, 56u, 96u}) memory.put32(F + o, 0x40000 + o);
+    test_support::GuestWrites init;
+    for (const std::uint32_t word : {0x7D2E80u, 0x7D2E88u, 0x7D2D80u}) init.u32(word, 20);  // all idle
+    init.u32(0x7D3188, 0x7D30A8).u32(0x7D31DC, 0x7D30A8);  // the start record, current and left behind
+    init.u32(0x7D2E5C, 15).u32(0x7D33AC, 200);  // the start key's property, which the cache takes
+    init.u32(StageFixture::kImage, 100).u32(StageFixture::kImage + 4, 200);
+    init.u32(0x7D2E90, 0x30000 + 4).u32(0x7D2E8C, 300).u32(0x7D2E78, 0x40000 + 4).u32(0x7D3174, 400);
+    init.u32(0x7D3060, 0x30000 + 56).u32(0x7D31E0, 0x40000 + 56).u32(0x7D31E4, 0x30000 + 96);
+    init.u32(0x7D2E60, 0x40000 + 96).u32(0x7D2E58, 0xFFFFFFFF).u32(0x7D3064, 0).u8(0x7D31D0, 0);
+    for (std::uint32_t i = 0; i < 13; ++i) init.u32(0x7D3074 + 4 * i, 0);  // the statistics reset
+    init.u32(0x7D308C, 1000);
+    init.f32(0x7D3184, 1.0f).f32(0x7D2E6C, -1.0f).u32(0x7D31D4, 0x30000 + 120);
+    for (const std::uint32_t word : {0x7D2E84u, 0x7D305Cu, 0x7D33C8u, 0x7D33CCu}) init.u32(word, 0);
+    return init;
+}
+
 TEST_F(Stage, InitPutsTheAreaIdleOnTheStartRecord) {
-    memory.put32(0x7D3074, 7);  // statistics to be reset
-    platform::race_area_init_44cb00(race);
-    for (std::uint32_t word : {0x7D2E80u, 0x7D2E88u, 0x7D2D80u}) EXPECT_EQ(memory.u32(word), 20u) << std::hex << word;
-    EXPECT_EQ(memory.u32(0x7D3188), 0x7D30A8u);
-    EXPECT_EQ(memory.u32(0x7D31DC), 0x7D30A8u);
-    EXPECT_EQ(memory.u32(0x7D2E5C), 15u);
-    EXPECT_EQ(memory.u32(0x7D33AC), 200u);
-    EXPECT_EQ(memory.u32(0x7D2E8C), 300u);
-    EXPECT_EQ(memory.u32(0x7D3174), 400u);
-    EXPECT_EQ(memory.u32(0x7D2E58), 0xFFFFFFFFu);
-    EXPECT_EQ(memory.f32(0x7D3184), 1.0f);
-    EXPECT_EQ(memory.f32(0x7D2E6C), -1.0f);
-    EXPECT_EQ(memory.u32(0x7D3074), 0u);
-    EXPECT_EQ(memory.u32(0x7D308C), 1000u);
-    EXPECT_EQ(memory.u32(0x7D3170), 1100u);  // resource row of stage 11 (the first successor)
-    EXPECT_EQ(memory.u32(0x7D31D8), 6600u);  // no second successor: row 66
-    // No sky model, stage flags 0, 0x48B310 false: 0x48B350 is never asked.
-    EXPECT_EQ(service.take(), "4afd90(0) 4af570 4afb50 4afb80 4af590 46fc30(1) 48b310 48b310");
+    fill_globals(memory);
+    test_support::GuestWrites init = init_up_to_the_fade(memory);
+    init.u32(0x7D3170, 1100);  // resource row of stage 11 (the first successor)
+    init.u32(0x7D31D8, 6600);  // no second successor: row 66
     // The stage tables of layout word 300, successors 11 and 66.
     const std::uint32_t expected[][2] = {{0x63685C, 300004}, {0x636860, 1104}, {0x636864, 300012}, {0x636868, 1112},
                                          {0x63686C, 300008}, {0x636870, 6608}, {0x636874, 300016}, {0x636878, 6612},
                                          {0x636894, 1104},   {0x63689C, 1112}, {0x6368A4, 6608},   {0x6368AC, 6612}};
-    for (const auto& e : expected) EXPECT_EQ(memory.u32(e[0]), e[1]) << std::hex << e[0];
+    for (const auto& e : expected) init.u32(e[0], e[1]);
+    const auto diff = test_support::GuestDiff::writable(memory);
+    platform::race_area_init_44cb00(race);
+    EXPECT_TRUE(diff.wrote(init));
+    // No sky model, stage flags 0, 0x48B310 false: 0x48B350 is never asked.
+    EXPECT_EQ(service.take(), "4afd90(0) 4af570 4afb50 4afb80 4af590 46fc30(1) 48b310 48b310");
 }
 
 TEST_F(Stage, InitTakesRow66ForANoneSuccessorAndBothPredicates) {
@@ -62,17 +90,21 @@ TEST_F(Stage, InitTakesRow66ForANoneSuccessorAndBothPredicates) {
 }
 
 TEST_F(Stage, AFaultMidInitKeepsTheWritesBeforeIt) {
+    fill_globals(memory);
     memory.put32(0x7D30A8 + 36, 50);  // a successor past the mapped table
+    const test_support::GuestWrites before_the_rows = init_up_to_the_fade(memory);
+    const auto diff = test_support::GuestDiff::writable(memory);
     EXPECT_THROW(platform::race_area_init_44cb00(race), platform::PcRaceUnmapped);
-    EXPECT_EQ(memory.u32(0x7D2E80), 20u);
-    EXPECT_EQ(memory.f32(0x7D3184), 1.0f);
+    EXPECT_TRUE(diff.wrote(before_the_rows));
 }
 
 TEST_F(Stage, DestroyClearsOnlyTheCurrentRecord) {
     platform::race_area_init_44cb00(race);
+    fill_globals(memory);
+    memory.put32(0x7D3188, 0x7D30A8);
+    const auto diff = test_support::GuestDiff::writable(memory);
     platform::race_area_destroy_44b7f0(race);
-    EXPECT_EQ(memory.u32(0x7D3188), 0u);
-    EXPECT_EQ(memory.u32(0x7D2E80), 20u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x7D3188, 0)));
 }
 
 TEST_F(Stage, WeatherSwitchesFollowTheStageFlags) {
@@ -119,23 +151,37 @@ TEST_F(Stage, SkyTriggerAndStepsNeedTheSlotFlagsAndATimingRecord) {
 
 TEST_F(Stage, SkyIdsOfAResidentStageANonResidentOneAndNone) {
     constexpr std::uint32_t out = 0x7D3300;  // free room in the area globals
+    fill_globals(memory);  // the block and its neighbours each a word of their own
     for (std::uint32_t o = 68; o <= 84; o += 4) memory.put32(kLayouts + 256 + o, 0x50 + o);
     memory.put32(0x7D31DC, kTable + 120);
-    memory.put32(out, 0xAAAA);
     service.answers[0x448820] = {1, 0};
+    const auto resident = test_support::GuestDiff::writable(memory);
     platform::race_area_sky_ids_44c420(race, out, 1);
     EXPECT_EQ(service.take(), "448820(94)");
-    const std::uint32_t resident[] = {0xAAAA, 0x9C, 0xA0, 0xA4, 0x98, 0, 0};
-    for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(memory.u32(out + 4 * i), resident[i]) << i;
+    EXPECT_TRUE(resident.wrote(test_support::GuestWrites()
+                                   .u32(out + 4, 0x9C)
+                                   .u32(out + 8, 0xA0)
+                                   .u32(out + 12, 0xA4)
+                                   .u32(out + 16, 0x98)
+                                   .u32(out + 20, 0)
+                                   .u32(out + 24, 0)));
+    fill_globals(memory);
+    memory.put32(0x7D31DC, kTable + 120);
+    const auto absent = test_support::GuestDiff::writable(memory);
     platform::race_area_sky_ids_44c420(race, out, 1);
-    for (std::uint32_t i = 1; i < 5; ++i) EXPECT_EQ(memory.u32(out + 4 * i), 0xFFFFFFFFu) << i;
+    test_support::GuestWrites none;
+    for (std::uint32_t i = 1; i < 5; ++i) none.u32(out + 4 * i, 0xFFFFFFFF);
+    EXPECT_TRUE(absent.wrote(none.u32(out + 20, 0).u32(out + 24, 0)));
+    fill_globals(memory);
     memory.put32(0x7D3188, 0);
-    memory.put32(out + 12, 0x1234);
-    memory.put32(out + 20, 9);
+    const auto no_record = test_support::GuestDiff::writable(memory);
     platform::race_area_sky_ids_44c420(race, out, 0);
-    EXPECT_EQ(memory.u32(out + 4), 0xFFFFFFFFu);
-    EXPECT_EQ(memory.u32(out + 12), 0x1234u);  // not written without a record
-    EXPECT_EQ(memory.u32(out + 20), 0u);
+    // +12 and +16 are not written without a record.
+    EXPECT_TRUE(no_record.wrote(test_support::GuestWrites()
+                                    .u32(out + 4, 0xFFFFFFFF)
+                                    .u32(out + 8, 0xFFFFFFFF)
+                                    .u32(out + 20, 0)
+                                    .u32(out + 24, 0)));
 }
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
@@ -160,6 +206,7 @@ TEST_F(Stage, FadeFactorOverTheEndZone) {
         {1, 200, 0, 1.0f, 2.0f, 0, 0x3F800000, bits(1.0f)},           // above 1: exactly 1, done
         {1, 200, 0, 3.0f, 2.0f, 1, 0x00000000, bits(3.0f)},           // below 0: 0, goes on
     };
+    fill_globals(memory);
     for (const Case& c : cases) {
         memory.put32(kWork + 92, c.kind);
         memory.put16(kWork + 100, static_cast<std::uint16_t>(c.position));
@@ -168,30 +215,41 @@ TEST_F(Stage, FadeFactorOverTheEndZone) {
         play_mode(c.mode);
         memory.putf(0x7D3184, 0.5f);
         SCOPED_TRACE(c.position);
+        test_support::GuestWrites fade;
+        fade.u32(0x7D3184, c.factor);
+        if (c.start_after != bits(c.start)) fade.u32(0x7D2E6C, c.start_after);
+        const auto diff = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_fade_44c530(race), c.result);
-        EXPECT_EQ(memory.u32(0x7D3184), c.factor);
-        EXPECT_EQ(memory.u32(0x7D2E6C), c.start_after);
+        EXPECT_TRUE(diff.wrote(fade));
     }
     EXPECT_EQ(bits(0.08f), 0x3DA3D70Au);
     EXPECT_EQ(bits(0.2f), 0x3E4CCCCDu);
 }
 
 TEST_F(Stage, GeometrySlotsGoFromIdleThroughLoadingToDone) {
+    fill_globals(memory);  // the handle words and the slots' neighbours a word of their own
+    memory.put32(0x7D2E70, 0);
+    memory.put32(0x7D2E74, 0);
     service.answers[0x44C310] = {1, 1, 0};
+    const auto started = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x5F0000, 1), 1u);
-    EXPECT_EQ(memory.u32(0x7D2E74), 1u);
+    EXPECT_TRUE(started.wrote(test_support::GuestWrites().u32(0x7D2E74, 1)));
+    const auto loading = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x5F0000, 1), 1u);
-    EXPECT_EQ(memory.u32(0x7D2E74), 1u);
+    EXPECT_TRUE(loading.wrote(test_support::GuestWrites()));  // still 1
     memory.put32(0x7D2E68, 0x77);
+    const auto taken = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x5F0000, 1), 0u);
-    EXPECT_EQ(memory.u32(0x7D2E74), 2u);
-    EXPECT_EQ(memory.u32(0x7D2E68), 0u);
+    EXPECT_TRUE(taken.wrote(test_support::GuestWrites().u32(0x7D2E68, 0).u32(0x7D2E74, 2)));
     EXPECT_EQ(service.take(), "44c310(5f0000,1) 44c310(5f0000,1) 44c310(5f0000,1)");
     // Done: 0 at once whatever file; a file of 0 finishes an idle slot
     // without a load.
+    const auto done = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0x123, 1), 0u);
+    EXPECT_TRUE(done.wrote(test_support::GuestWrites()));
+    const auto no_file = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(platform::race_area_geometry_load_44c310(race, 0, 0), 0u);
-    EXPECT_EQ(memory.u32(0x7D2E70), 2u);
+    EXPECT_TRUE(no_file.wrote(test_support::GuestWrites().u32(0x7D2E70, 2)));
     EXPECT_EQ(service.take(), "");
 }
 
@@ -273,7 +331,13 @@ TEST_F(Ending, ChoiceByModeAndStatistics) {
         service.answers[0x450630] = {c.race_time};
         service.answers[0x47FBD0] = {c.run0, c.run1};
         service.counts.clear();
+        // Only the stage property lookup's cache of the player's key.
+        test_support::GuestWrites cached;
+        if (memory.u32(kImage) != c.stats.key)
+            cached.u32(kImage, c.stats.key).u32(kImage + 4, c.stats.key == 101 ? 201 : 0);
+        const auto diff = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_ending_44d410(race), c.expected);
+        EXPECT_TRUE(diff.wrote(cached));
     }
     EXPECT_EQ(service.log.back(), "47fbd0(c9,2,1)");
 }
@@ -282,9 +346,13 @@ TEST_F(Ending, ForcedEndingsAndTheNetworkTable) {
     for (std::uint32_t mode : {0u, 3u}) {
         play_mode(mode);
         memory.put32(0x6368C4, 5);
+        const auto five = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_ending_44d410(race), 5);
+        EXPECT_TRUE(five.wrote(test_support::GuestWrites()));  // not even the property cache
         memory.put32(0x6368C4, 0xFFFFFFFE);
+        const auto minus_two = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(platform::race_area_ending_44d410(race), -2);
+        EXPECT_TRUE(minus_two.wrote(test_support::GuestWrites()));
     }
     EXPECT_EQ(service.take(), "");  // nothing else read or asked
     memory.put32(0x6368C4, 0xFFFFFFFF);

@@ -10,6 +10,7 @@
 
 #include "race_area/race_area_stage.h"
 #include "stage_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -47,6 +48,31 @@ struct Machine : ::testing::Test, StageFixture {
     std::string frame() {
         platform::race_area_control_44e590(race, 0);
         return service.take();
+    }
+    // The words the stage-change wait and the next-stage choice write that
+    // hold what the init left there: each given a value of its own so that
+    // its write shows.
+    void stale_change_words() {
+        memory.putf(0x7D2E6C, 3.0f);              // the fade start
+        memory.put32(0x7D33C8, 0xA5A50001);
+        memory.put32(0x7D33CC, 0xA5A50002);
+        memory.put32(0x7D31DC, 0xA5A50003);      // the record left behind
+        memory.put32(0x7D2E7C, 0xA5A50004);      // the branch taken
+    }
+    // The writes of a frame that goes from state 21 through state 0 to 2
+    // on the start record with branch 0 and the stage property p: record
+    // 1 current, the start record left behind.
+    test_support::GuestWrites change_to_record_1(std::uint32_t same_layout) const {
+        return test_support::GuestWrites()
+            .f32(0x7D3184, 0.0f)
+            .f32(0x7D2E6C, -1.0f)
+            .u32(0x7D33C8, 0)
+            .u32(0x7D33CC, 0)
+            .u32(0x7D31DC, 0x7D30A8)
+            .u32(0x7D2E7C, 0)
+            .u32(0x7D3188, kTable + 120)
+            .u32(0x7D33B4, same_layout)
+            .u32(0x7D2E80, 2);
     }
     std::string matrix_hex(std::uint32_t address, std::uint32_t words) const {
         std::string hex;
@@ -111,10 +137,12 @@ TEST_F(Machine, AStageChangeFrameByFrameWithLoadsThatWait) {
 
 TEST_F(Machine, IdleFramesAskOnlyTheFlag) {
     service.answers[0x4502C0] = {0};
+    stale_change_words();
     for (std::uint32_t s : {18u, 19u, 20u, 26u, 0x80000000u}) {
         memory.put32(0x7D2E80, s);
+        const auto idle = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(frame(), "4502c0");
-        EXPECT_EQ(state(), s);
+        EXPECT_TRUE(idle.wrote(test_support::GuestWrites())) << s;  // the state stays
     }
 }
 
@@ -122,26 +150,35 @@ TEST_F(Machine, TheChangeWaitsWhileThePlayersStageIsUnchanged) {
     service.answers[0x450380] = {100};  // the start record's key: property 200
     memory.put32(0x7D2E5C, 200);
     memory.put32(0x7D2E80, 21);
+    stale_change_words();
     for (int i = 0; i < 2; ++i) {
+        const auto waits = test_support::GuestDiff::writable(memory);
         EXPECT_EQ(frame(), "4502d0 450380(8)");  // the flag cleared again each frame
-        EXPECT_EQ(state(), 21u);
+        EXPECT_TRUE(waits.wrote(test_support::GuestWrites())) << i;  // in state 21, the property cached
     }
     memory.put32(0x7D33B4, 1);  // the same layout: goes on at once
+    const auto change = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(frame(), "4502d0 450380(8) 451350(c8) 451dd0 448990(11)");
-    EXPECT_EQ(state(), 2u);
-    EXPECT_EQ(memory.f32(0x7D2E6C), -1.0f);
-    EXPECT_EQ(memory.f32(0x7D3184), 0.0f);
+    // The property stored into 0x7D2E5C is the one already there.
+    EXPECT_TRUE(change.wrote(change_to_record_1(0)));
 }
 
 TEST_F(Machine, ANetworkRaceWaitsForTheBranchWithoutClearingTheFlag) {
     play_mode(4);
     memory.put32(0x7D2E80, 21);
     service.answers[0x451350] = {2, 2, 0};
+    stale_change_words();
+    memory.put32(0x7D33B4, 0xA5A50005);  // the same-layout flag: the property differs, so no wait on it
+    const auto first = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(frame(), "450380(8) 451350(c9)");
-    EXPECT_EQ(state(), 21u);
+    // Only the property cache takes the key; the state stays 21.
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u32(kImage, 101).u32(kImage + 4, 201)));
+    const auto again = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(frame(), "450380(8) 451350(c9)");
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
+    const auto change = test_support::GuestDiff::writable(memory);
     EXPECT_EQ(frame(), "450380(8) 451350(c9) 4502d0 450380(8) 451350(c9) 451dd0 448990(11)");
-    EXPECT_EQ(state(), 2u);
+    EXPECT_TRUE(change.wrote(change_to_record_1(0).u32(0x7D2E5C, 201)));
 }
 
 TEST_F(Machine, SuccessorChoice) {

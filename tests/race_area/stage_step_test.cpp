@@ -7,6 +7,7 @@
 
 #include "race_area/race_area_stage.h"
 #include "stage_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ struct StageStep : ::testing::Test, StageFixture {
         return service.take();
     }
     void at(std::uint32_t state) { memory.put32(0x7D2E88, state); }
+    // Runs a frame into `log`: whether it wrote nothing to guest memory (a
+    // waiting or idle frame keeps its sub-state and every word).
+    ::testing::AssertionResult still_frame(std::string& log) {
+        const auto diff = test_support::GuestDiff::writable(memory);
+        log = frame();
+        return diff.wrote(test_support::GuestWrites());
+    }
 };
 
 TEST_F(StageStep, OneWholeCycleFrameByFrame) {
@@ -84,23 +92,25 @@ TEST_F(StageStep, EdgeCasesAsCallLogs) {
     {
         SCOPED_TRACE("outside area state 20 only the allocation state");
         memory.put32(0x7D2E80, 17);
-        EXPECT_EQ(frame(), "440d10(1) 440d30");
-        EXPECT_EQ(sub(), 20u);
+        std::string log;
+        EXPECT_TRUE(still_frame(log));
+        EXPECT_EQ(log, "440d10(1) 440d30");
         memory.put32(0x7D2E80, 20);
     }
     {
         SCOPED_TRACE("idle without the flag changes nothing");
         service.answers[0x450300] = {0};
-        EXPECT_EQ(frame(), "440d10(1) 450300 440d30");
-        EXPECT_EQ(sub(), 20u);
-        EXPECT_EQ(memory.u32(0x7D33AC), 0u);
+        std::string log;
+        EXPECT_TRUE(still_frame(log));
+        EXPECT_EQ(log, "440d10(1) 450300 440d30");
     }
     {
         SCOPED_TRACE("sub-states without a branch act as idle");
         for (std::uint32_t s : {0u, 2u, 5u, 6u, 9u, 10u, 12u, 13u, 16u, 17u, 21u}) {
             at(s);
-            EXPECT_EQ(frame(), "440d10(1) 450300 440d30") << s;
-            EXPECT_EQ(sub(), s);
+            std::string log;
+            EXPECT_TRUE(still_frame(log)) << s;
+            EXPECT_EQ(log, "440d10(1) 450300 440d30") << s;
         }
     }
     {
@@ -139,8 +149,9 @@ TEST_F(StageStep, LoadsThatWaitRepeatTheirCalls) {
     service.answers[0x43DBA0] = {1, 1, 1, 0};
     at(8);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(frame(), "440d10(1) 4957f0 48b310 495490 43dba0(5f1000,1) 440d30");
-        EXPECT_EQ(sub(), 8u);
+        std::string log;
+        EXPECT_TRUE(still_frame(log)) << i;
+        EXPECT_EQ(log, "440d10(1) 4957f0 48b310 495490 43dba0(5f1000,1) 440d30");
     }
     service.answers[0x4F10D0] = {1, 0};
     EXPECT_EQ(frame(), "440d10(1) 4957f0 48b310 495490 43dba0(5f1000,1) 4f10d0(5f3000,1) 440d30");
@@ -237,10 +248,12 @@ TEST_F(StageStep, EachReasonForTheSubstituteResource) {
 // 0x448980 answers.
 TEST_F(StageStep, TheResidencyWaitsStay) {
     service.answers[0x448980] = {0};
+    memory.put32(0x7D3064, 0xA5A5A5A5);  // the word state 11 clears once the resources are in
     for (const std::uint32_t state : {11u, 19u}) {
         at(state);
-        EXPECT_EQ(frame(), "440d10(1) 448980 440d30");
-        EXPECT_EQ(sub(), state);
+        std::string log;
+        EXPECT_TRUE(still_frame(log)) << state;
+        EXPECT_EQ(log, "440d10(1) 448980 440d30");
     }
 }
 

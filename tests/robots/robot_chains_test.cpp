@@ -7,6 +7,7 @@
 
 #include "chars_world.h"
 #include "robots/robot_chains.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -359,10 +360,12 @@ TEST_F(Chains, SoloWordMovesOnlyItsRobot) {
     w.memory.put32(0x7147A8, 0x7147A8 + 16);
     w.memory.putf(0x85A720, 0.01f);
     w.memory.put32(0x85A714, 3);  // robot 2 alone
-    const driving::CourseProbe a = position(0, 3), b = position(2, 3);
+    const driving::CourseProbe b = position(2, 3);
+    ASSERT_EQ(w.memory.u32(0x85A710), 0b101u);  // both still to be placed
+    const auto kept = test_support::GuestDiff::writable(w.memory);
     ctrl(0);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     ctrl(2);
-    EXPECT_EQ(position(0, 3).x, a.x);
     EXPECT_NE(position(2, 3).x, b.x);
 }
 
@@ -383,16 +386,26 @@ TEST_F(Chains, NoSwingDataTouchesNothing) {
     robot(0, 9, 1, 3, 0.1f);
     w.memory.put32(kModelData + 28, 0);
     w.memory.put32(platform::kRobotChainRecords, 0xABCD);
+    w.memory.put32(0x85DE60, 0xA5A5A5A5);  // the next matrix slot, which a build would set first
+    const auto kept = test_support::GuestDiff::writable(w.memory);
     init(0);
-    ctrl(0);
-    EXPECT_EQ(w.memory.u32(platform::kRobotChainRecords), 0xABCDu);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(heap.blocks.empty());
-    EXPECT_EQ(w.memory.u32(0x85A710), 0u);
+    const auto still = test_support::GuestDiff::writable(w.memory);
+    ctrl(0);
+    EXPECT_TRUE(still.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(Chains, JointBlocksTheHeapCannotGive) {
     for (u32 links : {0xFFFFFFFFu, 0x5D1745Du, 0x200000u}) {
         robot(0, 9, 1, links, 0.1f);
+        // Every record of the robot holds stale words but no joints (a
+        // block there would be freed), as does the next matrix slot: the
+        // reset and the chain's first words show before the refusal.
+        for (u32 at = 0; at < 512; at += 4)
+            w.memory.put32(platform::kRobotChainRecords + at, at % 32 == 12 ? 0 : 0xA5A50000 | at);
+        w.memory.put32(0x85DE60, 0xA5A5A5A5);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         try {
             init(0);
             ADD_FAILURE() << links;
@@ -400,6 +413,17 @@ TEST_F(Chains, JointBlocksTheHeapCannotGive) {
             EXPECT_STREQ(e.what(), "rob dangle: 580253 returned NULL (the PC writes through it)") << links;
         }
         EXPECT_TRUE(heap.blocks.empty()) << "no wrapped small block for " << links;
+        test_support::GuestWrites reset;
+        for (u32 chain = 0; chain < 16; ++chain)
+            for (const u32 field : {0u, 4u, 8u, 16u}) reset.u32(platform::kRobotChainRecords + 32 * chain + field, 0);
+        const u32 record = platform::kRobotChainRecords;
+        EXPECT_TRUE(diff.wrote(reset.u32(0x85DE60, platform::kRobotJointMatrices)
+                                   .u32(record, kModelData + 128)
+                                   .u32(record + 4, kModelData + 1024)
+                                   .f32(record + 20, 0.0f)
+                                   .f32(record + 24, 0.0f)
+                                   .f32(record + 28, 0.0f)))
+            << links;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "bridge/x87.h"
 #include "motion_world.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -197,8 +198,11 @@ TEST_F(Tracks, AnEndMarkerLeavesEveryLaterTrackWithoutKeys) {
 TEST(RobotMotion, SetMotionOfAGroupNotLoadedChangesNothing) {
     MotionWorld w;
     w.m.put32(W + 4, 0x77);
+    w.m.put32(W + 8, 0x3F);  // every flag a set motion would clear
+    w.m.put32(W + 156, 3);
+    const auto diff = GuestDiff::writable(w.m);
     EXPECT_EQ(platform::rob_motion_set_motion_4f2280(*w.ctx, W, 0x30001), 0u);
-    EXPECT_EQ(w.m.u32(W + 4), 0x77u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 // ---------------------------------------------------------------------------
@@ -244,13 +248,18 @@ TEST(RobotMotion, SetFrameWrapsClampsAndAlwaysReturns) {
         MotionWorld w;
         w.m.putf(W + 20, k.length);
         w.m.put32(W + 156, static_cast<u32>(k.loops));
-        w.m.put32(W + 8, 0x2 | 0x20);
+        // Bit 3 of a step before and bit 0 set, to be cleared or kept; a
+        // stale current and evaluated frame.
+        w.m.put32(W + 8, 0x2 | 0x20 | 0x8 | 0x1);
+        w.m.putf(W + 12, 777.0f);
+        w.m.putf(W + 16, 888.0f);
+        GuestWrites set;
+        set.f32(W + 16, std::isnan(k.want) ? k.frame : k.want);
+        if ((0x22u | k.bits) != 0x2Bu) set.u32(W + 8, 0x22u | k.bits);
+        if (k.loops_after != k.loops) set.u32(W + 156, static_cast<u32>(k.loops_after));
+        const auto diff = GuestDiff::writable(w.m);
         platform::rob_motion_set_frame_4f1d30(*w.ctx, W, k.frame);
-        const float got = w.m.f32(W + 16);
-        if (std::isnan(k.want)) { EXPECT_TRUE(std::isnan(got)) << k.what; }
-        else EXPECT_EQ(got, k.want) << k.what;
-        EXPECT_EQ(w.m.u32(W + 8), 0x22u | k.bits) << k.what;
-        EXPECT_EQ(w.m.i32(W + 156), k.loops_after) << k.what;
+        EXPECT_TRUE(diff.wrote(set)) << k.what;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "robots/robot_work.h"
 #include "robots_fixture.h"
+#include "support/guest_ranges.h"
 #include "runtime/display_rate.h"
 
 namespace {
@@ -22,15 +23,17 @@ TEST(RobotWork, CommonInitFillsTheSlotsDefaults) {
     RobotsWorld w;
     const u32 work = kRobotWorks + 3 * 144;
     std::fill(w.works.begin(), w.works.end(), 0x5A);
+    test_support::GuestWrites init;
+    init.u32(work, 3).u32(work + 4, 0x2800C);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (u32 i = 0; i < 16; ++i) init.f32(work + 16 + 4 * i, identity[i]);
+    for (u32 o : {104u, 108u, 112u, 116u}) init.u32(work + o, 0xFFFFFFFF);
+    for (u32 o : {120u, 124u, 128u}) init.u32(work + o, 0);
+    init.u16(work + 132, 0);  // the tail from +134 is not touched
+    init.f32(0x82F5F0 + 3 * 164 + 24, 1.0f);  // the motion work's speed
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     platform::race_robot_common_init_487810(*w.ctx, work);
-    EXPECT_EQ(w.memory.u32(work), 3u);
-    EXPECT_EQ(w.memory.f32(0x82F5F0 + 3 * 164 + 24), 1.0f);
-    EXPECT_EQ(w.matrix(work + 16), translation(0, 0, 0));
-    for (u32 o : {104u, 108u, 112u, 116u}) EXPECT_EQ(w.memory.i32(work + o), -1) << o;
-    EXPECT_EQ(w.memory.u32(work + 4), 0x2800Cu);
-    for (u32 o : {120u, 124u, 128u}) EXPECT_EQ(w.memory.u32(work + o), 0u) << o;
-    EXPECT_EQ(w.memory.u16(work + 132), 0u);
-    EXPECT_EQ(w.memory.u8(work + 134), 0x5A) << "the tail is not touched";
+    EXPECT_TRUE(diff.wrote(init));
     EXPECT_TRUE(w.calls.empty());
 }
 
@@ -48,10 +51,15 @@ TEST(RobotWork, SetCharacterChoosesTheBoneSetByKind) {
         const u32 work = kRobotWorks + 2 * 144;
         w.memory.put32(work, 2);
         w.memory.put32(0x84D974, 0x70001000);
-        EXPECT_EQ(platform::race_robot_set_chara_487c30(*w.ctx, work, c.kind), 1u);
         const u32 mw = 0x82F5F0 + 2 * 164;
-        EXPECT_EQ(w.memory.i32(work + 8), static_cast<std::int8_t>(c.kind)) << c.kind;
-        EXPECT_EQ(w.memory.u32(mw), 2u);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
+        EXPECT_EQ(platform::race_robot_set_chara_487c30(*w.ctx, work, c.kind), 1u);
+        // The kind as a signed byte, the motion work's slot; the callees are
+        // the test's and write nothing.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(work + 8, static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(c.kind))))
+                                   .u32(mw, 2)))
+            << c.kind;
         ASSERT_EQ(w.callees(), (std::vector<u32>{0x440D50, 0x4F1CF0, 0x514BF0, 0x514F60, 0x440D70})) << c.kind;
         EXPECT_EQ(w.calls[0].args[0], c.state) << c.kind;
         EXPECT_EQ(w.calls[1].ecx, mw);
@@ -100,21 +108,23 @@ TEST(RobotWork, ControlStepsMotionChainsHistoryAndCounter) {
         w.memory.put32(work + 4, c.flags);
         w.memory.put32(0x85A714, c.chains_off);
         for (u32 i = 0; i < 9; ++i) w.memory.putf(work + 64 + 4 * i, static_cast<float>(i + 1));
+        w.memory.put32(work + 104, 0xA5A5A5A5);  // the word after the history
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         platform::race_robot_control_488450(*w.ctx, work);
         EXPECT_EQ(w.callees(), c.callees) << c.what;
         if (c.callees.empty()) {
-            EXPECT_EQ(w.memory.u32(work + 4), c.flags) << c.what;
-            EXPECT_EQ(w.memory.f32(work + 80), 5.0f) << c.what;
-            EXPECT_EQ(w.memory.f32(work + 92), 8.0f) << c.what;
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what;  // held: nothing moves
             continue;
         }
         EXPECT_EQ(w.calls[0].ecx, 0x82F5F0u) << c.what;
-        EXPECT_EQ(w.memory.u32(work + 4), c.flags & ~0x20000u) << c.what;
+        test_support::GuestWrites step;
+        if ((c.flags & 0x20000u) != 0) step.u32(work + 4, c.flags & ~0x20000u);
         // Two frames back takes the old previous position, previous the current.
         for (u32 i = 0; i < 3; ++i) {
-            EXPECT_EQ(w.memory.f32(work + 92 + 4 * i), static_cast<float>(i + 5)) << c.what;
-            EXPECT_EQ(w.memory.f32(work + 80 + 4 * i), static_cast<float>(i + 1)) << c.what;
+            step.f32(work + 92 + 4 * i, static_cast<float>(i + 5));
+            step.f32(work + 80 + 4 * i, static_cast<float>(i + 1));
         }
+        EXPECT_TRUE(diff.wrote(step)) << c.what;
     }
 }
 
@@ -129,7 +139,9 @@ TEST(RobotWork, DisplayScalesTheLightAndPutsItBackBitForBit) {
             for (u32 i = 0; i < 3; ++i) seen.push_back(w.memory.f32(RobotsWorld::kLight + 8 + 4 * i));
             return 0u;
         };
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         platform::race_robot_display_487880(*w.ctx, kRobotWorks);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << scale;  // the light put back, nothing else
         EXPECT_EQ(w.callees(), (std::vector<u32>{0x4082B0, 0x40D840, 0x514E60, 0x40D840}));
         EXPECT_EQ(w.calls[0].args[0], 2u);
         ASSERT_EQ(seen.size(), 3u);

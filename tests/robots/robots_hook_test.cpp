@@ -18,6 +18,7 @@
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "support/object_list_writer.h"
 #include "support/synthetic_install.h"
 
@@ -85,27 +86,43 @@ TEST_F(Hook, FixedAndMemoryRows) {
         std::function<void(Hook&)> setup;
         u32 result;
         std::function<void(Hook&)> check;
+        test_support::GuestWrites writes = {};  // the call's whole guest difference
     };
+    using test_support::GuestWrites;
+    // The robot's matrix words and the face record's words beside the ones
+    // a row writes, each its own, so that a write there shows.
+    const auto stale_matrix = [w](Hook& h) {
+        for (u32 i = 0; i < 16; ++i) h.m().put32(w + 16 + 4 * i, 0xA5A50000 + i);
+    };
+    constexpr u32 face = 0x8577D8 + 96;
+    GuestWrites from_stack, copied;
+    for (u32 i = 0; i < 16; ++i) {
+        from_stack.u32(w + 16 + 4 * i, 0);
+        copied.f32(w + 16 + 4 * i, i == 15 ? 2.5f : 0.0f);
+    }
     auto none = [](Hook&) {};
     const Case cases[] = {
         {"always 1", 0x42E020, {}, 0, none, 1, none},
         {"always 0", 0x51B740, {7}, 0, none, 0, none},
         {"model flag", 0x45B380, {24}, 0, none, 1, none},
         {"motion word", 0x48F4E0, {}, mw, [&](Hook& h) { h.m().put32(mw + 4, 0x30007); }, 0x30007, none},
-        {"motion speed", 0x4ED890, {0x3F000000}, mw, none, 0,
-         [&](Hook& h) { EXPECT_EQ(h.m().u32(mw + 24), 0x3F000000u); }},
+        {"motion speed", 0x4ED890, {0x3F000000}, mw, none, 0, none, GuestWrites().u32(mw + 24, 0x3F000000)},
         {"frame end clamps to the length", 0x4F1E30, {std::bit_cast<u32>(9.0f)}, mw,
-         [&](Hook& h) { h.m().putf(mw + 20, 5.0f); }, 0, [&](Hook& h) { EXPECT_EQ(h.m().f32(mw + 28), 5.0f); }},
+         [&](Hook& h) { h.m().putf(mw + 20, 5.0f); }, 0, none, GuestWrites().f32(mw + 28, 5.0f)},
         {"frame end at or below 0 takes the length", 0x4F1E30, {std::bit_cast<u32>(-1.0f)}, mw,
-         [&](Hook& h) { h.m().putf(mw + 20, 5.0f); }, 0, [&](Hook& h) { EXPECT_EQ(h.m().f32(mw + 28), 5.0f); }},
+         [&](Hook& h) { h.m().putf(mw + 20, 5.0f); }, 0, none, GuestWrites().f32(mw + 28, 5.0f)},
         {"end reached", 0x4F1E70, {}, mw, [&](Hook& h) { h.m().put32(mw + 8, 4); }, 1, none},
-        {"robot flag set", 0x487D40, {w, 5}, 0, none, 0, [&](Hook& h) { EXPECT_EQ(h.m().u32(w + 4), 8u); }},
-        {"robot flag cleared", 0x487D40, {w, 0}, 0, [&](Hook& h) { h.m().put32(w + 4, 0xF); }, 0,
-         [&](Hook& h) { EXPECT_EQ(h.m().u32(w + 4), 7u); }},
-        {"robot matrix from the stack", 0x487D10, {w, 0}, 0, none, 0,
-         [&](Hook& h) { EXPECT_EQ(h.m().f32(w + 16), 0.0f) << "the stack's top is its arena's zero slot"; }},
-        {"robot matrix copied", 0x487D10, {w, 0x7A01E0}, 0, [&](Hook& h) { h.m().putf(0x7A01E0 + 60, 2.5f); }, 0,
-         [&](Hook& h) { EXPECT_EQ(h.m().f32(w + 16 + 60), 2.5f); }},
+        {"robot flag set", 0x487D40, {w, 5}, 0, none, 0, none, GuestWrites().u32(w + 4, 8)},
+        {"robot flag cleared", 0x487D40, {w, 0}, 0, [&](Hook& h) { h.m().put32(w + 4, 0xF); }, 0, none,
+         GuestWrites().u32(w + 4, 7)},
+        // The stack's top is its arena's zero slot.
+        {"robot matrix from the stack", 0x487D10, {w, 0}, 0, stale_matrix, 0, none, from_stack},
+        {"robot matrix copied", 0x487D10, {w, 0x7A01E0}, 0,
+         [&](Hook& h) {
+             stale_matrix(h);
+             h.m().putf(0x7A01E0 + 60, 2.5f);
+         },
+         0, none, copied},
         {"light record", 0x4082B0, {1, 0, 2}, 0, none, 0x899D78, none},
         {"light record a1 = 1", 0x4082B0, {1, 1, 2}, 0, none, 0x89A3B8, none},
         {"light record a1 = 5", 0x4082B0, {1, 5, 2}, 0, none, 0x899FF8, none},
@@ -139,29 +156,28 @@ TEST_F(Hook, FixedAndMemoryRows) {
              h.call(0x440D30);
              EXPECT_EQ(s.count_a, 0u);
          }},
-        {"display word, second hand", 0x514800, {w, 0x1234, 1}, 0, [&](Hook& h) { h.m().put32(w, 1); }, 0,
+        {"display word, second hand", 0x514800, {w, 0x1234, 1}, 0,
          [&](Hook& h) {
-             EXPECT_EQ(h.m().u32(0x8577D8 + 96 + 92), 0x1234u);
-             EXPECT_EQ(h.m().u32(0x8577D8 + 96 + 88), 0u);
-         }},
+             h.m().put32(w, 1);
+             h.m().put32(face + 88, 0xA5A5A5A5);  // the first hand's word
+         },
+         0, none, GuestWrites().u32(face + 92, 0x1234)},
         {"display vector, first", 0x514880, {w, 0x7A01E0, 0}, 0,
          [&](Hook& h) {
              h.m().put32(w, 1);
              for (u32 i = 0; i < 3; ++i) h.m().putf(0x7A01E0 + 4 * i, 1.0f + i);
+             for (u32 i = 0; i < 3; ++i) h.m().put32(face + 68 + 4 * i, 0xA5A50000 + i);  // the second vector
          },
-         0,
-         [&](Hook& h) {
-             for (u32 i = 0; i < 3; ++i) {
-                 EXPECT_EQ(h.m().f32(0x8577D8 + 96 + 56 + 4 * i), 1.0f + i);
-                 EXPECT_EQ(h.m().f32(0x8577D8 + 96 + 68 + 4 * i), 0.0f);
-             }
-         }},
+         0, none, GuestWrites().f32(face + 56, 1.0f).f32(face + 60, 2.0f).f32(face + 64, 3.0f)},
         {"display model none", 0x514830, {w, 0xFFFFFFFF, 4}, 0,
-         [&](Hook& h) { h.m().put32(0x8577D8 + 20, 0xFFFF0001); }, 0,
-         [&](Hook& h) {
-             EXPECT_EQ(h.m().u32(0x8577D8 + 16), 0xFFFFFFFFu);
-             EXPECT_EQ(h.m().u32(0x8577D8 + 4), 4u);
-         }},
+         [&](Hook& h) { h.m().put32(0x8577D8 + 20, 0xFFFF0001); }, 0, none,
+         // The same bank: the old model moves to +20, the new one and the
+         // count in.
+         GuestWrites()
+             .u32(0x8577D8 + 20, 0)
+             .u32(0x8577D8 + 16, 0xFFFFFFFF)
+             .u32(0x8577D8 + 4, 4)
+             .u32(0x8577D8 + 8, 4)},
         {"camera set without a position", 0x483E10, {0, 0x7A01E0, 0x7A01F0, 0x7A01F4}, 0,
          [](Hook& h) {
              h.c->events.slots[385].argument = 0x79FE10;
@@ -171,28 +187,30 @@ TEST_F(Hook, FixedAndMemoryRows) {
              h.m().putf(0x7A01F4, 8.0f);
              for (u32 i = 0; i < 3; ++i) h.m().putf(0x79FE10 + 224 + 4 * i, 5.0f);
          },
-         0, [](Hook& h) {
-             for (u32 i = 0; i < 3; ++i) {
-                 EXPECT_EQ(h.m().f32(0x79FE10 + 236 + 4 * i), 1.0f + i);
-                 EXPECT_EQ(h.m().f32(0x79FE10 + 224 + 4 * i), 5.0f);
-                 EXPECT_EQ(h.m().f32(0x79FE10 + 212 + 4 * i), 5.0f);
-             }
-             EXPECT_EQ(h.m().f32(0x79FE10 + 304), 7.0f);
-             EXPECT_EQ(h.m().f32(0x79FE10 + 308), 0.0f);
-             EXPECT_EQ(h.m().f32(0x79FE10 + 164), 8.0f);
-         }},
+         0, none,
+         GuestWrites()
+             .f32(0x79FE10 + 236, 1.0f)
+             .f32(0x79FE10 + 240, 2.0f)
+             .f32(0x79FE10 + 244, 3.0f)
+             .f32(0x79FE10 + 212, 5.0f)
+             .f32(0x79FE10 + 216, 5.0f)
+             .f32(0x79FE10 + 220, 5.0f)
+             .f32(0x79FE10 + 304, 7.0f)
+             .f32(0x79FE10 + 164, 8.0f)},
         {"camera set", 0x483E10, {0x7A01E0, 0, 0, 0}, 0,
          [](Hook& h) {
              h.c->events.slots[385].argument = 0x79FE10;
              robots_detail::map_memory(*h.c, h.r, true);
              for (u32 i = 0; i < 3; ++i) h.m().putf(0x7A01E0 + 4 * i, 1.0f + i);
          },
-         0, [](Hook& h) {
-             for (u32 i = 0; i < 3; ++i) {
-                 EXPECT_EQ(h.m().f32(0x79FE10 + 224 + 4 * i), 1.0f + i);
-                 EXPECT_EQ(h.m().f32(0x79FE10 + 212 + 4 * i), 1.0f + i);
-             }
-         }},
+         0, none,
+         GuestWrites()
+             .f32(0x79FE10 + 224, 1.0f)
+             .f32(0x79FE10 + 228, 2.0f)
+             .f32(0x79FE10 + 232, 3.0f)
+             .f32(0x79FE10 + 212, 1.0f)
+             .f32(0x79FE10 + 216, 2.0f)
+             .f32(0x79FE10 + 220, 3.0f)},
     };
     for (const Case& k : cases) {
         fresh();
@@ -203,7 +221,9 @@ TEST_F(Hook, FixedAndMemoryRows) {
         call.ecx = k.ecx;
         call.count = static_cast<u32>(k.args.size());
         for (std::size_t i = 0; i < k.args.size(); ++i) call.args[i] = k.args[i];
+        const auto diff = test_support::GuestDiff::writable(m());
         EXPECT_EQ(hook(call), k.result) << k.what;
+        EXPECT_TRUE(diff.wrote(k.writes)) << k.what;
         k.check(*this);
         EXPECT_EQ(count(rr.answered, k.x86), 1u) << k.what;
         EXPECT_TRUE(rr.missing.empty()) << k.what;
@@ -346,28 +366,37 @@ TEST_F(Hook, TheLastRobotEventSlotAfterTwentyBusyOnes) {
 }
 
 TEST_F(Hook, FreesAWorkHandle) {
+    using test_support::GuestDiff;
+    using test_support::GuestWrites;
     const u32 block = r.heap.malloc(32);
     robots_detail::map_memory(*c, r, true);
     const u32 pointer = 0x7A01E0, pointee = 0x7A01E0 + 8;
     m().put32(pointer, pointee);
     m().put32(pointee, block);
+    const auto freed = GuestDiff::writable(m());
     EXPECT_EQ(call(0x440CD0, {pointer}), 0u);
-    EXPECT_EQ(m().u32(pointer), 0u);
+    EXPECT_TRUE(freed.wrote(GuestWrites().u32(pointer, 0)));  // the pointee keeps the freed address
     EXPECT_EQ(r.heap.frees, 1u);
     m().put32(pointer, pointee);
     m().put32(pointee, 0x7A01E0);
+    const auto refusal = GuestDiff::writable(m());
     EXPECT_EQ(refused(0x440CD0, {pointer}), 0x440CD0u);
-    EXPECT_EQ(m().u32(pointer), pointee) << "a refused free leaves the pointer";
+    EXPECT_TRUE(refusal.wrote(GuestWrites())) << "a refused free leaves the pointer";
     m().put32(pointer, 0);
+    const auto none = GuestDiff::writable(m());
     EXPECT_EQ(call(0x440CD0, {pointer}), 0u);
+    EXPECT_TRUE(none.wrote(GuestWrites()));
     // A handle in the script heap is dropped without a heap free; one past
     // its end is refused.
     for (const u32 q : {0x73900000u, 0x73FFFFF0u, 0x74000000u}) {
         m().put32(pointer, pointee);
         m().put32(pointee, q);
         const bool inside = q < 0x74000000u;
+        const auto diff = GuestDiff::writable(m());
         EXPECT_EQ(refused(0x440CD0, {pointer}), inside ? 0u : 0x440CD0u) << std::hex << q;
-        EXPECT_EQ(m().u32(pointer), inside ? 0u : pointee) << std::hex << q;
+        GuestWrites dropped;
+        if (inside) dropped.u32(pointer, 0);
+        EXPECT_TRUE(diff.wrote(dropped)) << std::hex << q;
         EXPECT_EQ(r.heap.frees, 1u) << std::hex << q;
     }
 }

@@ -6,10 +6,13 @@
 
 #include "bridge/guest_heap.h"
 #include "bridge/translated_crt.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 
 constexpr u32 kBuf = 0x20000, kText = 0x21000, kFmt = 0x22000, kDst = 0x23000;
@@ -90,9 +93,14 @@ TEST_F(Crt, BoundedFormatter) {
     } cases[] = {{4, 0xFFFFFFFF, "hell", false}, {5, 5, "hello", false}, {6, 5, "hello", true}, {0, 0xFFFFFFFF, "", false}};
     for (const auto& c : cases) {
         std::memset(data.data(), '#', 16);
+        const auto diff = GuestDiff::writable(memory);
         EXPECT_EQ(call(0x580265, {kBuf, c.count, kFmt, 0}), c.result);
-        EXPECT_EQ(read(kBuf, c.written.size()), c.written);
-        EXPECT_EQ(memory.u8(kBuf + static_cast<u32>(c.written.size())), c.terminated ? 0 : '#');
+        // At most `count` bytes: the text, its terminator only when it fits.
+        std::vector<std::uint8_t> out(c.written.begin(), c.written.end());
+        if (c.terminated) out.push_back(0);
+        GuestWrites w;
+        if (!out.empty()) w.bytes(kBuf, out);
+        EXPECT_TRUE(diff.wrote(w)) << c.count;
     }
     // Arguments come from the game's argument list in guest memory.
     text(kFmt, "%d-%x-%s");
@@ -107,12 +115,19 @@ TEST_F(Crt, BoundedFormatter) {
 TEST_F(Crt, SprintfAndPrintf) {
     text(kFmt, "%s=%u;");
     text(kText, "x");
-    EXPECT_EQ(call(0x5802DD, {kBuf, kFmt, kText, 42}), 5u);
-    EXPECT_EQ(read(kBuf, 6), std::string("x=42;\0", 6));
+    std::memset(data.data(), '#', 16);
+    {
+        const auto diff = GuestDiff::writable(memory);
+        EXPECT_EQ(call(0x5802DD, {kBuf, kFmt, kText, 42}), 5u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().text(kBuf, "x=42;")));
+    }
     text(kFmt, "[%d]");
     std::memset(data.data(), '#', 16);
-    EXPECT_EQ(call(0x580F92, {kFmt, 7}), 3u);
-    EXPECT_EQ(memory.u8(kBuf), '#');
+    {
+        const auto diff = GuestDiff::writable(memory);
+        EXPECT_EQ(call(0x580F92, {kFmt, 7}), 3u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // printf writes no guest byte
+    }
     // sprintf's arguments are a2 to a11: ten conversions fit, an eleventh runs
     // past the call's twelve words.
     text(kFmt, "%d%d%d%d%d%d%d%d%d%d");
@@ -155,8 +170,9 @@ TEST_F(Crt, FormattedLength) {
     for (const auto& c : cases) {
         text(kFmt, c.format);
         std::memset(data.data(), '#', 16);
+        const auto diff = GuestDiff::writable(memory);
         EXPECT_EQ(call(0x580F62, {kFmt, kDst}), c.length) << c.format;
-        EXPECT_EQ(memory.u8(kBuf), '#') << c.format;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.format;
     }
 }
 
@@ -175,8 +191,12 @@ TEST_F(Crt, StringRoutines) {
     for (const auto& c : cpy) {
         std::memset(data.data() + (kBuf - 0x20000), '#', 16);
         text(kText, c.source);
+        const auto diff = GuestDiff::writable(memory);
         EXPECT_EQ(call(0x581780, {kBuf, kText, c.count}), kBuf);
-        EXPECT_EQ(read(kBuf, c.out.size()), c.out);
+        // `count` bytes exactly: the source, then zeros to fill; the '#' after stays.
+        GuestWrites w;
+        if (c.count != 0) w.bytes(kBuf, std::vector<std::uint8_t>(c.out.begin(), c.out.end() - 1));
+        EXPECT_TRUE(diff.wrote(w)) << c.source << " " << c.count;
     }
     const struct {
         u32 in, out;
@@ -225,14 +245,14 @@ TEST_F(Crt, MemmoveAcrossAdjacentMappingsAndItsFailures) {
         {kBuf, 0xFFFFFFF0, 0x20, "race area: PC address 0xfffffff0 (+1) is not mapped"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::uint8_t> before = data;
+        const auto diff = GuestDiff::writable(memory);
         try {
             call(0x580340, {c.dst, c.src, c.count});
             ADD_FAILURE() << c.what;
         } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), c.what);
         }
-        EXPECT_EQ(data, before);  // nothing written
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.what;  // nothing written, in any mapping
     }
 }
 

@@ -14,11 +14,14 @@
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
 #include "bridge/x87.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 namespace drv = velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using vlrx86::Cpu;
 using vlrx86::u32;
 
@@ -411,15 +414,21 @@ TEST_F(D3dxTest, EachThunkAgreesWithTheMathsFunction) {
     put_floats(kA, m1.data(), 16);
     put_floats(kB, m2.data(), 16);
     put_floats(kC, v3.data(), 3);
-    auto expect_bytes = [&](u32 target, std::vector<u32> args, u32 raise, auto direct) {
+    // The output's 64 bytes as the direct call leaves them, and no other
+    // guest byte (the inverse's determinant is its row's own).
+    auto expect_bytes = [&](u32 target, std::vector<u32> args, u32 raise, auto direct,
+                            GuestWrites also = GuestWrites()) {
         std::fill(data.begin(), data.begin() + 64, 0xCD);
+        const auto diff = GuestDiff::writable(memory);
         run(target, args);
         EXPECT_EQ(g_seen.removed, raise) << std::hex << target;
         EXPECT_EQ(g_seen.eax, kOut) << std::hex << target;
         std::array<std::uint8_t, 64> want;
         want.fill(0xCD);
         direct(want);
-        EXPECT_EQ(0, std::memcmp(want.data(), data.data(), 64)) << std::hex << target;
+        GuestWrites w = also;
+        w.bytes(kOut, std::vector<std::uint8_t>(want.begin(), want.end()));
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << target;
     };
     auto as_bytes = [](std::array<std::uint8_t, 64>& w, const float* v, int n) { std::memcpy(w.data(), v, 4 * n); };
     const float l = -1, r = 2, b = -0.5f, t = 1.5f, zn = 0.1f, zf = 100;
@@ -452,11 +461,17 @@ TEST_F(D3dxTest, EachThunkAgreesWithTheMathsFunction) {
     expect_bytes(0x4393B2, {kOut, kB + 96, kA}, 0x10,
                  [&](auto& w) { as_bytes(w, pc_d3dx_vec4_transform(v4, m1).data(), 4); });
     memory.putf(kDet, 0);
-    expect_bytes(0x43938E, {kOut, kDet, kA}, 0x10, [&](auto& w) {
-        float det = 0;
-        drv::pc_d3dx_matrix_inverse(drv::Bytes(w.data(), 64), &det, drv::Bytes(const_cast<float*>(m1.data()), 64));
-        EXPECT_EQ(fw(memory.f32(kDet)), fw(det));
-    });
+    float det = 0;
+    std::array<std::uint8_t, 64> scratch{};
+    drv::pc_d3dx_matrix_inverse(drv::Bytes(scratch.data(), 64), &det, drv::Bytes(const_cast<float*>(m1.data()), 64));
+    expect_bytes(
+        0x43938E, {kOut, kDet, kA}, 0x10,
+        [&](auto& w) {
+            float unused = 0;
+            drv::pc_d3dx_matrix_inverse(drv::Bytes(w.data(), 64), &unused,
+                                        drv::Bytes(const_cast<float*>(m1.data()), 64));
+        },
+        GuestWrites().f32(kDet, det));
 }
 
 TEST_F(D3dxTest, InverseOfASingularMatrixAnswersZero) {

@@ -251,8 +251,28 @@ TEST_F(LanRaceRecordsTest, TheSessionTwinRowsThroughTheBulkCopies) {
             out = result.eax;
             return true;
         };
+        // Placed first, so that the call's whole difference is its own: it
+        // must lie within the bytes the case expects, or the words the
+        // table leaves unstated that the routine is to write (the newest
+        // echo the guest takes; the open record of the host's answer).
+        std::vector<std::pair<u32, u32>> unstated;
+        if (std::string(c.name) == "averages truncate toward zero") unstated = {{0x850B28, 108}};
+        if (std::string(c.name) == "the host answers an ask of its race")
+            unstated = {{test_support::kTwinScratch + 0x900 + kOpenRecord, 2}};
+        test_support::twin_place(c.placed, test_support::kTwinScratch, f.memory);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         test_support::run_twin_case(c, test_support::kTwinScratch, f.memory, call, true, faults);
         for (const std::string& text : faults) ADD_FAILURE() << text;
+        for (const auto& [at, v] : whole.changed()) {
+            bool stated = false;
+            for (const test_support::TwinBytes& b : c.expected) {
+                const u32 from = test_support::twin_resolve(b.at, test_support::kTwinScratch);
+                stated = stated || (at >= from && at - from < b.in(test_support::kTwinScratch).size());
+            }
+            for (const auto& [word, value] : unstated) stated = stated || (at >= word && at - word < 4);
+            EXPECT_TRUE(stated) << c.name << ": 0x" << std::hex << at << " written, no expected byte";
+        }
+        for (const auto& [word, value] : unstated) EXPECT_EQ(f.u32(word), value) << c.name;
         EXPECT_EQ(result.removed, c.popped) << c.name;
         // Only the packet buffer's write leaves the set.
         for (const PcRaceCall& p : f.calls) EXPECT_EQ(p.address, kAppend) << c.name;

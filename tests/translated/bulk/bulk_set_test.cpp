@@ -202,9 +202,11 @@ TEST_F(BulkCall, ArgumentsAreCappedAtTwelveWords) {
     // with all twelve of a count of 20 (it would be with 20).
     PcRaceCall c = call(0x523E40, 4, 0xAB);
     c.ecx = 0x1000;
+    // The log site's four words, from the four arguments, and nothing else.
+    const auto whole = velora::test_support::GuestDiff::writable(memory);
     EXPECT_EQ(bulk_call(memory, service, c, nullptr, nullptr, nullptr), 0x1000u);
-    EXPECT_EQ(memory.u32(0x1000), 0xABu);
-    EXPECT_EQ(memory.u32(0x100C), 0x103u);
+    EXPECT_TRUE(whole.wrote(
+        velora::test_support::GuestWrites().u32(0x1000, 0xAB).u32(0x1004, 0x101).u32(0x1008, 0x102).u32(0x100C, 0x103)));
     c.count = 20;
     try {
         bulk_call(memory, service, c, nullptr, nullptr, nullptr);

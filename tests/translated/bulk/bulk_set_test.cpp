@@ -2,6 +2,7 @@
 // bulk fallback's call entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "bridge/pc_com_bridge.h"
 #include "bridge/pc_matrix_stack.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -172,16 +174,22 @@ struct BulkCall : ::testing::Test {
 
 TEST_F(BulkCall, FirstCallLineOncePerAddress) {
     memory.map(0x85DE80, hooks.data(), hooks.size());
+    std::fill(hooks.begin(), hooks.end(), std::uint8_t{0xA5});  // a hook stored wide shows
     testing::internal::CaptureStderr();
+    // Each setter stores its hook word alone.
+    auto whole = velora::test_support::GuestDiff::writable(memory);
     bulk_call(memory, service, call(0x523170, 1, 5), nullptr, nullptr, nullptr);
+    EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u32(0x85DE8C, 5)));
+    whole = velora::test_support::GuestDiff::writable(memory);
     bulk_call(memory, service, call(0x523170, 1, 6), nullptr, nullptr, nullptr);
+    EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u32(0x85DE8C, 6)));
+    whole = velora::test_support::GuestDiff::writable(memory);
     bulk_call(memory, service, call(0x523180, 20, 7), nullptr, nullptr, nullptr);
+    EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u32(0x85DE90, 7)));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
               "[bulk] first call 523170 (translated fallback: to port)\n"
               "[bulk] first call 523180 (translated fallback: to port)\n");
-    EXPECT_EQ(memory.u32(0x85DE8C), 6u);
-    EXPECT_EQ(memory.u32(0x85DE90), 7u);
     EXPECT_EQ(bulk_stats().calls[0x523170], 2u);
     EXPECT_EQ(memory.count(), 1u);
 }
@@ -194,9 +202,11 @@ TEST_F(BulkCall, ArgumentsAreCappedAtTwelveWords) {
     // with all twelve of a count of 20 (it would be with 20).
     PcRaceCall c = call(0x523E40, 4, 0xAB);
     c.ecx = 0x1000;
+    // The log site's four words, from the four arguments, and nothing else.
+    const auto whole = velora::test_support::GuestDiff::writable(memory);
     EXPECT_EQ(bulk_call(memory, service, c, nullptr, nullptr, nullptr), 0x1000u);
-    EXPECT_EQ(memory.u32(0x1000), 0xABu);
-    EXPECT_EQ(memory.u32(0x100C), 0x103u);
+    EXPECT_TRUE(whole.wrote(
+        velora::test_support::GuestWrites().u32(0x1000, 0xAB).u32(0x1004, 0x101).u32(0x1008, 0x102).u32(0x100C, 0x103)));
     c.count = 20;
     try {
         bulk_call(memory, service, c, nullptr, nullptr, nullptr);

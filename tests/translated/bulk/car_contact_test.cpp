@@ -67,14 +67,15 @@ protected:
     static constexpr float kShape[13] = {1, 0, 4, 2, 0, 1, 3, 11, 12, 13, 14, 15, 16};
     // Body k of car c prepared: both contact groups reset (the count 0,
     // each entry's +0 and +4 0.0, its +8 -1), the four dwords after them
-    // 0, the shape backed up.
-    static test_support::GuestWrites& prepared(test_support::GuestWrites& out, std::uint32_t c, std::uint32_t k) {
+    // 0, the shape as the row laid it (the whole difference holds it
+    // unchanged after the restore) backed up.
+    test_support::GuestWrites& prepared(test_support::GuestWrites& out, std::uint32_t c, std::uint32_t k) const {
         for (const std::uint32_t g : {body(c, k) + 52, body(c, k) + 264}) {
             out.u32(g, 0);
             for (std::uint32_t j = 0; j < 4; ++j) out.u32(g + 4 + 52 * j, 0).u32(g + 8 + 52 * j, 0).u32(g + 12 + 52 * j, 0xFFFFFFFF);
         }
         for (std::uint32_t w = 0; w < 4; ++w) out.u32(body(c, k) + 476 + 4 * w, 0);
-        for (std::uint32_t i = 0; i < 13; ++i) out.f32(body(c, k) + 984 + 4 * i, kShape[i]);
+        for (std::uint32_t i = 0; i < 13; ++i) out.u32(body(c, k) + 984 + 4 * i, f.u32(body(c, k) + 4 * i));
         return out;
     }
     // A record whose box test found a contact tagged `tag`, as the box test
@@ -194,10 +195,17 @@ TEST_F(ContactPassTest, WhichPairsAreTested) {
         const std::uint32_t a = car(8, 0), b = car(9, c.distance);
         putf(body(b, 0) + 4, c.b_height);
         putf(a + 3364, -c.reach_add);  // |inflation|, not inflating below the limit
+        for (const std::uint32_t w : {a, b}) f.put32(w + 2792, 77), f.put32(w + 3540, 78);
         touch(8, 0, 9, 0);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         run_pass();
         EXPECT_EQ(f.calls_to(kBoxes).size(), c.tested ? 2u : 0u);
-        EXPECT_EQ(f.u32(a + 2792), c.tested ? 9u : 410u);
+        // Both prepared; a tested pair's contact (found from 8's view only)
+        // in 8's group and its partner slot; else both left with 410.
+        test_support::GuestWrites pass;
+        prepared(prepared(pass, a, 0), b, 0).u32(a + 3540, 410).u32(b + 2792, 410).u32(b + 3540, 410);
+        if (c.tested) copied(pass, a, 0, 0, 0xB0080009);
+        EXPECT_TRUE(whole.wrote(pass.u32(a + 2792, c.tested ? 9u : 410u)));
     }
 }
 

@@ -125,15 +125,17 @@ TEST_F(LanCarStartTest, StartOnTheRacersSlot) {
         u32 mode, grid, side;
         float x, z;
         bool placed;
+        u32 slot = 5;  // racer 3's entry's grid slot
     };
-    // Racer 3 starts from slot 5 (its entry's grid slot).
-    f.put32(0x7DE478 + 108 * 3, 5);
+    // Slot 6's start x of 0.0 mirrored stays +0.0.
     for (const Case& c : std::vector<Case>{{4, 1, 0, -15.0f, 105.0f, true},
                                            {4, 1, 1, 15.0f, 105.0f, true},
                                            {4, 1, 2, -15.0f, 105.0f, true},
                                            {4, 1, 3, 15.0f, 105.0f, true},
                                            {4, 0, 1, 10.0f, 100.0f, true},
-                                           {2, 1, 0, -7.0f, 70.0f, false}}) {
+                                           {2, 1, 0, -7.0f, 70.0f, false},
+                                           {4, 1, 0, 0.0f, 106.0f, true, 6}}) {
+        f.put32(0x7DE478 + 108 * 3, c.slot);
         const u32 w = kCars;
         f.write(w, std::vector<std::uint8_t>(0x1000, 0));
         f.put32(w + kLanIndex, 3);
@@ -141,17 +143,19 @@ TEST_F(LanCarStartTest, StartOnTheRacersSlot) {
         f.put32(0x78024C, c.side);
         grid = c.grid;
         putf(w + 376, 5.0f), putf(w + kSpeed, 5.0f);
-        // Marks where the start writes, so that each write shows: the start
-        // copy, the start gains, the course place past its type, the
-        // section, the racer's tracks.
-        for (const auto& [at, n] : std::vector<std::pair<u32, u32>>{{3368, 12}, {3544, 8}, {kPlace + 4, 12}, {608, 4}})
+        // Marks where the start writes, so that each write shows: the
+        // position and its copy, the start gains, the course place past its
+        // type, the section, the racer's tracks.
+        for (const auto& [at, n] :
+             std::vector<std::pair<u32, u32>>{{kPos, 12}, {3368, 12}, {3544, 8}, {kPlace + 4, 12}, {608, 4}})
             f.write(w + at, std::vector<std::uint8_t>(n, 0xA7));
         for (u32 t = 0; t < 3; ++t) f.write(track(3, t), std::vector<std::uint8_t>(20, 0xA7));
         clear_stack_top();
         f.calls.clear();
         const auto whole = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4A5F10, 0, {w}).removed, 0u);
-        const std::string what = std::to_string(c.mode) + " " + std::to_string(c.grid) + " " + std::to_string(c.side);
+        const std::string what = std::to_string(c.mode) + " " + std::to_string(c.grid) + " " + std::to_string(c.side) +
+                                 " slot " + std::to_string(c.slot);
         // The start on the ground (the index outlives the build), its copy,
         // the gains, the speeds cleared; placed: the course place on lane 0
         // with the area's key, its section; the racer's tracks pinned to
@@ -171,14 +175,6 @@ TEST_F(LanCarStartTest, StartOnTheRacersSlot) {
         EXPECT_EQ(f.calls_to(kOldParams).size(), c.placed ? 0u : 1u) << what;
         EXPECT_EQ(f.calls_to(GuestCourse::kLoad).size(), c.placed ? 1u : 0u) << what << ": lane 0 searched";
     }
-    // A start x of 0.0 mirrored stays +0.0.
-    f.put32(0x7DE478 + 108 * 3, 6);
-    f.put32(0x780258, 4), f.put32(0x78024C, 0);
-    f.write(kCars, std::vector<std::uint8_t>(0x1000, 0));
-    f.put32(kCars + kLanIndex, 3);
-    clear_stack_top();
-    f.run(0x4A5F10, 0, {kCars});
-    EXPECT_EQ(f.u32(kCars + kPos), 0u);
 }
 
 // The car cannot be placed: every tick it is snapped onto its tracks.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_lan.h"
 #include "translated/bulk/bulk_set.h"
 #include "translated/network_cars/network_cars_set.h"
@@ -54,12 +55,14 @@ struct BulkPassRig {
     std::vector<std::uint8_t> snapshot() const { return lan.pass_bytes(); }
     void restore(const std::vector<std::uint8_t>& bytes) { lan.restore_pass_bytes(bytes); }
     // Both passes from the same bytes; true when both refused. The native
-    // pass's state is left.
-    bool both(const std::string& what) {
+    // pass's state is left. With `writes`, the bulk pass's whole guest
+    // difference too.
+    bool both(const std::string& what, const test_support::GuestWrites* writes = nullptr) {
         const std::vector<std::uint8_t> before = snapshot();
         std::memset(lan.memory.bytes(platform::kGuestStackBase, platform::kGuestStackSize).data, 0,
                     platform::kGuestStackSize);
         bool bulk_refused = false;
+        const auto whole = test_support::GuestDiff::writable(lan.memory);
         try {
             platform::TranslatedRegisters registers{};
             platform::translated_call_list(lan.memory, service, module, 0x4F9EA0, registers, {});
@@ -68,6 +71,7 @@ struct BulkPassRig {
             EXPECT_NE(std::string(e.what()).find("4F9EA0"), std::string::npos) << what << ": " << e.what();
         }
         EXPECT_EQ(lan.stack.depth, 0) << what;
+        if (writes != nullptr) EXPECT_TRUE(whole.wrote(*writes)) << what;
         const std::vector<std::uint8_t> translated = snapshot();
         restore(before);
         bool native_refused = false;
@@ -106,7 +110,9 @@ TEST(BulkLanCarPass, RefusalsHoldForTheBulkInstance) {
         if (bad == 0) r.lan.memory.put8(r.work(1) + kNumber, 8);
         if (bad == 1) r.lan.memory.put32(0x680AD4, 9);
         if (bad == 3) r.lan.memory.put8(r.work(1) + 821, 3);
-        EXPECT_EQ(r.both(name), bad != 2) << name;
+        // A car of three bodies is refused before anything is written.
+        const test_support::GuestWrites none;
+        EXPECT_EQ(r.both(name, bad == 3 ? &none : nullptr), bad != 2) << name;
     }
 }
 

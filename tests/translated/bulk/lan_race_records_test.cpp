@@ -90,14 +90,39 @@ protected:
 // it), its records with their length codes, and its trailer, last first.
 TEST_F(LanRaceRecordsTest, TheQueueAndItsFlushInTheSet) {
     const u32 p = player(1);
-    // Records of 10, 300 and 7 bytes: one datagram of 322.
-    queue(p, 19, 10);
-    EXPECT_EQ(f.read(p + kData, 3), (Bytes{0, 0, 19})) << "the head's place, the header as queued";
-    queue(p, 24, 300);
+    // The packet's bytes patterned: the head's place written as zeros shows.
+    f.write(p + kData, Bytes(kRoom, 0xDD));
+    const auto counting = [](std::uint8_t type, u32 length) {
+        Bytes b(length);
+        for (u32 i = 0; i < length; ++i) b[i] = i == 0 ? type : static_cast<std::uint8_t>(i);
+        return b;
+    };
+    // Records of 10, 300 and 7 bytes: one datagram of 322. The first into
+    // the empty packet behind the head's place, the header as queued, open.
+    const u32 first = record(19, 10), second = record(24, 300);
+    auto whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F4ED0, p, {first}).removed, 4u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .bytes(p + kData, {0, 0})
+                                .bytes(p + kData + 2, counting(19, 10))
+                                .u32(p + kOut + 8, 12)
+                                .u32(p + kOut + 16, 2)
+                                .u32(p + kOpenRecord, 2)));
+    // The next closes it (its length code into its header, its length into
+    // the first slot) and opens behind it.
+    whole = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x4F4ED0, p, {second}).removed, 4u);
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .u8(p + kData + 2, 19 | 0x20)
+                                .u32(p + kClosedLengths, 10)
+                                .u32(p + kClosed, 1)
+                                .bytes(p + kData + 12, counting(24, 300))
+                                .u32(p + kOut + 8, 312)
+                                .u32(p + kOpenRecord, 12)));
     queue(p, 28, 7);
     EXPECT_TRUE(sent.empty());
     f.put32(p + kSinceFlush, 9);
-    auto whole = test_support::GuestDiff::writable(f.memory);
+    whole = test_support::GuestDiff::writable(f.memory);
     flush(p);
     // The head word and the trailer, last first, into the datagram; the
     // packet emptied, its closed records and its time since the flush too.
@@ -226,8 +251,28 @@ TEST_F(LanRaceRecordsTest, TheSessionTwinRowsThroughTheBulkCopies) {
             out = result.eax;
             return true;
         };
+        // Placed first, so that the call's whole difference is its own: it
+        // must lie within the bytes the case expects, or the words the
+        // table leaves unstated that the routine is to write (the newest
+        // echo the guest takes; the open record of the host's answer).
+        std::vector<std::pair<u32, u32>> unstated;
+        if (std::string(c.name) == "averages truncate toward zero") unstated = {{0x850B28, 108}};
+        if (std::string(c.name) == "the host answers an ask of its race")
+            unstated = {{test_support::kTwinScratch + 0x900 + kOpenRecord, 2}};
+        test_support::twin_place(c.placed, test_support::kTwinScratch, f.memory);
+        const auto whole = test_support::GuestDiff::writable(f.memory);
         test_support::run_twin_case(c, test_support::kTwinScratch, f.memory, call, true, faults);
         for (const std::string& text : faults) ADD_FAILURE() << text;
+        for (const auto& [at, v] : whole.changed()) {
+            bool stated = false;
+            for (const test_support::TwinBytes& b : c.expected) {
+                const u32 from = test_support::twin_resolve(b.at, test_support::kTwinScratch);
+                stated = stated || (at >= from && at - from < b.in(test_support::kTwinScratch).size());
+            }
+            for (const auto& [word, value] : unstated) stated = stated || (at >= word && at - word < 4);
+            EXPECT_TRUE(stated) << c.name << ": 0x" << std::hex << at << " written, no expected byte";
+        }
+        for (const auto& [word, value] : unstated) EXPECT_EQ(f.u32(word), value) << c.name;
         EXPECT_EQ(result.removed, c.popped) << c.name;
         // Only the packet buffer's write leaves the set.
         for (const PcRaceCall& p : f.calls) EXPECT_EQ(p.address, kAppend) << c.name;

@@ -517,6 +517,20 @@ TEST_F(LanTrafficTwinTest, ReleaseTimerAndControllersMatchTheTrafficStep) {
     controllers(5, 2, 3);
     controllers(6, 3, 1);
     controllers(8, 1, 1);
+    // The control hand-over alone from these bytes, its whole difference:
+    // the cars another machine drives (6, 8) marked remote in +4; a car
+    // whose controller moved (5 here, 6 away) takes the new one into +3529
+    // and +3528 (car 5's driver byte already 3). The records stay.
+    const auto works = f.read(kCars, 0x1200 * 24);
+    const auto whole = test_support::GuestDiff::writable(f.memory);
+    f.run(0x4551E0, 0, {});
+    EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
+                                .u32(car_work(6) + 4, 2)
+                                .u32(car_work(8) + 4, 2)
+                                .u8(car_work(5) + kHandOver, 3)
+                                .u8(car_work(6) + kHandOver, 1)
+                                .u8(car_work(6) + kDriver, 1)));
+    f.write(kCars, works);
     EXPECT_TRUE(same());
 }
 

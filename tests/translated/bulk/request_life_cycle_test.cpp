@@ -337,7 +337,13 @@ TEST_F(CategoryTablesTest, ReleasesBlocksValuesAndStorageInTheTablesOrder) {
     header(kF, 3, 0);
     const std::uint32_t f_keys[] = {5, 7, 9};
     for (std::uint32_t i = 0; i < 3; ++i) f.put32(entries(kF) + 8 * i, f_keys[i]), f.put32(entries(kF) + 8 * i + 4, 0x500 + i);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kTables, 0, {}).removed, 0u);
+    // Every table's header zeroed (D's and E's were empty already); the
+    // entries are the stand-ins' and stay.
+    test_support::GuestWrites wrote;
+    for (const std::uint32_t t : {kA, kB, kC, kF}) wrote.u32(t, 0).u32(t + 8, 0).u32(t + 12, 0);
+    EXPECT_TRUE(diff.wrote(wrote));
     const auto deletes = f.calls_to(kDelete);
     ASSERT_EQ(deletes.size(), 4u);
     EXPECT_EQ(deletes[0].args[0], blocks[2]) << "B first";
@@ -368,6 +374,7 @@ TEST_F(CategoryTablesTest, StorageGoesInTheOrderABCEDF) {
     f.put32(storage[kC] + 0x80, 0xC0C0);
     f.put32(storage[kD] + 0x80, 0x1111);  // D's chain word lies at +0x100
     f.put32(storage[kD] + 0x100, 0xD0D0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kTables, 0, {});
     const std::vector<Logged> expected = {
         {0x4F1460, 0xA0A0, {1}}, {kFree, kAnyEcx, {storage[kA]}}, {kFree, kAnyEcx, {storage[kB]}},
@@ -375,13 +382,18 @@ TEST_F(CategoryTablesTest, StorageGoesInTheOrderABCEDF) {
         {kFree, kAnyEcx, {storage[kE]}}, {0x4F1490, 0xD0D0, {1}}, {kFree, kAnyEcx, {storage[kD]}},
         {0x4F1650, storage[kF], {}}, {kFree, kAnyEcx, {storage[kF]}}};
     expect_log(expected);
-    for (const std::uint32_t t : tables)
-        for (std::uint32_t o = 0; o < 16; o += 4) EXPECT_EQ(f.u32(t + o), 0u) << std::hex << t << "+" << o;
+    // Every header zeroed (their counts were 0 already); the freed
+    // storage's bytes left as they were.
+    test_support::GuestWrites wrote;
+    for (const std::uint32_t t : tables) wrote.u32(t + 4, 0).u32(t + 8, 0).u32(t + 12, 0);
+    EXPECT_TRUE(diff.wrote(wrote));
     EXPECT_TRUE(live().empty());
-    // Released tables: a second release calls nothing.
+    // Released tables: a second release calls nothing and writes nothing.
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kTables, 0, {});
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 }  // namespace VLR_UNITY_ID

@@ -552,17 +552,31 @@ TEST(NetListsSets, TheRoomPlayerMenuWithoutItemTwoChangesNothing) {
 // ---- Deleting through slot 0 ----------------------------------------------------
 
 TEST(NetListsSets, TheScreensDeletedThroughSlotZeroFreeOnlyWithBitZero) {
+    // The members each screen's destructor takes down, every one left with
+    // the frontend base's table: the course list's 66 rows and its label
+    // (1,164 bytes apart from +0x38), the model list's 30 rows, the menu's
+    // panel and its four text widgets.
     const struct {
         std::uint32_t bytes, ctor;
-    } screens[] = {{78056, 0x4E7600}, {34984, 0x4E7A90}, {4908, 0x4E7D60}};
+        std::uint32_t first, widgets;
+        bool panel;
+    } screens[] = {{78056, 0x4E7600, 0x38, 67, false}, {34984, 0x4E7A90, 0x38, 30, false},
+                   {4908, 0x4E7D60, 0xC4, 4, true}};
     for (const auto& s : screens)
         for (const std::uint32_t flags : {0u, 1u, 2u, 3u}) {
             Pair p;
             std::uint32_t screen = 0;
             p.each([&](ListsRig& r) { screen = r.make(s.bytes, s.ctor); });
             const auto label = ::testing::Message() << std::hex << s.ctor << " flags " << flags;
+            const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
             EXPECT_EQ(p.step("delete", [&](ListsRig& r) { return r.slot(screen, 0, {flags}); }), screen) << label;
-            EXPECT_EQ(p.bulk.f.u32(screen), kBaseTable) << label;
+            // Freed or not, the screen's bytes but these stay (the heap keeps
+            // a freed block's).
+            test_support::GuestWrites wrote;
+            wrote.u32(screen, kBaseTable);
+            for (std::uint32_t i = 0; i < s.widgets; ++i) wrote.u32(screen + s.first + kRowBytes * i, kBaseTable);
+            if (s.panel) wrote.u32(screen + kMenuPanel, kBaseTable);
+            EXPECT_TRUE(diff.wrote(wrote)) << label;
             EXPECT_EQ(p.bulk.freed, (flags & 1 ? std::vector<std::uint32_t>{screen} : std::vector<std::uint32_t>{}))
                 << label;
         }

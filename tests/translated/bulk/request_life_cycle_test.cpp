@@ -215,6 +215,21 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     EXPECT_EQ(live().size(), dropped.size() + 2 + 2 + 24 * 2);
 }
 
+// `ranges` less the bytes of one block.
+test_support::GuestRanges without(const test_support::GuestRanges& ranges, std::uint32_t at, std::uint32_t bytes) {
+    test_support::GuestRanges out;
+    for (const auto& [from, n] : ranges.ranges) {
+        const std::uint64_t end = std::uint64_t{from} + n, cut_end = std::uint64_t{at} + bytes;
+        if (cut_end <= from || at >= end) {
+            out.ranges.push_back({from, n});
+            continue;
+        }
+        if (at > from) out.ranges.push_back({from, at - from});
+        if (cut_end < end) out.ranges.push_back({static_cast<std::uint32_t>(cut_end), static_cast<std::uint32_t>(end - cut_end)});
+    }
+    return out;
+}
+
 // The UI resources of the record, in address order: 15, 31, then one.
 std::vector<std::uint32_t> ui_resources() {
     std::vector<std::uint32_t> out;
@@ -239,6 +254,11 @@ TEST_F(RequestLifeCycleTest, ReleaseTwiceFreesOnce) {
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         f.calls.clear();
+        // Every writable byte but the blocks the release frees (their bytes,
+        // the objects' and the nodes' own, are the list code's to leave).
+        test_support::GuestRanges kept = test_support::GuestRanges::writable(f.memory);
+        for (const std::uint32_t block : live()) kept = without(kept, block, heap.size_of(block));
+        const test_support::GuestDiff diff(f.memory, kept);
         const auto r = f.run(0x46C230, 0x0BAD, {0}, 0x5555);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x8055u) << "the last unload's answer";
@@ -253,14 +273,21 @@ TEST_F(RequestLifeCycleTest, ReleaseTwiceFreesOnce) {
         expected.push_back({kUnload, kAnyEcx, {0x8054}});
         EXPECT_EQ(log_without({kFree, kDestroy}, expected), expected);
         EXPECT_EQ(f.calls_to(kDestroy).size(), pass == 0 ? 24u : 0u);
-        for (const std::uint32_t file : {kCourseFile, kScriptFile}) {
-            EXPECT_EQ(field(file), 0u);
-            EXPECT_EQ(field(file + 4), 0u);
-            EXPECT_EQ(field(file + 8), 1u);
+        // The first pass: both files emptied, the lists, the kind-24 object,
+        // the mode, the word +0x164, the category, the bank state and the
+        // banks' word cleared (the bank count was 0 already, the ambient
+        // bank is kept); the second finds them so and writes nothing.
+        test_support::GuestWrites wrote;
+        if (pass == 0) {
+            for (const std::uint32_t file : {kCourseFile, kScriptFile})
+                wrote.u32(rm::field(file), 0).u32(rm::field(file + 4), 0).u32(rm::field(file + 8), 1);
+            for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kModeWord, 0x164u, kActiveCategory,
+                                          kBankState})
+                wrote.u32(rm::field(o), 0);
+            wrote.u16(rm::field(kBanks), 0);
         }
-        for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kModeWord, 0x164u, kActiveCategory,
-                                      kBankState, kBankCount})
-            EXPECT_EQ(field(o), 0u) << std::hex << o;
+        EXPECT_TRUE(diff.wrote(wrote));
+        EXPECT_EQ(field(kBankCount), 0u);
         EXPECT_TRUE(live().empty()) << "everything the manager held is freed";
     }
 }

@@ -292,8 +292,31 @@ TEST_F(RequestLifeCycleTest, ReleaseTwiceFreesOnce) {
     }
 }
 
+// The writes of a reset with flag 1 (everything forgotten) over a record
+// that held other words.
+test_support::GuestWrites full_reset() {
+    test_support::GuestWrites w;
+    for (const Word& x : reset_words()) w.u32(rm::field(x.offset), x.value);
+    w.u8(kManager + 0x7588, 0);
+    for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kCourseFile, kCourseFile + 4, kScriptFile,
+                                  kScriptFile + 4, kStageToken, kCourseId, 0x144u, kActiveCategory, kTimePrevious,
+                                  kTimeNow, kTimeDelta})
+        w.u32(rm::field(o), 0);
+    w.u32(rm::field(kCourseFile + 8), 1).u32(rm::field(kScriptFile + 8), 1).u32(rm::field(kRequestedToken), 0xFFFFFFFF);
+    return w;
+}
+
 TEST_F(RequestLifeCycleTest, ConstructionAndDestructionLinkTheirFrame) {
+    // A record of other words: the constructor's full reset and its clear
+    // of the mode show whole, and nothing else of the record is written
+    // (its resources' constructors are stand-ins here).
+    for (std::uint32_t o = 0; o < kManagerBytes; o += 4) f.put32(kManager + o, 0xC0DE0000 + o);
+    const auto built = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(kConstruct, kManager, {}, 0x5555);
+    EXPECT_TRUE(built.wrote(full_reset().u32(rm::field(kModeWord), 0)));
+    // The words it left back to a fresh record's zeros for the rest.
+    for (std::uint32_t o = 0; o < kManagerBytes; o += 4)
+        if (f.u32(kManager + o) == 0xC0DE0000 + o) f.put32(kManager + o, 0);
     EXPECT_EQ(r.eax, kManager);
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kArrayMake, kAnyEcx, {kManager + 0x5828, 160, 15, kUiMake, kUiReset}},

@@ -281,13 +281,23 @@ TEST_F(RobotCarDisplayTest, PoseWalks) {
 
     // No skeleton: the factor written, the mode 2 and back, nothing walked.
     f.put32(0x85B2E8, 7);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B650, {0, bits(4.0f), bits(0.25f)});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.memory.f32(0x85B2BC), 0.25f);
-    EXPECT_EQ(f.u32(0x85B2E8), 0u);
-    EXPECT_EQ(f.memory.f32(0x85B2D4), 9.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x85B2BC, 0.25f).u32(0x85B2E8, 0)))
+        << "the motion words at 0x85B2D4 kept";
 
+    // The mode word holds another value before each walk, so its store of
+    // 0 shows.
+    f.put32(0x85B2E8, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B650, {kBlock, bits(4.0f), bits(0.75f)});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(0x85B2BC, 0.75f)
+                               .f32(0x85B2D4, 0.0f)
+                               .f32(0x85B2D8, 0.0f)
+                               .f32(0x85B2DC, 0.0f)
+                               .u32(0x85B2E8, 0)));
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{0x409F30, 0x51B420, kPop}));
     EXPECT_EQ(std::vector<std::uint32_t>(f.calls[1].args, f.calls[1].args + 3),
               (std::vector<std::uint32_t>{0x0C5F0000, bits(2.0f), 0x8001}));
@@ -298,16 +308,23 @@ TEST_F(RobotCarDisplayTest, PoseWalks) {
 
     modes.clear();
     f.put32(0x85B2E8, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B6D0, {0, bits(1.0f)});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(0x85B2E8), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85B2E8, 0)));
+    f.put32(0x85B2E8, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B6D0, {kBlock, bits(1.0f)});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85B2E8, 0)));
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{0x409F30, 0x51B420, kPop}));
     EXPECT_EQ(f.calls[1].args[1], bits(0.5f));
     EXPECT_EQ(modes, (std::vector<std::uint32_t>{0, 0}));
 
     modes.clear();
+    f.put32(0x85B2E8, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B3F0, {kBlock});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85B2E8, 0)));
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{0x51B260}));
     EXPECT_EQ(f.calls[0].args[0], 0x0C5F0000u);
     EXPECT_EQ(modes, (std::vector<std::uint32_t>{4}));

@@ -201,8 +201,11 @@ TEST_F(RobotCarDisplayTest, ReflectionTextures) {
     f.image32(0x5B3CB8, {0xFFFFFFFF, 0x999, 2, 0x60002, 5, 0x60005, 0, 0x60000});
     f.put32(0x799D18, kCar);
     f.put8(kCar + 17, 7);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x46BB90);
     EXPECT_EQ(set_slots({7}), (std::vector<std::uint32_t>{0x50007}));
+    // The texture table's entry alone.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTextures + 4 * 7, 0x7E7E0000)));
 
     struct Case {
         std::vector<bool> loaded;
@@ -224,10 +227,14 @@ TEST_F(RobotCarDisplayTest, ReflectionTextures) {
         f.put32(0x780258, c.mode);
         banks.clear();
         f.write(kTextures, std::vector<std::uint8_t>(0x100, 0));
+        diff = test_support::GuestDiff::writable(f.memory);
         run(0x477ED0);
         std::vector<std::uint32_t> indexes;
         for (const std::uint32_t slot : c.set) indexes.push_back(slot & 0xFFFF);
         EXPECT_EQ(set_slots(indexes), c.set);
+        test_support::GuestWrites wrote;
+        for (const std::uint32_t n : indexes) wrote.u32(kTextures + 4 * n, 0x7E7E0000);
+        EXPECT_TRUE(diff.wrote(wrote)) << "the set entries alone";
         EXPECT_EQ(f.calls_to(kLoaded).size(), 44u);
     }
 }

@@ -91,10 +91,12 @@ TEST_F(RobotCarDisplayTest, RobotDisplayAndItsFlags) {
     for (const Case& c : {Case{0x8000, true}, Case{0x0000, false}, Case{0x8008, false}, Case{0x8004, true}, Case{0x800C, true}}) {
         SCOPED_TRACE(c.flags);
         f.put32(kRobot + 4, c.flags);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = run(0x487910, {kRobot});
         EXPECT_EQ(r.removed, 0u);
         const auto d = run(0x514AC0, {kRobot}, display);
         EXPECT_EQ(d.removed, 4u) << "the argument popped whether drawn or not";
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display and the draw write nothing of their own";
         if (!c.drawn) {
             EXPECT_TRUE(f.calls.empty());
             continue;

@@ -520,10 +520,18 @@ TEST(NetListsSets, TheRoomPlayerMenuFollowsItemTwoAndAcceptsOnTheNextIdleCall) {
 TEST(NetListsSets, TheRoomPlayerMenuPendingResultIsServedOnce) {
     Menu m(3, false, 0);
     m.settle();
+    // Accept on item 0: the next screen 21, the pending result 1 and the
+    // leave armed; nothing else (the panel idle, the cursor where it was).
+    auto diff = test_support::GuestDiff::writable(m.p.bulk.f.memory);
     EXPECT_EQ(m.control(0), 0u);
-    EXPECT_EQ(m.p.bulk.f.u8(m.screen + 0x34), 1u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(m.screen + 4, 21).u8(m.screen + 0x34, 1).u32(m.screen + 0x38, 1)));
+    diff = test_support::GuestDiff::writable(m.p.bulk.f.memory);
     EXPECT_EQ(m.control(12), 1u) << "the pending result on the next idle call";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(m.screen + 0x34, 0))) << "the leave served";
+    diff = test_support::GuestDiff::writable(m.p.bulk.f.memory);
     EXPECT_EQ(m.control(12), 0u) << "and only once";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // A list of fewer than three items has no item 2: the step changes nothing

@@ -51,6 +51,13 @@ protected:
     std::int32_t i32(std::uint32_t a) const { return static_cast<std::int32_t>(f.u32(a)); }
 };
 
+// The window as a refill leaves it: the bytes read, zero past them.
+std::vector<std::uint8_t> window_of(const std::string& read) {
+    std::vector<std::uint8_t> w(read.begin(), read.end());
+    w.resize(2048, 0);
+    return w;
+}
+
 TEST_F(SettingsTest, KeysNeedWhitespaceAroundTheEqualsSign) {
     const std::string text = "ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
                              "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n";
@@ -94,9 +101,22 @@ TEST_F(SettingsTest, TheLimitedKeyKeepsZeroToFive) {
     for (const Case& c : cases) {
         f.put32(kFileWord, 0);
         f.put32(0x740CA0, 0x99);
-        file(std::string("Limited8 = ") + c.value + "\n");
+        const std::string text = std::string("Limited8 = ") + c.value + "\n";
+        file(text);
+        f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+        f.put32(kOffset, 0x5A5A5A5A);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(read(), 1) << c.value;
-        EXPECT_EQ(i32(0x740CA0), c.stored) << c.value;
+        // The limited value (0 outside 0 to 5), the file word, and the
+        // reader's words as the end of the file leaves them.
+        const auto size = static_cast<std::uint32_t>(text.size());
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(0x740CA0, static_cast<std::uint32_t>(c.stored))
+                                   .u32(kFileWord, test_support::SettingsFileEntries::kHandle)
+                                   .u32(kOffset, size)
+                                   .u32(kPosition, size)
+                                   .bytes(kWindow, window_of(""))))
+            << c.value;
     }
 }
 
@@ -121,13 +141,6 @@ TEST_F(SettingsTest, AMissingValueFailsTheReadAndKeepsWhatWasStored) {
     f.put32(kFileWord, 0);
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(f.u32(kFileWord), 0u);
-}
-
-// The window as a refill leaves it: the bytes read, zero past them.
-std::vector<std::uint8_t> window_of(const std::string& read) {
-    std::vector<std::uint8_t> w(read.begin(), read.end());
-    w.resize(2048, 0);
-    return w;
 }
 
 TEST_F(SettingsTest, TheRefillCutsAtTheLastSeparatorAndKeepsAChunkWithoutOneWhole) {

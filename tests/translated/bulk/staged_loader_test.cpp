@@ -220,10 +220,13 @@ TEST_F(StagedLoaderTest, ALoadingObjectHoldsTheStagesUntilItFinishes) {
         EXPECT_EQ(step(4), 4u);
         EXPECT_EQ(called(), Calls{kControl});
         EXPECT_EQ(f.calls.at(0).ecx, object(5));
+        EXPECT_TRUE(before->wrote(test_support::GuestWrites())) << "held: nothing written";
     }
-    // Finished: released and unlisted; the stage runs on the next call.
+    // Finished: released and unlisted (by the runtime's own routines,
+    // stand-ins here); the stage runs on the next call.
     EXPECT_EQ(step(4), 4u);
     expect_log({{kControl, object(5), {}}, {kRelease, kRecord, {object(5)}}, {kListRemove, kList, {0}}});
+    EXPECT_TRUE(before->wrote(test_support::GuestWrites()));
     // Stages 0 to 2 do not look at the list; 3 and above do.
     controls = {1, 1};
     EXPECT_EQ(step(2), 4u);

@@ -366,13 +366,24 @@ TEST(NetListsSets, TheCourseIndexListShowsPairedIndicesAndDrawsTheBand) {
             for (std::uint32_t i = 0; i < 66; ++i) r.f.put32(row(i) + 4, 0);
             r.f.put32(screen + kLabel + 4, 0);
         });
+        const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
         p.step("display", [&](ListsRig& r) { return r.slot(screen, 3); });
         // trunc(40 - 640) = -600: row i at 16 i - 600, drawn above -16 and
-        // not below 460: rows 37 to 65.
-        for (std::uint32_t i = 0; i < 66; ++i) EXPECT_EQ(f.u32(row(i) + 4), i >= 37 ? 1u : 0u) << "row " << i;
+        // not below 460: rows 37 to 65, each placed (x 75 as init left it),
+        // coloured (the cursor's row lit) and drawn once; a row outside the
+        // band is not moved. The label drawn with its flag. The second pass
+        // places and colours the rows as the first left them.
+        test_support::GuestWrites wrote;
+        for (std::uint32_t i = 37; i < 66; ++i) {
+            wrote.u32(row(i) + 4, 1);
+            if (flag == 0) {
+                wrote.f32(row(i) + 0x38, 16.0f * static_cast<float>(i) - 600.0f);
+                wrote.u32(row(i) + 0x474, i == 40 ? 0xFF80FFFFu : 0xFF808080u);
+            }
+        }
+        if (flag != 0) wrote.u32(screen + kLabel + 4, 1);
+        EXPECT_TRUE(diff.wrote(wrote)) << "flag " << int(flag);
         EXPECT_EQ(f.u32(row(40) + 0x38), bits(40.0f));
-        EXPECT_EQ(f.u32(row(36) + 0x38), bits(36.0f * 16.0f + 40.0f)) << "a row outside the band is not moved";
-        EXPECT_EQ(f.u32(screen + kLabel + 4), flag) << "the label drawn with its flag";
     }
 }
 

@@ -436,15 +436,18 @@ TEST(NetListsSets, TheCarModelListDrawsEveryRow) {
         EXPECT_EQ(r.slot(screen, 1) & 0xFF, 1u);
         r.f.put32(screen + 52, 29);
     });
+    const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
     p.step("display", [&](ListsRig& r) { return r.slot(screen, 3); });
-    const TranslatedFixture& f = p.bulk.f;
     const auto row = [&](std::uint32_t i) { return screen + 56 + kRowBytes * i; };
-    // trunc(60 - 29 x 14.5) = -360.
-    EXPECT_EQ(f.u32(row(0) + 0x38), bits(-360.0f));
-    EXPECT_EQ(f.u32(row(29) + 0x38), bits(29.0f * 14.5f - 360.0f));
-    EXPECT_EQ(f.u32(row(29) + 0x474), 0xFF80FFFFu);
-    EXPECT_EQ(f.u32(row(0) + 0x474), 0xFF808080u);
-    for (std::uint32_t i = 0; i < 30; ++i) EXPECT_EQ(f.u32(row(i) + 4), 1u) << "row " << i << " drawn once";
+    // trunc(60 - 29 x 14.5) = -360: every row placed at 14.5 i - 360 (x 75
+    // as init left it), coloured (row 29, the cursor's, lit) and drawn
+    // once; nothing else.
+    test_support::GuestWrites wrote;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        wrote.f32(row(i) + 0x38, static_cast<float>(i) * 14.5f - 360.0f);
+        wrote.u32(row(i) + 0x474, i == 29 ? 0xFF80FFFFu : 0xFF808080u).u32(row(i) + 4, 1);
+    }
+    EXPECT_TRUE(diff.wrote(wrote));
 }
 
 // ---- The room player menu --------------------------------------------------------

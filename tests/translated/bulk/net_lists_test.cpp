@@ -351,14 +351,30 @@ TEST(NetListsSets, TheCourseIndexListShowsPairedIndicesAndDrawsTheBand) {
     Pair p;
     std::uint32_t screen = 0;
     p.each([&](ListsRig& r) { screen = r.make(78056, 0x4E7600); });
+    const auto init = test_support::GuestDiff::writable(p.bulk.f.memory);
     EXPECT_EQ(p.step("init", [&](ListsRig& r) { return r.slot(screen, 1) & 0xFF; }), 1u);
     const TranslatedFixture& f = p.bulk.f;
     const auto row = [&](std::uint32_t i) { return screen + 56 + kRowBytes * i; };
     for (const auto& [rw, index] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 0}, {1, 30}, {2, 1}, {58, 29}, {59, 59}, {60, 60}, {65, 65}})
         EXPECT_EQ(f.u32(row(rw) + 0x10), kNames + 16 * index) << "row " << rw;
-    EXPECT_EQ(f.u32(row(65) + 0x454), 21u) << "row 65's layer";
-    EXPECT_EQ(f.u32(screen + kLabel + 0x474), 0xFF0000FFu) << "the label's colour";
+    // Each row marked by its init, texted in font 9 and white from its
+    // index's name, placed at (75, 16 i + 40) and layered 8 + i / 5; the
+    // label likewise in font 0 (as the constructor left it) and blue, at
+    // (285, 40) on layer 10; the cursor 0 as constructed. Nothing else.
+    test_support::GuestWrites wrote;
+    const auto widget = [&](std::uint32_t w, std::uint32_t font, std::uint32_t colour, std::uint32_t arg, float x, float y,
+                            std::uint32_t layer) {
+        wrote.u32(w + 8, 1).u32(w + 0x474, colour).u32(w + 0x10, arg);
+        if (font != 0) wrote.u32(w + 0x450, font);
+        wrote.f32(w + 0x34, x).f32(w + 0x38, y).u32(w + 0x454, layer);
+    };
+    for (std::uint32_t i = 0; i < 66; ++i) {
+        const std::uint32_t index = i >= 60 ? i : i / 2 + (i % 2 ? 30 : 0);
+        widget(row(i), 9, 0xFFFFFFFF, kNames + 16 * index, 75.0f, 16.0f * static_cast<float>(i) + 40.0f, 8 + i / 5);
+    }
+    widget(screen + kLabel, 0, 0xFF0000FF, 0x5CDF54, 285.0f, 40.0f, 10);
+    EXPECT_TRUE(init.wrote(wrote));
     for (const std::uint8_t flag : {0, 1}) {
         p.each([&](ListsRig& r) {
             r.f.put32(screen + 52, 40);

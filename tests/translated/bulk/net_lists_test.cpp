@@ -447,11 +447,22 @@ TEST(NetListsSets, TheCarModelListByAction) {
 TEST(NetListsSets, TheCarModelListDrawsEveryRow) {
     Pair p;
     std::uint32_t screen = 0;
-    p.each([&](ListsRig& r) {
-        screen = r.make(34984, 0x4E7A90);
-        EXPECT_EQ(r.slot(screen, 1) & 0xFF, 1u);
-        r.f.put32(screen + 52, 29);
-    });
+    p.each([&](ListsRig& r) { screen = r.make(34984, 0x4E7A90); });
+    // The init: each row marked, texted white from its model's name (font
+    // 0, as constructed), placed at (75, 14.5 i + 60) and layered 8 + i / 5;
+    // the cursor 0 as constructed. Nothing else.
+    const auto init = test_support::GuestDiff::writable(p.bulk.f.memory);
+    EXPECT_EQ(p.step("init", [&](ListsRig& r) { return r.slot(screen, 1) & 0xFF; }), 1u);
+    {
+        test_support::GuestWrites wrote;
+        for (std::uint32_t i = 0; i < 30; ++i) {
+            const std::uint32_t w = screen + 56 + kRowBytes * i;
+            wrote.u32(w + 8, 1).u32(w + 0x474, 0xFFFFFFFF).u32(w + 0x10, kNames + 0x800 + 16 * i);
+            wrote.f32(w + 0x34, 75.0f).f32(w + 0x38, static_cast<float>(i) * 14.5f + 60.0f).u32(w + 0x454, 8 + i / 5);
+        }
+        EXPECT_TRUE(init.wrote(wrote));
+    }
+    p.each([&](ListsRig& r) { r.f.put32(screen + 52, 29); });
     const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
     p.step("display", [&](ListsRig& r) { return r.slot(screen, 3); });
     const auto row = [&](std::uint32_t i) { return screen + 56 + kRowBytes * i; };

@@ -648,7 +648,12 @@ TEST(NetListsSets, TheRequestSelectScreenDeletedThroughItsClassTable) {
         r.f.put32(screen + 8, 60);
         r.f.put32(screen + 8060, kTextVtable);
         const std::uint32_t chain = r.f.u32(kTib);
+        const auto diff = test_support::GuestDiff::writable(r.f.memory);
         const auto result = r.f.run(r.f.u32(r.f.u32(screen)), screen, {flags});
+        // The frontend base's table over the screen's and the text widget's
+        // (freed or not: the heap keeps a freed block's bytes); the
+        // resources' resets are the runtime's and write nothing here.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(screen, kBaseTable).u32(screen + 8060, kBaseTable)));
         EXPECT_EQ(result.eax, screen);
         EXPECT_EQ(result.removed, 4u);
         EXPECT_EQ(r.f.u32(screen), kBaseTable) << "the frontend base's table afterwards";

@@ -452,9 +452,20 @@ TEST_F(RecordedCarsTest, EndOfRecordClosesTheSlotAndTheTickGoesOn) {
     playback = 0;
     place_car(kOther, 10);
     countdowns = {20};
+    putf(kOther + 2920, 0.5f);
+    const std::uint32_t played = f.u32(kCounters + 8);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4A7C50, 0, {kOther});
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kCountdown, kCountdown, kPlay, kClose, kDisplay, kIdentity}));
     EXPECT_EQ(f.calls_to(kClose)[0].args[0], 10u);
+    // The tick goes on after the close: slot 2's counter, the last pose,
+    // the fade a step towards the near bound; the slot's closing is the
+    // event control's.
+    test_support::GuestWrites wrote;
+    wrote.u32(kCounters + 8, played + 1);
+    for (std::uint32_t i = 0; i < 3; ++i) wrote.f32(kOther + 20 + 4 * i, recorded[i]);
+    wrote.u16(kOther + 44, 0x1111).u16(kOther + 46, 0xC222).u16(kOther + 48, 0x3333).f32(kOther + 2920, 0.5f - kStep);
+    EXPECT_TRUE(diff.wrote(wrote));
 
     f.calls.clear();
     place_car(kOther, 12);

@@ -116,9 +116,20 @@ TEST_F(PauseWindowTest, BuiltOverTheDialogAndDestroyed) {
         f.put32(kWin, 0);
         f.put32(kWin + 1236, kTextVtable);
         f.put32(kWin + 2400, kWindowVtable);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(kWin + 2472 + 1164 * i, 0);
+        f.put32(kWin + 1232, 0x55);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4AFEE0, kWin, {flags});
         EXPECT_EQ(r.eax, kWin);
         EXPECT_EQ(r.removed, 4u);
+        // The dialog's destructor clears the word +1232 and leaves the
+        // frontend base's table in the window, its text, the frame and the
+        // frame's four text widgets; freed or not (the heap keeps a freed
+        // block's bytes).
+        test_support::GuestWrites wrote;
+        wrote.u32(kWin + 1232, 0).u32(kWin, 0x5C18C8).u32(kWin + 1236, 0x5C18C8).u32(kWin + 2400, 0x5C18C8);
+        for (std::uint32_t i = 0; i < 4; ++i) wrote.u32(kWin + 2472 + 1164 * i, 0x5C18C8);
+        EXPECT_TRUE(diff.wrote(wrote));
         EXPECT_EQ(f.calls_to(kWindowClose).size(), 1u);  // the dialog's destructor ran
         const auto frees = f.calls_to(kFree);
         ASSERT_EQ(frees.size(), (flags & 1) != 0 ? 1u : 0u);

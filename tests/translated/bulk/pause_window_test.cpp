@@ -48,6 +48,12 @@ protected:
                                 kTextInit, kTextClose, kWindowUpdate, kWindowClose, kPause, kUnpause})
             f.stand_in(a, 0);
         f.stand_in(kUnpause, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x9C0u; });
+        // The text format record the dialog builds on its stack: zeroed, so
+        // what the caption takes of it is no stack word left over.
+        f.stand_in(kFormatMake, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
+            return c.ecx;
+        });
         f.stand_in(kWindowOpen, 36);
         f.stand_in(kClip, 16);
         f.stand_in(kPosition, 8);
@@ -153,11 +159,25 @@ TEST_F(PauseWindowTest, OpenLaysOutTextAndFrameThenPauses) {
     f.put32(0x78026C, 16);
     f.put32(kWin + 1232, 0x55);
     f.stand_in(kPause, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x44093000u; });
+    // The window's last words filled, so a store wider than its flag byte
+    // shows.
+    f.write(kWin + 7168, std::vector<std::uint8_t>(16, 0x5A));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4AFF00, kWin, {});
     EXPECT_EQ(r.eax, 0x44093001u);  // AL 1 over what the pause left
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u8(kWin + 7173), 1u);
-    EXPECT_EQ(f.u32(kWin + 1232), 0u);
+    // The window's flag byte and its cleared word; the dialog's open gives
+    // its caption (the text, +1236) the clip of the screen rectangle, each
+    // word a truncated sum over the inset 8: 100 + 8, 100 + 200 - 8, 50 + 8,
+    // 100 + 120 - 8. Nothing else (the members' own routines are stand-ins).
+    const std::uint32_t clip = kWin + 1236 + 0x460;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kWin + 7173, 1)
+                               .u32(kWin + 1232, 0)
+                               .u32(clip, 108)
+                               .u32(clip + 4, 292)
+                               .u32(clip + 8, 58)
+                               .u32(clip + 12, 212)));
     // Past the dialog's own open (its caption's init, format and frame).
     std::size_t from = 0;
     while (from < f.calls.size() && f.calls[from].address != kWindowOpen) ++from;

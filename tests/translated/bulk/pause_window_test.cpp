@@ -231,12 +231,21 @@ TEST_F(PauseWindowTest, OpenInALanRaceSendsTheLeave) {
         for (std::uint32_t i = 0; i < 3; ++i) f.put32(player(i) + 8, 3);
         f.put32(0x780258, c.play_mode);
         f.put32(0x78026C, c.race_state);
+        // The window as a closed one holds it, so each open's writes show.
+        const std::uint32_t clip = kWin + 1236 + 0x460;
+        f.put8(kWin + 7173, 0), f.put32(kWin + 1232, 0x55);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(clip + 4 * i, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4AFF00, kWin, {}).eax & 0xFF, 1u);
         EXPECT_EQ(leaves(), c.to);
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const bool left = std::find(c.to.begin(), c.to.end(), player(i)) != c.to.end();
-            EXPECT_EQ(f.u32(player(i) + 8), left ? 7u : 3u) << i;
-        }
+        // The open's own writes, and the state 7 of each player left (the
+        // leave message itself is the packet buffer's, a stand-in here).
+        test_support::GuestWrites wrote;
+        wrote.u8(kWin + 7173, 1).u32(kWin + 1232, 0);
+        wrote.u32(clip, 108).u32(clip + 4, 292).u32(clip + 8, 58).u32(clip + 12, 212);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (std::find(c.to.begin(), c.to.end(), player(i)) != c.to.end()) wrote.u32(player(i) + 8, 7);
+        EXPECT_TRUE(diff.wrote(wrote));
         // Sent after the pause.
         if (!c.to.empty()) {
             EXPECT_EQ(f.calls_to(kPause).size(), 1u);

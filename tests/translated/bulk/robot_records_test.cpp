@@ -194,11 +194,12 @@ TEST_F(RobotRecordsTest, HandSettersFollowTheRobotsTables) {
             }
         }
     }
-    // Closed hand 13: no hands, EAX -1.
+    // Closed hand 13: no hands, EAX -1; the two ids alone written.
+    f.put32(kRecord + 88, 0xAAAA), f.put32(kRecord + 92, 0xBBBB);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x513A30, kRecord, {13}, 0);
     EXPECT_EQ(r.eax, 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kRecord + 88), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kRecord + 92), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRecord + 88, 0xFFFFFFFF).u32(kRecord + 92, 0xFFFFFFFF)));
 }
 
 TEST_F(RobotRecordsTest, PairTableBySignedLowByte) {

@@ -235,9 +235,19 @@ TEST_F(RankingScreensTwins, GhostCursorRestoreAgreesWithTheBoardsRestore) {
         n.globals[47] = c.network;
         f.put8(kScreen + 0x34, static_cast<std::uint8_t>(c.state));
         f.put8(0x7D68BC, c.network);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4CE5A0, kScreen,
                              {c.second, static_cast<u32>(c.top), static_cast<u32>(c.row), c.old_kind});
         EXPECT_EQ(r.removed, 16u);
+        // The first case's whole difference, which the twins' compare of
+        // the list's fields cannot give: the top, the cursor row and the
+        // highlight of the row they name (2 + 3); nothing else.
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                       .u32(kScreen + 0x2713C, 2)
+                                       .u32(0x690E7C, 3)
+                                       .u32(kList + kShownRows + kRowBytes * 5 + 0x34, 1)));
+        }
         if (c.native_refuses) {
             EXPECT_THROW(rk::board_restore(n.board(), n.sv, c.second != 0, c.top, c.row, static_cast<i32>(c.old_kind)),
                          rk::Fault);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/licence_grade_cases.h"
 
 namespace velora::test {
@@ -39,9 +40,11 @@ TEST_F(LicenceGradesTest, RequestGradeByCategory) {
     course_word(kOther, 65, 0x4321);
     for (const auto& [category, grade] :
          std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 1}, {0xFFFFFFFF, 1}}) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const TranslatedFixture::Result r = f.run(kRequestGrade, kOther, {65, category});
         EXPECT_EQ(r.eax, grade) << category;
         EXPECT_EQ(r.removed, 8u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a reader: " << category;
     }
     course_word(kOther, 3, 0xF000);
     EXPECT_EQ(f.run(kRequestGrade, kOther, {3, 3}).eax, 15u) << "returned as read";
@@ -51,7 +54,9 @@ TEST_F(LicenceGradesTest, StageScores) {
     for (const StageScoreCase& c : stage_score_cases()) {
         course_word(kOther, 12, c.word);
         course_word(kActive, 12, c.word);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const TranslatedFixture::Result r = f.run(kStageScore, 0, {c.position, 12, kOther});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a reader: " << c.position;
         EXPECT_EQ(r.eax, c.score) << c.position << " " << std::hex << c.word;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.run(kStageScore, 0, {c.position, 12, 0}).eax, c.score) << "licence 0: the active record";
@@ -64,7 +69,9 @@ TEST_F(LicenceGradesTest, StageScores) {
 TEST_F(LicenceGradesTest, MissionGrades) {
     for (const MissionCase& c : mission_cases()) {
         licence(kOther, mission_licence(c));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(kMissionGrade, 0, {1, kOther}).eax, c.mission_grade) << c.name;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a reader: " << c.name;
         licence(kActive, mission_licence(c));
         EXPECT_EQ(f.run(kMissionGrade, 0, {1, 0}).eax, c.mission_grade) << c.name << ", the active record";
         std::uint32_t sum = 0;

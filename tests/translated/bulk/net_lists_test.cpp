@@ -351,14 +351,30 @@ TEST(NetListsSets, TheCourseIndexListShowsPairedIndicesAndDrawsTheBand) {
     Pair p;
     std::uint32_t screen = 0;
     p.each([&](ListsRig& r) { screen = r.make(78056, 0x4E7600); });
+    const auto init = test_support::GuestDiff::writable(p.bulk.f.memory);
     EXPECT_EQ(p.step("init", [&](ListsRig& r) { return r.slot(screen, 1) & 0xFF; }), 1u);
     const TranslatedFixture& f = p.bulk.f;
     const auto row = [&](std::uint32_t i) { return screen + 56 + kRowBytes * i; };
     for (const auto& [rw, index] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 0}, {1, 30}, {2, 1}, {58, 29}, {59, 59}, {60, 60}, {65, 65}})
         EXPECT_EQ(f.u32(row(rw) + 0x10), kNames + 16 * index) << "row " << rw;
-    EXPECT_EQ(f.u32(row(65) + 0x454), 21u) << "row 65's layer";
-    EXPECT_EQ(f.u32(screen + kLabel + 0x474), 0xFF0000FFu) << "the label's colour";
+    // Each row marked by its init, texted in font 9 and white from its
+    // index's name, placed at (75, 16 i + 40) and layered 8 + i / 5; the
+    // label likewise in font 0 (as the constructor left it) and blue, at
+    // (285, 40) on layer 10; the cursor 0 as constructed. Nothing else.
+    test_support::GuestWrites wrote;
+    const auto widget = [&](std::uint32_t w, std::uint32_t font, std::uint32_t colour, std::uint32_t arg, float x, float y,
+                            std::uint32_t layer) {
+        wrote.u32(w + 8, 1).u32(w + 0x474, colour).u32(w + 0x10, arg);
+        if (font != 0) wrote.u32(w + 0x450, font);
+        wrote.f32(w + 0x34, x).f32(w + 0x38, y).u32(w + 0x454, layer);
+    };
+    for (std::uint32_t i = 0; i < 66; ++i) {
+        const std::uint32_t index = i >= 60 ? i : i / 2 + (i % 2 ? 30 : 0);
+        widget(row(i), 9, 0xFFFFFFFF, kNames + 16 * index, 75.0f, 16.0f * static_cast<float>(i) + 40.0f, 8 + i / 5);
+    }
+    widget(screen + kLabel, 0, 0xFF0000FF, 0x5CDF54, 285.0f, 40.0f, 10);
+    EXPECT_TRUE(init.wrote(wrote));
     for (const std::uint8_t flag : {0, 1}) {
         p.each([&](ListsRig& r) {
             r.f.put32(screen + 52, 40);
@@ -366,13 +382,24 @@ TEST(NetListsSets, TheCourseIndexListShowsPairedIndicesAndDrawsTheBand) {
             for (std::uint32_t i = 0; i < 66; ++i) r.f.put32(row(i) + 4, 0);
             r.f.put32(screen + kLabel + 4, 0);
         });
+        const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
         p.step("display", [&](ListsRig& r) { return r.slot(screen, 3); });
         // trunc(40 - 640) = -600: row i at 16 i - 600, drawn above -16 and
-        // not below 460: rows 37 to 65.
-        for (std::uint32_t i = 0; i < 66; ++i) EXPECT_EQ(f.u32(row(i) + 4), i >= 37 ? 1u : 0u) << "row " << i;
+        // not below 460: rows 37 to 65, each placed (x 75 as init left it),
+        // coloured (the cursor's row lit) and drawn once; a row outside the
+        // band is not moved. The label drawn with its flag. The second pass
+        // places and colours the rows as the first left them.
+        test_support::GuestWrites wrote;
+        for (std::uint32_t i = 37; i < 66; ++i) {
+            wrote.u32(row(i) + 4, 1);
+            if (flag == 0) {
+                wrote.f32(row(i) + 0x38, 16.0f * static_cast<float>(i) - 600.0f);
+                wrote.u32(row(i) + 0x474, i == 40 ? 0xFF80FFFFu : 0xFF808080u);
+            }
+        }
+        if (flag != 0) wrote.u32(screen + kLabel + 4, 1);
+        EXPECT_TRUE(diff.wrote(wrote)) << "flag " << int(flag);
         EXPECT_EQ(f.u32(row(40) + 0x38), bits(40.0f));
-        EXPECT_EQ(f.u32(row(36) + 0x38), bits(36.0f * 16.0f + 40.0f)) << "a row outside the band is not moved";
-        EXPECT_EQ(f.u32(screen + kLabel + 4), flag) << "the label drawn with its flag";
     }
 }
 
@@ -420,20 +447,34 @@ TEST(NetListsSets, TheCarModelListByAction) {
 TEST(NetListsSets, TheCarModelListDrawsEveryRow) {
     Pair p;
     std::uint32_t screen = 0;
-    p.each([&](ListsRig& r) {
-        screen = r.make(34984, 0x4E7A90);
-        EXPECT_EQ(r.slot(screen, 1) & 0xFF, 1u);
-        r.f.put32(screen + 52, 29);
-    });
+    p.each([&](ListsRig& r) { screen = r.make(34984, 0x4E7A90); });
+    // The init: each row marked, texted white from its model's name (font
+    // 0, as constructed), placed at (75, 14.5 i + 60) and layered 8 + i / 5;
+    // the cursor 0 as constructed. Nothing else.
+    const auto init = test_support::GuestDiff::writable(p.bulk.f.memory);
+    EXPECT_EQ(p.step("init", [&](ListsRig& r) { return r.slot(screen, 1) & 0xFF; }), 1u);
+    {
+        test_support::GuestWrites wrote;
+        for (std::uint32_t i = 0; i < 30; ++i) {
+            const std::uint32_t w = screen + 56 + kRowBytes * i;
+            wrote.u32(w + 8, 1).u32(w + 0x474, 0xFFFFFFFF).u32(w + 0x10, kNames + 0x800 + 16 * i);
+            wrote.f32(w + 0x34, 75.0f).f32(w + 0x38, static_cast<float>(i) * 14.5f + 60.0f).u32(w + 0x454, 8 + i / 5);
+        }
+        EXPECT_TRUE(init.wrote(wrote));
+    }
+    p.each([&](ListsRig& r) { r.f.put32(screen + 52, 29); });
+    const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
     p.step("display", [&](ListsRig& r) { return r.slot(screen, 3); });
-    const TranslatedFixture& f = p.bulk.f;
     const auto row = [&](std::uint32_t i) { return screen + 56 + kRowBytes * i; };
-    // trunc(60 - 29 x 14.5) = -360.
-    EXPECT_EQ(f.u32(row(0) + 0x38), bits(-360.0f));
-    EXPECT_EQ(f.u32(row(29) + 0x38), bits(29.0f * 14.5f - 360.0f));
-    EXPECT_EQ(f.u32(row(29) + 0x474), 0xFF80FFFFu);
-    EXPECT_EQ(f.u32(row(0) + 0x474), 0xFF808080u);
-    for (std::uint32_t i = 0; i < 30; ++i) EXPECT_EQ(f.u32(row(i) + 4), 1u) << "row " << i << " drawn once";
+    // trunc(60 - 29 x 14.5) = -360: every row placed at 14.5 i - 360 (x 75
+    // as init left it), coloured (row 29, the cursor's, lit) and drawn
+    // once; nothing else.
+    test_support::GuestWrites wrote;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        wrote.f32(row(i) + 0x38, static_cast<float>(i) * 14.5f - 360.0f);
+        wrote.u32(row(i) + 0x474, i == 29 ? 0xFF80FFFFu : 0xFF808080u).u32(row(i) + 4, 1);
+    }
+    EXPECT_TRUE(diff.wrote(wrote));
 }
 
 // ---- The room player menu --------------------------------------------------------
@@ -520,10 +561,18 @@ TEST(NetListsSets, TheRoomPlayerMenuFollowsItemTwoAndAcceptsOnTheNextIdleCall) {
 TEST(NetListsSets, TheRoomPlayerMenuPendingResultIsServedOnce) {
     Menu m(3, false, 0);
     m.settle();
+    // Accept on item 0: the next screen 21, the pending result 1 and the
+    // leave armed; nothing else (the panel idle, the cursor where it was).
+    auto diff = test_support::GuestDiff::writable(m.p.bulk.f.memory);
     EXPECT_EQ(m.control(0), 0u);
-    EXPECT_EQ(m.p.bulk.f.u8(m.screen + 0x34), 1u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(m.screen + 4, 21).u8(m.screen + 0x34, 1).u32(m.screen + 0x38, 1)));
+    diff = test_support::GuestDiff::writable(m.p.bulk.f.memory);
     EXPECT_EQ(m.control(12), 1u) << "the pending result on the next idle call";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(m.screen + 0x34, 0))) << "the leave served";
+    diff = test_support::GuestDiff::writable(m.p.bulk.f.memory);
     EXPECT_EQ(m.control(12), 0u) << "and only once";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // A list of fewer than three items has no item 2: the step changes nothing
@@ -552,17 +601,31 @@ TEST(NetListsSets, TheRoomPlayerMenuWithoutItemTwoChangesNothing) {
 // ---- Deleting through slot 0 ----------------------------------------------------
 
 TEST(NetListsSets, TheScreensDeletedThroughSlotZeroFreeOnlyWithBitZero) {
+    // The members each screen's destructor takes down, every one left with
+    // the frontend base's table: the course list's 66 rows and its label
+    // (1,164 bytes apart from +0x38), the model list's 30 rows, the menu's
+    // panel and its four text widgets.
     const struct {
         std::uint32_t bytes, ctor;
-    } screens[] = {{78056, 0x4E7600}, {34984, 0x4E7A90}, {4908, 0x4E7D60}};
+        std::uint32_t first, widgets;
+        bool panel;
+    } screens[] = {{78056, 0x4E7600, 0x38, 67, false}, {34984, 0x4E7A90, 0x38, 30, false},
+                   {4908, 0x4E7D60, 0xC4, 4, true}};
     for (const auto& s : screens)
         for (const std::uint32_t flags : {0u, 1u, 2u, 3u}) {
             Pair p;
             std::uint32_t screen = 0;
             p.each([&](ListsRig& r) { screen = r.make(s.bytes, s.ctor); });
             const auto label = ::testing::Message() << std::hex << s.ctor << " flags " << flags;
+            const auto diff = test_support::GuestDiff::writable(p.bulk.f.memory);
             EXPECT_EQ(p.step("delete", [&](ListsRig& r) { return r.slot(screen, 0, {flags}); }), screen) << label;
-            EXPECT_EQ(p.bulk.f.u32(screen), kBaseTable) << label;
+            // Freed or not, the screen's bytes but these stay (the heap keeps
+            // a freed block's).
+            test_support::GuestWrites wrote;
+            wrote.u32(screen, kBaseTable);
+            for (std::uint32_t i = 0; i < s.widgets; ++i) wrote.u32(screen + s.first + kRowBytes * i, kBaseTable);
+            if (s.panel) wrote.u32(screen + kMenuPanel, kBaseTable);
+            EXPECT_TRUE(diff.wrote(wrote)) << label;
             EXPECT_EQ(p.bulk.freed, (flags & 1 ? std::vector<std::uint32_t>{screen} : std::vector<std::uint32_t>{}))
                 << label;
         }
@@ -585,7 +648,12 @@ TEST(NetListsSets, TheRequestSelectScreenDeletedThroughItsClassTable) {
         r.f.put32(screen + 8, 60);
         r.f.put32(screen + 8060, kTextVtable);
         const std::uint32_t chain = r.f.u32(kTib);
+        const auto diff = test_support::GuestDiff::writable(r.f.memory);
         const auto result = r.f.run(r.f.u32(r.f.u32(screen)), screen, {flags});
+        // The frontend base's table over the screen's and the text widget's
+        // (freed or not: the heap keeps a freed block's bytes); the
+        // resources' resets are the runtime's and write nothing here.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(screen, kBaseTable).u32(screen + 8060, kBaseTable)));
         EXPECT_EQ(result.eax, screen);
         EXPECT_EQ(result.removed, 4u);
         EXPECT_EQ(r.f.u32(screen), kBaseTable) << "the frontend base's table afterwards";

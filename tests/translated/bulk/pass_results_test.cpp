@@ -3,9 +3,11 @@
 // kind 6's added to it, the goal's bonus, the floor, the registers handed
 // to the thrill result and the request end, and the two frame counts.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -35,8 +37,11 @@ protected:
         f.memory.put16(floor_at + 4, static_cast<std::uint16_t>(p.goal));
     }
     // Runs a kind's routine; answers the value handed to the thrill result.
+    // The two frame counts hold other words first, so their stores show.
     std::int32_t value_of(std::uint32_t routine, std::uint32_t stage) {
         f.calls.clear();
+        f.put32(kSoundFrames, 0x5A5A5A5A), f.put32(kFaceFrames, 0x5A5A5A5A);
+        before.emplace(test_support::GuestDiff::writable(f.memory));
         const auto r = f.run(routine, 0, {stage});
         EXPECT_EQ(r.removed, 0u);
         const PcRaceCall t = f.calls_to(kThrills).at(0);
@@ -47,6 +52,14 @@ protected:
         EXPECT_EQ(static_cast<std::int32_t>(e.args[1]), static_cast<std::int32_t>(3 * t.edi + grade) / 10000);
         return static_cast<std::int32_t>(t.edi);
     }
+    // The last call's whole difference: the count-up sound's frames and the
+    // face reaction's 120, nothing else (the thrill result and the request
+    // end write for themselves).
+    ::testing::AssertionResult frames_alone(std::uint32_t sound_frames) const {
+        return before->wrote(test_support::GuestWrites().u32(kSoundFrames, sound_frames).u32(kFaceFrames, 120));
+    }
+    static constexpr std::uint32_t kSoundFrames = 0x7F8B30, kFaceFrames = 0x7F8B28;
+    std::optional<test_support::GuestDiff> before;
 };
 
 TEST_F(PassResultTest, GradeIsTheLesserOfScoreAndMishaps) {
@@ -63,8 +76,10 @@ TEST_F(PassResultTest, GradeIsTheLesserOfScoreAndMishaps) {
         f.put32(0x7F24F4, c.a);
         f.put32(0x7F24F8, c.b);
         f.put32(0x7F24FC, c.c);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(static_cast<std::int32_t>(f.run(kGrade, 0x0ECC0ECC, {}, 0x1234).eax), c.grade)
             << c.score << " " << c.a << c.b << c.c;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a reader";
     }
 }
 
@@ -87,9 +102,9 @@ TEST_F(PassResultTest, GradeSevenAtTheGoalAndAtTheFloor) {
         put_pass(0x7F1CB8, c.pass);
         f.put32(0x7F24EC, c.mishaps);
         EXPECT_EQ(value_of(0x4633A0, 3), c.value5);
+        EXPECT_TRUE(frames_alone(171));
         EXPECT_EQ(value_of(0x4634B0, 4), c.value6);
-        EXPECT_EQ(f.u32(0x7F8B30), 171u);
-        EXPECT_EQ(f.u32(0x7F8B28), 120u);
+        EXPECT_TRUE(frames_alone(171));
     }
 }
 
@@ -99,9 +114,12 @@ TEST_F(PassResultTest, ShortfallPenaltyReplacesOrJoinsTheBonus) {
     put_pass(0x7F1CB8, {2, 5, 10});
     const auto penalty = static_cast<std::int32_t>(static_cast<float>(-5.0f / 8.0f * kScale));
     EXPECT_EQ(value_of(0x4633A0, 1), 800000 + penalty);
+    EXPECT_TRUE(frames_alone(171));
     EXPECT_EQ(value_of(0x4634B0, 1), 1200000 + penalty);
+    EXPECT_TRUE(frames_alone(171));
     f.put32(0x7F2504, 2);  // the second mishap counter takes the bonus away
     EXPECT_EQ(value_of(0x4634B0, 1), 800000 + penalty);
+    EXPECT_TRUE(frames_alone(171));
 }
 
 TEST_F(PassResultTest, BelowGradeSevenThePassWordsAreNotRead) {
@@ -110,10 +128,10 @@ TEST_F(PassResultTest, BelowGradeSevenThePassWordsAreNotRead) {
     put_pass(0x7F23D0, {2, 20, 6});
     EXPECT_EQ(value_of(0x4633A0, 2), 450000);
     EXPECT_EQ(f.calls_to(kThrills)[0].args[0], 5u);
-    EXPECT_EQ(f.u32(0x7F8B30), static_cast<std::uint32_t>((45 + 22) * 10 / 7));
+    EXPECT_TRUE(frames_alone((45 + 22) * 10 / 7));
     f.put32(kScore, static_cast<std::uint32_t>(-70000));  // a negative score counts as 0
     EXPECT_EQ(value_of(0x4633A0, 2), 0);
-    EXPECT_EQ(f.u32(0x7F8B30), 0u);
+    EXPECT_TRUE(frames_alone(0));
 }
 
 }  // namespace VLR_UNITY_ID

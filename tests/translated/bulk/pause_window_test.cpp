@@ -48,6 +48,12 @@ protected:
                                 kTextInit, kTextClose, kWindowUpdate, kWindowClose, kPause, kUnpause})
             f.stand_in(a, 0);
         f.stand_in(kUnpause, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x9C0u; });
+        // The text format record the dialog builds on its stack: zeroed, so
+        // what the caption takes of it is no stack word left over.
+        f.stand_in(kFormatMake, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
+            return c.ecx;
+        });
         f.stand_in(kWindowOpen, 36);
         f.stand_in(kClip, 16);
         f.stand_in(kPosition, 8);
@@ -116,9 +122,20 @@ TEST_F(PauseWindowTest, BuiltOverTheDialogAndDestroyed) {
         f.put32(kWin, 0);
         f.put32(kWin + 1236, kTextVtable);
         f.put32(kWin + 2400, kWindowVtable);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(kWin + 2472 + 1164 * i, 0);
+        f.put32(kWin + 1232, 0x55);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         r = f.run(0x4AFEE0, kWin, {flags});
         EXPECT_EQ(r.eax, kWin);
         EXPECT_EQ(r.removed, 4u);
+        // The dialog's destructor clears the word +1232 and leaves the
+        // frontend base's table in the window, its text, the frame and the
+        // frame's four text widgets; freed or not (the heap keeps a freed
+        // block's bytes).
+        test_support::GuestWrites wrote;
+        wrote.u32(kWin + 1232, 0).u32(kWin, 0x5C18C8).u32(kWin + 1236, 0x5C18C8).u32(kWin + 2400, 0x5C18C8);
+        for (std::uint32_t i = 0; i < 4; ++i) wrote.u32(kWin + 2472 + 1164 * i, 0x5C18C8);
+        EXPECT_TRUE(diff.wrote(wrote));
         EXPECT_EQ(f.calls_to(kWindowClose).size(), 1u);  // the dialog's destructor ran
         const auto frees = f.calls_to(kFree);
         ASSERT_EQ(frees.size(), (flags & 1) != 0 ? 1u : 0u);
@@ -142,11 +159,25 @@ TEST_F(PauseWindowTest, OpenLaysOutTextAndFrameThenPauses) {
     f.put32(0x78026C, 16);
     f.put32(kWin + 1232, 0x55);
     f.stand_in(kPause, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x44093000u; });
+    // The window's last words filled, so a store wider than its flag byte
+    // shows.
+    f.write(kWin + 7168, std::vector<std::uint8_t>(16, 0x5A));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4AFF00, kWin, {});
     EXPECT_EQ(r.eax, 0x44093001u);  // AL 1 over what the pause left
     EXPECT_EQ(r.removed, 0u);
-    EXPECT_EQ(f.u8(kWin + 7173), 1u);
-    EXPECT_EQ(f.u32(kWin + 1232), 0u);
+    // The window's flag byte and its cleared word; the dialog's open gives
+    // its caption (the text, +1236) the clip of the screen rectangle, each
+    // word a truncated sum over the inset 8: 100 + 8, 100 + 200 - 8, 50 + 8,
+    // 100 + 120 - 8. Nothing else (the members' own routines are stand-ins).
+    const std::uint32_t clip = kWin + 1236 + 0x460;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(kWin + 7173, 1)
+                               .u32(kWin + 1232, 0)
+                               .u32(clip, 108)
+                               .u32(clip + 4, 292)
+                               .u32(clip + 8, 58)
+                               .u32(clip + 12, 212)));
     // Past the dialog's own open (its caption's init, format and frame).
     std::size_t from = 0;
     while (from < f.calls.size() && f.calls[from].address != kWindowOpen) ++from;
@@ -200,12 +231,21 @@ TEST_F(PauseWindowTest, OpenInALanRaceSendsTheLeave) {
         for (std::uint32_t i = 0; i < 3; ++i) f.put32(player(i) + 8, 3);
         f.put32(0x780258, c.play_mode);
         f.put32(0x78026C, c.race_state);
+        // The window as a closed one holds it, so each open's writes show.
+        const std::uint32_t clip = kWin + 1236 + 0x460;
+        f.put8(kWin + 7173, 0), f.put32(kWin + 1232, 0x55);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(clip + 4 * i, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x4AFF00, kWin, {}).eax & 0xFF, 1u);
         EXPECT_EQ(leaves(), c.to);
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            const bool left = std::find(c.to.begin(), c.to.end(), player(i)) != c.to.end();
-            EXPECT_EQ(f.u32(player(i) + 8), left ? 7u : 3u) << i;
-        }
+        // The open's own writes, and the state 7 of each player left (the
+        // leave message itself is the packet buffer's, a stand-in here).
+        test_support::GuestWrites wrote;
+        wrote.u8(kWin + 7173, 1).u32(kWin + 1232, 0);
+        wrote.u32(clip, 108).u32(clip + 4, 292).u32(clip + 8, 58).u32(clip + 12, 212);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (std::find(c.to.begin(), c.to.end(), player(i)) != c.to.end()) wrote.u32(player(i) + 8, 7);
+        EXPECT_TRUE(diff.wrote(wrote));
         // Sent after the pause.
         if (!c.to.empty()) {
             EXPECT_EQ(f.calls_to(kPause).size(), 1u);

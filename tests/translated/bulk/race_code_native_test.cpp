@@ -13,6 +13,7 @@
 #include "race_core/race_variants.h"
 #include "race_setup_fixture.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -23,9 +24,10 @@ using platform::NativeRuntimeContext;
 struct Step {
     float speed;
     std::uint32_t mission_kind;
+    std::uint32_t points;  // what the frame counts: 2 fast, 1 slow, 0 at or below 10 km/h
 };
-const Step kSteps[] = {{1.4f, 0},  {1.39f, 0}, {1.4f, 3},  {1.47f, 3}, {10.0f / 216.72f, 0},
-                       {0.04f, 0}, {0.05f, 0}, {-1.4f, 0}, {1.4f, 0},  {2.0f, 3}};
+const Step kSteps[] = {{1.4f, 0, 2},  {1.39f, 0, 1}, {1.4f, 3, 1},  {1.47f, 3, 2}, {10.0f / 216.72f, 0, 0},
+                       {0.04f, 0, 0}, {0.05f, 0, 1}, {-1.4f, 0, 0}, {1.4f, 0, 2},  {2.0f, 3, 2}};
 
 class Variant8BothWaysTest : public RaceSetupTest {
 protected:
@@ -83,15 +85,26 @@ protected:
 
 TEST_F(Variant8BothWaysTest, OneSpeedSequenceGivesTheSameCounters) {
     const platform::Variant8& v = platform::variant8(*context);
+    std::uint32_t total = 0;
     for (const Step& s : kSteps) {
         SCOPED_TRACE(s.speed);
         native_frame(s);
         mission_kind = s.mission_kind;
         f.memory.putf(kCar + 0x1C4, s.speed);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x495790, 0, {});
         EXPECT_EQ(f.u32(0x836154 + 4), v.kind_points[1]);
         EXPECT_EQ(f.u32(0x836178 + 8), v.stage_points[2]);
         EXPECT_EQ(f.u32(0x8361B8), v.total);
+        // The translation's own difference, which both sides could get
+        // wrong alike: sector 1's, stage 2's and the total's points, the
+        // three counters equal here; nothing on a frame that counts none.
+        test_support::GuestWrites wrote;
+        if (s.points != 0) {
+            total += s.points;
+            wrote.u32(0x836154 + 4, total).u32(0x836178 + 8, total).u32(0x8361B8, total);
+        }
+        EXPECT_TRUE(diff.wrote(wrote));
     }
     EXPECT_EQ(v.total, 2u + 1 + 1 + 2 + 0 + 0 + 1 + 0 + 2 + 2);
     EXPECT_EQ(platform::native_race_variants(*context).failed_routine, 0u);

@@ -5,6 +5,7 @@
 
 #include "frontend/frontend_rankings_shared.h"
 #include "screens_bulk_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -118,6 +119,30 @@ protected:
         s.cursor_row = f.u32(0x690E7C);
         return s;
     }
+    // One case's whole difference, which the twins' compare of a few row
+    // fields cannot give: the rows in use filled where the scroll writes,
+    // then every row's position words, its cleared words, its moving flag
+    // and its visible flag by the window; nothing else.
+    void fill_scrolled_rows(u32 rows) {
+        for (u32 k = 0; k < rows; ++k) {
+            const u32 r = kList + kShownRows + kRowBytes * k;
+            f.put32(r + 4, 0xA5A5A5A5);
+            for (u32 o = 0x14; o <= 0x2C; o += 4) f.put32(r + o, 0xA5A5A5A5);
+        }
+    }
+    test_support::GuestWrites scrolled_rows(u32 rows, i32 first, i32 window, float shift) const {
+        test_support::GuestWrites w;
+        for (u32 k = 0; k < rows; ++k) {
+            const u32 r = kList + kShownRows + kRowBytes * k;
+            const float y = 40.0f * static_cast<float>(k) - 100.0f - shift;
+            const bool inside = first <= static_cast<i32>(k) && static_cast<i32>(k) < first + window;
+            w.u32(r + 4, inside ? 1 : 0).f32(r + 0x0C, 99.0f).f32(r + 0x10, y).f32(r + 0x14, 0.0f);
+            w.f32(r + 0x18, 99.0f).f32(r + 0x1C, y);
+            for (u32 o = 0x20; o <= 0x2C; o += 4) w.u32(r + o, 0);
+            w.u32(r + 0x30, 1);
+        }
+        return w;
+    }
     void clear_bulk() {
         for (u32 k = 0; k < 15; ++k)
             for (u32 o : {0x04u, 0x0Cu, 0x30u, 0x34u}) f.put32(kList + kShownRows + kRowBytes * k + o, 0);
@@ -134,7 +159,8 @@ TEST_F(RankingScreensTwins, ListScrollAgrees) {
         u32 rows;
         bool six;
         i32 first, amount;
-    } cases[] = {{10, false, 8, 1}, {7, false, 1, 1}, {7, true, 0, 0}, {6, false, 2, -2}, {15, true, 3, 3},
+        bool stated = false;  // the case whose whole difference is stated too
+    } cases[] = {{10, false, 8, 1}, {7, false, 1, 1, true}, {7, true, 0, 0}, {6, false, 2, -2}, {15, true, 3, 3},
                  {0, false, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, first " << c.first << " amount " << c.amount);
@@ -142,9 +168,14 @@ TEST_F(RankingScreensTwins, ListScrollAgrees) {
         clear_bulk();
         lay_out(n, c.rows, c.six, 1, 0);
         rk::list_scroll(n.list(), c.first, c.amount, false, n.sv);
+        if (c.stated) fill_scrolled_rows(c.rows);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x51CB70, kList, {static_cast<u32>(c.first), static_cast<u32>(c.amount)});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(bulk_state(), native_state(n));
+        if (c.stated) {
+            EXPECT_TRUE(diff.wrote(scrolled_rows(c.rows, c.first, c.six ? 6 : 5, 36.0f * c.amount)));
+        }
     }
 }
 
@@ -155,7 +186,8 @@ TEST_F(RankingScreensTwins, ListScrollBackAgrees) {
         u32 rows;
         bool six;
         i32 first, amount;
-    } cases[] = {{10, false, 0, 5}, {10, false, 5, 5}, {7, true, 1, 1}, {6, false, 2, -2}, {15, true, 3, 3},
+        bool stated = false;  // the case whose whole difference is stated too
+    } cases[] = {{10, false, 0, 5}, {10, false, 5, 5}, {7, true, 1, 1, true}, {6, false, 2, -2}, {15, true, 3, 3},
                  {0, false, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows, first " << c.first << " amount " << c.amount);
@@ -163,10 +195,16 @@ TEST_F(RankingScreensTwins, ListScrollBackAgrees) {
         clear_bulk();
         lay_out(n, c.rows, c.six, 1, 0);
         rk::list_scroll(n.list(), c.first, c.amount, true, n.sv);
+        if (c.stated) fill_scrolled_rows(c.rows);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x51CA90, kList, {static_cast<u32>(c.first), static_cast<u32>(c.amount)});
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(r.eax, c.rows == 0 ? (c.six ? 6u : 5u) : c.rows);
         EXPECT_EQ(bulk_state(), native_state(n));
+        // Moved down: the shift taken with the other sign.
+        if (c.stated) {
+            EXPECT_TRUE(diff.wrote(scrolled_rows(c.rows, c.first, c.six ? 6 : 5, -36.0f * c.amount)));
+        }
     }
 }
 
@@ -197,9 +235,19 @@ TEST_F(RankingScreensTwins, GhostCursorRestoreAgreesWithTheBoardsRestore) {
         n.globals[47] = c.network;
         f.put8(kScreen + 0x34, static_cast<std::uint8_t>(c.state));
         f.put8(0x7D68BC, c.network);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4CE5A0, kScreen,
                              {c.second, static_cast<u32>(c.top), static_cast<u32>(c.row), c.old_kind});
         EXPECT_EQ(r.removed, 16u);
+        // The first case's whole difference, which the twins' compare of
+        // the list's fields cannot give: the top, the cursor row and the
+        // highlight of the row they name (2 + 3); nothing else.
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                       .u32(kScreen + 0x2713C, 2)
+                                       .u32(0x690E7C, 3)
+                                       .u32(kList + kShownRows + kRowBytes * 5 + 0x34, 1)));
+        }
         if (c.native_refuses) {
             EXPECT_THROW(rk::board_restore(n.board(), n.sv, c.second != 0, c.top, c.row, static_cast<i32>(c.old_kind)),
                          rk::Fault);

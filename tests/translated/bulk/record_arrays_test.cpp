@@ -101,19 +101,22 @@ TEST_F(RecordArraysTest, ConstructedArraysBuildEachElementInsideTheRegistration)
 
 TEST_F(RecordArraysTest, ConstructedArraysWithNoElementsOrNoBlock) {
     for (const Constructed& c : {kConstructed[1], kConstructed[15]}) {
-        fill(0);
+        // A block of other bytes: no constructor runs, nothing is written,
+        // the registration unlinked.
+        fill(0xA5);
         asked.clear();
+        auto diff = test_support::GuestDiff::writable(f.memory);
         auto r = f.run(c.routine, 0, {0});
         EXPECT_EQ(r.eax, kBlock);
         EXPECT_EQ(asked, std::vector<std::uint32_t>{0});
-        EXPECT_EQ(f.u32(kBlock), 0u);  // no constructor ran
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no constructor ran";
         r = f.run(c.routine, 0, {0xFFFFFFFF});
         EXPECT_EQ(r.eax, kBlock);
-        EXPECT_EQ(f.u32(kBlock), 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a count below 1";
         answer = 0;
         r = f.run(c.routine, 0, {3});
         EXPECT_EQ(r.eax, 0u);
-        EXPECT_EQ(f.u32(rm::kTib), rm::kEndOfChain);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no block";
         answer = kBlock;
     }
     // The byte count wraps in 32 bits: 2^31 kind-3 records ask for 0 bytes.

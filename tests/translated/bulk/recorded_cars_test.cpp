@@ -390,15 +390,24 @@ TEST_F(RecordedCarsTest, OtherCarsHoldBeforeTheStartThenPlayAndFade) {
         putf(kOther + 2920, 0.5f);
         f.put32(kCounters + 8, 7);
         countdowns = s.countdowns;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4A7C50, 0, {kOther});
-        EXPECT_EQ(f.u32(kOther + 3164), 0x11110000 | s.bit_after);
-        EXPECT_EQ(f.u32(kCounters + 8), s.plays ? 8u : 7u);
         EXPECT_EQ(f.calls_to(kCountdown).size(), s.plays ? 2u : 1u);
+        // Held: the bit and the fade level 0 alone. Played: the bit, slot 2's
+        // counter, the record's pose and the fade a step towards the near
+        // bound (both cars at course place 0: two counts or fewer apart).
+        test_support::GuestWrites wrote;
+        if (s.bit_after != s.bit_before) wrote.u32(kOther + 3164, 0x11110000 | s.bit_after);
         if (!s.plays) {
-            EXPECT_EQ(fl(kOther + 2920), 0.0f);
+            EXPECT_TRUE(diff.wrote(wrote.f32(kOther + 2920, 0.0f)));
             EXPECT_EQ(f.calls.size(), 1u);
             continue;
         }
+        wrote.u32(kCounters + 8, 8);
+        for (std::uint32_t i = 0; i < 3; ++i) wrote.f32(kOther + 20 + 4 * i, recorded[i]);
+        wrote.u16(kOther + 44, 0x1111).u16(kOther + 46, 0xC222).u16(kOther + 48, 0x3333);
+        wrote.f32(kOther + 2920, 0.5f - kStep);
+        EXPECT_TRUE(diff.wrote(wrote));
         EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kCountdown, kCountdown, kPlay, kDisplay, kIdentity}));
         EXPECT_EQ(f.calls_to(kPlay)[0].args[1], 2u);
         EXPECT_EQ(f.calls_to(kPlay)[0].args[2], 7u);
@@ -421,10 +430,20 @@ TEST_F(RecordedCarsTest, OtherCarsHoldBeforeTheStartThenPlayAndFade) {
         place_car(kOther, 9);
         f.memory.put16(kOther + 608, c.car);
         f.memory.put16(player + 608, c.lead_of_player);
+        // The fade level's neighbours filled, so a store wider than it shows.
+        f.put32(kOther + 2916, 0x5A5A5A5A), f.put32(kOther + 2924, 0x5A5A5A5A);
         putf(kOther + 2920, c.before);
         countdowns = {20};
+        const std::uint32_t played = f.u32(kCounters + 4);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4A7C50, 0, {kOther});
-        EXPECT_EQ(fl(kOther + 2920), static_cast<float>(c.after));
+        // Slot 1's counter, the record's pose, the fade level; nothing else.
+        test_support::GuestWrites wrote;
+        wrote.u32(kCounters + 4, played + 1);
+        for (std::uint32_t i = 0; i < 3; ++i) wrote.f32(kOther + 20 + 4 * i, recorded[i]);
+        wrote.u16(kOther + 44, 0x1111).u16(kOther + 46, 0xC222).u16(kOther + 48, 0x3333);
+        if (c.after != c.before) wrote.f32(kOther + 2920, c.after);
+        EXPECT_TRUE(diff.wrote(wrote));
     }
 }
 
@@ -433,9 +452,20 @@ TEST_F(RecordedCarsTest, EndOfRecordClosesTheSlotAndTheTickGoesOn) {
     playback = 0;
     place_car(kOther, 10);
     countdowns = {20};
+    putf(kOther + 2920, 0.5f);
+    const std::uint32_t played = f.u32(kCounters + 8);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4A7C50, 0, {kOther});
     EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kCountdown, kCountdown, kPlay, kClose, kDisplay, kIdentity}));
     EXPECT_EQ(f.calls_to(kClose)[0].args[0], 10u);
+    // The tick goes on after the close: slot 2's counter, the last pose,
+    // the fade a step towards the near bound; the slot's closing is the
+    // event control's.
+    test_support::GuestWrites wrote;
+    wrote.u32(kCounters + 8, played + 1);
+    for (std::uint32_t i = 0; i < 3; ++i) wrote.f32(kOther + 20 + 4 * i, recorded[i]);
+    wrote.u16(kOther + 44, 0x1111).u16(kOther + 46, 0xC222).u16(kOther + 48, 0x3333).f32(kOther + 2920, 0.5f - kStep);
+    EXPECT_TRUE(diff.wrote(wrote));
 
     f.calls.clear();
     place_car(kOther, 12);

@@ -215,6 +215,21 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     EXPECT_EQ(live().size(), dropped.size() + 2 + 2 + 24 * 2);
 }
 
+// `ranges` less the bytes of one block.
+test_support::GuestRanges without(const test_support::GuestRanges& ranges, std::uint32_t at, std::uint32_t bytes) {
+    test_support::GuestRanges out;
+    for (const auto& [from, n] : ranges.ranges) {
+        const std::uint64_t end = std::uint64_t{from} + n, cut_end = std::uint64_t{at} + bytes;
+        if (cut_end <= from || at >= end) {
+            out.ranges.push_back({from, n});
+            continue;
+        }
+        if (at > from) out.ranges.push_back({from, at - from});
+        if (cut_end < end) out.ranges.push_back({static_cast<std::uint32_t>(cut_end), static_cast<std::uint32_t>(end - cut_end)});
+    }
+    return out;
+}
+
 // The UI resources of the record, in address order: 15, 31, then one.
 std::vector<std::uint32_t> ui_resources() {
     std::vector<std::uint32_t> out;
@@ -239,6 +254,11 @@ TEST_F(RequestLifeCycleTest, ReleaseTwiceFreesOnce) {
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         f.calls.clear();
+        // Every writable byte but the blocks the release frees (their bytes,
+        // the objects' and the nodes' own, are the list code's to leave).
+        test_support::GuestRanges kept = test_support::GuestRanges::writable(f.memory);
+        for (const std::uint32_t block : live()) kept = without(kept, block, heap.size_of(block));
+        const test_support::GuestDiff diff(f.memory, kept);
         const auto r = f.run(0x46C230, 0x0BAD, {0}, 0x5555);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, 0x8055u) << "the last unload's answer";
@@ -253,20 +273,50 @@ TEST_F(RequestLifeCycleTest, ReleaseTwiceFreesOnce) {
         expected.push_back({kUnload, kAnyEcx, {0x8054}});
         EXPECT_EQ(log_without({kFree, kDestroy}, expected), expected);
         EXPECT_EQ(f.calls_to(kDestroy).size(), pass == 0 ? 24u : 0u);
-        for (const std::uint32_t file : {kCourseFile, kScriptFile}) {
-            EXPECT_EQ(field(file), 0u);
-            EXPECT_EQ(field(file + 4), 0u);
-            EXPECT_EQ(field(file + 8), 1u);
+        // The first pass: both files emptied, the lists, the kind-24 object,
+        // the mode, the word +0x164, the category, the bank state and the
+        // banks' word cleared (the bank count was 0 already, the ambient
+        // bank is kept); the second finds them so and writes nothing.
+        test_support::GuestWrites wrote;
+        if (pass == 0) {
+            for (const std::uint32_t file : {kCourseFile, kScriptFile})
+                wrote.u32(rm::field(file), 0).u32(rm::field(file + 4), 0).u32(rm::field(file + 8), 1);
+            for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kModeWord, 0x164u, kActiveCategory,
+                                          kBankState})
+                wrote.u32(rm::field(o), 0);
+            wrote.u16(rm::field(kBanks), 0);
         }
-        for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kModeWord, 0x164u, kActiveCategory,
-                                      kBankState, kBankCount})
-            EXPECT_EQ(field(o), 0u) << std::hex << o;
+        EXPECT_TRUE(diff.wrote(wrote));
+        EXPECT_EQ(field(kBankCount), 0u);
         EXPECT_TRUE(live().empty()) << "everything the manager held is freed";
     }
 }
 
+// The writes of a reset with flag 1 (everything forgotten) over a record
+// that held other words.
+test_support::GuestWrites full_reset() {
+    test_support::GuestWrites w;
+    for (const Word& x : reset_words()) w.u32(rm::field(x.offset), x.value);
+    w.u8(kManager + 0x7588, 0);
+    for (const std::uint32_t o : {kObjectList, kRequestList, kKind24Object, kCourseFile, kCourseFile + 4, kScriptFile,
+                                  kScriptFile + 4, kStageToken, kCourseId, 0x144u, kActiveCategory, kTimePrevious,
+                                  kTimeNow, kTimeDelta})
+        w.u32(rm::field(o), 0);
+    w.u32(rm::field(kCourseFile + 8), 1).u32(rm::field(kScriptFile + 8), 1).u32(rm::field(kRequestedToken), 0xFFFFFFFF);
+    return w;
+}
+
 TEST_F(RequestLifeCycleTest, ConstructionAndDestructionLinkTheirFrame) {
+    // A record of other words: the constructor's full reset and its clear
+    // of the mode show whole, and nothing else of the record is written
+    // (its resources' constructors are stand-ins here).
+    for (std::uint32_t o = 0; o < kManagerBytes; o += 4) f.put32(kManager + o, 0xC0DE0000 + o);
+    const auto built = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(kConstruct, kManager, {}, 0x5555);
+    EXPECT_TRUE(built.wrote(full_reset().u32(rm::field(kModeWord), 0)));
+    // The words it left back to a fresh record's zeros for the rest.
+    for (std::uint32_t o = 0; o < kManagerBytes; o += 4)
+        if (f.u32(kManager + o) == 0xC0DE0000 + o) f.put32(kManager + o, 0);
     EXPECT_EQ(r.eax, kManager);
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kArrayMake, kAnyEcx, {kManager + 0x5828, 160, 15, kUiMake, kUiReset}},
@@ -337,7 +387,13 @@ TEST_F(CategoryTablesTest, ReleasesBlocksValuesAndStorageInTheTablesOrder) {
     header(kF, 3, 0);
     const std::uint32_t f_keys[] = {5, 7, 9};
     for (std::uint32_t i = 0; i < 3; ++i) f.put32(entries(kF) + 8 * i, f_keys[i]), f.put32(entries(kF) + 8 * i + 4, 0x500 + i);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kTables, 0, {}).removed, 0u);
+    // Every table's header zeroed (D's and E's were empty already); the
+    // entries are the stand-ins' and stay.
+    test_support::GuestWrites wrote;
+    for (const std::uint32_t t : {kA, kB, kC, kF}) wrote.u32(t, 0).u32(t + 8, 0).u32(t + 12, 0);
+    EXPECT_TRUE(diff.wrote(wrote));
     const auto deletes = f.calls_to(kDelete);
     ASSERT_EQ(deletes.size(), 4u);
     EXPECT_EQ(deletes[0].args[0], blocks[2]) << "B first";
@@ -368,6 +424,7 @@ TEST_F(CategoryTablesTest, StorageGoesInTheOrderABCEDF) {
     f.put32(storage[kC] + 0x80, 0xC0C0);
     f.put32(storage[kD] + 0x80, 0x1111);  // D's chain word lies at +0x100
     f.put32(storage[kD] + 0x100, 0xD0D0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kTables, 0, {});
     const std::vector<Logged> expected = {
         {0x4F1460, 0xA0A0, {1}}, {kFree, kAnyEcx, {storage[kA]}}, {kFree, kAnyEcx, {storage[kB]}},
@@ -375,13 +432,18 @@ TEST_F(CategoryTablesTest, StorageGoesInTheOrderABCEDF) {
         {kFree, kAnyEcx, {storage[kE]}}, {0x4F1490, 0xD0D0, {1}}, {kFree, kAnyEcx, {storage[kD]}},
         {0x4F1650, storage[kF], {}}, {kFree, kAnyEcx, {storage[kF]}}};
     expect_log(expected);
-    for (const std::uint32_t t : tables)
-        for (std::uint32_t o = 0; o < 16; o += 4) EXPECT_EQ(f.u32(t + o), 0u) << std::hex << t << "+" << o;
+    // Every header zeroed (their counts were 0 already); the freed
+    // storage's bytes left as they were.
+    test_support::GuestWrites wrote;
+    for (const std::uint32_t t : tables) wrote.u32(t + 4, 0).u32(t + 8, 0).u32(t + 12, 0);
+    EXPECT_TRUE(diff.wrote(wrote));
     EXPECT_TRUE(live().empty());
-    // Released tables: a second release calls nothing.
+    // Released tables: a second release calls nothing and writes nothing.
     f.calls.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(kTables, 0, {});
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 }  // namespace VLR_UNITY_ID

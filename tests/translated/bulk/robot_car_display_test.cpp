@@ -91,10 +91,12 @@ TEST_F(RobotCarDisplayTest, RobotDisplayAndItsFlags) {
     for (const Case& c : {Case{0x8000, true}, Case{0x0000, false}, Case{0x8008, false}, Case{0x8004, true}, Case{0x800C, true}}) {
         SCOPED_TRACE(c.flags);
         f.put32(kRobot + 4, c.flags);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = run(0x487910, {kRobot});
         EXPECT_EQ(r.removed, 0u);
         const auto d = run(0x514AC0, {kRobot}, display);
         EXPECT_EQ(d.removed, 4u) << "the argument popped whether drawn or not";
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the display and the draw write nothing of their own";
         if (!c.drawn) {
             EXPECT_TRUE(f.calls.empty());
             continue;
@@ -201,8 +203,11 @@ TEST_F(RobotCarDisplayTest, ReflectionTextures) {
     f.image32(0x5B3CB8, {0xFFFFFFFF, 0x999, 2, 0x60002, 5, 0x60005, 0, 0x60000});
     f.put32(0x799D18, kCar);
     f.put8(kCar + 17, 7);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x46BB90);
     EXPECT_EQ(set_slots({7}), (std::vector<std::uint32_t>{0x50007}));
+    // The texture table's entry alone.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kTextures + 4 * 7, 0x7E7E0000)));
 
     struct Case {
         std::vector<bool> loaded;
@@ -224,10 +229,14 @@ TEST_F(RobotCarDisplayTest, ReflectionTextures) {
         f.put32(0x780258, c.mode);
         banks.clear();
         f.write(kTextures, std::vector<std::uint8_t>(0x100, 0));
+        diff = test_support::GuestDiff::writable(f.memory);
         run(0x477ED0);
         std::vector<std::uint32_t> indexes;
         for (const std::uint32_t slot : c.set) indexes.push_back(slot & 0xFFFF);
         EXPECT_EQ(set_slots(indexes), c.set);
+        test_support::GuestWrites wrote;
+        for (const std::uint32_t n : indexes) wrote.u32(kTextures + 4 * n, 0x7E7E0000);
+        EXPECT_TRUE(diff.wrote(wrote)) << "the set entries alone";
         EXPECT_EQ(f.calls_to(kLoaded).size(), 44u);
     }
 }
@@ -281,13 +290,23 @@ TEST_F(RobotCarDisplayTest, PoseWalks) {
 
     // No skeleton: the factor written, the mode 2 and back, nothing walked.
     f.put32(0x85B2E8, 7);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B650, {0, bits(4.0f), bits(0.25f)});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.memory.f32(0x85B2BC), 0.25f);
-    EXPECT_EQ(f.u32(0x85B2E8), 0u);
-    EXPECT_EQ(f.memory.f32(0x85B2D4), 9.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x85B2BC, 0.25f).u32(0x85B2E8, 0)))
+        << "the motion words at 0x85B2D4 kept";
 
+    // The mode word holds another value before each walk, so its store of
+    // 0 shows.
+    f.put32(0x85B2E8, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B650, {kBlock, bits(4.0f), bits(0.75f)});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(0x85B2BC, 0.75f)
+                               .f32(0x85B2D4, 0.0f)
+                               .f32(0x85B2D8, 0.0f)
+                               .f32(0x85B2DC, 0.0f)
+                               .u32(0x85B2E8, 0)));
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{0x409F30, 0x51B420, kPop}));
     EXPECT_EQ(std::vector<std::uint32_t>(f.calls[1].args, f.calls[1].args + 3),
               (std::vector<std::uint32_t>{0x0C5F0000, bits(2.0f), 0x8001}));
@@ -298,16 +317,23 @@ TEST_F(RobotCarDisplayTest, PoseWalks) {
 
     modes.clear();
     f.put32(0x85B2E8, 2);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B6D0, {0, bits(1.0f)});
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(f.u32(0x85B2E8), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85B2E8, 0)));
+    f.put32(0x85B2E8, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B6D0, {kBlock, bits(1.0f)});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85B2E8, 0)));
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{0x409F30, 0x51B420, kPop}));
     EXPECT_EQ(f.calls[1].args[1], bits(0.5f));
     EXPECT_EQ(modes, (std::vector<std::uint32_t>{0, 0}));
 
     modes.clear();
+    f.put32(0x85B2E8, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     run(0x51B3F0, {kBlock});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85B2E8, 0)));
     EXPECT_EQ(order(), (std::vector<std::uint32_t>{0x51B260}));
     EXPECT_EQ(f.calls[0].args[0], 0x0C5F0000u);
     EXPECT_EQ(modes, (std::vector<std::uint32_t>{4}));

@@ -194,11 +194,12 @@ TEST_F(RobotRecordsTest, HandSettersFollowTheRobotsTables) {
             }
         }
     }
-    // Closed hand 13: no hands, EAX -1.
+    // Closed hand 13: no hands, EAX -1; the two ids alone written.
+    f.put32(kRecord + 88, 0xAAAA), f.put32(kRecord + 92, 0xBBBB);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x513A30, kRecord, {13}, 0);
     EXPECT_EQ(r.eax, 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kRecord + 88), 0xFFFFFFFFu);
-    EXPECT_EQ(f.u32(kRecord + 92), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRecord + 88, 0xFFFFFFFF).u32(kRecord + 92, 0xFFFFFFFF)));
 }
 
 TEST_F(RobotRecordsTest, PairTableBySignedLowByte) {
@@ -208,6 +209,7 @@ TEST_F(RobotRecordsTest, PairTableBySignedLowByte) {
     } cases[] = {{0x302, 2}, {2, 2}, {0xFF, -1}, {0xFFFFFF80, -128}, {0x123, 35}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arg);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         auto r = f.run(0x513730, 0, {c.arg});
         EXPECT_EQ(r.eax, static_cast<std::uint32_t>(0x1000 + c.i));
         EXPECT_EQ(r.removed, 0u);
@@ -215,6 +217,7 @@ TEST_F(RobotRecordsTest, PairTableBySignedLowByte) {
         EXPECT_EQ(r.eax, static_cast<std::uint32_t>(c.i));
         EXPECT_EQ(r.st0, static_cast<double>(static_cast<float>(c.i) / 4));
         EXPECT_EQ(r.fpu_top, 7u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "readers";
     }
 }
 
@@ -222,7 +225,9 @@ TEST_F(RobotRecordsTest, DrawWrapperAndSlotBlocks) {
     constexpr std::uint32_t kRequest = 0x857990;
     f.put32(kRequest, 2);
     f.stand_in(kDraw, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0xD4Au; });
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x514C10, 0, {kRequest});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the wrapper writes nothing of its own";
     EXPECT_EQ(r.eax, 0xD4Au);
     EXPECT_EQ(r.removed, 0u);
     ASSERT_EQ(f.calls_to(kDraw).size(), 1u);
@@ -259,7 +264,9 @@ protected:
 };
 
 TEST_F(BoneMarkersTest, EveryBoneTheMaskLeavesIn) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x514700, 0, {kSet}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the markers are the draws': the pass writes nothing";
     std::vector<std::uint32_t> bones;
     for (const PcRaceCall& c : f.calls_to(kMultiply)) bones.push_back((c.args[0] - kBones) / 848);
     std::vector<std::uint32_t> want;

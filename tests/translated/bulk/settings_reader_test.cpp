@@ -51,6 +51,13 @@ protected:
     std::int32_t i32(std::uint32_t a) const { return static_cast<std::int32_t>(f.u32(a)); }
 };
 
+// The window as a refill leaves it: the bytes read, zero past them.
+std::vector<std::uint8_t> window_of(const std::string& read) {
+    std::vector<std::uint8_t> w(read.begin(), read.end());
+    w.resize(2048, 0);
+    return w;
+}
+
 TEST_F(SettingsTest, KeysNeedWhitespaceAroundTheEqualsSign) {
     const std::string text = "ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
                              "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n";
@@ -94,9 +101,22 @@ TEST_F(SettingsTest, TheLimitedKeyKeepsZeroToFive) {
     for (const Case& c : cases) {
         f.put32(kFileWord, 0);
         f.put32(0x740CA0, 0x99);
-        file(std::string("Limited8 = ") + c.value + "\n");
+        const std::string text = std::string("Limited8 = ") + c.value + "\n";
+        file(text);
+        f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+        f.put32(kOffset, 0x5A5A5A5A);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(read(), 1) << c.value;
-        EXPECT_EQ(i32(0x740CA0), c.stored) << c.value;
+        // The limited value (0 outside 0 to 5), the file word, and the
+        // reader's words as the end of the file leaves them.
+        const auto size = static_cast<std::uint32_t>(text.size());
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(0x740CA0, static_cast<std::uint32_t>(c.stored))
+                                   .u32(kFileWord, test_support::SettingsFileEntries::kHandle)
+                                   .u32(kOffset, size)
+                                   .u32(kPosition, size)
+                                   .bytes(kWindow, window_of(""))))
+            << c.value;
     }
 }
 
@@ -121,13 +141,6 @@ TEST_F(SettingsTest, AMissingValueFailsTheReadAndKeepsWhatWasStored) {
     f.put32(kFileWord, 0);
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(f.u32(kFileWord), 0u);
-}
-
-// The window as a refill leaves it: the bytes read, zero past them.
-std::vector<std::uint8_t> window_of(const std::string& read) {
-    std::vector<std::uint8_t> w(read.begin(), read.end());
-    w.resize(2048, 0);
-    return w;
 }
 
 TEST_F(SettingsTest, TheRefillCutsAtTheLastSeparatorAndKeepsAChunkWithoutOneWhole) {
@@ -189,15 +202,25 @@ TEST_F(SettingsTest, AWindowWithoutASeparatorEndsInANul) {
     file(text);
     f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
     f.put32(kOffset, 0);
+    f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+    f.put32(kPosition, 7);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u32(kLength), 2047u);
-    EXPECT_EQ(f.u32(kOffset), 2047u);
-    EXPECT_EQ(f.u8(kWindow + 2046), 'a');
-    EXPECT_EQ(f.u8(kWindow + 2047), 0u);
+    // All but the last byte kept, a NUL over it.
+    std::vector<std::uint8_t> first = window_of(text.substr(0, 2048));
+    first[2047] = 0;
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().bytes(kWindow, first).u32(kLength, 2047).u32(kOffset, 2047).u32(kPosition, 0)));
+    f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+    f.put32(kPosition, 7);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
-    EXPECT_EQ(f.u8(kWindow), 'z') << "the cut byte is read again";
-    EXPECT_EQ(f.u32(kLength), 53u);
-    EXPECT_EQ(f.u32(kOffset), 2100u);
+    // The cut byte read again, first; the rest kept whole.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(kWindow, window_of(text.substr(2047)))
+                               .u32(kLength, 53)
+                               .u32(kOffset, 2100)
+                               .u32(kPosition, 0)));
 }
 
 // Tokens come from the valid part of the window only: a long token and the
@@ -279,10 +302,25 @@ TEST_F(SettingsTest, TheIntegerReaderAnswersAlOneOrEaxZero) {
     file("12abc");
     f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
     f.block(0x0C100000, 4);
+    f.put32(kOffset, 0);
+    f.write(kWindow, std::vector<std::uint8_t>(2048, 0xCC));
+    f.put32(kLength, 0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4304B0, 0, {0x0C100000}, 0xFFFFFF00);
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(0x0C100000), 12u);
+    // The value, and the token reader's refill: the window kept whole (it
+    // ends with the file), the position past the token's end.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x0C100000, 12)
+                               .bytes(kWindow, window_of("12abc"))
+                               .u32(kLength, 5)
+                               .u32(kOffset, 5)
+                               .u32(kPosition, 6)));
+    // No token: nothing stored; the refill at the end zero-fills the window
+    // and empties the length.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4304B0, 0, {0x0C100000}, 0xFFFFFFFF).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(kWindow, window_of("")).u32(kLength, 0)));
 }
 
 }  // namespace VLR_UNITY_ID

@@ -55,8 +55,15 @@ TEST_F(SoundCreationTest, PrimaryFormatIsSetAndThePrimaryBufferLetGo) {
         if (c.create != kOk) answers[kCreateBuffer] = c.create;
         if (c.set_format != kOk) answers[kSetFormat] = c.set_format;
         f.registers.ebx = 2, f.registers.esi = 16, f.registers.edi = 44100;
+        const u32 next_buffer = snd::kBuffers + 16 * made;  // where the fake device makes its next buffer
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x411BD0, 0, {kDeviceRecord});
         EXPECT_EQ(r.eax, c.result) << c.name;
+        // The description and the format are the routine's stack's: of the
+        // guest only the fake device's primary buffer object, when made.
+        test_support::GuestWrites wrote;
+        if (!c.no_device && c.create == kOk) wrote.u32(next_buffer, snd::kTable);
+        EXPECT_TRUE(diff.wrote(wrote)) << c.name;
         EXPECT_EQ(r.removed, 4u);
         std::vector<u32> methods;
         for (const ComCall& x : com) methods.push_back(x.offset);
@@ -94,6 +101,7 @@ TEST_F(SoundCreationTest, SoundOfSeveralVoicesOverAnImageInMemory) {
         com.clear(), descriptions.clear(), f.calls.clear();
         f.put32(kResult, 0xEEEEEEEE);
         const auto before = live();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x411CD0, c.kind,
                              {kDeviceRecord, c.result_at, c.data, 4096, kFormat, c.flags, 1, 2, 3, 4, c.count});
         EXPECT_EQ(r.eax, c.result) << c.name;
@@ -102,7 +110,12 @@ TEST_F(SoundCreationTest, SoundOfSeveralVoicesOverAnImageInMemory) {
         EXPECT_EQ(calls_of(kDuplicate).size(), c.duplicates) << c.name;
         EXPECT_EQ(f.u32(kTib), 0xFFFFFFFFu) << "the exception frame is unlinked";
         if (c.result != kOk) {
-            EXPECT_EQ(f.u32(kResult), 0xEEEEEEEEu);
+            // Refused before any allocation: the result word and all else
+            // kept. Another kind is refused after its temporary array, whose
+            // freed block keeps what was written into it.
+            if (c.kind != 2) {
+                EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.name;
+            }
             EXPECT_EQ(live(), before) << c.name << ": nothing kept";
             if (c.kind != 2) {
                 EXPECT_TRUE(f.calls_to(kNewArray).empty()) << c.name << ": refused before any allocation";
@@ -171,13 +184,17 @@ TEST_F(SoundCreationTest, StreamingSoundOverANamedFile) {
         f.put32(kResult, 0xEEEEEEEE);
         const auto before = live();
         f.registers.edx = kDeviceRecord;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x411F60, 4, {c.result_ptr, c.name_ptr, c.kind, 0x80, 9, 8, 7, 6, 2048});
         EXPECT_EQ(r.eax, c.result) << c.name;
         EXPECT_EQ(r.removed, 36u);
         if (c.result != kOk) {
             EXPECT_EQ(live(), before) << c.name << ": nothing kept";
-            if (c.result_ptr != 0) {
-                EXPECT_EQ(f.u32(kResult), 0xEEEEEEEEu);
+            // Refused before any allocation: the result word and all else
+            // kept. A refused buffer comes after the file record, whose freed
+            // block keeps its destructor's table word.
+            if (!c.create_fails) {
+                EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.name;
             }
             continue;
         }

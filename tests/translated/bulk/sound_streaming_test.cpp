@@ -179,9 +179,19 @@ TEST_F(SoundStreamingTest, PollRefillsOnceTheCursorHasPassed) {
         f.put32(kRecord + 52, c.refill_at);
         f.put8(kGame + 280, c.guarded ? 1 : 0);
         cursor = c.cursor;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(poll(1), c.result) << c.name;
         EXPECT_EQ(calls_of(kLock).size(), c.refills ? 1u : 0u) << c.name;
-        EXPECT_EQ(field(52), c.refills ? (c.refill_at + kChunk) % kBytes : c.refill_at) << c.name;
+        // Not due: nothing written. Due: the refill's first chunk from the
+        // file, its write offset, cursor and progress (all from 0), and the
+        // next refill position a chunk on.
+        test_support::GuestWrites wrote;
+        if (c.refills) {
+            wrote.bytes(area_of[b], std::vector<std::uint8_t>(pcm.begin(), pcm.begin() + kChunk));
+            wrote.u32(kRecord + 44, kChunk).u32(kRecord + 32, c.cursor).u32(kRecord + 36, c.cursor);
+            wrote.u32(kRecord + 52, (c.refill_at + kChunk) % kBytes);
+        }
+        EXPECT_TRUE(diff.wrote(wrote)) << c.name;
     }
     // A failing position in the refill: the write offset stays, the poll
     // still moves on.

@@ -2,6 +2,7 @@
 // the playing test and the setters, one voice or all, with the results
 // OR-ed and the records without a voice array.
 #include "sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -39,14 +40,18 @@ protected:
 };
 
 TEST_F(SoundVoicesTest, FindStopAndPlayingTest) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run_esi(0x412700, 0), 1u);
-    EXPECT_EQ(f.u32(kRecord + 24), 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRecord + 24, 1))) << "the free voice's index alone";
     status[v[1]] = 1;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run_esi(0x412700, 0), 0xFFFFFFFFu) << "every voice with a buffer plays";
-    EXPECT_EQ(f.u32(kRecord + 24), 1u) << "+24 kept";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "+24 kept";
     status[v[1]] = 4;
     answers[kGetStatus] = kFail;  // the cleared word reads as silent
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run_esi(0x412700, 0), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kRecord + 24, 0)));
     answers.clear();
 
     struct Case {
@@ -58,10 +63,12 @@ TEST_F(SoundVoicesTest, FindStopAndPlayingTest) {
     status[v[0]] = 1, status[v[3]] = 5;
 
     com.clear();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run_esi(0x412930, 1), kOk);
     EXPECT_TRUE(calls_of(kStop).empty()) << "a silent voice is not stopped";
     EXPECT_EQ(run_esi(0x412930, 3), kOk);
     EXPECT_EQ(objects(kStop), std::vector<u32>{v[3]});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "stop writes nothing of the record";
     // All voices: every buffer word asked, results OR-ed (voice 2's word
     // is 0: the trusted records always hold one, so it gets a fake).
     const u32 array = f.u32(kRecord + 4);
@@ -106,9 +113,11 @@ TEST_F(SoundVoicesTest, SettersNeedTheirControlAndReachOnlyPlayingVoicesForAll) 
     } setters[] = {{0x412B60, 0x80, kSetVolume}, {0x412BE0, 0x20, kSetFrequency}, {0x412C60, 0x40, kSetPan}};
     for (const Case& c : setters) {
         std::map<u32, u32>& values = c.offset == kSetVolume ? volume : c.offset == kSetPan ? pan : frequency;
-        // Without the flag: E_FAIL for any index, nothing called.
+        // Without the flag: E_FAIL for any index, nothing called. No setter
+        // writes guest memory: the values are the buffers'.
         f.put32(kRecord + 20, 0xE0 & ~c.control);
         com.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         for (const u32 which : {0u, 0xFFFFFFFFu}) {
             const auto r = f.run(c.routine, kRecord, {1234}, which);
             EXPECT_EQ(r.eax, kFail);
@@ -130,6 +139,9 @@ TEST_F(SoundVoicesTest, SettersNeedTheirControlAndReachOnlyPlayingVoicesForAll) 
         EXPECT_EQ(values[v[0]], 333u);
         EXPECT_EQ(values[v[3]], 333u);
         EXPECT_EQ(values[v[1]], 111u);
+        f.put32(kRecord + 20, 0xE0 & ~c.control);  // the flags as the diff began
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << c.routine;
+        f.put32(kRecord + 20, 0xE0);
     }
     // A record without a voice array and the flag set: nothing plays.
     f.put32(kRecord + 4, 0);

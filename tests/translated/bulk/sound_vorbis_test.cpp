@@ -211,6 +211,7 @@ TEST_F(VorbisFileTest, DestructorFreesTheFormatAndClearsTheDecoder) {
         EXPECT_EQ(f.u16(format + 2), 1u);
         EXPECT_EQ(f.u16(format + 12), 2u);
         EXPECT_EQ(f.u32(format + 8), 11025u * 2);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x413910, rec, {flags});
         EXPECT_EQ(r.eax, rec);
         EXPECT_EQ(r.removed, 4u);
@@ -218,12 +219,9 @@ TEST_F(VorbisFileTest, DestructorFreesTheFormatAndClearsTheDecoder) {
         std::vector<u32> freed;
         for (const auto& c : f.calls_to(kFree)) freed.push_back(c.args[0]);
         EXPECT_EQ(freed, (flags ? std::vector<u32>{format, rec} : std::vector<u32>{format}));
-        if (!flags) {
-            EXPECT_EQ(f.u32(rec), kFileBaseTable);
-        }
-        if (!flags) {
-            EXPECT_EQ(f.u32(rec + 4), 0u);
-        }
+        // The base's table and the format pointer cleared, freed or not (the
+        // heap keeps a freed block's bytes); the stream's handle kept.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(rec, kFileBaseTable).u32(rec + 4, 0)));
     }
 }
 

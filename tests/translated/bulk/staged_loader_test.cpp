@@ -3,6 +3,7 @@
 // waiting points; the loading list served first; the arguments and guest
 // effects of the stages that have some; and the cases the native
 // frontend's loader of the same address answers too, run through both.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -181,6 +182,15 @@ TEST_F(StagedLoaderTest, EachStageWaitsOrRunsOn) {
         a = c.a;
         EXPECT_EQ(step(c.from), c.to);
         EXPECT_EQ(called(), c.calls);
+        // A stage that waits keeps its number and writes nothing but what a
+        // table read it repeats leaves (the read's marks at the table's ends).
+        if (c.to == c.from) {
+            test_support::GuestWrites wrote;
+            if (std::find(c.calls.begin(), c.calls.end(), kRead) != c.calls.end())
+                wrote.u32(kTable, 0xDA7A0001).u32(kTable + 176 * 128 - 4, 0xDA7A0080);
+            EXPECT_TRUE(before->wrote(wrote));
+            f.write(kTable, std::vector<std::uint8_t>(176 * 128, 0));
+        }
     }
 }
 
@@ -210,10 +220,13 @@ TEST_F(StagedLoaderTest, ALoadingObjectHoldsTheStagesUntilItFinishes) {
         EXPECT_EQ(step(4), 4u);
         EXPECT_EQ(called(), Calls{kControl});
         EXPECT_EQ(f.calls.at(0).ecx, object(5));
+        EXPECT_TRUE(before->wrote(test_support::GuestWrites())) << "held: nothing written";
     }
-    // Finished: released and unlisted; the stage runs on the next call.
+    // Finished: released and unlisted (by the runtime's own routines,
+    // stand-ins here); the stage runs on the next call.
     EXPECT_EQ(step(4), 4u);
     expect_log({{kControl, object(5), {}}, {kRelease, kRecord, {object(5)}}, {kListRemove, kList, {0}}});
+    EXPECT_TRUE(before->wrote(test_support::GuestWrites()));
     // Stages 0 to 2 do not look at the list; 3 and above do.
     controls = {1, 1};
     EXPECT_EQ(step(2), 4u);

@@ -17,6 +17,7 @@
 #include "support/network_twin_cases.h"
 #include "tests/frontend/widget_fixture.h"
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test::lan_host_screens_tests {
 namespace {
@@ -564,7 +565,9 @@ TEST_P(LanHostScreensTest, SettingTextAnswersItsBaseInEdx) {
     const std::uint32_t screen = kScreensRecords;
     f.put32(screen + 0x4AC, 7);
     f.put32(screen + 0x4B0, 5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4EDE20, screen, {1});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the text is only read";
     EXPECT_EQ(r.eax, 5u);
     EXPECT_EQ(r.edx, 0u);
     f.put32(screen + 0x4AC, 2);
@@ -602,13 +605,19 @@ TEST_P(LanHostScreensTest, ALongTextKeepsNinetyNineCharacters) {
         }
         return c.args[0];
     });
+    // The label's bytes patterned, so that each write shows and a write
+    // beside a field does too.
+    for (std::uint32_t o = 0; o < 0x8C; ++o)
+        if (o < 0x0C || o >= 0x10) f.put8(label + o, 0xA5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4EDD50, label, {text}).removed, 4u);
     EXPECT_EQ(measured, std::vector<std::uint32_t>{256});
-    EXPECT_EQ(f.u32(label + 0x10), 7u * 120);
-    EXPECT_EQ(f.u32(label + 0x18), 120u);
-    EXPECT_EQ(f.u32(label + 0x0C), 0xFFFFFFF3u);
-    for (std::uint32_t i = 0; i < 99; ++i) ASSERT_EQ(f.u8(label + 0x24 + i), static_cast<std::uint8_t>(t[i])) << i;
-    EXPECT_EQ(f.u8(label + 0x87), 0u);
+    // The width and length of the whole text, its first 99 characters and
+    // a closing zero: nothing else, the scroll offset kept.
+    std::vector<std::uint8_t> kept(t.begin(), t.begin() + 99);
+    kept.push_back(0);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(label + 0x10, 7u * 120).u32(label + 0x18, 120u).bytes(label + 0x24, kept)));
 }
 
 // The image drawn at its position truncated toward zero; outside the

@@ -388,11 +388,21 @@ TEST_F(NetcarContactsTest, VelocityExchangeBandsWeightsAndBoostMatchTheTwin) {
     f.put32(0x78024C, 0);
     car(A, {0, 0, 0}, {0, 0, 2}), car(B, {0, 0, 3}, {0, 0, -2});
     f.put32(A + 4, 0), f.put32(B + 4, 0);
+    putf(A + 452, 9.0f), putf(B + 452, 9.0f);
     f.registers.edi = B;
+    const auto diff = watch();
     f.run(0x4F7BF0, 0, {}, A);
-    EXPECT_EQ(fl(A + 40), ((-2.0f - 2.0f) * 0.75f) * 0.875f + 2.0f);
-    EXPECT_EQ(fl(B + 40), ((2.0f + 2.0f) * 0.75f) * 0.875f - 2.0f);
-    EXPECT_EQ(fl(A + 452), std::fabs(fl(A + 40)));
+    // The whole difference: each car's z velocity, its exchanged flag and
+    // its speed from the new velocity; x and y stay 0, no boost (no state
+    // bit 0), nothing else of either car.
+    const float za = ((-2.0f - 2.0f) * 0.75f) * 0.875f + 2.0f, zb = ((2.0f + 2.0f) * 0.75f) * 0.875f - 2.0f;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(A + 40, za)
+                               .u32(A + 4, 0x4000000)
+                               .f32(A + 452, std::fabs(za))
+                               .f32(B + 40, zb)
+                               .u32(B + 4, 0x4000000)
+                               .f32(B + 452, std::fabs(zb))));
 }
 
 TEST_F(NetcarContactsTest, MomentumExchangeBandsAndTheHeldPartnerMatchTheTwin) {
@@ -441,10 +451,21 @@ TEST_F(NetcarContactsTest, MomentumExchangeBandsAndTheHeldPartnerMatchTheTwin) {
     car(A, {0, 0, 0}, {0, 0, 0.25f}), car(B, {0, 0, 3}, {0, 0, -0.25f});
     f.put32(A + 4, 1), f.put32(B + 4, 0), f.put32(B + 804, 0);
     f.registers.esi = A, f.registers.edi = B;
+    putf(A + 452, 9.0f), putf(B + 452, 9.0f);
+    const auto diff = watch();
     f.run(0x4F8210, 0, {}, 0);
     const float k = std::bit_cast<float>(0x3F333333u);
-    EXPECT_EQ(fl(A + 40), 0.25f - (0.5f * 0.5f) * k);
-    EXPECT_EQ(fl(B + 40), -0.25f + (0.5f * 0.75f) * k);
+    const float za = 0.25f - (0.5f * 0.5f) * k, zb = -0.25f + (0.5f * 0.75f) * k;
+    // The whole difference: each car's z velocity, its exchanged flag and
+    // its speed from the new velocity (here the z velocity's size), and
+    // nothing else of either car.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(A + 40, za)
+                               .u32(A + 4, 1 | 0x4000000)
+                               .f32(A + 452, std::fabs(za))
+                               .f32(B + 40, zb)
+                               .u32(B + 4, 0x4000000)
+                               .f32(B + 452, std::fabs(zb))));
 }
 
 TEST_F(NetcarContactsTest, ContactBoostSetsTheSpeedFromTheStoredVelocity) {
@@ -484,8 +505,14 @@ TEST_F(NetcarContactsTest, ContactBoostSetsTheSpeedFromTheStoredVelocity) {
     f.put32(A + 4, 1), f.put32(A + 752, 0x1D);
     putf(A + 452, NAN);
     f.registers.esi = A;
+    const auto diff = watch();
     leaf(0x4F6820, {});
-    EXPECT_NEAR(fl(A + 40), std::bit_cast<float>(0x3FB12FE9u), 1e-6);
+    // The whole difference: the z velocity set to the boost along the
+    // direction (x and y stay 0) and the speed of that velocity, the size
+    // its square root gives (near the boost); nothing else.
+    const float boost = std::bit_cast<float>(0x3FB12FE9u);
+    EXPECT_NEAR(fl(A + 452), boost, 1e-6);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(A + 40, boost).f32(A + 452, fl(A + 452))));
 }
 
 TEST_F(NetcarContactsTest, CoursePositionDifferenceMatchesTheTwin) {

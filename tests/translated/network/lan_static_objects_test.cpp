@@ -179,9 +179,11 @@ TEST_F(LanStaticObjectsTest, TheRecentPlayersTableClearsOnlyEachRecordsWordAtFor
 }
 
 TEST_F(LanStaticObjectsTest, TheCryptographicContextIsAskedForVerificationOnly) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5954B0, 0, {});
     EXPECT_EQ(crypt_args, (std::vector<u32>{0x85DED8, 0, 0, 1, 0xF0000000}));
-    EXPECT_EQ(f.u32(0x85DED8), 1u);
+    // The import's handle stored, and nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85DED8, 1)));
     EXPECT_EQ(exits, std::vector<u32>{0x595870});
 }
 

@@ -16,7 +16,10 @@
 #include "frontend/frontend_text_widget.h"
 #include "support/network_twin_cases.h"
 #include "tests/frontend/widget_fixture.h"
+#include <optional>
+
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test::lan_host_screens_tests {
 namespace {
@@ -182,7 +185,14 @@ const std::vector<TwinCase>& cases() {
                 c.placed.push_back(TwinBytes::words(0x68DC70, {0x1234}));
                 c.placed.push_back(TwinBytes::words(kGeneration, {41}));
                 c.expected.push_back(TwinBytes::words(0x68DC70, {t.refusal}));
-                c.expected.push_back(TwinBytes::words(kGeneration, {t.result == 1 ? 42u : 41u}));
+                if (t.result == 1) {
+                    // A start that may go on starts the new race, as its own
+                    // cases above state it.
+                    for (const TwinBytes& b : new_race(t.name, static_cast<std::uint32_t>(t.players), true).expected)
+                        c.expected.push_back(b);
+                } else {
+                    c.expected.push_back(TwinBytes::words(kGeneration, {41}));
+                }
                 c.result = t.result, c.mask = 0xFFFFFFFF;
                 v.push_back(c);
             }
@@ -282,6 +292,12 @@ const std::vector<TwinCase>& cases() {
         {
             TwinCase c{"a label's construction answers the label", 0x4EDC80, twin(0x100), {}, {}, {}};
             c.placed.push_back(TwinBytes::raw(twin(0x100), std::vector<std::uint8_t>(0x8C, 0x5A)));
+            // Cleared: every word 0 but the width 640 at +20 and the colour
+            // word -1 at +136.
+            std::vector<std::uint8_t> cleared(0x88, 0);
+            cleared[0x14] = 0x80, cleared[0x15] = 0x02;
+            c.expected.push_back(TwinBytes::raw(twin(0x100), cleared));
+            c.expected.push_back(TwinBytes::words(twin(0x188), {0xFFFFFFFF}));
             c.result = twin(0x100), c.mask = 0xFFFFFFFF;
             v.push_back(c);
         }
@@ -300,8 +316,13 @@ const std::vector<TwinCase>& cases() {
         {
             TwinCase c{"a menu's construction keeps the bytes between its fields", 0x4ED950, twin(0x100), {}, {}, {}};
             c.placed.push_back(TwinBytes::raw(twin(0x100), std::vector<std::uint8_t>(60, 0xA9)));
+            // Empty: selection -1, no items, the default row height, draw
+            // layer 12.
+            c.expected.push_back(TwinBytes::words(twin(0x100), {0xFFFFFFFF, 0, 0, 0}));
             c.expected.push_back(TwinBytes::raw(twin(0x100 + 16), {1, 0, 0, 0, 0, 0, 0xA9, 0xA9}));
+            c.expected.push_back(TwinBytes::words(twin(0x100 + 24), {0, fbits(16.0f), 0, 0, 12, 0}));
             c.expected.push_back(TwinBytes::raw(twin(0x100 + 48), {0, 0xA9, 0xA9, 0xA9, 0, 0, 0, 0}));
+            c.expected.push_back(TwinBytes::words(twin(0x100 + 56), {0}));
             c.result = twin(0x100), c.mask = 0xFFFFFFFF;
             v.push_back(c);
         }
@@ -548,12 +569,26 @@ TEST_P(LanHostScreensTest, TheTableThroughTheFixture) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScreensRecords + i, 0);
         std::vector<std::string> faults;
         TranslatedFixture::Result result;
+        test_support::GuestWrites writes;
+        std::optional<test_support::GuestDiff> diff;
         auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
+            for (const test_support::TwinBytes& b : c.expected) {
+                const std::vector<std::uint8_t> bytes = b.in(kScreensRecords);
+                const std::uint32_t at = test_support::twin_resolve(b.at, kScreensRecords);
+                for (std::uint32_t i = 0; i < bytes.size(); ++i)
+                    if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+            }
+            diff.emplace(test_support::GuestDiff::writable(f.memory));
             result = f.run(routine, self, args);
             out = result.eax;
             return true;
         };
         test_support::run_twin_case(c, kScreensRecords, f.memory, call, true, faults);
+        // The call's whole guest difference: the case's expected bytes that
+        // differ from what it placed, and nothing else anywhere.
+        if (diff) {
+            EXPECT_TRUE(diff->wrote(writes)) << c.name;
+        }
         for (const std::string& text : faults) ADD_FAILURE() << text;
         EXPECT_EQ(result.removed, c.popped) << c.name;
     }
@@ -564,7 +599,9 @@ TEST_P(LanHostScreensTest, SettingTextAnswersItsBaseInEdx) {
     const std::uint32_t screen = kScreensRecords;
     f.put32(screen + 0x4AC, 7);
     f.put32(screen + 0x4B0, 5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x4EDE20, screen, {1});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the text is only read";
     EXPECT_EQ(r.eax, 5u);
     EXPECT_EQ(r.edx, 0u);
     f.put32(screen + 0x4AC, 2);
@@ -602,13 +639,19 @@ TEST_P(LanHostScreensTest, ALongTextKeepsNinetyNineCharacters) {
         }
         return c.args[0];
     });
+    // The label's bytes patterned, so that each write shows and a write
+    // beside a field does too.
+    for (std::uint32_t o = 0; o < 0x8C; ++o)
+        if (o < 0x0C || o >= 0x10) f.put8(label + o, 0xA5);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4EDD50, label, {text}).removed, 4u);
     EXPECT_EQ(measured, std::vector<std::uint32_t>{256});
-    EXPECT_EQ(f.u32(label + 0x10), 7u * 120);
-    EXPECT_EQ(f.u32(label + 0x18), 120u);
-    EXPECT_EQ(f.u32(label + 0x0C), 0xFFFFFFF3u);
-    for (std::uint32_t i = 0; i < 99; ++i) ASSERT_EQ(f.u8(label + 0x24 + i), static_cast<std::uint8_t>(t[i])) << i;
-    EXPECT_EQ(f.u8(label + 0x87), 0u);
+    // The width and length of the whole text, its first 99 characters and
+    // a closing zero: nothing else, the scroll offset kept.
+    std::vector<std::uint8_t> kept(t.begin(), t.begin() + 99);
+    kept.push_back(0);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(label + 0x10, 7u * 120).u32(label + 0x18, 120u).bytes(label + 0x24, kept)));
 }
 
 // The image drawn at its position truncated toward zero; outside the

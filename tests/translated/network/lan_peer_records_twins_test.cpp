@@ -8,6 +8,7 @@
 // addresses the translations do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "lan_peer_records_steps.h"
 #include "lan_twin_steps_runner.h"
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
 
@@ -138,8 +140,23 @@ void welcome_start_other_sync(bool) {
     // directly).
     r.m.put32(s + 88, 0);
     const u32 early = reader(r, cat({{11}, le(0x0C, 2), Bytes(10, 0)}));
-    r.n.welcome_515b60(early);
-    EXPECT_EQ(r.m.u32(early + 12), 3u);
+    {
+        // The reader's position past the id, and nothing else anywhere but
+        // the frames (the guest stack and the native scratch).
+        test_support::GuestRanges kept;
+        for (const auto& [at, n] : test_support::GuestRanges::writable(r.m).ranges) {
+            const std::uint64_t end = std::uint64_t{at} + n;
+            if (at < platform::lan::kScratchBase)
+                kept.ranges.push_back({at, static_cast<u32>(std::min<std::uint64_t>(end, platform::lan::kScratchBase) - at)});
+            if (end > platform::lan::kScratchTop) {
+                const u32 from = std::max<u32>(at, platform::lan::kScratchTop);
+                kept.ranges.push_back({from, static_cast<u32>(end - from)});
+            }
+        }
+        const test_support::GuestDiff diff(r.m, kept);
+        r.n.welcome_515b60(early);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(early + 12, 3)));
+    }
     r.m.put32(s + 88, own);
     // The welcome, another player and the syncs are cases of several calls
     // (lan_peer_records_steps.h); here the ruling on the wide sync.

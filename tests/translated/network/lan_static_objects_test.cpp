@@ -112,6 +112,7 @@ TEST_F(LanStaticObjectsTest, InitialisersTable) {
         for (u32 b = 0; b < i.bytes; ++b) f.put8(i.object + b, 0);
         f.registers.esi = 0x5151;
         f.registers.ebx = 0x4242;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(i.routine, 0, {});
         EXPECT_EQ(r.removed, 0u) << std::hex << i.routine;
         EXPECT_EQ(exits, i.destructor != 0 ? std::vector<u32>{i.destructor} : std::vector<u32>{}) << std::hex << i.routine;
@@ -132,14 +133,17 @@ TEST_F(LanStaticObjectsTest, InitialisersTable) {
                     EXPECT_EQ(m.arg, at) << std::hex << i.routine;
                 }
             }
+            // The constructor outside the set is the one to build it: the
+            // initialiser itself writes nothing.
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << i.routine;
             continue;
         }
+        // The object, zeroed before, as the module's builder leaves it, and
+        // nothing else anywhere.
+        test_support::GuestWrites built;
         for (u32 b = 0; b < i.bytes; ++b)
-            if (f.u8(i.object + b) != s.memory.u8(i.object + b)) {
-                ADD_FAILURE() << std::hex << i.routine << ": byte +" << std::dec << b << " is " << u32{f.u8(i.object + b)}
-                              << ", the module's builder leaves " << u32{s.memory.u8(i.object + b)};
-                break;
-            }
+            if (s.memory.u8(i.object + b) != 0) built.u8(i.object + b, s.memory.u8(i.object + b));
+        EXPECT_TRUE(diff.wrote(built)) << std::hex << i.routine;
     }
     vlrx86::kit::check_preserved = false;
     // The library's cryptographic context: the import's answer stored.
@@ -175,9 +179,11 @@ TEST_F(LanStaticObjectsTest, TheRecentPlayersTableClearsOnlyEachRecordsWordAtFor
 }
 
 TEST_F(LanStaticObjectsTest, TheCryptographicContextIsAskedForVerificationOnly) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5954B0, 0, {});
     EXPECT_EQ(crypt_args, (std::vector<u32>{0x85DED8, 0, 0, 1, 0xF0000000}));
-    EXPECT_EQ(f.u32(0x85DED8), 1u);
+    // The import's handle stored, and nothing else.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x85DED8, 1)));
     EXPECT_EQ(exits, std::vector<u32>{0x595870});
 }
 

@@ -19,6 +19,7 @@
 #include "lan_transport_steps.h"
 #include "lan_twin_steps_runner.h"
 #include "lan_twins_module.h"
+#include "support/guest_ranges.h"
 #include "support/lan_race_harness.h"
 #include "support/lan_twin_rulings.h"
 #include "frontend/frontend_text.h"
@@ -65,6 +66,23 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// Every writable guest byte but the frames: the guest stack and the native
+// rows' scratch stack.
+test_support::GuestDiff outside_the_frames(const platform::PcRaceMemory& m) {
+    test_support::GuestRanges kept;
+    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (end <= platform::lan::kScratchBase || at >= platform::lan::kScratchTop) {
+            kept.ranges.push_back({at, n});
+            continue;
+        }
+        if (at < platform::lan::kScratchBase) kept.ranges.push_back({at, platform::lan::kScratchBase - at});
+        if (end > platform::lan::kScratchTop)
+            kept.ranges.push_back({platform::lan::kScratchTop, static_cast<u32>(end - platform::lan::kScratchTop)});
+    }
+    return test_support::GuestDiff(m, kept);
+}
+
 // ---- Packet fields -----------------------------------------------------------------
 
 void packet_fields(bool translated) {
@@ -82,12 +100,15 @@ void packet_fields(bool translated) {
                                        [&](u32 at, u32 length) { ruled.push_back({at, length}); });
     EXPECT_EQ(ruled, (std::vector<std::pair<u32, u32>>{{cells + 7, 1}}));
     EXPECT_EQ(test_support::lan_twin_ruled({0x491C50, rd, words, 2, &r.m}), 0u);
+    const auto read = outside_the_frames(r.m);
     call(0x491C50, rd, {cells, cells + 4});
-    EXPECT_EQ(r.m.u32(cells), 5u);
-    // The translation clears the value word first; the native row keeps the
+    // The tag and value words and the reader's position: nothing else. The
+    // translation clears the value word first; the native row keeps the
     // bytes above the ones read.
-    EXPECT_EQ(r.m.u32(cells + 4), translated ? 0x030201u : 0xEE030201u);
-    EXPECT_EQ(r.m.u32(rd + 12), 4u);
+    EXPECT_TRUE(read.wrote(test_support::GuestWrites()
+                               .u32(cells, 5)
+                               .u32(cells + 4, translated ? 0x030201u : 0xEE030201u)
+                               .u32(rd + 12, 4)));
     // A reader at its end is refused before its header byte is taken: the
     // tag word and the read position stay as they were.
     {
@@ -97,12 +118,11 @@ void packet_fields(bool translated) {
         r.m.put32(cells, 0xEEEEEEEE);
         r.m.put32(cells + 4, 0xEEEEEEEE);
         const u32 faults = r.s.stats.faults;
+        const auto refused = outside_the_frames(r.m);
         EXPECT_FALSE(lan_test::invoke(0x491C50, spent, {cells, cells + 4}).first);
         EXPECT_EQ(r.s.stats.faults, faults + 1);
         r.s.stats.faults = faults;
-        EXPECT_EQ(r.m.u32(cells), 0xEEEEEEEEu);
-        EXPECT_EQ(r.m.u32(cells + 4), 0xEEEEEEEEu);
-        EXPECT_EQ(r.m.u32(spent + 12), 2u);
+        EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "nothing written anywhere";
     }
     // A source that runs past the end of memory (here the native scratch
     // stack's top, unused between calls): both writes copy byte by byte as

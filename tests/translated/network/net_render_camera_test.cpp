@@ -72,6 +72,7 @@ TEST_F(NetRaceCameraTest, EachRoutineBesideItsNativeTwin) {
         std::uint16_t frames_left;
         std::function<void()> translated;
         std::function<void(drv::Bytes, drv::PcMatrixStack&, drv::PcCameraDevice&)> native;
+        bool record_only = true;
     };
     const drv::PcCameraScreen screen{640.0f, 480.0f};
     const std::vector<Case> cases = {
@@ -84,13 +85,14 @@ TEST_F(NetRaceCameraTest, EachRoutineBesideItsNativeTwin) {
         {"fields of view", 0, [&] { f.run(0x483C10, 0, {kCam}); },
          [&](drv::Bytes c, auto&, auto&) { drv::camera_fov_483c10(c, screen); }},
         {"view", 0, [&] { f.run(0x482F20, 0, {}); },
-         [](drv::Bytes c, auto& s, auto& d) { drv::camera_view_482f20(c, s, d, 0.5f); }},
+         [](drv::Bytes c, auto& s, auto& d) { drv::camera_view_482f20(c, s, d, 0.5f); }, false},
         {"projection", 0, [&] { f.run(0x484BD0, 0, {kCam}); },
          [&](drv::Bytes c, auto& s, auto& d) {
              drv::PcCameraBlend blend;
              blend.weight = 0.5f;
              drv::camera_project_484bd0(c, s, d, screen, blend);
-         }},
+         },
+         false},
     };
     const auto start = record();
     for (const Case& c : cases) {
@@ -103,9 +105,20 @@ TEST_F(NetRaceCameraTest, EachRoutineBesideItsNativeTwin) {
         std::vector<std::uint8_t> arena;
         drv::PcMatrixStack s = native_stack(arena);
         drv::PcCameraDevice device;
+        const std::vector<std::uint8_t> before = record();
         c.native(drv::Bytes(mine.data(), mine.size()), s, device);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         c.translated();
         const auto got = record();
+        // The save, the angles and the fields of view write the record
+        // alone: their whole difference is the twin's change of it. The view
+        // and the projection reach the matrix stack and the renderer too.
+        if (c.record_only) {
+            test_support::GuestWrites writes;
+            for (std::uint32_t i = 0; i < kCamBytes; ++i)
+                if (mine[i] != before[i]) writes.u8(kCam + i, mine[i]);
+            EXPECT_TRUE(diff.wrote(writes));
+        }
         for (std::uint32_t i = 0; i < kCamBytes; i += 4)
             EXPECT_EQ(std::memcmp(got.data() + i, mine.data() + i, 4), 0) << "+" << i << " " << at(got, i) << " "
                                                                           << at(mine, i);

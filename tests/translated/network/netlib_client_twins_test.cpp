@@ -2,6 +2,7 @@
 // table of the 196 bytes, each field compared as what it holds (a word, an
 // address within the client, or a block the constructor made).
 #include "../../lan/lan_rig.h"
+#include "bridge/fresh_blocks.h"
 #include "lan/lan_state.h"
 #include "support/guest_ranges.h"
 
@@ -71,6 +72,7 @@ TEST(NetlibClientChild, TranslatedAndNativeClientsAgree) {
     for (u32 o = 196; o < 208; ++o) s.memory.put8(translated + o, 0xA5);
     constexpr u32 kEmptyCount = 0x7246A4;  // the empty string's reference count
     const u32 empties = s.memory.u32(kEmptyCount);
+    const auto blocks_before = s.heap->allocated();
     const auto diff = test_support::GuestDiff::writable(s.memory);
     EXPECT_EQ(platform::lan::run(lan_test::context(), 0x531060, translated, {}), translated);
     expect_twins(s.memory, native, translated);
@@ -82,6 +84,13 @@ TEST(NetlibClientChild, TranslatedAndNativeClientsAgree) {
         // only where the call changed it.
         const auto changed = diff.changed();
         test_support::GuestWrites writes;
+        // The blocks the call took hold the heap's fill where nothing of
+        // theirs is written below.
+        const std::uint8_t fill = platform::fresh_block_fill();
+        for (const auto& [at, n] : s.heap->allocated())
+            if (blocks_before.count(at) == 0)
+                for (u32 i = 0; i < n; ++i)
+                    if (changed.count(at + i) != 0 && s.memory.u8(at + i) == fill) writes.u8(at + i, fill);
         const auto expect = [&](u32 at, u32 v) {
             for (u32 i = 0; i < 4; ++i) {
                 const auto b = static_cast<std::uint8_t>(v >> (8 * i));

@@ -3,6 +3,7 @@
 // holds (a word, or the entry map's bucket block), and each registered in
 // its owner list after the one already there.
 #include "../../lan/lan_rig.h"
+#include "bridge/fresh_blocks.h"
 #include "lan/lan_state.h"
 #include "support/guest_ranges.h"
 
@@ -64,6 +65,7 @@ TEST(NetlibPumpsChild, TaskManagerTwinsAgree) {
     }
     EXPECT_EQ(n.task_533510(tasks[0], owners[0]), tasks[0]);
     // The network runner sends the constructor to its translation.
+    const auto blocks_before = s.heap->allocated();
     const auto diff = test_support::GuestDiff::writable(s.memory);
     EXPECT_EQ(platform::lan::run(lan_test::context(), 0x533510, tasks[1], {owners[1]}), tasks[1]);
     {
@@ -74,6 +76,13 @@ TEST(NetlibPumpsChild, TaskManagerTwinsAgree) {
         // holding what it should is stated only where the call changed it.
         const auto changed = diff.changed();
         test_support::GuestWrites writes;
+        // The blocks the call took hold the heap's fill where nothing of
+        // theirs is written below.
+        const std::uint8_t fill = platform::fresh_block_fill();
+        for (const auto& [at, n] : s.heap->allocated())
+            if (blocks_before.count(at) == 0)
+                for (u32 i = 0; i < n; ++i)
+                    if (changed.count(at + i) != 0 && s.memory.u8(at + i) == fill) writes.u8(at + i, fill);
         const auto expect = [&](u32 at, u32 v) {
             for (u32 i = 0; i < 4; ++i) {
                 const auto b = static_cast<std::uint8_t>(v >> (8 * i));

@@ -237,8 +237,24 @@ TEST_F(SetupRequestTest, RequestsCarryTheirFieldsUntyped) {
         SCOPED_TRACE(c.what);
         const std::uint32_t slot = f.bump(4);
         key_texts.clear();
+        const std::uint32_t next = f.heap_next;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = c.kind == 10 ? f.run(c.routine, setup, {slot, 281, identity})
                                     : f.run(c.routine, setup, {slot, 281, identity, c.key_text});
+        // Beyond the slot, the call writes only the blocks the message's
+        // constructor took (the message, its streams and their bytes, read
+        // below) and, on its first digest, the hash's registration in the
+        // library's table: nothing of the set-up record, nothing else.
+        const std::uint32_t table = platform::lan::kHashTable,
+                            table_bytes = platform::lan::kHashSlots * platform::lan::kHashDescriptorSize;
+        for (const auto& [a, v] : diff.changed()) {
+            const bool in_slot = a >= slot && a - slot < 4, in_blocks = a >= next && a < f.heap_next;
+            const bool in_table = a >= table && a - table < table_bytes;
+            if (!in_slot && !in_blocks && !in_table) {
+                ADD_FAILURE() << "a write at " << std::hex << a << " beyond the request's own";
+                break;
+            }
+        }
         EXPECT_EQ(r.eax, slot);
         EXPECT_EQ(r.removed, c.kind == 10 ? 12u : 16u);
         const std::uint32_t m = f.u32(slot);

@@ -34,15 +34,19 @@ protected:
 
 TEST_F(NetcarContactsTest, LookupsReadTheFlagsPrioritiesAndStepTables) {
     f.put32(0x7F95F4, 0x11), f.put32(0x7F95F8, 0x22);
+    const auto flags = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(leaf(0x46C3C0, {}).eax, 0x11u);
     EXPECT_EQ(leaf(0x46C3D0, {}).eax, 0x22u);
+    EXPECT_TRUE(flags.wrote(test_support::GuestWrites())) << "the flags are only read";
     // The priority in AL; the rest of EAX from 3 k, k the sign-extended low
     // byte of the word.
     f.memory.put8(0x5E0990 - 12 * 123, 0x5A);
     const struct {
         std::uint32_t word, eax;
     } priorities[] = {{0, 1}, {5, 16}, {0xAB00000F, 46}, {0x85, 0xFFFFFE5Au}};
+    const auto records = test_support::GuestDiff::writable(f.memory);
     for (const auto& p : priorities) EXPECT_EQ(leaf(0x4F65A0, {p.word}).eax, p.eax) << p.word;
+    EXPECT_TRUE(records.wrote(test_support::GuestWrites())) << "the reaction records are only read";
     // The variant's step table; ECX the variant word; 2 and 4 read the first
     // table as 0 does.
     for (const std::uint32_t variant : {0u, 1u, 2u, 3u, 4u})
@@ -56,6 +60,7 @@ TEST_F(NetcarContactsTest, LookupsReadTheFlagsPrioritiesAndStepTables) {
                 EXPECT_EQ(r.eax, twin.base_4f65b0());
             }
         }
+
 }
 
 TEST_F(NetcarContactsTest, HitKindClosingSpeedAndBearingMatchTheTwin) {
@@ -80,11 +85,16 @@ TEST_F(NetcarContactsTest, HitKindClosingSpeedAndBearingMatchTheTwin) {
         SCOPED_TRACE(c.name);
         car(A, c.pa, c.va);
         car(B, c.pb, c.vb, c.cls);
+        // The hit kind and the closing speed only read the cars.
+        const auto kind = watch();
         auto r = both(0x475F70, 0, {A, B}, 0, [] {});
+        EXPECT_TRUE(kind.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.eax, twin.hit_kind_475f70(A, B));
         EXPECT_GE(r.eax, 16u);
         EXPECT_LE(r.eax, 19u);
+        const auto closing = watch();
         r = both(0x4F68F0, B, {}, A, [] {});
+        EXPECT_TRUE(closing.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.fpu_top, 7u);
         const double native = twin.closing_4f68f0(A, B).value;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(r.st0), std::bit_cast<std::uint64_t>(native));
@@ -388,11 +398,21 @@ TEST_F(NetcarContactsTest, VelocityExchangeBandsWeightsAndBoostMatchTheTwin) {
     f.put32(0x78024C, 0);
     car(A, {0, 0, 0}, {0, 0, 2}), car(B, {0, 0, 3}, {0, 0, -2});
     f.put32(A + 4, 0), f.put32(B + 4, 0);
+    putf(A + 452, 9.0f), putf(B + 452, 9.0f);
     f.registers.edi = B;
+    const auto diff = watch();
     f.run(0x4F7BF0, 0, {}, A);
-    EXPECT_EQ(fl(A + 40), ((-2.0f - 2.0f) * 0.75f) * 0.875f + 2.0f);
-    EXPECT_EQ(fl(B + 40), ((2.0f + 2.0f) * 0.75f) * 0.875f - 2.0f);
-    EXPECT_EQ(fl(A + 452), std::fabs(fl(A + 40)));
+    // The whole difference: each car's z velocity, its exchanged flag and
+    // its speed from the new velocity; x and y stay 0, no boost (no state
+    // bit 0), nothing else of either car.
+    const float za = ((-2.0f - 2.0f) * 0.75f) * 0.875f + 2.0f, zb = ((2.0f + 2.0f) * 0.75f) * 0.875f - 2.0f;
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(A + 40, za)
+                               .u32(A + 4, 0x4000000)
+                               .f32(A + 452, std::fabs(za))
+                               .f32(B + 40, zb)
+                               .u32(B + 4, 0x4000000)
+                               .f32(B + 452, std::fabs(zb))));
 }
 
 TEST_F(NetcarContactsTest, MomentumExchangeBandsAndTheHeldPartnerMatchTheTwin) {
@@ -441,10 +461,21 @@ TEST_F(NetcarContactsTest, MomentumExchangeBandsAndTheHeldPartnerMatchTheTwin) {
     car(A, {0, 0, 0}, {0, 0, 0.25f}), car(B, {0, 0, 3}, {0, 0, -0.25f});
     f.put32(A + 4, 1), f.put32(B + 4, 0), f.put32(B + 804, 0);
     f.registers.esi = A, f.registers.edi = B;
+    putf(A + 452, 9.0f), putf(B + 452, 9.0f);
+    const auto diff = watch();
     f.run(0x4F8210, 0, {}, 0);
     const float k = std::bit_cast<float>(0x3F333333u);
-    EXPECT_EQ(fl(A + 40), 0.25f - (0.5f * 0.5f) * k);
-    EXPECT_EQ(fl(B + 40), -0.25f + (0.5f * 0.75f) * k);
+    const float za = 0.25f - (0.5f * 0.5f) * k, zb = -0.25f + (0.5f * 0.75f) * k;
+    // The whole difference: each car's z velocity, its exchanged flag and
+    // its speed from the new velocity (here the z velocity's size), and
+    // nothing else of either car.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .f32(A + 40, za)
+                               .u32(A + 4, 1 | 0x4000000)
+                               .f32(A + 452, std::fabs(za))
+                               .f32(B + 40, zb)
+                               .u32(B + 4, 0x4000000)
+                               .f32(B + 452, std::fabs(zb))));
 }
 
 TEST_F(NetcarContactsTest, ContactBoostSetsTheSpeedFromTheStoredVelocity) {
@@ -484,8 +515,14 @@ TEST_F(NetcarContactsTest, ContactBoostSetsTheSpeedFromTheStoredVelocity) {
     f.put32(A + 4, 1), f.put32(A + 752, 0x1D);
     putf(A + 452, NAN);
     f.registers.esi = A;
+    const auto diff = watch();
     leaf(0x4F6820, {});
-    EXPECT_NEAR(fl(A + 40), std::bit_cast<float>(0x3FB12FE9u), 1e-6);
+    // The whole difference: the z velocity set to the boost along the
+    // direction (x and y stay 0) and the speed of that velocity, the size
+    // its square root gives (near the boost); nothing else.
+    const float boost = std::bit_cast<float>(0x3FB12FE9u);
+    EXPECT_NEAR(fl(A + 452), boost, 1e-6);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(A + 40, boost).f32(A + 452, fl(A + 452))));
 }
 
 TEST_F(NetcarContactsTest, CoursePositionDifferenceMatchesTheTwin) {
@@ -530,7 +567,9 @@ TEST_F(NetcarContactsTest, CoursePositionDifferenceMatchesTheTwin) {
         f.put32(pa, c.la), f.memory.put16(pa + 8, static_cast<std::uint16_t>(c.ia)), f.put32(pa + 12, c.ka);
         f.put32(pb, c.lb), f.memory.put16(pb + 8, static_cast<std::uint16_t>(c.ib)), f.put32(pb + 12, c.kb);
         std::int32_t native = 0;
+        const auto diff = watch();
         const auto r = both(0x46F990, 0, {pa, pb}, 0, [&] { native = twin.diff_46f990(pa, pb); });
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the placements are only read";
         EXPECT_EQ(static_cast<std::int32_t>(r.eax), c.expected);
         EXPECT_EQ(native, c.expected);
         if (c.la != c.lb && c.mode != 0 && c.count > 0) {

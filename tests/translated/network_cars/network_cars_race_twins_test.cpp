@@ -166,9 +166,15 @@ TEST(NetworkCarsRaceTwins, ChannelSampleAndStateLookupBesideTheTrafficTwins) {
             for (auto [k, st] : l.stamps) m->put32(0x7EE240 + 2304 * 2 + 36 * k, st);
             m->put32(0x7DF334 + 8, l.index);
         }
+        const auto diff = test_support::GuestDiff::writable(tr.memory);
         const u32 a = tr.run(0x456000, 0, {2, l.clock}).eax;
         EXPECT_EQ(a, nat.t.state_456000(2, l.clock)) << l.index << " " << l.clock;
-        EXPECT_EQ(tr.u32(0x7DF334 + 8), nat.memory.u32(0x7DF334 + 8));
+        // The player's history index, as the twin leaves it, is the lookup's
+        // one write (where it moves): the history is only read.
+        const u32 index = nat.memory.u32(0x7DF334 + 8);
+        EXPECT_TRUE(diff.wrote(index != l.index ? test_support::GuestWrites().u32(0x7DF334 + 8, index)
+                                                : test_support::GuestWrites()))
+            << l.index << " " << l.clock;
     }
 }
 

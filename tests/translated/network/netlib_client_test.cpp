@@ -830,7 +830,22 @@ protected:
         deleted.clear();
         sys.sleeps.clear();
         sys.now = 0x0000000912345678ull;
+        // Without a manager the whole difference is stated: the socket, the
+        // two requests deleted (the deleter marks each), the names let go
+        // and their storage dropped, the address list destroyed (its element
+        // marked, the list emptied), the client's words cleared. (A manager's
+        // own destruction is its rows'.)
+        test_support::GuestWrites want;
+        for (const std::uint32_t o : {socket, request, probe}) want.u32(o + 4, 0xDDDD);
+        for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
+            const std::uint32_t block = f.u32(f.u32(client + 12) + 4 * i) - 12;
+            want.u32(block, f.u32(block) - 1);
+        }
+        want.u32(addresses, 0xDEADBEEF);
+        for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u}) want.u32(client + o, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
+        if (!c.manager) EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         if (c.manager) {
             // The connections told (line 141), then dropped (122) by the

@@ -17,6 +17,7 @@ using namespace screens_rig;
 constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
 constexpr std::uint32_t kRequestOperation = 0x98A708 + 20;  // the record request: 9 once idle
+constexpr std::uint32_t kLocalSet = 0x85B324;
 constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
                         kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
 constexpr std::uint32_t kState = kB + 0x34, kCourse = kB + 0xEC, kSet = kB + 0x514, kTop = kB + 0x273C0,
@@ -282,7 +283,12 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
     f.put8(kMode, 5);
     f.put32(kTop, 20);
     f.calls.clear();
+    // The five received records' rank words are all it writes.
+    test_support::GuestWrites ranks;
+    for (std::uint32_t k = 0; k < 5; ++k) ranks.u32(kRecordManager + 0x40 * k, 21 + k);
+    const auto filled = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1B90, kB, {});
+    EXPECT_TRUE(filled.wrote(ranks));
     for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(f.u32(kRecordManager + 0x40 * k), 21 + k);
     const auto rows = only(0x51E140, 12);
     ASSERT_EQ(rows.size(), 5u);
@@ -311,7 +317,9 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
         f.put8(kNet, h.net);
         f.put8(kMode, static_cast<std::uint8_t>(h.mode));
         f.calls.clear();
+        const auto header = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D2680, kB, {});
+        EXPECT_TRUE(header.wrote(test_support::GuestWrites())) << "the picture and the text are the widgets' own";
         if (h.picture < 0) {
             expect_log({{0x48EE80, kAnyEcx, {kB + 0x27854, 0x5CA08C}}});
         } else {
@@ -335,8 +343,17 @@ TEST_F(CourseBoard, RebuildOffTheNetworkLaysOutTheLocalRows) {
         f.put8(kRemembered, 7);
         f.put32(kCourse, 6);
         f.put32(kTop, 5);
+        f.put8(kLocalSet, 0xA5);
         f.calls.clear();
+        // The set toggled and remembered when asked, the local rows' set
+        // byte, the top rank back to 0; the carousel and the rows are the
+        // widgets' own.
+        test_support::GuestWrites rebuilt;
+        if (change == 1) rebuilt.u8(kSet, 1).u8(kRemembered, 1);
+        rebuilt.u8(kLocalSet, change).u32(kTop, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D2440, kB, {change});
+        EXPECT_TRUE(diff.wrote(rebuilt));
         EXPECT_EQ(f.u8(kSet), change);
         EXPECT_EQ(f.u8(kRemembered), change == 1 ? 1u : 7u);
         EXPECT_EQ(f.u32(kTop), 0u);
@@ -350,13 +367,25 @@ TEST_F(CourseBoard, RebuildOffTheNetworkLaysOutTheLocalRows) {
 
 TEST_F(CourseBoard, SuspendAndDeletingDestructor) {
     f.put8(kLeaving, 1);
+    const auto suspended = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1C80, kB, {});
+    EXPECT_TRUE(suspended.wrote(test_support::GuestWrites().u8(kLeaving, 0)));
     EXPECT_EQ(f.u8(kLeaving), 0u);
     std::vector<std::uint32_t> resets;
     for (const Logged& l : only(0x465250, 0)) resets.push_back(l.ecx - kB);
     EXPECT_EQ(resets, (std::vector<std::uint32_t>{0x330, 0x3D0, 0x470, 0x150, 0x290, 0x1F0}));
     f.calls.clear();
+    // Each widget's destructor ends in the base's, which leaves the base
+    // vtable: the board's, the list's widget at +0x261C0 and both text
+    // widgets'.
+    constexpr std::uint32_t kBaseVtable = 0x5C18C8;
+    const auto gone = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4D2800, kB, {1});
+    EXPECT_TRUE(gone.wrote(test_support::GuestWrites()
+                               .u32(kB, kBaseVtable)
+                               .u32(kList + 0x261C0, kBaseVtable)
+                               .u32(kB + 0x273C8, kBaseVtable)
+                               .u32(kB + 0x27854, kBaseVtable)));
     EXPECT_EQ(r.eax, kB);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(kTib), kEndOfChain);

@@ -132,32 +132,76 @@ protected:
 };
 
 TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
-    const std::uint32_t first = f.run(0x52A240, 0, {}).eax;
+    // What a get that makes the registry writes over the blocks to come: the
+    // registry (its vtable, an empty map of four buckets at the load 0.75
+    // with its heads cleared) and its word; then, open, its clean-up in the
+    // service registry's list, whose storage grows to `room` words (the
+    // clean-ups so far copied in, this one after them).
+    const auto made = [&](std::uint32_t at, bool made_one, std::uint32_t room) {
+        test_support::GuestWrites w;
+        std::uint32_t next = at;
+        if (made_one) {
+            w.u32(at, kRegistryVtable).u32(at + 4, 0).u32(at + 8, 4).f32(at + 12, 0.75f).u32(at + 16, 3);
+            w.u32(at + 20, at + 32).u32(kRegistryWord, at);
+            for (std::uint32_t i = 0; i < 4; ++i) w.u32(at + 32 + 4 * i, 0);
+            next = at + 48;
+        }
+        if (room != 0) {
+            const std::uint32_t count = cleanups() + 1;
+            for (std::uint32_t i = 0; i < count; ++i) w.u32(next + 4 * i, 0x528150);
+            w.u32(services + 4, next).u32(services + 12, count);
+            if (room != f.u32(services + 8)) w.u32(services + 8, room);
+        }
+        return w;
+    };
+    const auto get = [&](bool made_one, std::uint32_t room) {
+        const std::uint32_t at = f.heap_next;
+        fill_block_to_come(at, 0x60);
+        const test_support::GuestWrites want = made(at, made_one, room);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const std::uint32_t r = f.run(0x52A240, 0, {}).eax;
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << at;
+        return r;
+    };
+    // A clean-up deletes the registry (the deleter marks it) and clears its
+    // word; with none, it writes nothing.
+    const auto clean_up = [&](std::uint32_t registry) {
+        test_support::GuestWrites want;
+        if (registry != 0) want.u32(registry + 4, 0xDDDD).u32(kRegistryWord, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x528150, 0, {});
+        EXPECT_TRUE(diff.wrote(want));
+    };
+    const std::uint32_t first = get(true, 1);
     ASSERT_NE(first, 0u);
     EXPECT_EQ(f.u32(kRegistryWord), first);
     EXPECT_EQ(f.u32(first), kRegistryVtable);
     EXPECT_EQ(f.u32(first + 8), 4u);  // the map's 4 buckets
+    const auto again = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A240, 0, {}).eax, first);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
     ASSERT_EQ(cleanups(), 1u);
     EXPECT_EQ(f.u32(f.u32(services + 4)), 0x528150u);
     // The clean-up destroys it; the next call builds and registers again.
-    f.run(0x528150, 0, {});
+    clean_up(first);
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
     EXPECT_EQ(f.u32(kRegistryWord), 0u);
-    f.run(0x528150, 0, {});
+    clean_up(0);
     EXPECT_EQ(deleted.size(), 1u);
-    EXPECT_NE(f.run(0x52A240, 0, {}).eax, 0u);
+    const std::uint32_t second = get(true, 2);
+    EXPECT_NE(second, 0u);
     EXPECT_EQ(cleanups(), 2u);
     // Closed: a registry all the same, no clean-up registered.
-    f.run(0x528150, 0, {});
+    clean_up(second);
     f.put8(services + 16, 1);
-    EXPECT_NE(f.run(0x52A240, 0, {}).eax, 0u);
+    const std::uint32_t closed = get(true, 0);
+    EXPECT_NE(closed, 0u);
     EXPECT_EQ(cleanups(), 2u);
     // A refused block: 0 stored and answered, the clean-up still registered.
-    f.run(0x528150, 0, {});
+    clean_up(closed);
     f.put8(services + 16, 0);
     refuse_next = true;
-    EXPECT_EQ(f.run(0x52A240, 0, {}).eax, 0u);
+    EXPECT_EQ(get(false, 4), 0u);
     EXPECT_EQ(f.u32(kRegistryWord), 0u);
     EXPECT_EQ(cleanups(), 3u);
 }

@@ -372,7 +372,17 @@ TEST_F(InboxTest, AppendWithoutMemory) {
     f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
         return c.args[0] == 4 && !created.empty() ? 0u : x.bump(c.args[0]);
     });
+    // The stream read to its end and let go, the record made, its id read
+    // in (its words over a pattern) and, with nowhere to keep it, let go;
+    // the inbox untouched.
+    const std::uint32_t record = f.heap_next;
+    for (std::uint32_t i = 24; i < 32; ++i) f.put8(record + i, 0xA5);
+    test_support::GuestWrites want;
+    want.u32(st + 4, 0xDDDD).u32(st + 28, f.u32(st + 20));
+    want.u32(record, record_vtable).u32(record + 4, 0xDDDD).u8(record + 8, 5).u32(record + 24, 21).u32(record + 28, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(box + 16), 0u);
     EXPECT_EQ(f.u32(box + 12), 0u);
     ASSERT_EQ(created.size(), 1u);
@@ -391,7 +401,11 @@ TEST_F(InboxTest, NoRegistry) {
     EXPECT_EQ(f.u32(kRegistryWord), 0u);
     const std::uint32_t st = held(stream(0, 1));
     push(st, 5, 1, 0);
+    // The number read (the flag bit, its tag and its word), the stream let
+    // go: nothing else is written.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(st + 4, 0xDDDD).u32(st + 28, 1 + 5 + 32)));
     EXPECT_TRUE(created.empty());
     EXPECT_EQ(f.u32(box + 16), 0u);
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), st), deleted.end());
@@ -404,7 +418,17 @@ TEST_F(InboxTest, PushedMessages) {
     f.put32(m + 4, 1);
     const std::uint32_t payload = f.u32(m + 12);
     push(payload, 9, 31, 0);
+    // The payload read to its end, the record made (its id over a pattern)
+    // and held in the inbox's storage grown to one, the message let go.
+    const std::uint32_t record = f.heap_next, storage = record + TranslatedFixture::block_size(32);
+    for (std::uint32_t i = 24; i < 32; ++i) f.put8(record + i, 0xA5);
+    test_support::GuestWrites want;
+    want.u32(m + 4, 0xDDDD).u32(payload + 28, f.u32(payload + 20));
+    want.u32(record, record_vtable).u32(record + 4, 1).u8(record + 8, 9).u32(record + 24, 31).u32(record + 28, 0);
+    want.u32(storage, record).u32(box + 8, storage).u32(box + 12, 1).u32(box + 16, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x52A940, box, {m});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
     ASSERT_EQ(held_records(box).size(), 1u);
@@ -419,7 +443,9 @@ TEST_F(InboxTest, PushedMessages) {
     f.put32(empty + 4, 1);
     f.put32(empty + 12, 0);
     created.clear();
+    const auto unread = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A940, box, {empty}).eax & 0xFF, 0u);
+    EXPECT_TRUE(unread.wrote(test_support::GuestWrites().u32(empty + 4, 0xDDDD)));
     EXPECT_TRUE(created.empty());
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), empty), deleted.end());
 }

@@ -266,7 +266,23 @@ TEST_F(SignOnTest, LibraryClient) {
     f.block(0x85DEB0, 0x20);
     f.put32(0x85DEB0, 0);
     f.put32(0x85DEC8, 0);
+    // The first get makes the client (its vtable, its twelve words cleared)
+    // and the service registry (its vtable, open), which registers its own
+    // clean-up, then the client's: the list grown to 1, then to 2, each
+    // storage holding the clean-ups so far; both words stored.
+    const u32 made = f.heap_next;
+    fill_block_to_come(made, 0x80);
+    const u32 services = made + TranslatedFixture::block_size(52), one = services + TranslatedFixture::block_size(20);
+    const u32 two = one + TranslatedFixture::block_size(4);
+    test_support::GuestWrites first;
+    first.u32(made, kClientVtable);
+    for (u32 o = 4; o <= 48; o += 4) first.u32(made + o, 0);
+    first.u32(0x85DEC8, made).u32(0x85DEB0, services);
+    first.u32(services, 0x627FFC).u32(services + 4, two).u32(services + 8, 2).u32(services + 12, 2).u8(services + 16, 0);
+    first.u32(one, 0x438CF0).u32(two, 0x438CF0).u32(two + 4, 0x438CD0);
+    const auto getting = test_support::GuestDiff::writable(f.memory);
     const u32 client = f.run(0x438BC0, 0, {}).eax;
+    EXPECT_TRUE(getting.wrote(first));
     ASSERT_NE(client, 0u);
     EXPECT_EQ(f.u32(client), kClientVtable);
     EXPECT_EQ(f.run(0x438BC0, 0, {}).eax, client);
@@ -314,10 +330,14 @@ TEST_F(SignOnTest, LibraryClient) {
     EXPECT_EQ(f.u32(client + 44), 0u);
     // The clean-up.
     deleted.clear();
+    const auto cleaning = test_support::GuestDiff::writable(f.memory);
     f.run(0x438CD0, 0, {});
+    EXPECT_TRUE(cleaning.wrote(test_support::GuestWrites().u32(client + 4, 0xDDDD).u32(0x85DEC8, 0)));
     EXPECT_EQ(deleted, std::vector<u32>{client});
     EXPECT_EQ(f.u32(0x85DEC8), 0u);
+    const auto again = test_support::GuestDiff::writable(f.memory);
     f.run(0x438CD0, 0, {});
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
     EXPECT_EQ(deleted.size(), 1u);
 }
 

@@ -136,6 +136,16 @@ protected:
     }
 };
 
+// The library's tiger digest of a text's characters.
+std::vector<std::uint8_t> tiger_of(const std::string& text) {
+    register_hash(&tiger_desc);
+    unsigned char digest[24];
+    unsigned long n = sizeof digest;
+    EXPECT_EQ(hash_memory(find_hash("tiger"), reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &n),
+              CRYPT_OK);
+    return {digest, digest + n};
+}
+
 // The endpoint an open builds at `e` for kAddress and port 3074 and lets go
 // (the deleter marks it), over 0xCC: its vtable, the local address list of
 // one record in the block after it, the public address, no digest of its
@@ -165,7 +175,20 @@ TEST_F(SignOnTest, RequestConnection) {
     f.run(0x524A10, lone, {rec});
     const u32 alone = f.u32(lone + 4);
     const u32 c = f.bump(92);
+    // Over a pattern: the vtable, no transport, the value, the endpoint
+    // built for the address and port (held once), nothing outstanding, no
+    // request, the three last words; +24 to +79 left as they were.
+    for (u32 i = 0; i < 92; ++i) f.put8(c + i, 0xA5);
+    const u32 endpoint_block = f.heap_next;
+    fill_block_to_come(endpoint_block, 0x40);
+    test_support::GuestWrites built;
+    opened_endpoint(built, endpoint_block);
+    built.u32(endpoint_block + 4, 1);
+    built.u32(c, kConnectionVtable).u32(c + 4, 0).u32(c + 8, 281).u32(c + 12, endpoint_block).u32(c + 16, 0);
+    built.u32(c + 20, 0).u32(c + 80, 0).u32(c + 84, 0).u32(c + 88, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x52C370, c, {281, kAddress, 3074});
+    EXPECT_TRUE(diff.wrote(built));
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(r.eax, c);
     EXPECT_EQ(f.u32(c), kConnectionVtable);
@@ -175,7 +198,9 @@ TEST_F(SignOnTest, RequestConnection) {
     EXPECT_EQ(f.u32(endpoint + 4), alone + 1);
     for (const u32 at : {4u, 16u, 20u, 80u, 84u, 88u}) EXPECT_EQ(f.u32(c + at), 0u) << at;
     f.calls.clear();
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D8F0, c, {}).eax, 0u);
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
     // A transport that hands over one message whose status is 716.
     const u32 s = stream(0, 1);
@@ -197,14 +222,31 @@ TEST_F(SignOnTest, RequestConnection) {
     });
     f.put32(c + 4, transport);
     f.put32(c + 16, 1);
+    // The reply's status read (the stream past its flag bit, tag and word),
+    // stored, the request no longer outstanding; the message's reference
+    // taken for the read given back.
+    const auto polled = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D8F0, c, {}).eax, 0u);
+    EXPECT_TRUE(polled.wrote(test_support::GuestWrites().u32(c + 16, 0).u32(c + 76, 716).u32(s + 28, 1 + 5 + 32)));
     EXPECT_EQ(f.u32(c + 76), 716u);
     EXPECT_EQ(f.run(0x52C360, c, {}).eax, 716u);
     EXPECT_EQ(f.u32(message + 4), 1u) << "the poll keeps no reference";
     // Without memory for the endpoint the connection has none.
     refuse_size = 40;
     const u32 bare = f.bump(92);
+    for (u32 i = 0; i < 92; ++i) f.put8(bare + i, 0xA5);
+    const auto unbuilt = test_support::GuestDiff::writable(f.memory);
     f.run(0x52C370, bare, {281, kAddress, 3074});
+    EXPECT_TRUE(unbuilt.wrote(test_support::GuestWrites()
+                                  .u32(bare, kConnectionVtable)
+                                  .u32(bare + 4, 0)
+                                  .u32(bare + 8, 281)
+                                  .u32(bare + 12, 0)
+                                  .u32(bare + 16, 0)
+                                  .u32(bare + 20, 0)
+                                  .u32(bare + 80, 0)
+                                  .u32(bare + 84, 0)
+                                  .u32(bare + 88, 0)));
     EXPECT_EQ(f.u32(bare + 12), 0u);
     EXPECT_EQ(f.u32(bare + 8), 281u);
 }
@@ -220,15 +262,21 @@ TEST_F(SignOnTest, StartersAndHolder) {
     put_text(name, "ann");
     put_text(text, "pw");
     f.calls.clear();
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D500, c, {name, text, 0}).eax & 0xFF, 0u);
     EXPECT_EQ(f.run(0x52D5F0, c, {name, text, 0}).eax & 0xFF, 0u);
     const auto r = f.run(0x52D6E0, c, {name, text});
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 8u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "the three starters write nothing";
     EXPECT_EQ(f.u32(c + 20), request) << "the first request kept";
     const u32 result = counted(2);
+    const auto stored = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D7C0, c, {name, text, result}).eax & 0xFF, 0u);
+    // The result object and the digest of the text are stored even so.
+    EXPECT_TRUE(stored.wrote(
+        test_support::GuestWrites().u32(c + 24, result).bytes(c + 28, tiger_of("pw")).u32(result + 4, 1)));
     EXPECT_EQ(f.u32(c + 24), result);
     EXPECT_EQ(f.u32(result + 4), 1u) << "the reference passed given back";
     EXPECT_EQ(f.u32(request + 4), 1u);
@@ -249,7 +297,15 @@ TEST_F(SignOnTest, StartersAndHolder) {
         const u32 holder = f.bump(4), old = counted(1), fresh = k.same ? old : counted(1);
         f.put32(holder, k.old_present ? old : 0);
         const u32 target = k.fresh_present ? fresh : 0;
+        // The holder's word and the counts the case changes (the deleter
+        // marks the object it deletes).
+        test_support::GuestWrites want;
+        if (f.u32(holder) != target) want.u32(holder, target);
+        if (k.old_present && !k.same) want.u32(old + 4, k.old_refs_after);
+        if (k.fresh_present && !k.same) want.u32(fresh + 4, k.fresh_refs_after);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto a = f.run(0x526A50, holder, {target});
+        EXPECT_TRUE(diff.wrote(want)) << k.name;
         EXPECT_EQ(a.eax, target) << k.name;
         EXPECT_EQ(a.removed, 4u);
         EXPECT_EQ(f.u32(holder), target) << k.name;

@@ -401,7 +401,21 @@ TEST_F(SignOnTest, LibraryClient) {
 TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
     for (u32 b = 0; b < 112; ++b) f.put8(kSignOn + b, 0xAB);
     f.registers.esi = kSignOn;
+    // Over 0xAB: both vtables, the event record reset, no next listener,
+    // no result reference or handle, no stored entry, the skip flag clear.
+    const auto built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4380A0, 0, {}).eax, kSignOn);
+    EXPECT_TRUE(built.wrote(test_support::GuestWrites()
+                                .u32(kSignOn, 0x627FEC)
+                                .u32(kSignOn + 4, 0)
+                                .u32(kSignOn + 8, 0)
+                                .u32(kSignOn + 12, 0xFFFFFFFF)
+                                .u32(kSignOn + 16, 0)
+                                .u32(kSignOn + 20, 0x627FD8)
+                                .u32(kSignOn + 44, 0)
+                                .u32(kSignOn + 48, 0)
+                                .u32(kSignOn + 88, 0xFFFFFFFF)
+                                .u8(kSignOn + 106, 0)));
     EXPECT_EQ(f.u32(kSignOn), 0x627FECu);
     EXPECT_EQ(f.u32(kSignOn + 20), 0x627FD8u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
@@ -417,11 +431,21 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
     f.put32(kSignOn + 48, handle);
     f.put32(kSignOn + 28, 5);
     deleted.clear();
+    // The counters, the state and the cleared words and bytes; the handle
+    // released (its status and reply words cleared, the reply deleted, the
+    // deleter marking it) and forgotten. The event record is already reset.
+    test_support::GuestWrites reset;
+    for (const u32 o : {28u, 48u, 92u, 96u, 100u}) reset.u32(kSignOn + o, 0);
+    reset.u8(kSignOn + 104, 0).u8(kSignOn + 105, 0).u32(handle, 0).u32(handle + 4, 0).u32(reply + 4, 0xDDDD);
+    const auto resetting = test_support::GuestDiff::writable(f.memory);
     f.run(0x438110, kSignOn, {});
+    EXPECT_TRUE(resetting.wrote(reset));
     EXPECT_EQ(deleted, std::vector<u32>{reply});
     EXPECT_EQ(f.u32(kSignOn + 48), 0u);
     EXPECT_EQ(f.u32(kSignOn + 28), 0u);
+    const auto again = test_support::GuestDiff::writable(f.memory);
     f.run(0x438110, kSignOn, {});
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
     EXPECT_EQ(deleted.size(), 1u);
     // The tick at 60 and 61, with the quiet byte and the LAN mode.
     struct Tick {
@@ -434,9 +458,18 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
         f.put32(0x659944, t.mode);
         f.put32(kSignOn + 4, 7);
         f.put32(kSignOn + 92, 59);
+        const auto sixtieth = test_support::GuestDiff::writable(f.memory);
         f.run(0x438510, kSignOn, {});
+        EXPECT_TRUE(sixtieth.wrote(test_support::GuestWrites().u32(kSignOn + 92, 60)));
         EXPECT_EQ(f.u32(kSignOn + 92), 60u);
+        // The wrap, and the event kind back at 0 when the record is reset
+        // (its other two words are the reset's already).
+        test_support::GuestWrites wrap;
+        wrap.u32(kSignOn + 92, 0);
+        if (t.cleared) wrap.u32(kSignOn + 4, 0);
+        const auto wrapping = test_support::GuestDiff::writable(f.memory);
         f.run(0x438510, kSignOn, {});
+        EXPECT_TRUE(wrapping.wrote(wrap)) << int{t.quiet} << " " << t.mode;
         EXPECT_EQ(f.u32(kSignOn + 92), 0u);
         EXPECT_EQ(f.u32(kSignOn + 4), t.cleared ? 0u : 7u) << int{t.quiet} << " " << t.mode;
     }
@@ -446,7 +479,13 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
         for (const u32 flags : {0u, 1u}) {
             f.put32(kSignOn, 0x627FEC);
             frees.clear();
+            // The event holder's vtable, and the secondary base's once.
+            test_support::GuestWrites want;
+            want.u32(kSignOn, 0x627C30);
+            if (f.u32(kSignOn + 20) != 0x628004) want.u32(kSignOn + 20, 0x628004);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(routine, ecx, {flags});
+            EXPECT_TRUE(diff.wrote(want)) << std::hex << routine;
             EXPECT_EQ(r.eax, kSignOn) << std::hex << routine;
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.u32(kSignOn), 0x627C30u);
@@ -456,7 +495,11 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
     }
     const u32 result = f.bump(168);
     frees.clear();
+    // Its own vtable, then the library object base's (the base destructor's
+    // stand-in leaves its vtable).
+    const auto deleting = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438000, result, {1}).eax, result);
+    EXPECT_TRUE(deleting.wrote(test_support::GuestWrites().u32(result, kBaseVtable)));
     EXPECT_EQ(frees, std::vector<u32>{result});
     EXPECT_EQ(f.run(0x4F1F00, net_client, {}).eax, 2u);
 }

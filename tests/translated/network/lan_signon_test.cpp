@@ -618,8 +618,17 @@ TEST_F(SignOnTest, WithoutTheServiceEveryRunningStateFails) {
         f.put32(kSignOn + 92, 0x31);
         f.put32(0x836130, 0);
         f.put32(0x836134, 0);
-        f.run(0x438140, kSignOn, {});
         const bool running = state >= 2 && state <= 7;
+        // The counter stepped; state 1 counts a retry; a running state
+        // fails: the event (kind 2, detail 38), the state back to 0, the
+        // client-open flag cleared.
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 92, 0x32);
+        if (state == 1) want.u32(kSignOn + 96, 1);
+        if (running) want.u32(kSignOn + 4, 2).u32(kSignOn + 8, 38).u32(kSignOn + 28, 0).u8(kSignOn + 40, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kSignOn + 28), running ? 0u : state);
         EXPECT_EQ(event(kSignOn), running ? (std::vector<u32>{2, 38, 0xFFFFFFFF}) : (std::vector<u32>{1, 0, 0xFFFFFFFF}));
         EXPECT_EQ(f.u32(kSignOn + 92), 0x32u);
@@ -627,7 +636,9 @@ TEST_F(SignOnTest, WithoutTheServiceEveryRunningStateFails) {
     // With the service, state 0 runs no step either.
     f.put32(kServiceWord, service);
     sign_on_state(0, 1);
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites().u32(kSignOn + 92, 1)));
     EXPECT_EQ(f.u32(kSignOn + 28), 0u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
 }
@@ -662,7 +673,22 @@ TEST_F(SignOnTest, RequestStartRefusals) {
         f.put32(net_client + 160, c.client_state);
         f.put32(service + 140, 0x77);
         f.put32(service + 148, 0);
+        // Once the client is taken: a new request result object (its vtable,
+        // one reference, +8 and +12 clear; the rest of its block left) held
+        // at +44 over the one held before, which goes; a stored entry's name
+        // copied in.
+        test_support::GuestWrites want;
+        if (c.client_taken) {
+            const u32 result = f.heap_next, held = f.u32(kSignOn + 44);
+            fill_block_to_come(result, 168);
+            want.u32(service + 140, 0x5151).u32(kSignOn + 44, result);
+            want.u32(result, kResultVtable).u32(result + 4, 1).u32(result + 8, 0).u32(result + 12, 0);
+            if (held != 0) want.u32(held + 4, 0xDDDD);
+            if (c.name_after != "own") want.text(kSignOn + 52, c.name_after);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x438650, 0, {}, kSignOn).eax & 0xFF, 0u);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(text_at(kSignOn + 52, 16), c.name_after);
         EXPECT_EQ(f.u32(service + 140), c.client_taken ? 0x5151u : 0x77u);
     }
@@ -672,6 +698,7 @@ TEST_F(SignOnTest, RequestStartRefusals) {
         SCOPED_TRACE(::testing::Message() << std::hex << routine);
         f.put8(byte, 0xEE);
         lookups.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         if (routine == 0x438550) {
             f.registers.edi = byte;
             f.run(routine, 0, {});
@@ -679,7 +706,7 @@ TEST_F(SignOnTest, RequestStartRefusals) {
             f.registers.esi = byte;
             f.run(routine, 0, {kSignOn});
         }
-        EXPECT_EQ(f.u8(byte), 0);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(byte, 0)));
         EXPECT_TRUE(lookups.empty());
     }
     f.put32(kServiceWord, service);

@@ -251,13 +251,20 @@ TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
 
 TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     const u32 source = object(16, 2), message = object(20, 1), pair = f.bump(8);
+    // The pair's two words; every count ends where it was.
+    const auto made = GuestDiff::writable(f.memory);
     const auto r = f.run(0x55E1C0, pair, {source, message});
+    EXPECT_TRUE(made.wrote(GuestWrites().u32(pair, source).u32(pair + 4, message)));
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax, pair);
     // The by-value ones used up, the pair's taken: the counts as they were.
     EXPECT_EQ(refs(source), 2u);
     EXPECT_EQ(refs(message), 1u);
+    // The message at its last reference deleted (the deleter marks it) and
+    // its word cleared; the source's count one less, its word kept.
+    const auto destroyed = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55E250, pair, {}).removed, 0u);
+    EXPECT_TRUE(destroyed.wrote(GuestWrites().u32(message + 4, 0xDDDD).u32(pair + 4, 0).u32(source + 4, 1)));
     EXPECT_EQ(deleted, std::vector<u32>{message});
     EXPECT_EQ(f.u32(pair + 4), 0u);  // the destroyed message's word cleared
     EXPECT_EQ(f.u32(pair), source);  // the source lives on
@@ -268,7 +275,10 @@ TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     const u32 last_source = object(16, 1), last_message = object(20, 1), last = f.bump(8);
     f.put32(last, last_source);
     f.put32(last + 4, last_message);
+    const auto both = GuestDiff::writable(f.memory);
     f.run(0x55E250, last, {});
+    EXPECT_TRUE(both.wrote(
+        GuestWrites().u32(last_message + 4, 0xDDDD).u32(last_source + 4, 0xDDDD).u32(last, 0).u32(last + 4, 0)));
     EXPECT_EQ(deleted, (std::vector<u32>{last_message, last_source}));
     EXPECT_EQ(f.u32(last), 0u);
     EXPECT_EQ(f.u32(last + 4), 0u);
@@ -1220,7 +1230,21 @@ TEST_P(SetTest, ARefusedBlockChangesNothing) {
     const u32 walk = f.bump(20), cell = f.bump(4);
     f.put32(cell, element(5));
     f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    // Nothing taken, linked or counted: the insertion's working cursors
+    // alone are written, x run off to nil below 6, its parent p, the root
+    // g above it and gg nil (each as it now differs).
+    const auto node_of = [&](u32 member) {
+        u32 n = f.u32(set);
+        while (n != nil() && f.u32(n) != member) n = f.u32(n + (member < f.u32(n) ? 4 : 8));
+        return n;
+    };
+    GuestWrites cursors;
+    const u32 at[4] = {nil(), node_of(element(6)), node_of(element(4)), nil()};
+    for (u32 i = 0; i < 4; ++i)
+        if (f.u32(set + 24 + 4 * i) != at[i]) cursors.u32(set + 24 + 4 * i, at[i]);
+    const auto refused = GuestDiff::writable(f.memory);
     const auto r = f.run(0x530190, set, {cell});
+    EXPECT_TRUE(refused.wrote(cursors));
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.read(set, 24), before);

@@ -1121,13 +1121,22 @@ TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     for (const u32 o : {a, b, c}) EXPECT_EQ(refs(o), 2u);
     EXPECT_EQ(f.u32(set + 20), 4u);
     frees.clear();
+    // Each member's reference dropped (none was its last: the handles stay),
+    // the nodes freed with their bytes kept, the root back at nil, no count.
+    GuestWrites want;
+    for (const u32 o : {a, b, c}) want.u32(o + 4, 1);
+    want.u32(set, nil()).u32(set + 20, 0);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5307E0, set, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(want));
     for (const u32 o : {a, b, c}) EXPECT_EQ(refs(o), 1u);
     EXPECT_EQ(frees.size(), 4u);
     EXPECT_EQ(f.u32(set), nil());
     EXPECT_EQ(f.u32(set + 20), 0u);
     // An empty set: nothing but the root word and the nil node's element.
+    const auto empty = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5307E0, set, {}).removed, 0u);
+    EXPECT_TRUE(empty.wrote(GuestWrites()));
     EXPECT_EQ(frees.size(), 4u);
 }
 

@@ -513,7 +513,29 @@ TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
             f.put32(message + 4, f.u32(message + 4) - 1);  // the send keeps nothing
             return 0x101;  // al 1
         };
+        // Over the pattern the blocks to come hold: the message (its kind,
+        // let go by the send: the deleter marks it) over two untyped
+        // streams, the first holding the id byte behind its flag bit (its
+        // one-byte storage outgrown into two bytes), the second empty; the
+        // listener array, emptied, moved to storage of its room; the
+        // entry's by-value reference given back.
+        const u32 m = f.heap_next, s1 = m + TranslatedFixture::block_size(20), first = s1 + TranslatedFixture::block_size(36);
+        const u32 s2 = first + 16, second = s2 + TranslatedFixture::block_size(36), grown = second + 16, moved = grown + 16;
+        fill_block_to_come(m, 0xC0);
+        GuestWrites want;
+        want.u32(m, 0x60822C).u32(m + 4, 0xDDDD).u8(m + 8, routine == 0x532890 ? 23 : 24).u32(m + 12, s1).u32(m + 16, s2);
+        const auto stream_words = [&](u32 at, u32 data, u32 bytes, u32 bits) {
+            want.u32(at, 0x5EA4E4).u32(at + 4, 1).u32(at + 8, data).u32(at + 12, bytes).u32(at + 16, bytes);
+            want.u32(at + 20, bits).u32(at + 24, bits).u32(at + 28, 1).u8(at + 32, 0).u8(at + 33, 0);
+        };
+        stream_words(s1, grown, 2, 9);
+        want.u8(first, 0).bytes(grown, {static_cast<std::uint8_t>(id << 1), static_cast<std::uint8_t>(id >> 7)});
+        stream_words(s2, second, 1, 1);
+        want.u8(second, 0);
+        want.u32(moved, manager + 8).u32(conn + 80, moved).u32(conn + 88, 0).u32(e + 4, 1);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(routine, manager, {e});
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << routine << " " << id;
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, 1u);
         ASSERT_NE(message, 0u);

@@ -1214,7 +1214,15 @@ TEST_P(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.5);
+    // The broadcast and the refill each restart their timer at the counter
+    // (its high word unchanged), the budget refilled; the greeting is built
+    // in the frame.
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     EXPECT_EQ(f.run(0x568A30, c, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(c + 8 + 0x30, static_cast<u32>(g_chain_now))
+                               .u32(c + 0xD8, 4096)
+                               .u32(c + 0x110 + 0x20, static_cast<u32>(g_chain_now))));
     EXPECT_EQ(sent.size(), 1u) << "the handshake stage ran its broadcast";
     EXPECT_EQ(f.u32(c + 0xD8), 4096u) << "the answer stage refilled";
     EXPECT_EQ(lines(), (std::vector<u32>{378}));

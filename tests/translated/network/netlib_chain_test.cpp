@@ -1231,7 +1231,10 @@ TEST_P(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
 TEST_P(NetlibChainStepTest, LiveSessionsStay) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 1), b = session(c, 0x0A000002, 2, 3);
+    // Neither stage is due and both sessions go on: nothing is written.
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x568A30, c, {});
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_EQ(f.u32(c + 0xE0), 2u);
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(f.u32(a.link + 8), 3u);

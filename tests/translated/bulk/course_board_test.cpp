@@ -17,7 +17,7 @@ using namespace screens_rig;
 constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
 constexpr std::uint32_t kRequestOperation = 0x98A708 + 20;  // the record request: 9 once idle
-constexpr std::uint32_t kLocalSet = 0x85B324;
+constexpr std::uint32_t kLocalSet = 0x85B324, kOpened = 0x85B317;
 constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
                         kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
 constexpr std::uint32_t kState = kB + 0x34, kCourse = kB + 0xEC, kSet = kB + 0x514, kTop = kB + 0x273C0,
@@ -40,8 +40,18 @@ protected:
         f.image32(0x6282D4, {f32(0.5f)});
         for (std::uint32_t i = 0; i < 7; ++i) f.image32(0x5CAD60 + 12 * i, {0x100 + i, i, 10 + i});
         for (std::uint32_t n = 0; n < 15; ++n) f.put32(0x691C40 + 8 * n, 30 + n);
-        for (std::uint32_t a : {0x48D570u, kTextReinit, 0x465EB0u, 0x40F050u, 0x40EF10u, 0x581780u, 0x48F8E0u})
-            f.stand_in(a, 0);
+        for (std::uint32_t a : {kTextReinit, 0x465EB0u, 0x40F050u, 0x40EF10u, 0x581780u, 0x48F8E0u}) f.stand_in(a, 0);
+        // The text format record as its constructor leaves it.
+        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
+            const std::uint32_t words[] = {9, 4, 1024, 0, 0, 480, 640};
+            for (std::uint32_t i = 0; i < 7; ++i) x.put32(c.ecx + 0x400 + 4 * i, words[i]);
+            x.put8(c.ecx + 0x41C, 1);
+            x.put32(c.ecx + 0x420, 0xFF3F474A);
+            for (std::uint32_t i = 0; i < 4; ++i) x.put32(c.ecx + 0x424 + 4 * i, std::bit_cast<std::uint32_t>(1.0f));
+            x.put32(c.ecx + 0x434, 1);
+            return 0u;
+        });
         f.stand_in(0x48E530, 8);
         f.stand_in(0x442F20, 8);
         f.stand_in(0x4459F0, 4);
@@ -236,7 +246,43 @@ TEST_F(CourseBoard, InitCases) {
         f.put8(kClosing, c.closing);
         f.put8(kSent, 9);
         f.put32(kB + 0x27CE4, 9);
+        // Off the network the whole difference is stated, over a pattern in
+        // every field the init sets: the cleared bytes and counter, the
+        // opened byte, the cursor row, no next screen, the open time; both
+        // texts given the init's format (font 9, mode 13, flag 0, the
+        // colour; the constructor's clip rectangle, so wrapping, scales and
+        // place 1.0, text flags 1); the course set loaded, the menu word's
+        // index moved, the top rank and board mode 0, the local rows' set.
+        test_support::GuestWrites want;
+        if (!c.request) {
+            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u, 0x514u}) f.put8(kB + o, 0xA5);
+            f.put8(kMode, 0xA5);
+            f.put8(kLocalSet, 0xA5);
+            f.put8(kOpened, 0xA5);
+            f.put32(kB + 4, 0xA5A5A5A5);
+            f.put32(kB + 0x27CE0, 0xA5A5A5A5);
+            f.put32(kCursorRow, 0xA5A5A5A5);
+            f.put32(kTop, 0xA5A5A5A5);
+            for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
+                                          0x478u, 0x47Cu, 0x480u})
+                for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) f.put32(w + o, 0xA5A5A5A5);
+            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+                f.put8(w + 0x4D, 0xA5);
+                f.put8(w + 0x470, 0xA5);
+            }
+            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
+            want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, 100.0f);
+            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+                want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
+                want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
+                want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
+            }
+            want.u8(kSet, static_cast<std::uint8_t>(c.set)).u32(kTop, 0).u8(kMode, 0).u8(kLocalSet, c.set ? 1 : 0);
+            if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D2100, kB, {});
+        if (!c.request) EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, c.bits_after);

@@ -961,12 +961,13 @@ TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
         std::uint8_t net, mode, state;
         std::uint8_t state_after, edge_after;
         std::uint32_t row_after, highlights;
+        bool reset;  // reset (the cursor row 5), not finished: the top rank left
     };
     const Case cases[] = {
-        {"second path, old 6 over 1, row 5", 0, 1, 0, 5, 6, 1, 0, 3, 4, 2, 0, 4, 1u << 4},
-        {"first path, old 1, below the rows", 1, 0, 0, 3, 1, 1, 0, 0, 1, 1, 1, 5, 0},
-        {"first path, network: reset", 0, 0, 0, 3, 1, 1, 1, 0, 4, 0, 0, 5, 0},
-        {"a row past the list writes nothing", 0, 0, 14, 2, 6, 1, 0, 0, 4, 4, 0, 2, 0},
+        {"second path, old 6 over 1, row 5", 0, 1, 0, 5, 6, 1, 0, 3, 4, 2, 0, 4, 1u << 4, false},
+        {"first path, old 1, below the rows", 1, 0, 0, 3, 1, 1, 0, 0, 1, 1, 1, 5, 0, false},
+        {"first path, network: reset", 0, 0, 0, 3, 1, 1, 1, 0, 4, 0, 0, 5, 0, true},
+        {"a row past the list writes nothing", 0, 0, 14, 2, 6, 1, 0, 0, 4, 4, 0, 2, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -977,7 +978,20 @@ TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
         f.put8(kEdge, 0);
         f.put32(kKind, c.kind);
         f.put32(kCursorRow, 0x55);
+        // The top rank (over a pattern), the state, edge and cursor row and
+        // the shown rows' highlights, each as the case changes it.
+        f.put32(kTop, 0xA5A5A5A5);
+        for (std::uint32_t a = kState + 1; a < kState + 4; ++a) f.put8(a, 0xA5);
+        test_support::GuestWrites want;
+        if (!c.reset) want.u32(kTop, c.top);
+        if (c.state_after != c.state) want.u8(kState, c.state_after);
+        if (c.edge_after != 0) want.u8(kEdge, c.edge_after);
+        want.u32(kCursorRow, c.row_after);
+        for (std::uint32_t n = 0; n < 15; ++n)
+            if ((c.highlights >> n) & 1) want.u32(kList + kShown + n * kRow + 0x34, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D1D50, kB, {c.scroll, c.second, c.top, c.row, c.old_kind});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 20u);
         EXPECT_EQ(f.u8(kState), c.state_after);
         EXPECT_EQ(f.u8(kEdge), c.edge_after);
@@ -990,11 +1004,18 @@ TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
     f.put32(kList + kShown + 12 * kRow + 0x34, 1);
     f.put8(kB + 0x513, 0);
     f.calls.clear();
+    // The latch alone is written, and only on a transition.
+    const auto none = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(prompt_sets().empty());
     f.put32(kList + kShown + 9 * kRow + 0x34, 1);
+    const auto rising = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(rising.wrote(test_support::GuestWrites().u8(kB + 0x513, 1)));
+    const auto held = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(held.wrote(test_support::GuestWrites()));
     EXPECT_EQ(prompt_sets().size(), 1u);
     EXPECT_EQ(f.u8(kB + 0x513), 1u);
 }

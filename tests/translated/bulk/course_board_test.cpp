@@ -784,7 +784,12 @@ TEST_F(CourseBoard, DownOnTheFirstCourseTogglesTheBadge) {
         f.put8(kKept, c.kept);
         f.put32(kCourse, 0);
         f.put8(kState, 0);
+        // The badge byte alone, when it toggles (the motion is the badge's).
+        test_support::GuestWrites want;
+        if (c.kept_after != c.kept) want.u8(kKept, c.kept_after);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(4);
+        EXPECT_TRUE(diff.wrote(want));
         std::vector<std::uint32_t> played;
         for (const Logged& l : only(0x465860, 3))
             if (l.ecx == kB + 0x330) played = l.args;
@@ -798,7 +803,9 @@ TEST_F(CourseBoard, DownOnTheFirstCourseTogglesTheBadge) {
     f.put32(kMenuWord, 1);
     f.put8(kKept, 0);
     f.put32(kCourse, 2);
+    const auto elsewhere = test_support::GuestDiff::writable(f.memory);
     control(4);
+    EXPECT_TRUE(elsewhere.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u8(kKept), 0u);
     EXPECT_TRUE(effects().empty());
 }
@@ -882,7 +889,15 @@ TEST_F(CourseBoard, RowConfirmOpensTheRecordMessage) {
         f.put8(kState, 4);
         f.put32(0x672DFC, 0x55);
         f.put32(kRecordManager + 0x30 + 0x40 * 2, c.record);
+        // The chosen slot, when the confirm takes a row; with a record, the
+        // frontend message set (kind 2, text entry 834's empty text, the
+        // words -1 and 15) before the owner's event opens.
+        test_support::GuestWrites want;
+        if (c.chosen_after != 0x55) want.u32(0x672DFC, c.chosen_after);
+        if (c.opened) want.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 2).u32(0x65E010, 15);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(0);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(0x672DFC), c.chosen_after);
         EXPECT_EQ(only(0x4459F0, 1).size(), c.opened ? 1u : 0u);
         EXPECT_EQ(effects(), c.opened ? std::vector<std::uint32_t>{64} : std::vector<std::uint32_t>{});

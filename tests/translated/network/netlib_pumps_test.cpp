@@ -487,9 +487,11 @@ TEST_P(EntryTest, AValueChainThatMeetsItselfIsRefusedAndAttachesNothing) {
         f.put32(conn + 4, 2);
         const std::vector<std::uint8_t> before = f.read(conn, 312);
         const std::vector<u32> listening = listeners(conn);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(0x531CE0, manager, {conn, attach}); })
                       .find("chain holds more nodes than its count"),
                   std::string::npos);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "refused before any write";
         EXPECT_EQ(f.read(conn, 312), before);
         EXPECT_EQ(listeners(conn), listening);
         for (const u32 v : values) EXPECT_EQ(refs(v), 1u);

@@ -927,7 +927,13 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put32(kCourse, 3);
         f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
         f.put32(kTop, 5);
+        // Turning to the local rows: the course, the top rank and the local
+        // rows' set byte (over a pattern) are all the frame writes.
+        f.put8(kLocalSet, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(3);
+        if (t.requests == 0)
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCourse, 2).u32(kTop, 0).u8(kLocalSet, 0)));
         EXPECT_EQ(f.u32(kCourse), 2u);
         EXPECT_EQ(f.u32(kTop), 0u);
         EXPECT_EQ(requests().size(), t.requests);
@@ -963,7 +969,9 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
     f.put8(kNet, 1);
     f.put8(kB + 0x511, 0);
     f.put8(kClosing, 1);
+    const auto closing = test_support::GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(closing.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u8(kB + 0x511), 0u);
     EXPECT_TRUE(prompt_sets().empty());
     f.put8(kClosing, 0);

@@ -710,7 +710,12 @@ TEST_P(ClientTest, Pumps) {
     // stack block freed (one free), the socket read once.
     f.calls.clear();
     frees.clear();
+    // With the blocks to come holding the fresh pattern, the pump writes
+    // nothing: the walk's block is taken and given back untouched.
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x531720, client, {}).removed, 0u);
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kSlotOne).empty());
     // The iterator's two empty stacks, then the walk's block.
     ASSERT_EQ(frees.size(), 3u);

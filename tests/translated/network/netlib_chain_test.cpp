@@ -1444,9 +1444,11 @@ TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     h.target = endpoint(1, 0x0B000001);
     const u32 n = handshake(stage, 1, h);
     f.put32(n + 0x34, n);  // a loop
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x56A780, stage, {}); })
                   .find("chain holds more nodes than its count"),
               std::string::npos);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "refused before anything is written";
 }
 
 // Every bounded walk of the chain over a chain whose last node points back

@@ -438,7 +438,11 @@ TEST_F(ArcadeFlowTest, ChoiceFlagsHoldTheStartCamera) {
         answers[kStatus] = 4;  // the entry step leaves the sprite alone
         f.put8(kChoice, c.choice);
         f.put8(kChoicePage, c.page);
+        // From state 20 to the steady state: the state word alone (the
+        // camera is the callee's).
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4B7D20, 0, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kState, 22)));
         EXPECT_EQ(f.u32(kState), 22u);
         EXPECT_EQ(count(kCamera), c.camera ? 1u : 0u);
     }
@@ -642,14 +646,20 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
 
 TEST_F(ArcadeFlowTest, MusicGates) {
     // The first gate is the statistics word the records book's byte +14
-    // fills; the second never blocks. Nothing popped.
-    EXPECT_EQ(f.run(0x453300, 0, {}).eax, 1u);
+    // fills; the second never blocks. Nothing popped, nothing written.
+    const auto gate = [&](std::uint32_t routine, std::uint32_t ecx) {
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(routine, 0, {}, ecx);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << std::hex << routine;
+        return r;
+    };
+    EXPECT_EQ(gate(0x453300, 0).eax, 1u);
     f.put32(kStatsGate, 0);
-    EXPECT_EQ(f.run(0x453300, 0, {}).eax, 0u);
-    EXPECT_EQ(f.run(0x453300, 0, {}).removed, 0u);
+    EXPECT_EQ(gate(0x453300, 0).eax, 0u);
+    EXPECT_EQ(gate(0x453300, 0).removed, 0u);
     f.put32(kStatsGate, 1);
-    EXPECT_EQ(f.run(0x455B20, 0, {}, 0x1234).eax, 0u);
-    EXPECT_EQ(f.run(0x455B20, 0, {}).removed, 0u);
+    EXPECT_EQ(gate(0x455B20, 0x1234).eax, 0u);
+    EXPECT_EQ(gate(0x455B20, 0).removed, 0u);
     EXPECT_TRUE(f.calls.empty());
     // State 0 starts no music while the first gate holds it.
     for (const std::uint32_t gate : {0u, 1u}) {

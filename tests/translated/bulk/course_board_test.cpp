@@ -17,6 +17,7 @@ using namespace screens_rig;
 constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
 constexpr std::uint32_t kRequestOperation = 0x98A708 + 20;  // the record request: 9 once idle
+constexpr std::uint32_t kLocalSet = 0x85B324, kOpened = 0x85B317;
 constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
                         kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
 constexpr std::uint32_t kState = kB + 0x34, kCourse = kB + 0xEC, kSet = kB + 0x514, kTop = kB + 0x273C0,
@@ -39,8 +40,18 @@ protected:
         f.image32(0x6282D4, {f32(0.5f)});
         for (std::uint32_t i = 0; i < 7; ++i) f.image32(0x5CAD60 + 12 * i, {0x100 + i, i, 10 + i});
         for (std::uint32_t n = 0; n < 15; ++n) f.put32(0x691C40 + 8 * n, 30 + n);
-        for (std::uint32_t a : {0x48D570u, kTextReinit, 0x465EB0u, 0x40F050u, 0x40EF10u, 0x581780u, 0x48F8E0u})
-            f.stand_in(a, 0);
+        for (std::uint32_t a : {kTextReinit, 0x465EB0u, 0x40F050u, 0x40EF10u, 0x581780u, 0x48F8E0u}) f.stand_in(a, 0);
+        // The text format record as its constructor leaves it.
+        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
+            const std::uint32_t words[] = {9, 4, 1024, 0, 0, 480, 640};
+            for (std::uint32_t i = 0; i < 7; ++i) x.put32(c.ecx + 0x400 + 4 * i, words[i]);
+            x.put8(c.ecx + 0x41C, 1);
+            x.put32(c.ecx + 0x420, 0xFF3F474A);
+            for (std::uint32_t i = 0; i < 4; ++i) x.put32(c.ecx + 0x424 + 4 * i, std::bit_cast<std::uint32_t>(1.0f));
+            x.put32(c.ecx + 0x434, 1);
+            return 0u;
+        });
         f.stand_in(0x48E530, 8);
         f.stand_in(0x442F20, 8);
         f.stand_in(0x4459F0, 4);
@@ -235,7 +246,43 @@ TEST_F(CourseBoard, InitCases) {
         f.put8(kClosing, c.closing);
         f.put8(kSent, 9);
         f.put32(kB + 0x27CE4, 9);
+        // Off the network the whole difference is stated, over a pattern in
+        // every field the init sets: the cleared bytes and counter, the
+        // opened byte, the cursor row, no next screen, the open time; both
+        // texts given the init's format (font 9, mode 13, flag 0, the
+        // colour; the constructor's clip rectangle, so wrapping, scales and
+        // place 1.0, text flags 1); the course set loaded, the menu word's
+        // index moved, the top rank and board mode 0, the local rows' set.
+        test_support::GuestWrites want;
+        if (!c.request) {
+            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u, 0x514u}) f.put8(kB + o, 0xA5);
+            f.put8(kMode, 0xA5);
+            f.put8(kLocalSet, 0xA5);
+            f.put8(kOpened, 0xA5);
+            f.put32(kB + 4, 0xA5A5A5A5);
+            f.put32(kB + 0x27CE0, 0xA5A5A5A5);
+            f.put32(kCursorRow, 0xA5A5A5A5);
+            f.put32(kTop, 0xA5A5A5A5);
+            for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
+                                          0x478u, 0x47Cu, 0x480u})
+                for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) f.put32(w + o, 0xA5A5A5A5);
+            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+                f.put8(w + 0x4D, 0xA5);
+                f.put8(w + 0x470, 0xA5);
+            }
+            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
+            want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, 100.0f);
+            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+                want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
+                want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
+                want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
+            }
+            want.u8(kSet, static_cast<std::uint8_t>(c.set)).u32(kTop, 0).u8(kMode, 0).u8(kLocalSet, c.set ? 1 : 0);
+            if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D2100, kB, {});
+        if (!c.request) EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, c.bits_after);
@@ -282,7 +329,12 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
     f.put8(kMode, 5);
     f.put32(kTop, 20);
     f.calls.clear();
+    // The five received records' rank words are all it writes.
+    test_support::GuestWrites ranks;
+    for (std::uint32_t k = 0; k < 5; ++k) ranks.u32(kRecordManager + 0x40 * k, 21 + k);
+    const auto filled = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1B90, kB, {});
+    EXPECT_TRUE(filled.wrote(ranks));
     for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(f.u32(kRecordManager + 0x40 * k), 21 + k);
     const auto rows = only(0x51E140, 12);
     ASSERT_EQ(rows.size(), 5u);
@@ -311,7 +363,9 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
         f.put8(kNet, h.net);
         f.put8(kMode, static_cast<std::uint8_t>(h.mode));
         f.calls.clear();
+        const auto header = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D2680, kB, {});
+        EXPECT_TRUE(header.wrote(test_support::GuestWrites())) << "the picture and the text are the widgets' own";
         if (h.picture < 0) {
             expect_log({{0x48EE80, kAnyEcx, {kB + 0x27854, 0x5CA08C}}});
         } else {
@@ -335,8 +389,17 @@ TEST_F(CourseBoard, RebuildOffTheNetworkLaysOutTheLocalRows) {
         f.put8(kRemembered, 7);
         f.put32(kCourse, 6);
         f.put32(kTop, 5);
+        f.put8(kLocalSet, 0xA5);
         f.calls.clear();
+        // The set toggled and remembered when asked, the local rows' set
+        // byte, the top rank back to 0; the carousel and the rows are the
+        // widgets' own.
+        test_support::GuestWrites rebuilt;
+        if (change == 1) rebuilt.u8(kSet, 1).u8(kRemembered, 1);
+        rebuilt.u8(kLocalSet, change).u32(kTop, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D2440, kB, {change});
+        EXPECT_TRUE(diff.wrote(rebuilt));
         EXPECT_EQ(f.u8(kSet), change);
         EXPECT_EQ(f.u8(kRemembered), change == 1 ? 1u : 7u);
         EXPECT_EQ(f.u32(kTop), 0u);
@@ -350,13 +413,25 @@ TEST_F(CourseBoard, RebuildOffTheNetworkLaysOutTheLocalRows) {
 
 TEST_F(CourseBoard, SuspendAndDeletingDestructor) {
     f.put8(kLeaving, 1);
+    const auto suspended = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1C80, kB, {});
+    EXPECT_TRUE(suspended.wrote(test_support::GuestWrites().u8(kLeaving, 0)));
     EXPECT_EQ(f.u8(kLeaving), 0u);
     std::vector<std::uint32_t> resets;
     for (const Logged& l : only(0x465250, 0)) resets.push_back(l.ecx - kB);
     EXPECT_EQ(resets, (std::vector<std::uint32_t>{0x330, 0x3D0, 0x470, 0x150, 0x290, 0x1F0}));
     f.calls.clear();
+    // Each widget's destructor ends in the base's, which leaves the base
+    // vtable: the board's, the list's widget at +0x261C0 and both text
+    // widgets'.
+    constexpr std::uint32_t kBaseVtable = 0x5C18C8;
+    const auto gone = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4D2800, kB, {1});
+    EXPECT_TRUE(gone.wrote(test_support::GuestWrites()
+                               .u32(kB, kBaseVtable)
+                               .u32(kList + 0x261C0, kBaseVtable)
+                               .u32(kB + 0x273C8, kBaseVtable)
+                               .u32(kB + 0x27854, kBaseVtable)));
     EXPECT_EQ(r.eax, kB);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(kTib), kEndOfChain);
@@ -709,7 +784,12 @@ TEST_F(CourseBoard, DownOnTheFirstCourseTogglesTheBadge) {
         f.put8(kKept, c.kept);
         f.put32(kCourse, 0);
         f.put8(kState, 0);
+        // The badge byte alone, when it toggles (the motion is the badge's).
+        test_support::GuestWrites want;
+        if (c.kept_after != c.kept) want.u8(kKept, c.kept_after);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(4);
+        EXPECT_TRUE(diff.wrote(want));
         std::vector<std::uint32_t> played;
         for (const Logged& l : only(0x465860, 3))
             if (l.ecx == kB + 0x330) played = l.args;
@@ -723,7 +803,9 @@ TEST_F(CourseBoard, DownOnTheFirstCourseTogglesTheBadge) {
     f.put32(kMenuWord, 1);
     f.put8(kKept, 0);
     f.put32(kCourse, 2);
+    const auto elsewhere = test_support::GuestDiff::writable(f.memory);
     control(4);
+    EXPECT_TRUE(elsewhere.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u8(kKept), 0u);
     EXPECT_TRUE(effects().empty());
 }
@@ -807,7 +889,15 @@ TEST_F(CourseBoard, RowConfirmOpensTheRecordMessage) {
         f.put8(kState, 4);
         f.put32(0x672DFC, 0x55);
         f.put32(kRecordManager + 0x30 + 0x40 * 2, c.record);
+        // The chosen slot, when the confirm takes a row; with a record, the
+        // frontend message set (kind 2, text entry 834's empty text, the
+        // words -1 and 15) before the owner's event opens.
+        test_support::GuestWrites want;
+        if (c.chosen_after != 0x55) want.u32(0x672DFC, c.chosen_after);
+        if (c.opened) want.u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 2).u32(0x65E010, 15);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(0);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(0x672DFC), c.chosen_after);
         EXPECT_EQ(only(0x4459F0, 1).size(), c.opened ? 1u : 0u);
         EXPECT_EQ(effects(), c.opened ? std::vector<std::uint32_t>{64} : std::vector<std::uint32_t>{});
@@ -837,7 +927,13 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put32(kCourse, 3);
         f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
         f.put32(kTop, 5);
+        // Turning to the local rows: the course, the top rank and the local
+        // rows' set byte (over a pattern) are all the frame writes.
+        f.put8(kLocalSet, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(3);
+        if (t.requests == 0)
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCourse, 2).u32(kTop, 0).u8(kLocalSet, 0)));
         EXPECT_EQ(f.u32(kCourse), 2u);
         EXPECT_EQ(f.u32(kTop), 0u);
         EXPECT_EQ(requests().size(), t.requests);
@@ -873,7 +969,9 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
     f.put8(kNet, 1);
     f.put8(kB + 0x511, 0);
     f.put8(kClosing, 1);
+    const auto closing = test_support::GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(closing.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u8(kB + 0x511), 0u);
     EXPECT_TRUE(prompt_sets().empty());
     f.put8(kClosing, 0);
@@ -886,12 +984,13 @@ TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
         std::uint8_t net, mode, state;
         std::uint8_t state_after, edge_after;
         std::uint32_t row_after, highlights;
+        bool reset;  // reset (the cursor row 5), not finished: the top rank left
     };
     const Case cases[] = {
-        {"second path, old 6 over 1, row 5", 0, 1, 0, 5, 6, 1, 0, 3, 4, 2, 0, 4, 1u << 4},
-        {"first path, old 1, below the rows", 1, 0, 0, 3, 1, 1, 0, 0, 1, 1, 1, 5, 0},
-        {"first path, network: reset", 0, 0, 0, 3, 1, 1, 1, 0, 4, 0, 0, 5, 0},
-        {"a row past the list writes nothing", 0, 0, 14, 2, 6, 1, 0, 0, 4, 4, 0, 2, 0},
+        {"second path, old 6 over 1, row 5", 0, 1, 0, 5, 6, 1, 0, 3, 4, 2, 0, 4, 1u << 4, false},
+        {"first path, old 1, below the rows", 1, 0, 0, 3, 1, 1, 0, 0, 1, 1, 1, 5, 0, false},
+        {"first path, network: reset", 0, 0, 0, 3, 1, 1, 1, 0, 4, 0, 0, 5, 0, true},
+        {"a row past the list writes nothing", 0, 0, 14, 2, 6, 1, 0, 0, 4, 4, 0, 2, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -902,7 +1001,20 @@ TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
         f.put8(kEdge, 0);
         f.put32(kKind, c.kind);
         f.put32(kCursorRow, 0x55);
+        // The top rank (over a pattern), the state, edge and cursor row and
+        // the shown rows' highlights, each as the case changes it.
+        f.put32(kTop, 0xA5A5A5A5);
+        for (std::uint32_t a = kState + 1; a < kState + 4; ++a) f.put8(a, 0xA5);
+        test_support::GuestWrites want;
+        if (!c.reset) want.u32(kTop, c.top);
+        if (c.state_after != c.state) want.u8(kState, c.state_after);
+        if (c.edge_after != 0) want.u8(kEdge, c.edge_after);
+        want.u32(kCursorRow, c.row_after);
+        for (std::uint32_t n = 0; n < 15; ++n)
+            if ((c.highlights >> n) & 1) want.u32(kList + kShown + n * kRow + 0x34, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D1D50, kB, {c.scroll, c.second, c.top, c.row, c.old_kind});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 20u);
         EXPECT_EQ(f.u8(kState), c.state_after);
         EXPECT_EQ(f.u8(kEdge), c.edge_after);
@@ -915,11 +1027,18 @@ TEST_F(CourseBoard, CursorRestoreAndPromptUpdate) {
     f.put32(kList + kShown + 12 * kRow + 0x34, 1);
     f.put8(kB + 0x513, 0);
     f.calls.clear();
+    // The latch alone is written, and only on a transition.
+    const auto none = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(prompt_sets().empty());
     f.put32(kList + kShown + 9 * kRow + 0x34, 1);
+    const auto rising = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(rising.wrote(test_support::GuestWrites().u8(kB + 0x513, 1)));
+    const auto held = test_support::GuestDiff::writable(f.memory);
     f.run(0x4D1F80, kB, {});
+    EXPECT_TRUE(held.wrote(test_support::GuestWrites()));
     EXPECT_EQ(prompt_sets().size(), 1u);
     EXPECT_EQ(f.u8(kB + 0x513), 1u);
 }

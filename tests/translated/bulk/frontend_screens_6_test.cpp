@@ -233,7 +233,71 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
     sessions(2);
     f.put8(kObj + kMenuOpen, 1);
     f.put32(kObj + kCursor, 7);
+    // Every field the init sets holds a pattern first, so that each write
+    // shows; the format record the rows' reset builds is given its
+    // constructor's defaults (the stand-in otherwise leaves the frame's
+    // bytes in it).
+    for (const std::uint32_t o : {kLeaving, kMenuClosing, kHandOver, kMenuOpen, kMenuWindow + 0x34u})
+        f.put8(kObj + o, 0xA5);
+    for (const std::uint32_t o : {kCursor, kFirst, kTicksWord}) f.put32(kObj + o, 0xA5A5A5A5);
+    for (std::uint32_t r0 = 0; r0 < 3; ++r0) {
+        const std::uint32_t w = row(kObj, r0);
+        for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
+                                      0x478u, 0x47Cu, 0x480u, 0x924u, 0x928u})
+            f.put32(w + o, 0xA5A5A5A5);
+        for (const std::uint32_t o : {0x4Du, 0x470u, 0x9E0u}) f.put8(w + o, 0xA5);
+        for (std::uint32_t i = 0; i < 12; ++i) f.put8(w + 0x918 + i, 0xA5);
+    }
+    // The display entries the refresh fills (two) and resets (the third),
+    // and the fourth, which it leaves.
+    const std::uint32_t display = kEntries - 12;
+    for (std::uint32_t n = 0; n < 4; ++n)
+        for (std::uint32_t i = 0; i < kEntryBytes; ++i) f.put8(display + kEntryBytes * n + i, 0xA5);
+    f.drop_stand_in(0x48D570);
+    f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
+        const std::uint32_t words[] = {9, 4, 1024, 0, 0, 480, 640};
+        for (std::uint32_t i = 0; i < 7; ++i) x.put32(c.ecx + 0x400 + 4 * i, words[i]);
+        x.put8(c.ecx + 0x41C, 1);
+        x.put32(c.ecx + 0x420, 0xFF3F474A);
+        for (std::uint32_t i = 0; i < 4; ++i) x.put32(c.ecx + 0x424 + 4 * i, std::bit_cast<std::uint32_t>(1.0f));
+        x.put32(c.ecx + 0x434, 1);
+        return 0u;
+    });
+    test_support::GuestWrites want;
+    for (const std::uint32_t o : {kLeaving, kMenuClosing, kHandOver, kMenuOpen, kMenuWindow + 0x34u}) want.u8(kObj + o, 0);
+    for (const std::uint32_t o : {kCursor, kFirst, kTicksWord}) want.u32(kObj + o, 0);
+    want.u32(kGame, kLobby).u32(kObj + kCount, 2).u8(kObj + kListWindow + kMoving, 1).u32(kOwner + 0x214, 2);
+    // The session list's two information records (the slots), none of a
+    // player: the arrays, the count, two display entries filled from them
+    // (no received entry, not a player: the record's own flag), the third
+    // reset to the empty text.
+    want.u32(kListedInfos, kNameSlots).u32(kListedInfos + 4, kNameSlots + kSlotBytes).u32(kBox + 21384, 2);
+    for (std::uint32_t n = 0; n < 3; ++n) {
+        const std::uint32_t e = display + kEntryBytes * n, record = kNameSlots + kSlotBytes * n;
+        if (n < 2) {
+            for (std::uint32_t o = 0; o < 32; o += 4) want.u32(e + o, o == 8 || o == 12 ? record : 0);
+            want.u8(e + 40, 0);
+        }
+        if (n == 2) want.u32(e + 12, kEmptyText);
+        for (std::uint32_t o = 41; o <= 55; ++o) want.u8(e + o, o == 43 && n < 2 ? 1 : 0);
+    }
+    // Each row: the reset's format applied to its label (the clip rectangle
+    // wraps, font 9, mode 10, the colour, scales and position 1.0, flag 0,
+    // text flags 1), its entry flags and place cleared, active.
+    for (std::uint32_t r0 = 0; r0 < 3; ++r0) {
+        const std::uint32_t w = row(kObj, r0);
+        want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
+        want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 10).u8(w + 0x470, 0);
+        want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
+        want.bytes(w + 0x918, std::vector<std::uint8_t>(12, 0)).f32(w + 0x924, 0.0f).f32(w + 0x928, 0.0f);
+        want.u8(w + 0x9E0, 1);
+    }
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4E3BC0, kObj, {});
+    EXPECT_TRUE(diff.wrote(want));
+    f.drop_stand_in(0x48D570);
+    f.stand_in(0x48D570, 0);
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(f.u32(kGame), kLobby);
     EXPECT_EQ(f.u32(kObj + kCount), 2u);

@@ -136,6 +136,16 @@ protected:
     }
 };
 
+// The library's tiger digest of a text's characters.
+std::vector<std::uint8_t> tiger_of(const std::string& text) {
+    register_hash(&tiger_desc);
+    unsigned char digest[24];
+    unsigned long n = sizeof digest;
+    EXPECT_EQ(hash_memory(find_hash("tiger"), reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &n),
+              CRYPT_OK);
+    return {digest, digest + n};
+}
+
 // The endpoint an open builds at `e` for kAddress and port 3074 and lets go
 // (the deleter marks it), over 0xCC: its vtable, the local address list of
 // one record in the block after it, the public address, no digest of its
@@ -165,7 +175,20 @@ TEST_F(SignOnTest, RequestConnection) {
     f.run(0x524A10, lone, {rec});
     const u32 alone = f.u32(lone + 4);
     const u32 c = f.bump(92);
+    // Over a pattern: the vtable, no transport, the value, the endpoint
+    // built for the address and port (held once), nothing outstanding, no
+    // request, the three last words; +24 to +79 left as they were.
+    for (u32 i = 0; i < 92; ++i) f.put8(c + i, 0xA5);
+    const u32 endpoint_block = f.heap_next;
+    fill_block_to_come(endpoint_block, 0x40);
+    test_support::GuestWrites built;
+    opened_endpoint(built, endpoint_block);
+    built.u32(endpoint_block + 4, 1);
+    built.u32(c, kConnectionVtable).u32(c + 4, 0).u32(c + 8, 281).u32(c + 12, endpoint_block).u32(c + 16, 0);
+    built.u32(c + 20, 0).u32(c + 80, 0).u32(c + 84, 0).u32(c + 88, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x52C370, c, {281, kAddress, 3074});
+    EXPECT_TRUE(diff.wrote(built));
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(r.eax, c);
     EXPECT_EQ(f.u32(c), kConnectionVtable);
@@ -175,7 +198,9 @@ TEST_F(SignOnTest, RequestConnection) {
     EXPECT_EQ(f.u32(endpoint + 4), alone + 1);
     for (const u32 at : {4u, 16u, 20u, 80u, 84u, 88u}) EXPECT_EQ(f.u32(c + at), 0u) << at;
     f.calls.clear();
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D8F0, c, {}).eax, 0u);
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls.empty());
     // A transport that hands over one message whose status is 716.
     const u32 s = stream(0, 1);
@@ -197,14 +222,31 @@ TEST_F(SignOnTest, RequestConnection) {
     });
     f.put32(c + 4, transport);
     f.put32(c + 16, 1);
+    // The reply's status read (the stream past its flag bit, tag and word),
+    // stored, the request no longer outstanding; the message's reference
+    // taken for the read given back.
+    const auto polled = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D8F0, c, {}).eax, 0u);
+    EXPECT_TRUE(polled.wrote(test_support::GuestWrites().u32(c + 16, 0).u32(c + 76, 716).u32(s + 28, 1 + 5 + 32)));
     EXPECT_EQ(f.u32(c + 76), 716u);
     EXPECT_EQ(f.run(0x52C360, c, {}).eax, 716u);
     EXPECT_EQ(f.u32(message + 4), 1u) << "the poll keeps no reference";
     // Without memory for the endpoint the connection has none.
     refuse_size = 40;
     const u32 bare = f.bump(92);
+    for (u32 i = 0; i < 92; ++i) f.put8(bare + i, 0xA5);
+    const auto unbuilt = test_support::GuestDiff::writable(f.memory);
     f.run(0x52C370, bare, {281, kAddress, 3074});
+    EXPECT_TRUE(unbuilt.wrote(test_support::GuestWrites()
+                                  .u32(bare, kConnectionVtable)
+                                  .u32(bare + 4, 0)
+                                  .u32(bare + 8, 281)
+                                  .u32(bare + 12, 0)
+                                  .u32(bare + 16, 0)
+                                  .u32(bare + 20, 0)
+                                  .u32(bare + 80, 0)
+                                  .u32(bare + 84, 0)
+                                  .u32(bare + 88, 0)));
     EXPECT_EQ(f.u32(bare + 12), 0u);
     EXPECT_EQ(f.u32(bare + 8), 281u);
 }
@@ -220,15 +262,21 @@ TEST_F(SignOnTest, StartersAndHolder) {
     put_text(name, "ann");
     put_text(text, "pw");
     f.calls.clear();
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D500, c, {name, text, 0}).eax & 0xFF, 0u);
     EXPECT_EQ(f.run(0x52D5F0, c, {name, text, 0}).eax & 0xFF, 0u);
     const auto r = f.run(0x52D6E0, c, {name, text});
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 8u);
     EXPECT_TRUE(f.calls.empty());
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "the three starters write nothing";
     EXPECT_EQ(f.u32(c + 20), request) << "the first request kept";
     const u32 result = counted(2);
+    const auto stored = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52D7C0, c, {name, text, result}).eax & 0xFF, 0u);
+    // The result object and the digest of the text are stored even so.
+    EXPECT_TRUE(stored.wrote(
+        test_support::GuestWrites().u32(c + 24, result).bytes(c + 28, tiger_of("pw")).u32(result + 4, 1)));
     EXPECT_EQ(f.u32(c + 24), result);
     EXPECT_EQ(f.u32(result + 4), 1u) << "the reference passed given back";
     EXPECT_EQ(f.u32(request + 4), 1u);
@@ -249,7 +297,15 @@ TEST_F(SignOnTest, StartersAndHolder) {
         const u32 holder = f.bump(4), old = counted(1), fresh = k.same ? old : counted(1);
         f.put32(holder, k.old_present ? old : 0);
         const u32 target = k.fresh_present ? fresh : 0;
+        // The holder's word and the counts the case changes (the deleter
+        // marks the object it deletes).
+        test_support::GuestWrites want;
+        if (f.u32(holder) != target) want.u32(holder, target);
+        if (k.old_present && !k.same) want.u32(old + 4, k.old_refs_after);
+        if (k.fresh_present && !k.same) want.u32(fresh + 4, k.fresh_refs_after);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto a = f.run(0x526A50, holder, {target});
+        EXPECT_TRUE(diff.wrote(want)) << k.name;
         EXPECT_EQ(a.eax, target) << k.name;
         EXPECT_EQ(a.removed, 4u);
         EXPECT_EQ(f.u32(holder), target) << k.name;
@@ -266,7 +322,23 @@ TEST_F(SignOnTest, LibraryClient) {
     f.block(0x85DEB0, 0x20);
     f.put32(0x85DEB0, 0);
     f.put32(0x85DEC8, 0);
+    // The first get makes the client (its vtable, its twelve words cleared)
+    // and the service registry (its vtable, open), which registers its own
+    // clean-up, then the client's: the list grown to 1, then to 2, each
+    // storage holding the clean-ups so far; both words stored.
+    const u32 made = f.heap_next;
+    fill_block_to_come(made, 0x80);
+    const u32 services = made + TranslatedFixture::block_size(52), one = services + TranslatedFixture::block_size(20);
+    const u32 two = one + TranslatedFixture::block_size(4);
+    test_support::GuestWrites first;
+    first.u32(made, kClientVtable);
+    for (u32 o = 4; o <= 48; o += 4) first.u32(made + o, 0);
+    first.u32(0x85DEC8, made).u32(0x85DEB0, services);
+    first.u32(services, 0x627FFC).u32(services + 4, two).u32(services + 8, 2).u32(services + 12, 2).u8(services + 16, 0);
+    first.u32(one, 0x438CF0).u32(two, 0x438CF0).u32(two + 4, 0x438CD0);
+    const auto getting = test_support::GuestDiff::writable(f.memory);
     const u32 client = f.run(0x438BC0, 0, {}).eax;
+    EXPECT_TRUE(getting.wrote(first));
     ASSERT_NE(client, 0u);
     EXPECT_EQ(f.u32(client), kClientVtable);
     EXPECT_EQ(f.run(0x438BC0, 0, {}).eax, client);
@@ -314,10 +386,14 @@ TEST_F(SignOnTest, LibraryClient) {
     EXPECT_EQ(f.u32(client + 44), 0u);
     // The clean-up.
     deleted.clear();
+    const auto cleaning = test_support::GuestDiff::writable(f.memory);
     f.run(0x438CD0, 0, {});
+    EXPECT_TRUE(cleaning.wrote(test_support::GuestWrites().u32(client + 4, 0xDDDD).u32(0x85DEC8, 0)));
     EXPECT_EQ(deleted, std::vector<u32>{client});
     EXPECT_EQ(f.u32(0x85DEC8), 0u);
+    const auto again = test_support::GuestDiff::writable(f.memory);
     f.run(0x438CD0, 0, {});
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
     EXPECT_EQ(deleted.size(), 1u);
 }
 
@@ -325,7 +401,21 @@ TEST_F(SignOnTest, LibraryClient) {
 TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
     for (u32 b = 0; b < 112; ++b) f.put8(kSignOn + b, 0xAB);
     f.registers.esi = kSignOn;
+    // Over 0xAB: both vtables, the event record reset, no next listener,
+    // no result reference or handle, no stored entry, the skip flag clear.
+    const auto built = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4380A0, 0, {}).eax, kSignOn);
+    EXPECT_TRUE(built.wrote(test_support::GuestWrites()
+                                .u32(kSignOn, 0x627FEC)
+                                .u32(kSignOn + 4, 0)
+                                .u32(kSignOn + 8, 0)
+                                .u32(kSignOn + 12, 0xFFFFFFFF)
+                                .u32(kSignOn + 16, 0)
+                                .u32(kSignOn + 20, 0x627FD8)
+                                .u32(kSignOn + 44, 0)
+                                .u32(kSignOn + 48, 0)
+                                .u32(kSignOn + 88, 0xFFFFFFFF)
+                                .u8(kSignOn + 106, 0)));
     EXPECT_EQ(f.u32(kSignOn), 0x627FECu);
     EXPECT_EQ(f.u32(kSignOn + 20), 0x627FD8u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
@@ -341,11 +431,21 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
     f.put32(kSignOn + 48, handle);
     f.put32(kSignOn + 28, 5);
     deleted.clear();
+    // The counters, the state and the cleared words and bytes; the handle
+    // released (its status and reply words cleared, the reply deleted, the
+    // deleter marking it) and forgotten. The event record is already reset.
+    test_support::GuestWrites reset;
+    for (const u32 o : {28u, 48u, 92u, 96u, 100u}) reset.u32(kSignOn + o, 0);
+    reset.u8(kSignOn + 104, 0).u8(kSignOn + 105, 0).u32(handle, 0).u32(handle + 4, 0).u32(reply + 4, 0xDDDD);
+    const auto resetting = test_support::GuestDiff::writable(f.memory);
     f.run(0x438110, kSignOn, {});
+    EXPECT_TRUE(resetting.wrote(reset));
     EXPECT_EQ(deleted, std::vector<u32>{reply});
     EXPECT_EQ(f.u32(kSignOn + 48), 0u);
     EXPECT_EQ(f.u32(kSignOn + 28), 0u);
+    const auto again = test_support::GuestDiff::writable(f.memory);
     f.run(0x438110, kSignOn, {});
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
     EXPECT_EQ(deleted.size(), 1u);
     // The tick at 60 and 61, with the quiet byte and the LAN mode.
     struct Tick {
@@ -358,9 +458,18 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
         f.put32(0x659944, t.mode);
         f.put32(kSignOn + 4, 7);
         f.put32(kSignOn + 92, 59);
+        const auto sixtieth = test_support::GuestDiff::writable(f.memory);
         f.run(0x438510, kSignOn, {});
+        EXPECT_TRUE(sixtieth.wrote(test_support::GuestWrites().u32(kSignOn + 92, 60)));
         EXPECT_EQ(f.u32(kSignOn + 92), 60u);
+        // The wrap, and the event kind back at 0 when the record is reset
+        // (its other two words are the reset's already).
+        test_support::GuestWrites wrap;
+        wrap.u32(kSignOn + 92, 0);
+        if (t.cleared) wrap.u32(kSignOn + 4, 0);
+        const auto wrapping = test_support::GuestDiff::writable(f.memory);
         f.run(0x438510, kSignOn, {});
+        EXPECT_TRUE(wrapping.wrote(wrap)) << int{t.quiet} << " " << t.mode;
         EXPECT_EQ(f.u32(kSignOn + 92), 0u);
         EXPECT_EQ(f.u32(kSignOn + 4), t.cleared ? 0u : 7u) << int{t.quiet} << " " << t.mode;
     }
@@ -370,7 +479,13 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
         for (const u32 flags : {0u, 1u}) {
             f.put32(kSignOn, 0x627FEC);
             frees.clear();
+            // The event holder's vtable, and the secondary base's once.
+            test_support::GuestWrites want;
+            want.u32(kSignOn, 0x627C30);
+            if (f.u32(kSignOn + 20) != 0x628004) want.u32(kSignOn + 20, 0x628004);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(routine, ecx, {flags});
+            EXPECT_TRUE(diff.wrote(want)) << std::hex << routine;
             EXPECT_EQ(r.eax, kSignOn) << std::hex << routine;
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.u32(kSignOn), 0x627C30u);
@@ -380,7 +495,11 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
     }
     const u32 result = f.bump(168);
     frees.clear();
+    // Its own vtable, then the library object base's (the base destructor's
+    // stand-in leaves its vtable).
+    const auto deleting = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438000, result, {1}).eax, result);
+    EXPECT_TRUE(deleting.wrote(test_support::GuestWrites().u32(result, kBaseVtable)));
     EXPECT_EQ(frees, std::vector<u32>{result});
     EXPECT_EQ(f.run(0x4F1F00, net_client, {}).eax, 2u);
 }
@@ -499,8 +618,17 @@ TEST_F(SignOnTest, WithoutTheServiceEveryRunningStateFails) {
         f.put32(kSignOn + 92, 0x31);
         f.put32(0x836130, 0);
         f.put32(0x836134, 0);
-        f.run(0x438140, kSignOn, {});
         const bool running = state >= 2 && state <= 7;
+        // The counter stepped; state 1 counts a retry; a running state
+        // fails: the event (kind 2, detail 38), the state back to 0, the
+        // client-open flag cleared.
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 92, 0x32);
+        if (state == 1) want.u32(kSignOn + 96, 1);
+        if (running) want.u32(kSignOn + 4, 2).u32(kSignOn + 8, 38).u32(kSignOn + 28, 0).u8(kSignOn + 40, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kSignOn + 28), running ? 0u : state);
         EXPECT_EQ(event(kSignOn), running ? (std::vector<u32>{2, 38, 0xFFFFFFFF}) : (std::vector<u32>{1, 0, 0xFFFFFFFF}));
         EXPECT_EQ(f.u32(kSignOn + 92), 0x32u);
@@ -508,7 +636,9 @@ TEST_F(SignOnTest, WithoutTheServiceEveryRunningStateFails) {
     // With the service, state 0 runs no step either.
     f.put32(kServiceWord, service);
     sign_on_state(0, 1);
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites().u32(kSignOn + 92, 1)));
     EXPECT_EQ(f.u32(kSignOn + 28), 0u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
 }
@@ -543,7 +673,22 @@ TEST_F(SignOnTest, RequestStartRefusals) {
         f.put32(net_client + 160, c.client_state);
         f.put32(service + 140, 0x77);
         f.put32(service + 148, 0);
+        // Once the client is taken: a new request result object (its vtable,
+        // one reference, +8 and +12 clear; the rest of its block left) held
+        // at +44 over the one held before, which goes; a stored entry's name
+        // copied in.
+        test_support::GuestWrites want;
+        if (c.client_taken) {
+            const u32 result = f.heap_next, held = f.u32(kSignOn + 44);
+            fill_block_to_come(result, 168);
+            want.u32(service + 140, 0x5151).u32(kSignOn + 44, result);
+            want.u32(result, kResultVtable).u32(result + 4, 1).u32(result + 8, 0).u32(result + 12, 0);
+            if (held != 0) want.u32(held + 4, 0xDDDD);
+            if (c.name_after != "own") want.text(kSignOn + 52, c.name_after);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x438650, 0, {}, kSignOn).eax & 0xFF, 0u);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(text_at(kSignOn + 52, 16), c.name_after);
         EXPECT_EQ(f.u32(service + 140), c.client_taken ? 0x5151u : 0x77u);
     }
@@ -553,6 +698,7 @@ TEST_F(SignOnTest, RequestStartRefusals) {
         SCOPED_TRACE(::testing::Message() << std::hex << routine);
         f.put8(byte, 0xEE);
         lookups.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         if (routine == 0x438550) {
             f.registers.edi = byte;
             f.run(routine, 0, {});
@@ -560,7 +706,7 @@ TEST_F(SignOnTest, RequestStartRefusals) {
             f.registers.esi = byte;
             f.run(routine, 0, {kSignOn});
         }
-        EXPECT_EQ(f.u8(byte), 0);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(byte, 0)));
         EXPECT_TRUE(lookups.empty());
     }
     f.put32(kServiceWord, service);

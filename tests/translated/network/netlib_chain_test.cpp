@@ -306,6 +306,23 @@ protected:
     NetlibChainSetsTest() : NetlibChainTest(GetParam()) {}
 };
 
+// Every writable guest byte but the stack's and the crypto library's heap,
+// whose blocks and bookkeeping are the library's own.
+test_support::GuestRanges outside_crypto_heap(const platform::PcRaceMemory& m) {
+    constexpr u32 kHeap = 0x0D000000, kHeapBytes = 0x10000;
+    test_support::GuestRanges out;
+    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (end <= kHeap || at >= kHeap + kHeapBytes) {
+            out.ranges.push_back({at, n});
+            continue;
+        }
+        if (at < kHeap) out.ranges.push_back({at, kHeap - at});
+        if (end > kHeap + kHeapBytes) out.ranges.push_back({kHeap + kHeapBytes, static_cast<u32>(end - (kHeap + kHeapBytes))});
+    }
+    return out;
+}
+
 u32 le32(const Bytes& b, std::size_t at) {
     return u32{b[at]} | u32{b[at + 1]} << 8 | u32{b[at + 2]} << 16 | u32{b[at + 3]} << 24;
 }
@@ -640,14 +657,20 @@ TEST_P(NetlibChainSetsTest, NotifyTellsBothListenersAndLetsTheReferenceGo) {
     const u32 entry = f.bump(48), object = counted_object(8, 2);
     f.write(entry, Bytes(48, 0));
     f.put32(entry + 0x0C, listener_one);
+    // The reference is the caller's copy, let go once the listener has its
+    // own: the count ends where it was, and nothing else is written.
+    const auto told_one = GuestDiff::writable(f.memory);
     auto r = f.run(0x569860, entry, {object});
+    EXPECT_TRUE(told_one.wrote(GuestWrites()));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax, 0u) << "no second listener";
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].reference, object);
     EXPECT_EQ(f.u32(object + 4), 2u) << "the callers' copy gone, the listener's kept";
     f.put32(entry + 0x10, listener_two);
+    const auto told_both = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x569860, entry, {0u}).eax, 0x22u);
+    EXPECT_TRUE(told_both.wrote(GuestWrites()));
     EXPECT_EQ(told.back().listener, listener_two);
     EXPECT_EQ(told.back().reference, 0u) << "a null reference goes on as null";
 }
@@ -823,7 +846,15 @@ TEST_P(NetlibChainSetsTest, RequestWithoutItsTagIsNotSent) {
     f.put32(entry + 8, target);
     f.put8(entry + 0x1C, 1);
     f.put32(c + 0xD8, 100);
+    // The attempt counted and stamped, the hash the tag wants registered
+    // (its descriptor copied into the table's first slot); the crypto
+    // library's own heap aside, nothing else is written.
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     EXPECT_EQ(f.run(0x569B30, c + 8, {entry}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize))
+                               .u32(entry + 0x14, 1)
+                               .u32(entry + 0x18, static_cast<u32>(g_chain_now / 100))));
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(f.u32(entry + 0x14), 1u);
     EXPECT_EQ(f.u32(entry + 0x18), static_cast<u32>(g_chain_now / 100));
@@ -1183,7 +1214,15 @@ TEST_P(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
     const u32 c = chain({0x0A000001});
     sent.clear();
     advance(2.5);
+    // The broadcast and the refill each restart their timer at the counter
+    // (its high word unchanged), the budget refilled; the greeting is built
+    // in the frame.
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     EXPECT_EQ(f.run(0x568A30, c, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(c + 8 + 0x30, static_cast<u32>(g_chain_now))
+                               .u32(c + 0xD8, 4096)
+                               .u32(c + 0x110 + 0x20, static_cast<u32>(g_chain_now))));
     EXPECT_EQ(sent.size(), 1u) << "the handshake stage ran its broadcast";
     EXPECT_EQ(f.u32(c + 0xD8), 4096u) << "the answer stage refilled";
     EXPECT_EQ(lines(), (std::vector<u32>{378}));
@@ -1192,7 +1231,10 @@ TEST_P(NetlibChainStepTest, EmptyMapRunsOnlyTheStages) {
 TEST_P(NetlibChainStepTest, LiveSessionsStay) {
     const u32 c = chain();
     const Session a = session(c, 0x0A000001, 1, 1), b = session(c, 0x0A000002, 2, 3);
+    // Neither stage is due and both sessions go on: nothing is written.
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x568A30, c, {});
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_EQ(f.u32(c + 0xE0), 2u);
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(f.u32(a.link + 8), 3u);
@@ -1402,9 +1444,11 @@ TEST_P(NetlibChainSetsTest, WalksStopOnAChainLongerThanItsCount) {
     h.target = endpoint(1, 0x0B000001);
     const u32 n = handshake(stage, 1, h);
     f.put32(n + 0x34, n);  // a loop
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     EXPECT_NE(test_support::thrown<std::exception>([&] { f.run(0x56A780, stage, {}); })
                   .find("chain holds more nodes than its count"),
               std::string::npos);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "refused before anything is written";
 }
 
 // Every bounded walk of the chain over a chain whose last node points back

@@ -393,6 +393,7 @@ protected:
     }
     std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
     void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
+    test_support::GuestWrites started_off_line(bool lookup, bool port, const std::vector<std::uint32_t>& addresses);
     std::uint32_t status() { return f.u32(client + 160); }
     std::vector<std::uint32_t> order(std::initializer_list<std::uint32_t> watched) const {
         std::vector<std::uint32_t> out;
@@ -525,6 +526,46 @@ TEST_P(ClientTest, Constructor) {
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
+// What a start-up that does not go online writes, the configuration of one
+// name made by configure(): the descriptor copied in (the lookup flag, the
+// name in the storage the constructor's four defaults held, each default
+// let go and the name held once more, the second port, the addresses in
+// storage of their own, the float); then, with a port, the socket object,
+// the crypto context, the resolve task started on the name (its timer at
+// the counter, the time-out, four empty address objects) and its worker
+// thread with the posted copy of the name, pending; without one, the
+// status alone.
+test_support::GuestWrites ClientTest::started_off_line(bool lookup, bool port, const std::vector<std::uint32_t>& addresses) {
+    test_support::GuestWrites w;
+    const std::uint32_t names = f.u32(client + 12), name = f.u32(f.u32(kConfigRecord + 8));
+    for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
+        const std::uint32_t block = f.u32(names + 4 * i) - 12;
+        w.u32(block, f.u32(block) - 1);
+    }
+    w.u32(name - 12, f.u32(name - 12) + 1).u32(names, name).u32(client + 20, 1);
+    w.u8(client + 4, lookup ? 1 : 0).u16(client + 24, 3075).f32(client + 40, 4.0f);
+    std::uint32_t at = f.heap_next;
+    if (!addresses.empty()) {
+        w.u32(client + 28, at).u32(client + 32, static_cast<std::uint32_t>(addresses.size()));
+        w.u32(client + 36, static_cast<std::uint32_t>(addresses.size()));
+        for (std::uint32_t i = 0; i < addresses.size(); ++i) w.u32(at + 4 * i, addresses[i]);
+        at += TranslatedFixture::block_size(4 * static_cast<std::uint32_t>(addresses.size()));
+    }
+    if (!port) return w.u32(client + 160, u(-4));
+    const std::uint32_t socket = at, crypto = socket + TranslatedFixture::block_size(8);
+    const std::uint32_t task = crypto + TranslatedFixture::block_size(44), worker = task + TranslatedFixture::block_size(56);
+    const std::uint32_t input = worker + TranslatedFixture::block_size(24);
+    w.u32(client + 8, socket).u32(socket, kSocketVtable).u32(socket + 4, kFail);
+    w.u32(client + 48, crypto).u8(crypto, 1);
+    w.u32(client + 172, task).u32(task, kTaskVtable).u8(task + 4, 0).u32(task + 8, static_cast<std::uint32_t>(sys.now));
+    w.u32(task + 12, static_cast<std::uint32_t>(sys.now >> 32)).u32(task + 16, 0).u32(task + 20, 0);
+    w.u32(task + 24, 1).u32(task + 28, worker).f32(task + 32, 4.0f).u32(task + 52, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, 0xFF00FF00);
+    w.u32(worker, task).u32(worker + 4, input).u32(worker + 8, task).u32(worker + 12, worker);
+    w.u32(worker + 16, kThreadHandle).u8(worker + 20, 1).text(input, guest_text(name));
+    return w.u32(client + 160, 1);
+}
+
 TEST_P(ClientTest, StartUp) {
     const struct {
         const char* what;
@@ -550,7 +591,18 @@ TEST_P(ClientTest, StartUp) {
         full.clear();
         trail.clear();
         sys.binds.clear();
+        // Off the network (a lookup pending, or no port at all) the whole
+        // difference is stated; a client that goes online at once builds its
+        // endpoint and connection manager, which the checks below read.
+        const bool stated = c.lookup || c.port == 0;
+        // The flag's copy shows; the blocks to come hold the fresh pattern.
+        f.put8(client + 4, 0xA5);
+        fill_block_to_come(f.heap_next, 0xC0);
+        const test_support::GuestWrites want = stated ? started_off_line(c.lookup, c.port != 0, c.addresses)
+                                                      : test_support::GuestWrites();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x531300, client, {kConfigRecord});
+        if (stated) EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, c.result);
         EXPECT_EQ(status(), c.status);
@@ -658,7 +710,12 @@ TEST_P(ClientTest, Pumps) {
     // stack block freed (one free), the socket read once.
     f.calls.clear();
     frees.clear();
+    // With the blocks to come holding the fresh pattern, the pump writes
+    // nothing: the walk's block is taken and given back untouched.
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x531720, client, {}).removed, 0u);
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(f.calls_to(kSlotOne).empty());
     // The iterator's two empty stacks, then the walk's block.
     ASSERT_EQ(frees.size(), 3u);
@@ -778,7 +835,22 @@ protected:
         deleted.clear();
         sys.sleeps.clear();
         sys.now = 0x0000000912345678ull;
+        // Without a manager the whole difference is stated: the socket, the
+        // two requests deleted (the deleter marks each), the names let go
+        // and their storage dropped, the address list destroyed (its element
+        // marked, the list emptied), the client's words cleared. (A manager's
+        // own destruction is its rows'.)
+        test_support::GuestWrites want;
+        for (const std::uint32_t o : {socket, request, probe}) want.u32(o + 4, 0xDDDD);
+        for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
+            const std::uint32_t block = f.u32(f.u32(client + 12) + 4 * i) - 12;
+            want.u32(block, f.u32(block) - 1);
+        }
+        want.u32(addresses, 0xDEADBEEF);
+        for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u}) want.u32(client + o, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
+        if (!c.manager) EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         if (c.manager) {
             // The connections told (line 141), then dropped (122) by the

@@ -132,32 +132,76 @@ protected:
 };
 
 TEST_F(InboxTest, RegistryAccessorAndCleanUp) {
-    const std::uint32_t first = f.run(0x52A240, 0, {}).eax;
+    // What a get that makes the registry writes over the blocks to come: the
+    // registry (its vtable, an empty map of four buckets at the load 0.75
+    // with its heads cleared) and its word; then, open, its clean-up in the
+    // service registry's list, whose storage grows to `room` words (the
+    // clean-ups so far copied in, this one after them).
+    const auto made = [&](std::uint32_t at, bool made_one, std::uint32_t room) {
+        test_support::GuestWrites w;
+        std::uint32_t next = at;
+        if (made_one) {
+            w.u32(at, kRegistryVtable).u32(at + 4, 0).u32(at + 8, 4).f32(at + 12, 0.75f).u32(at + 16, 3);
+            w.u32(at + 20, at + 32).u32(kRegistryWord, at);
+            for (std::uint32_t i = 0; i < 4; ++i) w.u32(at + 32 + 4 * i, 0);
+            next = at + 48;
+        }
+        if (room != 0) {
+            const std::uint32_t count = cleanups() + 1;
+            for (std::uint32_t i = 0; i < count; ++i) w.u32(next + 4 * i, 0x528150);
+            w.u32(services + 4, next).u32(services + 12, count);
+            if (room != f.u32(services + 8)) w.u32(services + 8, room);
+        }
+        return w;
+    };
+    const auto get = [&](bool made_one, std::uint32_t room) {
+        const std::uint32_t at = f.heap_next;
+        fill_block_to_come(at, 0x60);
+        const test_support::GuestWrites want = made(at, made_one, room);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const std::uint32_t r = f.run(0x52A240, 0, {}).eax;
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << at;
+        return r;
+    };
+    // A clean-up deletes the registry (the deleter marks it) and clears its
+    // word; with none, it writes nothing.
+    const auto clean_up = [&](std::uint32_t registry) {
+        test_support::GuestWrites want;
+        if (registry != 0) want.u32(registry + 4, 0xDDDD).u32(kRegistryWord, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x528150, 0, {});
+        EXPECT_TRUE(diff.wrote(want));
+    };
+    const std::uint32_t first = get(true, 1);
     ASSERT_NE(first, 0u);
     EXPECT_EQ(f.u32(kRegistryWord), first);
     EXPECT_EQ(f.u32(first), kRegistryVtable);
     EXPECT_EQ(f.u32(first + 8), 4u);  // the map's 4 buckets
+    const auto again = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A240, 0, {}).eax, first);
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites()));
     ASSERT_EQ(cleanups(), 1u);
     EXPECT_EQ(f.u32(f.u32(services + 4)), 0x528150u);
     // The clean-up destroys it; the next call builds and registers again.
-    f.run(0x528150, 0, {});
+    clean_up(first);
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
     EXPECT_EQ(f.u32(kRegistryWord), 0u);
-    f.run(0x528150, 0, {});
+    clean_up(0);
     EXPECT_EQ(deleted.size(), 1u);
-    EXPECT_NE(f.run(0x52A240, 0, {}).eax, 0u);
+    const std::uint32_t second = get(true, 2);
+    EXPECT_NE(second, 0u);
     EXPECT_EQ(cleanups(), 2u);
     // Closed: a registry all the same, no clean-up registered.
-    f.run(0x528150, 0, {});
+    clean_up(second);
     f.put8(services + 16, 1);
-    EXPECT_NE(f.run(0x52A240, 0, {}).eax, 0u);
+    const std::uint32_t closed = get(true, 0);
+    EXPECT_NE(closed, 0u);
     EXPECT_EQ(cleanups(), 2u);
     // A refused block: 0 stored and answered, the clean-up still registered.
-    f.run(0x528150, 0, {});
+    clean_up(closed);
     f.put8(services + 16, 0);
     refuse_next = true;
-    EXPECT_EQ(f.run(0x52A240, 0, {}).eax, 0u);
+    EXPECT_EQ(get(false, 4), 0u);
     EXPECT_EQ(f.u32(kRegistryWord), 0u);
     EXPECT_EQ(cleanups(), 3u);
 }
@@ -328,7 +372,17 @@ TEST_F(InboxTest, AppendWithoutMemory) {
     f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
         return c.args[0] == 4 && !created.empty() ? 0u : x.bump(c.args[0]);
     });
+    // The stream read to its end and let go, the record made, its id read
+    // in (its words over a pattern) and, with nowhere to keep it, let go;
+    // the inbox untouched.
+    const std::uint32_t record = f.heap_next;
+    for (std::uint32_t i = 24; i < 32; ++i) f.put8(record + i, 0xA5);
+    test_support::GuestWrites want;
+    want.u32(st + 4, 0xDDDD).u32(st + 28, f.u32(st + 20));
+    want.u32(record, record_vtable).u32(record + 4, 0xDDDD).u8(record + 8, 5).u32(record + 24, 21).u32(record + 28, 0);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(box + 16), 0u);
     EXPECT_EQ(f.u32(box + 12), 0u);
     ASSERT_EQ(created.size(), 1u);
@@ -347,7 +401,11 @@ TEST_F(InboxTest, NoRegistry) {
     EXPECT_EQ(f.u32(kRegistryWord), 0u);
     const std::uint32_t st = held(stream(0, 1));
     push(st, 5, 1, 0);
+    // The number read (the flag bit, its tag and its word), the stream let
+    // go: nothing else is written.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(st + 4, 0xDDDD).u32(st + 28, 1 + 5 + 32)));
     EXPECT_TRUE(created.empty());
     EXPECT_EQ(f.u32(box + 16), 0u);
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), st), deleted.end());
@@ -360,7 +418,17 @@ TEST_F(InboxTest, PushedMessages) {
     f.put32(m + 4, 1);
     const std::uint32_t payload = f.u32(m + 12);
     push(payload, 9, 31, 0);
+    // The payload read to its end, the record made (its id over a pattern)
+    // and held in the inbox's storage grown to one, the message let go.
+    const std::uint32_t record = f.heap_next, storage = record + TranslatedFixture::block_size(32);
+    for (std::uint32_t i = 24; i < 32; ++i) f.put8(record + i, 0xA5);
+    test_support::GuestWrites want;
+    want.u32(m + 4, 0xDDDD).u32(payload + 28, f.u32(payload + 20));
+    want.u32(record, record_vtable).u32(record + 4, 1).u8(record + 8, 9).u32(record + 24, 31).u32(record + 28, 0);
+    want.u32(storage, record).u32(box + 8, storage).u32(box + 12, 1).u32(box + 16, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(0x52A940, box, {m});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(r.eax & 0xFF, 1u);
     ASSERT_EQ(held_records(box).size(), 1u);
@@ -375,7 +443,9 @@ TEST_F(InboxTest, PushedMessages) {
     f.put32(empty + 4, 1);
     f.put32(empty + 12, 0);
     created.clear();
+    const auto unread = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x52A940, box, {empty}).eax & 0xFF, 0u);
+    EXPECT_TRUE(unread.wrote(test_support::GuestWrites().u32(empty + 4, 0xDDDD)));
     EXPECT_TRUE(created.empty());
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), empty), deleted.end());
 }

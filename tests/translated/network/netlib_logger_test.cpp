@@ -61,6 +61,19 @@ protected:
         for (std::uint32_t o : {28u, 32u, 36u}) w.u32(ch + o, 0);
         return w;
     }
+    // The string block each component looked up is made in, in turn, over
+    // the pattern the blocks to come hold: its count (back at 0 once let go
+    // and freed, the free keeping its bytes), length and room (64 bytes a
+    // step), then the text.
+    void component_strings(test_support::GuestWrites& want, const std::vector<std::string>& names) {
+        std::uint32_t block = f.heap_next;
+        for (const std::string& name : names) {
+            const std::uint32_t length = static_cast<std::uint32_t>(name.size()), room = (length + 64) / 64 * 64;
+            fill_block_to_come(block, 12 + room);
+            want.u32(block, 0).u32(block + 4, length).u32(block + 8, room).text(block + 12, name);
+            block += TranslatedFixture::block_size(12 + room);
+        }
+    }
     // The heads word of `parent`'s bucket that `child`'s name hashes to.
     std::uint32_t head_of(std::uint32_t parent, std::uint32_t child) {
         const std::uint32_t h = f.run(0x5254A0, 0, {child}).eax & (f.u32(parent + 8) - 1);
@@ -186,16 +199,8 @@ TEST_F(LoggerTest, AMessageGoesDownItsPathAsFarAsChildrenExist) {
     for (const Case& c : cases) {
         deliveries.clear();
         const std::uint32_t path = text(c.path);
-        // A string block over the pattern the blocks to come hold: its count
-        // (back at 0), length and room (64 bytes a step), then the text.
         test_support::GuestWrites want;
-        std::uint32_t block = f.heap_next;
-        for (const std::string& name : c.looked_up) {
-            const std::uint32_t length = static_cast<std::uint32_t>(name.size()), room = (length + 64) / 64 * 64;
-            fill_block_to_come(block, 12 + room);
-            want.u32(block, 0).u32(block + 4, length).u32(block + 8, room).text(block + 12, name);
-            block += TranslatedFixture::block_size(12 + room);
-        }
+        component_strings(want, c.looked_up);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x525670, root, {0x5EA000, 0x5EA100, 42, path, message});
         EXPECT_TRUE(diff.wrote(want)) << c.path;
@@ -326,19 +331,29 @@ TEST_F(LibraryLogTest, ThePathTakesTheSuffixOnlyWhereTheChannelLeavesRoom) {
         const char* what;
         std::string channel, suffix;
         std::size_t visits;
+        std::string last;  // a last component looked up and not found, or none
     };
     const Case cases[] = {
-        {"160 characters: cut to 149, no suffix", "abc" + ds(78) + "d", "d", 73},
-        {"149 characters: no suffix", "abc" + ds(73), "d", 73},
-        {"148 characters: one character of the suffix", "abc" + ds(72) + "d", "dd", 72},
-        {"140 and 20: nine characters of the suffix", "abc" + ds(68) + "d", "/d/d/d/d/d/d/d/d/d/d", 73},
-        {"short channel, whole suffix", "abc", "d/d", 2},
+        {"160 characters: cut to 149, no suffix", "abc" + ds(78) + "d", "d", 73, ""},
+        {"149 characters: no suffix", "abc" + ds(73), "d", 73, ""},
+        {"148 characters: one character of the suffix", "abc" + ds(72) + "d", "dd", 72, "dd"},
+        {"140 and 20: nine characters of the suffix", "abc" + ds(68) + "d", "/d/d/d/d/d/d/d/d/d/d", 73, ""},
+        {"short channel, whole suffix", "abc", "d/d", 2, ""},
     };
     const std::uint32_t format = text("plain");
     for (const Case& c : cases) {
         deliveries.clear();
         messages.clear();
-        const auto r = f.run(kLibraryLog, 0, {site(c.channel, 80), text(c.suffix), format});
+        // The message is formatted in the frame: the path's component
+        // strings are all the log writes.
+        const std::uint32_t at = site(c.channel, 80), suffix = text(c.suffix);
+        std::vector<std::string> looked_up(c.visits, "d");
+        if (!c.last.empty()) looked_up.push_back(c.last);
+        test_support::GuestWrites want;
+        component_strings(want, looked_up);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(kLibraryLog, 0, {at, suffix, format});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.removed, 0u) << c.what;
         EXPECT_EQ(visits_of_d(), c.visits) << c.what;
         ASSERT_FALSE(deliveries.empty()) << c.what;
@@ -365,7 +380,10 @@ TEST_F(LibraryLogTest, TheMessageIsFormattedAndCutTo1023Characters) {
         messages.clear();
         std::vector<std::uint32_t> args = {site("abc", 12), text(""), text(c.format)};
         args.insert(args.end(), c.words.begin(), c.words.end());
+        // Formatted and cut in the frame; no component to look up.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kLibraryLog, 0, args);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << c.what;
         ASSERT_EQ(messages.size(), 1u) << c.what;  // the root's listener alone: the path names no child
         EXPECT_EQ(messages[0], c.message) << c.what;
     }
@@ -374,10 +392,18 @@ TEST_F(LibraryLogTest, TheMessageIsFormattedAndCutTo1023Characters) {
 TEST_F(LibraryLogTest, APathShorterThanThreeCharactersReachesTheRootAlone) {
     // The first log leaves "d" in the frame right after where a two-character
     // path ends; the second must not read it as a component.
-    f.run(kLibraryLog, 0, {site("abcd", 1), text(""), text("first")});
+    const std::vector<std::uint32_t> first = {site("abcd", 1), text(""), text("first")};
+    test_support::GuestWrites one;
+    component_strings(one, {"d"});
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    f.run(kLibraryLog, 0, first);
+    EXPECT_TRUE(diff.wrote(one));
     EXPECT_EQ(visits_of_d(), 1u);
     deliveries.clear();
-    f.run(kLibraryLog, 0, {site("ab", 2), text(""), text("second")});
+    const std::vector<std::uint32_t> second = {site("ab", 2), text(""), text("second")};
+    const auto none = test_support::GuestDiff::writable(f.memory);
+    f.run(kLibraryLog, 0, second);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no component looked up";
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].output, o_root);
 }

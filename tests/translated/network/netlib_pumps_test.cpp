@@ -251,13 +251,20 @@ TEST_P(PumpsTest, DispatchOffersEachMessageInRegistrationOrder) {
 
 TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     const u32 source = object(16, 2), message = object(20, 1), pair = f.bump(8);
+    // The pair's two words; every count ends where it was.
+    const auto made = GuestDiff::writable(f.memory);
     const auto r = f.run(0x55E1C0, pair, {source, message});
+    EXPECT_TRUE(made.wrote(GuestWrites().u32(pair, source).u32(pair + 4, message)));
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(r.eax, pair);
     // The by-value ones used up, the pair's taken: the counts as they were.
     EXPECT_EQ(refs(source), 2u);
     EXPECT_EQ(refs(message), 1u);
+    // The message at its last reference deleted (the deleter marks it) and
+    // its word cleared; the source's count one less, its word kept.
+    const auto destroyed = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55E250, pair, {}).removed, 0u);
+    EXPECT_TRUE(destroyed.wrote(GuestWrites().u32(message + 4, 0xDDDD).u32(pair + 4, 0).u32(source + 4, 1)));
     EXPECT_EQ(deleted, std::vector<u32>{message});
     EXPECT_EQ(f.u32(pair + 4), 0u);  // the destroyed message's word cleared
     EXPECT_EQ(f.u32(pair), source);  // the source lives on
@@ -268,7 +275,10 @@ TEST_P(PumpsTest, MessagePairHoldsOneOfEach) {
     const u32 last_source = object(16, 1), last_message = object(20, 1), last = f.bump(8);
     f.put32(last, last_source);
     f.put32(last + 4, last_message);
+    const auto both = GuestDiff::writable(f.memory);
     f.run(0x55E250, last, {});
+    EXPECT_TRUE(both.wrote(
+        GuestWrites().u32(last_message + 4, 0xDDDD).u32(last_source + 4, 0xDDDD).u32(last, 0).u32(last + 4, 0)));
     EXPECT_EQ(deleted, (std::vector<u32>{last_message, last_source}));
     EXPECT_EQ(f.u32(last), 0u);
     EXPECT_EQ(f.u32(last + 4), 0u);
@@ -477,9 +487,11 @@ TEST_P(EntryTest, AValueChainThatMeetsItselfIsRefusedAndAttachesNothing) {
         f.put32(conn + 4, 2);
         const std::vector<std::uint8_t> before = f.read(conn, 312);
         const std::vector<u32> listening = listeners(conn);
+        const auto diff = GuestDiff::writable(f.memory);
         EXPECT_NE(test_support::thrown<std::runtime_error>([&] { f.run(0x531CE0, manager, {conn, attach}); })
                       .find("chain holds more nodes than its count"),
                   std::string::npos);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "refused before any write";
         EXPECT_EQ(f.read(conn, 312), before);
         EXPECT_EQ(listeners(conn), listening);
         for (const u32 v : values) EXPECT_EQ(refs(v), 1u);
@@ -503,7 +515,29 @@ TEST_P(EntryTest, EntryMessagesCarryTheirKindAndTag) {
             f.put32(message + 4, f.u32(message + 4) - 1);  // the send keeps nothing
             return 0x101;  // al 1
         };
+        // Over the pattern the blocks to come hold: the message (its kind,
+        // let go by the send: the deleter marks it) over two untyped
+        // streams, the first holding the id byte behind its flag bit (its
+        // one-byte storage outgrown into two bytes), the second empty; the
+        // listener array, emptied, moved to storage of its room; the
+        // entry's by-value reference given back.
+        const u32 m = f.heap_next, s1 = m + TranslatedFixture::block_size(20), first = s1 + TranslatedFixture::block_size(36);
+        const u32 s2 = first + 16, second = s2 + TranslatedFixture::block_size(36), grown = second + 16, moved = grown + 16;
+        fill_block_to_come(m, 0xC0);
+        GuestWrites want;
+        want.u32(m, 0x60822C).u32(m + 4, 0xDDDD).u8(m + 8, routine == 0x532890 ? 23 : 24).u32(m + 12, s1).u32(m + 16, s2);
+        const auto stream_words = [&](u32 at, u32 data, u32 bytes, u32 bits) {
+            want.u32(at, 0x5EA4E4).u32(at + 4, 1).u32(at + 8, data).u32(at + 12, bytes).u32(at + 16, bytes);
+            want.u32(at + 20, bits).u32(at + 24, bits).u32(at + 28, 1).u8(at + 32, 0).u8(at + 33, 0);
+        };
+        stream_words(s1, grown, 2, 9);
+        want.u8(first, 0).bytes(grown, {static_cast<std::uint8_t>(id << 1), static_cast<std::uint8_t>(id >> 7)});
+        stream_words(s2, second, 1, 1);
+        want.u8(second, 0);
+        want.u32(moved, manager + 8).u32(conn + 80, moved).u32(conn + 88, 0).u32(e + 4, 1);
+        const auto diff = GuestDiff::writable(f.memory);
         const auto r = f.run(routine, manager, {e});
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << routine << " " << id;
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, 1u);
         ASSERT_NE(message, 0u);
@@ -1111,13 +1145,22 @@ TEST_P(SetTest, ReferencesTakenOnceAndDroppedByTheDestroy) {
     for (const u32 o : {a, b, c}) EXPECT_EQ(refs(o), 2u);
     EXPECT_EQ(f.u32(set + 20), 4u);
     frees.clear();
+    // Each member's reference dropped (none was its last: the handles stay),
+    // the nodes freed with their bytes kept, the root back at nil, no count.
+    GuestWrites want;
+    for (const u32 o : {a, b, c}) want.u32(o + 4, 1);
+    want.u32(set, nil()).u32(set + 20, 0);
+    const auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5307E0, set, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(want));
     for (const u32 o : {a, b, c}) EXPECT_EQ(refs(o), 1u);
     EXPECT_EQ(frees.size(), 4u);
     EXPECT_EQ(f.u32(set), nil());
     EXPECT_EQ(f.u32(set + 20), 0u);
     // An empty set: nothing but the root word and the nil node's element.
+    const auto empty = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5307E0, set, {}).removed, 0u);
+    EXPECT_TRUE(empty.wrote(GuestWrites()));
     EXPECT_EQ(frees.size(), 4u);
 }
 
@@ -1220,7 +1263,21 @@ TEST_P(SetTest, ARefusedBlockChangesNothing) {
     const u32 walk = f.bump(20), cell = f.bump(4);
     f.put32(cell, element(5));
     f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    // Nothing taken, linked or counted: the insertion's working cursors
+    // alone are written, x run off to nil below 6, its parent p, the root
+    // g above it and gg nil (each as it now differs).
+    const auto node_of = [&](u32 member) {
+        u32 n = f.u32(set);
+        while (n != nil() && f.u32(n) != member) n = f.u32(n + (member < f.u32(n) ? 4 : 8));
+        return n;
+    };
+    GuestWrites cursors;
+    const u32 at[4] = {nil(), node_of(element(6)), node_of(element(4)), nil()};
+    for (u32 i = 0; i < 4; ++i)
+        if (f.u32(set + 24 + 4 * i) != at[i]) cursors.u32(set + 24 + 4 * i, at[i]);
+    const auto refused = GuestDiff::writable(f.memory);
     const auto r = f.run(0x530190, set, {cell});
+    EXPECT_TRUE(refused.wrote(cursors));
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.read(set, 24), before);

@@ -380,8 +380,11 @@ TEST_F(AppearTest, DistanceOfAFarRecordWrapsAsTheGameDoes) {
     const u32 r = place(0, 0, 0);
     c.memory.put32(r + 60, 0x80000000u);
     c.memory.putf(r + 64, 0.0f);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(r + 64), 161.0f);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161)));
+    }
     c.memory.put16(0x804388, 1000);
     c.memory.put32(r + 60, 0x80000000u);
     c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
@@ -656,7 +659,9 @@ TEST_F(AppearTest, FreeRivalSlotPastRaceState1SkipsHeldRecordsAndCars) {
         c.memory.put32(work12 + 3164, k.flags12);
         c.memory.put32(work13 + 3164, k.flags13);
         c.memory.put32(work14 + 3164, k.flags14);
+        const GuestDiff diff = appear_diff(c);
         EXPECT_EQ(c.t.free_event_46ef40(), k.slot) << k.why;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << k.why << ": the search stores nothing";
     }
     // With 23 racing the one slot after them, 31, is still examined.
     c.answer(0x456D60, 1);
@@ -990,17 +995,21 @@ TEST_F(AppearTest, RadiusAtABranchRoadsEdgesIsTheDefault) {
     } cases[] = {{1, 5, true}, {1, 9, true}, {1, 171, true}, {1, 170, false}, {1, 10, false}, {0, 5, false}};
     for (const Case& k : cases) {
         c.position(car + 92, k.type, 0, k.index, 2, c.piece);
+        for (u32 o = 2894; o < 2908; ++o) c.memory.put8(car + o, 0xA5);  // the neighbours of both fields
         c.memory.put8(car + 2898, 0);
         c.memory.putf(car + 2900, 0.0f);
         c.calls.clear();
+        const GuestDiff diff = appear_diff(c);
         c.t.radius_479670(car);
         if (k.edge) {
-            EXPECT_EQ(c.fx(car + 2900), 100000.0f) << k.type << " " << k.index;
-            EXPECT_EQ(c.memory.u8(car + 2898), 0u) << k.type << " " << k.index;
+            // The straight road's radius; the countdown stays at 0.
+            EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + 2900, 100000.0f))) << k.type << " " << k.index;
             EXPECT_EQ(c.count(0x43E570), 0u) << k.type << " " << k.index;
         } else {
             EXPECT_EQ(c.count(0x43E570), 3u) << k.type << " " << k.index;
-            EXPECT_EQ(c.memory.u8(car + 2898), 4u) << k.type << " " << k.index;
+            // The sampled radius (its value the radius rows' matter) and the
+            // countdown: those two fields alone.
+            EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + 2900, c.fx(car + 2900)).u8(car + 2898, 4))) << k.type << " " << k.index;
         }
     }
 }
@@ -1177,8 +1186,12 @@ TEST_F(AppearTest, FarModeAllowedOnlyRacingWithinTheClock) {
         c.memory.put32(0x78026C, k.race_state);
         c.answer(0x49B2D0, k.clock);
         c.memory.put8(0x80FB09, 0);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47cf00();
-        EXPECT_EQ(c.memory.u8(0x80FB09), k.allowed) << k.race_state << " " << k.clock;
+        // The racer pass returns at once: the far-mode byte alone, when allowed.
+        GuestWrites w;
+        if (k.allowed != 0) w.u8(0x80FB09, k.allowed);
+        EXPECT_TRUE(diff.wrote(w)) << k.race_state << " " << k.clock;
     }
 }
 

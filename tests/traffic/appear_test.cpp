@@ -193,6 +193,9 @@ TEST_F(AppearTest, AnOverrunOntoTheBranchTakesTheRoutesLane) {
         c.memory.put32(0x800D98, 0);
         c.calls.clear();
         const u32 r = place(0, 159, 1);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        c.memory.put8(0x803744, 0);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         ASSERT_EQ(opened(r), k.opens) << k.what;
         std::vector<u32> stages;
@@ -202,9 +205,19 @@ TEST_F(AppearTest, AnOverrunOntoTheBranchTakesTheRoutesLane) {
         if (k.opens) {
             const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
             EXPECT_EQ(c.memory.u32(w + 92), 1u) << k.what;
-            EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
+            // Outside slot 9's car work: the record's slot, the lane cursor,
+            // the ahead cooldown, the branch lane choice's count and its
+            // position (the appearance step's, +92 of its scratch block).
+            EXPECT_TRUE(outside.wrote(GuestWrites()
+                                          .u32(r + 76, 9)
+                                          .u8(0x800D38, k.cursor_after)
+                                          .u32(0x800D98, 90)
+                                          .u8(0x803744, 1)
+                                          .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)))
+                << k.what;
         } else {
-            EXPECT_EQ(c.fx(r + 64), 161.0f) << k.what << ": pushed just outside the window";
+            EXPECT_TRUE(whole.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161)))
+                << k.what << ": pushed just outside the window, nothing else";
         }
     }
 }
@@ -276,13 +289,21 @@ TEST_F(AppearTest, AnOverrunOffTheBranchOpensOnTheMainRoad) {
         c.position(kPlayer + 92, 1, 0, 20, 2, c.piece);
         c.memory.put8(0x79FB48 + 9, 0);
         c.memory.put32(0x800D98, 0);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
         const u32 r = place(0, 159, 1);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         ASSERT_EQ(opened(r), k.opens);
         if (!k.opens) {
-            EXPECT_EQ(c.fx(r + 64), 161.0f);
+            EXPECT_TRUE(whole.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161))) << "pushed ahead, nothing else";
             continue;
         }
+        // Outside slot 9's car work: the record's slot, the ahead cooldown and
+        // the main road lane choice's position (no lane cursor there).
+        EXPECT_TRUE(outside.wrote(GuestWrites()
+                                      .u32(r + 76, 9)
+                                      .u32(0x800D98, 90)
+                                      .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)));
         const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
         EXPECT_EQ(c.memory.u32(w + 92), 0u);
         EXPECT_EQ(c.memory.u16(w + 100), 8u);
@@ -328,19 +349,27 @@ TEST_F(AppearTest, AnUnderrunOntoThePreviousPieceOpensThereOrWaitsBehind) {
         c.memory.put8(0x79FB48 + 9, 0);
         c.memory.put32(0x80A5A0, 0);
         c.memory.put8(0x800D38, 0);
+        c.memory.put8(0x803744, 0);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
         const u32 r = place(0, k.g, 0);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         ASSERT_EQ(opened(r), k.opens);
         if (!k.opens) {
-            EXPECT_EQ(c.fx(r + 64), 89.0f);
+            EXPECT_TRUE(whole.wrote(GuestWrites().f32(r + 64, 89.0f).u32(r + 60, 89))) << "pushed behind, nothing else";
             continue;
         }
+        // Outside slot 9's car work: the record's slot, the behind cooldown,
+        // the lane choice's position; onto the branch road also the route's
+        // lane stepped on in the cursor and the branch choice's count.
+        GuestWrites out;
+        out.u32(r + 76, 9).u32(0x80A5A0, 90).u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92);
+        if (k.branch == 0) out.u8(0x800D38, k.route == 1 ? 5 : 2).u8(0x803744, 1);
+        EXPECT_TRUE(outside.wrote(out));
         const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
         EXPECT_EQ(c.memory.u32(w + 92), 1u - k.branch);
         EXPECT_EQ(c.memory.u16(w + 100), k.at);
         EXPECT_EQ(c.memory.u32(w + 104), k.branch == 0 ? 0x300u : c.piece);
-        // The route's lane went to the cursor, which the lane choice stepped on.
-        if (k.branch == 0) { EXPECT_EQ(c.memory.u8(0x800D38), k.route == 1 ? 5 : 2); }
     }
 }
 

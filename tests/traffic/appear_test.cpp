@@ -1075,13 +1075,21 @@ TEST_F(RacerPass, FarModeStartsBeyond20BehindAnd80Ahead) {
         c.memory.put32(record(3) + 72, static_cast<u32>(k.behind));
         c.memory.put32(record(1) + 72, static_cast<u32>(k.ahead));
         c.memory.put32(0x800D98, 5);
+        c.memory.put32(0x80A5A0, 3);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47ca40();
         // The appearance step outside race state 16 zeroes the cooldowns;
         // with every record far it never runs and the pass only counts down.
-        EXPECT_EQ(c.memory.u32(0x800D98), k.behind_far && k.ahead_far ? 4u : 0u);
-        // Far records move by speed x 2 per pass.
-        EXPECT_EQ(c.fx(record(3) + 64), k.behind_far ? 102.0f : 100.0f);
-        EXPECT_EQ(c.fx(record(1) + 64), k.ahead_far ? 102.0f : 100.0f);
+        // Far records (all but the player's entry 2) move by speed x 2 per
+        // pass, their whole positions with them.
+        GuestWrites w;
+        if (k.behind_far && k.ahead_far) {
+            w.u32(0x800D98, 4).u32(0x80A5A0, 2);
+            for (u32 i : {0u, 1u, 3u, 4u}) w.f32(record(i) + 64, 102.0f).u32(record(i) + 60, 102);
+        } else {
+            w.u32(0x800D98, 0).u32(0x80A5A0, 0);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << k.behind << " " << k.ahead;
         for (u32 i = 0; i <= 4; ++i) c.memory.putf(record(i) + 64, 100.0f);
     }
 }

@@ -1181,9 +1181,20 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
         c.memory.putf(kPlayer + 452, k.player_speed);
         c.answer(0x44FDF0, k.frames);
         c.answer(0x49B2D0, k.clock);
+        c.memory.put32(0x800D98, 3);
+        c.memory.put32(0x80A5A0, 3);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47c8a0();
-        EXPECT_EQ(c.memory.f32(r + 64), 500.0f + k.advance) << k.what;
-        EXPECT_FALSE(opened(r)) << k.what;
+        // The cooldowns count down; a record that moves takes its new
+        // position and its whole part, else the step zeroes the cooldowns.
+        GuestWrites w;
+        if (k.advance != 0.0f) {
+            w.f32(r + 64, 500.0f + k.advance).u32(r + 60, static_cast<u32>(500.0f + k.advance));
+            w.u32(0x800D98, 2).u32(0x80A5A0, 2);
+        } else {
+            w.u32(0x800D98, 0).u32(0x80A5A0, 0);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << k.what << ": not opened";
     }
 }
 

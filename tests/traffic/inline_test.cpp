@@ -17,6 +17,7 @@
 #include "install/retail_asset_store.h"
 #include "vehicle/course_surface.h"
 #include "support/course_builder.h"
+#include "support/guest_ranges.h"
 #include "tests/vehicle/driving_pack.h"
 #include "support/scene_render_words.h"
 #include "support/synthetic_image.h"
@@ -684,6 +685,16 @@ TEST(TrafficInline, CategorySearchTwinsOverOneFileAndTheirRuling) {
         }
         EXPECT_FALSE(velora::test_support::traffic_rulings::further_entry_offset_past_file(
             file.f.memory, 0x4F1A90, LoadedCategories::kBlock, file.native.bytes, h));
+        // Both lookups of both twins, asked again over the name already in
+        // place, write no guest byte.
+        const auto native_diff = velora::test_support::GuestDiff::writable(file.native.rig.memory());
+        const auto translated_diff = velora::test_support::GuestDiff::writable(file.f.memory);
+        for (const std::uint32_t routine : {0x4F1A90u, 0x4F1BA0u}) {
+            file.native.ask(routine, "ABC");
+            file.translated(routine, "ABC");
+        }
+        EXPECT_TRUE(native_diff.wrote(velora::test_support::GuestWrites()));
+        EXPECT_TRUE(translated_diff.wrote(velora::test_support::GuestWrites()));
     }
     // further_entry_offset_past_file: the further entry holds the name with
     // an offset past the file. The router's row refuses the records with a
@@ -945,11 +956,14 @@ TEST(TrafficInline, StartSpeedTwinsAndTheirRuling) {
         velora::driving::Bytes::store32(rig.context.frontend.g_7804b0.data() + 452, std::bit_cast<std::uint32_t>(car_speed));
         bool native_refused = false;
         std::uint32_t native = 0;
+        const auto native_diff = velora::test_support::GuestDiff::writable(rig.memory());
         try {
             native = rig.call(0x4B01A0, {std::bit_cast<std::uint32_t>(speed), c.rank});
         } catch (const std::exception&) {
             native_refused = true;
         }
+        // A query: neither twin writes a guest byte.
+        EXPECT_TRUE(native_diff.wrote(velora::test_support::GuestWrites()));
 
         velora::test::TranslatedFixture f(velora::platform::bulk_functions, velora::platform::bulk_pops_table());
         f.block(0x686000, 0x1000);
@@ -967,7 +981,9 @@ TEST(TrafficInline, StartSpeedTwinsAndTheirRuling) {
         f.put32(0x8421C0, c.state);
         f.put8(0x8421C4, c.flag);
         f.memory.putf(0x0C100000 + 452, car_speed);
+        const auto translated_diff = velora::test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4B01A0, 0, {std::bit_cast<std::uint32_t>(speed), c.rank});
+        EXPECT_TRUE(translated_diff.wrote(velora::test_support::GuestWrites()));
         const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(r.st0));
         EXPECT_TRUE(f.calls.empty());
         if (c.ruled) {
@@ -1024,7 +1040,10 @@ TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
         TrafficRig rig;
         velora::driving::Bytes::store32(rig.context.mission_events.camera_override.bytes.data() + 24, c.override_word);
         rig.context.events.slots[6].flags = c.flags;
+        const auto native_diff = velora::test_support::GuestDiff::writable(rig.memory());
         const std::uint32_t native = rig.call(0x4493E0, {});
+        // A query: neither twin writes a guest byte.
+        EXPECT_TRUE(native_diff.wrote(velora::test_support::GuestWrites()));
 
         velora::test::TranslatedFixture f(velora::platform::network_functions, velora::platform::network_pops_table());
         f.block(0x82E7D8, 4);
@@ -1038,7 +1057,9 @@ TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
         f.put32(0x799CA0, 0x0C000000);
         f.put32(0x0C000000 + 28, c.state);
         f.memory.putf(0x634B34, c.weight);
+        const auto translated_diff = velora::test_support::GuestDiff::writable(f.memory);
         const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(f.run(0x4493E0, 0, {}).st0));
+        EXPECT_TRUE(translated_diff.wrote(velora::test_support::GuestWrites()));
 
         EXPECT_EQ(velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0), c.ruled);
         EXPECT_EQ(native, 0x3F800000u) << "the native row's whole weight";

@@ -7,13 +7,25 @@
 #include <string>
 
 #include "frame_fixture.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
 using velora::test_support::FrameFixture;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff ranking_diff(const FrameFixture& f) {
+    GuestRanges r = GuestRanges::writable(f.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(f.memory, std::move(r));
+}
 
 constexpr u32 kA = 0x200000, kB = 0x200010;
 
@@ -209,10 +221,12 @@ TEST_F(RankingTest, ThePlayerAtTheGoalRanksEveryoneAndMarksTheTraffic) {
     EXPECT_EQ(f.memory.u32(car(8) + 3164), 0u);
 
     // Once sorted, a further arrival leaves the table as it is.
-    const std::vector<std::uint8_t> before(f.memory.at(kRows, 28 * 6, false), f.memory.at(kRows, 28 * 6, false) + 28 * 6);
     f.answer(0x4505D0, 5000);
-    arrive(8);
-    EXPECT_EQ(std::memcmp(before.data(), f.memory.at(kRows, 28 * 6, false), 28 * 6), 0);
+    f.memory.put16(car(8) + 604, 0x100);  // as the arrival has it
+    f.memory.put32(car(8) + 92, 1);
+    const GuestDiff diff = ranking_diff(f);
+    f.t.ranking_476760(car(8));
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "not the rows, nor any mark";
 }
 
 TEST_F(RankingTest, ARacerAtTheGoalRanksThoseAheadAndItself) {
@@ -260,19 +274,25 @@ TEST_F(RankingTest, ModesTwoAndThreeSortByTheKeyTheOthersByTime) {
 
 TEST_F(RankingTest, ACarOnTheMainRoadNeverStartsTheRanking) {
     f.memory.put16(car(8) + 604, 0x110);
+    const GuestDiff diff = ranking_diff(f);
     f.t.ranking_476760(car(8));
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(rows(), "");
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST_F(RankingTest, MarkingSkipsWhenEveryCarRaces) {
     f.memory.put32(0x680AD4, 24);
-    f.t.mark_traffic_4b0330();
-    EXPECT_EQ(f.memory.u32(car(11) + 3164), 0u);
+    {
+        const GuestDiff diff = ranking_diff(f);
+        f.t.mark_traffic_4b0330();
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     f.memory.put32(0x680AD4, 3);
+    const GuestDiff diff = ranking_diff(f);
     f.t.mark_traffic_4b0330();
-    EXPECT_EQ(f.memory.u32(car(11) + 3164), 1u);
-    EXPECT_EQ(f.memory.i16(car(12) + 2916), 7);
+    // The traffic car alone: marked, with the full countdown; the car
+    // already leaving keeps its own.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(car(11) + 3164, 1).u16(car(11) + 2916, 60)));
 }
 
 // ---- Density and speed records ------------------------------------------------

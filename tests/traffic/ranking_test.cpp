@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "frame_fixture.h"
 #include "support/guest_ranges.h"
@@ -337,20 +338,28 @@ struct RecordTest : ::testing::Test {
 };
 
 TEST_F(RecordTest, DensityRowsByPosition) {
-    for (auto [position, tail] : {std::pair{199, 0xA0u}, std::pair{200, 0xA1u}}) {
+    // The whole 12-byte record from its row, unscaled outside a spawned race:
+    // the row's start, the zero bytes, its count and gap, 100, its tail; the
+    // record and the word after it hold 0xA5 first.
+    for (auto [position, start, count, tail] : {std::tuple{199, 0u, 9u, 0xA0u}, std::tuple{200, 200u, 10u, 0xA1u}}) {
         probe(0, position);
+        for (u32 o = 0; o < 16; ++o) f.memory.put8(0x84CAB4 + o, 0xA5);
+        const GuestDiff diff = ranking_diff(f);
         EXPECT_EQ(f.t.appear_rec_4efb90(kProbe), 0x84CAB4u);
-        EXPECT_EQ(d(11), tail) << position;
-        EXPECT_EQ(d(10), 100u);
-        EXPECT_EQ(d(2), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().bytes(
+            0x84CAB4, {static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(start >> 8), 0, 0,
+                       static_cast<std::uint8_t>(count), 10, 0, 0, 0, 0, 100, static_cast<std::uint8_t>(tail)})))
+            << position;
     }
     // A negative position takes no row: the old words stay, the fixed bytes
     // are still rewritten.
-    f.memory.put8(0x84CAB4 + 6, 55);
+    for (const u32 o : {2u, 3u, 6u, 7u, 8u, 9u, 10u}) f.memory.put8(0x84CAB4 + o, 55);
     probe(0, -1);
-    f.t.appear_rec_4efb90(kProbe);
-    EXPECT_EQ(d(11), 0xA1u);
-    EXPECT_EQ(d(6), 0u);
+    {
+        const GuestDiff diff = ranking_diff(f);
+        f.t.appear_rec_4efb90(kProbe);
+        EXPECT_TRUE(diff.wrote(GuestWrites().bytes(0x84CAB4 + 2, {0, 0}).bytes(0x84CAB4 + 6, {0, 0, 0, 0, 100})));
+    }
     // Off the main road at 119: the constant row, never scaled.
     f.memory.put32(0x80FB14, 1);
     probe(1, 119);

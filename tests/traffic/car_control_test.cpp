@@ -605,8 +605,10 @@ TEST_F(Move, AHeldCarMovesOnlyOnThePlayersCourseTypeAndBeforeTheMainRoadsEnd) {
         c.putv(car + 20, 4.0f, 0.0f, 10.0f);
         c.memory.putf(car + 452, 1.0f);
         c.calls.clear();
+        const GuestDiff diff = control_diff(c);
         EXPECT_EQ(move(), r.result) << r.why;
         EXPECT_EQ(c.memory.f32(car + 28) != 10.0f, r.moved) << r.why;
+        if (!r.moved) { EXPECT_TRUE(diff.wrote(GuestWrites())) << r.why << ": unmoved, nothing stored"; }
         // Unmoved, it asks no more than the main road's end.
         EXPECT_EQ(c.calls.size() == c.count(0x43D470), !r.moved) << r.why;
     }

@@ -42,9 +42,6 @@ GuestDiff appear_diff_outside(const LaneCourse& c, u32 at, u32 n) {
     }
     return GuestDiff(c.memory, std::move(r));
 }
-void print_changed(const GuestDiff& d) {
-    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
-}
 
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
 constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;

@@ -59,9 +59,6 @@ GuestWrites& kept_past(GuestWrites& w, const DriveCourse& c, u32 car) {
     for (u32 k = 0; k < 3; ++k) w.u32(car + 4160 + 4 * k, m.u32(car + 728 + 4 * k)).u32(car + 4148 + 4 * k, m.u32(car + 740 + 4 * k));
     return w.u16(car + 3118, m.u16(car + 3116));
 }
-void print_ch(const GuestDiff& d) {
-    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
-}
 
 constexpr u32 kModels = 0x650500, kModelData = 0x650900, kFlagsA = 4, kFlagsB = 8, kFlagsC = 12, kFlagsE = 3164;
 constexpr u32 kTick = 0x802E08, kVariant = 0x780258, kRaceState = 0x78026C, kCount = 0x680AD4;

@@ -626,30 +626,44 @@ TEST_F(AppearTest, ModelByClassVariantAndCourseSet) {
 
 TEST_F(AppearTest, ModelClassAndFreeSlots) {
     c.memory.put32(0x78024C, 1);
-    // All weights 0: class 4; its counter, now 1, picks the second model.
-    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 32u);
-    EXPECT_EQ(c.memory.u32(0x800D9C), 4u);
-    EXPECT_EQ(c.memory.u8(0x800D40), 1u);
+    // All weights 0: class 4 without a draw; its counter, now 1, picks the
+    // second model.
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.pick_model_46ce30(kSection), 32u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x800D9C, 4).u8(0x800D40, 1)));
+    }
     EXPECT_EQ(c.t.pick_model_46ce30(kSection), 33u);
     // Weight 100 on class 1: the first draw of class 0's state lands above
-    // its weight 0, so the cursor moves to 1.
+    // its weight 0, so the cursor moves to 1, whose state is drawn too; class
+    // 1's counter, stepped and reset, ends as it was.
     c.memory.put32(0x800D9C, 0);
     c.memory.put8(kSection + 7, 100);
-    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 40u);
-    EXPECT_EQ(c.memory.u32(0x800D9C), 1u);
-
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.pick_model_46ce30(kSection), 40u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x80A668, 1).u8(0x80A668 + 1, 1).u32(0x800D9C, 1)));
+    }
+    // The free slot searches store nothing.
+    using T = velora::platform::traffic_module::T;
+    const auto search = [&](u32 (T::*free)()) {
+        const GuestDiff diff = appear_diff(c);
+        const u32 slot = (c.t.*free)();
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << slot;
+        return slot;
+    };
     c.memory.put32(0x680AD4, 1);
-    EXPECT_EQ(c.t.free_event_476350(), 410u);
+    EXPECT_EQ(search(&T::free_event_476350), 410u);
     c.memory.put32(0x680AD4, 4);
     c.memory.put8(0x79FB48 + 9, 2);
-    EXPECT_EQ(c.t.free_event_476350(), 10u);
+    EXPECT_EQ(search(&T::free_event_476350), 10u);
     c.memory.put8(0x79FB48 + 10, 1);
     c.memory.put8(0x79FB48 + 11, 2);
-    EXPECT_EQ(c.t.free_event_476350(), 410u);
+    EXPECT_EQ(search(&T::free_event_476350), 410u);
     c.answer(0x456D60, 1);
-    EXPECT_EQ(c.t.free_event_46ef40(), 12u);
+    EXPECT_EQ(search(&T::free_event_46ef40), 12u);
     c.memory.put32(0x680AD4, 24);
-    EXPECT_EQ(c.t.free_event_46ef40(), 410u);
+    EXPECT_EQ(search(&T::free_event_46ef40), 410u);
 }
 
 // Past race state 1 a free rival slot is taken only when its rival record's

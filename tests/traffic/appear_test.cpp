@@ -223,14 +223,27 @@ TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
     c.memory.put16(0x804388, 1000);
     c.memory.put16(kPlayer + 608, 10);
     const u32 r = place(0, 990, 1);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.memory.u32(r + 80), 0u) << "20 behind";
-    EXPECT_FALSE(opened(r));
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        // 20 behind across the wrap: the ahead flag cleared, and beyond the
+        // 10 behind that a car opens in, nothing more.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(r + 80, 0)));
+    }
     c.memory.put16(kPlayer + 608, 990);
     const u32 s = place(1, 10, 0);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    const GuestDiff outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
     c.t.appear_47bc90(s, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.memory.u32(s + 80), 1u) << "20 ahead";
-    EXPECT_TRUE(opened(s));
+    // 20 ahead across the wrap: the ahead flag set and the car opened in
+    // slot 9 (outside its work: the slot, the lane cursor, the ahead
+    // cooldown and the lane choice's position).
+    EXPECT_TRUE(outside.wrote(GuestWrites()
+                                  .u32(s + 80, 1)
+                                  .u32(s + 76, 9)
+                                  .u8(0x800D38, 2)
+                                  .u32(0x800D98, 90)
+                                  .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)));
 }
 
 TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {

@@ -148,11 +148,22 @@ TEST_F(AppearTest, AReachPastTheRoadsEndOpensOnTheBranchByTheOverrun) {
     c.main_end = 70;  // the record's reach, 20 + 59, runs 9 past the main road's last index
     c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
     const u32 r = place(0, 159, 1);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    const GuestDiff outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
     c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
     ASSERT_TRUE(opened(r));
     const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
     EXPECT_EQ(c.memory.u32(w + 92), 1u);
     EXPECT_EQ(c.memory.u16(w + 100), 8u);  // the last index counts as the first of the 9
+    // Outside slot 9's car work: the record's slot, the lane cursor (lane 2
+    // outside race state 16), the ahead cooldown, the branch lane choice's
+    // count and its position.
+    EXPECT_TRUE(outside.wrote(GuestWrites()
+                                  .u32(r + 76, 9)
+                                  .u8(0x800D38, 2)
+                                  .u32(0x800D98, 90)
+                                  .u8(0x803744, 1)
+                                  .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)));
 }
 
 // Past the main road's end a racing record opens on the branch road when

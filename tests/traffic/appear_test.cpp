@@ -775,21 +775,24 @@ TEST_F(AppearTest, WobbleTimersGrowByHPlusHOrTwoOverH) {
         c.memory.putf(r + 40, 1.0f);
         c.memory.put32(r + 100, 0);
         c.memory.put8(r + 113, 0xF1);
+        const GuestDiff diff = appear_diff(c);
         c.t.wobble_476ca0(r);
-        EXPECT_EQ(c.fx(r + 40), 1.5f) << h;
-        EXPECT_EQ(c.memory.u8(r + 113), 0xF0u) << h;
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(r + 40, 1.5f).u8(r + 113, 0xF0))) << h;
     }
     // Beyond the limit: the bit is cleared, nothing else.
     const u32 r = place(0, 501, 0);
     c.memory.put8(r + 113, 0x01);
     c.memory.putf(r + 40, 1.0f);
-    c.t.wobble_476ca0(r);
-    EXPECT_EQ(c.memory.u8(r + 113), 0u);
-    EXPECT_EQ(c.fx(r + 40), 1.0f);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.wobble_476ca0(r);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(r + 113, 0)));
+    }
     // A course without a third-wobble block: the third does nothing at all.
     c.memory.put8(r + 113, 0x08);
+    const GuestDiff diff = appear_diff(c);
     c.t.wobble_476f40(r);
-    EXPECT_EQ(c.memory.u8(r + 113), 0x08u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 // Each wobble's four steps, on its own state, timer and status bit; the third

@@ -1301,9 +1301,15 @@ TEST_F(RacerPass, AFarPositionKeepsTheLowSixteenBitsOfItsWhole) {
     c.memory.put32(record(3) + 72, static_cast<u32>(-30));
     c.memory.putf(record(3) + 64, 70000.0f);
     c.memory.putf(record(3) + 68, 0.25f);  // 0.25 x 2 per pass
+    const GuestDiff diff = appear_diff(c);
     c.t.appear_47ca40();
-    EXPECT_EQ(c.fx(record(3) + 64), 70000.5f);
-    EXPECT_EQ(c.memory.u32(record(3) + 60), 4464u);
+    // The far record and the one behind it move; each whole position is
+    // the low 16 bits of its position's whole (70000 - 65536 for the first).
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(record(3) + 64, 70000.5f)
+                               .u32(record(3) + 60, 4464)
+                               .f32(record(4) + 64, 102.0f)
+                               .u32(record(4) + 60, 102)));
 }
 
 }  // namespace

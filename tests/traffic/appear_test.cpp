@@ -1362,11 +1362,14 @@ TEST_F(RacerPass, AnInactiveRacerIsPassedOverAndFarModeStartsPastIt) {
     c.memory.put32(record(1) + 84, 0);
     c.memory.put32(record(1) + 72, 90);
     c.memory.put32(record(0) + 72, 81);
+    const GuestDiff diff = appear_diff(c);
     c.t.appear_47ca40();
-    EXPECT_EQ(c.fx(record(3) + 64), 100.0f);
-    EXPECT_EQ(c.fx(record(4) + 64), 102.0f);
-    EXPECT_EQ(c.fx(record(1) + 64), 100.0f);
-    EXPECT_EQ(c.fx(record(0) + 64), 102.0f);
+    // Only the records past the inactive ones move, with their whole positions.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(record(4) + 64, 102.0f)
+                               .u32(record(4) + 60, 102)
+                               .f32(record(0) + 64, 102.0f)
+                               .u32(record(0) + 60, 102)));
 }
 
 }  // namespace

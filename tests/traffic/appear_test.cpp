@@ -1253,9 +1253,13 @@ TEST_F(AppearTest, TheRivalAdvanceWobblesByTheRaceFlags) {
         c.memory.putf(r + 40, 1.0f);
         c.memory.put32(r + 100, 0);
         c.memory.put8(r + 113, 0x01);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47c8a0();
-        EXPECT_EQ(c.fx(r + 40), flags != 0 ? 1.5f : 1.0f) << int(flags);
-        EXPECT_EQ(c.memory.u8(r + 113) & 1u, flags != 0 ? 0u : 1u) << int(flags);
+        // Under bit 3 the first wobble's timer grows and its bit clears;
+        // outside race state 16 the record stays; nothing else.
+        GuestWrites w;
+        if (flags != 0) w.f32(r + 40, 1.5f).u8(r + 113, 0);
+        EXPECT_TRUE(diff.wrote(w)) << int(flags);
     }
 }
 

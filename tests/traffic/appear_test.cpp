@@ -1289,12 +1289,18 @@ TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);
     c.memory.put32(0x80FB00, 0);  // the racer pass returns at once
     c.memory.put8(0x80FB18, 1);
-    c.t.appear_47cf00();
-    EXPECT_EQ(c.memory.u8(0x80FB09), 1u);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47cf00();
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x80FB09, 1))) << "far mode allowed; the racer pass returns at once";
+    }
     c.memory.put16(0x804388, 1000);  // a wrapping course: the rival advance, with no racers
     c.memory.put32(0x800D98, 3);
+    c.memory.put8(0x80FB09, 0);
+    const GuestDiff diff = appear_diff(c);
     EXPECT_NO_THROW(c.t.appear_47cf00());
-    EXPECT_EQ(c.memory.u32(0x800D98), 3u);  // no racer list: nothing counts down
+    // No racer list: nothing counts down; only far mode is allowed again.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x80FB09, 1)));
 }
 
 }  // namespace

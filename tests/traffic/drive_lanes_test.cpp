@@ -359,13 +359,21 @@ TEST_F(DriveLanes, OccupancyCountsRunningMainRoadCarsByLengthAndTiesGoUp) {
     add(2, 4, 0, 2, 0, 1);       // on the branch
     add(3, 5, 0, 1, 0x4000, 0);  // not running but counted by its flag
     add(4, 5, 0, 1, 0, 0);       // not running
-    c.memory.put32(0x800D2C, 0xFFFFFFFF);
-    c.t.lane_counts_46cc10();
-    const std::uint16_t want[6] = {0, 4, 0, 0, 0, 1};
-    for (u32 l = 0; l < 6; ++l) EXPECT_EQ(c.memory.u16(0x800D2C + 2 * l), want[l]) << l;
+    // The six counts and the bytes around them hold 0xA5 first.
+    for (u32 a = 0x800D29; a < 0x800D3B; ++a) c.memory.put8(a, 0xA5);
+    {
+        const GuestDiff diff = change_diff(c);
+        c.t.lane_counts_46cc10();
+        const std::uint16_t want[6] = {0, 4, 0, 0, 0, 1};
+        GuestWrites w;
+        for (u32 l = 0; l < 6; ++l) w.u16(0x800D2C + 2 * l, want[l]);
+        EXPECT_TRUE(diff.wrote(w)) << "the six counts alone";
+    }
 
     for (u32 l = 0; l < 6; ++l) c.memory.put16(0x800D2C + 2 * l, 2);
+    const GuestDiff diff = change_diff(c);
     for (std::int8_t l = 0; l < 6; ++l) EXPECT_EQ(c.t.busier_4734c0(l), 1) << int(l);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the comparison stores nothing";
     c.memory.put16(0x800D2C + 10, 5);  // lane 5 busier: above 2 beats below 2 from every lane
     for (std::int8_t l = 0; l < 5; ++l) EXPECT_EQ(c.t.busier_4734c0(l), -1) << int(l);
 }

@@ -447,9 +447,16 @@ TEST_F(DriveLanes, TheLastFrameKeepsTheOuterLanes) {
         c.memory.put32(car + kFlags, r.flag);
         c.memory.put32(car + kRest, 1);
         c.memory.put32(car + 2840, 180);
+        c.memory.put16(car + 2896, 7);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(lane(car), r.to) << int(r.from) << " " << r.flag;
-        EXPECT_EQ(direction(car), 0u);
+        // The change ends: the direction, the rest and the frame count
+        // cleared, the lane stepped unless it is an outer one, the sidestep
+        // measured anew from its line.
+        GuestWrites w;
+        w.u32(car + kFlags, 0).u32(car + kRest, 0).u16(car + 2896, 0).f32(car + kSide, c.memory.f32(car + kSide));
+        if (r.to != r.from) w.u8(car + kLane, static_cast<std::uint8_t>(r.to));
+        EXPECT_TRUE(diff.wrote(w)) << int(r.from) << " " << r.flag;
     }
 }
 

@@ -471,10 +471,18 @@ TEST_F(DriveLanes, ChangeIsCancelledNearTheRoadStartAndByAClosedTarget) {
         c.place(car, 2, 4.0f, r.z, 10.0f);
         c.close_lanes(r.mask);
         c.memory.put32(car + kFlags, 0);
+        c.memory.putf(car + kSide, 7.0f);  // a sidestep no measure gives
         c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
         EXPECT_EQ(direction(car) != 0, r.kept) << r.z;
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.z;
+        // Kept: the first frame counts down the rest and counts itself (its
+        // blend keeps the sidestep); cancelled: the direction and the rest
+        // cleared and the sidestep measured anew.
+        GuestWrites w;
+        if (r.kept) w.u32(car + kRest, 179).u16(car + 2896, 1);
+        else w.u32(car + kFlags, 0).u32(car + kRest, 0).f32(car + kSide, c.memory.f32(car + kSide));
+        EXPECT_TRUE(diff.wrote(w)) << r.z;
     }
 }
 

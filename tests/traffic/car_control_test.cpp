@@ -397,7 +397,12 @@ struct Body : CarControl {
 TEST_F(Body, TheHitchTrailsAt12AndThePreviousRearMatrixIsKept) {
     c.putv(car + 3184, 0.0f, 0.0f, -20.0f);
     for (u32 i = 0; i < 16; ++i) c.memory.putf(car + 3216 + 4 * i, static_cast<float>(i));
+    // The step's fields run from the hitch point (+3184) through its angles
+    // (+3196), the rear matrix (+3216) and its kept copy (+3280): nothing
+    // outside them changes.
+    const GuestDiff outside = control_diff(c, car + 3184, 3344 - 3184);
     c.t.shadow_470360(car);
+    EXPECT_TRUE(outside.wrote(GuestWrites()));
     EXPECT_NEAR(hitch_distance(), 12.0f, 1e-4f);
     EXPECT_NEAR(c.memory.f32(car + 3192), -12.0f, 1e-4f);
     for (u32 i = 0; i < 16; ++i) EXPECT_EQ(c.memory.f32(car + 3280 + 4 * i), static_cast<float>(i));

@@ -212,8 +212,12 @@ TEST_F(DriveSteer, ChaseSetsTheSpeedOfACarWithoutOneAndLetsTheWeaveFall) {
     for (const Weave& w : weaves) {
         c.memory.put16(car + kOffset, static_cast<std::uint16_t>(w.before));
         c.memory.put16(car + kCount, 1);
+        const GuestDiff diff = steer_diff(c);
         chase();
-        EXPECT_EQ(c.memory.i16(car + kOffset), w.after) << w.before;
+        // Outside a change: the weave offset's fall and the counter's step
+        // alone (the car keeps its own speed).
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(car + kOffset, static_cast<std::uint16_t>(w.after)).u16(car + kCount, 2)))
+            << w.before;
     }
 }
 

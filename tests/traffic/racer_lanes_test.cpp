@@ -299,9 +299,13 @@ TEST_F(RacerLanes, ALaneStepOffTheTableLeavesTheLaneAndItsOffset) {
     c.memory.put16(DriveCourse::main_table(3), 0);
     c.memory.putf(car + kSide, 0.25f);
     plan(4);
+    GuestRanges watched = GuestRanges::writable(c.memory);
+    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    const GuestDiff diff(c.memory, std::move(watched));
     run();
-    EXPECT_EQ(lane(), 2);
-    EXPECT_EQ(c.memory.f32(car + kSide), 0.25f);
+    // The pass's own words (the order condition, the line rate) and nothing
+    // of the step: the lane and its offset stay.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsC, 0x8000000u).f32(car + kRate, 1.0f)));
 }
 
 // With the plan unchanged by the cost pass, the tactic against the player

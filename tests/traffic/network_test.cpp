@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/translated_bridge.h"
+#include "support/guest_ranges.h"
 #include "traffic/frame_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "traffic/traffic_wrappers.h"
@@ -392,11 +393,20 @@ TEST(LanEntries, SharedCounterAndTheOwnEntry) {
     f.memory.put32(entry(1) + 72, 0x55);
     f.memory.put32(entry(1) + 76, 60);
     const u32 word = 0x100100;
+    f.memory.put32(kTable + 880, 0xA5A5A5A5u);
+    auto watched = velora::test_support::GuestRanges::writable(f.memory);
+    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
     EXPECT_EQ(f.net(0x4568E0, {3, word, 1}), 1u);
-    EXPECT_EQ(f.memory.u32(kTable + 884), 1u);
-    EXPECT_EQ(f.memory.u32(entry(0) + 68), 9u);
-    EXPECT_EQ(f.memory.u32(entry(0) + 72), 0x55u);
-    EXPECT_EQ(f.memory.u32(entry(0) + 76), 60u);
+    // The counter raised, the table's copy of the word (0 then), entry 1's
+    // value word taken into the word, and the own entry raised to entry 1's.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .u32(kTable + 884, 1)
+                               .u32(kTable + 880, 0)
+                               .u32(word, 0x55)
+                               .u32(entry(0) + 68, 9)
+                               .u32(entry(0) + 72, 0x55)
+                               .u32(entry(0) + 76, 60)));
     EXPECT_EQ(f.net(0x4568E0, {3, word, 0}), 0u);
 }
 

@@ -1226,12 +1226,20 @@ TEST(TrafficInline, CachedRoadInfo4A3F80) {
     c.put32(0x68, 7);
     for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
     c.put32(0x10D0, 40);
-    // Current for section length 40: answered from the cache.
-    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
-    EXPECT_EQ(c.u32(0x10D0), 40u);
+    // Current for section length 40: answered from the cache, which is left
+    // as it is (no guest byte changes).
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
+        EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     // The upper half of +0x64 is not part of the key.
     c.put32(0x64, 0x990033);
-    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
+        EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     // Another length: the cache is dropped before the road is asked; no
     // course is loaded, so nothing is found and it stays dropped.
     const std::uint32_t answer = rig.call(0x4A3F80, {0x900000, 41});

@@ -1274,8 +1274,13 @@ TEST(TrafficInline, CachedRoadInfoNeedsItsWholeKey) {
         for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
         c.put32(0x10D0, 40);
         c.put32(k.at, k.value);
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
         EXPECT_EQ(rig.call(0x4A3F80, {0x900000, k.length}), 0u);
         EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+        // The miss drops the cache's length alone (a dropped one stays).
+        velora::test_support::GuestWrites w;
+        if (k.at != 0x10D0) w.u32(0x900000 + 0x10D0, 0xFFFFFFFFu);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -108,14 +108,17 @@ TEST(TrafficInline, HitchTranslateAndOriginOfTheCurrentMatrix) {
     velora::driving::pc_matrix_identity(rig.stack);
     rig.block(0x62000000, 16);
     rig.memory().put32(0x62000000 + 12, 0xA5A5A5A5);
-    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.5f), std::bit_cast<std::uint32_t>(-2.0f),
-                        std::bit_cast<std::uint32_t>(0.25f)});
-    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.0f), 0, std::bit_cast<std::uint32_t>(4.0f)});
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
+        rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.5f), std::bit_cast<std::uint32_t>(-2.0f),
+                            std::bit_cast<std::uint32_t>(0.25f)});
+        rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.0f), 0, std::bit_cast<std::uint32_t>(4.0f)});
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "the translation is the matrix stack's alone";
+    }
+    const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
     rig.call(0x40A250, {0x62000000});
-    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000000)), 2.5f);
-    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000004)), -2.0f);
-    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000008)), 4.25f);
-    EXPECT_EQ(rig.memory().u32(0x6200000C), 0xA5A5A5A5u);
+    // The origin's three floats, and not the word after them.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().f32(0x62000000, 2.5f).f32(0x62000004, -2.0f).f32(0x62000008, 4.25f)));
     EXPECT_EQ(rig.routed(0x40A290), 2u);
     EXPECT_EQ(rig.routed(0x40A250), 1u);
 }

@@ -59,10 +59,14 @@ TEST(TrafficInline, EventWorkOf440A60) {
         TrafficRig rig;
         rig.context.events.current = c.slot;
         if (c.work != 0) {
+            const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
             EXPECT_EQ(rig.call(0x440A60, {c.size}), c.work);
             EXPECT_EQ(rig.context.events.slots[c.slot].argument, c.work);
             EXPECT_EQ(rig.context.events.slots[c.slot].work_end, c.work + c.size);
-            EXPECT_EQ(rig.memory().u32(0x799B38 + 60 * c.slot), c.work);  // mirrored
+            // Mirrored in the slot's guest record: the work and its end, nothing else.
+            EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                       .u32(0x799B38 + 60 * c.slot, c.work)
+                                       .u32(0x799B38 + 60 * c.slot + 28, c.work + c.size)));
             rig.memory().put32(c.work + c.size - 4, 1);                  // inside the arena
             EXPECT_EQ(rig.missing(0x440A60), 0u);
         } else {

@@ -42,9 +42,6 @@ GuestDiff appear_diff_outside(const LaneCourse& c, u32 at, u32 n) {
     }
     return GuestDiff(c.memory, std::move(r));
 }
-void print_changed(const GuestDiff& d) {
-    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
-}
 
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
 constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;
@@ -151,11 +148,22 @@ TEST_F(AppearTest, AReachPastTheRoadsEndOpensOnTheBranchByTheOverrun) {
     c.main_end = 70;  // the record's reach, 20 + 59, runs 9 past the main road's last index
     c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
     const u32 r = place(0, 159, 1);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    const GuestDiff outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
     c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
     ASSERT_TRUE(opened(r));
     const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
     EXPECT_EQ(c.memory.u32(w + 92), 1u);
     EXPECT_EQ(c.memory.u16(w + 100), 8u);  // the last index counts as the first of the 9
+    // Outside slot 9's car work: the record's slot, the lane cursor (lane 2
+    // outside race state 16), the ahead cooldown, the branch lane choice's
+    // count and its position.
+    EXPECT_TRUE(outside.wrote(GuestWrites()
+                                  .u32(r + 76, 9)
+                                  .u8(0x800D38, 2)
+                                  .u32(0x800D98, 90)
+                                  .u8(0x803744, 1)
+                                  .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)));
 }
 
 // Past the main road's end a racing record opens on the branch road when
@@ -193,6 +201,9 @@ TEST_F(AppearTest, AnOverrunOntoTheBranchTakesTheRoutesLane) {
         c.memory.put32(0x800D98, 0);
         c.calls.clear();
         const u32 r = place(0, 159, 1);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
+        c.memory.put8(0x803744, 0);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         ASSERT_EQ(opened(r), k.opens) << k.what;
         std::vector<u32> stages;
@@ -202,9 +213,19 @@ TEST_F(AppearTest, AnOverrunOntoTheBranchTakesTheRoutesLane) {
         if (k.opens) {
             const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
             EXPECT_EQ(c.memory.u32(w + 92), 1u) << k.what;
-            EXPECT_EQ(c.memory.u8(0x800D38), k.cursor_after) << k.what;
+            // Outside slot 9's car work: the record's slot, the lane cursor,
+            // the ahead cooldown, the branch lane choice's count and its
+            // position (the appearance step's, +92 of its scratch block).
+            EXPECT_TRUE(outside.wrote(GuestWrites()
+                                          .u32(r + 76, 9)
+                                          .u8(0x800D38, k.cursor_after)
+                                          .u32(0x800D98, 90)
+                                          .u8(0x803744, 1)
+                                          .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)))
+                << k.what;
         } else {
-            EXPECT_EQ(c.fx(r + 64), 161.0f) << k.what << ": pushed just outside the window";
+            EXPECT_TRUE(whole.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161)))
+                << k.what << ": pushed just outside the window, nothing else";
         }
     }
 }
@@ -213,14 +234,27 @@ TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
     c.memory.put16(0x804388, 1000);
     c.memory.put16(kPlayer + 608, 10);
     const u32 r = place(0, 990, 1);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.memory.u32(r + 80), 0u) << "20 behind";
-    EXPECT_FALSE(opened(r));
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        // 20 behind across the wrap: the ahead flag cleared, and beyond the
+        // 10 behind that a car opens in, nothing more.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(r + 80, 0)));
+    }
     c.memory.put16(kPlayer + 608, 990);
     const u32 s = place(1, 10, 0);
+    c.memory.put32(0x803748, 0xA5A5A5A5u);
+    const GuestDiff outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
     c.t.appear_47bc90(s, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.memory.u32(s + 80), 1u) << "20 ahead";
-    EXPECT_TRUE(opened(s));
+    // 20 ahead across the wrap: the ahead flag set and the car opened in
+    // slot 9 (outside its work: the slot, the lane cursor, the ahead
+    // cooldown and the lane choice's position).
+    EXPECT_TRUE(outside.wrote(GuestWrites()
+                                  .u32(s + 80, 1)
+                                  .u32(s + 76, 9)
+                                  .u8(0x800D38, 2)
+                                  .u32(0x800D98, 90)
+                                  .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)));
 }
 
 TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
@@ -276,13 +310,21 @@ TEST_F(AppearTest, AnOverrunOffTheBranchOpensOnTheMainRoad) {
         c.position(kPlayer + 92, 1, 0, 20, 2, c.piece);
         c.memory.put8(0x79FB48 + 9, 0);
         c.memory.put32(0x800D98, 0);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
         const u32 r = place(0, 159, 1);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         ASSERT_EQ(opened(r), k.opens);
         if (!k.opens) {
-            EXPECT_EQ(c.fx(r + 64), 161.0f);
+            EXPECT_TRUE(whole.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161))) << "pushed ahead, nothing else";
             continue;
         }
+        // Outside slot 9's car work: the record's slot, the ahead cooldown and
+        // the main road lane choice's position (no lane cursor there).
+        EXPECT_TRUE(outside.wrote(GuestWrites()
+                                      .u32(r + 76, 9)
+                                      .u32(0x800D98, 90)
+                                      .u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92)));
         const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
         EXPECT_EQ(c.memory.u32(w + 92), 0u);
         EXPECT_EQ(c.memory.u16(w + 100), 8u);
@@ -328,19 +370,27 @@ TEST_F(AppearTest, AnUnderrunOntoThePreviousPieceOpensThereOrWaitsBehind) {
         c.memory.put8(0x79FB48 + 9, 0);
         c.memory.put32(0x80A5A0, 0);
         c.memory.put8(0x800D38, 0);
+        c.memory.put8(0x803744, 0);
+        c.memory.put32(0x803748, 0xA5A5A5A5u);
         const u32 r = place(0, k.g, 0);
+        const GuestDiff whole = appear_diff(c), outside = appear_diff_outside(c, kSlotWorks + 0x1000, kCarWork);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         ASSERT_EQ(opened(r), k.opens);
         if (!k.opens) {
-            EXPECT_EQ(c.fx(r + 64), 89.0f);
+            EXPECT_TRUE(whole.wrote(GuestWrites().f32(r + 64, 89.0f).u32(r + 60, 89))) << "pushed behind, nothing else";
             continue;
         }
+        // Outside slot 9's car work: the record's slot, the behind cooldown,
+        // the lane choice's position; onto the branch road also the route's
+        // lane stepped on in the cursor and the branch choice's count.
+        GuestWrites out;
+        out.u32(r + 76, 9).u32(0x80A5A0, 90).u32(0x803748, velora::platform::traffic_module::kScratchTop - 112 + 92);
+        if (k.branch == 0) out.u8(0x800D38, k.route == 1 ? 5 : 2).u8(0x803744, 1);
+        EXPECT_TRUE(outside.wrote(out));
         const u32 w = c.memory.u32(0x799B38 + 60 * c.memory.u32(r + 76));
         EXPECT_EQ(c.memory.u32(w + 92), 1u - k.branch);
         EXPECT_EQ(c.memory.u16(w + 100), k.at);
         EXPECT_EQ(c.memory.u32(w + 104), k.branch == 0 ? 0x300u : c.piece);
-        // The route's lane went to the cursor, which the lane choice stepped on.
-        if (k.branch == 0) { EXPECT_EQ(c.memory.u8(0x800D38), k.route == 1 ? 5 : 2); }
     }
 }
 
@@ -380,8 +430,11 @@ TEST_F(AppearTest, DistanceOfAFarRecordWrapsAsTheGameDoes) {
     const u32 r = place(0, 0, 0);
     c.memory.put32(r + 60, 0x80000000u);
     c.memory.putf(r + 64, 0.0f);
-    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
-    EXPECT_EQ(c.fx(r + 64), 161.0f);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(r + 64, 161.0f).u32(r + 60, 161)));
+    }
     c.memory.put16(0x804388, 1000);
     c.memory.put32(r + 60, 0x80000000u);
     c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
@@ -597,30 +650,44 @@ TEST_F(AppearTest, ModelByClassVariantAndCourseSet) {
 
 TEST_F(AppearTest, ModelClassAndFreeSlots) {
     c.memory.put32(0x78024C, 1);
-    // All weights 0: class 4; its counter, now 1, picks the second model.
-    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 32u);
-    EXPECT_EQ(c.memory.u32(0x800D9C), 4u);
-    EXPECT_EQ(c.memory.u8(0x800D40), 1u);
+    // All weights 0: class 4 without a draw; its counter, now 1, picks the
+    // second model.
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.pick_model_46ce30(kSection), 32u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x800D9C, 4).u8(0x800D40, 1)));
+    }
     EXPECT_EQ(c.t.pick_model_46ce30(kSection), 33u);
     // Weight 100 on class 1: the first draw of class 0's state lands above
-    // its weight 0, so the cursor moves to 1.
+    // its weight 0, so the cursor moves to 1, whose state is drawn too; class
+    // 1's counter, stepped and reset, ends as it was.
     c.memory.put32(0x800D9C, 0);
     c.memory.put8(kSection + 7, 100);
-    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 40u);
-    EXPECT_EQ(c.memory.u32(0x800D9C), 1u);
-
+    {
+        const GuestDiff diff = appear_diff(c);
+        EXPECT_EQ(c.t.pick_model_46ce30(kSection), 40u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x80A668, 1).u8(0x80A668 + 1, 1).u32(0x800D9C, 1)));
+    }
+    // The free slot searches store nothing.
+    using T = velora::platform::traffic_module::T;
+    const auto search = [&](u32 (T::*free)()) {
+        const GuestDiff diff = appear_diff(c);
+        const u32 slot = (c.t.*free)();
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << slot;
+        return slot;
+    };
     c.memory.put32(0x680AD4, 1);
-    EXPECT_EQ(c.t.free_event_476350(), 410u);
+    EXPECT_EQ(search(&T::free_event_476350), 410u);
     c.memory.put32(0x680AD4, 4);
     c.memory.put8(0x79FB48 + 9, 2);
-    EXPECT_EQ(c.t.free_event_476350(), 10u);
+    EXPECT_EQ(search(&T::free_event_476350), 10u);
     c.memory.put8(0x79FB48 + 10, 1);
     c.memory.put8(0x79FB48 + 11, 2);
-    EXPECT_EQ(c.t.free_event_476350(), 410u);
+    EXPECT_EQ(search(&T::free_event_476350), 410u);
     c.answer(0x456D60, 1);
-    EXPECT_EQ(c.t.free_event_46ef40(), 12u);
+    EXPECT_EQ(search(&T::free_event_46ef40), 12u);
     c.memory.put32(0x680AD4, 24);
-    EXPECT_EQ(c.t.free_event_46ef40(), 410u);
+    EXPECT_EQ(search(&T::free_event_46ef40), 410u);
 }
 
 // Past race state 1 a free rival slot is taken only when its rival record's
@@ -656,7 +723,9 @@ TEST_F(AppearTest, FreeRivalSlotPastRaceState1SkipsHeldRecordsAndCars) {
         c.memory.put32(work12 + 3164, k.flags12);
         c.memory.put32(work13 + 3164, k.flags13);
         c.memory.put32(work14 + 3164, k.flags14);
+        const GuestDiff diff = appear_diff(c);
         EXPECT_EQ(c.t.free_event_46ef40(), k.slot) << k.why;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << k.why << ": the search stores nothing";
     }
     // With 23 racing the one slot after them, 31, is still examined.
     c.answer(0x456D60, 1);
@@ -706,21 +775,24 @@ TEST_F(AppearTest, WobbleTimersGrowByHPlusHOrTwoOverH) {
         c.memory.putf(r + 40, 1.0f);
         c.memory.put32(r + 100, 0);
         c.memory.put8(r + 113, 0xF1);
+        const GuestDiff diff = appear_diff(c);
         c.t.wobble_476ca0(r);
-        EXPECT_EQ(c.fx(r + 40), 1.5f) << h;
-        EXPECT_EQ(c.memory.u8(r + 113), 0xF0u) << h;
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(r + 40, 1.5f).u8(r + 113, 0xF0))) << h;
     }
     // Beyond the limit: the bit is cleared, nothing else.
     const u32 r = place(0, 501, 0);
     c.memory.put8(r + 113, 0x01);
     c.memory.putf(r + 40, 1.0f);
-    c.t.wobble_476ca0(r);
-    EXPECT_EQ(c.memory.u8(r + 113), 0u);
-    EXPECT_EQ(c.fx(r + 40), 1.0f);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.wobble_476ca0(r);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(r + 113, 0)));
+    }
     // A course without a third-wobble block: the third does nothing at all.
     c.memory.put8(r + 113, 0x08);
+    const GuestDiff diff = appear_diff(c);
     c.t.wobble_476f40(r);
-    EXPECT_EQ(c.memory.u8(r + 113), 0x08u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 // Each wobble's four steps, on its own state, timer and status bit; the third
@@ -990,17 +1062,21 @@ TEST_F(AppearTest, RadiusAtABranchRoadsEdgesIsTheDefault) {
     } cases[] = {{1, 5, true}, {1, 9, true}, {1, 171, true}, {1, 170, false}, {1, 10, false}, {0, 5, false}};
     for (const Case& k : cases) {
         c.position(car + 92, k.type, 0, k.index, 2, c.piece);
+        for (u32 o = 2894; o < 2908; ++o) c.memory.put8(car + o, 0xA5);  // the neighbours of both fields
         c.memory.put8(car + 2898, 0);
         c.memory.putf(car + 2900, 0.0f);
         c.calls.clear();
+        const GuestDiff diff = appear_diff(c);
         c.t.radius_479670(car);
         if (k.edge) {
-            EXPECT_EQ(c.fx(car + 2900), 100000.0f) << k.type << " " << k.index;
-            EXPECT_EQ(c.memory.u8(car + 2898), 0u) << k.type << " " << k.index;
+            // The straight road's radius; the countdown stays at 0.
+            EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + 2900, 100000.0f))) << k.type << " " << k.index;
             EXPECT_EQ(c.count(0x43E570), 0u) << k.type << " " << k.index;
         } else {
             EXPECT_EQ(c.count(0x43E570), 3u) << k.type << " " << k.index;
-            EXPECT_EQ(c.memory.u8(car + 2898), 4u) << k.type << " " << k.index;
+            // The sampled radius (its value the radius rows' matter) and the
+            // countdown: those two fields alone.
+            EXPECT_TRUE(diff.wrote(GuestWrites().f32(car + 2900, c.fx(car + 2900)).u8(car + 2898, 4))) << k.type << " " << k.index;
         }
     }
 }
@@ -1037,13 +1113,21 @@ TEST_F(RacerPass, FarModeStartsBeyond20BehindAnd80Ahead) {
         c.memory.put32(record(3) + 72, static_cast<u32>(k.behind));
         c.memory.put32(record(1) + 72, static_cast<u32>(k.ahead));
         c.memory.put32(0x800D98, 5);
+        c.memory.put32(0x80A5A0, 3);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47ca40();
         // The appearance step outside race state 16 zeroes the cooldowns;
         // with every record far it never runs and the pass only counts down.
-        EXPECT_EQ(c.memory.u32(0x800D98), k.behind_far && k.ahead_far ? 4u : 0u);
-        // Far records move by speed x 2 per pass.
-        EXPECT_EQ(c.fx(record(3) + 64), k.behind_far ? 102.0f : 100.0f);
-        EXPECT_EQ(c.fx(record(1) + 64), k.ahead_far ? 102.0f : 100.0f);
+        // Far records (all but the player's entry 2) move by speed x 2 per
+        // pass, their whole positions with them.
+        GuestWrites w;
+        if (k.behind_far && k.ahead_far) {
+            w.u32(0x800D98, 4).u32(0x80A5A0, 2);
+            for (u32 i : {0u, 1u, 3u, 4u}) w.f32(record(i) + 64, 102.0f).u32(record(i) + 60, 102);
+        } else {
+            w.u32(0x800D98, 0).u32(0x80A5A0, 0);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << k.behind << " " << k.ahead;
         for (u32 i = 0; i <= 4; ++i) c.memory.putf(record(i) + 64, 100.0f);
     }
 }
@@ -1135,9 +1219,20 @@ TEST_F(AppearTest, TheRivalAdvanceScalesByTheLeadAndTheStartRamp) {
         c.memory.putf(kPlayer + 452, k.player_speed);
         c.answer(0x44FDF0, k.frames);
         c.answer(0x49B2D0, k.clock);
+        c.memory.put32(0x800D98, 3);
+        c.memory.put32(0x80A5A0, 3);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47c8a0();
-        EXPECT_EQ(c.memory.f32(r + 64), 500.0f + k.advance) << k.what;
-        EXPECT_FALSE(opened(r)) << k.what;
+        // The cooldowns count down; a record that moves takes its new
+        // position and its whole part, else the step zeroes the cooldowns.
+        GuestWrites w;
+        if (k.advance != 0.0f) {
+            w.f32(r + 64, 500.0f + k.advance).u32(r + 60, static_cast<u32>(500.0f + k.advance));
+            w.u32(0x800D98, 2).u32(0x80A5A0, 2);
+        } else {
+            w.u32(0x800D98, 0).u32(0x80A5A0, 0);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << k.what << ": not opened";
     }
 }
 
@@ -1158,9 +1253,13 @@ TEST_F(AppearTest, TheRivalAdvanceWobblesByTheRaceFlags) {
         c.memory.putf(r + 40, 1.0f);
         c.memory.put32(r + 100, 0);
         c.memory.put8(r + 113, 0x01);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47c8a0();
-        EXPECT_EQ(c.fx(r + 40), flags != 0 ? 1.5f : 1.0f) << int(flags);
-        EXPECT_EQ(c.memory.u8(r + 113) & 1u, flags != 0 ? 0u : 1u) << int(flags);
+        // Under bit 3 the first wobble's timer grows and its bit clears;
+        // outside race state 16 the record stays; nothing else.
+        GuestWrites w;
+        if (flags != 0) w.f32(r + 40, 1.5f).u8(r + 113, 0);
+        EXPECT_TRUE(diff.wrote(w)) << int(flags);
     }
 }
 
@@ -1177,8 +1276,12 @@ TEST_F(AppearTest, FarModeAllowedOnlyRacingWithinTheClock) {
         c.memory.put32(0x78026C, k.race_state);
         c.answer(0x49B2D0, k.clock);
         c.memory.put8(0x80FB09, 0);
+        const GuestDiff diff = appear_diff(c);
         c.t.appear_47cf00();
-        EXPECT_EQ(c.memory.u8(0x80FB09), k.allowed) << k.race_state << " " << k.clock;
+        // The racer pass returns at once: the far-mode byte alone, when allowed.
+        GuestWrites w;
+        if (k.allowed != 0) w.u8(0x80FB09, k.allowed);
+        EXPECT_TRUE(diff.wrote(w)) << k.race_state << " " << k.clock;
     }
 }
 
@@ -1186,12 +1289,18 @@ TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put32(0x78026C, 16);
     c.memory.put32(0x80FB00, 0);  // the racer pass returns at once
     c.memory.put8(0x80FB18, 1);
-    c.t.appear_47cf00();
-    EXPECT_EQ(c.memory.u8(0x80FB09), 1u);
+    {
+        const GuestDiff diff = appear_diff(c);
+        c.t.appear_47cf00();
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x80FB09, 1))) << "far mode allowed; the racer pass returns at once";
+    }
     c.memory.put16(0x804388, 1000);  // a wrapping course: the rival advance, with no racers
     c.memory.put32(0x800D98, 3);
+    c.memory.put8(0x80FB09, 0);
+    const GuestDiff diff = appear_diff(c);
     EXPECT_NO_THROW(c.t.appear_47cf00());
-    EXPECT_EQ(c.memory.u32(0x800D98), 3u);  // no racer list: nothing counts down
+    // No racer list: nothing counts down; only far mode is allowed again.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x80FB09, 1)));
 }
 
 }  // namespace
@@ -1202,9 +1311,15 @@ TEST_F(RacerPass, AFarPositionKeepsTheLowSixteenBitsOfItsWhole) {
     c.memory.put32(record(3) + 72, static_cast<u32>(-30));
     c.memory.putf(record(3) + 64, 70000.0f);
     c.memory.putf(record(3) + 68, 0.25f);  // 0.25 x 2 per pass
+    const GuestDiff diff = appear_diff(c);
     c.t.appear_47ca40();
-    EXPECT_EQ(c.fx(record(3) + 64), 70000.5f);
-    EXPECT_EQ(c.memory.u32(record(3) + 60), 4464u);
+    // The far record and the one behind it move; each whole position is
+    // the low 16 bits of its position's whole (70000 - 65536 for the first).
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(record(3) + 64, 70000.5f)
+                               .u32(record(3) + 60, 4464)
+                               .f32(record(4) + 64, 102.0f)
+                               .u32(record(4) + 60, 102)));
 }
 
 }  // namespace
@@ -1257,11 +1372,14 @@ TEST_F(RacerPass, AnInactiveRacerIsPassedOverAndFarModeStartsPastIt) {
     c.memory.put32(record(1) + 84, 0);
     c.memory.put32(record(1) + 72, 90);
     c.memory.put32(record(0) + 72, 81);
+    const GuestDiff diff = appear_diff(c);
     c.t.appear_47ca40();
-    EXPECT_EQ(c.fx(record(3) + 64), 100.0f);
-    EXPECT_EQ(c.fx(record(4) + 64), 102.0f);
-    EXPECT_EQ(c.fx(record(1) + 64), 100.0f);
-    EXPECT_EQ(c.fx(record(0) + 64), 102.0f);
+    // Only the records past the inactive ones move, with their whole positions.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .f32(record(4) + 64, 102.0f)
+                               .u32(record(4) + 60, 102)
+                               .f32(record(0) + 64, 102.0f)
+                               .u32(record(0) + 60, 102)));
 }
 
 }  // namespace

@@ -59,9 +59,6 @@ GuestWrites& kept_past(GuestWrites& w, const DriveCourse& c, u32 car) {
     for (u32 k = 0; k < 3; ++k) w.u32(car + 4160 + 4 * k, m.u32(car + 728 + 4 * k)).u32(car + 4148 + 4 * k, m.u32(car + 740 + 4 * k));
     return w.u16(car + 3118, m.u16(car + 3116));
 }
-void print_ch(const GuestDiff& d) {
-    for (const auto& [a, v] : d.changed()) std::printf("CH %X %02X\n", a, v);
-}
 
 constexpr u32 kModels = 0x650500, kModelData = 0x650900, kFlagsA = 4, kFlagsB = 8, kFlagsC = 12, kFlagsE = 3164;
 constexpr u32 kTick = 0x802E08, kVariant = 0x780258, kRaceState = 0x78026C, kCount = 0x680AD4;
@@ -400,7 +397,12 @@ struct Body : CarControl {
 TEST_F(Body, TheHitchTrailsAt12AndThePreviousRearMatrixIsKept) {
     c.putv(car + 3184, 0.0f, 0.0f, -20.0f);
     for (u32 i = 0; i < 16; ++i) c.memory.putf(car + 3216 + 4 * i, static_cast<float>(i));
+    // The step's fields run from the hitch point (+3184) through its angles
+    // (+3196), the rear matrix (+3216) and its kept copy (+3280): nothing
+    // outside them changes.
+    const GuestDiff outside = control_diff(c, car + 3184, 3344 - 3184);
     c.t.shadow_470360(car);
+    EXPECT_TRUE(outside.wrote(GuestWrites()));
     EXPECT_NEAR(hitch_distance(), 12.0f, 1e-4f);
     EXPECT_NEAR(c.memory.f32(car + 3192), -12.0f, 1e-4f);
     for (u32 i = 0; i < 16; ++i) EXPECT_EQ(c.memory.f32(car + 3280 + 4 * i), static_cast<float>(i));
@@ -605,8 +607,10 @@ TEST_F(Move, AHeldCarMovesOnlyOnThePlayersCourseTypeAndBeforeTheMainRoadsEnd) {
         c.putv(car + 20, 4.0f, 0.0f, 10.0f);
         c.memory.putf(car + 452, 1.0f);
         c.calls.clear();
+        const GuestDiff diff = control_diff(c);
         EXPECT_EQ(move(), r.result) << r.why;
         EXPECT_EQ(c.memory.f32(car + 28) != 10.0f, r.moved) << r.why;
+        if (!r.moved) { EXPECT_TRUE(diff.wrote(GuestWrites())) << r.why << ": unmoved, nothing stored"; }
         // Unmoved, it asks no more than the main road's end.
         EXPECT_EQ(c.calls.size() == c.count(0x43D470), !r.moved) << r.why;
     }

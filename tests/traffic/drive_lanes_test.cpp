@@ -359,13 +359,21 @@ TEST_F(DriveLanes, OccupancyCountsRunningMainRoadCarsByLengthAndTiesGoUp) {
     add(2, 4, 0, 2, 0, 1);       // on the branch
     add(3, 5, 0, 1, 0x4000, 0);  // not running but counted by its flag
     add(4, 5, 0, 1, 0, 0);       // not running
-    c.memory.put32(0x800D2C, 0xFFFFFFFF);
-    c.t.lane_counts_46cc10();
-    const std::uint16_t want[6] = {0, 4, 0, 0, 0, 1};
-    for (u32 l = 0; l < 6; ++l) EXPECT_EQ(c.memory.u16(0x800D2C + 2 * l), want[l]) << l;
+    // The six counts and the bytes around them hold 0xA5 first.
+    for (u32 a = 0x800D29; a < 0x800D3B; ++a) c.memory.put8(a, 0xA5);
+    {
+        const GuestDiff diff = change_diff(c);
+        c.t.lane_counts_46cc10();
+        const std::uint16_t want[6] = {0, 4, 0, 0, 0, 1};
+        GuestWrites w;
+        for (u32 l = 0; l < 6; ++l) w.u16(0x800D2C + 2 * l, want[l]);
+        EXPECT_TRUE(diff.wrote(w)) << "the six counts alone";
+    }
 
     for (u32 l = 0; l < 6; ++l) c.memory.put16(0x800D2C + 2 * l, 2);
+    const GuestDiff diff = change_diff(c);
     for (std::int8_t l = 0; l < 6; ++l) EXPECT_EQ(c.t.busier_4734c0(l), 1) << int(l);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the comparison stores nothing";
     c.memory.put16(0x800D2C + 10, 5);  // lane 5 busier: above 2 beats below 2 from every lane
     for (std::int8_t l = 0; l < 5; ++l) EXPECT_EQ(c.t.busier_4734c0(l), -1) << int(l);
 }
@@ -439,9 +447,16 @@ TEST_F(DriveLanes, TheLastFrameKeepsTheOuterLanes) {
         c.memory.put32(car + kFlags, r.flag);
         c.memory.put32(car + kRest, 1);
         c.memory.put32(car + 2840, 180);
+        c.memory.put16(car + 2896, 7);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
-        EXPECT_EQ(lane(car), r.to) << int(r.from) << " " << r.flag;
-        EXPECT_EQ(direction(car), 0u);
+        // The change ends: the direction, the rest and the frame count
+        // cleared, the lane stepped unless it is an outer one, the sidestep
+        // measured anew from its line.
+        GuestWrites w;
+        w.u32(car + kFlags, 0).u32(car + kRest, 0).u16(car + 2896, 0).f32(car + kSide, c.memory.f32(car + kSide));
+        if (r.to != r.from) w.u8(car + kLane, static_cast<std::uint8_t>(r.to));
+        EXPECT_TRUE(diff.wrote(w)) << int(r.from) << " " << r.flag;
     }
 }
 
@@ -456,10 +471,18 @@ TEST_F(DriveLanes, ChangeIsCancelledNearTheRoadStartAndByAClosedTarget) {
         c.place(car, 2, 4.0f, r.z, 10.0f);
         c.close_lanes(r.mask);
         c.memory.put32(car + kFlags, 0);
+        c.memory.putf(car + kSide, 7.0f);  // a sidestep no measure gives
         c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        const GuestDiff diff = change_diff(c);
         c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
         EXPECT_EQ(direction(car) != 0, r.kept) << r.z;
-        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.z;
+        // Kept: the first frame counts down the rest and counts itself (its
+        // blend keeps the sidestep); cancelled: the direction and the rest
+        // cleared and the sidestep measured anew.
+        GuestWrites w;
+        if (r.kept) w.u32(car + kRest, 179).u16(car + 2896, 1);
+        else w.u32(car + kFlags, 0).u32(car + kRest, 0).f32(car + kSide, c.memory.f32(car + kSide));
+        EXPECT_TRUE(diff.wrote(w)) << r.z;
     }
 }
 

@@ -212,8 +212,12 @@ TEST_F(DriveSteer, ChaseSetsTheSpeedOfACarWithoutOneAndLetsTheWeaveFall) {
     for (const Weave& w : weaves) {
         c.memory.put16(car + kOffset, static_cast<std::uint16_t>(w.before));
         c.memory.put16(car + kCount, 1);
+        const GuestDiff diff = steer_diff(c);
         chase();
-        EXPECT_EQ(c.memory.i16(car + kOffset), w.after) << w.before;
+        // Outside a change: the weave offset's fall and the counter's step
+        // alone (the car keeps its own speed).
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(car + kOffset, static_cast<std::uint16_t>(w.after)).u16(car + kCount, 2)))
+            << w.before;
     }
 }
 
@@ -233,9 +237,12 @@ TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
     for (const Row& r : rows) {
         c.memory.put16(car + 3116, 0);
         c.memory.putf(car + 3000, r.factor);
+        c.memory.put32(car + 12, 0x8000000u);
+        const GuestDiff diff = steer_diff(c);
         c.t.trim_474990(car);
-        EXPECT_EQ(c.memory.i16(car + 3116), r.steer) << r.factor;
-        EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0x100000u);
+        // The steering word and the curve flag (+12 bit 20) alone.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(car + 3116, static_cast<std::uint16_t>(r.steer)).u32(car + 12, 0x8100000u)))
+            << r.factor;
     }
     // Without the order condition's bit (+12 bit 27) no curve steering
     // either: the word returns by 8.

@@ -17,6 +17,7 @@
 #include "install/retail_asset_store.h"
 #include "vehicle/course_surface.h"
 #include "support/course_builder.h"
+#include "support/guest_ranges.h"
 #include "tests/vehicle/driving_pack.h"
 #include "support/scene_render_words.h"
 #include "support/synthetic_image.h"
@@ -58,10 +59,14 @@ TEST(TrafficInline, EventWorkOf440A60) {
         TrafficRig rig;
         rig.context.events.current = c.slot;
         if (c.work != 0) {
+            const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
             EXPECT_EQ(rig.call(0x440A60, {c.size}), c.work);
             EXPECT_EQ(rig.context.events.slots[c.slot].argument, c.work);
             EXPECT_EQ(rig.context.events.slots[c.slot].work_end, c.work + c.size);
-            EXPECT_EQ(rig.memory().u32(0x799B38 + 60 * c.slot), c.work);  // mirrored
+            // Mirrored in the slot's guest record: the work and its end, nothing else.
+            EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                       .u32(0x799B38 + 60 * c.slot, c.work)
+                                       .u32(0x799B38 + 60 * c.slot + 28, c.work + c.size)));
             rig.memory().put32(c.work + c.size - 4, 1);                  // inside the arena
             EXPECT_EQ(rig.missing(0x440A60), 0u);
         } else {
@@ -107,14 +112,17 @@ TEST(TrafficInline, HitchTranslateAndOriginOfTheCurrentMatrix) {
     velora::driving::pc_matrix_identity(rig.stack);
     rig.block(0x62000000, 16);
     rig.memory().put32(0x62000000 + 12, 0xA5A5A5A5);
-    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.5f), std::bit_cast<std::uint32_t>(-2.0f),
-                        std::bit_cast<std::uint32_t>(0.25f)});
-    rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.0f), 0, std::bit_cast<std::uint32_t>(4.0f)});
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
+        rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.5f), std::bit_cast<std::uint32_t>(-2.0f),
+                            std::bit_cast<std::uint32_t>(0.25f)});
+        rig.call(0x40A290, {std::bit_cast<std::uint32_t>(1.0f), 0, std::bit_cast<std::uint32_t>(4.0f)});
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "the translation is the matrix stack's alone";
+    }
+    const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
     rig.call(0x40A250, {0x62000000});
-    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000000)), 2.5f);
-    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000004)), -2.0f);
-    EXPECT_EQ(std::bit_cast<float>(rig.memory().u32(0x62000008)), 4.25f);
-    EXPECT_EQ(rig.memory().u32(0x6200000C), 0xA5A5A5A5u);
+    // The origin's three floats, and not the word after them.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().f32(0x62000000, 2.5f).f32(0x62000004, -2.0f).f32(0x62000008, 4.25f)));
     EXPECT_EQ(rig.routed(0x40A290), 2u);
     EXPECT_EQ(rig.routed(0x40A250), 1u);
 }
@@ -221,10 +229,12 @@ TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
         TrafficRig rig;
         rig.memory().put32(0x6A4E2C + 4, seed);
         const std::uint32_t expect = ((seed & 0xFFFF) * 1509 + 41) & 0xFFFF;
+        auto watched = velora::test_support::GuestRanges::writable(rig.memory());
+        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+        const velora::test_support::GuestDiff diff(rig.memory(), std::move(watched));
         EXPECT_EQ(rig.call(0x44B750, {1}), expect);
-        EXPECT_EQ(rig.memory().u32(0x6A4E30), expect);
-        EXPECT_LT(rig.memory().u32(0x6A4E30), 0x10000u);
-        EXPECT_EQ(rig.memory().u32(0x6A4E34), 0xA5DEu);  // the others untouched
+        // Its own seed word, the whole word below 0x10000; the others untouched.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(0x6A4E30, expect))) << seed;
     }
 }
 
@@ -684,6 +694,16 @@ TEST(TrafficInline, CategorySearchTwinsOverOneFileAndTheirRuling) {
         }
         EXPECT_FALSE(velora::test_support::traffic_rulings::further_entry_offset_past_file(
             file.f.memory, 0x4F1A90, LoadedCategories::kBlock, file.native.bytes, h));
+        // Both lookups of both twins, asked again over the name already in
+        // place, write no guest byte.
+        const auto native_diff = velora::test_support::GuestDiff::writable(file.native.rig.memory());
+        const auto translated_diff = velora::test_support::GuestDiff::writable(file.f.memory);
+        for (const std::uint32_t routine : {0x4F1A90u, 0x4F1BA0u}) {
+            file.native.ask(routine, "ABC");
+            file.translated(routine, "ABC");
+        }
+        EXPECT_TRUE(native_diff.wrote(velora::test_support::GuestWrites()));
+        EXPECT_TRUE(translated_diff.wrote(velora::test_support::GuestWrites()));
     }
     // further_entry_offset_past_file: the further entry holds the name with
     // an offset past the file. The router's row refuses the records with a
@@ -945,11 +965,14 @@ TEST(TrafficInline, StartSpeedTwinsAndTheirRuling) {
         velora::driving::Bytes::store32(rig.context.frontend.g_7804b0.data() + 452, std::bit_cast<std::uint32_t>(car_speed));
         bool native_refused = false;
         std::uint32_t native = 0;
+        const auto native_diff = velora::test_support::GuestDiff::writable(rig.memory());
         try {
             native = rig.call(0x4B01A0, {std::bit_cast<std::uint32_t>(speed), c.rank});
         } catch (const std::exception&) {
             native_refused = true;
         }
+        // A query: neither twin writes a guest byte.
+        EXPECT_TRUE(native_diff.wrote(velora::test_support::GuestWrites()));
 
         velora::test::TranslatedFixture f(velora::platform::bulk_functions, velora::platform::bulk_pops_table());
         f.block(0x686000, 0x1000);
@@ -967,7 +990,9 @@ TEST(TrafficInline, StartSpeedTwinsAndTheirRuling) {
         f.put32(0x8421C0, c.state);
         f.put8(0x8421C4, c.flag);
         f.memory.putf(0x0C100000 + 452, car_speed);
+        const auto translated_diff = velora::test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4B01A0, 0, {std::bit_cast<std::uint32_t>(speed), c.rank});
+        EXPECT_TRUE(translated_diff.wrote(velora::test_support::GuestWrites()));
         const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(r.st0));
         EXPECT_TRUE(f.calls.empty());
         if (c.ruled) {
@@ -1024,7 +1049,10 @@ TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
         TrafficRig rig;
         velora::driving::Bytes::store32(rig.context.mission_events.camera_override.bytes.data() + 24, c.override_word);
         rig.context.events.slots[6].flags = c.flags;
+        const auto native_diff = velora::test_support::GuestDiff::writable(rig.memory());
         const std::uint32_t native = rig.call(0x4493E0, {});
+        // A query: neither twin writes a guest byte.
+        EXPECT_TRUE(native_diff.wrote(velora::test_support::GuestWrites()));
 
         velora::test::TranslatedFixture f(velora::platform::network_functions, velora::platform::network_pops_table());
         f.block(0x82E7D8, 4);
@@ -1038,7 +1066,9 @@ TEST(TrafficInline, CameraBlendWeightTwinsAndTheirRuling) {
         f.put32(0x799CA0, 0x0C000000);
         f.put32(0x0C000000 + 28, c.state);
         f.memory.putf(0x634B34, c.weight);
+        const auto translated_diff = velora::test_support::GuestDiff::writable(f.memory);
         const std::uint32_t translated = std::bit_cast<std::uint32_t>(static_cast<float>(f.run(0x4493E0, 0, {}).st0));
+        EXPECT_TRUE(translated_diff.wrote(velora::test_support::GuestWrites()));
 
         EXPECT_EQ(velora::test_support::traffic_rulings::camera_blend_frame_weight(f.memory, 0x4493E0), c.ruled);
         EXPECT_EQ(native, 0x3F800000u) << "the native row's whole weight";
@@ -1203,12 +1233,20 @@ TEST(TrafficInline, CachedRoadInfo4A3F80) {
     c.put32(0x68, 7);
     for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
     c.put32(0x10D0, 40);
-    // Current for section length 40: answered from the cache.
-    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
-    EXPECT_EQ(c.u32(0x10D0), 40u);
+    // Current for section length 40: answered from the cache, which is left
+    // as it is (no guest byte changes).
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
+        EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     // The upper half of +0x64 is not part of the key.
     c.put32(0x64, 0x990033);
-    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
+        EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     // Another length: the cache is dropped before the road is asked; no
     // course is loaded, so nothing is found and it stays dropped.
     const std::uint32_t answer = rig.call(0x4A3F80, {0x900000, 41});
@@ -1243,8 +1281,13 @@ TEST(TrafficInline, CachedRoadInfoNeedsItsWholeKey) {
         for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
         c.put32(0x10D0, 40);
         c.put32(k.at, k.value);
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
         EXPECT_EQ(rig.call(0x4A3F80, {0x900000, k.length}), 0u);
         EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+        // The miss drops the cache's length alone (a dropped one stays).
+        velora::test_support::GuestWrites w;
+        if (k.at != 0x10D0) w.u32(0x900000 + 0x10D0, 0xFFFFFFFFu);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_car_twins.h"
 #include "support/twin_rulings_traffic.h"
 #include "support/twin_rulings_traffic_cars.h"
@@ -109,6 +110,66 @@ TEST(LanCarTwins, ConstructionAndItsRulings) {
          Kept::native_refuses},
     };
     for (const Case& c : cases) check(0x4A5830, c);
+}
+
+// One representative row of each routine with its guest difference on both
+// twins: the twins' compare holds them to each other on the car block; this
+// holds each to what the call writes anywhere in guest memory. The column
+// writes the car's window word alone (model 5 of class 0 in a LAN race:
+// column (7 * 5 + 3) mod 19 = 0); the construction fills the car block,
+// which the compare covers, and outside it only the parameter choice and
+// the queue's next request.
+TEST(LanCarTwins, ARepresentativeRowOfEachRoutineStatesItsGuestDifference) {
+    using velora::test_support::GuestDiff;
+    using velora::test_support::GuestRanges;
+    using velora::test_support::GuestWrites;
+    // Every writable guest byte outside the car block.
+    const auto outside_car = [](const velora::platform::PcRaceMemory& m) {
+        GuestRanges r;
+        for (const auto& [at, n] : GuestRanges::writable(m).ranges) {
+            const std::uint64_t end = std::uint64_t{at} + n, car_end = std::uint64_t{kCar} + kCarBytes;
+            if (car_end <= at || kCar >= end) {
+                r.ranges.push_back({at, n});
+                continue;
+            }
+            if (kCar > at) r.ranges.push_back({at, kCar - at});
+            if (car_end < end) r.ranges.push_back({static_cast<std::uint32_t>(car_end), static_cast<std::uint32_t>(end - car_end)});
+        }
+        return GuestDiff(m, std::move(r));
+    };
+    for (const std::uint32_t x86 : {0x5051D0u, 0x4A5830u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << x86);
+        State s;
+        s.mode = 4;
+        model(s, 5);
+        Native native;
+        native.lay(s);
+        const GuestDiff native_whole = GuestDiff::writable(native.rig.memory());
+        const GuestDiff native_outside = outside_car(native.rig.memory());
+        native.rig.call(x86, {kCar, s.model});
+        Guest guest;
+        guest.lay(s);
+        const GuestDiff guest_whole = GuestDiff::writable(guest.f.memory);
+        const GuestDiff guest_outside = outside_car(guest.f.memory);
+        if (x86 == 0x5051D0) {
+            guest.f.run(x86, 0, {kCar, s.model});
+            const GuestWrites column = GuestWrites().u32(kCar + kColumnWord, kParams);
+            EXPECT_TRUE(native_whole.wrote(column));
+            EXPECT_TRUE(guest_whole.wrote(column));
+        } else {
+            guest.f.registers.esi = kCar;
+            guest.f.run(x86, 0, {}, 0);
+            // The native row keeps the parameter choice and the queue's next
+            // request on the host; the translation writes them in guest
+            // memory, as the native row holds them.
+            EXPECT_TRUE(native_outside.wrote(GuestWrites()));
+            const auto& held = native.rig.context.car_events.parameter_choice;
+            const std::vector<std::uint8_t> choice(held.begin(), held.begin() + 60);
+            const std::uint32_t next = velora::platform::native_vehicle_creation_queue(native.rig.context).next_request;
+            EXPECT_EQ(next, s.queue[264] + 1u);
+            EXPECT_TRUE(guest_outside.wrote(GuestWrites().bytes(kChoice, choice).u8(kNext, static_cast<std::uint8_t>(next))));
+        }
+    }
 }
 
 // A LAN race of the fixed car list (the settings' car mode byte at 1, as

@@ -9,12 +9,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 #include <tuple>
 
 #include "hud/race_hud_runtime.h"
 #include "render/pc_vehicle_draw.h"
 #include "race/race_hud_sprites.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "traffic_rig.h"
 
@@ -113,10 +116,25 @@ TEST_F(Rows, VectorRowsWriteWhatTheirRoutinesMake) {
         rig.memory().putf(at + 4, y);
         rig.memory().putf(at + 8, z);
     };
+    // Each row's whole guest difference: the one vector it writes, each
+    // component stated where it changes, and nothing else (its operands
+    // kept). `snap` takes the guest memory just before a row's call.
+    std::optional<velora::test_support::GuestDiff> diff;
+    std::map<u32, u32> before;
+    const auto snap = [&] {
+        before.clear();
+        for (u32 v : {kA, kB, kOut, kWork})
+            for (u32 k = 0; k < 12; k += 4) before[v + k] = rig.memory().u32(v + k);
+        diff.emplace(velora::test_support::GuestDiff::writable(rig.memory()));
+    };
     const auto expect = [&](u32 at, float x, float y, float z, const char* what) {
         EXPECT_FLOAT_EQ(rig.memory().f32(at), x) << what;
         EXPECT_FLOAT_EQ(rig.memory().f32(at + 4), y) << what;
         EXPECT_FLOAT_EQ(rig.memory().f32(at + 8), z) << what;
+        velora::test_support::GuestWrites w;
+        for (u32 k = 0; k < 12; k += 4)
+            if (rig.memory().u32(at + k) != before[at + k]) w.u32(at + k, rig.memory().u32(at + k));
+        EXPECT_TRUE(diff->wrote(w)) << what << ": that vector alone";
     };
     const auto reset = [&] {
         put(kA, 1.0f, 2.0f, 3.0f);
@@ -125,35 +143,43 @@ TEST_F(Rows, VectorRowsWriteWhatTheirRoutinesMake) {
         put(kWork, 1.0f, 2.0f, 3.0f);
     };
     reset();
+    snap();
     call(0x40EF10, {kWork, kB});
     expect(kWork, 5.0f, 1.0f, 3.5f, "a += b");
     reset();
+    snap();
     call(0x40EF40, {kOut, kA, kB});
-    expect(kOut, 5.0f, 1.0f, 3.5f, "dst = a + b");
-    expect(kA, 1.0f, 2.0f, 3.0f, "a kept");
+    expect(kOut, 5.0f, 1.0f, 3.5f, "dst = a + b (a kept)");
     reset();
+    snap();
     call(0x40EF70, {kWork, kB});
     expect(kWork, -3.0f, 3.0f, 2.5f, "a -= b");
     reset();
+    snap();
     call(0x40EFA0, {kOut, kA, kB});
     expect(kOut, -3.0f, 3.0f, 2.5f, "dst = a - b");
     reset();
+    snap();
     call(0x40EFF0, {kOut, kA, kB});
     expect(kOut, 4.0f, 11.5f, -9.0f, "dst = a x b");
     reset();
+    snap();
     call(0x40F050, {kOut, kA, bits(2.0f)});
     expect(kOut, 2.0f, 4.0f, 6.0f, "dst = 2 a");
     reset();
     put(kB, 0.0f, 0.0f, 1.0f);
+    snap();
     call(0x40F1F0, {kOut, kA, kB});
     expect(kOut, 0.0f, 0.0f, 3.0f, "a projected on z");
     reset();
     put(kWork, 3.0f, 4.0f, 0.0f);
+    snap();
     call(0x40EF00, {kWork});
     expect(kWork, 0.6f, 0.8f, 0.0f, "normalised in place");
     reset();
     put(kA, 0.0f, 0.0f, 0.0f);
     put(kB, 1.0f, 2.0f, -1.0f);
+    snap();
     call(0x40F480, {kOut, kA, kB, bits(0.5f)});
     expect(kOut, 0.5f, 1.0f, -0.5f, "angles halfway");
 

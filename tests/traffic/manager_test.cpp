@@ -7,12 +7,24 @@
 #include <utility>
 
 #include "manager_fixture.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
 
 using namespace velora::test_support::manager;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff manager_diff(const Manager& f) {
+    GuestRanges r = GuestRanges::writable(f.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(f.memory, std::move(r));
+}
 
 TEST(TrafficManager, InitClearsCopiesAndStopsInRaceState3) {
     Manager f;
@@ -216,8 +228,16 @@ TEST(TrafficManager, OrderingsStopBeforeTheirListsAreTouched) {
         f.memory.put8(car(0) + 3136, 4);
         f.answer(0x44FF10, c.busy);
         f.answer(0x495B20, c.selected);
-        velora::platform::traffic_ranks_477510(f.race);
-        velora::platform::traffic_order_477c90(f.race);
+        {
+            const GuestDiff diff = manager_diff(f);
+            velora::platform::traffic_ranks_477510(f.race);
+            if (!c.ranked) { EXPECT_TRUE(diff.wrote(GuestWrites())) << "the ranking stops before anything is stored"; }
+        }
+        {
+            const GuestDiff diff = manager_diff(f);
+            velora::platform::traffic_order_477c90(f.race);
+            if (!c.ordered) { EXPECT_TRUE(diff.wrote(GuestWrites())) << "the ordering stops before anything is stored"; }
+        }
         EXPECT_EQ(f.memory.u32(0x80FB2C), c.ranked ? 1u : 0u);
         EXPECT_EQ(f.memory.u8(car(0) + 3126), c.ranked ? 0u : 4u);
         EXPECT_EQ(f.memory.u8(car(0) + 3136), c.ordered ? 0u : 4u);
@@ -257,28 +277,41 @@ TEST(TrafficManager, CourseTablesMirrorCourses30To59) {
         f.memory.put16(at + 8, 10);
         f.memory.put8(at + 10, 1);
         f.memory.put8(at + 17, 9);
+        for (u32 o : {4u, 5u, 6u, 7u, 11u, 12u, 13u, 14u, 15u, 16u, 18u, 19u}) f.memory.put8(at + o, 0xA5);  // the rest
         f.memory.put32(at + 20, 70);
     }
+    // The working copies the routine first takes of the image's tables are
+    // the set-up rows' matter (their block is left out); everywhere else:
+    GuestRanges watched = GuestRanges::writable(f.memory);
+    std::erase_if(watched.ranges, [](const auto& x) {
+        return x.first == velora::platform::traffic_module::kScratchFloor || x.first == 0x84B000;
+    });
+    const GuestDiff diff(f.memory, std::move(watched));
     velora::platform::traffic_tables_4ef890(f.race);
+    // every course's byte +17 cleared; courses 30 to 59 mirrored: the
+    // position 100 - 10 + 1 and the lane 5 - 1; nothing else.
+    GuestWrites w;
     for (u32 course : {0u, 30u, 59u, 60u}) {
         const u32 at = 0x6A7100 + 0x100 * course / 10;
-        const bool mirrored = course == 30 || course == 59;
-        EXPECT_EQ(f.memory.u16(at + 8), mirrored ? 91u : 10u) << course;
-        EXPECT_EQ(f.memory.u8(at + 10), mirrored ? 4u : 1u) << course;
-        EXPECT_EQ(f.memory.u8(at + 17), 0u) << course;
+        w.u8(at + 17, 0);
+        if (course == 30 || course == 59) w.u16(at + 8, 91).u8(at + 10, 4);
     }
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST(TrafficManager, ControlCountsTicksOnlyWhileTheManagerRuns) {
     Manager f;
     f.memory.put32(0x799D18, car(0));
     f.memory.put32(0x803750, 0xDEAD);
-    velora::platform::traffic_control_47ec00(f.race);  // slot 390 not running
-    EXPECT_EQ(f.memory.u32(0x802E08), 0u);
+    {
+        const GuestDiff diff = manager_diff(f);
+        velora::platform::traffic_control_47ec00(f.race);  // slot 390 not running
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     f.memory.put8(0x79FCCE, 2);
+    const GuestDiff diff = manager_diff(f);
     velora::platform::traffic_control_47ec00(f.race);  // mode 0: counts, no more
-    EXPECT_EQ(f.memory.u32(0x802E08), 1u);
-    EXPECT_EQ(f.memory.u32(0x803750), 0xDEADu);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x802E08, 1)));
 }
 
 // Past the count, the tick stops for a plain race (mode 0), a replay
@@ -306,11 +339,13 @@ TEST(TrafficManager, ControlGoesOnOnlyOutsideItsModesAndStates) {
         f.answer(0x4962A0, c.replay);
         // The ask ends the tick: what follows is other rows' business.
         f.answers[0x4B00D0] = [](const velora::platform::PcRaceCall&) -> u32 { throw GoesOn{}; };
+        const GuestDiff diff = manager_diff(f);
         try {
             velora::platform::traffic_control_47ec00(f.race);
         } catch (const GoesOn&) {
         }
-        EXPECT_EQ(f.memory.u32(0x802E08), 1u);
+        // Up to the stop or the ask: the tick counted, nothing else.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x802E08, 1)));
         EXPECT_EQ(f.count(0x4B00D0), c.goes_on ? 1u : 0u);
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge/translated_bridge.h"
+#include "support/guest_ranges.h"
 #include "traffic/frame_fixture.h"
 #include "translated/bulk/bulk_set.h"
 #include "traffic/traffic_wrappers.h"
@@ -88,8 +89,12 @@ TEST(LanEntries, EarliestFinishThroughBothBodies) {
         f.memory.put32(kTable, r.n);
         velora::platform::TranslatedRegisters registers;
         registers.ecx = kTable;
+        auto watched = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+        const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
         const u32 translated = velora::platform::translated_call_list(f.memory, service, set, 0x456790, registers, {});
         EXPECT_EQ(f.net(0x456790, {}), translated);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "a query: neither body stores a guest byte";
     }
 }
 
@@ -99,12 +104,23 @@ TEST(LanEntries, RouteStepOfAPattern) {
         Net f;
         f.player(0, 2);
         f.player(1, 2);
+        // The words the call stores hold other values first, in both
+        // entries and in a third beyond the count.
+        for (u32 i = 0; i < 3; ++i)
+            for (u32 o : {44u, 48u, 52u}) f.memory.put32(entry(i) + o, 0xA5A5A5A5u);
         f.memory.put32(entry(1) + 44, 9);
+        f.memory.put32(kTable + 868, 0xA5A5A5A5u);
+        f.memory.put32(kTable + 872, 0xA5A5A5A5u);
+        auto watched = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+        const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
         EXPECT_EQ(f.net(0x456720, {pattern}), step) << pattern;  // the route length, also in eax
-        EXPECT_EQ(f.memory.u32(kTable + 872), step) << pattern;
-        EXPECT_EQ(f.memory.u32(kTable + 868), pattern);
-        EXPECT_EQ(f.memory.u32(entry(1) + 52), step);
-        EXPECT_EQ(f.memory.u32(entry(1) + 44), 0u);
+        // The pattern and its step in the table and in each of the two
+        // entries, whose words +44 are cleared; nothing else.
+        velora::test_support::GuestWrites w;
+        w.u32(kTable + 872, step).u32(kTable + 868, pattern);
+        for (u32 i = 0; i < 2; ++i) w.u32(entry(i) + 44, 0).u32(entry(i) + 48, pattern).u32(entry(i) + 52, step);
+        EXPECT_TRUE(diff.wrote(w)) << pattern;
     }
 }
 
@@ -392,11 +408,20 @@ TEST(LanEntries, SharedCounterAndTheOwnEntry) {
     f.memory.put32(entry(1) + 72, 0x55);
     f.memory.put32(entry(1) + 76, 60);
     const u32 word = 0x100100;
+    f.memory.put32(kTable + 880, 0xA5A5A5A5u);
+    auto watched = velora::test_support::GuestRanges::writable(f.memory);
+    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
     EXPECT_EQ(f.net(0x4568E0, {3, word, 1}), 1u);
-    EXPECT_EQ(f.memory.u32(kTable + 884), 1u);
-    EXPECT_EQ(f.memory.u32(entry(0) + 68), 9u);
-    EXPECT_EQ(f.memory.u32(entry(0) + 72), 0x55u);
-    EXPECT_EQ(f.memory.u32(entry(0) + 76), 60u);
+    // The counter raised, the table's copy of the word (0 then), entry 1's
+    // value word taken into the word, and the own entry raised to entry 1's.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .u32(kTable + 884, 1)
+                               .u32(kTable + 880, 0)
+                               .u32(word, 0x55)
+                               .u32(entry(0) + 68, 9)
+                               .u32(entry(0) + 72, 0x55)
+                               .u32(entry(0) + 76, 60)));
     EXPECT_EQ(f.net(0x4568E0, {3, word, 0}), 0u);
 }
 

@@ -78,13 +78,26 @@ TEST_F(RacerLanes, NothingIsWrittenBeforeTheCountdownReachesItsStart) {
 TEST_F(RacerLanes, WithoutCarsThePlanStaysAndTheLaneMovesOneLaneAPass) {
     plan(4);
     c.memory.put32(car + kFlagsC, 0x4800u);
-    run();
-    EXPECT_EQ(plan(), 4);
-    EXPECT_EQ(lane(), 3);
-    // The car at x 4 from the new lane's centre line at x 3.
-    EXPECT_EQ(c.memory.f32(car + kSide), -1.0f);
-    EXPECT_EQ(c.bits(car + kFlagsC) & 0x4800u, 0u);
-    EXPECT_EQ(c.memory.f32(car + kRate), 1.0f);
+    // What the pass clears holds other values first: the bias, the merge
+    // count and the six lane costs.
+    c.memory.putf(car + kBias, 3.0f);
+    c.memory.put8(car + 3123, 0xA5);
+    for (u32 k = 0; k < 6; ++k) c.memory.putf(car + kCosts + 4 * k, 9.0f);
+    {
+        GuestRanges watched = GuestRanges::writable(c.memory);
+        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+        const GuestDiff diff(c.memory, std::move(watched));
+        run();
+        // The plan stays 4; the lane moves one lane, the car at x 4 from
+        // the new lane's centre line at x 3; flags C lose bits 11 and 14
+        // and take the order condition (bit 27); the bias, the merges and
+        // the costs cleared, the line rate 1.
+        GuestWrites w;
+        w.u8(car + kLane, 3).f32(car + kSide, -1.0f).u32(car + kFlagsC, 0x8000000u).f32(car + kRate, 1.0f);
+        w.f32(car + kBias, 0.0f).u8(car + 3123, 0);
+        for (u32 k = 0; k < 6; ++k) w.f32(car + kCosts + 4 * k, 0.0f);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     run();
     EXPECT_EQ(lane(), 4);
     run();
@@ -286,9 +299,13 @@ TEST_F(RacerLanes, ALaneStepOffTheTableLeavesTheLaneAndItsOffset) {
     c.memory.put16(DriveCourse::main_table(3), 0);
     c.memory.putf(car + kSide, 0.25f);
     plan(4);
+    GuestRanges watched = GuestRanges::writable(c.memory);
+    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    const GuestDiff diff(c.memory, std::move(watched));
     run();
-    EXPECT_EQ(lane(), 2);
-    EXPECT_EQ(c.memory.f32(car + kSide), 0.25f);
+    // The pass's own words (the order condition, the line rate) and nothing
+    // of the step: the lane and its offset stay.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(car + kFlagsC, 0x8000000u).f32(car + kRate, 1.0f)));
 }
 
 // With the plan unchanged by the cost pass, the tactic against the player

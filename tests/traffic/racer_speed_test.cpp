@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_drive.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -73,9 +74,27 @@ TEST_F(RacerSpeed, TheFirstWaveAndTheBendLimit) {
         c.memory.putf(car + 2940, r.amplitude);
         c.memory.putf(car + 2900, r.radius);
         c.countdown = r.frames;
+        // The last decision's fields hold 0xA5 first: the rate record, the
+        // order's hard and soft bytes and target, the rate factor.
+        for (u32 o = 4308; o < 4324; ++o) c.memory.put8(car + o, 0xA5);
+        c.memory.put32(car + 56, 0xA5A5A5A5u);  // the word the set-up clears
+        auto watched = velora::test_support::GuestRanges::writable(c.memory);
+        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+        const velora::test_support::GuestDiff diff(c.memory, std::move(watched));
         run();
         EXPECT_FLOAT_EQ(target(), r.target) << r.amplitude << " " << r.radius << " " << r.frames;
-        EXPECT_EQ(c.memory.u8(car + kHard), r.hard) << r.radius;
+        // The decision alone: the racer's rate record, the speed order (its
+        // hard byte, the soft byte 0, the target) and a rate factor of 1 (the
+        // speed rule's step leaves the speed as it was: the fixture's rates
+        // are 0).
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(car + 4308, 0x5B40B0)
+                                   .u8(car + kHard, r.hard)
+                                   .u8(car + 4313, 0)
+                                   .u32(car + 56, 0)
+                                   .f32(car + kTarget, target())
+                                   .f32(car + 4320, 1.0f)))
+            << r.radius;
     }
 }
 

@@ -5,15 +5,28 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "frame_fixture.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
 using velora::test_support::FrameFixture;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestRanges;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Every writable guest byte but the scratch stack's, whose words a call
+// leaves behind as its temporaries.
+GuestDiff ranking_diff(const FrameFixture& f) {
+    GuestRanges r = GuestRanges::writable(f.memory);
+    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(f.memory, std::move(r));
+}
 
 constexpr u32 kA = 0x200000, kB = 0x200010;
 
@@ -209,10 +222,12 @@ TEST_F(RankingTest, ThePlayerAtTheGoalRanksEveryoneAndMarksTheTraffic) {
     EXPECT_EQ(f.memory.u32(car(8) + 3164), 0u);
 
     // Once sorted, a further arrival leaves the table as it is.
-    const std::vector<std::uint8_t> before(f.memory.at(kRows, 28 * 6, false), f.memory.at(kRows, 28 * 6, false) + 28 * 6);
     f.answer(0x4505D0, 5000);
-    arrive(8);
-    EXPECT_EQ(std::memcmp(before.data(), f.memory.at(kRows, 28 * 6, false), 28 * 6), 0);
+    f.memory.put16(car(8) + 604, 0x100);  // as the arrival has it
+    f.memory.put32(car(8) + 92, 1);
+    const GuestDiff diff = ranking_diff(f);
+    f.t.ranking_476760(car(8));
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "not the rows, nor any mark";
 }
 
 TEST_F(RankingTest, ARacerAtTheGoalRanksThoseAheadAndItself) {
@@ -260,19 +275,25 @@ TEST_F(RankingTest, ModesTwoAndThreeSortByTheKeyTheOthersByTime) {
 
 TEST_F(RankingTest, ACarOnTheMainRoadNeverStartsTheRanking) {
     f.memory.put16(car(8) + 604, 0x110);
+    const GuestDiff diff = ranking_diff(f);
     f.t.ranking_476760(car(8));
     EXPECT_TRUE(f.calls.empty());
-    EXPECT_EQ(rows(), "");
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 TEST_F(RankingTest, MarkingSkipsWhenEveryCarRaces) {
     f.memory.put32(0x680AD4, 24);
-    f.t.mark_traffic_4b0330();
-    EXPECT_EQ(f.memory.u32(car(11) + 3164), 0u);
+    {
+        const GuestDiff diff = ranking_diff(f);
+        f.t.mark_traffic_4b0330();
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     f.memory.put32(0x680AD4, 3);
+    const GuestDiff diff = ranking_diff(f);
     f.t.mark_traffic_4b0330();
-    EXPECT_EQ(f.memory.u32(car(11) + 3164), 1u);
-    EXPECT_EQ(f.memory.i16(car(12) + 2916), 7);
+    // The traffic car alone: marked, with the full countdown; the car
+    // already leaving keeps its own.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(car(11) + 3164, 1).u16(car(11) + 2916, 60)));
 }
 
 // ---- Density and speed records ------------------------------------------------
@@ -317,20 +338,28 @@ struct RecordTest : ::testing::Test {
 };
 
 TEST_F(RecordTest, DensityRowsByPosition) {
-    for (auto [position, tail] : {std::pair{199, 0xA0u}, std::pair{200, 0xA1u}}) {
+    // The whole 12-byte record from its row, unscaled outside a spawned race:
+    // the row's start, the zero bytes, its count and gap, 100, its tail; the
+    // record and the word after it hold 0xA5 first.
+    for (auto [position, start, count, tail] : {std::tuple{199, 0u, 9u, 0xA0u}, std::tuple{200, 200u, 10u, 0xA1u}}) {
         probe(0, position);
+        for (u32 o = 0; o < 16; ++o) f.memory.put8(0x84CAB4 + o, 0xA5);
+        const GuestDiff diff = ranking_diff(f);
         EXPECT_EQ(f.t.appear_rec_4efb90(kProbe), 0x84CAB4u);
-        EXPECT_EQ(d(11), tail) << position;
-        EXPECT_EQ(d(10), 100u);
-        EXPECT_EQ(d(2), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().bytes(
+            0x84CAB4, {static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(start >> 8), 0, 0,
+                       static_cast<std::uint8_t>(count), 10, 0, 0, 0, 0, 100, static_cast<std::uint8_t>(tail)})))
+            << position;
     }
     // A negative position takes no row: the old words stay, the fixed bytes
     // are still rewritten.
-    f.memory.put8(0x84CAB4 + 6, 55);
+    for (const u32 o : {2u, 3u, 6u, 7u, 8u, 9u, 10u}) f.memory.put8(0x84CAB4 + o, 55);
     probe(0, -1);
-    f.t.appear_rec_4efb90(kProbe);
-    EXPECT_EQ(d(11), 0xA1u);
-    EXPECT_EQ(d(6), 0u);
+    {
+        const GuestDiff diff = ranking_diff(f);
+        f.t.appear_rec_4efb90(kProbe);
+        EXPECT_TRUE(diff.wrote(GuestWrites().bytes(0x84CAB4 + 2, {0, 0}).bytes(0x84CAB4 + 6, {0, 0, 0, 0, 100})));
+    }
     // Off the main road at 119: the constant row, never scaled.
     f.memory.put32(0x80FB14, 1);
     probe(1, 119);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "support/guest_ranges.h"
 #include "traffic_rig.h"
 #include "vehicle/road_offset.h"
 
@@ -81,7 +82,9 @@ TEST(TrafficRoadOffset, ACurrentCacheIsNotRefreshed) {
     std::memset(rig.car + 4188, 0x77, 100);
     std::string error;
     velora::driving::PcGetRoadOfsInputs in;
+    const auto diff = velora::test_support::GuestDiff::writable(rig.memory());
     ASSERT_TRUE(rig.inputs(false, error, in));
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "the gathering writes no guest byte";
     EXPECT_EQ(in.bytes[4], 0);
     EXPECT_EQ(in.bytes[5], 0);  // the section is not copied
     EXPECT_EQ(Bytes::load32(in.bytes.data()), 3u);
@@ -107,7 +110,23 @@ TEST(TrafficRoadOffset, ACacheStaleInAnyOneWordIsRefreshed) {
         if (r.at != 0) rig.put(r.at, Bytes::load32(rig.car + r.at) + 1);
         std::string error;
         velora::driving::PcGetRoadOfsInputs in;
+        // Every writable guest byte but the car's road cache block, which a
+        // refresh fills (the road info's output, copied into the inputs).
+        velora::test_support::GuestRanges watched;
+        for (const auto& [at, n] : velora::test_support::GuestRanges::writable(rig.memory()).ranges) {
+            const std::uint32_t cut = kCar + 4188, cut_end = cut + 100;
+            if (at + n <= cut || at >= cut_end) {
+                watched.ranges.push_back({at, n});
+                continue;
+            }
+            if (cut > at) watched.ranges.push_back({at, cut - at});
+            if (cut_end < at + n) watched.ranges.push_back({cut_end, at + n - cut_end});
+        }
+        const velora::test_support::GuestDiff outside(rig.memory(), std::move(watched));
+        const auto whole = velora::test_support::GuestDiff::writable(rig.memory());
         ASSERT_TRUE(rig.inputs(false, error, in)) << r.why;
+        EXPECT_TRUE(outside.wrote(velora::test_support::GuestWrites())) << r.why << ": no guest byte outside the cache";
+        if (r.at == 0) { EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites())) << "a current cache is not touched"; }
         if (r.at == 0) {
             EXPECT_EQ(in.bytes[5], 0) << r.why;
         } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "manager_fixture.h"
+#include "support/guest_ranges.h"
 #include "runtime/service_hole.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -458,7 +459,23 @@ TEST(TrafficStep, PairTableSymmetricWithZeroDiagonalStoppedSlotsUntouched) {
     }
     f.memory.putf(0x802AF0 + 4 * (24 * 11 + 9), 77.0f);  // car 3's slot: not running
     f.memory.putf(0x802AF0 + 4 * (24 * 9 + 9), 77.0f);
+    auto watched = velora::test_support::GuestRanges::writable(f.memory);
+    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
+    const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
     f.t.traffic_47eba0();
+    // The step's whole difference: the traffic car 5 (slot 13) without its
+    // network record given back (its owner byte 7), counted; the spawn
+    // delay reset (the player does not lead); the distances of the running
+    // slots 8, 9, 10 and 13 both ways, 5 apart per car (slot 9's stale
+    // diagonal cleared, slot 11's row kept); the step counter.
+    velora::test_support::GuestWrites w;
+    w.u8(car(5) + 3529, 7).u8(0x800D52, 1).u8(0x804348, 4).u32(0x804350, 1);
+    const std::pair<u32, u32> at[] = {{8, 0}, {9, 1}, {10, 2}, {13, 5}};
+    for (const auto& [a, ka] : at)
+        for (const auto& [b, kb] : at)
+            if (a != b) w.f32(0x802AF0 + 4 * (24 * a + b), 5.0f * static_cast<float>(ka > kb ? ka - kb : kb - ka));
+    w.f32(0x802AF0 + 4 * (24 * 9 + 9), 0.0f);
+    EXPECT_TRUE(diff.wrote(w));
     const auto d = [&](u32 a, u32 b) { return f.memory.f32(0x802AF0 + 4 * (24 * a + b)); };
     for (u32 a : {8u, 9u, 10u, 13u}) {
         EXPECT_EQ(d(a, a), 0.0f) << a;

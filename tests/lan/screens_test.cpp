@@ -19,6 +19,7 @@
 #include "bridge/guest_string.h"
 #include "lan_rig.h"
 #include "screen_rig.h"
+#include "support/guest_ranges.h"
 #include "support/lan_screens_twin_rulings.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -102,18 +103,30 @@ TEST(LanScreenBase, TakeOverMarksChanges) {
     };
     const Case cases[] = {{4, scr::kKind, 2, 2},           {5, scr::kChoice, 0xFF, -1}, {8, scr::kOption8, 1, 1},
                           {9, scr::kOption9, 1, 1},        {11, scr::kOption11, 3, 3},  {13, scr::kPlayerLimit, 6, 6}};
+    namespace tg = velora::test_support;
+    for (u32 i = 1; i < 4; ++i) r.m.put8(screen + scr::kChanged + i, 0xA5);  // the flag's padding
     for (const Case& c : cases) {
         r.m.put8(kSetup + c.byte, c.value);
+        // The changed flag cleared first, so that its store shows: the word
+        // the byte feeds and the flag, no other word.
+        r.m.put8(screen + scr::kChanged, 0);
+        const auto diff = tg::GuestDiff::writable(r.m);
         r.n.settings_4edf00(screen);
-        EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u) << c.byte;
-        EXPECT_EQ(r.m.i32(screen + c.word), c.stored) << c.byte;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(screen + c.word, static_cast<u32>(c.stored))
+                                   .u8(screen + scr::kChanged, 1)))
+            << c.byte;
     }
-    r.n.settings_4edf00(screen);
-    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 0u);
+    {
+        // Nothing changed: the flag cleared alone.
+        const auto diff = tg::GuestDiff::writable(r.m);
+        r.n.settings_4edf00(screen);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(screen + scr::kChanged, 0)));
+    }
     RaceRig players(3, 1, false);
+    const auto diff = tg::GuestDiff::writable(r.m);
     r.n.settings_4edf00(screen);
-    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u);
-    EXPECT_EQ(r.m.u32(screen + scr::kPlayers), 3u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(screen + scr::kPlayers, 3).u8(screen + scr::kChanged, 1)));
 }
 
 TEST(LanScreenBase, SettingTexts) {

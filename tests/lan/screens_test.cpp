@@ -44,6 +44,19 @@ constexpr u32 kUnlocks = 0x68EAC8;
 constexpr u32 kProfileUnlocks = 0x7C2408;
 constexpr u32 kCourseRows = 0x632E8C;
 
+// The course list's 30 words each their own, so that a course written
+// where the list has none shows.
+void pattern_course_list(PcRaceMemory& m) {
+    for (u32 i = 0; i < 30; ++i) m.put32(kCourseList + 4 * i, 0xC0C0C000 + i);
+}
+// The list's whole difference: its courses in order and its count.
+velora::test_support::GuestWrites course_list_writes(const std::vector<u32>& courses) {
+    velora::test_support::GuestWrites writes;
+    for (u32 i = 0; i < courses.size(); ++i) writes.u32(kCourseList + 4 * i, courses[i]);
+    writes.u32(kCourseCount, static_cast<u32>(courses.size()));
+    return writes;
+}
+
 std::vector<u32> words(PcRaceMemory& m, u32 list, u32 count) {
     std::vector<u32> out;
     for (u32 i = 0; i < m.u32(count); ++i) out.push_back(m.u32(list + 4 * i));
@@ -803,9 +816,12 @@ TEST(LanSetupChoices, CourseLists) {
         r.m.put8(kSetup + 8, c.fixed);
         r.m.put32(kSetup + 16, c.mask);
         r.m.put32(kCourseCount, 77);
-        // The list's build answers nothing a caller reads: it ran.
+        pattern_course_list(r.m);
+        // The list's build answers nothing a caller reads: it ran, and wrote
+        // the list and its count alone.
+        const auto diff = velora::test_support::GuestDiff::writable(r.m);
         EXPECT_TRUE(invoke(0x4EE720, 0).first) << native_network_stats().last_fault;
-        EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
+        EXPECT_TRUE(diff.wrote(course_list_writes(c.courses))) << int{c.group} << " " << c.mask;
         for (u32 course = 0; course < 32; ++course) {
             bool listed = false;
             for (u32 x : c.courses) listed = listed || x == course;
@@ -848,9 +864,12 @@ TEST(LanSetupChoices, CoursesOneAndFourOfKindFourteen) {
         r.m.put8(kSetup + 7, c.group);
         r.m.put8(kSetup + 8, 0);
         r.m.put32(kSetup + 16, c.mask);
+        r.m.put32(kCourseCount, 77);
+        pattern_course_list(r.m);
         // The list's build answers nothing a caller reads: it ran.
+        const auto diff = velora::test_support::GuestDiff::writable(r.m);
         EXPECT_TRUE(invoke(0x4EE720, 0).first) << native_network_stats().last_fault;
-        EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
+        EXPECT_TRUE(diff.wrote(course_list_writes(c.courses))) << int{c.group} << " " << c.mask;
     }
 }
 

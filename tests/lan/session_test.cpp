@@ -715,8 +715,9 @@ TEST(LanSession, SlotsPastTheTenthAreNeverMatched) {
     t.m.put32(p + 24, 1);
     t.m.put32(p + 32 + 24, 0x1234);
     t.m.put32(p + 32 + 28, 0x5678);
+    const auto diff = tg::GuestDiff::writable(t.m);
     EXPECT_NO_THROW(t.n.drop_slots_4549f0(p));
-    EXPECT_EQ(t.m.u32(kSlotCount), 11u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << "no slot removed, the count kept";
 }
 
 TEST(LanSession, RacingCountOfAnEmptyTable) {

@@ -1011,10 +1011,10 @@ TEST(LanWidgets, TextBoxAndStyle) {
     ASSERT_EQ(m.find(across, tf::kSize), nullptr);
     ASSERT_NE(m.find(across, 0x418), nullptr);
     ASSERT_NE(m.find(0x7E0418, tf::kSize), nullptr);
-    const std::vector<std::uint8_t> before = rig.copy(styled, tw::kSize);
     if (!lan_test::runs_translated(0x48F2D0)) {
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         EXPECT_FALSE(invoke(0x48F2D0, styled, {across}).first);
-        EXPECT_EQ(rig.copy(styled, tw::kSize), before);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     }
 }
 

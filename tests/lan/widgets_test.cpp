@@ -460,10 +460,15 @@ TEST(LanWidgets, AllocationStateStack) {
 TEST(LanWidgets, TheLineTableIsTheGames) {
     Rig rig;
     const u32 w = rig.widget();
-    for (u32 i = 0; i < 16; ++i) rig.m().put8(0x8303E8 + 128 * i, 'x');
-    rig.call(0x48EA50, w, {rig.text("one line")});
-    EXPECT_EQ(rig.string_at(0x8303E8), "one line");
-    for (u32 i = 1; i < 16; ++i) EXPECT_EQ(rig.m().u8(0x8303E8 + 128 * i), 0u) << i;
+    for (u32 i = 0; i < 16 * 128; ++i) rig.m().put8(0x8303E8 + i, 'x');
+    // The widget's line limit lowered to the table's 128; the whole table
+    // rewritten: the one line, the rest of it and every other line cleared.
+    const u32 text = rig.text("one line");
+    const auto diff = velora::test_support::GuestDiff::writable(rig.m());
+    rig.call(0x48EA50, w, {text});
+    std::vector<std::uint8_t> table(16 * 128, 0);
+    std::memcpy(table.data(), "one line", 8);
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().bytes(0x8303E8, table).u32(w + tw::kLineLimit, 128)));
 }
 
 // A menu's construction writes its fields and leaves the bytes between

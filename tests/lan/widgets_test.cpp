@@ -712,13 +712,17 @@ TEST(LanWidgets, MenuStepRefusedWhenItsSoundIs) {
                                         return answer;
                                     }};
         rig.sounds.clear();
+        const std::int32_t selected = m.i32(menu + fl::kSelected);
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         const auto [ran, eax] = invoke(0x4ED2A0, menu, {});
         (void)eax;
         EXPECT_EQ(ran, plays);
         EXPECT_EQ(rig.sounds, std::vector<u32>{1});
-        if (plays) {
-            EXPECT_EQ(m.i32(menu + fl::kSelected), 1);
-        }
+        // The selection moves on before the sound, as the game stores it
+        // first, whether the sound then plays or not; nothing else changes.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(menu + fl::kSelected,
+                                                                          static_cast<u32>(selected + 1))))
+            << plays;
     }
 }
 

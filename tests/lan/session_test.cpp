@@ -419,11 +419,22 @@ TEST(LanSession, KindsSixAndSevenByThePhaseTheOwnerAndTheBusyByte) {
         t.m.put8(kLobby + 5, 1);
         t.m.put8(kLobby + 7, 1);
         t.n.post_event(0x830BF0, c.kind, 44);
+        t.m.put32(0x659930, 0x5A6B7C8D);
+        t.m.put8(kLobby + 8, 0x3C);
+        const auto diff = tg::GuestDiff::writable(t.m);
         EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << c.what;
-        EXPECT_EQ(t.m.u32(0x7D68CC), c.taken ? 44u : 0xDEADu) << c.what;
-        EXPECT_EQ(t.m.u32(0x830BF0), c.taken ? c.kind : 0u) << c.what;
-        EXPECT_EQ(t.m.u8(0x7D68CB), !c.taken ? 0 : c.kind == 6 ? 1 : 0x5A) << c.what;
-        EXPECT_EQ(t.m.u8(kLobby + 5), c.taken && c.kind == 7 ? 0 : 1) << c.what;
+        // Taken: the word reported, kind 6 a notice, kind 7 the session's
+        // end (its bytes +5, +7, +8 and the globals' word); not taken: the
+        // event cleared and the notice dropped.
+        tg::GuestWrites writes;
+        if (c.taken) {
+            writes.u32(0x7D68CC, 44);
+            if (c.kind == 6) writes.u8(0x7D68CB, 1);
+            if (c.kind == 7) writes.u8(kLobby + 5, 0).u8(kLobby + 7, 0).u8(kLobby + 8, 0).u32(0x659930, 0);
+        } else {
+            writes.u32(0x830BF0, 0).u32(0x830BF4, 0).u8(0x7D68CB, 0);  // the kind and its word
+        }
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         t.m.put32(kLobby, saved);
     }
 }
@@ -449,9 +460,12 @@ TEST(LanSession, Seats) {
             t.m.put32(Session::player(k) + 24, c.seats[k]);
         }
         t.m.put8(0x65A7A7, c.setting);
+        t.m.put32(out, 0xA5A5A5A5);
+        t.m.put32(out + 4, 0xA5A5A5A5);
+        // The two counts, nothing else.
+        const auto diff = tg::GuestDiff::writable(t.m);
         t.n.weights_453f80(kLanSession, out, out + 4);
-        EXPECT_EQ(t.m.u32(out), c.used);
-        EXPECT_EQ(t.m.u32(out + 4), c.free);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(out, c.used).u32(out + 4, c.free)));
     }
 }
 

@@ -331,16 +331,20 @@ TEST(LanSession, PendingAndSessionEvents) {
     t.m.put32(kLobby, 0x12345678);
     for (u32 flags : {0u, 4u, 6u}) {
         t.m.put32(0x659944, flags);
+        const auto diff = tg::GuestDiff::writable(t.m);
         EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << flags;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << flags << ": the event kept";
     }
     t.m.put32(kLobby, table);
     // Kind 6 outside the lobby phase is cleared and wants no notice.
     t.m.put32(0x659944, 1);
     t.n.post_event(0x830BF0, 6, 5);
     t.m.put8(0x7D68CB, 1);
-    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
-    EXPECT_EQ(t.m.u32(0x830BF0), 0u);
-    EXPECT_EQ(t.m.u8(0x7D68CB), 0);
+    {
+        const auto diff = tg::GuestDiff::writable(t.m);
+        EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x830BF0, 0).u32(0x830BF4, 0).u8(0x7D68CB, 0)));
+    }
     // Nothing pending: 1.
     EXPECT_EQ(t.n.session_event_454260(kLobby), 1u);
 }

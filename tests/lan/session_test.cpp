@@ -517,8 +517,12 @@ TEST(LanSession, TheGameSessionsStartIsLeftToItsTranslation) {
         t.m.put32(session + 20, 3);
         t.m.put32(session + 88, 0x5A5A5A5A);
         u32 r = 0xFFFFFFFF;
+        const auto diff = tg::GuestDiff::writable(t.m);
         EXPECT_EQ(lan::network_native_row(context(), t.s, 0x454C60, session, args, 1, r), answered) << std::hex << session;
-        // Declined, the row has touched nothing of the session.
+        // Declined, the row has touched nothing at all.
+        if (!answered) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << std::hex << session;
+        }
         EXPECT_EQ(t.m.u32(session + 20), answered ? 1u : 3u) << std::hex << session;
         EXPECT_EQ(t.m.u32(session + 88) == 0x5A5A5A5A, !answered) << std::hex << session;
     }

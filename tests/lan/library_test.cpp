@@ -129,11 +129,27 @@ TEST(LanLibrary, HashAndPowersOfTwo) {
 TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     Library l;
     const u32 map = l.s.heap->alloc(20);
-    l.n.hashmap_5255a0(map, 5, Library::bits(0.75f));
-    EXPECT_EQ(l.m.u32(map + 4), 8u);
-    EXPECT_EQ(l.m.u32(map + 12), 6u);
-    EXPECT_EQ(l.m.u32(map), 0u);
-    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(l.m.u32(l.m.u32(map + 16) + 4 * i), 0u);
+    for (u32 i = 0; i < l.s.heap->size_of(map); ++i) l.m.put8(map + i, 0xA5);  // the whole block
+    // The block the buckets will take holds 0xCC until then, so that their
+    // clearing shows.
+    const u32 to_come = l.s.heap->alloc(32);
+    for (u32 i = 0; i < 32; ++i) l.m.put8(to_come + i, 0xCC);
+    l.s.heap->free(to_come);
+    {
+        // The map's five words (no entries, 8 buckets, the load, its
+        // threshold of 6, the buckets' block) and the eight cleared buckets.
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.hashmap_5255a0(map, 5, Library::bits(0.75f));
+        const u32 buckets = l.m.u32(map + 16);
+        EXPECT_EQ(buckets, to_come);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(map, 0)
+                                   .u32(map + 4, 8)
+                                   .f32(map + 8, 0.75f)
+                                   .u32(map + 12, 6)
+                                   .u32(map + 16, buckets)
+                                   .bytes(buckets, std::vector<std::uint8_t>(32, 0))));
+    }
     // A load above the image's limit (1.0 here) is warned about: the root
     // channel's sink hears the warning under the root's name.
     const u32 root = l.m.u32(l.n.logger_523f40() + 4);

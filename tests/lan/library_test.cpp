@@ -239,9 +239,27 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     for (u32 w = 0; w < 3; ++w) l.m.put32(array + 4 * w, 0);
     const u32 expected[] = {1, 2, 4, 4, 8};
     for (u32 i = 0; i < 5; ++i) {
+        const u32 data = l.m.u32(array), capacity = l.m.u32(array + 4);
+        // Every free block's first bytes hold 0xCC, so that the block a
+        // growth takes shows each byte it is handed and given.
+        for (const auto& [at, size] : l.s.heap->free_blocks())
+            for (u32 b = 0; b < std::min<u32>(size, 64); ++b) l.m.put8(at + b, 0xCC);
+        const auto diff = tg::GuestDiff::writable(l.m);
         l.n.ptr_push_534090(array, 100 + i);
+        // A push with room: the word and the count. One without: a new
+        // block (handed out cleared, the heap's rounding included) holding
+        // the old words and the new one, its address and capacity; the old
+        // block given back as it is.
+        tg::GuestWrites writes;
+        const u32 now = l.m.u32(array);
+        if (capacity == i) {
+            writes.bytes(now, std::vector<std::uint8_t>(l.s.heap->size_of(now), 0));
+            for (u32 k = 0; k < i; ++k) writes.u32(now + 4 * k, l.m.u32(data + 4 * k));
+            writes.u32(array, now).u32(array + 4, expected[i]);
+        }
+        writes.u32(now + 4 * i, 100 + i).u32(array + 8, i + 1);
+        EXPECT_TRUE(diff.wrote(writes)) << i;
         EXPECT_EQ(l.m.u32(array + 4), expected[i]) << i;
-        EXPECT_EQ(l.m.u32(array + 8), i + 1);
     }
     for (u32 i = 0; i < 5; ++i) EXPECT_EQ(l.m.u32(l.m.u32(array) + 4 * i), 100 + i);
     // Strings keep their counts across growth and are released by the clear.

@@ -84,7 +84,24 @@ TEST(LanLibrary, StringsCapacitiesAndTheSharedEmptyString) {
         u32 capacity;
     };
     for (const Case c : {Case{1, 64}, Case{63, 64}, Case{64, 128}, Case{127, 128}, Case{128, 192}}) {
-        const u32 h = l.m.u32(l.string(std::string(c.length, 'q')));
+        const u32 cell = l.cell(), text = l.text(std::string(c.length, 'q'));
+        for (const auto& [at, size] : l.s.heap->free_blocks())
+            for (u32 b = 0; b < std::min<u32>(size, 256); ++b) l.m.put8(at + b, 0xCC);
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.string_523d60(cell, text);
+        const u32 h = l.m.u32(cell);
+        // A block from the heap (handed out cleared to its rounding): the
+        // count, length and capacity words before the text, the text and
+        // its end; and the cell.
+        std::vector<std::uint8_t> block(l.s.heap->size_of(h - 12), 0);
+        for (u32 k = 0; k < c.length; ++k) block[12 + k] = 'q';
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .bytes(h - 12, block)
+                                   .u32(h - 12, 1)
+                                   .u32(h - 8, static_cast<u32>(c.length))
+                                   .u32(h - 4, c.capacity)
+                                   .u32(cell, h)))
+            << c.length;
         EXPECT_EQ(l.m.u32(h - 12), 1u) << c.length;
         EXPECT_EQ(l.m.u32(h - 8), c.length);
         EXPECT_EQ(l.m.u32(h - 4), c.capacity) << c.length;

@@ -98,11 +98,19 @@ TEST(LanSession, PlayerIds) {
 TEST(LanSession, SettingAnIdSortsTheListAndNumbersTheEntries) {
     Session t;
     t.hold({{0, 12}, {1, 8}, {2, 0}});
-    t.n.set_id_4f46a0(Session::player(2), 4);
+    const u32 p = Session::player(2);
+    for (u32 e = 0; e < 4; ++e) t.m.put32(p + 32 + 136 * e + 40, 0xA5A5A5A0 + e);  // the id and the two bytes after it
+    // The id, each entry numbered from it, and the list sorted by id (the
+    // third player first, the first last); nothing else.
+    const auto diff = tg::GuestDiff::writable(t.m);
+    t.n.set_id_4f46a0(p, 4);
+    tg::GuestWrites writes;
+    writes.u16(p, 4).u32(kLanSession + 24, p).u32(kLanSession + 32, Session::player(0));
+    for (u32 e = 0; e < 4; ++e) writes.u16(p + 32 + 136 * e + 40, static_cast<std::uint16_t>(4 + e));
+    EXPECT_TRUE(diff.wrote(writes));
     std::vector<u32> ids;
     for (u32 i = 0; i < 3; ++i) ids.push_back(t.m.u16(t.m.u32(kLanSession + 24 + 4 * i)));
     EXPECT_EQ(ids, (std::vector<u32>{4, 8, 12}));
-    for (u32 e = 0; e < 4; ++e) EXPECT_EQ(t.m.u16(Session::player(2) + 32 + 136 * e + 40), 4 + e);
 }
 
 TEST(LanSession, SenderLookup) {

@@ -302,10 +302,15 @@ TEST(NetSessionTwins, TheNameMapAtItsLimit) {
         for (u32 i = 0; i < 8; ++i) t.m.put8(native_out + i, 0xEE), t.m.put8(out + i, 0xEE);
         u32 native_count = 0;
         bool native_refused = false;
+        const auto diff = test_support::GuestDiff::writable(t.m);
         try {
             native_count = lan::name_map_48fd90(n, c.source, native_out, c.limit);
         } catch (const std::exception&) {
             native_refused = true;
+        }
+        // A name mapped whole: its characters and its end, nothing else.
+        if (!c.refused) {
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().text(native_out, c.mapped)));
         }
         TranslatedRegisters registers;
         registers.ecx = c.source;

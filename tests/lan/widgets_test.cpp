@@ -132,9 +132,18 @@ TEST(LanWidgets, PrintCutsAndKeepsPercentSigns) {
         std::vector<u32> args = {w, rig.plain};
         if (routine == 0x48F280) args.insert(args.end(), {9, 0xFF112233});
         args.push_back(rig.text(long_text));
+        // The text cut to 1,023 characters and its end over the old one, its
+        // length; the set's font and colour too (the font word another
+        // before, so that its store shows); nothing else.
+        rig.m().put32(w + tw::kFont, 0x33);
+        const auto diff = velora::test_support::GuestDiff::writable(rig.m());
         rig.call(routine, 0, args);
-        EXPECT_EQ(rig.string_at(w + tw::kText), long_text.substr(0, 1023)) << std::hex << routine;
-        EXPECT_EQ(rig.m().i32(w + tw::kLength), 1023) << std::hex << routine;
+        std::vector<std::uint8_t> cut(1023, 'a');
+        cut.push_back(0);
+        velora::test_support::GuestWrites writes;
+        writes.bytes(w + tw::kText, cut).u32(w + tw::kLength, 1023);
+        if (routine == 0x48F280) writes.u32(w + tw::kFont, 9).u32(w + tw::kColour, 0xFF112233);
+        EXPECT_TRUE(diff.wrote(writes)) << std::hex << routine;
     }
     EXPECT_EQ(rig.m().u32(w + tw::kColour), 0xFF112233u);
     rig.call(0x48EE80, 0, {w, rig.plain, rig.text("100%d %s name")});

@@ -986,22 +986,43 @@ TEST(LanWidgets, TextBoxAndStyle) {
     const u32 box_text = rig.text("%s joined");
     std::vector<u32> args = {w, box_text, 255, 10, 20, 210, 120, 0x301, 9, 7, 0xFF000000, bits(2.0f), bits(0.5f),
                              rig.text("Kes%d")};
-    rig.call(0x48F1B0, 0, args);
-    EXPECT_EQ(rig.string_at(w + tw::kText), "Kes%d joined");
-    EXPECT_EQ(m.i32(w + tw::kLength), 12);
-    EXPECT_EQ(m.i32(w + tw::kLineLimit), 255);
-    EXPECT_EQ(m.i32(w + tw::kClipX1), 210);
-    EXPECT_EQ(m.u8(w + tw::kWrap), 1);
-    EXPECT_EQ(m.u8(w + tw::kFlagByte), 1);
-    EXPECT_EQ(m.u32(w + tw::kMode), 7u);
-    EXPECT_EQ(m.u32(w + tw::kColour), 0xFF000000u);
-    EXPECT_EQ(m.f32(w + tw::kScaleX), 2.0f);
-    EXPECT_EQ(m.f32(w + tw::kScaleY), 0.5f);
-    // An empty box leaves the wrap flag as it was.
+    namespace tg = velora::test_support;
+    // The box's fields hold a pattern first, so that each word it stores
+    // shows, and the flag byte's neighbours too.
+    for (u32 at = tw::kFont; at < tw::kFlags; ++at) m.put8(w + at, static_cast<std::uint8_t>(0xA0 + at % 16));
+    m.put8(w + tw::kWrap, 0x5A);
+    {
+        // The printed text and its length, the box's words, the wrap flag of
+        // a valid box and the flag byte's low byte; nothing else.
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x48F1B0, 0, args);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .text(w + tw::kText, "Kes%d joined")
+                                   .u32(w + tw::kLength, 12)
+                                   .u32(w + tw::kLineLimit, 255)
+                                   .u32(w + tw::kClipX0, 10)
+                                   .u32(w + tw::kClipY0, 20)
+                                   .u32(w + tw::kClipX1, 210)
+                                   .u32(w + tw::kClipY1, 120)
+                                   .u8(w + tw::kWrap, 1)
+                                   .u8(w + tw::kFlagByte, 1)
+                                   .u32(w + tw::kFont, 9)
+                                   .u32(w + tw::kMode, 7)
+                                   .u32(w + tw::kColour, 0xFF000000)
+                                   .f32(w + tw::kScaleX, 2.0f)
+                                   .f32(w + tw::kScaleY, 0.5f)));
+    }
+    // An empty box leaves the wrap flag as it was (here another value than
+    // a store would give): the two clip words it changes alone.
     args[3] = 0;
     args[5] = 0;
-    rig.call(0x48F1B0, 0, args);
-    EXPECT_EQ(m.u8(w + tw::kWrap), 1);
+    m.put8(w + tw::kWrap, 0x5A);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x48F1B0, 0, args);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(w + tw::kClipX0, 0).u32(w + tw::kClipX1, 0)));
+    }
+    m.put8(w + tw::kWrap, 1);
     // A 1,500-character box text keeps its first 1,023.
     args[1] = rig.text(std::string(1500, 'q'));
     rig.call(0x48F1B0, 0, args);

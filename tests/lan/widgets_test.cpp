@@ -1036,13 +1036,47 @@ TEST(LanWidgets, TextBoxAndStyle) {
     m.put32(record + tf::kColour, 0xFF00AA00);
     m.putf(record + tf::kX, 12.5f);
     const u32 styled = rig.widget();
-    rig.call(0x48F2D0, styled, {record});
-    EXPECT_EQ(rig.string_at(styled + tw::kText), "Room 100%");
-    EXPECT_EQ(m.u32(styled + tw::kColour), 0xFF00AA00u);
-    EXPECT_EQ(m.f32(styled + tw::kX), 12.5f);
-    EXPECT_EQ(m.i32(styled + tw::kClipX1), 480);
-    EXPECT_EQ(m.u8(styled + tw::kWrap), 1);  // the record's box 0, 0, 480, 640
-    EXPECT_EQ(m.u32(styled + tw::kMode), 4u);
+    EXPECT_EQ(m.i32(record + tf::kClipX1), 480);
+    EXPECT_EQ(m.u32(record + tf::kMode), 4u);
+    // The record's other words each their own; the widget's fields a
+    // pattern, so that each word the style takes over shows.
+    m.put32(record + tf::kFont, 11);
+    m.put32(record + tf::kLineLimit, 200);
+    m.put32(record + tf::kClipX0, 3);
+    m.put32(record + tf::kClipY0, 4);
+    m.put32(record + tf::kClipY1, 640);  // the box 3, 4, 480, 640
+    m.put8(record + tf::kFlagByte, 2);
+    m.putf(record + tf::kScaleX, 1.25f);
+    m.putf(record + tf::kScaleY, 0.75f);
+    m.putf(record + tf::kY, -6.5f);
+    m.put32(record + tf::kFlags, 0x00C0FFEE);
+    for (u32 at = tw::kFont; at < tw::kLineHeight; ++at) m.put8(styled + at, static_cast<std::uint8_t>(0xA0 + at % 16));
+    m.put8(styled + tw::kWrap, 0x5A);
+    {
+        // The record's text printed, and every field the style takes over:
+        // the box and its wrap, font, colour, mode, scales, flag byte, place
+        // and flags.
+        const auto diff = velora::test_support::GuestDiff::writable(m);
+        rig.call(0x48F2D0, styled, {record});
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .text(styled + tw::kText, "Room 100%")
+                                   .u32(styled + tw::kLength, 9)
+                                   .u32(styled + tw::kLineLimit, 200)
+                                   .u32(styled + tw::kClipX0, 3)
+                                   .u32(styled + tw::kClipY0, 4)
+                                   .u32(styled + tw::kClipX1, 480)
+                                   .u32(styled + tw::kClipY1, 640)
+                                   .u8(styled + tw::kWrap, 1)
+                                   .u32(styled + tw::kFont, 11)
+                                   .u32(styled + tw::kColour, 0xFF00AA00)
+                                   .u32(styled + tw::kMode, 4)
+                                   .f32(styled + tw::kScaleX, 1.25f)
+                                   .f32(styled + tw::kScaleY, 0.75f)
+                                   .u8(styled + tw::kFlagByte, 2)
+                                   .f32(styled + tw::kX, 12.5f)
+                                   .f32(styled + tw::kY, -6.5f)
+                                   .u32(styled + tw::kFlags, 0x00C0FFEE)));
+    }
     // A record that no one window holds whole (across the car block's end
     // at 0x7E0418, every byte mapped) is refused by the native row with the
     // widget as it was; the translation reads the fields where they lie.

@@ -339,9 +339,18 @@ TEST(LanWidgets, LabelMarquee) {
     Rig rig;
     namespace st = vp::scroll_text;
     const u32 label = rig.alloc(st::kSize);
+    for (u32 i = 0; i < st::kSize; ++i) rig.m().put8(label + i, 0xA5);
     // The native constructor answers the label, the translation 0, as the
-    // game's does.
-    EXPECT_EQ(rig.answer(0x4EDC80, label), label);  // a constructor answers its object, both ways
+    // game's does. Every word to +0x84 cleared, then the window of 640 and
+    // the colour word -1: the whole record, nothing past it.
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.m());
+        EXPECT_EQ(rig.answer(0x4EDC80, label), label);  // a constructor answers its object, both ways
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .bytes(label, std::vector<std::uint8_t>(st::kColour, 0))
+                                   .u32(label + st::kWindow, 640)
+                                   .u32(label + st::kColour, 0xFFFFFFFF)));
+    }
     rig.call(0x4EDAF0, label, {rig.text(std::string(30, 'm')), 40, 60, 200, 0xFF00FF00});
     std::vector<std::uint8_t> host = rig.copy(label, st::kSize);
     for (int draw = 0; draw < 3; ++draw) {

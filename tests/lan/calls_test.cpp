@@ -604,22 +604,34 @@ TEST(LanImports, SystemSlots) {
     lan::State& s = started();
     PcRaceMemory& m = s.memory;
     const u32 buffer = s.heap->alloc(32);
-    // Slot 0: the word 1 at the first argument when it is not 0.
-    run_probe(0xFA20000, {buffer, 0, 0, 1, 0});
-    EXPECT_EQ(g_probe.eax, 1u);
-    EXPECT_EQ(g_probe.removed, 24u);
-    EXPECT_EQ(m.u32(buffer), 1u);
-    run_probe(0xFA20000, {0, 0, 0, 1, 0});
-    EXPECT_EQ(g_probe.eax, 1u);
-    // Slot 1: that many random bytes, nothing past them.
+    for (u32 i = 0; i < 32; i += 4) m.put32(buffer + i, 0xA5A5A5A5);
+    // Slot 0: the word 1 at the first argument when it is not 0, and
+    // nothing else; with 0 nothing at all.
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        run_probe(0xFA20000, {buffer, 0, 0, 1, 0});
+        EXPECT_EQ(g_probe.eax, 1u);
+        EXPECT_EQ(g_probe.removed, 24u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(buffer, 1)));
+    }
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        run_probe(0xFA20000, {0, 0, 0, 1, 0});
+        EXPECT_EQ(g_probe.eax, 1u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
+    // Slot 1: that many random bytes, nothing past them (nor anywhere else).
     m.put32(buffer + 8, 0x5A5A5A5A);
     m.put32(buffer, 0);
     m.put32(buffer + 4, 0);
-    run_probe(0xFA20004, {0, 8, buffer});
-    EXPECT_EQ(g_probe.eax, 1u);
-    EXPECT_EQ(g_probe.removed, 16u);
-    EXPECT_EQ(m.u32(buffer + 8), 0x5A5A5A5Au);
-    EXPECT_FALSE(m.u32(buffer) == 0 && m.u32(buffer + 4) == 0);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        run_probe(0xFA20004, {0, 8, buffer});
+        EXPECT_EQ(g_probe.eax, 1u);
+        EXPECT_EQ(g_probe.removed, 16u);
+        for (const auto& [at, v] : diff.changed()) EXPECT_TRUE(at >= buffer && at < buffer + 8) << std::hex << at;
+        EXPECT_FALSE(m.u32(buffer) == 0 && m.u32(buffer + 4) == 0);
+    }
     // Slot 63: a monotonic count of microseconds; slot 65: its frequency.
     run_probe(0xFA200FC, {buffer + 16});
     EXPECT_EQ(g_probe.removed, 8u);
@@ -629,14 +641,21 @@ TEST(LanImports, SystemSlots) {
     EXPECT_GT(first, 0u);
     EXPECT_GE(second, first);
     m.put32(buffer + 28, 9);
-    run_probe(0xFA20104, {buffer + 24});
-    EXPECT_EQ(g_probe.eax, 1u);
-    EXPECT_EQ(g_probe.removed, 8u);
-    EXPECT_EQ(m.u32(buffer + 24), 1000000u);
-    EXPECT_EQ(m.u32(buffer + 28), 0u);
-    // Every other slot is refused with its offset.
-    EXPECT_EQ(refusal([] { run_probe(0xFA20008, {}); }), "system import 008 not bridged");
-    EXPECT_EQ(refusal([] { run_probe(0xFA2010C, {}); }), "system import 10C not bridged");
+    {
+        // The frequency's 64 bits alone.
+        const auto diff = tg::GuestDiff::writable(m);
+        run_probe(0xFA20104, {buffer + 24});
+        EXPECT_EQ(g_probe.eax, 1u);
+        EXPECT_EQ(g_probe.removed, 8u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(buffer + 24, 1000000).u32(buffer + 28, 0)));
+    }
+    // Every other slot is refused with its offset, nothing written.
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        EXPECT_EQ(refusal([] { run_probe(0xFA20008, {}); }), "system import 008 not bridged");
+        EXPECT_EQ(refusal([] { run_probe(0xFA2010C, {}); }), "system import 10C not bridged");
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // Slot 64: the drain's wait, in milliseconds; 0 in eax.
     const auto before = std::chrono::steady_clock::now();
     run_probe(0xFA20100, {20});

@@ -372,7 +372,7 @@ TEST(CryptWrappersHmac, KnownAnswersTruncationPiecesAndLongKeys) {
                 << c.what;
         }
         {
-            // The pieces are digested on the host: no guest byte changes.
+            // The data is digested on the host: no guest byte changes.
             const auto diff = tg::GuestDiff::writable(r.memory);
             u32 at = 0;
             for (const u32 n : c.pieces) {

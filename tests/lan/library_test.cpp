@@ -84,7 +84,24 @@ TEST(LanLibrary, StringsCapacitiesAndTheSharedEmptyString) {
         u32 capacity;
     };
     for (const Case c : {Case{1, 64}, Case{63, 64}, Case{64, 128}, Case{127, 128}, Case{128, 192}}) {
-        const u32 h = l.m.u32(l.string(std::string(c.length, 'q')));
+        const u32 cell = l.cell(), text = l.text(std::string(c.length, 'q'));
+        for (const auto& [at, size] : l.s.heap->free_blocks())
+            for (u32 b = 0; b < std::min<u32>(size, 256); ++b) l.m.put8(at + b, 0xCC);
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.string_523d60(cell, text);
+        const u32 h = l.m.u32(cell);
+        // A block from the heap (handed out cleared to its rounding): the
+        // count, length and capacity words before the text, the text and
+        // its end; and the cell.
+        std::vector<std::uint8_t> block(l.s.heap->size_of(h - 12), 0);
+        for (u32 k = 0; k < c.length; ++k) block[12 + k] = 'q';
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .bytes(h - 12, block)
+                                   .u32(h - 12, 1)
+                                   .u32(h - 8, static_cast<u32>(c.length))
+                                   .u32(h - 4, c.capacity)
+                                   .u32(cell, h)))
+            << c.length;
         EXPECT_EQ(l.m.u32(h - 12), 1u) << c.length;
         EXPECT_EQ(l.m.u32(h - 8), c.length);
         EXPECT_EQ(l.m.u32(h - 4), c.capacity) << c.length;
@@ -129,11 +146,27 @@ TEST(LanLibrary, HashAndPowersOfTwo) {
 TEST(LanLibrary, HashMapsAndTheLoadWarning) {
     Library l;
     const u32 map = l.s.heap->alloc(20);
-    l.n.hashmap_5255a0(map, 5, Library::bits(0.75f));
-    EXPECT_EQ(l.m.u32(map + 4), 8u);
-    EXPECT_EQ(l.m.u32(map + 12), 6u);
-    EXPECT_EQ(l.m.u32(map), 0u);
-    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(l.m.u32(l.m.u32(map + 16) + 4 * i), 0u);
+    for (u32 i = 0; i < l.s.heap->size_of(map); ++i) l.m.put8(map + i, 0xA5);  // the whole block
+    // The block the buckets will take holds 0xCC until then, so that their
+    // clearing shows.
+    const u32 to_come = l.s.heap->alloc(32);
+    for (u32 i = 0; i < 32; ++i) l.m.put8(to_come + i, 0xCC);
+    l.s.heap->free(to_come);
+    {
+        // The map's five words (no entries, 8 buckets, the load, its
+        // threshold of 6, the buckets' block) and the eight cleared buckets.
+        const auto diff = tg::GuestDiff::writable(l.m);
+        l.n.hashmap_5255a0(map, 5, Library::bits(0.75f));
+        const u32 buckets = l.m.u32(map + 16);
+        EXPECT_EQ(buckets, to_come);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(map, 0)
+                                   .u32(map + 4, 8)
+                                   .f32(map + 8, 0.75f)
+                                   .u32(map + 12, 6)
+                                   .u32(map + 16, buckets)
+                                   .bytes(buckets, std::vector<std::uint8_t>(32, 0))));
+    }
     // A load above the image's limit (1.0 here) is warned about: the root
     // channel's sink hears the warning under the root's name.
     const u32 root = l.m.u32(l.n.logger_523f40() + 4);
@@ -223,9 +256,27 @@ TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
     for (u32 w = 0; w < 3; ++w) l.m.put32(array + 4 * w, 0);
     const u32 expected[] = {1, 2, 4, 4, 8};
     for (u32 i = 0; i < 5; ++i) {
+        const u32 data = l.m.u32(array), capacity = l.m.u32(array + 4);
+        // Every free block's first bytes hold 0xCC, so that the block a
+        // growth takes shows each byte it is handed and given.
+        for (const auto& [at, size] : l.s.heap->free_blocks())
+            for (u32 b = 0; b < std::min<u32>(size, 64); ++b) l.m.put8(at + b, 0xCC);
+        const auto diff = tg::GuestDiff::writable(l.m);
         l.n.ptr_push_534090(array, 100 + i);
+        // A push with room: the word and the count. One without: a new
+        // block (handed out cleared, the heap's rounding included) holding
+        // the old words and the new one, its address and capacity; the old
+        // block given back as it is.
+        tg::GuestWrites writes;
+        const u32 now = l.m.u32(array);
+        if (capacity == i) {
+            writes.bytes(now, std::vector<std::uint8_t>(l.s.heap->size_of(now), 0));
+            for (u32 k = 0; k < i; ++k) writes.u32(now + 4 * k, l.m.u32(data + 4 * k));
+            writes.u32(array, now).u32(array + 4, expected[i]);
+        }
+        writes.u32(now + 4 * i, 100 + i).u32(array + 8, i + 1);
+        EXPECT_TRUE(diff.wrote(writes)) << i;
         EXPECT_EQ(l.m.u32(array + 4), expected[i]) << i;
-        EXPECT_EQ(l.m.u32(array + 8), i + 1);
     }
     for (u32 i = 0; i < 5; ++i) EXPECT_EQ(l.m.u32(l.m.u32(array) + 4 * i), 100 + i);
     // Strings keep their counts across growth and are released by the clear.

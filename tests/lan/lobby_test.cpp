@@ -354,7 +354,14 @@ TEST(LanLobbyJoin, StepsAndTimeouts) {
     // class 7 and the word 0x68C81C at 0: no later host has seats.
     owner_top_class(t.m, 7);
     t.m.put32(0x68C81C, 0);
-    for (int i = 0; i < 600; ++i) t.n.join_frame_491cd0(kJoin);
+    {
+        // A frame of waiting counts itself, and writes nothing else.
+        const u32 waited = t.m.u32(kJoin + 24);
+        const auto diff = outside_the_stacks(t.m);
+        t.n.join_frame_491cd0(kJoin);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kJoin + 24, waited + 1)));
+    }
+    for (int i = 1; i < 600; ++i) t.n.join_frame_491cd0(kJoin);
     EXPECT_EQ(t.m.u32(kJoin + 20), 6u);
     t.n.join_frame_491cd0(kJoin);
     EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
@@ -399,9 +406,11 @@ TEST(LanLobbyJoin, StepsAndTimeouts) {
     const u32 quiet = t.m.u32(0x830BF0);
     t.m.put32(kJoin + 20, 6);
     t.m.put32(kJoin + 24, 0x7FFFFFFFu);
-    t.n.join_frame_491cd0(kJoin);
-    EXPECT_EQ(t.m.u32(kJoin + 20), 6u);
-    EXPECT_EQ(t.m.u32(kJoin + 24), 0x80000000u);
+    {
+        const auto diff = outside_the_stacks(t.m);
+        t.n.join_frame_491cd0(kJoin);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kJoin + 24, 0x80000000u)));
+    }
     EXPECT_EQ(t.m.u32(0x830BF0), quiet);
     // Accepted: joined.
     t.n.clear_event_48f8e0(0x830BF0);

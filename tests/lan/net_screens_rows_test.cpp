@@ -15,6 +15,7 @@
 
 #include "install/category_files.h"
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "support/licence_grade_cases.h"
 #include "runtime/service_hole.h"
 #include "translated/network/network_set.h"
@@ -166,8 +167,14 @@ TEST(LanScreensRows, AScreenWithoutItsOperationsOpensNothingAndSpendsNoFault) {
     std::memcpy(init.data(), word, 4);
     const u32 nothing = 0x4936B4;
     std::memcpy(word, &nothing, 4);
-    EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
-    EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
+    {
+        // Nothing opened: no screen object left on the module's heap, no
+        // slot or word of the module written.
+        const auto diff = velora::test_support::GuestDiff::writable(lan::state(c).memory);
+        EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
+        EXPECT_EQ(native_network_screen_create(c, 0x442410), 0u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     std::memcpy(word, init.data(), 4);
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_EQ(velora::driving::service_hole_count("native_network_screen_create", "screen operations"), holes + 2);
@@ -191,8 +198,11 @@ TEST(LanScreensRows, ReadyMarksOverAPeersMarkValues) {
     std::vector<FrontendWindowIcon>& icons = native_frontend_lists(c).icons;
     icons.clear();
     u32 out = 0;
+    // The marks are queued on the host: no guest byte changes.
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     ASSERT_EQ(native_network_invoke(c, 0x4465E0, 0, std::array<u32, 3>{4, 5, 2}.data(), 3, out), 1u)
         << native_network_stats().last_fault;
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(out, session);
     // The heading at frame 0, then a mark only for a time whose product
     // with the image's scale is an integer: NaN, or a product past the

@@ -81,7 +81,14 @@ TEST(NetSessionTwins, RaceResetLeavesTheNativeBytes) {
         t.m.put32(session + 20, players);
         for (u32 a = kBlockFirst; a < kBlockEnd; ++a) t.m.put8(a, static_cast<std::uint8_t>(a * 7));
         const auto before = t.bytes(kBlockFirst, kBlockEnd);
+        const auto diff = test_support::GuestDiff::writable(t.m);
         n.race_reset_459210();
+        // The native reset writes within the race-control block alone (the
+        // translations below leave its bytes as it does).
+        u32 outside = 0;
+        for (const auto& [at, v] : diff.changed())
+            if (at < kBlockFirst || at >= kBlockEnd) ++outside;
+        EXPECT_EQ(outside, 0u);
         const auto native = t.bytes(kBlockFirst, kBlockEnd);
         for (const bool over_network : {false, true}) {
             SCOPED_TRACE(over_network ? "network set" : "bulk set");
@@ -295,10 +302,15 @@ TEST(NetSessionTwins, TheNameMapAtItsLimit) {
         for (u32 i = 0; i < 8; ++i) t.m.put8(native_out + i, 0xEE), t.m.put8(out + i, 0xEE);
         u32 native_count = 0;
         bool native_refused = false;
+        const auto diff = test_support::GuestDiff::writable(t.m);
         try {
             native_count = lan::name_map_48fd90(n, c.source, native_out, c.limit);
         } catch (const std::exception&) {
             native_refused = true;
+        }
+        // A name mapped whole: its characters and its end, nothing else.
+        if (!c.refused) {
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().text(native_out, c.mapped)));
         }
         TranslatedRegisters registers;
         registers.ecx = c.source;

@@ -19,6 +19,7 @@
 #include "lan/lan_state.h"
 #include "install/exe_image.h"
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "support/lan_twin_rulings.h"
 #include "support/synthetic_image.h"
 #include "translated/network/lan_race_progress_cases.h"
@@ -31,6 +32,22 @@ namespace VLR_UNITY_ID {
 using namespace velora::platform;
 using lan_test::started;
 using u32 = std::uint32_t;
+
+// Every writable byte but the two stacks' (the guest's and the native
+// scratch stack, whose frames a native body leaves behind).
+test_support::GuestDiff off_the_stacks(const PcRaceMemory& m) {
+    test_support::GuestRanges kept;
+    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
+        const std::uint64_t end = std::uint64_t{at} + n;
+        if (end <= lan::kScratchBase || at >= lan::kScratchTop) {
+            kept.ranges.push_back({at, n});
+            continue;
+        }
+        if (at < lan::kScratchBase) kept.ranges.push_back({at, lan::kScratchBase - at});
+        if (end > lan::kScratchTop) kept.ranges.push_back({lan::kScratchTop, static_cast<u32>(end - lan::kScratchTop)});
+    }
+    return test_support::GuestDiff(m, kept);
+}
 
 constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kOwnHistory = 0x7DF350, kOwnIndex = 0x7DD138,
               kHistories = 0x7EE240, kLags = 0x7DF334, kSlot = 0x7F1954;
@@ -119,14 +136,21 @@ TEST(RaceProgressTwins, PackersWriteTheSameBytes) {
     for (const auto& c : cases) {
         t.own(400, c.status, c.block2, c.echo, 3.0f);
         EXPECT_EQ(t.translated(0x457600, {0x41, t.buffer, kOwnHistory}), c.length);
+        // The native packer writes the message's bytes and nothing else: not
+        // past its length, not in the entries or the histories it reads.
+        for (u32 i = 0; i < 96; ++i) t.m.put8(t.buffer + 96 + i, 0xA5);
+        const auto diff = off_the_stacks(t.m);
         EXPECT_EQ(n.race_state_body_457600(0x41, t.buffer + 96, kOwnHistory), c.length);
-        EXPECT_EQ(t.read(t.buffer, c.length), t.read(t.buffer + 96, c.length)) << c.length;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().bytes(t.buffer + 96, t.read(t.buffer, c.length))))
+            << c.length;
     }
     EXPECT_EQ(t.translated(0x457600, {0x99, t.buffer, kOwnHistory}), 0u);
     // The peer's id is compared whole: one whose low half names the entry
-    // is no peer of it, on either side.
+    // is no peer of it, on either side; the native packer writes nothing.
     EXPECT_EQ(t.translated(0x457600, {0x10041, t.buffer, kOwnHistory}), 0u);
+    const auto diff = off_the_stacks(t.m);
     EXPECT_EQ(n.race_state_body_457600(0x10041, t.buffer + 96, kOwnHistory), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
@@ -154,7 +178,13 @@ TEST(RaceProgressTwins, ReadersLeaveTheSameState) {
         t.m.put32(Twins::entry(2) + 36, c.peer_clock);
         const auto table = t.read(kTable, 888), history = t.read(kHistories + 2304 * 2, 2304), lags = t.read(kLags, 24);
         const u32 slot = t.m.u32(kSlot);
+        const auto diff = off_the_stacks(t.m);
         n.unpack_race_457210(t.buffer, length, 0x42);
+        // A length the flags byte disagrees with is refused with nothing
+        // written anywhere.
+        if (c.skew != 0) {
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
+        }
         const Twins::Seen native = t.seen();
         t.write(kTable, table);
         t.write(kHistories + 2304 * 2, history);

@@ -12,6 +12,7 @@
 #include "install/category_files.h"
 #include "lan_rig.h"
 #include "runtime/module_entries.h"
+#include "tests/support/guest_ranges.h"
 #include "tests/support/race_count_cases.h"
 
 namespace {
@@ -20,6 +21,7 @@ using namespace velora::platform;
 using lan_test::context;
 using lan_test::started;
 using lan_test::u32;
+namespace tg = velora::test_support;
 
 constexpr u32 kObj = 0x700000;       // an object in the private data image
 constexpr u32 kSession = 0x701000;   // a session record
@@ -138,7 +140,10 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
         // The row answers whether the versus flag is set; the translation
         // gives the flag byte itself in AL (its callers test it against 0).
         {0x4F53B0, 0, {}, {{0x850B04, 1, 7}}, 1, {}, translated_answers(7)},
-        {0x4F6250, 0, {kObj}, {{kObj, 4, 1}, {kObj + 36, 4, 1}, {kObj + 40, 4, 1}}, 0, {{kObj, 4, 0}, {kObj + 36, 4, 0}, {kObj + 40, 4, 1}}},
+        // The pose block's ten words cleared, the word after them kept.
+        {0x4F6250, 0, {kObj}, {{kObj, 4, 1}, {kObj + 36, 4, 1}, {kObj + 40, 4, 1}}, 0,
+         {{kObj, 4, 0}, {kObj + 4, 4, 0}, {kObj + 8, 4, 0}, {kObj + 12, 4, 0}, {kObj + 16, 4, 0}, {kObj + 20, 4, 0},
+          {kObj + 24, 4, 0}, {kObj + 28, 4, 0}, {kObj + 32, 4, 0}, {kObj + 36, 4, 0}, {kObj + 40, 4, 1}}},
         {0x51F560, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}},
         // The release's row answers the bar; its translation has no result.
         {0x51F570, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}, translated_answers_nothing()},
@@ -167,7 +172,18 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << row.address << " this " << row.self);
         for (const Put& p : row.before) put(s.memory, p);
+        // The row's words and nothing else: a word that already held its
+        // value shows no write, and is checked below.
+        tg::GuestWrites writes;
+        for (const Put& p : row.after) {
+            if (get(s.memory, p) == p.value) continue;
+            if (p.width == 1) writes.u8(p.address, static_cast<std::uint8_t>(p.value));
+            if (p.width == 2) writes.u16(p.address, static_cast<std::uint16_t>(p.value));
+            if (p.width == 4) writes.u32(p.address, p.value);
+        }
+        const auto diff = tg::GuestDiff::writable(s.memory);
         const auto [ran, eax] = lan_test::invoke(row.address, row.self, row.args);
+        EXPECT_TRUE(diff.wrote(writes));
         ASSERT_TRUE(ran) << native_network_stats().last_fault;
         if (!lan_test::runs_translated(row.address) || !row.translated.differs) {
             EXPECT_EQ(eax, row.eax);
@@ -278,8 +294,7 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     testing::internal::CaptureStderr();
     lan::State& s = started();
     lan::map_state(c, s);
-    const std::vector<std::uint8_t> data = s.buffers.at(0);
-    const std::vector<std::uint8_t> heap = s.heap->store();
+    const auto diff = tg::GuestDiff::writable(s.memory);
     const u32 args[3] = {0xE000000, 1, 2};
     // The rows themselves, whatever VLR_NET_TR says: a stand-in is the
     // dispatch's own answer, with no translation beside it.
@@ -293,8 +308,7 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
         const std::string line = std::string("[service] hole: ") + row.rewrite + " has no native rewrite";
         EXPECT_NE(err.find(line), std::string::npos) << line;
     }
-    EXPECT_TRUE(s.buffers.at(0) == data);
-    EXPECT_TRUE(s.heap->store() == heap);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     // Of the dispatch's first 448 addresses, 75 and 33 answer in place, and
     // 99 rows of the session, service, lobby and library base, 72 of the
     // widgets and the race setup record and 79 of the LAN race are built
@@ -320,10 +334,12 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
     s.memory.put32(kObj + 12, kObj + 0x200);
     s.memory.put32(kObj + 0x204, 0);
     s.memory.put32(kObj + 0x210, kObj + 0x200);  // its next link is itself
+    const auto diff = tg::GuestDiff::writable(s.memory);
     try {
         lan::run(c, 0x453CA0, kObj, {});
         FAIL() << "the walk returned";
     } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << "a refused count writes nothing";
         // Each twin refuses with its own text: the row with the module's, the
         // translation with the one every bounded guest walk gives.
         EXPECT_STREQ(e.what(), lan_test::runs_translated(0x453CA0)
@@ -365,12 +381,20 @@ TEST(LanRunner, AListenerResetRefusesALoopBeforeAnyReset) {
             s.memory.put32(at + 12, 5);
             s.memory.put32(at + 16, t.next[i] == kEnd ? 0 : listener(t.next[i]));
         }
+        // Each listener's event record reset (0, 0, -1), its link kept; a
+        // refused chain writes nothing at all.
+        tg::GuestWrites writes;
+        if (!t.refused)
+            for (u32 i = 0; i < t.next.size(); ++i)
+                writes.u32(listener(i) + 4, 0).u32(listener(i) + 8, 0).u32(listener(i) + 12, 0xFFFFFFFF);
+        const auto diff = tg::GuestDiff::writable(s.memory);
         std::string error = "<no exception>";
         try {
             lan::run(c, 0x453C40, kObj, {});
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
+        EXPECT_TRUE(diff.wrote(writes));
         EXPECT_EQ(error, !t.refused                           ? "<no exception>"
                          : lan_test::runs_translated(0x453C40) ? "translated code at 453C40: chain holds more nodes than its count"
                                                                : "network: listener chain does not end");

@@ -19,6 +19,7 @@
 #include "bridge/guest_string.h"
 #include "lan_rig.h"
 #include "screen_rig.h"
+#include "support/guest_ranges.h"
 #include "support/lan_screens_twin_rulings.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -42,6 +43,19 @@ constexpr u32 kChosenCar = 0x655B5A;
 constexpr u32 kUnlocks = 0x68EAC8;
 constexpr u32 kProfileUnlocks = 0x7C2408;
 constexpr u32 kCourseRows = 0x632E8C;
+
+// The course list's 30 words each their own, so that a course written
+// where the list has none shows.
+void pattern_course_list(PcRaceMemory& m) {
+    for (u32 i = 0; i < 30; ++i) m.put32(kCourseList + 4 * i, 0xC0C0C000 + i);
+}
+// The list's whole difference: its courses in order and its count.
+velora::test_support::GuestWrites course_list_writes(const std::vector<u32>& courses) {
+    velora::test_support::GuestWrites writes;
+    for (u32 i = 0; i < courses.size(); ++i) writes.u32(kCourseList + 4 * i, courses[i]);
+    writes.u32(kCourseCount, static_cast<u32>(courses.size()));
+    return writes;
+}
 
 std::vector<u32> words(PcRaceMemory& m, u32 list, u32 count) {
     std::vector<u32> out;
@@ -102,18 +116,30 @@ TEST(LanScreenBase, TakeOverMarksChanges) {
     };
     const Case cases[] = {{4, scr::kKind, 2, 2},           {5, scr::kChoice, 0xFF, -1}, {8, scr::kOption8, 1, 1},
                           {9, scr::kOption9, 1, 1},        {11, scr::kOption11, 3, 3},  {13, scr::kPlayerLimit, 6, 6}};
+    namespace tg = velora::test_support;
+    for (u32 i = 1; i < 4; ++i) r.m.put8(screen + scr::kChanged + i, 0xA5);  // the flag's padding
     for (const Case& c : cases) {
         r.m.put8(kSetup + c.byte, c.value);
+        // The changed flag cleared first, so that its store shows: the word
+        // the byte feeds and the flag, no other word.
+        r.m.put8(screen + scr::kChanged, 0);
+        const auto diff = tg::GuestDiff::writable(r.m);
         r.n.settings_4edf00(screen);
-        EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u) << c.byte;
-        EXPECT_EQ(r.m.i32(screen + c.word), c.stored) << c.byte;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(screen + c.word, static_cast<u32>(c.stored))
+                                   .u8(screen + scr::kChanged, 1)))
+            << c.byte;
     }
-    r.n.settings_4edf00(screen);
-    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 0u);
+    {
+        // Nothing changed: the flag cleared alone.
+        const auto diff = tg::GuestDiff::writable(r.m);
+        r.n.settings_4edf00(screen);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(screen + scr::kChanged, 0)));
+    }
     RaceRig players(3, 1, false);
+    const auto diff = tg::GuestDiff::writable(r.m);
     r.n.settings_4edf00(screen);
-    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u);
-    EXPECT_EQ(r.m.u32(screen + scr::kPlayers), 3u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(screen + scr::kPlayers, 3).u8(screen + scr::kChanged, 1)));
 }
 
 TEST(LanScreenBase, SettingTexts) {
@@ -790,9 +816,12 @@ TEST(LanSetupChoices, CourseLists) {
         r.m.put8(kSetup + 8, c.fixed);
         r.m.put32(kSetup + 16, c.mask);
         r.m.put32(kCourseCount, 77);
-        // The list's build answers nothing a caller reads: it ran.
+        pattern_course_list(r.m);
+        // The list's build answers nothing a caller reads: it ran, and wrote
+        // the list and its count alone.
+        const auto diff = velora::test_support::GuestDiff::writable(r.m);
         EXPECT_TRUE(invoke(0x4EE720, 0).first) << native_network_stats().last_fault;
-        EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
+        EXPECT_TRUE(diff.wrote(course_list_writes(c.courses))) << int{c.group} << " " << c.mask;
         for (u32 course = 0; course < 32; ++course) {
             bool listed = false;
             for (u32 x : c.courses) listed = listed || x == course;
@@ -835,9 +864,12 @@ TEST(LanSetupChoices, CoursesOneAndFourOfKindFourteen) {
         r.m.put8(kSetup + 7, c.group);
         r.m.put8(kSetup + 8, 0);
         r.m.put32(kSetup + 16, c.mask);
+        r.m.put32(kCourseCount, 77);
+        pattern_course_list(r.m);
         // The list's build answers nothing a caller reads: it ran.
+        const auto diff = velora::test_support::GuestDiff::writable(r.m);
         EXPECT_TRUE(invoke(0x4EE720, 0).first) << native_network_stats().last_fault;
-        EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
+        EXPECT_TRUE(diff.wrote(course_list_writes(c.courses))) << int{c.group} << " " << c.mask;
     }
 }
 

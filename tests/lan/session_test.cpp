@@ -98,11 +98,19 @@ TEST(LanSession, PlayerIds) {
 TEST(LanSession, SettingAnIdSortsTheListAndNumbersTheEntries) {
     Session t;
     t.hold({{0, 12}, {1, 8}, {2, 0}});
-    t.n.set_id_4f46a0(Session::player(2), 4);
+    const u32 p = Session::player(2);
+    for (u32 e = 0; e < 4; ++e) t.m.put32(p + 32 + 136 * e + 40, 0xA5A5A5A0 + e);  // the id and the two bytes after it
+    // The id, each entry numbered from it, and the list sorted by id (the
+    // third player first, the first last); nothing else.
+    const auto diff = tg::GuestDiff::writable(t.m);
+    t.n.set_id_4f46a0(p, 4);
+    tg::GuestWrites writes;
+    writes.u16(p, 4).u32(kLanSession + 24, p).u32(kLanSession + 32, Session::player(0));
+    for (u32 e = 0; e < 4; ++e) writes.u16(p + 32 + 136 * e + 40, static_cast<std::uint16_t>(4 + e));
+    EXPECT_TRUE(diff.wrote(writes));
     std::vector<u32> ids;
     for (u32 i = 0; i < 3; ++i) ids.push_back(t.m.u16(t.m.u32(kLanSession + 24 + 4 * i)));
     EXPECT_EQ(ids, (std::vector<u32>{4, 8, 12}));
-    for (u32 e = 0; e < 4; ++e) EXPECT_EQ(t.m.u16(Session::player(2) + 32 + 136 * e + 40), 4 + e);
 }
 
 TEST(LanSession, SenderLookup) {
@@ -331,16 +339,20 @@ TEST(LanSession, PendingAndSessionEvents) {
     t.m.put32(kLobby, 0x12345678);
     for (u32 flags : {0u, 4u, 6u}) {
         t.m.put32(0x659944, flags);
+        const auto diff = tg::GuestDiff::writable(t.m);
         EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << flags;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << flags << ": the event kept";
     }
     t.m.put32(kLobby, table);
     // Kind 6 outside the lobby phase is cleared and wants no notice.
     t.m.put32(0x659944, 1);
     t.n.post_event(0x830BF0, 6, 5);
     t.m.put8(0x7D68CB, 1);
-    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
-    EXPECT_EQ(t.m.u32(0x830BF0), 0u);
-    EXPECT_EQ(t.m.u8(0x7D68CB), 0);
+    {
+        const auto diff = tg::GuestDiff::writable(t.m);
+        EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x830BF0, 0).u32(0x830BF4, 0).u8(0x7D68CB, 0)));
+    }
     // Nothing pending: 1.
     EXPECT_EQ(t.n.session_event_454260(kLobby), 1u);
 }
@@ -419,11 +431,22 @@ TEST(LanSession, KindsSixAndSevenByThePhaseTheOwnerAndTheBusyByte) {
         t.m.put8(kLobby + 5, 1);
         t.m.put8(kLobby + 7, 1);
         t.n.post_event(0x830BF0, c.kind, 44);
+        t.m.put32(0x659930, 0x5A6B7C8D);
+        t.m.put8(kLobby + 8, 0x3C);
+        const auto diff = tg::GuestDiff::writable(t.m);
         EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << c.what;
-        EXPECT_EQ(t.m.u32(0x7D68CC), c.taken ? 44u : 0xDEADu) << c.what;
-        EXPECT_EQ(t.m.u32(0x830BF0), c.taken ? c.kind : 0u) << c.what;
-        EXPECT_EQ(t.m.u8(0x7D68CB), !c.taken ? 0 : c.kind == 6 ? 1 : 0x5A) << c.what;
-        EXPECT_EQ(t.m.u8(kLobby + 5), c.taken && c.kind == 7 ? 0 : 1) << c.what;
+        // Taken: the word reported, kind 6 a notice, kind 7 the session's
+        // end (its bytes +5, +7, +8 and the globals' word); not taken: the
+        // event cleared and the notice dropped.
+        tg::GuestWrites writes;
+        if (c.taken) {
+            writes.u32(0x7D68CC, 44);
+            if (c.kind == 6) writes.u8(0x7D68CB, 1);
+            if (c.kind == 7) writes.u8(kLobby + 5, 0).u8(kLobby + 7, 0).u8(kLobby + 8, 0).u32(0x659930, 0);
+        } else {
+            writes.u32(0x830BF0, 0).u32(0x830BF4, 0).u8(0x7D68CB, 0);  // the kind and its word
+        }
+        EXPECT_TRUE(diff.wrote(writes)) << c.what;
         t.m.put32(kLobby, saved);
     }
 }
@@ -449,9 +472,12 @@ TEST(LanSession, Seats) {
             t.m.put32(Session::player(k) + 24, c.seats[k]);
         }
         t.m.put8(0x65A7A7, c.setting);
+        t.m.put32(out, 0xA5A5A5A5);
+        t.m.put32(out + 4, 0xA5A5A5A5);
+        // The two counts, nothing else.
+        const auto diff = tg::GuestDiff::writable(t.m);
         t.n.weights_453f80(kLanSession, out, out + 4);
-        EXPECT_EQ(t.m.u32(out), c.used);
-        EXPECT_EQ(t.m.u32(out + 4), c.free);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(out, c.used).u32(out + 4, c.free)));
     }
 }
 
@@ -499,8 +525,12 @@ TEST(LanSession, TheGameSessionsStartIsLeftToItsTranslation) {
         t.m.put32(session + 20, 3);
         t.m.put32(session + 88, 0x5A5A5A5A);
         u32 r = 0xFFFFFFFF;
+        const auto diff = tg::GuestDiff::writable(t.m);
         EXPECT_EQ(lan::network_native_row(context(), t.s, 0x454C60, session, args, 1, r), answered) << std::hex << session;
-        // Declined, the row has touched nothing of the session.
+        // Declined, the row has touched nothing at all.
+        if (!answered) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << std::hex << session;
+        }
         EXPECT_EQ(t.m.u32(session + 20), answered ? 1u : 3u) << std::hex << session;
         EXPECT_EQ(t.m.u32(session + 88) == 0x5A5A5A5A, !answered) << std::hex << session;
     }
@@ -715,8 +745,9 @@ TEST(LanSession, SlotsPastTheTenthAreNeverMatched) {
     t.m.put32(p + 24, 1);
     t.m.put32(p + 32 + 24, 0x1234);
     t.m.put32(p + 32 + 28, 0x5678);
+    const auto diff = tg::GuestDiff::writable(t.m);
     EXPECT_NO_THROW(t.n.drop_slots_4549f0(p));
-    EXPECT_EQ(t.m.u32(kSlotCount), 11u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << "no slot removed, the count kept";
 }
 
 TEST(LanSession, RacingCountOfAnEmptyTable) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -200,33 +201,51 @@ TEST(LanScreens, CreateAndSlots) {
         EXPECT_EQ(m.u32(made + 8), f.kind);
         EXPECT_EQ(m.u32(made), f.table);
     }
-    // A factory that nothing answers is a fault and gives 0.
-    EXPECT_EQ(native_network_screen_create(c, 0x401000), 0u);
+    // A factory that nothing answers is a fault and gives 0, with nothing
+    // written.
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(m);
+        EXPECT_EQ(native_network_screen_create(c, 0x401000), 0u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(native_network_stats().faults, 1u);
     // An object whose table holds two answered rows: slot 0 (delete) gets
     // the argument 1, slot 4 the object alone.
     const u32 object = s.heap->alloc(64);
     const u32 table = s.heap->alloc(32);
     m.put32(object, table);
+    for (u32 i = 1; i < 16; ++i) m.put32(object + 4 * i, 0x5A5A5A00 + i);  // so a write beside the word shows
     m.put32(table + 0, 0x4F1CE0);  // stores its argument at the object, answers it
     m.put32(table + 4, 0x570AC0);  // answers the object
     u32 out = 0;
-    EXPECT_EQ(native_network_screen_slot(c, object, 4, out), 1u);
-    EXPECT_EQ(out, object);
-    EXPECT_EQ(native_network_screen_slot(c, object, 0, out), 1u);
-    EXPECT_EQ(out, 1u);
-    EXPECT_EQ(m.u32(object), 1u);
-    // Nothing runs when the object, its table or the slot's word is not mapped.
+    {
+        // Slot 4 writes nothing; slot 0 its argument at the object alone.
+        const auto diff = velora::test_support::GuestDiff::writable(m);
+        EXPECT_EQ(native_network_screen_slot(c, object, 4, out), 1u);
+        EXPECT_EQ(out, object);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(m);
+        EXPECT_EQ(native_network_screen_slot(c, object, 0, out), 1u);
+        EXPECT_EQ(out, 1u);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(object, 1)));
+    }
+    // Nothing runs when the object, its table or the slot's word is not
+    // mapped: nothing is written.
     const u32 faults = native_network_stats().faults;
     out = 9;
-    EXPECT_EQ(native_network_screen_slot(c, 0x20000000, 4, out), 0u);
+    const auto refused = [&](u32 table_word, u32 slot, u32 at) {
+        if (at != 0x20000000) m.put32(object, table_word);
+        const auto diff = velora::test_support::GuestDiff::writable(m);
+        EXPECT_EQ(native_network_screen_slot(c, at, slot, out), 0u) << std::hex << table_word;
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << std::hex << table_word;
+    };
+    refused(0, 4, 0x20000000);
     EXPECT_EQ(out, 0u);
-    m.put32(object, 0x20000000);
-    EXPECT_EQ(native_network_screen_slot(c, object, 4, out), 0u);
-    m.put32(object, 0xEF90000);
-    EXPECT_EQ(native_network_screen_slot(c, object, 32, out), 0u);
-    m.put32(object, 0xFFFFFFFC);
-    EXPECT_EQ(native_network_screen_slot(c, object, 8, out), 0u);
+    refused(0x20000000, 4, object);
+    refused(0xEF90000, 32, object);
+    refused(0xFFFFFFFC, 8, object);
     EXPECT_EQ(native_network_stats().faults, faults);
 }
 

@@ -132,9 +132,18 @@ TEST(LanWidgets, PrintCutsAndKeepsPercentSigns) {
         std::vector<u32> args = {w, rig.plain};
         if (routine == 0x48F280) args.insert(args.end(), {9, 0xFF112233});
         args.push_back(rig.text(long_text));
+        // The text cut to 1,023 characters and its end over the old one, its
+        // length; the set's font and colour too (the font word another
+        // before, so that its store shows); nothing else.
+        rig.m().put32(w + tw::kFont, 0x33);
+        const auto diff = velora::test_support::GuestDiff::writable(rig.m());
         rig.call(routine, 0, args);
-        EXPECT_EQ(rig.string_at(w + tw::kText), long_text.substr(0, 1023)) << std::hex << routine;
-        EXPECT_EQ(rig.m().i32(w + tw::kLength), 1023) << std::hex << routine;
+        std::vector<std::uint8_t> cut(1023, 'a');
+        cut.push_back(0);
+        velora::test_support::GuestWrites writes;
+        writes.bytes(w + tw::kText, cut).u32(w + tw::kLength, 1023);
+        if (routine == 0x48F280) writes.u32(w + tw::kFont, 9).u32(w + tw::kColour, 0xFF112233);
+        EXPECT_TRUE(diff.wrote(writes)) << std::hex << routine;
     }
     EXPECT_EQ(rig.m().u32(w + tw::kColour), 0xFF112233u);
     rig.call(0x48EE80, 0, {w, rig.plain, rig.text("100%d %s name")});
@@ -330,9 +339,18 @@ TEST(LanWidgets, LabelMarquee) {
     Rig rig;
     namespace st = vp::scroll_text;
     const u32 label = rig.alloc(st::kSize);
+    for (u32 i = 0; i < st::kSize; ++i) rig.m().put8(label + i, 0xA5);
     // The native constructor answers the label, the translation 0, as the
-    // game's does.
-    EXPECT_EQ(rig.answer(0x4EDC80, label), label);  // a constructor answers its object, both ways
+    // game's does. Every word to +0x84 cleared, then the window of 640 and
+    // the colour word -1: the whole record, nothing past it.
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(rig.m());
+        EXPECT_EQ(rig.answer(0x4EDC80, label), label);  // a constructor answers its object, both ways
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .bytes(label, std::vector<std::uint8_t>(st::kColour, 0))
+                                   .u32(label + st::kWindow, 640)
+                                   .u32(label + st::kColour, 0xFFFFFFFF)));
+    }
     rig.call(0x4EDAF0, label, {rig.text(std::string(30, 'm')), 40, 60, 200, 0xFF00FF00});
     std::vector<std::uint8_t> host = rig.copy(label, st::kSize);
     for (int draw = 0; draw < 3; ++draw) {
@@ -460,10 +478,15 @@ TEST(LanWidgets, AllocationStateStack) {
 TEST(LanWidgets, TheLineTableIsTheGames) {
     Rig rig;
     const u32 w = rig.widget();
-    for (u32 i = 0; i < 16; ++i) rig.m().put8(0x8303E8 + 128 * i, 'x');
-    rig.call(0x48EA50, w, {rig.text("one line")});
-    EXPECT_EQ(rig.string_at(0x8303E8), "one line");
-    for (u32 i = 1; i < 16; ++i) EXPECT_EQ(rig.m().u8(0x8303E8 + 128 * i), 0u) << i;
+    for (u32 i = 0; i < 16 * 128; ++i) rig.m().put8(0x8303E8 + i, 'x');
+    // The widget's line limit lowered to the table's 128; the whole table
+    // rewritten: the one line, the rest of it and every other line cleared.
+    const u32 text = rig.text("one line");
+    const auto diff = velora::test_support::GuestDiff::writable(rig.m());
+    rig.call(0x48EA50, w, {text});
+    std::vector<std::uint8_t> table(16 * 128, 0);
+    std::memcpy(table.data(), "one line", 8);
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().bytes(0x8303E8, table).u32(w + tw::kLineLimit, 128)));
 }
 
 // A menu's construction writes its fields and leaves the bytes between
@@ -707,13 +730,17 @@ TEST(LanWidgets, MenuStepRefusedWhenItsSoundIs) {
                                         return answer;
                                     }};
         rig.sounds.clear();
+        const std::int32_t selected = m.i32(menu + fl::kSelected);
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         const auto [ran, eax] = invoke(0x4ED2A0, menu, {});
         (void)eax;
         EXPECT_EQ(ran, plays);
         EXPECT_EQ(rig.sounds, std::vector<u32>{1});
-        if (plays) {
-            EXPECT_EQ(m.i32(menu + fl::kSelected), 1);
-        }
+        // The selection moves on before the sound, as the game stores it
+        // first, whether the sound then plays or not; nothing else changes.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(menu + fl::kSelected,
+                                                                          static_cast<u32>(selected + 1))))
+            << plays;
     }
 }
 
@@ -968,22 +995,43 @@ TEST(LanWidgets, TextBoxAndStyle) {
     const u32 box_text = rig.text("%s joined");
     std::vector<u32> args = {w, box_text, 255, 10, 20, 210, 120, 0x301, 9, 7, 0xFF000000, bits(2.0f), bits(0.5f),
                              rig.text("Kes%d")};
-    rig.call(0x48F1B0, 0, args);
-    EXPECT_EQ(rig.string_at(w + tw::kText), "Kes%d joined");
-    EXPECT_EQ(m.i32(w + tw::kLength), 12);
-    EXPECT_EQ(m.i32(w + tw::kLineLimit), 255);
-    EXPECT_EQ(m.i32(w + tw::kClipX1), 210);
-    EXPECT_EQ(m.u8(w + tw::kWrap), 1);
-    EXPECT_EQ(m.u8(w + tw::kFlagByte), 1);
-    EXPECT_EQ(m.u32(w + tw::kMode), 7u);
-    EXPECT_EQ(m.u32(w + tw::kColour), 0xFF000000u);
-    EXPECT_EQ(m.f32(w + tw::kScaleX), 2.0f);
-    EXPECT_EQ(m.f32(w + tw::kScaleY), 0.5f);
-    // An empty box leaves the wrap flag as it was.
+    namespace tg = velora::test_support;
+    // The box's fields hold a pattern first, so that each word it stores
+    // shows, and the flag byte's neighbours too.
+    for (u32 at = tw::kFont; at < tw::kFlags; ++at) m.put8(w + at, static_cast<std::uint8_t>(0xA0 + at % 16));
+    m.put8(w + tw::kWrap, 0x5A);
+    {
+        // The printed text and its length, the box's words, the wrap flag of
+        // a valid box and the flag byte's low byte; nothing else.
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x48F1B0, 0, args);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .text(w + tw::kText, "Kes%d joined")
+                                   .u32(w + tw::kLength, 12)
+                                   .u32(w + tw::kLineLimit, 255)
+                                   .u32(w + tw::kClipX0, 10)
+                                   .u32(w + tw::kClipY0, 20)
+                                   .u32(w + tw::kClipX1, 210)
+                                   .u32(w + tw::kClipY1, 120)
+                                   .u8(w + tw::kWrap, 1)
+                                   .u8(w + tw::kFlagByte, 1)
+                                   .u32(w + tw::kFont, 9)
+                                   .u32(w + tw::kMode, 7)
+                                   .u32(w + tw::kColour, 0xFF000000)
+                                   .f32(w + tw::kScaleX, 2.0f)
+                                   .f32(w + tw::kScaleY, 0.5f)));
+    }
+    // An empty box leaves the wrap flag as it was (here another value than
+    // a store would give): the two clip words it changes alone.
     args[3] = 0;
     args[5] = 0;
-    rig.call(0x48F1B0, 0, args);
-    EXPECT_EQ(m.u8(w + tw::kWrap), 1);
+    m.put8(w + tw::kWrap, 0x5A);
+    {
+        const auto diff = tg::GuestDiff::writable(m);
+        rig.call(0x48F1B0, 0, args);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(w + tw::kClipX0, 0).u32(w + tw::kClipX1, 0)));
+    }
+    m.put8(w + tw::kWrap, 1);
     // A 1,500-character box text keeps its first 1,023.
     args[1] = rig.text(std::string(1500, 'q'));
     rig.call(0x48F1B0, 0, args);
@@ -997,13 +1045,47 @@ TEST(LanWidgets, TextBoxAndStyle) {
     m.put32(record + tf::kColour, 0xFF00AA00);
     m.putf(record + tf::kX, 12.5f);
     const u32 styled = rig.widget();
-    rig.call(0x48F2D0, styled, {record});
-    EXPECT_EQ(rig.string_at(styled + tw::kText), "Room 100%");
-    EXPECT_EQ(m.u32(styled + tw::kColour), 0xFF00AA00u);
-    EXPECT_EQ(m.f32(styled + tw::kX), 12.5f);
-    EXPECT_EQ(m.i32(styled + tw::kClipX1), 480);
-    EXPECT_EQ(m.u8(styled + tw::kWrap), 1);  // the record's box 0, 0, 480, 640
-    EXPECT_EQ(m.u32(styled + tw::kMode), 4u);
+    EXPECT_EQ(m.i32(record + tf::kClipX1), 480);
+    EXPECT_EQ(m.u32(record + tf::kMode), 4u);
+    // The record's other words each their own; the widget's fields a
+    // pattern, so that each word the style takes over shows.
+    m.put32(record + tf::kFont, 11);
+    m.put32(record + tf::kLineLimit, 200);
+    m.put32(record + tf::kClipX0, 3);
+    m.put32(record + tf::kClipY0, 4);
+    m.put32(record + tf::kClipY1, 640);  // the box 3, 4, 480, 640
+    m.put8(record + tf::kFlagByte, 2);
+    m.putf(record + tf::kScaleX, 1.25f);
+    m.putf(record + tf::kScaleY, 0.75f);
+    m.putf(record + tf::kY, -6.5f);
+    m.put32(record + tf::kFlags, 0x00C0FFEE);
+    for (u32 at = tw::kFont; at < tw::kLineHeight; ++at) m.put8(styled + at, static_cast<std::uint8_t>(0xA0 + at % 16));
+    m.put8(styled + tw::kWrap, 0x5A);
+    {
+        // The record's text printed, and every field the style takes over:
+        // the box and its wrap, font, colour, mode, scales, flag byte, place
+        // and flags.
+        const auto diff = velora::test_support::GuestDiff::writable(m);
+        rig.call(0x48F2D0, styled, {record});
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .text(styled + tw::kText, "Room 100%")
+                                   .u32(styled + tw::kLength, 9)
+                                   .u32(styled + tw::kLineLimit, 200)
+                                   .u32(styled + tw::kClipX0, 3)
+                                   .u32(styled + tw::kClipY0, 4)
+                                   .u32(styled + tw::kClipX1, 480)
+                                   .u32(styled + tw::kClipY1, 640)
+                                   .u8(styled + tw::kWrap, 1)
+                                   .u32(styled + tw::kFont, 11)
+                                   .u32(styled + tw::kColour, 0xFF00AA00)
+                                   .u32(styled + tw::kMode, 4)
+                                   .f32(styled + tw::kScaleX, 1.25f)
+                                   .f32(styled + tw::kScaleY, 0.75f)
+                                   .u8(styled + tw::kFlagByte, 2)
+                                   .f32(styled + tw::kX, 12.5f)
+                                   .f32(styled + tw::kY, -6.5f)
+                                   .u32(styled + tw::kFlags, 0x00C0FFEE)));
+    }
     // A record that no one window holds whole (across the car block's end
     // at 0x7E0418, every byte mapped) is refused by the native row with the
     // widget as it was; the translation reads the fields where they lie.
@@ -1011,10 +1093,10 @@ TEST(LanWidgets, TextBoxAndStyle) {
     ASSERT_EQ(m.find(across, tf::kSize), nullptr);
     ASSERT_NE(m.find(across, 0x418), nullptr);
     ASSERT_NE(m.find(0x7E0418, tf::kSize), nullptr);
-    const std::vector<std::uint8_t> before = rig.copy(styled, tw::kSize);
     if (!lan_test::runs_translated(0x48F2D0)) {
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         EXPECT_FALSE(invoke(0x48F2D0, styled, {across}).first);
-        EXPECT_EQ(rig.copy(styled, tw::kSize), before);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     }
 }
 

@@ -248,9 +248,18 @@ TEST_F(NaviControl, ControlBeepsAndCountdownBlink) {
             rank = 0;
             return true;
         };
+        // The period and the phase (from 0x99), and in the LAN races of
+        // variants 3 and 4 participant block 0's level and f32 +0x0C.
+        velora::test_support::GuestWrites tick;
+        tick.u32(0x688B38, c.period);
+        if (c.phase != 0x99) tick.u32(0x844908, c.phase);
+        if (c.variant == 3 || c.variant == 4) {
+            tick.u32(0x635F2C, 6).u32(0x635F30, 5).u32(0x842C18 + 0x04, 5);
+            tick.f32(0x842C18 + 0x0C, 36.0f * (r.memory.f32(Race::car(0) + 0x102C) + 5.0f));
+        }
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << c.remaining;
-        EXPECT_EQ(r.memory.u32(0x688B38), c.period) << c.remaining;
-        EXPECT_EQ(r.memory.u32(0x844908), c.phase) << c.remaining;
+        EXPECT_TRUE(diff.wrote(tick)) << c.remaining;
         EXPECT_EQ(r.sounds, c.sounds) << c.remaining;
     }
     Race quiet;

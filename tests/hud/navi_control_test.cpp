@@ -7,6 +7,7 @@
 #include <string>
 
 #include "navi_race_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -200,17 +201,25 @@ TEST_F(NaviControl, ControlTracksTheStageLevel) {
     course(r, 1);
     ASSERT_TRUE(navi_pub_init_4bc9e0(r.s));
     r.memory.put32(0x780258, 5);
+    r.memory.put32(0x7D394C, 1000);  // no blink: the period 999 each tick
+    // Stage 6 at level 5: its word, the route position and the stage seen.
+    const auto first = velora::test_support::GuestDiff::writable(r.memory);
     ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
-    EXPECT_EQ(r.memory.u32(0x8447AC + 4 * 5), 6u);
-    EXPECT_EQ(r.memory.u32(0x84488C), 6u);
-    EXPECT_EQ(r.memory.u32(0x844844), 6u);
+    EXPECT_TRUE(first.wrote(velora::test_support::GuestWrites()
+                                .u32(0x8447AC + 4 * 5, 6)
+                                .u32(0x84488C, 6)
+                                .u32(0x844844, 6)
+                                .u32(0x688B38, 999)));
     // A race record naming a stage: its word less one, once per change.
     r.memory.put32(kCourse + 0x1E00 + 0x74, 12);
+    const auto same = velora::test_support::GuestDiff::writable(r.memory);
     ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
-    EXPECT_EQ(r.memory.u32(0x8447AC + 4 * 5), 6u);
+    EXPECT_TRUE(same.wrote(velora::test_support::GuestWrites()));  // the stage unchanged
     r.memory.put32(0x844844, 0);
+    const auto changed = velora::test_support::GuestDiff::writable(r.memory);
     ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
-    EXPECT_EQ(r.memory.u32(0x8447AC + 4 * 5), 11u);
+    EXPECT_TRUE(changed.wrote(
+        velora::test_support::GuestWrites().u32(0x8447AC + 4 * 5, 11).u32(0x84488C, 11).u32(0x844844, 6)));
 }
 
 TEST_F(NaviControl, ControlBeepsAndCountdownBlink) {
@@ -239,9 +248,18 @@ TEST_F(NaviControl, ControlBeepsAndCountdownBlink) {
             rank = 0;
             return true;
         };
+        // The period and the phase (from 0x99), and in the LAN races of
+        // variants 3 and 4 participant block 0's level and f32 +0x0C.
+        velora::test_support::GuestWrites tick;
+        tick.u32(0x688B38, c.period);
+        if (c.phase != 0x99) tick.u32(0x844908, c.phase);
+        if (c.variant == 3 || c.variant == 4) {
+            tick.u32(0x635F2C, 6).u32(0x635F30, 5).u32(0x842C18 + 0x04, 5);
+            tick.f32(0x842C18 + 0x0C, 36.0f * (r.memory.f32(Race::car(0) + 0x102C) + 5.0f));
+        }
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << c.remaining;
-        EXPECT_EQ(r.memory.u32(0x688B38), c.period) << c.remaining;
-        EXPECT_EQ(r.memory.u32(0x844908), c.phase) << c.remaining;
+        EXPECT_TRUE(diff.wrote(tick)) << c.remaining;
         EXPECT_EQ(r.sounds, c.sounds) << c.remaining;
     }
     Race quiet;
@@ -286,8 +304,22 @@ TEST_F(NaviControl, ControlSplitTimer) {
             rank = 0;
             return true;
         };
+        // The whole tick: the split timer, the blink period of a race with
+        // 1,000 frames left (999: no blink), and in the LAN race of variant
+        // 4 participant block 0's level (5, through the level lookup's
+        // cache of stage 6) and its f32 +0x0C, 36 times the car's course
+        // fraction plus that level.
+        velora::test_support::GuestWrites tick;
+        if (c.after != c.timer) tick.u16(0x8446E8, static_cast<std::uint16_t>(c.after));
+        if (c.race_state == 16) tick.u32(0x688B38, 999);
+        if (c.variant == 4) {
+            const u32 block = 0x842C18;
+            tick.u32(0x635F2C, 6).u32(0x635F30, 5).u32(block + 0x04, 5);
+            tick.f32(block + 0x0C, 36.0f * (r.memory.f32(Race::car(0) + 0x102C) + 5.0f));
+        }
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << c.what;
-        EXPECT_EQ(r.memory.i16(0x8446E8), c.after) << c.what;
+        EXPECT_TRUE(diff.wrote(tick)) << c.what;
         EXPECT_EQ(r.sounds, c.sounds) << c.what;
     }
 }

@@ -8,6 +8,7 @@
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_pub.h"
 #include "runtime/frontend_records.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ TEST(NaviDestroy, ReleasesHeldSpritesAndFreesTheirWords) {
     Rig rig;
     PcRaceMemory& m = rig.memory;
     const std::uint32_t speed = rig.sprite(), request = rig.sprite(), idle = rig.sprite(), chase = rig.sprite();
+    // The records' other words each their own, so that a store there shows.
+    for (std::uint32_t k = 3; k <= 5; ++k)
+        for (std::uint32_t o = 4; o < 56; o += 4) m.put32(0x7F2038 + 56 * k + o, 0xA5A50000 + 56 * k + o);
+    for (std::uint32_t o = 4; o < 28; o += 4) m.put32(0x7F1A08 + 28 * 19 + o, 0xC3C30000 + o);
     m.put32(0x844630, speed);
     m.put32(0x7F2038 + 56 * 3, 1);  // in use, with a handle
     m.put32(0x7F2038 + 56 * 3 + 0x24, request);
@@ -42,18 +47,20 @@ TEST(NaviDestroy, ReleasesHeldSpritesAndFreesTheirWords) {
     m.put32(0x7F1A08 + 28 * 19, 2);  // the last Thrill Chase record
     m.put32(0x7F1A08 + 28 * 19 + 0x14, chase);
 
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     EXPECT_TRUE(navi_pub_destroy_4b8df0(rig.s));
     EXPECT_FALSE(rig.used(speed));
     EXPECT_FALSE(rig.used(request));
     EXPECT_TRUE(rig.used(idle));
     EXPECT_FALSE(rig.used(chase));
-    EXPECT_EQ(m.u32(0x844630), 0xFFFFFFFFu);
-    EXPECT_EQ(m.u32(0x7F2038 + 56 * 3), 0u);
-    EXPECT_EQ(m.u32(0x7F2038 + 56 * 3 + 0x24), 0xFFFFFFFFu);
-    EXPECT_EQ(m.u32(0x7F2038 + 56 * 4 + 0x24), idle);
-    EXPECT_EQ(m.u32(0x7F2038 + 56 * 5), 0u);
-    EXPECT_EQ(m.u32(0x7F1A08 + 28 * 19), 2u);  // the in-use word keeps its value
-    EXPECT_EQ(m.u32(0x7F1A08 + 28 * 19 + 0x14), 0xFFFFFFFFu);
+    // Record 4 not in use keeps its handle; record 5's handle was -1
+    // already; the Thrill Chase record's in-use word keeps its value.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .u32(0x844630, 0xFFFFFFFF)
+                               .u32(0x7F2038 + 56 * 3, 0)
+                               .u32(0x7F2038 + 56 * 3 + 0x24, 0xFFFFFFFF)
+                               .u32(0x7F2038 + 56 * 5, 0)
+                               .u32(0x7F1A08 + 28 * 19 + 0x14, 0xFFFFFFFF)));
 }
 
 TEST(NaviDestroy, WithoutSpriteTableOrWithAnEarlierFault) {
@@ -62,8 +69,9 @@ TEST(NaviDestroy, WithoutSpriteTableOrWithAnEarlierFault) {
     rig.memory.put32(0x844630, speed);
     rig.s.sprites = nullptr;  // words still freed, nothing released
     rig.s.missing = 0x45A2D6;
+    const auto diff = velora::test_support::GuestDiff::writable(rig.memory);
     EXPECT_FALSE(navi_pub_destroy_4b8df0(rig.s));
-    EXPECT_EQ(rig.memory.u32(0x844630), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(0x844630, 0xFFFFFFFF)));
     EXPECT_TRUE(rig.used(speed));
     EXPECT_EQ(rig.s.missing, 0x45A2D6u);
 }

@@ -1,6 +1,7 @@
 // Markers over other cars: a LAN rival's sprite and name by distance, the
 // tracked-car marker by its gap and blink, and the rank markers.
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -185,15 +186,18 @@ TEST(NaviMarkers, TrackedCarByGapAndBlink) {
     }
     MarkerRig r;
     N n = r.n();
+    const auto refused = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_FALSE(marker_4bbc70(n, Race::car(3), Race::car(0), 15));
     EXPECT_EQ(r.s.missing, 0x4BC204u);
+    EXPECT_TRUE(refused.wrote(velora::test_support::GuestWrites()));
     // Without the matrix stack the car cannot be placed.
     MarkerRig unplaced;
     unplaced.s.matrix_stack = nullptr;
     N u = unplaced.n();
+    const auto unplaced_diff = velora::test_support::GuestDiff::writable(unplaced.memory);
     EXPECT_FALSE(marker_4bbc70(u, Race::car(3), Race::car(0), 5));
     EXPECT_EQ(unplaced.s.missing, 0x4BBD91u);
-    EXPECT_EQ(unplaced.memory.u32(0x842C04), 0u);  // nothing of the marker written
+    EXPECT_TRUE(unplaced_diff.wrote(velora::test_support::GuestWrites()));  // nothing of the marker written
 }
 
 TEST(NaviMarkers, RankMarkersSkipThePlayerAndMarkTheLowerSlot) {

@@ -9,6 +9,7 @@
 #include "hud/navi_pub.h"
 #include "hud/navi_quest.h"
 #include "hud/navi_quest_rules.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -93,9 +94,16 @@ TEST(NaviQuest, ClassDecisionByLevel) {
         k.results(1, {c.r1[0], c.r1[1], c.r1[2], c.r1[3], c.r1[4]});
         k.results(2, {c.r2[0], c.r2[1], c.r2[2], c.r2[3], c.r2[4]});
         k.results(3, {c.r3[0], c.r3[1], c.r3[2], c.r3[3], c.r3[4], c.r3[5]});
+        for (std::uint32_t i = 1; i < 4; ++i) k.memory.put8(Course::record(c.level) + i, 0xA5);  // beside the class
+        // The level's quest record takes the class and the number; the
+        // level lookup caches the stage.
+        velora::test_support::GuestWrites decided;
+        if (k.memory.u8(Course::record(c.level)) != c.want_class) decided.u8(Course::record(c.level), c.want_class);
+        decided.u32(Course::record(c.level) + 4, c.want_number);
+        decided.u32(0x635F2C, c.stage).u32(0x635F30, c.level);
+        const auto diff = velora::test_support::GuestDiff::writable(k.memory);
         EXPECT_EQ(navi::special_quest_45c2c0(k.memory, c.stage), c.want_number) << c.what;
-        EXPECT_EQ(k.memory.u8(Course::record(c.level)), c.want_class) << c.what;
-        EXPECT_EQ(k.memory.u32(Course::record(c.level) + 4), c.want_number) << c.what;
+        EXPECT_TRUE(diff.wrote(decided)) << c.what;
     }
 }
 
@@ -158,10 +166,11 @@ TEST(NaviQuest, LaterQueriesKeepTheClassAndTheCacheAndDefaultSlotServe) {
     EXPECT_EQ(navi::quest_object_45c470(k.memory, 6), 0x5B0018u);
     // Result bytes that would decide class 0 now change nothing.
     k.results(0, {1});
+    const auto later = velora::test_support::GuestDiff::writable(k.memory);
     EXPECT_EQ(navi::quest_kind_45c7e0(k.memory, 7), 1u);
-    EXPECT_EQ(k.memory.u32(Course::record(2) + 4), 19u);
-    EXPECT_EQ(k.memory.u32(0x635F2C), 7u);
-    EXPECT_EQ(k.memory.u32(0x635F30), 2u);
+    // The number of stage 7 in level 2's record, its class byte kept; the
+    // cache takes stage 7 (its level, 2, the cached one already).
+    EXPECT_TRUE(later.wrote(velora::test_support::GuestWrites().u32(Course::record(2) + 4, 19).u32(0x635F2C, 7)));
     // The cache answers before the table.
     k.memory.put32(0x635F30, 3);
     EXPECT_EQ(navi::level_44c940(k.memory, 7), 3u);

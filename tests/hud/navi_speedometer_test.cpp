@@ -13,6 +13,7 @@
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_n.h"
 #include "race/sprani_draw.h"
+#include "support/guest_ranges.h"
 #include "runtime/frontend_records.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -127,6 +128,12 @@ TEST(NaviSpeed, DigitsUnitsAndConversions) {
     }
 }
 
+// The words every speed call stores for kilometres per hour: the label
+// sprites and the factor.
+velora::test_support::GuestWrites km_words() {
+    return velora::test_support::GuestWrites().u32(0x844778, 0x2C00AF).u32(0x842C0C, 0x2C00AE).f32(0x688B30, 1.0f);
+}
+
 TEST(NaviSpeed, HighlightSpriteLifecycle) {
     Rig rig;
     rig.s.sprite_option = 0x77;
@@ -137,27 +144,31 @@ TEST(NaviSpeed, HighlightSpriteLifecycle) {
     rig.memory.putf(kCar + 0x1C4, 2.0f);
     rig.memory.putf(kCar + 0xE64, 1.0f);
     const std::uint32_t q = 0x2C010B;
+    const auto made = velora::test_support::GuestDiff::writable(rig.memory);
     ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
     rig.expect_draws({digit(q, 120, 1), digit(q, 132, 2), digit(q, 144, 3),
                       draw(0x429530, {0x2C00AE, bits(0.0f), bits(0.0f), 5, 0})},
                      "highlighted");
     const std::uint32_t handle = rig.memory.u32(0x844700);
     ASSERT_NE(handle, kNone);
+    EXPECT_TRUE(made.wrote(km_words().u32(0x844700, handle)));
     EXPECT_EQ(rig.sprites->get(handle)->token, 0x2C00CCu);
     EXPECT_EQ(rig.sprites->get(handle)->option, 0x77u);
     EXPECT_EQ(rig.sprites->get(handle)->speed, 6.0f);
 
     // Kept while the state lasts; the play speed follows the variant.
     rig.memory.put32(0x780258, 0);
+    const auto kept = velora::test_support::GuestDiff::writable(rig.memory);
     ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
-    EXPECT_EQ(rig.memory.u32(0x844700), handle);
+    EXPECT_TRUE(kept.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(rig.sprites->get(handle)->speed, 1.0f);
 
     // A turn of 1,500 leaves the state: released in the same frame.
     rig.memory.put16(kCar + 0x162, 1500);
     rig.draws.clear();
+    const auto released = velora::test_support::GuestDiff::writable(rig.memory);
     ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
-    EXPECT_EQ(rig.memory.u32(0x844700), kNone);
+    EXPECT_TRUE(released.wrote(velora::test_support::GuestWrites().u32(0x844700, kNone)));
     EXPECT_EQ(rig.sprites->get(handle)->in_use, 0u);
     EXPECT_EQ(rig.draws.back().params[0], 0x2C00AFu);
 }
@@ -221,7 +232,9 @@ TEST(NaviSpeed, HighlightFaults) {
         if (!c.table) rig.s.sprites = nullptr;
         rig.memory.put32(0x844700, c.handle);
         rig.memory.putf(kCar + 0xE68, 0.5f);
+        const auto diff = velora::test_support::GuestDiff::writable(rig.memory);
         EXPECT_FALSE(speed_4bcf10(rig.n, kCar)) << c.what;
+        EXPECT_TRUE(diff.wrote(km_words())) << c.what;  // the handle word stays
         EXPECT_EQ(rig.s.missing, c.want) << c.what;
         EXPECT_EQ(rig.draws.size(), 4u) << c.what;
     }
@@ -231,8 +244,9 @@ TEST(NaviSpeed, HighlightFaults) {
     rig.s.sprites = nullptr;
     rig.memory.put32(0x844700, 7);
     rig.memory.putf(kCar + 0xE68, std::numeric_limits<float>::quiet_NaN());
+    const auto given_back = velora::test_support::GuestDiff::writable(rig.memory);
     EXPECT_TRUE(speed_4bcf10(rig.n, kCar));
-    EXPECT_EQ(rig.memory.u32(0x844700), kNone);
+    EXPECT_TRUE(given_back.wrote(km_words().u32(0x844700, kNone)));
     EXPECT_EQ(rig.s.missing, 0u);
 }
 

@@ -1,6 +1,7 @@
 // The Thrill Chase panels: request rows with their signs and colours, the
 // request panel's meter and sprite, and the level panel.
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -27,18 +28,30 @@ TEST(NaviThrillPanels, RequestRows) {
         Strings texts;
         std::vector<s32> minus;
         u32 missing;
+        std::uint16_t cursor_x, cursor_y;  // the text cursor's last position: the digits' last blank, else the sign
     } cases[] = {
-        {"row 0 with 42", 0, 42, true, {"s10@83: 42"}, {}, 0},
-        {"row 1 with -5", 1, -5, true, {"s10@104:  5"}, {542, 88}, 0},
-        {"row 2 with -50", 2, -50, true, {"s10@125: 50"}, {526, 109}, 0},
-        {"row 4 with -150", 4, -150, true, {"s10@167:150"}, {510, 151}, 0},
-        {"row 5", 5, 1, false, {}, {}, 0x4BBA18},
+        {"row 0 with 42", 0, 42, true, {"s10@83: 42"}, {}, 0, 541, 83 + 10},
+        {"row 1 with -5", 1, -5, true, {"s10@104:  5"}, {542, 88}, 0, 541, 104 + 10},
+        {"row 2 with -50", 2, -50, true, {"s10@125: 50"}, {526, 109}, 0, 541, 125 + 10},
+        {"row 4 with -150", 4, -150, true, {"s10@167:150"}, {510, 151}, 0, 510, 151},
+        {"row 5", 5, 1, false, {}, {}, 0x4BBA18, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DisplayRace r;
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(request_row_4bb9e0(n, c.row, c.value), c.ok);
+        // A row drawn leaves the colour word white and the text cursor at
+        // its last position; a refused row writes nothing.
+        velora::test_support::GuestWrites drawn;
+        if (c.ok)
+            drawn.u32(0x7551B4, 0xFFFFFFFF)
+                .u16(0x956BB8, c.cursor_x)
+                .u16(0x956BBA, c.cursor_y)
+                .u16(0x956BB4, c.cursor_x)
+                .u16(0x956BB6, c.cursor_y);
+        EXPECT_TRUE(diff.wrote(drawn));
         EXPECT_EQ(texts(r.draws), c.texts);
         EXPECT_EQ(minus_at(r.draws), c.minus);
         EXPECT_EQ(r.s.missing, c.missing);
@@ -47,7 +60,6 @@ TEST(NaviThrillPanels, RequestRows) {
             bool red = false;
             for (const RaceHudDraw& d : r.draws) red = red || (d.kind == 0x42CCA0 && d.params[0] == 0xFFFF0000u);
             EXPECT_EQ(red, c.value < 0);
-            EXPECT_EQ(r.memory.u32(0x7551B4), 0xFFFFFFFFu);
         }
     }
 }

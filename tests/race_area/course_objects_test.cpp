@@ -13,6 +13,7 @@
 #include "race_area/race_area_port.h"
 #include "race_area/race_area_stage.h"
 #include "stage_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -54,6 +55,13 @@ struct ObjectSet : ::testing::Test, StageFixture {
     std::string frame() {
         platform::race_area_objects_44f190(race);
         return service.take();
+    }
+    // A frame's call log into `log`, and whether its whole guest difference
+    // is `writes`.
+    ::testing::AssertionResult frame_wrote(std::string& log, const test_support::GuestWrites& writes) {
+        const auto diff = test_support::GuestDiff::writable(memory);
+        log = frame();
+        return diff.wrote(writes);
     }
     // The set current with its objects' slots open.
     void current(std::uint32_t open_mask = 3) {
@@ -160,10 +168,19 @@ TEST_F(ObjectSet, AFileSetOpensItsLaneAtTheThreshold) {
     memory.put32(0x7D2D80, 15);
     memory.put32(0x7D34A4, kSet);
     memory.put16(kWork + 100, 50);
-    EXPECT_EQ(frame(), "450130 4556f0");
+    std::string log;
+    // The statistics' last advance (position minus the previous 300) each
+    // frame; past the threshold the set becomes current and its request
+    // word is dropped.
+    EXPECT_TRUE(frame_wrote(log, test_support::GuestWrites().u32(0x7D309C, static_cast<std::uint32_t>(50 - 300))));
+    EXPECT_EQ(log, "450130 4556f0");
     memory.put16(kWork + 100, 51);
-    EXPECT_EQ(frame(), "450130 4556f0 4f0d10(2)");
-    EXPECT_EQ(memory.u32(0x7D2D80), 20u);
+    EXPECT_TRUE(frame_wrote(log, test_support::GuestWrites()
+                                     .u32(0x7D309C, static_cast<std::uint32_t>(51 - 300))
+                                     .u32(0x7D2D80, 20)
+                                     .u32(0x7D349C, kSet)
+                                     .u32(0x7D34A4, 0)));
+    EXPECT_EQ(log, "450130 4556f0 4f0d10(2)");
 }
 
 TEST_F(ObjectSet, TheFirstFrameTakesThePlayersPlaceThenFollowsTheMotion) {
@@ -213,10 +230,12 @@ TEST_F(ObjectSet, ABranchChoiceOfTwoFreezesTheSet) {
     current(1);
     service.answers[0x451350] = {2};
     memory.put32(0x7D34A0, 9);
-    EXPECT_EQ(frame(), "450130 4556f0 451350(c9)");
-    EXPECT_EQ(memory.u32(work(0) + 136), 0u);
-    EXPECT_EQ(memory.u32(entry(0) + 48), 0u);
-    EXPECT_EQ(memory.u32(0x7D34A0), 9u);
+    memory.putf(kWork + 20, 5.0f);  // the player's place, which a first frame would take
+    std::string log;
+    // Only the stage property cache of the player's key: no object moves,
+    // opens or counts.
+    EXPECT_TRUE(frame_wrote(log, test_support::GuestWrites().u32(0x635F2C, 101).u32(0x635F30, 201)));
+    EXPECT_EQ(log, "450130 4556f0 451350(c9)");
 }
 
 TEST_F(ObjectSet, TheReleaseClosesSlotsFromTheTopDown) {
@@ -225,12 +244,12 @@ TEST_F(ObjectSet, TheReleaseClosesSlotsFromTheTopDown) {
     memory.put32(kWork + 388, 1);
     memory.put32(0x7D3068, 3);
     memory.put32(0x7D34A0, 40);
-    EXPECT_EQ(frame(), "450130 4556f0 4401d0(15f) 4401d0(15e) 4401d0(15c) 4f0600(2) 4f11b0(2) 448990(55) "
-                       "4249f0(808c) 4278c0(300)");
-    EXPECT_EQ(memory.u32(0x7D349C), 0u);
-    EXPECT_EQ(memory.u32(0x7D34A0), 0u);
-    EXPECT_EQ(memory.u32(0x7D3068), 0u);
-    EXPECT_EQ(frame(), "450130 4556f0");  // nothing left to release
+    std::string log;
+    EXPECT_TRUE(frame_wrote(log, test_support::GuestWrites().u32(0x7D349C, 0).u32(0x7D34A0, 0).u32(0x7D3068, 0)));
+    EXPECT_EQ(log, "450130 4556f0 4401d0(15f) 4401d0(15e) 4401d0(15c) 4f0600(2) 4f11b0(2) 448990(55) "
+                   "4249f0(808c) 4278c0(300)");
+    EXPECT_TRUE(frame_wrote(log, test_support::GuestWrites()));
+    EXPECT_EQ(log, "450130 4556f0");  // nothing left to release
 }
 
 // The set is released only when the player's course word +388 is set on
@@ -271,9 +290,10 @@ TEST_F(ObjectSet, PlayModesTwoAndFiveDoNothing) {
     current(1);
     for (std::uint32_t mode : {2u, 5u}) {
         play_mode(mode);
-        EXPECT_EQ(frame(), "") << mode;
+        std::string log;
+        EXPECT_TRUE(frame_wrote(log, test_support::GuestWrites())) << mode;  // not even the statistics
+        EXPECT_EQ(log, "") << mode;
     }
-    EXPECT_EQ(memory.u32(0x7D34A0), 0u);
 }
 
 TEST_F(ObjectSet, AGuestCountEndsAtTheEndOfTheFlagsMirror) {

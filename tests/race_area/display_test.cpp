@@ -6,10 +6,12 @@
 // sky at strengths 0, 0.5 and 1.0.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "display_fixture.h"
 #include "race_area/race_area_stage.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -17,15 +19,22 @@ using namespace velora;
 using test_race_area::DisplayFixture;
 
 struct Display : ::testing::Test, DisplayFixture {
+    std::unique_ptr<test_support::GuestDiff> last;  // guest memory before the last draw
     std::string geometry() {
         driving::pc_matrix_identity(stack);  // as the display's push leaves it
+        last = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(memory));
         platform::race_area_geometry_44de10(race, kWork, kLayout1);
         return take();
     }
     std::string road() {
         driving::pc_matrix_identity(stack);  // as the display's push leaves it
+        last = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(memory));
         platform::race_area_stage_draw_44e290(race, kWork, kLayout1);
         return take();
+    }
+    // Whether the last draw's whole guest difference is `writes`.
+    ::testing::AssertionResult drew_and_wrote(const test_support::GuestWrites& writes = {}) const {
+        return last->wrote(writes);
     }
     std::string model() {
         driving::pc_matrix_identity(stack);  // as the display's push leaves it
@@ -40,16 +49,21 @@ struct Display : ::testing::Test, DisplayFixture {
 };
 
 TEST_F(Display, TheFadeFactorSquashesTheScenery) {
+    // A draw only: no guest word changes at any factor.
     memory.putf(0x7D3184, 0.09f);
     EXPECT_EQ(geometry(), "4052b0 | 4052c0");
+    EXPECT_TRUE(drew_and_wrote());
     memory.putf(0x7D3184, 0.5f);
     EXPECT_EQ(geometry(), "4052b0 | 405360(300001,1,0,0,ffffffff,0) [m5=3f000000 m12=41200000] | "
                           "405360(300002,1,0,0,ffffffff,0) | 4052c0");
+    EXPECT_TRUE(drew_and_wrote());
     memory.putf(0x7D3184, 1.0f);
     EXPECT_EQ(geometry(), "4052b0 | 405360(300001,1,0,0,ffffffff,0) [m12=41200000] | "
                           "405360(300002,1,0,0,ffffffff,0) | 4052c0");
+    EXPECT_TRUE(drew_and_wrote());
     memory.put32(0x7D2E80, 11);
     EXPECT_EQ(geometry(), "4052b0 | 4052c0");
+    EXPECT_TRUE(drew_and_wrote());
     EXPECT_EQ(service.take(), "");
 }
 
@@ -371,16 +385,21 @@ TEST_F(Display, SubstitutePiecesAndTheLastStageLatch) {
     service.answers[0x451350] = {1};
     EXPECT_EQ(road(), "4052b0 [m14=41a00000] | 405360(670000,0,0,6368b0,1,0) | 405360(400000,0,0,0,ffffffff,0) | "
                       "405360(57004c,0,0,0,ffffffff,0) | 4052c0");
+    // Not the last stage: no latch; the stage property lookup caches the
+    // player's key.
+    EXPECT_TRUE(drew_and_wrote(test_support::GuestWrites().u32(0x635F2C, 101).u32(0x635F30, 201)));
     service.answers[0x451350] = {2};
     EXPECT_EQ(road(), "4052b0 [m14=41a00000] | 405360(670000,0,0,6368b0,1,0) | 405360(400000,0,0,0,ffffffff,0) | "
                       "4052c0");
     // On the last stage the first of steps 7 and 10 sets the latch; then
     // both are skipped while the course kind word is 0.
+    EXPECT_TRUE(drew_and_wrote());
     memory.put32(0x7D3188, kTable + 360);
     service.answers[0x451350] = {0};
     EXPECT_EQ(road(), "4052b0 [m14=41a00000] | 405360(400000,0,0,0,ffffffff,0) | 4052c0");
-    EXPECT_EQ(memory.u8(0x7D33D0), 1u);
+    EXPECT_TRUE(drew_and_wrote(test_support::GuestWrites().u8(0x7D33D0, 1)));  // the latch alone
     EXPECT_EQ(road(), "4052b0 [m14=41a00000] | 405360(400000,0,0,0,ffffffff,0) | 4052c0");
+    EXPECT_TRUE(drew_and_wrote());
     memory.put32(kWork + 92, 1);  // with the course kind word they run as anywhere
     EXPECT_EQ(road(), "4052b0 [m14=41a00000] | 405360(670000,0,0,6368b0,1,0) | 405360(400000,0,0,0,ffffffff,0) | "
                       "405360(400001,0,0,0,ffffffff,0) | 405360(570018,0,0,0,ffffffff,0) | 4052c0");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "race_area/race_area_leaves.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -169,32 +170,40 @@ TEST(CourseObjects, RelocationTwiceRelocatesTwice) {
     o.m.put32(b + 0x100 + 4, 0x200);
     o.m.put32(b + 0x100 + 12, 0);  // none stays none
     o.m.put32(b + 0x100 + 76, 0x300);
+    const auto once = velora::test_support::GuestDiff::writable(o.m);
     platform::race_objects_relocate_4f0430(o.m, b);
-    EXPECT_EQ(o.m.u32(b), b + 0x100);
-    EXPECT_EQ(o.m.u32(b + 0x104), b + 0x200);
-    EXPECT_EQ(o.m.u32(b + 0x10C), 0u);
-    EXPECT_EQ(o.m.u32(b + 0x100 + 76), b + 0x300);
+    // The entry, the record's first pointer and its +76; none stays none.
+    EXPECT_TRUE(once.wrote(velora::test_support::GuestWrites()
+                               .u32(b, b + 0x100)
+                               .u32(b + 0x104, b + 0x200)
+                               .u32(b + 0x100 + 76, b + 0x300)));
     // The game relocates again; the record pointer now leaves the lane.
+    const auto twice = velora::test_support::GuestDiff::writable(o.m);
     EXPECT_THROW(platform::race_objects_relocate_4f0430(o.m, b), platform::PcRaceUnmapped);
-    EXPECT_EQ(o.m.u32(b), 2 * b + 0x100);
+    EXPECT_TRUE(twice.wrote(velora::test_support::GuestWrites().u32(b, 2 * b + 0x100)));  // nothing past the entry
 }
 
 TEST(CourseObjects, FrameDynamicOpenAndOpen) {
     ObjectMemory o;
+    const auto first = velora::test_support::GuestDiff::writable(o.m);
     EXPECT_EQ(platform::race_objects_frame_4f0910(o.m, 41), 0u);
+    EXPECT_TRUE(first.wrote(velora::test_support::GuestWrites().u32(0x84D8F0, 41)));  // the frame word
+    const auto second = velora::test_support::GuestDiff::writable(o.m);
     EXPECT_EQ(platform::race_objects_frame_4f0910(o.m, 42), 41u);
+    EXPECT_TRUE(second.wrote(velora::test_support::GuestWrites().u32(0x84D8F0, 42)));
 
     // Event 348's record lies at 0x849028 + 52 x 348 = 0x84D6D8, in the
     // visibility block.
     for (std::uint32_t k = 0; k < 10; ++k) o.m.put32(0x28000400 + 4 * k, 100 + k);
+    o.m.put32(0x84D6D8 + 52, 0xA5A5A5A5);  // the next event's record
+    const auto opened = velora::test_support::GuestDiff::writable(o.m);
     platform::race_objects_dynamic_open_4f0cb0(o.m, 348, 9, 0x28000400, &ObjectMemory::open, &o);
     ASSERT_EQ(o.opened.size(), 1u);
     EXPECT_EQ(o.opened[0], (std::array<std::uint32_t, 2>{348, 9}));
-    EXPECT_EQ(driving::Bytes::load32(o.visibility.data() + 0), 100u);
-    EXPECT_EQ(driving::Bytes::load32(o.visibility.data() + 36), 109u);
-    EXPECT_EQ(driving::Bytes::load32(o.visibility.data() + 40), 1u);
-    EXPECT_EQ(driving::Bytes::load32(o.visibility.data() + 44), 9u);
-    EXPECT_EQ(driving::Bytes::load32(o.visibility.data() + 48), 42u);
+    // The record: the ten words, then 1, the routine and the frame (42).
+    velora::test_support::GuestWrites record;
+    for (std::uint32_t k = 0; k < 10; ++k) record.u32(0x84D6D8 + 4 * k, 100 + k);
+    EXPECT_TRUE(opened.wrote(record.u32(0x84D6D8 + 40, 1).u32(0x84D6D8 + 44, 9).u32(0x84D6D8 + 48, 42)));
 
     // Lane 1's first event is 200; kinds 0 and 2 open routines 7 and 9.
     o.opened.clear();
@@ -228,19 +237,25 @@ TEST(CourseObjects, CopiesDefaultsOrUpToSevenRowEntries) {
             o.m.put32(source + 12 * i + 8, 0xA0 + i);
         }
         o.m.put16(source + 12 * k.entries, 0xFFFF);
-        platform::race_objects_copy_4efd20(o.m, source, 0);
+        // Up to seven entries whole, then the terminator's half word; the
+        // rest of the row record keeps its bytes.
         const std::uint32_t copied = std::min<std::uint32_t>(k.entries, 7);
-        for (std::uint32_t i = 0; i < copied; ++i) EXPECT_EQ(o.m.u32(0x84BD08 + 12 * i + 8), 0xA0 + i);
-        EXPECT_EQ(o.m.u16(0x84BD08 + k.terminator), 0xFFFF);
-        if (k.terminator + 12 < 96) {
-            EXPECT_EQ(o.m.u8(0x84BD08 + k.terminator + 12), 0xCC);
-        }
+        velora::test_support::GuestWrites rows;
+        for (std::uint32_t i = 0; i < copied; ++i)
+            rows.u32(0x84BD08 + 12 * i, 0x10000 + i).u32(0x84BD08 + 12 * i + 4, 0).u32(0x84BD08 + 12 * i + 8, 0xA0 + i);
+        rows.u16(0x84BD08 + k.terminator, 0xFFFF);
+        const auto diff = velora::test_support::GuestDiff::writable(o.m);
+        platform::race_objects_copy_4efd20(o.m, source, 0);
+        EXPECT_TRUE(diff.wrote(rows)) << k.entries;
     }
     ObjectMemory o;
     for (std::uint32_t k = 0; k < 6; ++k) o.m.put32(0x28000000 + 4 * k, 0x60 + k);
+    const auto diff = velora::test_support::GuestDiff::writable(o.m);
     platform::race_objects_copy_4efd20(o.m, 0x28000000, 1);
-    EXPECT_EQ(o.m.u32(0x6A5DC4 + 20), 0x65u);
-    EXPECT_EQ(o.rows[0], 0xCC);
+    // The six default words; the row record untouched.
+    velora::test_support::GuestWrites defaults;
+    for (std::uint32_t k = 0; k < 6; ++k) defaults.u32(0x6A5DC4 + 4 * k, 0x60 + k);
+    EXPECT_TRUE(diff.wrote(defaults));
 }
 
 }  // namespace

@@ -561,8 +561,10 @@ TEST_F(ManagerFixture, LastStageTestAndItsLatch) {
 }
 
 TEST_F(ManagerFixture, CourseEndPositionRefusesType4AndAnswersAnAbsentLane) {
+    const Watch diff = watch();
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_43d470(4); }),
               "PC 43D470: course type 4 outside 0..3");
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(m.missing.at(0x43D470), 1u);
     EXPECT_EQ(m.routed.count(0x43D470), 0u);
     std::uint16_t got = 0xFFFF;
@@ -601,7 +603,11 @@ TEST_F(ManagerFixture, StackBoundOperationsRefuseWithoutTheStack) {
         {[](RaceManagerServices& s) { s.pc_476760({}); }, "PC 476760: ranking without the matrix stack"},
         {[](RaceManagerServices& s) { s.pc_4a4440(0, {}, {}); }, "PC 4A4440: no matrix stack for 43E3B0"},
     };
-    for (const Row& row : rows) EXPECT_EQ(refusal(nullptr, row.call), row.text);
+    for (const Row& row : rows) {
+        const Watch diff = watch();
+        EXPECT_EQ(refusal(nullptr, row.call), row.text);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << row.text;  // refused before any store
+    }
     // With the stack, a ranking work outside the car works: elsewhere, at
     // the byte before them, or just past them (never read). A work inside
     // them is ranked.

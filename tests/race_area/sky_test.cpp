@@ -11,6 +11,7 @@
 #include "display_fixture.h"
 #include "race/race_area_manager.h"
 #include "race_area/race_area_stage.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -40,6 +41,28 @@ struct Sky : ::testing::Test, DisplayFixture {
         memory.put32(0x7D31DC, kTable + 240);
     }
     float f(std::uint32_t address) const { return memory.f32(address); }
+    // The words a reset writes hold values of their own first: both sets'
+    // counters, strengths, shown words and matrices, the sky word and the
+    // changeover length.
+    void stale_sets() {
+        for (const std::uint32_t set : {W, S2})
+            for (std::uint32_t o = 40; o < 144; o += 4) memory.put32(set + o, 0xA5A50000 + set % 256 + o);
+        memory.put32(kWord, 7);
+        memory.put16(kLength, 0x5A5A);
+    }
+    // What a reset writes for sky steps of s x 20 and s x 60 frames: the
+    // first set settled, the second armed, the first set's matrix copied.
+    test_support::GuestWrites reset_writes(std::int16_t t20, std::int16_t t60) const {
+        test_support::GuestWrites w;
+        const auto u16 = [](std::int16_t v) { return static_cast<std::uint16_t>(v); };
+        w.u16(W + 40, 0).u16(W + 42, u16(t20)).u16(W + 44, 0);
+        w.u16(S2 + 40, u16(t20)).u16(S2 + 42, u16(t20)).u16(S2 + 44, u16(t60));
+        for (const std::uint32_t set : {W, S2}) w.f32(set + 48, 1.0f).f32(set + 52, 1.0f).f32(set + 64, 1.0f);
+        w.u32(W + 56, 0).u32(W + 60, 0).u32(S2 + 56, 1).u32(S2 + 60, 1);
+        const auto matrix = memory.bytes(W + 80, 64);
+        w.bytes(S2 + 80, {matrix.data, matrix.data + 64});
+        return w.u16(kLength, u16(t60)).u32(kWord, 0);
+    }
     std::string display() {
         platform::race_sky_display_4521c0(race, W);
         return take();
@@ -65,13 +88,11 @@ TEST_F(Sky, InitSetsBothSetsAndTheSettledWord) {
 }
 
 TEST_F(Sky, ThreeStepsFadeSixtyFramesEach) {
+    stale_sets();
+    const test_support::GuestWrites reset = reset_writes(60, 180);
+    const auto diff = test_support::GuestDiff::writable(memory);
     platform::race_sky_reset_451dd0(race);
-    EXPECT_EQ(memory.i16(kLength), 180);
-    EXPECT_EQ(memory.i16(S2 + 44), 180);
-    EXPECT_EQ(memory.i16(S2 + 40), 60);
-    EXPECT_EQ(memory.i16(S2 + 42), 60);
-    EXPECT_EQ(memory.i16(W + 42), 60);
-    EXPECT_EQ(memory.u32(kWord), 0u);
+    EXPECT_TRUE(diff.wrote(reset));
 
     memory.put16(kWork + 100, 99);  // before the changeover point
     EXPECT_TRUE(platform::race_sky_step_451e90(race));
@@ -113,11 +134,11 @@ TEST_F(Sky, AStepByteFromOneHundredAndTwentyEightOnCountsBackwards) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.steps);
         memory.put8(kLayout1 + 202, k.steps);
+        stale_sets();
+        const test_support::GuestWrites reset = reset_writes(k.t20, k.t60);
+        const auto diff = test_support::GuestDiff::writable(memory);
         platform::race_sky_reset_451dd0(race);
-        EXPECT_EQ(memory.i16(kLength), k.t60);
-        EXPECT_EQ(memory.i16(S2 + 44), k.t60);
-        EXPECT_EQ(memory.i16(S2 + 40), k.t20);
-        EXPECT_EQ(memory.i16(W + 42), k.t20);
+        EXPECT_TRUE(diff.wrote(reset));
     }
 }
 
@@ -125,10 +146,12 @@ TEST_F(Sky, TheSameLayoutFlagStopsResetAndStep) {
     memory.put32(0x7D33B4, 1);
     memory.put32(kWord, 1);
     memory.put16(S2 + 40, 5);
+    const auto reset = test_support::GuestDiff::writable(memory);
     platform::race_sky_reset_451dd0(race);
+    EXPECT_TRUE(reset.wrote(test_support::GuestWrites()));
+    const auto step = test_support::GuestDiff::writable(memory);
     EXPECT_FALSE(platform::race_sky_step_451e90(race));
-    EXPECT_EQ(memory.i16(S2 + 40), 5);
-    EXPECT_EQ(memory.i16(kLength), 0);
+    EXPECT_TRUE(step.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(Sky, ALengthOfTwoKeepsItsInfinities) {

@@ -57,6 +57,17 @@ test_support::GuestWrites init_up_to_the_fade(platform::PcRaceMemory& memory) {
     return init;
 }
 
+// The twelve stage table words of layout word 300 with the first
+// successor's resource row c and the second's d.
+void stage_tables(test_support::GuestWrites& w, std::uint32_t c, std::uint32_t d) {
+    const std::uint32_t s = 300;
+    const std::uint32_t words[][2] = {
+        {0x63685C, 1000 * s + 4}, {0x636860, 100 * c + 4},  {0x636864, 1000 * s + 12}, {0x636868, 100 * c + 12},
+        {0x63686C, 1000 * s + 8}, {0x636870, 100 * d + 8},  {0x636874, 1000 * s + 16}, {0x636878, 100 * d + 12},
+        {0x636894, 100 * c + 4},  {0x63689C, 100 * c + 12}, {0x6368A4, 100 * d + 8},   {0x6368AC, 100 * d + 12}};
+    for (const auto& e : words) w.u32(e[0], e[1]);
+}
+
 TEST_F(Stage, InitPutsTheAreaIdleOnTheStartRecord) {
     fill_globals(memory);
     test_support::GuestWrites init = init_up_to_the_fade(memory);
@@ -79,13 +90,24 @@ TEST_F(Stage, InitTakesRow66ForANoneSuccessorAndBothPredicates) {
     memory.put32(0x7D30A8 + 40, 2);
     service.answers[0x48B310] = {1};
     service.answers[0x48B350] = {0x100};  // low byte clear: false
+    fill_globals(memory);
+    test_support::GuestWrites one_false = init_up_to_the_fade(memory);
+    one_false.u32(0x7D3170, 6600).u32(0x7D31D8, 1200);  // row 66 for none; stage 12 of record 2
+    stage_tables(one_false, 66, 12);
+    const auto first = test_support::GuestDiff::writable(memory);
     platform::race_area_init_44cb00(race);
-    EXPECT_EQ(memory.u32(0x7D3170), 6600u);
-    EXPECT_EQ(memory.u32(0x7D31D8), 1200u);  // stage 12 of record 2
+    EXPECT_TRUE(first.wrote(one_false));
     service.answers[0x48B350] = {1};
     service.log.clear();
+    fill_globals(memory);
+    memory.put32(kImage, 0xFFFFFFFF);  // nothing cached again
+    memory.put32(kImage + 4, 0);
+    test_support::GuestWrites both = init_up_to_the_fade(memory);
+    both.u32(0x7D3170, 6600).u32(0x7D31D8, 6600);  // both predicates: row 66 for the second too
+    stage_tables(both, 66, 66);
+    const auto second = test_support::GuestDiff::writable(memory);
     platform::race_area_init_44cb00(race);
-    EXPECT_EQ(memory.u32(0x7D31D8), 6600u);
+    EXPECT_TRUE(second.wrote(both));
     EXPECT_NE(service.take().find("48b310 48b350 48b310 48b350"), std::string::npos);
 }
 

@@ -13,6 +13,7 @@
 
 #include "race_area/race_area_stage.h"
 #include "stage_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -239,14 +240,18 @@ TEST(RaceStats, OneTableOfFrames) {
     for (const Row& row : rows) {
         Stats s;
         row.setup(s);
-        s.run();
         std::map<std::uint32_t, std::uint32_t> want = {{kReference, 500}, {kAdvance, 2}, {kLowest, 1000}};
         for (const auto& [address, value] : row.expected) want[address] = value;
+        // The whole difference: the counters the frame changed, nothing else.
+        test_support::GuestWrites counted;
         for (std::uint32_t i = 0; i < 13; ++i) {
             const std::uint32_t a = kCrashA + 4 * i;
             const std::uint32_t expected = want.count(a) != 0 ? want[a] : 0;
-            EXPECT_EQ(s.memory.u32(a), expected) << row.name << " at " << std::hex << a;
+            if (s.memory.u32(a) != expected) counted.u32(a, expected);
         }
+        const auto diff = test_support::GuestDiff::writable(s.memory);
+        s.run();
+        EXPECT_TRUE(diff.wrote(counted)) << row.name;
     }
 }
 
@@ -286,9 +291,16 @@ TEST(RaceStats, NetworkFlagByteInModesThreeAndFour) {
         s.memory.put8(0x7D33D0, k.latch_before);
         s.memory.put32(kEvent1, k.event1);
         s.memory.put8(W + 580, k.surface);
+        // The plain frame's counters (a surface bit counts as the course
+        // position advanced), the flag byte and the latch.
+        test_support::GuestWrites frame;
+        frame.u32(kReference, 500).u32(kAdvance, 2);
+        if ((k.surface & 0x9C) != 0) frame.u32(kSurface, 1);
+        if (k.flag_byte != 0) frame.u8(W + 4108, k.flag_byte);
+        if (k.latch != k.latch_before) frame.u8(0x7D33D0, k.latch);
+        const auto diff = test_support::GuestDiff::writable(s.memory);
         s.run();
-        EXPECT_EQ(s.memory.u8(W + 4108), k.flag_byte) << k.name;
-        EXPECT_EQ(s.memory.u8(0x7D33D0), k.latch) << k.name;
+        EXPECT_TRUE(diff.wrote(frame)) << k.name;
     }
     Stats s;
     s.service.answers[0x4556F0] = {0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "motion_world.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -119,8 +120,16 @@ TEST(RobotBones, AFullRobotHeapLeavesTheSetWithoutArray) {
     EXPECT_EQ(w.stacks.count_a, 0u) << "both allocator states come back";
     EXPECT_EQ(w.stacks.count_b, 0u);
     // The engine skips a set without its array.
+    w.m.put32(platform::kMotionEngineMode, 0xA5A5A5A5);  // an evaluation would set the engine's mode
+    const std::uint32_t flags = w.m.u32(MotionWorld::kWork + 8);
+    ASSERT_EQ(flags & 0x20, 0u);
+    const auto diff = velora::test_support::GuestDiff::writable(w.m);
     platform::rob_motion_calc_4f2520(*w.ctx, MotionWorld::kWork);
-    EXPECT_EQ(w.m.u32(MotionWorld::kWork + 8) & 0x20, 0x20u);
+    // Only the flags: no bone is written; the step clamps the frame at the
+    // length of 0 of a work without a motion (end reached and clamped, the
+    // frame stays 0), and the work is evaluated.
+    EXPECT_TRUE(
+        diff.wrote(velora::test_support::GuestWrites().u32(MotionWorld::kWork + 8, flags | 0x4 | 0x8 | 0x20)));
 }
 
 TEST(RobotBones, ReleasingAnArrayTheHeapNeverGaveThrows) {

@@ -9,6 +9,7 @@
 #include "robots/robot_files.h"
 #include "robots/robot_motion.h"
 #include "robots_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/robot_files_writer.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -295,10 +296,19 @@ TEST_F(Display, AFaceInitKeepsTheFaceFlagClear) {
     std::vector<std::uint8_t> table(64, 0);
     w.memory.map(0x5E6330, table.data(), table.size());
     w.memory.put32(0x5E6330, 25);
+    // The record a word of its own everywhere, so that every store shows.
+    for (u32 o = 0; o < 96; o += 4) w.memory.put32(kRecord + o, 0xA5A50000 + o);
+    // Face table 0x5E6330: bone 25, every name word 0 (the lookup answers
+    // 0xAA0000 for it), the twelve rotation words 0.
+    GuestWrites init;
+    init.u32(kRecord, 0).u32(kRecord + 4, 0).u32(kRecord + 8, 0).u32(kRecord + 12, 25);
+    for (u32 o = 16; o <= 28; o += 4) init.u32(kRecord + o, 0x00AA0000);
+    for (u32 o = 32; o < 80; o += 4) init.u32(kRecord + o, 0);
+    init.u32(kRecord + 80, 40).u32(kRecord + 84, 56);
+    init.u32(kRecord + 88, 0x00AA0000 | 0x65C8).u32(kRecord + 92, 0x00AA0000 | 0x65B4);  // kind 13's hands by name
+    const auto diff = GuestDiff::writable(w.memory);
     rob_disp_init_514bf0(*w.ctx, kWork);
-    EXPECT_EQ(w.memory.u32(kRecord), 0u);
-    EXPECT_EQ(w.memory.u32(kRecord + 12), 25u);
-    EXPECT_EQ(w.memory.u32(kRecord + 80), 40u);
+    EXPECT_TRUE(diff.wrote(init));
 }
 
 // The face block: only kinds 13 to 16 with a face bone below the count and

@@ -8,6 +8,7 @@
 
 #include "chars_world.h"
 #include "robots/robot_chars.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -51,14 +52,30 @@ TEST_F(Driver, InitFreezesTheBaseMotionAtFrame85) {
     w.memory.put32(0x78026C, 3);  // the character of race state 3
     w.memory.put32(kState, 5);
     w.memory.put16(0x82F58C, 7);
+    w.memory.put16(0x82F58E, 9);
+    w.memory.put32(0x82F59C, 1);
     w.memory.put8(0x82F2F8, 3);
+    w.memory.put8(0x82F2F9, 4);
+    w.memory.put32(kMotion, 0xA5A5A5A5);  // the motion work's slot word, which set-character stores
     for (u32 i = 0; i < 34; ++i) w.memory.put32(0x6546C0 + 4 * i, 1000 - 10 * i);
+    // The robot's common init (its flags, identity matrix, no models, the
+    // motion's speed), the character of race state 3, the state 8 wait,
+    // the counter and the byte cleared, the hand table sorted.
+    for (u32 o = 16; o < 80; o += 4) w.memory.put32(kWork + o, 0xA5A50000 + o);  // a stale matrix
+    for (u32 o = 120; o < 136; o += 4) w.memory.put32(kWork + o, 0xA5A50000 + o);  // and the words after it
+    test_support::GuestWrites init;
+    init.u32(kWork + 4, 0x2800C).u32(kWork + 8, 12);
+    for (const u32 o : {120u, 124u, 128u}) init.u32(kWork + o, 0);
+    init.u16(kWork + 132, 0);  // +134 on is not the common init's
+    for (u32 i = 0; i < 16; ++i) init.f32(kWork + 16 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    for (const u32 o : {108u, 112u, 116u}) init.u32(kWork + o, 0xFFFFFFFF);  // +104 holds -1 already
+    init.f32(kMotion + 24, 1.0f);
+    init.u32(kMotion, 0);  // slot 0
+    init.u32(kState, 8).u16(0x82F58C, 0).u16(0x82F58E, 0).u32(0x82F59C, 0).u8(0x82F2F8, 0).u8(0x82F2F9, 0);
+    for (u32 i = 0; i < 34; ++i) init.u32(0x6546C0 + 4 * i, 1000 - 10 * (33 - i));
+    const auto diff = test_support::GuestDiff::writable(w.memory);
     platform::race_robot_driver_init_4884d0(*w.ctx, kWork);
-    EXPECT_EQ(w.memory.i32(kWork + 8), 12);
-    EXPECT_EQ(state(), 8);
-    EXPECT_EQ(w.memory.u16(0x82F58C), 0u);
-    EXPECT_EQ(w.memory.u8(0x82F2F8), 0u);
-    for (u32 i = 1; i < 34; ++i) EXPECT_LT(w.memory.u32(0x6546C0 + 4 * (i - 1)), w.memory.u32(0x6546C0 + 4 * i));
+    EXPECT_TRUE(diff.wrote(init));
     const std::vector<u32> all = w.callees();
     ASSERT_GE(all.size(), 6u);
     const std::vector<u32> tail(all.end() - 6, all.end());
@@ -131,10 +148,15 @@ TEST_F(Driver, TheBandCountsOnlyInsideIt) {
     for (const std::int16_t s : {std::int16_t{-32767}, std::int16_t{0}, std::int16_t{32767}}) {
         state(1);
         w.memory.put16(0x82F58C, 3);
+        w.memory.put16(0x82F58E, 0xA5A5);  // the half word beside the counter
         steer(s);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         frame();
-        EXPECT_EQ(state(), 1) << s;
-        EXPECT_EQ(w.memory.u16(0x82F58C), s == 0 ? 4u : 3u) << s;
+        // In state 1 with the wait going on: only the band's counter, and
+        // only inside the band.
+        test_support::GuestWrites counted;
+        if (s == 0) counted.u16(0x82F58C, 4);
+        EXPECT_TRUE(diff.wrote(counted)) << s;
     }
 }
 

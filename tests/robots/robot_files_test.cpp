@@ -12,6 +12,7 @@
 #include "race/race_robots.h"
 #include "robots/robot_files.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "support/robot_files_writer.h"
 #include "support/synthetic_install.h"
 
@@ -300,16 +301,26 @@ TEST_F(Groups, RequestsAtTheirEdges) {
         {"a short file", 3, false, "\\Anims\\G03.sz: short .sz"},
     };
     for (const Case& k : cases) {
+        const PcRaceMemory before = tables();
+        const u32 slot = 0x84D978 + 16 * k.group;
+        ASSERT_EQ(before.u32(slot + 4), 2u) << k.what;  // idle
+        const bool busy = before.u32(0x84DE64) != 0;
+        const auto diff = test_support::GuestDiff::writable(before);
         EXPECT_EQ(request(k.group, 7, error), k.ok) << k.what;
         EXPECT_EQ(error.substr(0, k.text.size()), k.text) << k.what;
         EXPECT_EQ(t.status, error) << k.what;
-        PcRaceMemory m = tables();
-        EXPECT_EQ(m.u32(0x84D978 + 16 * k.group + 4), 0u) << "the slot stays under way";
-        EXPECT_EQ(m.u32(0x84DE64), 1u) << "busy stays set";
+        // The slot is put under way with the request word (4 to 7) and
+        // busy set before the read refuses, and stays so; no group data.
+        test_support::GuestWrites taken;
+        taken.u32(slot + 4, 0).u32(slot + 12, 7);
+        if (!busy) taken.u32(0x84DE64, 1);
+        EXPECT_TRUE(diff.wrote(taken)) << k.what;
     }
     // A slot under way answers true and changes nothing.
+    const PcRaceMemory under_way = tables();
+    const auto kept = test_support::GuestDiff::writable(under_way);
     EXPECT_TRUE(request(5, 9, error));
-    EXPECT_EQ(tables().u32(0x84D978 + 16 * 5 + 12), 7u);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites()));
     EXPECT_THROW(request(63, 0, error), std::out_of_range);
 }
 
@@ -317,11 +328,11 @@ TEST_F(Groups, AGroupPastTheRecordCountIsSetIdleWithItsRequestWord) {
     PcRaceMemory m = tables();
     m.put32(0x84DE70, 8);
     std::string error;
+    const auto diff = test_support::GuestDiff::writable(m);
     EXPECT_TRUE(request(10, 0x55, error));
-    EXPECT_EQ(m.u32(0x84D978 + 16 * 10 + 4), 2u);
-    EXPECT_EQ(m.u32(0x84D978 + 16 * 10 + 12), 0x55u);
-    EXPECT_EQ(m.u32(0x84DD68 + 40), 0u);
-    EXPECT_EQ(m.u32(0x84DE64), 0u);
+    // Idle again with its request word, busy cleared again, no data: only
+    // the request word differs.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(0x84D978 + 16 * 10 + 12, 0x55)));
     EXPECT_EQ(t.groups, 0u);
 }
 

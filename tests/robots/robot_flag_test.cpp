@@ -13,6 +13,7 @@
 #include "render/pc_flush.h"
 #include "robots/robot_flag.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "support/state_log_device.h"
 
 namespace {
@@ -104,8 +105,10 @@ TEST_F(Cloth, FreeRowsFallAndHold) {
                 nz = memory.f32(kRobFlagVertices + 20);
     EXPECT_EQ(memory.f32(kRobFlagVertices + 40 * 5 * 6 + 4), position(6, 0).y);
     EXPECT_NEAR(nx * nx + ny * ny + nz * nz, 1.0f, 1e-5);
+    const std::uint32_t flags = memory.u32(kRobFlagCloth);
+    const auto dest = velora::test_support::GuestDiff::writable(memory);
     rob_flag_dest_4021a0(memory);
-    EXPECT_EQ(memory.u32(kRobFlagCloth) & 3, 2u);
+    EXPECT_TRUE(dest.wrote(velora::test_support::GuestWrites().u32(kRobFlagCloth, flags & ~1u)));  // bit 0 alone
 }
 
 TEST_F(Cloth, StripIndices) {
@@ -132,8 +135,11 @@ TEST_F(Cloth, SpringOnlyShortens) {
     EXPECT_EQ(near.x, 0.5f);
     // The register form reads and writes the guest points.
     memory.putf(0x700000, 3.0f);
+    for (std::uint32_t at = 0x700004; at < 0x700018; at += 4) memory.put32(at, 0);  // the point's y, z and the pole
+    const auto at = velora::test_support::GuestDiff::writable(memory);
     spring_401720_at(memory, 0x700000, 0x70000C, 0x70000C, 1.0f);
-    EXPECT_FLOAT_EQ(memory.f32(0x700000), 1.0f);
+    // Only the point's x moves, as the value form moves it.
+    EXPECT_TRUE(at.wrote(velora::test_support::GuestWrites().f32(0x700000, far.x)));
 }
 
 TEST(FlagTexture, HandleByTextureCount) {

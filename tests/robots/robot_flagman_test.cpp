@@ -9,6 +9,7 @@
 
 #include "chars_world.h"
 #include "robots/robot_chars.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -80,16 +81,33 @@ TEST_F(Flagman, InitPlacesHimForTheCourseSet) {
         w.memory.put32(0x78024C, c.set);
         w.memory.put32(0x82F5E4, 1);
         w.memory.put32(0x82F5E8, 4);
+        // Every word the init writes holds a stale value of its own first.
+        for (u32 o = 0; o < 136; o += 4)
+            if (o < 12 || (o >= 16 && o < 80) || o >= 104) w.memory.put32(kWork + o, 0xA5A50000 + o);
+        for (const u32 at : {kMotion, kMotion + 24, 0x82F11Cu, 0x82F5D4u}) w.memory.put32(at, 0xC3C30000 + at % 256);
+        for (u32 i = 0; i < 3; ++i) {
+            w.memory.put32(0x82F2FC + 4 * i, 0xB4B40000 + i);  // the position
+            w.memory.put32(0x82F378 + 4 * i, 0xB4B40010 + i);  // the rotation
+        }
+        // The common init and the character, the cycle of the set, his
+        // position and rotation, the first motion, and the stand matrix:
+        // unturned, at his position.
+        test_support::GuestWrites init;
+        init.u32(kWork, 0).u32(kWork + 4, 0x2800C).u32(kWork + 8, c.kind);
+        const float x = 10.0f * c.set + 1, y = 10.0f * c.set + 2, z = 10.0f * c.set + 3;
+        const float stand[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+        for (u32 i = 0; i < 16; ++i) init.f32(kWork + 16 + 4 * i, stand[i]);
+        for (const u32 o : {104u, 108u, 112u, 116u}) init.u32(kWork + o, 0xFFFFFFFF);
+        for (const u32 o : {120u, 124u, 128u}) init.u32(kWork + o, 0);
+        init.u16(kWork + 132, 0);
+        init.u32(kMotion, 0).f32(kMotion + 24, 1.0f);
+        init.u32(0x82F11C, 0x654760 + 24 * c.set);
+        init.f32(0x82F2FC, x).f32(0x82F300, y).f32(0x82F304, z);
+        init.f32(0x82F378, 0.0f).f32(0x82F37C, 0.0f).f32(0x82F380, 0.0f);
+        init.u32(0x82F5D4, 0x30005).u32(0x82F5E4, 0).u32(0x82F5E8, 0);
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         platform::race_robot_flagman_init_488710(*w.ctx, kWork);
-        EXPECT_EQ(w.memory.u32(kWork + 8), c.kind);
-        EXPECT_EQ(w.memory.u32(0x82F11C), 0x654760 + 24 * c.set);
-        EXPECT_EQ(w.memory.f32(0x82F2FC), static_cast<float>(10 * c.set + 1));
-        EXPECT_EQ(w.memory.f32(0x82F304), static_cast<float>(10 * c.set + 3));
-        EXPECT_EQ(w.memory.u32(0x82F5D4), 0x30005u);
-        EXPECT_EQ(w.memory.u32(0x82F5E4), 0u);
-        EXPECT_EQ(w.memory.u32(0x82F5E8), 0u);
-        // The stand matrix: unturned, at his position.
-        EXPECT_EQ(w.matrix(kWork + 16), translation(10.0f * c.set + 1, 10.0f * c.set + 2, 10.0f * c.set + 3));
+        EXPECT_TRUE(diff.wrote(init)) << c.set;
         const std::vector<u32> all = w.callees();
         EXPECT_EQ(std::vector<u32>(all.end() - 3, all.end()), (std::vector<u32>{0x4F2280, 0x4F1E60, 0x402100}));
     }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "chars_world.h"
+#include "support/guest_ranges.h"
 #include "robots/robot_chars.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -869,21 +870,31 @@ struct Voices : Passenger {
 };
 
 TEST_F(Voices, SevenWaitingRefuseAnEighth) {
+    // Every entry a word of its own (frames of -1: nothing occupies the
+    // queue), so that each store of an offer shows.
+    for (u32 i = 0; i < 8; ++i)
+        for (u32 o = 0; o < 16; o += 4) w.memory.put32(0x82F268 + 16 * i + o, o == 4 ? 0xFFFFFFFF : 0xA5A50000 + 16 * i + o);
     for (i32 i = 0; i < 8; ++i) {
         const u32 e = record(kLists + 16 * static_cast<u32>(i), 100 + i, 30, static_cast<std::int16_t>(i + 1));
+        test_support::GuestWrites offer;
+        if (i < 7) {
+            const u32 entry = 0x82F268 + 16 * static_cast<u32>(i);
+            offer.u32(entry, 100 + i).u32(entry + 4, 30).u16(entry + 8, static_cast<std::uint16_t>(i + 1)).u32(entry + 12, 1);
+            offer.u32(0x82F2E8, static_cast<u32>(i + 1));
+        }  // the eighth finds the queue full: nothing stored
+        const auto diff = test_support::GuestDiff::writable(w.memory);
         platform::race_robot_voice_queue_488130(*w.ctx, e);
-        EXPECT_EQ(written(), i < 7 ? i + 1 : 7) << i;
+        EXPECT_TRUE(diff.wrote(offer)) << i;
     }
-    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 6), 106u);
-    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 6 + 12), 1u);
 }
 
 TEST_F(Voices, EqualPriorityWaitsForTheLastEntrysFrames) {
     const u32 a = record(kLists, 1, 5, 3);
     const u32 b = record(kLists + 16, 2, 5, 3);
     platform::race_robot_voice_queue_488130(*w.ctx, a);
+    const auto waits = test_support::GuestDiff::writable(w.memory);
     platform::race_robot_voice_queue_488130(*w.ctx, b);
-    EXPECT_EQ(written(), 1);
+    EXPECT_TRUE(waits.wrote(test_support::GuestWrites()));  // refused: nothing stored, the index stays 1
     w.memory.put32(0x82F268 + 4, 0);
     platform::race_robot_voice_queue_488130(*w.ctx, b);
     EXPECT_EQ(written(), 2);
@@ -891,8 +902,9 @@ TEST_F(Voices, EqualPriorityWaitsForTheLastEntrysFrames) {
     w.memory.put32(0x82F2E8, 0);
     w.memory.put32(0x82F2EC, 3);
     record(0x82F268 + 16 * 7, 9, 4, 10);
+    const auto before_zero = test_support::GuestDiff::writable(w.memory);
     platform::race_robot_voice_queue_488130(*w.ctx, a);
-    EXPECT_EQ(written(), 0);
+    EXPECT_TRUE(before_zero.wrote(test_support::GuestWrites()));
     // Writing entry 7 wraps the write index to 0.
     w.memory.put32(0x82F2E8, 7);
     w.memory.put32(0x82F268 + 16 * 6 + 4, 0);

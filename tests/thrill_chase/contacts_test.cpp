@@ -391,10 +391,13 @@ TEST_F(Pickup, GateCrossingPostsAndHeight) {
     s.f.memory.put32(s.work + 0xA0, 0);
     s.f.memory.putf(s.work + w::kScale, 2.0f);
     s.drive(0, 1, 0, 0.5f, -1);
+    const auto diff = s.outside_scratch();
     s.f.t.pickup_ctrl(s.work, 0x4AA920);
     EXPECT_TRUE(s.switched.empty());
-    EXPECT_EQ(s.x(s.work), 2.0f);
-    EXPECT_EQ(s.x(s.work + 60), 1.0f);
+    // The unturned matrix at the origin, scaled by 2.
+    GuestWrites matrix;
+    for (u32 i = 0; i < 16; ++i) matrix.f32(s.work + w::kMatrix + 4 * i, i == 15 ? 1.0f : i % 5 == 0 ? 2.0f : 0.0f);
+    EXPECT_TRUE(diff.wrote(matrix));
 }
 
 TEST_F(Pickup, RiseStopsItsFrameAndFades) {
@@ -458,13 +461,17 @@ TEST_F(Pickup, RiseStopsItsFrameAndFades) {
     EXPECT_EQ(f.memory.u32(work + 0x94), 0u);
     EXPECT_EQ(f.count(0x429530), 6u);
     // Faded with state 2: the ring stops.
+    const auto faded = outside_scratch();
     f.t.taken_rise(work, 1);
     EXPECT_EQ(f.count(0x429530), 6u);
+    EXPECT_TRUE(faded.wrote(GuestWrites()));
     // Variant 0 needs the network tail or calculation mode 15.
     f.memory.put32(work + 0x7C, 1);
     f.memory.put32(work + 0x94, 1);
+    const auto off = outside_scratch();
     f.t.taken_rise(work, 0);
     EXPECT_EQ(f.count(0x429530), 6u);
+    EXPECT_TRUE(off.wrote(GuestWrites()));
     mode = 15;
     f.t.taken_rise(work, 0);
     EXPECT_EQ(f.count(0x429530), 7u);

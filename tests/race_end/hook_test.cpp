@@ -853,11 +853,17 @@ TEST_F(Hook, RecordsBookFetchesCopyTheRecordIntoTheCallersBuffer) {
         std::vector<u32> got;
         EXPECT_TRUE(run([&](PcRaceContext& race) {
             for (u32 w = 0; w < 4; ++w) race.memory.put32(c.record + 4 * w, 0x11111111u * static_cast<u32>(i + 1) + w);
-            for (u32 w = 0; w < 4; ++w) race.memory.put32(buffer + 4 * w, 0xEEEEEEEE);
+            for (u32 w = 0; w < 5; ++w) race.memory.put32(buffer + 4 * w, 0xEEEEEEEE);  // and the word past it
             const std::vector<u32>& k = c.keys;
+            const auto diff = GuestDiff::writable(race.memory);
             eax = k.size() == 3 ? call(race, c.address, {buffer, k[0], k[1], k[2]})
                                 : call(race, c.address, {buffer, k[0], k[1], k[2], k[3], k[4]});
             for (u32 w = 0; w < 4; ++w) got.push_back(race.memory.u32(buffer + 4 * w));
+            // The record's four words into the buffer, and nothing else in
+            // the run's whole map.
+            GuestWrites want;
+            for (u32 w = 0; w < 4; ++w) want.u32(buffer + 4 * w, race.memory.u32(c.record + 4 * w));
+            EXPECT_TRUE(diff.wrote(want));
         }));
         EXPECT_EQ(eax, buffer);
         const u32 base = 0x11111111u * static_cast<u32>(i + 1);

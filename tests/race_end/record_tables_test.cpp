@@ -194,12 +194,16 @@ TEST_F(Records, InsertRowsChooseTheirTable) {
             call.ecx = kRecordTables;
             call.count = static_cast<u32>(c.args.size());
             for (u32 i = 0; i < call.count; ++i) call.args[i] = c.args[i];
+            const auto diff = GuestDiff::writable(race.memory);
             eax = race.service(call);
+            // Into an empty table: the new first entry alone (the empty
+            // entries moved down are zeros over zeros), over the run's map.
             const u32 at = entry(c.group, c.t, 0);
-            EXPECT_EQ(race.memory.u32(at + 20), c.score);
-            EXPECT_EQ(race.memory.u32(at + 24), c.value);
-            EXPECT_EQ(race.memory.u8(at + 28), c.flags);
-            EXPECT_EQ(race.memory.u8(at + 17), c.extra);
+            GuestWrites want;
+            want.text(at, "ROW").u8(at + 16, 0x42).u32(at + 20, c.score).u32(at + 24, c.value);
+            if (c.flags != 0) want.u8(at + 28, static_cast<std::uint8_t>(c.flags));
+            if (c.extra != 0) want.u8(at + 17, static_cast<std::uint8_t>(c.extra));
+            EXPECT_TRUE(diff.wrote(want));
         }));
         EXPECT_EQ(eax, 1u);
         EXPECT_EQ(end().records, records + 1);

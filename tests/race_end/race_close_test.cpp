@@ -12,6 +12,7 @@
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -20,6 +21,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -78,7 +81,9 @@ TEST_F(Close, SuspendRaceAndTheAttractRelease) {
                          Case{std::numeric_limits<std::int32_t>::min(), true}}) {
         rig.calls.clear();
         set(car, 4, static_cast<u32>(c.word4));
+        const auto diff = GuestDiff::writable(rig.memory);
         suspend_race(rig.race, 0x7804B0);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.word4;  // the suspends are calls alone
         std::vector<Call> want = slots(0x440A10, {{8, 24}, {390, 1}, {391, 1}, {32, 250}, {282, 26}});
         if (c.lan_run) want.push_back({0x440A10, {362, 21}});
         EXPECT_EQ(rig.calls, want) << c.word4;
@@ -86,20 +91,23 @@ TEST_F(Close, SuspendRaceAndTheAttractRelease) {
     // Without a handle only the words reset; with one the data is freed first.
     rig.calls.clear();
     set(attract, 0, 9);
+    set(attract, 4, 0xA5A5A5A5);  // a word the reset clears, so its store shows
+    const auto reset = GuestDiff::writable(rig.memory);
     adv_release_45af40(rig.race);
     EXPECT_TRUE(rig.calls.empty());
-    EXPECT_EQ(get(attract, 0), 9u);
-    EXPECT_EQ(get(attract, 4), 0u);
-    EXPECT_EQ(get(attract, 8), 2u);
-    EXPECT_EQ(get(attract, 20), 15u);
+    // The handle word kept; the three words reset.
+    EXPECT_TRUE(reset.wrote(GuestWrites().u32(0x7F1958 + 4, 0).u32(0x7F1958 + 8, 2).u32(0x7F1958 + 20, 15)));
     set(attract, 12, 0x1234);
+    const auto freed = GuestDiff::writable(rig.memory);
     adv_release_45af40(rig.race);
     EXPECT_EQ(rig.calls, (std::vector<Call>{{0x440CD0, {0x7F1964}}}));
-    EXPECT_EQ(get(attract, 0), 0u);
+    // The data freed: the handle word cleared, the others already reset.
+    EXPECT_TRUE(freed.wrote(GuestWrites().u32(0x7F1958, 0)));
 }
 
 TEST_F(Close, LanEndSuspendAndTheEventClose) {
     rig.answer_with(0x4035F0, 0x5E000000);
+    const auto diff = GuestDiff::writable(rig.memory);
     lan_end_suspend(rig.race);
     const std::vector<Call> want = join({{{0x4035F0, {}}, {0x443EA0, {}, 0x5E000000}, {0x427630, {}}, {0x43F900, {660}}},
                                          slots(0x440A10, {{8, 24}, {390, 1}, {391, 1}, {32, 250}, {282, 26}}),
@@ -113,6 +121,7 @@ TEST_F(Close, LanEndSuspendAndTheEventClose) {
     rig.calls.clear();
     release_course(rig.race);
     EXPECT_EQ(rig.calls, kReleaseCourse);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // suspend, close and release are calls alone
 }
 
 TEST_F(Close, RaceClose49A4F0ByNextModeAndVariant) {

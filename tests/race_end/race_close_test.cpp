@@ -148,7 +148,9 @@ TEST_F(Close, RaceClose49A4F0ByNextModeAndVariant) {
         rig.answer_with(0x43F8E0, c.next);
         rig.answer_with(0x55A930, c.manager);
         set(variant, 0, c.variant);
+        const auto diff = GuestDiff::writable(rig.memory);
         race_close_49a4f0(rig.race);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // calls alone
         if (c.next != 25) {
             EXPECT_EQ(rig.calls, (std::vector<Call>{{0x43F8E0, {}}}));
             continue;
@@ -172,7 +174,13 @@ TEST_F(Close, RaceClose49CDF0ReleasesByTheSelectionWord) {
         rig.answers[0x44DBB0] = [](const PcRaceCall& c) { return 0x100 + c.args[0]; };
         rig.answer_with(0x44C500, 0x500);
         rig.answer_with(0x44C510, 0x510);
+        set(attract, 8, 0);
+        set(attract, 20, 0);
+        const auto diff = GuestDiff::writable(rig.memory);
         race_close_49cdf0(rig.race);
+        // The released slot's flag and the attract data's reset.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x8367C0 + 3, 0).u32(0x7F1958 + 8, 2).u32(0x7F1958 + 20, 15)))
+            << selection_word;
         std::vector<Call> want = join({{{0x440A30, {386, 1}}, {0x428600, {}}, {0x42DFB0, {60}}, {0x4299C0, {60}}},
                                        kRaceSlots,
                                        {{0x448990, {0x333}}},
@@ -193,6 +201,7 @@ TEST_F(Close, RaceClose49CDF0ReleasesByTheSelectionWord) {
 
 TEST_F(Close, RaceClose49CDF0RefusesASceneEntryWithAThirdWord) {
     set(scene, 0x8369C8 + 8 - 0x8369B4, 1);
+    const auto diff = GuestDiff::writable(rig.memory);
     try {
         race_close_49cdf0(rig.race);
         ADD_FAILURE() << "no fault";
@@ -200,6 +209,7 @@ TEST_F(Close, RaceClose49CDF0RefusesASceneEntryWithAThirdWord) {
         EXPECT_EQ(e.address, 0x49CDFCu);
     }
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // refused before anything
 }
 
 TEST_F(Close, ModelReleaseFindsTheFirstPairAndStopsAtTheTableEnd) {
@@ -213,16 +223,20 @@ TEST_F(Close, ModelReleaseFindsTheFirstPairAndStopsAtTheTableEnd) {
     set(pairs, 20, 0xB03);
     for (std::size_t k = 3; k < 31; ++k) set(pairs, 8 * k, 99);
     flags[3] = flags[40] = flags[7] = 1;
+    const auto diff = GuestDiff::writable(rig.memory);
     model_release_499bb0(rig.race);
     EXPECT_EQ(rig.calls, (std::vector<Call>{{0x448990, {0xA03}}, {0x448990, {0xA40}}}));
-    EXPECT_EQ(flags[3] | flags[7] | flags[40], 0);
+    // The three flags cleared, the pairs kept.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x8367C0 + 3, 0).u8(0x8367C0 + 7, 0).u8(0x8367C0 + 40, 0)));
 }
 
 TEST_F(Close, SoundSlotsByVariant) {
     for (u32 v : {0u, 4u, 5u, 6u, 7u}) {
         rig.calls.clear();
         set(variant, 0, v);
+        const auto diff = GuestDiff::writable(rig.memory);
         sounds_49a130(rig.race);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << v;
         std::vector<Call> want;
         if (v >= 4 && v <= 6) want = singles(0x4278C0, {2048, 1792, 1536});
         const std::vector<Call> rest = singles(0x4278C0, {768, 1024, 256, 0});

@@ -122,13 +122,17 @@ TEST_F(Modes, TimeOverEntryByVariant) {
         m.put32(0x780258, c.variant);
         m.put8(0x836CE0, 1);
         m.put32(kCar + 4, c.lan_run ? 0x80000000u : 0x00008000u);  // the 32-bit flags word's sign
+        for (u32 at : {0x7F195Cu, 0x7F1960u, 0x7F196Cu}) m.put32(at, 0xA5A5A5A5);  // so the reset's stores show
+        m.put8(0x836CE1, 7);  // the byte beside the race-open byte
+        const auto diff = GuestDiff::writable(m);
         mode20_init_49a1e0(rig.race);
         Calls want = join({{{0x427630, {}}, {0x428600, {}}, {0x43F900, {static_cast<u32>(c.frames)}}}, kSuspend});
         if (c.lan_run) want.push_back({0x440A10, {362, 21}});
         EXPECT_EQ(rig.calls, want) << c.variant;
         EXPECT_EQ(timer, c.frames);
-        EXPECT_EQ(m.u8(0x836CE0), 0);
-        EXPECT_EQ(m.u32(0x7F1960), 2u);  // the attract words reset
+        // The race no longer open and the attract words reset.
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u8(0x836CE0, 0).u32(0x7F195C, 0).u32(0x7F1960, 2).u32(0x7F196C, 15))) << c.variant;
     }
 }
 
@@ -156,8 +160,10 @@ TEST_F(Modes, TimeOverChoosesTheNextModeWhenTheTimerRunsOut) {
         rig.answer_with(0x43F860, c.b43f860);
         rig.answer_with(0x43F980, c.exit);
         timer = 1;
+        const auto diff = GuestDiff::writable(m);
         mode20_control_49a280(rig.race);
         EXPECT_EQ(requests, c.want);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // the mode state is the hook's; nothing in guest memory
         EXPECT_EQ(rig.of(0x43F990), (c.exit ? Calls{{0x43F990, {29}}} : Calls{}));
         if (c.w55a930 != 0) {
             EXPECT_EQ(rig.of(0x55A930).at(0).ecx, 0x7F9460u);

@@ -295,7 +295,9 @@ TEST_F(Modes, LanGoalEndWaitsPastMinus660) {
 // ---- Mode 23 ---------------------------------------------------------------------------
 
 TEST_F(Modes, CountdownEntryAndTheHeldButton) {
+    const auto entry = GuestDiff::writable(m);
     mode23_init_49a450(rig.race);
+    EXPECT_TRUE(entry.wrote(GuestWrites()));  // the timer is the mode state's, not guest memory
     EXPECT_EQ(rig.calls,
               (Calls{{0x43F900, {600}}, {0x424AE0, {}}, {0x42E020, {0, 0, 120}}, {0x401000, {1, 28, 0}}}));
     EXPECT_EQ(timer, 600);
@@ -341,6 +343,7 @@ TEST_F(Modes, CountdownEntryAndTheHeldButton) {
 // ---- Mode 29 ---------------------------------------------------------------------------
 
 TEST_F(Modes, ExitModeAsksForTheReturnAndShutsTheRaceDown) {
+    const auto diff = GuestDiff::writable(m);
     mode29_control_49b130(rig.race);
     EXPECT_EQ(requests, std::vector<u32>{28});
     EXPECT_EQ(rig.calls, (Calls{{0x43F8C0, {28}}}));
@@ -349,21 +352,23 @@ TEST_F(Modes, ExitModeAsksForTheReturnAndShutsTheRaceDown) {
     EXPECT_EQ(rig.calls, join({{{0x401030, {0}}},
                                kEventsClose,
                                {{0x428600, {}}, {0x487240, {}}, {0x44FCC0, {0}}, {0x44FCE0, {0}}}}));
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // calls alone
 }
 
 // ---- The shared animation and the result input ----------------------------------------
 
 TEST_F(Modes, SharedAnimationSlots) {
     rig.answers[0x428320] = [n = 10u](const PcRaceCall&) mutable { return n++; };
+    const auto first = GuestDiff::writable(m);
     common_anim_4b72f0(rig.race, 1);
     EXPECT_EQ(rig.calls, (Calls{{0x428320, {0x330001, 1, 0}}, {0x428320, {0x330000, 1, 0}}}));
-    EXPECT_EQ(m.u32(0x687774), 10u);
-    EXPECT_EQ(m.u32(0x687778), 11u);
-    EXPECT_EQ(m.u32(0x842888), 1u);
+    EXPECT_TRUE(first.wrote(GuestWrites().u32(0x687774, 10).u32(0x687778, 11).u32(0x842888, 1)));
     // The same kind again makes nothing.
     fresh();
+    const auto again = GuestDiff::writable(m);
     common_anim_4b72f0(rig.race, 1);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(again.wrote(GuestWrites()));
     // Kind 2 replaces slot two.
     common_anim_4b72f0(rig.race, 2);
     EXPECT_EQ(rig.calls, (Calls{{0x4285A0, {11}}, {0x428320, {0x330000, 1, 0}}}));
@@ -393,7 +398,9 @@ TEST_F(Modes, ResultInputFollowsTheScreenWord) {
     for (const Case& c : cases) {
         m.put32(kObject + 1304, static_cast<u32>(c.word));
         rig.answers[0x4536F0] = [&c](const PcRaceCall& call) { return call.args[0] & c.pressed; };
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(result_input_4bfb20(rig.race), c.want) << c.word << " " << c.pressed;
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // an answer only
     }
 }
 

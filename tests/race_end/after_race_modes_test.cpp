@@ -415,14 +415,23 @@ TEST_F(Modes, ResultScreenEntry) {
         m.put32(0x8367AC, 9);
         rig.answer_with(0x47EF30, 4);
         rig.answer_with(0x428320, 20);
+        const auto diff = GuestDiff::writable(m);
         mode25_init_49a790(rig.race);
         Calls want = {{0x43F900, {180}}, {0x42DEB0, {52, 9}}, {0x429920, {52, 9}}, {0x401000, {0, 28, 1}}};
         if (variant == 0) want.push_back({0x47EF30, {3}});
         want.push_back({0x428320, {0x330001, 1, 0}});
         want.push_back({0x428320, {0x330000, 1, 0}});
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(m.u32(0x8367AC), variant == 0 ? 4u : 0u);
-        EXPECT_EQ(m.u32(0x836D08), 0u);
+        // The rank (asked in variant 0 only), the step reset, the shared
+        // animation's two slots and its kind.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(0x8367AC, variant == 0 ? 4u : 0u)
+                                   .u32(0x836D08, 0)
+                                   .u32(0x687774, 20)
+                                   .u32(0x687778, 20)
+                                   .u32(0x842888, 1)))
+            << variant;
+        m.put32(0x842888, 0);
         m.put32(0x687774, 0xFFFFFFFF);
         m.put32(0x687778, 0xFFFFFFFF);
     }
@@ -462,8 +471,9 @@ TEST_F(Modes, ResultScreenSteps) {
     fresh();
     m.put32(0x836D08, 1);
     m.put32(0x8420FC, 0);
+    const auto waits = GuestDiff::writable(m);
     mode25_control_49a800(rig.race);
-    EXPECT_EQ(m.u32(0x836D08), 1u);
+    EXPECT_TRUE(waits.wrote(GuestWrites()));  // the step word stays at 1
 }
 
 TEST_F(Modes, ResultScreenNextMode) {

@@ -633,14 +633,20 @@ TEST_F(Modes, GameOverEntry) {
         m.put8(0x836CE0, 1);
         rig.answer_with(0x43F860, c.game_byte);
         rig.answer_with(0x450240, c.over);
+        m.put32(0x7F1960, 0);
+        m.put32(0x7F196C, 0);
+        const auto diff = GuestDiff::writable(m);
         mode27_init_49adc0(rig.race);
         Calls want = {{0x43F900, {240}}, {0x42E020, {0, 0, 240}}, {0x455710, {}}, {0x43F860, {}}};
         if (c.game_byte == 0) want.push_back({0x450240, {}});
         if (c.stops) want = join({want, {{0x427630, {}}, {0x428600, {}}}, kSuspend});
         if (c.lan) want.push_back({0x4EDCE0, {16}, 0x659930});
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(m.u8(0x836CE0), c.stops ? 0 : 1);
-        EXPECT_EQ(m.u32(0x67EE3C), 1u);
+        // The race closed when it stops (its attract data reset with the
+        // suspension), and the game-over word.
+        GuestWrites written;
+        if (c.stops) written.u8(0x836CE0, 0).u32(0x7F1960, 2).u32(0x7F196C, 15);
+        EXPECT_TRUE(diff.wrote(written.u32(0x67EE3C, 1)));
         EXPECT_EQ(timer, 240);
     }
 }
@@ -762,10 +768,12 @@ TEST_F(Modes, ContinueScreenFirstPicture) {
         rig.answer_with(0x495B80, c.flag_495b80);
         rig.answer_with(0x428320, 44);
         m.put32(0x836D28, 5);
+        m.put32(0x67F63C, 0xA5A5A5A5);
+        const auto diff = GuestDiff::writable(m);
         mode35_init_49b7e0(rig.race);
         EXPECT_EQ(rig.of(0x428320), (Calls{{0x428320, {c.want, 1, 5}}})) << c.flag << " " << c.grade;
-        EXPECT_EQ(m.u32(0x67F63C), 44u);
-        EXPECT_EQ(m.u32(0x836D28), 0u);
+        // The first picture's handle and the step reset.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x67F63C, 44).u32(0x836D28, 0))) << c.flag << " " << c.grade;
         EXPECT_EQ(timer, 1);
     }
 }

@@ -556,7 +556,9 @@ TEST_F(Modes, ModeThirtyOne) {
     EXPECT_EQ(m.u32(0x836D0C), 2u);
     EXPECT_EQ(requests, std::vector<u32>{27});
     fresh();
+    const auto left = GuestDiff::writable(m);
     mode31_exit_49ac80(rig.race);
+    EXPECT_TRUE(left.wrote(GuestWrites()));  // closes and releases: calls alone
     EXPECT_EQ(rig.calls, (Calls{{0x4401D0, {395}},
                                 {0x427630, {}},
                                 {0x4401D0, {383}},
@@ -602,8 +604,10 @@ TEST_F(Modes, ModeThirtyOneStepsByTheirInputs) {
         rig.answer_with(0x4B0960, c.entry_done);
         rig.answer_with(0x43F980, 0);
         timer = c.timer;
+        const auto diff = GuestDiff::writable(m);
         mode31_control_49ac00(rig.race);
-        EXPECT_EQ(m.u32(0x836D0C), c.next);
+        // The step word alone, where it moves.
+        EXPECT_TRUE(diff.wrote(c.next != c.step ? GuestWrites().u32(0x836D0C, c.next) : GuestWrites()));
         EXPECT_EQ(rig.of(0x440110).size(), c.display ? 2u : 0u);
         EXPECT_EQ(requests, c.leaves ? std::vector<u32>{27} : std::vector<u32>{});
         // The name entry is asked about in step 1 only.

@@ -684,14 +684,18 @@ TEST_F(Modes, ReturnToTheMenusSteps) {
                                 {{0x42DFD0, {}}, {0x429A10, {}}, {0x47ED40, {}}, {0x465FA0, {}}, {0x451A00, {}},
                                  {0x4276B0, {}}}});
     m.put32(0x836D10, 3);
+    m.put32(0x836D14, 0xA5A5A5A5);  // the word beside the step, so a store past it shows
+    const auto entry = GuestDiff::writable(m);
     mode28_init_49b170(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x428600, {}}, {0x401030, {0}}}));
-    EXPECT_EQ(m.u32(0x836D10), 0u);
+    EXPECT_TRUE(entry.wrote(GuestWrites().u32(0x836D10, 0)));  // the step reset alone
     // The busy word holds every step.
     m.put32(0x8A8CDC, 1);
     fresh();
+    const auto busy = GuestDiff::writable(m);
     mode28_control_49af90(rig.race);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(busy.wrote(GuestWrites()));
     m.put32(0x8A8CDC, 0);
     for (const u32 variant : {1u, 5u, 6u, 7u}) {
         SCOPED_TRACE(variant);

@@ -122,13 +122,17 @@ TEST_F(Modes, TimeOverEntryByVariant) {
         m.put32(0x780258, c.variant);
         m.put8(0x836CE0, 1);
         m.put32(kCar + 4, c.lan_run ? 0x80000000u : 0x00008000u);  // the 32-bit flags word's sign
+        for (u32 at : {0x7F195Cu, 0x7F1960u, 0x7F196Cu}) m.put32(at, 0xA5A5A5A5);  // so the reset's stores show
+        m.put8(0x836CE1, 7);  // the byte beside the race-open byte
+        const auto diff = GuestDiff::writable(m);
         mode20_init_49a1e0(rig.race);
         Calls want = join({{{0x427630, {}}, {0x428600, {}}, {0x43F900, {static_cast<u32>(c.frames)}}}, kSuspend});
         if (c.lan_run) want.push_back({0x440A10, {362, 21}});
         EXPECT_EQ(rig.calls, want) << c.variant;
         EXPECT_EQ(timer, c.frames);
-        EXPECT_EQ(m.u8(0x836CE0), 0);
-        EXPECT_EQ(m.u32(0x7F1960), 2u);  // the attract words reset
+        // The race no longer open and the attract words reset.
+        EXPECT_TRUE(diff.wrote(
+            GuestWrites().u8(0x836CE0, 0).u32(0x7F195C, 0).u32(0x7F1960, 2).u32(0x7F196C, 15))) << c.variant;
     }
 }
 
@@ -156,8 +160,10 @@ TEST_F(Modes, TimeOverChoosesTheNextModeWhenTheTimerRunsOut) {
         rig.answer_with(0x43F860, c.b43f860);
         rig.answer_with(0x43F980, c.exit);
         timer = 1;
+        const auto diff = GuestDiff::writable(m);
         mode20_control_49a280(rig.race);
         EXPECT_EQ(requests, c.want);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // the mode state is the hook's; nothing in guest memory
         EXPECT_EQ(rig.of(0x43F990), (c.exit ? Calls{{0x43F990, {29}}} : Calls{}));
         if (c.w55a930 != 0) {
             EXPECT_EQ(rig.of(0x55A930).at(0).ecx, 0x7F9460u);
@@ -289,7 +295,9 @@ TEST_F(Modes, LanGoalEndWaitsPastMinus660) {
 // ---- Mode 23 ---------------------------------------------------------------------------
 
 TEST_F(Modes, CountdownEntryAndTheHeldButton) {
+    const auto entry = GuestDiff::writable(m);
     mode23_init_49a450(rig.race);
+    EXPECT_TRUE(entry.wrote(GuestWrites()));  // the timer is the mode state's, not guest memory
     EXPECT_EQ(rig.calls,
               (Calls{{0x43F900, {600}}, {0x424AE0, {}}, {0x42E020, {0, 0, 120}}, {0x401000, {1, 28, 0}}}));
     EXPECT_EQ(timer, 600);
@@ -335,6 +343,7 @@ TEST_F(Modes, CountdownEntryAndTheHeldButton) {
 // ---- Mode 29 ---------------------------------------------------------------------------
 
 TEST_F(Modes, ExitModeAsksForTheReturnAndShutsTheRaceDown) {
+    const auto diff = GuestDiff::writable(m);
     mode29_control_49b130(rig.race);
     EXPECT_EQ(requests, std::vector<u32>{28});
     EXPECT_EQ(rig.calls, (Calls{{0x43F8C0, {28}}}));
@@ -343,21 +352,23 @@ TEST_F(Modes, ExitModeAsksForTheReturnAndShutsTheRaceDown) {
     EXPECT_EQ(rig.calls, join({{{0x401030, {0}}},
                                kEventsClose,
                                {{0x428600, {}}, {0x487240, {}}, {0x44FCC0, {0}}, {0x44FCE0, {0}}}}));
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // calls alone
 }
 
 // ---- The shared animation and the result input ----------------------------------------
 
 TEST_F(Modes, SharedAnimationSlots) {
     rig.answers[0x428320] = [n = 10u](const PcRaceCall&) mutable { return n++; };
+    const auto first = GuestDiff::writable(m);
     common_anim_4b72f0(rig.race, 1);
     EXPECT_EQ(rig.calls, (Calls{{0x428320, {0x330001, 1, 0}}, {0x428320, {0x330000, 1, 0}}}));
-    EXPECT_EQ(m.u32(0x687774), 10u);
-    EXPECT_EQ(m.u32(0x687778), 11u);
-    EXPECT_EQ(m.u32(0x842888), 1u);
+    EXPECT_TRUE(first.wrote(GuestWrites().u32(0x687774, 10).u32(0x687778, 11).u32(0x842888, 1)));
     // The same kind again makes nothing.
     fresh();
+    const auto again = GuestDiff::writable(m);
     common_anim_4b72f0(rig.race, 1);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(again.wrote(GuestWrites()));
     // Kind 2 replaces slot two.
     common_anim_4b72f0(rig.race, 2);
     EXPECT_EQ(rig.calls, (Calls{{0x4285A0, {11}}, {0x428320, {0x330000, 1, 0}}}));
@@ -387,7 +398,9 @@ TEST_F(Modes, ResultInputFollowsTheScreenWord) {
     for (const Case& c : cases) {
         m.put32(kObject + 1304, static_cast<u32>(c.word));
         rig.answers[0x4536F0] = [&c](const PcRaceCall& call) { return call.args[0] & c.pressed; };
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(result_input_4bfb20(rig.race), c.want) << c.word << " " << c.pressed;
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // an answer only
     }
 }
 
@@ -402,14 +415,23 @@ TEST_F(Modes, ResultScreenEntry) {
         m.put32(0x8367AC, 9);
         rig.answer_with(0x47EF30, 4);
         rig.answer_with(0x428320, 20);
+        const auto diff = GuestDiff::writable(m);
         mode25_init_49a790(rig.race);
         Calls want = {{0x43F900, {180}}, {0x42DEB0, {52, 9}}, {0x429920, {52, 9}}, {0x401000, {0, 28, 1}}};
         if (variant == 0) want.push_back({0x47EF30, {3}});
         want.push_back({0x428320, {0x330001, 1, 0}});
         want.push_back({0x428320, {0x330000, 1, 0}});
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(m.u32(0x8367AC), variant == 0 ? 4u : 0u);
-        EXPECT_EQ(m.u32(0x836D08), 0u);
+        // The rank (asked in variant 0 only), the step reset, the shared
+        // animation's two slots and its kind.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(0x8367AC, variant == 0 ? 4u : 0u)
+                                   .u32(0x836D08, 0)
+                                   .u32(0x687774, 20)
+                                   .u32(0x687778, 20)
+                                   .u32(0x842888, 1)))
+            << variant;
+        m.put32(0x842888, 0);
         m.put32(0x687774, 0xFFFFFFFF);
         m.put32(0x687778, 0xFFFFFFFF);
     }
@@ -449,8 +471,9 @@ TEST_F(Modes, ResultScreenSteps) {
     fresh();
     m.put32(0x836D08, 1);
     m.put32(0x8420FC, 0);
+    const auto waits = GuestDiff::writable(m);
     mode25_control_49a800(rig.race);
-    EXPECT_EQ(m.u32(0x836D08), 1u);
+    EXPECT_TRUE(waits.wrote(GuestWrites()));  // the step word stays at 1
 }
 
 TEST_F(Modes, ResultScreenNextMode) {
@@ -533,7 +556,9 @@ TEST_F(Modes, ModeThirtyOne) {
     EXPECT_EQ(m.u32(0x836D0C), 2u);
     EXPECT_EQ(requests, std::vector<u32>{27});
     fresh();
+    const auto left = GuestDiff::writable(m);
     mode31_exit_49ac80(rig.race);
+    EXPECT_TRUE(left.wrote(GuestWrites()));  // closes and releases: calls alone
     EXPECT_EQ(rig.calls, (Calls{{0x4401D0, {395}},
                                 {0x427630, {}},
                                 {0x4401D0, {383}},
@@ -579,8 +604,10 @@ TEST_F(Modes, ModeThirtyOneStepsByTheirInputs) {
         rig.answer_with(0x4B0960, c.entry_done);
         rig.answer_with(0x43F980, 0);
         timer = c.timer;
+        const auto diff = GuestDiff::writable(m);
         mode31_control_49ac00(rig.race);
-        EXPECT_EQ(m.u32(0x836D0C), c.next);
+        // The step word alone, where it moves.
+        EXPECT_TRUE(diff.wrote(c.next != c.step ? GuestWrites().u32(0x836D0C, c.next) : GuestWrites()));
         EXPECT_EQ(rig.of(0x440110).size(), c.display ? 2u : 0u);
         EXPECT_EQ(requests, c.leaves ? std::vector<u32>{27} : std::vector<u32>{});
         // The name entry is asked about in step 1 only.
@@ -610,14 +637,20 @@ TEST_F(Modes, GameOverEntry) {
         m.put8(0x836CE0, 1);
         rig.answer_with(0x43F860, c.game_byte);
         rig.answer_with(0x450240, c.over);
+        m.put32(0x7F1960, 0);
+        m.put32(0x7F196C, 0);
+        const auto diff = GuestDiff::writable(m);
         mode27_init_49adc0(rig.race);
         Calls want = {{0x43F900, {240}}, {0x42E020, {0, 0, 240}}, {0x455710, {}}, {0x43F860, {}}};
         if (c.game_byte == 0) want.push_back({0x450240, {}});
         if (c.stops) want = join({want, {{0x427630, {}}, {0x428600, {}}}, kSuspend});
         if (c.lan) want.push_back({0x4EDCE0, {16}, 0x659930});
         EXPECT_EQ(rig.calls, want);
-        EXPECT_EQ(m.u8(0x836CE0), c.stops ? 0 : 1);
-        EXPECT_EQ(m.u32(0x67EE3C), 1u);
+        // The race closed when it stops (its attract data reset with the
+        // suspension), and the game-over word.
+        GuestWrites written;
+        if (c.stops) written.u8(0x836CE0, 0).u32(0x7F1960, 2).u32(0x7F196C, 15);
+        EXPECT_TRUE(diff.wrote(written.u32(0x67EE3C, 1)));
         EXPECT_EQ(timer, 240);
     }
 }
@@ -651,14 +684,18 @@ TEST_F(Modes, ReturnToTheMenusSteps) {
                                 {{0x42DFD0, {}}, {0x429A10, {}}, {0x47ED40, {}}, {0x465FA0, {}}, {0x451A00, {}},
                                  {0x4276B0, {}}}});
     m.put32(0x836D10, 3);
+    m.put32(0x836D14, 0xA5A5A5A5);  // the word beside the step, so a store past it shows
+    const auto entry = GuestDiff::writable(m);
     mode28_init_49b170(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x428600, {}}, {0x401030, {0}}}));
-    EXPECT_EQ(m.u32(0x836D10), 0u);
+    EXPECT_TRUE(entry.wrote(GuestWrites().u32(0x836D10, 0)));  // the step reset alone
     // The busy word holds every step.
     m.put32(0x8A8CDC, 1);
     fresh();
+    const auto busy = GuestDiff::writable(m);
     mode28_control_49af90(rig.race);
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(busy.wrote(GuestWrites()));
     m.put32(0x8A8CDC, 0);
     for (const u32 variant : {1u, 5u, 6u, 7u}) {
         SCOPED_TRACE(variant);
@@ -739,10 +776,12 @@ TEST_F(Modes, ContinueScreenFirstPicture) {
         rig.answer_with(0x495B80, c.flag_495b80);
         rig.answer_with(0x428320, 44);
         m.put32(0x836D28, 5);
+        m.put32(0x67F63C, 0xA5A5A5A5);
+        const auto diff = GuestDiff::writable(m);
         mode35_init_49b7e0(rig.race);
         EXPECT_EQ(rig.of(0x428320), (Calls{{0x428320, {c.want, 1, 5}}})) << c.flag << " " << c.grade;
-        EXPECT_EQ(m.u32(0x67F63C), 44u);
-        EXPECT_EQ(m.u32(0x836D28), 0u);
+        // The first picture's handle and the step reset.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x67F63C, 44).u32(0x836D28, 0))) << c.flag << " " << c.grade;
         EXPECT_EQ(timer, 1);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "arcade_rig.h"
 #include "frontend/frontend_text.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -781,9 +782,12 @@ TEST_F(Entry, TheSelectionValueIsBounded) {
     for (const auto& c : cases) {
         m.put32(0x842880, 9);
         m.put8(0x842884, 0x77);
+        for (u32 at = 0x842885; at < 0x842888; ++at) m.put8(at, 0x5A);  // beside it, so a wide store shows
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         EXPECT_EQ(run(0x4B6EE0, {c.v}), 0u);
-        EXPECT_EQ(m.u8(0x842884), c.stored) << c.v;
-        EXPECT_EQ(m.u32(0x842880), 0u);
+        // The bounded value and the cleared word beside it, nothing else.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u8(0x842884, static_cast<std::uint8_t>(c.stored)).u32(0x842880, 0)))
+            << c.v;
     }
     PcRaceCall other;
     other.address = 0x4B6EE1;
@@ -793,11 +797,13 @@ TEST_F(Entry, TheSelectionValueIsBounded) {
 }
 
 TEST_F(Entry, TheMaskOfTheEntrySlots) {
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     rig.answer_with(0x456D60, 0xABCD0000);
     EXPECT_EQ(run(0x4B89E0), 0xABCD0000u);
     rig.answer_with(0x456D60, 3);
     rig.answers[0x455B00] = [](const PcRaceCall& c) { return 0x12340000u + (c.args[0] == 2 ? 33u : c.args[0]); };
     EXPECT_EQ(run(0x4B89E0), 0x12340000u | 0b11u | 0b10u);  // 33 & 31 = 1
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));  // an answer only
 }
 
 TEST_F(Entry, TheScreenStartsAndStops) {
@@ -810,7 +816,11 @@ TEST_F(Entry, TheScreenStartsAndStops) {
         placed = m.f32(c.args[1] + 48);
         return 0u;
     };
+    for (u32 at : {0x84288Cu, 0x8428B0u, 0x842890u}) m.put32(at, 0xA5A5A5A5);
+    const auto started = velora::test_support::GuestDiff::writable(m);
     EXPECT_EQ(run(0x4B88D0), 0u);
+    // The three sprites' handles; the music (31) goes on.
+    EXPECT_TRUE(started.wrote(velora::test_support::GuestWrites().u32(0x84288C, 100).u32(0x8428B0, 101).u32(0x842890, 102)));
     EXPECT_EQ(rig.of(0x428460), (Calls{{0x428460, {0x2E0046, 2, 0, 0, 0}},
                                        {0x428460, {0x2E0054, 3, 0, 30, 59}},
                                        {0x428460, {0x2E004A, 6, 0, 60, 119}}}));
@@ -820,7 +830,9 @@ TEST_F(Entry, TheScreenStartsAndStops) {
     EXPECT_EQ(m.u32(0x8428B0), 101u);
     EXPECT_EQ(m.u32(0x842890), 102u);
     fresh();
+    const auto stopped = velora::test_support::GuestDiff::writable(m);
     EXPECT_EQ(run(0x4B89B0), 0u);
+    EXPECT_TRUE(stopped.wrote(velora::test_support::GuestWrites()));  // released, the handle words kept
     EXPECT_EQ(rig.calls, (Calls{{0x4285A0, {100}}, {0x4285A0, {101}}, {0x4285A0, {102}}}));
     m.put32(0x842898, 5);
     run(0x4B88D0);

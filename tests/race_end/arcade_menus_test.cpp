@@ -11,11 +11,14 @@
 
 #include "race_end/arcade_menus.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
 
 using namespace arcade_list;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 using u32 = std::uint32_t;
 using i32 = std::int32_t;
 constexpr u32 kEvent = 0x780440;
@@ -289,21 +292,23 @@ struct ArcadeListTest : ::testing::Test {
 
 TEST_F(ArcadeListTest, StartFillsTheBlockAndZeroesTheCursor) {
     place(kPlain);
+    // The whole state block holds what no start writes, so every field it
+    // sets shows, and so does a byte beside one.
+    for (u32 at = kClassNow; at < kHoldFlag + 4; ++at) rig.memory.put8(at, 0xA5);
     rig.memory.put8(kEvent + kCursor, 5);
+    rig.memory.put8(kEvent + kCursorBefore, 6);
+    const auto diff = GuestDiff::writable(rig.memory);
     arcade_list_4bee90(rig.race, 0x2E0028, 3, kEvent, 4.0f, 100.0f, 740.0f, 7);
-    const PcRaceMemory& m = rig.memory;
     // pitch = (4 + (2 + 2)) x 2; position = 4 + 16 x 0.5.
-    EXPECT_EQ(m.f32(kPitch), 16.0f);
-    EXPECT_EQ(m.f32(kLength), 48.0f);
-    EXPECT_EQ(m.f32(kPosition), 12.0f);
-    EXPECT_EQ(m.f32(kShown), 12.0f);
-    EXPECT_EQ(m.f32(kEndFrame), 148.0f);
-    EXPECT_EQ(m.f32(kSpeed), 1.0f);
-    EXPECT_EQ(m.u8(kInputDelay), 10);
-    EXPECT_EQ(m.u8(kClassNow), 2);
-    EXPECT_EQ(m.u32(kCodeWanted), 0x2E0028u);
-    EXPECT_EQ(m.u32(kCodeCurrent), 0x2E0028u);
-    EXPECT_EQ(m.u8(kEvent + kCursor), 0);
+    GuestWrites want;
+    want.f32(kSpeed, 1.0f).u32(kCodeWanted, 0x2E0028).u32(kCodeCurrent, 0x2E0028).u8(kRows, 3).u32(kGroup, 7);
+    want.f32(kPitch, 16.0f).u8(kClassNow, 2).u8(kClassBefore, 2).f32(kLength, 48.0f);
+    want.f32(kPosition, 12.0f).f32(kShown, 12.0f).f32(kTravel, 0.0f).u8(kSettled, 1);
+    for (u32 a : {kHoldForward, kHoldBack, kAtFirst, kAtLast, kHoldFlag}) want.u8(a, 0);
+    want.f32(kHalfWidth, 4.0f).f32(kBaseFrame, 100.0f).f32(kEndFrame, 148.0f).f32(kHoldLimit, 0.0f);
+    want.u8(kFlipPlaying, 0).f32(kAltOffset, 740.0f).u8(kInputDelay, 10);
+    want.u8(kEvent + kCursor, 0).u8(kEvent + kCursorBefore, 0);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_TRUE(rig.calls.empty()) << "the start creates no sprite";
 }
 
@@ -528,7 +533,11 @@ TEST_F(ArcadeListTest, RowTargetClampsTheRow) {
         i32 row;
         float travel;
     } cases[] = {{-5, 0.0f}, {0, 0.0f}, {1, 16.0f}, {2, 32.0f}, {3, 32.0f}, {100, 32.0f}};
-    for (const auto& c : cases) EXPECT_EQ(arcade_row_4bef90(rig.race, c.row), c.travel) << c.row;
+    for (const auto& c : cases) {
+        const auto diff = GuestDiff::writable(rig.memory);
+        EXPECT_EQ(arcade_row_4bef90(rig.race, c.row), c.travel) << c.row;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.row;  // an answer only
+    }
 }
 
 // The idle creep steps the shown position only while the travel lies
@@ -544,8 +553,11 @@ TEST_F(ArcadeListTest, IdleCreepStepsInsideItsBandOnly) {
     for (const auto& c : cases) {
         rig.memory.putf(kTravel, c.travel);
         rig.memory.putf(kShown, c.shown);
+        const auto diff = GuestDiff::writable(rig.memory);
         arcade_4befe0(rig.race, c.limit, 300.0f);
-        EXPECT_EQ(rig.memory.f32(kShown), c.after) << c.travel << " " << c.limit;
+        // The shown position alone, and only inside the band.
+        EXPECT_TRUE(diff.wrote(c.after != c.shown ? GuestWrites().f32(kShown, c.after) : GuestWrites()))
+            << c.travel << " " << c.limit;
     }
 }
 

@@ -338,11 +338,15 @@ TEST_F(ArcadeModes, CameraReset) {
 // ---- Mode 36 ---------------------------------------------------------------------------
 
 TEST_F(ArcadeModes, RewardEntryAndLoading) {
+    m.put32(0x67EE50, 0xA5A5A5A5);
+    const auto entry = GuestDiff::writable(m);
     mode36_init_4981a0(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x42DEB0, {0x42, 8}}, {0x429920, {0x42, 9}}, {0x427700, {0x80A6}}}));
-    EXPECT_EQ(m.u32(0x8366AC), 200u);
-    for (u32 s = 0; s < 4; ++s) EXPECT_EQ(m.u32(0x8366B0 + 4 * s), 0xFFFFFFFFu);
-    EXPECT_EQ(m.u32(0x67EE50), 0u);
+    // The delay, the four slots empty, the state loading.
+    GuestWrites reset;
+    reset.u32(0x8366AC, 200);
+    for (u32 s = 0; s < 4; ++s) reset.u32(0x8366B0 + 4 * s, 0xFFFFFFFF);
+    EXPECT_TRUE(entry.wrote(reset.u32(0x67EE50, 0)));
     // Waits on the bank sets, the banks and the voice.
     for (const auto& [sets, banks, voice] : {std::tuple{1u, 0u, 0u}, {1u, 1u, 1u}, {0u, 1u, 0u}}) {
         SCOPED_TRACE(testing::Message() << sets << banks << voice);
@@ -350,8 +354,9 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
         rig.answer_with(0x42DF90, sets);
         rig.answer_with(0x4299A0, banks);
         rig.answer_with(0x427700, voice);
+        const auto waiting = GuestDiff::writable(m);
         mode36_control_4981f0(rig.race);
-        EXPECT_EQ(m.u32(0x67EE50), 0u);
+        EXPECT_TRUE(waiting.wrote(GuestWrites()));  // still loading
         EXPECT_TRUE(rig.of(0x4999F0).empty());
     }
     // Loaded: the slots whose codes are not negative.
@@ -362,6 +367,7 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
     rig.answers[0x428320] = [n = 20u](const PcRaceCall&) mutable { return n++; };
     m.put32(0x67EE4C, 4);
     reward(4, 0x500, 0x501, -1, 0x503);
+    const auto loaded = GuestDiff::writable(m);
     mode36_control_4981f0(rig.race);
     EXPECT_EQ(rig.calls, (Calls{{0x42DF90, {}},
                                 {0x4299A0, {}},
@@ -372,10 +378,9 @@ TEST_F(ArcadeModes, RewardEntryAndLoading) {
                                 {0x428320, {0x503, 7, 5}},
                                 {0x4249F0, {363}},
                                 {0x401000, {0, 28, 1}}}));
-    EXPECT_EQ(m.u32(0x67EE50), 1u);
-    EXPECT_EQ(m.u32(0x8366B0), 20u);
-    EXPECT_EQ(m.u32(0x8366B8), 0xFFFFFFFFu);
-    EXPECT_EQ(m.u32(0x8366BC), 21u);
+    // Shown; the sprites of slots 0 and 3, slot 2 (a negative code) and the
+    // animated slot 1 left empty.
+    EXPECT_TRUE(loaded.wrote(GuestWrites().u32(0x67EE50, 1).u32(0x8366B0, 20).u32(0x8366BC, 21)));
 }
 
 TEST_F(ArcadeModes, RewardIndexOutsideTheTableFaultsBeforeAnySprite) {
@@ -385,6 +390,7 @@ TEST_F(ArcadeModes, RewardIndexOutsideTheTableFaultsBeforeAnySprite) {
         m.put32(0x67EE4C, index);
         rig.answer_with(0x42DF90, 1);
         rig.answer_with(0x4299A0, 1);
+        const auto diff = GuestDiff::writable(m);
         try {
             mode36_control_4981f0(rig.race);
             ADD_FAILURE() << "no fault";
@@ -394,7 +400,7 @@ TEST_F(ArcadeModes, RewardIndexOutsideTheTableFaultsBeforeAnySprite) {
         EXPECT_EQ(rig.of(0x4999F0).size(), 1u);
         EXPECT_EQ(rig.of(0x440110).size(), 1u);
         EXPECT_TRUE(rig.of(0x428320).empty());
-        EXPECT_EQ(m.u32(0x67EE50), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << index;  // no slot and no state before the fault
     }
 }
 

@@ -6,6 +6,7 @@
 #include "bridge/bytes.h"
 #include "race_end/race_end_hook.h"
 #include "race_end_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -70,11 +71,17 @@ TEST_F(GameRows, PresetStageAndResultBlock) {
 }
 
 TEST_F(GameRows, TimeSplitThroughTheHook) {
-    hook(0x449AC0, {0x836D08, 0x836D0A, 0x836D0C, 0x836D0E, 3723456});
+    // The block holds what the split never writes, so each word and a word
+    // beside them shows.
+    std::fill(end().block_836d08.begin(), end().block_836d08.end(), 0xA5);
+    EXPECT_TRUE(run([&](PcRaceContext& race) {
+        const auto diff = velora::test_support::GuestDiff::writable(race.memory);
+        call(race, 0x449AC0, {0x836D08, 0x836D0A, 0x836D0C, 0x836D0E, 3723456});
+        // The four words over the run's whole map, nothing else.
+        EXPECT_TRUE(diff.wrote(
+            velora::test_support::GuestWrites().u16(0x836D08, 1).u16(0x836D0A, 2).u16(0x836D0C, 3).u16(0x836D0E, 456)));
+    })) << end().fault_text;
     const velora::driving::Bytes block(end().block_836d08.data(), 16);
-    EXPECT_EQ(block.u16(0), 1u);
-    EXPECT_EQ(block.u16(2), 2u);
-    EXPECT_EQ(block.u16(4), 3u);
     EXPECT_EQ(block.u16(6), 456u);
 }
 

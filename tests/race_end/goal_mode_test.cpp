@@ -14,6 +14,7 @@
 #include "race_end/race_end_routines.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -22,6 +23,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -287,11 +290,15 @@ TEST_F(GoalMode, TheGoalSceneSuspendsAtFrame590AndRefusesASecondWord) {
         m.put32(0x8369B4, 0x8369C8);
         m.put32(0x8369B8, 590);
         m.put32(0x8369BC, 0);
+        const auto diff = GuestDiff::writable(m);
         goal_scene_49b2e0(rig.race);
         const bool suspends = v == 3 || v == 4 || v == 6;
         EXPECT_EQ(rig.of(0x440A10).size(), suspends ? 8u : 0u) << v;
-        EXPECT_EQ(m.u32(0x8369BC), suspends ? 1u : 0u) << v;
-        EXPECT_EQ(m.u32(0x8369B8), 591u);
+        // The frame counted; a suspending variant marks its word.
+        GuestWrites want;
+        want.u32(0x8369B8, 591);
+        if (suspends) want.u32(0x8369BC, 1);
+        EXPECT_TRUE(diff.wrote(want)) << v;
     }
     m.put32(0x8369C8 + 4, 1);
     EXPECT_EQ(undefined([&] { goal_scene_49b2e0(rig.race); }), 0x49B381u);
@@ -305,12 +312,14 @@ TEST_F(GoalMode, LeaveWritesTheLicenceAndInserts) {
         u32 insert;
         std::vector<u32> args;
         std::uint8_t flags291;
+        u32 licence_byte = 0;  // the profile byte of the route's licence bit (0: none), and the bit
+        std::uint8_t licence_bit = 0;
     };
     const Case cases[] = {
         {"variant 1, selection 3", 1, 3, 3, 0x4478F0, {0, 0x99, 0x1234, 1, 0, 7}, 0x80},
         {"variant 1, selection 2", 1, 2, 3, 0x4478F0, {1, 0x99, 0x1234, 1, 0, 7}, 0x40},
-        {"variant 1, route -1", 1, 0, 0xFFFFFFFF, 0x447750, {1, 5, 0x99, 0x1234, 1, 0, 7, 0xFFFFFFFF}, 0},
-        {"variant 1, route 20", 1, 1, 20, 0x447750, {0, 0, 0x99, 0x1234, 1, 0, 7, 20}, 0},
+        {"variant 1, route -1", 1, 0, 0xFFFFFFFF, 0x447750, {1, 5, 0x99, 0x1234, 1, 0, 7, 0xFFFFFFFF}, 0, 289, 0x80},
+        {"variant 1, route 20", 1, 1, 20, 0x447750, {0, 0, 0x99, 0x1234, 1, 0, 7, 20}, 0, 290, 0x10},
         {"variant 2", 2, 0, 5, 0x447A60, {1, 2, 12, 0x1234, 1, 0, 7, 5}, 0},
         {"variant 9", 9, 0, 7, 0x447C10, {1, 3, 0x99, 0x1234, 1, 0, 7, 7}, 0},
         {"variant 6", 6, 0, 0, 0x495A20, {}, 0},
@@ -333,10 +342,16 @@ TEST_F(GoalMode, LeaveWritesTheLicenceAndInserts) {
         rig.answer_with(0x48B1A0, 2);
         rig.answer_with(0x450320, c.route);
         rig.answer_with(0x45B820, 123456);
+        const auto diff = GuestDiff::writable(m);
         mode19_exit_49cfd0(rig.race);
-        EXPECT_EQ(m.u32(kProfile + 268), 150u);
-        EXPECT_EQ(m.u8(kProfile + 1012), 2u);
-        EXPECT_EQ(m.u8(kProfile + 291), c.flags291);
+        // The licence's race frames and changed bit, the selection's flag
+        // or the route's licence bit; the inserts are the hook's (answered
+        // here) and write nothing of their own.
+        GuestWrites want;
+        want.u32(kProfile + 268, 150).u8(kProfile + 1012, 2);
+        if (c.flags291 != 0) want.u8(kProfile + 291, c.flags291);
+        if (c.licence_byte != 0) want.u8(kProfile + c.licence_byte, c.licence_bit);
+        EXPECT_TRUE(diff.wrote(want));
         const std::vector<Call> inserts = rig.of(c.insert);
         ASSERT_EQ(inserts.size(), 1u);
         EXPECT_EQ(inserts[0].args, c.args);

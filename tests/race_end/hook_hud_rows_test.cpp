@@ -16,6 +16,7 @@
 #include "race_end_fixture.h"
 #include "render/pc_scene_renderer.h"
 #include "render/recording_device.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -179,6 +180,18 @@ TEST_F(HudRows, DigitsOverTheNavigationBlock) {
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[1].kind, 0x429580u);
     EXPECT_EQ(draws[1].params[4], 7u);
+    // The digits draw and leave the run's whole map as it was: the text,
+    // the style and the navigation block are read only.
+    draws.clear();
+    EXPECT_TRUE(run([&](PcRaceContext& race) {
+        end().display_list = &draws;
+        map_tables(race);
+        const auto diff = velora::test_support::GuestDiff::writable(race.memory);
+        call(race, 0x4BC990, {3, 284, 270, 0x5EF00000});
+        end().display_list = nullptr;
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    })) << end().fault_text;
+    EXPECT_EQ(draws.size(), 2u);
 }
 
 TEST_F(HudRows, SectorBannersFromTheirCounter) {

@@ -500,6 +500,16 @@ TEST_F(Hook, GameStateWordRows) {
         EXPECT_EQ(*p.field, 0xA5) << std::hex << p.set;
         EXPECT_EQ(call_one(p.get).eax, 0xA5u) << std::hex << p.get;
     }
+    // Each setter's whole difference over the run's map: its one game byte.
+    const std::pair<u32, u32> setters[] = {
+        {0x48B130, 0x655B59}, {0x48B170, 0x830374}, {0x48B190, 0x83036D}, {0x48B1B0, 0x83036C}, {0x48B1D0, 0x830364}};
+    for (const auto& [set, guest] : setters) {
+        EXPECT_TRUE(run([&, set = set, guest = guest](PcRaceContext& race) {
+            const auto diff = GuestDiff::writable(race.memory);
+            call(race, set, {0x15A});
+            EXPECT_TRUE(diff.wrote(GuestWrites().u8(guest, 0x5A))) << std::hex << set;
+        }));
+    }
     // Pairs of one word the race end keeps.
     EXPECT_EQ(call_one(0x46C400, {0x99}).eax, 0x99u);
     EXPECT_EQ(call_one(0x46C3F0).eax, 0x99u);
@@ -853,11 +863,17 @@ TEST_F(Hook, RecordsBookFetchesCopyTheRecordIntoTheCallersBuffer) {
         std::vector<u32> got;
         EXPECT_TRUE(run([&](PcRaceContext& race) {
             for (u32 w = 0; w < 4; ++w) race.memory.put32(c.record + 4 * w, 0x11111111u * static_cast<u32>(i + 1) + w);
-            for (u32 w = 0; w < 4; ++w) race.memory.put32(buffer + 4 * w, 0xEEEEEEEE);
+            for (u32 w = 0; w < 5; ++w) race.memory.put32(buffer + 4 * w, 0xEEEEEEEE);  // and the word past it
             const std::vector<u32>& k = c.keys;
+            const auto diff = GuestDiff::writable(race.memory);
             eax = k.size() == 3 ? call(race, c.address, {buffer, k[0], k[1], k[2]})
                                 : call(race, c.address, {buffer, k[0], k[1], k[2], k[3], k[4]});
             for (u32 w = 0; w < 4; ++w) got.push_back(race.memory.u32(buffer + 4 * w));
+            // The record's four words into the buffer, and nothing else in
+            // the run's whole map.
+            GuestWrites want;
+            for (u32 w = 0; w < 4; ++w) want.u32(buffer + 4 * w, race.memory.u32(c.record + 4 * w));
+            EXPECT_TRUE(diff.wrote(want));
         }));
         EXPECT_EQ(eax, buffer);
         const u32 base = 0x11111111u * static_cast<u32>(i + 1);

@@ -20,6 +20,7 @@
 #include "race_end_fixture.h"
 #include "tests/race_end/lan_finish_fixture.h"
 #include "translated/bulk/bulk_set.h"
+#include "support/guest_ranges.h"
 #include "support/translated_fixture.h"
 
 namespace {
@@ -27,6 +28,8 @@ namespace VLR_UNITY_ID {
 
 using namespace velora::platform;
 namespace driving = velora::driving;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RaceEndFixture;
 using u32 = std::uint32_t;
 
@@ -107,6 +110,38 @@ TEST_F(LanFinishTwins, TheOwnFinishThroughTheRaceEndRowAndTheBulkBody) {
         const u32 want = c.finish_before != 0 ? c.finish_before : countdown + c.frames;
         EXPECT_EQ(driving::Bytes::load32(native.data() + e + 60), want);
     }
+}
+
+// One finish's whole difference, stated for each twin, since both could
+// make the same stray write: the own entry's three clocks, its finished
+// byte and its finish time from the earliest goal stamp; nothing else in
+// the table and, for the bulk body, nothing else in guest memory.
+TEST_F(LanFinishTwins, AFinishStatesItsWholeDifferenceInEachTwin) {
+    course_world();
+    ASSERT_TRUE(native_network_tick_454670(context)) << native_network_stats().last_fault;
+    const Finish c{3, 1, 400, 5000, {500, 300, 0}, 0};
+    const u32 e = lf::kTable + 4 + lf::kEntryBytes * c.own;
+    GuestWrites want;
+    for (u32 o : {36u, 40u, 84u}) want.u32(e + o, c.clock);
+    want.u8(e + 88, 1).u32(e + 60, 300 - c.clock + 598 + c.frames);
+
+    // The race end's row: the table before it, then as it leaves it.
+    std::vector<std::uint8_t> table = lf::table_of(c);
+    const GuestDiff row(std::span<const std::uint8_t>(table), lf::kTable);
+    std::string fault;
+    const std::vector<std::uint8_t> native = race_end(c, fault);
+    EXPECT_EQ(fault, "");
+    ASSERT_EQ(native.size(), table.size());
+    std::copy(native.begin(), native.end(), table.begin());
+    EXPECT_TRUE(row.wrote(want));
+
+    velora::test::TranslatedFixture f(bulk_functions, bulk_pops_table());
+    lf::bulk_blocks(f);
+    f.stand_in(lf::kFrameCount, 0, [&c](velora::test::TranslatedFixture&, const PcRaceCall&) { return c.frames; });
+    lf::bulk_lay(f, c);
+    const auto body = GuestDiff::writable(f.memory);
+    f.run(0x457940, 0, {});
+    EXPECT_TRUE(body.wrote(want));
 }
 
 }  // namespace VLR_UNITY_ID

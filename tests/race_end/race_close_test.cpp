@@ -12,6 +12,7 @@
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -20,6 +21,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::RecordingRig;
 using u32 = std::uint32_t;
 using Call = RecordingRig::Call;
@@ -78,7 +81,9 @@ TEST_F(Close, SuspendRaceAndTheAttractRelease) {
                          Case{std::numeric_limits<std::int32_t>::min(), true}}) {
         rig.calls.clear();
         set(car, 4, static_cast<u32>(c.word4));
+        const auto diff = GuestDiff::writable(rig.memory);
         suspend_race(rig.race, 0x7804B0);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.word4;  // the suspends are calls alone
         std::vector<Call> want = slots(0x440A10, {{8, 24}, {390, 1}, {391, 1}, {32, 250}, {282, 26}});
         if (c.lan_run) want.push_back({0x440A10, {362, 21}});
         EXPECT_EQ(rig.calls, want) << c.word4;
@@ -86,20 +91,23 @@ TEST_F(Close, SuspendRaceAndTheAttractRelease) {
     // Without a handle only the words reset; with one the data is freed first.
     rig.calls.clear();
     set(attract, 0, 9);
+    set(attract, 4, 0xA5A5A5A5);  // a word the reset clears, so its store shows
+    const auto reset = GuestDiff::writable(rig.memory);
     adv_release_45af40(rig.race);
     EXPECT_TRUE(rig.calls.empty());
-    EXPECT_EQ(get(attract, 0), 9u);
-    EXPECT_EQ(get(attract, 4), 0u);
-    EXPECT_EQ(get(attract, 8), 2u);
-    EXPECT_EQ(get(attract, 20), 15u);
+    // The handle word kept; the three words reset.
+    EXPECT_TRUE(reset.wrote(GuestWrites().u32(0x7F1958 + 4, 0).u32(0x7F1958 + 8, 2).u32(0x7F1958 + 20, 15)));
     set(attract, 12, 0x1234);
+    const auto freed = GuestDiff::writable(rig.memory);
     adv_release_45af40(rig.race);
     EXPECT_EQ(rig.calls, (std::vector<Call>{{0x440CD0, {0x7F1964}}}));
-    EXPECT_EQ(get(attract, 0), 0u);
+    // The data freed: the handle word cleared, the others already reset.
+    EXPECT_TRUE(freed.wrote(GuestWrites().u32(0x7F1958, 0)));
 }
 
 TEST_F(Close, LanEndSuspendAndTheEventClose) {
     rig.answer_with(0x4035F0, 0x5E000000);
+    const auto diff = GuestDiff::writable(rig.memory);
     lan_end_suspend(rig.race);
     const std::vector<Call> want = join({{{0x4035F0, {}}, {0x443EA0, {}, 0x5E000000}, {0x427630, {}}, {0x43F900, {660}}},
                                          slots(0x440A10, {{8, 24}, {390, 1}, {391, 1}, {32, 250}, {282, 26}}),
@@ -113,6 +121,7 @@ TEST_F(Close, LanEndSuspendAndTheEventClose) {
     rig.calls.clear();
     release_course(rig.race);
     EXPECT_EQ(rig.calls, kReleaseCourse);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // suspend, close and release are calls alone
 }
 
 TEST_F(Close, RaceClose49A4F0ByNextModeAndVariant) {
@@ -139,7 +148,9 @@ TEST_F(Close, RaceClose49A4F0ByNextModeAndVariant) {
         rig.answer_with(0x43F8E0, c.next);
         rig.answer_with(0x55A930, c.manager);
         set(variant, 0, c.variant);
+        const auto diff = GuestDiff::writable(rig.memory);
         race_close_49a4f0(rig.race);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // calls alone
         if (c.next != 25) {
             EXPECT_EQ(rig.calls, (std::vector<Call>{{0x43F8E0, {}}}));
             continue;
@@ -163,7 +174,13 @@ TEST_F(Close, RaceClose49CDF0ReleasesByTheSelectionWord) {
         rig.answers[0x44DBB0] = [](const PcRaceCall& c) { return 0x100 + c.args[0]; };
         rig.answer_with(0x44C500, 0x500);
         rig.answer_with(0x44C510, 0x510);
+        set(attract, 8, 0);
+        set(attract, 20, 0);
+        const auto diff = GuestDiff::writable(rig.memory);
         race_close_49cdf0(rig.race);
+        // The released slot's flag and the attract data's reset.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x8367C0 + 3, 0).u32(0x7F1958 + 8, 2).u32(0x7F1958 + 20, 15)))
+            << selection_word;
         std::vector<Call> want = join({{{0x440A30, {386, 1}}, {0x428600, {}}, {0x42DFB0, {60}}, {0x4299C0, {60}}},
                                        kRaceSlots,
                                        {{0x448990, {0x333}}},
@@ -184,6 +201,7 @@ TEST_F(Close, RaceClose49CDF0ReleasesByTheSelectionWord) {
 
 TEST_F(Close, RaceClose49CDF0RefusesASceneEntryWithAThirdWord) {
     set(scene, 0x8369C8 + 8 - 0x8369B4, 1);
+    const auto diff = GuestDiff::writable(rig.memory);
     try {
         race_close_49cdf0(rig.race);
         ADD_FAILURE() << "no fault";
@@ -191,6 +209,7 @@ TEST_F(Close, RaceClose49CDF0RefusesASceneEntryWithAThirdWord) {
         EXPECT_EQ(e.address, 0x49CDFCu);
     }
     EXPECT_TRUE(rig.calls.empty());
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // refused before anything
 }
 
 TEST_F(Close, ModelReleaseFindsTheFirstPairAndStopsAtTheTableEnd) {
@@ -204,16 +223,20 @@ TEST_F(Close, ModelReleaseFindsTheFirstPairAndStopsAtTheTableEnd) {
     set(pairs, 20, 0xB03);
     for (std::size_t k = 3; k < 31; ++k) set(pairs, 8 * k, 99);
     flags[3] = flags[40] = flags[7] = 1;
+    const auto diff = GuestDiff::writable(rig.memory);
     model_release_499bb0(rig.race);
     EXPECT_EQ(rig.calls, (std::vector<Call>{{0x448990, {0xA03}}, {0x448990, {0xA40}}}));
-    EXPECT_EQ(flags[3] | flags[7] | flags[40], 0);
+    // The three flags cleared, the pairs kept.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(0x8367C0 + 3, 0).u8(0x8367C0 + 7, 0).u8(0x8367C0 + 40, 0)));
 }
 
 TEST_F(Close, SoundSlotsByVariant) {
     for (u32 v : {0u, 4u, 5u, 6u, 7u}) {
         rig.calls.clear();
         set(variant, 0, v);
+        const auto diff = GuestDiff::writable(rig.memory);
         sounds_49a130(rig.race);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << v;
         std::vector<Call> want;
         if (v >= 4 && v <= 6) want = singles(0x4278C0, {2048, 1792, 1536});
         const std::vector<Call> rest = singles(0x4278C0, {768, 1024, 256, 0});

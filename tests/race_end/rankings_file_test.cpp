@@ -13,6 +13,7 @@
 #include "race/sp_rankings_service.h"
 #include "race_end/race_records_book.h"
 #include "race_end_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -47,10 +48,15 @@ Bytes8 book_of(NativeRaceEnd& end) { return Bytes8(end.block_7d3a90.begin(), end
 
 using Rankings = RaceEndFixture;
 
-// The save step inside a run: the map's book pointer, read access.
+// The save step inside a run: the map's book pointer, read access; the
+// book goes to the file and nothing in the run's whole map changes.
 std::uint32_t save_in_run(RaceEndFixture& f, ProfileFileOps* ops = nullptr) {
     std::uint32_t eax = 0;
-    EXPECT_TRUE(f.run([&](PcRaceContext& race) { eax = sp_rankings_save_4165f0(f.context, race.memory, ops); }));
+    EXPECT_TRUE(f.run([&](PcRaceContext& race) {
+        const auto diff = velora::test_support::GuestDiff::writable(race.memory);
+        eax = sp_rankings_save_4165f0(f.context, race.memory, ops);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }));
     return eax;
 }
 

@@ -152,20 +152,21 @@ TEST_F(Records, ALongNameEntersFifteenCharactersAndAZero) {
     name("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCD");  // 40 characters
     ASSERT_TRUE(run([&](PcRaceContext& race) {
         PcRaceMemory& m = race.memory;
+        const u32 table = entry(0, 0, 0);
+        pattern(m, table, 32);
         fill_scores(m, 0);
         m.put32(entry(0, 0, 1) + 16, 0x11111111);  // the next entry's bytes 16-19
+        const std::vector<std::uint8_t> filled(m.at(table, 320, false), m.at(table, 320, false) + 320);
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(record_insert_447750(m, kRecordTables, 0, 0, 2000, 0xAA, 0, 0, 0, 0x33), 1u);
+        // Every entry moved down whole; the new first entry's name cut to 15
+        // characters and its zero, and nothing past the name field but the
+        // entry's own fields.
         const u32 at = entry(0, 0, 0);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.at(at, 16, false)), 16),
-                  std::string("ABCDEFGHIJKLMNO") + '\0');
-        EXPECT_EQ(m.u8(at + 16), 0x42u);
-        EXPECT_EQ(m.u8(at + 17), 0x33u);
-        EXPECT_EQ(m.u32(at + 20), 2000u);
-        EXPECT_EQ(m.u32(at + 24), 0xAAu);
-        // The old first entry moved down whole and nothing past the name field changed.
-        EXPECT_EQ(m.u32(entry(0, 0, 1) + 20), 900u);
-        EXPECT_EQ(m.u32(entry(0, 0, 2) + 16), 0x11111111u);
-        EXPECT_EQ(m.u8(entry(0, 0, 1)), 0u);
+        GuestWrites want = moved_down(table, 32, filled, 0);
+        want.text(at, "ABCDEFGHIJKLMNO").u8(at + 16, 0x42).u8(at + 17, 0x33).u32(at + 20, 2000).u32(at + 24, 0xAA);
+        want.u8(at + 28, 0);
+        EXPECT_TRUE(diff.wrote(want));
     }));
 }
 
@@ -194,12 +195,16 @@ TEST_F(Records, InsertRowsChooseTheirTable) {
             call.ecx = kRecordTables;
             call.count = static_cast<u32>(c.args.size());
             for (u32 i = 0; i < call.count; ++i) call.args[i] = c.args[i];
+            const auto diff = GuestDiff::writable(race.memory);
             eax = race.service(call);
+            // Into an empty table: the new first entry alone (the empty
+            // entries moved down are zeros over zeros), over the run's map.
             const u32 at = entry(c.group, c.t, 0);
-            EXPECT_EQ(race.memory.u32(at + 20), c.score);
-            EXPECT_EQ(race.memory.u32(at + 24), c.value);
-            EXPECT_EQ(race.memory.u8(at + 28), c.flags);
-            EXPECT_EQ(race.memory.u8(at + 17), c.extra);
+            GuestWrites want;
+            want.text(at, "ROW").u8(at + 16, 0x42).u32(at + 20, c.score).u32(at + 24, c.value);
+            if (c.flags != 0) want.u8(at + 28, static_cast<std::uint8_t>(c.flags));
+            if (c.extra != 0) want.u8(at + 17, static_cast<std::uint8_t>(c.extra));
+            EXPECT_TRUE(diff.wrote(want));
         }));
         EXPECT_EQ(eax, 1u);
         EXPECT_EQ(end().records, records + 1);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "object_fixture.h"
+#include "support/guest_ranges.h"
 #include "bridge/pc_matrix_stack.h"
 #include "thrill_chase/rigid_body.h"
 #include "vehicle/vehicle_body_setup.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectScene;
 namespace w = velora::platform::traffic_module::object;
 namespace body = velora::platform::traffic_module::body;
@@ -98,6 +101,14 @@ struct CarScene : ObjectScene {
         return work;
     }
     float x(u32 at) const { return f.memory.f32(at); }
+    // Every writable guest byte but the scratch stack's, whose blocks a
+    // call takes and gives back as its temporaries.
+    GuestDiff outside_scratch() const {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(f.memory, std::move(ranges));
+    }
 };
 
 struct Contacts : ::testing::Test, CarScene {};
@@ -124,8 +135,10 @@ TEST_F(Contacts, SegmentsTouchingCrossingAndTheFourRejects) {
             f.memory.putf(a + 4 * i, c.a[i]);
             f.memory.putf(b + 4 * i, c.b[i]);
         }
+        const auto diff = outside_scratch();
         EXPECT_EQ(f.t.segments_449d00(a, b), c.meet) << c.name;
         EXPECT_EQ(f.t.segments_449d00(b, a), c.meet) << c.name << " swapped";
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.name;  // a test: the segments are read, nothing written
     }
 }
 
@@ -157,7 +170,9 @@ TEST_F(Contacts, MovableHitFacesSoundsAndReach) {
         s.f.answer(0x55A930, c.tail);
         const u32 work = s.movable(40, c.kind, c.type, c.bx, 0, c.bz);
         const u32 r = work + body::kInWork;
+        const auto diff = s.outside_scratch();
         EXPECT_EQ(s.f.t.hit_cars_4a9410(work), c.hit) << c.name;
+        if (c.hit == 0) { EXPECT_TRUE(diff.wrote(GuestWrites())) << c.name; }  // missed: no wake, no car, no push
         EXPECT_EQ(s.f.memory.u32(r), c.hit) << c.name;  // woken
         EXPECT_EQ(s.f.memory.u32(work + w::kLastCar), c.hit ? 9u : 0xAAAAAAAAu) << c.name;
         EXPECT_EQ(s.sounds.size(), c.sound ? 1u : 0u) << c.name;
@@ -257,8 +272,9 @@ TEST_F(Contacts, TouchKindsOfThePlayerOnly) {
         s.f.memory.putf(work + 0x90, 1.0f);
         s.car(8, 0, 0, 0.1f);
         s.car(9, 0.05f, 0, -0.05f);
+        const auto diff = s.outside_scratch();
         EXPECT_EQ(s.f.t.touch_near_4aa140(work), 1u);
-        EXPECT_EQ(s.f.memory.u32(work + 0x80), c.player_only ? 8u : 9u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(work + 0x80, c.player_only ? 8u : 9u)));
     }
 }
 
@@ -300,8 +316,10 @@ TEST_F(Contacts, TouchSoundsAndTheEndsOfTheBox) {
         s.car(8, 50, 0, 0);
         const u32 car = s.car(9, 0, 0, c.z);
         s.f.memory.put32(car + 4, c.car_flags);
+        const auto diff = s.outside_scratch();
         EXPECT_EQ(s.f.t.touch_near_4aa140(work), c.touched ? 1u : 0u);
-        EXPECT_EQ(s.f.memory.u32(work + 0x80), c.touched ? 9u : 0xFFFFFFFFu);
+        // The toucher alone: the car is read, not marked.
+        EXPECT_TRUE(diff.wrote(c.touched ? GuestWrites().u32(work + 0x80, 9) : GuestWrites()));
         EXPECT_EQ(s.sounds, c.sounds);
     }
 }
@@ -373,10 +391,13 @@ TEST_F(Pickup, GateCrossingPostsAndHeight) {
     s.f.memory.put32(s.work + 0xA0, 0);
     s.f.memory.putf(s.work + w::kScale, 2.0f);
     s.drive(0, 1, 0, 0.5f, -1);
+    const auto diff = s.outside_scratch();
     s.f.t.pickup_ctrl(s.work, 0x4AA920);
     EXPECT_TRUE(s.switched.empty());
-    EXPECT_EQ(s.x(s.work), 2.0f);
-    EXPECT_EQ(s.x(s.work + 60), 1.0f);
+    // The unturned matrix at the origin, scaled by 2.
+    GuestWrites matrix;
+    for (u32 i = 0; i < 16; ++i) matrix.f32(s.work + w::kMatrix + 4 * i, i == 15 ? 1.0f : i % 5 == 0 ? 2.0f : 0.0f);
+    EXPECT_TRUE(diff.wrote(matrix));
 }
 
 TEST_F(Pickup, RiseStopsItsFrameAndFades) {
@@ -440,13 +461,17 @@ TEST_F(Pickup, RiseStopsItsFrameAndFades) {
     EXPECT_EQ(f.memory.u32(work + 0x94), 0u);
     EXPECT_EQ(f.count(0x429530), 6u);
     // Faded with state 2: the ring stops.
+    const auto faded = outside_scratch();
     f.t.taken_rise(work, 1);
     EXPECT_EQ(f.count(0x429530), 6u);
+    EXPECT_TRUE(faded.wrote(GuestWrites()));
     // Variant 0 needs the network tail or calculation mode 15.
     f.memory.put32(work + 0x7C, 1);
     f.memory.put32(work + 0x94, 1);
+    const auto off = outside_scratch();
     f.t.taken_rise(work, 0);
     EXPECT_EQ(f.count(0x429530), 6u);
+    EXPECT_TRUE(off.wrote(GuestWrites()));
     mode = 15;
     f.t.taken_rise(work, 0);
     EXPECT_EQ(f.count(0x429530), 7u);

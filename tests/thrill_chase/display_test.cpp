@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "render/pc_vehicle_draw.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
 
 using velora::platform::PcVehicleDrawCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using velora::test_support::thrown;
 using u32 = std::uint32_t;
@@ -53,6 +56,13 @@ struct Display {
         }
         draws.clear();
         return o.str();
+    }
+    // Every writable guest byte but the scratch stack's temporaries.
+    GuestDiff outside_scratch() const {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(s.f.memory, std::move(ranges));
     }
     std::string run() {
         s.take_screen();
@@ -100,7 +110,12 @@ TEST(ThrillDisplay, EachKindsOwnDrawing) {
         m.put32(0x7F1984, 27);
         m.putf(0x5B006C, 1.0f);
         m.putf(0x5B0068, 0.25f);
+        const auto diff = d.outside_scratch();
         EXPECT_EQ(d.run(), c.want);
+        // Drawing leaves guest memory as it was but for the quest the goal
+        // models look up, kept in level 0's record once chosen; an icon at
+        // its last frame holds it.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F2548 + 4, 3)));
         if (c.kind == 20) {
             EXPECT_EQ(m.u16(car + 2918), 26u);  // holds its last frame
             d.run();

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "thrill_fixture.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
@@ -97,11 +100,17 @@ TEST_F(Falling, ReleaseAheadOfThePlayer) {
         m.put32(w + 0xC0, 0);
         m.put16(w + 0xCC, static_cast<std::uint16_t>(c.release_at));
         m.put32(kReleased, static_cast<u32>(c.released));
+        const auto diff = GuestDiff::writable(m);
         f.run();
-        EXPECT_EQ(m.u32(w + 0xC0), c.releases ? 1u : 0u);
-        EXPECT_EQ(m.i32(kReleased), c.released + (c.releases ? 1 : 0));
-        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation ? 0x220011u : 0u);
-        EXPECT_EQ(m.f32(w + 0x44), 10.0f);  // it starts falling in the next frame
+        // The penalty events count the four wheels (the scene's wheel words
+        // have none of the exempt bits); a release marks the object and
+        // counts it, the first with the passenger's animation. It starts
+        // falling in the next frame: nothing else moves.
+        GuestWrites want;
+        want.u32(0x7F2500, 4);
+        if (c.releases) want.u32(w + 0xC0, 1).u32(kReleased, static_cast<u32>(c.released + 1));
+        if (c.animation) want.u32(ThrillScene::kRobotWork + 0x68, 0x220011).u32(ThrillScene::kRobotWork + 0x78, 2);
+        EXPECT_TRUE(diff.wrote(want));
     }
 }
 

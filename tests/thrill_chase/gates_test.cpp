@@ -376,9 +376,25 @@ TEST(Banner, OpensCollapsedAtItsPointWithItsWords) {
     m.putf(0x5B029C, 56.0f);
     m.put32(0x7F8B54, 7);
     m.put32(0x7F8B58, 8);
+    // Every writable guest byte but the scratch stack's, where the sprites'
+    // matrices are put together.
+    const auto outside_scratch = [&m] {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(m);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return velora::test_support::GuestDiff(m, std::move(ranges));
+    };
     // Banner 0 is passed over: nothing closes or opens.
+    const auto passed = outside_scratch();
     s.f.t.banner_open_460970(1, 0, 2, 5, 6);
     EXPECT_EQ(s.take_screen(), "");
+    EXPECT_TRUE(passed.wrote(velora::test_support::GuestWrites()));
+    // The banner's words hold what no opening writes, so each store shows.
+    for (u32 at : {0x7F8B48u, 0x7F8B4Cu, 0x7F8B50u, 0x7F8B60u, 0x7F8B64u, 0x7F8B68u, 0x7F8B6Cu, 0x7F8BBCu, 0x7F8B70u,
+                   0x7F8BC0u})
+        m.put32(at, 0xA5A5A5A5);
+    for (u32 at : {0x7F8B5Cu, 0x7F8B5Eu, 0x7F8BB4u, 0x7F8BB6u, 0x7F8BB8u}) m.put16(at, 0xA5A5);
+    const auto opened = outside_scratch();
     s.f.t.banner_open_460970(1, 3, 2, 0xFFFFFFFF, 120);
     EXPECT_EQ(s.take_screen(),
               "release 7\nrelease 8\ncreate 428320 2b0044 2 0 -> 100\ncreate 428320 2b0033 3 2 -> 101\ncolour 64 ffffffff\n"
@@ -388,10 +404,10 @@ TEST(Banner, OpensCollapsedAtItsPointWithItsWords) {
     } words[] = {{0x7F8B48, 1},      {0x7F8B4C, 1},   {0x7F8B50, 0},          {0x7F8B54, 100},
                  {0x7F8B58, 101},    {0x7F8B60, 3},   {0x7F8B64, 2},          {0x7F8B68, 0xFFFFFFFF},
                  {0x7F8B6C, 0x41400000}, {0x7F8BBC, 0x41400000}, {0x7F8B70, 0x42080000}, {0x7F8BC0, 0x42600000}};
-    for (const auto& w : words) EXPECT_EQ(m.u32(w.at), w.value) << std::hex << w.at;
-    EXPECT_EQ(m.u16(0x7F8B5C), 0xFFFFu);
-    EXPECT_EQ(m.u16(0x7F8B5E), 120u);
-    EXPECT_EQ(m.u16(0x7F8BB4), 0u);
+    velora::test_support::GuestWrites want;
+    for (const auto& w : words) want.u32(w.at, w.value);
+    want.u16(0x7F8B5C, 0xFFFF).u16(0x7F8B5E, 120).u16(0x7F8BB4, 0).u16(0x7F8BB6, 0);  // the close clears both
+    EXPECT_TRUE(opened.wrote(want));
     // Without its text the text sprite is the plain scene.
     s.f.t.banner_open_460970(0, 3, 2, 30, 0xFFFFFFFF);
     EXPECT_EQ(s.take_screen(),

@@ -9,10 +9,22 @@
 #include <string>
 
 #include "callback_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectWorld;
+
+// Every writable guest byte of a world but the scratch stack's, whose
+// blocks a call takes and gives back as its temporaries.
+GuestDiff outside_scratch_of_movers(const ObjectWorld& s) {
+    velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.f.memory);
+    std::erase_if(ranges.ranges,
+                  [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+    return GuestDiff(s.f.memory, std::move(ranges));
+}
 namespace w = velora::platform::traffic_module::object;
 namespace body = velora::platform::traffic_module::body;
 using u32 = std::uint32_t;
@@ -130,10 +142,28 @@ TEST(MovableLife, ASleepingBodyIsNotSteppedButAges) {
     Mover m;
     m.f.memory.put32(m.work + body::kInWork, 0);
     m.f.memory.put32(m.work + w::kSteps, 10);
+    m.f.memory.put32(m.work + w::kHit, 5);       // words the tick resets,
+    m.f.memory.put32(m.work + w::kLastCar, 5);   // so their stores show
     const u32 probes = static_cast<u32>(m.f.count(0x43EB60));
+    const auto bytes_at = [&](u32 at, u32 n) {
+        std::vector<std::uint8_t> out(n);
+        for (u32 i = 0; i < n; ++i) out[i] = m.f.memory.u8(at + i);
+        return out;
+    };
+    // The body's position and world matrix, which the tick copies onto the work.
+    const std::vector<std::uint8_t> position = bytes_at(m.work + body::kInWork + body::kPosition, 12);
+    const std::vector<std::uint8_t> matrix = bytes_at(m.work + body::kInWork + body::kMatrix, 64);
+    const auto diff = outside_scratch_of_movers(m);
     m.run(0x4ACBC0, m.work);
-    EXPECT_EQ(m.age(), 11u);
     EXPECT_EQ(m.f.count(0x43EB60), probes);
+    // Not stepped: the hit words reset, one tick older, the work put where
+    // the body rests.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(m.work + w::kHit, 0)
+                               .u32(m.work + w::kLastCar, 0xFFFFFFFF)
+                               .u32(m.work + w::kSteps, 11)
+                               .bytes(m.work + w::kPosition, position)
+                               .bytes(m.work + w::kMatrix, matrix)));
 }
 
 TEST(BallLife, HitAndTumblingWithoutALifetime) {
@@ -183,7 +213,9 @@ TEST(Kickable, CarsInRangeByTheTrafficCount) {
         k.car(8, c.player_near ? 11.0f : 100.0f, 0.0f, 10.0f);
         const u32 rival = k.car(9, c.rival_near ? 10.0f : 100.0f, 0.0f, 12.0f);
         k.f.memory.put32(rival + 4, c.rival_flags);
+        const auto diff = outside_scratch_of_movers(k);
         EXPECT_EQ(k.run(0x4ABE40, work), 1u);
+        if (c.kicks == 0) { EXPECT_TRUE(diff.wrote(GuestWrites())) << c.name; }  // nobody in range: untouched
         const std::string log = k.take_log();
         u32 kicks = 0;
         for (std::size_t at = log.find("control 440b90 49a650"); at != std::string::npos; at = log.find("control 440b90 49a650", at + 1))

@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "thrill_fixture.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 
@@ -336,14 +339,16 @@ TEST(PairRecords, TheIconSpinTurnsEveryFrameAndWraps) {
         p.kind = c.kind;
         p.s.f.memory.put16(0x8037B0, c.counter);
         p.s.f.memory.putf(0x804384, c.angle);
+        const auto diff = GuestDiff::writable(p.s.f.memory);
         p.run();
         const std::uint16_t next = static_cast<std::uint16_t>(c.counter + 546);
-        EXPECT_EQ(p.s.f.memory.u16(0x8037B0), next);
         float a = static_cast<float>(static_cast<std::int16_t>(next)) * 0.001f;
         a = a * 1.0f + c.angle;
         while (a > 3.14159274f) a -= 6.28318548f;
         while (a < -3.14159274f) a += 6.28318548f;
-        EXPECT_EQ(p.s.f.memory.f32(0x804384), a) << c.counter << " " << c.angle;
+        // The counter and the spin alone: no pair made or touched without
+        // a chain of cars ahead.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u16(0x8037B0, next).f32(0x804384, a))) << c.counter << " " << c.angle;
     }
     PairScene p;
     p.s.f.memory.putf(0x804384, std::numeric_limits<float>::infinity());
@@ -412,9 +417,9 @@ TEST(CourseMarkers, RunningCarsTakeRecordsFromTheNextOneOn) {
     // Another request kind leaves every record.
     p.kind = 9;
     m.putf(ThrillScene::work(9) + 176 + 56, 9.0f);
+    const auto other = GuestDiff::writable(m);
     p.markers();
-    EXPECT_EQ(m.f32(marker(30) + 48), 10.0f);
-    EXPECT_EQ(m.u16(marker(30) + 88), 2u);
+    EXPECT_TRUE(other.wrote(GuestWrites()));  // no record moved, counted or freed, no car unmarked
 }
 
 TEST(CourseMarkers, ThirtyTwoMarkedUntilOneLeaves) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "race/race_hud_draws.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "thrill_chase/thrill_fixture.h"
 #include "traffic/traffic_rig.h"
@@ -107,8 +108,16 @@ TEST(ResultSheet, Timeline) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         Sheet sheet;
+        sheet.s.f.memory.put32(0x7F8B34, c.t);  // the clock as at() sets it, before the difference is taken
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(sheet.s.f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        const velora::test_support::GuestDiff diff(sheet.s.f.memory, std::move(ranges));
         EXPECT_EQ(sheet.at(c.t), c.want);
-        if (c.t == 420) { EXPECT_EQ(sheet.s.f.memory.u32(ThrillScene::kRobotWork + 0x68), 0x222004u); }
+        // The sheet only draws and sounds; at 420 the passenger's animation.
+        velora::test_support::GuestWrites want;
+        if (c.t == 420) want.u32(ThrillScene::kRobotWork + 0x68, 0x222004).u32(ThrillScene::kRobotWork + 0x78, 2);
+        EXPECT_TRUE(diff.wrote(want));
     }
     // The route known: the next stage's quest class 1 at 630 and 660.
     Sheet sheet;

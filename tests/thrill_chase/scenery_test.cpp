@@ -10,10 +10,13 @@
 #include <string>
 
 #include "callback_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using velora::platform::PcVehicleDrawCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectWorld;
 namespace w = velora::platform::traffic_module::object;
 using u32 = std::uint32_t;
@@ -51,6 +54,14 @@ struct Scenery : ObjectWorld {
         EXPECT_EQ(run(start, 0), 1u);
         work = f.memory.u32(0x799B38 + 60 * 100);
         take_log();
+    }
+    // Every writable guest byte but the scratch stack's, whose blocks a
+    // call takes and gives back as its temporaries.
+    GuestDiff outside_scratch() const {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(f.memory, std::move(ranges));
     }
 };
 
@@ -114,7 +125,9 @@ TEST(Animated, WithoutATableAtTheOriginAndANegativeTimeAdvanced) {
     EXPECT_EQ(s.f.memory.f32(s.work + w::kAnimTime), 0.5f);
     // Stopped.
     s.f.memory.put32(s.work + 0x80, 1);
+    const auto stopped = s.outside_scratch();
     s.run(0x4A9C80, s.work);
+    EXPECT_TRUE(stopped.wrote(GuestWrites()));  // no time, no pose, no matrix
     EXPECT_EQ(s.f.memory.f32(s.work + w::kAnimTime), 0.5f);
 }
 
@@ -149,9 +162,11 @@ TEST(PlayerLight, FadesInOnStage28OvershootingOnceThenHolds) {
     // Off the stage the fade holds.
     s.stage = 27;
     s.f.memory.putf(s.work + 0x78, 0.5f);
+    s.f.memory.put32(s.work + w::kFlags, 0xA5A5A5A5);  // other flag bits, so a store that drops them shows
+    const auto held = s.outside_scratch();
     s.run(0x4A8C60, s.work);
-    EXPECT_EQ(s.f.memory.f32(s.work + 0x78), 0.5f);
-    EXPECT_EQ(s.f.memory.u32(s.work + 0x74), 0u);
+    // The fade and the place it follows kept; the stage-28 word cleared.
+    EXPECT_TRUE(held.wrote(GuestWrites().u32(s.work + 0x74, 0)));
     EXPECT_EQ(s.f.stack.depth, 0);
 }
 
@@ -161,8 +176,9 @@ TEST(PlayerLight, DisplayGivesTheLightRecordBackEvenWhenTheSceneRefuses) {
     s.f.answers[0x4107A0] = [](const velora::platform::PcRaceCall&) -> u32 {
         throw std::runtime_error("no light slot");
     };
+    const auto diff = s.outside_scratch();
     EXPECT_THROW(s.run(0x4A8D80, s.work), std::runtime_error);
-    for (u32 i = 0; i < 64; ++i) EXPECT_EQ(s.f.memory.u8(ObjectWorld::kLight + i), 0x80 + i) << i;
+    EXPECT_TRUE(diff.wrote(GuestWrites()));  // the light record given back whole, nothing else left
     EXPECT_EQ(s.f.stack.depth, 0);
 }
 

@@ -334,17 +334,25 @@ TEST_F(Overtake, CarsThatDoNotCount) {
     f.memory.put16(t5 + 610, 8);      // type 5: 10 - 8 > 1
     const u32 stopped = place(13, 4, 0, 0);
     f.memory.put8(0x79FB48 + 13, 1);  // not running
+    // Every writable guest byte but the scratch stack's temporaries.
+    const auto outside_scratch = [this] {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(f.memory, std::move(ranges));
+    };
+    const auto none = outside_scratch();
     f.t.pass_cars(true);
-    EXPECT_EQ(f.memory.u32(0x84DF0C), 0u);
-    EXPECT_EQ(total(8), 0);
+    // No count, no points, no line, no mark on any of them.
+    EXPECT_TRUE(none.wrote(GuestWrites()));
     EXPECT_EQ(f.memory.u32(stopped + 3164), 0u);
-    EXPECT_EQ(f.memory.u32(t5 + 3164), 0u);
 
     // A car as close as 2 behind on +608 counts; type 5 needs 2 there.
     f.memory.put16(t5 + 610, 10);
     f.memory.put16(t5 + 608, 11);  // 12 - 11 < 2: still skipped
+    const auto skipped = outside_scratch();
     f.t.pass_cars(true);
-    EXPECT_EQ(f.memory.u32(t5 + 3164), 0u);
+    EXPECT_TRUE(skipped.wrote(GuestWrites()));
     f.memory.put16(t5 + 608, 10);
     f.t.pass_cars(true);
     EXPECT_EQ(f.memory.u32(t5 + 3164), 0x40u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/course_builder.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_rig.h"
 
 namespace {
@@ -20,13 +21,20 @@ TEST(SectionRouter, SectionOfTheGroundSegmentInTheLowHalf) {
     rig.memory().putf(kPos, -4.0f);
     rig.memory().putf(kPos + 4, 10.0f);
     rig.memory().putf(kPos + 8, -2.0f);
+    rig.memory().put32(kPos + 12, 0xA5A5A5A5);  // beside the position, so a write past it shows
     const u32 table = rig.memory().u32(0x780228);
     ASSERT_NE(table, 0u);
     const u32 segment = lane.runs[0].first;
+    // Every writable guest byte but the traffic scratch stack's, where the
+    // query's copy of the position lies.
+    velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(rig.memory());
+    std::erase_if(ranges.ranges,
+                  [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+    const velora::test_support::GuestDiff diff(rig.memory(), std::move(ranges));
     const u32 section = rig.call(0x43F370, {kPos});
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));  // an answer only: the caller's position is not written
     EXPECT_EQ(section, rig.memory().u16(table + 2 * segment));
     EXPECT_EQ(section >> 16, 0u);
-    EXPECT_EQ(rig.memory().f32(kPos + 4), 10.0f);  // the caller's position is not written
     EXPECT_EQ(rig.routed(0x43F370), 1u);
     EXPECT_EQ(rig.routed(0x43EB60), 1u);
     // Off the course the ground query finds no segment: section 0.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/traffic_course.h"
 #include "thrill_fixture.h"
 
@@ -17,6 +18,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::LaneCourse;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
@@ -268,27 +271,39 @@ TEST(SpawnCar, TheCarWorkPlacedAndBoundToTheRequest) {
 }
 
 TEST(SpawnCar, NoSlotSlot410AndAFailedPlacement) {
+    // Every writable guest byte but the scratch stack's temporaries.
+    const auto outside_scratch = [](const SpawnCourse& s) {
+        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.memory);
+        std::erase_if(ranges.ranges,
+                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
+        return GuestDiff(s.memory, std::move(ranges));
+    };
     {
         SpawnCourse s;
         s.first_slot(23);
         s.memory.put32(0x680AD8, 0);  // no further slots
+        const auto diff = outside_scratch(s);
         EXPECT_EQ(s.t.spawn_45d470(SpawnCourse::kEntry), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
     }
     {
         SpawnCourse s;
         s.first_slot(410);
+        const auto diff = outside_scratch(s);
         EXPECT_EQ(s.t.spawn_45d470(SpawnCourse::kEntry), 0u);
         EXPECT_EQ(s.count(0x440110), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
     }
     {
         SpawnCourse s;
         s.first_slot(23);
         s.memory.put8(SpawnCourse::kEntry + 6, 5);  // lane 6: no such lane on the main road
         s.memory.put32(kCursor, 7);
+        const auto diff = outside_scratch(s);
         EXPECT_EQ(s.t.spawn_45d470(SpawnCourse::kEntry), 1u);
-        EXPECT_EQ(s.memory.u32(kCursor), 8u);
         EXPECT_EQ(s.count(0x440110), 0u);
-        EXPECT_EQ(s.memory.u32(kSpawned), 0u);
+        // The cursor steps past the entry; no car is spawned or touched.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kCursor, 8)));
     }
 }
 

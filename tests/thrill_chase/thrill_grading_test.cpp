@@ -7,10 +7,13 @@
 #include <functional>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
@@ -256,7 +259,9 @@ TEST(ThrillGrading, ThrillsByRequestsInTheQuest) {
         s.f.memory.put8(0x7F2548, 1);
         s.f.memory.put32(0x5B0088 + 4, 4);
         s.f.memory.put32(0x7F24CC, c.requests);
+        const auto diff = GuestDiff::writable(s.f.memory);
         EXPECT_EQ(s.f.t.result_thrills_45dce0(300000, c.grade), c.want) << c.requests << " " << c.grade;
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // an answer only
     }
     // A level whose quest is not chosen (class 0xFF) reads the word before the table.
     Grading s;
@@ -342,7 +347,12 @@ TEST(ThrillGrading, LevelBonus) {
         m.putf(0x7D3838 + 8, 1.0f);
         m.put32(p + 692, ThrillScene::kWorks);
         m.putf(ThrillScene::kWorks + 9272, c.height);
+        const auto diff = GuestDiff::writable(m);
         EXPECT_EQ(s.f.t.level_bonus_45d360(2), c.want) << c.slid << " " << c.flagged << " " << c.height;
+        // The bonus gathers in the level's bonus word (1 from the mode
+        // control here); a level with a poor grade is answered 0 untouched.
+        const bool paid = c.bad_grade > 5 && c.want != 1;
+        EXPECT_TRUE(diff.wrote(paid ? GuestWrites().u32(0x7F1C54, static_cast<u32>(c.want)) : GuestWrites()));
     }
 }
 

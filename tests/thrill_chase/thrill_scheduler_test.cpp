@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "hud/navi_quest.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 
@@ -27,10 +30,12 @@ TEST(ThrillScheduler, QuestIndexOfEachClassAndStage) {
         ThrillScene s;
         // The second course set's course numbers run 15..29.
         s.f.answers[0x44DC50] = [=](const velora::platform::PcRaceCall& c) { return c.args[0] + 15 * second_set; };
+        const auto diff = GuestDiff::writable(s.f.memory);
         for (u32 c = 0; c < 4; ++c)
             for (u32 stage = 0; stage < 15; ++stage)
                 EXPECT_EQ(s.f.t.quest_table_45c160(static_cast<std::uint8_t>(c), stage), want[c][stage])
                     << "class " << c << " stage " << stage;
+        EXPECT_TRUE(diff.wrote(GuestWrites()));  // answers only
     }
 }
 
@@ -67,14 +72,18 @@ TEST(ThrillScheduler, ClassChosenFromEarlierGrades) {
         if (c.level > 0) s.f.memory.put8(0x7F2548 + 68 * (c.level - 1), static_cast<std::uint8_t>(c.earlier_class));
         for (auto [l, g] : c.grades) s.f.memory.put8(0x7F2548 + 68 * l + 56 + g, 1);
         const u32 stage = 12;
+        const u32 record = 0x7F2548 + 68 * c.level;
+        const auto chosen = GuestDiff::writable(s.f.memory);
         const std::int32_t q = s.f.t.stage_quest(stage);
-        EXPECT_EQ(s.f.memory.u8(0x7F2548 + 68 * c.level), c.want);
-        EXPECT_EQ(s.f.memory.u32(0x7F2548 + 68 * c.level + 4), static_cast<u32>(q));
+        // The class and the quest kept in the level's record, nothing else.
+        EXPECT_TRUE(chosen.wrote(GuestWrites().u8(record, static_cast<std::uint8_t>(c.want)).u32(record + 4, static_cast<u32>(q))));
         // Through the router row: the class of the stage's quest.
         EXPECT_EQ(velora::platform::traffic_control_part(s.f.race, 0x45C7E0, stage, 0, 0), c.want);
         // Chosen once: later grades change nothing.
         s.f.memory.put8(0x7F2548 + 68 * 0 + 56, 9);
+        const auto again = GuestDiff::writable(s.f.memory);
         EXPECT_EQ(s.f.t.stage_quest(stage), q);
+        EXPECT_TRUE(again.wrote(GuestWrites()));  // the quest stored again as it was
     }
 }
 

@@ -191,34 +191,44 @@ u32 CryptKeys::error_to_string_5720e0(u32 error) {
 
 namespace {
 
-// A big integer as the game's copy lays it out, its digits in a new block
-// of the network heap.
-bool put_number(PcRaceMemory& m, GuestHeap& heap, u32 at, const mp_int& v) {
+// A big integer as the game's copy lays it out: its digits, and the block
+// of the network heap that will hold them.
+struct GuestNumber {
+    std::vector<u32> digits;
+    u32 block = 0;
+    ~GuestNumber() {
+        if (!digits.empty()) zeromem(digits.data(), digits.size() * sizeof(u32));
+    }
+};
+
+bool take_number(GuestHeap& heap, const mp_int& v, GuestNumber& out) {
     const std::size_t bytes = mp_ubin_size(&v);
     Wiped big(std::max<std::size_t>(bytes, 1));
     size_t written = 0;
     if (bytes != 0 && mp_to_ubin(&v, big.bytes.data(), big.bytes.size(), &written) != MP_OKAY) return false;
     const u32 bits = static_cast<u32>(written * 8);
     const u32 used = (bits + kDigitBits - 1) / kDigitBits;
-    const u32 block = heap.alloc(4 * std::max<u32>(used, 1));
-    if (block == 0) return false;
-    for (u32 d = 0; d < used; ++d) {
-        u32 digit = 0;
+    out.digits.assign(used, 0);
+    for (u32 d = 0; d < used; ++d)
         for (u32 b = 0; b < kDigitBits; ++b) {
             const u32 bit = d * kDigitBits + b;
             if (bit >= bits) break;
             const unsigned char byte = big.bytes[written - 1 - bit / 8];
-            digit |= static_cast<u32>((byte >> (bit % 8)) & 1) << b;
+            out.digits[d] |= static_cast<u32>((byte >> (bit % 8)) & 1) << b;
         }
-        m.put32(block + 4 * d, digit);
-    }
-    // The digits of x are a secret of the guest's own key record; the host
-    // copy above is wiped.
+    out.block = heap.alloc(4 * std::max<u32>(used, 1));
+    return out.block != 0;
+}
+
+// The digits of x are a secret of the guest's own key record; the host
+// copies are wiped.
+void put_number(PcRaceMemory& m, u32 at, const GuestNumber& v) {
+    const auto used = static_cast<u32>(v.digits.size());
+    for (u32 d = 0; d < used; ++d) m.put32(v.block + 4 * d, v.digits[d]);
     m.put32(at, used);
     m.put32(at + 4, std::max<u32>(used, 1));
     m.put32(at + 8, 0);
-    m.put32(at + 12, block);
-    return true;
+    m.put32(at + 12, v.block);
 }
 
 }  // namespace
@@ -248,9 +258,20 @@ u32 CryptKeys::dh_make_key_570ea0(u32 state, u32 prng, u32 size, u32 key, u32 gr
         mp_from_ubin(&n.x, random.bytes.data(), random.bytes.size()) != MP_OKAY ||
         mp_exptmod(&n.g, &n.x, &n.p, &n.y) != MP_OKAY)
         return kCryptMem;
+    // Both numbers' blocks are taken before the record is written: a heap
+    // that cannot hold them both keeps neither, and the record is left as
+    // it was, with no digits of x in guest memory.
+    GuestNumber private_x, public_y;
+    const bool taken = take_number(heap_, n.x, private_x) && take_number(heap_, n.y, public_y);
+    if (!taken) {
+        // y is only refused for want of its block; x's may have been given.
+        if (private_x.block != 0) heap_.free(private_x.block);
+        return kCryptMem;
+    }
     memory_.put32(key, index);
     memory_.put32(key + 4, 0);  // the library numbers a private pair 0
-    if (!put_number(memory_, heap_, key + 8, n.x) || !put_number(memory_, heap_, key + 24, n.y)) return kCryptMem;
+    put_number(memory_, key + 8, private_x);
+    put_number(memory_, key + 24, public_y);
     return kCryptOk;
 }
 

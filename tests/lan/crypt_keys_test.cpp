@@ -315,11 +315,11 @@ TEST(CryptKeys, GroupNumbersAndDigitRoomTheKeyCannotBeMadeFrom) {
         const auto diff = tg::GuestDiff::writable(r.memory);
         EXPECT_EQ(r.keys.dh_make_key_570ea0(state, prng, 128, key, table), c.error) << c.what;
         if (c.error != 0) {
-            // A group the key cannot be made from: the record untouched,
-            // nothing taken from the heap.
-            if (c.heap_left == ~0u) {
-                EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
-            }
+            // A group the key cannot be made from, or a heap without room
+            // for both numbers: the record untouched, no digits of x left in
+            // guest memory, and nothing kept from the heap.
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+            if (c.heap_left != ~0u) EXPECT_NE(r.heap.alloc(c.heap_left), 0u) << c.what << ": the room comes back";
             continue;
         }
         EXPECT_EQ(r.memory.u32(key + 8), 37u) << c.what << ": x of 1024 bits";

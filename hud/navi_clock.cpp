@@ -92,7 +92,7 @@ void split_4b9320(N& n, u32 kind) {
     const std::string text =
         time_text("% 2d %02d %03d", shown ? minutes : 9, shown ? seconds : 59, shown ? millis : 999);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        n.emit(record(0x42CC00, {218 + 20 * static_cast<u32>(i), 206}));
+        n.text_position(218 + 20 * static_cast<s32>(i), 206);
         n.emit(record(0x42CCC0, {static_cast<std::uint8_t>(text[i])}));
     }
     scene(n, 0x2C00BC, 0.0f, 30.0f, 2, 1);

@@ -93,13 +93,7 @@ bool lan_markers_4bb300(N& n) {
             n.emit(record(0x42CC60, {bits(1.0f), bits(1.0f)}));
             const u32 alpha = static_cast<u32>(ftol(label * 255.0f));
             n.emit(record(0x42CCA0, {kNameColours[index] | alpha << 24}));
-            const auto cx = static_cast<std::uint16_t>(ftol(x));
-            const auto cy = static_cast<std::uint16_t>(ftol(y));
-            m.put16(0x956BB8, cx);
-            m.put16(0x956BBA, cy);
-            m.put16(0x956BB4, cx);
-            m.put16(0x956BB6, cy);
-            n.emit(record(0x42CC00, {cx, cy}));
+            n.text_position(ftol(x), ftol(y));
             n.emit(record(0x42C360, {4}));
             n.emit(record(0x42CCB0, {0}));
             n.emit(record(0x42CCB0, {layer}));

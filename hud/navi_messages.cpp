@@ -34,19 +34,6 @@ bool block_mapped(PcRaceMemory& m) {
     }
 }
 
-void position(N& n, s32 x, s32 y) {
-    const auto cx = static_cast<std::uint16_t>(x), cy = static_cast<std::uint16_t>(y);
-    n.m.put16(0x956BB8, cx);
-    n.m.put16(0x956BBA, cy);
-    n.m.put16(0x956BB4, cx);
-    n.m.put16(0x956BB6, cy);
-    RaceHudDraw r;
-    r.kind = 0x42CC00;
-    r.params[0] = cx;
-    r.params[1] = cy;
-    n.emit(r);
-}
-
 void text(N& n, const std::string& s) {
     RaceHudDraw r;
     r.kind = 0x42CDD0;
@@ -87,22 +74,22 @@ bool messages_456540(N& n) {
     const s32 both = navi_add(w1, w2);
     if (both > 128) {
         n.emit(record(0x42CCA0, shadow));
-        position(n, navi_add(navi_sub(x, w1), 1), navi_add(y, -35));
+        n.text_position(navi_add(navi_sub(x, w1), 1), navi_add(y, -35));
         text(n, name);
-        position(n, navi_add(navi_sub(x, w2), 1), navi_add(y, -17));
+        n.text_position(navi_add(navi_sub(x, w2), 1), navi_add(y, -17));
         text(n, body);
         n.emit(record(0x42CCA0, colour));
-        position(n, navi_sub(x, w1), navi_add(y, -36));
+        n.text_position(navi_sub(x, w1), navi_add(y, -36));
         text(n, name);
-        position(n, navi_sub(x, w2), navi_add(y, -18));
+        n.text_position(navi_sub(x, w2), navi_add(y, -18));
         text(n, body);
     } else {
         const std::string line = name + " " + body;
         n.emit(record(0x42CCA0, shadow));
-        position(n, navi_add(navi_sub(x, both), -7), navi_add(y, -17));
+        n.text_position(navi_add(navi_sub(x, both), -7), navi_add(y, -17));
         text(n, line);
         n.emit(record(0x42CCA0, colour));
-        position(n, navi_add(navi_sub(x, both), -8), navi_add(y, -18));
+        n.text_position(navi_add(navi_sub(x, both), -8), navi_add(y, -18));
         text(n, line);
     }
     const s32 left = static_cast<s32>(static_cast<u32>(t) - m.u32(0x780278));

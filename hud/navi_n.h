@@ -15,6 +15,9 @@ public:
     N(NaviPubServices& services, PcRaceMemory& memory) : s(services), m(memory) {}
 
     void emit(const RaceHudDraw& draw);
+    // A text-position record (0x42CC00) of the 16-bit x and y, after the
+    // text cursor words take them: 0x956BB8/0x956BBA, then 0x956BB4/0x956BB6.
+    void text_position(std::int32_t x, std::int32_t y);
     // Queues a game sound number for the runtime; dropped without a list.
     void sound(std::uint32_t id);
     // The current mission's kind; 0 without a mission record.

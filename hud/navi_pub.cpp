@@ -32,6 +32,19 @@ float real(const RaceHudDraw& r, int offset) {
 
 }  // namespace
 
+void N::text_position(std::int32_t x, std::int32_t y) {
+    const auto cx = static_cast<std::uint16_t>(x), cy = static_cast<std::uint16_t>(y);
+    m.put16(0x956BB8, cx);
+    m.put16(0x956BBA, cy);
+    m.put16(0x956BB4, cx);
+    m.put16(0x956BB6, cy);
+    RaceHudDraw r;
+    r.kind = 0x42CC00;
+    r.params[0] = cx;
+    r.params[1] = cy;
+    emit(r);
+}
+
 // Records one draw and resolves the sprite-animation kinds at once, while
 // the matrix stack and the sprite table are in this call's state. An
 // unknown scene leaves the record without a SpraniDraw.

@@ -29,12 +29,7 @@ void minus(N& n, s32 x, s32 y, bool red) {
     n.emit(record(0x42CC60, {bits(1.0f), bits(1.0f)}));
     n.emit(record(0x42CCB0, {1}));
     if (red) n.emit(record(0x42CCA0, {0xFFFF0000u}));
-    const auto cx = static_cast<std::uint16_t>(x), cy = static_cast<std::uint16_t>(y);
-    n.m.put16(0x956BB8, cx);
-    n.m.put16(0x956BBA, cy);
-    n.m.put16(0x956BB4, cx);
-    n.m.put16(0x956BB6, cy);
-    n.emit(record(0x42CC00, {cx, cy}));
+    n.text_position(x, y);
     RaceHudDraw sign = record(0x42CCE0, {kMinusFormat});
     sign.params[1] = '-';
     n.emit(sign);

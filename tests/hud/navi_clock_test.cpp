@@ -208,6 +208,7 @@ TEST(NaviClock, SplitTimeTextColourSoundAndSprite) {
         r.memory.put8(0x8448A5, c.green_byte);
         r.memory.put16(0x8446E8, static_cast<std::uint16_t>(c.timer));
         N n = r.n();
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         split_4b9320(n, c.kind);
         std::string text;
         std::vector<float> xs;
@@ -223,8 +224,17 @@ TEST(NaviClock, SplitTimeTextColourSoundAndSprite) {
         EXPECT_EQ(r.draws.back().kind, 0x429530u);
         EXPECT_EQ(r.draws.back().params[0], 0x2C00BCu);
         EXPECT_EQ(r.sounds, c.sounds);
-        EXPECT_EQ(r.memory.u32(0x7551B4), 0xFFFFFFFFu);
-        EXPECT_EQ(r.memory.u16(0x84473A), c.ms / 60000 % 60);
+        // The four time words of the split (those that are not 0), the
+        // colour word restored to opaque white, and the text cursor at the
+        // last character's position, both pairs.
+        velora::test_support::GuestWrites w;
+        const u32 words[4] = {c.ms / 3600000, c.ms / 60000 % 60, c.ms / 1000 % 60, c.ms % 1000};
+        for (u32 k = 0; k < 4; ++k)
+            if (words[k] != 0) w.u16(0x844738 + 2 * k, static_cast<std::uint16_t>(words[k]));
+        w.u32(0x7551B4, 0xFFFFFFFFu);
+        const auto last_x = static_cast<std::uint16_t>(218 + 20 * (text.size() - 1));
+        w.u16(0x956BB8, last_x).u16(0x956BBA, 206).u16(0x956BB4, last_x).u16(0x956BB6, 206);
+        EXPECT_TRUE(diff.wrote(w));
         // Without the sprite table the first green frame latches 0x428460.
         EXPECT_EQ(r.s.missing, c.sounds.empty() ? 0u : 0x428460u);
     }

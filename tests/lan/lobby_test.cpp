@@ -27,17 +27,7 @@ namespace tg = velora::test_support;
 // whose frames a call that builds a datagram leaves behind as the guest
 // stack's.
 tg::GuestDiff outside_the_stacks(const PcRaceMemory& m) {
-    tg::GuestRanges all = tg::GuestRanges::writable(m), kept;
-    for (const auto& [at, n] : all.ranges) {
-        const std::uint64_t end = std::uint64_t{at} + n;
-        if (end <= lan::kScratchBase || at >= lan::kScratchTop) {
-            kept.ranges.push_back({at, n});
-            continue;
-        }
-        if (at < lan::kScratchBase) kept.ranges.push_back({at, lan::kScratchBase - at});
-        if (end > lan::kScratchTop) kept.ranges.push_back({lan::kScratchTop, static_cast<u32>(end - lan::kScratchTop)});
-    }
-    return tg::GuestDiff(m, kept);
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
 }
 
 struct Lobby {

@@ -36,17 +36,7 @@ using u32 = std::uint32_t;
 // Every writable byte but the two stacks' (the guest's and the native
 // scratch stack, whose frames a native body leaves behind).
 test_support::GuestDiff off_the_stacks(const PcRaceMemory& m) {
-    test_support::GuestRanges kept;
-    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
-        const std::uint64_t end = std::uint64_t{at} + n;
-        if (end <= lan::kScratchBase || at >= lan::kScratchTop) {
-            kept.ranges.push_back({at, n});
-            continue;
-        }
-        if (at < lan::kScratchBase) kept.ranges.push_back({at, lan::kScratchBase - at});
-        if (end > lan::kScratchTop) kept.ranges.push_back({lan::kScratchTop, static_cast<u32>(end - lan::kScratchTop)});
-    }
-    return test_support::GuestDiff(m, kept);
+    return test_support::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
 }
 
 constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kOwnHistory = 0x7DF350, kOwnIndex = 0x7DD138,

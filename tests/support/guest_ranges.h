@@ -87,6 +87,23 @@ struct GuestRanges {
     }
 };
 
+// GuestRanges less the `bytes` at `at`: a scratch stack whose words a call
+// leaves behind as its temporaries, or a block a row reads in parts.
+inline GuestRanges without(const GuestRanges& from, std::uint32_t at, std::uint32_t bytes) {
+    GuestRanges out;
+    const std::uint64_t cut_end = std::uint64_t{at} + bytes;
+    for (const auto& [base, n] : from.ranges) {
+        const std::uint64_t end = std::uint64_t{base} + n;
+        if (cut_end <= base || at >= end) {
+            out.ranges.push_back({base, n});
+            continue;
+        }
+        if (at > base) out.ranges.push_back({base, at - base});
+        if (cut_end < end) out.ranges.push_back({static_cast<std::uint32_t>(cut_end), static_cast<std::uint32_t>(end - cut_end)});
+    }
+    return out;
+}
+
 // The writes a row expects of one call, little-endian, by guest address.
 // A byte stated twice keeps the later value.
 class GuestWrites {
@@ -140,6 +157,11 @@ public:
 
     // Every writable guest byte of `m` but the stack's (GuestRanges::writable).
     static GuestDiff writable(const platform::PcRaceMemory& m) { return GuestDiff(m, GuestRanges::writable(m)); }
+    // The same but for the `bytes` at `at` (a scratch stack, or a block the
+    // row reads in parts).
+    static GuestDiff writable_but(const platform::PcRaceMemory& m, std::uint32_t at, std::uint32_t bytes) {
+        return GuestDiff(m, without(GuestRanges::writable(m), at, bytes));
+    }
 
     // Whether the watched bytes now differ from their state at construction
     // by exactly `expected`.
@@ -225,6 +247,36 @@ private:
     std::span<const std::uint8_t> host_;
     GuestRanges watched_;
     std::vector<std::uint8_t> before_;
+};
+
+// A row's writes stated from the values its fields should hold after a call
+// whose difference `diff` took: a byte already holding its value is stated
+// only where the call changed it (a write of the same value cannot show).
+class StatedWrites {
+public:
+    StatedWrites(const platform::PcRaceMemory& m, const GuestDiff& diff) : memory_(&m), changed_(diff.changed()) {}
+    void u32(std::uint32_t at, std::uint32_t v) {
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const auto b = static_cast<std::uint8_t>(v >> (8 * i));
+            if (memory_->u8(at + i) != b || changed_.count(at + i) != 0) writes_.u8(at + i, b);
+        }
+    }
+    // The bytes of the blocks taken since `before` (block address to size,
+    // as the heap lists them in `now`) that the call left holding the
+    // heap's `fill`: a fresh block's bytes nothing of the row's writes.
+    void fill_of_new_blocks(const std::map<std::uint32_t, std::uint32_t>& before,
+                            const std::map<std::uint32_t, std::uint32_t>& now, std::uint8_t fill) {
+        for (const auto& [at, n] : now)
+            if (before.count(at) == 0)
+                for (std::uint32_t i = 0; i < n; ++i)
+                    if (changed_.count(at + i) != 0 && memory_->u8(at + i) == fill) writes_.u8(at + i, fill);
+    }
+    GuestWrites& writes() { return writes_; }
+
+private:
+    const platform::PcRaceMemory* memory_;
+    std::map<std::uint32_t, std::uint8_t> changed_;
+    GuestWrites writes_;
 };
 
 }  // namespace velora::test_support

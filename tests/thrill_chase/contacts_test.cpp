@@ -104,10 +104,9 @@ struct CarScene : ObjectScene {
     // Every writable guest byte but the scratch stack's, whose blocks a
     // call takes and gives back as its temporaries.
     GuestDiff outside_scratch() const {
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(f.memory, std::move(ranges));
+        return GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     }
 };
 

@@ -59,10 +59,9 @@ struct Display {
     }
     // Every writable guest byte but the scratch stack's temporaries.
     GuestDiff outside_scratch() const {
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.f.memory);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(s.f.memory, std::move(ranges));
+        return GuestDiff::writable_but(s.f.memory, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     }
     std::string run() {
         s.take_screen();

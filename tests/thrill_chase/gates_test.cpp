@@ -379,10 +379,9 @@ TEST(Banner, OpensCollapsedAtItsPointWithItsWords) {
     // Every writable guest byte but the scratch stack's, where the sprites'
     // matrices are put together.
     const auto outside_scratch = [&m] {
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(m);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return velora::test_support::GuestDiff(m, std::move(ranges));
+        return velora::test_support::GuestDiff::writable_but(m, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     };
     // Banner 0 is passed over: nothing closes or opens.
     const auto passed = outside_scratch();

@@ -278,10 +278,8 @@ TEST(PlainWork, ZeroedWithItsTimeAtOne) {
     s.work_of(100);
     const u32 work = s.next_work;
     for (u32 i = 0; i < 0x100; i += 4) s.f.memory.put32(work + i, 0xAAAAAAAA);
-    velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.f.memory);
-    std::erase_if(ranges.ranges,
-                  [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-    const GuestDiff diff(s.f.memory, std::move(ranges));
+    const GuestDiff diff = GuestDiff::writable_but(s.f.memory, velora::platform::traffic_module::kScratchFloor,
+        velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
     EXPECT_EQ(s.run(0x4AB2B0, 0), 1u);
     // The event's new work, as the allocator binds it; its 0x80 bytes
     // zeroed but for the time of one; nothing past them, nothing elsewhere.

@@ -69,10 +69,9 @@ struct Movable : ObjectWorld {
     // Every writable guest byte but the scratch stack's, whose blocks a
     // step takes and gives back as its temporaries.
     GuestDiff outside_scratch() const {
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(f.memory, std::move(ranges));
+        return GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     }
 };
 
@@ -323,11 +322,8 @@ TEST(LaneStrip, StripCountsZeroSixSevenAndOutOfRange) {
             EXPECT_EQ(velora::test_support::thrown<std::logic_error>([&] { g.f.t.lane_43f3d0(p); }), c.error)
                 << c.name;
         } else {
-            velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(g.f.memory);
-            std::erase_if(ranges.ranges, [](const auto& range) {
-                return range.first == velora::platform::traffic_module::kScratchFloor;
-            });
-            const GuestDiff diff(g.f.memory, std::move(ranges));
+            const GuestDiff diff = GuestDiff::writable_but(g.f.memory, velora::platform::traffic_module::kScratchFloor,
+                velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
             EXPECT_EQ(g.f.t.lane_43f3d0(p), c.lane) << c.name;
             // Written back with the ground height, and nothing else.
             EXPECT_TRUE(diff.wrote(GuestWrites().f32(p + 4, 7.5f))) << c.name;

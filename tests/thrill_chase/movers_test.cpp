@@ -20,10 +20,9 @@ using velora::test_support::ObjectWorld;
 // Every writable guest byte of a world but the scratch stack's, whose
 // blocks a call takes and gives back as its temporaries.
 GuestDiff outside_scratch_of_movers(const ObjectWorld& s) {
-    velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.f.memory);
-    std::erase_if(ranges.ranges,
-                  [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-    return GuestDiff(s.f.memory, std::move(ranges));
+    return GuestDiff::writable_but(s.f.memory, velora::platform::traffic_module::kScratchFloor,
+                               velora::platform::traffic_module::kScratchTop -
+                                   velora::platform::traffic_module::kScratchFloor);
 }
 namespace w = velora::platform::traffic_module::object;
 namespace body = velora::platform::traffic_module::body;

@@ -28,9 +28,9 @@ struct Objects : ::testing::Test, ObjectScene {
     // Every writable guest byte but the scratch stack's, whose words a call
     // leaves behind as its temporaries.
     static GuestDiff outside_scratch(const velora::platform::PcRaceMemory& m) {
-        velora::test_support::GuestRanges r = velora::test_support::GuestRanges::writable(m);
-        std::erase_if(r.ranges, [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(m, std::move(r));
+        return GuestDiff::writable_but(m, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     }
 };
 

@@ -109,10 +109,8 @@ TEST(ResultSheet, Timeline) {
         SCOPED_TRACE(c.t);
         Sheet sheet;
         sheet.s.f.memory.put32(0x7F8B34, c.t);  // the clock as at() sets it, before the difference is taken
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(sheet.s.f.memory);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        const velora::test_support::GuestDiff diff(sheet.s.f.memory, std::move(ranges));
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(sheet.s.f.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         EXPECT_EQ(sheet.at(c.t), c.want);
         // The sheet only draws and sounds; at 420 the passenger's animation.
         velora::test_support::GuestWrites want;

@@ -28,9 +28,9 @@ struct Body : ::testing::Test, BodyScene {
     // Every writable guest byte but the scratch stack's, whose blocks a
     // call takes and gives back as its temporaries.
     static GuestDiff outside_scratch(const velora::platform::PcRaceMemory& m) {
-        velora::test_support::GuestRanges r = velora::test_support::GuestRanges::writable(m);
-        std::erase_if(r.ranges, [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(m, std::move(r));
+        return GuestDiff::writable_but(m, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     }
     // Three singles stated as one write: a component stored over its own
     // value is one the difference cannot show alone.

@@ -336,10 +336,9 @@ TEST_F(Overtake, CarsThatDoNotCount) {
     f.memory.put8(0x79FB48 + 13, 1);  // not running
     // Every writable guest byte but the scratch stack's temporaries.
     const auto outside_scratch = [this] {
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(f.memory);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(f.memory, std::move(ranges));
+        return GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     };
     const auto none = outside_scratch();
     f.t.pass_cars(true);

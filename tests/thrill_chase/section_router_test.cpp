@@ -27,10 +27,8 @@ TEST(SectionRouter, SectionOfTheGroundSegmentInTheLowHalf) {
     const u32 segment = lane.runs[0].first;
     // Every writable guest byte but the traffic scratch stack's, where the
     // query's copy of the position lies.
-    velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(rig.memory());
-    std::erase_if(ranges.ranges,
-                  [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-    const velora::test_support::GuestDiff diff(rig.memory(), std::move(ranges));
+    const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(rig.memory(), velora::platform::traffic_module::kScratchFloor,
+        velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
     const u32 section = rig.call(0x43F370, {kPos});
     EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));  // an answer only: the caller's position is not written
     EXPECT_EQ(section, rig.memory().u16(table + 2 * segment));

@@ -273,10 +273,9 @@ TEST(SpawnCar, TheCarWorkPlacedAndBoundToTheRequest) {
 TEST(SpawnCar, NoSlotSlot410AndAFailedPlacement) {
     // Every writable guest byte but the scratch stack's temporaries.
     const auto outside_scratch = [](const SpawnCourse& s) {
-        velora::test_support::GuestRanges ranges = velora::test_support::GuestRanges::writable(s.memory);
-        std::erase_if(ranges.ranges,
-                      [](const auto& range) { return range.first == velora::platform::traffic_module::kScratchFloor; });
-        return GuestDiff(s.memory, std::move(ranges));
+        return GuestDiff::writable_but(s.memory, velora::platform::traffic_module::kScratchFloor,
+                                   velora::platform::traffic_module::kScratchTop -
+                                       velora::platform::traffic_module::kScratchFloor);
     };
     {
         SpawnCourse s;

@@ -22,25 +22,14 @@ using u32 = std::uint32_t;
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
 GuestRanges appear_diff_ranges(const LaneCourse& c) {
-    GuestRanges r = GuestRanges::writable(c.memory);
-    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    return r;
+    using namespace velora::platform::traffic_module;
+    return velora::test_support::without(GuestRanges::writable(c.memory), kScratchFloor, kScratchTop - kScratchFloor);
 }
 GuestDiff appear_diff(const LaneCourse& c) { return GuestDiff(c.memory, appear_diff_ranges(c)); }
 // The same but for the `n` bytes at `at` (a new car's work, which its
 // set-up fills field by field and the opening rows read in part).
 GuestDiff appear_diff_outside(const LaneCourse& c, u32 at, u32 n) {
-    GuestRanges r;
-    for (const auto& [from, bytes] : appear_diff_ranges(c).ranges) {
-        const std::uint64_t end = std::uint64_t{from} + bytes, cut_end = std::uint64_t{at} + n;
-        if (cut_end <= from || at >= end) {
-            r.ranges.push_back({from, bytes});
-            continue;
-        }
-        if (at > from) r.ranges.push_back({from, at - from});
-        if (cut_end < end) r.ranges.push_back({static_cast<u32>(cut_end), static_cast<u32>(end - cut_end)});
-    }
-    return GuestDiff(c.memory, std::move(r));
+    return GuestDiff(c.memory, velora::test_support::without(appear_diff_ranges(c), at, n));
 }
 
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;

@@ -26,19 +26,11 @@ using u32 = std::uint32_t;
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
 GuestDiff control_diff(const DriveCourse& c, u32 skip = 0, u32 skip_bytes = 0) {
-    GuestRanges r;
-    const std::uint64_t skip_end = std::uint64_t{skip} + skip_bytes;
-    for (const auto& [at, n] : GuestRanges::writable(c.memory).ranges) {
-        if (at == velora::platform::traffic_module::kScratchFloor) continue;
-        const std::uint64_t end = std::uint64_t{at} + n;
-        if (skip_end <= at || skip >= end) {
-            r.ranges.push_back({at, n});
-            continue;
-        }
-        if (skip > at) r.ranges.push_back({at, skip - at});
-        if (skip_end < end) r.ranges.push_back({static_cast<u32>(skip_end), static_cast<u32>(end - skip_end)});
-    }
-    return GuestDiff(c.memory, std::move(r));
+    using namespace velora::platform::traffic_module;
+    const GuestRanges r = GuestRanges::writable(c.memory);
+    return GuestDiff(c.memory, velora::test_support::without(velora::test_support::without(r, kScratchFloor,
+                                                                                        kScratchTop - kScratchFloor),
+                                                              skip, skip_bytes));
 }
 // The same but for one car's work, which the row reads field by field.
 GuestDiff outside_work(const DriveCourse& c, u32 car) { return control_diff(c, car, DriveCourse::kWork); }

@@ -229,9 +229,8 @@ TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
         TrafficRig rig;
         rig.memory().put32(0x6A4E2C + 4, seed);
         const std::uint32_t expect = ((seed & 0xFFFF) * 1509 + 41) & 0xFFFF;
-        auto watched = velora::test_support::GuestRanges::writable(rig.memory());
-        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-        const velora::test_support::GuestDiff diff(rig.memory(), std::move(watched));
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(rig.memory(), velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         EXPECT_EQ(rig.call(0x44B750, {1}), expect);
         // Its own seed word, the whole word below 0x10000; the others untouched.
         EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(0x6A4E30, expect))) << seed;

@@ -21,9 +21,9 @@ using u32 = std::uint32_t;
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
 GuestDiff manager_diff(const Manager& f) {
-    GuestRanges r = GuestRanges::writable(f.memory);
-    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    return GuestDiff(f.memory, std::move(r));
+    return GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+                               velora::platform::traffic_module::kScratchTop -
+                                   velora::platform::traffic_module::kScratchFloor);
 }
 
 TEST(TrafficManager, InitClearsCopiesAndStopsInRaceState3) {

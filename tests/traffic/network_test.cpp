@@ -89,9 +89,8 @@ TEST(LanEntries, EarliestFinishThroughBothBodies) {
         f.memory.put32(kTable, r.n);
         velora::platform::TranslatedRegisters registers;
         registers.ecx = kTable;
-        auto watched = velora::test_support::GuestRanges::writable(f.memory);
-        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-        const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         const u32 translated = velora::platform::translated_call_list(f.memory, service, set, 0x456790, registers, {});
         EXPECT_EQ(f.net(0x456790, {}), translated);
         EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "a query: neither body stores a guest byte";
@@ -111,9 +110,8 @@ TEST(LanEntries, RouteStepOfAPattern) {
         f.memory.put32(entry(1) + 44, 9);
         f.memory.put32(kTable + 868, 0xA5A5A5A5u);
         f.memory.put32(kTable + 872, 0xA5A5A5A5u);
-        auto watched = velora::test_support::GuestRanges::writable(f.memory);
-        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-        const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         EXPECT_EQ(f.net(0x456720, {pattern}), step) << pattern;  // the route length, also in eax
         // The pattern and its step in the table and in each of the two
         // entries, whose words +44 are cleared; nothing else.
@@ -409,9 +407,8 @@ TEST(LanEntries, SharedCounterAndTheOwnEntry) {
     f.memory.put32(entry(1) + 76, 60);
     const u32 word = 0x100100;
     f.memory.put32(kTable + 880, 0xA5A5A5A5u);
-    auto watched = velora::test_support::GuestRanges::writable(f.memory);
-    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
+    const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+        velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
     EXPECT_EQ(f.net(0x4568E0, {3, word, 1}), 1u);
     // The counter raised, the table's copy of the word (0 then), entry 1's
     // value word taken into the word, and the own entry raised to entry 1's.

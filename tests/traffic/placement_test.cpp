@@ -31,19 +31,11 @@ constexpr u32 kModel = 9, kModelRecord = 0x650500 + 68 * kModel, kSlot = 12;
 // and, when named, the `skip_bytes` at `skip` (a new car's work, which its
 // set-up fills field by field and a row reads in part).
 GuestDiff placement_diff(const LaneCourse& c, u32 skip = 0, u32 skip_bytes = 0) {
-    GuestRanges r;
-    const std::uint64_t skip_end = std::uint64_t{skip} + skip_bytes;
-    for (const auto& [at, n] : GuestRanges::writable(c.memory).ranges) {
-        if (at == velora::platform::traffic_module::kScratchFloor) continue;
-        const std::uint64_t end = std::uint64_t{at} + n;
-        if (skip_end <= at || skip >= end) {
-            r.ranges.push_back({at, n});
-            continue;
-        }
-        if (skip > at) r.ranges.push_back({at, skip - at});
-        if (skip_end < end) r.ranges.push_back({static_cast<u32>(skip_end), static_cast<u32>(end - skip_end)});
-    }
-    return GuestDiff(c.memory, std::move(r));
+    using namespace velora::platform::traffic_module;
+    const GuestRanges r = GuestRanges::writable(c.memory);
+    return GuestDiff(c.memory, velora::test_support::without(velora::test_support::without(r, kScratchFloor,
+                                                                                        kScratchTop - kScratchFloor),
+                                                              skip, skip_bytes));
 }
 
 struct PlacementTest : ::testing::Test {

@@ -67,9 +67,8 @@ TEST_F(RacerLanes, NothingIsWrittenBeforeTheCountdownReachesItsStart) {
     c.memory.putf(car + kRate, 3.0f);
     plan(4);
     // Every writable guest byte but the scratch stack's.
-    GuestRanges watched = GuestRanges::writable(c.memory);
-    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    const GuestDiff diff(c.memory, std::move(watched));
+    const GuestDiff diff = GuestDiff::writable_but(c.memory, velora::platform::traffic_module::kScratchFloor,
+        velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
     run();
     EXPECT_TRUE(diff.wrote(GuestWrites()));
     EXPECT_EQ(c.count(0x450380), 0u);
@@ -84,9 +83,8 @@ TEST_F(RacerLanes, WithoutCarsThePlanStaysAndTheLaneMovesOneLaneAPass) {
     c.memory.put8(car + 3123, 0xA5);
     for (u32 k = 0; k < 6; ++k) c.memory.putf(car + kCosts + 4 * k, 9.0f);
     {
-        GuestRanges watched = GuestRanges::writable(c.memory);
-        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-        const GuestDiff diff(c.memory, std::move(watched));
+        const GuestDiff diff = GuestDiff::writable_but(c.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         run();
         // The plan stays 4; the lane moves one lane, the car at x 4 from
         // the new lane's centre line at x 3; flags C lose bits 11 and 14
@@ -299,9 +297,8 @@ TEST_F(RacerLanes, ALaneStepOffTheTableLeavesTheLaneAndItsOffset) {
     c.memory.put16(DriveCourse::main_table(3), 0);
     c.memory.putf(car + kSide, 0.25f);
     plan(4);
-    GuestRanges watched = GuestRanges::writable(c.memory);
-    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    const GuestDiff diff(c.memory, std::move(watched));
+    const GuestDiff diff = GuestDiff::writable_but(c.memory, velora::platform::traffic_module::kScratchFloor,
+        velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
     run();
     // The pass's own words (the order condition, the line rate) and nothing
     // of the step: the lane and its offset stay.

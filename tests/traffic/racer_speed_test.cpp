@@ -78,9 +78,8 @@ TEST_F(RacerSpeed, TheFirstWaveAndTheBendLimit) {
         // order's hard and soft bytes and target, the rate factor.
         for (u32 o = 4308; o < 4324; ++o) c.memory.put8(car + o, 0xA5);
         c.memory.put32(car + 56, 0xA5A5A5A5u);  // the word the set-up clears
-        auto watched = velora::test_support::GuestRanges::writable(c.memory);
-        std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-        const velora::test_support::GuestDiff diff(c.memory, std::move(watched));
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(c.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         run();
         EXPECT_FLOAT_EQ(target(), r.target) << r.amplitude << " " << r.radius << " " << r.frames;
         // The decision alone: the racer's rate record, the speed order (its

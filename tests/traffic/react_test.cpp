@@ -26,9 +26,9 @@ using u32 = std::uint32_t;
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
 GuestDiff react_diff(const ContactCourse& c) {
-    GuestRanges r = GuestRanges::writable(c.memory);
-    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    return GuestDiff(c.memory, std::move(r));
+    return GuestDiff::writable_but(c.memory, velora::platform::traffic_module::kScratchFloor,
+                               velora::platform::traffic_module::kScratchTop -
+                                   velora::platform::traffic_module::kScratchFloor);
 }
 
 constexpr u32 kVel = 0x20, kSpeed = 0x1C4, kFlags = 4, kHold = 0xD22, kHitWord = 0x2F0, kType = 0x324;

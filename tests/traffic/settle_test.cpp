@@ -21,9 +21,9 @@ using u32 = std::uint32_t;
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
 GuestDiff settle_diff(const LaneCourse& c) {
-    GuestRanges r = GuestRanges::writable(c.memory);
-    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    return GuestDiff(c.memory, std::move(r));
+    return GuestDiff::writable_but(c.memory, velora::platform::traffic_module::kScratchFloor,
+                               velora::platform::traffic_module::kScratchTop -
+                                   velora::platform::traffic_module::kScratchFloor);
 }
 
 constexpr u32 kCar = LaneCourse::kCarA, kGeometry = 0x650C00;

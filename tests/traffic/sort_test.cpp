@@ -32,9 +32,9 @@ u32 load32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | stati
 // Every writable guest byte but the scratch stack's, whose words a call
 // leaves behind as its temporaries.
 GuestDiff sort_diff(const FrameFixture& f) {
-    GuestRanges r = GuestRanges::writable(f.memory);
-    std::erase_if(r.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    return GuestDiff(f.memory, std::move(r));
+    return GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+                               velora::platform::traffic_module::kScratchTop -
+                                   velora::platform::traffic_module::kScratchFloor);
 }
 
 // The sort's steps over indexes of a host array.

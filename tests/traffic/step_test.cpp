@@ -459,9 +459,8 @@ TEST(TrafficStep, PairTableSymmetricWithZeroDiagonalStoppedSlotsUntouched) {
     }
     f.memory.putf(0x802AF0 + 4 * (24 * 11 + 9), 77.0f);  // car 3's slot: not running
     f.memory.putf(0x802AF0 + 4 * (24 * 9 + 9), 77.0f);
-    auto watched = velora::test_support::GuestRanges::writable(f.memory);
-    std::erase_if(watched.ranges, [](const auto& x) { return x.first == velora::platform::traffic_module::kScratchFloor; });
-    const velora::test_support::GuestDiff diff(f.memory, std::move(watched));
+    const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable_but(f.memory, velora::platform::traffic_module::kScratchFloor,
+        velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
     f.t.traffic_47eba0();
     // The step's whole difference: the traffic car 5 (slot 13) without its
     // network record given back (its owner byte 7), counted; the spawn

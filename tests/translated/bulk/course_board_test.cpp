@@ -42,16 +42,7 @@ protected:
         for (std::uint32_t n = 0; n < 15; ++n) f.put32(0x691C40 + 8 * n, 30 + n);
         for (std::uint32_t a : {kTextReinit, 0x465EB0u, 0x40F050u, 0x40EF10u, 0x581780u, 0x48F8E0u}) f.stand_in(a, 0);
         // The text format record as its constructor leaves it.
-        f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
-            const std::uint32_t words[] = {9, 4, 1024, 0, 0, 480, 640};
-            for (std::uint32_t i = 0; i < 7; ++i) x.put32(c.ecx + 0x400 + 4 * i, words[i]);
-            x.put8(c.ecx + 0x41C, 1);
-            x.put32(c.ecx + 0x420, 0xFF3F474A);
-            for (std::uint32_t i = 0; i < 4; ++i) x.put32(c.ecx + 0x424 + 4 * i, std::bit_cast<std::uint32_t>(1.0f));
-            x.put32(c.ecx + 0x434, 1);
-            return 0u;
-        });
+        f.stand_in(0x48D570, 0, text_format_defaults_48d570);
         f.stand_in(0x48E530, 8);
         f.stand_in(0x442F20, 8);
         f.stand_in(0x4459F0, 4);

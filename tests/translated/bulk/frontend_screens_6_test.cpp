@@ -254,16 +254,7 @@ TEST_F(PlayerListBulk, InitDisplayAndDrawingCases) {
     for (std::uint32_t n = 0; n < 4; ++n)
         for (std::uint32_t i = 0; i < kEntryBytes; ++i) f.put8(display + kEntryBytes * n + i, 0xA5);
     f.drop_stand_in(0x48D570);
-    f.stand_in(0x48D570, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-        x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
-        const std::uint32_t words[] = {9, 4, 1024, 0, 0, 480, 640};
-        for (std::uint32_t i = 0; i < 7; ++i) x.put32(c.ecx + 0x400 + 4 * i, words[i]);
-        x.put8(c.ecx + 0x41C, 1);
-        x.put32(c.ecx + 0x420, 0xFF3F474A);
-        for (std::uint32_t i = 0; i < 4; ++i) x.put32(c.ecx + 0x424 + 4 * i, std::bit_cast<std::uint32_t>(1.0f));
-        x.put32(c.ecx + 0x434, 1);
-        return 0u;
-    });
+    f.stand_in(0x48D570, 0, text_format_defaults_48d570);
     test_support::GuestWrites want;
     for (const std::uint32_t o : {kLeaving, kMenuClosing, kHandOver, kMenuOpen, kMenuWindow + 0x34u}) want.u8(kObj + o, 0);
     for (const std::uint32_t o : {kCursor, kFirst, kTicksWord}) want.u32(kObj + o, 0);

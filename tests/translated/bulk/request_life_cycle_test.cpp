@@ -215,21 +215,6 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     EXPECT_EQ(live().size(), dropped.size() + 2 + 2 + 24 * 2);
 }
 
-// `ranges` less the bytes of one block.
-test_support::GuestRanges without(const test_support::GuestRanges& ranges, std::uint32_t at, std::uint32_t bytes) {
-    test_support::GuestRanges out;
-    for (const auto& [from, n] : ranges.ranges) {
-        const std::uint64_t end = std::uint64_t{from} + n, cut_end = std::uint64_t{at} + bytes;
-        if (cut_end <= from || at >= end) {
-            out.ranges.push_back({from, n});
-            continue;
-        }
-        if (at > from) out.ranges.push_back({from, at - from});
-        if (cut_end < end) out.ranges.push_back({static_cast<std::uint32_t>(cut_end), static_cast<std::uint32_t>(end - cut_end)});
-    }
-    return out;
-}
-
 // The UI resources of the record, in address order: 15, 31, then one.
 std::vector<std::uint32_t> ui_resources() {
     std::vector<std::uint32_t> out;
@@ -257,7 +242,7 @@ TEST_F(RequestLifeCycleTest, ReleaseTwiceFreesOnce) {
         // Every writable byte but the blocks the release frees (their bytes,
         // the objects' and the nodes' own, are the list code's to leave).
         test_support::GuestRanges kept = test_support::GuestRanges::writable(f.memory);
-        for (const std::uint32_t block : live()) kept = without(kept, block, heap.size_of(block));
+        for (const std::uint32_t block : live()) kept = test_support::without(kept, block, heap.size_of(block));
         const test_support::GuestDiff diff(f.memory, kept);
         const auto r = f.run(0x46C230, 0x0BAD, {0}, 0x5555);
         EXPECT_EQ(r.removed, 0u);

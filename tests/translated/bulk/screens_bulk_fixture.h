@@ -3,7 +3,9 @@
 // answering a value of its own so that a routine's result shows whose it is.
 #pragma once
 
+#include <bit>
 #include <string>
+#include <vector>
 
 #include "frontend_fixture.h"
 
@@ -91,6 +93,20 @@ protected:
         f.write(a, bytes);
     }
 };
+
+// A stand-in for the text format record's constructor (0x48D570) that
+// leaves the record as the constructor does, so labels formatted through it
+// take known words, not what the stack held.
+inline std::uint32_t text_format_defaults_48d570(TranslatedFixture& x, const PcRaceCall& c) {
+    x.write(c.ecx, std::vector<std::uint8_t>(1080, 0));
+    const std::uint32_t words[] = {9, 4, 1024, 0, 0, 480, 640};
+    for (std::uint32_t i = 0; i < 7; ++i) x.put32(c.ecx + 0x400 + 4 * i, words[i]);
+    x.put8(c.ecx + 0x41C, 1);
+    x.put32(c.ecx + 0x420, 0xFF3F474A);
+    for (std::uint32_t i = 0; i < 4; ++i) x.put32(c.ecx + 0x424 + 4 * i, std::bit_cast<std::uint32_t>(1.0f));
+    x.put32(c.ecx + 0x434, 1);
+    return 0u;
+}
 
 }  // namespace screens_rig
 }  // namespace velora::test

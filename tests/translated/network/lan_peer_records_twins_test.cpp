@@ -143,17 +143,8 @@ void welcome_start_other_sync(bool) {
     {
         // The reader's position past the id, and nothing else anywhere but
         // the frames (the guest stack and the native scratch).
-        test_support::GuestRanges kept;
-        for (const auto& [at, n] : test_support::GuestRanges::writable(r.m).ranges) {
-            const std::uint64_t end = std::uint64_t{at} + n;
-            if (at < platform::lan::kScratchBase)
-                kept.ranges.push_back({at, static_cast<u32>(std::min<std::uint64_t>(end, platform::lan::kScratchBase) - at)});
-            if (end > platform::lan::kScratchTop) {
-                const u32 from = std::max<u32>(at, platform::lan::kScratchTop);
-                kept.ranges.push_back({from, static_cast<u32>(end - from)});
-            }
-        }
-        const test_support::GuestDiff diff(r.m, kept);
+        const auto diff = test_support::GuestDiff::writable_but(r.m, platform::lan::kScratchBase,
+                                                                platform::lan::kScratchTop - platform::lan::kScratchBase);
         r.n.welcome_515b60(early);
         EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(early + 12, 3)));
     }

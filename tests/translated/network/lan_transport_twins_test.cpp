@@ -69,18 +69,8 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 // Every writable guest byte but the frames: the guest stack and the native
 // rows' scratch stack.
 test_support::GuestDiff outside_the_frames(const platform::PcRaceMemory& m) {
-    test_support::GuestRanges kept;
-    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
-        const std::uint64_t end = std::uint64_t{at} + n;
-        if (end <= platform::lan::kScratchBase || at >= platform::lan::kScratchTop) {
-            kept.ranges.push_back({at, n});
-            continue;
-        }
-        if (at < platform::lan::kScratchBase) kept.ranges.push_back({at, platform::lan::kScratchBase - at});
-        if (end > platform::lan::kScratchTop)
-            kept.ranges.push_back({platform::lan::kScratchTop, static_cast<u32>(end - platform::lan::kScratchTop)});
-    }
-    return test_support::GuestDiff(m, kept);
+    return test_support::GuestDiff::writable_but(m, platform::lan::kScratchBase,
+                                                 platform::lan::kScratchTop - platform::lan::kScratchBase);
 }
 
 // ---- Packet fields -----------------------------------------------------------------

@@ -82,21 +82,12 @@ TEST(NetlibClientChild, TranslatedAndNativeClientsAgree) {
         // the twin's hold them, and one reference on the empty string for
         // each host name. A byte already holding what it should is stated
         // only where the call changed it.
-        const auto changed = diff.changed();
-        test_support::GuestWrites writes;
+        test_support::StatedWrites stated(s.memory, diff);
         // The blocks the call took hold the heap's fill where nothing of
         // theirs is written below.
-        const std::uint8_t fill = platform::fresh_block_fill();
-        for (const auto& [at, n] : s.heap->allocated())
-            if (blocks_before.count(at) == 0)
-                for (u32 i = 0; i < n; ++i)
-                    if (changed.count(at + i) != 0 && s.memory.u8(at + i) == fill) writes.u8(at + i, fill);
-        const auto expect = [&](u32 at, u32 v) {
-            for (u32 i = 0; i < 4; ++i) {
-                const auto b = static_cast<std::uint8_t>(v >> (8 * i));
-                if (s.memory.u8(at + i) != b || changed.count(at + i) != 0) writes.u8(at + i, b);
-            }
-        };
+        stated.fill_of_new_blocks(blocks_before, s.heap->allocated(), platform::fresh_block_fill());
+        const auto expect = [&](u32 at, u32 v) { stated.u32(at, v); };
+        test_support::GuestWrites& writes = stated.writes();
         const auto block_of = [&](u32 o, u32 words) {
             for (u32 i = 0; i < words; ++i) {
                 const u32 v = s.memory.u32(s.memory.u32(native + o) + 4 * i);

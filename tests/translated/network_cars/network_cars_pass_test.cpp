@@ -222,17 +222,7 @@ TEST(NetcarPassTest, PairCasesMatchTheNativePass) {
 // translation's locals live on and the scratch the native pass's live on.
 test_support::GuestDiff outside_the_frames(const platform::PcRaceMemory& m) {
     using platform::traffic_module::kScratchFloor, platform::traffic_module::kScratchTop;
-    test_support::GuestRanges kept;
-    for (const auto& [at, n] : test_support::GuestRanges::writable(m).ranges) {
-        const std::uint64_t end = std::uint64_t{at} + n;
-        if (end <= kScratchFloor || at >= kScratchTop) {
-            kept.ranges.push_back({at, n});
-            continue;
-        }
-        if (at < kScratchFloor) kept.ranges.push_back({at, kScratchFloor - at});
-        if (end > kScratchTop) kept.ranges.push_back({kScratchTop, static_cast<u32>(end - kScratchTop)});
-    }
-    return test_support::GuestDiff(m, kept);
+    return test_support::GuestDiff::writable_but(m, kScratchFloor, kScratchTop - kScratchFloor);
 }
 
 // The frame's preparation of each car (its flags, slots and timers, its

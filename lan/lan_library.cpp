@@ -139,14 +139,16 @@ u32 N::string_hash_5254a0(u32 cell) {
 
 void N::array_grow(u32 array, u32 extra, Elements elements) {
     const bool strings = elements == Elements::Strings;
-    const u32 old = memory.u32(array);
     const std::uint64_t capacity = memory.u32(array + 4);
-    const u32 count = memory.u32(array + 8);
     const std::uint64_t grown = capacity + (capacity > extra ? capacity : extra);
     if (grown * 4 > 0xFFFFFFFFull) too_large("array size");
     const u32 block = alloc_block(static_cast<u32>(grown * 4));
     // The copies would go to guest address 0 on: refused before any write.
     if (block == 0 && grown != 0) throw std::runtime_error("network: library allocation returned 0");
+    // The storage and the count are read once the new block is taken, as
+    // the game's routine reads them.
+    const u32 old = memory.u32(array);
+    const u32 count = memory.u32(array + 8);
     for (u32 i = 0; i < count; ++i) {
         const u32 word = memory.u32(old + 4 * i);
         memory.put32(block + 4 * i, word);

@@ -319,7 +319,9 @@ TEST(CryptKeys, GroupNumbersAndDigitRoomTheKeyCannotBeMadeFrom) {
             // for both numbers: the record untouched, no digits of x left in
             // guest memory, and nothing kept from the heap.
             EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
-            if (c.heap_left != ~0u) EXPECT_NE(r.heap.alloc(c.heap_left), 0u) << c.what << ": the room comes back";
+            if (c.heap_left != ~0u) {
+                EXPECT_NE(r.heap.alloc(c.heap_left), 0u) << c.what << ": the room comes back";
+            }
             continue;
         }
         EXPECT_EQ(r.memory.u32(key + 8), 37u) << c.what << ": x of 1024 bits";

@@ -162,14 +162,16 @@ TEST_F(CarouselScreensTwins, MotionStepsAgreeWithTheTicksStep) {
         // speed (z by its own, y arrived), still active; the scale landing
         // on its targets, z on its own, and stopping.
         const u32 at = kCarousel + static_cast<u32>(rec);
-        if (i == 1)
+        if (i == 1) {
             EXPECT_TRUE(whole.wrote(test_support::GuestWrites().f32(at, c.cx + c.sx * c.step).f32(at + 8, 3.0f + 1.0f * c.step)));
-        if (i == 3)
+        }
+        if (i == 3) {
             EXPECT_TRUE(whole.wrote(test_support::GuestWrites()
                                         .f32(at, c.tx)
                                         .f32(at + 4, c.ty)
                                         .f32(at + 8, 7.0f)
                                         .u32(kCarousel + static_cast<u32>(active), 0)));
+        }
     }
 }
 
@@ -198,9 +200,10 @@ TEST_F(CarouselScreensTwins, FixedChoiceInitsStartOnTheSameItem) {
             f.run(kind == 1 ? 0x4C5450 : 0x4C58B0, kScreen, {});
             // Kind 1 clears the menu word's bits 5 to 7 (kind 2's are its
             // own and stay); its other writes go through the carousel's calls.
-            if (bits == 1)
+            if (bits == 1) {
                 EXPECT_TRUE(whole.wrote(kind == 1 ? test_support::GuestWrites().u32(kMenuWord, memory & ~0xE0u)
                                                   : test_support::GuestWrites()));
+            }
             const auto selects = only(0x51BDB0, 1);
             const u32 bulk_item = selects.empty() ? 0 : selects[0].args[0];
             EXPECT_EQ(bulk_item, word(screen, 0xE8));
@@ -326,11 +329,13 @@ TEST_F(CarouselScreensTwins, NetworkMenuConfirmsAgree) {
         // The first case of each menu stated whole: kind 6 on the network
         // steps on to state 7 and asks mode 1; kind 7's first item takes
         // choice 0, lobby state 22 and mode 1; kind 8 ready, lobby state 22.
-        if (i == 0)
+        if (i == 0) {
             EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(kScreen + 4, 7).u32(kOwner + 8, 1)));
-        if (i == 4)
+        }
+        if (i == 4) {
             EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(0x68C81C, 0).u32(0x7D68D8, 22).u32(kOwner + 8, 1)));
-        if (i == 7) EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(0x7D68D8, 22)));
+        }
+        if (i == 7) { EXPECT_TRUE(whole.wrote(test_support::GuestWrites().u32(0x7D68D8, 22))); }
         for (u32 a : addresses())
             if (a == 0x454140 || a == 0x454100 || a == 0x454220) got.services.push_back(a);
         EXPECT_EQ(got, want);

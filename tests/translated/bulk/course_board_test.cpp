@@ -273,7 +273,7 @@ TEST_F(CourseBoard, InitCases) {
         }
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D2100, kB, {});
-        if (!c.request) EXPECT_TRUE(diff.wrote(want));
+        if (!c.request) { EXPECT_TRUE(diff.wrote(want)); }
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, c.bits_after);
@@ -923,8 +923,9 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put8(kLocalSet, 0xA5);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         control(3);
-        if (t.requests == 0)
+        if (t.requests == 0) {
             EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCourse, 2).u32(kTop, 0).u8(kLocalSet, 0)));
+        }
         EXPECT_EQ(f.u32(kCourse), 2u);
         EXPECT_EQ(f.u32(kTop), 0u);
         EXPECT_EQ(requests().size(), t.requests);

@@ -71,7 +71,7 @@ struct BulkPassRig {
             EXPECT_NE(std::string(e.what()).find("4F9EA0"), std::string::npos) << what << ": " << e.what();
         }
         EXPECT_EQ(lan.stack.depth, 0) << what;
-        if (writes != nullptr) EXPECT_TRUE(whole.wrote(*writes)) << what;
+        if (writes != nullptr) { EXPECT_TRUE(whole.wrote(*writes)) << what; }
         const std::vector<std::uint8_t> translated = snapshot();
         restore(before);
         bool native_refused = false;

@@ -602,7 +602,7 @@ TEST_P(ClientTest, StartUp) {
                                                       : test_support::GuestWrites();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x531300, client, {kConfigRecord});
-        if (stated) EXPECT_TRUE(diff.wrote(want));
+        if (stated) { EXPECT_TRUE(diff.wrote(want)); }
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, c.result);
         EXPECT_EQ(status(), c.status);
@@ -850,7 +850,7 @@ protected:
         for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u}) want.u32(client + o, 0);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
-        if (!c.manager) EXPECT_TRUE(diff.wrote(want));
+        if (!c.manager) { EXPECT_TRUE(diff.wrote(want)); }
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         if (c.manager) {
             // The connections told (line 141), then dropped (122) by the

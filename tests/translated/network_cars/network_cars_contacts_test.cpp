@@ -198,8 +198,9 @@ TEST_F(NetcarContactsTest, DeepestContactKeepsTheFirstOfEqualOrNaNLengths) {
         const auto diff = watch();
         const auto r = both(0x4F6AC0, 0, {normal}, g, [&] { EXPECT_EQ(twin.longest_4f6ac0(g, pen, normal), c.result); });
         EXPECT_EQ(r.eax, c.result);
-        if (std::isnan(c.pen_x))
+        if (std::isnan(c.pen_x)) {
             EXPECT_TRUE(std::isnan(fl(pen)));
+        }
         // The penetration always, zero without a contact; the normal only
         // from a contact taken.
         auto writes = test_support::GuestWrites().f32(pen + 4, 0.0f).f32(pen + 8, 0.0f);

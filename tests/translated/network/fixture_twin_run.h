@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/network_twin_cases.h"
 #include "support/translated_fixture.h"
 
@@ -29,6 +30,33 @@ inline TranslatedFixture::Result run_twin_in_fixture(const test_support::TwinCas
     for (const std::string& text : faults) ADD_FAILURE() << text;
     EXPECT_EQ(result.removed, c.popped) << c.name;
     return result;
+}
+
+// The same, with the run's whole guest difference checked: the case's
+// expected bytes, and the `unlisted` ones its table leaves out, that differ
+// from what the case placed, and nothing else anywhere; then the calls the
+// run made, against the case's.
+inline void run_twin_in_fixture_whole(const test_support::TwinCase& c, std::uint32_t base, TranslatedFixture& f,
+                                      const std::vector<test_support::TwinBytes>& unlisted) {
+    f.calls.clear();
+    // Placed first, so that the expected bytes that differ from them are the
+    // call's writes (the runner places the same bytes again).
+    test_support::twin_place(c.placed, base, f.memory);
+    test_support::GuestWrites writes;
+    std::vector<test_support::TwinBytes> expected = c.expected;
+    expected.insert(expected.end(), unlisted.begin(), unlisted.end());
+    for (const test_support::TwinBytes& b : expected) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        const std::uint32_t at = test_support::twin_resolve(b.at, base);
+        for (std::uint32_t i = 0; i < bytes.size(); ++i)
+            if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+    }
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    run_twin_in_fixture(c, base, f);
+    EXPECT_TRUE(diff.wrote(writes)) << c.name;
+    std::vector<std::uint32_t> made;
+    for (const PcRaceCall& p : f.calls) made.push_back(p.address);
+    EXPECT_EQ(made, c.calls) << c.name;
 }
 
 }  // namespace velora::test

@@ -52,26 +52,7 @@ std::vector<TwinBytes> unlisted_writes(const std::string& name, const platform::
 TEST_F(LanLobbyTest, TheTranslationsAnswerTheTableInTheFixture) {
     for (const TwinCase& c : lobby_twin_cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kScratch + i, 0);
-        f.calls.clear();
-        // The case's bytes placed first, so that its expected bytes that
-        // differ from them are the call's writes, and nothing else changes
-        // (the runner places the same bytes again).
-        test_support::twin_place(c.placed, kScratch, f.memory);
-        test_support::GuestWrites writes;
-        std::vector<TwinBytes> expected = c.expected;
-        for (const TwinBytes& b : unlisted_writes(c.name, f.memory)) expected.push_back(b);
-        for (const TwinBytes& b : expected) {
-            const std::vector<std::uint8_t> bytes = b.in(kScratch);
-            const std::uint32_t at = test_support::twin_resolve(b.at, kScratch);
-            for (std::uint32_t i = 0; i < bytes.size(); ++i)
-                if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-        }
-        const auto diff = test_support::GuestDiff::writable(f.memory);
-        run_twin_in_fixture(c, kScratch, f);
-        EXPECT_TRUE(diff.wrote(writes)) << c.name;
-        std::vector<std::uint32_t> made;
-        for (const PcRaceCall& p : f.calls) made.push_back(p.address);
-        EXPECT_EQ(made, c.calls) << c.name;
+        run_twin_in_fixture_whole(c, kScratch, f, unlisted_writes(c.name, f.memory));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "../../lan/lan_rig.h"
+#include "fixture_twin_run.h"
 #include "lan_session_cases.h"
 #include "lan_session_fixture.h"
 #include "lan_twins_module.h"
@@ -94,36 +95,7 @@ std::vector<test_support::TwinBytes> unlisted_writes(const std::string& name) {
 TEST_F(LanSessionTwinFixture, TheTranslationsAnswerTheTableInTheFixture) {
     for (const TwinCase& c : lan_session_twin_cases()) {
         for (std::uint32_t i = 0; i < test_support::kTwinScratchSize; ++i) f.put8(kNetObjects + i, 0);
-        f.calls.clear();
-        std::vector<std::string> faults;
-        TranslatedFixture::Result result;
-        // The call's whole guest difference: the case's expected bytes that
-        // differ from what it placed, and nothing else anywhere.
-        test_support::GuestWrites writes;
-        std::optional<test_support::GuestDiff> diff;
-        auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
-            std::vector<test_support::TwinBytes> expected = c.expected;
-            for (const test_support::TwinBytes& b : unlisted_writes(c.name)) expected.push_back(b);
-            for (const test_support::TwinBytes& b : expected) {
-                const std::vector<std::uint8_t> bytes = b.in(kNetObjects);
-                const std::uint32_t at = test_support::twin_resolve(b.at, kNetObjects);
-                for (std::uint32_t i = 0; i < bytes.size(); ++i)
-                    if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-            }
-            diff.emplace(test_support::GuestDiff::writable(f.memory));
-            result = f.run(routine, self, args);
-            out = result.eax;
-            return true;
-        };
-        test_support::run_twin_case(c, kNetObjects, f.memory, call, true, faults);
-        for (const std::string& text : faults) ADD_FAILURE() << text;
-        if (diff) {
-            EXPECT_TRUE(diff->wrote(writes)) << c.name;
-        }
-        EXPECT_EQ(result.removed, c.popped) << c.name;
-        std::vector<std::uint32_t> made;
-        for (const PcRaceCall& p : f.calls) made.push_back(p.address);
-        EXPECT_EQ(made, c.calls) << c.name;
+        run_twin_in_fixture_whole(c, kNetObjects, f, unlisted_writes(c.name));
     }
 }
 

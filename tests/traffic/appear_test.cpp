@@ -33,6 +33,20 @@ GuestDiff appear_diff_outside(const LaneCourse& c, u32 at, u32 n) {
 }
 
 constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
+
+// What a record's release writes: its ahead flag, the fade of 0.75, the
+// car's words +3132 and +12, the record's car word cleared to -1, and both
+// cooldowns to 0.
+GuestWrites release_writes(u32 r, u32 car, u32 ahead) {
+    return GuestWrites()
+        .u32(r + 80, ahead)
+        .f32(r + 32, 0.75f)
+        .u32(car + 3132, 410)
+        .u32(car + 12, 1u << 20)
+        .u32(r + 76, 0xFFFFFFFFu)
+        .u32(0x800D98, 0)
+        .u32(0x80A5A0, 0);
+}
 constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;
 constexpr u32 kModel = 9, kCarWork = 4336;
 
@@ -887,14 +901,7 @@ TEST_F(AppearTest, ReleasingAnUnboundSlotChangesNothing) {
     c.memory.put32(r + 76, 12);
     const GuestDiff diff = appear_diff(c);
     c.t.release_4763d0(12);
-    EXPECT_TRUE(diff.wrote(GuestWrites()
-                               .u32(r + 80, 0)  // level with the player is not ahead
-                               .f32(r + 32, 0.75f)
-                               .u32(car + 3132, 410)
-                               .u32(car + 12, 1u << 20)
-                               .u32(r + 76, 0xFFFFFFFFu)
-                               .u32(0x800D98, 0)
-                               .u32(0x80A5A0, 0)));
+    EXPECT_TRUE(diff.wrote(release_writes(r, car, 0)));  // level with the player is not ahead
     EXPECT_EQ(c.count(0x440200), 1u);
 }
 
@@ -1481,14 +1488,7 @@ TEST_F(AppearTest, ACarMarkedForRemovalIsReleasedNotFollowed) {
     const GuestDiff diff = appear_diff(c);
     c.t.follow_477090(r);
     // Not moved to the car and no status bits taken from it: the release alone.
-    EXPECT_TRUE(diff.wrote(GuestWrites()
-                               .u32(r + 80, 1)  // 130 is ahead of the player's 100
-                               .f32(r + 32, 0.75f)
-                               .u32(car + 3132, 410)
-                               .u32(car + 12, 1u << 20)
-                               .u32(r + 76, 0xFFFFFFFFu)
-                               .u32(0x800D98, 0)
-                               .u32(0x80A5A0, 0)));
+    EXPECT_TRUE(diff.wrote(release_writes(r, car, 1)));  // 130 is ahead of the player's 100
     EXPECT_EQ(c.count(0x440200), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include "render/pc_vehicle_draw.h"
 #include "render/pc_vehicle_shadows.h"
 #include "scene_image.h"
+#include "support/guest_ranges.h"
 #include "support/pmt_bank_writer.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,18 @@ protected:
         return holder->second.at(address - holder->first);
     }
 
+    // The renderer's globals as guest memory, so a call's whole difference
+    // over them can be taken: each range's words stay where they are.
+    PcRaceMemory globals_view() {
+        PcRaceMemory view;
+        for (const auto& r : renderer.globals.ranges())
+            view.map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
+                     4 * r.words.size());
+        return view;
+    }
+    // A heap block's bytes, to take a difference over.
+    std::span<const std::uint8_t> block_bytes(std::uint32_t block) { return renderer.shadow_heap.blocks.at(block); }
+
     struct EdgeRecord {
         std::uint32_t first, second;
         bool two;
@@ -262,33 +276,47 @@ TEST_F(ShadowModels, LayoutsWithoutShadowsAndOutsideTheTable) {
 
 TEST_F(ShadowModels, AllocBuildsTheBlocksOfBothMeshes) {
     load({cube_mesh(), cube_mesh(2.0f)});
+    // A filled record, so a word the allocation writes beside its four
+    // shows.
+    car.assign(car.size(), 0xA5);
     layout(2, 0, 1);
+    const velora::test_support::GuestDiff record(std::span<const std::uint8_t>(car), 0x7F000000);
     ASSERT_TRUE(renderer.shadow_alloc(model())) << renderer.last_shadow_fault;
     const std::uint32_t a = word(0x2BC), b = word(0x2C4);
     EXPECT_EQ(a, kShadowHeapBase);
-    EXPECT_EQ(word(0x2B8), a + 160);
-    EXPECT_EQ(word(0x2C0), b + 160);
-    EXPECT_EQ(heap(a + 160), a);
-    EXPECT_EQ(heap(a + blk::kPeriod), 3u);
-    EXPECT_EQ(heap(a + blk::kPhase), 0u);
-    // The object record: the bank's base plus the object table at 24.
-    EXPECT_EQ(heap(a + blk::kObject), kShadowBankBase + 24);
-    EXPECT_EQ(heap(b + blk::kObject), kShadowBankBase + 24 + 60);
-    // 36 edges of room: 36 x 36 bytes, one batch range, 144 volume
-    // vertices, then the tail naming the area.
-    const std::uint32_t area = heap(a + blk::kEdges);
-    EXPECT_EQ(heap(a + blk::kRanges), area + 1312);
-    EXPECT_EQ(heap(a + blk::kVolume), area + 1312 + 32);
-    EXPECT_EQ(heap(a + blk::kTail), area + 1312 + 32 + 2592);  // six vertices an edge
-    EXPECT_EQ(heap(heap(a + blk::kTail)), area);
-    // The darken strip.
+    EXPECT_TRUE(record.wrote(velora::test_support::GuestWrites()
+                                 .u32(0x7F000000 + 0x2B8, a + blk::kSelf)
+                                 .u32(0x7F000000 + 0x2BC, a)
+                                 .u32(0x7F000000 + 0x2C0, b + blk::kSelf)
+                                 .u32(0x7F000000 + 0x2C4, b)));
+    // Each block whole: 36 edges of room (36 x 36 bytes), one batch range,
+    // 144 volume vertices (six an edge), then the tail naming the area; the
+    // darken strip; the list word naming the block. The volume count stays
+    // 0 until a silhouette runs.
     const float xy[6][2] = {{0, 0}, {640, 0}, {0, 440}, {640, 440}, {0, 480}, {640, 480}};
-    for (std::uint32_t v = 0; v < 6; ++v) {
-        const std::uint32_t at = a + blk::kStrip + 20 * v;
-        EXPECT_EQ(heapf(at), xy[v][0]);
-        EXPECT_EQ(heapf(at + 4), xy[v][1]);
-        EXPECT_EQ(heapf(at + 12), 1.0f);
-        EXPECT_EQ(heap(at + 16), v < 4 ? 0x5F000000u : 0u);
+    for (const auto& [block, object] : {std::pair{a, kShadowBankBase + 24}, std::pair{b, kShadowBankBase + 24 + 60}}) {
+        SCOPED_TRACE(block);
+        const std::uint32_t area = heap(block + blk::kEdges);
+        std::vector<std::uint8_t> image(blk::kSize, 0);
+        auto put = [&](std::uint32_t at, std::uint32_t v) { std::memcpy(image.data() + at, &v, 4); };
+        put(blk::kPhase, 0);
+        put(blk::kPeriod, 3);
+        put(blk::kEdges, area);
+        put(blk::kRanges, area + 1312);
+        put(blk::kVolume, area + 1312 + 32);
+        put(blk::kObject, object);
+        for (std::uint32_t v = 0; v < 6; ++v) {
+            const std::uint32_t at = blk::kStrip + 20 * v;
+            put(at, std::bit_cast<std::uint32_t>(xy[v][0]));
+            put(at + 4, std::bit_cast<std::uint32_t>(xy[v][1]));
+            put(at + 12, std::bit_cast<std::uint32_t>(1.0f));
+            put(at + 16, v < 4 ? 0x5F000000u : 0u);
+        }
+        put(blk::kTail, area + 1312 + 32 + 2592);
+        put(blk::kSelf, block);
+        EXPECT_EQ(renderer.shadow_heap.blocks.at(block), image);
+        EXPECT_EQ(heap(heap(block + blk::kTail)), area);
+        EXPECT_EQ(heap(heap(block + blk::kTail) + 4), 0u);
     }
     // A closed cube: its 12 edges and 6 diagonals, each between two faces.
     const auto list = edges(a);
@@ -548,9 +576,11 @@ TEST(ShadowEdges, IndexMatchingEqualsTheOrderedScan) {
             vertices.insert(vertices.end(), {p[0], p[1], p[2]});
         }
         const std::uint32_t capacity = 3 * 200;
-        std::vector<std::uint8_t> list(36 * capacity, 0);
+        // Filled, so an unwritten second normal and the padding show.
+        std::vector<std::uint8_t> list(36 * capacity, 0xA5);
         PcRaceMemory memory;
         memory.map(0x1000, list.data(), list.size());
+        const velora::test_support::GuestDiff diff(std::span<const std::uint8_t>(list), 0x1000);
         const Bytes vertex_bytes(vertices.data(), vertices.size() * 4);
 
         struct Edge {
@@ -584,17 +614,18 @@ TEST(ShadowEdges, IndexMatchingEqualsTheOrderedScan) {
             }
         }
         ASSERT_EQ(n, oracle.size());
+        // Every edge's words, its second normal only once a second face came,
+        // and nothing past the last edge or in an edge's padding.
+        velora::test_support::GuestWrites expected;
         for (std::uint32_t e = 0; e < n; ++e) {
-            SCOPED_TRACE(e);
             const std::uint32_t at = 0x1000 + 36 * e;
-            EXPECT_EQ(memory.u32(at), oracle[e].a);
-            EXPECT_EQ(memory.u32(at + 4), oracle[e].b);
-            EXPECT_EQ(memory.u8(at + 32), oracle[e].two);
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_EQ(memory.f32(at + 8 + 4 * i), oracle[e].n1[i]);
-                if (oracle[e].two) { EXPECT_EQ(memory.f32(at + 20 + 4 * i), oracle[e].n2[i]); }
+            expected.u32(at, oracle[e].a).u32(at + 4, oracle[e].b).u8(at + 32, oracle[e].two);
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                expected.f32(at + 8 + 4 * i, oracle[e].n1[i]);
+                if (oracle[e].two) expected.f32(at + 20 + 4 * i, oracle[e].n2[i]);
             }
         }
+        EXPECT_TRUE(diff.wrote(expected));
     }
 }
 
@@ -639,10 +670,11 @@ TEST_F(ShadowModels, FreeingErasesTheBlocksAndTheirEdgeAreasAndALongSessionReuse
     ASSERT_TRUE(renderer.shadow_alloc(model()));
     const std::uint32_t top = renderer.shadow_heap.next_block;
     EXPECT_EQ(renderer.shadow_heap.blocks.size(), 4u);
+    // The record loses its two block words; its list words stay.
+    const velora::test_support::GuestDiff record(std::span<const std::uint8_t>(car), 0x7F000000);
     ASSERT_TRUE(renderer.shadow_free(model()));
     EXPECT_TRUE(renderer.shadow_heap.blocks.empty());
-    EXPECT_EQ(word(0x2BC), 0u);
-    EXPECT_EQ(word(0x2C4), 0u);
+    EXPECT_TRUE(record.wrote(velora::test_support::GuestWrites().u32(0x7F000000 + 0x2BC, 0).u32(0x7F000000 + 0x2C4, 0)));
     for (int race = 0; race < 500; ++race) {
         ASSERT_TRUE(renderer.shadow_alloc(model())) << race << renderer.last_shadow_fault;
         EXPECT_EQ(word(0x2BC), kShadowHeapBase);
@@ -782,6 +814,11 @@ TEST_F(ShadowModels, VolumeStatesAndTheTwoStencilDraws) {
     ASSERT_TRUE(renderer.shadow_alloc(model()));
     const std::uint32_t block = word(0x2BC);
     device.log.clear();
+    const PcRaceMemory globals = globals_view();
+    const auto written = velora::test_support::GuestDiff::writable(globals);
+    const velora::test_support::GuestDiff own(block_bytes(block), block);
+    const std::uint32_t area = heap(block + blk::kEdges), volume = heap(block + blk::kVolume);
+    const velora::test_support::GuestDiff edge_area(block_bytes(area), area);
     ASSERT_TRUE(call(0x422550, block)) << renderer.last_shadow_fault;
     EXPECT_EQ(renderer.shadow_volumes, 1u);
     // Light from above: the four bottom edges are the silhouette.
@@ -801,8 +838,16 @@ TEST_F(ShadowModels, VolumeStatesAndTheTwoStencilDraws) {
         EXPECT_EQ(std::fabs(p[0]), 0.5f);
         EXPECT_EQ(std::fabs(p[2]), 0.5f);
     }
+    // The block: its phase and the volume's vertex count; its area: the
+    // volume drawn and nothing else (the edges stay). Setting the volume's
+    // matrix, the car's identity world, makes the inverse world (slot 14) the
+    // identity.
+    EXPECT_TRUE(own.wrote(velora::test_support::GuestWrites().u32(block + blk::kPhase, 1).u32(block + blk::kVolumeCount, 16)));
+    EXPECT_TRUE(edge_area.wrote(velora::test_support::GuestWrites().bytes(volume, device.drawn[0])));
+    velora::test_support::GuestWrites inverse_world;
+    for (std::uint32_t i = 0; i < 4; ++i) inverse_world.f32(0x95DBE0 + 20 * i, 1.0f);
+    EXPECT_TRUE(written.wrote(inverse_world));
     // The phase runs 1, 2, then back to 0 with a period of 3.
-    EXPECT_EQ(heap(block + blk::kPhase), 1u);
     call(0x422550, block);
     call(0x422550, block);
     EXPECT_EQ(heap(block + blk::kPhase), 0u);
@@ -814,7 +859,11 @@ TEST_F(ShadowModels, DarkenStrip) {
     ASSERT_TRUE(renderer.shadow_alloc(model()));
     const std::uint32_t block = word(0x2BC);
     renderer.globals.w(0x89EDE0) = 5;
+    renderer.globals.w(0x89EDE8) = 6;
     device.log.clear();
+    const PcRaceMemory globals = globals_view();
+    const auto written = velora::test_support::GuestDiff::writable(globals);
+    const velora::test_support::GuestDiff own(block_bytes(block), block);
     ASSERT_TRUE(call(0x422740, block)) << renderer.last_shadow_fault;
     EXPECT_EQ(device.lines("up"), (Log{"up 5 4 20 cull 3 z 0 stencil 1 func 2 pass 1 ref 0"}));
     EXPECT_EQ(device.render_states()[7], 1u);
@@ -825,7 +874,9 @@ TEST_F(ShadowModels, DarkenStrip) {
     std::memcpy(first, device.drawn[0].data() + 20 * 3, 16);
     EXPECT_EQ(first[0], 640.0f);
     EXPECT_EQ(first[1], 440.0f);
-    EXPECT_EQ(renderer.globals.w(0x89EDE0), 0u);
+    // The two frame words, and nothing in the block.
+    EXPECT_TRUE(written.wrote(velora::test_support::GuestWrites().u32(0x89EDE0, 0).u32(0x89EDE8, 0)));
+    EXPECT_TRUE(own.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(renderer.shadow_volumes, 0u);
 }
 

@@ -3,8 +3,10 @@
 // the frame's matrix slots, and the main targets and stack given back when
 // a face's scene fails.
 #include "flush_fixture.h"
+#include "globals_view.h"
 #include "render/pc_car_reflection.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 #include <gtest/gtest.h>
 
@@ -134,37 +136,77 @@ protected:
     float step = 0.1f;
 };
 
+// Init over globals whose cube words hold a pattern (so a zero it writes
+// shows): every word of the table, and nothing else.
 TEST_F(CarCube, InitWritesTheCubeState) {
-    EXPECT_EQ(globals.w(cube::kFlags), 1u);
-    EXPECT_EQ(globals.w(cube::kTexture), 0x600u);
-    EXPECT_EQ(globals.w(cube::kDepth), 0x620u);
-    EXPECT_EQ(globals.w(cube::kNextFace), 1u);
-    EXPECT_EQ(globals.f(cube::kLightScale), 0.1f);
-    EXPECT_EQ(globals.f(cube::kClearAlpha), 0.1f);
-    EXPECT_EQ(globals.f(cube::kSkyColour), 0.65f);
-    EXPECT_EQ(globals.f(cube::kSkyAlpha), 0.25f);
-    EXPECT_EQ(globals.f(cube::kSunDistance), 400.0f);
-    EXPECT_EQ(globals.f(cube::kSunScale), 90.0f);
-    EXPECT_EQ(globals.f(cube::kEyeOffset + 4), 2.0f);
-    EXPECT_EQ(globals.f(cube::kEyeOffset + 8), 1.5f);
-    EXPECT_EQ(globals.f(cube::kParameterSets + 16 * 2 + 8), -0.35f);
-    EXPECT_EQ(device.vs_constants()[9], (std::array<float, 4>{1.8f, 0.0f, 0.01f, 6.0f}));
+    CubeDevice fresh_device;
+    PcRenderGlobals fresh;
+    PcFlushContext made;
+    made.device = &fresh_device;
+    made.globals = &fresh;
+    for (std::uint32_t a = cube::kFlags; a <= cube::kLastCycleTime; a += 4) fresh.w(a) = 0xA5A5A5A5u;
+    const PcRaceMemory view = velora::test_support::globals_view(fresh);
+    const auto diff = velora::test_support::GuestDiff::writable(view);
+    std::vector<std::uint8_t> scratch_arena(128);
+    PcMatrixStack scratch{scratch_arena.data(), scratch_arena.size(), 0, 0, 2};
+    car_reflection_init_413b30(made, scratch);
+
+    velora::test_support::GuestWrites w;
+    w.u32(cube::kFlags, 1).u32(cube::kTexture, 0x600).u32(cube::kSavedTarget, 0).u32(cube::kSavedDepth, 0);
+    w.u32(cube::kDepth, 0x620);
+    const float sets[4][4] = {{1.8f, 0.0f, 0.01f, 6.0f}, {6.0f, 0.0f, -1.0f, 3.0f}, {4.0f, 0.0f, -0.35f, 7.0f}, {0.8f, 0.0f, 0.3f, 1.5f}};
+    for (std::uint32_t k = 0; k < 16; ++k) w.f32(cube::kParameterSets + 4 * k, sets[k / 4][k % 4]);
+    w.f32(cube::kEyeOffset, 0.0f).f32(cube::kEyeOffset + 4, 2.0f).f32(cube::kEyeOffset + 8, 1.5f);
+    w.u32(cube::kNextFace, 1).f32(cube::kLightScale, 0.1f).f32(cube::kClearAlpha, 0.1f);
+    w.f32(cube::kSkyColour, 0.65f).f32(cube::kSkyAlpha, 0.25f).f32(cube::kUnreadA, 1.0f).f32(cube::kUnreadB, 1.0f);
+    w.f32(cube::kSunDistance, 400.0f).f32(cube::kSunScale, 90.0f).f32(cube::kCycleTime, 0.0f).f32(cube::kLastCycleTime, 0.0f);
+    // Face f is cube face f (+x, -x, +y, -y, +z, -z): each turn made from
+    // the identity on a stack of its own.
+    for (std::uint32_t f = 0; f < 6; ++f) {
+        std::vector<std::uint8_t> own(64);
+        PcMatrixStack turn{own.data(), own.size(), 0, 0, 1};
+        velora::driving::pc_matrix_identity(turn);
+        if (f == 0) velora::driving::pc_matrix_rotate_y(turn, 1.5707964f);
+        if (f == 1) velora::driving::pc_matrix_rotate_y(turn, -1.5707964f);
+        if (f == 2) velora::driving::pc_matrix_rotate_x(turn, -1.5707964f);
+        if (f == 3) velora::driving::pc_matrix_rotate_x(turn, 1.5707964f);
+        if (f == 5) velora::driving::pc_matrix_rotate_y(turn, 3.1415927f);
+        w.bytes(cube::kFaceRotations + 64 * f, own);
+    }
+    EXPECT_TRUE(diff.wrote(w));
+    EXPECT_EQ(fresh_device.vs_constants()[9], (std::array<float, 4>{1.8f, 0.0f, 0.01f, 6.0f}));
     // Face 4 looks along the car's own axes; face 5 is turned half round
     // about y, face 0 a quarter turn.
-    EXPECT_EQ(globals.matrix(cube::kFaceRotations + 64 * 4), kIdentity);
-    const Matrix back = globals.matrix(cube::kFaceRotations + 64 * 5);
+    EXPECT_EQ(fresh.matrix(cube::kFaceRotations + 64 * 4), kIdentity);
+    const Matrix back = fresh.matrix(cube::kFaceRotations + 64 * 5);
     EXPECT_NEAR(back[0], -1.0f, 1e-6f);
     EXPECT_NEAR(back[10], -1.0f, 1e-6f);
-    const Matrix side = globals.matrix(cube::kFaceRotations);
+    const Matrix side = fresh.matrix(cube::kFaceRotations);
     EXPECT_NEAR(side[0], 0.0f, 1e-6f);
     EXPECT_NEAR(std::fabs(side[2]), 1.0f, 1e-6f);
 }
 
+// The state words: a cube mid-cycle, with the main targets saved.
 TEST_F(CarCube, ReleaseGivesTheCubeBackAndClearsTheState) {
+    globals.w(cube::kFlags) = 3;
+    globals.w(cube::kSavedTarget) = 0x901;
+    globals.w(cube::kSavedDepth) = 0x902;
+    globals.w(cube::kNextFace) = 4;
+    globals.putf(cube::kCycleTime, 0.75f);
+    globals.putf(cube::kLastCycleTime, 1.25f);
+    const PcRaceMemory view = velora::test_support::globals_view(globals);
+    const auto diff = velora::test_support::GuestDiff::writable(view);
     car_reflection_release_413f50(context);
     EXPECT_EQ(device.lines("release"), (Log{"release 620", "release 600"}));
-    for (std::uint32_t a : {cube::kFlags, cube::kTexture, cube::kDepth}) EXPECT_EQ(globals.w(a), 0u);
-    EXPECT_EQ(globals.w(cube::kNextFace), 1u);
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .u32(cube::kFlags, 0)
+                               .u32(cube::kTexture, 0)
+                               .u32(cube::kSavedTarget, 0)
+                               .u32(cube::kSavedDepth, 0)
+                               .u32(cube::kDepth, 0)
+                               .u32(cube::kNextFace, 1)
+                               .f32(cube::kCycleTime, 0.0f)
+                               .f32(cube::kLastCycleTime, 0.0f)));
 }
 
 TEST_F(CarCube, FacesCycleThreeAFrameUntilACycleTakesLong) {
@@ -209,11 +251,16 @@ TEST_F(CarCube, FaceFiveIsFollowedByFaceZeroAndTheCycleTimeIsKept) {
     globals.w(cube::kNextFace) = 4;
     globals.putf(cube::kCycleTime, 1.0f);
     step = 0.5f;
+    // Of the cube's own table, the frame writes the face and the two times
+    // only (the matrix slots and the frustum are the frame's scene's).
+    const PcRaceMemory view = velora::test_support::globals_view(globals);
+    const velora::test_support::GuestDiff table(view, {{{cube::kFlags, cube::kLastCycleTime + 4 - cube::kFlags}}});
     frame();
     EXPECT_EQ(faces(), (std::vector<std::uint32_t>{4, 5, 0}));
-    EXPECT_EQ(globals.f(cube::kLastCycleTime), 2.0f);
-    EXPECT_EQ(globals.f(cube::kCycleTime), 0.5f);
-    EXPECT_EQ(globals.w(cube::kNextFace), 1u);
+    EXPECT_TRUE(table.wrote(velora::test_support::GuestWrites()
+                                .u32(cube::kNextFace, 1)
+                                .f32(cube::kCycleTime, 0.5f)
+                                .f32(cube::kLastCycleTime, 2.0f)));
 }
 
 TEST_F(CarCube, OnlyModeTwoRenders) {

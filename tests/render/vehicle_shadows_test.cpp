@@ -5,6 +5,7 @@
 // stencil buffer of the soft device.
 #include "bank_device.h"
 #include "d3d9/pc_soft_device.h"
+#include "globals_view.h"
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "render/pc_vehicle_shadows.h"
@@ -209,15 +210,7 @@ protected:
         return holder->second.at(address - holder->first);
     }
 
-    // The renderer's globals as guest memory, so a call's whole difference
-    // over them can be taken: each range's words stay where they are.
-    PcRaceMemory globals_view() {
-        PcRaceMemory view;
-        for (const auto& r : renderer.globals.ranges())
-            view.map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
-                     4 * r.words.size());
-        return view;
-    }
+    PcRaceMemory globals_view() { return velora::test_support::globals_view(renderer.globals); }
     // A heap block's bytes, to take a difference over.
     std::span<const std::uint8_t> block_bytes(std::uint32_t block) { return renderer.shadow_heap.blocks.at(block); }
 

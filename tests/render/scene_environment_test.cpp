@@ -1,12 +1,16 @@
 // The scene environment: default lights and fog, and the per-frame control.
 #include "recording_device.h"
+#include "support/guest_ranges.h"
 #include "render/pc_scene_environment.h"
 #include "vehicle/environment_direction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,11 +33,71 @@ protected:
         for (std::uint32_t e = 0; e < 3; ++e) environment.view().put32(2400 + 28 * e, 1);
     }
 
+    // The writes of the default lights, over a block whose bytes all differ
+    // from them.
+    void default_lights(velora::test_support::GuestWrites& w) {
+        const CourseProbe sky = velora::driving::environment_direction_44a430(0.7853982f, -2.3561945f, stack);
+        const CourseProbe down = velora::driving::environment_direction_44a430(1.5707964f, 0.0f, stack);
+        const auto floats = [&](std::uint32_t at, std::initializer_list<float> values) {
+            for (const float v : values) w.f32(at, v), at += 4;
+        };
+        const auto tail = [&](std::uint32_t r) {
+            for (std::uint32_t at = 148; at < 160; at += 4) w.u32(160 * r + at, 0);
+        };
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            const std::uint32_t l = 160 * r;
+            w.u32(l, 1).u32(l + 4, 3);
+            floats(l + 8, {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0});  // diffuse, specular, ambient
+            floats(l + 68, {sky.x, sky.y, sky.z});
+            floats(l + 108, {1, 1, 1});
+            floats(l + 120, {1, 1, 1});
+            floats(l + 132, {0.7853982f, -2.3561945f, 300.0f, 1.0f});
+            tail(r);
+        }
+        for (std::uint32_t r = 3; r < 9; ++r) {
+            const std::uint32_t l = 160 * r;
+            w.u32(l, 0).u32(l + 4, 1);
+            floats(l + 24, {0, 0, 0, 0, 0, 0, 0, 0});  // specular, ambient
+            w.f32(l + 80, 1.0f);                         // range
+            floats(l + 88, {1.0f, 1.0f, 1.1920929e-7f});  // attenuations
+            w.f32(l + 144, 1.0f);
+            tail(r);
+        }
+        for (std::uint32_t r = 9; r < 15; ++r) {
+            const std::uint32_t l = 160 * r;
+            w.u32(l, 0);
+            floats(l + 68, {down.x, down.y, down.z});
+            floats(l + 132, {1.5707964f, 0.0f});
+            w.f32(l + 144, 1.0f);
+        }
+        tail(14);
+        w.u32(2496, 0).u32(2504, 0).u32(2508, 0);
+    }
+
     std::array<std::uint8_t, 4096> arena{};
     PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
     velora::test_support::LoggingDevice device;
     PcSceneEnvironment environment;
 };
+
+// Initialisation over a filled block: the fog defaults (the byte at +27 of
+// each fog record keeps the fill), the default lights, then the six words
+// at 2508 and the word at 2532.
+TEST_F(SceneEnvironment, InitialisationWritesTheFogTheLightsAndTheTailWords) {
+    std::fill(environment.bytes.begin(), environment.bytes.end(), 0xAB);
+    const velora::test_support::GuestDiff diff(std::span<const std::uint8_t>(environment.bytes), 0);
+    scene_environment_init_449fc0(environment, device, stack);
+    velora::test_support::GuestWrites w;
+    default_lights(w);
+    for (std::uint32_t e = 0; e < 3; ++e) {
+        const std::uint32_t f = 2400 + 28 * e;
+        w.u32(f, 0).u32(f + 20, 0x00FFFFFFu).bytes(f + 24, {0xFF, 0xFF, 0xFF});
+    }
+    w.u32(2484, 0).u32(2488, 0).u32(2492, 0);
+    for (std::uint32_t k = 0; k < 6; ++k) w.u32(2508 + 4 * k, 1);
+    w.u32(2532, 3);
+    EXPECT_TRUE(diff.wrote(w));
+}
 
 TEST_F(SceneEnvironment, InitialState) {
     Bytes b = environment.view();
@@ -59,25 +123,20 @@ TEST_F(SceneEnvironment, InitialState) {
     EXPECT_EQ(t.fog.size, 84u);
 }
 
-// The default lights write their words over whatever the records held:
-// the three tail words of the three directional records and of the last
-// record are cleared, and the directional records' specular power is 1.
+// The default lights write their words over whatever the records held (a
+// fill shows each zero they write): every word of the directional, point
+// and spot records, the tail words, and the words at 2496 and 2504; nothing
+// else, so the fog records and the words at 2484 to 2495 and 2512 on keep
+// the fill.
 TEST_F(SceneEnvironment, DefaultLightsRewriteWhatTheRecordsHeld) {
-    Bytes b = environment.view();
-    for (std::uint32_t at = 0; at < 2400; at += 4) b.put32(at, 0xABABABABu);
+    std::fill(environment.bytes.begin(), environment.bytes.end(), 0xAB);
+    const velora::test_support::GuestDiff diff(std::span<const std::uint8_t>(environment.bytes), 0);
     scene_environment_lights_407940(environment, device, stack);
-    for (const std::uint32_t r : {0u, 1u, 2u, 14u}) {
-        SCOPED_TRACE(r);
-        const Bytes l = environment.light(r);
-        for (std::uint32_t at = 148; at < 160; at += 4) EXPECT_EQ(l.u32(at), 0u) << at;
-    }
-    for (const std::uint32_t r : {0u, 1u, 2u}) {
-        SCOPED_TRACE(r);
-        EXPECT_EQ(environment.light(r).u32(0), 1u);
-        EXPECT_EQ(environment.light(r).u32(4), 3u);
-        EXPECT_EQ(environment.light(r).f32(140), 300.0f);
-        EXPECT_EQ(environment.light(r).f32(144), 1.0f);
-    }
+
+    velora::test_support::GuestWrites w;
+    default_lights(w);
+    EXPECT_TRUE(diff.wrote(w));
+    EXPECT_EQ(device.get_render_state(137), 1u);
 }
 
 TEST_F(SceneEnvironment, LightOnePositionFromItsDirection) {
@@ -87,10 +146,16 @@ TEST_F(SceneEnvironment, LightOnePositionFromItsDirection) {
     EXPECT_EQ(one.f32(76), d.z);
     PcSceneEnvironmentControl control;
     control.mode = 2;
+    // Mode 2 switches the fog off (on before, so it shows) and places lights
+    // 1 and 2, which share the direction; nothing else.
+    fog_all_on();
+    const velora::test_support::GuestDiff diff(std::span<const std::uint8_t>(environment.bytes), 0);
     scene_environment_control_44a890(environment, control);
-    EXPECT_EQ(one.f32(56), -(300.0f * d.x));
-    EXPECT_EQ(one.f32(60), -(300.0f * d.y));
-    EXPECT_EQ(one.f32(64), -(300.0f * d.z));
+    velora::test_support::GuestWrites w;
+    for (std::uint32_t e = 0; e < 3; ++e) w.u32(2400 + 28 * e, 0);
+    for (const std::uint32_t l : {160u, 320u})
+        w.f32(l + 56, -(300.0f * d.x)).f32(l + 60, -(300.0f * d.y)).f32(l + 64, -(300.0f * d.z));
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(SceneEnvironment, ControlGates) {

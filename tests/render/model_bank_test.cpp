@@ -7,14 +7,17 @@
 #include "runtime/dev_hooks.h"
 #include "scene_image.h"
 #include "support/dds_writer.h"
+#include "support/guest_ranges.h"
 #include "support/pack_fields.h"
 #include "support/pmt_bank_writer.h"
+
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -508,12 +511,16 @@ TEST(ModelBanks, ObjectOperations) {
         {"mesh flags: and, then or", [&] { return f.banks.object_mesh_flags_406730(0x30000, 0xFF0F, 0x0004); }, 1,
          9, 9, 0xF007},
     };
+    // Each call writes at most the two group words and the node's flags,
+    // and nothing else of the bank.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const velora::test_support::GuestDiff diff(std::span<const std::uint8_t>(system.data, system.size), 0);
+        velora::test_support::GuestWrites w;
+        for (const auto& [at, v] : {std::pair{group0, c.group0}, {group1, c.group1}, {l.objects[0].nodes, c.flags}})
+            if (system.u32(at) != v) w.u32(static_cast<std::uint32_t>(at), v);
         EXPECT_EQ(c.call(), c.result);
-        EXPECT_EQ(system.u32(group0), c.group0);
-        EXPECT_EQ(system.u32(group1), c.group1);
-        EXPECT_EQ(system.u32(l.objects[0].nodes), c.flags);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -559,13 +566,20 @@ TEST(ModelBanks, ObjectShadersBindEachPartWithEachMaterial) {
     Bytes system = f.banks.model(5)->bytes;
     const std::uint64_t bindings = l.objects[0].bindings;
     for (std::uint32_t b = 0; b < 4; ++b) system.put32(bindings + 24 * b + 8, 0xB0 + b);
+    const velora::test_support::GuestDiff diff(std::span<const std::uint8_t>(system.data, system.size), 0);
     EXPECT_EQ(f.banks.object_shaders_4103f0(0x50000, 3), 1u);
+    // Every binding the same fixed shader of kind 3: the shader and its
+    // declaration the cache answers (one pair for all four), the kind, no
+    // link key, and the fixed flag; nothing else of the bank.
+    const std::uint32_t shader = system.u32(bindings), declaration = system.u32(bindings + 4);
+    EXPECT_NE(shader, 0u);
+    EXPECT_NE(declaration, 0u);
+    velora::test_support::GuestWrites w;
     for (std::uint32_t b = 0; b < 4; ++b) {
-        SCOPED_TRACE(b);
-        EXPECT_EQ(system.u32(bindings + 24 * b + 8), 3u);
-        EXPECT_EQ(system.u32(bindings + 24 * b + 12), 0xFFFFFFFFu);
-        EXPECT_EQ(system.u32(bindings + 24 * b + 20), 1u);
+        const auto at = static_cast<std::uint32_t>(bindings + 24 * b);
+        w.u32(at, shader).u32(at + 4, declaration).u32(at + 8, 3).u32(at + 12, 0xFFFFFFFFu).u32(at + 20, 1);
     }
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include "d3d9/pc_d3d9_state.h"
 #include "render/embedded_shader_data.h"
 #include "scene_image.h"
+#include "support/guest_ranges.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -375,17 +377,28 @@ TEST_F(ShaderData, KindSetUpChoosesTheTableEntry) {
         ShaderDevice device;
         PcShaderCache cache;
         PcShaderGlobals shader_globals;
-        std::uint8_t binding[24] = {}, part[44] = {}, material[88] = {};
+        // A filled binding, so each word the set-up writes shows and the word
+        // at +16 it leaves keeps the fill; the part and the material are only
+        // read.
+        std::uint8_t binding[24], part[44] = {}, material[88] = {};
+        std::memset(binding, 0xA5, sizeof binding);
         Bytes b(binding, 24), p(part, 44), m(material, 88);
         p.put32(32, c.fvf);
         p.put32(40, c.group);
+        const ts::GuestDiff own(std::span<const std::uint8_t>(binding), 0);
+        const ts::GuestDiff read(std::span<const std::uint8_t>(part), 0), read_too(std::span<const std::uint8_t>(material), 0);
         material_kind_setup_4104d0(b, m, p, c.kind, device, cache, shader_globals);
-        EXPECT_EQ(b.u32(8), c.binding_kind);
-        EXPECT_EQ(b.u32(12), 0xFFFFFFFFu);
-        EXPECT_EQ(b.u32(20), 1u);
         ASSERT_EQ(device.shaders.size(), 1u);
         EXPECT_EQ(device.shaders.back()[1], 0xA0000000u | c.binding_kind);
-        EXPECT_EQ(b.u32(0), device.next);
+        // The shader is the last handle made, its declaration the one before.
+        EXPECT_TRUE(own.wrote(ts::GuestWrites()
+                                  .u32(0, device.next)
+                                  .u32(4, device.next - 1)
+                                  .u32(8, c.binding_kind)
+                                  .u32(12, 0xFFFFFFFFu)
+                                  .u32(20, 1)));
+        EXPECT_TRUE(read.wrote(ts::GuestWrites()));
+        EXPECT_TRUE(read_too.wrote(ts::GuestWrites()));
     }
     // Kind 1 links a shader from the part and material under the globals'
     // kind, for an FVF part and a morphing one alike.

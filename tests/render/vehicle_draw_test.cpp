@@ -1,6 +1,7 @@
 // The four car draw-list builders against kept lists, their edge cases and
 // the binding of the layout tables.
 #include "render/pc_vehicle_draw.h"
+#include "support/guest_ranges.h"
 #include "vehicle_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -17,6 +19,7 @@ using velora::test_support::CarWork;
 using velora::test_support::layout_object;
 using velora::test_support::MatrixArena;
 using velora::test_support::SyntheticImage;
+namespace ts = velora::test_support;
 
 constexpr std::uint8_t kModel = 3;
 constexpr std::uint8_t kTiltModel = 5;
@@ -126,16 +129,24 @@ TEST_F(VehicleDraw, ALayoutWithoutRaisingLampIsAlwaysReady) {
     CarWork work(7, flags_for(1, false));
     MatrixArena m;
     PcVehicleDrawList list;
+    const ts::GuestDiff car(std::span<const std::uint8_t>(work.car), 0), physical(std::span<const std::uint8_t>(work.physical), 0);
+    const std::uint32_t flags = work.view().u32(4);
     vehicle_race_model_draw_469600({work.view(), 7, 0, work.physical_view()}, m.stack, list);
-    EXPECT_EQ(work.view().u32(4) & 0x800u, 0x800u);
+    // The lamps-ready flag only; the physical record is read.
+    EXPECT_TRUE(car.wrote(ts::GuestWrites().u32(4, flags | 0x800u)));
+    EXPECT_TRUE(physical.wrote(ts::GuestWrites()));
 }
 
 TEST_F(VehicleDraw, RaisingLampMovesByTheRaiseStep) {
     CarWork work(kModel, flags_for(1, false));
     MatrixArena m;
     PcVehicleDrawList list;
+    const ts::GuestDiff car(std::span<const std::uint8_t>(work.car), 0), physical(std::span<const std::uint8_t>(work.physical), 0);
     vehicle_model_draw_46ae70({work.view(), kModel, 0, work.physical_view(), 0}, m.stack, list);
-    EXPECT_EQ(work.view().f32(764), 0.25f);  // raised angle 1 over 4 builds
+    // The raised angle, 1 over 4 builds, and not yet ready: the flag stays
+    // clear.
+    EXPECT_TRUE(car.wrote(ts::GuestWrites().f32(764, 0.25f)));
+    EXPECT_TRUE(physical.wrote(ts::GuestWrites()));
     EXPECT_EQ(work.view().u32(4) & 0x800u, 0u);
     work.view().putf(764, 1.0f);
     vehicle_model_draw_46ae70({work.view(), kModel, 0, work.physical_view(), 0}, m.stack, list);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arcade_rig.h"
+#include "support/guest_ranges.h"
 #include "race_end/arcade_menus.h"
 #include "race_end/race_end_arcade.h"
 
@@ -62,8 +63,25 @@ TEST_F(Course, TimeUpTakesTheCourseWithItsVoiceAndTheCloseStepsOn) {
     running();
     m.put8(E + 25, 4);
     m.put16(E + 16, 0);
+    m.put8(0x5C70A8 + 4 * 4, 0x5B);  // row 4's variant kind with no mode
+    m.put8(E + 31, 255), m.put8(E + 34, 255);  // as init leaves them
+    const u32 flags = m.u16(E + 8);
+    const auto diff = test_support::GuestDiff::writable(m);
     frame();
-    EXPECT_EQ(m.u16(E + 8) & 3u, 2u);
+    // Taken: the closing state, the chosen row and its variant kind; the
+    // list, course and two resting sprites given up, the list's chosen
+    // animation made (the rig's first handle); the frame's two marker
+    // sprites none. The countdown was already 0.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u16(E + 8, static_cast<std::uint16_t>((flags & ~3u) | 2u))
+                               .u8(E + 29, 4)
+                               .u8(E + 30, 0x5B)
+                               .u32(0x8449C4, 100)
+                               .u32(0x8449CC, 0xFFFFFFFFu)
+                               .u32(0x84497C, 0xFFFFFFFFu)
+                               .u32(0x844980, 0xFFFFFFFFu)
+                               .u32(0x8449BC, 0xFFFFFFFFu)
+                               .u32(0x8449C0, 0xFFFFFFFFu)));
     EXPECT_EQ(sounds(), (std::vector<u32>{304, 64}));
     EXPECT_EQ(u8(29), 4u);
     EXPECT_EQ(rig.of(0x48B130).back().args, (std::vector<u32>{0x04}));
@@ -75,11 +93,22 @@ TEST_F(Course, TimeUpTakesTheCourseWithItsVoiceAndTheCloseStepsOn) {
     EXPECT_TRUE(rig.of(0x4401D0).empty());
     status = 3;
     fresh();
+    m.put16(0x84494E, 7);  // a hold count beside the close's flag word
+    const u32 flags10 = u8(10), step = u8(21);
+    const auto closing = test_support::GuestDiff::writable(m);
     frame();
-    EXPECT_EQ(u8(21), 6u);
-    EXPECT_EQ(u8(10) & 1u, 1u);
-    EXPECT_EQ(m.u16(0x84494C), 1u);
-    EXPECT_EQ(m.u32(0x84A214), 12u);
+    // The chosen animation done: the close's flag word, the next step and
+    // the screen's closed bit, the banner kind; the frame's banner, whose
+    // sprite also reports done, turns to its next row (the rig's next
+    // handle) and gives up its pair.
+    EXPECT_EQ(step, 5u);
+    EXPECT_TRUE(closing.wrote(test_support::GuestWrites()
+                                  .u8(E + 10, static_cast<std::uint8_t>(flags10 | 1u))
+                                  .u8(E + 21, 6)
+                                  .u16(0x84494C, 1)
+                                  .u32(0x84A214, 12)
+                                  .u32(0x844964, 101)
+                                  .u32(0x844968, 0xFFFFFFFFu)));
     EXPECT_EQ(rig.of(0x4401D0)[0].args, (std::vector<u32>{0x181}));
 }
 

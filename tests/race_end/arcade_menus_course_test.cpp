@@ -262,7 +262,28 @@ TEST_F(Course, InitAndDestroy) {
     rig.answer_with(0x4239C0, 0x5D0000);
     rig.answer_with(0x456D60, 3);
     m.putf(0x62806C, 0.25f);
+    m.putf(0x5C6FDC, 0.5f);
+    // What init clears or overwrites holds something else first, so each
+    // write shows.
+    for (const u32 at : {0x844950u, 0x844954u, 0x844948u, 0x844928u, 0x84A2E0u, 0x84A2E4u}) m.put32(at, 0x5A5A5A5Au);
+    m.put16(0x84494E, 9);
+    for (u32 at = 0x844A38; at < 0x844AB8; at += 4) m.put32(at, 0xA5A5A5A5u);
+    m.put16(E + 8, 0x7C03), m.put8(E + 10, 0xC3);
+    m.put8(E + 25, 4), m.put8(E + 26, 3);
+    // The list block is the list start's (its own rows state it).
+    const auto diff = test_support::GuestDiff::writable_but(m, 0x84A260, 0x48);
     arcade_fn6_init_4c18c0(rig.race, E);
+    test_support::GuestWrites w;
+    w.u16(E + 8, 0x7C00).u8(E + 10, 0xC0).u16(E + 16, 1200).u16(E + 18, 60);
+    w.u8(E + 25, 0).u8(E + 26, 0).u8(E + 27, 3).u8(E + 31, 255).u8(E + 34, 255);
+    for (const u32 at : {0x844950u, 0x844954u, 0x844948u, 0x844928u, 0x84A2E0u, 0x84A2E4u}) w.u32(at, 0);
+    w.u16(0x84494E, 0).u32(0x84A208, 0x5C8EA8).u32(0x84A214, 12);
+    for (const u32 record : {0x844A38u, 0x844A78u}) {
+        const float values[16] = {0.25f, 0.25f, 0.25f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0, 0};
+        for (u32 i = 0; i < 16; ++i) w.f32(record + 4 * i, values[i]);
+    }
+    w.u32(0x7D26A8 + 4, 0x844A08).u32(0x7D26A8 + 8, 0x844A08);  // the slots of 0x449FA0(1) and (2)
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(u8(27), 3u);
     EXPECT_EQ(m.u32(0x84A208), 0x5C8EA8u);
     EXPECT_EQ(m.u16(E + 16), 1200u);
@@ -364,18 +385,27 @@ TEST_F(Course, TheModelStartsWithTheModesKind) {
         m.put32(0x84A2E0, 2);
         m.put32(0x84A2D8, 0);
         m.put32(0x84A2DC, 0);
-        m.put32(0x8449EC, 0);
+        // Words the phase writes hold others, so each write shows; the kind
+        // a mode without kinds leaves keeps its fill.
+        m.put32(0x8449EC, 0xA5A5A5A5u);
+        m.put32(0x84A208, 0);
+        m.put32(0x8449F0, 0);
+        m.put8(0x844941, 0xEE);
         m.put32(0x84A218, c.mode);
         m.put32(0x5C70A8 + 40 * 2 + 4 * 3, c.kind);
         fresh();
+        const auto diff = test_support::GuestDiff::writable(m);
         frame();
         ASSERT_EQ(rig.of(0x4406A0).size(), 1u);
         EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x503, c.variant}));
-        EXPECT_EQ(m.u32(0x8449EC), c.kind);
-        EXPECT_EQ(m.u32(0x84A208), table(3));
-        EXPECT_EQ(m.u32(0x84A2DC), c.no_kinds);
-        EXPECT_EQ(m.u32(0x84A2D8), 1u);
-        EXPECT_EQ(m.u32(0x84A2E0), 3u);
+        // The variant table, the model event's code and variant, then the
+        // first-model flag and the running phase.
+        test_support::GuestWrites w;
+        w.u32(0x84A208, table(3)).u32(0x8449F0, 0x503).u8(0x844941, static_cast<std::uint8_t>(c.variant));
+        w.u32(0x84A2D8, 1).u32(0x84A2E0, 3);
+        if (c.mode != 0) w.u32(0x8449EC, c.kind);
+        if (c.no_kinds != 0) w.u32(0x84A2DC, 1);
+        EXPECT_TRUE(diff.wrote(w));
     }
     // The course change's model: the kind kept (0x206), not the table's.
     m.put32(0x84A218, 2);

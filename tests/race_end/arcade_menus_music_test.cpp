@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arcade_rig.h"
+#include "support/guest_ranges.h"
 #include "race_end/arcade_menus.h"
 #include "race_end/race_end_arcade.h"
 
@@ -124,10 +125,24 @@ TEST_F(Music, TimeUpTakesTheTrackUnderTheCursorOnEitherPage) {
         m.put8(E + 25, static_cast<std::uint8_t>(c.cursor));
         m.put16(E + 16, 0);
         m.put8(E + 21, 4);
+        // A row sprite up and the marker words holding handles, so the
+        // frame's -1s show.
+        m.put32(kRowSprite, 0x77), m.put32(0x8449BC, 0x78), m.put32(0x8449C0, 0x79);
+        m.put8(E + 33, 2);  // a gear value chosen, which taking keeps
+        const u32 flags = m.u16(E + 8), counter = m.u32(0x844A04), handle = next_handle;
         fresh();
+        const auto diff = test_support::GuestDiff::writable(m);
         frame();
-        EXPECT_EQ(m.u16(E + 8) & 3u, 2u);
-        EXPECT_EQ(u8(32), c.track);
+        // Taken: the closing state and the track; the row sprite given up, the
+        // taken row's animation made; the selector off; the markers none; the
+        // music change counts a frame; the list's step counts its delay down
+        // (and marks row 0 as the first).
+        test_support::GuestWrites w;
+        w.u16(E + 8, static_cast<std::uint16_t>((flags & ~3u) | 2u)).u8(E + 32, static_cast<std::uint8_t>(c.track));
+        w.u32(kList, handle).u32(kRowSprite, kNone).u32(0x8449E8, 0);
+        w.u32(0x8449BC, kNone).u32(0x8449C0, kNone).u32(0x844A04, counter + 1).u8(kInputDelay, 9);
+        if (c.cursor == 0) w.u8(kAtFirst, 1);
+        EXPECT_TRUE(diff.wrote(w));
         EXPECT_EQ(sounds(), (std::vector<u32>{c.voice, 64}));
         bool taken_row = false;
         for (const auto& k : rig.of(0x428460)) taken_row |= k.args[0] == 0x2E2200 + c.track && k.args[2] == 1;
@@ -197,11 +212,26 @@ TEST_F(Music, TheBackButtonStepsTheSequenceBackWithoutTheVoice) {
     m.put8(E + 21, 6);
     m.put8(E + 25, 2);
     pad_pressed = 8;
+    m.put8(E + 33, 2);
+    const u32 flags = m.u16(E + 8), counter = m.u32(0x844A04), handle = next_handle;
     fresh();
+    const auto diff = test_support::GuestDiff::writable(m);
     frame();
     pad_pressed = 0;
-    EXPECT_EQ(m.u16(E + 8) & 3u, 3u);
-    EXPECT_EQ(m.u32(E + 84), 0u);
+    // Taken by the back button: the back state, the screen to be made anew,
+    // the countdown ended; as a time-up's otherwise.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u16(E + 8, static_cast<std::uint16_t>(flags | 3u))
+                               .u32(E + 84, 0)
+                               .u16(E + 16, 0)
+                               .u8(E + 32, 2)
+                               .u32(kList, handle)
+                               .u32(kRowSprite, kNone)
+                               .u32(0x8449E8, 0)
+                               .u32(0x8449BC, kNone)
+                               .u32(0x8449C0, kNone)
+                               .u32(0x844A04, counter + 1)
+                               .u8(kInputDelay, 9)));
     EXPECT_EQ(sounds(), (std::vector<u32>{64}));
     status = 3;
     frame();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arcade_rig.h"
+#include "support/guest_ranges.h"
 #include "race_end/arcade_menus.h"
 #include "race_end/race_end_arcade.h"
 
@@ -157,12 +158,25 @@ TEST_F(Choice, TimeUpTakesTheChoiceAndTheCloseSavesIt) {
     fresh();
     arcade_fn10_ctrl_4c26d0(rig.race, E);
     EXPECT_EQ(u8(21), 6u);
+    // The words saved: the choice, the one before and the rest of E+60..E+79
+    // each a byte of its own; the save block filled.
+    for (u32 k = 2; k < 20; ++k) m.put8(E + 60 + k, static_cast<std::uint8_t>(0x40 + k));
+    for (u32 k = 0; k < 22; ++k) m.put8(0x84A220 + k, 0xA5);
+    const u32 flags10 = u8(10);
     status = 3;
+    const auto diff = test_support::GuestDiff::writable(m);
     arcade_fn10_ctrl_4c26d0(rig.race, E);
-    EXPECT_EQ(u8(21), 5u);
-    EXPECT_EQ(u8(10) & 1u, 1u);
-    EXPECT_EQ(m.u8(0x84A220), 2u) << "E+60 saved";
-    EXPECT_EQ(m.u8(0x84A234), 2u);
+    // The five words as E+60..E+79 hold them (the choice 2 and the one
+    // before, 2, first), the two cursor copies, the closed bit and the step
+    // back.
+    std::vector<std::uint8_t> saved = {2, 2};
+    for (u32 k = 2; k < 20; ++k) saved.push_back(static_cast<std::uint8_t>(0x40 + k));
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .bytes(0x84A220, saved)
+                               .u8(0x84A234, 2)
+                               .u8(0x84A235, 2)
+                               .u8(E + 10, static_cast<std::uint8_t>(flags10 | 1u))
+                               .u8(E + 21, 5)));
     // The next visit starts from the save block's words (the start choice
     // then follows the steering).
     m.put8(0x84A220 + 16, 7);
@@ -179,9 +193,14 @@ TEST_F(Choice, ChannelTwoEdgeBacksOutWithoutSaving) {
     EXPECT_EQ(rig.of(0x428800)[0].args[1], bits(-1.0f));
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(m.u32(0x84A2C8), 0u);
+    // The close saves nothing: the closed bit and the step back only.
+    for (u32 k = 0; k < 22; ++k) m.put8(0x84A220 + k, 0xA5);
+    const u32 flags10 = u8(10), step = u8(21);
+    const auto diff = test_support::GuestDiff::writable(m);
     arcade_fn10_ctrl_4c26d0(rig.race, E);
-    EXPECT_EQ(m.u8(0x84A220), 0u) << "nothing saved";
-    EXPECT_EQ(u8(10) & 1u, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u8(E + 10, static_cast<std::uint8_t>(flags10 | 1u))
+                               .u8(E + 21, static_cast<std::uint8_t>(step - 1))));
 }
 
 TEST_F(Choice, MusicChangeWaitsTwentyFramesFromTheLastStart) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arcade_rig.h"
+#include "support/guest_ranges.h"
 #include "race_end/arcade_menus.h"
 #include "race_end/race_end_arcade.h"
 
@@ -180,11 +181,24 @@ TEST_F(Options, TakenRowsGiveTheirResults) {
         status = 3;
         frame();  // closing animation
         fresh();
+        // The results go over what the bytes hold (a value of neither kind);
+        // the two taken sprites are given up; the closed bit and the step.
+        // The frame's banner, its sprite done, takes its next row (the rig's
+        // next handle) and then, its kind set, is made again: the second
+        // handle, its partner none as it was.
+        m.put8(E + 31, 0xEE), m.put8(E + 39, 0xEE);
+        const u32 flags10 = u8(10), banner = next_handle + 1;
+        const auto diff = test_support::GuestDiff::writable(m);
         frame();  // the results
         status = 0;
-        EXPECT_EQ(u8(31), c.first);
-        EXPECT_EQ(u8(39), c.second);
-        EXPECT_EQ(static_cast<int>(u8(21)), c.step);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u8(E + 31, static_cast<std::uint8_t>(c.first))
+                                   .u8(E + 39, static_cast<std::uint8_t>(c.second))
+                                   .u8(E + 10, static_cast<std::uint8_t>(flags10 | 1u))
+                                   .u8(E + 21, static_cast<std::uint8_t>(c.step))
+                                   .u32(kRowSprite, kNone)
+                                   .u32(0x8449D8, kNone)
+                                   .u32(0x844968, banner)));
         ASSERT_EQ(rig.of(0x44DA00).size(), 1u);
         EXPECT_EQ(rig.of(0x44DA00)[0].args, (std::vector<u32>{c.course[0], 0}));
         EXPECT_EQ(rig.of(0x43F940)[0].args, (std::vector<u32>{c.first}));

@@ -18,6 +18,7 @@
 #include "input/pc_input_devices.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/frontend/widget_fixture.h"
+#include "tests/support/guest_ranges.h"
 #include "tests/support/pack_writers_frontend.h"
 #include "tests/input/input_test_image.h"
 #include "tests/support/synthetic_image.h"
@@ -405,10 +406,13 @@ TEST_F(ConfigScreen, PadButtonTakesTheRowAndSwapsWithItsOldRow) {
     PcDirectInputPad p;
     p.buttons[5] = 0x80;
     set_pad(p);
+    // Of the sixteen button sources, the two of the swap only.
+    const test_support::GuestDiff sources(m(), {{{pad() + 0x70, 64}}});
     ticks(2);  // sampled, then found pressed
     EXPECT_EQ(owner32(kState), 0u);
-    EXPECT_EQ(m().u32(pad() + 0x70 + 4 * 0), 5u);
-    EXPECT_EQ(m().u32(pad() + 0x70 + 4 * 5), 0u);  // logical 5 held source 5: it takes the old source
+    // Logical 0 takes source 5; logical 5, which held source 5, takes the
+    // old source 0.
+    EXPECT_TRUE(sources.wrote(test_support::GuestWrites().u32(pad() + 0x70 + 4 * 0, 5).u32(pad() + 0x70 + 4 * 5, 0)));
     EXPECT_EQ(m().i32(kTimer), 60);
     EXPECT_EQ(m().i32(kActive), 0);
     // For 60 ticks no action is read.
@@ -685,18 +689,27 @@ TEST_F(ConfigScreen, DefaultsRowRestoresTheShownDevice) {
     for (u32 k = 0; k < 16; ++k) m().put32(pad() + 0x70 + 4 * k, 31 - k);
     for (u32 w = 0; w < 7; ++w) m().put32(pad() + 0x54 + 4 * w, 7);
     select_row(16);
+    // Of the shown device (the pad), its button and axis words only; the
+    // keyboard beside it keeps its own.
+    const test_support::GuestDiff pad_words(m(), {{{pad(), 712}, {keys(), 0x410}}});
     press(kConfirm);
-    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(m().u32(pad() + 0x70 + 4 * k), k);
+    test_support::GuestWrites w;
+    for (u32 k = 0; k < 16; ++k) w.u32(pad() + 0x70 + 4 * k, k);
     const u32 axes[7] = {8, 8, 2, 0, 4, 1, 3};
-    for (u32 w = 0; w < 7; ++w) EXPECT_EQ(m().u32(pad() + 0x54 + 4 * w), axes[w]);
+    for (u32 a = 0; a < 7; ++a) w.u32(pad() + 0x54 + 4 * a, axes[a]);
+    EXPECT_TRUE(pad_words.wrote(w));
 
-    // The keyboard: its race table from the game's table.
+    // The keyboard: its race table from the game's table, and nothing of
+    // the pad.
     select_row(0);
     press(kRight);
     for (u32 k = 0; k < 16; ++k) m().put32(keys() + 0x3D0 + 4 * k, 0);
     select_row(16);
+    const test_support::GuestDiff key_words(m(), {{{pad(), 712}, {keys(), 0x410}}});
     press(kConfirm);
-    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(m().u32(keys() + 0x3D0 + 4 * k), 0x30 + k);
+    test_support::GuestWrites k_w;
+    for (u32 k = 0; k < 16; ++k) k_w.u32(keys() + 0x3D0 + 4 * k, 0x30 + k);
+    EXPECT_TRUE(key_words.wrote(k_w));
 }
 
 TEST_F(ConfigScreen, RowZeroConfirmMakesThePadActiveButNeverTheKeyboard) {

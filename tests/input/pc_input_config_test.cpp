@@ -388,9 +388,11 @@ TEST_F(ConfigScreen, KeyboardListeningTimesOutAndLeavesTheRowUnassigned) {
     // The key array always reads released: only the timer ends it.
     ticks(600);
     EXPECT_EQ(owner32(kState), 1u);
+    // Of the keyboard's race table, logical button 10 only.
+    const test_support::GuestDiff race_keys(m(), {{{keys() + 0x3D0, 64}}});
     ticks(1);
     EXPECT_EQ(owner32(kState), 0u);
-    EXPECT_EQ(m().u32(keys() + 0x3D0 + 4 * 10), 0xFFFFFFFFu);
+    EXPECT_TRUE(race_keys.wrote(test_support::GuestWrites().u32(keys() + 0x3D0 + 4 * 10, 0xFFFFFFFFu)));
     EXPECT_EQ(m().i32(kTimer), 60);
     EXPECT_EQ(owner_i32(kListened), -1);
     EXPECT_EQ(m().i32(kActive), 0);  // back to the saved index

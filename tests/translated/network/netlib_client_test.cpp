@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include <tomcrypt.h>
+
 #include "lan/lan_crypt.h"
 #include "lan/lan_state.h"
 #include "network/pc_network_services.h"
@@ -25,6 +27,7 @@ constexpr std::uint32_t kConfigRecord = 0x836100;
 constexpr std::uint32_t kThreadBlock = 0xEFA0000;
 constexpr std::uint32_t kSocketVtable = 0x60A2F8, kTaskVtable = 0x5ECE90, kAddressVtable = 0x5ED3FC,
                         kProbeVtable = 0x5ED1FC;
+constexpr std::uint32_t kEndpointRegistryWord = 0x85EBA8, kHashDescriptor = 0x5ED498;
 constexpr std::uint32_t kDefaultNames[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1CE0};
 constexpr const char* kDefaultTexts[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
 
@@ -280,7 +283,7 @@ protected:
         descriptor[1] = 1;
         descriptor[2] = 24;
         descriptor[3] = 64;
-        f.image32(0x5ED498, descriptor);
+        f.image32(kHashDescriptor, descriptor);
         f.image(0x5EB048, {'t', 'i', 'g', 'e', 'r', 0});
         f.stand_in(0x5361C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             return platform::lan::crypt_register_hash_5361c0(x.memory, c.args[0]);
@@ -393,7 +396,19 @@ protected:
     }
     std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
     void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
-    test_support::GuestWrites started_off_line(bool lookup, bool port, const std::vector<std::uint32_t>& addresses);
+    test_support::GuestWrites started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses);
+    // What went_online reads of the state before the call.
+    struct Held {
+        std::uint32_t services, registry, old_endpoint, old_endpoint_refs;
+        bool hash_free;
+    };
+    Held held() const {
+        const std::uint32_t registry = f.u32(kEndpointRegistryWord), old = registry != 0 ? f.u32(registry) : 0;
+        return {f.u32(kNetRegistryWord), registry, old, old != 0 ? f.u32(old + 4) : 0,
+                f.u32(platform::lan::kHashTable) == 0};
+    }
+    void went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
+                     const std::vector<std::uint32_t>& addresses, std::uint16_t port);
     std::uint32_t status() { return f.u32(client + 160); }
     std::vector<std::uint32_t> order(std::initializer_list<std::uint32_t> watched) const {
         std::vector<std::uint32_t> out;
@@ -526,16 +541,18 @@ TEST_P(ClientTest, Constructor) {
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
-// What a start-up that does not go online writes, the configuration of one
-// name made by configure(): the descriptor copied in (the lookup flag, the
-// name in the storage the constructor's four defaults held, each default
-// let go and the name held once more, the second port, the addresses in
-// storage of their own, the float); then, with a port, the socket object,
-// the crypto context, the resolve task started on the name (its timer at
-// the counter, the time-out, four empty address objects) and its worker
-// thread with the posted copy of the name, pending; without one, the
-// status alone.
-test_support::GuestWrites ClientTest::started_off_line(bool lookup, bool port, const std::vector<std::uint32_t>& addresses) {
+// What a start-up writes up to its choice of going online, the
+// configuration of one name made by configure(): the descriptor copied in
+// (the lookup flag, the port asked for and then the port found, the name in
+// the storage the constructor's four defaults held, each default let go and
+// the name held once more, the second port, the addresses in storage of
+// their own, the float); then, with a port, the socket object and the
+// crypto context; with the lookup flag, the resolve task started on the
+// name (its timer at the counter, the time-out, four empty address objects)
+// and its worker thread with the posted copy of the name, pending; without
+// a port, the status alone. Without the lookup flag the rest is
+// went_online's, stated once the call has run.
+test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses) {
     test_support::GuestWrites w;
     const std::uint32_t names = f.u32(client + 12), name = f.u32(f.u32(kConfigRecord + 8));
     for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
@@ -543,7 +560,7 @@ test_support::GuestWrites ClientTest::started_off_line(bool lookup, bool port, c
         w.u32(block, f.u32(block) - 1);
     }
     w.u32(name - 12, f.u32(name - 12) + 1).u32(names, name).u32(client + 20, 1);
-    w.u8(client + 4, lookup ? 1 : 0).u16(client + 24, 3075).f32(client + 40, 4.0f);
+    w.u8(client + 4, lookup ? 1 : 0).u16(client + 6, port != 0 ? port : 3074).u16(client + 24, 3075).f32(client + 40, 4.0f);
     std::uint32_t at = f.heap_next;
     if (!addresses.empty()) {
         w.u32(client + 28, at).u32(client + 32, static_cast<std::uint32_t>(addresses.size()));
@@ -551,12 +568,13 @@ test_support::GuestWrites ClientTest::started_off_line(bool lookup, bool port, c
         for (std::uint32_t i = 0; i < addresses.size(); ++i) w.u32(at + 4 * i, addresses[i]);
         at += TranslatedFixture::block_size(4 * static_cast<std::uint32_t>(addresses.size()));
     }
-    if (!port) return w.u32(client + 160, u(-4));
+    if (port == 0) return w.u32(client + 160, u(-4));
     const std::uint32_t socket = at, crypto = socket + TranslatedFixture::block_size(8);
     const std::uint32_t task = crypto + TranslatedFixture::block_size(44), worker = task + TranslatedFixture::block_size(56);
     const std::uint32_t input = worker + TranslatedFixture::block_size(24);
     w.u32(client + 8, socket).u32(socket, kSocketVtable).u32(socket + 4, kFail);
     w.u32(client + 48, crypto).u8(crypto, 1);
+    if (!lookup) return w;
     w.u32(client + 172, task).u32(task, kTaskVtable).u8(task + 4, 0).u32(task + 8, static_cast<std::uint32_t>(sys.now));
     w.u32(task + 12, static_cast<std::uint32_t>(sys.now >> 32)).u32(task + 16, 0).u32(task + 20, 0);
     w.u32(task + 24, 1).u32(task + 28, worker).f32(task + 32, 4.0f).u32(task + 52, 0);
@@ -564,6 +582,81 @@ test_support::GuestWrites ClientTest::started_off_line(bool lookup, bool port, c
     w.u32(worker, task).u32(worker + 4, input).u32(worker + 8, task).u32(worker + 12, worker);
     w.u32(worker + 16, kThreadHandle).u8(worker + 20, 1).text(input, guest_text(name));
     return w.u32(client + 160, 1);
+}
+
+// Tiger of an address record's six wire bytes, its first four bytes as a
+// little-endian word: an endpoint's digest.
+std::uint32_t digest_of(std::uint32_t address, std::uint16_t port) {
+    const unsigned char wire[6] = {static_cast<unsigned char>(address), static_cast<unsigned char>(address >> 8),
+                                   static_cast<unsigned char>(address >> 16), static_cast<unsigned char>(address >> 24),
+                                   static_cast<unsigned char>(port), static_cast<unsigned char>(port >> 8)};
+    register_hash(&tiger_desc);
+    unsigned char out[24];
+    unsigned long n = 24;
+    EXPECT_EQ(hash_memory(find_hash("tiger"), wire, 6, out, &n), CRYPT_OK);
+    return out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+}
+
+// What a start-up that goes online at once writes past the crypto context,
+// the blocks laid out as the fixture's heap hands them on: the local
+// address list, each configured address with the bound port, grown one
+// record at a time (storage for 1, 2, 4 records, each outgrown one's
+// records destroyed) and destroyed in the end (each record's address
+// marked, its port left); the endpoint over a copy of it with the same
+// room, the invalid public address, the digest of the first address, the
+// host's mark and tag 1, held by the client, the manager and the endpoint
+// registry; the manager's own words and its map's four empty buckets; the
+// registry given the endpoint (the one it held let go), made first when
+// there was none, with the service registry that keeps its clean-up; the
+// hash registered at the first digest; status 2. The processing chain the
+// manager is built on is stated by its own rows: its bytes here are the
+// manager's from +8 to its own words and the blocks it takes before the
+// map's buckets, taken as the call left them.
+void ClientTest::went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
+                             const std::vector<std::uint32_t>& addresses, std::uint16_t port) {
+    const std::uint32_t n = static_cast<std::uint32_t>(addresses.size());
+    const std::uint32_t socket = f.u32(client + 8), crypto = f.u32(client + 48);
+    std::uint32_t at = crypto + TranslatedFixture::block_size(44), room = 1;
+    for (;; room *= 2) {
+        for (std::uint32_t i = 0; i < std::min(room, n); ++i) w.u32(at + 8 * i, 0xDEADBEEF).u16(at + 8 * i + 4, port);
+        at += TranslatedFixture::block_size(8 * room);
+        if (room >= n) break;
+    }
+    const std::uint32_t endpoint = at, local = endpoint + TranslatedFixture::block_size(40);
+    const std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
+    w.u32(endpoint, 0x5EA9C4).u32(endpoint + 4, 3).u32(endpoint + 8, local).u32(endpoint + 12, room).u32(endpoint + 16, n);
+    w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
+    w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
+    for (std::uint32_t i = 0; i < n; ++i) w.u32(local + 8 * i, addresses[i]).u16(local + 8 * i + 4, port);
+    const std::uint32_t buckets = f.u32(manager + 460);
+    w.u32(manager, 0x60B3C4).u32(manager + 4, socket).u32(manager + 432, client + 52).u32(manager + 436, crypto);
+    w.u32(manager + 440, endpoint).u32(manager + 444, 0).u32(manager + 448, 4).f32(manager + 452, 0.75f);
+    w.u32(manager + 456, 3).u32(manager + 460, buckets).u32(manager + 464, 0);
+    for (std::uint32_t o : {468u, 472u, 476u}) w.u32(manager + o, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(buckets + 4 * i, 0);
+    const std::uint32_t chain_blocks = manager + TranslatedFixture::block_size(480);
+    for (const auto& [a, v] : diff.changed())
+        if ((a >= manager + 8 && a < manager + 432) || (a >= chain_blocks && a < buckets)) w.u8(a, v);
+    std::uint32_t registry = before.registry;
+    if (registry == 0) {
+        const std::uint32_t made = buckets + 16, heads = made + TranslatedFixture::block_size(28);
+        w.u32(kEndpointRegistryWord, made).u32(made + 4, 0).u32(made + 8, 4).f32(made + 12, 0.75f).u32(made + 16, 3);
+        w.u32(made + 20, heads).u32(made + 24, 0);
+        for (std::uint32_t i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0);
+        // The service registry made on the way: its own clean-up first, the
+        // endpoint registry's after it, its list grown from 1 to 2.
+        EXPECT_EQ(before.services, 0u);
+        const std::uint32_t services = heads + 16, first = services + TranslatedFixture::block_size(20);
+        const std::uint32_t second = first + TranslatedFixture::block_size(4);
+        w.u32(kNetRegistryWord, services).u32(services, 0x627FFC).u32(services + 4, second).u32(services + 8, 2);
+        w.u32(services + 12, 2).u8(services + 16, 0).u32(first, 0x438CF0).u32(second, 0x438CF0).u32(second + 4, 0x55DBE0);
+        registry = made;
+    } else if (before.old_endpoint != 0) {
+        w.u32(before.old_endpoint + 4, before.old_endpoint_refs - 1);
+    }
+    w.u32(registry, endpoint);
+    if (before.hash_free) w.bytes(platform::lan::kHashTable, f.read(kHashDescriptor, platform::lan::kHashDescriptorSize));
+    w.u32(client + 44, endpoint).u32(client + 76, manager).u32(client + 160, 2);
 }
 
 TEST_P(ClientTest, StartUp) {
@@ -591,18 +684,17 @@ TEST_P(ClientTest, StartUp) {
         full.clear();
         trail.clear();
         sys.binds.clear();
-        // Off the network (a lookup pending, or no port at all) the whole
-        // difference is stated; a client that goes online at once builds its
-        // endpoint and connection manager, which the checks below read.
-        const bool stated = c.lookup || c.port == 0;
-        // The flag's copy shows; the blocks to come hold the fresh pattern.
+        // The flag's and the port's copies show; the blocks to come hold the
+        // fresh pattern.
         f.put8(client + 4, 0xA5);
-        fill_block_to_come(f.heap_next, 0xC0);
-        const test_support::GuestWrites want = stated ? started_off_line(c.lookup, c.port != 0, c.addresses)
-                                                      : test_support::GuestWrites();
+        f.memory.put16(client + 6, 0xA5A5);
+        fill_block_to_come(f.heap_next, 0x400);
+        test_support::GuestWrites want = started(c.lookup, static_cast<std::uint16_t>(c.port), c.addresses);
+        const Held before = held();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x531300, client, {kConfigRecord});
-        if (stated) { EXPECT_TRUE(diff.wrote(want)); }
+        if (!c.lookup && c.port != 0) went_online(want, diff, before, c.addresses, static_cast<std::uint16_t>(c.port));
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, c.result);
         EXPECT_EQ(status(), c.status);

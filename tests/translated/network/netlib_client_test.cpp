@@ -927,11 +927,16 @@ protected:
         deleted.clear();
         sys.sleeps.clear();
         sys.now = 0x0000000912345678ull;
-        // Without a manager the whole difference is stated: the socket, the
-        // two requests deleted (the deleter marks each), the names let go
-        // and their storage dropped, the address list destroyed (its element
-        // marked, the list emptied), the client's words cleared. (A manager's
-        // own destruction is its rows'.)
+        // The socket, the two requests deleted (the deleter marks each), the
+        // names let go and their storage dropped, the address list destroyed
+        // (its element marked, the list emptied), the client's words cleared;
+        // with a manager, the client's word of it cleared and the manager's
+        // hold on the endpoint let go (the client and the endpoint registry
+        // keep theirs). The fixture's heap keeps no words of its own: a free
+        // writes nothing, and every block the manager and its chain give back
+        // (and each pump's walk block) keeps its bytes but for the chain's
+        // own words in the manager, from +8 to the manager's own, which its
+        // rows state and are taken here as left.
         test_support::GuestWrites want;
         for (const std::uint32_t o : {socket, request, probe}) want.u32(o + 4, 0xDDDD);
         for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
@@ -940,9 +945,15 @@ protected:
         }
         want.u32(addresses, 0xDEADBEEF);
         for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u}) want.u32(client + o, 0);
+        if (c.manager) want.u32(client + 76, 0).u32(endpoint + 4, f.u32(endpoint + 4) - 1);
+        // The pumps' walk blocks come holding the fresh pattern.
+        fill_block_to_come(f.heap_next, 0x80);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
-        if (!c.manager) { EXPECT_TRUE(diff.wrote(want)); }
+        if (c.manager)
+            for (const auto& [a, v] : diff.changed())
+                if (a >= manager + 8 && a < manager + 432) want.u8(a, v);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         if (c.manager) {
             // The connections told (line 141), then dropped (122) by the

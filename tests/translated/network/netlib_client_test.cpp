@@ -410,6 +410,22 @@ protected:
     void went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
                      const std::vector<std::uint32_t>& addresses, std::uint16_t port);
     std::uint32_t status() { return f.u32(client + 160); }
+    test_support::GuestWrites shut_down();
+    // The processing chain's own bytes, which its rows state: a manager's
+    // words from +8 to the manager's own, and the blocks the chain takes
+    // before the manager's map takes its buckets.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chain_ranges(std::uint32_t manager) const {
+        return {{manager + 8, manager + 432}, {manager + TranslatedFixture::block_size(480), f.u32(manager + 460)}};
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chain_;  // shut_down's
+    // The chain's bytes the call changed, stated as it left them.
+    void take_chain(test_support::GuestWrites& w, const test_support::GuestDiff& diff,
+                    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges) const {
+        for (const auto& [a, v] : diff.changed())
+            for (const auto& [from, to] : ranges)
+                if (a >= from && a < to) w.u8(a, v);
+    }
+    void take_chain(test_support::GuestWrites& w, const test_support::GuestDiff& diff) const { take_chain(w, diff, chain_); }
     std::vector<std::uint32_t> order(std::initializer_list<std::uint32_t> watched) const {
         std::vector<std::uint32_t> out;
         for (const PcRaceCall& c : f.calls)
@@ -486,6 +502,37 @@ test_support::GuestWrites constructed(std::uint32_t client, std::uint32_t heap) 
     w.u32(client + 132, 4).f32(client + 136, 0.75f).u32(client + 140, 3).u32(client + 144, task_heads);
     w.u8(client + 152, 1).u32(client + 156, client + 80);
     for (std::uint32_t o = 160; o <= 192; o += 4) w.u32(client + o, 0);
+    return w;
+}
+
+// What the shutdown writes, stated before it runs: the socket and the two
+// requests deleted (the deleter marks each), the names let go and their
+// storage dropped, the address list and the resolved servers destroyed
+// (each element marked, the lists emptied), the client's words cleared;
+// with a manager, the client's word of it cleared and the manager's hold on
+// the endpoint let go (the client and the endpoint registry keep theirs).
+// The fixture's heap keeps no words of its own: a free writes nothing, and
+// every block the manager gives back (and each pump's walk block) keeps its
+// bytes but the processing chain's, which its rows state and take_chain
+// takes as the call left them.
+test_support::GuestWrites ClientTest::shut_down() {
+    test_support::GuestWrites w;
+    for (const std::uint32_t o : {8u, 164u, 168u})
+        if (const std::uint32_t object = f.u32(client + o); object != 0) w.u32(object + 4, 0xDDDD);
+    for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
+        const std::uint32_t block = f.u32(f.u32(client + 12) + 4 * i) - 12;
+        w.u32(block, f.u32(block) - 1);
+    }
+    for (std::uint32_t i = 0; i < f.u32(client + 36); ++i) w.u32(f.u32(client + 28) + 4 * i, 0xDEADBEEF);
+    for (std::uint32_t i = 0; i < f.u32(client + 184); ++i) w.u32(f.u32(client + 176) + 8 * i, 0xDEADBEEF);
+    for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u, 176u, 180u, 184u, 188u, 192u})
+        if (f.u32(client + o) != 0) w.u32(client + o, 0);
+    chain_ = {};
+    if (const std::uint32_t manager = f.u32(client + 76); manager != 0) {
+        const std::uint32_t endpoint = f.u32(client + 44);
+        w.u32(client + 76, 0).u32(endpoint + 4, f.u32(endpoint + 4) - 1);
+        chain_ = chain_ranges(manager);
+    }
     return w;
 }
 
@@ -634,9 +681,7 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
     w.u32(manager + 456, 3).u32(manager + 460, buckets).u32(manager + 464, 0);
     for (std::uint32_t o : {468u, 472u, 476u}) w.u32(manager + o, 0);
     for (std::uint32_t i = 0; i < 4; ++i) w.u32(buckets + 4 * i, 0);
-    const std::uint32_t chain_blocks = manager + TranslatedFixture::block_size(480);
-    for (const auto& [a, v] : diff.changed())
-        if ((a >= manager + 8 && a < manager + 432) || (a >= chain_blocks && a < buckets)) w.u8(a, v);
+    take_chain(w, diff, chain_ranges(manager));
     std::uint32_t registry = before.registry;
     if (registry == 0) {
         const std::uint32_t made = buckets + 16, heads = made + TranslatedFixture::block_size(28);
@@ -927,32 +972,12 @@ protected:
         deleted.clear();
         sys.sleeps.clear();
         sys.now = 0x0000000912345678ull;
-        // The socket, the two requests deleted (the deleter marks each), the
-        // names let go and their storage dropped, the address list destroyed
-        // (its element marked, the list emptied), the client's words cleared;
-        // with a manager, the client's word of it cleared and the manager's
-        // hold on the endpoint let go (the client and the endpoint registry
-        // keep theirs). The fixture's heap keeps no words of its own: a free
-        // writes nothing, and every block the manager and its chain give back
-        // (and each pump's walk block) keeps its bytes but for the chain's
-        // own words in the manager, from +8 to the manager's own, which its
-        // rows state and are taken here as left.
-        test_support::GuestWrites want;
-        for (const std::uint32_t o : {socket, request, probe}) want.u32(o + 4, 0xDDDD);
-        for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
-            const std::uint32_t block = f.u32(f.u32(client + 12) + 4 * i) - 12;
-            want.u32(block, f.u32(block) - 1);
-        }
-        want.u32(addresses, 0xDEADBEEF);
-        for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u}) want.u32(client + o, 0);
-        if (c.manager) want.u32(client + 76, 0).u32(endpoint + 4, f.u32(endpoint + 4) - 1);
+        test_support::GuestWrites want = shut_down();
         // The pumps' walk blocks come holding the fresh pattern.
         fill_block_to_come(f.heap_next, 0x80);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
-        if (c.manager)
-            for (const auto& [a, v] : diff.changed())
-                if (a >= manager + 8 && a < manager + 432) want.u8(a, v);
+        take_chain(want, diff);
         EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         if (c.manager) {
@@ -1172,8 +1197,9 @@ TEST_P(ClientTest, ServerContact) {
 
 // A running client pumped for 300 ticks with no peer: three datagrams
 // waiting on its socket are drained and dropped (counted), no connection is
-// made, nothing reaches the task manager; the shutdown brings it back to 0
-// and closes the socket.
+// made, nothing reaches the task manager, and the 300 ticks write nothing
+// (each pump's walk block is taken and given back untouched); the shutdown
+// brings it back to 0 and closes the socket.
 TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     construct();
     configure(false, {"one.example"}, {0x0100007F});
@@ -1186,12 +1212,15 @@ TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     const std::uint32_t dropped = platform::native_network_stats().dropped_session;
     f.calls.clear();
     sys.sleeps.clear();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto ticks = test_support::GuestDiff::writable(f.memory);
     for (int tick = 0; tick < 300; ++tick) {
         if (tick == 100)
             for (std::uint8_t i = 0; i < 3; ++i) sockets.queue(socket, 0x0900000A, 3074, {30, i, 0, 0});
         f.run(0x531720, client, {});
         f.run(0x52FAE0, client, {});
     }
+    EXPECT_TRUE(ticks.wrote(test_support::GuestWrites()));
     EXPECT_EQ(platform::native_network_stats().dropped_session - dropped, 3u);
     EXPECT_EQ(f.u32(manager + 444), 0u);  // an empty connection map
     for (const PcRaceCall& c : f.calls_to(kSlotOne)) EXPECT_NE(c.ecx, client + 92) << "offered to the task manager";
@@ -1201,7 +1230,11 @@ TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     sys.elapsed = {0.4, 1.3};  // one round of the grace period
     sys.scripted = true;
     sys.counter_reads = 0;
+    test_support::GuestWrites shut = shut_down();
+    const auto shutdown = test_support::GuestDiff::writable(f.memory);
     f.run(0x5318A0, client, {});
+    take_chain(shut, shutdown);
+    EXPECT_TRUE(shutdown.wrote(shut));
     sys.scripted = false;
     EXPECT_EQ(sys.sleeps.size(), 1u);
     EXPECT_EQ(status(), 0u);

@@ -397,6 +397,7 @@ protected:
     std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
     void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
     test_support::GuestWrites started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses);
+    std::uint32_t laid_ = 0;  // where started's blocks end
     // What went_online reads of the state before the call.
     struct Held {
         std::uint32_t services, registry, old_endpoint, old_endpoint_refs;
@@ -592,23 +593,30 @@ TEST_P(ClientTest, Constructor) {
 // configuration of one name made by configure(): the descriptor copied in
 // (the lookup flag, the port asked for and then the port found, the name in
 // the storage the constructor's four defaults held, each default let go and
-// the name held once more, the second port, the addresses in storage of
-// their own, the float); then, with a port, the socket object and the
-// crypto context; with the lookup flag, the resolve task started on the
-// name (its timer at the counter, the time-out, four empty address objects)
-// and its worker thread with the posted copy of the name, pending; without
-// a port, the status alone. Without the lookup flag the rest is
+// the name held once more, or in storage of its own after a shutdown, the
+// second port, the addresses in storage of their own, the float); then,
+// with a port, the socket object and the crypto context unless one is
+// held; with the lookup flag, the resolve task started on the name (its
+// timer at the counter, the time-out, four empty address objects) and its
+// worker thread (the next handle the system hands out) with the posted
+// copy of the name, pending; without a port, the status alone. Without the lookup flag the rest is
 // went_online's, stated once the call has run.
 test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses) {
     test_support::GuestWrites w;
-    const std::uint32_t names = f.u32(client + 12), name = f.u32(f.u32(kConfigRecord + 8));
+    std::uint32_t at = f.heap_next, names = f.u32(client + 12);
+    const std::uint32_t name = f.u32(f.u32(kConfigRecord + 8));
+    if (f.u32(client + 16) == 0) {
+        // A name list a shutdown emptied: storage of its own for the name.
+        names = at;
+        at += TranslatedFixture::block_size(4);
+        w.u32(client + 12, names).u32(client + 16, 1);
+    }
     for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
         const std::uint32_t block = f.u32(names + 4 * i) - 12;
         w.u32(block, f.u32(block) - 1);
     }
     w.u32(name - 12, f.u32(name - 12) + 1).u32(names, name).u32(client + 20, 1);
     w.u8(client + 4, lookup ? 1 : 0).u16(client + 6, port != 0 ? port : 3074).u16(client + 24, 3075).f32(client + 40, 4.0f);
-    std::uint32_t at = f.heap_next;
     if (!addresses.empty()) {
         w.u32(client + 28, at).u32(client + 32, static_cast<std::uint32_t>(addresses.size()));
         w.u32(client + 36, static_cast<std::uint32_t>(addresses.size()));
@@ -616,18 +624,24 @@ test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port, c
         at += TranslatedFixture::block_size(4 * static_cast<std::uint32_t>(addresses.size()));
     }
     if (port == 0) return w.u32(client + 160, u(-4));
-    const std::uint32_t socket = at, crypto = socket + TranslatedFixture::block_size(8);
-    const std::uint32_t task = crypto + TranslatedFixture::block_size(44), worker = task + TranslatedFixture::block_size(56);
-    const std::uint32_t input = worker + TranslatedFixture::block_size(24);
+    const std::uint32_t socket = at;
+    at += TranslatedFixture::block_size(8);
     w.u32(client + 8, socket).u32(socket, kSocketVtable).u32(socket + 4, kFail);
-    w.u32(client + 48, crypto).u8(crypto, 1);
+    // A context an earlier start-up made is used again.
+    if (f.u32(client + 48) == 0) {
+        w.u32(client + 48, at).u8(at, 1);
+        at += TranslatedFixture::block_size(44);
+    }
+    laid_ = at;
     if (!lookup) return w;
+    const std::uint32_t task = at, worker = task + TranslatedFixture::block_size(56);
+    const std::uint32_t input = worker + TranslatedFixture::block_size(24);
     w.u32(client + 172, task).u32(task, kTaskVtable).u8(task + 4, 0).u32(task + 8, static_cast<std::uint32_t>(sys.now));
     w.u32(task + 12, static_cast<std::uint32_t>(sys.now >> 32)).u32(task + 16, 0).u32(task + 20, 0);
     w.u32(task + 24, 1).u32(task + 28, worker).f32(task + 32, 4.0f).u32(task + 52, 0);
     for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, 0xFF00FF00);
     w.u32(worker, task).u32(worker + 4, input).u32(worker + 8, task).u32(worker + 12, worker);
-    w.u32(worker + 16, kThreadHandle).u8(worker + 20, 1).text(input, guest_text(name));
+    w.u32(worker + 16, sys.next_thread).u8(worker + 20, 1).text(input, guest_text(name));
     return w.u32(client + 160, 1);
 }
 
@@ -663,7 +677,7 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
                              const std::vector<std::uint32_t>& addresses, std::uint16_t port) {
     const std::uint32_t n = static_cast<std::uint32_t>(addresses.size());
     const std::uint32_t socket = f.u32(client + 8), crypto = f.u32(client + 48);
-    std::uint32_t at = crypto + TranslatedFixture::block_size(44), room = 1;
+    std::uint32_t at = laid_, room = 1;
     for (;; room *= 2) {
         for (std::uint32_t i = 0; i < std::min(room, n); ++i) w.u32(at + 8 * i, 0xDEADBEEF).u16(at + 8 * i + 4, port);
         at += TranslatedFixture::block_size(8 * room);
@@ -1252,25 +1266,45 @@ TEST_P(ClientTest, LifeCycle) {
     update(8);
     ASSERT_EQ(status(), 2u);
     const std::uint32_t crypto = f.u32(client + 48);
-    // Ten ticks of both pumps with nobody talking: no connection made.
+    // Ten ticks of both pumps with nobody talking: no connection made,
+    // nothing written.
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto ticks = test_support::GuestDiff::writable(f.memory);
     for (int tick = 0; tick < 10; ++tick) {
         f.run(0x531720, client, {});
         f.run(0x52FAE0, client, {});
     }
+    EXPECT_TRUE(ticks.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u32(f.u32(client + 76) + 444), 0u);
     sys.elapsed = {0.4, 1.3};  // one round of the image's grace period of 1.0
     sys.scripted = true;
     sys.counter_reads = 0;
+    test_support::GuestWrites shut = shut_down();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto shutdown = test_support::GuestDiff::writable(f.memory);
     f.run(0x5318A0, client, {});
+    take_chain(shut, shutdown);
+    EXPECT_TRUE(shutdown.wrote(shut));
     sys.scripted = false;
     EXPECT_GE(sys.counter_reads, 3u);
     EXPECT_EQ(status(), 0u);
     EXPECT_EQ(f.u32(client + 76), 0u);
-    // A second start-up copies a new configuration in and reuses the context.
+    // A second start-up copies a new configuration in and reuses the
+    // context: its whole difference as a first one's with the lookup flag,
+    // the name in storage of its own and no context made. The copy's
+    // fields hold other bytes, so that each of its writes shows.
     lookups["two.example"] = {{0}, {A1}};
     configure(true, {"two.example"}, {0x0100007F});
     f.calls.clear();
+    f.put8(client + 4, 0xA5);
+    f.memory.put16(client + 6, 0xA5A5);
+    f.memory.put16(client + 24, 0xA5A5);
+    f.put32(client + 40, 0xA5A5A5A5);
+    fill_block_to_come(f.heap_next, 0x100);
+    const test_support::GuestWrites again = started(true, 3074, {0x0100007F});
+    const auto restart = test_support::GuestDiff::writable(f.memory);
     ASSERT_EQ(start(), 1u);
+    EXPECT_TRUE(restart.wrote(again));
     EXPECT_EQ(status(), 1u);
     EXPECT_EQ(f.u32(client + 48), crypto);
     EXPECT_TRUE(f.calls_to(kDhMakeKey).empty());  // no new crypto context

@@ -534,14 +534,37 @@ TEST_F(SignOnTest, SignOnSteps) {
         {"outstanding at 1,201", 5, 0, 2, 1, 0, 1201, {0, 0}, 0, {2, 38, 0xFFFFFFFF}},
     };
     for (const Case& c : cases) {
-        sign_on_state(c.state, c.open);
+        const bool fails = c.event_after[0] == 2;
+        // The client-open flag is read at a reply of 700 alone: elsewhere it
+        // holds a pattern, as do the retry counter and, where the step fails,
+        // the event's last word; a result object is held: so that each of a
+        // failure's clears, its reset and its release shows.
+        sign_on_state(c.state, c.status == 700 ? c.open : 0xA5);
+        f.put32(kSignOn + 96, 0xA5A5A5A5);
+        if (fails) f.put32(kSignOn + 12, 0xA5A5A5A5);
+        const u32 result = counted(1);
+        f.put32(kSignOn + 44, result);
         f.put32(kSignOn + 92, c.updates);
         f.put32(net_client + 160, c.client_state);
         f.put32(0x836130, c.other[0]);
         f.put32(0x836134, c.other[1]);
         const u32 conn = connection(c.outstanding, c.status);
         f.put32(service + 148, conn);
+        // The counter stepped and the state moved; a failure resets the
+        // event with its kind and detail, clears the flag, the retry
+        // counter and the state, lets the result object go and deletes the
+        // request connection (the deleter marks each).
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 92, c.updates + 1);
+        if (c.state_after != c.state) want.u32(kSignOn + 28, c.state_after);
+        if (fails) {
+            want.u32(kSignOn + 4, 2).u32(kSignOn + 8, c.event_after[1]).u32(kSignOn + 12, 0xFFFFFFFF);
+            want.u8(kSignOn + 40, 0).u32(kSignOn + 96, 0).u32(kSignOn + 44, 0).u32(result + 4, 0xDDDD);
+            want.u32(service + 148, 0).u32(conn + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 28), c.state_after) << c.name;
         EXPECT_EQ(event(kSignOn), c.event_after) << c.name;
         if (c.event_after[0] == 2) { EXPECT_EQ(f.u32(service + 148), 0u) << c.name << ": the connection deleted"; }

@@ -106,6 +106,9 @@ protected:
         f.put32(kSignOn + 88, 0xFFFFFFFF);
     }
     std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+    void patterned_for_failure();
+    void failed(test_support::GuestWrites& w, u32 detail);
+    void answered(test_support::GuestWrites& w, u32 at);
     void put_text(u32 at, const std::string& t) {
         for (u32 i = 0; i <= t.size(); ++i) f.put8(at + i, i < t.size() ? t[i] : 0);
     }
@@ -506,11 +509,43 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
 
 // The sign-on's steps: the wait of state 1, the client test of state 2,
 // the reply statuses of state 5, the time-out, and the failure's details.
+// What a failure of the sign-on writes over the fields patterned by
+// patterned_for_failure(): the event reset with kind 2 and its detail, the
+// client-open flag, the retry counter and the state cleared, the result
+// reference cleared, the request connection's word cleared; the counter
+// stepped.
+void SignOnTest::patterned_for_failure() {
+    f.put8(kSignOn + 40, 0xA5);
+    f.put32(kSignOn + 96, 0xA5A5A5A5);
+    f.put32(kSignOn + 12, 0xA5A5A5A5);
+}
+void SignOnTest::failed(test_support::GuestWrites& w, u32 detail) {
+    w.u32(kSignOn + 4, 2).u32(kSignOn + 8, detail).u32(kSignOn + 12, 0xFFFFFFFF).u8(kSignOn + 40, 0);
+    w.u32(kSignOn + 96, 0).u32(kSignOn + 28, 0).u32(kSignOn + 92, f.u32(kSignOn + 92) + 1);
+    if (f.u32(kSignOn + 44) != 0) w.u32(kSignOn + 44, 0);
+    if (f.u32(service + 148) != 0) w.u32(service + 148, 0);
+}
+// The test's host lookup's answer in the blocks at `at`: the host record's
+// list word, the list of one address (its second word 0) and the address.
+void SignOnTest::answered(test_support::GuestWrites& w, u32 at) {
+    constexpr u32 kBlock = TranslatedFixture::block_size(16);
+    const u32 list = at + kBlock, address = list + kBlock;
+    w.u32(at + 12, list).u32(list, address).u32(list + 4, 0).u32(address, kAddress);
+}
+
 TEST_F(SignOnTest, SignOnSteps) {
     sign_on_state(1);
-    for (u32 n = 0; n < 3; ++n) f.run(0x438140, kSignOn, {});
-    EXPECT_EQ(f.u32(kSignOn + 28), 1u);
-    f.run(0x438140, kSignOn, {});
+    // Each wait counts a retry and an update; the fourth moves on, its
+    // retry counter back to 0.
+    for (u32 n = 1; n <= 4; ++n) {
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 92, n);
+        if (n < 4) want.u32(kSignOn + 96, n);
+        else want.u32(kSignOn + 96, 0).u32(kSignOn + 28, 2);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << n;
+    }
     EXPECT_EQ(f.u32(kSignOn + 28), 2u) << "the fourth update";
     EXPECT_EQ(f.u32(kSignOn + 96), 0u);
     struct Case {
@@ -588,7 +623,30 @@ TEST_F(SignOnTest, SignOnSteps) {
         host_answers = answers;
         lookups.clear();
         deleted.clear();
+        // The step's failure, the connection deleted; a resolved host gives
+        // the lookup's answer, then the open's endpoint built and let go
+        // after it, the client holding the result object, which keeps its
+        // count; else the result object let go.
+        patterned_for_failure();
+        // (Over 0xCC: the blocks the lookup and the open take alone.)
+        constexpr u32 kAnswer = 3 * TranslatedFixture::block_size(16);
+        constexpr u32 kOpened = TranslatedFixture::block_size(40) + TranslatedFixture::block_size(8);
+        const u32 at = f.heap_next;
+        if (answers != 0)
+            for (u32 a = at; a < at + kAnswer + kOpened; ++a) f.put8(a, 0xCC);
+        test_support::GuestWrites want;
+        failed(want, 38);
+        want.u32(f.u32(service + 148) + 4, 0xDDDD);
+        if (answers != 0) {
+            answered(want, at);
+            opened_endpoint(want, at + kAnswer);
+            want.u32(client + 48, result);
+        } else {
+            want.u32(result + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << answers;
         EXPECT_EQ(lookups, std::vector<u32>{0x628018}) << answers;
         EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF})) << answers;
         EXPECT_EQ(f.u32(client + 48), answers != 0 ? result : 0u) << answers;
@@ -604,7 +662,18 @@ TEST_F(SignOnTest, SignOnSteps) {
         host_answers = refused == 0 ? 0 : 1;
         refuse_size = refused;
         lookups.clear();
+        // The failure in state 3 (nothing held to let go); a resolved name
+        // gives the lookup's answer first.
+        patterned_for_failure();
+        const u32 at = f.heap_next;
+        if (refused != 0)
+            for (u32 a = at; a < at + 3 * TranslatedFixture::block_size(16); ++a) f.put8(a, 0xCC);
+        test_support::GuestWrites want;
+        failed(want, 38);
+        if (refused != 0) answered(want, at);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << refused;
         EXPECT_EQ(lookups, std::vector<u32>{0x628038}) << refused;
         EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF})) << refused;
         EXPECT_EQ(f.u32(service + 148), 0u) << refused;
@@ -615,17 +684,27 @@ TEST_F(SignOnTest, SignOnSteps) {
     const u32 context = f.bump(8);
     f.put32(service + 144, context);
     f.registers.esi = 0;
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4388A0, 0, {0}).eax & 0xFF, 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no handle";
     const u32 handle = f.bump(8), s = stream(0, 1);
     f.put32(s + 4, 1);
     f.put32(s + 28, 1);
     f.put32(handle, 1);
     f.put32(handle + 4, s);
     f.registers.esi = handle;
+    const auto running = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4388A0, 0, {0}).eax & 0xFF, 0u);
+    EXPECT_TRUE(running.wrote(test_support::GuestWrites())) << "a running handle";
     EXPECT_EQ(f.u32(handle + 4), s) << "a running handle left alone";
     f.put32(handle, 2);
+    // Complete: the reply read (the empty stream's failed read marks it;
+    // the context's status word is left), then the handle released, its
+    // words cleared and the stream let go.
+    const auto complete = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4388A0, 0, {0});
+    EXPECT_TRUE(complete.wrote(
+        test_support::GuestWrites().u32(handle, 0).u32(handle + 4, 0).u32(s + 4, 0xDDDD).u8(s + 32, 1)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(handle), 0u) << "released";

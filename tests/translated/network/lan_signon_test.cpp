@@ -828,7 +828,8 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
     f.put32(service + 140, client);
     const u32 name = f.bump(16);
     put_text(name, "ann");
-    const u32 digest_low = f.run(0x52DCF0, 0, {name}).eax;
+    const auto digest = f.run(0x52DCF0, 0, {name});
+    const u32 digest_low = digest.eax, digest_high = digest.edx;
     // The lobby query already has its list request out: the sign-on's
     // restart of it changes nothing there.
     f.put32(0x988F40 + 984, 0x1234);
@@ -858,7 +859,39 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
         f.put32(service + 148, connection(0, 700));
         f.put8(0x7D68BC, 0);
         f.put8(0x98A5F5, 1);
+        // The own identifier, the client-open flag (not read in state 7)
+        // and the event's last two words hold patterns, and a result object
+        // is held, so that each write of the success shows.
+        f.put32(kSignOn + 32, 0xA5A5A5A5);
+        f.put32(kSignOn + 36, 0xA5A5A5A5);
+        f.put8(kSignOn + 40, 0xA5);
+        f.put32(kSignOn + 8, 0xA5A5A5A5);
+        f.put32(kSignOn + 12, 0xA5A5A5A5);
+        const u32 result = counted(1);
+        f.put32(kSignOn + 44, result);
+        // The success: the result object let go and its word cleared, the
+        // request connection deleted, the name's digest as the own
+        // identifier, the flag and the poll byte set, the event reset, the
+        // fetch byte cleared, state 8, the entry name and text recorded in
+        // slot N when missing, the counter stepped twice (the dispatch and
+        // state 8's tick); the first success makes the service-8 context on
+        // the library client (its status 0, the client's channel word),
+        // which the service's word takes and gives up again.
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 44, 0).u32(result + 4, 0xDDDD).u32(service + 148, 0).u32(f.u32(service + 148) + 4, 0xDDDD);
+        want.u32(kSignOn + 32, digest_low).u32(kSignOn + 36, digest_high).u8(kSignOn + 40, 1).u8(0x7D68BC, 1);
+        want.u32(kSignOn + 4, 0).u32(kSignOn + 8, 0).u32(kSignOn + 12, 0xFFFFFFFF).u8(0x98A5F5, 0);
+        want.u32(kSignOn + 28, 8).u32(kSignOn + 92, 2);
+        if (c.slot_written != 8) want.text(kNames + 16 * c.slot_written, "ann").text(kTexts + 8 * c.slot_written, "pw");
+        if (f.u32(client + 8) == 0) {
+            const u32 context = f.heap_next;
+            want.u32(client + 8, context).u32(context, 0).u32(context + 4, 0xC4);
+            f.put32(context, 0xA5A5A5A5);
+            f.put32(context + 4, 0xA5A5A5A5);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 28), 8u) << c.name;
         EXPECT_EQ(event(kSignOn), (std::vector<u32>{0, 0, 0xFFFFFFFF})) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 32), digest_low) << c.name;
@@ -873,7 +906,9 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
         EXPECT_EQ(text_at(kTexts, 8), c.slot_written == 0 ? "pw" : c.table.empty() ? "" : "t0") << c.name;
         // Signed on: the counter grows by 1 a frame and wraps past 60.
         f.put32(kSignOn + 92, 60);
+        const auto wrapping = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(wrapping.wrote(test_support::GuestWrites().u32(kSignOn + 92, 0))) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 92), 0u) << c.name;
     }
     // In state 8 while the event kind is 1 the counter counts twice.

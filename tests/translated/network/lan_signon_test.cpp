@@ -914,11 +914,13 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
     // In state 8 while the event kind is 1 the counter counts twice.
     f.put32(kSignOn + 4, 1);
     f.put32(kSignOn + 92, 10);
+    const auto twice = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
-    EXPECT_EQ(f.u32(kSignOn + 92), 12u);
+    EXPECT_TRUE(twice.wrote(test_support::GuestWrites().u32(kSignOn + 92, 12)));
     f.put32(kSignOn + 92, 59);
+    const auto wraps = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
-    EXPECT_EQ(f.u32(kSignOn + 92), 0u) << "60, then 61 wraps";
+    EXPECT_TRUE(wraps.wrote(test_support::GuestWrites().u32(kSignOn + 92, 0))) << "60, then 61 wraps";
 }
 
 // The stored entry table: the count up to the first empty name, the copy

@@ -1053,26 +1053,60 @@ TEST_F(SignOnTest, EntryRequest) {
         {"a completion on it", 1, 1, 0, 700, 1201, 1, {2, 0, 0xFFFFFFFF}, 0, 1202, "ann", "bob"},
     };
     for (const Case& c : cases) {
-        for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "");
+        const bool ended = c.state == 1 && (c.status != 0 || c.updates > 1200);
+        // Two stored entries with their texts; the slots past the count hold
+        // names, so that a removal's NUL at the start of each shows.
+        for (u32 i = 0; i < 8; ++i) {
+            put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "z" + std::to_string(i));
+            put_text(kTexts + 8 * i, i < 2 ? "t" + std::to_string(i) : "");
+        }
         f.put32(kCountWord, 2);
         f.put32(kEntry + 4, c.state);
-        f.put32(kEntry + 8, 0);
-        f.put32(kEntry + 12, 0xFFFFFFFF);
+        // Where the request ends, the event's last two words hold a pattern
+        // so that its reset shows.
+        f.put32(kEntry + 8, ended ? 0xA5A5A5A5 : 0);
+        f.put32(kEntry + 12, ended ? 0xA5A5A5A5 : 0xFFFFFFFF);
         f.put32(kEntry + 80, c.operation);
         f.put32(kEntry + 76, c.updates);
         f.put8(kEntry + 84, c.issued);
+        const u32 held = counted(1);
+        f.put32(kEntry + 72, held);
         const u32 conn = connection(c.outstanding, c.status);
         f.put32(service + 148, conn);
         deleted.clear();
+        // The counter stepped where the update reaches its end; an ended
+        // request lets its result object go (its word cleared), deletes the
+        // connection, resets the event with its state and code, clears the
+        // operation and the issued flag; operation 1's success appends the
+        // entry after the count, operation 2's success and its 704 remove
+        // it (the next entry moved down, a NUL at the start of each slot
+        // from the new count on).
+        test_support::GuestWrites want;
+        if (c.updates_after != c.updates) want.u32(kEntry + 76, c.updates_after);
+        if (ended) {
+            want.u32(kEntry + 72, 0).u32(held + 4, 0xDDDD).u32(service + 148, 0).u32(conn + 4, 0xDDDD);
+            want.u32(kEntry + 4, c.event_after[0]).u32(kEntry + 8, c.event_after[1]).u32(kEntry + 12, 0xFFFFFFFF);
+            want.u32(kEntry + 80, c.operation_after);
+            if (c.issued != 0) want.u8(kEntry + 84, 0);
+            if (c.operation == 1 && c.status == 700) want.text(kNames + 32, "ann").text(kTexts + 16, "pw");
+            if (c.operation == 2 && (c.status == 700 || c.status == 704)) {
+                want.text(kNames, "bob").text(kTexts, "t1");
+                for (u32 i = 1; i < 8; ++i) want.u8(kNames + 16 * i, 0);
+            }
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438DE0, kEntry, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(event(kEntry), c.event_after) << c.name;
         EXPECT_EQ(f.u32(kEntry + 80), c.operation_after) << c.name;
         EXPECT_EQ(f.u32(kEntry + 76), c.updates_after) << c.name;
         EXPECT_EQ(text_at(kNames, 16), c.slot0) << c.name;
         EXPECT_EQ(text_at(kNames + 16, 16), c.slot1) << c.name;
-        const bool ended = c.state == 1 && (c.status != 0 || c.updates > 1200);
         EXPECT_EQ(f.u32(service + 148), ended ? 0u : conn) << c.name;
-        if (ended) { EXPECT_EQ(deleted.front(), conn) << c.name << ": the connection deleted, never polled again"; }
+        if (ended) {
+            EXPECT_EQ(deleted, (std::vector<u32>{held, conn}))
+                << c.name << ": the result object let go, then the connection deleted, never polled again";
+        }
     }
     // Operation 1 with 700 appends the entry after the count.
     EXPECT_EQ(text_at(kNames + 32, 16), "ann");

@@ -1015,15 +1015,45 @@ TEST_F(SignOnTest, StoredEntryTable) {
 TEST_F(SignOnTest, EntryRequest) {
     for (u32 b = 0; b < 88; ++b) f.put8(kEntry + b, 0xAB);
     f.registers.esi = kEntry;
+    // Over 0xAB: the vtable, the event record {0, 0, -1} and the chain's
+    // link of the base, the result reference, the operation and the issued
+    // flag; the texts and the counter left.
+    const auto building = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438D80, 0, {}).eax, kEntry);
+    EXPECT_TRUE(building.wrote(test_support::GuestWrites()
+                                   .u32(kEntry, 0x628058)
+                                   .u32(kEntry + 4, 0)
+                                   .u32(kEntry + 8, 0)
+                                   .u32(kEntry + 12, 0xFFFFFFFF)
+                                   .u32(kEntry + 16, 0)
+                                   .u32(kEntry + 72, 0)
+                                   .u32(kEntry + 80, 0)
+                                   .u8(kEntry + 84, 0)));
     EXPECT_EQ(f.u32(kEntry), 0x628058u);
     EXPECT_EQ(event(kEntry), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kEntry + 72), 0u);
     EXPECT_EQ(f.u32(kEntry + 80), 0u);
     EXPECT_EQ(f.u8(kEntry + 84), 0);
     f.put32(kEntry + 76, 9);
+    // The reset: the event record, the counter, the issued flag and the
+    // operation, each holding another value; a held result object stays.
+    f.put32(kEntry + 4, 2);
+    f.put32(kEntry + 8, 41);
+    f.put32(kEntry + 12, 5);
+    f.put32(kEntry + 72, 0x7A5C);
+    f.put32(kEntry + 80, 3);
+    f.put8(kEntry + 84, 1);
+    const auto resetting = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438DC0, kEntry, {}).eax, 0u);
+    EXPECT_TRUE(resetting.wrote(test_support::GuestWrites()
+                                    .u32(kEntry + 4, 0)
+                                    .u32(kEntry + 8, 0)
+                                    .u32(kEntry + 12, 0xFFFFFFFF)
+                                    .u32(kEntry + 76, 0)
+                                    .u32(kEntry + 80, 0)
+                                    .u8(kEntry + 84, 0)));
     EXPECT_EQ(f.u32(kEntry + 76), 0u);
+    f.put32(kEntry + 72, 0);
     put_text(kEntry + 20, "ann");
     put_text(kEntry + 37, "pw");
     for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "");
@@ -1117,7 +1147,20 @@ TEST_F(SignOnTest, EntryRequest) {
         refuse_size = no_service ? 0 : 92;
         f.put32(kEntry + 4, 1);
         f.put32(kEntry + 80, 1);
+        // Finished with 700: state 2, code 39 (operation 1), the operation
+        // cleared, the event's last words (a pattern here) reset, nothing
+        // held to let go; without memory the lookup's answer comes first.
+        f.put32(kEntry + 8, 0xA5A5A5A5);
+        f.put32(kEntry + 12, 0xA5A5A5A5);
+        const u32 at = f.heap_next;
+        if (!no_service)
+            for (u32 a = at; a < at + 3 * TranslatedFixture::block_size(16); ++a) f.put8(a, 0xCC);
+        test_support::GuestWrites want;
+        want.u32(kEntry + 4, 2).u32(kEntry + 8, 39).u32(kEntry + 12, 0xFFFFFFFF).u32(kEntry + 80, 0);
+        if (!no_service) answered(want, at);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438DE0, kEntry, {});
+        EXPECT_TRUE(diff.wrote(want)) << no_service;
         EXPECT_EQ(event(kEntry), (std::vector<u32>{2, 39, 0xFFFFFFFF})) << no_service;
     }
     // After a completion of 700 the request runs on with no operation and
@@ -1146,9 +1189,14 @@ TEST_F(SignOnTest, EntryRequest) {
     for (const u32 flags : {0u, 1u}) {
         const u32 held = counted(1);
         f.put32(kEntry + 72, held);
+        f.put32(kEntry, 0x628058);
         deleted.clear();
         f.calls.clear();
+        const auto destroying = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x438DA0, kEntry, {flags});
+        EXPECT_TRUE(destroying.wrote(
+            test_support::GuestWrites().u32(held + 4, 0xDDDD).u32(kEntry + 72, 0).u32(kEntry, 0x627C30)))
+            << flags;
         EXPECT_EQ(r.eax, kEntry);
         EXPECT_EQ(deleted, std::vector<u32>{held});
         EXPECT_EQ(f.u32(kEntry), 0x627C30u);

@@ -167,6 +167,17 @@ void opened_endpoint(test_support::GuestWrites& w, u32 e) {
     w.u32(e + kList, kAddress).u16(e + kList + 4, 3074);
 }
 
+// The request connection built at `c` for 281, kAddress and port 3074
+// over other bytes: the vtable, no transport, the value, its endpoint at
+// `e` (as an open builds it, over 0xCC) held once, nothing outstanding, no
+// request, the three last words; +24 to +79 left as they were.
+void built_connection(test_support::GuestWrites& w, u32 c, u32 e) {
+    opened_endpoint(w, e);
+    w.u32(e + 4, 1);
+    w.u32(c, kConnectionVtable).u32(c + 4, 0).u32(c + 8, 281).u32(c + 12, e).u32(c + 16, 0);
+    w.u32(c + 20, 0).u32(c + 80, 0).u32(c + 84, 0).u32(c + 88, 0);
+}
+
 // The request connection: built for an address and port with one more
 // reference on its endpoint; a fresh one polls 0 calling nothing; a
 // received reply sets the status and ends the outstanding word, and the
@@ -185,10 +196,7 @@ TEST_F(SignOnTest, RequestConnection) {
     const u32 endpoint_block = f.heap_next;
     fill_block_to_come(endpoint_block, 0x40);
     test_support::GuestWrites built;
-    opened_endpoint(built, endpoint_block);
-    built.u32(endpoint_block + 4, 1);
-    built.u32(c, kConnectionVtable).u32(c + 4, 0).u32(c + 8, 281).u32(c + 12, endpoint_block).u32(c + 16, 0);
-    built.u32(c + 20, 0).u32(c + 80, 0).u32(c + 84, 0).u32(c + 88, 0);
+    built_connection(built, c, endpoint_block);
     const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x52C370, c, {281, kAddress, 3074});
     EXPECT_TRUE(diff.wrote(built));
@@ -1175,7 +1183,19 @@ TEST_F(SignOnTest, EntryRequest) {
     f.put32(kEntry + 76, 7);
     f.put8(kEntry + 84, 0);
     lookups.clear();
+    // The lookup's answer, then the connection (over 0xCC, as its endpoint)
+    // held by the service, the counter stepped; nothing more.
+    const u32 at = f.heap_next, made = at + 3 * TranslatedFixture::block_size(16);
+    const u32 endpoint = made + TranslatedFixture::block_size(92);
+    for (u32 a = at; a < endpoint + TranslatedFixture::block_size(40) + TranslatedFixture::block_size(8); ++a)
+        f.put8(a, 0xCC);
+    test_support::GuestWrites runs_on;
+    answered(runs_on, at);
+    built_connection(runs_on, made, endpoint);
+    runs_on.u32(service + 148, made).u32(kEntry + 76, 8);
+    const auto made_diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x438DE0, kEntry, {});
+    EXPECT_TRUE(made_diff.wrote(runs_on));
     EXPECT_NE(f.u32(service + 148), 0u) << "the connection made";
     EXPECT_EQ(lookups, std::vector<u32>{0x628038});
     EXPECT_EQ(f.u8(kEntry + 84), 0) << "nothing issued";

@@ -920,7 +920,27 @@ TEST_P(ClientTest, Pumps) {
         return 0u;
     });
     f.calls.clear();
+    frees.clear();
+    // Every count back where it was: the whole difference lies in the
+    // blocks the pump takes, each given back, which keep the iterator's
+    // words the walk left there (the addresses of its own frame among
+    // them): their bytes are taken as left.
+    fill_block_to_come(f.heap_next, 0x80);
+    const std::uint32_t taken_from = f.heap_next;
+    const auto delivered = test_support::GuestDiff::writable(f.memory);
     f.run(0x531720, client, {});
+    {
+        std::uint32_t at = taken_from;
+        for (const PcRaceCall& c : f.calls_to(kNetAlloc)) {
+            EXPECT_NE(std::find(frees.begin(), frees.end(), at), frees.end()) << std::hex << at << " given back";
+            at += TranslatedFixture::block_size(c.args[0]);
+        }
+        EXPECT_EQ(at, f.heap_next);
+        test_support::GuestWrites left;
+        for (const auto& [a, v] : delivered.changed())
+            if (a >= taken_from && a < f.heap_next) left.u8(a, v);
+        EXPECT_TRUE(delivered.wrote(left));
+    }
     EXPECT_EQ(offered, all);
     for (const std::uint32_t m : all) EXPECT_EQ(f.u32(m + 4), 1u);
     EXPECT_EQ(f.calls_to(kSlotTwo).size(), 4u);  // three messages, then none
@@ -929,7 +949,9 @@ TEST_P(ClientTest, Pumps) {
     // The service pump: the task manager's empty entry list, then the
     // connection manager's update, which asks the ready connection its state.
     f.calls.clear();
+    const auto served = test_support::GuestDiff::writable(f.memory);
     f.run(0x52FAE0, client, {});
+    EXPECT_TRUE(served.wrote(test_support::GuestWrites())) << "a connection in no state to serve: nothing written";
     EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u);
     EXPECT_EQ(f.u32(manager + 444), 1u);
     EXPECT_TRUE(logs.empty() || log_lines().back() != 333u);
@@ -938,8 +960,11 @@ TEST_P(ClientTest, Pumps) {
     f.put32(client + 76, 0);
     f.calls.clear();
     offered.clear();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto alone = test_support::GuestDiff::writable(f.memory);
     f.run(0x531720, client, {});
     f.run(0x52FAE0, client, {});
+    EXPECT_TRUE(alone.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(offered.empty());
     EXPECT_TRUE(f.calls_to(kSlotBare).empty());
     f.put32(client + 76, manager);
@@ -948,8 +973,11 @@ TEST_P(ClientTest, Pumps) {
     // A pump on a client that is not running: asserted, then it goes on.
     f.put32(client + 160, 1);
     full.clear();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto stopped = test_support::GuestDiff::writable(f.memory);
     f.run(0x52FAE0, client, {});
     f.run(0x531720, client, {});
+    EXPECT_TRUE(stopped.wrote(test_support::GuestWrites()));
     EXPECT_EQ(log_lines(), (std::vector<std::uint32_t>{333, 342}));
 }
 

@@ -164,6 +164,30 @@ TEST_F(NetStartupNetworkTest, StartUpHandsTheElementsOutOfTheSet) {
     }
 }
 
+// What the reset writes itself (the pose records' and the histories' resets
+// stand in): for each car the words of its rows by their strides, the start
+// word of each of the first `copied` players and 0 for the other cars; then
+// the race words once each: the 264 words from 0x7DECE8, the single words,
+// the 16-bit marker, the eight words 24 bytes apart.
+test_support::GuestWrites reset_writes(u32 copied) {
+    test_support::GuestWrites w;
+    for (u32 i = 0; i < 8; ++i) {
+        w.u32(0x7DE3B0 + 12 * i, 0).u32(0x7DE3B4 + 12 * i, 0).u32(0x7DE3B8 + 12 * i, 0);
+        w.u32(0x7DEBFC + 4 * i, 0x7FFFFFFF).u32(0x7EE030 + 4 * i, 1).u32(0x7EE210 + 4 * i, 0);
+        w.f32(0x7DF1E8 + 44 * i, 0.0f).u32(0x7DF1D0 + 44 * i, 0).f32(0x7DF1EC + 44 * i, 0.0f);
+        w.f32(0x7EDFB0 + 12 * i, 0.0f).f32(0x7EDFB4 + 12 * i, 0.0f).f32(0x7EDFB8 + 12 * i, 0.0f);
+        w.u32(0x7EE050 + 4 * i, 0).u32(0x7E15D8 + 4 * i, 1).u32(0x7DE390 + 4 * i, 0);
+        w.u32(0x7F184C + 4 * i, 0).u32(0x7E16C8 + 4 * i, 0).u32(kStartWords + 4 * i, i < copied ? 0x100 + i : 0);
+    }
+    for (u32 j = 0; j < 264; ++j) w.u32(0x7DECE8 + 4 * j, 0);
+    for (const u32 a : {0x7DF1CCu, 0x7DE410u, 0x7DF19Cu, 0x7E16ECu, 0x7DF330u, 0x7DE790u, 0x7EE23Cu, 0x7DEBF4u,
+                        0x7DEBF8u, 0x7F1880u, 0x7F187Cu, 0x7E16E8u, 0x7F1874u, 0x7F1870u, 0x7F1878u, 0x7F1840u})
+        w.u32(a, 0);
+    w.u32(0x7DE388, 0xFFFFFFFF).u32(0x7F1848, 6).u16(0x7F186C, 0xFFFF).f32(0x7EE208, 0.0f);
+    for (u32 k = 0; k < 8; ++k) w.u32(0x7DEC34 + 24 * k, 0);
+    return w;
+}
+
 // The reset: the eight pose records leave the set one by one, each in ESI,
 // and the history reset ends it; the start words follow the player count,
 // at most the six records the start-up makes.
@@ -192,10 +216,15 @@ TEST_F(NetStartupNetworkTest, RaceResetSendsEachPoseRecordOut) {
         histories = 0;
         f.put32(kSessionWord, c.session);
         f.put32(session + 20, c.players);
+        // The race words hold a pattern, so that each write shows; the pose
+        // records and histories too, so that nothing written there passes.
+        for (u32 a = 0x7DE000; a < 0x7F2000; a += 4) f.put32(a, 0xA5A5A5A5);
         for (u32 i = 0; i < 8; ++i) f.put32(kStartWords + 4 * i, 0xAAAA);
         f.put8(0x7F186C, 0);
         f.put8(0x7F186D, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x459210, 0, {});
+        EXPECT_TRUE(diff.wrote(reset_writes(c.copied)));
         EXPECT_EQ(r.removed, 0u);
         ASSERT_EQ(poses.size(), 8u);
         for (u32 i = 0; i < 8; ++i) EXPECT_EQ(poses[i], kPoses + kPoseSize * i);

@@ -1136,7 +1136,9 @@ TEST_P(ClientTest, ServiceUpdate) {
             }
             // Later calls change nothing.
             f.calls.clear();
+            const auto later = test_support::GuestDiff::writable(f.memory);
             f.run(0x5308F0, client, {});
+            EXPECT_TRUE(later.wrote(test_support::GuestWrites()));
             EXPECT_TRUE(f.calls.empty());
             EXPECT_EQ(status(), c.status);
         }

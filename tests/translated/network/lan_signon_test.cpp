@@ -1291,7 +1291,51 @@ TEST_F(SignOnTest, AStartThroughTheSetUpSteps) {
     put_text(kSignOn + 69, "pw");
     lookups.clear();
     allocations.clear();
+    // The blocks laid out as the heap hands them on, over 0xCC: the
+    // lookup's answer; the connection with its endpoint (held by the
+    // connection and by the transport its start makes), then the start's
+    // fields: the transport, outstanding, the request, the result object
+    // (no reference) and the digest of the entry text; the library client
+    // made (its vtable, its words cleared) with the service registry that
+    // keeps its clean-up; the result object (its vtable, one reference, the
+    // sign-on's, +8 and +12 clear). The blocks the request's set-up and
+    // start take after it (the set-up message and its streams, the
+    // transport and its buffers) are the connection layer's: their bytes
+    // are taken as the call left them. The first endpoint registers the
+    // library's hash. Outside the heap: the state, the result reference and
+    // the counter; the service's library client and connection.
+    const u32 at = f.heap_next, laid = at + 3 * TranslatedFixture::block_size(16);
+    const u32 endpoint = laid + TranslatedFixture::block_size(92);
+    const u32 library = endpoint + TranslatedFixture::block_size(40) + TranslatedFixture::block_size(8);
+    const u32 services = library + TranslatedFixture::block_size(52);
+    const u32 one = services + TranslatedFixture::block_size(20), two = one + TranslatedFixture::block_size(4);
+    const u32 made = two + TranslatedFixture::block_size(8), layer = made + TranslatedFixture::block_size(168);
+    for (u32 a = at; a < layer; ++a) f.put8(a, 0xCC);
+    const bool hash_free = f.u32(platform::lan::kHashTable) == 0;
+    const auto started = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
+    {
+        const u32 transport = f.u32(laid + 4), request = f.u32(laid + 20);
+        EXPECT_TRUE(transport >= layer && transport < f.heap_next) << std::hex << transport;
+        EXPECT_TRUE(request >= layer && request < f.heap_next) << std::hex << request;
+        test_support::GuestWrites want;
+        answered(want, at);
+        built_connection(want, laid, endpoint);
+        want.u32(endpoint + 4, 2).u32(laid + 4, transport).u32(laid + 16, 1).u32(laid + 20, request).u32(laid + 24, made);
+        want.bytes(laid + 28, tiger_of("pw"));
+        want.u32(library, kClientVtable);
+        for (u32 o = 4; o <= 48; o += 4) want.u32(library + o, 0);
+        want.u32(services, 0x627FFC).u32(services + 4, two).u32(services + 8, 2).u32(services + 12, 2).u8(services + 16, 0);
+        want.u32(one, 0x438CF0).u32(two, 0x438CF0).u32(two + 4, 0x438CD0);
+        want.u32(made, kResultVtable).u32(made + 4, 1).u32(made + 8, 0).u32(made + 12, 0);
+        if (hash_free) want.bytes(platform::lan::kHashTable, f.read(0x5ED498, platform::lan::kHashDescriptorSize));
+        want.u32(0x85DEC8, library).u32(0x85DEB0, services);
+        want.u32(kSignOn + 28, 5).u32(kSignOn + 44, made).u32(kSignOn + 92, 1);
+        want.u32(service + 140, library).u32(service + 148, laid);
+        for (const auto& [a, v] : started.changed())
+            if (a >= layer && a < f.heap_next) want.u8(a, v);
+        EXPECT_TRUE(started.wrote(want));
+    }
     EXPECT_EQ(f.u32(kSignOn + 28), 5u) << "2 to 5 in one update: states 2, 3 and 4 ran";
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF})) << "no failure";
     EXPECT_EQ(f.u32(kSignOn + 92), 1u);
@@ -1314,7 +1358,9 @@ TEST_F(SignOnTest, AStartThroughTheSetUpSteps) {
     EXPECT_NE(f.u32(service + 140), 0u) << "the library client made";
     // The next update polls the outstanding request: still state 5.
     order.clear();
+    const auto waiting = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
+    EXPECT_TRUE(waiting.wrote(test_support::GuestWrites().u32(kSignOn + 92, 2))) << "the counter alone";
     EXPECT_EQ(f.u32(kSignOn + 28), 5u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kSignOn + 92), 2u);

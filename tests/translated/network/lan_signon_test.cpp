@@ -1003,8 +1003,26 @@ TEST_F(SignOnTest, StoredEntryTable) {
     // Selection: the same index twice sets the skip byte; without a network
     // client the sign-on fails with 700.
     f.put32(kSignOn + 88, 0xFFFFFFFF);
+    // The fields a selection writes hold other values, so that each write
+    // shows.
+    const auto patterned = [this] {
+        for (const u32 b : {40u, 41u, 106u}) f.put8(kSignOn + b, 0xA5);
+        for (const u32 o : {4u, 8u, 12u, 28u, 92u, 96u}) f.put32(kSignOn + o, 0xA5A5A5A5);
+        f.put8(0x7D68BD, 0);
+    };
     for (const std::uint8_t skip : {0, 1}) {
+        // The index stored and the skip byte from the one before; the two
+        // flag bytes cleared and the poll byte set; the counters cleared,
+        // state 1, the event reset and started.
+        patterned();
+        test_support::GuestWrites want;
+        if (skip == 0) want.u32(kSignOn + 88, 1);
+        want.u8(kSignOn + 106, skip).u8(kSignOn + 40, 0).u8(kSignOn + 41, 0).u8(0x7D68BD, 1);
+        want.u32(kSignOn + 92, 0).u32(kSignOn + 96, 0).u32(kSignOn + 28, 1);
+        want.u32(kSignOn + 4, 1).u32(kSignOn + 8, 0).u32(kSignOn + 12, 0xFFFFFFFF);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x438A80, kSignOn, {1});
+        EXPECT_TRUE(diff.wrote(want)) << int{skip};
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(f.u8(kSignOn + 106), skip);
         EXPECT_EQ(f.u32(kSignOn + 28), 1u);
@@ -1012,7 +1030,21 @@ TEST_F(SignOnTest, StoredEntryTable) {
         EXPECT_EQ(f.u8(0x7D68BD), 1);
     }
     f.put32(service + 8, 0);
+    // Without a network client: the index, the skip byte, the flag bytes
+    // and the poll byte as before, then the failure: the retry counter and
+    // the state cleared, the result object let go, the event {2, 38}; the
+    // update counter left.
+    patterned();
+    const u32 result = counted(1);
+    f.put32(kSignOn + 44, result);
+    f.put32(service + 148, 0);
+    test_support::GuestWrites failing;
+    failing.u32(kSignOn + 88, 2).u8(kSignOn + 106, 0).u8(kSignOn + 40, 0).u8(kSignOn + 41, 0).u8(0x7D68BD, 1);
+    failing.u32(kSignOn + 96, 0).u32(kSignOn + 28, 0).u32(kSignOn + 44, 0).u32(result + 4, 0xDDDD);
+    failing.u32(kSignOn + 4, 2).u32(kSignOn + 8, 38).u32(kSignOn + 12, 0xFFFFFFFF);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x438A80, kSignOn, {2});
+    EXPECT_TRUE(diff.wrote(failing));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kSignOn + 28), 0u);

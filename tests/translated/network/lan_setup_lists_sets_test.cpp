@@ -76,7 +76,8 @@ protected:
         for (std::uint32_t a = at; a < count_at + 4; a += 4) f.put32(a, 0xA5A5A5A5);
     }
     // A list's words and its count, as a build writes them.
-    static test_support::GuestWrites built(std::uint32_t at, std::uint32_t count_at, const std::vector<std::uint32_t>& v) {
+    static test_support::GuestWrites built(std::uint32_t at, std::uint32_t count_at,
+                                           const std::vector<std::uint32_t>& v) {
         test_support::GuestWrites w;
         for (std::uint32_t i = 0; i < v.size(); ++i) w.u32(at + 4 * i, v[i]);
         return w.u32(count_at, static_cast<std::uint32_t>(v.size()));

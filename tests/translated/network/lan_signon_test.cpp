@@ -1353,11 +1353,13 @@ TEST_F(SignOnTest, AStartThroughTheSetUpSteps) {
         test_support::GuestWrites want;
         answered(want, at);
         built_connection(want, laid, endpoint);
-        want.u32(endpoint + 4, 2).u32(laid + 4, transport).u32(laid + 16, 1).u32(laid + 20, request).u32(laid + 24, made);
+        want.u32(endpoint + 4, 2).u32(laid + 4, transport).u32(laid + 16, 1).u32(laid + 20, request);
+        want.u32(laid + 24, made);
         want.bytes(laid + 28, tiger_of("pw"));
         want.u32(library, kClientVtable);
         for (u32 o = 4; o <= 48; o += 4) want.u32(library + o, 0);
-        want.u32(services, 0x627FFC).u32(services + 4, two).u32(services + 8, 2).u32(services + 12, 2).u8(services + 16, 0);
+        want.u32(services, 0x627FFC).u32(services + 4, two).u32(services + 8, 2).u32(services + 12, 2);
+        want.u8(services + 16, 0);
         want.u32(one, 0x438CF0).u32(two, 0x438CF0).u32(two + 4, 0x438CD0);
         want.u32(made, kResultVtable).u32(made + 4, 1).u32(made + 8, 0).u32(made + 12, 0);
         if (hash_free) want.bytes(platform::lan::kHashTable, f.read(0x5ED498, platform::lan::kHashDescriptorSize));

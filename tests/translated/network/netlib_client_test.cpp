@@ -426,7 +426,9 @@ protected:
             for (const auto& [from, to] : ranges)
                 if (a >= from && a < to) w.u8(a, v);
     }
-    void take_chain(test_support::GuestWrites& w, const test_support::GuestDiff& diff) const { take_chain(w, diff, chain_); }
+    void take_chain(test_support::GuestWrites& w, const test_support::GuestDiff& diff) const {
+        take_chain(w, diff, chain_);
+    }
     std::vector<std::uint32_t> order(std::initializer_list<std::uint32_t> watched) const {
         std::vector<std::uint32_t> out;
         for (const PcRaceCall& c : f.calls)
@@ -599,9 +601,10 @@ TEST_P(ClientTest, Constructor) {
 // held; with the lookup flag, the resolve task started on the name (its
 // timer at the counter, the time-out, four empty address objects) and its
 // worker thread (the next handle the system hands out) with the posted
-// copy of the name, pending; without a port, the status alone. Without the lookup flag the rest is
-// went_online's, stated once the call has run.
-test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses) {
+// copy of the name, pending; without a port, the status alone. Without the
+// lookup flag the rest is went_online's, stated once the call has run.
+test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port,
+                                              const std::vector<std::uint32_t>& addresses) {
     test_support::GuestWrites w;
     std::uint32_t at = f.heap_next, names = f.u32(client + 12);
     const std::uint32_t name = f.u32(f.u32(kConfigRecord + 8));
@@ -616,7 +619,8 @@ test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port, c
         w.u32(block, f.u32(block) - 1);
     }
     w.u32(name - 12, f.u32(name - 12) + 1).u32(names, name).u32(client + 20, 1);
-    w.u8(client + 4, lookup ? 1 : 0).u16(client + 6, port != 0 ? port : 3074).u16(client + 24, 3075).f32(client + 40, 4.0f);
+    w.u8(client + 4, lookup ? 1 : 0).u16(client + 6, port != 0 ? port : 3074);
+    w.u16(client + 24, 3075).f32(client + 40, 4.0f);
     if (!addresses.empty()) {
         w.u32(client + 28, at).u32(client + 32, static_cast<std::uint32_t>(addresses.size()));
         w.u32(client + 36, static_cast<std::uint32_t>(addresses.size()));
@@ -685,7 +689,8 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
     }
     const std::uint32_t endpoint = at, local = endpoint + TranslatedFixture::block_size(40);
     const std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
-    w.u32(endpoint, 0x5EA9C4).u32(endpoint + 4, 3).u32(endpoint + 8, local).u32(endpoint + 12, room).u32(endpoint + 16, n);
+    w.u32(endpoint, 0x5EA9C4).u32(endpoint + 4, 3).u32(endpoint + 8, local).u32(endpoint + 12, room);
+    w.u32(endpoint + 16, n);
     w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
     w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
     for (std::uint32_t i = 0; i < n; ++i) w.u32(local + 8 * i, addresses[i]).u16(local + 8 * i + 4, port);
@@ -708,13 +713,15 @@ void ClientTest::went_online(test_support::GuestWrites& w, const test_support::G
         const std::uint32_t services = heads + 16, first = services + TranslatedFixture::block_size(20);
         const std::uint32_t second = first + TranslatedFixture::block_size(4);
         w.u32(kNetRegistryWord, services).u32(services, 0x627FFC).u32(services + 4, second).u32(services + 8, 2);
-        w.u32(services + 12, 2).u8(services + 16, 0).u32(first, 0x438CF0).u32(second, 0x438CF0).u32(second + 4, 0x55DBE0);
+        w.u32(services + 12, 2).u8(services + 16, 0).u32(first, 0x438CF0);
+        w.u32(second, 0x438CF0).u32(second + 4, 0x55DBE0);
         registry = made;
     } else if (before.old_endpoint != 0) {
         w.u32(before.old_endpoint + 4, before.old_endpoint_refs - 1);
     }
     w.u32(registry, endpoint);
-    if (before.hash_free) w.bytes(platform::lan::kHashTable, f.read(kHashDescriptor, platform::lan::kHashDescriptorSize));
+    if (before.hash_free)
+        w.bytes(platform::lan::kHashTable, f.read(kHashDescriptor, platform::lan::kHashDescriptorSize));
     w.u32(client + 44, endpoint).u32(client + 76, manager).u32(client + 160, 2);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -70,6 +71,17 @@ protected:
         f.put8(kFixed, fixed);
         f.put32(kAvailable, available);
     }
+    // A list's words and count over a pattern, so that each write shows.
+    void patterned(std::uint32_t at, std::uint32_t count_at) {
+        for (std::uint32_t a = at; a < count_at + 4; a += 4) f.put32(a, 0xA5A5A5A5);
+    }
+    // A list's words and its count, as a build writes them.
+    static test_support::GuestWrites built(std::uint32_t at, std::uint32_t count_at,
+                                           const std::vector<std::uint32_t>& v) {
+        test_support::GuestWrites w;
+        for (std::uint32_t i = 0; i < v.size(); ++i) w.u32(at + 4 * i, v[i]);
+        return w.u32(count_at, static_cast<std::uint32_t>(v.size()));
+    }
     std::vector<std::uint32_t> list(std::uint32_t at, std::uint32_t count_at) const {
         std::vector<std::uint32_t> v;
         for (std::uint32_t i = 0; i < f.u32(count_at); ++i) v.push_back(f.u32(at + 4 * i));
@@ -107,36 +119,51 @@ TEST_P(LanSetupListsSetsTest, TheCourseTestUnderEachSelector) {
              {"selector -1 passes every group", 0xFF, 8, ~0u, 1},
          }) {
         settings(r.selector, 0, r.available);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto result = f.run(0x4EE390, 0, {r.course});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << r.name << ": a test writes nothing";
         EXPECT_EQ(result.eax & 0xFF, r.allowed) << r.name;
         EXPECT_EQ(result.removed, 0u) << r.name;
     }
 }
 
 TEST_P(LanSetupListsSetsTest, TheCourseListFollowsTheTest) {
-    settings(3, 0, ~0u);  // groups 17 and 18: courses 14 to 17
-    f.put32(kCourseList + 4 * 8, 99);
-    f.run(0x4EE720, 0, {});
-    EXPECT_EQ(list(kCourseList, kCourseCount), (std::vector<std::uint32_t>{14, 15, 16, 17}));
-    EXPECT_EQ(f.u32(kCourseList + 4 * 8), 99u) << "nothing written past the list";
-    settings(4, 1, 0);
-    f.run(0x4EE720, 0, {});
-    EXPECT_EQ(list(kCourseList, kCourseCount), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}))
-        << "the fixed form ignores the selector";
-    settings(1, 0, 0);
-    f.run(0x4EE720, 0, {});
-    EXPECT_EQ(f.u32(kCourseCount), 0u) << "group 14's courses without their bits";
+    // Each build writes its courses and the count, nothing past them.
+    const struct {
+        const char* what;
+        std::uint8_t selector, fixed;
+        std::uint32_t available;
+        std::vector<std::uint32_t> courses;
+    } cases[] = {
+        {"groups 17 and 18: courses 14 to 17", 3, 0, ~0u, {14, 15, 16, 17}},
+        {"the fixed form ignores the selector", 4, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"group 14's courses without their bits", 1, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        settings(c.selector, c.fixed, c.available);
+        patterned(kCourseList, kCourseCount);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x4EE720, 0, {});
+        EXPECT_TRUE(diff.wrote(built(kCourseList, kCourseCount, c.courses))) << c.what;
+        EXPECT_EQ(list(kCourseList, kCourseCount), c.courses) << c.what;
+    }
 }
 
 TEST_P(LanSetupListsSetsTest, TheCarListInBothForms) {
     settings(0, 1, 0);
+    patterned(kCarList, kCarCount);
+    const auto arcade = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EE7D0, 0, {6});
+    EXPECT_TRUE(arcade.wrote(built(kCarList, kCarCount, {2, 4, 6, 8})));
     EXPECT_EQ(list(kCarList, kCarCount), (std::vector<std::uint32_t>{2, 4, 6, 8})) << "the arcade class test";
     ASSERT_EQ(asked.size(), 8u);
     EXPECT_EQ(asked[0], std::make_tuple(kArcadeCar, 6u, 1u));
     asked.clear();
     settings(0, 0, 0);
+    patterned(kCarList, kCarCount);
+    const auto profile = test_support::GuestDiff::writable(f.memory);
     f.run(0x4EE7D0, 0, {6});
+    EXPECT_TRUE(profile.wrote(built(kCarList, kCarCount, {1, 2, 3, 5, 6, 7, 8})));
     EXPECT_EQ(list(kCarList, kCarCount), (std::vector<std::uint32_t>{1, 2, 3, 5, 6, 7, 8}))
         << "the profile's test: variant 3 refused";
     ASSERT_EQ(asked.size(), 8u);
@@ -151,12 +178,21 @@ TEST_P(LanSetupListsSetsTest, TheLabelsRefreshOnlyWhenTheWordsChanged) {
         x.put8(c.ecx + 0x34, changed);
         return 0u;
     });
-    f.run(0x4EDFC0, kScreen, {});
+    // The lines are rewritten through the stand-in: the refresh itself
+    // leaves the settings flag 0 and writes nothing else (the flag holds a
+    // pattern before each call, which the poll replaces).
+    const auto refresh = [this] {
+        f.put8(kScreen + 0x34, 0xA5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x4EDFC0, kScreen, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kScreen + 0x34, 0)));
+    };
+    refresh();
     EXPECT_TRUE(labels.empty()) << "unchanged: no line rewritten";
     changed = 1;
     f.put32(kScreen + 0x4AC + 4 * 5, 6);
     f.put32(kSession, 0);
-    f.run(0x4EDFC0, kScreen, {});
+    refresh();
     ASSERT_EQ(labels.size(), 6u);
     for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(labels[i].first, kScreen + 0xD8 + 140 * i) << i;
     EXPECT_EQ(printed, (std::vector<std::string>{"%d:6"})) << "no session: the limit alone";
@@ -164,7 +200,7 @@ TEST_P(LanSetupListsSetsTest, TheLabelsRefreshOnlyWhenTheWordsChanged) {
     labels.clear(), printed.clear();
     f.put32(kSession, kSessionRecord);
     f.put32(kSessionRecord + 20, 3);
-    f.run(0x4EDFC0, kScreen, {});
+    refresh();
     EXPECT_EQ(printed, (std::vector<std::string>{"%d/%d:3,6"}));
 }
 

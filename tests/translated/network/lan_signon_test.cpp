@@ -106,6 +106,9 @@ protected:
         f.put32(kSignOn + 88, 0xFFFFFFFF);
     }
     std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+    void patterned_for_failure();
+    void failed(test_support::GuestWrites& w, u32 detail);
+    void answered(test_support::GuestWrites& w, u32 at);
     void put_text(u32 at, const std::string& t) {
         for (u32 i = 0; i <= t.size(); ++i) f.put8(at + i, i < t.size() ? t[i] : 0);
     }
@@ -164,6 +167,17 @@ void opened_endpoint(test_support::GuestWrites& w, u32 e) {
     w.u32(e + kList, kAddress).u16(e + kList + 4, 3074);
 }
 
+// The request connection built at `c` for 281, kAddress and port 3074
+// over other bytes: the vtable, no transport, the value, its endpoint at
+// `e` (as an open builds it, over 0xCC) held once, nothing outstanding, no
+// request, the three last words; +24 to +79 left as they were.
+void built_connection(test_support::GuestWrites& w, u32 c, u32 e) {
+    opened_endpoint(w, e);
+    w.u32(e + 4, 1);
+    w.u32(c, kConnectionVtable).u32(c + 4, 0).u32(c + 8, 281).u32(c + 12, e).u32(c + 16, 0);
+    w.u32(c + 20, 0).u32(c + 80, 0).u32(c + 84, 0).u32(c + 88, 0);
+}
+
 // The request connection: built for an address and port with one more
 // reference on its endpoint; a fresh one polls 0 calling nothing; a
 // received reply sets the status and ends the outstanding word, and the
@@ -182,10 +196,7 @@ TEST_F(SignOnTest, RequestConnection) {
     const u32 endpoint_block = f.heap_next;
     fill_block_to_come(endpoint_block, 0x40);
     test_support::GuestWrites built;
-    opened_endpoint(built, endpoint_block);
-    built.u32(endpoint_block + 4, 1);
-    built.u32(c, kConnectionVtable).u32(c + 4, 0).u32(c + 8, 281).u32(c + 12, endpoint_block).u32(c + 16, 0);
-    built.u32(c + 20, 0).u32(c + 80, 0).u32(c + 84, 0).u32(c + 88, 0);
+    built_connection(built, c, endpoint_block);
     const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x52C370, c, {281, kAddress, 3074});
     EXPECT_TRUE(diff.wrote(built));
@@ -506,11 +517,43 @@ TEST_F(SignOnTest, SignOnObjectLifeAndTick) {
 
 // The sign-on's steps: the wait of state 1, the client test of state 2,
 // the reply statuses of state 5, the time-out, and the failure's details.
+// What a failure of the sign-on writes over the fields patterned by
+// patterned_for_failure(): the event reset with kind 2 and its detail, the
+// client-open flag, the retry counter and the state cleared, the result
+// reference cleared, the request connection's word cleared; the counter
+// stepped.
+void SignOnTest::patterned_for_failure() {
+    f.put8(kSignOn + 40, 0xA5);
+    f.put32(kSignOn + 96, 0xA5A5A5A5);
+    f.put32(kSignOn + 12, 0xA5A5A5A5);
+}
+void SignOnTest::failed(test_support::GuestWrites& w, u32 detail) {
+    w.u32(kSignOn + 4, 2).u32(kSignOn + 8, detail).u32(kSignOn + 12, 0xFFFFFFFF).u8(kSignOn + 40, 0);
+    w.u32(kSignOn + 96, 0).u32(kSignOn + 28, 0).u32(kSignOn + 92, f.u32(kSignOn + 92) + 1);
+    if (f.u32(kSignOn + 44) != 0) w.u32(kSignOn + 44, 0);
+    if (f.u32(service + 148) != 0) w.u32(service + 148, 0);
+}
+// The test's host lookup's answer in the blocks at `at`: the host record's
+// list word, the list of one address (its second word 0) and the address.
+void SignOnTest::answered(test_support::GuestWrites& w, u32 at) {
+    constexpr u32 kBlock = TranslatedFixture::block_size(16);
+    const u32 list = at + kBlock, address = list + kBlock;
+    w.u32(at + 12, list).u32(list, address).u32(list + 4, 0).u32(address, kAddress);
+}
+
 TEST_F(SignOnTest, SignOnSteps) {
     sign_on_state(1);
-    for (u32 n = 0; n < 3; ++n) f.run(0x438140, kSignOn, {});
-    EXPECT_EQ(f.u32(kSignOn + 28), 1u);
-    f.run(0x438140, kSignOn, {});
+    // Each wait counts a retry and an update; the fourth moves on, its
+    // retry counter back to 0.
+    for (u32 n = 1; n <= 4; ++n) {
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 92, n);
+        if (n < 4) want.u32(kSignOn + 96, n);
+        else want.u32(kSignOn + 96, 0).u32(kSignOn + 28, 2);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << n;
+    }
     EXPECT_EQ(f.u32(kSignOn + 28), 2u) << "the fourth update";
     EXPECT_EQ(f.u32(kSignOn + 96), 0u);
     struct Case {
@@ -534,14 +577,37 @@ TEST_F(SignOnTest, SignOnSteps) {
         {"outstanding at 1,201", 5, 0, 2, 1, 0, 1201, {0, 0}, 0, {2, 38, 0xFFFFFFFF}},
     };
     for (const Case& c : cases) {
-        sign_on_state(c.state, c.open);
+        const bool fails = c.event_after[0] == 2;
+        // The client-open flag is read at a reply of 700 alone: elsewhere it
+        // holds a pattern, as do the retry counter and, where the step fails,
+        // the event's last word; a result object is held: so that each of a
+        // failure's clears, its reset and its release shows.
+        sign_on_state(c.state, c.status == 700 ? c.open : 0xA5);
+        f.put32(kSignOn + 96, 0xA5A5A5A5);
+        if (fails) f.put32(kSignOn + 12, 0xA5A5A5A5);
+        const u32 result = counted(1);
+        f.put32(kSignOn + 44, result);
         f.put32(kSignOn + 92, c.updates);
         f.put32(net_client + 160, c.client_state);
         f.put32(0x836130, c.other[0]);
         f.put32(0x836134, c.other[1]);
         const u32 conn = connection(c.outstanding, c.status);
         f.put32(service + 148, conn);
+        // The counter stepped and the state moved; a failure resets the
+        // event with its kind and detail, clears the flag, the retry
+        // counter and the state, lets the result object go and deletes the
+        // request connection (the deleter marks each).
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 92, c.updates + 1);
+        if (c.state_after != c.state) want.u32(kSignOn + 28, c.state_after);
+        if (fails) {
+            want.u32(kSignOn + 4, 2).u32(kSignOn + 8, c.event_after[1]).u32(kSignOn + 12, 0xFFFFFFFF);
+            want.u8(kSignOn + 40, 0).u32(kSignOn + 96, 0).u32(kSignOn + 44, 0).u32(result + 4, 0xDDDD);
+            want.u32(service + 148, 0).u32(conn + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 28), c.state_after) << c.name;
         EXPECT_EQ(event(kSignOn), c.event_after) << c.name;
         if (c.event_after[0] == 2) { EXPECT_EQ(f.u32(service + 148), 0u) << c.name << ": the connection deleted"; }
@@ -565,7 +631,30 @@ TEST_F(SignOnTest, SignOnSteps) {
         host_answers = answers;
         lookups.clear();
         deleted.clear();
+        // The step's failure, the connection deleted; a resolved host gives
+        // the lookup's answer, then the open's endpoint built and let go
+        // after it, the client holding the result object, which keeps its
+        // count; else the result object let go.
+        patterned_for_failure();
+        // (Over 0xCC: the blocks the lookup and the open take alone.)
+        constexpr u32 kAnswer = 3 * TranslatedFixture::block_size(16);
+        constexpr u32 kOpened = TranslatedFixture::block_size(40) + TranslatedFixture::block_size(8);
+        const u32 at = f.heap_next;
+        if (answers != 0)
+            for (u32 a = at; a < at + kAnswer + kOpened; ++a) f.put8(a, 0xCC);
+        test_support::GuestWrites want;
+        failed(want, 38);
+        want.u32(f.u32(service + 148) + 4, 0xDDDD);
+        if (answers != 0) {
+            answered(want, at);
+            opened_endpoint(want, at + kAnswer);
+            want.u32(client + 48, result);
+        } else {
+            want.u32(result + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << answers;
         EXPECT_EQ(lookups, std::vector<u32>{0x628018}) << answers;
         EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF})) << answers;
         EXPECT_EQ(f.u32(client + 48), answers != 0 ? result : 0u) << answers;
@@ -581,7 +670,18 @@ TEST_F(SignOnTest, SignOnSteps) {
         host_answers = refused == 0 ? 0 : 1;
         refuse_size = refused;
         lookups.clear();
+        // The failure in state 3 (nothing held to let go); a resolved name
+        // gives the lookup's answer first.
+        patterned_for_failure();
+        const u32 at = f.heap_next;
+        if (refused != 0)
+            for (u32 a = at; a < at + 3 * TranslatedFixture::block_size(16); ++a) f.put8(a, 0xCC);
+        test_support::GuestWrites want;
+        failed(want, 38);
+        if (refused != 0) answered(want, at);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << refused;
         EXPECT_EQ(lookups, std::vector<u32>{0x628038}) << refused;
         EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF})) << refused;
         EXPECT_EQ(f.u32(service + 148), 0u) << refused;
@@ -592,17 +692,27 @@ TEST_F(SignOnTest, SignOnSteps) {
     const u32 context = f.bump(8);
     f.put32(service + 144, context);
     f.registers.esi = 0;
+    const auto none = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4388A0, 0, {0}).eax & 0xFF, 0u);
+    EXPECT_TRUE(none.wrote(test_support::GuestWrites())) << "no handle";
     const u32 handle = f.bump(8), s = stream(0, 1);
     f.put32(s + 4, 1);
     f.put32(s + 28, 1);
     f.put32(handle, 1);
     f.put32(handle + 4, s);
     f.registers.esi = handle;
+    const auto running = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4388A0, 0, {0}).eax & 0xFF, 0u);
+    EXPECT_TRUE(running.wrote(test_support::GuestWrites())) << "a running handle";
     EXPECT_EQ(f.u32(handle + 4), s) << "a running handle left alone";
     f.put32(handle, 2);
+    // Complete: the reply read (the empty stream's failed read marks it;
+    // the context's status word is left), then the handle released, its
+    // words cleared and the stream let go.
+    const auto complete = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4388A0, 0, {0});
+    EXPECT_TRUE(complete.wrote(
+        test_support::GuestWrites().u32(handle, 0).u32(handle + 4, 0).u32(s + 4, 0xDDDD).u8(s + 32, 1)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(handle), 0u) << "released";
@@ -726,7 +836,8 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
     f.put32(service + 140, client);
     const u32 name = f.bump(16);
     put_text(name, "ann");
-    const u32 digest_low = f.run(0x52DCF0, 0, {name}).eax;
+    const auto digest = f.run(0x52DCF0, 0, {name});
+    const u32 digest_low = digest.eax, digest_high = digest.edx;
     // The lobby query already has its list request out: the sign-on's
     // restart of it changes nothing there.
     f.put32(0x988F40 + 984, 0x1234);
@@ -756,7 +867,39 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
         f.put32(service + 148, connection(0, 700));
         f.put8(0x7D68BC, 0);
         f.put8(0x98A5F5, 1);
+        // The own identifier, the client-open flag (not read in state 7)
+        // and the event's last two words hold patterns, and a result object
+        // is held, so that each write of the success shows.
+        f.put32(kSignOn + 32, 0xA5A5A5A5);
+        f.put32(kSignOn + 36, 0xA5A5A5A5);
+        f.put8(kSignOn + 40, 0xA5);
+        f.put32(kSignOn + 8, 0xA5A5A5A5);
+        f.put32(kSignOn + 12, 0xA5A5A5A5);
+        const u32 result = counted(1);
+        f.put32(kSignOn + 44, result);
+        // The success: the result object let go and its word cleared, the
+        // request connection deleted, the name's digest as the own
+        // identifier, the flag and the poll byte set, the event reset, the
+        // fetch byte cleared, state 8, the entry name and text recorded in
+        // slot N when missing, the counter stepped twice (the dispatch and
+        // state 8's tick); the first success makes the service-8 context on
+        // the library client (its status 0, the client's channel word),
+        // which the service's word takes and gives up again.
+        test_support::GuestWrites want;
+        want.u32(kSignOn + 44, 0).u32(result + 4, 0xDDDD).u32(service + 148, 0).u32(f.u32(service + 148) + 4, 0xDDDD);
+        want.u32(kSignOn + 32, digest_low).u32(kSignOn + 36, digest_high).u8(kSignOn + 40, 1).u8(0x7D68BC, 1);
+        want.u32(kSignOn + 4, 0).u32(kSignOn + 8, 0).u32(kSignOn + 12, 0xFFFFFFFF).u8(0x98A5F5, 0);
+        want.u32(kSignOn + 28, 8).u32(kSignOn + 92, 2);
+        if (c.slot_written != 8) want.text(kNames + 16 * c.slot_written, "ann").text(kTexts + 8 * c.slot_written, "pw");
+        if (f.u32(client + 8) == 0) {
+            const u32 context = f.heap_next;
+            want.u32(client + 8, context).u32(context, 0).u32(context + 4, 0xC4);
+            f.put32(context, 0xA5A5A5A5);
+            f.put32(context + 4, 0xA5A5A5A5);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 28), 8u) << c.name;
         EXPECT_EQ(event(kSignOn), (std::vector<u32>{0, 0, 0xFFFFFFFF})) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 32), digest_low) << c.name;
@@ -771,17 +914,21 @@ TEST_F(SignOnTest, SignOnSuccessAndEntries) {
         EXPECT_EQ(text_at(kTexts, 8), c.slot_written == 0 ? "pw" : c.table.empty() ? "" : "t0") << c.name;
         // Signed on: the counter grows by 1 a frame and wraps past 60.
         f.put32(kSignOn + 92, 60);
+        const auto wrapping = test_support::GuestDiff::writable(f.memory);
         f.run(0x438140, kSignOn, {});
+        EXPECT_TRUE(wrapping.wrote(test_support::GuestWrites().u32(kSignOn + 92, 0))) << c.name;
         EXPECT_EQ(f.u32(kSignOn + 92), 0u) << c.name;
     }
     // In state 8 while the event kind is 1 the counter counts twice.
     f.put32(kSignOn + 4, 1);
     f.put32(kSignOn + 92, 10);
+    const auto twice = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
-    EXPECT_EQ(f.u32(kSignOn + 92), 12u);
+    EXPECT_TRUE(twice.wrote(test_support::GuestWrites().u32(kSignOn + 92, 12)));
     f.put32(kSignOn + 92, 59);
+    const auto wraps = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
-    EXPECT_EQ(f.u32(kSignOn + 92), 0u) << "60, then 61 wraps";
+    EXPECT_TRUE(wraps.wrote(test_support::GuestWrites().u32(kSignOn + 92, 0))) << "60, then 61 wraps";
 }
 
 // The stored entry table: the count up to the first empty name, the copy
@@ -856,8 +1003,26 @@ TEST_F(SignOnTest, StoredEntryTable) {
     // Selection: the same index twice sets the skip byte; without a network
     // client the sign-on fails with 700.
     f.put32(kSignOn + 88, 0xFFFFFFFF);
+    // The fields a selection writes hold other values, so that each write
+    // shows.
+    const auto patterned = [this] {
+        for (const u32 b : {40u, 41u, 106u}) f.put8(kSignOn + b, 0xA5);
+        for (const u32 o : {4u, 8u, 12u, 28u, 92u, 96u}) f.put32(kSignOn + o, 0xA5A5A5A5);
+        f.put8(0x7D68BD, 0);
+    };
     for (const std::uint8_t skip : {0, 1}) {
+        // The index stored and the skip byte from the one before; the two
+        // flag bytes cleared and the poll byte set; the counters cleared,
+        // state 1, the event reset and started.
+        patterned();
+        test_support::GuestWrites want;
+        if (skip == 0) want.u32(kSignOn + 88, 1);
+        want.u8(kSignOn + 106, skip).u8(kSignOn + 40, 0).u8(kSignOn + 41, 0).u8(0x7D68BD, 1);
+        want.u32(kSignOn + 92, 0).u32(kSignOn + 96, 0).u32(kSignOn + 28, 1);
+        want.u32(kSignOn + 4, 1).u32(kSignOn + 8, 0).u32(kSignOn + 12, 0xFFFFFFFF);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x438A80, kSignOn, {1});
+        EXPECT_TRUE(diff.wrote(want)) << int{skip};
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(f.u8(kSignOn + 106), skip);
         EXPECT_EQ(f.u32(kSignOn + 28), 1u);
@@ -865,7 +1030,21 @@ TEST_F(SignOnTest, StoredEntryTable) {
         EXPECT_EQ(f.u8(0x7D68BD), 1);
     }
     f.put32(service + 8, 0);
+    // Without a network client: the index, the skip byte, the flag bytes
+    // and the poll byte as before, then the failure: the retry counter and
+    // the state cleared, the result object let go, the event {2, 38}; the
+    // update counter left.
+    patterned();
+    const u32 result = counted(1);
+    f.put32(kSignOn + 44, result);
+    f.put32(service + 148, 0);
+    test_support::GuestWrites failing;
+    failing.u32(kSignOn + 88, 2).u8(kSignOn + 106, 0).u8(kSignOn + 40, 0).u8(kSignOn + 41, 0).u8(0x7D68BD, 1);
+    failing.u32(kSignOn + 96, 0).u32(kSignOn + 28, 0).u32(kSignOn + 44, 0).u32(result + 4, 0xDDDD);
+    failing.u32(kSignOn + 4, 2).u32(kSignOn + 8, 38).u32(kSignOn + 12, 0xFFFFFFFF);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x438A80, kSignOn, {2});
+    EXPECT_TRUE(diff.wrote(failing));
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{2, 38, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kSignOn + 28), 0u);
@@ -876,15 +1055,45 @@ TEST_F(SignOnTest, StoredEntryTable) {
 TEST_F(SignOnTest, EntryRequest) {
     for (u32 b = 0; b < 88; ++b) f.put8(kEntry + b, 0xAB);
     f.registers.esi = kEntry;
+    // Over 0xAB: the vtable, the event record {0, 0, -1} and the chain's
+    // link of the base, the result reference, the operation and the issued
+    // flag; the texts and the counter left.
+    const auto building = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438D80, 0, {}).eax, kEntry);
+    EXPECT_TRUE(building.wrote(test_support::GuestWrites()
+                                   .u32(kEntry, 0x628058)
+                                   .u32(kEntry + 4, 0)
+                                   .u32(kEntry + 8, 0)
+                                   .u32(kEntry + 12, 0xFFFFFFFF)
+                                   .u32(kEntry + 16, 0)
+                                   .u32(kEntry + 72, 0)
+                                   .u32(kEntry + 80, 0)
+                                   .u8(kEntry + 84, 0)));
     EXPECT_EQ(f.u32(kEntry), 0x628058u);
     EXPECT_EQ(event(kEntry), (std::vector<u32>{0, 0, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kEntry + 72), 0u);
     EXPECT_EQ(f.u32(kEntry + 80), 0u);
     EXPECT_EQ(f.u8(kEntry + 84), 0);
     f.put32(kEntry + 76, 9);
+    // The reset: the event record, the counter, the issued flag and the
+    // operation, each holding another value; a held result object stays.
+    f.put32(kEntry + 4, 2);
+    f.put32(kEntry + 8, 41);
+    f.put32(kEntry + 12, 5);
+    f.put32(kEntry + 72, 0x7A5C);
+    f.put32(kEntry + 80, 3);
+    f.put8(kEntry + 84, 1);
+    const auto resetting = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x438DC0, kEntry, {}).eax, 0u);
+    EXPECT_TRUE(resetting.wrote(test_support::GuestWrites()
+                                    .u32(kEntry + 4, 0)
+                                    .u32(kEntry + 8, 0)
+                                    .u32(kEntry + 12, 0xFFFFFFFF)
+                                    .u32(kEntry + 76, 0)
+                                    .u32(kEntry + 80, 0)
+                                    .u8(kEntry + 84, 0)));
     EXPECT_EQ(f.u32(kEntry + 76), 0u);
+    f.put32(kEntry + 72, 0);
     put_text(kEntry + 20, "ann");
     put_text(kEntry + 37, "pw");
     for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "");
@@ -914,26 +1123,60 @@ TEST_F(SignOnTest, EntryRequest) {
         {"a completion on it", 1, 1, 0, 700, 1201, 1, {2, 0, 0xFFFFFFFF}, 0, 1202, "ann", "bob"},
     };
     for (const Case& c : cases) {
-        for (u32 i = 0; i < 8; ++i) put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "");
+        const bool ended = c.state == 1 && (c.status != 0 || c.updates > 1200);
+        // Two stored entries with their texts; the slots past the count hold
+        // names, so that a removal's NUL at the start of each shows.
+        for (u32 i = 0; i < 8; ++i) {
+            put_text(kNames + 16 * i, i == 0 ? "ann" : i == 1 ? "bob" : "z" + std::to_string(i));
+            put_text(kTexts + 8 * i, i < 2 ? "t" + std::to_string(i) : "");
+        }
         f.put32(kCountWord, 2);
         f.put32(kEntry + 4, c.state);
-        f.put32(kEntry + 8, 0);
-        f.put32(kEntry + 12, 0xFFFFFFFF);
+        // Where the request ends, the event's last two words hold a pattern
+        // so that its reset shows.
+        f.put32(kEntry + 8, ended ? 0xA5A5A5A5 : 0);
+        f.put32(kEntry + 12, ended ? 0xA5A5A5A5 : 0xFFFFFFFF);
         f.put32(kEntry + 80, c.operation);
         f.put32(kEntry + 76, c.updates);
         f.put8(kEntry + 84, c.issued);
+        const u32 held = counted(1);
+        f.put32(kEntry + 72, held);
         const u32 conn = connection(c.outstanding, c.status);
         f.put32(service + 148, conn);
         deleted.clear();
+        // The counter stepped where the update reaches its end; an ended
+        // request lets its result object go (its word cleared), deletes the
+        // connection, resets the event with its state and code, clears the
+        // operation and the issued flag; operation 1's success appends the
+        // entry after the count, operation 2's success and its 704 remove
+        // it (the next entry moved down, a NUL at the start of each slot
+        // from the new count on).
+        test_support::GuestWrites want;
+        if (c.updates_after != c.updates) want.u32(kEntry + 76, c.updates_after);
+        if (ended) {
+            want.u32(kEntry + 72, 0).u32(held + 4, 0xDDDD).u32(service + 148, 0).u32(conn + 4, 0xDDDD);
+            want.u32(kEntry + 4, c.event_after[0]).u32(kEntry + 8, c.event_after[1]).u32(kEntry + 12, 0xFFFFFFFF);
+            want.u32(kEntry + 80, c.operation_after);
+            if (c.issued != 0) want.u8(kEntry + 84, 0);
+            if (c.operation == 1 && c.status == 700) want.text(kNames + 32, "ann").text(kTexts + 16, "pw");
+            if (c.operation == 2 && (c.status == 700 || c.status == 704)) {
+                want.text(kNames, "bob").text(kTexts, "t1");
+                for (u32 i = 1; i < 8; ++i) want.u8(kNames + 16 * i, 0);
+            }
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438DE0, kEntry, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(event(kEntry), c.event_after) << c.name;
         EXPECT_EQ(f.u32(kEntry + 80), c.operation_after) << c.name;
         EXPECT_EQ(f.u32(kEntry + 76), c.updates_after) << c.name;
         EXPECT_EQ(text_at(kNames, 16), c.slot0) << c.name;
         EXPECT_EQ(text_at(kNames + 16, 16), c.slot1) << c.name;
-        const bool ended = c.state == 1 && (c.status != 0 || c.updates > 1200);
         EXPECT_EQ(f.u32(service + 148), ended ? 0u : conn) << c.name;
-        if (ended) { EXPECT_EQ(deleted.front(), conn) << c.name << ": the connection deleted, never polled again"; }
+        if (ended) {
+            EXPECT_EQ(deleted, (std::vector<u32>{held, conn}))
+                << c.name << ": the result object let go, then the connection deleted, never polled again";
+        }
     }
     // Operation 1 with 700 appends the entry after the count.
     EXPECT_EQ(text_at(kNames + 32, 16), "ann");
@@ -944,7 +1187,20 @@ TEST_F(SignOnTest, EntryRequest) {
         refuse_size = no_service ? 0 : 92;
         f.put32(kEntry + 4, 1);
         f.put32(kEntry + 80, 1);
+        // Finished with 700: state 2, code 39 (operation 1), the operation
+        // cleared, the event's last words (a pattern here) reset, nothing
+        // held to let go; without memory the lookup's answer comes first.
+        f.put32(kEntry + 8, 0xA5A5A5A5);
+        f.put32(kEntry + 12, 0xA5A5A5A5);
+        const u32 at = f.heap_next;
+        if (!no_service)
+            for (u32 a = at; a < at + 3 * TranslatedFixture::block_size(16); ++a) f.put8(a, 0xCC);
+        test_support::GuestWrites want;
+        want.u32(kEntry + 4, 2).u32(kEntry + 8, 39).u32(kEntry + 12, 0xFFFFFFFF).u32(kEntry + 80, 0);
+        if (!no_service) answered(want, at);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x438DE0, kEntry, {});
+        EXPECT_TRUE(diff.wrote(want)) << no_service;
         EXPECT_EQ(event(kEntry), (std::vector<u32>{2, 39, 0xFFFFFFFF})) << no_service;
     }
     // After a completion of 700 the request runs on with no operation and
@@ -959,7 +1215,19 @@ TEST_F(SignOnTest, EntryRequest) {
     f.put32(kEntry + 76, 7);
     f.put8(kEntry + 84, 0);
     lookups.clear();
+    // The lookup's answer, then the connection (over 0xCC, as its endpoint)
+    // held by the service, the counter stepped; nothing more.
+    const u32 at = f.heap_next, made = at + 3 * TranslatedFixture::block_size(16);
+    const u32 endpoint = made + TranslatedFixture::block_size(92);
+    for (u32 a = at; a < endpoint + TranslatedFixture::block_size(40) + TranslatedFixture::block_size(8); ++a)
+        f.put8(a, 0xCC);
+    test_support::GuestWrites runs_on;
+    answered(runs_on, at);
+    built_connection(runs_on, made, endpoint);
+    runs_on.u32(service + 148, made).u32(kEntry + 76, 8);
+    const auto made_diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x438DE0, kEntry, {});
+    EXPECT_TRUE(made_diff.wrote(runs_on));
     EXPECT_NE(f.u32(service + 148), 0u) << "the connection made";
     EXPECT_EQ(lookups, std::vector<u32>{0x628038});
     EXPECT_EQ(f.u8(kEntry + 84), 0) << "nothing issued";
@@ -973,9 +1241,14 @@ TEST_F(SignOnTest, EntryRequest) {
     for (const u32 flags : {0u, 1u}) {
         const u32 held = counted(1);
         f.put32(kEntry + 72, held);
+        f.put32(kEntry, 0x628058);
         deleted.clear();
         f.calls.clear();
+        const auto destroying = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x438DA0, kEntry, {flags});
+        EXPECT_TRUE(destroying.wrote(
+            test_support::GuestWrites().u32(held + 4, 0xDDDD).u32(kEntry + 72, 0).u32(kEntry, 0x627C30)))
+            << flags;
         EXPECT_EQ(r.eax, kEntry);
         EXPECT_EQ(deleted, std::vector<u32>{held});
         EXPECT_EQ(f.u32(kEntry), 0x627C30u);
@@ -1050,7 +1323,53 @@ TEST_F(SignOnTest, AStartThroughTheSetUpSteps) {
     put_text(kSignOn + 69, "pw");
     lookups.clear();
     allocations.clear();
+    // The blocks laid out as the heap hands them on, over 0xCC: the
+    // lookup's answer; the connection with its endpoint (held by the
+    // connection and by the transport its start makes), then the start's
+    // fields: the transport, outstanding, the request, the result object
+    // (no reference) and the digest of the entry text; the library client
+    // made (its vtable, its words cleared) with the service registry that
+    // keeps its clean-up; the result object (its vtable, one reference, the
+    // sign-on's, +8 and +12 clear). The blocks the request's set-up and
+    // start take after it (the set-up message and its streams, the
+    // transport and its buffers) are the connection layer's: their bytes
+    // are taken as the call left them. The first endpoint registers the
+    // library's hash. Outside the heap: the state, the result reference and
+    // the counter; the service's library client and connection.
+    const u32 at = f.heap_next, laid = at + 3 * TranslatedFixture::block_size(16);
+    const u32 endpoint = laid + TranslatedFixture::block_size(92);
+    const u32 library = endpoint + TranslatedFixture::block_size(40) + TranslatedFixture::block_size(8);
+    const u32 services = library + TranslatedFixture::block_size(52);
+    const u32 one = services + TranslatedFixture::block_size(20), two = one + TranslatedFixture::block_size(4);
+    const u32 made = two + TranslatedFixture::block_size(8), layer = made + TranslatedFixture::block_size(168);
+    for (u32 a = at; a < layer; ++a) f.put8(a, 0xCC);
+    const bool hash_free = f.u32(platform::lan::kHashTable) == 0;
+    const auto started = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
+    {
+        const u32 transport = f.u32(laid + 4), request = f.u32(laid + 20);
+        EXPECT_TRUE(transport >= layer && transport < f.heap_next) << std::hex << transport;
+        EXPECT_TRUE(request >= layer && request < f.heap_next) << std::hex << request;
+        test_support::GuestWrites want;
+        answered(want, at);
+        built_connection(want, laid, endpoint);
+        want.u32(endpoint + 4, 2).u32(laid + 4, transport).u32(laid + 16, 1).u32(laid + 20, request);
+        want.u32(laid + 24, made);
+        want.bytes(laid + 28, tiger_of("pw"));
+        want.u32(library, kClientVtable);
+        for (u32 o = 4; o <= 48; o += 4) want.u32(library + o, 0);
+        want.u32(services, 0x627FFC).u32(services + 4, two).u32(services + 8, 2).u32(services + 12, 2);
+        want.u8(services + 16, 0);
+        want.u32(one, 0x438CF0).u32(two, 0x438CF0).u32(two + 4, 0x438CD0);
+        want.u32(made, kResultVtable).u32(made + 4, 1).u32(made + 8, 0).u32(made + 12, 0);
+        if (hash_free) want.bytes(platform::lan::kHashTable, f.read(0x5ED498, platform::lan::kHashDescriptorSize));
+        want.u32(0x85DEC8, library).u32(0x85DEB0, services);
+        want.u32(kSignOn + 28, 5).u32(kSignOn + 44, made).u32(kSignOn + 92, 1);
+        want.u32(service + 140, library).u32(service + 148, laid);
+        for (const auto& [a, v] : started.changed())
+            if (a >= layer && a < f.heap_next) want.u8(a, v);
+        EXPECT_TRUE(started.wrote(want));
+    }
     EXPECT_EQ(f.u32(kSignOn + 28), 5u) << "2 to 5 in one update: states 2, 3 and 4 ran";
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF})) << "no failure";
     EXPECT_EQ(f.u32(kSignOn + 92), 1u);
@@ -1073,7 +1392,9 @@ TEST_F(SignOnTest, AStartThroughTheSetUpSteps) {
     EXPECT_NE(f.u32(service + 140), 0u) << "the library client made";
     // The next update polls the outstanding request: still state 5.
     order.clear();
+    const auto waiting = test_support::GuestDiff::writable(f.memory);
     f.run(0x438140, kSignOn, {});
+    EXPECT_TRUE(waiting.wrote(test_support::GuestWrites().u32(kSignOn + 92, 2))) << "the counter alone";
     EXPECT_EQ(f.u32(kSignOn + 28), 5u);
     EXPECT_EQ(event(kSignOn), (std::vector<u32>{1, 0, 0xFFFFFFFF}));
     EXPECT_EQ(f.u32(kSignOn + 92), 2u);

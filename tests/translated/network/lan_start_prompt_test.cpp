@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "net_screens_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test::lan_start_prompt_tests {
 namespace {
@@ -15,7 +16,11 @@ namespace {
 constexpr std::uint32_t kPrompt = kScreensRecords, kPromptVtable = kScreensRecords + 0x1400;
 constexpr std::uint32_t kWindowVtable = kScreensRecords + 0x1480, kMessage = 0x68DC70;
 constexpr std::uint32_t kTexts = kScreensRecords + 0x1800;
-constexpr std::uint32_t kSessionObject = 0x7D6A00;
+constexpr std::uint32_t kSessionObject = 0x7D6A00, kLinks = 0x7D68E0;
+// A race link table entry as a new race writes it for a player's id.
+void new_race_entry(test_support::GuestWrites& w, std::uint32_t e, std::uint16_t id) {
+    w.u16(e, id).u16(e + 2, id).u32(e + 4, 0xFFFFFFFF).u32(e + 8, 0xFFFFFFFF).u8(e + 12, 0).u32(e + 16, 0);
+}
 // The window's slots (none of them removes a word) and the prompt's input
 // query (one word removed), at the test slots the pops table lists.
 constexpr std::uint32_t kWindowSlot = 0x400230, kInputSlot = 0x400210;
@@ -116,7 +121,14 @@ TEST_P(LanStartPromptTest, InitBuildsTheWindowAndMenuForEachMessage) {
         f.put32(kMessage, message);
         f.put32(kPrompt + 0x08, 0);
         f.put8(kPrompt + 0x34 + 0x13, 0x55);
+        // The screen id, the menu's byte and the message shown, nothing else
+        // (the window, the menu and the texts are the stand-ins').
+        test_support::GuestWrites want;
+        want.u32(kPrompt + 0x08, 19).u8(kPrompt + 0x34 + 0x13, 0);
+        if (shown != message) want.u32(kMessage, shown);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C6DC0, kPrompt, {});
+        EXPECT_TRUE(diff.wrote(want)) << message;
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(f.u32(kPrompt + 0x08), 19u);
@@ -175,9 +187,31 @@ TEST_P(LanStartPromptTest, ControlAnswersByMessageItemInputAndSession) {
         input = row.code;
         std::uint32_t reads = 0;
         f.stand_in(kInputSlot, 4, [&](TranslatedFixture&, const PcRaceCall&) { return ++reads, input; });
+        // The race link table and the session's words a new race writes
+        // hold other values, so that each write shows.
+        for (std::uint32_t a = kLinks; a < kLinks + 6 * 20; ++a) f.put8(a, 0xA5);
+        f.put32(kSessionObject + 96, 0xA5A5A5A5);
+        f.put8(kSessionObject + 100, 0xA5);
+        f.put32(kSessionObject + 108, 0x5EED0001);
+        f.put32(0x7D688C, 0xA5A5A5A5);
+        // A new race: the player count stored, an entry for each player (its
+        // id twice, -1, -1, a clear byte and word), the counter stepped, the
+        // session's word copied out and its byte cleared; otherwise nothing.
+        test_support::GuestWrites want;
+        if (row.new_race) {
+            want.u32(kSessionObject + 96, static_cast<std::uint32_t>(row.players)).u32(0x7D68A4, 8);
+            for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(row.players); ++i) {
+                const std::uint32_t e = kLinks + 20 * i;
+                const auto id = static_cast<std::uint16_t>(0x201 + i);
+                new_race_entry(want, e, id);
+            }
+            want.u32(0x7D688C, 0x5EED0001).u8(kSessionObject + 100, 0);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4C6EF0, kPrompt, {});
         const std::string what = std::to_string(row.message) + " code " + std::to_string(row.code) + " item " +
                                  std::to_string(row.item) + " players " + std::to_string(row.players);
+        EXPECT_TRUE(diff.wrote(want)) << what;
         EXPECT_EQ(r.eax, row.result) << what;
         EXPECT_EQ(f.u32(0x7D68A4), row.new_race ? 8u : 7u) << what;
         EXPECT_EQ(moves, row.moves) << what;
@@ -194,11 +228,15 @@ TEST_P(LanStartPromptTest, DisplayAndSuspend) {
     f.stand_in(0x4ED3E0, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
     f.stand_in(0x4EDA60, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
     f.stand_in(kWindowSlot, 0, [&](TranslatedFixture&, const PcRaceCall& c) { return order.push_back(c.ecx), 0u; });
+    const auto drawn = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C6F90, kPrompt, {});
+    EXPECT_TRUE(drawn.wrote(test_support::GuestWrites())) << "the display writes nothing";
     EXPECT_EQ(order, (std::vector<std::uint32_t>{kPrompt + 0x34, kPrompt + 0x70}));
     order.clear();
     f.put32(kMessage, 502);
+    const auto suspended = test_support::GuestDiff::writable(f.memory);
     f.run(0x4C6FB0, kPrompt, {});
+    EXPECT_TRUE(suspended.wrote(test_support::GuestWrites().u32(kMessage, 500))) << "message 500 alone";
     EXPECT_EQ(order, (std::vector<std::uint32_t>{kPrompt + 0x34, kPrompt + 0x70}));
     EXPECT_EQ(f.u32(kMessage), 500u);
 }

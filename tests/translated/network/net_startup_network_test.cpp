@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -38,7 +39,56 @@ protected:
         while (f.u8(a) != 0) s.push_back(static_cast<char>(f.u8(a++)));
         return s;
     }
+    test_support::GuestWrites started_up(bool core_made);
 };
+
+// What one start-up writes, stated before it runs, over the stand-ins'
+// element copies, race start init and controller start: the library's six
+// default hooks and its core flag (the first time only); the invalid
+// address appended to the descriptor's address list, grown by one when
+// full (storage of its own, the old elements copied in and destroyed);
+// the names let go and their list dropped, then each service name made
+// (a count, the length, a room of 64, the text) and appended, the list
+// growing by one from empty (1, then 2 words, the outgrown storage keeping
+// what was copied into it); the controller's step; the session and race
+// words.
+test_support::GuestWrites NetStartupNetworkTest::started_up(bool core_made) {
+    constexpr u32 kString = TranslatedFixture::block_size(12 + 64);
+    test_support::GuestWrites w;
+    if (!core_made) {
+        w.u32(0x85DE8C, 0x525150).u32(0x85DE90, 0x525170).u32(0x85DE94, 0x5251E0);
+        w.u32(0x85DE98, 0x525240).u32(0x85DE9C, 0x525270).u32(0x85DEA0, 0x5252D0).u8(0x85DEB4, 1);
+    }
+    u32 at = f.heap_next;
+    u32 data = f.u32(kDescriptor + 24), room = f.u32(kDescriptor + 28);
+    const u32 count = f.u32(kDescriptor + 32);
+    if (count == room) {
+        room += room != 0 ? room : 1;
+        for (u32 i = 0; i < count; ++i) w.u32(data + 4 * i, 0xDEADBEEF).u32(at + 4 * i, f.u32(data + 4 * i));
+        data = at;
+        at += TranslatedFixture::block_size(4 * room);
+        w.u32(kDescriptor + 24, data).u32(kDescriptor + 28, room);
+    }
+    w.u32(data + 4 * count, 0xFF00FF00).u32(kDescriptor + 32, count + 1);
+    for (u32 i = 0; i < f.u32(kDescriptor + 16); ++i) {
+        const u32 block = f.u32(f.u32(kDescriptor + 8) + 4 * i) - 12;
+        w.u32(block, f.u32(block) - 1);
+    }
+    std::vector<u32> names;
+    for (const char* t : {"game-a", "game-b"}) {
+        w.u32(at, 1).u32(at + 4, static_cast<u32>(std::strlen(t))).u32(at + 8, 64).text(at + 12, t);
+        names.push_back(at + 12);
+        at += kString;
+        for (u32 j = 0; j < names.size(); ++j) w.u32(at + 4 * j, names[j]);
+        w.u32(kDescriptor + 8, at);
+        at += TranslatedFixture::block_size(4 * static_cast<u32>(names.size()));
+    }
+    if (f.u32(kDescriptor + 12) != 2) w.u32(kDescriptor + 12, 2);
+    if (f.u32(kDescriptor + 16) != 2) w.u32(kDescriptor + 16, 2);
+    w.u32(kController + 20, 1);
+    w.u8(0x7DF108, 0).u8(0x7DF10F, 0).u8(0x7DF10D, 0).u32(0x7EE230, 0).u32(0x7DF34C, 0).u32(0x7F1844, 1);
+    return w;
+}
 
 // The start-up over a descriptor already built and a client already made:
 // one invalid address and the two service names appended through the
@@ -73,7 +123,17 @@ TEST_F(NetStartupNetworkTest, StartUpHandsTheElementsOutOfTheSet) {
         addresses.clear();
         strings.clear();
         f.calls.clear();
+        // The session and race words, the controller's step and (the first
+        // time) the release hook hold other values, and the blocks to come
+        // the fresh pattern, so that each write shows.
+        for (const u32 b : {0x7DF108u, 0x7DF10Fu, 0x7DF10Du}) f.put8(b, 0xA5);
+        for (const u32 word : {0x7EE230u, 0x7DF34Cu, 0x7F1844u, kController + 20}) f.put32(word, 0xA5A5A5A5);
+        if (round == 1) f.put32(0x85DE90, 0xA5A5A5A5);
+        fill_block_to_come(f.heap_next, 0x100);
+        const test_support::GuestWrites want = started_up(round != 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x45ACB0, 0, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 0u);
         const auto starts = f.calls_to(0x4F52E0);
         ASSERT_EQ(starts.size(), 1u);
@@ -104,6 +164,30 @@ TEST_F(NetStartupNetworkTest, StartUpHandsTheElementsOutOfTheSet) {
     }
 }
 
+// What the reset writes itself (the pose records' and the histories' resets
+// stand in): for each car the words of its rows by their strides, the start
+// word of each of the first `copied` players and 0 for the other cars; then
+// the race words once each: the 264 words from 0x7DECE8, the single words,
+// the 16-bit marker, the eight words 24 bytes apart.
+test_support::GuestWrites reset_writes(u32 copied) {
+    test_support::GuestWrites w;
+    for (u32 i = 0; i < 8; ++i) {
+        w.u32(0x7DE3B0 + 12 * i, 0).u32(0x7DE3B4 + 12 * i, 0).u32(0x7DE3B8 + 12 * i, 0);
+        w.u32(0x7DEBFC + 4 * i, 0x7FFFFFFF).u32(0x7EE030 + 4 * i, 1).u32(0x7EE210 + 4 * i, 0);
+        w.f32(0x7DF1E8 + 44 * i, 0.0f).u32(0x7DF1D0 + 44 * i, 0).f32(0x7DF1EC + 44 * i, 0.0f);
+        w.f32(0x7EDFB0 + 12 * i, 0.0f).f32(0x7EDFB4 + 12 * i, 0.0f).f32(0x7EDFB8 + 12 * i, 0.0f);
+        w.u32(0x7EE050 + 4 * i, 0).u32(0x7E15D8 + 4 * i, 1).u32(0x7DE390 + 4 * i, 0);
+        w.u32(0x7F184C + 4 * i, 0).u32(0x7E16C8 + 4 * i, 0).u32(kStartWords + 4 * i, i < copied ? 0x100 + i : 0);
+    }
+    for (u32 j = 0; j < 264; ++j) w.u32(0x7DECE8 + 4 * j, 0);
+    for (const u32 a : {0x7DF1CCu, 0x7DE410u, 0x7DF19Cu, 0x7E16ECu, 0x7DF330u, 0x7DE790u, 0x7EE23Cu, 0x7DEBF4u,
+                        0x7DEBF8u, 0x7F1880u, 0x7F187Cu, 0x7E16E8u, 0x7F1874u, 0x7F1870u, 0x7F1878u, 0x7F1840u})
+        w.u32(a, 0);
+    w.u32(0x7DE388, 0xFFFFFFFF).u32(0x7F1848, 6).u16(0x7F186C, 0xFFFF).f32(0x7EE208, 0.0f);
+    for (u32 k = 0; k < 8; ++k) w.u32(0x7DEC34 + 24 * k, 0);
+    return w;
+}
+
 // The reset: the eight pose records leave the set one by one, each in ESI,
 // and the history reset ends it; the start words follow the player count,
 // at most the six records the start-up makes.
@@ -132,10 +216,15 @@ TEST_F(NetStartupNetworkTest, RaceResetSendsEachPoseRecordOut) {
         histories = 0;
         f.put32(kSessionWord, c.session);
         f.put32(session + 20, c.players);
+        // The race words hold a pattern, so that each write shows; the pose
+        // records and histories too, so that nothing written there passes.
+        for (u32 a = 0x7DE000; a < 0x7F2000; a += 4) f.put32(a, 0xA5A5A5A5);
         for (u32 i = 0; i < 8; ++i) f.put32(kStartWords + 4 * i, 0xAAAA);
         f.put8(0x7F186C, 0);
         f.put8(0x7F186D, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x459210, 0, {});
+        EXPECT_TRUE(diff.wrote(reset_writes(c.copied)));
         EXPECT_EQ(r.removed, 0u);
         ASSERT_EQ(poses.size(), 8u);
         for (u32 i = 0; i < 8; ++i) EXPECT_EQ(poses[i], kPoses + kPoseSize * i);
@@ -169,7 +258,11 @@ TEST_F(NetStartupNetworkTest, NameCheckMapsThenTestsOutsideTheSet) {
     for (const std::uint8_t b : {std::uint8_t{0}, std::uint8_t{1}}) {
         SCOPED_TRACE(int{b});
         banned = b;
+        // The map's buffer is the check's own, on its stack: nothing else
+        // is written.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x48FEA0, 0x659930, {name});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, b != 0 ? 0u : 1u);
         EXPECT_NE(mapped, 0u);

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 
+#include <tomcrypt.h>
+
 #include "lan/lan_crypt.h"
 #include "lan/lan_state.h"
 #include "network/pc_network_services.h"
@@ -25,6 +27,7 @@ constexpr std::uint32_t kConfigRecord = 0x836100;
 constexpr std::uint32_t kThreadBlock = 0xEFA0000;
 constexpr std::uint32_t kSocketVtable = 0x60A2F8, kTaskVtable = 0x5ECE90, kAddressVtable = 0x5ED3FC,
                         kProbeVtable = 0x5ED1FC;
+constexpr std::uint32_t kEndpointRegistryWord = 0x85EBA8, kHashDescriptor = 0x5ED498;
 constexpr std::uint32_t kDefaultNames[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1CE0};
 constexpr const char* kDefaultTexts[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
 
@@ -280,7 +283,7 @@ protected:
         descriptor[1] = 1;
         descriptor[2] = 24;
         descriptor[3] = 64;
-        f.image32(0x5ED498, descriptor);
+        f.image32(kHashDescriptor, descriptor);
         f.image(0x5EB048, {'t', 'i', 'g', 'e', 'r', 0});
         f.stand_in(0x5361C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
             return platform::lan::crypt_register_hash_5361c0(x.memory, c.args[0]);
@@ -393,8 +396,39 @@ protected:
     }
     std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
     void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
-    test_support::GuestWrites started_off_line(bool lookup, bool port, const std::vector<std::uint32_t>& addresses);
+    test_support::GuestWrites started(bool lookup, std::uint16_t port, const std::vector<std::uint32_t>& addresses);
+    std::uint32_t laid_ = 0;  // where started's blocks end
+    // What went_online reads of the state before the call.
+    struct Held {
+        std::uint32_t services, registry, old_endpoint, old_endpoint_refs;
+        bool hash_free;
+    };
+    Held held() const {
+        const std::uint32_t registry = f.u32(kEndpointRegistryWord), old = registry != 0 ? f.u32(registry) : 0;
+        return {f.u32(kNetRegistryWord), registry, old, old != 0 ? f.u32(old + 4) : 0,
+                f.u32(platform::lan::kHashTable) == 0};
+    }
+    void went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
+                     const std::vector<std::uint32_t>& addresses, std::uint16_t port);
     std::uint32_t status() { return f.u32(client + 160); }
+    test_support::GuestWrites shut_down();
+    // The processing chain's own bytes, which its rows state: a manager's
+    // words from +8 to the manager's own, and the blocks the chain takes
+    // before the manager's map takes its buckets.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chain_ranges(std::uint32_t manager) const {
+        return {{manager + 8, manager + 432}, {manager + TranslatedFixture::block_size(480), f.u32(manager + 460)}};
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chain_;  // shut_down's
+    // The chain's bytes the call changed, stated as it left them.
+    void take_chain(test_support::GuestWrites& w, const test_support::GuestDiff& diff,
+                    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges) const {
+        for (const auto& [a, v] : diff.changed())
+            for (const auto& [from, to] : ranges)
+                if (a >= from && a < to) w.u8(a, v);
+    }
+    void take_chain(test_support::GuestWrites& w, const test_support::GuestDiff& diff) const {
+        take_chain(w, diff, chain_);
+    }
     std::vector<std::uint32_t> order(std::initializer_list<std::uint32_t> watched) const {
         std::vector<std::uint32_t> out;
         for (const PcRaceCall& c : f.calls)
@@ -474,6 +508,37 @@ test_support::GuestWrites constructed(std::uint32_t client, std::uint32_t heap) 
     return w;
 }
 
+// What the shutdown writes, stated before it runs: the socket and the two
+// requests deleted (the deleter marks each), the names let go and their
+// storage dropped, the address list and the resolved servers destroyed
+// (each element marked, the lists emptied), the client's words cleared;
+// with a manager, the client's word of it cleared and the manager's hold on
+// the endpoint let go (the client and the endpoint registry keep theirs).
+// The fixture's heap keeps no words of its own: a free writes nothing, and
+// every block the manager gives back (and each pump's walk block) keeps its
+// bytes but the processing chain's, which its rows state and take_chain
+// takes as the call left them.
+test_support::GuestWrites ClientTest::shut_down() {
+    test_support::GuestWrites w;
+    for (const std::uint32_t o : {8u, 164u, 168u})
+        if (const std::uint32_t object = f.u32(client + o); object != 0) w.u32(object + 4, 0xDDDD);
+    for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
+        const std::uint32_t block = f.u32(f.u32(client + 12) + 4 * i) - 12;
+        w.u32(block, f.u32(block) - 1);
+    }
+    for (std::uint32_t i = 0; i < f.u32(client + 36); ++i) w.u32(f.u32(client + 28) + 4 * i, 0xDEADBEEF);
+    for (std::uint32_t i = 0; i < f.u32(client + 184); ++i) w.u32(f.u32(client + 176) + 8 * i, 0xDEADBEEF);
+    for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u, 176u, 180u, 184u, 188u, 192u})
+        if (f.u32(client + o) != 0) w.u32(client + o, 0);
+    chain_ = {};
+    if (const std::uint32_t manager = f.u32(client + 76); manager != 0) {
+        const std::uint32_t endpoint = f.u32(client + 44);
+        w.u32(client + 76, 0).u32(endpoint + 4, f.u32(endpoint + 4) - 1);
+        chain_ = chain_ranges(manager);
+    }
+    return w;
+}
+
 TEST_P(ClientTest, Constructor) {
     for (std::uint32_t o = 0; o < 196; o += 4) f.put32(client + o, 0xCCCCCCCC);
     f.calls.clear();
@@ -526,44 +591,138 @@ TEST_P(ClientTest, Constructor) {
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
-// What a start-up that does not go online writes, the configuration of one
-// name made by configure(): the descriptor copied in (the lookup flag, the
-// name in the storage the constructor's four defaults held, each default
-// let go and the name held once more, the second port, the addresses in
-// storage of their own, the float); then, with a port, the socket object,
-// the crypto context, the resolve task started on the name (its timer at
-// the counter, the time-out, four empty address objects) and its worker
-// thread with the posted copy of the name, pending; without one, the
-// status alone.
-test_support::GuestWrites ClientTest::started_off_line(bool lookup, bool port, const std::vector<std::uint32_t>& addresses) {
+// What a start-up writes up to its choice of going online, the
+// configuration of one name made by configure(): the descriptor copied in
+// (the lookup flag, the port asked for and then the port found, the name in
+// the storage the constructor's four defaults held, each default let go and
+// the name held once more, or in storage of its own after a shutdown, the
+// second port, the addresses in storage of their own, the float); then,
+// with a port, the socket object and the crypto context unless one is
+// held; with the lookup flag, the resolve task started on the name (its
+// timer at the counter, the time-out, four empty address objects) and its
+// worker thread (the next handle the system hands out) with the posted
+// copy of the name, pending; without a port, the status alone. Without the
+// lookup flag the rest is went_online's, stated once the call has run.
+test_support::GuestWrites ClientTest::started(bool lookup, std::uint16_t port,
+                                              const std::vector<std::uint32_t>& addresses) {
     test_support::GuestWrites w;
-    const std::uint32_t names = f.u32(client + 12), name = f.u32(f.u32(kConfigRecord + 8));
+    std::uint32_t at = f.heap_next, names = f.u32(client + 12);
+    const std::uint32_t name = f.u32(f.u32(kConfigRecord + 8));
+    if (f.u32(client + 16) == 0) {
+        // A name list a shutdown emptied: storage of its own for the name.
+        names = at;
+        at += TranslatedFixture::block_size(4);
+        w.u32(client + 12, names).u32(client + 16, 1);
+    }
     for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
         const std::uint32_t block = f.u32(names + 4 * i) - 12;
         w.u32(block, f.u32(block) - 1);
     }
     w.u32(name - 12, f.u32(name - 12) + 1).u32(names, name).u32(client + 20, 1);
-    w.u8(client + 4, lookup ? 1 : 0).u16(client + 24, 3075).f32(client + 40, 4.0f);
-    std::uint32_t at = f.heap_next;
+    w.u8(client + 4, lookup ? 1 : 0).u16(client + 6, port != 0 ? port : 3074);
+    w.u16(client + 24, 3075).f32(client + 40, 4.0f);
     if (!addresses.empty()) {
         w.u32(client + 28, at).u32(client + 32, static_cast<std::uint32_t>(addresses.size()));
         w.u32(client + 36, static_cast<std::uint32_t>(addresses.size()));
         for (std::uint32_t i = 0; i < addresses.size(); ++i) w.u32(at + 4 * i, addresses[i]);
         at += TranslatedFixture::block_size(4 * static_cast<std::uint32_t>(addresses.size()));
     }
-    if (!port) return w.u32(client + 160, u(-4));
-    const std::uint32_t socket = at, crypto = socket + TranslatedFixture::block_size(8);
-    const std::uint32_t task = crypto + TranslatedFixture::block_size(44), worker = task + TranslatedFixture::block_size(56);
-    const std::uint32_t input = worker + TranslatedFixture::block_size(24);
+    if (port == 0) return w.u32(client + 160, u(-4));
+    const std::uint32_t socket = at;
+    at += TranslatedFixture::block_size(8);
     w.u32(client + 8, socket).u32(socket, kSocketVtable).u32(socket + 4, kFail);
-    w.u32(client + 48, crypto).u8(crypto, 1);
+    // A context an earlier start-up made is used again.
+    if (f.u32(client + 48) == 0) {
+        w.u32(client + 48, at).u8(at, 1);
+        at += TranslatedFixture::block_size(44);
+    }
+    laid_ = at;
+    if (!lookup) return w;
+    const std::uint32_t task = at, worker = task + TranslatedFixture::block_size(56);
+    const std::uint32_t input = worker + TranslatedFixture::block_size(24);
     w.u32(client + 172, task).u32(task, kTaskVtable).u8(task + 4, 0).u32(task + 8, static_cast<std::uint32_t>(sys.now));
     w.u32(task + 12, static_cast<std::uint32_t>(sys.now >> 32)).u32(task + 16, 0).u32(task + 20, 0);
     w.u32(task + 24, 1).u32(task + 28, worker).f32(task + 32, 4.0f).u32(task + 52, 0);
     for (std::uint32_t i = 0; i < 4; ++i) w.u32(task + 36 + 4 * i, 0xFF00FF00);
     w.u32(worker, task).u32(worker + 4, input).u32(worker + 8, task).u32(worker + 12, worker);
-    w.u32(worker + 16, kThreadHandle).u8(worker + 20, 1).text(input, guest_text(name));
+    w.u32(worker + 16, sys.next_thread).u8(worker + 20, 1).text(input, guest_text(name));
     return w.u32(client + 160, 1);
+}
+
+// Tiger of an address record's six wire bytes, its first four bytes as a
+// little-endian word: an endpoint's digest.
+std::uint32_t digest_of(std::uint32_t address, std::uint16_t port) {
+    const unsigned char wire[6] = {static_cast<unsigned char>(address), static_cast<unsigned char>(address >> 8),
+                                   static_cast<unsigned char>(address >> 16), static_cast<unsigned char>(address >> 24),
+                                   static_cast<unsigned char>(port), static_cast<unsigned char>(port >> 8)};
+    register_hash(&tiger_desc);
+    unsigned char out[24];
+    unsigned long n = 24;
+    EXPECT_EQ(hash_memory(find_hash("tiger"), wire, 6, out, &n), CRYPT_OK);
+    return out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+}
+
+// What a start-up that goes online at once writes past the crypto context,
+// the blocks laid out as the fixture's heap hands them on: the local
+// address list, each configured address with the bound port, grown one
+// record at a time (storage for 1, 2, 4 records, each outgrown one's
+// records destroyed) and destroyed in the end (each record's address
+// marked, its port left); the endpoint over a copy of it with the same
+// room, the invalid public address, the digest of the first address, the
+// host's mark and tag 1, held by the client, the manager and the endpoint
+// registry; the manager's own words and its map's four empty buckets; the
+// registry given the endpoint (the one it held let go), made first when
+// there was none, with the service registry that keeps its clean-up; the
+// hash registered at the first digest; status 2. The processing chain the
+// manager is built on is stated by its own rows: its bytes here are the
+// manager's from +8 to its own words and the blocks it takes before the
+// map's buckets, taken as the call left them.
+void ClientTest::went_online(test_support::GuestWrites& w, const test_support::GuestDiff& diff, const Held& before,
+                             const std::vector<std::uint32_t>& addresses, std::uint16_t port) {
+    const std::uint32_t n = static_cast<std::uint32_t>(addresses.size());
+    const std::uint32_t socket = f.u32(client + 8), crypto = f.u32(client + 48);
+    std::uint32_t at = laid_, room = 1;
+    for (;; room *= 2) {
+        for (std::uint32_t i = 0; i < std::min(room, n); ++i) w.u32(at + 8 * i, 0xDEADBEEF).u16(at + 8 * i + 4, port);
+        at += TranslatedFixture::block_size(8 * room);
+        if (room >= n) break;
+    }
+    const std::uint32_t endpoint = at, local = endpoint + TranslatedFixture::block_size(40);
+    const std::uint32_t manager = local + TranslatedFixture::block_size(8 * room);
+    w.u32(endpoint, 0x5EA9C4).u32(endpoint + 4, 3).u32(endpoint + 8, local).u32(endpoint + 12, room);
+    w.u32(endpoint + 16, n);
+    w.u32(endpoint + 20, 0xFF00FF00).u16(endpoint + 24, 0).u32(endpoint + 28, digest_of(addresses[0], port));
+    w.u8(endpoint + 32, 1).u32(endpoint + 36, 1);
+    for (std::uint32_t i = 0; i < n; ++i) w.u32(local + 8 * i, addresses[i]).u16(local + 8 * i + 4, port);
+    const std::uint32_t buckets = f.u32(manager + 460);
+    w.u32(manager, 0x60B3C4).u32(manager + 4, socket).u32(manager + 432, client + 52).u32(manager + 436, crypto);
+    w.u32(manager + 440, endpoint).u32(manager + 444, 0).u32(manager + 448, 4).f32(manager + 452, 0.75f);
+    w.u32(manager + 456, 3).u32(manager + 460, buckets).u32(manager + 464, 0);
+    for (std::uint32_t o : {468u, 472u, 476u}) w.u32(manager + o, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) w.u32(buckets + 4 * i, 0);
+    take_chain(w, diff, chain_ranges(manager));
+    std::uint32_t registry = before.registry;
+    if (registry == 0) {
+        const std::uint32_t made = buckets + 16, heads = made + TranslatedFixture::block_size(28);
+        w.u32(kEndpointRegistryWord, made).u32(made + 4, 0).u32(made + 8, 4).f32(made + 12, 0.75f).u32(made + 16, 3);
+        w.u32(made + 20, heads).u32(made + 24, 0);
+        for (std::uint32_t i = 0; i < 4; ++i) w.u32(heads + 4 * i, 0);
+        // The service registry made on the way: its own clean-up first, the
+        // endpoint registry's after it, its list grown from 1 to 2.
+        EXPECT_EQ(before.services, 0u);
+        const std::uint32_t services = heads + 16, first = services + TranslatedFixture::block_size(20);
+        const std::uint32_t second = first + TranslatedFixture::block_size(4);
+        w.u32(kNetRegistryWord, services).u32(services, 0x627FFC).u32(services + 4, second).u32(services + 8, 2);
+        w.u32(services + 12, 2).u8(services + 16, 0).u32(first, 0x438CF0);
+        w.u32(second, 0x438CF0).u32(second + 4, 0x55DBE0);
+        registry = made;
+    } else if (before.old_endpoint != 0) {
+        w.u32(before.old_endpoint + 4, before.old_endpoint_refs - 1);
+    }
+    w.u32(registry, endpoint);
+    if (before.hash_free)
+        w.bytes(platform::lan::kHashTable, f.read(kHashDescriptor, platform::lan::kHashDescriptorSize));
+    w.u32(client + 44, endpoint).u32(client + 76, manager).u32(client + 160, 2);
 }
 
 TEST_P(ClientTest, StartUp) {
@@ -591,18 +750,17 @@ TEST_P(ClientTest, StartUp) {
         full.clear();
         trail.clear();
         sys.binds.clear();
-        // Off the network (a lookup pending, or no port at all) the whole
-        // difference is stated; a client that goes online at once builds its
-        // endpoint and connection manager, which the checks below read.
-        const bool stated = c.lookup || c.port == 0;
-        // The flag's copy shows; the blocks to come hold the fresh pattern.
+        // The flag's and the port's copies show; the blocks to come hold the
+        // fresh pattern.
         f.put8(client + 4, 0xA5);
-        fill_block_to_come(f.heap_next, 0xC0);
-        const test_support::GuestWrites want = stated ? started_off_line(c.lookup, c.port != 0, c.addresses)
-                                                      : test_support::GuestWrites();
+        f.memory.put16(client + 6, 0xA5A5);
+        fill_block_to_come(f.heap_next, 0x400);
+        test_support::GuestWrites want = started(c.lookup, static_cast<std::uint16_t>(c.port), c.addresses);
+        const Held before = held();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x531300, client, {kConfigRecord});
-        if (stated) { EXPECT_TRUE(diff.wrote(want)); }
+        if (!c.lookup && c.port != 0) went_online(want, diff, before, c.addresses, static_cast<std::uint16_t>(c.port));
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, c.result);
         EXPECT_EQ(status(), c.status);
@@ -769,7 +927,27 @@ TEST_P(ClientTest, Pumps) {
         return 0u;
     });
     f.calls.clear();
+    frees.clear();
+    // Every count back where it was: the whole difference lies in the
+    // blocks the pump takes, each given back, which keep the iterator's
+    // words the walk left there (the addresses of its own frame among
+    // them): their bytes are taken as left.
+    fill_block_to_come(f.heap_next, 0x80);
+    const std::uint32_t taken_from = f.heap_next;
+    const auto delivered = test_support::GuestDiff::writable(f.memory);
     f.run(0x531720, client, {});
+    {
+        std::uint32_t at = taken_from;
+        for (const PcRaceCall& c : f.calls_to(kNetAlloc)) {
+            EXPECT_NE(std::find(frees.begin(), frees.end(), at), frees.end()) << std::hex << at << " given back";
+            at += TranslatedFixture::block_size(c.args[0]);
+        }
+        EXPECT_EQ(at, f.heap_next);
+        test_support::GuestWrites left;
+        for (const auto& [a, v] : delivered.changed())
+            if (a >= taken_from && a < f.heap_next) left.u8(a, v);
+        EXPECT_TRUE(delivered.wrote(left));
+    }
     EXPECT_EQ(offered, all);
     for (const std::uint32_t m : all) EXPECT_EQ(f.u32(m + 4), 1u);
     EXPECT_EQ(f.calls_to(kSlotTwo).size(), 4u);  // three messages, then none
@@ -778,7 +956,9 @@ TEST_P(ClientTest, Pumps) {
     // The service pump: the task manager's empty entry list, then the
     // connection manager's update, which asks the ready connection its state.
     f.calls.clear();
+    const auto served = test_support::GuestDiff::writable(f.memory);
     f.run(0x52FAE0, client, {});
+    EXPECT_TRUE(served.wrote(test_support::GuestWrites())) << "a connection in no state to serve: nothing written";
     EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u);
     EXPECT_EQ(f.u32(manager + 444), 1u);
     EXPECT_TRUE(logs.empty() || log_lines().back() != 333u);
@@ -787,8 +967,11 @@ TEST_P(ClientTest, Pumps) {
     f.put32(client + 76, 0);
     f.calls.clear();
     offered.clear();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto alone = test_support::GuestDiff::writable(f.memory);
     f.run(0x531720, client, {});
     f.run(0x52FAE0, client, {});
+    EXPECT_TRUE(alone.wrote(test_support::GuestWrites()));
     EXPECT_TRUE(offered.empty());
     EXPECT_TRUE(f.calls_to(kSlotBare).empty());
     f.put32(client + 76, manager);
@@ -797,8 +980,11 @@ TEST_P(ClientTest, Pumps) {
     // A pump on a client that is not running: asserted, then it goes on.
     f.put32(client + 160, 1);
     full.clear();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto stopped = test_support::GuestDiff::writable(f.memory);
     f.run(0x52FAE0, client, {});
     f.run(0x531720, client, {});
+    EXPECT_TRUE(stopped.wrote(test_support::GuestWrites()));
     EXPECT_EQ(log_lines(), (std::vector<std::uint32_t>{333, 342}));
 }
 
@@ -835,22 +1021,13 @@ protected:
         deleted.clear();
         sys.sleeps.clear();
         sys.now = 0x0000000912345678ull;
-        // Without a manager the whole difference is stated: the socket, the
-        // two requests deleted (the deleter marks each), the names let go
-        // and their storage dropped, the address list destroyed (its element
-        // marked, the list emptied), the client's words cleared. (A manager's
-        // own destruction is its rows'.)
-        test_support::GuestWrites want;
-        for (const std::uint32_t o : {socket, request, probe}) want.u32(o + 4, 0xDDDD);
-        for (std::uint32_t i = 0; i < f.u32(client + 20); ++i) {
-            const std::uint32_t block = f.u32(f.u32(client + 12) + 4 * i) - 12;
-            want.u32(block, f.u32(block) - 1);
-        }
-        want.u32(addresses, 0xDEADBEEF);
-        for (std::uint32_t o : {8u, 12u, 16u, 20u, 28u, 32u, 36u, 160u, 164u, 168u}) want.u32(client + o, 0);
+        test_support::GuestWrites want = shut_down();
+        // The pumps' walk blocks come holding the fresh pattern.
+        fill_block_to_come(f.heap_next, 0x80);
         const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
-        if (!c.manager) { EXPECT_TRUE(diff.wrote(want)); }
+        take_chain(want, diff);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         if (c.manager) {
             // The connections told (line 141), then dropped (122) by the
@@ -966,7 +1143,9 @@ TEST_P(ClientTest, ServiceUpdate) {
             }
             // Later calls change nothing.
             f.calls.clear();
+            const auto later = test_support::GuestDiff::writable(f.memory);
             f.run(0x5308F0, client, {});
+            EXPECT_TRUE(later.wrote(test_support::GuestWrites()));
             EXPECT_TRUE(f.calls.empty());
             EXPECT_EQ(status(), c.status);
         }
@@ -1069,8 +1248,9 @@ TEST_P(ClientTest, ServerContact) {
 
 // A running client pumped for 300 ticks with no peer: three datagrams
 // waiting on its socket are drained and dropped (counted), no connection is
-// made, nothing reaches the task manager; the shutdown brings it back to 0
-// and closes the socket.
+// made, nothing reaches the task manager, and the 300 ticks write nothing
+// (each pump's walk block is taken and given back untouched); the shutdown
+// brings it back to 0 and closes the socket.
 TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     construct();
     configure(false, {"one.example"}, {0x0100007F});
@@ -1083,12 +1263,15 @@ TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     const std::uint32_t dropped = platform::native_network_stats().dropped_session;
     f.calls.clear();
     sys.sleeps.clear();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto ticks = test_support::GuestDiff::writable(f.memory);
     for (int tick = 0; tick < 300; ++tick) {
         if (tick == 100)
             for (std::uint8_t i = 0; i < 3; ++i) sockets.queue(socket, 0x0900000A, 3074, {30, i, 0, 0});
         f.run(0x531720, client, {});
         f.run(0x52FAE0, client, {});
     }
+    EXPECT_TRUE(ticks.wrote(test_support::GuestWrites()));
     EXPECT_EQ(platform::native_network_stats().dropped_session - dropped, 3u);
     EXPECT_EQ(f.u32(manager + 444), 0u);  // an empty connection map
     for (const PcRaceCall& c : f.calls_to(kSlotOne)) EXPECT_NE(c.ecx, client + 92) << "offered to the task manager";
@@ -1098,7 +1281,11 @@ TEST_P(ClientTest, ThreeHundredIdleTicksOnline) {
     sys.elapsed = {0.4, 1.3};  // one round of the grace period
     sys.scripted = true;
     sys.counter_reads = 0;
+    test_support::GuestWrites shut = shut_down();
+    const auto shutdown = test_support::GuestDiff::writable(f.memory);
     f.run(0x5318A0, client, {});
+    take_chain(shut, shutdown);
+    EXPECT_TRUE(shutdown.wrote(shut));
     sys.scripted = false;
     EXPECT_EQ(sys.sleeps.size(), 1u);
     EXPECT_EQ(status(), 0u);
@@ -1116,25 +1303,45 @@ TEST_P(ClientTest, LifeCycle) {
     update(8);
     ASSERT_EQ(status(), 2u);
     const std::uint32_t crypto = f.u32(client + 48);
-    // Ten ticks of both pumps with nobody talking: no connection made.
+    // Ten ticks of both pumps with nobody talking: no connection made,
+    // nothing written.
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto ticks = test_support::GuestDiff::writable(f.memory);
     for (int tick = 0; tick < 10; ++tick) {
         f.run(0x531720, client, {});
         f.run(0x52FAE0, client, {});
     }
+    EXPECT_TRUE(ticks.wrote(test_support::GuestWrites()));
     EXPECT_EQ(f.u32(f.u32(client + 76) + 444), 0u);
     sys.elapsed = {0.4, 1.3};  // one round of the image's grace period of 1.0
     sys.scripted = true;
     sys.counter_reads = 0;
+    test_support::GuestWrites shut = shut_down();
+    fill_block_to_come(f.heap_next, 0x80);
+    const auto shutdown = test_support::GuestDiff::writable(f.memory);
     f.run(0x5318A0, client, {});
+    take_chain(shut, shutdown);
+    EXPECT_TRUE(shutdown.wrote(shut));
     sys.scripted = false;
     EXPECT_GE(sys.counter_reads, 3u);
     EXPECT_EQ(status(), 0u);
     EXPECT_EQ(f.u32(client + 76), 0u);
-    // A second start-up copies a new configuration in and reuses the context.
+    // A second start-up copies a new configuration in and reuses the
+    // context: its whole difference as a first one's with the lookup flag,
+    // the name in storage of its own and no context made. The copy's
+    // fields hold other bytes, so that each of its writes shows.
     lookups["two.example"] = {{0}, {A1}};
     configure(true, {"two.example"}, {0x0100007F});
     f.calls.clear();
+    f.put8(client + 4, 0xA5);
+    f.memory.put16(client + 6, 0xA5A5);
+    f.memory.put16(client + 24, 0xA5A5);
+    f.put32(client + 40, 0xA5A5A5A5);
+    fill_block_to_come(f.heap_next, 0x100);
+    const test_support::GuestWrites again = started(true, 3074, {0x0100007F});
+    const auto restart = test_support::GuestDiff::writable(f.memory);
     ASSERT_EQ(start(), 1u);
+    EXPECT_TRUE(restart.wrote(again));
     EXPECT_EQ(status(), 1u);
     EXPECT_EQ(f.u32(client + 48), crypto);
     EXPECT_TRUE(f.calls_to(kDhMakeKey).empty());  // no new crypto context

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s16 = std::int16_t;
@@ -247,44 +250,55 @@ u32 object(ThrillScene& s, u32 slot, u32 kind) {
     return w;
 }
 
+// Every byte of the mode's two blocks holds a pattern byte that no set-up
+// writes (0xA0..0xAF by the address's low nibble), so each written field,
+// zeros included, shows in the whole difference.
+void fill_mode_blocks(ThrillScene& s) {
+    for (auto [from, to] : {std::pair<u32, u32>{0x7F1900, 0x7F2700}, {0x7F89A0, 0x7F8E00}})
+        for (u32 a = from; a < to; ++a) s.f.memory.put8(a, static_cast<std::uint8_t>(0xA0 | (a & 0xF)));
+}
+
 TEST(RequestSetup, KindsAsByteImages) {
+    struct Word {
+        u32 at, value, bytes;
+    };
     struct Case {
         s16 kind, start, end, first, second;
-        std::vector<std::pair<u32, u32>> words;  // {address, u32 or u16 (below 0x10000 marks u16) value}
+        std::vector<Word> words;  // besides the common reset
     };
-    ThrillScene base;
-    (void)base;
+    const auto se = [](u32 at, s16 start, s16 end) {
+        return Word{at, static_cast<std::uint16_t>(start) | (u32{static_cast<std::uint16_t>(end)} << 16), 4};
+    };
     const Case cases[] = {
-        {0, 10, 50, 0, 0, {{0x7F8A90, 1}, {0x7F8AB4, 10 | (50u << 16)}, {0x7F8AB0, 0}, {0x7F19F8, 1}}},
-        {6, 11, 51, 0, 0, {{0x7F23BC, 11 | (51u << 16)}, {0x7F23C0, 0}, {0x7F8B3C, 0}, {0x7F19F8, 1}}},
-        {7, 12, 52, 4, 3, {{0x7F1C88, 12 | (52u << 16)}, {0x7F1C90, 4}, {0x7F1C8C, 3 | (0u << 16)}}},
-        {8, 13, 53, -1, 0, {{0x7F2530, 13 | (53u << 16)}, {0x7F2538, 0xFFFF}, {0x7F253C, 0xFFFF}, {0x7F2540, 0}}},
-        {16, 14, 54, 9, 0x105, {{0x7F1C6C, 14 | (54u << 16)}, {0x7F1C74, 9}, {0x7F1C70, 0x05}}},
-        {18, 15, 55, 0, 0, {{0x7F8ACC, 15 | (55u << 16)}, {0x7F8AC8, 0}, {0x7F8AC4, 0}}},
-        {1, 16, 56, 0, 0, {{0x7F19F8, 7}, {0x7F8AFC, 5}}},  // nothing at all
-        {26, 16, 56, 0, 0, {{0x7F19F8, 7}, {0x7F8AFC, 5}}},
+        {0, 10, 50, 0, 0,
+         {{0x7F8A90, 1, 4}, {0x7F8A94, 0, 4}, {0x7F8A98, 0, 4}, {0x7F8A9C, 0, 4}, {0x7F8AA0, 0, 4},
+          {0x7F8AA4, 0, 4}, {0x7F8AA8, 0, 4}, {0x7F8AAC, 0, 2}, {0x7F8AB0, 0, 4}, se(0x7F8AB4, 10, 50)}},
+        {6, 11, 51, 0, 0, {se(0x7F23BC, 11, 51), {0x7F23C0, 0, 4}, {0x7F8B3C, 0, 4}}},
+        {7, 12, 52, 4, 3, {se(0x7F1C88, 12, 52), {0x7F1C8C, 3, 2}, {0x7F1C8E, 0, 2}, {0x7F1C90, 4, 4}}},
+        {8, 13, 53, -1, 0,
+         {se(0x7F2530, 13, 53), {0x7F2534, 0, 4}, {0x7F2538, 0xFFFF, 4}, {0x7F253C, 0xFFFF, 2},
+          {0x7F2540, 0, 4}}},
+        {16, 14, 54, 9, 0x105, {se(0x7F1C6C, 14, 54), {0x7F1C70, 0x05, 1}, {0x7F1C71, 0, 1}, {0x7F1C74, 9, 4}}},
+        {18, 15, 55, 0, 0,
+         {{0x7F8AC0, 0, 4}, {0x7F8AC4, 0, 4}, {0x7F8AC8, 0, 4}, se(0x7F8ACC, 15, 55), {0x7F8AD2, 0, 1}}},
+        {1, 16, 56, 0, 0, {}},  // nothing at all
+        {26, 16, 56, 0, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         ThrillScene s;
-        auto& m = s.f.memory;
-        m.put32(0x7F19F8, 7);
-        m.put32(0x7F8AFC, 5);
-        m.put32(0x7F1C3C, 5);
-        m.put32(0x7F1C90, 0xEEEE);
-        m.put32(0x7F2538, 0xEEEE);
+        fill_mode_blocks(s);
         s.entry(40, 0, c.start, c.end, c.kind, c.first, c.second);
+        const auto diff = GuestDiff::writable(s.f.memory);
         s.f.t.request_setup(kEntry);
-        for (auto [at, v] : c.words) {
-            if (at == 0x7F1C70)
-                EXPECT_EQ(m.u8(at), v);
-            else
-                EXPECT_EQ(m.u32(at) & (at == 0x7F2538 || at == 0x7F1C8C ? 0xFFFFu : 0xFFFFFFFFu), v) << std::hex << at;
+        GuestWrites w;
+        if (c.kind != 1 && c.kind != 26) w.u32(0x7F1978, 0).u32(0x7F8AFC, 0).u32(0x7F1C3C, 0).u32(0x7F19F8, 1);
+        for (const Word& x : c.words) {
+            if (x.bytes == 4) w.u32(x.at, x.value);
+            else if (x.bytes == 2) w.u16(x.at, static_cast<std::uint16_t>(x.value));
+            else w.u8(x.at, static_cast<std::uint8_t>(x.value));
         }
-        if (c.kind != 1 && c.kind != 26) {
-            EXPECT_EQ(m.u32(0x7F8AFC), 0u);
-            EXPECT_EQ(m.u32(0x7F1C3C), 0u);
-        }
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

@@ -26,53 +26,94 @@ void run_command(ThrillScene& s, s16 code, s16 index, s16 first = 0, s16 second 
     s.f.t.quest_command(kEntry);
 }
 
+// A command's whole guest difference but the scratch stack's (the banner
+// and the layouts leave their blocks' words there).
+::testing::AssertionResult command_wrote(ThrillScene& s, const GuestWrites& w, s16 code, s16 index, s16 first = 0,
+                                         s16 second = 0) {
+    namespace tm = velora::platform::traffic_module;
+    s.entry(40, 0, 1, code, index, first, second);
+    const auto diff = GuestDiff::writable_but(s.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+    s.f.t.quest_command(kEntry);
+    return diff.wrote(w);
+}
+
+// The banner words an open writes over a closed banner (the close's own
+// words the open does not take again: 0x7F8BB6).
+GuestWrites banner_opened(u32 text, u32 frame_handle, std::uint16_t d, std::uint16_t e, u32 banner, u32 style,
+                          float x, float y, float anchor) {
+    GuestWrites w;
+    w.u32(0x7F8B48, text).u32(0x7F8B4C, text).u32(0x7F8B50, 0).u32(0x7F8B54, frame_handle);
+    w.u32(0x7F8B58, frame_handle + 1).u16(0x7F8B5C, d).u16(0x7F8B5E, e).u32(0x7F8B60, banner).u32(0x7F8B64, style);
+    w.u32(0x7F8B68, 0xFFFFFFFF).f32(0x7F8B6C, x).f32(0x7F8B70, y).u16(0x7F8BB4, 0).u16(0x7F8BB6, 0);
+    return w.f32(0x7F8BBC, x).f32(0x7F8BC0, anchor);
+}
+
 TEST(QuestCommands, EachCodesWords) {
     ThrillScene s;
     auto& m = s.f.memory;
-    run_command(s, -19, 0x1234);
-    EXPECT_EQ(m.u8(0x7F8A64), 0x34u);
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u8(0x7F8A64, 0x34), -19, 0x1234));
     m.put32(0x7F2528, 5);
     m.put32(0x7F2524, 6);
-    run_command(s, -16, 0);
-    EXPECT_EQ(m.u32(0x7F2528), 0u);
-    EXPECT_EQ(m.u32(0x7F2524), 0u);
-    run_command(s, -2, 0);
-    EXPECT_EQ(m.u32(0x64E08C), 1u);
-    run_command(s, -1, 0);
-    EXPECT_EQ(m.u32(0x64E08C), 0u);
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u32(0x7F2528, 0).u32(0x7F2524, 0), -16, 0));
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u32(0x64E08C, 1), -2, 0));
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u32(0x64E08C, 0), -1, 0));
     // The gate, escort and banner commands reach their routines.
     m.put16(0x64AAD8 + 120 * 3, 0x8000);  // escort table 3 ends at once
     m.put32(0x7F8A50, 7);
-    run_command(s, -12, 3);
-    EXPECT_EQ(m.u32(0x7F8A50), 0u);
-    run_command(s, -18, 3);
-    EXPECT_EQ(m.u32(0x7F8A50), 1u);
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u32(0x7F8A50, 0), -12, 3));
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u32(0x7F8A50, 1).u32(0x7F250C, 1), -18, 3));
     m.put32(0x7F250C, 0);
-    run_command(s, -17, 3);
-    EXPECT_EQ(m.u32(0x7F250C), 1u);
+    EXPECT_TRUE(command_wrote(s, GuestWrites().u32(0x7F250C, 1), -17, 3));
     s.take_screen();
-    run_command(s, -10, 19);
+    // The 40 hoops' set-up records, each first holding a pattern, take the
+    // block: the position three times, zero angles, the words 18, 8, 7, 0;
+    // then open, the kind and the word of 0x84D8F0.
+    for (u32 a = 0x84CEA0; a < 0x84CEA0 + 52 * 40; ++a) m.put8(a, static_cast<std::uint8_t>(0xC0 | (a & 0xF)));
+    m.putf(0x5B0060, 2.5f);
+    m.put32(0x84D8F0, 0x00135700);
+    GuestWrites hoops;
+    for (u32 i = 0; i < 40; ++i) {
+        const u32 r = 0x84CEA0 + 52 * i;
+        hoops.f32(r, 2.5f).f32(r + 4, 2.5f).f32(r + 8, 2.5f).u32(r + 12, 0).u32(r + 16, 0).u32(r + 20, 0);
+        hoops.u32(r + 24, 18).u32(r + 28, 8).u32(r + 32, 7).u32(r + 36, 0).u32(r + 40, 1).u32(r + 44, 97);
+        hoops.u32(r + 48, 0x00135700);
+    }
+    EXPECT_TRUE(command_wrote(s, hoops, -10, 19));
     EXPECT_EQ(s.f.count(0x440110), 40u);
-    run_command(s, -13, 19);
+    EXPECT_TRUE(command_wrote(s, GuestWrites(), -13, 19));
     EXPECT_EQ(s.f.count(0x4401D0), 40u);
+    // The kind-17 layout clears the pair table and the post count; no post
+    // lies between the frames.
+    for (u32 a = 0x7F1CC8; a < 0x7F2038; ++a) m.put8(a, static_cast<std::uint8_t>(0xC0 | (a & 0xF)));
+    GuestWrites pairs;
+    for (u32 a = 0x7F1CC8; a < 0x7F2038; a += 4) pairs.u32(a, 0);
     m.put32(0x7F8A74, 5);
     m.put32(0x7F24D0, 0x7F8C80);
     m.put32(0x7F24D4, 0x7F8CBC);
-    run_command(s, -11, 17);
-    EXPECT_EQ(m.u32(0x7F8A74), 0u);
-    run_command(s, -4, 3);
-    EXPECT_EQ(m.u32(0x7F8B60), 3u);
-    EXPECT_EQ(m.u32(0x7F8B48), 1u);
-    EXPECT_EQ(m.u16(0x7F8B5E), 120u);
-    run_command(s, -3, 3);
-    EXPECT_EQ(m.u32(0x7F8B48), 0u);
-    EXPECT_EQ(m.u16(0x7F8B5C), 30u);
+    EXPECT_TRUE(command_wrote(s, pairs.u32(0x7F8A74, 0), -11, 17));
+    // The banners: the close before each open leaves 0x7F8BB6 cleared.
+    m.putf(0x5B02A4, 12.25f);
+    m.putf(0x5B02A0, -3.5f);
+    m.putf(0x5B029C, 96.75f);
+    m.put32(0x7F8B50, 0x1111);
+    m.put16(0x7F8BB4, 0x2222);
+    m.put16(0x7F8BB6, 0x3333);
+    EXPECT_TRUE(command_wrote(s, banner_opened(1, s.next_handle, 0xFFFF, 120, 3, 2, 12.25f, -3.5f, 96.75f), -4, 3));
+    m.put32(0x7F8B50, 0x1111);
+    m.put16(0x7F8BB4, 0x2222);
+    m.put16(0x7F8BB6, 0x3333);
+    m.putf(0x5B02A4, 13.25f);
+    m.putf(0x5B02A0, -4.5f);
+    m.putf(0x5B029C, 97.75f);
+    m.put32(0x7F8B64, 9);        // as a frame tinted in another style
+    m.put32(0x7F8B68, 0x4455);
+    EXPECT_TRUE(command_wrote(s, banner_opened(0, s.next_handle, 30, 0xFFFF, 5, 2, 13.25f, -4.5f, 97.75f), -3, 5));
     EXPECT_EQ(s.f.count(0x428320), 4u);
     // Codes without an action touch nothing.
-    std::vector<std::uint8_t> before(0xE00);
-    for (u32 i = 0; i < before.size(); ++i) before[i] = m.u8(0x7F1900 + i);
-    for (s16 code : {-9, -8, -7, -20, -32768}) run_command(s, code, 7, 8, 9);
-    for (u32 i = 0; i < before.size(); ++i) ASSERT_EQ(m.u8(0x7F1900 + i), before[i]) << i;
+    for (s16 code : {-9, -8, -7, -20, -32768}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(command_wrote(s, GuestWrites(), code, 7, 8, 9));
+    }
     EXPECT_TRUE(s.voices.empty());
 }
 

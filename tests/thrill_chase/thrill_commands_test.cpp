@@ -26,6 +26,14 @@ void run_command(ThrillScene& s, s16 code, s16 index, s16 first = 0, s16 second 
     s.f.t.quest_command(kEntry);
 }
 
+// Every byte of the mode's two blocks holds a pattern byte that no set-up
+// writes (0xA0..0xAF by the address's low nibble), so each written field,
+// zeros included, shows in the whole difference.
+void fill_mode_blocks(ThrillScene& s) {
+    for (auto [from, to] : {std::pair<u32, u32>{0x7F1900, 0x7F2700}, {0x7F89A0, 0x7F8E00}})
+        for (u32 a = from; a < to; ++a) s.f.memory.put8(a, static_cast<std::uint8_t>(0xA0 | (a & 0xF)));
+}
+
 // A command's whole guest difference but the scratch stack's (the banner
 // and the layouts leave their blocks' words there).
 ::testing::AssertionResult command_wrote(ThrillScene& s, const GuestWrites& w, s16 code, s16 index, s16 first = 0,
@@ -120,27 +128,40 @@ TEST(QuestCommands, EachCodesWords) {
 TEST(QuestCommands, CallbackSetUpsOfKinds19And17) {
     ThrillScene s;
     auto& m = s.f.memory;
+    fill_mode_blocks(s);
     m.putf(s.player() + 20, 1.5f);
+    m.putf(s.player() + 24, 0.125f);
     m.putf(s.player() + 28, -2.5f);
-    run_command(s, -15, 19, 100, 200);
-    EXPECT_EQ(m.u32(0x7F2528), 0x461940u);
-    EXPECT_EQ(m.u16(0x7F8AD8), 100u);
-    EXPECT_EQ(m.u16(0x7F8ADA), 200u);
-    EXPECT_EQ(m.u16(0x7F8AE0), 50u);
-    EXPECT_EQ(m.u16(0x7F8ADE), 40u);
-    EXPECT_EQ(m.u32(0x7F8AF4), 0xFFFFFFFFu);
-    EXPECT_EQ(m.u32(0x7F8AF8), 1u);
-    run_command(s, -15, 17, 300, 400);
-    EXPECT_EQ(m.u32(0x7F2524), 0x45CA70u);
-    EXPECT_EQ(m.u16(0x7F8A78), 300u);
-    EXPECT_EQ(m.u16(0x7F8A7A), 400u);
-    EXPECT_EQ(m.u32(0x7F8A80), 14u);
-    EXPECT_EQ(m.f32(0x7F8A84), 1.5f);
-    EXPECT_EQ(m.f32(0x7F8A8C), -2.5f);
-    // Both stay set until command -16.
-    run_command(s, -15, 5, 1, 2);
-    EXPECT_EQ(m.u32(0x7F2528), 0x461940u);
-    EXPECT_EQ(m.u32(0x7F2524), 0x45CA70u);
+    // Kind 19: its state with a target of 50 and a floor of 40, no object
+    // of kind 18 counted, and the mode callback.
+    EXPECT_TRUE(command_wrote(s,
+                              GuestWrites()
+                                  .u16(0x7F8AD8, 100)
+                                  .u16(0x7F8ADA, 200)
+                                  .u16(0x7F8ADC, 0)
+                                  .u16(0x7F8ADE, 40)
+                                  .u16(0x7F8AE0, 50)
+                                  .u16(0x7F8AE2, 0)
+                                  .u32(0x7F8AF0, 0)
+                                  .u32(0x7F8AF4, 0xFFFFFFFF)
+                                  .u32(0x7F8AF8, 1)
+                                  .u32(0x7F2528, 0x461940),
+                              -15, 19, 100, 200));
+    // Kind 17: its range, 14, the car's position and the display callback.
+    EXPECT_TRUE(command_wrote(s,
+                              GuestWrites()
+                                  .u16(0x7F8A78, 300)
+                                  .u16(0x7F8A7A, 400)
+                                  .u8(0x7F8A7C, 0)
+                                  .u32(0x7F8A80, 14)
+                                  .f32(0x7F8A84, 1.5f)
+                                  .f32(0x7F8A88, 0.125f)
+                                  .f32(0x7F8A8C, -2.5f)
+                                  .f32(0x7F8B44, 0.0f)
+                                  .u32(0x7F2524, 0x45CA70),
+                              -15, 17, 300, 400));
+    // Another kind sets up nothing; both callbacks stay set until command -16.
+    EXPECT_TRUE(command_wrote(s, GuestWrites(), -15, 5, 1, 2));
 }
 
 TEST(QuestCommands, SpawnTablesByCourseSet) {
@@ -289,14 +310,6 @@ u32 object(ThrillScene& s, u32 slot, u32 kind) {
     const u32 w = s.car(slot);
     s.f.memory.put32(w + 92, kind);
     return w;
-}
-
-// Every byte of the mode's two blocks holds a pattern byte that no set-up
-// writes (0xA0..0xAF by the address's low nibble), so each written field,
-// zeros included, shows in the whole difference.
-void fill_mode_blocks(ThrillScene& s) {
-    for (auto [from, to] : {std::pair<u32, u32>{0x7F1900, 0x7F2700}, {0x7F89A0, 0x7F8E00}})
-        for (u32 a = from; a < to; ++a) s.f.memory.put8(a, static_cast<std::uint8_t>(0xA0 | (a & 0xF)));
 }
 
 TEST(RequestSetup, KindsAsByteImages) {

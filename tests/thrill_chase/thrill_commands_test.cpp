@@ -173,11 +173,15 @@ TEST(QuestCommands, SpawnTablesByCourseSet) {
         s.f.memory.put32(0x78024C, c.set);
         s.f.memory.put32(0x7F250C, 9);
         s.f.memory.put32(0x7F24C4, 9);
-        run_command(s, -14, static_cast<s16>(c.n));
-        EXPECT_EQ(s.f.memory.u32(0x7F24B8), c.table);
-        EXPECT_EQ(s.f.memory.u32(0x7F24C0), c.n);
-        EXPECT_EQ(s.f.memory.u32(0x7F250C), 0u);
-        EXPECT_EQ(s.f.memory.u32(0x7F24C4), 0u);
+        s.f.memory.put32(0x7F24BC, 9);
+        EXPECT_TRUE(command_wrote(s,
+                                  GuestWrites()
+                                      .u32(0x7F24B8, c.table)
+                                      .u32(0x7F24BC, 0)
+                                      .u32(0x7F24C0, c.n)
+                                      .u32(0x7F24C4, 0)
+                                      .u32(0x7F250C, 0),
+                                  -14, static_cast<s16>(c.n)));
     }
     // Bit 7: spawned at once up to the end mark, stopping at the first
     // entry the spawn refuses. Lane 5 places on a lane the main road lacks,
@@ -204,11 +208,22 @@ TEST(QuestCommands, SpawnTablesByCourseSet) {
             s.f.memory.put16(0x63EE68 + 8 * k + 4, static_cast<std::uint16_t>(mark ? 0x8000 : 0x7F00 + 40 + k));
             s.f.memory.put16(0x63EE68 + 8 * k + 6, lane_mark ? 0xFF85 : 0xFF05);
         }
-        run_command(s, -14, 0x80);
-        EXPECT_EQ(s.f.memory.u32(0x7F24BC), c.cursor) << c.name;
+        s.f.memory.put32(0x7F24BC, 9);
+        s.f.memory.put32(0x7F24C4, 9);
+        s.f.memory.put32(0x7F250C, 9);
+        // The refused placements write nothing; the cursor alone tells how
+        // far the spawn went.
+        EXPECT_TRUE(command_wrote(s,
+                                  GuestWrites()
+                                      .u32(0x7F24B8, 0x63EE68)
+                                      .u32(0x7F24BC, c.cursor)
+                                      .u32(0x7F24C0, 0x80)
+                                      .u32(0x7F24C4, 0)
+                                      .u32(0x7F250C, 0),
+                                  -14, 0x80))
+            << c.name;
         EXPECT_EQ(s.f.count(0x440370), c.slot_queries) << c.name;
         EXPECT_EQ(s.f.count(0x440110), 0u) << c.name;
-        EXPECT_EQ(s.f.memory.u32(0x7F24C4), 0u) << c.name;
     }
 }
 

@@ -237,7 +237,8 @@ TEST(QuestCommands, Announcements) {
                  {1, 0, 0},    {3, 0, 0},    {17, 0, 0},   {18, 0, 0},   {21, 0, 0},   {26, 0, 0}};
     for (const auto& c : cases) {
         ThrillScene s;
-        run_command(s, -6, c.kind, c.first);
+        // The announcement is a voice only: no guest byte changes.
+        EXPECT_TRUE(command_wrote(s, GuestWrites(), -6, c.kind, c.first)) << c.kind;
         if (c.voice == 0) {
             EXPECT_TRUE(s.voices.empty()) << c.kind;
         } else {

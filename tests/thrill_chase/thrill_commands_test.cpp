@@ -446,17 +446,28 @@ TEST(RequestSetup, EscortListAndRequestCars) {
     for (u32 slot : {9u, 12u, 32u, 33u}) m.put32(s.car(slot) + 804, 6);
     m.put32(s.car(10) + 804, 5);
     m.put8(0x79FB48 + 12, 1);  // not running
+    // The escorts take the player's speed, raised to the floor, and its
+    // integer form by the factor; their release words were other values.
+    m.putf(p + 452, 75.0f);
+    m.putf(0x5AFD28, 50.0f);
+    m.putf(0x5A460C, 2.0f);
+    for (u32 slot : {9u, 12u, 32u, 33u}) m.put32(ThrillScene::work(slot) + 2904, 0x77);
+    fill_mode_blocks(s);
     s.entry(40, 0, 5, 6, 14);
+    const auto diff = GuestDiff::writable(m);
     s.f.t.request_setup(kEntry);
-    EXPECT_EQ(m.u16(0x7F8A54), 2u);
-    EXPECT_EQ(m.u32(0x7F89A8), 9u);
-    EXPECT_EQ(m.u32(0x7F89AC), 32u);
-    EXPECT_EQ(m.u16(0x7F8A58), 3u);
-    EXPECT_EQ(m.u16(0x7F8A62), 3u);
-    EXPECT_EQ(m.u16(0x7F8A4A), 321u);
-    EXPECT_EQ(m.u16(0x7F8A60), 4u);
-    EXPECT_EQ(m.u32(0x7F8A50), 1u);  // kind 14 matches the escorts' speeds
-    EXPECT_EQ(m.u32(0x7F250C), 1u);
+    GuestWrites w;
+    w.u32(0x7F1978, 0).u32(0x7F8AFC, 0).u32(0x7F1C3C, 0).u32(0x7F19F8, 1);
+    w.u16(0x7F8A48, 0).u16(0x7F8A4A, 321).u16(0x7F8A4C, 5).u16(0x7F8A4E, 6);
+    w.u32(0x7F89A8, 9).u32(0x7F89AC, 32).u16(0x7F8A54, 2);  // the running escorts, 12 not running, 33 past 32
+    w.u16(0x7F8A56, 3).u16(0x7F8A58, 3).u16(0x7F8A5A, 0).u16(0x7F8A5C, 0).u16(0x7F8A5E, 0).u16(0x7F8A60, 4);
+    w.u16(0x7F8A62, 3);
+    w.u32(0x7F8A50, 1).u32(0x7F250C, 1);  // kind 14 matches the escorts' speeds
+    for (u32 slot : {9u, 32u}) {
+        const u32 car = ThrillScene::work(slot);
+        w.f32(car + 452, 75.0f).u32(car + 500, 150).u32(car + 2904, 0);
+    }
+    EXPECT_TRUE(diff.wrote(w));
     // Kind 20: the cars inside the stretch 40..60, its ends included, lose
     // their recovery word; a car marked out of the race keeps it.
     ThrillScene k;
@@ -478,9 +489,17 @@ TEST(RequestSetup, EscortListAndRequestCars) {
         n.put8(w + 4, c.flags);
         n.put16(w + 2918, 9);
     }
+    fill_mode_blocks(k);
     k.entry(40, 0, 40, 60, 20, 2, 3);
+    const auto diff20 = GuestDiff::writable(n);
     k.f.t.request_setup(kEntry);
-    for (const Car& c : cars) EXPECT_EQ(n.u16(ThrillScene::work(c.slot) + 2918), c.reset ? 0u : 9u) << c.slot;
+    // The sprite timing's stand-in writes neither of its two words.
+    GuestWrites w20;
+    w20.u32(0x7F1978, 0).u32(0x7F8AFC, 0).u32(0x7F1C3C, 0).u32(0x7F19F8, 1);
+    w20.u16(0x7F197C, 40).u16(0x7F197E, 60).u32(0x7F1988, 0).u16(0x7F198C, 0).u16(0x7F198E, 2).u16(0x7F1990, 3);
+    for (const Car& c : cars)
+        if (c.reset) w20.u16(ThrillScene::work(c.slot) + 2918, 0);
+    EXPECT_TRUE(diff20.wrote(w20));
     EXPECT_EQ(k.f.count(0x429780), 1u);
     EXPECT_EQ(k.f.calls.back().args[0], 0x002C00E5u);
 }

@@ -387,26 +387,31 @@ TEST(RequestSetup, PassCountsAndTheSpeedOverrides) {
             EXPECT_EQ(c.args[1], 0u);
             return record;
         };
+        fill_mode_blocks(s);
         s.entry(40, 0, 100, 200, kind, 8, 12);
+        const auto diff = GuestDiff::writable(m);
         s.f.t.request_setup(kEntry);
+        GuestWrites w;
+        w.u32(0x7F1978, 0).u32(0x7F8AFC, 0).u32(0x7F1C3C, 0).u32(0x7F19F8, 1);
         if (kind != 9) {
-            EXPECT_EQ(m.u32(0x7F2988), 12u);
-            EXPECT_EQ(m.u32(0x7F8B38), 12u);
-            EXPECT_EQ(m.u16(0x7F1C50), 8u);
-            EXPECT_EQ(m.u16(0x7F1C52), 12u);
+            w.u16(0x7F1C48, 100).u16(0x7F1C4A, 200).u32(0x7F1C4C, 0).u16(0x7F1C50, 8).u16(0x7F1C52, 12);
+            w.u32(0x7F2988, 12).u32(0x7F8B38, 12);  // the two pass counters at the start
+        } else {
+            w.u16(0x7F23CC, 100).u16(0x7F23CE, 200).u16(0x7F23D0, 8).u16(0x7F23D2, 0).u16(0x7F23D4, 12);
+            w.u32(0x7F23D8, 0);
         }
-        if (kind == 2) {
-            EXPECT_EQ(m.u32(0x84CC18), 0u);
-            continue;
+        if (kind != 2) {
+            // The record copied whole, its seven words +14..+26 the speed.
+            const u32 speed = kind == 22 ? 300 : 280;
+            std::vector<std::uint8_t> copy(70);
+            for (u32 k = 0; k < 70; ++k) {
+                const bool overridden = k >= 14 && k < 28;
+                copy[k] = overridden ? static_cast<std::uint8_t>(k % 2 == 0 ? speed & 0xFF : speed >> 8)
+                                     : static_cast<std::uint8_t>(k + 1);
+            }
+            w.bytes(0x7F23E0, copy).u32(0x84CC18, 0x7F23E0);
         }
-        const u32 speed = kind == 22 ? 300 : 280;
-        EXPECT_EQ(m.u32(0x84CC18), 0x7F23E0u);
-        for (u32 k = 0; k < 70; ++k) {
-            const bool overridden = k >= 14 && k < 28;
-            const std::uint8_t want = overridden ? static_cast<std::uint8_t>(k % 2 == 0 ? speed & 0xFF : speed >> 8)
-                                                 : static_cast<std::uint8_t>(k + 1);
-            EXPECT_EQ(m.u8(0x7F23E0 + k), want) << k;
-        }
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

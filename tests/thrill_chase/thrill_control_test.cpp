@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hud/navi_voice.h"
+#include "support/guest_ranges.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
@@ -20,6 +21,41 @@ using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 
 constexpr u32 kControl = 0x464D20;
+
+using velora::test_support::GuestDiff;
+using velora::test_support::StatedWrites;
+
+// A frame's whole guest difference but the scratch stack's (the banner's
+// matrices are built there).
+GuestDiff outside_scratch(const ThrillScene& s) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(s.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
+
+void state_f32(StatedWrites& w, u32 at, float v) { w.u32(at, std::bit_cast<u32>(v)); }
+
+// What every frame of the bare scene writes besides a row's own fields:
+// the phase stepped to `phase` and its sine; the meter's result timer run
+// down from 0; level 0's class chosen (0) over its 0xFF; the frames of the
+// idle phase counted; and the banner, whose text handle is not -1, takes
+// its first opening step: its timer, and its last matrix the collapsed
+// scaling's (1.0 at z and w only, the game's factors being 0 here).
+void bare_frame(StatedWrites& w, float phase) {
+    state_f32(w, 0x7F1C38, phase);
+    state_f32(w, 0x7F1C40, static_cast<float>(velora::driving::x87_sin(velora::driving::X87(phase))));
+    w.u32(0x7F8B28, 0xFFFFFFFF);
+    w.writes().u8(0x7F2548, 0);
+    w.u32(0x7F2470, 1);
+    w.u32(0x7F8B50, 1);
+    state_f32(w, 0x7F8B74 + 4 * 10, 1.0f);
+    state_f32(w, 0x7F8B74 + 4 * 15, 1.0f);
+}
+
+// The level's shown thrills one frame on toward `target` (steps of 3).
+std::int32_t counted_toward(std::int32_t from, std::int32_t target) {
+    if (from < target) return target - from > 3 ? from + 3 : target;
+    return from - target > 3 ? from - 3 : target;
+}
 
 // A crash with hit code `code` (bit 0 of the hit word set).
 void hit(ThrillScene& s, u32 code) { s.f.memory.put32(s.player() + 0x2F0, (code << 2) | 1); }
@@ -166,10 +202,17 @@ TEST(ThrillControl, ThrillTotalDisplay) {
         s.f.memory.put32(0x7F24E4, 99);
         s.f.memory.put32(0x7F23C4, static_cast<u32>(c.total));
         s.f.memory.put32(0x7F1C80, static_cast<u32>(c.shown));
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(s.total(), c.total_after);
-        EXPECT_EQ(s.f.memory.i32(0x7F1C80), c.shown_after);
-        EXPECT_EQ(s.f.memory.i32(0x7F1CAC), c.direction);
+        // The shown total moves, the level's thrills follow it.
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        w.u32(0x7F23C4, static_cast<u32>(c.total_after));
+        w.u32(0x7F1C80, static_cast<u32>(c.shown_after));
+        w.u32(0x7F1CAC, static_cast<u32>(c.direction));
+        w.u32(0x7F2460, static_cast<u32>(c.shown_after / 10000));
+        w.u32(0x7F2464, static_cast<u32>(counted_toward(0, c.shown_after / 10000)));
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 

@@ -480,10 +480,11 @@ TEST(ThrillControl, PhaseWaveWrapsWithinTheLimits) {
         ThrillScene s;
         s.f.memory.put32(0x7F24E4, 99);
         s.f.memory.putf(0x7F1C38, c.before);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(s.f.memory.u32(0x7F1C38), std::bit_cast<u32>(c.after));
-        EXPECT_EQ(s.f.memory.u32(0x7F1C40),
-                  std::bit_cast<u32>(static_cast<float>(velora::driving::x87_sin(velora::driving::X87(c.after)))));
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, c.after);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
     ThrillScene s;
     s.f.memory.put32(0x7F24E4, 99);

@@ -34,19 +34,20 @@ GuestDiff outside_scratch(const ThrillScene& s) {
 
 void state_f32(StatedWrites& w, u32 at, float v) { w.u32(at, std::bit_cast<u32>(v)); }
 
-// What every frame of the bare scene writes besides a row's own fields:
-// the phase stepped to `phase` and its sine; the meter's result timer run
-// down from 0; level 0's class chosen (0) over its 0xFF; the frames of the
-// idle phase counted; and the banner, whose text handle is not -1, takes
-// its first opening step: its timer, and its last matrix the collapsed
-// scaling's (1.0 at z and w only, the game's factors being 0 here).
-void bare_frame(StatedWrites& w, float phase) {
+// What the `n`th frame of the bare scene writes besides a row's own
+// fields: the phase stepped to `phase` and its sine; the meter's result
+// timer run down from 0; the level's class chosen (`cls`, 0 for level 0)
+// over its 0xFF on the first; the frames of the idle phase counted; and the banner, whose text
+// handle is not -1, takes an opening step (of the first five): its timer,
+// and its last matrix the collapsed scaling's (1.0 at z and w only, the
+// game's factors being 0 here).
+void bare_frame(StatedWrites& w, float phase, u32 n = 1, u32 level = 0, std::uint8_t cls = 0) {
     state_f32(w, 0x7F1C38, phase);
     state_f32(w, 0x7F1C40, static_cast<float>(velora::driving::x87_sin(velora::driving::X87(phase))));
-    w.u32(0x7F8B28, 0xFFFFFFFF);
-    w.writes().u8(0x7F2548, 0);
-    w.u32(0x7F2470, 1);
-    w.u32(0x7F8B50, 1);
+    w.u32(0x7F8B28, 0u - n);
+    if (n == 1) w.writes().u8(0x7F2548 + 68 * level, cls);
+    w.u32(0x7F2470, n);
+    w.u32(0x7F8B50, n);
     state_f32(w, 0x7F8B74 + 4 * 10, 1.0f);
     state_f32(w, 0x7F8B74 + 4 * 15, 1.0f);
 }
@@ -321,12 +322,19 @@ TEST(ThrillControl, CountingRuleAndLevelCounters) {
         s.f.memory.put32(0x7F24E4, 99);
         s.f.memory.put32(0x7F2464, static_cast<u32>(c.from));
         s.f.memory.put32(0x7F1C80, 0);
+        u32 n = 0;
         for (std::int32_t want : c.steps) {
             // The scheduler recomputes 0x7F2460 from the shown total; keep it at the target.
             // Negated in 32-bit words, as the guest does: INT32_MIN stays itself.
             s.f.memory.put32(0x7F2468, 0u - static_cast<u32>(c.target));
+            const auto diff = outside_scratch(s);
             s.run(kControl);
-            EXPECT_EQ(s.f.memory.i32(0x7F2464), want);
+            ++n;
+            StatedWrites w(s.f.memory, diff);
+            bare_frame(w, 0.25f * static_cast<float>(n), n);
+            w.u32(0x7F2460, static_cast<u32>(c.target));
+            w.u32(0x7F2464, static_cast<u32>(want));
+            EXPECT_TRUE(diff.wrote(w.writes())) << n;
         }
     }
     ThrillScene s;
@@ -336,10 +344,15 @@ TEST(ThrillControl, CountingRuleAndLevelCounters) {
     s.f.memory.put32(0x7F243C, 0);  // level 2 target 0: skipped
     s.f.memory.put32(0x7F2440, 9);  // level 3: beyond the level
     s.f.memory.put32(0x7F2450, 5);  // level 2 shown
+    const auto diff = outside_scratch(s);
     s.run(kControl);
-    EXPECT_EQ(s.f.memory.u32(0x7F244C), 3u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2450), 5u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2454), 0u);
+    // Level 1 counted 3 toward its 4; level 2's target 0 leaves its 5;
+    // level 3 is beyond. Level 2 takes class 1: no earlier level has a
+    // result of grade 0..4.
+    StatedWrites w(s.f.memory, diff);
+    bare_frame(w, 0.25f, 1, 2, 1);
+    w.u32(0x7F244C, 3);
+    EXPECT_TRUE(diff.wrote(w.writes()));
 }
 
 TEST(ThrillControl, ResultCountdownAndSpeedMean) {

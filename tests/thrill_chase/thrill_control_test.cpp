@@ -362,19 +362,27 @@ TEST(ThrillControl, ResultCountdownAndSpeedMean) {
     s.f.memory.put32(0x7F2428, 1);  // a request runs, no check
     s.f.memory.putf(0x7F24E0, 500.0f);
     s.f.memory.putf(s.player() + 0x1F8, 90.0f);
-    s.run(kControl);
+    // The countdown, the lowest speed, the sum, the count and the mean.
+    const auto frame = [&](u32 n, u32 countdown, float low, float sum, u32 count) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n);
+        w.u32(0x7F8B30, countdown);
+        state_f32(w, 0x7F24E0, low);
+        state_f32(w, 0x7F251C, sum);
+        w.u32(0x7F2520, count);
+        state_f32(w, 0x7F2518, sum / static_cast<float>(count));
+        return diff.wrote(w.writes());
+    };
+    EXPECT_TRUE(frame(1, 19, 90.0f, 90.0f, 1));
     EXPECT_EQ(s.sounds, std::vector<u32>{213});
-    EXPECT_EQ(s.f.memory.i32(0x7F8B30), 19);
     s.f.memory.putf(s.player() + 0x1F8, 120.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(2, 18, 90.0f, 210.0f, 2));
     EXPECT_EQ(s.sounds.size(), 1u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2520), 2u);
-    EXPECT_EQ(s.f.memory.f32(0x7F251C), 210.0f);
-    EXPECT_EQ(s.f.memory.f32(0x7F2518), 105.0f);
-    EXPECT_EQ(s.f.memory.f32(0x7F24E0), 90.0f);
+    // Idle: no mean taken.
     s.f.memory.put32(0x7F2428, 3);
-    s.run(kControl);
-    EXPECT_EQ(s.f.memory.u32(0x7F2520), 2u);
+    EXPECT_TRUE(frame(3, 17, 90.0f, 210.0f, 2));
 }
 
 TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {

@@ -232,25 +232,34 @@ TEST(ThrillControl, VoiceQueueDrainsOneLineAFrameAndWraps) {
     s.f.memory.put32(0x7F1994, 2);
     s.f.memory.putf(0x842110, 100.0f);
     s.f.memory.put32(0x7F8B40, 40);  // 60 frames: not past the duration
-    s.run(kControl);
+    // The frame's whole difference: the read index and the start clock of
+    // the line begun, besides the bare frame's words.
+    u32 n = 0;
+    const auto frame = [&](u32 read, u32 start) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        ++n;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n);
+        w.u32(0x7F1C64, read);
+        w.u32(0x7F8B40, start);
+        return diff.wrote(w.writes());
+    };
+    EXPECT_TRUE(frame(7, 40));
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 100.9f);  // truncates to 100 still
-    s.run(kControl);
+    EXPECT_TRUE(frame(7, 40));
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 101.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(0, 101));  // 7 wrapped to 0
     EXPECT_EQ(s.sounds, std::vector<u32>{101});
-    EXPECT_EQ(s.f.memory.u32(0x7F1C64), 0u);  // 7 wrapped to 0
-    EXPECT_EQ(s.f.memory.u32(0x7F8B40), 101u);
     s.f.memory.putf(0x842110, 162.0f);
-    s.run(kControl);  // silence: the read index moves, no sound
+    EXPECT_TRUE(frame(1, 162));  // silence: the read index and the clock move, no sound
     EXPECT_EQ(s.sounds, std::vector<u32>{101});
-    EXPECT_EQ(s.f.memory.u32(0x7F1C64), 1u);
     s.f.memory.putf(0x842110, 1e30f);  // outside 2^63's range: the clock reads 0
-    s.run(kControl);
+    EXPECT_TRUE(frame(2, 0));
     EXPECT_EQ(s.sounds, (std::vector<u32>{101, 102}));
-    EXPECT_EQ(s.f.memory.u32(0x7F8B40), 0u);
-    s.run(kControl);  // caught up with the write index
+    EXPECT_TRUE(frame(2, 0));  // caught up with the write index
     EXPECT_EQ(s.sounds.size(), 2u);
 }
 

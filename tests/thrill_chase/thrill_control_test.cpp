@@ -37,15 +37,15 @@ void state_f32(StatedWrites& w, u32 at, float v) { w.u32(at, std::bit_cast<u32>(
 // What the `n`th frame of the bare scene writes besides a row's own
 // fields: the phase stepped to `phase` and its sine; the meter's result
 // timer run down from 0; the level's class chosen (`cls`, 0 for level 0)
-// over its 0xFF on the first; the frames of the idle phase counted; and the banner, whose text
+// over its 0xFF on the first (no level: on a branch, with no quest step); the frames of the idle phase counted; and the banner, whose text
 // handle is not -1, takes an opening step (of the first five): its timer,
 // and its last matrix the collapsed scaling's (1.0 at z and w only, the
 // game's factors being 0 here).
-void bare_frame(StatedWrites& w, float phase, u32 n = 1, u32 level = 0, std::uint8_t cls = 0) {
+void bare_frame(StatedWrites& w, float phase, u32 n = 1, int level = 0, std::uint8_t cls = 0) {
     state_f32(w, 0x7F1C38, phase);
     state_f32(w, 0x7F1C40, static_cast<float>(velora::driving::x87_sin(velora::driving::X87(phase))));
     w.u32(0x7F8B28, 0u - n);
-    if (n == 1) w.writes().u8(0x7F2548 + 68 * level, cls);
+    if (n == 1 && level >= 0) w.writes().u8(0x7F2548 + 68 * static_cast<u32>(level), cls);
     w.u32(0x7F2470, n);
     w.u32(0x7F8B50, n);
     state_f32(w, 0x7F8B74 + 4 * 10, 1.0f);
@@ -739,6 +739,15 @@ struct Statistics : ThrillScene {
     }
 };
 
+// The statistics scene's frame besides its counters: the bare frame on a
+// branch, the frame on the branch counted, and no slide running (0x7F1C5E
+// stays -1).
+void statistics_frame(StatedWrites& w) {
+    bare_frame(w, 0.25f, 1, -1);
+    w.u32(0x7F8B34, 1);
+    w.u32(0x7F1C5C, 0xFFFF0000u);
+}
+
 TEST(ThrillControl, StatisticsCountEachHitOfTheCarOnly) {
     struct Case {
         const char* what;
@@ -765,9 +774,17 @@ TEST(ThrillControl, StatisticsCountEachHitOfTheCarOnly) {
         m.put32(w + 0x3F8, c.tick);
         m.put32(w + 0x3FC, c.by);
         m.put8(s.player() + 0x4, c.flags);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(m.u16(0x7F1C58), c.counted ? 0x0301u : 0x0300u);
-        EXPECT_EQ(m.u32(0x7F1C54), c.counted ? 0x0002000Au : 0x00020000u);
+        // Counting begins at the player's index 0 and the wheels are not
+        // in the flagged state; with the player's flag 8 nothing is counted.
+        StatedWrites want(m, diff);
+        statistics_frame(want);
+        const bool counting = (c.flags & 8) == 0;
+        want.u32(0x7F1C54, c.counted ? 0x0002000Au : 0x00020000u);
+        want.u32(0x7F1C58, (c.counted ? 0x0301u : 0x0300u) | (counting ? 0u : 0xFFFF0000u));
+        want.u32(0x7F1C60, 0x1000u | (counting ? 0xFFFF0000u : 0u));
+        EXPECT_TRUE(diff.wrote(want.writes()));
     }
 }
 
@@ -806,9 +823,15 @@ TEST(ThrillControl, StatisticsCountWheelSectionsOnce) {
         m.put32(p + 0x2A8, c.state);
         m.put16(0x7F1C62, static_cast<std::uint16_t>(c.last));
         m.put16(p + 0x260, c.index);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(m.u16(0x7F1C60), c.sections);
-        EXPECT_EQ(m.u16(0x7F1C62), c.now_last);
+        // Counting begins at the player's index; no point is counted.
+        StatedWrites w(m, diff);
+        statistics_frame(w);
+        w.u32(0x7F1C54, 0x00020000u);
+        w.u32(0x7F1C58, 0x0300u | u32{c.index} << 16);
+        w.u32(0x7F1C60, c.sections | u32{c.now_last} << 16);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 

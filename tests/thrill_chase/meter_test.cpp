@@ -5,17 +5,40 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "support/guest_ranges.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
 constexpr u32 kRecords = 0x7F1A08;
+
+// A frame's whole guest difference but the scratch stack's (the sprites'
+// matrices are built there).
+GuestDiff outside_scratch(const ThrillScene& s) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(s.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
+
+// What the meter scene's first running frame writes whatever the score
+// does: the meter's position (100, 50), kept in the main sprite's record
+// too; the result timer run down from 0; the frame's colour (-1, not
+// tinted); the 19 icon offsets of the flat arc (10, 0), computed once.
+GuestWrites first_running_frame() {
+    GuestWrites w;
+    w.f32(0x7F19FC, 100.0f).f32(0x7F1A00, 50.0f).f32(kRecords + 12, 100.0f).f32(kRecords + 16, 50.0f);
+    w.u32(0x7F8B28, 0xFFFFFFFF).u32(0x7F8B68, 0xFFFFFFFF);
+    for (u32 i = 0; i < 19; ++i) w.f32(0x7F8BD0 + 8 * i, 10.0f);
+    return w.u32(0x7F8C70, 1);
+}
 
 // A meter scene: at its default point (100, 50), one icon per whole thrill
 // level, the icon arc a flat row 10 to the right of the anchor (200, 20).
@@ -51,8 +74,11 @@ struct Meter {
         }
         m.put32(0x7F1C3C, static_cast<u32>(previous));
     }
+    // The guest taken after the frame's score was put, before the frame.
+    std::optional<GuestDiff> taken;
     std::string frame(s32 score) {
         s.f.memory.put32(0x7F8AFC, static_cast<u32>(score));
+        taken.emplace(outside_scratch(s));
         s.take_screen();
         s.sounds.clear();
         s.f.t.thrill_meter_45fb80();
@@ -70,30 +96,38 @@ TEST(ThrillMeter, WholeThrillsGainAndFall) {
                   "colour 9 ffffffff\nplace 50 [1 1 @ 100,50]\nrelease 32\ncreate 428460 2b0102 1 0 1f 3c -> 100\n"
                   "place 100 [1 1 @ 100,50]\ncreate 428460 2b0015 4 1 3d 69 -> 101\nplace 101 [1 1 @ 210,-20]\n");
         EXPECT_EQ(t.s.sounds, (std::vector<u32>{82, 215}));
-        auto& m = t.s.f.memory;
-        EXPECT_EQ(m.u16(kRecords + 24), 2u);
-        EXPECT_EQ(m.u32(0x7F2510), 20u);
-        EXPECT_EQ(m.u32(0x7F8C74), 10u);
-        EXPECT_EQ(m.u16(0x7F1CA8), 2u);
+        // The main sprite rebuilt in variant 2; icon 2 lit at (210, -20);
+        // the score, the level, both cooldowns; and the flight of five
+        // from the meter to the arc's anchor in record 0.
+        GuestWrites w = first_running_frame();
+        w.u32(kRecords + 20, 100).u16(kRecords + 24, 2);
+        const u32 icon = kRecords + 28 * 2;
+        w.u32(icon, 1).f32(icon + 12, 210.0f).f32(icon + 16, -20.0f).u32(icon + 20, 101).u16(icon + 24, 7);
+        w.u32(0x7F1C3C, 10000).u16(0x7F1CA8, 2).u32(0x7F2510, 20).u32(0x7F8C74, 10);
         const u32 e = 0x7F2038;  // the flight
-        EXPECT_EQ(m.u32(e), 1u);
-        EXPECT_EQ(m.u32(e + 40), 2u);
-        EXPECT_EQ(m.u32(e + 44), 5u);
-        EXPECT_EQ(m.f32(e + 12), 100.0f);
-        EXPECT_EQ(m.f32(e + 16), 50.0f);
-        EXPECT_EQ(m.f32(e + 20), 200.0f);
-        EXPECT_EQ(m.f32(e + 24), -20.0f);
+        w.u32(e, 1).f32(e + 12, 100.0f).f32(e + 16, 50.0f).f32(e + 20, 200.0f).f32(e + 24, -20.0f);
+        w.f32(e + 28, 100.0f).f32(e + 32, 50.0f).u32(e + 36, 0xFFFFFFFF).u32(e + 40, 2).u32(e + 44, 5);
+        w.f32(e + 48, 1.0f).u32(0x7F8B20, 1).u32(0x7F8B24, 1);
+        EXPECT_TRUE(t.taken->wrote(w));
     }
     {
         // 15,000 to 14,000: a fall although no whole thrill is lost.
         Meter t;
         t.shown(2, 15000);
+        t.s.f.memory.put32(0x7F1978, 5);
         EXPECT_EQ(t.frame(14000),
                   "colour 9 ffffffff\nplace 50 [1 1 @ 100,50]\ncreate 428320 2b000e 4 3 -> 100\nspeed 64 40200000\n"
                   "place 100 [1 1 @ 100,50]\nrelease 32\ncreate 428460 2b0102 1 0 1f 3c -> 101\n"
                   "place 101 [1 1 @ 100,50]\n");
-        EXPECT_EQ(t.s.f.memory.u16(0x7F8C78), 19u);  // 20, less this frame's step
         EXPECT_TRUE(t.s.sounds.empty());
+        // The main sprite rebuilt in variant 2 (the fall sprite's handle is
+        // not kept) and 0x7F1978 cleared; the icons stay; the score, the
+        // level, the gain sound cooldown run down, and the fall cooldown
+        // 20 less this frame's step.
+        GuestWrites w = first_running_frame();
+        w.u32(0x7F1978, 0).u32(kRecords + 20, 101).u16(kRecords + 24, 2);
+        w.u32(0x7F1C3C, 14000).u16(0x7F1CA8, 2).u32(0x7F8C74, 0xFFFFFFFF).u16(0x7F8C78, 19);
+        EXPECT_TRUE(t.taken->wrote(w));
         // A second fall within the cooldown rebuilds without a fall sprite.
         t.s.f.memory.put32(0x7F1C3C, 15000);
         EXPECT_EQ(t.frame(14000).find("2b000e"), std::string::npos);

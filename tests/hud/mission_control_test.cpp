@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -13,11 +14,14 @@
 #include "hud/mission_control.h"
 #include "hud/mission_manager.h"
 #include "runtime/frontend_records.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using velora::driving::Bytes;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 
 // One mission record of kind `kind` (category 1, number 2, a time limit of
@@ -171,9 +175,15 @@ TEST(MissionControl, TheGradeGoesIntoTheLicenceOnlyWhereItFits) {
         k.car[3126] = 2;  // last
         k.st.time = 1;
         k.st.grade = 3;
+        // The licence's whole difference: the grade and the licence's
+        // mark of a grade won, or nothing.
+        // Its other flags (0x41) stay.
+        if (r.at != 1012) k.licence_bytes[1012] = 0x41;
+        const GuestDiff diff(std::span<const std::uint8_t>(k.licence_bytes), 0);
         ASSERT_TRUE(k.run()) << std::hex << k.r.fault;
-        EXPECT_EQ(k.licence_bytes[r.at], r.stored ? 3 : 7);
-        EXPECT_EQ(k.licence_bytes[1012], r.stored ? 2 : 0);
+        GuestWrites w;
+        if (r.stored) w.u8(static_cast<u32>(r.at), 3).u8(1012, r.at == 1012 ? 3 : 0x43);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -477,11 +487,12 @@ TEST(MissionControl, TheGradeGoesIntoTheLicenceWithinItsBounds) {
         k.car[3126] = 2;  // last: the mission ends with grade 3
         k.st.time = 1;
         k.st.grade = 3;
+        k.licence_bytes[1012] = 0x41;  // other flags, which stay
+        const GuestDiff diff(std::span<const std::uint8_t>(k.licence_bytes), 0);
         ASSERT_TRUE(k.run()) << c.category << " " << c.number << " " << std::hex << k.r.fault;
-        if (at < k.licence_bytes.size()) {
-            EXPECT_EQ(k.licence_bytes[at], c.stored ? 3 : c.before) << c.category << " " << c.number << " " << c.size;
-        }
-        EXPECT_EQ(k.licence_bytes[1012] & 2, c.stored ? 2 : 0) << c.category << " " << c.number << " " << c.size;
+        GuestWrites w;
+        if (c.stored) w.u8(static_cast<u32>(at), 3).u8(1012, 0x43);
+        EXPECT_TRUE(diff.wrote(w)) << c.category << " " << c.number << " " << c.size;
     }
 }
 

@@ -3,10 +3,12 @@
 // panel with its bonus rows, the stage list's times and levels, and the
 // variants whose elements come later stopping where they begin.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -301,16 +303,36 @@ TEST(NaviDisplay, BonusRowsEaseFadeAndCountDown) {
         r.memory.putf(row + 0x14, 0.5f);
         r.memory.put32(row + 0x18, 4);
         r.memory.put32(other + 0x0C, 1);  // another active row: target 26 x 1 + 26
+        r.memory.put32(other + 0x10, 30);
+        r.memory.putf(other + 0x14, 0.25f);
         r.memory.put32(other + 0x18, 4);
         {
             std::unique_ptr<NoTickFrames> frozen;
             if (!c.ticked) frozen = std::make_unique<NoTickFrames>();
+            const auto diff = velora::test_support::GuestDiff::writable(r.memory);
             show(r);
+            // The row shown at its eased y and alpha, its timer run down;
+            // the other row's timer too; the hand-over's word; and the text
+            // cursor left at the frame's last text position, both copies.
+            velora::test_support::StatedWrites w(r.memory, diff);
+            w.u32(row, 1);
+            w.u32(row + 0x0C, static_cast<u32>(c.timer_after));
+            w.u32(row + 0x10, static_cast<u32>(c.y_after));
+            w.u32(row + 0x14, std::bit_cast<u32>(c.alpha_after));
+            // The other row, on its last frame, shrinks and fades too.
+            w.u32(other + 0x0C, c.timer_after != c.timer ? 0u : 1u);
+            w.u32(other + 0x10, c.ticked ? static_cast<u32>(30 * 0.6666667f) : 30u);
+            w.u32(other + 0x14, std::bit_cast<u32>(c.ticked ? 0.25f * 0.8f : 0.25f));
+            w.u32(0x842C10, 1);
+            const RaceHudDraw* cursor = nullptr;
+            for (const RaceHudDraw& d : r.draws)
+                if (d.kind == 0x42CC00) cursor = &d;
+            ASSERT_NE(cursor, nullptr);
+            const u32 at = (cursor->params[0] & 0xFFFF) | cursor->params[1] << 16;
+            w.u32(0x956BB4, at);
+            w.u32(0x956BB8, at);
+            EXPECT_TRUE(diff.wrote(w.writes()));
         }
-        EXPECT_EQ(r.memory.u32(row), 1u);
-        EXPECT_EQ(r.memory.i32(row + 0x10), c.y_after);
-        EXPECT_EQ(r.memory.f32(row + 0x14), c.alpha_after);
-        EXPECT_EQ(r.memory.i32(row + 0x0C), c.timer_after);
         // The row's points with its style, at its eased y.
         const std::string want = "s4@" + std::to_string(c.y_after + 73) + ":    250";
         const Strings t = texts(r.draws);

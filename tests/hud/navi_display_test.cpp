@@ -40,11 +40,15 @@ TEST(NaviDisplay, GatesBeforeAnyElement) {
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x842C10, 7);
         if (!c.call_ok) r.s.call = [](void*, unsigned) { return false; };
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(show(r), c.ok);
         EXPECT_TRUE(r.draws.empty());
         EXPECT_EQ(r.s.missing, c.missing);
         EXPECT_EQ(r.calls.size(), c.call_ok ? c.handed : 0u);
-        EXPECT_EQ(r.memory.u32(0x842C10), c.word_842c10);
+        // The hand-over's word alone, where the frame is handed over.
+        velora::test_support::GuestWrites w;
+        if (c.word_842c10 != 7) w.u32(0x842C10, c.word_842c10);
+        EXPECT_TRUE(diff.wrote(w));
     }
     // Leaving race state 16 releases the variant's sprite handle.
     DisplayRace r;
@@ -55,9 +59,10 @@ TEST(NaviDisplay, GatesBeforeAnyElement) {
     ASSERT_NE(handle, FrontendSprites::kNone);
     r.memory.put32(0x844700, handle);
     r.memory.put32(0x78026C, 18);
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_TRUE(show(r));
     EXPECT_EQ(sprites.get(handle)->in_use, 0);
-    EXPECT_EQ(r.memory.u32(0x844700), kNone);
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(0x844700, kNone).u32(0x842C10, 1)));
 }
 
 // Level 7 on stage 20: stages 3 to 6 in the list, the current stage below.

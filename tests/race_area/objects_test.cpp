@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "race/race_area_manager.h"
 #include "race_area/race_area_service.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -223,12 +225,25 @@ TEST_F(Objects, AReleasedLaneKeepsItsBytesUntilTheNextRebuildAndClosesItsRange) 
 
 TEST_F(Objects, VisibilityFrameAndDynamicOpenMapTheBlockOnlyWhileTheyRun) {
     driving::Bytes::store32(c->race.g_84d6d8.data() + 536, 44);
+    // The visibility block's whole difference: the list flag.
+    const test_support::GuestDiff frame(std::span<const std::uint8_t>(c->race.g_84d6d8), 0x84D6D8);
     EXPECT_EQ(call(0x4F0910, {9}), 44u);
-    EXPECT_EQ(driving::Bytes::load32(c->race.g_84d6d8.data() + 536), 9u);
+    EXPECT_TRUE(frame.wrote(test_support::GuestWrites().u32(0x84D8F0, 9)));
     EXPECT_EQ(r().memory.find(0x84D6D8, 4), nullptr);
+    // The refusals write nothing; the open fills the first dynamic record
+    // with the ten words at 0x7D2D80 (distinct words here, put through the
+    // map every call builds), status 1, the kind and the list flag.
+    constexpr std::uint32_t kWords = 0x7D2D80;
+    platform::native_race_area_memory(*c);
+    for (std::uint32_t k = 0; k < 10; ++k) r().memory.put32(kWords + 4 * k, 0xA0B0C000u + k);
+    const test_support::GuestDiff open(std::span<const std::uint8_t>(c->race.g_84d6d8), 0x84D6D8);
     EXPECT_EQ(refusal(0x4F0CB0, {0x166, 1, 0x7D2D80}), "PC 4f0cb0: dynamic object event 166 outside 15C..165");
     EXPECT_EQ(refusal(0x4F0CB0, {0x15B, 1, 0x7D2D80}), "PC 4f0cb0: dynamic object event 15b outside 15C..165");
-    EXPECT_EQ(refusal(0x4F0CB0, {0x15C, 1, 0x7D2D80}), "");
+    EXPECT_TRUE(open.wrote(test_support::GuestWrites()));
+    EXPECT_EQ(refusal(0x4F0CB0, {0x15C, 1, kWords}), "");
+    test_support::GuestWrites record;
+    for (std::uint32_t k = 0; k < 10; ++k) record.u32(0x84D6D8 + 4 * k, 0xA0B0C000u + k);
+    EXPECT_TRUE(open.wrote(record.u32(0x84D6D8 + 40, 1).u32(0x84D6D8 + 44, 1).u32(0x84D6D8 + 48, 9)));
     EXPECT_EQ(r().object_events_opened, 1u);
     EXPECT_EQ(r().memory.find(0x84D6D8, 4), nullptr);
 }

@@ -261,21 +261,31 @@ struct Rows : Objects {
 };
 
 TEST_F(Rows, RecordsLoadOnceUntilTheirFlagIsCleared) {
-    call(0x4EFB50, {0x1234});
-    EXPECT_EQ(c->start.g_84bd08[95], 0x11);
+    // Both current records' whole difference over a call: record A (96
+    // bytes at 0x84BD08) filled with `a`, record B (350 at 0x84BF60) with
+    // `b`, or left (0).
+    const auto loads = [this](std::uint32_t x86, std::uint32_t id, std::uint8_t a, std::uint8_t b) {
+        const test_support::GuestDiff da(std::span<const std::uint8_t>(c->start.g_84bd08), 0x84BD08);
+        const test_support::GuestDiff db(std::span<const std::uint8_t>(c->start.g_84bf60), 0x84BF60);
+        const std::uint32_t result = call(x86, {id});
+        test_support::GuestWrites wa, wb;
+        if (a != 0) wa.bytes(0x84BD08, std::vector<std::uint8_t>(96, a));
+        if (b != 0) wb.bytes(0x84BF60, std::vector<std::uint8_t>(350, b));
+        EXPECT_TRUE(da.wrote(wa)) << std::hex << x86 << " " << id;
+        EXPECT_TRUE(db.wrote(wb)) << std::hex << x86 << " " << id;
+        return result;
+    };
+    loads(0x4EFB50, 0x1234, 0x11, 0);
     EXPECT_EQ(r().row_a_id, 0x1234u);
     pack.records[3].table_a.fill(0x33);
-    call(0x4EFB50, {0x1234});
-    EXPECT_EQ(c->start.g_84bd08[0], 0x11);  // loaded: nothing reloads
+    loads(0x4EFB50, 0x1234, 0, 0);  // loaded: nothing reloads
     call(0x4EF860);
-    call(0x4EFB50, {0x1234});
-    EXPECT_EQ(c->start.g_84bd08[0], 0x33);
-    call(0x4EFAF0, {0x5678});
-    EXPECT_EQ(c->start.g_84bf60[349], 0x22);
-    // Soft refusals: counted, 0.
+    loads(0x4EFB50, 0x1234, 0x33, 0);
+    loads(0x4EFAF0, 0x5678, 0, 0x22);
+    // Soft refusals: counted, 0, nothing loaded.
     call(0x4EF850);
-    EXPECT_EQ(call(0x4EFAF0, {0}), 0u);
-    EXPECT_EQ(call(0x4EFAF0, {0x9999}), 0u);
+    EXPECT_EQ(loads(0x4EFAF0, 0, 0, 0), 0u);
+    EXPECT_EQ(loads(0x4EFAF0, 0x9999, 0, 0), 0u);
     EXPECT_EQ(r().missing[0x4EFAF0], 2u);
     EXPECT_FALSE(r().row_b_loaded);
 }

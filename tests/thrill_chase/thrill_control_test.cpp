@@ -446,43 +446,43 @@ TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
 }
 
 TEST(ThrillControl, ThrillsLostWrapAndReactions) {
+    using velora::test_support::GuestWrites;
     ThrillScene s;
+    auto& m = s.f.memory;
     s.level = 1;
-    s.f.memory.put32(0x7F23C4, 0x80000000u);
-    s.f.memory.put32(0x7F2548 + 68 + 52, 0);
-    s.f.t.thrills_lost_45afb0(1);
-    EXPECT_EQ(s.f.memory.u32(0x7F23C4), 0x80000000u - 10000u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2548 + 68 + 52), 0xFFFFFFFFu);
+    m.put32(0x7F23C4, 0x80000000u);
+    m.put32(0x7F2548 + 68 + 52, 0);
+    // Each call's whole guest difference.
+    const auto wrote = [&](auto&& call, const GuestWrites& w) {
+        const auto diff = GuestDiff::writable(m);
+        call();
+        return diff.wrote(w);
+    };
+    EXPECT_TRUE(wrote([&] { s.f.t.thrills_lost_45afb0(1); },
+                      GuestWrites().u32(0x7F23C4, 0x80000000u - 10000u).u32(0x7F2548 + 68 + 52, 0xFFFFFFFFu)));
     const u32 robot = ThrillScene::kRobotWork;
-    s.f.t.rob_face_487d90(4);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x7C), 1u);
-    s.f.t.rob_anim_487d60(0x6003D);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
+    m.put32(robot + 0x78, 7);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(4); },
+                      GuestWrites().u32(robot + 0x70, 4).u32(robot + 0x78, 0).u32(robot + 0x7C, 1)));
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x6003D); },
+                      GuestWrites().u32(robot + 0x68, 0x6003D).u32(robot + 0x78, 2)));
     // A network race with the request manager's word set: nothing.
     s.f.answer(0x55A930, 1);
     s.f.block(0x7F95C4, 4);
-    s.f.memory.put32(0x7F95C4, 1);
-    s.f.t.rob_anim_487d60(0x11);
-    s.f.t.rob_face_487d90(9);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    m.put32(0x7F95C4, 1);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x11); }, GuestWrites()));
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(9); }, GuestWrites()));
     // The gate's upper half alone holds them too; the word set with the gate
     // clear lets them through.
-    s.f.memory.put32(0x7F95C4, 0x10000);
-    s.f.t.rob_anim_487d60(0x12);
-    s.f.t.rob_face_487d90(10);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
-    s.f.memory.put32(0x7F95C4, 0);
-    s.f.t.rob_anim_487d60(0x13);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x13u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
-    s.f.t.rob_face_487d90(11);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 11u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
+    m.put32(0x7F95C4, 0x10000);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x12); }, GuestWrites()));
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(10); }, GuestWrites()));
+    m.put32(0x7F95C4, 0);
+    m.put32(robot + 0x78, 5);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x13); }, GuestWrites().u32(robot + 0x68, 0x13).u32(robot + 0x78, 2)));
+    m.put32(robot + 0x7C, 0);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(11); },
+                      GuestWrites().u32(robot + 0x70, 11).u32(robot + 0x78, 0).u32(robot + 0x7C, 1)));
 }
 
 // The fixture's limits are -3.5 and 3.5 with a turn of 7 and a step of 0.25.

@@ -161,8 +161,22 @@ TEST(ThrillControl, HitClassesAndTheContactRule) {
         s.f.memory.put32(0x7F1C80, 1000000);
         s.f.memory.put32(0x7F24E4, 99);
         hit(s, c.code);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(s.total(), 1000000 - 10000 * c.lost);
+        // The loss from the total and from level 0's record; the shown
+        // total glides a 32nd of the difference toward it, and the level's
+        // thrills follow the shown total.
+        const std::int32_t total = 1000000 - 10000 * c.lost, step = (total - 1000000) / 32;
+        const std::int32_t shown = step > -625 ? total : 1000000 + step;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        w.u32(0x7F23C4, static_cast<u32>(total));
+        w.u32(0x7F2548 + 52, static_cast<u32>(-c.lost));
+        w.u32(0x7F1C80, static_cast<u32>(shown));
+        w.u32(0x7F1CAC, c.lost != 0 ? 0xFFFFFFFFu : 0u);
+        w.u32(0x7F2460, static_cast<u32>(shown / 10000));
+        w.u32(0x7F2464, 3);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         ASSERT_EQ(s.voices.size(), c.voices.size());
         for (std::size_t i = 0; i < c.voices.size(); ++i) EXPECT_EQ(s.voices[i][0], c.voices[i]);
     }

@@ -306,24 +306,36 @@ TEST(ThrillControl, VoicesOverTheHudQueue) {
                    ? 1u
                    : 0u;
     };
+    // A frame's whole guest difference: the queue's read index and start
+    // clock besides the bare frame's words.
+    u32 n = 0;
+    const auto frame = [&](u32 read, u32 start) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        ++n;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n);
+        w.u32(0x7F1C64, read);
+        w.u32(0x7F8B40, start);
+        return diff.wrote(w.writes());
+    };
     s.f.memory.putf(0x842110, 100.0f);
     EXPECT_EQ(s.f.t.voice_45bd30(300, 5), 1u);  // nothing playing: starts now
     EXPECT_EQ(s.f.t.voice_45bd30(301, 5), 0u);  // equal to the newest entry's priority
     EXPECT_EQ(s.f.t.voice_45bd30(302, 6), 1u);  // waits in slot 1
     EXPECT_EQ(started, std::vector<u32>{300});
     EXPECT_EQ(q.write, 1u);
-    s.run(kControl);  // 60 frames not yet past
+    EXPECT_TRUE(frame(0, 100));  // 60 frames not yet past
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 161.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(1, 161));  // the queue's words are the HUD's, mapped where the mode reads them
     EXPECT_EQ(s.sounds, std::vector<u32>{302});
-    EXPECT_EQ(q.read, 1u);
     // Eight more while 302 plays: the write index comes round to the read
     // index and the waiting lines are never played.
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(s.f.t.voice_45bd30(310 + i, 10 + i), 1u);
     EXPECT_EQ(q.write, q.read);
     s.f.memory.putf(0x842110, 400.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(1, 161));
     EXPECT_EQ(s.sounds, std::vector<u32>{302});
     EXPECT_EQ(started, std::vector<u32>{300});
 }

@@ -552,33 +552,59 @@ TEST(ThrillControl, PhaseWaveWrapsWithinTheLimits) {
 
 TEST(ThrillControl, SettlingDropsObjectsOntoTheGround) {
     ThrillScene s;
-    s.f.memory.put32(0x7F24E4, 99);
-    s.f.memory.putf(0x5B0084, 1000.0f);
-    s.f.memory.put32(0x7D39F0, 2);
+    auto& m = s.f.memory;
+    m.put32(0x7F24E4, 99);
+    m.putf(0x5B0084, 1000.0f);
+    m.put32(0x7D39F0, 2);
     s.level = 1;
-    s.f.memory.put8(0x7F2548 + 56, 1);  // level 0 has a grade-0 result: no level bonus
+    m.put8(0x7F2548 + 56, 1);  // level 0 has a grade-0 result: no level bonus
     const u32 w = s.car(50);
-    s.f.memory.put32(w + 0x5C, 57);
-    s.f.memory.putf(w + 0x44, 3.0f);
+    m.put32(w + 0x5C, 57);
+    m.putf(w + 0x44, 3.0f);
+    // Words the level change clears, holding other values.
+    const u32 robot = ThrillScene::kRobotWork;
+    const std::pair<u32, u32> cleared[] = {{0x7F24C8, 3}, {0x7F24D0, 0x7F8C80}, {0x7F24D4, 0x7F8CBC},
+                                           {0x7F8B34, 4}, {0x7F1C94, 5},        {robot + 124, 6},
+                                           {0x7F1C54, 7}, {0x7F1C5C, 8},        {0x7F1C60, 9},
+                                           {0x7F2464, 2}};
+    for (const auto& [at, v] : cleared) m.put32(at, v);
     std::vector<float> asked;
     s.f.answers[0x43EB60] = [&](const velora::platform::PcRaceCall& c) {
         asked.push_back(s.f.memory.f32(c.args[1] + 4));
         s.f.memory.putf(c.args[1] + 4, -12.5f);
         return 0u;
     };
-    s.run(kControl);
+    {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        // The stage's first frame: the object dropped, the level change's
+        // words (the traffic gate on, the quest's entries from 0, the
+        // statistics anew) and level 1's class chosen.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.25f, 1, 1, 0);
+        state_f32(want, w + 0x44, -12.5f);
+        for (const auto& [at, v] : cleared) want.u32(at, 0);
+        want.u32(0x64E08C, 1);
+        want.u32(0x7F24E4, 0);
+        want.u32(0x7F1C58, 0xFFFF0000u);
+        EXPECT_TRUE(diff.wrote(want.writes()));
+    }
     EXPECT_EQ(asked, std::vector<float>{1000.0f});
-    EXPECT_EQ(s.f.memory.f32(w + 0x44), -12.5f);
     // The second course set settles nothing.
-    s.f.memory.put32(0x78024C, 1);
-    s.f.memory.put32(0x7F2428, 1);
-    s.run(kControl);
+    m.put32(0x78024C, 1);
+    m.put32(0x7F2428, 1);
+    {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        // A level change again (its words as they were) and a request
+        // running without a check: its frames counted.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.5f, 2);
+        want.u32(0x7F2520, 1);
+        EXPECT_TRUE(diff.wrote(want.writes()));
+    }
     EXPECT_EQ(asked.size(), 1u);
 }
-
-}  // namespace
-
-namespace {
 
 namespace driving = velora::driving;
 

@@ -759,7 +759,26 @@ TEST(ThrillControl, SettlingTakesEachTypeItsWay) {
             s.f.putv(out + 72, 5.1f, 0.9f, 9.4f);
             return 0u;
         };
+        const auto diff = outside_scratch(s);
         s.run(kControl);
+        // The whole difference: the stage's first frame (the level
+        // change's words and level 1's class), and of the object only what
+        // its way writes: its y dropped, or its matrix and angles aligned
+        // (their values are the bit-for-bit row's) with its position for
+        // the types that move.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.25f, 1, 1, 0);
+        want.u32(0x64E08C, 1);
+        want.u32(0x7F24E4, 0);
+        want.u32(0x7F1C58, 0xFFFF0000u);
+        if (c.way == kDrop) state_f32(want, w + 0x44, -12.5f);
+        if (c.way == kAlignMoved || c.way == kAlignKept) {
+            for (u32 k = 0; k < 64; k += 4) want.u32(w + k, m.u32(w + k));
+            for (u32 k = 0x68; k < 0x74; k += 4) want.u32(w + k, m.u32(w + k));
+        }
+        if (c.way == kAlignMoved)
+            for (u32 k = 0x40; k < 0x4C; k += 4) want.u32(w + k, m.u32(w + k));
+        EXPECT_TRUE(diff.wrote(want.writes()));
         EXPECT_EQ(dropped, c.way == kDrop ? std::vector<float>{1000.0f} : std::vector<float>{});
         EXPECT_EQ(aligned, c.way == kAlignMoved || c.way == kAlignKept ? 1u : 0u);
         if (c.way != kAlignMoved) { EXPECT_EQ(m.f32(w + 0x44), c.way == kDrop ? -12.5f : 3.25f); }

@@ -187,9 +187,19 @@ TEST(ThrillControl, ModeCallbackRunsKind19OrFaults) {
     s.f.memory.put32(0x7F24E4, 99);
     s.f.memory.put32(0x7F2528, 0x461940);
     s.f.memory.put32(0x7F8AFC, 0xDEAD);
-    s.run(kControl);
+    {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        // The check ran: its penalty events counted the four wheels (whose
+        // words have none of the bits), and wrote its score, 0 of 0 objects
+        // required being the indefinite integer.
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        w.u32(0x7F2500, 4);
+        w.u32(0x7F8AFC, 0x80000000u);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(ThrillScene::holes("T::request_461940"), 0u);
-    EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);  // the check wrote its score
     s.f.memory.put32(0x7F2528, 0x461941);
     try {
         s.run(kControl);

@@ -218,19 +218,26 @@ TEST(ThrillMeter, EndOfARequest) {
         m.putf(0x5B01F0, -30.0f);
         m.putf(0x5B01F4, 300.0f);
         m.put32(0x5A94D0, 0x00020103);
-        t.shown(2, 0);
+        t.shown(2, 1234);  // the last frame's score, cleared
         m.put32(0x7F19F8, 2);
         m.put16(0x7F1CA8, static_cast<std::uint16_t>(level));
         m.put16(kRecords + 24, 4);
-        EXPECT_EQ(t.frame(0), "release 32\nrelease 33\nrelease 34\n");
+        // Each record at its own place, where its flight starts.
         for (u32 r = 0; r < 3; ++r) {
-            EXPECT_EQ(m.u32(kRecords + 28 * r), 0u);
-            EXPECT_EQ(m.u32(kRecords + 28 * r + 20), 0xFFFFFFFFu);
-            EXPECT_EQ(m.u16(kRecords + 28 * r + 24), 0xFFFFu);
+            m.putf(kRecords + 28 * r + 12, 10.0f + static_cast<float>(r));
+            m.putf(kRecords + 28 * r + 16, 20.0f + static_cast<float>(r));
         }
-        EXPECT_EQ(m.u32(0x7F19F8), 0u);
-        EXPECT_EQ(m.u16(0x7F1CA8), 0u);
-        EXPECT_EQ(m.u32(0x7F8B20), level > 6 ? 3u : 0u);
+        EXPECT_EQ(t.frame(0), "release 32\nrelease 33\nrelease 34\n");
+        // The meter's position, the three records put out (inactive, no
+        // handle, -1), the meter's level, score and state cleared, the
+        // result timer run down; above level 6 a flight from each record's
+        // place to the end point, of the record's kind, count (at most 6)
+        // and speed.
+        GuestWrites w;
+        w.f32(0x7F19FC, 100.0f).f32(0x7F1A00, 50.0f);
+        for (u32 r = 0; r < 3; ++r)
+            w.u32(kRecords + 28 * r, 0).u32(kRecords + 28 * r + 20, 0xFFFFFFFF).u16(kRecords + 28 * r + 24, 0xFFFF);
+        w.u32(0x7F19F8, 0).u16(0x7F1CA8, 0).u32(0x7F1C3C, 0).u32(0x7F8B28, 0xFFFFFFFF);
         if (level > 6) {
             const struct {
                 u32 kind, variant;
@@ -238,13 +245,14 @@ TEST(ThrillMeter, EndOfARequest) {
             } flights[3] = {{3, 4, 3.0f}, {1, 6, 2.5f}, {2, 6, 2.0f}};
             for (u32 r = 0; r < 3; ++r) {
                 const u32 e = 0x7F2038 + 56 * r;
-                EXPECT_EQ(m.u32(e + 40), flights[r].kind) << r;
-                EXPECT_EQ(m.u32(e + 44), flights[r].variant) << r;
-                EXPECT_EQ(m.f32(e + 48), flights[r].speed) << r;
-                EXPECT_EQ(m.f32(e + 20), -30.0f);
-                EXPECT_EQ(m.f32(e + 24), 300.0f);
+                const float x = 10.0f + static_cast<float>(r), y = 20.0f + static_cast<float>(r);
+                w.u32(e, 1).f32(e + 12, x).f32(e + 16, y).f32(e + 20, -30.0f).f32(e + 24, 300.0f);
+                w.f32(e + 28, x).f32(e + 32, y).u32(e + 36, 0xFFFFFFFF).u32(e + 40, flights[r].kind);
+                w.u32(e + 44, flights[r].variant).f32(e + 48, flights[r].speed);
             }
+            w.u32(0x7F8B20, 3).u32(0x7F8B24, 3);
         }
+        EXPECT_TRUE(t.taken->wrote(w));
     }
 }
 

@@ -186,6 +186,12 @@ TEST(ThrillMeter, IconsLightUpToNAndStop) {
     }
 }
 
+// Icon k lit this frame with sprite `handle`, at the flat arc's place.
+void icon_lit(GuestWrites& w, u32 k, u32 handle) {
+    const u32 icon = kRecords + 28 * k;
+    w.u32(icon, 1).f32(icon + 12, 210.0f).f32(icon + 16, -20.0f).u32(icon + 20, handle).u16(icon + 24, 7);
+}
+
 TEST(ThrillMeter, GainCooldownOfTheQuietKinds) {
     for (u32 kind : {0u, 6u, 8u, 23u, 2u}) {
         SCOPED_TRACE(kind);
@@ -196,15 +202,33 @@ TEST(ThrillMeter, GainCooldownOfTheQuietKinds) {
         const std::string log = t.frame(20000);
         const bool quiet = kind != 2;
         EXPECT_EQ(log.find("release 32") == std::string::npos, quiet);
-        EXPECT_EQ(t.s.f.memory.u32(0x7F2038), quiet ? 0u : 1u);
-        EXPECT_EQ(t.s.f.memory.u32(0x7F2510), quiet ? 4u : 20u);
+        // The quiet kinds' cooldown runs down and nothing is rebuilt; the
+        // others rebuild the main sprite in variant 3, start the cooldown
+        // and the gain sound's, and a flight of five. Icon 3 lights.
+        GuestWrites w = first_running_frame();
+        w.u32(0x7F1C3C, 20000).u16(0x7F1CA8, 3);
+        if (quiet) {
+            w.u32(0x7F2510, 4).u32(0x7F8C74, 0xFFFFFFFF);
+            icon_lit(w, 3, 100);
+        } else {
+            w.u32(kRecords + 20, 100).u16(kRecords + 24, 3).u32(0x7F2510, 20).u32(0x7F8C74, 10);
+            icon_lit(w, 3, 101);
+            const u32 e = 0x7F2038;
+            w.u32(e, 1).f32(e + 12, 100.0f).f32(e + 16, 50.0f).f32(e + 20, 200.0f).f32(e + 24, -20.0f);
+            w.f32(e + 28, 100.0f).f32(e + 32, 50.0f).u32(e + 36, 0xFFFFFFFF).u32(e + 40, 2).u32(e + 44, 5);
+            w.f32(e + 48, 1.0f).u32(0x7F8B20, 1).u32(0x7F8B24, 1);
+        }
+        EXPECT_TRUE(t.taken->wrote(w));
     }
-    // A spent cooldown stays at 0 on a frame without a gain.
+    // A spent cooldown stays at 0 on a frame without a gain; icon 2 lights.
     Meter t;
     t.s.f.memory.put32(0x7F2510, 0);
     t.shown(1, 15000);
     t.frame(15000);
-    EXPECT_EQ(t.s.f.memory.u32(0x7F2510), 0u);
+    GuestWrites w = first_running_frame();
+    w.u16(0x7F1CA8, 2).u32(0x7F8C74, 0xFFFFFFFF);
+    icon_lit(w, 2, 100);
+    EXPECT_TRUE(t.taken->wrote(w));
 }
 
 TEST(ThrillMeter, EndOfARequest) {

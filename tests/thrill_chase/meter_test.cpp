@@ -153,6 +153,12 @@ TEST(ThrillMeter, WholeThrillsGainAndFall) {
     }
 }
 
+// Icon k lit this frame with sprite `handle`, at the flat arc's place.
+void icon_lit(GuestWrites& w, u32 k, u32 handle) {
+    const u32 icon = kRecords + 28 * k;
+    w.u32(icon, 1).f32(icon + 12, 210.0f).f32(icon + 16, -20.0f).u32(icon + 20, handle).u16(icon + 24, 7);
+}
+
 TEST(ThrillMeter, IconsLightUpToNAndStop) {
     struct Case {
         const char* name;
@@ -178,18 +184,17 @@ TEST(ThrillMeter, IconsLightUpToNAndStop) {
         m.put32(kRecords + 28 * 8, 1);  // icon 8 lit, past the first unlit icon
         m.put32(kRecords + 28 * 8 + 20, 58);
         t.frame(c.score);
-        for (u32 k = 1; k <= 7; ++k) EXPECT_EQ(m.u32(kRecords + 28 * k), k <= c.want_lit ? 1u : 0u) << k;
-        // The walk stops at the first unlit icon past n, before icon 8.
-        EXPECT_EQ(m.u32(kRecords + 28 * 8), 1u);
+        // The icons past those lit light up to n, each with the next
+        // sprite handle; the lit ones past n go out (their fall sprites'
+        // handles not kept); the walk stops at the first unlit icon past n,
+        // before icon 8, which stays lit.
+        GuestWrites w = first_running_frame();
+        w.u16(0x7F1CA8, static_cast<std::uint16_t>(c.level)).u32(0x7F8C74, 0xFFFFFFFF);
+        for (u32 k = c.lit + 1; k <= c.want_lit; ++k) icon_lit(w, k, 100 + (k - c.lit - 1));
+        for (u32 k = c.want_lit + 1; k <= c.lit; ++k) w.u32(kRecords + 28 * k, 0).u32(kRecords + 28 * k + 20, 0xFFFFFFFF);
+        EXPECT_TRUE(t.taken->wrote(w));
         EXPECT_EQ(t.s.f.count(0x428460), c.want_lit > c.lit ? c.want_lit - c.lit : 0u);
-        EXPECT_EQ(m.u16(0x7F1CA8), c.level);
     }
-}
-
-// Icon k lit this frame with sprite `handle`, at the flat arc's place.
-void icon_lit(GuestWrites& w, u32 k, u32 handle) {
-    const u32 icon = kRecords + 28 * k;
-    w.u32(icon, 1).f32(icon + 12, 210.0f).f32(icon + 16, -20.0f).u32(icon + 20, handle).u16(icon + 24, 7);
 }
 
 TEST(ThrillMeter, GainCooldownOfTheQuietKinds) {

@@ -277,27 +277,10 @@ TEST(QuestCommands, RoadFramesOnASyntheticRoad) {
     s.f.answer(0x450380, 6);
     // A second road at B's position only.
     s.f.answers[0x44DDC0] = [](const PcRaceCall& c) { return c.args[1] == 70 ? 3u : 0xFFFFFFFFu; };
-    run_command(s, -5, 60, 70);
-    EXPECT_EQ(m.u32(0x7F24D0), 0x7F8C80u);
-    EXPECT_EQ(m.u32(0x7F24D4), 0x7F8CBCu);
-    EXPECT_EQ(m.u32(0x7F24D8), 0u);
-    EXPECT_EQ(m.u32(0x7F24DC), 0x7F8D34u);
-    EXPECT_EQ(m.u32(0x7F8C80 + 44), 0xAAAAu);
-    EXPECT_EQ(m.u32(0x7F8CBC + 44), 0xBBBBu);
-    EXPECT_EQ(m.u32(0x7F8D34 + 44), 0xBBBBu);
-    EXPECT_EQ(m.u32(0x7F8D34), 1u);
-    EXPECT_EQ(m.u16(0x7F8D34 + 4), 70u);
-    ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[0], (std::vector<u32>{60, 0xFFFFFFFF, 0, 0}));
-    EXPECT_EQ(asked[1], (std::vector<u32>{70, 0xFFFFFFFF, 0, 0}));
-    EXPECT_EQ(asked[2], (std::vector<u32>{70, 3, 0, 0}));
-    // The point raised; the angles of the rows along, up, across.
-    EXPECT_EQ(m.f32(0x7F8C80 + 8), 60.0f);
-    EXPECT_EQ(m.f32(0x7F8C80 + 12), 2.75f);
-    EXPECT_EQ(m.f32(0x7F8C80 + 16), -60.0f);
-    // The same rows made by hand through the game's vector routines.
+    // The angles of the rows along, up, across, made first by hand through
+    // the game's vector routines in free room.
     auto& t = s.f.t;
-    const u32 w = 0x7F8E00;  // free room
+    const u32 w = 0x7F8E00;
     s.f.putv(w, 0, 0, 0);
     s.f.putv(w + 12, 1.0f, 0.5f, 10.0f);
     s.f.putv(w + 24, 4.0f, 0.0f, 0.3f);
@@ -314,11 +297,37 @@ TEST(QuestCommands, RoadFramesOnASyntheticRoad) {
     t.unit_40eeb0(r + 32);
     t.cross_40eff0(r + 16, r + 32, r);
     t.euler_449640(w + 160, r);
-    for (u32 k = 0; k < 12; k += 4) {
-        EXPECT_EQ(m.u32(0x7F8C80 + 20 + k), m.u32(w + 160 + k)) << k;
-        EXPECT_EQ(m.u32(0x7F8D34 + 20 + k), m.u32(w + 160 + k)) << k;
-    }
     EXPECT_NE(m.f32(w + 160 + 4), 0.0f);  // the road is turned
+    m.put32(0x7F24D8, 0x1234);           // A2's pointer, cleared
+    // The command's whole difference: the frame pointers, and each frame's
+    // model, position, raised point and angles; B2 marked on a second road.
+    GuestWrites want;
+    want.u32(0x7F24D0, 0x7F8C80).u32(0x7F24D4, 0x7F8CBC).u32(0x7F24D8, 0).u32(0x7F24DC, 0x7F8D34);
+    const struct {
+        u32 at, position, model;
+    } frames[] = {{0x7F8C80, 60, 0xAAAA}, {0x7F8CBC, 70, 0xBBBB}, {0x7F8D34, 70, 0xBBBB}};
+    for (const auto& f : frames) {
+        const float i = static_cast<float>(f.position);
+        want.u16(f.at + 4, static_cast<std::uint16_t>(f.position)).f32(f.at + 8, i).f32(f.at + 12, 2.75f);
+        want.f32(f.at + 16, -i).u32(f.at + 44, f.model);
+        // The angles over a pattern, so the one about x (0) shows too.
+        for (u32 k = 0; k < 12; k += 4) {
+            m.put32(f.at + 20 + k, 0x55555555);
+            want.u32(f.at + 20 + k, m.u32(w + 160 + k));
+        }
+    }
+    want.u32(0x7F8D34, 1);
+    s.entry(40, 0, 1, -5, 60, 70, 0);
+    namespace tm = velora::platform::traffic_module;
+    const auto diff = GuestDiff::writable_but(m, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+    s.f.t.quest_command(kEntry);
+    EXPECT_TRUE(diff.wrote(want));
+    for (u32 k = 0; k < 12; k += 4)
+        for (const auto& f : frames) EXPECT_EQ(m.u32(f.at + 20 + k), m.u32(w + 160 + k)) << k;
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], (std::vector<u32>{60, 0xFFFFFFFF, 0, 0}));
+    EXPECT_EQ(asked[1], (std::vector<u32>{70, 0xFFFFFFFF, 0, 0}));
+    EXPECT_EQ(asked[2], (std::vector<u32>{70, 3, 0, 0}));
 }
 
 // An object work of kind `kind` in slot `slot`, section 0 under it.

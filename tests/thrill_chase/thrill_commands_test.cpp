@@ -439,16 +439,37 @@ TEST(RequestSetup, ObjectCountsAndKind19State) {
     EXPECT_EQ(s.f.t.count_45c8e0(0, 5, 10), 7u);
     EXPECT_EQ(s.f.t.count_45c8e0(1, 5, 10), 0u);  // section 0 outside 1..5
     // 200 objects: the 8-bit count is sign-extended into the kind-19 word.
+    // Each set-up's whole difference over patterned mode blocks.
+    const auto common = [] { return GuestWrites().u32(0x7F1978, 0).u32(0x7F8AFC, 0).u32(0x7F1C3C, 0).u32(0x7F19F8, 1); };
+    fill_mode_blocks(s);
     s.entry(40, 0, 0, 90, 19, 33, 44);
-    s.f.t.request_setup(kEntry);
-    EXPECT_EQ(m.u16(0x7F8ADC), 0xFFC8u);
-    EXPECT_EQ(m.u16(0x7F8AE0), 44u);
-    EXPECT_EQ(m.u16(0x7F8ADE), 33u);
-    EXPECT_EQ(m.u32(0x7F19F8), 1u);
+    {
+        const auto diff = GuestDiff::writable(m);
+        s.f.t.request_setup(kEntry);
+        EXPECT_TRUE(diff.wrote(common()
+                                   .u16(0x7F8AD8, 0)
+                                   .u16(0x7F8ADA, 90)
+                                   .u16(0x7F8ADC, 0xFFC8)
+                                   .u16(0x7F8ADE, 33)
+                                   .u16(0x7F8AE0, 44)
+                                   .u16(0x7F8AE2, 0)
+                                   .u32(0x7F8AF0, 0)
+                                   .u32(0x7F8AF4, 0xFFFFFFFF)
+                                   .u32(0x7F8AF8, 1)));
+    }
+    fill_mode_blocks(s);
     s.entry(40, 0, 0, 90, 15, 0, 0x0203);
-    s.f.t.request_setup(kEntry);
-    EXPECT_EQ(m.u8(0x7F1CA2), 7u);
-    EXPECT_EQ(m.u8(0x7F1CA0), 3u);
+    {
+        const auto diff = GuestDiff::writable(m);
+        s.f.t.request_setup(kEntry);
+        EXPECT_TRUE(diff.wrote(common()
+                                   .u16(0x7F1C9C, 0)
+                                   .u16(0x7F1C9E, 90)
+                                   .u8(0x7F1CA0, 3)
+                                   .u8(0x7F1CA1, 0)
+                                   .u8(0x7F1CA2, 7)
+                                   .u8(0x7F1CA3, 0)));
+    }
 }
 
 TEST(RequestSetup, EscortListAndRequestCars) {

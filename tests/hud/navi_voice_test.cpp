@@ -48,17 +48,31 @@ struct Voices {
 
 TEST(NaviVoice, FreshQueueQueuesAtClockZeroAndThePumpStartsItLater) {
     Voices v;
-    EXPECT_TRUE(navi_voice_request_45bd30(v.q, v.at(0.0f), 77, 30, 1));
+    // Each call's whole difference at the queue's guest words.
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        EXPECT_TRUE(navi_voice_request_45bd30(v.q, v.at(0.0f), 77, 30, 1));
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F1994, 1).u32(0x7F1998 + 12, 77).u32(0x7F1998 + 16, 30).u16(
+            0x7F1998 + 20, 1)));
+    }
     EXPECT_TRUE(v.sounds.empty());
-    EXPECT_EQ(v.q.write, 1u);
-    EXPECT_EQ(v.id(1), 77);
-    navi_voice_pump_45bcd0(v.q, v.at(0.0f));  // 0 is not beyond the silent entry's 0
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        navi_voice_pump_45bcd0(v.q, v.at(0.0f));  // 0 is not beyond the silent entry's 0
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_TRUE(v.sounds.empty());
-    navi_voice_pump_45bcd0(v.q, v.at(1.0f));
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        navi_voice_pump_45bcd0(v.q, v.at(1.0f));
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F1C64, 1).u32(0x7F8B40, 1)));
+    }
     EXPECT_EQ(v.sounds, std::vector<std::uint32_t>{77});
-    EXPECT_EQ(v.q.read, 1u);
-    EXPECT_EQ(v.q.start, 1u);
-    navi_voice_pump_45bcd0(v.q, v.at(100.0f));  // nothing pending
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        navi_voice_pump_45bcd0(v.q, v.at(100.0f));  // nothing pending
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_EQ(v.sounds.size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 // height, and the time-attack ghost marker that uses it.
 #include "bridge/pc_matrix_stack.h"
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ TEST(NaviSight, LineOfSightNearAndFar) {
         r.car_at(Race::car(1), 0.0f, 0.0f, c.z);
         N n = r.n();
         bool visible = !c.visible;
+        // A query: the probes are the query's own, no guest byte changes.
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_TRUE(line_of_sight_4ba0e0(n, Race::car(1), visible));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(visible, c.visible);
         EXPECT_EQ(r.ground.probes, c.probes);
     }
@@ -99,7 +103,9 @@ TEST(NaviSight, AGroundQueryRefusingEndsTheLineWithItsFault) {
         r.car_at(Race::car(1), 0.0f, 0.0f, c.z);
         N n = r.n();
         bool visible = false;
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_FALSE(line_of_sight_4ba0e0(n, Race::car(1), visible));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(r.s.missing, 0x43EB60u);
         EXPECT_EQ(r.ground.probes, c.refuse_at);
     }
@@ -159,7 +165,9 @@ TEST(NaviSight, TheMarkerSightHidesOnlyAboveTheSample) {
         r.ground.hint = c.hint;
         N n = r.n();
         bool visible = !c.visible;
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_TRUE(sight_4babf0(n, kCamera, GhostRace::kGhost, visible));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(visible, c.visible);
         EXPECT_EQ(r.ground.probes, c.probes);
         for (float y : r.ground.ys) EXPECT_EQ(y, 12.0f);

@@ -251,7 +251,10 @@ TEST(NaviSight, RivalMarkersOverTheCarsInSight) {
     r.rival(3, 0.0f, -80.0f, 4);             // another kind of car
     r.rival(4, 0.0f, -80.0f, 5, 0x800000);   // its marker hidden
     N n = r.n();
+    // The markers are draws only: no guest byte changes.
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_TRUE(rival_markers_4bb640(n));
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     ASSERT_EQ(r.draws.size(), 2u);
     const float xs[2] = {320.0f, 50.0f * (1.0f * (1.0f / 50.0f)) + 320.0f};
     const float ys[2] = {240.0f - 0.0f - 100.0f, 240.0f - 0.0f - 200.0f};  // lift 300 - 2|z|
@@ -273,7 +276,9 @@ TEST(NaviSight, RivalMarkersOverTheCarsInSight) {
     hidden.rival(0, 0.0f, -100.0f);
     hidden.ground.height = 50.0f;
     N h = hidden.n();
+    const auto hidden_diff = velora::test_support::GuestDiff::writable(hidden.memory);
     EXPECT_TRUE(rival_markers_4bb640(h));
+    EXPECT_TRUE(hidden_diff.wrote(velora::test_support::GuestWrites()));
     EXPECT_TRUE(hidden.draws.empty());
     hidden.s.matrix_stack = nullptr;
     EXPECT_FALSE(rival_markers_4bb640(h));

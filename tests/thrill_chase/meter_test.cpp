@@ -308,16 +308,33 @@ struct Flights {
 TEST(ScreenEffects, SixteenRecordsAndTheVariantCap) {
     Flights t;
     auto& m = t.s.f.memory;
-    t.start(1, 9);
-    EXPECT_EQ(m.u32(0x7F2038 + 44), 6u);  // count 9 gives variant 6
+    // A free record 0 left by an earlier flight; the start point off 0.
+    const u32 e = 0x7F2038;
+    m.put32(e + 4, 5);
+    m.put32(e + 8, 6);
+    m.put16(e + 52, 7);
+    t.s.f.putv(0x7F8E00, 3.0f, 4.0f, 0.0f);
+    {
+        const GuestDiff diff = GuestDiff::writable(m);
+        t.start(1, 9);
+        // The record whole: active, stage and frames 0, from the start point
+        // (also its current point) to the target, no sprite, the kind,
+        // variant 6 for count 9, the speed, no delay; one more active, the
+        // next record to try.
+        GuestWrites w;
+        w.u32(e, 1).u32(e + 4, 0).u32(e + 8, 0).f32(e + 12, 3.0f).f32(e + 16, 4.0f).f32(e + 20, 100.0f);
+        w.f32(e + 24, 40.0f).f32(e + 28, 3.0f).f32(e + 32, 4.0f).u32(e + 36, 0xFFFFFFFF).u32(e + 40, 1);
+        w.u32(e + 44, 6).f32(e + 48, 1.0f).u16(e + 52, 0).u32(0x7F8B20, 1).u32(0x7F8B24, 1);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     for (u32 i = 1; i < 16; ++i) t.start(1, 2);
     EXPECT_EQ(m.u32(0x7F8B20), 16u);
     EXPECT_EQ(m.u32(0x7F8B24), 0u);
-    std::vector<std::uint8_t> before(56 * 16 + 8);
-    for (u32 k = 0; k < 56 * 16; ++k) before[k] = m.u8(0x7F2038 + k);
-    t.start(2, 3);  // the 17th
-    for (u32 k = 0; k < 56 * 16; ++k) ASSERT_EQ(m.u8(0x7F2038 + k), before[k]) << k;
-    EXPECT_EQ(m.u32(0x7F8B20), 16u);
+    {
+        const GuestDiff diff = GuestDiff::writable(m);
+        t.start(2, 3);  // the 17th: nothing anywhere
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     // Kind 0 starts at the path's own point.
     Flights z;
     z.start(0, 1);

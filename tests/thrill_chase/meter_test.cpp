@@ -431,13 +431,44 @@ TEST(BannerAnimation, OpeningHoldsTextAndClose) {
         EXPECT_NE(opening.find("first word 65 0\n"), std::string::npos);
         EXPECT_EQ(m.f32(0x7F8B70), 40.0f);
         EXPECT_EQ(m.u32(0x7F8B50), 11u);
-        EXPECT_EQ(b.frames(28), "");  // holding: timer 11 .. 38 -> 39
-        EXPECT_EQ(m.u32(0x7F8B50), 39u);
-        EXPECT_EQ(b.frames(1), "");
-        EXPECT_EQ(m.u32(0x7F8B50), 40u);
-        EXPECT_EQ(b.frames(1), "release 64\nrelease 65\n");
-        EXPECT_EQ(m.u32(0x7F8B58), 0xFFFFFFFFu);
-        EXPECT_EQ(b.frames(3), "");
+        {
+            // Holding: the timer alone moves, 11 .. 38 -> 39, then 40.
+            const GuestDiff diff = outside_scratch(b.s);
+            EXPECT_EQ(b.frames(28), "");
+            EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F8B50, 39)));
+        }
+        {
+            const GuestDiff diff = outside_scratch(b.s);
+            EXPECT_EQ(b.frames(1), "");
+            EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F8B50, 40)));
+        }
+        {
+            // The close: phase, timer, both handles, the first hold, the
+            // number, the style, the offsets, the bob countdown, 0x7F8BB6
+            // and the colour (already -1) as a closed banner holds them.
+            m.put16(0x7F8BB4, 3);
+            m.put16(0x7F8BB6, 0x5A5A);
+            const GuestDiff diff = outside_scratch(b.s);
+            EXPECT_EQ(b.frames(1), "release 64\nrelease 65\n");
+            EXPECT_TRUE(diff.wrote(GuestWrites()
+                                       .u32(0x7F8B4C, 0)
+                                       .u32(0x7F8B50, 0)
+                                       .u32(0x7F8B54, 0xFFFFFFFF)
+                                       .u32(0x7F8B58, 0xFFFFFFFF)
+                                       .u16(0x7F8B5C, 0)
+                                       .u32(0x7F8B60, 0)
+                                       .u32(0x7F8B64, 0)
+                                       .f32(0x7F8B6C, 0.0f)
+                                       .f32(0x7F8B70, 0.0f)
+                                       .u16(0x7F8BB4, 0)
+                                       .u16(0x7F8BB6, 0)));
+        }
+        {
+            // Closed: nothing runs.
+            const GuestDiff diff = outside_scratch(b.s);
+            EXPECT_EQ(b.frames(3), "");
+            EXPECT_TRUE(diff.wrote(GuestWrites()));
+        }
     }
     {
         // Without its text and a negative first hold: never shows the text.
@@ -475,21 +506,31 @@ TEST(BannerAnimation, TheBobOnlyOnTheMainRoad) {
         m.put16(0x7F8BB4, 2);
         m.put16(0x7F8BB8, 1);
         m.put16(0x7F8BBA, 4);
+        const u32 timer = m.u32(0x7F8B50);
+        const GuestDiff diff = outside_scratch(b.s);
         const std::string log = b.frames(2);
         if (branch != 0) {
+            // On a branch the timer alone moves (the text holds for ever).
             EXPECT_EQ(log, "");
-            EXPECT_EQ(m.u16(0x7F8BB4), 2u);
+            EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F8B50, timer + 2)));
             continue;
         }
+        // Two bob frames: the timer, the offsets (2p, 3p) of the last phase
+        // 5, the countdown spent, the phase 1 + 4 + 4, and the anchors: x
+        // the offset past 12, y 56 less the offset.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(0x7F8B50, timer + 2)
+                                   .f32(0x7F8B6C, 10.0f)
+                                   .f32(0x7F8B70, 15.0f)
+                                   .u16(0x7F8BB4, 0)
+                                   .u16(0x7F8BB8, 9)
+                                   .f32(0x7F8BBC, 22.0f)
+                                   .f32(0x7F8BC0, 41.0f)));
         // Phases 1 and 5: offsets (2p, 3p) over the last opening matrix,
         // whose translation is (12, -96).
         EXPECT_EQ(log,
                   "place 101 [1 1 @ 14,-93]\nplace 100 [1 1 @ 14,-93]\n"
                   "place 101 [1 1 @ 22,-81]\nplace 100 [1 1 @ 22,-81]\n");
-        EXPECT_EQ(m.u16(0x7F8BB4), 0u);
-        EXPECT_EQ(m.u16(0x7F8BB8), 9u);
-        EXPECT_EQ(m.f32(0x7F8BBC), 22.0f);
-        EXPECT_EQ(m.f32(0x7F8BC0), 56.0f - 15.0f);
     }
 }
 

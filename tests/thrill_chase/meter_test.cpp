@@ -3,6 +3,7 @@
 // scale and translation, speed, colour), frame by frame.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -343,40 +344,82 @@ TEST(ScreenEffects, SixteenRecordsAndTheVariantCap) {
 }
 
 TEST(ScreenEffects, EachPathsPositionsAndTheLifeOfARecord) {
+    using velora::test_support::StatedWrites;
     Flights t;
     auto& m = t.s.f.memory;
+    const auto record = [](u32 i) { return 0x7F2038 + 56 * i; };
     for (u32 kind = 0; kind < 4; ++kind) t.start(kind, kind);
-    // Stages 0 (the delay runs out), 1, then the first sprite (frames 76..90).
-    for (int i = 0; i < 3; ++i) t.s.f.t.effects_45b950();
+    // Stages 0 (the delay runs out, to -1), 1, then the first sprite
+    // (frames 76..90): each frame's whole difference.
+    for (u32 stage = 1; stage <= 3; ++stage) {
+        const GuestDiff diff = outside_scratch(t.s);
+        t.s.f.t.effects_45b950();
+        StatedWrites w(m, diff);
+        for (u32 i = 0; i < 4; ++i) {
+            w.u32(record(i) + 4, stage);
+            if (stage == 1) w.writes().u16(record(i) + 52, 0xFFFF);
+            if (stage == 3) w.u32(record(i) + 36, 100 + i);
+        }
+        EXPECT_TRUE(diff.wrote(w.writes())) << stage;
+    }
     EXPECT_EQ(t.s.take_screen(),
               "create 428460 2b0200 3 1 4c 5a -> 100\nspeed 64 3f800000\nplace 100 [1 1 @ 99,0]\n"
               "create 428460 2b0201 3 1 4c 5a -> 101\nspeed 65 3f800000\nplace 101 [1 1 @ 0,0]\n"
               "create 428460 2b0202 3 1 4c 5a -> 102\nspeed 66 3f800000\nplace 102 [1 1 @ 0,0]\n"
               "create 428460 2b0203 3 1 4c 5a -> 103\nspeed 67 3f800000\nplace 103 [1 1 @ 0,0]\n");
-    // Moving: b = 0.25 x frames, a = 0.5.
+    // Moving: b = 0.25 x frames, a = 0.5; the frames counted and the
+    // current point stored, nothing else.
     const float want[3][4][2] = {{{51, 0}, {0, 20}, {0, 0}, {50, 0}},
                                  {{1, 10}, {25, 30}, {25, 10}, {75, 10}},
                                  {{51, 20}, {50, 35}, {50, 20}, {87.5f, 20}}};
     for (u32 f = 0; f < 3; ++f) {
+        const GuestDiff diff = outside_scratch(t.s);
         t.s.f.t.effects_45b950();
+        StatedWrites w(m, diff);
         for (u32 i = 0; i < 4; ++i) {
             EXPECT_EQ(t.x(i), want[f][i][0]) << f << " " << i;
             EXPECT_EQ(t.y(i), want[f][i][1]) << f << " " << i;
+            w.u32(record(i) + 8, f + 1);
+            w.u32(record(i) + 28, std::bit_cast<u32>(want[f][i][0]));
+            w.u32(record(i) + 32, std::bit_cast<u32>(want[f][i][1]));
         }
+        EXPECT_TRUE(diff.wrote(w.writes())) << f;
     }
+    // The others keep moving (their frames and points, as the rows above
+    // state them); record 1 takes its own way.
+    const auto moving = [&](StatedWrites& w, u32 frames) {
+        for (u32 i : {0u, 2u, 3u}) {
+            w.u32(record(i) + 8, frames);
+            w.u32(record(i) + 28, m.u32(record(i) + 28));
+            w.u32(record(i) + 32, m.u32(record(i) + 32));
+        }
+    };
     // The first animation ends: the second sprite (frames 91..105) at once.
     t.s.take_screen();
     t.s.status[101] = 3;
-    t.s.f.t.effects_45b950();
+    {
+        const GuestDiff diff = outside_scratch(t.s);
+        t.s.f.t.effects_45b950();
+        StatedWrites w(m, diff);
+        moving(w, 4);
+        w.u32(record(1) + 4, 5);
+        w.u32(record(1) + 36, 104);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_NE(t.s.take_screen().find("release 65\ncreate 428460 2b0201 3 1 5b 69 -> 104\n"), std::string::npos);
-    EXPECT_EQ(m.u32(0x7F2038 + 56 + 4), 5u);
-    // It ends: the record frees and is tried first next.
+    // It ends: the record frees (no handle) and is tried first next.
     t.s.status[104] = 3;
-    t.s.f.t.effects_45b950();
-    EXPECT_EQ(m.u32(0x7F2038 + 56), 0u);
-    EXPECT_EQ(m.u32(0x7F8B20), 3u);
-    EXPECT_EQ(m.u32(0x7F8B24), 1u);
-    EXPECT_EQ(m.u32(0x7F2038 + 56 + 36), 0xFFFFFFFFu);
+    {
+        const GuestDiff diff = outside_scratch(t.s);
+        t.s.f.t.effects_45b950();
+        StatedWrites w(m, diff);
+        moving(w, 5);
+        w.u32(record(1), 0);
+        w.u32(record(1) + 36, 0xFFFFFFFF);
+        w.u32(0x7F8B20, 3);
+        w.u32(0x7F8B24, 1);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
 }
 
 TEST(ScreenEffects, AStepOutOfRangeTruncatesToTheIndefinite) {

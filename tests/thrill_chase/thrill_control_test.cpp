@@ -38,9 +38,10 @@ void state_f32(StatedWrites& w, u32 at, float v) { w.u32(at, std::bit_cast<u32>(
 // fields: the phase stepped to `phase` and its sine; the meter's result
 // timer run down from 0; the level's class chosen (`cls`, 0 for level 0)
 // over its 0xFF on the first (no level: on a branch, with no quest step); the frames of the idle phase counted; and the banner, whose text
-// handle is not -1, takes an opening step (of the first five): its timer,
-// and its last matrix the collapsed scaling's (1.0 at z and w only, the
-// game's factors being 0 here).
+// handle is not -1, takes an opening step: its timer, and its last matrix
+// the collapsed scaling's (1.0 at z and w only, the game's factors being 0
+// here), from the seventh frame (step B) translated to y -160. The frames
+// a row runs stay within the first ten.
 void bare_frame(StatedWrites& w, float phase, u32 n = 1, int level = 0, std::uint8_t cls = 0) {
     state_f32(w, 0x7F1C38, phase);
     state_f32(w, 0x7F1C40, static_cast<float>(velora::driving::x87_sin(velora::driving::X87(phase))));
@@ -50,6 +51,7 @@ void bare_frame(StatedWrites& w, float phase, u32 n = 1, int level = 0, std::uin
     w.u32(0x7F8B50, n);
     state_f32(w, 0x7F8B74 + 4 * 10, 1.0f);
     state_f32(w, 0x7F8B74 + 4 * 15, 1.0f);
+    if (n >= 7) state_f32(w, 0x7F8B74 + 4 * 13, -160.0f);
 }
 
 // The level's shown thrills one frame on toward `target` (steps of 3).
@@ -447,38 +449,51 @@ TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
     s.f.memory.put16(0x7F1C5A, 0xFFFF);
     s.f.memory.put16(0x7F1C5E, 0xFFFF);
     s.f.memory.put16(0x7F1C62, 0xFFFF);
+    // A frame on the branch: the bare frame's words, the branch frames,
+    // and the statistics' four words (points; hits and the first index;
+    // the slide's sections and last index; the wheels' sections and last
+    // index).
+    u32 n = 0;
+    const auto frame = [&](u32 points, u32 hits, u32 slides, u32 slide_last, u32 wheels, u32 wheel_last) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        ++n;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n, -1);
+        w.u32(0x7F8B34, n);
+        w.u32(0x7F1C54, points);
+        w.u32(0x7F1C58, hits | 100u << 16);
+        w.u32(0x7F1C5C, slides | slide_last << 16);
+        w.u32(0x7F1C60, wheels | wheel_last << 16);
+        return diff.wrote(w.writes());
+    };
     const struct {
         float speed;
         u32 points;
     } speeds[] = {{250, 10}, {200, 10}, {199.99f, 8}, {150, 8}, {100, 4}, {99.9f, 2}};
-    u32 points = 0, hits = 0;
+    u32 points = 0, hits = 0, sections = 0;
     std::uint16_t index = 100;
     for (const auto& v : speeds) {
         s.f.memory.putf(p + 0x1F8, v.speed);
         s.f.memory.put16(p + 0x260, index);
         s.f.memory.put8(p + 0xD36, 5);  // sliding
         s.f.memory.put32(p + 0x250, 0x100);  // a wheel in the flagged state
-        s.run(kControl);
         points += 2 * v.points;  // slots 40 and 307; 308 is not an object slot
         hits += 2;
-        EXPECT_EQ(s.f.memory.u32(0x7F1C54), points);
-        EXPECT_EQ(s.f.memory.u16(0x7F1C58), hits);
+        EXPECT_TRUE(frame(points, hits, sections, index, sections, index)) << v.speed;
+        sections += 7;  // five steps of 7 in all
         index = static_cast<std::uint16_t>(index + 7);
     }
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5A), 100u);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5C), 35u);  // five steps of 7
-    EXPECT_EQ(s.f.memory.u16(0x7F1C60), 35u);
+    // Crashed and not sliding: both last indexes -1, the hits counted.
     s.f.memory.put8(p + 0xD36, 0);
     s.f.memory.put32(p + 0x4, 1u << 19);
-    s.run(kControl);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5E), 0xFFFFu);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C62), 0xFFFFu);
+    points += 2 * 2;
     hits += 2;
+    EXPECT_TRUE(frame(points, hits, 35, 0xFFFF, 35, 0xFFFF));
     // Not racing: nothing counted.
     s.f.memory.put32(0x78026C, 15);
     s.f.memory.put32(p + 0x4, 0);
-    s.run(kControl);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C58), hits);
+    EXPECT_TRUE(frame(points, hits, 35, 0xFFFF, 35, 0xFFFF));
 }
 
 TEST(ThrillControl, ThrillsLostWrapAndReactions) {

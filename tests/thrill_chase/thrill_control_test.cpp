@@ -92,7 +92,13 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
         hit(s, 1);
         s.f.memory.put32(0x7F24E4, 99);  // past any entry: the quest bank reads zeros
         s.f.memory.put32(0x7F8AFC, 0xDEAD);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
+        // The frame without a check: the bare frame's words, and for a
+        // request other than the idle one its frame counted.
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        if (c.kind != 3) w.u32(0x7F2520, 1);
         const std::string check = c.check == nullptr ? "" : c.check;
         const bool built = check == "T::request_45f540" || check == "T::request_45e8a0" ||
                            check == "T::request_4617a0" || check == "T::request_461850" ||
@@ -114,12 +120,23 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
             EXPECT_EQ(s.total(), 1000000);
             EXPECT_EQ(ThrillScene::holes(c.check), 0u);
         } else if (c.check == nullptr) {
-            EXPECT_EQ(s.total(), 500000);  // 50 thrills
-            EXPECT_EQ(s.f.memory.u32(0x7F2548 + 52), 50u);
+            // 50 thrills from the total and level 0's record; the shown
+            // total glides a 32nd toward it, the level's thrills follow.
+            w.u32(0x7F23C4, 500000);
+            w.u32(0x7F2548 + 52, 50);
+            w.u32(0x7F1C80, 1000000 - 500000 / 32);
+            w.u32(0x7F1CAC, 0xFFFFFFFF);
+            w.u32(0x7F2460, (1000000 - 500000 / 32) / 10000);
+            w.u32(0x7F2464, 3);
+            EXPECT_TRUE(diff.wrote(w.writes()));
             ASSERT_EQ(s.voices.size(), 1u);
             EXPECT_EQ(s.voices[0], (std::vector<u32>{336, 60, 5}));
         } else {
-            EXPECT_EQ(s.total(), 1000000);
+            // Kind 1: neither a check nor the penalties; the shown total
+            // as it was, the level's thrills following it.
+            w.u32(0x7F2460, 100);
+            w.u32(0x7F2464, 3);
+            EXPECT_TRUE(diff.wrote(w.writes()));
             EXPECT_TRUE(s.voices.empty());
             if (*c.check != '\0') { EXPECT_EQ(ThrillScene::holes(c.check), 1u); }
         }

@@ -87,6 +87,12 @@ struct Meter {
     }
 };
 
+// Icon k lit this frame with sprite `handle`, at the flat arc's place.
+void icon_lit(GuestWrites& w, u32 k, u32 handle) {
+    const u32 icon = kRecords + 28 * k;
+    w.u32(icon, 1).f32(icon + 12, 210.0f).f32(icon + 16, -20.0f).u32(icon + 20, handle).u16(icon + 24, 7);
+}
+
 TEST(ThrillMeter, WholeThrillsGainAndFall) {
     {
         // 9,999 to 10,000: one whole thrill gained, variant 2, the gain
@@ -143,21 +149,33 @@ TEST(ThrillMeter, WholeThrillsGainAndFall) {
         m.putf(0x5B0204, 0.5f);
         m.putf(0x5A91B8, 0.5f);
         t.shown(0, -50);
+        m.put32(0x7F1978, 5);
         // I = -60: J = 1 + 30 = 31, O' = 15: 0xFF0000FF | 15 << 16 | 15 * 256.
         EXPECT_EQ(t.frame(-60).substr(0, 18), "colour 9 ff0f0fff\n");
-        EXPECT_EQ(m.u32(0x7F8B68), 0xFF0F0FFFu);
-        // O' beyond 64 bits: the plain tint.
+        // The whole difference: the tint; a fall below the last score: the
+        // fall sprite (its handle not kept) and its cooldown less this
+        // frame's step, the main sprite rebuilt in variant 1 and 0x7F1978
+        // cleared; icon 1 lit; the score, the level, the gain sound
+        // cooldown run down.
+        GuestWrites w = first_running_frame();
+        w.u32(0x7F8B68, 0xFF0F0FFF).u32(0x7F1978, 0).u32(kRecords + 20, 101).u16(kRecords + 24, 1);
+        icon_lit(w, 1, 102);
+        w.u32(0x7F1C3C, static_cast<u32>(-60)).u16(0x7F1CA8, 1).u32(0x7F8C74, 0xFFFFFFFF).u16(0x7F8C78, 19);
+        EXPECT_TRUE(t.taken->wrote(w));
+        // O' beyond 64 bits: the plain tint; the rest runs down.
         m.putf(0x5A91B8, std::numeric_limits<float>::infinity());
         EXPECT_EQ(t.frame(-60).substr(0, 18), "colour 9 ff0000ff\n");
-        // I at or above the floor: J = 0.
+        EXPECT_TRUE(t.taken->wrote(
+            GuestWrites().u32(0x7F8B68, 0xFF0000FF).u32(0x7F8B28, 0xFFFFFFFE).u32(0x7F8C74, 0xFFFFFFFE).u16(0x7F8C78, 18)));
+        // I at or above the floor: J = 0; a rise within the same whole
+        // thrill: no gain.
         EXPECT_EQ(t.frame(-5).substr(0, 18), "colour 9 ff0000ff\n");
+        EXPECT_TRUE(t.taken->wrote(GuestWrites()
+                                       .u32(0x7F1C3C, static_cast<u32>(-5))
+                                       .u32(0x7F8B28, 0xFFFFFFFD)
+                                       .u32(0x7F8C74, 0xFFFFFFFD)
+                                       .u16(0x7F8C78, 17)));
     }
-}
-
-// Icon k lit this frame with sprite `handle`, at the flat arc's place.
-void icon_lit(GuestWrites& w, u32 k, u32 handle) {
-    const u32 icon = kRecords + 28 * k;
-    w.u32(icon, 1).f32(icon + 12, 210.0f).f32(icon + 16, -20.0f).u32(icon + 20, handle).u16(icon + 24, 7);
 }
 
 TEST(ThrillMeter, IconsLightUpToNAndStop) {

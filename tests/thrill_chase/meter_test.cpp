@@ -536,8 +536,9 @@ TEST(BannerAnimation, OpeningHoldsTextAndClose) {
         Speech b;
         b.s.f.t.banner_open_460970(0, 4, 2, 0xFFFFFFFF, 30);
         b.frames(11);
+        const GuestDiff diff = outside_scratch(b.s);
         EXPECT_EQ(b.frames(500), "");
-        EXPECT_EQ(b.s.f.memory.u32(0x7F8B4C), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F8B50, 11 + 500)));  // the timer alone; phase 0 still
     }
     {
         // Without its text and a first hold of 30: the text at timer 50,
@@ -546,13 +547,27 @@ TEST(BannerAnimation, OpeningHoldsTextAndClose) {
         auto& m = b.s.f.memory;
         b.s.f.t.banner_open_460970(0, 4, 2, 30, 0xFFFFFFFF);
         b.frames(11 + 39);
+        const GuestDiff diff = outside_scratch(b.s);
         EXPECT_EQ(b.frames(1),
                   "release 64\nrelease 65\ncreate 428320 2b0040 2 0 -> 102\ncreate 428320 2b0034 3 2 -> 103\n"
                   "colour 66 ffffffff\nplace 102 [0 0 @ 176,78]\nplace 103 [0 0 @ 176,78]\n");
         EXPECT_EQ(m.u32(0x7F8B4C), 1u);
         EXPECT_EQ(m.u32(0x7F8B60), 4u);
         EXPECT_EQ(m.u32(0x7F8B50), 0u);
-        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), 0x25000Cu);
+        // The whole difference: the close's words the show does not take
+        // again (the first hold, the style), the new handles, phase 1,
+        // timer 0, the text's offset y (x is 12 already), and the
+        // passenger's animation.
+        EXPECT_TRUE(diff.wrote(GuestWrites()
+                                   .u32(0x7F8B4C, 1)
+                                   .u32(0x7F8B50, 0)
+                                   .u32(0x7F8B54, 102)
+                                   .u32(0x7F8B58, 103)
+                                   .u16(0x7F8B5C, 0)
+                                   .u32(0x7F8B64, 0)
+                                   .f32(0x7F8B70, 34.0f)
+                                   .u32(ThrillScene::kRobotWork + 0x68, 0x25000C)
+                                   .u32(ThrillScene::kRobotWork + 0x78, 2)));
     }
 }
 

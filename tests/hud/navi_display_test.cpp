@@ -264,7 +264,28 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
         r.memory.put16(car + 0x162, static_cast<std::uint16_t>(c.steer));
         r.memory.putf(car + 0x1C4, c.pace);
         r.memory.putf(car + 0xE64, c.limit);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         show(r);
+        if (c.state == 15) {
+            // Before the race (no lap digit runs): the panel writes the
+            // hand-over word, and an active bonus row its place (row 3,
+            // eased from 0 toward 26), its timer and the text cursor at the
+            // last text position of its points; nothing else. (In state 16
+            // the variant's elements run too, each with its own rows.)
+            velora::test_support::GuestWrites w;
+            w.u32(0x842C10, 1);
+            if (c.bonus != 0) {
+                const u32 row = 0x8444C8 + 36 * 3;
+                w.u32(row + 0x0C, 69).u32(row + 0x10, static_cast<u32>(26 - static_cast<s32>(-26 * -0.6666667f)));
+                const RaceHudDraw* cursor = nullptr;
+                for (const RaceHudDraw& d : r.draws)
+                    if (d.kind == 0x42CC00) cursor = &d;
+                ASSERT_NE(cursor, nullptr);
+                const u32 at = (cursor->params[0] & 0xFFFF) | cursor->params[1] << 16;
+                w.u32(0x956BB4, at).u32(0x956BB8, at);
+            }
+            EXPECT_TRUE(diff.wrote(w));
+        }
         ASSERT_EQ(r.draws[0].kind, 0x429530u);
         EXPECT_EQ(r.draws[0].params[0], 0x2C002Fu);
         EXPECT_EQ(texts(r.draws).at(0), c.text);

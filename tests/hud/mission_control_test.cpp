@@ -338,18 +338,28 @@ TEST(MissionControl, GaugeBoundsAndItsFactor) {
         k.st.gauge = c.gauge;
         k.entrants.rival = c.rival;
         k.st.time = 50;
+        // The car's and the entrants' whole difference (each buffer by its
+        // own offsets): the car's factor alone; the last entrant (2), its
+        // value 0, released (+88) and its gauge up one, the others' gauges
+        // at 0 as they were.
+        const GuestDiff car(std::span<const std::uint8_t>(k.car), 0);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
         ASSERT_TRUE(k.run());
         EXPECT_EQ(k.st.gauge, c.want);
         EXPECT_FLOAT_EQ(k.factor(), c.factor);
+        EXPECT_TRUE(car.wrote(GuestWrites().f32(3516, k.factor())));
+        EXPECT_TRUE(entrants.wrote(GuestWrites().u32(160 * 2 + 88, 1).u32(160 * 2 + 156, 1)));
     }
     // The last entrant's value counts down one a frame, the others' stay.
     Mission k(6);
     k.entrant(1).puti(152, 5);
     k.entrant(2).puti(152, 5);
     k.st.time = 50;
+    const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
     ASSERT_TRUE(k.run());
-    EXPECT_EQ(k.entrant(2).i32(152), 4);
-    EXPECT_EQ(k.entrant(1).i32(152), 5);
+    // The last one's value down one (not yet 0: no release), its gauge up
+    // one; entrant 1's value as it was.
+    EXPECT_TRUE(entrants.wrote(GuestWrites().u32(160 * 2 + 152, 4).u32(160 * 2 + 156, 1)));
 }
 
 TEST(MissionControl, SpeedScoreAgainstTheReference) {

@@ -673,9 +673,17 @@ TEST(MissionControl, EntrantsScoreByTheirKindsFlag) {
         k.entrant(0).puti(108, c.lock);
         k.entrant(0).puti(152, 100);
         k.entrant(1).puti(152, 100);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
         ASSERT_TRUE(k.run()) << c.kind << " " << int(c.flags) << " " << std::hex << k.r.fault;
         EXPECT_EQ(k.entrant(0).i32(152), c.want) << c.kind << " " << int(c.flags) << " " << c.lock;
         EXPECT_EQ(k.entrant(1).i32(152), 100) << c.kind << " " << int(c.flags);
+        if (c.kind == 2 || c.kind == 3) {
+            // The scoring kinds touch no other entrant word (kinds 1 and 6
+            // move the gauges, their rows state those).
+            GuestWrites w;
+            if (c.want != 100) w.u32(152, static_cast<u32>(c.want));
+            EXPECT_TRUE(entrants.wrote(w)) << c.kind << " " << int(c.flags) << " " << c.lock;
+        }
     }
 }
 

@@ -720,18 +720,27 @@ TEST(MissionControl, TheLastEntrantBeatenInKind6) {
         k.entrant(last).puti(152, c.value);
         k.entrant(last).data[118] = c.label;
         const u32 before = Mission::configured(k.st.caption_object);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
+        const GuestDiff licence(std::span<const std::uint8_t>(k.licence_bytes), 0);
         EXPECT_EQ(k.run(), c.ok) << c.why;
+        // The last entrant's value down to 0 at most, released (+88) when
+        // beaten, its gauge up one unless the frame failed before the
+        // gauges; no other entrant word; the licence only at the end.
+        GuestWrites w;
+        const u32 at = 160 * last;
+        if (c.value > 0) w.u32(at + 152, static_cast<u32>(c.value - 1));
+        if (c.ok && c.caption) w.u32(at + 88, 1);
+        if (c.ok) w.u32(at + 156, 1);
+        EXPECT_TRUE(entrants.wrote(w)) << c.why;
+        GuestWrites grade;
+        if (c.over) grade.u8(471 + 5 + 2, 3).u8(1012, 2);
+        EXPECT_TRUE(licence.wrote(grade)) << c.why;
         EXPECT_EQ(k.r.fault, c.ok ? 0u : 0x495844u) << c.why;
         EXPECT_EQ(Mission::configured(k.st.caption_object), c.caption ? c.caption : before) << c.why;
         EXPECT_EQ(k.st.rival_countdown, c.countdown) << c.why;
         EXPECT_EQ(k.r.over, c.over) << c.why;
         EXPECT_EQ(k.st.ended, c.over) << c.why;
         EXPECT_EQ(k.st.rival_tag, c.tag) << c.why;
-        // The mission's end stores the grade; a beaten entrant among three
-        // leaves the licence.
-        EXPECT_EQ(k.licence_bytes[471 + 5 + 2], c.over ? 3 : 7) << c.why;
-        // A beaten entrant leaves the ranking: word 88 marks it.
-        EXPECT_EQ(k.entrant(last).i32(88), c.ok && c.caption ? 1 : 0) << c.why;
     }
 }
 

@@ -758,9 +758,17 @@ TEST(MissionControl, EntrantGaugesRiseForTheLastAndFallForTheOthers) {
         k.entrant(2).puti(152, 50);
         k.entrant(2).puti(156, c.last_gauge);
         k.entrant(0).puti(156, c.other_gauge);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
         ASSERT_TRUE(k.run()) << c.kind << " " << std::hex << k.r.fault;
         EXPECT_EQ(k.entrant(2).i32(156), c.last_want) << c.kind << " " << c.last_gauge;
         EXPECT_EQ(k.entrant(0).i32(156), c.other_want) << c.kind << " " << c.other_gauge;
+        // The gauges that move, and in kind 6 the last one's value; entrant
+        // 1's gauge stays at 0.
+        GuestWrites w;
+        if (c.last_want != c.last_gauge) w.u32(160 * 2 + 156, static_cast<u32>(c.last_want));
+        if (c.other_want != c.other_gauge) w.u32(156, static_cast<u32>(c.other_want));
+        if (c.kind == 6) w.u32(160 * 2 + 152, 49);
+        EXPECT_TRUE(entrants.wrote(w)) << c.kind;
     }
 }
 

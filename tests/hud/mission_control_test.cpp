@@ -787,11 +787,16 @@ TEST(MissionControl, Kind6PlayerLastRunsTheTimeOut) {
         k.st.entrant_update = 0;
         k.st.time = c.time;
         k.st.grade = 3;
+        k.licence_bytes[1012] = 0x41;  // other flags, which stay
+        const GuestDiff licence(std::span<const std::uint8_t>(k.licence_bytes), 0);
         ASSERT_TRUE(k.run()) << c.time << " " << std::hex << k.r.fault;
         EXPECT_EQ(k.st.time, c.want) << c.time;
         EXPECT_EQ(k.r.over, c.over) << c.time;
         EXPECT_EQ(k.st.ended, c.over != 0 ? 1 : 0) << c.time;
-        EXPECT_EQ(k.licence_bytes[471 + 5 + 2], c.over != 0 ? 3 : 7) << c.time;
+        // The licence's whole difference: the grade and its flag at the end.
+        GuestWrites grade;
+        if (c.over != 0) grade.u8(471 + 5 + 2, 3).u8(1012, 0x43);
+        EXPECT_TRUE(licence.wrote(grade)) << c.time;
     }
     // Not last: the time stands.
     Mission k(6);

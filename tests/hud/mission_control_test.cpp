@@ -219,21 +219,27 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     last.car[3126] = 2;
     last.st.time = 1;
     last.st.grade = 3;
-    ASSERT_TRUE(last.run()) << std::hex << last.r.fault;
+    last.licence_bytes[1012] = 0x41;  // other flags, which stay
+    {
+        const GuestDiff licence(std::span<const std::uint8_t>(last.licence_bytes), 0);
+        ASSERT_TRUE(last.run()) << std::hex << last.r.fault;
+        // The grade stored where 7 stood, and its flag: nothing else.
+        EXPECT_TRUE(licence.wrote(GuestWrites().u8(471 + 5 + 2, 3).u8(1012, 0x43)));
+    }
     EXPECT_EQ(last.r.over, 2u);
     EXPECT_EQ(last.st.time, 600);
     EXPECT_EQ(last.st.warning_armed, 1);
-    EXPECT_EQ(last.licence_bytes[471 + 5 + 2], 3);  // the grade stored where 7 stood
-    EXPECT_EQ(last.licence_bytes[1012] & 2, 2);
     // A licence record that ends just before its flags byte takes no grade.
     Mission short_licence(1);
     short_licence.car[3126] = 2;
     short_licence.st.time = 1;
     short_licence.st.grade = 3;
     short_licence.licence = Bytes(short_licence.licence_bytes.data(), 1012);
-    ASSERT_TRUE(short_licence.run()) << std::hex << short_licence.r.fault;
-    EXPECT_EQ(short_licence.licence_bytes[471 + 5 + 2], 7);
-    EXPECT_EQ(short_licence.licence_bytes[1012], 0);
+    {
+        const GuestDiff licence(std::span<const std::uint8_t>(short_licence.licence_bytes), 0);
+        ASSERT_TRUE(short_licence.run()) << std::hex << short_licence.r.fault;
+        EXPECT_TRUE(licence.wrote(GuestWrites()));
+    }
 
     // A rival found with two entrants: over 1 and ended; the rival leaves
     // the ranking and its label names it.
@@ -246,7 +252,14 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     rival.entrant(0).puti(76, 44);
     rival.entrant(0).data[118] = 2;
     rival.st.time = 1;
-    ASSERT_TRUE(rival.run()) << std::hex << rival.r.fault;
+    {
+        const GuestDiff entrants(std::span<const std::uint8_t>(rival.records), 0);
+        ASSERT_TRUE(rival.run()) << std::hex << rival.r.fault;
+        // The entrants' whole difference: the rival released (+88), entrant
+        // 2 moved up into rank 1; both now last of two, their gauges up one.
+        EXPECT_TRUE(entrants.wrote(
+            GuestWrites().u32(88, 1).u32(156, 1).u8(160 * 2 + 116, 1).u32(160 * 2 + 156, 1)));
+    }
     EXPECT_EQ(rival.r.over, 1u);
     EXPECT_EQ(rival.st.ended, 1);
     EXPECT_EQ(rival.scored, std::vector<u32>{44});
@@ -294,7 +307,13 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     Mission ahead(1);
     ahead.entrants.rival = 0;
     ahead.st.time = 1;
-    ASSERT_TRUE(ahead.run()) << std::hex << ahead.r.fault;
+    {
+        const GuestDiff entrants(std::span<const std::uint8_t>(ahead.records), 0);
+        ASSERT_TRUE(ahead.run()) << std::hex << ahead.r.fault;
+        // The rival released, those behind it a rank up; no entrant last of
+        // three now, the gauges at 0 stay.
+        EXPECT_TRUE(entrants.wrote(GuestWrites().u32(88, 1).u8(160 + 116, 0).u8(160 * 2 + 116, 1)));
+    }
     EXPECT_EQ(ahead.r.over, 0u);
     EXPECT_EQ(ahead.st.ended, 0);
     EXPECT_EQ(ahead.car[3126], 0);

@@ -695,6 +695,14 @@ TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
         s.f.putv(w + 0x40, 12.5f, 3.25f, -7.125f);
         std::vector<u32> segments;
         tilted_road(s, segments);
+        // The frame's whole difference but the scratch stack's and the free
+        // room the steps below are made in.
+        namespace tm = velora::platform::traffic_module;
+        const GuestDiff diff(
+            m, velora::test_support::without(
+                   velora::test_support::without(velora::test_support::GuestRanges::writable(m), tm::kScratchFloor,
+                                                 tm::kScratchTop - tm::kScratchFloor),
+                   0x7F8E00, 0x160));
         s.run(kControl);
         EXPECT_EQ(segments, (std::vector<u32>{3, 0x1234}));
         EXPECT_EQ(stack.depth, 0);
@@ -742,6 +750,20 @@ TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
         EXPECT_EQ(m.f32(w + 0x44), at.y);
         EXPECT_EQ(m.f32(w + 0x48), at.z);
         EXPECT_NE(m.f32(w + 0x6C), 0.0f);
+        // The stage's first frame (the level change's words and level 1's
+        // class) and of the object its matrix, its angles and (type 5) its
+        // place, as the steps made by hand give them: nothing else.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.25f, 1, 1, 0);
+        want.u32(0x64E08C, 1);
+        want.u32(0x7F24E4, 0);
+        want.u32(0x7F1C58, 0xFFFF0000u);
+        for (u32 k = 0; k < 64; k += 4) want.u32(w + k, m.u32(r + k));
+        for (u32 k = 0; k < 12; k += 4) want.u32(w + 0x68 + k, m.u32(a + 16 + k));
+        state_f32(want, w + 0x40, at.x);
+        state_f32(want, w + 0x44, at.y);
+        state_f32(want, w + 0x48, at.z);
+        EXPECT_TRUE(diff.wrote(want.writes()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -13,11 +14,14 @@
 #include "hud/mission_control.h"
 #include "hud/mission_manager.h"
 #include "runtime/frontend_records.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using velora::driving::Bytes;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using u32 = std::uint32_t;
 
 // One mission record of kind `kind` (category 1, number 2, a time limit of
@@ -171,9 +175,15 @@ TEST(MissionControl, TheGradeGoesIntoTheLicenceOnlyWhereItFits) {
         k.car[3126] = 2;  // last
         k.st.time = 1;
         k.st.grade = 3;
+        // The licence's whole difference: the grade and the licence's
+        // mark of a grade won, or nothing.
+        // Its other flags (0x41) stay.
+        if (r.at != 1012) k.licence_bytes[1012] = 0x41;
+        const GuestDiff diff(std::span<const std::uint8_t>(k.licence_bytes), 0);
         ASSERT_TRUE(k.run()) << std::hex << k.r.fault;
-        EXPECT_EQ(k.licence_bytes[r.at], r.stored ? 3 : 7);
-        EXPECT_EQ(k.licence_bytes[1012], r.stored ? 2 : 0);
+        GuestWrites w;
+        if (r.stored) w.u8(static_cast<u32>(r.at), 3).u8(1012, r.at == 1012 ? 3 : 0x43);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -209,21 +219,27 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     last.car[3126] = 2;
     last.st.time = 1;
     last.st.grade = 3;
-    ASSERT_TRUE(last.run()) << std::hex << last.r.fault;
+    last.licence_bytes[1012] = 0x41;  // other flags, which stay
+    {
+        const GuestDiff licence(std::span<const std::uint8_t>(last.licence_bytes), 0);
+        ASSERT_TRUE(last.run()) << std::hex << last.r.fault;
+        // The grade stored where 7 stood, and its flag: nothing else.
+        EXPECT_TRUE(licence.wrote(GuestWrites().u8(471 + 5 + 2, 3).u8(1012, 0x43)));
+    }
     EXPECT_EQ(last.r.over, 2u);
     EXPECT_EQ(last.st.time, 600);
     EXPECT_EQ(last.st.warning_armed, 1);
-    EXPECT_EQ(last.licence_bytes[471 + 5 + 2], 3);  // the grade stored where 7 stood
-    EXPECT_EQ(last.licence_bytes[1012] & 2, 2);
     // A licence record that ends just before its flags byte takes no grade.
     Mission short_licence(1);
     short_licence.car[3126] = 2;
     short_licence.st.time = 1;
     short_licence.st.grade = 3;
     short_licence.licence = Bytes(short_licence.licence_bytes.data(), 1012);
-    ASSERT_TRUE(short_licence.run()) << std::hex << short_licence.r.fault;
-    EXPECT_EQ(short_licence.licence_bytes[471 + 5 + 2], 7);
-    EXPECT_EQ(short_licence.licence_bytes[1012], 0);
+    {
+        const GuestDiff licence(std::span<const std::uint8_t>(short_licence.licence_bytes), 0);
+        ASSERT_TRUE(short_licence.run()) << std::hex << short_licence.r.fault;
+        EXPECT_TRUE(licence.wrote(GuestWrites()));
+    }
 
     // A rival found with two entrants: over 1 and ended; the rival leaves
     // the ranking and its label names it.
@@ -236,7 +252,14 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     rival.entrant(0).puti(76, 44);
     rival.entrant(0).data[118] = 2;
     rival.st.time = 1;
-    ASSERT_TRUE(rival.run()) << std::hex << rival.r.fault;
+    {
+        const GuestDiff entrants(std::span<const std::uint8_t>(rival.records), 0);
+        ASSERT_TRUE(rival.run()) << std::hex << rival.r.fault;
+        // The entrants' whole difference: the rival released (+88), entrant
+        // 2 moved up into rank 1; both now last of two, their gauges up one.
+        EXPECT_TRUE(entrants.wrote(
+            GuestWrites().u32(88, 1).u32(156, 1).u8(160 * 2 + 116, 1).u32(160 * 2 + 156, 1)));
+    }
     EXPECT_EQ(rival.r.over, 1u);
     EXPECT_EQ(rival.st.ended, 1);
     EXPECT_EQ(rival.scored, std::vector<u32>{44});
@@ -284,7 +307,13 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     Mission ahead(1);
     ahead.entrants.rival = 0;
     ahead.st.time = 1;
-    ASSERT_TRUE(ahead.run()) << std::hex << ahead.r.fault;
+    {
+        const GuestDiff entrants(std::span<const std::uint8_t>(ahead.records), 0);
+        ASSERT_TRUE(ahead.run()) << std::hex << ahead.r.fault;
+        // The rival released, those behind it a rank up; no entrant last of
+        // three now, the gauges at 0 stay.
+        EXPECT_TRUE(entrants.wrote(GuestWrites().u32(88, 1).u8(160 + 116, 0).u8(160 * 2 + 116, 1)));
+    }
     EXPECT_EQ(ahead.r.over, 0u);
     EXPECT_EQ(ahead.st.ended, 0);
     EXPECT_EQ(ahead.car[3126], 0);
@@ -328,18 +357,28 @@ TEST(MissionControl, GaugeBoundsAndItsFactor) {
         k.st.gauge = c.gauge;
         k.entrants.rival = c.rival;
         k.st.time = 50;
+        // The car's and the entrants' whole difference (each buffer by its
+        // own offsets): the car's factor alone; the last entrant (2), its
+        // value 0, released (+88) and its gauge up one, the others' gauges
+        // at 0 as they were.
+        const GuestDiff car(std::span<const std::uint8_t>(k.car), 0);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
         ASSERT_TRUE(k.run());
         EXPECT_EQ(k.st.gauge, c.want);
         EXPECT_FLOAT_EQ(k.factor(), c.factor);
+        EXPECT_TRUE(car.wrote(GuestWrites().f32(3516, k.factor())));
+        EXPECT_TRUE(entrants.wrote(GuestWrites().u32(160 * 2 + 88, 1).u32(160 * 2 + 156, 1)));
     }
     // The last entrant's value counts down one a frame, the others' stay.
     Mission k(6);
     k.entrant(1).puti(152, 5);
     k.entrant(2).puti(152, 5);
     k.st.time = 50;
+    const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
     ASSERT_TRUE(k.run());
-    EXPECT_EQ(k.entrant(2).i32(152), 4);
-    EXPECT_EQ(k.entrant(1).i32(152), 5);
+    // The last one's value down one (not yet 0: no release), its gauge up
+    // one; entrant 1's value as it was.
+    EXPECT_TRUE(entrants.wrote(GuestWrites().u32(160 * 2 + 152, 4).u32(160 * 2 + 156, 1)));
 }
 
 TEST(MissionControl, SpeedScoreAgainstTheReference) {
@@ -477,11 +516,12 @@ TEST(MissionControl, TheGradeGoesIntoTheLicenceWithinItsBounds) {
         k.car[3126] = 2;  // last: the mission ends with grade 3
         k.st.time = 1;
         k.st.grade = 3;
+        k.licence_bytes[1012] = 0x41;  // other flags, which stay
+        const GuestDiff diff(std::span<const std::uint8_t>(k.licence_bytes), 0);
         ASSERT_TRUE(k.run()) << c.category << " " << c.number << " " << std::hex << k.r.fault;
-        if (at < k.licence_bytes.size()) {
-            EXPECT_EQ(k.licence_bytes[at], c.stored ? 3 : c.before) << c.category << " " << c.number << " " << c.size;
-        }
-        EXPECT_EQ(k.licence_bytes[1012] & 2, c.stored ? 2 : 0) << c.category << " " << c.number << " " << c.size;
+        GuestWrites w;
+        if (c.stored) w.u8(static_cast<u32>(at), 3).u8(1012, 0x43);
+        EXPECT_TRUE(diff.wrote(w)) << c.category << " " << c.number << " " << c.size;
     }
 }
 
@@ -652,9 +692,17 @@ TEST(MissionControl, EntrantsScoreByTheirKindsFlag) {
         k.entrant(0).puti(108, c.lock);
         k.entrant(0).puti(152, 100);
         k.entrant(1).puti(152, 100);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
         ASSERT_TRUE(k.run()) << c.kind << " " << int(c.flags) << " " << std::hex << k.r.fault;
         EXPECT_EQ(k.entrant(0).i32(152), c.want) << c.kind << " " << int(c.flags) << " " << c.lock;
         EXPECT_EQ(k.entrant(1).i32(152), 100) << c.kind << " " << int(c.flags);
+        if (c.kind == 2 || c.kind == 3) {
+            // The scoring kinds touch no other entrant word (kinds 1 and 6
+            // move the gauges, their rows state those).
+            GuestWrites w;
+            if (c.want != 100) w.u32(152, static_cast<u32>(c.want));
+            EXPECT_TRUE(entrants.wrote(w)) << c.kind << " " << int(c.flags) << " " << c.lock;
+        }
     }
 }
 
@@ -691,18 +739,27 @@ TEST(MissionControl, TheLastEntrantBeatenInKind6) {
         k.entrant(last).puti(152, c.value);
         k.entrant(last).data[118] = c.label;
         const u32 before = Mission::configured(k.st.caption_object);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
+        const GuestDiff licence(std::span<const std::uint8_t>(k.licence_bytes), 0);
         EXPECT_EQ(k.run(), c.ok) << c.why;
+        // The last entrant's value down to 0 at most, released (+88) when
+        // beaten, its gauge up one unless the frame failed before the
+        // gauges; no other entrant word; the licence only at the end.
+        GuestWrites w;
+        const u32 at = 160 * last;
+        if (c.value > 0) w.u32(at + 152, static_cast<u32>(c.value - 1));
+        if (c.ok && c.caption) w.u32(at + 88, 1);
+        if (c.ok) w.u32(at + 156, 1);
+        EXPECT_TRUE(entrants.wrote(w)) << c.why;
+        GuestWrites grade;
+        if (c.over) grade.u8(471 + 5 + 2, 3).u8(1012, 2);
+        EXPECT_TRUE(licence.wrote(grade)) << c.why;
         EXPECT_EQ(k.r.fault, c.ok ? 0u : 0x495844u) << c.why;
         EXPECT_EQ(Mission::configured(k.st.caption_object), c.caption ? c.caption : before) << c.why;
         EXPECT_EQ(k.st.rival_countdown, c.countdown) << c.why;
         EXPECT_EQ(k.r.over, c.over) << c.why;
         EXPECT_EQ(k.st.ended, c.over) << c.why;
         EXPECT_EQ(k.st.rival_tag, c.tag) << c.why;
-        // The mission's end stores the grade; a beaten entrant among three
-        // leaves the licence.
-        EXPECT_EQ(k.licence_bytes[471 + 5 + 2], c.over ? 3 : 7) << c.why;
-        // A beaten entrant leaves the ranking: word 88 marks it.
-        EXPECT_EQ(k.entrant(last).i32(88), c.ok && c.caption ? 1 : 0) << c.why;
     }
 }
 
@@ -720,9 +777,17 @@ TEST(MissionControl, EntrantGaugesRiseForTheLastAndFallForTheOthers) {
         k.entrant(2).puti(152, 50);
         k.entrant(2).puti(156, c.last_gauge);
         k.entrant(0).puti(156, c.other_gauge);
+        const GuestDiff entrants(std::span<const std::uint8_t>(k.records), 0);
         ASSERT_TRUE(k.run()) << c.kind << " " << std::hex << k.r.fault;
         EXPECT_EQ(k.entrant(2).i32(156), c.last_want) << c.kind << " " << c.last_gauge;
         EXPECT_EQ(k.entrant(0).i32(156), c.other_want) << c.kind << " " << c.other_gauge;
+        // The gauges that move, and in kind 6 the last one's value; entrant
+        // 1's gauge stays at 0.
+        GuestWrites w;
+        if (c.last_want != c.last_gauge) w.u32(160 * 2 + 156, static_cast<u32>(c.last_want));
+        if (c.other_want != c.other_gauge) w.u32(156, static_cast<u32>(c.other_want));
+        if (c.kind == 6) w.u32(160 * 2 + 152, 49);
+        EXPECT_TRUE(entrants.wrote(w)) << c.kind;
     }
 }
 
@@ -741,11 +806,16 @@ TEST(MissionControl, Kind6PlayerLastRunsTheTimeOut) {
         k.st.entrant_update = 0;
         k.st.time = c.time;
         k.st.grade = 3;
+        k.licence_bytes[1012] = 0x41;  // other flags, which stay
+        const GuestDiff licence(std::span<const std::uint8_t>(k.licence_bytes), 0);
         ASSERT_TRUE(k.run()) << c.time << " " << std::hex << k.r.fault;
         EXPECT_EQ(k.st.time, c.want) << c.time;
         EXPECT_EQ(k.r.over, c.over) << c.time;
         EXPECT_EQ(k.st.ended, c.over != 0 ? 1 : 0) << c.time;
-        EXPECT_EQ(k.licence_bytes[471 + 5 + 2], c.over != 0 ? 3 : 7) << c.time;
+        // The licence's whole difference: the grade and its flag at the end.
+        GuestWrites grade;
+        if (c.over != 0) grade.u8(471 + 5 + 2, 3).u8(1012, 0x43);
+        EXPECT_TRUE(licence.wrote(grade)) << c.time;
     }
     // Not last: the time stands.
     Mission k(6);

@@ -3,10 +3,12 @@
 // panel with its bonus rows, the stage list's times and levels, and the
 // variants whose elements come later stopping where they begin.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -38,11 +40,15 @@ TEST(NaviDisplay, GatesBeforeAnyElement) {
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x842C10, 7);
         if (!c.call_ok) r.s.call = [](void*, unsigned) { return false; };
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(show(r), c.ok);
         EXPECT_TRUE(r.draws.empty());
         EXPECT_EQ(r.s.missing, c.missing);
         EXPECT_EQ(r.calls.size(), c.call_ok ? c.handed : 0u);
-        EXPECT_EQ(r.memory.u32(0x842C10), c.word_842c10);
+        // The hand-over's word alone, where the frame is handed over.
+        velora::test_support::GuestWrites w;
+        if (c.word_842c10 != 7) w.u32(0x842C10, c.word_842c10);
+        EXPECT_TRUE(diff.wrote(w));
     }
     // Leaving race state 16 releases the variant's sprite handle.
     DisplayRace r;
@@ -53,9 +59,10 @@ TEST(NaviDisplay, GatesBeforeAnyElement) {
     ASSERT_NE(handle, FrontendSprites::kNone);
     r.memory.put32(0x844700, handle);
     r.memory.put32(0x78026C, 18);
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_TRUE(show(r));
     EXPECT_EQ(sprites.get(handle)->in_use, 0);
-    EXPECT_EQ(r.memory.u32(0x844700), kNone);
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(0x844700, kNone).u32(0x842C10, 1)));
 }
 
 // Level 7 on stage 20: stages 3 to 6 in the list, the current stage below.
@@ -257,7 +264,28 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
         r.memory.put16(car + 0x162, static_cast<std::uint16_t>(c.steer));
         r.memory.putf(car + 0x1C4, c.pace);
         r.memory.putf(car + 0xE64, c.limit);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         show(r);
+        if (c.state == 15) {
+            // Before the race (no lap digit runs): the panel writes the
+            // hand-over word, and an active bonus row its place (row 3,
+            // eased from 0 toward 26), its timer and the text cursor at the
+            // last text position of its points; nothing else. (In state 16
+            // the variant's elements run too, each with its own rows.)
+            velora::test_support::GuestWrites w;
+            w.u32(0x842C10, 1);
+            if (c.bonus != 0) {
+                const u32 row = 0x8444C8 + 36 * 3;
+                w.u32(row + 0x0C, 69).u32(row + 0x10, static_cast<u32>(26 - static_cast<s32>(-26 * -0.6666667f)));
+                const RaceHudDraw* cursor = nullptr;
+                for (const RaceHudDraw& d : r.draws)
+                    if (d.kind == 0x42CC00) cursor = &d;
+                ASSERT_NE(cursor, nullptr);
+                const u32 at = (cursor->params[0] & 0xFFFF) | cursor->params[1] << 16;
+                w.u32(0x956BB4, at).u32(0x956BB8, at);
+            }
+            EXPECT_TRUE(diff.wrote(w));
+        }
         ASSERT_EQ(r.draws[0].kind, 0x429530u);
         EXPECT_EQ(r.draws[0].params[0], 0x2C002Fu);
         EXPECT_EQ(texts(r.draws).at(0), c.text);
@@ -301,16 +329,36 @@ TEST(NaviDisplay, BonusRowsEaseFadeAndCountDown) {
         r.memory.putf(row + 0x14, 0.5f);
         r.memory.put32(row + 0x18, 4);
         r.memory.put32(other + 0x0C, 1);  // another active row: target 26 x 1 + 26
+        r.memory.put32(other + 0x10, 30);
+        r.memory.putf(other + 0x14, 0.25f);
         r.memory.put32(other + 0x18, 4);
         {
             std::unique_ptr<NoTickFrames> frozen;
             if (!c.ticked) frozen = std::make_unique<NoTickFrames>();
+            const auto diff = velora::test_support::GuestDiff::writable(r.memory);
             show(r);
+            // The row shown at its eased y and alpha, its timer run down;
+            // the other row's timer too; the hand-over's word; and the text
+            // cursor left at the frame's last text position, both copies.
+            velora::test_support::StatedWrites w(r.memory, diff);
+            w.u32(row, 1);
+            w.u32(row + 0x0C, static_cast<u32>(c.timer_after));
+            w.u32(row + 0x10, static_cast<u32>(c.y_after));
+            w.u32(row + 0x14, std::bit_cast<u32>(c.alpha_after));
+            // The other row, on its last frame, shrinks and fades too.
+            w.u32(other + 0x0C, c.timer_after != c.timer ? 0u : 1u);
+            w.u32(other + 0x10, c.ticked ? static_cast<u32>(30 * 0.6666667f) : 30u);
+            w.u32(other + 0x14, std::bit_cast<u32>(c.ticked ? 0.25f * 0.8f : 0.25f));
+            w.u32(0x842C10, 1);
+            const RaceHudDraw* cursor = nullptr;
+            for (const RaceHudDraw& d : r.draws)
+                if (d.kind == 0x42CC00) cursor = &d;
+            ASSERT_NE(cursor, nullptr);
+            const u32 at = (cursor->params[0] & 0xFFFF) | cursor->params[1] << 16;
+            w.u32(0x956BB4, at);
+            w.u32(0x956BB8, at);
+            EXPECT_TRUE(diff.wrote(w.writes()));
         }
-        EXPECT_EQ(r.memory.u32(row), 1u);
-        EXPECT_EQ(r.memory.i32(row + 0x10), c.y_after);
-        EXPECT_EQ(r.memory.f32(row + 0x14), c.alpha_after);
-        EXPECT_EQ(r.memory.i32(row + 0x0C), c.timer_after);
         // The row's points with its style, at its eased y.
         const std::string want = "s4@" + std::to_string(c.y_after + 73) + ":    250";
         const Strings t = texts(r.draws);

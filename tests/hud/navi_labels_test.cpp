@@ -1,5 +1,6 @@
 // Rank labels over the rivals just ahead of the player.
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 #include <cstring>
 #include <functional>
@@ -42,7 +43,10 @@ struct LabelRace : ViewedRace {
 TEST(NaviLabels, TheRivalsUpToThreePlacesAheadInRankOrder) {
     LabelRace r;
     r.ranks(5, 4, 1, 6);  // car 2 is four places ahead, car 3 behind
+    // The labels are draws only: no guest byte changes.
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_TRUE(navi_rival_labels_4bad20(r.s, Race::car(0))) << std::hex << r.s.missing << " " << r.s.unmapped;
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     std::vector<std::string> got;
     for (const RaceHudDraw& d : r.draws) {
         char line[48];
@@ -82,7 +86,9 @@ TEST(NaviLabels, ALanRaceWrapsThePositions) {
         r.memory.put32(0xAF0000 + 24, c.players);
         r.memory.put16(0x804388, static_cast<std::uint16_t>(c.wrap));
         r.memory.put16(Race::car(1) + 0x260, c.rival);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_TRUE(navi_rival_labels_4bad20(r.s, Race::car(0))) << std::hex << r.s.missing << " " << r.s.unmapped;
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(!r.draws.empty(), c.shown);
     }
 }

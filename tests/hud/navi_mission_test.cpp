@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ TEST(NaviMission, TheRivalRecord) {
         r.memory.put32(0x80FB1C, kRivals + 0x300);
         r.memory.put32(kRivals + 0x300 + 36, static_cast<u32>(c.fallback));
         N n = r.n();
+        // A lookup: no guest byte changes.
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(n.rival_47da80(), c.want);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     }
 }
 

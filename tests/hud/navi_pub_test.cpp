@@ -12,6 +12,7 @@
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_pub.h"
 #include "runtime/frontend_records.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -22,6 +23,8 @@ namespace {
 
 using namespace velora::platform;
 using velora::driving::PcMatrixStack;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::SyntheticImage;
 
 constexpr std::uint32_t kBank = 50;
@@ -321,9 +324,11 @@ TEST(NaviSprite3d, DistanceScaleFloorAndNearPlane) {
     for (const Case& c : cases) {
         Rig rig;
         Camera camera(rig, 400.0f, c.near);
+        const GuestDiff diff = GuestDiff::writable(rig.memory);
         EXPECT_TRUE(navi_sprite3d_4295d0(rig.s, kScene, {0.0f, 0.0f, c.z}, 0, 1, c.size, 0.75f, 0.0f, 1, c.minimum))
             << c.what;
-        EXPECT_EQ(rig.memory.f32(0x780068), 0.75f) << c.what;  // the depth offset, always
+        // The depth offset, always, and no other guest byte.
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x780068, 0.75f))) << c.what;
         ASSERT_EQ(rig.sprani.size(), c.drawn ? 1u : 0u) << c.what;
         ASSERT_EQ(rig.draws.size(), c.drawn ? 1u : 0u) << c.what;
         if (!c.drawn) continue;
@@ -354,9 +359,10 @@ TEST(NaviSprite3d, FaultsOfMissingServicesAndAnUnmappedCamera) {
         if (gone == 0) rig.s.sprites = nullptr;
         if (gone == 1) rig.s.sprani_globals = nullptr;
         if (gone == 2) rig.s.sprani_draws = nullptr;
+        const GuestDiff diff = GuestDiff::writable(rig.memory);
         EXPECT_FALSE(navi_sprite3d_4295d0(rig.s, kScene, {0, 0, -20}, 0, 1, 2, 0.25f, 0, 0, 0)) << gone;
         EXPECT_EQ(rig.s.missing, 0x428AF0u) << gone;
-        EXPECT_EQ(rig.memory.f32(0x780068), 0.25f) << gone;
+        EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x780068, 0.25f))) << gone;
         EXPECT_TRUE(rig.draws.empty()) << gone;
         EXPECT_TRUE(rig.sprani.empty()) << gone;
         EXPECT_EQ(rig.transform, (SpraniTransform{9.0f, 9.0f, 9.0f})) << gone;
@@ -411,10 +417,11 @@ TEST(NaviSprite3d, NegativeDepthSelectorTakesTheProjectedDepth) {
         rig.memory.putf(0x95D8A0 + 20 * i, 1.0f);
         rig.memory.putf(0x780030 + 20 * i, 1.0f);
     }
+    const GuestDiff diff = GuestDiff::writable(rig.memory);
     ASSERT_TRUE(navi_sprite3d_4295d0(rig.s, kScene, {0, 0, -20}, -1, 1, 2, 0.5f, 0, 0, 0));
     // (0, 0, -20, 1) x M: z' = -20 + 0.5 w, w = 1.
     EXPECT_EQ(rig.sprani.size(), 1u);
-    EXPECT_EQ(rig.memory.f32(0x780068), 0.5f);
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x780068, 0.5f)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // height, and the time-attack ghost marker that uses it.
 #include "bridge/pc_matrix_stack.h"
 #include "navi_display_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ TEST(NaviSight, LineOfSightNearAndFar) {
         r.car_at(Race::car(1), 0.0f, 0.0f, c.z);
         N n = r.n();
         bool visible = !c.visible;
+        // A query: the probes are the query's own, no guest byte changes.
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_TRUE(line_of_sight_4ba0e0(n, Race::car(1), visible));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(visible, c.visible);
         EXPECT_EQ(r.ground.probes, c.probes);
     }
@@ -99,7 +103,9 @@ TEST(NaviSight, AGroundQueryRefusingEndsTheLineWithItsFault) {
         r.car_at(Race::car(1), 0.0f, 0.0f, c.z);
         N n = r.n();
         bool visible = false;
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_FALSE(line_of_sight_4ba0e0(n, Race::car(1), visible));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(r.s.missing, 0x43EB60u);
         EXPECT_EQ(r.ground.probes, c.refuse_at);
     }
@@ -159,7 +165,9 @@ TEST(NaviSight, TheMarkerSightHidesOnlyAboveTheSample) {
         r.ground.hint = c.hint;
         N n = r.n();
         bool visible = !c.visible;
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_TRUE(sight_4babf0(n, kCamera, GhostRace::kGhost, visible));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
         EXPECT_EQ(visible, c.visible);
         EXPECT_EQ(r.ground.probes, c.probes);
         for (float y : r.ground.ys) EXPECT_EQ(y, 12.0f);
@@ -243,7 +251,10 @@ TEST(NaviSight, RivalMarkersOverTheCarsInSight) {
     r.rival(3, 0.0f, -80.0f, 4);             // another kind of car
     r.rival(4, 0.0f, -80.0f, 5, 0x800000);   // its marker hidden
     N n = r.n();
+    // The markers are draws only: no guest byte changes.
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_TRUE(rival_markers_4bb640(n));
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
     ASSERT_EQ(r.draws.size(), 2u);
     const float xs[2] = {320.0f, 50.0f * (1.0f * (1.0f / 50.0f)) + 320.0f};
     const float ys[2] = {240.0f - 0.0f - 100.0f, 240.0f - 0.0f - 200.0f};  // lift 300 - 2|z|
@@ -265,7 +276,9 @@ TEST(NaviSight, RivalMarkersOverTheCarsInSight) {
     hidden.rival(0, 0.0f, -100.0f);
     hidden.ground.height = 50.0f;
     N h = hidden.n();
+    const auto hidden_diff = velora::test_support::GuestDiff::writable(hidden.memory);
     EXPECT_TRUE(rival_markers_4bb640(h));
+    EXPECT_TRUE(hidden_diff.wrote(velora::test_support::GuestWrites()));
     EXPECT_TRUE(hidden.draws.empty());
     hidden.s.matrix_stack = nullptr;
     EXPECT_FALSE(rival_markers_4bb640(h));

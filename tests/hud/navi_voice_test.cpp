@@ -13,14 +13,26 @@
 #include "race/race_hud_draws.h"
 #include "race/race_hud_sprites.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 struct Voices {
     NaviVoiceQueue q;
     std::vector<std::uint32_t> sounds;
+    // The queue at the guest words the race maps it to.
+    PcRaceMemory memory;
+    Voices() {
+        memory.map(0x7F1994, reinterpret_cast<std::uint8_t*>(&q.write), 4);
+        memory.map(0x7F1998, q.entries.data(), q.entries.size());
+        memory.map(0x7F1C64, reinterpret_cast<std::uint8_t*>(&q.read), 4);
+        memory.map(0x7F8B40, reinterpret_cast<std::uint8_t*>(&q.start), 4);
+    }
+    Voices(const Voices&) = delete;
     NaviVoiceServices at(float clock) {
         NaviVoiceServices s;
         s.clock = clock;
@@ -36,17 +48,31 @@ struct Voices {
 
 TEST(NaviVoice, FreshQueueQueuesAtClockZeroAndThePumpStartsItLater) {
     Voices v;
-    EXPECT_TRUE(navi_voice_request_45bd30(v.q, v.at(0.0f), 77, 30, 1));
+    // Each call's whole difference at the queue's guest words.
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        EXPECT_TRUE(navi_voice_request_45bd30(v.q, v.at(0.0f), 77, 30, 1));
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F1994, 1).u32(0x7F1998 + 12, 77).u32(0x7F1998 + 16, 30).u16(
+            0x7F1998 + 20, 1)));
+    }
     EXPECT_TRUE(v.sounds.empty());
-    EXPECT_EQ(v.q.write, 1u);
-    EXPECT_EQ(v.id(1), 77);
-    navi_voice_pump_45bcd0(v.q, v.at(0.0f));  // 0 is not beyond the silent entry's 0
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        navi_voice_pump_45bcd0(v.q, v.at(0.0f));  // 0 is not beyond the silent entry's 0
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_TRUE(v.sounds.empty());
-    navi_voice_pump_45bcd0(v.q, v.at(1.0f));
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        navi_voice_pump_45bcd0(v.q, v.at(1.0f));
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x7F1C64, 1).u32(0x7F8B40, 1)));
+    }
     EXPECT_EQ(v.sounds, std::vector<std::uint32_t>{77});
-    EXPECT_EQ(v.q.read, 1u);
-    EXPECT_EQ(v.q.start, 1u);
-    navi_voice_pump_45bcd0(v.q, v.at(100.0f));  // nothing pending
+    {
+        const GuestDiff diff = GuestDiff::writable(v.memory);
+        navi_voice_pump_45bcd0(v.q, v.at(100.0f));  // nothing pending
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
     EXPECT_EQ(v.sounds.size(), 1u);
 }
 
@@ -88,8 +114,16 @@ TEST(NaviVoice, RequestsByPriorityAndBlockWords) {
         NaviVoiceServices s = v.at(50.0f);
         s.block_a = c.block_a;
         s.block_b = c.block_b;
+        std::memset(v.q.entries.data() + 12, 0xEE, 12);  // the slot a waiting voice takes
+        const GuestDiff diff = GuestDiff::writable(v.memory);
         EXPECT_EQ(navi_voice_request_45bd30(v.q, s, 9, 60, c.priority), c.queued) << c.what;
-        EXPECT_EQ(v.q.write, c.queued ? 1u : 0u) << c.what;
+        // Queued: the write index and slot 1's id, length and priority
+        // (its last two bytes left); refused: nothing.
+        GuestWrites w;
+        if (c.queued)
+            w.u32(0x7F1994, 1).u32(0x7F1998 + 12, 9).u32(0x7F1998 + 16, 60).u16(0x7F1998 + 20,
+                                                                                   static_cast<std::uint16_t>(c.priority));
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_TRUE(v.sounds.empty()) << c.what;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "race/race_area_manager.h"
 #include "race_area/race_area_service.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -223,12 +225,25 @@ TEST_F(Objects, AReleasedLaneKeepsItsBytesUntilTheNextRebuildAndClosesItsRange) 
 
 TEST_F(Objects, VisibilityFrameAndDynamicOpenMapTheBlockOnlyWhileTheyRun) {
     driving::Bytes::store32(c->race.g_84d6d8.data() + 536, 44);
+    // The visibility block's whole difference: the list flag.
+    const test_support::GuestDiff frame(std::span<const std::uint8_t>(c->race.g_84d6d8), 0x84D6D8);
     EXPECT_EQ(call(0x4F0910, {9}), 44u);
-    EXPECT_EQ(driving::Bytes::load32(c->race.g_84d6d8.data() + 536), 9u);
+    EXPECT_TRUE(frame.wrote(test_support::GuestWrites().u32(0x84D8F0, 9)));
     EXPECT_EQ(r().memory.find(0x84D6D8, 4), nullptr);
+    // The refusals write nothing; the open fills the first dynamic record
+    // with the ten words at 0x7D2D80 (distinct words here, put through the
+    // map every call builds), status 1, the kind and the list flag.
+    constexpr std::uint32_t kWords = 0x7D2D80;
+    platform::native_race_area_memory(*c);
+    for (std::uint32_t k = 0; k < 10; ++k) r().memory.put32(kWords + 4 * k, 0xA0B0C000u + k);
+    const test_support::GuestDiff open(std::span<const std::uint8_t>(c->race.g_84d6d8), 0x84D6D8);
     EXPECT_EQ(refusal(0x4F0CB0, {0x166, 1, 0x7D2D80}), "PC 4f0cb0: dynamic object event 166 outside 15C..165");
     EXPECT_EQ(refusal(0x4F0CB0, {0x15B, 1, 0x7D2D80}), "PC 4f0cb0: dynamic object event 15b outside 15C..165");
-    EXPECT_EQ(refusal(0x4F0CB0, {0x15C, 1, 0x7D2D80}), "");
+    EXPECT_TRUE(open.wrote(test_support::GuestWrites()));
+    EXPECT_EQ(refusal(0x4F0CB0, {0x15C, 1, kWords}), "");
+    test_support::GuestWrites record;
+    for (std::uint32_t k = 0; k < 10; ++k) record.u32(0x84D6D8 + 4 * k, 0xA0B0C000u + k);
+    EXPECT_TRUE(open.wrote(record.u32(0x84D6D8 + 40, 1).u32(0x84D6D8 + 44, 1).u32(0x84D6D8 + 48, 9)));
     EXPECT_EQ(r().object_events_opened, 1u);
     EXPECT_EQ(r().memory.find(0x84D6D8, 4), nullptr);
 }
@@ -246,21 +261,31 @@ struct Rows : Objects {
 };
 
 TEST_F(Rows, RecordsLoadOnceUntilTheirFlagIsCleared) {
-    call(0x4EFB50, {0x1234});
-    EXPECT_EQ(c->start.g_84bd08[95], 0x11);
+    // Both current records' whole difference over a call: record A (96
+    // bytes at 0x84BD08) filled with `a`, record B (350 at 0x84BF60) with
+    // `b`, or left (0).
+    const auto loads = [this](std::uint32_t x86, std::uint32_t id, std::uint8_t a, std::uint8_t b) {
+        const test_support::GuestDiff da(std::span<const std::uint8_t>(c->start.g_84bd08), 0x84BD08);
+        const test_support::GuestDiff db(std::span<const std::uint8_t>(c->start.g_84bf60), 0x84BF60);
+        const std::uint32_t result = call(x86, {id});
+        test_support::GuestWrites wa, wb;
+        if (a != 0) wa.bytes(0x84BD08, std::vector<std::uint8_t>(96, a));
+        if (b != 0) wb.bytes(0x84BF60, std::vector<std::uint8_t>(350, b));
+        EXPECT_TRUE(da.wrote(wa)) << std::hex << x86 << " " << id;
+        EXPECT_TRUE(db.wrote(wb)) << std::hex << x86 << " " << id;
+        return result;
+    };
+    loads(0x4EFB50, 0x1234, 0x11, 0);
     EXPECT_EQ(r().row_a_id, 0x1234u);
     pack.records[3].table_a.fill(0x33);
-    call(0x4EFB50, {0x1234});
-    EXPECT_EQ(c->start.g_84bd08[0], 0x11);  // loaded: nothing reloads
+    loads(0x4EFB50, 0x1234, 0, 0);  // loaded: nothing reloads
     call(0x4EF860);
-    call(0x4EFB50, {0x1234});
-    EXPECT_EQ(c->start.g_84bd08[0], 0x33);
-    call(0x4EFAF0, {0x5678});
-    EXPECT_EQ(c->start.g_84bf60[349], 0x22);
-    // Soft refusals: counted, 0.
+    loads(0x4EFB50, 0x1234, 0x33, 0);
+    loads(0x4EFAF0, 0x5678, 0, 0x22);
+    // Soft refusals: counted, 0, nothing loaded.
     call(0x4EF850);
-    EXPECT_EQ(call(0x4EFAF0, {0}), 0u);
-    EXPECT_EQ(call(0x4EFAF0, {0x9999}), 0u);
+    EXPECT_EQ(loads(0x4EFAF0, 0, 0, 0), 0u);
+    EXPECT_EQ(loads(0x4EFAF0, 0x9999, 0, 0), 0u);
     EXPECT_EQ(r().missing[0x4EFAF0], 2u);
     EXPECT_FALSE(r().row_b_loaded);
 }

@@ -2,7 +2,9 @@
 // handles and its overrun refusal, and the loader run over the arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,11 +13,29 @@
 #include "race/race_area_manager.h"
 #include "race_area/race_road_tables.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora;
 using platform::NativeRaceAreaRuntime;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// The three road blocks' whole difference over a call, each block by its
+// own offsets: `want[k]` the writes of block k.
+struct RoadDiff {
+    std::vector<GuestDiff> blocks;
+    explicit RoadDiff(const NativeRaceAreaRuntime& r) {
+        for (const std::vector<std::uint8_t>& b : r.road_blocks) blocks.emplace_back(std::span<const std::uint8_t>(b), 0);
+    }
+    ::testing::AssertionResult wrote(std::size_t block, const GuestWrites& w) const {
+        for (std::size_t k = 0; k < blocks.size(); ++k)
+            if (::testing::AssertionResult a = blocks[k].wrote(k == block ? w : GuestWrites()); !a)
+                return a << " (block " << k << ")";
+        return ::testing::AssertionSuccess();
+    }
+};
 
 std::string overrun(NativeRaceAreaRuntime& r, const std::vector<std::uint8_t>& payload, std::uint8_t region,
                     std::uint32_t offset) {
@@ -35,12 +55,12 @@ TEST(RaceRoadTables, HandlesStartAtTwoAndRegionsChooseTheBlock) {
         std::size_t block;
     };
     const Row rows[] = {{0, 0}, {1, 1}, {7, 2}};
+    for (std::vector<std::uint8_t>& b : r.road_blocks) std::fill(b.begin(), b.end(), 0x5A);  // a write beside shows
     std::uint32_t handle = 2;
     for (const Row& row : rows) {
+        const RoadDiff diff(r);
         EXPECT_EQ(platform::race_road_table_copy(r, "t", payload.data(), payload.size(), row.region, 8), handle++);
-        EXPECT_EQ(r.road_blocks[row.block][8], 1);
-        EXPECT_EQ(r.road_blocks[row.block][11], 4);
-        EXPECT_EQ(r.road_blocks[row.block][12], 0);
+        EXPECT_TRUE(diff.wrote(row.block, GuestWrites().bytes(8, payload))) << int(row.region);
     }
     EXPECT_EQ(r.road_requests, 3u);
     EXPECT_EQ(r.road_bytes, 12u);
@@ -50,12 +70,17 @@ TEST(RaceRoadTables, AnExactFitIsTakenAndOneByteMoreOverruns) {
     NativeRaceAreaRuntime r;
     const std::vector<std::uint8_t> payload(100, 0xAB);
     const std::uint32_t end = 8288;  // the second block
-    EXPECT_EQ(overrun(r, payload, 1, end - 100), "");
-    EXPECT_EQ(r.road_blocks[1][end - 1], 0xAB);
+    {
+        const RoadDiff diff(r);
+        EXPECT_EQ(overrun(r, payload, 1, end - 100), "");
+        EXPECT_TRUE(diff.wrote(1, GuestWrites().bytes(end - 100, payload)));
+    }
+    // The refusals write nothing anywhere; an offset near the top does not
+    // wrap back into the block.
+    const RoadDiff diff(r);
     EXPECT_EQ(overrun(r, payload, 1, end - 99), "road table t.sz (100 bytes) overruns its region");
-    // An offset near the top does not wrap back into the block.
     EXPECT_EQ(overrun(r, std::vector<std::uint8_t>(32, 1), 0, 0xFFFFFFF0), "road table t.sz (32 bytes) overruns its region");
-    EXPECT_EQ(r.road_blocks[0][0], 0);
+    EXPECT_TRUE(diff.wrote(0, GuestWrites()));
     EXPECT_EQ(r.road_requests, 1u);  // refusals count nothing
     EXPECT_EQ(r.road_bytes, 100u);
 }
@@ -95,19 +120,22 @@ TEST(RaceRoadTables, ASubmitReadsTheInflatedFileAndCopiesItsPayload) {
     request.path = "Road/r1.sz";
     request.region = 1;
     request.offset = 16;
-    EXPECT_EQ(platform::race_road_table_submit(*c, request), 2u);
     NativeRaceAreaRuntime& r = platform::native_race_area(*c);
-    EXPECT_EQ(r.road_blocks[1][16], 7);
-    EXPECT_EQ(r.road_blocks[1][18], 9);
-    EXPECT_EQ(r.road_blocks[1][19], 0);  // the trailer is not copied
+    {
+        const RoadDiff diff(r);
+        EXPECT_EQ(platform::race_road_table_submit(*c, request), 2u);
+        EXPECT_TRUE(diff.wrote(1, GuestWrites().bytes(16, {7, 8, 9})));  // the payload alone, not the size word
+    }
     EXPECT_EQ(r.road_bytes, 3u);
     request.path = "Road/none.sz";
+    const RoadDiff diff(r);
     try {
         platform::race_road_table_submit(*c, request);
         FAIL() << "a missing file answered";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("road table Road/none.sz: ", 0), 0u) << e.what();
     }
+    EXPECT_TRUE(diff.wrote(1, GuestWrites()));
 }
 
 }  // namespace

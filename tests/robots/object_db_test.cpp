@@ -91,12 +91,26 @@ TEST(ObjectDb, ResetClearsOnlyTheThreeWords) {
     Built b = build({{{"a", 1}}});
     b.db->word_a = 5;
     b.db->word_c = 6;
+    // Every other field and entry as it was, the entries past the count
+    // holding a pattern the reset would have to leave.
+    for (std::uint32_t i = 1; i < PcObjectDb::kCapacity; ++i)
+        b.db->entries[i] = {static_cast<std::int32_t>(0x5A000000 + i), 0xA5000000u + i};
+    ASSERT_EQ(object_db_find_448b10(*b.db, "A"), 1u);  // sorted, so a reset that asks for a sort shows
+    ASSERT_EQ(b.db->sorted, 1u);
+    auto want = std::make_unique<PcObjectDb>(*b.db);
+    want->word_a = want->word_b = want->word_c = 0;
+    ASSERT_NE(b.db->word_b, 0u);
     object_db_reset_448ab0(*b.db);
     EXPECT_EQ(b.db->word_a, 0u);
     EXPECT_EQ(b.db->word_b, 0u);
     EXPECT_EQ(b.db->word_c, 0u);
-    EXPECT_EQ(b.db->count, 1u);
-    EXPECT_EQ(b.db->built, 1u);
+    EXPECT_EQ(b.db->count, want->count);
+    EXPECT_EQ(b.db->sorted, want->sorted);
+    EXPECT_EQ(b.db->built, want->built);
+    for (std::uint32_t i = 0; i < PcObjectDb::kCapacity; ++i) {
+        ASSERT_EQ(b.db->entries[i].hash, want->entries[i].hash) << i;
+        ASSERT_EQ(b.db->entries[i].handle, want->entries[i].handle) << i;
+    }
     EXPECT_EQ(object_db_find_448b10(*b.db, "A"), 1u);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "robots/robots_module.h"
+#include "support/guest_ranges.h"
 #include "support/robot_chars_race.h"
 #include "support/synthetic_image.h"
 
@@ -29,8 +30,9 @@ struct FlagDisplay : ::testing::Test {
         ASSERT_TRUE(w->invoke(22, 0x488710));
         ASSERT_EQ(w->c->race.robots.latches[2], 0u) << w->c->race.robots.fault_texts[2];
     }
-    // One 0x402170 call under the course set `set`; the address it is
-    // refused with, or 0.
+    // One 0x402170 call under the course set `set`, over the map the hook
+    // serves (made before the call, as the runtime makes it); the address
+    // it is refused with, or 0.
     u32 draw(u32 set) {
         NativeRaceRobots& r = w->c->race.robots;
         robots_detail::map_memory(*w->c, r, false);
@@ -38,12 +40,16 @@ struct FlagDisplay : ::testing::Test {
         PcCallService hook = robots_detail::make_hook(*w->c, r, w->stack, nullptr);
         PcRaceCall call;
         call.address = 0x402170;
+        const auto diff = GuestDiff::writable(r.memory);
+        u32 refused = 0;
         try {
             hook(call);
         } catch (const robots_detail::RobotMissing& e) {
-            return e.address;
+            refused = e.address;
         }
-        return 0;
+        // A display, drawn or refused: no guest byte changes.
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << set;
+        return refused;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "callback_fixture.h"
+#include "support/guest_ranges.h"
 #include "support/thrown.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -78,8 +79,9 @@ TEST(ObjectDispatch, DebugEntryRunsItsEightRowsAndRefusesTheRest) {
         EXPECT_EQ(lane, b.f.t.lane_43f3d0(ObjectWorld::kAnimTable));
         EXPECT_NE(lane, 0xFFFFFFFFu);
     }
-    // The two contact rows differ only in the push out of the body.
-    const auto contact = [](u32 x86) {
+    // The two contact rows differ only in the push out of the body: both
+    // write the point's world place (over another one) and the depth.
+    const auto contact = [](u32 x86, bool push) {
         Ready r;
         const u32 body = r.work + 0x80, plane = ObjectWorld::kAnimTable, table = r.work + 0x170, out = plane + 0x40;
         velora::platform::vehicle_rigid_body_516e10(r.f.memory.bytes(body, 228), r.f.stack);
@@ -89,11 +91,18 @@ TEST(ObjectDispatch, DebugEntryRunsItsEightRowsAndRefusesTheRest) {
         r.f.putv(plane + 24, 0, 0.5f, 0);
         r.f.memory.put32(table, 1);
         r.f.putv(table + 4, 0, 0, 0);
-        const u32 mask = velora::platform::traffic_object_debug(r.f.race, x86, body, plane, table, out, 0, 0);
-        return std::pair{mask, r.f.memory.f32(body + 0x44)};
+        r.f.putv(table + 0x13C, 9.0f, 9.0f, 9.0f);
+        namespace tm = velora::platform::traffic_module;
+        const auto diff =
+            velora::test_support::GuestDiff::writable_but(r.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+        EXPECT_EQ(velora::platform::traffic_object_debug(r.f.race, x86, body, plane, table, out, 0, 0), 1u);
+        velora::test_support::GuestWrites w;
+        w.f32(table + 0x13C, 0.0f).f32(table + 0x140, 0.25f).f32(table + 0x144, 0.0f).f32(out, 0.25f);
+        if (push) w.f32(body + 0x44, 0.5f);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << x86;
     };
-    EXPECT_EQ(contact(0x517770), std::pair(1u, 0.5f));
-    EXPECT_EQ(contact(0x5178F0), std::pair(1u, 0.25f));
+    contact(0x517770, true);
+    contact(0x5178F0, false);
     for (u32 x86 : {0x4A92E0u, 0x516F20u, 0x516FA0u, 0x517A40u, 0x517D90u}) {
         Ready r;
         const u32 s = ObjectWorld::kAnimTable;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "object_fixture.h"
+#include "support/guest_ranges.h"
 #include "traffic/traffic_wrappers.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -15,6 +16,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::platform::PcRaceCall;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 using velora::test_support::ObjectScene;
 namespace w = velora::platform::traffic_module::object;
 using u32 = std::uint32_t;
@@ -135,11 +138,16 @@ TEST_F(ObjectTick, VisibilityCases) {
         {"eye plane, large", 5, 5, 0.005f, 2, true},
         {"behind", 0, 0, 10, 1, false},
     };
+    namespace tm = velora::platform::traffic_module;
+    const auto outside_scratch = [](const Tick& t) {
+        return GuestDiff::writable_but(t.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+    };
     for (const Case& c : cases) {
         Tick s;
         // One object in list 1's slots and one request object.
         s.f.memory.put32(0x5DA058, 200);
         s.f.memory.put32(0x5DA05C, 1);
+        GuestWrites seen;
         for (u32 slot : {200u, 320u}) {
             const u32 work = s.work_of(slot);
             s.state(slot, 2);
@@ -147,14 +155,15 @@ TEST_F(ObjectTick, VisibilityCases) {
             s.f.memory.putf(work + w::kScale, 1.0f);
             s.f.memory.putf(work + w::kTypeParameter, c.radius);
             s.f.memory.put32(work + w::kFlags, c.visible ? 0xAAAAAAAAu : 0xAAAAAAABu);
+            seen.u32(work + w::kFlags, c.visible ? 0xAAAAAAABu : 0xAAAAAAAAu);
         }
+        // Each object's flag of the test, and the frame counter.
+        const auto diff = outside_scratch(s);
         s.run();
-        for (u32 slot : {200u, 320u})
-            EXPECT_EQ(s.f.memory.u32(s.f.memory.u32(0x799B38 + 60 * slot) + w::kFlags),
-                      c.visible ? 0xAAAAAAABu : 0xAAAAAAAAu)
-                << c.name << " " << slot;
+        EXPECT_TRUE(diff.wrote(seen.u32(0x84D8E0, 1))) << c.name;
     }
-    // Dynamic slots and stopped slots are not tested.
+    // Dynamic slots and stopped slots are not tested: the frame counter
+    // alone moves.
     u32 works[2] = {};
     for (u32 i = 0; i < 2; ++i) {
         const u32 slot = i == 0 ? 350 : 321;
@@ -165,8 +174,9 @@ TEST_F(ObjectTick, VisibilityCases) {
         f.memory.putf(works[i] + w::kTypeParameter, 1.0f);
         f.memory.put32(works[i] + w::kFlags, 0);
     }
+    const auto diff = outside_scratch(*this);
     run();
-    for (u32 work : works) EXPECT_EQ(f.memory.u32(work + w::kFlags), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84D8E0, 1)));
 }
 
 struct Hoop : ::testing::Test, Tick {

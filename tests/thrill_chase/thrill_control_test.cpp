@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hud/navi_voice.h"
+#include "support/guest_ranges.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
@@ -20,6 +21,44 @@ using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 
 constexpr u32 kControl = 0x464D20;
+
+using velora::test_support::GuestDiff;
+using velora::test_support::StatedWrites;
+
+// A frame's whole guest difference but the scratch stack's (the banner's
+// matrices are built there).
+GuestDiff outside_scratch(const ThrillScene& s) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(s.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
+
+void state_f32(StatedWrites& w, u32 at, float v) { w.u32(at, std::bit_cast<u32>(v)); }
+
+// What the `n`th frame of the bare scene writes besides a row's own
+// fields: the phase stepped to `phase` and its sine; the meter's result
+// timer run down from 0; the level's class chosen (`cls`, 0 for level 0)
+// over its 0xFF on the first (no level: on a branch, with no quest step); the frames of the idle phase counted; and the banner, whose text
+// handle is not -1, takes an opening step: its timer, and its last matrix
+// the collapsed scaling's (1.0 at z and w only, the game's factors being 0
+// here), from the seventh frame (step B) translated to y -160. The frames
+// a row runs stay within the first ten.
+void bare_frame(StatedWrites& w, float phase, u32 n = 1, int level = 0, std::uint8_t cls = 0) {
+    state_f32(w, 0x7F1C38, phase);
+    state_f32(w, 0x7F1C40, static_cast<float>(velora::driving::x87_sin(velora::driving::X87(phase))));
+    w.u32(0x7F8B28, 0u - n);
+    if (n == 1 && level >= 0) w.writes().u8(0x7F2548 + 68 * static_cast<u32>(level), cls);
+    w.u32(0x7F2470, n);
+    w.u32(0x7F8B50, n);
+    state_f32(w, 0x7F8B74 + 4 * 10, 1.0f);
+    state_f32(w, 0x7F8B74 + 4 * 15, 1.0f);
+    if (n >= 7) state_f32(w, 0x7F8B74 + 4 * 13, -160.0f);
+}
+
+// The level's shown thrills one frame on toward `target` (steps of 3).
+std::int32_t counted_toward(std::int32_t from, std::int32_t target) {
+    if (from < target) return target - from > 3 ? from + 3 : target;
+    return from - target > 3 ? from - 3 : target;
+}
 
 // A crash with hit code `code` (bit 0 of the hit word set).
 void hit(ThrillScene& s, u32 code) { s.f.memory.put32(s.player() + 0x2F0, (code << 2) | 1); }
@@ -53,7 +92,13 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
         hit(s, 1);
         s.f.memory.put32(0x7F24E4, 99);  // past any entry: the quest bank reads zeros
         s.f.memory.put32(0x7F8AFC, 0xDEAD);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
+        // The frame without a check: the bare frame's words, and for a
+        // request other than the idle one its frame counted.
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        if (c.kind != 3) w.u32(0x7F2520, 1);
         const std::string check = c.check == nullptr ? "" : c.check;
         const bool built = check == "T::request_45f540" || check == "T::request_45e8a0" ||
                            check == "T::request_4617a0" || check == "T::request_461850" ||
@@ -75,12 +120,23 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
             EXPECT_EQ(s.total(), 1000000);
             EXPECT_EQ(ThrillScene::holes(c.check), 0u);
         } else if (c.check == nullptr) {
-            EXPECT_EQ(s.total(), 500000);  // 50 thrills
-            EXPECT_EQ(s.f.memory.u32(0x7F2548 + 52), 50u);
+            // 50 thrills from the total and level 0's record; the shown
+            // total glides a 32nd toward it, the level's thrills follow.
+            w.u32(0x7F23C4, 500000);
+            w.u32(0x7F2548 + 52, 50);
+            w.u32(0x7F1C80, 1000000 - 500000 / 32);
+            w.u32(0x7F1CAC, 0xFFFFFFFF);
+            w.u32(0x7F2460, (1000000 - 500000 / 32) / 10000);
+            w.u32(0x7F2464, 3);
+            EXPECT_TRUE(diff.wrote(w.writes()));
             ASSERT_EQ(s.voices.size(), 1u);
             EXPECT_EQ(s.voices[0], (std::vector<u32>{336, 60, 5}));
         } else {
-            EXPECT_EQ(s.total(), 1000000);
+            // Kind 1: neither a check nor the penalties; the shown total
+            // as it was, the level's thrills following it.
+            w.u32(0x7F2460, 100);
+            w.u32(0x7F2464, 3);
+            EXPECT_TRUE(diff.wrote(w.writes()));
             EXPECT_TRUE(s.voices.empty());
             if (*c.check != '\0') { EXPECT_EQ(ThrillScene::holes(c.check), 1u); }
         }
@@ -124,8 +180,22 @@ TEST(ThrillControl, HitClassesAndTheContactRule) {
         s.f.memory.put32(0x7F1C80, 1000000);
         s.f.memory.put32(0x7F24E4, 99);
         hit(s, c.code);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(s.total(), 1000000 - 10000 * c.lost);
+        // The loss from the total and from level 0's record; the shown
+        // total glides a 32nd of the difference toward it, and the level's
+        // thrills follow the shown total.
+        const std::int32_t total = 1000000 - 10000 * c.lost, step = (total - 1000000) / 32;
+        const std::int32_t shown = step > -625 ? total : 1000000 + step;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        w.u32(0x7F23C4, static_cast<u32>(total));
+        w.u32(0x7F2548 + 52, static_cast<u32>(-c.lost));
+        w.u32(0x7F1C80, static_cast<u32>(shown));
+        w.u32(0x7F1CAC, c.lost != 0 ? 0xFFFFFFFFu : 0u);
+        w.u32(0x7F2460, static_cast<u32>(shown / 10000));
+        w.u32(0x7F2464, 3);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         ASSERT_EQ(s.voices.size(), c.voices.size());
         for (std::size_t i = 0; i < c.voices.size(); ++i) EXPECT_EQ(s.voices[i][0], c.voices[i]);
     }
@@ -136,9 +206,19 @@ TEST(ThrillControl, ModeCallbackRunsKind19OrFaults) {
     s.f.memory.put32(0x7F24E4, 99);
     s.f.memory.put32(0x7F2528, 0x461940);
     s.f.memory.put32(0x7F8AFC, 0xDEAD);
-    s.run(kControl);
+    {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        // The check ran: its penalty events counted the four wheels (whose
+        // words have none of the bits), and wrote its score, 0 of 0 objects
+        // required being the indefinite integer.
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        w.u32(0x7F2500, 4);
+        w.u32(0x7F8AFC, 0x80000000u);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(ThrillScene::holes("T::request_461940"), 0u);
-    EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);  // the check wrote its score
     s.f.memory.put32(0x7F2528, 0x461941);
     try {
         s.run(kControl);
@@ -166,10 +246,17 @@ TEST(ThrillControl, ThrillTotalDisplay) {
         s.f.memory.put32(0x7F24E4, 99);
         s.f.memory.put32(0x7F23C4, static_cast<u32>(c.total));
         s.f.memory.put32(0x7F1C80, static_cast<u32>(c.shown));
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(s.total(), c.total_after);
-        EXPECT_EQ(s.f.memory.i32(0x7F1C80), c.shown_after);
-        EXPECT_EQ(s.f.memory.i32(0x7F1CAC), c.direction);
+        // The shown total moves, the level's thrills follow it.
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f);
+        w.u32(0x7F23C4, static_cast<u32>(c.total_after));
+        w.u32(0x7F1C80, static_cast<u32>(c.shown_after));
+        w.u32(0x7F1CAC, static_cast<u32>(c.direction));
+        w.u32(0x7F2460, static_cast<u32>(c.shown_after / 10000));
+        w.u32(0x7F2464, static_cast<u32>(counted_toward(0, c.shown_after / 10000)));
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 
@@ -188,25 +275,34 @@ TEST(ThrillControl, VoiceQueueDrainsOneLineAFrameAndWraps) {
     s.f.memory.put32(0x7F1994, 2);
     s.f.memory.putf(0x842110, 100.0f);
     s.f.memory.put32(0x7F8B40, 40);  // 60 frames: not past the duration
-    s.run(kControl);
+    // The frame's whole difference: the read index and the start clock of
+    // the line begun, besides the bare frame's words.
+    u32 n = 0;
+    const auto frame = [&](u32 read, u32 start) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        ++n;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n);
+        w.u32(0x7F1C64, read);
+        w.u32(0x7F8B40, start);
+        return diff.wrote(w.writes());
+    };
+    EXPECT_TRUE(frame(7, 40));
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 100.9f);  // truncates to 100 still
-    s.run(kControl);
+    EXPECT_TRUE(frame(7, 40));
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 101.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(0, 101));  // 7 wrapped to 0
     EXPECT_EQ(s.sounds, std::vector<u32>{101});
-    EXPECT_EQ(s.f.memory.u32(0x7F1C64), 0u);  // 7 wrapped to 0
-    EXPECT_EQ(s.f.memory.u32(0x7F8B40), 101u);
     s.f.memory.putf(0x842110, 162.0f);
-    s.run(kControl);  // silence: the read index moves, no sound
+    EXPECT_TRUE(frame(1, 162));  // silence: the read index and the clock move, no sound
     EXPECT_EQ(s.sounds, std::vector<u32>{101});
-    EXPECT_EQ(s.f.memory.u32(0x7F1C64), 1u);
     s.f.memory.putf(0x842110, 1e30f);  // outside 2^63's range: the clock reads 0
-    s.run(kControl);
+    EXPECT_TRUE(frame(2, 0));
     EXPECT_EQ(s.sounds, (std::vector<u32>{101, 102}));
-    EXPECT_EQ(s.f.memory.u32(0x7F8B40), 0u);
-    s.run(kControl);  // caught up with the write index
+    EXPECT_TRUE(frame(2, 0));  // caught up with the write index
     EXPECT_EQ(s.sounds.size(), 2u);
 }
 
@@ -239,24 +335,36 @@ TEST(ThrillControl, VoicesOverTheHudQueue) {
                    ? 1u
                    : 0u;
     };
+    // A frame's whole guest difference: the queue's read index and start
+    // clock besides the bare frame's words.
+    u32 n = 0;
+    const auto frame = [&](u32 read, u32 start) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        ++n;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n);
+        w.u32(0x7F1C64, read);
+        w.u32(0x7F8B40, start);
+        return diff.wrote(w.writes());
+    };
     s.f.memory.putf(0x842110, 100.0f);
     EXPECT_EQ(s.f.t.voice_45bd30(300, 5), 1u);  // nothing playing: starts now
     EXPECT_EQ(s.f.t.voice_45bd30(301, 5), 0u);  // equal to the newest entry's priority
     EXPECT_EQ(s.f.t.voice_45bd30(302, 6), 1u);  // waits in slot 1
     EXPECT_EQ(started, std::vector<u32>{300});
     EXPECT_EQ(q.write, 1u);
-    s.run(kControl);  // 60 frames not yet past
+    EXPECT_TRUE(frame(0, 100));  // 60 frames not yet past
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 161.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(1, 161));  // the queue's words are the HUD's, mapped where the mode reads them
     EXPECT_EQ(s.sounds, std::vector<u32>{302});
-    EXPECT_EQ(q.read, 1u);
     // Eight more while 302 plays: the write index comes round to the read
     // index and the waiting lines are never played.
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(s.f.t.voice_45bd30(310 + i, 10 + i), 1u);
     EXPECT_EQ(q.write, q.read);
     s.f.memory.putf(0x842110, 400.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(1, 161));
     EXPECT_EQ(s.sounds, std::vector<u32>{302});
     EXPECT_EQ(started, std::vector<u32>{300});
 }
@@ -278,12 +386,19 @@ TEST(ThrillControl, CountingRuleAndLevelCounters) {
         s.f.memory.put32(0x7F24E4, 99);
         s.f.memory.put32(0x7F2464, static_cast<u32>(c.from));
         s.f.memory.put32(0x7F1C80, 0);
+        u32 n = 0;
         for (std::int32_t want : c.steps) {
             // The scheduler recomputes 0x7F2460 from the shown total; keep it at the target.
             // Negated in 32-bit words, as the guest does: INT32_MIN stays itself.
             s.f.memory.put32(0x7F2468, 0u - static_cast<u32>(c.target));
+            const auto diff = outside_scratch(s);
             s.run(kControl);
-            EXPECT_EQ(s.f.memory.i32(0x7F2464), want);
+            ++n;
+            StatedWrites w(s.f.memory, diff);
+            bare_frame(w, 0.25f * static_cast<float>(n), n);
+            w.u32(0x7F2460, static_cast<u32>(c.target));
+            w.u32(0x7F2464, static_cast<u32>(want));
+            EXPECT_TRUE(diff.wrote(w.writes())) << n;
         }
     }
     ThrillScene s;
@@ -293,10 +408,15 @@ TEST(ThrillControl, CountingRuleAndLevelCounters) {
     s.f.memory.put32(0x7F243C, 0);  // level 2 target 0: skipped
     s.f.memory.put32(0x7F2440, 9);  // level 3: beyond the level
     s.f.memory.put32(0x7F2450, 5);  // level 2 shown
+    const auto diff = outside_scratch(s);
     s.run(kControl);
-    EXPECT_EQ(s.f.memory.u32(0x7F244C), 3u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2450), 5u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2454), 0u);
+    // Level 1 counted 3 toward its 4; level 2's target 0 leaves its 5;
+    // level 3 is beyond. Level 2 takes class 1: no earlier level has a
+    // result of grade 0..4.
+    StatedWrites w(s.f.memory, diff);
+    bare_frame(w, 0.25f, 1, 2, 1);
+    w.u32(0x7F244C, 3);
+    EXPECT_TRUE(diff.wrote(w.writes()));
 }
 
 TEST(ThrillControl, ResultCountdownAndSpeedMean) {
@@ -306,19 +426,27 @@ TEST(ThrillControl, ResultCountdownAndSpeedMean) {
     s.f.memory.put32(0x7F2428, 1);  // a request runs, no check
     s.f.memory.putf(0x7F24E0, 500.0f);
     s.f.memory.putf(s.player() + 0x1F8, 90.0f);
-    s.run(kControl);
+    // The countdown, the lowest speed, the sum, the count and the mean.
+    const auto frame = [&](u32 n, u32 countdown, float low, float sum, u32 count) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n);
+        w.u32(0x7F8B30, countdown);
+        state_f32(w, 0x7F24E0, low);
+        state_f32(w, 0x7F251C, sum);
+        w.u32(0x7F2520, count);
+        state_f32(w, 0x7F2518, sum / static_cast<float>(count));
+        return diff.wrote(w.writes());
+    };
+    EXPECT_TRUE(frame(1, 19, 90.0f, 90.0f, 1));
     EXPECT_EQ(s.sounds, std::vector<u32>{213});
-    EXPECT_EQ(s.f.memory.i32(0x7F8B30), 19);
     s.f.memory.putf(s.player() + 0x1F8, 120.0f);
-    s.run(kControl);
+    EXPECT_TRUE(frame(2, 18, 90.0f, 210.0f, 2));
     EXPECT_EQ(s.sounds.size(), 1u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2520), 2u);
-    EXPECT_EQ(s.f.memory.f32(0x7F251C), 210.0f);
-    EXPECT_EQ(s.f.memory.f32(0x7F2518), 105.0f);
-    EXPECT_EQ(s.f.memory.f32(0x7F24E0), 90.0f);
+    // Idle: no mean taken.
     s.f.memory.put32(0x7F2428, 3);
-    s.run(kControl);
-    EXPECT_EQ(s.f.memory.u32(0x7F2520), 2u);
+    EXPECT_TRUE(frame(3, 17, 90.0f, 210.0f, 2));
 }
 
 TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
@@ -338,78 +466,91 @@ TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
     s.f.memory.put16(0x7F1C5A, 0xFFFF);
     s.f.memory.put16(0x7F1C5E, 0xFFFF);
     s.f.memory.put16(0x7F1C62, 0xFFFF);
+    // A frame on the branch: the bare frame's words, the branch frames,
+    // and the statistics' four words (points; hits and the first index;
+    // the slide's sections and last index; the wheels' sections and last
+    // index).
+    u32 n = 0;
+    const auto frame = [&](u32 points, u32 hits, u32 slides, u32 slide_last, u32 wheels, u32 wheel_last) {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        ++n;
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, 0.25f * static_cast<float>(n), n, -1);
+        w.u32(0x7F8B34, n);
+        w.u32(0x7F1C54, points);
+        w.u32(0x7F1C58, hits | 100u << 16);
+        w.u32(0x7F1C5C, slides | slide_last << 16);
+        w.u32(0x7F1C60, wheels | wheel_last << 16);
+        return diff.wrote(w.writes());
+    };
     const struct {
         float speed;
         u32 points;
     } speeds[] = {{250, 10}, {200, 10}, {199.99f, 8}, {150, 8}, {100, 4}, {99.9f, 2}};
-    u32 points = 0, hits = 0;
+    u32 points = 0, hits = 0, sections = 0;
     std::uint16_t index = 100;
     for (const auto& v : speeds) {
         s.f.memory.putf(p + 0x1F8, v.speed);
         s.f.memory.put16(p + 0x260, index);
         s.f.memory.put8(p + 0xD36, 5);  // sliding
         s.f.memory.put32(p + 0x250, 0x100);  // a wheel in the flagged state
-        s.run(kControl);
         points += 2 * v.points;  // slots 40 and 307; 308 is not an object slot
         hits += 2;
-        EXPECT_EQ(s.f.memory.u32(0x7F1C54), points);
-        EXPECT_EQ(s.f.memory.u16(0x7F1C58), hits);
+        EXPECT_TRUE(frame(points, hits, sections, index, sections, index)) << v.speed;
+        sections += 7;  // five steps of 7 in all
         index = static_cast<std::uint16_t>(index + 7);
     }
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5A), 100u);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5C), 35u);  // five steps of 7
-    EXPECT_EQ(s.f.memory.u16(0x7F1C60), 35u);
+    // Crashed and not sliding: both last indexes -1, the hits counted.
     s.f.memory.put8(p + 0xD36, 0);
     s.f.memory.put32(p + 0x4, 1u << 19);
-    s.run(kControl);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C5E), 0xFFFFu);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C62), 0xFFFFu);
+    points += 2 * 2;
     hits += 2;
+    EXPECT_TRUE(frame(points, hits, 35, 0xFFFF, 35, 0xFFFF));
     // Not racing: nothing counted.
     s.f.memory.put32(0x78026C, 15);
     s.f.memory.put32(p + 0x4, 0);
-    s.run(kControl);
-    EXPECT_EQ(s.f.memory.u16(0x7F1C58), hits);
+    EXPECT_TRUE(frame(points, hits, 35, 0xFFFF, 35, 0xFFFF));
 }
 
 TEST(ThrillControl, ThrillsLostWrapAndReactions) {
+    using velora::test_support::GuestWrites;
     ThrillScene s;
+    auto& m = s.f.memory;
     s.level = 1;
-    s.f.memory.put32(0x7F23C4, 0x80000000u);
-    s.f.memory.put32(0x7F2548 + 68 + 52, 0);
-    s.f.t.thrills_lost_45afb0(1);
-    EXPECT_EQ(s.f.memory.u32(0x7F23C4), 0x80000000u - 10000u);
-    EXPECT_EQ(s.f.memory.u32(0x7F2548 + 68 + 52), 0xFFFFFFFFu);
+    m.put32(0x7F23C4, 0x80000000u);
+    m.put32(0x7F2548 + 68 + 52, 0);
+    // Each call's whole guest difference.
+    const auto wrote = [&](auto&& call, const GuestWrites& w) {
+        const auto diff = GuestDiff::writable(m);
+        call();
+        return diff.wrote(w);
+    };
+    EXPECT_TRUE(wrote([&] { s.f.t.thrills_lost_45afb0(1); },
+                      GuestWrites().u32(0x7F23C4, 0x80000000u - 10000u).u32(0x7F2548 + 68 + 52, 0xFFFFFFFFu)));
     const u32 robot = ThrillScene::kRobotWork;
-    s.f.t.rob_face_487d90(4);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x7C), 1u);
-    s.f.t.rob_anim_487d60(0x6003D);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
+    m.put32(robot + 0x78, 7);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(4); },
+                      GuestWrites().u32(robot + 0x70, 4).u32(robot + 0x78, 0).u32(robot + 0x7C, 1)));
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x6003D); },
+                      GuestWrites().u32(robot + 0x68, 0x6003D).u32(robot + 0x78, 2)));
     // A network race with the request manager's word set: nothing.
     s.f.answer(0x55A930, 1);
     s.f.block(0x7F95C4, 4);
-    s.f.memory.put32(0x7F95C4, 1);
-    s.f.t.rob_anim_487d60(0x11);
-    s.f.t.rob_face_487d90(9);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    m.put32(0x7F95C4, 1);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x11); }, GuestWrites()));
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(9); }, GuestWrites()));
     // The gate's upper half alone holds them too; the word set with the gate
     // clear lets them through.
-    s.f.memory.put32(0x7F95C4, 0x10000);
-    s.f.t.rob_anim_487d60(0x12);
-    s.f.t.rob_face_487d90(10);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
-    s.f.memory.put32(0x7F95C4, 0);
-    s.f.t.rob_anim_487d60(0x13);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x13u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
-    s.f.t.rob_face_487d90(11);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 11u);
-    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
+    m.put32(0x7F95C4, 0x10000);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x12); }, GuestWrites()));
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(10); }, GuestWrites()));
+    m.put32(0x7F95C4, 0);
+    m.put32(robot + 0x78, 5);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_anim_487d60(0x13); }, GuestWrites().u32(robot + 0x68, 0x13).u32(robot + 0x78, 2)));
+    m.put32(robot + 0x7C, 0);
+    EXPECT_TRUE(wrote([&] { s.f.t.rob_face_487d90(11); },
+                      GuestWrites().u32(robot + 0x70, 11).u32(robot + 0x78, 0).u32(robot + 0x7C, 1)));
 }
 
 // The fixture's limits are -3.5 and 3.5 with a turn of 7 and a step of 0.25.
@@ -437,10 +578,11 @@ TEST(ThrillControl, PhaseWaveWrapsWithinTheLimits) {
         ThrillScene s;
         s.f.memory.put32(0x7F24E4, 99);
         s.f.memory.putf(0x7F1C38, c.before);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(s.f.memory.u32(0x7F1C38), std::bit_cast<u32>(c.after));
-        EXPECT_EQ(s.f.memory.u32(0x7F1C40),
-                  std::bit_cast<u32>(static_cast<float>(velora::driving::x87_sin(velora::driving::X87(c.after)))));
+        StatedWrites w(s.f.memory, diff);
+        bare_frame(w, c.after);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
     ThrillScene s;
     s.f.memory.put32(0x7F24E4, 99);
@@ -452,33 +594,59 @@ TEST(ThrillControl, PhaseWaveWrapsWithinTheLimits) {
 
 TEST(ThrillControl, SettlingDropsObjectsOntoTheGround) {
     ThrillScene s;
-    s.f.memory.put32(0x7F24E4, 99);
-    s.f.memory.putf(0x5B0084, 1000.0f);
-    s.f.memory.put32(0x7D39F0, 2);
+    auto& m = s.f.memory;
+    m.put32(0x7F24E4, 99);
+    m.putf(0x5B0084, 1000.0f);
+    m.put32(0x7D39F0, 2);
     s.level = 1;
-    s.f.memory.put8(0x7F2548 + 56, 1);  // level 0 has a grade-0 result: no level bonus
+    m.put8(0x7F2548 + 56, 1);  // level 0 has a grade-0 result: no level bonus
     const u32 w = s.car(50);
-    s.f.memory.put32(w + 0x5C, 57);
-    s.f.memory.putf(w + 0x44, 3.0f);
+    m.put32(w + 0x5C, 57);
+    m.putf(w + 0x44, 3.0f);
+    // Words the level change clears, holding other values.
+    const u32 robot = ThrillScene::kRobotWork;
+    const std::pair<u32, u32> cleared[] = {{0x7F24C8, 3}, {0x7F24D0, 0x7F8C80}, {0x7F24D4, 0x7F8CBC},
+                                           {0x7F8B34, 4}, {0x7F1C94, 5},        {robot + 124, 6},
+                                           {0x7F1C54, 7}, {0x7F1C5C, 8},        {0x7F1C60, 9},
+                                           {0x7F2464, 2}};
+    for (const auto& [at, v] : cleared) m.put32(at, v);
     std::vector<float> asked;
     s.f.answers[0x43EB60] = [&](const velora::platform::PcRaceCall& c) {
         asked.push_back(s.f.memory.f32(c.args[1] + 4));
         s.f.memory.putf(c.args[1] + 4, -12.5f);
         return 0u;
     };
-    s.run(kControl);
+    {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        // The stage's first frame: the object dropped, the level change's
+        // words (the traffic gate on, the quest's entries from 0, the
+        // statistics anew) and level 1's class chosen.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.25f, 1, 1, 0);
+        state_f32(want, w + 0x44, -12.5f);
+        for (const auto& [at, v] : cleared) want.u32(at, 0);
+        want.u32(0x64E08C, 1);
+        want.u32(0x7F24E4, 0);
+        want.u32(0x7F1C58, 0xFFFF0000u);
+        EXPECT_TRUE(diff.wrote(want.writes()));
+    }
     EXPECT_EQ(asked, std::vector<float>{1000.0f});
-    EXPECT_EQ(s.f.memory.f32(w + 0x44), -12.5f);
     // The second course set settles nothing.
-    s.f.memory.put32(0x78024C, 1);
-    s.f.memory.put32(0x7F2428, 1);
-    s.run(kControl);
+    m.put32(0x78024C, 1);
+    m.put32(0x7F2428, 1);
+    {
+        const auto diff = outside_scratch(s);
+        s.run(kControl);
+        // A level change again (its words as they were) and a request
+        // running without a check: its frames counted.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.5f, 2);
+        want.u32(0x7F2520, 1);
+        EXPECT_TRUE(diff.wrote(want.writes()));
+    }
     EXPECT_EQ(asked.size(), 1u);
 }
-
-}  // namespace
-
-namespace {
 
 namespace driving = velora::driving;
 
@@ -527,6 +695,14 @@ TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
         s.f.putv(w + 0x40, 12.5f, 3.25f, -7.125f);
         std::vector<u32> segments;
         tilted_road(s, segments);
+        // The frame's whole difference but the scratch stack's and the free
+        // room the steps below are made in.
+        namespace tm = velora::platform::traffic_module;
+        const GuestDiff diff(
+            m, velora::test_support::without(
+                   velora::test_support::without(velora::test_support::GuestRanges::writable(m), tm::kScratchFloor,
+                                                 tm::kScratchTop - tm::kScratchFloor),
+                   0x7F8E00, 0x160));
         s.run(kControl);
         EXPECT_EQ(segments, (std::vector<u32>{3, 0x1234}));
         EXPECT_EQ(stack.depth, 0);
@@ -574,6 +750,20 @@ TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
         EXPECT_EQ(m.f32(w + 0x44), at.y);
         EXPECT_EQ(m.f32(w + 0x48), at.z);
         EXPECT_NE(m.f32(w + 0x6C), 0.0f);
+        // The stage's first frame (the level change's words and level 1's
+        // class) and of the object its matrix, its angles and (type 5) its
+        // place, as the steps made by hand give them: nothing else.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.25f, 1, 1, 0);
+        want.u32(0x64E08C, 1);
+        want.u32(0x7F24E4, 0);
+        want.u32(0x7F1C58, 0xFFFF0000u);
+        for (u32 k = 0; k < 64; k += 4) want.u32(w + k, m.u32(r + k));
+        for (u32 k = 0; k < 12; k += 4) want.u32(w + 0x68 + k, m.u32(a + 16 + k));
+        state_f32(want, w + 0x40, at.x);
+        state_f32(want, w + 0x44, at.y);
+        state_f32(want, w + 0x48, at.z);
+        EXPECT_TRUE(diff.wrote(want.writes()));
     }
 }
 
@@ -633,7 +823,26 @@ TEST(ThrillControl, SettlingTakesEachTypeItsWay) {
             s.f.putv(out + 72, 5.1f, 0.9f, 9.4f);
             return 0u;
         };
+        const auto diff = outside_scratch(s);
         s.run(kControl);
+        // The whole difference: the stage's first frame (the level
+        // change's words and level 1's class), and of the object only what
+        // its way writes: its y dropped, or its matrix and angles aligned
+        // (their values are the bit-for-bit row's) with its position for
+        // the types that move.
+        StatedWrites want(m, diff);
+        bare_frame(want, 0.25f, 1, 1, 0);
+        want.u32(0x64E08C, 1);
+        want.u32(0x7F24E4, 0);
+        want.u32(0x7F1C58, 0xFFFF0000u);
+        if (c.way == kDrop) state_f32(want, w + 0x44, -12.5f);
+        if (c.way == kAlignMoved || c.way == kAlignKept) {
+            for (u32 k = 0; k < 64; k += 4) want.u32(w + k, m.u32(w + k));
+            for (u32 k = 0x68; k < 0x74; k += 4) want.u32(w + k, m.u32(w + k));
+        }
+        if (c.way == kAlignMoved)
+            for (u32 k = 0x40; k < 0x4C; k += 4) want.u32(w + k, m.u32(w + k));
+        EXPECT_TRUE(diff.wrote(want.writes()));
         EXPECT_EQ(dropped, c.way == kDrop ? std::vector<float>{1000.0f} : std::vector<float>{});
         EXPECT_EQ(aligned, c.way == kAlignMoved || c.way == kAlignKept ? 1u : 0u);
         if (c.way != kAlignMoved) { EXPECT_EQ(m.f32(w + 0x44), c.way == kDrop ? -12.5f : 3.25f); }
@@ -665,6 +874,15 @@ struct Statistics : ThrillScene {
     }
 };
 
+// The statistics scene's frame besides its counters: the bare frame on a
+// branch, the frame on the branch counted, and no slide running (0x7F1C5E
+// stays -1).
+void statistics_frame(StatedWrites& w) {
+    bare_frame(w, 0.25f, 1, -1);
+    w.u32(0x7F8B34, 1);
+    w.u32(0x7F1C5C, 0xFFFF0000u);
+}
+
 TEST(ThrillControl, StatisticsCountEachHitOfTheCarOnly) {
     struct Case {
         const char* what;
@@ -691,9 +909,17 @@ TEST(ThrillControl, StatisticsCountEachHitOfTheCarOnly) {
         m.put32(w + 0x3F8, c.tick);
         m.put32(w + 0x3FC, c.by);
         m.put8(s.player() + 0x4, c.flags);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(m.u16(0x7F1C58), c.counted ? 0x0301u : 0x0300u);
-        EXPECT_EQ(m.u32(0x7F1C54), c.counted ? 0x0002000Au : 0x00020000u);
+        // Counting begins at the player's index 0 and the wheels are not
+        // in the flagged state; with the player's flag 8 nothing is counted.
+        StatedWrites want(m, diff);
+        statistics_frame(want);
+        const bool counting = (c.flags & 8) == 0;
+        want.u32(0x7F1C54, c.counted ? 0x0002000Au : 0x00020000u);
+        want.u32(0x7F1C58, (c.counted ? 0x0301u : 0x0300u) | (counting ? 0u : 0xFFFF0000u));
+        want.u32(0x7F1C60, 0x1000u | (counting ? 0xFFFF0000u : 0u));
+        EXPECT_TRUE(diff.wrote(want.writes()));
     }
 }
 
@@ -732,9 +958,15 @@ TEST(ThrillControl, StatisticsCountWheelSectionsOnce) {
         m.put32(p + 0x2A8, c.state);
         m.put16(0x7F1C62, static_cast<std::uint16_t>(c.last));
         m.put16(p + 0x260, c.index);
+        const auto diff = outside_scratch(s);
         s.run(kControl);
-        EXPECT_EQ(m.u16(0x7F1C60), c.sections);
-        EXPECT_EQ(m.u16(0x7F1C62), c.now_last);
+        // Counting begins at the player's index; no point is counted.
+        StatedWrites w(m, diff);
+        statistics_frame(w);
+        w.u32(0x7F1C54, 0x00020000u);
+        w.u32(0x7F1C58, 0x0300u | u32{c.index} << 16);
+        w.u32(0x7F1C60, c.sections | u32{c.now_last} << 16);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 

@@ -409,7 +409,7 @@ PreviewFrame preview_frame(ControlRig& r, std::uint16_t counter, std::uint32_t r
 }
 
 // One frame of the control, its whole change to the car and the history
-// the frame the copy shows.
+// as the copy of the frame shows them.
 void run_preview_frame(ControlRig& r, std::uint16_t counter, std::uint32_t random) {
     const PreviewFrame want = preview_frame(r, counter, random);
     const std::vector<std::uint8_t> car_before = r.rig.car_bytes;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/guest_ranges.h"
+#include "tests/vehicle/block_writes.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/wrecker.h"
@@ -110,26 +111,6 @@ struct CrashScene {
     }
 };
 
-// Writes stated from the values the fields should hold after a call: a
-// field that already held its value is left out (its write cannot show).
-struct Expected {
-    const std::vector<std::uint8_t>& before;
-    test_support::GuestWrites w;
-    Expected& u32(std::uint32_t at, std::uint32_t v) {
-        if (Bytes::load32(before.data() + at) != v) w.u32(at, v);
-        return *this;
-    }
-    Expected& f32(std::uint32_t at, float v) { return u32(at, bits(v)); }
-    Expected& u16(std::uint32_t at, std::uint16_t v) {
-        if (static_cast<std::uint16_t>(before[at] | before[at + 1] << 8) != v) w.u16(at, v);
-        return *this;
-    }
-    Expected& u8(std::uint32_t at, std::uint8_t v) {
-        if (before[at] != v) w.u8(at, v);
-        return *this;
-    }
-};
-
 // Fields an entered crash overwrites, holding other values first: the pose
 // time, the frame count, the old heading copy, the two band intensities
 // and the feedback flags; the recovery time too where no crush decision
@@ -148,17 +129,16 @@ void patterned_entry_fields(Bytes car, bool recovery = true) {
 // The writes of an entered crash: the crash word, the duration in the time
 // left and its copy, the i16 at 510 copied to 3468, the pose time, the
 // frame count and the recovery time cleared, the pose rate.
-void entry_writes(Expected& e, std::uint32_t crash_word, float duration, float rate) {
-    const Bytes before(const_cast<std::uint8_t*>(e.before.data()), e.before.size());
-    e.u32(752, crash_word).f32(712, duration).f32(716, duration).u16(3468, before.u16(510));
+void entry_writes(BlockWrites& e, std::uint32_t crash_word, float duration, float rate) {
+    e.u32(752, crash_word).f32(712, duration).f32(716, duration).u16(3468, e.was16(510));
     e.f32(720, 0.0f).f32(724, rate).u32(756, 0).f32(760, 0.0f);
 }
 
 // The impact feedback of one added level below the second threshold with
 // byte 3126 at 0: bands 1 and 2 count as reached, one threshold counted,
 // the band-2 intensity raised to 0.5; the five flag bits at 12 replaced.
-void feedback_writes(Expected& e, float level) {
-    const std::uint32_t flags = Bytes::load32(e.before.data() + 12);
+void feedback_writes(BlockWrites& e, float level) {
+    const std::uint32_t flags = e.was32(12);
     e.f32(3024, level).f32(3028, 0.5f).f32(3032, 0.0f);
     e.u32(12, (flags & ~0x13600u) | 1u << 9 | 1u << 12 | 1u << 16);
 }
@@ -185,10 +165,9 @@ TEST(CrashEntry, RerouteOnPrimaryCourseOnly) {
         car.data[101] = static_cast<std::uint8_t>(c.key >> 8);
         car.put32(752, 0xFFFFFFFFu);
         patterned_entry_fields(car);
-        const std::vector<std::uint8_t> before = s.car.bytes;
+        BlockWrites e(s.car.bytes);
         const auto d = s.diffs();
         pc_start_crash(car, c.kind, 6, true, s.entry);
-        Expected e{before};
         entry_writes(e, 0xFFFFFC00u | 3u | c.entered << 2 | 6u << 7, 0.05f, 1.0f);
         feedback_writes(e, 0.25f);
         EXPECT_TRUE(d.car.wrote(e.w));
@@ -208,10 +187,9 @@ TEST(CrashEntry, ImpactFeedbackByKind) {
         s.factors = {0.25f, 0.25f, 0.25f};
         if (c.kind == 16) s.factors = {0.0f, 0.0f, 0.25f};  // only index 2 moves the level
         patterned_entry_fields(s.car.view());
-        const std::vector<std::uint8_t> before = s.car.bytes;
+        BlockWrites e(s.car.bytes);
         const auto d = s.diffs();
         pc_enter_crash(s.car.view(), c.kind, 0, false, 2.0f, s.entry);
-        Expected e{before};
         entry_writes(e, 3u | (c.kind & 31u) << 2, 0.05f, 2.0f);
         if (c.level != 0.0f) feedback_writes(e, c.level);
         EXPECT_TRUE(d.car.wrote(e.w)) << c.kind;
@@ -355,13 +333,12 @@ TEST(CrushDecision, SpeedAgainstLimits) {
         car.put32(500, c.speed);
         car.putf(3508, c.reduction);
         patterned_entry_fields(car, false);
-        const std::vector<std::uint8_t> before = s.car.bytes;
+        BlockWrites e(s.car.bytes);
         const auto d = s.diffs();
         EXPECT_EQ(s.crush(c.angle), c.crushed);
         // The collision timer of kind 2 in both outcomes; a crush enters
         // the crash, queues the crush sound and the material sound (class
         // 0: no material bits) and starts the sound cooldown.
-        Expected e{before};
         e.u32(3564, 120);
         test_support::GuestWrites slots, indices;
         if (c.crushed) {

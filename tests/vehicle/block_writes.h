@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/guest_ranges.h"
+#include "tests/vehicle/car_blocks.h"
 
 namespace velora::test_vehicle {
 
@@ -47,6 +48,20 @@ struct BlockWrites {
         return v;
     }
     std::uint16_t was16(std::uint32_t at) const { return static_cast<std::uint16_t>(before[at] | before[at + 1] << 8); }
+};
+
+// A car's three blocks as they stand before a call: its writes to the car
+// work and the physical work are stated, the parameters are only read.
+struct CarBlocksDiff {
+    test_support::GuestDiff car, phys, params;
+    explicit CarBlocksDiff(const CarBlocks& c) : car(c.car, 0), phys(c.phys, 0), params(c.params, 0) {}
+    ::testing::AssertionResult wrote(const test_support::GuestWrites& to_car,
+                                     const test_support::GuestWrites& to_phys = {}) const {
+        ::testing::AssertionResult r = car.wrote(to_car);
+        if (r) r = phys.wrote(to_phys);
+        if (r) r = params.wrote({});
+        return r;
+    }
 };
 
 }  // namespace velora::test_vehicle

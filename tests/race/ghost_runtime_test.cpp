@@ -156,7 +156,18 @@ TEST(GhostQueues, FifthGhostEntryOverwritesTheRecordedCarCountAsTheGameDoes) {
     runtime.queues[0x48] = 2;
     for (std::uint32_t i = 0; i < 4; ++i) ghost_car_queue_4acfc0(memory, 9 + i, i + 1, 0, 0);
     EXPECT_EQ(runtime.queues[0x48], 2);
+    runtime.queues[0x841FFD - NativeGhostRuntime::kQueueBase] = 0xEE;  // cleared by the fifth entry
+    const auto diff = velora::test_support::GuestDiff::writable(memory);
     ghost_car_queue_4acfc0(memory, 0x0D, 5, 0x77, 0);
+    // The fifth entry lies over the recorded-car count and its first
+    // entry: slot word, flags, parameter, the two bytes; then the count.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .u32(0x841FF0, 0x0D)
+                               .u32(0x841FF4, 0x4081)
+                               .u32(0x841FF8, 0x77)
+                               .u8(0x841FFC, 5)
+                               .u8(0x841FFD, 0)
+                               .u8(0x841FA8, 5)));
     EXPECT_EQ(runtime.queues[0], 5);
     EXPECT_EQ(runtime.queues[0x48], 0x0D);                      // the slot word's low byte
     EXPECT_EQ(word(&runtime.queues[0x50]), 0x77u);               // first recorded entry's slot word

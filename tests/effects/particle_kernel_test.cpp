@@ -1,6 +1,7 @@
 // The particle kernel and the car parameters the families read.
 #include "effects_fixture.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 #include <vector>
@@ -74,14 +75,24 @@ TEST_F(Kernel, CallCopyAndTheDispatcherWithoutFamilies) {
 
     // Word by word forward: an overlapping copy replicates its first word.
     for (std::uint32_t i = 0; i < 4; ++i) mem.put32(0x8FA340 + 4 * i, i + 1);
-    p.copy(0x8FA344, 0x8FA340, 3);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(mem.u32(0x8FA340 + 4 * i), 1u);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        p.copy(0x8FA344, 0x8FA340, 3);
+        for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(mem.u32(0x8FA340 + 4 * i), 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x8FA344, 1).u32(0x8FA348, 1).u32(0x8FA34C, 1)));
+    }
 
     for (std::uint32_t i = 0; i < 8; ++i) mem.put32(kHeaderTemplate + 4 * i, 0x100 + i);
-    pd::init_particles(p, 0x8FA340, 3, 80);
-    for (std::uint32_t n = 0; n < 3; ++n)
-        for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x8FA340 + 80 * n + 4 * i), 0x100 + i);
-    EXPECT_EQ(mem.u32(0x8FA340 + 80 * 3), 0u);
+    // Particles of other bytes: only each one's 32-byte header is written.
+    for (std::uint32_t a = 0x8FA340; a < 0x8FA340 + 80 * 4; a += 4) mem.put32(a, 0xA5A5A5A5u);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        pd::init_particles(p, 0x8FA340, 3, 80);
+        GuestWrites headers;
+        for (std::uint32_t n = 0; n < 3; ++n)
+            for (std::uint32_t i = 0; i < 8; ++i) headers.u32(0x8FA340 + 80 * n + 4 * i, 0x100 + i);
+        EXPECT_TRUE(diff.wrote(headers));
+    }
 
     mem.putf(0x915228, 3.0f);
     mem.putf(0x91522C, 4.0f);
@@ -105,21 +116,33 @@ TEST_F(Kernel, CopyMovesBackwardOverlapsAndStopsAtTheFaultingWord) {
     for (std::uint32_t i = 0; i < 8; ++i) mem.put32(0x0E000000 + 4 * i, i + 1);
 
     // Down over its own source: every word read before it is overwritten.
-    p.copy(0x0E000000, 0x0E000008, 6);
-    const std::uint32_t moved[8] = {3, 4, 5, 6, 7, 8, 7, 8};
-    for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x0E000000 + 4 * i), moved[i]) << i;
+    {
+        const auto diff = GuestDiff::writable(mem);
+        p.copy(0x0E000000, 0x0E000008, 6);
+        const std::uint32_t moved[8] = {3, 4, 5, 6, 7, 8, 7, 8};
+        for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x0E000000 + 4 * i), moved[i]) << i;
+        GuestWrites six;
+        for (std::uint32_t i = 0; i < 6; ++i) six.u32(0x0E000000 + 4 * i, moved[i]);
+        EXPECT_TRUE(diff.wrote(six));
+    }
 
     // Past the end of the block: the words that fit are written, then the
     // first unmapped one faults.
     mem.put32(0x0E000018, 0xAAAAAAAA);
     mem.put32(0x0E00001C, 0xBBBBBBBB);
-    EXPECT_THROW(p.copy(0x0E000018, 0x0E000000, 4), platform::PcRaceUnmapped);
-    EXPECT_EQ(mem.u32(0x0E000018), 3u);
-    EXPECT_EQ(mem.u32(0x0E00001C), 4u);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        EXPECT_THROW(p.copy(0x0E000018, 0x0E000000, 4), platform::PcRaceUnmapped);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x0E000018, 3).u32(0x0E00001C, 4)));
+    }
 
     // Into a read-only image: refused at the first word, nothing written.
-    EXPECT_THROW(p.copy(0x0E100000, 0x0E000000, 2), std::logic_error);
-    for (std::uint8_t b : image) EXPECT_EQ(b, 0xEE);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        EXPECT_THROW(p.copy(0x0E100000, 0x0E000000, 2), std::logic_error);
+        for (std::uint8_t b : image) EXPECT_EQ(b, 0xEE);
+        EXPECT_TRUE(diff.wrote({}));
+    }
 }
 
 // The player car: its work at 0x60000000 (guest 0x7804B0's copy), the

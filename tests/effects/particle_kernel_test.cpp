@@ -200,6 +200,7 @@ TEST_F(PlayerCar, ModeSixteenGolden) {
     prepare();
     m().put32(kFlagWord, 0);
     pd::P p(*pc);
+    const auto diff = GuestDiff::writable(m());
     pd::make_plcar_param_41bd50(p);
     EXPECT_EQ(stack.depth, 0);
 
@@ -237,6 +238,28 @@ TEST_F(PlayerCar, ModeSixteenGolden) {
     }
     // Contact flags 0x10, 0x20, 0x40, 0x80: none in 0xF03F02.
     EXPECT_EQ(m().u32(kFlagWord), 1u);
+
+    // The whole change: the car's summary, each wheel's words 0 to 20 (the
+    // three-word copies whole, their middle words too) and the flag.
+    GuestWrites all;
+    all.f32(0x915228, 1.0f).f32(0x91522C, 2.0f).f32(0x915230, 3.0f);
+    all.u32(0x915228 + 12, 0x5252).u32(0x915228 + 16, 0x1212).u32(0x915228 + 20, 0x7272).u8(0x915228 + 24, 0x66);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const float dx = 97.0f - px[k], dy = 7.0f - (9.5f + static_cast<float>(k)), dz = -54.0f - pz[k];
+        all.f32(w(0, k, 0), std::sqrt(dz * dz + dy * dy + dx * dx));
+        all.f32(w(0, k, 1), px[k]).f32(w(0, k, 2), 9.5f + static_cast<float>(k)).f32(w(0, k, 3), pz[k]);
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            all.f32(w(0, k, 4 + n), 0.25f * static_cast<float>(n + 1));
+            all.f32(w(0, k, 10 + n), -1.0f * static_cast<float>(n + k));
+        }
+        all.f32(w(0, k, 7), 97.0f).f32(w(0, k, 8), 7.0f).f32(w(0, k, 9), -54.0f).f32(w(0, k, 13), 10.0f);
+        all.f32(w(0, k, 14), 0.75f).f32(w(0, k, 15), 0.25f);
+        all.u32(w(0, k, 16), 0x10u << k).u32(w(0, k, 17), 0xAA00u + k).u16(w(0, k, 18), static_cast<std::uint16_t>(0xB000 + k));
+        if (k == 0 || k == 2) all.u32(w(0, k, 19), k == 0 ? 0x80000000u : 0x20000000u);
+        all.f32(w(0, k, 20), heading[k]);
+    }
+    all.u32(kFlagWord, 1);
+    EXPECT_TRUE(diff.wrote(all));
 }
 
 TEST_F(PlayerCar, ModeNineteenClearsTheSurfaceWords) {

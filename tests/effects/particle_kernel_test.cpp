@@ -376,7 +376,25 @@ TEST_F(PlayerCar, OtherCarsGolden) {
         m().put32(w(2, k, 16), 0x99);
     }
     pd::P p(*pc);
+    const auto diff = GuestDiff::writable(m());
     pd::make_occar_param_41c190(p);
+    // The whole change: each wheel's words of car 1 (its velocity whole,
+    // the body's third row), car 2's untouched.
+    StatedWrites wheels(m(), diff);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        wheels.u32(w(1, k, 0), bits_of(std::sqrt(static_cast<float>(k * k) + 0.25f)));
+        wheels.u32(w(1, k, 1), bits_of(10.0f + static_cast<float>(k)));
+        wheels.u32(w(1, k, 2), bits_of(0.5f));
+        wheels.u32(w(1, k, 5), bits_of(1.0f));
+        wheels.u32(w(1, k, 7), bits_of(10.0f));
+        const float velocity[3] = {1.5f, 2.5f, 3.5f};
+        for (std::uint32_t n = 0; n < 3; ++n) wheels.u32(w(1, k, 10 + n), bits_of(velocity[n]));
+        wheels.u32(w(1, k, 13), bits_of(0.5f));
+        wheels.u32(w(1, k, 14), bits_of(1.0f));
+        wheels.u32(w(1, k, 16), 2);
+        wheels.u32(w(1, k, 17), 7);
+    }
+    EXPECT_TRUE(diff.wrote(wheels.writes()));
     for (std::uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(m().f32(w(1, k, 1)), 10.0f + static_cast<float>(k));

@@ -1,5 +1,6 @@
 // Gravel, grass and water spray, and the course-side puffs.
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <bit>
 #include <cmath>
@@ -299,13 +300,19 @@ TEST_F(Puffs, AFullEmitterOrARefusingServiceLeavesNothingBehind) {
     for (std::uint32_t i = 0; i < 64; ++i) w(0x913B10 + 92 * i + 28, 0x41F2F0);
     w(kPuffs + em::kRoutine, 0);
     const std::uint32_t seed = c->frontend.random_seed;
+    w(0x95AF50, 0);  // the last selected emitter: the search names the puffs'
+    const auto full = GuestDiff::writable(m());
     request();
+    // Nothing but the search's emitter word: no slot, so no birth.
+    EXPECT_TRUE(full.wrote(GuestWrites().u32(0x95AF50, kPuffs)));
     EXPECT_NE(c->frontend.random_seed, seed);  // every test passed and the scatter was drawn
     EXPECT_EQ(m().u32(kPuffs + em::kRoutine), 0u);  // no slot: no birth was set up
     EXPECT_EQ(puffs(), 64u);
     const std::size_t regions = m().count();
     refuse = true;
+    const auto refused = GuestDiff::writable(m());
     EXPECT_THROW(request(), std::runtime_error);
+    EXPECT_TRUE(refused.wrote({}));
     EXPECT_EQ(m().count(), regions);
     EXPECT_EQ(m().find(0x7FFF1000, 4), nullptr);
 }

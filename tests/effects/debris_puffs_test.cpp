@@ -101,9 +101,26 @@ TEST_F(Debris, GrassLiftIsTheRoughOneOnlyOnARoughSurfaceNumber) {
 TEST_F(Debris, AStationaryWheelThrowsNothingAndItsSprayWaits) {
     wheels(0.005f, 0x10 | 0x4 | 0x80);
     P p(*pc);
-    pd::gravel_req_41df00(p);
-    pd::grass_req_41e440(p);
-    pd::water_req_41e9f0(p);
+    // Gravel and grass write nothing at all; water only its frames, its
+    // colour and its road plane (car 0's wheel 2).
+    {
+        const auto diff = GuestDiff::writable(m());
+        pd::gravel_req_41df00(p);
+        EXPECT_TRUE(diff.wrote({}));
+    }
+    {
+        const auto diff = GuestDiff::writable(m());
+        pd::grass_req_41e440(p);
+        EXPECT_TRUE(diff.wrote({}));
+    }
+    {
+        const auto diff = GuestDiff::writable(m());
+        pd::water_req_41e9f0(p);
+        GuestWrites w;
+        for (std::uint32_t k = 0; k < 4; ++k) w.u32(0x9154C8 + 4 * k, 30);
+        w.u32(kWater + em::kColour, 0x80C0E0FFu).u32(kWater + 92, wheel(2));
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(alive(0x8FA340, 256, 80), 0u);
     EXPECT_EQ(alive(0x90EB10, 256, 80), 0u);
     EXPECT_EQ(alive(0x92E848, 256, 92), 0u);

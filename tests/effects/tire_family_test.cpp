@@ -2,6 +2,7 @@
 // entries.
 #include "race/race_effects.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 
@@ -177,12 +178,27 @@ TEST_F(TyreSmoke, APuffFadesLinearlyAndDiesWhenItsFramesRunOut) {
     f(wheel(0) + 8, -5.0f);  // the road plane well below
     const std::uint32_t alphas[] = {180, 160, 140, 120, 100, 80, 60, 40, 20};
     P p(*pc);
+    // Each frame: the size grows by its step, a frame goes and the four
+    // colours take the alpha; the puff stands still, nothing else moves.
+    const auto frame_writes = [&](GuestWrites w) {
+        w.f32(q + 32, m().f32(q + 32) + m().f32(0x74FE84)).u32(q + 68, m().u32(q + 68) - 1);
+        return w;
+    };
     for (std::uint32_t alpha : alphas) {
+        GuestWrites w = frame_writes({});
+        for (std::uint32_t i = 0; i < 4; ++i) w.u32(q + 36 + 4 * i, (alpha << 24) | 0x123456u);
+        const auto diff = GuestDiff::writable(m());
         pd::smoke_ctrl_41d330(p, q, kSmoke);
+        EXPECT_TRUE(diff.wrote(w)) << alpha;
         ASSERT_NE(m().u32(q + 28), 0u);
         for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(m().u32(q + 36 + 4 * i), (alpha << 24) | 0x123456u);
     }
+    // The last frame frees it: its first sixteen bytes and its routine
+    // word cleared; its colours keep their alpha.
+    const GuestWrites last = frame_writes(GuestWrites().bytes(q, std::vector<std::uint8_t>(16, 0)).u32(q + 28, 0));
+    const auto diff = GuestDiff::writable(m());
     pd::smoke_ctrl_41d330(p, q, kSmoke);
+    EXPECT_TRUE(diff.wrote(last));
     EXPECT_EQ(m().u32(q + 28), 0u);
     EXPECT_EQ(m().u32(q), 0u);
 }

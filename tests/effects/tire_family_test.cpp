@@ -630,6 +630,10 @@ TEST_F(TyreMarks, AQuadJoinsTheLastEdgeToTheNewOneAndCarriesV) {
     vec(0x7FFF050C, 1.0f, 0.0f, 2.0f);
     w(0x95AF0C, 7);
     P p(*pc);
+    w(0x82E7BC, 0xA0);  // other bits of the word the first quad marks
+    const std::uint32_t marked = m().u32(0x82E7BC);
+    for (std::uint32_t i = 0; i < 144; i += 4) w(ring(1) + i, 0xA5A5A5A5u);  // every vertex field shows
+    const auto diff = GuestDiff::writable(m());
     EXPECT_EQ(pd::tire_mark_quad_41fdd0(p, s + 12, 1, 0.25f, 0.7f, 0.0f, 0x7FFF0500), 0.25f);  // 0.25 + 2/2
     const std::uint32_t v = ring(1);
     struct Vertex {
@@ -653,6 +657,16 @@ TEST_F(TyreMarks, AQuadJoinsTheLastEdgeToTheNewOneAndCarriesV) {
     // The first quad ever sets 0x82E7B8 to the frame word mod 3, once.
     EXPECT_EQ(m().u32(0x82E7B8), 1u);
     EXPECT_EQ(m().u32(0x82E7BC) & 1u, 1u);
+    // The whole change: the six vertices, the ring's index and the two
+    // words of the first quad.
+    GuestWrites quad;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const std::uint32_t a = v + 24 * i;
+        quad.f32(a, expected[i].x).f32(a + 4, expected[i].y).f32(a + 8, expected[i].z);
+        quad.u32(a + 12, expected[i].colour).f32(a + 16, expected[i].u).f32(a + 20, expected[i].v);
+    }
+    quad.u32(kTireMarks + 20, 1).u32(0x82E7B8, 1).u32(0x82E7BC, marked | 1u);
+    EXPECT_TRUE(diff.wrote(quad));
     w(0x95AF0C, 8);
     pd::tire_mark_quad_41fdd0(p, s + 12, 1, 0.25f, 0.7f, 0.0f, 0x7FFF0500);
     EXPECT_EQ(m().u32(0x82E7B8), 1u);

@@ -373,11 +373,21 @@ TEST(ForceWork, IntegrationUpdatesAndClears) {
     write_vec(p, 0x74, {120.4f, 0, 0});  // 60.2 m/s^2 at mass 2
     write_vec(p, 0xC0, {0, 60.2f, 0});
     write_vec(p, 0x68, {0, 0, 1e-12f});   // a spin far below the threshold
+    const auto diff = r.diffs();
     action_force2(p, 1.0f, r.stack);
-    expect_vec(read_vec(p, 0x5C), {1, 1, 0}, 1e-6f, "velocity");
-    expect_vec(read_vec(p, 0x8C), {2, 2, 0}, 1e-6f, "momentum");
-    expect_vec(read_vec(p, 0x40), {1 / 60.2f, 1 / 60.2f, 0}, 1e-7f, "position");
+    // The whole change: velocity, momentum and position; the spin's
+    // angular velocity (torque x inverse inertia a tick) and momentum
+    // (inertia x that); the accumulators and extra accelerations cleared.
+    test_support::GuestWrites w;
+    written_vec(w, p, 0x5C, {1, 1, 0}, 1e-6f, "velocity");
+    written_vec(w, p, 0x8C, {2, 2, 0}, 1e-6f, "momentum");
+    written_vec(w, p, 0x40, {1 / 60.2f, 1 / 60.2f, 0}, 1e-7f, "position");
+    const float spin = 1e-12f * 0.25f / 60.2f;
+    written_vec(w, p, 0x50, {0, 0, spin}, spin * 1e-5f, "angular velocity");
+    written_vec(w, p, 0x80, {0, 0, 4.0f * spin}, spin * 4e-5f, "angular momentum");
+    for (const std::uint32_t o : {0x70u, 0x74u, 0xC4u}) w.f32(o, 0.0f);  // the nonzero parts cleared
     for (std::size_t o : {0x68u, 0x74u, 0xC0u, 0xCCu}) expect_vec(read_vec(p, o), {0, 0, 0}, 0.0f, "cleared");
+    EXPECT_TRUE(diff.wrote({}, w));
     // The posture's rotation is untouched below the spin threshold.
     EXPECT_EQ(p.f32(0x10), 1.0f);
     EXPECT_EQ(p.f32(0x14), 0.0f);

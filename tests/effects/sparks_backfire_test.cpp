@@ -1,5 +1,6 @@
 // Sparks with their scrape sound, and backfire flames.
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 
@@ -101,7 +102,24 @@ TEST_F(Sparks, AnUnwrittenDescriptionGivesSizeZeroAndAThrowingServiceLeavesNoWin
 
 TEST_F(Sparks, AScrapeStartsOneSoundAndSparksFollowTheWheel) {
     scrape(0.5f);
+    const auto diff = GuestDiff::writable(m());
     request();
+    // The whole change of the first scraping frame: wheel 0's spread (s, 3s,
+    // s) and countdown (10, less this frame's), its sound handle; the
+    // emitter set up for the three steps of the path (no slot yet, so no
+    // spark): base velocity (0, lift 0.02, 0) for a car at rest, the spreads,
+    // opaque white, and the base position left at the last step's point,
+    // two thirds along from (0, 0.7, 0.5) to (0, 0.7, 1); the search's
+    // emitter word.
+    EXPECT_NEAR(m().f32(kSparks + em::kBase + 8), 0.5f + 2.0f * (0.5f / 3.0f), 1e-6f);
+    GuestWrites first;
+    first.f32(0x92E818, 0.02f).f32(0x92E81C, 0.06f).f32(0x92E820, 0.02f).u32(0x9366C8, 9).u32(0x8FA32C, 7);
+    first.f32(kSparks + em::kBase + 4, 0.7f).f32(kSparks + em::kBase + 8, m().f32(kSparks + em::kBase + 8));
+    first.f32(kSparks + em::kBase + 16, 0.02f);
+    for (std::uint32_t i = 0; i < 3; ++i) first.f32(kSparks + em::kSpread + 4 * i, 0.01f);
+    first.f32(kSparks + em::kSpread + 12, 0.02f).f32(kSparks + em::kSpread + 16, 0.06f).f32(kSparks + em::kSpread + 20, 0.02f);
+    first.u32(kSparks + em::kColour, 0xFFFFFFFFu).u32(0x95AF50, kSparks);
+    EXPECT_TRUE(diff.wrote(first));
     EXPECT_EQ(count(0x428320), 1u);
     EXPECT_EQ(count(0x4287B0), 1u);
     EXPECT_EQ(m().u32(0x8FA32C), 7u);

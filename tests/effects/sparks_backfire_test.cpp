@@ -158,7 +158,11 @@ TEST_F(Sparks, ARefusedSoundStartLeavesNoMatrixWindow) {
     scrape(0.5f);
     throw_on = 0x428320;
     const std::size_t regions = m().count();
+    const auto diff = GuestDiff::writable(m());
     EXPECT_THROW(request(), std::runtime_error);
+    // What the scrape wrote before the refused start stays: wheel 0's
+    // spread and countdown; no handle, no spark set-up.
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x92E818, 0.02f).f32(0x92E81C, 0.06f).f32(0x92E820, 0.02f).u32(0x9366C8, 10)));
     EXPECT_EQ(m().count(), regions);
     EXPECT_EQ(m().find(0x7FFF0240, 4), nullptr);
 }

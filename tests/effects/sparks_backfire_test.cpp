@@ -93,7 +93,12 @@ TEST_F(Sparks, AnUnwrittenDescriptionGivesSizeZeroAndAThrowingServiceLeavesNoWin
     EXPECT_EQ(m().f32(kSparks + em::kPointSize), 0.0f);
     const std::size_t regions = m().count();
     throw_on = 0x10000044;
-    EXPECT_THROW(pd::spark_init_41d6b0(p), std::runtime_error);
+    f(kSparks + em::kSize, 5.0f);  // a size the refused set-up must not touch
+    {
+        const auto diff = GuestDiff::writable(m());
+        EXPECT_THROW(pd::spark_init_41d6b0(p), std::runtime_error);
+        EXPECT_TRUE(diff.wrote({}));  // refused at the description, before any write
+    }
     EXPECT_EQ(m().count(), regions);
     EXPECT_EQ(m().find(0x7FFF0100, 4), nullptr);
     run->service = nullptr;

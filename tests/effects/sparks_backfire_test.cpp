@@ -286,9 +286,19 @@ TEST_F(Sparks, SparkLivesFallBounceAndTheLastPicksTheTexture) {
     w(0x74FF88, 0x7FFFFFFFu);
     const std::uint32_t seed = c->frontend.random_seed * 214013u + 2531011u;
     const std::int32_t r = static_cast<std::int32_t>((seed >> 16) & 0x7FFF);
+    for (std::uint32_t i = 0; i < 80; i += 4) w(q + i, 0);  // a blank slot: the whole birth shows
+    const auto diff = GuestDiff::writable(m());
     pd::spark_born_41dc60(p, q, kSparks);
     const std::int32_t wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) * 0xFFFFFFFFu);
-    EXPECT_EQ(m().i32(q + 36), static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(wrapped / 0x7FFF)));
+    const auto frames = static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(wrapped / 0x7FFF));
+    EXPECT_EQ(m().i32(q + 36), frames);
+    // Live, its routine, its frames, the emitter's colour and size factor 1.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(q, 0x80000000u)
+                               .u32(q + 28, 0x41DCC0)
+                               .u32(q + 36, static_cast<std::uint32_t>(frames))
+                               .u32(q + 56, 0xFF102030u)
+                               .f32(q + 60, 1.0f)));
 
     // Ground at y 0 under wheel 0's entry; a spark falling into it bounces.
     const std::uint32_t W = wheel(0);

@@ -376,9 +376,16 @@ TEST(CrushDecision, NoCrushWhileCrashingRecoveringOrGentle) {
         car.put32(500, 81);
         if (c.at == 3576) car.put32(c.at, 1);
         else if (c.at != 0) car.putf(c.at, 0.5f);
-        const std::vector<std::uint8_t> before = s.car.bytes;
+        const auto d = s.diffs();
         EXPECT_EQ(s.crush(0.0f), c.crushed);
-        if (!c.crushed) { EXPECT_EQ(s.car.bytes, before); }
+        if (!c.crushed) {
+            // Not the car, its body, the sound ring or its indices, nor the hits.
+            EXPECT_TRUE(d.car.wrote({}));
+            EXPECT_TRUE(d.physical.wrote({}));
+            EXPECT_TRUE(d.slots.wrote({}));
+            EXPECT_TRUE(d.indices.wrote({}));
+            EXPECT_TRUE(d.hits.wrote({}));
+        }
     }
 }
 
@@ -397,13 +404,13 @@ TEST(CrushDecision, FailingDryRunChangesNothing) {
         CrashScene s;
         s.car.view().put32(500, 90);
         c.spoil(s);
-        const std::vector<std::uint8_t> car = s.car.bytes;
-        const auto slots = s.slots;
-        const auto indices = s.indices;
+        const auto d = s.diffs();
         EXPECT_ANY_THROW(s.crush(0.0f));
-        EXPECT_EQ(s.car.bytes, car);
-        EXPECT_EQ(s.slots, slots);
-        EXPECT_EQ(s.indices, indices);
+        EXPECT_TRUE(d.car.wrote({}));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.slots.wrote({}));
+        EXPECT_TRUE(d.indices.wrote({}));
+        EXPECT_TRUE(d.hits.wrote({}));
         EXPECT_EQ(s.started.calls, 0);
     }
 }

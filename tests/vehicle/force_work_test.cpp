@@ -449,9 +449,9 @@ TEST(ForceWork, ShortViewsFailBeforeWriting) {
     for (const Case& k : cases) {
         Rig r;
         write_vec(r.phys(), 0x14C, {1, 2, 3});
-        const std::vector<std::uint8_t> before = r.c.phys;
+        const auto diff = r.diffs();
         EXPECT_EQ(thrown<std::out_of_range>([&] { k.run(r); }), k.text) << k.what;
-        EXPECT_EQ(r.c.phys, before) << k.what;
+        EXPECT_TRUE(diff.wrote({}, {})) << k.what;  // not the car, its body nor the parameters
     }
 }
 

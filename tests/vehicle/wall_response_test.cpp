@@ -234,11 +234,16 @@ TEST(ReboundStatus, BadSoundCursorLeavesCarUntouched) {
     s.indices = {5, 40};
     Bytes car = s.car.view();
     car.put32(500, 200);
-    const std::vector<std::uint8_t> car_before = s.car.bytes;
-    const std::vector<std::uint8_t> physical_before = s.physical.bytes;
+    const auto d = s.diffs();
     EXPECT_THROW(cw_rebound_status(car, s.physical.view(), CourseProbe{1, 0, 0}, s.rebound), std::out_of_range);
-    EXPECT_EQ(s.car.bytes, car_before);
-    EXPECT_EQ(s.physical.bytes, physical_before);
+    // Refused before the first write: not the car nor its body, nor the
+    // sound ring, its indices, the property cache or the route words.
+    EXPECT_TRUE(d.car.wrote({}));
+    EXPECT_TRUE(d.physical.wrote({}));
+    EXPECT_TRUE(d.slots.wrote({}));
+    EXPECT_TRUE(d.indices.wrote({}));
+    EXPECT_TRUE(d.cache.wrote({}));
+    EXPECT_TRUE(d.words.wrote({}));
 }
 
 TEST(FrictionStatus, SlideImpactAndTurn) {
@@ -465,11 +470,17 @@ TEST(ReboundStatus, AnAutomaticRouteIsCheckedBeforeTheFirstWrite) {
         car.put32(104, 0x5A17);
         car.putf(3516, 0.01f);
         car.put32(656, 7);
-        const std::vector<std::uint8_t> car_before = s.car.bytes, body_before = s.physical.bytes;
         if (c.refused) {
+            const auto d = s.diffs();
             EXPECT_THROW(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), std::out_of_range);
-            EXPECT_EQ(s.car.bytes, car_before);
-            EXPECT_EQ(s.physical.bytes, body_before);
+            EXPECT_TRUE(d.car.wrote({}));
+            EXPECT_TRUE(d.physical.wrote({}));
+            EXPECT_TRUE(d.slots.wrote({}));
+            EXPECT_TRUE(d.indices.wrote({}));
+            // The stage property is looked up before the route's checks, and
+            // its cache keeps the stage key and property it found.
+            EXPECT_TRUE(d.cache.wrote(test_support::GuestWrites().u32(0, 0x5A17).u32(4, c.stage)));
+            EXPECT_TRUE(d.words.wrote({}));
             continue;
         }
         EXPECT_EQ(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), c.choice);

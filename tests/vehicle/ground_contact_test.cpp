@@ -135,6 +135,7 @@ TEST(GroundFace, SelectorWithoutItsLaneIsRefused) {
         c.wheel(0).put32(16, 77);
         load_body(course.f, {100.0f, 3.0f, -2.0f});
         GroundCollisionContext ctx = course.context();
+        const CarBlocksDiff diff(c);
         try {
             calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
             ADD_FAILURE() << "accepted";
@@ -142,6 +143,7 @@ TEST(GroundFace, SelectorWithoutItsLaneIsRefused) {
             EXPECT_STREQ(e.what(), "ground collision course selector/view mismatch");
         }
         EXPECT_EQ(c.wheel(0).u32(16), 77u);  // no wheel was reached
+        EXPECT_TRUE(diff.wrote({}, {}));        // nor anything else
     }
 }
 

@@ -366,6 +366,8 @@ TEST(VehicleBodyInit, PhysicalWorkAddressBound) {
         typical_rows(c, 0.9f);
         c.phys.assign(c.phys.size(), 0xCD);
         const std::vector<std::uint8_t> before = c.phys;
+        if (!g.accepted) c.car.assign(c.car.size(), 0x5A);  // a car work whose every write would show
+        const test_support::GuestDiff car(c.car, 0);
         CourseWorldQuery q = course.query();
         if (g.accepted) {
             EXPECT_NO_THROW(vehicle_body_init_4a69f0(c.cw(), c.pw(), c.pv(), g.guest, q));
@@ -377,6 +379,7 @@ TEST(VehicleBodyInit, PhysicalWorkAddressBound) {
                 EXPECT_STREQ(e.what(), "vehicle work semantic address overflow");
             }
             EXPECT_EQ(c.phys, before);
+            EXPECT_TRUE(car.wrote({}));  // refused before the car work too
         }
     }
 }

@@ -527,14 +527,18 @@ TEST(CompulsiveMove, RefusedContextsAndViews) {
     for (const Case& k : cases) {
         MoveRig r;
         k.spoil(r);
-        const std::vector<std::uint8_t> car = r.c.car;
+        write_vec(r.phys(), 192, {7, 7, 7});  // an extra acceleration a move would replace
+        const CarBlocksDiff diff(r.c);
         EXPECT_EQ(thrown<std::invalid_argument>([&] { r.run(); }), k.text) << k.what;
-        EXPECT_EQ(r.c.car, car) << k.what;
+        EXPECT_TRUE(diff.wrote({}, {})) << k.what;  // neither the car nor its body
     }
     MoveRig r;
+    write_vec(r.phys(), 192, {7, 7, 7});
+    const CarBlocksDiff diff(r.c);
     EXPECT_EQ(thrown<std::out_of_range>(
                   [&] { ass_compulsive_move_5184b0(r.car(), r.phys(), r.params().sub(0, 8819), r.compulsive); }),
               "PC field outside view (+0/2274 of 2273)");
+    EXPECT_TRUE(diff.wrote({}, {}));
 }
 
 }  // namespace

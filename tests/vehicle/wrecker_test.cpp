@@ -375,14 +375,18 @@ TEST(Wrecker, RefusedContextsAndBranches) {
         if (k.missing == 2) rig.context.road = nullptr;
         if (k.missing == 3) rig.context.query = nullptr;
         if (k.missing == 4) rig.context.display = nullptr;
-        const std::vector<std::uint8_t> before = rig.car.bytes;
+        const auto d = rig.diffs();
         try {
             rig.wreck(k.frames);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), k.text);
         }
-        EXPECT_EQ(rig.car.bytes, before);
+        // Refused before any write: the car, its body, its parameters and wheels.
+        EXPECT_TRUE(d.car.wrote({}));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.parameters.wrote({}));
+        EXPECT_TRUE(d.wheels.wrote({}));
     }
     WreckRig rig;
     EXPECT_THROW(pc_pl_wrecker_immediate(rig.c(), rig.physical.view(), rig.parameters.view(), rig.wheels.view(), 2,
@@ -395,14 +399,16 @@ TEST(Wrecker, RefusedContextsAndBranches) {
         SCOPED_TRACE(road_apart ? "the road's stack apart" : "the display's stack apart");
         WreckRig apart;
         (road_apart ? apart.road.stack : apart.display.stack) = &second;
-        const std::vector<std::uint8_t> before = apart.car.bytes;
+        const auto d = apart.diffs();
         try {
             apart.wreck(1);
             ADD_FAILURE() << "two stacks accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), "PlWrecker contexts must share one matrix stack");
         }
-        EXPECT_EQ(apart.car.bytes, before);
+        EXPECT_TRUE(d.car.wrote({}));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.wheels.wrote({}));
     }
     EXPECT_STREQ(PcMissingWrecker().what(), "active crash entry requires an explicit PlWrecker context");
 }

@@ -339,10 +339,15 @@ TEST(CarInitialisers, RefusalsAndNullRecords) {
         SCOPED_TRACE(c.what);
         Rig rig;
         std::memset(rig.car_bytes.data(), 0x5A, rig.car_bytes.size());
+        std::memset(rig.physical.data(), 0x5A, rig.physical.size());
+        std::memset(rig.parameters.data(), 0x5A, rig.parameters.size());
+        rig.history.fill(0x5A);
         const std::vector<std::uint8_t> before = rig.car_bytes;
         VehiclePreviewInit preview = rig.preview(1);
         GamePlCarInit player = rig.player(1);
         c.spoil(preview, player);
+        // The car, its body, its parameters and its steering history.
+        const test_support::GuestDiff physical(rig.physical, 0), parameters(rig.parameters, 0), history(rig.history, 0);
         const std::string text = test_support::thrown<std::invalid_argument>([&] {
             if (c.player)
                 game_pl_car_init_4a6ed0(rig.car(), player, nullptr);
@@ -351,6 +356,9 @@ TEST(CarInitialisers, RefusalsAndNullRecords) {
         });
         EXPECT_EQ(text, c.error);
         EXPECT_EQ(rig.car_bytes, before);
+        EXPECT_TRUE(physical.wrote({}));
+        EXPECT_TRUE(parameters.wrote({}));
+        EXPECT_TRUE(history.wrote({}));
         EXPECT_EQ(rig.queue.next_request, 0) << "nothing was taken from the queue";
     }
 }

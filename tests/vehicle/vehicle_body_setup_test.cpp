@@ -232,6 +232,7 @@ TEST(VehicleCollisionBodies, RefusedBeforeAnyWrite) {
         CarBlocks c;
         std::vector<std::uint8_t> rec = collision_record(std::vector<Capsule>(r.bodies, {0, 0, 0, 1, 1, 1, 1}));
         if (r.record_bytes != kWhole) rec.resize(r.record_bytes);
+        std::fill(c.car.begin(), c.car.end(), 0x5A);  // a zero written anywhere shows
         const std::vector<std::uint8_t> before = c.car;
         EXPECT_THROW(vehicle_collision_init_4f6e40(Bytes(c.car.data(), r.car_bytes), Bytes(rec.data(), rec.size())),
                      std::out_of_range);

@@ -159,12 +159,15 @@ TEST_F(Module, TheScenePointerWordFollowsTheWorkOfSlot387) {
     c->events.slots[387].argument = 0x780280;
     platform::set_guest_word(c->effects_globals.g_79f5ec, 0);
     c->effects_globals.g_780280.fill(0);
+    c->effects_globals.g_780280[1] = 0x5A;  // other flag bits, which the setter keeps
     std::uint32_t eax = 0;
     platform::PcRaceCall set{};
     set.address = 0x4AF560;
+    const GuestDiff work(std::span<const std::uint8_t>(c->effects_globals.g_780280.data(), 436), 0x780280);
     EXPECT_EQ(platform::native_race_effects_setter(*c, set, eax), 1u);
     EXPECT_EQ(eax, 0x780280u);
-    EXPECT_EQ(c->effects_globals.g_780280[0] & 1u, 1u) << "the drift layer's bit set on the work";
+    // The drift layer's bit set on the work, and nothing else of it.
+    EXPECT_TRUE(work.wrote(GuestWrites().u8(0x780280, 1)));
 }
 
 TEST_F(Module, CopiedBlocksAreRefreshedAndWritesToThemLost) {

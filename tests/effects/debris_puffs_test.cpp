@@ -1,5 +1,6 @@
 // Gravel, grass and water spray, and the course-side puffs.
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <bit>
 #include <cmath>
@@ -100,9 +101,26 @@ TEST_F(Debris, GrassLiftIsTheRoughOneOnlyOnARoughSurfaceNumber) {
 TEST_F(Debris, AStationaryWheelThrowsNothingAndItsSprayWaits) {
     wheels(0.005f, 0x10 | 0x4 | 0x80);
     P p(*pc);
-    pd::gravel_req_41df00(p);
-    pd::grass_req_41e440(p);
-    pd::water_req_41e9f0(p);
+    // Gravel and grass write nothing at all; water only its frames, its
+    // colour and its road plane (car 0's wheel 2).
+    {
+        const auto diff = GuestDiff::writable(m());
+        pd::gravel_req_41df00(p);
+        EXPECT_TRUE(diff.wrote({}));
+    }
+    {
+        const auto diff = GuestDiff::writable(m());
+        pd::grass_req_41e440(p);
+        EXPECT_TRUE(diff.wrote({}));
+    }
+    {
+        const auto diff = GuestDiff::writable(m());
+        pd::water_req_41e9f0(p);
+        GuestWrites w;
+        for (std::uint32_t k = 0; k < 4; ++k) w.u32(0x9154C8 + 4 * k, 30);
+        w.u32(kWater + em::kColour, 0x80C0E0FFu).u32(kWater + 92, wheel(2));
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(alive(0x8FA340, 256, 80), 0u);
     EXPECT_EQ(alive(0x90EB10, 256, 80), 0u);
     EXPECT_EQ(alive(0x92E848, 256, 92), 0u);
@@ -299,13 +317,19 @@ TEST_F(Puffs, AFullEmitterOrARefusingServiceLeavesNothingBehind) {
     for (std::uint32_t i = 0; i < 64; ++i) w(0x913B10 + 92 * i + 28, 0x41F2F0);
     w(kPuffs + em::kRoutine, 0);
     const std::uint32_t seed = c->frontend.random_seed;
+    w(0x95AF50, 0);  // the last selected emitter: the search names the puffs'
+    const auto full = GuestDiff::writable(m());
     request();
+    // Nothing but the search's emitter word: no slot, so no birth.
+    EXPECT_TRUE(full.wrote(GuestWrites().u32(0x95AF50, kPuffs)));
     EXPECT_NE(c->frontend.random_seed, seed);  // every test passed and the scatter was drawn
     EXPECT_EQ(m().u32(kPuffs + em::kRoutine), 0u);  // no slot: no birth was set up
     EXPECT_EQ(puffs(), 64u);
     const std::size_t regions = m().count();
     refuse = true;
+    const auto refused = GuestDiff::writable(m());
     EXPECT_THROW(request(), std::runtime_error);
+    EXPECT_TRUE(refused.wrote({}));
     EXPECT_EQ(m().count(), regions);
     EXPECT_EQ(m().find(0x7FFF1000, 4), nullptr);
 }

@@ -1,6 +1,7 @@
 // The race-effects module: its map, its call services with the texture size
 // query, its entries, latches and counters.
 #include "effects_fixture.h"
+#include "support/guest_ranges.h"
 #include "race_rig.h"
 
 #include "race/race_effects.h"
@@ -158,12 +159,15 @@ TEST_F(Module, TheScenePointerWordFollowsTheWorkOfSlot387) {
     c->events.slots[387].argument = 0x780280;
     platform::set_guest_word(c->effects_globals.g_79f5ec, 0);
     c->effects_globals.g_780280.fill(0);
+    c->effects_globals.g_780280[1] = 0x5A;  // other flag bits, which the setter keeps
     std::uint32_t eax = 0;
     platform::PcRaceCall set{};
     set.address = 0x4AF560;
+    const GuestDiff work(std::span<const std::uint8_t>(c->effects_globals.g_780280.data(), 436), 0x780280);
     EXPECT_EQ(platform::native_race_effects_setter(*c, set, eax), 1u);
     EXPECT_EQ(eax, 0x780280u);
-    EXPECT_EQ(c->effects_globals.g_780280[0] & 1u, 1u) << "the drift layer's bit set on the work";
+    // The drift layer's bit set on the work, and nothing else of it.
+    EXPECT_TRUE(work.wrote(GuestWrites().u8(0x780280, 1)));
 }
 
 TEST_F(Module, CopiedBlocksAreRefreshedAndWritesToThemLost) {
@@ -287,9 +291,14 @@ TEST_F(Module, TheTextureServiceWritesTheRecordOrFallsBack) {
     call.count = 3;
     call.args[0] = 0x500;
     call.args[2] = 0x8FA340;
-    EXPECT_EQ(platform::race_effects_event_call(*c, *run, call), 0u);
-    EXPECT_EQ(m().u32(0x8FA340 + 24), 128u);
-    EXPECT_EQ(m().u32(0x8FA340 + 28), 64u);
+    // A description of other bytes: the width and the height are all the
+    // query writes of it, and of the race memory.
+    for (std::uint32_t i = 0; i < 32; i += 4) m().put32(0x8FA340 + i, 0xA5A5A5A5u);
+    {
+        const auto diff = GuestDiff::writable(m());
+        EXPECT_EQ(platform::race_effects_event_call(*c, *run, call), 0u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x8FA340 + 24, 128).u32(0x8FA340 + 28, 64)));
+    }
     for (std::uint32_t handle : {0u, 0x501u}) {
         call.args[0] = handle;
         try {
@@ -316,9 +325,10 @@ TEST_F(Module, TheTextureServiceWritesTheRecordOrFallsBack) {
         c->effects.bank87_missing = hook ? 1 : 0;
         if (!hook) c->model_bank = nullptr;
         m().put32(0x8FA340 + 24, 0xA5A5A5A5u);
+        const auto diff = GuestDiff::writable(m());
         EXPECT_THROW(platform::race_effects_event_call(*c, *run, call), std::runtime_error);
         EXPECT_EQ(asked, 0);
-        EXPECT_EQ(m().u32(0x8FA340 + 24), 0xA5A5A5A5u);
+        EXPECT_TRUE(diff.wrote({}));  // the fallback writes nothing
     }
     EXPECT_EQ(c->effects.unported[0x10000044], 5u);
 }

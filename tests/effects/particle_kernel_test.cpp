@@ -1,6 +1,7 @@
 // The particle kernel and the car parameters the families read.
 #include "effects_fixture.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 #include <vector>
@@ -74,14 +75,24 @@ TEST_F(Kernel, CallCopyAndTheDispatcherWithoutFamilies) {
 
     // Word by word forward: an overlapping copy replicates its first word.
     for (std::uint32_t i = 0; i < 4; ++i) mem.put32(0x8FA340 + 4 * i, i + 1);
-    p.copy(0x8FA344, 0x8FA340, 3);
-    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(mem.u32(0x8FA340 + 4 * i), 1u);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        p.copy(0x8FA344, 0x8FA340, 3);
+        for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(mem.u32(0x8FA340 + 4 * i), 1u);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x8FA344, 1).u32(0x8FA348, 1).u32(0x8FA34C, 1)));
+    }
 
     for (std::uint32_t i = 0; i < 8; ++i) mem.put32(kHeaderTemplate + 4 * i, 0x100 + i);
-    pd::init_particles(p, 0x8FA340, 3, 80);
-    for (std::uint32_t n = 0; n < 3; ++n)
-        for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x8FA340 + 80 * n + 4 * i), 0x100 + i);
-    EXPECT_EQ(mem.u32(0x8FA340 + 80 * 3), 0u);
+    // Particles of other bytes: only each one's 32-byte header is written.
+    for (std::uint32_t a = 0x8FA340; a < 0x8FA340 + 80 * 4; a += 4) mem.put32(a, 0xA5A5A5A5u);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        pd::init_particles(p, 0x8FA340, 3, 80);
+        GuestWrites headers;
+        for (std::uint32_t n = 0; n < 3; ++n)
+            for (std::uint32_t i = 0; i < 8; ++i) headers.u32(0x8FA340 + 80 * n + 4 * i, 0x100 + i);
+        EXPECT_TRUE(diff.wrote(headers));
+    }
 
     mem.putf(0x915228, 3.0f);
     mem.putf(0x91522C, 4.0f);
@@ -105,21 +116,33 @@ TEST_F(Kernel, CopyMovesBackwardOverlapsAndStopsAtTheFaultingWord) {
     for (std::uint32_t i = 0; i < 8; ++i) mem.put32(0x0E000000 + 4 * i, i + 1);
 
     // Down over its own source: every word read before it is overwritten.
-    p.copy(0x0E000000, 0x0E000008, 6);
-    const std::uint32_t moved[8] = {3, 4, 5, 6, 7, 8, 7, 8};
-    for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x0E000000 + 4 * i), moved[i]) << i;
+    {
+        const auto diff = GuestDiff::writable(mem);
+        p.copy(0x0E000000, 0x0E000008, 6);
+        const std::uint32_t moved[8] = {3, 4, 5, 6, 7, 8, 7, 8};
+        for (std::uint32_t i = 0; i < 8; ++i) EXPECT_EQ(mem.u32(0x0E000000 + 4 * i), moved[i]) << i;
+        GuestWrites six;
+        for (std::uint32_t i = 0; i < 6; ++i) six.u32(0x0E000000 + 4 * i, moved[i]);
+        EXPECT_TRUE(diff.wrote(six));
+    }
 
     // Past the end of the block: the words that fit are written, then the
     // first unmapped one faults.
     mem.put32(0x0E000018, 0xAAAAAAAA);
     mem.put32(0x0E00001C, 0xBBBBBBBB);
-    EXPECT_THROW(p.copy(0x0E000018, 0x0E000000, 4), platform::PcRaceUnmapped);
-    EXPECT_EQ(mem.u32(0x0E000018), 3u);
-    EXPECT_EQ(mem.u32(0x0E00001C), 4u);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        EXPECT_THROW(p.copy(0x0E000018, 0x0E000000, 4), platform::PcRaceUnmapped);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x0E000018, 3).u32(0x0E00001C, 4)));
+    }
 
     // Into a read-only image: refused at the first word, nothing written.
-    EXPECT_THROW(p.copy(0x0E100000, 0x0E000000, 2), std::logic_error);
-    for (std::uint8_t b : image) EXPECT_EQ(b, 0xEE);
+    {
+        const auto diff = GuestDiff::writable(mem);
+        EXPECT_THROW(p.copy(0x0E100000, 0x0E000000, 2), std::logic_error);
+        for (std::uint8_t b : image) EXPECT_EQ(b, 0xEE);
+        EXPECT_TRUE(diff.wrote({}));
+    }
 }
 
 // The player car: its work at 0x60000000 (guest 0x7804B0's copy), the
@@ -177,6 +200,7 @@ TEST_F(PlayerCar, ModeSixteenGolden) {
     prepare();
     m().put32(kFlagWord, 0);
     pd::P p(*pc);
+    const auto diff = GuestDiff::writable(m());
     pd::make_plcar_param_41bd50(p);
     EXPECT_EQ(stack.depth, 0);
 
@@ -214,6 +238,28 @@ TEST_F(PlayerCar, ModeSixteenGolden) {
     }
     // Contact flags 0x10, 0x20, 0x40, 0x80: none in 0xF03F02.
     EXPECT_EQ(m().u32(kFlagWord), 1u);
+
+    // The whole change: the car's summary, each wheel's words 0 to 20 (the
+    // three-word copies whole, their middle words too) and the flag.
+    GuestWrites all;
+    all.f32(0x915228, 1.0f).f32(0x91522C, 2.0f).f32(0x915230, 3.0f);
+    all.u32(0x915228 + 12, 0x5252).u32(0x915228 + 16, 0x1212).u32(0x915228 + 20, 0x7272).u8(0x915228 + 24, 0x66);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const float dx = 97.0f - px[k], dy = 7.0f - (9.5f + static_cast<float>(k)), dz = -54.0f - pz[k];
+        all.f32(w(0, k, 0), std::sqrt(dz * dz + dy * dy + dx * dx));
+        all.f32(w(0, k, 1), px[k]).f32(w(0, k, 2), 9.5f + static_cast<float>(k)).f32(w(0, k, 3), pz[k]);
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            all.f32(w(0, k, 4 + n), 0.25f * static_cast<float>(n + 1));
+            all.f32(w(0, k, 10 + n), -1.0f * static_cast<float>(n + k));
+        }
+        all.f32(w(0, k, 7), 97.0f).f32(w(0, k, 8), 7.0f).f32(w(0, k, 9), -54.0f).f32(w(0, k, 13), 10.0f);
+        all.f32(w(0, k, 14), 0.75f).f32(w(0, k, 15), 0.25f);
+        all.u32(w(0, k, 16), 0x10u << k).u32(w(0, k, 17), 0xAA00u + k).u16(w(0, k, 18), static_cast<std::uint16_t>(0xB000 + k));
+        if (k == 0 || k == 2) all.u32(w(0, k, 19), k == 0 ? 0x80000000u : 0x20000000u);
+        all.f32(w(0, k, 20), heading[k]);
+    }
+    all.u32(kFlagWord, 1);
+    EXPECT_TRUE(diff.wrote(all));
 }
 
 TEST_F(PlayerCar, ModeNineteenClearsTheSurfaceWords) {
@@ -330,7 +376,25 @@ TEST_F(PlayerCar, OtherCarsGolden) {
         m().put32(w(2, k, 16), 0x99);
     }
     pd::P p(*pc);
+    const auto diff = GuestDiff::writable(m());
     pd::make_occar_param_41c190(p);
+    // The whole change: each wheel's words of car 1 (its velocity whole,
+    // the body's third row), car 2's untouched.
+    StatedWrites wheels(m(), diff);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        wheels.u32(w(1, k, 0), bits_of(std::sqrt(static_cast<float>(k * k) + 0.25f)));
+        wheels.u32(w(1, k, 1), bits_of(10.0f + static_cast<float>(k)));
+        wheels.u32(w(1, k, 2), bits_of(0.5f));
+        wheels.u32(w(1, k, 5), bits_of(1.0f));
+        wheels.u32(w(1, k, 7), bits_of(10.0f));
+        const float velocity[3] = {1.5f, 2.5f, 3.5f};
+        for (std::uint32_t n = 0; n < 3; ++n) wheels.u32(w(1, k, 10 + n), bits_of(velocity[n]));
+        wheels.u32(w(1, k, 13), bits_of(0.5f));
+        wheels.u32(w(1, k, 14), bits_of(1.0f));
+        wheels.u32(w(1, k, 16), 2);
+        wheels.u32(w(1, k, 17), 7);
+    }
+    EXPECT_TRUE(diff.wrote(wheels.writes()));
     for (std::uint32_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(m().f32(w(1, k, 1)), 10.0f + static_cast<float>(k));

@@ -5,6 +5,7 @@
 #include "effects/scene_effects.h"
 #include "effects_fixture.h"
 #include "race/race_effects.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 
@@ -45,6 +46,8 @@ struct SceneEffects : EffectsFixture {
         return eax;
     }
     void control() { ASSERT_TRUE(platform::native_race_effects_invoke(*c, 0x4AFDC0, stack)); }
+    // The scene work's bytes as they stand, to state a call's writes to it.
+    GuestDiff work_diff() { return GuestDiff(std::span<const std::uint8_t>(work(), 436), kW); }
 };
 
 TEST_F(SceneEffects, InitSetsTheLayerTheTransitionAndTheHeadlightBlock) {
@@ -73,10 +76,15 @@ TEST_F(SceneEffects, InitSetsTheLayerTheTransitionAndTheHeadlightBlock) {
 
 TEST_F(SceneEffects, ARisingRequestReachesExactlyOneOnTheHundredAndTwentyFirstControl) {
     word(work(), 152, 0);  // current state 0
-    EXPECT_EQ(access(0x4AFD90, 2), kW);
-    EXPECT_EQ(u32(0) & 2u, 2u);
-    EXPECT_EQ(u32(148), 1u);
-    EXPECT_EQ(countdown(), 120);
+    word(work(), 148, 0);  // and target 0: the request's target shows
+    work()[166] = work()[167] = 0xA5;  // beside the countdown: a write of it one word long shows
+    {
+        const std::uint32_t flags = u32(0);
+        const GuestDiff diff = work_diff();
+        EXPECT_EQ(access(0x4AFD90, 2), kW);
+        // Bit 1 of the flags, the target state 1, the countdown at 120.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kW, flags | 2u).u32(kW + 148, 1).u16(kW + 164, 120)));
+    }
     control();
     EXPECT_EQ(f32(156), 0.008305647f);
     for (int i = 1; i < 120; ++i) control();
@@ -130,10 +138,14 @@ TEST_F(SceneEffects, TheOtherTransitionCases) {
 
 TEST_F(SceneEffects, ARequestOtherThanTwoAimsAtZeroWithoutStartingTheTransition) {
     word(work(), 0, 0);
-    access(0x4AFD90, 1);
-    EXPECT_EQ(u32(148), 0u);
-    EXPECT_EQ(countdown(), 120);
-    EXPECT_EQ(u32(0), 0u);
+    word(work(), 148, 5);
+    work()[166] = work()[167] = 0xA5;
+    {
+        const GuestDiff diff = work_diff();
+        access(0x4AFD90, 1);
+        // The target state 0 and the countdown; the flags untouched.
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kW + 148, 0).u16(kW + 164, 120)));
+    }
     control();
     EXPECT_EQ(countdown(), 120);
 }
@@ -152,11 +164,21 @@ TEST_F(SceneEffects, EveryAccessorThroughTheSetter) {
     };
     for (const Case& k : cases) {
         word(work(), 0, k.flags_before);
+        word(work(), 148, 0);
+        const GuestDiff diff = work_diff();
         EXPECT_EQ(access(k.address, 2), k.eax) << std::hex << k.address;
         EXPECT_EQ(u32(0), k.flags_after) << std::hex << k.address;
+        // The flags word alone (the request also aims its transition).
+        GuestWrites w;
+        if (k.flags_after != k.flags_before) w.u32(kW, k.flags_after);
+        if (k.address == 0x4AFD90) w.u32(kW + 148, 1).u16(kW + 164, 120);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << k.address;
     }
-    access(0x4AF550);
-    EXPECT_EQ(u32(128), 0x7FFFFFFFu);
+    {
+        const GuestDiff diff = work_diff();
+        access(0x4AF550);
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(kW + 128, 0x7FFFFFFFu)));
+    }
     PcRaceCall other;
     other.address = 0x4AF5B0;
     std::uint32_t eax = 9;
@@ -166,8 +188,9 @@ TEST_F(SceneEffects, EveryAccessorThroughTheSetter) {
 
 TEST_F(SceneEffects, DestroyClearsTheFiveLowBitsAndKeepsTheRest) {
     word(work(), 0, 0xFFFFFFFFu);
+    const GuestDiff diff = work_diff();
     ASSERT_TRUE(platform::native_race_effects_invoke(*c, 0x4AFC70, stack));
-    EXPECT_EQ(u32(0), 0xFFFFFFE0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kW, 0xFFFFFFE0u)));
 }
 
 TEST_F(SceneEffects, TheDriftingLayerMovesEveryControl) {

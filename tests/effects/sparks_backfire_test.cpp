@@ -1,5 +1,6 @@
 // Sparks with their scrape sound, and backfire flames.
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 
@@ -92,7 +93,12 @@ TEST_F(Sparks, AnUnwrittenDescriptionGivesSizeZeroAndAThrowingServiceLeavesNoWin
     EXPECT_EQ(m().f32(kSparks + em::kPointSize), 0.0f);
     const std::size_t regions = m().count();
     throw_on = 0x10000044;
-    EXPECT_THROW(pd::spark_init_41d6b0(p), std::runtime_error);
+    f(kSparks + em::kSize, 5.0f);  // a size the refused set-up must not touch
+    {
+        const auto diff = GuestDiff::writable(m());
+        EXPECT_THROW(pd::spark_init_41d6b0(p), std::runtime_error);
+        EXPECT_TRUE(diff.wrote({}));  // refused at the description, before any write
+    }
     EXPECT_EQ(m().count(), regions);
     EXPECT_EQ(m().find(0x7FFF0100, 4), nullptr);
     run->service = nullptr;
@@ -101,7 +107,24 @@ TEST_F(Sparks, AnUnwrittenDescriptionGivesSizeZeroAndAThrowingServiceLeavesNoWin
 
 TEST_F(Sparks, AScrapeStartsOneSoundAndSparksFollowTheWheel) {
     scrape(0.5f);
+    const auto diff = GuestDiff::writable(m());
     request();
+    // The whole change of the first scraping frame: wheel 0's spread (s, 3s,
+    // s) and countdown (10, less this frame's), its sound handle; the
+    // emitter set up for the three steps of the path (no slot yet, so no
+    // spark): base velocity (0, lift 0.02, 0) for a car at rest, the spreads,
+    // opaque white, and the base position left at the last step's point,
+    // two thirds along from (0, 0.7, 0.5) to (0, 0.7, 1); the search's
+    // emitter word.
+    EXPECT_NEAR(m().f32(kSparks + em::kBase + 8), 0.5f + 2.0f * (0.5f / 3.0f), 1e-6f);
+    GuestWrites first;
+    first.f32(0x92E818, 0.02f).f32(0x92E81C, 0.06f).f32(0x92E820, 0.02f).u32(0x9366C8, 9).u32(0x8FA32C, 7);
+    first.f32(kSparks + em::kBase + 4, 0.7f).f32(kSparks + em::kBase + 8, m().f32(kSparks + em::kBase + 8));
+    first.f32(kSparks + em::kBase + 16, 0.02f);
+    for (std::uint32_t i = 0; i < 3; ++i) first.f32(kSparks + em::kSpread + 4 * i, 0.01f);
+    first.f32(kSparks + em::kSpread + 12, 0.02f).f32(kSparks + em::kSpread + 16, 0.06f).f32(kSparks + em::kSpread + 20, 0.02f);
+    first.u32(kSparks + em::kColour, 0xFFFFFFFFu).u32(0x95AF50, kSparks);
+    EXPECT_TRUE(diff.wrote(first));
     EXPECT_EQ(count(0x428320), 1u);
     EXPECT_EQ(count(0x4287B0), 1u);
     EXPECT_EQ(m().u32(0x8FA32C), 7u);
@@ -140,7 +163,11 @@ TEST_F(Sparks, ARefusedSoundStartLeavesNoMatrixWindow) {
     scrape(0.5f);
     throw_on = 0x428320;
     const std::size_t regions = m().count();
+    const auto diff = GuestDiff::writable(m());
     EXPECT_THROW(request(), std::runtime_error);
+    // What the scrape wrote before the refused start stays: wheel 0's
+    // spread and countdown; no handle, no spark set-up.
+    EXPECT_TRUE(diff.wrote(GuestWrites().f32(0x92E818, 0.02f).f32(0x92E81C, 0.06f).f32(0x92E820, 0.02f).u32(0x9366C8, 10)));
     EXPECT_EQ(m().count(), regions);
     EXPECT_EQ(m().find(0x7FFF0240, 4), nullptr);
 }
@@ -259,9 +286,19 @@ TEST_F(Sparks, SparkLivesFallBounceAndTheLastPicksTheTexture) {
     w(0x74FF88, 0x7FFFFFFFu);
     const std::uint32_t seed = c->frontend.random_seed * 214013u + 2531011u;
     const std::int32_t r = static_cast<std::int32_t>((seed >> 16) & 0x7FFF);
+    for (std::uint32_t i = 0; i < 80; i += 4) w(q + i, 0);  // a blank slot: the whole birth shows
+    const auto diff = GuestDiff::writable(m());
     pd::spark_born_41dc60(p, q, kSparks);
     const std::int32_t wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) * 0xFFFFFFFFu);
-    EXPECT_EQ(m().i32(q + 36), static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(wrapped / 0x7FFF)));
+    const auto frames = static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(wrapped / 0x7FFF));
+    EXPECT_EQ(m().i32(q + 36), frames);
+    // Live, its routine, its frames, the emitter's colour and size factor 1.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(q, 0x80000000u)
+                               .u32(q + 28, 0x41DCC0)
+                               .u32(q + 36, static_cast<std::uint32_t>(frames))
+                               .u32(q + 56, 0xFF102030u)
+                               .f32(q + 60, 1.0f)));
 
     // Ground at y 0 under wheel 0's entry; a spark falling into it bounces.
     const std::uint32_t W = wheel(0);

@@ -1,6 +1,7 @@
 // The texture-cell effects, the flare and the glow colour.
 #include "effects/race_particles_data.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 
@@ -37,8 +38,19 @@ struct TextureCells : RaceRig {
         P p(*pc);
         std::vector<std::int16_t> out;
         for (int i = 0; i < runs; ++i) {
+            const float y = m().f32(q + 8);
+            const std::uint32_t frames = m().u32(q + 32);
+            const std::uint16_t index = m().u16(q + 38);
+            const auto diff = GuestDiff::writable(m());
             control(p, q, emitter);
             out.push_back(m().i16(q + 38));
+            // A frame of a live cell: it falls by its velocity, loses a
+            // frame and takes its index (which the row checks); nothing
+            // else of the race memory changes.
+            GuestWrites w;
+            w.f32(q + 8, y + -0.5f).u32(q + 32, frames - 1);
+            if (m().u16(q + 38) != index) w.u16(q + 38, m().u16(q + 38));
+            EXPECT_TRUE(diff.wrote(w)) << i;
         }
         return out;
     }

@@ -2,6 +2,7 @@
 // entries.
 #include "race/race_effects.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 #include <cmath>
 
@@ -177,12 +178,27 @@ TEST_F(TyreSmoke, APuffFadesLinearlyAndDiesWhenItsFramesRunOut) {
     f(wheel(0) + 8, -5.0f);  // the road plane well below
     const std::uint32_t alphas[] = {180, 160, 140, 120, 100, 80, 60, 40, 20};
     P p(*pc);
+    // Each frame: the size grows by its step, a frame goes and the four
+    // colours take the alpha; the puff stands still, nothing else moves.
+    const auto frame_writes = [&](GuestWrites w) {
+        w.f32(q + 32, m().f32(q + 32) + m().f32(0x74FE84)).u32(q + 68, m().u32(q + 68) - 1);
+        return w;
+    };
     for (std::uint32_t alpha : alphas) {
+        GuestWrites w = frame_writes({});
+        for (std::uint32_t i = 0; i < 4; ++i) w.u32(q + 36 + 4 * i, (alpha << 24) | 0x123456u);
+        const auto diff = GuestDiff::writable(m());
         pd::smoke_ctrl_41d330(p, q, kSmoke);
+        EXPECT_TRUE(diff.wrote(w)) << alpha;
         ASSERT_NE(m().u32(q + 28), 0u);
         for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(m().u32(q + 36 + 4 * i), (alpha << 24) | 0x123456u);
     }
+    // The last frame frees it: its first sixteen bytes and its routine
+    // word cleared; its colours keep their alpha.
+    const GuestWrites last = frame_writes(GuestWrites().bytes(q, std::vector<std::uint8_t>(16, 0)).u32(q + 28, 0));
+    const auto diff = GuestDiff::writable(m());
     pd::smoke_ctrl_41d330(p, q, kSmoke);
+    EXPECT_TRUE(diff.wrote(last));
     EXPECT_EQ(m().u32(q + 28), 0u);
     EXPECT_EQ(m().u32(q), 0u);
 }
@@ -614,6 +630,10 @@ TEST_F(TyreMarks, AQuadJoinsTheLastEdgeToTheNewOneAndCarriesV) {
     vec(0x7FFF050C, 1.0f, 0.0f, 2.0f);
     w(0x95AF0C, 7);
     P p(*pc);
+    w(0x82E7BC, 0xA0);  // other bits of the word the first quad marks
+    const std::uint32_t marked = m().u32(0x82E7BC);
+    for (std::uint32_t i = 0; i < 144; i += 4) w(ring(1) + i, 0xA5A5A5A5u);  // every vertex field shows
+    const auto diff = GuestDiff::writable(m());
     EXPECT_EQ(pd::tire_mark_quad_41fdd0(p, s + 12, 1, 0.25f, 0.7f, 0.0f, 0x7FFF0500), 0.25f);  // 0.25 + 2/2
     const std::uint32_t v = ring(1);
     struct Vertex {
@@ -637,6 +657,16 @@ TEST_F(TyreMarks, AQuadJoinsTheLastEdgeToTheNewOneAndCarriesV) {
     // The first quad ever sets 0x82E7B8 to the frame word mod 3, once.
     EXPECT_EQ(m().u32(0x82E7B8), 1u);
     EXPECT_EQ(m().u32(0x82E7BC) & 1u, 1u);
+    // The whole change: the six vertices, the ring's index and the two
+    // words of the first quad.
+    GuestWrites quad;
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const std::uint32_t a = v + 24 * i;
+        quad.f32(a, expected[i].x).f32(a + 4, expected[i].y).f32(a + 8, expected[i].z);
+        quad.u32(a + 12, expected[i].colour).f32(a + 16, expected[i].u).f32(a + 20, expected[i].v);
+    }
+    quad.u32(kTireMarks + 20, 1).u32(0x82E7B8, 1).u32(0x82E7BC, marked | 1u);
+    EXPECT_TRUE(diff.wrote(quad));
     w(0x95AF0C, 8);
     pd::tire_mark_quad_41fdd0(p, s + 12, 1, 0.25f, 0.7f, 0.0f, 0x7FFF0500);
     EXPECT_EQ(m().u32(0x82E7B8), 1u);

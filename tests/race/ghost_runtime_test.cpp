@@ -2,6 +2,7 @@
 // entry point that answers the empty state or reports itself unported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "bridge/translated_bridge.h"
 #include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -106,8 +108,30 @@ TEST(GhostQueues, ResetCreatesTheRuntimeAndAppendsLayEntries) {
 
     PcRaceMemory memory;
     runtime.map(memory);
-    ghost_car_queue_4acfc0(memory, 9, 1, 0x1234, 7);
-    record_car_queue_4ad1a0(memory, 10, 2, 0x55, 0x1FF);
+    // Entries of other bytes, so that every byte an append writes shows.
+    std::fill(runtime.queues.begin() + 8, runtime.queues.begin() + 0x48, 0xEE);
+    std::fill(runtime.queues.begin() + 0x50, runtime.queues.end(), 0xEE);
+    const auto queue = [&](std::uint32_t count, std::uint32_t entry, std::uint32_t slot, std::uint32_t parameter,
+                           std::uint8_t first, std::uint8_t second) {
+        // The first entry's fourteen bytes and the count, nothing else.
+        return velora::test_support::GuestWrites()
+            .u8(count, 1)
+            .u32(entry, slot)
+            .u32(entry + 4, 0x4081)
+            .u32(entry + 8, parameter)
+            .u8(entry + 12, first)
+            .u8(entry + 13, second);
+    };
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(memory);
+        ghost_car_queue_4acfc0(memory, 9, 1, 0x1234, 7);
+        EXPECT_TRUE(diff.wrote(queue(0x841FA8, 0x841FB0, 9, 0x1234, 1, 7)));
+    }
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(memory);
+        record_car_queue_4ad1a0(memory, 10, 2, 0x55, 0x1FF);
+        EXPECT_TRUE(diff.wrote(queue(0x841FF0, 0x841FF8, 10, 0x55, 2, 0xFF)));
+    }
     struct Row {
         std::uint32_t entry, slot, parameter;
         std::uint8_t first, second;
@@ -132,7 +156,18 @@ TEST(GhostQueues, FifthGhostEntryOverwritesTheRecordedCarCountAsTheGameDoes) {
     runtime.queues[0x48] = 2;
     for (std::uint32_t i = 0; i < 4; ++i) ghost_car_queue_4acfc0(memory, 9 + i, i + 1, 0, 0);
     EXPECT_EQ(runtime.queues[0x48], 2);
+    runtime.queues[0x841FFD - NativeGhostRuntime::kQueueBase] = 0xEE;  // cleared by the fifth entry
+    const auto diff = velora::test_support::GuestDiff::writable(memory);
     ghost_car_queue_4acfc0(memory, 0x0D, 5, 0x77, 0);
+    // The fifth entry lies over the recorded-car count and its first
+    // entry: slot word, flags, parameter, the two bytes; then the count.
+    EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                               .u32(0x841FF0, 0x0D)
+                               .u32(0x841FF4, 0x4081)
+                               .u32(0x841FF8, 0x77)
+                               .u8(0x841FFC, 5)
+                               .u8(0x841FFD, 0)
+                               .u8(0x841FA8, 5)));
     EXPECT_EQ(runtime.queues[0], 5);
     EXPECT_EQ(runtime.queues[0x48], 0x0D);                      // the slot word's low byte
     EXPECT_EQ(word(&runtime.queues[0x50]), 0x77u);               // first recorded entry's slot word
@@ -143,8 +178,10 @@ TEST(GhostQueues, AnEntryPastTheMappedBlocksRaisesTheMapErrorAndKeepsTheCount) {
     PcRaceMemory memory;
     runtime.map(memory);
     for (std::uint32_t i = 0; i < 4; ++i) record_car_queue_4ad1a0(memory, 9 + i, i + 1, 0, 0);
+    const auto diff = velora::test_support::GuestDiff::writable(memory);
     EXPECT_THROW(record_car_queue_4ad1a0(memory, 13, 5, 0, 0), PcRaceUnmapped);
     EXPECT_EQ(runtime.queues[0x48], 4);
+    EXPECT_TRUE(diff.wrote({}));  // no part of the entry either
 }
 
 // Every entry point that answers the empty state, with what it leaves.
@@ -204,8 +241,14 @@ TEST(GhostAnswers, ReleaseClearsTheGhostStateAndClosesTheSave) {
     runtime.ghost.fill(0x5A);
     runtime.ghosts_loaded = true;
     runtime.save.open = true;
+    PcRaceMemory memory;
+    runtime.map(memory);
+    const auto diff = velora::test_support::GuestDiff::writable(memory);
     EXPECT_TRUE(native_ghost_release_465fa0(*context));
-    EXPECT_EQ(runtime.ghost[0x170], 0);
+    // The whole ghost block cleared, the other blocks as they were.
+    velora::test_support::GuestWrites cleared;
+    cleared.bytes(0x7F8D80, std::vector<std::uint8_t>(runtime.ghost.size(), 0));
+    EXPECT_TRUE(diff.wrote(cleared));
     EXPECT_FALSE(runtime.ghosts_loaded);
     EXPECT_FALSE(runtime.save.open);
 }

@@ -24,6 +24,7 @@
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ TEST(RaceStartEntries, SelectionTableIsTheBookFrom7D3AE0AndEndsAtItsLastWord) {
 
     set(0x7D3AE0 + 4 * 2831, 0xA1);
     set(0x7D3AE0 + 4 * 4, 0xB2);
+    set(0x7D3AE0 + 4 * 5, 0xC3);  // the entry after: a copy one word long shows
     set(0x7D3AE0, 0);
     set(0x7D6760, 0x55);
     set(0x7D6768, 0x55);
@@ -167,11 +169,21 @@ TEST(RaceStartEntries, SelectionTableIsTheBookFrom7D3AE0AndEndsAtItsLastWord) {
         {2, 4, false, 0xA1, 0xB2},  // no third selection word
         {0, 0, true, 0, 0xB2},
     };
+    // Every block of the race end, as the race's memory maps them.
+    PcRaceMemory memory;
+    end.map(memory);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.which << "/" << row.index);
+        const std::uint32_t first = word(0x7D6760), second = word(0x7D6768);
+        const auto diff = velora::test_support::GuestDiff::writable(memory);
         EXPECT_EQ(e.race_end_select(*context, row.which, row.index), row.answered);
         EXPECT_EQ(word(0x7D6760), row.first);
         EXPECT_EQ(word(0x7D6768), row.second);
+        // The chosen selection word alone, and only when it changes.
+        velora::test_support::GuestWrites w;
+        if (row.first != first) w.u32(0x7D6760, row.first);
+        if (row.second != second) w.u32(0x7D6768, row.second);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -183,10 +195,22 @@ TEST(RaceStartEntries, StartWordIsSetAndTheStartStepClearsOnlyTheStartCounter) {
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeRaceEnd& end = native_race_end(*context);
     end.block_836ce4 = {1, 2, 3, 4};
-    e.race_end_set_start(*context, 0x10003);
+    PcRaceMemory memory;
+    end.map(memory);
+    {
+        // The start word, a u16, and nothing else of the race end's blocks.
+        const auto diff = velora::test_support::GuestDiff::writable(memory);
+        e.race_end_set_start(*context, 0x10003);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u16(0x8367F0, 3)));
+    }
     EXPECT_EQ(end.start_word(), 3u);  // a u16
     EXPECT_EQ(end.start_byte(), 1);
-    e.race_end_clear_start_word(*context);
+    {
+        // The start display's counter alone.
+        const auto diff = velora::test_support::GuestDiff::writable(memory);
+        e.race_end_clear_start_word(*context);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(0x836CE4, 0)));
+    }
     EXPECT_EQ(end.start_word(), 3u);
     EXPECT_EQ(end.block_836ce4, (std::array<std::uint8_t, 4>{}));
 }

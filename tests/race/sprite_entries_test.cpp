@@ -13,6 +13,7 @@
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "support/sprite_bank_writers.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -113,7 +114,13 @@ TEST(Sprite2dEntries, DisplaysAndLeafAnswerOnlyTheirAddresses) {
 TEST(Sprite2dEntries, AnEmptyUiDisplayChangesNothing) {
     Runtime r;
     native_sprite2d_set_frontend(*r.context, {}, {}, {});
+    // A pool and a mask ring of other bytes: not one of them is written.
+    std::fill(r.s().node_pool.begin(), r.s().node_pool.end(), 0x3C);
+    std::fill(r.s().mask_ring.begin(), r.s().mask_ring.end(), 0x3C);
+    const GuestDiff pool(r.s().node_pool, 0x5D000000), ring(r.s().mask_ring, 0);
     EXPECT_TRUE(native_sprite2d_display(*r.context, r.target, 0x49E4B0));
+    EXPECT_TRUE(pool.wrote({}));
+    EXPECT_TRUE(ring.wrote({}));
     EXPECT_EQ(r.rt().ui_displays, 0u);
     EXPECT_TRUE(r.rt().bank_status.empty());
     EXPECT_EQ(r.s().nodes_in_use, 0u);

@@ -12,6 +12,7 @@
 #include "race/race_hud_sprites.h"
 #include "support/pack_fields.h"
 #include "support/sprite_bank_writers.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ std::vector<std::uint8_t> image_record_bytes(std::uint32_t texture, std::array<s
 TEST(Sprite2dQueue, ImageNodeBytesAndAHeadKeepingItsOldBytes) {
     Queue q;
     std::fill(q.s.node_pool.begin(), q.s.node_pool.end(), 0xAB);
+    const GuestDiff pool(q.s.node_pool, kNode);
     pc_image_42d200(q.s, 0x30001, 10, -20, 1.5f, 7, 2.0f, 0xFF112233u);
     std::vector<std::uint8_t> head(272, 0xAB);
     pack_put32(head, 0, kNode + 272);
@@ -75,6 +77,7 @@ TEST(Sprite2dQueue, ImageNodeBytesAndAHeadKeepingItsOldBytes) {
     const auto record = image_record_bytes(0x30003, {1, 2, 3, 4}, 1.5f, 10.0f, -20.0f, 0xFF112233u, 3);
     std::copy(record.begin(), record.end(), element.begin() + 16);
     EXPECT_EQ(std::vector<std::uint8_t>(q.node(1), q.node(1) + 272), element);
+    EXPECT_TRUE(pool.wrote(GuestWrites().bytes(kNode, head).bytes(kNode + 272, element)));  // no third node
     EXPECT_EQ(q.s.list_heads[2], kNode);
     EXPECT_EQ(q.s.image_nodes, 1u);
     EXPECT_EQ(q.s.nodes_in_use, 2u);
@@ -99,6 +102,7 @@ void expect_bits(float actual, float expected, const char* what) {
 TEST(Sprite2dQueue, QuadNodeOfAListImage) {
     Queue q;
     std::fill(q.s.node_pool.begin(), q.s.node_pool.end(), 0xCD);
+    const GuestDiff pool(q.s.node_pool, kNode);
     pc_image_42d300(q.s, 0, 0x30001, 10, 20, 16.0f, 8.5f, 5.0f, 0x7F00FF00u);
     EXPECT_EQ(q.word(1, 12), 1u) << "kind";
     for (std::uint32_t k = 16; k < 88; ++k) ASSERT_EQ(q.node(1)[k], 0) << k;
@@ -130,6 +134,31 @@ TEST(Sprite2dQueue, QuadNodeOfAListImage) {
     EXPECT_EQ(q.word(1, r + 180), 0u);
     EXPECT_EQ(q.s.sprite_nodes, 1u);
     EXPECT_EQ(q.s.list_heads[5], kNode);
+
+    // The whole change to the pool: the head's three links, and the
+    // element's every byte (what the row checks above, zero elsewhere).
+    std::vector<std::uint8_t> element(272, 0);
+    pack_put32(element, 8, kNode);
+    pack_put32(element, 12, 1);
+    pack_put32(element, r + 0, 0x30003u);
+    pack_put32(element, r + 4, 0x7F00FF00u);
+    pack_put32(element, r + 8, 0x45u);
+    pack_put32(element, r + 12, q.s.banks[3].textures[3]);
+    pack_put32(element, r + 16, 1);
+    for (std::uint32_t k = 0; k < 16; k += 5) pack_putf(element, r + 20 + 4 * k, 1.0f);
+    for (std::uint32_t v = 0; v < 4; ++v)
+        for (std::uint32_t c = 0; c < 3; ++c) pack_putf(element, r + 84 + 12 * v + 4 * c, vertices[v][c]);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        pack_putf(element, r + 132 + 8 * k, pairs[k][0]);
+        pack_putf(element, r + 136 + 8 * k, pairs[k][1]);
+    }
+    pack_put32(element, r + 172, 3);
+    pack_put32(element, r + 176, 3);
+    EXPECT_TRUE(pool.wrote(GuestWrites()
+                               .u32(kNode, kNode + 272)
+                               .u32(kNode + 4, kNode + 272)
+                               .u32(kNode + 8, kNode)
+                               .bytes(kNode + 272, element)));
 }
 
 // The texture word's bank is bits 16 to 22: high bits of the entry's own

@@ -12,6 +12,7 @@
 #include "d3d9/pc_soft_device.h"
 #include "install/pack_bytes.h"
 #include "race/race_hud_sprites.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ TEST(Sprite2dNodes, PriorityToList) {
 
 TEST(Sprite2dNodes, HeadAndElementsLinkBothWays) {
     State st;
+    std::fill(st.s.node_pool.begin(), st.s.node_pool.end(), 0x5A);
+    const velora::test_support::GuestDiff pool(st.s.node_pool, 0x5D000000);
     const std::uint32_t head = sprite2d::list_head(st.ctx, 4.0f);
     EXPECT_EQ(sprite2d::list_head(st.ctx, 4.5f), head);
     const std::uint32_t a = sprite2d::node_42dd50(st.ctx, head);
@@ -147,6 +150,12 @@ TEST(Sprite2dNodes, HeadAndElementsLinkBothWays) {
     EXPECT_EQ(le32(nb + 8), head);
     EXPECT_EQ(st.s.nodes_in_use, 3u);
     EXPECT_EQ(st.s.next_node, 3u);
+    // The three nodes' links are all the pool gains: each node's record
+    // bytes keep what the pool held.
+    EXPECT_TRUE(pool.wrote(velora::test_support::GuestWrites()
+                               .u32(head, a).u32(head + 4, b).u32(head + 8, head)
+                               .u32(a, b).u32(a + 4, 0).u32(a + 8, head)
+                               .u32(b, 0).u32(b + 4, a).u32(b + 8, head)));
 }
 
 TEST(Sprite2dNodes, AFullPoolOrALockRefuses) {

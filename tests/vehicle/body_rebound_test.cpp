@@ -1,5 +1,7 @@
+#include "support/guest_ranges.h"
 #include "tests/bridge/x87_oracle.h"
 #include "tests/support/thrown.h"
+#include "tests/vehicle/block_writes.h"
 #include "tests/vehicle/body_pass_rig.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,23 @@ namespace VLR_UNITY_ID {
 using test_support::thrown;
 
 float length(CourseProbe v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// The body's rotation turned about y by `radians` on a stack of its own, as
+// the matrix routines turn it, stated over `body` wherever it changes.
+void turned_body_writes(BlockWrites& body, float radians) {
+    std::vector<std::uint8_t> turned = body.before;
+    std::array<std::uint8_t, 256> scratch{};
+    PcMatrixStack own{scratch.data(), scratch.size(), 0, 0, 4};
+    pc_matrix_unit_rotation(own);
+    pc_matrix_rotate_y(own, radians);
+    pc_matrix_multiply_current(own, Bytes(turned.data() + 16, 64));
+    pc_matrix_store_rotation(own, Bytes(turned.data() + 16, 64));
+    for (std::uint32_t i = 16; i < 80; ++i) body.u8(i, turned[i]);
+}
+
+// The velocity's x and z as the call left them (each row checks them
+// against its own figures), stated as written.
+void written_velocity(BlockWrites& body, Bytes phys) { body.f32(92, phys.f32(92)).f32(100, phys.f32(100)); }
 
 TEST(Rebound, FrameCounters) {
     struct Case {
@@ -39,17 +58,23 @@ TEST(Rebound, FrameCounters) {
         write_vec(r.phys(), 192, {1, 2, 3});
         write_vec(r.phys(), 204, {4, 5, 6});
         write_vec(r.phys(), 104, {1, 2, 3});
+        BlockWrites car(r.c.car), body(r.c.phys);
+        const test_support::GuestDiff car_diff(r.c.car, 0), body_diff(r.c.phys, 0);
         reb_pl_body_4a62e0(r.car(), r.phys(), r.road, r.stages);
-        EXPECT_EQ(get_u8(r.car(), 643), k.frames_after) << k.what;
-        EXPECT_EQ(get_u8(r.car(), 644), k.rest_after) << k.what;
-        EXPECT_EQ(r.car().u32(3472), k.done) << k.what;
+        // Resting: the rest count alone. Running (mode 0, the base): the
+        // counters, the word at 76, the end mark on the last frame; the
+        // velocity turned to heading 0 at no speed (both parts -0), the two
+        // extra accelerations cleared, the torque's part along the ground
+        // normal (0, 1, 0) dropped.
+        car.u8(643, k.frames_after).u8(644, k.rest_after).u32(3472, k.done);
         const bool ran = k.frames != 0;
-        EXPECT_EQ(r.car().u32(76), ran ? 0u : 9u) << k.what;
-        EXPECT_EQ(read_vec(r.phys(), 192).x, ran ? 0.0f : 1.0f) << k.what;
-        EXPECT_EQ(read_vec(r.phys(), 204).z, ran ? 0.0f : 6.0f) << k.what;
-        // The torque loses its part along the ground normal (0, 1, 0).
-        EXPECT_EQ(read_vec(r.phys(), 104).y, ran ? 0.0f : 2.0f) << k.what;
-        EXPECT_EQ(read_vec(r.phys(), 104).z, 3.0f) << k.what;
+        if (ran) {
+            car.u32(76, 0);
+            body.f32(92, -0.0f).f32(100, -0.0f).f32(108, 0.0f);
+            for (std::uint32_t at = 192; at < 216; at += 4) body.f32(at, 0.0f);
+        }
+        EXPECT_TRUE(car_diff.wrote(car.w)) << k.what;
+        EXPECT_TRUE(body_diff.wrote(body.w)) << k.what;
         EXPECT_EQ(r.stack().depth, 0) << k.what;
     }
 }
@@ -65,16 +90,19 @@ TEST(Rebound, BaseTurnsTheVelocityAndSpinsByAThirtieth) {
         put_angle(r.car(), 646, 0x4000);
         put_angle(r.car(), 648, k.spin);
         write_vec(r.phys(), 92, {3, 7, 4});
+        BlockWrites body(r.c.phys);
+        const test_support::GuestDiff car_diff(r.c.car, 0), body_diff(r.c.phys, 0);
         reb_pl_body_base_4a0200(r.car(), r.phys(), r.stack());
         const CourseProbe v = read_vec(r.phys(), 92);
         EXPECT_NEAR(heading_of(v), 0x4000, 1) << k.spin;
         EXPECT_NEAR(std::hypot(v.x, v.z), 5.0f, 1e-5f) << k.spin;
-        EXPECT_EQ(v.y, 7.0f);
         EXPECT_EQ(body_yaw(r.phys()), k.turn) << k.spin;
-        if (k.turn == 0) {
-            EXPECT_EQ(r.phys().f32(16), 1.0f) << k.spin;
-            EXPECT_EQ(r.phys().f32(24), 0.0f) << k.spin;
-        }
+        // The velocity's y kept; the body turned by the spin's thirtieth,
+        // not at all below it.
+        written_velocity(body, r.phys());
+        if (k.turn != 0) turned_body_writes(body, static_cast<float>(k.spin / 30) * 9.58738019107841e-05f);
+        EXPECT_TRUE(body_diff.wrote(body.w)) << k.spin;
+        EXPECT_TRUE(car_diff.wrote({})) << k.spin;
     }
 }
 
@@ -151,11 +179,19 @@ TEST(Rebound, AlongTheRoadKeepsTheSpeedAndStepsSideways) {
     const Case cases[] = {{30, 0.5f, 0.1f}, {3, 1.5f, 1.0f}, {2, 1.0f, 1.5f}, {1, 3.0f, 2.0f}, {1, 1.0f, 2.0f}};
     for (const Case& k : cases) {
         AlongRig r(k.frames, k.kept);
+        BlockWrites car(r.c.car), body(r.c.phys);
+        const test_support::GuestDiff car_diff(r.c.car, 0), body_diff(r.c.phys, 0);
         reb_pl_body_4a62e0(r.car(), r.phys(), r.road, r.stages);
         const CourseProbe v = read_vec(r.phys(), 92);
         EXPECT_NEAR(v.x, k.side * 60.2f, 1e-3f) << int(k.frames) << " " << k.kept;
         EXPECT_NEAR(length(v), std::max(k.kept, k.side) * 60.2f, 1e-3f) << int(k.frames) << " " << k.kept;
         EXPECT_EQ(v.y, 0.0f);
+        // The frame count, the end mark on the last frame, the velocity; the
+        // target heading is the car's, so the body does not turn.
+        car.u8(643, static_cast<std::uint8_t>(k.frames - 1)).u32(3472, k.frames == 1 ? 60 : 0);
+        EXPECT_TRUE(car_diff.wrote(car.w)) << int(k.frames) << " " << k.kept;
+        written_velocity(body, r.phys());
+        EXPECT_TRUE(body_diff.wrote(body.w)) << int(k.frames) << " " << k.kept;
     }
 }
 

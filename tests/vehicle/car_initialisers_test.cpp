@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "frontend/frontend_text.h"
 #include "install/exe_image.h"
 #include "tests/support/course_builder.h"
@@ -16,7 +17,9 @@
 #include "tests/vehicle/driving_pack.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/thrown.h"
+#include "race/player_car_input.h"
 #include "vehicle/car_initialisers.h"
+#include "vehicle/display_matrix.h"
 #include "vehicle/vehicle_records.h"
 #include "vehicle/x87_vector.h"
 
@@ -336,10 +339,15 @@ TEST(CarInitialisers, RefusalsAndNullRecords) {
         SCOPED_TRACE(c.what);
         Rig rig;
         std::memset(rig.car_bytes.data(), 0x5A, rig.car_bytes.size());
+        std::memset(rig.physical.data(), 0x5A, rig.physical.size());
+        std::memset(rig.parameters.data(), 0x5A, rig.parameters.size());
+        rig.history.fill(0x5A);
         const std::vector<std::uint8_t> before = rig.car_bytes;
         VehiclePreviewInit preview = rig.preview(1);
         GamePlCarInit player = rig.player(1);
         c.spoil(preview, player);
+        // The car, its body, its parameters and its steering history.
+        const test_support::GuestDiff physical(rig.physical, 0), parameters(rig.parameters, 0), history(rig.history, 0);
         const std::string text = test_support::thrown<std::invalid_argument>([&] {
             if (c.player)
                 game_pl_car_init_4a6ed0(rig.car(), player, nullptr);
@@ -348,6 +356,9 @@ TEST(CarInitialisers, RefusalsAndNullRecords) {
         });
         EXPECT_EQ(text, c.error);
         EXPECT_EQ(rig.car_bytes, before);
+        EXPECT_TRUE(physical.wrote({}));
+        EXPECT_TRUE(parameters.wrote({}));
+        EXPECT_TRUE(history.wrote({}));
         EXPECT_EQ(rig.queue.next_request, 0) << "nothing was taken from the queue";
     }
 }
@@ -370,10 +381,58 @@ struct ControlRig {
     }
 };
 
+// The bytes that differ between `before` and `after`, stated as written at
+// their offsets.
+test_support::GuestWrites changed_bytes(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after) {
+    test_support::GuestWrites w;
+    for (std::uint32_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) w.u8(i, after[i]);
+    return w;
+}
+
+// The control's frame over a copy of the car: its own writes (the position
+// and its copy, the heading and the old heading), then the display matrix,
+// the reverse check and the steering history as their routines write them
+// (their rows check them). The car and the history as the frame leaves them.
+struct PreviewFrame {
+    std::vector<std::uint8_t> car, history;
+};
+PreviewFrame preview_frame(ControlRig& r, std::uint16_t counter, std::uint32_t random) {
+    PreviewFrame f{r.rig.car_bytes, std::vector<std::uint8_t>(r.rig.history.begin(), r.rig.history.end())};
+    const Bytes car(f.car.data(), f.car.size()), history(f.history.data(), f.history.size());
+    for (const std::size_t at : {20u, 364u}) driving::write_vec(car, at, {1.0f, 2.0f, 3.0f});
+    const std::uint16_t old_heading = car.u16(46);
+    driving::put_u16(car, 46, counter);
+    driving::put_u16(car, 382, old_heading);
+    driving::PcDispMatrixContext display{r.control.stack, r.control.blend_factor, r.control.display};
+    driving::pc_calc_disp_matrix(car, display);
+    driving::PcCheckReverseInputs reverse;
+    for (std::size_t k = 0; k < 4; ++k) reverse.words[k] = vehicle_constructor_data().records[5][16 + k];
+    reverse.random = random;
+    reverse.reverse_word = r.control.reverse_word;
+    driving::check_reverse_car_4a2910(car, reverse, *r.control.stack);
+    driving::record_ghost_car_4a4710(car, history, {r.control.history_word, static_cast<std::int16_t>(r.control.history_half),
+                                                     r.control.reverse_word});
+    return f;
+}
+
+// One frame of the control, its whole change to the car and the history
+// as the copy of the frame shows them.
+void run_preview_frame(ControlRig& r, std::uint16_t counter, std::uint32_t random) {
+    const PreviewFrame want = preview_frame(r, counter, random);
+    const std::vector<std::uint8_t> car_before = r.rig.car_bytes;
+    const std::vector<std::uint8_t> history_before(r.rig.history.begin(), r.rig.history.end());
+    const test_support::GuestDiff car(r.rig.car_bytes, 0), history(r.rig.history, 0);
+    vehicle_preview_control_4a5b20(r.rig.car(), r.control);
+    EXPECT_TRUE(car.wrote(changed_bytes(car_before, want.car))) << counter;
+    EXPECT_TRUE(history.wrote(changed_bytes(history_before, want.history))) << counter;
+}
+
 TEST(CarInitialisers, PreviewControlEveryFrame) {
     ControlRig r;
     const Bytes car = r.rig.car();
-    vehicle_preview_control_4a5b20(car, r.control);
+    driving::put_u16(car, 382, 0xBEEF);  // another word than the heading the frame moves there
+    run_preview_frame(r, 0xFFC0, 0);
     EXPECT_TRUE(same(at(car, 20), {1.0f, 2.0f, 3.0f}));
     EXPECT_TRUE(same(at(car, 364), {1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(car.u16(46), 0xFFC0u);
@@ -383,9 +442,9 @@ TEST(CarInitialisers, PreviewControlEveryFrame) {
 
     // Above 100 units of speed the game's generator is drawn once.
     car.put32(500, 101);
-    vehicle_preview_control_4a5b20(car, r.control);
     std::uint32_t expected = 1;
-    frontend_crt_random_580f40(expected);
+    const std::uint32_t drawn = frontend_crt_random_580f40(expected);
+    run_preview_frame(r, 0x0024, drawn);
     EXPECT_EQ(r.seed, expected);
     EXPECT_EQ(car.u16(382), 0xFFC0u);
 

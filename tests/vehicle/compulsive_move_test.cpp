@@ -1,3 +1,4 @@
+#include "tests/vehicle/block_writes.h"
 #include "tests/support/thrown.h"
 #include "tests/vehicle/body_pass_rig.h"
 #include "tests/vehicle/fpu_kinds.h"
@@ -35,6 +36,24 @@ struct MoveRig : PassRig {
     }
 };
 
+// The car's blocks before a compulsive move. The move writes the steering
+// value (+3402), the road and target headings (+3404, +3406), the edge
+// blend (+3416), the target point (+3420) and the body's extra
+// acceleration (+192); each row checks the ones it is about, and nothing
+// else of the blocks may change.
+struct MoveDiff {
+    BlockWrites car, body;
+    CarBlocksDiff diff;
+    explicit MoveDiff(const MoveRig& r) : car(r.c.car), body(r.c.phys), diff(r.c) {}
+    ::testing::AssertionResult only_move_fields(MoveRig& r) const {
+        BlockWrites c = car, b = body;
+        for (const std::uint32_t at : {3402u, 3404u, 3406u}) c.u16(at, r.car().u16(at));
+        for (const std::uint32_t at : {3416u, 3420u, 3424u, 3428u}) c.u32(at, r.car().u32(at));
+        for (const std::uint32_t at : {192u, 196u, 200u}) b.u32(at, r.phys().u32(at));
+        return diff.wrote(c.w, b.w);
+    }
+};
+
 // The main course turned a quarter turn: the road runs toward -x.
 void turn_course(PassRig& r) { r.f.set_transform(0, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}); }
 
@@ -59,7 +78,9 @@ TEST(CompulsiveMove, LookAheadFollowsTheGates) {
         r.compulsive.main_gate = k.main_gate;
         r.compulsive.branch_gate = k.branch_gate;
         r.car().putf(628, 1.0f);  // ratio 1: the target point is R1's centre
+        const MoveDiff diff(r);
         const std::int16_t returned = r.run();
+        EXPECT_TRUE(diff.only_move_fields(r)) << k.what;
         EXPECT_NEAR(r.car().i16(3406), k.target, 1) << k.what;
         EXPECT_EQ(returned, r.car().i16(3406)) << k.what;
         EXPECT_EQ(r.car().i16(3404), 0) << k.what;
@@ -95,8 +116,10 @@ TEST(CompulsiveMove, RoadHeadingFromTheNextTwoRoads) {
         r.compulsive.main_gate = 1;
         r.car().putf(624, -1.0f);  // ratio 1 / (1 - -1)
         r.car().putf(628, 1.0f);
+        const MoveDiff diff(r);
         r.run();
         EXPECT_NEAR(r.car().i16(3404), k.heading, 1) << k.what;
+        EXPECT_TRUE(diff.only_move_fields(r)) << k.what;
     }
 }
 
@@ -110,8 +133,13 @@ TEST(CompulsiveMove, RatioBlendsTheTargetPoint) {
         MoveRig r;
         r.car().putf(624, k.near_offset);
         r.car().putf(628, k.far_offset);
+        const CarBlocksDiff diff(r.c);
         r.run();
-        EXPECT_NEAR(r.car().f32(3428), k.z, 1e-4f) << k.near_offset << " " << k.far_offset;
+        // The target point's z alone: its x and y stay 0, and so do the
+        // headings on the straight course, the steering and the blend.
+        test_support::GuestWrites w;
+        if (k.z != 0.0f) w.f32(3428, k.z);
+        EXPECT_TRUE(diff.wrote(w)) << k.near_offset << " " << k.far_offset;
     }
 }
 
@@ -132,8 +160,10 @@ TEST(CompulsiveMove, SteeringValueApproachesTheHeadingErrorAtALimitedRate) {
         MoveRig r(k.direction);
         r.compulsive.main_gate = 0;
         put_angle(r.car(), 3402, k.before);
+        const MoveDiff diff(r);
         r.run();
         EXPECT_NEAR(r.car().i16(3402), k.after, 1) << k.direction << " " << k.before;
+        EXPECT_TRUE(diff.only_move_fields(r)) << k.direction << " " << k.before;
     }
 }
 
@@ -161,7 +191,9 @@ TEST(CompulsiveMove, CorrectionsSkippedAcrossTheRoadOrWithoutEdges) {
         write_vec(r.phys(), 192, {7, 7, 7});
         r.car().putf(3416, 7.0f);
         put_angle(r.car(), 3402, 1000);
+        const MoveDiff diff(r);
         r.run();
+        EXPECT_TRUE(diff.only_move_fields(r)) << k.what;
         EXPECT_EQ(read_vec(r.phys(), 192).y != 7.0f, k.corrected) << k.what;
         EXPECT_EQ(r.car().f32(3416) != 7.0f, k.corrected) << k.what;
         EXPECT_EQ(r.car().i16(3402), 900) << k.what;
@@ -237,8 +269,10 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
         r.c.row(115, 1.0f);
         r.c.row(116, 1.0f);
         r.car().putf(3416, k.previous);
+        const MoveDiff diff(r);
         r.run();
         EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f) << k.what;
+        EXPECT_TRUE(diff.only_move_fields(r)) << k.what;
     }
 }
 
@@ -493,14 +527,18 @@ TEST(CompulsiveMove, RefusedContextsAndViews) {
     for (const Case& k : cases) {
         MoveRig r;
         k.spoil(r);
-        const std::vector<std::uint8_t> car = r.c.car;
+        write_vec(r.phys(), 192, {7, 7, 7});  // an extra acceleration a move would replace
+        const CarBlocksDiff diff(r.c);
         EXPECT_EQ(thrown<std::invalid_argument>([&] { r.run(); }), k.text) << k.what;
-        EXPECT_EQ(r.c.car, car) << k.what;
+        EXPECT_TRUE(diff.wrote({}, {})) << k.what;  // neither the car nor its body
     }
     MoveRig r;
+    write_vec(r.phys(), 192, {7, 7, 7});
+    const CarBlocksDiff diff(r.c);
     EXPECT_EQ(thrown<std::out_of_range>(
                   [&] { ass_compulsive_move_5184b0(r.car(), r.phys(), r.params().sub(0, 8819), r.compulsive); }),
               "PC field outside view (+0/2274 of 2273)");
+    EXPECT_TRUE(diff.wrote({}, {}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/translated_bridge.h"
+#include "support/guest_ranges.h"
 #include "install/exe_image.h"
 #include "support/synthetic_image.h"
 #include "tests/support/pack_writers_exe.h"
@@ -227,46 +228,74 @@ TEST(VehicleConstruction, GearThresholds) {
         c.row(75, 600.0f);
         c.pv().put32(driving::param_row(56), k.top);
         for (std::size_t o = 3600; o < 3688; o += 4) c.cw().putf(o, 55.0f);
-        const std::vector<std::uint8_t> before = c.car;
+        const test_support::GuestDiff car(c.car, 0), parameters(c.params, 0);
         ASSERT_EQ(vehicle_gear_thresholds_487570(c.cw(), c.pv()), k.ok) << k.top;
+        EXPECT_TRUE(parameters.wrote({}));
         if (!k.ok) {
-            EXPECT_EQ(c.car, before);
+            EXPECT_TRUE(car.wrote({}));
             continue;
         }
-        auto up = [&](int i) { return c.cw().f32(3600 + 4 * i); };
-        auto down = [&](int i) { return c.cw().f32(3628 + 4 * i); };
-        auto braking = [&](int i) { return c.cw().f32(3656 + 4 * i); };
+        // Every threshold the gears do not reach keeps the 55 it held.
+        test_support::GuestWrites w;
+        const auto up = [&](int i, float v) { w.f32(3600 + 4 * i, v); };
+        const auto down = [&](int i, float v) { w.f32(3628 + 4 * i, v); };
+        const auto braking = [&](int i, float v) { w.f32(3656 + 4 * i, v); };
         const float d = 0.602f / ((1.0f * 1.0f) * 60.2f);
-        EXPECT_EQ(up(0), -9999.0f);
-        EXPECT_EQ(up(5), 9999.0f);
-        EXPECT_EQ(up(6), 9999.0f);
-        EXPECT_EQ(down(1), -9999.0f);
-        EXPECT_EQ(braking(6), 9999.0f);
-        EXPECT_EQ(c.cw().f32(3684), d * (600.0f / 6.0f));
-        if (k.top == 1) {
-            for (int i = 1; i <= 4; ++i) EXPECT_EQ(up(i), 55.0f) << i;
-            EXPECT_EQ(down(2), 55.0f);
-        } else {
-            for (int i = 1; i <= 3; ++i) EXPECT_EQ(up(i), d * (500.0f / static_cast<float>(i))) << i;
-            EXPECT_EQ(up(4), 55.0f);
-            EXPECT_EQ(down(2), d * (100.0f / 1.0f));
-            EXPECT_EQ(down(3), d * (200.0f / 2.0f));  // row 67
-            EXPECT_EQ(down(4), d * (300.0f / 3.0f));  // row 68 at the top gear
-            EXPECT_EQ(braking(4), d * (400.0f / 3.0f));
-            EXPECT_EQ(down(5), 55.0f);
+        up(0, -9999.0f);
+        up(5, 9999.0f);
+        up(6, 9999.0f);
+        for (const std::uint32_t table : {3628u, 3656u}) {  // downshift, downshift braking
+            w.f32(table, -9999.0f);
+            w.f32(table + 4, -9999.0f);
+            w.f32(table + 24, 9999.0f);
         }
+        w.f32(3684, d * (600.0f / 6.0f));
+        if (k.top == 4) {
+            for (int i = 1; i <= 3; ++i) up(i, d * (500.0f / static_cast<float>(i)));
+            down(2, d * (100.0f / 1.0f));
+            braking(2, d * (100.0f / 1.0f));  // row 66 for both at second gear
+            down(3, d * (200.0f / 2.0f));     // row 67
+            down(4, d * (300.0f / 3.0f));     // row 68 at the top gear
+            braking(3, d * (400.0f / 2.0f));
+            braking(4, d * (400.0f / 3.0f));
+        }
+        EXPECT_TRUE(car.wrote(w)) << k.top;
     }
+}
+
+// The fields the car-work clear sets in both of its modes, over a car whose
+// flags word was `flags`.
+test_support::GuestWrites clear_fields(test_support::GuestWrites w, std::uint32_t flags) {
+    return w.u32(3168, 410)
+        .u32(3488, 410)
+        .f32(768, 10000.0f)
+        .u32(4, (flags & ~(1u << 24)) | (1u << 25))
+        .u8(19, 0)
+        .u8(809, 255)
+        .f32(3516, 1.0f)
+        .f32(3520, 1.0f)
+        .f32(3524, 1.0f);
 }
 
 TEST(VehicleConstruction, PartialClearKeepsOtherFields) {
     CarBlocks c;
     std::memset(c.car.data(), 0xAB, c.car.size());
+    const test_support::GuestDiff diff(c.car, 0);
     ASSERT_TRUE(vehicle_clear_4874f0(c.cw(), false));
-    EXPECT_EQ(c.cw().u32(3168), 410u);
-    EXPECT_EQ(c.cw().u32(4), (0xABABABABu & ~(1u << 24)) | (1u << 25));
-    EXPECT_EQ(c.car[20], 0xAB);
-    EXPECT_EQ(c.car[809], 255);
+    EXPECT_TRUE(diff.wrote(clear_fields({}, 0xABABABABu)));
+    const test_support::GuestDiff refused(c.car, 0);
     EXPECT_FALSE(vehicle_clear_4874f0(Bytes(c.car.data(), 4335), true));
+    EXPECT_TRUE(refused.wrote({}));
+}
+
+TEST(VehicleConstruction, FullClearZeroesTheWholeCarWorkFirst) {
+    CarBlocks c;
+    std::memset(c.car.data(), 0xAB, c.car.size());
+    const test_support::GuestDiff diff(c.car, 0);
+    ASSERT_TRUE(vehicle_clear_4874f0(c.cw(), true));
+    test_support::GuestWrites zeroed;
+    zeroed.bytes(0, std::vector<std::uint8_t>(c.car.size(), 0));
+    EXPECT_TRUE(diff.wrote(clear_fields(zeroed, 0)));
 }
 
 struct Built {
@@ -282,24 +311,43 @@ void build(Built& b, const DrivingDataPack& pack) {
     b.ok = vehicle_construct_4a5830(b.c.cw(), b.q, pack, {0, 1, 0, 0, 1}, Bytes(b.history.data(), 60), &b.choice);
 }
 
+// The constructor's writes over a car work and a history record that held
+// other bytes: the cleared car, the request's words, the thresholds of the
+// model's window and the start values.
 TEST(VehicleConstruction, BuildsTheWellFormedCar) {
     Built b;
+    std::memset(b.c.car.data(), 0xA5, b.c.car.size());
+    const test_support::GuestDiff car(b.c.car, 0), history(b.history, 0);
     build(b, default_pack());
     ASSERT_TRUE(b.ok) << std::hex << b.q.fault;
     EXPECT_EQ(b.choice.column, test_support::kWellFormedCarColumn);
     EXPECT_EQ(b.q.next_request, 1);
-    Bytes cw = b.c.cw();
-    EXPECT_EQ(cw.u32(0), 8u);
-    EXPECT_EQ(cw.u32(4), 0x4081u);
-    EXPECT_EQ(driving::get_u8(cw, 17), 5);
-    EXPECT_EQ(driving::get_u8(cw, 18), 3);
-    EXPECT_EQ(cw.u32(692), 0x5E3140u + 24);
-    EXPECT_EQ(cw.u32(driving::car::gear), 1u);
-    EXPECT_EQ(cw.f32(driving::car::engine_speed), 90.0f);
-    EXPECT_EQ(cw.i32(72), 859);  // trunc(90 x 9.5492964)
-    EXPECT_EQ(cw.u16(3514), 1800);
-    EXPECT_EQ(b.history, std::vector<std::uint8_t>(60, 0));
-    EXPECT_EQ(cw.f32(3600), -9999.0f);
+    EXPECT_TRUE(history.wrote(test_support::GuestWrites().bytes(0, std::vector<std::uint8_t>(60, 0))));
+
+    // The thresholds as their own routine writes them over the model's
+    // window (its rows check them).
+    std::vector<std::uint8_t> window(driving::kParameterBytes);
+    ASSERT_TRUE(copy_driving_parameter_view(default_pack(), b.choice.group, b.choice.index, window.data(), window.size()));
+    CarBlocks thresholds;
+    ASSERT_TRUE(vehicle_gear_thresholds_487570(thresholds.cw(), Bytes(window.data(), window.size())));
+    EXPECT_EQ(thresholds.cw().f32(3600), -9999.0f);
+
+    test_support::GuestWrites w;
+    w.bytes(0, std::vector<std::uint8_t>(b.c.car.size(), 0));
+    w = clear_fields(w, 0);
+    w.u32(0, 8).u32(4, 0x4081).u8(16, 0).u8(17, 5).u8(18, 3).u32(692, 0x5E3140u + 4 * b.choice.column);
+    w.bytes(3600, std::vector<std::uint8_t>(thresholds.car.begin() + 3600, thresholds.car.begin() + 3688));
+    w.u8(3505, 0).u16(3512, 0).u16(3514, 1800);
+    w.u32(driving::car::gear, 1).f32(driving::car::engine_speed, 90.0f);
+    for (const std::uint32_t at : {524u, 528u, 72u}) w.u32(at, 859);  // trunc(90 x 9.5492964)
+    const std::array<std::uint32_t, 20>& model = vehicle_constructor_data().records[5];
+    for (std::uint32_t i = 0; i < 12; ++i) w.u32(304 + 4 * i, model[i]);
+    w.u32(720, 0x7F7FFFFF).u32(752, 4).u32(756, 0x7FFFFFFF);
+    w.f32(780, std::bit_cast<float>(model[15]) * 0.5f);
+    for (std::uint32_t i = 0; i < 3; ++i) w.u32(796 + 4 * i, model[12 + i]);
+    w.f32(88, 1.0f).f32(3740, 1.0f).f32(3596, 1.0f).u32(3736, 0x7F7FFFFF);
+    w.u32(2792, 410).u32(3540, 410).u32(472, 1);
+    EXPECT_TRUE(car.wrote(w));
 }
 
 TEST(VehicleConstruction, Failures) {

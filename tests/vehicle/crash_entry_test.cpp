@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
+#include "tests/vehicle/block_writes.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/wrecker.h"
@@ -92,11 +95,53 @@ struct CrashScene {
         c.putf(3684, 10.0f);
         c.put32(4, 0x21);  // may call the wrecker, impact feedback on
     }
+    // The blocks a crash call may write, as they stand now.
+    struct Diffs {
+        test_support::GuestDiff car, physical, slots, indices, hits;
+    };
+    Diffs diffs() const {
+        const auto span = [](const auto& a) {
+            return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(a.data()), sizeof(a[0]) * a.size());
+        };
+        return {{car.bytes, 0}, {physical.bytes, 0}, {span(slots), 0}, {span(indices), 0}, {span(hits), 0}};
+    }
     bool crush(float angle) {
         return pc_cw_crush_status(car.view(), physical.view(), angle, Bytes(hits.data(), hits.size()), entry, wall,
                                   selection, materials, queue, ends, 0.0f);
     }
 };
+
+// Fields an entered crash overwrites, holding other values first: the pose
+// time, the frame count, the old heading copy, the two band intensities
+// and the feedback flags; the recovery time too where no crush decision
+// reads it.
+void patterned_entry_fields(Bytes car, bool recovery = true) {
+    car.putf(720, 7.5f);
+    car.put32(756, 9);
+    if (recovery) car.putf(760, 0.75f);
+    put_u16(car, 510, 0x1357);
+    put_u16(car, 3468, 0x2468);
+    car.putf(3028, 0.125f);
+    car.putf(3032, 0.375f);
+    car.put32(12, 0xA5A5A5A5u);
+}
+
+// The writes of an entered crash: the crash word, the duration in the time
+// left and its copy, the i16 at 510 copied to 3468, the pose time, the
+// frame count and the recovery time cleared, the pose rate.
+void entry_writes(BlockWrites& e, std::uint32_t crash_word, float duration, float rate) {
+    e.u32(752, crash_word).f32(712, duration).f32(716, duration).u16(3468, e.was16(510));
+    e.f32(720, 0.0f).f32(724, rate).u32(756, 0).f32(760, 0.0f);
+}
+
+// The impact feedback of one added level below the second threshold with
+// byte 3126 at 0: bands 1 and 2 count as reached, one threshold counted,
+// the band-2 intensity raised to 0.5; the five flag bits at 12 replaced.
+void feedback_writes(BlockWrites& e, float level) {
+    const std::uint32_t flags = e.was32(12);
+    e.f32(3024, level).f32(3028, 0.5f).f32(3032, 0.0f);
+    e.u32(12, (flags & ~0x13600u) | 1u << 9 | 1u << 12 | 1u << 16);
+}
 
 TEST(CrashEntry, RerouteOnPrimaryCourseOnly) {
     struct Case {
@@ -119,10 +164,14 @@ TEST(CrashEntry, RerouteOnPrimaryCourseOnly) {
         car.data[100] = static_cast<std::uint8_t>(c.key);
         car.data[101] = static_cast<std::uint8_t>(c.key >> 8);
         car.put32(752, 0xFFFFFFFFu);
+        patterned_entry_fields(car);
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         pc_start_crash(car, c.kind, 6, true, s.entry);
-        EXPECT_EQ(car.u32(752), 0xFFFFFC00u | 3u | c.entered << 2 | 6u << 7);
-        EXPECT_EQ(car.f32(712), 0.05f);
-        EXPECT_EQ(car.f32(724), 1.0f);
+        entry_writes(e, 0xFFFFFC00u | 3u | c.entered << 2 | 6u << 7, 0.05f, 1.0f);
+        feedback_writes(e, 0.25f);
+        EXPECT_TRUE(d.car.wrote(e.w));
+        EXPECT_TRUE(d.physical.wrote({}));
         EXPECT_EQ(s.started.calls, 1);
         EXPECT_EQ(s.started.frames, 3);
     }
@@ -137,9 +186,13 @@ TEST(CrashEntry, ImpactFeedbackByKind) {
         CrashScene s;
         s.factors = {0.25f, 0.25f, 0.25f};
         if (c.kind == 16) s.factors = {0.0f, 0.0f, 0.25f};  // only index 2 moves the level
+        patterned_entry_fields(s.car.view());
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         pc_enter_crash(s.car.view(), c.kind, 0, false, 2.0f, s.entry);
-        EXPECT_EQ(s.car.view().f32(3024), c.level) << c.kind;
-        EXPECT_EQ(s.car.view().f32(724), 2.0f);
+        entry_writes(e, 3u | (c.kind & 31u) << 2, 0.05f, 2.0f);
+        if (c.level != 0.0f) feedback_writes(e, c.level);
+        EXPECT_TRUE(d.car.wrote(e.w)) << c.kind;
     }
     {
         // Feedback switched off: the level stays, and its tables are not
@@ -222,10 +275,17 @@ TEST(ImpactFeedback, RefreshWritesFlagBits) {
     Bytes car = s.car.view();
     car.put32(12, 0xFFFFFFFFu);
     car.data[3126] = 1;
-    pc_add_impact_feedback(car, 0, 2.5f, s.entry.feedback);  // 0.625
-    EXPECT_EQ(car.f32(3024), 0.625f);
-    EXPECT_EQ(car.u32(12), (0xFFFFFFFFu & ~0x13600u) | 1u << 9 | 2u << 12 | 1u << 16);
-    EXPECT_EQ(car.f32(3028), 0.5f);
+    car.putf(3032, 0.375f);
+    {
+        const auto d = s.diffs();
+        pc_add_impact_feedback(car, 0, 2.5f, s.entry.feedback);  // 0.625
+        // Bands 1 and 2 reached, two thresholds, band 3 missed.
+        EXPECT_TRUE(d.car.wrote(test_support::GuestWrites()
+                                    .f32(3024, 0.625f)
+                                    .u32(12, (0xFFFFFFFFu & ~0x13600u) | 1u << 9 | 2u << 12 | 1u << 16)
+                                    .f32(3028, 0.5f)
+                                    .f32(3032, 0.0f)));
+    }
     pc_add_impact_feedback(car, 0, 100.0f, s.entry.feedback);
     EXPECT_EQ(car.f32(3024), 1.0f);
     pc_add_impact_feedback(car, 0, -100.0f, s.entry.feedback);
@@ -272,16 +332,27 @@ TEST(CrushDecision, SpeedAgainstLimits) {
         Bytes car = s.car.view();
         car.put32(500, c.speed);
         car.putf(3508, c.reduction);
+        patterned_entry_fields(car, false);
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         EXPECT_EQ(s.crush(c.angle), c.crushed);
-        EXPECT_EQ(car.u32(3564), 120u);
+        // The collision timer of kind 2 in both outcomes; a crush enters
+        // the crash, queues the crush sound and the material sound (class
+        // 0: no material bits) and starts the sound cooldown.
+        e.u32(3564, 120);
+        test_support::GuestWrites slots, indices;
         if (c.crushed) {
-            EXPECT_EQ((car.u32(752) >> 2) & 31u, c.kind);
-            EXPECT_EQ(s.slots[6], 100 + c.kind);  // the crush sound
-            EXPECT_EQ(s.slots[7], 200 + c.kind);  // class 0: no material bits
-        } else {
-            EXPECT_EQ(car.u32(752), 0u);
-            EXPECT_EQ(s.indices[1], 6u);
+            entry_writes(e, 3u | c.kind << 2, 0.05f, 1.0f);
+            feedback_writes(e, 0.25f);
+            e.u8(3363, 60);
+            slots.u32(4 * 6, 100 + c.kind).u32(4 * 7, 200 + c.kind);
+            indices.u32(4, 8);
         }
+        EXPECT_TRUE(d.car.wrote(e.w));
+        EXPECT_TRUE(d.slots.wrote(slots));
+        EXPECT_TRUE(d.indices.wrote(indices));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.hits.wrote({}));
     }
 }
 
@@ -305,9 +376,16 @@ TEST(CrushDecision, NoCrushWhileCrashingRecoveringOrGentle) {
         car.put32(500, 81);
         if (c.at == 3576) car.put32(c.at, 1);
         else if (c.at != 0) car.putf(c.at, 0.5f);
-        const std::vector<std::uint8_t> before = s.car.bytes;
+        const auto d = s.diffs();
         EXPECT_EQ(s.crush(0.0f), c.crushed);
-        if (!c.crushed) { EXPECT_EQ(s.car.bytes, before); }
+        if (!c.crushed) {
+            // Not the car, its body, the sound ring or its indices, nor the hits.
+            EXPECT_TRUE(d.car.wrote({}));
+            EXPECT_TRUE(d.physical.wrote({}));
+            EXPECT_TRUE(d.slots.wrote({}));
+            EXPECT_TRUE(d.indices.wrote({}));
+            EXPECT_TRUE(d.hits.wrote({}));
+        }
     }
 }
 
@@ -326,13 +404,13 @@ TEST(CrushDecision, FailingDryRunChangesNothing) {
         CrashScene s;
         s.car.view().put32(500, 90);
         c.spoil(s);
-        const std::vector<std::uint8_t> car = s.car.bytes;
-        const auto slots = s.slots;
-        const auto indices = s.indices;
+        const auto d = s.diffs();
         EXPECT_ANY_THROW(s.crush(0.0f));
-        EXPECT_EQ(s.car.bytes, car);
-        EXPECT_EQ(s.slots, slots);
-        EXPECT_EQ(s.indices, indices);
+        EXPECT_TRUE(d.car.wrote({}));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.slots.wrote({}));
+        EXPECT_TRUE(d.indices.wrote({}));
+        EXPECT_TRUE(d.hits.wrote({}));
         EXPECT_EQ(s.started.calls, 0);
     }
 }
@@ -384,10 +462,22 @@ TEST(MaterialSound, ClassesAndCooldown) {
         s.physical.view().put32(1676, c.hit_count);
         std::memcpy(s.hits.data() + 8, &c.material, 4);
         s.car.view().data[3363] = static_cast<std::uint8_t>(c.cooldown);
+        const auto d = s.diffs();
         pc_collision_material_sound(s.car.view(), s.physical.view(), Bytes(s.hits.data(), 64), 2, s.materials,
                                     s.queue);
-        EXPECT_EQ(s.slots[6], c.queued);
-        EXPECT_EQ(static_cast<std::int8_t>(s.car.view().data[3363]), c.cooldown_after);
+        // A queued id advances the ring's write index; the cooldown moves
+        // whenever the class was looked up.
+        test_support::GuestWrites car, slots, indices;
+        if (c.cooldown_after != c.cooldown) car.u8(3363, static_cast<std::uint8_t>(c.cooldown_after));
+        if (c.queued != 0xFFFFFFFFu) {
+            slots.u32(4 * 6, c.queued);
+            indices.u32(4, 7);
+        }
+        EXPECT_TRUE(d.car.wrote(car));
+        EXPECT_TRUE(d.slots.wrote(slots));
+        EXPECT_TRUE(d.indices.wrote(indices));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.hits.wrote({}));
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "tests/vehicle/car_blocks.h"
+#include "tests/vehicle/block_writes.h"
 
 namespace velora::test_vehicle {
 namespace {
@@ -48,9 +48,13 @@ TEST(VehicleGearbox, AutomaticShifts) {
         c.pv().put32(param_row(56), a.top);
         if (std::string(a.what).find("braking keeps") != std::string::npos)
             cw.putf(car::downshift_speeds_braking, -9999.0f);
+        BlockWrites w(c.car);
+        const CarBlocksDiff diff(c);
         auto_transmission(cw, c.pv());
-        EXPECT_EQ(cw.u32(car::gear), a.gear_after) << a.what;
-        EXPECT_EQ(get_u8(cw, car::gear_sequence), a.sequence < 0 ? 0xEE : a.sequence) << a.what;
+        // The gear and the shift's sequence byte alone.
+        w.u32(car::gear, a.gear_after);
+        if (a.sequence >= 0) w.u8(car::gear_sequence, static_cast<std::uint8_t>(a.sequence));
+        EXPECT_TRUE(diff.wrote(w.w)) << a.what;
     }
 }
 
@@ -123,13 +127,17 @@ TEST(VehicleGearbox, ManualDownshiftAndOverRev) {
         c.cw().put32(car::gear, 3);
         c.cw().puti(car::accelerator, d.accelerator);
         put_u8(c.cw(), car::rear_grip_counter, static_cast<std::uint8_t>(d.counter));
+        BlockWrites w(c.car);
+        const CarBlocksDiff diff(c);
         manual_transmission(c.cw(), c.pw(), c.pv(), false, false, true);
-        EXPECT_EQ(c.cw().u32(car::gear), 2u) << d.what;
-        EXPECT_EQ(get_u8(c.cw(), car::gear_sequence), d.sequence) << d.what;
-        EXPECT_EQ(c.cw().i32(car::overrev_counter_a), d.counter_a) << d.what;
-        EXPECT_EQ(c.cw().i32(car::overrev_counter_b), d.counter_a == 180 ? 60 : 0) << d.what;
-        EXPECT_EQ(c.cw().i32(car::overrev_counter_c), d.counter_c) << d.what;
-        EXPECT_EQ(get_i8(c.cw(), car::rear_grip_counter), d.counter_after) << d.what;
+        // The gear down, its sequence, and for an over-rev the three
+        // counters and the rear grip counter.
+        w.u32(car::gear, 2).u8(car::gear_sequence, static_cast<std::uint8_t>(d.sequence));
+        w.u32(car::overrev_counter_a, static_cast<std::uint32_t>(d.counter_a));
+        w.u32(car::overrev_counter_b, d.counter_a == 180 ? 60 : 0);
+        w.u32(car::overrev_counter_c, static_cast<std::uint32_t>(d.counter_c));
+        w.u8(car::rear_grip_counter, static_cast<std::uint8_t>(d.counter_after));
+        EXPECT_TRUE(diff.wrote(w.w)) << d.what;
     }
 }
 
@@ -159,9 +167,14 @@ TEST(VehicleRoadMu, LookupAndAssist) {
             c.wheel(i).put32(wheel::surface, static_cast<std::uint32_t>(m.mu[i] * 100.0f + 0.5f));
         put_u16(c.wheel(2), wheel::slip_angle, static_cast<std::uint16_t>(m.slip2));
         put_u16(c.wheel(3), wheel::slip_angle, static_cast<std::uint16_t>(m.slip3));
+        BlockWrites w(c.phys);
+        const CarBlocksDiff diff(c);
         get_road_mu(c.cw(), c.pw(), RoadMuSource{true, &seen_key, mu_from_surface});
         EXPECT_EQ(seen_key, 0x1234u);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.wheel(i).f32(wheel::mu), m.expected[i]) << m.what << " " << i;
+        // Each wheel's grip alone.
+        for (std::uint32_t i = 0; i < 4; ++i)
+            w.f32(static_cast<std::uint32_t>(kWheelsOffset + kWheelBytes * i + wheel::mu), m.expected[i]);
+        EXPECT_TRUE(diff.wrote({}, w.w)) << m.what;
     }
     // The built-in table.
     CarBlocks c;
@@ -224,12 +237,15 @@ TEST(VehicleEngine, ThrottleOpeningAndLimiter) {
         torque_car(c);
         c.cw().put32(car::accelerator, t.accelerator);
         c.cw().putf(car::throttle_limit, t.limit);
+        c.cw().putf(car::idle_torque, 0.125f);
+        BlockWrites w(c.car);
+        const CarBlocksDiff diff(c);
         engine_torque(c.cw(), c.pv(), c.tables());
-        EXPECT_EQ(bits(c.cw().f32(car::engine_torque)), t.torque) << t.what;
-        EXPECT_EQ(c.cw().u32(car::accelerator), t.accelerator_after) << t.what;
-        // Clutch open: the limit rises by 0.8, kept at 1.
-        EXPECT_EQ(c.cw().f32(car::throttle_limit), 1.0f) << t.what;
-        EXPECT_EQ(c.cw().f32(car::idle_torque), 0.0f) << t.what;
+        // The torque, the pedal, the limit (clutch open: it rises by 0.8,
+        // kept at 1) and no idle torque.
+        w.u32(car::engine_torque, t.torque).u32(car::accelerator, t.accelerator_after);
+        w.f32(car::throttle_limit, 1.0f).f32(car::idle_torque, 0.0f);
+        EXPECT_TRUE(diff.wrote(w.w)) << t.what;
     }
 }
 
@@ -317,11 +333,15 @@ TEST(VehicleClutch, AutomaticClutchStates) {
         c.cw().put32(car::flags, k.flags);
         c.cw().put32(car::revolutions, 3000);
         c.cw().put32(car::previous_revolutions, 3000);
+        c.cw().putf(car::clutch_capacity, -1.0f);
+        c.cw().putf(car::clutch_engagement, -1.0f);
+        BlockWrites w(c.car);
+        const CarBlocksDiff diff(c);
         const float capacity = auto_clutch_control(c.cw(), c.pw(), c.pv());
-        EXPECT_EQ(c.cw().u32(car::clutch), k.clutch_after) << k.what;
-        EXPECT_EQ(get_u8(c.cw(), car::clutch_mode), k.mode_after) << k.what;
-        EXPECT_EQ(c.cw().f32(car::clutch_capacity), capacity) << k.what;
-        EXPECT_EQ(c.cw().f32(car::clutch_engagement), static_cast<float>(k.clutch_after) * 0.0039215689f) << k.what;
+        // The clutch, its mode, its capacity (the result) and engagement.
+        w.u32(car::clutch, k.clutch_after).u8(car::clutch_mode, k.mode_after).f32(car::clutch_capacity, capacity);
+        w.f32(car::clutch_engagement, static_cast<float>(k.clutch_after) * 0.0039215689f);
+        EXPECT_TRUE(diff.wrote(w.w)) << k.what;
     }
 }
 
@@ -344,9 +364,14 @@ TEST(VehicleClutch, TheLimiterFollowsTheRearWheelsGrip) {
         const std::array<Bytes, 4> w = embedded_wheels(c.pw());
         w[2].putf(wheel::friction_circle, k.left);
         w[3].putf(wheel::friction_circle, k.right);
-        auto_clutch_control(c.cw(), c.pw(), c.pv());
-        EXPECT_EQ(c.cw().u32(car::clutch), k.after) << k.left << " " << k.right;
-        EXPECT_EQ(get_u8(c.cw(), car::clutch_mode), 4) << k.left;
+        c.cw().putf(car::clutch_capacity, -1.0f);
+        c.cw().putf(car::clutch_engagement, -1.0f);
+        BlockWrites writes(c.car);
+        const CarBlocksDiff diff(c);
+        const float capacity = auto_clutch_control(c.cw(), c.pw(), c.pv());
+        writes.u32(car::clutch, k.after).u8(car::clutch_mode, 4).f32(car::clutch_capacity, capacity);
+        writes.f32(car::clutch_engagement, static_cast<float>(k.after) * 0.0039215689f);
+        EXPECT_TRUE(diff.wrote(writes.w)) << k.left << " " << k.right;
     }
     CarBlocks c;
     c.pv().putf(6004, 400.0f);

@@ -1,5 +1,6 @@
 #include "vehicle/force_work.h"
 
+#include "support/guest_ranges.h"
 #include "tests/support/thrown.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/x87_vector.h"
@@ -41,6 +42,21 @@ struct Rig {
     std::array<Bytes, 4> wheels() { return {c.wheel(0), c.wheel(1), c.wheel(2), c.wheel(3)}; }
     CourseProbe force() { return read_vec(phys(), 0x74); }
     CourseProbe torque() { return read_vec(phys(), 0x68); }
+    // The car's three blocks as they stand now, to state a call's writes
+    // against (the matrix arena is the call's scratch).
+    struct Diffs {
+        test_support::GuestDiff car, phys, params;
+        // The call's writes to the car and the physical work; the
+        // parameters are only read.
+        ::testing::AssertionResult wrote(const test_support::GuestWrites& to_car,
+                                         const test_support::GuestWrites& to_phys) const {
+            ::testing::AssertionResult r = car.wrote(to_car);
+            if (r) r = phys.wrote(to_phys);
+            if (r) r = params.wrote({});
+            return r;
+        }
+    };
+    Diffs diffs() const { return {{c.car, 0}, {c.phys, 0}, {c.params, 0}}; }
     void clear_accumulators() {
         for (std::size_t o = 0x68; o < 0x80; o += 4) phys().put32(o, 0);
     }
@@ -50,6 +66,18 @@ void expect_vec(CourseProbe got, CourseProbe want, float tolerance, const std::s
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
     EXPECT_NEAR(got.y, want.y, tolerance) << what;
     EXPECT_NEAR(got.z, want.z, tolerance) << what;
+}
+
+// The vector at `at` of `view` checked against `want`, and its parts the
+// call left nonzero stated as written: the rig's vectors start at zero,
+// where a part that stays zero cannot show a write.
+void written_vec(test_support::GuestWrites& w, Bytes view, std::size_t at, CourseProbe want, float tolerance,
+                 const std::string& what) {
+    const CourseProbe got = read_vec(view, at);
+    expect_vec(got, want, tolerance, what);
+    const float parts[3] = {got.x, got.y, got.z};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (parts[i] != 0.0f) w.f32(static_cast<std::uint32_t>(at + 4 * i), parts[i]);
 }
 
 TEST(ForceWork, ForceAndMomentByFlags) {
@@ -69,9 +97,12 @@ TEST(ForceWork, ForceAndMomentByFlags) {
     };
     for (const Case& k : cases) {
         Rig r;
+        const auto diff = r.diffs();
         set_force_obsolete(r.phys(), {0, 1, 0}, k.point, k.flags, r.stack);
-        expect_vec(r.force(), k.force, 1e-6f, k.what);
-        expect_vec(r.torque(), k.torque, 1e-6f, k.what);
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, k.force, 1e-6f, k.what);
+        written_vec(phys, r.phys(), 0x68, k.torque, 1e-6f, k.what);
+        EXPECT_TRUE(diff.wrote({}, phys)) << k.what;
         EXPECT_EQ(r.stack.depth, 0) << k.what;
     }
 }
@@ -85,11 +116,12 @@ TEST(ForceWork, ContactDragFadesOverItsLastFourFrames) {
     const float expected[] = {4, 4, 4, 3, 2, 1, 0, 0};
     for (int frame = 0; frame < 8; ++frame) {
         r.clear_accumulators();
+        const auto diff = r.diffs();
         force_work_49fed0(r.car(), r.phys(), r.params(), r.stack);
-        const CourseProbe f = r.force();
-        EXPECT_NEAR(f.z, expected[frame] * 10.0f * kKgf, 1e-3f) << "frame " << frame;
-        EXPECT_EQ(f.x, 0.0f);
-        EXPECT_EQ(get_u8(r.car(), 0x282), frame < 6 ? 5 - frame : 0) << "frame " << frame;
+        test_support::GuestWrites phys, car;
+        written_vec(phys, r.phys(), 0x74, {0, 0, expected[frame] * 10.0f * kKgf}, 1e-3f, "frame");
+        if (frame < 6) car.u8(0x282, static_cast<std::uint8_t>(5 - frame));
+        EXPECT_TRUE(diff.wrote(car, phys)) << "frame " << frame;
     }
 }
 
@@ -106,8 +138,11 @@ TEST(ForceWork, ContactDragBelowThirtyKmhFallsWithSpeed) {
         r.c.row(0, 1.0f);
         put_u8(r.car(), 0x282, 1);
         write_vec(r.phys(), 0x5C, {0, 0, -k.speed});
+        const auto diff = r.diffs();
         force_work_49fed0(r.car(), r.phys(), r.params(), r.stack);
-        EXPECT_NEAR(r.force().z, k.share * kKgf, 1e-4f) << k.speed;
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, {0, 0, k.share * kKgf}, 1e-4f, "drag");
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x282, 0), phys)) << k.speed;
     }
 }
 
@@ -135,9 +170,11 @@ TEST(ForceWork, AirResistance) {
         r.c.row(87, 1.0f);
         r.car().putf(0xE6C, k.reduction);
         write_vec(r.phys(), 0x5C, k.v);
+        const auto diff = r.diffs();
         calc_game_resist(r.car(), r.phys(), r.params(), r.stack);
-        expect_vec(r.force(), k.force, std::fabs(k.force.x + k.force.z) * 1e-5f + 1e-20f, k.what);
-        EXPECT_EQ(r.car().f32(0x224), 1.0f) << k.what;
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, k.force, std::fabs(k.force.x + k.force.z) * 1e-5f + 1e-20f, k.what);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x224, 1.0f), phys)) << k.what;
     }
 }
 
@@ -155,10 +192,13 @@ TEST(ForceWork, SuspensionDropsNegativeForcesWhenAsked) {
             write_vec(r.c.wheel(i), 0x04, {i % 2 ? 1.0f : -1.0f, 0, i < 2 ? -2.0f : 2.0f});
             r.c.wheel(i).putf(0x24, k.fy);
         }
+        const auto diff = r.diffs();
         make_force_work_sus(r.car(), r.phys(), r.wheels(), r.stack);
-        EXPECT_NEAR(r.force().y, k.force_y, 1e-3f) << k.fy << " " << int(k.drop);
         // Symmetric mounts: the moments cancel.
-        expect_vec(r.torque(), {0, 0, 0}, 1e-3f, "moments");
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, {0, k.force_y, 0}, 1e-3f, "force");
+        written_vec(phys, r.phys(), 0x68, {0, 0, 0}, 1e-3f, "moments");
+        EXPECT_TRUE(diff.wrote({}, phys)) << k.fy << " " << int(k.drop);
     }
 }
 
@@ -166,10 +206,15 @@ TEST(ForceWork, GravityPressDownAndTotals) {
     Rig r;
     r.phys().putf(0x98, 100.0f);
     write_vec(r.phys(), 0x628, {0, 1, 0});
+    const auto diff = r.diffs();
     make_force_work(r.car(), r.phys(), r.params(), r.wheels(), r.stack);
-    EXPECT_NEAR(r.force().y, -600.0f * kKgf, 1e-2f);
-    expect_vec(read_vec(r.phys(), 0x22C), r.force(), 0.0f, "last force");
-    expect_vec(read_vec(r.phys(), 0x238), r.torque(), 0.0f, "last torque");
+    // The totals are copied to the last frame's force and moment.
+    test_support::GuestWrites phys;
+    written_vec(phys, r.phys(), 0x74, {0, -600.0f * kKgf, 0}, 1e-2f, "force");
+    written_vec(phys, r.phys(), 0x22C, r.force(), 0.0f, "last force");
+    written_vec(phys, r.phys(), 0x238, r.torque(), 0.0f, "last torque");
+    EXPECT_EQ(r.torque().x, 0.0f);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().f32(0x224, 1.0f), phys));
 }
 
 TEST(ForceWork, InclineResistanceCancelsTheSlopesPullAlongTheMotion) {
@@ -188,8 +233,11 @@ TEST(ForceWork, InclineResistanceCancelsTheSlopesPullAlongTheMotion) {
         r.phys().putf(0x98, 10.0f);
         write_vec(r.phys(), 0x628, k.normal);
         write_vec(r.phys(), 0x5C, k.v);
+        const auto diff = r.diffs();
         ass_cancel_incline_resistance(r.phys(), r.stack);
-        expect_vec(r.force(), k.force, 1e-4f, k.what);
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, k.force, 1e-4f, k.what);
+        EXPECT_TRUE(diff.wrote({}, phys)) << k.what;
     }
 }
 
@@ -235,8 +283,11 @@ TEST(ForceWork, TyreDriveForceByGear) {
         r.car().putf(0xDC0, k.multiplier);
         r.c.car[0x11] = static_cast<std::uint8_t>(k.level);
         r.car().putf(0x2A0, k.ratio);
+        const auto diff = r.diffs();
         make_force_work_tire_4a0000(r.car(), r.phys(), r.params(), r.wheels(), r.stack);
-        EXPECT_NEAR(r.force().z, -100.0f * (1.0f + k.extra) * kKgf, 1e-2f) << k.what;
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, {0, 0, -100.0f * (1.0f + k.extra) * kKgf}, 1e-2f, k.what);
+        EXPECT_TRUE(diff.wrote({}, phys)) << k.what;
     }
 }
 
@@ -274,8 +325,11 @@ TEST(ForceWork, TyreForcesSkipped) {
     for (const Case& k : cases) {
         TyreRig r;
         k.set(r);
+        const auto diff = r.diffs();
         make_force_work_tire_4a0000(r.car(), r.phys(), r.params(), r.wheels(), r.stack);
-        EXPECT_EQ(r.force().z != 0.0f, k.applied) << k.what;
+        test_support::GuestWrites phys;
+        written_vec(phys, r.phys(), 0x74, {0, 0, k.applied ? -100.0f * 2.0f * kKgf : 0.0f}, 1e-2f, k.what);
+        EXPECT_TRUE(diff.wrote({}, phys)) << k.what;
     }
 }
 
@@ -319,11 +373,21 @@ TEST(ForceWork, IntegrationUpdatesAndClears) {
     write_vec(p, 0x74, {120.4f, 0, 0});  // 60.2 m/s^2 at mass 2
     write_vec(p, 0xC0, {0, 60.2f, 0});
     write_vec(p, 0x68, {0, 0, 1e-12f});   // a spin far below the threshold
+    const auto diff = r.diffs();
     action_force2(p, 1.0f, r.stack);
-    expect_vec(read_vec(p, 0x5C), {1, 1, 0}, 1e-6f, "velocity");
-    expect_vec(read_vec(p, 0x8C), {2, 2, 0}, 1e-6f, "momentum");
-    expect_vec(read_vec(p, 0x40), {1 / 60.2f, 1 / 60.2f, 0}, 1e-7f, "position");
+    // The whole change: velocity, momentum and position; the spin's
+    // angular velocity (torque x inverse inertia a tick) and momentum
+    // (inertia x that); the accumulators and extra accelerations cleared.
+    test_support::GuestWrites w;
+    written_vec(w, p, 0x5C, {1, 1, 0}, 1e-6f, "velocity");
+    written_vec(w, p, 0x8C, {2, 2, 0}, 1e-6f, "momentum");
+    written_vec(w, p, 0x40, {1 / 60.2f, 1 / 60.2f, 0}, 1e-7f, "position");
+    const float spin = 1e-12f * 0.25f / 60.2f;
+    written_vec(w, p, 0x50, {0, 0, spin}, spin * 1e-5f, "angular velocity");
+    written_vec(w, p, 0x80, {0, 0, 4.0f * spin}, spin * 4e-5f, "angular momentum");
+    for (const std::uint32_t o : {0x70u, 0x74u, 0xC4u}) w.f32(o, 0.0f);  // the nonzero parts cleared
     for (std::size_t o : {0x68u, 0x74u, 0xC0u, 0xCCu}) expect_vec(read_vec(p, o), {0, 0, 0}, 0.0f, "cleared");
+    EXPECT_TRUE(diff.wrote({}, w));
     // The posture's rotation is untouched below the spin threshold.
     EXPECT_EQ(p.f32(0x10), 1.0f);
     EXPECT_EQ(p.f32(0x14), 0.0f);
@@ -347,9 +411,11 @@ TEST(ForceWork, ForceLimitCutsTheSidewaysPart) {
         write_vec(r.phys(), 0x5C, {0, 0, -10});
         write_vec(r.phys(), 0x14C, {0, 0, -10});
         write_vec(r.phys(), 0xC0, {30, 0, 0});
+        const auto diff = r.diffs();
         calc_pl_body_force_limit_4a3c60(r.phys(), k.limit);
-        EXPECT_NEAR(r.phys().f32(0xC0), k.extra_x, 1e-3f) << k.limit;
-        EXPECT_EQ(r.phys().f32(0xC8), 0.0f);
+        test_support::GuestWrites phys;
+        if (k.extra_x != 30.0f) phys.f32(0xC0, k.extra_x);
+        EXPECT_TRUE(diff.wrote({}, phys)) << k.limit;
     }
 }
 
@@ -383,9 +449,9 @@ TEST(ForceWork, ShortViewsFailBeforeWriting) {
     for (const Case& k : cases) {
         Rig r;
         write_vec(r.phys(), 0x14C, {1, 2, 3});
-        const std::vector<std::uint8_t> before = r.c.phys;
+        const auto diff = r.diffs();
         EXPECT_EQ(thrown<std::out_of_range>([&] { k.run(r); }), k.text) << k.what;
-        EXPECT_EQ(r.c.phys, before) << k.what;
+        EXPECT_TRUE(diff.wrote({}, {})) << k.what;  // not the car, its body nor the parameters
     }
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/course_builder.h"
-#include "tests/vehicle/car_blocks.h"
+#include "tests/vehicle/block_writes.h"
 #include "vehicle/ground_contact.h"
 
 namespace velora::test_vehicle {
@@ -23,6 +23,11 @@ using test_support::CourseWorldFixture;
 constexpr std::size_t kRadiusFront = 2888, kRadiusRear = 2964, kBumpFront = 1216, kBumpRear = 1292;
 
 std::array<Bytes, 4> wheels_of(CarBlocks& c) { return {c.wheel(0), c.wheel(1), c.wheel(2), c.wheel(3)}; }
+
+// A wheel field's place in the physical work.
+std::uint32_t at_wheel(int i, std::size_t field) {
+    return static_cast<std::uint32_t>(kWheelsOffset + kWheelBytes * static_cast<std::size_t>(i) + field);
+}
 
 // Wheels at (-+0.75, z -1.2) and (-+0.8, z 1.3), suspension 0.5, radius 0.3.
 void place_wheels(CarBlocks& c) {
@@ -61,6 +66,7 @@ TEST(GroundFace, BodyOverTheFlatRoad) {
     c.cw().putf(8, 0.5f);  // heading for course type 0
     load_body(course.f, {0.0f, 1.0f, -2.0f});
     GroundCollisionContext ctx = course.context();
+    const CarBlocksDiff diff(c);
     calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
 
     // Run 0 holds polygons 0..2 at key 0; x = 0 is the middle quad.
@@ -83,6 +89,16 @@ TEST(GroundFace, BodyOverTheFlatRoad) {
     EXPECT_EQ(c.pw().f32(1584), 0.0f);
     EXPECT_EQ(c.pw().f32(1592), 0.01f);
     EXPECT_EQ(c.cw().i16(660), 5215);  // trunc(0.5 x 10430.378)
+    // The whole change: the hints, the mask and the heading on the course
+    // (the course type and key stay 0); the ground point, every wheel over
+    // the middle quad of run 0 (polygon 1, kind 1) at the height 0, the
+    // normal and the point above the ground.
+    EXPECT_TRUE(diff.car.wrote(test_support::GuestWrites().u32(560, 1).u32(448, 1).u32(584, 2).u16(660, 5215)));
+    test_support::GuestWrites body;
+    body.f32(1608, -2.0f);
+    for (int i = 0; i < 4; ++i) body.u32(at_wheel(i, 16), 1).u32(at_wheel(i, 20), 2);
+    body.f32(1580, 1.0f).f32(1592, 0.01f).f32(1596, -2.0f);
+    EXPECT_TRUE(diff.phys.wrote(body));
 }
 
 TEST(GroundFace, BodyOverNothingKeepsItsGround) {
@@ -119,6 +135,7 @@ TEST(GroundFace, SelectorWithoutItsLaneIsRefused) {
         c.wheel(0).put32(16, 77);
         load_body(course.f, {100.0f, 3.0f, -2.0f});
         GroundCollisionContext ctx = course.context();
+        const CarBlocksDiff diff(c);
         try {
             calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
             ADD_FAILURE() << "accepted";
@@ -126,6 +143,7 @@ TEST(GroundFace, SelectorWithoutItsLaneIsRefused) {
             EXPECT_STREQ(e.what(), "ground collision course selector/view mismatch");
         }
         EXPECT_EQ(c.wheel(0).u32(16), 77u);  // no wheel was reached
+        EXPECT_TRUE(diff.wrote({}, {}));        // nor anything else
     }
 }
 
@@ -254,6 +272,8 @@ TEST(SuspensionCheck, WheelsRestOrHang) {
             std::vector<std::uint8_t> arena(64);
             std::memcpy(arena.data(), c.phys.data() + 16, 64);
             PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 1};
+            BlockWrites body(c.phys);
+            const CarBlocksDiff diff(c);
             if (with_stack)
                 car_sus_coli_check(c.cw(), c.pw(), c.pv(), wheels_of(c), stack);
             else
@@ -265,6 +285,14 @@ TEST(SuspensionCheck, WheelsRestOrHang) {
                 EXPECT_EQ(c.wheel(i).f32(116), 1.0f);  // the ground normal's y
             }
             EXPECT_EQ(c.pw().u32(580), s.off ? 0x84u : 0x2u);
+            // Each wheel's length and what hangs below it, its flag, the
+            // ground normal (0, 1, 0) at 112; the contact flags.
+            for (int i = 0; i < 4; ++i) {
+                body.f32(at_wheel(i, wheel::suspension_length), c.wheel(i).f32(wheel::suspension_length));
+                body.f32(at_wheel(i, 44), c.wheel(i).f32(44)).u32(at_wheel(i, 0), s.off).f32(at_wheel(i, 116), 1.0f);
+            }
+            body.u32(580, s.off ? 0x84u : 0x2u);
+            EXPECT_TRUE(diff.wrote({}, body.w));
         }
     }
 }
@@ -318,13 +346,16 @@ TEST(BumpPush, LiftsByTheDeepestWheel) {
             std::vector<std::uint8_t> arena(64);
             std::memcpy(arena.data(), c.phys.data() + 16, 64);
             PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 1};
+            const CarBlocksDiff diff(c);
             if (with_stack)
                 car_sus_bump_push(c.cw(), c.pw(), c.pv(), wheels_of(c), stack);
             else
                 car_sus_bump_push(c.cw(), c.pw(), c.pv(), wheels_of(c));
-            EXPECT_EQ(c.pw().f32(64), 2.0f);
+            // The body lifted along the normal (0, 1, 0), nothing else.
             EXPECT_FLOAT_EQ(c.pw().f32(68), b.lift);
-            EXPECT_EQ(c.pw().f32(72), 3.0f);
+            test_support::GuestWrites body;
+            if (b.lift != 0.0f) body.f32(68, c.pw().f32(68));
+            EXPECT_TRUE(diff.wrote({}, body));
             if (with_stack) {
                 EXPECT_FLOAT_EQ(pc_matrix_translation(stack).y, b.lift);
             }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/vehicle/car_blocks.h"
+#include "tests/vehicle/block_writes.h"
 #include "tests/vehicle/sample_car.h"
 
 namespace velora::test_vehicle {
@@ -18,6 +18,17 @@ namespace {
 using namespace driving;
 
 std::array<Bytes, 4> wheels(CarBlocks& c) { return embedded_wheels(c.pw()); }
+
+// A wheel field's place in the physical work.
+std::uint32_t at_wheel(int i, std::size_t field) {
+    return static_cast<std::uint32_t>(kWheelsOffset + kWheelBytes * static_cast<std::size_t>(i) + field);
+}
+
+// A rear wheel's rolling angle after a step at `rate`: the turn in counter
+// units, truncated, wrapping in 16 bits.
+std::uint16_t rolled(std::uint16_t angle, float rate) {
+    return static_cast<std::uint16_t>(angle + static_cast<std::int32_t>(rate * -173.26208f));
+}
 
 TEST(VehicleBrakes, PressureAndShare) {
     struct Case {
@@ -47,9 +58,11 @@ TEST(VehicleBrakes, PressureAndShare) {
         c.row(38, 1.0f);
         c.row(39, 1.0f);
         c.cw().puti(car::brake, k.brake);
+        BlockWrites w(c.phys);
+        const CarBlocksDiff diff(c);
         distribute_brake_torque(c.cw(), c.pw(), c.pv(), c.tables());
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(c.wheel(i).f32(wheel::brake_torque), i < 2 ? k.front : k.rear) << k.what << " wheel " << i;
+        for (int i = 0; i < 4; ++i) w.f32(at_wheel(i, wheel::brake_torque), i < 2 ? k.front : k.rear);
+        EXPECT_TRUE(diff.wrote({}, w.w)) << k.what;
     }
     CarBlocks c;
     c.row(81, -1.0f);
@@ -96,11 +109,13 @@ TEST(VehicleGrip, LimitsAndSpin) {
             c.wheel(i).putf(wheel::mu, 1.0f);
             put_u16(c.wheel(i), wheel::slip_angle, static_cast<std::uint16_t>(k.rear_slip));
         }
+        BlockWrites car(c.car), body(c.phys);
+        const CarBlocksDiff diff(c);
         tire_grip(c.cw(), c.pw(), c.pv(), wheels(c));
-        EXPECT_EQ(c.wheel(0).f32(wheel::grip_limit), k.front) << k.what;
-        EXPECT_EQ(c.wheel(1).f32(wheel::grip_limit), k.front) << k.what;
-        EXPECT_EQ(c.wheel(2).f32(wheel::grip_limit), k.rear) << k.what;
-        EXPECT_EQ(c.cw().u32(car::spin_timer), k.timer == 0 ? 0u : k.timer - 1) << k.what;
+        // Every wheel's limit (the rear pair alike) and the spin's count.
+        for (int i = 0; i < 4; ++i) body.f32(at_wheel(i, wheel::grip_limit), i < 2 ? k.front : k.rear);
+        car.u32(car::spin_timer, k.timer == 0 ? 0u : k.timer - 1);
+        EXPECT_TRUE(diff.wrote(car.w, body.w)) << k.what;
     }
     CarBlocks c;
     c.cw().put32(car::spin_timer, 3);
@@ -177,11 +192,17 @@ TEST(VehicleDrivingForce, RearCoupling) {
     for (const Case& k : cases) {
         CarBlocks c;
         rear_axle(c, k.gear, k.split);
+        const CarBlocksDiff diff(c);
         rear_driving_force(c.cw(), c.pw(), c.pv());
         const float l = c.wheel(2).f32(wheel::coupled_turning_rate);
         const float r = c.wheel(3).f32(wheel::coupled_turning_rate);
         EXPECT_EQ(l == 5.0f, k.left_own) << k.what << " " << l;
         EXPECT_EQ(r == 3.0f, k.right_own) << k.what << " " << r;
+        // The rear pair's coupled speeds alone: no load, no driving force.
+        EXPECT_TRUE(diff.wrote({}, test_support::GuestWrites()
+                                       .f32(at_wheel(2, wheel::coupled_turning_rate), l)
+                                       .f32(at_wheel(3, wheel::coupled_turning_rate), r)))
+            << k.what;
     }
 }
 
@@ -193,11 +214,21 @@ TEST(VehicleDrivingForce, BrakeStopsAtExactlyZero) {
     w.putf(wheel::turning_rate, -1.0f);
     w.putf(wheel::brake_torque, 1.0e6f);
     c.wheel(1).putf(wheel::turning_rate, 1.0f);
-    front_driving_force(c.pv(), wheels(c));
-    EXPECT_EQ(bits(w.f32(wheel::coupled_turning_rate)), 0u);
-    EXPECT_EQ(w.f32(wheel::brake_torque), -1.0e6f);  // signed against the spin
-    EXPECT_EQ(w.f32(wheel::driving_force), 0.0f);
-    EXPECT_EQ(c.wheel(1).f32(wheel::coupled_turning_rate), 1.0f);
+    w.putf(wheel::coupled_turning_rate, 9.0f);
+    w.putf(wheel::driving_force, 9.0f);
+    c.wheel(1).putf(wheel::driving_force, 9.0f);
+    {
+        const CarBlocksDiff diff(c);
+        front_driving_force(c.pv(), wheels(c));
+        // Wheel 0 stopped at exactly 0 with its brake signed against the
+        // spin; wheel 1 rolls on unbraked; neither drives.
+        EXPECT_TRUE(diff.wrote({}, test_support::GuestWrites()
+                                       .f32(at_wheel(0, wheel::coupled_turning_rate), 0.0f)
+                                       .f32(at_wheel(0, wheel::brake_torque), -1.0e6f)
+                                       .f32(at_wheel(0, wheel::driving_force), 0.0f)
+                                       .f32(at_wheel(1, wheel::coupled_turning_rate), 1.0f)
+                                       .f32(at_wheel(1, wheel::driving_force), 0.0f)));
+    }
 
     c.row(38, 0.0f);
     EXPECT_THROW(front_driving_force(c.pv(), wheels(c)), std::domain_error);
@@ -250,9 +281,12 @@ TEST(VehicleFrictionCircle, ResolveAtZeroSlip) {
     CarBlocks c;
     c.wheel(1).putf(wheel::side_force, 7.5f);
     c.wheel(1).putf(wheel::driving_force, -2.25f);
+    const CarBlocksDiff diff(c);
     resolve_wheel_forces(wheels(c));
-    EXPECT_EQ(c.wheel(1).f32(wheel::side_component), 7.5f);
-    EXPECT_EQ(c.wheel(1).f32(wheel::driving_component), -2.25f);
+    // The one loaded wheel's two components; the others' stay 0.
+    EXPECT_TRUE(diff.wrote({}, test_support::GuestWrites()
+                                   .f32(at_wheel(1, wheel::side_component), 7.5f)
+                                   .f32(at_wheel(1, wheel::driving_component), -2.25f)));
 }
 
 TEST(VehicleWheelRotation, LaggedRevolutions) {
@@ -286,10 +320,17 @@ TEST(VehicleWheelRotation, LaggedRevolutions) {
         }
         c.cw().puti(car::lagged_revolutions, lagged);
         c.cw().puti(car::revolutions, 77);
+        BlockWrites car(c.car);
+        const CarBlocksDiff diff(c);
         rear_wheel_rotation(c.cw(), c.pw(), c.pv());
-        EXPECT_EQ(c.cw().i32(car::revolutions), rev) << k.what;
-        EXPECT_EQ(c.cw().i32(car::previous_revolutions), 77) << k.what;
-        EXPECT_EQ(c.cw().i32(car::lagged_revolutions), rev - left) << k.what;
+        // The three revolution counters, and the rear wheels rolled on at
+        // their own speeds (5 and 3); neutral leaves the engine speed.
+        car.u32(car::revolutions, rev).u32(car::previous_revolutions, 77);
+        car.u32(car::lagged_revolutions, static_cast<std::uint32_t>(rev - left));
+        EXPECT_TRUE(diff.wrote(car.w, test_support::GuestWrites()
+                                          .u16(at_wheel(2, wheel::rolling_angle), rolled(0, 5.0f))
+                                          .u16(at_wheel(3, wheel::rolling_angle), rolled(0, 3.0f))))
+            << k.what;
     }
 }
 
@@ -369,11 +410,15 @@ TEST(VehicleWheelRotation, FrontBrakeAndAngle) {
     c.wheel(0).putf(wheel::brake_torque, 1.0e4f);
     put_u16(c.wheel(1), wheel::rolling_angle, 0xFFF0);
     c.wheel(1).putf(wheel::turning_rate, -10.0f);
-    front_wheel_rotation(c.pv(), wheels(c));
-    EXPECT_EQ(bits(c.wheel(0).f32(wheel::turning_rate)), 0u);
-    EXPECT_EQ(c.wheel(0).u16(wheel::rolling_angle), 0x1234);
-    // -10 x -173.26208 = 1732.6: the counter wraps past 0xFFFF.
-    EXPECT_EQ(c.wheel(1).u16(wheel::rolling_angle), static_cast<std::uint16_t>(0xFFF0 + 1732));
+    {
+        const CarBlocksDiff diff(c);
+        front_wheel_rotation(c.pv(), wheels(c));
+        // Wheel 0 braked to a stop, its angle kept; -10 x -173.26208 =
+        // 1732.6 on wheel 1: the counter wraps past 0xFFFF.
+        EXPECT_TRUE(diff.wrote({}, test_support::GuestWrites()
+                                       .f32(at_wheel(0, wheel::turning_rate), 0.0f)
+                                       .u16(at_wheel(1, wheel::rolling_angle), static_cast<std::uint16_t>(0xFFF0 + 1732))));
+    }
 
     try {
         advance_wheel_angle_inline(c.wheel(2), 1.0e30f);
@@ -404,8 +449,12 @@ TEST(VehicleWheelRotation, SlipRatio) {
         c.row(39, 0.5f);
         c.wheel(3).putf(wheel::road_speed, k.speed);
         c.wheel(3).putf(wheel::turning_rate, k.omega);
+        const CarBlocksDiff diff(c);
         slip_ratio(c.pv(), wheels(c));
-        EXPECT_EQ(c.wheel(3).f32(wheel::slip_ratio), k.ratio) << k.what;
+        // Wheel 3's ratio alone; the wheels at rest keep 0.
+        test_support::GuestWrites w;
+        if (k.ratio != 0.0f) w.f32(at_wheel(3, wheel::slip_ratio), k.ratio);
+        EXPECT_TRUE(diff.wrote({}, w)) << k.what;
     }
 }
 
@@ -434,9 +483,16 @@ TEST(VehicleRollingResistance, FirstGearLimit) {
     c.row(60, 1.0f);
     c.cw().put32(car::gear, 1);
     c.wheel(0).putf(wheel::driving_force, 4.0f);
-    rolling_resistance(c.cw(), c.pv(), wheels(c));
-    // g = 16; second gear leaves h = 2, h2 = 2 - 4 = -2 > 4 - 16: g = 6.
-    EXPECT_EQ(c.wheel(0).f32(wheel::rolling_resistance), -6.0f);
+    {
+        const CarBlocksDiff diff(c);
+        rolling_resistance(c.cw(), c.pv(), wheels(c));
+        // g = 16; second gear leaves h = 2, h2 = 2 - 4 = -2 > 4 - 16: g = 6.
+        // The idle wheels resist with -0.
+        test_support::GuestWrites w;
+        w.f32(at_wheel(0, wheel::rolling_resistance), -6.0f);
+        for (int i = 1; i < 4; ++i) w.f32(at_wheel(i, wheel::rolling_resistance), -0.0f);
+        EXPECT_TRUE(diff.wrote({}, w));
+    }
     c.cw().put32(car::gear, 2);
     rolling_resistance(c.cw(), c.pv(), wheels(c));
     EXPECT_EQ(c.wheel(0).f32(wheel::rolling_resistance), -16.0f);
@@ -488,11 +544,14 @@ TEST(VehicleDrivingForce, RearCouplingGolden) {
             c.wheel(2 + i).putf(wheel::turning_rate, k.spin[i]);
             c.wheel(2 + i).putf(wheel::reference_load, load[i]);
         }
+        const CarBlocksDiff diff(c);
         rear_driving_force(c.cw(), c.pw(), c.pv());
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(bits(c.wheel(2 + i).f32(wheel::coupled_turning_rate)), k.coupled[i]) << "wheel " << 2 + i;
-            EXPECT_EQ(bits(c.wheel(2 + i).f32(wheel::driving_force)), k.force[i]) << "wheel " << 2 + i;
-        }
+        // The rear pair's coupled speeds and driving forces, word for word,
+        // and nothing else.
+        test_support::GuestWrites w;
+        for (int i = 0; i < 2; ++i)
+            w.u32(at_wheel(2 + i, wheel::coupled_turning_rate), k.coupled[i]).u32(at_wheel(2 + i, wheel::driving_force), k.force[i]);
+        EXPECT_TRUE(diff.wrote({}, w));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "bridge/pc_matrix_stack.h"
 #include "tests/support/course_builder.h"
 #include "tests/vehicle/car_blocks.h"
@@ -42,22 +43,37 @@ void typical_rows(CarBlocks& c, float half_width) {
     c.row(94, 2.2f);
 }
 
+// The body parameters write the mass and inertia, the centre of mass, the
+// wheel positions around it and the body box; every other byte of the
+// physical work keeps the pattern it held.
 TEST(VehicleBodySetup, MassInertiaAndCentre) {
     CarBlocks c;
     typical_rows(c, 0.9f);
+    std::fill(c.phys.begin(), c.phys.end(), 0xC3);
+    const test_support::GuestDiff car(c.car, 0), physical(c.phys, 0), parameters(c.params, 0);
     vehicle_body_parameters_4a6840(c.pw(), c.pv());
-    const Bytes p = c.pw();
-    EXPECT_EQ(p.f32(152), 1200.0f);
-    EXPECT_EQ(p.f32(156), 1.0f / 1200.0f);
+    test_support::GuestWrites w;
+    w.f32(152, 1200.0f).f32(156, 1.0f / 1200.0f);
     const float factor[3] = {2.0f, 4.0f, 0.5f};
-    for (int a = 0; a < 3; ++a) {
-        EXPECT_EQ(p.f32(160 + 4 * a), 1200.0f * factor[a]);
-        EXPECT_EQ(p.f32(172 + 4 * a), (1.0f / 1200.0f) / factor[a]);
+    for (std::uint32_t a = 0; a < 3; ++a) {
+        w.f32(160 + 4 * a, 1200.0f * factor[a]);
+        w.f32(172 + 4 * a, (1.0f / 1200.0f) / factor[a]);
     }
-    EXPECT_EQ(p.f32(544), 0.0f);
-    EXPECT_EQ(p.f32(548), 0.45f);
     const float cz = (2.5f / (1.5f + 1.0f) + 2.5f * -0.5f) + kCentre;
-    EXPECT_EQ(bits(p.f32(552)), bits(cz));
+    w.f32(544, 0.0f).f32(548, 0.45f).f32(552, cz);
+    // The wheels around the centre (x 0, height 0.45), front pair first.
+    const float zc = kCentre - cz;
+    const float track[2] = {1.5f, 1.6f}, length[2] = {0.3f - 0.45f, 0.35f - 0.45f}, z[2] = {zc + 2.5f * -0.5f, zc + 2.5f * 0.5f};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::uint32_t wheel = static_cast<std::uint32_t>(kWheelsOffset + kWheelBytes * i);
+        w.f32(wheel + 4, track[i / 2] * (i % 2 == 0 ? -0.5f : 0.5f) - 0.0f);
+        w.f32(wheel + 8, length[i / 2]);
+        w.f32(wheel + 12, z[i / 2]);
+    }
+    w.f32(1652, -0.9f).f32(1656, 0.9f).f32(1660, -0.2f).f32(1664, 0.7f).f32(1668, -2.1f).f32(1672, 2.2f);
+    EXPECT_TRUE(physical.wrote(w));
+    EXPECT_TRUE(car.wrote({}));
+    EXPECT_TRUE(parameters.wrote({}));
 }
 
 struct WheelCase {
@@ -116,14 +132,18 @@ TEST(VehicleBodySetup, RigidBodyReset) {
     std::fill(c.phys.begin(), c.phys.end(), 0xAB);
     std::vector<std::uint8_t> arena(64 * 4);
     PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+    const test_support::GuestDiff physical(c.phys, 0);
     vehicle_rigid_body_516e10(c.pw(), stack);
-    const Bytes p = c.pw();
-    EXPECT_EQ(p.u32(0), 1u);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.f32(16 + 4 * i), (i % 5 == 0) ? 1.0f : 0.0f) << i;
-    for (std::size_t o = 80; o < 152; ++o) EXPECT_EQ(c.phys[o], 0) << o;
-    for (std::size_t o = 152; o < 184; o += 4) EXPECT_EQ(p.f32(o), 1.0f) << o;
-    for (std::size_t o = 192; o < 228; ++o) EXPECT_EQ(c.phys[o], 0) << o;
-    EXPECT_EQ(c.phys[228], 0xAB);  // nothing beyond the rigid body
+    // The identity at 16, the velocities and what follows them cleared,
+    // the eight unit masses and inertias, the 36 bytes at 192 cleared:
+    // nothing beyond the rigid body, nor the word at 184.
+    test_support::GuestWrites w;
+    w.u32(0, 1);
+    for (std::uint32_t i = 0; i < 16; ++i) w.f32(16 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    w.bytes(80, std::vector<std::uint8_t>(72, 0));
+    for (std::uint32_t o = 152; o < 184; o += 4) w.f32(o, 1.0f);
+    w.bytes(192, std::vector<std::uint8_t>(36, 0));
+    EXPECT_TRUE(physical.wrote(w));
     EXPECT_EQ(stack.depth, 0);
     EXPECT_EQ(stack.offset, 0);
 
@@ -146,33 +166,37 @@ std::vector<std::uint8_t> collision_record(const std::vector<Capsule>& bodies, s
     return r;
 }
 
+// One body's writes at `at`: its seven floats, its two end points pushed
+// out by `h` along x, and its cleared fields and contact slots.
+void collision_body_writes(test_support::GuestWrites& w, std::uint32_t at, const Capsule& k, float h) {
+    const float* f = &k.x0;
+    for (std::uint32_t j = 0; j < 7; ++j) w.f32(at + 4 * j, f[j]);
+    const float y = (k.y0 + k.y1) * 0.5f, z = (k.z1 + k.z0) * 0.5f;
+    w.f32(at + 28, k.x0 - h).f32(at + 32, y).f32(at + 36, z);
+    w.f32(at + 40, k.x1 + h).f32(at + 44, y).f32(at + 48, z);
+    w.f32(at + 52, 0.0f).u32(at + 264, 0);
+    for (const std::uint32_t group : {56u, 268u})
+        for (std::uint32_t s = 0; s < 4; ++s) w.f32(at + group + 52 * s, 0.0f).f32(at + group + 52 * s + 4, 0.0f).u32(at + group + 52 * s + 8, 0xFFFFFFFFu);
+    for (std::uint32_t b = 0; b < 16; b += 4) w.u32(at + 476 + b, 0);
+}
+
 TEST(VehicleCollisionBodies, TwoBodiesFillTheirSlots) {
     CarBlocks c;
+    std::fill(c.car.begin(), c.car.end(), 0x5A);
     c.car[17] = 6;
     // |r^2 - hz^2| under the root: 9 - 4 and, with the radius short, |1 - 4|.
-    std::vector<std::uint8_t> rec = collision_record({{-1, 0, 2, 1, 1, -2, 3}, {-0.5f, 0.2f, 1, 0.5f, 0.4f, -3, 1}});
+    const std::vector<Capsule> bodies = {{-1, 0, 2, 1, 1, -2, 3}, {-0.5f, 0.2f, 1, 0.5f, 0.4f, -3, 1}};
+    std::vector<std::uint8_t> rec = collision_record(bodies);
+    const test_support::GuestDiff car(c.car, 0);
     vehicle_collision_init_4f6e40(c.cw(), Bytes(rec.data(), rec.size()));
-    const Bytes cw = c.cw();
-    EXPECT_EQ(c.car[820], 6);
-    EXPECT_EQ(c.car[821], 2);
-    struct Expect {
-        std::size_t at;
-        float h, y, z, r;
-    };
-    const Expect e[] = {{824, std::sqrt(5.0f), 0.5f, 0.0f, 3.0f},
-                        {1316, std::sqrt(3.0f), (0.2f + 0.4f) * 0.5f, -1.0f, 1.0f}};
-    const float x0[] = {-1.0f, -0.5f}, x1[] = {1.0f, 0.5f};
-    for (int k = 0; k < 2; ++k) {
-        SCOPED_TRACE(k);
-        const std::size_t at = e[k].at;
-        EXPECT_EQ(cw.f32(at + 24), e[k].r);
-        EXPECT_EQ(bits(cw.f32(at + 28)), bits(x0[k] - e[k].h));
-        EXPECT_EQ(bits(cw.f32(at + 32)), bits(e[k].y));
-        EXPECT_EQ(bits(cw.f32(at + 36)), bits(e[k].z));
-        EXPECT_EQ(bits(cw.f32(at + 40)), bits(x1[k] + e[k].h));
-        for (std::size_t g : {std::size_t{56}, std::size_t{268}})
-            for (std::size_t s = 0; s < 4; ++s) EXPECT_EQ(cw.i32(at + g + 52 * s + 8), -1);
-    }
+    test_support::GuestWrites w;
+    w.u8(820, 6).u8(821, 2);
+    collision_body_writes(w, 824, bodies[0], std::sqrt(5.0f));
+    collision_body_writes(w, 1316, bodies[1], std::sqrt(3.0f));
+    EXPECT_TRUE(car.wrote(w));
+    // The end points' y and z are the middles of the body's ends.
+    EXPECT_EQ(c.cw().f32(1316 + 32), (0.2f + 0.4f) * 0.5f);
+    EXPECT_EQ(c.cw().f32(1316 + 36), -1.0f);
 }
 
 TEST(VehicleCollisionBodies, NoBodyWritesOnlyTheCounts) {
@@ -208,6 +232,7 @@ TEST(VehicleCollisionBodies, RefusedBeforeAnyWrite) {
         CarBlocks c;
         std::vector<std::uint8_t> rec = collision_record(std::vector<Capsule>(r.bodies, {0, 0, 0, 1, 1, 1, 1}));
         if (r.record_bytes != kWhole) rec.resize(r.record_bytes);
+        std::fill(c.car.begin(), c.car.end(), 0x5A);  // a zero written anywhere shows
         const std::vector<std::uint8_t> before = c.car;
         EXPECT_THROW(vehicle_collision_init_4f6e40(Bytes(c.car.data(), r.car_bytes), Bytes(rec.data(), rec.size())),
                      std::out_of_range);
@@ -342,6 +367,8 @@ TEST(VehicleBodyInit, PhysicalWorkAddressBound) {
         typical_rows(c, 0.9f);
         c.phys.assign(c.phys.size(), 0xCD);
         const std::vector<std::uint8_t> before = c.phys;
+        if (!g.accepted) c.car.assign(c.car.size(), 0x5A);  // a car work whose every write would show
+        const test_support::GuestDiff car(c.car, 0);
         CourseWorldQuery q = course.query();
         if (g.accepted) {
             EXPECT_NO_THROW(vehicle_body_init_4a69f0(c.cw(), c.pw(), c.pv(), g.guest, q));
@@ -353,6 +380,7 @@ TEST(VehicleBodyInit, PhysicalWorkAddressBound) {
                 EXPECT_STREQ(e.what(), "vehicle work semantic address overflow");
             }
             EXPECT_EQ(c.phys, before);
+            EXPECT_TRUE(car.wrote({}));  // refused before the car work too
         }
     }
 }
@@ -381,25 +409,30 @@ TEST(VehicleGroundInit, CourseTypeChoosesTheHeading) {
         Course course(7, 11);
         course.prediction.predicted = g.predicted;
         CarBlocks c;
+        // Patterned blocks: every field the set-up writes shows.
+        std::fill(c.car.begin(), c.car.end(), 0xA6);
+        std::fill(c.phys.begin(), c.phys.end(), 0xC3);
         c.vec(c.pw(), 64, g.x, 1.0f, -2.0f);
         c.cw().put32(560, 0xFFFFFFFFu);
         c.cw().put32(448, 0xFFFFFFFFu);
         c.cw().put32(604, 0xFFFFFFFFu);
         CourseWorldQuery q = course.query();
+        const test_support::GuestDiff car(c.car, 0), physical(c.phys, 0);
         vehicle_ground_init_519300(c.cw(), c.pw(), q, 0.5f, 1.0f);
-        EXPECT_EQ(c.cw().u32(92), g.type);
-        EXPECT_EQ(c.cw().u32(560), 1u);
-        EXPECT_EQ(c.cw().u32(448), 1u);
-        EXPECT_EQ(c.cw().u16(604), 0u);
-        EXPECT_EQ(c.cw().u16(606), 0xFFFFu);
-        EXPECT_EQ(c.cw().i16(660), g.heading);
-        EXPECT_EQ(c.pw().f32(1600), g.x);
-        EXPECT_EQ(c.pw().f32(1604), 0.0f);
+        // The polygon hints found, the course type and key, the cleared
+        // polygon flags (the word's upper half kept) and the heading.
+        test_support::GuestWrites to_car;
+        to_car.u32(92, g.type).u32(560, 1).u32(448, 1).u16(604, 0).u16(100, 0).u16(660, static_cast<std::uint16_t>(g.heading));
+        EXPECT_TRUE(car.wrote(to_car));
+        // The normal, the point just above the contact point, the contact
+        // point at the ground height 0.
         const float side = 0.0f * 0.5f - g.side_height * 0.5f;
         const CourseProbe n = pc_normalize_vector_40ef00({side, 0.25f, side});
-        EXPECT_EQ(c.pw().f32(1576), n.x);
-        EXPECT_EQ(c.pw().f32(1580), n.y);
-        EXPECT_EQ(c.pw().f32(1592), 0.01f * n.y);
+        test_support::GuestWrites to_phys;
+        to_phys.f32(1576, n.x).f32(1580, n.y).f32(1584, n.z);
+        to_phys.f32(1588, g.x + 0.01f * n.x).f32(1592, 0.0f + 0.01f * n.y).f32(1596, -2.0f + 0.01f * n.z);
+        to_phys.f32(1600, g.x).f32(1604, 0.0f).f32(1608, -2.0f);
+        EXPECT_TRUE(physical.wrote(to_phys));
     }
 }
 
@@ -408,7 +441,9 @@ TEST(VehicleGroundInit, SlopeTiltsTheNormal) {
     CarBlocks c;
     c.vec(c.pw(), 64, 0.0f, 2.0f, -10.0f);
     CourseWorldQuery q = course.query();
+    const test_support::GuestDiff dc(c.car,0), dp(c.phys,0), dv(c.params,0);
     vehicle_ground_init_519300(c.cw(), c.pw(), q, 0.0f, 0.0f);
+
     // Heights 0.5 apart in z differ by about 0.05: n ~ (0, 0.25, 0.025)
     // normalised.
     // The spline bends the slope a little near the run ends.

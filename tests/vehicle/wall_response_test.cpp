@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
+#include "support/guest_ranges.h"
+#include "tests/vehicle/block_writes.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/wall_response.h"
 
@@ -47,7 +51,34 @@ struct WallScene {
         rebound.route.words = Bytes(words.data(), 56);
         rebound.sound = {Bytes(slots.data(), 128), Bytes(indices.data(), 8), 2};
     }
+    // The blocks a wall answer may write, as they stand now.
+    struct Diffs {
+        test_support::GuestDiff car, physical, slots, indices, cache, words;
+    };
+    Diffs diffs() const {
+        const auto span = [](const auto& a) {
+            return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(a.data()), sizeof(a[0]) * a.size());
+        };
+        return {{car.bytes, 0}, {physical.bytes, 0}, {span(slots), 0}, {span(indices), 0}, {span(cache), 0}, {span(words), 0}};
+    }
 };
+
+// The writes of a rebound the car starts: bit 6 of the recovery flags
+// cleared and the rebound bit set, the collision timer raised to 180, the
+// impact level, the rebound frames and countdown, the rebound heading and
+// its turn from the car's heading, the speed copy and the rebound mode.
+void rebound_writes(BlockWrites& e, std::uint8_t impact, std::int16_t heading, std::uint32_t mode, float speed) {
+    e.u8(8, static_cast<std::uint8_t>(e.before[8] & ~0x40u)).u8(9, static_cast<std::uint8_t>(e.before[9] | 1u));
+    e.u32(3564, std::max(e.was32(3564), 180u));
+    e.u8(642, impact).u8(643, 30).u8(644, 36);
+    e.u16(646, static_cast<std::uint16_t>(heading)).u16(648, static_cast<std::uint16_t>(heading - e.was16(46)));
+    e.f32(652, speed).u32(656, mode);
+}
+
+// A wall normal of (0, 0, 1) against a car heading 0: the wall angle is
+// -0x3FFF units, and the plain turn takes -(0x3FFF x 5 / 4); so does the
+// integer formula with no road turn.
+constexpr std::int16_t kPlainTurn = -(0x3FFF * 5 / 4);
 
 TEST(WallEntrapment, Zones) {
     struct Case {
@@ -87,8 +118,12 @@ TEST(CollisionTimer, RaisedNeverLowered) {
     for (const Step& s : steps) {
         Block car(4336);
         car.view().put32(3564, s.before);
+        const test_support::GuestDiff d(car.bytes, 0);
         set_collision_timer(car.view(), s.kind, s.level);
-        EXPECT_EQ(car.view().u32(3564), s.after) << s.kind << '/' << int(s.level) << '/' << s.before;
+        // The timer alone, and only when raised.
+        test_support::GuestWrites w;
+        if (s.after != s.before) w.u32(3564, s.after);
+        EXPECT_TRUE(d.wrote(w)) << s.kind << '/' << int(s.level) << '/' << s.before;
     }
 }
 
@@ -111,9 +146,11 @@ TEST(ReboundHeading, IntegerFormula) {
         v.data[3405] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.road) >> 8);
         v.data[3406] = static_cast<std::uint8_t>(c.road_next);
         v.data[3407] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.road_next) >> 8);
+        const test_support::GuestDiff d(car.bytes, 0);
         calc_rebound_heading(v, c.angle);
-        EXPECT_EQ(v.i16(646), c.expected) << c.angle;
-        EXPECT_EQ(v.u32(656), 1u);
+        // The heading and the mode alone.
+        EXPECT_TRUE(d.wrote(test_support::GuestWrites().u16(646, static_cast<std::uint16_t>(c.expected)).u32(656, 1)))
+            << c.angle;
     }
 }
 
@@ -147,7 +184,17 @@ TEST(ReboundStatus, SoundCooldown) {
         Bytes car = s.car.view();
         car.data[3363] = static_cast<std::uint8_t>(c.cooldown);
         car.put32(500, 50);
+        put_u16(car, 46, 0x0123);  // the car's heading, which the turn at 648 is taken from
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound);
+        rebound_writes(e, 24, kPlainTurn, 0, 0.0f);
+        e.u8(3363, static_cast<std::uint8_t>(c.after));
+        EXPECT_TRUE(d.car.wrote(e.w));
+        // Sound 75 goes to the ring's write slot, which moves on.
+        EXPECT_TRUE(d.slots.wrote(c.queued ? test_support::GuestWrites().u32(4 * 6, 75) : test_support::GuestWrites()));
+        EXPECT_TRUE(d.indices.wrote(c.queued ? test_support::GuestWrites().u32(4, 7) : test_support::GuestWrites()));
+        EXPECT_TRUE(d.physical.wrote({}));
         EXPECT_EQ(s.slots[6], c.queued ? 75u : 0xFFFFFFFFu);
         EXPECT_EQ(static_cast<std::int8_t>(car.data[3363]), c.after);
         EXPECT_EQ(car.data[643], 30);
@@ -172,8 +219,13 @@ TEST(ReboundStatus, WallAngleFlipsWhenFacingAway) {
         car.put32(500, 10);  // slow: heading = 352 - m*5/4
         car.data[3404] = static_cast<std::uint8_t>(c.road);
         car.data[3405] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.road) >> 8);
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, -1}, s.rebound);
         EXPECT_EQ(car.i16(646), static_cast<std::int16_t>(-(c.turn * 5 / 4))) << c.road;
+        rebound_writes(e, 24, static_cast<std::int16_t>(-(c.turn * 5 / 4)), 0, 0.0f);
+        EXPECT_TRUE(d.car.wrote(e.w)) << c.road;
+        EXPECT_TRUE(d.physical.wrote({}));
     }
 }
 
@@ -182,11 +234,16 @@ TEST(ReboundStatus, BadSoundCursorLeavesCarUntouched) {
     s.indices = {5, 40};
     Bytes car = s.car.view();
     car.put32(500, 200);
-    const std::vector<std::uint8_t> car_before = s.car.bytes;
-    const std::vector<std::uint8_t> physical_before = s.physical.bytes;
+    const auto d = s.diffs();
     EXPECT_THROW(cw_rebound_status(car, s.physical.view(), CourseProbe{1, 0, 0}, s.rebound), std::out_of_range);
-    EXPECT_EQ(s.car.bytes, car_before);
-    EXPECT_EQ(s.physical.bytes, physical_before);
+    // Refused before the first write: not the car nor its body, nor the
+    // sound ring, its indices, the property cache or the route words.
+    EXPECT_TRUE(d.car.wrote({}));
+    EXPECT_TRUE(d.physical.wrote({}));
+    EXPECT_TRUE(d.slots.wrote({}));
+    EXPECT_TRUE(d.indices.wrote({}));
+    EXPECT_TRUE(d.cache.wrote({}));
+    EXPECT_TRUE(d.words.wrote({}));
 }
 
 TEST(FrictionStatus, SlideImpactAndTurn) {
@@ -234,12 +291,30 @@ TEST(FrictionStatus, SlideImpactAndTurn) {
         std::array<std::uint8_t, 256> arena{};
         PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
         s.rebound.wall.friction_rate_side_set = 16384.0f;
+        // The body's rotation as the stack turns it about y by the side's
+        // rate, on a copy of the body.
+        BlockWrites body(s.physical.bytes);
+        {
+            std::vector<std::uint8_t> turned = s.physical.bytes;
+            std::array<std::uint8_t, 256> scratch{};
+            PcMatrixStack own{scratch.data(), scratch.size(), 0, 0, 4};
+            const auto units = static_cast<std::int32_t>(static_cast<std::int16_t>((c.side & 1) ? 16384 : -300));
+            pc_matrix_identity(own);
+            pc_matrix_rotate_y(own, (X87(units) * X87(9.58738019107841e-05)).stored());
+            pc_matrix_multiply_current(own, Bytes(turned.data() + 16, 64));
+            pc_matrix_store_rotation(own, Bytes(turned.data() + 16, 44));
+            for (std::uint32_t i = 16; i < 60; ++i) body.u8(i, turned[i]);
+        }
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         calc_friction_status(car, ph, 1.0f, stack, s.rebound.wall);
-        EXPECT_EQ(ph.f32(92), c.slid ? 1.4142135f : 1.0f);
-        EXPECT_EQ(ph.f32(100), c.slid ? 0.0f : -1.0f);
-        EXPECT_EQ(car.data[642], c.impact);
-        EXPECT_EQ(ph.u32(580), c.crush || c.friction ? 0x18u : 0x8u);
-        EXPECT_EQ(car.u32(3564), 180u);
+        // The impact level, the collision timer, the contact flags, the
+        // turn and, sliding, the velocity along the wall at its speed.
+        e.u8(642, c.impact).u32(3564, 180);
+        EXPECT_TRUE(d.car.wrote(e.w));
+        body.u32(580, c.crush || c.friction ? 0x18u : 0x8u);
+        if (c.slid) body.f32(92, 1.4142135f).f32(100, 0.0f);
+        EXPECT_TRUE(d.physical.wrote(body.w));
         if (c.side & 1) {
             // A quarter turn about y: the body's x axis now lies along z.
             EXPECT_NEAR(ph.f32(16), 0.0f, 1e-6f);
@@ -331,10 +406,16 @@ TEST(ReboundStatus, TheReboundByGentleSpeedCountdownAndRoute) {
         car.putf(3516, 0.01f);
         car.putf(452, 10.0f);
         car.put32(656, 7);
+        put_u16(car, 46, 0x0123);
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         EXPECT_EQ(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), c.choice);
-        EXPECT_EQ(car.u32(656), c.mode);
-        EXPECT_EQ(car.data[642], c.impact);
-        EXPECT_EQ(car.data[644], 36);
+        // The float formula of a gentle car: atan2(0, g) over road heading 0.
+        rebound_writes(e, c.impact, c.gentle != 0 ? 0 : kPlainTurn, c.mode, 10.0f);
+        EXPECT_TRUE(d.car.wrote(e.w));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.words.wrote({}));
+        EXPECT_TRUE(d.slots.wrote({}));
     }
 }
 
@@ -389,11 +470,17 @@ TEST(ReboundStatus, AnAutomaticRouteIsCheckedBeforeTheFirstWrite) {
         car.put32(104, 0x5A17);
         car.putf(3516, 0.01f);
         car.put32(656, 7);
-        const std::vector<std::uint8_t> car_before = s.car.bytes, body_before = s.physical.bytes;
         if (c.refused) {
+            const auto d = s.diffs();
             EXPECT_THROW(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), std::out_of_range);
-            EXPECT_EQ(s.car.bytes, car_before);
-            EXPECT_EQ(s.physical.bytes, body_before);
+            EXPECT_TRUE(d.car.wrote({}));
+            EXPECT_TRUE(d.physical.wrote({}));
+            EXPECT_TRUE(d.slots.wrote({}));
+            EXPECT_TRUE(d.indices.wrote({}));
+            // The stage property is looked up before the route's checks, and
+            // its cache keeps the stage key and property it found.
+            EXPECT_TRUE(d.cache.wrote(test_support::GuestWrites().u32(0, 0x5A17).u32(4, c.stage)));
+            EXPECT_TRUE(d.words.wrote({}));
             continue;
         }
         EXPECT_EQ(cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound), c.choice);
@@ -417,13 +504,19 @@ TEST(ReboundStatus, ACrushZoneSlowsTheCarOnTheMainRoad) {
         car.putf(3508, 0.5f);
         car.putf(452, 8.0f);
         for (int i = 0; i < 3; ++i) ph.putf(92 + 4 * i, 4.0f);
+        BlockWrites e(s.car.bytes);
+        const auto d = s.diffs();
         cw_rebound_status(car, ph, CourseProbe{0, 0, 1}, s.rebound);
-        // (1 - 0.5) x -0.25 + 1 = 0.875.
+        // (1 - 0.5) x -0.25 + 1 = 0.875: the speed, its copy and the
+        // body's velocity.
         const float r = course_type == 0 ? 0.875f : 1.0f;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(ph.f32(92 + 4 * i), 4.0f * r) << i;
-        EXPECT_EQ(car.f32(452), 8.0f * r);
-        EXPECT_EQ(car.f32(652), 8.0f * r);
-        EXPECT_EQ(car.data[642], 12);
+        rebound_writes(e, 12, kPlainTurn, 0, 8.0f * r);
+        e.f32(452, 8.0f * r);
+        EXPECT_TRUE(d.car.wrote(e.w));
+        test_support::GuestWrites body;
+        if (course_type == 0)
+            for (std::uint32_t i = 0; i < 3; ++i) body.f32(92 + 4 * i, 4.0f * r);
+        EXPECT_TRUE(d.physical.wrote(body));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "vehicle/stage_routes.h"
 #include "vehicle/wrecker.h"
 
+#include "support/guest_ranges.h"
 #include "tests/support/course_builder.h"
 #include "tests/vehicle/course_contexts.h"
 
@@ -47,7 +48,49 @@ struct WreckRig : test_vehicle::CourseContexts {
     }
     void frame() { wrec_pl_body_4a0c70(car.view(), physical.view(), parameters.view(), wheels.view(), context); }
     Bytes c() { return car.view(); }
+    struct Diffs {
+        test_support::GuestDiff car, physical, parameters, wheels;
+    };
+    Diffs diffs() const { return {{car.bytes, 0}, {physical.bytes, 0}, {parameters.bytes, 0}, {wheels.bytes, 0}}; }
 };
+
+// One re-aiming frame of a delayed recovery: the countdown `b` it leaves
+// and two cleared words of the car (with `more` of its writes), the cleared
+// accumulator parts, the pull towards `target` from `at` (checked near
+// d / b x 60.2^2, stated as written), the cleared velocity (its y kept for
+// crash kinds 2 and 5, the pull's y cleared then) and the turn from `yaw`
+// towards `heading`. Every field shows over the patterned physical work.
+void expect_reaiming_frame(const WreckRig::Diffs& d, WreckRig& rig, std::int16_t b, CourseProbe target,
+                           std::uint16_t heading, CourseProbe at, std::uint16_t yaw, bool keeps_y,
+                           test_support::GuestWrites more) {
+    more.u16(3432, static_cast<std::uint16_t>(b)).u16(3408, 0).u32(3396, 0);
+    EXPECT_TRUE(d.car.wrote(more));
+    const Bytes ph = rig.physical.view();
+    test_support::GuestWrites physical;
+    for (const std::uint32_t field : {108u, 116u, 124u, 84u, 204u, 212u}) physical.f32(field, 0.0f);
+    const float pull[3] = {target.x - at.x, target.y - at.y, target.z - at.z};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        if (keeps_y && i == 1) continue;
+        const float want = pull[i] / static_cast<float>(b) * 3624.04f;
+        EXPECT_NEAR(ph.f32(192 + 4 * i), want, std::fabs(want) * 1e-5f) << i;
+        physical.f32(192 + 4 * i, ph.f32(192 + 4 * i));
+    }
+    if (keeps_y) physical.f32(196, 0.0f);
+    for (const std::uint32_t v : {92u, 100u}) physical.f32(v, 0.0f);
+    if (!keeps_y) physical.f32(96, 0.0f);
+    const auto step = static_cast<std::int16_t>(static_cast<std::int16_t>(heading - yaw) / b);
+    physical.f32(208, r034_wrec_angular_velocity(step));
+    EXPECT_TRUE(d.physical.wrote(physical));
+    EXPECT_TRUE(d.parameters.wrote({}));
+    EXPECT_TRUE(d.wheels.wrote({}));
+}
+
+// The car's words a delayed frame clears and the physical work, patterned.
+void pattern_for_a_frame(WreckRig& rig) {
+    std::fill(rig.physical.bytes.begin(), rig.physical.bytes.end(), 0xC3);
+    put16(rig.c(), 3408, 0xA5A5);
+    rig.c().put32(3396, 0xA5A5A5A5u);
+}
 
 TEST(Wrecker, ImmediateRecoverySpeed) {
     struct Case {
@@ -105,8 +148,30 @@ TEST(Wrecker, ImmediateRecoveryPlacesTheCarOnTheRoad) {
 TEST(Wrecker, TwoFramesCountDownFromThree) {
     WreckRig rig;
     rig.c().putf(452, 1.0f);
-    rig.wreck(2);
+    // The delayed branch: bit 6 of the recovery flags, the countdown from
+    // three and its start, the target ten units on (beyond the last key: the
+    // top run's centre at 1.2, heading along the road) and its road place.
+    for (std::size_t at = 3432; at < 3468; ++at) rig.car.bytes[at] = 0xA5;
+    {
+        const auto d = rig.diffs();
+        rig.wreck(2);
+        EXPECT_TRUE(d.car.wrote(test_support::GuestWrites()
+                                    .u32(8, 0x40)
+                                    .u16(3432, 3)
+                                    .u16(3434, 3)
+                                    .f32(3436, 0.0f)
+                                    .f32(3440, 1.2f)
+                                    .f32(3444, -22.0f)
+                                    .u16(3448, 0)
+                                    .u32(3452, 0)
+                                    .u32(3456, 0)
+                                    .u32(3460, 10)
+                                    .u32(3464, 0)));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.wheels.wrote({}));
+    }
     EXPECT_EQ(rig.c().i16(3432), 3);
+
     EXPECT_EQ(rig.c().i16(3434), 3);
     EXPECT_EQ(rig.c().u32(8) & 0x40u, 0x40u);
     // Ten units further along is beyond the last key: the top run's centre.
@@ -177,12 +242,15 @@ TEST(Wrecker, LateRetargetToTheNearerEndOfTheRoad) {
         car.putf(20, 0.0f);
         car.putf(24, 0.0f);
         car.putf(28, -7.0f);
+        pattern_for_a_frame(rig);
+        const auto d = rig.diffs();
         rig.frame();
-        EXPECT_EQ(car.i16(3432), k.left - 1);
-        EXPECT_EQ(car.f32(3436), k.retargets ? 0.0f : 5.0f);
-        EXPECT_EQ(car.f32(3440), k.retargets ? 0.0f : 6.0f);
-        EXPECT_EQ(car.f32(3444), k.retargets ? -10.0f : 7.0f);
-        EXPECT_EQ(car.u16(3448), k.retargets ? 0 : 0x1234);
+        // Retargeted: the last run's centre, heading along the road.
+        test_support::GuestWrites retarget;
+        if (k.retargets) retarget.f32(3436, 0.0f).f32(3440, 0.0f).f32(3444, -10.0f).u16(3448, 0);
+        const CourseProbe target = k.retargets ? CourseProbe{0.0f, 0.0f, -10.0f} : CourseProbe{5.0f, 6.0f, 7.0f};
+        expect_reaiming_frame(d, rig, static_cast<std::int16_t>(k.left - 1), target, k.retargets ? 0 : 0x1234,
+                              {0.0f, 0.0f, -7.0f}, 0, false, retarget);
     }
 }
 
@@ -274,13 +342,16 @@ TEST(Wrecker, TheFramesVelocityByCrashKind) {
         const Bytes ph = rig.physical.view();
         for (std::size_t at : {92u, 96u, 100u}) ph.putf(at, 5.0f);
         rig.c().putf(24, 2.0f);  // below the target's height: a pull in y
+        const Bytes car = rig.c();
+        const CourseProbe target{car.f32(3436), car.f32(3440), car.f32(3444)};
+        pattern_for_a_frame(rig);
+        for (std::size_t at : {92u, 96u, 100u}) ph.putf(at, 5.0f);
+        const auto d = rig.diffs();
         rig.frame();
         const bool keeps = kind == 2 || kind == 5;
-        EXPECT_EQ(ph.f32(92), 0.0f);
-        EXPECT_EQ(ph.f32(100), 0.0f);
         EXPECT_EQ(ph.f32(96), keeps ? 5.0f : 0.0f);
-        EXPECT_EQ(ph.f32(196) == 0.0f, keeps);
         EXPECT_LT(ph.f32(200), 0.0f);
+        expect_reaiming_frame(d, rig, 2, target, car.u16(3448), {3.0f, 2.0f, -9.0f}, car.u16(46), keeps, {});
     }
 }
 
@@ -304,14 +375,18 @@ TEST(Wrecker, RefusedContextsAndBranches) {
         if (k.missing == 2) rig.context.road = nullptr;
         if (k.missing == 3) rig.context.query = nullptr;
         if (k.missing == 4) rig.context.display = nullptr;
-        const std::vector<std::uint8_t> before = rig.car.bytes;
+        const auto d = rig.diffs();
         try {
             rig.wreck(k.frames);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), k.text);
         }
-        EXPECT_EQ(rig.car.bytes, before);
+        // Refused before any write: the car, its body, its parameters and wheels.
+        EXPECT_TRUE(d.car.wrote({}));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.parameters.wrote({}));
+        EXPECT_TRUE(d.wheels.wrote({}));
     }
     WreckRig rig;
     EXPECT_THROW(pc_pl_wrecker_immediate(rig.c(), rig.physical.view(), rig.parameters.view(), rig.wheels.view(), 2,
@@ -324,14 +399,16 @@ TEST(Wrecker, RefusedContextsAndBranches) {
         SCOPED_TRACE(road_apart ? "the road's stack apart" : "the display's stack apart");
         WreckRig apart;
         (road_apart ? apart.road.stack : apart.display.stack) = &second;
-        const std::vector<std::uint8_t> before = apart.car.bytes;
+        const auto d = apart.diffs();
         try {
             apart.wreck(1);
             ADD_FAILURE() << "two stacks accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), "PlWrecker contexts must share one matrix stack");
         }
-        EXPECT_EQ(apart.car.bytes, before);
+        EXPECT_TRUE(d.car.wrote({}));
+        EXPECT_TRUE(d.physical.wrote({}));
+        EXPECT_TRUE(d.wheels.wrote({}));
     }
     EXPECT_STREQ(PcMissingWrecker().what(), "active crash entry requires an explicit PlWrecker context");
 }

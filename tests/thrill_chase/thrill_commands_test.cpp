@@ -21,11 +21,6 @@ using s16 = std::int16_t;
 
 constexpr u32 kEntry = 0x5A94D8 + 40 * 320;  // quest 40's first entry
 
-void run_command(ThrillScene& s, s16 code, s16 index, s16 first = 0, s16 second = 0) {
-    s.entry(40, 0, 1, code, index, first, second);
-    s.f.t.quest_command(kEntry);
-}
-
 // Every byte of the mode's two blocks holds a pattern byte that no set-up
 // writes (0xA0..0xAF by the address's low nibble), so each written field,
 // zeros included, shows in the whole difference.

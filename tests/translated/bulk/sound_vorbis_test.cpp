@@ -506,18 +506,32 @@ TEST_F(VorbisFileTest, StreamingSoundOverTheFilePolledLoopedAndOnce) {
         };
         for (u32 i = 0; i < kChunk * kChunks; ++i) ASSERT_EQ(f.u8(area_of[b] + i), expected(i)) << "filled at creation";
         // Play: the cursor moves one chunk a poll; each refill writes the
-        // chunk the cursor left, one buffer length ahead.
+        // chunk the cursor left, one buffer length ahead. Each poll's whole
+        // difference: that chunk, the cursor it saw, the progress by the
+        // bytes played since, the next write offset and refill position one
+        // chunk on, and the silence flag once a single play's file ran out.
+        constexpr u32 kBuffer = kChunk * kChunks;
+        ASSERT_EQ(f.u32(stream + 8), kBuffer);
         std::uint64_t played = 0;
         bool stopped = false;
         for (u32 poll_n = 0; poll_n < 40 && !stopped; ++poll_n) {
             played += kChunk;
-            cursor = static_cast<u32>(played % (kChunk * kChunks)) + 8;
+            cursor = static_cast<u32>(played % kBuffer) + 8;
+            const u32 last = f.u32(stream + 32), progress = f.u32(stream + 36), write = f.u32(stream + 44),
+                      refill = f.u32(stream + 52);
+            const std::uint64_t stream_at = played - kChunk + kBuffer;
+            std::vector<std::uint8_t> chunk(kChunk);
+            for (u32 i = 0; i < kChunk; ++i) chunk[i] = expected(stream_at + i);
             f.registers.esi = stream;
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             ASSERT_EQ(f.run(0x412FE0, 0, {loop}).eax, kOk);
-            const u32 written = f.u32(stream + 44) == 0 ? kChunks - 1 : f.u32(stream + 44) / kChunk - 1;
-            const std::uint64_t stream_at = played - kChunk + kChunk * kChunks;
-            for (u32 i = 0; i < kChunk; ++i)
-                ASSERT_EQ(f.u8(area_of[b] + written * kChunk + i), expected(stream_at + i)) << poll_n << " " << i;
+            test_support::StatedWrites w(f.memory, diff);
+            w.u32(stream + 32, cursor);
+            w.u32(stream + 36, progress + (cursor - last + (cursor < last ? kBuffer : 0)));
+            w.u32(stream + 44, (write + kChunk) % kBuffer);
+            w.u32(stream + 48, loop == 0 && stream_at + kChunk > pcm.size() ? 1 : 0);
+            w.u32(stream + 52, (refill + kChunk) % kBuffer);
+            ASSERT_TRUE(diff.wrote(w.writes().bytes(area_of[b] + write, chunk))) << poll_n;
             stopped = !calls_of(kStop).empty();
         }
         EXPECT_EQ(stopped, loop == 0) << "a single play stops once all was heard";

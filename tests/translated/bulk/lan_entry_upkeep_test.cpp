@@ -3,6 +3,7 @@
 // closes, and the race message queue, over the one body the network-car
 // set runs too; the versus flag leaves the bulk set through the service.
 #include "lan_race_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lanrace {
@@ -136,35 +137,36 @@ TEST_F(LanEntryUpkeepTest, SweepDropsEachLostEntryOnce) {
     }
 }
 
+// Each append's whole difference: the message it writes (its slot filled
+// first, so that each of its bytes shows) and the list's words, stated
+// against their values after the call.
 TEST_F(LanEntryUpkeepTest, MessageQueueWidthsAndTheSeventeenth) {
     const u32 name = kRecords + 0x800;
     f.put8(name, 10);
     f.put8(0x0C0E0000 + 0x33, 40);  // text 0x33
     f.put8(0x0C0E0000 + 0x44, 50);  // text 0x44
-    // The first message: both widths its own.
-    EXPECT_EQ(f.run(0x459AA0, kList, {0x33, name}).removed, 8u);
-    EXPECT_EQ(f.u32(kList + 404), 1u);
-    EXPECT_EQ(f.u32(kList + 392), 240u);
-    EXPECT_EQ(f.u32(kList + 396), 20u);
-    EXPECT_EQ(f.u32(kList + 400), 80u);
-    EXPECT_EQ(f.u8(kList + 20), 0u);
-    // The second: +396 the new name's, +400 still the head's text.
+    const auto append = [&](u32 text, u32 slot, const std::vector<std::pair<u32, u32>>& words) {
+        f.write(kList + 24 * slot, std::vector<std::uint8_t>(24, 0xA5));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x459AA0, kList, {text, name}).removed, 8u);
+        test_support::StatedWrites w(f.memory, diff);
+        for (const auto& [offset, value] : words) w.u32(kList + offset, value);
+        w.writes().u32(kList + 24 * slot, text).bytes(kList + 24 * slot + 4, f.read(name, 16)).u8(kList + 24 * slot + 20, 0);
+        EXPECT_TRUE(diff.wrote(w.writes())) << "message " << slot;
+    };
+    // The first message: both widths its own, the timer started, the count 1.
+    append(0x33, 0, {{388, 1}, {392, 240}, {396, 20}, {400, 80}, {404, 1}});
+    // The second: +396 the new name's, +400 still the head's text, the timer
+    // as it ran.
     f.put8(name, 30);
     f.put32(kList + 392, 17);
-    f.run(0x459AA0, kList, {0x44, name});
-    EXPECT_EQ(f.u32(kList + 396), 60u);
-    EXPECT_EQ(f.u32(kList + 400), 80u);
-    EXPECT_EQ(f.u32(kList + 392), 17u);
+    append(0x44, 1, {{388, 2}, {392, 17}, {396, 60}, {400, 80}, {404, 2}});
     for (u32 i = 2; i < 16; ++i) f.run(0x459AA0, kList, {0x44, name});
     EXPECT_EQ(f.u32(kList + 404), 16u);
     EXPECT_EQ(f.u32(kList + 388), 0u);
-    // The 17th replaces the oldest and restarts the timer.
-    f.run(0x459AA0, kList, {0x33, name});
-    EXPECT_EQ(f.u32(kList + 404), 16u);
-    EXPECT_EQ(f.u32(kList + 384), 1u);
-    EXPECT_EQ(f.u32(kList + 392), 240u);
-    EXPECT_EQ(f.u32(kList), 0x33u);
-    EXPECT_EQ(f.u32(kList + 400), 100u) << "the new head is message 1 (text 0x44)";
+    // The 17th replaces the oldest and restarts the timer; the new head is
+    // message 1 (text 0x44).
+    append(0x33, 0, {{384, 1}, {388, 1}, {392, 240}, {396, 60}, {400, 100}, {404, 16}});
 }
 
 }  // namespace

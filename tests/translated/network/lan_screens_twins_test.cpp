@@ -370,6 +370,16 @@ const FieldRow kFieldRows[] = {
     {"text scrolled", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
     {"menu row released", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
     {"panel's message scrolled", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    // The preview picture's resource (+1224) reset: no sprite (+0x08 -1),
+    // its words +0x28 and +0x2C 0.
+    {"room resource reset",
+     [](std::uint32_t rec, const Laid&) {
+         return test_support::GuestWrites().u32(rec + 1224 + 0x08, 0xFFFFFFFF).u32(rec + 1224 + 0x28, 0).u32(rec + 1224 + 0x2C, 0);
+     }},
+    // The row's destructor: its text widget (+0x150) down to the base class
+    // word; its two UI resources hold no sprite already.
+    {"choice row released", [](std::uint32_t, const Laid& l) { return test_support::GuestWrites().u32(l.self + 0x150, 0x5C18C8); },
+     false},
     // The row linked after the record: its next word.
     {"choice row linked", [](std::uint32_t rec, const Laid& l) { return test_support::GuestWrites().u32(rec + 8, l.args[0]); },
      false},

@@ -310,7 +310,7 @@ TEST_F(VorbisFileTest, ADamagedStreamEndsTheReadInsideTheDestination) {
         // call at the damage and of the one after it (decoding is the same
         // both times).
         std::set<int> damaged;  // the calls at the damage
-        const auto pass = [&](u32 rec, bool whole, auto&& call) {
+        const auto pass = [&](bool whole, auto&& call) {
             std::size_t decoded = 0;
             for (int i = 0; i < 4000; ++i) {
                 const bool watch = whole && (i == 0 || damaged.count(i) != 0 || damaged.count(i - 1) != 0);
@@ -354,8 +354,8 @@ TEST_F(VorbisFileTest, ADamagedStreamEndsTheReadInsideTheDestination) {
             const u32 rec = make();
             ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
             damage(c);
-            const std::size_t decoded = pass(rec, whole, [&](int i, std::size_t d, std::vector<std::uint8_t>& next,
-                                                             bool watch) {
+            const std::size_t decoded = pass(whole, [&](int i, std::size_t d, std::vector<std::uint8_t>& next,
+                                                        bool watch) {
                 return decoder_read(i, d, next, watch, rec);
             });
             EXPECT_EQ(decoded, pcm.size());
@@ -394,8 +394,8 @@ TEST_F(VorbisFileTest, ADamagedStreamEndsTheReadInsideTheDestination) {
             damage(c);
             const u32 size = f.u32(rec + 8);
             std::size_t reads = 0;
-            const std::size_t total = pass(rec, whole, [&](int i, std::size_t d, std::vector<std::uint8_t>& next,
-                                                           bool watch) {
+            const std::size_t total = pass(whole, [&](int i, std::size_t d, std::vector<std::uint8_t>& next,
+                                                      bool watch) {
                 ++reads;
                 return game_read(i, d, next, watch, rec);
             });

@@ -67,13 +67,14 @@ TEST_F(EventKinds17Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             f.put32(object, k.vtable);
             f.put32(object + 8, n);
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(k.destroy, object, {flags});
             EXPECT_EQ(r.eax, object);
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.calls_to(kFree).size(), flags & 1);
             EXPECT_EQ(live().count(object), (flags & 1) ? 0u : 1u);
-            EXPECT_EQ(f.u32(object), kBaseVtable);
-            EXPECT_EQ(f.u32(object + 8), n);
+            // The base class word alone (a freed block keeps its other bytes).
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(object, kBaseVtable)));
         }
         // The destructor alone: the kind's vtable gives way to the base's.
         f.put32(kObject, k.vtable);

@@ -218,13 +218,18 @@ TEST_F(Kinds2324Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
                     f.put32(object + 0x80, kSurface);
                 }
                 f.calls.clear();
-                const auto r = f.run(l.destroy, object, {flags});
+                const auto diff = test_support::GuestDiff::writable(f.memory);
+            const auto r = f.run(l.destroy, object, {flags});
                 EXPECT_EQ(r.eax, object);
                 EXPECT_EQ(r.removed, 4u);
                 EXPECT_EQ(f.calls_to(kFree).size(), flags & 1);
                 EXPECT_EQ(live().count(object), (flags & 1) ? 0u : 1u);
-                EXPECT_EQ(f.u32(object), kBaseVtable);
-                EXPECT_EQ(f.u32(object + 8), l.kind);
+                // The base class word, and kind 24's target words cleared
+                // once let go (a freed block keeps its other bytes).
+                test_support::GuestWrites w;
+                w.u32(object, kBaseVtable);
+                if (target) w.u32(object + 0x7C, 0).u32(object + 0x80, 0);
+                EXPECT_TRUE(diff.wrote(w));
                 std::vector<std::uint32_t> want;
                 if (l.kind == 24) want.push_back(kBaseMethod);
                 if (target) want.insert(want.end(), {kSurfaceRelease, kRelease});

@@ -109,8 +109,25 @@ TEST_F(LanEntryUpkeepTest, SweepDropsEachLostEntryOnce) {
         // Car j shows entry (j + 2) mod 3: entry 0 is car 1's, entry 2 car 0's.
         for (u32 j = 0; j < 3; ++j) f.put32(car(j) + 4180, (j + 2) % 3);
         f.put32(kList + 404, 0), f.put32(kList + 384, 0), f.put32(kList + 388, 0);
+        f.write(kList, std::vector<std::uint8_t>(24, 0xA5));  // the first message's slot, so that each byte shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x459F60, {}, kTable), 3u) << c.what;
         EXPECT_EQ(removed, 0u);
+        {
+            // The whole difference: the entry let go, its message (text,
+            // name, end byte) with the list's words, and the goodbye's
+            // player state.
+            test_support::StatedWrites w(f.memory, diff);
+            w.writes().u8(entry(c.lost) + 8, 0);
+            w.writes().u32(kList, c.text).bytes(kList + 4, f.read(entry(c.lost) + 11, 16)).u8(kList + 20, 0);
+            w.u32(kList + 388, 1);
+            w.u32(kList + 392, 240);
+            w.u32(kList + 396, 2u * 'a');
+            w.u32(kList + 400, 2u * f.u8(0x0C0E0000 + (c.text & 0xFF)));
+            w.u32(kList + 404, 1);
+            if (c.goodbye != 0) w.u32((c.goodbye == 0xFFFFFFFF ? session_player(c.lost) : c.goodbye) + 8, 7);
+            EXPECT_TRUE(diff.wrote(w.writes())) << c.what;
+        }
         EXPECT_EQ(f.u32(kList + 404), 1u) << c.what;
         EXPECT_EQ(f.u32(kList), c.text) << c.what;
         EXPECT_EQ(f.read(kList + 4, 16), f.read(entry(c.lost) + 11, 16)) << c.what;
@@ -132,8 +149,10 @@ TEST_F(LanEntryUpkeepTest, SweepDropsEachLostEntryOnce) {
         }
         EXPECT_EQ(f.u8(entry(c.lost) + 8), 0u) << c.what;
         f.calls.clear();
+        const auto again = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x459F60, {}, kTable), 3u) << c.what;
         EXPECT_TRUE(f.calls_to(kText).empty()) << "handled once: " << c.what;
+        EXPECT_TRUE(again.wrote(test_support::GuestWrites())) << "handled once: " << c.what;
     }
 }
 

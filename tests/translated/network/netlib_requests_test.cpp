@@ -44,6 +44,27 @@ TEST_F(AddressRequestTest, ConstructionAndFirstQuery) {
     EXPECT_EQ(f.u8(request + 29), 0u);
     EXPECT_EQ(f.u32(request + 32), 0u) << "the timer starts with the first send";
     EXPECT_TRUE(sockets.sent.empty());
+    {
+        // The construction's whole difference, over a block of other bytes:
+        // the class word, the socket, the server's address and port, the
+        // reported address invalid (port 0), both bytes 0 and the timer's 16
+        // bytes made; the word +4 and the records' last halves untouched.
+        const std::uint32_t other = f.bump(48), server = record(kServerIp, kServerPort);
+        f.write(other, std::vector<std::uint8_t>(48, 0xA5));
+        const auto made = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x5357F0, other, {service, server}).eax, other);
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                                   .u32(other, 0x5ED3FC)
+                                   .u32(other + 8, service)
+                                   .u32(other + 12, kServerIp)
+                                   .u16(other + 16, kServerPort)
+                                   .u32(other + 20, 0xFF00FF00)
+                                   .u16(other + 24, 0)
+                                   .u8(other + 28, 0)
+                                   .u8(other + 29, 0)
+                                   .bytes(other + 32, std::vector<std::uint8_t>(16, 0))));
+    }
+    const auto first = test_support::GuestDiff::writable(f.memory);
     const auto sent = f.run(0x5356C0, request, {});
     EXPECT_EQ(sent.eax & 0xFF, 1u);
     EXPECT_EQ(sent.removed, 0u);
@@ -55,7 +76,7 @@ TEST_F(AddressRequestTest, ConstructionAndFirstQuery) {
     EXPECT_EQ(sockets.sent[0].bytes[0], 30u);
     EXPECT_EQ(sockets.sent[0].bytes[2], 1u);
     EXPECT_EQ(sockets.sent[0].bytes[3], 0u);
-    EXPECT_EQ(f.u32(request + 32), 5000u);
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u32(request + 32, 5000))) << "the timer started, the query on the stack";
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
 }
@@ -652,16 +673,24 @@ TEST_F(RequestTest, DeletingDestructors) {
         f.run(0x5355D0, probe, {record(kServerIp, kServerPort)});
         f.run(0x5357F0, request, {service, record(kServerIp, kServerPort)});
         frees.clear();
+        // Each destructor's whole difference: its address records marked
+        // dead (a freed block keeps its bytes); the probe's socket, closed
+        // already, keeps its class and handle.
+        const auto probe_diff = test_support::GuestDiff::writable(f.memory);
         const auto a = f.run(test_support::kSyntheticProbeDelete, probe, {flags});
         EXPECT_EQ(a.eax, probe);
         EXPECT_EQ(a.removed, 4u);
         EXPECT_EQ(f.u32(probe + 8), 0x60A2F8u);
         EXPECT_EQ(f.u32(probe + 12), kFail) << "closed";
-        for (std::uint32_t r : {16u, 24u, 32u}) EXPECT_EQ(f.u32(probe + r), 0xDEADBEEFu) << r;
+        EXPECT_TRUE(probe_diff.wrote(test_support::GuestWrites()
+                                         .u32(probe + 16, 0xDEADBEEF)
+                                         .u32(probe + 24, 0xDEADBEEF)
+                                         .u32(probe + 32, 0xDEADBEEF)));
+        const auto request_diff = test_support::GuestDiff::writable(f.memory);
         const auto b = f.run(test_support::kSyntheticAddressDelete, request, {flags});
         EXPECT_EQ(b.eax, request);
         EXPECT_EQ(b.removed, 4u);
-        for (std::uint32_t r : {12u, 20u}) EXPECT_EQ(f.u32(request + r), 0xDEADBEEFu) << r;
+        EXPECT_TRUE(request_diff.wrote(test_support::GuestWrites().u32(request + 12, 0xDEADBEEF).u32(request + 20, 0xDEADBEEF)));
         EXPECT_EQ(frees, flags ? (std::vector<std::uint32_t>{probe, request}) : std::vector<std::uint32_t>{});
     }
 }

@@ -353,18 +353,29 @@ TEST_F(ProbeTest, ConstructorDrawsOnePortAboveTheReserved) {
         open_answer = c.open;
         binds.clear();
         logs.clear();
-        make();
-        EXPECT_EQ(f.u32(probe), 0x5ED1FCu);
-        EXPECT_EQ(f.u32(probe + 8), 0x60A2F8u);
-        EXPECT_EQ(f.u32(probe + 16), kServerIp);
-        EXPECT_EQ(f.u16(probe + 20), kServerPort);
-        for (std::uint32_t r : {24u, 32u}) {
-            EXPECT_EQ(f.u32(probe + r), 0xFF00FF00u);
-            EXPECT_EQ(f.u16(probe + r + 4), 0u);
-        }
-        EXPECT_EQ(f.u8(probe + 44), 0u);
-        EXPECT_EQ(state(), 0u);
-        EXPECT_EQ(f.u8(probe + 52), 0u);
+        // The construction's whole difference, over a block of other bytes:
+        // the class word; the socket made (its class; its open, stood in,
+        // leaves no handle); the server's address and port; both reply addresses invalid (port 0);
+        // the flag, the state and the byte after it 0; the timer's 16 bytes
+        // made. The words +4 and +40 and the records' last halves untouched.
+        const std::uint32_t server = record(kServerIp, kServerPort);
+        f.write(probe, std::vector<std::uint8_t>(72, 0xA5));
+        const auto made = test_support::GuestDiff::writable(f.memory);
+        ASSERT_EQ(f.run(0x5355D0, probe, {server}).eax, probe);
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                                   .u32(probe, 0x5ED1FC)
+                                   .u32(probe + 8, 0x60A2F8)
+                                   .u32(probe + 12, kFail)
+                                   .u32(probe + 16, kServerIp)
+                                   .u16(probe + 20, kServerPort)
+                                   .u32(probe + 24, 0xFF00FF00)
+                                   .u16(probe + 28, 0)
+                                   .u32(probe + 32, 0xFF00FF00)
+                                   .u16(probe + 36, 0)
+                                   .u8(probe + 44, 0)
+                                   .u32(probe + 48, 0)
+                                   .u8(probe + 52, 0)
+                                   .bytes(probe + 56, std::vector<std::uint8_t>(16, 0))));
         EXPECT_EQ(f.calls_to(kSlotOne).back().args[0], 1u) << "opened for broadcast";
         EXPECT_EQ(binds, c.bound ? std::vector<std::uint32_t>{c.bound} : std::vector<std::uint32_t>{});
         EXPECT_EQ(lines(0x5ECF48), c.logged ? std::vector<std::uint32_t>{86} : std::vector<std::uint32_t>{});

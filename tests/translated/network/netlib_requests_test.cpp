@@ -219,16 +219,23 @@ TEST_F(AddressRequestTest, ResendsAfterTheIntervalFiveTimes) {
     f.run(0x5356C0, request, {});
     sockets.sent.clear();
     pass(1.0);  // exactly the interval
+    auto diff = test_support::GuestDiff::writable(f.memory);
     poll();
     EXPECT_TRUE(sockets.sent.empty());
-    EXPECT_EQ(f.u8(request + 29), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing before the interval has passed";
     for (std::uint32_t i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pending(), 1u);
         pass(1.001);
         logs.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         poll();
-        EXPECT_EQ(f.u8(request + 29), i);
+        // The resend's whole difference: the tries byte and the timer's
+        // start (the query is built on the stack).
+        test_support::StatedWrites w(f.memory, diff);
+        w.writes().u8(request + 29, static_cast<std::uint8_t>(i));
+        w.u32(request + 32, g_request_ticks);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         ASSERT_EQ(sockets.sent.size(), i);
         EXPECT_EQ(sockets.sent.back().bytes.size(), 4u);
         EXPECT_EQ(sockets.sent.back().address, kServerIp);
@@ -238,8 +245,9 @@ TEST_F(AddressRequestTest, ResendsAfterTheIntervalFiveTimes) {
     EXPECT_EQ(pending(), 0u);
     // Polled after giving up, it only counts the tries byte on.
     pass(2.0);
+    diff = test_support::GuestDiff::writable(f.memory);
     poll();
-    EXPECT_EQ(f.u8(request + 29), 6u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(request + 29, 6))) << "the tries byte alone";
     EXPECT_EQ(sockets.sent.size(), 5u);
     // The retry rule's table.
     for (const auto& [answered, tries, pending_] :
@@ -401,10 +409,12 @@ TEST_F(ProbeTest, AccessorsAndFirstSend) {
     f.put8(probe + 44, 0);
     f.put32(probe + 48, 0);
     logs.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto sent = f.run(0x534B50, probe, {});
     EXPECT_EQ(sent.eax & 0xFF, 1u);
-    EXPECT_EQ(state(), 1u);
-    EXPECT_EQ(f.u32(probe + 56), 5000u);
+    // The first send's whole difference: state 1 and the timer started (the
+    // message is built on the stack).
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(probe + 48, 1).u32(probe + 56, 5000)));
     ASSERT_EQ(sockets.sent.size(), 1u);
     EXPECT_EQ(sockets.sent[0].socket, probe + 8);
     EXPECT_EQ(sockets.sent[0].address, kServerIp);

@@ -115,13 +115,19 @@ TEST_F(AddressRequestTest, RepliesByFormSenderAndLength) {
         logs.clear();
         sockets.queue(service, c.from, c.port, c.bytes);
         sockets.receives = 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         poll();
         EXPECT_EQ(sockets.receives, 2u) << "the datagram, then the empty socket";
-        EXPECT_EQ(f.u8(request + 28), c.accepted ? 1u : 0u);
-        EXPECT_EQ(f.u32(request + 20), c.accepted ? 0x01020304u : 0xFF00FF00u);
+        // The poll's whole difference: an accepted reply's address and port
+        // and the answered flag; a refused one writes nothing (the reader's
+        // record and offset lie on the stack).
+        test_support::StatedWrites w(f.memory, diff);
         if (c.accepted) {
-            EXPECT_EQ(f.u16(request + 24), 0x0506u);
+            w.u32(request + 20, 0x01020304);
+            w.u32(request + 24, 0x0506u | (f.u16(request + 26) << 16));
+            w.writes().u8(request + 28, 1);
         }
+        EXPECT_TRUE(diff.wrote(w.writes()));
         EXPECT_EQ(lines(0x5ED2B4), c.accepted ? std::vector<std::uint32_t>{92} : std::vector<std::uint32_t>{});
     }
 

@@ -435,8 +435,10 @@ TEST_F(ProbeTest, StagesResendAndGiveUp) {
     f.run(0x534B50, probe, {});
     // Stage 1: no answer at all.
     pass(1.0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     update();
     EXPECT_EQ(sockets.sent.size(), 1u) << "exactly the interval is no time-out";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "exactly the interval is no time-out";
     for (int i = 0; i < 6; ++i) {
         pass(1.5);
         update();
@@ -479,8 +481,10 @@ TEST_F(ProbeTest, StagesResendAndGiveUp) {
     // The update after the end runs no step.
     const std::size_t before = sockets.sent.size();
     pass(5);
+    diff = test_support::GuestDiff::writable(f.memory);
     update();
     EXPECT_EQ(sockets.sent.size(), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no step, no write";
 }
 
 // The reply handler alone, every byte it writes: a state-2 reply counts

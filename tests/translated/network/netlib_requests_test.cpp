@@ -302,15 +302,17 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
         SCOPED_TRACE(c.what);
         f.write(buffer, std::vector<std::uint8_t>(16, 0xAA));
         f.put32(next, 0x5555);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, c.record, {buffer, c.length, c.start, next});
         EXPECT_EQ(r.eax & 0xFF, c.ok ? 1u : 0u);
         EXPECT_EQ(r.removed, 16u);
-        EXPECT_EQ(f.u32(next), c.end);
-        // Bytes copied before a failure stay.
-        if (!c.bytes.empty()) {
-            EXPECT_EQ(f.read(buffer + c.start, static_cast<std::uint32_t>(c.bytes.size())), c.bytes);
-        }
-        EXPECT_EQ(f.u8(buffer + c.start + static_cast<std::uint32_t>(c.bytes.size())), 0xAAu) << "nothing past";
+        // The whole difference: the offset word, and the bytes from the
+        // start offset (those copied before a failure stay); nothing past
+        // them, nothing of the record.
+        test_support::GuestWrites w;
+        w.u32(next, c.end);
+        if (!c.bytes.empty()) w.bytes(buffer + c.start, c.bytes);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 

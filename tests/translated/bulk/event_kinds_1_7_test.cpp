@@ -66,6 +66,7 @@ TEST_F(EventKinds17Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             const std::uint32_t object = heap.alloc(48);
             f.put32(object, k.vtable);
             f.put32(object + 8, n);
+            f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
             f.calls.clear();
             const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(k.destroy, object, {flags});
@@ -78,9 +79,11 @@ TEST_F(EventKinds17Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
         }
         // The destructor alone: the kind's vtable gives way to the base's.
         f.put32(kObject, k.vtable);
+        f.put32(kObject + 4, 0x5A5A5A5A);
+        const auto alone = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.dtor, kObject, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kObject), kBaseVtable);
+        EXPECT_TRUE(alone.wrote(test_support::GuestWrites().u32(kObject, kBaseVtable))) << "the class word alone";
     }
 }
 

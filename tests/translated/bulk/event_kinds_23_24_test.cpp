@@ -213,6 +213,8 @@ TEST_F(Kinds2324Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
                 const std::uint32_t object = heap.alloc(l.kind == 23 ? 8024 : 132);
                 f.put32(object, l.vtable);
                 f.put32(object + 8, l.kind);
+                f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
+            f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
                 if (target) {
                     f.put32(object + 0x7C, kTexture);
                     f.put32(object + 0x80, kSurface);
@@ -246,9 +248,11 @@ TEST_F(Kinds2324Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             }
         }
         f.put32(kObject, l.vtable);
+        f.put32(kObject + 4, 0x5A5A5A5A);
+        const auto alone = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(l.dtor, kObject, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kObject), kBaseVtable);
+        EXPECT_TRUE(alone.wrote(test_support::GuestWrites().u32(kObject, kBaseVtable))) << "the class word alone";
     }
 }
 

@@ -140,17 +140,26 @@ TEST_F(EventKinds17Test, Kind1SpeedAtTheTargetCounts) {
     scene(1, 1, 2);
     f.put32(kData + 0x7C, 120);
     putf(kCar + 0x1F8, 120.0f);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     step(1);
     ASSERT_EQ(f.calls.size(), 0u);
-    EXPECT_EQ(f.u32(rm::kManager + 0x5E68 + 0x24), 4u) << "HUD word 4 at the target";
+    // Word +0x24 of the three HUD UI resources 4 at the target, and nothing
+    // else.
+    test_support::GuestWrites hud;
+    for (const std::uint32_t r : {0x5E68u, 0x5F08u, 0x5FA8u}) hud.u32(rm::kManager + r + 0x24, 4);
+    EXPECT_TRUE(diff.wrote(hud)) << "HUD word 4 at the target";
     phase(4);
     progress(10.0f, 12.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     step(1);
-    EXPECT_EQ(f.u32(kData + 0x78), 1u);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice, kFace}));
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 240u);
-    EXPECT_FLOAT_EQ(measure(), 2.0f) << "100 / (100 x 1) x 2";
-    EXPECT_EQ(f.u32(kData + 0x70), 1u);
+    // Inside: the at-target flag, its frame counter and the progress
+    // (100 / (100 x 1) x 2); the HUD words 4 already.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kData + 0x78, 1)
+                               .u32(kData + 0x70, 1)
+                               .f32(kEvent + 0x28, 2.0f)));
 }
 
 TEST_F(EventKinds17Test, Kind1VoicesAndFaces) {

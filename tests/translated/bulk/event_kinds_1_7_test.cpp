@@ -462,16 +462,25 @@ TEST_F(EventKinds17Test, Kind5BandReentryRestartsTheDistance) {
         {1, 0, 0, 1, 2.0f, 2.0f},  {1, 0, 0, 1, 4.0f, 4.0f},  {0, 0, 0, 0, 2.0f, 4.0f}, {0, 0, 0, 0, 4.0f, 4.0f},
         {1, 0, 0, 1, 2.0f, 6.0f},  {1, 0, 1, 0, 2.0f, 6.0f},  {1, 1, 1, 1, 2.0f, 8.0f},
     };
+    std::uint32_t counted = 0;
     for (const Frame& fr : frames) {
         band = fr.band;
         f.memory.put8(kCar + 0xD36, fr.contact);
         f.put32(kData + 0x78, fr.needs_contact);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(5);
-        EXPECT_EQ(f.u32(kData + 0x74), fr.in);
-        EXPECT_FLOAT_EQ(fl(kData + 0x70), fr.distance);
-        EXPECT_FLOAT_EQ(measure(), fr.measure);
+        // Each frame's whole difference: the in-band flag, the distance
+        // since entering the band, the progress and the frames counted in
+        // the band.
+        if (fr.in != 0) ++counted;
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kData + 0x74, fr.in);
+        w.u32(kData + 0x70, f32(fr.distance));
+        w.u32(kEvent + 0x28, f32(fr.measure));
+        w.u32(kObject + 0x0C, counted);
+        EXPECT_TRUE(diff.wrote(w.writes())) << fr.band << " " << int(fr.contact) << " " << fr.needs_contact;
     }
-    EXPECT_EQ(f.u32(kObject + 0x0C), 4u) << "only frames in the band count";
+    EXPECT_EQ(counted, 4u) << "only frames in the band count";
     const PcRaceCall b = f.calls_to(kBand)[0];
     EXPECT_EQ(b.ecx, rm::kManager);
     EXPECT_EQ(std::vector<std::uint32_t>(b.args, b.args + 4), (std::vector<std::uint32_t>{kEvent, 0, 0, 0}));

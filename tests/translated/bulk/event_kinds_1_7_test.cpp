@@ -497,8 +497,11 @@ TEST_F(EventKinds17Test, Kind5EndDeduction) {
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x28, c.measure);
         putf(kEvent + 0x2C, c.penalty);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(5);
         EXPECT_EQ(score(), c.score) << c.measure;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kEvent + 0x34, static_cast<std::uint32_t>(c.score))))
+            << "the score alone: " << c.measure;
     }
 }
 

@@ -224,13 +224,19 @@ TEST_F(EventKinds17Test, Kind1EndScoreHasNoLowerBoundOnQ) {
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x28, c.measure);
         putf(kEvent + 0x2C, c.penalty);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(1);
         EXPECT_EQ(score(), c.score) << c.measure;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kEvent + 0x34, static_cast<std::uint32_t>(c.score))))
+            << "the score alone: " << c.measure;
     }
+    // Another result scores nothing and writes nothing (its score word
+    // holds another value, so that a store of 0 would show).
     f.put32(kEvent + 0x24, 5);
-    f.put32(kEvent + 0x34, 0);
+    f.put32(kEvent + 0x34, 77);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(1);
-    EXPECT_EQ(score(), 0);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Kind 2 ------------------------------------------------------------------------

@@ -222,14 +222,16 @@ TEST_F(EventKinds1520Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             const std::uint32_t object = heap.alloc(l.kind == 16 ? 0x1860 : 0x474);
             f.put32(object, l.vtable);
             f.put32(object + 8, l.kind);
+            f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(l.destroy, object, {flags});
             EXPECT_EQ(r.eax, object);
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.calls_to(kFree).size(), flags & 1);
             EXPECT_EQ(live().count(object), (flags & 1) ? 0u : 1u);
-            EXPECT_EQ(f.u32(object), kBaseVtable);
-            EXPECT_EQ(f.u32(object + 8), l.kind);
+            // The base class word alone (a freed block keeps its other bytes).
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(object, kBaseVtable)));
             if (l.kind == 16) {
                 // The ten UI resources go, last first, through the array iterator.
                 const auto each = f.calls_to(0x58165D);
@@ -241,9 +243,11 @@ TEST_F(EventKinds1520Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             }
         }
         f.put32(kObject, l.vtable);
+        f.put32(kObject + 4, 0x5A5A5A5A);
+        const auto alone = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(l.dtor, kObject, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kObject), kBaseVtable);
+        EXPECT_TRUE(alone.wrote(test_support::GuestWrites().u32(kObject, kBaseVtable))) << "the class word alone";
     }
 }
 

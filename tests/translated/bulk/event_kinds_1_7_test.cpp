@@ -66,20 +66,24 @@ TEST_F(EventKinds17Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             const std::uint32_t object = heap.alloc(48);
             f.put32(object, k.vtable);
             f.put32(object + 8, n);
+            f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
             f.calls.clear();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(k.destroy, object, {flags});
             EXPECT_EQ(r.eax, object);
             EXPECT_EQ(r.removed, 4u);
             EXPECT_EQ(f.calls_to(kFree).size(), flags & 1);
             EXPECT_EQ(live().count(object), (flags & 1) ? 0u : 1u);
-            EXPECT_EQ(f.u32(object), kBaseVtable);
-            EXPECT_EQ(f.u32(object + 8), n);
+            // The base class word alone (a freed block keeps its other bytes).
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(object, kBaseVtable)));
         }
         // The destructor alone: the kind's vtable gives way to the base's.
         f.put32(kObject, k.vtable);
+        f.put32(kObject + 4, 0x5A5A5A5A);
+        const auto alone = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.dtor, kObject, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kObject), kBaseVtable);
+        EXPECT_TRUE(alone.wrote(test_support::GuestWrites().u32(kObject, kBaseVtable))) << "the class word alone";
     }
 }
 
@@ -136,17 +140,26 @@ TEST_F(EventKinds17Test, Kind1SpeedAtTheTargetCounts) {
     scene(1, 1, 2);
     f.put32(kData + 0x7C, 120);
     putf(kCar + 0x1F8, 120.0f);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     step(1);
     ASSERT_EQ(f.calls.size(), 0u);
-    EXPECT_EQ(f.u32(rm::kManager + 0x5E68 + 0x24), 4u) << "HUD word 4 at the target";
+    // Word +0x24 of the three HUD UI resources 4 at the target, and nothing
+    // else.
+    test_support::GuestWrites hud;
+    for (const std::uint32_t r : {0x5E68u, 0x5F08u, 0x5FA8u}) hud.u32(rm::kManager + r + 0x24, 4);
+    EXPECT_TRUE(diff.wrote(hud)) << "HUD word 4 at the target";
     phase(4);
     progress(10.0f, 12.0f);
+    diff = test_support::GuestDiff::writable(f.memory);
     step(1);
-    EXPECT_EQ(f.u32(kData + 0x78), 1u);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kVoice, kFace}));
     EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 240u);
-    EXPECT_FLOAT_EQ(measure(), 2.0f) << "100 / (100 x 1) x 2";
-    EXPECT_EQ(f.u32(kData + 0x70), 1u);
+    // Inside: the at-target flag, its frame counter and the progress
+    // (100 / (100 x 1) x 2); the HUD words 4 already.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kData + 0x78, 1)
+                               .u32(kData + 0x70, 1)
+                               .f32(kEvent + 0x28, 2.0f)));
 }
 
 TEST_F(EventKinds17Test, Kind1VoicesAndFaces) {
@@ -211,13 +224,19 @@ TEST_F(EventKinds17Test, Kind1EndScoreHasNoLowerBoundOnQ) {
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x28, c.measure);
         putf(kEvent + 0x2C, c.penalty);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(1);
         EXPECT_EQ(score(), c.score) << c.measure;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kEvent + 0x34, static_cast<std::uint32_t>(c.score))))
+            << "the score alone: " << c.measure;
     }
+    // Another result scores nothing and writes nothing (its score word
+    // holds another value, so that a store of 0 would show).
     f.put32(kEvent + 0x24, 5);
-    f.put32(kEvent + 0x34, 0);
+    f.put32(kEvent + 0x34, 77);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     step(1);
-    EXPECT_EQ(score(), 0);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 // ---- Kind 2 ------------------------------------------------------------------------
@@ -449,16 +468,25 @@ TEST_F(EventKinds17Test, Kind5BandReentryRestartsTheDistance) {
         {1, 0, 0, 1, 2.0f, 2.0f},  {1, 0, 0, 1, 4.0f, 4.0f},  {0, 0, 0, 0, 2.0f, 4.0f}, {0, 0, 0, 0, 4.0f, 4.0f},
         {1, 0, 0, 1, 2.0f, 6.0f},  {1, 0, 1, 0, 2.0f, 6.0f},  {1, 1, 1, 1, 2.0f, 8.0f},
     };
+    std::uint32_t counted = 0;
     for (const Frame& fr : frames) {
         band = fr.band;
         f.memory.put8(kCar + 0xD36, fr.contact);
         f.put32(kData + 0x78, fr.needs_contact);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(5);
-        EXPECT_EQ(f.u32(kData + 0x74), fr.in);
-        EXPECT_FLOAT_EQ(fl(kData + 0x70), fr.distance);
-        EXPECT_FLOAT_EQ(measure(), fr.measure);
+        // Each frame's whole difference: the in-band flag, the distance
+        // since entering the band, the progress and the frames counted in
+        // the band.
+        if (fr.in != 0) ++counted;
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(kData + 0x74, fr.in);
+        w.u32(kData + 0x70, f32(fr.distance));
+        w.u32(kEvent + 0x28, f32(fr.measure));
+        w.u32(kObject + 0x0C, counted);
+        EXPECT_TRUE(diff.wrote(w.writes())) << fr.band << " " << int(fr.contact) << " " << fr.needs_contact;
     }
-    EXPECT_EQ(f.u32(kObject + 0x0C), 4u) << "only frames in the band count";
+    EXPECT_EQ(counted, 4u) << "only frames in the band count";
     const PcRaceCall b = f.calls_to(kBand)[0];
     EXPECT_EQ(b.ecx, rm::kManager);
     EXPECT_EQ(std::vector<std::uint32_t>(b.args, b.args + 4), (std::vector<std::uint32_t>{kEvent, 0, 0, 0}));
@@ -475,8 +503,11 @@ TEST_F(EventKinds17Test, Kind5EndDeduction) {
         f.put32(kEvent + 0x34, 0);
         putf(kEvent + 0x28, c.measure);
         putf(kEvent + 0x2C, c.penalty);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(5);
         EXPECT_EQ(score(), c.score) << c.measure;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kEvent + 0x34, static_cast<std::uint32_t>(c.score))))
+            << "the score alone: " << c.measure;
     }
 }
 

@@ -213,18 +213,25 @@ TEST_F(Kinds2324Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
                 const std::uint32_t object = heap.alloc(l.kind == 23 ? 8024 : 132);
                 f.put32(object, l.vtable);
                 f.put32(object + 8, l.kind);
+                f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
+            f.put32(object + 4, 0x5A5A5A5A);  // another word, so that a write beside the class word shows
                 if (target) {
                     f.put32(object + 0x7C, kTexture);
                     f.put32(object + 0x80, kSurface);
                 }
                 f.calls.clear();
-                const auto r = f.run(l.destroy, object, {flags});
+                const auto diff = test_support::GuestDiff::writable(f.memory);
+            const auto r = f.run(l.destroy, object, {flags});
                 EXPECT_EQ(r.eax, object);
                 EXPECT_EQ(r.removed, 4u);
                 EXPECT_EQ(f.calls_to(kFree).size(), flags & 1);
                 EXPECT_EQ(live().count(object), (flags & 1) ? 0u : 1u);
-                EXPECT_EQ(f.u32(object), kBaseVtable);
-                EXPECT_EQ(f.u32(object + 8), l.kind);
+                // The base class word, and kind 24's target words cleared
+                // once let go (a freed block keeps its other bytes).
+                test_support::GuestWrites w;
+                w.u32(object, kBaseVtable);
+                if (target) w.u32(object + 0x7C, 0).u32(object + 0x80, 0);
+                EXPECT_TRUE(diff.wrote(w));
                 std::vector<std::uint32_t> want;
                 if (l.kind == 24) want.push_back(kBaseMethod);
                 if (target) want.insert(want.end(), {kSurfaceRelease, kRelease});
@@ -241,9 +248,11 @@ TEST_F(Kinds2324Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
             }
         }
         f.put32(kObject, l.vtable);
+        f.put32(kObject + 4, 0x5A5A5A5A);
+        const auto alone = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(l.dtor, kObject, {});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(f.u32(kObject), kBaseVtable);
+        EXPECT_TRUE(alone.wrote(test_support::GuestWrites().u32(kObject, kBaseVtable))) << "the class word alone";
     }
 }
 

@@ -779,8 +779,15 @@ TEST_F(MarkedCarsTest, EndBonus) {
         f.put8(kData + 0x79, c.touched);
         f.put8(kData + 0x98, 4);
         f.put8(kData + 0x99, 8);
+        const std::uint8_t cycle = f.u8(kObject + 0x1E);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(13);
         EXPECT_EQ(score(), 50 + c.bonus) << int(c.touched);
+        // The score and the kind's frame cycle, which every step counts.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                   .u32(kEvent + 0x34, static_cast<std::uint32_t>(50 + c.bonus))
+                                   .u8(kObject + 0x1E, static_cast<std::uint8_t>(cycle + 1))))
+            << int(c.touched);
     }
 }
 
@@ -1153,8 +1160,11 @@ TEST_F(NumberCarsTest, EndBonus) {
         f.put32(kEvent + 0x24, 6);
         f.put32(kEvent + 0x34, 0);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         step(14);
         EXPECT_EQ(score(), want) << word;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kEvent + 0x34, static_cast<std::uint32_t>(want))))
+            << "the score alone: " << word;
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kInstall}));
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -154,9 +155,21 @@ TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
     for (std::size_t i = 0; i < objects.size(); ++i) before.push_back(bytes(objects[i], kKinds[i].size));
     for (u32 frame = 1; frame <= 2; ++frame) {
         SCOPED_TRACE(frame);
+        // The first frame maps the traffic module's memory (the manager's
+        // words from +0x75A0 on are its globals'), so the second is the one
+        // whose whole difference shows. Its clock and progress hold other
+        // values first, so their stores show.
+        PcRaceMemory& run = traffic->memory;  // the manager's words as the run sees them
+        std::optional<velora::test_support::GuestDiff> diff;
+        u32 progress = 0;
+        if (frame == 2) {
+            progress = run.u32(kManager + 0x7690);
+            run.put32(kManager + 0x180, 0x3E800000);   // the time now, 0.25
+            run.put32(kManager + 0x7690, 0x3F000000);  // the progress, 0.5
+            diff.emplace(velora::test_support::GuestDiff::writable_but(run, 0x7FFC0000, NativeRaceTraffic::kScratch));
+        }
         EXPECT_TRUE(native_race_requests_event(*context, 0x46C200, 0, stack));
         ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
-        const PcRaceMemory& run = traffic->memory;  // the manager's words as the run saw them
         EXPECT_EQ(run.u32(kManager + 0x7660), kCar);
         EXPECT_EQ(run.u32(event + 8), 0u);
         // Kind 13's step counts its frame cycle; every other kind's gate
@@ -166,6 +179,21 @@ TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
             if (kKinds[i].kind == 13) want[0x1E] = static_cast<std::uint8_t>(frame);
             EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << kKinds[i].kind;
         }
+        if (!diff) continue;
+        // The frame's clock (the timer standing at 0), the progress the car
+        // keeps with its previous value, the total's roll and the speed
+        // sampling counting their second frame, and kind 13's cycle: the
+        // event far ahead is neither picked nor advanced.
+        const u32 kind13 = objects[12];
+        EXPECT_TRUE(diff->wrote(velora::test_support::GuestWrites()
+                                    .u32(kManager + 0x17C, 0x3E800000)
+                                    .u32(kManager + 0x180, 0)
+                                    .f32(kManager + 0x184, -0.25f)
+                                    .u32(kManager + 0x5804, 2)
+                                    .u32(kManager + 0x7678, 2)
+                                    .u32(kManager + 0x7690, progress)
+                                    .u32(kManager + 0x7694, 0x3F000000)
+                                    .u8(kind13 + 0x1E, 2)));
     }
 }
 
@@ -209,11 +237,34 @@ TEST_F(NativeKinds, TheDispatcherRunsAnEventThroughItsPhases) {
     for (const Frame& fr : frames) {
         SCOPED_TRACE(fr.point);
         std::memcpy(context->race.work.data() + 0x64, &fr.point, 2);
+        // The end's frame, after the first has mapped the traffic module's
+        // memory: its whole difference.
+        std::optional<velora::test_support::GuestDiff> diff;
+        const u32 surface_frames = memory.u32(event + 0x4C);
+        if (fr.state == 5)
+            diff.emplace(velora::test_support::GuestDiff::writable_but(traffic->memory, 0x7FFC0000, NativeRaceTraffic::kScratch));
         EXPECT_TRUE(native_race_requests_event(*context, 0x46C200, 0, stack));
         ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
         const PcRaceMemory& run = traffic->memory;
         EXPECT_EQ(run.u32(event + 8), fr.state);
         EXPECT_EQ(run.u32(kManager + 0x759C), fr.banner_phase);
+        if (!diff) continue;
+        // Past the end: the state and the one before it, the manager's
+        // words +0x194 and +0x19C cleared, the end action's speed override
+        // (0x84CC18) back to 0; the incident step charging the four surface
+        // words; the total's roll, the speed sampling and kind 13's cycle
+        // counting their fifth frame. The grade and score the end takes are
+        // the ones it had.
+        EXPECT_TRUE(diff->wrote(velora::test_support::GuestWrites()
+                                    .u32(event + 4, 4)
+                                    .u32(event + 8, 5)
+                                    .u32(event + 0x4C, surface_frames + 4)
+                                    .u32(kManager + 0x194, 0)
+                                    .u32(kManager + 0x19C, 0)
+                                    .u32(0x84CC18, 0)
+                                    .u32(kManager + 0x5804, 5)
+                                    .u32(kManager + 0x7678, 5)
+                                    .u8(objects[12] + 0x1E, 5)));
     }
     const PcRaceMemory& run = traffic->memory;
     EXPECT_EQ(run.u32(record0 + 8), 1u) << "the approach advanced the course's event index";

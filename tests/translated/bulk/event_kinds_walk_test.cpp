@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "event_kinds_fixture.h"
+#include "support/guest_ranges.h"
 #include "request_frame_fixture.h"
 
 namespace velora::test {
@@ -22,16 +23,40 @@ TEST_F(EventKindWalkTest, TheFrameStepRunsTheKindOfTheCurrentEvent) {
     set_field(rm::kRequestList, list_of({current}));
     car_at(150);
     f.put32(rf::kRaceState, 16);
+    // The clock ran before (so the previous time and the step show), and the
+    // car's sampled quantity is not 0 (so the event's sum and mean show).
+    f.put32(rm::field(rf::kNow), f32(0.25f));
+    f.put32(rf::kCar + 0x1F8, f32(2.5f));
     f.calls.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(kFrameStep, rm::kManager, {});
-    EXPECT_EQ(f.u32(current + rf::kCeState), 4u);
     EXPECT_TRUE(f.calls_to(kKind4Step).empty()) << "run within the set";
     EXPECT_EQ(f.calls_to(revt::kKinds[2].update).size(), 1u) << "kind 3's step still stood in";
-    // The distance driven this frame (the progress word's 3.5) in kind 4's
-    // data and, scaled by the full progress (60) over the window, in the
-    // event's progress.
-    EXPECT_FLOAT_EQ(fl(kr + 0x70), 3.5f);
-    EXPECT_FLOAT_EQ(fl(current + 0x28), 60.0f / (100.0f * 1.0f) * 3.5f);
+    // The frame's clock, wave, player car and progress; the pick's current
+    // event; the dispatcher's frame inside the event (its state kept at 4,
+    // the banner in its phase 4, one sample of the car); the walk's cursor
+    // past the last object. Kind 4's step keeps the distance driven this
+    // frame (the progress word's 3.5) in its data and, scaled by the full
+    // progress (60) over the window, in the event's progress.
+    const std::uint32_t objects = field(rm::kObjectList);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(rm::field(rm::kCurrentRequest), current)
+                               .f32(rm::field(rf::kPrevious), 0.25f)
+                               .f32(rm::field(rf::kNow), 1.0f)
+                               .f32(rm::field(rf::kDelta), 0.75f)
+                               .f32(rm::field(rf::kWavePhase), 0.25f)
+                               .f32(rm::field(rf::kWaveValue), 0.125f)
+                               .u32(rm::field(rf::kPlayerCar), rf::kCar)
+                               .f32(rm::field(rf::kProgress), 3.5f)
+                               .u32(rm::field(rf::kBannerPhase), 4)
+                               .u32(current + rf::kCePrevious, 4)
+                               .f32(current + rf::kCeMeasure, 60.0f / (100.0f * 1.0f) * 3.5f)
+                               .f32(current + rf::kCeMeanSample, 2.5f)
+                               .f32(current + rf::kCeSampleSum, 2.5f)
+                               .f32(current + rf::kCeElapsed, 0.75f)
+                               .u32(current + rf::kCeSampleCount, 1)
+                               .f32(kr + 0x70, 3.5f)
+                               .u32(objects + rm::kListCursor, 0)));
 }
 
 // While the player car's stop word is set, no kind's step runs in any phase:
@@ -53,12 +78,31 @@ TEST_F(EventKindWalkTest, TheStopWordKeepsEveryKindsStepFromRunning) {
         car_at(150, 1);
         f.put32(rf::kRaceState, 16);
         f.calls.clear();
+        const float before_now = fl(rm::field(rf::kNow)), before_phase = fl(rm::field(rf::kWavePhase));
+        const std::uint32_t before_progress = field(rf::kProgress);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(kFrameStep, rm::kManager, {});
         for (const revt::Kind& k : revt::kKinds) EXPECT_TRUE(f.calls_to(k.update).empty()) << "kind " << k.kind;
-        EXPECT_EQ(f.u32(kr + 0x70), 0u) << "kind 4's distance untouched";
+        // The frame's own words alone: the pick lets the current event go,
+        // and no dispatch or kind touches the event, its kind record or the
+        // object list. The main step's rating of the stage (a car on a
+        // course position) starts the presentation and forgets the next
+        // course, which is the current one, at the first frame; the
+        // progress moves to the previous word at the second.
+        test_support::StatedWrites w(f.memory, diff);
+        w.u32(rm::field(rm::kCurrentRequest), 0);
+        w.u32(rm::field(rf::kPrevious), f32(before_now));
+        w.u32(rm::field(rf::kNow), f32(1.0f));
+        w.u32(rm::field(rf::kDelta), f32(1.0f - before_now));
+        w.u32(rm::field(rf::kWavePhase), f32(before_phase + wave_step));
+        w.u32(rm::field(rf::kWaveValue), f32(0.125f));
+        w.u32(rm::field(rf::kPlayerCar), rf::kCar);
+        w.u32(rm::field(rf::kPreviousProgress), before_progress);
+        w.u32(rm::field(rf::kProgress), f32(3.5f));
+        w.u32(rm::field(rf::kPresentState), 1);
+        w.u32(rm::field(rf::kNextCourse), 0xFFFFFFFFu);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         EXPECT_EQ(f.u32(current + rf::kCeState), phase) << "no dispatch without a current event";
-        EXPECT_EQ(field(rm::kCurrentRequest), 0u);
-        EXPECT_EQ(fl(current + 0x28), 0.0f);
     }
 }
 

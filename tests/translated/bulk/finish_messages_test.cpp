@@ -5,6 +5,7 @@
 #include <set>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -117,6 +118,7 @@ TEST_F(FinishMessagesTest, FinishGoesToEveryRacingConnectedPeerButTheOwnRecord) 
     session(players, 0);
     connected = {0x100, 0x101, 0x102, 0xBEEF};
     race_entries(players);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4F5F00, 0, {0xFFFF1234, 0x89ABCDEF, 0x01020304}, 0x77);
     EXPECT_EQ(r.eax, kSession);
     EXPECT_EQ(r.removed, 0u);
@@ -130,11 +132,22 @@ TEST_F(FinishMessagesTest, FinishGoesToEveryRacingConnectedPeerButTheOwnRecord) 
     // The connection is tested for racing players with an entry only: the
     // versus flag is asked once per entry tested (0x103 has none).
     EXPECT_EQ(f.calls_to(kVersus).size(), 3u);
-    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_NE(f.u32(player(i) + 8), 7u);
+    // The whole difference: in each receiver's packet the head word (put
+    // through the buffer's append, which leaves its write position past
+    // it) and the record copied after it, the bytes held, and the record
+    // the open one; no player's state, nothing else.
+    test_support::GuestWrites w;
+    for (const std::uint32_t i : {1u, 4u}) {
+        const std::uint32_t out = player(i) + kPacket;
+        w.bytes(player(i) + kPacketData, bytes).u32(out + 8, 15).u32(out + 16, 2).u32(player(i) + 0x7C4, 2);
+    }
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 TEST_F(FinishMessagesTest, NoSessionOrNoOtherRacerSendsNothing) {
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto none = f.run(0x4F5F00, 0, {1, 2, 3}, 0x77);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     EXPECT_EQ(none.eax, 0u);
     EXPECT_TRUE(f.calls.empty());
 
@@ -142,9 +155,10 @@ TEST_F(FinishMessagesTest, NoSessionOrNoOtherRacerSendsNothing) {
     session(players, 0);
     connected = {1, 2, 3};
     race_entries(players);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4F5F00, 0, {1, 2, 3}).eax, kSession);
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no packet, no player written";
 }
 
 TEST_F(FinishMessagesTest, LeaveSendsSixDatagramsAndMarksThePlayerLeft) {
@@ -158,9 +172,11 @@ TEST_F(FinishMessagesTest, LeaveSendsSixDatagramsAndMarksThePlayerLeft) {
         f.calls.clear();
         const std::uint32_t p = player(2);
         f.put32(p + 8, 3);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4F4CD0, p, {c.reason});
         EXPECT_EQ(r.removed, 4u);
-        EXPECT_EQ(f.u32(p + 8), 7u);
+        // The player's state alone (the message is built on the stack).
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(p + 8, 7)));
         const std::vector<std::uint8_t> bytes = {0x02, 0x00, 0x11, static_cast<std::uint8_t>(c.reason)};
         EXPECT_EQ(sent, c.sends ? std::vector<Sent>(6, Sent{p + 580, 4, bytes}) : std::vector<Sent>{});
     }

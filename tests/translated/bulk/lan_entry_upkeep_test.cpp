@@ -3,6 +3,7 @@
 // closes, and the race message queue, over the one body the network-car
 // set runs too; the versus flag leaves the bulk set through the service.
 #include "lan_race_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace lanrace {
@@ -108,8 +109,25 @@ TEST_F(LanEntryUpkeepTest, SweepDropsEachLostEntryOnce) {
         // Car j shows entry (j + 2) mod 3: entry 0 is car 1's, entry 2 car 0's.
         for (u32 j = 0; j < 3; ++j) f.put32(car(j) + 4180, (j + 2) % 3);
         f.put32(kList + 404, 0), f.put32(kList + 384, 0), f.put32(kList + 388, 0);
+        f.write(kList, std::vector<std::uint8_t>(24, 0xA5));  // the first message's slot, so that each byte shows
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x459F60, {}, kTable), 3u) << c.what;
         EXPECT_EQ(removed, 0u);
+        {
+            // The whole difference: the entry let go, its message (text,
+            // name, end byte) with the list's words, and the goodbye's
+            // player state.
+            test_support::StatedWrites w(f.memory, diff);
+            w.writes().u8(entry(c.lost) + 8, 0);
+            w.writes().u32(kList, c.text).bytes(kList + 4, f.read(entry(c.lost) + 11, 16)).u8(kList + 20, 0);
+            w.u32(kList + 388, 1);
+            w.u32(kList + 392, 240);
+            w.u32(kList + 396, 2u * 'a');
+            w.u32(kList + 400, 2u * f.u8(0x0C0E0000 + (c.text & 0xFF)));
+            w.u32(kList + 404, 1);
+            if (c.goodbye != 0) w.u32((c.goodbye == 0xFFFFFFFF ? session_player(c.lost) : c.goodbye) + 8, 7);
+            EXPECT_TRUE(diff.wrote(w.writes())) << c.what;
+        }
         EXPECT_EQ(f.u32(kList + 404), 1u) << c.what;
         EXPECT_EQ(f.u32(kList), c.text) << c.what;
         EXPECT_EQ(f.read(kList + 4, 16), f.read(entry(c.lost) + 11, 16)) << c.what;
@@ -131,40 +149,43 @@ TEST_F(LanEntryUpkeepTest, SweepDropsEachLostEntryOnce) {
         }
         EXPECT_EQ(f.u8(entry(c.lost) + 8), 0u) << c.what;
         f.calls.clear();
+        const auto again = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(run(0x459F60, {}, kTable), 3u) << c.what;
         EXPECT_TRUE(f.calls_to(kText).empty()) << "handled once: " << c.what;
+        EXPECT_TRUE(again.wrote(test_support::GuestWrites())) << "handled once: " << c.what;
     }
 }
 
+// Each append's whole difference: the message it writes (its slot filled
+// first, so that each of its bytes shows) and the list's words, stated
+// against their values after the call.
 TEST_F(LanEntryUpkeepTest, MessageQueueWidthsAndTheSeventeenth) {
     const u32 name = kRecords + 0x800;
     f.put8(name, 10);
     f.put8(0x0C0E0000 + 0x33, 40);  // text 0x33
     f.put8(0x0C0E0000 + 0x44, 50);  // text 0x44
-    // The first message: both widths its own.
-    EXPECT_EQ(f.run(0x459AA0, kList, {0x33, name}).removed, 8u);
-    EXPECT_EQ(f.u32(kList + 404), 1u);
-    EXPECT_EQ(f.u32(kList + 392), 240u);
-    EXPECT_EQ(f.u32(kList + 396), 20u);
-    EXPECT_EQ(f.u32(kList + 400), 80u);
-    EXPECT_EQ(f.u8(kList + 20), 0u);
-    // The second: +396 the new name's, +400 still the head's text.
+    const auto append = [&](u32 text, u32 slot, const std::vector<std::pair<u32, u32>>& words) {
+        f.write(kList + 24 * slot, std::vector<std::uint8_t>(24, 0xA5));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x459AA0, kList, {text, name}).removed, 8u);
+        test_support::StatedWrites w(f.memory, diff);
+        for (const auto& [offset, value] : words) w.u32(kList + offset, value);
+        w.writes().u32(kList + 24 * slot, text).bytes(kList + 24 * slot + 4, f.read(name, 16)).u8(kList + 24 * slot + 20, 0);
+        EXPECT_TRUE(diff.wrote(w.writes())) << "message " << slot;
+    };
+    // The first message: both widths its own, the timer started, the count 1.
+    append(0x33, 0, {{388, 1}, {392, 240}, {396, 20}, {400, 80}, {404, 1}});
+    // The second: +396 the new name's, +400 still the head's text, the timer
+    // as it ran.
     f.put8(name, 30);
     f.put32(kList + 392, 17);
-    f.run(0x459AA0, kList, {0x44, name});
-    EXPECT_EQ(f.u32(kList + 396), 60u);
-    EXPECT_EQ(f.u32(kList + 400), 80u);
-    EXPECT_EQ(f.u32(kList + 392), 17u);
+    append(0x44, 1, {{388, 2}, {392, 17}, {396, 60}, {400, 80}, {404, 2}});
     for (u32 i = 2; i < 16; ++i) f.run(0x459AA0, kList, {0x44, name});
     EXPECT_EQ(f.u32(kList + 404), 16u);
     EXPECT_EQ(f.u32(kList + 388), 0u);
-    // The 17th replaces the oldest and restarts the timer.
-    f.run(0x459AA0, kList, {0x33, name});
-    EXPECT_EQ(f.u32(kList + 404), 16u);
-    EXPECT_EQ(f.u32(kList + 384), 1u);
-    EXPECT_EQ(f.u32(kList + 392), 240u);
-    EXPECT_EQ(f.u32(kList), 0x33u);
-    EXPECT_EQ(f.u32(kList + 400), 100u) << "the new head is message 1 (text 0x44)";
+    // The 17th replaces the oldest and restarts the timer; the new head is
+    // message 1 (text 0x44).
+    append(0x33, 0, {{384, 1}, {388, 1}, {392, 240}, {396, 60}, {400, 100}, {404, 16}});
 }
 
 }  // namespace

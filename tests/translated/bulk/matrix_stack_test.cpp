@@ -9,6 +9,7 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -79,12 +80,19 @@ protected:
         record = f.read(kRecord, 16);
     }
     // Runs a routine of the stack: it removes nothing, answers nobody but
-    // the bridge, leaves the record and every other slot as they were.
-    TranslatedFixture::Result run(std::uint32_t x86, const std::vector<std::uint32_t>& args) {
+    // the bridge, leaves the record and every other slot as they were, and
+    // writes no guest byte outside its output (`out_bytes` at `out`; the
+    // current matrix when `out` is 0), whose whole value the row states.
+    TranslatedFixture::Result run(std::uint32_t x86, const std::vector<std::uint32_t>& args, std::uint32_t out = 0,
+                                  std::uint32_t out_bytes = 64) {
+        if (out == 0) out = current;
         std::vector<Matrix> others;
         for (std::uint32_t k = 0; k < 64; ++k)
             if (kSlots + 64 * k != current) others.push_back(matrix(kSlots + 64 * k));
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(x86, 0x0ECC0ECC, args);
+        for (const auto& [at, v] : diff.changed())
+            EXPECT_TRUE(at >= out && at - out < out_bytes) << std::hex << x86 << ": a write at " << at;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.fpu_top, 0u);
         EXPECT_TRUE(f.calls.empty());
@@ -238,13 +246,15 @@ TEST_F(MatrixStackTest, VectorLosesItsComponentAlongTheNormal) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            putf(kVector + 4 * i, k.v[i]);
-            putf(kNormal + 4 * i, k.n[i]);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            // The word after each vector holds another value, so that a
+            // write past the three components shows.
+            putf(kVector + 4 * i, i < 3 ? k.v[i] : -55.0f);
+            putf(kNormal + 4 * i, i < 3 ? k.n[i] : -66.0f);
             putf(kOut + 4 * i, -77.0f);
         }
         const std::uint32_t out = k.in_place ? kVector : kOut;
-        const auto r = run(0x40F280, {out, kVector, kNormal});
+        const auto r = run(0x40F280, {out, kVector, kNormal}, out, 12);
         for (std::uint32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(fl(out + 4 * i)), std::bit_cast<std::uint32_t>(k.want[i])) << i;
             EXPECT_EQ(fl(kNormal + 4 * i), k.n[i]);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -52,14 +53,18 @@ protected:
 };
 
 TEST_F(MissionSupportTest, FlagByteAndSelectedKey) {
+    // Each call's whole difference: the flag's low byte alone, the key.
+    f.put32(kFlagByte, 0x5A5A5A5A);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = run(0x495810, {0x1234}, 0xAABBCCDD);
-    EXPECT_EQ(f.u8(kFlagByte), 0x34u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(kFlagByte, 0x34)));
     EXPECT_EQ(r.eax, 0xAABBCC34u);
     EXPECT_TRUE(f.calls.empty());
 
     f.put32(kKeys + 4 * 3, 0x4B3E);
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto k = run(0x495840, {3});
-    EXPECT_EQ(f.u32(kKey), 0x4B3Eu);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kKey, 0x4B3E)));
     EXPECT_EQ(k.eax, 3u);
     EXPECT_EQ(k.ecx, 0x4B3Eu);
 }
@@ -104,16 +109,18 @@ TEST_F(MissionSupportTest, CategorySlots) {
         return 1u;
     });
     answers[kCategoryRecords] = 0x5D001000;
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x496130).eax, 0x5D001000u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kSlotB + 8, 1).u32(kSlotBRecords, 0x5D001000)));
     ASSERT_EQ(f.calls.size(), 2u);
     EXPECT_EQ(call(0, 4), (std::vector<std::uint32_t>{0x5C1D8C, kSlotB, 0, 0}));
     EXPECT_EQ(f.calls[1].address, kCategoryRecords);
     EXPECT_EQ(call(1, 2), (std::vector<std::uint32_t>{0x5C1D78, kSlotB}));
-    EXPECT_EQ(f.u32(kSlotBRecords), 0x5D001000u);
-    // A missing category.
+    // A missing category (the state 1 already).
     answers[kCategoryRecords] = 0;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x496130).eax, 0u);
-    EXPECT_EQ(f.u32(kSlotBRecords), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kSlotBRecords, 0)));
 
     // Slot A: the data block freed, the index word cleared before.
     f.put32(kSlotA, 0x5D000000);
@@ -125,10 +132,12 @@ TEST_F(MissionSupportTest, CategorySlots) {
         EXPECT_EQ(fx.u32(kSlotA + 4), 0x5D000100u);
         return 0xDE1u;
     });
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(run(0x4961B0).eax, 0xDE1u);
     ASSERT_EQ(f.calls.size(), 1u);
     EXPECT_EQ(call(0, 1), std::vector<std::uint32_t>{0x5D000100});
-    EXPECT_EQ(f.read(kSlotA, 16), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0x80, 0, 0, 0}));
+    // Index and block cleared, state 1; the word +12 kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kSlotA, 0).u32(kSlotA + 4, 0).u32(kSlotA + 8, 1)));
 }
 
 // The marking routine finds the caller's own arguments: the byte array at
@@ -139,9 +148,11 @@ TEST_F(MissionSupportTest, CarIdMarksTailIntoTheMarkingRoutine) {
     f.put32(0x80FB04, 1);
     f.put32(records + 84, 1);
     f.put8(records + 114, 6);
+    // The array holds other bytes first, so that a mark beside the model shows.
+    f.write(0x0C400800, std::vector<std::uint8_t>(32, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x4961E0, {0x0C400800, 0x99});
-    EXPECT_EQ(f.u8(0x0C400800 + 6), 1u);
-    EXPECT_EQ(f.u8(0x0C400800 + 5), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x0C400800 + 6, 1))) << "the racer's model alone";
     EXPECT_TRUE(f.calls.empty());
     (void)kMarkCarIds;
 }
@@ -155,8 +166,9 @@ TEST_F(MissionSupportTest, RacerSummaryList) {
         SCOPED_TRACE(c.i);
         EXPECT_EQ(run(0x496300, {c.i}).eax, c.eax);
     }
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     run(0x496380);
-    EXPECT_EQ(f.u32(kSummaryCount), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kSummaryCount, 0)));
     EXPECT_EQ(run(0x496300, {0}).eax, 0u);
 }
 

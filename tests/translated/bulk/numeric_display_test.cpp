@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -54,8 +55,11 @@ protected:
         f.put32(kRecord, static_cast<std::uint32_t>(value));
         f.calls.clear();
         formatted.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x465AA0, kRecord, {});
         EXPECT_EQ(r.removed, 0u);
+        // A display only draws: its text lies in its own frame.
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "kind " << kind << " value " << value;
     }
     // The images of a digit text at (x, y), one advance apart; a sign moves
     // the text cursor back to x one advance lower.
@@ -147,8 +151,10 @@ TEST_F(NumericTest, DigitStringCases) {
         f.write(kText, std::vector<std::uint8_t>(text.begin(), text.end()));
         f.put8(kText + static_cast<std::uint32_t>(text.size()), 0);
         f.calls.clear();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4BAB40, 0, {font, 50, 60, kText, 12, kRed});
         EXPECT_EQ(r.removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a digit string only draws";
     };
     run("", 2);
     EXPECT_TRUE(f.calls.empty()) << "an empty text makes no call";

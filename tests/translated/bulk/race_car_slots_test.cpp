@@ -2,6 +2,7 @@
 // record and queues the cars, in the order and with the bytes the race's
 // vehicle construction reads back.
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -48,21 +49,15 @@ protected:
 
     static constexpr std::uint8_t kFlagsBefore[6] = {0xFF, 0x00, 0x1A, 0xE0, 0x18, 0x42};
 
-    // Slot s armed with record r: bit 0 set, bits 3 and 4 clear, the others
-    // kept; the descriptor word and the five routines (the shadow routine
-    // `shadow` or the record's); the work word untouched.
-    void expect_armed(std::uint32_t s, std::uint32_t r, bool shadow = true) const {
-        SCOPED_TRACE("slot " + std::to_string(s));
-        EXPECT_EQ(f.u8(kFlags + s), (kFlagsBefore[s - 8] & 0xE6) | 1);
-        EXPECT_EQ(f.u32(slot_at(s) + 0x08), 0x3000 + s);
-        EXPECT_EQ(f.u32(slot_at(s) + 0x0C), descriptor_word(s));
-        for (std::uint32_t w = 0; w < 5; ++w)
-            EXPECT_EQ(f.u32(slot_at(s) + 0x10 + 4 * w), w == 3 && !shadow ? 0u : routine_word(r, w)) << w;
-    }
-    void expect_untouched(std::uint32_t s) const {
-        SCOPED_TRACE("slot " + std::to_string(s));
-        EXPECT_EQ(f.u8(kFlags + s), kFlagsBefore[s - 8]);
-        for (std::uint32_t o = 0x0C; o <= 0x20; o += 4) EXPECT_EQ(f.u32(slot_at(s) + o), 0xEEEEEEEEu);
+    // The writes of slot s armed with record r: bit 0 set, bits 3 and 4
+    // clear, the others kept; the descriptor word and the five routines
+    // (the shadow routine `shadow` or the record's); the work word
+    // untouched. A row states every armed slot's and nothing else: the
+    // other slots, and all of guest memory, stay.
+    static void armed(test_support::GuestWrites& w, std::uint32_t s, std::uint32_t r, bool shadow = true) {
+        w.u8(kFlags + s, static_cast<std::uint8_t>((kFlagsBefore[s - 8] & 0xE6) | 1));
+        w.u32(slot_at(s) + 0x0C, descriptor_word(s));
+        for (std::uint32_t k = 0; k < 5; ++k) w.u32(slot_at(s) + 0x10 + 4 * k, k == 3 && !shadow ? 0u : routine_word(r, k));
     }
     static Logged vehicle(std::uint32_t slot, std::uint32_t first, std::uint32_t parameter, std::uint32_t second) {
         return {kVehicle, kAnyEcx, {slot, first, parameter, second, 0x4081}};
@@ -77,19 +72,23 @@ TEST_F(RaceCarSlotsTest, PlayerCarGoesThroughTheEventSetupAndPassesTheQueuesAnsw
             SCOPED_TRACE(std::to_string(routine) + " answer " + std::to_string(answer));
             reset();
             queue_answer = answer;
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(routine, 0, {0x00012345, 0x7A7A0107}, 0x55555555);
             EXPECT_EQ(r.eax, answer);
             EXPECT_EQ(r.removed, 0u);
             expect_log({{kSetup, kAnyEcx, {8, record}}, vehicle(8, 0, 0x00012345, 0x07)});
-            expect_untouched(8);  // the event set-up arms the slot, not the routine itself
+            // The event set-up arms the slot, not the routine itself.
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         }
 }
 
 TEST_F(RaceCarSlotsTest, PlayerAndThreeRecordedCarsWithoutShadowRoutines) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x4404E0, 0, {0xCAFE});
     EXPECT_EQ(r.removed, 0u);
-    for (std::uint32_t s = 8; s <= 11; ++s) expect_armed(s, 42, false);
-    for (std::uint32_t s = 12; s <= 13; ++s) expect_untouched(s);
+    test_support::GuestWrites w;
+    for (std::uint32_t s = 8; s <= 11; ++s) armed(w, s, 42, false);
+    EXPECT_TRUE(diff.wrote(w));
     expect_log({vehicle(8, 0, 0xCAFE, 0),
                 {kRecorded, kAnyEcx, {9, 2, 0, 0}},
                 {kRecorded, kAnyEcx, {10, 3, 0, 0}},
@@ -114,9 +113,12 @@ TEST_F(RaceCarSlotsTest, FourVehiclesWithThePlayerInItsPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.place_word);
         reset();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x440590, 0, {c.place_word});
         EXPECT_EQ(r.removed, 0u);
-        for (std::uint32_t s = 8; s <= 11; ++s) expect_armed(s, 91);
+        test_support::GuestWrites w;
+        for (std::uint32_t s = 8; s <= 11; ++s) armed(w, s, 91);
+        EXPECT_TRUE(diff.wrote(w));
         std::vector<Logged> expected;
         for (std::uint32_t i = 0; i < 4; ++i) {
             expected.push_back(vehicle(8 + i, c.firsts[i], i == 0 ? c.parameter : 0, 0));
@@ -138,16 +140,17 @@ TEST_F(RaceCarSlotsTest, RecordedAndGhostCarsFromSlotNine) {
         for (const auto& n : counts) {
             SCOPED_TRACE(std::to_string(k.routine) + " n " + std::to_string(n.n));
             reset();
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(k.routine, 0, {n.n}, 0x11223344);
             EXPECT_EQ(r.removed, 0u);
             EXPECT_EQ(r.eax & 0xFF, n.n & 0xFF);
             std::vector<Logged> expected;
+            test_support::GuestWrites w;
             for (std::uint32_t i = 0; i < n.cars; ++i) {
-                expect_armed(9 + i, k.record);
+                armed(w, 9 + i, k.record);
                 expected.push_back({k.queue, kAnyEcx, {9 + i, i + 1, 0, 0}});
             }
-            for (std::uint32_t s = 9 + n.cars; s <= 13; ++s) expect_untouched(s);
-            expect_untouched(8);
+            EXPECT_TRUE(diff.wrote(w)) << "slot 8 and the slots past the cars untouched";
             expect_log(expected);
         }
 }

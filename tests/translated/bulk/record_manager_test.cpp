@@ -3,6 +3,7 @@
 // test. The record request's set-up, the detail start and both idle tests
 // run in the set: the cases read the requests' fields.
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -30,11 +31,13 @@ protected:
             return c.ecx;
         });
     }
-    // The record request's operation words as its set-up left them:
-    // operation, board, key low, key high, start, count.
-    std::vector<std::uint32_t> operation() const {
-        return {f.u32(kRequest + 20),  f.u32(kRequest + 868), f.u32(kRequest + 56),
-                f.u32(kRequest + 60),  f.u32(kRequest + 872), f.u32(kRequest + 876)};
+    // The operation words a request set-up writes, stated against their
+    // values after the call: operation, board, key low, key high, start,
+    // count.
+    void state_operation(test_support::StatedWrites& w, const std::vector<std::uint32_t>& words) const {
+        const std::uint32_t at[] = {kRequest + 20, kRequest + 868, kRequest + 56,
+                                    kRequest + 60, kRequest + 872, kRequest + 876};
+        for (std::size_t i = 0; i < words.size(); ++i) w.u32(at[i], words[i]);
     }
     void queue(std::uint32_t board, std::uint32_t kind, std::uint32_t position, std::uint32_t count) {
         const auto r = f.run(0x493DE0, kManager, {board, kind, position, count});
@@ -65,17 +68,23 @@ TEST_F(RecordManagerTest, BoardNumbers) {
 }
 
 TEST_F(RecordManagerTest, QueueDropsASixteenthSlot) {
-    for (std::uint32_t i = 0; i < 15; ++i) queue(100 + i, i % 5, i, 10);
-    EXPECT_EQ(f.u32(kUsed), 15u);
-    EXPECT_EQ(f.u32(slot(14)), 114u);
-    EXPECT_EQ(f.u32(slot(14) + 4), 4u);
-    EXPECT_EQ(f.u8(slot(14) + 8), 0);
-    EXPECT_EQ(f.u32(slot(14) + 12), 14u);
-    EXPECT_EQ(f.u32(slot(14) + 16), 10u);
-    const auto before = f.read(kSlots, 0x14C);
+    for (std::uint32_t i = 0; i < 14; ++i) queue(100 + i, i % 5, i, 10);
+    // The fifteenth: its slot (filled first, so that each word and the
+    // pending byte show) and the count.
+    f.write(slot(14), std::vector<std::uint8_t>(20, 0xA5));
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    queue(114, 14 % 5, 14, 10);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(slot(14), 114)
+                               .u32(slot(14) + 4, 4)
+                               .u8(slot(14) + 8, 0)
+                               .u32(slot(14) + 12, 14)
+                               .u32(slot(14) + 16, 10)
+                               .u32(kUsed, 15)));
+    // The sixteenth is dropped: nothing anywhere.
+    diff = test_support::GuestDiff::writable(f.memory);
     queue(999, 1, 1, 1);
-    EXPECT_EQ(f.u32(kUsed), 15u);
-    EXPECT_EQ(f.read(kSlots, 0x14C), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
 }
 
 TEST_F(RecordManagerTest, PendingScanAndOperations) {
@@ -101,24 +110,24 @@ TEST_F(RecordManagerTest, PendingScanAndOperations) {
         f.put8(slot(1) + 8, 1);
         f.put32(kManager + 0x13D28, 9);
         f.put32(kManager + 0x13D2C, 9);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x493E50, kManager, {}, 0x12345678);
         EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(r.removed, 0u);
         expect_log({});
-        if (c.words.empty()) {
-            EXPECT_EQ(f.u32(kRequest + 20), 0x99u);
-        } else {
-            EXPECT_EQ(operation(), c.words);
-        }
-        EXPECT_EQ(f.u8(slot(2) + 8), 1);
-        EXPECT_EQ(f.u32(kManager + 0x13D28), 0u);
-        EXPECT_EQ(f.u32(kManager + 0x13D2C), 0u);
+        // The whole difference: the third slot marked taken, the manager's
+        // two words cleared, and the operation its kind asks (a kind with
+        // none keeps the request as it was).
+        test_support::StatedWrites w(f.memory, diff);
+        state_operation(w, c.words);
+        w.writes().u8(slot(2) + 8, 1).u32(kManager + 0x13D28, 0).u32(kManager + 0x13D2C, 0);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         // Nothing pending any more: AL 0 and nothing changes.
         f.calls.clear();
-        const auto before = f.read(kManager + 0x13D00, 0x40);
+        const auto quiet = test_support::GuestDiff::writable(f.memory);
         const auto again = f.run(0x493E50, kManager, {}, 0x12345678);
         EXPECT_EQ(again.eax, 0u);
-        EXPECT_EQ(f.read(kManager + 0x13D00, 0x40), before);
+        EXPECT_TRUE(quiet.wrote(test_support::GuestWrites()));
         expect_log({});
     }
     f.put32(kUsed, 0xFFFFFFFF);
@@ -145,11 +154,16 @@ TEST_F(RecordManagerTest, PageKeys) {
         f.put32(kManager + 0x13D20, static_cast<std::uint32_t>(c.previous));
         f.put32(kManager + 0x13D2C, 0x77);
         f.put8(kManager + 0x13D36, 0x55);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x493E50, kManager, {});
-        EXPECT_EQ(operation(), (std::vector<std::uint32_t>{6, 8, c.low, c.high, 0, 12}));
-        EXPECT_EQ(f.u8(kManager + 0x13D36), c.direction);
-        EXPECT_EQ(f.u32(kManager + 0x13D28), static_cast<std::uint32_t>(c.m));
-        EXPECT_EQ(f.u32(kManager + 0x13D2C), 0x77u);
+        // The whole difference: the page operation with its keys, the
+        // direction byte, the last page, the slot marked taken; the word
+        // +0x13D2C kept.
+        test_support::StatedWrites w(f.memory, diff);
+        state_operation(w, {6, 8, c.low, c.high, 0, 12});
+        w.u32(kManager + 0x13D28, static_cast<std::uint32_t>(c.m));
+        w.writes().u8(kManager + 0x13D36, c.direction).u8(slot(0) + 8, 1);
+        EXPECT_TRUE(diff.wrote(w.writes()));
     }
 }
 
@@ -174,10 +188,17 @@ TEST_F(RecordManagerTest, RowTestsDetailIdleAndReset) {
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(r.removed, 4u);
     f.put32(row(7) + 48, 0x70);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x494030, 0, {7});
     EXPECT_EQ(r.eax & 0xFF, 1u);
-    EXPECT_EQ(f.u32(kDetail + 24), 0x70u);
-    EXPECT_EQ(f.u32(kDetail + 4), 1u);
+    // The whole difference: the transfer marked (+52), its holder reset (the
+    // stand-in's -1 at +12), the item's key (its high word 0 as before) and
+    // the transfer started (+4).
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(kDetail + 52, 1)
+                               .u32(kDetail + 12, 0xFFFFFFFF)
+                               .u32(kDetail + 24, 0x70)
+                               .u32(kDetail + 4, 1)));
 
     const struct {
         std::uint32_t operation, detail_state;

@@ -45,12 +45,43 @@ protected:
 TEST_F(RequestBuilderTest, BuildsKindsOneToTwentyFourOwnedByTheRecord) {
     const std::uint32_t list = new_list(1);
     set_field(kObjectList, list);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(kBuild, kManager, {}, 0x5555);
     EXPECT_EQ(r.eax, 25u);
     EXPECT_EQ(r.removed, 0u);
 
     const auto objects = items(list);
     ASSERT_EQ(objects.size(), 24u);
+    // The whole difference, every block the call allocated found from the
+    // list it built: the list's first, last and cursor; each node's item and
+    // owns word, and its next (the last one's 0, as the heap gave it); each
+    // object's class, owner and kind, kind 24's target -1 as its
+    // constructor leaves it; the record's kind-24 word. Kind 16's set-up
+    // writes its own body past its three words (its UI resource array and
+    // frames, checked by its own rows): only there may other bytes change.
+    std::vector<std::uint32_t> nodes;
+    for (std::uint32_t n = f.u32(list + kListFirst); n != 0 && nodes.size() < 25; n = f.u32(n + 4)) nodes.push_back(n);
+    ASSERT_EQ(nodes.size(), 24u);
+    test_support::GuestWrites w;
+    w.u32(list + kListFirst, nodes[0]).u32(list + kListLast, nodes[23]).u32(list + kListCursor, nodes[0]);
+    for (std::uint32_t i = 0; i < 24; ++i) {
+        w.u32(nodes[i], objects[i]).u32(nodes[i] + 8, 1);
+        if (i + 1 < 24) w.u32(nodes[i] + 4, nodes[i + 1]);
+        w.u32(objects[i], kKinds[i].vtable).u32(objects[i] + 4, kManager).u32(objects[i] + 8, i + 1);
+    }
+    w.u32(objects[23] + 0x10, 0xFFFFFFFF).u32(rm::field(kKind24Object), objects[23]);
+    const std::uint32_t body16 = objects[15] + 12, end16 = objects[15] + kKinds[15].size;
+    std::size_t in_body16 = 0;
+    for (const auto& [at, v] : diff.changed()) {
+        if (at >= body16 && at < end16) {
+            ++in_body16;
+            continue;
+        }
+        const auto stated = w.by_byte().find(at);
+        EXPECT_TRUE(stated != w.by_byte().end() && stated->second == v) << std::hex << at << " holds " << int(v);
+    }
+    for (const auto& [at, v] : w.by_byte()) EXPECT_EQ(f.u8(at), v) << std::hex << at;
+    EXPECT_GT(in_body16, 0u) << "kind 16's set-up ran";
     for (std::uint32_t i = 0; i < 24; ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(f.u32(objects[i]), kKinds[i].vtable);

@@ -149,7 +149,13 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     // Every course record and lamp holds something the full reset clears.
     for (std::uint32_t o = kCourseRequests; o < 0x57FC; o += 4) set_field(o, 5);
     for (std::uint32_t i = 0; i < 19; ++i) set_field(0x75A0 + 4 * i, 1);
+    // Every word the full reset sets holds another value first, so that
+    // each of its stores shows.
+    for (const Word& w : reset_words()) set_field(w.offset, 0x5A5A0000u | w.offset);
+    for (const std::uint32_t o : {kStageToken, kCourseId, 0x144u, kActiveCategory, kCourseFile, kCourseFile + 4})
+        set_field(o, 0x5A5A0000u | o);
 
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     auto r = f.run(kRestart, kManager, {0x2C}, 0x5555);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u8(kRestartByte), 0u);
@@ -183,6 +189,53 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     EXPECT_EQ(field(kStageLevel), 0u);
     EXPECT_EQ(field(kLoadDepth), 0xFFFFFFFFu);
     for (std::uint32_t i = 0; i < 15; ++i) EXPECT_EQ(field(kScriptHistory + 4 * i), 0u) << i;
+    {
+        // The whole difference, the words stated against their values after
+        // the call: the restart byte; the full reset's words and the files
+        // marked empty; the token; the totals; every course record and lamp;
+        // the stage words and history; the two lists the call allocated (the
+        // request list's words 0, as the heap gave them) with the 24 objects
+        // and their nodes, found from the list. Kind 16's set-up writes its
+        // own body past its three words (its own rows check it): only there
+        // may other bytes change.
+        test_support::StatedWrites w(f.memory, diff);
+        w.writes().u8(kRestartByte, 0);
+        for (const Word& word : reset_words()) w.u32(rm::field(word.offset), word.value);
+        for (const std::uint32_t file : {kCourseFile, kScriptFile})
+            w.u32(rm::field(file), 0), w.u32(rm::field(file + 4), 0), w.u32(rm::field(file + 8), 1);
+        for (const std::uint32_t o : {kStageToken, kCourseId, 0x144u, kActiveCategory}) w.u32(rm::field(o), 0);
+        w.u32(rm::field(kRequestedToken), 0x2C);
+        for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) w.u32(rm::field(o), 0);
+        for (std::uint32_t i = 0; i < 66; ++i)
+            for (std::uint32_t o = 0; o < 0x70; o += 4)
+                w.u32(course_request(i) + o, o == 8 ? 0xFFFFFFFFu : o >= 0x2C && o <= 0x38 ? 7u : 0u);
+        for (std::uint32_t i = 0; i < 19; ++i) w.u32(rm::field(0x75A0 + 4 * i), 0);
+        w.u32(rm::field(kStageLevel), 0), w.u32(rm::field(kLoadDepth), 0xFFFFFFFF);
+        for (std::uint32_t i = 0; i < 15; ++i) w.u32(rm::field(kScriptHistory + 4 * i), 0);
+        w.u32(rm::field(kObjectList), objects), w.u32(rm::field(kRequestList), requests);
+        const auto built = items(objects);
+        std::vector<std::uint32_t> nodes;
+        for (std::uint32_t n = f.u32(objects + kListFirst); n != 0 && nodes.size() < 25; n = f.u32(n + 4))
+            nodes.push_back(n);
+        ASSERT_EQ(nodes.size(), 24u);
+        w.u32(objects + kListOwns, 1);
+        w.u32(objects + kListFirst, nodes[0]), w.u32(objects + kListLast, nodes[23]), w.u32(objects + kListCursor, nodes[0]);
+        for (std::uint32_t i = 0; i < 24; ++i) {
+            w.u32(nodes[i], built[i]), w.u32(nodes[i] + 8, 1);
+            if (i + 1 < 24) w.u32(nodes[i] + 4, nodes[i + 1]);
+            w.u32(built[i], revt::kKinds[i].vtable), w.u32(built[i] + 4, kManager), w.u32(built[i] + 8, i + 1);
+        }
+        w.u32(built[23] + 0x10, 0xFFFFFFFF);
+        w.u32(rm::field(kKind24Object), built[23]);
+        const std::uint32_t body16 = built[15] + 12, end16 = built[15] + revt::kKinds[15].size;
+        const auto& stated = w.writes().by_byte();
+        for (const auto& [at, v] : diff.changed()) {
+            if (at >= body16 && at < end16) continue;
+            const auto it = stated.find(at);
+            EXPECT_TRUE(it != stated.end() && it->second == v) << std::hex << at << " holds " << int(v);
+        }
+        for (const auto& [at, v] : stated) EXPECT_EQ(f.u8(at), v) << std::hex << at;
+    }
 
     // The next restart, through its stub for the current stage: the game
     // state word first, a reset with flag 0, and the old lists and their 24

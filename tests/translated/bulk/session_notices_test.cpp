@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -44,6 +45,13 @@ protected:
         f.stand_in(kOpenBox, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0x0B0Bu; });
         f.stand_in(kAddObject, 4, [](TranslatedFixture&, const PcRaceCall&) { return 0x66u; });
     }
+    // The message buffer's 4,096 bytes as a text leaves them: the text,
+    // then zeros.
+    static std::vector<std::uint8_t> buffer_of(const std::string& text) {
+        std::vector<std::uint8_t> b(text.begin(), text.end());
+        b.resize(4096, 0);
+        return b;
+    }
     std::string message() {
         std::string s;
         for (std::uint32_t i = 0; i < 4096 && f.u8(0x65D00C + i) != 0; ++i) s += static_cast<char>(f.u8(0x65D00C + i));
@@ -55,26 +63,30 @@ TEST_F(NoticeTest, FrontendMessageStoresKindTextTypeAndPanel) {
     for (std::uint32_t i = 0; i < 4096; ++i) f.put8(0x65D00C + i, 0xEE);
     const std::string text = "Connection lost";
     f.write(kTexts, std::vector<std::uint8_t>(text.begin(), text.end() + 1));
+    // The whole difference: the kind, the buffer (the text, zeros to its
+    // end), the type and the panel.
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x492690, 0, {24, kTexts, 0xFFFFFFFF, 10});
     expect_log({{kStrncpy, kAnyEcx, {0x65D00C, kTexts, 4096}}});
     EXPECT_EQ(kind_at_copy, 0xFFFFFFFFu);  // stored before the copy
-    EXPECT_EQ(f.u32(0x65D008), 0xFFFFFFFFu);
-    EXPECT_EQ(message(), text);
-    for (std::uint32_t i = static_cast<std::uint32_t>(text.size()); i < 4096; ++i)
-        ASSERT_EQ(f.u8(0x65D00C + i), 0) << i;
-    EXPECT_EQ(f.u32(0x65E00C), 24u);
-    EXPECT_EQ(f.u32(0x65E010), 10u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x65D008, 0xFFFFFFFF)
+                               .bytes(0x65D00C, buffer_of(text))
+                               .u32(0x65E00C, 24)
+                               .u32(0x65E010, 10)));
     EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.removed, 0u);
 
     // A text of 4,096 bytes fills the buffer with no terminator; the type
     // word right after it is still the type.
     for (std::uint32_t i = 0; i < 4100; ++i) f.put8(kTexts + 0x100 + i, i < 4096 ? 'x' : 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x492690, 0, {7, kTexts + 0x100, 3, 4});
-    EXPECT_EQ(f.u8(0x65E00B), 'x');
-    EXPECT_EQ(f.u32(0x65D008), 3u);
-    EXPECT_EQ(f.u32(0x65E00C), 7u);
-    EXPECT_EQ(f.u32(0x65E010), 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(0x65D008, 3)
+                               .bytes(0x65D00C, std::vector<std::uint8_t>(4096, 'x'))
+                               .u32(0x65E00C, 7)
+                               .u32(0x65E010, 4)));
 }
 
 TEST_F(NoticeTest, ErrorNoticeByCode) {
@@ -95,6 +107,11 @@ TEST_F(NoticeTest, ErrorNoticeByCode) {
         f.put32(0x830C34, static_cast<std::uint32_t>(c.code));
         f.put32(0x65D008, 0x12121212);
         f.put8(0x659951, 0x33);
+        for (std::uint32_t i = 0; i < 4096; ++i) f.put8(0x65D00C + i, 0xEE);
+        f.put32(0x65E00C, 0x5A5A5A5A);
+        f.put32(0x65E010, 0x5A5A5A5A);
+        if (c.text != 0) f.write(kTexts + 8 * c.text, std::vector<std::uint8_t>(8, 0));  // the lookup's text anew
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x48FC70, 0, {c.flag});
         EXPECT_EQ(r.eax, c.al);
         EXPECT_EQ(r.removed, 4u);
@@ -107,26 +124,30 @@ TEST_F(NoticeTest, ErrorNoticeByCode) {
             expected.push_back({kRuntime, kAnyEcx, {}});
             expected.push_back({kOpenBox, kObject, {0}});
             expect_log(expected);
-            EXPECT_EQ(f.u32(0x65D008), 0xFFFFFFFFu);
-            EXPECT_EQ(message(), "T" + std::to_string(c.text));
-            EXPECT_EQ(f.u32(0x65E00C), 24u);
-            EXPECT_EQ(f.u32(0x65E010), 10u);
-            EXPECT_EQ(f.u8(0x659951), 0x33);
+            // The message as the frontend message stores it (the looked-up
+            // text the lookup's stand-in wrote with it); the flag byte kept.
+            const std::string t = "T" + std::to_string(c.text);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                                       .text(text, t)
+                                       .u32(0x65D008, 0xFFFFFFFF)
+                                       .bytes(0x65D00C, buffer_of(t))
+                                       .u32(0x65E00C, 24)
+                                       .u32(0x65E010, 10)));
         } else if (c.code == 6) {
             expect_log({{kRuntime, kAnyEcx, {}}, {kAddObject, kObject, {70}}});
-            EXPECT_EQ(f.u8(0x659951), 0);
-            EXPECT_EQ(f.u32(0x65D008), 0x12121212u);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(0x659951, 0))) << "the flag byte alone";
         } else {
             // No text is defined for the code: nothing is set or opened.
             expect_log({});
-            EXPECT_EQ(f.u32(0x65D008), 0x12121212u);
-            EXPECT_EQ(f.u8(0x659951), 0x33);
+            EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
         }
     }
 }
 
 TEST_F(NoticeTest, OwnerPageAsksTheObjectRuntime) {
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x49E4D0, 0, {44});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     expect_log({{kRuntime, kAnyEcx, {}}, {kAddObject, kObject, {44}}});
     EXPECT_EQ(r.eax, 0x66u);
     EXPECT_EQ(r.removed, 0u);
@@ -173,16 +194,22 @@ TEST_F(NoticeTest, NoAnswerAndEventHolderBase) {
 
     const std::uint32_t holder = kTexts + 0x3000;
     for (std::uint32_t o = 0; o < 24; o += 4) f.put32(holder + o, 0xBBBBBBBB);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x48F910, holder, {});
     EXPECT_EQ(r.eax, holder);
     EXPECT_EQ(r.removed, 0u);
-    const std::uint32_t words[] = {0x627C30, 0, 0, 0xFFFFFFFF, 0, 0xBBBBBBBB};
-    for (std::uint32_t i = 0; i < 6; ++i) EXPECT_EQ(f.u32(holder + 4 * i), words[i]) << i;
+    // The base's class word and its four words; the sixth and all else kept.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(holder, 0x627C30)
+                               .u32(holder + 4, 0)
+                               .u32(holder + 8, 0)
+                               .u32(holder + 12, 0xFFFFFFFF)
+                               .u32(holder + 16, 0)));
     f.put32(holder, 0x600000);
     f.put32(holder + 4, 5);
+    diff = test_support::GuestDiff::writable(f.memory);
     r = f.run(0x48FFF0, holder, {}, 0x99);
-    EXPECT_EQ(f.u32(holder), 0x627C30u);
-    EXPECT_EQ(f.u32(holder + 4), 5u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(holder, 0x627C30))) << "the class word alone";
     EXPECT_EQ(r.eax, 0x99u);
     EXPECT_TRUE(f.calls.empty());
 }

@@ -5,6 +5,8 @@
 // beyond the stream's 32-bit offsets.
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "sound_fixture.h"
@@ -295,39 +297,116 @@ TEST_F(VorbisFileTest, ADamagedStreamEndsTheReadInsideTheDestination) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // The decoder itself answers an error for the damage.
+        // What a plain decode of the damaged stream gives, its holes skipped.
         bytes = good;
-        u32 rec = make();
-        ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
         damage(c);
-        bool refused = false;
-        for (int i = 0; i < 4000; ++i) {
+        const auto plain = test_support::decode_ogg_vorbis(bytes);
+        ASSERT_TRUE(plain.opened && !plain.failed);
+        const std::vector<std::uint8_t> pcm = pcm_bytes(plain);
+        // Each call gives the decode's next bytes, or nothing for an error.
+        // A first pass over a fresh record finds the calls that meet the
+        // damage and checks every call's destination; a second, over
+        // another, takes the whole difference of the first call, of each
+        // call at the damage and of the one after it (decoding is the same
+        // both times).
+        std::set<int> damaged;  // the calls at the damage
+        const auto pass = [&](bool whole, auto&& call) {
+            std::size_t decoded = 0;
+            for (int i = 0; i < 4000; ++i) {
+                const bool watch = whole && (i == 0 || damaged.count(i) != 0 || damaged.count(i - 1) != 0);
+                std::vector<std::uint8_t> next;
+                const bool at_damage = call(i, decoded, next, watch);
+                if (::testing::Test::HasFatalFailure()) return decoded;
+                if (!whole && at_damage) damaged.insert(i);
+                decoded += next.size();
+                if (next.empty() && !at_damage) break;
+            }
+            return decoded;
+        };
+        const auto reference = [&](std::size_t decoded, std::size_t n) {
+            EXPECT_LE(decoded + n, pcm.size());
+            const std::size_t end = std::min(decoded + n, pcm.size());
+            return std::vector<std::uint8_t>(pcm.begin() + static_cast<std::ptrdiff_t>(std::min(decoded, end)),
+                                             pcm.begin() + static_cast<std::ptrdiff_t>(end));
+        };
+        // The decoder itself answers an error for the damage: ov_read of
+        // 4096 bytes into kOut.
+        const auto decoder_read = [&](int i, std::size_t decoded, std::vector<std::uint8_t>& next, bool watch,
+                                      u32 rec) {
+            f.write(kOut, std::vector<std::uint8_t>(4096, 0xEE));
+            std::optional<test_support::GuestDiff> diff;
+            if (watch) diff.emplace(test_support::GuestDiff::writable(f.memory));
             const auto r = static_cast<std::int32_t>(f.run(0x54ABB0, 0, {rec + 16, kOut, 4096, 0, 2, 1, 0}).eax);
-            ASSERT_LE(r, 4096);
-            if (r < 0) refused = true;
-            if (r == 0) break;
+            EXPECT_LE(r, 4096) << i;
+            next = reference(decoded, r > 0 ? static_cast<std::size_t>(r) : 0);
+            const u32 n = static_cast<u32>(next.size());
+            if (diff) {
+                test_support::GuestWrites wrote;
+                if (n != 0) wrote.bytes(kOut, next);
+                EXPECT_TRUE(diff->wrote(wrote)) << i;
+            }
+            EXPECT_EQ(f.read(kOut, n), next) << i;
+            EXPECT_EQ(f.read(kOut + n, 4096 - n), std::vector<std::uint8_t>(4096 - n, 0xEE)) << i;
+            return r < 0;
+        };
+        for (const bool whole : {false, true}) {
+            bytes = good;
+            const u32 rec = make();
+            ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
+            damage(c);
+            const std::size_t decoded = pass(whole, [&](int i, std::size_t d, std::vector<std::uint8_t>& next,
+                                                        bool watch) {
+                return decoder_read(i, d, next, watch, rec);
+            });
+            EXPECT_EQ(decoded, pcm.size());
         }
-        EXPECT_TRUE(refused) << "the decoder met the damage";
+        EXPECT_FALSE(damaged.empty()) << "the decoder met the damage";
 
-        bytes = good;
-        rec = make();
-        ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
-        damage(c);
-        const u32 size = f.u32(rec + 8);
-        f.write(kOut + kOutBytes - 64, std::vector<std::uint8_t>(64, 0xEE));
-        u32 total = 0;
-        bool ended_short = false, went_on = false;
-        for (int i = 0; i < 200; ++i) {
-            const u32 n = read(rec, 8192, kOut + kOutBytes - 64 - 8192);
-            ASSERT_LE(n, 8192u);
-            total += n;
-            if (n == 0) break;
-            if (ended_short) went_on = true;
-            if (n < 8192) ended_short = true;
+        // The game's read of 8192 bytes into a destination that ends 64
+        // bytes before the count word, which holds another value first: a
+        // read that meets the damage ends short, and the next goes on.
+        damaged.clear();
+        const u32 to = kOut + kOutBytes - 64 - 8192;
+        const auto game_read = [&](int i, std::size_t decoded, std::vector<std::uint8_t>& next, bool watch,
+                                   u32 rec) {
+            f.write(to, std::vector<std::uint8_t>(8192 + 64, 0xEE));
+            f.put32(kOut + kOutBytes, 0xEEEEEEEE);
+            std::optional<test_support::GuestDiff> diff;
+            if (watch) diff.emplace(test_support::GuestDiff::writable(f.memory));
+            const u32 n = read(rec, 8192, to);
+            EXPECT_LE(n, 8192u) << i;
+            next = reference(decoded, n);
+            if (diff) {
+                test_support::GuestWrites wrote;
+                wrote.u32(kOut + kOutBytes, n);
+                if (n != 0) wrote.bytes(to, next);
+                EXPECT_TRUE(diff->wrote(wrote)) << i;
+            }
+            EXPECT_EQ(f.read(to, n), next) << i;
+            EXPECT_EQ(f.read(to + n, 8192 + 64 - n), std::vector<std::uint8_t>(8192 + 64 - n, 0xEE))
+                << i << ": nothing past the bytes read";
+            return n != 0 && n < 8192;
+        };
+        for (const bool whole : {false, true}) {
+            bytes = good;
+            const u32 rec = make();
+            ASSERT_EQ(f.run(0x413990, rec, {kName, 0, 1}).eax, kOk);
+            damage(c);
+            const u32 size = f.u32(rec + 8);
+            std::size_t reads = 0;
+            const std::size_t total = pass(whole, [&](int i, std::size_t d, std::vector<std::uint8_t>& next,
+                                                      bool watch) {
+                ++reads;
+                return game_read(i, d, next, watch, rec);
+            });
+            EXPECT_EQ(total, pcm.size()) << "a hole loses its samples, the reads go on past it";
+            EXPECT_LE(total, size) << "a hole loses samples, never adds any";
+            if (!whole) {
+                ASSERT_FALSE(damaged.empty());
+                EXPECT_LT(static_cast<std::size_t>(*damaged.begin()) + 2, reads)
+                    << "a read ended at the error and the next went on";
+            }
         }
-        EXPECT_TRUE(ended_short && went_on) << "a read ended at the error and the next went on";
-        EXPECT_LE(total, size) << "a hole loses samples, never adds any";
-        EXPECT_EQ(f.read(kOut + kOutBytes - 64, 60), std::vector<std::uint8_t>(60, 0xEE)) << "nothing past the destination";
     }
 }
 
@@ -427,18 +506,32 @@ TEST_F(VorbisFileTest, StreamingSoundOverTheFilePolledLoopedAndOnce) {
         };
         for (u32 i = 0; i < kChunk * kChunks; ++i) ASSERT_EQ(f.u8(area_of[b] + i), expected(i)) << "filled at creation";
         // Play: the cursor moves one chunk a poll; each refill writes the
-        // chunk the cursor left, one buffer length ahead.
+        // chunk the cursor left, one buffer length ahead. Each poll's whole
+        // difference: that chunk, the cursor it saw, the progress by the
+        // bytes played since, the next write offset and refill position one
+        // chunk on, and the silence flag once a single play's file ran out.
+        constexpr u32 kBuffer = kChunk * kChunks;
+        ASSERT_EQ(f.u32(stream + 8), kBuffer);
         std::uint64_t played = 0;
         bool stopped = false;
         for (u32 poll_n = 0; poll_n < 40 && !stopped; ++poll_n) {
             played += kChunk;
-            cursor = static_cast<u32>(played % (kChunk * kChunks)) + 8;
+            cursor = static_cast<u32>(played % kBuffer) + 8;
+            const u32 last = f.u32(stream + 32), progress = f.u32(stream + 36), write = f.u32(stream + 44),
+                      refill = f.u32(stream + 52);
+            const std::uint64_t stream_at = played - kChunk + kBuffer;
+            std::vector<std::uint8_t> chunk(kChunk);
+            for (u32 i = 0; i < kChunk; ++i) chunk[i] = expected(stream_at + i);
             f.registers.esi = stream;
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             ASSERT_EQ(f.run(0x412FE0, 0, {loop}).eax, kOk);
-            const u32 written = f.u32(stream + 44) == 0 ? kChunks - 1 : f.u32(stream + 44) / kChunk - 1;
-            const std::uint64_t stream_at = played - kChunk + kChunk * kChunks;
-            for (u32 i = 0; i < kChunk; ++i)
-                ASSERT_EQ(f.u8(area_of[b] + written * kChunk + i), expected(stream_at + i)) << poll_n << " " << i;
+            test_support::StatedWrites w(f.memory, diff);
+            w.u32(stream + 32, cursor);
+            w.u32(stream + 36, progress + (cursor - last + (cursor < last ? kBuffer : 0)));
+            w.u32(stream + 44, (write + kChunk) % kBuffer);
+            w.u32(stream + 48, loop == 0 && stream_at + kChunk > pcm.size() ? 1 : 0);
+            w.u32(stream + 52, (refill + kChunk) % kBuffer);
+            ASSERT_TRUE(diff.wrote(w.writes().bytes(area_of[b] + write, chunk))) << poll_n;
             stopped = !calls_of(kStop).empty();
         }
         EXPECT_EQ(stopped, loop == 0) << "a single play stops once all was heard";

@@ -2,6 +2,7 @@
 // the voice queue's skip, the grip-timer test, the thrill counts, the stage
 // voice banks and the release of the mode's screen sprites.
 #include "race_setup_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test {
 namespace {
@@ -80,9 +81,12 @@ TEST_F(ThrillLookupsTest, VoiceSkipCatchesUpWithTheWriteIndex) {
     for (const Case c : {Case{5, 2}, Case{3, 3}, Case{0, 7}}) {
         f.put32(kWriteIndex, c.write);
         f.put32(kPlayIndex, c.play);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x45BCC0, 0, {}).eax, c.write);
-        EXPECT_EQ(f.u32(kPlayIndex), c.write);
-        EXPECT_EQ(f.u32(kWriteIndex), c.write);
+        // The play index alone (already there when the two agree).
+        test_support::GuestWrites w;
+        if (c.play != c.write) w.u32(kPlayIndex, c.write);
+        EXPECT_TRUE(diff.wrote(w)) << c.write << " " << c.play;
     }
 }
 
@@ -137,6 +141,7 @@ TEST_F(ThrillLookupsTest, SpriteReleaseClearsEffectsAndKeepsMeterActiveWords) {
         f.put32(kMeters + 28 * i + 0x14, 0x200 + i);
     }
     f.put32(kMeters + 28 * 2 + 0x14, 0x202);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x45E290, 0, {});
     EXPECT_EQ(r.removed, 0u);
     expect_log({{kSpriteRelease, kAnyEcx, {0x100}},
@@ -144,16 +149,13 @@ TEST_F(ThrillLookupsTest, SpriteReleaseClearsEffectsAndKeepsMeterActiveWords) {
                 {kSpriteRelease, kAnyEcx, {0x10F}},
                 {kSpriteRelease, kAnyEcx, {0x201}},
                 {kSpriteRelease, kAnyEcx, {0x213}}});
-    for (const std::uint32_t i : {0u, 3u, 15u}) {
-        EXPECT_EQ(f.u32(kEffects + 56 * i), 0u);
-        EXPECT_EQ(f.u32(kEffects + 56 * i + 0x24), 0xFFFFFFFFu);
-    }
-    EXPECT_EQ(f.u32(kEffects + 56 * 5 + 0x24), 0x105u) << "an inactive record is untouched";
-    for (const std::uint32_t i : {1u, 19u}) {
-        EXPECT_EQ(f.u32(kMeters + 28 * i), 2u) << "the meter keeps its active word";
-        EXPECT_EQ(f.u32(kMeters + 28 * i + 0x14), 0xFFFFFFFFu);
-    }
-    EXPECT_EQ(f.u32(kMeters + 28 * 2 + 0x14), 0x202u);
+    // The whole difference: each active effect cleared with its handle, each
+    // active meter's handle (the meter keeps its active word); an inactive
+    // record and all else untouched.
+    test_support::GuestWrites w;
+    for (const std::uint32_t i : {0u, 3u, 15u}) w.u32(kEffects + 56 * i, 0).u32(kEffects + 56 * i + 0x24, 0xFFFFFFFF);
+    for (const std::uint32_t i : {1u, 19u}) w.u32(kMeters + 28 * i + 0x14, 0xFFFFFFFF);
+    EXPECT_TRUE(diff.wrote(w));
 }
 
 }  // namespace VLR_UNITY_ID

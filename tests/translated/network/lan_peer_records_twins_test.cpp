@@ -32,6 +32,8 @@ using lan_test::Bytes;
 using lan_test::MemoryLan;
 using lan_test::TransportRig;
 using lan_test::u32;
+using test_support::TwinBytes;
+using test_support::TwinCase;
 
 const char* const kTranslatedList =
     "VLR_NET_TR=490030,490690,5152b0,515300,515350,5153e0,515410,515440,5155a0,515660,5156a0,515780,5157b0,"
@@ -299,6 +301,104 @@ void records_table(bool translated) {
     for (const std::string& f : run_twin_steps_on_module(lan_peer_records_steps::peer_records_steps(), translated))
         ADD_FAILURE() << f;
     EXPECT_EQ(platform::native_network_stats().faults, faults) << platform::native_network_stats().last_fault;
+}
+
+// One case of each record the table's routines take, on the module with its
+// whole guest difference: the case's expected bytes, and the `unlisted` ones
+// its table leaves out, that differ from what the case placed, and nothing
+// else anywhere but the frames (the guest stack and the native scratch).
+// The scratch block is the module heap's: its address, and every word the
+// case points into it, is the one the heap picked.
+void whole_case(const TwinCase& c, bool translated, const std::vector<TwinBytes>& unlisted) {
+    platform::lan::State& s = lan_test::started();
+    const u32 base = s.heap->alloc(test_support::kTwinScratchSize);
+    ASSERT_NE(base, 0u);
+    for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
+    test_support::twin_place(c.placed, base, s.memory);
+    std::vector<TwinBytes> expected = c.expected;
+    expected.insert(expected.end(), unlisted.begin(), unlisted.end());
+    test_support::GuestWrites writes;
+    for (const TwinBytes& b : expected) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        const u32 at = test_support::twin_resolve(b.at, base);
+        for (u32 i = 0; i < bytes.size(); ++i)
+            if (s.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
+    }
+    std::vector<u32> args;
+    for (const u32 a : c.args) args.push_back(test_support::twin_resolve(a, base));
+    const auto diff = test_support::GuestDiff::writable_but(s.memory, platform::lan::kScratchBase,
+                                                            platform::lan::kScratchTop - platform::lan::kScratchBase);
+    u32 result = 0;
+    EXPECT_NE(platform::native_network_invoke(lan_test::context(), c.routine, test_support::twin_resolve(c.self, base),
+                                              args.data(), args.size(), result),
+              0)
+        << c.name;
+    EXPECT_TRUE(diff.wrote(writes)) << c.name << (translated ? ", translated" : ", native");
+    s.heap->free(base);
+}
+
+// The representatives, by name and the instance of that name in the table,
+// with the writes the table leaves out: every record moves its reader to
+// the end of what it read (the view's position word); the applied race
+// settings copy all 40 bytes of the record into the game's settings; a
+// player list keeps the ids the host listed (+64, two bytes each) and
+// their count (+84) in the session.
+struct Representative {
+    const char* name;
+    int instance;
+    std::vector<TwinBytes> unlisted;
+};
+std::vector<Representative> representatives() {
+    using namespace lan_peer_records_cases;
+    const auto position = [](u32 at) { return TwinBytes::words(kView + 12, {at}); };
+    return {
+        {"race settings of a sequence", 3, {position(45), TwinBytes::raw(kSetup, std::vector<std::uint8_t>(40, 0x44))}},
+        {"ready for a race number", 1, {position(2)}},
+        {"online ids of two players", 0, {position(17)}},
+        {"player list of five strangers",
+         0,
+         {position(16), TwinBytes::raw(kSession + 64, {20, 0, 24, 0, 28, 0, 32, 0, 36, 0}),
+          TwinBytes::words(kSession + 84, {5})}},
+        {"sync of a sum", 0, {position(5)}},
+        {"acknowledgement of type 3 behind", 0, {position(33)}},
+        {"guest status of a state byte", 0, {position(2)}},
+    };
+}
+
+void whole_differences(bool translated) {
+    const std::vector<TwinCase> cases = lan_peer_records_cases::peer_records_cases();
+    for (const Representative& r : representatives()) {
+        int instance = 0;
+        const TwinCase* found = nullptr;
+        for (const TwinCase& c : cases)
+            if (std::string(c.name) == r.name && instance++ == r.instance) found = &c;
+        ASSERT_NE(found, nullptr) << r.name;
+        whole_case(*found, translated, r.unlisted);
+    }
+}
+
+TEST(LanPeerRecordsTwins, OneCaseOfEachRecordStatesItsWholeDifference) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        whole_differences(false);
+        return;
+    }
+    const auto r = lan_test::child("LanPeerRecordsNativeChild.OneCaseOfEachRecordStatesItsWholeDifference");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanPeerRecordsNativeChild, OneCaseOfEachRecordStatesItsWholeDifference) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    whole_differences(false);
+}
+
+TEST(LanPeerRecordsChild, OneCaseOfEachRecordStatesItsWholeDifference) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    whole_differences(true);
+}
+
+TEST(LanPeerRecordsTwins, OneCaseOfEachRecordStatesItsWholeDifferenceTranslated) {
+    const auto r = lan_test::child("LanPeerRecordsChild.OneCaseOfEachRecordStatesItsWholeDifference", {kTranslatedList});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 // The native rows whatever the environment asks: a process whose

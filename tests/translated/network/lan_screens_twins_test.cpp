@@ -7,6 +7,7 @@
 // of a record the table fills shows here without a fuzz run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "support/lan_screens_twin_cases.h"
 #include "support/lan_screens_twin_rig.h"
 #include "support/lan_screens_twin_rulings.h"
+#include "support/guest_ranges.h"
 #include "support/twin_recorded.h"
 
 namespace velora::test {
@@ -290,6 +292,138 @@ TEST(LanScreensTwins, EachNamedSeedPicksTheCaseItWasMadeFor) {
         EXPECT_EQ(test_support::lan_screens_seed_case(s.seed), s.index);
     }
     EXPECT_THROW(test_support::lan_screens_seed_case("no such seed"), std::logic_error);
+}
+
+// The field routines of the table, one case each through its native row
+// on the rig's module, with the call's whole guest difference: the rig
+// compares the two halves over the module's memory, which a write both
+// make alike would pass. The record lies in the scratch block the module's
+// heap gave the rig (its +0x100); every other byte of the module but the
+// frames (the guest stack and the native scratch) stays. A record the case
+// places as zeros holds 0xA5 here, so that a setter's word and a write
+// beside it show.
+using Laid = LanScreensTwinRig::Laid;
+struct FieldRow {
+    const char* name;
+    test_support::GuestWrites (*writes)(std::uint32_t rec, const Laid& laid);
+    bool filled = true;  // false: the record's zeros are links the routine walks
+};
+constexpr std::uint32_t kAllocationStack = 0x7B1194;  // four slots, then the count at +44
+const FieldRow kFieldRows[] = {
+    {"word +4 set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 4, 5); }},
+    {"flag bit read", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"word +32 set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 32, 7); }},
+    {"words +36 +40 set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 36, 7).u32(rec + 40, 9); }},
+    {"words +1116 +1120 set",
+     [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 1116, 7).u32(rec + 1120, 9); }},
+    {"word +44 set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 44, 7); }},
+    // The destructors leave the last class word of their chain.
+    {"table word set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec, 0x5C18C8); }},
+    {"words +52 +56 set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 52, 7).u32(rec + 56, 9); }},
+    {"table word set again", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec, 0x5C18C8); }},
+    {"nothing to do", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"word +136 set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec + 136, 7); }},
+    {"first word set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u32(rec, 7); }},
+    {"bar flags cleared", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u8(rec + 0x30, 0).u8(rec + 0x31, 0); }},
+    {"bar released", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u8(rec + 0x30, 0).u8(rec + 0x31, 0); }},
+    {"bar flag set", [](std::uint32_t rec, const Laid&) { return test_support::GuestWrites().u8(rec + 0x31, 1); }},
+    {"the object itself", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    // Pushed over two slots held: the third slot and the count.
+    {"state pushed",
+     [](std::uint32_t, const Laid&) { return test_support::GuestWrites().u32(kAllocationStack + 8, 0x55).u32(kAllocationStack + 44, 3); }},
+    {"state popped", [](std::uint32_t, const Laid&) { return test_support::GuestWrites().u32(kAllocationStack + 44, 1); }},
+    {"vectors added",
+     [](std::uint32_t rec, const Laid&) {
+         return test_support::GuestWrites().f32(rec, 1.5f + 0.5f).f32(rec + 4, -2.0f + 4.0f).f32(rec + 8, 3.25f - 1.0f);
+     }},
+    {"vector scaled",
+     [](std::uint32_t rec, const Laid&) {
+         return test_support::GuestWrites().f32(rec, 0.5f * 2.5f).f32(rec + 4, 4.0f * 2.5f).f32(rec + 8, -1.0f * 2.5f);
+     }},
+    // From (10, 20) to (50, -10) in 4: the target, the steps and the
+    // moving byte.
+    {"motion towards a point",
+     [](std::uint32_t rec, const Laid&) {
+         return test_support::GuestWrites()
+             .f32(rec + 0x0C, 50.0f)
+             .f32(rec + 0x10, -10.0f)
+             .f32(rec + 0x18, (50.0f - 10.0f) / 4.0f)
+             .f32(rec + 0x1C, (-10.0f - 20.0f) / 4.0f)
+             .u8(rec + 0x24, 1);
+     }},
+    {"course open", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    // The bar placed at (10, 20) at once (its position and target; its
+    // steps 0 already), its width and layer; its flags +0x31 and +0x30 as
+    // the bar held them.
+    {"bar placed",
+     [](std::uint32_t, const Laid& l) {
+         return test_support::GuestWrites()
+             .f32(l.self + 0x00, 10.0f)
+             .f32(l.self + 0x04, 20.0f)
+             .f32(l.self + 0x0C, 10.0f)
+             .f32(l.self + 0x10, 20.0f)
+             .u32(l.self + 0x28, 100);
+     }},
+    {"bar drawn", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"group grade", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"new race", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"text scrolled", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"menu row released", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    {"panel's message scrolled", [](std::uint32_t, const Laid&) { return test_support::GuestWrites(); }},
+    // The preview picture's resource (+1224) reset: no sprite (+0x08 -1),
+    // its words +0x28 and +0x2C 0.
+    {"room resource reset",
+     [](std::uint32_t rec, const Laid&) {
+         return test_support::GuestWrites().u32(rec + 1224 + 0x08, 0xFFFFFFFF).u32(rec + 1224 + 0x28, 0).u32(rec + 1224 + 0x2C, 0);
+     }},
+    // The row's destructor: its text widget (+0x150) down to the base class
+    // word; its two UI resources hold no sprite already.
+    {"choice row released", [](std::uint32_t, const Laid& l) { return test_support::GuestWrites().u32(l.self + 0x150, 0x5C18C8); },
+     false},
+    // The row linked after the record: its next word.
+    {"choice row linked", [](std::uint32_t rec, const Laid& l) { return test_support::GuestWrites().u32(rec + 8, l.args[0]); },
+     false},
+    {"menu row linked", [](std::uint32_t rec, const Laid& l) { return test_support::GuestWrites().u32(rec + 8, l.args[0]); },
+     false},
+};
+
+void field_rows() {
+    LanScreensTwinRig rig(+[](LanScreensTwinRig& r) { g_cases = test_support::lan_screens_twin_cases(r); });
+    const std::uint32_t rec = test_support::twin_resolve(test_support::twin(0x100), rig.base());
+    for (const FieldRow& row : kFieldRows) {
+        const TwinCase* c = nullptr;
+        for (const TwinCase& t : g_cases)
+            if (std::string(t.name) == row.name) {
+                c = &t;
+                break;
+            }
+        ASSERT_NE(c, nullptr) << row.name;
+        platform::lan::map_state(rig.context(), platform::lan::state(rig.context()));
+        const LanScreensTwinRig::Laid laid = rig.lay(*c, nullptr, 0);
+        test_support::twin_place(laid.placed, rig.base(), rig.memory());
+        for (const test_support::TwinBytes& b : laid.placed)
+            if (row.filled && std::all_of(b.bytes.begin(), b.bytes.end(), [](std::uint8_t v) { return v == 0; }))
+                for (std::uint32_t i = 0; i < b.bytes.size(); ++i)
+                    rig.memory().put8(test_support::twin_resolve(b.at, rig.base()) + i, 0xA5);
+        const auto diff = test_support::GuestDiff::writable_but(rig.memory(), platform::lan::kScratchBase,
+                                                                platform::lan::kScratchTop - platform::lan::kScratchBase);
+        rig.native(c->routine, laid.self, laid.args);
+        EXPECT_TRUE(diff.wrote(row.writes(rec, laid))) << row.name;
+    }
+}
+
+TEST(LanScreensTwins, EachFieldRoutinesNativeRowStatesItsWholeDifference) {
+    if (platform::lan::parse_bypass(std::getenv("VLR_NET_TR")).empty()) {
+        field_rows();
+        return;
+    }
+    const auto r = lan_test::child("LanScreensTwinsChild.EachFieldRoutinesNativeRowStatesItsWholeDifference");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanScreensTwinsChild, EachFieldRoutinesNativeRowStatesItsWholeDifference) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    field_rows();
 }
 
 // The native half is the native row only while VLR_NET_TR names nothing:

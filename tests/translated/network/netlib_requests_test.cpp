@@ -44,6 +44,27 @@ TEST_F(AddressRequestTest, ConstructionAndFirstQuery) {
     EXPECT_EQ(f.u8(request + 29), 0u);
     EXPECT_EQ(f.u32(request + 32), 0u) << "the timer starts with the first send";
     EXPECT_TRUE(sockets.sent.empty());
+    {
+        // The construction's whole difference, over a block of other bytes:
+        // the class word, the socket, the server's address and port, the
+        // reported address invalid (port 0), both bytes 0 and the timer's 16
+        // bytes made; the word +4 and the records' last halves untouched.
+        const std::uint32_t other = f.bump(48), server = record(kServerIp, kServerPort);
+        f.write(other, std::vector<std::uint8_t>(48, 0xA5));
+        const auto made = test_support::GuestDiff::writable(f.memory);
+        EXPECT_EQ(f.run(0x5357F0, other, {service, server}).eax, other);
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                                   .u32(other, 0x5ED3FC)
+                                   .u32(other + 8, service)
+                                   .u32(other + 12, kServerIp)
+                                   .u16(other + 16, kServerPort)
+                                   .u32(other + 20, 0xFF00FF00)
+                                   .u16(other + 24, 0)
+                                   .u8(other + 28, 0)
+                                   .u8(other + 29, 0)
+                                   .bytes(other + 32, std::vector<std::uint8_t>(16, 0))));
+    }
+    const auto first = test_support::GuestDiff::writable(f.memory);
     const auto sent = f.run(0x5356C0, request, {});
     EXPECT_EQ(sent.eax & 0xFF, 1u);
     EXPECT_EQ(sent.removed, 0u);
@@ -55,7 +76,7 @@ TEST_F(AddressRequestTest, ConstructionAndFirstQuery) {
     EXPECT_EQ(sockets.sent[0].bytes[0], 30u);
     EXPECT_EQ(sockets.sent[0].bytes[2], 1u);
     EXPECT_EQ(sockets.sent[0].bytes[3], 0u);
-    EXPECT_EQ(f.u32(request + 32), 5000u);
+    EXPECT_TRUE(first.wrote(test_support::GuestWrites().u32(request + 32, 5000))) << "the timer started, the query on the stack";
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain);
 }
@@ -94,13 +115,19 @@ TEST_F(AddressRequestTest, RepliesByFormSenderAndLength) {
         logs.clear();
         sockets.queue(service, c.from, c.port, c.bytes);
         sockets.receives = 0;
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         poll();
         EXPECT_EQ(sockets.receives, 2u) << "the datagram, then the empty socket";
-        EXPECT_EQ(f.u8(request + 28), c.accepted ? 1u : 0u);
-        EXPECT_EQ(f.u32(request + 20), c.accepted ? 0x01020304u : 0xFF00FF00u);
+        // The poll's whole difference: an accepted reply's address and port
+        // and the answered flag; a refused one writes nothing (the reader's
+        // record and offset lie on the stack).
+        test_support::StatedWrites w(f.memory, diff);
         if (c.accepted) {
-            EXPECT_EQ(f.u16(request + 24), 0x0506u);
+            w.u32(request + 20, 0x01020304);
+            w.u32(request + 24, 0x0506u | (f.u16(request + 26) << 16));
+            w.writes().u8(request + 28, 1);
         }
+        EXPECT_TRUE(diff.wrote(w.writes()));
         EXPECT_EQ(lines(0x5ED2B4), c.accepted ? std::vector<std::uint32_t>{92} : std::vector<std::uint32_t>{});
     }
 
@@ -198,16 +225,23 @@ TEST_F(AddressRequestTest, ResendsAfterTheIntervalFiveTimes) {
     f.run(0x5356C0, request, {});
     sockets.sent.clear();
     pass(1.0);  // exactly the interval
+    auto diff = test_support::GuestDiff::writable(f.memory);
     poll();
     EXPECT_TRUE(sockets.sent.empty());
-    EXPECT_EQ(f.u8(request + 29), 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "nothing before the interval has passed";
     for (std::uint32_t i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pending(), 1u);
         pass(1.001);
         logs.clear();
+        diff = test_support::GuestDiff::writable(f.memory);
         poll();
-        EXPECT_EQ(f.u8(request + 29), i);
+        // The resend's whole difference: the tries byte and the timer's
+        // start (the query is built on the stack).
+        test_support::StatedWrites w(f.memory, diff);
+        w.writes().u8(request + 29, static_cast<std::uint8_t>(i));
+        w.u32(request + 32, g_request_ticks);
+        EXPECT_TRUE(diff.wrote(w.writes()));
         ASSERT_EQ(sockets.sent.size(), i);
         EXPECT_EQ(sockets.sent.back().bytes.size(), 4u);
         EXPECT_EQ(sockets.sent.back().address, kServerIp);
@@ -217,8 +251,9 @@ TEST_F(AddressRequestTest, ResendsAfterTheIntervalFiveTimes) {
     EXPECT_EQ(pending(), 0u);
     // Polled after giving up, it only counts the tries byte on.
     pass(2.0);
+    diff = test_support::GuestDiff::writable(f.memory);
     poll();
-    EXPECT_EQ(f.u8(request + 29), 6u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u8(request + 29, 6))) << "the tries byte alone";
     EXPECT_EQ(sockets.sent.size(), 5u);
     // The retry rule's table.
     for (const auto& [answered, tries, pending_] :
@@ -267,15 +302,17 @@ TEST_F(RequestTest, MessagesAndTheirWriters) {
         SCOPED_TRACE(c.what);
         f.write(buffer, std::vector<std::uint8_t>(16, 0xAA));
         f.put32(next, 0x5555);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, c.record, {buffer, c.length, c.start, next});
         EXPECT_EQ(r.eax & 0xFF, c.ok ? 1u : 0u);
         EXPECT_EQ(r.removed, 16u);
-        EXPECT_EQ(f.u32(next), c.end);
-        // Bytes copied before a failure stay.
-        if (!c.bytes.empty()) {
-            EXPECT_EQ(f.read(buffer + c.start, static_cast<std::uint32_t>(c.bytes.size())), c.bytes);
-        }
-        EXPECT_EQ(f.u8(buffer + c.start + static_cast<std::uint32_t>(c.bytes.size())), 0xAAu) << "nothing past";
+        // The whole difference: the offset word, and the bytes from the
+        // start offset (those copied before a failure stay); nothing past
+        // them, nothing of the record.
+        test_support::GuestWrites w;
+        w.u32(next, c.end);
+        if (!c.bytes.empty()) w.bytes(buffer + c.start, c.bytes);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -332,18 +369,29 @@ TEST_F(ProbeTest, ConstructorDrawsOnePortAboveTheReserved) {
         open_answer = c.open;
         binds.clear();
         logs.clear();
-        make();
-        EXPECT_EQ(f.u32(probe), 0x5ED1FCu);
-        EXPECT_EQ(f.u32(probe + 8), 0x60A2F8u);
-        EXPECT_EQ(f.u32(probe + 16), kServerIp);
-        EXPECT_EQ(f.u16(probe + 20), kServerPort);
-        for (std::uint32_t r : {24u, 32u}) {
-            EXPECT_EQ(f.u32(probe + r), 0xFF00FF00u);
-            EXPECT_EQ(f.u16(probe + r + 4), 0u);
-        }
-        EXPECT_EQ(f.u8(probe + 44), 0u);
-        EXPECT_EQ(state(), 0u);
-        EXPECT_EQ(f.u8(probe + 52), 0u);
+        // The construction's whole difference, over a block of other bytes:
+        // the class word; the socket made (its class; its open, stood in,
+        // leaves no handle); the server's address and port; both reply addresses invalid (port 0);
+        // the flag, the state and the byte after it 0; the timer's 16 bytes
+        // made. The words +4 and +40 and the records' last halves untouched.
+        const std::uint32_t server = record(kServerIp, kServerPort);
+        f.write(probe, std::vector<std::uint8_t>(72, 0xA5));
+        const auto made = test_support::GuestDiff::writable(f.memory);
+        ASSERT_EQ(f.run(0x5355D0, probe, {server}).eax, probe);
+        EXPECT_TRUE(made.wrote(test_support::GuestWrites()
+                                   .u32(probe, 0x5ED1FC)
+                                   .u32(probe + 8, 0x60A2F8)
+                                   .u32(probe + 12, kFail)
+                                   .u32(probe + 16, kServerIp)
+                                   .u16(probe + 20, kServerPort)
+                                   .u32(probe + 24, 0xFF00FF00)
+                                   .u16(probe + 28, 0)
+                                   .u32(probe + 32, 0xFF00FF00)
+                                   .u16(probe + 36, 0)
+                                   .u8(probe + 44, 0)
+                                   .u32(probe + 48, 0)
+                                   .u8(probe + 52, 0)
+                                   .bytes(probe + 56, std::vector<std::uint8_t>(16, 0))));
         EXPECT_EQ(f.calls_to(kSlotOne).back().args[0], 1u) << "opened for broadcast";
         EXPECT_EQ(binds, c.bound ? std::vector<std::uint32_t>{c.bound} : std::vector<std::uint32_t>{});
         EXPECT_EQ(lines(0x5ECF48), c.logged ? std::vector<std::uint32_t>{86} : std::vector<std::uint32_t>{});
@@ -369,10 +417,12 @@ TEST_F(ProbeTest, AccessorsAndFirstSend) {
     f.put8(probe + 44, 0);
     f.put32(probe + 48, 0);
     logs.clear();
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto sent = f.run(0x534B50, probe, {});
     EXPECT_EQ(sent.eax & 0xFF, 1u);
-    EXPECT_EQ(state(), 1u);
-    EXPECT_EQ(f.u32(probe + 56), 5000u);
+    // The first send's whole difference: state 1 and the timer started (the
+    // message is built on the stack).
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(probe + 48, 1).u32(probe + 56, 5000)));
     ASSERT_EQ(sockets.sent.size(), 1u);
     EXPECT_EQ(sockets.sent[0].socket, probe + 8);
     EXPECT_EQ(sockets.sent[0].address, kServerIp);
@@ -387,8 +437,10 @@ TEST_F(ProbeTest, StagesResendAndGiveUp) {
     f.run(0x534B50, probe, {});
     // Stage 1: no answer at all.
     pass(1.0);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     update();
     EXPECT_EQ(sockets.sent.size(), 1u) << "exactly the interval is no time-out";
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "exactly the interval is no time-out";
     for (int i = 0; i < 6; ++i) {
         pass(1.5);
         update();
@@ -431,8 +483,10 @@ TEST_F(ProbeTest, StagesResendAndGiveUp) {
     // The update after the end runs no step.
     const std::size_t before = sockets.sent.size();
     pass(5);
+    diff = test_support::GuestDiff::writable(f.memory);
     update();
     EXPECT_EQ(sockets.sent.size(), before);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no step, no write";
 }
 
 // The reply handler alone, every byte it writes: a state-2 reply counts
@@ -652,16 +706,24 @@ TEST_F(RequestTest, DeletingDestructors) {
         f.run(0x5355D0, probe, {record(kServerIp, kServerPort)});
         f.run(0x5357F0, request, {service, record(kServerIp, kServerPort)});
         frees.clear();
+        // Each destructor's whole difference: its address records marked
+        // dead (a freed block keeps its bytes); the probe's socket, closed
+        // already, keeps its class and handle.
+        const auto probe_diff = test_support::GuestDiff::writable(f.memory);
         const auto a = f.run(test_support::kSyntheticProbeDelete, probe, {flags});
         EXPECT_EQ(a.eax, probe);
         EXPECT_EQ(a.removed, 4u);
         EXPECT_EQ(f.u32(probe + 8), 0x60A2F8u);
         EXPECT_EQ(f.u32(probe + 12), kFail) << "closed";
-        for (std::uint32_t r : {16u, 24u, 32u}) EXPECT_EQ(f.u32(probe + r), 0xDEADBEEFu) << r;
+        EXPECT_TRUE(probe_diff.wrote(test_support::GuestWrites()
+                                         .u32(probe + 16, 0xDEADBEEF)
+                                         .u32(probe + 24, 0xDEADBEEF)
+                                         .u32(probe + 32, 0xDEADBEEF)));
+        const auto request_diff = test_support::GuestDiff::writable(f.memory);
         const auto b = f.run(test_support::kSyntheticAddressDelete, request, {flags});
         EXPECT_EQ(b.eax, request);
         EXPECT_EQ(b.removed, 4u);
-        for (std::uint32_t r : {12u, 20u}) EXPECT_EQ(f.u32(request + r), 0xDEADBEEFu) << r;
+        EXPECT_TRUE(request_diff.wrote(test_support::GuestWrites().u32(request + 12, 0xDEADBEEF).u32(request + 20, 0xDEADBEEF)));
         EXPECT_EQ(frees, flags ? (std::vector<std::uint32_t>{probe, request}) : std::vector<std::uint32_t>{});
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "race_sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
@@ -17,6 +18,12 @@ using namespace race_sound;
 using Entry = std::tuple<u32, u32, u32>;
 
 constexpr u32 R = kCarRecord;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// The race-sound mirror's bytes before a call, to state its whole
+// difference after it.
+GuestDiff watch(const RaceSoundState& s) { return GuestDiff(std::span<const std::uint8_t>(s.bytes), RaceSoundState::kBase); }
 
 struct CarSoundsTest : ::testing::Test {
     std::unique_ptr<RaceSoundState> state = std::make_unique<RaceSoundState>();
@@ -294,35 +301,75 @@ TEST_F(PassingTest, SkipsAndRefusals) {
 // The two nearest cars of the group fill the near-car records; a record
 // keeps its car while it stays among the two nearest.
 TEST_F(CarSoundsTest, NearCarsWithATableAndWithout) {
+    // Each car's fields its own, so a record filled from another car shows.
     for (u32 slot : {9u, 10u, 11u, 12u}) {
         w.flags[slot] = 2;
         w.put(slot, 0x00, slot - 8);
         w.car(slot)[0x04] = slot == 12 ? 0 : 1;  // slot 12 is not a sounding car
+        for (u32 k = 0; k < 3; ++k) w.putf(slot, 0x14 + 4 * k, static_cast<float>(slot) + 0.25f * k);
         w.putf(slot, 0x20, 1.0f);
+        w.putf(slot, 0x24, static_cast<float>(slot) * 0.5f);
+        w.putf(slot, 0x28, -2.0f);
         w.put(slot, 0x34, 255);
+        w.put(slot, 0x48, 1000 * slot);
     }
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
-              "race sound: distance table 802AF0 not provided");
+    // A near-car record of `slot`'s car at `distance`: every field but the
+    // last word, the car's too unless the record kept it.
+    const auto record = [&](GuestWrites& want, u32 at, u32 slot, float distance, bool kept = false) {
+        if (!kept) want.u32(at, World::car_address(slot));
+        for (u32 k = 0; k < 3; ++k) want.f32(at + 4 + 4 * k, static_cast<float>(slot) + 0.25f * k);
+        want.f32(at + 16, 60.2f).f32(at + 20, static_cast<float>(static_cast<double>(slot * 0.5f) * 60.2f));
+        want.f32(at + 24, -2.0f * 60.2f);
+        want.f32(at + 28, distance).f32(at + 32, 1.0f).f32(at + 36, static_cast<float>(1000 * slot));
+    };
+    // The group's two records hold a pattern before each call, so every
+    // field written shows and the last word stays; their cars stay, as the
+    // choice reads them.
+    const auto pattern = [&] {
+        for (u32 k = 0; k < 88; ++k)
+            if (k % 44 >= 4) s.bytes.at(kNearRecords - RaceSoundState::kBase + k) = 0xA5;
+    };
+    pattern();
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
+                  "race sound: distance table 802AF0 not provided");
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     w.distances.assign(24, 100.0f);
     w.distances[1] = 30.0f, w.distances[2] = 10.0f, w.distances[3] = 20.0f, w.distances[4] = 1.0f;
     w.bind();
-    race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
-    EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));
-    EXPECT_EQ(s.u32(kNearRecords + 44), World::car_address(11));
-    EXPECT_EQ(s.f32(kNearRecords + 28), 10.0f);
-    EXPECT_EQ(s.f32(kNearRecords + 16), 60.2f);
-    EXPECT_EQ(s.f32(kNearRecords + 32), 1.0f);  // 255 / 255
+    {
+        const GuestDiff d = watch(s);
+        race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
+        EXPECT_EQ(s.f32(kNearRecords + 16), 60.2f);
+        EXPECT_EQ(s.f32(kNearRecords + 32), 1.0f);  // 255 / 255
+        GuestWrites want;
+        record(want, kNearRecords, 10, 10.0f);
+        record(want, kNearRecords + 44, 11, 20.0f);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     w.distances[1] = 5.0f;  // car 9 comes closest
-    race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
-    EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));  // kept
-    EXPECT_EQ(s.u32(kNearRecords + 44), World::car_address(9));
-    EXPECT_EQ(s.f32(kNearRecords + 44 + 28), 5.0f);
+    pattern();
+    {
+        const GuestDiff d = watch(s);
+        race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
+        EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));  // kept
+        GuestWrites want;
+        record(want, kNearRecords, 10, 10.0f, true);
+        record(want, kNearRecords + 44, 9, 5.0f);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     w.distances.resize(3);  // car 3's entry is past the table
     w.bind();
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
-              "race sound: distance table 802AF0 not provided");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
+                  "race sound: distance table 802AF0 not provided");
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before any record is touched
+    }
 }
 
 // The car event word picks the event sound and whether the skid stays
@@ -361,8 +408,56 @@ TEST_F(CarSoundsTest, CarParametersScaleAndTakeTheLandingTimer) {
     w.putf(8, 0x1CC, 0.25f);
     w.putf(8, 0x2C8, 1.0f);  // value L is dropped
     w.put(8, 0xD9C, 30);
+    // Every other field the record copies holds its own value, so a field
+    // taken from its neighbour's source, or narrowed, shows.
+    w.put(8, 0x14, 0x11223344), w.put(8, 0x18, 0x55667788), w.put(8, 0x1C, 0x99AABBCC);
+    w.putf(8, 0x24, 0.25f), w.putf(8, 0x28, -0.75f);
+    w.put(8, 0x38, 64);
+    w.putf(8, 0x1C4, 0.75f);
+    w.put(8, 0x280, 0xF3F2F1F0);  // the wall side is the byte +0x281
+    w.put(8, 0x2A8, 0x2A8);
+    w.put(8, 0x208, 4);
+    w.put(8, 0x10, 0xE3E2E1E0);  // the byte +0x13
+    w.putf(8, 0xE68, 1.5f);
+    w.physical[0x244] = 0x10;
+    for (u32 wh = 0; wh < 4; ++wh) {
+        const u32 block = 0x330 + 0xF4 * wh;
+        w.put(8, 0x24C + 4 * wh, 0x100u << wh);
+        const std::int16_t i16 = static_cast<std::int16_t>(-5 - static_cast<int>(wh));
+        std::memcpy(w.physical.data() + block + 0x16, &i16, 2);
+        const float a = 0.125f * static_cast<float>(wh + 1), b = 0.5f + 0.0625f * static_cast<float>(wh), f0 = 3.0f + wh;
+        std::memcpy(w.physical.data() + block + 0x08, &a, 4);
+        std::memcpy(w.physical.data() + block + 0x0C, &b, 4);
+        std::memcpy(w.physical.data() + block + 0x00, &f0, 4);
+    }
     std::memcpy(w.physical.data() + 0x330 + 2 * 0xF4 + 0x0C, "\0\0\x80\x3f", 4);  // wheel 2 B = 1
+    // The record holds distinct bytes, so the moves of the previous drive
+    // level and surfaces, and each zero stored, show.
+    for (u32 k = 0; k < 208; ++k) s.bytes.at(R - RaceSoundState::kBase + k) = static_cast<std::uint8_t>(0x40 + k);
+    const u32 drive_before = s.u32(R + 0x20);
+    std::array<u32, 4> surface_before{};
+    for (u32 wh = 0; wh < 4; ++wh) surface_before[wh] = s.u32(R + 0x54 + 24 * wh);
+    const GuestDiff d = watch(s);
     race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+    {
+        const float g = 1.0f - 30.0f * 0.016611295f;
+        GuestWrites want;
+        want.u32(R + 0x00, 0x11223344).u32(R + 0x04, 0x55667788).u32(R + 0x08, 0x99AABBCC);
+        want.f32(R + 0x0C, 30.0f).f32(R + 0x10, 15.0f).f32(R + 0x14, -45.0f);
+        want.u32(R + 0x18, World::kPlayer + 0x70).f32(R + 0x1C, 7000.0f).f32(R + 0x20, 0.5f).u32(R + 0x24, drive_before);
+        want.f32(R + 0x28, 0.25f).f32(R + 0x30, 45.0f).f32(R + 0x34, 0.0f);
+        want.u32(R + 0x38, 0xF1).u32(R + 0x3C, 0x2A8).u32(R + 0x40, 4).u32(R + 0x44, 5).u32(R + 0x48, 0xE3);
+        want.f32(R + 0x4C, 1.5f).u32(R + 0x50, 1);
+        for (u32 wh = 0; wh < 4; ++wh) {
+            const u32 e = R + 0x54 + 24 * wh;
+            const float b = wh == 2 ? 1.0f : 0.5f + 0.0625f * static_cast<float>(wh);
+            want.u32(e, 0x100u << wh).u32(e + 4, surface_before[wh]).u32(e + 8, static_cast<u32>(-5 - static_cast<int>(wh)));
+            want.f32(e + 12, wh >= 2 ? s.f32(e + 12) : 0.125f * static_cast<float>(wh + 1));
+            want.f32(e + 16, wh >= 2 ? g : b).f32(e + 20, 3.0f + wh);
+        }
+        want.u32(R + 0xC8, 0).u32(R + 0xCC, 0);
+        EXPECT_TRUE(d.wrote(want));
+    }
     EXPECT_EQ(s.f32(R + 0x0C), 30.0f);
     EXPECT_EQ(s.f32(R + 0x20), 0.5f);
     EXPECT_EQ(s.f32(R + 0x1C), 7000.0f);

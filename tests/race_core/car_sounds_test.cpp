@@ -269,33 +269,56 @@ struct PassingTest : CarSoundsTest {
 // One passing sound a frame: the side decides between the group's two
 // words, and a car is whooshed once until it gets ahead again.
 TEST_F(PassingTest, OnePassingSoundAFrameBySide) {
-    for (int frame = 0; frame < 3; ++frame) race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+    // Frame by frame: the one car whooshed sets its flag and queues its
+    // command at the ring's write index, which advances; the third frame
+    // has no car left to whoosh.
+    const struct {
+        u32 flag;  // the slot's passing flag set, 0: none
+        u32 command;
+    } frames[] = {{kPassing, 0x402}, {kPassing + 4, 0x401}, {0, 0}};  // word 94 (c <= 0), then word 93 (c > 0)
+    for (const auto& f : frames) {
+        const GuestDiff d = watch(s);
+        const u32 at = s.u32(kSeWrite);
+        race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+        GuestWrites want;
+        if (f.flag != 0) want.u32(f.flag, 1).u32(kSeSlots + 4 * at, f.command).u32(kSeWrite, (at + 1) % kSeEntries);
+        EXPECT_TRUE(d.wrote(want)) << std::hex << f.command;
+    }
     race_sound_flush_se_4249a0(s, r);
-    EXPECT_EQ(r.effects, (std::vector<u32>{0x402, 0x401}));  // word 94 (c <= 0), then word 93 (c > 0)
-    EXPECT_EQ(s.u32(kPassing), 1u);
-    EXPECT_EQ(s.u32(kPassing + 4), 1u);
+    EXPECT_EQ(r.effects, (std::vector<u32>{0x402, 0x401}));
     // Car 9 three ahead again: its flag clears; slot 10 closing clears too.
     w.put16(9, 0x260, 13);
     w.flags[10] = 1;
+    const GuestDiff d = watch(s);
     race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
-    EXPECT_EQ(s.u32(kPassing), 0u);
-    EXPECT_EQ(s.u32(kPassing + 4), 0u);
+    EXPECT_TRUE(d.wrote(GuestWrites().u32(kPassing, 0).u32(kPassing + 4, 0)));
 }
 
 TEST_F(PassingTest, SkipsAndRefusals) {
     w.put(9, 0x2F0, 2);  // a car in a car event
     r.network = 1;
     w.put(10, 0xD14, 3);  // a network car in a network race
-    race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
-    EXPECT_EQ(s.u32(kPassing), 0u);
-    EXPECT_EQ(s.u32(kPassing + 4), 0u);
+    {
+        // Both skipped: no flag, no command queued.
+        const GuestDiff d = watch(s);
+        race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     w.put(9, 0x2F0, 0);
     w.put(9, 0x31C, 5);  // word 102: past the table
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
-              "race sound table read outside 623EA4..624037");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
+                  "race sound table read outside 623EA4..624037");
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before its flag is set
+    }
     w.world.cars[9] = {};
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
-              "race sound: car event work not provided");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
+                  "race sound: car event work not provided");
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 }
 
 // The two nearest cars of the group fill the near-car records; a record

@@ -25,6 +25,21 @@ using test_support::GuestWrites;
 // difference after it.
 GuestDiff watch(const RaceSoundState& s) { return GuestDiff(std::span<const std::uint8_t>(s.bytes), RaceSoundState::kBase); }
 
+// ICS parameters {channel, parameter, value} pushed in this order from the
+// queue's write index: each one's channel word and queue entry, and the
+// write index after them.
+GuestWrites pushes(const RaceSoundState& s, const std::vector<Entry>& entries) {
+    GuestWrites want;
+    u32 at = s.u32(kIcsWrite);
+    for (const auto& [channel, parameter, value] : entries) {
+        want.u32(kChannels + 24 * channel + 4 * parameter, value);
+        want.u32(kIcsQueue + 12 * at, channel).u32(kIcsQueue + 12 * at + 4, parameter).u32(kIcsQueue + 12 * at + 8, value);
+        at = at + 1 == kIcsEntries ? 0 : at + 1;
+    }
+    if (!entries.empty()) want.u32(kIcsWrite, at);
+    return want;
+}
+
 struct CarSoundsTest : ::testing::Test {
     std::unique_ptr<RaceSoundState> state = std::make_unique<RaceSoundState>();
     RaceSoundState& s = *state;
@@ -33,6 +48,12 @@ struct CarSoundsTest : ::testing::Test {
     void SetUp() override {
         fill_tables();
         start(s, w, r);
+        dead_queue();
+    }
+    // The queue's entries, all sent, hold a pattern, so every word of a
+    // push shows.
+    void dead_queue() {
+        for (u32 k = 0; k < 12 * kIcsEntries; ++k) s.bytes.at(kIcsQueue - RaceSoundState::kBase + k) = 0xA5;
     }
     void putf(u32 address, float v) { s.putf(address, v); }
     void flush() {
@@ -146,19 +167,29 @@ TEST_F(CarSoundsTest, SkidWithGrippingWheelsHasZeroStrengthAndBalance) {
     putf(R + 0x30, 1.0f);
     for (u32 wh = 0; wh < 4; ++wh) putf(R + 0x54 + 24 * wh + 16, wh == 0 ? 0.999f : 1.0f);
     s.put32(R + 0x54, 0x400);
-    race_sound_skid_4260e0(s, R, 3);
-    EXPECT_EQ(channel_value(s, 3, 2), 0u);
-    EXPECT_EQ(channel_value(s, 3, 1), 0u);
-    EXPECT_EQ(channel_value(s, 3, 0), 11u);  // int(sqrt(0.7) x 0.09 x 151.2)
+    {
+        // Volume int(sqrt(0.7) x 0.09 x 151.2), strength and balance 0.
+        const GuestWrites want = pushes(s, {{3, 0, 11}, {3, 2, 0}, {3, 1, 0}});
+        const GuestDiff d = watch(s);
+        race_sound_skid_4260e0(s, R, 3);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     putf(R + 0x54 + 16, 0.5f);  // wheel 0 slides
-    race_sound_skid_4260e0(s, R, 3);
-    EXPECT_EQ(channel_value(s, 3, 2), 63u);                   // K = 0.5
-    EXPECT_EQ(channel_value(s, 3, 1), static_cast<u32>(-62));  // all on the left
+    {
+        // K = 0.5, all on the left; the volume stays.
+        const GuestWrites want = pushes(s, {{3, 2, 63}, {3, 1, static_cast<u32>(-62)}});
+        const GuestDiff d = watch(s);
+        race_sound_skid_4260e0(s, R, 3);
+        EXPECT_TRUE(d.wrote(want));
+    }
     s.put32(R + 0xC8, 1);
-    race_sound_skid_4260e0(s, R, 3);
-    EXPECT_EQ(channel_value(s, 3, 0), 0u);
-    EXPECT_EQ(channel_value(s, 3, 2), 0u);
+    {
+        const GuestWrites want = pushes(s, {{3, 0, 0}, {3, 2, 0}});  // silence: the balance stays
+        const GuestDiff d = watch(s);
+        race_sound_skid_4260e0(s, R, 3);
+        EXPECT_TRUE(d.wrote(want));
+    }
 }
 
 // The wall sound starts at intensity 1 and decays by 0.05 a call; its id
@@ -167,11 +198,15 @@ TEST_F(CarSoundsTest, WallSoundDecaysAndEnds) {
     putf(R + 0x30, 1.0f);
     s.put32(R + 0x3C, 1);
     s.put32(R + 0x38, 1);
-    race_sound_wall_4264c0(s, R, 6);
-    EXPECT_EQ(channel_value(s, 6, 5), 60u);
-    EXPECT_EQ(channel_value(s, 6, 0), 95u);  // int(0.75 x 127)
-    EXPECT_EQ(channel_value(s, 6, 2), 127u);
-    EXPECT_EQ(channel_value(s, 6, 1), static_cast<u32>(-37));
+    {
+        // The wall entry's id and gain int(0.75 x 127), intensity 1 and the
+        // pan of side 1, int(-0.6 x 63); the wall state holds them.
+        GuestWrites want = pushes(s, {{6, 5, 60}, {6, 0, 95}, {6, 2, 127}, {6, 1, static_cast<u32>(-37)}});
+        want.u32(kWall, 60).f32(kWall + 4, 0.75f).f32(kWall + 8, -0.6f).f32(kWall + 12, 1.0f);
+        const GuestDiff d = watch(s);
+        race_sound_wall_4264c0(s, R, 6);
+        EXPECT_TRUE(d.wrote(want));
+    }
     s.put32(R + 0x3C, 0);
     float previous = 1.0f;
     int call = 0;
@@ -195,8 +230,14 @@ TEST_F(CarSoundsTest, WallSoundDecaysAndEnds) {
     // The physical-work bit takes the gain to 1.
     s.put32(R + 0x3C, 1);
     s.put32(R + 0x50, 1);
-    race_sound_wall_4264c0(s, R, 6);
-    EXPECT_EQ(channel_value(s, 6, 0), 127u);
+    {
+        // The id comes back; the channel still names it and keeps its pan.
+        GuestWrites want = pushes(s, {{6, 0, 127}, {6, 2, 127}});
+        want.u32(kWall, 60).f32(kWall + 4, 1.0f).f32(kWall + 12, 1.0f);
+        const GuestDiff d = watch(s);
+        race_sound_wall_4264c0(s, R, 6);
+        EXPECT_TRUE(d.wrote(want));
+    }
 }
 
 // Equal velocities along the line between the cars: no Doppler shift.
@@ -233,8 +274,8 @@ TEST_F(CarSoundsTest, EqualVelocitiesGiveNoDopplerShift) {
     EXPECT_EQ(channel_value(s, 10, 2), 0u);
     putf(n + 28, 5.0f);
 
-    // A NaN in any one component of either car's place or velocity leaves
-    // every channel word as it was.
+    // A NaN in any one component of either car's place or velocity writes
+    // nothing: no channel word, no push.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const u32 at : {R + 0x00, R + 0x04, R + 0x08, R + 0x0C, R + 0x10, R + 0x14, n + 4, n + 8, n + 12, n + 16,
                          n + 20, n + 24}) {
@@ -242,9 +283,9 @@ TEST_F(CarSoundsTest, EqualVelocitiesGiveNoDopplerShift) {
         putf(at, nan);
         race_sound_set_ics_4247b0(s, 10, 3, 7);
         race_sound_set_ics_4247b0(s, 10, 1, 7);
+        const GuestDiff d = watch(s);
         race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
-        EXPECT_EQ(channel_value(s, 10, 3), 7u) << std::hex << at;
-        EXPECT_EQ(channel_value(s, 10, 1), 7u) << std::hex << at;
+        EXPECT_TRUE(d.wrote(GuestWrites())) << std::hex << at;
         putf(at, kept);
     }
 }

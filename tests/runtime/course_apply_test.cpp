@@ -14,12 +14,29 @@
 #include "runtime/course_data.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::driving;
 using velora::platform::NativeRuntimeContext;
 using velora::platform::PcRaceMemory;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// Every guest block of a context at the game's addresses, and a provider's
+// buffer from 0x20000000, with their bytes before a step: the step's whole
+// difference over them.
+struct ContextDiff {
+    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+    std::unique_ptr<GuestDiff> diff;
+    ContextDiff(NativeRuntimeContext& c, std::vector<std::uint8_t>& buffer) {
+        velora::platform::map_native_runtime_guest_blocks(c, *memory);
+        memory->map(0x20000000, buffer.data(), buffer.size());
+        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
+};
 
 constexpr std::uint32_t kWordBase = 500;
 constexpr std::uint32_t kImageWordBase = 0xC0DE0000;
@@ -198,7 +215,11 @@ TEST(CourseApply, CourseFileThroughTheBridgeFillsTheMappedState) {
     EXPECT_EQ(state.depth, 4u);
 
     // Level 3: later applies through the bridge do no work.
-    EXPECT_EQ(runtime_course_load_44da00(0, 1, load_state, runtime_course_load_services_r077(&bridge)), 1);
+    {
+        const ContextDiff d(*context, buffer);
+        EXPECT_EQ(runtime_course_load_44da00(0, 1, load_state, runtime_course_load_services_r077(&bridge)), 1);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(file.reads, 1);
 }
 
@@ -231,7 +252,8 @@ TEST(CourseApply, WhenTheCourseFileIsReadOrNot) {
         PcCourseRuntimeServices44d720 services = course_provider_services_r077(&provider, random_zero);
         if (!row.load) services.load = nullptr;
         if (!row.lookup) services.lookup = nullptr;
-        PcCourseRuntimeState44d720 state;
+        auto context = std::make_unique<NativeRuntimeContext>();
+        PcCourseRuntimeState44d720& state = context->game_mode.course;
         state.selector = 66;
         state.word_a = state.word_b = 5;
         state.record_count = 42;
@@ -241,8 +263,17 @@ TEST(CourseApply, WhenTheCourseFileIsReadOrNot) {
         request.category = row.category;
         request.mode = row.mode;
         request.level = row.level;
+        const ContextDiff d(*context, buffer);
         EXPECT_EQ(runtime_apply_course_data_44d720(request, descriptors.tables, state, arena.stack, services),
                   row.result);
+        if (!row.loaded) {
+            // Not applied: the area value cache words reset, and the file's
+            // bytes in the buffer where it was read; nothing of the course.
+            GuestWrites want;
+            want.u32(0x635F2C, 0xFFFFFFFF).u32(0x635F30, 0xFFFFFFFF);
+            if (row.reads == 1 && !row.fail) want.bytes(0x20000000, file.bytes);
+            EXPECT_TRUE(d.wrote(want));
+        }
         EXPECT_EQ(file.reads, row.reads);
         EXPECT_EQ(state.loaded, row.loaded);
         EXPECT_EQ(state.word_a, 0xFFFFFFFFu);

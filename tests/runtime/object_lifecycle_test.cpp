@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -137,7 +138,26 @@ TEST(ObjectLifecycle, InitFillsRowsAndLeavesTheRest) {
         std::array<PcObjectEventCallbackEntry, kCallbackTableSize> table;
         table.fill({999, 0xDEAD});
         PcObjectRuntimeInitServices s{&w, embedded, &w, handle_void};
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         EXPECT_TRUE(object_runtime_init_4436c0(v, table, c.quiet, s));
+        if (c.header_handle != -1) {
+            // The owner's whole difference (offsets standing for addresses):
+            // state, commit, class and the 128 state entries; the work word
+            // and the phase; both pair stacks and their depth; the overlay
+            // and the child; the header's handle and its u64 at +40; the
+            // header codes and flags; the status line. The stack depth and
+            // the list count stay.
+            velora::test_support::GuestWrites want;
+            want.u32(ol::kState, c.state).u32(ol::kCommit, 5).u32(ol::kClass, 0);
+            for (std::size_t i = 0; i < ol::kStateTableCount; ++i) want.u32(ol::kStateTable + 4 * i, 83);
+            want.u32(ol::kWork, 0).u32(ol::kPhase, 0);
+            want.bytes(ol::kPairDepth, std::vector<std::uint8_t>(ol::kPairEnd - ol::kPairDepth, 0));
+            want.u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0).u32(ol::kChild, 0).u8(ol::kChildUp, 0);
+            want.u32(ol::kHeaderRecord + 8, 0xFFFFFFFF).bytes(ol::kHeaderRecord + 40, std::vector<std::uint8_t>(8, 0));
+            want.u32(ol::kHeaderRequested, 0xFFFFFFFF).u32(ol::kHeaderCurrent, 0xFFFFFFFF).u8(3312, 0).u8(3313, 0);
+            want.u8(ol::kStatusActive, 1);
+            EXPECT_TRUE(d.wrote(want)) << int(c.quiet);
+        }
 
         int untouched = 0;
         for (std::size_t i = 0; i < table.size(); ++i) {

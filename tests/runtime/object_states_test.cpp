@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -214,10 +215,17 @@ TEST(ObjectStatePairs, StoreEdges) {
     EXPECT_EQ(o.bytes[576], 9);
     // A level whose second flag lies outside the view: nothing is written.
     std::vector<std::uint8_t> short_owner(560, 0);
-    EXPECT_THROW(object_store_depth_pair_442f20(Bytes(short_owner.data(), short_owner.size()), 1, 1),
-                 std::out_of_range);
-    EXPECT_EQ(short_owner[545], 0);
-    EXPECT_THROW(object_store_state_pair_442f50(Bytes(o.bytes.data(), 608), 11, game_pairs()), std::out_of_range);
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(short_owner), 0);
+        EXPECT_THROW(object_store_depth_pair_442f20(Bytes(short_owner.data(), short_owner.size()), 1, 1),
+                     std::out_of_range);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
+        EXPECT_THROW(object_store_state_pair_442f50(Bytes(o.bytes.data(), 608), 11, game_pairs()), std::out_of_range);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
 }
 
 TEST(ObjectStatePairs, PopAndBlockCounter) {
@@ -251,9 +259,11 @@ TEST(ObjectStatePairs, PopAndBlockCounter) {
     r072_pop_history(view);
     short_owner[544] = 1;
     short_owner[546] = 1;
-    EXPECT_THROW(r072_pop_history(view), std::out_of_range);
-    EXPECT_EQ(short_owner[544], 1);
-    EXPECT_EQ(short_owner[546], 1);
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(short_owner), 0);
+        EXPECT_THROW(r072_pop_history(view), std::out_of_range);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
 
     std::vector<std::uint8_t> block(1036, 0);
     Bytes b(block.data(), block.size());

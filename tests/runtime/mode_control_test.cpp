@@ -9,6 +9,7 @@
 #include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -192,11 +193,15 @@ TEST_F(ModeControl, TwoModeRoutinesSetTheRaceSoundByte) {
         fresh->mode_table[6].enter = row.enter;
         fresh->mode_table[6].control = row.control;
         native_runtime_request_mode(*fresh, 6);
-        EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
-        // The game reads the byte at its own address.
+        // The game reads the byte at its own address: of every guest block
+        // of the context, the pass writes that byte alone.
         PcRaceMemory memory;
         map_native_runtime_guest_blocks(*fresh, memory);
-        EXPECT_EQ(memory.u8(0x83036C), row.byte);
+        const velora::test_support::GuestDiff d = velora::test_support::GuestDiff::writable(memory);
+        EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
+        velora::test_support::GuestWrites want;
+        if (row.byte != 0) want.u8(0x83036C, row.byte);
+        EXPECT_TRUE(d.wrote(want));
     }
 }
 
@@ -261,7 +266,11 @@ TEST_F(ModeControl, ModesWithNativeWorkDoNoneForAnotherRoutine) {
         };
         const NativeModeServices own{&h, host_invoke, nullptr, nullptr};
         native_runtime_request_mode(*d, mode);
+        PcRaceMemory memory;
+        map_native_runtime_guest_blocks(*d, memory);
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable(memory);
         EXPECT_TRUE(native_runtime_mode_control(*d, own));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));  // no guest byte either
         EXPECT_EQ(h.reports, (std::vector<Report>{
                                  {enter_of(mode), mode, P::enter},
                                  {control_of(mode), mode, P::control},

@@ -238,7 +238,38 @@ TEST(RaceManagerStart, ExactCallsAndFreshState) {
         r.world.race_mode = mode;
         r.state.bytes.fill(0x5A);
         r.svc.standing = {{"44C2C0", 3}};
+        const RaceDiff d(r);
         race_manager_init_450790(r.state, r.world, r.svc);
+        {
+            // The start's whole difference over the state (filled with 0x5A)
+            // and the works: each work's stage key 3; the routes open, the
+            // flags clear, B at 4; the four racers' rank entries and every
+            // level's rank byte; the race time by column; the counts, the
+            // speeds and splits zero; the stage keys -1 but level 2's, the
+            // start key 3; the stage flags clear, the sector times unset and
+            // the sector and time-over words zero.
+            GuestWrites want;
+            for (std::uint32_t k = 8; k < 32; ++k) want.u32(work_at(k) + w::kStageKey, 3);
+            for (std::uint32_t i = 0; i < 14; ++i) want.u32(B + kRoutes + 4 * i, 2);
+            want.u32(B + kFlags, 0).u32(B + kBranch, 4);
+            for (std::uint32_t i = 0; i < 4; ++i) want.u32(B + kRanks + 4 * i, kNoEvent);
+            for (std::uint32_t l = 0; l < 15; ++l) want.u8(B + kRankBytes + l, 0xFF);
+            want.u32(B + kRaceTime, mode == 4 ? 1072 : 1070);
+            for (const std::uint32_t f : {kTotalFrames, kStageFrames, kPreviousFrames, kSplit, kTimeAdjust, kSpeedSum,
+                                          kAverageSpeed, kLatchedSpeed, kClearCount, kExtendCount, kDisplayCount,
+                                          kOverState})
+                want.u32(B + f, 0);
+            for (std::uint32_t l = 0; l < 15; ++l)
+                want.u32(B + kLevelSpeeds + 4 * l, 0)
+                    .u32(B + kStageSplits + 4 * l, 0)
+                    .u32(B + kStageKeys + 4 * l, l == 2 ? 3u : 0xFFFFFFFFu)
+                    .u32(B + kStageFlags + 4 * l, 0);
+            for (std::uint32_t i = 0; i < 60; ++i) want.u32(B + kSectorTimes + 4 * i, 0xFFFFFFFF);
+            want.u16(B + kOverKey, 0).u32(B + kTimeOverCopy, 0).u8(B + kPreviousSector, 0).u8(B + kCurrentSector, 0);
+            want.u32(B + kLatestSector, 0).u32(B + kOverRatio, 0).u32(B + kLatestLevel, 0).u32(B + kBanner, 0);
+            want.u32(B + kSectorMs, 0).u32(B + kSectorGoal, 0).u32(B + kCountdown, 0);
+            EXPECT_TRUE(d.wrote(want)) << mode;
+        }
         Log want = {"46FAB0", "47DAC0"};
         for (int k = 8; k < 32; ++k) want.push_back("44C2C0");
         for (const char* s : {"43F860", "44C2C0", "48B1A0", "43F960", "456D60", "4F0DD0", "44C2C0"}) want.push_back(s);

@@ -35,6 +35,8 @@ struct RaceSoundStateTest : ::testing::Test {
 // parameter 1 and parameter 4 of each channel. Frames send them in that
 // order, 16 at a time.
 TEST_F(RaceSoundStateTest, StartQueuesTheEightyFiveVoiceEntriesSentSixteenAFrame) {
+    s.bytes.fill(0xA5);  // so that every word the start writes shows, its zeros too
+    const GuestDiff d = mirror_diff(s);
     race_sound_init_424650(s, w.world, r);
     EXPECT_EQ(r.clears, 1u);
     std::vector<Entry> expected;
@@ -44,6 +46,31 @@ TEST_F(RaceSoundStateTest, StartQueuesTheEightyFiveVoiceEntriesSentSixteenAFrame
     for (u32 c = 0; c < 17; ++c)
         for (u32 p : {0u, 2u, 1u, 4u}) expected.emplace_back(c, p, 0);
     ASSERT_EQ(pending(s), expected);
+    {
+        // The start's whole difference: the balance set chosen (all 1.0
+        // here); every channel parameter 0x7FFF but those the voices queue,
+        // which hold their values, and the 85 queue entries; the queue's,
+        // the sound-effect ring's and the fade-in words; the car-sound
+        // state cleared, the wall index none; the once-flags clear.
+        GuestWrites want;
+        for (u32 k = 0; k < 7; ++k) want.f32(kSelectedSet + 4 * k, 1.0f).f32(kActiveSet + 4 * k, 1.0f);
+        for (u32 c = 0; c < 17; ++c)
+            for (u32 p = 0; p < 6; ++p) want.u32(kChannels + 24 * c + 4 * p, p == 5 ? 0x200 + c : p == 3 ? 0x7FFF : 0);
+        for (u32 i = 0; i < expected.size(); ++i) {
+            const auto& [channel, parameter, value] = expected[i];
+            want.u32(kIcsQueue + 12 * i, channel).u32(kIcsQueue + 12 * i + 4, parameter).u32(kIcsQueue + 12 * i + 8, value);
+        }
+        want.u32(kIcsWrite, 85).u32(kActive, 1).u32(kIcsRead, 87).u32(kIcsRead + 4, 0xFFFFFFFF).u32(kFadeFrames, 70);
+        want.u32(kSeRead, 31).u32(kSeRead + 4, 0).u32(kCarFrames, 0).f32(kFadeFactor, 0.09f);
+        for (u32 k = 0; k < kSeEntries; ++k) want.u32(kSeSlots + 4 * k, 0xFFFFFFFF);
+        want.u32(kSeWrite, 0).u32(0x95610C, 0);
+        for (const u32 at : {0x956168u, 0x95619Cu, 0x9561B4u, 0x9561CCu, 0x9561E4u}) want.u32(at, 0);
+        for (u32 k = 0; k < 8; ++k) want.u32(kNearRecords + 44 * k, 0);
+        want.bytes(0x956378, std::vector<std::uint8_t>(96, 0));
+        want.u32(kWall, 0xFFFFFFFF).bytes(kWall + 4, std::vector<std::uint8_t>(12, 0));
+        for (u32 k = 0; k < 4; ++k) want.u32(0x956114 + 4 * k, 0);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     std::vector<Entry> sent;
     for (int frame = 0; frame < 6; ++frame) {

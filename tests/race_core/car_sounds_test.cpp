@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,16 +27,20 @@ using test_support::GuestWrites;
 GuestDiff watch(const RaceSoundState& s) { return GuestDiff(std::span<const std::uint8_t>(s.bytes), RaceSoundState::kBase); }
 
 // ICS parameters {channel, parameter, value} pushed in this order from the
-// queue's write index: each one's channel word and queue entry, and the
-// write index after them.
+// queue's write index: each one's queue entry, the write index after them,
+// and each channel word they leave other than it was (a word pushed twice,
+// its last value).
 GuestWrites pushes(const RaceSoundState& s, const std::vector<Entry>& entries) {
     GuestWrites want;
+    std::map<u32, u32> last;
     u32 at = s.u32(kIcsWrite);
     for (const auto& [channel, parameter, value] : entries) {
-        want.u32(kChannels + 24 * channel + 4 * parameter, value);
+        last[kChannels + 24 * channel + 4 * parameter] = value;
         want.u32(kIcsQueue + 12 * at, channel).u32(kIcsQueue + 12 * at + 4, parameter).u32(kIcsQueue + 12 * at + 8, value);
         at = at + 1 == kIcsEntries ? 0 : at + 1;
     }
+    for (const auto& [word, value] : last)
+        if (s.u32(word) != value) want.u32(word, value);
     if (!entries.empty()) want.u32(kIcsWrite, at);
     return want;
 }
@@ -134,29 +139,39 @@ TEST_F(CarSoundsTest, SurfaceChangeSilencesTheRoadChannelBeforeTheNewId) {
     putf(R + 0x30, 10.0f);
     s.put32(R + 0x54, 1);       // wheel 0 on asphalt
     s.put32(R + 0x54 + 24, 1);  // wheel 1 too
-    race_sound_road_425a40(s, R, 5, 4);
-    EXPECT_EQ(channel_value(s, 5, 5), 40u);
-    EXPECT_EQ(channel_value(s, 5, 0), 8u);   // int(0.8944272 x 0.09 x 1 x 110)
-    // 10 x 0.04 is a tie between two singles and rounds to the even one,
-    // just below 0.4: int(0.39999998 x 120) = 47.
-    EXPECT_EQ(channel_value(s, 5, 2), 47u);
-    EXPECT_EQ(channel_value(s, 5, 1), static_cast<u32>(-36));
-    EXPECT_EQ(channel_value(s, 4, 1), 36u);
+    {
+        // Channel 5 (wheel 0) then 4 (wheel 1), each: the id, the volume
+        // int(0.8944272 x 0.09 x 1 x 110), parameter 2 and the balance.
+        // 10 x 0.04 is a tie between two singles and rounds to the even one,
+        // just below 0.4: int(0.39999998 x 120) = 47.
+        const GuestWrites want = pushes(s, {{5, 5, 40}, {5, 0, 8}, {5, 2, 47}, {5, 1, static_cast<u32>(-36)},
+                                            {4, 5, 40}, {4, 0, 8}, {4, 2, 47}, {4, 1, 36}});
+        const GuestDiff d = watch(s);
+        race_sound_road_425a40(s, R, 5, 4);
+        EXPECT_TRUE(d.wrote(want));
+    }
     flush();
+    dead_queue();
     s.put32(R + 0x54, 2);  // gravel
-    race_sound_road_425a40(s, R, 5, 4);
-    const std::vector<Entry> queued = pending(s);
-    ASSERT_GE(queued.size(), 5u);
-    EXPECT_EQ(queued[0], Entry(5, 0, 0));
-    EXPECT_EQ(queued[1], Entry(5, 2, 0));
-    EXPECT_EQ(queued[2], Entry(5, 5, 41));
-    EXPECT_EQ(queued[3], Entry(5, 0, 4));
-    EXPECT_EQ(queued[4], Entry(5, 2, 47));
+    {
+        // A new id: channel 5 silenced first, then the gravel's id, gain
+        // 0.5, the same strength; channel 4 holds its values and pushes
+        // nothing.
+        const GuestWrites want = pushes(s, {{5, 0, 0}, {5, 2, 0}, {5, 5, 41}, {5, 0, 4}, {5, 2, 47}});
+        const GuestDiff d = watch(s);
+        race_sound_road_425a40(s, R, 5, 4);
+        EXPECT_TRUE(d.wrote(want));
+    }
     // No surface in the table: only silence.
     flush();
+    dead_queue();
     s.put32(R + 0x54, 0x80);
-    race_sound_road_425a40(s, R, 5, 4);
-    EXPECT_EQ(pending(s), (std::vector<Entry>{{5, 0, 0}, {5, 2, 0}}));
+    {
+        const GuestWrites want = pushes(s, {{5, 0, 0}, {5, 2, 0}});
+        const GuestDiff d = watch(s);
+        race_sound_road_425a40(s, R, 5, 4);
+        EXPECT_TRUE(d.wrote(want));
+    }
 }
 
 // Wheels that all grip (value B at 0.999 and above) give a skid of K = 0

@@ -165,6 +165,7 @@ TEST(CourseApply, CourseFileThroughTheBridgeFillsTheMappedState) {
                                      course_provider_services_r077(&provider, random_zero)};
     PcCourseLoadState44da00 load_state;
 
+    const ContextDiff d(*context, buffer);
     ASSERT_EQ(runtime_course_load_44da00(3, 1, load_state, runtime_course_load_services_r077(&bridge)), 1);
     EXPECT_EQ(file.last_path, "\\Scripts\\bin\\csc_data_cvt.bin");
     EXPECT_EQ(file.last_a, 1u);
@@ -197,6 +198,46 @@ TEST(CourseApply, CourseFileThroughTheBridgeFillsTheMappedState) {
         }
     EXPECT_EQ(std::memcmp(state.first_copy, rec, 120), 0);
     EXPECT_EQ(std::memcmp(state.second_copy, rec, 120), 0);
+    {
+        // The load's whole difference, in parts. The buffer: the file as
+        // read, its records as the apply leaves them (the image word, the
+        // depth and column, the descriptor id, the secondary word, the two
+        // successor indices). The mirrored state: the current stage's two
+        // copies of record 0, the two identities, the placement (identity,
+        // row 3 the stage position (1, 2, 3)), the depth and the count.
+        std::vector<std::uint8_t> image = file.bytes;
+        const std::size_t first = static_cast<std::size_t>(rec - buffer.data());
+        ASSERT_LE(first + 1800, image.size());
+        std::uint8_t* const r = image.data() + first;
+        for (int dd = 0; dd <= 4; ++dd)
+            for (int c = 0; c <= dd; ++c) {
+                int const i = at(dd, c);
+                put(r, i, 0, static_cast<std::int32_t>(kImageWordBase + i + 1));
+                put(r, i, 8, dd);
+                r[i * 120 + 12] = static_cast<std::uint8_t>(c);
+                put(r, i, 20, 1000 + i + 1);
+                put(r, i, 24, static_cast<std::int32_t>(kWordBase + i));
+                put(r, i, 36, dd < 4 ? at(dd + 1, c) : -1);
+                put(r, i, 40, dd < 4 ? at(dd + 1, c + 1) : -1);
+            }
+        std::vector<std::uint8_t> identity(64, 0), placement(64, 0);
+        for (int k = 0; k < 4; ++k) {
+            const float one = 1.0f;
+            std::memcpy(identity.data() + 20 * k, &one, 4);
+            std::memcpy(placement.data() + 20 * k, &one, 4);
+        }
+        for (int k = 0; k < 3; ++k) put_float(placement, 48 + 4 * k, static_cast<float>(k + 1));
+        const std::vector<std::uint8_t> stage(r, r + 120);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .bytes(0x20000000, image)
+                                .bytes(0x7D30A8, stage)
+                                .bytes(0x7D2DE0, stage)
+                                .bytes(0x7D2DA0, identity)
+                                .bytes(0x7D3130, identity)
+                                .bytes(0x7D3190, placement)
+                                .u32(0x7D33C0, 4)
+                                .u32(0x7D33C4, 15)));
+    }
 
     // The race modules see the same bytes at the game's addresses.
     PcRaceMemory memory;

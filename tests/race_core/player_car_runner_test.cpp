@@ -168,8 +168,14 @@ TEST(PlayerCarRunner, TranslationTwiceFromTheCarThenFromThePoint) {
     EXPECT_EQ(current.f32(48), 11.0f);
     EXPECT_EQ(current.f32(52), 22.0f);
     EXPECT_EQ(h.frame.translation_count, 2u);
-    h.game(0x40A0D0);
-    EXPECT_EQ(rig.physical().f32(16 + 48), 11.0f);
+    {
+        // The current matrix into the physical work's +16, its 64 bytes
+        // alone.
+        const ContextDiff d(rig.c);
+        h.game(0x40A0D0);
+        EXPECT_EQ(rig.physical().f32(16 + 48), 11.0f);
+        EXPECT_TRUE(d.wrote(GuestWrites().bytes(0x82E7F0 + 16, std::vector<std::uint8_t>(current.data, current.data + 64))));
+    }
     EXPECT_FALSE(h.frame.latched);
 }
 

@@ -460,10 +460,20 @@ TEST_F(CarSoundsTest, CarEventsChooseTheEventSound) {
                  // Each kind's sound needs its own code; the quiet kinds raise no flag.
                  {1, 111, 1, 0}, {2, 0, 0, 0}, {3, 40, 1, 0}, {5, 44, 0, 0}, {13, 0, 0, 0}, {15, 0, 0, 0},
                  {17, 0, 0, 0}, {18, 0, 0, 0}, {19, 0, 0, 0}, {20, 0, 1, 0}, {3, 112, 1, 0}};
+    // One call first fills the record; from then on only the event words
+    // differ between the calls, so each call's whole difference is its
+    // flag and index where they change.
+    race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
     for (const auto& k : cases) {
         w.put(8, 0x2F0, 2 | k.k << 2);
         w.put(8, 0x2F4, k.c);
+        const u32 flag = s.u32(R + 0xC8), index = s.u32(R + 0xCC);
+        const GuestDiff d = watch(s);
         race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+        GuestWrites want;
+        if (k.flag != flag) want.u32(R + 0xC8, k.flag);
+        if (k.index != index) want.u32(R + 0xCC, k.index);
+        EXPECT_TRUE(d.wrote(want)) << k.k;
         EXPECT_EQ(s.u32(R + 0xC8), k.flag) << k.k;
         EXPECT_EQ(s.u32(R + 0xCC), k.index) << k.k;
     }

@@ -77,12 +77,17 @@ TEST_F(RaceVariant9, AccessorTableAndItsErrors) {
     EXPECT_EQ(value(0x4B00E0), 1u);
     context->race.manager.variant9_state = 3;
     EXPECT_EQ(value(0x4B00E0), 0u);
-    // A fresh block: index and target -1, ranks 7.
-    EXPECT_EQ(value(0x4B02A0), 0xFFFFFFFFu);
-    EXPECT_EQ(value(0x4B00F0), 7u);
-    for (u32 stage = 0; stage < 5; ++stage) EXPECT_EQ(value(0x4B0100, {stage}), 7u);
+    // A fresh block: index and target -1, ranks 7. The readers write
+    // nothing.
     v().grade = 2;
-    EXPECT_EQ(value(0x4B0190), 2u);
+    {
+        const ContextDiff d(*context);
+        EXPECT_EQ(value(0x4B02A0), 0xFFFFFFFFu);
+        EXPECT_EQ(value(0x4B00F0), 7u);
+        for (u32 stage = 0; stage < 5; ++stage) EXPECT_EQ(value(0x4B0100, {stage}), 7u);
+        EXPECT_EQ(value(0x4B0190), 2u);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 
     expect_throw<std::out_of_range>(0x4B0100, {5}, "4B0100: stage outside 686260");
     expect_throw<std::invalid_argument>(0x4B0100, {}, "variant 9 accessor without its argument");
@@ -192,10 +197,12 @@ TEST_F(RaceVariant9, RivalSpeedByRankWhileARaceRuns) {
     EXPECT_EQ(value(0x4B01A0, {77, 0}), 77u);  // none active: the first argument
     v().active = 1;
     const float share[] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+    const ContextDiff d(*context);
     for (u32 rank = 0; rank < 7; ++rank) {
         const float expected = static_cast<float>(share[rank] + 0.95f) * 2.0f;
         EXPECT_EQ(value(0x4B01A0, {77, 0x100 | rank}), std::bit_cast<u32>(expected)) << rank;
     }
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // an answer alone
     expect_throw<std::out_of_range>(0x4B01A0, {77, 7}, "4B01A0: rank outside 686274");
 }
 

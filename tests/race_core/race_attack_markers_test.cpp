@@ -98,7 +98,9 @@ TEST_F(RaceAttackMarkers, DrawnOnlyWithinTheWindowBeforeThePosition) {
                           Case{-5, false}}) {
         position(c.player);
         const std::int64_t offset = renderer->matrix_stack.offset;
+        const MarkerDiff d(*this);
         EXPECT_EQ(marker(200), c.drawn) << c.player;
+        if (!c.drawn) { EXPECT_TRUE(d.nothing()) << c.player; }  // outside the window: no guest byte written
         EXPECT_EQ(renderer->matrix_stack.offset, offset) << c.player;  // push and pop pair up
         EXPECT_EQ(renderer->render_context->immediate, 1u) << c.player;  // the flush sets it again
     }

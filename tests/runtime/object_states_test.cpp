@@ -242,16 +242,15 @@ TEST(ObjectStatePairs, PopAndBlockCounter) {
         o.bytes[544] = static_cast<std::uint8_t>(c.depth);
         for (int i = 545; i < 609; ++i) o.bytes[i] = 1;
         o.view().put32(2340, c.counter);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         r072_pop_history(o.view());
-        EXPECT_EQ(static_cast<std::int8_t>(o.bytes[544]), c.depth_after);
-        EXPECT_EQ(o.view().u32(2340), c.counter_after);
-        for (int level = 0; level <= 32; ++level) {
-            const std::uint8_t expected = (c.depth >= 1 && level == c.depth) ? 0 : 1;
-            EXPECT_EQ(o.bytes[545 + level], expected) << level;
-            if (577 + level < 609) {
-                EXPECT_EQ(o.bytes[577 + level], expected) << level;
-            }
-        }
+        // The popped level's two flags cleared, the depth one down and the
+        // block's counter with it (not below 0); nothing else of the owner.
+        velora::test_support::GuestWrites want;
+        if (c.depth >= 1) want.u8(545 + c.depth, 0).u8(577 + c.depth, 0);
+        if (c.depth_after != c.depth) want.u8(544, static_cast<std::uint8_t>(c.depth_after));
+        if (c.counter_after != c.counter) want.u32(2340, c.counter_after);
+        EXPECT_TRUE(d.wrote(want));
     }
     // A pop needs the block's counter in view; a pop at depth 0 does not.
     std::vector<std::uint8_t> short_owner(2343, 0);

@@ -264,7 +264,9 @@ TEST(PlayerCarRunner, SlipstreamMissesAnActiveSlotAwayFromItsWork) {
     rig.c.events.slots[9 + 3].flags = 2;
     rig.c.events.slots[9 + 3].argument = 0x7815A0;  // slot 3's work is 0x7815A0 + 3 x 4,336
     HandFrame h(rig);
+    const ContextDiff d(rig.c);
     h.game(0x4A4D20);
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // a miss writes no guest byte
     EXPECT_FALSE(h.frame.latched);
     EXPECT_EQ(rig.world.misses[0x4A4D20], 1u);
 
@@ -817,7 +819,9 @@ TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
         Rig rig;
         rig.car().put32(92, 4);  // the chicken driver's lane
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(r.child);
+        EXPECT_TRUE(d.wrote(GuestWrites())) << std::hex << r.child;  // a miss writes no guest byte
         EXPECT_FALSE(h.frame.latched) << rig.world.fault_message;
         EXPECT_EQ(rig.world.misses[r.missed], 1u) << std::hex << r.child;
         // The road offset's exception is kept as the world's fault, unlatched.

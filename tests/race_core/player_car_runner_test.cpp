@@ -253,9 +253,13 @@ TEST(PlayerCarRunner, ReverseCarModels) {
         rig.car().put32(500, 50);
         rig.c.frontend.g_7804b0[17] = model;
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(0x4A2910);
         EXPECT_EQ(h.frame.latched, model == 30) << int(model);
-        if (model == 30) { EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table"); }
+        if (model == 30) {
+            EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table");
+            EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before anything is stored
+        }
     }
 }
 

@@ -61,7 +61,11 @@ TEST(RaceClock, FramesAtRateOneAndAPendingQuarter) {
     }
     const Bytes b = c.bytes();
     for (int i = 0; i < 5; ++i) {
+        // A frame at rate 1: the accumulated ticks one more, the whole
+        // ticks 1 as they were; nothing else of the record.
+        const GuestDiff d(std::span<const std::uint8_t>(c.context->race.g_84210c), 0x84210C);
         c.run(0x4AF4A0);
+        EXPECT_TRUE(d.wrote(GuestWrites().f32(0x84210C + RaceGameClock::kAccumulated, static_cast<float>(i + 1))));
         EXPECT_EQ(b.i32(RaceGameClock::kWhole), 1);
     }
     EXPECT_EQ(b.f32(RaceGameClock::kAccumulated), 5.0f);
@@ -102,10 +106,19 @@ TEST(RaceClock, ANaNRateGivesTheIndefiniteWithoutUndefinedBehaviour) {
 TEST(RaceClock, FrameCounter) {
     Clock c;
     set_guest_word(c.context->race.g_8367f4, 77);
-    c.run(0x49ACE0);
-    EXPECT_EQ(guest_word(c.context->race.g_8367f4), 0u);
-    for (int i = 0; i < 3; ++i) c.run(0x49ACF0);
-    EXPECT_EQ(guest_word(c.context->race.g_8367f4), 3u);
+    PcRaceMemory blocks;
+    map_native_runtime_guest_blocks(*c.context, blocks);
+    {
+        // Of every guest block, the counter alone.
+        const GuestDiff d = GuestDiff::writable(blocks);
+        c.run(0x49ACE0);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x8367F4, 0)));
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const GuestDiff d = GuestDiff::writable(blocks);
+        c.run(0x49ACF0);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x8367F4, i + 1)));
+    }
     set_guest_word(c.context->race.g_8367f4, 0xFFFFFFFF);
     c.run(0x49ACF0);
     EXPECT_EQ(guest_word(c.context->race.g_8367f4), 0u);

@@ -208,12 +208,16 @@ TEST(RaceAccessors, ReadAndWriteTheirFields) {
 TEST(RaceAccessors, FlagSettersWriteBitZeroOfTheirArgumentIntoTheirBit) {
     using namespace race_manager;
     RaceManagerState s;
-    s.put32(RaceManagerState::kBase + kFlags, 0xF0);
-    race_set_flag0_44fe50(s, 3);
-    race_set_flag2_44fef0(s, 1);
-    race_set_flag1_450110(s, 2);  // bit 0 clear: clears
-    race_set_flag3_450140(s, 1);
-    EXPECT_EQ(s.u32(RaceManagerState::kBase + kFlags), 0xFDu);
+    s.put32(RaceManagerState::kBase + kFlags, 0xF2);
+    {
+        // Of the whole state, the flags word alone.
+        const GuestDiff d(std::span<const std::uint8_t>(s.bytes), RaceManagerState::kBase);
+        race_set_flag0_44fe50(s, 3);
+        race_set_flag2_44fef0(s, 1);
+        race_set_flag1_450110(s, 2);  // bit 0 clear: clears
+        race_set_flag3_450140(s, 1);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(RaceManagerState::kBase + kFlags, 0xFD)));
+    }
     EXPECT_EQ(race_flag0_44fe70(s), 1u);
     EXPECT_EQ(race_flag1_450130(s), 0u);
     EXPECT_EQ(race_flag2_44ff10(s), 1u);

@@ -398,6 +398,7 @@ TEST_F(SceneOwner, DescriptorFieldsReadTheirDescriptorAtTheirOffset) {
     const Field fields[16] = {{false, 12}, {true, 12},   {true, 24},    {true, 28},   {false, 32}, {false, 36},
                               {false, 40}, {false, 44},  {false, 48},   {true, 48},   {false, 52}, {true, 52},
                               {false, 100}, {false, 104}, {true, 104}, {false, 108}};
+    const ContextDiff d(*context);
     for (uint32_t i = 0; i < 16; ++i) {
         const uint32_t expected =
             fields[i].secondary ? secondary_word(fields[i].offset) : primary_word(fields[i].offset);
@@ -407,20 +408,25 @@ TEST_F(SceneOwner, DescriptorFieldsReadTheirDescriptorAtTheirOffset) {
     EXPECT_EQ(call(0x44C220, 0, {16, 0, 0}), 0u);
     expect_clean("index 16 answers 0 without a fault");
     EXPECT_EQ(call(0x44C2D0), primary_word(0)) << "word 0 of the descriptor";
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // reads alone
 }
 
 TEST_F(SceneOwner, DescriptorReadsWithoutACourseAreFaults) {
     Bytes::store32(course() + 20, 0);
+    const ContextDiff d(*context);
     EXPECT_EQ(call(0x44C220, 0, {0, 0, 0}), 0u);
     EXPECT_EQ(start().first_missing_service, 0x44C220u);
     EXPECT_EQ(call(0x44C220, 0, {1, 0, 0}), secondary_word(12)) << "the secondary descriptor is still there";
     EXPECT_EQ(call(0x44C2D0), 0u);
     EXPECT_EQ(start().first_missing_service, 0x44C220u) << "the first fault stays";
     EXPECT_EQ(start().next_service, 0x44C2D0u);
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // the faults are the start mode's own words
     // A descriptor address outside every range.
     Bytes::store32(course() + 24, 0x10);
+    const ContextDiff outside(*context);
     EXPECT_EQ(call(0x44C220, 0, {14, 0, 0}), 0u);
     EXPECT_EQ(start().next_service, 0x44C220u);
+    EXPECT_TRUE(outside.wrote(GuestWrites()));
 }
 
 // ------------------------------------------------------------ course world ids

@@ -753,7 +753,14 @@ TEST(PlayerCarRunner, LeftLaneEntryOffsetIsTakenIn64Bits) {
         rig.car().put32(0x230, r.selector);
         rig.car().put32(0x5C, r.lane);
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(0x4A45F0);
+        // A miss writes nothing; an answer writes the offset value +88
+        // alone (polygon 0: 0.4 of the way from 0 at this speed; zeroed
+        // inputs leave 0 where it was).
+        GuestWrites want;
+        if (r.missed == 0 && r.selector == 0) want.f32(0x7804B0 + 88, 0.4f);
+        EXPECT_TRUE(d.wrote(want)) << r.name;
         EXPECT_FALSE(h.frame.latched) << r.name << ": " << rig.world.fault_message;
         if (r.missed != 0)
             EXPECT_EQ(rig.world.misses[r.missed], 1u) << r.name;

@@ -79,16 +79,33 @@ struct CarSoundsTest : ::testing::Test {
 TEST_F(CarSoundsTest, EngineIndexIsClampedToTwoAndOneHundredTwentySeven) {
     putf(R + 0x20, 0.5f);
     s.put32(R + 0x44, 5);
+    // The volumes at drive 0.5, no value L and the start's fade-in 0.09:
+    // A = int(0.5^0.3 x w x 0.09 x 51.5), B = int(0.5^0.25 x t x 0.09 x
+    // 51.5), with w and t from s = (x 0.4 + 80) / 127: 2 and 3 while s
+    // lies in 0.4..0.8, 3 and 3 once s passes 1.
     const struct {
         float engine;
         u32 x;
-    } cases[] = {{0.0f, 2}, {250.0f, 2}, {950.0f, 9}, {1.0e6f, 127}, {12800.0f, 127}, {12799.0f, 127}};
+        u32 a, b;
+    } cases[] = {{0.0f, 2, 2, 3},       {250.0f, 2, 2, 3},     {950.0f, 9, 2, 3},
+                 {1.0e6f, 127, 3, 3},   {12800.0f, 127, 3, 3}, {12799.0f, 127, 3, 3}};
     for (const auto& k : cases) {
         putf(R + 0x1C, k.engine);
+        // Parameter 2 of A and of B, then the two volumes, each pushed
+        // where it changes.
+        std::vector<Entry> pushed;
+        if (channel_value(s, 0, 2) != k.x) pushed.push_back({0, 2, k.x});
+        if (channel_value(s, 1, 2) != k.x) pushed.push_back({1, 2, k.x});
+        if (channel_value(s, 0, 0) != k.a) pushed.push_back({0, 0, k.a});
+        if (channel_value(s, 1, 0) != k.b) pushed.push_back({1, 0, k.b});
+        const GuestWrites want = pushes(s, pushed);
+        const GuestDiff d = watch(s);
         race_sound_engine_4252e0(s, R, 0, 1);
+        EXPECT_TRUE(d.wrote(want)) << k.engine;
         EXPECT_EQ(channel_value(s, 0, 2), k.x) << k.engine;
         EXPECT_EQ(channel_value(s, 1, 2), k.x) << k.engine;
         flush();
+        dead_queue();
     }
 }
 

@@ -113,11 +113,21 @@ TEST_F(CarSoundsTest, EngineIndexIsClampedToTwoAndOneHundredTwentySeven) {
 TEST_F(CarSoundsTest, DriveLevelOutsideTheUnitRangeRaisesThePowTexts) {
     s.put32(R + 0x44, 5);
     putf(R + 0x20, 1.5f);
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
-              "425552 _CIpow domain (1 - car sound +0x20 outside [0,1])");
+    {
+        // The index is set before the powers: its pushes stay, no volume.
+        const GuestWrites want = pushes(s, {{0, 2, 2}, {1, 2, 2}});
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
+                  "425552 _CIpow domain (1 - car sound +0x20 outside [0,1])");
+        EXPECT_TRUE(d.wrote(want));
+    }
     putf(R + 0x20, -0.1f);
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
-              "425535 _CIpow domain (car sound +0x20 outside [0,1])");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
+                  "425535 _CIpow domain (car sound +0x20 outside [0,1])");
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // the index as it was
+    }
     // Full drive at top speed in top gear counts as 1 whatever the level.
     putf(R + 0x30, 20.0f);
     putf(R + 0x1C, 9000.0f);

@@ -93,7 +93,12 @@ TEST_F(Runner, OnlyTheFourRoutinesAreClaimed) {
 // refused without a latch.
 TEST_F(Runner, ControlBeforeStartIsRefusedNotLatched) {
     hooks();
-    EXPECT_TRUE(invoke(0x424700));
+    sound.ring_indices = {3, 0, 0, 0, 7, 0, 0, 0};  // a copy of the ring would show
+    {
+        const SoundDiff d(c);
+        EXPECT_TRUE(invoke(0x424700));
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before the run: not even the ring's copy
+    }
     EXPECT_EQ(sound.controls, 1u);
     EXPECT_EQ(sound.skipped, 1u);
     EXPECT_EQ(sound.fault_latched, 0u);
@@ -112,7 +117,15 @@ TEST_F(Runner, ControlBeforeStartIsRefusedNotLatched) {
 TEST_F(Runner, FaultInTheFirstStartLatchesForGood) {
     hooks();
     c.events.slots[9].flags = 2;
-    invoke(0x424650);
+    sound.ring_indices = {3, 0, 0, 0, 7, 0, 0, 0};
+    sound.ring[4 * 2] = 0x21;
+    {
+        // The ring's copy into the mirror comes first; the fault stops the
+        // start before anything of its own is written.
+        const SoundDiff d(c);
+        invoke(0x424650);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x9560C0, 3).u32(0x956124, 7).u32(0x9563E8 + 4 * 2, 0x21)));
+    }
     EXPECT_EQ(sound.init_done, 0u);
     EXPECT_EQ(sound.fault_latched, 1u);
     EXPECT_EQ(sound.fault_pc, 0x799D54u);

@@ -476,7 +476,18 @@ TEST_F(GameMode, ArenaTokens) {
         c->game_mode.running = 1;
         c->object_runtime_ready = k.ready;
         Bytes(c->frontend.object_arena.data(), 4096).put32(540, k.token);
-        native_game_mode_control(*c);
+        {
+            // A token taken leaves -1 in the arena's word; nothing else of
+            // the arena or of the guest blocks is written.
+            const velora::test_support::GuestDiff arena(
+                std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+            const GameBlocksDiff d(*c);
+            native_game_mode_control(*c);
+            GuestWrites want;
+            if (k.taken != 0 && k.token != kNoToken) want.u32(540, kNoToken);
+            EXPECT_TRUE(arena.wrote(want));
+            EXPECT_TRUE(d.wrote(GuestWrites()));
+        }
         EXPECT_EQ(c->race_mode.token_passes, 1u);
         EXPECT_EQ(c->race_mode.last_token, k.last_token);
         EXPECT_EQ(c->game_mode.token_taken, k.taken);

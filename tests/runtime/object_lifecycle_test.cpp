@@ -379,7 +379,9 @@ TEST(ObjectLifecycle, Readiness) {
         g.target_session = c.target;
         g.session_mode = c.mode;
         g.gate = c.gate;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         EXPECT_EQ(runtime_ready_441260(o.view(), g, control_of(w)), c.ready) << c.name;
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites())) << c.name;  // a question: nothing of the owner written
     }
 }
 

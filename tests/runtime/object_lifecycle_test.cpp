@@ -240,8 +240,36 @@ TEST(ObjectLifecycle, TeardownReleasesInOrder) {
         v.puti(ol::kHeaderRecord + 8, 0x61);
         v.puti(ol::kStatusRecord + 8, 0x62);
         v.put32(ol::kWork, 9);
+        // The pair stacks and the two records' u64 at +40 hold patterns, so
+        // their clearing shows.
+        std::fill(o.bytes.begin() + ol::kPairDepth, o.bytes.begin() + ol::kPairEnd, std::uint8_t{0x5A});
+        for (const std::size_t record : {ol::kHeaderRecord, ol::kStatusRecord}) v.put32(record + 40, 0x5A5A5A5A);
         c.setup(o);
+        const bool held_child = o.bytes[ol::kChildUp] != 0, held_overlay = o.bytes[ol::kOverlayUp] != 0;
+        const bool deep = v.i32(ol::kStackDepth) != 0, listed = v.i32(ol::kListCount) != 0;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         const std::string error = raised([&] { object_runtime_teardown_443c30(v, teardown_of(w)); });
+        {
+            // The whole difference over the owner: the pair stacks cleared
+            // first, then as far as the run gets: the stack's depth, the
+            // list's count, the held child's (and overlay's) handle and
+            // flag, both sprites dropped (handle -1, the u64 at +40 clear),
+            // the phase 4 and the word at 532 clear. The handles of the
+            // stack and the list stay.
+            velora::test_support::GuestWrites want;
+            want.bytes(ol::kPairDepth, std::vector<std::uint8_t>(ol::kPairEnd - ol::kPairDepth, 0));
+            const bool stack_done = std::string(c.error) != "r070 first runtime handle count";
+            if (stack_done && deep) want.u32(ol::kStackDepth, 0);
+            if (*c.error == 0) {
+                if (listed) want.u32(ol::kListCount, 0);
+                if (held_child) want.u32(ol::kChild, 0).u8(ol::kChildUp, 0);
+                if (held_overlay) want.u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0);
+                for (const std::size_t record : {ol::kHeaderRecord, ol::kStatusRecord})
+                    want.u32(record + 8, 0xFFFFFFFF).bytes(record + 40, std::vector<std::uint8_t>(8, 0));
+                want.u32(ol::kPhase, 4).u32(ol::kWork, 0);
+            }
+            EXPECT_TRUE(d.wrote(want)) << c.name;
+        }
         EXPECT_EQ(error, c.error) << c.name;
         Lines expected = {"embedded 447090 0"};
         expected.insert(expected.end(), c.releases.begin(), c.releases.end());

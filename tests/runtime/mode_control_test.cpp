@@ -330,8 +330,25 @@ TEST_F(TitleMode, EnterWithTheObjectRuntimeResetsTheOwnerState) {
         owner.puti(540, 16);
         owner.data[544] = 3;
         owner.putf(3488, 9.0f);
+        // The other words the reset writes hold patterns, so each shows.
+        owner.put32(532, 0x5A5A5A5A);
+        owner.putf(3480, 5.0f);
+        owner.putf(3484, 6.0f);
+        for (std::size_t at = 545; at < 609; ++at) d->frontend.object_arena[at] = 0xA5;
         native_runtime_request_mode(*d, 32);
+        const velora::test_support::GuestDiff arena(std::span<const std::uint8_t>(d->frontend.object_arena.data(), 4096), 0);
         native_runtime_mode_control(*d, services);
+        {
+            // The owner's whole difference: the state, the work word and the
+            // phase, the mode request none, both pair stacks and their depth
+            // clear, the timers 0 and the step the frame step unless quiet.
+            velora::test_support::GuestWrites want;
+            if (!quiet) want.u32(0, 3);
+            want.u32(532, 0).u32(536, 1).u32(540, 0xFFFFFFFF);
+            want.bytes(544, std::vector<std::uint8_t>(65, 0));
+            want.f32(3480, 0.0f).f32(3484, 0.0f).f32(3488, quiet ? 0.0f : 0.016611295f);
+            EXPECT_TRUE(arena.wrote(want));
+        }
         EXPECT_EQ(d->mode.object_state_resets, 1u);
         EXPECT_EQ(d->mode.object_state_pending, 0);
         EXPECT_EQ(owner.u32(0), quiet ? 0u : 3u);

@@ -23,6 +23,8 @@ namespace {
 using namespace platform;
 using driving::Bytes;
 using test_support::thrown;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 std::vector<std::uint8_t> stage_records(const std::vector<std::uint32_t>& addresses) {
     std::vector<std::uint8_t> r(120 * addresses.size());
@@ -110,7 +112,15 @@ TEST(CarFrame, BuildsOverTheContextAndCountsMisses) {
     c.game_mode.course.first_copy[7] = 0x42;
     c.frontend.g_82e7f0[600 + 244 * 3] = 0x99;
     Frame frame(c, c.race.car_world, rig.stack);
-    build_frame(frame);
+    {
+        // Building the frame only reads: no guest block of the context
+        // changes.
+        PcRaceMemory blocks;
+        map_native_runtime_guest_blocks(c, blocks);
+        const GuestDiff d = GuestDiff::writable(blocks);
+        build_frame(frame);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(frame.car.data, c.frontend.g_7804b0.data());
     EXPECT_EQ(frame.car.size, 4336u);
     EXPECT_EQ(frame.params.size, 9808u);
@@ -266,8 +276,14 @@ TEST(ExeTablesTest, CrashEntryStartIgnoresTheRateAndWallNeedsTheWheelBlock) {
     for (std::size_t length : {1575u, 1576u}) {
         Record physical(length);
         std::string text;
+        // A refused wall step writes none of its records.
+        const auto dc = watch(car), dp = watch(physical), dw = watch(wall), dq = watch(params);
         const bool ok = race_car_cbw_coli_wall_5041b0(*rig.context, rig.stack, car.view(), physical.view(),
                                                       params.view(), wall.view(), text);
+        EXPECT_TRUE(dc.wrote(GuestWrites())) << length;
+        EXPECT_TRUE(dp.wrote(GuestWrites())) << length;
+        EXPECT_TRUE(dw.wrote(GuestWrites())) << length;
+        EXPECT_TRUE(dq.wrote(GuestWrites())) << length;
         EXPECT_FALSE(ok);  // 1,576 bytes pass this check and fail the wall step's own
         if (length == 1575)
             EXPECT_EQ(text, "PC field outside view (+0/628 of 627)");

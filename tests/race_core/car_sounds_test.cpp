@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "race_sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
@@ -17,6 +19,31 @@ using namespace race_sound;
 using Entry = std::tuple<u32, u32, u32>;
 
 constexpr u32 R = kCarRecord;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// The race-sound mirror's bytes before a call, to state its whole
+// difference after it.
+GuestDiff watch(const RaceSoundState& s) { return GuestDiff(std::span<const std::uint8_t>(s.bytes), RaceSoundState::kBase); }
+
+// ICS parameters {channel, parameter, value} pushed in this order from the
+// queue's write index: each one's queue entry, the write index after them,
+// and each channel word they leave other than it was (a word pushed twice,
+// its last value).
+GuestWrites pushes(const RaceSoundState& s, const std::vector<Entry>& entries) {
+    GuestWrites want;
+    std::map<u32, u32> last;
+    u32 at = s.u32(kIcsWrite);
+    for (const auto& [channel, parameter, value] : entries) {
+        last[kChannels + 24 * channel + 4 * parameter] = value;
+        want.u32(kIcsQueue + 12 * at, channel).u32(kIcsQueue + 12 * at + 4, parameter).u32(kIcsQueue + 12 * at + 8, value);
+        at = at + 1 == kIcsEntries ? 0 : at + 1;
+    }
+    for (const auto& [word, value] : last)
+        if (s.u32(word) != value) want.u32(word, value);
+    if (!entries.empty()) want.u32(kIcsWrite, at);
+    return want;
+}
 
 struct CarSoundsTest : ::testing::Test {
     std::unique_ptr<RaceSoundState> state = std::make_unique<RaceSoundState>();
@@ -26,6 +53,12 @@ struct CarSoundsTest : ::testing::Test {
     void SetUp() override {
         fill_tables();
         start(s, w, r);
+        dead_queue();
+    }
+    // The queue's entries, all sent, hold a pattern, so every word of a
+    // push shows.
+    void dead_queue() {
+        for (u32 k = 0; k < 12 * kIcsEntries; ++k) s.bytes.at(kIcsQueue - RaceSoundState::kBase + k) = 0xA5;
     }
     void putf(u32 address, float v) { s.putf(address, v); }
     void flush() {
@@ -46,16 +79,33 @@ struct CarSoundsTest : ::testing::Test {
 TEST_F(CarSoundsTest, EngineIndexIsClampedToTwoAndOneHundredTwentySeven) {
     putf(R + 0x20, 0.5f);
     s.put32(R + 0x44, 5);
+    // The volumes at drive 0.5, no value L and the start's fade-in 0.09:
+    // A = int(0.5^0.3 x w x 0.09 x 51.5), B = int(0.5^0.25 x t x 0.09 x
+    // 51.5), with w and t from s = (x 0.4 + 80) / 127: 2 and 3 while s
+    // lies in 0.4..0.8, 3 and 3 once s passes 1.
     const struct {
         float engine;
         u32 x;
-    } cases[] = {{0.0f, 2}, {250.0f, 2}, {950.0f, 9}, {1.0e6f, 127}, {12800.0f, 127}, {12799.0f, 127}};
+        u32 a, b;
+    } cases[] = {{0.0f, 2, 2, 3},       {250.0f, 2, 2, 3},     {950.0f, 9, 2, 3},
+                 {1.0e6f, 127, 3, 3},   {12800.0f, 127, 3, 3}, {12799.0f, 127, 3, 3}};
     for (const auto& k : cases) {
         putf(R + 0x1C, k.engine);
+        // Parameter 2 of A and of B, then the two volumes, each pushed
+        // where it changes.
+        std::vector<Entry> pushed;
+        if (channel_value(s, 0, 2) != k.x) pushed.push_back({0, 2, k.x});
+        if (channel_value(s, 1, 2) != k.x) pushed.push_back({1, 2, k.x});
+        if (channel_value(s, 0, 0) != k.a) pushed.push_back({0, 0, k.a});
+        if (channel_value(s, 1, 0) != k.b) pushed.push_back({1, 0, k.b});
+        const GuestWrites want = pushes(s, pushed);
+        const GuestDiff d = watch(s);
         race_sound_engine_4252e0(s, R, 0, 1);
+        EXPECT_TRUE(d.wrote(want)) << k.engine;
         EXPECT_EQ(channel_value(s, 0, 2), k.x) << k.engine;
         EXPECT_EQ(channel_value(s, 1, 2), k.x) << k.engine;
         flush();
+        dead_queue();
     }
 }
 
@@ -63,11 +113,21 @@ TEST_F(CarSoundsTest, EngineIndexIsClampedToTwoAndOneHundredTwentySeven) {
 TEST_F(CarSoundsTest, DriveLevelOutsideTheUnitRangeRaisesThePowTexts) {
     s.put32(R + 0x44, 5);
     putf(R + 0x20, 1.5f);
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
-              "425552 _CIpow domain (1 - car sound +0x20 outside [0,1])");
+    {
+        // The index is set before the powers: its pushes stay, no volume.
+        const GuestWrites want = pushes(s, {{0, 2, 2}, {1, 2, 2}});
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
+                  "425552 _CIpow domain (1 - car sound +0x20 outside [0,1])");
+        EXPECT_TRUE(d.wrote(want));
+    }
     putf(R + 0x20, -0.1f);
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
-              "425535 _CIpow domain (car sound +0x20 outside [0,1])");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
+                  "425535 _CIpow domain (car sound +0x20 outside [0,1])");
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // the index as it was
+    }
     // Full drive at top speed in top gear counts as 1 whatever the level.
     putf(R + 0x30, 20.0f);
     putf(R + 0x1C, 9000.0f);
@@ -106,29 +166,39 @@ TEST_F(CarSoundsTest, SurfaceChangeSilencesTheRoadChannelBeforeTheNewId) {
     putf(R + 0x30, 10.0f);
     s.put32(R + 0x54, 1);       // wheel 0 on asphalt
     s.put32(R + 0x54 + 24, 1);  // wheel 1 too
-    race_sound_road_425a40(s, R, 5, 4);
-    EXPECT_EQ(channel_value(s, 5, 5), 40u);
-    EXPECT_EQ(channel_value(s, 5, 0), 8u);   // int(0.8944272 x 0.09 x 1 x 110)
-    // 10 x 0.04 is a tie between two singles and rounds to the even one,
-    // just below 0.4: int(0.39999998 x 120) = 47.
-    EXPECT_EQ(channel_value(s, 5, 2), 47u);
-    EXPECT_EQ(channel_value(s, 5, 1), static_cast<u32>(-36));
-    EXPECT_EQ(channel_value(s, 4, 1), 36u);
+    {
+        // Channel 5 (wheel 0) then 4 (wheel 1), each: the id, the volume
+        // int(0.8944272 x 0.09 x 1 x 110), parameter 2 and the balance.
+        // 10 x 0.04 is a tie between two singles and rounds to the even one,
+        // just below 0.4: int(0.39999998 x 120) = 47.
+        const GuestWrites want = pushes(s, {{5, 5, 40}, {5, 0, 8}, {5, 2, 47}, {5, 1, static_cast<u32>(-36)},
+                                            {4, 5, 40}, {4, 0, 8}, {4, 2, 47}, {4, 1, 36}});
+        const GuestDiff d = watch(s);
+        race_sound_road_425a40(s, R, 5, 4);
+        EXPECT_TRUE(d.wrote(want));
+    }
     flush();
+    dead_queue();
     s.put32(R + 0x54, 2);  // gravel
-    race_sound_road_425a40(s, R, 5, 4);
-    const std::vector<Entry> queued = pending(s);
-    ASSERT_GE(queued.size(), 5u);
-    EXPECT_EQ(queued[0], Entry(5, 0, 0));
-    EXPECT_EQ(queued[1], Entry(5, 2, 0));
-    EXPECT_EQ(queued[2], Entry(5, 5, 41));
-    EXPECT_EQ(queued[3], Entry(5, 0, 4));
-    EXPECT_EQ(queued[4], Entry(5, 2, 47));
+    {
+        // A new id: channel 5 silenced first, then the gravel's id, gain
+        // 0.5, the same strength; channel 4 holds its values and pushes
+        // nothing.
+        const GuestWrites want = pushes(s, {{5, 0, 0}, {5, 2, 0}, {5, 5, 41}, {5, 0, 4}, {5, 2, 47}});
+        const GuestDiff d = watch(s);
+        race_sound_road_425a40(s, R, 5, 4);
+        EXPECT_TRUE(d.wrote(want));
+    }
     // No surface in the table: only silence.
     flush();
+    dead_queue();
     s.put32(R + 0x54, 0x80);
-    race_sound_road_425a40(s, R, 5, 4);
-    EXPECT_EQ(pending(s), (std::vector<Entry>{{5, 0, 0}, {5, 2, 0}}));
+    {
+        const GuestWrites want = pushes(s, {{5, 0, 0}, {5, 2, 0}});
+        const GuestDiff d = watch(s);
+        race_sound_road_425a40(s, R, 5, 4);
+        EXPECT_TRUE(d.wrote(want));
+    }
 }
 
 // Wheels that all grip (value B at 0.999 and above) give a skid of K = 0
@@ -139,19 +209,29 @@ TEST_F(CarSoundsTest, SkidWithGrippingWheelsHasZeroStrengthAndBalance) {
     putf(R + 0x30, 1.0f);
     for (u32 wh = 0; wh < 4; ++wh) putf(R + 0x54 + 24 * wh + 16, wh == 0 ? 0.999f : 1.0f);
     s.put32(R + 0x54, 0x400);
-    race_sound_skid_4260e0(s, R, 3);
-    EXPECT_EQ(channel_value(s, 3, 2), 0u);
-    EXPECT_EQ(channel_value(s, 3, 1), 0u);
-    EXPECT_EQ(channel_value(s, 3, 0), 11u);  // int(sqrt(0.7) x 0.09 x 151.2)
+    {
+        // Volume int(sqrt(0.7) x 0.09 x 151.2), strength and balance 0.
+        const GuestWrites want = pushes(s, {{3, 0, 11}, {3, 2, 0}, {3, 1, 0}});
+        const GuestDiff d = watch(s);
+        race_sound_skid_4260e0(s, R, 3);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     putf(R + 0x54 + 16, 0.5f);  // wheel 0 slides
-    race_sound_skid_4260e0(s, R, 3);
-    EXPECT_EQ(channel_value(s, 3, 2), 63u);                   // K = 0.5
-    EXPECT_EQ(channel_value(s, 3, 1), static_cast<u32>(-62));  // all on the left
+    {
+        // K = 0.5, all on the left; the volume stays.
+        const GuestWrites want = pushes(s, {{3, 2, 63}, {3, 1, static_cast<u32>(-62)}});
+        const GuestDiff d = watch(s);
+        race_sound_skid_4260e0(s, R, 3);
+        EXPECT_TRUE(d.wrote(want));
+    }
     s.put32(R + 0xC8, 1);
-    race_sound_skid_4260e0(s, R, 3);
-    EXPECT_EQ(channel_value(s, 3, 0), 0u);
-    EXPECT_EQ(channel_value(s, 3, 2), 0u);
+    {
+        const GuestWrites want = pushes(s, {{3, 0, 0}, {3, 2, 0}});  // silence: the balance stays
+        const GuestDiff d = watch(s);
+        race_sound_skid_4260e0(s, R, 3);
+        EXPECT_TRUE(d.wrote(want));
+    }
 }
 
 // The wall sound starts at intensity 1 and decays by 0.05 a call; its id
@@ -160,11 +240,15 @@ TEST_F(CarSoundsTest, WallSoundDecaysAndEnds) {
     putf(R + 0x30, 1.0f);
     s.put32(R + 0x3C, 1);
     s.put32(R + 0x38, 1);
-    race_sound_wall_4264c0(s, R, 6);
-    EXPECT_EQ(channel_value(s, 6, 5), 60u);
-    EXPECT_EQ(channel_value(s, 6, 0), 95u);  // int(0.75 x 127)
-    EXPECT_EQ(channel_value(s, 6, 2), 127u);
-    EXPECT_EQ(channel_value(s, 6, 1), static_cast<u32>(-37));
+    {
+        // The wall entry's id and gain int(0.75 x 127), intensity 1 and the
+        // pan of side 1, int(-0.6 x 63); the wall state holds them.
+        GuestWrites want = pushes(s, {{6, 5, 60}, {6, 0, 95}, {6, 2, 127}, {6, 1, static_cast<u32>(-37)}});
+        want.u32(kWall, 60).f32(kWall + 4, 0.75f).f32(kWall + 8, -0.6f).f32(kWall + 12, 1.0f);
+        const GuestDiff d = watch(s);
+        race_sound_wall_4264c0(s, R, 6);
+        EXPECT_TRUE(d.wrote(want));
+    }
     s.put32(R + 0x3C, 0);
     float previous = 1.0f;
     int call = 0;
@@ -188,8 +272,14 @@ TEST_F(CarSoundsTest, WallSoundDecaysAndEnds) {
     // The physical-work bit takes the gain to 1.
     s.put32(R + 0x3C, 1);
     s.put32(R + 0x50, 1);
-    race_sound_wall_4264c0(s, R, 6);
-    EXPECT_EQ(channel_value(s, 6, 0), 127u);
+    {
+        // The id comes back; the channel still names it and keeps its pan.
+        GuestWrites want = pushes(s, {{6, 0, 127}, {6, 2, 127}});
+        want.u32(kWall, 60).f32(kWall + 4, 1.0f).f32(kWall + 12, 1.0f);
+        const GuestDiff d = watch(s);
+        race_sound_wall_4264c0(s, R, 6);
+        EXPECT_TRUE(d.wrote(want));
+    }
 }
 
 // Equal velocities along the line between the cars: no Doppler shift.
@@ -226,8 +316,8 @@ TEST_F(CarSoundsTest, EqualVelocitiesGiveNoDopplerShift) {
     EXPECT_EQ(channel_value(s, 10, 2), 0u);
     putf(n + 28, 5.0f);
 
-    // A NaN in any one component of either car's place or velocity leaves
-    // every channel word as it was.
+    // A NaN in any one component of either car's place or velocity writes
+    // nothing: no channel word, no push.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const u32 at : {R + 0x00, R + 0x04, R + 0x08, R + 0x0C, R + 0x10, R + 0x14, n + 4, n + 8, n + 12, n + 16,
                          n + 20, n + 24}) {
@@ -235,9 +325,9 @@ TEST_F(CarSoundsTest, EqualVelocitiesGiveNoDopplerShift) {
         putf(at, nan);
         race_sound_set_ics_4247b0(s, 10, 3, 7);
         race_sound_set_ics_4247b0(s, 10, 1, 7);
+        const GuestDiff d = watch(s);
         race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
-        EXPECT_EQ(channel_value(s, 10, 3), 7u) << std::hex << at;
-        EXPECT_EQ(channel_value(s, 10, 1), 7u) << std::hex << at;
+        EXPECT_TRUE(d.wrote(GuestWrites())) << std::hex << at;
         putf(at, kept);
     }
 }
@@ -262,67 +352,130 @@ struct PassingTest : CarSoundsTest {
 // One passing sound a frame: the side decides between the group's two
 // words, and a car is whooshed once until it gets ahead again.
 TEST_F(PassingTest, OnePassingSoundAFrameBySide) {
-    for (int frame = 0; frame < 3; ++frame) race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+    // Frame by frame: the one car whooshed sets its flag and queues its
+    // command at the ring's write index, which advances; the third frame
+    // has no car left to whoosh.
+    const struct {
+        u32 flag;  // the slot's passing flag set, 0: none
+        u32 command;
+    } frames[] = {{kPassing, 0x402}, {kPassing + 4, 0x401}, {0, 0}};  // word 94 (c <= 0), then word 93 (c > 0)
+    for (const auto& f : frames) {
+        const GuestDiff d = watch(s);
+        const u32 at = s.u32(kSeWrite);
+        race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+        GuestWrites want;
+        if (f.flag != 0) want.u32(f.flag, 1).u32(kSeSlots + 4 * at, f.command).u32(kSeWrite, (at + 1) % kSeEntries);
+        EXPECT_TRUE(d.wrote(want)) << std::hex << f.command;
+    }
     race_sound_flush_se_4249a0(s, r);
-    EXPECT_EQ(r.effects, (std::vector<u32>{0x402, 0x401}));  // word 94 (c <= 0), then word 93 (c > 0)
-    EXPECT_EQ(s.u32(kPassing), 1u);
-    EXPECT_EQ(s.u32(kPassing + 4), 1u);
+    EXPECT_EQ(r.effects, (std::vector<u32>{0x402, 0x401}));
     // Car 9 three ahead again: its flag clears; slot 10 closing clears too.
     w.put16(9, 0x260, 13);
     w.flags[10] = 1;
+    const GuestDiff d = watch(s);
     race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
-    EXPECT_EQ(s.u32(kPassing), 0u);
-    EXPECT_EQ(s.u32(kPassing + 4), 0u);
+    EXPECT_TRUE(d.wrote(GuestWrites().u32(kPassing, 0).u32(kPassing + 4, 0)));
 }
 
 TEST_F(PassingTest, SkipsAndRefusals) {
     w.put(9, 0x2F0, 2);  // a car in a car event
     r.network = 1;
     w.put(10, 0xD14, 3);  // a network car in a network race
-    race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
-    EXPECT_EQ(s.u32(kPassing), 0u);
-    EXPECT_EQ(s.u32(kPassing + 4), 0u);
+    {
+        // Both skipped: no flag, no command queued.
+        const GuestDiff d = watch(s);
+        race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     w.put(9, 0x2F0, 0);
     w.put(9, 0x31C, 5);  // word 102: past the table
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
-              "race sound table read outside 623EA4..624037");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
+                  "race sound table read outside 623EA4..624037");
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before its flag is set
+    }
     w.world.cars[9] = {};
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
-              "race sound: car event work not provided");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
+                  "race sound: car event work not provided");
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 }
 
 // The two nearest cars of the group fill the near-car records; a record
 // keeps its car while it stays among the two nearest.
 TEST_F(CarSoundsTest, NearCarsWithATableAndWithout) {
+    // Each car's fields its own, so a record filled from another car shows.
     for (u32 slot : {9u, 10u, 11u, 12u}) {
         w.flags[slot] = 2;
         w.put(slot, 0x00, slot - 8);
         w.car(slot)[0x04] = slot == 12 ? 0 : 1;  // slot 12 is not a sounding car
+        for (u32 k = 0; k < 3; ++k) w.putf(slot, 0x14 + 4 * k, static_cast<float>(slot) + 0.25f * k);
         w.putf(slot, 0x20, 1.0f);
+        w.putf(slot, 0x24, static_cast<float>(slot) * 0.5f);
+        w.putf(slot, 0x28, -2.0f);
         w.put(slot, 0x34, 255);
+        w.put(slot, 0x48, 1000 * slot);
     }
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
-              "race sound: distance table 802AF0 not provided");
+    // A near-car record of `slot`'s car at `distance`: every field but the
+    // last word, the car's too unless the record kept it.
+    const auto record = [&](GuestWrites& want, u32 at, u32 slot, float distance, bool kept = false) {
+        if (!kept) want.u32(at, World::car_address(slot));
+        for (u32 k = 0; k < 3; ++k) want.f32(at + 4 + 4 * k, static_cast<float>(slot) + 0.25f * k);
+        want.f32(at + 16, 60.2f).f32(at + 20, static_cast<float>(static_cast<double>(slot * 0.5f) * 60.2f));
+        want.f32(at + 24, -2.0f * 60.2f);
+        want.f32(at + 28, distance).f32(at + 32, 1.0f).f32(at + 36, static_cast<float>(1000 * slot));
+    };
+    // The group's two records hold a pattern before each call, so every
+    // field written shows and the last word stays; their cars stay, as the
+    // choice reads them.
+    const auto pattern = [&] {
+        for (u32 k = 0; k < 88; ++k)
+            if (k % 44 >= 4) s.bytes.at(kNearRecords - RaceSoundState::kBase + k) = 0xA5;
+    };
+    pattern();
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
+                  "race sound: distance table 802AF0 not provided");
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     w.distances.assign(24, 100.0f);
     w.distances[1] = 30.0f, w.distances[2] = 10.0f, w.distances[3] = 20.0f, w.distances[4] = 1.0f;
     w.bind();
-    race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
-    EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));
-    EXPECT_EQ(s.u32(kNearRecords + 44), World::car_address(11));
-    EXPECT_EQ(s.f32(kNearRecords + 28), 10.0f);
-    EXPECT_EQ(s.f32(kNearRecords + 16), 60.2f);
-    EXPECT_EQ(s.f32(kNearRecords + 32), 1.0f);  // 255 / 255
+    {
+        const GuestDiff d = watch(s);
+        race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
+        EXPECT_EQ(s.f32(kNearRecords + 16), 60.2f);
+        EXPECT_EQ(s.f32(kNearRecords + 32), 1.0f);  // 255 / 255
+        GuestWrites want;
+        record(want, kNearRecords, 10, 10.0f);
+        record(want, kNearRecords + 44, 11, 20.0f);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     w.distances[1] = 5.0f;  // car 9 comes closest
-    race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
-    EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));  // kept
-    EXPECT_EQ(s.u32(kNearRecords + 44), World::car_address(9));
-    EXPECT_EQ(s.f32(kNearRecords + 44 + 28), 5.0f);
+    pattern();
+    {
+        const GuestDiff d = watch(s);
+        race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
+        EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));  // kept
+        GuestWrites want;
+        record(want, kNearRecords, 10, 10.0f, true);
+        record(want, kNearRecords + 44, 9, 5.0f);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     w.distances.resize(3);  // car 3's entry is past the table
     w.bind();
-    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
-              "race sound: distance table 802AF0 not provided");
+    {
+        const GuestDiff d = watch(s);
+        EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
+                  "race sound: distance table 802AF0 not provided");
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before any record is touched
+    }
 }
 
 // The car event word picks the event sound and whether the skid stays
@@ -334,10 +487,20 @@ TEST_F(CarSoundsTest, CarEventsChooseTheEventSound) {
                  // Each kind's sound needs its own code; the quiet kinds raise no flag.
                  {1, 111, 1, 0}, {2, 0, 0, 0}, {3, 40, 1, 0}, {5, 44, 0, 0}, {13, 0, 0, 0}, {15, 0, 0, 0},
                  {17, 0, 0, 0}, {18, 0, 0, 0}, {19, 0, 0, 0}, {20, 0, 1, 0}, {3, 112, 1, 0}};
+    // One call first fills the record; from then on only the event words
+    // differ between the calls, so each call's whole difference is its
+    // flag and index where they change.
+    race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
     for (const auto& k : cases) {
         w.put(8, 0x2F0, 2 | k.k << 2);
         w.put(8, 0x2F4, k.c);
+        const u32 flag = s.u32(R + 0xC8), index = s.u32(R + 0xCC);
+        const GuestDiff d = watch(s);
         race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+        GuestWrites want;
+        if (k.flag != flag) want.u32(R + 0xC8, k.flag);
+        if (k.index != index) want.u32(R + 0xCC, k.index);
+        EXPECT_TRUE(d.wrote(want)) << k.k;
         EXPECT_EQ(s.u32(R + 0xC8), k.flag) << k.k;
         EXPECT_EQ(s.u32(R + 0xCC), k.index) << k.k;
     }
@@ -361,8 +524,56 @@ TEST_F(CarSoundsTest, CarParametersScaleAndTakeTheLandingTimer) {
     w.putf(8, 0x1CC, 0.25f);
     w.putf(8, 0x2C8, 1.0f);  // value L is dropped
     w.put(8, 0xD9C, 30);
+    // Every other field the record copies holds its own value, so a field
+    // taken from its neighbour's source, or narrowed, shows.
+    w.put(8, 0x14, 0x11223344), w.put(8, 0x18, 0x55667788), w.put(8, 0x1C, 0x99AABBCC);
+    w.putf(8, 0x24, 0.25f), w.putf(8, 0x28, -0.75f);
+    w.put(8, 0x38, 64);
+    w.putf(8, 0x1C4, 0.75f);
+    w.put(8, 0x280, 0xF3F2F1F0);  // the wall side is the byte +0x281
+    w.put(8, 0x2A8, 0x2A8);
+    w.put(8, 0x208, 4);
+    w.put(8, 0x10, 0xE3E2E1E0);  // the byte +0x13
+    w.putf(8, 0xE68, 1.5f);
+    w.physical[0x244] = 0x10;
+    for (u32 wh = 0; wh < 4; ++wh) {
+        const u32 block = 0x330 + 0xF4 * wh;
+        w.put(8, 0x24C + 4 * wh, 0x100u << wh);
+        const std::int16_t i16 = static_cast<std::int16_t>(-5 - static_cast<int>(wh));
+        std::memcpy(w.physical.data() + block + 0x16, &i16, 2);
+        const float a = 0.125f * static_cast<float>(wh + 1), b = 0.5f + 0.0625f * static_cast<float>(wh), f0 = 3.0f + wh;
+        std::memcpy(w.physical.data() + block + 0x08, &a, 4);
+        std::memcpy(w.physical.data() + block + 0x0C, &b, 4);
+        std::memcpy(w.physical.data() + block + 0x00, &f0, 4);
+    }
     std::memcpy(w.physical.data() + 0x330 + 2 * 0xF4 + 0x0C, "\0\0\x80\x3f", 4);  // wheel 2 B = 1
+    // The record holds distinct bytes, so the moves of the previous drive
+    // level and surfaces, and each zero stored, show.
+    for (u32 k = 0; k < 208; ++k) s.bytes.at(R - RaceSoundState::kBase + k) = static_cast<std::uint8_t>(0x40 + k);
+    const u32 drive_before = s.u32(R + 0x20);
+    std::array<u32, 4> surface_before{};
+    for (u32 wh = 0; wh < 4; ++wh) surface_before[wh] = s.u32(R + 0x54 + 24 * wh);
+    const GuestDiff d = watch(s);
     race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+    {
+        const float g = 1.0f - 30.0f * 0.016611295f;
+        GuestWrites want;
+        want.u32(R + 0x00, 0x11223344).u32(R + 0x04, 0x55667788).u32(R + 0x08, 0x99AABBCC);
+        want.f32(R + 0x0C, 30.0f).f32(R + 0x10, 15.0f).f32(R + 0x14, -45.0f);
+        want.u32(R + 0x18, World::kPlayer + 0x70).f32(R + 0x1C, 7000.0f).f32(R + 0x20, 0.5f).u32(R + 0x24, drive_before);
+        want.f32(R + 0x28, 0.25f).f32(R + 0x30, 45.0f).f32(R + 0x34, 0.0f);
+        want.u32(R + 0x38, 0xF1).u32(R + 0x3C, 0x2A8).u32(R + 0x40, 4).u32(R + 0x44, 5).u32(R + 0x48, 0xE3);
+        want.f32(R + 0x4C, 1.5f).u32(R + 0x50, 1);
+        for (u32 wh = 0; wh < 4; ++wh) {
+            const u32 e = R + 0x54 + 24 * wh;
+            const float b = wh == 2 ? 1.0f : 0.5f + 0.0625f * static_cast<float>(wh);
+            want.u32(e, 0x100u << wh).u32(e + 4, surface_before[wh]).u32(e + 8, static_cast<u32>(-5 - static_cast<int>(wh)));
+            want.f32(e + 12, wh >= 2 ? s.f32(e + 12) : 0.125f * static_cast<float>(wh + 1));
+            want.f32(e + 16, wh >= 2 ? g : b).f32(e + 20, 3.0f + wh);
+        }
+        want.u32(R + 0xC8, 0).u32(R + 0xCC, 0);
+        EXPECT_TRUE(d.wrote(want));
+    }
     EXPECT_EQ(s.f32(R + 0x0C), 30.0f);
     EXPECT_EQ(s.f32(R + 0x20), 0.5f);
     EXPECT_EQ(s.f32(R + 0x1C), 7000.0f);

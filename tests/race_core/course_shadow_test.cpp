@@ -13,6 +13,7 @@
 #include "install/exe_image.h"
 #include "runtime/race_records.h"
 #include "tests/race_core/course_pass_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
@@ -143,6 +144,22 @@ protected:
         std::snprintf(angle, sizeof angle, "%08x", std::bit_cast<std::uint32_t>(stored));
         return std::string(angle) + " | " + hex(p) + "| " + hex(v);
     }
+    // The renderer's globals and the context's guest blocks at the game's
+    // addresses, with the car's environment and camera views (from
+    // 0x10000000 and 0x10100000), before a step: its whole difference.
+    struct PassDiff {
+        std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+        std::unique_ptr<test_support::GuestDiff> diff;
+        explicit PassDiff(CourseShadow& t) {
+            map_native_runtime_guest_blocks(*t.context, *memory);
+            for (const PcRenderGlobals::Range& r : t.renderer->globals.ranges())
+                memory->map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
+                            4 * r.words.size());
+            if (!t.car.empty()) memory->map(0x10000000, t.car.data(), t.car.size());
+            memory->map(0x10100000, t.camera.data(), t.camera.size());
+            diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(*memory));
+        }
+    };
     static constexpr float kSetA[6] = {2.0f, 40.0f, 6.0f, 8.0f, 1.0f, 100.0f};
     static constexpr float kSetB[6] = {1.0f, 30.0f, 5.0f, 5.0f, 2.0f, 80.0f};
 };
@@ -167,13 +184,22 @@ TEST_F(CourseShadow, EnvironmentProjectionSetsStageThree) {
         for (std::uint32_t state : {5u, 6u}) EXPECT_EQ(device.get_sampler_state(3, state), 2u) << state;
         EXPECT_EQ(device.get_texture(3), c.texture) << c.name;
     }
-    // Without the service's views, or with an empty environment record.
+    // Without the service's views, or with an empty environment record:
+    // refused, and no guest byte written.
     views_answer = false;
-    EXPECT_TRUE(leaf(0x40C550, kRecord + 304));
+    {
+        const PassDiff d(*this);
+        EXPECT_TRUE(leaf(0x40C550, kRecord + 304));
+        EXPECT_TRUE(d.diff->wrote(test_support::GuestWrites()));
+    }
     EXPECT_EQ(stats().last_failure, "course pass 0040C550: unmapped PC address 00799D18");
     views_answer = true;
     car.clear();
-    EXPECT_TRUE(leaf(0x40C550, kRecord + 304));
+    {
+        const PassDiff d(*this);
+        EXPECT_TRUE(leaf(0x40C550, kRecord + 304));
+        EXPECT_TRUE(d.diff->wrote(test_support::GuestWrites()));
+    }
     EXPECT_EQ(stats().failures, 2u);
     EXPECT_EQ(stats().last_failure, "course pass 0040C550: unmapped PC address 00799D18");
 }
@@ -271,10 +297,11 @@ TEST_F(CourseShadow, NothingIsSetUpWithoutTableEnvironmentOrTarget) {
         std::uint32_t mode;
         bool table, views, target;
     } cases[] = {
-        {"no table", 3, false, true, true},
-        {"no table in the ending", 24, false, true, true},
+        // The table-less cases last: the table, once forgotten, stays so.
         {"no environment", 3, true, false, true},
         {"a zero target surface", 3, true, true, false},
+        {"no table", 3, false, true, true},
+        {"no table in the ending", 24, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,8 +314,10 @@ TEST_F(CourseShadow, NothingIsSetUpWithoutTableEnvironmentOrTarget) {
         renderer->globals.w(0x95AFC4) = c.target ? 0x61 : 0;
         device.log.clear();
         const std::uint32_t runs = stats().runs;
+        const PassDiff d(*this);
         EXPECT_TRUE(leaf(kShadowRender, kLightMatrix));
         EXPECT_TRUE(leaf(kShadowRenderEnd));
+        EXPECT_TRUE(d.diff->wrote(test_support::GuestWrites()));  // nor any guest byte
         EXPECT_TRUE(device.log.empty());
         EXPECT_EQ(renderer->matrix_save.count, 0u);
         EXPECT_EQ(stats().runs, runs + 2);

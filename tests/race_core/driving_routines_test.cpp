@@ -10,12 +10,15 @@
 #include "race_core/driving_routines.h"
 #include "race_core/ghost_recording.h"
 #include "tests/support/thrown.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 namespace {
 
 using namespace driving;
 using test_support::thrown;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 TEST(DrivingRoutines, SelectorsAndTests) {
     std::array<std::uint8_t, 66 * 4> table{};
@@ -147,6 +150,20 @@ struct Ghost {
         car[104] = 0x5C;
         in().put32(4, 16);
     }
+    // The records' and the state's bytes before a run (the records from
+    // offset 0, the state from kState), to state the run's whole difference.
+    static constexpr std::uint32_t kState = 0x100000;
+    GuestDiff watch_records() const { return GuestDiff(std::span<const std::uint8_t>(records), 0); }
+    GuestDiff watch_state() const { return GuestDiff(std::span<const std::uint8_t>(state), kState); }
+    // The state's reset after a common write: its first word 1 (unless it
+    // held 1 already), the two words after it 0, three words -99999.992, the
+    // u16 at +24 0.
+    static void reset(GuestWrites& w, bool first_was_one) {
+        if (!first_was_one) w.u32(kState, 1);
+        w.u32(kState + 4, 0).u32(kState + 8, 0);
+        for (std::uint32_t at : {12u, 16u, 20u}) w.u32(kState + at, 0xC7C34FFF);
+        w.u16(kState + 24, 0);
+    }
     void run() {
         record_player_frame(Bytes(car.data(), car.size()), Bytes(records.data(), records.size()),
                                      Bytes(words.data(), words.size()), Bytes(entries.data(), entries.size()), in(),
@@ -159,21 +176,26 @@ TEST(DrivingRoutines, GhostRecordWritesItsSlotAndResetsTheState) {
     g.in().puti(0, 4);
     g.in().put32(16, 4);  // bit 2
     g.in().put32(20, 0xABC);
+    g.state.fill(0xA5);  // so that the reset's zeros show
     g.st().put32(0, 1);
     g.st().put32(4, 0x77);
-    g.run();
-    EXPECT_EQ(std::memcmp(g.slot(4).data, "QHOT", 4), 0);
-    EXPECT_EQ(g.slot(4).u32(8), 0xABCu);
-    EXPECT_EQ(g.slot(4).u32(12), 0x77u);
-    EXPECT_EQ(g.slot(4).u32(4), 0x104u);
-    EXPECT_EQ(g.slot(4).u32(20), 0x240u);
-    EXPECT_EQ(g.slot(4).u32(24), 0x241u);
-    EXPECT_EQ(g.slot(4).u32(28), 0x104u);  // slot k takes the array's word
-    EXPECT_EQ(g.slot(4).u32(32), 0x104u);
-    EXPECT_EQ(g.st().u32(0), 1u);
-    EXPECT_EQ(g.st().u32(12), 0xC7C34FFFu);
-    EXPECT_EQ(g.st().u32(20), 0xC7C34FFFu);
-    EXPECT_EQ(g.state[26], 0);  // step 2 ends the routine
+    {
+        // Bit 2: slot 4's +8, then the common write into slot 4 with the
+        // tag (the state's first word is 1), and the state's reset; step 2
+        // ends the routine, so nothing of step 5.
+        const GuestDiff d = g.watch_records(), ds = g.watch_state();
+        g.run();
+        const std::uint32_t slot = 4052 * 4;
+        GuestWrites w;
+        w.u32(slot + 8, 0xABC).bytes(slot, {'Q', 'H', 'O', 'T'}).u32(slot + 12, 0x77).u32(slot + 4, 0x104);
+        w.u32(slot + 20, 0x240).u32(slot + 24, 0x241);
+        w.u32(slot + 28, 0x104);  // slot k takes the array's word
+        w.u32(slot + 32, 0x104);
+        EXPECT_TRUE(d.wrote(w));
+        GuestWrites st;
+        Ghost::reset(st, true);
+        EXPECT_TRUE(ds.wrote(st));
+    }
 
     // Bit 0 of +12: slot s's own words, then the common write one slot lower.
     Ghost h;
@@ -182,13 +204,25 @@ TEST(DrivingRoutines, GhostRecordWritesItsSlotAndResetsTheState) {
     h.in().put32(28, 0xDEF);
     h.in().put32(24, 0);
     h.inputs[26] = 61;
-    h.run();
-    EXPECT_EQ(h.slot(3).data[47], 0x5C);
-    EXPECT_EQ(h.slot(3).u32(16), 0u);  // s is not k
-    EXPECT_EQ(h.slot(2).u32(20), 0x220u);
-    EXPECT_EQ(h.slot(2).u32(28), 0x222u);
-    EXPECT_EQ(h.state[27], 1);
-    EXPECT_EQ(h.state[26], 0);
+    h.state.fill(0xA5);  // the first word not 1: no tag
+    {
+        // Slot 3's byte +47 (s is not k: no +16), the common write into
+        // slot 2 without the tag, the reset, then step 5: +26 above 60
+        // marks byte +27.
+        const GuestDiff d = h.watch_records(), ds = h.watch_state();
+        h.run();
+        const std::uint32_t slot = 4052 * 2;
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .u8(4052 * 3 + 47, 0x5C)
+                                .u32(slot + 20, 0x220)
+                                .u32(slot + 24, 0x221)
+                                .u32(slot + 28, 0x222)
+                                .u32(slot + 32, 0x102)));
+        GuestWrites st;
+        Ghost::reset(st, false);
+        st.u8(Ghost::kState + 27, 1);
+        EXPECT_TRUE(ds.wrote(st));
+    }
 
     // Slot 0 with bit 0: the common write reaches slot -1.
     Ghost n;
@@ -200,8 +234,12 @@ TEST(DrivingRoutines, GhostRecordWritesItsSlotAndResetsTheState) {
     Ghost q;
     q.in().put32(4, 18);
     q.inputs[12] = 1;
-    q.run();
-    EXPECT_EQ(q.state, (std::array<std::uint8_t, 32>{}));
+    {
+        const GuestDiff d = q.watch_records(), ds = q.watch_state();
+        q.run();
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+        EXPECT_TRUE(ds.wrote(GuestWrites()));
+    }
 }
 
 // The record's other branches: byte 24 makes slot 14 the last (k), a set
@@ -223,9 +261,12 @@ TEST(DrivingRoutines, GhostRecordOfTheLongCourseAndTheCountdown) {
     Ghost c;
     c.in().put32(8, 1);
     c.in().put32(16, 4);
-    c.run();
-    EXPECT_EQ(c.state, (std::array<std::uint8_t, 32>{}));
-    EXPECT_EQ(c.slot(0).u32(8), 0u);
+    {
+        const GuestDiff d = c.watch_records(), ds = c.watch_state();
+        c.run();
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+        EXPECT_TRUE(ds.wrote(GuestWrites()));
+    }
 
     Ghost d;
     d.in().puti(0, 4);

@@ -16,12 +16,29 @@
 #include "race_core/player_car_runner.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/course_builder.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 namespace {
 
 using namespace platform;
 using driving::Bytes;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// Every guest block of a context at the game's addresses, with their bytes
+// before a step: the step's whole difference over them.
+struct ContextDiff {
+    std::unique_ptr<PcRaceMemory> memory;
+    GuestDiff diff;
+    static std::unique_ptr<PcRaceMemory> mapped(NativeRuntimeContext& c) {
+        auto m = std::make_unique<PcRaceMemory>();
+        map_native_runtime_guest_blocks(c, *m);
+        return m;
+    }
+    explicit ContextDiff(NativeRuntimeContext& c) : memory(mapped(c)), diff(GuestDiff::writable(*memory)) {}
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff.wrote(w); }
+};
 
 void put16(Bytes v, std::size_t o, std::uint16_t x) {
     v.put32(o, (v.u32(o) & 0xFFFF0000u) | x);
@@ -151,8 +168,14 @@ TEST(PlayerCarRunner, TranslationTwiceFromTheCarThenFromThePoint) {
     EXPECT_EQ(current.f32(48), 11.0f);
     EXPECT_EQ(current.f32(52), 22.0f);
     EXPECT_EQ(h.frame.translation_count, 2u);
-    h.game(0x40A0D0);
-    EXPECT_EQ(rig.physical().f32(16 + 48), 11.0f);
+    {
+        // The current matrix into the physical work's +16, its 64 bytes
+        // alone.
+        const ContextDiff d(rig.c);
+        h.game(0x40A0D0);
+        EXPECT_EQ(rig.physical().f32(16 + 48), 11.0f);
+        EXPECT_TRUE(d.wrote(GuestWrites().bytes(0x82E7F0 + 16, std::vector<std::uint8_t>(current.data, current.data + 64))));
+    }
     EXPECT_FALSE(h.frame.latched);
 }
 
@@ -230,9 +253,13 @@ TEST(PlayerCarRunner, ReverseCarModels) {
         rig.car().put32(500, 50);
         rig.c.frontend.g_7804b0[17] = model;
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(0x4A2910);
         EXPECT_EQ(h.frame.latched, model == 30) << int(model);
-        if (model == 30) { EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table"); }
+        if (model == 30) {
+            EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table");
+            EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before anything is stored
+        }
     }
 }
 
@@ -241,7 +268,9 @@ TEST(PlayerCarRunner, SlipstreamMissesAnActiveSlotAwayFromItsWork) {
     rig.c.events.slots[9 + 3].flags = 2;
     rig.c.events.slots[9 + 3].argument = 0x7815A0;  // slot 3's work is 0x7815A0 + 3 x 4,336
     HandFrame h(rig);
+    const ContextDiff d(rig.c);
     h.game(0x4A4D20);
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // a miss writes no guest byte
     EXPECT_FALSE(h.frame.latched);
     EXPECT_EQ(rig.world.misses[0x4A4D20], 1u);
 
@@ -439,27 +468,52 @@ TEST(PlayerCarRunner, PassengerModeGoalPosePlacesTheWheels) {
     car.putf(0x14, 0.0f), car.putf(0x18, 0.5f), car.putf(0x1C, -2.0f);
     const Bytes wheels[4] = {p.hand->frame.wheels[0].sub(0, 240), p.hand->frame.wheels[1].sub(0, 240),
                              p.hand->frame.wheels[2].sub(0, 240), p.hand->frame.wheels[3].sub(0, 240)};
+    constexpr std::uint32_t kCar = 0x7804B0, kWheels = 0x82E7F0 + 600;
     for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
         for (std::uint32_t i = 0; i < 16; ++i) car.putf(240 + 4 * i, 7.0f);
-        const float body_y = car.f32(176 + 52);
+        // The wheel points stand 0.05 above the body each frame, so no
+        // wheel's height is already where its radius puts it.
+        for (std::uint32_t k = 0; k < 4; ++k) car.putf(308 + 12 * k, 0.05f);
+        // The wheels and their ground words hold a pattern, so each placed
+        // field shows, its zeros too, and a store beside one.
+        for (std::size_t at = 600; at < 600 + 4 * 244; ++at) p.rig.c.frontend.g_82e7f0.at(at) = 0xA5;
+        for (std::uint32_t k = 0; k < 4; ++k) car.put32(588 + 4 * k, 0xC3C3C3C3u);
         std::array<float, 4> before{};
         for (std::uint32_t k = 0; k < 4; ++k) before[k] = car.f32(308 + 12 * k);
+        const ContextDiff d(p.rig.c);
         driving::pas_pl_car_ctrl_475720(car, wheels, p.inputs(), {p.user(), pas_service});
         ASSERT_FALSE(p.hand->frame.latched) << p.rig.world.fault_message;
-        for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(car.f32(240 + 4 * i), i % 5 == 0 ? 1.0f : 0.0f);
-        EXPECT_EQ((car.u32(4) >> 23) & 1, 1u);
+        GuestWrites w;
+        // The second matrix at identity.
+        for (std::uint32_t i = 0; i < 16; ++i) w.f32(kCar + 240 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        if (frame == 0) {
+            w.u8(kCar + 6, 0x80);  // flag bit 23
+            // The save's previous-tick position, the position (0, 0.5, -2),
+            // and the display matrix's blended position, the body's.
+            w.f32(kCar + 368, 0.5f).f32(kCar + 372, -2.0f);
+            w.f32(kCar + 3372, 0.5f).f32(kCar + 3376, -2.0f);
+        }
         for (std::uint32_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
-            const Bytes w = wheels[k];
-            EXPECT_EQ(car.u32(588 + 4 * k), p.inputs().u32(48 * k + 24));
-            EXPECT_EQ(w.f32(60), 0.0f);
-            EXPECT_EQ(w.f32(228), 1.0f);
-            EXPECT_EQ(w.f32(116), 1.0f);
+            const std::uint32_t g = 48 * k, wheel = kWheels + 244 * k;
+            EXPECT_EQ(car.u32(588 + 4 * k), p.inputs().u32(g + 24));
+            EXPECT_NE(p.inputs().u32(g + 24), 1u);  // ground found: the wheel is placed
             // The point's height grows by radius + ground - its world height.
-            const float world_y = p.inputs().f32(48 * k + 8);
+            const float world_y = p.inputs().f32(g + 8);
             EXPECT_FLOAT_EQ(car.f32(308 + 12 * k), before[k] + ((0.3f + 0.1f * k) - world_y));
+            w.u32(wheel + 16, p.inputs().u32(g + 20))
+                .u32(kCar + 588 + 4 * k, p.inputs().u32(g + 24))
+                .f32(wheel + 60, 0.0f)  // the flat ground's height
+                .f32(wheel + 224, 0.0f)
+                .f32(wheel + 228, 1.0f)
+                .u16(wheel + 238, 0)
+                .f32(wheel + 112, 0.0f)  // the ground's normal, straight up
+                .f32(wheel + 116, 1.0f)
+                .f32(wheel + 120, 0.0f)
+                .f32(kCar + 308 + 12 * k, car.f32(308 + 12 * k));
         }
-        (void)body_y;
+        EXPECT_TRUE(d.wrote(w));
     }
 }
 
@@ -469,13 +523,25 @@ TEST(PlayerCarRunner, WheelWordsComeBackFromAZeroedSnapshot) {
     for (bool bit23 : {false, true}) {
         Rig rig;
         HandFrame h(rig);
+        // The wheels' bytes hold a pattern, so a stray store of the
+        // snapshot's zeros beside the words shows.
+        for (std::size_t at = 600; at < 600 + 4 * 244; ++at) rig.c.frontend.g_82e7f0.at(at) = 0xA5;
         for (std::size_t k = 0; k < 4; ++k) rig.physical().put32(600 + 244 * k + 48, 0x22221111u);
         rig.car().put32(4, bit23 ? 1u << 23 : 0);
+        const ContextDiff d(rig.c);
         restore_wheel_words(h.frame);
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint32_t word = rig.physical().u32(600 + 244 * k + 48);
-            EXPECT_EQ(word, !bit23 ? 0x22221111u : k < 2 ? 0u : 0x22220000u) << k << " " << bit23;
-        }
+        // The front wheels take the snapshot's word, the rear ones its low
+        // half only; nothing else of the physical work or the car moves.
+        GuestWrites w;
+        if (bit23)
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::uint32_t at = 0x82E7F0 + 600 + 244 * k + 48;
+                if (k < 2)
+                    w.u32(at, 0);
+                else
+                    w.u16(at, 0);
+            }
+        EXPECT_TRUE(d.wrote(w)) << bit23;
     }
 }
 
@@ -500,12 +566,26 @@ TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
     rig.car().put32(4, 0xFFFFFFFF);
     rig.car().putf(0x300, -150.0f);
     rig.car().put32(0x320, 2);
+    // Both positions and the saved angle hold other values, so every
+    // placed word shows, the zeros too.
+    for (const std::size_t at : {0x14, 0x18, 0x1C, 0x16C, 0x170, 0x174}) rig.car().putf(at, 7.0f + at);
+    put16(rig.car(), 0x17E, 0x5A5A);
+    rig.car().put32(0x180, 0xA5A5A5A5u);  // a store of the angle a word long shows
+    const ContextDiff d(rig.c);
     EXPECT_FALSE(race_player_car_arcade_475670(rig.c, rig.stack));
-    EXPECT_EQ(rig.car().f32(0x18), 2.5f);
-    EXPECT_EQ(rig.car().f32(0x174), -11.0f);
-    EXPECT_EQ(rig.car().u16(0x17E), 0xFFF0);
-    EXPECT_EQ(rig.car().u16(0x2E), 0x54);
-    EXPECT_EQ(rig.car().u32(4), 0xFFFDFFFFu);
+    // The placement, then nothing more: the refused traffic call stops the
+    // body before any child.
+    const std::uint32_t car = 0x7804B0;
+    EXPECT_TRUE(d.wrote(GuestWrites()
+                            .f32(car + 0x14, 0.0f)
+                            .f32(car + 0x18, 2.5f)
+                            .f32(car + 0x1C, -11.0f)
+                            .f32(car + 0x16C, 0.0f)
+                            .f32(car + 0x170, 2.5f)
+                            .f32(car + 0x174, -11.0f)
+                            .u16(car + 0x17E, 0xFFF0)
+                            .u16(car + 0x2E, 0xFFF0 + 100)
+                            .u32(car + 4, 0xFFFDFFFFu)));
     EXPECT_EQ(rig.world.fault_address, 0x504E70u);
     EXPECT_FALSE(rig.world.fault_message.empty());
 }
@@ -673,7 +753,14 @@ TEST(PlayerCarRunner, LeftLaneEntryOffsetIsTakenIn64Bits) {
         rig.car().put32(0x230, r.selector);
         rig.car().put32(0x5C, r.lane);
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(0x4A45F0);
+        // A miss writes nothing; an answer writes the offset value +88
+        // alone (polygon 0: 0.4 of the way from 0 at this speed; zeroed
+        // inputs leave 0 where it was).
+        GuestWrites want;
+        if (r.missed == 0 && r.selector == 0) want.f32(0x7804B0 + 88, 0.4f);
+        EXPECT_TRUE(d.wrote(want)) << r.name;
         EXPECT_FALSE(h.frame.latched) << r.name << ": " << rig.world.fault_message;
         if (r.missed != 0)
             EXPECT_EQ(rig.world.misses[r.missed], 1u) << r.name;
@@ -721,11 +808,16 @@ TEST(PlayerCarRunner, ChickenDriverNeedsAllThreeRunsFound) {
         put16(car, 100, 10);
         car.puti(448, hint);
         car.putf(3596, 1.0f);
+        car.putf(3588, 0.75f);  // the rate: its store of 0 (no samples) shows
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(0x4A4900);
         ASSERT_FALSE(h.frame.latched) << rig.world.fault_message;
         EXPECT_TRUE(rig.world.misses.empty());
-        EXPECT_FLOAT_EQ(car.f32(3596), r.smoothed);
+        GuestWrites w;
+        w.f32(0x7804B0 + 3588, 0.0f);
+        if (r.smoothed != 1.0f) w.f32(0x7804B0 + 3596, r.smoothed);
+        EXPECT_TRUE(d.wrote(w));
     }
 }
 
@@ -738,7 +830,9 @@ TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
         Rig rig;
         rig.car().put32(92, 4);  // the chicken driver's lane
         HandFrame h(rig);
+        const ContextDiff d(rig.c);
         h.common(r.child);
+        EXPECT_TRUE(d.wrote(GuestWrites())) << std::hex << r.child;  // a miss writes no guest byte
         EXPECT_FALSE(h.frame.latched) << rig.world.fault_message;
         EXPECT_EQ(rig.world.misses[r.missed], 1u) << std::hex << r.child;
         // The road offset's exception is kept as the world's fault, unlatched.

@@ -18,6 +18,7 @@
 #include "tests/render/recording_device.h"
 #include "tests/support/pmt_bank_writer.h"
 #include "tests/render/scene_image.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
@@ -66,6 +67,22 @@ protected:
         context->race.manager.variant9_state = s;
         context->mode.current = 16;
     }
+    // The renderer's globals, the context's guest blocks and variant 9's
+    // block and records at their addresses before a step: its whole
+    // difference.
+    struct MarkerDiff {
+        std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+        std::unique_ptr<test_support::GuestDiff> diff;
+        explicit MarkerDiff(RaceAttackMarkers& t) {
+            map_native_runtime_guest_blocks(*t.context, *memory);
+            native_race_attack_map(*t.context, *memory);
+            for (const PcRenderGlobals::Range& r : t.renderer->globals.ranges())
+                memory->map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
+                            4 * r.words.size());
+            diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(*memory));
+        }
+        ::testing::AssertionResult nothing() const { return diff->wrote(test_support::GuestWrites()); }
+    };
     test_support::LoggingDevice device;
     std::unique_ptr<PcSceneRenderer> renderer;
     std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
@@ -81,7 +98,9 @@ TEST_F(RaceAttackMarkers, DrawnOnlyWithinTheWindowBeforeThePosition) {
                           Case{-5, false}}) {
         position(c.player);
         const std::int64_t offset = renderer->matrix_stack.offset;
+        const MarkerDiff d(*this);
         EXPECT_EQ(marker(200), c.drawn) << c.player;
+        if (!c.drawn) { EXPECT_TRUE(d.nothing()) << c.player; }  // outside the window: no guest byte written
         EXPECT_EQ(renderer->matrix_stack.offset, offset) << c.player;  // push and pop pair up
         EXPECT_EQ(renderer->render_context->immediate, 1u) << c.player;  // the flush sets it again
     }
@@ -90,12 +109,14 @@ TEST_F(RaceAttackMarkers, DrawnOnlyWithinTheWindowBeforeThePosition) {
 TEST_F(RaceAttackMarkers, TheLanWordStopsTheMarker) {
     set_guest_word(context->start.g_7f94c0, 1);
     position(500);  // outside the window: the LAN word is tested first
+    const MarkerDiff d(*this);
     try {
         marker(200);
         ADD_FAILURE();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "505CA0: the LAN offset [7F9460+190] is not ported");
     }
+    EXPECT_TRUE(d.nothing());
 }
 
 // The display's gate: race state 16 and variant-9 states 3 to 5. A
@@ -112,10 +133,14 @@ TEST_F(RaceAttackMarkers, OnlyStatesThreeToFiveOfTheRaceStateGetPastTheGate) {
         race(r.state, 100, 300);
         context->mode.current = r.mode;
         native_race_end(*context).word_4493c0 = 6;
-        if (r.past)
+        if (r.past) {
             EXPECT_THROW(native_race_attack_display_4b0490(*context, *renderer, ready), std::out_of_range);
-        else
+        } else {
+            // Answered at the gate: no guest byte written.
+            const MarkerDiff d(*this);
             EXPECT_TRUE(native_race_attack_display_4b0490(*context, *renderer, ready));
+            EXPECT_TRUE(d.nothing());
+        }
     }
 }
 
@@ -147,7 +172,11 @@ TEST_F(RaceAttackMarkers, DisplayDrawsByStateAndAsksReadinessWhileRacing) {
     EXPECT_EQ(asked, 2);
     // No record selected: nothing more.
     variant9(*context).selected = 0;
-    EXPECT_TRUE(native_race_attack_display_4b0490(*context, *renderer, ready));
+    {
+        const MarkerDiff d(*this);
+        EXPECT_TRUE(native_race_attack_display_4b0490(*context, *renderer, ready));
+        EXPECT_TRUE(d.nothing());
+    }
 
     // A language past the tables.
     race(3, 100, 300);

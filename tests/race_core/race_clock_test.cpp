@@ -23,6 +23,7 @@
 #include "tests/race_core/race_manager_fake.h"
 #include "tests/support/thrown.h"
 #include "vehicle/car_event_invoke.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 namespace {
@@ -31,6 +32,8 @@ namespace VLR_UNITY_ID {
 using namespace platform;
 using driving::Bytes;
 using test_support::thrown;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 
 struct Clock {
     std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
@@ -40,17 +43,29 @@ struct Clock {
 
 TEST(RaceClock, FramesAtRateOneAndAPendingQuarter) {
     Clock c;
-    c.bytes().put32(0, 0xDEADBEEF);
-    c.run(0x4AF420);
+    // The record holds distinct bytes, so each of its 36 shows: all zero,
+    // then its five fields.
+    ASSERT_EQ(c.context->race.g_84210c.size(), RaceGameClock::kBytes);
+    for (std::size_t k = 0; k < RaceGameClock::kBytes; ++k) c.context->race.g_84210c[k] = static_cast<std::uint8_t>(0xC0 + k);
+    {
+        const GuestDiff d(std::span<const std::uint8_t>(c.context->race.g_84210c), 0x84210C);
+        c.run(0x4AF420);
+        std::vector<std::uint8_t> record(RaceGameClock::kBytes, 0);
+        const Bytes r(record.data(), record.size());
+        r.putf(RaceGameClock::kRate, 1.0f);
+        r.putf(RaceGameClock::kPending, -1.0f);
+        r.puti(RaceGameClock::kWhole, 1);
+        r.putf(RaceGameClock::kFloat20, 1.0f);
+        r.putf(RaceGameClock::kFloat24, -1.0f);
+        EXPECT_TRUE(d.wrote(GuestWrites().bytes(0x84210C, record)));
+    }
     const Bytes b = c.bytes();
-    EXPECT_EQ(b.u32(0), 0u);
-    EXPECT_EQ(b.f32(RaceGameClock::kRate), 1.0f);
-    EXPECT_EQ(b.f32(RaceGameClock::kPending), -1.0f);
-    EXPECT_EQ(b.i32(RaceGameClock::kWhole), 1);
-    EXPECT_EQ(b.f32(RaceGameClock::kFloat20), 1.0f);
-    EXPECT_EQ(b.f32(RaceGameClock::kFloat24), -1.0f);
     for (int i = 0; i < 5; ++i) {
+        // A frame at rate 1: the accumulated ticks one more, the whole
+        // ticks 1 as they were; nothing else of the record.
+        const GuestDiff d(std::span<const std::uint8_t>(c.context->race.g_84210c), 0x84210C);
         c.run(0x4AF4A0);
+        EXPECT_TRUE(d.wrote(GuestWrites().f32(0x84210C + RaceGameClock::kAccumulated, static_cast<float>(i + 1))));
         EXPECT_EQ(b.i32(RaceGameClock::kWhole), 1);
     }
     EXPECT_EQ(b.f32(RaceGameClock::kAccumulated), 5.0f);
@@ -91,10 +106,19 @@ TEST(RaceClock, ANaNRateGivesTheIndefiniteWithoutUndefinedBehaviour) {
 TEST(RaceClock, FrameCounter) {
     Clock c;
     set_guest_word(c.context->race.g_8367f4, 77);
-    c.run(0x49ACE0);
-    EXPECT_EQ(guest_word(c.context->race.g_8367f4), 0u);
-    for (int i = 0; i < 3; ++i) c.run(0x49ACF0);
-    EXPECT_EQ(guest_word(c.context->race.g_8367f4), 3u);
+    PcRaceMemory blocks;
+    map_native_runtime_guest_blocks(*c.context, blocks);
+    {
+        // Of every guest block, the counter alone.
+        const GuestDiff d = GuestDiff::writable(blocks);
+        c.run(0x49ACE0);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x8367F4, 0)));
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const GuestDiff d = GuestDiff::writable(blocks);
+        c.run(0x49ACF0);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x8367F4, i + 1)));
+    }
     set_guest_word(c.context->race.g_8367f4, 0xFFFFFFFF);
     c.run(0x49ACF0);
     EXPECT_EQ(guest_word(c.context->race.g_8367f4), 0u);
@@ -106,21 +130,25 @@ TEST(RaceCameraOverrideStart, FieldsAndTheEndCameraGate) {
     Clock c;
     RaceCameraOverride& o = c.context->mission_events.camera_override;
     o.bytes.fill(0xAB);
-    c.run(0x4866D0);
+    {
+        // Each field at its width: the i16s' and the byte's neighbours and
+        // +40 stay (offsets stand for the record's addresses).
+        const GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
+        c.run(0x4866D0);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .u32(RaceCameraOverride::kWord0, 1)
+                                .u16(RaceCameraOverride::kHalf4, 0x7FFF)
+                                .u32(RaceCameraOverride::kWord8, 0)
+                                .u16(RaceCameraOverride::kHalf12, 0)
+                                .u32(RaceCameraOverride::kWord16, 1)
+                                .u8(RaceCameraOverride::kByte20, 0xFF)
+                                .u32(RaceCameraOverride::kActive, 0)
+                                .u16(RaceCameraOverride::kHalf28, 0)
+                                .f32(RaceCameraOverride::kLimit32, FLT_MAX)
+                                .u32(RaceCameraOverride::kWord36, 2)
+                                .u32(RaceCameraOverride::kWord44, 0)));
+    }
     const Bytes b(o.bytes.data(), o.bytes.size());
-    EXPECT_EQ(b.i32(RaceCameraOverride::kWord0), 1);
-    EXPECT_EQ(b.u16(RaceCameraOverride::kHalf4), 0x7FFF);
-    EXPECT_EQ(b.u16(6), 0xABAB);  // the i16's neighbour stays
-    EXPECT_EQ(b.i32(RaceCameraOverride::kWord8), 0);
-    EXPECT_EQ(b.u16(RaceCameraOverride::kHalf12), 0);
-    EXPECT_EQ(b.i32(RaceCameraOverride::kWord16), 1);
-    EXPECT_EQ(b.u32(RaceCameraOverride::kByte20), 0xABABABFFu);
-    EXPECT_EQ(b.i32(RaceCameraOverride::kActive), 0);
-    EXPECT_EQ(b.u16(RaceCameraOverride::kHalf28), 0);
-    EXPECT_EQ(b.f32(RaceCameraOverride::kLimit32), FLT_MAX);
-    EXPECT_EQ(b.i32(RaceCameraOverride::kWord36), 2);
-    EXPECT_EQ(b.u32(RaceCameraOverride::kWord40), 0xABABABABu);
-    EXPECT_EQ(b.i32(RaceCameraOverride::kWord44), 0);
 
     driving::service_hole_reset_for_tests();
     std::array<std::uint8_t, 1024> arena{};
@@ -142,7 +170,12 @@ TEST(RaceAccessors, ReadAndWriteTheirFields) {
     for (std::uint32_t i = 0; i < 236; ++i) put(4 * i, 0x1000 + i);
     using namespace race_manager;
     EXPECT_EQ(race_countdown_frames_44fdf0(s), 0x1000 + kCountdown / 4);
-    race_set_time_44fe30(s, 77);
+    const std::uint32_t B = RaceManagerState::kBase;
+    {
+        const GuestDiff d(std::span<const std::uint8_t>(s.bytes), B);
+        race_set_time_44fe30(s, 77);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(B + kRaceTime, 77)));
+    }
     EXPECT_EQ(race_time_44fe40(s), 77u);
     EXPECT_EQ(race_leader_event_4503c0(s), 0x1000 + kRanks / 4);
     EXPECT_EQ(race_stage_key_450560(s, 3), 0x1000 + kStageKeys / 4 + 3);
@@ -155,8 +188,11 @@ TEST(RaceAccessors, ReadAndWriteTheirFields) {
     EXPECT_EQ(race_total_frames_4505d0(s), 0x1000 + kTotalFrames / 4);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(race_average_speed_4505e0(s)), 0x1000 + kAverageSpeed / 4);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(race_stage_speed_4505f0(s, 2)), 0x1000 + kLevelSpeeds / 4 + 2);
-    race_set_time_adjust_450600(s, 9);
-    EXPECT_EQ(get(kTimeAdjust), 9u);
+    {
+        const GuestDiff d(std::span<const std::uint8_t>(s.bytes), B);
+        race_set_time_adjust_450600(s, 9);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(B + kTimeAdjust, 9)));
+    }
     EXPECT_EQ(race_sector_time_450610(s, 2, 3), 0x1000 + 11u);
     EXPECT_EQ(race_sector_stage_time_450630(s, 2, 3), 0x1000 + kSectorStageTimes / 4 + 11);
     std::uint32_t level = 0, sector = 0;
@@ -172,12 +208,16 @@ TEST(RaceAccessors, ReadAndWriteTheirFields) {
 TEST(RaceAccessors, FlagSettersWriteBitZeroOfTheirArgumentIntoTheirBit) {
     using namespace race_manager;
     RaceManagerState s;
-    s.put32(RaceManagerState::kBase + kFlags, 0xF0);
-    race_set_flag0_44fe50(s, 3);
-    race_set_flag2_44fef0(s, 1);
-    race_set_flag1_450110(s, 2);  // bit 0 clear: clears
-    race_set_flag3_450140(s, 1);
-    EXPECT_EQ(s.u32(RaceManagerState::kBase + kFlags), 0xFDu);
+    s.put32(RaceManagerState::kBase + kFlags, 0xF2);
+    {
+        // Of the whole state, the flags word alone.
+        const GuestDiff d(std::span<const std::uint8_t>(s.bytes), RaceManagerState::kBase);
+        race_set_flag0_44fe50(s, 3);
+        race_set_flag2_44fef0(s, 1);
+        race_set_flag1_450110(s, 2);  // bit 0 clear: clears
+        race_set_flag3_450140(s, 1);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(RaceManagerState::kBase + kFlags, 0xFD)));
+    }
     EXPECT_EQ(race_flag0_44fe70(s), 1u);
     EXPECT_EQ(race_flag1_450130(s), 0u);
     EXPECT_EQ(race_flag2_44ff10(s), 1u);

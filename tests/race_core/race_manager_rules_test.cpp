@@ -16,6 +16,7 @@
 #include "race_core/race_manager.h"
 #include "tests/race_core/race_manager_fake.h"
 #include "tests/support/thrown.h"
+#include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
 namespace {
@@ -77,6 +78,23 @@ struct Race {
         svc.log.clear();
     }
 };
+
+// A car work's guest address: the player's, then the other event slots'.
+constexpr std::uint32_t work_at(std::uint32_t slot) { return slot == 8 ? 0x7804B0 : 0x7815A0 + 4336 * (slot - 9); }
+
+// The manager's state and every event work at their guest addresses, with
+// their bytes before a step: the step's whole difference over them.
+struct RaceDiff {
+    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+    std::unique_ptr<test_support::GuestDiff> diff;
+    explicit RaceDiff(Race& r) {
+        memory->map(B, r.state.bytes.data(), r.state.bytes.size());
+        for (std::uint32_t k = 8; k < 32; ++k) memory->map(work_at(k), r.works[k].data(), r.works[k].size());
+        diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const test_support::GuestWrites& w) const { return diff->wrote(w); }
+};
+using test_support::GuestWrites;
 
 TEST(RaceManagerTime, FramesToTimeAndMilliseconds) {
     const auto split = [](std::uint32_t f, float g) {
@@ -220,7 +238,38 @@ TEST(RaceManagerStart, ExactCallsAndFreshState) {
         r.world.race_mode = mode;
         r.state.bytes.fill(0x5A);
         r.svc.standing = {{"44C2C0", 3}};
+        const RaceDiff d(r);
         race_manager_init_450790(r.state, r.world, r.svc);
+        {
+            // The start's whole difference over the state (filled with 0x5A)
+            // and the works: each work's stage key 3; the routes open, the
+            // flags clear, B at 4; the four racers' rank entries and every
+            // level's rank byte; the race time by column; the counts, the
+            // speeds and splits zero; the stage keys -1 but level 2's, the
+            // start key 3; the stage flags clear, the sector times unset and
+            // the sector and time-over words zero.
+            GuestWrites want;
+            for (std::uint32_t k = 8; k < 32; ++k) want.u32(work_at(k) + w::kStageKey, 3);
+            for (std::uint32_t i = 0; i < 14; ++i) want.u32(B + kRoutes + 4 * i, 2);
+            want.u32(B + kFlags, 0).u32(B + kBranch, 4);
+            for (std::uint32_t i = 0; i < 4; ++i) want.u32(B + kRanks + 4 * i, kNoEvent);
+            for (std::uint32_t l = 0; l < 15; ++l) want.u8(B + kRankBytes + l, 0xFF);
+            want.u32(B + kRaceTime, mode == 4 ? 1072 : 1070);
+            for (const std::uint32_t f : {kTotalFrames, kStageFrames, kPreviousFrames, kSplit, kTimeAdjust, kSpeedSum,
+                                          kAverageSpeed, kLatchedSpeed, kClearCount, kExtendCount, kDisplayCount,
+                                          kOverState})
+                want.u32(B + f, 0);
+            for (std::uint32_t l = 0; l < 15; ++l)
+                want.u32(B + kLevelSpeeds + 4 * l, 0)
+                    .u32(B + kStageSplits + 4 * l, 0)
+                    .u32(B + kStageKeys + 4 * l, l == 2 ? 3u : 0xFFFFFFFFu)
+                    .u32(B + kStageFlags + 4 * l, 0);
+            for (std::uint32_t i = 0; i < 60; ++i) want.u32(B + kSectorTimes + 4 * i, 0xFFFFFFFF);
+            want.u16(B + kOverKey, 0).u32(B + kTimeOverCopy, 0).u8(B + kPreviousSector, 0).u8(B + kCurrentSector, 0);
+            want.u32(B + kLatestSector, 0).u32(B + kOverRatio, 0).u32(B + kLatestLevel, 0).u32(B + kBanner, 0);
+            want.u32(B + kSectorMs, 0).u32(B + kSectorGoal, 0).u32(B + kCountdown, 0);
+            EXPECT_TRUE(d.wrote(want)) << mode;
+        }
         Log want = {"46FAB0", "47DAC0"};
         for (int k = 8; k < 32; ++k) want.push_back("44C2C0");
         for (const char* s : {"43F860", "44C2C0", "48B1A0", "43F960", "456D60", "4F0DD0", "44C2C0"}) want.push_back(s);
@@ -267,8 +316,11 @@ TEST(RaceManagerRoutes, GetTakesTheOnlyBranchWhenAutomatic) {
         r.init();
         r.world.branch_words = {c.first, c.second};
         r.svc.standing = {{"4957F0", c.flags[0]}, {"48B310", c.flags[1]}, {"495490", c.flags[2]}};
+        const RaceDiff d(r);
         EXPECT_EQ(race_get_route_451350(r.state, r.world, r.svc, 2), c.want);
-        EXPECT_EQ(r.get(kRoutes + 8), c.want);
+        // The one branch taken sets level 2's route; two or none leave it 2
+        // and nothing is written.
+        EXPECT_TRUE(d.wrote(c.want == 2 ? GuestWrites() : GuestWrites().u32(B + kRoutes + 8, c.want)));
         EXPECT_EQ(r.svc.log, c.log);
     }
     // A LAN race hands the new route to the session and takes its answer.
@@ -277,14 +329,20 @@ TEST(RaceManagerRoutes, GetTakesTheOnlyBranchWhenAutomatic) {
     r.world.race_mode = 4;
     r.world.branch_words = {-1, 5};
     r.svc.standing = {{"4957F0", 1}, {"456D10", 0x0AAAAAA5}};
-    EXPECT_EQ(race_get_route_451350(r.state, r.world, r.svc, 0), 1u);
+    {
+        const RaceDiff d(r);
+        EXPECT_EQ(race_get_route_451350(r.state, r.world, r.svc, 0), 1u);
+        // The session's word: levels 0 and 1 on route 1, the others open.
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(B + kRoutes, 1).u32(B + kRoutes + 4, 1)));
+    }
     EXPECT_EQ(r.svc.log, (Log{"4957F0", "456D20(AAAAAA9)", "456D10"}));
-    EXPECT_EQ(r.get(kRoutes), 1u);
-    EXPECT_EQ(r.get(kRoutes + 4), 1u);
     // Above level 13 the answer is 2 and nothing is set.
-    EXPECT_EQ(race_get_route_451350(r.state, r.world, r.svc, 14), 2u);
-    race_set_route_451140(r.state, r.world, r.svc, 14, 0);
-    EXPECT_EQ(r.get(kTotalFrames), 0u);
+    {
+        const RaceDiff d(r);
+        EXPECT_EQ(race_get_route_451350(r.state, r.world, r.svc, 14), 2u);
+        race_set_route_451140(r.state, r.world, r.svc, 14, 1);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 }
 
 TEST(RaceManagerGoal, ForkIsChosenOnArrivingAt56) {
@@ -326,14 +384,23 @@ TEST(RaceManagerGoal, GoalAt151NeedsRouteOne) {
         p.put32(w::kPlace, 1);
         p.put32(w::kStageKey, 4);
         p.data[w::kPosition] = 151;
-        race_check_goal_4513c0(r.state, r.world, r.svc, p);
         const bool goal = route == 1;
-        EXPECT_EQ((r.get(kFlags) & kFlagGoal) != 0, goal) << route;
+        {
+            // The goal: its flag, and the average speed latched as the
+            // race's and as level 2's; off route 1 nothing.
+            const RaceDiff d(r);
+            race_check_goal_4513c0(r.state, r.world, r.svc, p);
+            GuestWrites want;
+            if (goal)
+                want.u32(B + kFlags, r.get(kFlags) | kFlagGoal)
+                    .f32(B + kLatchedSpeed, 123.5f)
+                    .f32(B + kLevelSpeeds + 8, 123.5f);
+            EXPECT_TRUE(d.wrote(want)) << route;
+        }
+        EXPECT_NE(r.get(kFlags) & kFlagGoal, goal ? 0u : 1u) << route;
         Log want = {"55A930", "48B350", "46C500", "4957F0", "48B310", "495490"};
         if (goal) want.push_back("46C400(1)");
         EXPECT_EQ(r.svc.log, want) << route;
-        EXPECT_EQ(r.getf(kLatchedSpeed), goal ? 123.5f : 0.0f);
-        EXPECT_EQ(r.getf(kLevelSpeeds + 8), goal ? 123.5f : 0.0f);
         // Once the goal is set the rule does nothing.
         r.svc.log.clear();
         if (goal) race_check_goal_4513c0(r.state, r.world, r.svc, p);
@@ -521,14 +588,39 @@ TEST(RaceManagerBranches, TheStageClearsModeBranch) {
         Bytes p = r.player();
         p.put32(w::kStageKey, 0);
         p.data[w::kStageFlags] = 0x10;
+        // The progress, the stage's frames and its speed sum hold values, so
+        // their resets show, and the previous stage takes the frames.
+        p.putf(w::kProgress, 3.5f);
+        r.set(kStageFrames, 777);
+        r.set(kSpeedSum, std::bit_cast<std::uint32_t>(5.0f));
+        const std::uint32_t flags = r.get(kFlags);
+        const RaceDiff d(r);
         EXPECT_EQ(race_check_stage_clear_44ff20(r.state, r.world, r.svc, p), 1u);
-        EXPECT_EQ((r.get(kFlags) & kFlagGoal) != 0, c.goal);
         if (c.call != nullptr) {
             EXPECT_NE(std::find(r.svc.log.begin(), r.svc.log.end(), c.call), r.svc.log.end());
         }
-        EXPECT_EQ(r.getf(kLevelSpeeds), 80.0f);  // the cleared level's, always
-        EXPECT_EQ(r.getf(kLevelSpeeds + 4), c.latched ? 80.0f : 0.0f);
-        EXPECT_EQ(r.get(kRoutes + 4), c.route_open ? 2u : 0u);
+        // The clear itself: flag bits 3 and 1 (and the goal), one more clear,
+        // the player's next stage key 1 and its progress 0, B at 4; the
+        // average speed latched and the stage's counts moved on; level 0's
+        // speed, rank (0x45A2B0's 0) and flag, level 1's key. Then the
+        // branch's own: level 1's speed, its route.
+        GuestWrites want;
+        want.u32(B + kFlags, flags | kFlagExtended | kFlagStageChanged | (c.goal ? kFlagGoal : 0u))
+            .u32(B + kClearCount, 1)
+            .u32(work_at(8) + w::kStageKey, 1)
+            .f32(work_at(8) + w::kProgress, 0.0f)
+            .u32(B + kBranch, 4)
+            .f32(B + kLatchedSpeed, 80.0f)
+            .u32(B + kPreviousFrames, 777)
+            .u32(B + kStageFrames, 0)
+            .f32(B + kSpeedSum, 0.0f)
+            .f32(B + kLevelSpeeds, 80.0f)  // the cleared level's, always
+            .u32(B + kStageKeys + 4, 1)
+            .u8(B + kRankBytes, 0)
+            .u32(B + kStageFlags, 1);
+        if (c.latched) want.f32(B + kLevelSpeeds + 4, 80.0f);
+        if (c.route_open) want.u32(B + kRoutes + 4, 2);
+        EXPECT_TRUE(d.wrote(want));
     }
 }
 
@@ -561,9 +653,13 @@ TEST(RaceManagerBranches, BranchOffNeedsEachOfItsTests) {
         Bytes car(r.works[9].data(), kWorkBytes);
         car.put32(w::kStageKey, 1);  // level 1
         car.data[w::kBranchBits] = row.bits;
+        const RaceDiff d(r);
         race_check_branch_off_4512c0(r.state, r.world, r.svc, car);
-        EXPECT_EQ(r.get(kBranch), row.want_branch);
-        EXPECT_EQ(r.get(kRoutes + 4), row.want_route);
+        // B and level 1's route where they change; nothing of the car's.
+        GuestWrites want;
+        if (row.want_branch != row.branch) want.u32(B + kBranch, row.want_branch);
+        if (row.want_route != 2) want.u32(B + kRoutes + 4, row.want_route);
+        EXPECT_TRUE(d.wrote(want));
     }
 }
 
@@ -621,10 +717,13 @@ TEST(RaceManagerExtension, PerModeAndForSeveralCars) {
         r.set(kTimeAdjust, 10);
         r.set(kPreviousFrames, 602);
         r.set(kFlags, kFlagExtended);
-        race_check_time_extend_450cc0(r.state, r.world, r.svc, r.player());
-        EXPECT_EQ(r.geti(kRaceTime), 3990);
-        EXPECT_EQ(r.get(kTimeAdjust), 0u);
-        EXPECT_EQ(r.get(kExtendCount), 1u);
+        {
+            // The race time + 3900 - the adjust, which clears; one extension.
+            const RaceDiff d(r);
+            race_check_time_extend_450cc0(r.state, r.world, r.svc, r.player());
+            EXPECT_TRUE(
+                d.wrote(GuestWrites().u32(B + kRaceTime, 3990).u32(B + kTimeAdjust, 0).u32(B + kExtendCount, 1)));
+        }
         EXPECT_EQ(r.world.time_extended, 1);
         EXPECT_EQ(r.svc.log, (Log{"43F860", "456D60", "4F2B20(9)"}));
     }
@@ -693,25 +792,41 @@ TEST(RaceManagerClock, CountsDownAndTimesOverWithAZeroRoadLength) {
         p.put32(w::kStageKey, 4);
         p.data[w::kPosition] = static_cast<std::uint8_t>(position);
         p.data[w::kPosition + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(position) >> 8);
-        race_check_game_timer_450ac0(r.state, r.world, r.svc, p);
-        EXPECT_EQ(r.geti(kRaceTime), 1);
-        EXPECT_EQ(r.get(kFlags) & kFlagTimeOver, 0u);
-        EXPECT_EQ(r.getf(kAverageSpeed), 2.0f * 216.72f);
+        // The time-over fields hold a pattern, so their writes show, the
+        // stage key's u16 width too.
+        for (const std::uint32_t f : {kOverKey, kOverRatio, kTimeOverCopy}) r.set(f, 0xA5A5A5A5u);
+        {
+            // A tick of the clock: the time down, the frames and the speed
+            // counted, no time over yet.
+            const RaceDiff d(r);
+            race_check_game_timer_450ac0(r.state, r.world, r.svc, p);
+            EXPECT_TRUE(d.wrote(GuestWrites()
+                                    .u32(B + kRaceTime, 1)
+                                    .u32(B + kTotalFrames, 1)
+                                    .u32(B + kStageFrames, 1)
+                                    .f32(B + kSpeedSum, 2.0f)
+                                    .f32(B + kAverageSpeed, 2.0f * 216.72f)));
+        }
         r.svc.log.clear();
-        race_check_game_timer_450ac0(r.state, r.world, r.svc, p);
-        EXPECT_EQ(r.geti(kRaceTime), 0);
-        const float ratio = r.getf(kOverRatio);
-        if (position == 0) { EXPECT_TRUE(std::isnan(ratio)); }
-        if (position > 0) { EXPECT_EQ(ratio, std::numeric_limits<float>::infinity()); }
-        if (position < 0) { EXPECT_EQ(ratio, -std::numeric_limits<float>::infinity()); }
+        {
+            // Time over: its ratio p / 0, the stage key and the copy of
+            // (lane 0), flag bit 0 set and bit 3 cleared; the average stays.
+            const std::uint32_t ratio = position == 0 ? 0xFFC00000u : position > 0 ? 0x7F800000u : 0xFF800000u;
+            const RaceDiff d(r);
+            race_check_game_timer_450ac0(r.state, r.world, r.svc, p);
+            EXPECT_TRUE(d.wrote(GuestWrites()
+                                    .u32(B + kRaceTime, 0)
+                                    .u32(B + kTotalFrames, 2)
+                                    .u32(B + kStageFrames, 2)
+                                    .f32(B + kSpeedSum, 4.0f)
+                                    .u32(B + kOverRatio, ratio)
+                                    .u16(B + kOverKey, 4)
+                                    .u32(B + kTimeOverCopy, 1)
+                                    .u32(B + kFlags, kFlagTimeOver)));
+        }
         // 0 / 0 is the default NaN, its sign bit set
         const std::string r_text = position == 0 ? "-nan" : position > 0 ? "inf" : "-inf";
         EXPECT_EQ(r.svc.log, (Log{"49B2D0", "43D470(0)", "4AEEF0(0,2," + r_text + ")", "458450"}));
-        EXPECT_EQ(r.get(kFlags), kFlagTimeOver);
-        EXPECT_EQ(r.get(kTimeOverCopy), 1u);
-        EXPECT_EQ(r.get(kOverKey) & 0xFFFF, 4u);
-        EXPECT_EQ(r.get(kTotalFrames), 2u);
-        EXPECT_EQ(r.get(kStageFrames), 2u);
         // Time over stays; 458450 is not asked again.
         r.svc.log.clear();
         race_check_game_timer_450ac0(r.state, r.world, r.svc, p);
@@ -825,8 +940,10 @@ TEST(RaceManagerBranches, AStageClearsForEachOfItsTests) {
         p.put32(w::kPlace, row.place);
         p.data[w::kStageFlags] = static_cast<std::uint8_t>(row.flags);
         p.data[w::kStageFlags + 1] = static_cast<std::uint8_t>(row.flags >> 8);
+        const RaceDiff d(r);
         EXPECT_EQ(race_check_stage_clear_44ff20(r.state, r.world, r.svc, p), row.cleared ? 1u : 0u);
         EXPECT_EQ(r.get(kClearCount), row.cleared ? 1u : 0u);
+        if (!row.cleared) { EXPECT_TRUE(d.wrote(GuestWrites())); }  // no clear: nothing written
     }
 }
 

@@ -15,12 +15,37 @@
 #include "race_sound_fixture.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
 
 using race_sound_test::fill_tables;
 using u32 = std::uint32_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// Every guest block of a context and the race sound's mirror at the game's
+// addresses, and the shared ring the mirror is filled from (its 32 words,
+// then its indices, from offset 0), with their bytes before a step: the
+// step's whole difference over them.
+struct SoundDiff {
+    std::unique_ptr<PcRaceMemory> memory;
+    std::unique_ptr<GuestDiff> diff, ring, indices;
+    explicit SoundDiff(NativeRuntimeContext& c) : memory(std::make_unique<PcRaceMemory>()) {
+        map_native_runtime_guest_blocks(c, *memory);
+        memory->map(RaceSoundState::kBase, c.race.sound.state.bytes.data(), c.race.sound.state.bytes.size());
+        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
+        ring = std::make_unique<GuestDiff>(std::span<const std::uint8_t>(c.race.sound.ring), 0);
+        indices = std::make_unique<GuestDiff>(std::span<const std::uint8_t>(c.race.sound.ring_indices), 0);
+    }
+    // `w` over the guest bytes; the ring unchanged.
+    ::testing::AssertionResult wrote(const GuestWrites& w) const {
+        if (auto r = ring->wrote(GuestWrites()); !r) return r << " (the ring)";
+        if (auto r = indices->wrote(GuestWrites()); !r) return r << " (the ring's indices)";
+        return diff->wrote(w);
+    }
+};
 
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -68,7 +93,12 @@ TEST_F(Runner, OnlyTheFourRoutinesAreClaimed) {
 // refused without a latch.
 TEST_F(Runner, ControlBeforeStartIsRefusedNotLatched) {
     hooks();
-    EXPECT_TRUE(invoke(0x424700));
+    sound.ring_indices = {3, 0, 0, 0, 7, 0, 0, 0};  // a copy of the ring would show
+    {
+        const SoundDiff d(c);
+        EXPECT_TRUE(invoke(0x424700));
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // refused before the run: not even the ring's copy
+    }
     EXPECT_EQ(sound.controls, 1u);
     EXPECT_EQ(sound.skipped, 1u);
     EXPECT_EQ(sound.fault_latched, 0u);
@@ -87,7 +117,15 @@ TEST_F(Runner, ControlBeforeStartIsRefusedNotLatched) {
 TEST_F(Runner, FaultInTheFirstStartLatchesForGood) {
     hooks();
     c.events.slots[9].flags = 2;
-    invoke(0x424650);
+    sound.ring_indices = {3, 0, 0, 0, 7, 0, 0, 0};
+    sound.ring[4 * 2] = 0x21;
+    {
+        // The ring's copy into the mirror comes first; the fault stops the
+        // start before anything of its own is written.
+        const SoundDiff d(c);
+        invoke(0x424650);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x9560C0, 3).u32(0x956124, 7).u32(0x9563E8 + 4 * 2, 0x21)));
+    }
     EXPECT_EQ(sound.init_done, 0u);
     EXPECT_EQ(sound.fault_latched, 1u);
     EXPECT_EQ(sound.fault_pc, 0x799D54u);
@@ -116,12 +154,20 @@ TEST_F(Runner, FaultInTheFirstStartLatchesForGood) {
 TEST_F(Runner, WithoutAudioNothingChanges) {
     sound.ring_indices = {5, 0, 0, 0, 9, 0, 0, 0};
     sound.ring[4 * 6] = 0x42;
-    const auto ring = sound.ring;
-    invoke(0x424650);
+    {
+        // The start copies the ring into the mirror, its read and write
+        // indices and its words, and changes nothing else.
+        const SoundDiff d(c);
+        invoke(0x424650);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x9560C0, 5).u32(0x956124, 9).u32(0x9563E8 + 4 * 6, 0x42)));
+    }
     EXPECT_EQ(sound.init_done, 1u);
-    invoke(0x424700);
-    EXPECT_EQ(sound.ring, ring);
-    EXPECT_EQ((std::array<std::uint8_t, 8>{5, 0, 0, 0, 9, 0, 0, 0}), sound.ring_indices);
+    {
+        // The frame: the mirror holds the ring already.
+        const SoundDiff d(c);
+        invoke(0x424700);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(sound.ics, 0u);
     EXPECT_EQ(sound.clear_alls, 0u);
     EXPECT_EQ(sound.fault_latched, 0u);
@@ -167,7 +213,11 @@ TEST_F(Runner, AudioNotReadyChangesNothingAndNoPlayHookRefuses) {
     c.events.slots[383].flags = 2;
     invoke(0x424650);
     c.race_mode.sound_queue = {0x205};
-    invoke(0x424700);
+    {
+        const SoundDiff d(c);
+        invoke(0x424700);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(sound.ics, 0u);
     EXPECT_EQ(sound.clear_alls, 0u);
     EXPECT_TRUE(sound.played.empty());

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "race_sound_fixture.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 using namespace race_sound_test;
 using namespace race_sound;
 using Entry = std::tuple<u32, u32, u32>;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// The mirror's bytes before a step, to state its whole difference after it.
+GuestDiff mirror_diff(const RaceSoundState& s) {
+    return GuestDiff(std::span<const std::uint8_t>(s.bytes), RaceSoundState::kBase);
+}
 
 struct RaceSoundStateTest : ::testing::Test {
     std::unique_ptr<RaceSoundState> state = std::make_unique<RaceSoundState>();
@@ -27,6 +35,8 @@ struct RaceSoundStateTest : ::testing::Test {
 // parameter 1 and parameter 4 of each channel. Frames send them in that
 // order, 16 at a time.
 TEST_F(RaceSoundStateTest, StartQueuesTheEightyFiveVoiceEntriesSentSixteenAFrame) {
+    s.bytes.fill(0xA5);  // so that every word the start writes shows, its zeros too
+    const GuestDiff d = mirror_diff(s);
     race_sound_init_424650(s, w.world, r);
     EXPECT_EQ(r.clears, 1u);
     std::vector<Entry> expected;
@@ -36,6 +46,31 @@ TEST_F(RaceSoundStateTest, StartQueuesTheEightyFiveVoiceEntriesSentSixteenAFrame
     for (u32 c = 0; c < 17; ++c)
         for (u32 p : {0u, 2u, 1u, 4u}) expected.emplace_back(c, p, 0);
     ASSERT_EQ(pending(s), expected);
+    {
+        // The start's whole difference: the balance set chosen (all 1.0
+        // here); every channel parameter 0x7FFF but those the voices queue,
+        // which hold their values, and the 85 queue entries; the queue's,
+        // the sound-effect ring's and the fade-in words; the car-sound
+        // state cleared, the wall index none; the once-flags clear.
+        GuestWrites want;
+        for (u32 k = 0; k < 7; ++k) want.f32(kSelectedSet + 4 * k, 1.0f).f32(kActiveSet + 4 * k, 1.0f);
+        for (u32 c = 0; c < 17; ++c)
+            for (u32 p = 0; p < 6; ++p) want.u32(kChannels + 24 * c + 4 * p, p == 5 ? 0x200 + c : p == 3 ? 0x7FFF : 0);
+        for (u32 i = 0; i < expected.size(); ++i) {
+            const auto& [channel, parameter, value] = expected[i];
+            want.u32(kIcsQueue + 12 * i, channel).u32(kIcsQueue + 12 * i + 4, parameter).u32(kIcsQueue + 12 * i + 8, value);
+        }
+        want.u32(kIcsWrite, 85).u32(kActive, 1).u32(kIcsRead, 87).u32(kIcsRead + 4, 0xFFFFFFFF).u32(kFadeFrames, 70);
+        want.u32(kSeRead, 31).u32(kSeRead + 4, 0).u32(kCarFrames, 0).f32(kFadeFactor, 0.09f);
+        for (u32 k = 0; k < kSeEntries; ++k) want.u32(kSeSlots + 4 * k, 0xFFFFFFFF);
+        want.u32(kSeWrite, 0).u32(0x95610C, 0);
+        for (const u32 at : {0x956168u, 0x95619Cu, 0x9561B4u, 0x9561CCu, 0x9561E4u}) want.u32(at, 0);
+        for (u32 k = 0; k < 8; ++k) want.u32(kNearRecords + 44 * k, 0);
+        want.bytes(0x956378, std::vector<std::uint8_t>(96, 0));
+        want.u32(kWall, 0xFFFFFFFF).bytes(kWall + 4, std::vector<std::uint8_t>(12, 0));
+        for (u32 k = 0; k < 4; ++k) want.u32(0x956114 + 4 * k, 0);
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     std::vector<Entry> sent;
     for (int frame = 0; frame < 6; ++frame) {
@@ -53,14 +88,20 @@ TEST_F(RaceSoundStateTest, StartQueuesTheEightyFiveVoiceEntriesSentSixteenAFrame
 // table queues nothing.
 TEST_F(RaceSoundStateTest, IcsQueueIsFullAtEightySevenAndQueuesOnlyChanges) {
     race_sound_init_424650(s, w.world, r);  // 85 waiting
-    race_sound_set_ics_4247b0(s, 7, 2, 0);  // unchanged: nothing
+    {
+        const GuestDiff d = mirror_diff(s);
+        race_sound_set_ics_4247b0(s, 7, 2, 0);  // unchanged: nothing
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(pending(s).size(), 85u);
     race_sound_set_ics_4247b0(s, 7, 2, 9);
     race_sound_set_ics_4247b0(s, 8, 2, 9);
     EXPECT_EQ(pending(s).size(), 87u);
-    race_sound_set_ics_4247b0(s, 9, 2, 9);
-    EXPECT_EQ(pending(s).size(), 87u);
-    EXPECT_EQ(channel_value(s, 9, 2), 0u);
+    {
+        const GuestDiff d = mirror_diff(s);
+        race_sound_set_ics_4247b0(s, 9, 2, 9);  // full: dropped, the table as it was
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     race_sound_flush_ics_424820(s, r);
     race_sound_set_ics_4247b0(s, 9, 2, 9);
     EXPECT_EQ(std::get<0>(pending(s).back()), 9u);
@@ -119,9 +160,13 @@ TEST_F(RaceSoundStateTest, BalanceSetFollowsModeAndToken) {
     for (const auto& k : cases) {
         w.world.mode = k.mode;
         r.token = k.token;
+        // The chosen set's seven words, as the selected set and as the
+        // active one.
+        const GuestDiff d = mirror_diff(s);
         race_sound_balance_4279c0(s, w.world, r);
-        EXPECT_EQ(s.u32(kSelectedSet), 1000 + k.first) << k.mode << " " << k.token;
-        EXPECT_EQ(s.u32(kActiveSet + 24), 1006 + k.first);
+        GuestWrites want;
+        for (u32 i = 0; i < 7; ++i) want.u32(kSelectedSet + 4 * i, 1000 + k.first + i).u32(kActiveSet + 4 * i, 1000 + k.first + i);
+        EXPECT_TRUE(d.wrote(want)) << k.mode << " " << k.token;
     }
 }
 
@@ -138,9 +183,13 @@ TEST_F(RaceSoundStateTest, EffectRingHoldsThirtyOneWaitingAndDropsDuplicates) {
     race_sound_flush_se_4249a0(s, r);
     ASSERT_EQ(r.effects, (std::vector<u32>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505}));
     race_sound_set_se_424940(s, w.world, 0x501);  // played: may wait again
-    race_sound_set_se_424940(s, w.world, 0x506);  // still waiting: dropped
-    w.flags[383] = 0x12;                          // gate closed
-    race_sound_set_se_424940(s, w.world, 0x600);
+    {
+        const GuestDiff d = mirror_diff(s);
+        race_sound_set_se_424940(s, w.world, 0x506);  // still waiting: dropped
+        w.flags[383] = 0x12;                          // gate closed
+        race_sound_set_se_424940(s, w.world, 0x600);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     for (int frame = 0; frame < 6; ++frame) race_sound_flush_se_4249a0(s, r);
     ASSERT_EQ(r.effects.size(), 32u);
     EXPECT_EQ(r.effects[30], 0x51Eu);
@@ -297,17 +346,34 @@ TEST_F(RaceSoundStateTest, PauseAndMissingAudio) {
     start(s, w, r);
     race_sound_set_ics_4247b0(s, 4, 2, 50);
     r.paused = 1;
-    race_sound_control_424700(s, w.world, r);
+    {
+        // Parameter 2 zeroed in the table alone, nothing pushed; the sound
+        // no longer active; the entry queued before the pause sent, which
+        // moves the read index on.
+        const u32 read = s.u32(kIcsRead);
+        const GuestDiff d = mirror_diff(s);
+        race_sound_control_424700(s, w.world, r);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .u32(kChannels + 24 * 4 + 4 * 2, 0)
+                                .u32(kActive, 0)
+                                .u32(kIcsRead, read + 1 == kIcsEntries ? 0 : read + 1)));
+    }
     EXPECT_EQ(r.clears, 2u);
-    EXPECT_EQ(channel_value(s, 4, 2), 0u);
-    EXPECT_EQ(s.u32(kActive), 0u);
     EXPECT_EQ(r.ics.size(), 1u);  // the entry queued before the pause
-    race_sound_control_424700(s, w.world, r);
+    {
+        const GuestDiff d = mirror_diff(s);
+        race_sound_control_424700(s, w.world, r);
+        EXPECT_TRUE(d.wrote(GuestWrites()));  // silenced once
+    }
     EXPECT_EQ(r.clears, 2u);
 
     w.world.audio_ready = 0;
     race_sound_set_se_424940(s, w.world, 0x77);
-    race_sound_control_424700(s, w.world, r);
+    {
+        const GuestDiff d = mirror_diff(s);
+        race_sound_control_424700(s, w.world, r);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_TRUE(r.effects.empty());
     const RaceSoundState before = s;
     race_sound_init_424650(s, w.world, r);

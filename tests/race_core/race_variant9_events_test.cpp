@@ -22,12 +22,29 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_image.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
 namespace fs = std::filesystem;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// Every guest block of a context, variant 9's block and records with them,
+// at the game's addresses, with their bytes before a step: the step's
+// whole difference over them.
+struct Variant9Diff {
+    std::unique_ptr<PcRaceMemory> memory;
+    std::unique_ptr<GuestDiff> diff;
+    explicit Variant9Diff(NativeRuntimeContext& c) : memory(std::make_unique<PcRaceMemory>()) {
+        map_native_runtime_guest_blocks(c, *memory);
+        native_race_attack_map(c, *memory);
+        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
+};
 
 constexpr u32 kBase = 0x31000000;
 constexpr const char* kCategory = "DaveZavovo_Velora2Course_Races";
@@ -88,11 +105,20 @@ protected:
 };
 
 TEST_F(RaceVariant9Events, InitLoadSetUpAndStartWaitOverTwoRaces) {
-    ASSERT_TRUE(native_race_variant_invoke(*context, 0x4B0400, stack));
+    // The block holds a pattern, so the init's words show; the target word
+    // between them is not the init's.
+    for (u32 a = 0x686254; a < 0x686274; a += 4) v().set_block_word(a, 0xA5A5A5A5u);
+    {
+        const Variant9Diff d(*context);
+        ASSERT_TRUE(native_race_variant_invoke(*context, 0x4B0400, stack));
+        GuestWrites want;
+        want.u32(0x686254, 0xFFFFFFFF);
+        for (u32 a = 0x68625C; a < 0x686274; a += 4) want.u32(a, 7);
+        EXPECT_TRUE(d.wrote(want));
+    }
     EXPECT_EQ(state(), 1u);
     EXPECT_EQ(context->race.manager.variant9_known, 1u);
     EXPECT_EQ(v().block_word(0x686254), 0xFFFFFFFFu);
-    for (u32 a = 0x68625C; a < 0x686274; a += 4) EXPECT_EQ(v().block_word(a), 7u);
     EXPECT_EQ(context->frontend.event.race_variant, 9u);
 
     ASSERT_TRUE(control());
@@ -193,11 +219,16 @@ TEST_F(RaceVariant9Events, AFinishedRaceStoresItsRankAndShowsTheGradeMessage) {
     EXPECT_EQ(v().active, 0);  // the countdown ran out
 
     position(300);
-    control();
+    {
+        // The rank at 0x68625C and as stage 0's (0x686260); the stage's
+        // lookup of key 0 leaves (0, level 0) as the area value cache.
+        const Variant9Diff d(*context);
+        control();
+        EXPECT_TRUE(d.wrote(
+            GuestWrites().u32(0x68625C, 2).u32(0x686260, 2).u32(0x635F2C, 0).u32(0x635F30, 0)));
+    }
     EXPECT_EQ(failure(), "");
     EXPECT_EQ(v().grade, 2u);  // rank 2 below grade 2 moves the grade up
-    EXPECT_EQ(v().block_word(0x68625C), 2u);
-    EXPECT_EQ(v().block_word(0x686260), 2u);  // stage 0
     EXPECT_EQ(v().selected, 0u);
     EXPECT_EQ(state(), 6u);
     EXPECT_EQ(v().countdown, 150);
@@ -314,7 +345,12 @@ protected:
 
 TEST_F(RacersRelease, RivalsReturnTheirValuesAndTheTableEmpties) {
     racers(3, true);
-    racers_release_47da40(*context, stack);
+    {
+        // Of the guest words, the three counts cleared.
+        const Variant9Diff d(*context);
+        racers_release_47da40(*context, stack);
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x80FB04, 0).u32(0x80FB14, 0).u32(0x80FB0C, 0)));
+    }
     const auto& table = native_race_variants(*context).rival_table;
     const driving::Bytes t(const_cast<std::uint8_t*>(table.data()), table.size());
     EXPECT_EQ(t.u32(0), 0u);
@@ -326,9 +362,6 @@ TEST_F(RacersRelease, RivalsReturnTheirValuesAndTheTableEmpties) {
     EXPECT_EQ(state().count, 0u);
     EXPECT_EQ(state().record_address, 0u);
     EXPECT_EQ(context->race.manager.racer_word, 0u);
-    EXPECT_EQ(guest_word(context->mission.g_80fb04), 0u);
-    EXPECT_EQ(guest_word(context->race.g_80fb14), 0u);
-    EXPECT_EQ(guest_word(context->mission.g_80fb0c), 0u);
 }
 
 TEST_F(RacersRelease, RivalIndexSixAndARefusedScoreThrow) {

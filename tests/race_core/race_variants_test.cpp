@@ -18,11 +18,28 @@
 #include "runtime/race_services.h"
 #include "runtime/service_hole.h"
 #include "install/race_asset_packs.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
 
 using u32 = std::uint32_t;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
+
+// Every guest block of a context, variant 9's block and records with them,
+// at the game's addresses, with their bytes before a step: the step's
+// whole difference over them.
+struct ContextDiff {
+    std::unique_ptr<PcRaceMemory> memory;
+    std::unique_ptr<GuestDiff> diff;
+    explicit ContextDiff(NativeRuntimeContext& c) : memory(std::make_unique<PcRaceMemory>()) {
+        map_native_runtime_guest_blocks(c, *memory);
+        native_race_attack_map(c, *memory);
+        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
+};
 
 class RaceVariant9 : public ::testing::Test {
 protected:
@@ -60,12 +77,17 @@ TEST_F(RaceVariant9, AccessorTableAndItsErrors) {
     EXPECT_EQ(value(0x4B00E0), 1u);
     context->race.manager.variant9_state = 3;
     EXPECT_EQ(value(0x4B00E0), 0u);
-    // A fresh block: index and target -1, ranks 7.
-    EXPECT_EQ(value(0x4B02A0), 0xFFFFFFFFu);
-    EXPECT_EQ(value(0x4B00F0), 7u);
-    for (u32 stage = 0; stage < 5; ++stage) EXPECT_EQ(value(0x4B0100, {stage}), 7u);
+    // A fresh block: index and target -1, ranks 7. The readers write
+    // nothing.
     v().grade = 2;
-    EXPECT_EQ(value(0x4B0190), 2u);
+    {
+        const ContextDiff d(*context);
+        EXPECT_EQ(value(0x4B02A0), 0xFFFFFFFFu);
+        EXPECT_EQ(value(0x4B00F0), 7u);
+        for (u32 stage = 0; stage < 5; ++stage) EXPECT_EQ(value(0x4B0100, {stage}), 7u);
+        EXPECT_EQ(value(0x4B0190), 2u);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 
     expect_throw<std::out_of_range>(0x4B0100, {5}, "4B0100: stage outside 686260");
     expect_throw<std::invalid_argument>(0x4B0100, {}, "variant 9 accessor without its argument");
@@ -76,11 +98,16 @@ TEST_F(RaceVariant9, AccessorTableAndItsErrors) {
 TEST_F(RaceVariant9, RecordSelectionStoresIndexAndTargetAndConsumesIt) {
     load(30, 30);
     // (5, 2): record 21 + 5.
-    EXPECT_EQ(value(0x4B0110, {5, 2}), 0u);
-    EXPECT_EQ(v().block_word(0x686254), 26u);
+    {
+        // The index at 0x686254, the record's target at 0x686258, and the
+        // record's target consumed.
+        const ContextDiff d(*context);
+        EXPECT_EQ(value(0x4B0110, {5, 2}), 0u);
+        EXPECT_TRUE(d.wrote(
+            GuestWrites().u32(0x686254, 26).u32(0x686258, 526).u32(Variant9::kImageBase + 76 * 26 + 24, 0xFFFFFFFFu)));
+    }
     EXPECT_EQ(v().selected, Variant9::kImageBase + 76 * 26);
     EXPECT_EQ(value(0x4B02A0), 526u);
-    EXPECT_EQ(driving::Bytes(v().image.data(), v().image.size()).u32(76 * 26 + 24), 0xFFFFFFFFu);
     // The first-record offsets of a1 = 0 (or any other), 1 and 3.
     struct Row {
         u32 a0, a1, index;
@@ -98,10 +125,13 @@ TEST_F(RaceVariant9, RecordSelectionStoresIndexAndTargetAndConsumesIt) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "44B780: course record table (7D33BC) not identified");
     }
-    // An index at or past the count selects nothing.
-    value(0x4B0110, {30, 0});
+    // An index at or past the count selects nothing: the index alone.
+    {
+        const ContextDiff d(*context);
+        value(0x4B0110, {30, 0});
+        EXPECT_TRUE(d.wrote(GuestWrites().u32(0x686254, 30)));
+    }
     EXPECT_EQ(v().selected, 0u);
-    EXPECT_EQ(v().block_word(0x686254), 30u);
 }
 
 TEST_F(RaceVariant9, ARecordPastTheFileIsRefused) {
@@ -167,10 +197,12 @@ TEST_F(RaceVariant9, RivalSpeedByRankWhileARaceRuns) {
     EXPECT_EQ(value(0x4B01A0, {77, 0}), 77u);  // none active: the first argument
     v().active = 1;
     const float share[] = {0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f};
+    const ContextDiff d(*context);
     for (u32 rank = 0; rank < 7; ++rank) {
         const float expected = static_cast<float>(share[rank] + 0.95f) * 2.0f;
         EXPECT_EQ(value(0x4B01A0, {77, 0x100 | rank}), std::bit_cast<u32>(expected)) << rank;
     }
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // an answer alone
     expect_throw<std::out_of_range>(0x4B01A0, {77, 7}, "4B01A0: rank outside 686274");
 }
 
@@ -228,10 +260,33 @@ TEST_F(RaceVariant8Tables, GoalInsertionPlacesEqualScoresFirst) {
     code(62);  // table 2
     const driving::Bytes t = table(0x7BB70C + 480 * 2, 480);
     fill(t, 48);
+    // Every other byte of each entry its own, so a moved entry shows whole.
+    for (std::uint32_t i = 0; i < 10; ++i)
+        for (std::uint32_t k = 0; k < 48; ++k)
+            if (k < 20 || k >= 24) t.data[48 * i + k] = static_cast<std::uint8_t>(0x80 + 16 * i + k % 16);
     Variant8& v = variant8(*context);
     v.stage_points = {11, 12, 13, 14, 15, 16};
     v.total = 600;  // equal to entry 4
-    native_race_variant8_goal_4956c0(*context);
+    {
+        // The new entry takes entry 4's place whole, entries 4 to 8 move
+        // down one and entry 9 drops out; nothing else is written.
+        const std::vector<std::uint8_t> before(t.data, t.data + 480);
+        const std::uint32_t at = 0x7BB70C + 480 * 2;
+        std::vector<std::uint8_t> entry(48, 0);
+        const driving::Bytes e(entry.data(), entry.size());
+        std::memcpy(entry.data(), "ACE", 3);
+        entry[16] = 9;
+        e.put32(20, 600);
+        for (std::uint32_t k = 0; k < 5; ++k) e.put32(24 + 4 * k, 11 + k);
+        entry[44] = 1 | (3 << 2);
+        GuestWrites want;
+        want.bytes(at + 48 * 4, entry);
+        for (std::uint32_t i = 5; i < 10; ++i)
+            want.bytes(at + 48 * i, std::vector<std::uint8_t>(before.begin() + 48 * (i - 1), before.begin() + 48 * i));
+        const ContextDiff d(*context);
+        native_race_variant8_goal_4956c0(*context);
+        EXPECT_TRUE(d.wrote(want));
+    }
     EXPECT_EQ(scores(t, 48), (std::vector<std::uint32_t>{1000, 900, 800, 700, 600, 600, 500, 400, 300, 200}));
     const driving::Bytes e = t.sub(48 * 4, 48);
     EXPECT_STREQ(reinterpret_cast<const char*>(e.data), "ACE");
@@ -240,11 +295,13 @@ TEST_F(RaceVariant8Tables, GoalInsertionPlacesEqualScoresFirst) {
     EXPECT_EQ(e.data[44], 1 | (3 << 2));
     for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(e.u32(24 + 4 * k), 11 + k);
 
-    // Below entry 9: unchanged.
-    const std::vector<std::uint32_t> before = scores(t, 48);
+    // Below entry 9: nothing written.
     v.total = 199;
-    native_race_variant8_goal_4956c0(*context);
-    EXPECT_EQ(scores(t, 48), before);
+    {
+        const ContextDiff d(*context);
+        native_race_variant8_goal_4956c0(*context);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 
     // Codes below 60 have no goal table; d = 58 lies past the common save.
     code(59);
@@ -290,12 +347,12 @@ TEST_F(RaceVariant8Tables, StageEndWhoseManagerCallFailsInsertsNothing) {
     code(3);
     const driving::Bytes t = table(0x7BDC8C + 280 * 3, 280);
     fill(t, 28);
-    const std::vector<std::uint32_t> before = scores(t, 28);
     Variant8& v = variant8(*context);
     v.total = 950;
     v.kind_points = {1, 2, 3};
+    const ContextDiff d(*context);
     EXPECT_ANY_THROW(native_race_variant8_stage_end_495610(*context));
-    EXPECT_EQ(scores(t, 28), before);
+    EXPECT_TRUE(d.wrote(GuestWrites()));
     EXPECT_EQ(v.total, 950u);
     EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{1, 2, 3}));
 }
@@ -397,8 +454,13 @@ TEST_F(RaceVariant8Events, InitClearsTheRunAndDestroyReleasesTheCourseTables) {
     v.goal_load_state = 3;
     v.stage_points.fill(6);
     v.total = 7;
-    ASSERT_TRUE(invoke(0x495740));
-    EXPECT_EQ(context->start.g_8361b4[0], 1);
+    {
+        // Of guest memory the byte at 0x8361B4 alone; the run's record is
+        // the context's own.
+        const ContextDiff d(*context);
+        ASSERT_TRUE(invoke(0x495740));
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(0x8361B4, 1)));
+    }
     EXPECT_EQ(context->race.manager.variant8_active, 1);
     EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{}));
     EXPECT_EQ(v.spare, 0u);
@@ -415,8 +477,11 @@ TEST_F(RaceVariant8Events, InitClearsTheRunAndDestroyReleasesTheCourseTables) {
     v.stage_points[2] = 8;
     v.spare_pair.fill(5);
     v.goal_load_state = 3;
-    ASSERT_TRUE(invoke(0x4957A0));
-    EXPECT_EQ(context->start.g_8361b4[0], 0);
+    {
+        const ContextDiff d(*context);
+        ASSERT_TRUE(invoke(0x4957A0));
+        EXPECT_TRUE(d.wrote(GuestWrites().u8(0x8361B4, 0)));
+    }
     EXPECT_EQ(context->race.manager.variant8_active, 0);
     for (const FrontendCourseTable& t : context->frontend.course_tables) {
         EXPECT_EQ(t.count, 0u);

@@ -12,13 +12,19 @@
 #include "bridge/bytes.h"
 #include "race/race_core.h"
 #include "race_core/racer_setup.h"
+#include "support/guest_ranges.h"
 
 namespace velora::platform {
 namespace {
 namespace VLR_UNITY_ID {
 
 using driving::Bytes;
+using test_support::GuestDiff;
+using test_support::GuestWrites;
 using u32 = std::uint32_t;
+
+// Where the traffic runtime maps the racer table and the side tables.
+constexpr u32 kRacers = 0x5D000000, kTable20 = 0x5D100000, kTable28 = 0x5D200000, kTable8 = 0x5D300000;
 
 constexpr u32 kData = 0x30000000;
 constexpr u32 kRecord = kData;
@@ -142,7 +148,27 @@ struct Fixture {
 
 TEST(RacerSetup, ThreeRacersMatchTheHandComputedEntries) {
     Fixture f;
+    // The tables hold a pattern at their new sizes (the run keeps their
+    // storage), so every byte of an entry shows, its zeros too; the
+    // records it reads are watched as well.
+    f.state.racers.assign(3 * 160, 0xA5);
+    f.state.table20.assign(4 * 20, 0xA5);
+    f.state.table28.assign(4 * 28, 0xA5);
+    f.state.table8.assign(4 * 8, 0xA5);
+    PcRaceMemory memory;
+    memory.map(kRacers, f.state.racers.data(), f.state.racers.size());
+    memory.map(kTable20, f.state.table20.data(), f.state.table20.size());
+    memory.map(kTable28, f.state.table28.data(), f.state.table28.size());
+    memory.map(kTable8, f.state.table8.data(), f.state.table8.size());
+    memory.map(kData, f.data.data(), f.data.size());
+    memory.map(kLow, f.low.data(), f.low.size());
+    memory.map(kLists, f.lists.data(), f.lists.size());
+    memory.map(kNamePointers, f.pointers.data(), f.pointers.size());
+    memory.map(kNames, f.names.data(), f.names.size());
+    const std::uint8_t* storage = f.state.racers.data();
+    const GuestDiff d = GuestDiff::writable(memory);
     ASSERT_TRUE(f.run()) << std::hex << f.services.stop_address;
+    ASSERT_EQ(f.state.racers.data(), storage);
     EXPECT_EQ(f.services.stop_address, 0u);
     EXPECT_EQ(f.state.count, 3u);
     EXPECT_EQ(f.state.seed, 46120u);
@@ -199,6 +225,38 @@ TEST(RacerSetup, ThreeRacersMatchTheHandComputedEntries) {
     EXPECT_STREQ(reinterpret_cast<const char*>(f.racer(0).data + 120), "Special Two");
     EXPECT_STREQ(reinterpret_cast<const char*>(f.racer(1).data + 120), "Rival 2");
     EXPECT_STREQ(reinterpret_cast<const char*>(f.racer(2).data + 120), "Rival 3");
+    {
+        // The whole difference: each racer's 160 bytes as the entry lays
+        // them out, every field not set zero; the side tables zeroed but
+        // for byte +16 of each 28-byte entry; nothing of the records read.
+        GuestWrites want;
+        const char* names[] = {"Special Two", "Rival 2", "Rival 3"};
+        for (u32 j = 0; j < 3; ++j) {
+            const Golden& g = golden[j];
+            std::vector<std::uint8_t> entry(160, 0);
+            const Bytes e(entry.data(), entry.size());
+            for (std::size_t k = 0; k < std::size(offsets); ++k) e.putf(offsets[k], g.v[k]);
+            e.put32(60, g.sum_word);
+            e.put32(76, 0xFFFFFFFF);
+            e.put32(80, 1);
+            e.put32(84, 1);
+            e.put32(96, g.kind == 255 ? 0u : 1u);
+            entry[112] = static_cast<std::uint8_t>(j);
+            entry[114] = static_cast<std::uint8_t>(g.model);
+            entry[115] = static_cast<std::uint8_t>(g.colour);
+            entry[118] = static_cast<std::uint8_t>(g.kind);
+            entry[119] = static_cast<std::uint8_t>(j);
+            std::memcpy(entry.data() + 120, names[j], std::strlen(names[j]));
+            e.put32(152, 0x1234);
+            want.bytes(kRacers + 160 * j, entry);
+        }
+        want.bytes(kTable20, std::vector<std::uint8_t>(4 * 20, 0));
+        std::vector<std::uint8_t> table28(4 * 28, 0);
+        for (u32 i = 0; i < 4; ++i) table28[28 * i + 16] = 255;
+        want.bytes(kTable28, table28);
+        want.bytes(kTable8, std::vector<std::uint8_t>(4 * 8, 0));
+        EXPECT_TRUE(d.wrote(want));
+    }
 
     // A second run rebuilds everything from the same seed word.
     std::vector<std::uint8_t> first = f.state.racers;

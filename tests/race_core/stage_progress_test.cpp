@@ -13,6 +13,7 @@ namespace velora::test_race_core {
 namespace {
 
 using namespace driving;
+using test_support::GuestWrites;
 
 TEST(TurningRadius, StraightRightAngleAndBound) {
     const CourseProbe a{10, 0, 0}, o{0, 0, 0}, b{0, 0, 10};
@@ -44,9 +45,13 @@ TEST(TurningRadius, KeptInTheCarWork) {
     std::memcpy(in.p2, p2, sizeof p2);
     CarWork car;
     car.put16(100, 50);
-    othcar_get_r_479670(car.view(), in);
-    EXPECT_FLOAT_EQ(car.f32(2900), -7.0710678f);
-    EXPECT_EQ(car.u8(2898), 4);
+    {
+        // The radius and the countdown byte alone.
+        const auto d = watch(car);
+        othcar_get_r_479670(car.view(), in);
+        EXPECT_FLOAT_EQ(car.f32(2900), -7.0710678f);
+        EXPECT_TRUE(d.wrote(GuestWrites().f32(2900, car.f32(2900)).u8(2898, 4)));
+    }
     car.putf(2900, 1.0f);
     for (int k = 0; k < 4; ++k) othcar_get_r_479670(car.view(), in);  // the countdown skips four calls
     EXPECT_EQ(car.f32(2900), 1.0f);
@@ -91,10 +96,13 @@ TEST(TurningRadius, KeptInTheCarWork) {
     CarWork unselected;
     unselected.put16(100, 50);
     unselected.putf(2900, 3.0f);
+    unselected.put8(2898, 0);
     in.b4 = 2;  // bit 0 clear
-    othcar_get_r_479670(unselected.view(), in);
-    EXPECT_EQ(unselected.f32(2900), 3.0f);
-    EXPECT_EQ(unselected.u8(2898), 0);
+    {
+        const auto d = watch(unselected);
+        othcar_get_r_479670(unselected.view(), in);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     // Each of the other selection bytes alone leaves the radius too.
     const std::array<std::uint8_t PcOthcarGetRInputs::*, 4> bytes = {
         &PcOthcarGetRInputs::b2, &PcOthcarGetRInputs::b44, &PcOthcarGetRInputs::b3, &PcOthcarGetRInputs::b45};
@@ -105,9 +113,9 @@ TEST(TurningRadius, KeptInTheCarWork) {
         CarWork c;
         c.put16(100, 50);
         c.putf(2900, 3.0f);
+        const auto d = watch(c);
         othcar_get_r_479670(c.view(), one);
-        EXPECT_EQ(c.f32(2900), 3.0f) << k;
-        EXPECT_EQ(c.u8(2898), 0) << k;
+        EXPECT_TRUE(d.wrote(GuestWrites())) << k;
     }
 }
 
@@ -137,11 +145,15 @@ TEST(StageProgress, WrapsBackwardAndForwardByCourseKind) {
         car.put16(100, r.section);
         car.put16(606, r.offset);
         car.put16(608, r.progress);
+        car.put16(610, 0xA5A5);  // the previous progress: its store shows
         PcStageProgressHistory history;
+        const auto d = watch(car);
         car_calc_current_stage_progress_4a2130(car.view(), {r.a, r.b, 1, 0}, history);
-        EXPECT_EQ(car.u16(606), r.want_offset) << r.name;
-        EXPECT_EQ(car.u16(608), r.want_progress) << r.name;
-        EXPECT_EQ(car.u16(610), r.want_previous) << r.name;
+        // The offset where a wrap moves it, the progress, the previous one.
+        GuestWrites want;
+        if (r.want_offset != r.offset) want.u16(606, r.want_offset);
+        want.u16(608, r.want_progress).u16(610, r.want_previous);
+        EXPECT_TRUE(d.wrote(want)) << r.name;
         EXPECT_EQ(history.count, r.recorded ? 1u : 0u) << r.name;
         if (r.recorded) {
             EXPECT_EQ(static_cast<std::uint16_t>(history.offsets[0]), r.want_offset);
@@ -154,17 +166,21 @@ TEST(StageProgress, WrapsBackwardAndForwardByCourseKind) {
     refused.put16(608, 200);  // backward, but (0 + 100 + 2 + 1) lies below 200
     refused.put16(610, 0x1234);
     PcStageProgressHistory history;
-    car_calc_current_stage_progress_4a2130(refused.view(), {0, 100, 1, 1}, history);
-    EXPECT_EQ(refused.u16(610), 0x1234);
-    EXPECT_EQ(refused.u16(608), 200);
+    {
+        const auto d = watch(refused);
+        car_calc_current_stage_progress_4a2130(refused.view(), {0, 100, 1, 1}, history);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     // Forward too: (600 + 0 - 500 - 1) lies below 200.
     CarWork ahead;
     ahead.put16(100, 600);
     ahead.put16(608, 200);
     ahead.put16(610, 0x1234);
-    car_calc_current_stage_progress_4a2130(ahead.view(), {500, 900, 1, 1}, history);
-    EXPECT_EQ(ahead.u16(610), 0x1234);
-    EXPECT_EQ(ahead.u16(608), 200);
+    {
+        const auto d = watch(ahead);
+        car_calc_current_stage_progress_4a2130(ahead.view(), {500, 900, 1, 1}, history);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     // A wrap of another car, or of the player's with neither record bit,
     // is not kept in the history.
     for (const auto& [flags, record] : {std::pair<std::uint32_t, std::uint8_t>{0, 1}, {1, 0}}) {
@@ -202,18 +218,25 @@ TEST(SectionSamples, EntriesWrapAtSixtyFour) {
     car.put16(608, 0x1234);
     car.put32(92, 1);
     table.put32(36 + 28, 0xFFFFFFFF);
-    car_calc_total_cs_len_455f50(car.view(), table.view(), 65);
-    EXPECT_EQ(table.u32(36), 65u);
-    EXPECT_EQ(table.f32(36 + 4), 5.0f);
-    EXPECT_EQ(table.f32(36 + 12), 1.0f);
-    EXPECT_EQ(table.f32(36 + 16), -2.0f);
-    EXPECT_EQ(table.f32(36 + 20), 65535.0f);
-    EXPECT_EQ(table.f32(36 + 24), -2.0f);
-    EXPECT_EQ(table.u32(36 + 28), 1u);
-    EXPECT_EQ(table.u8(36 + 32), 3);
-    EXPECT_EQ(table.u16(36 + 33), 0x1234);
-    EXPECT_EQ(table.u8(36 + 35), 64);
-    EXPECT_EQ(table.u32(0), 0u);
+    {
+        // Sample 65 in entry 1 alone, every field of it: +28's byte and the
+        // three zeros after it; nothing of the car.
+        const auto d = watch(table), dc = watch(car);
+        car_calc_total_cs_len_455f50(car.view(), table.view(), 65);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .u32(36, 65)
+                                .f32(36 + 4, 5.0f)
+                                .f32(36 + 8, -3.0f)
+                                .f32(36 + 12, 1.0f)
+                                .f32(36 + 16, -2.0f)
+                                .f32(36 + 20, 65535.0f)
+                                .f32(36 + 24, -2.0f)
+                                .u32(36 + 28, 1)
+                                .u8(36 + 32, 3)
+                                .u16(36 + 33, 0x1234)
+                                .u8(36 + 35, 64)));
+        EXPECT_TRUE(dc.wrote(GuestWrites()));
+    }
     Record small(2303);
     EXPECT_THROW(car_calc_total_cs_len_455f50(car.view(), small.view(), 0), std::out_of_range);
 }

@@ -14,12 +14,29 @@
 #include "runtime/course_data.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::driving;
 using velora::platform::NativeRuntimeContext;
 using velora::platform::PcRaceMemory;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// Every guest block of a context at the game's addresses, and a provider's
+// buffer from 0x20000000, with their bytes before a step: the step's whole
+// difference over them.
+struct ContextDiff {
+    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+    std::unique_ptr<GuestDiff> diff;
+    ContextDiff(NativeRuntimeContext& c, std::vector<std::uint8_t>& buffer) {
+        velora::platform::map_native_runtime_guest_blocks(c, *memory);
+        memory->map(0x20000000, buffer.data(), buffer.size());
+        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
+};
 
 constexpr std::uint32_t kWordBase = 500;
 constexpr std::uint32_t kImageWordBase = 0xC0DE0000;
@@ -148,6 +165,7 @@ TEST(CourseApply, CourseFileThroughTheBridgeFillsTheMappedState) {
                                      course_provider_services_r077(&provider, random_zero)};
     PcCourseLoadState44da00 load_state;
 
+    const ContextDiff d(*context, buffer);
     ASSERT_EQ(runtime_course_load_44da00(3, 1, load_state, runtime_course_load_services_r077(&bridge)), 1);
     EXPECT_EQ(file.last_path, "\\Scripts\\bin\\csc_data_cvt.bin");
     EXPECT_EQ(file.last_a, 1u);
@@ -180,6 +198,46 @@ TEST(CourseApply, CourseFileThroughTheBridgeFillsTheMappedState) {
         }
     EXPECT_EQ(std::memcmp(state.first_copy, rec, 120), 0);
     EXPECT_EQ(std::memcmp(state.second_copy, rec, 120), 0);
+    {
+        // The load's whole difference, in parts. The buffer: the file as
+        // read, its records as the apply leaves them (the image word, the
+        // depth and column, the descriptor id, the secondary word, the two
+        // successor indices). The mirrored state: the current stage's two
+        // copies of record 0, the two identities, the placement (identity,
+        // row 3 the stage position (1, 2, 3)), the depth and the count.
+        std::vector<std::uint8_t> image = file.bytes;
+        const std::size_t first = static_cast<std::size_t>(rec - buffer.data());
+        ASSERT_LE(first + 1800, image.size());
+        std::uint8_t* const r = image.data() + first;
+        for (int dd = 0; dd <= 4; ++dd)
+            for (int c = 0; c <= dd; ++c) {
+                int const i = at(dd, c);
+                put(r, i, 0, static_cast<std::int32_t>(kImageWordBase + i + 1));
+                put(r, i, 8, dd);
+                r[i * 120 + 12] = static_cast<std::uint8_t>(c);
+                put(r, i, 20, 1000 + i + 1);
+                put(r, i, 24, static_cast<std::int32_t>(kWordBase + i));
+                put(r, i, 36, dd < 4 ? at(dd + 1, c) : -1);
+                put(r, i, 40, dd < 4 ? at(dd + 1, c + 1) : -1);
+            }
+        std::vector<std::uint8_t> identity(64, 0), placement(64, 0);
+        for (int k = 0; k < 4; ++k) {
+            const float one = 1.0f;
+            std::memcpy(identity.data() + 20 * k, &one, 4);
+            std::memcpy(placement.data() + 20 * k, &one, 4);
+        }
+        for (int k = 0; k < 3; ++k) put_float(placement, 48 + 4 * k, static_cast<float>(k + 1));
+        const std::vector<std::uint8_t> stage(r, r + 120);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .bytes(0x20000000, image)
+                                .bytes(0x7D30A8, stage)
+                                .bytes(0x7D2DE0, stage)
+                                .bytes(0x7D2DA0, identity)
+                                .bytes(0x7D3130, identity)
+                                .bytes(0x7D3190, placement)
+                                .u32(0x7D33C0, 4)
+                                .u32(0x7D33C4, 15)));
+    }
 
     // The race modules see the same bytes at the game's addresses.
     PcRaceMemory memory;
@@ -198,7 +256,11 @@ TEST(CourseApply, CourseFileThroughTheBridgeFillsTheMappedState) {
     EXPECT_EQ(state.depth, 4u);
 
     // Level 3: later applies through the bridge do no work.
-    EXPECT_EQ(runtime_course_load_44da00(0, 1, load_state, runtime_course_load_services_r077(&bridge)), 1);
+    {
+        const ContextDiff d(*context, buffer);
+        EXPECT_EQ(runtime_course_load_44da00(0, 1, load_state, runtime_course_load_services_r077(&bridge)), 1);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(file.reads, 1);
 }
 
@@ -231,7 +293,8 @@ TEST(CourseApply, WhenTheCourseFileIsReadOrNot) {
         PcCourseRuntimeServices44d720 services = course_provider_services_r077(&provider, random_zero);
         if (!row.load) services.load = nullptr;
         if (!row.lookup) services.lookup = nullptr;
-        PcCourseRuntimeState44d720 state;
+        auto context = std::make_unique<NativeRuntimeContext>();
+        PcCourseRuntimeState44d720& state = context->game_mode.course;
         state.selector = 66;
         state.word_a = state.word_b = 5;
         state.record_count = 42;
@@ -241,8 +304,17 @@ TEST(CourseApply, WhenTheCourseFileIsReadOrNot) {
         request.category = row.category;
         request.mode = row.mode;
         request.level = row.level;
+        const ContextDiff d(*context, buffer);
         EXPECT_EQ(runtime_apply_course_data_44d720(request, descriptors.tables, state, arena.stack, services),
                   row.result);
+        if (!row.loaded) {
+            // Not applied: the area value cache words reset, and the file's
+            // bytes in the buffer where it was read; nothing of the course.
+            GuestWrites want;
+            want.u32(0x635F2C, 0xFFFFFFFF).u32(0x635F30, 0xFFFFFFFF);
+            if (row.reads == 1 && !row.fail) want.bytes(0x20000000, file.bytes);
+            EXPECT_TRUE(d.wrote(want));
+        }
         EXPECT_EQ(file.reads, row.reads);
         EXPECT_EQ(state.loaded, row.loaded);
         EXPECT_EQ(state.word_a, 0xFFFFFFFFu);

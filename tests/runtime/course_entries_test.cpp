@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_install.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -131,6 +132,18 @@ Bytes8 small_course(std::uint32_t first_descriptor = 7) {
 std::uint32_t& traffic_level(NativeRuntimeContext& context) {
     return *native_module_entries().race_traffic_course_level(context);
 }
+
+// Every guest block of a context at the game's addresses, with their bytes
+// before a step: the step's whole difference over them.
+struct BlocksDiff {
+    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+    std::unique_ptr<velora::test_support::GuestDiff> diff;
+    explicit BlocksDiff(NativeRuntimeContext& c) {
+        map_native_runtime_guest_blocks(c, *memory);
+        diff = std::make_unique<velora::test_support::GuestDiff>(velora::test_support::GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const velora::test_support::GuestWrites& w) const { return diff->wrote(w); }
+};
 
 struct Rig {
     velora::test_support::OpenedInstall install;
@@ -379,15 +392,21 @@ TEST(CoursePreparation, TheCourseStateAndMatrixAreaStartAfresh) {
     course.inline_record[5] = 1;
     rig.words().matrix_area.fill(0x11);
     // csc_data_2 is not there: the load fails after the preparation.
-    native_game_load_course(rig.game(), 1, 0);
-    EXPECT_EQ(course.word_a, 0xFFFFFFFFu);
-    EXPECT_EQ(course.word_b, 0xFFFFFFFFu);
+    {
+        // Of the guest blocks: the two cache words, the record count, the
+        // depth and the inline record's byte, each reset.
+        const BlocksDiff d(*rig.context);
+        native_game_load_course(rig.game(), 1, 0);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()
+                                .u32(0x635F2C, 0xFFFFFFFF)
+                                .u32(0x635F30, 0xFFFFFFFF)
+                                .u32(0x7D33C4, 0)
+                                .u32(0x7D33C0, 0)
+                                .u8(0x7D33D8 + 5, 0)));
+    }
     EXPECT_EQ(course.selector, 66u);
     EXPECT_EQ(course.single_word, 0u);
-    EXPECT_EQ(course.record_count, 0u);
-    EXPECT_EQ(course.depth, 0u);
     EXPECT_EQ(course.loaded, 0);
-    EXPECT_EQ(course.inline_record[5], 0);
     const auto& area = rig.words().matrix_area;
     for (std::size_t i = 0; i < 32; ++i) {
         float f;
@@ -445,7 +464,11 @@ TEST(ModeCourse, WithoutACoursePackNothingIsTouched) {
     Rig rig;
     rig.write_csc_data_2();
     rig.game().course_pack = nullptr;
+    rig.game().course.word_a = rig.game().course.word_b = 7;  // the preparation's reset would show
+    rig.game().course.record_count = 4;
+    const BlocksDiff d(*rig.context);
     native_game_load_course(rig.game(), 1, 0);
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(rig.game().course_loads, 0u);
     EXPECT_EQ(rig.words().reads, 0u);
     EXPECT_TRUE(rig.game().scratch.empty());
@@ -591,9 +614,11 @@ TEST(SceneOwnerReset, ClearsTheModelFlagsAndSetsStageFive) {
     auto context = std::make_unique<NativeRuntimeContext>();
     context->start.g_8367c0.fill(1);
     context->start.stage_word = 9;
+    const BlocksDiff d(*context);
     native_scene_owner_reset_49ba50(*context);
-    EXPECT_TRUE(std::all_of(context->start.g_8367c0.begin(), context->start.g_8367c0.end(),
-                            [](std::uint8_t b) { return b == 0; }));
+    // Of the guest blocks, the model flags alone, each cleared.
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites().bytes(
+        0x8367C0, std::vector<std::uint8_t>(context->start.g_8367c0.size(), 0))));
     EXPECT_EQ(context->start.stage_word, 5u);
 }
 

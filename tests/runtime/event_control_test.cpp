@@ -13,6 +13,7 @@
 
 #include "runtime/service_hole.h"
 #include "tests/support/process.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -463,51 +464,75 @@ TEST(ObjectByteState, PushAndPopAtTheirLimits) {
     Bytes view(object.data(), object.size());
     ChildLog log;
     PcObjectChildServices s{&log, child_void, child_bool};
+    // The object's bytes before a step, offsets standing for addresses.
+    const auto watch = [&] { return velora::test_support::GuestDiff(std::span<const u8>(object), 0); };
+    using velora::test_support::GuestWrites;
     object[kObjectByteStackOne] = 0xA1;
     object[kObjectByteStackTwo] = 0xB2;
-    object_push_byte_state_440e10(view, s);
-    EXPECT_EQ(object[kObjectByteDepth], 1);
-    EXPECT_EQ(object[kObjectByteStackOne + 1], 0xA1);
-    EXPECT_EQ(object[kObjectByteStackTwo + 1], 0xB2);
+    {
+        // The depth, and each stack's top copied one entry up.
+        const auto d = watch();
+        object_push_byte_state_440e10(view, s);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .u8(kObjectByteDepth, 1)
+                                .u8(kObjectByteStackOne + 1, 0xA1)
+                                .u8(kObjectByteStackTwo + 1, 0xB2)));
+    }
     EXPECT_EQ(log.void_calls.back(), (std::pair<u32, u32>{0x446FC0, 0x51C}));
 
     object[kObjectByteDepth] = 31;
     object[kObjectByteStackOne + 31] = 0x11;
-    object_push_byte_state_440e10(view, s);
-    EXPECT_EQ(object[kObjectByteDepth], 32);
-    // Entry 32 of the first stack is entry 0 of the second in the game's layout.
-    EXPECT_EQ(object[kObjectByteStackTwo], 0x11);
+    object[kObjectByteStackTwo + 31] = 0x22;
+    {
+        // Entry 32 of the first stack is entry 0 of the second in the game's layout.
+        const auto d = watch();
+        object_push_byte_state_440e10(view, s);
+        EXPECT_TRUE(d.wrote(GuestWrites()
+                                .u8(kObjectByteDepth, 32)
+                                .u8(kObjectByteStackTwo, 0x11)
+                                .u8(kObjectByteStackTwo + 32, 0x22)));
+    }
     const size_t pushes = log.void_calls.size();
-    object_push_byte_state_440e10(view, s);  // depth 32: ignored
-    EXPECT_EQ(object[kObjectByteDepth], 32);
+    {
+        const auto d = watch();
+        object_push_byte_state_440e10(view, s);  // depth 32: ignored
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(log.void_calls.size(), pushes);
 
     object[kObjectByteDepth] = 2;
     object[kObjectByteStackOne + 2] = 5;
     object[kObjectByteStackTwo + 2] = 6;
-    object_pop_byte_state_440e60(view, s);
-    EXPECT_EQ(object[kObjectByteDepth], 1);
-    EXPECT_EQ(object[kObjectByteStackOne + 2], 0);
-    EXPECT_EQ(object[kObjectByteStackTwo + 2], 0);
+    {
+        const auto d = watch();
+        object_pop_byte_state_440e60(view, s);
+        EXPECT_TRUE(d.wrote(
+            GuestWrites().u8(kObjectByteDepth, 1).u8(kObjectByteStackOne + 2, 0).u8(kObjectByteStackTwo + 2, 0)));
+    }
     EXPECT_EQ(log.void_calls.back(), (std::pair<u32, u32>{0x4464F0, 0x51C}));
     object[kObjectByteDepth] = 0;
     const size_t pops = log.void_calls.size();
-    object_pop_byte_state_440e60(view, s);  // depth 0: ignored
-    EXPECT_EQ(object[kObjectByteDepth], 0);
+    {
+        const auto d = watch();
+        object_pop_byte_state_440e60(view, s);  // depth 0: ignored
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(log.void_calls.size(), pops);
 }
 
 TEST(ObjectByteState, ShortViewsFaultBeforeAnythingChanges) {
     std::vector<u8> object(0x222, 0);
+    for (std::size_t i = 0; i < object.size(); ++i) object[i] = static_cast<u8>(0x40 + i);  // a store of any value shows
     ChildLog log;
     PcObjectChildServices s{&log, child_void, child_bool};
     object[kObjectByteDepth] = 3;  // entries past the view
+    const velora::test_support::GuestDiff d(std::span<const u8>(object), 0);
     EXPECT_THROW(object_push_byte_state_440e10(Bytes(object.data(), object.size()), s), std::out_of_range);
-    EXPECT_EQ(object[kObjectByteDepth], 3);
     EXPECT_THROW(object_take_token_440dc0(Bytes(object.data(), 543)), std::out_of_range);
     EXPECT_THROW(object_set_field4_440df0(Bytes(object.data(), 7), 1), std::out_of_range);
     EXPECT_THROW(object_set_field8_440e00(Bytes(object.data(), 11), 1), std::out_of_range);
     EXPECT_THROW(object_child_call_a_440ea0(Bytes(object.data(), object.size()), s), std::out_of_range);
+    EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
     EXPECT_TRUE(log.void_calls.empty());
 }
 

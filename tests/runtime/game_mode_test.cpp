@@ -22,6 +22,7 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/course_builder.h"
 #include "tests/vehicle/pc_drive_pack.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -31,6 +32,19 @@ using velora::test_support::CourseLanePlan;
 using velora::test_support::CourseWorldFixture;
 
 constexpr std::uint32_t kNoToken = 0xFFFFFFFF;
+using velora::test_support::GuestWrites;
+
+// Every guest block of a context at the game's addresses, with their bytes
+// before a step: the step's whole difference over them.
+struct GameBlocksDiff {
+    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+    std::unique_ptr<velora::test_support::GuestDiff> diff;
+    explicit GameBlocksDiff(NativeRuntimeContext& c) {
+        map_native_runtime_guest_blocks(c, *memory);
+        diff = std::make_unique<velora::test_support::GuestDiff>(velora::test_support::GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
+};
 
 struct GameMode : ::testing::Test {
     std::unique_ptr<NativeRuntimeContext> c = std::make_unique<NativeRuntimeContext>();
@@ -385,16 +399,27 @@ TEST_F(GameMode, TimerExpiryQueuesSoundsAndWritesTheEndWordByKind) {
         set_guest_word(c->race.g_7d2e80, 0xAAAA);
         c->race_mode.timer = 2;
         const auto unloads = c->sound.counters().unloads;
-        native_game_mode_control(*c);
-        EXPECT_EQ(c->race_mode.timer, 1u);
-        EXPECT_EQ(guest_word(c->race.g_7d2e80), 0xAAAAu);
-        native_game_mode_control(*c);
-        EXPECT_EQ(c->race_mode.timer, 0u);
-        EXPECT_EQ(guest_word(c->race.g_7d2e80), k.end_word);
+        {
+            const GameBlocksDiff d(*c);
+            native_game_mode_control(*c);
+            EXPECT_EQ(c->race_mode.timer, 1u);
+            EXPECT_TRUE(d.wrote(GuestWrites()));  // the end word as it was
+        }
+        {
+            // Expiry: of the guest blocks, the end word alone.
+            const GameBlocksDiff d(*c);
+            native_game_mode_control(*c);
+            EXPECT_EQ(c->race_mode.timer, 0u);
+            EXPECT_TRUE(d.wrote(GuestWrites().u32(0x7D2E80, k.end_word)));
+        }
         EXPECT_EQ(c->race_mode.sound_queue, k.sounds);
         EXPECT_EQ(c->sound.counters().unloads - unloads, k.sounds.size());
-        // Expired for good: nothing more is queued.
-        native_game_mode_control(*c);
+        // Expired for good: nothing more is queued, nothing written.
+        {
+            const GameBlocksDiff d(*c);
+            native_game_mode_control(*c);
+            EXPECT_TRUE(d.wrote(GuestWrites()));
+        }
         EXPECT_EQ(c->race_mode.sound_queue.size(), k.sounds.size());
     }
 }
@@ -405,9 +430,12 @@ TEST_F(GameMode, WithoutRaceStateTwentyTheTimerHoldsAtOne) {
     set_guest_word(c->race.g_7d2e88, 19);
     set_guest_word(c->race.g_7d2e80, 0xAAAA);
     w.timer = 3;
-    for (int tick = 0; tick < 10; ++tick) native_game_mode_control(*c);
+    {
+        const GameBlocksDiff d(*c);
+        for (int tick = 0; tick < 10; ++tick) native_game_mode_control(*c);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
     EXPECT_EQ(w.timer, 1u);
-    EXPECT_EQ(guest_word(c->race.g_7d2e80), 0xAAAAu);
     EXPECT_TRUE(w.sound_queue.empty());
     // Once the race state turns 20 the next tick ends it.
     set_guest_word(c->race.g_7d2e88, 20);
@@ -448,7 +476,18 @@ TEST_F(GameMode, ArenaTokens) {
         c->game_mode.running = 1;
         c->object_runtime_ready = k.ready;
         Bytes(c->frontend.object_arena.data(), 4096).put32(540, k.token);
-        native_game_mode_control(*c);
+        {
+            // A token taken leaves -1 in the arena's word; nothing else of
+            // the arena or of the guest blocks is written.
+            const velora::test_support::GuestDiff arena(
+                std::span<const std::uint8_t>(c->frontend.object_arena.data(), 4096), 0);
+            const GameBlocksDiff d(*c);
+            native_game_mode_control(*c);
+            GuestWrites want;
+            if (k.taken != 0 && k.token != kNoToken) want.u32(540, kNoToken);
+            EXPECT_TRUE(arena.wrote(want));
+            EXPECT_TRUE(d.wrote(GuestWrites()));
+        }
         EXPECT_EQ(c->race_mode.token_passes, 1u);
         EXPECT_EQ(c->race_mode.last_token, k.last_token);
         EXPECT_EQ(c->game_mode.token_taken, k.taken);

@@ -9,6 +9,7 @@
 #include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -192,11 +193,15 @@ TEST_F(ModeControl, TwoModeRoutinesSetTheRaceSoundByte) {
         fresh->mode_table[6].enter = row.enter;
         fresh->mode_table[6].control = row.control;
         native_runtime_request_mode(*fresh, 6);
-        EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
-        // The game reads the byte at its own address.
+        // The game reads the byte at its own address: of every guest block
+        // of the context, the pass writes that byte alone.
         PcRaceMemory memory;
         map_native_runtime_guest_blocks(*fresh, memory);
-        EXPECT_EQ(memory.u8(0x83036C), row.byte);
+        const velora::test_support::GuestDiff d = velora::test_support::GuestDiff::writable(memory);
+        EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
+        velora::test_support::GuestWrites want;
+        if (row.byte != 0) want.u8(0x83036C, row.byte);
+        EXPECT_TRUE(d.wrote(want));
     }
 }
 
@@ -261,7 +266,11 @@ TEST_F(ModeControl, ModesWithNativeWorkDoNoneForAnotherRoutine) {
         };
         const NativeModeServices own{&h, host_invoke, nullptr, nullptr};
         native_runtime_request_mode(*d, mode);
+        PcRaceMemory memory;
+        map_native_runtime_guest_blocks(*d, memory);
+        const velora::test_support::GuestDiff diff = velora::test_support::GuestDiff::writable(memory);
         EXPECT_TRUE(native_runtime_mode_control(*d, own));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));  // no guest byte either
         EXPECT_EQ(h.reports, (std::vector<Report>{
                                  {enter_of(mode), mode, P::enter},
                                  {control_of(mode), mode, P::control},
@@ -321,8 +330,25 @@ TEST_F(TitleMode, EnterWithTheObjectRuntimeResetsTheOwnerState) {
         owner.puti(540, 16);
         owner.data[544] = 3;
         owner.putf(3488, 9.0f);
+        // The other words the reset writes hold patterns, so each shows.
+        owner.put32(532, 0x5A5A5A5A);
+        owner.putf(3480, 5.0f);
+        owner.putf(3484, 6.0f);
+        for (std::size_t at = 545; at < 609; ++at) d->frontend.object_arena[at] = 0xA5;
         native_runtime_request_mode(*d, 32);
+        const velora::test_support::GuestDiff arena(std::span<const std::uint8_t>(d->frontend.object_arena.data(), 4096), 0);
         native_runtime_mode_control(*d, services);
+        {
+            // The owner's whole difference: the state, the work word and the
+            // phase, the mode request none, both pair stacks and their depth
+            // clear, the timers 0 and the step the frame step unless quiet.
+            velora::test_support::GuestWrites want;
+            if (!quiet) want.u32(0, 3);
+            want.u32(532, 0).u32(536, 1).u32(540, 0xFFFFFFFF);
+            want.bytes(544, std::vector<std::uint8_t>(65, 0));
+            want.f32(3480, 0.0f).f32(3484, 0.0f).f32(3488, quiet ? 0.0f : 0.016611295f);
+            EXPECT_TRUE(arena.wrote(want));
+        }
         EXPECT_EQ(d->mode.object_state_resets, 1u);
         EXPECT_EQ(d->mode.object_state_pending, 0);
         EXPECT_EQ(owner.u32(0), quiet ? 0u : 3u);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -137,7 +138,26 @@ TEST(ObjectLifecycle, InitFillsRowsAndLeavesTheRest) {
         std::array<PcObjectEventCallbackEntry, kCallbackTableSize> table;
         table.fill({999, 0xDEAD});
         PcObjectRuntimeInitServices s{&w, embedded, &w, handle_void};
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         EXPECT_TRUE(object_runtime_init_4436c0(v, table, c.quiet, s));
+        if (c.header_handle != -1) {
+            // The owner's whole difference (offsets standing for addresses):
+            // state, commit, class and the 128 state entries; the work word
+            // and the phase; both pair stacks and their depth; the overlay
+            // and the child; the header's handle and its u64 at +40; the
+            // header codes and flags; the status line. The stack depth and
+            // the list count stay.
+            velora::test_support::GuestWrites want;
+            want.u32(ol::kState, c.state).u32(ol::kCommit, 5).u32(ol::kClass, 0);
+            for (std::size_t i = 0; i < ol::kStateTableCount; ++i) want.u32(ol::kStateTable + 4 * i, 83);
+            want.u32(ol::kWork, 0).u32(ol::kPhase, 0);
+            want.bytes(ol::kPairDepth, std::vector<std::uint8_t>(ol::kPairEnd - ol::kPairDepth, 0));
+            want.u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0).u32(ol::kChild, 0).u8(ol::kChildUp, 0);
+            want.u32(ol::kHeaderRecord + 8, 0xFFFFFFFF).bytes(ol::kHeaderRecord + 40, std::vector<std::uint8_t>(8, 0));
+            want.u32(ol::kHeaderRequested, 0xFFFFFFFF).u32(ol::kHeaderCurrent, 0xFFFFFFFF).u8(3312, 0).u8(3313, 0);
+            want.u8(ol::kStatusActive, 1);
+            EXPECT_TRUE(d.wrote(want)) << int(c.quiet);
+        }
 
         int untouched = 0;
         for (std::size_t i = 0; i < table.size(); ++i) {
@@ -220,8 +240,36 @@ TEST(ObjectLifecycle, TeardownReleasesInOrder) {
         v.puti(ol::kHeaderRecord + 8, 0x61);
         v.puti(ol::kStatusRecord + 8, 0x62);
         v.put32(ol::kWork, 9);
+        // The pair stacks and the two records' u64 at +40 hold patterns, so
+        // their clearing shows.
+        std::fill(o.bytes.begin() + ol::kPairDepth, o.bytes.begin() + ol::kPairEnd, std::uint8_t{0x5A});
+        for (const std::size_t record : {ol::kHeaderRecord, ol::kStatusRecord}) v.put32(record + 40, 0x5A5A5A5A);
         c.setup(o);
+        const bool held_child = o.bytes[ol::kChildUp] != 0, held_overlay = o.bytes[ol::kOverlayUp] != 0;
+        const bool deep = v.i32(ol::kStackDepth) != 0, listed = v.i32(ol::kListCount) != 0;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         const std::string error = raised([&] { object_runtime_teardown_443c30(v, teardown_of(w)); });
+        {
+            // The whole difference over the owner: the pair stacks cleared
+            // first, then as far as the run gets: the stack's depth, the
+            // list's count, the held child's (and overlay's) handle and
+            // flag, both sprites dropped (handle -1, the u64 at +40 clear),
+            // the phase 4 and the word at 532 clear. The handles of the
+            // stack and the list stay.
+            velora::test_support::GuestWrites want;
+            want.bytes(ol::kPairDepth, std::vector<std::uint8_t>(ol::kPairEnd - ol::kPairDepth, 0));
+            const bool stack_done = std::string(c.error) != "r070 first runtime handle count";
+            if (stack_done && deep) want.u32(ol::kStackDepth, 0);
+            if (*c.error == 0) {
+                if (listed) want.u32(ol::kListCount, 0);
+                if (held_child) want.u32(ol::kChild, 0).u8(ol::kChildUp, 0);
+                if (held_overlay) want.u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0);
+                for (const std::size_t record : {ol::kHeaderRecord, ol::kStatusRecord})
+                    want.u32(record + 8, 0xFFFFFFFF).bytes(record + 40, std::vector<std::uint8_t>(8, 0));
+                want.u32(ol::kPhase, 4).u32(ol::kWork, 0);
+            }
+            EXPECT_TRUE(d.wrote(want)) << c.name;
+        }
         EXPECT_EQ(error, c.error) << c.name;
         Lines expected = {"embedded 447090 0"};
         expected.insert(expected.end(), c.releases.begin(), c.releases.end());
@@ -359,7 +407,9 @@ TEST(ObjectLifecycle, Readiness) {
         g.target_session = c.target;
         g.session_mode = c.mode;
         g.gate = c.gate;
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         EXPECT_EQ(runtime_ready_441260(o.view(), g, control_of(w)), c.ready) << c.name;
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites())) << c.name;  // a question: nothing of the owner written
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -134,11 +135,19 @@ TEST(ObjectOverlays, CreateTable) {
         Fixture f;
         f.w.made[5] = 0x505;
         f.bytes[ol::kPairDepth] = static_cast<std::uint8_t>(c.depth_before);
-        const auto before = f.bytes;
+        // The owner's bytes before the call, offsets standing for addresses.
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(f.bytes), 0);
         EXPECT_EQ(f.create(c.cls), c.answer) << c.name;
-        EXPECT_EQ(f.depth(), c.depth_after) << c.name;
         EXPECT_EQ(f.w.calls, c.calls) << c.name;
-        if (c.answer == 0) { EXPECT_EQ(f.bytes, before) << c.name; }
+        // The depth where a level is pushed, then class 5's pair (1, 1) at
+        // the level the depth names: at 32 its flags are the second flag of
+        // level 0 and the transition mode byte. No factory: nothing.
+        velora::test_support::GuestWrites want;
+        if (c.answer != 0) {
+            if (c.depth_after != c.depth_before) want.u8(ol::kPairDepth, static_cast<std::uint8_t>(c.depth_after));
+            want.u8(ol::kPairFirst + c.depth_after, 1).u8(ol::kPairSecond + c.depth_after, 1);
+        }
+        EXPECT_TRUE(d.wrote(want)) << c.name;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -214,10 +215,17 @@ TEST(ObjectStatePairs, StoreEdges) {
     EXPECT_EQ(o.bytes[576], 9);
     // A level whose second flag lies outside the view: nothing is written.
     std::vector<std::uint8_t> short_owner(560, 0);
-    EXPECT_THROW(object_store_depth_pair_442f20(Bytes(short_owner.data(), short_owner.size()), 1, 1),
-                 std::out_of_range);
-    EXPECT_EQ(short_owner[545], 0);
-    EXPECT_THROW(object_store_state_pair_442f50(Bytes(o.bytes.data(), 608), 11, game_pairs()), std::out_of_range);
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(short_owner), 0);
+        EXPECT_THROW(object_store_depth_pair_442f20(Bytes(short_owner.data(), short_owner.size()), 1, 1),
+                     std::out_of_range);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
+        EXPECT_THROW(object_store_state_pair_442f50(Bytes(o.bytes.data(), 608), 11, game_pairs()), std::out_of_range);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
 }
 
 TEST(ObjectStatePairs, PopAndBlockCounter) {
@@ -234,16 +242,15 @@ TEST(ObjectStatePairs, PopAndBlockCounter) {
         o.bytes[544] = static_cast<std::uint8_t>(c.depth);
         for (int i = 545; i < 609; ++i) o.bytes[i] = 1;
         o.view().put32(2340, c.counter);
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(o.bytes), 0);
         r072_pop_history(o.view());
-        EXPECT_EQ(static_cast<std::int8_t>(o.bytes[544]), c.depth_after);
-        EXPECT_EQ(o.view().u32(2340), c.counter_after);
-        for (int level = 0; level <= 32; ++level) {
-            const std::uint8_t expected = (c.depth >= 1 && level == c.depth) ? 0 : 1;
-            EXPECT_EQ(o.bytes[545 + level], expected) << level;
-            if (577 + level < 609) {
-                EXPECT_EQ(o.bytes[577 + level], expected) << level;
-            }
-        }
+        // The popped level's two flags cleared, the depth one down and the
+        // block's counter with it (not below 0); nothing else of the owner.
+        velora::test_support::GuestWrites want;
+        if (c.depth >= 1) want.u8(545 + c.depth, 0).u8(577 + c.depth, 0);
+        if (c.depth_after != c.depth) want.u8(544, static_cast<std::uint8_t>(c.depth_after));
+        if (c.counter_after != c.counter) want.u32(2340, c.counter_after);
+        EXPECT_TRUE(d.wrote(want));
     }
     // A pop needs the block's counter in view; a pop at depth 0 does not.
     std::vector<std::uint8_t> short_owner(2343, 0);
@@ -251,9 +258,11 @@ TEST(ObjectStatePairs, PopAndBlockCounter) {
     r072_pop_history(view);
     short_owner[544] = 1;
     short_owner[546] = 1;
-    EXPECT_THROW(r072_pop_history(view), std::out_of_range);
-    EXPECT_EQ(short_owner[544], 1);
-    EXPECT_EQ(short_owner[546], 1);
+    {
+        const velora::test_support::GuestDiff d(std::span<const std::uint8_t>(short_owner), 0);
+        EXPECT_THROW(r072_pop_history(view), std::out_of_range);
+        EXPECT_TRUE(d.wrote(velora::test_support::GuestWrites()));
+    }
 
     std::vector<std::uint8_t> block(1036, 0);
     Bytes b(block.data(), block.size());

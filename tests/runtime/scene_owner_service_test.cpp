@@ -23,6 +23,7 @@
 #include "tests/support/module_entries_guard.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ using std::uint32_t;
 using std::uint8_t;
 using Blob = std::vector<uint8_t>;
 using Rest = std::array<uint32_t, 3>;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// Every guest block of a context at the game's addresses, with their bytes
+// before a call: the call's whole difference over them.
+struct ContextDiff {
+    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
+    std::unique_ptr<GuestDiff> diff;
+    explicit ContextDiff(NativeRuntimeContext& c) {
+        map_native_runtime_guest_blocks(c, *memory);
+        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
+    }
+    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
+};
 
 // ------------------------------------------------------------ the image
 
@@ -308,7 +323,9 @@ TEST_F(SceneOwner, PlainRowsAnswerTheirWords) {
         context = std::make_unique<NativeRuntimeContext>();
         SetUp();
         r.set(*context);
+        const ContextDiff d(*context);
         EXPECT_EQ(call(r.x86, r.first, r.rest), r.answer) << r.name;
+        EXPECT_TRUE(d.wrote(GuestWrites())) << r.name;  // an answer alone, no guest byte written
         EXPECT_EQ(start().first_missing_service, r.fault) << r.name;
         EXPECT_EQ(start().next_service, r.fault) << r.name;
     }
@@ -381,6 +398,7 @@ TEST_F(SceneOwner, DescriptorFieldsReadTheirDescriptorAtTheirOffset) {
     const Field fields[16] = {{false, 12}, {true, 12},   {true, 24},    {true, 28},   {false, 32}, {false, 36},
                               {false, 40}, {false, 44},  {false, 48},   {true, 48},   {false, 52}, {true, 52},
                               {false, 100}, {false, 104}, {true, 104}, {false, 108}};
+    const ContextDiff d(*context);
     for (uint32_t i = 0; i < 16; ++i) {
         const uint32_t expected =
             fields[i].secondary ? secondary_word(fields[i].offset) : primary_word(fields[i].offset);
@@ -390,20 +408,25 @@ TEST_F(SceneOwner, DescriptorFieldsReadTheirDescriptorAtTheirOffset) {
     EXPECT_EQ(call(0x44C220, 0, {16, 0, 0}), 0u);
     expect_clean("index 16 answers 0 without a fault");
     EXPECT_EQ(call(0x44C2D0), primary_word(0)) << "word 0 of the descriptor";
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // reads alone
 }
 
 TEST_F(SceneOwner, DescriptorReadsWithoutACourseAreFaults) {
     Bytes::store32(course() + 20, 0);
+    const ContextDiff d(*context);
     EXPECT_EQ(call(0x44C220, 0, {0, 0, 0}), 0u);
     EXPECT_EQ(start().first_missing_service, 0x44C220u);
     EXPECT_EQ(call(0x44C220, 0, {1, 0, 0}), secondary_word(12)) << "the secondary descriptor is still there";
     EXPECT_EQ(call(0x44C2D0), 0u);
     EXPECT_EQ(start().first_missing_service, 0x44C220u) << "the first fault stays";
     EXPECT_EQ(start().next_service, 0x44C2D0u);
+    EXPECT_TRUE(d.wrote(GuestWrites()));  // the faults are the start mode's own words
     // A descriptor address outside every range.
     Bytes::store32(course() + 24, 0x10);
+    const ContextDiff outside(*context);
     EXPECT_EQ(call(0x44C220, 0, {14, 0, 0}), 0u);
     EXPECT_EQ(start().next_service, 0x44C220u);
+    EXPECT_TRUE(outside.wrote(GuestWrites()));
 }
 
 // ------------------------------------------------------------ course world ids
@@ -893,7 +916,9 @@ TEST_F(SceneOwner, LoaderWaitNeedsEveryFlagClearAndTheResources) {
         clear();
         c.set(loader);
         start().next_service = 0;
+        const ContextDiff d(*context);
         EXPECT_EQ(call(0x448980), 0u) << c.name;
+        EXPECT_TRUE(d.wrote(GuestWrites())) << c.name;  // a wait writes no guest byte
         EXPECT_EQ(start().next_service, 0x448980u) << c.name;
         EXPECT_EQ(start().first_missing_service, 0u) << c.name << ": a wait is not a fault";
     }
@@ -902,7 +927,9 @@ TEST_F(SceneOwner, LoaderWaitNeedsEveryFlagClearAndTheResources) {
 TEST_F(SceneOwner, StartLoadingWaitSetsOnlyTheNextService) {
     start().first_missing_service = 0x4F2020;
     for (uint32_t x86 : {0x4299A0u, 0x42DF90u}) {
+        const ContextDiff d(*context);
         EXPECT_EQ(call(x86), 0u) << std::hex << x86;
+        EXPECT_TRUE(d.wrote(GuestWrites())) << std::hex << x86;  // nor any guest byte
         EXPECT_EQ(start().next_service, x86);
         EXPECT_EQ(start().first_missing_service, 0x4F2020u) << "the first missing service is not touched";
     }

@@ -17,6 +17,7 @@
 #include "runtime/scene_owner.h"
 #include "runtime/scene_world.h"
 #include "runtime/scene_world_checks.h"
+#include "support/guest_ranges.h"
 #include "tests/support/pack_writers_world.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
@@ -685,10 +686,24 @@ TEST_F(SceneWorld, StageTablesCopyOnceAndCheckTheIdentity) {
     pack->records[7].table_b.fill(0xAC);
     context->stage_pack = pack.get();
 
-    EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFB50, 0x68), 0u);
-    EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFAF0, 0x6C), 0u);
-    EXPECT_EQ(start().g_84bd08, pack->records[7].table_a);
-    EXPECT_EQ(start().g_84bf60, pack->records[7].table_b);
+    // Every guest block of the context at the game's addresses.
+    PcRaceMemory blocks;
+    map_native_runtime_guest_blocks(*context, blocks);
+    const auto blocks_diff = [&] { return velora::test_support::GuestDiff::writable(blocks); };
+    using velora::test_support::GuestWrites;
+    {
+        // Each table into its own block, whole, and nothing else.
+        const auto d = blocks_diff();
+        EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFB50, 0x68), 0u);
+        EXPECT_TRUE(d.wrote(GuestWrites().bytes(
+            0x84BD08, std::vector<uint8_t>(pack->records[7].table_a.begin(), pack->records[7].table_a.end()))));
+    }
+    {
+        const auto d = blocks_diff();
+        EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFAF0, 0x6C), 0u);
+        EXPECT_TRUE(d.wrote(GuestWrites().bytes(
+            0x84BF60, std::vector<uint8_t>(pack->records[7].table_b.begin(), pack->records[7].table_b.end()))));
+    }
     EXPECT_EQ(world().stage_tables.copied_68, 1u);
     EXPECT_EQ(world().stage_tables.copied_6c, 1u);
     EXPECT_EQ(world().stage_tables.identity_68, 0x68u);
@@ -696,14 +711,18 @@ TEST_F(SceneWorld, StageTablesCopyOnceAndCheckTheIdentity) {
 
     // While copied, only the identity is checked.
     pack->records[7].table_a.fill(0x11);
-    EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFB50, 0x68), 0u);
-    EXPECT_EQ(start().g_84bd08[0], 0xA8);
-    EXPECT_EQ(world().stage_tables.bytes, 446u);
-    EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFB50, 0x6C), 1u);
-    EXPECT_EQ(start().first_missing_service, 0x4EFB50u);
-    EXPECT_EQ(start().fault_text, "stage17 table 68 identity mismatch");
-    EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFAF0, 0x68), 1u);
-    EXPECT_EQ(start().next_service, 0x4EFAF0u);
+    {
+        // Checked, its mismatches refused: no guest byte written.
+        const auto d = blocks_diff();
+        EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFB50, 0x68), 0u);
+        EXPECT_EQ(world().stage_tables.bytes, 446u);
+        EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFB50, 0x6C), 1u);
+        EXPECT_EQ(start().first_missing_service, 0x4EFB50u);
+        EXPECT_EQ(start().fault_text, "stage17 table 68 identity mismatch");
+        EXPECT_EQ(native_scene_owner_static_tables(*context, 0x4EFAF0, 0x68), 1u);
+        EXPECT_EQ(start().next_service, 0x4EFAF0u);
+        EXPECT_TRUE(d.wrote(GuestWrites()));
+    }
 
     auto fresh = std::make_unique<NativeRuntimeContext>();
     fresh->stage_pack = pack.get();

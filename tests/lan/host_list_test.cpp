@@ -10,7 +10,9 @@
 
 #include "bridge/guest_string.h"
 #include "frontend/frontend_screen_lists.h"
+#include "runtime/object_ui.h"
 #include "screen_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,12 +25,19 @@ using velora::platform::native_network_screen_create;
 using velora::platform::native_network_screen_slot;
 using velora::platform::native_network_stats;
 using u8 = std::uint8_t;
+namespace tg = velora::test_support;
+namespace ur = velora::driving::ui_record;
 
 constexpr u32 kState = 8696;
 constexpr u32 kRefill = 8701;
 constexpr u32 kHostList = 7552;
 constexpr u32 kMenuFlag = 0x84AA00;
 constexpr u32 kNone = 12;  // an action code the screen ignores
+// A list item's next-item word and its text widget, whose class word a
+// destroyed text is left holding.
+constexpr u32 kNextItem = 1500;
+constexpr u32 kItemText = 336;
+constexpr u32 kBaseClass = 0x5C18C8;
 enum : u32 { kDecide = 0, kCancel = 1, kUp = 2, kDown = 4, kSearch = 7 };
 
 struct HostListRig : ScreenRig {
@@ -63,6 +72,16 @@ struct HostListRig : ScreenRig {
     // Controls with no action until the screen leaves `from` (at most 200 frames).
     void run_out_of(u32 from) {
         for (u32 i = 0; i < 200 && state() == from; ++i) control(kNone);
+    }
+    // Every writable byte but the stacks'.
+    tg::GuestDiff diff() const { return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase); }
+    // The writes of the list's clear: its first-item word emptied, and each
+    // item (walked now, before it is freed) left with its text destroyed
+    // down to the widget base's class word.
+    void cleared_list(tg::GuestWrites& want) const {
+        for (u32 item = m.u32(screen + kHostList + 8); item != 0; item = m.u32(item + kNextItem))
+            want.u32(item + kItemText, kBaseClass);
+        want.u32(screen + kHostList + 8, 0);
     }
 };
 
@@ -140,10 +159,17 @@ TEST(LanHostList, LeavePlaysTheFramesBackwards) {
     HostListRig r(2);
     r.open();
     r.run_out_of(0);
+    // The frames run from 23 back to 0, played once at the rate -1.0; the
+    // list is emptied, the result made ready and the screen leaving. The
+    // rest of the configuration is the one the opening left.
+    const u32 image = r.screen + scr::kImage;
+    tg::GuestWrites want;
+    want.u32(image + ur::kLast, 0).u32(image + ur::kPlayMode, 1).u32(image + ur::kSpeed, 0xBF800000u);
+    r.cleared_list(want);
+    want.u8(r.screen + scr::kDone, 1).u32(r.screen + kState, 5);
+    const auto diff = r.diff();
     r.slot(40);
-    EXPECT_EQ(r.state(), 5u);
-    EXPECT_EQ(r.m.u32(r.screen + 56 + 60), 0xBF800000u);
-    EXPECT_EQ(r.m.u32(r.screen + 56 + 36), 0u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -183,9 +209,16 @@ TEST(LanHostList, RefillAfterTheSearch) {
     r.open();
     r.run_out_of(0);
     EXPECT_EQ(r.rows(), 1u);
-    r.control(kSearch);
-    EXPECT_EQ(r.m.u32(kLobbyState), 23u);
-    EXPECT_EQ(r.m.u8(r.screen + kRefill), 1u);
+    // A frame to settle the labels; the search's frame then writes the
+    // lobby state and the refill byte alone (the owner's kind 2 asks the
+    // lobby nothing), the host to join (another index here) left alone.
+    r.control(kNone);
+    r.m.put32(0x659934, 0xFFFFFFFF);
+    {
+        const auto diff = r.diff();
+        r.control(kSearch);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kLobbyState, 23).u8(r.screen + kRefill, 1)));
+    }
     r.host(1, "late", 2, 4, 1, 1);
     r.host(2, "later", 2, 4, 1, 1);
     r.m.put32(kHostCount, 3);
@@ -211,8 +244,14 @@ TEST(LanHostList, SettingsOfTheHostUnderTheCursor) {
     r.control(kNone);
     const std::vector<std::string> first = {"T100", "T110", "T212", "T214", "T221", "3/6"};
     for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(r.screen, i), first[i]) << i;
-    EXPECT_EQ(invoke(0x4C6700, r.screen).second, 0u);
-    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 0u);
+    // The same host again: the words as they were, the changed byte
+    // (set here so that its clearing shows) cleared.
+    r.m.put8(r.screen + scr::kChanged, 1);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(invoke(0x4C6700, r.screen).second, 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.screen + scr::kChanged, 0)));
+    }
     // Up wraps to the last host; the next frame shows its settings.
     r.control(kUp);
     EXPECT_EQ(r.m.u32(r.screen + kHostList), 1u);
@@ -223,9 +262,22 @@ TEST(LanHostList, SettingsOfTheHostUnderTheCursor) {
     invoke(0x4C6700, r.screen);
     EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 0u);
     r.m.put32(r.screen + kHostList, 0);
-    invoke(0x4C6700, r.screen);
-    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 1u);
-    EXPECT_EQ(r.m.u32(r.screen + scr::kPlayerLimit), 3u);
+    {
+        // The first host's seven words over the second's, from its race
+        // kind, kind choice, the three settings, its player count and its
+        // limit index plus 2, each differing from the second's.
+        const auto diff = r.diff();
+        invoke(0x4C6700, r.screen);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(r.screen + scr::kKind, 1)
+                                   .u32(r.screen + scr::kChoice, 2)
+                                   .u32(r.screen + scr::kOption8, 1)
+                                   .u32(r.screen + scr::kOption9, 0)
+                                   .u32(r.screen + scr::kOption11, 1)
+                                   .u32(r.screen + scr::kPlayerLimit, 3)
+                                   .u32(r.screen + scr::kSeventh, 4 + 2)
+                                   .u8(r.screen + scr::kChanged, 1)));
+    }
     r.m.put32(r.screen + kHostList, 1);
     // Down moves only while a session exists.
     r.control(kDown);
@@ -253,16 +305,22 @@ TEST(LanHostList, DecideWithHostsJoins) {
     r.control(kDown);
     r.control(kDown);
     EXPECT_EQ(r.m.u32(r.screen + kHostList), 2u);
+    // A frame for the third host's labels, so that the decide's frame
+    // writes only the join.
+    r.control(kNone);
     r.m.put32(0x659934, 0xFFFFFFFF);
-    EXPECT_EQ(r.control(kDecide), 0u);
-    EXPECT_EQ(r.m.u32(0x659934), 2u);
-    // No screen below the list: the join's first word 1 reaches the session
-    // as the chosen host and 0.
-    EXPECT_EQ(r.m.u32(session + 52), 2u);
-    EXPECT_EQ(r.m.u32(session + 56), 0u);
-    EXPECT_EQ(r.m.u32(kLobbyState), 22u);
-    EXPECT_EQ(r.m.u32(r.screen + 4), 13u);
-    EXPECT_EQ(r.state(), 1u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 0u);
+        // No screen below the list: the join's first word 1 reaches the
+        // session as the chosen host and 0. The screen's own state stays.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(0x659934, 2)
+                                   .u32(session + 52, 2)
+                                   .u32(session + 56, 0)
+                                   .u32(kLobbyState, 22)
+                                   .u32(r.screen + 4, 13)));
+    }
     EXPECT_EQ(r.control(kNone), 0u);
     r.m.put32(lan::kSessionWord, 0);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -362,9 +420,19 @@ TEST(LanHostList, SuspendAndDelete) {
     HostListRig r(1);
     r.open();
     r.run_out_of(0);
+    // The menu's flag, the result byte and the refill byte set, so that
+    // the close's clearing of each shows.
     r.m.put8(kMenuFlag, 1);
-    r.slot(16);
-    EXPECT_EQ(r.m.u8(kMenuFlag), 0u);
+    r.m.put8(r.screen + scr::kDone, 1);
+    r.m.put8(r.screen + kRefill, 1);
+    {
+        tg::GuestWrites want;
+        r.cleared_list(want);
+        want.u8(kMenuFlag, 0).u8(r.screen + scr::kDone, 0).u8(r.screen + kRefill, 0);
+        const auto diff = r.diff();
+        r.slot(16);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.volumes.clear();
     EXPECT_EQ(r.slot(0), r.screen);
     EXPECT_EQ(r.volumes, (std::vector<float>{1.0f}));

@@ -69,6 +69,13 @@ struct WaitRig : ScreenRig {
         w.u8(screen + 52, 1);
         return w;
     }
+    // An error screen's first input query: the frontend base's four axis
+    // repeat counters run out (-1), no axis being held.
+    tg::GuestWrites input_read() const {
+        tg::GuestWrites w;
+        for (u32 i = 0; i < 4; ++i) w.u32(screen + velora::platform::frontend_base::kCounters + 4 * i, 0xFFFFFFFFu);
+        return w;
+    }
     // A current session whose operations store their first argument at
     // its word +4 (0x440DF0), with bytes +5 and +7 as given and no
     // listeners; its slot 4, the join, takes two words and removes them (a
@@ -450,15 +457,23 @@ TEST(LanErrorScreen, ConfirmAndError9) {
         r.m.put32(kErrorNumber, error);
         r.m.put32(kW, 5);
         r.m.put8(kNotice, 1);
-        EXPECT_EQ(r.control(5), 0u);
-        EXPECT_EQ(r.m.u8(kNotice), 1u);
+        r.m.put8(kLatch, 0);
+        {
+            // Another action keeps waiting: only the input query's own words.
+            const auto diff = r.diff();
+            EXPECT_EQ(r.control(5), 0u);
+            EXPECT_TRUE(diff.wrote(r.input_read())) << error;
+        }
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u);
-        EXPECT_EQ(r.m.u8(kNotice), 0u);
-        EXPECT_EQ(r.m.u8(kLatch), 1u);
-        // The session is left (the operation's 0 lands on its word +4): with
-        // error 9 by the confirmation itself, which then no longer stands.
-        EXPECT_EQ(r.m.u8(s + 4), 0u) << error;
-        EXPECT_EQ(r.m.u8(r.screen + 52), error == 9 ? 0u : 1u) << error;
+        // The notice spent and the latch set; the session is left (the
+        // operation's 0 lands on its word +4): with error 9 by the
+        // confirmation itself, which then no longer stands. W 5 stays (the
+        // owner's last state moves none).
+        tg::GuestWrites want;
+        want.u8(kNotice, 0).u8(kLatch, 1).u32(s + 4, 0);
+        if (error != 9) want.u8(r.screen + 52, 1);
+        EXPECT_TRUE(diff.wrote(want)) << error;
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -585,12 +600,19 @@ TEST(LanErrorScreen, FetchesTheOwnerBeforeEachQuery) {
         r.m.put32(0x63AA6C, 9);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        r.m.put8(kLatch, 0);
         OwnerCalls calls(r.s, {0x4412F0, 0x442EF0, 0x443040});
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u) << c.w << " " << c.top;
         r.s.call_watch = nullptr;
         EXPECT_EQ(calls.seen, c.calls) << c.w << " " << c.top;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w << " " << c.top;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w << " " << c.top;
+        // Confirmed (no session to tell), the notice spent, the latch set,
+        // and the state word or W the owner's screens pick.
+        tg::GuestWrites want = r.input_read();
+        want.u8(r.screen + 52, 1).u8(kNotice, 0).u8(kLatch, 1);
+        if (c.state != 0xAB) want.u32(r.screen + 4, c.state);
+        if (c.w_after != c.w) want.u32(kW, c.w_after);
+        EXPECT_TRUE(diff.wrote(want)) << c.w << " " << c.top;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -623,10 +645,14 @@ TEST(LanErrorScreen, Error9LeaveMovesTheWaitWord) {
         r.m.put32(kErrorNumber, 9);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        r.m.put32(0x63AA6C, 9);  // the follow-up word, which a wait leaves
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u) << c.w;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w;
-        EXPECT_EQ(r.m.u8(r.screen + 52), 0u) << c.w;
+        // The confirmation cleared again by error 9 and the state word left;
+        // W as the leave and the owner's screens moved it, the notice spent,
+        // and the latch set over the session's table word's low byte.
+        EXPECT_EQ(c.state, 0xABu);
+        EXPECT_TRUE(diff.wrote(r.input_read().u8(kNotice, 0).u8(kLatch, 1).u32(kW, c.w_after))) << c.w;
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -677,6 +703,8 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
         r.m.put32(kErrorNumber, c.error);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        r.m.put8(kLatch, 0);
+        r.m.put32(0x63AA6C, 9);  // the follow-up word, which a wait leaves
         r.m.put8(0x7D68D3, c.drop);
         Moves moves{&r.m, c.moved_to, {}};
         moves.watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
@@ -685,13 +713,19 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
         };
         moves.watch.user = &moves;
         r.s.call_watch = &moves.watch;
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u) << c.what;
         r.s.call_watch = nullptr;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.what;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
-        EXPECT_EQ(r.m.u8(r.screen + 52), c.confirmed) << c.what;
-        EXPECT_EQ(r.m.u8(0x7D68D3), c.drop != 0 && c.w_after != 25 ? 1u : 0u) << c.what;
-        EXPECT_EQ(r.m.u32(s + 4), c.session_word) << c.what;
+        // The query's own move of W is stated as the query made it; a drop
+        // takes the request byte; the notice is spent and the latch set.
+        tg::GuestWrites want = r.input_read();
+        want.u8(kNotice, 0).u8(kLatch, 1);
+        if (c.w_after != c.w) want.u32(kW, c.w_after);
+        if (c.state != 0xAB) want.u32(r.screen + 4, c.state);
+        if (c.confirmed != 0) want.u8(r.screen + 52, c.confirmed);
+        if (c.drop != 0 && c.w_after == 25) want.u8(0x7D68D3, 0);
+        if (c.session_word != 0xAB) want.u32(s + 4, c.session_word);
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;

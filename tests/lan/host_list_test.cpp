@@ -83,6 +83,16 @@ struct HostListRig : ScreenRig {
             want.u32(item + kItemText, kBaseClass);
         want.u32(screen + kHostList + 8, 0);
     }
+    // The writes of the leave: the frames configured from 23 back to 0,
+    // played once at the rate -1.0 (the rest of the configuration as the
+    // opening left it), the list emptied, the result made ready and the
+    // screen leaving.
+    void left(tg::GuestWrites& want) const {
+        const u32 image = screen + scr::kImage;
+        want.u32(image + ur::kLast, 0).u32(image + ur::kPlayMode, 1).u32(image + ur::kSpeed, 0xBF800000u);
+        cleared_list(want);
+        want.u8(screen + scr::kDone, 1).u32(screen + kState, 5);
+    }
 };
 
 TEST(LanHostList, OpensAndBrowses) {
@@ -131,8 +141,16 @@ TEST(LanHostList, DecideWithoutHostsLeavesWhenTheFlagIsSet) {
     r.open();
     r.run_out_of(0);
     r.m.put8(kMenuFlag, 1);
-    EXPECT_EQ(r.control(kDecide), 0u);
-    EXPECT_EQ(r.state(), 5u);
+    r.control(kNone);
+    {
+        // The leave with the result 2, and nothing else.
+        tg::GuestWrites want;
+        r.left(want);
+        want.u32(r.screen + scr::kResult, 2);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 0u);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.run_out_of(5);
     EXPECT_EQ(r.state(), 6u);
     std::vector<u32> answers;
@@ -146,8 +164,15 @@ TEST(LanHostList, CancelLeaves) {
     HostListRig r(2);
     r.open();
     r.run_out_of(0);
-    r.control(kCancel);
-    EXPECT_EQ(r.state(), 5u);
+    r.control(kNone);
+    {
+        tg::GuestWrites want;
+        r.left(want);
+        want.u32(r.screen + scr::kResult, 2);
+        const auto diff = r.diff();
+        r.control(kCancel);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.run_out_of(5);
     EXPECT_EQ(r.control(kNone), 2u);
     EXPECT_EQ(r.control(kNone), 0u);
@@ -159,14 +184,8 @@ TEST(LanHostList, LeavePlaysTheFramesBackwards) {
     HostListRig r(2);
     r.open();
     r.run_out_of(0);
-    // The frames run from 23 back to 0, played once at the rate -1.0; the
-    // list is emptied, the result made ready and the screen leaving. The
-    // rest of the configuration is the one the opening left.
-    const u32 image = r.screen + scr::kImage;
     tg::GuestWrites want;
-    want.u32(image + ur::kLast, 0).u32(image + ur::kPlayMode, 1).u32(image + ur::kSpeed, 0xBF800000u);
-    r.cleared_list(want);
-    want.u8(r.screen + scr::kDone, 1).u32(r.screen + kState, 5);
+    r.left(want);
     const auto diff = r.diff();
     r.slot(40);
     EXPECT_TRUE(diff.wrote(want));

@@ -27,22 +27,62 @@ tg::GuestDiff every_byte_but_the_stacks(const PcRaceMemory& m) {
 TEST(LanHostMessages, SequenceNumbersFollowContent) {
     RaceRig r(3, 0, true);
     const u32 sequence = r.session + 104 + 2 * 4;
-    r.n.host_message_5162f0(2);
-    const u32 first = r.m.u32(sequence);
-    EXPECT_EQ(r.m.u8(r.players[1] + 602), 1);
-    EXPECT_EQ(r.m.u8(r.players[0] + 602), 0);  // never the own player
+    // The writer's length (+8), write position (+16), saved length (+20)
+    // and changed byte (+22), and its buffer.
+    const u32 buffer = r.m.u32(kWriter2 + 4);
+    const u32 first = r.m.u32(sequence) + 1;
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        // Kind 2, its new number, each player's id and state byte (state 2,
+        // bit 5 from the word +12 of 0); pending for every player but the
+        // own one (player 0).
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kWriter2 + 8, 14)
+                                   .u32(kWriter2 + 16, 5)
+                                   .u8(kWriter2 + 22, 1)
+                                   .bytes(buffer, {2, static_cast<std::uint8_t>(first), 0, 0, 0, 4, 0, 0x22, 8, 0, 0x22,
+                                                   12, 0, 0x22})
+                                   .u32(sequence, first)
+                                   .u8(r.players[1] + 602, 1)
+                                   .u8(r.players[2] + 602, 1)));
+    }
     for (u32 p : r.players) r.m.put8(p + 602, 0);
-    // Unchanged content: the same number, nothing pending.
-    r.n.host_message_5162f0(2);
-    EXPECT_EQ(r.m.u32(sequence), first);
-    EXPECT_EQ(r.m.u8(r.players[1] + 602), 0);
+    {
+        // Unchanged content: the same number, nothing pending; only the
+        // writer's position, saved length and changed byte move.
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kWriter2 + 16, 14).u16(kWriter2 + 20, 14).u8(kWriter2 + 22, 0)));
+    }
     // One byte changed (a state), or the length (a player gone): one more.
     r.m.put32(r.players[2] + 8, 3);
-    r.n.host_message_5162f0(2);
-    EXPECT_EQ(r.m.u32(sequence), first + 1);
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kWriter2 + 16, 5)
+                                   .u8(kWriter2 + 22, 1)
+                                   .u8(buffer + 1, static_cast<std::uint8_t>(first + 1))
+                                   .u8(buffer + 13, 0x23)
+                                   .u32(sequence, first + 1)
+                                   .u8(r.players[1] + 602, 1)
+                                   .u8(r.players[2] + 602, 1)));
+    }
     r.m.put32(r.players[2] + 8, 7);
-    r.n.host_message_5162f0(2);
-    EXPECT_EQ(r.m.u32(sequence), first + 2);
+    for (u32 p : r.players) r.m.put8(p + 602, 0);
+    {
+        // The gone player's three bytes fall out of the length; the bytes
+        // past it stay as they were.
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kWriter2 + 8, 11)
+                                   .u8(buffer + 1, static_cast<std::uint8_t>(first + 2))
+                                   .u32(sequence, first + 2)
+                                   .u8(r.players[1] + 602, 1)
+                                   .u8(r.players[2] + 602, 1)));
+    }
     const Bytes w = r.written(kWriter2);
     ASSERT_EQ(w.size(), 5u + 2 * 3);
     EXPECT_EQ(w[1] | w[2] << 8, static_cast<int>(first + 2));
@@ -71,9 +111,17 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     for (u32 k = 0; k < 7; ++k) sum += host.m.u32(host.session + 104 + 4 * k);
     Bytes sync = {15};
     put_le(sync, sum, 4);
-    host.n.sync_in_515350(host.reader(sync));
-    EXPECT_EQ(host.m.u8(guest_session + 132), 1);
-    EXPECT_EQ(host.m.i32(guest_session + 164), -1);  // no word after the sum
+    const u32 sync_reader = host.reader(sync);
+    {
+        // Behind: the acknowledgement wanted, no word after the sum (-1),
+        // the sum read.
+        const auto diff = every_byte_but_the_stacks(host.m);
+        host.n.sync_in_515350(sync_reader);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(guest_session + 132, 1)
+                                   .u32(guest_session + 164, 0xFFFFFFFFu)
+                                   .u32(sync_reader + 12, 5)));
+    }
     // The guest's next allowed frame sends record 8.
     const u32 host_player = host.players[0];
     host.m.put32(host_player + 596, 5);
@@ -254,7 +302,21 @@ TEST(LanHostMessages, JoinSeats) {
         r.m.put32(r.session + 28, p);
         const Bytes before = r.guest(p + 32, 4 * 136);
         r.peer("10.0.0.9");
-        r.n.guest_in_516c10(10, r.reader(b), p, 0);
+        const u32 reader = r.reader(b);
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.guest_in_516c10(10, reader, p, 0);
+        if (!c.welcomed) {
+            // Refused: the address read into the player (its extra, 0 here,
+            // over the rig's), the goodbye's send opening the unicast socket
+            // (the rig's words all closed, it is the module's socket 1), the
+            // player left and the whole request read; no seat taken.
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                       .u32(p + 588, 0)
+                                       .u32(kSocketWords[0], 1)
+                                       .u32(p + 8, 7)
+                                       .u32(reader + 12, static_cast<u32>(b.size()))))
+                << c.what;
+        }
         const Bytes q = r.queued(p);
         // A refused join hears the goodbye of reason 1 (session full).
         const auto sent = r.at("10.0.0.9");
@@ -307,12 +369,18 @@ TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
         r.peer("10.0.0.9");
         bool refused = false;
         u32 answer = 0;
+        const u32 reader = r.reader(b);
+        const auto diff = every_byte_but_the_stacks(r.m);
         try {
-            answer = r.n.stranger_join_516ac0(10, r.reader(b), 0);
+            answer = r.n.stranger_join_516ac0(10, reader, 0);
         } catch (const std::exception&) {
             refused = true;
         }
         EXPECT_EQ(refused, c.refused) << c.what;
+        // No record taken: nothing written, the request's reader included.
+        if (c.players_after == c.players) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+        }
         if (!c.refused) {
             EXPECT_EQ(answer, c.answer) << c.what;
         }
@@ -425,12 +493,20 @@ TEST(LanHostMessages, HostTimesOutASilentGuest) {
     const u32 guest = r.players[1];
     r.m.put32(guest + 596, 238);
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u);
-    EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);  // 240 racing ticks
+    {
+        // Timed out: the silence counted on, nothing else written.
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);  // 240 racing ticks
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(guest + 596, 240)));
+    }
     r.m.put32(r.players[0] + 8, 2);
     r.m.put32(guest + 596, 300);
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u);  // 360 outside a race
     r.m.put32(guest + 8, 7);
+    // A player left is answered before anything is counted or sent.
+    const auto diff = every_byte_but_the_stacks(r.m);
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // A guest's asked id is answered with record 14 and the state of the
@@ -462,10 +538,17 @@ TEST(LanHostMessages, AnAskedIdIsAnsweredOnlyWithAThirdPlayersState) {
         r.n.write_byte(w, 14);
         r.n.write_state_4f4790(r.players[2], w);
         const Bytes state = r.written(w);
+        const auto diff = every_byte_but_the_stacks(r.m);
         EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u) << c.what;
         EXPECT_EQ(r.queued(guest), c.answered ? state : Bytes{}) << c.what;
         EXPECT_EQ(r.m.u16(guest + 612), 0u) << c.what;
         EXPECT_EQ(r.m.u32(guest + 648), 0u) << c.what;
+        // Dropped: the silence counted (one tick), the slot and the counter
+        // cleared, and no record queued.
+        if (!c.answered) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(guest + 596, 101).u16(guest + 612, 0).u32(guest + 648, 0)))
+                << c.what;
+        }
     }
 }
 

@@ -95,10 +95,34 @@ struct HostListRig : ScreenRig {
     }
 };
 
+// The init writes within the screen, the list's new rows, the slots of the
+// allocation-state stack that bracket their allocations, the texts it looks
+// up and the frontend owner alone: every byte it changes lies in those.
 TEST(LanHostList, OpensAndBrowses) {
     HostListRig r;
     EXPECT_EQ(r.m.u32(r.screen + 8), 11u);
-    EXPECT_EQ(r.open(), 1u);
+    // The three bytes the init clears, set, so that each clearing shows.
+    for (const u32 at : {u32{scr::kDone}, u32{8700}, kRefill}) r.m.put8(r.screen + at, 1);
+    const auto blocks_before = r.s.heap->books().allocated;
+    const auto diff = r.diff();
+    EXPECT_EQ(r.slot(4), 1u);
+    const auto blocks_after = r.s.heap->books().allocated;
+    const u32 owner_size = static_cast<u32>(context().frontend.object_arena.size());
+    std::vector<u32> elsewhere;
+    for (const auto& [at, value] : diff.changed()) {
+        (void)value;
+        const bool in_screen = at >= r.screen && at - r.screen < 8704;
+        const bool in_ring = at >= lan::kTextRing && at - lan::kTextRing < lan::kTextRingSize;
+        const bool in_owner = at >= lan::kOwnerWindow && at - lan::kOwnerWindow < owner_size;
+        const bool in_stack = at >= 0x7B1194 && at - 0x7B1194 < 16;
+        bool in_new_block = false;
+        for (const auto& [block, size] : blocks_after)
+            if (blocks_before.count(block) == 0 && at >= block && at - block < size) in_new_block = true;
+        if (!in_screen && !in_ring && !in_owner && !in_stack && !in_new_block) elsewhere.push_back(at);
+    }
+    EXPECT_EQ(elsewhere, std::vector<u32>{});
+    for (const u32 at : {u32{scr::kDone}, u32{8700}, kRefill}) EXPECT_EQ(r.m.u8(r.screen + at), 0u) << at;
+    r.m.put32(r.screen, r.table);
     EXPECT_EQ(r.m.u32(r.screen + 4), 83u);
     EXPECT_EQ(r.state(), 0u);
     // Without hosts the list still has one row.

@@ -14,6 +14,7 @@
 #include "bridge/guest_string.h"
 #include "frontend/frontend_stack_services.h"
 #include "network/pc_network_services.h"
+#include "runtime/object_ui.h"
 #include "screen_rig.h"
 #include "support/guest_ranges.h"
 
@@ -79,6 +80,46 @@ struct RoomRig : ScreenRig {
     // The writes of the focus moving down into the command list: the focus
     // byte, and the list's selected look on (its byte +27 cleared).
     void into_commands(tg::GuestWrites& w) const { w.u8(screen + scr::kListFocus, 1).u8(screen + scr::kList + 27, 0); }
+    // The command list's items, walked before a leave frees them.
+    std::vector<u32> items() const {
+        std::vector<u32> out;
+        for (u32 item = m.u32(screen + scr::kList + 8); item != 0 && out.size() < 8; item = m.u32(item + 1500))
+            out.push_back(item);
+        return out;
+    }
+    // What a leave leaves, stated from the values the fields hold after it
+    // (a field already holding its value shows no write): the frames
+    // configured backwards (the words 0x440001, 116, 82, 1, 1, 0, 0, 1.0,
+    // 1.0, 1.0 and the rate -1.0 as the resource keeps them), the command
+    // list emptied (each freed item's text destroyed down to the widget
+    // base's class word), the room text's byte +76 cleared, the six name
+    // labels made afresh (layer 0, at 0, 0, no scroll, no text, the window
+    // 640 wide, white) and the result made ready.
+    tg::GuestWrites left(const tg::GuestDiff& diff, const std::vector<u32>& freed, bool host) const {
+        namespace ur = velora::driving::ui_record;
+        constexpr u32 kOne = 0x3F800000, kMinusOne = 0xBF800000;
+        tg::StatedWrites w(m, diff);
+        const auto changed = diff.changed();
+        const u32 image = screen + scr::kImage;
+        const u32 words[][2] = {{ur::kScene, 0x440001}, {ur::kMinusOne, 0xFFFFFFFF}, {ur::kFirst, 116}, {ur::kLast, 82},
+                                {ur::kLayer, 1}, {ur::kPlayMode, 1}, {ur::kSwitch, 0}, {ur::kTickOff, 0},
+                                {ur::kKeep, 0}, {40, 0}, {44, 0}, {48, 0}, {52, 0}, {64, 0}, {68, 0}, {72, 0},
+                                {76, 0}, {80, 0}, {84, 0}, {100, kOne}, {104, kOne}, {108, kOne}, {112, kOne},
+                                {116, kOne}, {120, kOne}, {ur::kSpeed, kMinusOne}, {136, 0}, {140, 0}, {152, 0},
+                                {156, 0}};
+        for (const auto& [at, value] : words) w.u32(image + at, value);
+        for (const u32 item : freed) w.u32(item + 336, 0x5C18C8);
+        w.u32(screen + scr::kList + 8, 0);
+        w.writes().u8(screen + (host ? 6792 : 6788) + 76, 0);
+        for (u32 row = 0; row < 6; ++row) {
+            const u32 label = screen + 5948 + 140 * row;
+            for (u32 at = 0; at < 36; at += 4) w.u32(label + at, at == 20 ? 640 : 0);
+            if (m.u8(label + 36) != 0 || changed.count(label + 36) != 0) w.writes().u8(label + 36, 0);
+            w.u32(label + 136, 0xFFFFFFFF);
+        }
+        w.writes().u8(screen + scr::kDone, 1);
+        return w.writes();
+    }
     // Down to the command list, then forward to command `c`.
     void to_command(u32 c) {
         for (u32 i = 0; i < 8 && commands() == 0; ++i) control(kDown);
@@ -594,8 +635,11 @@ TEST(LanRooms, LeavePlaysTheFramesBackwards) {
         };
         watch.user = &resets;
         r.s.call_watch = &watch;
+        const std::vector<u32> freed = r.items();
+        const auto diff = r.diff();
         r.slot(40);
         r.s.call_watch = nullptr;
+        EXPECT_TRUE(diff.wrote(r.left(diff, freed, host))) << host;
         EXPECT_EQ(resets.count, 2u) << host;
         EXPECT_EQ(r.m.u8(r.screen + 2700), 1) << host;
         EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u) << host;
@@ -658,12 +702,13 @@ TEST(LanRooms, AHostsChoicePastTheFourEndsWithTheLeaveCheck) {
         r.to_command(0);
         r.m.put32(r.screen + scr::kList, c.choice);
         r.m.put32(r.screen + scr::kResult, c.pending);
+        const std::vector<u32> freed = r.items();
         const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), c.answer);
         EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
-        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
-        // A room that stays, or a pending 4 answered, writes nothing.
-        if (!c.left) { EXPECT_TRUE(diff.wrote(tg::GuestWrites())); }
+        // The leave's writes alone; a room that stays, or a pending 4
+        // answered, writes nothing.
+        EXPECT_TRUE(diff.wrote(c.left ? r.left(diff, freed, true) : tg::GuestWrites()));
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }
@@ -739,12 +784,13 @@ TEST(LanRooms, AGuestsChoicePastTheTwoEndsWithTheLeaveCheck) {
         r.m.put32(r.screen + scr::kList, c.choice);
         r.m.put32(r.screen + scr::kResult, c.pending);
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        const std::vector<u32> freed = r.items();
         const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), c.answer);
         EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
-        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
-        // A room that stays, or a pending 4 answered, writes nothing.
-        if (!c.left) { EXPECT_TRUE(diff.wrote(tg::GuestWrites())); }
+        // The leave's writes alone; a room that stays, or a pending 4
+        // answered, writes nothing.
+        EXPECT_TRUE(diff.wrote(c.left ? r.left(diff, freed, false) : tg::GuestWrites()));
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }
@@ -778,12 +824,13 @@ TEST(LanRooms, TheHostsCommandsByHostingAndTheSession) {
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
         r.m.put32(r.screen + 4, 0x5A);
         r.m.put32(r.screen + scr::kResult, 0x77);
+        const std::vector<u32> freed = r.items();
         const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), c.answer);
-        // Where nothing is left and no panel opens, the state word and the
-        // result alone.
-        if (!c.left && !c.panel) {
-            tg::GuestWrites want;
+        // Where no panel opens: the state word and the result, and the
+        // leave's writes where the room is left.
+        if (!c.panel) {
+            tg::GuestWrites want = c.left ? r.left(diff, freed, true) : tg::GuestWrites();
             if (c.text != 0x5A) want.u32(r.screen + 4, c.text);
             if (c.result != 0x77) want.u32(r.screen + scr::kResult, c.result);
             EXPECT_TRUE(diff.wrote(want));

@@ -589,10 +589,33 @@ TEST(LanRooms, AnImageRecordDrawsAtItsTruncatedPosition) {
     };
     for (const Case& c : {Case{228.5f, -10.7f, 228, static_cast<u32>(-10)}, Case{nan, 3e9f, 0x80000000u, 0x80000000u},
                           Case{-3e9f, -nan, 0x80000000u, 0x80000000u}}) {
-        r.n.number_51bf50(record, 0x00050007, 4, 0, std::bit_cast<u32>(c.x), std::bit_cast<u32>(c.y), 0xFF102030);
+        // The record in a pattern, so that each field the set-up writes shows.
+        std::memset(r.m.at(record, 64, true), 0xA5, 64);
+        {
+            const auto diff = r.diff();
+            r.n.number_51bf50(record, 0x00050007, 4, 0, std::bit_cast<u32>(c.x), std::bit_cast<u32>(c.y), 0xFF102030);
+            // The position (x, y, 0.0) and its copy, the cleared byte, the
+            // image, the colour, the mode and the word b.
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                       .f32(record + 0, c.x)
+                                       .f32(record + 4, c.y)
+                                       .f32(record + 8, 0.0f)
+                                       .f32(record + 12, c.x)
+                                       .f32(record + 16, c.y)
+                                       .f32(record + 20, 0.0f)
+                                       .u8(record + 36, 0)
+                                       .u32(record + 40, 0x00050007)
+                                       .u32(record + 44, 0xFF102030)
+                                       .u32(record + 48, 4)
+                                       .u32(record + 52, 0)))
+                << c.x;
+        }
         seen.clear();
         r.s.call_watch = &watch;
+        // Drawing writes nothing.
+        const auto diff = r.diff();
         r.n.number_draw_51bfd0(record);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.x;
         r.s.call_watch = nullptr;
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].address, 0x42D280u);

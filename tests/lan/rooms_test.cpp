@@ -562,9 +562,25 @@ TEST(LanRooms, ARowsSelectedFlagIsItsLowByte) {
         RoomRig r(host, 2, host ? 0 : 1);
         r.open();
         const u32 label_colour = r.screen + 5948 + 136;
+        const u32 bar = r.screen + 2708;
+        u32 before = 0;
         for (const auto& [selected, colour] : {std::pair<u32, u32>{1, 0xFF3F474A}, {0x100, 0xFFFFFFFF}, {0x101, 0xFF3F474A}}) {
+            const auto diff = r.diff();
             r.n.call(host ? 0x4C7B20 : 0x4C8880, {0, selected}, r.screen);
             EXPECT_EQ(r.m.u32(label_colour), colour) << std::hex << selected << (host ? " host" : " guest");
+            // A row drawn again with the other look: the selection bar's
+            // frames (h, h) and the name's colour change, and nothing else.
+            if (selected != 1) {
+                const u32 h = colour == 0xFF3F474A ? 1 : 0;
+                EXPECT_NE(h, before);
+                namespace ur = velora::driving::ui_record;
+                EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                           .u32(bar + ur::kFirst, h)
+                                           .u32(bar + ur::kLast, h)
+                                           .u32(label_colour, colour)))
+                    << std::hex << selected << (host ? " host" : " guest");
+            }
+            before = colour == 0xFF3F474A ? 1 : 0;
         }
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;

@@ -218,26 +218,46 @@ TEST(LanHostList, LeavePlaysTheFramesBackwards) {
 
 // Without hosts and the flag clear, decide asks in a dialog; its second
 // answer and cancel go back to browsing.
+// The dialog's frames that move no panel or menu state beyond their own
+// state their whole difference: the ask (the state 2 alone), a move in the
+// menu (the panel's first update spent and its slide at rest, the menu's
+// selection), the second item and cancel (the state 4; the first time the
+// panel's input query runs out its four axis counters).
 TEST(LanHostList, DialogWithoutHosts) {
     HostListRig r;
     r.open();
     r.run_out_of(0);
-    r.control(kDecide);
-    EXPECT_EQ(r.state(), 2u);
+    constexpr u32 kPanel = 2708, kMenu = 7492;
+    r.control(kNone);
+    auto frame_writes = [&](u32 action, const tg::GuestWrites& want) {
+        const auto diff = r.diff();
+        r.control(action);
+        EXPECT_TRUE(diff.wrote(want)) << action;
+    };
+    frame_writes(kDecide, tg::GuestWrites().u32(r.screen + kState, 2));
     r.control(kNone);
     EXPECT_EQ(r.state(), 3u);
     r.slot(12);
-    r.control(kDown);
-    EXPECT_EQ(r.m.i32(r.screen + 7492), 1);
-    r.control(kDecide);
-    EXPECT_EQ(r.state(), 4u);
+    const tg::GuestWrites first_update = tg::GuestWrites().u8(r.screen + kPanel + 64, 0).u8(r.screen + kPanel + 4772, 0);
+    {
+        tg::GuestWrites want = first_update;
+        frame_writes(kDown, want.u32(r.screen + kMenu, 1));
+    }
+    {
+        tg::GuestWrites want;
+        for (u32 i = 0; i < 4; ++i)
+            want.u32(r.screen + kPanel + velora::platform::frontend_base::kCounters + 4 * i, 0xFFFFFFFFu);
+        frame_writes(kDecide, want.u32(r.screen + kState, 4));
+    }
     r.control(kNone);
     EXPECT_EQ(r.state(), 1u);
-    r.control(kDecide);
+    frame_writes(kDecide, tg::GuestWrites().u32(r.screen + kState, 2));
     r.control(kNone);
     EXPECT_EQ(r.state(), 3u);
-    r.control(kCancel);
-    EXPECT_EQ(r.state(), 4u);
+    {
+        tg::GuestWrites want = first_update;
+        frame_writes(kCancel, want.u32(r.screen + kState, 4));
+    }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 

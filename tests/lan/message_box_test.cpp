@@ -234,19 +234,24 @@ TEST(LanMessageBox, KindOneComparesTheIdentifiers) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// Each scroll writes the first line alone; up at the first line writes
+// nothing.
 TEST(LanMessageBox, LongTextScrolls) {
     BoxRig r;
     r.m.put8(r.box + 4898, 1);
     r.m.put32(0x65E018, 0);
     r.m.put32(0x65E014, 1);
-    EXPECT_EQ(r.control(4, 0, 24), 0u);
-    EXPECT_EQ(r.control(4, 0, 24), 0u);
-    EXPECT_EQ(r.m.u32(0x65E018), 2u);
-    EXPECT_EQ(r.control(2, 0, 24), 0u);
-    EXPECT_EQ(r.m.u32(0x65E018), 1u);
+    const auto scroll = [&](u32 input, const tg::GuestWrites& want) {
+        r.set(input, 0, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 0u) << input;
+        EXPECT_TRUE(diff.wrote(want)) << input;
+    };
+    scroll(4, tg::GuestWrites().u32(0x65E018, 1));
+    scroll(4, tg::GuestWrites().u32(0x65E018, 2));
+    scroll(2, tg::GuestWrites().u32(0x65E018, 1));
     r.m.put32(0x65E018, 0);
-    EXPECT_EQ(r.control(2, 0, 24), 0u);
-    EXPECT_EQ(r.m.u32(0x65E018), 0u);
+    scroll(2, tg::GuestWrites());
 }
 
 // The edited name is checked by 0x48F970 (answered 0: not taken); a
@@ -258,8 +263,13 @@ TEST(LanMessageBox, NameCheck) {
     std::memcpy(r.m.at(0x830C10, 8, true), "own\0\0\0\0", 8);
     r.m.put8(r.box + 4896, 1);
     r.m.put32(0x65994C, 0);
-    EXPECT_EQ(r.control(9, 0, 24), 2u);
-    EXPECT_EQ(r.m.u8(r.box + 4896), 0);
+    {
+        // Not taken: the pending check cleared, the own name left.
+        r.set(9, 0, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.box + 4896, 0)));
+    }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 4, false))), "own");
     // Outside a LAN game the box is ready to close: the hold turns it into
     // the answer state 1.
@@ -268,19 +278,32 @@ TEST(LanMessageBox, NameCheck) {
     r.m.put8(r.box + 4897, 1);
     r.m.put32(0x65994C, 2);
     r.m.put8(0x830C00, 1);  // the LAN close flag holds it
-    EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     r.m.put8(r.box + 4897, 0);
-    EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // Nothing holding it, the closing box goes back to the title: the race
     // manager's race-over state 7 and the menu record's page 8.
     r.m.put8(0x830C00, 0);
     r.m.put8(r.box + 4896, 1);
     r.m.put32(0x659944, 0);
     vp::race_set_over_state_450230(context().race.manager, 0);
-    EXPECT_EQ(r.control(9, 0, 24), 2u);
+    {
+        // In guest memory: the LAN flags 8 and the pending check cleared
+        // (the race-over state and the mode are the runtime's).
+        r.set(9, 0, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x659944, 8).u8(r.box + 4896, 0)));
+    }
     EXPECT_EQ(vp::race_over_state_450240(context().race.manager), 7u);
-    EXPECT_EQ(r.m.u32(0x659944), 8u);
-    EXPECT_EQ(r.m.u8(r.box + 4896), 0);
 }
 
 // Error codes 1 to 7 fill the buffer with their text (codes 3 and 4 with

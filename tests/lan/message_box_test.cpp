@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_widgets.h"
 #include "race/race_core.h"
 #include "race_rig.h"
 #include "runtime/race_services.h"
@@ -679,18 +680,49 @@ TEST(LanMessageBox, NoticeTicker) {
     std::memset(r.m.at(t, 408, true), 0, 408);
     const u32 name = r.s.heap->alloc(32);
     std::memcpy(r.m.at(name, 32, true), "NAME_WITHOUT_A_NUL_AT_ALL_xxxxx", 32);
-    r.n.message_459aa0(t, 972, name);
-    EXPECT_EQ(r.m.u32(t + 392), 240u);
-    EXPECT_EQ(r.m.u8(t + 20), 0);
+    // The entry's terminator byte in a pattern, so that its NUL shows.
+    r.m.put8(t + 20, 0xA5);
+    const std::vector<std::uint8_t> sixteen(r.m.at(name, 16, false), r.m.at(name, 16, false) + 16);
+    // One entry's writes: its id, its 16 name bytes and its NUL; the widths
+    // (of the name, cut at 16, and of the head entry's text, looked up into
+    // the text ring) measured as the ticker's own drawing measures them.
+    const auto entry_writes = [&](tg::GuestWrites& w, u32 entry, u32 id) {
+        w.u32(entry, id).bytes(entry + 4, sixteen).u8(entry + 20, 0);
+        w.u32(t + 396, vp::lan::text_width_42c370(r.n, entry + 4));
+    };
+    {
+        const u32 ring = vp::lan::kTextRing + r.s.text_used;
+        const auto diff = r.diff();
+        r.n.message_459aa0(t, 972, name);
+        tg::GuestWrites want;
+        entry_writes(want, t, 972);
+        // The first entry: the tail on, the timer started, the count 1.
+        want.text(ring, "T972").u32(t + 400, vp::lan::text_width_42c370(r.n, ring));
+        want.u32(t + 388, 1).u32(t + 392, 240).u32(t + 404, 1);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     EXPECT_GT(r.m.u32(t + 396), 0u);
     r.m.put32(t + 392, 100);
     for (u32 i = 1; i < 16; ++i) r.n.message_459aa0(t, 1153, name);
     EXPECT_EQ(r.m.u32(t + 404), 16u);
     EXPECT_EQ(r.m.u32(t + 392), 100u);
-    r.n.message_459aa0(t, 972, name);
+    {
+        // The 17th: the oldest dropped (the head on, the timer restarted,
+        // the count 15 and then 16 again), the new entry over it at the
+        // tail 0 (its old bytes a pattern, so that each write shows) and
+        // the tail on; the head entry's text now the second's.
+        std::memset(r.m.at(t, 24, true), 0xA5, 24);
+        r.m.put32(t + 396, 0);  // the same name's width, written again
+        const u32 ring = vp::lan::kTextRing + r.s.text_used;
+        const auto diff = r.diff();
+        r.n.message_459aa0(t, 972, name);
+        tg::GuestWrites want;
+        entry_writes(want, t, 972);
+        want.text(ring, "T1153").u32(t + 400, vp::lan::text_width_42c370(r.n, ring));
+        want.u32(t + 384, 1).u32(t + 388, 1).u32(t + 392, 240);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     EXPECT_EQ(r.m.u32(t + 404), 16u);
-    EXPECT_EQ(r.m.u32(t + 384), 1u);
-    EXPECT_EQ(r.m.u32(t + 392), 240u);
     // The head's text is measured: a fresh ticker's first notice without a
     // text is a fault.
     std::memset(r.m.at(t, 408, true), 0, 408);

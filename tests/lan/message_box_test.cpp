@@ -545,8 +545,27 @@ TEST(LanMessageBox, KindThreeWithASessionByTheOwnersState) {
         r.m.put8(c.session + 5, 1);
         r.m.put32(owner + 536, c.owner_state);
         r.m.put32(0x7D68D8, 0);
-        EXPECT_EQ(r.control(0, 0, 3), 2u) << c.session << " " << c.owner_state;
-        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.session << " " << c.owner_state;
+        // The words the way back writes hold other values first: the
+        // owner's depth pair at its level, the own name, the gate.
+        const u32 level = r.m.u8(owner + 544);
+        r.m.put8(owner + 545 + level, 0);
+        r.m.put8(owner + 577 + level, 0);
+        std::memcpy(r.m.at(0x7C23E0, 8, true), "PROFILE", 8);
+        std::memset(r.m.at(0x830C10, 8, true), 0x7F, 8);
+        r.m.put8(0x7D68D4, 0);
+        r.set(0, 0, 3);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u) << c.session << " " << c.owner_state;
+        // The depth pair (1, 1), the profile name taken as the own name,
+        // the lobby state and the gate; the session's routine +4 does
+        // nothing here.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(owner + 545 + level, 1)
+                                   .u8(owner + 577 + level, 1)
+                                   .text(0x830C10, "PROFILE")
+                                   .u32(0x7D68D8, c.state)
+                                   .u8(0x7D68D4, 1)))
+            << c.session << " " << c.owner_state;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }

@@ -2,6 +2,7 @@
 // answers passed to the query object, the name check and the notice ticker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -497,24 +498,47 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     const u32 faults = native_network_stats().faults;
     r.m.put8(0x98A5F4, 1);
     r.m.put8(0x7D68D4, 0);
-    EXPECT_EQ(r.control(0, 0, 1), 2u);
-    EXPECT_EQ(r.m.u32(r.box + 4), 13u);
-    EXPECT_EQ(r.m.u8(0x98A5F4), 0);
-    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
-    EXPECT_EQ(r.m.u8(0x7D68D4), 1);
-    EXPECT_EQ(r.m.u32(0xEF00000 + 8), 1u);   // the owner's word +8
-    EXPECT_EQ(r.m.i32(0x659934), -1);        // the join service's second branch
-    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    r.m.put32(0x7D68D8, 0);
+    r.m.put32(0xEF00000 + 8, 0);
+    r.m.put32(0x659934, 5);
+    {
+        r.set(0, 0, 1);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        // The query byte cleared, the lobby state 22, the owner's word +8,
+        // the gate, the query's leave (the LAN session made current, the
+        // host index cleared for the join service's second branch) and the
+        // next message 13.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(0x98A5F4, 0)
+                                   .u32(0x7D68D8, 22)
+                                   .u32(0xEF00000 + 8, 1)
+                                   .u8(0x7D68D4, 1)
+                                   .u32(velora::platform::lan::kSessionWord, 0x98A650u)
+                                   .u32(0x659934, 0xFFFFFFFFu)
+                                   .u32(r.box + 4, 13)));
+    }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 
     r.m.put32(velora::platform::lan::kSessionWord, 0);
     std::memcpy(r.m.at(0x7C23E0, 20, true), "PROFILE_NAME_OF_20__", 20);
     std::memset(r.m.at(0x830C10, 32, true), 0x7F, 32);
     r.m.put8(0x7D68D1, 0);
-    EXPECT_EQ(r.control(0, 0, 3), 2u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 16, false))), "PROFILE_NAME_OF");
-    EXPECT_EQ(r.m.u8(0x830C20), 0x7F);  // nothing past the field
-    EXPECT_EQ(r.m.u8(0x7D68D1), 1);     // the runtime's finish on the network bytes
+    {
+        const u32 owner = 0xEF00000, level = r.m.u8(owner + 544);
+        r.m.put8(owner + 545 + level, 0);
+        r.m.put8(owner + 577 + level, 0);
+        r.set(0, 0, 3);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        // The owner's depth pair (1, 1), the profile name cut at its field
+        // (nothing past it), and the runtime's finish on the network bytes.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(owner + 545 + level, 1)
+                                   .u8(owner + 577 + level, 1)
+                                   .text(0x830C10, "PROFILE_NAME_OF")
+                                   .u8(0x7D68D1, 1)));
+    }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 
     // Kind 20, host again, from a screen whose previous state is not 8:
@@ -522,10 +546,38 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     // session made current, the join listener's event posted).
     r.m.put32(velora::platform::lan::kSessionWord, 0);
     r.m.put32(0x988ED8, 0);
-    EXPECT_EQ(r.control(0, 0, 20), 2u);
-    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
-    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
-    EXPECT_EQ(r.m.u32(0x988ED8), 1u);
+    r.m.put32(0x7D68D8, 0);
+    // The host settings record and the host listener's word +32 in a
+    // pattern, so that every word the hosting writes shows.
+    constexpr u32 kHostSettings = 0x77FF90, kListener = 0x988ED4;
+    std::memset(r.m.at(kHostSettings, 88, true), 0xA5, 88);
+    r.m.put32(kListener + 32, 0xA5A5A5A5);
+    {
+        r.set(0, 0, 20);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        // Hosting: the LAN session current; the settings record from the
+        // race setup record's signed bytes (total seats at least 2, the
+        // reserved ones at most one fewer) and the room text, nothing
+        // taken; the listener's word +32 cleared and kind 1 posted.
+        tg::StatedWrites w(r.m, diff);
+        const auto signed_byte = [&](u32 at) { return static_cast<u32>(static_cast<std::int8_t>(r.m.u8(at))); };
+        const std::int32_t total = std::max<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B1)), 2);
+        const std::int32_t reserved = std::min<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B2)), total - 1);
+        w.u32(kHostSettings + 0, static_cast<u32>(total));
+        w.u32(kHostSettings + 4, static_cast<u32>(reserved));
+        w.u32(kHostSettings + 8, 0);
+        w.u32(kHostSettings + 12, 0);
+        for (u32 i = 0; i < 13; ++i) w.u32(kHostSettings + 20 + 4 * i, signed_byte(0x65A7A4 + i));
+        std::vector<std::uint8_t> room(16, 0);
+        for (u32 i = 0; i < 16 && r.m.u8(0x65A7B8 + i) != 0; ++i) room[i] = r.m.u8(0x65A7B8 + i);
+        w.writes().u8(kHostSettings + 16, 0).bytes(kHostSettings + 72, room);
+        w.u32(0x7D68D8, 22);
+        w.u32(velora::platform::lan::kSessionWord, 0x98A650u);
+        w.u32(kListener + 32, 0);
+        w.u32(kListener + 4, 1);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 

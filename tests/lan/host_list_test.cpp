@@ -151,10 +151,35 @@ TEST(LanHostList, FillRows) {
     const bool translated = lan::bypassed(0x4C6860);
     HostListRig r;
     for (u32 i = 0; i < 25; ++i) r.host(i, "h", 1, 4, 0, 0);
+    // The list's items, linked from its first-item word.
+    const auto items = [&] {
+        std::vector<u32> out;
+        for (u32 item = r.m.u32(r.screen + kHostList + 8); item != 0 && out.size() < 64; item = r.m.u32(item + kNextItem))
+            out.push_back(item);
+        return out;
+    };
     for (const Case& c : cases) {
         r.m.put32(kHostCount, static_cast<u32>(c.count));
+        const std::vector<u32> old_items = items();
+        const auto diff = r.diff();
         EXPECT_EQ(invoke(0x4C6860, r.screen).second, translated ? c.translated_answer : c.answer) << c.count;
         EXPECT_EQ(r.rows(), translated ? c.translated_rows : c.rows) << c.count;
+        // The fill writes within the list (its 1,144 bytes), its old items
+        // (destroyed) and its new ones (made), the allocation-state stack's
+        // slots that bracket the items' allocations and the text ring (the
+        // empty list's text): nothing else.
+        std::vector<u32> rows = items();
+        rows.insert(rows.end(), old_items.begin(), old_items.end());
+        std::vector<u32> elsewhere;
+        for (const auto& [at, value] : diff.changed()) {
+            (void)value;
+            bool inside = (at >= r.screen + kHostList && at - (r.screen + kHostList) < 1144) ||
+                          (at >= 0x7B1194 && at - 0x7B1194 < 16) ||
+                          (at >= lan::kTextRing && at - lan::kTextRing < lan::kTextRingSize);
+            for (const u32 item : rows) inside = inside || (at >= item && at - item < 1504);
+            if (!inside) elsewhere.push_back(at);
+        }
+        EXPECT_EQ(elsewhere, std::vector<u32>{}) << c.count;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }

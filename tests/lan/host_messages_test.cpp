@@ -716,7 +716,10 @@ TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
     r.m.put32(r.session + 88, 0);
     r.m.put32(r.players[0] + 8, 7);
     r.m.put32(r.players[0] + 656, 5);
+    // Nothing counted, queued or cleared anywhere.
+    const auto diff = every_byte_but_the_stacks(r.m);
     EXPECT_EQ(r.n.guest_frame_515800(), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(r.queued(r.players[0]), Bytes{});
 }
 

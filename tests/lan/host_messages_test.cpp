@@ -707,7 +707,13 @@ TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
         r.m.put32(own + 580, 0xC0A80107);
         r.m.put16(own + 584, 0xA1B2);
         r.m.put32(own + 588, 0x0A000009);
+        r.m.put32(host + 648, 3);  // the host's other counter, which a join request leaves
+        const auto diff = every_byte_but_the_stacks(r.m);
         EXPECT_EQ(r.n.guest_frame_515800(), 1u) << c.what;
+        // Not yet due: nothing written anywhere.
+        if (!c.sent) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+        }
         const Bytes want = {10, 0x34, 0x33, 0x32, 0x31, 1, c.flag, 0x07, 0x01, 0xA8, 0xC0, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x0A};
         EXPECT_EQ(r.queued(host), c.sent ? want : Bytes{}) << c.what;
         EXPECT_EQ(r.m.u32(host + 656), c.sent ? 0u : c.counter) << c.what;

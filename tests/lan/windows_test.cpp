@@ -85,7 +85,7 @@ TEST(LanModule, AWindowAtTheTopLendsUpToTheLastAddress) {
     EXPECT_EQ(native_network_u32(0xFFFFFFFCu), 0xAFAEADACu);
     EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
     // A word or a text past the last address is not written, not even its
-    // part below it; one that ends at the last address is.
+    // bytes below it; one that ends at the last address is.
     {
         const auto diff = tg::GuestDiff::writable(s.memory);
         native_network_put32(0xFFFFFFFEu, 0x01020304);

@@ -5,12 +5,15 @@
 // the pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bridge/guest_string.h"
 #include "frontend/frontend_screen_lists.h"
+#include "runtime/object_ui.h"
 #include "screen_rig.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,12 +26,19 @@ using velora::platform::native_network_screen_create;
 using velora::platform::native_network_screen_slot;
 using velora::platform::native_network_stats;
 using u8 = std::uint8_t;
+namespace tg = velora::test_support;
+namespace ur = velora::driving::ui_record;
 
 constexpr u32 kState = 8696;
 constexpr u32 kRefill = 8701;
 constexpr u32 kHostList = 7552;
 constexpr u32 kMenuFlag = 0x84AA00;
 constexpr u32 kNone = 12;  // an action code the screen ignores
+// A list item's next-item word and its text widget, whose class word a
+// destroyed text is left holding.
+constexpr u32 kNextItem = 1500;
+constexpr u32 kItemText = 336;
+constexpr u32 kBaseClass = 0x5C18C8;
 enum : u32 { kDecide = 0, kCancel = 1, kUp = 2, kDown = 4, kSearch = 7 };
 
 struct HostListRig : ScreenRig {
@@ -64,12 +74,56 @@ struct HostListRig : ScreenRig {
     void run_out_of(u32 from) {
         for (u32 i = 0; i < 200 && state() == from; ++i) control(kNone);
     }
+    // Every writable byte but the stacks'.
+    tg::GuestDiff diff() const { return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase); }
+    // The writes of the list's clear: its first-item word emptied, and each
+    // item (walked now, before it is freed) left with its text destroyed
+    // down to the widget base's class word.
+    void cleared_list(tg::GuestWrites& want) const {
+        for (u32 item = m.u32(screen + kHostList + 8); item != 0; item = m.u32(item + kNextItem))
+            want.u32(item + kItemText, kBaseClass);
+        want.u32(screen + kHostList + 8, 0);
+    }
+    // The writes of the leave: the frames configured from 23 back to 0,
+    // played once at the rate -1.0 (the rest of the configuration as the
+    // opening left it), the list emptied, the result made ready and the
+    // screen leaving.
+    void left(tg::GuestWrites& want) const {
+        const u32 image = screen + scr::kImage;
+        want.u32(image + ur::kLast, 0).u32(image + ur::kPlayMode, 1).u32(image + ur::kSpeed, 0xBF800000u);
+        cleared_list(want);
+        want.u8(screen + scr::kDone, 1).u32(screen + kState, 5);
+    }
 };
 
+// The init writes within the screen, the list's new rows, the slots of the
+// allocation-state stack that bracket their allocations, the texts it looks
+// up and the frontend owner alone: every byte it changes lies in those.
 TEST(LanHostList, OpensAndBrowses) {
     HostListRig r;
     EXPECT_EQ(r.m.u32(r.screen + 8), 11u);
-    EXPECT_EQ(r.open(), 1u);
+    // The three bytes the init clears, set, so that each clearing shows.
+    for (const u32 at : {u32{scr::kDone}, u32{8700}, kRefill}) r.m.put8(r.screen + at, 1);
+    const auto blocks_before = r.s.heap->books().allocated;
+    const auto diff = r.diff();
+    EXPECT_EQ(r.slot(4), 1u);
+    const auto blocks_after = r.s.heap->books().allocated;
+    const u32 owner_size = static_cast<u32>(context().frontend.object_arena.size());
+    std::vector<u32> elsewhere;
+    for (const auto& [at, value] : diff.changed()) {
+        (void)value;
+        const bool in_screen = at >= r.screen && at - r.screen < 8704;
+        const bool in_ring = at >= lan::kTextRing && at - lan::kTextRing < lan::kTextRingSize;
+        const bool in_owner = at >= lan::kOwnerWindow && at - lan::kOwnerWindow < owner_size;
+        const bool in_stack = at >= 0x7B1194 && at - 0x7B1194 < 16;
+        bool in_new_block = false;
+        for (const auto& [block, size] : blocks_after)
+            if (blocks_before.count(block) == 0 && at >= block && at - block < size) in_new_block = true;
+        if (!in_screen && !in_ring && !in_owner && !in_stack && !in_new_block) elsewhere.push_back(at);
+    }
+    EXPECT_EQ(elsewhere, std::vector<u32>{});
+    for (const u32 at : {u32{scr::kDone}, u32{8700}, kRefill}) EXPECT_EQ(r.m.u8(r.screen + at), 0u) << at;
+    r.m.put32(r.screen, r.table);
     EXPECT_EQ(r.m.u32(r.screen + 4), 83u);
     EXPECT_EQ(r.state(), 0u);
     // Without hosts the list still has one row.
@@ -97,10 +151,35 @@ TEST(LanHostList, FillRows) {
     const bool translated = lan::bypassed(0x4C6860);
     HostListRig r;
     for (u32 i = 0; i < 25; ++i) r.host(i, "h", 1, 4, 0, 0);
+    // The list's items, linked from its first-item word.
+    const auto items = [&] {
+        std::vector<u32> out;
+        for (u32 item = r.m.u32(r.screen + kHostList + 8); item != 0 && out.size() < 64; item = r.m.u32(item + kNextItem))
+            out.push_back(item);
+        return out;
+    };
     for (const Case& c : cases) {
         r.m.put32(kHostCount, static_cast<u32>(c.count));
+        const std::vector<u32> old_items = items();
+        const auto diff = r.diff();
         EXPECT_EQ(invoke(0x4C6860, r.screen).second, translated ? c.translated_answer : c.answer) << c.count;
         EXPECT_EQ(r.rows(), translated ? c.translated_rows : c.rows) << c.count;
+        // The fill writes within the list (its 1,144 bytes), its old items
+        // (destroyed) and its new ones (made), the allocation-state stack's
+        // slots that bracket the items' allocations and the text ring (the
+        // empty list's text): nothing else.
+        std::vector<u32> rows = items();
+        rows.insert(rows.end(), old_items.begin(), old_items.end());
+        std::vector<u32> elsewhere;
+        for (const auto& [at, value] : diff.changed()) {
+            (void)value;
+            bool inside = (at >= r.screen + kHostList && at - (r.screen + kHostList) < 1144) ||
+                          (at >= 0x7B1194 && at - 0x7B1194 < 16) ||
+                          (at >= lan::kTextRing && at - lan::kTextRing < lan::kTextRingSize);
+            for (const u32 item : rows) inside = inside || (at >= item && at - item < 1504);
+            if (!inside) elsewhere.push_back(at);
+        }
+        EXPECT_EQ(elsewhere, std::vector<u32>{}) << c.count;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -112,8 +191,16 @@ TEST(LanHostList, DecideWithoutHostsLeavesWhenTheFlagIsSet) {
     r.open();
     r.run_out_of(0);
     r.m.put8(kMenuFlag, 1);
-    EXPECT_EQ(r.control(kDecide), 0u);
-    EXPECT_EQ(r.state(), 5u);
+    r.control(kNone);
+    {
+        // The leave with the result 2, and nothing else.
+        tg::GuestWrites want;
+        r.left(want);
+        want.u32(r.screen + scr::kResult, 2);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 0u);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.run_out_of(5);
     EXPECT_EQ(r.state(), 6u);
     std::vector<u32> answers;
@@ -127,8 +214,15 @@ TEST(LanHostList, CancelLeaves) {
     HostListRig r(2);
     r.open();
     r.run_out_of(0);
-    r.control(kCancel);
-    EXPECT_EQ(r.state(), 5u);
+    r.control(kNone);
+    {
+        tg::GuestWrites want;
+        r.left(want);
+        want.u32(r.screen + scr::kResult, 2);
+        const auto diff = r.diff();
+        r.control(kCancel);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.run_out_of(5);
     EXPECT_EQ(r.control(kNone), 2u);
     EXPECT_EQ(r.control(kNone), 0u);
@@ -140,35 +234,56 @@ TEST(LanHostList, LeavePlaysTheFramesBackwards) {
     HostListRig r(2);
     r.open();
     r.run_out_of(0);
+    tg::GuestWrites want;
+    r.left(want);
+    const auto diff = r.diff();
     r.slot(40);
-    EXPECT_EQ(r.state(), 5u);
-    EXPECT_EQ(r.m.u32(r.screen + 56 + 60), 0xBF800000u);
-    EXPECT_EQ(r.m.u32(r.screen + 56 + 36), 0u);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
 // Without hosts and the flag clear, decide asks in a dialog; its second
 // answer and cancel go back to browsing.
+// The dialog's frames that move no panel or menu state beyond their own
+// state their whole difference: the ask (the state 2 alone), a move in the
+// menu (the panel's first update spent and its slide at rest, the menu's
+// selection), the second item and cancel (the state 4; the first time the
+// panel's input query runs out its four axis counters).
 TEST(LanHostList, DialogWithoutHosts) {
     HostListRig r;
     r.open();
     r.run_out_of(0);
-    r.control(kDecide);
-    EXPECT_EQ(r.state(), 2u);
+    constexpr u32 kPanel = 2708, kMenu = 7492;
+    r.control(kNone);
+    auto frame_writes = [&](u32 action, const tg::GuestWrites& want) {
+        const auto diff = r.diff();
+        r.control(action);
+        EXPECT_TRUE(diff.wrote(want)) << action;
+    };
+    frame_writes(kDecide, tg::GuestWrites().u32(r.screen + kState, 2));
     r.control(kNone);
     EXPECT_EQ(r.state(), 3u);
     r.slot(12);
-    r.control(kDown);
-    EXPECT_EQ(r.m.i32(r.screen + 7492), 1);
-    r.control(kDecide);
-    EXPECT_EQ(r.state(), 4u);
+    const tg::GuestWrites first_update = tg::GuestWrites().u8(r.screen + kPanel + 64, 0).u8(r.screen + kPanel + 4772, 0);
+    {
+        tg::GuestWrites want = first_update;
+        frame_writes(kDown, want.u32(r.screen + kMenu, 1));
+    }
+    {
+        tg::GuestWrites want;
+        for (u32 i = 0; i < 4; ++i)
+            want.u32(r.screen + kPanel + velora::platform::frontend_base::kCounters + 4 * i, 0xFFFFFFFFu);
+        frame_writes(kDecide, want.u32(r.screen + kState, 4));
+    }
     r.control(kNone);
     EXPECT_EQ(r.state(), 1u);
-    r.control(kDecide);
+    frame_writes(kDecide, tg::GuestWrites().u32(r.screen + kState, 2));
     r.control(kNone);
     EXPECT_EQ(r.state(), 3u);
-    r.control(kCancel);
-    EXPECT_EQ(r.state(), 4u);
+    {
+        tg::GuestWrites want = first_update;
+        frame_writes(kCancel, want.u32(r.screen + kState, 4));
+    }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -183,9 +298,16 @@ TEST(LanHostList, RefillAfterTheSearch) {
     r.open();
     r.run_out_of(0);
     EXPECT_EQ(r.rows(), 1u);
-    r.control(kSearch);
-    EXPECT_EQ(r.m.u32(kLobbyState), 23u);
-    EXPECT_EQ(r.m.u8(r.screen + kRefill), 1u);
+    // A frame to settle the labels; the search's frame then writes the
+    // lobby state and the refill byte alone (the owner's kind 2 asks the
+    // lobby nothing), the host to join (another index here) left alone.
+    r.control(kNone);
+    r.m.put32(0x659934, 0xFFFFFFFF);
+    {
+        const auto diff = r.diff();
+        r.control(kSearch);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kLobbyState, 23).u8(r.screen + kRefill, 1)));
+    }
     r.host(1, "late", 2, 4, 1, 1);
     r.host(2, "later", 2, 4, 1, 1);
     r.m.put32(kHostCount, 3);
@@ -211,8 +333,14 @@ TEST(LanHostList, SettingsOfTheHostUnderTheCursor) {
     r.control(kNone);
     const std::vector<std::string> first = {"T100", "T110", "T212", "T214", "T221", "3/6"};
     for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(r.screen, i), first[i]) << i;
-    EXPECT_EQ(invoke(0x4C6700, r.screen).second, 0u);
-    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 0u);
+    // The same host again: the words as they were, the changed byte
+    // (set here so that its clearing shows) cleared.
+    r.m.put8(r.screen + scr::kChanged, 1);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(invoke(0x4C6700, r.screen).second, 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.screen + scr::kChanged, 0)));
+    }
     // Up wraps to the last host; the next frame shows its settings.
     r.control(kUp);
     EXPECT_EQ(r.m.u32(r.screen + kHostList), 1u);
@@ -223,9 +351,22 @@ TEST(LanHostList, SettingsOfTheHostUnderTheCursor) {
     invoke(0x4C6700, r.screen);
     EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 0u);
     r.m.put32(r.screen + kHostList, 0);
-    invoke(0x4C6700, r.screen);
-    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 1u);
-    EXPECT_EQ(r.m.u32(r.screen + scr::kPlayerLimit), 3u);
+    {
+        // The first host's seven words over the second's, from its race
+        // kind, kind choice, the three settings, its player count and its
+        // limit index plus 2, each differing from the second's.
+        const auto diff = r.diff();
+        invoke(0x4C6700, r.screen);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(r.screen + scr::kKind, 1)
+                                   .u32(r.screen + scr::kChoice, 2)
+                                   .u32(r.screen + scr::kOption8, 1)
+                                   .u32(r.screen + scr::kOption9, 0)
+                                   .u32(r.screen + scr::kOption11, 1)
+                                   .u32(r.screen + scr::kPlayerLimit, 3)
+                                   .u32(r.screen + scr::kSeventh, 4 + 2)
+                                   .u8(r.screen + scr::kChanged, 1)));
+    }
     r.m.put32(r.screen + kHostList, 1);
     // Down moves only while a session exists.
     r.control(kDown);
@@ -253,16 +394,22 @@ TEST(LanHostList, DecideWithHostsJoins) {
     r.control(kDown);
     r.control(kDown);
     EXPECT_EQ(r.m.u32(r.screen + kHostList), 2u);
+    // A frame for the third host's labels, so that the decide's frame
+    // writes only the join.
+    r.control(kNone);
     r.m.put32(0x659934, 0xFFFFFFFF);
-    EXPECT_EQ(r.control(kDecide), 0u);
-    EXPECT_EQ(r.m.u32(0x659934), 2u);
-    // No screen below the list: the join's first word 1 reaches the session
-    // as the chosen host and 0.
-    EXPECT_EQ(r.m.u32(session + 52), 2u);
-    EXPECT_EQ(r.m.u32(session + 56), 0u);
-    EXPECT_EQ(r.m.u32(kLobbyState), 22u);
-    EXPECT_EQ(r.m.u32(r.screen + 4), 13u);
-    EXPECT_EQ(r.state(), 1u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 0u);
+        // No screen below the list: the join's first word 1 reaches the
+        // session as the chosen host and 0. The screen's own state stays.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(0x659934, 2)
+                                   .u32(session + 52, 2)
+                                   .u32(session + 56, 0)
+                                   .u32(kLobbyState, 22)
+                                   .u32(r.screen + 4, 13)));
+    }
     EXPECT_EQ(r.control(kNone), 0u);
     r.m.put32(lan::kSessionWord, 0);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -277,10 +424,53 @@ TEST(LanHostList, DialogOpensAGame) {
     r.control(kDecide);
     r.control(kNone);
     ASSERT_EQ(r.state(), 3u);
+    // The host settings record and the host listener's word +32 in a
+    // pattern, so that every word the hosting writes shows; the menu's rows
+    // walked before the leave frees them.
+    constexpr u32 kHostSettings = 0x77FF90, kListener = 0x988ED4, kPanel = 2708, kMenu = 7492;
+    std::memset(r.m.at(kHostSettings, 88, true), 0xA5, 88);
+    r.m.put32(kListener + 32, 0xA5A5A5A5);
+    std::vector<u32> rows;
+    for (u32 row = r.m.u32(r.screen + kMenu + 8); row != 0 && rows.size() < 4; row = r.m.u32(row + 372)) rows.push_back(row);
+    EXPECT_EQ(rows.size(), 2u);
+    tg::GuestWrites leave;
+    r.left(leave);
+    const auto diff = r.diff();
     EXPECT_EQ(r.control(kDecide), 0u);
-    EXPECT_EQ(r.m.u32(kLobbyState), 22u);
-    EXPECT_EQ(r.m.u32(lan::kSessionWord), 0x98A650u);
-    EXPECT_EQ(r.state(), 5u);
+    {
+        tg::StatedWrites w(r.m, diff);
+        // The lobby state 22 and the hosting (the LAN session current, its
+        // settings record from the race setup's signed bytes, total seats
+        // at least 2 and reserved ones at most one fewer, nothing taken,
+        // the room text; the listener's word +32 cleared and kind 1 posted).
+        const auto signed_byte = [&](u32 at) { return static_cast<u32>(static_cast<std::int8_t>(r.m.u8(at))); };
+        const std::int32_t total = std::max<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B1)), 2);
+        const std::int32_t reserved = std::min<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B2)), total - 1);
+        w.u32(kLobbyState, 22);
+        w.u32(lan::kSessionWord, 0x98A650u);
+        w.u32(kHostSettings + 0, static_cast<u32>(total));
+        w.u32(kHostSettings + 4, static_cast<u32>(reserved));
+        w.u32(kHostSettings + 8, 0);
+        w.u32(kHostSettings + 12, 0);
+        for (u32 i = 0; i < 13; ++i) w.u32(kHostSettings + 20 + 4 * i, signed_byte(0x65A7A4 + i));
+        std::vector<std::uint8_t> room(16, 0);
+        for (u32 i = 0; i < 16 && r.m.u8(0x65A7B8 + i) != 0; ++i) room[i] = r.m.u8(0x65A7B8 + i);
+        w.writes().u8(kHostSettings + 16, 0).bytes(kHostSettings + 72, room);
+        w.u32(kListener + 32, 0);
+        w.u32(kListener + 4, 1);
+        // The panel's first update spent and its slide at rest, then the
+        // leave: the result 2, the list emptied and the frames backwards,
+        // the menu cleared (each row's link cut, the count and the first
+        // row 0) and the panel closed.
+        w.writes().u8(r.screen + kPanel + 64, 0).u8(r.screen + kPanel + 4772, 0);
+        w.u32(r.screen + scr::kResult, 2);
+        for (const auto& [at, bytes] : leave.entries()) w.writes().bytes(at, bytes);
+        for (const u32 row : rows) w.u32(row + 372, 0);
+        w.u32(r.screen + kMenu + 4, 0);
+        w.u32(r.screen + kMenu + 8, 0);
+        w.writes().u8(r.screen + kPanel + 52, 0);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     r.run_out_of(5);
     EXPECT_EQ(r.control(kNone), 2u);
     r.m.put32(lan::kSessionWord, 0);
@@ -362,9 +552,19 @@ TEST(LanHostList, SuspendAndDelete) {
     HostListRig r(1);
     r.open();
     r.run_out_of(0);
+    // The menu's flag, the result byte and the refill byte set, so that
+    // the close's clearing of each shows.
     r.m.put8(kMenuFlag, 1);
-    r.slot(16);
-    EXPECT_EQ(r.m.u8(kMenuFlag), 0u);
+    r.m.put8(r.screen + scr::kDone, 1);
+    r.m.put8(r.screen + kRefill, 1);
+    {
+        tg::GuestWrites want;
+        r.cleared_list(want);
+        want.u8(kMenuFlag, 0).u8(r.screen + scr::kDone, 0).u8(r.screen + kRefill, 0);
+        const auto diff = r.diff();
+        r.slot(16);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.volumes.clear();
     EXPECT_EQ(r.slot(0), r.screen);
     EXPECT_EQ(r.volumes, (std::vector<float>{1.0f}));

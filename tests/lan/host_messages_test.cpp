@@ -3,7 +3,10 @@
 // their seats, the host-location answer and the state byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -14,25 +17,72 @@ constexpr u32 kWriter2 = 0x63AFB0 + 2 * 1328;
 // The own public address, 0 while it is not learned.
 constexpr u32 kOwnPublic = 0x7D6890;
 
+namespace tg = velora::test_support;
+// Every writable byte but the guest stack's and the native scratch stack's,
+// where a handler builds its answers.
+tg::GuestDiff every_byte_but_the_stacks(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
+
 TEST(LanHostMessages, SequenceNumbersFollowContent) {
     RaceRig r(3, 0, true);
     const u32 sequence = r.session + 104 + 2 * 4;
-    r.n.host_message_5162f0(2);
-    const u32 first = r.m.u32(sequence);
-    EXPECT_EQ(r.m.u8(r.players[1] + 602), 1);
-    EXPECT_EQ(r.m.u8(r.players[0] + 602), 0);  // never the own player
+    // The writer's length (+8), write position (+16), saved length (+20)
+    // and changed byte (+22), and its buffer.
+    const u32 buffer = r.m.u32(kWriter2 + 4);
+    const u32 first = r.m.u32(sequence) + 1;
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        // Kind 2, its new number, each player's id and state byte (state 2,
+        // bit 5 from the word +12 of 0); pending for every player but the
+        // own one (player 0).
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kWriter2 + 8, 14)
+                                   .u32(kWriter2 + 16, 5)
+                                   .u8(kWriter2 + 22, 1)
+                                   .bytes(buffer, {2, static_cast<std::uint8_t>(first), 0, 0, 0, 4, 0, 0x22, 8, 0, 0x22,
+                                                   12, 0, 0x22})
+                                   .u32(sequence, first)
+                                   .u8(r.players[1] + 602, 1)
+                                   .u8(r.players[2] + 602, 1)));
+    }
     for (u32 p : r.players) r.m.put8(p + 602, 0);
-    // Unchanged content: the same number, nothing pending.
-    r.n.host_message_5162f0(2);
-    EXPECT_EQ(r.m.u32(sequence), first);
-    EXPECT_EQ(r.m.u8(r.players[1] + 602), 0);
+    {
+        // Unchanged content: the same number, nothing pending; only the
+        // writer's position, saved length and changed byte move.
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kWriter2 + 16, 14).u16(kWriter2 + 20, 14).u8(kWriter2 + 22, 0)));
+    }
     // One byte changed (a state), or the length (a player gone): one more.
     r.m.put32(r.players[2] + 8, 3);
-    r.n.host_message_5162f0(2);
-    EXPECT_EQ(r.m.u32(sequence), first + 1);
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kWriter2 + 16, 5)
+                                   .u8(kWriter2 + 22, 1)
+                                   .u8(buffer + 1, static_cast<std::uint8_t>(first + 1))
+                                   .u8(buffer + 13, 0x23)
+                                   .u32(sequence, first + 1)
+                                   .u8(r.players[1] + 602, 1)
+                                   .u8(r.players[2] + 602, 1)));
+    }
     r.m.put32(r.players[2] + 8, 7);
-    r.n.host_message_5162f0(2);
-    EXPECT_EQ(r.m.u32(sequence), first + 2);
+    for (u32 p : r.players) r.m.put8(p + 602, 0);
+    {
+        // The gone player's three bytes fall out of the length; the bytes
+        // past it stay as they were.
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.host_message_5162f0(2);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kWriter2 + 8, 11)
+                                   .u8(buffer + 1, static_cast<std::uint8_t>(first + 2))
+                                   .u32(sequence, first + 2)
+                                   .u8(r.players[1] + 602, 1)
+                                   .u8(r.players[2] + 602, 1)));
+    }
     const Bytes w = r.written(kWriter2);
     ASSERT_EQ(w.size(), 5u + 2 * 3);
     EXPECT_EQ(w[1] | w[2] << 8, static_cast<int>(first + 2));
@@ -61,9 +111,17 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     for (u32 k = 0; k < 7; ++k) sum += host.m.u32(host.session + 104 + 4 * k);
     Bytes sync = {15};
     put_le(sync, sum, 4);
-    host.n.sync_in_515350(host.reader(sync));
-    EXPECT_EQ(host.m.u8(guest_session + 132), 1);
-    EXPECT_EQ(host.m.i32(guest_session + 164), -1);  // no word after the sum
+    const u32 sync_reader = host.reader(sync);
+    {
+        // Behind: the acknowledgement wanted, no word after the sum (-1),
+        // the sum read.
+        const auto diff = every_byte_but_the_stacks(host.m);
+        host.n.sync_in_515350(sync_reader);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(guest_session + 132, 1)
+                                   .u32(guest_session + 164, 0xFFFFFFFFu)
+                                   .u32(sync_reader + 12, 5)));
+    }
     // The guest's next allowed frame sends record 8.
     const u32 host_player = host.players[0];
     host.m.put32(host_player + 596, 5);
@@ -120,31 +178,53 @@ TEST(LanHostMessages, AnAcknowledgementIsBehindAsSignedNumbers) {
 }
 
 // A host list of five ids the guest has no record of fills the four wanted
-// slots and reports the merge incomplete: the number is not stored.
+// slots and reports the merge incomplete: the number is not stored. Each
+// merge writes the host's list and its count, the wanted ids, the states it
+// applies and the reader's position, and nothing else.
 TEST(LanHostMessages, FiveUnknownIds) {
     RaceRig r(2, 1, false, 2);
     r.m.put32(r.players[1] + 8, 2);
     Bytes b = {2};
     put_le(b, 9, 4);
-    for (u32 id : {4u, 8u, 100u, 104u, 108u, 112u, 116u}) {
+    const u32 listed[] = {4, 8, 100, 104, 108, 112, 116};
+    for (u32 id : listed) {
         put_le(b, id, 2);
         b.push_back(2);
     }
-    EXPECT_EQ(r.n.host_in_515c30(2, r.reader(b)), 1u);
-    EXPECT_EQ(r.m.u32(r.session + 104 + 8), 0u);
-    for (u32 slot = 0; slot < 4; ++slot) EXPECT_EQ(r.m.u16(r.session + 134 + 2 * slot), 100u + 4 * slot);
-    EXPECT_EQ(r.m.u32(r.session + 84), 7u);
-    // Once known, the list merges and its number is kept.
+    const u32 first = r.reader(b);
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_EQ(r.n.host_in_515c30(2, first), 1u);
+        tg::GuestWrites want;
+        for (u32 k = 0; k < 7; ++k) want.u16(r.session + 64 + 2 * k, static_cast<std::uint16_t>(listed[k]));
+        want.u32(r.session + 84, 7);
+        for (u32 slot = 0; slot < 4; ++slot) want.u16(r.session + 134 + 2 * slot, static_cast<std::uint16_t>(100 + 4 * slot));
+        want.u32(first + 12, static_cast<u32>(b.size()));
+        // The number (+112) stays unstored.
+        EXPECT_TRUE(diff.wrote(want));
+    }
+    // Once known, the list merges and its number is kept. The list's old
+    // ids are another pattern, so that the two written show and the five
+    // past the new count stay.
+    for (u32 k = 0; k < 7; ++k) r.m.put16(r.session + 64 + 2 * k, 0xA5A5);
     Bytes c = {2};
     put_le(c, 10, 4);
     for (u32 id : {4u, 8u}) {
         put_le(c, id, 2);
         c.push_back(3);
     }
-    EXPECT_EQ(r.n.host_in_515c30(2, r.reader(c)), 1u);
-    EXPECT_EQ(r.m.u32(r.session + 104 + 8), 10u);
-    EXPECT_EQ(r.m.u32(r.players[0] + 8), 3u);  // the host's state byte applied
-    EXPECT_EQ(r.m.u32(r.players[1] + 8), 2u);  // never to the own player
+    const u32 second = r.reader(c);
+    const auto diff = every_byte_but_the_stacks(r.m);
+    EXPECT_EQ(r.n.host_in_515c30(2, second), 1u);
+    // The host's state byte applied, never to the own player; the wanted
+    // ids stay for the acknowledgement.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u16(r.session + 64, 4)
+                               .u16(r.session + 66, 8)
+                               .u32(r.session + 84, 2)
+                               .u32(r.session + 104 + 8, 10)
+                               .u32(r.players[0] + 8, 3)
+                               .u32(second + 12, static_cast<u32>(c.size()))));
 }
 
 // Hostile records: refused whole, nothing written past the records.
@@ -156,9 +236,14 @@ TEST(LanHostMessages, MalformedRecordsAreRefusedWhole) {
         put_le(eleven, 4 * (i + 1), 2);
         eleven.push_back(2);
     }
-    const Bytes before = r.guest(r.session, 256);
-    EXPECT_THROW(r.n.host_in_515c30(2, r.reader(eleven)), lan::MalformedDatagram);
-    EXPECT_EQ(r.guest(r.session, 256), before);
+    // Eleven ids are one past the host list's room: the record is refused
+    // with only its sequence number read, before any id is stored.
+    const u32 hostile = r.reader(eleven);
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_THROW(r.n.host_in_515c30(2, hostile), lan::MalformedDatagram);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(hostile + 12, 5)));
+    }
     // Six asked ids on the host keep four; the fields after the slots stay.
     RaceRig h(2, 0, true, 2);
     const u32 guest = h.players[1];
@@ -166,13 +251,24 @@ TEST(LanHostMessages, MalformedRecordsAreRefusedWhole) {
     Bytes ack = {8};
     for (u32 k = 0; k < 7; ++k) put_le(ack, 0, 4);
     for (u32 id : {12u, 16u, 20u, 24u, 28u, 32u}) put_le(ack, id, 2);
-    EXPECT_EQ(h.n.guest_in_516c10(8, h.reader(ack), guest, 0), 1u);
-    for (u32 slot = 0; slot < 4; ++slot) EXPECT_EQ(h.m.u16(guest + 612 + 2 * slot), 12u + 4 * slot);
-    EXPECT_EQ(h.m.u16(guest + 620), 0x5A5A);
-    // A truncated acknowledgement changes nothing.
+    const u32 six = h.reader(ack);
+    {
+        const auto diff = every_byte_but_the_stacks(h.m);
+        EXPECT_EQ(h.n.guest_in_516c10(8, six, guest, 0), 1u);
+        // Kind 1 is the one behind the host's (session +108 is 5); the
+        // surplus ids are read and dropped.
+        tg::GuestWrites want;
+        want.u8(guest + 601, 1);
+        for (u32 slot = 0; slot < 4; ++slot) want.u16(guest + 612 + 2 * slot, static_cast<std::uint16_t>(12 + 4 * slot));
+        want.u32(six + 12, static_cast<u32>(ack.size()));
+        EXPECT_TRUE(diff.wrote(want));
+    }
+    // A truncated acknowledgement changes nothing, its reader included.
     Bytes short_ack = {8, 1, 0, 0};
-    EXPECT_THROW(h.n.guest_in_516c10(8, h.reader(short_ack), guest, 0), lan::MalformedDatagram);
-    EXPECT_EQ(h.m.u16(guest + 612), 12u);
+    const u32 truncated = h.reader(short_ack);
+    const auto diff = every_byte_but_the_stacks(h.m);
+    EXPECT_THROW(h.n.guest_in_516c10(8, truncated, guest, 0), lan::MalformedDatagram);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Joins: seats against the free ones, a changed join id or seat count
@@ -206,7 +302,21 @@ TEST(LanHostMessages, JoinSeats) {
         r.m.put32(r.session + 28, p);
         const Bytes before = r.guest(p + 32, 4 * 136);
         r.peer("10.0.0.9");
-        r.n.guest_in_516c10(10, r.reader(b), p, 0);
+        const u32 reader = r.reader(b);
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.guest_in_516c10(10, reader, p, 0);
+        if (!c.welcomed) {
+            // Refused: the address read into the player (its extra, 0 here,
+            // over the rig's), the goodbye's send opening the unicast socket
+            // (the rig's words all closed, it is the module's socket 1), the
+            // player left and the whole request read; no seat taken.
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                       .u32(p + 588, 0)
+                                       .u32(kSocketWords[0], 1)
+                                       .u32(p + 8, 7)
+                                       .u32(reader + 12, static_cast<u32>(b.size()))))
+                << c.what;
+        }
         const Bytes q = r.queued(p);
         // A refused join hears the goodbye of reason 1 (session full).
         const auto sent = r.at("10.0.0.9");
@@ -259,12 +369,18 @@ TEST(LanHostMessages, AStrangersJoinLooksForAFreeRecordBeforeItsBytesAreRead) {
         r.peer("10.0.0.9");
         bool refused = false;
         u32 answer = 0;
+        const u32 reader = r.reader(b);
+        const auto diff = every_byte_but_the_stacks(r.m);
         try {
-            answer = r.n.stranger_join_516ac0(10, r.reader(b), 0);
+            answer = r.n.stranger_join_516ac0(10, reader, 0);
         } catch (const std::exception&) {
             refused = true;
         }
         EXPECT_EQ(refused, c.refused) << c.what;
+        // No record taken: nothing written, the request's reader included.
+        if (c.players_after == c.players) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+        }
         if (!c.refused) {
             EXPECT_EQ(answer, c.answer) << c.what;
         }
@@ -354,15 +470,22 @@ TEST(LanHostMessages, StateBytePacking) {
         for (u32 j = 0; j < 4; ++j) r.m.put8(p + 72 + 136 * j + 3, (c.ready >> j) & 1);
         EXPECT_EQ(r.n.state_byte_4f4700(p), c.byte) << c.seats << " " << c.ready;
     }
+    // Two seats: each set writes the state and the two seats' ready bytes,
+    // and the word only from bits 5 and 6; the ready bytes are set against
+    // what is written, and a third seat's (past the count) stays.
     r.m.put32(p + 24, 2);
     r.m.put32(p + 12, 9);
-    r.n.set_state_byte_4f4740(p, 0x13);  // no bit 5 or 6: the word stays
-    EXPECT_EQ(r.m.u32(p + 8), 3u);
-    EXPECT_EQ(r.m.u32(p + 12), 9u);
-    EXPECT_EQ(r.m.u8(p + 75), 1);
-    EXPECT_EQ(r.m.u8(p + 75 + 136), 0);
+    r.m.put8(p + 75 + 136, 1);
+    r.m.put8(p + 75 + 2 * 136, 1);
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.set_state_byte_4f4740(p, 0x13);  // no bit 5 or 6: the word stays
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(p + 8, 3).u8(p + 75, 1).u8(p + 75 + 136, 0)));
+    }
+    r.m.put8(p + 75 + 136, 1);
+    const auto diff = every_byte_but_the_stacks(r.m);
     r.n.set_state_byte_4f4740(p, 0x44);
-    EXPECT_EQ(r.m.u32(p + 12), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(p + 8, 4).u32(p + 12, 1).u8(p + 75, 0).u8(p + 75 + 136, 0)));
 }
 
 TEST(LanHostMessages, HostTimesOutASilentGuest) {
@@ -370,12 +493,20 @@ TEST(LanHostMessages, HostTimesOutASilentGuest) {
     const u32 guest = r.players[1];
     r.m.put32(guest + 596, 238);
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u);
-    EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);  // 240 racing ticks
+    {
+        // Timed out: the silence counted on, nothing else written.
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);  // 240 racing ticks
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(guest + 596, 240)));
+    }
     r.m.put32(r.players[0] + 8, 2);
     r.m.put32(guest + 596, 300);
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u);  // 360 outside a race
     r.m.put32(guest + 8, 7);
+    // A player left is answered before anything is counted or sent.
+    const auto diff = every_byte_but_the_stacks(r.m);
     EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // A guest's asked id is answered with record 14 and the state of the
@@ -407,10 +538,17 @@ TEST(LanHostMessages, AnAskedIdIsAnsweredOnlyWithAThirdPlayersState) {
         r.n.write_byte(w, 14);
         r.n.write_state_4f4790(r.players[2], w);
         const Bytes state = r.written(w);
+        const auto diff = every_byte_but_the_stacks(r.m);
         EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u) << c.what;
         EXPECT_EQ(r.queued(guest), c.answered ? state : Bytes{}) << c.what;
         EXPECT_EQ(r.m.u16(guest + 612), 0u) << c.what;
         EXPECT_EQ(r.m.u32(guest + 648), 0u) << c.what;
+        // Dropped: the silence counted (one tick), the slot and the counter
+        // cleared, and no record queued.
+        if (!c.answered) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(guest + 596, 101).u16(guest + 612, 0).u32(guest + 648, 0)))
+                << c.what;
+        }
     }
 }
 
@@ -468,17 +606,19 @@ TEST(LanHostMessages, TheVersionGateKeepsNothingWithoutAllItNeeds) {
         r.m.put32(r.players[1] + 8, c.own_state);
         if (!c.own) r.m.put32(r.session + 88, 0);
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
-        const Bytes before = r.each(r.session, 256);
         Bytes record = {3};
         put_le(record, 9, 4);
         put_le(record, 5, 2);  // the host's id (4), seat 1
         put_le(record, 0x5A6B7C8D, 4);
-        r.n.version_gate_5157b0(c.kind, r.reader(record), 0x5155A0);
-        Bytes after = before;
-        if (c.kept)
-            for (u32 i = 0; i < 4; ++i) after[104 + 12 + i] = static_cast<std::uint8_t>(9 >> (8 * i));
-        EXPECT_EQ(r.each(r.session, 256), after) << c.what;
-        EXPECT_EQ(r.m.u32(host_word), c.kept ? 0x5A6B7C8Du : 0x01020304u) << c.what;
+        const u32 reader = r.reader(record);
+        const auto diff = every_byte_but_the_stacks(r.m);
+        r.n.version_gate_5157b0(c.kind, reader, 0x5155A0);
+        // The number is read whatever follows; kept, the handler's word,
+        // the number and the rest of the record read.
+        tg::GuestWrites want;
+        if (c.kept) want.u32(host_word, 0x5A6B7C8Du).u32(r.session + 104 + 4 * 3, 9).u32(reader + 12, 11);
+        else want.u32(reader + 12, 5);
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
     }
 }
 
@@ -495,11 +635,16 @@ TEST(LanHostMessages, TheHostsGoodbyeByItsReason) {
         RaceRig r(2, 1, false);
         r.m.put32(0x830BF0, 0);
         r.m.put32(0x830BF4, 0x99);
-        EXPECT_EQ(r.n.host_in_515c30(17, r.reader({17, static_cast<std::uint8_t>(c.reason)})), 1u) << c.reason;
-        EXPECT_EQ(r.m.u32(r.players[0] + 8), c.gone ? 7u : 2u) << c.reason;
-        EXPECT_EQ(r.m.u32(r.players[1] + 8), 2u) << c.reason;
-        EXPECT_EQ(r.m.u32(0x830BF0), c.posted ? 7u : 0u) << c.reason;
-        EXPECT_EQ(r.m.u32(0x830BF4), c.posted ? c.reason + 4 : 0x99u) << c.reason;
+        r.m.put32(0x830BF8, 0x99);
+        const u32 reader = r.reader({17, static_cast<std::uint8_t>(c.reason)});
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_EQ(r.n.host_in_515c30(17, reader), 1u) << c.reason;
+        // The own player's record stays in state 2 whatever the reason.
+        tg::GuestWrites want;
+        want.u32(reader + 12, 2);
+        if (c.gone) want.u32(r.players[0] + 8, 7);
+        if (c.posted) want.u32(0x830BF0, 7).u32(0x830BF4, c.reason + 4).u32(0x830BF8, 0xFFFFFFFFu);
+        EXPECT_TRUE(diff.wrote(want)) << c.reason;
     }
 }
 
@@ -518,12 +663,15 @@ TEST(LanHostMessages, AnOnlineIdNoPlayerHoldsStoresNothing) {
     put_le(record, 0x55667788, 4);
     put_le(record, 0x0017, 2);  // 20, seat 3
     put_le(record, 0x99AABBCC, 4);
-    EXPECT_EQ(r.n.online_ids_in_5155a0(r.reader(record)), 0u);
-    for (u32 k = 0; k < 3; ++k)
-        for (u32 seat = 0; seat < 4; ++seat) {
-            const u32 want = k == 1 && seat == 1 ? 0x11223344u : k == 2 && seat == 3 ? 0x99AABBCCu : 0x0D0D0D0Du;
-            EXPECT_EQ(r.m.u32(r.players[k] + 88 + 136 * seat), want) << k << " " << seat;
-        }
+    const u32 reader = r.reader(record);
+    const auto diff = every_byte_but_the_stacks(r.m);
+    EXPECT_EQ(r.n.online_ids_in_5155a0(reader), 0u);
+    // Player 1 seat 1 and player 2 seat 3, every other seat's word kept;
+    // the whole record read.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u32(r.players[1] + 88 + 136 * 1, 0x11223344u)
+                               .u32(r.players[2] + 88 + 136 * 3, 0x99AABBCCu)
+                               .u32(reader + 12, static_cast<u32>(record.size()))));
 }
 
 // A guest not yet joined asks the host with record 10 once the host's
@@ -559,7 +707,13 @@ TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
         r.m.put32(own + 580, 0xC0A80107);
         r.m.put16(own + 584, 0xA1B2);
         r.m.put32(own + 588, 0x0A000009);
+        r.m.put32(host + 648, 3);  // the host's other counter, which a join request leaves
+        const auto diff = every_byte_but_the_stacks(r.m);
         EXPECT_EQ(r.n.guest_frame_515800(), 1u) << c.what;
+        // Not yet due: nothing written anywhere.
+        if (!c.sent) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
+        }
         const Bytes want = {10, 0x34, 0x33, 0x32, 0x31, 1, c.flag, 0x07, 0x01, 0xA8, 0xC0, 0xB2, 0xA1, 0x09, 0x00, 0x00, 0x0A};
         EXPECT_EQ(r.queued(host), c.sent ? want : Bytes{}) << c.what;
         EXPECT_EQ(r.m.u32(host + 656), c.sent ? 0u : c.counter) << c.what;
@@ -568,7 +722,10 @@ TEST(LanHostMessages, AGuestsJoinRequestAndAFrameWithoutAnOwnRecord) {
     r.m.put32(r.session + 88, 0);
     r.m.put32(r.players[0] + 8, 7);
     r.m.put32(r.players[0] + 656, 5);
+    // Nothing counted, queued or cleared anywhere.
+    const auto diff = every_byte_but_the_stacks(r.m);
     EXPECT_EQ(r.n.guest_frame_515800(), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(r.queued(r.players[0]), Bytes{});
 }
 
@@ -602,9 +759,26 @@ TEST(LanHostMessages, ThePlayerListsOwnAndHostIdsAreNeverAskedFor) {
             put_le(b, id, 2);
             b.push_back(2);
         }
-        EXPECT_EQ(r.n.players_in_515440(r.reader(b)), c.complete) << c.what;
-        EXPECT_EQ(r.m.u16(r.session + 134), c.wanted) << c.what;
-        for (u32 slot = 1; slot < 4; ++slot) EXPECT_EQ(r.m.u16(r.session + 134 + 2 * slot), 0u) << c.what;
+        // Every player in state 3, so that the state byte's 2 shows where it
+        // is applied; the host list in a pattern, so that each id written
+        // shows, 0 among them.
+        for (u32 p : r.players) r.m.put32(p + 8, 3);
+        for (u32 i = 0; i < 20; ++i) r.m.put8(r.session + 64 + i, 0xA5);
+        const u32 reader = r.reader(b);
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_EQ(r.n.players_in_515440(reader), c.complete) << c.what;
+        tg::GuestWrites want;
+        for (u32 i = 0; i < c.ids.size(); ++i) want.u16(r.session + 64 + 2 * i, static_cast<std::uint16_t>(c.ids[i]));
+        want.u32(r.session + 84, static_cast<u32>(c.ids.size()));
+        // The listed players the list names take its state, the own one not;
+        // an id of 0 taken as wanted leaves its free slot as it was.
+        for (u32 k : c.listed) {
+            const bool named = std::find(c.ids.begin(), c.ids.end(), 4 * (k + 1)) != c.ids.end();
+            if (named && !(c.own && k == 1)) want.u32(r.players[k] + 8, 2);
+        }
+        if (c.wanted != 0) want.u16(r.session + 134, c.wanted);
+        want.u32(reader + 12, static_cast<u32>(b.size()));
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
     }
 }
 
@@ -625,22 +799,44 @@ TEST(LanHostMessages, AnAcknowledgementPastTheSignBitIsNotWalked) {
     for (u32 slot = 0; slot < 4; ++slot) r.m.put16(guest + 612 + 2 * slot, static_cast<std::uint16_t>(0x40 + slot));
     const u32 reader = r.reader(ack);
     r.m.put32(reader + 4, 0x80000101u);  // 0x80000100 left: an even count of id bytes
-    EXPECT_NO_THROW(r.n.acknowledgement_516460(reader, guest));
-    for (u32 k = 0; k < 7; ++k) EXPECT_EQ(r.m.u8(guest + 600 + k), k == 2 ? 1 : 0) << k;
-    for (u32 slot = 0; slot < 4; ++slot) EXPECT_EQ(r.m.u16(guest + 612 + 2 * slot), 0u) << slot;
-    // Below the sign bit a record's ids are walked: two are stored, and a
-    // count past a datagram's bytes is refused before any.
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_NO_THROW(r.n.acknowledgement_516460(reader, guest));
+        // Kind 2 behind, the four asked ids cleared, the numbers read.
+        tg::GuestWrites want;
+        want.u8(guest + 602, 1);
+        for (u32 slot = 0; slot < 4; ++slot) want.u16(guest + 612 + 2 * slot, 0);
+        want.u32(reader + 12, 29);
+        EXPECT_TRUE(diff.wrote(want));
+    }
+    // Below the sign bit a record's ids are walked: two are stored and the
+    // slots after them cleared, and a count past a datagram's bytes is
+    // refused before any (the pending byte and the slots are set again, so
+    // that each write shows).
+    r.m.put8(guest + 602, 0);
+    r.m.put16(guest + 616, 0x4242);
+    r.m.put16(guest + 618, 0x4242);
     Bytes with_ids = ack;
     put_le(with_ids, 0x10, 2);
     put_le(with_ids, 0x14, 2);
-    EXPECT_NO_THROW(r.n.acknowledgement_516460(r.reader(with_ids), guest));
-    EXPECT_EQ(r.m.u16(guest + 612), 0x10u);
-    EXPECT_EQ(r.m.u16(guest + 614), 0x14u);
-    EXPECT_EQ(r.m.u16(guest + 616), 0u);
+    const u32 walked_ids = r.reader(with_ids);
+    {
+        const auto diff = every_byte_but_the_stacks(r.m);
+        EXPECT_NO_THROW(r.n.acknowledgement_516460(walked_ids, guest));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(guest + 602, 1)
+                                   .u16(guest + 612, 0x10)
+                                   .u16(guest + 614, 0x14)
+                                   .u16(guest + 616, 0)
+                                   .u16(guest + 618, 0)
+                                   .u32(walked_ids + 12, static_cast<u32>(with_ids.size()))));
+    }
     const u32 walked = r.reader(ack);
     r.m.put32(walked + 4, 0x7FFFFF01u);
+    const auto diff = every_byte_but_the_stacks(r.m);
     EXPECT_THROW(r.n.acknowledgement_516460(walked, guest), std::exception);
-    EXPECT_EQ(r.m.u16(guest + 612), 0x10u);
+    // Refused before anything is stored, or its reader moved.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 }  // namespace

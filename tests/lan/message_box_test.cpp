@@ -2,18 +2,22 @@
 // answers passed to the query object, the name check and the notice ticker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "lan/lan_widgets.h"
 #include "race/race_core.h"
 #include "race_rig.h"
 #include "runtime/race_services.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 namespace vp = velora::platform;
 using namespace lan_test;
 using vp::native_network_stats;
+namespace tg = velora::test_support;
 
 constexpr u32 kKind = 0x65E00C;
 constexpr u32 kQuery = 0x988F40;
@@ -43,14 +47,45 @@ struct BoxRig : TransportRig {
         m.put32(listener, table);
         m.put32(0x98A650 + 12, listener);
     }
-    u32 control(u32 input, u32 selection, u32 kind) {
+    // The box given its input, selection and kind, its next message 0.
+    void set(u32 input, u32 selection, u32 kind) {
         m.put32(box + 160, input);
         m.put32(box + 52, selection);
         m.put32(kKind, kind);
         m.put32(box + 4, 0);
+    }
+    u32 control(u32 input, u32 selection, u32 kind) {
+        set(input, selection, kind);
         return n.message_control_492b90(box);
     }
+    // Every writable byte but the stacks'.
+    tg::GuestDiff diff() const {
+        return tg::GuestDiff::writable_but(m, vp::lan::kScratchBase, vp::lan::kScratchTop - vp::lan::kScratchBase);
+    }
 };
+
+// The query object's request words and the words the box's answers write,
+// each holding another value first, so that every write shows.
+constexpr u32 kQueryFirst = 0x11111111, kQuerySecond = 0x22222222;
+void query_patterns(vp::PcRaceMemory& m) {
+    m.put32(kQuery + 4, 0);
+    m.put32(kQuery + 992, kQueryFirst);
+    m.put32(kQuery + 996, kQuerySecond);
+    m.put32(kQuery + 5816, 0xA5A5A5A5);
+    m.put32(kQuery + 5820, 0xA5A5A5A5);
+    m.put32(kQuery + 5828, 0xAB);
+    m.put8(kQuery + 5837, 0xA5);
+    m.put32(kQuery + 5840, 0xAB);
+    m.put32(kQuery + 5852, 0xA5A5A5A5);
+}
+// A query answer a: the request kind (3 for 0, 4 for 1, else as it was),
+// the two words taken from +992 and +996, the answer, the cleared byte and
+// word, and the event posted.
+void query_answered(tg::GuestWrites& w, u32 a) {
+    if (a <= 1) w.u32(kQuery + 5840, a == 0 ? 3 : 4);
+    w.u32(kQuery + 5816, kQueryFirst).u32(kQuery + 5820, kQuerySecond);
+    w.u8(kQuery + 5837, 0).u32(kQuery + 5828, a).u32(kQuery + 5852, 0).u32(kQuery + 4, 1);
+}
 
 // The kinds table: confirm (first answer), the second answer, cancel.
 TEST(LanMessageBox, AnswersByKind) {
@@ -66,15 +101,54 @@ TEST(LanMessageBox, AnswersByKind) {
         {29, 4, 32, 4, 32}, {30, 2, 0, 2, 0}, {31, 0, 0, 2, 0},  {77, 0, 0, 2, 0},
     };
     BoxRig r;
+    // What an answer of `kind` writes beside the box's next message, by the
+    // kinds table; each word it writes holds another value first. Kind 14's
+    // lobby state goes through the lobby's state routine, which raises the
+    // gate byte (no session is current); kinds 0 and 19 store theirs.
+    constexpr u32 kW = 0x7D68D8, kGate = 0x7D68D4, kHeld = 0x98A5F4;
+    auto fresh = [&] {
+        r.m.put32(kW, 0);
+        r.m.put8(kGate, 0);
+        r.m.put8(kHeld, 1);
+        r.m.put8(0x672DF7, 0);
+        r.m.put32(0x8A8CAC, 0);
+        query_patterns(r.m);
+    };
+    auto first_answer = [&](u32 kind, tg::GuestWrites& w) {
+        if (kind == 0) {
+            w.u32(kW, 25).u8(kHeld, 0);
+            query_answered(w, 1);
+        }
+        if (kind == 2) w.u8(0x672DF7, 1);
+        if (kind == 14) w.u32(kW, 18).u8(kGate, 1);
+        // Box answer 4 asks nothing with no entry at 0x830D48.
+        if (kind == 19) w.u32(kW, 25);
+        if (kind == 23) w.u32(0x8A8CAC, 1);
+    };
+    auto cancel = [&](u32 kind, tg::GuestWrites& w) {
+        if (kind == 0) {
+            w.u32(kW, 25).u8(kHeld, 0);
+            query_answered(w, 0);
+        }
+    };
+    r.m.put32(0x830D48, 0);
     for (const Case& c : cases) {
         r.screens.sounds.clear();
-        EXPECT_EQ(r.control(0, 0, c.kind), c.first) << c.kind;
-        EXPECT_EQ(r.m.u32(r.box + 4), c.first_next) << c.kind;
-        // The second answer runs the cancel action.
-        EXPECT_EQ(r.control(0, 1, c.kind), c.cancel) << c.kind;
-        EXPECT_EQ(r.m.u32(r.box + 4), c.cancel_next) << c.kind;
-        EXPECT_EQ(r.control(1, 0, c.kind), c.cancel) << c.kind;
-        EXPECT_EQ(r.m.u32(r.box + 4), c.cancel_next) << c.kind;
+        // The first answer, then the second (which runs the cancel action),
+        // then the cancel.
+        for (const u32 answer : {0u, 1u, 2u}) {
+            fresh();
+            r.set(answer == 2 ? 1 : 0, answer == 1 ? 1 : 0, c.kind);
+            const auto diff = r.diff();
+            const u32 got = r.n.message_control_492b90(r.box);
+            tg::GuestWrites want;
+            const u32 next = answer == 0 ? c.first_next : c.cancel_next;
+            if (next != 0) want.u32(r.box + 4, next);
+            if (answer == 0) first_answer(c.kind, want);
+            else cancel(c.kind, want);
+            EXPECT_EQ(got, answer == 0 ? c.first : c.cancel) << c.kind << " answer " << answer;
+            EXPECT_TRUE(diff.wrote(want)) << c.kind << " answer " << answer;
+        }
         EXPECT_EQ(r.screens.sounds, (std::vector<u32>{64, 64, 0})) << c.kind;
     }
     // What the first answers leave behind.
@@ -138,27 +212,48 @@ TEST(LanMessageBox, KindOneComparesTheIdentifiers) {
         r.m.put32(0x989328, c.lobby0);
         r.m.put32(0x98932C, c.lobby1);
         r.m.put32(0x7D68D8, 0);
-        EXPECT_EQ(r.control(0, 0, 1), c.answer) << c.own1 << "/" << c.lobby1 << " " << c.session << " "
-                                                 << int(c.active) << int(c.hosting);
-        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.own1 << "/" << c.lobby1 << " " << c.session << " "
-                                              << int(c.active) << int(c.hosting);
+        // The words a leave writes hold other values first.
+        r.m.put8(0x98A5F4, 1);
+        r.m.put8(0x7D68D4, 0);
+        r.m.put32(0xEF00000 + 8, 0);
+        r.m.put32(0x659934, 5);
+        r.set(0, 0, 1);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), c.answer) << c.own1 << "/" << c.lobby1 << " " << c.session << " "
+                                                               << int(c.active) << int(c.hosting);
+        // Equal ids: the lobby state 1 and no more. A leave: its lobby
+        // state, the owner's word +8, the gate, the query's leave (on an
+        // inactive session the host index cleared for the join service; on
+        // an active one the session's do-nothing routine) and the next
+        // message 13.
+        tg::GuestWrites want;
+        want.u8(0x98A5F4, 0).u32(0x7D68D8, c.state);
+        if (c.state != 1) want.u32(0xEF00000 + 8, 1).u8(0x7D68D4, 1).u32(r.box + 4, 13);
+        if (c.state == 22) want.u32(0x659934, 0xFFFFFFFFu);
+        EXPECT_TRUE(diff.wrote(want)) << c.own1 << "/" << c.lobby1 << " " << c.session << " " << int(c.active)
+                                      << int(c.hosting);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// Each scroll writes the first line alone; up at the first line writes
+// nothing.
 TEST(LanMessageBox, LongTextScrolls) {
     BoxRig r;
     r.m.put8(r.box + 4898, 1);
     r.m.put32(0x65E018, 0);
     r.m.put32(0x65E014, 1);
-    EXPECT_EQ(r.control(4, 0, 24), 0u);
-    EXPECT_EQ(r.control(4, 0, 24), 0u);
-    EXPECT_EQ(r.m.u32(0x65E018), 2u);
-    EXPECT_EQ(r.control(2, 0, 24), 0u);
-    EXPECT_EQ(r.m.u32(0x65E018), 1u);
+    const auto scroll = [&](u32 input, const tg::GuestWrites& want) {
+        r.set(input, 0, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 0u) << input;
+        EXPECT_TRUE(diff.wrote(want)) << input;
+    };
+    scroll(4, tg::GuestWrites().u32(0x65E018, 1));
+    scroll(4, tg::GuestWrites().u32(0x65E018, 2));
+    scroll(2, tg::GuestWrites().u32(0x65E018, 1));
     r.m.put32(0x65E018, 0);
-    EXPECT_EQ(r.control(2, 0, 24), 0u);
-    EXPECT_EQ(r.m.u32(0x65E018), 0u);
+    scroll(2, tg::GuestWrites());
 }
 
 // The edited name is checked by 0x48F970 (answered 0: not taken); a
@@ -170,8 +265,13 @@ TEST(LanMessageBox, NameCheck) {
     std::memcpy(r.m.at(0x830C10, 8, true), "own\0\0\0\0", 8);
     r.m.put8(r.box + 4896, 1);
     r.m.put32(0x65994C, 0);
-    EXPECT_EQ(r.control(9, 0, 24), 2u);
-    EXPECT_EQ(r.m.u8(r.box + 4896), 0);
+    {
+        // Not taken: the pending check cleared, the own name left.
+        r.set(9, 0, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.box + 4896, 0)));
+    }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 4, false))), "own");
     // Outside a LAN game the box is ready to close: the hold turns it into
     // the answer state 1.
@@ -180,19 +280,32 @@ TEST(LanMessageBox, NameCheck) {
     r.m.put8(r.box + 4897, 1);
     r.m.put32(0x65994C, 2);
     r.m.put8(0x830C00, 1);  // the LAN close flag holds it
-    EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     r.m.put8(r.box + 4897, 0);
-    EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // Nothing holding it, the closing box goes back to the title: the race
     // manager's race-over state 7 and the menu record's page 8.
     r.m.put8(0x830C00, 0);
     r.m.put8(r.box + 4896, 1);
     r.m.put32(0x659944, 0);
     vp::race_set_over_state_450230(context().race.manager, 0);
-    EXPECT_EQ(r.control(9, 0, 24), 2u);
+    {
+        // In guest memory: the LAN flags 8 and the pending check cleared
+        // (the race-over state and the mode are the runtime's).
+        r.set(9, 0, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x659944, 8).u8(r.box + 4896, 0)));
+    }
     EXPECT_EQ(vp::race_over_state_450240(context().race.manager), 7u);
-    EXPECT_EQ(r.m.u32(0x659944), 8u);
-    EXPECT_EQ(r.m.u8(r.box + 4896), 0);
 }
 
 // Error codes 1 to 7 fill the buffer with their text (codes 3 and 4 with
@@ -212,24 +325,38 @@ TEST(LanMessageBox, ErrorNotice) {
     for (const Case& c : cases) {
         r.m.put32(0x830C34, c.code);
         r.m.put32(kKind, 0);
-        std::memset(r.m.at(0x65D00C, 16, true), 0x7F, 16);
+        r.m.put32(0x65D008, 0);
+        r.m.put32(0x65E010, 0);
+        // The whole buffer, up to the kind word, in a pattern: the copy
+        // pads the text with zeros to its end.
+        std::memset(r.m.at(0x65D00C, 4096, true), 0x7F, 4096);
+        const u32 ring = vp::lan::kTextRing + r.s.text_used;
+        const auto diff = r.diff();
         const auto [ran, answer] = invoke(0x48FC70, 0, {c.flag});
         ASSERT_TRUE(ran) << native_network_stats().last_fault;
         EXPECT_EQ(answer, 1u);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), c.text) << c.code << " flag " << c.flag;
-        EXPECT_EQ(r.m.i32(0x65D008), -1);
-        EXPECT_EQ(r.m.u32(kKind), 24u);
-        EXPECT_EQ(r.m.u32(0x65E010), 10u);
+        // The text looked up into the ring, no id, the text, kind 24, layer 10.
+        std::vector<std::uint8_t> buffer(4096, 0);
+        std::memcpy(buffer.data(), c.text, std::strlen(c.text));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .text(ring, c.text)
+                                   .u32(0x65D008, 0xFFFFFFFFu)
+                                   .bytes(0x65D00C, buffer)
+                                   .u32(kKind, 24)
+                                   .u32(0x65E010, 10)))
+            << c.code << " flag " << c.flag;
     }
     // Code 6 opens page 70 of the owner and no box: the buffer stays.
     r.m.put32(0x830C34, 6);
     r.m.put8(0x659951, 1);
     r.m.put32(kKind, 3);
-    const auto [ran, answer] = invoke(0x48FC70, 0, {0});
-    ASSERT_TRUE(ran) << native_network_stats().last_fault;
-    EXPECT_EQ(answer, 0u);
-    EXPECT_EQ(r.m.u8(0x659951), 0);
-    EXPECT_EQ(r.m.u32(kKind), 3u);
+    {
+        const auto diff = r.diff();
+        const auto [ran, answer] = invoke(0x48FC70, 0, {0});
+        ASSERT_TRUE(ran) << native_network_stats().last_fault;
+        EXPECT_EQ(answer, 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(0x659951, 0)));
+    }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), "T1145");
     r.m.put32(0x830C34, 0);
     try {
@@ -249,17 +376,28 @@ TEST(LanMessageBox, BoxAnswers) {
     const u32 c = r.make_player(2, 12, "10.0.0.5", 2);
     r.make_session({a, b, c}, a, a, true);
     r.m.put32(0x659940, 1);
-    r.n.box_answer_491fe0(0x830D48, 0);
-    EXPECT_EQ(r.m.u8(a + 620), 1);  // the first with that id
-    EXPECT_EQ(r.m.u8(b + 620), 0);
+    // The leave reasons in a pattern, so that the reason's 0 shows.
+    for (u32 p : {a, b, c}) r.m.put8(p + 621, 0xA5);
+    {
+        const auto diff = r.diff();
+        r.n.box_answer_491fe0(0x830D48, 0);
+        // The first with that id: a leave asked, its reason 0.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(a + 620, 1).u8(a + 621, 0)));
+    }
     r.m.put8(a + 620, 0);
     r.m.put32(0x659940, 3);
-    r.n.box_answer_491fe0(0x830D48, 0);
-    for (u32 p : {a, b, c}) EXPECT_EQ(r.m.u8(p + 620), 0);
+    {
+        const auto diff = r.diff();
+        r.n.box_answer_491fe0(0x830D48, 0);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     for (const auto& [answer, value] : {std::pair{8u, 1u}, std::pair{9u, 0u}, std::pair{10u, 2u}}) {
+        query_patterns(r.m);
+        const auto diff = r.diff();
         r.n.box_answer_491fe0(0x830D48, answer);
-        EXPECT_EQ(r.m.u32(kQuery + 5828), value);
-        EXPECT_EQ(r.m.u32(kQuery + 4), 1u);  // posted
+        tg::GuestWrites want;
+        query_answered(want, value);
+        EXPECT_TRUE(diff.wrote(want)) << answer;
     }
     // Answers 2 and 4 ask about the received entry the list's first word
     // names: its identity pair at +16 and +20, kinds 5 and 2.
@@ -270,19 +408,28 @@ TEST(LanMessageBox, BoxAnswers) {
     r.m.put32(0x830D48, received);
     r.m.put32(0x830D48 + 16, 0x77);
     for (const auto& [answer, kind] : {std::pair{2u, 5u}, std::pair{4u, 2u}}) {
-        r.m.put32(0x98A5F8, 0);
+        query_patterns(r.m);
+        const auto diff = r.diff();
         r.n.box_answer_491fe0(0x830D48, answer);
-        EXPECT_EQ(r.m.u32(0x98A610), kind);
-        EXPECT_EQ(r.m.u32(0x98A5F8), 0x11u);
-        EXPECT_EQ(r.m.u32(0x98A5FC), 0x22u);
+        // The request: its two words, its kind, the cleared byte and word,
+        // and the event posted; the answer word stays.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(kQuery + 5816, 0x11)
+                                   .u32(kQuery + 5820, 0x22)
+                                   .u32(kQuery + 5840, kind)
+                                   .u8(kQuery + 5837, 0)
+                                   .u32(kQuery + 5852, 0)
+                                   .u32(kQuery + 4, 1)))
+            << answer;
     }
     // With no entry selected, answers 1, 2 and 4 ask nothing.
     r.m.put32(0x830D48, 0);
     r.m.put32(0x830D48 + 8, 0);
-    r.m.put32(0x98A610, 9);
+    query_patterns(r.m);
     for (const u32 answer : {1u, 2u, 4u}) {
+        const auto diff = r.diff();
         r.n.box_answer_491fe0(0x830D48, answer);
-        EXPECT_EQ(r.m.u32(0x98A610), 9u) << answer;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << answer;
     }
 }
 
@@ -351,24 +498,47 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     const u32 faults = native_network_stats().faults;
     r.m.put8(0x98A5F4, 1);
     r.m.put8(0x7D68D4, 0);
-    EXPECT_EQ(r.control(0, 0, 1), 2u);
-    EXPECT_EQ(r.m.u32(r.box + 4), 13u);
-    EXPECT_EQ(r.m.u8(0x98A5F4), 0);
-    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
-    EXPECT_EQ(r.m.u8(0x7D68D4), 1);
-    EXPECT_EQ(r.m.u32(0xEF00000 + 8), 1u);   // the owner's word +8
-    EXPECT_EQ(r.m.i32(0x659934), -1);        // the join service's second branch
-    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    r.m.put32(0x7D68D8, 0);
+    r.m.put32(0xEF00000 + 8, 0);
+    r.m.put32(0x659934, 5);
+    {
+        r.set(0, 0, 1);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        // The query byte cleared, the lobby state 22, the owner's word +8,
+        // the gate, the query's leave (the LAN session made current, the
+        // host index cleared for the join service's second branch) and the
+        // next message 13.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(0x98A5F4, 0)
+                                   .u32(0x7D68D8, 22)
+                                   .u32(0xEF00000 + 8, 1)
+                                   .u8(0x7D68D4, 1)
+                                   .u32(velora::platform::lan::kSessionWord, 0x98A650u)
+                                   .u32(0x659934, 0xFFFFFFFFu)
+                                   .u32(r.box + 4, 13)));
+    }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 
     r.m.put32(velora::platform::lan::kSessionWord, 0);
     std::memcpy(r.m.at(0x7C23E0, 20, true), "PROFILE_NAME_OF_20__", 20);
     std::memset(r.m.at(0x830C10, 32, true), 0x7F, 32);
     r.m.put8(0x7D68D1, 0);
-    EXPECT_EQ(r.control(0, 0, 3), 2u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 16, false))), "PROFILE_NAME_OF");
-    EXPECT_EQ(r.m.u8(0x830C20), 0x7F);  // nothing past the field
-    EXPECT_EQ(r.m.u8(0x7D68D1), 1);     // the runtime's finish on the network bytes
+    {
+        const u32 owner = 0xEF00000, level = r.m.u8(owner + 544);
+        r.m.put8(owner + 545 + level, 0);
+        r.m.put8(owner + 577 + level, 0);
+        r.set(0, 0, 3);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        // The owner's depth pair (1, 1), the profile name cut at its field
+        // (nothing past it), and the runtime's finish on the network bytes.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(owner + 545 + level, 1)
+                                   .u8(owner + 577 + level, 1)
+                                   .text(0x830C10, "PROFILE_NAME_OF")
+                                   .u8(0x7D68D1, 1)));
+    }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 
     // Kind 20, host again, from a screen whose previous state is not 8:
@@ -376,10 +546,38 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     // session made current, the join listener's event posted).
     r.m.put32(velora::platform::lan::kSessionWord, 0);
     r.m.put32(0x988ED8, 0);
-    EXPECT_EQ(r.control(0, 0, 20), 2u);
-    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
-    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
-    EXPECT_EQ(r.m.u32(0x988ED8), 1u);
+    r.m.put32(0x7D68D8, 0);
+    // The host settings record and the host listener's word +32 in a
+    // pattern, so that every word the hosting writes shows.
+    constexpr u32 kHostSettings = 0x77FF90, kListener = 0x988ED4;
+    std::memset(r.m.at(kHostSettings, 88, true), 0xA5, 88);
+    r.m.put32(kListener + 32, 0xA5A5A5A5);
+    {
+        r.set(0, 0, 20);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
+        // Hosting: the LAN session current; the settings record from the
+        // race setup record's signed bytes (total seats at least 2, the
+        // reserved ones at most one fewer) and the room text, nothing
+        // taken; the listener's word +32 cleared and kind 1 posted.
+        tg::StatedWrites w(r.m, diff);
+        const auto signed_byte = [&](u32 at) { return static_cast<u32>(static_cast<std::int8_t>(r.m.u8(at))); };
+        const std::int32_t total = std::max<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B1)), 2);
+        const std::int32_t reserved = std::min<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B2)), total - 1);
+        w.u32(kHostSettings + 0, static_cast<u32>(total));
+        w.u32(kHostSettings + 4, static_cast<u32>(reserved));
+        w.u32(kHostSettings + 8, 0);
+        w.u32(kHostSettings + 12, 0);
+        for (u32 i = 0; i < 13; ++i) w.u32(kHostSettings + 20 + 4 * i, signed_byte(0x65A7A4 + i));
+        std::vector<std::uint8_t> room(16, 0);
+        for (u32 i = 0; i < 16 && r.m.u8(0x65A7B8 + i) != 0; ++i) room[i] = r.m.u8(0x65A7B8 + i);
+        w.writes().u8(kHostSettings + 16, 0).bytes(kHostSettings + 72, room);
+        w.u32(0x7D68D8, 22);
+        w.u32(velora::platform::lan::kSessionWord, 0x98A650u);
+        w.u32(kListener + 32, 0);
+        w.u32(kListener + 4, 1);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 
@@ -399,8 +597,27 @@ TEST(LanMessageBox, KindThreeWithASessionByTheOwnersState) {
         r.m.put8(c.session + 5, 1);
         r.m.put32(owner + 536, c.owner_state);
         r.m.put32(0x7D68D8, 0);
-        EXPECT_EQ(r.control(0, 0, 3), 2u) << c.session << " " << c.owner_state;
-        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.session << " " << c.owner_state;
+        // The words the way back writes hold other values first: the
+        // owner's depth pair at its level, the own name, the gate.
+        const u32 level = r.m.u8(owner + 544);
+        r.m.put8(owner + 545 + level, 0);
+        r.m.put8(owner + 577 + level, 0);
+        std::memcpy(r.m.at(0x7C23E0, 8, true), "PROFILE", 8);
+        std::memset(r.m.at(0x830C10, 8, true), 0x7F, 8);
+        r.m.put8(0x7D68D4, 0);
+        r.set(0, 0, 3);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 2u) << c.session << " " << c.owner_state;
+        // The depth pair (1, 1), the profile name taken as the own name,
+        // the lobby state and the gate; the session's routine +4 does
+        // nothing here.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u8(owner + 545 + level, 1)
+                                   .u8(owner + 577 + level, 1)
+                                   .text(0x830C10, "PROFILE")
+                                   .u32(0x7D68D8, c.state)
+                                   .u8(0x7D68D4, 1)))
+            << c.session << " " << c.owner_state;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -419,7 +636,10 @@ TEST(LanMessageBox, TheCloseTestByTheVariantAndTheBoxsByte) {
     for (const Case c : {Case{3, 0, 0}, Case{4, 0, 0}, Case{2, 0, 5}, Case{5, 0, 5}, Case{2, 1, 0}}) {
         r.m.put32(0x780258, c.variant);
         r.m.put8(r.box + 4897, c.byte);
+        // A test: it writes nothing, ready or not.
+        const auto diff = r.diff();
         EXPECT_EQ(r.n.message_close_ready_492a00(r.box), c.ready) << c.variant << " " << int(c.byte);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.variant << " " << int(c.byte);
     }
 }
 
@@ -445,8 +665,14 @@ TEST(LanMessageBox, UpAndDownScrollOnlyALongText) {
         r.m.put8(r.box + 4898, c.long_text);
         r.m.put32(0x65E018, 3);
         r.m.put8(0x65E014, static_cast<std::uint8_t>(c.more));
-        EXPECT_EQ(r.control(c.input, c.selection, 24), 0u) << c.what;
-        EXPECT_EQ(r.m.u32(0x65E018), c.first) << c.what;
+        r.set(c.input, c.selection, 24);
+        const auto diff = r.diff();
+        EXPECT_EQ(r.n.message_control_492b90(r.box), 0u) << c.what;
+        // The first line moves; else the menu would move, which a menu
+        // without items keeps where it is.
+        tg::GuestWrites want;
+        if (c.first != 3) want.u32(0x65E018, c.first);
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
     }
 }
 
@@ -459,11 +685,11 @@ TEST(LanMessageBox, QueryLeaveWithoutASession) {
     r.m.put32(velora::platform::lan::kSessionWord, 0);
     r.m.put32(0x659944, 1);
     r.m.put32(0x659934, 5);
+    const auto diff = r.diff();
     const auto [ran, eax] = invoke(0x434E00, 0);
     EXPECT_TRUE(ran) << native_network_stats().last_fault;
     (void)eax;
-    EXPECT_EQ(r.m.i32(0x659934), 5);
-    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
     r.m.put32(0x659944, 0);
 }
@@ -480,10 +706,14 @@ TEST(LanMessageBox, QueryLeaveLeavesTheGameSessionsChainAlone) {
         r.m.put32(0x98A650 + 12, 0);
         r.m.put32(0x659944, flags);
         r.m.put32(0x659934, 5);
+        const auto diff = r.diff();
         EXPECT_TRUE(invoke(0x434E00, 0).first) << flags << ": " << native_network_stats().last_fault;
-        EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u) << flags;
-        EXPECT_EQ(r.m.u32(0x98A650 + 12), 0u) << flags;
-        EXPECT_EQ(r.m.i32(0x659934), -1) << flags;
+        // The session word and the host index alone: the chain head (+12)
+        // stays 0, the join service finds no host to ask.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(velora::platform::lan::kSessionWord, 0x98A650u)
+                                   .u32(0x659934, 0xFFFFFFFFu)))
+            << flags;
         EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
         r.m.put32(0x659944, 0);
     }
@@ -521,18 +751,49 @@ TEST(LanMessageBox, NoticeTicker) {
     std::memset(r.m.at(t, 408, true), 0, 408);
     const u32 name = r.s.heap->alloc(32);
     std::memcpy(r.m.at(name, 32, true), "NAME_WITHOUT_A_NUL_AT_ALL_xxxxx", 32);
-    r.n.message_459aa0(t, 972, name);
-    EXPECT_EQ(r.m.u32(t + 392), 240u);
-    EXPECT_EQ(r.m.u8(t + 20), 0);
+    // The entry's terminator byte in a pattern, so that its NUL shows.
+    r.m.put8(t + 20, 0xA5);
+    const std::vector<std::uint8_t> sixteen(r.m.at(name, 16, false), r.m.at(name, 16, false) + 16);
+    // One entry's writes: its id, its 16 name bytes and its NUL; the widths
+    // (of the name, cut at 16, and of the head entry's text, looked up into
+    // the text ring) measured as the ticker's own drawing measures them.
+    const auto entry_writes = [&](tg::GuestWrites& w, u32 entry, u32 id) {
+        w.u32(entry, id).bytes(entry + 4, sixteen).u8(entry + 20, 0);
+        w.u32(t + 396, vp::lan::text_width_42c370(r.n, entry + 4));
+    };
+    {
+        const u32 ring = vp::lan::kTextRing + r.s.text_used;
+        const auto diff = r.diff();
+        r.n.message_459aa0(t, 972, name);
+        tg::GuestWrites want;
+        entry_writes(want, t, 972);
+        // The first entry: the tail on, the timer started, the count 1.
+        want.text(ring, "T972").u32(t + 400, vp::lan::text_width_42c370(r.n, ring));
+        want.u32(t + 388, 1).u32(t + 392, 240).u32(t + 404, 1);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     EXPECT_GT(r.m.u32(t + 396), 0u);
     r.m.put32(t + 392, 100);
     for (u32 i = 1; i < 16; ++i) r.n.message_459aa0(t, 1153, name);
     EXPECT_EQ(r.m.u32(t + 404), 16u);
     EXPECT_EQ(r.m.u32(t + 392), 100u);
-    r.n.message_459aa0(t, 972, name);
+    {
+        // The 17th: the oldest dropped (the head on, the timer restarted,
+        // the count 15 and then 16 again), the new entry over it at the
+        // tail 0 (its old bytes a pattern, so that each write shows) and
+        // the tail on; the head entry's text now the second's.
+        std::memset(r.m.at(t, 24, true), 0xA5, 24);
+        r.m.put32(t + 396, 0);  // the same name's width, written again
+        const u32 ring = vp::lan::kTextRing + r.s.text_used;
+        const auto diff = r.diff();
+        r.n.message_459aa0(t, 972, name);
+        tg::GuestWrites want;
+        entry_writes(want, t, 972);
+        want.text(ring, "T1153").u32(t + 400, vp::lan::text_width_42c370(r.n, ring));
+        want.u32(t + 384, 1).u32(t + 388, 1).u32(t + 392, 240);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     EXPECT_EQ(r.m.u32(t + 404), 16u);
-    EXPECT_EQ(r.m.u32(t + 384), 1u);
-    EXPECT_EQ(r.m.u32(t + 392), 240u);
     // The head's text is measured: a fresh ticker's first notice without a
     // text is a fault.
     std::memset(r.m.at(t, 408, true), 0, 408);

@@ -14,7 +14,9 @@
 #include "bridge/guest_string.h"
 #include "frontend/frontend_stack_services.h"
 #include "network/pc_network_services.h"
+#include "runtime/object_ui.h"
 #include "screen_rig.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ using velora::platform::native_network_screen_create;
 using velora::platform::native_network_screen_slot;
 using velora::platform::native_network_stats;
 using u8 = std::uint8_t;
+namespace tg = velora::test_support;
 
 constexpr u32 kNone = 12;
 enum : u32 { kDecide = 0, kCancel = 1, kUp = 2, kBack = 3, kDown = 4, kForward = 5 };
@@ -72,6 +75,51 @@ struct RoomRig : ScreenRig {
         return slot(8);
     }
     u32 commands() { return m.u8(screen + scr::kListFocus); }
+    // Every writable byte but the stacks'.
+    tg::GuestDiff diff() const { return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase); }
+    // The writes of the focus moving down into the command list: the focus
+    // byte, and the list's selected look on (its byte +27 cleared).
+    void into_commands(tg::GuestWrites& w) const { w.u8(screen + scr::kListFocus, 1).u8(screen + scr::kList + 27, 0); }
+    // The command list's items, walked before a leave frees them.
+    std::vector<u32> items() const {
+        std::vector<u32> out;
+        for (u32 item = m.u32(screen + scr::kList + 8); item != 0 && out.size() < 8; item = m.u32(item + 1500))
+            out.push_back(item);
+        return out;
+    }
+    // What a leave leaves, stated from the values the fields hold after it
+    // (a field already holding its value shows no write): the frames
+    // configured backwards (the words 0x440001, 116, 82, 1, 1, 0, 0, 1.0,
+    // 1.0, 1.0 and the rate -1.0 as the resource keeps them), the command
+    // list emptied (each freed item's text destroyed down to the widget
+    // base's class word), the room text's byte +76 cleared, the six name
+    // labels made afresh (layer 0, at 0, 0, no scroll, no text, the window
+    // 640 wide, white) and the result made ready.
+    tg::GuestWrites left(const tg::GuestDiff& diff, const std::vector<u32>& freed, bool host) const {
+        namespace ur = velora::driving::ui_record;
+        constexpr u32 kOne = 0x3F800000, kMinusOne = 0xBF800000;
+        tg::StatedWrites w(m, diff);
+        const auto changed = diff.changed();
+        const u32 image = screen + scr::kImage;
+        const u32 words[][2] = {{ur::kScene, 0x440001}, {ur::kMinusOne, 0xFFFFFFFF}, {ur::kFirst, 116}, {ur::kLast, 82},
+                                {ur::kLayer, 1}, {ur::kPlayMode, 1}, {ur::kSwitch, 0}, {ur::kTickOff, 0},
+                                {ur::kKeep, 0}, {40, 0}, {44, 0}, {48, 0}, {52, 0}, {64, 0}, {68, 0}, {72, 0},
+                                {76, 0}, {80, 0}, {84, 0}, {100, kOne}, {104, kOne}, {108, kOne}, {112, kOne},
+                                {116, kOne}, {120, kOne}, {ur::kSpeed, kMinusOne}, {136, 0}, {140, 0}, {152, 0},
+                                {156, 0}};
+        for (const auto& [at, value] : words) w.u32(image + at, value);
+        for (const u32 item : freed) w.u32(item + 336, 0x5C18C8);
+        w.u32(screen + scr::kList + 8, 0);
+        w.writes().u8(screen + (host ? 6792 : 6788) + 76, 0);
+        for (u32 row = 0; row < 6; ++row) {
+            const u32 label = screen + 5948 + 140 * row;
+            for (u32 at = 0; at < 36; at += 4) w.u32(label + at, at == 20 ? 640 : 0);
+            if (m.u8(label + 36) != 0 || changed.count(label + 36) != 0) w.writes().u8(label + 36, 0);
+            w.u32(label + 136, 0xFFFFFFFF);
+        }
+        w.writes().u8(screen + scr::kDone, 1);
+        return w.writes();
+    }
     // Down to the command list, then forward to command `c`.
     void to_command(u32 c) {
         for (u32 i = 0; i < 8 && commands() == 0; ++i) control(kDown);
@@ -111,8 +159,15 @@ TEST(LanRooms, StartRule) {
         for (std::size_t i = 0; i < c.states.size(); ++i)
             if (c.states[i] == kEmpty) r.m.put32(r.session + 24 + 4 * static_cast<u32>(i), 0);
         r.m.put32(kRefusal, 0);
+        r.m.put32(kRowMirror, 0xAB);  // a word the rule leaves
+        const auto diff = r.diff();
         EXPECT_EQ(invoke(0x4C74C0, 0).second, c.answer) << c.states.size() << " " << c.own;
         EXPECT_EQ(r.m.u32(kRefusal), c.text) << c.states.size() << " " << c.own;
+        // A refusal writes its text's number and nothing else (an allowed
+        // start goes on to the race start's own writes).
+        if (c.answer == 0) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kRefusal, c.text))) << c.states.size() << " " << c.own;
+        }
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -137,7 +192,12 @@ TEST(LanRooms, HostStart) {
         r.m.put32(r.players[1] + 8, c.other);
         r.open();
         r.to_command(3);
+        r.m.put32(kRefusal, 0);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), 4u);
+        // The refusal's text, the state word 19 and the start left pending.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kRefusal, c.text).u32(r.screen + 4, 19).u8(r.screen + 12741, 1)))
+            << c.other;
         EXPECT_EQ(r.m.u32(r.screen + 4), 19u);
         EXPECT_EQ(r.m.u32(kRefusal), c.text);
         EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
@@ -152,12 +212,21 @@ TEST(LanRooms, CursorAndCommandMode) {
     RoomRig r(true, 3, 0);
     r.open();
     r.control(kDown);
-    r.control(kDown);
-    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 2u);
-    EXPECT_EQ(r.m.u32(kRowMirror), 2u);
+    {
+        // A row down: the cursor and its mirror, nothing else.
+        const auto diff = r.diff();
+        r.control(kDown);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(r.screen + kHostCursor, 2).u32(kRowMirror, 2)));
+    }
     EXPECT_EQ(r.commands(), 0u);
-    r.control(kDown);
-    EXPECT_EQ(r.commands(), 1u);
+    {
+        // Down from the last row: into the command list, the cursor kept.
+        const auto diff = r.diff();
+        r.control(kDown);
+        tg::GuestWrites want;
+        r.into_commands(want);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     r.control(kForward);
     EXPECT_EQ(r.m.u32(r.screen + scr::kList), 1u);
     r.control(kBack);
@@ -166,14 +235,18 @@ TEST(LanRooms, CursorAndCommandMode) {
     EXPECT_EQ(r.commands(), 0u);
     EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 2u);
     r.m.put32(r.session + 20, 2);
-    r.control(kNone);
-    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 1u);
-    EXPECT_EQ(r.m.u32(kRowMirror), 1u);
+    {
+        // A player fewer: the cursor clamped to the last row, and its mirror.
+        const auto diff = r.diff();
+        r.control(kNone);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(r.screen + kHostCursor, 1).u32(kRowMirror, 1)));
+    }
     // Once the session is gone the cursor is no longer clamped.
     r.m.put32(r.screen + kHostCursor, 5);
     r.m.put32(lan::kSessionWord, 0);
+    const auto diff = r.diff();
     r.control(kNone);
-    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 5u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -182,11 +255,25 @@ TEST(LanRooms, DecideOnARow) {
     RoomRig r(true, 2, 0);
     r.open();
     r.control(kDown);
-    EXPECT_EQ(r.control(kDecide), 0u);
-    EXPECT_EQ(r.m.u32(r.screen + 4), 34u);
     EXPECT_EQ(r.m.u32(kRowMirror), 1u);
-    EXPECT_EQ(r.control(kNone), 4u);
+    {
+        // The state word 34 and the result 4 made ready.
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 0u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                   .u32(r.screen + 4, 34)
+                                   .u8(r.screen + scr::kDone, 1)
+                                   .u32(r.screen + scr::kResult, 4)));
+    }
+    {
+        // Answered once: the ready byte cleared, the result kept.
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kNone), 4u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.screen + scr::kDone, 0)));
+    }
+    const auto diff = r.diff();
     EXPECT_EQ(r.control(kNone), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Player rows draw with every picture the frontend refuses left empty: a
@@ -420,9 +507,11 @@ TEST(LanRooms, ThePanelClosesOnlyWhenOpen) {
     const u32 level = owner + 1308 + 1032;
     r.m.put32(level, 3);
     r.m.put8(owner + 544, 1);
-    const std::vector<u8> before(r.m.at(owner, 0x1000, false), r.m.at(owner, 0x1000, false) + 0x1000);
-    EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
-    EXPECT_EQ(std::vector<u8>(r.m.at(owner, 0x1000, false), r.m.at(owner, 0x1000, false) + 0x1000), before);
+    {
+        const auto diff = r.diff();
+        EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // The panel's open pushes the legend and a byte state (which pushes it
     // again), its close pops both.
     const u32 before_open = r.m.u32(level);
@@ -430,9 +519,21 @@ TEST(LanRooms, ThePanelClosesOnlyWhenOpen) {
     EXPECT_EQ(r.control(kDecide), 0u);
     ASSERT_EQ(r.m.u8(r.screen + kPanelOpen), 1u);
     EXPECT_EQ(r.m.u32(level), before_open + 2);
+    EXPECT_EQ(r.m.u8(owner + 544), 2u);
+    // The panel's cancel-button byte set, so that its close's clearing shows.
+    constexpr u32 kRoomPanel = 7956;
+    r.m.put8(r.screen + kRoomPanel + 65, 1);
+    const auto diff = r.diff();
     EXPECT_NO_THROW(r.n.call(0x4C7630, {}, r.screen));
-    EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
-    EXPECT_EQ(r.m.u32(level), before_open);
+    // Closed: the room's mark, the panel's open, cancel and decide bytes,
+    // and the owner's legend level and byte-state depth popped.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u8(r.screen + kPanelOpen, 0)
+                               .u8(r.screen + kRoomPanel + 52, 0)
+                               .u8(r.screen + kRoomPanel + 65, 0)
+                               .u8(r.screen + kRoomPanel + 66, 0)
+                               .u32(level, before_open)
+                               .u8(owner + 544, 1)));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
@@ -461,9 +562,25 @@ TEST(LanRooms, ARowsSelectedFlagIsItsLowByte) {
         RoomRig r(host, 2, host ? 0 : 1);
         r.open();
         const u32 label_colour = r.screen + 5948 + 136;
+        const u32 bar = r.screen + 2708;
+        u32 before = 0;
         for (const auto& [selected, colour] : {std::pair<u32, u32>{1, 0xFF3F474A}, {0x100, 0xFFFFFFFF}, {0x101, 0xFF3F474A}}) {
+            const auto diff = r.diff();
             r.n.call(host ? 0x4C7B20 : 0x4C8880, {0, selected}, r.screen);
             EXPECT_EQ(r.m.u32(label_colour), colour) << std::hex << selected << (host ? " host" : " guest");
+            // A row drawn again with the other look: the selection bar's
+            // frames (h, h) and the name's colour change, and nothing else.
+            if (selected != 1) {
+                const u32 h = colour == 0xFF3F474A ? 1 : 0;
+                EXPECT_NE(h, before);
+                namespace ur = velora::driving::ui_record;
+                EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                           .u32(bar + ur::kFirst, h)
+                                           .u32(bar + ur::kLast, h)
+                                           .u32(label_colour, colour)))
+                    << std::hex << selected << (host ? " host" : " guest");
+            }
+            before = colour == 0xFF3F474A ? 1 : 0;
         }
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -488,10 +605,33 @@ TEST(LanRooms, AnImageRecordDrawsAtItsTruncatedPosition) {
     };
     for (const Case& c : {Case{228.5f, -10.7f, 228, static_cast<u32>(-10)}, Case{nan, 3e9f, 0x80000000u, 0x80000000u},
                           Case{-3e9f, -nan, 0x80000000u, 0x80000000u}}) {
-        r.n.number_51bf50(record, 0x00050007, 4, 0, std::bit_cast<u32>(c.x), std::bit_cast<u32>(c.y), 0xFF102030);
+        // The record in a pattern, so that each field the set-up writes shows.
+        std::memset(r.m.at(record, 64, true), 0xA5, 64);
+        {
+            const auto diff = r.diff();
+            r.n.number_51bf50(record, 0x00050007, 4, 0, std::bit_cast<u32>(c.x), std::bit_cast<u32>(c.y), 0xFF102030);
+            // The position (x, y, 0.0) and its copy, the cleared byte, the
+            // image, the colour, the mode and the word b.
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                       .f32(record + 0, c.x)
+                                       .f32(record + 4, c.y)
+                                       .f32(record + 8, 0.0f)
+                                       .f32(record + 12, c.x)
+                                       .f32(record + 16, c.y)
+                                       .f32(record + 20, 0.0f)
+                                       .u8(record + 36, 0)
+                                       .u32(record + 40, 0x00050007)
+                                       .u32(record + 44, 0xFF102030)
+                                       .u32(record + 48, 4)
+                                       .u32(record + 52, 0)))
+                << c.x;
+        }
         seen.clear();
         r.s.call_watch = &watch;
+        // Drawing writes nothing.
+        const auto diff = r.diff();
         r.n.number_draw_51bfd0(record);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.x;
         r.s.call_watch = nullptr;
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].address, 0x42D280u);
@@ -534,8 +674,11 @@ TEST(LanRooms, LeavePlaysTheFramesBackwards) {
         };
         watch.user = &resets;
         r.s.call_watch = &watch;
+        const std::vector<u32> freed = r.items();
+        const auto diff = r.diff();
         r.slot(40);
         r.s.call_watch = nullptr;
+        EXPECT_TRUE(diff.wrote(r.left(diff, freed, host))) << host;
         EXPECT_EQ(resets.count, 2u) << host;
         EXPECT_EQ(r.m.u8(r.screen + 2700), 1) << host;
         EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u) << host;
@@ -561,6 +704,10 @@ TEST(LanRooms, DownInTheCommandListIsNoMove) {
         r.m.put32(kRowMirror, c.cursor);
         r.m.put8(r.screen + scr::kListFocus, 1);
         r.m.put8(r.screen + scr::kList + 27, 0);
+        // A frame with nothing held first, for the first input query's own
+        // words; the down's frame then writes nothing at all.
+        r.control(kNone);
+        const auto diff = r.diff();
         u32 sounds = 0;
         velora::platform::lan::CallWatch watch;
         watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
@@ -570,9 +717,7 @@ TEST(LanRooms, DownInTheCommandListIsNoMove) {
         r.s.call_watch = &watch;
         EXPECT_EQ(r.control(kDown), 0u);
         r.s.call_watch = nullptr;
-        EXPECT_EQ(r.m.u32(r.screen + cursor_at), c.cursor);
-        EXPECT_EQ(r.m.u32(kRowMirror), c.cursor);
-        EXPECT_EQ(r.commands(), 1u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
         EXPECT_EQ(sounds, 0u);
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
@@ -596,9 +741,13 @@ TEST(LanRooms, AHostsChoicePastTheFourEndsWithTheLeaveCheck) {
         r.to_command(0);
         r.m.put32(r.screen + scr::kList, c.choice);
         r.m.put32(r.screen + scr::kResult, c.pending);
+        const std::vector<u32> freed = r.items();
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), c.answer);
         EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
-        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
+        // The leave's writes alone; a room that stays, or a pending 4
+        // answered, writes nothing.
+        EXPECT_TRUE(diff.wrote(c.left ? r.left(diff, freed, true) : tg::GuestWrites()));
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }
@@ -616,9 +765,12 @@ TEST(LanRooms, ACountPastTheSignBitWrapsAsTheGamesWord) {
         r.control(kNone);
         EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
         EXPECT_EQ(r.m.u32(kRowMirror), 0x7FFFFFFFu);
+        const auto diff = r.diff();
         r.control(kDown);
-        EXPECT_EQ(r.commands(), 1u);
-        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 0x7FFFFFFFu);
+        // The last row's down: into the command list, the cursor kept.
+        tg::GuestWrites want;
+        r.into_commands(want);
+        EXPECT_TRUE(diff.wrote(want));
         r.m.put32(r.session + 20, 2);
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
@@ -642,10 +794,10 @@ TEST(LanRooms, UpOnTheRowsLooksAtNoSession) {
         };
         watch.user = &sounds;
         r.s.call_watch = &watch;
+        const auto diff = r.diff();
         r.n.call(host ? 0x4C73E0 : 0x4C8630, {}, r.screen);
         r.s.call_watch = nullptr;
-        EXPECT_EQ(r.m.u32(r.screen + cursor_at), 1u);
-        EXPECT_EQ(r.m.u32(kRowMirror), 1u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(r.screen + cursor_at, 1).u32(kRowMirror, 1)));
         EXPECT_EQ(sounds, 1u);
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
@@ -671,9 +823,13 @@ TEST(LanRooms, AGuestsChoicePastTheTwoEndsWithTheLeaveCheck) {
         r.m.put32(r.screen + scr::kList, c.choice);
         r.m.put32(r.screen + scr::kResult, c.pending);
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        const std::vector<u32> freed = r.items();
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), c.answer);
         EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
-        if (c.left) { EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u); }
+        // The leave's writes alone; a room that stays, or a pending 4
+        // answered, writes nothing.
+        EXPECT_TRUE(diff.wrote(c.left ? r.left(diff, freed, false) : tg::GuestWrites()));
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }
@@ -707,7 +863,17 @@ TEST(LanRooms, TheHostsCommandsByHostingAndTheSession) {
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
         r.m.put32(r.screen + 4, 0x5A);
         r.m.put32(r.screen + scr::kResult, 0x77);
+        const std::vector<u32> freed = r.items();
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(kDecide), c.answer);
+        // Where no panel opens: the state word and the result, and the
+        // leave's writes where the room is left.
+        if (!c.panel) {
+            tg::GuestWrites want = c.left ? r.left(diff, freed, true) : tg::GuestWrites();
+            if (c.text != 0x5A) want.u32(r.screen + 4, c.text);
+            if (c.result != 0x77) want.u32(r.screen + scr::kResult, c.result);
+            EXPECT_TRUE(diff.wrote(want));
+        }
         EXPECT_EQ(r.m.u32(r.screen + 4), c.text);
         EXPECT_EQ(r.m.u32(r.screen + scr::kResult), c.result);
         EXPECT_EQ(r.m.u8(r.screen + scr::kDone), c.left ? 1u : 0u);
@@ -729,11 +895,16 @@ TEST(LanRooms, APendingStartOpensThePanelOnlyForALonePlayer) {
         SCOPED_TRACE(testing::Message() << c.players << " players" << (c.session ? "" : ", no session"));
         RoomRig r(true, c.players, 0);
         r.open();
+        // A frame first, for the first input query's own words.
+        r.control(kNone);
         r.m.put8(r.screen + kPending, 1);
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(kNone), 0u);
         EXPECT_EQ(r.m.u8(r.screen + kPending), 0u);
         EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), c.panel ? 1u : 0u);
+        // The mark dropped without a panel: the frame writes that alone.
+        if (!c.panel) { EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.screen + kPending, 0))); }
         EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     }
 }
@@ -787,13 +958,26 @@ TEST(LanRooms, GuestRoom) {
     EXPECT_EQ(r.m.u32(r.screen + 8), 13u);
     r.control(kDown);
     EXPECT_EQ(r.m.u32(r.screen + kGuestCursor), 1u);
-    r.control(kDown);
-    EXPECT_EQ(r.commands(), 1u);
-    EXPECT_EQ(r.control(kDecide), 4u);
-    EXPECT_EQ(r.m.u32(r.screen + 4), 25u);
+    {
+        const auto diff = r.diff();
+        r.control(kDown);
+        tg::GuestWrites want;
+        r.into_commands(want);
+        EXPECT_TRUE(diff.wrote(want));
+    }
+    {
+        // The first command: the state word 25 and the result 4, answered
+        // at once.
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 4u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(r.screen + 4, 25).u32(r.screen + scr::kResult, 4)));
+    }
     r.control(kForward);
-    EXPECT_EQ(r.control(kDecide), 4u);
-    EXPECT_EQ(r.m.u32(r.screen + 4), 17u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(kDecide), 4u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(r.screen + 4, 17)));
+    }
     r.slot(12);
     r.slot(16);
     EXPECT_EQ(r.slot(0), r.screen);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "bridge/guest_string.h"
+#include "runtime/object_ui.h"
 #include "screen_rig.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ using velora::platform::native_network_screen_create;
 using velora::platform::native_network_screen_slot;
 using velora::platform::native_network_stats;
 using u8 = std::uint8_t;
+namespace tg = velora::test_support;
+namespace ur = velora::driving::ui_record;
 
 constexpr u32 kW = 0x7D68D8;
 constexpr u32 kLatch = 0x7D68D4;
@@ -53,6 +57,25 @@ struct WaitRig : ScreenRig {
         hold_action(action);
         return slot(8);
     }
+    // Every writable byte but the stacks'.
+    tg::GuestDiff diff() const { return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase); }
+    // A wait screen's first frame: its animation's resource configured for
+    // the loop (frames 20 to 80, played on, no switch; its scene and layer
+    // as the opening left them) and the screen made active.
+    tg::GuestWrites looped() const {
+        const u32 image = screen + 56;
+        tg::GuestWrites w;
+        w.u32(image + ur::kFirst, 20).u32(image + ur::kLast, 80).u32(image + ur::kPlayMode, 0).u32(image + ur::kSwitch, 0);
+        w.u8(screen + 52, 1);
+        return w;
+    }
+    // An error screen's first input query: the frontend base's four axis
+    // repeat counters run out (-1), no axis being held.
+    tg::GuestWrites input_read() const {
+        tg::GuestWrites w;
+        for (u32 i = 0; i < 4; ++i) w.u32(screen + velora::platform::frontend_base::kCounters + 4 * i, 0xFFFFFFFFu);
+        return w;
+    }
     // A current session whose operations store their first argument at
     // its word +4 (0x440DF0), with bytes +5 and +7 as given and no
     // listeners; its slot 4, the join, takes two words and removes them (a
@@ -73,29 +96,37 @@ struct WaitRig : ScreenRig {
     }
 };
 
-// Every W with nothing pending and no session: the verdict and the state
-// word it leaves, and W afterwards.
+// Every W with nothing pending and no session: the verdict, the state
+// word it leaves (83, the opening's, where none is set), W afterwards and
+// whether the notice byte is cleared; the frame writes nothing else.
 TEST(LanWaitScreen, VerdictByWaitWord) {
     struct Case {
         u32 w;
         u32 answer, state, w_after;
+        bool notice_cleared;
     };
     const Case cases[] = {
-        {0, 0, 83, 0},   {1, 2, 83, 1},   {2, 2, 83, 2},   {3, 2, 83, 3},   {4, 2, 83, 4},   {5, 2, 83, 5},
-        {6, 2, 83, 6},   {7, 2, 83, 7},   {8, 2, 83, 8},   {9, 0, 83, 9},   {10, 2, 83, 10}, {11, 2, 83, 11},
-        {12, 0, 83, 12}, {13, 1, 0, 13},  {14, 0, 83, 14}, {15, 3, 6, 15},  {16, 3, 8, 16},  {17, 3, 7, 17},
-        {20, 2, 83, 20}, {21, 2, 83, 21}, {22, 2, 83, 22}, {23, 2, 83, 0},  {25, 2, 83, 25}, {26, 2, 83, 26},
-        {27, 2, 83, 27}, {28, 2, 83, 0},  {29, 1, 10, 29}, {30, 2, 83, 30}, {31, 0, 83, 31}, {32, 2, 83, 32},
-        {35, 0, 83, 35}, {200, 0, 83, 200},
+        {0, 0, 83, 0, false},    {1, 2, 83, 1, false},    {2, 2, 83, 2, false},    {3, 2, 83, 3, false},
+        {4, 2, 83, 4, false},    {5, 2, 83, 5, false},    {6, 2, 83, 6, false},    {7, 2, 83, 7, false},
+        {8, 2, 83, 8, false},    {9, 0, 83, 9, false},    {10, 2, 83, 10, true},   {11, 2, 83, 11, true},
+        {12, 0, 83, 12, false},  {13, 1, 0, 13, false},   {14, 0, 83, 14, false},  {15, 3, 6, 15, true},
+        {16, 3, 8, 16, true},    {17, 3, 7, 17, true},    {20, 2, 83, 20, true},   {21, 2, 83, 21, true},
+        {22, 2, 83, 22, false},  {23, 2, 83, 0, false},   {25, 2, 83, 25, false},  {26, 2, 83, 26, false},
+        {27, 2, 83, 27, false},  {28, 2, 83, 0, false},   {29, 1, 10, 29, false},  {30, 2, 83, 30, false},
+        {31, 0, 83, 31, false},  {32, 2, 83, 32, false},  {35, 0, 83, 35, false},  {200, 0, 83, 200, false},
     };
     for (const Case& c : cases) {
         WaitRig r(0x441D50);
         r.open();
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer) << c.w;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w;
+        tg::GuestWrites want = r.looped();
+        if (c.state != 83) want.u32(r.screen + 4, c.state);
+        if (c.w_after != c.w) want.u32(kW, c.w_after);
+        if (c.notice_cleared) want.u8(kNotice, 0);
+        EXPECT_TRUE(diff.wrote(want)) << c.w;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -114,8 +145,13 @@ TEST(LanWaitScreen, JoinAndSearchWithASession) {
         r.open();
         r.session_with(c.changed, c.host);
         r.m.put32(kW, c.w);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer) << c.w << int{c.changed};
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w << int{c.changed};
+        // W 23 is cleared first; the session is only read.
+        tg::GuestWrites want = r.looped();
+        if (c.state != 83) want.u32(r.screen + 4, c.state);
+        if (c.w == 23) want.u32(kW, 0);
+        EXPECT_TRUE(diff.wrote(want)) << c.w << int{c.changed};
         r.m.put32(lan::kSessionWord, 0);
     }
 }
@@ -156,27 +192,30 @@ TEST(LanWaitScreen, JoinWordOnTheNetworkMenu) {
         }
         r.m.put32(kHostCount, c.hosts);
         r.m.put32(0x659934, 0xAB);
+        // The message request's words cleared, so that each word a post
+        // writes shows.
         for (u32 i = 0; i < 16; ++i) r.m.put8(0x65D00C + i, 0);
         r.m.put32(0x65E00C, 0);
+        r.m.put32(0x65E010, 0);
+        r.m.put32(0x65D008, 0);
         const u32 s = r.session_with(0, 0);
         r.m.put32(kW, 22);
+        const u32 ring = lan::kTextRing + r.s.text_used;
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer) << c.what;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
-        EXPECT_EQ(r.m.u32(kW), 22u) << c.what;
-        EXPECT_EQ(r.m.u32(0x659934), c.selected) << c.what;
+        // W stays 22; the session's own word +4 is not touched.
+        tg::GuestWrites want = r.looped();
+        if (c.state != 83) want.u32(r.screen + 4, c.state);
+        if (c.selected != 0xAB) want.u32(0x659934, c.selected);
         // The join reached the session's slot 16 with the chosen host and 0.
-        EXPECT_EQ(r.m.u32(s + 52), c.answer == 0 ? c.joinable : 0xABu) << c.what;
-        EXPECT_EQ(r.m.u32(s + 56), c.answer == 0 ? 0u : 0xABu) << c.what;
-        EXPECT_EQ(r.m.u32(s + 4), 0xABu) << c.what;
+        if (c.answer == 0) want.u32(s + 52, c.joinable).u32(s + 56, 0);
         if (c.posted) {
-            EXPECT_EQ(velora::platform::guest_string(r.m, 0x65D00C), "T496") << c.what;
-            EXPECT_EQ(r.m.u32(0x65E00C), 20u) << c.what;
-            EXPECT_EQ(r.m.u32(0x65E010), 10u) << c.what;
-            EXPECT_EQ(r.m.u32(0x65D008), 0xFFFFFFFFu) << c.what;
-        } else {
-            EXPECT_EQ(velora::platform::guest_string(r.m, 0x65D00C), "") << c.what;
-            EXPECT_EQ(r.m.u32(0x65E00C), 0u) << c.what;
+            // UI text 496 looked up (into the text ring) and posted: no
+            // id, kind 20, layer 10.
+            want.text(ring, "T496");
+            want.u32(0x65D008, 0xFFFFFFFFu).text(0x65D00C, "T496").u32(0x65E00C, 20).u32(0x65E010, 10);
         }
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         r.m.put32(lan::kSessionWord, 0);
         r.m.put32(0x68C81C, 0);
     }
@@ -195,23 +234,33 @@ TEST(LanWaitScreen, EventPairs) {
         r.m.put32(kW, c.w);
         r.m.put8(0x7D68BC, 1);
         r.m.put8(0x7D68BD, 1);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer) << c.w;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
-        EXPECT_EQ(r.m.u8(0x7D68BD), 0u);
+        tg::GuestWrites want = r.looped();
+        want.u8(0x7D68BD, 0);
+        if (c.state != 83) want.u32(r.screen + 4, c.state);
+        EXPECT_TRUE(diff.wrote(want)) << c.w;
     }
     WaitRig r(0x441D50);
     r.open();
     r.m.put32(kW, 0);
     r.m.put8(0x7D68C9, 1);
     r.m.put8(0x7D68CA, 1);
-    EXPECT_EQ(r.control(), 2u);
-    EXPECT_EQ(r.m.u8(0x7D68C9), 0u);
+    {
+        const auto diff = r.diff();
+        EXPECT_EQ(r.control(), 2u);
+        EXPECT_TRUE(diff.wrote(r.looped().u8(0x7D68C9, 0)));
+    }
+    // The next frame, the pair spent and the loop running, writes nothing.
+    const auto diff = r.diff();
     EXPECT_EQ(r.control(), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Event pair B goes through (clearing the pairs and the latch) only when
 // its first byte is set and nothing is busy: the busy byte or a busy
-// session keeps it waiting, as a first byte of 0 does.
+// session keeps it waiting, as a first byte of 0 does. Pair A's first byte
+// is set alone (no pair A event), so that its clearing shows.
 TEST(LanWaitScreen, EventPairBWaitsWhileAnythingIsBusy) {
     struct Case {
         const char* what;
@@ -233,12 +282,14 @@ TEST(LanWaitScreen, EventPairBWaitsWhileAnythingIsBusy) {
         r.m.put8(0x7D68BF, 1);
         r.m.put8(0x830C00, c.busy);
         r.m.put8(kLatch, 1);
+        r.m.put8(0x7D68BC, 1);
+        const auto diff = r.diff();
         const u32 answer = r.control();
-        EXPECT_EQ(r.m.u8(0x7D68BF), c.through ? 0u : 1u);
-        EXPECT_EQ(r.m.u8(kLatch), c.through ? 0u : 1u);
-        if (!c.through) {
-            EXPECT_EQ(answer, 0u) << "waiting";
-        }
+        // Through, W 5 answers 2 as class 1 and writes nothing more.
+        tg::GuestWrites want = r.looped();
+        if (c.through) want.u8(0x7D68BF, 0).u8(0x7D68BC, 0).u8(kLatch, 0);
+        EXPECT_TRUE(diff.wrote(want));
+        EXPECT_EQ(answer, c.through ? 2u : 0u);
     }
 }
 
@@ -275,11 +326,14 @@ TEST(LanWaitScreen, EachEventPairNeedsBothItsBytes) {
         r.m.put8(c.first, c.set_first);
         r.m.put8(c.second, c.set_second);
         if (c.w == 2) r.m.put8(0x7D68C9, 1);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer);
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state);
-        EXPECT_EQ(r.m.u32(kW), c.w_after);
-        EXPECT_EQ(r.m.u8(c.first), c.first_after);
-        EXPECT_EQ(r.m.u8(c.second), c.second_after);
+        tg::GuestWrites want = r.looped();
+        if (c.state != 83) want.u32(r.screen + 4, c.state);
+        if (c.w_after != c.w) want.u32(kW, c.w_after);
+        if (c.first_after != c.set_first) want.u8(c.first, c.first_after);
+        if (c.second_after != c.set_second) want.u8(c.second, c.second_after);
+        EXPECT_TRUE(diff.wrote(want));
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -294,13 +348,14 @@ TEST(LanWaitScreen, EventPairBHeldBackLetsFourWaitWordsThrough) {
         u8 first, busy, session_busy;
         u32 w;
         u32 answer, w_after;
+        bool decided;  // W's class reached: the latch and (but W 19's) the notice cleared
     };
     const Case cases[] = {
-        {"first clear, W 21", 0, 0, 0, 21, 0, 21}, {"first clear, W 10", 0, 0, 0, 10, 2, 10},
-        {"first clear, W 11", 0, 0, 0, 11, 2, 11}, {"first clear, W 20", 0, 0, 0, 20, 2, 20},
-        {"first clear, W 19", 0, 0, 0, 19, 0, 0},  {"first clear, W 12", 0, 0, 0, 12, 0, 12},
-        {"busy byte, W 21", 1, 1, 0, 21, 0, 21},   {"busy byte, W 10", 1, 1, 0, 10, 0, 10},
-        {"session busy, W 21", 1, 0, 1, 21, 0, 21}, {"no session, W 21", 1, 0, 0, 21, 2, 21},
+        {"first clear, W 21", 0, 0, 0, 21, 0, 21, false}, {"first clear, W 10", 0, 0, 0, 10, 2, 10, true},
+        {"first clear, W 11", 0, 0, 0, 11, 2, 11, true},  {"first clear, W 20", 0, 0, 0, 20, 2, 20, true},
+        {"first clear, W 19", 0, 0, 0, 19, 0, 0, true},   {"first clear, W 12", 0, 0, 0, 12, 0, 12, false},
+        {"busy byte, W 21", 1, 1, 0, 21, 0, 21, false},   {"busy byte, W 10", 1, 1, 0, 10, 0, 10, false},
+        {"session busy, W 21", 1, 0, 1, 21, 0, 21, false}, {"no session, W 21", 1, 0, 0, 21, 2, 21, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,11 +375,19 @@ TEST(LanWaitScreen, EventPairBHeldBackLetsFourWaitWordsThrough) {
             r.m.put32(node + 4, 1);
             r.m.put32(s + 12, node);
         }
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer);
-        EXPECT_EQ(r.m.u32(kW), c.w_after);
+        tg::GuestWrites want = r.looped();
         // Only a pair that goes through clears its second byte.
         const bool held = c.first == 0 || c.busy != 0 || c.session_busy != 0;
-        EXPECT_EQ(r.m.u8(0x7D68BF), held ? 1u : 0u);
+        if (!held) want.u8(0x7D68BF, 0);
+        if (c.decided) want.u8(kLatch, 0);
+        // W 19 is the shutdown: W cleared and the shutdown byte set; the
+        // others clear the notice.
+        if (c.decided && c.w == 19) want.u32(kW, 0).u8(0x7D68D1, 1);
+        else if (c.decided) want.u8(kNotice, 0);
+        EXPECT_TRUE(diff.wrote(want));
+        EXPECT_EQ(r.m.u32(kW), c.w_after);
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -394,15 +457,23 @@ TEST(LanErrorScreen, ConfirmAndError9) {
         r.m.put32(kErrorNumber, error);
         r.m.put32(kW, 5);
         r.m.put8(kNotice, 1);
-        EXPECT_EQ(r.control(5), 0u);
-        EXPECT_EQ(r.m.u8(kNotice), 1u);
+        r.m.put8(kLatch, 0);
+        {
+            // Another action keeps waiting: only the input query's own words.
+            const auto diff = r.diff();
+            EXPECT_EQ(r.control(5), 0u);
+            EXPECT_TRUE(diff.wrote(r.input_read())) << error;
+        }
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u);
-        EXPECT_EQ(r.m.u8(kNotice), 0u);
-        EXPECT_EQ(r.m.u8(kLatch), 1u);
-        // The session is left (the operation's 0 lands on its word +4): with
-        // error 9 by the confirmation itself, which then no longer stands.
-        EXPECT_EQ(r.m.u8(s + 4), 0u) << error;
-        EXPECT_EQ(r.m.u8(r.screen + 52), error == 9 ? 0u : 1u) << error;
+        // The notice spent and the latch set; the session is left (the
+        // operation's 0 lands on its word +4): with error 9 by the
+        // confirmation itself, which then no longer stands. W 5 stays (the
+        // owner's last state moves none).
+        tg::GuestWrites want;
+        want.u8(kNotice, 0).u8(kLatch, 1).u32(s + 4, 0);
+        if (error != 9) want.u8(r.screen + 52, 1);
+        EXPECT_TRUE(diff.wrote(want)) << error;
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -431,16 +502,22 @@ TEST(LanErrorScreen, VerdictByWaitWord) {
         u32 w;
         u32 answer, state, follow_up;
     };
-    const Case cases[] = {{5, 2, 6, 9},  {6, 4, 22, 0}, {7, 4, 22, 1}, {8, 4, 22, 2}, {9, 1, 0, 9},
-                          {15, 3, 6, 9}, {14, 2, 6, 9}, {30, 2, 6, 9}};
+    // The state word 0xAB before the frame: a class that sets none leaves it.
+    const Case cases[] = {{5, 2, 0xAB, 9}, {6, 4, 22, 0}, {7, 4, 22, 1}, {8, 4, 22, 2}, {9, 1, 0, 9},
+                          {15, 3, 6, 9}, {14, 2, 0xAB, 9}, {30, 2, 0xAB, 9}};
     for (const Case& c : cases) {
         WaitRig r(0x441DB0);
         r.open();
+        r.m.put32(r.screen + 4, 0xAB);
         r.m.put32(0x63AA6C, 9);
         r.m.put32(kW, c.w);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer) << c.w;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
-        EXPECT_EQ(r.m.u32(0x63AA6C), c.follow_up) << c.w;
+        // Not waiting: W, the latch and the notice stay.
+        tg::GuestWrites want;
+        if (c.state != 0xAB) want.u32(r.screen + 4, c.state);
+        if (c.follow_up != 9) want.u32(0x63AA6C, c.follow_up);
+        EXPECT_TRUE(diff.wrote(want)) << c.w;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -453,14 +530,16 @@ TEST(LanErrorScreen, WaitWordsOutsideTheClassesTakeTheOwnersScreen) {
         u32 w;
         u32 answer, state;
     };
+    // The opening's state word 6 stays where the class sets none.
     const Case cases[] = {{0, 3, 27}, {1, 3, 27}, {2, 2, 6}, {5, 2, 6}, {30, 2, 6}, {31, 3, 27}, {0x80000005, 3, 27}};
     for (const Case& c : cases) {
         WaitRig r(0x441DB0);
         r.open();
         owner_top_class(r.m, 27);
         r.m.put32(kW, c.w);
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), c.answer) << c.w;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+        EXPECT_TRUE(diff.wrote(c.state != 6 ? tg::GuestWrites().u32(r.screen + 4, c.state) : tg::GuestWrites())) << c.w;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -521,12 +600,19 @@ TEST(LanErrorScreen, FetchesTheOwnerBeforeEachQuery) {
         r.m.put32(0x63AA6C, 9);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        r.m.put8(kLatch, 0);
         OwnerCalls calls(r.s, {0x4412F0, 0x442EF0, 0x443040});
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u) << c.w << " " << c.top;
         r.s.call_watch = nullptr;
         EXPECT_EQ(calls.seen, c.calls) << c.w << " " << c.top;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w << " " << c.top;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w << " " << c.top;
+        // Confirmed (no session to tell), the notice spent, the latch set,
+        // and the state word or W the owner's screens pick.
+        tg::GuestWrites want = r.input_read();
+        want.u8(r.screen + 52, 1).u8(kNotice, 0).u8(kLatch, 1);
+        if (c.state != 0xAB) want.u32(r.screen + 4, c.state);
+        if (c.w_after != c.w) want.u32(kW, c.w_after);
+        EXPECT_TRUE(diff.wrote(want)) << c.w << " " << c.top;
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
@@ -559,10 +645,14 @@ TEST(LanErrorScreen, Error9LeaveMovesTheWaitWord) {
         r.m.put32(kErrorNumber, 9);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        r.m.put32(0x63AA6C, 9);  // the follow-up word, which a wait leaves
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u) << c.w;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w;
-        EXPECT_EQ(r.m.u8(r.screen + 52), 0u) << c.w;
+        // The confirmation cleared again by error 9 and the state word left;
+        // W as the leave and the owner's screens moved it, the notice spent,
+        // and the latch set over the session's table word's low byte.
+        EXPECT_EQ(c.state, 0xABu);
+        EXPECT_TRUE(diff.wrote(r.input_read().u8(kNotice, 0).u8(kLatch, 1).u32(kW, c.w_after))) << c.w;
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -613,6 +703,8 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
         r.m.put32(kErrorNumber, c.error);
         r.m.put32(kW, c.w);
         r.m.put8(kNotice, 1);
+        r.m.put8(kLatch, 0);
+        r.m.put32(0x63AA6C, 9);  // the follow-up word, which a wait leaves
         r.m.put8(0x7D68D3, c.drop);
         Moves moves{&r.m, c.moved_to, {}};
         moves.watch.seen = [](void* user, const velora::platform::PcRaceCall& call) {
@@ -621,13 +713,19 @@ TEST(LanErrorScreen, TheDropTestTakesTheStateTheAcceptBeganWith) {
         };
         moves.watch.user = &moves;
         r.s.call_watch = &moves.watch;
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(0), 0u) << c.what;
         r.s.call_watch = nullptr;
-        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.what;
-        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
-        EXPECT_EQ(r.m.u8(r.screen + 52), c.confirmed) << c.what;
-        EXPECT_EQ(r.m.u8(0x7D68D3), c.drop != 0 && c.w_after != 25 ? 1u : 0u) << c.what;
-        EXPECT_EQ(r.m.u32(s + 4), c.session_word) << c.what;
+        // The query's own move of W is stated as the query made it; a drop
+        // takes the request byte; the notice is spent and the latch set.
+        tg::GuestWrites want = r.input_read();
+        want.u8(kNotice, 0).u8(kLatch, 1);
+        if (c.w_after != c.w) want.u32(kW, c.w_after);
+        if (c.state != 0xAB) want.u32(r.screen + 4, c.state);
+        if (c.confirmed != 0) want.u8(r.screen + 52, c.confirmed);
+        if (c.drop != 0 && c.w_after == 25) want.u8(0x7D68D3, 0);
+        if (c.session_word != 0xAB) want.u32(s + 4, c.session_word);
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         r.m.put32(lan::kSessionWord, 0);
     }
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
@@ -662,7 +760,11 @@ TEST(LanWaitScreen, ShutdownAsksTheScreenBeneath) {
         r.m.put8(0x7D68BF, 1);
         r.m.put8(0x7D68D1, 1);
         OwnerCalls calls(r.s, {0x443040, 0x442EC0});
+        const auto diff = r.diff();
         EXPECT_EQ(r.control(), 3u) << c.newest;
+        // Pair B and the shutdown byte spent, the state word the verdict.
+        EXPECT_TRUE(diff.wrote(r.looped().u8(0x7D68BF, 0).u8(0x7D68D1, 0).u32(r.screen + 4, c.state)))
+            << c.beneath << " " << c.newest;
         r.s.call_watch = nullptr;
         const std::vector<u32> want = c.asks_beneath ? std::vector<u32>{kGet, 0x443040, kGet, 0x442EC0}
                                                      : std::vector<u32>{kGet, 0x443040};

@@ -13,6 +13,7 @@
 #include "network/network_map_shared.h"
 #include "race/race_end.h"
 #include "runtime/float_transition.h"
+#include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -21,6 +22,7 @@ using namespace velora::platform;
 using lan_test::context;
 using lan_test::started;
 using lan_test::u32;
+namespace tg = velora::test_support;
 
 const PcRaceMemory::Region* region(u32 address, u32 length) { return lan::state(context()).memory.find(address, length); }
 
@@ -62,7 +64,9 @@ TEST(LanModule, NoViewOfNoBytesOrPastTheAddressSpace) {
     EXPECT_EQ(native_network_view(0xFFFFFFF0u, 0x20), nullptr);
     EXPECT_EQ(native_network_view(0xFFFFFFFEu, 4), nullptr);
     EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
+    const auto diff = tg::GuestDiff::writable(s.memory);
     native_network_put32(0xFFFFFFFEu, 7);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(native_network_u8(0xFFFFFFFFu), 0u);
 }
 
@@ -80,14 +84,21 @@ TEST(LanModule, AWindowAtTheTopLendsUpToTheLastAddress) {
     EXPECT_EQ(native_network_view(0xFFFFFFFFu, 2), nullptr);
     EXPECT_EQ(native_network_u32(0xFFFFFFFCu), 0xAFAEADACu);
     EXPECT_EQ(native_network_u32(0xFFFFFFFEu), 0u);
-    native_network_put32(0xFFFFFFFEu, 0x01020304);
-    EXPECT_EQ(top[14], 0xAEu);
-    EXPECT_EQ(top[15], 0xAFu);
-    EXPECT_EQ(top[16], 0xB0u);
-    EXPECT_EQ(top[17], 0xB1u);
-    native_network_put_string(0xFFFFFFFEu, "ab");
-    EXPECT_EQ(top[14], 0xAEu);
+    // A word or a text past the last address is not written, not even its
+    // bytes below it; one that ends at the last address is.
+    {
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        native_network_put32(0xFFFFFFFEu, 0x01020304);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
+    {
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        native_network_put_string(0xFFFFFFFEu, "ab");
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
+    const auto diff = tg::GuestDiff::writable(s.memory);
     native_network_put_string(0xFFFFFFFEu, "a");
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().text(0xFFFFFFFEu, "a")));
     EXPECT_EQ(top[14], 'a');
     EXPECT_EQ(top[15], 0u);
     EXPECT_EQ(top[16], 0xB0u);
@@ -321,7 +332,11 @@ TEST(LanWindows, Accessors) {
     EXPECT_EQ(native_network_u32(block + 16), 0x11223344u);
     EXPECT_EQ(native_network_u8(block + 17), 0x33u);
     EXPECT_EQ(native_network_u32(0x20000000), 0u);
-    native_network_put32(0x20000000, 1);  // nothing, no error
+    {
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        native_network_put32(0x20000000, 1);  // nothing, no error
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     // A word across the end of a window is not inside one mapping.
     EXPECT_EQ(native_network_u32(0xEF90000 + 30), 0u);
     // Views.
@@ -332,9 +347,12 @@ TEST(LanWindows, Accessors) {
     EXPECT_EQ(native_network_u32(0x799C28), 0x780440u);
     EXPECT_THROW(native_network_put32(0x799C28, 1), std::logic_error);
     EXPECT_THROW(native_network_view(0x799C28, 4), std::logic_error);
-    // A string that does not fit is not written.
-    native_network_put_string(0xEF90000 + 28, "long text");
-    EXPECT_EQ(native_network_u8(0xEF90000 + 28), 0u);
+    // A string that does not fit is not written, not even its first bytes.
+    {
+        const auto diff = tg::GuestDiff::writable(s.memory);
+        native_network_put_string(0xEF90000 + 28, "long text");
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     s.heap->free(block);
 }
 

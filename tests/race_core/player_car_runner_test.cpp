@@ -584,7 +584,7 @@ TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
                             .f32(car + 0x170, 2.5f)
                             .f32(car + 0x174, -11.0f)
                             .u16(car + 0x17E, 0xFFF0)
-                            .u16(car + 0x2E, 0xFFF0 + 100)
+                            .u16(car + 0x2E, static_cast<std::uint16_t>(0xFFF0 + 100))
                             .u32(car + 4, 0xFFFDFFFFu)));
     EXPECT_EQ(rig.world.fault_address, 0x504E70u);
     EXPECT_FALSE(rig.world.fault_message.empty());

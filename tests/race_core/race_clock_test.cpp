@@ -166,7 +166,6 @@ TEST(RaceCameraOverrideStart, FieldsAndTheEndCameraGate) {
 TEST(RaceAccessors, ReadAndWriteTheirFields) {
     RaceManagerState s;
     const auto put = [&](std::uint32_t off, std::uint32_t v) { s.put32(RaceManagerState::kBase + off, v); };
-    const auto get = [&](std::uint32_t off) { return s.u32(RaceManagerState::kBase + off); };
     for (std::uint32_t i = 0; i < 236; ++i) put(4 * i, 0x1000 + i);
     using namespace race_manager;
     EXPECT_EQ(race_countdown_frames_44fdf0(s), 0x1000 + kCountdown / 4);

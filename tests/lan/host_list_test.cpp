@@ -11,6 +11,7 @@
 
 #include "bridge/guest_string.h"
 #include "frontend/frontend_screen_lists.h"
+#include "host_open_writes.h"
 #include "runtime/object_ui.h"
 #include "screen_rig.h"
 #include "support/guest_ranges.h"
@@ -427,9 +428,8 @@ TEST(LanHostList, DialogOpensAGame) {
     // The host settings record and the host listener's word +32 in a
     // pattern, so that every word the hosting writes shows; the menu's rows
     // walked before the leave frees them.
-    constexpr u32 kHostSettings = 0x77FF90, kListener = 0x988ED4, kPanel = 2708, kMenu = 7492;
-    std::memset(r.m.at(kHostSettings, 88, true), 0xA5, 88);
-    r.m.put32(kListener + 32, 0xA5A5A5A5);
+    constexpr u32 kPanel = 2708, kMenu = 7492;
+    tg::pattern_host_open(r.m);
     std::vector<u32> rows;
     for (u32 row = r.m.u32(r.screen + kMenu + 8); row != 0 && rows.size() < 4; row = r.m.u32(row + 372)) rows.push_back(row);
     EXPECT_EQ(rows.size(), 2u);
@@ -439,25 +439,9 @@ TEST(LanHostList, DialogOpensAGame) {
     EXPECT_EQ(r.control(kDecide), 0u);
     {
         tg::StatedWrites w(r.m, diff);
-        // The lobby state 22 and the hosting (the LAN session current, its
-        // settings record from the race setup's signed bytes, total seats
-        // at least 2 and reserved ones at most one fewer, nothing taken,
-        // the room text; the listener's word +32 cleared and kind 1 posted).
-        const auto signed_byte = [&](u32 at) { return static_cast<u32>(static_cast<std::int8_t>(r.m.u8(at))); };
-        const std::int32_t total = std::max<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B1)), 2);
-        const std::int32_t reserved = std::min<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B2)), total - 1);
+        // The lobby state 22 and the hosting.
         w.u32(kLobbyState, 22);
-        w.u32(lan::kSessionWord, 0x98A650u);
-        w.u32(kHostSettings + 0, static_cast<u32>(total));
-        w.u32(kHostSettings + 4, static_cast<u32>(reserved));
-        w.u32(kHostSettings + 8, 0);
-        w.u32(kHostSettings + 12, 0);
-        for (u32 i = 0; i < 13; ++i) w.u32(kHostSettings + 20 + 4 * i, signed_byte(0x65A7A4 + i));
-        std::vector<std::uint8_t> room(16, 0);
-        for (u32 i = 0; i < 16 && r.m.u8(0x65A7B8 + i) != 0; ++i) room[i] = r.m.u8(0x65A7B8 + i);
-        w.writes().u8(kHostSettings + 16, 0).bytes(kHostSettings + 72, room);
-        w.u32(kListener + 32, 0);
-        w.u32(kListener + 4, 1);
+        tg::host_open_writes(w, r.m);
         // The panel's first update spent and its slide at rest, then the
         // leave: the result 2, the list emptied and the frames backwards,
         // the menu cleared (each row's link cut, the count and the first

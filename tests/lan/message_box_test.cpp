@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host_open_writes.h"
 #include "lan/lan_widgets.h"
 #include "race/race_core.h"
 #include "race_rig.h"
@@ -549,33 +550,15 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     r.m.put32(0x7D68D8, 0);
     // The host settings record and the host listener's word +32 in a
     // pattern, so that every word the hosting writes shows.
-    constexpr u32 kHostSettings = 0x77FF90, kListener = 0x988ED4;
-    std::memset(r.m.at(kHostSettings, 88, true), 0xA5, 88);
-    r.m.put32(kListener + 32, 0xA5A5A5A5);
+    tg::pattern_host_open(r.m);
     {
         r.set(0, 0, 20);
         const auto diff = r.diff();
         EXPECT_EQ(r.n.message_control_492b90(r.box), 2u);
-        // Hosting: the LAN session current; the settings record from the
-        // race setup record's signed bytes (total seats at least 2, the
-        // reserved ones at most one fewer) and the room text, nothing
-        // taken; the listener's word +32 cleared and kind 1 posted.
+        // The lobby state 22 and the hosting.
         tg::StatedWrites w(r.m, diff);
-        const auto signed_byte = [&](u32 at) { return static_cast<u32>(static_cast<std::int8_t>(r.m.u8(at))); };
-        const std::int32_t total = std::max<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B1)), 2);
-        const std::int32_t reserved = std::min<std::int32_t>(static_cast<std::int32_t>(signed_byte(0x65A7B2)), total - 1);
-        w.u32(kHostSettings + 0, static_cast<u32>(total));
-        w.u32(kHostSettings + 4, static_cast<u32>(reserved));
-        w.u32(kHostSettings + 8, 0);
-        w.u32(kHostSettings + 12, 0);
-        for (u32 i = 0; i < 13; ++i) w.u32(kHostSettings + 20 + 4 * i, signed_byte(0x65A7A4 + i));
-        std::vector<std::uint8_t> room(16, 0);
-        for (u32 i = 0; i < 16 && r.m.u8(0x65A7B8 + i) != 0; ++i) room[i] = r.m.u8(0x65A7B8 + i);
-        w.writes().u8(kHostSettings + 16, 0).bytes(kHostSettings + 72, room);
         w.u32(0x7D68D8, 22);
-        w.u32(velora::platform::lan::kSessionWord, 0x98A650u);
-        w.u32(kListener + 32, 0);
-        w.u32(kListener + 4, 1);
+        tg::host_open_writes(w, r.m);
         EXPECT_TRUE(diff.wrote(w.writes()));
     }
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;

@@ -54,6 +54,19 @@ void bare_frame(StatedWrites& w, float phase, u32 n = 1, int level = 0, std::uin
     if (n >= 7) state_f32(w, 0x7F8B74 + 4 * 13, -160.0f);
 }
 
+// The n-th bare frame with the voice queue's line going: its whole guest
+// difference is the queue's read index and start clock besides the bare
+// frame's words.
+::testing::AssertionResult voice_frame(ThrillScene& s, u32 n, u32 read, u32 start) {
+    const auto diff = outside_scratch(s);
+    s.run(kControl);
+    StatedWrites w(s.f.memory, diff);
+    bare_frame(w, 0.25f * static_cast<float>(n), n);
+    w.u32(0x7F1C64, read);
+    w.u32(0x7F8B40, start);
+    return diff.wrote(w.writes());
+}
+
 // The level's shown thrills one frame on toward `target` (steps of 3).
 std::int32_t counted_toward(std::int32_t from, std::int32_t target) {
     if (from < target) return target - from > 3 ? from + 3 : target;
@@ -275,19 +288,8 @@ TEST(ThrillControl, VoiceQueueDrainsOneLineAFrameAndWraps) {
     s.f.memory.put32(0x7F1994, 2);
     s.f.memory.putf(0x842110, 100.0f);
     s.f.memory.put32(0x7F8B40, 40);  // 60 frames: not past the duration
-    // The frame's whole difference: the read index and the start clock of
-    // the line begun, besides the bare frame's words.
     u32 n = 0;
-    const auto frame = [&](u32 read, u32 start) {
-        const auto diff = outside_scratch(s);
-        s.run(kControl);
-        ++n;
-        StatedWrites w(s.f.memory, diff);
-        bare_frame(w, 0.25f * static_cast<float>(n), n);
-        w.u32(0x7F1C64, read);
-        w.u32(0x7F8B40, start);
-        return diff.wrote(w.writes());
-    };
+    const auto frame = [&](u32 read, u32 start) { return voice_frame(s, ++n, read, start); };
     EXPECT_TRUE(frame(7, 40));
     EXPECT_TRUE(s.sounds.empty());
     s.f.memory.putf(0x842110, 100.9f);  // truncates to 100 still
@@ -335,19 +337,8 @@ TEST(ThrillControl, VoicesOverTheHudQueue) {
                    ? 1u
                    : 0u;
     };
-    // A frame's whole guest difference: the queue's read index and start
-    // clock besides the bare frame's words.
     u32 n = 0;
-    const auto frame = [&](u32 read, u32 start) {
-        const auto diff = outside_scratch(s);
-        s.run(kControl);
-        ++n;
-        StatedWrites w(s.f.memory, diff);
-        bare_frame(w, 0.25f * static_cast<float>(n), n);
-        w.u32(0x7F1C64, read);
-        w.u32(0x7F8B40, start);
-        return diff.wrote(w.writes());
-    };
+    const auto frame = [&](u32 read, u32 start) { return voice_frame(s, ++n, read, start); };
     s.f.memory.putf(0x842110, 100.0f);
     EXPECT_EQ(s.f.t.voice_45bd30(300, 5), 1u);  // nothing playing: starts now
     EXPECT_EQ(s.f.t.voice_45bd30(301, 5), 0u);  // equal to the newest entry's priority

@@ -167,6 +167,19 @@ void twin_place(const std::vector<TwinBytes>& placed, std::uint32_t base, Memory
         for (std::size_t i = 0; i < bytes.size(); ++i) memory.put8(at + static_cast<std::uint32_t>(i), bytes[i]);
     }
 }
+// The bytes of `expected` that differ from what `memory` holds now, stated
+// one by one into `writes` (a row's whole difference of the call to come).
+template <class Memory, class Writes>
+void twin_changed_writes(const std::vector<TwinBytes>& expected, std::uint32_t base, const Memory& memory,
+                         Writes& writes) {
+    for (const TwinBytes& b : expected) {
+        const std::vector<std::uint8_t> bytes = b.in(base);
+        const std::uint32_t at = twin_resolve(b.at, base);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (memory.u8(at + static_cast<std::uint32_t>(i)) != bytes[i])
+                writes.u8(at + static_cast<std::uint32_t>(i), bytes[i]);
+    }
+}
 // The answer under the case's mask; a ruled native answer is not looked at.
 inline void twin_check_result(const TwinCase& c, std::uint32_t base, std::uint32_t result, bool translated,
                               const std::string& at, std::vector<std::string>& faults) {

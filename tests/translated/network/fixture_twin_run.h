@@ -45,12 +45,7 @@ inline void run_twin_in_fixture_whole(const test_support::TwinCase& c, std::uint
     test_support::GuestWrites writes;
     std::vector<test_support::TwinBytes> expected = c.expected;
     expected.insert(expected.end(), unlisted.begin(), unlisted.end());
-    for (const test_support::TwinBytes& b : expected) {
-        const std::vector<std::uint8_t> bytes = b.in(base);
-        const std::uint32_t at = test_support::twin_resolve(b.at, base);
-        for (std::uint32_t i = 0; i < bytes.size(); ++i)
-            if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-    }
+    test_support::twin_changed_writes(expected, base, f.memory, writes);
     const auto diff = test_support::GuestDiff::writable(f.memory);
     run_twin_in_fixture(c, base, f);
     EXPECT_TRUE(diff.wrote(writes)) << c.name;

@@ -572,12 +572,7 @@ TEST_P(LanHostScreensTest, TheTableThroughTheFixture) {
         test_support::GuestWrites writes;
         std::optional<test_support::GuestDiff> diff;
         auto call = [&](std::uint32_t routine, std::uint32_t self, const std::vector<std::uint32_t>& args, std::uint32_t& out) {
-            for (const test_support::TwinBytes& b : c.expected) {
-                const std::vector<std::uint8_t> bytes = b.in(kScreensRecords);
-                const std::uint32_t at = test_support::twin_resolve(b.at, kScreensRecords);
-                for (std::uint32_t i = 0; i < bytes.size(); ++i)
-                    if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-            }
+            test_support::twin_changed_writes(c.expected, kScreensRecords, f.memory, writes);
             diff.emplace(test_support::GuestDiff::writable(f.memory));
             result = f.run(routine, self, args);
             out = result.eax;

@@ -318,12 +318,7 @@ void whole_case(const TwinCase& c, bool translated, const std::vector<TwinBytes>
     std::vector<TwinBytes> expected = c.expected;
     expected.insert(expected.end(), unlisted.begin(), unlisted.end());
     test_support::GuestWrites writes;
-    for (const TwinBytes& b : expected) {
-        const std::vector<std::uint8_t> bytes = b.in(base);
-        const u32 at = test_support::twin_resolve(b.at, base);
-        for (u32 i = 0; i < bytes.size(); ++i)
-            if (s.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-    }
+    test_support::twin_changed_writes(expected, base, s.memory, writes);
     std::vector<u32> args;
     for (const u32 a : c.args) args.push_back(test_support::twin_resolve(a, base));
     const auto diff = test_support::GuestDiff::writable_but(s.memory, platform::lan::kScratchBase,

@@ -351,12 +351,7 @@ void items_write_only_their_expected_bytes() {
         for (u32 i = 0; i < test_support::kTwinScratchSize; ++i) s.memory.put8(base + i, 0);
         test_support::twin_place(c.placed, base, s.memory);
         test_support::GuestWrites writes;
-        for (const TwinBytes& b : c.expected) {
-            const std::vector<std::uint8_t> bytes = b.in(base);
-            const u32 at = test_support::twin_resolve(b.at, base);
-            for (u32 i = 0; i < bytes.size(); ++i)
-                if (s.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-        }
+        test_support::twin_changed_writes(c.expected, base, s.memory, writes);
         std::vector<u32> args;
         for (const u32 a : c.args) args.push_back(test_support::twin_resolve(a, base));
         const auto diff = test_support::GuestDiff::writable(s.memory);

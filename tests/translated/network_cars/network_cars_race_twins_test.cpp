@@ -50,12 +50,7 @@ TEST(NetworkCarsRaceTwins, TheTableThroughTheSet) {
         test_support::GuestWrites writes;
         std::optional<test_support::GuestDiff> diff;
         auto call = [&](u32 routine, u32 self, const std::vector<u32>& args, u32& result) {
-            for (const TwinBytes& b : c.expected) {
-                const std::vector<std::uint8_t> bytes = b.in(test_support::kTwinScratch);
-                const u32 at = test_support::twin_resolve(b.at, test_support::kTwinScratch);
-                for (u32 i = 0; i < bytes.size(); ++i)
-                    if (f.memory.u8(at + i) != bytes[i]) writes.u8(at + i, bytes[i]);
-            }
+            test_support::twin_changed_writes(c.expected, test_support::kTwinScratch, f.memory, writes);
             diff.emplace(test_support::GuestDiff::writable(f.memory));
             r = f.run(routine, self, args);
             result = r.eax;

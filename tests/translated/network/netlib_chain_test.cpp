@@ -692,8 +692,30 @@ struct SenderCase {
     bool counted;
 };
 
+// The probe's target lists as it leaves them, from `at` on: the copy of the
+// target's `list` (ports from 3000 on) in a block of its `capacity`, the own
+// address (port 4000) appended when `own`, in a block grown to capacity +
+// max(1, capacity) after it when the copy is full; every record of each
+// block destroyed when it is left (its address word marked, its port kept).
+// The blocks to come are filled first, so the bytes no record holds show.
+void probe_target_lists(TranslatedFixture& f, GuestWrites& w, u32 at, const std::vector<u32>& list, u32 capacity,
+                        bool own) {
+    const auto records = [&w](u32 block, u32 n, bool with_own) {
+        for (u32 i = 0; i < n; ++i) w.u32(block + 8 * i, 0xDEADBEEF).u16(block + 8 * i + 4, static_cast<std::uint16_t>(3000 + i));
+        if (with_own) w.u32(block + 8 * n, 0xDEADBEEF).u16(block + 8 * n + 4, 4000);
+    };
+    const u32 n = static_cast<u32>(list.size());
+    f.fill_block_to_come(at, 8 * capacity);
+    const bool grows = own && n == capacity;
+    records(at, n, own && !grows);
+    if (!grows) return;
+    const u32 grown = at + TranslatedFixture::block_size(8 * capacity);
+    f.fill_block_to_come(grown, 8 * (capacity + std::max<u32>(1, capacity)));
+    records(grown, n, true);
+}
+
 TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
-    constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30;
+    constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30, kWireSize = 0x85EBC4;
     const SenderCase cases[] = {
         {"probe refused by an empty budget", kProbe, true, 0, {0x0B000001}, 1, kBad, -1, 0, {}, 0, false},
         {"request refused by an empty budget", kRequest, true, 0, {}, 0, 0x0B0000AA, -1, 0, {}, 0, false},
@@ -726,7 +748,23 @@ TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
         f.put32(entry + 0x14, 7);
         f.put32(entry + 0x18, 0x1111);
         f.put8(entry + 0x1C, t.flag ? 1 : 0);
+        // A call past the gate counts and stamps the attempt, charges a
+        // budgeted one, and leaves the probe's target lists destroyed in
+        // their blocks; the first tag registers its hash and the first
+        // charge keeps the wire size. The crypto library's own heap aside,
+        // nothing else is written.
+        GuestWrites want;
+        if (t.counted) want.u32(entry + 0x14, 8).u32(entry + 0x18, static_cast<u32>(g_chain_now / 100));
+        if (t.budget_after != t.budget) {
+            want.u32(c + 0xD8, static_cast<u32>(t.budget_after)).u8(c + 0xDC, 1);
+            if (f.u32(kWireSize) == 0) want.u32(kWireSize, 29);
+        }
+        if (!t.to.empty() && f.read(platform::lan::kHashTable, 4) != f.read(0x616348, 4))
+            want.bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize));
+        if (t.routine == kProbe && t.counted) probe_target_lists(f, want, f.heap_next, t.list, t.capacity, t.primary != kBad);
+        const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
         const auto r = f.run(t.routine, stage, {entry});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, t.result);
         std::vector<u32> to;
@@ -885,7 +923,10 @@ TEST_P(NetlibChainSetsTest, StageUpdateBroadcastsOnlyPastTheInterval) {
     EXPECT_TRUE(logs.empty());
     EXPECT_TRUE(diff.wrote(GuestWrites())) << "the timer runs on";
     g_chain_now += 1;
+    const auto due = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56A780, c + 8, {});
+    // Past it: the broadcast timer restarted, the rest the socket's.
+    EXPECT_TRUE(due.wrote(GuestWrites().u32(c + 8 + 0x30, static_cast<u32>(g_chain_now))));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes[0], 14u);
 }
@@ -954,7 +995,29 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         node = handshake(stage, 5, h);
         f.put32(node + 0x28, static_cast<u32>(t.span * 1e6));
         advance(t.age);
+        // An entry sent to: its state, count and stamp, the first tag's
+        // hash registered, a probe's target list (the own address alone)
+        // destroyed in its block. An entry given up: its count as told,
+        // erased after the walk (the table's count and the bucket emptied,
+        // its reference to the source let go), its key collected in a
+        // removal list's node of its own. The crypto library's heap aside,
+        // nothing else.
+        GuestWrites want;
+        if (t.attempts_after != t.attempts) want.u32(node + 0x14, t.attempts_after);
+        if (t.given_up) {
+            want.u32(stage + 0x18, 0).u32(bucket_head(stage + 0x18, 5), 0).u32(source + 4, 1);
+            f.fill_block_to_come(f.heap_next, 12);
+            want.u32(f.heap_next, 5).u32(f.heap_next + 4, 0).u32(f.heap_next + 8, 0);  // the key, no next, no previous
+        } else if (t.sends != 0) {
+            if (t.state_after != t.state) want.u32(node, t.state_after);
+            want.u32(node + 0x18, static_cast<u32>(g_chain_now / 100));
+            if (f.read(platform::lan::kHashTable, 4) != f.read(0x616348, 4))
+                want.bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize));
+            if (t.state_after == 1) probe_target_lists(f, want, f.heap_next, {}, 0, true);
+        }
+        const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
         f.run(0x56A780, stage, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(lines(), t.lines);
         EXPECT_EQ(sent.size(), t.sends);
         ASSERT_EQ(told.size(), t.given_up ? 1u : 0u);
@@ -996,7 +1059,20 @@ TEST_P(NetlibChainSetsTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
     });
     advance(0.6);
     const std::size_t before = frees.size();
+    // Both counted as given up, both erased (the count and both buckets
+    // emptied); their keys collected in removal-list nodes in walk order,
+    // the second's previous word cleared as the first is popped.
+    const u32 keys = f.heap_next, next_key = keys + TranslatedFixture::block_size(12);
+    f.fill_block_to_come(keys, 12);
+    f.fill_block_to_come(next_key, 12);
+    GuestWrites want;
+    want.u32(stage + 0x18, 0).u32(bucket_head(stage + 0x18, 0xFFFFFFFF), 0).u32(bucket_head(stage + 0x18, 1), 0);
+    want.u32(first + 0x14, 6).u32(second + 0x14, 6);
+    want.u32(keys, 0xFFFFFFFF).u32(keys + 4, next_key).u32(keys + 8, 0);
+    want.u32(next_key, 1).u32(next_key + 4, 0).u32(next_key + 8, 0);
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56A780, stage, {});
+    EXPECT_TRUE(diff.wrote(want));
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].reference, first_target);
     EXPECT_EQ(told[1].reference, second_target);

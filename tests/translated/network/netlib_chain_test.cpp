@@ -714,6 +714,20 @@ void probe_target_lists(TranslatedFixture& f, GuestWrites& w, u32 at, const std:
     records(grown, n, true);
 }
 
+// The removal list's nodes a walk leaves from `at` on, one block each, for
+// the keys it collected in walk order: each holds its key and the next
+// node; none keeps a previous node, the first having none and each other's
+// cleared as the one before it is popped. The blocks to come are filled
+// first.
+void removal_nodes(TranslatedFixture& f, GuestWrites& w, u32 at, const std::vector<u32>& keys) {
+    const u32 step = TranslatedFixture::block_size(12);
+    for (u32 i = 0; i < keys.size(); ++i) {
+        const u32 node = at + step * i;
+        f.fill_block_to_come(node, 12);
+        w.u32(node, keys[i]).u32(node + 4, i + 1 < keys.size() ? node + step : 0).u32(node + 8, 0);
+    }
+}
+
 TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
     constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30, kWireSize = 0x85EBC4;
     const SenderCase cases[] = {
@@ -1006,8 +1020,7 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         if (t.attempts_after != t.attempts) want.u32(node + 0x14, t.attempts_after);
         if (t.given_up) {
             want.u32(stage + 0x18, 0).u32(bucket_head(stage + 0x18, 5), 0).u32(source + 4, 1);
-            f.fill_block_to_come(f.heap_next, 12);
-            want.u32(f.heap_next, 5).u32(f.heap_next + 4, 0).u32(f.heap_next + 8, 0);  // the key, no next, no previous
+            removal_nodes(f, want, f.heap_next, {5});
         } else if (t.sends != 0) {
             if (t.state_after != t.state) want.u32(node, t.state_after);
             want.u32(node + 0x18, static_cast<u32>(g_chain_now / 100));
@@ -1060,16 +1073,11 @@ TEST_P(NetlibChainSetsTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
     advance(0.6);
     const std::size_t before = frees.size();
     // Both counted as given up, both erased (the count and both buckets
-    // emptied); their keys collected in removal-list nodes in walk order,
-    // the second's previous word cleared as the first is popped.
-    const u32 keys = f.heap_next, next_key = keys + TranslatedFixture::block_size(12);
-    f.fill_block_to_come(keys, 12);
-    f.fill_block_to_come(next_key, 12);
+    // emptied); their keys collected in removal-list nodes in walk order.
     GuestWrites want;
     want.u32(stage + 0x18, 0).u32(bucket_head(stage + 0x18, 0xFFFFFFFF), 0).u32(bucket_head(stage + 0x18, 1), 0);
     want.u32(first + 0x14, 6).u32(second + 0x14, 6);
-    want.u32(keys, 0xFFFFFFFF).u32(keys + 4, next_key).u32(keys + 8, 0);
-    want.u32(next_key, 1).u32(next_key + 4, 0).u32(next_key + 8, 0);
+    removal_nodes(f, want, f.heap_next, {0xFFFFFFFF, 1});
     const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56A780, stage, {});
     EXPECT_TRUE(diff.wrote(want));
@@ -1106,7 +1114,16 @@ TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     f.put32(c + 0xD8, 1);
     const u32 a = answer_entry(answer, 0xFFFFFFFF, 0);  // bucket 0, new
     const u32 b = answer_entry(answer, 1, 0);           // bucket 3, new
+    const auto first = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    // The first entry sent (its count and retry timer) and charged (17
+    // bytes and the headers' 28, the budget marked used); the second waits.
+    EXPECT_TRUE(first.wrote(GuestWrites()
+                                .u32(c + 0xD8, static_cast<u32>(1 - 45))
+                                .u8(c + 0xDC, 1)
+                                .u32(a + 0x28, 1)
+                                .u32(a + 0x30, static_cast<u32>(g_chain_now))));
+
     ASSERT_EQ(sent.size(), 1u) << "the budget of 1 lasts for one answer";
     EXPECT_EQ(static_cast<i32>(f.u32(c + 0xD8)), -44);
     const Bytes& w = sent[0].bytes;
@@ -1122,11 +1139,25 @@ TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     f.put32(c + 0xD8, 1000);
     sent.clear();
     advance(0.5);
+    const auto refilled = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    // A budget drawn on gains the period's 4096 bytes (its used mark
+    // cleared, then set again by the charge), the refill timer restarted;
+    // the new entry sent and charged.
+    EXPECT_TRUE(refilled.wrote(GuestWrites()
+                                   .u32(c + 0xD8, 1000 + 4096 - 45)
+                                   .u32(answer + 0x20, static_cast<u32>(g_chain_now))
+                                   .u32(b + 0x28, 1)
+                                   .u32(b + 0x30, static_cast<u32>(g_chain_now))));
     ASSERT_EQ(sent.size(), 1u) << "only the new entry";
     EXPECT_EQ(le32(sent[0].bytes, 9), 1u);
     g_chain_now += 1;
+    const auto again = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(again.wrote(GuestWrites()
+                                .u32(c + 0xD8, 1000 + 4096 - 2 * 45)
+                                .u32(a + 0x28, 2)
+                                .u32(a + 0x30, static_cast<u32>(g_chain_now))));
     EXPECT_EQ(f.u32(a + 0x28), 2u);
 }
 
@@ -1135,18 +1166,32 @@ TEST_P(NetlibChainSetsTest, AnswerStageGivesUpAfterFourSends) {
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1000);
     const u32 object = counted_object(8, 1);
-    answer_entry(answer, 0xFFFFFFFF, 4, object);
-    answer_entry(answer, 1, 4, 0);
-    answer_entry(answer, 0x01000000, 4, 0, false);  // no listener: no one told
+    const u32 entries[] = {answer_entry(answer, 0xFFFFFFFF, 4, object), answer_entry(answer, 1, 4, 0),
+                           answer_entry(answer, 0x01000000, 4, 0, false)};  // the last with no listener: no one told
     for (u32 n = f.u32(answer + 0x74 + 16), i = 0; i < 4; ++i)
         for (u32 node = f.u32(n + 4 * i); node != 0; node = f.u32(node + 0x44))
             f.put32(node + 0x30, static_cast<u32>(g_chain_now));
     advance(0.4);
+    const auto early = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    // An unused budget keeps its bytes: the refill timer restarted alone.
+    EXPECT_TRUE(early.wrote(GuestWrites().u32(answer + 0x20, static_cast<u32>(g_chain_now))));
     EXPECT_EQ(f.u32(answer + 0x74), 3u) << "not yet past the interval";
     EXPECT_TRUE(told.empty());
     advance(0.2);
+    // All three used up: erased after the walk (the count and their
+    // buckets emptied, each entry's address record destroyed as it goes),
+    // their keys collected in walk order; the object's count back where it
+    // was once the listener holds its copy.
+    const std::vector<u32> keys = {0xFFFFFFFF, 0x01000000, 1};
+    GuestWrites want;
+    want.u32(answer + 0x74, 0);
+    for (const u32 key : keys) want.u32(bucket_head(answer + 0x74, key), 0);
+    for (const u32 e : entries) want.u32(e + 0x20, 0xDEADBEEF);
+    removal_nodes(f, want, f.heap_next, keys);
+    const auto given_up = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(given_up.wrote(want));
     EXPECT_TRUE(sent.empty());
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].reference, object) << "bucket 0 first, with the entry's object";
@@ -1169,7 +1214,16 @@ TEST_P(NetlibChainSetsTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
         return 0u;
     });
     advance(0.6);
+    // The first erased (its bucket emptied, its address record destroyed)
+    // and the second unlinked by the test's listener (its bucket emptied
+    // too): the count 0; both keys collected, the refill timer restarted.
+    GuestWrites want;
+    want.u32(answer + 0x74, 0).u32(bucket_head(answer + 0x74, 0xFFFFFFFF), 0).u32(bucket_head(answer + 0x74, 1), 0);
+    want.u32(first + 0x20, 0xDEADBEEF).u32(answer + 0x20, static_cast<u32>(g_chain_now));
+    removal_nodes(f, want, f.heap_next, {0xFFFFFFFF, 1});
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(f.u32(answer + 0x74), 0u);
     EXPECT_TRUE(logs.empty());

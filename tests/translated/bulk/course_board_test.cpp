@@ -16,7 +16,9 @@ using namespace screens_rig;
 
 constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
-constexpr std::uint32_t kRequestOperation = 0x98A708 + 20;  // the record request: 9 once idle
+constexpr std::uint32_t kRequest = 0x98A708, kRequestOperation = kRequest + 20;  // the record request: 9 once idle
+constexpr std::uint32_t kLobbyState = 0x7D68D8, kOwnId = 0x98AB20, kIdentifiers = 0x98A5F0;
+constexpr std::uint32_t kLastPage = kRecordManager + 81192, kDirection = kRecordManager + 81206;
 constexpr std::uint32_t kLocalSet = 0x85B324, kOpened = 0x85B317;
 constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
                         kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
@@ -92,6 +94,53 @@ protected:
         std::vector<std::uint32_t> out;
         for (const Logged& l : only(0x4940D0, 0)) out.push_back(l.ecx);
         return out;
+    }
+    // The record request's words, the record manager's page position and
+    // direction and the lobby state each hold a value a page request
+    // changes; the queue is empty, the own identifier distinct, the
+    // identifier table empty, no request handle held.
+    void fill_page_request() {
+        f.put32(kQueued, 0);
+        f.write(kQueue, std::vector<std::uint8_t>(20, 0xA5));
+        f.put32(kLobbyState, 0);
+        f.put32(kRequestOperation, 9);
+        for (const std::uint32_t o : {56u, 60u, 64u, 68u, 864u, 868u, 872u, 876u, 908u}) f.put32(kRequest + o, 0xA5A5A5A5);
+        for (const std::uint32_t o : {36u, 40u, 44u}) f.put32(kRequest + o, 0);
+        f.put32(kOwnId, 0xE1);
+        f.put32(kOwnId + 4, 0xE2);
+        f.put32(kIdentifiers, 0);
+        f.put32(kLastPage, 0xA5A5A5A5);
+        f.put32(kLastPage + 4, 0xA5A5A5A5);
+        f.put8(kDirection, 0xA5);
+    }
+    // What one page request writes over fill_page_request's words: the
+    // board's request (the queue entry {the course's table, kind, first + 1,
+    // count} and the count, the lobby state 28, the request sent byte), then
+    // the manager's hand-off of that entry (marked done): the record
+    // request set up in the kind's state for the table from first + 1 (kind
+    // 1: state 3; kind 2: state 4, whose identifier list starts with the own
+    // identifier on the first page and holds no other; kind 4: state 6 from
+    // position 0 with no cursor on the first page), its counter 0; the page
+    // position kept by kind 4 alone.
+    void page_request(test_support::GuestWrites& w, std::uint32_t kind, std::uint32_t first, std::uint32_t count) {
+        constexpr std::uint32_t kTable = 1;  // 0x493C10's table for the fixture's course
+        const std::uint32_t position = first + 1;
+        w.u32(kQueue, kTable).u32(kQueue + 4, kind).u8(kQueue + 8, 1).u32(kQueue + 12, position).u32(kQueue + 16, count);
+        w.u32(kQueued, 1).u32(kLobbyState, 28).u8(kSent, 1);
+        w.u32(kRequestOperation, kind == 1 ? 3 : kind == 2 ? 4 : 6).u32(kRequest + 868, kTable);
+        w.u32(kRequest + 56, 0).u32(kRequest + 60, 0).u32(kRequest + 872, kind == 4 ? 0 : position);
+        std::uint32_t wanted = count;
+        if (kind == 2) {
+            const bool own_first = position == 1;
+            if (own_first) w.u32(kRequest + 64, 0xE1).u32(kRequest + 68, 0xE2), --wanted;
+            w.u32(kRequest + 864, own_first ? 1 : 0);
+        }
+        w.u32(kRequest + 876, wanted).u32(kRequest + 908, 0);
+        if (kind == 4) {
+            w.u32(kLastPage, position).u8(kDirection, 0);
+        } else {
+            w.u32(kLastPage, 0).u32(kLastPage + 4, 0);
+        }
     }
     std::uint32_t control(std::uint32_t action) {
         actions = {action};
@@ -440,7 +489,7 @@ TEST_F(CourseBoard, FrameCases) {
     // done, first rank 1, five rows} and count, the record request started
     // (operation 3, its three words of table, first rank and rows) with the
     // lobby state of a sent request; then the waiting text's first step.
-    constexpr std::uint32_t kLobbyState = 0x7D68D8, kShownNet = kB + 0x511, kConfirmed = 0x672DF7;
+    constexpr std::uint32_t kShownNet = kB + 0x511, kConfirmed = 0x672DF7;
     constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4;
     f.put8(kNet, 1);
     f.put8(kState, 3);
@@ -842,7 +891,21 @@ TEST_F(CourseBoard, PagingByBoardMode) {
         f.put32(kTop, static_cast<std::uint32_t>(c.top));
         f.put32(kPageRows, static_cast<std::uint32_t>(c.pages));
         f.put32(kTotal, static_cast<std::uint32_t>(c.total));
+        // The request's words and the record manager's hand-off hold
+        // patterns or values of their own, the queue empty, so that each
+        // word a page request writes shows.
+        fill_page_request();
+        // The page: the top rank when it moves, the edge; mode 6 becomes 0;
+        // a network page's request as it is queued and handed on.
+        test_support::GuestWrites want;
+        if (c.top_after != static_cast<std::uint32_t>(c.top)) want.u32(kTop, c.top_after);
+        want.u8(kEdge, c.edge_after);
+        const std::uint8_t mode_after = c.mode == 6 && c.requests != 0 ? 0 : c.mode;
+        if (mode_after != c.mode) want.u8(kMode, mode_after);
+        if (c.requests != 0) page_request(want, mode_after == 0 ? 1 : mode_after == 4 ? 2 : 4, c.top_after, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(0);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kTop), c.top_after);
         EXPECT_EQ(requests().size(), c.requests);
         EXPECT_EQ(effects(), c.effects);

@@ -109,26 +109,37 @@ protected:
         f.put32(kOwnId, 0xE1);
         f.put32(kOwnId + 4, 0xE2);
         f.put32(kIdentifiers, 0);
-        f.put32(kLastPage, 0xA5A5A5A5);
+        f.put32(kLastPage, kLastPageBefore);
         f.put32(kLastPage + 4, 0xA5A5A5A5);
         f.put8(kDirection, 0xA5);
+        f.put32(kRecordManager + 56, 0x5A1);  // slot 0's id: a later page's cursor
+        f.put32(kRecordManager + 60, 0x5A2);
     }
+    static constexpr std::uint32_t kLastPageBefore = 20;
     // What one page request writes over fill_page_request's words: the
     // board's request (the queue entry {the course's table, kind, first + 1,
     // count} and the count, the lobby state 28, the request sent byte), then
     // the manager's hand-off of that entry (marked done): the record
     // request set up in the kind's state for the table from first + 1 (kind
     // 1: state 3; kind 2: state 4, whose identifier list starts with the own
-    // identifier on the first page and holds no other; kind 4: state 6 from
-    // position 0 with no cursor on the first page), its counter 0; the page
-    // position kept by kind 4 alone.
+    // identifier on the first page and holds no other; kind 3: state 1 from
+    // position 0 keyed by the own identifier; kind 4: state 6 from
+    // position 0, with no cursor on the first page and slot 0's id on a page
+    // up to the last page asked for), its counter 0; the page position kept
+    // by kind 4 alone.
     void page_request(test_support::GuestWrites& w, std::uint32_t kind, std::uint32_t first, std::uint32_t count) {
         constexpr std::uint32_t kTable = 1;  // 0x493C10's table for the fixture's course
         const std::uint32_t position = first + 1;
         w.u32(kQueue, kTable).u32(kQueue + 4, kind).u8(kQueue + 8, 1).u32(kQueue + 12, position).u32(kQueue + 16, count);
         w.u32(kQueued, 1).u32(kLobbyState, 28).u8(kSent, 1);
-        w.u32(kRequestOperation, kind == 1 ? 3 : kind == 2 ? 4 : 6).u32(kRequest + 868, kTable);
-        w.u32(kRequest + 56, 0).u32(kRequest + 60, 0).u32(kRequest + 872, kind == 4 ? 0 : position);
+        w.u32(kRequestOperation, kind == 1 ? 3 : kind == 2 ? 4 : kind == 3 ? 1 : 6).u32(kRequest + 868, kTable);
+        const bool cursor = kind == 4 && position > 1;
+        EXPECT_TRUE(!cursor || position <= kLastPageBefore) << "a page past the last one takes another slot's id";
+        if (kind == 3)
+            w.u32(kRequest + 56, 0xE1).u32(kRequest + 60, 0xE2);
+        else
+            w.u32(kRequest + 56, cursor ? 0x5A1 : 0).u32(kRequest + 60, cursor ? 0x5A2 : 0);
+        w.u32(kRequest + 872, kind == 3 || kind == 4 ? 0 : position);
         std::uint32_t wanted = count;
         if (kind == 2) {
             const bool own_first = position == 1;
@@ -137,7 +148,7 @@ protected:
         }
         w.u32(kRequest + 876, wanted).u32(kRequest + 908, 0);
         if (kind == 4) {
-            w.u32(kLastPage, position).u8(kDirection, 0);
+            w.u32(kLastPage, position).u8(kDirection, cursor ? 1 : 0);
         } else {
             w.u32(kLastPage, 0).u32(kLastPage + 4, 0);
         }
@@ -352,10 +363,21 @@ TEST_F(CourseBoard, InitCases) {
 TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
     // A record request in a local mode queues nothing and still sends.
     for (std::uint32_t mode : {0u, 2u, 5u}) {
+        SCOPED_TRACE(mode);
         f.put8(kMode, static_cast<std::uint8_t>(mode));
-        f.put32(kQueued, 0);
-        f.put32(0x7D68D8, 0);
+        fill_page_request();
+        f.put8(kSent, 0);
+        // Mode 0 a page of kind 1, mode 5 one of kind 4 (slot 0's id its
+        // cursor); mode 2 the sent byte and the lobby state alone, the
+        // manager finding nothing to hand on.
+        test_support::GuestWrites want;
+        if (mode == 2)
+            want.u32(kLobbyState, 28).u8(kSent, 1);
+        else
+            page_request(want, mode == 0 ? 1 : 4, 10, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D1AA0, kB, {10, 5});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(f.u32(kQueued), mode == 2 ? 0u : 1u);
         if (mode == 5) {
@@ -386,7 +408,24 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
         f.put8(kMode, static_cast<std::uint8_t>(mode));
         f.put8(0x672DF8, 0);
         f.calls.clear();
+        // The top rank and the cursor state back to 0 and the sent byte
+        // cleared (each over a value of its own); then a local mode's rows'
+        // set byte, or a network mode's page from rank 0 (mode 6 of kind 3,
+        // from the own identifier, marked arrived first).
+        fill_page_request();
+        f.put8(kSent, 0xA5);
+        f.put32(kTop, 7);
+        f.put8(kState, 3);
+        for (std::uint32_t a = kState + 1; a < kState + 4; ++a) f.put8(a, 0xA5);  // so a wider write shows
+        f.put8(kLocalSet, 0xA5);
+        test_support::GuestWrites want;
+        want.u32(kTop, 0).u8(kState, 0).u8(kSent, 0);
+        if (mode == 1 || mode == 3) want.u8(kLocalSet, f.u8(kSet) != 0 ? 1 : 0);
+        if (mode == 6) want.u8(0x672DF8, 1);
+        if (mode == 0 || mode == 4 || mode == 6) page_request(want, mode == 0 ? 1 : mode == 4 ? 2 : 3, 0, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D2590, kB, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(only(0x51E140, 1).size(), mode == 1 || mode == 3 ? 10u : 0u);
         EXPECT_EQ(requests().size(), mode == 0 || mode == 4 || mode == 6 ? 1u : 0u);
         EXPECT_EQ(f.u8(0x672DF8), mode == 6 ? 1u : 0u);

@@ -102,6 +102,7 @@ protected:
     void fill_page_request() {
         f.put32(kQueued, 0);
         f.write(kQueue, std::vector<std::uint8_t>(20, 0xA5));
+        f.put8(kSent, 0);
         f.put32(kLobbyState, 0);
         f.put32(kRequestOperation, 9);
         for (const std::uint32_t o : {56u, 60u, 64u, 68u, 864u, 868u, 872u, 876u, 908u}) f.put32(kRequest + o, 0xA5A5A5A5);
@@ -116,6 +117,7 @@ protected:
         f.put32(kRecordManager + 60, 0x5A2);
     }
     static constexpr std::uint32_t kLastPageBefore = 20;
+    static constexpr std::uint32_t kTable = 1;  // 0x493C10's board number for the first course of the first set
     // What one page request writes over fill_page_request's words: the
     // board's request (the queue entry {the course's table, kind, first + 1,
     // count} and the count, the lobby state 28, the request sent byte), then
@@ -127,12 +129,12 @@ protected:
     // position 0, with no cursor on the first page and slot 0's id on a page
     // up to the last page asked for), its counter 0; the page position kept
     // by kind 4 alone.
-    void page_request(test_support::GuestWrites& w, std::uint32_t kind, std::uint32_t first, std::uint32_t count) {
-        constexpr std::uint32_t kTable = 1;  // 0x493C10's table for the fixture's course
+    void page_request(test_support::GuestWrites& w, std::uint32_t kind, std::uint32_t first, std::uint32_t count,
+                      std::uint32_t table = kTable) {
         const std::uint32_t position = first + 1;
-        w.u32(kQueue, kTable).u32(kQueue + 4, kind).u8(kQueue + 8, 1).u32(kQueue + 12, position).u32(kQueue + 16, count);
+        w.u32(kQueue, table).u32(kQueue + 4, kind).u8(kQueue + 8, 1).u32(kQueue + 12, position).u32(kQueue + 16, count);
         w.u32(kQueued, 1).u32(kLobbyState, 28).u8(kSent, 1);
-        w.u32(kRequestOperation, kind == 1 ? 3 : kind == 2 ? 4 : kind == 3 ? 1 : 6).u32(kRequest + 868, kTable);
+        w.u32(kRequestOperation, kind == 1 ? 3 : kind == 2 ? 4 : kind == 3 ? 1 : 6).u32(kRequest + 868, table);
         const bool cursor = kind == 4 && position > 1;
         EXPECT_TRUE(!cursor || position <= kLastPageBefore) << "a page past the last one takes another slot's id";
         if (kind == 3)
@@ -727,39 +729,69 @@ TEST_F(CourseBoard, HighlightsOutsideTheListWriteNothing) {
     EXPECT_EQ(highlighted(), 0u);
 }
 
+// Each step of the script states the control's whole guest difference; a
+// page request's queue entry takes the board number 0x493C10 gives for the
+// course (its own rows state it), read back from the entry.
 TEST_F(CourseBoard, ChoicesAndPaging) {
+    using test_support::GuestDiff;
+    using test_support::GuestWrites;
+    constexpr std::uint32_t kOption = kOwner + 0x210, kNextScreen = kB + 4, kChosen = 0x672DFC;
     // The course, badge kept, second set: bits 15, option bit 0, result 1 next call.
     f.put32(kMenuWord, 0x80);
     f.put8(kSet, 1);
     f.put8(kKept, 1);
     f.put32(kCourse, 4);
+    auto diff = GuestDiff::writable(f.memory);
     control(0);
+    // The course's next screen, the result and the leaving flag, the menu
+    // word's course bits (the badge's 15 over the course's 19), the option
+    // bit cleared and set again.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(kNextScreen, 34)
+                               .u32(kResult, 1)
+                               .u8(kLeaving, 1)
+                               .u32(kMenuWord, 0x80 | 15u << 12)
+                               .u32(kOption, 1)));
     EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, 15u);
     EXPECT_EQ(f.u32(kOwner + 0x210) & 1, 1u);
     EXPECT_EQ(f.u32(kB + 4), 34u);
     EXPECT_EQ(effects(), (std::vector<std::uint32_t>{64}));
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the leaving frame";
     // A locked course: sound 3, the words stay, no leaving.
     f.put8(kLeaving, 0);
     f.put8(kKept, 0);
     f.put32(kResult, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // The result and the course bits (19) written, the option bit cleared;
+    // the next screen as it was.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kResult, 1).u32(kMenuWord, 0x80 | 19u << 12).u32(kOption, 0)));
     EXPECT_EQ(effects(), (std::vector<std::uint32_t>{3}));
     EXPECT_EQ(f.u8(kLeaving), 0u);
     EXPECT_EQ(f.u32(kResult), 1u);
     EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, 19u);
     f.put8(kSet, 0);
-    // Page down on a local table: to 5, then refused.
+    // Page down on a local table: to 5, then refused. The edge is cleared
+    // before each page, so that its write shows.
     f.put8(kState, 1);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTop, 5).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 5u);
     EXPECT_EQ(effects(), (std::vector<std::uint32_t>{64}));
+    f.put8(kEdge, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kEdge, 1))) << "refused: the edge alone";
     EXPECT_EQ(f.u32(kTop), 5u);
     EXPECT_EQ(f.u8(kEdge), 1u);
     // Page up on the local table: the scroll back moves the rows.
     f.put8(kState, 7);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTop, 0).u8(kEdge, 2)));
     EXPECT_EQ(f.u32(kTop), 0u);
     EXPECT_EQ(f.u8(kEdge), 2u);
     // Network mode 0 with 12 entries: 5 → 10, then refused.
@@ -769,18 +801,33 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     f.put32(kTotal, 12);
     f.put32(kTop, 5);
     f.put8(kState, 1);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    GuestWrites want;
+    page_request(want, 1, 10, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 10).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 10u);
     EXPECT_EQ(requests().size(), 1u);
+    // Refused past the total, while the request is pending: the edge, and
+    // the waiting text's first step (the counter to one dot, the open time
+    // stamped).
     f.put8(kState, 1);
+    f.put8(kEdge, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u8(kEdge, 1).f32(kB + 0x27CE0, static_cast<float>(now)).u32(kB + 0x27CE4, 1)));
     EXPECT_EQ(f.u32(kTop), 10u);
     EXPECT_TRUE(requests().empty());
     // Network mode 1 pages as the local table: to 5, no request.
     f.put8(kMode, 1);
     f.put32(kTop, 0);
     f.put8(kState, 1);
+    f.put8(kEdge, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTop, 5).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 5u);
     EXPECT_TRUE(requests().empty());
     f.put8(kMode, 0);
@@ -788,31 +835,62 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     // A row confirm opens event 46; mode 3 does nothing.
     f.put8(kState, 4);
     f.put32(kRecordManager + 0x30 + 0x40 * 2, 1);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // The chosen slot, then the frontend message set (kind 2, entry 834's
+    // empty text, -1 and 15).
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(kChosen, 2).u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 2).u32(0x65E010, 15)));
     EXPECT_EQ(f.u32(0x672DFC), 2u);
     EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
-    // Cancel forgets the course set.
+    // Cancel forgets the course set (and a kept badge).
     f.put8(kRemembered, 1);
+    f.put8(kKept, 1);
+    diff = GuestDiff::writable(f.memory);
     control(1);
+    // The course bits cleared, the result 2 and the leaving flag; row 15
+    // (the cursor row 5 past the top rank 10) is no shown row to clear.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u8(kRemembered, 0)
+                               .u8(kKept, 0)
+                               .u32(kMenuWord, 0x80)
+                               .u32(kResult, 2)
+                               .u8(kLeaving, 1)));
     EXPECT_EQ(f.u8(kRemembered), 0u);
     EXPECT_EQ(f.u32(kResult), 2u);
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 2u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the leaving frame";
     f.put8(kLeaving, 0);
     // Right on course 14 reloads without a move; left on course 0 does nothing.
     f.put32(kCourse, 14);
     f.put32(kB + 0x38 + 0xAC, 14);
     f.put32(kB + 0x38 + 0xB4, 14);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(5);
+    // The top rank back to 0 and the first page asked for; the cursor
+    // restore puts the cursor on the carousel, the edge 0.
+    want = GuestWrites();
+    page_request(want, 1, 0, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 0).u8(kState, 0).u8(kEdge, 0)));
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_TRUE(effects().empty());
     f.put32(kCourse, 0);
+    diff = GuestDiff::writable(f.memory);
     control(3);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "left on course 0";
     EXPECT_TRUE(requests().empty());
     // Left in board mode 7 with the network up: the local rows, no request.
     f.put32(kCourse, 3);
     f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
     f.put8(kMode, 7);
+    f.put8(kLocalSet, 0xA5);
+    diff = GuestDiff::writable(f.memory);
     control(3);
+    // The carousel's step back (its previous item and the course) and the
+    // local rows' set byte; the top rank was 0.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kB + 0x38 + 0xB0, 3).u32(kCourse, 2).u8(kLocalSet, 0)));
     EXPECT_EQ(f.u32(kCourse), 2u);
     EXPECT_TRUE(requests().empty());
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
@@ -821,11 +899,22 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     // Table change with the closing flag set: the idle set.
     f.put8(kClosing, 1);
     filter = 1;
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(6);
+    // The refresh asks for the new table's first page.
+    want = GuestWrites();
+    page_request(want, 1, 0, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(prompt_sets().back(), kIdle);
-    // Course set switch: toggled and remembered.
+    // Course set switch: toggled and remembered, the first page asked for.
     f.put8(kSet, 0);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(11);
+    want = GuestWrites();
+    page_request(want, 1, 0, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want.u8(kSet, 1).u8(kRemembered, 1)));
     EXPECT_EQ(f.u8(kSet), 1u);
     EXPECT_EQ(f.u8(kRemembered), 1u);
 }

@@ -155,6 +155,43 @@ protected:
             w.u32(kLastPage, 0).u32(kLastPage + 4, 0);
         }
     }
+    // A pattern in every field the init sets, so that each of its writes
+    // shows.
+    void fill_init_fields() {
+        for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u, 0x514u}) f.put8(kB + o, 0xA5);
+        f.put8(kMode, 0xA5);
+        f.put8(kLocalSet, 0xA5);
+        f.put8(kOpened, 0xA5);
+        f.put32(kB + 4, 0xA5A5A5A5);
+        f.put32(kB + 0x27CE0, 0xA5A5A5A5);
+        f.put32(kB + 0x27CE4, 9);
+        f.put32(kCursorRow, 0xA5A5A5A5);
+        f.put32(kTop, 0xA5A5A5A5);
+        for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
+                                      0x478u, 0x47Cu, 0x480u})
+            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) f.put32(w + o, 0xA5A5A5A5);
+        for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+            f.put8(w + 0x4D, 0xA5);
+            f.put8(w + 0x470, 0xA5);
+        }
+    }
+    // The init's writes off the network over fill_init_fields' pattern: the
+    // cleared bytes and counter, the opened byte, the cursor row, no next
+    // screen, the open time; both texts given the init's format (font 9,
+    // mode 13, flag 0, the colour; the constructor's clip rectangle, so
+    // wrapping, scales and place 1.0, text flags 1); the course set loaded,
+    // the top rank and board mode 0, the local rows' set. A moved menu word
+    // index is the caller's.
+    void local_init_writes(test_support::GuestWrites& want, std::uint32_t set) const {
+        for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
+        want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, static_cast<float>(now));
+        for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+            want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
+            want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
+            want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
+        }
+        want.u8(kSet, static_cast<std::uint8_t>(set)).u32(kTop, 0).u8(kMode, 0).u8(kLocalSet, set ? 1 : 0);
+    }
     std::uint32_t control(std::uint32_t action) {
         actions = {action};
         f.calls.clear();
@@ -300,37 +337,11 @@ TEST_F(CourseBoard, InitCases) {
         f.put8(kSent, 9);
         f.put32(kB + 0x27CE4, 9);
         // Off the network the whole difference is stated, over a pattern in
-        // every field the init sets: the cleared bytes and counter, the
-        // opened byte, the cursor row, no next screen, the open time; both
-        // texts given the init's format (font 9, mode 13, flag 0, the
-        // colour; the constructor's clip rectangle, so wrapping, scales and
-        // place 1.0, text flags 1); the course set loaded, the menu word's
-        // index moved, the top rank and board mode 0, the local rows' set.
+        // every field the init sets.
         test_support::GuestWrites want;
         if (!c.request) {
-            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u, 0x514u}) f.put8(kB + o, 0xA5);
-            f.put8(kMode, 0xA5);
-            f.put8(kLocalSet, 0xA5);
-            f.put8(kOpened, 0xA5);
-            f.put32(kB + 4, 0xA5A5A5A5);
-            f.put32(kB + 0x27CE0, 0xA5A5A5A5);
-            f.put32(kCursorRow, 0xA5A5A5A5);
-            f.put32(kTop, 0xA5A5A5A5);
-            for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
-                                          0x478u, 0x47Cu, 0x480u})
-                for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) f.put32(w + o, 0xA5A5A5A5);
-            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
-                f.put8(w + 0x4D, 0xA5);
-                f.put8(w + 0x470, 0xA5);
-            }
-            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
-            want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, 100.0f);
-            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
-                want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
-                want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
-                want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
-            }
-            want.u8(kSet, static_cast<std::uint8_t>(c.set)).u32(kTop, 0).u8(kMode, 0).u8(kLocalSet, c.set ? 1 : 0);
+            fill_init_fields();
+            local_init_writes(want, c.set);
             if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
         }
         const auto diff = test_support::GuestDiff::writable(f.memory);
@@ -1239,19 +1250,51 @@ TEST_F(CourseBoard, ScriptedSession) {
         }
         return 0u;
     });
-    // The record request runs until its operation is back at the reset's 9;
-    // the detail request stays idle.
+    // Each step states its whole guest difference. The record request runs
+    // until its operation is back at the reset's 9; the detail request stays
+    // idle.
+    using test_support::GuestDiff;
+    using test_support::GuestWrites;
+    constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4, kArrived = 0x672DF8,
+                            kChosen = 0x672DFC, kConfirmed = 0x672DF7, kDetail = 0x98AAA0;
     f.put32(kRequestOperation, 4);
     f.put32(kMenuWord, 0);
+    fill_init_fields();
+    auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4D2100, kB, {}).eax & 0xFF, 1u);
+    GuestWrites want;
+    local_init_writes(want, 0);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "an idle frame";
     f.put8(kNet, 1);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(12);  // the flag rises: a request
+    // The shown network flag and the rebuild's first page; the cursor was
+    // on the carousel already.
+    want = GuestWrites();
+    page_request(want, 1, 0, 5);
+    EXPECT_TRUE(diff.wrote(want.u8(kB + 0x511, 1)));
     EXPECT_EQ(f.u8(kSent), 1u);
-    for (double t : {100.6, 100.7, 101.2, 101.8, 102.4}) {
-        now = t;
+    // The waiting text steps each time an interval is past the open time:
+    // the counter through one, two and three dots and back to none, the
+    // open time re-stamped; a frame inside the interval writes nothing.
+    const struct {
+        double t;
+        bool steps;
+        std::uint32_t dots;
+    } waits[] = {{100.6, true, 1}, {100.7, false, 1}, {101.2, true, 2}, {101.8, true, 3}, {102.4, true, 0}};
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.t);
+        now = w.t;
+        diff = GuestDiff::writable(f.memory);
         control(12);
+        want = GuestWrites();
+        if (w.steps) want.f32(kOpenTime, static_cast<float>(w.t)).u32(kCounter, w.dots);
+        EXPECT_TRUE(diff.wrote(want));
     }
     EXPECT_EQ(status, (std::vector<std::string>{".", "..", "...", ""}));
     EXPECT_EQ(f.u32(kB + 0x27CE4), 0u);
@@ -1261,38 +1304,87 @@ TEST_F(CourseBoard, ScriptedSession) {
     f.put8(0x672DF8, 1);
     f.put32(kTotal, 12);
     f.put32(kPageRows, 5);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    // The answer's end: the arrived byte cleared and the request no longer
+    // sent; the top rank from record 0's rank 1 is the 0 it was.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kArrived, 0).u8(kSent, 0)));
     EXPECT_EQ(f.u8(kSent), 0u);
     EXPECT_EQ(only(0x51E140, 1).size(), 5u);
     // Page turns in mode 0: down to 5; in mode 5 back up to 0.
     f.put8(kState, 1);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    want = GuestWrites();
+    page_request(want, 1, 5, 5);
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 5).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 5u);
     f.put32(kRequestOperation, 9);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kSent, 0))) << "the page's answer";
     f.put8(kMode, 5);
     f.put8(kState, 7);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    want = GuestWrites();
+    page_request(want, 4, 0, 5);
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 0).u8(kEdge, 2)));
     EXPECT_EQ(f.u32(kTop), 0u);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "pending, inside the interval";
     // A row confirm opens event 46; the confirmation then starts the transfer.
     f.put8(kMode, 0);
     f.put8(kState, 6);
     f.put32(kRecordManager + 0x30, 9);
     f.put32(kRecordManager + 0x28, 0xABCD);
+    f.put32(kChosen, 0x55);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // Slot 0 chosen, the frontend message set (kind 2, entry 834's empty
+    // text, -1 and 15).
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(kChosen, 0).u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 2).u32(0x65E010, 15)));
     EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
-    f.put8(0x672DF7, 1);
+    f.put8(kConfirmed, 1);
     // (row 0 holds a key: the detail request starts)
+    for (const std::uint32_t o : {8u, 28u, 56u}) f.put32(kDetail + o, 0xA5A5A5A5);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    // The confirmed byte cleared, the lobby state 29 and the item word kept;
+    // the detail request started for row 0's key 9 (its event cleared in
+    // state 1, the key's high word and the counter 0, marked 1).
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u8(kConfirmed, 0)
+                               .u32(kLobbyState, 29)
+                               .u32(0x672DF0, 0xABCD)
+                               .u32(kDetail + 4, 1)
+                               .u32(kDetail + 8, 0)
+                               .u32(kDetail + 12, 0xFFFFFFFF)
+                               .u32(kDetail + 24, 9)
+                               .u32(kDetail + 28, 0)
+                               .u32(kDetail + 52, 1)
+                               .u32(kDetail + 56, 0)));
     EXPECT_EQ(f.u32(0x672DF0), 0xABCDu);
     // A carousel confirm: result 1 on the next call.
     f.put8(kState, 0);
     f.put32(kCourse, 2);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // Course 2's next screen, the result and the leaving flag, its index
+    // in the menu word.
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(kB + 4, 32).u32(kResult, 1).u8(kLeaving, 1).u32(kMenuWord, 2u << 12)));
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the leaving frame";
     f.calls.clear();
+    diff = GuestDiff::writable(f.memory);
     f.run(0x4D1C80, kB, {});
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kLeaving, 0)));
     EXPECT_EQ(f.u8(kLeaving), 0u);
     // Slot 0 with flags 1: the record list's thirty row destructors run
     // through the array stand-in, the last first.
@@ -1303,10 +1395,22 @@ TEST_F(CourseBoard, ScriptedSession) {
         }
         return 0u;
     });
+    // Each widget's destructor ends in the base's, which leaves the base
+    // vtable: the board's, the list's widget, both texts and the three text
+    // widgets of each of the thirty rows.
+    constexpr std::uint32_t kBaseVtable = 0x5C18C8;
+    want = GuestWrites();
+    want.u32(kB, kBaseVtable).u32(kList + 0x261C0, kBaseVtable).u32(kB + 0x273C8, kBaseVtable).u32(kB + 0x27854, kBaseVtable);
     for (std::uint32_t r = 0; r < 30; ++r)
-        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) f.put32(kList + (r < 15 ? 0x30 : kShown) + (r % 15) * kRow + t, kTextVtable);
+        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) {
+            const std::uint32_t text = kList + (r < 15 ? 0x30 : kShown) + (r % 15) * kRow + t;
+            f.put32(text, kTextVtable);
+            want.u32(text, kBaseVtable);
+        }
     f.put32(kList + 0x261C0, kTextVtable);
+    diff = GuestDiff::writable(f.memory);
     f.run(0x4D2800, kB, {1});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(only(0x465250, 0).size(), 300u + 1u + 7u);
     const auto freed = only(0x5801A7, 1);
     ASSERT_EQ(freed.size(), 1u);

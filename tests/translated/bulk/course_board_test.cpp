@@ -175,14 +175,14 @@ protected:
             f.put8(w + 0x470, 0xA5);
         }
     }
-    // The init's writes off the network over fill_init_fields' pattern: the
-    // cleared bytes and counter, the opened byte, the cursor row, no next
-    // screen, the open time; both texts given the init's format (font 9,
-    // mode 13, flag 0, the colour; the constructor's clip rectangle, so
-    // wrapping, scales and place 1.0, text flags 1); the course set loaded,
-    // the top rank and board mode 0, the local rows' set. A moved menu word
-    // index is the caller's.
-    void local_init_writes(test_support::GuestWrites& want, std::uint32_t set) const {
+    // The init's writes over fill_init_fields' pattern: the cleared bytes
+    // and counter, the opened byte, the cursor row, no next screen, the open
+    // time; both texts given the init's format (font 9, mode 13, flag 0, the
+    // colour; the constructor's clip rectangle, so wrapping, scales and place
+    // 1.0, text flags 1); the course set loaded, the top rank and board mode
+    // 0, and for the local rows their set. A moved menu word index and a
+    // request are the caller's.
+    void init_writes(test_support::GuestWrites& want, std::uint32_t set, bool local) const {
         for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
         want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, static_cast<float>(now));
         for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
@@ -190,7 +190,8 @@ protected:
             want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
             want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
         }
-        want.u8(kSet, static_cast<std::uint8_t>(set)).u32(kTop, 0).u8(kMode, 0).u8(kLocalSet, set ? 1 : 0);
+        want.u8(kSet, static_cast<std::uint8_t>(set)).u32(kTop, 0).u8(kMode, 0);
+        if (local) want.u8(kLocalSet, set ? 1 : 0);
     }
     std::uint32_t control(std::uint32_t action) {
         actions = {action};
@@ -336,17 +337,18 @@ TEST_F(CourseBoard, InitCases) {
         f.put8(kClosing, c.closing);
         f.put8(kSent, 9);
         f.put32(kB + 0x27CE4, 9);
-        // Off the network the whole difference is stated, over a pattern in
-        // every field the init sets.
-        test_support::GuestWrites want;
-        if (!c.request) {
-            fill_init_fields();
-            local_init_writes(want, c.set);
-            if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
-        }
+        // The whole difference, over a pattern in every field the init sets:
+        // the local rows' set byte off the network, else the first page's
+        // request (its queue entry taking the board number 0x493C10 gives).
+        if (c.request) fill_page_request();
+        fill_init_fields();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D2100, kB, {});
-        if (!c.request) { EXPECT_TRUE(diff.wrote(want)); }
+        test_support::GuestWrites want;
+        init_writes(want, c.set, !c.request);
+        if (c.request) page_request(want, 1, 0, 5, f.u32(kQueue));
+        if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, c.bits_after);
@@ -1120,14 +1122,23 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put32(kCourse, 3);
         f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
         f.put32(kTop, 5);
-        // Turning to the local rows: the course, the top rank and the local
-        // rows' set byte (over a pattern) are all the frame writes.
+        // The frame writes the carousel's step (its previous item and the
+        // course) and the top rank, then the local rows' set byte (over a
+        // pattern) or the new course's first page (its queue entry taking
+        // the board number 0x493C10 gives).
         f.put8(kLocalSet, 0xA5);
+        f.put32(kB + 0x38 + 0xB0, 0xA5A5A5A5);
+        f.put8(kSent, 0);  // no request pending from the case before
+        if (t.requests != 0) fill_page_request();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         control(3);
-        if (t.requests == 0) {
-            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCourse, 2).u32(kTop, 0).u8(kLocalSet, 0)));
-        }
+        test_support::GuestWrites want;
+        want.u32(kB + 0x38 + 0xB0, 3).u32(kCourse, 2).u32(kTop, 0);
+        if (t.requests == 0)
+            want.u8(kLocalSet, 0);
+        else
+            page_request(want, t.mode == 0 ? 1 : t.mode == 4 ? 2 : t.mode == 5 ? 4 : 3, 0, 5, f.u32(kQueue));
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kCourse), 2u);
         EXPECT_EQ(f.u32(kTop), 0u);
         EXPECT_EQ(requests().size(), t.requests);
@@ -1153,7 +1164,15 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put8(kB + 0x511, c.net);
         f.put8(kClosing, c.closing);
         filter = c.filter;
+        // A table change the list takes refreshes it: board mode 0's first
+        // page, asked for whatever the network flag; a refused one writes
+        // nothing.
+        fill_page_request();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(c.code);
+        test_support::GuestWrites want;
+        if (c.filter != 0) page_request(want, 1, 0, 5, f.u32(kQueue));
+        EXPECT_TRUE(diff.wrote(want));
         ASSERT_FALSE(prompt_sets().empty());
         EXPECT_EQ(prompt_sets().back(), *c.prompts);
     }
@@ -1263,7 +1282,7 @@ TEST_F(CourseBoard, ScriptedSession) {
     auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4D2100, kB, {}).eax & 0xFF, 1u);
     GuestWrites want;
-    local_init_writes(want, 0);
+    init_writes(want, 0, true);
     EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
     diff = GuestDiff::writable(f.memory);

@@ -154,6 +154,51 @@ protected:
         return h;
     }
     std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+    // Patterns in the words a record's submission and the record manager's
+    // reset write: the request's parameters, counters and flag bytes and
+    // its event record's last two words, the attachment's counter and
+    // event record, the manager's counts, the first fifteen queue entries
+    // and the first sixteen slots whole (so a write past a slot's two
+    // fields, or past the fifteenth, shows). No handle or entry is held.
+    void fill_submission_words() {
+        for (const u32 o : {8u, 12u, 56u, 60u, 872u, 876u, 880u, 884u, 888u, 892u, 896u, 900u, 904u, 908u, 912u})
+            f.put32(kRequest + o, 0xA5A5A5A5);
+        f.put32(kRequest + 868, 0xA5A5A5A5);
+        for (const u32 o : {916u, 917u}) f.put8(kRequest + o, 0xA5);
+        for (const u32 o : {24u, 28u, 32u, 36u, 40u, 44u, 48u}) f.put32(kRequest + o, 0);
+        for (const u32 o : {8u, 12u, 56u}) f.put32(kAttachment + o, 0xA5A5A5A5);
+        f.put32(kAttachment + 32, 0);
+        f.put32(kManager + 81180, 7);
+        for (const u32 o : {81184u, 81188u, 121632u}) f.put32(kManager + o, 0xA5A5A5A5);
+        f.put8(kManager + 81204, 0xA5);
+        for (u32 k = 0; k < 15; ++k) {
+            const u32 e = kManager + 121332 + 20 * k, slot = kManager + 64 * k;
+            f.put32(e, 0xA5A5A5A5);
+            f.put32(e + 4, 0xA5A5A5A5);
+            f.put8(e + 8, 0);
+            f.write(slot, std::vector<std::uint8_t>(64, 0xA5));
+        }
+        f.write(kManager + 64 * 15, std::vector<std::uint8_t>(64, 0xA5));
+    }
+    // The record manager's reset over fill_submission_words' patterns: the
+    // request's flag bytes and counters cleared and its event record's last
+    // words reset (its state 9, status word 0 and attachment flag 0 are
+    // what the rows hold already), the slot count kept as the previous one
+    // and the counts cleared, each of the first fifteen queue entries
+    // emptied and done and each of those slots' value 1 at -1 and
+    // attachment id 0.
+    void reset_writes(test_support::GuestWrites& w) const {
+        for (const u32 o : {916u, 917u}) w.u8(kRequest + o, 0);
+        w.u32(kRequest + 908, 0).u32(kRequest + 912, 0);
+        w.u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+        w.u32(kManager + 81184, 7).u32(kManager + 81180, 0).u32(kManager + 81188, 0).u32(kManager + 121632, 0);
+        w.u8(kManager + 81204, 0);
+        for (u32 k = 0; k < 15; ++k) {
+            const u32 e = kManager + 121332 + 20 * k, slot = kManager + 64 * k;
+            w.u32(e, 0).u32(e + 4, 0).u8(e + 8, 1);
+            w.u32(slot + 20, 0xFFFFFFFF).u32(slot + 48, 0).u32(slot + 52, 0);
+        }
+    }
     void queue(u32 k, u32 board, u32 kind, u32 position, u32 count) {
         const u32 e = kManager + 121332 + 20 * k;
         f.put32(e, board);
@@ -560,7 +605,35 @@ TEST_F(RecordRequestsTest, QueuedOperations) {
     for (const Case& c : cases) {
         f.put32(kManager + 121632, 1);
         queue(0, 40, c.kind, c.position, c.count);
+        // The request's words hold a pattern, and so do the page position
+        // (but for kind 4, which pages on from the case before) and the
+        // word after it, the direction byte: each write shows.
+        for (const u32 o : {20u, 56u, 60u, 64u, 68u, 72u, 76u, 864u, 868u, 872u, 876u, 908u})
+            f.put32(kRequest + o, 0xA5A5A5A5);
+        if (c.kind != 4) f.put32(kManager + 81192, 0xA5A5A5A5);
+        f.put32(kManager + 81196, 0xA5A5A5A5);
+        f.put8(kManager + 81206, 0xA5);
+        // The entry marked done; the request set up in the case's state
+        // for board 40 from its start, its cursor or own identifier (the
+        // slots' ids have high words of 0), its count and its counter 0,
+        // kind 2's list of the identifiers from its start; kind 4 keeps its
+        // page and direction, the others clear the page words.
+        test_support::GuestWrites want;
+        want.u8(kManager + 121332 + 8, 1);
+        want.u32(kRequest + 20, c.state).u32(kRequest + 868, 40).u32(kRequest + 56, c.low);
+        want.u32(kRequest + 60, c.kind == 3 ? 0xE2 : 0).u32(kRequest + 872, c.start).u32(kRequest + 876, c.wanted);
+        want.u32(kRequest + 908, 0);
+        if (c.kind == 2) {
+            want.u32(kRequest + 864, 2).u32(kRequest + 64, 0x102).u32(kRequest + 68, 0);
+            want.u32(kRequest + 72, 0x103).u32(kRequest + 76, 0);
+        }
+        if (c.kind == 4)
+            want.u32(kManager + 81192, c.position).u8(kManager + 81206, c.direction);
+        else
+            want.u32(kManager + 81192, 0).u32(kManager + 81196, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x493E50, kManager, {}).eax & 0xFF, 1u) << c.name;
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kRequest + 20), c.state) << c.name;
         EXPECT_EQ(f.u32(kRequest + 868), 40u) << c.name;
         EXPECT_EQ(f.u32(kRequest + 872), c.start) << c.name;
@@ -635,13 +708,42 @@ TEST_F(RecordRequestsTest, RecordToSubmit) {
         {"board 40, a record", 40, 3, 1, 2, 0, 9, 0, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         f.put32(kRequest + 20, 9);
         f.put32(kRequest + 4, 0);
         f.put8(kRequest + 918, 0);
         f.put32(kAttachment + 52, 9);
         f.put32(kAttachment + 4, 0);
+        // Every word the submission or the reset on its way could write
+        // holds a pattern of its own, so that each write shows.
+        fill_submission_words();
         f.put32(kManager + 20, c.slot0_value1);
+        // The record's words and board, its flag byte; then off the
+        // attachment boards state 7 and the counter 0 (the event record
+        // reset to status 1 unless the flag holds it), on them with value 1
+        // of 0 the upload's phase 0 (its counter 0, its event reset to
+        // status 1), else the reset of the record manager and the request
+        // and the read of the local player's record (state 2 for the board
+        // from position 0, one record, keyed by the own identifier) with the
+        // attachment flag.
+        test_support::GuestWrites want;
+        const u32 words[] = {4, 5, 2, 3, 6, 77, 1};
+        for (u32 i = 0; i < 7; ++i) want.u32(kRequest + 880 + 4 * i, words[i]);
+        want.u32(kRequest + 868, c.board).u8(kRequest + 916, static_cast<std::uint8_t>(c.flag));
+        if (c.board < 33) {
+            want.u32(kRequest + 20, 7).u32(kRequest + 908, 0);
+            if (c.flag == 0) want.u32(kRequest + 4, 1).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+        } else if (c.slot0_value1 == 0) {
+            want.u32(kAttachment + 52, 0).u32(kAttachment + 56, 0);
+            want.u32(kAttachment + 4, 1).u32(kAttachment + 8, 0).u32(kAttachment + 12, 0xFFFFFFFF);
+        } else {
+            reset_writes(want);
+            want.u8(kRequest + 918, 1).u32(kRequest + 20, 2).u32(kRequest + 56, 0xE1).u32(kRequest + 60, 0);
+            want.u32(kRequest + 872, 0).u32(kRequest + 876, 1);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x436FC0, kRequest, {c.board, 4, 5, 2, 3, 6, 77, 1, c.flag}).removed, 36u) << c.name;
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kRequest + 20), c.state) << c.name;
         EXPECT_EQ(f.u32(kRequest + 4), c.event_status) << c.name;
         EXPECT_EQ(f.u32(kAttachment + 52), c.phase) << c.name;

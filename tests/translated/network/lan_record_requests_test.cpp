@@ -154,6 +154,14 @@ protected:
         return h;
     }
     std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+    // A finished handle's release as the completion leaves it: the word
+    // that kept it emptied, the handle free with no reply, its reply stream
+    // (whose read ran out: its read-failed flag) deleted by the test's
+    // deleter.
+    void released(test_support::GuestWrites& w, u32 word) const {
+        const u32 h = f.u32(word), s = f.u32(h + 4);
+        w.u32(word, 0).u32(h, 0).u32(h + 4, 0).u32(s + 4, 0xDDDD).u8(s + 32, 1);
+    }
     // Patterns in the words a record's submission and the record manager's
     // reset write: the request's parameters, counters and flag bytes and
     // its event record's last two words, the attachment's counter and
@@ -436,7 +444,22 @@ TEST_F(RecordRequestsTest, FailedReplies) {
         f.put32(kRequest + 8, 0);
         f.put32(kRequest + 20, 2);
         f.put32(kRequest + c.field, unread(c.code));
+        // A read or range failure posts its event over a pattern in the
+        // event's last words; the query's is only counted, its event as it
+        // was ({1, 0, -1}).
+        const bool posts = c.routine != 0x436D40;
+        f.put32(kRequest + 8, posts ? 0xA5A5A5A5 : 0);
+        f.put32(kRequest + 12, posts ? 0xA5A5A5A5 : 0xFFFFFFFF);
+        test_support::GuestWrites want;
+        want.u32(kManager + 81188, 11).u32(kRequest + 20, 9);
+        if (posts) {
+            if (c.event_after[0] != 1) want.u32(kRequest + 4, c.event_after[0]);
+            want.u32(kRequest + 8, c.event_after[1]).u32(kRequest + 12, c.event_after[2]);
+        }
+        released(want, kRequest + c.field);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(c.routine, 0, {kRequest});
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kManager + 81188), 11u) << c.name << ": a failed page counts 1";
         EXPECT_EQ(f.u32(kRequest + 20), 9u) << c.name;
         EXPECT_EQ(event(kRequest), c.event_after) << c.name;
@@ -447,7 +470,9 @@ TEST_F(RecordRequestsTest, FailedReplies) {
     f.put32(kRequest + 24, running);
     f.put32(kRequest + 20, 7);
     f.registers.esi = kRequest;
+    const auto left = test_support::GuestDiff::writable(f.memory);
     f.run(0x4363B0, 0, {});
+    EXPECT_TRUE(left.wrote(test_support::GuestWrites())) << "a running handle: nothing";
     EXPECT_EQ(f.u32(kRequest + 24), running);
     // Submission and board-only endings, with and without the lobby flag.
     struct End {
@@ -467,7 +492,19 @@ TEST_F(RecordRequestsTest, FailedReplies) {
         f.put32(kRequest + 20, 7);
         f.put32(kRequest + e.field, unread(e.code));
         f.registers.esi = kRequest;
+        // The request idle, its event posted (over a pattern) or cleared,
+        // the lobby state 0 when the flag holds it, the handle released.
+        f.put32(kRequest + 8, 0xA5A5A5A5);
+        f.put32(kRequest + 12, 0xA5A5A5A5);
+        test_support::GuestWrites want;
+        want.u32(kRequest + 20, 9);
+        if (e.event_after[0] != 1) want.u32(kRequest + 4, e.event_after[0]);
+        want.u32(kRequest + 8, e.event_after[1]).u32(kRequest + 12, e.event_after[2]);
+        if (e.lobby_state != 3) want.u32(0x7D68D8, e.lobby_state);
+        released(want, kRequest + e.field);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(e.routine, 0, {});
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << e.routine << " " << int{e.lobby};
         EXPECT_EQ(event(kRequest), e.event_after) << std::hex << e.routine << " " << int{e.lobby};
         EXPECT_EQ(f.u32(0x7D68D8), e.lobby_state) << std::hex << e.routine;
         EXPECT_EQ(f.u32(kRequest + 20), 9u);

@@ -5,6 +5,7 @@
 // that move work from the record manager into it. The record service's
 // sending connection, the payload objects' write slot and the page's read
 // slot are the test's.
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -83,7 +84,9 @@ protected:
             }
             return 0u;
         });
-        // The page's read: its entries as the case gives them.
+        // The page's read: its entries as the case gives them, their values
+        // 2 to 6 and the high words of their id and attachment id each a
+        // value of its own (entry_word below).
         f.stand_in(kSlotPair, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
             x.put32(c.args[1] + 4, x.u32(c.args[1] + 4) - 1);
             x.put32(c.ecx + 4, 0x77);
@@ -94,6 +97,7 @@ protected:
                 x.put32(e + 112, page[i].value1);
                 x.put32(e + 152, page[i].id_low);
                 x.put32(e + 136, page[i].attachment);
+                for (const u32 at : {116u, 120u, 124u, 128u, 132u, 140u, 156u}) x.put32(e + at, entry_word(at, i));
                 for (u32 j = 0; j < 72; ++j) x.put8(e + 160 + j, j < page[i].name.size() ? page[i].name[j] : 0);
             }
             return 1u;
@@ -154,13 +158,21 @@ protected:
         return h;
     }
     std::vector<u32> event(u32 o) { return {f.u32(o + 4), f.u32(o + 8), f.u32(o + 12)}; }
+    // The word the test's page read puts at `at` of entry i (values 2 to 6
+    // at +116 to +132, the attachment id's high word at +140, the id's at
+    // +156).
+    static u32 entry_word(u32 at, u32 i) { return 0x10000 * at + i; }
     // A finished handle's release as the completion leaves it: the word
     // that kept it emptied, the handle free with no reply, its reply stream
-    // (whose read ran out: its read-failed flag) deleted by the test's
-    // deleter.
-    void released(test_support::GuestWrites& w, u32 word) const {
+    // deleted by the test's deleter, after a read to its end or one that ran
+    // out (its read-failed flag).
+    void released(test_support::GuestWrites& w, u32 word, bool read = false) const {
         const u32 h = f.u32(word), s = f.u32(h + 4);
-        w.u32(word, 0).u32(h, 0).u32(h + 4, 0).u32(s + 4, 0xDDDD).u8(s + 32, 1);
+        w.u32(word, 0).u32(h, 0).u32(h + 4, 0).u32(s + 4, 0xDDDD);
+        if (read)
+            w.u32(s + 28, f.u32(s + 24));  // read to its bit length
+        else
+            w.u8(s + 32, 1);
     }
     // Patterns in the words a record's submission and the record manager's
     // reset write: the request's parameters, counters and flag bytes and
@@ -341,7 +353,59 @@ TEST_F(RecordRequestsTest, PageCompletions) {
         f.put32(kRequest + 20, 2);
         f.put32(kRequest + c.field, reply(0, 1, static_cast<u32>(c.entries.size())));
         f.put8(kManager + 64 * 1268, 0x5A);  // the byte past the slots
+        // The slots from the count on (and the one before it) hold a
+        // pattern, but for an attachment flag slot 0's id, which the
+        // completion reads (no id: the upload); the kept reply word, the
+        // event's last words (but the query's) and the attachment's words a
+        // pattern too.
+        const u32 b = c.slot_count;
+        for (u32 k = b == 0 ? 0 : b - 1; k < std::min<u32>(b + 18, 1268); ++k)
+            f.write(kManager + 64 * k, std::vector<std::uint8_t>(64, 0xA5));
+        if (c.attach != 0) {
+            f.put32(kManager + 48, 0);
+            f.put32(kManager + 52, 0);
+        }
+        f.put32(kManager + 81216, 0xA5A5A5A5);
+        const bool query = c.routine == 0x436D40;  // whose event stays as it was, {1, 0, -1}
+        f.put32(kRequest + 8, query ? 0 : 0xA5A5A5A5);
+        f.put32(kRequest + 12, query ? 0xFFFFFFFF : 0xA5A5A5A5);
+        for (const u32 o : {4u, 8u, 12u, 52u, 56u}) f.put32(kAttachment + o, 0xA5A5A5A5);
+        f.put32(kAttachment + 32, 0);
+        // Each entry that fits (sixteen a page, none past the last slot)
+        // copied into its slot: first, the name up to fifteen bytes and its
+        // end, value 1 to 6, the running position, the id (board 5 keeps the
+        // slot's attachment id); the reply's word, the counts, the request
+        // idle with its handle released (its reply read to the end). Then a
+        // read or range page with the flag clear finds no queued operation
+        // and clears the event; with the attachment flag the flag and the
+        // event are cleared and the upload starts (phase 0, its counter 0,
+        // its event status 1); the query goes no further.
+        const u32 copied = std::min<u32>({static_cast<u32>(c.entries.size()), 16, 1268 - b});
+        test_support::GuestWrites want;
+        for (u32 i = 0; i < copied; ++i) {
+            const Entry& e = c.entries[i];
+            const u32 slot = kManager + 64 * (b + i);
+            want.u32(slot, e.first).u32(slot + 20, e.value1).u32(slot + 44, 100 + i).u32(slot + 56, e.id_low);
+            want.u32(slot + 32, entry_word(116, i)).u32(slot + 36, entry_word(120, i)).u32(slot + 24, entry_word(124, i));
+            want.u32(slot + 28, entry_word(128, i)).u32(slot + 40, entry_word(132, i)).u32(slot + 60, entry_word(156, i));
+            want.text(slot + 4, e.name.substr(0, 15));
+        }
+        want.u32(kManager + 81216, 0x77);
+        if (copied != 0) want.u32(kManager + 81180, b + copied).u32(kManager + 81188, 100 + copied);
+        want.u32(kRequest + 20, 9);
+        released(want, kRequest + c.field, true);
+        if (!query) {
+            ASSERT_TRUE(c.attach != 0 || c.compare == 0 || c.routine == 0x436560) << "a compare after the page";
+            want.u32(kRequest + 4, 0).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+            if (c.attach != 0) {
+                want.u8(kRequest + 918, 0);
+                want.u32(kAttachment + 52, 0).u32(kAttachment + 56, 0);
+                want.u32(kAttachment + 4, 1).u32(kAttachment + 8, 0).u32(kAttachment + 12, 0xFFFFFFFF);
+            }
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(c.routine, 0, {kRequest}).removed, 4u) << c.name;
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kManager + 81180), c.slots_after) << c.name;
         EXPECT_EQ(f.u32(kManager + 81188), 100 + c.slots_after - c.slot_count) << c.name;
         if (!c.entries.empty()) { EXPECT_EQ(f.u32(kManager + 81216), 0x77u) << c.name; }
@@ -355,7 +419,6 @@ TEST_F(RecordRequestsTest, PageCompletions) {
             EXPECT_EQ(f.u32(s + 20), c.entries[0].value1) << c.name;
             EXPECT_EQ(f.u32(s + 44), 100u) << c.name << ": the running position";
             EXPECT_EQ(f.u32(s + 56), c.entries[0].id_low) << c.name;
-            EXPECT_EQ(f.u32(s + 48), 0u) << c.name << ": board 5 carries no attachment";
             const std::string want = c.entries[0].name.substr(0, 15);
             for (u32 i = 0; i <= want.size(); ++i)
                 EXPECT_EQ(f.u8(s + 4 + i), i < want.size() ? want[i] : 0) << c.name << " " << i;

@@ -203,15 +203,15 @@ protected:
     // The record manager's reset over fill_submission_words' patterns: the
     // request's flag bytes and counters cleared and its event record's last
     // words reset (its state 9, status word 0 and attachment flag 0 are
-    // what the rows hold already), the slot count kept as the previous one
+    // the callers'), the slot count `slot_count` kept as the previous one
     // and the counts cleared, each of the first fifteen queue entries
     // emptied and done and each of those slots' value 1 at -1 and
     // attachment id 0.
-    void reset_writes(test_support::GuestWrites& w) const {
+    void reset_writes(test_support::GuestWrites& w, u32 slot_count) const {
         for (const u32 o : {916u, 917u}) w.u8(kRequest + o, 0);
         w.u32(kRequest + 908, 0).u32(kRequest + 912, 0);
         w.u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
-        w.u32(kManager + 81184, 7).u32(kManager + 81180, 0).u32(kManager + 81188, 0).u32(kManager + 121632, 0);
+        w.u32(kManager + 81184, slot_count).u32(kManager + 81180, 0).u32(kManager + 81188, 0).u32(kManager + 121632, 0);
         w.u8(kManager + 81204, 0);
         for (u32 k = 0; k < 15; ++k) {
             const u32 e = kManager + 121332 + 20 * k, slot = kManager + 64 * k;
@@ -580,7 +580,9 @@ TEST_F(RecordRequestsTest, FailedReplies) {
 // steps; the record service's context is made once.
 TEST_F(RecordRequestsTest, TickAndTimeOuts) {
     f.put32(kRequest + 908, 5);
+    const auto idle = test_support::GuestDiff::writable(f.memory);
     f.run(0x436090, kRequest, {});
+    EXPECT_TRUE(idle.wrote(test_support::GuestWrites())) << "idle";
     EXPECT_EQ(f.u32(kRequest + 908), 5u) << "idle";
     struct Case {
         const char* name;
@@ -596,16 +598,34 @@ TEST_F(RecordRequestsTest, TickAndTimeOuts) {
         {"state 3 times out", 3, 0, false, 1, 9, {0, 0, 0xFFFFFFFF}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill_submission_words();
         f.put32(kServiceWord, c.service ? service : 0);
         f.put32(kRequest + 20, c.state);
-        f.put8(kRequest + 916, c.lobby);
+        f.put8(kRequest + 916, c.state == 7 ? c.lobby : 0xA5);  // the lobby flag only state 7's time-out reads
         f.put32(kRequest + 4, 1);
         f.put32(kRequest + 908, 1199);
         f.put32(0x7D68D8, 3);
         f.run(0x436090, kRequest, {});
         f.run(0x436090, kRequest, {});
         EXPECT_EQ(f.u32(kRequest + 20), c.state) << c.name << ": 1,200 is not past the limit";
+        // The time-out, then the count: state 7's posts its failure, or
+        // with the lobby flag clears the event and the lobby state; any
+        // other state's resets the record manager and the request.
+        test_support::GuestWrites want;
+        want.u32(kRequest + 20, 9);
+        if (c.state == 7) {
+            if (c.event_after[0] != 1) want.u32(kRequest + 4, c.event_after[0]);
+            want.u32(kRequest + 8, c.event_after[1]).u32(kRequest + 12, c.event_after[2]);
+            if (c.lobby != 0) want.u32(0x7D68D8, 0);
+        } else {
+            reset_writes(want, 7);
+            want.u32(kRequest + 4, 0);
+        }
+        want.u32(kRequest + 908, c.counter_after);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x436090, kRequest, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kRequest + 908), c.counter_after) << c.name;
         EXPECT_EQ(f.u32(kRequest + 20), c.state_after) << c.name;
         EXPECT_EQ(event(kRequest), c.event_after) << c.name;
@@ -613,12 +633,26 @@ TEST_F(RecordRequestsTest, TickAndTimeOuts) {
     }
     // A completion in the same update as the time-out: the request is idle
     // when the time-out runs, which then resets the record manager.
+    fill_submission_words();
     f.put32(kServiceWord, service);
     f.put32(kManager + 81180, 4);
     f.put32(kRequest + 20, 2);
+    f.put32(kRequest + 4, 1);
+    f.put32(kRequest + 868, 40);
+    f.put8(kManager + 81205, 0xA5);
     f.put32(kRequest + 36, unread(404));
     f.put32(kRequest + 908, 1201);
+    // The completion: the failed read released, no record on board 40 with
+    // the compare flag set (cleared, the compared flag 1); then the reset;
+    // the count 1.
+    test_support::GuestWrites both;
+    released(both, kRequest + 36);
+    both.u8(kManager + 81205, 1);
+    reset_writes(both, 4);
+    both.u32(kRequest + 20, 9).u32(kRequest + 4, 0).u32(kRequest + 908, 1);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x436090, kRequest, {});
+    EXPECT_TRUE(diff.wrote(both));
     EXPECT_EQ(f.u32(kRequest + 908), 1u);
     EXPECT_EQ(f.u32(kManager + 81184), 4u) << "the record manager reset";
     // The record service's context: made from the client's channel, kept,
@@ -626,15 +660,24 @@ TEST_F(RecordRequestsTest, TickAndTimeOuts) {
     f.put32(service + 152, 0);
     f.put32(client + 24, 0);
     f.put32(client + 4, 0xC4);
+    fill_block_to_come(f.heap_next, 8);
+    const auto making = test_support::GuestDiff::writable(f.memory);
     const u32 made = f.run(0x526740, client, {}).eax;
     ASSERT_NE(made, 0u);
+    // The new block (the answer) holds the client's word and 0; the client
+    // keeps it.
+    EXPECT_TRUE(making.wrote(test_support::GuestWrites().u32(made, 0xC4).u32(made + 4, 0).u32(client + 24, made)));
     EXPECT_EQ(f.u32(made), 0xC4u);
     EXPECT_EQ(f.u32(made + 4), 0u);
     EXPECT_EQ(f.u32(client + 24), made);
+    const auto kept = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x526740, client, {}).eax, made);
+    EXPECT_TRUE(kept.wrote(test_support::GuestWrites())) << "kept";
     f.put32(client + 44, 0);
     logs.clear();
+    const auto refused = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x526740, client, {}).eax, 0u);
+    EXPECT_TRUE(refused.wrote(test_support::GuestWrites())) << "no connection: the log alone";
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[2], 211u);
 }
@@ -837,7 +880,7 @@ TEST_F(RecordRequestsTest, RecordToSubmit) {
             want.u32(kAttachment + 52, 0).u32(kAttachment + 56, 0);
             want.u32(kAttachment + 4, 1).u32(kAttachment + 8, 0).u32(kAttachment + 12, 0xFFFFFFFF);
         } else {
-            reset_writes(want);
+            reset_writes(want, 7);
             want.u8(kRequest + 918, 1).u32(kRequest + 20, 2).u32(kRequest + 56, 0xE1).u32(kRequest + 60, 0);
             want.u32(kRequest + 872, 0).u32(kRequest + 876, 1);
         }

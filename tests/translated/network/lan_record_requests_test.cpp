@@ -802,16 +802,44 @@ TEST_F(RecordRequestsTest, QueuedOperations) {
         {3, 2, {0x102, 0x103}, 2},
         {-1, 4, {0x100, 0x101}, 4},
     };
+    // The request's words and its list's room hold a pattern; the set-up
+    // writes state 4 for the board from the start with no key, the count
+    // wanted (one less for the own identifier) and the counter 0, and the
+    // list: each id's two words (the own identifier's high word 0xE2, the
+    // table's 0), then its length.
+    const auto fill_list = [&] {
+        for (const u32 o : {20u, 56u, 60u, 864u, 868u, 872u, 876u, 908u}) f.put32(kRequest + o, 0xA5A5A5A5);
+        f.write(kRequest + 64, std::vector<std::uint8_t>(800, 0xA5));
+    };
+    const auto state4 = [&](u32 board, i32 start, u32 wanted_after, const std::vector<std::pair<u32, u32>>& ids) {
+        test_support::GuestWrites w;
+        w.u32(kRequest + 20, 4).u32(kRequest + 868, board).u32(kRequest + 56, 0).u32(kRequest + 60, 0);
+        w.u32(kRequest + 872, static_cast<u32>(start)).u32(kRequest + 876, wanted_after).u32(kRequest + 908, 0);
+        for (u32 j = 0; j < ids.size(); ++j) w.u32(kRequest + 64 + 8 * j, ids[j].first).u32(kRequest + 68 + 8 * j, ids[j].second);
+        return w.u32(kRequest + 864, static_cast<u32>(ids.size()));
+    };
     for (const List& l : lists) {
+        fill_list();
+        std::vector<std::pair<u32, u32>> ids;
+        for (const u32 id : l.ids) ids.push_back({id, id == 0xE1 ? 0xE2u : 0u});
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x437110, kRequest, {4, 40, 0, 0, static_cast<u32>(l.start), static_cast<u32>(l.wanted)});
+        EXPECT_TRUE(diff.wrote(state4(40, l.start, l.wanted_after, ids))) << l.start;
         std::vector<u32> got;
         for (u32 j = 0; j < f.u32(kRequest + 864); ++j) got.push_back(f.u32(kRequest + 64 + 8 * j));
         EXPECT_EQ(got, l.ids) << l.start;
         EXPECT_EQ(f.u32(kRequest + 876), l.wanted_after) << l.start;
     }
     f.put32(0x98A5F0, 300);
+    fill_list();
     f.put32(kRequest + 864 + 4, 0x6868);  // the board id word after the list
+    // The first hundred entries from index 1 (the table's words as they
+    // stand), then no more.
+    std::vector<std::pair<u32, u32>> hundred;
+    for (u32 m = 1; m <= 100; ++m) hundred.push_back({f.u32(0x989340 + 48 * m), f.u32(0x989344 + 48 * m)});
+    const auto capped = test_support::GuestDiff::writable(f.memory);
     f.run(0x437110, kRequest, {4, 41, 0, 0, 2u, 250u});
+    EXPECT_TRUE(capped.wrote(state4(41, 2, 250, hundred)));
     EXPECT_EQ(f.u32(kRequest + 864), 100u);
     EXPECT_EQ(f.u32(kRequest + 868), 41u);
     // The record waiting to be submitted: handed on only when its value 1
@@ -821,12 +849,26 @@ TEST_F(RecordRequestsTest, QueuedOperations) {
         bool handed;
     };
     for (const Hand& h : {Hand{5, 5, false}, Hand{-1, 0, true}, Hand{3, 4, true}}) {
+        fill_submission_words();
         f.put32(kRequest + 20, 9);
         f.put32(kManager + 20, static_cast<u32>(h.slot0));
         f.put32(kManager + 81220, static_cast<u32>(h.counter));
         f.put32(kManager + 121636, 5);
+        for (u32 i = 1; i < 7; ++i) f.put32(kManager + 121636 + 4 * i, 0x30 + i);
         f.put32(kRequest + 4, 0);
+        // Handed on: the result block's words and the counter as the
+        // record's, board 5 with flag 0: state 7, the counter 0, the event
+        // reset to status 1. Kept: nothing.
+        test_support::GuestWrites want;
+        if (h.handed) {
+            for (u32 i = 1; i < 7; ++i) want.u32(kRequest + 876 + 4 * i, 0x30 + i);
+            want.u32(kRequest + 904, static_cast<u32>(h.counter)).u32(kRequest + 868, 5).u8(kRequest + 916, 0);
+            want.u32(kRequest + 20, 7).u32(kRequest + 908, 0);
+            want.u32(kRequest + 4, 1).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x493FC0, kManager, {0}).removed, 4u);
+        EXPECT_TRUE(diff.wrote(want)) << h.slot0 << " " << h.counter;
         EXPECT_EQ(f.u32(kRequest + 20), h.handed ? 7u : 9u) << h.slot0 << " " << h.counter;
         if (h.handed) { EXPECT_EQ(f.u32(kRequest + 904), static_cast<u32>(h.counter)); }
     }

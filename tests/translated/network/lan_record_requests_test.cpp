@@ -269,7 +269,21 @@ TEST_F(RecordRequestsTest, StartSteps) {
         f.registers.edi = c.routine == 0x436270 ? kRequest : 0;
         channel = new_channel();
         f.put32(context, channel);
+        // Outside the blocks the call takes (its message's streams and
+        // objects, and state 7's entry, whose fields the row reads below):
+        // the handle word, the channel's first handle sent (status 1, its
+        // sequence byte on to 1), state 7's entry word at the first block
+        // taken and the entry before it deleted by the test's deleter.
+        const u32 taken = f.heap_next, before = f.u32(kRequest + 48);
+        test_support::GuestWrites want;
+        want.u32(kRequest + c.field, channel + 4).u32(channel + 4, 1).u8(channel + 12, 1);
+        if (c.state == 7) {
+            want.u32(kRequest + 48, taken);
+            if (before != 0) want.u32(before + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable_but(f.memory, taken, f.heap_end - taken);
         EXPECT_EQ(f.run(c.routine, 0, {}).removed, 0u) << c.name;
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
         EXPECT_EQ(f.u32(kRequest + c.field), channel + 4) << c.name << ": the handle kept";
         ASSERT_EQ(sent.size(), 1u) << c.name;
         EXPECT_EQ(sent[0].service, 4u) << c.name;

@@ -718,7 +718,22 @@ TEST_F(RecordRequestsTest, TickStartsAStatesRequestOnlyWithItsHandleFree) {
             channel = new_channel();
             f.put32(context, channel);
             sent.clear();
+            // Outside the blocks the start takes: the counter, and a start's
+            // handle word, the channel's first handle sent and state 7's
+            // entry word (the entry before it deleted).
+            const u32 taken = f.heap_next, before = f.u32(kRequest + 48);
+            test_support::GuestWrites want;
+            want.u32(kRequest + 908, 1);
+            if (!busy && c.operation != 0) {
+                want.u32(kRequest + c.field, channel + 4).u32(channel + 4, 1).u8(channel + 12, 1);
+                if (c.state == 7) {
+                    want.u32(kRequest + 48, taken);
+                    if (before != 0) want.u32(before + 4, 0xDDDD);
+                }
+            }
+            const auto diff = test_support::GuestDiff::writable_but(f.memory, taken, f.heap_end - taken);
             f.run(0x436090, kRequest, {});
+            EXPECT_TRUE(diff.wrote(want));
             EXPECT_EQ(f.u32(kRequest + 20), c.state);
             if (c.operation == 0) {
                 EXPECT_TRUE(sent.empty());

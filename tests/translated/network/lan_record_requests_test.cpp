@@ -477,7 +477,41 @@ TEST_F(RecordRequestsTest, PageComparison) {
         f.put32(kRequest + 868, c.board);
         f.put8(kRequest + 918, 0);
         f.put32(kRequest + 36, reply(0, 1, 1));
+        // Patterns in the first two slots, the reply word, the request's
+        // event and the record words a hand-on writes; the result block
+        // names board 6 and words of its own.
+        for (const u32 k : {0u, 1u}) f.write(kManager + 64 * k, std::vector<std::uint8_t>(64, 0xA5));
+        f.put32(kManager + 81216, 0xA5A5A5A5);
+        for (const u32 o : {4u, 8u, 12u, 880u, 884u, 888u, 892u, 896u, 900u, 904u, 908u}) f.put32(kRequest + o, 0xA5A5A5A5);
+        f.put8(kRequest + 916, 0xA5);
+        f.put32(kRequest + 20, 2);
+        f.put32(kManager + 121636, 6);
+        for (u32 i = 1; i < 7; ++i) f.put32(kManager + 121636 + 4 * i, 0x40 + i);
+        // The entry in slot 0 (board 40 with its attachment id), the counts,
+        // the request idle with its handle released, the compare flag
+        // cleared with the event; then board 40's compared flag, or a
+        // waiting record handed on (board 6: state 7, the event at status
+        // 1).
+        const u32 position = f.u32(kManager + 81188);
+        test_support::GuestWrites want;
+        want.u32(kManager, 1).text(kManager + 4, "x").u32(kManager + 20, static_cast<u32>(c.value1));
+        want.u32(kManager + 32, entry_word(116, 0)).u32(kManager + 36, entry_word(120, 0)).u32(kManager + 24, entry_word(124, 0));
+        want.u32(kManager + 28, entry_word(128, 0)).u32(kManager + 40, entry_word(132, 0)).u32(kManager + 44, position);
+        want.u32(kManager + 56, 1).u32(kManager + 60, entry_word(156, 0));
+        if (c.board == 40) want.u32(kManager + 48, 0).u32(kManager + 52, entry_word(140, 0));
+        want.u32(kManager + 81216, 0x77).u32(kManager + 81180, 1).u32(kManager + 81188, position + 1);
+        released(want, kRequest + 36, true);
+        want.u32(kRequest + 20, 9).u8(kManager + 81204, 0);
+        want.u32(kRequest + 4, c.state == 7 ? 1 : 0).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+        if (c.board == 40) want.u8(kManager + 81205, c.compared);
+        if (c.state == 7) {
+            for (u32 i = 1; i < 7; ++i) want.u32(kRequest + 876 + 4 * i, 0x40 + i);
+            want.u32(kRequest + 904, static_cast<u32>(c.counter)).u32(kRequest + 868, 6).u8(kRequest + 916, 0);
+            want.u32(kRequest + 20, 7).u32(kRequest + 908, 0);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4368D0, 0, {kRequest});
+        EXPECT_TRUE(diff.wrote(want)) << c.value1 << " " << c.counter << " " << c.board;
         EXPECT_EQ(f.u8(kManager + 81205), c.compared) << c.value1 << " " << c.counter << " " << c.board;
         EXPECT_EQ(f.u8(kManager + 81204), 0);
         EXPECT_EQ(f.u32(kRequest + 20), c.state) << c.value1 << " " << c.counter << " " << c.board;
@@ -489,7 +523,19 @@ TEST_F(RecordRequestsTest, PageComparison) {
     f.put8(kManager + 81205, 0xEE);
     f.put32(kRequest + 868, 40);
     f.put32(kRequest + 36, unread(404));
+    f.put32(kRequest + 20, 2);
+    for (const u32 o : {4u, 8u, 12u}) f.put32(kRequest + o, 0xA5A5A5A5);
+    // The failed page counted, the handle released, the request idle, the
+    // compare flag cleared with the event, the compared flag 1; slot 0 as
+    // it was.
+    test_support::GuestWrites less;
+    less.u32(kManager + 81188, f.u32(kManager + 81188) + 1);
+    released(less, kRequest + 36);
+    less.u32(kRequest + 20, 9).u8(kManager + 81204, 0).u8(kManager + 81205, 1);
+    less.u32(kRequest + 4, 0).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x4368D0, 0, {kRequest});
+    EXPECT_TRUE(diff.wrote(less));
     EXPECT_EQ(f.u8(kManager + 81205), 1);
     EXPECT_EQ(f.u8(kManager + 81204), 0);
     EXPECT_EQ(f.u32(kManager + 20), 5u);

@@ -162,6 +162,16 @@ protected:
     // at +116 to +132, the attachment id's high word at +140, the id's at
     // +156).
     static u32 entry_word(u32 at, u32 i) { return 0x10000 * at + i; }
+    // Entry i of a page copied into `slot`: first, the name up to fifteen
+    // bytes and its end, value 1 to 6, the running position, the id, and
+    // on a board with attachments the attachment id.
+    static void slot_writes(test_support::GuestWrites& w, u32 slot, const Entry& e, u32 i, u32 position, bool attached) {
+        w.u32(slot, e.first).u32(slot + 20, e.value1).u32(slot + 44, position).u32(slot + 56, e.id_low);
+        w.u32(slot + 32, entry_word(116, i)).u32(slot + 36, entry_word(120, i)).u32(slot + 24, entry_word(124, i));
+        w.u32(slot + 28, entry_word(128, i)).u32(slot + 40, entry_word(132, i)).u32(slot + 60, entry_word(156, i));
+        w.text(slot + 4, e.name.substr(0, 15));
+        if (attached) w.u32(slot + 48, e.attachment).u32(slot + 52, entry_word(140, i));
+    }
     // A finished handle's release as the completion leaves it: the word
     // that kept it emptied, the handle free with no reply, its reply stream
     // deleted by the test's deleter, after a read to its end or one that ran
@@ -396,14 +406,7 @@ TEST_F(RecordRequestsTest, PageCompletions) {
         // its event status 1); the query goes no further.
         const u32 copied = std::min<u32>({static_cast<u32>(c.entries.size()), 16, 1268 - b});
         test_support::GuestWrites want;
-        for (u32 i = 0; i < copied; ++i) {
-            const Entry& e = c.entries[i];
-            const u32 slot = kManager + 64 * (b + i);
-            want.u32(slot, e.first).u32(slot + 20, e.value1).u32(slot + 44, 100 + i).u32(slot + 56, e.id_low);
-            want.u32(slot + 32, entry_word(116, i)).u32(slot + 36, entry_word(120, i)).u32(slot + 24, entry_word(124, i));
-            want.u32(slot + 28, entry_word(128, i)).u32(slot + 40, entry_word(132, i)).u32(slot + 60, entry_word(156, i));
-            want.text(slot + 4, e.name.substr(0, 15));
-        }
+        for (u32 i = 0; i < copied; ++i) slot_writes(want, kManager + 64 * (b + i), c.entries[i], i, 100 + i, false);
         want.u32(kManager + 81216, 0x77);
         if (copied != 0) want.u32(kManager + 81180, b + copied).u32(kManager + 81188, 100 + copied);
         want.u32(kRequest + 20, 9);
@@ -450,7 +453,33 @@ TEST_F(RecordRequestsTest, PageCompletions) {
         f.put8(kRequest + 918, 1);
         f.put32(kAttachment + 52, 7);
         f.put32(kRequest + 36, reply(0, 1, 2));
+        f.put32(kRequest + 20, 2);
+        for (const u32 o : {4u, 8u, 12u}) f.put32(kRequest + o, 0xA5A5A5A5);
+        for (const u32 o : {4u, 8u, 12u, 24u, 28u, 56u}) f.put32(kAttachment + o, 0xA5A5A5A5);
+        for (const u32 o : {32u, 40u}) f.put32(kAttachment + o, 0);
+        f.put32(kManager + 81216, 0xA5A5A5A5);
+        for (const u32 k : {0u, 1u}) f.write(kManager + 64 * k, std::vector<std::uint8_t>(64, 0xA5));
+        f.put32(kManager + 48, low);
+        f.put32(kManager + 52, high);
+        // The two entries in slots 0 and 1 (board 5 keeps slot 0's
+        // attachment id), the counts, the request idle with its handle
+        // released, the flag and the event cleared; then the attachment's
+        // phase with its counter 0 and its event at status 1, phase 2 with
+        // slot 0's id.
+        const u32 position = f.u32(kManager + 81188);
+        test_support::GuestWrites want;
+        for (u32 i = 0; i < 2; ++i) slot_writes(want, kManager + 64 * i, two[i], i, position + i, false);
+        want.u32(kManager + 81216, 0x77).u32(kManager + 81180, 2).u32(kManager + 81188, position + 2);
+        released(want, kRequest + 36, true);
+        want.u32(kRequest + 20, 9).u8(kRequest + 918, 0);
+        want.u32(kRequest + 4, 0).u32(kRequest + 8, 0).u32(kRequest + 12, 0xFFFFFFFF);
+        const bool fetch = low != 0 || high != 0;
+        want.u32(kAttachment + 52, fetch ? 2 : 0).u32(kAttachment + 56, 0);
+        want.u32(kAttachment + 4, 1).u32(kAttachment + 8, 0).u32(kAttachment + 12, 0xFFFFFFFF);
+        if (fetch) want.u32(kAttachment + 24, low).u32(kAttachment + 28, high);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4368D0, 0, {kRequest});
+        EXPECT_TRUE(diff.wrote(want)) << low << " " << high;
         EXPECT_EQ(f.u32(kAttachment + 52), low == 0 && high == 0 ? 0u : 2u) << low << " " << high;
         EXPECT_EQ(f.u8(kRequest + 918), 0) << low << " " << high;
     }
@@ -494,11 +523,7 @@ TEST_F(RecordRequestsTest, PageComparison) {
         // 1).
         const u32 position = f.u32(kManager + 81188);
         test_support::GuestWrites want;
-        want.u32(kManager, 1).text(kManager + 4, "x").u32(kManager + 20, static_cast<u32>(c.value1));
-        want.u32(kManager + 32, entry_word(116, 0)).u32(kManager + 36, entry_word(120, 0)).u32(kManager + 24, entry_word(124, 0));
-        want.u32(kManager + 28, entry_word(128, 0)).u32(kManager + 40, entry_word(132, 0)).u32(kManager + 44, position);
-        want.u32(kManager + 56, 1).u32(kManager + 60, entry_word(156, 0));
-        if (c.board == 40) want.u32(kManager + 48, 0).u32(kManager + 52, entry_word(140, 0));
+        slot_writes(want, kManager, page[0], 0, position, c.board == 40);
         want.u32(kManager + 81216, 0x77).u32(kManager + 81180, 1).u32(kManager + 81188, position + 1);
         released(want, kRequest + 36, true);
         want.u32(kRequest + 20, 9).u8(kManager + 81204, 0);

@@ -70,10 +70,22 @@ TEST_P(ConnectionLayerTest, ConnectionConstructorsLayTheBase) {
                          Case{"caller's copy only", 0x55AB50, true, 1}}) {
         deleted.clear();
         const std::uint32_t conn = f.bump(0x68);
-        for (std::uint32_t i = 0; i < 0x68; i += 4) f.put32(conn + i, 0xAAAAAAAA);
+        // The object and the rest of its block hold a pattern, so that a
+        // write past its end shows.
+        for (std::uint32_t i = 0; i < TranslatedFixture::block_size(0x68); i += 4) f.put32(conn + i, 0xAAAAAAAA);
         const std::uint32_t o = c.with_ref ? counted(c.count) : 0;
+        // The base's words over the pattern: the vtable, the reference at
+        // +8 and the statistics record, the words to +0x60 0; the word at
+        // +0x64 and the reference's count as they were (one taken for +8,
+        // the argument let go).
+        test_support::GuestWrites want;
+        want.u32(conn, 0x607978).u32(conn + 4, 0).u32(conn + 8, o).u32(conn + 0x0C, 0);
+        for (std::uint32_t at = 0x10; at <= 0x60; at += 4)
+            want.u32(conn + at, at == 0x30 || at == 0x38 ? 0xFFFFFFFF : at == 0x48 ? 0xBF800000 : 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, conn, c.routine == 0x55AB50 ? std::vector<std::uint32_t>{o}
                                                                      : std::vector<std::uint32_t>{});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.eax, conn) << c.what;
         EXPECT_EQ(r.removed, c.routine == 0x55AB50 ? 4u : 0u) << c.what;
         EXPECT_EQ(f.u32(conn), 0x607978u) << c.what;
@@ -352,13 +364,21 @@ TEST_P(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
         const std::uint32_t value = counted(1), key = counted(1), node = f.bump(12);
         f.put32(node, value);
         f.put32(node + 4, key);
+        f.put32(node + 8, 0xA5A5A5A5);  // the next word, so a wider write shows
+        // Both words emptied as their objects go (each count the test
+        // deleter's mark); the next word kept.
+        const auto both = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, node, {}).removed, 0u);
+        EXPECT_TRUE(both.wrote(test_support::GuestWrites().u32(node, 0).u32(node + 4, 0).u32(key + 4, 0xDDDD).u32(value + 4, 0xDDDD)))
+            << std::hex << routine;
         EXPECT_EQ(deleted, (std::vector<std::uint32_t>{key, value})) << std::hex << routine;
-        // An empty word and a shared object.
+        // An empty word and a shared object: its count alone.
         const std::uint32_t shared = counted(2);
         f.put32(node, 0);
         f.put32(node + 4, shared);
+        const auto one = test_support::GuestDiff::writable(f.memory);
         f.run(routine, node, {});
+        EXPECT_TRUE(one.wrote(test_support::GuestWrites().u32(shared + 4, 1))) << std::hex << routine;
         EXPECT_EQ(refs(shared), 1u);
         EXPECT_EQ(f.u32(node + 4), shared);
     }
@@ -1023,7 +1043,17 @@ TEST_P(NetlibListsTest, ReferenceCopy) {
         deleted.clear();
         const std::uint32_t o = c.src ? counted(1) : 0, old = c.dst ? counted(1) : 0;
         const std::uint32_t src = cell(o), dst = c.same ? src : cell(old);
+        // The destination takes the source's object (one more count) and
+        // lets its own go (the test deleter's mark); onto itself nothing.
+        test_support::GuestWrites want;
+        if (!c.same) {
+            if (o != old) want.u32(dst, o);
+            if (o != 0) want.u32(o + 4, 2);
+            if (old != 0) want.u32(old + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x566F00, src, {dst});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.what;
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(f.u32(dst), o) << c.what;
@@ -1092,7 +1122,17 @@ TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     const std::uint32_t endpoint = counted(1), l = peer_link(endpoint);
     const std::uint32_t old = counted(1);
     std::uint32_t dst = cell(old), value = f.bump(8);
-    auto r = f.run(0x566E60, 0, {cell(l), dst, value});
+    const std::uint32_t link_cell = cell(l);
+    // dst takes the endpoint (one more count) and lets its own go; the
+    // link's value copied.
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    auto r = f.run(0x566E60, 0, {link_cell, dst, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(dst, endpoint)
+                               .u32(endpoint + 4, 2)
+                               .u32(old + 4, 0xDDDD)
+                               .u32(value, 0x11112222)
+                               .u32(value + 4, 0x33334444)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(f.u32(dst), endpoint);
@@ -1102,13 +1142,25 @@ TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     EXPECT_EQ(f.u32(value + 4), 0x33334444u);
     EXPECT_TRUE(logs.empty());
     // dst that is the link's own endpoint word changes no count.
-    f.run(0x566E60, 0, {cell(l), l + 0x14, value});
+    const std::uint32_t again = cell(l);
+    diff = test_support::GuestDiff::writable(f.memory);
+    f.run(0x566E60, 0, {again, l + 0x14, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "its own word, the value as it was";
     EXPECT_EQ(refs(endpoint), 2u);
     // A link without an endpoint: dst emptied, the value still copied, line 66.
     const std::uint32_t bare = peer_link(0);
-    dst = cell(counted(2));
+    const std::uint32_t held = counted(2);
+    dst = cell(held);
     value = f.bump(8);
-    r = f.run(0x566E60, 0, {cell(bare), dst, value});
+    const std::uint32_t bare_cell = cell(bare);
+    // dst emptied (its object's count one less), the value copied.
+    diff = test_support::GuestDiff::writable(f.memory);
+    r = f.run(0x566E60, 0, {bare_cell, dst, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(dst, 0)
+                               .u32(held + 4, 1)
+                               .u32(value, 0x11112222)
+                               .u32(value + 4, 0x33334444)));
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(f.u32(dst), 0u);
     EXPECT_EQ(f.u32(value), 0x11112222u);
@@ -1125,7 +1177,10 @@ TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     dst = cell(0);
     value = f.bump(8);
     f.put32(value, 0xABCD);
-    r = f.run(0x566E60, 0, {cell(0), dst, value});
+    const std::uint32_t empty_cell = cell(0);
+    diff = test_support::GuestDiff::writable(f.memory);
+    r = f.run(0x566E60, 0, {empty_cell, dst, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty link: nothing";
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(f.u32(dst), 0u);
     EXPECT_EQ(f.u32(value), 0xABCDu);

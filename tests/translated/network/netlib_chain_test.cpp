@@ -1403,7 +1403,31 @@ TEST_P(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
     std::vector<u32> order(s.size());
     for (u32 i = 0; i < s.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](u32 x, u32 y) { return buckets[x] < buckets[y]; });
+    // Every session swept in map order: its link closed (state 4), the
+    // live one's own tick failing it first (its state 0); each deleted
+    // (the test deleter's mark) as its node's key is destroyed and the
+    // map's count and buckets emptied. Their keys were collected in
+    // 16-byte address-list nodes in the same order, each key destroyed as
+    // its node is popped, the next node's previous word cleared.
+    std::vector<Session> swept;
+    for (const u32 i : order) {
+        swept.push_back(s[i]);
+        if (i == 0) swept.push_back(live);
+    }
+    GuestWrites want;
+    want.u32(map, 0).u32(live.object + 0x38, 0);
+    for (const u32 b : buckets) want.u32(f.u32(map + 16) + 4 * b, 0);
+    const u32 keys = f.heap_next, step = TranslatedFixture::block_size(16);
+    for (u32 i = 0; i < swept.size(); ++i) {
+        const Session& x = swept[i];
+        want.u32(x.link + 8, 4).u32(x.object + 4, 0xDDDD).u32(x.node + 4, 0xDEADBEEF);
+        const u32 node = keys + step * i;
+        f.fill_block_to_come(node, 16);
+        want.u32(node, 0xDEADBEEF).u16(node + 4, 7).u32(node + 8, i + 1 < swept.size() ? node + step : 0).u32(node + 12, 0);
+    }
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x568A30, c, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(map), 0u) << "the session failed by its tick went too";
     std::vector<u32> want_deleted;
     for (const u32 i : order) {

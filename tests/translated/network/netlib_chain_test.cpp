@@ -1451,7 +1451,26 @@ TEST_P(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
         if (deleted.size() == 1) unlink_node(c + 0xE0, call.ecx == a.object ? b.node : a.node, 0x0C);
         return 0u;
     });
+    // Both links closed and both keys collected in map order; the first
+    // dropped (its node's key destroyed as the map erases it), the second
+    // unlinked by the test's deleter before its turn and so left as it is;
+    // the count and both buckets emptied; each collected key destroyed as
+    // its node is popped.
+    const u32 map = c + 0xE0, ba = bucket_of(map, a.node + 4), bb = bucket_of(map, b.node + 4);
+    ASSERT_NE(ba, bb);
+    const Session& first = ba < bb ? a : b;
+    const Session& second = ba < bb ? b : a;
+    GuestWrites want;
+    want.u32(map, 0).u32(f.u32(map + 16) + 4 * ba, 0).u32(f.u32(map + 16) + 4 * bb, 0);
+    want.u32(a.link + 8, 4).u32(b.link + 8, 4).u32(first.node + 4, 0xDEADBEEF);
+    const u32 keys = f.heap_next, next_key = keys + TranslatedFixture::block_size(16);
+    f.fill_block_to_come(keys, 16);
+    f.fill_block_to_come(next_key, 16);
+    want.u32(keys, 0xDEADBEEF).u16(keys + 4, f.u16(first.node + 8)).u32(keys + 8, next_key).u32(keys + 12, 0);
+    want.u32(next_key, 0xDEADBEEF).u16(next_key + 4, f.u16(second.node + 8)).u32(next_key + 8, 0).u32(next_key + 12, 0);
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x568A30, c, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(deleted.size(), 1u);
     EXPECT_EQ(f.u32(c + 0xE0), 0u);
     const std::vector<u32> l = lines();

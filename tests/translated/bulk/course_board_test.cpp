@@ -245,7 +245,17 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
         vec(r + 24, c.sx, c.sy, 1);
         f.put32(car + c.active, 1);
         f.put32(car + 0x114, f32(1.0f));
+        // The current point stepped (the step scaled by the rate 1.0), or
+        // put on the target and the motion stopped when it ends; a
+        // coordinate left where it was cannot show.
+        test_support::GuestWrites want;
+        const float to[3] = {c.ends ? c.tx : c.cx + c.sx, c.ends ? c.ty : c.cy + c.sy, c.ends ? 7.0f : 4.0f};
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (to[i] != fl(r + 4 * i)) want.f32(r + 4 * i, to[i]);
+        if (c.ends) want.u32(car + c.active, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto res = f.run(c.routine, car, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(res.removed, 0u);
         EXPECT_EQ(f.u32(car + c.active), c.ends ? 0u : 1u);
         // z moves with the step unless the motion ends on the target.
@@ -256,12 +266,16 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
     }
     f.put32(car + 0x108, 0);
     f.calls.clear();
+    const auto inactive = test_support::GuestDiff::writable(f.memory);
     f.run(0x51B8D0, car, {});
     EXPECT_TRUE(f.calls.empty());  // inactive: nothing
+    EXPECT_TRUE(inactive.wrote(test_support::GuestWrites()));
 
     for (std::uint32_t g : {21u, 22u, 0xFFFFFFFFu}) {
         f.put32(car + 0xB8, 7);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto res = f.run(0x51BE10, car, {g});
+        EXPECT_TRUE(diff.wrote(g == 21 ? test_support::GuestWrites().u32(car + 0xB8, 21) : test_support::GuestWrites())) << g;
         EXPECT_EQ(res.eax, g);
         EXPECT_EQ(res.removed, 4u);
         EXPECT_EQ(f.u32(car + 0xB8), g == 21 ? 21u : 7u);

@@ -286,13 +286,29 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
         f.put8(kList + 0x2666C, six);
         f.put32(kList, 0);
         f.calls.clear();
+        const auto empty = test_support::GuestDiff::writable(f.memory);
         auto res = f.run(0x51CA90, kList, {1, 2});
+        EXPECT_TRUE(empty.wrote(test_support::GuestWrites())) << "no rows in use";
         EXPECT_EQ(res.eax, six ? 6u : 5u);
         EXPECT_EQ(res.removed, 8u);
         EXPECT_TRUE(f.calls.empty());
         f.put32(kList, 8);
-        for (std::uint32_t n = 0; n < 8; ++n) f.put32(kList + kShown + n * kRow + 0x10, f32(10.0f * n));
+        // Each of the eight rows over a pattern: placed at x 99.0 and its y
+        // two pitches down (both copies), z and the words +0x20 to +0x2C 0,
+        // +0x30 1, shown in the window from row 1 or hidden.
+        test_support::GuestWrites placed;
+        for (std::uint32_t n = 0; n < 8; ++n) {
+            const std::uint32_t row = kList + kShown + n * kRow;
+            f.write(row + 4, std::vector<std::uint8_t>(0x30, 0xA5));
+            f.put32(row + 0x10, f32(10.0f * n));
+            placed.f32(row + 0x0C, 99.0f).f32(row + 0x18, 99.0f).f32(row + 0x10, 10.0f * n + 72.0f).f32(row + 0x1C, 10.0f * n + 72.0f);
+            placed.u32(row + 0x14, 0);
+            for (std::uint32_t o = 0x20; o < 0x30; o += 4) placed.u32(row + o, 0);
+            placed.u32(row + 0x30, 1).u32(row + 4, n >= 1 && n < (six ? 7u : 6u) ? 1 : 0);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         res = f.run(0x51CA90, kList, {1, 2});
+        EXPECT_TRUE(diff.wrote(placed));
         EXPECT_EQ(res.eax, 8u);
         std::uint32_t visible = 0;
         for (std::uint32_t n = 0; n < 8; ++n) {

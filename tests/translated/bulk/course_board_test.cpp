@@ -750,7 +750,7 @@ TEST_F(CourseBoard, CursorMoves) {
 }
 
 // A hostile page row count or a rank far into the table never writes
-// outside the list's rows.
+// outside the list.
 TEST_F(CourseBoard, HighlightsOutsideTheListWriteNothing) {
     f.put8(kNet, 1);
     f.put8(kB + 0x511, 1);
@@ -761,13 +761,32 @@ TEST_F(CourseBoard, HighlightsOutsideTheListWriteNothing) {
         f.put32(guard, 0xA5A5A5A5);
         f.put8(kState, 1);
         f.put32(kPageRows, static_cast<std::uint32_t>(pages));
+        f.put8(kEdge, 0xA5);
+        // Up from page down onto the page's rows: the cursor row n - 1 and
+        // the state 7 - n as the game reckons them for any count, the edge
+        // 0, and the highlight of row n - 1 only where that word lies in the
+        // list (rows to 15: a sixteenth's is the list's own word past the
+        // shown rows, which the game reaches too); no rows: row 0, state 7,
+        // edge 2.
+        test_support::GuestWrites want;
+        if (pages >= 1) {
+            want.u32(kCursorRow, static_cast<std::uint32_t>(pages - 1)).u8(kState, static_cast<std::uint8_t>(7 - pages)).u8(kEdge, 0);
+            if (pages - 1 <= 15) want.u32(kList + kShown + static_cast<std::uint32_t>(pages - 1) * kRow + 0x34, 1);
+        } else {
+            want.u32(kCursorRow, 0).u8(kState, 7).u8(kEdge, 2);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(2);
+        EXPECT_TRUE(diff.wrote(want)) << pages;
         EXPECT_EQ(f.u32(guard), 0xA5A5A5A5u) << pages;
         EXPECT_EQ(highlighted(), 0u) << pages;
     }
     f.put32(kTop, 40);
     f.put32(kCursorRow, 4);
+    const auto cancel = test_support::GuestDiff::writable(f.memory);
     control(1);  // cancel at row 44
+    // The leaving flag and the result; row 44 has no highlight word to clear.
+    EXPECT_TRUE(cancel.wrote(test_support::GuestWrites().u8(kLeaving, 1).u32(kResult, 2)));
     EXPECT_EQ(f.u8(kLeaving), 1u);
     EXPECT_EQ(highlighted(), 0u);
 }

@@ -1810,7 +1810,12 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     platform::NativeRuntimeContext context;
     platform::lan::state(context);
     const u32 dropped = platform::native_network_stats().dropped_session;
+    // The socket reads each datagram into the caller's buffer, which keeps
+    // the last; the chain itself writes nothing (the sender's address is
+    // taken in its own frame).
+    auto diff = GuestDiff::writable(f.memory);
     auto r = f.run(kSyntheticChainReceive, c, {slot, buffer, 1304});
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(buffer, Bytes(1304, 2))));
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(r.eax, 0xFFFFFFFEu) << "stop, with nothing to log";
     EXPECT_TRUE(inbox.empty());
@@ -1820,7 +1825,9 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     EXPECT_EQ(f.read(buffer + 1304, 8), Bytes(8, 0xAB));
     // At most 256 a call; the rest wait.
     for (u32 i = 0; i < 300; ++i) inbox.push_back(Bytes(4, 1));
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax, 0xFFFFFFFEu);
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(buffer, Bytes(4, 1))));
     EXPECT_EQ(inbox.size(), 44u);
     // A socket error goes on as the socket gave it.
     inbox.clear();
@@ -1829,7 +1836,9 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     // So does any status below -9; -2 to -9 end the call as nothing more.
     for (const auto& [status, answer] : std::vector<std::pair<i32, i32>>{{-2, -2}, {-9, -2}, {-10, -10}, {-4000, -4000}}) {
         socket_errors = {static_cast<u32>(status)};
+        diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(static_cast<i32>(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax), answer) << status;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << status;
     }
 }
 

@@ -831,6 +831,10 @@ TEST_P(NetlibChainSetsTest, ProbeOverANullDestinationsBlock) {
         f.put32(entry + 4, source);
         f.put32(entry + 8, target);
         f.put8(entry + 0x1C, 1);
+        // Past the gate the attempt is counted and stamped either way and
+        // both endpoints taken; the refused copy faults there, the empty
+        // one sends, charges and keeps nothing.
+        const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
         bool refused = false;
         try {
             EXPECT_EQ(f.run(0x56A2F0, c + 8, {entry}).eax & 0xFF, 1u);
@@ -839,6 +843,10 @@ TEST_P(NetlibChainSetsTest, ProbeOverANullDestinationsBlock) {
             EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
         }
         EXPECT_EQ(refused, capacity != 0);
+        GuestWrites want;
+        want.u32(entry + 0x14, 1).u32(entry + 0x18, static_cast<u32>(g_chain_now / 100));
+        if (refused) want.u32(source + 4, 2).u32(target + 4, 2);  // taken by the opening; the fault ends the run
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_TRUE(sent.empty());
         f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& call) { return x.fresh(call.args[0]); });
     }

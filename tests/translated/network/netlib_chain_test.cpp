@@ -864,7 +864,14 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     f.write(entry, Bytes(48, 0));
     f.put32(entry + 4, source);
     f.put32(entry + 8, target);
+    // The attempt counted and stamped, the tag's hash registered; the
+    // crypto library's heap aside, nothing else.
+    auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x569B30, stage, {entry}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize))
+                               .u32(entry + 0x14, 1)
+                               .u32(entry + 0x18, static_cast<u32>(g_chain_now / 100))));
     ASSERT_EQ(sent.size(), 1u);
     const Bytes& w = sent[0].bytes;
     EXPECT_EQ(le32(w, 17), 0x0C000001u) << "source primary first";
@@ -872,7 +879,11 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     const u32 first = f.bump(8), second = f.bump(8), out = f.bump(12);
     address(first, 0x0C000001, 4000);
     address(second, 0x0B0000AA, 4000);
+    f.write(out, Bytes(12, 0xA5));
+    // The tag routine writes its ten bytes and nothing past them.
+    diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x5691E0, stage, {0x77, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(out, Bytes(w.begin() + 3, w.begin() + 13))));
     EXPECT_EQ(Bytes(w.begin() + 3, w.begin() + 13), f.read(out, 10));
     EXPECT_EQ(lines(), (std::vector<u32>{528}));
     // A probe: the source's first listed address, then the destination.
@@ -880,7 +891,14 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     const u32 lister = endpoint(0x51, 0x0C000001, {0x0C000002}, 1), peer = endpoint(0x78, 0xFF00FF00, {0x0B000001}, 1);
     f.put32(entry + 4, lister);
     f.put32(entry + 8, peer);
+    // The second attempt counted (its stamp the same now), the peer's one
+    // address copied and destroyed in its block.
+    GuestWrites probed;
+    probed.u32(entry + 0x14, 2);
+    probe_target_lists(f, probed, f.heap_next, {0x0B000001}, 1, false);
+    diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x56A2F0, stage, {entry}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(probed));
     ASSERT_EQ(sent.size(), 1u);
     const Bytes& p = sent[0].bytes;
     ASSERT_EQ(p.size(), 29u);
@@ -890,7 +908,9 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     EXPECT_EQ(le32(p, 23), 0x0B000001u);
     address(first, 0x0C000002, 3000);
     address(second, 0x0B000001, 3000);
+    diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x5691E0, stage, {0x78, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(out, Bytes(p.begin() + 3, p.begin() + 13))));
     EXPECT_EQ(Bytes(p.begin() + 3, p.begin() + 13), f.read(out, 10));
 }
 

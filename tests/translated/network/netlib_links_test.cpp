@@ -422,7 +422,10 @@ TEST_P(ReceivedDatagramTest, AOneByteDatagramCountsTwentyNine) {
         status = static_cast<std::uint32_t>(st);
         f.put32(conn + 0x10, 0);
         f.put32(conn + 4, 2);
+        // The 29 bytes counted and the by-value reference let go.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 1u) << st;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 0x10, 29).u32(conn + 4, 1))) << st;
         EXPECT_EQ(f.u32(conn + 0x10), 29u) << st;
         ASSERT_EQ(handled.size(), 1u);
         EXPECT_EQ(handled[0].length, 1u);
@@ -434,7 +437,10 @@ TEST_P(ReceivedDatagramTest, AOneByteDatagramCountsTwentyNine) {
 TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     waiting = 0;
     f.put32(conn + 0x10, 7);
+    // Nothing waiting: the by-value reference let go, nothing counted.
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 4, 1)));
     EXPECT_TRUE(handled.empty());
     EXPECT_EQ(f.u32(conn + 0x10), 7u);
     EXPECT_EQ(refs(peer), 1u);
@@ -443,20 +449,27 @@ TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     f.put32(conn + 0x0C, 0);
     f.put32(conn + 4, 2);
     waiting = 3;
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55CC60, manager, {conn});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 0x10, 7 + 3 + 28).u32(conn + 4, 1)));
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(handled[0].link, 0u);
     // The by-value reference the last: the connection goes after the handler.
     order.clear();
     f.put32(conn + 4, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55CC60, manager, {conn});
+    // Its count 0 as the test's deleter, which marks nothing, takes it.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 0x10, 7 + 2 * (3 + 28)).u32(conn + 4, 0)));
     EXPECT_EQ(order, (std::vector<std::string>{"handler", "deleted"}));
     // A receive that answers more than the buffer holds is refused before
     // the handler sees it.
     handled.clear();
     f.put32(conn + 4, 2);
     waiting = 1305;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55CC60, manager, {conn}), std::runtime_error);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "refused before anything is counted";
     EXPECT_TRUE(handled.empty());
 }
 
@@ -513,7 +526,15 @@ TEST_P(PeerLinkTest, ListenerNotification) {
         add_late = c.late;
         if (c.late) ls.push_back(late);
         f.put32(conn + 0x60, c.state);
+        // The state moved on; each listener told holds a reference of its
+        // own; a listener the first one adds (the test's writes) is told too.
+        test_support::GuestWrites want;
+        if (c.after != c.state) want.u32(conn + 0x60, c.after);
+        if (c.slot != 0 && !ls.empty()) want.u32(conn + 4, static_cast<std::uint32_t>(ls.size()));
+        if (c.late) want.u32(data + 4 * c.listeners, late).u32(array + 8, c.listeners + 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5615E0, conn, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(f.u32(conn + 0x60), c.after) << c.what;
         ASSERT_EQ(heard.size(), c.slot != 0 ? ls.size() : 0u) << c.what;
         for (std::size_t i = 0; i < heard.size(); ++i) {

@@ -261,7 +261,22 @@ TEST_P(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     const std::uint32_t e = endpoint(1, 5), l = link(2, e);
     const std::uint32_t node = enter(l, e);
     frees.clear();
-    const auto r = f.run(0x567720, registry, {cell(l)});
+    const std::uint32_t lc = cell(l);
+    // The entry gone (the count and its bucket emptied, the endpoint
+    // deleted: the test deleter's mark), the entry's reference to the link
+    // let go; the link closed, its endpoint and value words cleared.
+    const std::uint32_t bucket = f.u32(registry + 4 + 16) + 4 * 1;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x567720, registry, {lc});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(registry + 4, 0)
+                               .u32(bucket, 0)
+                               .u32(e + 4, 0xDDDD)
+                               .u32(l + 4, 1)
+                               .u32(l + 8, 4)
+                               .u32(l + 0x14, 0)
+                               .u32(l + 0x18, 0)
+                               .u32(l + 0x1C, 0)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(registry + 4), 0u);
@@ -271,7 +286,10 @@ TEST_P(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{e});
     EXPECT_EQ(refs(l), 1u);  // the caller's
     // And then it reports finished.
-    EXPECT_EQ(f.run(0x567720, registry, {cell(l)}).eax & 0xFF, 1u);  // a second close reads no id
+    const std::uint32_t lc2 = cell(l);
+    const auto again = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567720, registry, {lc2}).eax & 0xFF, 1u);  // a second close reads no id
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites())) << "closed already: nothing";
     expect_closed(l, "closed twice");
 }
 

@@ -298,7 +298,11 @@ TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     const std::uint32_t other = endpoint(1, 9), other_link = link(3, other);
     enter(other_link, other);
     const std::uint32_t e = endpoint(2, 5), l = link(3, e);
-    f.run(0x567720, registry, {cell(l)});
+    const std::uint32_t c1 = cell(l);
+    // No entry: the link closed and its reference to the endpoint let go.
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    f.run(0x567720, registry, {c1});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(e + 4, 1).u32(l + 8, 4).u32(l + 0x14, 0).u32(l + 0x18, 0).u32(l + 0x1C, 0)));
     EXPECT_EQ(f.u32(registry + 4), 1u);
     EXPECT_NE(head(1), 0u);
     expect_closed(l, "no entry");
@@ -312,20 +316,43 @@ TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     const std::uint32_t first = enter(l1, e1);
     ASSERT_EQ(f.u32(first + 8), second);
     const std::uint32_t after = f.u32(second + 8);
-    f.run(0x567720, registry, {cell(l5)});
+    const std::uint32_t c2 = cell(l5);
+    // The second entry unlinked (the count one less), the endpoint deleted
+    // as both its references go, the link's entry reference let go, the
+    // link closed.
+    diff = test_support::GuestDiff::writable(f.memory);
+    f.run(0x567720, registry, {c2});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(registry + 4, 2)
+                               .u32(first + 8, after)
+                               .u32(e5 + 4, 0xDDDD)
+                               .u32(l5 + 4, 1).u32(l5 + 8, 4).u32(l5 + 0x14, 0).u32(l5 + 0x18, 0).u32(l5 + 0x1C, 0)));
     EXPECT_EQ(head(1), first);
     EXPECT_EQ(f.u32(first + 8), after);
     EXPECT_EQ(f.u32(registry + 4), 2u);
     // The removal alone: an empty reference removes nothing.
-    EXPECT_EQ(f.run(0x567330, registry + 4, {cell(0)}).eax & 0xFF, 0u);
+    const std::uint32_t c3 = cell(0);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567330, registry + 4, {c3}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty reference";
     const std::uint32_t held = refs(e1);
-    const auto r = f.run(0x567330, registry + 4, {cell(e1)});
+    const std::uint32_t c4 = cell(e1);
+    // The first entry unlinked (its bucket takes its next), the count one
+    // less, the entry's references to the endpoint and the link let go.
+    const std::uint32_t bucket = f.u32(registry + 4 + 16) + 4 * 1, link_refs = refs(l1);
+    diff = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x567330, registry + 4, {c4});
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(registry + 4, 1).u32(bucket, after).u32(e1 + 4, held - 1).u32(l1 + 4, link_refs - 1)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(registry + 4), 1u);
     EXPECT_EQ(refs(e1), held - 1) << "the entry's one reference let go";
     // Removed already: nothing found, nothing let go.
-    EXPECT_EQ(f.run(0x567330, registry + 4, {cell(e1)}).eax & 0xFF, 0u);
+    const std::uint32_t c5 = cell(e1);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567330, registry + 4, {c5}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "removed already";
     EXPECT_EQ(f.u32(registry + 4), 1u);
     EXPECT_EQ(refs(e1), held - 1);
 }

@@ -147,19 +147,23 @@ TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
     f.put32(array, data);
     f.put32(array + 4, 4);
     f.put32(array + 8, 3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55AED0, array, {2});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an address, nothing written";
     EXPECT_EQ(r.eax, data + 8);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_TRUE(logs.empty());
     // Past the count: the report, then a fault naming the routine instead of
     // an address past the elements.
     f.put32(array + 8, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x55AED0, array, {0});
         ADD_FAILURE() << "an index past the count answered";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("55AED0"), std::string::npos) << e.what();
     }
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the report alone";
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[0], 0x5EA364u);
     EXPECT_EQ(logs[0].site[1], 0x607BF0u);
@@ -169,13 +173,19 @@ TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
     EXPECT_EQ(logs[0].format, 0x5EA3E8u);
 
     const std::uint32_t counter = cell(5);
+    f.put32(counter + 4, 0xA5A5A5A5);  // the word after the counter, so a wider write shows
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto add = f.run(0x55E300, counter, {0xFFFFFFFF});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(counter, 4)));
     EXPECT_EQ(add.eax, 0xFFFFFFFFu);
     EXPECT_EQ(add.removed, 4u);
     EXPECT_EQ(f.u32(counter), 4u);
 
     const std::uint32_t wrapper = f.bump(8);
+    f.write(wrapper, std::vector<std::uint8_t>(TranslatedFixture::block_size(8), 0x5A));
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565D30, wrapper, {}).eax, wrapper);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(wrapper, 0x60A608).u32(wrapper + 4, 0xFFFFFFFF)));
     EXPECT_EQ(f.u32(wrapper), 0x60A608u);
     EXPECT_EQ(f.u32(wrapper + 4), 0xFFFFFFFFu);
 }

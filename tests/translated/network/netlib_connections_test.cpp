@@ -434,7 +434,9 @@ TEST_P(ConnectionLayerTest, EraseByKey) {
 TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     // An empty map: every bucket visited and left 0.
     std::uint32_t m = new_map();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55D8B0, m, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty map: nothing";
     EXPECT_EQ(f.u32(m), 0u);
     EXPECT_EQ(f.u32(m + 4), 4u);
     for (const std::uint32_t routine : {0x55D8B0u, 0x567E20u}) {
@@ -448,7 +450,19 @@ TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
         deleted.clear();
         frees.clear();
         const std::uint32_t heads = f.u32(m + 16), buckets = f.u32(m + 4), threshold = f.u32(m + 12);
+        // The count and every bucket emptied; each node's two words emptied
+        // as their objects go (the test deleter's mark); the freed nodes
+        // keep their next words.
+        test_support::GuestWrites want;
+        want.u32(m, 0);
+        for (std::uint32_t bk = 0; bk < buckets; ++bk) {
+            if (bucket_head(m, bk) != 0) want.u32(heads + 4 * bk, 0);
+            for (std::uint32_t n = bucket_head(m, bk); n != 0; n = f.u32(n + 8)) want.u32(n, 0).u32(n + 4, 0);
+        }
+        for (const std::uint32_t o : objects) want.u32(o + 4, 0xDDDD);
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, m, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << routine;
         EXPECT_EQ(f.u32(m), 0u);
         EXPECT_EQ(f.u32(m + 4), buckets);
         EXPECT_EQ(f.u32(m + 12), threshold);
@@ -472,7 +486,19 @@ TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     f.put32(m, 2);
     frees.clear();
     deleted.clear();
+    // Each record's storage word emptied (and its count and capacity words,
+    // 0 already), the last reference's word with it; the count and the
+    // bucket emptied.
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5689D0, m, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(a, 0)
+                               .u32(a + 0x0C, 0)
+                               .u32(a_ref + 4, 0xDDDD)
+                               .u32(b, 0)
+                               .u32(b_ref + 4, 1)
+                               .u32(f.u32(m + 16) + 8, 0)
+                               .u32(m, 0)));
     EXPECT_EQ(frees, (std::vector<std::uint32_t>{a_data, a, b_data, b}));
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{a_ref}));
     EXPECT_EQ(f.u32(b_ref + 4), 1u) << "a reference held elsewhere only drops";
@@ -486,13 +512,23 @@ TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     };
     for (const Case c : {Case{"no trailing reference", 0}, Case{"held elsewhere", 2}, Case{"the last", 1}}) {
         m = new_map();
-        f.run(0x55D010, m, {cell(keyed(1, 3)), cell(counted(1))});
+        const std::uint32_t key = keyed(1, 3), value = counted(1);
+        f.run(0x55D010, m, {cell(key), cell(value)});
         const std::uint32_t trailing = c.trailing_refs != 0 ? counted(c.trailing_refs) : 0;
         f.put32(m + 20, trailing);
         frees.clear();
         deleted.clear();
         const std::uint32_t heads = f.u32(m + 16);
+        // The entry's references let go (held elsewhere, their words
+        // stay), the count and its bucket emptied; the trailing reference
+        // one less, or its word emptied as it goes.
+        test_support::GuestWrites want;
+        want.u32(m, 0).u32(heads + 4 * 3, 0).u32(key + 4, 1).u32(value + 4, 1);
+        if (c.trailing_refs == 2) want.u32(trailing + 4, 1);
+        if (c.trailing_refs == 1) want.u32(trailing + 4, 0xDDDD).u32(m + 20, 0);
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x55DB00, m, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(f.u32(m), 0u) << c.what;
         ASSERT_EQ(frees.size(), 2u) << c.what;
         EXPECT_EQ(frees[1], heads) << c.what;

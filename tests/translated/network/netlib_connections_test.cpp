@@ -816,7 +816,22 @@ TEST_P(NetlibListsTest, EraseAtAnIterator) {
         std::uint32_t it = cell(only);
         frees.clear();
         deleted.clear();
+        // The node's value destroyed: a counted one let go (its word
+        // emptied, the test deleter's mark), an address record marked, a
+        // key left as it is.
+        const auto destroyed = [&](test_support::GuestWrites& w, std::uint32_t node) {
+            if (k.insert == 0x567EF0)
+                w.u32(node, kDead);
+            else if (k.insert != 0x569690)
+                w.u32(node, 0).u32(f.u32(node) + 4, 0xDDDD);
+        };
+        // The list emptied, the iterator at the end.
+        test_support::GuestWrites emptied;
+        emptied.u32(l, 0).u32(l + 4, 0).u32(l + 8, 0).u32(it, 0);
+        destroyed(emptied, only);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.erase, l, {it});
+        EXPECT_TRUE(diff.wrote(emptied)) << k.what;
         EXPECT_EQ(r.removed, 4u) << k.what;
         EXPECT_EQ(r.eax, 0u) << k.what;  // the new count
         EXPECT_EQ(f.u32(l), 0u);
@@ -836,7 +851,18 @@ TEST_P(NetlibListsTest, EraseAtAnIterator) {
             std::vector<std::uint32_t> n;
             for (std::uint32_t i = 0; i < 3; ++i) n.push_back(append(k, l, i));
             it = cell(n[which]);
+            // The neighbours (or the list's ends) linked past the node, the
+            // count 2, the iterator on the next node, the value destroyed.
+            test_support::GuestWrites unlinked;
+            const std::uint32_t next = k.next_at, prev = k.next_at + 4;
+            if (which == 0) unlinked.u32(l, n[1]).u32(n[1] + prev, 0);
+            if (which == 1) unlinked.u32(n[0] + next, n[2]).u32(n[2] + prev, n[0]);
+            if (which == 2) unlinked.u32(l + 4, n[1]).u32(n[1] + next, 0);
+            unlinked.u32(l + 8, 2).u32(it, which == 2 ? 0 : n[which + 1]);
+            destroyed(unlinked, n[which]);
+            diff = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(k.erase, l, {it}).eax, 2u) << k.what;
+            EXPECT_TRUE(diff.wrote(unlinked)) << k.what << " " << which;
             std::vector<std::uint32_t> rest = n;
             rest.erase(rest.begin() + which);
             EXPECT_EQ(forward(k, l), rest) << k.what << " " << which;
@@ -854,7 +880,9 @@ TEST_P(NetlibListsTest, EraseAtAnIterator) {
         f.run(k.erase, l, {it});
         EXPECT_EQ(forward(k, l), std::vector<std::uint32_t>{n[0]});
         // An empty iterator changes nothing.
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto none = f.run(k.erase, l, {it});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << k.what;
         EXPECT_EQ(none.eax, k.erase == 0x569620 ? 0u : it) << k.what;
         EXPECT_EQ(f.u32(l + 8), 1u);
     }

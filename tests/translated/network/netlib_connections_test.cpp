@@ -759,7 +759,28 @@ TEST_P(NetlibListsTest, InsertAfterAndAppend) {
         if (k.insert == 0 || k.remove_first == 0x562BB0) continue;
         const std::uint32_t l = list();
         const std::uint32_t first_value = value_cell(k, 0);
+        // A new node (its block filled first) holding the value (a counted
+        // one taken once more), linked between `prev` and `next` (0: the
+        // list's end) with the list's ends and count as they become.
+        const std::uint32_t nx = k.next_at, pv = k.next_at + 4;
+        const auto inserted = [&](std::uint32_t value, std::uint32_t prev, std::uint32_t next, std::uint32_t count) {
+            const std::uint32_t node = f.heap_next;
+            f.fill_block_to_come(node, k.node);
+            test_support::GuestWrites w;
+            if (k.insert == 0x567EF0)
+                w.u32(node, f.u32(value)).u16(node + 4, f.u16(value + 4));
+            else if (k.insert == 0x569690)
+                w.u32(node, f.u32(value));
+            else
+                w.u32(node, f.u32(value)).u32(f.u32(value) + 4, refs(f.u32(value)) + 1);
+            w.u32(node + nx, next).u32(node + pv, prev);
+            w.u32(prev != 0 ? prev + nx : l, node).u32(next != 0 ? next + pv : l + 4, node).u32(l + 8, count);
+            return w;
+        };
+        auto want = inserted(first_value, 0, 0, 1);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.insert, l, {0, first_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         EXPECT_EQ(r.removed, 8u) << k.what;
         const std::uint32_t a = f.u32(l);
         EXPECT_EQ(f.u32(l + 4), a) << k.what;
@@ -777,12 +798,20 @@ TEST_P(NetlibListsTest, InsertAfterAndAppend) {
             EXPECT_EQ(f.u32(a), 0x4000u);
         }
         // Position 0 appends.
-        f.run(k.insert, l, {0, value_cell(k, 1)});
+        const std::uint32_t second_value = value_cell(k, 1);
+        want = inserted(second_value, a, 0, 2);
+        diff = test_support::GuestDiff::writable(f.memory);
+        f.run(k.insert, l, {0, second_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         const std::uint32_t b = f.u32(l + 4);
         EXPECT_EQ(f.u32(a + k.next_at), b) << k.what;
         EXPECT_EQ(f.u32(b + k.next_at + 4), a);
         // After the first node: in the middle.
-        f.run(k.insert, l, {a, value_cell(k, 2)});
+        const std::uint32_t third_value = value_cell(k, 2);
+        want = inserted(third_value, a, b, 3);
+        diff = test_support::GuestDiff::writable(f.memory);
+        f.run(k.insert, l, {a, third_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         const std::uint32_t m = f.u32(a + k.next_at);
         EXPECT_EQ(forward(k, l), (std::vector<std::uint32_t>{a, m, b})) << k.what;
         EXPECT_EQ(backward(k, l), (std::vector<std::uint32_t>{a, m, b})) << k.what;

@@ -924,14 +924,27 @@ TEST_P(NetlibListsTest, RemoveFirstAndFronts) {
         std::uint32_t l = list();
         std::vector<std::uint32_t> n;
         for (std::uint32_t j = 0; j < 2; ++j) n.push_back(append(k, l, j));
+        // The head past the first node, the second's previous word cleared,
+        // the count 1, the first node's value destroyed (a counted one let
+        // go, its word emptied; an address record marked; a key kept).
+        test_support::GuestWrites want;
+        want.u32(l, n[1]).u32(n[1] + k.next_at + 4, 0).u32(l + 8, 1);
+        if (k.insert == 0x567EF0)
+            want.u32(n[0], kDead);
+        else if (k.insert != 0x569690)
+            want.u32(n[0], 0).u32(f.u32(n[0]) + 4, 0xDDDD);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.remove_first, l, {});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(forward(k, l), std::vector<std::uint32_t>{n[1]}) << k.what;
         EXPECT_EQ(f.u32(n[1] + k.next_at + 4), 0u) << k.what;
         EXPECT_TRUE(logs.empty());
         // Empty: one report at line 20, nothing changed.
         l = list();
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(k.remove_first, l, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << k.what << ": empty, the report alone";
         ASSERT_EQ(logs.size(), 1u) << k.what;
         EXPECT_EQ(logs[0].site[0], 0x6084B0u);
         EXPECT_EQ(logs[0].site[1], places[i]);
@@ -952,12 +965,17 @@ TEST_P(NetlibListsTest, RemoveFirstAndFronts) {
         f.put32(l, node);
         f.put32(l + 4, node);
         f.put32(l + 8, 1);
+        // The accessors answer and write nothing, the empty list's reports
+        // included.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(c.front, l, {}).eax, node);
         EXPECT_EQ(f.run(c.first, l, {}).eax, node);
         EXPECT_TRUE(logs.empty());
         // Empty: line 27, then the first node's line 55; the answer 0.
         const std::uint32_t empty = list();
+        const auto reported = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(c.front, empty, {}).eax, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()) && reported.wrote(test_support::GuestWrites())) << std::hex << c.front;
         ASSERT_EQ(logs.size(), 2u) << std::hex << c.front;
         EXPECT_EQ(logs[0].site[1], c.front_place);
         EXPECT_EQ(logs[0].site[2], 27u);

@@ -565,7 +565,21 @@ protected:
 
 TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
+    // The registry in the first block, its map's buckets in the next (both
+    // filled first): no reference, an empty map of four buckets at 0.75,
+    // the trailing word 0; the registry word; the shutdown enrolled after
+    // the service registry's first routine.
+    const std::uint32_t block = f.heap_next, heads = block + TranslatedFixture::block_size(28);
+    f.fill_block_to_come(block, 28);
+    f.fill_block_to_come(heads, 16);
+    test_support::GuestWrites want;
+    want.u32(block, 0).u32(block + 4, 0).u32(block + 8, 4).f32(block + 12, 0.75f).u32(block + 16, 3).u32(block + 20, heads);
+    want.u32(block + 0x18, 0);
+    for (std::uint32_t i = 0; i < 4; ++i) want.u32(heads + 4 * i, 0);
+    want.u32(0x85EBA8, block).u32(f.u32(services + 4) + 4, 0x55DBE0).u32(services + 12, 2);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55DC10, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     ASSERT_NE(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u32(0x85EBA8), r.eax);
@@ -579,7 +593,9 @@ TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     EXPECT_EQ(enrolled(), 2u);
     EXPECT_EQ(enrolled(1), 0x55DBE0u);
     // Again: the same registry, nothing made or enrolled.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, r.eax);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "made already";
     EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations + 2);
     EXPECT_EQ(enrolled(), 2u);
 }

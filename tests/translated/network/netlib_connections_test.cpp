@@ -649,7 +649,9 @@ TEST_P(EndpointRegistryTest, NoServiceRegistryEnrolsNothing) {
 TEST_P(EndpointRegistryTest, Shutdown) {
     // With the word 0 nothing happens.
     const std::size_t calls = f.calls.size();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55DBE0, 0, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no registry";
     EXPECT_EQ(f.calls.size(), calls);
     const std::uint32_t registry = f.run(0x55DC10, 0, {}).eax;
     const std::uint32_t key = keyed(1, 0, 9), link = counted(1), front = counted(1), trailing = counted(1);
@@ -660,7 +662,18 @@ TEST_P(EndpointRegistryTest, Shutdown) {
     f.put32(registry + 0x18, trailing);
     const std::uint32_t heads = f.u32(registry + 4 + 16);
     frees.clear();
+    // The registry word cleared; the map cleared (its count, the entry's
+    // bucket and the node's two words as their objects go), its trailing
+    // and front references let go (their words emptied); every object the
+    // test deleter's mark; the freed blocks keep the rest.
+    const std::uint32_t bucket = heads, node = f.u32(bucket);  // the key's hash 0: bucket 0
+    test_support::GuestWrites want;
+    want.u32(0x85EBA8, 0).u32(registry + 4, 0).u32(bucket, 0).u32(node, 0).u32(node + 4, 0);
+    want.u32(registry + 0x18, 0).u32(registry, 0);
+    for (const std::uint32_t o : {key, link, trailing, front}) want.u32(o + 4, 0xDDDD);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55DBE0, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(0x85EBA8), 0u);
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{key, link, trailing, front}));
     ASSERT_EQ(frees.size(), 3u);  // the node, the buckets, the block
@@ -680,7 +693,17 @@ TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
         std::uint32_t object = c.null ? 0 : c.same ? old : counted(1);
         if (c.same) f.put32(old + 4, 2);  // the word's reference and the caller's copy
         const std::uint32_t word = cell(old);
+        // The word takes the object (its count as the caller's copy left
+        // it: one taken, the by-value argument let go) and lets its old one
+        // go (the test deleter's mark); the same object: nothing but the
+        // argument's count.
+        test_support::GuestWrites want;
+        if (object != old) want.u32(word, object);
+        if (c.old && !c.same) want.u32(old + 4, 0xDDDD);
+        if (c.same) want.u32(old + 4, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x566F40, word, {object}).removed, 4u) << c.what;
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(f.u32(word), object) << c.what;
         if (object != 0) {
             EXPECT_EQ(refs(object), 1u) << c.what;
@@ -695,7 +718,12 @@ TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
         f.put32(entry, ref);
         f.put32(entry + 0x20, 0x0100007F);
         f.put32(entry + 0x24, 0x1234);
+        // The address record marked, the reference let go and its word
+        // emptied; the port and the rest stay.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, entry, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(entry + 0x20, kDead).u32(ref + 4, 0xDDDD).u32(entry, 0)))
+            << std::hex << routine;
         EXPECT_EQ(f.u32(entry + 0x20), kDead);
         EXPECT_EQ(f.u32(entry + 0x24), 0x1234u);
         EXPECT_EQ(deleted, std::vector<std::uint32_t>{ref});

@@ -560,23 +560,29 @@ protected:
         f.put32(kNetRegistryWord, services);  // the service registry, made already
     }
     std::uint32_t enrolled() const { return f.u32(services + 12); }
+    // The registry made in the next block, its map's buckets in the one
+    // after (both filled first): no reference, an empty map of four buckets
+    // at 0.75, the trailing word 0; the registry word.
+    std::uint32_t registry_made(test_support::GuestWrites& want) {
+        const std::uint32_t block = f.heap_next, heads = block + TranslatedFixture::block_size(28);
+        f.fill_block_to_come(block, 28);
+        f.fill_block_to_come(heads, 16);
+        want.u32(block, 0).u32(block + 4, 0).u32(block + 8, 4).f32(block + 12, 0.75f).u32(block + 16, 3).u32(block + 20, heads);
+        want.u32(block + 0x18, 0);
+        for (std::uint32_t i = 0; i < 4; ++i) want.u32(heads + 4 * i, 0);
+        want.u32(0x85EBA8, block);
+        return block;
+    }
     std::uint32_t enrolled(std::uint32_t i) const { return f.u32(f.u32(services + 4) + 4 * i); }
 };
 
 TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
-    // The registry in the first block, its map's buckets in the next (both
-    // filled first): no reference, an empty map of four buckets at 0.75,
-    // the trailing word 0; the registry word; the shutdown enrolled after
-    // the service registry's first routine.
-    const std::uint32_t block = f.heap_next, heads = block + TranslatedFixture::block_size(28);
-    f.fill_block_to_come(block, 28);
-    f.fill_block_to_come(heads, 16);
+    // The registry made; the shutdown enrolled after the service
+    // registry's first routine.
     test_support::GuestWrites want;
-    want.u32(block, 0).u32(block + 4, 0).u32(block + 8, 4).f32(block + 12, 0.75f).u32(block + 16, 3).u32(block + 20, heads);
-    want.u32(block + 0x18, 0);
-    for (std::uint32_t i = 0; i < 4; ++i) want.u32(heads + 4 * i, 0);
-    want.u32(0x85EBA8, block).u32(f.u32(services + 4) + 4, 0x55DBE0).u32(services + 12, 2);
+    registry_made(want);
+    want.u32(f.u32(services + 4) + 4, 0x55DBE0).u32(services + 12, 2);
     auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55DC10, 0, {});
     EXPECT_TRUE(diff.wrote(want));
@@ -616,11 +622,20 @@ TEST_P(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
 
 TEST_P(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
     refuse_allocation();
+    // Refused: no registry, the shutdown enrolled all the same.
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(f.u32(services + 4) + 4, 0x55DBE0).u32(services + 12, 2)));
     EXPECT_EQ(f.u32(0x85EBA8), 0u);
     EXPECT_EQ(enrolled(), 2u);
     allow_allocation();
+    // Then made, and enrolled again.
+    test_support::GuestWrites made;
+    registry_made(made);
+    made.u32(f.u32(services + 4) + 8, 0x55DBE0).u32(services + 12, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(made));
     EXPECT_EQ(enrolled(), 3u);
     EXPECT_EQ(enrolled(2), 0x55DBE0u);
 }

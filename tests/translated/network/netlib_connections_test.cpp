@@ -608,7 +608,16 @@ TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
 
 TEST_P(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
     f.put32(services + 8, 1);  // count = capacity
+    // The registry made, then the routine array grown to two in the block
+    // after its blocks (its one routine copied, the shutdown after it).
+    test_support::GuestWrites want;
+    registry_made(want);
+    const std::uint32_t grown = f.heap_next + TranslatedFixture::block_size(28) + TranslatedFixture::block_size(16);
+    f.fill_block_to_come(grown, 8);
+    want.u32(grown, 0x438CF0).u32(grown + 4, 0x55DBE0).u32(services + 4, grown).u32(services + 8, 2).u32(services + 12, 2);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55DC10, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(services + 8), 2u);
     EXPECT_EQ(enrolled(), 2u);
     EXPECT_EQ(enrolled(0), 0x438CF0u);
@@ -616,7 +625,11 @@ TEST_P(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
     // Closed: the registry is made, no shutdown enrolled.
     f.put32(0x85EBA8, 0);
     f.put8(services + 16, 1);
+    test_support::GuestWrites closed;
+    registry_made(closed);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(closed)) << "made, nothing enrolled";
     EXPECT_EQ(enrolled(), 2u);
 }
 

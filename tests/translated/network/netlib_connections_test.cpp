@@ -661,7 +661,13 @@ TEST_P(EndpointRegistryTest, NoServiceRegistryEnrolsNothing) {
         return c.args[0] == 20 ? 0u : x.bump(c.args[0]);
     });
     const std::uint32_t routines = f.u32(services + 4);
+    // The registry made and nothing else: no service registry word, no
+    // shutdown anywhere.
+    test_support::GuestWrites want;
+    registry_made(want);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55DC10, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     ASSERT_NE(r.eax, 0u);
     EXPECT_EQ(f.u32(0x85EBA8), r.eax);
     EXPECT_EQ(f.u32(kNetRegistryWord), 0u);

@@ -1165,15 +1165,23 @@ TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
         f.put32(r + 4, port);
         return r;
     };
-    // Keys that differ only in their port are different keys.
-    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7000)}).eax, c);
-    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7001)}).eax, b);
-    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7002)}).eax, 0u);
-    EXPECT_EQ(f.run(0x5683D0, m, {key(0x0A000003, 7000)}).eax & 0xFF, 0u);
+    // Keys that differ only in their port are different keys. The lookups
+    // and a removal that finds nothing write nothing.
+    const std::uint32_t k7000 = key(0x0A000001, 7000), k7001 = key(0x0A000001, 7001), k7002 = key(0x0A000001, 7002),
+                        absent = key(0x0A000003, 7000);
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x5678C0, m, {k7000}).eax, c);
+    EXPECT_EQ(f.run(0x5678C0, m, {k7001}).eax, b);
+    EXPECT_EQ(f.run(0x5678C0, m, {k7002}).eax, 0u);
+    EXPECT_EQ(f.run(0x5683D0, m, {absent}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // Removing the head with its own key as the argument: the key is marked
     // before the node is freed, the value left alone.
     frees.clear();
+    // The head past it, the count one less, its key marked.
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x5683D0, m, {a + 4});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(heads, b).u32(m, 2).u32(a + 4, kDead)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(heads), b);
@@ -1194,7 +1202,11 @@ TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
     f.put32(f.u32(m4 + 16) + 4 * (h & 3), n);
     f.put32(m4, 1);
     EXPECT_EQ(f.run(0x5678C0, m4, {k1}).eax, n);
+    // Its bucket emptied, the count 0, the node's key marked; the argument
+    // key, a copy, as it was.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5683D0, m4, {k1}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(f.u32(m4 + 16) + 4 * (h & 3), 0).u32(m4, 0).u32(n + 4, kDead)));
     EXPECT_EQ(f.u32(m4), 0u);
 }
 

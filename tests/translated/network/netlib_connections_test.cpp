@@ -1304,7 +1304,11 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     };
     // Bucket 1 comes before bucket 2; in bucket 2, 6 was put last and heads it.
     std::uint32_t out = cell(0);
-    auto r = f.run(0x567060, registry, {address(0x0A000007, 9), out});
+    std::uint32_t wanted = address(0x0A000007, 9);
+    // A link found: the out word takes it with a reference of its own.
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    auto r = f.run(0x567060, registry, {wanted, out});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, l1).u32(l1 + 4, 2)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(f.u32(out), l1);
@@ -1313,7 +1317,10 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 9), out}).eax & 0xFF, 1u);
     EXPECT_EQ(f.u32(out), l6);
     out = cell(0x55);
-    EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 10), out}).eax & 0xFF, 0u);
+    wanted = address(0x0A000005, 10);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567060, registry, {wanted, out}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "none found: the out word as it was";
     EXPECT_EQ(f.u32(out), 0x55u);
     // An empty map reads no bucket.
     const std::uint32_t empty = f.bump(28);

@@ -210,8 +210,19 @@ TEST_P(ConnectionLayerTest, ConstructorFamilyAndLoadChecks) {
         for (const Case& c : cases) {
             logs.clear();
             const std::uint32_t m = f.bump(20);
-            for (std::uint32_t i = 0; i < 20; i += 4) f.put32(m + i, 0x5A5A5A5A);
+            for (std::uint32_t i = 0; i < TranslatedFixture::block_size(20); i += 4) f.put32(m + i, 0x5A5A5A5A);
+            // The five words over the pattern (a load out of range taken as
+            // 0.75) and the buckets, in the block to come filled first; the
+            // sixth word the owner's.
+            const std::uint32_t heads = f.heap_next;
+            f.fill_block_to_come(heads, 4 * c.buckets);
+            test_support::GuestWrites want;
+            want.u32(m, 0).u32(m + 4, c.buckets).u32(m + 8, bits(c.logged ? 0.75f : c.load)).u32(m + 12, c.threshold);
+            want.u32(m + 16, heads);
+            for (std::uint32_t b = 0; b < c.buckets; ++b) want.u32(heads + 4 * b, 0);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(copy.routine, m, {c.capacity, bits(c.load)});
+            EXPECT_TRUE(diff.wrote(want)) << std::hex << copy.routine << " " << c.capacity;
             EXPECT_EQ(r.removed, 8u);
             EXPECT_EQ(f.u32(m), 0u);
             EXPECT_EQ(f.u32(m + 4), c.buckets) << std::hex << copy.routine;

@@ -244,14 +244,27 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     const std::uint32_t m = new_map();
     // Find on an empty map reads no key (a key cell at guest 0 would fault).
     const std::uint32_t out = cell(0x77);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55CE60, m, {0, out}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty map";
     EXPECT_EQ(f.u32(out), 0x77u);
 
     std::vector<std::uint32_t> keys, values;
     for (std::uint32_t i = 0; i < 3; ++i) {
         keys.push_back(keyed(1, 0x10 + i));
         values.push_back(counted(1));
-        const auto r = f.run(0x55D010, m, {cell(keys[i]), cell(values[i])});
+        const std::uint32_t key_cell = cell(keys[i]), value_cell = cell(values[i]);
+        // A new node (its block filled first) holding the value and the
+        // key, each taken once more, at the head of its bucket; the count
+        // one more.
+        const std::uint32_t node = f.heap_next, bucket = f.u32(m + 16) + 4 * ((0x10 + i) & 3);
+        f.fill_block_to_come(node, 12);
+        test_support::GuestWrites want;
+        want.u32(node, values[i]).u32(node + 4, keys[i]).u32(node + 8, f.u32(bucket)).u32(bucket, node);
+        want.u32(m, i + 1).u32(keys[i] + 4, 2).u32(values[i] + 4, 2);
+        diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x55D010, m, {key_cell, value_cell});
+        EXPECT_TRUE(diff.wrote(want)) << i;
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(refs(keys[i]), 2u);
@@ -261,7 +274,10 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     EXPECT_EQ(f.u32(m + 4), 4u);
     // Another object with a present hash word is the same key.
     const std::uint32_t twin = keyed(1, 0x11), spare = counted(1);
-    EXPECT_EQ(f.run(0x55D010, m, {cell(twin), cell(spare)}).eax & 0xFF, 0u);
+    const std::uint32_t twin_cell = cell(twin), spare_cell = cell(spare);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D010, m, {twin_cell, spare_cell}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a present key: nothing";
     EXPECT_EQ(f.u32(m), 3u);
     EXPECT_EQ(refs(twin), 1u);
     EXPECT_EQ(refs(spare), 1u);
@@ -286,25 +302,35 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     EXPECT_EQ(frees.size(), 4u);
     // Found into an occupied output: the old reference is let go first.
     const std::uint32_t old = counted(1);
-    const std::uint32_t occupied = cell(old);
-    EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[0]), occupied}).eax & 0xFF, 1u);
+    const std::uint32_t occupied = cell(old), first_key = cell(keys[0]), value_refs = refs(values[0]);
+    // The old reference let go (the test deleter's mark), the value taken
+    // once more into the output.
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55CE60, m, {first_key, occupied}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(old + 4, 0xDDDD).u32(occupied, values[0]).u32(values[0] + 4, value_refs + 1)));
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{old});
     EXPECT_EQ(f.u32(occupied), values[0]);
     // An output that is the node's own value changes nothing.
     const std::uint32_t node = bucket_head(m, 0x10 & 7);
     ASSERT_EQ(f.u32(node), values[0]);
-    const std::uint32_t before = refs(values[0]);
-    EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[0]), node}).eax & 0xFF, 1u);
+    const std::uint32_t before = refs(values[0]), own_key = cell(keys[0]);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55CE60, m, {own_key, node}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "its own value: nothing";
     EXPECT_EQ(refs(values[0]), before);
     // An absent key leaves the output alone.
-    const std::uint32_t untouched = cell(0x99);
-    EXPECT_EQ(f.run(0x55CE60, m, {cell(keyed(1, 0x33)), untouched}).eax & 0xFF, 0u);
+    const std::uint32_t untouched = cell(0x99), absent = cell(keyed(1, 0x33));
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55CE60, m, {absent, untouched}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an absent key";
     EXPECT_EQ(f.u32(untouched), 0x99u);
     // A request whose power of two is not above the bucket count changes
     // nothing.
     const std::uint32_t heads = f.u32(m + 16);
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55D0C0, m, {5}).removed, 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no growth";
     EXPECT_EQ(f.u32(m + 4), 8u);
     EXPECT_EQ(f.u32(m + 16), heads);
     EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations) << "nothing allocated";

@@ -687,15 +687,16 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     EXPECT_TRUE(logs.empty());
 
     // A reset with three tagged elements, two counted and one marked.
-    std::vector<std::uint32_t> tagged;
+    std::vector<std::uint32_t> tagged, tagged_nodes;
     for (std::uint32_t i = 0; i < 3; ++i) {
         tagged.push_back(object(i == 1 ? 2 : 1));
-        f.put32(append(pc + 0x94, 16, 8, tagged.back()) + 4, 0x7A90 + i);
+        tagged_nodes.push_back(append(pc + 0x94, 16, 8, tagged.back()));
+        f.put32(tagged_nodes.back() + 4, 0x7A90 + i);
     }
     const std::uint32_t counted_one = object(1), counted_two = object(1), marked = object(1);
-    append(pc + 0x6C + 8, 12, 4, counted_one);
-    append(pc + 0x6C + 8, 12, 4, counted_two);
-    append(pc + 0x80 + 8, 12, 4, marked);
+    const std::uint32_t one_node = append(pc + 0x6C + 8, 12, 4, counted_one);
+    const std::uint32_t two_node = append(pc + 0x6C + 8, 12, 4, counted_two);
+    const std::uint32_t marked_node = append(pc + 0x80 + 8, 12, 4, marked);
     f.memory.put16(pc + 0x70, 9);
     f.put32(pc + 0x84, 5);
     f.put32(pc + 0xD0, 0x1234);
@@ -706,7 +707,29 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     frees.clear();
     deleted.clear();
     const std::uint32_t id2 = next_id();
+    // The three lists popped empty: each node's element let go (its word
+    // emptied when that was its last reference: the test deleter's mark),
+    // each later node's previous word cleared as the one before it goes;
+    // the lists' words, the 16-bit word 0, the word +0x84 -1, both stamps
+    // the counter's 64 bits, the new id, the three timers' flags cleared.
+    test_support::GuestWrites want;
+    for (const std::uint32_t list : {0x74u, 0x88u, 0x94u})
+        for (std::uint32_t w = 0; w < 12; w += 4) want.u32(pc + list + w, 0);
+    want.u16(pc + 0x70, 0).u32(pc + 0x84, 0xFFFFFFFF);
+    for (const std::uint32_t stamp : {0xA0u, 0xB0u})
+        want.u32(pc + stamp, static_cast<std::uint32_t>(clock.now)).u32(pc + stamp + 4, static_cast<std::uint32_t>(clock.now >> 32));
+    want.u32(pc + 0xC4, id2);
+    for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) want.u8(pc + flag, 0);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        if (i != 1) want.u32(tagged_nodes[i], 0).u32(tagged[i] + 4, 0xDDDD);
+        if (i != 0) want.u32(tagged_nodes[i] + 12, 0);
+    }
+    want.u32(tagged[1] + 4, 1);
+    want.u32(one_node, 0).u32(counted_one + 4, 0xDDDD).u32(two_node, 0).u32(two_node + 8, 0).u32(counted_two + 4, 0xDDDD);
+    want.u32(marked_node, 0).u32(marked + 4, 0xDDDD);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto reset = f.run(0x560170, pc, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(reset.eax, id2);
     EXPECT_NE(id2, id);  // fresh bytes each reset
     EXPECT_EQ(f.u32(pc + 0xC4), id2);
@@ -731,7 +754,9 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     frees.clear();
     deleted.clear();
     const std::uint32_t id3 = next_id();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x560170, pc, {}).eax, id3);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(pc + 0xC4, id3))) << "the new id alone";
     EXPECT_NE(id3, id2);
     EXPECT_TRUE(frees.empty());
     EXPECT_TRUE(deleted.empty());

@@ -16,7 +16,9 @@ using namespace screens_rig;
 
 constexpr std::uint32_t kB = kScreen, kList = kB + 0x51C, kShown = 0x130A4, kRow = 0x144C;
 constexpr std::uint32_t kTextVtable = 0x5C18A0, kTextReinit = 0x48E640, kBoardVtable = 0x5CADE4;
-constexpr std::uint32_t kRequestOperation = 0x98A708 + 20;  // the record request: 9 once idle
+constexpr std::uint32_t kRequest = 0x98A708, kRequestOperation = kRequest + 20;  // the record request: 9 once idle
+constexpr std::uint32_t kLobbyState = 0x7D68D8, kOwnId = 0x98AB20, kIdentifiers = 0x98A5F0;
+constexpr std::uint32_t kLastPage = kRecordManager + 81192, kDirection = kRecordManager + 81206;
 constexpr std::uint32_t kLocalSet = 0x85B324, kOpened = 0x85B317;
 constexpr std::uint32_t kCursorRow = 0x691C3C, kNet = 0x7D68BC, kClosing = 0x7D68D2, kPageRows = 0x672DDC,
                         kTotal = 0x672E00, kRemembered = 0x84B0F9, kPromptId = 0x777;
@@ -93,6 +95,104 @@ protected:
         for (const Logged& l : only(0x4940D0, 0)) out.push_back(l.ecx);
         return out;
     }
+    // The record request's words, the record manager's page position and
+    // direction and the lobby state each hold a value a page request
+    // changes; the queue is empty, the own identifier distinct, the
+    // identifier table empty, no request handle held.
+    void fill_page_request() {
+        f.put32(kQueued, 0);
+        f.write(kQueue, std::vector<std::uint8_t>(20, 0xA5));
+        f.put8(kSent, 0);
+        f.put32(kLobbyState, 0);
+        f.put32(kRequestOperation, 9);
+        for (const std::uint32_t o : {56u, 60u, 64u, 68u, 864u, 868u, 872u, 876u, 908u}) f.put32(kRequest + o, 0xA5A5A5A5);
+        for (const std::uint32_t o : {36u, 40u, 44u}) f.put32(kRequest + o, 0);
+        f.put32(kOwnId, 0xE1);
+        f.put32(kOwnId + 4, 0xE2);
+        f.put32(kIdentifiers, 0);
+        f.put32(kLastPage, kLastPageBefore);
+        f.put32(kLastPage + 4, 0xA5A5A5A5);
+        f.put8(kDirection, 0xA5);
+        f.put32(kRecordManager + 56, 0x5A1);  // slot 0's id: a later page's cursor
+        f.put32(kRecordManager + 60, 0x5A2);
+    }
+    static constexpr std::uint32_t kLastPageBefore = 20;
+    static constexpr std::uint32_t kTable = 1;  // 0x493C10's board number for the first course of the first set
+    // What one page request writes over fill_page_request's words: the
+    // board's request (the queue entry {the course's table, kind, first + 1,
+    // count} and the count, the lobby state 28, the request sent byte), then
+    // the manager's hand-off of that entry (marked done): the record
+    // request set up in the kind's state for the table from first + 1 (kind
+    // 1: state 3; kind 2: state 4, whose identifier list starts with the own
+    // identifier on the first page and holds no other; kind 3: state 1 from
+    // position 0 keyed by the own identifier; kind 4: state 6 from
+    // position 0, with no cursor on the first page and slot 0's id on a page
+    // up to the last page asked for), its counter 0; the page position kept
+    // by kind 4 alone.
+    void page_request(test_support::GuestWrites& w, std::uint32_t kind, std::uint32_t first, std::uint32_t count,
+                      std::uint32_t table = kTable) {
+        const std::uint32_t position = first + 1;
+        w.u32(kQueue, table).u32(kQueue + 4, kind).u8(kQueue + 8, 1).u32(kQueue + 12, position).u32(kQueue + 16, count);
+        w.u32(kQueued, 1).u32(kLobbyState, 28).u8(kSent, 1);
+        w.u32(kRequestOperation, kind == 1 ? 3 : kind == 2 ? 4 : kind == 3 ? 1 : 6).u32(kRequest + 868, table);
+        const bool cursor = kind == 4 && position > 1;
+        EXPECT_TRUE(!cursor || position <= kLastPageBefore) << "a page past the last one takes another slot's id";
+        if (kind == 3)
+            w.u32(kRequest + 56, 0xE1).u32(kRequest + 60, 0xE2);
+        else
+            w.u32(kRequest + 56, cursor ? 0x5A1 : 0).u32(kRequest + 60, cursor ? 0x5A2 : 0);
+        w.u32(kRequest + 872, kind == 3 || kind == 4 ? 0 : position);
+        std::uint32_t wanted = count;
+        if (kind == 2) {
+            const bool own_first = position == 1;
+            if (own_first) w.u32(kRequest + 64, 0xE1).u32(kRequest + 68, 0xE2), --wanted;
+            w.u32(kRequest + 864, own_first ? 1 : 0);
+        }
+        w.u32(kRequest + 876, wanted).u32(kRequest + 908, 0);
+        if (kind == 4) {
+            w.u32(kLastPage, position).u8(kDirection, cursor ? 1 : 0);
+        } else {
+            w.u32(kLastPage, 0).u32(kLastPage + 4, 0);
+        }
+    }
+    // A pattern in every field the init sets, so that each of its writes
+    // shows.
+    void fill_init_fields() {
+        for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u, 0x514u}) f.put8(kB + o, 0xA5);
+        f.put8(kMode, 0xA5);
+        f.put8(kLocalSet, 0xA5);
+        f.put8(kOpened, 0xA5);
+        f.put32(kB + 4, 0xA5A5A5A5);
+        f.put32(kB + 0x27CE0, 0xA5A5A5A5);
+        f.put32(kB + 0x27CE4, 9);
+        f.put32(kCursorRow, 0xA5A5A5A5);
+        f.put32(kTop, 0xA5A5A5A5);
+        for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
+                                      0x478u, 0x47Cu, 0x480u})
+            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) f.put32(w + o, 0xA5A5A5A5);
+        for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+            f.put8(w + 0x4D, 0xA5);
+            f.put8(w + 0x470, 0xA5);
+        }
+    }
+    // The init's writes over fill_init_fields' pattern: the cleared bytes
+    // and counter, the opened byte, the cursor row, no next screen, the open
+    // time; both texts given the init's format (font 9, mode 13, flag 0, the
+    // colour; the constructor's clip rectangle, so wrapping, scales and place
+    // 1.0, text flags 1); the course set loaded, the top rank and board mode
+    // 0, and for the local rows their set. A moved menu word index and a
+    // request are the caller's.
+    void init_writes(test_support::GuestWrites& want, std::uint32_t set, bool local) const {
+        for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
+        want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, static_cast<float>(now));
+        for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
+            want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
+            want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
+            want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
+        }
+        want.u8(kSet, static_cast<std::uint8_t>(set)).u32(kTop, 0).u8(kMode, 0);
+        if (local) want.u8(kLocalSet, set ? 1 : 0);
+    }
     std::uint32_t control(std::uint32_t action) {
         actions = {action};
         f.calls.clear();
@@ -145,7 +245,17 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
         vec(r + 24, c.sx, c.sy, 1);
         f.put32(car + c.active, 1);
         f.put32(car + 0x114, f32(1.0f));
+        // The current point stepped (the step scaled by the rate 1.0), or
+        // put on the target and the motion stopped when it ends; a
+        // coordinate left where it was cannot show.
+        test_support::GuestWrites want;
+        const float to[3] = {c.ends ? c.tx : c.cx + c.sx, c.ends ? c.ty : c.cy + c.sy, c.ends ? 7.0f : 4.0f};
+        for (std::uint32_t i = 0; i < 3; ++i)
+            if (to[i] != fl(r + 4 * i)) want.f32(r + 4 * i, to[i]);
+        if (c.ends) want.u32(car + c.active, 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto res = f.run(c.routine, car, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(res.removed, 0u);
         EXPECT_EQ(f.u32(car + c.active), c.ends ? 0u : 1u);
         // z moves with the step unless the motion ends on the target.
@@ -156,12 +266,16 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
     }
     f.put32(car + 0x108, 0);
     f.calls.clear();
+    const auto inactive = test_support::GuestDiff::writable(f.memory);
     f.run(0x51B8D0, car, {});
     EXPECT_TRUE(f.calls.empty());  // inactive: nothing
+    EXPECT_TRUE(inactive.wrote(test_support::GuestWrites()));
 
     for (std::uint32_t g : {21u, 22u, 0xFFFFFFFFu}) {
         f.put32(car + 0xB8, 7);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto res = f.run(0x51BE10, car, {g});
+        EXPECT_TRUE(diff.wrote(g == 21 ? test_support::GuestWrites().u32(car + 0xB8, 21) : test_support::GuestWrites())) << g;
         EXPECT_EQ(res.eax, g);
         EXPECT_EQ(res.removed, 4u);
         EXPECT_EQ(f.u32(car + 0xB8), g == 21 ? 21u : 7u);
@@ -172,13 +286,29 @@ TEST_F(CourseBoard, CarouselAndListSmallRoutines) {
         f.put8(kList + 0x2666C, six);
         f.put32(kList, 0);
         f.calls.clear();
+        const auto empty = test_support::GuestDiff::writable(f.memory);
         auto res = f.run(0x51CA90, kList, {1, 2});
+        EXPECT_TRUE(empty.wrote(test_support::GuestWrites())) << "no rows in use";
         EXPECT_EQ(res.eax, six ? 6u : 5u);
         EXPECT_EQ(res.removed, 8u);
         EXPECT_TRUE(f.calls.empty());
         f.put32(kList, 8);
-        for (std::uint32_t n = 0; n < 8; ++n) f.put32(kList + kShown + n * kRow + 0x10, f32(10.0f * n));
+        // Each of the eight rows over a pattern: placed at x 99.0 and its y
+        // two pitches down (both copies), z and the words +0x20 to +0x2C 0,
+        // +0x30 1, shown in the window from row 1 or hidden.
+        test_support::GuestWrites placed;
+        for (std::uint32_t n = 0; n < 8; ++n) {
+            const std::uint32_t row = kList + kShown + n * kRow;
+            f.write(row + 4, std::vector<std::uint8_t>(0x30, 0xA5));
+            f.put32(row + 0x10, f32(10.0f * n));
+            placed.f32(row + 0x0C, 99.0f).f32(row + 0x18, 99.0f).f32(row + 0x10, 10.0f * n + 72.0f).f32(row + 0x1C, 10.0f * n + 72.0f);
+            placed.u32(row + 0x14, 0);
+            for (std::uint32_t o = 0x20; o < 0x30; o += 4) placed.u32(row + o, 0);
+            placed.u32(row + 0x30, 1).u32(row + 4, n >= 1 && n < (six ? 7u : 6u) ? 1 : 0);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         res = f.run(0x51CA90, kList, {1, 2});
+        EXPECT_TRUE(diff.wrote(placed));
         EXPECT_EQ(res.eax, 8u);
         std::uint32_t visible = 0;
         for (std::uint32_t n = 0; n < 8; ++n) {
@@ -237,43 +367,18 @@ TEST_F(CourseBoard, InitCases) {
         f.put8(kClosing, c.closing);
         f.put8(kSent, 9);
         f.put32(kB + 0x27CE4, 9);
-        // Off the network the whole difference is stated, over a pattern in
-        // every field the init sets: the cleared bytes and counter, the
-        // opened byte, the cursor row, no next screen, the open time; both
-        // texts given the init's format (font 9, mode 13, flag 0, the
-        // colour; the constructor's clip rectangle, so wrapping, scales and
-        // place 1.0, text flags 1); the course set loaded, the menu word's
-        // index moved, the top rank and board mode 0, the local rows' set.
-        test_support::GuestWrites want;
-        if (!c.request) {
-            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u, 0x514u}) f.put8(kB + o, 0xA5);
-            f.put8(kMode, 0xA5);
-            f.put8(kLocalSet, 0xA5);
-            f.put8(kOpened, 0xA5);
-            f.put32(kB + 4, 0xA5A5A5A5);
-            f.put32(kB + 0x27CE0, 0xA5A5A5A5);
-            f.put32(kCursorRow, 0xA5A5A5A5);
-            f.put32(kTop, 0xA5A5A5A5);
-            for (const std::uint32_t o : {0x34u, 0x38u, 0x450u, 0x454u, 0x45Cu, 0x460u, 0x464u, 0x468u, 0x46Cu, 0x474u,
-                                          0x478u, 0x47Cu, 0x480u})
-                for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) f.put32(w + o, 0xA5A5A5A5);
-            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
-                f.put8(w + 0x4D, 0xA5);
-                f.put8(w + 0x470, 0xA5);
-            }
-            for (const std::uint32_t o : {0x34u, 0x511u, 0x513u, 0x273C5u, 0x512u, 0x273C4u}) want.u8(kB + o, 0);
-            want.u32(kB + 0x27CE4, 0).u8(kOpened, 1).u32(kCursorRow, 5).u32(kB + 4, 83).f32(kB + 0x27CE0, 100.0f);
-            for (const std::uint32_t w : {kB + 0x273C8, kB + 0x27854}) {
-                want.u32(w + 0x45C, 1024).u32(w + 0x460, 0).u32(w + 0x464, 0).u32(w + 0x468, 480).u32(w + 0x46C, 640);
-                want.u8(w + 0x4D, 1).u32(w + 0x450, 9).u32(w + 0x474, 0xFF3F474A).u32(w + 0x454, 13).u8(w + 0x470, 0);
-                want.f32(w + 0x478, 1.0f).f32(w + 0x47C, 1.0f).f32(w + 0x34, 1.0f).f32(w + 0x38, 1.0f).u32(w + 0x480, 1);
-            }
-            want.u8(kSet, static_cast<std::uint8_t>(c.set)).u32(kTop, 0).u8(kMode, 0).u8(kLocalSet, c.set ? 1 : 0);
-            if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
-        }
+        // The whole difference, over a pattern in every field the init sets:
+        // the local rows' set byte off the network, else the first page's
+        // request (its queue entry taking the board number 0x493C10 gives).
+        if (c.request) fill_page_request();
+        fill_init_fields();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D2100, kB, {});
-        if (!c.request) { EXPECT_TRUE(diff.wrote(want)); }
+        test_support::GuestWrites want;
+        init_writes(want, c.set, !c.request);
+        if (c.request) page_request(want, 1, 0, 5, f.u32(kQueue));
+        if (c.bits_after != c.bits) want.u32(kMenuWord, (c.bits_after << 12) | 1);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, c.bits_after);
@@ -303,10 +408,21 @@ TEST_F(CourseBoard, InitCases) {
 TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
     // A record request in a local mode queues nothing and still sends.
     for (std::uint32_t mode : {0u, 2u, 5u}) {
+        SCOPED_TRACE(mode);
         f.put8(kMode, static_cast<std::uint8_t>(mode));
-        f.put32(kQueued, 0);
-        f.put32(0x7D68D8, 0);
+        fill_page_request();
+        f.put8(kSent, 0);
+        // Mode 0 a page of kind 1, mode 5 one of kind 4 (slot 0's id its
+        // cursor); mode 2 the sent byte and the lobby state alone, the
+        // manager finding nothing to hand on.
+        test_support::GuestWrites want;
+        if (mode == 2)
+            want.u32(kLobbyState, 28).u8(kSent, 1);
+        else
+            page_request(want, mode == 0 ? 1 : 4, 10, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x4D1AA0, kB, {10, 5});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(f.u32(kQueued), mode == 2 ? 0u : 1u);
         if (mode == 5) {
@@ -337,7 +453,24 @@ TEST_F(CourseBoard, RequestsFillsRefreshAndHeader) {
         f.put8(kMode, static_cast<std::uint8_t>(mode));
         f.put8(0x672DF8, 0);
         f.calls.clear();
+        // The top rank and the cursor state back to 0 and the sent byte
+        // cleared (each over a value of its own); then a local mode's rows'
+        // set byte, or a network mode's page from rank 0 (mode 6 of kind 3,
+        // from the own identifier, marked arrived first).
+        fill_page_request();
+        f.put8(kSent, 0xA5);
+        f.put32(kTop, 7);
+        f.put8(kState, 3);
+        for (std::uint32_t a = kState + 1; a < kState + 4; ++a) f.put8(a, 0xA5);  // so a wider write shows
+        f.put8(kLocalSet, 0xA5);
+        test_support::GuestWrites want;
+        want.u32(kTop, 0).u8(kState, 0).u8(kSent, 0);
+        if (mode == 1 || mode == 3) want.u8(kLocalSet, f.u8(kSet) != 0 ? 1 : 0);
+        if (mode == 6) want.u8(0x672DF8, 1);
+        if (mode == 0 || mode == 4 || mode == 6) page_request(want, mode == 0 ? 1 : mode == 4 ? 2 : 3, 0, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x4D2590, kB, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(only(0x51E140, 1).size(), mode == 1 || mode == 3 ? 10u : 0u);
         EXPECT_EQ(requests().size(), mode == 0 || mode == 4 || mode == 6 ? 1u : 0u);
         EXPECT_EQ(f.u8(0x672DF8), mode == 6 ? 1u : 0u);
@@ -440,7 +573,7 @@ TEST_F(CourseBoard, FrameCases) {
     // done, first rank 1, five rows} and count, the record request started
     // (operation 3, its three words of table, first rank and rows) with the
     // lobby state of a sent request; then the waiting text's first step.
-    constexpr std::uint32_t kLobbyState = 0x7D68D8, kShownNet = kB + 0x511, kConfirmed = 0x672DF7;
+    constexpr std::uint32_t kShownNet = kB + 0x511, kConfirmed = 0x672DF7;
     constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4;
     f.put8(kNet, 1);
     f.put8(kState, 3);
@@ -617,7 +750,7 @@ TEST_F(CourseBoard, CursorMoves) {
 }
 
 // A hostile page row count or a rank far into the table never writes
-// outside the list's rows.
+// outside the list.
 TEST_F(CourseBoard, HighlightsOutsideTheListWriteNothing) {
     f.put8(kNet, 1);
     f.put8(kB + 0x511, 1);
@@ -628,50 +761,99 @@ TEST_F(CourseBoard, HighlightsOutsideTheListWriteNothing) {
         f.put32(guard, 0xA5A5A5A5);
         f.put8(kState, 1);
         f.put32(kPageRows, static_cast<std::uint32_t>(pages));
+        f.put8(kEdge, 0xA5);
+        // Up from page down onto the page's rows: the cursor row n - 1 and
+        // the state 7 - n as the game reckons them for any count, the edge
+        // 0, and the highlight of row n - 1 only where that word lies in the
+        // list (rows to 15: a sixteenth's is the list's own word past the
+        // shown rows, which the game reaches too); no rows: row 0, state 7,
+        // edge 2.
+        test_support::GuestWrites want;
+        if (pages >= 1) {
+            want.u32(kCursorRow, static_cast<std::uint32_t>(pages - 1)).u8(kState, static_cast<std::uint8_t>(7 - pages)).u8(kEdge, 0);
+            if (pages - 1 <= 15) want.u32(kList + kShown + static_cast<std::uint32_t>(pages - 1) * kRow + 0x34, 1);
+        } else {
+            want.u32(kCursorRow, 0).u8(kState, 7).u8(kEdge, 2);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(2);
+        EXPECT_TRUE(diff.wrote(want)) << pages;
         EXPECT_EQ(f.u32(guard), 0xA5A5A5A5u) << pages;
         EXPECT_EQ(highlighted(), 0u) << pages;
     }
     f.put32(kTop, 40);
     f.put32(kCursorRow, 4);
+    const auto cancel = test_support::GuestDiff::writable(f.memory);
     control(1);  // cancel at row 44
+    // The leaving flag and the result; row 44 has no highlight word to clear.
+    EXPECT_TRUE(cancel.wrote(test_support::GuestWrites().u8(kLeaving, 1).u32(kResult, 2)));
     EXPECT_EQ(f.u8(kLeaving), 1u);
     EXPECT_EQ(highlighted(), 0u);
 }
 
+// Each step of the script states the control's whole guest difference; a
+// page request's queue entry takes the board number 0x493C10 gives for the
+// course (its own rows state it), read back from the entry.
 TEST_F(CourseBoard, ChoicesAndPaging) {
+    using test_support::GuestDiff;
+    using test_support::GuestWrites;
+    constexpr std::uint32_t kOption = kOwner + 0x210, kNextScreen = kB + 4, kChosen = 0x672DFC;
     // The course, badge kept, second set: bits 15, option bit 0, result 1 next call.
     f.put32(kMenuWord, 0x80);
     f.put8(kSet, 1);
     f.put8(kKept, 1);
     f.put32(kCourse, 4);
+    auto diff = GuestDiff::writable(f.memory);
     control(0);
+    // The course's next screen, the result and the leaving flag, the menu
+    // word's course bits (the badge's 15 over the course's 19), the option
+    // bit cleared and set again.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(kNextScreen, 34)
+                               .u32(kResult, 1)
+                               .u8(kLeaving, 1)
+                               .u32(kMenuWord, 0x80 | 15u << 12)
+                               .u32(kOption, 1)));
     EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, 15u);
     EXPECT_EQ(f.u32(kOwner + 0x210) & 1, 1u);
     EXPECT_EQ(f.u32(kB + 4), 34u);
     EXPECT_EQ(effects(), (std::vector<std::uint32_t>{64}));
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the leaving frame";
     // A locked course: sound 3, the words stay, no leaving.
     f.put8(kLeaving, 0);
     f.put8(kKept, 0);
     f.put32(kResult, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // The result and the course bits (19) written, the option bit cleared;
+    // the next screen as it was.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kResult, 1).u32(kMenuWord, 0x80 | 19u << 12).u32(kOption, 0)));
     EXPECT_EQ(effects(), (std::vector<std::uint32_t>{3}));
     EXPECT_EQ(f.u8(kLeaving), 0u);
     EXPECT_EQ(f.u32(kResult), 1u);
     EXPECT_EQ((f.u32(kMenuWord) >> 12) & 63, 19u);
     f.put8(kSet, 0);
-    // Page down on a local table: to 5, then refused.
+    // Page down on a local table: to 5, then refused. The edge is cleared
+    // before each page, so that its write shows.
     f.put8(kState, 1);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTop, 5).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 5u);
     EXPECT_EQ(effects(), (std::vector<std::uint32_t>{64}));
+    f.put8(kEdge, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kEdge, 1))) << "refused: the edge alone";
     EXPECT_EQ(f.u32(kTop), 5u);
     EXPECT_EQ(f.u8(kEdge), 1u);
     // Page up on the local table: the scroll back moves the rows.
     f.put8(kState, 7);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTop, 0).u8(kEdge, 2)));
     EXPECT_EQ(f.u32(kTop), 0u);
     EXPECT_EQ(f.u8(kEdge), 2u);
     // Network mode 0 with 12 entries: 5 → 10, then refused.
@@ -681,18 +863,33 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     f.put32(kTotal, 12);
     f.put32(kTop, 5);
     f.put8(kState, 1);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    GuestWrites want;
+    page_request(want, 1, 10, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 10).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 10u);
     EXPECT_EQ(requests().size(), 1u);
+    // Refused past the total, while the request is pending: the edge, and
+    // the waiting text's first step (the counter to one dot, the open time
+    // stamped).
     f.put8(kState, 1);
+    f.put8(kEdge, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u8(kEdge, 1).f32(kB + 0x27CE0, static_cast<float>(now)).u32(kB + 0x27CE4, 1)));
     EXPECT_EQ(f.u32(kTop), 10u);
     EXPECT_TRUE(requests().empty());
     // Network mode 1 pages as the local table: to 5, no request.
     f.put8(kMode, 1);
     f.put32(kTop, 0);
     f.put8(kState, 1);
+    f.put8(kEdge, 0);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kTop, 5).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 5u);
     EXPECT_TRUE(requests().empty());
     f.put8(kMode, 0);
@@ -700,31 +897,62 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     // A row confirm opens event 46; mode 3 does nothing.
     f.put8(kState, 4);
     f.put32(kRecordManager + 0x30 + 0x40 * 2, 1);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // The chosen slot, then the frontend message set (kind 2, entry 834's
+    // empty text, -1 and 15).
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(kChosen, 2).u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 2).u32(0x65E010, 15)));
     EXPECT_EQ(f.u32(0x672DFC), 2u);
     EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
-    // Cancel forgets the course set.
+    // Cancel forgets the course set (and a kept badge).
     f.put8(kRemembered, 1);
+    f.put8(kKept, 1);
+    diff = GuestDiff::writable(f.memory);
     control(1);
+    // The course bits cleared, the result 2 and the leaving flag; row 15
+    // (the cursor row 5 past the top rank 10) is no shown row to clear.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u8(kRemembered, 0)
+                               .u8(kKept, 0)
+                               .u32(kMenuWord, 0x80)
+                               .u32(kResult, 2)
+                               .u8(kLeaving, 1)));
     EXPECT_EQ(f.u8(kRemembered), 0u);
     EXPECT_EQ(f.u32(kResult), 2u);
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 2u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the leaving frame";
     f.put8(kLeaving, 0);
     // Right on course 14 reloads without a move; left on course 0 does nothing.
     f.put32(kCourse, 14);
     f.put32(kB + 0x38 + 0xAC, 14);
     f.put32(kB + 0x38 + 0xB4, 14);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(5);
+    // The top rank back to 0 and the first page asked for; the cursor
+    // restore puts the cursor on the carousel, the edge 0.
+    want = GuestWrites();
+    page_request(want, 1, 0, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 0).u8(kState, 0).u8(kEdge, 0)));
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_TRUE(effects().empty());
     f.put32(kCourse, 0);
+    diff = GuestDiff::writable(f.memory);
     control(3);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "left on course 0";
     EXPECT_TRUE(requests().empty());
     // Left in board mode 7 with the network up: the local rows, no request.
     f.put32(kCourse, 3);
     f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
     f.put8(kMode, 7);
+    f.put8(kLocalSet, 0xA5);
+    diff = GuestDiff::writable(f.memory);
     control(3);
+    // The carousel's step back (its previous item and the course) and the
+    // local rows' set byte; the top rank was 0.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(kB + 0x38 + 0xB0, 3).u32(kCourse, 2).u8(kLocalSet, 0)));
     EXPECT_EQ(f.u32(kCourse), 2u);
     EXPECT_TRUE(requests().empty());
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
@@ -733,11 +961,22 @@ TEST_F(CourseBoard, ChoicesAndPaging) {
     // Table change with the closing flag set: the idle set.
     f.put8(kClosing, 1);
     filter = 1;
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(6);
+    // The refresh asks for the new table's first page.
+    want = GuestWrites();
+    page_request(want, 1, 0, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(prompt_sets().back(), kIdle);
-    // Course set switch: toggled and remembered.
+    // Course set switch: toggled and remembered, the first page asked for.
     f.put8(kSet, 0);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(11);
+    want = GuestWrites();
+    page_request(want, 1, 0, 5, f.u32(kQueue));
+    EXPECT_TRUE(diff.wrote(want.u8(kSet, 1).u8(kRemembered, 1)));
     EXPECT_EQ(f.u8(kSet), 1u);
     EXPECT_EQ(f.u8(kRemembered), 1u);
 }
@@ -842,7 +1081,21 @@ TEST_F(CourseBoard, PagingByBoardMode) {
         f.put32(kTop, static_cast<std::uint32_t>(c.top));
         f.put32(kPageRows, static_cast<std::uint32_t>(c.pages));
         f.put32(kTotal, static_cast<std::uint32_t>(c.total));
+        // The request's words and the record manager's hand-off hold
+        // patterns or values of their own, the queue empty, so that each
+        // word a page request writes shows.
+        fill_page_request();
+        // The page: the top rank when it moves, the edge; mode 6 becomes 0;
+        // a network page's request as it is queued and handed on.
+        test_support::GuestWrites want;
+        if (c.top_after != static_cast<std::uint32_t>(c.top)) want.u32(kTop, c.top_after);
+        want.u8(kEdge, c.edge_after);
+        const std::uint8_t mode_after = c.mode == 6 && c.requests != 0 ? 0 : c.mode;
+        if (mode_after != c.mode) want.u8(kMode, mode_after);
+        if (c.requests != 0) page_request(want, mode_after == 0 ? 1 : mode_after == 4 ? 2 : 4, c.top_after, 5);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(0);
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kTop), c.top_after);
         EXPECT_EQ(requests().size(), c.requests);
         EXPECT_EQ(effects(), c.effects);
@@ -918,14 +1171,23 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put32(kCourse, 3);
         f.put32(kB + 0x38, kB + 0x33000);  // the carousel's item table
         f.put32(kTop, 5);
-        // Turning to the local rows: the course, the top rank and the local
-        // rows' set byte (over a pattern) are all the frame writes.
+        // The frame writes the carousel's step (its previous item and the
+        // course) and the top rank, then the local rows' set byte (over a
+        // pattern) or the new course's first page (its queue entry taking
+        // the board number 0x493C10 gives).
         f.put8(kLocalSet, 0xA5);
+        f.put32(kB + 0x38 + 0xB0, 0xA5A5A5A5);
+        f.put8(kSent, 0);  // no request pending from the case before
+        if (t.requests != 0) fill_page_request();
         const auto diff = test_support::GuestDiff::writable(f.memory);
         control(3);
-        if (t.requests == 0) {
-            EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(kCourse, 2).u32(kTop, 0).u8(kLocalSet, 0)));
-        }
+        test_support::GuestWrites want;
+        want.u32(kB + 0x38 + 0xB0, 3).u32(kCourse, 2).u32(kTop, 0);
+        if (t.requests == 0)
+            want.u8(kLocalSet, 0);
+        else
+            page_request(want, t.mode == 0 ? 1 : t.mode == 4 ? 2 : t.mode == 5 ? 4 : 3, 0, 5, f.u32(kQueue));
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(f.u32(kCourse), 2u);
         EXPECT_EQ(f.u32(kTop), 0u);
         EXPECT_EQ(requests().size(), t.requests);
@@ -951,7 +1213,15 @@ TEST_F(CourseBoard, TurnsAndTableChangesByMode) {
         f.put8(kB + 0x511, c.net);
         f.put8(kClosing, c.closing);
         filter = c.filter;
+        // A table change the list takes refreshes it: board mode 0's first
+        // page, asked for whatever the network flag; a refused one writes
+        // nothing.
+        fill_page_request();
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         control(c.code);
+        test_support::GuestWrites want;
+        if (c.filter != 0) page_request(want, 1, 0, 5, f.u32(kQueue));
+        EXPECT_TRUE(diff.wrote(want));
         ASSERT_FALSE(prompt_sets().empty());
         EXPECT_EQ(prompt_sets().back(), *c.prompts);
     }
@@ -1048,19 +1318,51 @@ TEST_F(CourseBoard, ScriptedSession) {
         }
         return 0u;
     });
-    // The record request runs until its operation is back at the reset's 9;
-    // the detail request stays idle.
+    // Each step states its whole guest difference. The record request runs
+    // until its operation is back at the reset's 9; the detail request stays
+    // idle.
+    using test_support::GuestDiff;
+    using test_support::GuestWrites;
+    constexpr std::uint32_t kOpenTime = kB + 0x27CE0, kCounter = kB + 0x27CE4, kArrived = 0x672DF8,
+                            kChosen = 0x672DFC, kConfirmed = 0x672DF7, kDetail = 0x98AAA0;
     f.put32(kRequestOperation, 4);
     f.put32(kMenuWord, 0);
+    fill_init_fields();
+    auto diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x4D2100, kB, {}).eax & 0xFF, 1u);
+    GuestWrites want;
+    init_writes(want, 0, true);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(only(0x51E140, 1).size(), 10u);
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 0u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "an idle frame";
     f.put8(kNet, 1);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(12);  // the flag rises: a request
+    // The shown network flag and the rebuild's first page; the cursor was
+    // on the carousel already.
+    want = GuestWrites();
+    page_request(want, 1, 0, 5);
+    EXPECT_TRUE(diff.wrote(want.u8(kB + 0x511, 1)));
     EXPECT_EQ(f.u8(kSent), 1u);
-    for (double t : {100.6, 100.7, 101.2, 101.8, 102.4}) {
-        now = t;
+    // The waiting text steps each time an interval is past the open time:
+    // the counter through one, two and three dots and back to none, the
+    // open time re-stamped; a frame inside the interval writes nothing.
+    const struct {
+        double t;
+        bool steps;
+        std::uint32_t dots;
+    } waits[] = {{100.6, true, 1}, {100.7, false, 1}, {101.2, true, 2}, {101.8, true, 3}, {102.4, true, 0}};
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.t);
+        now = w.t;
+        diff = GuestDiff::writable(f.memory);
         control(12);
+        want = GuestWrites();
+        if (w.steps) want.f32(kOpenTime, static_cast<float>(w.t)).u32(kCounter, w.dots);
+        EXPECT_TRUE(diff.wrote(want));
     }
     EXPECT_EQ(status, (std::vector<std::string>{".", "..", "...", ""}));
     EXPECT_EQ(f.u32(kB + 0x27CE4), 0u);
@@ -1070,38 +1372,87 @@ TEST_F(CourseBoard, ScriptedSession) {
     f.put8(0x672DF8, 1);
     f.put32(kTotal, 12);
     f.put32(kPageRows, 5);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    // The answer's end: the arrived byte cleared and the request no longer
+    // sent; the top rank from record 0's rank 1 is the 0 it was.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kArrived, 0).u8(kSent, 0)));
     EXPECT_EQ(f.u8(kSent), 0u);
     EXPECT_EQ(only(0x51E140, 1).size(), 5u);
     // Page turns in mode 0: down to 5; in mode 5 back up to 0.
     f.put8(kState, 1);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    want = GuestWrites();
+    page_request(want, 1, 5, 5);
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 5).u8(kEdge, 1)));
     EXPECT_EQ(f.u32(kTop), 5u);
     f.put32(kRequestOperation, 9);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kSent, 0))) << "the page's answer";
     f.put8(kMode, 5);
     f.put8(kState, 7);
+    fill_page_request();
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    want = GuestWrites();
+    page_request(want, 4, 0, 5);
+    EXPECT_TRUE(diff.wrote(want.u32(kTop, 0).u8(kEdge, 2)));
     EXPECT_EQ(f.u32(kTop), 0u);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "pending, inside the interval";
     // A row confirm opens event 46; the confirmation then starts the transfer.
     f.put8(kMode, 0);
     f.put8(kState, 6);
     f.put32(kRecordManager + 0x30, 9);
     f.put32(kRecordManager + 0x28, 0xABCD);
+    f.put32(kChosen, 0x55);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // Slot 0 chosen, the frontend message set (kind 2, entry 834's empty
+    // text, -1 and 15).
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(kChosen, 0).u32(0x65D008, 0xFFFFFFFF).u32(0x65E00C, 2).u32(0x65E010, 15)));
     EXPECT_EQ(only(0x4459F0, 1).size(), 1u);
-    f.put8(0x672DF7, 1);
+    f.put8(kConfirmed, 1);
     // (row 0 holds a key: the detail request starts)
+    for (const std::uint32_t o : {8u, 28u, 56u}) f.put32(kDetail + o, 0xA5A5A5A5);
+    diff = GuestDiff::writable(f.memory);
     control(12);
+    // The confirmed byte cleared, the lobby state 29 and the item word kept;
+    // the detail request started for row 0's key 9 (its event cleared in
+    // state 1, the key's high word and the counter 0, marked 1).
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u8(kConfirmed, 0)
+                               .u32(kLobbyState, 29)
+                               .u32(0x672DF0, 0xABCD)
+                               .u32(kDetail + 4, 1)
+                               .u32(kDetail + 8, 0)
+                               .u32(kDetail + 12, 0xFFFFFFFF)
+                               .u32(kDetail + 24, 9)
+                               .u32(kDetail + 28, 0)
+                               .u32(kDetail + 52, 1)
+                               .u32(kDetail + 56, 0)));
     EXPECT_EQ(f.u32(0x672DF0), 0xABCDu);
     // A carousel confirm: result 1 on the next call.
     f.put8(kState, 0);
     f.put32(kCourse, 2);
+    diff = GuestDiff::writable(f.memory);
     control(0);
+    // Course 2's next screen, the result and the leaving flag, its index
+    // in the menu word.
+    EXPECT_TRUE(diff.wrote(
+        GuestWrites().u32(kB + 4, 32).u32(kResult, 1).u8(kLeaving, 1).u32(kMenuWord, 2u << 12)));
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(control(12), 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites())) << "the leaving frame";
     f.calls.clear();
+    diff = GuestDiff::writable(f.memory);
     f.run(0x4D1C80, kB, {});
+    EXPECT_TRUE(diff.wrote(GuestWrites().u8(kLeaving, 0)));
     EXPECT_EQ(f.u8(kLeaving), 0u);
     // Slot 0 with flags 1: the record list's thirty row destructors run
     // through the array stand-in, the last first.
@@ -1112,10 +1463,22 @@ TEST_F(CourseBoard, ScriptedSession) {
         }
         return 0u;
     });
+    // Each widget's destructor ends in the base's, which leaves the base
+    // vtable: the board's, the list's widget, both texts and the three text
+    // widgets of each of the thirty rows.
+    constexpr std::uint32_t kBaseVtable = 0x5C18C8;
+    want = GuestWrites();
+    want.u32(kB, kBaseVtable).u32(kList + 0x261C0, kBaseVtable).u32(kB + 0x273C8, kBaseVtable).u32(kB + 0x27854, kBaseVtable);
     for (std::uint32_t r = 0; r < 30; ++r)
-        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) f.put32(kList + (r < 15 ? 0x30 : kShown) + (r % 15) * kRow + t, kTextVtable);
+        for (std::uint32_t t : {0x68u, 0x4F4u, 0x980u}) {
+            const std::uint32_t text = kList + (r < 15 ? 0x30 : kShown) + (r % 15) * kRow + t;
+            f.put32(text, kTextVtable);
+            want.u32(text, kBaseVtable);
+        }
     f.put32(kList + 0x261C0, kTextVtable);
+    diff = GuestDiff::writable(f.memory);
     f.run(0x4D2800, kB, {1});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(only(0x465250, 0).size(), 300u + 1u + 7u);
     const auto freed = only(0x5801A7, 1);
     ASSERT_EQ(freed.size(), 1u);

@@ -692,8 +692,44 @@ struct SenderCase {
     bool counted;
 };
 
+// The probe's target lists as it leaves them, from `at` on: the copy of the
+// target's `list` (ports from 3000 on) in a block of its `capacity`, the own
+// address (port 4000) appended when `own`, in a block grown to capacity +
+// max(1, capacity) after it when the copy is full; every record of each
+// block destroyed when it is left (its address word marked, its port kept).
+// The blocks to come are filled first, so the bytes no record holds show.
+void probe_target_lists(TranslatedFixture& f, GuestWrites& w, u32 at, const std::vector<u32>& list, u32 capacity,
+                        bool own) {
+    const auto records = [&w](u32 block, u32 n, bool with_own) {
+        for (u32 i = 0; i < n; ++i) w.u32(block + 8 * i, 0xDEADBEEF).u16(block + 8 * i + 4, static_cast<std::uint16_t>(3000 + i));
+        if (with_own) w.u32(block + 8 * n, 0xDEADBEEF).u16(block + 8 * n + 4, 4000);
+    };
+    const u32 n = static_cast<u32>(list.size());
+    f.fill_block_to_come(at, 8 * capacity);
+    const bool grows = own && n == capacity;
+    records(at, n, own && !grows);
+    if (!grows) return;
+    const u32 grown = at + TranslatedFixture::block_size(8 * capacity);
+    f.fill_block_to_come(grown, 8 * (capacity + std::max<u32>(1, capacity)));
+    records(grown, n, true);
+}
+
+// The removal list's nodes a walk leaves from `at` on, one block each, for
+// the keys it collected in walk order: each holds its key and the next
+// node; none keeps a previous node, the first having none and each other's
+// cleared as the one before it is popped. The blocks to come are filled
+// first.
+void removal_nodes(TranslatedFixture& f, GuestWrites& w, u32 at, const std::vector<u32>& keys) {
+    const u32 step = TranslatedFixture::block_size(12);
+    for (u32 i = 0; i < keys.size(); ++i) {
+        const u32 node = at + step * i;
+        f.fill_block_to_come(node, 12);
+        w.u32(node, keys[i]).u32(node + 4, i + 1 < keys.size() ? node + step : 0).u32(node + 8, 0);
+    }
+}
+
 TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
-    constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30;
+    constexpr u32 kBad = 0xFF00FF00, kProbe = 0x56A2F0, kRequest = 0x569B30, kWireSize = 0x85EBC4;
     const SenderCase cases[] = {
         {"probe refused by an empty budget", kProbe, true, 0, {0x0B000001}, 1, kBad, -1, 0, {}, 0, false},
         {"request refused by an empty budget", kRequest, true, 0, {}, 0, 0x0B0000AA, -1, 0, {}, 0, false},
@@ -726,7 +762,23 @@ TEST_P(NetlibChainSetsTest, SendersBudgetDestinationsAndResults) {
         f.put32(entry + 0x14, 7);
         f.put32(entry + 0x18, 0x1111);
         f.put8(entry + 0x1C, t.flag ? 1 : 0);
+        // A call past the gate counts and stamps the attempt, charges a
+        // budgeted one, and leaves the probe's target lists destroyed in
+        // their blocks; the first tag registers its hash and the first
+        // charge keeps the wire size. The crypto library's own heap aside,
+        // nothing else is written.
+        GuestWrites want;
+        if (t.counted) want.u32(entry + 0x14, 8).u32(entry + 0x18, static_cast<u32>(g_chain_now / 100));
+        if (t.budget_after != t.budget) {
+            want.u32(c + 0xD8, static_cast<u32>(t.budget_after)).u8(c + 0xDC, 1);
+            if (f.u32(kWireSize) == 0) want.u32(kWireSize, 29);
+        }
+        if (!t.to.empty() && f.read(platform::lan::kHashTable, 4) != f.read(0x616348, 4))
+            want.bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize));
+        if (t.routine == kProbe && t.counted) probe_target_lists(f, want, f.heap_next, t.list, t.capacity, t.primary != kBad);
+        const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
         const auto r = f.run(t.routine, stage, {entry});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, t.result);
         std::vector<u32> to;
@@ -779,6 +831,10 @@ TEST_P(NetlibChainSetsTest, ProbeOverANullDestinationsBlock) {
         f.put32(entry + 4, source);
         f.put32(entry + 8, target);
         f.put8(entry + 0x1C, 1);
+        // Past the gate the attempt is counted and stamped either way and
+        // both endpoints taken; the refused copy faults there, the empty
+        // one sends, charges and keeps nothing.
+        const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
         bool refused = false;
         try {
             EXPECT_EQ(f.run(0x56A2F0, c + 8, {entry}).eax & 0xFF, 1u);
@@ -787,6 +843,10 @@ TEST_P(NetlibChainSetsTest, ProbeOverANullDestinationsBlock) {
             EXPECT_NE(std::string(e.what()).find("allocation returned 0"), std::string::npos) << e.what();
         }
         EXPECT_EQ(refused, capacity != 0);
+        GuestWrites want;
+        want.u32(entry + 0x14, 1).u32(entry + 0x18, static_cast<u32>(g_chain_now / 100));
+        if (refused) want.u32(source + 4, 2).u32(target + 4, 2);  // taken by the opening; the fault ends the run
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_TRUE(sent.empty());
         f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& call) { return x.fresh(call.args[0]); });
     }
@@ -804,7 +864,14 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     f.write(entry, Bytes(48, 0));
     f.put32(entry + 4, source);
     f.put32(entry + 8, target);
+    // The attempt counted and stamped, the tag's hash registered; the
+    // crypto library's heap aside, nothing else.
+    auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x569B30, stage, {entry}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize))
+                               .u32(entry + 0x14, 1)
+                               .u32(entry + 0x18, static_cast<u32>(g_chain_now / 100))));
     ASSERT_EQ(sent.size(), 1u);
     const Bytes& w = sent[0].bytes;
     EXPECT_EQ(le32(w, 17), 0x0C000001u) << "source primary first";
@@ -812,7 +879,11 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     const u32 first = f.bump(8), second = f.bump(8), out = f.bump(12);
     address(first, 0x0C000001, 4000);
     address(second, 0x0B0000AA, 4000);
+    f.write(out, Bytes(12, 0xA5));
+    // The tag routine writes its ten bytes and nothing past them.
+    diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x5691E0, stage, {0x77, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(out, Bytes(w.begin() + 3, w.begin() + 13))));
     EXPECT_EQ(Bytes(w.begin() + 3, w.begin() + 13), f.read(out, 10));
     EXPECT_EQ(lines(), (std::vector<u32>{528}));
     // A probe: the source's first listed address, then the destination.
@@ -820,7 +891,14 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     const u32 lister = endpoint(0x51, 0x0C000001, {0x0C000002}, 1), peer = endpoint(0x78, 0xFF00FF00, {0x0B000001}, 1);
     f.put32(entry + 4, lister);
     f.put32(entry + 8, peer);
+    // The second attempt counted (its stamp the same now), the peer's one
+    // address copied and destroyed in its block.
+    GuestWrites probed;
+    probed.u32(entry + 0x14, 2);
+    probe_target_lists(f, probed, f.heap_next, {0x0B000001}, 1, false);
+    diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x56A2F0, stage, {entry}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(probed));
     ASSERT_EQ(sent.size(), 1u);
     const Bytes& p = sent[0].bytes;
     ASSERT_EQ(p.size(), 29u);
@@ -830,7 +908,9 @@ TEST_P(NetlibChainSetsTest, RequestAndProbeWiresCarryTheTagOverIdAndBothAddresse
     EXPECT_EQ(le32(p, 23), 0x0B000001u);
     address(first, 0x0C000002, 3000);
     address(second, 0x0B000001, 3000);
+    diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     ASSERT_EQ(f.run(0x5691E0, stage, {0x78, first, second, out}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(out, Bytes(p.begin() + 3, p.begin() + 13))));
     EXPECT_EQ(Bytes(p.begin() + 3, p.begin() + 13), f.read(out, 10));
 }
 
@@ -885,7 +965,10 @@ TEST_P(NetlibChainSetsTest, StageUpdateBroadcastsOnlyPastTheInterval) {
     EXPECT_TRUE(logs.empty());
     EXPECT_TRUE(diff.wrote(GuestWrites())) << "the timer runs on";
     g_chain_now += 1;
+    const auto due = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56A780, c + 8, {});
+    // Past it: the broadcast timer restarted, the rest the socket's.
+    EXPECT_TRUE(due.wrote(GuestWrites().u32(c + 8 + 0x30, static_cast<u32>(g_chain_now))));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes[0], 14u);
 }
@@ -954,7 +1037,28 @@ TEST_P(NetlibChainSetsTest, StageUpdateDrivesEachEntry) {
         node = handshake(stage, 5, h);
         f.put32(node + 0x28, static_cast<u32>(t.span * 1e6));
         advance(t.age);
+        // An entry sent to: its state, count and stamp, the first tag's
+        // hash registered, a probe's target list (the own address alone)
+        // destroyed in its block. An entry given up: its count as told,
+        // erased after the walk (the table's count and the bucket emptied,
+        // its reference to the source let go), its key collected in a
+        // removal list's node of its own. The crypto library's heap aside,
+        // nothing else.
+        GuestWrites want;
+        if (t.attempts_after != t.attempts) want.u32(node + 0x14, t.attempts_after);
+        if (t.given_up) {
+            want.u32(stage + 0x18, 0).u32(bucket_head(stage + 0x18, 5), 0).u32(source + 4, 1);
+            removal_nodes(f, want, f.heap_next, {5});
+        } else if (t.sends != 0) {
+            if (t.state_after != t.state) want.u32(node, t.state_after);
+            want.u32(node + 0x18, static_cast<u32>(g_chain_now / 100));
+            if (f.read(platform::lan::kHashTable, 4) != f.read(0x616348, 4))
+                want.bytes(platform::lan::kHashTable, f.read(0x616348, platform::lan::kHashDescriptorSize));
+            if (t.state_after == 1) probe_target_lists(f, want, f.heap_next, {}, 0, true);
+        }
+        const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
         f.run(0x56A780, stage, {});
+        EXPECT_TRUE(diff.wrote(want));
         EXPECT_EQ(lines(), t.lines);
         EXPECT_EQ(sent.size(), t.sends);
         ASSERT_EQ(told.size(), t.given_up ? 1u : 0u);
@@ -996,7 +1100,15 @@ TEST_P(NetlibChainSetsTest, StageUpdateTellsInWalkOrderAndErasesAfter) {
     });
     advance(0.6);
     const std::size_t before = frees.size();
+    // Both counted as given up, both erased (the count and both buckets
+    // emptied); their keys collected in removal-list nodes in walk order.
+    GuestWrites want;
+    want.u32(stage + 0x18, 0).u32(bucket_head(stage + 0x18, 0xFFFFFFFF), 0).u32(bucket_head(stage + 0x18, 1), 0);
+    want.u32(first + 0x14, 6).u32(second + 0x14, 6);
+    removal_nodes(f, want, f.heap_next, {0xFFFFFFFF, 1});
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56A780, stage, {});
+    EXPECT_TRUE(diff.wrote(want));
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].reference, first_target);
     EXPECT_EQ(told[1].reference, second_target);
@@ -1030,7 +1142,16 @@ TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     f.put32(c + 0xD8, 1);
     const u32 a = answer_entry(answer, 0xFFFFFFFF, 0);  // bucket 0, new
     const u32 b = answer_entry(answer, 1, 0);           // bucket 3, new
+    const auto first = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    // The first entry sent (its count and retry timer) and charged (17
+    // bytes and the headers' 28, the budget marked used); the second waits.
+    EXPECT_TRUE(first.wrote(GuestWrites()
+                                .u32(c + 0xD8, static_cast<u32>(1 - 45))
+                                .u8(c + 0xDC, 1)
+                                .u32(a + 0x28, 1)
+                                .u32(a + 0x30, static_cast<u32>(g_chain_now))));
+
     ASSERT_EQ(sent.size(), 1u) << "the budget of 1 lasts for one answer";
     EXPECT_EQ(static_cast<i32>(f.u32(c + 0xD8)), -44);
     const Bytes& w = sent[0].bytes;
@@ -1046,11 +1167,25 @@ TEST_P(NetlibChainSetsTest, AnswerStageSendsDueEntriesWithinTheBudget) {
     f.put32(c + 0xD8, 1000);
     sent.clear();
     advance(0.5);
+    const auto refilled = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    // A budget drawn on gains the period's 4096 bytes (its used mark
+    // cleared, then set again by the charge), the refill timer restarted;
+    // the new entry sent and charged.
+    EXPECT_TRUE(refilled.wrote(GuestWrites()
+                                   .u32(c + 0xD8, 1000 + 4096 - 45)
+                                   .u32(answer + 0x20, static_cast<u32>(g_chain_now))
+                                   .u32(b + 0x28, 1)
+                                   .u32(b + 0x30, static_cast<u32>(g_chain_now))));
     ASSERT_EQ(sent.size(), 1u) << "only the new entry";
     EXPECT_EQ(le32(sent[0].bytes, 9), 1u);
     g_chain_now += 1;
+    const auto again = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(again.wrote(GuestWrites()
+                                .u32(c + 0xD8, 1000 + 4096 - 2 * 45)
+                                .u32(a + 0x28, 2)
+                                .u32(a + 0x30, static_cast<u32>(g_chain_now))));
     EXPECT_EQ(f.u32(a + 0x28), 2u);
 }
 
@@ -1059,18 +1194,32 @@ TEST_P(NetlibChainSetsTest, AnswerStageGivesUpAfterFourSends) {
     const u32 answer = c + 0x110;
     f.put32(c + 0xD8, 1000);
     const u32 object = counted_object(8, 1);
-    answer_entry(answer, 0xFFFFFFFF, 4, object);
-    answer_entry(answer, 1, 4, 0);
-    answer_entry(answer, 0x01000000, 4, 0, false);  // no listener: no one told
+    const u32 entries[] = {answer_entry(answer, 0xFFFFFFFF, 4, object), answer_entry(answer, 1, 4, 0),
+                           answer_entry(answer, 0x01000000, 4, 0, false)};  // the last with no listener: no one told
     for (u32 n = f.u32(answer + 0x74 + 16), i = 0; i < 4; ++i)
         for (u32 node = f.u32(n + 4 * i); node != 0; node = f.u32(node + 0x44))
             f.put32(node + 0x30, static_cast<u32>(g_chain_now));
     advance(0.4);
+    const auto early = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    // An unused budget keeps its bytes: the refill timer restarted alone.
+    EXPECT_TRUE(early.wrote(GuestWrites().u32(answer + 0x20, static_cast<u32>(g_chain_now))));
     EXPECT_EQ(f.u32(answer + 0x74), 3u) << "not yet past the interval";
     EXPECT_TRUE(told.empty());
     advance(0.2);
+    // All three used up: erased after the walk (the count and their
+    // buckets emptied, each entry's address record destroyed as it goes),
+    // their keys collected in walk order; the object's count back where it
+    // was once the listener holds its copy.
+    const std::vector<u32> keys = {0xFFFFFFFF, 0x01000000, 1};
+    GuestWrites want;
+    want.u32(answer + 0x74, 0);
+    for (const u32 key : keys) want.u32(bucket_head(answer + 0x74, key), 0);
+    for (const u32 e : entries) want.u32(e + 0x20, 0xDEADBEEF);
+    removal_nodes(f, want, f.heap_next, keys);
+    const auto given_up = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(given_up.wrote(want));
     EXPECT_TRUE(sent.empty());
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].reference, object) << "bucket 0 first, with the entry's object";
@@ -1093,7 +1242,16 @@ TEST_P(NetlibChainSetsTest, AnswerKeyGoneBeforeItsTurnIsSkipped) {
         return 0u;
     });
     advance(0.6);
+    // The first erased (its bucket emptied, its address record destroyed)
+    // and the second unlinked by the test's listener (its bucket emptied
+    // too): the count 0; both keys collected, the refill timer restarted.
+    GuestWrites want;
+    want.u32(answer + 0x74, 0).u32(bucket_head(answer + 0x74, 0xFFFFFFFF), 0).u32(bucket_head(answer + 0x74, 1), 0);
+    want.u32(first + 0x20, 0xDEADBEEF).u32(answer + 0x20, static_cast<u32>(g_chain_now));
+    removal_nodes(f, want, f.heap_next, {0xFFFFFFFF, 1});
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x56E5E0, answer, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(f.u32(answer + 0x74), 0u);
     EXPECT_TRUE(logs.empty());
@@ -1273,7 +1431,31 @@ TEST_P(NetlibChainStepTest, FinishedSessionsDropInMapOrderAfterTheSweep) {
     std::vector<u32> order(s.size());
     for (u32 i = 0; i < s.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](u32 x, u32 y) { return buckets[x] < buckets[y]; });
+    // Every session swept in map order: its link closed (state 4), the
+    // live one's own tick failing it first (its state 0); each deleted
+    // (the test deleter's mark) as its node's key is destroyed and the
+    // map's count and buckets emptied. Their keys were collected in
+    // 16-byte address-list nodes in the same order, each key destroyed as
+    // its node is popped, the next node's previous word cleared.
+    std::vector<Session> swept;
+    for (const u32 i : order) {
+        swept.push_back(s[i]);
+        if (i == 0) swept.push_back(live);
+    }
+    GuestWrites want;
+    want.u32(map, 0).u32(live.object + 0x38, 0);
+    for (const u32 b : buckets) want.u32(f.u32(map + 16) + 4 * b, 0);
+    const u32 keys = f.heap_next, step = TranslatedFixture::block_size(16);
+    for (u32 i = 0; i < swept.size(); ++i) {
+        const Session& x = swept[i];
+        want.u32(x.link + 8, 4).u32(x.object + 4, 0xDDDD).u32(x.node + 4, 0xDEADBEEF);
+        const u32 node = keys + step * i;
+        f.fill_block_to_come(node, 16);
+        want.u32(node, 0xDEADBEEF).u16(node + 4, 7).u32(node + 8, i + 1 < swept.size() ? node + step : 0).u32(node + 12, 0);
+    }
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x568A30, c, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(map), 0u) << "the session failed by its tick went too";
     std::vector<u32> want_deleted;
     for (const u32 i : order) {
@@ -1297,7 +1479,26 @@ TEST_P(NetlibChainStepTest, AKeyGoneBeforeItsTurnIsReportedAndSkipped) {
         if (deleted.size() == 1) unlink_node(c + 0xE0, call.ecx == a.object ? b.node : a.node, 0x0C);
         return 0u;
     });
+    // Both links closed and both keys collected in map order; the first
+    // dropped (its node's key destroyed as the map erases it), the second
+    // unlinked by the test's deleter before its turn and so left as it is;
+    // the count and both buckets emptied; each collected key destroyed as
+    // its node is popped.
+    const u32 map = c + 0xE0, ba = bucket_of(map, a.node + 4), bb = bucket_of(map, b.node + 4);
+    ASSERT_NE(ba, bb);
+    const Session& first = ba < bb ? a : b;
+    const Session& second = ba < bb ? b : a;
+    GuestWrites want;
+    want.u32(map, 0).u32(f.u32(map + 16) + 4 * ba, 0).u32(f.u32(map + 16) + 4 * bb, 0);
+    want.u32(a.link + 8, 4).u32(b.link + 8, 4).u32(first.node + 4, 0xDEADBEEF);
+    const u32 keys = f.heap_next, next_key = keys + TranslatedFixture::block_size(16);
+    f.fill_block_to_come(keys, 16);
+    f.fill_block_to_come(next_key, 16);
+    want.u32(keys, 0xDEADBEEF).u16(keys + 4, f.u16(first.node + 8)).u32(keys + 8, next_key).u32(keys + 12, 0);
+    want.u32(next_key, 0xDEADBEEF).u16(next_key + 4, f.u16(second.node + 8)).u32(next_key + 8, 0).u32(next_key + 12, 0);
+    const auto diff = GuestDiff(f.memory, outside_crypto_heap(f.memory));
     f.run(0x568A30, c, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(deleted.size(), 1u);
     EXPECT_EQ(f.u32(c + 0xE0), 0u);
     const std::vector<u32> l = lines();
@@ -1637,7 +1838,12 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     platform::NativeRuntimeContext context;
     platform::lan::state(context);
     const u32 dropped = platform::native_network_stats().dropped_session;
+    // The socket reads each datagram into the caller's buffer, which keeps
+    // the last; the chain itself writes nothing (the sender's address is
+    // taken in its own frame).
+    auto diff = GuestDiff::writable(f.memory);
     auto r = f.run(kSyntheticChainReceive, c, {slot, buffer, 1304});
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(buffer, Bytes(1304, 2))));
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(r.eax, 0xFFFFFFFEu) << "stop, with nothing to log";
     EXPECT_TRUE(inbox.empty());
@@ -1647,7 +1853,9 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     EXPECT_EQ(f.read(buffer + 1304, 8), Bytes(8, 0xAB));
     // At most 256 a call; the rest wait.
     for (u32 i = 0; i < 300; ++i) inbox.push_back(Bytes(4, 1));
+    diff = GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax, 0xFFFFFFFEu);
+    EXPECT_TRUE(diff.wrote(GuestWrites().bytes(buffer, Bytes(4, 1))));
     EXPECT_EQ(inbox.size(), 44u);
     // A socket error goes on as the socket gave it.
     inbox.clear();
@@ -1656,7 +1864,9 @@ TEST_P(NetlibChainSetsTest, ReceiveDropsWhatItReadsAndHandsNothingOn) {
     // So does any status below -9; -2 to -9 end the call as nothing more.
     for (const auto& [status, answer] : std::vector<std::pair<i32, i32>>{{-2, -2}, {-9, -2}, {-10, -10}, {-4000, -4000}}) {
         socket_errors = {static_cast<u32>(status)};
+        diff = GuestDiff::writable(f.memory);
         EXPECT_EQ(static_cast<i32>(f.run(kSyntheticChainReceive, c, {slot, buffer, 1304}).eax), answer) << status;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << status;
     }
 }
 

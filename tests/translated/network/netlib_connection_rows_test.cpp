@@ -74,10 +74,15 @@ TEST_P(ConnectionRowsTest, OneBucketAndANaNFactor) {
 TEST_P(ConnectionRowsTest, PairHoldingOneObjectTwice) {
     for (const u32 routine : {0x55CAB0u, 0x567980u}) {
         deleted.clear();
-        const u32 o = counted(2), pair = f.bump(8);
+        const u32 o = counted(2), pair = f.bump(12);
+        f.put32(pair + 8, 0xA5A5A5A5);  // the word after the pair, so a wider write shows
         f.put32(pair, o);
         f.put32(pair + 4, o);
+        // The +0 field emptied and the object's count the test deleter's
+        // mark: the +4 field keeps the object, nothing else is written.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, pair, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(pair, 0).u32(o + 4, 0xDDDD))) << routine;
         EXPECT_EQ(deleted, std::vector<u32>{o}) << routine;
         EXPECT_EQ(f.u32(pair + 4), o) << "the first release left a reference";
         EXPECT_EQ(f.u32(pair), 0u);
@@ -91,7 +96,12 @@ TEST_P(ConnectionRowsTest, RequestSenderNodeWithoutABlock) {
     f.put32(node + 4, 5);
     f.put32(node + 8, 6);
     f.put32(node + 12, ref);
+    // The three words emptied, the reference's count the test deleter's
+    // mark; the block word was 0 and stays so.
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x568580, node, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(node + 4, 0).u32(node + 8, 0).u32(node + 12, 0).u32(ref + 4, 0xDDDD)));
     EXPECT_EQ(frees, std::vector<u32>{0}) << "the release reaches the free hook with 0";
     EXPECT_EQ(deleted, std::vector<u32>{ref});
     for (u32 at = 0; at < 16; at += 4) EXPECT_EQ(f.u32(node + at), 0u) << at;
@@ -117,11 +127,12 @@ TEST_P(ConnectionRowsTest, StatisticsRecordAlone) {
 TEST_P(ConnectionRowsTest, AccessorsAndTheFlagReset) {
     const u32 o = f.bump(32);
     f.write(o, std::vector<std::uint8_t>(32, 0x77));
+    const auto read = test_support::GuestDiff::writable(f.memory);
     const auto a = f.run(0x56F230, o, {});
     EXPECT_EQ(a.eax, o + 20);
     EXPECT_EQ(a.removed, 0u);
     EXPECT_EQ(f.run(0x56F220, o, {}).eax, o + 28);
-    EXPECT_EQ(f.read(o, 32), std::vector<std::uint8_t>(32, 0x77));
+    EXPECT_TRUE(read.wrote(test_support::GuestWrites())) << "the accessors write nothing";
     f.put32(o, 0x60A5FC);
     const auto reset = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565BC0, o, {}).removed, 0u);
@@ -152,7 +163,12 @@ TEST(BulkAlone, CounterRoutinesLeaveWithTheirShapes) {
         return 0u;
     });
     const u32 word = alone.block(0x0B000000, 0x40);
+    // The stamp's low word alone: the word after it holds a pattern, so a
+    // 64-bit store shows.
+    alone.write(word, std::vector<std::uint8_t>(8, 0xA5));
+    const auto diff = test_support::GuestDiff::writable(alone.memory);
     alone.run(0x566480, word, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(word, static_cast<u32>(now / 100))));
     // The count divided by 100 in place, its low word kept.
     EXPECT_EQ(alone.u32(word), static_cast<u32>(now / 100));
     now += 300;
@@ -202,7 +218,11 @@ TEST(BulkAlone, TheTablesClearLeavesFromTheDestroy) {
     const u32 ref = map + 0x30;
     alone.put32(ref + 4, 2);
     alone.put32(map + 0x14, ref);
+    const auto diff = test_support::GuestDiff::writable(alone.memory);
     EXPECT_EQ(alone.run(0x55DB00, map, {}).removed, 0u);
+    // The clear and the free are stand-ins: the reference's count is all
+    // the destroy itself writes; the bucket word and the reference word stay.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(ref + 4, 1)));
     EXPECT_EQ(order, (std::vector<u32>{0x55D8B0, kNetFreeHook}));
     EXPECT_EQ(alone.u32(ref + 4), 1u);
     EXPECT_EQ(alone.u32(map + 0x14), ref);
@@ -233,7 +253,16 @@ TEST(BulkAlone, TheReferenceReleaseRunsInTheSetBeforeTheNodeIsFreed) {
         return 0u;
     });
     alone.put32(0x85DE90, kNetFreeHook);
+    const auto diff = test_support::GuestDiff::writable(alone.memory);
     EXPECT_EQ(alone.run(0x55D1B0, list, {}).removed, 0u);
+    // The list's head, tail and count emptied and each object's count one
+    // less; the freed nodes keep their words.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(list, 0)
+                               .u32(list + 4, 0)
+                               .u32(list + 8, 0)
+                               .u32(objects[0] + 4, 1)
+                               .u32(objects[1] + 4, 1)));
     EXPECT_EQ(freed, (std::vector<std::vector<u32>>{{first, 1, 2}, {second, 1, 1}}));
     EXPECT_TRUE(alone.calls_to(0x55E5D0).empty()) << "the release leaves the set no more";
     EXPECT_EQ(alone.read(list, 12), std::vector<std::uint8_t>(12, 0));
@@ -256,7 +285,9 @@ TEST(BulkAlone, AShutdownWithAManagerStopsAtItsFirstLeavingCall) {
     alone.put32(client + 76, manager);
     alone.put32(client + 8, 0x0B002000);
     alone.put32(client + 160, 2);
+    const auto diff = test_support::GuestDiff::writable(alone.memory);
     EXPECT_THROW(alone.run(0x5318A0, client, {}), std::runtime_error);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "stopped before anything is written";
     ASSERT_EQ(alone.calls.size(), 1u);
     // The connections' notice (line 141) formats its text through the C
     // runtime, which only the network set's chain answers.

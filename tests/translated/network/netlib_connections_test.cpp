@@ -70,10 +70,22 @@ TEST_P(ConnectionLayerTest, ConnectionConstructorsLayTheBase) {
                          Case{"caller's copy only", 0x55AB50, true, 1}}) {
         deleted.clear();
         const std::uint32_t conn = f.bump(0x68);
-        for (std::uint32_t i = 0; i < 0x68; i += 4) f.put32(conn + i, 0xAAAAAAAA);
+        // The object and the rest of its block hold a pattern, so that a
+        // write past its end shows.
+        for (std::uint32_t i = 0; i < TranslatedFixture::block_size(0x68); i += 4) f.put32(conn + i, 0xAAAAAAAA);
         const std::uint32_t o = c.with_ref ? counted(c.count) : 0;
+        // The base's words over the pattern: the vtable, the reference at
+        // +8 and the statistics record, the words to +0x60 0; the word at
+        // +0x64 and the reference's count as they were (one taken for +8,
+        // the argument let go).
+        test_support::GuestWrites want;
+        want.u32(conn, 0x607978).u32(conn + 4, 0).u32(conn + 8, o).u32(conn + 0x0C, 0);
+        for (std::uint32_t at = 0x10; at <= 0x60; at += 4)
+            want.u32(conn + at, at == 0x30 || at == 0x38 ? 0xFFFFFFFF : at == 0x48 ? 0xBF800000 : 0);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(c.routine, conn, c.routine == 0x55AB50 ? std::vector<std::uint32_t>{o}
                                                                      : std::vector<std::uint32_t>{});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.eax, conn) << c.what;
         EXPECT_EQ(r.removed, c.routine == 0x55AB50 ? 4u : 0u) << c.what;
         EXPECT_EQ(f.u32(conn), 0x607978u) << c.what;
@@ -135,19 +147,23 @@ TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
     f.put32(array, data);
     f.put32(array + 4, 4);
     f.put32(array + 8, 3);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55AED0, array, {2});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an address, nothing written";
     EXPECT_EQ(r.eax, data + 8);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_TRUE(logs.empty());
     // Past the count: the report, then a fault naming the routine instead of
     // an address past the elements.
     f.put32(array + 8, 0);
+    diff = test_support::GuestDiff::writable(f.memory);
     try {
         f.run(0x55AED0, array, {0});
         ADD_FAILURE() << "an index past the count answered";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("55AED0"), std::string::npos) << e.what();
     }
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the report alone";
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].site[0], 0x5EA364u);
     EXPECT_EQ(logs[0].site[1], 0x607BF0u);
@@ -157,13 +173,19 @@ TEST_P(ConnectionLayerTest, ElementAccessCounterAndSocketWrapper) {
     EXPECT_EQ(logs[0].format, 0x5EA3E8u);
 
     const std::uint32_t counter = cell(5);
+    f.put32(counter + 4, 0xA5A5A5A5);  // the word after the counter, so a wider write shows
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto add = f.run(0x55E300, counter, {0xFFFFFFFF});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(counter, 4)));
     EXPECT_EQ(add.eax, 0xFFFFFFFFu);
     EXPECT_EQ(add.removed, 4u);
     EXPECT_EQ(f.u32(counter), 4u);
 
     const std::uint32_t wrapper = f.bump(8);
+    f.write(wrapper, std::vector<std::uint8_t>(TranslatedFixture::block_size(8), 0x5A));
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x565D30, wrapper, {}).eax, wrapper);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(wrapper, 0x60A608).u32(wrapper + 4, 0xFFFFFFFF)));
     EXPECT_EQ(f.u32(wrapper), 0x60A608u);
     EXPECT_EQ(f.u32(wrapper + 4), 0xFFFFFFFFu);
 }
@@ -188,8 +210,19 @@ TEST_P(ConnectionLayerTest, ConstructorFamilyAndLoadChecks) {
         for (const Case& c : cases) {
             logs.clear();
             const std::uint32_t m = f.bump(20);
-            for (std::uint32_t i = 0; i < 20; i += 4) f.put32(m + i, 0x5A5A5A5A);
+            for (std::uint32_t i = 0; i < TranslatedFixture::block_size(20); i += 4) f.put32(m + i, 0x5A5A5A5A);
+            // The five words over the pattern (a load out of range taken as
+            // 0.75) and the buckets, in the block to come filled first; the
+            // sixth word the owner's.
+            const std::uint32_t heads = f.heap_next;
+            f.fill_block_to_come(heads, 4 * c.buckets);
+            test_support::GuestWrites want;
+            want.u32(m, 0).u32(m + 4, c.buckets).u32(m + 8, bits(c.logged ? 0.75f : c.load)).u32(m + 12, c.threshold);
+            want.u32(m + 16, heads);
+            for (std::uint32_t b = 0; b < c.buckets; ++b) want.u32(heads + 4 * b, 0);
+            const auto diff = test_support::GuestDiff::writable(f.memory);
             const auto r = f.run(copy.routine, m, {c.capacity, bits(c.load)});
+            EXPECT_TRUE(diff.wrote(want)) << std::hex << copy.routine << " " << c.capacity;
             EXPECT_EQ(r.removed, 8u);
             EXPECT_EQ(f.u32(m), 0u);
             EXPECT_EQ(f.u32(m + 4), c.buckets) << std::hex << copy.routine;
@@ -211,14 +244,27 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     const std::uint32_t m = new_map();
     // Find on an empty map reads no key (a key cell at guest 0 would fault).
     const std::uint32_t out = cell(0x77);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55CE60, m, {0, out}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty map";
     EXPECT_EQ(f.u32(out), 0x77u);
 
     std::vector<std::uint32_t> keys, values;
     for (std::uint32_t i = 0; i < 3; ++i) {
         keys.push_back(keyed(1, 0x10 + i));
         values.push_back(counted(1));
-        const auto r = f.run(0x55D010, m, {cell(keys[i]), cell(values[i])});
+        const std::uint32_t key_cell = cell(keys[i]), value_cell = cell(values[i]);
+        // A new node (its block filled first) holding the value and the
+        // key, each taken once more, at the head of its bucket; the count
+        // one more.
+        const std::uint32_t node = f.heap_next, bucket = f.u32(m + 16) + 4 * ((0x10 + i) & 3);
+        f.fill_block_to_come(node, 12);
+        test_support::GuestWrites want;
+        want.u32(node, values[i]).u32(node + 4, keys[i]).u32(node + 8, f.u32(bucket)).u32(bucket, node);
+        want.u32(m, i + 1).u32(keys[i] + 4, 2).u32(values[i] + 4, 2);
+        diff = test_support::GuestDiff::writable(f.memory);
+        const auto r = f.run(0x55D010, m, {key_cell, value_cell});
+        EXPECT_TRUE(diff.wrote(want)) << i;
         EXPECT_EQ(r.eax & 0xFF, 1u);
         EXPECT_EQ(r.removed, 8u);
         EXPECT_EQ(refs(keys[i]), 2u);
@@ -228,7 +274,10 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     EXPECT_EQ(f.u32(m + 4), 4u);
     // Another object with a present hash word is the same key.
     const std::uint32_t twin = keyed(1, 0x11), spare = counted(1);
-    EXPECT_EQ(f.run(0x55D010, m, {cell(twin), cell(spare)}).eax & 0xFF, 0u);
+    const std::uint32_t twin_cell = cell(twin), spare_cell = cell(spare);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55D010, m, {twin_cell, spare_cell}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "a present key: nothing";
     EXPECT_EQ(f.u32(m), 3u);
     EXPECT_EQ(refs(twin), 1u);
     EXPECT_EQ(refs(spare), 1u);
@@ -253,25 +302,35 @@ TEST_P(ConnectionLayerTest, InsertFindAndResize) {
     EXPECT_EQ(frees.size(), 4u);
     // Found into an occupied output: the old reference is let go first.
     const std::uint32_t old = counted(1);
-    const std::uint32_t occupied = cell(old);
-    EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[0]), occupied}).eax & 0xFF, 1u);
+    const std::uint32_t occupied = cell(old), first_key = cell(keys[0]), value_refs = refs(values[0]);
+    // The old reference let go (the test deleter's mark), the value taken
+    // once more into the output.
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55CE60, m, {first_key, occupied}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(old + 4, 0xDDDD).u32(occupied, values[0]).u32(values[0] + 4, value_refs + 1)));
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{old});
     EXPECT_EQ(f.u32(occupied), values[0]);
     // An output that is the node's own value changes nothing.
     const std::uint32_t node = bucket_head(m, 0x10 & 7);
     ASSERT_EQ(f.u32(node), values[0]);
-    const std::uint32_t before = refs(values[0]);
-    EXPECT_EQ(f.run(0x55CE60, m, {cell(keys[0]), node}).eax & 0xFF, 1u);
+    const std::uint32_t before = refs(values[0]), own_key = cell(keys[0]);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55CE60, m, {own_key, node}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "its own value: nothing";
     EXPECT_EQ(refs(values[0]), before);
     // An absent key leaves the output alone.
-    const std::uint32_t untouched = cell(0x99);
-    EXPECT_EQ(f.run(0x55CE60, m, {cell(keyed(1, 0x33)), untouched}).eax & 0xFF, 0u);
+    const std::uint32_t untouched = cell(0x99), absent = cell(keyed(1, 0x33));
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x55CE60, m, {absent, untouched}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an absent key";
     EXPECT_EQ(f.u32(untouched), 0x99u);
     // A request whose power of two is not above the bucket count changes
     // nothing.
     const std::uint32_t heads = f.u32(m + 16);
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55D0C0, m, {5}).removed, 4u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no growth";
     EXPECT_EQ(f.u32(m + 4), 8u);
     EXPECT_EQ(f.u32(m + 16), heads);
     EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations) << "nothing allocated";
@@ -352,13 +411,21 @@ TEST_P(ConnectionLayerTest, NodeDestructorsReleaseKeyThenValue) {
         const std::uint32_t value = counted(1), key = counted(1), node = f.bump(12);
         f.put32(node, value);
         f.put32(node + 4, key);
+        f.put32(node + 8, 0xA5A5A5A5);  // the next word, so a wider write shows
+        // Both words emptied as their objects go (each count the test
+        // deleter's mark); the next word kept.
+        const auto both = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, node, {}).removed, 0u);
+        EXPECT_TRUE(both.wrote(test_support::GuestWrites().u32(node, 0).u32(node + 4, 0).u32(key + 4, 0xDDDD).u32(value + 4, 0xDDDD)))
+            << std::hex << routine;
         EXPECT_EQ(deleted, (std::vector<std::uint32_t>{key, value})) << std::hex << routine;
-        // An empty word and a shared object.
+        // An empty word and a shared object: its count alone.
         const std::uint32_t shared = counted(2);
         f.put32(node, 0);
         f.put32(node + 4, shared);
+        const auto one = test_support::GuestDiff::writable(f.memory);
         f.run(routine, node, {});
+        EXPECT_TRUE(one.wrote(test_support::GuestWrites().u32(shared + 4, 1))) << std::hex << routine;
         EXPECT_EQ(refs(shared), 1u);
         EXPECT_EQ(f.u32(node + 4), shared);
     }
@@ -404,7 +471,9 @@ TEST_P(ConnectionLayerTest, EraseByKey) {
 TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     // An empty map: every bucket visited and left 0.
     std::uint32_t m = new_map();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55D8B0, m, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty map: nothing";
     EXPECT_EQ(f.u32(m), 0u);
     EXPECT_EQ(f.u32(m + 4), 4u);
     for (const std::uint32_t routine : {0x55D8B0u, 0x567E20u}) {
@@ -418,7 +487,19 @@ TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
         deleted.clear();
         frees.clear();
         const std::uint32_t heads = f.u32(m + 16), buckets = f.u32(m + 4), threshold = f.u32(m + 12);
+        // The count and every bucket emptied; each node's two words emptied
+        // as their objects go (the test deleter's mark); the freed nodes
+        // keep their next words.
+        test_support::GuestWrites want;
+        want.u32(m, 0);
+        for (std::uint32_t bk = 0; bk < buckets; ++bk) {
+            if (bucket_head(m, bk) != 0) want.u32(heads + 4 * bk, 0);
+            for (std::uint32_t n = bucket_head(m, bk); n != 0; n = f.u32(n + 8)) want.u32(n, 0).u32(n + 4, 0);
+        }
+        for (const std::uint32_t o : objects) want.u32(o + 4, 0xDDDD);
+        diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, m, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(want)) << std::hex << routine;
         EXPECT_EQ(f.u32(m), 0u);
         EXPECT_EQ(f.u32(m + 4), buckets);
         EXPECT_EQ(f.u32(m + 12), threshold);
@@ -442,7 +523,19 @@ TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     f.put32(m, 2);
     frees.clear();
     deleted.clear();
+    // Each record's storage word emptied (and its count and capacity words,
+    // 0 already), the last reference's word with it; the count and the
+    // bucket emptied.
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x5689D0, m, {});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(a, 0)
+                               .u32(a + 0x0C, 0)
+                               .u32(a_ref + 4, 0xDDDD)
+                               .u32(b, 0)
+                               .u32(b_ref + 4, 1)
+                               .u32(f.u32(m + 16) + 8, 0)
+                               .u32(m, 0)));
     EXPECT_EQ(frees, (std::vector<std::uint32_t>{a_data, a, b_data, b}));
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{a_ref}));
     EXPECT_EQ(f.u32(b_ref + 4), 1u) << "a reference held elsewhere only drops";
@@ -456,13 +549,23 @@ TEST_P(ConnectionLayerTest, ClearFamilyAndDestroy) {
     };
     for (const Case c : {Case{"no trailing reference", 0}, Case{"held elsewhere", 2}, Case{"the last", 1}}) {
         m = new_map();
-        f.run(0x55D010, m, {cell(keyed(1, 3)), cell(counted(1))});
+        const std::uint32_t key = keyed(1, 3), value = counted(1);
+        f.run(0x55D010, m, {cell(key), cell(value)});
         const std::uint32_t trailing = c.trailing_refs != 0 ? counted(c.trailing_refs) : 0;
         f.put32(m + 20, trailing);
         frees.clear();
         deleted.clear();
         const std::uint32_t heads = f.u32(m + 16);
+        // The entry's references let go (held elsewhere, their words
+        // stay), the count and its bucket emptied; the trailing reference
+        // one less, or its word emptied as it goes.
+        test_support::GuestWrites want;
+        want.u32(m, 0).u32(heads + 4 * 3, 0).u32(key + 4, 1).u32(value + 4, 1);
+        if (c.trailing_refs == 2) want.u32(trailing + 4, 1);
+        if (c.trailing_refs == 1) want.u32(trailing + 4, 0xDDDD).u32(m + 20, 0);
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(0x55DB00, m, {});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(f.u32(m), 0u) << c.what;
         ASSERT_EQ(frees.size(), 2u) << c.what;
         EXPECT_EQ(frees[1], heads) << c.what;
@@ -494,12 +597,32 @@ protected:
         f.put32(kNetRegistryWord, services);  // the service registry, made already
     }
     std::uint32_t enrolled() const { return f.u32(services + 12); }
+    // The registry made in the next block, its map's buckets in the one
+    // after (both filled first): no reference, an empty map of four buckets
+    // at 0.75, the trailing word 0; the registry word.
+    std::uint32_t registry_made(test_support::GuestWrites& want) {
+        const std::uint32_t block = f.heap_next, heads = block + TranslatedFixture::block_size(28);
+        f.fill_block_to_come(block, 28);
+        f.fill_block_to_come(heads, 16);
+        want.u32(block, 0).u32(block + 4, 0).u32(block + 8, 4).f32(block + 12, 0.75f).u32(block + 16, 3).u32(block + 20, heads);
+        want.u32(block + 0x18, 0);
+        for (std::uint32_t i = 0; i < 4; ++i) want.u32(heads + 4 * i, 0);
+        want.u32(0x85EBA8, block);
+        return block;
+    }
     std::uint32_t enrolled(std::uint32_t i) const { return f.u32(f.u32(services + 4) + 4 * i); }
 };
 
 TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     const std::size_t allocations = f.calls_to(kNetAlloc).size();
+    // The registry made; the shutdown enrolled after the service
+    // registry's first routine.
+    test_support::GuestWrites want;
+    registry_made(want);
+    want.u32(f.u32(services + 4) + 4, 0x55DBE0).u32(services + 12, 2);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55DC10, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     ASSERT_NE(r.eax, 0u);
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(f.u32(0x85EBA8), r.eax);
@@ -513,14 +636,25 @@ TEST_P(EndpointRegistryTest, FirstUseMakesAndEnrolsOnce) {
     EXPECT_EQ(enrolled(), 2u);
     EXPECT_EQ(enrolled(1), 0x55DBE0u);
     // Again: the same registry, nothing made or enrolled.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, r.eax);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "made already";
     EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations + 2);
     EXPECT_EQ(enrolled(), 2u);
 }
 
 TEST_P(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
     f.put32(services + 8, 1);  // count = capacity
+    // The registry made, then the routine array grown to two in the block
+    // after its blocks (its one routine copied, the shutdown after it).
+    test_support::GuestWrites want;
+    registry_made(want);
+    const std::uint32_t grown = f.heap_next + TranslatedFixture::block_size(28) + TranslatedFixture::block_size(16);
+    f.fill_block_to_come(grown, 8);
+    want.u32(grown, 0x438CF0).u32(grown + 4, 0x55DBE0).u32(services + 4, grown).u32(services + 8, 2).u32(services + 12, 2);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55DC10, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(services + 8), 2u);
     EXPECT_EQ(enrolled(), 2u);
     EXPECT_EQ(enrolled(0), 0x438CF0u);
@@ -528,17 +662,30 @@ TEST_P(EndpointRegistryTest, AFullArrayGrowsAClosedRegistryEnrolsNothing) {
     // Closed: the registry is made, no shutdown enrolled.
     f.put32(0x85EBA8, 0);
     f.put8(services + 16, 1);
+    test_support::GuestWrites closed;
+    registry_made(closed);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(closed)) << "made, nothing enrolled";
     EXPECT_EQ(enrolled(), 2u);
 }
 
 TEST_P(EndpointRegistryTest, ARefusedBlockEnrolsTheShutdownAgain) {
     refuse_allocation();
+    // Refused: no registry, the shutdown enrolled all the same.
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(f.u32(services + 4) + 4, 0x55DBE0).u32(services + 12, 2)));
     EXPECT_EQ(f.u32(0x85EBA8), 0u);
     EXPECT_EQ(enrolled(), 2u);
     allow_allocation();
+    // Then made, and enrolled again.
+    test_support::GuestWrites made;
+    registry_made(made);
+    made.u32(f.u32(services + 4) + 8, 0x55DBE0).u32(services + 12, 3);
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_NE(f.run(0x55DC10, 0, {}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(made));
     EXPECT_EQ(enrolled(), 3u);
     EXPECT_EQ(enrolled(2), 0x55DBE0u);
 }
@@ -551,7 +698,13 @@ TEST_P(EndpointRegistryTest, NoServiceRegistryEnrolsNothing) {
         return c.args[0] == 20 ? 0u : x.bump(c.args[0]);
     });
     const std::uint32_t routines = f.u32(services + 4);
+    // The registry made and nothing else: no service registry word, no
+    // shutdown anywhere.
+    test_support::GuestWrites want;
+    registry_made(want);
+    const auto diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x55DC10, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     ASSERT_NE(r.eax, 0u);
     EXPECT_EQ(f.u32(0x85EBA8), r.eax);
     EXPECT_EQ(f.u32(kNetRegistryWord), 0u);
@@ -567,7 +720,9 @@ TEST_P(EndpointRegistryTest, NoServiceRegistryEnrolsNothing) {
 TEST_P(EndpointRegistryTest, Shutdown) {
     // With the word 0 nothing happens.
     const std::size_t calls = f.calls.size();
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55DBE0, 0, {}).removed, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "no registry";
     EXPECT_EQ(f.calls.size(), calls);
     const std::uint32_t registry = f.run(0x55DC10, 0, {}).eax;
     const std::uint32_t key = keyed(1, 0, 9), link = counted(1), front = counted(1), trailing = counted(1);
@@ -578,7 +733,18 @@ TEST_P(EndpointRegistryTest, Shutdown) {
     f.put32(registry + 0x18, trailing);
     const std::uint32_t heads = f.u32(registry + 4 + 16);
     frees.clear();
+    // The registry word cleared; the map cleared (its count, the entry's
+    // bucket and the node's two words as their objects go), its trailing
+    // and front references let go (their words emptied); every object the
+    // test deleter's mark; the freed blocks keep the rest.
+    const std::uint32_t bucket = heads, node = f.u32(bucket);  // the key's hash 0: bucket 0
+    test_support::GuestWrites want;
+    want.u32(0x85EBA8, 0).u32(registry + 4, 0).u32(bucket, 0).u32(node, 0).u32(node + 4, 0);
+    want.u32(registry + 0x18, 0).u32(registry, 0);
+    for (const std::uint32_t o : {key, link, trailing, front}) want.u32(o + 4, 0xDDDD);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55DBE0, 0, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(f.u32(0x85EBA8), 0u);
     EXPECT_EQ(deleted, (std::vector<std::uint32_t>{key, link, trailing, front}));
     ASSERT_EQ(frees.size(), 3u);  // the node, the buckets, the block
@@ -598,7 +764,17 @@ TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
         std::uint32_t object = c.null ? 0 : c.same ? old : counted(1);
         if (c.same) f.put32(old + 4, 2);  // the word's reference and the caller's copy
         const std::uint32_t word = cell(old);
+        // The word takes the object (its count as the caller's copy left
+        // it: one taken, the by-value argument let go) and lets its old one
+        // go (the test deleter's mark); the same object: nothing but the
+        // argument's count.
+        test_support::GuestWrites want;
+        if (object != old) want.u32(word, object);
+        if (c.old && !c.same) want.u32(old + 4, 0xDDDD);
+        if (c.same) want.u32(old + 4, 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x566F40, word, {object}).removed, 4u) << c.what;
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(f.u32(word), object) << c.what;
         if (object != 0) {
             EXPECT_EQ(refs(object), 1u) << c.what;
@@ -613,7 +789,12 @@ TEST_P(EndpointRegistryTest, AssignmentByValueAndAnswerEntry) {
         f.put32(entry, ref);
         f.put32(entry + 0x20, 0x0100007F);
         f.put32(entry + 0x24, 0x1234);
+        // The address record marked, the reference let go and its word
+        // emptied; the port and the rest stay.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(routine, entry, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(entry + 0x20, kDead).u32(ref + 4, 0xDDDD).u32(entry, 0)))
+            << std::hex << routine;
         EXPECT_EQ(f.u32(entry + 0x20), kDead);
         EXPECT_EQ(f.u32(entry + 0x24), 0x1234u);
         EXPECT_EQ(deleted, std::vector<std::uint32_t>{ref});
@@ -693,7 +874,28 @@ TEST_P(NetlibListsTest, InsertAfterAndAppend) {
         if (k.insert == 0 || k.remove_first == 0x562BB0) continue;
         const std::uint32_t l = list();
         const std::uint32_t first_value = value_cell(k, 0);
+        // A new node (its block filled first) holding the value (a counted
+        // one taken once more), linked between `prev` and `next` (0: the
+        // list's end) with the list's ends and count as they become.
+        const std::uint32_t nx = k.next_at, pv = k.next_at + 4;
+        const auto inserted = [&](std::uint32_t value, std::uint32_t prev, std::uint32_t next, std::uint32_t count) {
+            const std::uint32_t node = f.heap_next;
+            f.fill_block_to_come(node, k.node);
+            test_support::GuestWrites w;
+            if (k.insert == 0x567EF0)
+                w.u32(node, f.u32(value)).u16(node + 4, f.u16(value + 4));
+            else if (k.insert == 0x569690)
+                w.u32(node, f.u32(value));
+            else
+                w.u32(node, f.u32(value)).u32(f.u32(value) + 4, refs(f.u32(value)) + 1);
+            w.u32(node + nx, next).u32(node + pv, prev);
+            w.u32(prev != 0 ? prev + nx : l, node).u32(next != 0 ? next + pv : l + 4, node).u32(l + 8, count);
+            return w;
+        };
+        auto want = inserted(first_value, 0, 0, 1);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.insert, l, {0, first_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         EXPECT_EQ(r.removed, 8u) << k.what;
         const std::uint32_t a = f.u32(l);
         EXPECT_EQ(f.u32(l + 4), a) << k.what;
@@ -711,12 +913,20 @@ TEST_P(NetlibListsTest, InsertAfterAndAppend) {
             EXPECT_EQ(f.u32(a), 0x4000u);
         }
         // Position 0 appends.
-        f.run(k.insert, l, {0, value_cell(k, 1)});
+        const std::uint32_t second_value = value_cell(k, 1);
+        want = inserted(second_value, a, 0, 2);
+        diff = test_support::GuestDiff::writable(f.memory);
+        f.run(k.insert, l, {0, second_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         const std::uint32_t b = f.u32(l + 4);
         EXPECT_EQ(f.u32(a + k.next_at), b) << k.what;
         EXPECT_EQ(f.u32(b + k.next_at + 4), a);
         // After the first node: in the middle.
-        f.run(k.insert, l, {a, value_cell(k, 2)});
+        const std::uint32_t third_value = value_cell(k, 2);
+        want = inserted(third_value, a, b, 3);
+        diff = test_support::GuestDiff::writable(f.memory);
+        f.run(k.insert, l, {a, third_value});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         const std::uint32_t m = f.u32(a + k.next_at);
         EXPECT_EQ(forward(k, l), (std::vector<std::uint32_t>{a, m, b})) << k.what;
         EXPECT_EQ(backward(k, l), (std::vector<std::uint32_t>{a, m, b})) << k.what;
@@ -750,7 +960,22 @@ TEST_P(NetlibListsTest, EraseAtAnIterator) {
         std::uint32_t it = cell(only);
         frees.clear();
         deleted.clear();
+        // The node's value destroyed: a counted one let go (its word
+        // emptied, the test deleter's mark), an address record marked, a
+        // key left as it is.
+        const auto destroyed = [&](test_support::GuestWrites& w, std::uint32_t node) {
+            if (k.insert == 0x567EF0)
+                w.u32(node, kDead);
+            else if (k.insert != 0x569690)
+                w.u32(node, 0).u32(f.u32(node) + 4, 0xDDDD);
+        };
+        // The list emptied, the iterator at the end.
+        test_support::GuestWrites emptied;
+        emptied.u32(l, 0).u32(l + 4, 0).u32(l + 8, 0).u32(it, 0);
+        destroyed(emptied, only);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.erase, l, {it});
+        EXPECT_TRUE(diff.wrote(emptied)) << k.what;
         EXPECT_EQ(r.removed, 4u) << k.what;
         EXPECT_EQ(r.eax, 0u) << k.what;  // the new count
         EXPECT_EQ(f.u32(l), 0u);
@@ -770,7 +995,18 @@ TEST_P(NetlibListsTest, EraseAtAnIterator) {
             std::vector<std::uint32_t> n;
             for (std::uint32_t i = 0; i < 3; ++i) n.push_back(append(k, l, i));
             it = cell(n[which]);
+            // The neighbours (or the list's ends) linked past the node, the
+            // count 2, the iterator on the next node, the value destroyed.
+            test_support::GuestWrites unlinked;
+            const std::uint32_t next = k.next_at, prev = k.next_at + 4;
+            if (which == 0) unlinked.u32(l, n[1]).u32(n[1] + prev, 0);
+            if (which == 1) unlinked.u32(n[0] + next, n[2]).u32(n[2] + prev, n[0]);
+            if (which == 2) unlinked.u32(l + 4, n[1]).u32(n[1] + next, 0);
+            unlinked.u32(l + 8, 2).u32(it, which == 2 ? 0 : n[which + 1]);
+            destroyed(unlinked, n[which]);
+            diff = test_support::GuestDiff::writable(f.memory);
             EXPECT_EQ(f.run(k.erase, l, {it}).eax, 2u) << k.what;
+            EXPECT_TRUE(diff.wrote(unlinked)) << k.what << " " << which;
             std::vector<std::uint32_t> rest = n;
             rest.erase(rest.begin() + which);
             EXPECT_EQ(forward(k, l), rest) << k.what << " " << which;
@@ -788,7 +1024,9 @@ TEST_P(NetlibListsTest, EraseAtAnIterator) {
         f.run(k.erase, l, {it});
         EXPECT_EQ(forward(k, l), std::vector<std::uint32_t>{n[0]});
         // An empty iterator changes nothing.
+        diff = test_support::GuestDiff::writable(f.memory);
         const auto none = f.run(k.erase, l, {it});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << k.what;
         EXPECT_EQ(none.eax, k.erase == 0x569620 ? 0u : it) << k.what;
         EXPECT_EQ(f.u32(l + 8), 1u);
     }
@@ -801,14 +1039,27 @@ TEST_P(NetlibListsTest, RemoveFirstAndFronts) {
         std::uint32_t l = list();
         std::vector<std::uint32_t> n;
         for (std::uint32_t j = 0; j < 2; ++j) n.push_back(append(k, l, j));
+        // The head past the first node, the second's previous word cleared,
+        // the count 1, the first node's value destroyed (a counted one let
+        // go, its word emptied; an address record marked; a key kept).
+        test_support::GuestWrites want;
+        want.u32(l, n[1]).u32(n[1] + k.next_at + 4, 0).u32(l + 8, 1);
+        if (k.insert == 0x567EF0)
+            want.u32(n[0], kDead);
+        else if (k.insert != 0x569690)
+            want.u32(n[0], 0).u32(f.u32(n[0]) + 4, 0xDDDD);
+        auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(k.remove_first, l, {});
+        EXPECT_TRUE(diff.wrote(want)) << k.what;
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(forward(k, l), std::vector<std::uint32_t>{n[1]}) << k.what;
         EXPECT_EQ(f.u32(n[1] + k.next_at + 4), 0u) << k.what;
         EXPECT_TRUE(logs.empty());
         // Empty: one report at line 20, nothing changed.
         l = list();
+        diff = test_support::GuestDiff::writable(f.memory);
         f.run(k.remove_first, l, {});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << k.what << ": empty, the report alone";
         ASSERT_EQ(logs.size(), 1u) << k.what;
         EXPECT_EQ(logs[0].site[0], 0x6084B0u);
         EXPECT_EQ(logs[0].site[1], places[i]);
@@ -829,12 +1080,17 @@ TEST_P(NetlibListsTest, RemoveFirstAndFronts) {
         f.put32(l, node);
         f.put32(l + 4, node);
         f.put32(l + 8, 1);
+        // The accessors answer and write nothing, the empty list's reports
+        // included.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(c.front, l, {}).eax, node);
         EXPECT_EQ(f.run(c.first, l, {}).eax, node);
         EXPECT_TRUE(logs.empty());
         // Empty: line 27, then the first node's line 55; the answer 0.
         const std::uint32_t empty = list();
+        const auto reported = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(c.front, empty, {}).eax, 0u);
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites()) && reported.wrote(test_support::GuestWrites())) << std::hex << c.front;
         ASSERT_EQ(logs.size(), 2u) << std::hex << c.front;
         EXPECT_EQ(logs[0].site[1], c.front_place);
         EXPECT_EQ(logs[0].site[2], 27u);
@@ -946,15 +1202,23 @@ TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
         f.put32(r + 4, port);
         return r;
     };
-    // Keys that differ only in their port are different keys.
-    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7000)}).eax, c);
-    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7001)}).eax, b);
-    EXPECT_EQ(f.run(0x5678C0, m, {key(0x0A000001, 7002)}).eax, 0u);
-    EXPECT_EQ(f.run(0x5683D0, m, {key(0x0A000003, 7000)}).eax & 0xFF, 0u);
+    // Keys that differ only in their port are different keys. The lookups
+    // and a removal that finds nothing write nothing.
+    const std::uint32_t k7000 = key(0x0A000001, 7000), k7001 = key(0x0A000001, 7001), k7002 = key(0x0A000001, 7002),
+                        absent = key(0x0A000003, 7000);
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x5678C0, m, {k7000}).eax, c);
+    EXPECT_EQ(f.run(0x5678C0, m, {k7001}).eax, b);
+    EXPECT_EQ(f.run(0x5678C0, m, {k7002}).eax, 0u);
+    EXPECT_EQ(f.run(0x5683D0, m, {absent}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()));
     // Removing the head with its own key as the argument: the key is marked
     // before the node is freed, the value left alone.
     frees.clear();
+    // The head past it, the count one less, its key marked.
+    diff = test_support::GuestDiff::writable(f.memory);
     const auto r = f.run(0x5683D0, m, {a + 4});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(heads, b).u32(m, 2).u32(a + 4, kDead)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(heads), b);
@@ -975,7 +1239,11 @@ TEST_P(NetlibListsTest, SessionMapLookupAndRemoval) {
     f.put32(f.u32(m4 + 16) + 4 * (h & 3), n);
     f.put32(m4, 1);
     EXPECT_EQ(f.run(0x5678C0, m4, {k1}).eax, n);
+    // Its bucket emptied, the count 0, the node's key marked; the argument
+    // key, a copy, as it was.
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x5683D0, m4, {k1}).eax & 0xFF, 1u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(f.u32(m4 + 16) + 4 * (h & 3), 0).u32(m4, 0).u32(n + 4, kDead)));
     EXPECT_EQ(f.u32(m4), 0u);
 }
 
@@ -1023,7 +1291,17 @@ TEST_P(NetlibListsTest, ReferenceCopy) {
         deleted.clear();
         const std::uint32_t o = c.src ? counted(1) : 0, old = c.dst ? counted(1) : 0;
         const std::uint32_t src = cell(o), dst = c.same ? src : cell(old);
+        // The destination takes the source's object (one more count) and
+        // lets its own go (the test deleter's mark); onto itself nothing.
+        test_support::GuestWrites want;
+        if (!c.same) {
+            if (o != old) want.u32(dst, o);
+            if (o != 0) want.u32(o + 4, 2);
+            if (old != 0) want.u32(old + 4, 0xDDDD);
+        }
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         const auto r = f.run(0x566F00, src, {dst});
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.eax & 0xFF, c.result) << c.what;
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(f.u32(dst), o) << c.what;
@@ -1063,7 +1341,11 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     };
     // Bucket 1 comes before bucket 2; in bucket 2, 6 was put last and heads it.
     std::uint32_t out = cell(0);
-    auto r = f.run(0x567060, registry, {address(0x0A000007, 9), out});
+    std::uint32_t wanted = address(0x0A000007, 9);
+    // A link found: the out word takes it with a reference of its own.
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    auto r = f.run(0x567060, registry, {wanted, out});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(out, l1).u32(l1 + 4, 2)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 8u);
     EXPECT_EQ(f.u32(out), l1);
@@ -1072,7 +1354,10 @@ TEST_P(NetlibListsTest, PeerLinkByAddressWalksTheWholeRegistry) {
     EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 9), out}).eax & 0xFF, 1u);
     EXPECT_EQ(f.u32(out), l6);
     out = cell(0x55);
-    EXPECT_EQ(f.run(0x567060, registry, {address(0x0A000005, 10), out}).eax & 0xFF, 0u);
+    wanted = address(0x0A000005, 10);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567060, registry, {wanted, out}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "none found: the out word as it was";
     EXPECT_EQ(f.u32(out), 0x55u);
     // An empty map reads no bucket.
     const std::uint32_t empty = f.bump(28);
@@ -1092,7 +1377,17 @@ TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     const std::uint32_t endpoint = counted(1), l = peer_link(endpoint);
     const std::uint32_t old = counted(1);
     std::uint32_t dst = cell(old), value = f.bump(8);
-    auto r = f.run(0x566E60, 0, {cell(l), dst, value});
+    const std::uint32_t link_cell = cell(l);
+    // dst takes the endpoint (one more count) and lets its own go; the
+    // link's value copied.
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    auto r = f.run(0x566E60, 0, {link_cell, dst, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(dst, endpoint)
+                               .u32(endpoint + 4, 2)
+                               .u32(old + 4, 0xDDDD)
+                               .u32(value, 0x11112222)
+                               .u32(value + 4, 0x33334444)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 12u);
     EXPECT_EQ(f.u32(dst), endpoint);
@@ -1102,13 +1397,25 @@ TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     EXPECT_EQ(f.u32(value + 4), 0x33334444u);
     EXPECT_TRUE(logs.empty());
     // dst that is the link's own endpoint word changes no count.
-    f.run(0x566E60, 0, {cell(l), l + 0x14, value});
+    const std::uint32_t again = cell(l);
+    diff = test_support::GuestDiff::writable(f.memory);
+    f.run(0x566E60, 0, {again, l + 0x14, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "its own word, the value as it was";
     EXPECT_EQ(refs(endpoint), 2u);
     // A link without an endpoint: dst emptied, the value still copied, line 66.
     const std::uint32_t bare = peer_link(0);
-    dst = cell(counted(2));
+    const std::uint32_t held = counted(2);
+    dst = cell(held);
     value = f.bump(8);
-    r = f.run(0x566E60, 0, {cell(bare), dst, value});
+    const std::uint32_t bare_cell = cell(bare);
+    // dst emptied (its object's count one less), the value copied.
+    diff = test_support::GuestDiff::writable(f.memory);
+    r = f.run(0x566E60, 0, {bare_cell, dst, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(dst, 0)
+                               .u32(held + 4, 1)
+                               .u32(value, 0x11112222)
+                               .u32(value + 4, 0x33334444)));
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(f.u32(dst), 0u);
     EXPECT_EQ(f.u32(value), 0x11112222u);
@@ -1125,7 +1432,10 @@ TEST_P(NetlibListsTest, LinkEndpointAndValue) {
     dst = cell(0);
     value = f.bump(8);
     f.put32(value, 0xABCD);
-    r = f.run(0x566E60, 0, {cell(0), dst, value});
+    const std::uint32_t empty_cell = cell(0);
+    diff = test_support::GuestDiff::writable(f.memory);
+    r = f.run(0x566E60, 0, {empty_cell, dst, value});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty link: nothing";
     EXPECT_EQ(r.eax & 0xFF, 0u);
     EXPECT_EQ(f.u32(dst), 0u);
     EXPECT_EQ(f.u32(value), 0xABCDu);

@@ -261,7 +261,22 @@ TEST_P(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     const std::uint32_t e = endpoint(1, 5), l = link(2, e);
     const std::uint32_t node = enter(l, e);
     frees.clear();
-    const auto r = f.run(0x567720, registry, {cell(l)});
+    const std::uint32_t lc = cell(l);
+    // The entry gone (the count and its bucket emptied, the endpoint
+    // deleted: the test deleter's mark), the entry's reference to the link
+    // let go; the link closed, its endpoint and value words cleared.
+    const std::uint32_t bucket = f.u32(registry + 4 + 16) + 4 * 1;
+    const auto diff = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x567720, registry, {lc});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(registry + 4, 0)
+                               .u32(bucket, 0)
+                               .u32(e + 4, 0xDDDD)
+                               .u32(l + 4, 1)
+                               .u32(l + 8, 4)
+                               .u32(l + 0x14, 0)
+                               .u32(l + 0x18, 0)
+                               .u32(l + 0x1C, 0)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(registry + 4), 0u);
@@ -271,7 +286,10 @@ TEST_P(PeerLinkCloseTest, CloseRemovesTheEndpointsEntry) {
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{e});
     EXPECT_EQ(refs(l), 1u);  // the caller's
     // And then it reports finished.
-    EXPECT_EQ(f.run(0x567720, registry, {cell(l)}).eax & 0xFF, 1u);  // a second close reads no id
+    const std::uint32_t lc2 = cell(l);
+    const auto again = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567720, registry, {lc2}).eax & 0xFF, 1u);  // a second close reads no id
+    EXPECT_TRUE(again.wrote(test_support::GuestWrites())) << "closed already: nothing";
     expect_closed(l, "closed twice");
 }
 
@@ -280,7 +298,11 @@ TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     const std::uint32_t other = endpoint(1, 9), other_link = link(3, other);
     enter(other_link, other);
     const std::uint32_t e = endpoint(2, 5), l = link(3, e);
-    f.run(0x567720, registry, {cell(l)});
+    const std::uint32_t c1 = cell(l);
+    // No entry: the link closed and its reference to the endpoint let go.
+    auto diff = test_support::GuestDiff::writable(f.memory);
+    f.run(0x567720, registry, {c1});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(e + 4, 1).u32(l + 8, 4).u32(l + 0x14, 0).u32(l + 0x18, 0).u32(l + 0x1C, 0)));
     EXPECT_EQ(f.u32(registry + 4), 1u);
     EXPECT_NE(head(1), 0u);
     expect_closed(l, "no entry");
@@ -294,20 +316,43 @@ TEST_P(PeerLinkCloseTest, AnEndpointWithoutAnEntryAndSharedBuckets) {
     const std::uint32_t first = enter(l1, e1);
     ASSERT_EQ(f.u32(first + 8), second);
     const std::uint32_t after = f.u32(second + 8);
-    f.run(0x567720, registry, {cell(l5)});
+    const std::uint32_t c2 = cell(l5);
+    // The second entry unlinked (the count one less), the endpoint deleted
+    // as both its references go, the link's entry reference let go, the
+    // link closed.
+    diff = test_support::GuestDiff::writable(f.memory);
+    f.run(0x567720, registry, {c2});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites()
+                               .u32(registry + 4, 2)
+                               .u32(first + 8, after)
+                               .u32(e5 + 4, 0xDDDD)
+                               .u32(l5 + 4, 1).u32(l5 + 8, 4).u32(l5 + 0x14, 0).u32(l5 + 0x18, 0).u32(l5 + 0x1C, 0)));
     EXPECT_EQ(head(1), first);
     EXPECT_EQ(f.u32(first + 8), after);
     EXPECT_EQ(f.u32(registry + 4), 2u);
     // The removal alone: an empty reference removes nothing.
-    EXPECT_EQ(f.run(0x567330, registry + 4, {cell(0)}).eax & 0xFF, 0u);
+    const std::uint32_t c3 = cell(0);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567330, registry + 4, {c3}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "an empty reference";
     const std::uint32_t held = refs(e1);
-    const auto r = f.run(0x567330, registry + 4, {cell(e1)});
+    const std::uint32_t c4 = cell(e1);
+    // The first entry unlinked (its bucket takes its next), the count one
+    // less, the entry's references to the endpoint and the link let go.
+    const std::uint32_t bucket = f.u32(registry + 4 + 16) + 4 * 1, link_refs = refs(l1);
+    diff = test_support::GuestDiff::writable(f.memory);
+    const auto r = f.run(0x567330, registry + 4, {c4});
+    EXPECT_TRUE(diff.wrote(
+        test_support::GuestWrites().u32(registry + 4, 1).u32(bucket, after).u32(e1 + 4, held - 1).u32(l1 + 4, link_refs - 1)));
     EXPECT_EQ(r.eax & 0xFF, 1u);
     EXPECT_EQ(r.removed, 4u);
     EXPECT_EQ(f.u32(registry + 4), 1u);
     EXPECT_EQ(refs(e1), held - 1) << "the entry's one reference let go";
     // Removed already: nothing found, nothing let go.
-    EXPECT_EQ(f.run(0x567330, registry + 4, {cell(e1)}).eax & 0xFF, 0u);
+    const std::uint32_t c5 = cell(e1);
+    diff = test_support::GuestDiff::writable(f.memory);
+    EXPECT_EQ(f.run(0x567330, registry + 4, {c5}).eax & 0xFF, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "removed already";
     EXPECT_EQ(f.u32(registry + 4), 1u);
     EXPECT_EQ(refs(e1), held - 1);
 }
@@ -422,7 +467,10 @@ TEST_P(ReceivedDatagramTest, AOneByteDatagramCountsTwentyNine) {
         status = static_cast<std::uint32_t>(st);
         f.put32(conn + 0x10, 0);
         f.put32(conn + 4, 2);
+        // The 29 bytes counted and the by-value reference let go.
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 1u) << st;
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 0x10, 29).u32(conn + 4, 1))) << st;
         EXPECT_EQ(f.u32(conn + 0x10), 29u) << st;
         ASSERT_EQ(handled.size(), 1u);
         EXPECT_EQ(handled[0].length, 1u);
@@ -434,7 +482,10 @@ TEST_P(ReceivedDatagramTest, AOneByteDatagramCountsTwentyNine) {
 TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     waiting = 0;
     f.put32(conn + 0x10, 7);
+    // Nothing waiting: the by-value reference let go, nothing counted.
+    auto diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x55CC60, manager, {conn}).eax, 0u);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 4, 1)));
     EXPECT_TRUE(handled.empty());
     EXPECT_EQ(f.u32(conn + 0x10), 7u);
     EXPECT_EQ(refs(peer), 1u);
@@ -443,20 +494,27 @@ TEST_P(ReceivedDatagramTest, NothingWaitingAnEmptyLinkAndTheLastReference) {
     f.put32(conn + 0x0C, 0);
     f.put32(conn + 4, 2);
     waiting = 3;
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55CC60, manager, {conn});
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 0x10, 7 + 3 + 28).u32(conn + 4, 1)));
     ASSERT_EQ(handled.size(), 1u);
     EXPECT_EQ(handled[0].link, 0u);
     // The by-value reference the last: the connection goes after the handler.
     order.clear();
     f.put32(conn + 4, 1);
+    diff = test_support::GuestDiff::writable(f.memory);
     f.run(0x55CC60, manager, {conn});
+    // Its count 0 as the test's deleter, which marks nothing, takes it.
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(conn + 0x10, 7 + 2 * (3 + 28)).u32(conn + 4, 0)));
     EXPECT_EQ(order, (std::vector<std::string>{"handler", "deleted"}));
     // A receive that answers more than the buffer holds is refused before
     // the handler sees it.
     handled.clear();
     f.put32(conn + 4, 2);
     waiting = 1305;
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_THROW(f.run(0x55CC60, manager, {conn}), std::runtime_error);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "refused before anything is counted";
     EXPECT_TRUE(handled.empty());
 }
 
@@ -513,7 +571,15 @@ TEST_P(PeerLinkTest, ListenerNotification) {
         add_late = c.late;
         if (c.late) ls.push_back(late);
         f.put32(conn + 0x60, c.state);
+        // The state moved on; each listener told holds a reference of its
+        // own; a listener the first one adds (the test's writes) is told too.
+        test_support::GuestWrites want;
+        if (c.after != c.state) want.u32(conn + 0x60, c.after);
+        if (c.slot != 0 && !ls.empty()) want.u32(conn + 4, static_cast<std::uint32_t>(ls.size()));
+        if (c.late) want.u32(data + 4 * c.listeners, late).u32(array + 8, c.listeners + 1);
+        const auto diff = test_support::GuestDiff::writable(f.memory);
         EXPECT_EQ(f.run(0x5615E0, conn, {}).removed, 0u);
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(f.u32(conn + 0x60), c.after) << c.what;
         ASSERT_EQ(heard.size(), c.slot != 0 ? ls.size() : 0u) << c.what;
         for (std::size_t i = 0; i < heard.size(); ++i) {
@@ -621,15 +687,16 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     EXPECT_TRUE(logs.empty());
 
     // A reset with three tagged elements, two counted and one marked.
-    std::vector<std::uint32_t> tagged;
+    std::vector<std::uint32_t> tagged, tagged_nodes;
     for (std::uint32_t i = 0; i < 3; ++i) {
         tagged.push_back(object(i == 1 ? 2 : 1));
-        f.put32(append(pc + 0x94, 16, 8, tagged.back()) + 4, 0x7A90 + i);
+        tagged_nodes.push_back(append(pc + 0x94, 16, 8, tagged.back()));
+        f.put32(tagged_nodes.back() + 4, 0x7A90 + i);
     }
     const std::uint32_t counted_one = object(1), counted_two = object(1), marked = object(1);
-    append(pc + 0x6C + 8, 12, 4, counted_one);
-    append(pc + 0x6C + 8, 12, 4, counted_two);
-    append(pc + 0x80 + 8, 12, 4, marked);
+    const std::uint32_t one_node = append(pc + 0x6C + 8, 12, 4, counted_one);
+    const std::uint32_t two_node = append(pc + 0x6C + 8, 12, 4, counted_two);
+    const std::uint32_t marked_node = append(pc + 0x80 + 8, 12, 4, marked);
     f.memory.put16(pc + 0x70, 9);
     f.put32(pc + 0x84, 5);
     f.put32(pc + 0xD0, 0x1234);
@@ -640,7 +707,29 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     frees.clear();
     deleted.clear();
     const std::uint32_t id2 = next_id();
+    // The three lists popped empty: each node's element let go (its word
+    // emptied when that was its last reference: the test deleter's mark),
+    // each later node's previous word cleared as the one before it goes;
+    // the lists' words, the 16-bit word 0, the word +0x84 -1, both stamps
+    // the counter's 64 bits, the new id, the three timers' flags cleared.
+    test_support::GuestWrites want;
+    for (const std::uint32_t list : {0x74u, 0x88u, 0x94u})
+        for (std::uint32_t w = 0; w < 12; w += 4) want.u32(pc + list + w, 0);
+    want.u16(pc + 0x70, 0).u32(pc + 0x84, 0xFFFFFFFF);
+    for (const std::uint32_t stamp : {0xA0u, 0xB0u})
+        want.u32(pc + stamp, static_cast<std::uint32_t>(clock.now)).u32(pc + stamp + 4, static_cast<std::uint32_t>(clock.now >> 32));
+    want.u32(pc + 0xC4, id2);
+    for (const std::uint32_t flag : {0xE0u, 0xF8u, 0x110u}) want.u8(pc + flag, 0);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        if (i != 1) want.u32(tagged_nodes[i], 0).u32(tagged[i] + 4, 0xDDDD);
+        if (i != 0) want.u32(tagged_nodes[i] + 12, 0);
+    }
+    want.u32(tagged[1] + 4, 1);
+    want.u32(one_node, 0).u32(counted_one + 4, 0xDDDD).u32(two_node, 0).u32(two_node + 8, 0).u32(counted_two + 4, 0xDDDD);
+    want.u32(marked_node, 0).u32(marked + 4, 0xDDDD);
+    auto diff = test_support::GuestDiff::writable(f.memory);
     const auto reset = f.run(0x560170, pc, {});
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(reset.eax, id2);
     EXPECT_NE(id2, id);  // fresh bytes each reset
     EXPECT_EQ(f.u32(pc + 0xC4), id2);
@@ -665,7 +754,9 @@ TEST_P(PeerConnectionTest, BuiltReset) {
     frees.clear();
     deleted.clear();
     const std::uint32_t id3 = next_id();
+    diff = test_support::GuestDiff::writable(f.memory);
     EXPECT_EQ(f.run(0x560170, pc, {}).eax, id3);
+    EXPECT_TRUE(diff.wrote(test_support::GuestWrites().u32(pc + 0xC4, id3))) << "the new id alone";
     EXPECT_NE(id3, id2);
     EXPECT_TRUE(frees.empty());
     EXPECT_TRUE(deleted.empty());

@@ -14,6 +14,7 @@
 
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,6 +24,8 @@ namespace {
 
 using velora::driving::test::text;
 using velora::driving::test::raised;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 using namespace velora::driving;
 using u32 = std::uint32_t;
@@ -72,6 +75,30 @@ struct Block {
     explicit Block(std::size_t n, std::uint8_t fill = 0) : bytes(n, fill) {}
     Bytes view() { return Bytes(bytes.data(), bytes.size()); }
 };
+
+// The whole difference of a call over a block, by offset within it.
+GuestDiff watch(const Block& b) { return GuestDiff(std::span<const std::uint8_t>(b.bytes), 0); }
+
+// The 8 bytes a record's drop clears hold words of their own, so the clear shows.
+void mark_dropped(Bytes v, u32 record) {
+    v.put32(record + ur::kDropped, 0x5A5A0001);
+    v.put32(record + ur::kDropped + 4, 0x5A5A0002);
+}
+// A record's sprite dropped: the handle forgotten and the 8 bytes beside it cleared.
+GuestWrites& dropped(GuestWrites& w, u32 record) {
+    return w.u32(record + ur::kHandle, kNone).bytes(record + ur::kDropped, std::vector<std::uint8_t>(8, 0));
+}
+// What a configure of the record at `at` with the words `c` writes but for the
+// handle its drop forgets (the caller states what the handle ends as).
+GuestWrites& configured(GuestWrites& w, u32 at, const PcUiResourceConfig& c) {
+    w.u32(at + 0, c[0]).u32(at + 4, kNone).u32(at + 12, c[1]).u32(at + 16, c[2]).u32(at + 20, c[3]);
+    w.u32(at + 24, c[4] == 3 ? 1 : c[4]).u32(at + 28, c[4] == 3 ? 1 : 0).u32(at + 32, 0).u32(at + 36, c[10]);
+    w.bytes(at + 40, std::vector<std::uint8_t>(16, 0));
+    w.u32(at + 60, c[9]).u32(at + 64, c[5]).u32(at + 68, c[6]).u32(at + 72, 0).u32(at + 76, c[5]).u32(at + 80, c[6]);
+    w.u32(at + 84, 0).u32(at + 100, c[7]).u32(at + 104, c[8]).u32(at + 108, kOne).u32(at + 112, c[7]);
+    w.u32(at + 116, c[8]).u32(at + 120, kOne);
+    return w.bytes(at + 136, std::vector<std::uint8_t>(8, 0)).bytes(at + 152, std::vector<std::uint8_t>(8, 0));
+}
 
 // ---- Header, notify text, status line ----
 
@@ -179,12 +206,12 @@ TEST(ObjectUi, HeaderNotShownOrKeptTable) {
         std::uint8_t shown;
         u32 keep;
         Lines released;
-        u32 header_after;
+        bool drops;  // both records' sprites dropped
     };
     const std::vector<Case> cases = {
-        {"hidden drops both", 0, 0, {"release 4285a0 22", "release 4285a0 33"}, kNone},
-        {"hidden, kept header forgotten not released", 0, 1, {"release 4285a0 33"}, kNone},
-        {"shown, kept header stays after the text", 1, 1, {}, 0x22},
+        {"hidden drops both", 0, 0, {"release 4285a0 22", "release 4285a0 33"}, true},
+        {"hidden, kept header forgotten not released", 0, 1, {"release 4285a0 33"}, true},
+        {"shown, kept header stays after the text", 1, 1, {}, false},
     };
     for (const auto& c : cases) {
         Owner o;
@@ -196,9 +223,14 @@ TEST(ObjectUi, HeaderNotShownOrKeptTable) {
         o.view().put32(ol::kHeaderRecord + ur::kKeep, c.keep);
         o.view().put32(ol::kNotifyRecord + ur::kHandle, 0x33);
         h.w.playing = {0x33};
+        mark_dropped(o.view(), ol::kHeaderRecord);
+        mark_dropped(o.view(), ol::kNotifyRecord);
+        const GuestDiff diff = watch(o);
         object_ui_state_update_443110(o.view(), g, h.notify, open);
         EXPECT_EQ(h.w.calls, c.released) << c.name;
-        EXPECT_EQ(o.header(), c.header_after) << c.name;
+        GuestWrites drops;
+        if (c.drops) dropped(dropped(drops, ol::kHeaderRecord), ol::kNotifyRecord);
+        EXPECT_TRUE(diff.wrote(drops)) << c.name;
         for (auto& line : h.configs) EXPECT_NE(line.rfind("config", 0), 0u) << c.name << ": " << line;
     }
 }
@@ -271,15 +303,22 @@ TEST(ObjectUi, ReadinessAndStatusSwitch) {
         r.view().put32(ur::kHandle, c.handle);
         r.view().put32(ur::kKeep, c.keep);
         if (c.playing) w.playing = {7};
+        const GuestDiff diff = watch(r);
         EXPECT_EQ(ui_resource_ready_4652e0(r.view(), notify_services(w)), c.ready) << c.handle << " " << c.keep;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.handle << " " << c.keep;
     }
     for (std::uint8_t active : {0, 1}) {
         Owner o;
         World w;
         o.view().put32(ol::kStatusRecord + ur::kHandle, 9);
+        mark_dropped(o.view(), ol::kStatusRecord);
+        o.bytes[ol::kStatusActive] = active ? 0 : 1;  // the switch's store shows
+        const GuestDiff diff = watch(o);
         ui_set_active_4413f0(o.view(), active, notify_services(w));
-        EXPECT_EQ(o.bytes[ol::kStatusActive], active);
-        EXPECT_EQ(o.view().u32(ol::kStatusRecord + ur::kHandle), active ? 9u : kNone);
+        GuestWrites stored;
+        stored.u8(ol::kStatusActive, active);
+        if (!active) dropped(stored, ol::kStatusRecord);
+        EXPECT_TRUE(diff.wrote(stored)) << int{active};
         EXPECT_EQ(w.calls, active ? Lines{} : Lines{"release 4285a0 9"});
     }
 }
@@ -321,7 +360,7 @@ TEST(UiResource, CommitTable) {
         {"kept", 5, 20, 1, 0x50, {"finalize 4656b0"}, 0},
     };
     for (const auto& c : cases) {
-        Block r(160);
+        Block r(160, 0xA5);  // every word the commit reads is set below; the rest shows a stray write
         World w;
         w.next_handle = c.handle_given;
         Bytes v = r.view();
@@ -332,9 +371,10 @@ TEST(UiResource, CommitTable) {
         v.put32(ur::kPlayMode, 1);
         v.put32(ur::kKeep, c.keep);
         v.put32(ur::kSpeed, kOne);
+        const GuestDiff diff = watch(r);
         ui_resource_commit_465970(v, commit_services(w));
         EXPECT_EQ(w.calls, c.calls) << c.name;
-        EXPECT_EQ(v.u32(ur::kHandle), c.handle) << c.name;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(ur::kHandle, c.handle))) << c.name;
     }
 }
 
@@ -350,18 +390,22 @@ TEST(UiResource, TickSwitchesToTheNextRangeOncePlayEnds) {
     v.put32(ur::kNextFirst, 25);
     v.put32(ur::kNextLast, 150);
     v.put32(ur::kNextSpeed, 0x40000000);
+    v.put32(ur::kDropped, 0x5A5A0001);
     w.playing = {0x60};
-    ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
-    EXPECT_TRUE(w.calls.empty());
-    EXPECT_EQ(v.u32(ur::kHandle), 0x60u);
+    {
+        const GuestDiff diff = watch(r);
+        ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
+        EXPECT_TRUE(w.calls.empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "still playing";
+    }
     w.playing = {};
+    const GuestDiff diff = watch(r);
     ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
     EXPECT_EQ(w.calls, (Lines{"release 4285a0 60", "tick 465970"}));
-    EXPECT_EQ(v.u32(ur::kFirst), 25u);
-    EXPECT_EQ(v.u32(ur::kLast), 150u);
-    EXPECT_EQ(v.u32(ur::kPlayMode), 0u);
-    EXPECT_EQ(v.u32(ur::kSpeed), 0x40000000u);
-    EXPECT_EQ(v.u32(ur::kHandle), kNone);
+    // The next range becomes the range; the next words themselves stay.
+    GuestWrites switched;
+    dropped(switched, 0).u32(ur::kFirst, 25).u32(ur::kLast, 150).u32(ur::kPlayMode, 0).u32(ur::kSpeed, 0x40000000);
+    EXPECT_TRUE(diff.wrote(switched));
 }
 
 TEST(UiResource, TickRequestWordsTable) {
@@ -386,8 +430,10 @@ TEST(UiResource, TickRequestWordsTable) {
         v.put32(ur::kRequestB, c.b);
         v.put32(ur::kRequestC, c.c);
         v.put32(ur::kTickOff, c.off);
+        const GuestDiff diff = watch(r);
         ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
         EXPECT_EQ(w.calls, c.calls) << c.a << c.b << c.c << c.off;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.a << c.b << c.c << c.off;
     }
 }
 
@@ -416,6 +462,10 @@ TEST(ObjectUi, StatusLineForStatesFollowsTheHistory) {
     for (const auto& c : cases) {
         Owner o;
         World w;
+        // The status record holds a pattern but for its handle, so that each of
+        // the configure's words shows and the words it leaves stay.
+        for (std::size_t k = 0; k < ur::kSize; ++k) o.bytes[ol::kStatusRecord + k] = static_cast<std::uint8_t>(0xA0 + k % 16);
+        o.view().put32(ol::kStatusRecord + ur::kHandle, kNone);
         o.bytes[ol::kStatusActive] = c.active;
         Block history(ol::kSize);
         history.view().puti(ol::kStackDepth, 2);
@@ -427,12 +477,22 @@ TEST(ObjectUi, StatusLineForStatesFollowsTheHistory) {
         const PcUiNotifyServices notify = notify_services(w);
         const PcUiResourceCommitServices465970 commit = commit_services(w);
         PcRuntimeUiOpenServices4447d0 s{&notify, &commit, &w, invalid_tail};
+        const GuestDiff diff = watch(o);
+        const GuestDiff history_diff = watch(history);
         const bool answered = object_runtime_ui_open_known_4447d0(o.view(), c.state, history.view(), states, s);
         EXPECT_EQ(answered, c.scene != 0) << c.state;
+        EXPECT_TRUE(history_diff.wrote(GuestWrites())) << c.state;
         if (c.scene != 0) {
-            EXPECT_EQ(o.view().u32(ol::kStatusRecord + ur::kScene), c.scene) << c.state;
-            EXPECT_EQ(w.calls.front(), text("call", {0x428460, c.scene, 0, 0, 0, 0})) << c.state;
+            // Configured with the scene, then committed: the commit's sprite is the handle.
+            GuestWrites opened;
+            configured(opened, ol::kStatusRecord, {c.scene, 0, 0, 0, 0, 0, 0, kOne, kOne, kOne, 0});
+            opened.u32(ol::kStatusRecord + ur::kHandle, 0x50);
+            EXPECT_TRUE(diff.wrote(opened)) << c.state;
+            EXPECT_EQ(w.calls, (Lines{text("call", {0x428460, c.scene, 0, 0, 0, 0}), "call 428800 50 3f800000",
+                                      "finalize 4656b0"}))
+                << c.state;
         } else {
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << c.state;
             EXPECT_EQ(w.calls, Lines{text("invalid", {0x1039CC4, c.state == 46 ? c.previous_class : c.state})})
                 << c.state;
         }
@@ -470,8 +530,10 @@ TEST(ObjectUi, OwnerTickOpensTheTopScreensStatusLine) {
         o.view().puti(ol::kStackDepth, 1);
         o.view().put32(ol::kStack + 4, 0x9001);
         PcRuntimeUiTickServices444840 s{&t, open_state};
+        const GuestDiff diff = watch(o);
         object_runtime_ui_tick_444840(o.view(), resolver, notify_services(w), tick_services(w), s);
         EXPECT_EQ(t.calls, c.calls);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << int{c.active} << " " << c.handle;
     }
     EXPECT_EQ(raised([&] {
                   World w;
@@ -531,20 +593,23 @@ TEST(EmbeddedSlots, SelectTableOverEveryState) {
     expected[43] = {4, 0x295, kNone, kNone, 0x4000, 0x29A, 8, 0x296};
     for (u32 state = 0; state <= 61; ++state) {
         Legend l;
-        l.view().put32(sl::kLevels, 0x77);  // a code no row sets
+        for (unsigned k = 0; k < 4; ++k) {
+            l.view().put32(sl::kLevels + 4 * k, 0x77 + k);        // codes no row sets
+            l.view().put32(sl::kLevels + 16 + 4 * k, 0x1000 + k);  // texts no row sets
+        }
+        const GuestDiff diff = watch(l.slots);
         const bool answered = embedded_slots_select_446ea0(l.view(), state, l.g, l.s);
         const auto it = expected.find(state);
         EXPECT_EQ(answered, it != expected.end()) << state;
-        Row got;
-        for (unsigned k = 0; k < 4; ++k) {
-            got[2 * k] = l.code(0, k);
-            got[2 * k + 1] = l.label(0, k);
-        }
-        if (it == expected.end()) {
-            EXPECT_EQ(got[0], 0x77u) << state;
-        } else {
-            EXPECT_EQ(got, it->second) << state;
-        }
+        // Every code differs from the one stored: each slot is marked for its
+        // entry and takes its code and text; no slot has a sprite to close.
+        GuestWrites set;
+        if (it != expected.end())
+            for (unsigned k = 0; k < 4; ++k)
+                set.u8(sl::kEntry + k, 1)
+                    .u32(sl::kLevels + 4 * k, it->second[2 * k])
+                    .u32(sl::kLevels + 16 + 4 * k, it->second[2 * k + 1]);
+        EXPECT_TRUE(diff.wrote(set)) << state;
     }
 }
 
@@ -556,18 +621,25 @@ TEST(EmbeddedSlots, SetClosesOnlyChangedSlots) {
     v.put32(sl::kRecords + ur::kHandle, 0x41);
     v.put32(sl::kRecords + 480 + ur::kHandle, 0x43);
     l.w.playing = {0x41, 0x43};
-    embedded_slots_set_446d90(v, {4, 0x295, kNone, kNone, kNone, kNone, 8, 0x296}, l.g, l.s);
-    EXPECT_TRUE(l.calls_of("release").empty());
-    EXPECT_TRUE(l.calls_of("configure").empty());
-    EXPECT_EQ(l.label(0, 0), 0x295u);
-    EXPECT_EQ(l.label(0, 3), 0x296u);
-    EXPECT_EQ(l.slots.bytes[1], 0);
+    {
+        // The same codes as stored: only the texts are stored.
+        const GuestDiff diff = watch(l.slots);
+        embedded_slots_set_446d90(v, {4, 0x295, kNone, kNone, kNone, kNone, 8, 0x296}, l.g, l.s);
+        EXPECT_TRUE(l.calls_of("release").empty());
+        EXPECT_TRUE(l.calls_of("configure").empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(sl::kLevels + 16, 0x295).u32(sl::kLevels + 28, 0x296)));
+    }
     // A changed slot with a sprite closes: released, then its leaving animation.
+    mark_dropped(v, sl::kRecords);
+    const GuestDiff diff = watch(l.slots);
     embedded_slots_set_446d90(v, {16, 0x295, kNone, kNone, kNone, kNone, 8, 0x296}, l.g, l.s);
     EXPECT_EQ(l.calls_of("release"), Lines{"release 4285a0 41"});
     EXPECT_EQ(l.calls_of("configure"), Lines{text("configure", {0x446C50, 0x2C013B, 0, 0xFF04, 188})});
-    EXPECT_EQ(l.code(0, 0), 16u);
-    EXPECT_EQ(l.slots.bytes[1], 1);
+    // The configure and finalize of the leaving animation are the services';
+    // the finalize gives the record its next handle.
+    GuestWrites closed;
+    dropped(closed, sl::kRecords).u32(sl::kRecords + ur::kHandle, 0x50).u8(sl::kEntry, 1).u32(sl::kLevels, 16);
+    EXPECT_TRUE(diff.wrote(closed));
 }
 
 TEST(EmbeddedSlots, PushTickVisibleAndClear) {
@@ -632,8 +704,11 @@ TEST(EmbeddedSlots, AlternativeTextFlip) {
         Legend l;
         l.g.alternative = c.alternative;
         l.view().put32(sl::kLevels + 16 + 8, c.before);
+        const GuestDiff diff = watch(l.slots);
         embedded_slots_tick_446cf0(l.view(), l.g, l.s);
-        EXPECT_EQ(l.label(0, 2), c.after) << c.before;
+        GuestWrites flipped;
+        if (c.after != c.before) flipped.u32(sl::kLevels + 16 + 8, c.after);
+        EXPECT_TRUE(diff.wrote(flipped)) << c.before;
     }
 }
 

@@ -252,8 +252,10 @@ TEST(ObjectUi, NotifyTextDrawsPlainAndAlternative) {
         g.base_x = 0x10123;
         g.base_y = 0x20045;
         g.alternative = c.alternative;
+        const GuestDiff diff = watch(o);
         ui_notify_441370(o.view(), g, notify_services(w));
         EXPECT_EQ(w.calls, c.calls);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "the text's words are the globals'";
         EXPECT_EQ(g.x, 0x0123);
         EXPECT_EQ(g.second_x, 0x0123);
         EXPECT_EQ(g.y, 0x0045);
@@ -269,8 +271,10 @@ TEST(ObjectUi, NotifyTextDrawsPlainAndAlternative) {
         o.view().put32(ol::kNotifyRecord + ur::kHandle, variant == 0 ? kNone : 0x33);
         if (variant == 1) o.view().put32(ol::kNotifyRecord + ur::kKeep, 1);
         if (variant == 2) w.playing = {0x33};
+        const GuestDiff diff = watch(o);
         ui_notify_441370(o.view(), g, notify_services(w));
         EXPECT_TRUE(w.calls.empty()) << variant;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << variant;
     }
 }
 
@@ -653,43 +657,77 @@ TEST(EmbeddedSlots, PushTickVisibleAndClear) {
     {
         Legend l;
         embedded_slots_set_446d90(l.view(), {4, 0x295, 16, 0x29C, kNone, kNone, 8, 0x296}, l.g, l.s);
+        // Level 1 holds words of its own, so each word the push stores shows.
+        for (unsigned k = 0; k < 8; ++k) l.view().put32(sl::kLevels + sl::kLevelSize + 4 * k, 0x9000 + k);
+        const GuestDiff diff = watch(l.slots);
         embedded_slots_push_446fc0(l.view(), l.g, l.s);
-        EXPECT_EQ(l.view().u32(sl::kLevel), 1u);
-        EXPECT_EQ(l.code(1, 1), 16u);
-        EXPECT_EQ(l.label(1, 1), 0x29Cu);
+        // Level 1 takes level 0's words through a set: every code differs from
+        // level 1's, so slot 2 (whose code the first set kept) is marked too.
+        GuestWrites pushed;
+        pushed.u32(sl::kLevel, 1).u8(sl::kEntry + 2, 1);
+        const u32 words[8] = {4, 16, kNone, 8, 0x295, 0x29C, kNone, 0x296};
+        for (unsigned k = 0; k < 8; ++k) pushed.u32(sl::kLevels + sl::kLevelSize + 4 * k, words[k]);
+        EXPECT_TRUE(diff.wrote(pushed));
     }
     {
         // Shown legend: slots with an icon open (the primary opener clears
         // the entry flag), a slot without one stays empty.
         Legend l;
         l.slots.bytes[sl::kShown] = 1;
-        embedded_slots_set_446d90(l.view(), {4, 0x295, 0x77, 0x29C, kNone, kNone, 8, 0x296}, l.g, l.s);
-        EXPECT_EQ(l.calls_of("configure"),
-                  (Lines{text("configure", {0x446A80, 0x2C013B, 0, 0xFF04, 188}),
-                         text("configure", {0x446A80, 0x2C013A, 3, 250, 188})}));
-        EXPECT_NE(l.handle(0), kNone);
-        EXPECT_EQ(l.handle(1), kNone);
-        EXPECT_EQ(l.slots.bytes[1], 0);
-        EXPECT_EQ(l.slots.bytes[2], 0);  // the primary opener clears it even without an icon
-        // Hiding closes each slot in order.
+        for (unsigned k = 0; k < 4; ++k) l.view().put32(sl::kLevels + 16 + 4 * k, 0x1000 + k);  // texts no set stores
+        {
+            const GuestDiff diff = watch(l.slots);
+            embedded_slots_set_446d90(l.view(), {4, 0x295, 0x77, 0x29C, kNone, kNone, 8, 0x296}, l.g, l.s);
+            EXPECT_EQ(l.calls_of("configure"),
+                      (Lines{text("configure", {0x446A80, 0x2C013B, 0, 0xFF04, 188}),
+                             text("configure", {0x446A80, 0x2C013A, 3, 250, 188})}));
+            // The slots with an icon take the finalize's handles; each marked
+            // slot's primary opener clears its entry flag again, even without an
+            // icon, so no flag ends changed.
+            EXPECT_TRUE(diff.wrote(GuestWrites()
+                                       .u32(sl::kLevels, 4)
+                                       .u32(sl::kLevels + 4, 0x77)
+                                       .u32(sl::kLevels + 12, 8)
+                                       .u32(sl::kLevels + 16, 0x295)
+                                       .u32(sl::kLevels + 20, 0x29C)
+                                       .u32(sl::kLevels + 24, kNone)
+                                       .u32(sl::kLevels + 28, 0x296)
+                                       .u32(sl::kRecords + ur::kHandle, 0x50)
+                                       .u32(sl::kRecords + 480 + ur::kHandle, 0x51)));
+        }
+        // Hiding closes each slot in order: the leaving animations take new handles.
         l.w.calls.clear();
-        embedded_slots_visible_447000(l.view(), 0, false, l.s);
-        EXPECT_EQ(l.slots.bytes[sl::kShown], 0);
-        EXPECT_EQ(l.calls_of("configure"),
-                  (Lines{text("configure", {0x446C50, 0x2C013B, 0, 0xFF04, 188}),
-                         text("configure", {0x446C50, 0x2C013A, 3, 250, 188})}));
+        {
+            const GuestDiff diff = watch(l.slots);
+            embedded_slots_visible_447000(l.view(), 0, false, l.s);
+            EXPECT_EQ(l.calls_of("configure"),
+                      (Lines{text("configure", {0x446C50, 0x2C013B, 0, 0xFF04, 188}),
+                             text("configure", {0x446C50, 0x2C013A, 3, 250, 188})}));
+            EXPECT_TRUE(diff.wrote(GuestWrites()
+                                       .u8(sl::kShown, 0)
+                                       .u32(sl::kRecords + ur::kHandle, 0x52)
+                                       .u32(sl::kRecords + 480 + ur::kHandle, 0x53)));
+        }
         // Showing immediately drops every sprite and marks every slot for entry.
-        embedded_slots_visible_447000(l.view(), 1, true, l.s);
-        for (unsigned k = 0; k < 4; ++k) {
-            EXPECT_EQ(l.handle(k), kNone);
-            EXPECT_EQ(l.slots.bytes[1 + k], 1);
+        {
+            const GuestDiff diff = watch(l.slots);
+            embedded_slots_visible_447000(l.view(), 1, true, l.s);
+            GuestWrites shown;
+            shown.u8(sl::kShown, 1).u32(sl::kRecords + ur::kHandle, kNone).u32(sl::kRecords + 480 + ur::kHandle, kNone);
+            for (unsigned k = 0; k < 4; ++k) shown.u8(sl::kEntry + k, 1);
+            EXPECT_TRUE(diff.wrote(shown));
         }
         l.view().put32(sl::kLevel, 1);
+        for (unsigned k = 0; k < 8; ++k) l.view().put32(sl::kLevels + sl::kLevelSize + 4 * k, 0x9000 + k);
+        const GuestDiff diff = watch(l.slots);
         embedded_slots_clear_447090(l.view(), l.g, l.s);
-        EXPECT_EQ(l.view().u32(sl::kLevel), 0u);
-        EXPECT_EQ(l.slots.bytes[sl::kShown], 0);
-        EXPECT_EQ(l.code(1, 0), kNone);
-        for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(l.slots.bytes[1 + k], 0);
+        // The current level is set to all -1, then the block returns to level 0
+        // with nothing shown and no slot marked.
+        GuestWrites cleared;
+        cleared.u32(sl::kLevel, 0).u8(sl::kShown, 0);
+        for (unsigned k = 0; k < 8; ++k) cleared.u32(sl::kLevels + sl::kLevelSize + 4 * k, kNone);
+        for (unsigned k = 0; k < 4; ++k) cleared.u8(sl::kEntry + k, 0);
+        EXPECT_TRUE(diff.wrote(cleared));
     }
 }
 
@@ -738,9 +776,17 @@ TEST(EmbeddedSlots, InputFeedbackTable) {
             v.put32(sl::kRecords + 160 * k + ur::kHandle, 0x40 + k);
         }
         PcEmbeddedConfigServices446f30 s{&l.w, &l.notify, config_configure, config_finalize, notice};
+        for (unsigned k = 0; k < 4; ++k) mark_dropped(v, sl::kRecords + 160 * k);
+        const GuestDiff diff = watch(l.slots);
         EXPECT_TRUE(embedded_configure_446f30(v, c.code, c.value, s));
         EXPECT_EQ(l.calls_of("notice"), c.notices) << c.code;
         EXPECT_EQ(l.calls_of("finalize").size(), c.refreshed) << c.code;
+        // Each refreshed slot (the slots with the code) drops its sprite; the
+        // configure and finalize that follow are the services'.
+        GuestWrites refreshed;
+        for (unsigned k = 0; k < 4; ++k)
+            if (codes[k] == c.code) dropped(refreshed, sl::kRecords + 160 * k);
+        EXPECT_TRUE(diff.wrote(refreshed)) << c.code;
     }
 }
 

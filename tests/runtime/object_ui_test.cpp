@@ -89,10 +89,13 @@ GuestWrites& dropped(GuestWrites& w, u32 record) {
     return w.u32(record + ur::kHandle, kNone).bytes(record + ur::kDropped, std::vector<std::uint8_t>(8, 0));
 }
 // What a configure of the record at `at` with the words `c` writes but for the
-// handle its drop forgets (the caller states what the handle ends as).
-GuestWrites& configured(GuestWrites& w, u32 at, const PcUiResourceConfig& c) {
+// handle its drop forgets (the caller states what the handle ends as). A row
+// whose routine must find the keep word 0 before the configure cannot show its
+// store of 0 there.
+GuestWrites& configured(GuestWrites& w, u32 at, const PcUiResourceConfig& c, bool keep_shows = true) {
     w.u32(at + 0, c[0]).u32(at + 4, kNone).u32(at + 12, c[1]).u32(at + 16, c[2]).u32(at + 20, c[3]);
-    w.u32(at + 24, c[4] == 3 ? 1 : c[4]).u32(at + 28, c[4] == 3 ? 1 : 0).u32(at + 32, 0).u32(at + 36, c[10]);
+    w.u32(at + 24, c[4] == 3 ? 1 : c[4]).u32(at + 28, c[4] == 3 ? 1 : 0).u32(at + 32, 0);
+    if (keep_shows) w.u32(at + 36, c[10]);
     w.bytes(at + 40, std::vector<std::uint8_t>(16, 0));
     w.u32(at + 60, c[9]).u32(at + 64, c[5]).u32(at + 68, c[6]).u32(at + 72, 0).u32(at + 76, c[5]).u32(at + 80, c[6]);
     w.u32(at + 84, 0).u32(at + 100, c[7]).u32(at + 104, c[8]).u32(at + 108, kOne).u32(at + 112, c[7]);
@@ -146,40 +149,75 @@ TEST(ObjectUi, HeaderPlaysIdleOutInAndIdleAgain) {
     HeaderWorld h;
     PcObjectUiOpenServices open{&h, open_void, open_config};
     PcUiNotifyGlobals g;
+    constexpr u32 kBack = 0xBF800000;  // -1.0
+    const auto header = [](u32 code, u32 first, u32 last, u32 mode, u32 speed) {
+        return PcUiResourceConfig{code, first, last, 6, mode, 0, 0, kOne, kOne, speed, 0};
+    };
+    const PcUiResourceConfig decoration{0x4400D3, 0, 15, 6, 5, 0, 0, kOne, kOne, kOne, 0};
+    // A record configured and committed: the commit's sprite is its handle.
+    const auto opened = [](GuestWrites& w, u32 record, const PcUiResourceConfig& words, u32 handle) {
+        configured(w, record, words, false).u32(record + ur::kHandle, handle);
+    };
     struct Frame {
         std::function<void()> before;
         Lines configs;
+        std::function<void(GuestWrites&)> writes;
     };
     const std::vector<Frame> frames = {
         // Idle: the current code loops and the decoration starts.
         {[] {},
-         {"config 443243 ba8 440051 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"}},
+         {"config 443243 ba8 440051 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"},
+         [&](GuestWrites& w) {
+             opened(w, ol::kHeaderRecord, header(0x440051, 25, 150, 0, kOne), 0x50);
+             opened(w, ol::kNotifyRecord, decoration, 0x51);
+         }},
         // A request: the current code plays backwards while the header (0x50) plays.
         {[&] {
              o.view().put32(ol::kHeaderRequested, 0x440058);
              h.w.playing = {0x51, 0x52};
          },
-         {"config 443168 ba8 440051 14 0 6 3 bf800000"}},
+         {"config 443168 ba8 440051 14 0 6 3 bf800000"},
+         [&](GuestWrites& w) {
+             opened(w, ol::kHeaderRecord, header(0x440051, 20, 0, 3, kBack), 0x52);
+             w.u8(3313, 1);  // the change is under way
+         }},
         // Still playing: nothing new.
-        {[] {}, {}},
+        {[] {}, {}, [](GuestWrites&) {}},
         // Out has ended: the requested code plays forwards and becomes current.
-        {[&] { h.w.playing = {0x51}; }, {"config 4431e6 ba8 440058 0 14 6 3 3f800000"}},
+        {[&] { h.w.playing = {0x51}; },
+         {"config 4431e6 ba8 440058 0 14 6 3 3f800000"},
+         [&](GuestWrites& w) {
+             dropped(w, ol::kNotifyRecord);
+             opened(w, ol::kHeaderRecord, header(0x440058, 0, 20, 3, kOne), 0x53);
+             w.u32(ol::kHeaderCurrent, 0x440058).u32(ol::kHeaderRequested, kNone).u8(3313, 0);
+         }},
         // In has ended: idle on the new code; the decoration starts again.
         {[&] { h.w.playing = {}; },
-         {"config 443243 ba8 440058 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"}},
+         {"config 443243 ba8 440058 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"},
+         [&](GuestWrites& w) {
+             opened(w, ol::kHeaderRecord, header(0x440058, 25, 150, 0, kOne), 0x54);
+             opened(w, ol::kNotifyRecord, decoration, 0x55);
+         }},
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i].before();
+        // Both records hold a pattern but for the handle and keep word the
+        // update reads, so that each frame's writes show whatever came before.
+        for (u32 record : {u32{ol::kHeaderRecord}, u32{ol::kNotifyRecord}})
+            for (u32 k = 0; k < ur::kSize; ++k)
+                if (k / 4 != ur::kHandle / 4 && k / 4 != ur::kKeep / 4)
+                    o.bytes[record + k] = static_cast<std::uint8_t>(0xB0 + k % 16);
         h.configs.clear();
+        const GuestDiff diff = watch(o);
         object_ui_state_update_443110(o.view(), g, h.notify, open);
         Lines configs;
         for (auto& c : h.configs)
             if (c.rfind("config", 0) == 0) configs.push_back(c);
         EXPECT_EQ(configs, frames[i].configs) << "frame " << i;
+        GuestWrites w;
+        frames[i].writes(w);
+        EXPECT_TRUE(diff.wrote(w)) << "frame " << i;
     }
-    EXPECT_EQ(o.view().u32(ol::kHeaderCurrent), 0x440058u);
-    EXPECT_EQ(o.view().u32(ol::kHeaderRequested), kNone);
-    EXPECT_EQ(o.bytes[3313], 0);
 }
 
 TEST(ObjectUi, RequestDuringAChangeIsTakenWhenItEnds) {
@@ -192,12 +230,27 @@ TEST(ObjectUi, RequestDuringAChangeIsTakenWhenItEnds) {
     object_ui_state_update_443110(o.view(), g, h.notify, open);  // out starts
     o.view().put32(ol::kHeaderRequested, 0x440059);              // a second request
     h.configs.clear();
-    object_ui_state_update_443110(o.view(), g, h.notify, open);  // still out
-    EXPECT_EQ(o.view().u32(ol::kHeaderCurrent), 0x440051u);
+    {
+        const GuestDiff diff = watch(o);
+        object_ui_state_update_443110(o.view(), g, h.notify, open);  // still out
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "still out";
+    }
     h.w.playing = {};
+    // The header record holds a pattern but for the handle and keep word the
+    // update reads, so that each word of the in configuration shows.
+    for (u32 k = 0; k < ur::kSize; ++k)
+        if (k / 4 != ur::kHandle / 4 && k / 4 != ur::kKeep / 4)
+            o.bytes[ol::kHeaderRecord + k] = static_cast<std::uint8_t>(0xB0 + k % 16);
+    mark_dropped(o.view(), ol::kNotifyRecord);
+    const GuestDiff diff = watch(o);
     object_ui_state_update_443110(o.view(), g, h.notify, open);
-    EXPECT_EQ(o.view().u32(ol::kHeaderCurrent), 0x440059u);
-    EXPECT_EQ(o.view().u32(ol::kHeaderRequested), kNone);
+    // The second request plays in: configured, committed (sprite 0x51) and current.
+    GuestWrites in;
+    in.bytes(ol::kNotifyRecord + ur::kDropped, std::vector<std::uint8_t>(8, 0));  // its drop; it had no sprite
+    configured(in, ol::kHeaderRecord, {0x440059, 0, 20, 6, 3, 0, 0, kOne, kOne, kOne, 0}, false)
+        .u32(ol::kHeaderRecord + ur::kHandle, 0x51);
+    in.u32(ol::kHeaderCurrent, 0x440059).u32(ol::kHeaderRequested, kNone).u8(3313, 0);
+    EXPECT_TRUE(diff.wrote(in));
 }
 
 TEST(ObjectUi, HeaderNotShownOrKeptTable) {

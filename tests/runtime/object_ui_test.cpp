@@ -853,12 +853,15 @@ TEST(UiResource, MissingServicesReportAndTakeTheirDefaults) {
         // No release service: the record forgets the sprite all the same.
         {"r059_handle_void", "s.handle_void",
          [] {
-             Block r(64);
+             Block r(64, 0xA5);  // a stray write shows; the keep word lets the release be asked for
+             r.view().put32(ur::kKeep, 0);
              r.view().put32(ur::kHandle, 7);
              r.view().put32(ur::kDropped, 0x1234);
+             r.view().put32(ur::kDropped + 4, 0x5678);
+             const GuestDiff diff = watch(r);
              ui_resource_reset_465250(r.view(), {});
-             EXPECT_EQ(r.view().u32(ur::kHandle), kNone);
-             EXPECT_EQ(r.view().u32(ur::kDropped), 0u);
+             GuestWrites reset;
+             EXPECT_TRUE(diff.wrote(dropped(reset, 0)));
          }},
         // No play query: the sprite counts as finished.
         {"r059_handle_i32", "s.handle_i32",
@@ -871,13 +874,15 @@ TEST(UiResource, MissingServicesReportAndTakeTheirDefaults) {
         // both the sprite and its speed go unserved.
         {"r114_resource_call", "s.call",
          [] {
-             Block r(64);
+             Block r(64, 0xA5);  // a stray write shows; frames set, so the ranged call is the one asked for
+             r.view().put32(ur::kKeep, 0);
              World w;
              PcUiResourceCommitServices465970 s{&w, nullptr, finalize};
+             const GuestDiff diff = watch(r);
              const auto before = service_hole_count("r114_resource_call", "s.call");
              ui_resource_commit_465970(r.view(), s);
              EXPECT_EQ(service_hole_count("r114_resource_call", "s.call") - before, 2u);
-             EXPECT_EQ(r.view().u32(ur::kHandle), 0u);
+             EXPECT_TRUE(diff.wrote(GuestWrites().u32(ur::kHandle, 0)));
              EXPECT_EQ(w.calls, Lines{"finalize 4656b0"});
          }},
         {"r080_tick_call", "s.call",

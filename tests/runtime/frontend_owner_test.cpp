@@ -15,6 +15,7 @@
 
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,6 +24,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::driving::test::text;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 using namespace velora::driving;
 using u32 = std::uint32_t;
@@ -124,6 +127,8 @@ TEST(FrontendOwner, Phases) {
         v.put32(ol::kStack + 4, 0x71);
         v.puti(ol::kStackDepth, 1);
         v.put32(ol::kCommit, 0);
+        v.putf(ol::kTimer, 0.5f);
+        if (c.phase == 4 && c.depth < 32) v.data[ol::kPairSecond + c.depth] = 1;  // so the push's clear shows
         if (c.phase == 3) {
             // The secondary selector asks the child; the close drops it and the overlay.
             v.put32(ol::kChild, 0x72);
@@ -135,6 +140,7 @@ TEST(FrontendOwner, Phases) {
         PcObjectSelectorGlobals sel;
         bool result = false;
         std::string error;
+        const GuestDiff diff(std::span<const std::uint8_t>(o.bytes), 0);
         try {
             result = object_runtime_owner_445be0(v, snap, sel, {1.0f, 1.0f}, services_of(w));
         } catch (const std::out_of_range& e) {
@@ -142,16 +148,26 @@ TEST(FrontendOwner, Phases) {
         }
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
-        EXPECT_EQ(v.u32(ol::kPhase), c.phase_after) << c.name;
-        EXPECT_EQ(v.i32(ol::kModeRequest), c.mode_after) << c.name;
-        if (c.phase == 4 && *c.error == 0) {
-            EXPECT_EQ(v.data[ol::kPairFirst + c.depth], 1);
-            EXPECT_EQ(v.u32(ol::kWork), 0u);
+        // The timer moves on first, whatever the phase does after.
+        GuestWrites writes;
+        writes.f32(ol::kTimerPrevious, 0.5f).f32(ol::kTimer, 1.0f).f32(ol::kTimerStep, 0.5f);
+        if (c.phase_after != c.phase) writes.u32(ol::kPhase, c.phase_after);
+        if (c.mode_after != -1) writes.u32(ol::kModeRequest, static_cast<u32>(c.mode_after));
+        if (c.phase == 1 && c.phase_after == 2) writes.u32(ol::kState, 14);  // the fake loader's
+        if (c.phase == 2 && !c.result) {
+            // The commit refreshes the state table (the top screen's entry from a
+            // class query nobody serves: 0; the rest 83) and empties the stack.
+            for (u32 i = 1; i < ol::kStateTableCount; ++i) writes.u32(ol::kStateTable + 4 * i, 83);
+            writes.u32(ol::kStackDepth, 0);
         }
         if (c.phase == 3) {
             EXPECT_EQ(w.calls.back(), "slot 72 8") << c.name;
-            EXPECT_EQ(v.u32(ol::kChild) | v.data[ol::kChildUp] | v.u32(ol::kOverlay) | v.data[ol::kOverlayUp], 0u);
+            writes.u32(ol::kChild, 0).u8(ol::kChildUp, 0).u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0);
         }
+        // Phase 4 clears the work word before it reads the depth.
+        if (c.phase == 4) writes.u32(ol::kWork, 0);
+        if (c.phase == 4 && *c.error == 0) writes.u8(ol::kPairFirst + c.depth, 1).u8(ol::kPairSecond + c.depth, 0);
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
         if (c.phase == 2) {
             EXPECT_EQ(w.calls.front(), "this 441020 0");
             EXPECT_EQ(w.calls[3], "this 446cf0 51c");

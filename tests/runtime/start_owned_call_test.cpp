@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "tests/support/module_entries_guard.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
@@ -172,6 +173,17 @@ struct StartOwned : ::testing::Test {
     }
 };
 
+// The whole difference of calls over one block of words, by offset within it.
+template <class Block>
+velora::test_support::GuestDiff watch(const Block& block) {
+    return velora::test_support::GuestDiff(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&block), sizeof block), 0);
+}
+template <class Block, class Field>
+uint32_t offset_of(const Block& block, const Field& field) {
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&field) - reinterpret_cast<const uint8_t*>(&block));
+}
+
 // ------------------------------------------------------------ arguments
 
 enum class Shape { None, One, Two, NoneOrOne };
@@ -202,6 +214,9 @@ constexpr ShapeRow kShapes[] = {
 
 TEST_F(StartOwned, EveryRowDeclinesAWrongCountAndANullArgumentList) {
     const uint32_t words[3] = {11, 12, 13};
+    // The words the rows keep, each block whole: a decline writes none of them.
+    const velora::test_support::GuestDiff owned_diff = watch(o);
+    const velora::test_support::GuestDiff start_diff = watch(c->scene_world.start_words);
     for (const ShapeRow& row : kShapes) {
         std::vector<std::size_t> wrong;
         switch (row.shape) {
@@ -224,10 +239,8 @@ TEST_F(StartOwned, EveryRowDeclinesAWrongCountAndANullArgumentList) {
         }
     }
     // Nothing the declines touched changed the words the rows keep.
-    EXPECT_EQ(c->scene_world.start_words.selected_car, 0u);
-    EXPECT_EQ(o.options, (std::array<uint8_t, 2>{}));
-    EXPECT_EQ(o.ids_4299c0_count + o.ids_42dfb0_count, 0u);
-    EXPECT_EQ(o.word_4518a0, 0u);
+    EXPECT_TRUE(owned_diff.wrote(velora::test_support::GuestWrites()));
+    EXPECT_TRUE(start_diff.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(c->race_mode.countdown, 0);
     EXPECT_TRUE(n.request_routines.empty());
     EXPECT_TRUE(n.cameras.empty());
@@ -273,13 +286,22 @@ TEST_F(StartOwned, CarSelectSettersKeepLowBytesForTheGetters) {
     struct Row {
         uint32_t set, get, value, kept;
     };
+    NativeSceneStartWords& w = c->scene_world.start_words;
     const Row rows[] = {{0x48B130, 0x48B140, 0x1FF, 0xFF}, {0x48B150, 0x48B160, 0x203, 3}, {0x48B190, 0x48B1A0, 7, 7}};
-    for (const Row& r : rows) {
+    const uint8_t* kept[] = {&w.selected_car, &o.options[0], &o.options[1]};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Row& r = rows[k];
+        // Each setter stores its low byte alone; its getter writes nothing.
+        const auto owned_diff = watch(o);
+        const auto start_diff = watch(w);
         EXPECT_EQ(answered(r.set, {r.value}), 0u);
         EXPECT_EQ(answered(r.get), r.kept) << std::hex << r.get;
+        velora::test_support::GuestWrites owned, start;
+        if (k == 0) start.u8(offset_of(w, *kept[k]), static_cast<uint8_t>(r.kept));
+        else owned.u8(offset_of(o, *kept[k]), static_cast<uint8_t>(r.kept));
+        EXPECT_TRUE(owned_diff.wrote(owned)) << std::hex << r.set;
+        EXPECT_TRUE(start_diff.wrote(start)) << std::hex << r.set;
     }
-    EXPECT_EQ(c->scene_world.start_words.selected_car, 0xFF);
-    EXPECT_EQ(o.options, (std::array<uint8_t, 2>{3, 7}));
 }
 
 TEST_F(StartOwned, ByteGatesDeclineOnTheirBits) {

@@ -350,18 +350,33 @@ TEST_F(StartOwned, ByteGatesDeclineOnTheirBits) {
 }
 
 TEST_F(StartOwned, IdSlotsTakeTheirRangeUntilFullAndTheEnterClearsThem) {
-    EXPECT_TRUE(declined(0x4299C0, {31}));
-    EXPECT_EQ(answered(0x4299C0, {32}), 0u);
-    EXPECT_EQ(answered(0x4299C0, {0x49}), 0u);
-    EXPECT_TRUE(declined(0x4299C0, {0x2F})) << "a third id";
-    EXPECT_EQ(o.ids_4299c0, (std::array<uint32_t, 2>{32, 0x49}));
-
-    EXPECT_TRUE(declined(0x42DFB0, {75}));
-    EXPECT_EQ(answered(0x42DFB0, {74}), 0u);
-    EXPECT_EQ(answered(0x42DFB0, {0}), 0u);
-    EXPECT_EQ(answered(0x42DFB0, {0x15}), 0u);
-    EXPECT_TRUE(declined(0x42DFB0, {0x2F})) << "a fourth id";
-    EXPECT_EQ(o.ids_42dfb0, (std::array<uint32_t, 3>{74, 0, 0x15}));
+    // The slots hold words of their own, so that each id taken shows.
+    o.ids_4299c0 = {0xA1A1A1A1, 0xA2A2A2A2};
+    o.ids_42dfb0 = {0xB1B1B1B1, 0xB2B2B2B2, 0xB3B3B3B3};
+    struct Step {
+        uint32_t x86, id;
+        bool taken;  // else declined, writing nothing
+        uint32_t slot;
+    };
+    const Step steps[] = {
+        {0x4299C0, 31, false, 0}, {0x4299C0, 32, true, 0}, {0x4299C0, 0x49, true, 1},
+        {0x4299C0, 0x2F, false, 0},  // a third id
+        {0x42DFB0, 75, false, 0}, {0x42DFB0, 74, true, 0}, {0x42DFB0, 0, true, 1}, {0x42DFB0, 0x15, true, 2},
+        {0x42DFB0, 0x2F, false, 0},  // a fourth id
+    };
+    for (const Step& st : steps) {
+        const auto diff = watch(o);
+        velora::test_support::GuestWrites taken;
+        if (st.taken) {
+            EXPECT_EQ(answered(st.x86, {st.id}), 0u) << std::hex << st.x86 << " " << st.id;
+            const bool first = st.x86 == 0x4299C0;
+            taken.u32(first ? offset_of(o, o.ids_4299c0[st.slot]) : offset_of(o, o.ids_42dfb0[st.slot]), st.id)
+                .u32(first ? offset_of(o, o.ids_4299c0_count) : offset_of(o, o.ids_42dfb0_count), st.slot + 1);
+        } else {
+            EXPECT_TRUE(declined(st.x86, {st.id})) << std::hex << st.x86 << " " << st.id;
+        }
+        EXPECT_TRUE(diff.wrote(taken)) << std::hex << st.x86 << " " << st.id;
+    }
 
     // A second start sequence: step 64's five calls succeed again.
     native_start_owned_enter_reset(*c);
@@ -528,14 +543,19 @@ TEST_F(StartOwned, RaceStartCameraTakesKindsTenToFourteen) {
         o.camera_kind = 0;
         o.camera_words = {};
         uint32_t result = 0;
+        const auto diff = watch(o);
+        const uint32_t calls = o.calls_4871a0;
         EXPECT_EQ(call(0x4871A0, {r.kind}, result), r.answered) << r.kind;
-        if (!r.answered) {
-            EXPECT_EQ(o.camera_kind, 0u) << r.kind;
-            continue;
+        // Every call with its argument counts; only a kind it takes is kept.
+        velora::test_support::GuestWrites kept;
+        kept.u32(offset_of(o, o.calls_4871a0), calls + 1);
+        if (r.answered) {
+            EXPECT_EQ(result, 0u);
+            kept.u8(offset_of(o, o.camera_kind), static_cast<uint8_t>(r.kind));
+            const uint32_t words[5] = {r.first_word, static_cast<uint32_t>(-71), 56, 1, 2};
+            for (std::size_t k = 0; k < 5; ++k) kept.u32(offset_of(o, o.camera_words[k]), words[k]);
         }
-        EXPECT_EQ(result, 0u);
-        EXPECT_EQ(o.camera_kind, r.kind);
-        EXPECT_EQ(o.camera_words, (std::array<uint32_t, 5>{r.first_word, static_cast<uint32_t>(-71), 56, 1, 2}));
+        EXPECT_TRUE(diff.wrote(kept)) << r.kind;
     }
     EXPECT_EQ(n.cameras, (std::vector<uint32_t>{10, 11, 12, 13, 14}));
     EXPECT_EQ(o.calls_4871a0, 7u);
@@ -589,8 +609,12 @@ TEST_F(StartOwned, KeptArgumentWaitsForAnIdleFrontendLoader) {
     };
     for (const Flag& f : flags) {
         f.set(l, 1);
+        const auto diff = watch(o);
+        const uint32_t calls = o.calls_44fce0;
         EXPECT_EQ(answered(0x44FCE0, {9}), 0u) << f.name;
-        EXPECT_EQ(o.argument_44fce0, 5u) << f.name;
+        // A busy loader: the call counts and keeps nothing.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(offset_of(o, o.calls_44fce0), calls + 1)))
+            << f.name;
         f.set(l, 0);
     }
     EXPECT_EQ(o.calls_44fce0, 5u);

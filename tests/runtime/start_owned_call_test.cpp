@@ -278,8 +278,14 @@ TEST_F(StartOwned, WordRowsAnswerTheContextsWords) {
         {0x4999A0, {9}, 0}, {0x4999A0, {0x107}, 0},
         {0x4518A0, {}, 1},
     };
-    for (const Row& r : rows) EXPECT_EQ(answered(r.x86, r.args), r.answer) << std::hex << r.x86;
-    EXPECT_EQ(o.word_4518a0, 1u);
+    for (const Row& r : rows) {
+        const auto diff = watch(o);
+        EXPECT_EQ(answered(r.x86, r.args), r.answer) << std::hex << r.x86;
+        // The getters write nothing; 0x4518A0 sets its own word.
+        velora::test_support::GuestWrites set;
+        if (r.x86 == 0x4518A0) set.u32(offset_of(o, o.word_4518a0), 1);
+        EXPECT_TRUE(diff.wrote(set)) << std::hex << r.x86;
+    }
 }
 
 TEST_F(StartOwned, CarSelectSettersKeepLowBytesForTheGetters) {
@@ -335,11 +341,25 @@ TEST_F(StartOwned, ByteGatesDeclineOnTheirBits) {
         o.byte_45a920 = r.bytes[0];
         o.byte_4962a0 = r.bytes[0];
         o.bytes_4f0d10 = r.bytes;
+        const NativeStartOwnedWords before = o;
+        const auto diff = watch(o);
         uint32_t result = 0;
         EXPECT_EQ(call(r.x86, r.args, result), r.answered) << r.name;
         if (r.answered) {
             EXPECT_EQ(result, r.answer) << r.name;
         }
+        // The gates read their bytes; only the counters move.
+        velora::test_support::GuestWrites counted;
+        if (r.x86 == 0x4557F0) counted.u32(offset_of(o, o.calls_4557f0), before.calls_4557f0 + 1);
+        if (r.x86 == 0x45A920) counted.u32(offset_of(o, o.calls_45a920), before.calls_45a920 + 1);
+        if (r.x86 == 0x4F0D10) {
+            counted.u32(offset_of(o, o.calls_4f0d10), before.calls_4f0d10 + 1);
+            if (r.answered) {
+                const uint32_t index = r.args[0];
+                counted.u32(offset_of(o, o.clear_4f0d10[index]), before.clear_4f0d10[index] + 1);
+            }
+        }
+        EXPECT_TRUE(diff.wrote(counted)) << r.name;
     }
     // The dagger rows count every call, declined or not; 0x4F0D10 counts its
     // answers per index besides.

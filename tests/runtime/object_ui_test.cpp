@@ -928,12 +928,23 @@ TEST(EmbeddedSlots, ErrorTexts) {
         {"null byte view", [&] { embedded_slots_visible_447000(Bytes(), 1, true, l.s); }},
         {"null byte view", [&] { object_ui_state_update_443110(Bytes(), g, {}, {}); }},
     };
-    for (const auto& c : cases) EXPECT_EQ(raised(c.call), c.expected);
-    // Short views raise the view's range error.
-    Block short_slots(1000);
+    // Each refusal comes before anything is written.
+    for (const auto& c : cases) {
+        const GuestDiff slots_diff = watch(l.slots);
+        const GuestDiff at32_diff = watch(at32);
+        EXPECT_EQ(raised(c.call), c.expected);
+        EXPECT_TRUE(slots_diff.wrote(GuestWrites())) << c.expected;
+        EXPECT_TRUE(at32_diff.wrote(GuestWrites())) << c.expected;
+    }
+    // Short views raise the view's range error, writing nothing.
+    Block short_slots(1000, 0xA5);
+    const GuestDiff short_slots_diff = watch(short_slots);
     EXPECT_THROW(embedded_slots_set_446d90(short_slots.view(), {}, g, l.s), std::out_of_range);
-    Block short_record(100);
+    EXPECT_TRUE(short_slots_diff.wrote(GuestWrites()));
+    Block short_record(100, 0xA5);
+    const GuestDiff short_record_diff = watch(short_record);
     EXPECT_THROW(ui_resource_configure_465860(short_record.view(), {}, {}), std::out_of_range);
+    EXPECT_TRUE(short_record_diff.wrote(GuestWrites()));
 }
 
 }  // namespace

@@ -204,11 +204,14 @@ TEST(FrontendOwner, Dispatchers) {
     for (const Case& c : cases) {
         World w;
         Owner o;
+        // The dispatchers only hand the kind on: the owner is the actions' to write.
+        const GuestDiff diff = watch(o.bytes);
         EXPECT_EQ(object_runtime_dispatch_primary_445430(o.view(), c.kind, 9, {&w, action}), c.primary) << c.kind;
         EXPECT_EQ(w.calls, c.primary_call.empty() ? Lines{} : Lines{c.primary_call}) << c.kind;
         w.calls.clear();
         EXPECT_EQ(object_runtime_dispatch_secondary_4454b0(o.view(), c.kind, 9, {&w, action}), c.secondary) << c.kind;
         EXPECT_EQ(w.calls, c.secondary_call.empty() ? Lines{} : Lines{c.secondary_call}) << c.kind;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.kind;
     }
 }
 
@@ -555,12 +558,14 @@ TEST(FrontendOwner, SecondOverlay) {
     std::uint8_t loading = 1;
     PcRuntimeTransitionFlags444530 flags{};
     const PcRuntimeControlGlobals g{};
+    const GuestDiff diff = watch(o.bytes);
     EXPECT_THROW(object_runtime_second_overlay_444650(Bytes(o.bytes.data(), ol::kChildUp), loading, flags, g,
                                                       screens.resolver(), rig.context(),
                                                       PcRuntimeLoadingServices444650{&rig.w, add_loading}),
                  std::out_of_range);
     EXPECT_TRUE(rig.w.calls.empty());
     EXPECT_EQ(loading, 1);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 void emit(void* u, u32 routine, u32 flag, u32 word, Bytes message, u32 a, u32 b, u32 c, u32 d) {

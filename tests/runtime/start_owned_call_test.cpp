@@ -439,8 +439,10 @@ TEST_F(StartOwned, VoiceSetFollowsTheStartFlagVariantAndMenuCategory) {
         // Bits outside 8 to 10 do not count.
         Bytes(c->frontend.object_arena.data(), 4096).put32(524, 0xFFFFF8FF | (r.category << 8));
         c->sound.language = 9;
+        o.voice_set = 0xA5A5A5A5;  // each byte of the set's store shows
+        const auto diff = watch(o);
         EXPECT_EQ(answered(0x427DB0), r.set) << int{r.flag} << " " << r.variant << " " << r.category;
-        EXPECT_EQ(o.voice_set, r.set);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(offset_of(o, o.voice_set), r.set)));
         EXPECT_EQ(c->sound.language, 0u);
     }
 }

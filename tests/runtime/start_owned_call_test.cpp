@@ -419,7 +419,9 @@ TEST_F(StartOwned, CountdownCountsDownUnlessHeld) {
     for (const Row& r : rows) {
         o.hold_43f9c0 = r.hold;
         c->race_mode.countdown = r.before;
+        const auto diff = watch(o);
         EXPECT_EQ(answered(0x43FA90), r.answer) << r.before << " hold " << int{r.hold};
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "the hold is only read";
         EXPECT_EQ(c->race_mode.countdown, r.after) << r.before << " hold " << int{r.hold};
     }
 }
@@ -472,8 +474,15 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
         n.open_answers.clear();
         c->events.slots[8] = {};
         c->events.slots[9] = {};
-        const uint32_t opens = o.opens_440380;
+        const NativeStartOwnedWords before = o;
+        const auto diff = watch(o);
         EXPECT_EQ(answered(0x440380), 0u) << r.name;
+        // The creation counts the call, its counted opens and its success.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(offset_of(o, o.calls_440380), before.calls_440380 + 1)
+                                   .u32(offset_of(o, o.opens_440380), before.opens_440380 + r.counted_opens)
+                                   .u32(offset_of(o, o.successes_440380), before.successes_440380 + 1)))
+            << r.name;
         if (r.lan) {
             EXPECT_EQ(n.network_args, (std::vector<uint32_t>{r.players, 1, r.variant, 8192})) << r.name;
             EXPECT_EQ(n.network_block, c->race.car_world.car_block_7de418.data()) << r.name;
@@ -482,7 +491,6 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
             EXPECT_EQ(n.offline_args, (std::vector<uint32_t>{12, 2, 1})) << r.name;
             EXPECT_TRUE(n.network_args.empty()) << r.name;
         }
-        EXPECT_EQ(o.opens_440380 - opens, r.counted_opens) << r.name;
         // Each open tells the creation it opened, counted or not.
         EXPECT_EQ(n.open_answers, (std::vector<bool>{true, true})) << r.name;
         // Both opens set their slots up in the event control.
@@ -490,14 +498,17 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
         EXPECT_EQ(c->events.slots[9].init, 0x4B0000u) << r.name;
         EXPECT_NE(c->events.slots[9].flags & velora::driving::kEventOpenPending, 0) << r.name;
     }
-    EXPECT_EQ(o.calls_440380, 3u);
-    EXPECT_EQ(o.successes_440380, 3u);
-
-    // A refused creation declines and is no success.
+    // A refused creation declines and is no success; the open it made of
+    // event 8 before its refusal still counts.
     n.create = false;
-    EXPECT_TRUE(declined(0x440380));
-    EXPECT_EQ(o.calls_440380, 4u);
-    EXPECT_EQ(o.successes_440380, 3u);
+    {
+        const uint32_t opens = o.opens_440380;
+        const auto diff = watch(o);
+        EXPECT_TRUE(declined(0x440380));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(offset_of(o, o.calls_440380), 4)
+                                   .u32(offset_of(o, o.opens_440380), opens + 1)));
+    }
     // So does a creation nobody registered.
     n.create = true;
     guard.entries().vehicle_creation_network_440380 = nullptr;
@@ -653,9 +664,16 @@ TEST_F(StartOwned, LoadingAnimationReleasesOnlyItsOwnSprite) {
     ASSERT_NE(other, FrontendSprites::kNone);
 
     o.loading_sprite = static_cast<std::int32_t>(other);
-    EXPECT_EQ(answered(0x4999F0), 0u);
-    EXPECT_EQ(sprites.get(other)->in_use, 1) << "another scene's sprite stays";
-    EXPECT_EQ(o.loading_sprite, -1);
+    {
+        const auto diff = watch(o);
+        const uint32_t calls = o.calls_4999f0;
+        EXPECT_EQ(answered(0x4999F0), 0u);
+        EXPECT_EQ(sprites.get(other)->in_use, 1) << "another scene's sprite stays";
+        // The sprite is forgotten and the call counted.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(offset_of(o, o.loading_sprite), 0xFFFFFFFF)
+                                   .u32(offset_of(o, o.calls_4999f0), calls + 1)));
+    }
 
     o.loading_sprite = static_cast<std::int32_t>(own);
     native_loading_animation_close_4999f0(*c);

@@ -399,8 +399,16 @@ TEST_F(StartOwned, IdSlotsTakeTheirRangeUntilFullAndTheEnterClearsThem) {
     }
 
     // A second start sequence: step 64's five calls succeed again.
-    native_start_owned_enter_reset(*c);
-    EXPECT_EQ(o.ids_4299c0_count + o.ids_42dfb0_count, 0u);
+    {
+        const auto diff = watch(o);
+        native_start_owned_enter_reset(*c);
+        // Both id sets are emptied, their slots cleared; nothing else moves.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .bytes(offset_of(o, o.ids_4299c0), std::vector<uint8_t>(sizeof o.ids_4299c0, 0))
+                                   .u32(offset_of(o, o.ids_4299c0_count), 0)
+                                   .bytes(offset_of(o, o.ids_42dfb0), std::vector<uint8_t>(sizeof o.ids_42dfb0, 0))
+                                   .u32(offset_of(o, o.ids_42dfb0_count), 0)));
+    }
     for (const auto& [x86, id] : std::vector<std::pair<uint32_t, uint32_t>>{
              {0x42DFB0, 0x15}, {0x42DFB0, 0x2F}, {0x4299C0, 0x2F}, {0x42DFB0, 0x49}, {0x4299C0, 0x49}})
         EXPECT_EQ(answered(x86, {id}), 0u) << std::hex << x86 << " " << id;

@@ -363,15 +363,21 @@ TEST(MorphTable, LoadsFromTheInstallationWithinItsCap) {
     velora::test_support::OpenedInstall big;
     big.install.write("Media/morph_var.dat", file);
     state.retail_store = &big.store;
-    EXPECT_EQ(native_shared_loader_call(state, 0x40ED70, nullptr, 0), 1u);
-    EXPECT_TRUE(l.morph_values.empty());
-    EXPECT_EQ(entry_word(l.morph_table, 2, 1), 0u);
+    {
+        const velora::test_support::GuestDiff diff = watch(l.morph_table);
+        EXPECT_EQ(native_shared_loader_call(state, 0x40ED70, nullptr, 0), 1u);
+        EXPECT_TRUE(l.morph_values.empty());
+        EXPECT_TRUE(diff.wrote(morph_writes({})));
+    }
 
-    // A malformed file raises through the call.
+    // A malformed file raises through the call, the table cleared.
     velora::test_support::OpenedInstall bad;
     bad.install.write("Media/morph_var.dat", words({1, 1024, 1, 0}));
     state.retail_store = &bad.store;
+    state.loader.morph_table.fill(0xEE);
+    const velora::test_support::GuestDiff diff = watch(l.morph_table);
     EXPECT_THROW(native_shared_loader_call(state, 0x40ED70, nullptr, 0), std::out_of_range);
+    EXPECT_TRUE(diff.wrote(morph_writes({})));
 }
 
 TEST_F(Loader, BulkLoaderLoadsAllSixtyFourBlobs) {

@@ -1110,8 +1110,16 @@ TEST_F(StartMode, StepSixtyFiveOverTheStartOwnedCallsRequestsTheRaceByThePassArg
         c->mode.requested = 29;
         c->mode.request_pending = 0;
         c->mode.pass_argument = row.pass_argument;
+        const NativeStartOwnedWords& o = c->start.owned;
+        const std::uint32_t calls = o.calls_44fce0;
+        const velora::test_support::GuestDiff diff(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&o), sizeof o), 0);
         pass();
         EXPECT_EQ(host.log, (Log{"43fa90", "43f9c0", "44fce0 0", "43f980"}));
+        // Of the start-owned words only 0x44FCE0's count moves: its loader is busy.
+        const auto at = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(&o.calls_44fce0) -
+                                                   reinterpret_cast<const std::uint8_t*>(&o));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(at, calls + 1)));
         EXPECT_EQ(s().fail_count, 0u);
         EXPECT_EQ(s().finish_count, 1u);
         EXPECT_EQ(c->mode.requested, row.requested);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_install.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 using namespace velora::driving;
 using velora::test_support::TempDir;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 struct Records {
     std::vector<std::uint8_t> bytes;
@@ -95,24 +98,29 @@ TEST(CourseTree, ALoopIsRefusedWhereTheWalkMeetsIt) {
         std::vector<std::array<std::int32_t, 3>> back;   // record, slot (36 or 40), index it leads to
         bool loop;
         std::vector<std::int32_t> depths;  // after the walk (77: not reached before the refusal)
+        std::vector<std::uint8_t> columns;  // of the records reached
     };
     const Row rows[] = {
-        {"a record leads to itself", 2, {{0, -1, 1}}, {{0, 36, 0}}, true, {0, 77}},
-        {"the last of a chain leads back to the first", 3, {{0, 1, -1}, {1, 2, -1}}, {{2, 36, 0}}, true, {0, 1, 2}},
+        {"a record leads to itself", 2, {{0, -1, 1}}, {{0, 36, 0}}, true, {0, 77}, {0}},
+        {"the last of a chain leads back to the first", 3, {{0, 1, -1}, {1, 2, -1}}, {{2, 36, 0}}, true, {0, 1, 2},
+         {0, 0, 0}},
         {"a second successor leads back to its parent, before the parent's second subtree",
          3,
          {{0, 1, 2}},
          {{1, 40, 0}},
          true,
-         {0, 1, 77}},
+         {0, 1, 77},
+         {0, 0}},
         {"the root, two steps up, from the second subtree",
          4,
          {{0, 1, 2}, {2, 3, -1}},
          {{3, 40, 0}},
          true,
-         {0, 1, 1, 2}},
-        {"a sibling's subtree reached again", 3, {{0, 1, 2}, {1, 2, -1}}, {}, false, {0, 1, 1}},
-        {"a record leading to an earlier one with an id not above its own", 2, {{0, 1, -1}, {1, 0, -1}}, {}, false, {0, 1}},
+         {0, 1, 1, 2},
+         {0, 0, 1, 1}},
+        {"a sibling's subtree reached again", 3, {{0, 1, 2}, {1, 2, -1}}, {}, false, {0, 1, 1}, {0, 0, 1}},
+        {"a record leading to an earlier one with an id not above its own", 2, {{0, 1, -1}, {1, 0, -1}}, {}, false,
+         {0, 1}, {0, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -125,7 +133,11 @@ TEST(CourseTree, ALoopIsRefusedWhereTheWalkMeetsIt) {
             r.put(i, slot, to);
             r.put(i, slot + 8, 100 + i);
         }
-        for (std::size_t i = 0; i < row.count; ++i) r.put(i, 8, 77);
+        for (std::size_t i = 0; i < row.count; ++i) {
+            r.put(i, 8, 77);
+            r.bytes[i * 120 + 12] = 0xCC;  // a column the walk stores shows
+        }
+        const GuestDiff diff(std::span<const std::uint8_t>(r.bytes), 0);
         std::uint32_t g = 0;
         if (row.loop) {
             try {
@@ -137,7 +149,13 @@ TEST(CourseTree, ALoopIsRefusedWhereTheWalkMeetsIt) {
         } else {
             runtime_course_tree_44c850(r.data(), r.size(), r.count(), 0, 0, 0, g);
         }
-        for (std::size_t i = 0; i < row.count; ++i) EXPECT_EQ(r.get(i, 8), row.depths[i]) << i;
+        // Each record reached, up to the refusal, takes its depth and column.
+        GuestWrites numbered;
+        for (std::size_t i = 0; i < row.columns.size(); ++i)
+            numbered.u32(static_cast<std::uint32_t>(i * 120 + 8), static_cast<std::uint32_t>(row.depths[i]))
+                .u8(static_cast<std::uint32_t>(i * 120 + 12), row.columns[i]);
+        EXPECT_TRUE(diff.wrote(numbered));
+        for (std::size_t i = row.columns.size(); i < row.count; ++i) EXPECT_EQ(row.depths[i], 77) << i;
     }
 }
 
@@ -150,10 +168,12 @@ TEST(CourseTree, SuccessorIdNotAboveOwnIsNotFollowed) {
     r.put(2, 44, 1);
     r.put(2, 48, -1);
     r.put(0, 8, 55);
+    for (std::size_t i = 0; i < 3; ++i) r.bytes[i * 120 + 12] = 0xCC;  // a column the walk stores shows
+    const GuestDiff diff(std::span<const std::uint8_t>(r.bytes), 0);
     std::uint32_t greatest = 0;
     runtime_course_tree_44c850(r.data(), r.size(), r.count(), 0, 0, 0, greatest);
-    EXPECT_EQ(r.get(0, 8), 0);
-    EXPECT_EQ(r.get(2, 8), 2);
+    // The chain is numbered once; record 2's way back is not followed.
+    EXPECT_TRUE(diff.wrote(GuestWrites().u32(8, 0).u8(12, 0).u32(128, 1).u8(132, 0).u32(248, 2).u8(252, 0)));
     EXPECT_EQ(greatest, 2u);
 }
 
@@ -221,6 +241,9 @@ TEST(CourseShuffle, ZeroRandomMovesLastOfEachGroupToItsFirst) {
         r.put(i, 28, static_cast<std::int32_t>(100 + i));
         r.put(i, 32, static_cast<std::int32_t>(200 + i));
         r.put(i, 4, static_cast<std::int32_t>(i));
+        // The words beside the two exchanged ones are the record's own and stay.
+        r.put(i, 24, static_cast<std::int32_t>(300 + i));
+        r.put(i, 36, static_cast<std::int32_t>(400 + i));
     }
     // The first pass of each group, seen alone: the random function answers
     // 0 once and then stops the shuffle.
@@ -230,22 +253,37 @@ TEST(CourseShuffle, ZeroRandomMovesLastOfEachGroupToItsFirst) {
         if (++calls > 1) throw std::logic_error("stop");
         return 0;
     };
+    // One exchange of the words +28 and +32 of records `a` and `b`.
+    const auto exchanged = [](GuestWrites& w, std::uint32_t a, std::uint32_t b) {
+        w.u32(a * 120 + 28, 100 + b).u32(a * 120 + 32, 200 + b).u32(b * 120 + 28, 100 + a).u32(b * 120 + 32, 200 + a);
+    };
     int calls = 0;
-    EXPECT_THROW(runtime_course_shuffle_44bf30(one.data() + 120, 9 * 120, 9, &calls, first_pass), std::logic_error);
-    EXPECT_EQ(one.get(1, 28), 109);
-    EXPECT_EQ(one.get(1, 32), 209);
-    EXPECT_EQ(one.get(9, 28), 101);
+    {
+        const GuestDiff diff(std::span<const std::uint8_t>(one.bytes), 0);
+        EXPECT_THROW(runtime_course_shuffle_44bf30(one.data() + 120, 9 * 120, 9, &calls, first_pass), std::logic_error);
+        GuestWrites w;
+        exchanged(w, 1, 9);  // nothing else of the records moves, the ids among them
+        EXPECT_TRUE(diff.wrote(w));
+    }
     calls = 0;
-    EXPECT_THROW(runtime_course_shuffle_44bf30(one.data() + 1200, 5 * 120, 5, &calls, first_pass), std::logic_error);
-    EXPECT_EQ(one.get(10, 28), 114);
-    EXPECT_EQ(one.get(10, 32), 214);
-    EXPECT_EQ(one.get(14, 28), 110);
-    for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(one.get(i, 4), static_cast<std::int32_t>(i));  // ids stay
+    {
+        const GuestDiff diff(std::span<const std::uint8_t>(one.bytes), 0);
+        EXPECT_THROW(runtime_course_shuffle_44bf30(one.data() + 1200, 5 * 120, 5, &calls, first_pass), std::logic_error);
+        GuestWrites w;
+        exchanged(w, 10, 14);
+        EXPECT_TRUE(diff.wrote(w));
+    }
 
-    // Always 0: every pass exchanges record 0 with record k - 1.
-    runtime_course_shuffle_44bf30(r.data() + 1200, 5 * 120, 5, nullptr, answer_zero);
-    EXPECT_EQ(r.get(10, 28), 111);  // 14,13,12,11 rotated through the front
-    EXPECT_EQ(r.get(14, 28), 110);
+    // Always 0: every pass exchanges record 0 with record k - 1, which
+    // rotates 14, 13, 12 and 11 through the front.
+    {
+        const GuestDiff diff(std::span<const std::uint8_t>(r.bytes), 0);
+        runtime_course_shuffle_44bf30(r.data() + 1200, 5 * 120, 5, nullptr, answer_zero);
+        GuestWrites w;
+        const std::uint32_t from[5] = {11, 12, 13, 14, 10};  // the record whose words each of 10..14 ends with
+        for (std::uint32_t k = 0; k < 5; ++k) w.u32((10 + k) * 120 + 28, 100 + from[k]).u32((10 + k) * 120 + 32, 200 + from[k]);
+        EXPECT_TRUE(diff.wrote(w));
+    }
 
     try {
         runtime_course_shuffle_44bf30(r.data(), r.size(), 15, nullptr, answer_negative);

@@ -13,6 +13,7 @@
 #include "install/race_asset_packs.h"
 #include "runtime/frontend_loader_services.h"
 #include "runtime/native_runtime_context.h"
+#include "support/guest_ranges.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/module_entries_guard.h"
 #include "tests/support/pack_writers_exe.h"
@@ -39,6 +40,28 @@ std::vector<uint8_t> words(std::initializer_list<uint32_t> list) {
 
 uint32_t entry_word(const MorphTable& table, uint32_t entry, uint32_t word) {
     return velora::driving::Bytes::load32(table.data() + entry * kMorphEntryBytes + 4 * word);
+}
+
+// One group of a morph file as the table shows it: entries first .. first +
+// count - 1 with the group's data word count and the index of its first data
+// word in the file.
+struct MorphGroup {
+    uint32_t first, count, data_words, data_at;
+};
+// The table a fill leaves: cleared whole, then each group's entries
+// {i x (data words / count), data words, first data word}.
+velora::test_support::GuestWrites morph_writes(const std::vector<MorphGroup>& groups) {
+    velora::test_support::GuestWrites w;
+    w.bytes(0, std::vector<uint8_t>(kMorphEntryCount * kMorphEntryBytes, 0));
+    for (const MorphGroup& g : groups)
+        for (uint32_t i = 0; i < g.count; ++i) {
+            const uint32_t at = (g.first + i) * kMorphEntryBytes;
+            w.u32(at, i * (g.data_words / g.count)).u32(at + 4, g.data_words).u32(at + 8, g.data_at);
+        }
+    return w;
+}
+velora::test_support::GuestDiff watch(const MorphTable& table) {
+    return velora::test_support::GuestDiff(std::span<const uint8_t>(table), 0);
 }
 
 std::string what_of(const std::vector<uint8_t>& file, MorphTable& table) {
@@ -269,17 +292,15 @@ TEST_F(Loader, ModuleCallsNeedTheContextAndTheirEntry) {
 }
 
 TEST(MorphTable, GroupsFillTheirEntries) {
-    MorphTable table{};
+    MorphTable table;
+    table.fill(0xEE);  // the clear and every entry written show
     // Two groups; the second starts right after the first's data words.
     const std::vector<uint8_t> file = words({2, 0, 3, 7, 1, 2, 3, 4, 5, 6, 7, 1020, 1, 0});
+    const velora::test_support::GuestDiff diff = watch(table);
     ASSERT_EQ(what_of(file, table), "");
-    for (uint32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(entry_word(table, i, 0), i * 2) << i;  // i x (7 / 3)
-        EXPECT_EQ(entry_word(table, i, 1), 7u);
-        EXPECT_EQ(entry_word(table, i, 2), 4u);  // the word after the group header
-    }
-    EXPECT_EQ(entry_word(table, 3, 1), 0u) << "no group wrote entry 3";
-    EXPECT_EQ(entry_word(table, 1020, 2), 14u);
+    // Entries 0 to 2 step by 7 / 3 = 2 from the word after the first group's
+    // header; entry 1,020 has no data words; no group writes entry 3.
+    EXPECT_TRUE(diff.wrote(morph_writes({{0, 3, 7, 4}, {1020, 1, 0, 14}})));
 }
 
 TEST(MorphTable, EdgesOfTheTableAndTheFile) {
@@ -289,30 +310,31 @@ TEST(MorphTable, EdgesOfTheTableAndTheFile) {
         const char* name;
         std::vector<uint8_t> file;
         std::string error;
+        std::vector<MorphGroup> groups;  // what the table shows after
     };
     const Case cases[] = {
-        {"empty file", {}, truncated},
-        {"no groups", words({0}), ""},
-        {"group count past the file", words({1}), truncated},
-        {"header cut short", words({1, 0, 1}), truncated},
-        {"last entry 1,023", words({1, 1023, 1, 0}), ""},
-        {"first entry 1,023, two entries", words({1, 1023, 2, 0}), outside},
-        {"first entry 1,024", words({1, 1024, 1, 0}), outside},
-        {"no entries anywhere", words({1, 5000, 0, 0}), ""},
-        {"first entry that wraps past zero", words({1, 0xFFFFFFFF, 2, 0}), outside},
-        {"entry count that wraps past zero", words({1, 1, 0xFFFFFFFF, 0}), outside},
+        {"empty file", {}, truncated, {}},
+        {"no groups", words({0}), "", {}},
+        {"group count past the file", words({1}), truncated, {}},
+        {"header cut short", words({1, 0, 1}), truncated, {}},
+        {"last entry 1,023", words({1, 1023, 1, 0}), "", {{1023, 1, 0, 4}}},
+        {"first entry 1,023, two entries", words({1, 1023, 2, 0}), outside, {}},
+        {"first entry 1,024", words({1, 1024, 1, 0}), outside, {}},
+        {"no entries anywhere", words({1, 5000, 0, 0}), "", {}},
+        {"first entry that wraps past zero", words({1, 0xFFFFFFFF, 2, 0}), outside, {}},
+        {"entry count that wraps past zero", words({1, 1, 0xFFFFFFFF, 0}), outside, {}},
         // 4 x 0x40000000 data words wrap to 0 in 32 bits and would land the
         // next group on the words that follow.
-        {"data words that wrap the next group", words({2, 0, 1, 0x40000000, 2, 1, 0}), truncated},
-        {"data words past the last group are not read", words({1, 0, 1, 50}), ""},
+        {"data words that wrap the next group", words({2, 0, 1, 0x40000000, 2, 1, 0}), truncated, {}},
+        {"data words past the last group are not read", words({1, 0, 1, 50}), "", {{0, 1, 50, 4}}},
     };
     for (const Case& c : cases) {
         MorphTable table;
         table.fill(0xEE);
+        const velora::test_support::GuestDiff diff = watch(table);
         EXPECT_EQ(what_of(c.file, table), c.error) << c.name;
-        if (!c.error.empty()) {
-            EXPECT_EQ(entry_word(table, 0, 1), 0u) << c.name << ": left cleared";
-        }
+        // A refused file leaves the table cleared.
+        EXPECT_TRUE(diff.wrote(morph_writes(c.groups))) << c.name;
     }
 }
 
@@ -341,15 +363,21 @@ TEST(MorphTable, LoadsFromTheInstallationWithinItsCap) {
     velora::test_support::OpenedInstall big;
     big.install.write("Media/morph_var.dat", file);
     state.retail_store = &big.store;
-    EXPECT_EQ(native_shared_loader_call(state, 0x40ED70, nullptr, 0), 1u);
-    EXPECT_TRUE(l.morph_values.empty());
-    EXPECT_EQ(entry_word(l.morph_table, 2, 1), 0u);
+    {
+        const velora::test_support::GuestDiff diff = watch(l.morph_table);
+        EXPECT_EQ(native_shared_loader_call(state, 0x40ED70, nullptr, 0), 1u);
+        EXPECT_TRUE(l.morph_values.empty());
+        EXPECT_TRUE(diff.wrote(morph_writes({})));
+    }
 
-    // A malformed file raises through the call.
+    // A malformed file raises through the call, the table cleared.
     velora::test_support::OpenedInstall bad;
     bad.install.write("Media/morph_var.dat", words({1, 1024, 1, 0}));
     state.retail_store = &bad.store;
+    state.loader.morph_table.fill(0xEE);
+    const velora::test_support::GuestDiff diff = watch(l.morph_table);
     EXPECT_THROW(native_shared_loader_call(state, 0x40ED70, nullptr, 0), std::out_of_range);
+    EXPECT_TRUE(diff.wrote(morph_writes({})));
 }
 
 TEST_F(Loader, BulkLoaderLoadsAllSixtyFourBlobs) {

@@ -15,6 +15,7 @@
 
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,6 +24,8 @@ namespace VLR_UNITY_ID {
 namespace {
 
 using velora::driving::test::text;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 using namespace velora::driving;
 using u32 = std::uint32_t;
@@ -58,6 +61,9 @@ struct Owner {
     Bytes view() { return Bytes(bytes.data(), bytes.size()); }
 };
 
+// The whole difference of a call over a block, by offset within it.
+GuestDiff watch(const std::vector<std::uint8_t>& bytes) { return GuestDiff(std::span<const std::uint8_t>(bytes), 0); }
+
 PcRuntimeOwnerServices445be0 services_of(World& w) {
     PcRuntimeOwnerServices445be0 s{};
     s.user = &w;
@@ -79,10 +85,13 @@ TEST(FrontendOwner, TimerIsTheRoundedProduct) {
     PcObjectSelectorGlobals sel;
     const float frame_time = 0.016611295f;
     EXPECT_TRUE(object_runtime_owner_445be0(o.view(), snap, sel, {59.0f, frame_time}, services_of(w)));
+    const GuestDiff diff = watch(o.bytes);
     EXPECT_TRUE(object_runtime_owner_445be0(o.view(), snap, sel, {60.0f, frame_time}, services_of(w)));
-    EXPECT_EQ(o.view().u32(ol::kTimerPrevious), 0x3f7ae5a2u);
-    EXPECT_EQ(o.view().u32(ol::kTimer), 0x3f7f2645u);
-    EXPECT_EQ(o.view().u32(ol::kTimerStep), 0x3c881460u);
+    // An unknown phase: the timer alone moves.
+    EXPECT_TRUE(diff.wrote(GuestWrites()
+                               .u32(ol::kTimerPrevious, 0x3f7ae5a2u)
+                               .u32(ol::kTimer, 0x3f7f2645u)
+                               .u32(ol::kTimerStep, 0x3c881460u)));
     EXPECT_TRUE(w.calls.empty());
 }
 
@@ -124,6 +133,8 @@ TEST(FrontendOwner, Phases) {
         v.put32(ol::kStack + 4, 0x71);
         v.puti(ol::kStackDepth, 1);
         v.put32(ol::kCommit, 0);
+        v.putf(ol::kTimer, 0.5f);
+        if (c.phase == 4 && c.depth < 32) v.data[ol::kPairSecond + c.depth] = 1;  // so the push's clear shows
         if (c.phase == 3) {
             // The secondary selector asks the child; the close drops it and the overlay.
             v.put32(ol::kChild, 0x72);
@@ -135,6 +146,7 @@ TEST(FrontendOwner, Phases) {
         PcObjectSelectorGlobals sel;
         bool result = false;
         std::string error;
+        const GuestDiff diff = watch(o.bytes);
         try {
             result = object_runtime_owner_445be0(v, snap, sel, {1.0f, 1.0f}, services_of(w));
         } catch (const std::out_of_range& e) {
@@ -142,16 +154,26 @@ TEST(FrontendOwner, Phases) {
         }
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
-        EXPECT_EQ(v.u32(ol::kPhase), c.phase_after) << c.name;
-        EXPECT_EQ(v.i32(ol::kModeRequest), c.mode_after) << c.name;
-        if (c.phase == 4 && *c.error == 0) {
-            EXPECT_EQ(v.data[ol::kPairFirst + c.depth], 1);
-            EXPECT_EQ(v.u32(ol::kWork), 0u);
+        // The timer moves on first, whatever the phase does after.
+        GuestWrites writes;
+        writes.f32(ol::kTimerPrevious, 0.5f).f32(ol::kTimer, 1.0f).f32(ol::kTimerStep, 0.5f);
+        if (c.phase_after != c.phase) writes.u32(ol::kPhase, c.phase_after);
+        if (c.mode_after != -1) writes.u32(ol::kModeRequest, static_cast<u32>(c.mode_after));
+        if (c.phase == 1 && c.phase_after == 2) writes.u32(ol::kState, 14);  // the fake loader's
+        if (c.phase == 2 && !c.result) {
+            // The commit refreshes the state table (the top screen's entry from a
+            // class query nobody serves: 0; the rest 83) and empties the stack.
+            for (u32 i = 1; i < ol::kStateTableCount; ++i) writes.u32(ol::kStateTable + 4 * i, 83);
+            writes.u32(ol::kStackDepth, 0);
         }
         if (c.phase == 3) {
             EXPECT_EQ(w.calls.back(), "slot 72 8") << c.name;
-            EXPECT_EQ(v.u32(ol::kChild) | v.data[ol::kChildUp] | v.u32(ol::kOverlay) | v.data[ol::kOverlayUp], 0u);
+            writes.u32(ol::kChild, 0).u8(ol::kChildUp, 0).u32(ol::kOverlay, 0).u8(ol::kOverlayUp, 0);
         }
+        // Phase 4 clears the work word before it reads the depth.
+        if (c.phase == 4) writes.u32(ol::kWork, 0);
+        if (c.phase == 4 && *c.error == 0) writes.u8(ol::kPairFirst + c.depth, 1).u8(ol::kPairSecond + c.depth, 0);
+        EXPECT_TRUE(diff.wrote(writes)) << c.name;
         if (c.phase == 2) {
             EXPECT_EQ(w.calls.front(), "this 441020 0");
             EXPECT_EQ(w.calls[3], "this 446cf0 51c");
@@ -182,11 +204,14 @@ TEST(FrontendOwner, Dispatchers) {
     for (const Case& c : cases) {
         World w;
         Owner o;
+        // The dispatchers only hand the kind on: the owner is the actions' to write.
+        const GuestDiff diff = watch(o.bytes);
         EXPECT_EQ(object_runtime_dispatch_primary_445430(o.view(), c.kind, 9, {&w, action}), c.primary) << c.kind;
         EXPECT_EQ(w.calls, c.primary_call.empty() ? Lines{} : Lines{c.primary_call}) << c.kind;
         w.calls.clear();
         EXPECT_EQ(object_runtime_dispatch_secondary_4454b0(o.view(), c.kind, 9, {&w, action}), c.secondary) << c.kind;
         EXPECT_EQ(w.calls, c.secondary_call.empty() ? Lines{} : Lines{c.secondary_call}) << c.kind;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.kind;
     }
 }
 
@@ -215,6 +240,27 @@ struct Screens {
     }
     PcNativeHandleResolver resolver() const { return native_handle_resolver(registry); }
 };
+
+// The level a creation pushes over an owner at pair depth `depth` holds flags
+// of its own, so that the flags the creation stores there show.
+void mark_next_level(Bytes owner, std::int8_t depth) {
+    owner.data[ol::kPairFirst + static_cast<std::size_t>(depth + 1)] = 0xEE;
+    owner.data[ol::kPairSecond + static_cast<std::size_t>(depth + 1)] = 0xEE;
+}
+// A screen's creation at pair depth `depth`: one level pushed, holding the
+// state pair of the screen's class (every class made here has the pair (0, 0)
+// but 33, which the pair table leaves out and so gets (1, 1)).
+void created(GuestWrites& w, std::int8_t depth, u32 screen_class) {
+    const auto level = static_cast<std::size_t>(depth + 1);
+    const std::uint8_t flag = screen_class == 33 ? 1 : 0;
+    w.u8(ol::kPairDepth, static_cast<std::uint8_t>(level)).u8(ol::kPairFirst + level, flag).u8(ol::kPairSecond + level, flag);
+}
+// The class of the screen a row's calls created, or 0 for none.
+u32 created_class(const Lines& calls) {
+    for (const std::string& c : calls)
+        if (c.rfind("create ", 0) == 0) return static_cast<u32>(std::stoul(c.substr(7), nullptr, 16));
+    return 0;
+}
 
 struct OpenWorld {
     Lines calls;
@@ -311,8 +357,16 @@ TEST(FrontendOwner, Gate444470) {
         Owner o, second;
         o.view().put32(ol::kPhase, c.phase);
         c.setup(o.view(), second.view());
+        mark_next_level(o.view(), 0);
+        const GuestDiff diff = watch(o.bytes);
+        const GuestDiff second_diff = watch(second.bytes);
         object_runtime_gate_444470(o.view(), second.view(), screens.resolver(), c.in, rig.context(), rig.gate);
         EXPECT_EQ(rig.w.calls, c.calls) << c.name;
+        // Only an open writes: the level it pushes for the new screen.
+        GuestWrites opened;
+        if (const u32 k = created_class(c.calls)) created(opened, 0, k);
+        EXPECT_TRUE(diff.wrote(opened)) << c.name;
+        EXPECT_TRUE(second_diff.wrote(GuestWrites())) << c.name;
     }
 }
 
@@ -361,7 +415,10 @@ TEST(FrontendOwner, Gate445810) {
         }
         v.put32(ol::kStack + 4, 0x51);
         v.puti(ol::kStackDepth, 1);
+        if (c.depth < 31) mark_next_level(v, c.depth);
         std::string error;
+        const GuestDiff diff = watch(o.bytes);
+        const GuestDiff second_diff = watch(second.bytes);
         try {
             object_runtime_gate_445810(v, second.view(), screens.resolver(), c.in, rig.context(), rig.gate);
         } catch (const std::out_of_range& e) {
@@ -369,7 +426,11 @@ TEST(FrontendOwner, Gate445810) {
         }
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(rig.w.calls, c.calls) << c.name;
-        EXPECT_EQ(v.i32(ol::kModeRequest), c.mode) << c.name;
+        GuestWrites gated;
+        if (c.mode != -1) gated.u32(ol::kModeRequest, static_cast<u32>(c.mode));
+        if (const u32 k = created_class(c.calls)) created(gated, c.depth, k);
+        EXPECT_TRUE(diff.wrote(gated)) << c.name;
+        EXPECT_TRUE(second_diff.wrote(GuestWrites())) << c.name;
     }
 }
 
@@ -413,12 +474,17 @@ TEST(FrontendOwner, Transition) {
         PcRuntimeTransitionFlags444530 flags{c.request, 0};
         PcRuntimeControlGlobals g{};
         g.gate = static_cast<std::uint8_t>(c.gate);
+        mark_next_level(v, 0);
+        const GuestDiff diff = watch(o.bytes);
         object_runtime_transition_444530(v, flags, g, screens.resolver(), rig.context());
         EXPECT_EQ(rig.w.calls, c.calls) << c.name;
         EXPECT_EQ(flags.request, 0) << c.name;
         EXPECT_EQ(flags.done, c.request) << c.name;
-        EXPECT_EQ(v.u32(ol::kChild), c.child_after) << c.name;
-        EXPECT_EQ(v.data[ol::kChildUp], c.up_after) << c.name;
+        GuestWrites moved;
+        if (const u32 k = created_class(c.calls)) created(moved, 0, k);
+        if (c.child_after != c.child) moved.u32(ol::kChild, c.child_after);
+        if (c.up_after != c.child_up) moved.u8(ol::kChildUp, c.up_after);
+        EXPECT_TRUE(diff.wrote(moved)) << c.name;
     }
 }
 
@@ -470,14 +536,19 @@ TEST(FrontendOwner, SecondOverlay) {
         PcRuntimeTransitionFlags444530 flags{c.request, 0};
         PcRuntimeControlGlobals g{};
         g.gate = static_cast<std::uint8_t>(c.gate);
+        mark_next_level(v, 0);
+        const GuestDiff diff = watch(o.bytes);
         object_runtime_second_overlay_444650(v, loading, flags, g, screens.resolver(), rig.context(),
                                              PcRuntimeLoadingServices444650{&rig.w, add_loading});
         EXPECT_EQ(rig.w.calls, c.calls) << c.name;
         EXPECT_EQ(loading, 0) << c.name;
         EXPECT_EQ(flags.request, 0) << c.name;
         EXPECT_EQ(flags.done, c.request) << c.name;
-        EXPECT_EQ(v.u32(ol::kChild), c.child_after) << c.name;
-        EXPECT_EQ(v.data[ol::kChildUp], c.up_after) << c.name;
+        GuestWrites moved;
+        if (const u32 k = created_class(c.calls)) created(moved, 0, k);
+        if (c.child_after != c.child) moved.u32(ol::kChild, c.child_after);
+        if (c.up_after != c.child_up) moved.u8(ol::kChildUp, c.up_after);
+        EXPECT_TRUE(diff.wrote(moved)) << c.name;
     }
     // An owner too short for its second overlay's open flag is refused
     // before anything is read or called.
@@ -487,12 +558,14 @@ TEST(FrontendOwner, SecondOverlay) {
     std::uint8_t loading = 1;
     PcRuntimeTransitionFlags444530 flags{};
     const PcRuntimeControlGlobals g{};
+    const GuestDiff diff = watch(o.bytes);
     EXPECT_THROW(object_runtime_second_overlay_444650(Bytes(o.bytes.data(), ol::kChildUp), loading, flags, g,
                                                       screens.resolver(), rig.context(),
                                                       PcRuntimeLoadingServices444650{&rig.w, add_loading}),
                  std::out_of_range);
     EXPECT_TRUE(rig.w.calls.empty());
     EXPECT_EQ(loading, 1);
+    EXPECT_TRUE(diff.wrote(GuestWrites()));
 }
 
 void emit(void* u, u32 routine, u32 flag, u32 word, Bytes message, u32 a, u32 b, u32 c, u32 d) {
@@ -550,17 +623,34 @@ TEST(FrontendOwner, Queue) {
         }
         PcRuntimeControlGlobals g{};
         c.setup(q, v, n, g);
+        // The shown message's value and words land on words of their own.
+        for (std::size_t k = 12; k < 28; ++k) q.data[k] = 0xCC;
+        mark_next_level(v, 0);
+        const GuestDiff diff = watch(o.bytes);
+        const GuestDiff queue_diff = watch(queue);
+        const GuestDiff net_diff = watch(net);
+        const GuestDiff text_diff = watch(words);
         object_runtime_queue_445a50(v, v, n, t, q, g, rig.context(), {&rig.w, emit});
         EXPECT_EQ(rig.w.calls, c.calls) << c.name;
-        for (std::size_t i = 0; i < c.taken.size(); ++i) EXPECT_EQ(q.data[28 + 48 * i + 41], c.taken[i]) << c.name << i;
+        // Each message the scan reaches is marked taken (a taken one already
+        // is) and the queue is busy; the shown one's value, and a kind 5's two
+        // words, are kept; its open pushes a level.
+        GuestWrites queued, opened;
+        for (std::size_t i = 0; i < c.taken.size(); ++i)
+            if (c.taken[i] != 0 && (i >= c.kinds.size() || c.kinds[i] != 0)) queued.u8(28 + 48 * i + 41, 1);
+        if (c.taken[0] != 0 && c.calls.empty())  // a scan that shows nothing takes all 20
+            for (std::size_t i = c.taken.size(); i < 20; ++i) queued.u8(28 + 48 * i + 41, 1);
+        if (c.taken[0] != 0) queued.u8(3, 1);
         if (!c.calls.empty()) {
-            const std::size_t shown = c.kinds[0] == 1 ? 0 : 1;
-            EXPECT_EQ(q.u32(12), 0x100 + shown) << c.name;
-            EXPECT_EQ(q.u32(16), 0x200 + shown) << c.name;
-            EXPECT_EQ(q.u32(20), c.kinds[shown] == 5 ? 0x300 + shown : 0u) << c.name;
-            EXPECT_EQ(q.u32(24), c.kinds[shown] == 5 ? 0x400 + shown : 0u) << c.name;
-            EXPECT_EQ(q.data[3], 1) << c.name;
+            const u32 shown = c.kinds[0] == 1 ? 0 : 1;
+            queued.u32(12, 0x100 + shown).u32(16, 0x200 + shown);
+            if (c.kinds[shown] == 5) queued.u32(20, 0x300 + shown).u32(24, 0x400 + shown);
+            created(opened, 0, 46);
         }
+        EXPECT_TRUE(queue_diff.wrote(queued)) << c.name;
+        EXPECT_TRUE(diff.wrote(opened)) << c.name;
+        EXPECT_TRUE(net_diff.wrote(GuestWrites())) << c.name;
+        EXPECT_TRUE(text_diff.wrote(GuestWrites())) << c.name;
     }
 }
 

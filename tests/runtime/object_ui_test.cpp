@@ -14,6 +14,7 @@
 
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -23,6 +24,8 @@ namespace {
 
 using velora::driving::test::text;
 using velora::driving::test::raised;
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
 
 using namespace velora::driving;
 using u32 = std::uint32_t;
@@ -73,6 +76,33 @@ struct Block {
     Bytes view() { return Bytes(bytes.data(), bytes.size()); }
 };
 
+// The whole difference of a call over a block, by offset within it.
+GuestDiff watch(const Block& b) { return GuestDiff(std::span<const std::uint8_t>(b.bytes), 0); }
+
+// The 8 bytes a record's drop clears hold words of their own, so the clear shows.
+void mark_dropped(Bytes v, u32 record) {
+    v.put32(record + ur::kDropped, 0x5A5A0001);
+    v.put32(record + ur::kDropped + 4, 0x5A5A0002);
+}
+// A record's sprite dropped: the handle forgotten and the 8 bytes beside it cleared.
+GuestWrites& dropped(GuestWrites& w, u32 record) {
+    return w.u32(record + ur::kHandle, kNone).bytes(record + ur::kDropped, std::vector<std::uint8_t>(8, 0));
+}
+// What a configure of the record at `at` with the words `c` writes but for the
+// handle its drop forgets (the caller states what the handle ends as). A row
+// whose routine must find the keep word 0 before the configure cannot show its
+// store of 0 there.
+GuestWrites& configured(GuestWrites& w, u32 at, const PcUiResourceConfig& c, bool keep_shows = true) {
+    w.u32(at + 0, c[0]).u32(at + 4, kNone).u32(at + 12, c[1]).u32(at + 16, c[2]).u32(at + 20, c[3]);
+    w.u32(at + 24, c[4] == 3 ? 1 : c[4]).u32(at + 28, c[4] == 3 ? 1 : 0).u32(at + 32, 0);
+    if (keep_shows) w.u32(at + 36, c[10]);
+    w.bytes(at + 40, std::vector<std::uint8_t>(16, 0));
+    w.u32(at + 60, c[9]).u32(at + 64, c[5]).u32(at + 68, c[6]).u32(at + 72, 0).u32(at + 76, c[5]).u32(at + 80, c[6]);
+    w.u32(at + 84, 0).u32(at + 100, c[7]).u32(at + 104, c[8]).u32(at + 108, kOne).u32(at + 112, c[7]);
+    w.u32(at + 116, c[8]).u32(at + 120, kOne);
+    return w.bytes(at + 136, std::vector<std::uint8_t>(8, 0)).bytes(at + 152, std::vector<std::uint8_t>(8, 0));
+}
+
 // ---- Header, notify text, status line ----
 
 // Runs the header's configure and commit on the owner's records, so the
@@ -119,40 +149,75 @@ TEST(ObjectUi, HeaderPlaysIdleOutInAndIdleAgain) {
     HeaderWorld h;
     PcObjectUiOpenServices open{&h, open_void, open_config};
     PcUiNotifyGlobals g;
+    constexpr u32 kBack = 0xBF800000;  // -1.0
+    const auto header = [](u32 code, u32 first, u32 last, u32 mode, u32 speed) {
+        return PcUiResourceConfig{code, first, last, 6, mode, 0, 0, kOne, kOne, speed, 0};
+    };
+    const PcUiResourceConfig decoration{0x4400D3, 0, 15, 6, 5, 0, 0, kOne, kOne, kOne, 0};
+    // A record configured and committed: the commit's sprite is its handle.
+    const auto opened = [](GuestWrites& w, u32 record, const PcUiResourceConfig& words, u32 handle) {
+        configured(w, record, words, false).u32(record + ur::kHandle, handle);
+    };
     struct Frame {
         std::function<void()> before;
         Lines configs;
+        std::function<void(GuestWrites&)> writes;
     };
     const std::vector<Frame> frames = {
         // Idle: the current code loops and the decoration starts.
         {[] {},
-         {"config 443243 ba8 440051 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"}},
+         {"config 443243 ba8 440051 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"},
+         [&](GuestWrites& w) {
+             opened(w, ol::kHeaderRecord, header(0x440051, 25, 150, 0, kOne), 0x50);
+             opened(w, ol::kNotifyRecord, decoration, 0x51);
+         }},
         // A request: the current code plays backwards while the header (0x50) plays.
         {[&] {
              o.view().put32(ol::kHeaderRequested, 0x440058);
              h.w.playing = {0x51, 0x52};
          },
-         {"config 443168 ba8 440051 14 0 6 3 bf800000"}},
+         {"config 443168 ba8 440051 14 0 6 3 bf800000"},
+         [&](GuestWrites& w) {
+             opened(w, ol::kHeaderRecord, header(0x440051, 20, 0, 3, kBack), 0x52);
+             w.u8(3313, 1);  // the change is under way
+         }},
         // Still playing: nothing new.
-        {[] {}, {}},
+        {[] {}, {}, [](GuestWrites&) {}},
         // Out has ended: the requested code plays forwards and becomes current.
-        {[&] { h.w.playing = {0x51}; }, {"config 4431e6 ba8 440058 0 14 6 3 3f800000"}},
+        {[&] { h.w.playing = {0x51}; },
+         {"config 4431e6 ba8 440058 0 14 6 3 3f800000"},
+         [&](GuestWrites& w) {
+             dropped(w, ol::kNotifyRecord);
+             opened(w, ol::kHeaderRecord, header(0x440058, 0, 20, 3, kOne), 0x53);
+             w.u32(ol::kHeaderCurrent, 0x440058).u32(ol::kHeaderRequested, kNone).u8(3313, 0);
+         }},
         // In has ended: idle on the new code; the decoration starts again.
         {[&] { h.w.playing = {}; },
-         {"config 443243 ba8 440058 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"}},
+         {"config 443243 ba8 440058 19 96 6 0 3f800000", "config 44327c c48 4400d3 0 f 6 5 3f800000"},
+         [&](GuestWrites& w) {
+             opened(w, ol::kHeaderRecord, header(0x440058, 25, 150, 0, kOne), 0x54);
+             opened(w, ol::kNotifyRecord, decoration, 0x55);
+         }},
     };
     for (std::size_t i = 0; i < frames.size(); ++i) {
         frames[i].before();
+        // Both records hold a pattern but for the handle and keep word the
+        // update reads, so that each frame's writes show whatever came before.
+        for (u32 record : {u32{ol::kHeaderRecord}, u32{ol::kNotifyRecord}})
+            for (u32 k = 0; k < ur::kSize; ++k)
+                if (k / 4 != ur::kHandle / 4 && k / 4 != ur::kKeep / 4)
+                    o.bytes[record + k] = static_cast<std::uint8_t>(0xB0 + k % 16);
         h.configs.clear();
+        const GuestDiff diff = watch(o);
         object_ui_state_update_443110(o.view(), g, h.notify, open);
         Lines configs;
         for (auto& c : h.configs)
             if (c.rfind("config", 0) == 0) configs.push_back(c);
         EXPECT_EQ(configs, frames[i].configs) << "frame " << i;
+        GuestWrites w;
+        frames[i].writes(w);
+        EXPECT_TRUE(diff.wrote(w)) << "frame " << i;
     }
-    EXPECT_EQ(o.view().u32(ol::kHeaderCurrent), 0x440058u);
-    EXPECT_EQ(o.view().u32(ol::kHeaderRequested), kNone);
-    EXPECT_EQ(o.bytes[3313], 0);
 }
 
 TEST(ObjectUi, RequestDuringAChangeIsTakenWhenItEnds) {
@@ -165,12 +230,27 @@ TEST(ObjectUi, RequestDuringAChangeIsTakenWhenItEnds) {
     object_ui_state_update_443110(o.view(), g, h.notify, open);  // out starts
     o.view().put32(ol::kHeaderRequested, 0x440059);              // a second request
     h.configs.clear();
-    object_ui_state_update_443110(o.view(), g, h.notify, open);  // still out
-    EXPECT_EQ(o.view().u32(ol::kHeaderCurrent), 0x440051u);
+    {
+        const GuestDiff diff = watch(o);
+        object_ui_state_update_443110(o.view(), g, h.notify, open);  // still out
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "still out";
+    }
     h.w.playing = {};
+    // The header record holds a pattern but for the handle and keep word the
+    // update reads, so that each word of the in configuration shows.
+    for (u32 k = 0; k < ur::kSize; ++k)
+        if (k / 4 != ur::kHandle / 4 && k / 4 != ur::kKeep / 4)
+            o.bytes[ol::kHeaderRecord + k] = static_cast<std::uint8_t>(0xB0 + k % 16);
+    mark_dropped(o.view(), ol::kNotifyRecord);
+    const GuestDiff diff = watch(o);
     object_ui_state_update_443110(o.view(), g, h.notify, open);
-    EXPECT_EQ(o.view().u32(ol::kHeaderCurrent), 0x440059u);
-    EXPECT_EQ(o.view().u32(ol::kHeaderRequested), kNone);
+    // The second request plays in: configured, committed (sprite 0x51) and current.
+    GuestWrites in;
+    in.bytes(ol::kNotifyRecord + ur::kDropped, std::vector<std::uint8_t>(8, 0));  // its drop; it had no sprite
+    configured(in, ol::kHeaderRecord, {0x440059, 0, 20, 6, 3, 0, 0, kOne, kOne, kOne, 0}, false)
+        .u32(ol::kHeaderRecord + ur::kHandle, 0x51);
+    in.u32(ol::kHeaderCurrent, 0x440059).u32(ol::kHeaderRequested, kNone).u8(3313, 0);
+    EXPECT_TRUE(diff.wrote(in));
 }
 
 TEST(ObjectUi, HeaderNotShownOrKeptTable) {
@@ -179,12 +259,12 @@ TEST(ObjectUi, HeaderNotShownOrKeptTable) {
         std::uint8_t shown;
         u32 keep;
         Lines released;
-        u32 header_after;
+        bool drops;  // both records' sprites dropped
     };
     const std::vector<Case> cases = {
-        {"hidden drops both", 0, 0, {"release 4285a0 22", "release 4285a0 33"}, kNone},
-        {"hidden, kept header forgotten not released", 0, 1, {"release 4285a0 33"}, kNone},
-        {"shown, kept header stays after the text", 1, 1, {}, 0x22},
+        {"hidden drops both", 0, 0, {"release 4285a0 22", "release 4285a0 33"}, true},
+        {"hidden, kept header forgotten not released", 0, 1, {"release 4285a0 33"}, true},
+        {"shown, kept header stays after the text", 1, 1, {}, false},
     };
     for (const auto& c : cases) {
         Owner o;
@@ -196,9 +276,14 @@ TEST(ObjectUi, HeaderNotShownOrKeptTable) {
         o.view().put32(ol::kHeaderRecord + ur::kKeep, c.keep);
         o.view().put32(ol::kNotifyRecord + ur::kHandle, 0x33);
         h.w.playing = {0x33};
+        mark_dropped(o.view(), ol::kHeaderRecord);
+        mark_dropped(o.view(), ol::kNotifyRecord);
+        const GuestDiff diff = watch(o);
         object_ui_state_update_443110(o.view(), g, h.notify, open);
         EXPECT_EQ(h.w.calls, c.released) << c.name;
-        EXPECT_EQ(o.header(), c.header_after) << c.name;
+        GuestWrites drops;
+        if (c.drops) dropped(dropped(drops, ol::kHeaderRecord), ol::kNotifyRecord);
+        EXPECT_TRUE(diff.wrote(drops)) << c.name;
         for (auto& line : h.configs) EXPECT_NE(line.rfind("config", 0), 0u) << c.name << ": " << line;
     }
 }
@@ -220,8 +305,10 @@ TEST(ObjectUi, NotifyTextDrawsPlainAndAlternative) {
         g.base_x = 0x10123;
         g.base_y = 0x20045;
         g.alternative = c.alternative;
+        const GuestDiff diff = watch(o);
         ui_notify_441370(o.view(), g, notify_services(w));
         EXPECT_EQ(w.calls, c.calls);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "the text's words are the globals'";
         EXPECT_EQ(g.x, 0x0123);
         EXPECT_EQ(g.second_x, 0x0123);
         EXPECT_EQ(g.y, 0x0045);
@@ -237,8 +324,10 @@ TEST(ObjectUi, NotifyTextDrawsPlainAndAlternative) {
         o.view().put32(ol::kNotifyRecord + ur::kHandle, variant == 0 ? kNone : 0x33);
         if (variant == 1) o.view().put32(ol::kNotifyRecord + ur::kKeep, 1);
         if (variant == 2) w.playing = {0x33};
+        const GuestDiff diff = watch(o);
         ui_notify_441370(o.view(), g, notify_services(w));
         EXPECT_TRUE(w.calls.empty()) << variant;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << variant;
     }
 }
 
@@ -271,15 +360,22 @@ TEST(ObjectUi, ReadinessAndStatusSwitch) {
         r.view().put32(ur::kHandle, c.handle);
         r.view().put32(ur::kKeep, c.keep);
         if (c.playing) w.playing = {7};
+        const GuestDiff diff = watch(r);
         EXPECT_EQ(ui_resource_ready_4652e0(r.view(), notify_services(w)), c.ready) << c.handle << " " << c.keep;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.handle << " " << c.keep;
     }
     for (std::uint8_t active : {0, 1}) {
         Owner o;
         World w;
         o.view().put32(ol::kStatusRecord + ur::kHandle, 9);
+        mark_dropped(o.view(), ol::kStatusRecord);
+        o.bytes[ol::kStatusActive] = active ? 0 : 1;  // the switch's store shows
+        const GuestDiff diff = watch(o);
         ui_set_active_4413f0(o.view(), active, notify_services(w));
-        EXPECT_EQ(o.bytes[ol::kStatusActive], active);
-        EXPECT_EQ(o.view().u32(ol::kStatusRecord + ur::kHandle), active ? 9u : kNone);
+        GuestWrites stored;
+        stored.u8(ol::kStatusActive, active);
+        if (!active) dropped(stored, ol::kStatusRecord);
+        EXPECT_TRUE(diff.wrote(stored)) << int{active};
         EXPECT_EQ(w.calls, active ? Lines{} : Lines{"release 4285a0 9"});
     }
 }
@@ -321,7 +417,7 @@ TEST(UiResource, CommitTable) {
         {"kept", 5, 20, 1, 0x50, {"finalize 4656b0"}, 0},
     };
     for (const auto& c : cases) {
-        Block r(160);
+        Block r(160, 0xA5);  // every word the commit reads is set below; the rest shows a stray write
         World w;
         w.next_handle = c.handle_given;
         Bytes v = r.view();
@@ -332,9 +428,10 @@ TEST(UiResource, CommitTable) {
         v.put32(ur::kPlayMode, 1);
         v.put32(ur::kKeep, c.keep);
         v.put32(ur::kSpeed, kOne);
+        const GuestDiff diff = watch(r);
         ui_resource_commit_465970(v, commit_services(w));
         EXPECT_EQ(w.calls, c.calls) << c.name;
-        EXPECT_EQ(v.u32(ur::kHandle), c.handle) << c.name;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(ur::kHandle, c.handle))) << c.name;
     }
 }
 
@@ -350,18 +447,22 @@ TEST(UiResource, TickSwitchesToTheNextRangeOncePlayEnds) {
     v.put32(ur::kNextFirst, 25);
     v.put32(ur::kNextLast, 150);
     v.put32(ur::kNextSpeed, 0x40000000);
+    v.put32(ur::kDropped, 0x5A5A0001);
     w.playing = {0x60};
-    ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
-    EXPECT_TRUE(w.calls.empty());
-    EXPECT_EQ(v.u32(ur::kHandle), 0x60u);
+    {
+        const GuestDiff diff = watch(r);
+        ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
+        EXPECT_TRUE(w.calls.empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << "still playing";
+    }
     w.playing = {};
+    const GuestDiff diff = watch(r);
     ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
     EXPECT_EQ(w.calls, (Lines{"release 4285a0 60", "tick 465970"}));
-    EXPECT_EQ(v.u32(ur::kFirst), 25u);
-    EXPECT_EQ(v.u32(ur::kLast), 150u);
-    EXPECT_EQ(v.u32(ur::kPlayMode), 0u);
-    EXPECT_EQ(v.u32(ur::kSpeed), 0x40000000u);
-    EXPECT_EQ(v.u32(ur::kHandle), kNone);
+    // The next range becomes the range; the next words themselves stay.
+    GuestWrites switched;
+    dropped(switched, 0).u32(ur::kFirst, 25).u32(ur::kLast, 150).u32(ur::kPlayMode, 0).u32(ur::kSpeed, 0x40000000);
+    EXPECT_TRUE(diff.wrote(switched));
 }
 
 TEST(UiResource, TickRequestWordsTable) {
@@ -386,8 +487,10 @@ TEST(UiResource, TickRequestWordsTable) {
         v.put32(ur::kRequestB, c.b);
         v.put32(ur::kRequestC, c.c);
         v.put32(ur::kTickOff, c.off);
+        const GuestDiff diff = watch(r);
         ui_resource_tick_4659f0(v, notify_services(w), tick_services(w));
         EXPECT_EQ(w.calls, c.calls) << c.a << c.b << c.c << c.off;
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << c.a << c.b << c.c << c.off;
     }
 }
 
@@ -416,6 +519,10 @@ TEST(ObjectUi, StatusLineForStatesFollowsTheHistory) {
     for (const auto& c : cases) {
         Owner o;
         World w;
+        // The status record holds a pattern but for its handle, so that each of
+        // the configure's words shows and the words it leaves stay.
+        for (std::size_t k = 0; k < ur::kSize; ++k) o.bytes[ol::kStatusRecord + k] = static_cast<std::uint8_t>(0xA0 + k % 16);
+        o.view().put32(ol::kStatusRecord + ur::kHandle, kNone);
         o.bytes[ol::kStatusActive] = c.active;
         Block history(ol::kSize);
         history.view().puti(ol::kStackDepth, 2);
@@ -427,12 +534,22 @@ TEST(ObjectUi, StatusLineForStatesFollowsTheHistory) {
         const PcUiNotifyServices notify = notify_services(w);
         const PcUiResourceCommitServices465970 commit = commit_services(w);
         PcRuntimeUiOpenServices4447d0 s{&notify, &commit, &w, invalid_tail};
+        const GuestDiff diff = watch(o);
+        const GuestDiff history_diff = watch(history);
         const bool answered = object_runtime_ui_open_known_4447d0(o.view(), c.state, history.view(), states, s);
         EXPECT_EQ(answered, c.scene != 0) << c.state;
+        EXPECT_TRUE(history_diff.wrote(GuestWrites())) << c.state;
         if (c.scene != 0) {
-            EXPECT_EQ(o.view().u32(ol::kStatusRecord + ur::kScene), c.scene) << c.state;
-            EXPECT_EQ(w.calls.front(), text("call", {0x428460, c.scene, 0, 0, 0, 0})) << c.state;
+            // Configured with the scene, then committed: the commit's sprite is the handle.
+            GuestWrites opened;
+            configured(opened, ol::kStatusRecord, {c.scene, 0, 0, 0, 0, 0, 0, kOne, kOne, kOne, 0});
+            opened.u32(ol::kStatusRecord + ur::kHandle, 0x50);
+            EXPECT_TRUE(diff.wrote(opened)) << c.state;
+            EXPECT_EQ(w.calls, (Lines{text("call", {0x428460, c.scene, 0, 0, 0, 0}), "call 428800 50 3f800000",
+                                      "finalize 4656b0"}))
+                << c.state;
         } else {
+            EXPECT_TRUE(diff.wrote(GuestWrites())) << c.state;
             EXPECT_EQ(w.calls, Lines{text("invalid", {0x1039CC4, c.state == 46 ? c.previous_class : c.state})})
                 << c.state;
         }
@@ -470,8 +587,10 @@ TEST(ObjectUi, OwnerTickOpensTheTopScreensStatusLine) {
         o.view().puti(ol::kStackDepth, 1);
         o.view().put32(ol::kStack + 4, 0x9001);
         PcRuntimeUiTickServices444840 s{&t, open_state};
+        const GuestDiff diff = watch(o);
         object_runtime_ui_tick_444840(o.view(), resolver, notify_services(w), tick_services(w), s);
         EXPECT_EQ(t.calls, c.calls);
+        EXPECT_TRUE(diff.wrote(GuestWrites())) << int{c.active} << " " << c.handle;
     }
     EXPECT_EQ(raised([&] {
                   World w;
@@ -531,20 +650,23 @@ TEST(EmbeddedSlots, SelectTableOverEveryState) {
     expected[43] = {4, 0x295, kNone, kNone, 0x4000, 0x29A, 8, 0x296};
     for (u32 state = 0; state <= 61; ++state) {
         Legend l;
-        l.view().put32(sl::kLevels, 0x77);  // a code no row sets
+        for (unsigned k = 0; k < 4; ++k) {
+            l.view().put32(sl::kLevels + 4 * k, 0x77 + k);        // codes no row sets
+            l.view().put32(sl::kLevels + 16 + 4 * k, 0x1000 + k);  // texts no row sets
+        }
+        const GuestDiff diff = watch(l.slots);
         const bool answered = embedded_slots_select_446ea0(l.view(), state, l.g, l.s);
         const auto it = expected.find(state);
         EXPECT_EQ(answered, it != expected.end()) << state;
-        Row got;
-        for (unsigned k = 0; k < 4; ++k) {
-            got[2 * k] = l.code(0, k);
-            got[2 * k + 1] = l.label(0, k);
-        }
-        if (it == expected.end()) {
-            EXPECT_EQ(got[0], 0x77u) << state;
-        } else {
-            EXPECT_EQ(got, it->second) << state;
-        }
+        // Every code differs from the one stored: each slot is marked for its
+        // entry and takes its code and text; no slot has a sprite to close.
+        GuestWrites set;
+        if (it != expected.end())
+            for (unsigned k = 0; k < 4; ++k)
+                set.u8(sl::kEntry + k, 1)
+                    .u32(sl::kLevels + 4 * k, it->second[2 * k])
+                    .u32(sl::kLevels + 16 + 4 * k, it->second[2 * k + 1]);
+        EXPECT_TRUE(diff.wrote(set)) << state;
     }
 }
 
@@ -556,18 +678,25 @@ TEST(EmbeddedSlots, SetClosesOnlyChangedSlots) {
     v.put32(sl::kRecords + ur::kHandle, 0x41);
     v.put32(sl::kRecords + 480 + ur::kHandle, 0x43);
     l.w.playing = {0x41, 0x43};
-    embedded_slots_set_446d90(v, {4, 0x295, kNone, kNone, kNone, kNone, 8, 0x296}, l.g, l.s);
-    EXPECT_TRUE(l.calls_of("release").empty());
-    EXPECT_TRUE(l.calls_of("configure").empty());
-    EXPECT_EQ(l.label(0, 0), 0x295u);
-    EXPECT_EQ(l.label(0, 3), 0x296u);
-    EXPECT_EQ(l.slots.bytes[1], 0);
+    {
+        // The same codes as stored: only the texts are stored.
+        const GuestDiff diff = watch(l.slots);
+        embedded_slots_set_446d90(v, {4, 0x295, kNone, kNone, kNone, kNone, 8, 0x296}, l.g, l.s);
+        EXPECT_TRUE(l.calls_of("release").empty());
+        EXPECT_TRUE(l.calls_of("configure").empty());
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(sl::kLevels + 16, 0x295).u32(sl::kLevels + 28, 0x296)));
+    }
     // A changed slot with a sprite closes: released, then its leaving animation.
+    mark_dropped(v, sl::kRecords);
+    const GuestDiff diff = watch(l.slots);
     embedded_slots_set_446d90(v, {16, 0x295, kNone, kNone, kNone, kNone, 8, 0x296}, l.g, l.s);
     EXPECT_EQ(l.calls_of("release"), Lines{"release 4285a0 41"});
     EXPECT_EQ(l.calls_of("configure"), Lines{text("configure", {0x446C50, 0x2C013B, 0, 0xFF04, 188})});
-    EXPECT_EQ(l.code(0, 0), 16u);
-    EXPECT_EQ(l.slots.bytes[1], 1);
+    // The configure and finalize of the leaving animation are the services';
+    // the finalize gives the record its next handle.
+    GuestWrites closed;
+    dropped(closed, sl::kRecords).u32(sl::kRecords + ur::kHandle, 0x50).u8(sl::kEntry, 1).u32(sl::kLevels, 16);
+    EXPECT_TRUE(diff.wrote(closed));
 }
 
 TEST(EmbeddedSlots, PushTickVisibleAndClear) {
@@ -581,43 +710,77 @@ TEST(EmbeddedSlots, PushTickVisibleAndClear) {
     {
         Legend l;
         embedded_slots_set_446d90(l.view(), {4, 0x295, 16, 0x29C, kNone, kNone, 8, 0x296}, l.g, l.s);
+        // Level 1 holds words of its own, so each word the push stores shows.
+        for (unsigned k = 0; k < 8; ++k) l.view().put32(sl::kLevels + sl::kLevelSize + 4 * k, 0x9000 + k);
+        const GuestDiff diff = watch(l.slots);
         embedded_slots_push_446fc0(l.view(), l.g, l.s);
-        EXPECT_EQ(l.view().u32(sl::kLevel), 1u);
-        EXPECT_EQ(l.code(1, 1), 16u);
-        EXPECT_EQ(l.label(1, 1), 0x29Cu);
+        // Level 1 takes level 0's words through a set: every code differs from
+        // level 1's, so slot 2 (whose code the first set kept) is marked too.
+        GuestWrites pushed;
+        pushed.u32(sl::kLevel, 1).u8(sl::kEntry + 2, 1);
+        const u32 words[8] = {4, 16, kNone, 8, 0x295, 0x29C, kNone, 0x296};
+        for (unsigned k = 0; k < 8; ++k) pushed.u32(sl::kLevels + sl::kLevelSize + 4 * k, words[k]);
+        EXPECT_TRUE(diff.wrote(pushed));
     }
     {
         // Shown legend: slots with an icon open (the primary opener clears
         // the entry flag), a slot without one stays empty.
         Legend l;
         l.slots.bytes[sl::kShown] = 1;
-        embedded_slots_set_446d90(l.view(), {4, 0x295, 0x77, 0x29C, kNone, kNone, 8, 0x296}, l.g, l.s);
-        EXPECT_EQ(l.calls_of("configure"),
-                  (Lines{text("configure", {0x446A80, 0x2C013B, 0, 0xFF04, 188}),
-                         text("configure", {0x446A80, 0x2C013A, 3, 250, 188})}));
-        EXPECT_NE(l.handle(0), kNone);
-        EXPECT_EQ(l.handle(1), kNone);
-        EXPECT_EQ(l.slots.bytes[1], 0);
-        EXPECT_EQ(l.slots.bytes[2], 0);  // the primary opener clears it even without an icon
-        // Hiding closes each slot in order.
+        for (unsigned k = 0; k < 4; ++k) l.view().put32(sl::kLevels + 16 + 4 * k, 0x1000 + k);  // texts no set stores
+        {
+            const GuestDiff diff = watch(l.slots);
+            embedded_slots_set_446d90(l.view(), {4, 0x295, 0x77, 0x29C, kNone, kNone, 8, 0x296}, l.g, l.s);
+            EXPECT_EQ(l.calls_of("configure"),
+                      (Lines{text("configure", {0x446A80, 0x2C013B, 0, 0xFF04, 188}),
+                             text("configure", {0x446A80, 0x2C013A, 3, 250, 188})}));
+            // The slots with an icon take the finalize's handles; each marked
+            // slot's primary opener clears its entry flag again, even without an
+            // icon, so no flag ends changed.
+            EXPECT_TRUE(diff.wrote(GuestWrites()
+                                       .u32(sl::kLevels, 4)
+                                       .u32(sl::kLevels + 4, 0x77)
+                                       .u32(sl::kLevels + 12, 8)
+                                       .u32(sl::kLevels + 16, 0x295)
+                                       .u32(sl::kLevels + 20, 0x29C)
+                                       .u32(sl::kLevels + 24, kNone)
+                                       .u32(sl::kLevels + 28, 0x296)
+                                       .u32(sl::kRecords + ur::kHandle, 0x50)
+                                       .u32(sl::kRecords + 480 + ur::kHandle, 0x51)));
+        }
+        // Hiding closes each slot in order: the leaving animations take new handles.
         l.w.calls.clear();
-        embedded_slots_visible_447000(l.view(), 0, false, l.s);
-        EXPECT_EQ(l.slots.bytes[sl::kShown], 0);
-        EXPECT_EQ(l.calls_of("configure"),
-                  (Lines{text("configure", {0x446C50, 0x2C013B, 0, 0xFF04, 188}),
-                         text("configure", {0x446C50, 0x2C013A, 3, 250, 188})}));
+        {
+            const GuestDiff diff = watch(l.slots);
+            embedded_slots_visible_447000(l.view(), 0, false, l.s);
+            EXPECT_EQ(l.calls_of("configure"),
+                      (Lines{text("configure", {0x446C50, 0x2C013B, 0, 0xFF04, 188}),
+                             text("configure", {0x446C50, 0x2C013A, 3, 250, 188})}));
+            EXPECT_TRUE(diff.wrote(GuestWrites()
+                                       .u8(sl::kShown, 0)
+                                       .u32(sl::kRecords + ur::kHandle, 0x52)
+                                       .u32(sl::kRecords + 480 + ur::kHandle, 0x53)));
+        }
         // Showing immediately drops every sprite and marks every slot for entry.
-        embedded_slots_visible_447000(l.view(), 1, true, l.s);
-        for (unsigned k = 0; k < 4; ++k) {
-            EXPECT_EQ(l.handle(k), kNone);
-            EXPECT_EQ(l.slots.bytes[1 + k], 1);
+        {
+            const GuestDiff diff = watch(l.slots);
+            embedded_slots_visible_447000(l.view(), 1, true, l.s);
+            GuestWrites shown;
+            shown.u8(sl::kShown, 1).u32(sl::kRecords + ur::kHandle, kNone).u32(sl::kRecords + 480 + ur::kHandle, kNone);
+            for (unsigned k = 0; k < 4; ++k) shown.u8(sl::kEntry + k, 1);
+            EXPECT_TRUE(diff.wrote(shown));
         }
         l.view().put32(sl::kLevel, 1);
+        for (unsigned k = 0; k < 8; ++k) l.view().put32(sl::kLevels + sl::kLevelSize + 4 * k, 0x9000 + k);
+        const GuestDiff diff = watch(l.slots);
         embedded_slots_clear_447090(l.view(), l.g, l.s);
-        EXPECT_EQ(l.view().u32(sl::kLevel), 0u);
-        EXPECT_EQ(l.slots.bytes[sl::kShown], 0);
-        EXPECT_EQ(l.code(1, 0), kNone);
-        for (unsigned k = 0; k < 4; ++k) EXPECT_EQ(l.slots.bytes[1 + k], 0);
+        // The current level is set to all -1, then the block returns to level 0
+        // with nothing shown and no slot marked.
+        GuestWrites cleared;
+        cleared.u32(sl::kLevel, 0).u8(sl::kShown, 0);
+        for (unsigned k = 0; k < 8; ++k) cleared.u32(sl::kLevels + sl::kLevelSize + 4 * k, kNone);
+        for (unsigned k = 0; k < 4; ++k) cleared.u8(sl::kEntry + k, 0);
+        EXPECT_TRUE(diff.wrote(cleared));
     }
 }
 
@@ -632,8 +795,11 @@ TEST(EmbeddedSlots, AlternativeTextFlip) {
         Legend l;
         l.g.alternative = c.alternative;
         l.view().put32(sl::kLevels + 16 + 8, c.before);
+        const GuestDiff diff = watch(l.slots);
         embedded_slots_tick_446cf0(l.view(), l.g, l.s);
-        EXPECT_EQ(l.label(0, 2), c.after) << c.before;
+        GuestWrites flipped;
+        if (c.after != c.before) flipped.u32(sl::kLevels + 16 + 8, c.after);
+        EXPECT_TRUE(diff.wrote(flipped)) << c.before;
     }
 }
 
@@ -663,9 +829,17 @@ TEST(EmbeddedSlots, InputFeedbackTable) {
             v.put32(sl::kRecords + 160 * k + ur::kHandle, 0x40 + k);
         }
         PcEmbeddedConfigServices446f30 s{&l.w, &l.notify, config_configure, config_finalize, notice};
+        for (unsigned k = 0; k < 4; ++k) mark_dropped(v, sl::kRecords + 160 * k);
+        const GuestDiff diff = watch(l.slots);
         EXPECT_TRUE(embedded_configure_446f30(v, c.code, c.value, s));
         EXPECT_EQ(l.calls_of("notice"), c.notices) << c.code;
         EXPECT_EQ(l.calls_of("finalize").size(), c.refreshed) << c.code;
+        // Each refreshed slot (the slots with the code) drops its sprite; the
+        // configure and finalize that follow are the services'.
+        GuestWrites refreshed;
+        for (unsigned k = 0; k < 4; ++k)
+            if (codes[k] == c.code) dropped(refreshed, sl::kRecords + 160 * k);
+        EXPECT_TRUE(diff.wrote(refreshed)) << c.code;
     }
 }
 
@@ -679,12 +853,15 @@ TEST(UiResource, MissingServicesReportAndTakeTheirDefaults) {
         // No release service: the record forgets the sprite all the same.
         {"r059_handle_void", "s.handle_void",
          [] {
-             Block r(64);
+             Block r(64, 0xA5);  // a stray write shows; the keep word lets the release be asked for
+             r.view().put32(ur::kKeep, 0);
              r.view().put32(ur::kHandle, 7);
              r.view().put32(ur::kDropped, 0x1234);
+             r.view().put32(ur::kDropped + 4, 0x5678);
+             const GuestDiff diff = watch(r);
              ui_resource_reset_465250(r.view(), {});
-             EXPECT_EQ(r.view().u32(ur::kHandle), kNone);
-             EXPECT_EQ(r.view().u32(ur::kDropped), 0u);
+             GuestWrites reset;
+             EXPECT_TRUE(diff.wrote(dropped(reset, 0)));
          }},
         // No play query: the sprite counts as finished.
         {"r059_handle_i32", "s.handle_i32",
@@ -697,13 +874,15 @@ TEST(UiResource, MissingServicesReportAndTakeTheirDefaults) {
         // both the sprite and its speed go unserved.
         {"r114_resource_call", "s.call",
          [] {
-             Block r(64);
+             Block r(64, 0xA5);  // a stray write shows; frames set, so the ranged call is the one asked for
+             r.view().put32(ur::kKeep, 0);
              World w;
              PcUiResourceCommitServices465970 s{&w, nullptr, finalize};
+             const GuestDiff diff = watch(r);
              const auto before = service_hole_count("r114_resource_call", "s.call");
              ui_resource_commit_465970(r.view(), s);
              EXPECT_EQ(service_hole_count("r114_resource_call", "s.call") - before, 2u);
-             EXPECT_EQ(r.view().u32(ur::kHandle), 0u);
+             EXPECT_TRUE(diff.wrote(GuestWrites().u32(ur::kHandle, 0)));
              EXPECT_EQ(w.calls, Lines{"finalize 4656b0"});
          }},
         {"r080_tick_call", "s.call",
@@ -749,12 +928,23 @@ TEST(EmbeddedSlots, ErrorTexts) {
         {"null byte view", [&] { embedded_slots_visible_447000(Bytes(), 1, true, l.s); }},
         {"null byte view", [&] { object_ui_state_update_443110(Bytes(), g, {}, {}); }},
     };
-    for (const auto& c : cases) EXPECT_EQ(raised(c.call), c.expected);
-    // Short views raise the view's range error.
-    Block short_slots(1000);
+    // Each refusal comes before anything is written.
+    for (const auto& c : cases) {
+        const GuestDiff slots_diff = watch(l.slots);
+        const GuestDiff at32_diff = watch(at32);
+        EXPECT_EQ(raised(c.call), c.expected);
+        EXPECT_TRUE(slots_diff.wrote(GuestWrites())) << c.expected;
+        EXPECT_TRUE(at32_diff.wrote(GuestWrites())) << c.expected;
+    }
+    // Short views raise the view's range error, writing nothing.
+    Block short_slots(1000, 0xA5);
+    const GuestDiff short_slots_diff = watch(short_slots);
     EXPECT_THROW(embedded_slots_set_446d90(short_slots.view(), {}, g, l.s), std::out_of_range);
-    Block short_record(100);
+    EXPECT_TRUE(short_slots_diff.wrote(GuestWrites()));
+    Block short_record(100, 0xA5);
+    const GuestDiff short_record_diff = watch(short_record);
     EXPECT_THROW(ui_resource_configure_465860(short_record.view(), {}, {}), std::out_of_range);
+    EXPECT_TRUE(short_record_diff.wrote(GuestWrites()));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "tests/support/race_count_cases.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -287,7 +288,9 @@ TEST(RuntimePrepare, SettingsWordDecoding) {
         PcRuntimePrepareState state = sentinel_state();
         PcRuntimePrepareState expected = state;
         row.expected(expected);
+        const test_support::GuestDiff diff(std::span<const std::uint8_t>(object), 0);
         runtime_prepare_4eec80(Bytes(object.data(), object.size()), state, {&recorder, record_count, record_select});
+        EXPECT_TRUE(diff.wrote(test_support::GuestWrites())) << "the object is only read";
         EXPECT_EQ(std::memcmp(&state, &expected, sizeof state), 0)
             << "primary " << state.primary_mode << " route " << state.route_mode << " race7 " << state.race_number_7
             << " flag7 " << int(state.flag_7) << " race " << state.race_number;
@@ -473,9 +476,13 @@ TEST(RuntimeSmallRoutines, PlayerCarControl) {
         std::vector<std::uint8_t> object(8, 0);
         Bytes view(object.data(), object.size());
         view.put32(4, row.word_before);
+        for (std::size_t k = 0; k < 4; ++k) object[k] = static_cast<std::uint8_t>(0xA0 + k);  // a stray write shows
+        const test_support::GuestDiff diff(std::span<const std::uint8_t>(object), 0);
         select_pl_car_ctrl_486942(view, *events, row.mode);
         EXPECT_EQ(events->slots[8].control, row.control);
-        EXPECT_EQ(view.u32(4), row.word_after);
+        test_support::GuestWrites word;
+        if (row.word_after != row.word_before) word.u32(4, row.word_after);
+        EXPECT_TRUE(diff.wrote(word));
         EXPECT_EQ(events->slots[7].control, 0u);
     }
     auto events = std::make_unique<PcEventControlState>();

@@ -25,6 +25,7 @@
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "runtime/start_owned_call.h"
 #include "tests/runtime/recorded_calls.h"
 #include "tests/support/category_file_writer.h"
@@ -1109,8 +1110,16 @@ TEST_F(StartMode, StepSixtyFiveOverTheStartOwnedCallsRequestsTheRaceByThePassArg
         c->mode.requested = 29;
         c->mode.request_pending = 0;
         c->mode.pass_argument = row.pass_argument;
+        const NativeStartOwnedWords& o = c->start.owned;
+        const std::uint32_t calls = o.calls_44fce0;
+        const velora::test_support::GuestDiff diff(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&o), sizeof o), 0);
         pass();
         EXPECT_EQ(host.log, (Log{"43fa90", "43f9c0", "44fce0 0", "43f980"}));
+        // Of the start-owned words only 0x44FCE0's count moves: its loader is busy.
+        const auto at = static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(&o.calls_44fce0) -
+                                                   reinterpret_cast<const std::uint8_t*>(&o));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(at, calls + 1)));
         EXPECT_EQ(s().fail_count, 0u);
         EXPECT_EQ(s().finish_count, 1u);
         EXPECT_EQ(c->mode.requested, row.requested);
@@ -1128,12 +1137,28 @@ TEST_F(StartMode, ASecondStartRunsStepSixtyFourAgainOverTheStartOwnedCalls) {
     for (int start = 0; start < 2; ++start) {
         at(64);
         c->race_mode.countdown = 400;  // step 65 keeps waiting
+        // The start-owned words the pass writes, each by its name.
+        const NativeStartOwnedWords& o = c->start.owned;
+        const NativeStartOwnedWords before = o;
+        const auto at_of = [&o](const auto& field) {
+            return static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(&field) -
+                                              reinterpret_cast<const std::uint8_t*>(&o));
+        };
+        const velora::test_support::GuestDiff diff(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&o), sizeof o), 0);
         pass();
+        // Step 64's calls take their ids and count themselves; step 65 asks
+        // 0x44FCE0 of a busy loader, which counts and keeps nothing.
+        velora::test_support::GuestWrites taken;
+        taken.u32(at_of(o.ids_4299c0[0]), 0x2F).u32(at_of(o.ids_4299c0[1]), 0x49).u32(at_of(o.ids_4299c0_count), 2);
+        taken.u32(at_of(o.ids_42dfb0[0]), 0x15).u32(at_of(o.ids_42dfb0[1]), 0x2F).u32(at_of(o.ids_42dfb0[2]), 0x49);
+        taken.u32(at_of(o.ids_42dfb0_count), 3);
+        taken.u32(at_of(o.calls_45a920), before.calls_45a920 + 1).u32(at_of(o.calls_4999f0), before.calls_4999f0 + 1);
+        taken.u32(at_of(o.calls_428600), before.calls_428600 + 1).u32(at_of(o.calls_44fce0), before.calls_44fce0 + 1);
+        EXPECT_TRUE(diff.wrote(taken)) << start;
         EXPECT_EQ(s().step, 65u) << start;
         EXPECT_EQ(s().step64_index, 8u);
         EXPECT_EQ(s().failing_routine, 0u);
-        EXPECT_EQ(c->start.owned.ids_4299c0_count, 2u);
-        EXPECT_EQ(c->start.owned.ids_42dfb0_count, 3u);
     }
 }
 

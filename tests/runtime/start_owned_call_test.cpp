@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "tests/support/module_entries_guard.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
@@ -172,6 +173,17 @@ struct StartOwned : ::testing::Test {
     }
 };
 
+// The whole difference of calls over one block of words, by offset within it.
+template <class Block>
+velora::test_support::GuestDiff watch(const Block& block) {
+    return velora::test_support::GuestDiff(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&block), sizeof block), 0);
+}
+template <class Block, class Field>
+uint32_t offset_of(const Block& block, const Field& field) {
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&field) - reinterpret_cast<const uint8_t*>(&block));
+}
+
 // ------------------------------------------------------------ arguments
 
 enum class Shape { None, One, Two, NoneOrOne };
@@ -202,6 +214,9 @@ constexpr ShapeRow kShapes[] = {
 
 TEST_F(StartOwned, EveryRowDeclinesAWrongCountAndANullArgumentList) {
     const uint32_t words[3] = {11, 12, 13};
+    // The words the rows keep, each block whole: a decline writes none of them.
+    const velora::test_support::GuestDiff owned_diff = watch(o);
+    const velora::test_support::GuestDiff start_diff = watch(c->scene_world.start_words);
     for (const ShapeRow& row : kShapes) {
         std::vector<std::size_t> wrong;
         switch (row.shape) {
@@ -224,10 +239,8 @@ TEST_F(StartOwned, EveryRowDeclinesAWrongCountAndANullArgumentList) {
         }
     }
     // Nothing the declines touched changed the words the rows keep.
-    EXPECT_EQ(c->scene_world.start_words.selected_car, 0u);
-    EXPECT_EQ(o.options, (std::array<uint8_t, 2>{}));
-    EXPECT_EQ(o.ids_4299c0_count + o.ids_42dfb0_count, 0u);
-    EXPECT_EQ(o.word_4518a0, 0u);
+    EXPECT_TRUE(owned_diff.wrote(velora::test_support::GuestWrites()));
+    EXPECT_TRUE(start_diff.wrote(velora::test_support::GuestWrites()));
     EXPECT_EQ(c->race_mode.countdown, 0);
     EXPECT_TRUE(n.request_routines.empty());
     EXPECT_TRUE(n.cameras.empty());
@@ -265,21 +278,36 @@ TEST_F(StartOwned, WordRowsAnswerTheContextsWords) {
         {0x4999A0, {9}, 0}, {0x4999A0, {0x107}, 0},
         {0x4518A0, {}, 1},
     };
-    for (const Row& r : rows) EXPECT_EQ(answered(r.x86, r.args), r.answer) << std::hex << r.x86;
-    EXPECT_EQ(o.word_4518a0, 1u);
+    for (const Row& r : rows) {
+        const auto diff = watch(o);
+        EXPECT_EQ(answered(r.x86, r.args), r.answer) << std::hex << r.x86;
+        // The getters write nothing; 0x4518A0 sets its own word.
+        velora::test_support::GuestWrites set;
+        if (r.x86 == 0x4518A0) set.u32(offset_of(o, o.word_4518a0), 1);
+        EXPECT_TRUE(diff.wrote(set)) << std::hex << r.x86;
+    }
 }
 
 TEST_F(StartOwned, CarSelectSettersKeepLowBytesForTheGetters) {
     struct Row {
         uint32_t set, get, value, kept;
     };
+    NativeSceneStartWords& w = c->scene_world.start_words;
     const Row rows[] = {{0x48B130, 0x48B140, 0x1FF, 0xFF}, {0x48B150, 0x48B160, 0x203, 3}, {0x48B190, 0x48B1A0, 7, 7}};
-    for (const Row& r : rows) {
+    const uint8_t* kept[] = {&w.selected_car, &o.options[0], &o.options[1]};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Row& r = rows[k];
+        // Each setter stores its low byte alone; its getter writes nothing.
+        const auto owned_diff = watch(o);
+        const auto start_diff = watch(w);
         EXPECT_EQ(answered(r.set, {r.value}), 0u);
         EXPECT_EQ(answered(r.get), r.kept) << std::hex << r.get;
+        velora::test_support::GuestWrites owned, start;
+        if (k == 0) start.u8(offset_of(w, *kept[k]), static_cast<uint8_t>(r.kept));
+        else owned.u8(offset_of(o, *kept[k]), static_cast<uint8_t>(r.kept));
+        EXPECT_TRUE(owned_diff.wrote(owned)) << std::hex << r.set;
+        EXPECT_TRUE(start_diff.wrote(start)) << std::hex << r.set;
     }
-    EXPECT_EQ(c->scene_world.start_words.selected_car, 0xFF);
-    EXPECT_EQ(o.options, (std::array<uint8_t, 2>{3, 7}));
 }
 
 TEST_F(StartOwned, ByteGatesDeclineOnTheirBits) {
@@ -313,11 +341,25 @@ TEST_F(StartOwned, ByteGatesDeclineOnTheirBits) {
         o.byte_45a920 = r.bytes[0];
         o.byte_4962a0 = r.bytes[0];
         o.bytes_4f0d10 = r.bytes;
+        const NativeStartOwnedWords before = o;
+        const auto diff = watch(o);
         uint32_t result = 0;
         EXPECT_EQ(call(r.x86, r.args, result), r.answered) << r.name;
         if (r.answered) {
             EXPECT_EQ(result, r.answer) << r.name;
         }
+        // The gates read their bytes; only the counters move.
+        velora::test_support::GuestWrites counted;
+        if (r.x86 == 0x4557F0) counted.u32(offset_of(o, o.calls_4557f0), before.calls_4557f0 + 1);
+        if (r.x86 == 0x45A920) counted.u32(offset_of(o, o.calls_45a920), before.calls_45a920 + 1);
+        if (r.x86 == 0x4F0D10) {
+            counted.u32(offset_of(o, o.calls_4f0d10), before.calls_4f0d10 + 1);
+            if (r.answered) {
+                const uint32_t index = r.args[0];
+                counted.u32(offset_of(o, o.clear_4f0d10[index]), before.clear_4f0d10[index] + 1);
+            }
+        }
+        EXPECT_TRUE(diff.wrote(counted)) << r.name;
     }
     // The dagger rows count every call, declined or not; 0x4F0D10 counts its
     // answers per index besides.
@@ -328,22 +370,45 @@ TEST_F(StartOwned, ByteGatesDeclineOnTheirBits) {
 }
 
 TEST_F(StartOwned, IdSlotsTakeTheirRangeUntilFullAndTheEnterClearsThem) {
-    EXPECT_TRUE(declined(0x4299C0, {31}));
-    EXPECT_EQ(answered(0x4299C0, {32}), 0u);
-    EXPECT_EQ(answered(0x4299C0, {0x49}), 0u);
-    EXPECT_TRUE(declined(0x4299C0, {0x2F})) << "a third id";
-    EXPECT_EQ(o.ids_4299c0, (std::array<uint32_t, 2>{32, 0x49}));
-
-    EXPECT_TRUE(declined(0x42DFB0, {75}));
-    EXPECT_EQ(answered(0x42DFB0, {74}), 0u);
-    EXPECT_EQ(answered(0x42DFB0, {0}), 0u);
-    EXPECT_EQ(answered(0x42DFB0, {0x15}), 0u);
-    EXPECT_TRUE(declined(0x42DFB0, {0x2F})) << "a fourth id";
-    EXPECT_EQ(o.ids_42dfb0, (std::array<uint32_t, 3>{74, 0, 0x15}));
+    // The slots hold words of their own, so that each id taken shows.
+    o.ids_4299c0 = {0xA1A1A1A1, 0xA2A2A2A2};
+    o.ids_42dfb0 = {0xB1B1B1B1, 0xB2B2B2B2, 0xB3B3B3B3};
+    struct Step {
+        uint32_t x86, id;
+        bool taken;  // else declined, writing nothing
+        uint32_t slot;
+    };
+    const Step steps[] = {
+        {0x4299C0, 31, false, 0}, {0x4299C0, 32, true, 0}, {0x4299C0, 0x49, true, 1},
+        {0x4299C0, 0x2F, false, 0},  // a third id
+        {0x42DFB0, 75, false, 0}, {0x42DFB0, 74, true, 0}, {0x42DFB0, 0, true, 1}, {0x42DFB0, 0x15, true, 2},
+        {0x42DFB0, 0x2F, false, 0},  // a fourth id
+    };
+    for (const Step& st : steps) {
+        const auto diff = watch(o);
+        velora::test_support::GuestWrites taken;
+        if (st.taken) {
+            EXPECT_EQ(answered(st.x86, {st.id}), 0u) << std::hex << st.x86 << " " << st.id;
+            const bool first = st.x86 == 0x4299C0;
+            taken.u32(first ? offset_of(o, o.ids_4299c0[st.slot]) : offset_of(o, o.ids_42dfb0[st.slot]), st.id)
+                .u32(first ? offset_of(o, o.ids_4299c0_count) : offset_of(o, o.ids_42dfb0_count), st.slot + 1);
+        } else {
+            EXPECT_TRUE(declined(st.x86, {st.id})) << std::hex << st.x86 << " " << st.id;
+        }
+        EXPECT_TRUE(diff.wrote(taken)) << std::hex << st.x86 << " " << st.id;
+    }
 
     // A second start sequence: step 64's five calls succeed again.
-    native_start_owned_enter_reset(*c);
-    EXPECT_EQ(o.ids_4299c0_count + o.ids_42dfb0_count, 0u);
+    {
+        const auto diff = watch(o);
+        native_start_owned_enter_reset(*c);
+        // Both id sets are emptied, their slots cleared; nothing else moves.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .bytes(offset_of(o, o.ids_4299c0), std::vector<uint8_t>(sizeof o.ids_4299c0, 0))
+                                   .u32(offset_of(o, o.ids_4299c0_count), 0)
+                                   .bytes(offset_of(o, o.ids_42dfb0), std::vector<uint8_t>(sizeof o.ids_42dfb0, 0))
+                                   .u32(offset_of(o, o.ids_42dfb0_count), 0)));
+    }
     for (const auto& [x86, id] : std::vector<std::pair<uint32_t, uint32_t>>{
              {0x42DFB0, 0x15}, {0x42DFB0, 0x2F}, {0x4299C0, 0x2F}, {0x42DFB0, 0x49}, {0x4299C0, 0x49}})
         EXPECT_EQ(answered(x86, {id}), 0u) << std::hex << x86 << " " << id;
@@ -362,7 +427,9 @@ TEST_F(StartOwned, CountdownCountsDownUnlessHeld) {
     for (const Row& r : rows) {
         o.hold_43f9c0 = r.hold;
         c->race_mode.countdown = r.before;
+        const auto diff = watch(o);
         EXPECT_EQ(answered(0x43FA90), r.answer) << r.before << " hold " << int{r.hold};
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << "the hold is only read";
         EXPECT_EQ(c->race_mode.countdown, r.after) << r.before << " hold " << int{r.hold};
     }
 }
@@ -382,8 +449,10 @@ TEST_F(StartOwned, VoiceSetFollowsTheStartFlagVariantAndMenuCategory) {
         // Bits outside 8 to 10 do not count.
         Bytes(c->frontend.object_arena.data(), 4096).put32(524, 0xFFFFF8FF | (r.category << 8));
         c->sound.language = 9;
+        o.voice_set = 0xA5A5A5A5;  // each byte of the set's store shows
+        const auto diff = watch(o);
         EXPECT_EQ(answered(0x427DB0), r.set) << int{r.flag} << " " << r.variant << " " << r.category;
-        EXPECT_EQ(o.voice_set, r.set);
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(offset_of(o, o.voice_set), r.set)));
         EXPECT_EQ(c->sound.language, 0u);
     }
 }
@@ -413,8 +482,15 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
         n.open_answers.clear();
         c->events.slots[8] = {};
         c->events.slots[9] = {};
-        const uint32_t opens = o.opens_440380;
+        const NativeStartOwnedWords before = o;
+        const auto diff = watch(o);
         EXPECT_EQ(answered(0x440380), 0u) << r.name;
+        // The creation counts the call, its counted opens and its success.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(offset_of(o, o.calls_440380), before.calls_440380 + 1)
+                                   .u32(offset_of(o, o.opens_440380), before.opens_440380 + r.counted_opens)
+                                   .u32(offset_of(o, o.successes_440380), before.successes_440380 + 1)))
+            << r.name;
         if (r.lan) {
             EXPECT_EQ(n.network_args, (std::vector<uint32_t>{r.players, 1, r.variant, 8192})) << r.name;
             EXPECT_EQ(n.network_block, c->race.car_world.car_block_7de418.data()) << r.name;
@@ -423,7 +499,6 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
             EXPECT_EQ(n.offline_args, (std::vector<uint32_t>{12, 2, 1})) << r.name;
             EXPECT_TRUE(n.network_args.empty()) << r.name;
         }
-        EXPECT_EQ(o.opens_440380 - opens, r.counted_opens) << r.name;
         // Each open tells the creation it opened, counted or not.
         EXPECT_EQ(n.open_answers, (std::vector<bool>{true, true})) << r.name;
         // Both opens set their slots up in the event control.
@@ -431,14 +506,17 @@ TEST_F(StartOwned, VehicleCreationTakesTheLanOrOfflineRoadAndOpensEvents) {
         EXPECT_EQ(c->events.slots[9].init, 0x4B0000u) << r.name;
         EXPECT_NE(c->events.slots[9].flags & velora::driving::kEventOpenPending, 0) << r.name;
     }
-    EXPECT_EQ(o.calls_440380, 3u);
-    EXPECT_EQ(o.successes_440380, 3u);
-
-    // A refused creation declines and is no success.
+    // A refused creation declines and is no success; the open it made of
+    // event 8 before its refusal still counts.
     n.create = false;
-    EXPECT_TRUE(declined(0x440380));
-    EXPECT_EQ(o.calls_440380, 4u);
-    EXPECT_EQ(o.successes_440380, 3u);
+    {
+        const uint32_t opens = o.opens_440380;
+        const auto diff = watch(o);
+        EXPECT_TRUE(declined(0x440380));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(offset_of(o, o.calls_440380), 4)
+                                   .u32(offset_of(o, o.opens_440380), opens + 1)));
+    }
     // So does a creation nobody registered.
     n.create = true;
     guard.entries().vehicle_creation_network_440380 = nullptr;
@@ -506,14 +584,19 @@ TEST_F(StartOwned, RaceStartCameraTakesKindsTenToFourteen) {
         o.camera_kind = 0;
         o.camera_words = {};
         uint32_t result = 0;
+        const auto diff = watch(o);
+        const uint32_t calls = o.calls_4871a0;
         EXPECT_EQ(call(0x4871A0, {r.kind}, result), r.answered) << r.kind;
-        if (!r.answered) {
-            EXPECT_EQ(o.camera_kind, 0u) << r.kind;
-            continue;
+        // Every call with its argument counts; only a kind it takes is kept.
+        velora::test_support::GuestWrites kept;
+        kept.u32(offset_of(o, o.calls_4871a0), calls + 1);
+        if (r.answered) {
+            EXPECT_EQ(result, 0u);
+            kept.u8(offset_of(o, o.camera_kind), static_cast<uint8_t>(r.kind));
+            const uint32_t words[5] = {r.first_word, static_cast<uint32_t>(-71), 56, 1, 2};
+            for (std::size_t k = 0; k < 5; ++k) kept.u32(offset_of(o, o.camera_words[k]), words[k]);
         }
-        EXPECT_EQ(result, 0u);
-        EXPECT_EQ(o.camera_kind, r.kind);
-        EXPECT_EQ(o.camera_words, (std::array<uint32_t, 5>{r.first_word, static_cast<uint32_t>(-71), 56, 1, 2}));
+        EXPECT_TRUE(diff.wrote(kept)) << r.kind;
     }
     EXPECT_EQ(n.cameras, (std::vector<uint32_t>{10, 11, 12, 13, 14}));
     EXPECT_EQ(o.calls_4871a0, 7u);
@@ -567,8 +650,12 @@ TEST_F(StartOwned, KeptArgumentWaitsForAnIdleFrontendLoader) {
     };
     for (const Flag& f : flags) {
         f.set(l, 1);
+        const auto diff = watch(o);
+        const uint32_t calls = o.calls_44fce0;
         EXPECT_EQ(answered(0x44FCE0, {9}), 0u) << f.name;
-        EXPECT_EQ(o.argument_44fce0, 5u) << f.name;
+        // A busy loader: the call counts and keeps nothing.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().u32(offset_of(o, o.calls_44fce0), calls + 1)))
+            << f.name;
         f.set(l, 0);
     }
     EXPECT_EQ(o.calls_44fce0, 5u);
@@ -585,9 +672,16 @@ TEST_F(StartOwned, LoadingAnimationReleasesOnlyItsOwnSprite) {
     ASSERT_NE(other, FrontendSprites::kNone);
 
     o.loading_sprite = static_cast<std::int32_t>(other);
-    EXPECT_EQ(answered(0x4999F0), 0u);
-    EXPECT_EQ(sprites.get(other)->in_use, 1) << "another scene's sprite stays";
-    EXPECT_EQ(o.loading_sprite, -1);
+    {
+        const auto diff = watch(o);
+        const uint32_t calls = o.calls_4999f0;
+        EXPECT_EQ(answered(0x4999F0), 0u);
+        EXPECT_EQ(sprites.get(other)->in_use, 1) << "another scene's sprite stays";
+        // The sprite is forgotten and the call counted.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()
+                                   .u32(offset_of(o, o.loading_sprite), 0xFFFFFFFF)
+                                   .u32(offset_of(o, o.calls_4999f0), calls + 1)));
+    }
 
     o.loading_sprite = static_cast<std::int32_t>(own);
     native_loading_animation_close_4999f0(*c);

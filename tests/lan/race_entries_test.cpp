@@ -11,11 +11,19 @@
 #include "race/race_traffic.h"
 #include "race_rig.h"
 #include "support/course_builder.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using namespace lan_test;
+namespace tg = velora::test_support;
+
+// Every writable guest byte but the module's scratch stack, whose words the
+// receive loop leaves behind as its reader and sub-readers.
+tg::GuestDiff whole(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
 
 // A race state record (type 23) for frame o with the given flags; its
 // checksum right unless `bad_sum`.
@@ -122,15 +130,22 @@ TEST(LanRaceEntries, PackedWordDigit) {
     };
     const Case cases[] = {{0x2, 10, 0}, {0x0, 12, 14}, {0x20, 12, 2}, {0x80000000u, 13, 14}, {0x2, 11, 99}};
     u32 last = 0;
+    const u32 e = entry_at(0);
     for (const Case& c : cases) {
+        // The word and its index other values first, so that each store shows.
+        r.m.put32(e + 48, 0x5A5A5A5A);
+        r.m.put32(e + 52, 0xA5A5A5A5);
+        const auto diff = whole(r.m);
         r.n.packed_4567d0(kBlock, 0, c.word, c.frame);
         if (c.index == 99) {
-            EXPECT_EQ(r.m.u32(entry_at(0) + 44), last);
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << std::hex << c.word;
             continue;
         }
+        tg::GuestWrites w;
+        w.u32(e + 48, c.word).u32(e + 52, c.index);
+        if (c.frame != last) w.u32(e + 44, c.frame);  // an equal frame stores it again
         last = c.frame;
-        EXPECT_EQ(r.m.u32(entry_at(0) + 52), c.index) << std::hex << c.word;
-        EXPECT_EQ(r.m.u32(entry_at(0) + 48), c.word);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << c.word;
     }
 }
 
@@ -160,43 +175,67 @@ struct StateRig : RaceRig {
         build_entries(*this, 2);
         m.put8(0x850B04, 1);
     }
-    void send(const Bytes& record) {
+    // A datagram of player 2's waiting at the own socket, the sender's marks
+    // of being heard other values first, so that the receive's show.
+    void arrive(const Bytes& record) {
         Bytes d = {0, 8};
         d.insert(d.end(), record.begin(), record.end());
         deliver(d);
+        m.put8(players[1] + 16, 0);
+        m.put32(players[1] + 596, 0x5A5A5A5A);
+    }
+    void send(const Bytes& record) {
+        arrive(record);
         n.receive_all_490690(0);
     }
+    // What the receive loop writes of the sender before its records: heard,
+    // its silence count cleared.
+    tg::GuestWrites heard() const { return tg::GuestWrites().u8(players[1] + 16, 1).u32(players[1] + 596, 0); }
 };
+
+// The four history records race_state() sends for frame o, at index t of
+// `ring`: frames o - 4 to o - 1, the change of A 2^-10, of B 0 and of C
+// 0xFFFF read unsigned, flag bit 1 and the status words; the newest holds
+// A 1.0, B 2.0 and C 100, each older one A less the change, C one up.
+void history(tg::GuestWrites& w, u32 ring, u32 t, u32 o) {
+    for (u32 k = 0; k < 4; ++k) {
+        const u32 r = ring + 36 * ((t + k) & 63);
+        w.u32(r, o - 4 + k).f32(r + 4, 1.0f - 0.0009765625f * static_cast<float>(3 - k)).f32(r + 8, 2.0f);
+        w.f32(r + 12, 0.0009765625f).f32(r + 16, 0.0f).f32(r + 20, static_cast<float>(103 - k)).f32(r + 24, 65535.0f);
+        w.u32(r + 28, 1).u32(r + 32, 0x01123456 + k);
+    }
+}
 
 TEST(LanRaceEntries, RaceStateFillsTheEntryAndItsRing) {
     StateRig r;
-    r.send(race_state(400, 3));
     const u32 e = entry_at(1);
-    EXPECT_EQ(r.m.u32(e + 36), 400u);
-    EXPECT_EQ(r.m.u32(e + 40), 397u);
-    EXPECT_EQ(r.m.u32(e + 84), 500u);
-    EXPECT_EQ(r.m.u8(e + 96), 7);
-    EXPECT_EQ(r.m.u16(e + 90), 0x0123u);
-    EXPECT_EQ(r.m.u32(e + 44), 398u);
-    EXPECT_EQ(r.m.u32(e + 52), 0u);
-    EXPECT_EQ(r.m.u32(e + 68), 0xAAu);
-    EXPECT_EQ(r.m.u32(e + 76), 399u);
     const u32 ring = 0x7EE240 + 2304;
-    EXPECT_EQ(r.m.u32(ring), 396u);
-    EXPECT_EQ(r.m.u32(ring + 36 * 3), 399u);
-    EXPECT_EQ(r.m.f32(ring + 36 * 3 + 4), 1.0f);
-    EXPECT_EQ(r.m.f32(ring + 36 * 2 + 4), 1.0f - 0.0009765625f);
-    EXPECT_EQ(r.m.f32(ring + 36 * 2 + 20), 101.0f);
-    EXPECT_EQ(r.m.u32(ring + 32), 0x01123456u);
-    EXPECT_EQ(r.m.u32(ring + 28), 1u);
-    EXPECT_EQ(r.m.u32(0x7DF334 + 4), 3u);
-    EXPECT_EQ(r.m.u32(0x7F1954), 4u);
+    // Entry 1's words the state fills, and its ring, other values first.
+    for (u32 off : {40u, 48u, 52u, 68u, 72u, 76u, 80u, 104u}) r.m.put32(e + off, 0xC3C3C3C3);
+    r.m.put32(e + 84, 480);
+    for (u32 b = 0; b < 2304; b += 4) r.m.put32(ring + b, 0x7FFF0000 + b);
+    r.arrive(race_state(400, 3));
+    const auto first = whole(r.m);
+    r.n.receive_all_490690(0);
+    tg::GuestWrites w = r.heard();
+    // The entry: clock 400 less the delay 3, heard at frame 500, the
+    // position, the distance 0x012345 as a float and its integer part, the
+    // packed word 2 of frame 398 (its lowest digit 2), the extras of 399.
+    w.u32(e + 36, 400).u32(e + 40, 397).u32(e + 84, 500).u8(e + 96, 7).u32(e + 80, 0);
+    w.f32(e + 104, static_cast<float>(0x012345) * r.m.f32(0x628130)).u16(e + 90, 0x0123);
+    w.u32(e + 48, 2).u32(e + 52, 0).u32(e + 44, 398).u32(e + 68, 0xAA).u32(e + 72, 0xBB).u32(e + 76, 399);
+    history(w, ring, 0, 400);
+    w.u32(0x7DF334 + 4, 3).u32(0x7F1954, 4);
+    EXPECT_TRUE(first.wrote(w));
     // Out of order: four more history records, the entry as it was.
-    r.send(race_state(390, 0, 0x000100));
-    EXPECT_EQ(r.m.u32(e + 36), 400u);
-    EXPECT_EQ(r.m.u16(e + 90), 0x0123u);
-    EXPECT_EQ(r.m.u32(ring + 36 * 4), 386u);
-    EXPECT_EQ(r.m.u32(0x7F1954), 8u);
+    r.m.put32(0x7DF334 + 4, 0);
+    r.arrive(race_state(390, 0, 0x000100));
+    const auto second = whole(r.m);
+    r.n.receive_all_490690(0);
+    tg::GuestWrites later = r.heard();
+    history(later, ring, 4, 390);
+    later.u32(0x7DF334 + 4, 3).u32(0x7F1954, 8);
+    EXPECT_TRUE(second.wrote(later));
 }
 
 TEST(LanRaceEntries, RaceStatesRefused) {
@@ -215,13 +254,13 @@ TEST(LanRaceEntries, RaceStatesRefused) {
     };
     for (const Case& c : cases) {
         StateRig r;
-        const Bytes entry = r.guest(entry_at(1), 108);
-        const Bytes ring = r.each(0x7EE240 + 2304, 2304);
         const u32 faults = native_network_stats().faults;
         const u32 dropped = native_network_stats().dropped;
-        r.send(c.record);
-        EXPECT_EQ(r.guest(entry_at(1), 108), entry) << c.what;
-        EXPECT_EQ(r.each(0x7EE240 + 2304, 2304), ring) << c.what;
+        r.arrive(c.record);
+        // Only the sender heard: no entry word, ring, history word or index.
+        const auto diff = whole(r.m);
+        r.n.receive_all_490690(0);
+        EXPECT_TRUE(diff.wrote(r.heard())) << c.what;
         EXPECT_EQ(native_network_stats().faults, faults) << c.what;
         EXPECT_EQ(native_network_stats().dropped, dropped + 1) << c.what;
     }

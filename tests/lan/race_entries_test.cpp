@@ -273,34 +273,51 @@ TEST(LanRaceEntries, SeventhEntryWritesNoRing) {
     r.m.put32(kBlock, 8);
     for (u32 i = 0; i < 8; ++i) r.m.put32(entry_at(i) + 4, 1000 + i);
     r.m.put32(entry_at(6) + 4, 8);
-    r.m.put32(entry_at(6) + 36, 0);
-    const Bytes after = r.each(0x7EE240 + 2304 * 6, 2304);  // what lies where a seventh ring would
-    r.send(race_state(400, 0));
-    EXPECT_EQ(r.m.u32(entry_at(6) + 36), 400u);
-    EXPECT_EQ(r.each(0x7EE240 + 2304 * 6, 2304), after);
-    EXPECT_EQ(r.m.u32(0x7F1954), 0u);
+    const u32 e = entry_at(6);
+    r.m.put32(e + 36, 0);
+    for (u32 off : {40u, 80u, 84u, 104u}) r.m.put32(e + off, 0xC3C3C3C3);
+    r.m.put16(e + 90, 0xC3C3);
+    r.m.put8(e + 96, 0xC3);
+    r.arrive(race_state(400, 0));
+    // The entry's clock, delay, heard frame, position and distance; no
+    // history record where a seventh ring would lie, no history word and
+    // no index moved.
+    const auto diff = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(diff.wrote(r.heard().u32(e + 36, 400).u32(e + 40, 397).u32(e + 84, 500).u8(e + 96, 7).u32(e + 80, 0)
+                               .f32(e + 104, static_cast<float>(0x012345) * r.m.f32(0x628130)).u16(e + 90, 0x0123)));
 }
 
 TEST(LanRaceEntries, ClockAndResults) {
     StateRig r;
     const u32 e = entry_at(1);
+    // The words each record sets other values first, so that its writes show.
+    auto unlike = [&] {
+        for (u32 off : {40u, 56u, 60u, 64u}) r.m.put32(e + off, 0xC3C3C3C3);
+        r.m.put32(e + 84, 480);
+        r.m.put8(e + 88, 0);
+    };
+    unlike();
     Bytes clock = {24, 0};
     put_le(clock, 450, 4);
-    r.send(clock);
-    EXPECT_EQ(r.m.u32(e + 36), 450u);
-    EXPECT_EQ(r.m.u32(e + 40), 0u);
+    r.arrive(clock);
+    const auto clocked = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(clocked.wrote(r.heard().u32(e + 36, 450).u32(e + 40, 0).u32(e + 84, 500)));
     // Record 29: finished without a finish frame.
+    unlike();
     Bytes late = {29};
     put_le(late, 460, 2);
     put_le(late, 1234, 2);
     put_le(late, 0, 4);
     put_le(late, 5000, 4);
-    r.send(late);
-    EXPECT_EQ(r.m.u8(e + 88), 1);
-    EXPECT_EQ(r.m.u32(e + 56), 0u);
-    EXPECT_EQ(r.m.u32(e + 60), 5000u);
-    EXPECT_EQ(r.m.u32(e + 64), 1234u);
+    r.arrive(late);
+    const auto finished = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(finished.wrote(r.heard().u32(e + 36, 460).u32(e + 60, 5000).u8(e + 88, 1).u32(e + 56, 0).u32(e + 64, 1234)
+                                   .u32(e + 84, 500)));
     // Record 28: a finish frame, the block's byte, the car's event closed.
+    unlike();
     context().events.slots[9].flags = 0x02;
     CarWorks cars(r);
     cars.set(1, 0x7804B0);  // car slot 1's work names entry 1
@@ -311,14 +328,18 @@ TEST(LanRaceEntries, ClockAndResults) {
     put_le(done, 1300, 2);
     put_le(done, 0, 4);
     put_le(done, 4000, 4);
-    r.send(done);
-    EXPECT_EQ(r.m.u32(e + 56), 465u);
-    EXPECT_EQ(r.m.u8(0x7DE784), 1);
+    r.arrive(done);
+    const auto goal = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(goal.wrote(r.heard().u8(0x7DE784, 1).u8(e + 88, 1).u32(e + 56, 465).u32(e + 36, 470).u32(e + 60, 4000)
+                               .u32(e + 64, 1300).u32(e + 84, 500)));
     EXPECT_EQ(context().events.slots[9].flags, 0x04);  // close pending
     // A truncated result changes nothing.
     r.m.put32(e + 60, 1);
-    r.send(Bytes{29, 1, 2, 3});
-    EXPECT_EQ(r.m.u32(e + 60), 1u);
+    r.arrive(Bytes{29, 1, 2, 3});
+    const auto truncated = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(truncated.wrote(r.heard()));
 }
 
 // The result routines by address, as translated code calls them: plain
@@ -341,21 +362,22 @@ TEST(LanRaceEntries, ResultsByAddressTakePlainValues) {
         StateRig r;
         const u32 e = entry_at(1);
         r.m.put32(e + 56, 77);
+        r.m.put32(e + 64, 0xC3C3C3C3);
+        r.m.put32(e + 84, 480);
+        const auto diff = whole(r.m);
         const auto [ran, eax] = invoke(c.routine, 0, c.args);
         ASSERT_TRUE(ran) << c.what << ": " << native_network_stats().last_fault;
-        EXPECT_EQ(r.m.u32(e + 36), 470u) << c.what;
-        EXPECT_EQ(r.m.u32(e + 56), c.goal) << c.what;
-        EXPECT_EQ(r.m.u32(e + 60), 4000u) << c.what;
-        EXPECT_EQ(r.m.u32(e + 64), 1300u) << c.what;
-        EXPECT_EQ(r.m.u32(e + 84), 500u) << c.what;
-        EXPECT_EQ(r.m.u8(e + 88), 1) << c.what;
-        EXPECT_EQ(r.m.u8(0x7DE784), c.reported) << c.what;
+        tg::GuestWrites w;
+        w.u32(e + 36, 470).u32(e + 56, c.goal).u32(e + 60, 4000).u32(e + 64, 1300).u32(e + 84, 500).u8(e + 88, 1);
+        if (c.reported != 0) w.u8(0x7DE784, c.reported);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         // Another id reaches no entry.
         r.m.put32(e + 60, 1);
         std::vector<u32> stranger = c.args;
         stranger[stranger.size() - 2] = 99;
+        const auto none = whole(r.m);
         EXPECT_TRUE(invoke(c.routine, 0, stranger).first) << c.what;
-        EXPECT_EQ(r.m.u32(e + 60), 1u) << c.what;
+        EXPECT_TRUE(none.wrote(tg::GuestWrites())) << c.what;
     }
 }
 
@@ -490,25 +512,57 @@ TEST(LanRaceEntries, FinishRanks) {
     }
 }
 
+// The race reset's writes, from its arrays' layout: eight car slots'
+// words and pose records, the shared words, the start records' ids for
+// the first `players` (at most six), then the history reset.
+tg::GuestWrites& race_reset(tg::GuestWrites& w, const std::vector<u32>& ids) {
+    for (u32 i = 0; i < 8; ++i) {
+        for (u32 k = 0; k < 3; ++k) w.u32(0x7DE3B0 + 12 * i + 4 * k, 0).f32(0x7EDFB0 + 12 * i + 4 * k, 0.0f);
+        w.u32(0x7DEBFC + 4 * i, 0x7FFFFFFF).u32(0x7EE030 + 4 * i, 1).u32(0x7E15D8 + 4 * i, 1);
+        for (u32 base : {0x7EE210u, 0x7EE050u, 0x7DE390u, 0x7F184Cu, 0x7E16C8u, 0x7EE010u}) w.u32(base + 4 * i, 0);
+        w.u32(0x7DF1D0 + 44 * i, 0).f32(0x7DF1E8 + 44 * i, 0.0f).f32(0x7DF1EC + 44 * i, 0.0f);
+        const u32 car = 0x7DFC58 + 816 * i;
+        for (u32 off : {12u, 52u, 92u, 132u, 172u, 212u, 292u, 372u, 412u, 452u, 552u, 592u, 632u, 672u, 752u})
+            for (u32 k = 0; k < 10; ++k) w.u32(car + off + 4 * k, 0);
+        for (u32 off : {0u, 4u, 532u, 536u, 540u, 544u, 792u, 800u, 804u, 808u}) w.u32(car + off, 0);
+        w.u16(car + 548, 0).u16(car + 812, 0).u8(car + 550, 0).u8(car + 551, 0).u32(car + 8, 0xFFFFFFFF);
+    }
+    for (u32 k = 0; k < 264; ++k) w.u32(0x7DECE8 + 4 * k, 0);
+    for (u32 word : {0x7DF1CCu, 0x7DE410u, 0x7DF19Cu, 0x7E16ECu, 0x7DF330u, 0x7DE790u, 0x7EE23Cu, 0x7DEBF4u, 0x7DEBF8u,
+                     0x7F1880u, 0x7F187Cu, 0x7E16E8u, 0x7F1874u, 0x7F1870u, 0x7F1878u, 0x7F1840u})
+        w.u32(word, 0);
+    w.f32(0x7EE208, 0.0f);
+    for (u32 i = 0; i < 8; ++i) w.u32(0x7DEC34 + 24 * i, 0);
+    w.u32(0x7DE388, 0xFFFFFFFF).u32(0x7F1848, 6).u16(0x7F186C, 0xFFFF);
+    for (u32 i = 0; i < ids.size(); ++i) w.u32(0x7EE010 + 4 * i, ids[i]);
+    for (u32 e = 0; e < 6; ++e)
+        for (u32 k = 0; k < 64; ++k) w.u32(0x7EE240 + 2304 * e + 36 * k, 0x7FFF);
+    for (u32 k = 0; k < 64; ++k) w.u32(0x7DF350 + 36 * k, 0x7FFF);
+    for (u32 e = 0; e < 6; ++e) w.u32(0x7DF334 + 4 * e, 0);
+    return w.u32(kRaceFrame, 0);
+}
+
 TEST(LanRaceEntries, RaceResetAndHistories) {
     RaceRig r(8, 0, true, 3);
     const u32 table = r.m.u32(kStartTable);
-    for (u32 i = 0; i < 6; ++i) r.m.put32(table + 32 * i, 4 * (i + 1));
-    r.m.put32(0x7EE010 + 24, 0xABCD);
-    r.m.put32(0x7DFC58 + 816 * 3 + 8, 5);
-    r.m.put32(kRaceFrame, 99);
+    std::vector<u32> ids;
+    for (u32 i = 0; i < 6; ++i) {
+        r.m.put32(table + 32 * i, 4 * (i + 1));
+        ids.push_back(4 * (i + 1));
+    }
+    // The race arrays from 0x7DE388 to the ring index, every byte a value of
+    // a pattern holding neither 0 nor 0xFF, so that each write shows and
+    // one beside a field too; put back at the end for the rows after.
+    const tg::GuestRanges arrays{{{0x7DE388, 0x7F1958 - 0x7DE388}}};
+    const Bytes kept = arrays.take(r.m);
+    for (u32 b = 0; b < arrays.ranges[0].second; ++b) r.m.put8(0x7DE388 + b, static_cast<std::uint8_t>(0x11 + b % 0xDC));
+    const auto diff = whole(r.m);
     r.n.race_reset_459210();
-    EXPECT_EQ(r.m.u32(0x7DFC58 + 816 * 3 + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x7DEBFC + 4 * 7), 0x7FFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x7F1848), 6u);
-    EXPECT_EQ(r.m.u16(0x7F186C), 0xFFFFu);
-    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.m.u32(0x7EE010 + 4 * i), 4 * (i + 1));
-    EXPECT_EQ(r.m.u32(0x7EE010 + 24), 0u);  // a seventh player has no start record
-    EXPECT_EQ(r.m.u32(kRaceFrame), 0u);
-    EXPECT_EQ(r.m.u32(0x7EE240 + 2304 * 5 + 36 * 63), 0x7FFFu);
-    EXPECT_EQ(r.m.u32(0x7DF350 + 36 * 63), 0x7FFFu);
+    // Eight players, six start records: a seventh player has none.
+    tg::GuestWrites w;
+    EXPECT_TRUE(diff.wrote(race_reset(w, ids)));
+    arrays.put(r.m, kept);
 }
-
 
 // The race end's LAN goal calls, every frame of a 600-frame race end, on
 // three entries that stay heard: entries 2 and 1 finish with finish frames

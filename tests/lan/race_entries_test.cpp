@@ -95,29 +95,73 @@ void build_entries(RaceRig& r, u32 count) {
     r.n.block_4566c0(kBlock);
 }
 
+// One race entry as its build leaves it: every other byte of its 108
+// cleared.
+Bytes entry_bytes(u32 player, u32 id, std::uint8_t car, std::uint8_t variant, const Bytes& name, u32 word, u32 frame) {
+    Bytes b(108, 0);
+    auto put = [&b](u32 at, u32 v) {
+        for (u32 i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(0, player);
+    put(4, id);
+    b[8] = 1;
+    b[9] = car;
+    b[10] = variant;
+    std::copy(name.begin(), name.end(), b.begin() + 11);
+    put(28, word);
+    put(84, frame);
+    return b;
+}
+
 TEST(LanRaceEntries, BlockFromTheStartTable) {
     RaceRig r(3, 0, true, 3);
     r.m.put32(kRaceFrame, 77);
-    build_entries(r, 3);
-    EXPECT_EQ(r.m.u32(kBlock), 3u);
-    for (u32 i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.m.u32(entry_at(i)), r.players[i]);
-        EXPECT_EQ(r.m.u8(entry_at(i) + 8), 1);
-        EXPECT_EQ(r.m.u8(entry_at(i) + 9), 10 + i);
-        EXPECT_EQ(r.m.u32(entry_at(i) + 84), 77u);
-        EXPECT_EQ(r.guest(entry_at(i) + 11, 6), r.guest(r.players[i] + 32, 6));
-    }
-    // A start record whose id has no player takes the record's own car.
+    // The whole block a pattern first, so that each entry's clearing, its
+    // fields and the block's tail words show; put back at the end for the
+    // rows after.
+    const tg::GuestRanges block{{{kBlock, 888}}};
+    const Bytes kept = block.take(r.m);
+    auto pattern = [&] {
+        for (u32 b = 4; b < 888; ++b) r.m.put8(kBlock + b, static_cast<std::uint8_t>(0x11 + b % 0xDC));
+    };
+    auto tail = [](tg::GuestWrites& w) { w.u8(kBlock + 876, 0).u32(kBlock + 880, 0).u32(kBlock + 884, 0); };
+    pattern();
+    r.m.put32(0x850B34, 3);
     const u32 table = r.m.u32(kStartTable);
+    for (u32 i = 0; i < 3; ++i) r.m.put32(table + 32 * i, 4 * (i + 1));
+    auto diff = whole(r.m);
+    r.n.block_4566c0(kBlock);
+    tg::GuestWrites w;
+    w.u32(kBlock, 3);
+    for (u32 i = 0; i < 3; ++i) {
+        w.bytes(entry_at(i), entry_bytes(r.players[i], 4 * (i + 1), static_cast<std::uint8_t>(10 + i),
+                                         static_cast<std::uint8_t>(i % 3), r.guest(r.players[i] + 32, 16), 0x100 + i, 77));
+    }
+    tail(w);
+    EXPECT_TRUE(diff.wrote(w));
+    // A start record whose id has no player takes the record's own car,
+    // variant, word and name, and the session's first player.
     r.m.put32(table + 64, 200);
     r.m.put8(table + 64 + 24, 33);
+    r.m.put8(table + 64 + 25, 2);
+    r.m.put32(table + 64 + 28, 0x0BADF00D);
+    const Bytes own_name = {'s', 't', 'a', 'r', 't', 'e', 'r', 0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8};
+    for (u32 b = 0; b < 16; ++b) r.m.put8(table + 64 + 8 + b, own_name[b]);
+    pattern();
+    diff = whole(r.m);
     r.n.block_4566c0(kBlock);
-    EXPECT_EQ(r.m.u8(entry_at(2) + 9), 33);
-    EXPECT_EQ(r.m.u32(entry_at(2)), r.players[0]);
+    tg::GuestWrites again;
+    for (u32 i = 0; i < 2; ++i)
+        again.bytes(entry_at(i), entry_bytes(r.players[i], 4 * (i + 1), static_cast<std::uint8_t>(10 + i),
+                                             static_cast<std::uint8_t>(i % 3), r.guest(r.players[i] + 32, 16), 0x100 + i, 77));
+    again.bytes(entry_at(2), entry_bytes(r.players[0], 200, 33, 2, own_name, 0x0BADF00D, 77));
+    tail(again);
+    EXPECT_TRUE(diff.wrote(again));
     // More than six start records build six entries.
     r.m.put32(0x850B34, 9);
     r.n.block_4566c0(kBlock);
     EXPECT_EQ(r.m.u32(kBlock), 6u);
+    block.put(r.m, kept);
 }
 
 TEST(LanRaceEntries, PackedWordDigit) {

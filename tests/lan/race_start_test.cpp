@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
@@ -14,6 +15,28 @@ using lan_test::Bytes;
 using lan_test::RaceRig;
 using lan_test::u32;
 using namespace lan_test;
+namespace tg = velora::test_support;
+
+// Every writable guest byte but the module's scratch stack, where the
+// records are built before they are queued.
+tg::GuestDiff diff_of(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
+
+// Player p's output buffer a pattern where a queue writes its head and
+// first record, so that each of their bytes shows.
+void pattern_output(RaceRig& r, u32 p) {
+    for (u32 b = 0; b < 16; ++b) r.m.put8(p + 684 + b, static_cast<std::uint8_t>(0xA1 + b));
+}
+
+// A record queued alone to player p's empty output: the head's two zero
+// bytes through the writer (its position past them), the record after
+// them at the saved offset 2, the length.
+tg::GuestWrites& queued_alone(tg::GuestWrites& w, u32 p, const Bytes& record) {
+    Bytes b = {0, 0};
+    b.insert(b.end(), record.begin(), record.end());
+    return w.bytes(p + 684, b).u32(p + 672, static_cast<u32>(b.size())).u32(p + 680, 2).u32(p + 1988, 2);
+}
 
 // The start step on a guest in state 9: the first race frame from a
 // countdown that ends within this tick (1/2048 ticks, one tick per frame).
@@ -80,15 +103,19 @@ TEST(LanRaceStart, ClockAgreement) {
         std::memcpy(r.m.at(data, 10, true), b.data(), 10);
         return data;
     };
-    r.n.start_sync_4f53d0(answer(7, 12, 100), 10, host);
-    EXPECT_EQ(r.m.i32(0x850B20), 8 * 1024);
-    EXPECT_EQ(r.m.i32(kCountdown), 100 * 2048 - 8 * 1024);
-    EXPECT_EQ(r.m.u32(0x850B28), 12u);
-    // Stale (not newer than 12), another race, a sender that is not the host.
-    for (const auto& [race, asked, sender] : {std::tuple{7u, 12u, host}, std::tuple{8u, 18u, host},
+    // The first: the estimate, the countdown and the newest ask, nothing else.
+    const u32 first = answer(7, 12, 100);
+    const auto diff = diff_of(r.m);
+    r.n.start_sync_4f53d0(first, 10, host);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x850B20, 8 * 1024).u32(kCountdown, 100 * 2048 - 8 * 1024).u32(0x850B28, 12)));
+    // Stale (not newer than 12: equal, older), another race, a sender that
+    // is not the host.
+    for (const auto& [race, asked, sender] : {std::tuple{7u, 12u, host}, std::tuple{7u, 11u, host}, std::tuple{8u, 18u, host},
                                              std::tuple{7u, 18u, r.players[1]}}) {
-        r.n.start_sync_4f53d0(answer(race, asked, 50), 10, sender);
-        EXPECT_EQ(r.m.i32(kCountdown), 100 * 2048 - 8 * 1024);
+        const u32 data = answer(race, asked, 50);
+        const auto diff = diff_of(r.m);
+        r.n.start_sync_4f53d0(data, 10, sender);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << race << " " << asked;
     }
     r.n.start_sync_4f53d0(answer(7, 18, 90), 10, host);
     const std::int32_t e = (8 * 1024 + 2 * 1024) / 2;
@@ -129,14 +156,23 @@ TEST(LanRaceStart, ShortStartSyncsAreRefusedBeforeTheirSender) {
         r.m.put32(data, 7);
         r.m.put32(data + 4, 3);
         r.m.put16(data + 8, 40);
+        r.m.put32(kCountdown, 0x5A1234);
         const u32 sender = row.from_host ? r.players[0] : r.players[2];
+        pattern_output(r, sender);
         bool refused = false;
+        const auto diff = diff_of(r.m);
         try {
             r.n.start_sync_4f53d0(data, row.length, sender);
         } catch (const MalformedDatagram&) {
             refused = true;
         }
         EXPECT_EQ(refused, row.refused) << row.name;
+        // Refused, nothing is written; taken, the host in its countdown
+        // answers the ask (its first eight bytes and the countdown's low 16
+        // bits); a guest's answer from another guest is passed over.
+        tg::GuestWrites w;
+        if (!refused && row.hosting) queued_alone(w, sender, {24, 2, 7, 0, 0, 0, 3, 0, 0, 0, 0x34, 0x12});
+        EXPECT_TRUE(diff.wrote(w)) << row.name;
     }
 }
 
@@ -426,11 +462,17 @@ TEST(LanRaceStart, TheStartFallsToState1WithoutASessionOrAHost) {
         r.m.put32(r.players[0] + 8, 3);
         if (!c.host) r.m.put32(r.session + 92, 0);
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
+        pattern_output(r, r.players[0]);
+        const auto diff = diff_of(r.m);
         r.n.race_start_4f5680();
-        const bool falls = c.state == 1;
-        EXPECT_EQ(r.m.u32(kStartState), falls ? 1u : 9u) << c.what;
-        EXPECT_EQ(r.m.u8(0x850B2C), falls ? 0 : 1) << c.what;
-        EXPECT_EQ(r.m.u8(0x850B24), falls ? 0 : 1) << c.what;
+        // Falling, the state, the table's count byte and the go; else the
+        // answer to the host, the countdown state and its first step.
+        tg::GuestWrites w;
+        if (c.state == 1)
+            w.u32(kStartState, 1).u8(0x850B2C, 0).u8(0x850B24, 0);
+        else
+            queued_alone(w, r.players[0], {22, 0, 8}).u32(kStartState, 9).u32(kCountdown, 0x3C000 - 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 
@@ -448,9 +490,14 @@ TEST(LanRaceStart, AGuestCountsDownOnTheGoOrAHostGone) {
         r.m.put32(kCountdown, 0x3C000);
         r.m.put32(r.players[0] + 8, c.host_state);
         r.m.put8(0x850B24, c.go);
+        pattern_output(r, r.players[0]);
+        const auto diff = diff_of(r.m);
         r.n.race_start_4f5680();
-        EXPECT_EQ(r.m.u32(kStartState), c.state) << c.host_state << " " << int(c.go);
-        EXPECT_EQ(r.m.u32(kCountdown), c.state == 9 ? 0x3C000u - 1 : 0x3C000u) << c.host_state << " " << int(c.go);
+        // The acknowledgement each tick; counting, the state and one step.
+        tg::GuestWrites w;
+        queued_alone(w, r.players[0], {22, 0, 8});
+        if (c.state == 9) w.u32(kStartState, 9).u32(kCountdown, 0x3C000 - 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.host_state << " " << int(c.go);
     }
 }
 
@@ -491,10 +538,27 @@ TEST(LanRaceStart, ANewRaceOnlyOnTheHost) {
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
         r.m.put32(kRaceNumber, 0x41);
         r.m.put32(r.session + 96, 0x5A);
+        r.m.put8(r.session + 100, 0x5A);
+        // The six race records a pattern, so that each field laid out shows
+        // and the three records past the players stay; put back after.
+        const tg::GuestRanges records{{{0x7D68E0, 120}}};
+        const Bytes kept = records.take(r.m);
+        for (u32 b = 0; b < 120; ++b) r.m.put8(0x7D68E0 + b, static_cast<std::uint8_t>(0x31 + b));
+        const auto diff = diff_of(r.m);
         r.n.new_race_4f50d0();
-        const bool made = c.session && c.hosting;
-        EXPECT_EQ(r.m.u32(kRaceNumber), made ? 0x42u : 0x41u) << c.what;
-        EXPECT_EQ(r.m.u32(r.session + 96), made ? 3u : 0x5Au) << c.what;
+        // Made: the race number one up, the session's limit word copied, its
+        // byte +100 cleared, one record a player holding its id twice.
+        tg::GuestWrites w;
+        if (c.session && c.hosting) {
+            w.u32(kRaceNumber, 0x42).u32(r.session + 96, 3).u32(0x7D688C, 5).u8(r.session + 100, 0);
+            for (u32 i = 0; i < 3; ++i) {
+                const u32 at = 0x7D68E0 + 20 * i;
+                const auto id = static_cast<std::uint16_t>(4 * (i + 1));
+                w.u16(at, id).u16(at + 2, id).u32(at + 4, 0xFFFFFFFF).u32(at + 8, 0xFFFFFFFF).u8(at + 12, 0).u32(at + 16, 0);
+            }
+        }
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
+        records.put(r.m, kept);
     }
 }
 
@@ -510,24 +574,26 @@ TEST(LanRaceStart, TheStartAnswerNeedsTheHostAndTheOwnRecord) {
         RaceRig r(2, 1, false);
         r.m.put32(kRaceNumber, 0x105);
         if (!c.own) r.m.put32(r.session + 88, 0);
+        pattern_output(r, r.players[0]);
+        const auto diff = diff_of(r.m);
         r.n.start_answer_516550();
-        const Bytes q = r.queued(r.players[0]);
-        EXPECT_EQ(!q.empty(), c.sent) << c.what;
-        if (c.sent) {
-            ASSERT_GE(q.size(), 2u);
-            EXPECT_EQ(q[0], 22);
-            EXPECT_EQ(q[1], 0x05);
-        }
+        // The race number's low byte and the own first sub-player id's.
+        tg::GuestWrites w;
+        if (c.sent) queued_alone(w, r.players[0], {22, 0x05, 8});
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     // No host record, or no session: nothing to send to, nothing read.
     RaceRig r(2, 1, false);
     r.m.put32(r.session + 92, 0);
+    auto diff = diff_of(r.m);
     EXPECT_NO_THROW(r.n.start_answer_516550());
     EXPECT_NO_THROW(r.n.start_ask_4f55d0());
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     r.m.put32(lan::kSessionWord, 0);
+    diff = diff_of(r.m);
     EXPECT_NO_THROW(r.n.start_answer_516550());
     EXPECT_NO_THROW(r.n.start_ask_4f55d0());
-    EXPECT_EQ(r.queued(r.players[0]), Bytes{});
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // The host feeds its own race records' values in every 60th pass, or every
@@ -557,9 +623,13 @@ TEST(LanRaceStart, TheRaceRecordsAreFedOnTheHostByThePassOrTheSetting) {
         if (!c.session) r.m.put32(lan::kSessionWord, 0);
         r.m.put32(0x850B00, c.setting);
         r.m.put32(0x7D68B4, static_cast<u32>(c.pass));
+        const auto diff = diff_of(r.m);
         r.n.race_records_4f51e0();
-        EXPECT_EQ(r.m.u32(0x7D68E0 + 8), c.fed ? 77u : 0xFFFFFFFFu) << c.what;
-        EXPECT_EQ(r.m.u8(0x7D68E0 + 12), c.fed ? 1 : 0) << c.what;
+        // Fed, the record update takes record 0's value: its stored value,
+        // flag and counter, and the own first sub-player's slot total.
+        tg::GuestWrites w;
+        if (c.fed) w.u32(0x7D68E0 + 8, 77).u8(0x7D68E0 + 12, 1).u32(0x7D68E0 + 16, 77).u32(r.players[0] + 32 + 52, 77);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 

@@ -326,23 +326,34 @@ TEST(LanRaceStart, PacketsLeftUnapplied) {
         Bytes bytes;
         u32 flags;
         u32 answer;
+        bool consumed;  // its slot emptied
     };
     const Case cases[] = {
-        {"shorter than 13 bytes", Bytes{4, 1, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0}, 0, 0},
-        {"limit above the session's", packet(6, 1, 1, 0), 0, 0},
-        {"while racing", packet(5, 1, 1, 0), 1, 1},
-        {"start records cut short", packet(5, 1, 2, 1), 0, 0},
-        {"record ids cut short", packet(5, 3, 0, 4), 0, 0},
+        {"shorter than 13 bytes", Bytes{4, 1, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0}, 0, 0, false},
+        {"limit above the session's", packet(6, 1, 1, 0), 0, 0, false},
+        {"while racing", packet(5, 1, 1, 0), 1, 1, false},
+        {"start records cut short", packet(5, 1, 2, 1), 0, 0, true},
+        {"record ids cut short", packet(5, 3, 0, 4), 0, 0, true},
     };
     for (const Case& c : cases) {
         r.m.put32(kLanFlags, c.flags);
         r.m.put32(kRaceNumber, 3);
         for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, 0);
         r.m.put32(kSlot + 4, 0);
-        r.n.lobby_in_515660(r.reader(c.bytes));
+        r.m.put32(kSlot + 12, 0x77);
+        r.m.put32(r.session + 96, 0x5A);  // a race-record count an applied packet would set
+        const u32 reader = r.reader(c.bytes);
+        const auto diff = diff_of(r.m);
+        r.n.lobby_in_515660(reader);
         EXPECT_EQ(r.n.take_start_490290(), c.answer) << c.what;
-        EXPECT_EQ(r.m.u32(kRaceNumber), 3u) << c.what;
-        EXPECT_EQ(r.m.u8(0x65A7A4), 0) << c.what;
+        // The record copied into the slot and read no further than its
+        // limit word where it holds one; one whose counts claim more than it
+        // holds consumed (its length 0 again). No race number, setting,
+        // race record or start record taken.
+        tg::GuestWrites w;
+        w.bytes(r.m.u32(kSlot), c.bytes).u32(kSlot + 12, c.bytes.size() >= 13 ? 13 : 0);
+        if (!c.consumed) w.u32(kSlot + 4, static_cast<u32>(c.bytes.size()));
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     // A slot of a smaller capacity refuses a packet longer than it.
     const Bytes fits = packet(5, 2, 2, 0);
@@ -396,11 +407,18 @@ TEST(LanRaceStart, HostMessage5KeepsSixRecords) {
     const Bytes after = r.guest(table + 192, 32);
     Bytes b = {5, 0, 0, 0, 0, 9};
     for (u32 i = 0; i < 7 * 32; ++i) b.push_back(static_cast<std::uint8_t>(i));
-    r.n.starts_in_5156a0(r.reader(b, 5));
-    EXPECT_EQ(r.m.u32(0x850B34), 6u);
-    EXPECT_EQ(r.m.u32(0x850B38), 6u);
-    EXPECT_EQ(r.m.u8(0x850B2C), 6);
-    EXPECT_EQ(r.m.u32(0x850B30), 9u);
+    const u32 reader = r.reader(b, 5);
+    const auto diff = diff_of(r.m);
+    r.n.starts_in_5156a0(reader);
+    // Six records of the seven into the table, the counts, the first byte,
+    // the reader past the record; the heap block after the table as it was.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .bytes(table, Bytes(b.begin() + 6, b.begin() + 6 + 192))
+                               .u32(0x850B34, 6)
+                               .u32(0x850B38, 6)
+                               .u8(0x850B2C, 6)
+                               .u32(0x850B30, 9)
+                               .u32(reader + 12, static_cast<u32>(b.size()))));
     EXPECT_EQ(r.guest(table + 192, 32), after);
 }
 
@@ -438,10 +456,17 @@ TEST(LanRaceStart, InRaceAndRaceRecords) {
     r.m.put32(r.session + 96, 1);
     r.m.put16(0x7D68E0, 8 | 2);  // a sub-player of the own player
     r.m.put32(kRaceNumber, 4);
-    EXPECT_EQ(r.n.in_race_4904e0(), 1u);
+    {
+        // In the line-up: nothing written.
+        const auto diff = diff_of(r.m);
+        EXPECT_EQ(r.n.in_race_4904e0(), 1u);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     r.m.put16(0x7D68E0, 12);
+    // Not in the line-up: this race number settled, nothing else written.
+    const auto diff = diff_of(r.m);
     EXPECT_EQ(r.n.in_race_4904e0(), 0u);
-    EXPECT_EQ(r.m.u32(0x7D68A8), 4u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(0x7D68A8, 4)));
 }
 
 // Without a session, or with a session without its host record, a start

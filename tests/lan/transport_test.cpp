@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/lan_datagram_harness.h"
 #include "transport_rig.h"
 
@@ -21,6 +22,13 @@ using lan_test::Bytes;
 using lan_test::MemoryLan;
 using lan_test::TransportRig;
 using lan_test::u32;
+namespace tg = velora::test_support;
+
+// Every writable guest byte but the module's scratch stack, where a read
+// takes its bytes through a cell.
+tg::GuestDiff but_scratch(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
 
 std::string refusal(const std::function<void()>& f) {
     try {
@@ -65,30 +73,46 @@ TEST(LanPackets, TaggedValuesAndAddresses) {
         const u32 rd = reader_over(r, r.guest(buffer, c.size + 1));
         r.m.put32(out, 0xAAAAAAAA);
         r.m.put32(out + 4, 0);
+        const auto diff = but_scratch(r.m);
         r.n.tagged_491c50(rd, out + 4, out);
         const u32 keep = c.size == 4 ? 0 : 0xAAAAAAAAu & ~((1u << (8 * c.size)) - 1);
         EXPECT_EQ(r.m.u32(out), c.value | keep) << c.value;
-        EXPECT_EQ(r.m.u32(out + 4), 0x3Fu);
+        // The tag, the value's bytes and the reader past them.
+        Bytes value;
+        for (u32 i = 0; i < c.size; ++i) value.push_back(static_cast<std::uint8_t>(c.value >> (8 * i)));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(out + 4, 0x3F).bytes(out, value).u32(rd + 12, c.size + 1))) << c.value;
     }
     // An address record: 10 bytes out, the id left behind, and back.
     const u32 words = r.s.heap->alloc(8);
     r.m.put32(words, MemoryLan::ip("192.168.1.9"));
     r.m.put32(words + 4, MemoryLan::ip("10.0.0.9"));
     const u32 rec = r.s.heap->alloc(12);
+    std::memset(r.m.at(rec, 12, true), 0xCC, 12);
+    auto diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.address_4917a0(rec, words, 41455, 0x1234, words + 4), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u32(rec, MemoryLan::ip("192.168.1.9"))
+                               .u16(rec + 4, 41455)
+                               .u16(rec + 6, 0x1234)
+                               .u32(rec + 8, MemoryLan::ip("10.0.0.9"))));
     r.n.new_writer(w, buffer, 64);
     r.n.write_address_4917d0(rec, w);
     EXPECT_EQ(r.m.u32(w + 8), 10u);
     const u32 back = r.s.heap->alloc(12);
     std::memset(r.m.at(back, 12, true), 0, 12);
-    r.n.read_address_491800(back, reader_over(r, r.guest(buffer, 10)));
+    const u32 address_reader = reader_over(r, r.guest(buffer, 10));
+    diff = tg::GuestDiff::writable(r.m);
+    r.n.read_address_491800(back, address_reader);
+    // Ten bytes, the id's place left; the reader past them.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(back, r.guest(rec, 6)).bytes(back + 8, r.guest(rec + 8, 4)).u32(address_reader + 12, 10)));
     EXPECT_EQ(r.guest(back, 4), r.guest(rec, 4));
     EXPECT_EQ(r.m.u16(back + 4), 41455);
     EXPECT_EQ(r.m.u16(back + 6), 0);
     EXPECT_EQ(r.m.u32(back + 8), MemoryLan::ip("10.0.0.9"));
     // Without a second address the old one stays.
+    diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.address_4917a0(rec, words + 4, 7, 8, 0), 1u);
-    EXPECT_EQ(r.m.u32(rec + 8), MemoryLan::ip("10.0.0.9"));
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(rec, MemoryLan::ip("10.0.0.9")).u16(rec + 4, 7).u16(rec + 6, 8)));
 }
 
 // The change-marking write notes a differing byte; the stream holds its
@@ -102,21 +126,28 @@ TEST(LanPackets, WritesAndChecksum) {
     std::memset(r.m.at(buffer, 16, true), 0, 16);
     r.n.new_writer(w, buffer, 16);
     r.m.put8(w + 22, 0);
+    auto diff = tg::GuestDiff::writable(r.m);
     r.n.write_491940(w, source, 4);
-    EXPECT_EQ(r.m.u8(w + 22), 1);
+    // The bytes, the length and position past them, the changed flag.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(buffer, 0x04030201).u32(w + 8, 4).u32(w + 16, 4).u8(w + 22, 1)));
     r.m.put8(w + 22, 0);
     r.m.put32(w + 16, 0);
-    r.n.write_491940(w, source, 4);  // the same bytes again
-    EXPECT_EQ(r.m.u8(w + 22), 0);
-    EXPECT_EQ(r.m.u32(w + 8), 4u);
+    diff = tg::GuestDiff::writable(r.m);
+    r.n.write_491940(w, source, 4);  // the same bytes again: only the position moves
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(w + 16, 4)));
     r.m.put32(w + 16, 1);
+    diff = tg::GuestDiff::writable(r.m);
     r.n.write_491900(w, source, 2);
-    EXPECT_EQ(r.m.u32(w + 8), 4u);  // the length is the highest position
+    // Two bytes at the position, which moves past them; the length, the
+    // highest position, stays.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(buffer + 1, {0x01, 0x02}).u32(w + 16, 3)));
     EXPECT_EQ(r.m.u32(buffer), 0x04020101u);
+    diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.stream_490670(w), w);
+    // Its own two bytes: the buffer, the capacity, position and length 0;
+    // the class table stands already.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(w + 4, w + 20).u32(w + 12, 2).u32(w + 16, 0).u32(w + 8, 0)));
     EXPECT_EQ(r.m.u32(w), 0x627C48u);
-    EXPECT_EQ(r.m.u32(w + 4), w + 20);
-    EXPECT_EQ(r.m.u32(w + 12), 2u);
     // The writers' first entry comes from the game's class table.
     EXPECT_EQ(r.m.u32(0x627C48), 0x491900u);
 
@@ -124,15 +155,22 @@ TEST(LanPackets, WritesAndChecksum) {
     struct Case {
         u32 first, count, sum;
     };
+    // A sum reads only: nothing written, the reader's position kept.
+    diff = tg::GuestDiff::writable(r.m);
     for (const Case& c : {Case{0, 4, 0}, Case{0, 3, 6}, Case{3, 1, 250}, Case{1, 0, 0}, Case{0, 0xFFFFFFFF, 0}})
         EXPECT_EQ(r.n.checksum_491840(rd, c.first, c.count), c.sum) << c.first << " " << c.count;
     EXPECT_NE(refusal([&] { r.n.checksum_491840(rd, 2, 3); }).find("malformed datagram"), std::string::npos);
     EXPECT_NE(refusal([&] { r.n.checksum_491840(rd, 0xFFFFFFFF, 2); }).find("malformed datagram"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     // Reads stop at the bytes held.
     const u32 to = r.s.heap->alloc(8);
+    r.m.put32(to, 0xCCCCCCCC);
+    diff = tg::GuestDiff::writable(r.m);
     r.n.read_491860(rd, to, 4);
-    EXPECT_EQ(r.m.u32(to), 0xFA030201u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(to, 0xFA030201).u32(rd + 12, 4)));
+    diff = tg::GuestDiff::writable(r.m);
     EXPECT_NE(refusal([&] { r.n.read_491860(rd, to, 1); }).find("read past the bytes held"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // refused before a byte is taken
 }
 
 // Two records for one player, and the trailers at their bounds.

@@ -201,6 +201,8 @@ TEST(LanQueue, DatagramImages) {
             body.insert(body.end(), rec.begin(), rec.end());
         }
         r.m.put32(p + 652, 5);
+        const bool opens = r.m.u32(0x65B51C) == 0xFFFFFFFF;  // the first send opens the unicast socket, handle 1
+        const auto diff = but_scratch(r.m);
         r.n.flush_4f4d80(p);
         const auto got = r.at("10.0.0.3");
         ASSERT_EQ(got.size(), 1u) << c.what;
@@ -223,6 +225,20 @@ TEST(LanQueue, DatagramImages) {
         EXPECT_EQ(r.m.u32(p + 652), 0u);
         EXPECT_EQ(r.m.u32(p + 2024), 0u);
         EXPECT_EQ(r.m.u16(p + 684), static_cast<std::uint16_t>(d.size() - 2)) << c.what;
+        // The flush's whole difference: the trailers behind the records, the
+        // head, the output emptied (position, length, pending trailers and
+        // frames since the flush 0); the trailers' lengths kept where they
+        // were noted.
+        tg::GuestWrites socket;
+        if (opens) socket.u32(0x65B51C, 1);
+        EXPECT_TRUE(diff.wrote(socket
+                                   .bytes(p + 684 + static_cast<u32>(total), c.trailer)
+                                   .u16(p + 684, static_cast<std::uint16_t>(d.size() - 2))
+                                   .u32(p + 664 + 8, 0)
+                                   .u32(p + 664 + 16, 0)
+                                   .u32(p + 2024, 0)
+                                   .u32(p + 652, 0)))
+            << c.what;
     }
 }
 
@@ -341,7 +357,10 @@ TEST(LanSend, DestinationsAndHeads) {
     r.peer("10.0.0.3");
     r.peer("10.0.0.9");
     const u32 w = r.message({0, 0, 7, 8});
+    const auto unicast = but_scratch(r.m);
     EXPECT_EQ(r.n.send_491b60(w, p + 580, 0), 1u);
+    // The unicast socket opened, the head set back to the length less 2.
+    EXPECT_TRUE(unicast.wrote(tg::GuestWrites().u32(0x65B51C, 1).bytes(r.m.u32(w + 4), {2, 0})));
     auto d = r.at("10.0.0.3");
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].bytes, (Bytes{0x12, 0x34, 7, 8}));
@@ -371,15 +390,18 @@ TEST(LanSend, DestinationsAndHeads) {
     r.m.put32(0x7D6890, 0);
     r.m.put32(p + 580, MemoryLan::ip("10.0.0.3"));
     r.m.put16(p + 584, 41455);
+    // Built on the scratch stack: of guest memory only the state written.
+    auto diff = but_scratch(r.m);
     r.n.goodbye_4f4cd0(p, 3);
     d = r.at("10.0.0.3");
     ASSERT_EQ(d.size(), 6u);
     for (const auto& x : d) EXPECT_EQ(x.bytes, (Bytes{0x12, 0x34, 17, 3}));
-    EXPECT_EQ(r.m.u32(p + 8), 7u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(p + 8, 7)));
     r.m.put32(p + 8, 3);
+    diff = but_scratch(r.m);
     r.n.goodbye_4f4cd0(p, 5);
     EXPECT_TRUE(r.at("10.0.0.3").empty());
-    EXPECT_EQ(r.m.u32(p + 8), 7u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(p + 8, 7)));
 }
 
 // Opening fails at each step that can fail: the word stays -1, sends and
@@ -388,18 +410,22 @@ TEST(LanSend, OpenSocketFailures) {
     TransportRig r;
     // No free handle.
     for (int i = 0; i < 16; ++i) r.s.sockets[static_cast<std::size_t>(i)].open = 1;
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(r.n.open_socket_491990(0), 0xFFFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x65B51C), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // the word -1 as it was
     r.s.sockets = {};
     // The bind's host socket refused: the handle is closed again.
     r.net.fail_open = true;
+    diff = but_scratch(r.m);
     EXPECT_EQ(r.n.open_socket_491990(1), 0xFFFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x65B520), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(r.s.sockets[0].open, 0);
     const u32 w = r.message({0, 0, 1});
-    EXPECT_EQ(r.n.send_491b60(w, 0, 1), 0u);
     const u32 reader = reader_over(r, Bytes(16));
+    diff = but_scratch(r.m);
+    EXPECT_EQ(r.n.send_491b60(w, 0, 1), 0u);
     EXPECT_EQ(r.n.receive_491a90(reader, 0, 0), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // neither the writer's head nor the reader touched
     // Then it works, with SO_BROADCAST on kind 1 only, on the kinds' ports.
     r.net.fail_open = false;
     r.net.opens.clear();

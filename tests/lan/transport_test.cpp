@@ -473,7 +473,24 @@ TEST(LanReceive, HeadAndSender) {
     const u32 reader = reader_over(r, Bytes(64));
     const u32 sender = r.s.heap->alloc(12);
     r.deliver({0x12, 0x34, 19, 1, 9}, "10.0.0.3", 41460);
+    std::memset(r.m.at(sender, 12, true), 0xCC, 12);
+    r.m.put32(reader + 12, 0xCCCCCCCC);
+    const u32 buffer = r.m.u32(reader);
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(r.n.receive_491a90(reader, 0, sender), 1u);
+    // The bytes with the count less 2 in place of the head; the reader's
+    // sender, port, head, count and position 0; the sender record but its
+    // second address.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .bytes(buffer, {3, 0, 19, 1, 9})
+                               .u32(reader + 4, 5)
+                               .u32(reader + 12, 0)
+                               .u32(reader + 16, MemoryLan::ip("10.0.0.3"))
+                               .u16(reader + 20, 41460)
+                               .u16(reader + 22, 0x1234)
+                               .u32(sender, MemoryLan::ip("10.0.0.3"))
+                               .u16(sender + 4, 41460)
+                               .u16(sender + 6, 0x1234)));
     EXPECT_EQ(r.m.u16(reader + 22), 0x1234);
     EXPECT_EQ(r.m.u32(reader + 4), 5u);
     EXPECT_EQ(r.m.u16(r.m.u32(reader)), 3);
@@ -482,7 +499,9 @@ TEST(LanReceive, HeadAndSender) {
     EXPECT_EQ(r.m.u32(sender), MemoryLan::ip("10.0.0.3"));
     EXPECT_EQ(r.m.u16(sender + 4), 41460);
     EXPECT_EQ(r.m.u16(sender + 6), 0x1234);
+    diff = but_scratch(r.m);
     EXPECT_EQ(r.n.receive_491a90(reader, 0, sender), 0u);  // nothing more
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Records by sender: a member's flag is set, a stranger's is read and
@@ -517,7 +536,15 @@ TEST(LanReceive, MembersAndStrangers) {
         r.m.put8(p + 16, 0);
         r.m.put32(p + 596, 77);
         r.deliver(c.datagram, c.from);
+        const auto diff = but_scratch(r.m);
         r.n.receive_all_490690(0);
+        {
+            // A member heard (and flagged); a stranger's records write nothing.
+            tg::GuestWrites w;
+            if (std::string(c.from) == "10.0.0.3") w.u8(p + 16, 1).u32(p + 596, 0);
+            if (c.flag17 != 0) w.u8(p + 17, 1);
+            EXPECT_TRUE(diff.wrote(w)) << c.what;
+        }
         EXPECT_EQ(r.m.u8(p + 17), c.flag17) << c.what;
         const bool member = std::string(c.from) == "10.0.0.3";
         EXPECT_EQ(r.m.u8(p + 16), member ? 1 : 0) << c.what;
@@ -547,16 +574,23 @@ TEST(LanReceive, RecordsKeepTheirLengths) {
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
     r.make_session({own, p}, own, own, true);
     const u32 reader = reader_over(r, d);
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(r.n.parse_490030(reader, p), 1u);
+    // A's flag and its type byte's length form cleared; the reader past B.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(p + 17, 1).u8(r.m.u32(reader) + 2, 19).u32(reader + 12, 2 + 5 + 300)));
     EXPECT_EQ(r.m.u8(p + 17), 1);
     EXPECT_EQ(r.m.u32(reader + 12), 2u + 5 + 300);
     EXPECT_EQ(r.m.u8(r.m.u32(reader) + 2), 19);  // the length form cleared
-    // A region past the bytes held (a reader not filled by the receive).
-    EXPECT_NE(refusal([&] { r.n.parse_490030(reader_over(r, {0x10, 0x00, 19, 1}), p); })
-                  .find("region past the bytes held"),
-              std::string::npos);
-    EXPECT_NE(refusal([&] { r.n.parse_490030(reader_over(r, {0x00}), p); }).find("shorter than its head"),
-              std::string::npos);
+    // A region past the bytes held (a reader not filled by the receive):
+    // refused once the reader stands past the head, before any record.
+    const u32 past = reader_over(r, {0x10, 0x00, 19, 1});
+    diff = but_scratch(r.m);
+    EXPECT_NE(refusal([&] { r.n.parse_490030(past, p); }).find("region past the bytes held"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(past + 12, 2)));
+    const u32 short_one = reader_over(r, {0x00});
+    diff = but_scratch(r.m);
+    EXPECT_NE(refusal([&] { r.n.parse_490030(short_one, p); }).find("shorter than its head"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Hostile datagrams: each dropped and counted, nothing else harmed, no
@@ -588,8 +622,16 @@ TEST(LanReceive, MalformedDatagramsAreDropped) {
     std::uint32_t dropped = native_network_stats().dropped;
     for (const Case& c : cases) {
         r.deliver(c.datagram);
+        r.m.put8(p + 16, 0);
+        r.m.put32(p + 596, 77);
         const u32 sp = lan::N::sp;
+        const auto diff = but_scratch(r.m);
         r.n.receive_all_490690(0);
+        // Nothing harmed: the sender heard (a datagram shorter than its head
+        // is dropped before its sender is looked up), nothing else.
+        tg::GuestWrites w;
+        if (c.datagram.size() >= 2) w.u8(p + 16, 1).u32(p + 596, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_EQ(lan::N::sp, sp) << c.what;
         EXPECT_EQ(native_network_stats().dropped, dropped + 1) << c.what;
         dropped = native_network_stats().dropped;

@@ -57,10 +57,22 @@ TEST(LanRaceStart, GuestFirstFrameFromTheOvershoot) {
         RaceRig r(2, 1, false);
         r.m.put32(kStartState, 9);
         r.m.put32(kCountdown, static_cast<u32>(c.countdown));
-        r.m.put32(kStartTicks, 1);
+        // A tick count past every sixth (no ask) that no first frame equals,
+        // and a race frame of another value, so that their writes show.
+        r.m.put32(kStartTicks, 7);
+        r.m.put32(kRaceFrame, 0x5A5A);
         r.m.put8(0x850B04, 0);
+        const u32 counter = r.m.u32(0x6AA334);
+        const auto diff = diff_of(r.m);
         r.n.race_start_4f5680();
         EXPECT_EQ(r.m.u8(0x850B04) != 0, c.starts) << c.countdown;
+        // The guest counter one down, the countdown one tick less; started,
+        // the byte, state 0, the first frame in the tick counter and the
+        // race frame counter.
+        tg::GuestWrites w;
+        w.u32(0x6AA334, counter - 1).u32(kCountdown, static_cast<u32>(c.countdown - 2048));
+        if (c.starts) w.u8(0x850B04, 1).u32(kStartState, 0).u32(kStartTicks, c.frame).u32(kRaceFrame, c.frame);
+        EXPECT_TRUE(diff.wrote(w)) << c.countdown;
         if (!c.starts) continue;
         EXPECT_EQ(r.m.u32(kStartState), 0u);
         EXPECT_EQ(r.m.u32(kStartTicks), c.frame) << c.countdown;
@@ -246,10 +258,15 @@ TEST(LanRaceStart, LostSessionOrHostFallsToState1) {
     RaceRig r(2, 1, false);
     r.m.put32(kStartState, 11);
     r.m.put32(r.session + 92, 0);
+    r.m.put8(0x850B2C, 1);
+    r.m.put8(0x850B24, 1);
+    auto diff = diff_of(r.m);
     r.n.race_start_4f5680();
-    EXPECT_EQ(r.m.u32(kStartState), 1u);
+    // State 1, the table's count byte and the go cleared; then nothing.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(kStartState, 1).u8(0x850B2C, 0).u8(0x850B24, 0)));
+    diff = diff_of(r.m);
     r.n.race_start_4f5680();
-    EXPECT_EQ(r.m.u32(kStartState), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // The host builds host message 4; a guest keeps it and applies it: the
@@ -545,8 +562,13 @@ TEST(LanRaceStart, TheHostWaitsForNoPlayerThatLeft) {
         r.m.put32(table + 32, 8);
         r.m.put32(r.players[1] + 8, c.state);
         r.m.put8(r.players[1] + 576, c.acknowledged);
+        const auto diff = diff_of(r.m);
         r.n.race_start_4f5680();
         EXPECT_EQ(r.m.u32(kStartState), c.after) << c.state << " " << int(c.acknowledged);
+        // Waiting, nothing is written.
+        if (c.after == 10) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+        }
     }
 }
 

@@ -204,16 +204,21 @@ TEST(LanRaceStart, HostArmsWaitsAndSendsTheGo) {
     r.m.put32(table + 32, 8);
     r.n.race_start_4f5680();
     EXPECT_EQ(r.m.u32(kStartState), 10u);
-    // The acknowledgement matches the id's low byte.
-    EXPECT_EQ(r.n.reset_in_515700(r.reader({22, 0, 8})), 1u);
-    EXPECT_EQ(r.m.u8(r.players[1] + 576), 1);
+    // The acknowledgement matches the id's low byte: that player marked,
+    // the reader past the two bytes.
+    const u32 ack = r.reader({22, 0, 8});
+    auto diff = diff_of(r.m);
+    EXPECT_EQ(r.n.reset_in_515700(ack), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.players[1] + 576, 1).u32(ack + 12, 3)));
     r.n.race_start_4f5680();
     EXPECT_EQ(r.m.u32(kStartState), 7u);
     EXPECT_EQ(r.m.u8(r.players[2] + 606), 1);  // the go is pending for every guest
     EXPECT_EQ(r.m.u8(r.players[0] + 606), 0);
-    // An acknowledgement outside state 10 does nothing.
-    EXPECT_EQ(r.n.reset_in_515700(r.reader({22, 0, 12})), 0u);
-    EXPECT_EQ(r.m.u8(r.players[2] + 576), 0);
+    // An acknowledgement outside state 10 marks nobody (its bytes read).
+    const u32 late = r.reader({22, 0, 12});
+    diff = diff_of(r.m);
+    EXPECT_EQ(r.n.reset_in_515700(late), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(late + 12, 3)));
     r.m.put32(kCountdown, 1);
     r.n.race_start_4f5680();
     EXPECT_EQ(r.m.u8(0x850B04), 1);
@@ -243,11 +248,15 @@ TEST(LanRaceStart, GuestAcknowledgesThenCountsDownOnTheGo) {
     EXPECT_EQ(q[0] & 0x9F, 22);
     EXPECT_EQ(q[1], 0x05);  // the race number's low byte
     EXPECT_EQ(q[2], 8);     // the own first sub-player id
-    // A go of another race number's low byte is not this race's.
-    r.n.ready_in_515780(r.reader({6, 0x06}));
-    EXPECT_EQ(r.m.u8(0x850B24), 0);
-    r.n.ready_in_515780(r.reader({6, 0x05}));
-    EXPECT_EQ(r.m.u8(0x850B24), 1);
+    // A go of another race number's low byte is not this race's: only its
+    // reader moves past the byte; this race's sets the go.
+    const u32 other = r.reader({6, 0x06}), go = r.reader({6, 0x05});
+    auto diff = diff_of(r.m);
+    r.n.ready_in_515780(other);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(other + 12, 2)));
+    diff = diff_of(r.m);
+    r.n.ready_in_515780(go);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(go + 12, 2).u8(0x850B24, 1)));
     // The tick that takes the go also runs the host's countdown step once.
     r.n.race_start_4f5680();
     EXPECT_EQ(r.m.u32(kStartState), 9u);

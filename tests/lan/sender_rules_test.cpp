@@ -149,7 +149,11 @@ TEST(LanSenders, RecordsPerDatagramAndWhereAnswers) {
         ASSERT_LE(d.size(), 2048u);
         const u32 dropped = native_network_stats().dropped;
         r.deliver(d, "10.0.0.9");
+        const auto diff = received_diff(r.m);
         receive(r);
+        // A stranger's requests are answered from the scratch stack: of
+        // guest memory nothing is written, answered or dropped.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.records;
         std::vector<Bytes> answers;
         EXPECT_EQ(count_at(r, "10.0.0.9", 41455, &answers), c.answers) << c.records;
         EXPECT_EQ(count_at(r, "10.0.0.7"), 0u) << c.records;
@@ -250,6 +254,7 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             const u32 own = TransportRig::player(5);
             r.make_player(5, c.id, "10.0.0.77", 2);
             r.m.put32(own + 24, c.seats);
+            r.m.put32(own + 592, 0x1A5);  // a class byte the guest's record does not hold
             const u32 w = r.s.heap->alloc(24);
             const u32 buffer = r.s.heap->alloc(1024);
             r.n.new_writer(w, buffer, 1024);
@@ -258,7 +263,14 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             const Bytes record = r.guest(buffer, r.m.u32(w + 8));
             const u32 dropped = native_network_stats().dropped;
             r.deliver(datagram(8, {record}), "10.0.0.3");
+            quiet(r);
+            const auto diff = received_diff(r.m);
             receive(r);
+            // Refused, the guest is heard and nothing of the block is taken.
+            if (!c.taken) {
+                tg::GuestWrites w;
+                EXPECT_TRUE(diff.wrote(heard(w, guest))) << c.what << " " << type;
+            }
             EXPECT_EQ(r.m.u16(guest), c.taken ? c.id : 8u) << c.what << " " << type;
             EXPECT_EQ(r.m.u32(guest + 24), c.taken ? c.seats : 1u) << c.what << " " << type;
             EXPECT_EQ(r.m.u32(guest + 580), MemoryLan::ip("10.0.0.3")) << c.what << " " << type;

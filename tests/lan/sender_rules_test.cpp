@@ -226,7 +226,15 @@ TEST(LanSenders, AJoinNeverFinishedTimesOut) {
         const u32 guest = r.players[1];
         r.m.put32(guest + 8, c.state);
         r.m.put32(guest + 596, c.silent);
+        const auto diff = received_diff(r.m);
         EXPECT_EQ(r.n.host_frame_5165f0(guest), c.kept) << c.state << " " << c.silent;
+        // The frame's tick on the silence count; a joined guest kept gets
+        // host message 2 (its writer empty in this rig: the head alone), as
+        // the session's +152 is 5 or less.
+        tg::GuestWrites w;
+        w.u32(guest + 596, c.silent + 1);
+        if (c.state == 2 && c.kept != 0) w.u32(guest + 664 + 8, 2).u32(guest + 664 + 16, 2).u32(guest + 1988, 2);
+        EXPECT_TRUE(diff.wrote(w)) << c.state << " " << c.silent;
     }
 }
 

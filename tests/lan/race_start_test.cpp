@@ -190,12 +190,29 @@ TEST(LanRaceStart, ShortStartSyncsAreRefusedBeforeTheirSender) {
 
 TEST(LanRaceStart, HostArmsWaitsAndSendsTheGo) {
     RaceRig r(3, 0, true);
+    // The started byte, the table's count byte and each player's
+    // acknowledgement other values first, so that the arming's and the
+    // first step's writes show.
+    r.m.put8(0x850B04, 1);
+    r.m.put8(0x850B2C, 1);
+    for (u32 i = 0; i < 3; ++i) r.m.put8(r.players[i] + 576, i == 0 ? 0 : 1);
+    auto diff = diff_of(r.m);
     EXPECT_EQ(r.n.start_arm_4f5360(), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(0x850B04, 0).u32(kStartState, 2)));
+    diff = diff_of(r.m);
     EXPECT_EQ(r.n.start_arm_4f5360(), 2u);  // armed already: unchanged
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    diff = diff_of(r.m);
     r.n.race_start_4f5680();
-    EXPECT_EQ(r.m.u32(kStartState), 10u);
-    EXPECT_EQ(r.m.u32(kCountdown), 120u);
-    EXPECT_EQ(r.m.u8(r.players[0] + 576), 1);
+    // The host waits (state 10, 120 ticks), the table's count byte cleared,
+    // every acknowledgement cleared but its own.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u32(kStartState, 10)
+                               .u32(kCountdown, 120)
+                               .u8(0x850B2C, 0)
+                               .u8(r.players[0] + 576, 1)
+                               .u8(r.players[1] + 576, 0)
+                               .u8(r.players[2] + 576, 0)));
     EXPECT_EQ(r.m.u8(r.players[1] + 576), 0);
     // Start records of players 0 and 1: player 1 must acknowledge.
     const u32 table = r.m.u32(kStartTable);
@@ -207,7 +224,7 @@ TEST(LanRaceStart, HostArmsWaitsAndSendsTheGo) {
     // The acknowledgement matches the id's low byte: that player marked,
     // the reader past the two bytes.
     const u32 ack = r.reader({22, 0, 8});
-    auto diff = diff_of(r.m);
+    diff = diff_of(r.m);
     EXPECT_EQ(r.n.reset_in_515700(ack), 1u);
     EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(r.players[1] + 576, 1).u32(ack + 12, 3)));
     r.n.race_start_4f5680();

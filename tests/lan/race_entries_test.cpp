@@ -427,15 +427,20 @@ TEST(LanRaceEntries, ResultsByAddressTakePlainValues) {
 
 TEST(LanRaceEntries, ConnectionsAndAllDone) {
     StateRig r;
+    // Counts and tests: none of them writes guest memory.
+    auto diff = whole(r.m);
     EXPECT_EQ(r.n.connected_456b40(kBlock), 2u);
     EXPECT_EQ(r.n.all_done_456870(kBlock), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     r.m.put8(entry_at(0) + 88, 1);
     r.m.put32(entry_at(1) + 84, 500 - 255);  // not heard for 255 frames
+    diff = whole(r.m);
     EXPECT_EQ(r.n.connected_456b40(kBlock), 1u);
     EXPECT_EQ(r.n.all_done_456870(kBlock), 1u);
     EXPECT_EQ(r.n.racing_4575b0(8), 0u);
     EXPECT_EQ(r.n.racing_4575b0(4), 1u);
     EXPECT_EQ(r.n.racing_4575b0(99), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Lost players, on the host: entry 1's player left the racing states
@@ -794,8 +799,12 @@ TEST(LanRaceEntries, TheRaceStepOnlyForAJoinedOwnRecord) {
         r.m.put32(r.players[1] + 8, c.state);
         r.m.put32(0x78026C, 32);
         r.m.put32(kRaceFrame, 9);
+        const auto diff = whole(r.m);
         r.n.race_frame_45a280();
-        EXPECT_EQ(r.m.u32(kRaceFrame), c.steps ? 10u : 9u) << c.state;
+        // In mode 32 the step only counts the frame.
+        tg::GuestWrites w;
+        if (c.steps) w.u32(kRaceFrame, 10);
+        EXPECT_TRUE(diff.wrote(w)) << c.state;
     }
 }
 

@@ -552,12 +552,15 @@ TEST(LanRaceEntries, FinishRanks) {
             r.m.put32(at + 64, e.distance);
             r.m.put8(at + 88, e.finished ? 1 : 0);
         }
+        // Ranks are read only: nothing written.
+        const auto diff = whole(r.m);
         for (u32 i = 0; i < n; ++i) {
             const auto [ran, eax] = invoke(0x459D10, kBlock, {i});
             ASSERT_TRUE(ran) << c.what << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.ranks[i]) << c.what << " entry " << i;
             EXPECT_EQ(invoke(0x45A0B0, 0, {i}).second, c.ranks[i]) << c.what << " entry " << i;
         }
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
     }
 }
 

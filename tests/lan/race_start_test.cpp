@@ -247,8 +247,29 @@ TEST(LanRaceStart, EmptyTableGoesAtOnce) {
     r.n.start_arm_4f5360();
     r.n.race_start_4f5680();
     EXPECT_EQ(r.m.u32(kStartState), 10u);
+    // Host message 6's writer holding an older message of 3 bytes, its
+    // buffer a pattern, so that each byte of the go shows.
+    const u32 go = 0x63AFB0 + 6 * 1328;
+    const u32 buffer = r.m.u32(go + 4);
+    for (u32 b = 0; b < 8; ++b) r.m.put8(buffer + b, static_cast<std::uint8_t>(0xC1 + b));
+    r.m.put32(go + 8, 3);
+    r.m.put16(go + 20, 0x5A);
+    const auto diff = diff_of(r.m);
     r.n.race_start_4f5680();
     EXPECT_EQ(r.m.u32(kStartState), 7u);
+    // The go at once: host message 6 rebuilt (its kind, its sequence number
+    // one up written over bytes 1 to 4, the race number's low byte; the old
+    // length saved, the changed byte set, the position past the number),
+    // pending for the guest; state 7.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .bytes(buffer, {6, 1, 0, 0, 0, 0})
+                               .u32(go + 8, 6)
+                               .u32(go + 16, 5)
+                               .u16(go + 20, 3)
+                               .u8(go + 22, 1)
+                               .u32(r.session + 104 + 4 * 6, 1)
+                               .u8(r.players[1] + 600 + 6, 1)
+                               .u32(kStartState, 7)));
 }
 
 TEST(LanRaceStart, GuestAcknowledgesThenCountsDownOnTheGo) {

@@ -507,10 +507,29 @@ TEST(LanRaceStart, HostMessage5LeavesItsReaderAtTheRecordsEnd) {
 
 TEST(LanRaceStart, NewRaceTakesAtMostSixPlayers) {
     RaceRig r(8, 0, true);
+    r.m.put8(r.session + 100, 0x5A);
+    // The records a pattern (what the new race leaves of it put back after,
+    // for the rows that follow).
+    const tg::GuestRanges records{{{0x7D68E0, 120}}};
+    const Bytes kept = records.take(r.m);
+    for (u32 b = 0; b < 120; ++b) r.m.put8(0x7D68E0 + b, static_cast<std::uint8_t>(0x31 + b));
+    const auto diff = diff_of(r.m);
     r.n.new_race_4f50d0();
-    EXPECT_EQ(r.m.u32(r.session + 96), 6u);
+    // Six records of the first six players, each its id twice; nothing
+    // where a seventh would lie (player record 0).
+    tg::GuestWrites w;
+    w.u32(kRaceNumber, 1).u32(r.session + 96, 6).u32(0x7D688C, 5).u8(r.session + 100, 0);
+    for (u32 i = 0; i < 6; ++i) {
+        const u32 at = 0x7D68E0 + 20 * i;
+        const auto id = static_cast<std::uint16_t>(4 * (i + 1));
+        w.u16(at, id).u16(at + 2, id).u32(at + 4, 0xFFFFFFFF).u32(at + 8, 0xFFFFFFFF).u8(at + 12, 0).u32(at + 16, 0);
+    }
+    EXPECT_TRUE(diff.wrote(w));
     EXPECT_EQ(r.m.u16(0x7D68E0 + 20 * 5), 24u);
     EXPECT_EQ(r.m.u16(r.players[0]), 4u);  // the seventh record would lie here
+    // The bytes the records' layout leaves as the pattern made them, back.
+    for (u32 i = 0; i < 6; ++i)
+        for (u32 b = 13; b < 16; ++b) r.m.put8(0x7D68E0 + 20 * i + b, kept[20 * i + b]);
     r.n.host_message_5162f0(4);
     EXPECT_EQ(r.m.u32(0x850B34), 6u);
 }

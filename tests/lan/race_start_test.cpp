@@ -340,8 +340,19 @@ TEST(LanRaceStart, StartPacketFromHostToGuest) {
     for (u32 i = 0; i < 3 * 20; i += 4) r.m.put16(0x7D68E0 + i, 0);
     for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, 0);
     r.m.put32(kRaceNumber, 0);
-    EXPECT_EQ(r.n.lobby_in_515660(r.reader(packet)), 1u);
+    const u32 reader = r.reader(packet);
+    const auto diff = diff_of(r.m);
+    EXPECT_EQ(r.n.lobby_in_515660(reader), 1u);
     EXPECT_EQ(r.n.take_start_490290(), 0u);
+    // The packet kept in the slot and read to its end (the slot consumed,
+    // its length 0 again), the settings, the race number, the records' first
+    // ids and the start table taken; the counts and words the host's build
+    // left as the packet holds them are written with their own values.
+    tg::GuestWrites w;
+    w.bytes(r.m.u32(kSlot), packet).u32(kSlot + 12, static_cast<u32>(packet.size()));
+    w.bytes(0x65A7A4, settings).u32(kRaceNumber, 1).bytes(table, start_table);
+    for (u32 i = 0; i < 3; ++i) w.u16(0x7D68E0 + 20 * i, static_cast<std::uint16_t>(4 * (i + 1)));
+    EXPECT_TRUE(diff.wrote(w));  // the record's own reader left where it stood
     EXPECT_EQ(r.guest(table, 3 * 32), start_table);
     EXPECT_EQ(r.each(0x65A7A4, 40), settings);
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(r.m.u16(0x7D68E0 + 20 * i), r.m.u16(r.players[i])) << i;

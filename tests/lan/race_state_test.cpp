@@ -314,8 +314,24 @@ TEST(LanRaceState, SizesAndOptionalParts) {
         r.m.put32(entry(0) + 72, 0x2F6);
         r.m.put32(entry(1) + 40, c.acknowledged);
         r.m.put32(r.session + 148, 9);
+        const auto diff = tg::GuestDiff::writable_but(r.m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
         EXPECT_TRUE(lan_test::invoke(0x4F5340, 0, {r.frames}).first);
         const Bytes d = r.sent();
+        // The record queued alone to the target (its bytes checked below:
+        // the head's place, the record at offset 2, the output's length,
+        // position and saved offset), the session's +148 cleared; nothing for
+        // the own player, nothing else.
+        {
+            Bytes queued = {0, 0};
+            queued.insert(queued.end(), d.begin(), d.end());
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                       .bytes(r.target + 684, queued)
+                                       .u32(r.target + 664 + 8, static_cast<u32>(queued.size()))
+                                       .u32(r.target + 664 + 16, 2)
+                                       .u32(r.target + 1988, 2)
+                                       .u32(r.session + 148, 0)))
+                << c.status_frame << " " << c.acknowledged;
+        }
         ASSERT_EQ(d.size(), c.size) << c.status_frame << " " << c.acknowledged;
         EXPECT_EQ(d[0], 23);
         EXPECT_EQ(d[d.size() - 2], c.mask);

@@ -443,10 +443,12 @@ TEST(LanRaceState, Recipients) {
     // No session: nothing at all.
     r.m.put32(lan::kSessionWord, 0);
     for (u32 p : {r.own, r.target, third, fourth}) r.n.new_writer(p + 664, p + 684, 1304);
+    const auto diff = tg::GuestDiff::writable(r.m);
     r.n.ping_4f5b90();
     r.n.progress_4f5c70(7, 1);
     r.n.race_state_4f5a60(r.frames);
     for (u32 p : {r.own, r.target, third, fourth}) EXPECT_EQ(length(p), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 }  // namespace

@@ -782,7 +782,26 @@ TEST(LanRaceEntries, TheRaceStepsPositionByTheModeAndTheCourseKind) {
         r.m.put32(car + 104, 0x5150);
         r.m.putf(car + 4140, 2.5f);
         context().network.stage_lookup = {0x50, 0x51, 0, 0, 100, 0, 0, 0};
+        // The own entry's words the step stamps other values first, and the
+        // runtime's word it takes a value of its own, so that each shows.
+        const u32 own = entry_at(1);
+        for (u32 off : {36u, 40u, 64u, 80u, 84u}) r.m.put32(own + off, 0xC3C3C3C3);
+        const u32 runtime_word = guest_word(context().mission.g_836388);
+        set_guest_word(context().mission.g_836388, 0x00ABCDEF);
+        const auto diff = whole(r.m);
         r.n.race_frame_45a0c0();
+        set_guest_word(context().mission.g_836388, runtime_word);
+        // Racing: the own entry's clocks and heard frame, its distance (as a
+        // word and its integer part), the runtime's word and the position;
+        // in any other mode the clocks and heard frame only; the frame one
+        // up either way (no send at frame 5).
+        tg::GuestWrites w;
+        w.u32(own + 36, 5).u32(own + 40, 5).u32(own + 84, 5).u32(kRaceFrame, 6);
+        if (c.mode != 17) {
+            w.u32(own + 64, 0x1234).u32(own + 80, 0x00ABCDEF).u16(own + 90, 0x1234);
+            if (c.position != 0xEE) w.u8(own + 96, c.position);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << c.mode << " " << c.kind;
         const bool racing = c.mode != 17;
         EXPECT_EQ(r.m.u8(entry_at(1) + 96), c.position) << c.mode << " " << c.kind;
         EXPECT_EQ(r.m.u16(entry_at(1) + 90), racing ? 0x1234u : 0x4321u) << c.mode << " " << c.kind;

@@ -472,7 +472,12 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     r.peer("10.0.0.4");
     const u32 faults = native_network_stats().faults;
     for (u32 pass = 0; pass < 2; ++pass) {
+        const auto diff = whole(r.m);
         ASSERT_TRUE(invoke(0x459F60, kBlock).first) << native_network_stats().last_fault;
+        // Once dropped, an entry is passed over: the second pass writes nothing.
+        if (pass == 1) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+        }
         EXPECT_EQ(r.m.u32(ticker + 404), 2u) << pass;
         EXPECT_EQ(r.m.u32(ticker), 972u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(ticker + 4, 8, false))), "racer1");

@@ -288,7 +288,10 @@ TEST(LanQueue, ExtraRecordAndMaySend) {
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
     const u32 s = r.make_session({own, p}, own, own, true);
     r.peer("10.0.0.3");
+    // The test reads only.
+    const auto asked = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.may_send_4f4b90(p), 0u);
+    EXPECT_TRUE(asked.wrote(tg::GuestWrites()));
     r.m.put32(p + 596, 1001);  // silent longer than the session allows
     EXPECT_EQ(r.n.may_send_4f4b90(p), 1u);
     r.m.put32(p + 596, 0);
@@ -440,8 +443,10 @@ TEST(LanSend, OpenSocketFailures) {
 TEST(LanSend, InterfacesAndLocalAddress) {
     TransportRig r;
     const u32 count = r.s.heap->alloc(4);
+    r.m.put32(count, 99);
+    auto diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.interfaces_516d10(count, 0xFFFFFFFF), 0u);
-    EXPECT_EQ(r.m.u32(count), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(count, 0)));  // no socket: no list, the count 0
     const u32 handle = r.n.open_socket_491990(0);
     struct Case {
         std::vector<const char*> addresses;
@@ -460,8 +465,11 @@ TEST(LanSend, InterfacesAndLocalAddress) {
         r.m.put32(count, 99);
         EXPECT_EQ(r.n.interfaces_516d10(count, handle), c.addresses.empty() ? 0u : 1u);
         EXPECT_EQ(r.m.u32(count), c.addresses.size());
+        // The choice reads the list only.
+        diff = tg::GuestDiff::writable(r.m);
         EXPECT_EQ(r.n.local_address_516dc0(count), c.chosen != nullptr ? MemoryLan::ip(c.chosen) : 0u)
             << (c.chosen != nullptr ? c.chosen : "none");
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     }
     r.m.put32(count, 0xFFFFFFFF);
     EXPECT_EQ(r.n.local_address_516dc0(count), 0u);

@@ -677,18 +677,27 @@ TEST(LanReceive, FloodIsBounded) {
 TEST(LanReceive, DispatchRows) {
     TransportRig r;
     const u32 rd = reader_over(r, {0xA1, 0xB2, 0xC3, 0xD4, 0xE5});
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x48FFD0, rd), std::make_pair(true, 0xD4C3B2A1u));
-    EXPECT_EQ(r.m.u32(rd + 12), 4u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(rd + 12, 4)));  // the word read, the reader past it
+    diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x48FFD0, rd).first, false);  // one byte left
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     const u32 w = r.s.heap->alloc(24);
     const u32 buffer = r.s.heap->alloc(64);
     r.n.new_writer(w, buffer, 64);
+    std::memset(r.m.at(buffer, 64, true), 0xCC, 64);
     r.m.put32(0x65A7A4, 0x11223344);
+    Bytes settings;
+    for (u32 i = 0; i < 40; ++i) settings.push_back(r.m.u8(0x65A7A4 + i));
+    diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x515EE0, 0, {w}).first, true);
-    EXPECT_EQ(r.m.u32(w + 8), 40u);
+    // The 40 settings bytes through the writer: its length and position past them.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(buffer, settings).u32(w + 8, 40).u32(w + 16, 40)));
     EXPECT_EQ(r.m.u32(buffer), 0x11223344u);
+    diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x4918A0, w, {5, 300}).first, true);
-    EXPECT_EQ(r.guest(buffer + 40, 3), (Bytes{0x45, 0x2C, 0x01}));
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(buffer + 40, {0x45, 0x2C, 0x01}).u32(w + 8, 43).u32(w + 16, 43)));
 }
 
 }  // namespace

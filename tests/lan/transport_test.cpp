@@ -258,7 +258,10 @@ TEST(LanQueue, CapacityAndTenRecords) {
     r.n.flush_4f4d80(p);
     EXPECT_EQ(r.at("10.0.0.3")[0].bytes.size(), 5u);
 
-    r.n.queue_4f4ed0(p, r.message(TransportRig::record(19, 1303)));
+    const u32 never = r.message(TransportRig::record(19, 1303));
+    const auto diff = but_scratch(r.m);
+    r.n.queue_4f4ed0(p, never);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // dropped before a byte is queued
     EXPECT_EQ(r.m.u32(p + 664 + 8), 0u);
     EXPECT_TRUE(r.at("10.0.0.3").empty());
     r.n.queue_4f4ed0(p, r.message(TransportRig::record(19, 10)));

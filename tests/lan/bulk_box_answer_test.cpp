@@ -13,6 +13,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "lan_rig.h"
+#include "support/guest_ranges.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace {
@@ -105,7 +106,18 @@ TEST(LanBulkBoxAnswer, TheBulkSetAnswersAsTheNativeRowFromOneImage) {
         lan::N n(context(), s);
         u32 eax = 0;
         const u32 words[2] = {answer, run.reason};
+        const auto whole = velora::test_support::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
         ASSERT_TRUE(lan::network_native_row(context(), s, 0x491FE0, kList, words, 2, eax));
+        // Nobody to ask about: nothing written anywhere, not only in the
+        // regions the twins compare.
+        // Answer 0 marks the selected row's player leaving with the reason
+        // given, and writes nothing else.
+        if (!run.selected) {
+            EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites()));
+        } else if (answer == 0) {
+            const u32 p = kPlayers + 2160 * 2;
+            EXPECT_TRUE(whole.wrote(velora::test_support::GuestWrites().u8(p + 620, 1).u8(p + 621, static_cast<std::uint8_t>(run.reason))));
+        }
         const std::vector<std::uint8_t> native = snapshot(m);
         restore(m, start);
         velora::platform::TranslatedRegisters registers;

@@ -5,6 +5,7 @@
 #include "lan_rig.h"
 
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 
 namespace lan_test {
 namespace {
@@ -33,7 +34,9 @@ TEST(LanAnnounceHoles, TheUnbuiltRoutinesReportThemselves) {
             continue;
         }
         const auto before = velora::driving::service_hole_count(c.name, "network-set translation");
+        const auto diff = velora::test_support::GuestDiff::writable(s.memory);
         ASSERT_TRUE(velora::platform::lan::unbuilt_network_call(s, call, result)) << std::hex << c.address;
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites())) << c.name;  // it answers, and writes nothing
         EXPECT_EQ(result, 0u) << c.name;
         EXPECT_EQ(velora::driving::service_hole_count(c.name, "network-set translation"), before + 1) << c.name;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "transport_rig.h"
 #include "vehicle/car_event_invoke.h"
 #include "vehicle/vehicle_construction.h"
@@ -32,7 +33,13 @@ TEST(LanCarMode, TheHostsCarModeByteIsWhatEveryCarIsBuiltWith) {
         r.m.put32(reader, buffer);
         r.m.put32(reader + 4, 40);
         r.m.put32(reader + 8, 48);
+        // The settings a pattern first, so that each byte taken shows.
+        for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, static_cast<std::uint8_t>(0xB1 + i));
+        const auto diff = velora::test_support::GuestDiff::writable_but(r.m, velora::platform::lan::kScratchBase,
+                                                                        velora::platform::lan::kScratchTop - velora::platform::lan::kScratchBase);
         EXPECT_EQ(r.n.setup_in_515410(reader), 1u);
+        // The 40 bytes into the settings, the reader past them; nothing else.
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites().bytes(0x65A7A4, setup).u32(reader + 12, 40)));
         EXPECT_EQ(r.m.u8(0x65A7AC), mode);
         const velora::platform::VehicleParameterSelection s = velora::platform::native_vehicle_parameter_selection(c);
         EXPECT_EQ(s.variant_choice, mode);

@@ -28,6 +28,7 @@
 #include "frontend/frontend_screen_store.h"
 #include "runtime/frontend_event.h"
 #include "runtime/service_hole.h"
+#include "support/guest_ranges.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace {
@@ -419,6 +420,23 @@ TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
         u32 slot;
     };
     auto seen = [&] { return Seen{read(kBlock, 888), read(0x7EE240 + 2304, 2304), read(0x7DF334, 24), m.u32(0x7F1954)}; };
+    // What a reader may write of the recorded states, whose values the
+    // twins compare: the entry table, the sender's ring, the history words
+    // and the ring index; nothing else anywhere but the scratch stack.
+    auto only_the_readers_ranges = [&](const velora::test_support::GuestDiff& diff, const char* side) {
+        const std::pair<u32, u32> ranges[] = {{kBlock, 888}, {0x7EE240 + 2304, 2304}, {0x7DF334, 24}, {0x7F1954, 4}};
+        for (const auto& [a, v] : diff.changed()) {
+            bool inside = false;
+            for (const auto& [at, n] : ranges) inside = inside || (a >= at && a - at < n);
+            if (!inside) {
+                ADD_FAILURE() << side << " wrote " << std::hex << a;
+                break;
+            }
+        }
+    };
+    auto whole = [&m] {
+        return velora::test_support::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+    };
     u32 named = 0, flags_seen = 0;
     for (std::size_t k = 0; k < states.size(); ++k) {
         SCOPED_TRACE(k);
@@ -429,13 +447,17 @@ TEST(LanFresh, RecordedRaceStatesReadTheSameThroughBothReaders) {
         flags_seen |= 1u << (p.back() & 3);
         m.put32(kRaceFrame, m.u32(data) + 2);
         const Seen before = seen();
+        const auto native_diff = whole();
         n.unpack_race_457210(data, length, sender);
+        only_the_readers_ranges(native_diff, "native");
         const Seen native = seen();
         write(kBlock, before.table);
         write(0x7EE240 + 2304, before.history);
         write(0x7DF334, before.lags);
         m.put32(0x7F1954, before.slot);
+        const auto translated_diff = whole();
         translated_call(m, service, module, 0x457210, 0, {data, length, sender});
+        only_the_readers_ranges(translated_diff, "translated");
         const Seen translated = seen();
         EXPECT_EQ(translated.table, native.table);
         EXPECT_EQ(translated.lags, native.lags);

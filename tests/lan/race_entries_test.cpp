@@ -11,11 +11,19 @@
 #include "race/race_traffic.h"
 #include "race_rig.h"
 #include "support/course_builder.h"
+#include "support/guest_ranges.h"
 
 namespace {
 
 using namespace velora::platform;
 using namespace lan_test;
+namespace tg = velora::test_support;
+
+// Every writable guest byte but the module's scratch stack, whose words the
+// receive loop leaves behind as its reader and sub-readers.
+tg::GuestDiff whole(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
 
 // A race state record (type 23) for frame o with the given flags; its
 // checksum right unless `bad_sum`.
@@ -87,29 +95,73 @@ void build_entries(RaceRig& r, u32 count) {
     r.n.block_4566c0(kBlock);
 }
 
+// One race entry as its build leaves it: every other byte of its 108
+// cleared.
+Bytes entry_bytes(u32 player, u32 id, std::uint8_t car, std::uint8_t variant, const Bytes& name, u32 word, u32 frame) {
+    Bytes b(108, 0);
+    auto put = [&b](u32 at, u32 v) {
+        for (u32 i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(0, player);
+    put(4, id);
+    b[8] = 1;
+    b[9] = car;
+    b[10] = variant;
+    std::copy(name.begin(), name.end(), b.begin() + 11);
+    put(28, word);
+    put(84, frame);
+    return b;
+}
+
 TEST(LanRaceEntries, BlockFromTheStartTable) {
     RaceRig r(3, 0, true, 3);
     r.m.put32(kRaceFrame, 77);
-    build_entries(r, 3);
-    EXPECT_EQ(r.m.u32(kBlock), 3u);
-    for (u32 i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.m.u32(entry_at(i)), r.players[i]);
-        EXPECT_EQ(r.m.u8(entry_at(i) + 8), 1);
-        EXPECT_EQ(r.m.u8(entry_at(i) + 9), 10 + i);
-        EXPECT_EQ(r.m.u32(entry_at(i) + 84), 77u);
-        EXPECT_EQ(r.guest(entry_at(i) + 11, 6), r.guest(r.players[i] + 32, 6));
-    }
-    // A start record whose id has no player takes the record's own car.
+    // The whole block a pattern first, so that each entry's clearing, its
+    // fields and the block's tail words show; put back at the end for the
+    // rows after.
+    const tg::GuestRanges block{{{kBlock, 888}}};
+    const Bytes kept = block.take(r.m);
+    auto pattern = [&] {
+        for (u32 b = 4; b < 888; ++b) r.m.put8(kBlock + b, static_cast<std::uint8_t>(0x11 + b % 0xDC));
+    };
+    auto tail = [](tg::GuestWrites& w) { w.u8(kBlock + 876, 0).u32(kBlock + 880, 0).u32(kBlock + 884, 0); };
+    pattern();
+    r.m.put32(0x850B34, 3);
     const u32 table = r.m.u32(kStartTable);
+    for (u32 i = 0; i < 3; ++i) r.m.put32(table + 32 * i, 4 * (i + 1));
+    auto diff = whole(r.m);
+    r.n.block_4566c0(kBlock);
+    tg::GuestWrites w;
+    w.u32(kBlock, 3);
+    for (u32 i = 0; i < 3; ++i) {
+        w.bytes(entry_at(i), entry_bytes(r.players[i], 4 * (i + 1), static_cast<std::uint8_t>(10 + i),
+                                         static_cast<std::uint8_t>(i % 3), r.guest(r.players[i] + 32, 16), 0x100 + i, 77));
+    }
+    tail(w);
+    EXPECT_TRUE(diff.wrote(w));
+    // A start record whose id has no player takes the record's own car,
+    // variant, word and name, and the session's first player.
     r.m.put32(table + 64, 200);
     r.m.put8(table + 64 + 24, 33);
+    r.m.put8(table + 64 + 25, 2);
+    r.m.put32(table + 64 + 28, 0x0BADF00D);
+    const Bytes own_name = {'s', 't', 'a', 'r', 't', 'e', 'r', 0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8};
+    for (u32 b = 0; b < 16; ++b) r.m.put8(table + 64 + 8 + b, own_name[b]);
+    pattern();
+    diff = whole(r.m);
     r.n.block_4566c0(kBlock);
-    EXPECT_EQ(r.m.u8(entry_at(2) + 9), 33);
-    EXPECT_EQ(r.m.u32(entry_at(2)), r.players[0]);
+    tg::GuestWrites again;
+    for (u32 i = 0; i < 2; ++i)
+        again.bytes(entry_at(i), entry_bytes(r.players[i], 4 * (i + 1), static_cast<std::uint8_t>(10 + i),
+                                             static_cast<std::uint8_t>(i % 3), r.guest(r.players[i] + 32, 16), 0x100 + i, 77));
+    again.bytes(entry_at(2), entry_bytes(r.players[0], 200, 33, 2, own_name, 0x0BADF00D, 77));
+    tail(again);
+    EXPECT_TRUE(diff.wrote(again));
     // More than six start records build six entries.
     r.m.put32(0x850B34, 9);
     r.n.block_4566c0(kBlock);
     EXPECT_EQ(r.m.u32(kBlock), 6u);
+    block.put(r.m, kept);
 }
 
 TEST(LanRaceEntries, PackedWordDigit) {
@@ -122,15 +174,22 @@ TEST(LanRaceEntries, PackedWordDigit) {
     };
     const Case cases[] = {{0x2, 10, 0}, {0x0, 12, 14}, {0x20, 12, 2}, {0x80000000u, 13, 14}, {0x2, 11, 99}};
     u32 last = 0;
+    const u32 e = entry_at(0);
     for (const Case& c : cases) {
+        // The word and its index other values first, so that each store shows.
+        r.m.put32(e + 48, 0x5A5A5A5A);
+        r.m.put32(e + 52, 0xA5A5A5A5);
+        const auto diff = whole(r.m);
         r.n.packed_4567d0(kBlock, 0, c.word, c.frame);
         if (c.index == 99) {
-            EXPECT_EQ(r.m.u32(entry_at(0) + 44), last);
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << std::hex << c.word;
             continue;
         }
+        tg::GuestWrites w;
+        w.u32(e + 48, c.word).u32(e + 52, c.index);
+        if (c.frame != last) w.u32(e + 44, c.frame);  // an equal frame stores it again
         last = c.frame;
-        EXPECT_EQ(r.m.u32(entry_at(0) + 52), c.index) << std::hex << c.word;
-        EXPECT_EQ(r.m.u32(entry_at(0) + 48), c.word);
+        EXPECT_TRUE(diff.wrote(w)) << std::hex << c.word;
     }
 }
 
@@ -160,43 +219,67 @@ struct StateRig : RaceRig {
         build_entries(*this, 2);
         m.put8(0x850B04, 1);
     }
-    void send(const Bytes& record) {
+    // A datagram of player 2's waiting at the own socket, the sender's marks
+    // of being heard other values first, so that the receive's show.
+    void arrive(const Bytes& record) {
         Bytes d = {0, 8};
         d.insert(d.end(), record.begin(), record.end());
         deliver(d);
+        m.put8(players[1] + 16, 0);
+        m.put32(players[1] + 596, 0x5A5A5A5A);
+    }
+    void send(const Bytes& record) {
+        arrive(record);
         n.receive_all_490690(0);
     }
+    // What the receive loop writes of the sender before its records: heard,
+    // its silence count cleared.
+    tg::GuestWrites heard() const { return tg::GuestWrites().u8(players[1] + 16, 1).u32(players[1] + 596, 0); }
 };
+
+// The four history records race_state() sends for frame o, at index t of
+// `ring`: frames o - 4 to o - 1, the change of A 2^-10, of B 0 and of C
+// 0xFFFF read unsigned, flag bit 1 and the status words; the newest holds
+// A 1.0, B 2.0 and C 100, each older one A less the change, C one up.
+void history(tg::GuestWrites& w, u32 ring, u32 t, u32 o) {
+    for (u32 k = 0; k < 4; ++k) {
+        const u32 r = ring + 36 * ((t + k) & 63);
+        w.u32(r, o - 4 + k).f32(r + 4, 1.0f - 0.0009765625f * static_cast<float>(3 - k)).f32(r + 8, 2.0f);
+        w.f32(r + 12, 0.0009765625f).f32(r + 16, 0.0f).f32(r + 20, static_cast<float>(103 - k)).f32(r + 24, 65535.0f);
+        w.u32(r + 28, 1).u32(r + 32, 0x01123456 + k);
+    }
+}
 
 TEST(LanRaceEntries, RaceStateFillsTheEntryAndItsRing) {
     StateRig r;
-    r.send(race_state(400, 3));
     const u32 e = entry_at(1);
-    EXPECT_EQ(r.m.u32(e + 36), 400u);
-    EXPECT_EQ(r.m.u32(e + 40), 397u);
-    EXPECT_EQ(r.m.u32(e + 84), 500u);
-    EXPECT_EQ(r.m.u8(e + 96), 7);
-    EXPECT_EQ(r.m.u16(e + 90), 0x0123u);
-    EXPECT_EQ(r.m.u32(e + 44), 398u);
-    EXPECT_EQ(r.m.u32(e + 52), 0u);
-    EXPECT_EQ(r.m.u32(e + 68), 0xAAu);
-    EXPECT_EQ(r.m.u32(e + 76), 399u);
     const u32 ring = 0x7EE240 + 2304;
-    EXPECT_EQ(r.m.u32(ring), 396u);
-    EXPECT_EQ(r.m.u32(ring + 36 * 3), 399u);
-    EXPECT_EQ(r.m.f32(ring + 36 * 3 + 4), 1.0f);
-    EXPECT_EQ(r.m.f32(ring + 36 * 2 + 4), 1.0f - 0.0009765625f);
-    EXPECT_EQ(r.m.f32(ring + 36 * 2 + 20), 101.0f);
-    EXPECT_EQ(r.m.u32(ring + 32), 0x01123456u);
-    EXPECT_EQ(r.m.u32(ring + 28), 1u);
-    EXPECT_EQ(r.m.u32(0x7DF334 + 4), 3u);
-    EXPECT_EQ(r.m.u32(0x7F1954), 4u);
+    // Entry 1's words the state fills, and its ring, other values first.
+    for (u32 off : {40u, 48u, 52u, 68u, 72u, 76u, 80u, 104u}) r.m.put32(e + off, 0xC3C3C3C3);
+    r.m.put32(e + 84, 480);
+    for (u32 b = 0; b < 2304; b += 4) r.m.put32(ring + b, 0x7FFF0000 + b);
+    r.arrive(race_state(400, 3));
+    const auto first = whole(r.m);
+    r.n.receive_all_490690(0);
+    tg::GuestWrites w = r.heard();
+    // The entry: clock 400 less the delay 3, heard at frame 500, the
+    // position, the distance 0x012345 as a float and its integer part, the
+    // packed word 2 of frame 398 (its lowest digit 2), the extras of 399.
+    w.u32(e + 36, 400).u32(e + 40, 397).u32(e + 84, 500).u8(e + 96, 7).u32(e + 80, 0);
+    w.f32(e + 104, static_cast<float>(0x012345) * r.m.f32(0x628130)).u16(e + 90, 0x0123);
+    w.u32(e + 48, 2).u32(e + 52, 0).u32(e + 44, 398).u32(e + 68, 0xAA).u32(e + 72, 0xBB).u32(e + 76, 399);
+    history(w, ring, 0, 400);
+    w.u32(0x7DF334 + 4, 3).u32(0x7F1954, 4);
+    EXPECT_TRUE(first.wrote(w));
     // Out of order: four more history records, the entry as it was.
-    r.send(race_state(390, 0, 0x000100));
-    EXPECT_EQ(r.m.u32(e + 36), 400u);
-    EXPECT_EQ(r.m.u16(e + 90), 0x0123u);
-    EXPECT_EQ(r.m.u32(ring + 36 * 4), 386u);
-    EXPECT_EQ(r.m.u32(0x7F1954), 8u);
+    r.m.put32(0x7DF334 + 4, 0);
+    r.arrive(race_state(390, 0, 0x000100));
+    const auto second = whole(r.m);
+    r.n.receive_all_490690(0);
+    tg::GuestWrites later = r.heard();
+    history(later, ring, 4, 390);
+    later.u32(0x7DF334 + 4, 3).u32(0x7F1954, 8);
+    EXPECT_TRUE(second.wrote(later));
 }
 
 TEST(LanRaceEntries, RaceStatesRefused) {
@@ -215,13 +298,13 @@ TEST(LanRaceEntries, RaceStatesRefused) {
     };
     for (const Case& c : cases) {
         StateRig r;
-        const Bytes entry = r.guest(entry_at(1), 108);
-        const Bytes ring = r.each(0x7EE240 + 2304, 2304);
         const u32 faults = native_network_stats().faults;
         const u32 dropped = native_network_stats().dropped;
-        r.send(c.record);
-        EXPECT_EQ(r.guest(entry_at(1), 108), entry) << c.what;
-        EXPECT_EQ(r.each(0x7EE240 + 2304, 2304), ring) << c.what;
+        r.arrive(c.record);
+        // Only the sender heard: no entry word, ring, history word or index.
+        const auto diff = whole(r.m);
+        r.n.receive_all_490690(0);
+        EXPECT_TRUE(diff.wrote(r.heard())) << c.what;
         EXPECT_EQ(native_network_stats().faults, faults) << c.what;
         EXPECT_EQ(native_network_stats().dropped, dropped + 1) << c.what;
     }
@@ -234,34 +317,51 @@ TEST(LanRaceEntries, SeventhEntryWritesNoRing) {
     r.m.put32(kBlock, 8);
     for (u32 i = 0; i < 8; ++i) r.m.put32(entry_at(i) + 4, 1000 + i);
     r.m.put32(entry_at(6) + 4, 8);
-    r.m.put32(entry_at(6) + 36, 0);
-    const Bytes after = r.each(0x7EE240 + 2304 * 6, 2304);  // what lies where a seventh ring would
-    r.send(race_state(400, 0));
-    EXPECT_EQ(r.m.u32(entry_at(6) + 36), 400u);
-    EXPECT_EQ(r.each(0x7EE240 + 2304 * 6, 2304), after);
-    EXPECT_EQ(r.m.u32(0x7F1954), 0u);
+    const u32 e = entry_at(6);
+    r.m.put32(e + 36, 0);
+    for (u32 off : {40u, 80u, 84u, 104u}) r.m.put32(e + off, 0xC3C3C3C3);
+    r.m.put16(e + 90, 0xC3C3);
+    r.m.put8(e + 96, 0xC3);
+    r.arrive(race_state(400, 0));
+    // The entry's clock, delay, heard frame, position and distance; no
+    // history record where a seventh ring would lie, no history word and
+    // no index moved.
+    const auto diff = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(diff.wrote(r.heard().u32(e + 36, 400).u32(e + 40, 397).u32(e + 84, 500).u8(e + 96, 7).u32(e + 80, 0)
+                               .f32(e + 104, static_cast<float>(0x012345) * r.m.f32(0x628130)).u16(e + 90, 0x0123)));
 }
 
 TEST(LanRaceEntries, ClockAndResults) {
     StateRig r;
     const u32 e = entry_at(1);
+    // The words each record sets other values first, so that its writes show.
+    auto unlike = [&] {
+        for (u32 off : {40u, 56u, 60u, 64u}) r.m.put32(e + off, 0xC3C3C3C3);
+        r.m.put32(e + 84, 480);
+        r.m.put8(e + 88, 0);
+    };
+    unlike();
     Bytes clock = {24, 0};
     put_le(clock, 450, 4);
-    r.send(clock);
-    EXPECT_EQ(r.m.u32(e + 36), 450u);
-    EXPECT_EQ(r.m.u32(e + 40), 0u);
+    r.arrive(clock);
+    const auto clocked = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(clocked.wrote(r.heard().u32(e + 36, 450).u32(e + 40, 0).u32(e + 84, 500)));
     // Record 29: finished without a finish frame.
+    unlike();
     Bytes late = {29};
     put_le(late, 460, 2);
     put_le(late, 1234, 2);
     put_le(late, 0, 4);
     put_le(late, 5000, 4);
-    r.send(late);
-    EXPECT_EQ(r.m.u8(e + 88), 1);
-    EXPECT_EQ(r.m.u32(e + 56), 0u);
-    EXPECT_EQ(r.m.u32(e + 60), 5000u);
-    EXPECT_EQ(r.m.u32(e + 64), 1234u);
+    r.arrive(late);
+    const auto finished = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(finished.wrote(r.heard().u32(e + 36, 460).u32(e + 60, 5000).u8(e + 88, 1).u32(e + 56, 0).u32(e + 64, 1234)
+                                   .u32(e + 84, 500)));
     // Record 28: a finish frame, the block's byte, the car's event closed.
+    unlike();
     context().events.slots[9].flags = 0x02;
     CarWorks cars(r);
     cars.set(1, 0x7804B0);  // car slot 1's work names entry 1
@@ -272,14 +372,18 @@ TEST(LanRaceEntries, ClockAndResults) {
     put_le(done, 1300, 2);
     put_le(done, 0, 4);
     put_le(done, 4000, 4);
-    r.send(done);
-    EXPECT_EQ(r.m.u32(e + 56), 465u);
-    EXPECT_EQ(r.m.u8(0x7DE784), 1);
+    r.arrive(done);
+    const auto goal = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(goal.wrote(r.heard().u8(0x7DE784, 1).u8(e + 88, 1).u32(e + 56, 465).u32(e + 36, 470).u32(e + 60, 4000)
+                               .u32(e + 64, 1300).u32(e + 84, 500)));
     EXPECT_EQ(context().events.slots[9].flags, 0x04);  // close pending
     // A truncated result changes nothing.
     r.m.put32(e + 60, 1);
-    r.send(Bytes{29, 1, 2, 3});
-    EXPECT_EQ(r.m.u32(e + 60), 1u);
+    r.arrive(Bytes{29, 1, 2, 3});
+    const auto truncated = whole(r.m);
+    r.n.receive_all_490690(0);
+    EXPECT_TRUE(truncated.wrote(r.heard()));
 }
 
 // The result routines by address, as translated code calls them: plain
@@ -302,35 +406,41 @@ TEST(LanRaceEntries, ResultsByAddressTakePlainValues) {
         StateRig r;
         const u32 e = entry_at(1);
         r.m.put32(e + 56, 77);
+        r.m.put32(e + 64, 0xC3C3C3C3);
+        r.m.put32(e + 84, 480);
+        const auto diff = whole(r.m);
         const auto [ran, eax] = invoke(c.routine, 0, c.args);
         ASSERT_TRUE(ran) << c.what << ": " << native_network_stats().last_fault;
-        EXPECT_EQ(r.m.u32(e + 36), 470u) << c.what;
-        EXPECT_EQ(r.m.u32(e + 56), c.goal) << c.what;
-        EXPECT_EQ(r.m.u32(e + 60), 4000u) << c.what;
-        EXPECT_EQ(r.m.u32(e + 64), 1300u) << c.what;
-        EXPECT_EQ(r.m.u32(e + 84), 500u) << c.what;
-        EXPECT_EQ(r.m.u8(e + 88), 1) << c.what;
-        EXPECT_EQ(r.m.u8(0x7DE784), c.reported) << c.what;
+        tg::GuestWrites w;
+        w.u32(e + 36, 470).u32(e + 56, c.goal).u32(e + 60, 4000).u32(e + 64, 1300).u32(e + 84, 500).u8(e + 88, 1);
+        if (c.reported != 0) w.u8(0x7DE784, c.reported);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         // Another id reaches no entry.
         r.m.put32(e + 60, 1);
         std::vector<u32> stranger = c.args;
         stranger[stranger.size() - 2] = 99;
+        const auto none = whole(r.m);
         EXPECT_TRUE(invoke(c.routine, 0, stranger).first) << c.what;
-        EXPECT_EQ(r.m.u32(e + 60), 1u) << c.what;
+        EXPECT_TRUE(none.wrote(tg::GuestWrites())) << c.what;
     }
 }
 
 TEST(LanRaceEntries, ConnectionsAndAllDone) {
     StateRig r;
+    // Counts and tests: none of them writes guest memory.
+    auto diff = whole(r.m);
     EXPECT_EQ(r.n.connected_456b40(kBlock), 2u);
     EXPECT_EQ(r.n.all_done_456870(kBlock), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     r.m.put8(entry_at(0) + 88, 1);
     r.m.put32(entry_at(1) + 84, 500 - 255);  // not heard for 255 frames
+    diff = whole(r.m);
     EXPECT_EQ(r.n.connected_456b40(kBlock), 1u);
     EXPECT_EQ(r.n.all_done_456870(kBlock), 1u);
     EXPECT_EQ(r.n.racing_4575b0(8), 0u);
     EXPECT_EQ(r.n.racing_4575b0(4), 1u);
     EXPECT_EQ(r.n.racing_4575b0(99), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Lost players, on the host: entry 1's player left the racing states
@@ -362,7 +472,12 @@ TEST(LanRaceEntries, LostPlayersDroppedOnce) {
     r.peer("10.0.0.4");
     const u32 faults = native_network_stats().faults;
     for (u32 pass = 0; pass < 2; ++pass) {
+        const auto diff = whole(r.m);
         ASSERT_TRUE(invoke(0x459F60, kBlock).first) << native_network_stats().last_fault;
+        // Once dropped, an entry is passed over: the second pass writes nothing.
+        if (pass == 1) {
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+        }
         EXPECT_EQ(r.m.u32(ticker + 404), 2u) << pass;
         EXPECT_EQ(r.m.u32(ticker), 972u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(ticker + 4, 8, false))), "racer1");
@@ -442,34 +557,69 @@ TEST(LanRaceEntries, FinishRanks) {
             r.m.put32(at + 64, e.distance);
             r.m.put8(at + 88, e.finished ? 1 : 0);
         }
+        // Ranks are read only: nothing written.
+        const auto diff = whole(r.m);
         for (u32 i = 0; i < n; ++i) {
             const auto [ran, eax] = invoke(0x459D10, kBlock, {i});
             ASSERT_TRUE(ran) << c.what << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.ranks[i]) << c.what << " entry " << i;
             EXPECT_EQ(invoke(0x45A0B0, 0, {i}).second, c.ranks[i]) << c.what << " entry " << i;
         }
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.what;
     }
+}
+
+// The race reset's writes, from its arrays' layout: eight car slots'
+// words and pose records, the shared words, the start records' ids for
+// the first `players` (at most six), then the history reset.
+tg::GuestWrites& race_reset(tg::GuestWrites& w, const std::vector<u32>& ids) {
+    for (u32 i = 0; i < 8; ++i) {
+        for (u32 k = 0; k < 3; ++k) w.u32(0x7DE3B0 + 12 * i + 4 * k, 0).f32(0x7EDFB0 + 12 * i + 4 * k, 0.0f);
+        w.u32(0x7DEBFC + 4 * i, 0x7FFFFFFF).u32(0x7EE030 + 4 * i, 1).u32(0x7E15D8 + 4 * i, 1);
+        for (u32 base : {0x7EE210u, 0x7EE050u, 0x7DE390u, 0x7F184Cu, 0x7E16C8u, 0x7EE010u}) w.u32(base + 4 * i, 0);
+        w.u32(0x7DF1D0 + 44 * i, 0).f32(0x7DF1E8 + 44 * i, 0.0f).f32(0x7DF1EC + 44 * i, 0.0f);
+        const u32 car = 0x7DFC58 + 816 * i;
+        for (u32 off : {12u, 52u, 92u, 132u, 172u, 212u, 292u, 372u, 412u, 452u, 552u, 592u, 632u, 672u, 752u})
+            for (u32 k = 0; k < 10; ++k) w.u32(car + off + 4 * k, 0);
+        for (u32 off : {0u, 4u, 532u, 536u, 540u, 544u, 792u, 800u, 804u, 808u}) w.u32(car + off, 0);
+        w.u16(car + 548, 0).u16(car + 812, 0).u8(car + 550, 0).u8(car + 551, 0).u32(car + 8, 0xFFFFFFFF);
+    }
+    for (u32 k = 0; k < 264; ++k) w.u32(0x7DECE8 + 4 * k, 0);
+    for (u32 word : {0x7DF1CCu, 0x7DE410u, 0x7DF19Cu, 0x7E16ECu, 0x7DF330u, 0x7DE790u, 0x7EE23Cu, 0x7DEBF4u, 0x7DEBF8u,
+                     0x7F1880u, 0x7F187Cu, 0x7E16E8u, 0x7F1874u, 0x7F1870u, 0x7F1878u, 0x7F1840u})
+        w.u32(word, 0);
+    w.f32(0x7EE208, 0.0f);
+    for (u32 i = 0; i < 8; ++i) w.u32(0x7DEC34 + 24 * i, 0);
+    w.u32(0x7DE388, 0xFFFFFFFF).u32(0x7F1848, 6).u16(0x7F186C, 0xFFFF);
+    for (u32 i = 0; i < ids.size(); ++i) w.u32(0x7EE010 + 4 * i, ids[i]);
+    for (u32 e = 0; e < 6; ++e)
+        for (u32 k = 0; k < 64; ++k) w.u32(0x7EE240 + 2304 * e + 36 * k, 0x7FFF);
+    for (u32 k = 0; k < 64; ++k) w.u32(0x7DF350 + 36 * k, 0x7FFF);
+    for (u32 e = 0; e < 6; ++e) w.u32(0x7DF334 + 4 * e, 0);
+    return w.u32(kRaceFrame, 0);
 }
 
 TEST(LanRaceEntries, RaceResetAndHistories) {
     RaceRig r(8, 0, true, 3);
     const u32 table = r.m.u32(kStartTable);
-    for (u32 i = 0; i < 6; ++i) r.m.put32(table + 32 * i, 4 * (i + 1));
-    r.m.put32(0x7EE010 + 24, 0xABCD);
-    r.m.put32(0x7DFC58 + 816 * 3 + 8, 5);
-    r.m.put32(kRaceFrame, 99);
+    std::vector<u32> ids;
+    for (u32 i = 0; i < 6; ++i) {
+        r.m.put32(table + 32 * i, 4 * (i + 1));
+        ids.push_back(4 * (i + 1));
+    }
+    // The race arrays from 0x7DE388 to the ring index, every byte a value of
+    // a pattern holding neither 0 nor 0xFF, so that each write shows and
+    // one beside a field too; put back at the end for the rows after.
+    const tg::GuestRanges arrays{{{0x7DE388, 0x7F1958 - 0x7DE388}}};
+    const Bytes kept = arrays.take(r.m);
+    for (u32 b = 0; b < arrays.ranges[0].second; ++b) r.m.put8(0x7DE388 + b, static_cast<std::uint8_t>(0x11 + b % 0xDC));
+    const auto diff = whole(r.m);
     r.n.race_reset_459210();
-    EXPECT_EQ(r.m.u32(0x7DFC58 + 816 * 3 + 8), 0xFFFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x7DEBFC + 4 * 7), 0x7FFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x7F1848), 6u);
-    EXPECT_EQ(r.m.u16(0x7F186C), 0xFFFFu);
-    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.m.u32(0x7EE010 + 4 * i), 4 * (i + 1));
-    EXPECT_EQ(r.m.u32(0x7EE010 + 24), 0u);  // a seventh player has no start record
-    EXPECT_EQ(r.m.u32(kRaceFrame), 0u);
-    EXPECT_EQ(r.m.u32(0x7EE240 + 2304 * 5 + 36 * 63), 0x7FFFu);
-    EXPECT_EQ(r.m.u32(0x7DF350 + 36 * 63), 0x7FFFu);
+    // Eight players, six start records: a seventh player has none.
+    tg::GuestWrites w;
+    EXPECT_TRUE(diff.wrote(race_reset(w, ids)));
+    arrays.put(r.m, kept);
 }
-
 
 // The race end's LAN goal calls, every frame of a 600-frame race end, on
 // three entries that stay heard: entries 2 and 1 finish with finish frames
@@ -637,7 +787,26 @@ TEST(LanRaceEntries, TheRaceStepsPositionByTheModeAndTheCourseKind) {
         r.m.put32(car + 104, 0x5150);
         r.m.putf(car + 4140, 2.5f);
         context().network.stage_lookup = {0x50, 0x51, 0, 0, 100, 0, 0, 0};
+        // The own entry's words the step stamps other values first, and the
+        // runtime's word it takes a value of its own, so that each shows.
+        const u32 own = entry_at(1);
+        for (u32 off : {36u, 40u, 64u, 80u, 84u}) r.m.put32(own + off, 0xC3C3C3C3);
+        const u32 runtime_word = guest_word(context().mission.g_836388);
+        set_guest_word(context().mission.g_836388, 0x00ABCDEF);
+        const auto diff = whole(r.m);
         r.n.race_frame_45a0c0();
+        set_guest_word(context().mission.g_836388, runtime_word);
+        // Racing: the own entry's clocks and heard frame, its distance (as a
+        // word and its integer part), the runtime's word and the position;
+        // in any other mode the clocks and heard frame only; the frame one
+        // up either way (no send at frame 5).
+        tg::GuestWrites w;
+        w.u32(own + 36, 5).u32(own + 40, 5).u32(own + 84, 5).u32(kRaceFrame, 6);
+        if (c.mode != 17) {
+            w.u32(own + 64, 0x1234).u32(own + 80, 0x00ABCDEF).u16(own + 90, 0x1234);
+            if (c.position != 0xEE) w.u8(own + 96, c.position);
+        }
+        EXPECT_TRUE(diff.wrote(w)) << c.mode << " " << c.kind;
         const bool racing = c.mode != 17;
         EXPECT_EQ(r.m.u8(entry_at(1) + 96), c.position) << c.mode << " " << c.kind;
         EXPECT_EQ(r.m.u16(entry_at(1) + 90), racing ? 0x1234u : 0x4321u) << c.mode << " " << c.kind;
@@ -657,8 +826,12 @@ TEST(LanRaceEntries, TheRaceStepOnlyForAJoinedOwnRecord) {
         r.m.put32(r.players[1] + 8, c.state);
         r.m.put32(0x78026C, 32);
         r.m.put32(kRaceFrame, 9);
+        const auto diff = whole(r.m);
         r.n.race_frame_45a280();
-        EXPECT_EQ(r.m.u32(kRaceFrame), c.steps ? 10u : 9u) << c.state;
+        // In mode 32 the step only counts the frame.
+        tg::GuestWrites w;
+        if (c.steps) w.u32(kRaceFrame, 10);
+        EXPECT_TRUE(diff.wrote(w)) << c.state;
     }
 }
 

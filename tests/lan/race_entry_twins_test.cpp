@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/event_control.h"
+#include "support/guest_ranges.h"
 #include "support/pack_writers_frontend.h"
 #include "support/twin_module_rig.h"
 #include "tests/frontend/widget_fixture.h"
@@ -85,10 +86,30 @@ public:
         for (const ts::TwinCase& c : all) {
             const std::string at = std::string(translated ? "translated " : "native ") + c.name + hex(" (%06X)", c.routine);
             place(c.placed);
+            // The connected test's and the goal result's cases state every
+            // byte their call writes: the expected bytes that differ from
+            // what the case placed are the call's writes, and nothing else
+            // anywhere but the scratch stack's temporaries. (The drop's
+            // notices, the finish message's queue and the race begin's work
+            // are the byte compare's alone.)
+            const bool stated = c.routine == 0x456AE0 || c.routine == 0x457790;
+            ts::GuestWrites writes;
+            for (const ts::TwinBytes& b : c.expected) {
+                const std::vector<std::uint8_t> bytes = b.in(base());
+                const u32 to = ts::twin_resolve(b.at, base());
+                for (u32 i = 0; i < bytes.size(); ++i)
+                    if (memory().u8(to + i) != bytes[i]) writes.u8(to + i, bytes[i]);
+            }
+            const auto diff = ts::GuestDiff::writable_but(memory(), platform::lan::kScratchBase,
+                                                          platform::lan::kScratchTop - platform::lan::kScratchBase);
             u32 eax = 0;
             std::string why;
-            if (call(c, translated, eax, why)) check(c, eax, translated, at, faults);
-            else faults.push_back(at + ": refused: " + why);
+            if (call(c, translated, eax, why)) {
+                check(c, eax, translated, at, faults);
+                if (const auto whole = diff.wrote(writes); stated && !whole) faults.push_back(at + ": " + whole.message());
+            } else {
+                faults.push_back(at + ": refused: " + why);
+            }
             reset();
         }
         return faults;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "transport_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -21,6 +22,7 @@ using lan_test::Bytes;
 using lan_test::MemoryLan;
 using lan_test::TransportRig;
 using lan_test::u32;
+namespace tg = velora::test_support;
 
 u32 bits_of(float f) {
     u32 b;
@@ -72,6 +74,32 @@ void fill_player(TransportRig& r, u32 p, u32 n) {
     }
 }
 
+// Player p's state block as the wire layout lays it out from the record:
+// the header, then its entries' fields.
+Bytes state_block(TransportRig& r, u32 p) {
+    Bytes b;
+    auto take = [&](u32 at, u32 n) {
+        for (u32 i = 0; i < n; ++i) b.push_back(r.m.u8(at + i));
+    };
+    take(p, 2);
+    b.push_back(r.m.u8(p + 24));
+    take(p + 580, 4);
+    take(p + 584, 2);
+    take(p + 588, 4);
+    b.push_back(r.m.u8(p + 592));
+    b.push_back(r.m.u8(p + 12));
+    for (u32 i = 0; i < r.m.u32(p + 24); ++i) {
+        const u32 e = p + 32 + 136 * i;
+        take(e, 16);
+        take(e + 24, 16);
+        take(e + 42, 1);
+        for (u32 off : {64u, 68u, 72u, 96u, 100u}) take(e + off, 4);
+        take(e + 76, 16);
+        for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) take(e + off, 1);
+    }
+    return b;
+}
+
 TEST(LanRaceState, StateBlockRoundTrip) {
     TransportRig r;
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
@@ -88,19 +116,23 @@ TEST(LanRaceState, StateBlockRoundTrip) {
     r.m.put32(tracking, 0x491940);
     r.m.put32(w, tracking);
     r.m.put8(w + 22, 0);
+    const auto written = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.write_state_4f4790(from, w), 2u);
-    EXPECT_EQ(r.m.u32(w + 8), 165u);
     const Bytes block = r.guest(buffer, 165);
     EXPECT_EQ(Bytes(block.begin(), block.begin() + 15),
               (Bytes{0x10, 0x00, 2, 10, 0, 0, 3, 0xEF, 0xA1, 192, 168, 0, 3, 0xA5, 2}));
     EXPECT_EQ(block[15 + 32], 9);               // entry 0's flag byte as it stands
     EXPECT_EQ(block[15 + 75 + 69], 0x68 + 1);  // entry 1: low byte of +104
-    // Written again unchanged: the change-marking write sees no difference.
-    EXPECT_EQ(r.m.u8(w + 22), 1);
+    // The block in the buffer, the writer's length and position past it,
+    // its changed byte set; nothing of the record.
+    EXPECT_TRUE(written.wrote(tg::GuestWrites().bytes(buffer, state_block(r, from)).u32(w + 8, 165).u32(w + 16, 165).u8(w + 22, 1)));
+    // Written again unchanged: the change-marking write sees no difference,
+    // and only the position moves.
     r.m.put8(w + 22, 0);
     r.m.put32(w + 16, 0);
+    const auto again = tg::GuestDiff::writable(r.m);
     r.n.write_state_4f4790(from, w);
-    EXPECT_EQ(r.m.u8(w + 22), 0);
+    EXPECT_TRUE(again.wrote(tg::GuestWrites().u32(w + 16, 165)));
 
     // Read back into another record through the dispatch (a sub-reader at position 1).
     Bytes record = {25};
@@ -112,8 +144,32 @@ TEST(LanRaceState, StateBlockRoundTrip) {
     r.m.put32(rd, bytes);
     r.m.put32(rd + 4, static_cast<u32>(record.size()));
     r.m.put32(rd + 12, 1);
+    // The two entries a pattern first, so that each field read, each NUL
+    // after a name and each cleared word shows.
+    for (u32 i = 0; i < 2; ++i)
+        for (u32 b = 0; b < 136; ++b) r.m.put8(into + 32 + 136 * i + b, static_cast<std::uint8_t>(0x51 + b + 7 * i));
     for (u32 i = 0; i < 2; ++i) r.m.put32(into + 32 + 136 * i + 44, 0x55);
+    // The sort orders two records of one id as it finds them: the two list
+    // words past the own one are checked apart. The scratch stack holds the
+    // sort's arguments.
+    const tg::GuestDiff read(r.m, tg::without(tg::without(tg::GuestRanges::writable(r.m), r.session + 28, 8), lan::kScratchBase,
+                                              lan::kScratchTop - lan::kScratchBase));
     EXPECT_TRUE(lan_test::invoke(0x4F4950, into, {rd}).first);
+    tg::GuestWrites w_read;
+    w_read.u32(rd + 12, 166).u16(into, 0x0010).u32(into + 24, 2).bytes(into + 580, r.guest(from + 580, 12)).u32(into + 592, 0xA5).u32(into + 12, 2);
+    for (u32 i = 0; i < 2; ++i) {
+        const u32 a = from + 32 + 136 * i;
+        const u32 b = into + 32 + 136 * i;
+        w_read.bytes(b, r.guest(a, 16)).u8(b + 16, 0).bytes(b + 24, r.guest(a + 24, 16)).u8(b + 42, r.m.u8(a + 42) != 0 ? 1 : 0);
+        for (u32 off : {64u, 68u, 72u, 96u, 100u}) w_read.u32(b + off, r.m.u32(a + off));
+        w_read.bytes(b + 76, r.guest(a + 76, 16)).u8(b + 92, 0).u32(b + 44, 0);
+        for (u32 off : {104u, 108u, 112u, 116u, 120u, 124u}) w_read.u32(b + off, r.m.u32(a + off) & 0xFF);
+    }
+    // The id's entry ids, the own one's first sub-player id low bits clear.
+    for (u32 k = 0; k < 4; ++k) w_read.u16(into + 32 + 136 * k + 40, static_cast<std::uint16_t>(k == 0 ? 0x0010 : 0x0010 | k));
+    EXPECT_TRUE(read.wrote(w_read));
+    const u32 second = r.m.u32(r.session + 28), third = r.m.u32(r.session + 32);
+    EXPECT_TRUE((second == from && third == into) || (second == into && third == from)) << std::hex << second << " " << third;
     EXPECT_EQ(r.m.u32(rd + 12), 166u);
     EXPECT_EQ(r.m.u16(into), 0x0010);
     EXPECT_EQ(r.m.u16(into + 72), 0x0010);
@@ -175,11 +231,24 @@ TEST(LanRaceState, FindPlayerAndSetId) {
         r.m.put16(rec + 4, c.port);
         r.m.put16(rec + 6, c.head);
         r.m.put32(0x7D6890, c.public_address != nullptr ? MemoryLan::ip(c.public_address) : 0);
+        const auto diff = tg::GuestDiff::writable(r.m);
         EXPECT_EQ(r.n.find_player_453ee0(s, rec), c.found) << c.head << " " << c.address;
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.head << " " << c.address;  // a lookup only
     }
     EXPECT_EQ(lan_test::invoke(0x453EE0, s, {rec}).second, b);
-    // A new id: entry ids, and the list in ascending id order.
+    // A new id: entry ids, and the list in ascending id order; nothing else
+    // but the sort's arguments on the scratch stack.
+    const auto diff = tg::GuestDiff::writable_but(r.m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
     r.n.set_id_4f46a0(own, 0x0101);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u16(own, 0x0101)
+                               .u16(own + 72, 0x0100)
+                               .u16(own + 208, 0x0101)
+                               .u16(own + 344, 0x0102)
+                               .u16(own + 480, 0x0103)
+                               .u32(s + 24, a)
+                               .u32(s + 28, b)
+                               .u32(s + 32, own)));
     EXPECT_EQ(r.m.u16(own), 0x0101);
     EXPECT_EQ(r.m.u16(own + 72), 0x0100);
     EXPECT_EQ(r.m.u16(own + 208), 0x0101);
@@ -245,8 +314,24 @@ TEST(LanRaceState, SizesAndOptionalParts) {
         r.m.put32(entry(0) + 72, 0x2F6);
         r.m.put32(entry(1) + 40, c.acknowledged);
         r.m.put32(r.session + 148, 9);
+        const auto diff = tg::GuestDiff::writable_but(r.m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
         EXPECT_TRUE(lan_test::invoke(0x4F5340, 0, {r.frames}).first);
         const Bytes d = r.sent();
+        // The record queued alone to the target (its bytes checked below:
+        // the head's place, the record at offset 2, the output's length,
+        // position and saved offset), the session's +148 cleared; nothing for
+        // the own player, nothing else.
+        {
+            Bytes queued = {0, 0};
+            queued.insert(queued.end(), d.begin(), d.end());
+            EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                                       .bytes(r.target + 684, queued)
+                                       .u32(r.target + 664 + 8, static_cast<u32>(queued.size()))
+                                       .u32(r.target + 664 + 16, 2)
+                                       .u32(r.target + 1988, 2)
+                                       .u32(r.session + 148, 0)))
+                << c.status_frame << " " << c.acknowledged;
+        }
         ASSERT_EQ(d.size(), c.size) << c.status_frame << " " << c.acknowledged;
         EXPECT_EQ(d[0], 23);
         EXPECT_EQ(d[d.size() - 2], c.mask);
@@ -358,10 +443,12 @@ TEST(LanRaceState, Recipients) {
     // No session: nothing at all.
     r.m.put32(lan::kSessionWord, 0);
     for (u32 p : {r.own, r.target, third, fourth}) r.n.new_writer(p + 664, p + 684, 1304);
+    const auto diff = tg::GuestDiff::writable(r.m);
     r.n.ping_4f5b90();
     r.n.progress_4f5c70(7, 1);
     r.n.race_state_4f5a60(r.frames);
     for (u32 p : {r.own, r.target, third, fourth}) EXPECT_EQ(length(p), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 }  // namespace

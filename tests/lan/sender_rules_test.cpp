@@ -17,6 +17,7 @@
 #include "lan/lan_race.h"
 #include "crafted_datagrams.h"
 #include "race_rig.h"
+#include "support/guest_ranges.h"
 #include "support/lan_script_harness.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
@@ -43,6 +44,24 @@ std::size_t count_at(RaceRig& r, const char* peer, unsigned short port = 41455, 
 
 void receive(RaceRig& r) { r.n.receive_all_490690(0); }
 
+namespace tg = velora::test_support;
+
+// Every writable guest byte but the module's scratch stack, which holds
+// the receive loop's readers.
+tg::GuestDiff received_diff(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
+
+// Each player's silence count other than 0 first, so that the receive's
+// clearing of a known sender's shows.
+void quiet(RaceRig& r) {
+    for (u32 p : r.players) r.m.put32(p + 596, 0x5A5A5A5A);
+}
+
+// What the receive loop writes of a known sender before its records: heard,
+// its silence count cleared.
+tg::GuestWrites& heard(tg::GuestWrites& w, u32 p) { return w.u8(p + 16, 1).u32(p + 596, 0); }
+
 // A guest hears host records only from its host's address: a stranger
 // writing the host's head can neither make it drop its host nor push its
 // sequence numbers so far ahead that the host's own messages go stale.
@@ -62,8 +81,16 @@ TEST(LanSenders, AHostsHeadFromAnotherAddressIsAStrangers) {
         const u32 host = r.players[0];
         r.peer("10.0.0.9");
         r.deliver(datagram(4, {{17, 0}}), c.from);
+        quiet(r);
+        const auto diff = received_diff(r.m);
         receive(r);
         EXPECT_EQ(r.m.u32(host + 8), c.host_left ? 7u : 2u) << c.what;
+        // A stranger's datagram writes nothing; the other guest's only marks
+        // it heard; the host's goodbye, its leaving too.
+        tg::GuestWrites w;
+        if (std::string(c.from) == "10.0.0.4") heard(w, r.players[2]);
+        if (c.host_left) heard(w, host).u32(host + 8, 7);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     // The stale sequence number: the stranger's 0x7FFFFFFF is not taken,
     // and the host's next setup (number 6, after the 5 the guest holds) is.
@@ -72,7 +99,12 @@ TEST(LanSenders, AHostsHeadFromAnotherAddressIsAStrangers) {
     put_le(setup, 0x7FFFFFFF, 4);
     for (u32 i = 0; i < 40; ++i) setup.push_back(0xEE);
     r.deliver(datagram(4, {setup}), "10.0.0.9");
-    receive(r);
+    quiet(r);
+    {
+        const auto diff = received_diff(r.m);
+        receive(r);
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
+    }
     EXPECT_EQ(r.m.u32(r.session + 104 + 4), 5u);
     // The host's setup under the number the guest holds: already had.
     const std::uint8_t had = r.m.u8(kSetup + 5);
@@ -80,7 +112,14 @@ TEST(LanSenders, AHostsHeadFromAnotherAddressIsAStrangers) {
     put_le(again, 5, 4);
     for (u32 i = 0; i < 40; ++i) again.push_back(0xEE);
     r.deliver(datagram(4, {again}), "10.0.0.2");
-    receive(r);
+    quiet(r);
+    {
+        // The host heard, nothing of its setup taken.
+        const auto diff = received_diff(r.m);
+        receive(r);
+        tg::GuestWrites w;
+        EXPECT_TRUE(diff.wrote(heard(w, r.players[0])));
+    }
     EXPECT_EQ(r.m.u8(kSetup + 5), had);
     Bytes real = {1};
     put_le(real, 6, 4);
@@ -110,7 +149,11 @@ TEST(LanSenders, RecordsPerDatagramAndWhereAnswers) {
         ASSERT_LE(d.size(), 2048u);
         const u32 dropped = native_network_stats().dropped;
         r.deliver(d, "10.0.0.9");
+        const auto diff = received_diff(r.m);
         receive(r);
+        // A stranger's requests are answered from the scratch stack: of
+        // guest memory nothing is written, answered or dropped.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites())) << c.records;
         std::vector<Bytes> answers;
         EXPECT_EQ(count_at(r, "10.0.0.9", 41455, &answers), c.answers) << c.records;
         EXPECT_EQ(count_at(r, "10.0.0.7"), 0u) << c.records;
@@ -183,7 +226,15 @@ TEST(LanSenders, AJoinNeverFinishedTimesOut) {
         const u32 guest = r.players[1];
         r.m.put32(guest + 8, c.state);
         r.m.put32(guest + 596, c.silent);
+        const auto diff = received_diff(r.m);
         EXPECT_EQ(r.n.host_frame_5165f0(guest), c.kept) << c.state << " " << c.silent;
+        // The frame's tick on the silence count; a joined guest kept gets
+        // host message 2 (its writer empty in this rig: the head alone), as
+        // the session's +152 is 5 or less.
+        tg::GuestWrites w;
+        w.u32(guest + 596, c.silent + 1);
+        if (c.state == 2 && c.kept != 0) w.u32(guest + 664 + 8, 2).u32(guest + 664 + 16, 2).u32(guest + 1988, 2);
+        EXPECT_TRUE(diff.wrote(w)) << c.state << " " << c.silent;
     }
 }
 
@@ -211,6 +262,7 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             const u32 own = TransportRig::player(5);
             r.make_player(5, c.id, "10.0.0.77", 2);
             r.m.put32(own + 24, c.seats);
+            r.m.put32(own + 592, 0x1A5);  // a class byte the guest's record does not hold
             const u32 w = r.s.heap->alloc(24);
             const u32 buffer = r.s.heap->alloc(1024);
             r.n.new_writer(w, buffer, 1024);
@@ -219,7 +271,14 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             const Bytes record = r.guest(buffer, r.m.u32(w + 8));
             const u32 dropped = native_network_stats().dropped;
             r.deliver(datagram(8, {record}), "10.0.0.3");
+            quiet(r);
+            const auto diff = received_diff(r.m);
             receive(r);
+            // Refused, the guest is heard and nothing of the block is taken.
+            if (!c.taken) {
+                tg::GuestWrites w;
+                EXPECT_TRUE(diff.wrote(heard(w, guest))) << c.what << " " << type;
+            }
             EXPECT_EQ(r.m.u16(guest), c.taken ? c.id : 8u) << c.what << " " << type;
             EXPECT_EQ(r.m.u32(guest + 24), c.taken ? c.seats : 1u) << c.what << " " << type;
             EXPECT_EQ(r.m.u32(guest + 580), MemoryLan::ip("10.0.0.3")) << c.what << " " << type;
@@ -280,9 +339,17 @@ TEST(LanSenders, AnAcknowledgementMarksItsSender) {
         r.m.put32(kStartState, 10);
         for (u32 p : r.players) r.m.put8(p + 576, 0);
         r.deliver(datagram(c.head, {{22, 1, static_cast<std::uint8_t>(c.byte)}}), c.from);
+        quiet(r);
+        const auto diff = received_diff(r.m);
         receive(r);
-        EXPECT_EQ(r.m.u8(first + 576), c.first ? 1 : 0) << c.what;
-        EXPECT_EQ(r.m.u8(second + 576), c.second ? 1 : 0) << c.what;
+        // The sender heard (a stranger is nobody) and, naming itself, marked.
+        tg::GuestWrites w;
+        const std::string from = c.from;
+        if (from == "10.0.0.3") heard(w, first);
+        if (from == "10.0.0.4") heard(w, second);
+        if (c.first) w.u8(first + 576, 1);
+        if (c.second) w.u8(second + 576, 1);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
 }
 
@@ -321,13 +388,21 @@ TEST(LanSenders, ARaceMarkIsItsSenders) {
     for (const Case& c : cases) {
         RaceRig r(3, c.hosting ? 0 : 1, c.hosting, 3);
         r.deliver(datagram(c.head, {mark(c.named)}), c.from);
+        quiet(r);
+        const auto diff = received_diff(r.m);
         receive(r);
-        for (u32 i = 0; i < 3; ++i) {
-            EXPECT_EQ(r.m.u8(r.players[i] + 2140), static_cast<int>(i) == c.marked ? 1 : 0) << c.what << " " << i;
-            if (static_cast<int>(i) == c.marked) {
-                EXPECT_EQ(r.m.u32(r.players[i] + 2144), 0x3F800000u) << c.what;
-            }
+        // The sender heard (a stranger is nobody); the player marked: the
+        // mark present, its value, its kind (the flags' bit 7) and index
+        // (their low two bits).
+        tg::GuestWrites w;
+        const std::string from = c.from;
+        for (u32 i = 0; i < 3; ++i)
+            if (from == "10.0.0." + std::to_string(2 + i)) heard(w, r.players[i]);
+        if (c.marked >= 0) {
+            const u32 p = r.players[static_cast<u32>(c.marked)];
+            w.u8(p + 2140, 1).u32(p + 2144, 0x3F800000).u8(p + 2148, 1).u32(p + 2152, 1);
         }
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
     }
     // The host passes a guest's own mark on to every player in the room
     // (state 1 or 2) but itself: the sender too while it is in the room, as
@@ -404,8 +479,11 @@ TEST(LanSenders, TheSyncWordIsZeroExtended) {
         Bytes b = {15};
         put_le(b, 0, 4);
         if (c.word) put_le(b, c.value, 2);
-        EXPECT_EQ(r.n.sync_in_515350(r.reader(b)), 1u);
-        EXPECT_EQ(r.m.u32(r.session + 164), c.stored) << c.value;
+        const u32 reader = r.reader(b);
+        const auto diff = received_diff(r.m);
+        EXPECT_EQ(r.n.sync_in_515350(reader), 1u);
+        // The word, and the reader past it.
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(r.session + 164, c.stored).u32(reader + 12, c.word ? 7 : 5))) << c.value;
     }
 }
 

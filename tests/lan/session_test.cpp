@@ -57,6 +57,56 @@ struct Session {
         const std::uint8_t* at = m.at(kSlots + 136 * i, 136, false);
         return {at, at + 136};
     }
+    // The own names, profile words and choices the own record's first entry
+    // is filled from, each field's source a value of its own.
+    void own_profile() {
+        put_text("net name", 0x830C10);
+        put_text("Profile", 0x7C23E0);
+        m.putf(0x7C24E4, 3.0f);
+        m.putf(0x7C24E8, 4.0f);
+        m.put32(0x7C2404, 0x11223344);
+        const u32 words[5] = {0x7C24F0, 0x7C24EC, 0x7C23FC, 0x7C2400, 0x7C23F8};
+        for (u32 i = 0; i < 5; ++i) m.put32(words[i], 0x0A0B0C00 + i);
+        m.put8(0x655B59, 0xFF);
+        m.put8(0x655B5A, 0x05);
+        m.put8(0x830374, 0x80);
+    }
+    void put_text(const char* text, u32 at) { std::memcpy(m.at(at, std::strlen(text) + 1, true), text, std::strlen(text) + 1); }
+    // Each of the `n` bytes at `at` a value of a pattern that holds neither
+    // 0 nor 0xFF, so that every write of a reset shows.
+    void pattern(u32 at, u32 n) {
+        for (u32 b = 0; b < n; ++b) m.put8(at + b, static_cast<std::uint8_t>(0x11 + b % 0xDC));
+    }
+    // What the own record's entry `e` takes from own_profile's sources, with
+    // the identity pair {first, second} and LAN flags other than 2 (its
+    // rating kept).
+    tg::GuestWrites& own_entry(tg::GuestWrites& w, u32 e, u32 first, u32 second) const {
+        w.text(e, "net name").u32(e + 24, first).u32(e + 28, second).u32(e + 32, 0).u8(e + 42, 0).u8(e + 43, 0);
+        w.text(e + 76, "Profile").f32(e + 68, 3.0f / 4.0f * m.f32(0x6282CC)).u32(e + 72, 0x11223344);
+        for (u32 i = 0; i < 5; ++i) w.u32(e + 96 + 4 * i, 0x0A0B0C00 + i);
+        return w.u32(e + 116, 0xFFFFFFFF).u32(e + 120, 5).u32(e + 124, 0xFFFFFF80);
+    }
+    // A player record's reset: its words, its four entries, its writer's
+    // position and length, its link state 2.
+    static tg::GuestWrites& reset_player(tg::GuestWrites& w, u32 p) {
+        w.u16(p, 0);
+        for (u32 off : {4u, 8u, 20u, 24u}) w.u32(p + off, 0);
+        for (u32 k = 0; k < 4; ++k) {
+            const u32 e = p + 32 + 136 * k;
+            w.u8(e, 0).u32(e + 24, 0).u32(e + 28, 0).u32(e + 32, 0).u32(e + 36, 0).u16(e + 40, 0).u8(e + 42, 0).u8(e + 43, 0);
+            w.u32(e + 44, 0).u32(e + 52, 0).u32(e + 56, 0xFFFFFFFF).u32(e + 60, 0xFFFFFFFF).u8(e + 128, 0);
+            for (u32 off : {104u, 116u, 120u, 124u}) w.u32(e + off, 0);
+        }
+        for (u32 off : {580u, 584u, 588u, 596u, 600u}) w.u32(p + off, 0);
+        w.u16(p + 604, 0).u8(p + 606, 0).u32(p + 612, 0).u32(p + 616, 0).u32(p + 624, 0xFFFFFFFF).u32(p + 636, 0xFFFFFFFF);
+        for (u32 off : {620u, 621u, 622u}) w.u8(p + off, 0);
+        w.u32(p + 628, 0).u32(p + 632, 3600).u32(p + 640, 0);
+        for (u32 i = 0; i < 4; ++i) w.u32(p + 644 + 4 * i, 3600);
+        w.u32(p + 680, 0).u32(p + 672, 0);
+        for (u32 off : {1988u, 2024u, 2132u, 2136u}) w.u32(p + off, 0);
+        for (u32 off : {576u, 2140u, 16u, 17u}) w.u8(p + off, 0);
+        return w.u32(p + 12, 2);
+    }
     // Each byte of slots 0 to 9 a value of its own slot's pattern, so that a
     // slot copied from another shows in every byte.
     void pattern_slots() {
@@ -306,10 +356,16 @@ TEST(LanSession, TheOwnStateByTheFlagsOnlyForAJoinedRecord) {
         t.m.put32(p + 24, 3);
         t.m.put32(0x659944, c.flags);
         t.m.put32(0x659A54, 0x6A7B8C9D);
+        t.m.put32(p + 592, 0x5A5A5A5A);
+        t.own_profile();
+        t.pattern(p + 32, 136);
+        t.m.put16(p + 32 + 40, 0xB3C4);
+        const auto diff = tg::GuestDiff::writable(t.m);
         t.n.own_player_4f4590(p);
-        EXPECT_EQ(t.m.u32(p + 8), c.expected) << c.state << " " << c.flags;
-        EXPECT_EQ(t.m.u32(p + 24), 1u) << c.state << " " << c.flags;
-        EXPECT_EQ(t.m.u32(p + 592), 0x6A7B8C9Du) << c.state << " " << c.flags;
+        tg::GuestWrites writes;
+        if (c.expected != c.state) writes.u32(p + 8, c.expected);
+        writes.u32(p + 24, 1).u32(p + 592, 0x6A7B8C9D);
+        EXPECT_TRUE(diff.wrote(t.own_entry(writes, p + 32, 0xB3C4, 0))) << c.state << " " << c.flags;
     }
 }
 
@@ -483,32 +539,57 @@ TEST(LanSession, Seats) {
 
 TEST(LanSession, StartAsHostAndAsGuest) {
     Session t;
+    const u32 own = Session::player(0);
+    constexpr u32 kRaceRecords = 0x7D68E0, kWriters = 0x63AFB0;
+    // Every field the start writes holds a pattern first (its neighbours in
+    // the session and the own record too); the module's later rows share
+    // these bytes, so they are put back at the end.
+    const tg::GuestRanges filled{{{kLanSession + 4, 168}, {kLanSession + 0x4D0, 8}, {own, 2160}, {kRaceRecords, 120},
+                                  {kWriters, 8 * 1328}, {0x7D688C, 4}, {0x7D68A4, 8}, {0x850B30, 8}, {0x63AA7C, 4}}};
+    const std::vector<std::uint8_t> kept = filled.take(t.m);
     t.m.put32(0x7D6894, MemoryLan::ip("10.0.0.2"));
     t.m.put32(0x63D9C8, 300);
-    t.m.put32(0x7D68B8, 20);
+    t.m.put32(0x659A54, 0x6A7B8C9D);
+    t.own_profile();
     for (const bool host : {true, false}) {
+        for (const auto& [at, n] : filled.ranges) t.pattern(at, n);
+        t.m.put32(0x7D68B8, 20);
         t.m.put32(lan::kSessionWord, kLanSession);
         t.m.put32(kLanSession + 20, 3);  // emptied first
+        const auto diff = tg::GuestDiff::writable_but(t.m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
         t.n.start_session_454c60(kLanSession, host ? 1 : 0);
-        const u32 own = t.m.u32(kLanSession + 88);
-        EXPECT_EQ(own, Session::player(0));
-        EXPECT_EQ(t.m.u32(kLanSession + 20), 1u);
-        EXPECT_EQ(t.m.u8(kLanSession + 5), 1);
-        EXPECT_EQ(t.m.u8(kLanSession + 7), host ? 1 : 0);
-        EXPECT_EQ(t.m.u32(kLanSession + 92), host ? own : 0u);
-        EXPECT_EQ(t.m.u32(kLanSession + 144), 300u);
-        EXPECT_EQ(t.m.u32(kLanSession + 148), 3600u);
-        EXPECT_EQ(t.m.u32(kLanSession + 160), 2u);
-        EXPECT_EQ(t.m.i32(kLanSession + 164), -1);
-        EXPECT_EQ(t.m.i32(kLanSession + 84), -1);
-        EXPECT_EQ(t.m.u32(own + 580), MemoryLan::ip("10.0.0.2"));
-        EXPECT_EQ(t.m.u32(own + 588), MemoryLan::ip("10.0.0.2"));
-        EXPECT_EQ(t.m.u16(own + 584), 41455);
-        EXPECT_EQ(t.m.u32(own + 24), 1u);
-        EXPECT_EQ(t.m.u16(own), host ? 84 : 0);
-        EXPECT_EQ(t.m.u32(own + 8), host ? 2u : 0u);
-        EXPECT_EQ(t.m.i32(0x7D68E0 + 4), -1);
+        tg::GuestWrites w;
+        const u32 s = kLanSession;
+        w.u32(s + 20, 1).u32(s + 24, own).u32(s + 84, 0xFFFFFFFF).u32(s + 88, own).u32(s + 92, host ? own : 0u);
+        w.u32(s + 96, 0).u8(s + 100, 0);
+        for (u32 i = 0; i < 7; ++i) w.u32(s + 104 + 4 * i, 0);
+        w.u8(s + 132, 0).u8(s + 133, 0).u32(s + 134, 0).u32(s + 138, 0).u32(s + 144, 300).u8(s + 7, host ? 1 : 0);
+        w.u32(s + 148, 3600).u32(s + 152, 3600).u32(s + 156, 0).u32(s + 160, 2).u32(s + 164, 0xFFFFFFFF);
+        w.u8(s + 5, 1).u8(s + 6, 0);
+        for (u32 k = 0; k < 6; ++k) {
+            const u32 r = kRaceRecords + 20 * k;
+            w.u16(r, 0).u16(r + 2, 0).u32(r + 4, 0xFFFFFFFF).u32(r + 8, 0xFFFFFFFF).u8(r + 12, 0).u32(r + 16, 0);
+        }
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 writer = kWriters + 1328 * k;
+            w.u32(writer + 8, 0).u32(writer + 16, 0).u16(writer + 20, 0).u8(writer + 22, 0);
+        }
+        for (u32 a : {0x7D68A4u, 0x850B30u, 0x850B34u, 0x7D68A8u, 0x7D688Cu, 0x63AA7Cu}) w.u32(a, 0);
+        // The own record: reset, then the own player's seat count, class
+        // word and first entry (its identity pair the LAN session's), then
+        // the local address on both words and the default port.
+        Session::reset_player(w, own).u32(own + 24, 1).u32(own + 592, 0x6A7B8C9D);
+        t.own_entry(w, own + 32, t.m.u32(0x98AB20), t.m.u32(0x98AB24));
+        w.u32(own + 580, MemoryLan::ip("10.0.0.2")).u32(own + 588, MemoryLan::ip("10.0.0.2")).u16(own + 584, 41455).u16(own + 586, 0);
+        // The host's id, 4 times the counter's next value, on the record
+        // and its four entries, and the host state.
+        if (host) {
+            w.u32(0x7D68B8, 21).u16(own, 84).u32(own + 8, 2);
+            for (u32 k = 0; k < 4; ++k) w.u16(own + 32 + 136 * k + 40, static_cast<std::uint16_t>(k == 0 ? 84 : 84 | k));
+        }
+        EXPECT_TRUE(diff.wrote(w)) << host;
     }
+    filled.put(t.m, kept);
 }
 
 // The dispatch starts the lobby's session itself and leaves the LAN game

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/guest_ranges.h"
 #include "support/lan_datagram_harness.h"
 #include "transport_rig.h"
 
@@ -21,6 +22,13 @@ using lan_test::Bytes;
 using lan_test::MemoryLan;
 using lan_test::TransportRig;
 using lan_test::u32;
+namespace tg = velora::test_support;
+
+// Every writable guest byte but the module's scratch stack, where a read
+// takes its bytes through a cell.
+tg::GuestDiff but_scratch(const PcRaceMemory& m) {
+    return tg::GuestDiff::writable_but(m, lan::kScratchBase, lan::kScratchTop - lan::kScratchBase);
+}
 
 std::string refusal(const std::function<void()>& f) {
     try {
@@ -65,30 +73,46 @@ TEST(LanPackets, TaggedValuesAndAddresses) {
         const u32 rd = reader_over(r, r.guest(buffer, c.size + 1));
         r.m.put32(out, 0xAAAAAAAA);
         r.m.put32(out + 4, 0);
+        const auto diff = but_scratch(r.m);
         r.n.tagged_491c50(rd, out + 4, out);
         const u32 keep = c.size == 4 ? 0 : 0xAAAAAAAAu & ~((1u << (8 * c.size)) - 1);
         EXPECT_EQ(r.m.u32(out), c.value | keep) << c.value;
-        EXPECT_EQ(r.m.u32(out + 4), 0x3Fu);
+        // The tag, the value's bytes and the reader past them.
+        Bytes value;
+        for (u32 i = 0; i < c.size; ++i) value.push_back(static_cast<std::uint8_t>(c.value >> (8 * i)));
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(out + 4, 0x3F).bytes(out, value).u32(rd + 12, c.size + 1))) << c.value;
     }
     // An address record: 10 bytes out, the id left behind, and back.
     const u32 words = r.s.heap->alloc(8);
     r.m.put32(words, MemoryLan::ip("192.168.1.9"));
     r.m.put32(words + 4, MemoryLan::ip("10.0.0.9"));
     const u32 rec = r.s.heap->alloc(12);
+    std::memset(r.m.at(rec, 12, true), 0xCC, 12);
+    auto diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.address_4917a0(rec, words, 41455, 0x1234, words + 4), 1u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .u32(rec, MemoryLan::ip("192.168.1.9"))
+                               .u16(rec + 4, 41455)
+                               .u16(rec + 6, 0x1234)
+                               .u32(rec + 8, MemoryLan::ip("10.0.0.9"))));
     r.n.new_writer(w, buffer, 64);
     r.n.write_address_4917d0(rec, w);
     EXPECT_EQ(r.m.u32(w + 8), 10u);
     const u32 back = r.s.heap->alloc(12);
     std::memset(r.m.at(back, 12, true), 0, 12);
-    r.n.read_address_491800(back, reader_over(r, r.guest(buffer, 10)));
+    const u32 address_reader = reader_over(r, r.guest(buffer, 10));
+    diff = tg::GuestDiff::writable(r.m);
+    r.n.read_address_491800(back, address_reader);
+    // Ten bytes, the id's place left; the reader past them.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(back, r.guest(rec, 6)).bytes(back + 8, r.guest(rec + 8, 4)).u32(address_reader + 12, 10)));
     EXPECT_EQ(r.guest(back, 4), r.guest(rec, 4));
     EXPECT_EQ(r.m.u16(back + 4), 41455);
     EXPECT_EQ(r.m.u16(back + 6), 0);
     EXPECT_EQ(r.m.u32(back + 8), MemoryLan::ip("10.0.0.9"));
     // Without a second address the old one stays.
+    diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.address_4917a0(rec, words + 4, 7, 8, 0), 1u);
-    EXPECT_EQ(r.m.u32(rec + 8), MemoryLan::ip("10.0.0.9"));
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(rec, MemoryLan::ip("10.0.0.9")).u16(rec + 4, 7).u16(rec + 6, 8)));
 }
 
 // The change-marking write notes a differing byte; the stream holds its
@@ -102,21 +126,28 @@ TEST(LanPackets, WritesAndChecksum) {
     std::memset(r.m.at(buffer, 16, true), 0, 16);
     r.n.new_writer(w, buffer, 16);
     r.m.put8(w + 22, 0);
+    auto diff = tg::GuestDiff::writable(r.m);
     r.n.write_491940(w, source, 4);
-    EXPECT_EQ(r.m.u8(w + 22), 1);
+    // The bytes, the length and position past them, the changed flag.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(buffer, 0x04030201).u32(w + 8, 4).u32(w + 16, 4).u8(w + 22, 1)));
     r.m.put8(w + 22, 0);
     r.m.put32(w + 16, 0);
-    r.n.write_491940(w, source, 4);  // the same bytes again
-    EXPECT_EQ(r.m.u8(w + 22), 0);
-    EXPECT_EQ(r.m.u32(w + 8), 4u);
+    diff = tg::GuestDiff::writable(r.m);
+    r.n.write_491940(w, source, 4);  // the same bytes again: only the position moves
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(w + 16, 4)));
     r.m.put32(w + 16, 1);
+    diff = tg::GuestDiff::writable(r.m);
     r.n.write_491900(w, source, 2);
-    EXPECT_EQ(r.m.u32(w + 8), 4u);  // the length is the highest position
+    // Two bytes at the position, which moves past them; the length, the
+    // highest position, stays.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(buffer + 1, {0x01, 0x02}).u32(w + 16, 3)));
     EXPECT_EQ(r.m.u32(buffer), 0x04020101u);
+    diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.stream_490670(w), w);
+    // Its own two bytes: the buffer, the capacity, position and length 0;
+    // the class table stands already.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(w + 4, w + 20).u32(w + 12, 2).u32(w + 16, 0).u32(w + 8, 0)));
     EXPECT_EQ(r.m.u32(w), 0x627C48u);
-    EXPECT_EQ(r.m.u32(w + 4), w + 20);
-    EXPECT_EQ(r.m.u32(w + 12), 2u);
     // The writers' first entry comes from the game's class table.
     EXPECT_EQ(r.m.u32(0x627C48), 0x491900u);
 
@@ -124,15 +155,22 @@ TEST(LanPackets, WritesAndChecksum) {
     struct Case {
         u32 first, count, sum;
     };
+    // A sum reads only: nothing written, the reader's position kept.
+    diff = tg::GuestDiff::writable(r.m);
     for (const Case& c : {Case{0, 4, 0}, Case{0, 3, 6}, Case{3, 1, 250}, Case{1, 0, 0}, Case{0, 0xFFFFFFFF, 0}})
         EXPECT_EQ(r.n.checksum_491840(rd, c.first, c.count), c.sum) << c.first << " " << c.count;
     EXPECT_NE(refusal([&] { r.n.checksum_491840(rd, 2, 3); }).find("malformed datagram"), std::string::npos);
     EXPECT_NE(refusal([&] { r.n.checksum_491840(rd, 0xFFFFFFFF, 2); }).find("malformed datagram"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     // Reads stop at the bytes held.
     const u32 to = r.s.heap->alloc(8);
+    r.m.put32(to, 0xCCCCCCCC);
+    diff = tg::GuestDiff::writable(r.m);
     r.n.read_491860(rd, to, 4);
-    EXPECT_EQ(r.m.u32(to), 0xFA030201u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(to, 0xFA030201).u32(rd + 12, 4)));
+    diff = tg::GuestDiff::writable(r.m);
     EXPECT_NE(refusal([&] { r.n.read_491860(rd, to, 1); }).find("read past the bytes held"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // refused before a byte is taken
 }
 
 // Two records for one player, and the trailers at their bounds.
@@ -163,6 +201,8 @@ TEST(LanQueue, DatagramImages) {
             body.insert(body.end(), rec.begin(), rec.end());
         }
         r.m.put32(p + 652, 5);
+        const bool opens = r.m.u32(0x65B51C) == 0xFFFFFFFF;  // the first send opens the unicast socket, handle 1
+        const auto diff = but_scratch(r.m);
         r.n.flush_4f4d80(p);
         const auto got = r.at("10.0.0.3");
         ASSERT_EQ(got.size(), 1u) << c.what;
@@ -185,6 +225,20 @@ TEST(LanQueue, DatagramImages) {
         EXPECT_EQ(r.m.u32(p + 652), 0u);
         EXPECT_EQ(r.m.u32(p + 2024), 0u);
         EXPECT_EQ(r.m.u16(p + 684), static_cast<std::uint16_t>(d.size() - 2)) << c.what;
+        // The flush's whole difference: the trailers behind the records, the
+        // head, the output emptied (position, length, pending trailers and
+        // frames since the flush 0); the trailers' lengths kept where they
+        // were noted.
+        tg::GuestWrites socket;
+        if (opens) socket.u32(0x65B51C, 1);
+        EXPECT_TRUE(diff.wrote(socket
+                                   .bytes(p + 684 + static_cast<u32>(total), c.trailer)
+                                   .u16(p + 684, static_cast<std::uint16_t>(d.size() - 2))
+                                   .u32(p + 664 + 8, 0)
+                                   .u32(p + 664 + 16, 0)
+                                   .u32(p + 2024, 0)
+                                   .u32(p + 652, 0)))
+            << c.what;
     }
 }
 
@@ -204,7 +258,10 @@ TEST(LanQueue, CapacityAndTenRecords) {
     r.n.flush_4f4d80(p);
     EXPECT_EQ(r.at("10.0.0.3")[0].bytes.size(), 5u);
 
-    r.n.queue_4f4ed0(p, r.message(TransportRig::record(19, 1303)));
+    const u32 never = r.message(TransportRig::record(19, 1303));
+    const auto diff = but_scratch(r.m);
+    r.n.queue_4f4ed0(p, never);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // dropped before a byte is queued
     EXPECT_EQ(r.m.u32(p + 664 + 8), 0u);
     EXPECT_TRUE(r.at("10.0.0.3").empty());
     r.n.queue_4f4ed0(p, r.message(TransportRig::record(19, 10)));
@@ -234,7 +291,10 @@ TEST(LanQueue, ExtraRecordAndMaySend) {
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
     const u32 s = r.make_session({own, p}, own, own, true);
     r.peer("10.0.0.3");
+    // The test reads only.
+    const auto asked = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.may_send_4f4b90(p), 0u);
+    EXPECT_TRUE(asked.wrote(tg::GuestWrites()));
     r.m.put32(p + 596, 1001);  // silent longer than the session allows
     EXPECT_EQ(r.n.may_send_4f4b90(p), 1u);
     r.m.put32(p + 596, 0);
@@ -303,7 +363,10 @@ TEST(LanSend, DestinationsAndHeads) {
     r.peer("10.0.0.3");
     r.peer("10.0.0.9");
     const u32 w = r.message({0, 0, 7, 8});
+    const auto unicast = but_scratch(r.m);
     EXPECT_EQ(r.n.send_491b60(w, p + 580, 0), 1u);
+    // The unicast socket opened, the head set back to the length less 2.
+    EXPECT_TRUE(unicast.wrote(tg::GuestWrites().u32(0x65B51C, 1).bytes(r.m.u32(w + 4), {2, 0})));
     auto d = r.at("10.0.0.3");
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].bytes, (Bytes{0x12, 0x34, 7, 8}));
@@ -333,15 +396,18 @@ TEST(LanSend, DestinationsAndHeads) {
     r.m.put32(0x7D6890, 0);
     r.m.put32(p + 580, MemoryLan::ip("10.0.0.3"));
     r.m.put16(p + 584, 41455);
+    // Built on the scratch stack: of guest memory only the state written.
+    auto diff = but_scratch(r.m);
     r.n.goodbye_4f4cd0(p, 3);
     d = r.at("10.0.0.3");
     ASSERT_EQ(d.size(), 6u);
     for (const auto& x : d) EXPECT_EQ(x.bytes, (Bytes{0x12, 0x34, 17, 3}));
-    EXPECT_EQ(r.m.u32(p + 8), 7u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(p + 8, 7)));
     r.m.put32(p + 8, 3);
+    diff = but_scratch(r.m);
     r.n.goodbye_4f4cd0(p, 5);
     EXPECT_TRUE(r.at("10.0.0.3").empty());
-    EXPECT_EQ(r.m.u32(p + 8), 7u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(p + 8, 7)));
 }
 
 // Opening fails at each step that can fail: the word stays -1, sends and
@@ -350,18 +416,22 @@ TEST(LanSend, OpenSocketFailures) {
     TransportRig r;
     // No free handle.
     for (int i = 0; i < 16; ++i) r.s.sockets[static_cast<std::size_t>(i)].open = 1;
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(r.n.open_socket_491990(0), 0xFFFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x65B51C), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // the word -1 as it was
     r.s.sockets = {};
     // The bind's host socket refused: the handle is closed again.
     r.net.fail_open = true;
+    diff = but_scratch(r.m);
     EXPECT_EQ(r.n.open_socket_491990(1), 0xFFFFFFFFu);
-    EXPECT_EQ(r.m.u32(0x65B520), 0xFFFFFFFFu);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     EXPECT_EQ(r.s.sockets[0].open, 0);
     const u32 w = r.message({0, 0, 1});
-    EXPECT_EQ(r.n.send_491b60(w, 0, 1), 0u);
     const u32 reader = reader_over(r, Bytes(16));
+    diff = but_scratch(r.m);
+    EXPECT_EQ(r.n.send_491b60(w, 0, 1), 0u);
     EXPECT_EQ(r.n.receive_491a90(reader, 0, 0), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));  // neither the writer's head nor the reader touched
     // Then it works, with SO_BROADCAST on kind 1 only, on the kinds' ports.
     r.net.fail_open = false;
     r.net.opens.clear();
@@ -376,8 +446,10 @@ TEST(LanSend, OpenSocketFailures) {
 TEST(LanSend, InterfacesAndLocalAddress) {
     TransportRig r;
     const u32 count = r.s.heap->alloc(4);
+    r.m.put32(count, 99);
+    auto diff = tg::GuestDiff::writable(r.m);
     EXPECT_EQ(r.n.interfaces_516d10(count, 0xFFFFFFFF), 0u);
-    EXPECT_EQ(r.m.u32(count), 0u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(count, 0)));  // no socket: no list, the count 0
     const u32 handle = r.n.open_socket_491990(0);
     struct Case {
         std::vector<const char*> addresses;
@@ -396,8 +468,11 @@ TEST(LanSend, InterfacesAndLocalAddress) {
         r.m.put32(count, 99);
         EXPECT_EQ(r.n.interfaces_516d10(count, handle), c.addresses.empty() ? 0u : 1u);
         EXPECT_EQ(r.m.u32(count), c.addresses.size());
+        // The choice reads the list only.
+        diff = tg::GuestDiff::writable(r.m);
         EXPECT_EQ(r.n.local_address_516dc0(count), c.chosen != nullptr ? MemoryLan::ip(c.chosen) : 0u)
             << (c.chosen != nullptr ? c.chosen : "none");
+        EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     }
     r.m.put32(count, 0xFFFFFFFF);
     EXPECT_EQ(r.n.local_address_516dc0(count), 0u);
@@ -409,7 +484,24 @@ TEST(LanReceive, HeadAndSender) {
     const u32 reader = reader_over(r, Bytes(64));
     const u32 sender = r.s.heap->alloc(12);
     r.deliver({0x12, 0x34, 19, 1, 9}, "10.0.0.3", 41460);
+    std::memset(r.m.at(sender, 12, true), 0xCC, 12);
+    r.m.put32(reader + 12, 0xCCCCCCCC);
+    const u32 buffer = r.m.u32(reader);
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(r.n.receive_491a90(reader, 0, sender), 1u);
+    // The bytes with the count less 2 in place of the head; the reader's
+    // sender, port, head, count and position 0; the sender record but its
+    // second address.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()
+                               .bytes(buffer, {3, 0, 19, 1, 9})
+                               .u32(reader + 4, 5)
+                               .u32(reader + 12, 0)
+                               .u32(reader + 16, MemoryLan::ip("10.0.0.3"))
+                               .u16(reader + 20, 41460)
+                               .u16(reader + 22, 0x1234)
+                               .u32(sender, MemoryLan::ip("10.0.0.3"))
+                               .u16(sender + 4, 41460)
+                               .u16(sender + 6, 0x1234)));
     EXPECT_EQ(r.m.u16(reader + 22), 0x1234);
     EXPECT_EQ(r.m.u32(reader + 4), 5u);
     EXPECT_EQ(r.m.u16(r.m.u32(reader)), 3);
@@ -418,7 +510,9 @@ TEST(LanReceive, HeadAndSender) {
     EXPECT_EQ(r.m.u32(sender), MemoryLan::ip("10.0.0.3"));
     EXPECT_EQ(r.m.u16(sender + 4), 41460);
     EXPECT_EQ(r.m.u16(sender + 6), 0x1234);
+    diff = but_scratch(r.m);
     EXPECT_EQ(r.n.receive_491a90(reader, 0, sender), 0u);  // nothing more
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Records by sender: a member's flag is set, a stranger's is read and
@@ -453,7 +547,15 @@ TEST(LanReceive, MembersAndStrangers) {
         r.m.put8(p + 16, 0);
         r.m.put32(p + 596, 77);
         r.deliver(c.datagram, c.from);
+        const auto diff = but_scratch(r.m);
         r.n.receive_all_490690(0);
+        {
+            // A member heard (and flagged); a stranger's records write nothing.
+            tg::GuestWrites w;
+            if (std::string(c.from) == "10.0.0.3") w.u8(p + 16, 1).u32(p + 596, 0);
+            if (c.flag17 != 0) w.u8(p + 17, 1);
+            EXPECT_TRUE(diff.wrote(w)) << c.what;
+        }
         EXPECT_EQ(r.m.u8(p + 17), c.flag17) << c.what;
         const bool member = std::string(c.from) == "10.0.0.3";
         EXPECT_EQ(r.m.u8(p + 16), member ? 1 : 0) << c.what;
@@ -483,16 +585,23 @@ TEST(LanReceive, RecordsKeepTheirLengths) {
     const u32 p = r.make_player(1, 0x0008, "10.0.0.3");
     r.make_session({own, p}, own, own, true);
     const u32 reader = reader_over(r, d);
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(r.n.parse_490030(reader, p), 1u);
+    // A's flag and its type byte's length form cleared; the reader past B.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u8(p + 17, 1).u8(r.m.u32(reader) + 2, 19).u32(reader + 12, 2 + 5 + 300)));
     EXPECT_EQ(r.m.u8(p + 17), 1);
     EXPECT_EQ(r.m.u32(reader + 12), 2u + 5 + 300);
     EXPECT_EQ(r.m.u8(r.m.u32(reader) + 2), 19);  // the length form cleared
-    // A region past the bytes held (a reader not filled by the receive).
-    EXPECT_NE(refusal([&] { r.n.parse_490030(reader_over(r, {0x10, 0x00, 19, 1}), p); })
-                  .find("region past the bytes held"),
-              std::string::npos);
-    EXPECT_NE(refusal([&] { r.n.parse_490030(reader_over(r, {0x00}), p); }).find("shorter than its head"),
-              std::string::npos);
+    // A region past the bytes held (a reader not filled by the receive):
+    // refused once the reader stands past the head, before any record.
+    const u32 past = reader_over(r, {0x10, 0x00, 19, 1});
+    diff = but_scratch(r.m);
+    EXPECT_NE(refusal([&] { r.n.parse_490030(past, p); }).find("region past the bytes held"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(past + 12, 2)));
+    const u32 short_one = reader_over(r, {0x00});
+    diff = but_scratch(r.m);
+    EXPECT_NE(refusal([&] { r.n.parse_490030(short_one, p); }).find("shorter than its head"), std::string::npos);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
 }
 
 // Hostile datagrams: each dropped and counted, nothing else harmed, no
@@ -524,8 +633,16 @@ TEST(LanReceive, MalformedDatagramsAreDropped) {
     std::uint32_t dropped = native_network_stats().dropped;
     for (const Case& c : cases) {
         r.deliver(c.datagram);
+        r.m.put8(p + 16, 0);
+        r.m.put32(p + 596, 77);
         const u32 sp = lan::N::sp;
+        const auto diff = but_scratch(r.m);
         r.n.receive_all_490690(0);
+        // Nothing harmed: the sender heard (a datagram shorter than its head
+        // is dropped before its sender is looked up), nothing else.
+        tg::GuestWrites w;
+        if (c.datagram.size() >= 2) w.u8(p + 16, 1).u32(p + 596, 0);
+        EXPECT_TRUE(diff.wrote(w)) << c.what;
         EXPECT_EQ(lan::N::sp, sp) << c.what;
         EXPECT_EQ(native_network_stats().dropped, dropped + 1) << c.what;
         dropped = native_network_stats().dropped;
@@ -563,18 +680,27 @@ TEST(LanReceive, FloodIsBounded) {
 TEST(LanReceive, DispatchRows) {
     TransportRig r;
     const u32 rd = reader_over(r, {0xA1, 0xB2, 0xC3, 0xD4, 0xE5});
+    auto diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x48FFD0, rd), std::make_pair(true, 0xD4C3B2A1u));
-    EXPECT_EQ(r.m.u32(rd + 12), 4u);
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().u32(rd + 12, 4)));  // the word read, the reader past it
+    diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x48FFD0, rd).first, false);  // one byte left
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites()));
     const u32 w = r.s.heap->alloc(24);
     const u32 buffer = r.s.heap->alloc(64);
     r.n.new_writer(w, buffer, 64);
+    std::memset(r.m.at(buffer, 64, true), 0xCC, 64);
     r.m.put32(0x65A7A4, 0x11223344);
+    Bytes settings;
+    for (u32 i = 0; i < 40; ++i) settings.push_back(r.m.u8(0x65A7A4 + i));
+    diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x515EE0, 0, {w}).first, true);
-    EXPECT_EQ(r.m.u32(w + 8), 40u);
+    // The 40 settings bytes through the writer: its length and position past them.
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(buffer, settings).u32(w + 8, 40).u32(w + 16, 40)));
     EXPECT_EQ(r.m.u32(buffer), 0x11223344u);
+    diff = but_scratch(r.m);
     EXPECT_EQ(lan_test::invoke(0x4918A0, w, {5, 300}).first, true);
-    EXPECT_EQ(r.guest(buffer + 40, 3), (Bytes{0x45, 0x2C, 0x01}));
+    EXPECT_TRUE(diff.wrote(tg::GuestWrites().bytes(buffer + 40, {0x45, 0x2C, 0x01}).u32(w + 8, 43).u32(w + 16, 43)));
 }
 
 }  // namespace

@@ -279,29 +279,58 @@ struct Hoop : ::testing::Test, Tick {
         f.memory.putf(0x628064, 1.0f);
         f.memory.putf(0x6280C4, -1.0f);
     }
-    // The pointing vector's x after placing a hoop at (0, 0, -5).
-    float place() {
-        const u32 work = work_of(310);
+    // The hoop's start over its placement: its matrix (identity moved to
+    // (7, 8, 9) before the call) lifted 2 and scaled 1.5, the touch and
+    // sprite words (the frame range stand-in answers 1 and 2) and the
+    // switches.
+    static void hoop_start(GuestWrites& g, u32 work) {
+        for (u32 i : {0u, 5u, 10u}) g.f32(work + 4 * i, 1.5f);
+        g.f32(work + 0x34, 10.0f);
+        g.f32(work + w::kScale, 1.0f).u32(work + 0x60, 0xFFFFFFFFu).f32(work + 0x74, 0.0f).u32(work + 0x78, 214);
+        g.u32(work + 0x7C, 0).u32(work + 0x80, 0xFFFFFFFFu).f32(work + 0x90, 1.25f).u32(work + 0x94, 1);
+        g.u32(work + 0x98, 1).u32(work + 0x9C, 1).u32(work + 0xA0, 2);
+        g.u32(work + 0xBC, 1).u32(work + 0xC0, 0).u32(work + 0xC4, 1);
+    }
+    u32 fresh_hoop(u32 slot) {
+        const u32 work = work_of(slot);
         f.putv(work + w::kPosition, 0, 0, -5);
         f.putv(work + w::kAngles, 0, 0, 0);
+        identity(work, 7, 8, 9);
+        return work;
+    }
+    GuestDiff outside_scratch() const {
+        namespace tm = velora::platform::traffic_module;
+        return GuestDiff::writable_but(f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+    }
+    // Places a hoop at (0, 0, -5) on a level road along -z: the pointing
+    // vector is (side, 0, 0) with side -3 unflipped, 3 flipped (whose zero
+    // z the flip turns to -0), the hoop moves 100 against its unit vector
+    // (its y and z keep their values), over the position before it and
+    // the hoop's start; nothing else.
+    ::testing::AssertionResult place(float side) {
+        const u32 work = fresh_hoop(310);
+        const auto diff = outside_scratch();
         f.t.hoop_place(work);
-        EXPECT_EQ(f.memory.f32(work + 0xA4 + 8), -5.0f);
-        EXPECT_EQ(f.memory.f32(work + w::kPosition), -100.0f * f.memory.f32(work + 0xB0) / 3.0f);
         EXPECT_EQ(f.stack.depth, 0);
-        return f.memory.f32(work + 0xB0);
+        GuestWrites want;
+        want.f32(work + 0xA4, 0).f32(work + 0xA8, 0).f32(work + 0xAC, -5.0f);
+        want.f32(work + 0xB0, side).f32(work + 0xB4, 0).f32(work + 0xB8, side > 0 ? -0.0f : 0.0f);
+        want.f32(work + w::kPosition, -100.0f * side / 3.0f);
+        hoop_start(want, work);
+        return diff.wrote(want);
     }
 };
 
 TEST_F(Hoop, StraightCurveAndCoinToss) {
     // Straight: the sine is 0, not above 0, so the second side value.
-    EXPECT_EQ(place(), -3.0f);
+    EXPECT_TRUE(place(-3.0f));
     f.memory.putf(0x5B4368, 2.0f);
-    EXPECT_EQ(place(), 3.0f);
+    EXPECT_TRUE(place(3.0f));
     // A curve: the next section bends right (sine < 0), q = dist / sine.
     bend = 3.0f;
-    EXPECT_EQ(place(), -3.0f);
+    EXPECT_TRUE(place(-3.0f));
     f.memory.putf(0x628064, -1.0f);
-    EXPECT_EQ(place(), 3.0f);
+    EXPECT_TRUE(place(3.0f));
     // Every placement seeds with 0.
     for (u32 s : seeds) EXPECT_EQ(s, 0u);
     EXPECT_EQ(seeds.size(), 4u);
@@ -313,13 +342,22 @@ TEST_F(Hoop, CoinTossAfterSeedZeroAndTheSameLift) {
     f.memory.putf(0x5B4368, 0.0f);
     f.memory.putf(0x6281B8, 0.5f);
     f.memory.putf(0x62827C, 0.001f);
-    const u32 work = work_of(311);
     for (int i = 0; i < 2; ++i) {
-        f.putv(work + w::kPosition, 0, 0, -5);
+        const u32 work = fresh_hoop(311);
+        const auto diff = outside_scratch();
         f.t.hoop_place(work);
         const float x = f.memory.f32(work + 0xB0), y = f.memory.f32(work + 0xB4);
         EXPECT_GT(x, 0.0f);
         EXPECT_NEAR(y / x, 0.5f - 0.001f * 38.0f, 1e-6);
+        // The pointing vector's x and y as the ratio bounds them, its z the
+        // flipped zero; the hoop moved 100 against the unit vector, which
+        // the row takes as the pointing vector's third.
+        GuestWrites want;
+        want.f32(work + 0xA4, 0).f32(work + 0xA8, 0).f32(work + 0xAC, -5.0f);
+        want.f32(work + 0xB0, x).f32(work + 0xB4, y).f32(work + 0xB8, -0.0f);
+        want.f32(work + w::kPosition, -100.0f * (x / 3.0f)).f32(work + w::kPosition + 4, -100.0f * (y / 3.0f));
+        hoop_start(want, work);
+        EXPECT_TRUE(diff.wrote(want)) << i;
     }
     EXPECT_EQ(f.count(0x580F40), 4u);
 }

@@ -253,6 +253,11 @@ TEST(GateLife, ThePlayersCarLeavesAMarkerARivalNothing) {
     EXPECT_EQ(quiet.take_log(), "control 440b90 4ab1f0\n");
 }
 
+// A gate-line pickup's start over a work the allocator hands filled 0xAA
+// (its type table entry, kind id 0x570031 and parameter 3.5): the 0x100
+// bytes zeroed, then the placement at (1, 0, 2) over the identity course
+// frame, the gate words, the frame range of the stand-in (10, 20), the
+// posts 2 and 6 along x and the lanes; nothing else.
 TEST(GateLinePickup, PostsAndLaneCountsInAndOutOfRange) {
     struct Case {
         float width;
@@ -261,14 +266,28 @@ TEST(GateLinePickup, PostsAndLaneCountsInAndOutOfRange) {
     for (const Case& c : cases) {
         Started s(0x4AA7D0, 0, 1.0f, 2.0f);
         s.road_width = c.width;
+        s.f.memory.put32(0x5DA0A8, 0x570031);
+        s.f.memory.putf(0x5DA0AC, 3.5f);
+        const u32 work = s.next_work;
+        for (u32 i = 0; i < ObjectWorld::kWorkBytes; ++i) s.f.memory.put8(work + i, 0xAA);
+        const GuestDiff diff = GuestDiff::writable_but(s.f.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         s.run(0x4AA7D0, 0);
-        const u32 work = s.f.memory.u32(0x799B38 + 60 * 100);
-        EXPECT_EQ(s.f.memory.u32(work + 0xA4), c.lanes) << c.width;
-        EXPECT_EQ(s.f.memory.f32(work + 0xB4), 3.0f);  // post A, 2 along x
-        EXPECT_EQ(s.f.memory.f32(work + 0xB8), 2.0f);
-        EXPECT_EQ(s.f.memory.f32(work + 0xBC), 7.0f);  // post B, 6 along x
-        EXPECT_EQ(s.f.memory.u32(work + 0xA8), 10u);
-        EXPECT_EQ(s.f.memory.u32(work + 0xA0), 1u);
+        EXPECT_EQ(s.f.memory.u32(0x799B38 + 60 * 100), work) << c.width;
+        GuestWrites want;
+        want.u32(0x799B38 + 60 * 100, work);
+        want.bytes(work, std::vector<std::uint8_t>(0x100, 0));
+        for (u32 i : {0u, 5u, 10u, 15u}) want.f32(work + 4 * i, 1.0f);
+        want.f32(work + 0x30, 1.0f).f32(work + 0x38, 2.0f);
+        want.f32(work + w::kPosition, 1.0f).f32(work + w::kPosition + 8, 2.0f);
+        want.f32(work + w::kTypeParameter, 3.5f).u32(work + 0x60, 0xFFFFFFFFu).u32(work + 0x64, 0x570031);
+        want.u32(work + 0x78, 214).u32(work + 0x80, 0xFFFFFFFFu).f32(work + 0x9C, 2.0f).u32(work + 0xA0, 1);
+        want.f32(work + w::kScale, 1.0f);
+        want.u32(work + 0xA8, 10).u32(work + 0xAC, 10).u32(work + 0xB0, 20);
+        want.f32(work + 0xB4, 3.0f).f32(work + 0xB8, 2.0f);  // post A, 2 along x
+        want.f32(work + 0xBC, 7.0f).f32(work + 0xC0, 2.0f);  // post B, 6 along x
+        want.u32(work + 0xA4, c.lanes);
+        EXPECT_TRUE(diff.wrote(want)) << c.width;
     }
 }
 

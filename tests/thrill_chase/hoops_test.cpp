@@ -176,7 +176,21 @@ TEST(HoopLife, ArrowShownOnlyWhileEveryTermHolds) {
         m.put32(h.work + 0xC0, c.arrow);
         m.put32(h.work + 0xC4, c.second);
         m.put32(h.work + 0x98, c.frame);
+        // Unturned once spun, at (3, 4, -5), over a patterned matrix: the
+        // tick's matrix is the scale 1.25 (one times the size factor) moved
+        // 2 up; the spin and the frame are its only other writes.
+        h.f.putv(h.work + w::kPosition, 3.0f, 4.0f, -5.0f);
+        h.f.putv(h.work + w::kAngles, 0.0f, -0.25f, 0.0f);
+        for (u32 i = 0; i < 64; ++i) m.put8(h.work + i, 0xA5);
+        const GuestDiff diff = GuestDiff::writable_but(m, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         h.tick(0x4AC440);
+        GuestWrites want;
+        for (u32 i = 0; i < 12; ++i) want.f32(h.work + 4 * i, i % 5 == 0 ? 1.25f : 0.0f);
+        want.f32(h.work + 0x30, 3.0f).f32(h.work + 0x34, 6.0f).f32(h.work + 0x38, -5.0f).f32(h.work + 0x3C, 1.0f);
+        want.f32(h.work + w::kAngles + 4, 0.0f);
+        if (c.frame_after != c.frame) want.u32(h.work + 0x98, c.frame_after);
+        EXPECT_TRUE(diff.wrote(want));
         const std::string log = h.take_log();
         EXPECT_EQ(log.find("arrow 428ac0 2c0006") != std::string::npos, c.shown) << log;
         EXPECT_EQ(m.u32(h.work + 0x98), c.frame_after);

@@ -17,6 +17,39 @@ using Strings = std::vector<std::string>;
 
 bool show(DisplayRace& r) { return navi_pub_display_4beb00(r.s); }
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// The words a race-state-16 frame's common tail writes in the synthetic
+// race, element by element: the speed read-out's unit sprites and factor
+// (kilometres per hour), the warning sprite's handle released to -1 and
+// the hand-over's word.
+GuestWrites& speed_units(GuestWrites& w) {
+    return w.u32(0x844778, 0x2C00AF).u32(0x842C0C, 0x2C00AE).f32(0x688B30, 1.0f);
+}
+GuestWrites& warning_released(GuestWrites& w) { return w.u32(0x842BF0, kNone); }
+GuestWrites& common_tail(GuestWrites& w) { return warning_released(speed_units(w)).u32(0x842C10, 1); }
+// The text cursor at the frame's last text position, both copies; nothing
+// when the frame placed no text.
+GuestWrites& text_cursor(GuestWrites& w, const DisplayRace& r) {
+    const RaceHudDraw* cursor = nullptr;
+    for (const RaceHudDraw& d : r.draws)
+        if (d.kind == 0x42CC00) cursor = &d;
+    if (cursor == nullptr) return w;
+    const u32 at = (cursor->params[0] & 0xFFFF) | cursor->params[1] << 16;
+    return w.u32(0x956BB4, at).u32(0x956BB8, at);
+}
+// The stage level's lookup keeps its key (the synthetic race's stage 0;
+// its level 0 is the value the cache held); the colour word white again.
+GuestWrites& level_cache(GuestWrites& w) { return w.u32(0x635F2C, 0); }
+GuestWrites& colour_white(GuestWrites& w) { return w.u32(0x7551B4, 0xFFFFFFFFu); }
+// The Thrill Chase variant's own words: the level cache, the meter's
+// sprite handle left at -1 (no sprites) and the colour word.
+GuestWrites& thrill_chase_words(GuestWrites& w) { return colour_white(level_cache(w).u32(0x688B34, kNone)); }
+// A frame before the race (state 15) hands over with 1; the common tail
+// does not run.
+GuestWrites& before_race(GuestWrites& w) { return w.u32(0x842C10, 1); }
+
 TEST(NaviDisplay, GatesBeforeAnyElement) {
     const struct {
         const char* name;
@@ -395,7 +428,13 @@ TEST(NaviDisplay, BonusRowBadgeByKind) {
         r.memory.put32(row + 0x1C, 1);
         r.memory.put32(row + 0x20, 2);
         r.memory.put32(0x688B50 + 4 * (3 * 1 + 2), 1000);
+        const auto diff = GuestDiff::writable(r.memory);
         show(r);
+        // Whatever its kind, the row runs down and eases from 100 toward
+        // the first place, 26; at 60 it keeps its alpha.
+        GuestWrites w;
+        before_race(w).u32(row + 0x0C, 60 - 1).u32(row + 0x10, static_cast<u32>(26 - static_cast<s32>((100 - 26) * -0.6666667f)));
+        EXPECT_TRUE(diff.wrote(text_cursor(w, r)));
         u32 badges = 0, frame = 0;
         for (const RaceHudDraw& d : r.draws)
             if (d.kind == 0x429530 && d.params[0] == 0x2B0044) {
@@ -416,7 +455,15 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     r.memory.put32(row + 0x04, 4);
     r.memory.put32(row + 0x0C, 51);
     r.memory.put32(row + 0x18, 14);
-    show(r);
+    {
+        const auto diff = GuestDiff::writable(r.memory);
+        show(r);
+        // The row runs down, eases from 0 toward 26 and grows from alpha 0.
+        GuestWrites w;
+        before_race(w).u32(row + 0x0C, 51 - 1).u32(row + 0x10, static_cast<u32>(26 - static_cast<s32>((0 - 26) * -0.6666667f)));
+        w.f32(row + 0x14, 0.0f + 0.1f);
+        EXPECT_TRUE(diff.wrote(text_cursor(w, r)));
+    }
     u32 frame = 0;
     for (const RaceHudDraw& d : r.draws)
         if (d.params[0] == 0x2B0044) frame = d.params[4];
@@ -491,8 +538,12 @@ TEST(NaviDisplay, ArcadeLabelsAndMissionVariantsRunWhole) {
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x80FB14, c.labels_word);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         ASSERT_GE(o.size(), c.first.size());
         EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
@@ -577,11 +628,19 @@ TEST(NaviDisplayVariants, GoldenListsOfTheOtherVariants) {
         SCOPED_TRACE(c.variant);
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), c.texts);
         EXPECT_EQ(others(r.draws), c.others);
         EXPECT_EQ(r.calls, c.calls);
+        // The tail's words, the text cursor and the Thrill Chase variant's
+        // own; the frames and the mission panel write none.
+        GuestWrites w;
+        common_tail(w);
+        text_cursor(w, r);
+        if (c.variant == 2) thrill_chase_words(w);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -611,8 +670,18 @@ TEST(NaviDisplayVariants, TheSplitTimerAddsEachVariantsOwnElement) {
         r.memory.put32(0x78024C, 2);  // a preset whose announcement needs no stage
         FrontendSprites sprites;
         r.s.sprites = &sprites;
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
+        // The tail's words and the cursor; the time attack's stage level;
+        // the split's colour (no difference: white); the announcement's
+        // byte in its one frame.
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        if (c.variant == 0) level_cache(w);
+        if (c.split) colour_white(w);
+        if (c.announced != 0) w.u8(0x8448A6, c.announced);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2c00bc"), c.split ? 1 : 0);
         EXPECT_EQ(r.memory.u8(0x8448A6), c.announced);
@@ -623,15 +692,28 @@ TEST(NaviDisplayVariants, TheSplitTimerAddsEachVariantsOwnElement) {
     bare.memory.put16(0x8446E8, 210);
     bare.memory.put32(0x810124, 1);
     bare.memory.put32(0x78024C, 2);
+    const auto bare_diff = GuestDiff::writable(bare.memory);
     EXPECT_FALSE(show(bare));
+    {
+        // The frame's words up to the announcement, which ends it before
+        // the hand-over: the tail's sprites and handle, the cursor, the
+        // stage level, the split's colour and the spent byte.
+        GuestWrites w;
+        text_cursor(warning_released(speed_units(w)), bare);
+        EXPECT_TRUE(bare_diff.wrote(colour_white(level_cache(w)).u8(0x8448A6, 1)));
+    }
     EXPECT_EQ(bare.s.missing, 0x428320u);
     EXPECT_EQ(bare.memory.u8(0x8448A6), 1);
     // Variant 2: the level panel's sprite and value, nothing of the split.
     DisplayRace quiet, running;
     for (DisplayRace* r : {&quiet, &running}) r->memory.put32(0x780258, 2);
     running.memory.put16(0x8446E8, 100);
-    EXPECT_TRUE(show(quiet));
-    EXPECT_TRUE(show(running));
+    for (DisplayRace* r : {&quiet, &running}) {
+        const auto diff = GuestDiff::writable(r->memory);
+        EXPECT_TRUE(show(*r));
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(thrill_chase_words(text_cursor(common_tail(w), *r))));
+    }
     const Strings a = others(quiet.draws), b = others(running.draws);
     EXPECT_EQ(std::count(b.begin(), b.end(), "429530:2c00bc"), 0);
     EXPECT_GT(b.size(), a.size());

@@ -567,8 +567,13 @@ TEST(NaviDisplay, ThrillChaseAndLanVariantsRunWhole) {
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
         r.memory.put8(0x7DE784, c.hidden);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        if (c.variant == 2) thrill_chase_words(w);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         ASSERT_GE(o.size(), c.first.size());
         EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
@@ -578,7 +583,14 @@ TEST(NaviDisplay, ThrillChaseAndLanVariantsRunWhole) {
     DisplayRace r;
     r.memory.put32(0x780258, 3);
     r.memory.put8(0x7DE784, 1);
+    const auto diff = GuestDiff::writable(r.memory);
     EXPECT_FALSE(show(r));
+    {
+        // The tail's words up to the countdown, which ends the frame before
+        // the hand-over.
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(text_cursor(warning_released(speed_units(w)), r)));
+    }
     EXPECT_EQ(r.s.missing, 0x4BDA5Fu);
     EXPECT_NE(others(r.draws).front(), "429530:2c004c");
 }
@@ -591,8 +603,13 @@ TEST(NaviDisplayVariants, ArcadeVariantWithoutRivalsInSight) {
     DisplayRace r;
     r.memory.put32(0x780258, 1);
     r.memory.put32(0x7D39DC, 3613);
+    const auto diff = GuestDiff::writable(r.memory);
     EXPECT_TRUE(show(r));
     EXPECT_EQ(r.s.missing, 0u);
+    {
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(text_cursor(common_tail(w), r)));
+    }
     EXPECT_EQ(texts(r.draws), (Strings{"s10@73: 1 00 016", "s0@89:00"}));
     EXPECT_EQ(others(r.draws).front(), "429530:2c002e");
     EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));

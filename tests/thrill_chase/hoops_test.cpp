@@ -18,6 +18,11 @@ using velora::test_support::ObjectWorld;
 namespace w = velora::platform::traffic_module::object;
 using u32 = std::uint32_t;
 
+GuestDiff outside_scratch(const ObjectWorld& w) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(w.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
+
 // One object started by its start routine from event 100's record at
 // (x, 0, z) of type `type`, then made visible as the view test would.
 struct Started : ObjectWorld {
@@ -71,28 +76,52 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
             s.f.memory.put32(other + 0x94, c.other_life);
         }
         s.f.memory.put32(0x84D8E0, c.counter);
-        s.tick(0x4ABF20);  // the car is away: it spins
+        // Each tick spins the pickup from -0.125 to 0, over a patterned
+        // matrix and take position, so that its matrix is the plain one at
+        // the lifted position and every write shows.
+        const auto ready = [&] {
+            s.f.memory.putf(s.work + 0x6C, -0.125f);
+            for (u32 i = 0; i < 64; ++i) s.f.memory.put8(s.work + i, 0xA5);
+            for (u32 i = 0; i < 12; ++i) s.f.memory.put8(s.work + 0x84 + i, 0xA5);
+        };
+        // An unturned matrix of scale `scale` at (x, y, z).
+        const auto matrix = [&](GuestWrites& g, float scale, float x, float y, float z) {
+            for (u32 i = 0; i < 12; ++i) g.f32(s.work + 4 * i, i % 5 == 0 ? scale : 0.0f);
+            g.f32(s.work + 0x30, x).f32(s.work + 0x34, y).f32(s.work + 0x38, z).f32(s.work + 0x3C, 1.0f);
+        };
+        ready();
+        {
+            const GuestDiff diff = outside_scratch(s);
+            s.tick(0x4ABF20);  // the car is away: it spins
+            GuestWrites want;
+            matrix(want, 1.0f, 2.0f, 0.75f, 3.0f);  // lifted
+            EXPECT_TRUE(diff.wrote(want.f32(s.work + 0x6C, -0.125f + 0.125f))) << c.name;
+        }
         EXPECT_EQ(s.routine(), 0u) << c.name;
-        EXPECT_EQ(s.f.memory.f32(s.work + 0x6C), 0.125f) << c.name;
         EXPECT_EQ(s.f.memory.f32(s.work + 0x34), 0.75f) << c.name;  // lifted
         s.put_car(s.player, 2.0f, 0.0f, 3.5f);
+        ready();
+        const GuestDiff diff = outside_scratch(s);
         s.tick(0x4ABF20);
         EXPECT_EQ(s.routine(), 0x4AA620u) << c.name;
-        EXPECT_EQ(s.f.memory.u32(s.work + 0x7C), 1u);
-        EXPECT_EQ(s.f.memory.f32(s.work + 0x8C), 3.5f);
-        EXPECT_EQ(s.f.memory.f32(s.work + 0x6C), 0.0f);
         EXPECT_EQ(s.take_log(), "sound 424940 d6\ncontrol 440b90 4aa620\n") << c.name;
+        // Taken: the state and the touching car, the car's position as the
+        // pickup's and as the take's, the spin's angle of 0; then the rise
+        // (the counter restarts, the take accepted, the pose at the taken
+        // scale) or the vanishing (no scale, no life) over the spun matrix.
+        GuestWrites want;
+        want.f32(s.work + 0x6C, 0.0f).u32(s.work + 0x7C, 1).u32(s.work + 0x80, 8);  // the touching car
+        want.f32(s.work + w::kPosition + 8, 3.5f);
+        want.f32(s.work + 0x84, 2.0f).f32(s.work + 0x88, 0.0f).f32(s.work + 0x8C, 3.5f);
         if (c.rises) {
-            EXPECT_EQ(s.f.memory.u32(0x84D8E0), 0u) << c.name;
-            EXPECT_EQ(s.f.memory.u32(s.work + 0xA4), 1u) << c.name;
-            EXPECT_EQ(s.f.memory.f32(s.work + w::kScale), 0.5f) << c.name;
-            EXPECT_EQ(s.f.memory.f32(s.work + 0x28), 0.5f) << c.name;  // the pose's scale
-            EXPECT_EQ(s.f.memory.u32(s.work + 0x94), 1u) << c.name;
+            if (c.counter != 0) want.u32(0x84D8E0, 0);
+            want.u32(s.work + 0xA4, 1).f32(s.work + w::kScale, 0.5f);
+            matrix(want, 0.5f, 2.0f, 0.0f, 3.5f);
         } else {
-            EXPECT_EQ(s.f.memory.u32(0x84D8E0), c.counter) << c.name;
-            EXPECT_EQ(s.f.memory.f32(s.work + w::kScale), 0.0f) << c.name;
-            EXPECT_EQ(s.f.memory.u32(s.work + 0x94), 0u) << c.name;
+            want.f32(s.work + w::kScale, 0.0f).u32(s.work + 0x94, 0);
+            matrix(want, 1.0f, 2.0f, 0.75f, 3.0f);
         }
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
     }
     // Type 57 sits one above its position.
     Started s(0x4AA560, 57);

@@ -236,24 +236,44 @@ TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {
     EXPECT_EQ(h.f.memory.u32(h.work + 0x7C), 1u);
     h.take_log();
     // Countdown off: nothing.
-    h.tick(0x4AB960);
-    EXPECT_EQ(h.f.memory.u32(h.work + 0xD4), 0u);
-    h.f.memory.put32(h.work + 0xD0, 1);
     h.f.memory.put32(h.work + 0xD4, 6);
+    {
+        const GuestDiff diff = outside_scratch(h);
+        h.tick(0x4AB960);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
+    h.f.memory.put32(h.work + 0xD0, 1);
     std::ostringstream trace;
-    for (u32 tick = 0; tick < 6; ++tick) {
+    // The blink threshold is 4: ticks 5 shows, then 4..1 take their low bit
+    // into the hidden bit over the other flags; the tick that closes (its
+    // count 1) blinks no more. Each tick writes the count and the flags alone.
+    const struct {
+        std::int32_t left;
+        u32 hidden;
+    } ticks[] = {{5, 0}, {4, 0}, {3, 1}, {2, 0}, {1, 1}, {0, 1}};
+    h.f.memory.put32(h.work + w::kFlags, 0xA5A5A5A5u);
+    u32 flags = 0xA5A5A5A5u;
+    for (const auto& t : ticks) {
+        const GuestDiff diff = outside_scratch(h);
         h.tick(0x4AB960);
         trace << h.f.memory.i32(h.work + 0xD4) << ":" << ((h.f.memory.u32(h.work + w::kFlags) >> 1) & 1u) << " ";
+        GuestWrites want;
+        want.u32(h.work + 0xD4, static_cast<u32>(t.left));
+        const u32 now = (flags & ~2u) | t.hidden << 1;
+        if (now != flags) want.u32(h.work + w::kFlags, now);
+        flags = now;
+        EXPECT_TRUE(diff.wrote(want)) << t.left;
     }
-    // The blink threshold is 4: ticks 5 shows, then 4..1 take their low bit.
     EXPECT_EQ(trace.str(), "5:0 4:0 3:1 2:0 1:1 0:1 ");
     EXPECT_EQ(h.take_log(), "close 4401d0 64\n");
     for (std::int32_t start : {1, 0, -3}) {
         Hoop c;
         c.f.memory.put32(c.work + 0xD0, 1);
         c.f.memory.put32(c.work + 0xD4, static_cast<u32>(start));
+        const GuestDiff diff = outside_scratch(c);
         c.tick(0x4AB960);
         EXPECT_EQ(c.take_log(), "close 4401d0 64\n") << start;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(c.work + 0xD4, static_cast<u32>(start - 1)))) << start;
     }
 }
 

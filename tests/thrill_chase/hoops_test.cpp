@@ -280,30 +280,45 @@ TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {
 TEST(GateLife, ThePlayersCarLeavesAMarkerARivalNothing) {
     Started g(0x4AB160, 0, 0.0f, 0.0f);
     EXPECT_EQ(g.f.memory.f32(g.work + w::kScale), 0.25f);
-    g.tick(0x4AC790);
-    g.tick(0x4AC790);
+    // A gate tick over a patterned matrix: the matrix drawn at no size (its
+    // translation, the gate at the origin, alone), the frame step, and the
+    // hit's words where `hit` is set.
+    const auto gate_tick = [&](u32 frame_after, bool hit) {
+        for (u32 i = 0; i < 64; ++i) g.f.memory.put8(g.work + i, 0xA5);
+        const GuestDiff diff = outside_scratch(g);
+        g.tick(0x4AC790);
+        GuestWrites want;
+        for (u32 i = 0; i < 15; ++i) want.f32(g.work + 4 * i, 0.0f);
+        want.f32(g.work + 0x3C, 1.0f).u32(g.work + 0x98, frame_after);
+        if (hit) want.u32(g.work + 0x7C, 1).u32(g.work + 0x80, 8).f32(g.work + 0x90, 0.0f);
+        EXPECT_TRUE(diff.wrote(want)) << frame_after;
+    };
+    gate_tick(1, false);
+    gate_tick(2, false);
     EXPECT_EQ(g.f.memory.u32(g.work + 0x98), 2u);
     EXPECT_EQ(g.f.memory.f32(g.work), 0.0f);  // drawn at no size
     // A rival in the gate is not tested.
     g.car(9, 0.0f, 0.0f, 0.0f);
-    g.tick(0x4AC790);
+    gate_tick(3, false);
     EXPECT_EQ(g.routine(), 0u);
     g.put_car(g.player, 0.5f, 0.0f, 4.5f);  // within the box plus the radius of 1
-    g.tick(0x4AC790);
+    gate_tick(10, true);  // the frame restarts at the scene's first
     EXPECT_EQ(g.routine(), 0x4AB1F0u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x7C), 1u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x80), 8u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x98), 10u);
-    EXPECT_EQ(g.f.memory.f32(g.work + 0x90), 0.0f);
     EXPECT_EQ(g.take_log(), "sound 424940 92\ncontrol 440b90 4ab1f0\n");
     std::ostringstream frames;
     for (u32 tick = 0; tick < 12; ++tick) {
+        const u32 frame = g.f.memory.u32(g.work + 0x98);
+        const GuestDiff diff = outside_scratch(g);
         g.tick(0x4AB1F0);
         frames << g.f.memory.u32(g.work + 0x98) << " ";
+        // The marker's state and no car, once; the frame up to the last
+        // (20), then one past it, where it stays.
+        GuestWrites want;
+        if (tick == 0) want.u32(g.work + 0x7C, 2).u32(g.work + 0x80, 0xFFFFFFFFu);
+        if (frame <= 20) want.u32(g.work + 0x98, frame + 1 >= 20 ? 21 : frame + 1);
+        EXPECT_TRUE(diff.wrote(want)) << tick;
     }
     EXPECT_EQ(frames.str(), "11 12 13 14 15 16 17 18 19 21 21 21 ");
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x7C), 2u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x80), 0xFFFFFFFFu);
     const std::string log = g.take_log();
     EXPECT_EQ(log.find("close"), std::string::npos);  // it never closes itself
     EXPECT_EQ(log.find("sprite 429530 2c0000 "), 0u) << log;

@@ -161,10 +161,26 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
 
     const float scale = h.f.memory.f32(h.work + w::kScale);
     h.touch();
+    // The touch's tick over a patterned matrix and take position, its spin
+    // ending at 0: the state, the touching car, the car's position as the
+    // take's (the hoop's own, where the car stands), the halved scale and
+    // the pose at it.
+    auto& m = h.f.memory;
+    m.putf(h.work + 0x6C, -0.25f);
+    for (u32 i = 0; i < 64; ++i) m.put8(h.work + i, 0xA5);
+    for (u32 i = 0; i < 12; ++i) m.put8(h.work + 0x84 + i, 0xA5);
+    const float x = m.f32(h.work + 0x40), y = m.f32(h.work + 0x44), z = m.f32(h.work + 0x48);
+    const GuestDiff diff = outside_scratch(h);
     h.tick(0x4AC440);
     EXPECT_EQ(h.routine(), 0x4AAFC0u);
     EXPECT_EQ(h.f.memory.u32(h.work + 0x7C), 1u);
     EXPECT_EQ(h.f.memory.f32(h.work + w::kScale), scale * 0.5f);
+    GuestWrites want;
+    want.f32(h.work + 0x6C, 0.0f).u32(h.work + 0x7C, 1).u32(h.work + 0x80, 8).f32(h.work + w::kScale, scale * 0.5f);
+    want.f32(h.work + 0x84, x).f32(h.work + 0x88, y).f32(h.work + 0x8C, z);
+    for (u32 i = 0; i < 12; ++i) want.f32(h.work + 4 * i, i % 5 == 0 ? scale * 0.5f : 0.0f);
+    want.f32(h.work + 0x30, x).f32(h.work + 0x34, y).f32(h.work + 0x38, z).f32(h.work + 0x3C, 1.0f);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(h.f.stack.depth, 0);
     EXPECT_EQ(h.f.t.scratch, 0x7FFC4000u);
 

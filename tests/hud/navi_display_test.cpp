@@ -815,7 +815,14 @@ TEST(NaviDisplayVariants, TheLanPositionInATypeZeroMissionOnly) {
         r.memory.put32(0x83637C, 0xAC0000);
         r.memory.put32(0xAC0000 + 0x20, c.type);
         r.memory.put32(0x8446D0, c.word);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        // The tail's words and the cursor; the position element, where it
+        // runs, spends its sound word.
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        if (c.drawn) w.u32(0x689200, 1);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2b005f"), c.drawn ? 1 : 0);
     }
@@ -846,7 +853,12 @@ TEST(NaviDisplayVariants, TheGhostMarkerWaitsForItsGhost) {
         r.memory.put8(0x81044C, c.mode);
         r.memory.put32(0x810438, c.ghost ? Race::car(3) : 0);
         r.memory.put32(Race::car(3) + 0xC5C, c.flags);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        // The time attack's frame: the tail's words, the cursor and the
+        // stage level; the marker writes nothing.
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(level_cache(text_cursor(common_tail(w), r))));
         const Strings o = others(r.draws);
         EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
     }
@@ -857,8 +869,15 @@ TEST(NaviDisplayVariants, TheGhostMarkerWaitsForItsGhost) {
     r.memory.put8(0x81044C, 1);
     r.memory.put32(0x810438, Race::car(3));
     r.memory.put32(Race::car(3) + 0xC5C, 0x2000);
+    const auto diff = GuestDiff::writable(r.memory);
     EXPECT_FALSE(show(r));
     EXPECT_EQ(r.s.missing, 0x43EB60u);
+    {
+        // The marker comes before the tail: the frame ends with the words
+        // of the elements before it, the cursor alone.
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(text_cursor(w, r)));
+    }
     const Strings o = others(r.draws);
     EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
 }

@@ -43,6 +43,11 @@ GuestWrites& text_cursor(GuestWrites& w, const DisplayRace& r) {
 // its level 0 is the value the cache held); the colour word white again.
 GuestWrites& level_cache(GuestWrites& w) { return w.u32(0x635F2C, 0); }
 GuestWrites& colour_white(GuestWrites& w) { return w.u32(0x7551B4, 0xFFFFFFFFu); }
+// A time-attack frame on a stage of the race's own: the lookup caches the
+// stage and its level; the stage list leaves the colour word white.
+GuestWrites& time_attack_words(GuestWrites& w, u32 stage, u32 level) {
+    return colour_white(w.u32(0x635F2C, stage).u32(0x635F30, level));
+}
 // The Thrill Chase variant's own words: the level cache, the meter's
 // sprite handle left at -1 (no sprites) and the colour word.
 GuestWrites& thrill_chase_words(GuestWrites& w) { return colour_white(level_cache(w).u32(0x688B34, kNone)); }
@@ -126,7 +131,12 @@ TEST(NaviDisplay, TimeAttackVariantAsAWholeDrawList) {
         time_attack(r);
         r.memory.put32(0x780258, variant);
         r.memory.put8(0x844896 + 5, 1);  // stage 5 highlighted
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), (Strings{"s10@83:9 59 999", "s10@104:9 59 999", "s10@125:9 59 999",
                                            "s10@146:1 01 005", "s10@167:1 00 016", "s10@73: 0 01 013",
@@ -761,7 +771,12 @@ TEST(NaviDisplay, TimeAttackLabelsByLayoutAndCar) {
         r.memory.put8(0x83036D, c.layout);
         r.block(0x95A000, 0x1000);  // the hand-gear cluster reads the shift-light word
         r.memory.put8(navi_player_car(r.memory) + 0x13, c.car_byte);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         const Strings o = others(r.draws);
         ASSERT_GE(o.size(), 3u);
         EXPECT_EQ(o[1], c.frame);
@@ -782,7 +797,12 @@ TEST(NaviDisplay, TheBestTimeOfTheSecondRecord) {
         r.memory.put8(0x7F8EF0, second);
         r.memory.put32(0x7F8FFC, 61005);
         r.memory.put32(0x7F91E0, 1000);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         const Strings t = texts(r.draws);
         EXPECT_EQ(std::count(t.begin(), t.end(), second ? "s10@104:0 01 000" : "s10@104:1 01 005"), 1);
     }

@@ -185,7 +185,14 @@ TEST(NaviDisplay, TheRouteMapByPreset) {
         r.memory.put32(0x78024C, row.preset);
         r.memory.put32(0x84488C, 9);
         for (u32 k = 0; k < 15; ++k) r.memory.put32(0x8447AC + 4 * k, k < 8 ? k : kNone);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
+        {
+            // The map writes none of its words: the frame's are the
+            // time-attack frame's.
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         const Strings drawn = others(r.draws);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), row.background), 1);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), row.position), 1);
@@ -207,7 +214,9 @@ TEST(NaviDisplay, TheRouteMapUnderAMissionOnlyInVariant4) {
         r.memory.put8(0x836374, c.mission);
         r.memory.put32(0x780258, c.variant);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         route_4b9100(n);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
         const Strings drawn = others(r.draws);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "429530:2c0078"), c.drawn ? 1 : 0);
         EXPECT_EQ(r.draws.empty(), !c.drawn);
@@ -246,7 +255,12 @@ TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
         r.memory.put8(0x830394, c.automatic);
         r.memory.put32(0x656234, static_cast<u32>(c.layout));
         r.memory.put32(0x7F8FFC, c.best);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_EQ(show(r), c.ok);
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, c.level)));
+        }
         EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), c.texts);
     }

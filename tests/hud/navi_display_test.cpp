@@ -342,6 +342,15 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
                 w.u32(0x956BB4, at).u32(0x956BB8, at);
             }
             EXPECT_TRUE(diff.wrote(w));
+        } else {
+            // In the race the arcade variant's frame: the tail's words and
+            // the cursor, and the panel's running digit: its accumulator
+            // and the lap it has seen (but while drifting, bits 0x9C).
+            velora::test_support::StatedWrites w(r.memory, diff);
+            text_cursor(common_tail(w.writes()), r);
+            w.u32(0x8446C4, std::bit_cast<u32>(c.accumulator_after));
+            w.u32(0x8446C0, (c.flags & 0x9C) != 0 ? c.seen_lap : c.lap);
+            EXPECT_TRUE(diff.wrote(w.writes()));
         }
         ASSERT_EQ(r.draws[0].kind, 0x429530u);
         EXPECT_EQ(r.draws[0].params[0], 0x2C002Fu);

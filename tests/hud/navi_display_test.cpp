@@ -538,7 +538,19 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
         e.memory.put8(kCamera + 0x34A, setup == 2 ? 1 : 2);
         e.memory.put32(row + 0x0C, 5);
         e.memory.put32(row + 0x18, 15);
+        const auto diff = GuestDiff::writable(e.memory);
         EXPECT_EQ(show(e), setup != 0) << setup;
+        {
+            // The row runs down (at 5 it shrinks from y 0 and alpha 0, which
+            // stay); in the race the tail's words too, before the race the
+            // hand-over alone; without the sprites the frame ends at the
+            // flash, before either.
+            GuestWrites w;
+            w.u32(row + 0x0C, 4);
+            if (setup == 3) before_race(w);
+            else if (setup != 0) common_tail(w);
+            EXPECT_TRUE(diff.wrote(text_cursor(w, e))) << setup;
+        }
         bool effect = false;
         for (const RaceHudDraw& d : e.draws) effect = effect || (d.kind == 0x4249F0 && d.params[0] == 82);
         EXPECT_TRUE(effect) << setup;

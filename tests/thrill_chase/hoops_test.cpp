@@ -185,9 +185,22 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
     EXPECT_EQ(h.f.t.scratch, 0x7FFC4000u);
 
     // Without its arrow switched on a hoop never shows it.
+    // Each tick, unturned once spun at (3, 4, -5) over a patterned matrix,
+    // writes its spin and its matrix (scale 1.25, lifted 2) alone: no frame.
     Hoop quiet;
     quiet.f.memory.put32(quiet.work + 0xC0, 0);
-    for (u32 tick = 0; tick < 3; ++tick) quiet.tick(0x4AC440);
+    quiet.f.putv(quiet.work + w::kPosition, 3.0f, 4.0f, -5.0f);
+    for (u32 tick = 0; tick < 3; ++tick) {
+        quiet.f.memory.putf(quiet.work + 0x6C, -0.25f);
+        for (u32 i = 0; i < 64; ++i) quiet.f.memory.put8(quiet.work + i, 0xA5);
+        const GuestDiff diff = outside_scratch(quiet);
+        quiet.tick(0x4AC440);
+        GuestWrites want;
+        for (u32 i = 0; i < 12; ++i) want.f32(quiet.work + 4 * i, i % 5 == 0 ? 1.25f : 0.0f);
+        want.f32(quiet.work + 0x30, 3.0f).f32(quiet.work + 0x34, 6.0f).f32(quiet.work + 0x38, -5.0f);
+        want.f32(quiet.work + 0x3C, 1.0f).f32(quiet.work + 0x6C, 0.0f);
+        EXPECT_TRUE(diff.wrote(want)) << tick;
+    }
     EXPECT_EQ(quiet.take_log(), "");
 }
 

@@ -23,6 +23,27 @@ GuestDiff outside_scratch(const ObjectWorld& w) {
     return GuestDiff::writable_but(w.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
 }
 
+// A start run again for event 100 over a work the allocator hands filled
+// 0xAA, the type table's entry for type `type` holding kind id 0x570031 and
+// parameter 3.5: the event's new work, its 0x100 bytes zeroed, then the
+// placement at (x, 0, z) over the identity course frame (scale one).
+u32 start_again(ObjectWorld& s, u32 type, GuestWrites& want) {
+    s.f.memory.put32(0x5DA0A8 + 8 * type, 0x570031);
+    s.f.memory.putf(0x5DA0AC + 8 * type, 3.5f);
+    const u32 work = s.next_work;
+    for (u32 i = 0; i < ObjectWorld::kWorkBytes; ++i) s.f.memory.put8(work + i, 0xAA);
+    want.u32(0x799B38 + 60 * 100, work);
+    want.bytes(work, std::vector<std::uint8_t>(0x100, 0));
+    return work;
+}
+void placed_at(GuestWrites& want, u32 work, float x, float y, float z, u32 type) {
+    for (u32 i : {0u, 5u, 10u, 15u}) want.f32(work + 4 * i, 1.0f);
+    want.f32(work + 0x30, x).f32(work + 0x34, y).f32(work + 0x38, z);
+    want.f32(work + w::kPosition, x).f32(work + w::kPosition + 8, z);
+    want.f32(work + w::kTypeParameter, 3.5f).u32(work + 0x60, 0xFFFFFFFFu).u32(work + 0x64, 0x570031);
+    want.u32(work + w::kType, type).f32(work + w::kScale, 1.0f);
+}
+
 // One object started by its start routine from event 100's record at
 // (x, 0, z) of type `type`, then made visible as the view test would.
 struct Started : ObjectWorld {
@@ -128,6 +149,17 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
     s.tick(0x4ABF20);
     EXPECT_EQ(s.f.memory.f32(s.work + 0x34), 1.0f);
     EXPECT_EQ(s.f.memory.f32(s.work + 0x90), 1.0f);
+    // The start's whole difference: the placement, its matrix moved up one,
+    // no car, the touch sound, the half size one, the life, and the sprite
+    // frames of the stand-in (10 to 20) from the first.
+    GuestWrites want;
+    const u32 again = start_again(s, 57, want);
+    placed_at(want, again, 0.0f, 1.0f, 0.0f, 57);
+    want.u32(again + 0x80, 0xFFFFFFFFu).u32(again + 0x78, 214).f32(again + 0x90, 1.0f).u32(again + 0x94, 1);
+    want.u32(again + 0x9C, 10).u32(again + 0xA0, 20).u32(again + 0x98, 10);
+    const GuestDiff diff = outside_scratch(s);
+    EXPECT_EQ(s.run(0x4AA560, 0), 1u);
+    EXPECT_TRUE(diff.wrote(want));
 }
 
 // A hoop from the moving-hoop start, its arrow switched on, the player away.
@@ -309,6 +341,20 @@ TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {
 TEST(GateLife, ThePlayersCarLeavesAMarkerARivalNothing) {
     Started g(0x4AB160, 0, 0.0f, 0.0f);
     EXPECT_EQ(g.f.memory.f32(g.work + w::kScale), 0.25f);
+    {
+        // The start's whole difference: the placement, no car, the radius
+        // factor one, the scale 0.25, the life, the frame range of the
+        // stand-in (10, 20) and the frame 0.
+        Started s(0x4AB160, 0, 0.0f, 0.0f);
+        GuestWrites want;
+        const u32 again = start_again(s, 0, want);
+        placed_at(want, again, 0.0f, 0.0f, 0.0f, 0);
+        want.u32(again + 0x80, 0xFFFFFFFFu).f32(again + 0x90, 1.0f).f32(again + w::kScale, 0.25f);
+        want.u32(again + 0x94, 1).u32(again + 0x9C, 10).u32(again + 0xA0, 20);
+        const GuestDiff diff = outside_scratch(s);
+        EXPECT_EQ(s.run(0x4AB160, 0), 1u);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     // A gate tick over a patterned matrix: the matrix drawn at no size (its
     // translation, the gate at the origin, alone), the frame step, and the
     // hit's words where `hit` is set.

@@ -588,8 +588,29 @@ TEST_F(NaviControl, ControlMissionEntrantLabels) {
     PcRaceMemory& m = two.r.memory;
     m.put8(0x842AA0, 7);
     m.put32(0x842AA0 + 56 * 4 + 0x14, 1);
+    for (u32 i = 0; i < 6; ++i) m.put8(0x842AA0 + 56 * i + 0x0E, 0xFF);  // as the init leaves it
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     ASSERT_TRUE(navi_pub_control_4bcc40(two.r.s)) << std::hex << two.r.s.missing;
     const u32 a = 0x842AA0, b = a + 56;
+    {
+        // The tick's whole difference: every record out of use, then the
+        // two entrants' records (the first entrant's, then the player's),
+        // each keeping its previous number and index; the beeps' period of
+        // a long remaining time.
+        velora::test_support::StatedWrites w(m, diff);
+        for (u32 i = 0; i < 6; ++i) w.u32(a + 56 * i + 0x14, i < 2 ? 1 : 0);
+        w.writes().u8(a + 1, 7).u8(a, 1).u8(b, 2).u8(b + 0x0C, 1);
+        w.u32(a + 0x08, 0x1000);
+        w.writes().u8(a + 0x0F, 0x20).u8(a + 0x10, 0x30);
+        w.u32(a + 0x18, 0);
+        w.u32(a + 0x04, 0);
+        w.u32(b + 0x08, 0xABCD);
+        w.writes().u8(b + 0x0F, 0x44).u8(b + 0x10, 9);
+        w.u32(b + 0x18, 1);
+        w.u32(b + 0x04, 1);
+        w.u32(0x688B38, 999);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(m.u8(a + 1), 7);
     EXPECT_EQ(m.u8(a), 1);
     EXPECT_EQ(m.u32(a + 0x08), 0x1000u);

@@ -583,6 +583,23 @@ struct Entrants {
     }
 };
 
+// The labels of Entrants(2): every record out of use, then the two
+// entrants' records (the first entrant's, then the player's), each keeping
+// its previous number (the first's `previous`) and index.
+void two_labels(velora::test_support::StatedWrites& w, std::uint8_t previous) {
+    const u32 a = 0x842AA0, b = a + 56;
+    for (u32 i = 0; i < 6; ++i) w.u32(a + 56 * i + 0x14, i < 2 ? 1 : 0);
+    w.writes().u8(a + 1, previous).u8(a, 1).u8(b, 2).u8(b + 0x0C, 1);
+    w.u32(a + 0x08, 0x1000);
+    w.writes().u8(a + 0x0F, 0x20).u8(a + 0x10, 0x30);
+    w.u32(a + 0x18, 0);
+    w.u32(a + 0x04, 0);
+    w.u32(b + 0x08, 0xABCD);
+    w.writes().u8(b + 0x0F, 0x44).u8(b + 0x10, 9);
+    w.u32(b + 0x18, 1);
+    w.u32(b + 0x04, 1);
+}
+
 TEST_F(NaviControl, ControlMissionEntrantLabels) {
     Entrants two(2);
     PcRaceMemory& m = two.r.memory;
@@ -593,21 +610,10 @@ TEST_F(NaviControl, ControlMissionEntrantLabels) {
     ASSERT_TRUE(navi_pub_control_4bcc40(two.r.s)) << std::hex << two.r.s.missing;
     const u32 a = 0x842AA0, b = a + 56;
     {
-        // The tick's whole difference: every record out of use, then the
-        // two entrants' records (the first entrant's, then the player's),
-        // each keeping its previous number and index; the beeps' period of
-        // a long remaining time.
+        // The tick's whole difference: the two entrants' labels (the first
+        // record keeps its previous number 7) and the beeps' period.
         velora::test_support::StatedWrites w(m, diff);
-        for (u32 i = 0; i < 6; ++i) w.u32(a + 56 * i + 0x14, i < 2 ? 1 : 0);
-        w.writes().u8(a + 1, 7).u8(a, 1).u8(b, 2).u8(b + 0x0C, 1);
-        w.u32(a + 0x08, 0x1000);
-        w.writes().u8(a + 0x0F, 0x20).u8(a + 0x10, 0x30);
-        w.u32(a + 0x18, 0);
-        w.u32(a + 0x04, 0);
-        w.u32(b + 0x08, 0xABCD);
-        w.writes().u8(b + 0x0F, 0x44).u8(b + 0x10, 9);
-        w.u32(b + 0x18, 1);
-        w.u32(b + 0x04, 1);
+        two_labels(w, 7);
         w.u32(0x688B38, 999);
         EXPECT_TRUE(diff.wrote(w.writes()));
     }
@@ -658,8 +664,18 @@ TEST_F(NaviControl, ControlEntrantLabelsOnlyForARunningMissionOfType6Or1) {
         m.put32(0x836220, c.type);
         m.put32(0x83637C, c.mission);
         m.put32(0x78026C, c.state);
+        for (u32 i = 0; i < 6; ++i) m.put8(0x842AA0 + 56 * i + 0x0E, 0xFF);  // as the init leaves it
+        m.put8(0x842AA0, 7);  // a previous number
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         ASSERT_TRUE(navi_pub_control_4bcc40(e.r.s)) << std::hex << e.r.s.missing;
-        EXPECT_EQ(m.u8(0x842AA0), c.labelled ? 1 : 0);
+        {
+            // The labels where they run; in the race the beeps' period.
+            velora::test_support::StatedWrites w(m, diff);
+            if (c.labelled) two_labels(w, 7);
+            if (c.state == 16) w.u32(0x688B38, 999);
+            EXPECT_TRUE(diff.wrote(w.writes()));
+        }
+        EXPECT_EQ(m.u8(0x842AA0), c.labelled ? 1 : 7);
         EXPECT_EQ(m.u8(0x842AA0 + 56), c.labelled ? 2 : 0);
         EXPECT_EQ(m.u32(0x842AA0 + 56 + 0x08), c.labelled ? 0xABCDu : 0u);
     }

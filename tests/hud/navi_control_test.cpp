@@ -718,7 +718,26 @@ TEST_F(NaviControl, ControlLanParticipants) {
     };
     const u32 b1 = 0x842C18 + 632;
     r.memory.put32(b1 + 0x10, 9);
-    ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
+        ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
+        // The tick's whole difference: each participant's block (level,
+        // progress, rank; the word the LAN clears), the level lookup's
+        // cache left at the last one asked (stage 7 at level 2), the beeps'
+        // period.
+        velora::test_support::StatedWrites w(r.memory, diff);
+        w.u32(0x842C18 + 0x04, 5);
+        w.u32(0x842C18 + 0x0C, bits(12.0f * 5.0f));
+        w.u32(0x635F2C, 7);
+        w.u32(0x635F30, 2);
+        w.u32(b1 + 0x10, 0);
+        w.u32(b1 + 0x04, 2);
+        w.u32(b1 + 0x14, 11);
+        w.u32(b1 + 0x0C, bits(12.0f * 2.5f));
+        w.u32(0x842C18 + 0x14, 10);
+        w.u32(0x688B38, 999);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(r.memory.u32(b1 + 0x10), 0u);
     EXPECT_EQ(r.memory.u32(b1 + 0x04), 2u);
     EXPECT_EQ(r.memory.u32(b1 + 0x14), 11u);

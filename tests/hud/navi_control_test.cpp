@@ -510,7 +510,20 @@ TEST_F(NaviControl, ControlVariantsAndTheThrillChaseCall) {
     course(none, 1);
     none.memory.put32(0x780258, 2);
     none.memory.put32(0x7D394C, 1000);
-    EXPECT_FALSE(navi_pub_control_4bcc40(none.s));
+    // The first tick tracks the stage: stage 6 at level 5 (cached), whose
+    // route word and the current one take the stage, the course record
+    // naming none of its own.
+    const auto stage_tracked = [](velora::test_support::GuestWrites& w) {
+        w.u32(0x635F2C, 6).u32(0x635F30, 5).u32(0x8447AC + 4 * 5, 6).u32(0x84488C, 6).u32(0x844844, 6);
+    };
+    {
+        // The refused call ends the tick before the beeps.
+        const auto diff = velora::test_support::GuestDiff::writable(none.memory);
+        EXPECT_FALSE(navi_pub_control_4bcc40(none.s));
+        velora::test_support::GuestWrites w;
+        stage_tracked(w);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(none.s.missing, 0x464D20u);
 
     struct Asked {
@@ -526,9 +539,21 @@ TEST_F(NaviControl, ControlVariantsAndTheThrillChaseCall) {
         static_cast<Asked*>(user)->x86.push_back(x86);
         return static_cast<Asked*>(user)->answer;
     };
-    EXPECT_TRUE(navi_pub_control_4bcc40(chase.s));
+    {
+        // The answered call: the stage tracked and the beeps' period; the
+        // refused one on the same stage, nothing.
+        const auto diff = velora::test_support::GuestDiff::writable(chase.memory);
+        EXPECT_TRUE(navi_pub_control_4bcc40(chase.s));
+        velora::test_support::GuestWrites w;
+        stage_tracked(w);
+        EXPECT_TRUE(diff.wrote(w.u32(0x688B38, 999)));
+    }
     asked.answer = false;
-    EXPECT_FALSE(navi_pub_control_4bcc40(chase.s));
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(chase.memory);
+        EXPECT_FALSE(navi_pub_control_4bcc40(chase.s));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(asked.x86, (std::vector<unsigned>{0x464D20, 0x464D20}));
     EXPECT_EQ(chase.s.missing, 0x464D20u);
 

@@ -62,6 +62,138 @@ protected:
     }
 };
 
+// The init's writes, step by step, over navigation blocks filled 0xA5 (but
+// the executable's block at 0x688B00), so that its zeroes show.
+namespace init {
+
+using velora::test_support::GuestWrites;
+
+void fill_blocks(Race& r) {
+    for (const NaviPubGlobals::Block& b : NaviPubGlobals::kBlocks)
+        if (b.guest != 0x688B00)
+            for (u32 i = 0; i < b.length; ++i) r.memory.put8(b.guest + i, 0xA5);
+}
+void words(GuestWrites& w, std::initializer_list<u32> at, u32 v) {
+    for (u32 a : at) w.u32(a, v);
+}
+void run(GuestWrites& w, u32 from, u32 count, u32 v) {
+    for (u32 i = 0; i < count; ++i) w.u32(from + 4 * i, v);
+}
+
+// The work area and the Thrill Chase words, before the support check.
+void reset_words(GuestWrites& w, bool kmh, u32 traffic) {
+    w.u32(0x84477C, 0);
+    w.u32(0x844778, kmh ? 0x2C00AF : 0x2C00B1).u32(0x842C0C, kmh ? 0x2C00AE : 0x2C00B0);
+    w.f32(0x688B30, kmh ? 1.0f : 0.6215f);
+    words(w, {0x8447F8, 0x8446EC, 0x8446D0}, 1);
+    run(w, 0x8447AC, 14, kNone);
+    words(w, {0x8446C8, 0x8446E4}, 0);
+    w.u16(0x8446E8, 0).u16(0x8447F4, 0).u32(0x842BF0, kNone).u16(0x8447A4, 0);
+    words(w, {0x8447E4, 0x844844, 0x84488C}, kNone);
+    run(w, 0x8447FC, traffic, 0);
+    run(w, 0x844630, 32, kNone);
+    w.u16(0x844708, 0).u16(0x844900, 0);
+    words(w, {0x8447F0, 0x844904, 0x842C10}, 0);
+    words(w, {0x7F1C94, 0x7F23DC, 0x7F1CAC, 0x7F23C4, 0x7F1C80}, 0);
+    for (u32 k = 0; k < 16; ++k) w.u32(0x7F2038 + 56 * k, 0).u32(0x7F2038 + 56 * k + 0x24, kNone);
+    words(w, {0x7F8B20, 0x7F8B24, 0x7F1C64, 0x7F1994, 0x7F8B28}, 0);
+    w.u16(0x7F8B2C, 0);
+    words(w, {0x7F8B30, 0x7F2988}, 0);
+    w.f32(0x7F1C38, 0.0f).f32(0x7F1C40, 0.0f);
+    words(w, {0x7F8B4C, 0x7F8B50}, 0);
+    words(w, {0x7F8B54, 0x7F8B58}, kNone);
+    w.u16(0x7F8B5C, 0);
+    words(w, {0x7F8B60, 0x7F8B64}, 0);
+    w.f32(0x7F8B6C, 0.0f).f32(0x7F8B70, 0.0f).u16(0x7F8BB4, 0).u16(0x7F8BB6, 0);
+    words(w, {0x7F8B68, 0x7F2434, 0x7F246C, 0x7F2474}, kNone);
+    run(w, 0x7F24EC, 7, 0);
+    w.u32(0x7F2428, 3);
+    words(w, {0x7F2430, 0x7F2470, 0x7F24C8, 0x7F24D0, 0x7F24D4, 0x7F24E8, 0x7F24E4, 0x7F2478, 0x7F2508}, 0);
+    run(w, 0x7F2438, 5, 0);
+    run(w, 0x7F244C, 5, 0);
+    words(w, {0x7F247C, 0x7F2460, 0x7F2464, 0x7F2468, 0x7F2524, 0x7F2528, 0x7F1978, 0x7F8AFC, 0x7F19F8}, 0);
+    for (u32 k = 0; k < 20; ++k) {
+        const u32 rec = 0x7F1A08 + 28 * k;
+        w.u32(rec, 0).u32(rec + 0x14, kNone).u16(rec + 0x18, 0xFFFF);
+    }
+    words(w, {0x7F1C54, 0x7F1C58, 0x7F1C5C, 0x7F1C3C}, 0);
+    w.u16(0x7F1CA8, 0).u32(0x7F1C60, 0).u16(0x7F1C5A, 0xFFFF);
+}
+
+// The route count, the quest records and the words after them.
+void quests(GuestWrites& w, u32 routes) {
+    w.u32(0x7F24CC, routes);
+    w.u32(0x7F24B8, 0).u32(0x7F24BC, 0);
+    for (u32 n = 0; n < 15; ++n) {
+        const u32 q = 0x7F2548 + 68 * n;
+        run(w, q, 17, 0);
+        w.u8(q, 0xFF).u32(q + 4, 41);
+        run(w, q + 8, 5, kNone);
+        w.u8(q + 0x40, 0);
+    }
+    w.u32(0x7F8B34, 0).u32(0x688B34, kNone);
+    run(w, 0x8446B0, 4, 0);
+    run(w, 0x8446D4, 4, 0);
+    run(w, 0x844894, 4, 0);
+    w.u32(0x8448A4, 0);
+    run(w, 0x844780, 8, 0);
+    run(w, 0x84481C, 8, 0);
+    run(w, 0x844710, 8, 0);
+    run(w, 0x844848, 16, 0);
+    w.u16(0x844840, 0).f32(0x8448AC, 0.0f);
+}
+
+// An active participant's block with its rank.
+void participant(GuestWrites& w, u32 k, u32 rank) {
+    const u32 b = 0x842C18 + 632 * k;
+    run(w, b, 3, 0);
+    w.f32(b + 0x0C, 0.0f).u32(b + 0x10, 0).u32(b + 0x14, rank).u32(b + 0x18, rank).u32(b + 0x1C, 0);
+    run(w, b + 0x20, 15, 0);
+    run(w, b + 0x5C, 15, kNone);
+    w.u32(b + 0x98, 0).u32(b + 0x9C, 0).u32(b + 0xA0, kNone);
+    run(w, b + 0xA4, 3, 0);
+    w.u32(b + 0xB0, kNone).u32(b + 0xB4, 0);
+    words(w, {b + 0xC0, b + 0xC8, b + 0xD0, b + 0xD8}, 0);
+    for (u32 i = 0; i < 6; ++i) w.f32(b + 0x25C + 4 * i, 0.0f);
+    w.f32(b + 0x274, -45.0f);
+}
+void after_blocks(GuestWrites& w) {
+    w.u32(0x844890, 0).u32(0x8447A8, kNone).u32(0x8446CC, kNone).f32(0x84470C, 200.0f);
+    w.u32(0x844704, kNone).u32(0x842A9C, kNone);
+}
+
+// The bytes, the rival labels, the bonus rows' timers and the last words.
+void labels(GuestWrites& w) {
+    w.u8(0x8447A0, 0xFF).u8(0x8447EC, 0xFF).u8(0x844888, 0xFF);
+    for (u32 i = 0; i < 6; ++i) {
+        const u32 l = 0x842AA0 + 56 * i;
+        w.u8(l, 0).u8(l + 1, 0).u32(l + 8, 0).u8(l + 0x0C, static_cast<std::uint8_t>(i));
+        w.u8(l + 0x0D, static_cast<std::uint8_t>(i)).u8(l + 0x0E, 0xFF).u8(l + 0x0F, 0).u8(l + 0x10, 1);
+        w.u32(l + 0x14, 0).u32(l + 0x18, 0);
+        for (u32 f = 0x1C; f <= 0x28; f += 4) w.f32(l + f, 0.0f);
+        w.u32(l + 0x2C, 0).u32(l + 0x30, 0).u32(l + 0x34, kNone);
+    }
+    run(w, 0x8428B8, 120, 0);
+    for (u32 k = 0; k < 10; ++k) w.u32(0x8444C8 + 36 * k + 0x0C, kNone);
+    words(w, {0x8448A8, 0x842A98, 0x844700}, kNone);
+    w.u32(0x8446FC, 0).u32(0x8446C0, 0);
+    for (u32 i = 0; i < 20; ++i) w.f32(0x8448B0 + 4 * i, 0.0f);
+    w.f32(0x8446C4, 0.0f);
+}
+
+// A whole init that succeeds with the player alone active.
+GuestWrites whole(bool kmh, u32 traffic, u32 routes, u32 player_rank) {
+    GuestWrites w;
+    reset_words(w, kmh, traffic);
+    quests(w, routes);
+    participant(w, 0, player_rank);
+    after_blocks(w);
+    labels(w);
+    return w;
+}
+
+}  // namespace init
+
 TEST_F(NaviControl, InitSpeedUnitsAndTrafficWords) {
     struct Case {
         u32 units, traffic;
@@ -72,11 +204,18 @@ TEST_F(NaviControl, InitSpeedUnitsAndTrafficWords) {
     const Case cases[] = {{0, 0, 0x2C00AF, 0x2C00AE, 1.0f, 0}, {1, 3, 0x2C00B1, 0x2C00B0, 0.6215f, 3}};
     for (const Case& c : cases) {
         Race r;
+        init::fill_blocks(r);
         course(r, 1);
         r.memory.put32(0x7C24BC, c.units);
         r.memory.put32(0x680AD4, c.traffic);
         for (u32 i = 0; i < 4; ++i) r.memory.put32(0x8447FC + 4 * i, 0x55);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         ASSERT_TRUE(navi_pub_init_4bc9e0(r.s));
+        // The whole init: the player alone, ranked 0 in the race state,
+        // quest 1 counting no route; the level lookup's cache takes stage 6
+        // and its level 5.
+        auto want = init::whole(c.units == 0, c.traffic, 0, 0);
+        EXPECT_TRUE(diff.wrote(want.u32(0x635F2C, 6).u32(0x635F30, 5)));
         EXPECT_EQ(r.memory.u32(0x844778), c.label);
         EXPECT_EQ(r.memory.u32(0x842C0C), c.highlight);
         EXPECT_EQ(r.memory.u32(0x688B30), bits(c.factor));
@@ -104,11 +243,25 @@ TEST_F(NaviControl, InitRouteCountAndItsTableBounds) {
     };
     for (const Case& c : cases) {
         Race r;
+        init::fill_blocks(r);
         course(r, c.value);
         r.memory.put32(0x78024C, c.preset);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(navi_pub_init_4bc9e0(r.s), c.ok) << c.what;
         EXPECT_EQ(r.memory.u32(0x7F24CC), c.count) << c.what;
         EXPECT_EQ(r.s.missing, c.missing) << c.what;
+        // A count that reads past the table stops the init with the count
+        // it had; the level cache holds stage 6 at level 5 either way.
+        velora::test_support::GuestWrites want;
+        if (c.ok) {
+            want = init::whole(true, 0, c.count, 0);
+        } else {
+            // The quest number stays stored in the record of the stage's
+            // level 5, which the quest records' reset would have cleared.
+            init::reset_words(want, true, 0);
+            want.u32(0x7F2548 + 68 * 5 + 4, c.value - 15).u32(0x7F24CC, c.count);
+        }
+        EXPECT_TRUE(diff.wrote(want.u32(0x635F2C, 6).u32(0x635F30, 5))) << c.what;
     }
 }
 
@@ -127,13 +280,25 @@ TEST_F(NaviControl, InitSupportCheckOfActiveObjects) {
     };
     for (const Case& c : cases) {
         Race r;
+        init::fill_blocks(r);
         course(r, 2);
         r.memory.put32(0x7F24CC, 0x55);
         r.memory.put32(0x78024C, c.preset);
         r.memory.put8(0x79FB48 + 307, c.state);
         r.memory.put32(0x799B38 + 60 * 307, kWorks);
         r.memory.put32(kWorks + 0x5C, c.kind);
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
         EXPECT_EQ(navi_pub_init_4bc9e0(r.s), c.missing == 0) << c.what;
+        // A refusal keeps the reset words alone; a pass runs the whole init
+        // (whose level lookup caches stage 6 at level 5).
+        velora::test_support::GuestWrites want;
+        if (c.missing != 0) {
+            init::reset_words(want, true, 0);
+        } else {
+            want = init::whole(true, 0, c.preset == 0 ? 1 : 2, 0);
+            want.u32(0x635F2C, 6).u32(0x635F30, 5);
+        }
+        EXPECT_TRUE(diff.wrote(want)) << c.what;
         EXPECT_EQ(r.s.missing, c.missing) << c.what;
         // The reset words before the check stay written.
         EXPECT_EQ(r.memory.u32(0x8447F8), 1u) << c.what;
@@ -151,8 +316,17 @@ TEST_F(NaviControl, InitResetsTheNavigationWordsAndParticipantBlocks) {
     r.activate(2, 0);  // active slot, but its count byte is 0
     r.memory.put8(0x79FB48 + 8 + 3, 1);
     r.memory.put8(Race::car(3) + 0x12, 1);  // count byte, slot not active
+    init::fill_blocks(r);
     for (u32 k = 0; k < 10; ++k) r.memory.put32(0x842C18 + 632 * k, 0x77);
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     ASSERT_TRUE(navi_pub_init_4bc9e0(r.s)) << std::hex << r.s.missing;
+    {
+        // The whole init: blocks 0 and 1 with the ranks of car numbers 0
+        // and 1 from the rank table; the level cache takes stage 6.
+        auto want = init::whole(true, 0, 0, 5);
+        init::participant(want, 1, 4);
+        EXPECT_TRUE(diff.wrote(want.u32(0x635F2C, 6).u32(0x635F30, 5)));
+    }
     PcRaceMemory& m = r.memory;
     // Participant blocks 0 and 1 only; the rank of car numbers 0 and 1.
     for (u32 k = 0; k < 10; ++k) {
@@ -189,11 +363,18 @@ TEST_F(NaviControl, InitResetsTheNavigationWordsAndParticipantBlocks) {
 
 TEST_F(NaviControl, InitFailsOnARefusedLanRank) {
     Race r;
+    init::fill_blocks(r);
     course(r, 1);
     r.memory.put32(0x780258, 3);
+    const auto diff = velora::test_support::GuestDiff::writable(r.memory);
     EXPECT_FALSE(navi_pub_init_4bc9e0(r.s));
     EXPECT_EQ(r.s.missing, 0x45A2D6u);
-    EXPECT_EQ(r.memory.u32(0x842C18 + 0x274), 0u);  // no block written
+    // Up to the quest records, then nothing: the first block's rank fails.
+    velora::test_support::GuestWrites want;
+    init::reset_words(want, true, 0);
+    init::quests(want, 0);
+    EXPECT_TRUE(diff.wrote(want.u32(0x635F2C, 6).u32(0x635F30, 5)));
+    EXPECT_EQ(r.memory.u32(0x842C18 + 0x274), 0xA5A5A5A5u);  // no block written
 }
 
 TEST_F(NaviControl, ControlTracksTheStageLevel) {
@@ -329,7 +510,20 @@ TEST_F(NaviControl, ControlVariantsAndTheThrillChaseCall) {
     course(none, 1);
     none.memory.put32(0x780258, 2);
     none.memory.put32(0x7D394C, 1000);
-    EXPECT_FALSE(navi_pub_control_4bcc40(none.s));
+    // The first tick tracks the stage: stage 6 at level 5 (cached), whose
+    // route word and the current one take the stage, the course record
+    // naming none of its own.
+    const auto stage_tracked = [](velora::test_support::GuestWrites& w) {
+        w.u32(0x635F2C, 6).u32(0x635F30, 5).u32(0x8447AC + 4 * 5, 6).u32(0x84488C, 6).u32(0x844844, 6);
+    };
+    {
+        // The refused call ends the tick before the beeps.
+        const auto diff = velora::test_support::GuestDiff::writable(none.memory);
+        EXPECT_FALSE(navi_pub_control_4bcc40(none.s));
+        velora::test_support::GuestWrites w;
+        stage_tracked(w);
+        EXPECT_TRUE(diff.wrote(w));
+    }
     EXPECT_EQ(none.s.missing, 0x464D20u);
 
     struct Asked {
@@ -345,9 +539,21 @@ TEST_F(NaviControl, ControlVariantsAndTheThrillChaseCall) {
         static_cast<Asked*>(user)->x86.push_back(x86);
         return static_cast<Asked*>(user)->answer;
     };
-    EXPECT_TRUE(navi_pub_control_4bcc40(chase.s));
+    {
+        // The answered call: the stage tracked and the beeps' period; the
+        // refused one on the same stage, nothing.
+        const auto diff = velora::test_support::GuestDiff::writable(chase.memory);
+        EXPECT_TRUE(navi_pub_control_4bcc40(chase.s));
+        velora::test_support::GuestWrites w;
+        stage_tracked(w);
+        EXPECT_TRUE(diff.wrote(w.u32(0x688B38, 999)));
+    }
     asked.answer = false;
-    EXPECT_FALSE(navi_pub_control_4bcc40(chase.s));
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(chase.memory);
+        EXPECT_FALSE(navi_pub_control_4bcc40(chase.s));
+        EXPECT_TRUE(diff.wrote(velora::test_support::GuestWrites()));
+    }
     EXPECT_EQ(asked.x86, (std::vector<unsigned>{0x464D20, 0x464D20}));
     EXPECT_EQ(chase.s.missing, 0x464D20u);
 
@@ -402,13 +608,40 @@ struct Entrants {
     }
 };
 
+// The labels of Entrants(2): every record out of use, then the two
+// entrants' records (the first entrant's, then the player's), each keeping
+// its previous number (the first's `previous`) and index.
+void two_labels(velora::test_support::StatedWrites& w, std::uint8_t previous) {
+    const u32 a = 0x842AA0, b = a + 56;
+    for (u32 i = 0; i < 6; ++i) w.u32(a + 56 * i + 0x14, i < 2 ? 1 : 0);
+    w.writes().u8(a + 1, previous).u8(a, 1).u8(b, 2).u8(b + 0x0C, 1);
+    w.u32(a + 0x08, 0x1000);
+    w.writes().u8(a + 0x0F, 0x20).u8(a + 0x10, 0x30);
+    w.u32(a + 0x18, 0);
+    w.u32(a + 0x04, 0);
+    w.u32(b + 0x08, 0xABCD);
+    w.writes().u8(b + 0x0F, 0x44).u8(b + 0x10, 9);
+    w.u32(b + 0x18, 1);
+    w.u32(b + 0x04, 1);
+}
+
 TEST_F(NaviControl, ControlMissionEntrantLabels) {
     Entrants two(2);
     PcRaceMemory& m = two.r.memory;
     m.put8(0x842AA0, 7);
     m.put32(0x842AA0 + 56 * 4 + 0x14, 1);
+    for (u32 i = 0; i < 6; ++i) m.put8(0x842AA0 + 56 * i + 0x0E, 0xFF);  // as the init leaves it
+    const auto diff = velora::test_support::GuestDiff::writable(m);
     ASSERT_TRUE(navi_pub_control_4bcc40(two.r.s)) << std::hex << two.r.s.missing;
     const u32 a = 0x842AA0, b = a + 56;
+    {
+        // The tick's whole difference: the two entrants' labels (the first
+        // record keeps its previous number 7) and the beeps' period.
+        velora::test_support::StatedWrites w(m, diff);
+        two_labels(w, 7);
+        w.u32(0x688B38, 999);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(m.u8(a + 1), 7);
     EXPECT_EQ(m.u8(a), 1);
     EXPECT_EQ(m.u32(a + 0x08), 0x1000u);
@@ -456,8 +689,18 @@ TEST_F(NaviControl, ControlEntrantLabelsOnlyForARunningMissionOfType6Or1) {
         m.put32(0x836220, c.type);
         m.put32(0x83637C, c.mission);
         m.put32(0x78026C, c.state);
+        for (u32 i = 0; i < 6; ++i) m.put8(0x842AA0 + 56 * i + 0x0E, 0xFF);  // as the init leaves it
+        m.put8(0x842AA0, 7);  // a previous number
+        const auto diff = velora::test_support::GuestDiff::writable(m);
         ASSERT_TRUE(navi_pub_control_4bcc40(e.r.s)) << std::hex << e.r.s.missing;
-        EXPECT_EQ(m.u8(0x842AA0), c.labelled ? 1 : 0);
+        {
+            // The labels where they run; in the race the beeps' period.
+            velora::test_support::StatedWrites w(m, diff);
+            if (c.labelled) two_labels(w, 7);
+            if (c.state == 16) w.u32(0x688B38, 999);
+            EXPECT_TRUE(diff.wrote(w.writes()));
+        }
+        EXPECT_EQ(m.u8(0x842AA0), c.labelled ? 1 : 7);
         EXPECT_EQ(m.u8(0x842AA0 + 56), c.labelled ? 2 : 0);
         EXPECT_EQ(m.u32(0x842AA0 + 56 + 0x08), c.labelled ? 0xABCDu : 0u);
     }
@@ -500,7 +743,26 @@ TEST_F(NaviControl, ControlLanParticipants) {
     };
     const u32 b1 = 0x842C18 + 632;
     r.memory.put32(b1 + 0x10, 9);
-    ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
+    {
+        const auto diff = velora::test_support::GuestDiff::writable(r.memory);
+        ASSERT_TRUE(navi_pub_control_4bcc40(r.s));
+        // The tick's whole difference: each participant's block (level,
+        // progress, rank; the word the LAN clears), the level lookup's
+        // cache left at the last one asked (stage 7 at level 2), the beeps'
+        // period.
+        velora::test_support::StatedWrites w(r.memory, diff);
+        w.u32(0x842C18 + 0x04, 5);
+        w.u32(0x842C18 + 0x0C, bits(12.0f * 5.0f));
+        w.u32(0x635F2C, 7);
+        w.u32(0x635F30, 2);
+        w.u32(b1 + 0x10, 0);
+        w.u32(b1 + 0x04, 2);
+        w.u32(b1 + 0x14, 11);
+        w.u32(b1 + 0x0C, bits(12.0f * 2.5f));
+        w.u32(0x842C18 + 0x14, 10);
+        w.u32(0x688B38, 999);
+        EXPECT_TRUE(diff.wrote(w.writes()));
+    }
     EXPECT_EQ(r.memory.u32(b1 + 0x10), 0u);
     EXPECT_EQ(r.memory.u32(b1 + 0x04), 2u);
     EXPECT_EQ(r.memory.u32(b1 + 0x14), 11u);

@@ -17,6 +17,44 @@ using Strings = std::vector<std::string>;
 
 bool show(DisplayRace& r) { return navi_pub_display_4beb00(r.s); }
 
+using velora::test_support::GuestDiff;
+using velora::test_support::GuestWrites;
+
+// The words a race-state-16 frame's common tail writes in the synthetic
+// race, element by element: the speed read-out's unit sprites and factor
+// (kilometres per hour), the warning sprite's handle released to -1 and
+// the hand-over's word.
+GuestWrites& speed_units(GuestWrites& w) {
+    return w.u32(0x844778, 0x2C00AF).u32(0x842C0C, 0x2C00AE).f32(0x688B30, 1.0f);
+}
+GuestWrites& warning_released(GuestWrites& w) { return w.u32(0x842BF0, kNone); }
+GuestWrites& common_tail(GuestWrites& w) { return warning_released(speed_units(w)).u32(0x842C10, 1); }
+// The text cursor at the frame's last text position, both copies; nothing
+// when the frame placed no text.
+GuestWrites& text_cursor(GuestWrites& w, const DisplayRace& r) {
+    const RaceHudDraw* cursor = nullptr;
+    for (const RaceHudDraw& d : r.draws)
+        if (d.kind == 0x42CC00) cursor = &d;
+    if (cursor == nullptr) return w;
+    const u32 at = (cursor->params[0] & 0xFFFF) | cursor->params[1] << 16;
+    return w.u32(0x956BB4, at).u32(0x956BB8, at);
+}
+// The stage level's lookup keeps its key (the synthetic race's stage 0;
+// its level 0 is the value the cache held); the colour word white again.
+GuestWrites& level_cache(GuestWrites& w) { return w.u32(0x635F2C, 0); }
+GuestWrites& colour_white(GuestWrites& w) { return w.u32(0x7551B4, 0xFFFFFFFFu); }
+// A time-attack frame on a stage of the race's own: the lookup caches the
+// stage and its level; the stage list leaves the colour word white.
+GuestWrites& time_attack_words(GuestWrites& w, u32 stage, u32 level) {
+    return colour_white(w.u32(0x635F2C, stage).u32(0x635F30, level));
+}
+// The Thrill Chase variant's own words: the level cache, the meter's
+// sprite handle left at -1 (no sprites) and the colour word.
+GuestWrites& thrill_chase_words(GuestWrites& w) { return colour_white(level_cache(w).u32(0x688B34, kNone)); }
+// A frame before the race (state 15) hands over with 1; the common tail
+// does not run.
+GuestWrites& before_race(GuestWrites& w) { return w.u32(0x842C10, 1); }
+
 TEST(NaviDisplay, GatesBeforeAnyElement) {
     const struct {
         const char* name;
@@ -93,7 +131,12 @@ TEST(NaviDisplay, TimeAttackVariantAsAWholeDrawList) {
         time_attack(r);
         r.memory.put32(0x780258, variant);
         r.memory.put8(0x844896 + 5, 1);  // stage 5 highlighted
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), (Strings{"s10@83:9 59 999", "s10@104:9 59 999", "s10@125:9 59 999",
                                            "s10@146:1 01 005", "s10@167:1 00 016", "s10@73: 0 01 013",
@@ -142,7 +185,14 @@ TEST(NaviDisplay, TheRouteMapByPreset) {
         r.memory.put32(0x78024C, row.preset);
         r.memory.put32(0x84488C, 9);
         for (u32 k = 0; k < 15; ++k) r.memory.put32(0x8447AC + 4 * k, k < 8 ? k : kNone);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
+        {
+            // The map writes none of its words: the frame's are the
+            // time-attack frame's.
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         const Strings drawn = others(r.draws);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), row.background), 1);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), row.position), 1);
@@ -164,7 +214,9 @@ TEST(NaviDisplay, TheRouteMapUnderAMissionOnlyInVariant4) {
         r.memory.put8(0x836374, c.mission);
         r.memory.put32(0x780258, c.variant);
         N n = r.n();
+        const auto diff = GuestDiff::writable(r.memory);
         route_4b9100(n);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
         const Strings drawn = others(r.draws);
         EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "429530:2c0078"), c.drawn ? 1 : 0);
         EXPECT_EQ(r.draws.empty(), !c.drawn);
@@ -203,7 +255,12 @@ TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
         r.memory.put8(0x830394, c.automatic);
         r.memory.put32(0x656234, static_cast<u32>(c.layout));
         r.memory.put32(0x7F8FFC, c.best);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_EQ(show(r), c.ok);
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, c.level)));
+        }
         EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), c.texts);
     }
@@ -285,6 +342,15 @@ TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
                 w.u32(0x956BB4, at).u32(0x956BB8, at);
             }
             EXPECT_TRUE(diff.wrote(w));
+        } else {
+            // In the race the arcade variant's frame: the tail's words and
+            // the cursor, and the panel's running digit: its accumulator
+            // and the lap it has seen (but while drifting, bits 0x9C).
+            velora::test_support::StatedWrites w(r.memory, diff);
+            text_cursor(common_tail(w.writes()), r);
+            w.u32(0x8446C4, std::bit_cast<u32>(c.accumulator_after));
+            w.u32(0x8446C0, (c.flags & 0x9C) != 0 ? c.seen_lap : c.lap);
+            EXPECT_TRUE(diff.wrote(w.writes()));
         }
         ASSERT_EQ(r.draws[0].kind, 0x429530u);
         EXPECT_EQ(r.draws[0].params[0], 0x2C002Fu);
@@ -395,7 +461,13 @@ TEST(NaviDisplay, BonusRowBadgeByKind) {
         r.memory.put32(row + 0x1C, 1);
         r.memory.put32(row + 0x20, 2);
         r.memory.put32(0x688B50 + 4 * (3 * 1 + 2), 1000);
+        const auto diff = GuestDiff::writable(r.memory);
         show(r);
+        // Whatever its kind, the row runs down and eases from 100 toward
+        // the first place, 26; at 60 it keeps its alpha.
+        GuestWrites w;
+        before_race(w).u32(row + 0x0C, 60 - 1).u32(row + 0x10, static_cast<u32>(26 - static_cast<s32>((100 - 26) * -0.6666667f)));
+        EXPECT_TRUE(diff.wrote(text_cursor(w, r)));
         u32 badges = 0, frame = 0;
         for (const RaceHudDraw& d : r.draws)
             if (d.kind == 0x429530 && d.params[0] == 0x2B0044) {
@@ -416,7 +488,15 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     r.memory.put32(row + 0x04, 4);
     r.memory.put32(row + 0x0C, 51);
     r.memory.put32(row + 0x18, 14);
-    show(r);
+    {
+        const auto diff = GuestDiff::writable(r.memory);
+        show(r);
+        // The row runs down, eases from 0 toward 26 and grows from alpha 0.
+        GuestWrites w;
+        before_race(w).u32(row + 0x0C, 51 - 1).u32(row + 0x10, static_cast<u32>(26 - static_cast<s32>((0 - 26) * -0.6666667f)));
+        w.f32(row + 0x14, 0.0f + 0.1f);
+        EXPECT_TRUE(diff.wrote(text_cursor(w, r)));
+    }
     u32 frame = 0;
     for (const RaceHudDraw& d : r.draws)
         if (d.params[0] == 0x2B0044) frame = d.params[4];
@@ -458,7 +538,19 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
         e.memory.put8(kCamera + 0x34A, setup == 2 ? 1 : 2);
         e.memory.put32(row + 0x0C, 5);
         e.memory.put32(row + 0x18, 15);
+        const auto diff = GuestDiff::writable(e.memory);
         EXPECT_EQ(show(e), setup != 0) << setup;
+        {
+            // The row runs down (at 5 it shrinks from y 0 and alpha 0, which
+            // stay); in the race the tail's words too, before the race the
+            // hand-over alone; without the sprites the frame ends at the
+            // flash, before either.
+            GuestWrites w;
+            w.u32(row + 0x0C, 4);
+            if (setup == 3) before_race(w);
+            else if (setup != 0) common_tail(w);
+            EXPECT_TRUE(diff.wrote(text_cursor(w, e))) << setup;
+        }
         bool effect = false;
         for (const RaceHudDraw& d : e.draws) effect = effect || (d.kind == 0x4249F0 && d.params[0] == 82);
         EXPECT_TRUE(effect) << setup;
@@ -491,8 +583,12 @@ TEST(NaviDisplay, ArcadeLabelsAndMissionVariantsRunWhole) {
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x80FB14, c.labels_word);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         ASSERT_GE(o.size(), c.first.size());
         EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
@@ -516,8 +612,13 @@ TEST(NaviDisplay, ThrillChaseAndLanVariantsRunWhole) {
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
         r.memory.put8(0x7DE784, c.hidden);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        if (c.variant == 2) thrill_chase_words(w);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         ASSERT_GE(o.size(), c.first.size());
         EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
@@ -527,7 +628,14 @@ TEST(NaviDisplay, ThrillChaseAndLanVariantsRunWhole) {
     DisplayRace r;
     r.memory.put32(0x780258, 3);
     r.memory.put8(0x7DE784, 1);
+    const auto diff = GuestDiff::writable(r.memory);
     EXPECT_FALSE(show(r));
+    {
+        // The tail's words up to the countdown, which ends the frame before
+        // the hand-over.
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(text_cursor(warning_released(speed_units(w)), r)));
+    }
     EXPECT_EQ(r.s.missing, 0x4BDA5Fu);
     EXPECT_NE(others(r.draws).front(), "429530:2c004c");
 }
@@ -540,8 +648,13 @@ TEST(NaviDisplayVariants, ArcadeVariantWithoutRivalsInSight) {
     DisplayRace r;
     r.memory.put32(0x780258, 1);
     r.memory.put32(0x7D39DC, 3613);
+    const auto diff = GuestDiff::writable(r.memory);
     EXPECT_TRUE(show(r));
     EXPECT_EQ(r.s.missing, 0u);
+    {
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(text_cursor(common_tail(w), r)));
+    }
     EXPECT_EQ(texts(r.draws), (Strings{"s10@73: 1 00 016", "s0@89:00"}));
     EXPECT_EQ(others(r.draws).front(), "429530:2c002e");
     EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));
@@ -577,11 +690,19 @@ TEST(NaviDisplayVariants, GoldenListsOfTheOtherVariants) {
         SCOPED_TRACE(c.variant);
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), c.texts);
         EXPECT_EQ(others(r.draws), c.others);
         EXPECT_EQ(r.calls, c.calls);
+        // The tail's words, the text cursor and the Thrill Chase variant's
+        // own; the frames and the mission panel write none.
+        GuestWrites w;
+        common_tail(w);
+        text_cursor(w, r);
+        if (c.variant == 2) thrill_chase_words(w);
+        EXPECT_TRUE(diff.wrote(w));
     }
 }
 
@@ -611,8 +732,18 @@ TEST(NaviDisplayVariants, TheSplitTimerAddsEachVariantsOwnElement) {
         r.memory.put32(0x78024C, 2);  // a preset whose announcement needs no stage
         FrontendSprites sprites;
         r.s.sprites = &sprites;
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
         EXPECT_EQ(r.s.missing, 0u);
+        // The tail's words and the cursor; the time attack's stage level;
+        // the split's colour (no difference: white); the announcement's
+        // byte in its one frame.
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        if (c.variant == 0) level_cache(w);
+        if (c.split) colour_white(w);
+        if (c.announced != 0) w.u8(0x8448A6, c.announced);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2c00bc"), c.split ? 1 : 0);
         EXPECT_EQ(r.memory.u8(0x8448A6), c.announced);
@@ -623,15 +754,28 @@ TEST(NaviDisplayVariants, TheSplitTimerAddsEachVariantsOwnElement) {
     bare.memory.put16(0x8446E8, 210);
     bare.memory.put32(0x810124, 1);
     bare.memory.put32(0x78024C, 2);
+    const auto bare_diff = GuestDiff::writable(bare.memory);
     EXPECT_FALSE(show(bare));
+    {
+        // The frame's words up to the announcement, which ends it before
+        // the hand-over: the tail's sprites and handle, the cursor, the
+        // stage level, the split's colour and the spent byte.
+        GuestWrites w;
+        text_cursor(warning_released(speed_units(w)), bare);
+        EXPECT_TRUE(bare_diff.wrote(colour_white(level_cache(w)).u8(0x8448A6, 1)));
+    }
     EXPECT_EQ(bare.s.missing, 0x428320u);
     EXPECT_EQ(bare.memory.u8(0x8448A6), 1);
     // Variant 2: the level panel's sprite and value, nothing of the split.
     DisplayRace quiet, running;
     for (DisplayRace* r : {&quiet, &running}) r->memory.put32(0x780258, 2);
     running.memory.put16(0x8446E8, 100);
-    EXPECT_TRUE(show(quiet));
-    EXPECT_TRUE(show(running));
+    for (DisplayRace* r : {&quiet, &running}) {
+        const auto diff = GuestDiff::writable(r->memory);
+        EXPECT_TRUE(show(*r));
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(thrill_chase_words(text_cursor(common_tail(w), *r))));
+    }
     const Strings a = others(quiet.draws), b = others(running.draws);
     EXPECT_EQ(std::count(b.begin(), b.end(), "429530:2c00bc"), 0);
     EXPECT_GT(b.size(), a.size());
@@ -662,7 +806,12 @@ TEST(NaviDisplay, TimeAttackLabelsByLayoutAndCar) {
         r.memory.put8(0x83036D, c.layout);
         r.block(0x95A000, 0x1000);  // the hand-gear cluster reads the shift-light word
         r.memory.put8(navi_player_car(r.memory) + 0x13, c.car_byte);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         const Strings o = others(r.draws);
         ASSERT_GE(o.size(), 3u);
         EXPECT_EQ(o[1], c.frame);
@@ -683,7 +832,12 @@ TEST(NaviDisplay, TheBestTimeOfTheSecondRecord) {
         r.memory.put8(0x7F8EF0, second);
         r.memory.put32(0x7F8FFC, 61005);
         r.memory.put32(0x7F91E0, 1000);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r));
+        {
+            GuestWrites w;
+            EXPECT_TRUE(diff.wrote(time_attack_words(text_cursor(common_tail(w), r), 20, 7)));
+        }
         const Strings t = texts(r.draws);
         EXPECT_EQ(std::count(t.begin(), t.end(), second ? "s10@104:0 01 000" : "s10@104:1 01 005"), 1);
     }
@@ -716,7 +870,14 @@ TEST(NaviDisplayVariants, TheLanPositionInATypeZeroMissionOnly) {
         r.memory.put32(0x83637C, 0xAC0000);
         r.memory.put32(0xAC0000 + 0x20, c.type);
         r.memory.put32(0x8446D0, c.word);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        // The tail's words and the cursor; the position element, where it
+        // runs, spends its sound word.
+        GuestWrites w;
+        text_cursor(common_tail(w), r);
+        if (c.drawn) w.u32(0x689200, 1);
+        EXPECT_TRUE(diff.wrote(w));
         const Strings o = others(r.draws);
         EXPECT_EQ(std::count(o.begin(), o.end(), "429530:2b005f"), c.drawn ? 1 : 0);
     }
@@ -747,7 +908,12 @@ TEST(NaviDisplayVariants, TheGhostMarkerWaitsForItsGhost) {
         r.memory.put8(0x81044C, c.mode);
         r.memory.put32(0x810438, c.ghost ? Race::car(3) : 0);
         r.memory.put32(Race::car(3) + 0xC5C, c.flags);
+        const auto diff = GuestDiff::writable(r.memory);
         EXPECT_TRUE(show(r)) << std::hex << r.s.missing;
+        // The time attack's frame: the tail's words, the cursor and the
+        // stage level; the marker writes nothing.
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(level_cache(text_cursor(common_tail(w), r))));
         const Strings o = others(r.draws);
         EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
     }
@@ -758,8 +924,15 @@ TEST(NaviDisplayVariants, TheGhostMarkerWaitsForItsGhost) {
     r.memory.put8(0x81044C, 1);
     r.memory.put32(0x810438, Race::car(3));
     r.memory.put32(Race::car(3) + 0xC5C, 0x2000);
+    const auto diff = GuestDiff::writable(r.memory);
     EXPECT_FALSE(show(r));
     EXPECT_EQ(r.s.missing, 0x43EB60u);
+    {
+        // The marker comes before the tail: the frame ends with the words
+        // of the elements before it, the cursor alone.
+        GuestWrites w;
+        EXPECT_TRUE(diff.wrote(text_cursor(w, r)));
+    }
     const Strings o = others(r.draws);
     EXPECT_EQ(std::count(o.begin(), o.end(), "429580:2c0023"), 0);
 }

@@ -18,6 +18,32 @@ using velora::test_support::ObjectWorld;
 namespace w = velora::platform::traffic_module::object;
 using u32 = std::uint32_t;
 
+GuestDiff outside_scratch(const ObjectWorld& w) {
+    namespace tm = velora::platform::traffic_module;
+    return GuestDiff::writable_but(w.f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+}
+
+// A start run again for event 100 over a work the allocator hands filled
+// 0xAA, the type table's entry for type `type` holding kind id 0x570031 and
+// parameter 3.5: the event's new work, its 0x100 bytes zeroed, then the
+// placement at (x, 0, z) over the identity course frame (scale one).
+u32 start_again(ObjectWorld& s, u32 type, GuestWrites& want) {
+    s.f.memory.put32(0x5DA0A8 + 8 * type, 0x570031);
+    s.f.memory.putf(0x5DA0AC + 8 * type, 3.5f);
+    const u32 work = s.next_work;
+    for (u32 i = 0; i < ObjectWorld::kWorkBytes; ++i) s.f.memory.put8(work + i, 0xAA);
+    want.u32(0x799B38 + 60 * 100, work);
+    want.bytes(work, std::vector<std::uint8_t>(0x100, 0));
+    return work;
+}
+void placed_at(GuestWrites& want, u32 work, float x, float y, float z, u32 type) {
+    for (u32 i : {0u, 5u, 10u, 15u}) want.f32(work + 4 * i, 1.0f);
+    want.f32(work + 0x30, x).f32(work + 0x34, y).f32(work + 0x38, z);
+    want.f32(work + w::kPosition, x).f32(work + w::kPosition + 8, z);
+    want.f32(work + w::kTypeParameter, 3.5f).u32(work + 0x60, 0xFFFFFFFFu).u32(work + 0x64, 0x570031);
+    want.u32(work + w::kType, type).f32(work + w::kScale, 1.0f);
+}
+
 // One object started by its start routine from event 100's record at
 // (x, 0, z) of type `type`, then made visible as the view test would.
 struct Started : ObjectWorld {
@@ -71,34 +97,69 @@ TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
             s.f.memory.put32(other + 0x94, c.other_life);
         }
         s.f.memory.put32(0x84D8E0, c.counter);
-        s.tick(0x4ABF20);  // the car is away: it spins
+        // Each tick spins the pickup from -0.125 to 0, over a patterned
+        // matrix and take position, so that its matrix is the plain one at
+        // the lifted position and every write shows.
+        const auto ready = [&] {
+            s.f.memory.putf(s.work + 0x6C, -0.125f);
+            for (u32 i = 0; i < 64; ++i) s.f.memory.put8(s.work + i, 0xA5);
+            for (u32 i = 0; i < 12; ++i) s.f.memory.put8(s.work + 0x84 + i, 0xA5);
+        };
+        // An unturned matrix of scale `scale` at (x, y, z).
+        const auto matrix = [&](GuestWrites& g, float scale, float x, float y, float z) {
+            for (u32 i = 0; i < 12; ++i) g.f32(s.work + 4 * i, i % 5 == 0 ? scale : 0.0f);
+            g.f32(s.work + 0x30, x).f32(s.work + 0x34, y).f32(s.work + 0x38, z).f32(s.work + 0x3C, 1.0f);
+        };
+        ready();
+        {
+            const GuestDiff diff = outside_scratch(s);
+            s.tick(0x4ABF20);  // the car is away: it spins
+            GuestWrites want;
+            matrix(want, 1.0f, 2.0f, 0.75f, 3.0f);  // lifted
+            EXPECT_TRUE(diff.wrote(want.f32(s.work + 0x6C, -0.125f + 0.125f))) << c.name;
+        }
         EXPECT_EQ(s.routine(), 0u) << c.name;
-        EXPECT_EQ(s.f.memory.f32(s.work + 0x6C), 0.125f) << c.name;
         EXPECT_EQ(s.f.memory.f32(s.work + 0x34), 0.75f) << c.name;  // lifted
         s.put_car(s.player, 2.0f, 0.0f, 3.5f);
+        ready();
+        const GuestDiff diff = outside_scratch(s);
         s.tick(0x4ABF20);
         EXPECT_EQ(s.routine(), 0x4AA620u) << c.name;
-        EXPECT_EQ(s.f.memory.u32(s.work + 0x7C), 1u);
-        EXPECT_EQ(s.f.memory.f32(s.work + 0x8C), 3.5f);
-        EXPECT_EQ(s.f.memory.f32(s.work + 0x6C), 0.0f);
         EXPECT_EQ(s.take_log(), "sound 424940 d6\ncontrol 440b90 4aa620\n") << c.name;
+        // Taken: the state and the touching car, the car's position as the
+        // pickup's and as the take's, the spin's angle of 0; then the rise
+        // (the counter restarts, the take accepted, the pose at the taken
+        // scale) or the vanishing (no scale, no life) over the spun matrix.
+        GuestWrites want;
+        want.f32(s.work + 0x6C, 0.0f).u32(s.work + 0x7C, 1).u32(s.work + 0x80, 8);  // the touching car
+        want.f32(s.work + w::kPosition + 8, 3.5f);
+        want.f32(s.work + 0x84, 2.0f).f32(s.work + 0x88, 0.0f).f32(s.work + 0x8C, 3.5f);
         if (c.rises) {
-            EXPECT_EQ(s.f.memory.u32(0x84D8E0), 0u) << c.name;
-            EXPECT_EQ(s.f.memory.u32(s.work + 0xA4), 1u) << c.name;
-            EXPECT_EQ(s.f.memory.f32(s.work + w::kScale), 0.5f) << c.name;
-            EXPECT_EQ(s.f.memory.f32(s.work + 0x28), 0.5f) << c.name;  // the pose's scale
-            EXPECT_EQ(s.f.memory.u32(s.work + 0x94), 1u) << c.name;
+            if (c.counter != 0) want.u32(0x84D8E0, 0);
+            want.u32(s.work + 0xA4, 1).f32(s.work + w::kScale, 0.5f);
+            matrix(want, 0.5f, 2.0f, 0.0f, 3.5f);
         } else {
-            EXPECT_EQ(s.f.memory.u32(0x84D8E0), c.counter) << c.name;
-            EXPECT_EQ(s.f.memory.f32(s.work + w::kScale), 0.0f) << c.name;
-            EXPECT_EQ(s.f.memory.u32(s.work + 0x94), 0u) << c.name;
+            want.f32(s.work + w::kScale, 0.0f).u32(s.work + 0x94, 0);
+            matrix(want, 1.0f, 2.0f, 0.75f, 3.0f);
         }
+        EXPECT_TRUE(diff.wrote(want)) << c.name;
     }
     // Type 57 sits one above its position.
     Started s(0x4AA560, 57);
     s.tick(0x4ABF20);
     EXPECT_EQ(s.f.memory.f32(s.work + 0x34), 1.0f);
     EXPECT_EQ(s.f.memory.f32(s.work + 0x90), 1.0f);
+    // The start's whole difference: the placement, its matrix moved up one,
+    // no car, the touch sound, the half size one, the life, and the sprite
+    // frames of the stand-in (10 to 20) from the first.
+    GuestWrites want;
+    const u32 again = start_again(s, 57, want);
+    placed_at(want, again, 0.0f, 1.0f, 0.0f, 57);
+    want.u32(again + 0x80, 0xFFFFFFFFu).u32(again + 0x78, 214).f32(again + 0x90, 1.0f).u32(again + 0x94, 1);
+    want.u32(again + 0x9C, 10).u32(again + 0xA0, 20).u32(again + 0x98, 10);
+    const GuestDiff diff = outside_scratch(s);
+    EXPECT_EQ(s.run(0x4AA560, 0), 1u);
+    EXPECT_TRUE(diff.wrote(want));
 }
 
 // A hoop from the moving-hoop start, its arrow switched on, the player away.
@@ -132,17 +193,46 @@ TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
 
     const float scale = h.f.memory.f32(h.work + w::kScale);
     h.touch();
+    // The touch's tick over a patterned matrix and take position, its spin
+    // ending at 0: the state, the touching car, the car's position as the
+    // take's (the hoop's own, where the car stands), the halved scale and
+    // the pose at it.
+    auto& m = h.f.memory;
+    m.putf(h.work + 0x6C, -0.25f);
+    for (u32 i = 0; i < 64; ++i) m.put8(h.work + i, 0xA5);
+    for (u32 i = 0; i < 12; ++i) m.put8(h.work + 0x84 + i, 0xA5);
+    const float x = m.f32(h.work + 0x40), y = m.f32(h.work + 0x44), z = m.f32(h.work + 0x48);
+    const GuestDiff diff = outside_scratch(h);
     h.tick(0x4AC440);
     EXPECT_EQ(h.routine(), 0x4AAFC0u);
     EXPECT_EQ(h.f.memory.u32(h.work + 0x7C), 1u);
     EXPECT_EQ(h.f.memory.f32(h.work + w::kScale), scale * 0.5f);
+    GuestWrites want;
+    want.f32(h.work + 0x6C, 0.0f).u32(h.work + 0x7C, 1).u32(h.work + 0x80, 8).f32(h.work + w::kScale, scale * 0.5f);
+    want.f32(h.work + 0x84, x).f32(h.work + 0x88, y).f32(h.work + 0x8C, z);
+    for (u32 i = 0; i < 12; ++i) want.f32(h.work + 4 * i, i % 5 == 0 ? scale * 0.5f : 0.0f);
+    want.f32(h.work + 0x30, x).f32(h.work + 0x34, y).f32(h.work + 0x38, z).f32(h.work + 0x3C, 1.0f);
+    EXPECT_TRUE(diff.wrote(want));
     EXPECT_EQ(h.f.stack.depth, 0);
     EXPECT_EQ(h.f.t.scratch, 0x7FFC4000u);
 
     // Without its arrow switched on a hoop never shows it.
+    // Each tick, unturned once spun at (3, 4, -5) over a patterned matrix,
+    // writes its spin and its matrix (scale 1.25, lifted 2) alone: no frame.
     Hoop quiet;
     quiet.f.memory.put32(quiet.work + 0xC0, 0);
-    for (u32 tick = 0; tick < 3; ++tick) quiet.tick(0x4AC440);
+    quiet.f.putv(quiet.work + w::kPosition, 3.0f, 4.0f, -5.0f);
+    for (u32 tick = 0; tick < 3; ++tick) {
+        quiet.f.memory.putf(quiet.work + 0x6C, -0.25f);
+        for (u32 i = 0; i < 64; ++i) quiet.f.memory.put8(quiet.work + i, 0xA5);
+        const GuestDiff diff = outside_scratch(quiet);
+        quiet.tick(0x4AC440);
+        GuestWrites want;
+        for (u32 i = 0; i < 12; ++i) want.f32(quiet.work + 4 * i, i % 5 == 0 ? 1.25f : 0.0f);
+        want.f32(quiet.work + 0x30, 3.0f).f32(quiet.work + 0x34, 6.0f).f32(quiet.work + 0x38, -5.0f);
+        want.f32(quiet.work + 0x3C, 1.0f).f32(quiet.work + 0x6C, 0.0f);
+        EXPECT_TRUE(diff.wrote(want)) << tick;
+    }
     EXPECT_EQ(quiet.take_log(), "");
 }
 
@@ -176,7 +266,21 @@ TEST(HoopLife, ArrowShownOnlyWhileEveryTermHolds) {
         m.put32(h.work + 0xC0, c.arrow);
         m.put32(h.work + 0xC4, c.second);
         m.put32(h.work + 0x98, c.frame);
+        // Unturned once spun, at (3, 4, -5), over a patterned matrix: the
+        // tick's matrix is the scale 1.25 (one times the size factor) moved
+        // 2 up; the spin and the frame are its only other writes.
+        h.f.putv(h.work + w::kPosition, 3.0f, 4.0f, -5.0f);
+        h.f.putv(h.work + w::kAngles, 0.0f, -0.25f, 0.0f);
+        for (u32 i = 0; i < 64; ++i) m.put8(h.work + i, 0xA5);
+        const GuestDiff diff = GuestDiff::writable_but(m, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         h.tick(0x4AC440);
+        GuestWrites want;
+        for (u32 i = 0; i < 12; ++i) want.f32(h.work + 4 * i, i % 5 == 0 ? 1.25f : 0.0f);
+        want.f32(h.work + 0x30, 3.0f).f32(h.work + 0x34, 6.0f).f32(h.work + 0x38, -5.0f).f32(h.work + 0x3C, 1.0f);
+        want.f32(h.work + w::kAngles + 4, 0.0f);
+        if (c.frame_after != c.frame) want.u32(h.work + 0x98, c.frame_after);
+        EXPECT_TRUE(diff.wrote(want));
         const std::string log = h.take_log();
         EXPECT_EQ(log.find("arrow 428ac0 2c0006") != std::string::npos, c.shown) << log;
         EXPECT_EQ(m.u32(h.work + 0x98), c.frame_after);
@@ -193,54 +297,103 @@ TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {
     EXPECT_EQ(h.f.memory.u32(h.work + 0x7C), 1u);
     h.take_log();
     // Countdown off: nothing.
-    h.tick(0x4AB960);
-    EXPECT_EQ(h.f.memory.u32(h.work + 0xD4), 0u);
-    h.f.memory.put32(h.work + 0xD0, 1);
     h.f.memory.put32(h.work + 0xD4, 6);
+    {
+        const GuestDiff diff = outside_scratch(h);
+        h.tick(0x4AB960);
+        EXPECT_TRUE(diff.wrote(GuestWrites()));
+    }
+    h.f.memory.put32(h.work + 0xD0, 1);
     std::ostringstream trace;
-    for (u32 tick = 0; tick < 6; ++tick) {
+    // The blink threshold is 4: ticks 5 shows, then 4..1 take their low bit
+    // into the hidden bit over the other flags; the tick that closes (its
+    // count 1) blinks no more. Each tick writes the count and the flags alone.
+    const struct {
+        std::int32_t left;
+        u32 hidden;
+    } ticks[] = {{5, 0}, {4, 0}, {3, 1}, {2, 0}, {1, 1}, {0, 1}};
+    h.f.memory.put32(h.work + w::kFlags, 0xA5A5A5A5u);
+    u32 flags = 0xA5A5A5A5u;
+    for (const auto& t : ticks) {
+        const GuestDiff diff = outside_scratch(h);
         h.tick(0x4AB960);
         trace << h.f.memory.i32(h.work + 0xD4) << ":" << ((h.f.memory.u32(h.work + w::kFlags) >> 1) & 1u) << " ";
+        GuestWrites want;
+        want.u32(h.work + 0xD4, static_cast<u32>(t.left));
+        const u32 now = (flags & ~2u) | t.hidden << 1;
+        if (now != flags) want.u32(h.work + w::kFlags, now);
+        flags = now;
+        EXPECT_TRUE(diff.wrote(want)) << t.left;
     }
-    // The blink threshold is 4: ticks 5 shows, then 4..1 take their low bit.
     EXPECT_EQ(trace.str(), "5:0 4:0 3:1 2:0 1:1 0:1 ");
     EXPECT_EQ(h.take_log(), "close 4401d0 64\n");
     for (std::int32_t start : {1, 0, -3}) {
         Hoop c;
         c.f.memory.put32(c.work + 0xD0, 1);
         c.f.memory.put32(c.work + 0xD4, static_cast<u32>(start));
+        const GuestDiff diff = outside_scratch(c);
         c.tick(0x4AB960);
         EXPECT_EQ(c.take_log(), "close 4401d0 64\n") << start;
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(c.work + 0xD4, static_cast<u32>(start - 1)))) << start;
     }
 }
 
 TEST(GateLife, ThePlayersCarLeavesAMarkerARivalNothing) {
     Started g(0x4AB160, 0, 0.0f, 0.0f);
     EXPECT_EQ(g.f.memory.f32(g.work + w::kScale), 0.25f);
-    g.tick(0x4AC790);
-    g.tick(0x4AC790);
+    {
+        // The start's whole difference: the placement, no car, the radius
+        // factor one, the scale 0.25, the life, the frame range of the
+        // stand-in (10, 20) and the frame 0.
+        Started s(0x4AB160, 0, 0.0f, 0.0f);
+        GuestWrites want;
+        const u32 again = start_again(s, 0, want);
+        placed_at(want, again, 0.0f, 0.0f, 0.0f, 0);
+        want.u32(again + 0x80, 0xFFFFFFFFu).f32(again + 0x90, 1.0f).f32(again + w::kScale, 0.25f);
+        want.u32(again + 0x94, 1).u32(again + 0x9C, 10).u32(again + 0xA0, 20);
+        const GuestDiff diff = outside_scratch(s);
+        EXPECT_EQ(s.run(0x4AB160, 0), 1u);
+        EXPECT_TRUE(diff.wrote(want));
+    }
+    // A gate tick over a patterned matrix: the matrix drawn at no size (its
+    // translation, the gate at the origin, alone), the frame step, and the
+    // hit's words where `hit` is set.
+    const auto gate_tick = [&](u32 frame_after, bool hit) {
+        for (u32 i = 0; i < 64; ++i) g.f.memory.put8(g.work + i, 0xA5);
+        const GuestDiff diff = outside_scratch(g);
+        g.tick(0x4AC790);
+        GuestWrites want;
+        for (u32 i = 0; i < 15; ++i) want.f32(g.work + 4 * i, 0.0f);
+        want.f32(g.work + 0x3C, 1.0f).u32(g.work + 0x98, frame_after);
+        if (hit) want.u32(g.work + 0x7C, 1).u32(g.work + 0x80, 8).f32(g.work + 0x90, 0.0f);
+        EXPECT_TRUE(diff.wrote(want)) << frame_after;
+    };
+    gate_tick(1, false);
+    gate_tick(2, false);
     EXPECT_EQ(g.f.memory.u32(g.work + 0x98), 2u);
     EXPECT_EQ(g.f.memory.f32(g.work), 0.0f);  // drawn at no size
     // A rival in the gate is not tested.
     g.car(9, 0.0f, 0.0f, 0.0f);
-    g.tick(0x4AC790);
+    gate_tick(3, false);
     EXPECT_EQ(g.routine(), 0u);
     g.put_car(g.player, 0.5f, 0.0f, 4.5f);  // within the box plus the radius of 1
-    g.tick(0x4AC790);
+    gate_tick(10, true);  // the frame restarts at the scene's first
     EXPECT_EQ(g.routine(), 0x4AB1F0u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x7C), 1u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x80), 8u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x98), 10u);
-    EXPECT_EQ(g.f.memory.f32(g.work + 0x90), 0.0f);
     EXPECT_EQ(g.take_log(), "sound 424940 92\ncontrol 440b90 4ab1f0\n");
     std::ostringstream frames;
     for (u32 tick = 0; tick < 12; ++tick) {
+        const u32 frame = g.f.memory.u32(g.work + 0x98);
+        const GuestDiff diff = outside_scratch(g);
         g.tick(0x4AB1F0);
         frames << g.f.memory.u32(g.work + 0x98) << " ";
+        // The marker's state and no car, once; the frame up to the last
+        // (20), then one past it, where it stays.
+        GuestWrites want;
+        if (tick == 0) want.u32(g.work + 0x7C, 2).u32(g.work + 0x80, 0xFFFFFFFFu);
+        if (frame <= 20) want.u32(g.work + 0x98, frame + 1 >= 20 ? 21 : frame + 1);
+        EXPECT_TRUE(diff.wrote(want)) << tick;
     }
     EXPECT_EQ(frames.str(), "11 12 13 14 15 16 17 18 19 21 21 21 ");
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x7C), 2u);
-    EXPECT_EQ(g.f.memory.u32(g.work + 0x80), 0xFFFFFFFFu);
     const std::string log = g.take_log();
     EXPECT_EQ(log.find("close"), std::string::npos);  // it never closes itself
     EXPECT_EQ(log.find("sprite 429530 2c0000 "), 0u) << log;
@@ -253,6 +406,11 @@ TEST(GateLife, ThePlayersCarLeavesAMarkerARivalNothing) {
     EXPECT_EQ(quiet.take_log(), "control 440b90 4ab1f0\n");
 }
 
+// A gate-line pickup's start over a work the allocator hands filled 0xAA
+// (its type table entry, kind id 0x570031 and parameter 3.5): the 0x100
+// bytes zeroed, then the placement at (1, 0, 2) over the identity course
+// frame, the gate words, the frame range of the stand-in (10, 20), the
+// posts 2 and 6 along x and the lanes; nothing else.
 TEST(GateLinePickup, PostsAndLaneCountsInAndOutOfRange) {
     struct Case {
         float width;
@@ -261,14 +419,28 @@ TEST(GateLinePickup, PostsAndLaneCountsInAndOutOfRange) {
     for (const Case& c : cases) {
         Started s(0x4AA7D0, 0, 1.0f, 2.0f);
         s.road_width = c.width;
+        s.f.memory.put32(0x5DA0A8, 0x570031);
+        s.f.memory.putf(0x5DA0AC, 3.5f);
+        const u32 work = s.next_work;
+        for (u32 i = 0; i < ObjectWorld::kWorkBytes; ++i) s.f.memory.put8(work + i, 0xAA);
+        const GuestDiff diff = GuestDiff::writable_but(s.f.memory, velora::platform::traffic_module::kScratchFloor,
+            velora::platform::traffic_module::kScratchTop - velora::platform::traffic_module::kScratchFloor);
         s.run(0x4AA7D0, 0);
-        const u32 work = s.f.memory.u32(0x799B38 + 60 * 100);
-        EXPECT_EQ(s.f.memory.u32(work + 0xA4), c.lanes) << c.width;
-        EXPECT_EQ(s.f.memory.f32(work + 0xB4), 3.0f);  // post A, 2 along x
-        EXPECT_EQ(s.f.memory.f32(work + 0xB8), 2.0f);
-        EXPECT_EQ(s.f.memory.f32(work + 0xBC), 7.0f);  // post B, 6 along x
-        EXPECT_EQ(s.f.memory.u32(work + 0xA8), 10u);
-        EXPECT_EQ(s.f.memory.u32(work + 0xA0), 1u);
+        EXPECT_EQ(s.f.memory.u32(0x799B38 + 60 * 100), work) << c.width;
+        GuestWrites want;
+        want.u32(0x799B38 + 60 * 100, work);
+        want.bytes(work, std::vector<std::uint8_t>(0x100, 0));
+        for (u32 i : {0u, 5u, 10u, 15u}) want.f32(work + 4 * i, 1.0f);
+        want.f32(work + 0x30, 1.0f).f32(work + 0x38, 2.0f);
+        want.f32(work + w::kPosition, 1.0f).f32(work + w::kPosition + 8, 2.0f);
+        want.f32(work + w::kTypeParameter, 3.5f).u32(work + 0x60, 0xFFFFFFFFu).u32(work + 0x64, 0x570031);
+        want.u32(work + 0x78, 214).u32(work + 0x80, 0xFFFFFFFFu).f32(work + 0x9C, 2.0f).u32(work + 0xA0, 1);
+        want.f32(work + w::kScale, 1.0f);
+        want.u32(work + 0xA8, 10).u32(work + 0xAC, 10).u32(work + 0xB0, 20);
+        want.f32(work + 0xB4, 3.0f).f32(work + 0xB8, 2.0f);  // post A, 2 along x
+        want.f32(work + 0xBC, 7.0f).f32(work + 0xC0, 2.0f);  // post B, 6 along x
+        want.u32(work + 0xA4, c.lanes);
+        EXPECT_TRUE(diff.wrote(want)) << c.width;
     }
 }
 

@@ -72,9 +72,58 @@ struct Tick : ObjectScene {
 
 struct ObjectTick : ::testing::Test, Tick {};
 
+// An identity matrix with row 3 = (x, y, z).
+void matrix(GuestWrites& g, u32 at, float x, float y, float z) {
+    for (u32 i = 0; i < 12; ++i) g.f32(at + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    g.f32(at + 48, x).f32(at + 52, y).f32(at + 56, z).f32(at + 60, 1.0f);
+}
+
+// The placement's writes on a work (filled 0xAA) of a record opened at
+// (x, y, z), angles 0, of `type` with work class 0, list 0 over the
+// identity course frame; the type table's zero entry gives kind id and
+// parameter 0.
+void placed(GuestWrites& g, u32 work, float x, float y, float z, u32 type) {
+    matrix(g, work, x, y, z);
+    g.f32(work + w::kPosition, x).f32(work + w::kPosition + 4, y).f32(work + w::kPosition + 8, z);
+    g.u32(work + w::kTypeParameter, 0).f32(work + w::kScale, 1.0f).u32(work + w::kFlags, 0xAAAAAAABu);
+    g.u32(work + 0x58, 0).u32(work + w::kType, type).u32(work + 0x60, 0xFFFFFFFFu).u32(work + 0x64, 0);
+    g.f32(work + w::kAngles, 0).f32(work + w::kAngles + 4, 0).f32(work + w::kAngles + 8, 0);
+}
+
+// An animated object's start on its work: time and end time 0 (its list
+// has no animation table), the step words and the two identity matrices.
+void animated(GuestWrites& g, u32 work) {
+    g.f32(work + 0x74, 0.0f).f32(work + 0x78, 0.0f).u32(work + 0x80, 0).u32(work + 0x84, 1);
+    g.u32(work + 0x88, 0).u32(work + 0x8C, 1).u16(work + 0x92, 1);
+    matrix(g, work + 0xA0, 0, 0, 0);
+    matrix(g, work + 0xE0, 0, 0, 0);
+}
+
+// A kind-0 movable's start: its body asleep at the position lifted by
+// `lift`, mass data from `block` (mass, inertia x, y, z, restitution,
+// friction) and the contact table copied from `table`'s 157 words; the
+// hit sound is not written for kind 0.
+void movable(GuestWrites& g, const velora::platform::PcRaceMemory& m, u32 work, float x, float y, float z,
+             float lift, const float (&block)[6], u32 table) {
+    const u32 body = work + 0x80;
+    g.u32(body, 0);
+    matrix(g, body + 0x10, x, y + lift, z);
+    g.bytes(body + 0x50, std::vector<std::uint8_t>(0x48, 0));
+    g.f32(body + 0x98, block[0]).f32(body + 0x9C, 1.0f / block[0]);
+    for (u32 i = 0; i < 3; ++i) g.f32(body + 0xA0 + 4 * i, block[1 + i]).f32(body + 0xAC + 4 * i, 1.0f / block[1 + i]);
+    g.f32(body + 0xB8, block[4]).f32(body + 0xBC, block[5]);
+    g.bytes(body + 0xC0, std::vector<std::uint8_t>(0x24, 0));
+    for (u32 i = 0; i < 157; ++i) g.u32(work + 0x170 + 4 * i, m.u32(table + 4 * i));
+    g.u32(work + 0x3F0, 0).u32(work + 0x3F8, 0).u32(work + w::kLastCar, 0xFFFFFFFFu).u32(work + 0x400, 1);
+}
+
 TEST_F(ObjectTick, StatusCyclePendingAndDynamicRecords) {
+    namespace tm = velora::platform::traffic_module;
+    const auto outside_scratch = [this] {
+        return GuestDiff::writable_but(f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+    };
     identity(0x7D2DA0, 0, 0, 0);
-    const u32 a = work_of(308), movable = work_of(309), d_hoop = work_of(350), d_movable = work_of(351),
+    const u32 a = work_of(308), movable_work = work_of(309), d_hoop = work_of(350), d_movable = work_of(351),
               d_anim = work_of(352);
     open(308, 77, 0, 0, -10);
     open(309, 93, 0, 0, -10);
@@ -83,38 +132,62 @@ TEST_F(ObjectTick, StatusCyclePendingAndDynamicRecords) {
     open(352, 77, 0, 0, -10);
     open(353, 12, 0, 0, -10);  // a kind only marked set up; its slot does not run yet
     for (u32 slot : {309u, 350u, 351u, 352u}) state(slot, 2);
-    run();
-    // 308 waits for its event: no placement.
-    EXPECT_EQ(status(308), 1u);
-    EXPECT_EQ(f.memory.u32(a + w::kFlags), 0xAAAAAAAAu);
-    EXPECT_EQ(status(353), 1u);
-    EXPECT_EQ(status(309), 2u);
-    EXPECT_EQ(f.memory.u32(movable + w::kLastCar), 0xFFFFFFFFu);  // the movable's initialiser ran
-    // Dynamic hoops and movables get no initialiser, animated objects do.
-    for (u32 slot : {350u, 351u, 352u}) EXPECT_EQ(status(slot), 2u) << slot;
-    EXPECT_EQ(f.memory.u32(d_hoop + 0x94), 0xAAAAAAAAu);
-    EXPECT_EQ(f.memory.u32(d_movable + w::kLastCar), 0xAAAAAAAAu);
-    EXPECT_EQ(f.memory.u32(d_anim + 0x84), 1u);
+    // Kind 0's body block and contact table, each field its own value.
+    const float block[6] = {2.0f, 4.0f, 8.0f, 0.5f, 0.25f, 0.125f};
+    for (u32 i = 0; i < 6; ++i) f.memory.putf(0x5C3F34 + 4 * i, block[i]);
+    for (u32 i = 0; i < 157; ++i) f.memory.put32(0x5C3A30 + 4 * i, 0x01020304u * (i + 1));
+    {
+        const auto diff = outside_scratch();
+        run();
+        // 308 waits for its event: no placement, its status stays; so does
+        // 353's. The movable's initialiser runs on 309; dynamic hoops and
+        // movables get none, animated objects do.
+        GuestWrites want;
+        for (u32 slot : {309u, 350u, 351u, 352u}) want.u32(setup(slot) + 0x28, 2);
+        placed(want, movable_work, 0, 0, -10, 5);
+        movable(want, f.memory, movable_work, 0, 0, -10, 0.75f, block, 0x5C3A30);
+        placed(want, d_hoop, 0, 0, -10, 5);
+        placed(want, d_movable, 0, 0, -10, 5);
+        placed(want, d_anim, 0, 0, -10, 5);
+        animated(want, d_anim);
+        want.u32(0x84D8E0, 1);
+        EXPECT_TRUE(diff.wrote(want));
+    }
     EXPECT_EQ(f.count(0x429780), 0u);
 
-    state(308, 2);
-    run();
-    EXPECT_EQ(status(308), 2u);
-    EXPECT_EQ(f.memory.u32(a + 0x84), 1u);
-    EXPECT_EQ(f.memory.u32(a + w::kFlags) & 1u, 1u);  // placed, then seen
+    {
+        state(308, 2);
+        const auto diff = outside_scratch();
+        run();
+        GuestWrites want;
+        want.u32(setup(308) + 0x28, 2);
+        placed(want, a, 0, 0, -10, 5);  // placed, then seen
+        animated(want, a);
+        EXPECT_TRUE(diff.wrote(want.u32(0x84D8E0, 2)));
+    }
     f.memory.put32(a + 0x84, 7);
-    run();  // set up and still running: untouched
-    EXPECT_EQ(f.memory.u32(a + 0x84), 7u);
-    EXPECT_EQ(status(308), 2u);
+    {
+        const auto diff = outside_scratch();
+        run();  // set up and still running: untouched
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84D8E0, 3)));
+    }
     state(308, 0);
-    run();
-    EXPECT_EQ(status(308), 0u);
-    run();
-    EXPECT_EQ(status(308), 0u);
-    EXPECT_EQ(f.memory.u32(0x84D8E0), 5u);
+    {
+        const auto diff = outside_scratch();
+        run();  // its event ended: the record is free again
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(setup(308) + 0x28, 0).u32(0x84D8E0, 4)));
+    }
+    {
+        const auto diff = outside_scratch();
+        run();
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84D8E0, 5)));
+    }
     f.memory.put32(0x84D8E0, 0xFFFFFFFF);
-    run();
-    EXPECT_EQ(f.memory.u32(0x84D8E0), 0u);
+    {
+        const auto diff = outside_scratch();
+        run();
+        EXPECT_TRUE(diff.wrote(GuestWrites().u32(0x84D8E0, 0)));
+    }
     EXPECT_EQ(f.stack.depth, 0);
     EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
 }
@@ -206,29 +279,58 @@ struct Hoop : ::testing::Test, Tick {
         f.memory.putf(0x628064, 1.0f);
         f.memory.putf(0x6280C4, -1.0f);
     }
-    // The pointing vector's x after placing a hoop at (0, 0, -5).
-    float place() {
-        const u32 work = work_of(310);
+    // The hoop's start over its placement: its matrix (identity moved to
+    // (7, 8, 9) before the call) lifted 2 and scaled 1.5, the touch and
+    // sprite words (the frame range stand-in answers 1 and 2) and the
+    // switches.
+    static void hoop_start(GuestWrites& g, u32 work) {
+        for (u32 i : {0u, 5u, 10u}) g.f32(work + 4 * i, 1.5f);
+        g.f32(work + 0x34, 10.0f);
+        g.f32(work + w::kScale, 1.0f).u32(work + 0x60, 0xFFFFFFFFu).f32(work + 0x74, 0.0f).u32(work + 0x78, 214);
+        g.u32(work + 0x7C, 0).u32(work + 0x80, 0xFFFFFFFFu).f32(work + 0x90, 1.25f).u32(work + 0x94, 1);
+        g.u32(work + 0x98, 1).u32(work + 0x9C, 1).u32(work + 0xA0, 2);
+        g.u32(work + 0xBC, 1).u32(work + 0xC0, 0).u32(work + 0xC4, 1);
+    }
+    u32 fresh_hoop(u32 slot) {
+        const u32 work = work_of(slot);
         f.putv(work + w::kPosition, 0, 0, -5);
         f.putv(work + w::kAngles, 0, 0, 0);
+        identity(work, 7, 8, 9);
+        return work;
+    }
+    GuestDiff outside_scratch() const {
+        namespace tm = velora::platform::traffic_module;
+        return GuestDiff::writable_but(f.memory, tm::kScratchFloor, tm::kScratchTop - tm::kScratchFloor);
+    }
+    // Places a hoop at (0, 0, -5) on a level road along -z: the pointing
+    // vector is (side, 0, 0) with side -3 unflipped, 3 flipped (whose zero
+    // z the flip turns to -0), the hoop moves 100 against its unit vector
+    // (its y and z keep their values), over the position before it and
+    // the hoop's start; nothing else.
+    ::testing::AssertionResult place(float side) {
+        const u32 work = fresh_hoop(310);
+        const auto diff = outside_scratch();
         f.t.hoop_place(work);
-        EXPECT_EQ(f.memory.f32(work + 0xA4 + 8), -5.0f);
-        EXPECT_EQ(f.memory.f32(work + w::kPosition), -100.0f * f.memory.f32(work + 0xB0) / 3.0f);
         EXPECT_EQ(f.stack.depth, 0);
-        return f.memory.f32(work + 0xB0);
+        GuestWrites want;
+        want.f32(work + 0xA4, 0).f32(work + 0xA8, 0).f32(work + 0xAC, -5.0f);
+        want.f32(work + 0xB0, side).f32(work + 0xB4, 0).f32(work + 0xB8, side > 0 ? -0.0f : 0.0f);
+        want.f32(work + w::kPosition, -100.0f * side / 3.0f);
+        hoop_start(want, work);
+        return diff.wrote(want);
     }
 };
 
 TEST_F(Hoop, StraightCurveAndCoinToss) {
     // Straight: the sine is 0, not above 0, so the second side value.
-    EXPECT_EQ(place(), -3.0f);
+    EXPECT_TRUE(place(-3.0f));
     f.memory.putf(0x5B4368, 2.0f);
-    EXPECT_EQ(place(), 3.0f);
+    EXPECT_TRUE(place(3.0f));
     // A curve: the next section bends right (sine < 0), q = dist / sine.
     bend = 3.0f;
-    EXPECT_EQ(place(), -3.0f);
+    EXPECT_TRUE(place(-3.0f));
     f.memory.putf(0x628064, -1.0f);
-    EXPECT_EQ(place(), 3.0f);
+    EXPECT_TRUE(place(3.0f));
     // Every placement seeds with 0.
     for (u32 s : seeds) EXPECT_EQ(s, 0u);
     EXPECT_EQ(seeds.size(), 4u);
@@ -240,13 +342,22 @@ TEST_F(Hoop, CoinTossAfterSeedZeroAndTheSameLift) {
     f.memory.putf(0x5B4368, 0.0f);
     f.memory.putf(0x6281B8, 0.5f);
     f.memory.putf(0x62827C, 0.001f);
-    const u32 work = work_of(311);
     for (int i = 0; i < 2; ++i) {
-        f.putv(work + w::kPosition, 0, 0, -5);
+        const u32 work = fresh_hoop(311);
+        const auto diff = outside_scratch();
         f.t.hoop_place(work);
         const float x = f.memory.f32(work + 0xB0), y = f.memory.f32(work + 0xB4);
         EXPECT_GT(x, 0.0f);
         EXPECT_NEAR(y / x, 0.5f - 0.001f * 38.0f, 1e-6);
+        // The pointing vector's x and y as the ratio bounds them, its z the
+        // flipped zero; the hoop moved 100 against the unit vector, which
+        // the row takes as the pointing vector's third.
+        GuestWrites want;
+        want.f32(work + 0xA4, 0).f32(work + 0xA8, 0).f32(work + 0xAC, -5.0f);
+        want.f32(work + 0xB0, x).f32(work + 0xB4, y).f32(work + 0xB8, -0.0f);
+        want.f32(work + w::kPosition, -100.0f * (x / 3.0f)).f32(work + w::kPosition + 4, -100.0f * (y / 3.0f));
+        hoop_start(want, work);
+        EXPECT_TRUE(diff.wrote(want)) << i;
     }
     EXPECT_EQ(f.count(0x580F40), 4u);
 }

@@ -108,6 +108,26 @@ TEST_F(PassResultTest, GradeSevenAtTheGoalAndAtTheFloor) {
     }
 }
 
+// Passes far over the goal make a bonus past 32 bits: the game's sums and
+// products wrap at 32 bits (as x86's do), in both kinds.
+TEST_F(PassResultTest, ABonusPastThirtyTwoBitsWrapsAsTheGamesSums) {
+    f.put32(kScore, 812345);
+    const struct {
+        Pass pass;
+        std::uint32_t over;  // count - goal
+    } cases[] = {{{-32768, 32767, -32767}, 65534}, {{-32768, 32767, -10000}, 42767}, {{0, 32767, 1}, 32766}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.over);
+        put_pass(0x7F23D0, c.pass);
+        put_pass(0x7F1CB8, c.pass);
+        const auto wrapped = static_cast<std::int32_t>(800000u + c.over * 50000u + 300000u + 400000u);
+        EXPECT_EQ(value_of(0x4633A0, 3), wrapped);
+        EXPECT_TRUE(frames_alone(171));
+        EXPECT_EQ(value_of(0x4634B0, 4), wrapped);
+        EXPECT_TRUE(frames_alone(171));
+    }
+}
+
 TEST_F(PassResultTest, ShortfallPenaltyReplacesOrJoinsTheBonus) {
     f.put32(kScore, 950000);
     put_pass(0x7F23D0, {2, 5, 10});

@@ -49,6 +49,15 @@ inline std::uint32_t pc_ftol2_582194(double v) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
 }
 
+// The game's 32-bit integer sums and products, formed in unsigned 32-bit so
+// that they wrap as the x86 registers do instead of overflowing.
+inline std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
 // 16-bit angle arithmetic: sums and differences formed in unsigned 32-bit
 // and cut to 16 bits, so no signed overflow is ever involved.
 inline std::uint16_t angle_add(std::int32_t a, std::int32_t b) {

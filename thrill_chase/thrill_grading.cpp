@@ -25,12 +25,12 @@ using namespace thrill;
 
 s32 trunc(float v) { return driving::truncate_or(static_cast<double>(v)); }
 
-s32 times(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-s32 plus(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+using driving::wrap_add;
+using driving::wrap_mul;
 s32 minus(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 // The display forms of a result: (u + u / 2) * 10 / 7 and u * 20 / 7.
-s32 shown_a(s32 u) { return times(plus(u, u / 2), 10) / 7; }
-s32 shown_b(s32 u) { return times(u, 20) / 7; }
+s32 shown_a(s32 u) { return wrap_mul(wrap_add(u, u / 2), 10) / 7; }
+s32 shown_b(s32 u) { return wrap_mul(u, 20) / 7; }
 
 // The stage bonus of a result of grade 5 and more.
 s32 stage_bonus(u32 stage) {
@@ -98,7 +98,7 @@ void T::request_end_by_kind(u32 level) {
         request_end_462f10(graded, level, static_cast<u32>(t / 10000));
     };
     // The common "not full marks" form of several kinds.
-    auto plain = [&] { finish(times(n, 10000), shown_a(n), grade); };
+    auto plain = [&] { finish(wrap_mul(n, 10000), shown_a(n), grade); };
 
     switch (kind) {
     case 0:
@@ -107,7 +107,7 @@ void T::request_end_by_kind(u32 level) {
                             static_cast<float>(static_cast<s16>(m.u16(0x7F8AB6) - m.u16(0x7F8AB4)));
             s32 raw = 800000;
             if (image_f32(0x6280F0) <= r)
-                raw = plus(trunc((r - image_f32(0x6280F0)) * image_f32(0x628244) * image_f32(0x5B030C)), 800000);
+                raw = wrap_add(trunc((r - image_f32(0x6280F0)) * image_f32(0x628244) * image_f32(0x5B030C)), 800000);
             raw = minus(raw, trunc(speed_keep(loss) * image_f32(0x5B0308)));
             finish(raw, shown_a(n), grade);
         } else {
@@ -122,9 +122,9 @@ void T::request_end_by_kind(u32 level) {
             const s32 y = m.i16(0x7F1C52), a = m.i16(0x7F1C50);
             const s32 z = x < y ? trunc(image_f32(0x6282D4) * static_cast<float>(minus(x, a)) /
                                         static_cast<float>(y - a))
-                                : plus(times(minus(x, y), 5), 20);
-            f = plus(plus(f, z), 80);
-            finish(times(f, 10000), shown_a(80), grade);
+                                : wrap_add(wrap_mul(minus(x, y), 5), 20);
+            f = wrap_add(wrap_add(f, z), 80);
+            finish(wrap_mul(f, 10000), shown_a(80), grade);
         } else {
             plain();
         }
@@ -137,18 +137,18 @@ void T::request_end_by_kind(u32 level) {
                 minus(v, trunc(speed_keep(m.f32(kStartSpeed) - m.f32(kMeanSpeed)) * image_f32(0x5B0318)));
             finish(raw, shown_a(n), grade);
         } else {
-            finish(cap < n ? times(cap, 10000) : S, shown_a(std::min(n, cap)), grade);
+            finish(cap < n ? wrap_mul(cap, 10000) : S, shown_a(std::min(n, cap)), grade);
         }
         return;
     case 7: case 24: case 16: case 25:
-        finish(full ? plus(S, speed_bonus(loss)) : S, shown_b(n), grade);
+        finish(full ? wrap_add(S, speed_bonus(loss)) : S, shown_b(n), grade);
         return;
     case 8: case 23:
         if (full) {
             float f = image_f32(0x628244) * (static_cast<float>(m.i32(0x7F2540)) /
                                              static_cast<float>(static_cast<s16>(m.u16(0x7F2532) - m.u16(0x7F2530))));
             f = std::min(f, image_f32(0x62806C));
-            const s32 raw = plus(plus(trunc(f * image_f32(0x5B030C)), trunc(speed_keep(loss) * image_f32(0x5B0314))),
+            const s32 raw = wrap_add(wrap_add(trunc(f * image_f32(0x5B030C)), trunc(speed_keep(loss) * image_f32(0x5B0314))),
                                  800000);
             finish(raw, shown_a(80), grade);
         } else {
@@ -166,9 +166,9 @@ void T::request_end_by_kind(u32 level) {
             const float F = image_f32(0x5AFC4C);
             s32 e = m.u32(kMishaps) == 0 ? 200000 : 0;
             const s32 d = m.i32(kMishapD), w = m.i32(kWheelMishaps);
-            if (d <= 59) e = plus(e, trunc(F * static_cast<float>(60 - d) * image_f32(0x5B031C)));
-            if (w <= 59) e = plus(e, trunc(F * static_cast<float>(60 - w) * image_f32(0x5B030C)));
-            finish(plus(e, 800000), shown_a(80), grade);
+            if (d <= 59) e = wrap_add(e, trunc(F * static_cast<float>(60 - d) * image_f32(0x5B031C)));
+            if (w <= 59) e = wrap_add(e, trunc(F * static_cast<float>(60 - w) * image_f32(0x5B030C)));
+            finish(wrap_add(e, 800000), shown_a(80), grade);
         } else {
             plain();
         }
@@ -182,11 +182,11 @@ void T::request_end_by_kind(u32 level) {
             if (x < c + a) {
                 const std::optional<s32> extra = driving::truncate_checked(
                     static_cast<double>(image_f32(0x628064) * static_cast<float>(c + a - x)));
-                if (extra) e = plus(e, times(*extra, 10000));
+                if (extra) e = wrap_add(e, wrap_mul(*extra, 10000));
             }
         }
         const s32 u = S < 800000 ? n : 80;
-        finish(plus(e, times(u, 10000)), shown_b(u), grade);
+        finish(wrap_add(e, wrap_mul(u, 10000)), shown_b(u), grade);
         return;
     }
     case 17:
@@ -201,12 +201,12 @@ void T::request_end_by_kind(u32 level) {
         if (full) {
             const s32 o = m.i16(0x7F8AE0), q = m.i16(0x7F8AE2), u = m.i16(0x7F8ADE);
             const s32 z = q < o ? trunc(image_f32(0x6280F4) / static_cast<float>(o - u) * static_cast<float>(q - u))
-                                : plus(times(q - o, 10000), 70);
+                                : wrap_add(wrap_mul(q - o, 10000), 70);
             const s32 hits = static_cast<std::int8_t>(m.u8(0x7F8AE4));
-            const s32 raw = plus(minus(z, trunc(image_f32(0x599440) * static_cast<float>(hits * 10000))), 800000);
+            const s32 raw = wrap_add(minus(z, trunc(image_f32(0x599440) * static_cast<float>(hits * 10000))), 800000);
             finish(raw, 228, grade);
         } else {
-            finish(cap < n ? times(cap, 10000) : S, shown_b(std::min(n, cap)), grade);
+            finish(cap < n ? wrap_mul(cap, 10000) : S, shown_b(std::min(n, cap)), grade);
         }
         return;
     case 20:
@@ -215,10 +215,10 @@ void T::request_end_by_kind(u32 level) {
             s32 o = 0;
             if (r0 < q)
                 o = q < u ? trunc(image_f32(0x5B0310) * static_cast<float>(q - r0) / static_cast<float>(u - r0))
-                          : plus(times(q - u, 50000), 700000);
-            finish(plus(o, 800000), shown_b(80), grade);
+                          : wrap_add(wrap_mul(q - u, 50000), 700000);
+            finish(wrap_add(o, 800000), shown_b(80), grade);
         } else {
-            finish(times(n, 10000), shown_b(n), grade);
+            finish(wrap_mul(n, 10000), shown_b(n), grade);
         }
         return;
     case 21: {
@@ -250,13 +250,13 @@ void T::eval_passes(u32 level, u32 count, u32 floor, u32 target, bool keep_base)
         const s32 c = m.i16(count), a = m.i16(floor);
         if (c > a) {
             const s32 e = m.i16(target);
-            t = c >= e ? plus(plus(base, times(c - e, 50000)), 300000)
-                       : plus(trunc(static_cast<float>(c - e) / static_cast<float>(e - a) * image_f32(0x5B030C)),
+            t = c >= e ? wrap_add(wrap_add(base, wrap_mul(c - e, 50000)), 300000)
+                       : wrap_add(trunc(static_cast<float>(c - e) / static_cast<float>(e - a) * image_f32(0x5B030C)),
                               keep_base ? base : 0);
         }
         u = 80;
     }
-    const s32 r = plus(t, times(u, 10000));
+    const s32 r = wrap_add(t, wrap_mul(u, 10000));
     const s32 thrills = result_thrills_45dce0(static_cast<u32>(r), grade);
     m.put32(kResultValue, static_cast<u32>(shown_a(u)));
     m.put32(kResultTimer, 120);
@@ -272,13 +272,13 @@ std::int32_t T::result_thrills_45dce0(u32 raw, std::int16_t grade) {
     if (grade >= 5) {
         const auto cls = static_cast<std::int8_t>(m.u8(level_record(level)));
         const s32 class_bonus = static_cast<s32>(image_u32(0x5B0088 + 4 * static_cast<u32>(static_cast<s32>(cls))));
-        f = times(plus(stage_bonus(stage), class_bonus), 30000);
+        f = wrap_mul(wrap_add(stage_bonus(stage), class_bonus), 30000);
     }
     const s32 r = static_cast<s32>(raw);
     switch (m.u32(kRequestCount)) {
-    case 3: return plus(r, f / 3);
-    case 2: return plus(times(f / 3, 2), times(r, 3) / 2);
-    case 1: return plus(f, times(r, 3));
+    case 3: return wrap_add(r, f / 3);
+    case 2: return wrap_add(wrap_mul(f / 3, 2), wrap_mul(r, 3) / 2);
+    case 1: return wrap_add(f, wrap_mul(r, 3));
     default: return r;
     }
 }
@@ -356,12 +356,12 @@ std::int32_t T::level_bonus_45d360(u32 level) {
     s32 y = trunc(static_cast<float>(m.i16(kStatSlide)) / (d * (image_f32(0x5C403C) * span)));
     y = std::min(y, 5);
     const s32 add = x < y ? y : std::min(x, 5);
-    m.put32(kStatPoints, m.u32(kStatPoints) + static_cast<u32>(times(10, add)));
+    m.put32(kStatPoints, m.u32(kStatPoints) + static_cast<u32>(wrap_mul(10, add)));
     const float h = m.f32(0x7D3838 + 4 * level) * m.f32(m.u32(player + 692) + 9272);
     const float low = image_f32(0x5B0074);
     if (low < h) {
         if (const std::optional<s32> v = driving::truncate_checked(static_cast<double>(h - low)))
-            m.put32(kStatPoints, m.u32(kStatPoints) + static_cast<u32>(times(*v, 2)));
+            m.put32(kStatPoints, m.u32(kStatPoints) + static_cast<u32>(wrap_mul(*v, 2)));
     }
     return m.i32(kStatPoints);
 }

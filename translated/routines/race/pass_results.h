@@ -15,6 +15,8 @@ using kit::Ctx;
 
 namespace pass_results {
 using X87 = velora::driving::X87;
+using velora::driving::wrap_add;
+using velora::driving::wrap_mul;
 inline constexpr u32 kRequestScore = 0x7F8AFC, kMishaps = 0x7F24EC, kMishaps2 = 0x7F2504;
 inline constexpr u32 kMishapA = 0x7F24F4, kMishapB = 0x7F24F8, kMishapC = 0x7F24FC;
 inline constexpr u32 kPenaltyScale = 0x5B030C, kCountSoundFrames = 0x7F8B30, kFaceFrames = 0x7F8B28;
@@ -31,9 +33,6 @@ template <class S>
 i32 s16(Ctx<S>& k, u32 a) {
     return static_cast<std::int16_t>(k.r16(a));
 }
-// The game's 32-bit sums and products wrap, as its registers do.
-inline i32 plus(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-inline i32 times(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
 
 // Both kinds; kind 5's shortfall penalty replaces the bonus, kind 6's is
 // added to it.
@@ -52,14 +51,14 @@ void end_pass(Ctx<S>& k, u32 stage, u32 floor_at, u32 count_at, u32 goal_at, boo
             if (cur < goal) {
                 const X87 t = X87(cur - goal) / X87(goal - floor) * X87(k.rf(kPenaltyScale));
                 const i32 penalty = velora::driving::truncate_or(t.stored());
-                bonus = penalty_replaces ? penalty : plus(bonus, penalty);
+                bonus = penalty_replaces ? penalty : wrap_add(bonus, penalty);
             } else {
-                bonus = plus(plus(bonus, times(cur - goal, kPerPassOver)), kGoalBonus);
+                bonus = wrap_add(wrap_add(bonus, wrap_mul(cur - goal, kPerPassOver)), kGoalBonus);
             }
         }
         points = kTopPoints;
     }
-    const i32 value = plus(bonus, times(points, kThrill));
+    const i32 value = wrap_add(bonus, wrap_mul(points, kThrill));
     const i32 result = static_cast<i32>(k.external(kThrills, kit::Edi{static_cast<u32>(value)}, static_cast<u32>(grade)));
     k.w32(kCountSoundFrames, static_cast<u32>((points + points / 2) * 10 / 7));
     k.w32(kFaceFrames, static_cast<u32>(kFaceTime));

@@ -13,6 +13,7 @@
 #include "install/exe_image.h"
 #include "runtime/race_records.h"
 #include "tests/race_core/course_pass_fixture.h"
+#include "support/globals_view.h"
 #include "support/guest_ranges.h"
 
 namespace velora::platform {
@@ -152,9 +153,7 @@ protected:
         std::unique_ptr<test_support::GuestDiff> diff;
         explicit PassDiff(CourseShadow& t) {
             map_native_runtime_guest_blocks(*t.context, *memory);
-            for (const PcRenderGlobals::Range& r : t.renderer->globals.ranges())
-                memory->map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
-                            4 * r.words.size());
+            test_support::map_render_globals(t.renderer->globals, *memory);
             if (!t.car.empty()) memory->map(0x10000000, t.car.data(), t.car.size());
             memory->map(0x10100000, t.camera.data(), t.camera.size());
             diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(*memory));

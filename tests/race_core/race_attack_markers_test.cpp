@@ -18,6 +18,7 @@
 #include "tests/render/recording_device.h"
 #include "tests/support/pmt_bank_writer.h"
 #include "tests/render/scene_image.h"
+#include "support/globals_view.h"
 #include "support/guest_ranges.h"
 
 namespace velora::platform {
@@ -76,9 +77,7 @@ protected:
         explicit MarkerDiff(RaceAttackMarkers& t) {
             map_native_runtime_guest_blocks(*t.context, *memory);
             native_race_attack_map(*t.context, *memory);
-            for (const PcRenderGlobals::Range& r : t.renderer->globals.ranges())
-                memory->map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
-                            4 * r.words.size());
+            test_support::map_render_globals(t.renderer->globals, *memory);
             diff = std::make_unique<test_support::GuestDiff>(test_support::GuestDiff::writable(*memory));
         }
         ::testing::AssertionResult nothing() const { return diff->wrote(test_support::GuestWrites()); }

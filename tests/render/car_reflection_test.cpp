@@ -3,9 +3,9 @@
 // the frame's matrix slots, and the main targets and stack given back when
 // a face's scene fails.
 #include "flush_fixture.h"
-#include "globals_view.h"
 #include "render/pc_car_reflection.h"
 #include "runtime/service_hole.h"
+#include "support/globals_view.h"
 #include "support/guest_ranges.h"
 
 #include <gtest/gtest.h>

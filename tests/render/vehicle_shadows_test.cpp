@@ -5,11 +5,11 @@
 // stencil buffer of the soft device.
 #include "bank_device.h"
 #include "d3d9/pc_soft_device.h"
-#include "globals_view.h"
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "render/pc_vehicle_shadows.h"
 #include "scene_image.h"
+#include "support/globals_view.h"
 #include "support/guest_ranges.h"
 #include "support/pmt_bank_writer.h"
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
@@ -15,6 +14,7 @@
 #include "render/pc_flush.h"
 #include "render/pc_render_queue.h"
 #include "render/pc_scene_renderer.h"
+#include "support/globals_view.h"
 #include "support/guest_ranges.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
@@ -29,38 +29,18 @@ using velora::test_support::GuestWrites;
 using velora::test_support::TrafficRig;
 using u32 = std::uint32_t;
 
-// The renderer's globals, range by range, before a call; after it, their
-// whole difference against the writes a row expects, each write checked in
-// the range that holds it.
+// The renderer's globals before a call; after it, their whole difference
+// against the writes a row expects (a stated write in no range of them
+// fails).
 class GlobalsDiff {
 public:
-    explicit GlobalsDiff(const velora::platform::PcRenderGlobals& g) {
-        for (const auto& r : g.ranges()) {
-            const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(r.words.data()), 4 * r.words.size());
-            parts_.push_back({r.address, static_cast<u32>(bytes.size()), GuestDiff(bytes, r.address)});
-        }
-    }
-    ::testing::AssertionResult wrote(const GuestWrites& expected) const {
-        for (const auto& [at, b] : expected.entries()) {
-            bool held = false;
-            for (const Part& p : parts_) held = held || (at >= p.at && at - p.at + b.size() <= p.bytes);
-            if (!held) return ::testing::AssertionFailure() << std::hex << at << ": a stated write in no range of the globals";
-        }
-        for (const Part& p : parts_) {
-            GuestWrites mine;
-            for (const auto& [at, b] : expected.entries())
-                if (at >= p.at && at - p.at < p.bytes) mine.bytes(at, b);
-            if (::testing::AssertionResult r = p.diff.wrote(mine); !r) return r;
-        }
-        return ::testing::AssertionSuccess();
-    }
+    explicit GlobalsDiff(const velora::platform::PcRenderGlobals& g)
+        : view_(velora::test_support::globals_view(g)), diff_(GuestDiff::writable(view_)) {}
+    ::testing::AssertionResult wrote(const GuestWrites& expected) const { return diff_.wrote(expected); }
 
 private:
-    struct Part {
-        u32 at, bytes;
-        GuestDiff diff;
-    };
-    std::vector<Part> parts_;
+    velora::platform::PcRaceMemory view_;
+    GuestDiff diff_;
 };
 
 struct TransformLog : velora::platform::PcSoftD3D9Device {

@@ -10,11 +10,16 @@
 
 namespace velora::test_support {
 
+// Maps every range of the globals into `memory` at its guest address.
+inline void map_render_globals(const platform::PcRenderGlobals& globals, platform::PcRaceMemory& memory) {
+    for (const auto& r : globals.ranges())
+        memory.map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
+                   4 * r.words.size());
+}
+
 inline platform::PcRaceMemory globals_view(const platform::PcRenderGlobals& globals) {
     platform::PcRaceMemory view;
-    for (const auto& r : globals.ranges())
-        view.map(r.address, reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(r.words.data())),
-                 4 * r.words.size());
+    map_render_globals(globals, view);
     return view;
 }
 

@@ -16,6 +16,7 @@
 #include "race_core/player_car_runner.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/course_builder.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 
 namespace velora::test_race_core {
@@ -26,19 +27,7 @@ using driving::Bytes;
 using test_support::GuestDiff;
 using test_support::GuestWrites;
 
-// Every guest block of a context at the game's addresses, with their bytes
-// before a step: the step's whole difference over them.
-struct ContextDiff {
-    std::unique_ptr<PcRaceMemory> memory;
-    GuestDiff diff;
-    static std::unique_ptr<PcRaceMemory> mapped(NativeRuntimeContext& c) {
-        auto m = std::make_unique<PcRaceMemory>();
-        map_native_runtime_guest_blocks(c, *m);
-        return m;
-    }
-    explicit ContextDiff(NativeRuntimeContext& c) : memory(mapped(c)), diff(GuestDiff::writable(*memory)) {}
-    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff.wrote(w); }
-};
+using test_support::ContextDiff;
 
 void put16(Bytes v, std::size_t o, std::uint16_t x) {
     v.put32(o, (v.u32(o) & 0xFFFF0000u) | x);

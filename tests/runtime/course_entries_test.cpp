@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_install.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 
 namespace {
@@ -133,17 +134,7 @@ std::uint32_t& traffic_level(NativeRuntimeContext& context) {
     return *native_module_entries().race_traffic_course_level(context);
 }
 
-// Every guest block of a context at the game's addresses, with their bytes
-// before a step: the step's whole difference over them.
-struct BlocksDiff {
-    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
-    std::unique_ptr<velora::test_support::GuestDiff> diff;
-    explicit BlocksDiff(NativeRuntimeContext& c) {
-        map_native_runtime_guest_blocks(c, *memory);
-        diff = std::make_unique<velora::test_support::GuestDiff>(velora::test_support::GuestDiff::writable(*memory));
-    }
-    ::testing::AssertionResult wrote(const velora::test_support::GuestWrites& w) const { return diff->wrote(w); }
-};
+using BlocksDiff = velora::test_support::ContextDiff;
 
 struct Rig {
     velora::test_support::OpenedInstall install;

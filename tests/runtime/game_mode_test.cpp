@@ -22,6 +22,7 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/course_builder.h"
 #include "tests/vehicle/pc_drive_pack.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 
 namespace {
@@ -34,17 +35,7 @@ using velora::test_support::CourseWorldFixture;
 constexpr std::uint32_t kNoToken = 0xFFFFFFFF;
 using velora::test_support::GuestWrites;
 
-// Every guest block of a context at the game's addresses, with their bytes
-// before a step: the step's whole difference over them.
-struct GameBlocksDiff {
-    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
-    std::unique_ptr<velora::test_support::GuestDiff> diff;
-    explicit GameBlocksDiff(NativeRuntimeContext& c) {
-        map_native_runtime_guest_blocks(c, *memory);
-        diff = std::make_unique<velora::test_support::GuestDiff>(velora::test_support::GuestDiff::writable(*memory));
-    }
-    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
-};
+using GameBlocksDiff = velora::test_support::ContextDiff;
 
 struct GameMode : ::testing::Test {
     std::unique_ptr<NativeRuntimeContext> c = std::make_unique<NativeRuntimeContext>();

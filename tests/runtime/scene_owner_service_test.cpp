@@ -23,6 +23,7 @@
 #include "tests/support/module_entries_guard.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
+#include "support/context_diff.h"
 #include "support/guest_ranges.h"
 
 namespace {
@@ -36,17 +37,7 @@ using Rest = std::array<uint32_t, 3>;
 using velora::test_support::GuestDiff;
 using velora::test_support::GuestWrites;
 
-// Every guest block of a context at the game's addresses, with their bytes
-// before a call: the call's whole difference over them.
-struct ContextDiff {
-    std::unique_ptr<PcRaceMemory> memory = std::make_unique<PcRaceMemory>();
-    std::unique_ptr<GuestDiff> diff;
-    explicit ContextDiff(NativeRuntimeContext& c) {
-        map_native_runtime_guest_blocks(c, *memory);
-        diff = std::make_unique<GuestDiff>(GuestDiff::writable(*memory));
-    }
-    ::testing::AssertionResult wrote(const GuestWrites& w) const { return diff->wrote(w); }
-};
+using velora::test_support::ContextDiff;
 
 // ------------------------------------------------------------ the image
 
